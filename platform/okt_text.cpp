@@ -1,0 +1,83 @@
+#include "platform/okt_text.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "platform/okt_memory.h"
+#include "platform/plat_system.h"
+
+void OktPascalToC(const uint8_t* src, char* dst)
+{
+    const size_t n = src[0];
+    std::memmove(dst, src + 1, n);
+    dst[n] = '\0';
+}
+
+void OktCToPascal(const char* src, uint8_t* dst)
+{
+    size_t n = std::strlen(src);
+    if (n > 255)
+        n = 255;
+    std::memmove(dst + 1, src, n);
+    dst[0] = uint8_t(n);
+}
+
+void OktCToCounted(char* buffer)
+{
+    OktCToPascal(buffer, reinterpret_cast<uint8_t*>(buffer));
+}
+
+void OktNumToString(int32_t value, uint8_t* out)
+{
+    char digits[12];
+    int n = 0;
+    // Work in unsigned so that INT32_MIN has a magnitude.
+    uint32_t magnitude = value < 0 ? 0u - uint32_t(value) : uint32_t(value);
+    do {
+        digits[n++] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    uint8_t len = 0;
+    if (value < 0)
+        out[++len] = '-';
+    while (n > 0)
+        out[++len] = uint8_t(digits[--n]);
+    out[0] = len;
+}
+
+void OktStringToNum(const uint8_t* str, int32_t* value)
+{
+    const int n = str[0];
+    int i = 1;
+    bool negative = false;
+    if (i <= n && (str[i] == '-' || str[i] == '+'))
+        negative = str[i++] == '-';
+    uint32_t v = 0;
+    for (; i <= n; ++i)
+        v = v * 10 + uint32_t(str[i] - '0');
+    *value = int32_t(negative ? 0u - v : v);
+}
+
+OktHandle OktGetIntlResource(int16_t id)
+{
+    if (id != 0)
+        return nullptr;
+    static OktHandle intl0 = nullptr;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        intl0 = OktNewHandle(1);
+        if (intl0)
+            (*intl0)[0] = plat_decimal_separator();
+    });
+    return intl0;
+}
+
+int16_t OktCharacterByteType(const void*, int16_t, int16_t)
+{
+    return 0;
+}
+
+int32_t OktGetScriptManagerVariable(int16_t)
+{
+    return 0;
+}

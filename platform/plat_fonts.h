@@ -1,0 +1,26 @@
+// platform/plat_fonts.h: outline fonts through fontconfig and FreeType.
+//
+// A font is asked for by fontconfig family and style and measured at a pixel
+// size with hinting on; these are the advances glyphs are drawn with. Faces
+// and advances are cached for the life of the process: the first measurement
+// of a character at a size loads its glyph, later ones are a table look-up.
+// User-interface thread only.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// Largest pixel size FreeType accepts.
+constexpr int32_t kPlatMaxPixelSize = 0xFFFF;
+
+struct PlatFontRequest {
+    const char* family = nullptr;  // fontconfig family name
+    bool bold = false;             // picks the family's bold style when it has one
+    bool italic = false;           // likewise its italic or oblique style
+    int32_t pixel_size = 0;        // 1..kPlatMaxPixelSize
+};
+
+// Sum of the hinted advances, in whole pixels, of `count` system-set
+// (Windows-1252) bytes, without kerning. A character the font lacks measures
+// as the font's missing glyph. 0 when fontconfig finds no font, FreeType
+// cannot start, the family is null or the pixel size is out of range.
+int32_t plat_text_width(const PlatFontRequest& font, const uint8_t* text, size_t count);

@@ -1,0 +1,154 @@
+#include "platform/okt_memory.h"
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Each test runs with a small budget of its own so the figures are exact.
+class OktMemory : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        base_ = OktLiveBytes();
+        OktSetMemoryBudget(base_ + kBudget);
+    }
+    void TearDown() override { OktSetMemoryBudget(0); }
+
+    static constexpr int64_t kBudget = 100000;
+    int64_t base_ = 0;
+};
+
+TEST_F(OktMemory, PointersCountAgainstTheBudget)
+{
+    EXPECT_EQ(OktFreeMem(), kBudget);
+    char* p = OktNewPtr(30000);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(OktFreeMem(), kBudget - 30000);
+    int32_t grow = -1;
+    EXPECT_EQ(OktMaxMem(&grow), kBudget - 30000);
+    EXPECT_EQ(grow, 0);
+    OktDisposePtr(p);
+    EXPECT_EQ(OktFreeMem(), kBudget);
+}
+
+TEST_F(OktMemory, AllocationBeyondTheBudgetFailsAndSetsMemError)
+{
+    char* big = OktNewPtr(kBudget + 1);
+    EXPECT_EQ(big, nullptr);
+    EXPECT_EQ(OktMemError(), kOktMemFull);
+    EXPECT_EQ(OktNewHandle(kBudget + 1), nullptr);
+    char* fits = OktNewPtr(kBudget);
+    ASSERT_NE(fits, nullptr);
+    EXPECT_EQ(OktMemError(), kOktNoErr);
+    EXPECT_EQ(OktFreeMem(), 0);
+    OktDisposePtr(fits);
+    OktDisposePtr(nullptr);  // ignored
+}
+
+TEST_F(OktMemory, ClearedBlocksAreZero)
+{
+    char* p = OktNewPtrClear(4096);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % alignof(std::max_align_t), 0u);
+    for (int i = 0; i < 4096; ++i)
+        ASSERT_EQ(p[i], 0) << i;
+    OktDisposePtr(p);
+    OktHandle h = OktNewHandleClear(100);
+    ASSERT_NE(h, nullptr);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ((*h)[i], 0) << i;
+    OktDisposeHandle(h);
+}
+
+TEST_F(OktMemory, SetHandleSizeKeepsContentAndReportsFailure)
+{
+    OktHandle h = OktNewHandle(4);
+    ASSERT_NE(h, nullptr);
+    std::memcpy(*h, "abcd", 4);
+    OktSetHandleSize(h, 1000);
+    ASSERT_EQ(OktMemError(), kOktNoErr);
+    EXPECT_EQ(OktGetHandleSize(h), 1000);
+    EXPECT_EQ(std::memcmp(*h, "abcd", 4), 0);
+    EXPECT_EQ(OktFreeMem(), kBudget - 1000);
+
+    OktSetHandleSize(h, int32_t(kBudget) + 1);  // beyond the budget: unchanged
+    EXPECT_EQ(OktMemError(), kOktMemFull);
+    EXPECT_EQ(OktGetHandleSize(h), 1000);
+    EXPECT_EQ(std::memcmp(*h, "abcd", 4), 0);
+
+    OktSetHandleSize(h, 2);
+    EXPECT_EQ(OktMemError(), kOktNoErr);
+    EXPECT_EQ(OktGetHandleSize(h), 2);
+    EXPECT_EQ(OktFreeMem(), kBudget - 2);
+    OktDisposeHandle(h);
+    EXPECT_EQ(OktFreeMem(), kBudget);
+}
+
+TEST_F(OktMemory, HandToHandCopiesTheBlock)
+{
+    OktHandle h = OktNewHandle(3);
+    ASSERT_NE(h, nullptr);
+    std::memcpy(*h, "xyz", 3);
+    OktHandle copy = h;
+    ASSERT_EQ(OktHandToHand(&copy), kOktNoErr);
+    ASSERT_NE(copy, h);
+    EXPECT_EQ(OktGetHandleSize(copy), 3);
+    EXPECT_EQ(std::memcmp(*copy, "xyz", 3), 0);
+    (*h)[0] = 'q';
+    EXPECT_EQ((*copy)[0], 'x');
+    OktDisposeHandle(copy);
+
+    OktSetMemoryBudget(OktLiveBytes() + 1);  // no room for the copy
+    OktHandle same = h;
+    EXPECT_EQ(OktHandToHand(&same), kOktMemFull);
+    EXPECT_EQ(same, h);
+    OktDisposeHandle(h);
+}
+
+TEST_F(OktMemory, LockIsBookkeeping)
+{
+    OktHandle h = OktNewHandle(8);
+    ASSERT_NE(h, nullptr);
+    char* before = *h;
+    OktHLock(h);
+    EXPECT_TRUE(OktHandleIsLocked(h));
+    OktMoveHHi(h);
+    EXPECT_EQ(*h, before);
+    OktHUnlock(h);
+    EXPECT_FALSE(OktHandleIsLocked(h));
+    OktDisposeHandle(h);
+}
+
+TEST_F(OktMemory, ZeroSizedHandleIsUsable)
+{
+    OktHandle h = OktNewHandle(0);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(OktGetHandleSize(h), 0);
+    OktSetHandleSize(h, 5);
+    EXPECT_EQ(OktGetHandleSize(h), 5);
+    OktDisposeHandle(h);
+}
+
+TEST_F(OktMemory, AccountingIsExactAcrossThreads)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([] {
+            for (int i = 0; i < 2000; ++i) {
+                char* p = OktNewPtr(10);
+                OktHandle h = OktNewHandle(7);
+                OktDisposePtr(p);
+                OktDisposeHandle(h);
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(OktLiveBytes(), base_);
+}
+
+}  // namespace
