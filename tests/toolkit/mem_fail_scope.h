@@ -17,6 +17,7 @@ public:
         g_memFailTest.on = false;
         on_ = memmgr_toggle_fail_test(width);
         g_memFailTest.state = state;
+        g_memFailTest.seeded = true;  // or the first allocation would reseed from the clock
     }
     ~MemFailScope() { g_memFailTest = saved_; }
     MemFailScope(const MemFailScope&) = delete;
