@@ -1,0 +1,469 @@
+#include "platform/okt_resources.h"
+
+#include "platform/okt_memory.h"
+#include "platform/okt_resfile.h"
+#include "platform/okt_text.h"
+#include "platform/plat_atomic_write.h"
+#include "platform/plat_program.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr OktResType kTest = OktFourCC("TEST");
+constexpr OktResType kList = OktFourCC("STR#");
+
+// A counted string from C text.
+struct Counted {
+    uint8_t b[256] = {};
+    explicit Counted(const char* s) { OktCToPascal(s, b); }
+};
+
+std::string text_of(const uint8_t* counted)
+{
+    return std::string(reinterpret_cast<const char*>(counted + 1), counted[0]);
+}
+
+std::string text_of(OktHandle h)
+{
+    return std::string(*h, size_t(OktGetHandleSize(h)));
+}
+
+OktResItem item(OktResType type, int16_t id, const char* name, const std::string& data, uint8_t attrs = 0)
+{
+    OktResItem r;
+    r.type = type;
+    r.id = id;
+    r.attributes = attrs;
+    r.named = name != nullptr;
+    r.name = name ? name : "";
+    r.data.assign(data.begin(), data.end());
+    return r;
+}
+
+Bytes read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    const std::string t = s.str();
+    return Bytes(t.begin(), t.end());
+}
+
+// A scratch folder of resource files; every file the test opened is closed
+// again so that the process-wide chain starts empty for the next test.
+class OktResources : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/okt-resources-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+
+    void TearDown() override
+    {
+        while (OktCurResFile() != 0)
+            OktCloseResFile(OktCurResFile());
+        OktSetResLoad(true);
+        std::system(("rm -rf '" + dir_ + "'").c_str());
+    }
+
+    std::string write(const char* name, const std::vector<OktResItem>& items)
+    {
+        OktResFileModel m;
+        m.items = items;
+        Bytes bytes;
+        EXPECT_EQ(OktSerializeResFile(m, bytes), OktResFileStatus::Ok);
+        const std::string path = dir_ + "/" + name;
+        EXPECT_EQ(plat_atomic_write(path, bytes.data(), bytes.size()), 0);
+        return path;
+    }
+
+    int16_t open(const std::string& path, int8_t permission = kOktResReadOnly)
+    {
+        const int16_t ref = OktOpenResFile(path.c_str(), permission);
+        EXPECT_GT(ref, 0) << path << " error " << OktResError();
+        return ref;
+    }
+
+    std::vector<std::string> folder_entries() const
+    {
+        std::vector<std::string> names;
+        if (DIR* d = opendir(dir_.c_str())) {
+            while (dirent* e = readdir(d))
+                if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
+                    names.push_back(e->d_name);
+            closedir(d);
+        }
+        return names;
+    }
+
+    std::string dir_;
+};
+
+TEST_F(OktResources, ChainSearchOrderOfGetAndGet1)
+{
+    const int16_t a = open(write("a.rsr", {item(kTest, 1, nullptr, "A1"), item(kTest, 2, nullptr, "A2")}));
+    const int16_t b = open(write("b.rsr", {item(kTest, 1, nullptr, "B1")}));
+    EXPECT_NE(a, b);
+    EXPECT_EQ(OktCurResFile(), b);
+
+    OktHandle h1 = OktGetResource(kTest, 1);
+    ASSERT_NE(h1, nullptr);
+    EXPECT_EQ(text_of(h1), "B1");
+    EXPECT_EQ(OktGetResource(kTest, 1), h1) << "one resource, one handle";
+    OktHandle h2 = OktGetResource(kTest, 2);
+    ASSERT_NE(h2, nullptr);
+    EXPECT_EQ(text_of(h2), "A2") << "found further down the chain";
+    EXPECT_EQ(OktGet1Resource(kTest, 2), nullptr);
+    EXPECT_EQ(OktResError(), kOktResNotFound);
+
+    OktUseResFile(a);
+    EXPECT_EQ(OktCurResFile(), a);
+    EXPECT_EQ(text_of(OktGetResource(kTest, 1)), "A1") << "files above the current one are not searched";
+    EXPECT_EQ(OktGet1Resource(kTest, 2), h2);
+    EXPECT_EQ(OktCount1Resources(kTest), 2);
+    EXPECT_EQ(text_of(OktGet1IndResource(kTest, 2)), "A2");
+    EXPECT_EQ(OktGet1IndResource(kTest, 3), nullptr);
+
+    EXPECT_EQ(OktOpenResFile((dir_ + "/b.rsr").c_str(), kOktResReadOnly), b) << "open twice: same file";
+    EXPECT_EQ(OktCurResFile(), a);
+    OktUseResFile(999);
+    EXPECT_EQ(OktResError(), kOktResFileNotFound);
+    EXPECT_EQ(OktCurResFile(), a);
+
+    OktUseResFile(b);
+    OktCloseResFile(b);
+    EXPECT_EQ(OktCurResFile(), a) << "the next file down becomes current";
+}
+
+TEST_F(OktResources, NamedLookupComparesTheWholeName)
+{
+    open(write("n.rsr", {item(kTest, 5, "brush", "x"), item(kTest, 6, "brushes", "y")}));
+    EXPECT_EQ(text_of(OktGet1NamedResource(kTest, Counted("brushes").b)), "y");
+    EXPECT_EQ(text_of(OktGetNamedResource(kTest, Counted("brush").b)), "x");
+    EXPECT_EQ(OktGetNamedResource(kTest, Counted("Brush").b), nullptr);
+    EXPECT_EQ(OktResError(), kOktResNotFound);
+}
+
+TEST_F(OktResources, ResLoadOffGivesAnEmptyMasterPointerWithItsSize)
+{
+    open(write("l.rsr", {item(kTest, 1, nullptr, "twelve bytes")}));
+    OktSetResLoad(false);
+    OktHandle h = OktGetResource(kTest, 1);
+    OktSetResLoad(true);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(*h, nullptr);
+    EXPECT_EQ(OktSizeResource(h), 12);
+    OktLoadResource(h);
+    ASSERT_NE(*h, nullptr);
+    EXPECT_EQ(text_of(h), "twelve bytes");
+    EXPECT_EQ(OktSizeResource(h), 12);
+
+    // Unloaded and never loaded: release must still free cleanly.
+    OktSetResLoad(false);
+    OktHandle again = OktGetResource(kTest, 1);
+    EXPECT_EQ(again, h) << "the loaded handle is given again";
+    OktSetResLoad(true);
+    OktReleaseResource(h);
+    OktSetResLoad(false);
+    OktHandle fresh = OktGetResource(kTest, 1);
+    OktSetResLoad(true);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(*fresh, nullptr);
+    OktReleaseResource(fresh);
+    EXPECT_EQ(OktResError(), kOktNoErr);
+}
+
+TEST_F(OktResources, ReleaseAndDetach)
+{
+    open(write("r.rsr", {item(kTest, 1, "one", "data")}));
+    OktHandle h = OktGetResource(kTest, 1);
+    ASSERT_NE(h, nullptr);
+    OktReleaseResource(h);
+    EXPECT_EQ(OktResError(), kOktNoErr);
+    OktHandle reloaded = OktGetResource(kTest, 1);
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_EQ(text_of(reloaded), "data");
+
+    OktDetachResource(reloaded);
+    EXPECT_EQ(OktResError(), kOktNoErr);
+    int16_t id = 0;
+    OktGetResInfo(reloaded, &id, nullptr, nullptr);
+    EXPECT_NE(OktResError(), kOktNoErr) << "a detached handle is no resource";
+    EXPECT_EQ(OktSizeResource(reloaded), -1);
+    EXPECT_EQ(text_of(reloaded), "data") << "the caller keeps the data";
+    OktHandle other = OktGetResource(kTest, 1);
+    EXPECT_NE(other, nullptr);
+    OktDisposeHandle(reloaded);
+    EXPECT_EQ(text_of(other), "data");
+}
+
+TEST_F(OktResources, AddChangeRenameRemoveAndUpdateRoundTripThroughTheDisk)
+{
+    const std::string path = write("w.rsr", {item(kTest, 1, "keep", "kept", 0x20), item(kTest, 2, nullptr, "gone"),
+                                             item(kTest, 3, "old", "renamed")});
+    const int16_t ref = open(path, kOktResReadWrite);
+
+    OktHandle added = OktNewHandle(5);
+    std::memcpy(*added, "fresh", 5);
+    OktAddResource(added, OktFourCC("NEWR"), 300, Counted("new one").b);
+    EXPECT_EQ(OktResError(), kOktNoErr);
+    OktAddResource(added, OktFourCC("NEWR"), 301, nullptr);
+    EXPECT_EQ(OktResError(), kOktAddResFailed) << "already a resource";
+
+    OktHandle changed = OktGetResource(kTest, 1);
+    OktSetHandleSize(changed, 6);
+    std::memcpy(*changed, "edited", 6);
+    OktChangedResource(changed);
+    OktReleaseResource(changed);
+    EXPECT_EQ(OktResError(), kOktResAttrErr) << "a changed resource is not thrown away";
+
+    OktHandle renamed = OktGetResource(kTest, 3);
+    OktSetResInfo(renamed, 33, Counted("a longer new name").b);
+    OktHandle removed = OktGetResource(kTest, 2);
+    OktRemoveResource(removed);
+    EXPECT_EQ(OktResError(), kOktNoErr);
+    OktDisposeHandle(removed);
+
+    const Bytes before = read_file(path);
+    OktUpdateResFile(ref);
+    EXPECT_EQ(OktResError(), kOktNoErr);
+    EXPECT_NE(read_file(path), before);
+    EXPECT_EQ(folder_entries(), std::vector<std::string>{"w.rsr"}) << "no temporary file left";
+    OktCloseResFile(ref);
+
+    // Read the disk form directly: every type, id, name, attribute and datum.
+    const Bytes bytes = read_file(path);
+    OktResFileModel m;
+    ASSERT_EQ(OktParseResFile(bytes.data(), bytes.size(), m), OktResFileStatus::Ok);
+    ASSERT_EQ(m.items.size(), 3u);
+    struct Want { OktResType type; int16_t id; bool named; const char* name; uint8_t attrs; const char* data; };
+    const Want want[] = {{kTest, 1, true, "keep", 0x20, "edited"},
+                         {kTest, 33, true, "a longer new name", 0, "renamed"},
+                         {OktFourCC("NEWR"), 300, true, "new one", 0, "fresh"}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(m.items[i].type, want[i].type) << i;
+        EXPECT_EQ(m.items[i].id, want[i].id) << i;
+        EXPECT_EQ(m.items[i].named, want[i].named) << i;
+        EXPECT_EQ(m.items[i].name, want[i].name) << i;
+        EXPECT_EQ(m.items[i].attributes, want[i].attrs) << i;
+        EXPECT_EQ(std::string(m.items[i].data.begin(), m.items[i].data.end()), want[i].data) << i;
+    }
+
+    // And through the manager again.
+    open(path);
+    OktHandle back = OktGet1NamedResource(OktFourCC("NEWR"), Counted("new one").b);
+    ASSERT_NE(back, nullptr);
+    int16_t id = 0;
+    OktResType type = 0;
+    uint8_t name[256];
+    OktGetResInfo(back, &id, &type, name);
+    EXPECT_EQ(id, 300);
+    EXPECT_EQ(type, OktFourCC("NEWR"));
+    EXPECT_EQ(text_of(name), "new one");
+    EXPECT_EQ(text_of(back), "fresh");
+}
+
+TEST_F(OktResources, WriteResourceAndRenameReachTheFileOnClose)
+{
+    const std::string path = write("c.rsr", {item(kTest, 7, "seven", "abc")});
+    const int16_t ref = open(path, kOktResReadWrite);
+    OktHandle h = OktGetResource(kTest, 7);
+    std::memcpy(*h, "xyz", 3);
+    OktChangedResource(h);
+    OktWriteResource(h);
+    EXPECT_EQ(OktResError(), kOktNoErr);
+    OktReleaseResource(h);
+    EXPECT_EQ(OktResError(), kOktNoErr) << "written, so no longer changed";
+    OktSetResInfo(OktGetResource(kTest, 7), 8, nullptr);
+    OktCloseResFile(ref);
+
+    open(path);
+    EXPECT_EQ(OktGetResource(kTest, 7), nullptr);
+    OktHandle moved = OktGetResource(kTest, 8);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(text_of(moved), "xyz");
+    uint8_t name[256];
+    OktGetResInfo(moved, nullptr, nullptr, name);
+    EXPECT_EQ(text_of(name), "seven") << "a null name keeps the old one";
+}
+
+TEST_F(OktResources, ProtectedResourcesAndReadOnlyFilesRefuseChanges)
+{
+    const std::string path = write("p.rsr", {item(kTest, 1, nullptr, "p", 0x08)});
+    open(path, kOktResReadWrite);
+    OktHandle h = OktGetResource(kTest, 1);
+    OktChangedResource(h);
+    EXPECT_EQ(OktResError(), kOktResAttrErr);
+    OktSetResInfo(h, 2, nullptr);
+    EXPECT_EQ(OktResError(), kOktResAttrErr);
+    OktRemoveResource(h);
+    EXPECT_EQ(OktResError(), kOktRemoveResFailed);
+    OktCloseResFile(OktCurResFile());
+
+    open(write("ro.rsr", {}));
+    OktHandle plain = OktNewHandle(1);
+    OktAddResource(plain, kTest, 1, nullptr);
+    EXPECT_EQ(OktResError(), kOktAddResFailed);
+    OktDisposeHandle(plain);
+}
+
+TEST_F(OktResources, OpenReportsMissingAndDamagedFiles)
+{
+    EXPECT_EQ(OktOpenResFile((dir_ + "/none.rsr").c_str(), kOktResReadOnly), -1);
+    EXPECT_EQ(OktResError(), kOktFileNotFound);
+    const Bytes junk(300, 0xEE);
+    ASSERT_EQ(plat_atomic_write(dir_ + "/junk.rsr", junk.data(), junk.size()), 0);
+    EXPECT_EQ(OktOpenResFile((dir_ + "/junk.rsr").c_str(), kOktResReadOnly), -1);
+    EXPECT_EQ(OktResError(), kOktResFileNotFound);
+    EXPECT_EQ(OktCurResFile(), 0);
+}
+
+TEST_F(OktResources, UniqueIdsAreFreshAndDiffer)
+{
+    std::vector<OktResItem> items;
+    for (int16_t id = 128; id < 1128; ++id)
+        items.push_back(item(kTest, id, nullptr, ""));
+    open(write("u.rsr", items));
+    int16_t previous = 0;
+    std::set<int16_t> seen;
+    for (int i = 0; i < 200; ++i) {
+        const int16_t id = (i % 2) ? OktUniqueID(kTest) : OktUnique1ID(kTest);
+        EXPECT_GE(id, 1128);
+        EXPECT_NE(id, previous);
+        previous = id;
+        seen.insert(id);
+    }
+    EXPECT_GT(seen.size(), 150u);
+}
+
+TEST_F(OktResources, IndexedStringsAndDamagedLists)
+{
+    const std::string good = {0, 2, 3, 'o', 'n', 'e', 3, 't', 'w', 'o'};
+    const std::string lying = {0, 5, 1, 'a', 9, 'b'};  // count 5, and item 2 runs past the end
+    open(write("s.rsr", {item(kList, 100, nullptr, good), item(kList, 101, nullptr, lying),
+                         item(OktFourCC("STR "), 4, nullptr, std::string("\x02hi", 3))}));
+    uint8_t out[256];
+    struct Case { int16_t list, index; const char* want; };
+    const Case cases[] = {{100, 1, "one"}, {100, 2, "two"}, {100, 0, ""}, {100, 3, ""},
+                          {101, 1, "a"},   {101, 2, ""},    {101, 5, ""}, {999, 1, ""}};
+    for (const Case& c : cases) {
+        std::memset(out, 0x55, sizeof out);
+        OktGetIndString(out, c.list, c.index);
+        EXPECT_EQ(text_of(out), c.want) << c.list << "/" << c.index;
+    }
+    OktHandle s = OktGetString(4);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(text_of(reinterpret_cast<uint8_t*>(*s)), "hi");
+}
+
+TEST_F(OktResources, AtomicWriteLeavesTheOldFileWhenItFails)
+{
+    const std::string path = dir_ + "/t.bin";
+    ASSERT_EQ(plat_atomic_write(path, "old", 3), 0);
+    chmod(path.c_str(), 0640);
+    ASSERT_EQ(plat_atomic_write(path, "newer", 5), 0);
+    EXPECT_EQ(read_file(path), (Bytes{'n', 'e', 'w', 'e', 'r'}));
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "permissions kept";
+
+    // Renaming over a folder fails: the folder stays and no temporary is left.
+    ASSERT_EQ(mkdir((dir_ + "/sub").c_str(), 0755), 0);
+    EXPECT_NE(plat_atomic_write(dir_ + "/sub", "x", 1), 0);
+    EXPECT_EQ(plat_atomic_write(dir_ + "/missing/f", "x", 1), ENOENT);
+    {
+        PlatAtomicWriter w;
+        ASSERT_EQ(w.open(path), 0);
+        ASSERT_EQ(w.write("abandoned", 9), 0);
+    }  // destroyed uncommitted
+    EXPECT_EQ(read_file(path), (Bytes{'n', 'e', 'w', 'e', 'r'}));
+    std::set<std::string> names;
+    for (const std::string& n : folder_entries())
+        names.insert(n);
+    EXPECT_EQ(names, (std::set<std::string>{"t.bin", "sub"}));
+}
+
+TEST(OktProgramFolder, EnvironmentOverridesTheExecutableFolder)
+{
+    ASSERT_EQ(unsetenv("LUMARTI_RESOURCE_DIR"), 0);
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    ASSERT_GT(n, 0);
+    std::string path(exe, size_t(n));
+    EXPECT_EQ(plat_program_folder(), path.substr(0, path.rfind('/')));
+    setenv("LUMARTI_RESOURCE_DIR", "/some/where/", 1);
+    EXPECT_EQ(plat_program_folder(), "/some/where");
+    unsetenv("LUMARTI_RESOURCE_DIR");
+}
+
+// The compiled files of the runtime folder, opened as the program opens them.
+class StandardResources : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 1);
+        ASSERT_EQ(OktOpenStandardResources(), kOktNoErr);
+    }
+    void TearDown() override
+    {
+        while (OktCurResFile() != 0)
+            OktCloseResFile(OktCurResFile());
+        unsetenv("LUMARTI_RESOURCE_DIR");
+    }
+};
+
+TEST_F(StandardResources, InterfaceFontSettingsAndSwapFileName)
+{
+    uint8_t out[256];
+    const struct { int16_t list, index; const char* want; } cases[] = {
+        {16031, 1, "geneva"}, {16031, 2, "9"}, {16031, 10, "monaco"}, {16031, 11, "9"},
+        {31, 1, "geneva"},    {31, 2, "9"},    {31, 10, "monaco"},    {31, 11, "9"},
+    };
+    for (const auto& c : cases) {
+        OktGetIndString(out, c.list, c.index);
+        EXPECT_EQ(text_of(out), c.want) << c.list << "/" << c.index;
+    }
+    OktGetIndString(out, 3, 17);
+    EXPECT_GT(out[0], 0) << "the swap file needs a name";
+}
+
+TEST_F(StandardResources, EveryFileTypeHasADisplayName)
+{
+    for (int i = 0; i < 49; ++i) {
+        OktHandle h = OktGetString(int16_t(4097 + 2 * i));
+        ASSERT_NE(h, nullptr) << 4097 + 2 * i;
+        const auto* s = reinterpret_cast<const uint8_t*>(*h);
+        EXPECT_GT(s[0], 0) << 4097 + 2 * i;
+        EXPECT_LE(s[0], 32) << 4097 + 2 * i;
+        EXPECT_EQ(OktSizeResource(h), 1 + s[0]);
+    }
+}
+
+TEST_F(StandardResources, ProgramFileIsOnTopWithItsTables)
+{
+    OktHandle undo = OktGet1Resource(OktFourCC("UNPR"), 0);
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(OktSizeResource(undo), 1);
+    EXPECT_EQ(int8_t((*undo)[0]), 5);
+    EXPECT_NE(OktGet1Resource(OktFourCC("TRSL"), 10000), nullptr);
+    EXPECT_EQ(OktGet1Resource(kList, 16031), nullptr) << "the interface lists are one file down";
+}
+
+}  // namespace

@@ -1,0 +1,345 @@
+#include "toolkit/buffered_file.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/okt_memory.h"
+
+namespace {
+
+struct Counted {
+    uint8_t bytes[256] = {};
+    explicit Counted(const std::string& text)
+    {
+        bytes[0] = uint8_t(text.size());
+        std::memcpy(bytes + 1, text.data(), text.size());
+    }
+    operator const uint8_t*() const { return bytes; }
+};
+
+// A temporary folder, a pool of two 2048-byte slots, and helpers to open files in it.
+class BufferedFiles : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/bf_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        char resolved[PATH_MAX];
+        ASSERT_NE(realpath(pattern, resolved), nullptr);
+        root_ = resolved;
+        ASSERT_EQ(OktHGetVol(nullptr, &savedVolume_, &savedDir_), kOktNoErr);
+        ASSERT_EQ(OktHSetVol(Counted(root_), 0, 0), kOktNoErr);
+        free_io_buffer_pool();
+        ASSERT_TRUE(alloc_io_buffer_pool(-5120));
+        ASSERT_EQ(io_buffer_pool_size(), 5120);
+    }
+    void TearDown() override
+    {
+        free_io_buffer_pool();
+        OktHSetVol(nullptr, savedVolume_, savedDir_);
+        std::system(("rm -rf '" + root_ + "'").c_str());
+    }
+    std::string read_back(const std::string& name)
+    {
+        std::ifstream in(root_ + "/" + name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    int16_t open(const std::string& name, const std::string& content)
+    {
+        std::ofstream(root_ + "/" + name, std::ios::binary) << content;
+        int16_t ref = 0;
+        EXPECT_EQ(OktHOpen(0, 0, Counted(name), kOktPermRead, &ref), kOktNoErr);
+        return ref;
+    }
+    int16_t create(const std::string& name)
+    {
+        EXPECT_EQ(OktHCreate(0, 0, Counted(name), 0, 0), kOktNoErr);
+        int16_t ref = 0;
+        EXPECT_EQ(OktHOpen(0, 0, Counted(name), kOktPermReadWrite, &ref), kOktNoErr);
+        return ref;
+    }
+
+    std::string root_;
+    int16_t savedVolume_ = 0;
+    int32_t savedDir_ = 0;
+};
+
+std::string pattern(size_t n)
+{
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i)
+        s[i] = char('a' + (i * 7 + i / 26) % 26);
+    return s;
+}
+
+TEST(IoBufferPool, SizesFromTheReserve)
+{
+    free_io_buffer_pool();
+    ASSERT_TRUE(alloc_io_buffer_pool(-3000));
+    EXPECT_EQ(io_buffer_pool_size(), 2560);          // rounded down to 512
+    EXPECT_TRUE(alloc_io_buffer_pool(-100000));      // a pool exists: kept
+    EXPECT_EQ(io_buffer_pool_size(), 2560);
+    free_io_buffer_pool();
+    ASSERT_TRUE(alloc_io_buffer_pool(-100));
+    EXPECT_EQ(io_buffer_pool_size(), 1024);          // never below 1024
+    free_io_buffer_pool();
+    ASSERT_TRUE(alloc_io_buffer_pool(0));
+    EXPECT_EQ(io_buffer_pool_size(), 65536);         // from free memory, at most 64 KB
+    free_io_buffer_pool();
+}
+
+TEST_F(BufferedFiles, SlotsAreWholeKilobytesOfThePool)
+{
+    BufferedFile f;
+    f.pb.refNum = create("x");
+    f.BeginWrite(1, 2);
+    EXPECT_EQ(f.slotSize, 2048);
+    f.BeginWrite(0, 3);
+    EXPECT_EQ(f.slotSize, 1024);   // 5120 / 3 = 1706, down to 1024
+    EXPECT_EQ(OktFSClose(f.pb.refNum), kOktNoErr);
+}
+
+TEST_F(BufferedFiles, WriteRoundTripsAcrossSlotBoundaries)
+{
+    for (size_t size : {0u, 1u, 2047u, 2048u, 2049u, 4096u, 10000u}) {
+        const std::string name = "w" + std::to_string(size);
+        const std::string data = pattern(size);
+        BufferedFile f;
+        f.pb.refNum = create(name);
+        f.BeginWrite(1, 2);
+        // Uneven pieces so that some straddle the slot end.
+        for (size_t at = 0; at < size; at += 333)
+            f.Write(data.data() + at, int32_t(std::min<size_t>(333, size - at)));
+        EXPECT_EQ(f.Position(), int32_t(size));
+        f.Flush();
+        EXPECT_EQ(f.stickyError, 0);
+        EXPECT_EQ(OktFSClose(f.pb.refNum), kOktNoErr);
+        EXPECT_EQ(read_back(name), data) << size;
+    }
+}
+
+TEST_F(BufferedFiles, ExactlyOneSlotIsWrittenAtOnce)
+{
+    const std::string data = pattern(2048);
+    BufferedFile f;
+    f.pb.refNum = create("one");
+    f.BeginWrite(0, 2);
+    f.Write(data.data(), 2048);
+    EXPECT_EQ(f.current, f.slotStart);
+    EXPECT_EQ(f.room, 2048);
+    EXPECT_EQ(read_back("one"), data);   // on disk before any flush
+    EXPECT_EQ(OktFSClose(f.pb.refNum), kOktNoErr);
+}
+
+TEST_F(BufferedFiles, WritesAfterARealErrorAreDropped)
+{
+    const std::string data = pattern(3000);
+    BufferedFile f;
+    f.pb.refNum = open("ro", "");   // read-only: every write is refused
+    f.BeginWrite(0, 2);
+    f.Write(data.data(), 3000);
+    EXPECT_EQ(f.stickyError, kOktPermission);
+    f.Write(data.data(), 10);
+    f.Flush();
+    EXPECT_EQ(f.stickyError, kOktPermission);
+    EXPECT_EQ(read_back("ro"), "");
+    EXPECT_EQ(OktFSClose(f.pb.refNum), kOktNoErr);
+}
+
+TEST_F(BufferedFiles, ReadRoundTripsWithPartialAndEmptyEnds)
+{
+    const std::string data = pattern(5000);
+    BufferedFile f;
+    f.pb.refNum = open("r", data);
+    EXPECT_EQ(f.BeginRead(0, 2, 0), 5000);
+    std::string got(5000, '\0');
+    ASSERT_EQ(f.Read(got.data(), 1), kBufferedReadOk);
+    ASSERT_EQ(f.Read(got.data() + 1, 2047), kBufferedReadOk);   // to the slot end
+    ASSERT_EQ(f.Read(got.data() + 2048, 2900), kBufferedReadOk);
+    EXPECT_EQ(f.Tell(), 4948);
+    char tail[100];
+    EXPECT_EQ(f.Read(tail, 100), kBufferedReadPartial);         // 52 bytes were left
+    std::memcpy(got.data() + 4948, tail, 52);
+    EXPECT_EQ(got, data);
+    EXPECT_EQ(f.Read(tail, 1), kBufferedReadNothing);
+    EXPECT_EQ(OktFSClose(f.pb.refNum), kOktNoErr);
+}
+
+TEST_F(BufferedFiles, BeginReadAtAnOffset)
+{
+    const std::string data = pattern(3000);
+    BufferedFile f;
+    f.pb.refNum = open("off", data);
+    EXPECT_EQ(f.BeginRead(0, 2, 1500), 3000);
+    std::string got(1500, '\0');
+    EXPECT_EQ(f.Read(got.data(), 1500), kBufferedReadOk);
+    EXPECT_EQ(got, data.substr(1500));
+    EXPECT_EQ(f.slotFilePos, 1024);   // windows start on whole kilobytes
+    EXPECT_EQ(OktFSClose(f.pb.refNum), kOktNoErr);
+}
+
+struct Line {
+    std::string text;
+    int16_t code;
+};
+
+std::vector<Line> read_lines(BufferedFile& f, int32_t n)
+{
+    std::vector<Line> lines;
+    char buffer[64];
+    for (int guard = 0; guard < 20; ++guard) {
+        int32_t count = -1;
+        const int16_t code = f.ReadLine(buffer, &count, n);
+        if (code == kBufferedReadNothing)
+            break;
+        EXPECT_EQ(size_t(count), std::strlen(buffer));
+        lines.push_back({std::string(buffer, size_t(count)), code});
+    }
+    return lines;
+}
+
+TEST_F(BufferedFiles, ReadLineEndings)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<Line> want;
+    };
+    const Case cases[] = {
+        {"cr_lf_pair", "a\r\nb\r", {{"a\r", 0}, {"b\r", 0}}},
+        {"lf_lf_is_two", "a\n\nb\n", {{"a\r", 0}, {"\r", 0}, {"b\r", 0}}},
+        {"lf_cr_pair", "a\n\rb", {{"a\r", 0}, {"b", 1}}},
+        {"no_final_end", "x\ry", {{"x\r", 0}, {"y", 1}}},
+    };
+    for (const Case& c : cases) {
+        BufferedFile f;
+        f.pb.refNum = open(c.name, c.bytes);
+        f.BeginRead(0, 2, 0);
+        const std::vector<Line> got = read_lines(f, 64);
+        ASSERT_EQ(got.size(), c.want.size()) << c.name;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].text, c.want[i].text) << c.name << " line " << i;
+            EXPECT_EQ(got[i].code, c.want[i].code) << c.name << " line " << i;
+        }
+        EXPECT_EQ(OktFSClose(f.pb.refNum), kOktNoErr);
+    }
+}
+
+TEST_F(BufferedFiles, ReadLineAcrossASlotBoundaryAndTooLong)
+{
+    // A CR LF pair split by the slot end stays one line end.
+    std::string bytes(2047, 'q');
+    bytes += "\r\nz\r";
+    BufferedFile f;
+    f.pb.refNum = open("split", bytes);
+    f.BeginRead(0, 5, 0);   // 1024-byte slots
+    char line[3000];
+    int32_t count = 0;
+    ASSERT_EQ(f.ReadLine(line, &count, sizeof line), kBufferedReadOk);
+    EXPECT_EQ(count, 2048);
+    EXPECT_EQ(line[2047], '\r');
+    ASSERT_EQ(f.ReadLine(line, &count, sizeof line), kBufferedReadOk);
+    EXPECT_EQ(std::string(line), "z\r");
+    EXPECT_EQ(OktFSClose(f.pb.refNum), kOktNoErr);
+
+    f.pb.refNum = open("long", "abcdef\r");
+    f.BeginRead(0, 2, 0);
+    ASSERT_EQ(f.ReadLine(line, &count, 4), kBufferedLineTooLong);
+    EXPECT_EQ(std::string(line), "abc");
+    ASSERT_EQ(f.ReadLine(line, &count, 64), kBufferedReadOk);   // the rest stays for the next call
+    EXPECT_EQ(std::string(line), "def\r");
+    EXPECT_EQ(OktFSClose(f.pb.refNum), kOktNoErr);
+}
+
+TEST_F(BufferedFiles, SeekBackReloadsThreeQuartersOfASlotBefore)
+{
+    const std::string data = pattern(8192);
+    BufferedFile f;
+    f.pb.refNum = open("seek", data);
+    f.BeginRead(0, 2, 0);   // 2048-byte slots
+    f.Seek(4096);
+    char b = 0;
+    ASSERT_EQ(f.Read(&b, 1), kBufferedReadOk);
+    EXPECT_EQ(f.slotFilePos, 4096);
+    // 100 bytes before the slot: 3996 - 1536 = 2460, down to 2048.
+    f.Seek(3996);
+    EXPECT_EQ(f.slotFilePos, 2048);
+    EXPECT_EQ(f.Tell(), 3996);
+    ASSERT_EQ(f.Read(&b, 1), kBufferedReadOk);
+    EXPECT_EQ(b, data[3996]);
+    // Inside the slot only the cursor moves.
+    f.Seek(2100);
+    EXPECT_EQ(f.slotFilePos, 2048);
+    ASSERT_EQ(f.Read(&b, 1), kBufferedReadOk);
+    EXPECT_EQ(b, data[2100]);
+    // Beyond the slot it empties and the next read starts there.
+    f.Seek(7000);
+    EXPECT_EQ(f.room, 0);
+    ASSERT_EQ(f.Read(&b, 1), kBufferedReadOk);
+    EXPECT_EQ(b, data[7000]);
+    EXPECT_EQ(f.remaining, 8192 - 7001);
+    EXPECT_EQ(OktFSClose(f.pb.refNum), kOktNoErr);
+}
+
+TEST_F(BufferedFiles, SkipWithinAndBeyondTheSlot)
+{
+    const std::string data = pattern(6000);
+    BufferedFile f;
+    f.pb.refNum = open("skip", data);
+    f.BeginRead(0, 2, 0);
+    char b = 0;
+    ASSERT_EQ(f.Read(&b, 1), kBufferedReadOk);
+    EXPECT_FALSE(f.Skip(10));
+    ASSERT_EQ(f.Read(&b, 1), kBufferedReadOk);
+    EXPECT_EQ(b, data[11]);
+    EXPECT_FALSE(f.Skip(4000));
+    EXPECT_EQ(f.Tell(), 4012);
+    ASSERT_EQ(f.Read(&b, 1), kBufferedReadOk);
+    EXPECT_EQ(b, data[4012]);
+    EXPECT_TRUE(f.Skip(6000));
+    EXPECT_EQ(OktFSClose(f.pb.refNum), kOktNoErr);
+}
+
+// A reader's handler that lets one more chunk of data appear, once.
+int g_handlerCalls = 0;
+int16_t append_once(BufferedFile* f)
+{
+    if (g_handlerCalls++ > 0)
+        return 1;
+    int32_t count = 3;
+    OktParamBlock pb;
+    pb.refNum = f->pb.refNum;
+    OktPBGetEOFSync(&pb);
+    int16_t ref = 0;
+    EXPECT_EQ(OktHOpen(0, 0, Counted("grow"), kOktPermWrite, &ref), kOktNoErr);
+    EXPECT_EQ(OktSetFPos(ref, kOktFromStart, pb.misc), kOktNoErr);
+    EXPECT_EQ(OktFSWrite(ref, &count, "xyz"), kOktNoErr);
+    EXPECT_EQ(OktFSClose(ref), kOktNoErr);
+    return 0;
+}
+
+TEST_F(BufferedFiles, ReadHandlerIsAskedAtTheEndOfTheData)
+{
+    BufferedFile f;
+    f.pb.refNum = open("grow", "ab");
+    f.BeginRead(0, 2, 0);
+    f.handler = append_once;
+    g_handlerCalls = 0;
+    char got[5] = {};
+    EXPECT_EQ(f.Read(got, 5), kBufferedReadOk);
+    EXPECT_EQ(std::string(got, 5), "abxyz");
+    EXPECT_EQ(f.Read(got, 1), kBufferedReadNothing);
+    EXPECT_EQ(g_handlerCalls, 2);
+    EXPECT_EQ(f.stickyError, kOktEndOfFile);
+    EXPECT_EQ(OktFSClose(f.pb.refNum), kOktNoErr);
+}
+
+} // namespace

@@ -1,0 +1,337 @@
+#include "tools/rescomp/rescomp_source.h"
+
+#include "tools/rescomp/mac_roman.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+namespace {
+
+enum class Tok : uint8_t { Word, Code, Text, Open, Close, End };
+
+struct Token {
+    Tok kind = Tok::End;
+    int line = 0;
+    std::string text;  // words as written; codes and texts already in Mac Roman
+};
+
+struct Failure {
+    int line;
+    std::string message;
+};
+
+// Decodes one UTF-8 sequence at s[i], advancing i; nullopt when malformed.
+std::optional<char32_t> next_code_point(const std::string& s, size_t& i)
+{
+    const auto b = uint8_t(s[i]);
+    const int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+    if (extra < 0 || i + size_t(extra) >= s.size())
+        return std::nullopt;
+    char32_t cp = extra == 0 ? b : b & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        const auto c = uint8_t(s[i + size_t(k)]);
+        if ((c & 0xC0) != 0x80)
+            return std::nullopt;
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kMinimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return std::nullopt;
+    i += size_t(extra) + 1;
+    return cp;
+}
+
+int hex_digit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool is_word_char(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
+           c == '-' || c == '+';
+}
+
+class Lexer {
+public:
+    explicit Lexer(const std::string& s) : s_(s) {}
+
+    // All tokens, ending with End; or the first failure.
+    std::optional<Failure> run(std::vector<Token>& out)
+    {
+        while (true) {
+            skip_space();
+            Token t;
+            t.line = line_;
+            if (i_ >= s_.size()) {
+                out.push_back(t);
+                return std::nullopt;
+            }
+            const char c = s_[i_];
+            if (c == '{' || c == '}') {
+                t.kind = c == '{' ? Tok::Open : Tok::Close;
+                ++i_;
+            } else if (c == '\'' || c == '"') {
+                t.kind = c == '"' ? Tok::Text : Tok::Code;
+                if (auto f = quoted(c, t.text))
+                    return f;
+            } else if (is_word_char(c)) {
+                t.kind = Tok::Word;
+                while (i_ < s_.size() && is_word_char(s_[i_]))
+                    t.text += s_[i_++];
+            } else {
+                return Failure{line_, std::string("unexpected character '") + c + "'"};
+            }
+            out.push_back(std::move(t));
+        }
+    }
+
+private:
+    void skip_space()
+    {
+        while (i_ < s_.size()) {
+            const char c = s_[i_];
+            if (c == '\n')
+                ++line_;
+            if (c == '#') {
+                while (i_ < s_.size() && s_[i_] != '\n')
+                    ++i_;
+            } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+                ++i_;
+            } else {
+                return;
+            }
+        }
+    }
+
+    std::optional<Failure> escape(std::string& out)
+    {
+        const char e = i_ < s_.size() ? s_[i_] : '\0';
+        if (e == '"' || e == '\\' || e == '\'') {
+            out += e;
+            ++i_;
+            return std::nullopt;
+        }
+        if (e == 'x' && i_ + 2 < s_.size() && hex_digit(s_[i_ + 1]) >= 0 && hex_digit(s_[i_ + 2]) >= 0) {
+            out += char(hex_digit(s_[i_ + 1]) * 16 + hex_digit(s_[i_ + 2]));
+            i_ += 3;
+            return std::nullopt;
+        }
+        return Failure{line_, "unknown escape in quoted text"};
+    }
+
+    // Reads the quoted text after the opening quote into Mac Roman bytes.
+    std::optional<Failure> quoted(char quote, std::string& out)
+    {
+        ++i_;
+        while (true) {
+            if (i_ >= s_.size() || s_[i_] == '\n')
+                return Failure{line_, "quoted text not closed on its line"};
+            if (s_[i_] == quote) {
+                ++i_;
+                return std::nullopt;
+            }
+            if (s_[i_] == '\\') {
+                ++i_;
+                if (auto f = escape(out))
+                    return f;
+                continue;
+            }
+            const auto cp = next_code_point(s_, i_);
+            if (!cp)
+                return Failure{line_, "malformed UTF-8"};
+            uint8_t byte = 0;
+            if (!mac_roman_from_unicode(*cp, byte)) {
+                char buf[64];
+                std::snprintf(buf, sizeof buf, "character U+%04X has no Mac Roman form", unsigned(*cp));
+                return Failure{line_, buf};
+            }
+            out += char(byte);
+        }
+    }
+
+    const std::string& s_;
+    size_t i_ = 0;
+    int line_ = 1;
+};
+
+constexpr uint32_t kStringListType = 0x53545223;  // 'STR#'
+
+class Parser {
+public:
+    explicit Parser(std::vector<Token> tokens) : t_(std::move(tokens)) {}
+
+    std::optional<Failure> run(OktResFileModel& model)
+    {
+        while (peek().kind != Tok::End)
+            if (auto f = resource(model))
+                return f;
+        return std::nullopt;
+    }
+
+private:
+    const Token& peek() const { return t_[pos_]; }
+    const Token& take() { return t_[pos_ < t_.size() - 1 ? pos_++ : pos_]; }
+
+    Failure fail(const std::string& message) const { return Failure{peek().line, message}; }
+
+    // A number in [low, high] (decimal, or hexadecimal after 0x).
+    std::optional<Failure> number(int64_t low, int64_t high, int64_t& value)
+    {
+        const Token& t = peek();
+        if (t.kind != Tok::Word)
+            return fail("a number was expected");
+        const char* s = t.text.c_str();
+        const bool negative = *s == '-';
+        if (*s == '-' || *s == '+')
+            ++s;
+        const bool hex = s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long long magnitude = std::strtoull(hex ? s + 2 : s, &end, hex ? 16 : 10);
+        if (end == (hex ? s + 2 : s) || *end != '\0' || errno != 0 || magnitude > (1ull << 40))
+            return fail("'" + t.text + "' is not a number");
+        value = negative ? -int64_t(magnitude) : int64_t(magnitude);
+        if (value < low || value > high)
+            return fail("'" + t.text + "' is out of range");
+        take();
+        return std::nullopt;
+    }
+
+    std::optional<Failure> expect(Tok kind, const char* what)
+    {
+        if (peek().kind != kind)
+            return fail(std::string(what) + " was expected");
+        take();
+        return std::nullopt;
+    }
+
+    std::optional<Failure> hex_block(std::vector<uint8_t>& data)
+    {
+        if (auto f = expect(Tok::Open, "'{'"))
+            return f;
+        while (peek().kind == Tok::Word) {
+            const std::string& w = peek().text;
+            if (w.size() % 2 != 0)
+                return fail("hexadecimal bytes come in pairs of digits");
+            for (size_t k = 0; k < w.size(); k += 2) {
+                const int hi = hex_digit(w[k]), lo = hex_digit(w[k + 1]);
+                if (hi < 0 || lo < 0)
+                    return fail("'" + w + "' is not hexadecimal");
+                data.push_back(uint8_t(hi * 16 + lo));
+            }
+            take();
+        }
+        return expect(Tok::Close, "'}'");
+    }
+
+    std::optional<Failure> integer(int bytes, std::vector<uint8_t>& data)
+    {
+        const int64_t bits = 8 * bytes;
+        int64_t v = 0;
+        if (auto f = number(-(int64_t(1) << (bits - 1)), (int64_t(1) << bits) - 1, v))
+            return f;
+        for (int k = bytes - 1; k >= 0; --k)
+            data.push_back(uint8_t(uint64_t(v) >> (8 * k)));
+        return std::nullopt;
+    }
+
+    std::optional<Failure> item(bool stringList, std::vector<uint8_t>& data, int& strings)
+    {
+        const Token& keyword = peek();
+        if (keyword.kind != Tok::Word)
+            return fail("an item (string, int8, int16, int32, hex) or '}' was expected");
+        const std::string word = keyword.text;
+        if (stringList && word != "string")
+            return fail("a 'STR#' list holds only strings");
+        take();
+        if (word == "string") {
+            if (peek().kind != Tok::Text)
+                return fail("a quoted text was expected");
+            const std::string& text = take().text;
+            if (text.size() > 255)
+                return Failure{keyword.line, "a string holds at most 255 characters"};
+            data.push_back(uint8_t(text.size()));
+            data.insert(data.end(), text.begin(), text.end());
+            ++strings;
+            return std::nullopt;
+        }
+        if (word == "int8" || word == "int16" || word == "int32")
+            return integer(word == "int8" ? 1 : word == "int16" ? 2 : 4, data);
+        if (word == "hex")
+            return hex_block(data);
+        return Failure{keyword.line, "unknown item '" + word + "'"};
+    }
+
+    std::optional<Failure> resource(OktResFileModel& model)
+    {
+        if (peek().kind != Tok::Word || peek().text != "resource")
+            return fail("'resource' was expected");
+        const int line = take().line;
+        if (peek().kind != Tok::Code || peek().text.size() != 4)
+            return fail("a four-character type such as 'STR#' was expected");
+        OktResItem res;
+        for (char c : take().text)
+            res.type = (res.type << 8) | uint8_t(c);
+        int64_t id = 0;
+        if (auto f = number(INT16_MIN, INT16_MAX, id))
+            return f;
+        res.id = int16_t(id);
+        if (peek().kind == Tok::Text) {
+            res.named = true;
+            res.name = take().text;
+            if (res.name.size() > 255)
+                return Failure{line, "a resource name holds at most 255 characters"};
+        }
+        if (auto f = expect(Tok::Open, "'{'"))
+            return f;
+        const bool stringList = res.type == kStringListType;
+        int strings = 0;
+        while (peek().kind != Tok::Close && peek().kind != Tok::End)
+            if (auto f = item(stringList, res.data, strings))
+                return f;
+        if (auto f = expect(Tok::Close, "'}'"))
+            return f;
+        if (stringList) {
+            if (strings > 0xFFFF)
+                return Failure{line, "too many strings in one list"};
+            res.data.insert(res.data.begin(), {uint8_t(strings >> 8), uint8_t(strings)});
+        }
+        for (const OktResItem& other : model.items)
+            if (other.type == res.type && other.id == res.id)
+                return Failure{line, "resource " + std::to_string(res.id) + " of this type is defined twice"};
+        model.items.push_back(std::move(res));
+        return std::nullopt;
+    }
+
+    std::vector<Token> t_;
+    size_t pos_ = 0;
+};
+
+}  // namespace
+
+bool compile_resource_source(const std::string& text, const std::string& fileName,
+                             OktResFileModel& out, std::string& error)
+{
+    std::vector<Token> tokens;
+    std::optional<Failure> failure = Lexer(text).run(tokens);
+    OktResFileModel model;
+    if (!failure)
+        failure = Parser(std::move(tokens)).run(model);
+    if (failure) {
+        error = fileName + ":" + std::to_string(failure->line) + ": " + failure->message;
+        return false;
+    }
+    out = std::move(model);
+    return true;
+}
