@@ -49,7 +49,7 @@ OktErr read_listing(const FolderLoc& folder, Listing* out)
         if (name == "." || name == "..")
             continue;
         bool exact = true;
-        out->entries.emplace_back(utf8_to_system(name, &exact), name);
+        out->entries.emplace_back(plat_utf8_to_system(name, &exact), name);
     }
     closedir(dir);
     std::sort(out->entries.begin(), out->entries.end());
@@ -188,7 +188,7 @@ OktErr OktPathToFileReply(const char* path, OktFileReply* reply)
 {
     reply->good = 0;
     std::string utf8;
-    if (!path || !system_to_utf8(path, std::strlen(path), &utf8) || utf8.empty())
+    if (!path || !plat_system_to_utf8(path, std::strlen(path), &utf8) || utf8.empty())
         return kOktBadName;
     struct stat st;
     if (stat(utf8.c_str(), &st) != 0)
@@ -199,7 +199,7 @@ OktErr OktPathToFileReply(const char* path, OktFileReply* reply)
     const std::string leaf = slash == std::string::npos ? utf8 : utf8.substr(slash + 1);
     const std::string folderPath = slash == std::string::npos ? "." : slash == 0 ? "/" : utf8.substr(0, slash);
     bool exact = true;
-    const std::string systemLeaf = utf8_to_system(leaf, &exact);
+    const std::string systemLeaf = plat_utf8_to_system(leaf, &exact);
     if (!exact || systemLeaf.size() > 255)
         return kOktBadName;
     FolderLoc folder;

@@ -1,12 +1,15 @@
 // platform/okt_files_internal.h: what the file calls and the standard-file
-// dialogs share: the folder registry and the name and path conversions.
+// dialogs share: the folder registry and the name and path conversions; the
+// resource manager reports file errors through errno_to_okt too.
 // Safe from any thread.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/okt_files.h"
+#include "platform/plat_codepage.h"
 
 namespace okt_files_internal {
 
@@ -33,11 +36,6 @@ int16_t wd_number_for(int16_t volume, int32_t dirID);
 OktErr name_to_utf8(const uint8_t* name, std::string* out);
 // The UTF-8 path of (volume, folder, name); a checked name as above.
 OktErr file_path(int16_t volume, int32_t dirID, const uint8_t* name, std::string* out);
-// System-set text to UTF-8: false when a byte has no Unicode form.
-bool system_to_utf8(const char* text, size_t length, std::string* out);
-// UTF-8 to system-set text; characters outside it (or bad UTF-8) become "?"
-// and clear *exact.
-std::string utf8_to_system(const std::string& utf8, bool* exact);
 // A failed POSIX call's errno as a framework code.
 OktErr errno_to_okt(int err);
 

@@ -168,7 +168,7 @@ OktErr resolve_locked(Registry& r, int16_t volume, int32_t dirID, FolderLoc* out
 OktErr path_from_counted(Registry& r, const uint8_t* path, std::string* out)
 {
     std::string text;
-    if (!system_to_utf8(reinterpret_cast<const char*>(path + 1), path[0], &text) ||
+    if (!plat_system_to_utf8(reinterpret_cast<const char*>(path + 1), path[0], &text) ||
         text.find('\0') != std::string::npos)
         return kOktBadName;
     for (char& c : text) {
@@ -247,7 +247,7 @@ OktErr OktGetFullPath(int16_t volume, int32_t dirID, const uint8_t* name, char* 
     if (err)
         return err;
     bool exact = true;
-    const std::string text = utf8_to_system(path, &exact);
+    const std::string text = plat_utf8_to_system(path, &exact);
     if (!exact || text.size() + 1 > bufferSize)
         return kOktBadName;
     std::memcpy(buffer, text.c_str(), text.size() + 1);
@@ -262,7 +262,7 @@ OktErr OktHGetVol(uint8_t* name, int16_t* volume, int32_t* dirID)
         return err;
     if (name) {
         bool exact = true;
-        const std::string text = utf8_to_system(volume_at(r, r.defaultFolder.volume)->mount, &exact);
+        const std::string text = plat_utf8_to_system(volume_at(r, r.defaultFolder.volume)->mount, &exact);
         const size_t length = text.size() < 255 ? text.size() : 255;
         name[0] = uint8_t(length);
         std::memcpy(name + 1, text.data(), length);

@@ -66,6 +66,15 @@ HandleBlock* block_of(OktHandle h)
     return (block && block->magic == kHandleMagic) ? block : nullptr;
 }
 
+// Frees a handle's data, giving its bytes back to the budget: the handle is empty.
+void free_data(HandleBlock& block)
+{
+    release(block.size);
+    std::free(block.data);
+    block.data = nullptr;
+    block.size = 0;
+}
+
 char* allocate_ptr(int32_t size, bool clear)
 {
     t_memError = kOktNoErr;
@@ -142,8 +151,7 @@ void OktDisposeHandle(OktHandle h)
     HandleBlock* block = block_of(h);
     if (!block)
         return;
-    release(block->size);
-    std::free(block->data);
+    free_data(*block);
     block->magic = 0;
     std::free(block);
 }
@@ -152,6 +160,12 @@ int32_t OktGetHandleSize(OktHandle h)
 {
     const HandleBlock* block = block_of(h);
     return block ? block->size : 0;
+}
+
+void OktEmptyHandle(OktHandle h)
+{
+    if (HandleBlock* block = block_of(h))
+        free_data(*block);
 }
 
 void OktSetHandleSize(OktHandle h, int32_t size)
@@ -193,7 +207,8 @@ OktErr OktHandToHand(OktHandle* h)
     OktHandle copy = OktNewHandle(source->size);
     if (!copy)
         return kOktMemFull;
-    std::memcpy(*copy, source->data, size_t(source->size));
+    if (source->size > 0)
+        std::memcpy(*copy, source->data, size_t(source->size));
     *h = copy;
     return kOktNoErr;
 }

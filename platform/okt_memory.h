@@ -24,12 +24,16 @@ OktHandle OktNewHandle(int32_t size);
 OktHandle OktNewHandleClear(int32_t size);
 void OktDisposeHandle(OktHandle h);
 int32_t OktGetHandleSize(OktHandle h);
-// Grows or shrinks keeping the content; a failure leaves h unchanged and is
-// reported only through OktMemError.
+// Frees the data but keeps the handle: *h becomes null and the size 0 (an
+// empty handle, as a purged block was). OktDisposeHandle still frees it.
+void OktEmptyHandle(OktHandle h);
+// Grows or shrinks keeping the content; an empty handle gets a fresh block.
+// A failure leaves h unchanged and is reported only through OktMemError.
 void OktSetHandleSize(OktHandle h, int32_t size);
 // 0, or kOktMemFull after the last allocation or resize that failed on this thread.
 OktErr OktMemError();
-// Replaces *h by a new copy of its block: 0, or kOktMemFull with *h unchanged.
+// Replaces *h by a new copy of its block (an empty handle's copy is a block of
+// size 0): 0, or kOktMemFull with *h unchanged.
 OktErr OktHandToHand(OktHandle* h);
 void OktHLock(OktHandle h);
 void OktHUnlock(OktHandle h);

@@ -1,12 +1,16 @@
 #include "platform/okt_resources.h"
 
+#include "platform/okt_files.h"
+#include "platform/okt_files_internal.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_resfile.h"
 #include "platform/plat_atomic_write.h"
+#include "platform/plat_codepage.h"
 #include "platform/plat_program.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -20,15 +24,15 @@ namespace {
 
 struct ResFile;
 
+using okt_files_internal::errno_to_okt;
+
 // A resource of an open file. `item` holds the stored data as last read or
-// written; the handle, once made, holds the caller's copy.
+// written; the handle, once made, holds the caller's copy. While the handle
+// is empty (not loaded yet, or emptied by its user) readers see `item`.
 struct Resource {
     ResFile* file = nullptr;
     OktResItem item;
     OktHandle handle = nullptr;
-    // While the handle has no data its master pointer is null and the block
-    // the memory layer gave it waits here, so it can be filled or disposed.
-    char* parked = nullptr;
 };
 
 struct ResFile {
@@ -65,18 +69,6 @@ OktErr set_error(OktErr e)
 {
     mgr().error = e;
     return e;
-}
-
-OktErr errno_to_okt(int e)
-{
-    switch (e) {
-    case ENOENT: return kOktFileNotFound;
-    case EACCES: case EPERM: case EROFS: return kOktPermission;
-    case ENOSPC: case EDQUOT: return kOktDiskFull;
-    case ENOMEM: return kOktMemFull;
-    case EMFILE: case ENFILE: return kOktTooManyFiles;
-    default: return kOktIOError;
-    }
 }
 
 int read_whole_file(const std::string& path, std::vector<uint8_t>& out, struct stat& st)
@@ -133,7 +125,7 @@ Resource* resource_of(OktHandle h)
 
 bool is_loaded(const Resource& r)
 {
-    return r.handle && !r.parked;
+    return r.handle && *r.handle;
 }
 
 // The bytes a reader should see: the handle's when loaded, else the stored ones.
@@ -149,14 +141,11 @@ bool load_data(Resource& r)
     if (is_loaded(r))
         return true;
     const int32_t size = int32_t(r.item.data.size());
-    *r.handle = r.parked;
-    OktSetHandleSize(r.handle, size);
+    OktSetHandleSize(r.handle, size);  // an empty handle gets its block
     if (OktMemError() != kOktNoErr) {
-        *r.handle = nullptr;
         set_error(kOktMemFull);
         return false;
     }
-    r.parked = nullptr;
     if (size > 0)
         std::memcpy(*r.handle, r.item.data.data(), size_t(size));
     return true;
@@ -171,9 +160,8 @@ OktHandle materialize(Resource& r)
             set_error(kOktMemFull);
             return nullptr;
         }
+        OktEmptyHandle(h);
         r.handle = h;
-        r.parked = *h;
-        *h = nullptr;
         mgr().by_handle[h] = &r;
     }
     if (mgr().load && !load_data(r))
@@ -182,14 +170,10 @@ OktHandle materialize(Resource& r)
     return r.handle;
 }
 
-// Gives the handle up: its data block comes back, the bookkeeping goes.
+// Gives the handle up, loaded or empty; the bookkeeping goes.
 OktHandle unlink_handle(Resource& r)
 {
     OktHandle h = r.handle;
-    if (r.parked) {
-        *h = r.parked;
-        r.parked = nullptr;
-    }
     mgr().by_handle.erase(h);
     r.handle = nullptr;
     return h;
@@ -352,6 +336,17 @@ Resource* resource_or_error(OktHandle h)
     return r;
 }
 
+// The same, but null with -198 recorded when one of the `refused` attributes is set.
+Resource* resource_unless(OktHandle h, uint8_t refused)
+{
+    Resource* r = resource_or_error(h);
+    if (r && (r->item.attributes & refused)) {
+        set_error(kOktResAttrErr);
+        return nullptr;
+    }
+    return r;
+}
+
 }  // namespace
 
 int16_t OktOpenResFile(const char* path, int8_t permission)
@@ -384,6 +379,27 @@ int16_t OktOpenResFile(const char* path, int8_t permission)
     m.chain.push_back(std::move(f));
     set_error(kOktNoErr);
     return m.current;
+}
+
+int16_t OktHOpenResFile(int16_t volume, int32_t dirID, const uint8_t* name, int8_t permission)
+{
+    // The folder's own path is no resource file: an empty name is refused here.
+    char system[PATH_MAX];
+    OktErr err = (name && name[0] > 0) ? OktGetFullPath(volume, dirID, name, system, sizeof system)
+                                       : OktErr(kOktBadName);
+    std::string path;
+    if (err == kOktNoErr && !plat_system_to_utf8(system, std::strlen(system), &path))
+        err = kOktBadName;
+    if (err != kOktNoErr) {
+        set_error(err);
+        return -1;
+    }
+    return OktOpenResFile(path.c_str(), permission);
+}
+
+int16_t OktFSpOpenResFile(const OktFileSpec* spec, int8_t permission)
+{
+    return OktHOpenResFile(spec->volume, spec->parID, spec->name, permission);
 }
 
 void OktCloseResFile(int16_t refNum)
@@ -501,26 +517,14 @@ void OktLoadResource(OktHandle h)
 
 void OktReleaseResource(OktHandle h)
 {
-    Resource* r = resource_or_error(h);
-    if (!r)
-        return;
-    if (r->item.attributes & kOktResChanged) {
-        set_error(kOktResAttrErr);
-        return;
-    }
-    OktDisposeHandle(unlink_handle(*r));
+    if (Resource* r = resource_unless(h, kOktResChanged))
+        OktDisposeHandle(unlink_handle(*r));
 }
 
 void OktDetachResource(OktHandle h)
 {
-    Resource* r = resource_or_error(h);
-    if (!r)
-        return;
-    if (r->item.attributes & kOktResChanged) {
-        set_error(kOktResAttrErr);
-        return;
-    }
-    unlink_handle(*r);
+    if (Resource* r = resource_unless(h, kOktResChanged))
+        unlink_handle(*r);
 }
 
 void OktGetResInfo(OktHandle h, int16_t* id, OktResType* type, uint8_t* name)
@@ -540,13 +544,9 @@ void OktGetResInfo(OktHandle h, int16_t* id, OktResType* type, uint8_t* name)
 
 void OktSetResInfo(OktHandle h, int16_t id, const uint8_t* name)
 {
-    Resource* r = resource_or_error(h);
+    Resource* r = resource_unless(h, kOktResProtected);
     if (!r)
         return;
-    if (r->item.attributes & kOktResProtected) {
-        set_error(kOktResAttrErr);
-        return;
-    }
     r->item.id = id;
     if (name)
         set_name(r->item, name);
@@ -576,14 +576,8 @@ void OktAddResource(OktHandle h, OktResType type, int16_t id, const uint8_t* nam
 
 void OktChangedResource(OktHandle h)
 {
-    Resource* r = resource_or_error(h);
-    if (!r)
-        return;
-    if (r->item.attributes & kOktResProtected) {
-        set_error(kOktResAttrErr);
-        return;
-    }
-    r->item.attributes |= kOktResChanged;
+    if (Resource* r = resource_unless(h, kOktResProtected))
+        r->item.attributes |= kOktResChanged;
 }
 
 void OktWriteResource(OktHandle h)
@@ -603,11 +597,7 @@ void OktWriteResource(OktHandle h)
 void OktRemoveResource(OktHandle h)
 {
     Resource* r = resource_of(h);
-    if (!r) {
-        set_error(kOktRemoveResFailed);
-        return;
-    }
-    if (r->item.attributes & kOktResProtected) {
+    if (!r || (r->item.attributes & kOktResProtected)) {
         set_error(kOktRemoveResFailed);
         return;
     }

@@ -20,6 +20,8 @@
 
 #include "platform/okt_types.h"
 
+struct OktFileSpec;
+
 using OktResType = uint32_t;  // four-character code, first character in the high byte
 
 constexpr OktResType OktFourCC(const char (&code)[5])
@@ -44,9 +46,16 @@ enum : uint8_t {
 constexpr OktErr kOktResAttrErr = -198;
 
 // Opens the resource file at `path` (UTF-8 POSIX path): its reference, or -1
-// with OktResError set (-43 missing, -54 refused, -193 damaged). A file that
+// with OktResError set (-43 missing, -54 refused, -46 on a read-only file
+// system, -193 damaged). A file that
 // is open already gives its reference again and does not become current.
 int16_t OktOpenResFile(const char* path, int8_t permission);
+// The same for the file at (volume or working directory, folder id, counted
+// name in the system set) as okt_files.h addresses files; -1 with -37 for an
+// empty name or one the file system cannot take, -35 or -120 for an unknown
+// volume or folder.
+int16_t OktHOpenResFile(int16_t volume, int32_t dirID, const uint8_t* name, int8_t permission);
+int16_t OktFSpOpenResFile(const OktFileSpec* spec, int8_t permission);
 // Writes pending changes (OktUpdateResFile), disposes every resource handle of
 // the file and closes it. When it was current, the next file down the chain
 // (else the newest remaining) becomes current.

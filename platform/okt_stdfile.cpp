@@ -8,9 +8,11 @@
 #include <cstring>
 #include <deque>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/okt_files_internal.h"
+#include "platform/plat_codepage.h"
 
 using namespace okt_files_internal;
 
@@ -67,7 +69,7 @@ bool choose(const std::string& path, Choice* out)
     std::string utf8;
     const size_t slash = path.find_last_of('/');
     if (slash == std::string::npos || slash + 1 == path.size() || path.size() - slash - 1 > 255 ||
-        !system_to_utf8(path.data(), slash == 0 ? 1 : slash, &utf8)) {
+        !plat_system_to_utf8(path.data(), slash == 0 ? 1 : slash, &utf8)) {
         refuse(path, "not a full path to a file");
         return false;
     }
@@ -88,6 +90,31 @@ bool choose(const std::string& path, Choice* out)
         refuse(path, "no working-directory number left");
         return false;
     }
+    return true;
+}
+
+// A dialog's answer: the queued path, the file chosen and what the catalogue
+// says of it (`found` false when nothing of that name exists).
+struct Answer {
+    std::string path;
+    Choice choice;
+    OktCatInfo entry;
+    bool found = false;
+};
+
+// Starts a dialog: the reply says cancel until the dialog fills it; false on
+// cancel or a refused path.
+bool take_answer(OktFileReply* reply, Answer* out)
+{
+    state().lastRefusal.clear();
+    reply->good = 0;
+    std::optional<std::string> path = next_answer();
+    if (!path || !choose(*path, &out->choice))
+        return false;
+    out->path = std::move(*path);
+    out->entry.volume = out->choice.wd;
+    out->entry.name = out->choice.name;
+    out->found = OktPBGetCatInfoSync(&out->entry) == kOktNoErr;
     return true;
 }
 
@@ -123,47 +150,35 @@ bool listed(uint32_t type, int16_t numTypes, const uint32_t* typeList)
 void OktSFGetFile(OktPoint, const uint8_t*, OktFileFilterProc fileFilter, int16_t numTypes,
                   const uint32_t* typeList, OktDlgHookProc, OktFileReply* reply)
 {
-    state().lastRefusal.clear();
-    reply->good = 0;
-    const std::optional<std::string> path = next_answer();
-    Choice choice;
-    if (!path || !choose(*path, &choice))
+    Answer a;
+    if (!take_answer(reply, &a))
         return;
-    OktCatInfo entry;
-    entry.volume = choice.wd;
-    entry.name = choice.name;
-    if (OktPBGetCatInfoSync(&entry) != kOktNoErr || (entry.attributes & kOktAttrFolder)) {
-        refuse(*path, "not an existing file");
+    if (!a.found || (a.entry.attributes & kOktAttrFolder)) {
+        refuse(a.path, "not an existing file");
         return;
     }
-    if (!listed(entry.fileType, numTypes, typeList)) {
-        refuse(*path, "its type " + type_text(entry.fileType) + " is not one the dialog lists");
+    if (!listed(a.entry.fileType, numTypes, typeList)) {
+        refuse(a.path, "its type " + type_text(a.entry.fileType) + " is not one the dialog lists");
         return;
     }
-    if (fileFilter && fileFilter(&entry)) {
-        refuse(*path, "hidden by the caller's file filter");
+    if (fileFilter && fileFilter(&a.entry)) {
+        refuse(a.path, "hidden by the caller's file filter");
         return;
     }
-    fill_reply(choice, entry.fileType, reply);
+    fill_reply(a.choice, a.entry.fileType, reply);
 }
 
 void OktSFPutFile(OktPoint, const uint8_t*, const uint8_t*, OktDlgHookProc, OktFileReply* reply)
 {
-    state().lastRefusal.clear();
-    reply->good = 0;
-    const std::optional<std::string> path = next_answer();
-    Choice choice;
-    if (!path || !choose(*path, &choice))
+    Answer a;
+    if (!take_answer(reply, &a))
         return;
-    OktCatInfo entry;
-    entry.volume = choice.wd;
-    entry.name = choice.name;
-    if (OktPBGetCatInfoSync(&entry) == kOktNoErr && (entry.attributes & kOktAttrFolder)) {
-        refuse(*path, "a folder of that name exists");
+    if (a.found && (a.entry.attributes & kOktAttrFolder)) {
+        refuse(a.path, "a folder of that name exists");
         return;
     }
     const std::vector<uint32_t>& menu = state().menuTypes;
-    fill_reply(choice, menu.empty() ? type_by_table(choice.name) : menu.front(), reply);
+    fill_reply(a.choice, menu.empty() ? type_by_table(a.choice.name) : menu.front(), reply);
 }
 
 void OktSetFileDialogTypes(int16_t count, int16_t, const uint32_t* list)

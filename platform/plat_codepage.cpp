@@ -13,6 +13,49 @@ constexpr char16_t kHighControls[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, kUndefined, 0x017E, 0x0178,      // 98-9F
 };
 
+// Code points from the system set are all below U+10000: at most three bytes.
+void append_utf8(std::string* out, char32_t c)
+{
+    if (c < 0x80) {
+        out->push_back(char(c));
+    } else if (c < 0x800) {
+        out->push_back(char(0xC0 | (c >> 6)));
+        out->push_back(char(0x80 | (c & 0x3F)));
+    } else {
+        out->push_back(char(0xE0 | (c >> 12)));
+        out->push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        out->push_back(char(0x80 | (c & 0x3F)));
+    }
+}
+
+// One UTF-8 sequence at text[*i], advancing *i past it; false for a malformed
+// one, of which only the first byte is consumed.
+bool next_utf8(std::string_view text, size_t* i, char32_t* out)
+{
+    const uint8_t lead = uint8_t(text[*i]);
+    ++*i;
+    if (lead < 0x80) {
+        *out = lead;
+        return true;
+    }
+    const int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    if (more == 0 || lead >= 0xF5)
+        return false;
+    char32_t c = lead & (0x3F >> more);
+    size_t j = *i;
+    for (int k = 0; k < more; ++k, ++j) {
+        if (j >= text.size() || (uint8_t(text[j]) & 0xC0) != 0x80)
+            return false;
+        c = (c << 6) | (uint8_t(text[j]) & 0x3F);
+    }
+    constexpr char32_t kShortestFrom[4] = {0, 0x80, 0x800, 0x10000};
+    if (c < kShortestFrom[more] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return false;
+    *i = j;
+    *out = c;
+    return true;
+}
+
 }  // namespace
 
 char32_t plat_cp1252_to_unicode(uint8_t byte)
@@ -20,4 +63,52 @@ char32_t plat_cp1252_to_unicode(uint8_t byte)
     if (byte >= 0x80 && byte <= 0x9F)
         return kHighControls[byte - 0x80];
     return byte;
+}
+
+bool plat_unicode_to_cp1252(char32_t c, uint8_t* byte)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+        *byte = uint8_t(c);
+        return true;
+    }
+    if (c == kUndefined)
+        return false;
+    for (uint8_t i = 0; i < 32; ++i) {
+        if (kHighControls[i] == c) {
+            *byte = uint8_t(0x80 + i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool plat_system_to_utf8(const char* text, size_t length, std::string* out)
+{
+    std::string result;
+    result.reserve(length);
+    for (size_t i = 0; i < length; ++i) {
+        const char32_t c = plat_cp1252_to_unicode(uint8_t(text[i]));
+        if (c == kUndefined)
+            return false;
+        append_utf8(&result, c);
+    }
+    *out = std::move(result);
+    return true;
+}
+
+std::string plat_utf8_to_system(std::string_view utf8, bool* exact)
+{
+    std::string result;
+    result.reserve(utf8.size());
+    *exact = true;
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t c = 0;
+        uint8_t b = 0;
+        if (!next_utf8(utf8, &i, &c) || c == 0 || !plat_unicode_to_cp1252(c, &b)) {
+            *exact = false;
+            b = '?';
+        }
+        result.push_back(char(b));
+    }
+    return result;
 }

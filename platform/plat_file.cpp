@@ -1,7 +1,7 @@
 #include "platform/plat_file.h"
 
-#include "platform/okt_files_internal.h"
 #include "platform/plat_atomic_write.h"
+#include "platform/plat_codepage.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,14 +23,11 @@ struct PlatFolderListing {
 
 namespace {
 
-using okt_files_internal::system_to_utf8;
-using okt_files_internal::utf8_to_system;
-
 int native_path(const char* path, std::string& out)
 {
     if (!path || !*path)
         return ENOENT;
-    return system_to_utf8(path, std::strlen(path), &out) ? 0 : EILSEQ;
+    return plat_system_to_utf8(path, std::strlen(path), &out) ? 0 : EILSEQ;
 }
 
 int failure()
@@ -42,7 +39,7 @@ int failure()
 int give_path(const std::string& native, char* out, size_t size)
 {
     bool exact = true;
-    const std::string text = utf8_to_system(native, &exact);
+    const std::string text = plat_utf8_to_system(native, &exact);
     if (!exact)
         return EILSEQ; // the system set cannot spell it, so it could not be used again
     if (text.size() + 1 > size)
@@ -370,7 +367,7 @@ int plat_folder_list(const char* path, PlatFolderListing*& out)
         if (name == "." || name == "..")
             continue;
         bool exact = true;
-        std::string text = utf8_to_system(name, &exact);
+        std::string text = plat_utf8_to_system(name, &exact);
         // A name the system set cannot spell could not be opened again.
         if (exact)
             listing->names.push_back(std::move(text));

@@ -1,6 +1,6 @@
 #include "platform/plat_mounts.h"
 
-#include "platform/okt_files_internal.h"
+#include "platform/plat_codepage.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,9 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-using okt_files_internal::system_to_utf8;
-using okt_files_internal::utf8_to_system;
 
 // mountinfo writes space, tab, newline and backslash as three octal digits.
 std::string unescape_octal(const std::string& field)
@@ -45,7 +42,7 @@ bool parse_line(const std::string& line, PlatMount& out)
     if (fields.size() < 6 || dash == fields.end() || dash + 1 == fields.end())
         return false;
     bool exact = true;
-    std::string point = utf8_to_system(unescape_octal(fields[4]), &exact);
+    std::string point = plat_utf8_to_system(unescape_octal(fields[4]), &exact);
     if (!exact || point.empty() || point[0] != '/')
         return false;
     out.mountPoint = std::move(point);
@@ -126,13 +123,13 @@ int plat_mount_list(std::vector<PlatMount>& out)
 int plat_mount_for_path(const char* path, PlatMount& out)
 {
     std::string native;
-    if (!path || !system_to_utf8(path, std::strlen(path), &native))
+    if (!path || !plat_system_to_utf8(path, std::strlen(path), &native))
         return path ? EILSEQ : ENOENT;
     std::string real;
     if (int err = real_existing_path(native, real))
         return err;
     bool exact = true;
-    const std::string system = utf8_to_system(real, &exact);
+    const std::string system = plat_utf8_to_system(real, &exact);
     if (!exact)
         return EILSEQ;
     std::vector<PlatMount> mounts;
@@ -162,7 +159,7 @@ bool plat_file_system_is_remote(const std::string& type)
 int plat_volume_space(const char* path, PlatVolumeSpace& out)
 {
     std::string native;
-    if (!path || !system_to_utf8(path, std::strlen(path), &native))
+    if (!path || !plat_system_to_utf8(path, std::strlen(path), &native))
         return path ? EILSEQ : ENOENT;
     struct statvfs vfs {};
     if (statvfs(native.c_str(), &vfs) != 0)

@@ -27,64 +27,6 @@ constexpr char kDefaultOpener[] = "xdg-open";
 std::string g_opener = kDefaultOpener;
 uint32_t g_beepCount = 0;
 
-void append_utf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
-std::string system_set_to_utf8(const char* text)
-{
-    std::string out;
-    for (const char* p = text; *p; ++p)
-        append_utf8(out, plat_cp1252_to_unicode(uint8_t(*p)));
-    return out;
-}
-
-uint8_t system_set_byte(char32_t c)
-{
-    for (int b = 0x20; b < 0x100; ++b) {
-        if (plat_cp1252_to_unicode(uint8_t(b)) == c)
-            return uint8_t(b);
-    }
-    return '?';
-}
-
-// Malformed sequences become "?" byte by byte.
-std::string utf8_to_system_set(const char* text)
-{
-    std::string out;
-    const auto* p = reinterpret_cast<const uint8_t*>(text);
-    while (*p) {
-        int extra = *p >= 0xF0 ? 3 : *p >= 0xE0 ? 2 : *p >= 0xC0 ? 1 : 0;
-        if (*p < 0x80 || (*p & 0xC0) == 0x80) {
-            out += *p < 0x80 ? char(*p) : '?';
-            ++p;
-            continue;
-        }
-        char32_t c = *p & (0x3F >> extra);
-        int i = 1;
-        for (; i <= extra && (p[i] & 0xC0) == 0x80; ++i)
-            c = (c << 6) | (p[i] & 0x3F);
-        if (i <= extra) {
-            out += '?';
-            ++p;
-            continue;
-        }
-        out += char(system_set_byte(c));
-        p += extra + 1;
-    }
-    return out;
-}
-
 // "scheme:" with a scheme of two or more letters, digits, "+", "-" or "."
 // starting with a letter; one letter before ":" would be a drive.
 bool is_url(const char* text)
@@ -113,7 +55,9 @@ void reap_when_done(pid_t pid)
 
 int plat_shell_open(const char* document)
 {
-    const std::string path = system_set_to_utf8(document);
+    std::string path;
+    if (!plat_system_to_utf8(document, std::strlen(document), &path))
+        return EILSEQ;
     struct stat info{};
     if (!is_url(document) && stat(path.c_str(), &info) != 0)
         return errno;
@@ -135,13 +79,14 @@ void plat_shell_set_opener(const char* program)
 bool plat_user_name(char* out, size_t capacity)
 {
     std::string name;
+    bool exact = true;  // a name the system set cannot spell keeps its '?'s
     passwd entry{};
     passwd* found = nullptr;
     char buffer[1024];
     if (getpwuid_r(geteuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_name[0])
-        name = utf8_to_system_set(found->pw_name);
+        name = plat_utf8_to_system(found->pw_name, &exact);
     else if (const char* user = std::getenv("USER"); user && user[0])
-        name = utf8_to_system_set(user);
+        name = plat_utf8_to_system(user, &exact);
     if (name.empty() || name.size() + 1 > capacity)
         return false;
     std::memcpy(out, name.c_str(), name.size() + 1);

@@ -148,14 +148,9 @@ std::string to_system_text(const char* text, size_t n, locale_t loc)
             continue;
         }
         i += used;
-        char mapped = '?';
-        for (int b = 0; b < 256; ++b) {
-            if (plat_cp1252_to_unicode(uint8_t(b)) == char32_t(wc)) {
-                mapped = char(b);
-                break;
-            }
-        }
-        out += mapped;
+        uint8_t mapped = '?';
+        plat_unicode_to_cp1252(char32_t(wc), &mapped);  // unchanged when the set has none
+        out += char(mapped);
     }
     uselocale(previous);
     return out;

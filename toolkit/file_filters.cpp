@@ -33,6 +33,14 @@ bool FileFilter::HasType(uint32_t code) const
     return codes_.Find(code) != nullptr;
 }
 
+bool FileFilter::FirstType(uint32_t* code) const
+{
+    if (codes_.Count() == 0)
+        return false;
+    *code = codes_[0];
+    return true;
+}
+
 FileFilterList::FileFilterList()
 {
     filters_.SetGrowthLimit(kFilterListGrowthLimit);

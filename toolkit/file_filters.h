@@ -25,6 +25,8 @@ public:
     // Appends the code unless the filter lists it already.
     void AddType(uint32_t code);
     bool HasType(uint32_t code) const;
+    // The first code the filter lists; false (code untouched) when it lists none.
+    bool FirstType(uint32_t* code) const;
 
     TQZString31& Name() { return name_; }
     uint32_t Mode() const { return mode_; }

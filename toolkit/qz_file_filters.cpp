@@ -9,11 +9,9 @@ bool qz_filter_lists(const FileFilter& filter, uint32_t code)
     return filter.HasType(code);
 }
 
-bool qz_filter_first_type(const FileFilter&, uint32_t&)
+bool qz_filter_first_type(const FileFilter& filter, uint32_t& code)
 {
-    // FileFilter does not hand out its codes yet; until it does, no first
-    // type can be applied.
-    return false;
+    return filter.FirstType(&code);
 }
 
 QZResult TQZFile::GetFilterId(uint32_t& id)
@@ -34,10 +32,9 @@ QZResult TQZFile::ApplyFilterType(uint32_t filterId)
         return kQZFileSystemFailed;
     uint32_t type = 0;
     GetType(type);
-    if (filter->HasType(type))
-        return kQZNoError;
     uint32_t first = 0;
-    if (!qz_filter_first_type(*filter, first))
-        return kQZFileSystemFailed;
+    // A listed type stays; a filter that lists no types has none to give.
+    if (filter->HasType(type) || !qz_filter_first_type(*filter, first))
+        return kQZNoError;
     return SetType(&first);
 }

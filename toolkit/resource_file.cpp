@@ -82,6 +82,25 @@ QZResRef* find_in_type(QZResourceMap* map, uint32_t type, Match match)
     return nullptr;
 }
 
+// The resource's reference for an operation its attribute bits `barred`
+// forbid: kQZNoSuchResource when the file has none, `refusal` when one of
+// those bits is set.
+QZResult ref_unless(QZResourceMap* map, const QZResource* resource, uint8_t barred, QZResult refusal,
+                    QZResRef** out)
+{
+    *out = find_ref(map, resource);
+    if (!*out)
+        return kQZNoSuchResource;
+    return ((*out)->item.attributes & barred) ? refusal : kQZNoError;
+}
+
+void set_identity(OktResItem& item, int32_t id, const TQZString& name)
+{
+    item.id = int16_t(id);
+    item.named = name.ByteLength() > 0;
+    item.name.assign(name.Text(), name.ByteLength());
+}
+
 bool same_id(int32_t a, int32_t b)
 {
     return int16_t(a) == int16_t(b);
@@ -433,14 +452,10 @@ QZResult QZResourceFile::SetResAttrs(const QZResource* resource, uint8_t value)
 
 QZResult QZResourceFile::SetResInfo(QZResource* resource)
 {
-    QZResRef* ref = find_ref(map_, resource);
-    if (!ref)
-        return kQZNoSuchResource;
-    if (ref->item.attributes & kQZResProtected)
-        return kQZChangeRefused;
-    ref->item.id = int16_t(resource->id_);
-    ref->item.named = resource->name_.ByteLength() > 0;
-    ref->item.name.assign(resource->name_.Text(), resource->name_.ByteLength());
+    QZResRef* ref = nullptr;
+    if (const QZResult err = ref_unless(map_, resource, kQZResProtected, kQZChangeRefused, &ref))
+        return err;
+    set_identity(ref->item, resource->id_, resource->name_);
     // A renamed or renumbered resource must reach the file with the next update.
     mapChanged_ = 1;
     return kQZNoError;
@@ -459,10 +474,8 @@ QZResult QZResourceFile::AddResource(QZResource* resource)
     }
     QZResRef ref;
     ref.item.type = resource->type_;
-    ref.item.id = int16_t(resource->id_);
     ref.item.attributes = kQZResChanged;
-    ref.item.named = resource->name_.ByteLength() > 0;
-    ref.item.name.assign(resource->name_.Text(), resource->name_.ByteLength());
+    set_identity(ref.item, resource->id_, resource->name_);
     ref.resource = resource;
     list->refs.push_back(std::move(ref));
     resource->owner_ = this;
@@ -474,11 +487,9 @@ QZResult QZResourceFile::AddResource(QZResource* resource)
 
 QZResult QZResourceFile::ChangedResource(QZResource* resource)
 {
-    QZResRef* ref = find_ref(map_, resource);
-    if (!ref)
-        return kQZNoSuchResource;
-    if (ref->item.attributes & kQZResProtected)
-        return kQZChangeRefused;
+    QZResRef* ref = nullptr;
+    if (const QZResult err = ref_unless(map_, resource, kQZResProtected, kQZChangeRefused, &ref))
+        return err;
     ref->item.attributes |= kQZResChanged;
     resource->attrs_ = ref->item.attributes;
     return kQZNoError;
@@ -497,11 +508,9 @@ QZResult QZResourceFile::WriteResourceData(QZResource* resource)
 
 QZResult QZResourceFile::ReleaseResourceData(QZResource* resource)
 {
-    QZResRef* ref = find_ref(map_, resource);
-    if (!ref)
-        return kQZNoSuchResource;
-    if (ref->item.attributes & kQZResChanged)
-        return kQZChangeRefused;
+    QZResRef* ref = nullptr;
+    if (const QZResult err = ref_unless(map_, resource, kQZResChanged, kQZChangeRefused, &ref))
+        return err;
     memmgr_free(resource->data_);
     resource->data_ = nullptr;
     return kQZNoError;
@@ -518,11 +527,9 @@ QZResult QZResourceFile::ReleaseResource(QZResource* resource)
 
 QZResult QZResourceFile::RemoveResource(QZResource* resource)
 {
-    QZResRef* ref = find_ref(map_, resource);
-    if (!ref)
-        return kQZNoSuchResource;
-    if (ref->item.attributes & kQZResProtected)
-        return kQZProtectedResource;
+    QZResRef* ref = nullptr;
+    if (const QZResult err = ref_unless(map_, resource, kQZResProtected, kQZProtectedResource, &ref))
+        return err;
     // The record leaves with its data: the caller keeps a detached resource.
     if (const QZResult err = LoadResource(ref, true))
         return err;
@@ -681,29 +688,26 @@ QZResult QZResourceFile::GetIndString(TQZString& out, int32_t listId, int32_t in
         return err;
     TQZResourceStream in(list, list->Data(), int32_t(list->Size()));
     uint16_t count = 0;
-    in.ReadUShort(count);
-    QZResult err = (in.Failed() || index > count) ? kQZNoSuchResource : kQZNoError;
-    for (int32_t i = 1; i < index && err == kQZNoError; ++i) {
-        uint8_t length = 0;
-        in.ReadUChar(length);
-        if (!in.Failed())
-            in.Seek(length, 1);
-        if (in.Failed() || in.AtEnd())
-            err = kQZNoSuchResource;
-    }
+    // Any state bit is a damaged list: a short typed read sets only the end bit.
+    bool ok = in.ReadUShort(count).State() == 0 && index <= count;
+    // Each string is a length byte and that many bytes: step over those before.
     uint8_t length = 0;
-    if (err == kQZNoError)
-        in.ReadUChar(length);
-    TQZString255 text;
-    if (err == kQZNoError && !in.Failed() && in.Tell() + length <= int32_t(list->Size())) {
+    for (int32_t i = 1; ok && i <= index; ++i) {
+        ok = in.ReadUChar(length).State() == 0;
+        if (ok && i < index) {
+            in.Seek(length, 1);
+            ok = in.State() == 0;
+        }
+    }
+    ok = ok && in.Tell() + length <= int32_t(list->Size());
+    if (ok) {
+        TQZString255 text;
         text.Assign(list->Data() + in.Tell(), length);
         text.FromStoredForm();
         out = text;
-    } else {
-        err = kQZNoSuchResource;
     }
     list->Release();
-    return err;
+    return ok ? kQZNoError : kQZNoSuchResource;
 }
 
 QZResult QZResourceFile::CountStrings(int32_t& out, int32_t listId, bool thisFileOnly)
@@ -713,12 +717,11 @@ QZResult QZResourceFile::CountStrings(int32_t& out, int32_t listId, bool thisFil
         return err;
     TQZResourceStream in(list, list->Data(), int32_t(list->Size()));
     uint16_t count = 0;
-    in.ReadUShort(count);
-    const QZResult err = in.Failed() ? kQZNoSuchResource : kQZNoError;
-    if (err == kQZNoError)
+    const bool ok = in.ReadUShort(count).State() == 0;
+    if (ok)
         out = count;
     list->Release();
-    return err;
+    return ok ? kQZNoError : kQZNoSuchResource;
 }
 
 void QZResourceFile::JoinChainAndNames()

@@ -4,29 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <climits>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/okt_resources.h"
+#include "tests/support/default_folder.h"
+#include "tests/support/temp_folder.h"
+
 namespace {
-
-constexpr uint32_t C(const char (&c)[5])
-{
-    return (uint32_t(uint8_t(c[0])) << 24) | (uint32_t(uint8_t(c[1])) << 16) | (uint32_t(uint8_t(c[2])) << 8) |
-           uint32_t(uint8_t(c[3]));
-}
-
-struct Counted {
-    uint8_t bytes[256] = {};
-    explicit Counted(const std::string& text)
-    {
-        bytes[0] = uint8_t(text.size());
-        std::memcpy(bytes + 1, text.data(), text.size());
-    }
-    operator const uint8_t*() const { return bytes; }
-};
 
 std::string as_text(const uint8_t* counted)
 {
@@ -34,32 +21,12 @@ std::string as_text(const uint8_t* counted)
 }
 
 // A fresh folder made the default folder for the test; the old default comes back after.
-class OktFiles : public testing::Test {
+class OktFiles : public DefaultFolderTest {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/okt_files_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        char resolved[PATH_MAX];
-        ASSERT_NE(realpath(pattern, resolved), nullptr);
-        root_ = resolved;
-        ASSERT_EQ(OktHGetVol(nullptr, &savedVolume_, &savedDir_), kOktNoErr);
-        ASSERT_EQ(OktHSetVol(Counted(root_), 0, 0), kOktNoErr);
-        ASSERT_EQ(OktHGetVol(nullptr, &volume_, &dir_), kOktNoErr);
-    }
-    void TearDown() override
-    {
-        OktHSetVol(nullptr, savedVolume_, savedDir_);
-        std::system(("rm -rf '" + root_ + "'").c_str());
-    }
     void write_file(const std::string& name, const std::string& content)
     {
-        std::ofstream(root_ + "/" + name, std::ios::binary) << content;
+        ASSERT_TRUE(write_file_bytes(folder_ / name, content));
     }
-
-    std::string root_;
-    int16_t savedVolume_ = 0, volume_ = 0;
-    int32_t savedDir_ = 0, dir_ = 0;
 };
 
 TEST_F(OktFiles, DefaultFolderIsTheRegisteredFolder)
@@ -78,8 +45,8 @@ TEST_F(OktFiles, DefaultFolderIsTheRegisteredFolder)
 
 TEST_F(OktFiles, CreateWriteReadAndEndOfFile)
 {
-    ASSERT_EQ(OktHCreate(volume_, dir_, Counted("a.txt"), kOktCreatorProgram, C("TEXT")), kOktNoErr);
-    EXPECT_EQ(OktHCreate(volume_, dir_, Counted("a.txt"), kOktCreatorProgram, C("TEXT")), kOktDuplicateName);
+    ASSERT_EQ(OktHCreate(volume_, dir_, Counted("a.txt"), kOktCreatorProgram, OktFourCC("TEXT")), kOktNoErr);
+    EXPECT_EQ(OktHCreate(volume_, dir_, Counted("a.txt"), kOktCreatorProgram, OktFourCC("TEXT")), kOktDuplicateName);
     int16_t ref = 0;
     ASSERT_EQ(OktHOpen(volume_, dir_, Counted("a.txt"), kOktPermReadWrite, &ref), kOktNoErr);
     int32_t count = 5;
@@ -220,7 +187,7 @@ TEST_F(OktFiles, CatalogueByIndexIsSortedByName)
 TEST_F(OktFiles, CatalogueTypesComeFromTheRegisteredTable)
 {
     static OktFileTypeEntry table[] = {
-        {C("TIFF"), "TIF", "TIFF", "", {}},
+        {OktFourCC("TIFF"), "TIF", "TIFF", "", {}},
         {0, "???", "", "", {}},
     };
     const OktFileTypeEntry* previous = OktGetFileTypeTable();
@@ -231,7 +198,7 @@ TEST_F(OktFiles, CatalogueTypesComeFromTheRegisteredTable)
     Counted tif("a.tif");
     info.name = tif.bytes;
     ASSERT_EQ(OktPBGetCatInfoSync(&info), kOktNoErr);
-    EXPECT_EQ(info.fileType, C("TIFF"));
+    EXPECT_EQ(info.fileType, OktFourCC("TIFF"));
     EXPECT_EQ(info.creator, kOktCreatorProgram);
     Counted doc("b.doc");
     info.name = doc.bytes;
@@ -280,16 +247,16 @@ TEST_F(OktFiles, PathsSetTheDefaultFolderAndReplyNamesAWorkingDirectory)
 TEST(OktFileTypeFromName, ExtensionRule)
 {
     static const OktFileTypeEntry table[] = {
-        {C("TIFF"), "TIF", "TIFF", "", {}}, {C("JPEG"), "JPG", "JPEG", "", {}}, {C("ONE "), "B", "", "", {}},
-        {C("FIVE"), "ABCDE", "", "", {}},   {0, "???", "", "", {}},
+        {OktFourCC("TIFF"), "TIF", "TIFF", "", {}}, {OktFourCC("JPEG"), "JPG", "JPEG", "", {}}, {OktFourCC("ONE "), "B", "", "", {}},
+        {OktFourCC("FIVE"), "ABCDE", "", "", {}},   {0, "???", "", "", {}},
     };
     struct Case {
         const char* name;
         uint32_t want;
     };
     const Case cases[] = {
-        {"picture.tif", C("TIFF")}, {"photo.jpeg", C("JPEG")}, {"x.Tiff", C("TIFF")}, {"a.b", C("ONE ")},
-        {".b", 0},               {"readme", 0},         {"f.abcde", C("FIVE")}, {"f.abcdef", 0},
+        {"picture.tif", OktFourCC("TIFF")}, {"photo.jpeg", OktFourCC("JPEG")}, {"x.Tiff", OktFourCC("TIFF")}, {"a.b", OktFourCC("ONE ")},
+        {".b", 0},               {"readme", 0},         {"f.abcde", OktFourCC("FIVE")}, {"f.abcdef", 0},
         {".tif", 0},             {"a.tif.", 0},         {"", 0},
     };
     for (const Case& c : cases)

@@ -133,6 +133,41 @@ TEST_F(OktMemory, ZeroSizedHandleIsUsable)
     OktDisposeHandle(h);
 }
 
+TEST_F(OktMemory, EmptyHandleKeepsTheHandleWithoutData)
+{
+    OktHandle h = OktNewHandle(600);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(OktFreeMem(), kBudget - 600);
+    OktHLock(h);
+    OktEmptyHandle(h);
+    EXPECT_EQ(*h, nullptr);
+    EXPECT_EQ(OktGetHandleSize(h), 0);
+    EXPECT_EQ(OktFreeMem(), kBudget) << "the data's bytes go back to the budget";
+    EXPECT_TRUE(OktHandleIsLocked(h)) << "still the same handle";
+
+    OktHandle copy = h;
+    ASSERT_EQ(OktHandToHand(&copy), kOktNoErr);
+    EXPECT_NE(*copy, nullptr);
+    EXPECT_EQ(OktGetHandleSize(copy), 0);
+    OktDisposeHandle(copy);
+
+    // Filling it again: a fresh block, counted again.
+    OktSetHandleSize(h, 3);
+    ASSERT_EQ(OktMemError(), kOktNoErr);
+    ASSERT_NE(*h, nullptr);
+    std::memcpy(*h, "new", 3);
+    EXPECT_EQ(OktGetHandleSize(h), 3);
+    EXPECT_EQ(OktFreeMem(), kBudget - 3);
+
+    OktEmptyHandle(h);
+    OktEmptyHandle(h);  // already empty: nothing changes
+    OktSetHandleSize(h, int32_t(kBudget) + 1);
+    EXPECT_EQ(OktMemError(), kOktMemFull);
+    EXPECT_EQ(*h, nullptr) << "a failed fill leaves it empty";
+    OktDisposeHandle(h);  // an empty handle is freed whole
+    EXPECT_EQ(OktFreeMem(), kBudget);
+}
+
 TEST_F(OktMemory, AccountingIsExactAcrossThreads)
 {
     std::vector<std::thread> threads;

@@ -1,5 +1,6 @@
 #include "platform/okt_resources.h"
 
+#include "platform/okt_files.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_resfile.h"
 #include "platform/okt_text.h"
@@ -190,6 +191,30 @@ TEST_F(OktResources, ResLoadOffGivesAnEmptyMasterPointerWithItsSize)
     EXPECT_EQ(OktResError(), kOktNoErr);
 }
 
+TEST_F(OktResources, EmptiedHandlesReloadAndUnloadedOnesDetachEmpty)
+{
+    open(write("e.rsr", {item(kTest, 1, nullptr, "twelve bytes"), item(kTest, 2, nullptr, "two")}));
+    OktHandle h = OktGetResource(kTest, 1);
+    ASSERT_NE(h, nullptr);
+    OktEmptyHandle(h);  // as a purge would
+    EXPECT_EQ(OktSizeResource(h), 12) << "the stored size, while empty";
+    EXPECT_EQ(OktGetResource(kTest, 1), h);
+    ASSERT_NE(*h, nullptr) << "fetching fills it again";
+    EXPECT_EQ(text_of(h), "twelve bytes");
+
+    OktSetResLoad(false);
+    OktHandle unloaded = OktGetResource(kTest, 2);
+    OktSetResLoad(true);
+    ASSERT_NE(unloaded, nullptr);
+    OktDetachResource(unloaded);
+    EXPECT_EQ(OktResError(), kOktNoErr);
+    EXPECT_EQ(*unloaded, nullptr) << "an empty handle, the caller's";
+    EXPECT_EQ(OktGetHandleSize(unloaded), 0);
+    EXPECT_EQ(OktSizeResource(unloaded), -1);
+    OktDisposeHandle(unloaded);
+    EXPECT_EQ(text_of(OktGetResource(kTest, 2)), "two");
+}
+
 TEST_F(OktResources, ReleaseAndDetach)
 {
     open(write("r.rsr", {item(kTest, 1, "one", "data")}));
@@ -333,6 +358,77 @@ TEST_F(OktResources, OpenReportsMissingAndDamagedFiles)
     EXPECT_EQ(OktOpenResFile((dir_ + "/junk.rsr").c_str(), kOktResReadOnly), -1);
     EXPECT_EQ(OktResError(), kOktResFileNotFound);
     EXPECT_EQ(OktCurResFile(), 0);
+}
+
+// The default folder of the file calls, set for a test and put back after.
+class DefaultFolder {
+public:
+    explicit DefaultFolder(const std::string& path)
+    {
+        ok_ = OktHGetVol(nullptr, &savedVolume_, &savedDir_) == kOktNoErr &&
+              OktHSetVol(Counted(path.c_str()).b, 0, 0) == kOktNoErr &&
+              OktHGetVol(nullptr, &volume, &dirID) == kOktNoErr;
+    }
+    ~DefaultFolder() { OktHSetVol(nullptr, savedVolume_, savedDir_); }
+    bool ok() const { return ok_; }
+
+    int16_t volume = 0;
+    int32_t dirID = 0;
+
+private:
+    int16_t savedVolume_ = 0;
+    int32_t savedDir_ = 0;
+    bool ok_ = false;
+};
+
+TEST_F(OktResources, OpenByFolderAndSystemSetName)
+{
+    // On disk the name is UTF-8; the caller spells it in the system set (0xE9 is e-acute).
+    const std::string path = write("caf\xC3\xA9.rsr", {item(kTest, 1, nullptr, "by name")});
+    write("other.rsr", {item(kTest, 1, nullptr, "other")});
+    const DefaultFolder folder(dir_);
+    ASSERT_TRUE(folder.ok());
+
+    const int16_t ref = OktHOpenResFile(folder.volume, folder.dirID, Counted("caf\xE9.rsr").b, kOktResReadOnly);
+    ASSERT_GT(ref, 0) << OktResError();
+    EXPECT_EQ(OktResError(), kOktNoErr);
+    EXPECT_EQ(OktCurResFile(), ref);
+    EXPECT_EQ(text_of(OktGet1Resource(kTest, 1)), "by name");
+    EXPECT_EQ(OktOpenResFile(path.c_str(), kOktResReadOnly), ref) << "the same file by its path";
+
+    OktFileSpec spec;  // volume 0, folder 0: the default folder
+    OktCToPascal("other.rsr", spec.name);
+    const int16_t other = OktFSpOpenResFile(&spec, kOktResReadWrite);
+    ASSERT_GT(other, 0) << OktResError();
+    EXPECT_NE(other, ref);
+    EXPECT_EQ(OktCurResFile(), other);
+    EXPECT_EQ(text_of(OktGet1Resource(kTest, 1)), "other");
+
+    OktCToPascal("caf\xE9.rsr", spec.name);
+    EXPECT_EQ(OktFSpOpenResFile(&spec, kOktResReadOnly), ref) << "open already: its reference again";
+    EXPECT_EQ(OktCurResFile(), other) << "and it does not become current";
+
+    struct Case {
+        int16_t volume;
+        int32_t dirID;
+        const char* name;
+        OktErr want;
+    };
+    const Case cases[] = {
+        {folder.volume, folder.dirID, "none.rsr", kOktFileNotFound},
+        {folder.volume, folder.dirID, "", kOktBadName},
+        {folder.volume, folder.dirID, "sub/a.rsr", kOktBadName},
+        {folder.volume, folder.dirID, "\x81.rsr", kOktBadName},  // a byte the system set leaves undefined
+        {folder.volume, 999999, "other.rsr", kOktFolderNotFound},
+        {-300, 0, "other.rsr", kOktNoVolume},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(OktHOpenResFile(c.volume, c.dirID, Counted(c.name).b, kOktResReadOnly), -1) << c.name;
+        EXPECT_EQ(OktResError(), c.want) << c.name;
+    }
+    EXPECT_EQ(OktHOpenResFile(folder.volume, folder.dirID, nullptr, kOktResReadOnly), -1);
+    EXPECT_EQ(OktResError(), kOktBadName);
+    EXPECT_EQ(OktCurResFile(), other);
 }
 
 TEST_F(OktResources, UniqueIdsAreFreshAndDiffer)

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 namespace {
 
 struct CodeCase {
@@ -45,4 +48,100 @@ TEST(PlatCodepage, HighControlsAreNeverC1Controls)
         const char32_t cp = plat_cp1252_to_unicode(uint8_t(byte));
         EXPECT_TRUE(cp > 0x9F) << byte;
     }
+}
+
+TEST(PlatCodepage, UnicodeToSystemIsTheExactInverse)
+{
+    for (int byte = 0; byte < 256; ++byte) {
+        const char32_t cp = plat_cp1252_to_unicode(uint8_t(byte));
+        uint8_t back = 0x55;
+        if (cp == 0xFFFD) {
+            EXPECT_FALSE(plat_unicode_to_cp1252(cp, &back)) << byte;
+            EXPECT_EQ(back, 0x55) << "unchanged on failure";
+        } else {
+            ASSERT_TRUE(plat_unicode_to_cp1252(cp, &back)) << byte;
+            EXPECT_EQ(int(back), byte);
+        }
+    }
+    // C1 controls, Latin Extended-A beyond the few the set borrows, CJK, emoji.
+    for (char32_t cp : {0x80u, 0x81u, 0x9Fu, 0x100u, 0x151u, 0x4E2Du, 0x1F600u}) {
+        uint8_t back = 0x55;
+        EXPECT_FALSE(plat_unicode_to_cp1252(cp, &back)) << uint32_t(cp);
+        EXPECT_EQ(back, 0x55);
+    }
+}
+
+TEST(PlatCodepage, SystemToUtf8)
+{
+    struct Case {
+        std::string_view text;
+        std::string_view want;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"plain", "plain"},
+        {"caf\xE9", "caf\xC3\xA9"},
+        {"\x80", "\xE2\x82\xAC"},             // euro sign, three bytes
+        {"\x9F\xFF", "\xC5\xB8\xC3\xBF"},     // Y and y with diaeresis
+        {std::string_view("a\0b", 3), std::string_view("a\0b", 3)},
+    };
+    for (const Case& c : cases) {
+        std::string out = "old";
+        ASSERT_TRUE(plat_system_to_utf8(c.text.data(), c.text.size(), &out)) << c.text;
+        EXPECT_EQ(out, c.want);
+    }
+    for (const char* bad : {"\x81", "ab\x8D", "\x8F", "\x90z", "\x9D"}) {
+        std::string out = "old";
+        EXPECT_FALSE(plat_system_to_utf8(bad, std::char_traits<char>::length(bad), &out)) << bad;
+        EXPECT_EQ(out, "old") << "output written only on success";
+    }
+}
+
+TEST(PlatCodepage, Utf8ToSystemMarksWhatItCannotSpell)
+{
+    struct Case {
+        std::string_view utf8;
+        std::string_view want;
+        bool exact;
+    };
+    const Case cases[] = {
+        {"", "", true},
+        {"caf\xC3\xA9", "caf\xE9", true},
+        {"\xE2\x82\xAC 5", "\x80 5", true},
+        {"\xE2\x80\x9Cq\xE2\x80\x9D", "\x93q\x94", true},
+        {"\xE4\xB8\xAD", "?", false},               // U+4E2D: one '?' for one character
+        {"x\xF0\x9F\x98\x80", "x?", false},          // U+1F600, four bytes
+        {"\xC2\x81", "?", false},                    // U+0081, a C1 control
+        {"\xEF\xBF\xBD", "?", false},               // the replacement character
+        {std::string_view("a\0b", 3), "a?b", false},  // NUL would end the text
+        // Malformed: each byte becomes '?'.
+        {"\xC0\xAF", "??", false},                   // overlong "/"
+        {"\xE0\x80\xAF", "???", false},             // overlong "/" again
+        {"\xED\xA0\x80", "???", false},             // a surrogate
+        {"\xF4\x90\x80\x80", "????", false},       // past U+10FFFF
+        {"\xF8\x88\x80\x80\x80", "?????", false},
+        {"a\x80" "b", "a?b", false},                 // stray continuation byte
+        {"\xC3", "?", false},                         // cut short at the end
+        {"\xC3x", "?x", false},                       // cut short by a plain byte
+    };
+    for (const Case& c : cases) {
+        bool exact = !c.exact;
+        EXPECT_EQ(plat_utf8_to_system(c.utf8, &exact), c.want) << c.utf8;
+        EXPECT_EQ(exact, c.exact) << c.utf8;
+    }
+}
+
+TEST(PlatCodepage, EveryDefinedByteRoundTrips)
+{
+    std::string all;
+    for (int byte = 1; byte < 256; ++byte) {
+        if (plat_cp1252_to_unicode(uint8_t(byte)) != 0xFFFD)
+            all.push_back(char(byte));
+    }
+    ASSERT_EQ(all.size(), 250u);
+    std::string utf8;
+    ASSERT_TRUE(plat_system_to_utf8(all.data(), all.size(), &utf8));
+    bool exact = false;
+    EXPECT_EQ(plat_utf8_to_system(utf8, &exact), all);
+    EXPECT_TRUE(exact);
 }

@@ -1,5 +1,6 @@
 #include "platform/plat_shell.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -20,6 +21,23 @@ TEST(PlatShellOpen, StartsTheOpenerOnlyForExistingDocumentsOrUrls)
     plat_shell_set_opener("lumarti-no-such-opener");
     EXPECT_NE(plat_shell_open("/"), 0);
     plat_shell_set_opener(nullptr);
+}
+
+TEST(PlatShellOpen, SystemSetPathsReachTheFileSystemAsUtf8)
+{
+    char folder[] = "/tmp/plat-shell-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string onDisk = std::string(folder) + "/caf\xC3\xA9.rif";
+    const int fd = creat(onDisk.c_str(), 0600);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    plat_shell_set_opener("true");
+    EXPECT_EQ(plat_shell_open((std::string(folder) + "/caf\xE9.rif").c_str()), 0);  // 0xE9: e-acute
+    EXPECT_EQ(plat_shell_open((std::string(folder) + "/\x81.rif").c_str()), EILSEQ)
+        << "a byte the system set leaves undefined has no UTF-8 form";
+    plat_shell_set_opener(nullptr);
+    unlink(onDisk.c_str());
+    rmdir(folder);
 }
 
 TEST(PlatUserName, MatchesThePasswordEntryAndRespectsTheCapacity)

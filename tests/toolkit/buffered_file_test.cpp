@@ -2,59 +2,34 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/okt_memory.h"
+#include "tests/support/default_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
-struct Counted {
-    uint8_t bytes[256] = {};
-    explicit Counted(const std::string& text)
-    {
-        bytes[0] = uint8_t(text.size());
-        std::memcpy(bytes + 1, text.data(), text.size());
-    }
-    operator const uint8_t*() const { return bytes; }
-};
-
-// A temporary folder, a pool of two 2048-byte slots, and helpers to open files in it.
-class BufferedFiles : public testing::Test {
+// A temporary default folder, a pool of two 2048-byte slots, and helpers to open files in it.
+class BufferedFiles : public DefaultFolderTest {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/bf_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        char resolved[PATH_MAX];
-        ASSERT_NE(realpath(pattern, resolved), nullptr);
-        root_ = resolved;
-        ASSERT_EQ(OktHGetVol(nullptr, &savedVolume_, &savedDir_), kOktNoErr);
-        ASSERT_EQ(OktHSetVol(Counted(root_), 0, 0), kOktNoErr);
+        DefaultFolderTest::SetUp();
+        if (HasFatalFailure())
+            return;
         free_io_buffer_pool();
         ASSERT_TRUE(alloc_io_buffer_pool(-5120));
         ASSERT_EQ(io_buffer_pool_size(), 5120);
     }
-    void TearDown() override
-    {
-        free_io_buffer_pool();
-        OktHSetVol(nullptr, savedVolume_, savedDir_);
-        std::system(("rm -rf '" + root_ + "'").c_str());
-    }
-    std::string read_back(const std::string& name)
-    {
-        std::ifstream in(root_ + "/" + name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    void TearDown() override { free_io_buffer_pool(); }
+    std::string read_back(const std::string& name) { return read_file_bytes(folder_ / name); }
     int16_t open(const std::string& name, const std::string& content)
     {
-        std::ofstream(root_ + "/" + name, std::ios::binary) << content;
+        EXPECT_TRUE(write_file_bytes(folder_ / name, content));
         int16_t ref = 0;
         EXPECT_EQ(OktHOpen(0, 0, Counted(name), kOktPermRead, &ref), kOktNoErr);
         return ref;
@@ -66,10 +41,6 @@ protected:
         EXPECT_EQ(OktHOpen(0, 0, Counted(name), kOktPermReadWrite, &ref), kOktNoErr);
         return ref;
     }
-
-    std::string root_;
-    int16_t savedVolume_ = 0;
-    int32_t savedDir_ = 0;
 };
 
 std::string pattern(size_t n)

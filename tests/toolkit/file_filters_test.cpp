@@ -24,6 +24,19 @@ TEST(FileFilter, AddTypeKeepsCodesUnique)
     EXPECT_TRUE(copy.HasType(kTif));
 }
 
+TEST(FileFilter, FirstTypeIsTheFirstListedCode)
+{
+    FileFilter filter;
+    uint32_t code = 0x12345678;
+    EXPECT_FALSE(filter.FirstType(&code));
+    EXPECT_EQ(code, 0x12345678u); // untouched when there is none
+    filter.AddType(0x4A504547);
+    filter.AddType(0x54494600);
+    filter.AddType(0x4A504547); // already listed: no new first
+    ASSERT_TRUE(filter.FirstType(&code));
+    EXPECT_EQ(code, 0x4A504547u);
+}
+
 TEST(FileFilterList, LookupsAndModes)
 {
     FileFilterList list;

@@ -9,24 +9,9 @@
 
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
-
-constexpr uint32_t C(const char (&c)[5])
-{
-    return (uint32_t(uint8_t(c[0])) << 24) | (uint32_t(uint8_t(c[1])) << 16) | (uint32_t(uint8_t(c[2])) << 8) |
-           uint32_t(uint8_t(c[3]));
-}
-
-struct Counted {
-    uint8_t bytes[256] = {};
-    explicit Counted(const std::string& text)
-    {
-        bytes[0] = uint8_t(text.size());
-        std::memcpy(bytes + 1, text.data(), text.size());
-    }
-    operator const uint8_t*() const { return bytes; }
-};
 
 TEST(FileTypeTable, EntryLayoutIsFixed)
 {
@@ -91,7 +76,7 @@ TEST(FileTypeTable, MatchesTheDocumentedListing)
     const FileTypeEntry& end = g_fileTypeTable[kFileTypeCount];
     EXPECT_EQ(end.type, 0u);
     expect_field(end.extension, 6, "???", kFileTypeCount);
-    EXPECT_EQ(C("RIFF"), 0x52494646u);
+    EXPECT_EQ(OktFourCC("RIFF"), 0x52494646u);
     EXPECT_EQ(g_fileTypeTable[0].type, 0x52494646u);
 }
 
@@ -120,16 +105,16 @@ TEST(FileTypeForName, DocumentedCases)
         uint32_t start, want;
     };
     const Case cases[] = {
-        {"picture.jpg", C("TIFF"), C("TIFF")},   // a table type is kept whatever the name
-        {"picture.tif", 0, C("TIFF")},
-        {"photo.jpeg", 0, C("JPEG")},            // long extension
-        {"page.Htm", 0, C("HTML")},
+        {"picture.jpg", OktFourCC("TIFF"), OktFourCC("TIFF")},   // a table type is kept whatever the name
+        {"picture.tif", 0, OktFourCC("TIFF")},
+        {"photo.jpeg", 0, OktFourCC("JPEG")},            // long extension
+        {"page.Htm", 0, OktFourCC("HTML")},
         {"a.b", 0, 0},                           // one-letter extension B matches nothing
         {"readme", 0, 0},
         {"image.abcdef", 0, 0},                  // six characters is no extension
-        {"image.tiffxx", C("XXXX"), C("XXXX")},  // nothing matches: unchanged
-        {"x.ai", C("XXXX"), C("ART5")},          // a non-table type is replaced
-        {"profile.cc", 0, C("prf4")},
+        {"image.tiffxx", OktFourCC("XXXX"), OktFourCC("XXXX")},  // nothing matches: unchanged
+        {"x.ai", OktFourCC("XXXX"), OktFourCC("ART5")},          // a non-table type is replaced
+        {"profile.cc", 0, OktFourCC("prf4")},
     };
     for (const Case& c : cases) {
         uint32_t type = c.start;

@@ -5,39 +5,22 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <set>
 #include <string>
 
+#include "tests/support/temp_folder.h"
 #include "toolkit/file_types.h"
 
 namespace {
-
-struct Counted {
-    uint8_t bytes[256] = {};
-    explicit Counted(const std::string& text)
-    {
-        bytes[0] = uint8_t(text.size());
-        std::memcpy(bytes + 1, text.data(), text.size());
-    }
-    operator const uint8_t*() const { return bytes; }
-};
 
 class FolderHelpers : public testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/fh_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        char resolved[PATH_MAX];
-        ASSERT_NE(realpath(pattern, resolved), nullptr);
-        root_ = resolved;
+        ASSERT_TRUE(folder_.made());
         OktSetFileTypeTable(g_fileTypeTable, nullptr);
         ASSERT_EQ(OktHGetVol(nullptr, &savedVolume_, &savedDir_), kOktNoErr);
     }
-    void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
     FolderRef root_ref()
     {
         FolderRef ref;
@@ -53,7 +36,8 @@ protected:
         EXPECT_EQ(dir, savedDir_);
     }
 
-    std::string root_;
+    TempFolder folder_;
+    const std::string root_{folder_.path()};
     int16_t savedVolume_ = 0;
     int32_t savedDir_ = 0;
 };
@@ -132,10 +116,10 @@ TEST_F(FolderHelpers, ScanVisitsListedTypesAndStopsAtLinkCycles)
 {
     ASSERT_EQ(mkdir((root_ + "/sub").c_str(), 0777), 0);
     ASSERT_EQ(mkdir((root_ + "/sub/deeper").c_str(), 0777), 0);
-    std::ofstream(root_ + "/a.txt") << "a";
-    std::ofstream(root_ + "/b.tif") << "b";
-    std::ofstream(root_ + "/sub/c.txt") << "c";
-    std::ofstream(root_ + "/sub/deeper/d.txt") << "d";
+    ASSERT_TRUE(write_file_bytes(root_ + "/a.txt", "a"));
+    ASSERT_TRUE(write_file_bytes(root_ + "/b.tif", "b"));
+    ASSERT_TRUE(write_file_bytes(root_ + "/sub/c.txt", "c"));
+    ASSERT_TRUE(write_file_bytes(root_ + "/sub/deeper/d.txt", "d"));
     // A link back to the top: followed, it would never end.
     ASSERT_EQ(symlink(root_.c_str(), (root_ + "/sub/deeper/loop").c_str()), 0);
 

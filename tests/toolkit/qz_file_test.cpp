@@ -6,11 +6,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -47,33 +48,7 @@ std::string name_of(IQZFile* f)
     return text_of(s);
 }
 
-class QZFileTest : public testing::Test {
-  protected:
-    void SetUp() override
-    {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qzfileXXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = fs::canonical(pattern).string();
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-    void Put(const std::string& name, const std::string& bytes) const
-    {
-        std::ofstream(Path(name), std::ios::binary) << bytes;
-    }
-    std::string Get(const std::string& name) const
-    {
-        std::ifstream in(Path(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-    std::string dir_;
-};
+class QZFileTest : public TempFolderTest {};
 
 // ---- names, types and path forms ----
 
@@ -202,6 +177,18 @@ TEST(QZFileNames, FullPathAgainstTheCurrentFolder)
     EXPECT_EQ(f.Path(), "/abs/./kept"); // absolute paths are stored as given
 }
 
+// Puts a filter list in the global for one scope.
+class GlobalFiltersScope {
+  public:
+    explicit GlobalFiltersScope(FileFilterList* list) : saved_(g_fileFilters) { g_fileFilters = list; }
+    ~GlobalFiltersScope() { g_fileFilters = saved_; }
+    GlobalFiltersScope(const GlobalFiltersScope&) = delete;
+    GlobalFiltersScope& operator=(const GlobalFiltersScope&) = delete;
+
+  private:
+    FileFilterList* saved_;
+};
+
 TEST(QZFileFilters, FilterIdAndFilterType)
 {
     FileRef f("/a/pic.tif");
@@ -215,7 +202,7 @@ TEST(QZFileFilters, FilterIdAndFilterType)
     ASSERT_NE(tiff, nullptr);
     tiff->SetId(0x54494646); // 'TIFF'
     tiff->AddType(0x54494600);
-    g_fileFilters = &list;
+    GlobalFiltersScope global(&list);
     EXPECT_EQ(f->GetFilterId(id), kQZNoError);
     EXPECT_EQ(id, 0x54494646u);
     EXPECT_EQ(f->ApplyFilterType(0x54494646), kQZNoError); // its type is listed: unchanged
@@ -223,7 +210,39 @@ TEST(QZFileFilters, FilterIdAndFilterType)
     EXPECT_EQ(f->ApplyFilterType(0x4A504547), kQZFileSystemFailed); // no such filter
     FileRef g("/a/pic.gif");
     EXPECT_EQ(g->GetFilterId(id), kQZFileSystemFailed);
-    g_fileFilters = nullptr;
+}
+
+TEST(QZFileFilters, ApplyFilterTypeGivesTheFirstListedType)
+{
+    FileFilterList list;
+    FileFilter* tiff = list.Add();
+    ASSERT_NE(tiff, nullptr);
+    tiff->SetId(7);
+    tiff->AddType(0x54494600); // 'TIF' and a zero byte: the first
+    tiff->AddType(0x54494646); // 'TIFF'
+    FileFilter* empty = list.Add();
+    ASSERT_NE(empty, nullptr);
+    empty->SetId(8);
+    GlobalFiltersScope global(&list);
+
+    FileRef f("/a/pic.gif");
+    EXPECT_EQ(f->ApplyFilterType(7), kQZNoError);
+    EXPECT_EQ(f.Path(), "/a/pic.TIF");
+    uint32_t type = 0;
+    EXPECT_EQ(f->GetType(type), kQZNoError);
+    EXPECT_EQ(type, 0x54494600u);
+
+    FileRef g("/a/scan.tiff"); // 'TIFF' is listed too, though not first: unchanged
+    EXPECT_EQ(g->ApplyFilterType(7), kQZNoError);
+    EXPECT_EQ(g.Path(), "/a/scan.tiff");
+
+    FileRef h("/a/noext"); // no extension: the type is appended
+    EXPECT_EQ(h->ApplyFilterType(7), kQZNoError);
+    EXPECT_EQ(h.Path(), "/a/noext.TIF");
+
+    FileRef e("/a/pic.gif"); // a filter without types leaves the file alone
+    EXPECT_EQ(e->ApplyFilterType(8), kQZNoError);
+    EXPECT_EQ(e.Path(), "/a/pic.gif");
 }
 
 TEST(QZFileObject, CountingAndFactory)

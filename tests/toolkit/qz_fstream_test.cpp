@@ -5,13 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
 #include "toolkit/qz_file.h"
 #include "toolkit/qz_fstream.h"
 #include "toolkit/stream_paths.h"
@@ -28,38 +26,17 @@ std::vector<uint8_t> pattern(std::size_t n)
     return bytes;
 }
 
-class FileStream : public testing::Test {
+class FileStream : public TempFolderTest {
   protected:
-    void SetUp() override
-    {
-        char templ[] = "/tmp/qz_fstream_XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir_ = templ;
-    }
-    void TearDown() override
-    {
-        const std::string command = "rm -rf '" + dir_ + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-
-    std::string Path(const char* name) const { return dir_ + "/" + name; }
     static std::vector<uint8_t> Contents(const std::string& path)
     {
-        std::ifstream in(path, std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-    }
-    static void Put(const std::string& path, const std::vector<uint8_t>& bytes)
-    {
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return read_file_bytes<std::vector<uint8_t>>(path);
     }
     static bool Exists(const std::string& path)
     {
         struct stat st;
         return stat(path.c_str(), &st) == 0;
     }
-
-    std::string dir_;
 };
 
 // Writes in chunks of 7 and reads back in chunks of 5, for lengths around the
@@ -128,7 +105,7 @@ TEST_F(FileStream, NoCreateBitLeavesMissingFileMissing)
 TEST_F(FileStream, WriteOnlyTruncatesReadWriteKeeps)
 {
     const std::string path = Path("old.bin");
-    Put(path, pattern(40));
+    ASSERT_TRUE(write_file_bytes(path, pattern(40)));
     {
         TQZfstream rw(path.c_str(), kReadWrite, 16, nullptr);
         EXPECT_EQ(rw.FileLength(), 40);
@@ -145,7 +122,7 @@ TEST_F(FileStream, SeeksAcrossWindows)
 {
     const std::string path = Path("seek.bin");
     const std::vector<uint8_t> data = pattern(100);
-    Put(path, data);
+    ASSERT_TRUE(write_file_bytes(path, data));
     for (int32_t bufferSize : {0, 16}) {
         SCOPED_TRACE(bufferSize);
         TQZfstream s(path.c_str(), kQZStreamRead, bufferSize, nullptr);
@@ -172,7 +149,7 @@ TEST_F(FileStream, OverwriteInMiddleThenReadBack)
 {
     const std::string path = Path("rw.bin");
     std::vector<uint8_t> data = pattern(50);
-    Put(path, data);
+    ASSERT_TRUE(write_file_bytes(path, data));
     {
         TQZfstream s(path.c_str(), kReadWrite, 16, nullptr);
         s.Seek(14, 0);
@@ -191,7 +168,7 @@ TEST_F(FileStream, PutBackCrossesIntoPreviousWindow)
 {
     const std::string path = Path("back.bin");
     const std::vector<uint8_t> data = pattern(40);
-    Put(path, data);
+    ASSERT_TRUE(write_file_bytes(path, data));
     TQZfstream s(path.c_str(), kQZStreamRead, 16, nullptr);
     uint8_t block[17];
     s.Read(block, 17); // the second window is loaded and one byte used
@@ -250,7 +227,7 @@ TEST_F(FileStream, ContextReopensAtPosition)
 {
     const std::string path = Path("ctx.bin");
     const std::vector<uint8_t> data = pattern(30);
-    Put(path, data);
+    ASSERT_TRUE(write_file_bytes(path, data));
     std::unique_ptr<TQZiostreamContext> context;
     {
         TQZfstream s(path.c_str(), kQZStreamRead, 8, nullptr);
@@ -305,7 +282,7 @@ TEST_F(FileStream, WithoutFileOperationsFail)
 TEST_F(FileStream, ReadOnlyStreamRefusesWrites)
 {
     const std::string path = Path("ro.bin");
-    Put(path, pattern(4));
+    ASSERT_TRUE(write_file_bytes(path, pattern(4)));
     TQZfstream s(path.c_str(), kQZStreamRead, 16, nullptr);
     s.Write("zz", 2);
     EXPECT_TRUE(s.Failed());
@@ -315,13 +292,19 @@ TEST_F(FileStream, ReadOnlyStreamRefusesWrites)
 
 TEST(StreamPaths, RelativeFormsOfTheDocumentedExamples)
 {
-    char out[64];
-    ASSERT_TRUE(make_relative_path("C:/A/B/img.tif", out, sizeof out, "C:/A/B/doc"));
-    EXPECT_STREQ(out, ":img.tif");
-    ASSERT_TRUE(make_relative_path("C:/A/X/img.tif", out, sizeof out, "C:/A/B/doc"));
-    EXPECT_STREQ(out, "::X:img.tif");
-    ASSERT_TRUE(make_relative_path("D:/A/img.tif", out, sizeof out, "C:/A/B/doc"));
-    EXPECT_STREQ(out, "D:/A/img.tif");
+    const struct {
+        const char* path;
+        const char* relative;
+    } cases[] = {
+        {"C:/A/B/img.tif", ":img.tif"},
+        {"C:/A/X/img.tif", "::X:img.tif"},
+        {"D:/A/img.tif", "D:/A/img.tif"},
+    };
+    for (const auto& c : cases) {
+        char out[64];
+        ASSERT_TRUE(make_relative_path(c.path, out, sizeof out, "C:/A/B/doc")) << c.path;
+        EXPECT_STREQ(out, c.relative);
+    }
 }
 
 TEST(StreamPaths, ResolveUndoesRelative)
@@ -334,11 +317,18 @@ TEST(StreamPaths, ResolveUndoesRelative)
         ASSERT_TRUE(resolve_relative_path(relative, back, sizeof back, base)) << path;
         EXPECT_STREQ(back, path) << relative;
     }
-    char out[64];
-    ASSERT_TRUE(resolve_relative_path("plain/name", out, sizeof out, base));
-    EXPECT_STREQ(out, "plain/name");
-    ASSERT_TRUE(resolve_relative_path(":::::::x", out, sizeof out, base));
-    EXPECT_STREQ(out, "/x"); // going up stops at the root
+    const struct {
+        const char* relative;
+        const char* path;
+    } cases[] = {
+        {"plain/name", "plain/name"},
+        {":::::::x", "/x"}, // going up stops at the root
+    };
+    for (const auto& c : cases) {
+        char out[64];
+        ASSERT_TRUE(resolve_relative_path(c.relative, out, sizeof out, base)) << c.relative;
+        EXPECT_STREQ(out, c.path);
+    }
 }
 
 TEST(StreamPaths, TooSmallOutputFailsEmpty)

@@ -159,17 +159,6 @@ TEST(QZStreamText, WordStopsAtBlankAndPutsItBack)
     EXPECT_TRUE(s.AtEnd());
 }
 
-TEST(QZStreamText, WordIntoSmallBufferIsCutAndSkipped)
-{
-    TQZstrstream s("abcdefgh next");
-    char word[4];
-    s.ReadCString(word, sizeof word);
-    EXPECT_STREQ(word, "abc");
-    char nextWord[8];
-    s.ReadCString(nextWord, sizeof nextWord);
-    EXPECT_STREQ(nextWord, "next");
-}
-
 TEST(QZStreamText, QuotedTokenWithEscapes)
 {
     TQZstrstream s(" \"a\\\"b\" plain\\ x");
@@ -180,15 +169,31 @@ TEST(QZStreamText, QuotedTokenWithEscapes)
     EXPECT_STREQ(token, "plain x"); // the backslash makes the space literal
 }
 
-TEST(QZStreamText, TokenIntoSmallBufferKeepsStreamInStep)
+// A word or token too long for its buffer is cut, and the rest of it is
+// skipped: the next read starts at the next one.
+TEST(QZStreamText, SmallBufferCutsAndKeepsStreamInStep)
 {
-    TQZstrstream s("\"quoted text\" after");
-    char token[5];
-    s.ReadToken(token, sizeof token);
-    EXPECT_STREQ(token, "quot");
-    char next[16];
-    s.ReadToken(next, sizeof next);
-    EXPECT_STREQ(next, "after");
+    using Reader = TQZiostream& (TQZiostream::*)(char*, std::size_t);
+    struct Case {
+        Reader read;
+        const char* text;
+        std::size_t size;
+        const char* first;
+        const char* next;
+    };
+    const Case cases[] = {
+        {&TQZiostream::ReadCString, "abcdefgh next", 4, "abc", "next"},
+        {&TQZiostream::ReadToken, "\"quoted text\" after", 5, "quot", "after"},
+    };
+    for (const Case& c : cases) {
+        TQZstrstream s(c.text);
+        char first[16];
+        (s.*c.read)(first, c.size);
+        EXPECT_STREQ(first, c.first) << c.text;
+        char next[16];
+        (s.*c.read)(next, sizeof next);
+        EXPECT_STREQ(next, c.next) << c.text;
+    }
 }
 
 TEST(QZStreamText, TokenStopsAt256Characters)

@@ -6,12 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -20,20 +19,6 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint32_t kTest = 0x54455354;  // 'TEST'
 constexpr uint32_t kOther = 0x4F544852; // 'OTHR'
 constexpr uint32_t kList = 0x53545223;  // 'STR#'
-
-Bytes read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    const std::string t = s.str();
-    return Bytes(t.begin(), t.end());
-}
-
-void write_file(const std::string& path, const Bytes& b)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), long(b.size()));
-}
 
 std::string text(const TQZString& s)
 {
@@ -51,31 +36,26 @@ struct File {
     QZRef<IQZFile> ref;
 };
 
-class ResourceFile : public testing::Test {
+class ResourceFile : public TempFolderTest {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/qz-resfile-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        TempFolderTest::SetUp();
         reset_resource_file_chain();
     }
     void TearDown() override
     {
         reset_resource_file_chain();
         free_resource_file_names();
-        std::system(("rm -rf '" + dir_ + "'").c_str());
     }
-
-    std::string path(const char* name) const { return dir_ + "/" + name; }
 
     // A new, empty resource file at `name`.
     std::string make_empty(const char* name)
     {
-        File f(path(name));
+        File f(Path(name));
         const uint32_t type = 0x72737263;  // 'rsrc'
         EXPECT_EQ(create_resource_file(f.get(), 0x51575637, &type), kQZNoError);
-        return path(name);
+        return Path(name);
     }
 
     std::unique_ptr<QZResourceFile> open(const std::string& p, bool writable)
@@ -95,7 +75,6 @@ protected:
         return r;
     }
 
-    std::string dir_;
 };
 
 TEST_F(ResourceFile, NewFileIs286BytesAndTheFirstResourceGrowsTheMapBy20PlusName)
@@ -103,8 +82,8 @@ TEST_F(ResourceFile, NewFileIs286BytesAndTheFirstResourceGrowsTheMapBy20PlusName
     const std::string p = make_empty("new.rsr");
     Bytes empty;
     ASSERT_EQ(OktSerializeResFile(OktResFileModel{}, empty), OktResFileStatus::Ok);
-    EXPECT_EQ(read_file(p).size(), 286u);
-    EXPECT_EQ(read_file(p), empty);
+    EXPECT_EQ(read_file_bytes<Bytes>(p).size(), 286u);
+    EXPECT_EQ(read_file_bytes<Bytes>(p), empty);
 
     auto rf = open(p, true);
     EXPECT_EQ(rf->CountTypes(), 0);
@@ -112,7 +91,7 @@ TEST_F(ResourceFile, NewFileIs286BytesAndTheFirstResourceGrowsTheMapBy20PlusName
     ASSERT_EQ(rf->AddResource(r), kQZNoError);
     EXPECT_EQ(rf->AddResource(r), kQZResourceInFile);
     ASSERT_EQ(rf->UpdateFile(nullptr), kQZNoError);
-    const Bytes b = read_file(p);
+    const Bytes b = read_file_bytes<Bytes>(p);
     // header 256, data 4 + 3, map 30 + 8 + 12 + 3.
     ASSERT_EQ(b.size(), 256u + 7 + 53);
     EXPECT_EQ(b[15], 53);
@@ -252,7 +231,7 @@ TEST_F(ResourceFile, RenameAndWriteResourceDataReachTheDisk)
         seen->Release();
         r->Release();
     }
-    Bytes b = read_file(p);
+    Bytes b = read_file_bytes<Bytes>(p);
     OktResFileModel m;
     ASSERT_EQ(OktParseResFile(b.data(), b.size(), m), OktResFileStatus::Ok);
     ASSERT_EQ(m.items.size(), 1u);
@@ -272,14 +251,14 @@ TEST_F(ResourceFile, StringListsThroughTheChain)
     m.items.push_back(list);
     Bytes b;
     ASSERT_EQ(OktSerializeResFile(m, b), OktResFileStatus::Ok);
-    write_file(path("lists.rsr"), b);
+    ASSERT_TRUE(write_file_bytes(Path("lists.rsr"), b));
 
     TQZString255 out;
     int32_t count = 0;
     EXPECT_EQ(get_ind_string(out, 12001, 1), kQZNoSuchResource) << "empty chain";
     EXPECT_EQ(count_ind_strings(count, 12001), kQZNoSuchResource);
 
-    auto lists = open(path("lists.rsr"), false);
+    auto lists = open(Path("lists.rsr"), false);
     auto top = open(make_empty("top.rsr"), false);  // newest: searched first, holds nothing
     EXPECT_EQ(get_ind_string(out, 12001, 1), kQZNoError);
     EXPECT_EQ(text(out), "first");
@@ -311,14 +290,59 @@ TEST_F(ResourceFile, StringListsThroughTheChain)
     EXPECT_EQ(finder.asked, 1);
 }
 
+// Lists cut short anywhere: no count or string from bytes that are not there,
+// and the outputs keep their values.
+TEST_F(ResourceFile, DamagedStringListsAreRefused)
+{
+    struct Case {
+        int16_t id;
+        Bytes data;
+        int32_t count;                    // -1: no count can be read
+        std::vector<const char*> strings; // index 1...; null: refused
+    };
+    const Case cases[] = {
+        {1, {}, -1, {nullptr}},
+        {2, {0}, -1, {nullptr}},                                    // half a count
+        {3, {0, 3, 1, 'a'}, 3, {"a", nullptr, nullptr}},            // no length byte for 2 and 3
+        {4, {0, 2, 5, 'a', 'b'}, 2, {nullptr, nullptr}},            // the first runs past the data
+        {5, {0, 2, 1, 'a', 5, 'b'}, 2, {"a", nullptr}},             // the second is cut
+        {6, {0, 2, 3, 'a', 'b', 'c', 0}, 2, {"abc", ""}},           // an empty last string is whole
+    };
+    OktResFileModel m;
+    for (const Case& c : cases) {
+        OktResItem list;
+        list.type = kList;
+        list.id = c.id;
+        list.data = c.data;
+        m.items.push_back(list);
+    }
+    Bytes b;
+    ASSERT_EQ(OktSerializeResFile(m, b), OktResFileStatus::Ok);
+    ASSERT_TRUE(write_file_bytes(Path("damaged.rsr"), b));
+    auto rf = open(Path("damaged.rsr"), false);
+
+    for (const Case& c : cases) {
+        int32_t count = -7;
+        EXPECT_EQ(rf->CountStrings(count, c.id, true), c.count < 0 ? kQZNoSuchResource : kQZNoError) << c.id;
+        EXPECT_EQ(count, c.count < 0 ? -7 : c.count) << c.id;
+        for (size_t i = 0; i < c.strings.size(); ++i) {
+            TQZString255 out("kept");
+            const char* want = c.strings[i];
+            EXPECT_EQ(rf->GetIndString(out, c.id, int32_t(i + 1), true), want ? kQZNoError : kQZNoSuchResource)
+                << c.id << " string " << i + 1;
+            EXPECT_EQ(text(out), want ? want : "kept") << c.id << " string " << i + 1;
+        }
+    }
+}
+
 TEST_F(ResourceFile, DamagedFileIsRefusedAndStaysOutOfTheChain)
 {
     Bytes b(300, 0);
     b[3] = 1;      // data offset 256
     b[7] = 1;      // map offset 256
     b[15] = 20;    // map length 20: below the minimum
-    write_file(path("bad.rsr"), b);
-    File f(path("bad.rsr"));
+    ASSERT_TRUE(write_file_bytes(Path("bad.rsr"), b));
+    File f(Path("bad.rsr"));
     QZResourceFile rf(f.get(), false, false);
     EXPECT_EQ(rf.Result(), kQZFileSystemFailed);
     QZResource* r = nullptr;
@@ -352,7 +376,7 @@ TEST_F(ResourceFile, ReadOnlyFilesAreNotWritten)
     QZResource* r = make(kTest, 1, nullptr, "x");
     ASSERT_EQ(rf->AddResource(r), kQZNoError);
     EXPECT_EQ(rf->UpdateFile(nullptr), kQZAccessRefused);
-    EXPECT_EQ(read_file(p).size(), 286u);
+    EXPECT_EQ(read_file_bytes<Bytes>(p).size(), 286u);
     EXPECT_EQ(r->Detach(), kQZNoError);
     r->Release();
 }

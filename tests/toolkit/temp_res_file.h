@@ -1,16 +1,13 @@
 // tests/toolkit/temp_res_file.h: a small resource file made for one test,
 // opened on top of the resource chain and closed and deleted at the end.
 #pragma once
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "platform/okt_resfile.h"
 #include "platform/okt_resources.h"
+#include "tests/support/temp_folder.h"
 
 // 'STR#': a 16-bit big-endian count, then the counted strings.
 inline OktResItem string_list_resource(int16_t id, std::initializer_list<const char*> strings)
@@ -49,22 +46,14 @@ class TempResFile {
         std::vector<uint8_t> bytes;
         if (OktSerializeResFile(model, bytes) != OktResFileStatus::Ok)
             return;
-        const char* tmp = std::getenv("TMPDIR");
-        path_ = std::string(tmp && tmp[0] ? tmp : "/tmp") + "/lumarti_res_XXXXXX";
-        const int fd = mkstemp(path_.data());
-        if (fd < 0)
-            return;
-        const bool written = write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
-        close(fd);
-        if (written)
-            ref_ = OktOpenResFile(path_.c_str(), permission);
+        const std::string path = folder_ / "test.rsr";
+        if (folder_.made() && write_file_bytes(path, bytes))
+            ref_ = OktOpenResFile(path.c_str(), permission);
     }
     ~TempResFile()
     {
         if (ref_ > 0)
             OktCloseResFile(ref_);
-        if (!path_.empty())
-            unlink(path_.c_str());
     }
     TempResFile(const TempResFile&) = delete;
     TempResFile& operator=(const TempResFile&) = delete;
@@ -73,6 +62,6 @@ class TempResFile {
     int16_t ref() const { return ref_; }
 
   private:
-    std::string path_;
+    TempFolder folder_;
     int16_t ref_ = -1;
 };

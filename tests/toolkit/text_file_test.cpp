@@ -4,57 +4,45 @@
 #include <sys/stat.h>
 
 #include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/okt_memory.h"
 #include "platform/okt_stdfile.h"
+#include "tests/support/default_folder.h"
+#include "tests/support/temp_folder.h"
 #include "toolkit/file_types.h"
 
 namespace {
 
-struct Counted {
-    uint8_t bytes[256] = {};
-    explicit Counted(const std::string& text)
-    {
-        bytes[0] = uint8_t(text.size());
-        std::memcpy(bytes + 1, text.data(), text.size());
-    }
-    operator const uint8_t*() const { return bytes; }
-};
-
-class TextFiles : public testing::Test {
+class TextFiles : public DefaultFolderTest {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/tf_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        char resolved[PATH_MAX];
-        ASSERT_NE(realpath(pattern, resolved), nullptr);
-        root_ = resolved;
-        ASSERT_EQ(OktHGetVol(nullptr, &savedVolume_, &savedDir_), kOktNoErr);
-        ASSERT_EQ(OktHSetVol(Counted(root_), 0, 0), kOktNoErr);
-        ASSERT_EQ(OktHGetVol(nullptr, &volume_, &dir_), kOktNoErr);
-    }
     void TearDown() override
     {
         text_lines_free();
         OktStdFileClearQueue();
-        OktHSetVol(nullptr, savedVolume_, savedDir_);
-        std::system(("rm -rf '" + root_ + "'").c_str());
     }
     bool exists(const std::string& name)
     {
         struct stat st;
-        return stat((root_ + "/" + name).c_str(), &st) == 0;
+        return stat((folder_ / name).c_str(), &st) == 0;
     }
     void write_file(const std::string& name, const std::string& content)
     {
-        std::ofstream(root_ + "/" + name, std::ios::binary) << content;
+        ASSERT_TRUE(write_file_bytes(folder_ / name, content));
+    }
+    // Loads `name` from the default folder, without the dialog.
+    int16_t load(const std::string& name)
+    {
+        Counted counted(name);
+        int16_t volume = volume_;
+        int32_t dir = dir_;
+        const int16_t result = load_text_file(counted.bytes, &volume, &dir, nullptr);
+        if (result != kTextLoaded) {
+            EXPECT_EQ(volume, volume_) << name << ": nothing is written back";
+        }
+        return result;
     }
     std::vector<std::string> all_lines()
     {
@@ -64,10 +52,6 @@ protected:
             lines.emplace_back(line);
         return lines;
     }
-
-    std::string root_;
-    int16_t savedVolume_ = 0, volume_ = 0;
-    int32_t savedDir_ = 0, dir_ = 0;
 };
 
 TEST_F(TextFiles, OpenForReadingNeverCreates)
@@ -139,10 +123,7 @@ TEST_F(TextFiles, LinesSkipEmptyLinesAndKeepTheLastOne)
     };
     for (const Case& c : cases) {
         write_file("lines.txt", c.bytes);
-        Counted name("lines.txt");
-        int16_t volume = volume_;
-        int32_t dir = dir_;
-        ASSERT_EQ(load_text_file(name.bytes, &volume, &dir, nullptr), kTextLoaded);
+        ASSERT_EQ(load("lines.txt"), kTextLoaded);
         EXPECT_EQ(all_lines(), c.want);
         char line[8];
         EXPECT_EQ(text_lines_next(line, sizeof line), 1);
@@ -154,10 +135,7 @@ TEST_F(TextFiles, LinesSkipEmptyLinesAndKeepTheLastOne)
 TEST_F(TextFiles, LongLinesAreCutToTheDestination)
 {
     write_file("long.txt", "abcdefghij\rk");
-    Counted name("long.txt");
-    int16_t volume = volume_;
-    int32_t dir = dir_;
-    ASSERT_EQ(load_text_file(name.bytes, &volume, &dir, nullptr), kTextLoaded);
+    ASSERT_EQ(load("long.txt"), kTextLoaded);
     char line[5];
     ASSERT_EQ(text_lines_next(line, sizeof line), 0);
     EXPECT_STREQ(line, "abcd");
@@ -167,10 +145,7 @@ TEST_F(TextFiles, LongLinesAreCutToTheDestination)
 
 TEST_F(TextFiles, LoadFailures)
 {
-    Counted name("absent.txt");
-    int16_t volume = volume_;
-    int32_t dir = dir_;
-    EXPECT_EQ(load_text_file(name.bytes, &volume, &dir, nullptr), kTextCannotOpen);
+    EXPECT_EQ(load("absent.txt"), kTextCannotOpen);
     char line[8];
     EXPECT_EQ(text_lines_next(line, sizeof line), 1);
 
@@ -178,11 +153,13 @@ TEST_F(TextFiles, LoadFailures)
     write_file("big.txt", std::string(1000, 'x'));
     Counted big("big.txt");
     OktSetMemoryBudget(OktLiveBytes() + 200000);
-    EXPECT_EQ(load_text_file(big.bytes, &volume, &dir, nullptr), kTextNoMemory);
+    EXPECT_EQ(load("big.txt"), kTextNoMemory);
     OktSetMemoryBudget(0);
 
     // The dialog is cancelled: nothing is written back.
     OktStdFileClearQueue();
+    int16_t volume = volume_;
+    int32_t dir = dir_;
     Counted prompt("Open colours");
     EXPECT_EQ(load_text_file(big.bytes, &volume, &dir, prompt), kTextCancelled);
     EXPECT_EQ(volume, volume_);
@@ -191,9 +168,9 @@ TEST_F(TextFiles, LoadFailures)
 TEST_F(TextFiles, LoadThroughTheDialogReturnsTheChoice)
 {
     OktSetFileTypeTable(g_fileTypeTable, nullptr);
-    ASSERT_EQ(mkdir((root_ + "/sets").c_str(), 0777), 0);
+    ASSERT_EQ(mkdir((folder_ / "sets").c_str(), 0777), 0);
     write_file("sets/warm.pcs", "red\rorange\r");
-    OktStdFileQueueReply(root_ + "/sets/warm.pcs");
+    OktStdFileQueueReply(folder_ / "sets/warm.pcs");
     uint8_t name[256] = {};
     int16_t volume = 0;
     int32_t dir = 0;
@@ -201,7 +178,7 @@ TEST_F(TextFiles, LoadThroughTheDialogReturnsTheChoice)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(name + 1), name[0]), "warm.pcs");
     char path[PATH_MAX];
     ASSERT_EQ(OktGetFullPath(volume, dir, nullptr, path, sizeof path), kOktNoErr);
-    EXPECT_EQ(std::string(path), root_ + "/sets");
+    EXPECT_EQ(std::string(path), folder_ / "sets");
     EXPECT_EQ(all_lines(), (std::vector<std::string>{"red", "orange"}));
 }
 
