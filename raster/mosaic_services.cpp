@@ -1,0 +1,13 @@
+#include "raster/mosaic_services.h"
+
+#include "toolkit/circular_list.h"
+
+void free_mosaic_tile_node(CircularList* node)
+{
+    list_unlink(node);
+}
+
+void free_mosaic_tile(CircularList* tile)
+{
+    list_unlink(tile);
+}

@@ -1,0 +1,5 @@
+#include "raster/path_services.h"
+
+void free_path_list(CircularList*) {}
+
+void apply_path_transforms(CircularList*, FixedPoint) {}

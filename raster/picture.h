@@ -1,0 +1,242 @@
+// raster/picture.h: the pixel side of documents and raster layers.
+//
+// Documents and the raster layers of the layer tree (image, water-colour and
+// liquid-ink layers) are one family of records: a FloaterRecord head (the tree
+// node the layers code owns) followed by a pixel side holding the size, a
+// reference count and four tiled planes. A DocumentRecord is such a record with
+// `is_document` set, extended by the document's own fields. Other subsystems
+// keep their own fields in these records; each group below says whose it is.
+//
+// Records are framework pointer blocks, zeroed at creation, and are released
+// with picture_release (or free_floater for layers). User-interface thread
+// only; reference counts are not atomic.
+#pragma once
+#include <cstdint>
+
+#include "platform/okt_types.h"
+#include "raster/tile_store.h"
+#include "raster/view_mapping.h"
+#include "toolkit/circular_list.h"
+#include "toolkit/fixed_point.h"
+
+struct ImpastoSettings;
+struct MarqueePools;
+struct NozzleGrid;
+struct OktFileSpec;
+struct ThumbnailCache;
+
+// FloaterRecord.type
+constexpr int16_t kFloaterImage = 0;       // image layer, or the canvas of a document
+constexpr int16_t kFloaterGroup = 1;
+constexpr int16_t kFloaterShape = 2;
+constexpr int16_t kFloaterPlugin = 3;
+constexpr int16_t kFloaterWaterColor = 4;
+constexpr int16_t kFloaterLiquidInk = 5;
+constexpr int16_t kFloaterText = 6;
+
+// FloaterRecord.source_kind
+constexpr uint8_t kSourceNone = 0;
+constexpr uint8_t kSourcePicture = 1;
+constexpr uint8_t kSourceTransformData = 2;
+
+// Document sizes are 1 to kPictureMaxSide on each axis; layers only need sizes above 0.
+constexpr int16_t kPictureMaxSide = 16382;
+
+// Content margin, in pixels, that layers made for a rectangle keep beyond their content.
+constexpr int16_t kLayerMargin = 50;
+
+// Alert shown when the front document cannot be rebuilt at a new size.
+constexpr int16_t kAlertResizeFailed = 73;
+
+// Anything a record owns through a virtual deleting destructor.
+struct PictureAttachment {
+    virtual ~PictureAttachment() = default;
+};
+
+// A pending transform's data (the layers code owns its content).
+struct TransformData;
+
+// Every tree node: layers of all types and documents. The CircularList base
+// is the pair of sibling links (next, previous) in the parent's `floaters`.
+struct FloaterRecord : CircularList {
+    // ---- head (layers) ----
+    int16_t type = kFloaterImage;
+    uint8_t selected = 0;
+    uint8_t is_document = 0;
+    int16_t h = 0, v = 0;                 // origin in document coordinates (0 for a document)
+    OktRect bounds;                       // content rectangle in document coordinates
+    uint8_t name[32] = {};                // counted string, at most 31 characters
+    uint8_t show_mask = 0;                // shown as grey from the top byte
+    CircularList floaters;                // child layers
+
+    // ---- pixel side ----
+    uint8_t has_margin = 0;               // planes keep a margin; refitted by layer_trim
+    int16_t ref_count = 0;                // holders beyond the first
+    int16_t height = 0, width = 0;        // pixels; planes cover it in whole tiles
+    int16_t content_h = 0, content_v = 0; // left and top of `bounds` in layer coordinates
+    TileGrid color_plane;                 // packed pixels; always valid
+    TileGrid second_plane;                // optional planes, by type (see the layer types)
+    TileGrid third_plane;                 // a document's impasto depth plane
+    TileGrid fourth_plane;
+    OktRect marked_rect;                  // layer coordinates; follows origin moves of layer_trim
+    CircularList paths;
+
+    // ---- selection bytes (selections) ----
+    uint8_t selection_outline_rebuild = 0;
+    uint8_t marquee = 0;
+    uint8_t draw_limit_outside = 0;       // limit by 255 - top byte instead of the top byte
+    uint8_t draw_limit_on = 0;            // painting limited by the canvas top bytes
+    uint8_t has_selection = 0;
+
+    CircularList annotations;             // plain blocks disposed with the record
+    uint8_t wrap_on = 0;
+    int16_t wrap_kind = 0;                // 1 tile, 2 brick rows, 3 brick columns
+    int16_t wrap_offset = 0;              // pixels
+    CircularList user_masks;
+    NozzleGrid* nozzle_grid = nullptr;    // owned
+    PictureAttachment* attachment = nullptr;  // owned
+    uint8_t changed = 0;                  // changed since saved
+    uint8_t bounds_dirty = 0;             // `bounds` must be recomputed (layer_update_bounds)
+
+    // ---- layer tail (layers; a document leaves it zero except `resolution`) ----
+    uint8_t mask_inverted = 0, mask_in_use = 0;
+    int16_t composite_method = 0;
+    uint16_t opacity = 0;                 // 0 draws nothing, 0xFFFF full
+    float resolution = 0.0f;              // pixels per inch; a document's resolution too
+    int16_t unit_codes[3] = {};
+    uint8_t source_kind = kSourceNone;
+    FloaterRecord* source_picture = nullptr;
+    TransformData* transform_data = nullptr;
+};
+
+// The rulers' settings block of a document (the shell's; fields beyond the first are its own).
+struct RulerSettings {
+    int16_t units = 2;
+};
+
+// The guides block of a document (the shell's).
+struct GuidesBlock {
+    uint8_t shown = 0, locked = 0;
+    CircularList horizontal, vertical;
+};
+
+// The auxiliary record {0, 0, 1}.
+struct PictureAuxRecord {
+    int32_t words[3] = {0, 0, 1};
+};
+
+struct DocumentRecord : FloaterRecord {
+    // ---- document tail ----
+    ThumbnailCache* thumbnail_cache = nullptr;  // palettes; may be null
+    uint8_t undo_off = 0;                 // no undo step opens, nothing saved for undo
+    CircularList undo_list;               // newest first
+    CircularList redo_list;               // most recently undone first
+    FloaterRecord* current_floater = nullptr;  // null: the canvas
+
+    // ---- view (written by the shell, read by raster/view_mapping) ----
+    int32_t zoom = 0x10000;               // 16.16 scale from picture to window
+    int32_t view_height = 0, view_width = 0;   // window pixels of the picture area
+    OktRect window_rect;                  // mapped rectangles are clipped to it
+    OktRect visible_rect;                 // window coordinates
+    FixedPoint window_origin;             // 16.16
+    FixedPoint picture_origin;            // 16.16
+    int32_t rotation_angle = 0;           // 16.16 radians
+    int32_t rotation[4] = {0x10000, 0, 0, 0x10000};  // m0..m3, 16.16
+    ViewTransforms transforms;            // window_to_picture, picture_to_window
+
+    ImpastoSettings* impasto_settings = nullptr;  // wet media; owned
+
+    // ---- file ----
+    int16_t file_volume = 0;
+    int32_t file_parent = 0;
+    uint8_t file_name[256] = {};          // counted string
+
+    // ---- units and display (the resolution is FloaterRecord::resolution) ----
+    int16_t display_units[2] = {};
+
+    // ---- mosaic ----
+    CircularList mosaic_tile_nodes;
+    CircularList mosaic_tiles;
+
+    RulerSettings* ruler_settings = nullptr;  // owned
+    GuidesBlock* guides = nullptr;            // owned
+
+    // ---- channels and marquee (selections) ----
+    int16_t channel_counter = 0;
+    CircularList channels;
+    MarqueePools* marquee_pools = nullptr;
+
+    PictureAuxRecord* aux_record = nullptr;   // owned
+};
+
+// ---- creation and release ----------------------------------------------------
+
+// A new document of height x width (1 to 16382 each) with every colour-plane
+// element `fill`, or null (nothing allocated for a bad size). `source` (a
+// grid record to adopt) is normally null. Leaves the busy cursor on when asked to show it.
+DocumentRecord* picture_new(int16_t height, int16_t width, const OktFileSpec* file, const TileGrid* source,
+                            uint32_t fill, uint8_t show_busy);
+DocumentRecord* picture_new_default(int16_t height, int16_t width, const OktFileSpec* file, uint32_t fill,
+                                    uint8_t show_busy);
+
+// A new image layer of height x width (both above 0) filled with `fill`, or null.
+FloaterRecord* layer_new_image(int16_t height, int16_t width, uint32_t fill);
+// The same on an existing record, which it does not zero; on failure the record is freed and null returned.
+FloaterRecord* layer_init_image(FloaterRecord* record, int16_t height, int16_t width, uint32_t fill);
+// A layer for `rect`; with a source picture it covers rect and the source's bounds
+// with 50-pixel margins in whole tiles, and `has_margin` set.
+FloaterRecord* layer_new_for_rect(const FloaterRecord* source, OktRect rect, uint32_t fill);
+
+// Disposes every annotation block and empties the list.
+void layer_free_pointer_list(FloaterRecord* record);
+// Drops one reference; frees the record at the last one. Null is ignored.
+void picture_release(FloaterRecord* record);
+// Frees a layer record by its type (through the layers code).
+void release_floater(FloaterRecord* record);
+
+// Rebuilds the front document at a new size, or only drops its undo history
+// when the size is the same and `force` is clear. The new planes are made
+// before anything is discarded: on failure (alert 73, null) the document is
+// exactly as it was. Null without a front document.
+DocumentRecord* picture_reset_size(int16_t height, int16_t width, uint8_t force);
+
+// ---- content bounds and trimming ----------------------------------------------
+
+// Tile range (inclusive) of cells not uniform with the fill under `mask`; false when there is none.
+bool tile_grid_content_tiles(const TileGrid* grid, int16_t* first_row, int16_t* first_column,
+                             int16_t* last_row, int16_t* last_column, uint32_t mask);
+// The layer's content tile range: colour plane under 0xFF000000, united with a valid third plane.
+bool layer_content_bounds(const FloaterRecord* layer, int16_t* first_row, int16_t* first_column,
+                          int16_t* last_row, int16_t* last_column);
+// Narrows *rect (grid elements) to the elements that differ from the fill under
+// `mask`; false, *rect unchanged, when none does or no buffer can be had.
+bool tile_grid_content_rect(TileGrid* grid, OktRect* rect, uint32_t mask);
+// Recomputes `bounds` from the content and clears `bounds_dirty`.
+void layer_update_bounds(FloaterRecord* layer, uint8_t skip_mask_fit);
+// Refits a margin layer's planes so that they reach 50 to 289 pixels beyond each
+// document edge. All planes change together or none does.
+void layer_trim(FloaterRecord* layer, int16_t document_height, int16_t document_width);
+void layer_trim_current(FloaterRecord* layer);
+
+// ---- filling and copying -----------------------------------------------------
+
+// Fills `rect` (layer coordinates) of every plane the layer type uses. Without
+// `whole_pixel` the colour plane keeps each element's top byte. Does nothing
+// when no row buffer can be had.
+void layer_fill_rect(FloaterRecord* layer, OktRect rect, uint32_t color, uint8_t whole_pixel,
+                     uint8_t show_progress);
+// Copies colour elements of `source_rect` of `source` to (dest_left, dest_top) of
+// `dest`, taking (source & mask) | (dest & ~mask); clipped to both layers.
+void copy_layer_rect(OktRect source_rect, int16_t dest_left, int16_t dest_top, uint32_t mask,
+                     FloaterRecord* source, FloaterRecord* dest);
+// Fills the tile area beyond `width` and `height` with the interface background.
+void picture_pad_edge_tiles(DocumentRecord* document);
+
+// ---- the auxiliary record ----------------------------------------------------
+
+void picture_new_aux_record(DocumentRecord* document);
+void picture_free_aux_record(DocumentRecord* document);
+
+// True when the user has acted (a click, a key other than a space, or a space
+// for the text tool on a text layer); other spaces are taken out of the queue.
+bool input_event_pending();
