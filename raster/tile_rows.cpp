@@ -2,80 +2,78 @@
 
 #include <algorithm>
 
+#include "raster/tile_run_internal.h"
 #include "raster/tile_store.h"
 
 namespace {
 
-// One loop serves the four members: the direction and the copy are chosen at compile time.
-struct AlongRow {
-    static constexpr bool kColumn = false;
-};
-struct AlongColumn {
-    static constexpr bool kColumn = true;
-};
+using namespace tile_run;
 
-template <class Direction, bool kWrite, class Element>
-void run_through_tiles(TileGrid* grid, int16_t y, int16_t x, int16_t count, Element* buffer)
+constexpr unsigned kReaderHints = kBulkEvict | kReadAhead;
+constexpr unsigned kWriterHints = kReadAhead;
+
+// Reads the part of the run that lies inside the grid and `fill` elsewhere; no hints.
+template <class L>
+bool read_clipped(TileGrid* grid, int16_t y, int16_t x, int16_t count, uint32_t* destination)
 {
-    if (grid == nullptr || grid->valid == 0 || count <= 0)
-        return;
-    constexpr bool kColumn = Direction::kColumn;
-    const int32_t start = kColumn ? y : x;
-    const int32_t fixed = kColumn ? x : y;
-    const int32_t fixed_tile = fixed / kTileSide;
-    const int32_t fixed_offset = fixed % kTileSide;
-    const int32_t end = start + count;
-    // Inside a tile a row run steps 1 element, a column run one tile row.
-    constexpr int32_t kStep = kColumn ? kTileSide : 1;
-    for (int32_t p = start; p < end;) {
-        const int32_t tile = p / kTileSide;
-        const int32_t offset = p % kTileSide;
-        const int32_t n = std::min<int32_t>(kTileSide - offset, end - p);
-        const int16_t column = int16_t(kColumn ? fixed_tile : tile);
-        const int16_t row = int16_t(kColumn ? tile : fixed_tile);
-        Element* part = buffer + (p - start);
-        p += n;
-        if (column < 0 || column >= grid->columns || row < 0 || row >= grid->rows)
-            continue;
-        const TileCell& cell = grid->cells[row * grid->columns + column];
-        if constexpr (!kWrite) {
-            if ((cell.flags & CELL_UNIFORM) != 0) {
-                std::fill(part, part + n, cell.value);
-                continue;
-            }
-        }
-        const TileSlotHandle handle = tile_grid_get_tile(grid, column, row, kWrite ? 1 : 0, 0);
-        if (handle == nullptr)
-            continue;
-        uint32_t* element = tile_slot_of(handle)->data +
-                            (kColumn ? offset * kTileSide + fixed_offset : fixed_offset * kTileSide + offset);
-        for (int32_t i = 0; i < n; ++i, element += kStep) {
-            if constexpr (kWrite)
-                *element = part[i];
-            else
-                part[i] = *element;
-        }
+    if (grid == nullptr || grid->valid == 0)
+        return false;
+    if (count <= 0)
+        return true;
+    const int32_t along = L::kRow ? x : y;
+    const int32_t fixed = L::kRow ? y : x;
+    if (fixed < 0 || fixed >= L::fixed_extent(grid)) {
+        std::fill_n(destination, count, grid->fill);
+        return true;
     }
+    const int32_t from = std::clamp<int32_t>(-along, 0, count);  // run index of the first inside position
+    const int32_t to = std::clamp<int32_t>(L::along_extent(grid) - along, from, count);
+    std::fill(destination, destination + from, grid->fill);
+    std::fill(destination + to, destination + count, grid->fill);
+    if (to == from)
+        return true;
+    Elements<false> mover{destination + from};
+    return move_tiles<L>(grid, along + from, fixed, to - from, mover, kNoHints);
 }
 
 } // namespace
 
-void tile_grid_get_row(TileGrid* grid, int16_t y, int16_t x, int16_t count, uint32_t* destination)
+bool tile_grid_get_row(TileGrid* grid, int16_t y, int16_t x, int16_t count, uint32_t* destination)
 {
-    run_through_tiles<AlongRow, false>(grid, y, x, count, destination);
+    return move_run<Row32>(grid, y, x, count, Elements<false>{destination}, kReaderHints);
 }
 
-void tile_grid_get_column(TileGrid* grid, int16_t y, int16_t x, int16_t count, uint32_t* destination)
+bool tile_grid_get_column(TileGrid* grid, int16_t y, int16_t x, int16_t count, uint32_t* destination)
 {
-    run_through_tiles<AlongColumn, false>(grid, y, x, count, destination);
+    return move_run<Column32>(grid, y, x, count, Elements<false>{destination}, kReaderHints);
 }
 
-void tile_grid_put_row(TileGrid* grid, int16_t y, int16_t x, int16_t count, const uint32_t* source)
+bool tile_grid_put_row(TileGrid* grid, int16_t y, int16_t x, int16_t count, const uint32_t* source)
 {
-    run_through_tiles<AlongRow, true>(grid, y, x, count, source);
+    return move_run<Row32>(grid, y, x, count, Elements<true>{source}, kWriterHints);
 }
 
-void tile_grid_put_column(TileGrid* grid, int16_t y, int16_t x, int16_t count, const uint32_t* source)
+bool tile_grid_put_column(TileGrid* grid, int16_t y, int16_t x, int16_t count, const uint32_t* source)
 {
-    run_through_tiles<AlongColumn, true>(grid, y, x, count, source);
+    return move_run<Column32>(grid, y, x, count, Elements<true>{source}, kWriterHints);
+}
+
+bool tile_grid_put_row_mask(TileGrid* grid, int16_t y, int16_t x, int16_t count, const uint32_t* source)
+{
+    return move_run<Row32>(grid, y, x, count, Elements<true, 0xFF000000u>{source}, kWriterHints);
+}
+
+bool tile_grid_put_row_color(TileGrid* grid, int16_t y, int16_t x, int16_t count, const uint32_t* source)
+{
+    return move_run<Row32>(grid, y, x, count, Elements<true, 0x00FFFFFFu>{source}, kWriterHints);
+}
+
+bool tile_grid_get_row_clipped(TileGrid* grid, int16_t y, int16_t x, int16_t count, uint32_t* destination)
+{
+    return read_clipped<Row32>(grid, y, x, count, destination);
+}
+
+bool tile_grid_get_column_clipped(TileGrid* grid, int16_t y, int16_t x, int16_t count, uint32_t* destination)
+{
+    return read_clipped<Column32>(grid, y, x, count, destination);
 }

@@ -1,18 +1,71 @@
-// raster/tile_rows.h: runs of 32-bit elements along a row or a column of a plane.
+// raster/tile_rows.h: reading and writing runs of a plane along a row or a column.
 //
-// A run may cross any number of tiles; uniform cells are expanded on reading
-// and materialised on writing. The run must lie inside the grid. A tile that
-// cannot be had leaves its part of the run unread (destination unchanged) or
-// unwritten, and the rest of the run is still done at its own positions.
-// This is the core of the row interface: the bulk-eviction and read-ahead
-// hints, the clipped, byte and layer-level members are still to come.
-// User-interface thread only.
+// Every raster operation works on planes through these calls: it copies a run
+// out of a TileGrid into a plain buffer, computes, and writes the run back. A
+// run may cross any number of tiles; uniform cells are expanded on reading and
+// materialised on writing (the tile store turns a tile that became uniform
+// back into a uniform cell when it writes it out).
+//
+// All members take (plane, y, x, count, buffer) in that order: a run is
+// `count` positions starting at row `y`, column `x`, going right (row members)
+// or down (column members).
+//
+// 32-bit planes hold one element per position. 8-bit planes (masks,
+// channels) are grids whose 32-bit tile elements each hold four consecutive
+// positions: `x` counts bytes and a tile covers 960 x 240 positions; a uniform
+// cell gives the low byte of its value. Lane members move the bytes of an
+// 8-bit plane to or from one byte (`lane`, 0 to 3; 3 is the top byte) of each
+// element of a 32-bit buffer.
+//
+// Results: true when the whole run was moved. The unclipped members refuse a
+// run that does not lie entirely inside the grid, an invalid grid and a lane
+// outside 0 to 3 (false, nothing moved). A tile that cannot be had (no slot,
+// failed read) leaves its part of the run as it was (unread or unwritten), the
+// rest of the run is still moved at its own positions, and the result is
+// false. An empty run (count <= 0) moves nothing and is true.
+//
+// Hints: readers of multi-tile runs first free slots for the run's missing
+// tiles in one burst; unclipped members start reading the next tile in the
+// run's direction while the current one is locked; the clipped readers give
+// no hints. User-interface thread only.
+//
+// The layer-level writers are in raster/layer_rows.h, the members that work
+// with the open undo step in raster/undo_rows.h.
 #pragma once
 #include <cstdint>
 
+struct DocumentRecord;
+struct FloaterRecord;
 struct TileGrid;
 
-void tile_grid_get_row(TileGrid* grid, int16_t y, int16_t x, int16_t count, uint32_t* destination);
-void tile_grid_get_column(TileGrid* grid, int16_t y, int16_t x, int16_t count, uint32_t* destination);
-void tile_grid_put_row(TileGrid* grid, int16_t y, int16_t x, int16_t count, const uint32_t* source);
-void tile_grid_put_column(TileGrid* grid, int16_t y, int16_t x, int16_t count, const uint32_t* source);
+// ---- 32-bit runs ---------------------------------------------------------------
+
+bool tile_grid_get_row(TileGrid* grid, int16_t y, int16_t x, int16_t count, uint32_t* destination);
+bool tile_grid_get_column(TileGrid* grid, int16_t y, int16_t x, int16_t count, uint32_t* destination);
+bool tile_grid_put_row(TileGrid* grid, int16_t y, int16_t x, int16_t count, const uint32_t* source);
+bool tile_grid_put_column(TileGrid* grid, int16_t y, int16_t x, int16_t count, const uint32_t* source);
+// Store only the top byte of each source element (the stored low 24 bits stay)...
+bool tile_grid_put_row_mask(TileGrid* grid, int16_t y, int16_t x, int16_t count, const uint32_t* source);
+// ...or only the low 24 bits (the stored top byte stays).
+bool tile_grid_put_row_color(TileGrid* grid, int16_t y, int16_t x, int16_t count, const uint32_t* source);
+
+// Clipped readers: positions outside the grid read the grid's `fill` (a run
+// may start, end or lie entirely outside). False only for an invalid grid or
+// a tile that cannot be had.
+bool tile_grid_get_row_clipped(TileGrid* grid, int16_t y, int16_t x, int16_t count, uint32_t* destination);
+bool tile_grid_get_column_clipped(TileGrid* grid, int16_t y, int16_t x, int16_t count, uint32_t* destination);
+
+// ---- 8-bit runs ----------------------------------------------------------------
+
+// With `invert` each value v is read or written as 255 - v.
+bool tile_grid_get_byte_row(TileGrid* grid, int16_t y, int16_t x, int16_t count, uint8_t* destination,
+                            uint8_t invert);
+bool tile_grid_put_byte_row(TileGrid* grid, int16_t y, int16_t x, int16_t count, const uint8_t* source);
+bool tile_grid_get_byte_row_to_lane(TileGrid* grid, int16_t y, int16_t x, int16_t count, uint32_t* destination,
+                                    int16_t lane, uint8_t invert);
+bool tile_grid_put_byte_row_from_lane(TileGrid* grid, int16_t y, int16_t x, int16_t count,
+                                      const uint32_t* source, int16_t lane, uint8_t invert);
+bool tile_grid_get_byte_column_to_lane(TileGrid* grid, int16_t y, int16_t x, int16_t count,
+                                       uint32_t* destination, int16_t lane);
+bool tile_grid_put_byte_column_from_lane(TileGrid* grid, int16_t y, int16_t x, int16_t count,
+                                         const uint32_t* source, int16_t lane);

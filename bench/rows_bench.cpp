@@ -1,0 +1,119 @@
+// Full rows of a 4000 x 3000 canvas through raster/tile_rows.h, with a cache
+// that holds the whole plane and with one that holds only a band of tiles
+// (so that every pass pages each tile through the swap file), against a plain
+// memcpy of the same bytes. Rates are of wall time: paging reads run on the
+// swap file's worker thread.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/okt_resources.h"
+#include "raster/tile_rows.h"
+#include "raster/tile_store.h"
+
+namespace {
+
+constexpr int16_t kWidth = 4000;
+constexpr int16_t kHeight = 3000;
+constexpr int64_t kPlaneBytes = int64_t(kWidth) * kHeight * 4;
+constexpr int16_t kWholePlaneSlots = 256;  // 17 x 13 = 221 tiles
+constexpr int16_t kBandSlots = 24;         // one band of 17 tiles and a few more
+
+uint32_t pixel(int32_t y, int32_t x)
+{
+    return uint32_t(y) * 0x9E3779B1u ^ uint32_t(x) * 0x85EBCA6Bu;
+}
+
+void use_cache_of(int16_t slots)
+{
+    set_tile_slot_limit(slots);
+    (void)tile_cache_release(INT32_MAX);
+}
+
+// A plane whose tiles all hold content (none is uniform).
+struct Canvas {
+    TileGrid grid;
+    std::vector<uint32_t> row = std::vector<uint32_t>(kWidth);
+
+    Canvas()
+    {
+        if (!tile_grid_init(&grid, nullptr, kWidth, kHeight, 0, kElementPacked, 1, 0.0, 0.0))
+            std::abort();
+        for (int16_t y = 0; y < kHeight; ++y) {
+            for (int32_t x = 0; x < kWidth; ++x)
+                row[size_t(x)] = pixel(y, x);
+            if (!tile_grid_put_row(&grid, y, 0, kWidth, row.data()))
+                std::abort();
+        }
+    }
+    ~Canvas() { tile_grid_free(&grid); }
+};
+
+void BM_ReadRows(benchmark::State& state)
+{
+    use_cache_of(int16_t(state.range(0)));
+    Canvas canvas;
+    for (auto _ : state) {
+        for (int16_t y = 0; y < kHeight; ++y) {
+            if (!tile_grid_get_row(&canvas.grid, y, 0, kWidth, canvas.row.data()))
+                state.SkipWithError("a tile could not be had");
+            benchmark::DoNotOptimize(canvas.row.data());
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kPlaneBytes);
+}
+
+void BM_WriteRows(benchmark::State& state)
+{
+    use_cache_of(int16_t(state.range(0)));
+    Canvas canvas;
+    for (auto _ : state) {
+        for (int16_t y = 0; y < kHeight; ++y) {
+            canvas.row[0] = uint32_t(y);
+            if (!tile_grid_put_row(&canvas.grid, y, 0, kWidth, canvas.row.data()))
+                state.SkipWithError("a tile could not be had");
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kPlaneBytes);
+}
+
+// The limit: the same bytes copied row by row between two plain buffers.
+void BM_MemcpyRows(benchmark::State& state)
+{
+    std::vector<uint32_t> plane(size_t(kWidth) * kHeight);
+    for (size_t i = 0; i < plane.size(); ++i)
+        plane[i] = pixel(int32_t(i / kWidth), int32_t(i % kWidth));
+    std::vector<uint32_t> row(kWidth);
+    for (auto _ : state) {
+        for (int32_t y = 0; y < kHeight; ++y) {
+            std::memcpy(row.data(), plane.data() + size_t(y) * kWidth, size_t(kWidth) * 4);
+            benchmark::DoNotOptimize(row.data());
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kPlaneBytes);
+}
+
+BENCHMARK(BM_ReadRows)->Arg(kWholePlaneSlots)->Arg(kBandSlots)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteRows)->Arg(kWholePlaneSlots)->Arg(kBandSlots)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MemcpyRows)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The swap file's name is a string of the program's resources.
+    setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 0);
+    if (OktOpenStandardResources() != kOktNoErr || !init_tile_cache())
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    close_tile_cache();
+    return 0;
+}

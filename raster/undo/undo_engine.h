@@ -1,0 +1,101 @@
+// raster/undo/undo_engine.h: how features make their changes undoable, and the
+// undo and redo commands.
+//
+// A feature opens a step (choosing its kind and label), saves what the kind
+// needs (pixel areas, entries for the objects it touches), makes the change
+// and closes the step (undo_close_step, raster/undo/undo_record.h). Opening a
+// step closes the newest one first and empties the document's redo list.
+// Undo exchanges the newest step with the live state (raster/undo/undo_kinds.h)
+// and moves it to the redo list; redo does the reverse.
+//
+// User-interface thread only; acts on the front document unless one is passed.
+#pragma once
+#include <cstdint>
+
+#include "platform/okt_types.h"
+
+struct CircularList;
+struct DocumentRecord;
+struct FloaterRecord;
+struct ScriptParseState;
+struct ScriptSession;
+struct UndoRecord;
+
+constexpr int16_t kUndoToken = 35;
+constexpr int16_t kRedoToken = 154;
+constexpr int16_t kUndoTokenFlags = 66;
+constexpr int16_t kRedoTokenFlags = 2;
+
+// Set by an exchange when a plug-in layer must be re-rendered after the step.
+extern uint8_t g_undo_plugin_redraw;
+
+// ---- opening steps (each closes the newest step first; false: no step) -------
+
+bool undo_begin(DocumentRecord* document, int16_t kind, int16_t label);
+bool undo_begin_canvas(DocumentRecord* document, uint8_t mask, int16_t label, void* channel);
+bool undo_begin_layer(DocumentRecord* document, FloaterRecord* layer, uint8_t mask, int16_t label,
+                      void* channel);
+// A null rectangle means the whole picture (layer) in the area openers.
+bool undo_begin_canvas_area(DocumentRecord* document, const OktRect* rect, int16_t label);
+bool undo_begin_canvas_area_ex(DocumentRecord* document, const OktRect* rect, uint8_t mask, int16_t label);
+bool undo_save_canvas_area(DocumentRecord* document, const OktRect* rect, uint8_t mask);
+bool undo_begin_layer_area(DocumentRecord* document, const OktRect* rect, int16_t label);
+bool undo_begin_layer_area_ex(DocumentRecord* document, const OktRect* rect, uint8_t mask, int16_t label);
+// Kind 30 on the front document; the record, or null when undo is off.
+UndoRecord* undo_begin_objects(int16_t label);
+// Kind 40: a full copy of the layer's colour plane and its layer mask.
+bool undo_begin_layer_copy(DocumentRecord* document, FloaterRecord* layer, int16_t label);
+
+// ---- entries on the newest record of the front document ------------------------
+
+// Objects are list nodes (layers, shapes ...). False when nothing was added.
+bool undo_note_object_added(CircularList* object, CircularList* counterpart);
+// Also unlinks the object from its list.
+bool undo_note_object_deleted(CircularList* object, CircularList* counterpart);
+bool undo_note_object_changed(CircularList* object);
+bool undo_note_layer_moved(FloaterRecord* layer, int16_t dh, int16_t dv);
+bool undo_note_type4(void* shape, int32_t dh, int32_t dv);
+bool undo_note_group(FloaterRecord* group);
+
+// What undo_note_layer_pixels keeps.
+struct UndoPixelsRequest {
+    FloaterRecord* layer;
+    OktRect rect;                    // layer coordinates
+    uint8_t snapshot_now;
+    uint8_t keep_geometry;
+    uint8_t keep_colour;
+    uint8_t keep_third;
+    uint8_t keep_fourth;
+};
+bool undo_note_layer_pixels(const UndoPixelsRequest& request);
+
+// What undo_note_type8 keeps (the handles pass to the entry).
+struct UndoPluginDataBlock {
+    FloaterRecord* layer;
+    OktHandle parameter_data;
+    OktHandle private_data;
+    int32_t value_a, value_b;
+    uint8_t redraw;
+};
+bool undo_note_type8(const UndoPluginDataBlock& block);
+
+bool undo_note_text_inserted(void* text_layer, int16_t position, const char* text);
+bool undo_note_text_deleted(void* text_layer, int16_t position, int16_t end, const char* text);
+// Type 13: snapshots of the chosen planes over the rectangle; never exchanged.
+bool undo_note_layer_planes(FloaterRecord* layer, const OktRect& rect, uint8_t colour, uint8_t third,
+                            uint8_t fourth, uint8_t second);
+
+// ---- performing ----------------------------------------------------------------
+
+// Undoes the newest step of the front document; with `discard` the step is
+// released instead of moving to the redo list.
+void undo_perform(uint8_t discard);
+void redo_perform();
+void record_undo_token();
+void record_redo_token();
+// Called when a step opens and before an undo (0) or redo (1); empty.
+void undo_text_hook(UndoRecord* record, int16_t direction);
+
+// Script handlers of the keywords "undo" and "redo".
+int16_t script_undo(int16_t operation, ScriptSession* session, ScriptParseState* parse, const char* text);
+int16_t script_redo(int16_t operation, ScriptSession* session, ScriptParseState* parse, const char* text);

@@ -1,0 +1,155 @@
+#include "raster/undo/undo_kinds.h"
+
+#include <algorithm>
+
+#include "raster/picture.h"
+#include "raster/tile_store.h"
+#include "raster/undo/undo_kinds_internal.h"
+#include "raster/undo/undo_record.h"
+
+namespace {
+
+using Exchange = bool (*)(UndoRecord& record);
+
+struct KindRow {
+    int16_t after;      // the kind after one exchange
+    Exchange exchange;  // null: the kind's objects do not exist yet
+};
+
+// Kind 23: the document's resolution (a 32-bit float) against the saved 64-bit one.
+bool swap_resolution(UndoRecord& record)
+{
+    DocumentRecord* document = record.document;
+    if (document == nullptr)
+        return true;
+    const float live = document->resolution;
+    document->resolution = float(record.saved_resolution);
+    record.saved_resolution = live;
+    return true;
+}
+
+// Indexed by kind; row 0 and row 29 are never exchanged.
+constexpr KindRow kKinds[kUndoLastKind + 1] = {
+    {0, nullptr},                 // 0: not a kind
+    {1, undo_swap_pixels},        // UNDO_PIXELS
+    {2, nullptr},                 // UNDO_SELECTION: paths and selection state
+    {4, nullptr},                 // UNDO_LAYER_ADDED: layer tree
+    {3, nullptr},                 // UNDO_LAYER_REMOVED
+    {5, nullptr},                 // UNDO_LAYER_ORDER
+    {7, nullptr},                 // UNDO_PIXELS_LAYER_ADDED
+    {6, nullptr},                 // UNDO_PIXELS_LAYER_REMOVED
+    {8, nullptr},                 // UNDO_LAYER_REPLACED
+    {10, nullptr},                // UNDO_PIXELS_LAYERS_BACK
+    {9, nullptr},                 // UNDO_PIXELS_LAYERS_DROPPED
+    {11, nullptr},                // UNDO_LAYERS_SWAPPED
+    {13, nullptr},                // UNDO_UNGROUPED
+    {12, nullptr},                // UNDO_GROUPED
+    {15, nullptr},                // UNDO_GROUP_OUT
+    {14, nullptr},                // UNDO_GROUP_IN
+    {16, nullptr},                // UNDO_LAYER_ATTRIBUTES
+    {17, nullptr},                // UNDO_MASK_VIEW
+    {18, nullptr},                // UNDO_OPACITY
+    {19, nullptr},                // UNDO_FEATHER
+    {20, nullptr},                // UNDO_METHODS
+    {21, nullptr},                // UNDO_CANVAS_SIZE
+    {22, nullptr},                // UNDO_RESIZE
+    {23, swap_resolution},        // UNDO_RESOLUTION
+    {25, nullptr},                // UNDO_TILES_LAID: mosaic
+    {24, nullptr},                // UNDO_TILES_ERASED
+    {26, nullptr},                // UNDO_TILE_COLOURS
+    {27, undo_swap_pixels},       // UNDO_MOSAIC_PIXELS
+    {28, nullptr},                // UNDO_GROUT_COLOUR
+    {29, nullptr},                // never opened
+    {31, nullptr},                // UNDO_OBJECTS: shapes, text, plug-in layers
+    {30, nullptr},                // UNDO_OBJECTS_UNDONE
+    {32, nullptr},                // UNDO_SHAPE_ATTRIBUTES
+    {34, nullptr},                // UNDO_MASK_ADDED: user masks
+    {33, nullptr},                // UNDO_MASK_REMOVED
+    {35, nullptr},                // UNDO_MASK_ATTRIBUTES
+    {37, nullptr},                // UNDO_LAYER_MASK_ADDED: layer masks
+    {36, nullptr},                // UNDO_LAYER_MASK_REMOVED
+    {39, nullptr},                // UNDO_MASK_FROM_ALPHA_UNDONE
+    {38, nullptr},                // UNDO_MASK_FROM_ALPHA
+    {40, nullptr},                // UNDO_LAYER_MASK_APPLIED
+};
+
+constexpr int16_t kNeverOpened = 29;
+
+bool is_kind(int16_t kind)
+{
+    return kind >= kUndoFirstKind && kind <= kUndoLastKind;
+}
+
+// Nodes a search below `node` may descend into: groups and image layers with children.
+bool has_branches(const FloaterRecord* node)
+{
+    return node->type == kFloaterGroup ||
+           (node->type == kFloaterImage && !list_is_empty(&node->floaters));
+}
+
+bool branch_holds(const FloaterRecord* node, const FloaterRecord* layer)
+{
+    if (node == layer)
+        return true;
+    if (!has_branches(node))
+        return false;
+    for (const CircularList* child = node->floaters.next; child != &node->floaters; child = child->next)
+        if (branch_holds(static_cast<const FloaterRecord*>(child), layer))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+OktRect& undo_changed_area()
+{
+    static OktRect area;
+    return area;
+}
+
+int16_t undo_kind_after_swap(int16_t kind)
+{
+    return is_kind(kind) ? kKinds[kind].after : kind;
+}
+
+UndoSwapResult undo_swap_record(UndoRecord* record)
+{
+    if (record == nullptr || !is_kind(record->kind) || record->kind == kNeverOpened)
+        return kUndoSwapNothing;
+    const KindRow& row = kKinds[record->kind];
+    if (row.exchange == nullptr || !row.exchange(*record))
+        return kUndoSwapNotAvailable;
+    record->kind = undo_kind_after_swap(record->kind);
+    return kUndoSwapDone;
+}
+
+void undo_swap_saved_cells(TileGrid* live, TileGrid* snapshot, uint8_t mask)
+{
+    if (!live->valid || !snapshot->valid)
+        return;
+    const int16_t tile_width = mask ? kUndoMaskTileWidth : kTileSide;
+    OktRect& area = undo_changed_area();
+    for (int16_t row = 0; row < live->rows && row < snapshot->rows; ++row) {
+        for (int16_t column = 0; column < live->columns && column < snapshot->columns; ++column) {
+            if ((snapshot->cells[row * snapshot->columns + column].flags & CELL_IN_UNDO) == 0)
+                continue;
+            tile_grid_swap_cells(live, column, row, snapshot, column, row);
+            const int16_t top = int16_t(row * kTileSide);
+            const int16_t left = int16_t(column * tile_width);
+            area.top = std::min(area.top, top);
+            area.left = std::min(area.left, left);
+            area.bottom = std::max(area.bottom, int16_t(top + kTileSide));
+            area.right = std::max(area.right, int16_t(left + tile_width));
+        }
+    }
+}
+
+FloaterRecord* find_top_level_ancestor(DocumentRecord* document, FloaterRecord* layer)
+{
+    for (CircularList* child = document->floaters.next; child != &document->floaters; child = child->next) {
+        FloaterRecord* top = static_cast<FloaterRecord*>(child);
+        if (branch_holds(top, layer))
+            return top;
+    }
+    return nullptr;
+}

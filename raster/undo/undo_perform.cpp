@@ -1,0 +1,140 @@
+// Undo and redo of the front document's steps, and their script commands.
+#include "raster/undo/undo_engine.h"
+
+#include "raster/picture.h"
+#include "raster/plugin_host_services.h"
+#include "raster/shell_services.h"
+#include "raster/undo/layer_services_undo.h"
+#include "raster/undo/plugin_services_undo.h"
+#include "raster/undo/script_services.h"
+#include "raster/undo/shell_services_undo.h"
+#include "raster/undo/undo_kinds.h"
+#include "raster/undo/undo_record.h"
+
+uint8_t g_undo_plugin_redraw = 0;
+
+namespace {
+
+void exchange(DocumentRecord* document, UndoRecord* record)
+{
+    undo_changed_area() = OktRect{0, 0, document->height, document->width};
+    (void)undo_swap_record(record);
+}
+
+void redraw(DocumentRecord* document, UndoRecord* record)
+{
+    OktRect area = undo_changed_area();
+    FloaterRecord* current = document->current_floater;
+    if (g_undo_plugin_redraw && current != nullptr) {
+        area.top = int16_t(area.top - current->v);
+        area.bottom = int16_t(area.bottom - current->v);
+        area.left = int16_t(area.left - current->h);
+        area.right = int16_t(area.right - current->h);
+        render_plugin_floater(current, area);
+        return;
+    }
+    FloaterRecord* layer = record->target == document ? nullptr : record->target;
+    update_plugin_floaters_in_rect(document, layer, area, 1, 1);
+}
+
+// Steps shared by undo and redo after the exchange.
+void after_exchange(DocumentRecord* document, UndoRecord* record)
+{
+    redraw(document, record);
+    if (record->target != nullptr && record->target != document)
+        layer_update_bounds(record->target, 0);
+    set_picture_changed(document, 1);
+    mark_marquee_erased();
+    update_menus();
+}
+
+int16_t script_command(int16_t operation, ScriptSession* session, ScriptParseState* parse, int16_t token,
+                       int16_t flags, ScriptHandler handler, const char* printed, void (*execute)())
+{
+    switch (operation) {
+    case kScriptRegister:
+        (void)register_script_token(token, handler, flags);
+        break;
+    case kScriptParseText:
+        if (script_parse_end_of_line(parse))
+            session_put_token(session, token);
+        break;
+    case kScriptPrintText:
+        print_text(printed);
+        break;
+    case kScriptExecute:
+        execute();
+        break;
+    default:
+        break;
+    }
+    return kScriptHandled;
+}
+
+} // namespace
+
+void undo_text_hook(UndoRecord*, int16_t) {}
+
+void record_undo_token()
+{
+    record_token(kUndoToken);
+}
+
+void record_redo_token()
+{
+    record_token(kRedoToken);
+}
+
+void undo_perform(uint8_t discard)
+{
+    undo_close_step();
+    DocumentRecord* document = g_front_document;
+    if (document == nullptr || list_is_empty(&document->undo_list))
+        return;
+    g_undo_plugin_redraw = 0;
+    UndoRecord* record = undo_record_of(document->undo_list.next);
+    undo_text_hook(record, 0);
+    exchange(document, record);
+    list_unlink(&record->link);
+    list_init(&record->link);
+    if (discard) {
+        undo_record_release(record);
+        return;
+    }
+    after_exchange(document, record);
+    record_undo_token();
+    list_insert_after(&document->redo_list, &record->link);
+    update_edit_menu();
+}
+
+void redo_perform()
+{
+    DocumentRecord* document = g_front_document;
+    if (document == nullptr || list_is_empty(&document->redo_list))
+        return;
+    g_undo_plugin_redraw = 0;
+    UndoRecord* record = undo_record_of(document->redo_list.next);
+    list_unlink(&record->link);
+    list_insert_after(&document->undo_list, &record->link);
+    undo_text_hook(record, 1);
+    exchange(document, record);
+    after_exchange(document, record);
+    update_edit_menu();
+    record_redo_token();
+}
+
+int16_t script_undo(int16_t operation, ScriptSession* session, ScriptParseState* parse, const char*)
+{
+    return script_command(operation, session, parse, kUndoToken, kUndoTokenFlags, script_undo, "undo\n",
+                          [] { undo_perform(0); });
+}
+
+int16_t script_redo(int16_t operation, ScriptSession* session, ScriptParseState* parse, const char*)
+{
+    return script_command(operation, session, parse, kRedoToken, kRedoTokenFlags, script_redo, "redo\n",
+                          [] {
+                              DocumentRecord* document = g_front_document;
+                              if (document != nullptr && !list_is_empty(&document->redo_list))
+                                  redo_perform();
+                          });
+}

@@ -1,0 +1,129 @@
+// The pixel exchange: saved tiles go back and forth between a record's
+// snapshots and the live planes of its target; a layer whose size changed
+// during the step exchanges its whole plane records and its geometry instead.
+#include "raster/undo/undo_kinds_internal.h"
+
+#include <utility>
+
+#include "platform/okt_geometry.h"
+#include "raster/picture.h"
+#include "raster/tile_store.h"
+#include "raster/undo/brush_undo_services.h"
+#include "raster/undo/layer_undo_services.h"
+#include "raster/undo/mask_undo_services.h"
+#include "raster/undo/undo_kinds.h"
+#include "raster/undo/undo_record.h"
+
+namespace {
+
+// The empty accumulator of the changed area.
+constexpr OktRect kEmptyArea{32767, 32767, -32767, -32767};
+
+struct PlanePair {
+    TileGrid* live;
+    TileGrid* saved;
+};
+
+// The planes the record keeps, paired with their snapshots: the mask plane
+// alone, or the colour plane and the second, third and fourth planes it keeps.
+int kept_planes(UndoRecord& record, FloaterRecord& target, TileGrid* mask_plane, PlanePair (&out)[4])
+{
+    if (mask_plane != nullptr) {
+        out[0] = {mask_plane, &record.colour_snapshot};
+        return 1;
+    }
+    int count = 0;
+    out[count++] = {&target.color_plane, &record.colour_snapshot};
+    if (undo_keeps_plane2(&record))
+        out[count++] = {&target.second_plane, &record.plane2_snapshot};
+    if (undo_keeps_plane3(&record))
+        out[count++] = {&target.third_plane, &record.plane3_snapshot};
+    if (undo_keeps_plane4(&record))
+        out[count++] = {&target.fourth_plane, &record.plane4_snapshot};
+    return count;
+}
+
+// Exchanges the saved cells of the planes into a fresh changed area, moved by
+// the layer's origin. An area with no tile stays empty (moving the empty
+// accumulator would wrap into a real rectangle).
+void swap_cells_of(UndoRecord& record, FloaterRecord& target, TileGrid* mask_plane, uint8_t mask_flag)
+{
+    OktRect& area = undo_changed_area();
+    area = kEmptyArea;
+    PlanePair planes[4];
+    const int count = kept_planes(record, target, mask_plane, planes);
+    for (int i = 0; i < count; ++i)
+        undo_swap_saved_cells(planes[i].live, planes[i].saved, mask_flag);
+    if (&target != record.document && !OktEmptyRect(&area))
+        OktOffsetRect(&area, target.h, target.v);
+}
+
+// Canvas records and layer records that exchange tile contents only.
+void swap_cells_only(UndoRecord& record, FloaterRecord& target)
+{
+    std::swap(record.stroke_point, g_last_stroke_point);
+    TileGrid* mask_plane =
+        record.selection_step && record.mask_record ? mask_record_plane(record.mask_record) : nullptr;
+    swap_cells_of(record, target, mask_plane, mask_plane != nullptr);
+}
+
+// Whole plane records and the size go back and forth; the changed area stays
+// the whole picture.
+void swap_whole_planes(UndoRecord& record, FloaterRecord& target, TileGrid* mask_plane)
+{
+    PlanePair planes[4];
+    const int count = kept_planes(record, target, mask_plane, planes);
+    for (int i = 0; i < count; ++i) {
+        std::swap(*planes[i].live, *planes[i].saved);
+        tile_grid_set_owner(planes[i].live, &target);
+        tile_grid_set_owner(planes[i].saved, record.document);
+    }
+    std::swap(record.saved_height, target.height);
+    std::swap(record.saved_width, target.width);
+    std::swap(record.saved_content_h, target.content_h);
+    std::swap(record.saved_content_v, target.content_v);
+}
+
+// Layer records that restore the layer's geometry.
+void swap_layer(UndoRecord& record, FloaterRecord& target)
+{
+    TileGrid* mask_plane = record.mask_record ? mask_record_plane(record.mask_record) : nullptr;
+    if (target.height != record.saved_height || target.width != record.saved_width)
+        swap_whole_planes(record, target, mask_plane);
+    else
+        swap_cells_of(record, target, mask_plane, 0);
+    std::swap(record.saved_origin_h, target.h);
+    std::swap(record.saved_origin_v, target.v);
+    std::swap(record.saved_bounds, target.bounds);
+    FloaterRecord* top = find_top_level_ancestor(record.document, &target);
+    if (top != nullptr && top->type == kFloaterGroup)
+        compute_group_bounds(top);
+}
+
+// The selection rectangle, the marquee bounds, the path list and a mask's
+// plane belong to the selection and mask code, which does not exist yet.
+bool needs_missing_objects(const UndoRecord& record, bool canvas)
+{
+    if (!OktEmptyRect(&record.saved_selection_rect) || !OktEmptyRect(&record.saved_marquee_bounds))
+        return true;
+    if (record.mask_record != nullptr && mask_record_plane(record.mask_record) == nullptr)
+        return true;
+    return canvas && record.selection_step && record.mask_record == nullptr;
+}
+
+}  // namespace
+
+bool undo_swap_pixels(UndoRecord& record)
+{
+    FloaterRecord* target = record.target;
+    if (target == nullptr || record.document == nullptr)
+        return true;
+    const bool canvas = target == record.document;
+    if (needs_missing_objects(record, canvas))
+        return false;
+    if (canvas || record.cells_only)
+        swap_cells_only(record, *target);
+    else
+        swap_layer(record, *target);
+    return true;
+}

@@ -1,0 +1,303 @@
+// Undo and redo of pixel steps on the canvas and on a layer, with and without
+// the swap file (copy on write), and the openers' failure paths.
+#include <gtest/gtest.h>
+
+#include "platform/okt_memory.h"
+#include "raster/layer_services.h"
+#include "raster/swap_file.h"
+#include "raster/undo/script_services.h"
+#include "raster/undo/shell_services_undo.h"
+#include "tests/raster/undo/undo_fixture.h"
+
+namespace {
+
+constexpr OktRect kStroke{100, 150, 420, 530};  // crosses six of the nine tiles
+constexpr OktRect kCanvas{0, 0, 600, 700};
+
+// Runs with the swap file open (snapshots share stored copies) or closed (copies).
+class UndoEngineTest : public UndoTest, public ::testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override
+    {
+        UndoTest::SetUp();
+        if (GetParam()) {
+            ASSERT_TRUE(open_swap_file(0));
+        }
+        ASSERT_EQ(swap_file_is_open(), GetParam());
+    }
+    void TearDown() override
+    {
+        g_front_document = nullptr;
+        picture_release(document_);
+        document_ = nullptr;
+        if (GetParam())
+            close_swap_file();
+        undo_set_levels(kUndoDefaultLevels);
+        undo_pool_close();
+        TileStoreTest::TearDown();
+    }
+};
+
+TEST_P(UndoEngineTest, CanvasStrokeUndoesAndRedoesBitForBit)
+{
+    paint(&document_->color_plane, kCanvas, 1);
+    const std::vector<uint32_t> before = read_plane(&document_->color_plane, kHeight, kWidth);
+
+    ASSERT_TRUE(undo_begin_canvas_area(document_, &kStroke, 7));
+    paint(&document_->color_plane, kStroke, 2);
+    undo_close_step();
+    const std::vector<uint32_t> after = read_plane(&document_->color_plane, kHeight, kWidth);
+    ASSERT_NE(before, after);
+
+    UndoRecord* record = undo_record_of(document_->undo_list.next);
+    EXPECT_EQ(record->kind, 1);
+    EXPECT_EQ(record->copy_on_write, 0);
+    // After closing, exactly the tiles of the stroke are held: rows 0..1, columns 0..2.
+    for (int16_t row = 0; row < 3; ++row)
+        for (int16_t column = 0; column < 3; ++column)
+            EXPECT_EQ((record->colour_snapshot.cells[row * 3 + column].flags & CELL_IN_UNDO) != 0, row < 2)
+                << row << "," << column;
+
+    undo_perform(0);
+    EXPECT_EQ(read_plane(&document_->color_plane, kHeight, kWidth), before);
+    EXPECT_TRUE(list_is_empty(&document_->undo_list));
+    EXPECT_EQ(list_count(&document_->redo_list), 1);
+    EXPECT_EQ(document_->changed, 1);
+
+    redo_perform();
+    EXPECT_EQ(read_plane(&document_->color_plane, kHeight, kWidth), after);
+    EXPECT_EQ(list_count(&document_->undo_list), 1);
+    EXPECT_TRUE(list_is_empty(&document_->redo_list));
+
+    undo_perform(0);
+    EXPECT_EQ(read_plane(&document_->color_plane, kHeight, kWidth), before);
+}
+
+TEST_P(UndoEngineTest, TilesSavedBeforeEachWriteUndo)
+{
+    // The row writers' protocol: a whole-canvas step with nothing saved, each
+    // tile saved just before its first write.
+    paint(&document_->color_plane, kCanvas, 3);
+    const std::vector<uint32_t> before = read_plane(&document_->color_plane, kHeight, kWidth);
+    ASSERT_TRUE(undo_begin_canvas(document_, 0, 7, nullptr));
+    UndoRecord* record = undo_record_of(document_->undo_list.next);
+    for (int16_t row = 0; row < 2; ++row)
+        for (int16_t column = 0; column < 3; ++column)
+            undo_save_tile_before_write(&document_->color_plane, column, row, 1, nullptr);
+    EXPECT_EQ(undo_failure_count(), 0);
+    paint(&document_->color_plane, kStroke, 4);
+    // Saving a tile again in the same step keeps the content before the step.
+    undo_save_tile_before_write(&document_->color_plane, 1, 1, 1, nullptr);
+    EXPECT_TRUE(record->colour_snapshot.cells[1 * 3 + 1].flags & CELL_IN_UNDO);
+    EXPECT_FALSE(record->colour_snapshot.cells[2 * 3 + 1].flags & CELL_IN_UNDO);
+    undo_close_step();
+    undo_perform(0);
+    EXPECT_EQ(read_plane(&document_->color_plane, kHeight, kWidth), before);
+}
+
+TEST_P(UndoEngineTest, LayerStrokeUndoesAndRedoes)
+{
+    FloaterRecord* layer = layer_new_image(500, 480, 0x00FFFFFFu);
+    ASSERT_NE(layer, nullptr);
+    layer->h = 40;
+    layer->v = 30;
+    document_->current_floater = layer;
+    const OktRect whole{0, 0, 500, 480};
+    paint(&layer->color_plane, whole, 5);
+    const std::vector<uint32_t> before = read_plane(&layer->color_plane, 500, 480);
+
+    const OktRect stroke{10, 200, 300, 470};
+    ASSERT_TRUE(undo_begin_layer_area(document_, &stroke, 7));
+    UndoRecord* record = undo_record_of(document_->undo_list.next);
+    EXPECT_EQ(record->is_layer, 1);
+    EXPECT_EQ(record->target, layer);
+    EXPECT_EQ(record->saved_height, 500);
+    EXPECT_EQ(record->saved_width, 480);
+    EXPECT_EQ(record->saved_origin_h, 40);
+    EXPECT_EQ(record->saved_origin_v, 30);
+    paint(&layer->color_plane, stroke, 6);
+    undo_close_step();
+    const std::vector<uint32_t> after = read_plane(&layer->color_plane, 500, 480);
+
+    undo_perform(0);
+    EXPECT_EQ(read_plane(&layer->color_plane, 500, 480), before);
+    redo_perform();
+    EXPECT_EQ(read_plane(&layer->color_plane, 500, 480), after);
+
+    document_->current_floater = nullptr;
+    g_front_document = nullptr;
+    picture_release(document_);   // frees the step before the layer it names
+    document_ = nullptr;
+    free_floater(layer);
+}
+
+TEST_P(UndoEngineTest, UnwrittenStepHoldsNothingAfterClosing)
+{
+    paint(&document_->color_plane, kCanvas, 8);
+    ASSERT_TRUE(undo_begin_canvas_area(document_, nullptr, 7));
+    undo_close_step();
+    const UndoRecord* record = undo_record_of(document_->undo_list.next);
+    for (int32_t i = 0; i < 9; ++i)
+        EXPECT_EQ(record->colour_snapshot.cells[i].flags & CELL_IN_UNDO, GetParam() ? 0u : CELL_IN_UNDO) << i;
+    EXPECT_EQ(document_->color_plane.snapshot, nullptr);
+}
+
+TEST_P(UndoEngineTest, SavingAnAreaAgainKeepsTheContentBeforeTheStep)
+{
+    paint(&document_->color_plane, kCanvas, 12);
+    const std::vector<uint32_t> before = read_plane(&document_->color_plane, kHeight, kWidth);
+    ASSERT_TRUE(undo_begin_canvas_area(document_, &kStroke, 7));
+    paint(&document_->color_plane, kStroke, 13);
+    ASSERT_TRUE(undo_save_canvas_area(document_, &kStroke, 0));
+    paint(&document_->color_plane, kStroke, 14);
+    undo_perform(0);
+    EXPECT_EQ(read_plane(&document_->color_plane, kHeight, kWidth), before);
+}
+
+TEST_P(UndoEngineTest, GivingUpAnOpenStepLeavesTheLiveGridWhole)
+{
+    paint(&document_->color_plane, kCanvas, 15);
+    ASSERT_TRUE(undo_begin_canvas_area(document_, nullptr, 7));
+    paint(&document_->color_plane, OktRect{0, 0, 10, 10}, 16);
+    const std::vector<uint32_t> current = read_plane(&document_->color_plane, kHeight, kWidth);
+    undo_record_free(document_->undo_list.next);
+    EXPECT_EQ(document_->color_plane.snapshot, nullptr);
+    EXPECT_EQ(read_plane(&document_->color_plane, kHeight, kWidth), current);
+}
+
+INSTANTIATE_TEST_SUITE_P(SwapFile, UndoEngineTest, ::testing::Values(false, true));
+
+TEST_F(UndoTest, NewStepReleasesRedoListAndDiscardKeepsIt)
+{
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+        ASSERT_TRUE(undo_begin_canvas_area(document_, &kStroke, 7));
+        paint(&document_->color_plane, kStroke, seed);
+    }
+    undo_perform(0);
+    undo_perform(0);
+    EXPECT_EQ(list_count(&document_->undo_list), 1);
+    EXPECT_EQ(list_count(&document_->redo_list), 2);
+
+    // Discarding releases the step and leaves the redo list as it was.
+    undo_perform(1);
+    EXPECT_TRUE(list_is_empty(&document_->undo_list));
+    EXPECT_EQ(list_count(&document_->redo_list), 2);
+
+    ASSERT_TRUE(undo_begin_canvas_area(document_, &kStroke, 7));
+    EXPECT_TRUE(list_is_empty(&document_->redo_list));
+    EXPECT_EQ(undo_pool_free_count(), kUndoDefaultLevels - 1);
+}
+
+TEST_F(UndoTest, UndoOffOpensNothing)
+{
+    document_->undo_off = 1;
+    EXPECT_FALSE(undo_begin_canvas_area(document_, &kStroke, 7));
+    EXPECT_FALSE(undo_begin(document_, 2, 7));
+    EXPECT_EQ(undo_begin_objects(264), nullptr);
+    EXPECT_FALSE(undo_note_group(nullptr));
+    EXPECT_TRUE(list_is_empty(&document_->undo_list));
+    EXPECT_EQ(undo_pool_free_count(), kUndoDefaultLevels);
+}
+
+TEST_F(UndoTest, LayerAreaNeedsARasterLayer)
+{
+    EXPECT_FALSE(undo_begin_layer_area(document_, nullptr, 7));   // no current layer
+    FloaterRecord* layer = layer_new_image(100, 100, 0);
+    ASSERT_NE(layer, nullptr);
+    document_->current_floater = layer;
+    layer->type = kFloaterText;
+    EXPECT_FALSE(undo_begin_layer_area(document_, nullptr, 7));
+    EXPECT_TRUE(list_is_empty(&document_->undo_list));
+    layer->type = kFloaterWaterColor;
+    EXPECT_TRUE(undo_begin_layer_area(document_, nullptr, 7));
+    undo_perform(1);
+    layer->type = kFloaterImage;
+    document_->current_floater = nullptr;
+    free_floater(layer);
+}
+
+TEST_F(UndoTest, FailedSnapshotAllocationLeavesNoHalfStep)
+{
+    paint(&document_->color_plane, kCanvas, 9);
+    ASSERT_TRUE(undo_begin_canvas_area(document_, &kStroke, 7));
+    const UndoRecord* first = undo_record_of(document_->undo_list.next);
+    const int32_t free_before = undo_pool_free_count();
+
+    OktSetMemoryBudget(OktLiveBytes());
+    EXPECT_FALSE(undo_begin_canvas_area(document_, &kStroke, 7));
+    OktSetMemoryBudget(0);
+
+    EXPECT_EQ(list_count(&document_->undo_list), 1);
+    EXPECT_EQ(undo_record_of(document_->undo_list.next), first);
+    EXPECT_EQ(undo_pool_free_count(), free_before);
+    EXPECT_EQ(document_->color_plane.snapshot, nullptr);
+}
+
+TEST_F(UndoTest, WriteWithoutAStepRaisesTheFailureCounter)
+{
+    undo_save_tile_before_write(&document_->color_plane, 0, 0, 1, nullptr);
+    undo_save_tile_before_write(&document_->color_plane, 1, 0, 1, nullptr);
+    EXPECT_EQ(undo_failure_count(), 2);
+    // Without the save flag the tile is only made writable.
+    undo_save_tile_before_write(&document_->color_plane, 2, 0, 0, nullptr);
+    EXPECT_EQ(undo_failure_count(), 2);
+    ASSERT_TRUE(undo_begin_canvas(document_, 0, 7, nullptr));
+    EXPECT_EQ(undo_failure_count(), 0);
+}
+
+TEST_F(UndoTest, LayerCopyKeepsEveryRow)
+{
+    FloaterRecord* layer = layer_new_image(250, 260, 0);
+    ASSERT_NE(layer, nullptr);
+    paint(&layer->color_plane, OktRect{0, 0, 250, 260}, 11);
+    ASSERT_TRUE(undo_begin_layer_copy(document_, layer, 330));
+    UndoRecord* record = undo_record_of(document_->undo_list.next);
+    EXPECT_EQ(record->kind, 40);
+    EXPECT_EQ(record->layer, layer);
+    ASSERT_EQ(record->layer_copy.columns, 2);
+    ASSERT_EQ(record->layer_copy.rows, 2);
+    EXPECT_EQ(read_plane(&record->layer_copy, 480, 480), read_plane(&layer->color_plane, 480, 480));
+    undo_record_free(&record->link);
+    EXPECT_EQ(record->layer_copy.valid, 0);
+    free_floater(layer);
+}
+
+TEST_F(UndoTest, EditMenuNamesTheNewestSteps)
+{
+    ASSERT_TRUE(undo_begin(document_, 2, 31));
+    UndoRecord* record = undo_record_of(document_->undo_list.next);
+    record->has_alternate = 1;
+    update_edit_menu();
+    EXPECT_EQ(edit_menu_state().undo.enabled, 1);
+    EXPECT_EQ(edit_menu_state().undo.prefix, 68);
+    EXPECT_EQ(edit_menu_state().undo.label, 11);
+    EXPECT_EQ(edit_menu_state().redo.enabled, 0);
+    EXPECT_EQ(edit_menu_state().redo.prefix, 70);
+
+    undo_perform(0);   // updates the menu itself
+    EXPECT_EQ(edit_menu_state().undo.enabled, 0);
+    EXPECT_EQ(edit_menu_state().redo.prefix, 69);
+    EXPECT_EQ(edit_menu_state().redo.label, 7);
+
+    barrier_redo = record;
+    update_edit_menu();
+    EXPECT_EQ(edit_menu_state().redo.enabled, 0);
+}
+
+TEST_F(UndoTest, ScriptCommandsAnswerHandled)
+{
+    ASSERT_TRUE(undo_begin_canvas_area(document_, &kStroke, 7));
+    const int16_t operations[] = {kScriptRegister, kScriptParseText, kScriptPrintText, kScriptDescribe};
+    for (int16_t operation : operations) {
+        EXPECT_EQ(script_undo(operation, nullptr, nullptr, nullptr), kScriptHandled) << operation;
+        EXPECT_EQ(script_redo(operation, nullptr, nullptr, nullptr), kScriptHandled) << operation;
+    }
+    EXPECT_EQ(list_count(&document_->undo_list), 1);
+    EXPECT_EQ(script_undo(kScriptExecute, nullptr, nullptr, nullptr), kScriptHandled);
+    EXPECT_EQ(list_count(&document_->redo_list), 1);
+    EXPECT_EQ(script_redo(kScriptExecute, nullptr, nullptr, nullptr), kScriptHandled);
+    EXPECT_EQ(list_count(&document_->undo_list), 1);
+    EXPECT_TRUE(list_is_empty(&document_->redo_list));
+}
+
+} // namespace
