@@ -7,6 +7,7 @@
 #include "platform/plat_vm.h"
 #include "raster/shell_services.h"
 #include "raster/swap_file.h"
+#include "toolkit/tile_memory.h"
 
 namespace {
 
@@ -69,6 +70,13 @@ bool may_commit(int16_t mode, bool found_free)
            g_tile_cache.committed < g_tile_cache.limit && OktFreeMem() > g_tile_cache.min_free;
 }
 
+// The cache's memory operations, lent to toolkit code that cannot link the raster core.
+constexpr TileMemoryHooks kTileMemoryHooks{
+    [] { return tile_cache_spare_bytes(); },
+    [](int32_t bytes) { return tile_cache_release(bytes); },
+    [](int32_t bytes) { return tile_cache_make_room(bytes); },
+};
+
 } // namespace
 
 bool init_tile_cache()
@@ -99,11 +107,13 @@ bool init_tile_cache()
         decommit_tile_slot(first);
         --g_tile_cache.committed;
     }
+    set_tile_memory_hooks(&kTileMemoryHooks);
     return true;
 }
 
 void close_tile_cache()
 {
+    set_tile_memory_hooks(nullptr);
     close_swap_file();
     close_swap_io_events();
     free_swap_slot_map();

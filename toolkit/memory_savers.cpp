@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/okt_memory.h"
+#include "toolkit/tile_memory.h"
 
 namespace {
 
@@ -12,12 +13,16 @@ constinit CMemorySaver* g_memorySavers = nullptr;
 constexpr int32_t kReserveBytes = 10000;
 constexpr int32_t kReserveMargin = 100000;
 
-// Stands in for the plug-in host's klwReserveMemory, which has the tile cache
-// give back slots until the heap holds the request plus the margin. There is
-// no tile cache yet, so nothing can be given back: the answer is whether the
-// heap already holds that much.
+// What the plug-in host's klwReserveMemory does: the tile cache gives back
+// slots until the heap holds the request plus the margin, which always
+// succeeds. Without a running cache nothing can be given back, and the
+// answer is whether the heap already holds that much.
 bool reserve_memory(int32_t bytes)
 {
+    if (const TileMemoryHooks* cache = tile_memory_hooks()) {
+        cache->make_room(bytes);
+        return true;
+    }
     return OktFreeMem() >= bytes + kReserveMargin;
 }
 

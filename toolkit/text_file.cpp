@@ -5,6 +5,7 @@
 
 #include "platform/okt_memory.h"
 #include "toolkit/file_dialogs.h"
+#include "toolkit/tile_memory.h"
 
 namespace {
 
@@ -19,13 +20,18 @@ char* g_text = nullptr;
 char* g_textEnd = nullptr;
 char* g_cursor = nullptr;
 
-// Stand-ins for the raster tile cache, which is not part of this library
-// yet: with no cache there is nothing it can give back.
+// The tile cache's spare bytes, and giving them back: nothing without a running cache.
 int32_t tile_cache_spare_bytes()
 {
-    return 0;
+    const TileMemoryHooks* cache = tile_memory_hooks();
+    return cache ? cache->spare_bytes() : 0;
 }
-void tile_cache_release(int32_t) {}
+
+void tile_cache_release(int32_t bytes)
+{
+    if (const TileMemoryHooks* cache = tile_memory_hooks())
+        cache->release(bytes);
+}
 
 TextFile* new_record()
 {

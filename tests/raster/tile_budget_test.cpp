@@ -7,6 +7,8 @@
 #include "raster/picture.h"
 #include "raster/tile_store.h"
 #include "tests/raster/tile_store_fixture.h"
+#include "toolkit/memory_savers.h"
+#include "toolkit/tile_memory.h"
 
 namespace {
 
@@ -107,3 +109,19 @@ TEST_F(TileStoreTest, ResourcesLoadAfterMakingRoom)
 }
 
 } // namespace
+
+// The toolkit's memory savers reach the cache through the hooks it lends while it runs.
+TEST_F(TileStoreTest, EnsureFreeMemoryMakesRoomThroughTheRunningCache)
+{
+    ASSERT_NE(tile_memory_hooks(), nullptr);
+    const int16_t committed = tile_cache_committed();
+    OktSetMemoryBudget(OktLiveBytes() + 50000);
+    // The 10000-byte reserve plus the 100000 margin is a shortfall of 60000: one slot.
+    EXPECT_TRUE(ensure_free_memory());
+    EXPECT_EQ(tile_cache_committed(), committed - 1);
+    EXPECT_GE(OktFreeMem(), 10000 + kRoomMargin);
+    OktSetMemoryBudget(0);
+    close_tile_cache();
+    EXPECT_EQ(tile_memory_hooks(), nullptr);
+    ASSERT_TRUE(init_tile_cache());  // the fixture closes it again
+}
