@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "raster/layer_services_rows.h"
+#include "raster/layer_services.h"
 #include "raster/picture.h"
 #include "raster/shell_services.h"
-#include "raster/shell_services_rows.h"
 #include "raster/tile_rows.h"
 #include "raster/tile_run_internal.h"
 

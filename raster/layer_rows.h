@@ -10,7 +10,7 @@
 // `y` and `x` are in the layer's own coordinates; the canvas under a floater
 // is found through the layer's origin and read clipped (outside the canvas it
 // reads the canvas `fill`). The floater paths use the renderer's row buffers
-// (raster/shell_services_rows.h), made on demand.
+// (raster/shell_services.h), made on demand.
 //
 // Results: false, with nothing written, for a null layer, a null row, or when
 // the row buffers cannot be had; false when a tile of the run could not be

@@ -1,6 +1,9 @@
 #include "raster/layer_services.h"
 
+#include "platform/okt_geometry.h"
 #include "raster/picture.h"
+
+// ---- Layers
 
 uint8_t set_floater_marquee_visible = 0;
 
@@ -10,9 +13,35 @@ void free_floater(FloaterRecord* layer)
     picture_release(layer);
 }
 
-void wand_release_document(DocumentRecord*) {}
+void free_transform_data(TransformData*) {}
 
-void free_channels_and_masks(FloaterRecord*) {}
+void set_current_floater(DocumentRecord* document, FloaterRecord* layer)
+{
+    document->current_floater = layer;
+}
+
+void compute_group_bounds(FloaterRecord* group)
+{
+    OktRect bounds{};
+    bool any = false;
+    for (CircularList* node = group->floaters.next; node != &group->floaters; node = node->next) {
+        const OktRect& child = static_cast<FloaterRecord*>(node)->bounds;
+        if (OktEmptyRect(&child))
+            continue;
+        if (any)
+            OktUnionRect(&bounds, &child, &bounds);
+        else
+            bounds = child;
+        any = true;
+    }
+    group->bounds = bounds;
+}
+
+void extend_floater_planes(FloaterRecord*, int16_t, int16_t, uint8_t) {}
+
+void update_ui_for_current_floater(int16_t) {}
+
+// ---- Channels
 
 void init_channel_lists(DocumentRecord* document)
 {
@@ -26,20 +55,115 @@ ChannelNode* add_channel_node(DocumentRecord*, FloaterRecord*, int16_t, const ui
 
 void select_channel(DocumentRecord*, ChannelNode*) {}
 
-void set_current_floater(DocumentRecord* document, FloaterRecord* layer)
+void free_channels_and_masks(FloaterRecord*) {}
+
+void rebuild_channel_list() {}
+
+// ---- Masks
+
+void free_layer_mask(FloaterRecord*) {}
+
+void fit_layer_mask_to_bounds(FloaterRecord*, const OktRect&) {}
+
+void free_user_mask_record(void*) {}
+
+void free_mask_record(void*) {}
+
+TileGrid* mask_record_plane(void*)
 {
-    document->current_floater = layer;
+    return nullptr;
 }
+
+void swap_layer_mask_position(void*, UndoLayerEntry&) {}
+
+void swap_layer_mask(FloaterRecord*, void*&) {}
+
+// ---- Selections
 
 void deselect(DocumentRecord* document)
 {
     document->has_selection = 0;
 }
 
+void wand_release_document(DocumentRecord*) {}
+
 void free_marquee_pools(DocumentRecord*) {}
 
-void free_layer_mask(FloaterRecord*) {}
+void mark_marquee_erased() {}
 
-void free_transform_data(TransformData*) {}
+bool document_has_pixel_selection(const DocumentRecord*)
+{
+    return false;
+}
 
-void fit_layer_mask_to_bounds(FloaterRecord*, const OktRect&) {}
+OktRect* document_selection_rect(DocumentRecord*)
+{
+    return nullptr;
+}
+
+void update_selection_marquee(const OktRect*) {}
+
+void make_selection_from_paths(DocumentRecord*) {}
+
+// ---- Row blends
+
+namespace {
+
+// Moves each byte of `bytes` of a toward b by w / 65536, rounded at the midpoint.
+uint32_t mix_bytes(uint32_t a, uint32_t b, uint32_t w, uint32_t bytes)
+{
+    const int32_t w15 = int32_t((w & 0xFFFF) >> 1);
+    uint32_t result = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        if (((bytes >> shift) & 0xFF) == 0)
+            continue;
+        const int32_t ac = int32_t((a >> shift) & 0xFF);
+        const int32_t bc = int32_t((b >> shift) & 0xFF);
+        result |= uint32_t(ac + (((bc - ac) * w15 + 16384) >> 15)) << shift;
+    }
+    return result;
+}
+
+constexpr uint32_t kColour = 0x00FFFFFF;
+constexpr uint32_t kWhole = 0xFFFFFFFF;
+
+uint32_t top_weight(uint32_t element)
+{
+    return (element >> 24) * 257;
+}
+
+} // namespace
+
+void blend_row_by_mask_row(uint32_t* destination, const uint32_t* source, const uint32_t* mask, int16_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        destination[i] = mix_bytes(destination[i], source[i], top_weight(mask[i]), kColour) | (source[i] & 0xFF000000);
+}
+
+void blend_row_by_mask_row_low(uint32_t* destination, const uint32_t* source, const uint32_t* mask,
+                               int16_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        destination[i] = mix_bytes(destination[i], source[i], top_weight(mask[i]), kWhole);
+}
+
+void blend_row_by_mask_keep_low(uint32_t* destination, const uint32_t* source, const uint32_t* mask,
+                                int16_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        destination[i] = (mix_bytes(destination[i], source[i], top_weight(mask[2 * i]), kWhole) & ~0xFFu) |
+                         (source[i] & 0xFF);
+}
+
+void blend_row_by_source_alpha(uint32_t* destination, const uint32_t* source, int16_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        destination[i] = mix_bytes(destination[i], source[i], top_weight(source[i]), kColour) | (source[i] & 0xFF000000);
+}
+
+void blend_row_by_source_low(uint32_t* destination, const uint32_t* source, int16_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        destination[i] = (mix_bytes(destination[i], source[i], (source[i] & 0xFF) * 257, kWhole) & ~0xFFu) |
+                         (source[i] & 0xFF);
+}

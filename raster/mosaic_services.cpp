@@ -11,3 +11,7 @@ void free_mosaic_tile(CircularList* tile)
 {
     list_unlink(tile);
 }
+
+void swap_mosaic_lists(DocumentRecord*, CircularList&, CircularList&) {}
+
+void swap_mosaic_values(DocumentRecord*, int32_t&, int32_t&) {}

@@ -15,7 +15,6 @@
 #include "raster/palette_services.h"
 #include "raster/path_services.h"
 #include "raster/shell_services.h"
-#include "raster/shell_services_r3.h"
 #include "raster/undo/undo_record.h"
 #include "raster/wet_media_services.h"
 

@@ -9,7 +9,6 @@
 #include "raster/file_format_services.h"
 #include "raster/palette_services.h"
 #include "raster/shell_services.h"
-#include "raster/shell_services_r3.h"
 #include "raster/tile_rows.h"
 
 namespace {

@@ -1,3 +1,10 @@
 #include "raster/plugin_host_services.h"
 
 void update_plugin_floaters_in_rect(DocumentRecord*, FloaterRecord*, const OktRect&, uint8_t, uint8_t) {}
+
+void render_plugin_floater(FloaterRecord*, const OktRect&) {}
+
+TileGrid* plugin_kept_rendered_plane(FloaterRecord*)
+{
+    return nullptr;
+}

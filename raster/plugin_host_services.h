@@ -1,6 +1,7 @@
-// raster/plugin_host_services.h: the plug-in layer host's redraw request, until
-// the host and the document windows exist. With no window to invalidate it
-// does nothing.
+// raster/plugin_host_services.h: the plug-in layer host's services that the
+// view and the undo engine call, until the host and the document windows
+// exist. No plug-in layer can be made yet and there is no window to
+// invalidate: nothing is rendered or redrawn and no rendered copy is kept.
 #pragma once
 #include <cstdint>
 
@@ -8,8 +9,14 @@
 
 struct DocumentRecord;
 struct FloaterRecord;
+struct TileGrid;
 
 // Lets dynamic layers over `rect` refresh, widens the area by what they report,
 // and invalidates it (mapped to the window, grown by 4) in the document's window.
 void update_plugin_floaters_in_rect(DocumentRecord* document, FloaterRecord* layer, const OktRect& rect,
                                     uint8_t flag1, uint8_t flag2);
+// Has the plug-in layer render `area` (layer coordinates).
+void render_plugin_floater(FloaterRecord* layer, const OktRect& area);
+// The colour plane of the plug-in layer's rendered copy when the layer keeps
+// one, else null (always null).
+TileGrid* plugin_kept_rendered_plane(FloaterRecord* layer);

@@ -1,8 +1,16 @@
 #include "raster/shell_services.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/okt_memory.h"
+#include "raster/picture.h"
+#include "raster/undo/undo_record.h"
+#include "raster/view_mapping.h"
+
+// ---- Preferences and start-up state
 
 namespace {
 
@@ -20,19 +28,52 @@ GeneralPrefs make_default_prefs()
     return prefs;
 }
 
-std::string g_alertParams[3];
-std::vector<AlertLogEntry> g_alertLog;
+int16_t g_stored_undo_levels = kUndoDefaultLevels;
 
 } // namespace
 
-DocumentRecord* g_front_document = nullptr;
 uint8_t large_memory = 0;
+int16_t current_tool = 0;
 
 GeneralPrefs& general_prefs()
 {
     static GeneralPrefs prefs = make_default_prefs();
     return prefs;
 }
+
+int16_t general_prefs_unit_setting()
+{
+    return 1;  // pixels, until the preferences hold the setting
+}
+
+void set_undo_levels(int16_t* count)
+{
+    undo_set_levels(*count);
+    g_stored_undo_levels = *count;
+}
+
+void get_undo_levels(int16_t* count)
+{
+    *count = g_stored_undo_levels;
+}
+
+void load_undo_levels(const int8_t* stored)
+{
+    int16_t levels = stored ? *stored : kUndoDefaultLevels;
+    if (levels > kUndoPoolSize)
+        levels = kUndoPoolSize;
+    g_stored_undo_levels = levels;
+    undo_set_levels(levels);
+}
+
+// ---- Alerts
+
+namespace {
+
+std::string g_alertParams[3];
+std::vector<AlertLogEntry> g_alertLog;
+
+} // namespace
 
 void set_alert_param(int16_t n, const uint8_t* counted)
 {
@@ -63,7 +104,159 @@ void clear_alert_log()
     g_alertLog.clear();
 }
 
+// ---- Progress
+
+void progress_begin(const uint8_t*) {}
+
+bool progress_update(uint16_t, uint8_t)
+{
+    return false;
+}
+
+void progress_end() {}
+
+// ---- Documents, views and windows
+
+DocumentRecord* g_front_document = nullptr;
+
 DocumentRecord* front_document()
 {
     return g_front_document;
+}
+
+void recompute_view(DocumentRecord* document, uint8_t)
+{
+    view_transform_set(&document->transforms, document->picture_origin, document->window_origin,
+                       document->zoom, document->rotation);
+}
+
+void set_view_scale(int32_t zoom, const OktEventRecord*)
+{
+    DocumentRecord* document = front_document();
+    if (document == nullptr || zoom <= 0)
+        return;
+    document->zoom = zoom;
+    recompute_view(document, 0);
+}
+
+void refresh_window_after_resize(DocumentRecord*) {}
+
+void set_picture_changed(DocumentRecord* document, uint8_t changed)
+{
+    document->changed = changed;
+}
+
+// ---- Menus
+
+namespace {
+
+EditMenuState g_edit_menu;
+
+constexpr int16_t kUndoPrefix = 68;
+constexpr int16_t kRedoPrefix = 69;
+constexpr int16_t kNothingPrefix = 70;
+
+struct LabelSwap {
+    int16_t from, undo_to, redo_to;
+};
+// Labels of steps that ran against their label's direction read as the opposite.
+constexpr LabelSwap kLabelSwaps[] = {
+    {31, 11, 7}, {64, 8, 8}, {93, 6, 6}, {94, 4, 4}, {95, 3, 3}, {99, 5, 5},
+};
+
+EditMenuItem menu_item(const CircularList* list, const UndoRecord* barrier, int16_t prefix, bool redo)
+{
+    EditMenuItem item;
+    item.prefix = kNothingPrefix;
+    if (list_is_empty(list))
+        return item;
+    const UndoRecord* record = undo_record_of(list->next);
+    if (record == barrier)
+        return item;
+    item.enabled = 1;
+    item.prefix = prefix;
+    if (record->name != nullptr) {
+        item.named = 1;
+        return item;
+    }
+    item.label = record->label;
+    if (record->has_alternate && !record->primary)
+        for (const LabelSwap& swap : kLabelSwaps)
+            if (swap.from == record->label)
+                item.label = redo ? swap.redo_to : swap.undo_to;
+    return item;
+}
+
+bool command_100_enabled(DocumentRecord* document)
+{
+    if (list_is_empty(&document->undo_list))
+        return false;
+    const UndoRecord* record = undo_record_of(document->undo_list.next);
+    if (record->kind != 1 || record->selection_step)
+        return false;
+    const FloaterRecord* current = document->current_floater;
+    if (current != nullptr && (current->type == kFloaterPlugin || current->type == kFloaterWaterColor ||
+                               current->type == kFloaterLiquidInk))
+        return false;
+    if (record->is_layer && !record->cells_only && record->target != nullptr)
+        return record->target->height == record->saved_height && record->target->width == record->saved_width;
+    return true;
+}
+
+} // namespace
+
+const EditMenuState& edit_menu_state()
+{
+    return g_edit_menu;
+}
+
+void update_edit_menu()
+{
+    g_edit_menu = EditMenuState{};
+    g_edit_menu.undo.prefix = g_edit_menu.redo.prefix = kNothingPrefix;
+    DocumentRecord* document = g_front_document;
+    if (document == nullptr)
+        return;
+    g_edit_menu.undo = menu_item(&document->undo_list, barrier_undo, kUndoPrefix, false);
+    g_edit_menu.redo = menu_item(&document->redo_list, barrier_redo, kRedoPrefix, true);
+    g_edit_menu.command_100_enabled = command_100_enabled(document);
+}
+
+void update_menus() {}
+
+// ---- Renderer row buffers
+
+namespace {
+
+constexpr int32_t kRenderRows = 4;
+
+uint32_t* g_render_rows = nullptr;
+int32_t g_render_rows_capacity = 0;
+
+} // namespace
+
+bool alloc_render_rows(int32_t width)
+{
+    OktDisposePtr(g_render_rows);
+    g_render_rows = nullptr;
+    g_render_rows_capacity = 0;
+    if (width <= 0 || width > INT32_MAX / (kRenderRows * 4))
+        return false;
+    g_render_rows = reinterpret_cast<uint32_t*>(OktNewPtr(width * kRenderRows * 4));
+    if (g_render_rows == nullptr)
+        return false;
+    g_render_rows_capacity = width;
+    return true;
+}
+
+uint32_t* render_row(int16_t index)
+{
+    if (g_render_rows == nullptr || index < 0 || index >= kRenderRows)
+        return nullptr;
+    return g_render_rows + std::ptrdiff_t(index) * g_render_rows_capacity;
+}
+
+int32_t render_rows_capacity()
+{
+    return g_render_rows_capacity;
 }

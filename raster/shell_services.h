@@ -1,15 +1,22 @@
-// raster/shell_services.h: the few services of the application shell that the
-// raster core calls, kept to what the raster core needs until the shell exists.
+// raster/shell_services.h: the services of the application shell that the
+// raster core and the undo engine call, until the shell exists.
 //
-// alert_message here only records the alert (for tests and the log) and names
-// it on stderr: nobody answers it. There is no document window yet, so
-// front_document() is null. User-interface thread only.
+// alert_message only records the alert (for tests and the log) and names it on
+// stderr: nobody answers it. There is no document window or menu bar yet, so
+// front_document() is null, the window refresh and update_menus do nothing,
+// recompute_view only applies the view parameters to the transforms, and
+// progress reporting shows nothing and never reports a cancel. update_edit_menu
+// computes the Undo and Redo items' states into edit_menu_state(); the
+// undo-levels preference is kept in memory. User-interface thread only.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
 struct DocumentRecord;
+struct OktEventRecord;
+
+// ---- Preferences and start-up state
 
 // The general preferences fields the raster core reads.
 struct GeneralPrefs {
@@ -19,6 +26,24 @@ struct GeneralPrefs {
 };
 // The one preferences record; the swap folder starts as $TMPDIR (or /tmp) with a trailing "/".
 GeneralPrefs& general_prefs();
+// The unit setting of the general preferences that new documents take.
+int16_t general_prefs_unit_setting();
+
+// Applies the count (undo_set_levels) and stores it as the undo-levels preference.
+void set_undo_levels(int16_t* count);
+void get_undo_levels(int16_t* count);
+// The start-up reading of the stored preference: a stored byte above 32 is
+// taken as 32, none as 5; the pool refuses counts below 1.
+void load_undo_levels(const int8_t* stored);
+
+// Set at start-up when the framework reported more than 12,000,000 bytes
+// available; stays 0 until the shell's start-up exists.
+extern uint8_t large_memory;
+
+// The 16-bit id of the current tool.
+extern int16_t current_tool;
+
+// ---- Alerts
 
 // Alert parameters ^1 to ^3 for the next alert_message (counted strings);
 // n outside 1 to 3 is ignored.
@@ -35,10 +60,58 @@ struct AlertLogEntry {
 const std::vector<AlertLogEntry>& alert_log();
 void clear_alert_log();
 
-// Set at start-up when the framework reported more than 12,000,000 bytes
-// available; stays 0 until the shell's start-up exists.
-extern uint8_t large_memory;
+// ---- Progress
+
+void progress_begin(const uint8_t* title);
+// True when the user asked to cancel.
+bool progress_update(uint16_t fraction, uint8_t check_cancel);
+void progress_end();
+
+// ---- Documents, views and windows
 
 // The front document, or null when no document window is open.
 DocumentRecord* front_document();
 extern DocumentRecord* g_front_document;
+
+// Recomputes the document's view transforms (and redraws when asked).
+void recompute_view(DocumentRecord* document, uint8_t redraw);
+// Zooms the front document to `zoom` (16.16).
+void set_view_scale(int32_t zoom, const OktEventRecord* event);
+// Updates the scroll bars, the view scale or layout and transform, and the
+// chrome after a resize is taken back or put forward.
+void refresh_window_after_resize(DocumentRecord* document);
+// Sets the document's changed flag.
+void set_picture_changed(DocumentRecord* document, uint8_t changed);
+
+// ---- Menus
+
+// The Edit menu's Undo and Redo items as update_edit_menu last computed them
+// (entries of string lists 1 and 17, whose texts live in the localized library).
+struct EditMenuItem {
+    uint8_t enabled = 0;
+    int16_t prefix = 0;              // entry of string list 1 (68/69, or 70 when disabled)
+    int16_t label = 0;               // entry of string list 17, 0 when `named` or disabled
+    uint8_t named = 0;               // the record's own name is shown instead of a label
+};
+struct EditMenuState {
+    EditMenuItem undo;
+    EditMenuItem redo;
+    uint8_t command_100_enabled = 0;
+};
+const EditMenuState& edit_menu_state();
+
+void update_edit_menu();
+void update_menus();
+
+// ---- Renderer row buffers
+// One block of four consecutive 32-bit rows of `capacity` elements each. The
+// layer writers of raster/layer_rows.h use row 0 for the old row and row 1 for
+// the canvas row.
+
+// Frees the row block and allocates one of 16 bytes per element of `width`;
+// false (no block, capacity 0) when that fails or width is not above 0.
+bool alloc_render_rows(int32_t width);
+// Row `index` (0 to 3) of the block, or null when there is no block.
+uint32_t* render_row(int16_t index);
+// Elements per row of the block; 0 when there is none.
+int32_t render_rows_capacity();

@@ -4,11 +4,11 @@
 
 #include "platform/okt_memory.h"
 #include "platform/okt_time.h"
+#include "raster/brush_services.h"
 #include "raster/picture.h"
 #include "raster/shell_services.h"
 #include "raster/swap_file.h"
 #include "raster/tile_rows.h"
-#include "raster/undo/brush_undo_services.h"
 #include "raster/undo/undo_record.h"
 
 namespace {

@@ -51,8 +51,8 @@ constexpr KindRow kKinds[kUndoLastKind + 1] = {
     {18, nullptr},                // UNDO_OPACITY
     {19, nullptr},                // UNDO_FEATHER
     {20, nullptr},                // UNDO_METHODS
-    {21, nullptr},                // UNDO_CANVAS_SIZE
-    {22, nullptr},                // UNDO_RESIZE
+    {21, undo_swap_canvas_size},   // UNDO_CANVAS_SIZE
+    {22, undo_swap_resize},       // UNDO_RESIZE
     {23, swap_resolution},        // UNDO_RESOLUTION
     {25, nullptr},                // UNDO_TILES_LAID: mosaic
     {24, nullptr},                // UNDO_TILES_ERASED
@@ -70,7 +70,7 @@ constexpr KindRow kKinds[kUndoLastKind + 1] = {
     {36, nullptr},                // UNDO_LAYER_MASK_REMOVED
     {39, nullptr},                // UNDO_MASK_FROM_ALPHA_UNDONE
     {38, nullptr},                // UNDO_MASK_FROM_ALPHA
-    {40, nullptr},                // UNDO_LAYER_MASK_APPLIED
+    {40, undo_swap_layer_mask_applied},  // UNDO_LAYER_MASK_APPLIED
 };
 
 constexpr int16_t kNeverOpened = 29;

@@ -1,13 +1,11 @@
 // Undo and redo of the front document's steps, and their script commands.
 #include "raster/undo/undo_engine.h"
 
+#include "raster/layer_services.h"
 #include "raster/picture.h"
 #include "raster/plugin_host_services.h"
+#include "raster/script_services.h"
 #include "raster/shell_services.h"
-#include "raster/undo/layer_services_undo.h"
-#include "raster/undo/plugin_services_undo.h"
-#include "raster/undo/script_services.h"
-#include "raster/undo/shell_services_undo.h"
 #include "raster/undo/undo_kinds.h"
 #include "raster/undo/undo_record.h"
 

@@ -6,11 +6,10 @@
 #include <utility>
 
 #include "platform/okt_geometry.h"
+#include "raster/brush_services.h"
+#include "raster/layer_services.h"
 #include "raster/picture.h"
 #include "raster/tile_store.h"
-#include "raster/undo/brush_undo_services.h"
-#include "raster/undo/layer_undo_services.h"
-#include "raster/undo/mask_undo_services.h"
 #include "raster/undo/undo_kinds.h"
 #include "raster/undo/undo_record.h"
 

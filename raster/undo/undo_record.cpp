@@ -11,7 +11,6 @@
 #include "raster/mosaic_services.h"
 #include "raster/path_services.h"
 #include "raster/picture.h"
-#include "raster/undo/layer_services_undo.h"
 
 UndoRecord* barrier_undo = nullptr;
 UndoRecord* barrier_redo = nullptr;

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "raster/layer_services.h"
 #include "raster/picture.h"
 #include "raster/shell_services.h"
-#include "raster/undo/mask_undo_services.h"
 #include "raster/undo/undo_kinds.h"
 
 namespace {

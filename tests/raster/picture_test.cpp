@@ -11,7 +11,6 @@
 #include "platform/okt_files.h"
 #include "platform/okt_memory.h"
 #include "raster/shell_services.h"
-#include "raster/shell_services_r3.h"
 #include "raster/tile_rows.h"
 #include "tests/raster/tile_store_fixture.h"
 

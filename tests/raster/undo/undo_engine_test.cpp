@@ -4,9 +4,9 @@
 
 #include "platform/okt_memory.h"
 #include "raster/layer_services.h"
+#include "raster/script_services.h"
+#include "raster/shell_services.h"
 #include "raster/swap_file.h"
-#include "raster/undo/script_services.h"
-#include "raster/undo/shell_services_undo.h"
 #include "tests/raster/undo/undo_fixture.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // The kinds of undo steps: the kind table and its flip pairs, the exchange of
-// saved tiles and of whole planes with their geometry, the resolution, and the
-// kinds whose objects do not exist yet. Every built exchange done twice must
+// saved tiles and of whole planes with their geometry, the resolution, the
+// canvas-size, resize and layer-mask-applied steps, and the kinds whose
+// objects do not exist yet. Every built exchange done twice must
 // give back the state before it bit for bit.
 #include "raster/undo/undo_kinds.h"
 
@@ -10,9 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/okt_geometry.h"
+#include "raster/brush_services.h"
 #include "raster/picture.h"
+#include "raster/shell_services.h"
 #include "raster/tile_rows.h"
-#include "raster/undo/brush_undo_services.h"
 #include "raster/undo/undo_record.h"
 #include "tests/raster/tile_store_fixture.h"
 
@@ -33,8 +35,9 @@ class UndoKindsTest : public TileStoreTest {
     }
     void TearDown() override
     {
+        g_front_document = nullptr;
         for (TileGrid* grid : {&record_.colour_snapshot, &record_.plane2_snapshot, &record_.plane3_snapshot,
-                               &record_.plane4_snapshot})
+                               &record_.plane4_snapshot, &record_.layer_copy})
             tile_grid_free(grid);
         picture_release(doc_);
         TileStoreTest::TearDown();
@@ -121,8 +124,8 @@ TEST(UndoKindTable, KindValues)
 
 TEST_F(UndoKindsTest, KindsWithoutTheirObjectsAnswerNotAvailable)
 {
-    const int16_t missing[] = {2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-                               22, 24, 25, 26, 28, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40};
+    const int16_t missing[] = {2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+                               24, 25, 26, 28, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39};
     for (const int16_t kind : missing) {
         record_.kind = kind;
         EXPECT_EQ(undo_swap_record(&record_), kUndoSwapNotAvailable) << kind;
@@ -403,6 +406,210 @@ TEST_F(UndoKindsTest, ResolutionExchangesBothWays)
     ASSERT_EQ(undo_swap_record(&record_), kUndoSwapDone);
     EXPECT_EQ(doc_->resolution, 72.0f);
     EXPECT_EQ(record_.saved_resolution, 300.5);
+}
+
+// ---- canvas size and resize ----
+
+// A layer's or the canvas's side of a size step: everything the exchange moves.
+struct SizeState {
+    int16_t height, width, h, v;
+    OktRect bounds;
+    std::vector<uint32_t> colour, second;
+    uint8_t third_valid;
+};
+
+class UndoSizeKindsTest : public UndoLayerKindsTest {
+  protected:
+    void SetUp() override
+    {
+        UndoLayerKindsTest::SetUp();
+        list_init(&record_.layer_entries);
+        list_init(&record_.shape_entries);
+        ASSERT_TRUE(tile_grid_init_like(&layer_->second_plane, layer_, 240, 240, &layer_->color_plane));
+        write_tile(doc_->color_plane, 1, 1, 31);
+        write_tile(layer_->color_plane, 0, 0, 32);
+        write_tile(layer_->second_plane, 0, 0, 33);
+        // The canvas was 240 x 720 before the step, the layer 480 x 240 at (5, 7).
+        keep(canvas_, doc_, 240, 720, 41);
+        canvas_.bounds = OktRect{0, 0, 240, 720};
+        keep(layer_entry_, layer_, 480, 240, 42);
+        ASSERT_TRUE(tile_grid_init_like(&layer_entry_.second, layer_, 240, 480, &layer_->second_plane));
+        write_tile(layer_entry_.second, 0, 1, 43);
+        layer_entry_.origin_h = 5;
+        layer_entry_.origin_v = 7;
+        layer_entry_.bounds = OktRect{7, 5, 487, 245};
+    }
+    void TearDown() override
+    {
+        for (UndoLayerEntry* entry : {&canvas_, &layer_entry_})
+            for (TileGrid* grid : {&entry->colour, &entry->second, &entry->third, &entry->fourth})
+                tile_grid_free(grid);
+        UndoLayerKindsTest::TearDown();
+    }
+
+    // An entry for `owner` holding a colour plane of height x width with tile (0, 0) = seed.
+    void keep(UndoLayerEntry& entry, FloaterRecord* owner, int16_t height, int16_t width, uint32_t seed)
+    {
+        entry.layer = owner;
+        entry.height = height;
+        entry.width = width;
+        ASSERT_TRUE(tile_grid_init_like(&entry.colour, owner, width, height, &owner->color_plane));
+        write_tile(entry.colour, 0, 0, seed);
+        list_insert_after(record_.layer_entries.previous, &entry.link);
+    }
+
+    static SizeState state_of(FloaterRecord& owner)
+    {
+        return {owner.height, owner.width, owner.h, owner.v, owner.bounds, elements_of(owner.color_plane),
+                owner.second_plane.valid ? elements_of(owner.second_plane) : std::vector<uint32_t>{},
+                owner.third_plane.valid};
+    }
+    static void expect_state(FloaterRecord& owner, const SizeState& want, const char* what)
+    {
+        const SizeState got = state_of(owner);
+        EXPECT_EQ(got.height, want.height) << what;
+        EXPECT_EQ(got.width, want.width) << what;
+        EXPECT_EQ(got.h, want.h) << what;
+        EXPECT_EQ(got.v, want.v) << what;
+        EXPECT_TRUE(got.bounds == want.bounds) << what;
+        EXPECT_EQ(got.colour, want.colour) << what;
+        EXPECT_EQ(got.second, want.second) << what;
+        EXPECT_EQ(got.third_valid, want.third_valid) << what;
+    }
+
+    UndoLayerEntry canvas_{};
+    UndoLayerEntry layer_entry_{};
+};
+
+TEST_F(UndoSizeKindsTest, CanvasSizeExchangesPlanesSizesAndPlacesAndTwiceRestores)
+{
+    record_.kind = UNDO_CANVAS_SIZE;
+    canvas_.dh = 12;
+    canvas_.dv = -34;
+    const SizeState doc_before = state_of(*doc_);
+    const SizeState layer_before = state_of(*layer_);
+    const std::vector<uint32_t> kept_colour = elements_of(layer_entry_.colour);
+    const std::vector<uint32_t> kept_canvas = elements_of(canvas_.colour);
+
+    ASSERT_EQ(undo_swap_record(&record_), kUndoSwapDone);
+    EXPECT_EQ(record_.kind, UNDO_CANVAS_SIZE);
+    EXPECT_EQ(doc_->height, 240);
+    EXPECT_EQ(doc_->width, 720);
+    EXPECT_TRUE(doc_->bounds == (OktRect{0, 0, 240, 720}));
+    EXPECT_EQ(elements_of(doc_->color_plane), kept_canvas);
+    EXPECT_EQ(doc_->color_plane.columns, 3);
+    EXPECT_EQ(doc_->color_plane.rows, 1);
+    EXPECT_EQ(canvas_.height, 480);
+    EXPECT_EQ(canvas_.width, 480);
+    EXPECT_EQ(canvas_.dh, -12);
+    EXPECT_EQ(canvas_.dv, 34);
+    EXPECT_EQ(layer_->h, 5);
+    EXPECT_EQ(layer_->v, 7);
+    EXPECT_EQ(layer_entry_.origin_h, 100);
+    EXPECT_EQ(layer_entry_.origin_v, 50);
+    EXPECT_TRUE(layer_->bounds == (OktRect{7, 5, 487, 245}));
+    EXPECT_EQ(elements_of(layer_->color_plane), kept_colour);
+    EXPECT_EQ(layer_->second_plane.rows, 2);
+    EXPECT_FALSE(layer_->third_plane.valid) << "a plane the layer does not have stays absent";
+
+    ASSERT_EQ(undo_swap_record(&record_), kUndoSwapDone);
+    expect_state(*doc_, doc_before, "canvas");
+    expect_state(*layer_, layer_before, "layer");
+    EXPECT_EQ(canvas_.dh, 12);
+    EXPECT_EQ(canvas_.dv, -34);
+    EXPECT_EQ(elements_of(layer_entry_.colour), kept_colour);
+}
+
+// Two annotation nodes on one side, one on the other: each list must come out
+// whole and correctly linked both ways.
+TEST_F(UndoSizeKindsTest, ResizeExchangesPlanesListsResolutionAndTwiceRestores)
+{
+    record_.kind = UNDO_RESIZE;
+    record_.document = doc_;
+    doc_->resolution = 150.0f;
+    record_.saved_resolution = 75.0;
+    CircularList live_notes[2]{}, kept_note{};
+    list_insert_after(&doc_->annotations, &live_notes[0]);
+    list_insert_after(&live_notes[0], &live_notes[1]);
+    list_init(&canvas_.annotations);
+    list_insert_after(&canvas_.annotations, &kept_note);
+    list_init(&canvas_.paths);
+    const SizeState doc_before = state_of(*doc_);
+    const SizeState layer_before = state_of(*layer_);
+
+    ASSERT_EQ(undo_swap_record(&record_), kUndoSwapDone);
+    EXPECT_EQ(record_.kind, UNDO_RESIZE);
+    EXPECT_EQ(doc_->height, 240);
+    EXPECT_EQ(doc_->width, 720);
+    EXPECT_EQ(doc_->resolution, 75.0f);
+    EXPECT_EQ(record_.saved_resolution, 150.0);
+    EXPECT_EQ(doc_->annotations.next, &kept_note);
+    EXPECT_EQ(kept_note.previous, &doc_->annotations);
+    EXPECT_EQ(kept_note.next, &doc_->annotations);
+    EXPECT_EQ(list_count(&canvas_.annotations), 2);
+    EXPECT_EQ(canvas_.annotations.previous, &live_notes[1]);
+    EXPECT_EQ(live_notes[1].next, &canvas_.annotations);
+    EXPECT_TRUE(layer_entry_.selection_rect == layer_->bounds) << "a layer stores its new bounds";
+    EXPECT_TRUE(group_.bounds == layer_->bounds) << "top-level groups are recomputed";
+
+    ASSERT_EQ(undo_swap_record(&record_), kUndoSwapDone);
+    expect_state(*doc_, doc_before, "canvas");
+    expect_state(*layer_, layer_before, "layer");
+    EXPECT_EQ(doc_->resolution, 150.0f);
+    EXPECT_EQ(record_.saved_resolution, 75.0);
+    EXPECT_EQ(doc_->annotations.next, &live_notes[0]);
+    EXPECT_EQ(live_notes[1].next, &doc_->annotations);
+    EXPECT_EQ(doc_->annotations.previous, &live_notes[1]);
+    EXPECT_EQ(canvas_.annotations.next, &kept_note);
+    EXPECT_EQ(kept_note.previous, &canvas_.annotations);
+    EXPECT_TRUE(list_is_empty(&canvas_.paths));
+    EXPECT_TRUE(list_is_empty(&doc_->paths));
+    list_unlink(&live_notes[0]);
+    list_unlink(&live_notes[1]);
+}
+
+// A mask entry needs the mask's plane; until a mask can exist the step is
+// refused as a whole before anything is exchanged.
+TEST_F(UndoSizeKindsTest, MaskEntriesAreRefusedBeforeAnythingChanges)
+{
+    int mask_object = 0;
+    UndoLayerEntry mask_entry{};
+    mask_entry.mask = &mask_object;
+    list_insert_after(record_.layer_entries.previous, &mask_entry.link);
+    const SizeState doc_before = state_of(*doc_);
+    for (const int16_t kind : {UNDO_CANVAS_SIZE, UNDO_RESIZE}) {
+        record_.kind = kind;
+        EXPECT_EQ(undo_swap_record(&record_), kUndoSwapNotAvailable) << kind;
+        EXPECT_EQ(record_.kind, kind);
+        expect_state(*doc_, doc_before, "canvas");
+        EXPECT_EQ(canvas_.height, 240);
+    }
+    list_unlink(&mask_entry.link);
+}
+
+// ---- layer mask applied ----
+
+TEST_F(UndoLayerKindsTest, LayerMaskAppliedExchangesTheColourPlaneWithItsCopy)
+{
+    record_.kind = UNDO_LAYER_MASK_APPLIED;
+    record_.layer = layer_;
+    ASSERT_TRUE(tile_grid_init_like(&record_.layer_copy, nullptr, 240, 240, &layer_->color_plane));
+    write_tile(layer_->color_plane, 0, 0, 51);
+    write_tile(record_.layer_copy, 0, 0, 52);
+    const std::vector<uint32_t> live = elements_of(layer_->color_plane);
+    const std::vector<uint32_t> copy = elements_of(record_.layer_copy);
+    ASSERT_NE(live, copy);
+    doc_->changed = 0;
+    g_front_document = doc_;
+
+    ASSERT_EQ(undo_swap_record(&record_), kUndoSwapDone);
+    EXPECT_EQ(record_.kind, UNDO_LAYER_MASK_APPLIED);
+    EXPECT_EQ(elements_of(layer_->color_plane), copy);
+    EXPECT_EQ(elements_of(record_.layer_copy), live);
+    EXPECT_NE(doc_->changed, 0) << "the front document is marked changed";
+    ASSERT_EQ(undo_swap_record(&record_), kUndoSwapDone);
+    EXPECT_EQ(elements_of(layer_->color_plane), live);
+    EXPECT_EQ(elements_of(record_.layer_copy), copy);
 }
 
 }  // namespace

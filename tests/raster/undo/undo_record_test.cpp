@@ -7,7 +7,7 @@
 
 #include "platform/okt_time.h"
 #include "raster/layer_services.h"
-#include "raster/undo/shell_services_undo.h"
+#include "raster/shell_services.h"
 #include "tests/raster/undo/undo_fixture.h"
 
 namespace {

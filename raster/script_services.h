@@ -1,4 +1,4 @@
-// raster/undo/script_services.h: the script engine's registry, recording and
+// raster/script_services.h: the script engine's registry, recording and
 // text-form calls that the undo and redo commands use, until the script engine
 // exists. Nothing can be registered, recorded, parsed or printed yet: the
 // registrations answer false ("not available") and the rest do nothing.

@@ -1,4 +1,4 @@
-// raster/undo/brush_undo_services.h: the brush engine's state that undo steps
+// raster/brush_services.h: the brush engine's state that undo steps
 // keep and exchange, until the brush engine exists.
 #pragma once
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "raster/undo/script_services.h"
+#include "raster/script_services.h"
 
 bool register_script_keyword(const char*, ScriptHandler)
 {

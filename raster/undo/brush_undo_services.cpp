@@ -1,3 +1,0 @@
-#include "raster/undo/brush_undo_services.h"
-
-int32_t g_last_stroke_point[2] = {0, 0};

@@ -1,6 +1,0 @@
-#include "raster/undo/mask_undo_services.h"
-
-TileGrid* mask_record_plane(void*)
-{
-    return nullptr;
-}

@@ -1,0 +1,175 @@
+// The size exchanges: canvas size (kind 21) and resize (kind 22). Each
+// per-layer entry holds the planes, size and geometry a layer or mask had on
+// the other side of the step; exchanging them with the live ones takes the
+// step back, and exchanging again puts it forward.
+#include "raster/undo/undo_kinds_internal.h"
+
+#include <utility>
+
+#include "raster/layer_services.h"
+#include "raster/mosaic_services.h"
+#include "raster/path_services.h"
+#include "raster/picture.h"
+#include "raster/plugin_host_services.h"
+#include "raster/shell_services.h"
+#include "raster/tile_store.h"
+#include "raster/undo/undo_record.h"
+
+namespace {
+
+template <typename Entry, typename Visit>
+void for_each_entry(CircularList& list, Visit visit)
+{
+    if (list.next == nullptr)  // never set up: no entries
+        return;
+    for (CircularList* node = list.next; node != &list; node = node->next)
+        visit(*reinterpret_cast<Entry*>(node));
+}
+
+// Empty, or never set up (a zero head).
+bool holds_nothing(const CircularList& head)
+{
+    return head.next == nullptr || head.next == &head;
+}
+
+// Exchanges the members of two lists, relinking each member's neighbours to
+// its new head; an empty list stays a valid empty list.
+void swap_list_members(CircularList& a, CircularList& b)
+{
+    const auto adopt = [](CircularList& head, CircularList& members) {
+        if (holds_nothing(members)) {
+            list_init(&head);
+            return;
+        }
+        head = members;
+        head.next->previous = &head;
+        head.previous->next = &head;
+    };
+    CircularList held_a = a;
+    const bool a_empty = holds_nothing(a);
+    adopt(a, b);
+    if (a_empty) {
+        list_init(&b);
+        return;
+    }
+    held_a.next->previous = &held_a;
+    held_a.previous->next = &held_a;
+    adopt(b, held_a);
+}
+
+// Mask entries need the mask's plane; no record is exchanged in part.
+bool masks_available(UndoRecord& record)
+{
+    bool available = true;
+    for_each_entry<UndoLayerEntry>(record.layer_entries, [&](UndoLayerEntry& entry) {
+        if (entry.mask != nullptr && mask_record_plane(entry.mask) == nullptr)
+            available = false;
+    });
+    return available;
+}
+
+void swap_size_and_place(FloaterRecord& layer, UndoLayerEntry& entry)
+{
+    std::swap(layer.height, entry.height);
+    std::swap(layer.width, entry.width);
+    std::swap(layer.bounds, entry.bounds);
+    std::swap(layer.h, entry.origin_h);
+    std::swap(layer.v, entry.origin_v);
+}
+
+// The layer's size and place with its colour plane, and the third and second
+// planes where either side has one: what both size kinds exchange per layer.
+void swap_size_and_planes(FloaterRecord& layer, UndoLayerEntry& entry)
+{
+    swap_size_and_place(layer, entry);
+    std::swap(layer.color_plane, entry.colour);
+    if (layer.third_plane.valid || entry.third.valid)
+        std::swap(layer.third_plane, entry.third);
+    if (layer.second_plane.valid || entry.second.valid)
+        std::swap(layer.second_plane, entry.second);
+}
+
+void canvas_size_entry(UndoLayerEntry& entry)
+{
+    entry.dh = int16_t(-entry.dh);
+    entry.dv = int16_t(-entry.dv);
+    if (entry.mask != nullptr) {
+        std::swap(*mask_record_plane(entry.mask), entry.colour);
+        return;
+    }
+    FloaterRecord* layer = entry.layer;
+    if (layer == nullptr)
+        return;
+    swap_size_and_planes(*layer, entry);
+    if (TileGrid* rendered = plugin_kept_rendered_plane(layer))
+        std::swap(*rendered, entry.rendered);
+    extend_floater_planes(layer, entry.dh, entry.dv, entry.extend_flag);
+}
+
+void resize_entry(UndoRecord& record, UndoLayerEntry& entry)
+{
+    if (entry.mask != nullptr) {
+        std::swap(*mask_record_plane(entry.mask), entry.colour);
+        swap_layer_mask_position(entry.mask, entry);
+        return;
+    }
+    FloaterRecord* layer = entry.layer;
+    if (layer == nullptr)
+        return;
+    swap_size_and_planes(*layer, entry);
+    if (layer->fourth_plane.valid || entry.fourth.valid)
+        std::swap(layer->fourth_plane, entry.fourth);
+    swap_list_members(layer->annotations, entry.annotations);
+    const bool canvas = layer == record.document;
+    if (canvas)
+        swap_mosaic_lists(record.document, entry.mosaic_tiles, entry.mosaic_buckets);
+    swap_list_members(layer->paths, entry.paths);
+    if (canvas) {
+        swap_mosaic_values(record.document, entry.mosaic_a, entry.mosaic_b);
+        if (OktRect* selection = document_selection_rect(record.document))
+            std::swap(*selection, entry.selection_rect);
+    } else {
+        entry.selection_rect = layer->bounds;
+    }
+}
+
+void recompute_top_groups(DocumentRecord& document)
+{
+    for (CircularList* node = document.floaters.next; node != &document.floaters; node = node->next) {
+        FloaterRecord* child = static_cast<FloaterRecord*>(node);
+        if (child->type == kFloaterGroup)
+            compute_group_bounds(child);
+    }
+}
+
+}  // namespace
+
+bool undo_swap_canvas_size(UndoRecord& record)
+{
+    if (!masks_available(record))
+        return false;
+    for_each_entry<UndoLayerEntry>(record.layer_entries, canvas_size_entry);
+    if (DocumentRecord* front = g_front_document) {
+        if (document_has_pixel_selection(front))
+            update_selection_marquee(nullptr);
+        else
+            make_selection_from_paths(front);
+    }
+    return true;
+}
+
+bool undo_swap_resize(UndoRecord& record)
+{
+    if (record.document == nullptr || !masks_available(record))
+        return false;
+    for_each_entry<UndoLayerEntry>(record.layer_entries,
+                                   [&](UndoLayerEntry& entry) { resize_entry(record, entry); });
+    for_each_entry<UndoShapePointsEntry>(record.shape_entries, swap_shape_points);
+    recompute_top_groups(*record.document);
+    const float live = record.document->resolution;
+    record.document->resolution = float(record.saved_resolution);
+    record.saved_resolution = live;
+    rebuild_channel_list();
+    refresh_window_after_resize(record.document);
+    return true;
+}
