@@ -16,6 +16,20 @@
 
 namespace {
 
+// Starts `g` as a one-tile grid whose tile holds pattern `seed` and has been
+// written to the swap file (`evict` also gives its slot back). The tile's
+// handle, or null when a step failed.
+TileSlotHandle written_pattern_tile(ScopedGrid& g, uint32_t seed, int16_t evict)
+{
+    if (!tile_grid_init(&g.grid, nullptr, 240, 240, 0, kElementPacked, 1, 0.0, 0.0))
+        return nullptr;
+    const TileSlotHandle tile = tile_grid_get_tile(&g.grid, 0, 0, 1, 0);
+    if (tile == nullptr)
+        return nullptr;
+    write_pattern(slot_of(tile)->data, seed);
+    return flush_tile(tile, evict) ? tile : nullptr;
+}
+
 struct SizingCase {
     uint64_t physical;
     int16_t max, base;
@@ -231,11 +245,8 @@ TEST_F(TileStoreTest, EvictingAUniformTileFreesItsSwapSlot)
 {
     shrink_to(kMinimumSlots);
     ScopedGrid g;
-    ASSERT_TRUE(tile_grid_init(&g.grid, nullptr, 240, 240, 0, kElementPacked, 1, 0.0, 0.0));
-    TileSlotHandle tile = tile_grid_get_tile(&g.grid, 0, 0, 1, 0);
+    TileSlotHandle tile = written_pattern_tile(g, 1, 1);
     ASSERT_NE(tile, nullptr);
-    write_pattern(slot_of(tile)->data, 1);
-    ASSERT_TRUE(flush_tile(tile, 1));
     ASSERT_EQ(g.cell(0, 0).flags & CELL_HAS_SWAP, CELL_HAS_SWAP);
 
     tile = tile_grid_get_tile(&g.grid, 0, 0, 1, 0);
@@ -266,11 +277,8 @@ TEST_F(TileStoreTest, TileThatCannotBeReadBackIsAnError)
 {
     shrink_to(kMinimumSlots);
     ScopedGrid g;
-    ASSERT_TRUE(tile_grid_init(&g.grid, nullptr, 240, 240, 0, kElementPacked, 1, 0.0, 0.0));
-    TileSlotHandle tile = tile_grid_get_tile(&g.grid, 0, 0, 1, 0);
+    TileSlotHandle tile = written_pattern_tile(g, 2, 1);
     ASSERT_NE(tile, nullptr);
-    write_pattern(slot_of(tile)->data, 2);
-    ASSERT_TRUE(flush_tile(tile, 1));
     // Point the cell past the end of the file: the read comes back short.
     const uint32_t stored = g.cell(0, 0).swap_offset;
     g.cell(0, 0).swap_offset = stored + 1000u * swap_slot_size();
@@ -313,11 +321,8 @@ TEST_F(TileStoreTest, FailedSwapWriteKeepsTheTileDirtyAndResident)
 {
     shrink_to(kMinimumSlots);
     ScopedGrid g;
-    ASSERT_TRUE(tile_grid_init(&g.grid, nullptr, 240, 240, 0, kElementPacked, 1, 0.0, 0.0));
-    TileSlotHandle tile = tile_grid_get_tile(&g.grid, 0, 0, 1, 0);
+    TileSlotHandle tile = written_pattern_tile(g, 30, 0);  // the cell now owns a swap slot
     ASSERT_NE(tile, nullptr);
-    write_pattern(slot_of(tile)->data, 30);
-    ASSERT_TRUE(flush_tile(tile, 0));  // the cell now owns a swap slot
     ASSERT_EQ(tile_grid_get_tile(&g.grid, 0, 0, 1, 0), tile);
     write_pattern(slot_of(tile)->data, 31);
     {
@@ -345,11 +350,8 @@ TEST_F(TileStoreTest, AccessWaitsForAReadAheadInProgress)
         GTEST_SKIP() << "no asynchronous reads on this system";
     shrink_to(kMinimumSlots);
     ScopedGrid g;
-    ASSERT_TRUE(tile_grid_init(&g.grid, nullptr, 240, 240, 0, kElementPacked, 1, 0.0, 0.0));
-    TileSlotHandle tile = tile_grid_get_tile(&g.grid, 0, 0, 1, 0);
+    TileSlotHandle tile = written_pattern_tile(g, 40, 1);
     ASSERT_NE(tile, nullptr);
-    write_pattern(slot_of(tile)->data, 40);
-    ASSERT_TRUE(flush_tile(tile, 1));
     tile_grid_prefetch_tile(&g.grid, 0, 0);
     ASSERT_NE(g.cell(0, 0).tile, nullptr);
     tile = tile_grid_get_tile(&g.grid, 0, 0, 0, 0);
