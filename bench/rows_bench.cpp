@@ -19,8 +19,8 @@ namespace {
 constexpr int16_t kWidth = 4000;
 constexpr int16_t kHeight = 3000;
 constexpr int64_t kPlaneBytes = int64_t(kWidth) * kHeight * 4;
-constexpr int16_t kWholePlaneSlots = 256;  // 17 x 13 = 221 tiles
-constexpr int16_t kBandSlots = 24;         // one band of 17 tiles and a few more
+constexpr int16_t kWholePlaneSlots = 256; // 17 x 13 = 221 tiles
+constexpr int16_t kBandSlots = 24;        // one band of 17 tiles and a few more
 
 uint32_t pixel(int32_t y, int32_t x)
 {

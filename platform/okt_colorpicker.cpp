@@ -20,7 +20,7 @@ PickerState& picker()
     return s;
 }
 
-}  // namespace
+} // namespace
 
 bool OktGetColor(OktPoint, const uint8_t*, const OktRGBColor* in, OktRGBColor* out)
 {

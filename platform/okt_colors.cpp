@@ -15,7 +15,7 @@ OktPortSideTable<PortColors>& colors()
     return table;
 }
 
-}  // namespace
+} // namespace
 
 void OktRGBForeColor(const OktRGBColor* color)
 {

@@ -2,7 +2,7 @@
 
 OktDialogRecord* OktGetNewDialog(int16_t, void*, OktDialogRecord*)
 {
-    return nullptr;  // no dialog manager yet
+    return nullptr; // no dialog manager yet
 }
 
 void OktGetDialogItem(OktDialogRecord*, int16_t, int16_t* type, OktHandle* handle, OktRect* box)

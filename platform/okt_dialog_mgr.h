@@ -19,7 +19,6 @@ enum : int16_t { kOktButtonItem = 4 };
 OktDialogRecord* OktGetNewDialog(int16_t id, void* storage, OktDialogRecord* behind);
 // Item `item` (1-based): its type, handle and rectangle (local); type 0, a null
 // handle and an empty rectangle when there is no such item.
-void OktGetDialogItem(OktDialogRecord* dialog, int16_t item, int16_t* type, OktHandle* handle,
-                      OktRect* box);
+void OktGetDialogItem(OktDialogRecord* dialog, int16_t item, int16_t* type, OktHandle* handle, OktRect* box);
 // The port a dialog draws through.
 OktPort* OktGetDialogPort(OktDialogRecord* dialog);

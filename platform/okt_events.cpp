@@ -22,7 +22,7 @@ struct EventState {
     std::array<OktEventQueueElement, kOktEventQueueCapacity> pool{};
     OktEventQueueElement* freeList = nullptr;
     std::deque<RawKey> rawInput;
-    uint16_t keyModifiers = 0;  // modifier keys held, as the last raw key left them
+    uint16_t keyModifiers = 0; // modifier keys held, as the last raw key left them
     OktPoint pointer{};
     bool captured = false;
     int16_t lastKeyScript = -1;
@@ -77,7 +77,7 @@ OktEventQueueElement* enqueue(int16_t code, uint32_t message, uint16_t modifiers
 {
     EventState& s = state();
     if (!s.freeList)
-        unlink(nullptr, s.header.head);  // full: the oldest event gives way
+        unlink(nullptr, s.header.head); // full: the oldest event gives way
     OktEventQueueElement* e = s.freeList;
     s.freeList = e->next;
     *e = {};
@@ -142,7 +142,7 @@ void null_event(OktEventRecord* event)
     event->modifiers = current_modifiers();
 }
 
-}  // namespace
+} // namespace
 
 const OktEventQueueHeader* OktGetEvQHdr()
 {

@@ -38,11 +38,11 @@ enum : uint16_t {
 // Modifier bits.
 enum : uint16_t {
     kOktActiveFlag = 0x0001,
-    kOktButtonUp = 0x0080,     // set while the mouse button is up
-    kOktCmdKey = 0x0100,       // the Ctrl key
+    kOktButtonUp = 0x0080, // set while the mouse button is up
+    kOktCmdKey = 0x0100,   // the Ctrl key
     kOktShiftKey = 0x0200,
-    kOktOptionKey = 0x0800,    // the Alt key
-    kOktControlKey = 0x1000,   // set on a context (right-button) click
+    kOktOptionKey = 0x0800,  // the Alt key
+    kOktControlKey = 0x1000, // set on a context (right-button) click
 };
 
 constexpr int kOktEventQueueCapacity = 64;
@@ -51,8 +51,8 @@ constexpr int kOktEventQueueCapacity = 64;
 struct OktEventRecord {
     int16_t what = kOktNullEvent;
     uint32_t message = 0;
-    uint32_t when = 0;  // ticks
-    OktPoint where{};   // global
+    uint32_t when = 0; // ticks
+    OktPoint where{};  // global
     uint16_t modifiers = 0;
 };
 
@@ -69,7 +69,7 @@ struct OktEventQueueElement {
 
 struct OktEventQueueHeader {
     int16_t flags = 0;
-    OktEventQueueElement* head = nullptr;  // oldest event, null when empty
+    OktEventQueueElement* head = nullptr; // oldest event, null when empty
     OktEventQueueElement* tail = nullptr;
 };
 

@@ -20,7 +20,7 @@ using namespace okt_files_internal;
 
 namespace {
 
-constexpr size_t kMaxOpenFiles = 4096;   // references 1 .. 4096
+constexpr size_t kMaxOpenFiles = 4096; // references 1 .. 4096
 
 struct OpenFile {
     int fd = -1;
@@ -39,7 +39,7 @@ struct OpenFile {
 
 struct FileTable {
     std::mutex mutex;
-    std::vector<std::shared_ptr<OpenFile>> slots;   // reference = index + 1
+    std::vector<std::shared_ptr<OpenFile>> slots; // reference = index + 1
 };
 
 FileTable& file_table()

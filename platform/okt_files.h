@@ -46,38 +46,38 @@ constexpr OktErr kOktParamError = -50;    // a count, index or permission out of
 constexpr int32_t kOktRootFolderID = 2;
 constexpr int16_t kOktFirstWDNumber = -32000;
 constexpr uint32_t kOktCreatorProgram = 0x51575637; // 'QWV7'
-constexpr uint32_t kOktUnknownType = 0x3F3F3F3F;     // '????'
+constexpr uint32_t kOktUnknownType = 0x3F3F3F3F;    // '????'
 
 // The parameter block of the block calls. Which fields a call reads and
 // writes is said beside the call; result always receives the call's result.
 struct OktParamBlock {
     OktErr result = 0;
-    uint8_t* name = nullptr;   // counted string (in, or out when the call says so)
-    int16_t volume = 0;        // volume or working-directory number
-    int16_t refNum = 0;        // file reference
-    int32_t misc = 0;          // file length for GetEOF and SetEOF
+    uint8_t* name = nullptr; // counted string (in, or out when the call says so)
+    int16_t volume = 0;      // volume or working-directory number
+    int16_t refNum = 0;      // file reference
+    int32_t misc = 0;        // file length for GetEOF and SetEOF
     void* buffer = nullptr;
     int32_t reqCount = 0;
     int32_t actCount = 0;
     int16_t posMode = 0;
-    int32_t posOffset = 0;     // in: where, per posMode; out: the new file position
-    int32_t dirID = 0;         // folder id for the default-folder calls
-    int16_t wdVolume = 0;      // out of OktPBGetWDInfoSync: the real volume
+    int32_t posOffset = 0; // in: where, per posMode; out: the new file position
+    int32_t dirID = 0;     // folder id for the default-folder calls
+    int16_t wdVolume = 0;  // out of OktPBGetWDInfoSync: the real volume
 };
 
 // The catalogue block of OktPBGetCatInfoSync.
 struct OktCatInfo {
     OktErr result = 0;
-    uint8_t* name = nullptr;   // 256-byte buffer: the name out (index >= 1) or in (index 0)
+    uint8_t* name = nullptr; // 256-byte buffer: the name out (index >= 1) or in (index 0)
     int16_t volume = 0;
-    int16_t index = 0;         // 1, 2, ...: the index-th entry sorted by name; 0: by name
-    int32_t dirID = 0;         // the folder searched (kept)
-    uint8_t attributes = 0;    // kOktAttrFolder for a folder
-    int32_t itemID = 0;        // a folder's own id, 0 for a file
-    uint32_t fileType = 0;     // files: from the file-type table, else '????'
-    uint32_t creator = 0;      // files: 'QWV7' for the table's types, else '????'
-    int32_t dataLength = 0;    // files: length, saturated at INT32_MAX
-    uint32_t modifyDate = 0;   // seconds since 1904-01-01, local time
+    int16_t index = 0;       // 1, 2, ...: the index-th entry sorted by name; 0: by name
+    int32_t dirID = 0;       // the folder searched (kept)
+    uint8_t attributes = 0;  // kOktAttrFolder for a folder
+    int32_t itemID = 0;      // a folder's own id, 0 for a file
+    uint32_t fileType = 0;   // files: from the file-type table, else '????'
+    uint32_t creator = 0;    // files: 'QWV7' for the table's types, else '????'
+    int32_t dataLength = 0;  // files: length, saturated at INT32_MAX
+    uint32_t modifyDate = 0; // seconds since 1904-01-01, local time
 };
 constexpr uint8_t kOktAttrFolder = 0x10;
 
@@ -132,10 +132,10 @@ uint32_t OktGetOptionBits(int which); // 0 or 1
 
 // One entry of the program's file-type table, read in place (52 bytes).
 struct OktFileTypeEntry {
-    uint32_t type;          // 0 ends the table
-    char extension[6];      // upper case, NUL-padded
-    char longExtension[6];  // second accepted extension, or empty
-    char name[33];          // display name
+    uint32_t type;         // 0 ends the table
+    char extension[6];     // upper case, NUL-padded
+    char longExtension[6]; // second accepted extension, or empty
+    char name[33];         // display name
     uint8_t zero[3];
 };
 static_assert(sizeof(OktFileTypeEntry) == 52);
@@ -156,9 +156,9 @@ struct OktFileReply {
     uint8_t good = 0;
     uint8_t copy = 0;
     uint32_t fType = 0;
-    int16_t vRefNum = 0;       // working-directory number
+    int16_t vRefNum = 0; // working-directory number
     int16_t version = 0;
-    uint8_t fName[256] = {};   // counted name
+    uint8_t fName[256] = {}; // counted name
 };
 // Fills the reply for a file named by a full path (command line, dropped
 // files); good = 0 when the path does not name a file.

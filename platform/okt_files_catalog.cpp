@@ -26,7 +26,7 @@ struct Listing {
     std::mutex mutex;
     int16_t volume = 0;
     int32_t dirID = 0;
-    std::vector<std::pair<std::string, std::string>> entries;   // (system-set name, UTF-8 name)
+    std::vector<std::pair<std::string, std::string>> entries; // (system-set name, UTF-8 name)
 };
 
 Listing& listing()
@@ -130,7 +130,8 @@ OktErr OktPBGetCatInfoSync(OktCatInfo* pb)
     std::string path;
     if (OktErr err = file_path(pb->volume, pb->dirID, pb->name, &path))
         return pb->result = err;
-    return pb->result = describe(path, std::string(reinterpret_cast<const char*>(pb->name + 1), pb->name[0]), pb);
+    return pb->result =
+               describe(path, std::string(reinterpret_cast<const char*>(pb->name + 1), pb->name[0]), pb);
 }
 
 void OktSetOptionBits(uint32_t mask1, uint32_t value1, uint32_t mask2, uint32_t value2)
@@ -197,7 +198,9 @@ OktErr OktPathToFileReply(const char* path, OktFileReply* reply)
         return kOktFileNotFound;
     const size_t slash = utf8.find_last_of('/');
     const std::string leaf = slash == std::string::npos ? utf8 : utf8.substr(slash + 1);
-    const std::string folderPath = slash == std::string::npos ? "." : slash == 0 ? "/" : utf8.substr(0, slash);
+    const std::string folderPath = slash == std::string::npos ? "."
+                                   : slash == 0               ? "/"
+                                                              : utf8.substr(0, slash);
     bool exact = true;
     const std::string systemLeaf = plat_utf8_to_system(leaf, &exact);
     if (!exact || systemLeaf.size() > 255)

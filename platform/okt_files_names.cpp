@@ -13,12 +13,15 @@ struct ErrnoCode {
     OktErr code;
 };
 constexpr ErrnoCode kErrnoCodes[] = {
-    {ENOENT, kOktFileNotFound},  {EISDIR, kOktFileNotFound},    {ENOTDIR, kOktFolderNotFound},
-    {ELOOP, kOktFolderNotFound}, {EEXIST, kOktDuplicateName},   {EACCES, kOktPermission},
-    {EPERM, kOktPermission},     {EROFS, kOktLocked},           {ENOSPC, kOktDiskFull},
-    {EDQUOT, kOktDiskFull},      {EFBIG, kOktDiskFull},         {EMFILE, kOktTooManyFiles},
-    {ENFILE, kOktTooManyFiles},  {ENAMETOOLONG, kOktBadName},   {ENOMEM, kOktMemFull},
-    {ETXTBSY, kOktAlreadyOpenForWriting}, {EBADF, kOktBadReference}, {ENODEV, kOktNoVolume},
+    {ENOENT, kOktFileNotFound},    {EISDIR, kOktFileNotFound},
+    {ENOTDIR, kOktFolderNotFound}, {ELOOP, kOktFolderNotFound},
+    {EEXIST, kOktDuplicateName},   {EACCES, kOktPermission},
+    {EPERM, kOktPermission},       {EROFS, kOktLocked},
+    {ENOSPC, kOktDiskFull},        {EDQUOT, kOktDiskFull},
+    {EFBIG, kOktDiskFull},         {EMFILE, kOktTooManyFiles},
+    {ENFILE, kOktTooManyFiles},    {ENAMETOOLONG, kOktBadName},
+    {ENOMEM, kOktMemFull},         {ETXTBSY, kOktAlreadyOpenForWriting},
+    {EBADF, kOktBadReference},     {ENODEV, kOktNoVolume},
     {EINVAL, kOktParamError},
 };
 

@@ -21,7 +21,7 @@ constexpr size_t kMaxWorkingDirs = 30000; // numbers -32000 .. -2001
 struct Volume {
     dev_t device = 0;
     std::string mount;
-    std::vector<std::string> folders;     // folders[id - 2]; folders[0] is the mount point
+    std::vector<std::string> folders; // folders[id - 2]; folders[0] is the mount point
     std::map<std::string, int32_t> ids;
 };
 
@@ -32,8 +32,8 @@ struct WorkingDir {
 
 struct Registry {
     std::mutex mutex;
-    std::vector<Volume> volumes;          // reference -(index + 1)
-    std::vector<WorkingDir> workingDirs;  // number kOktFirstWDNumber + index
+    std::vector<Volume> volumes;         // reference -(index + 1)
+    std::vector<WorkingDir> workingDirs; // number kOktFirstWDNumber + index
     bool haveDefault = false;
     WorkingDir defaultFolder{0, 0};
 };

@@ -35,7 +35,7 @@ int32_t round_scaled(double scaled)
 
 int32_t g_randomSeed = 1;
 
-}  // namespace
+} // namespace
 
 OktFixed OktFixMul(OktFixed a, OktFixed b)
 {

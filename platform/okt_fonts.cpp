@@ -17,11 +17,10 @@ struct FontEntry {
 };
 
 constexpr FontEntry kFonts[] = {
-    {0, "DejaVu Sans", 12},   // system font; also stands in for unknown numbers
-    {1, "DejaVu Sans", 9},    // application font
-    {3, "DejaVu Sans", 7},    // dialog fonts
-    {4, "DejaVu Sans", 9},
-    {21, "DejaVu Sans", 14},
+    {0, "DejaVu Sans", 12}, // system font; also stands in for unknown numbers
+    {1, "DejaVu Sans", 9},  // application font
+    {3, "DejaVu Sans", 7},  // dialog fonts
+    {4, "DejaVu Sans", 9},  {21, "DejaVu Sans", 14},
 };
 
 constexpr int32_t kScreenDpi = 96;
@@ -61,7 +60,7 @@ int16_t measure(const uint8_t* bytes, size_t count)
     return int16_t(std::min<int32_t>(width, std::numeric_limits<int16_t>::max()));
 }
 
-}  // namespace
+} // namespace
 
 void OktTextFont(int16_t font)
 {

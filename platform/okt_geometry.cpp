@@ -30,8 +30,8 @@ bool OktEmptyRect(const OktRect* r)
 
 bool OktSectRect(const OktRect* a, const OktRect* b, OktRect* out)
 {
-    const OktRect sect{std::max(a->top, b->top), std::max(a->left, b->left),
-                       std::min(a->bottom, b->bottom), std::min(a->right, b->right)};
+    const OktRect sect{std::max(a->top, b->top), std::max(a->left, b->left), std::min(a->bottom, b->bottom),
+                       std::min(a->right, b->right)};
     if (OktEmptyRect(&sect)) {
         *out = OktRect{};
         return false;
@@ -42,8 +42,8 @@ bool OktSectRect(const OktRect* a, const OktRect* b, OktRect* out)
 
 void OktUnionRect(const OktRect* a, const OktRect* b, OktRect* out)
 {
-    *out = OktRect{std::min(a->top, b->top), std::min(a->left, b->left),
-                   std::max(a->bottom, b->bottom), std::max(a->right, b->right)};
+    *out = OktRect{std::min(a->top, b->top), std::min(a->left, b->left), std::max(a->bottom, b->bottom),
+                   std::max(a->right, b->right)};
 }
 
 bool OktPtInRect(OktPoint pt, const OktRect* r)

@@ -8,7 +8,7 @@
 // Note the argument order (left, top, right, bottom) differs from the storage order.
 void OktSetRect(OktRect* r, int16_t left, int16_t top, int16_t right, int16_t bottom);
 void OktOffsetRect(OktRect* r, int16_t dh, int16_t dv);
-void OktInsetRect(OktRect* r, int16_t dh, int16_t dv);  // negative values grow r
+void OktInsetRect(OktRect* r, int16_t dh, int16_t dv); // negative values grow r
 
 // True when the intersection encloses a pixel; otherwise *out becomes (0, 0, 0, 0).
 bool OktSectRect(const OktRect* a, const OktRect* b, OktRect* out);

@@ -18,7 +18,7 @@ struct HandleBlock {
 };
 static_assert(offsetof(HandleBlock, data) == 0, "a handle is the address of the master pointer");
 
-constexpr uint32_t kHandleMagic = 0x484E444C;  // 'HNDL'
+constexpr uint32_t kHandleMagic = 0x484E444C; // 'HNDL'
 // A fixed block keeps its size in front of the caller's bytes, padded so that
 // the bytes keep the alignment of the C library's allocations.
 constexpr size_t kPtrPrefix = alignof(std::max_align_t);
@@ -82,8 +82,8 @@ char* allocate_ptr(int32_t size, bool clear)
         t_memError = kOktMemFull;
         return nullptr;
     }
-    auto* raw = static_cast<char*>(clear ? std::calloc(1, kPtrPrefix + size)
-                                         : std::malloc(kPtrPrefix + size));
+    auto* raw =
+        static_cast<char*>(clear ? std::calloc(1, kPtrPrefix + size) : std::malloc(kPtrPrefix + size));
     if (!raw) {
         release(size);
         t_memError = kOktMemFull;
@@ -113,7 +113,7 @@ OktHandle allocate_handle(int32_t size, bool clear)
     return &block->data;
 }
 
-}  // namespace
+} // namespace
 
 char* OktNewPtr(int32_t size)
 {
@@ -225,9 +225,7 @@ void OktHUnlock(OktHandle h)
         block->locked = false;
 }
 
-void OktMoveHHi(OktHandle)
-{
-}
+void OktMoveHHi(OktHandle) {}
 
 bool OktHandleIsLocked(OktHandle h)
 {
@@ -240,8 +238,7 @@ int32_t OktFreeMem()
     const int64_t free = OktMemoryBudget() - g_liveBytes.load(std::memory_order_relaxed);
     if (free <= 0)
         return 0;
-    return free > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
-                                                      : int32_t(free);
+    return free > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : int32_t(free);
 }
 
 int32_t OktMaxMem(int32_t* grow)
@@ -251,9 +248,7 @@ int32_t OktMaxMem(int32_t* grow)
     return OktFreeMem();
 }
 
-void OktPurgeMem(int32_t)
-{
-}
+void OktPurgeMem(int32_t) {}
 
 int64_t OktMemoryBudget()
 {

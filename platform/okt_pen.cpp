@@ -14,7 +14,7 @@ OktPortSideTable<PortPen>& pens()
     return table;
 }
 
-}  // namespace
+} // namespace
 
 void OktPenSize(int16_t width, int16_t height)
 {

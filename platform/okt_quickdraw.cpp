@@ -5,7 +5,7 @@ namespace {
 OktPort g_screenPort{};
 OktPort* g_currentPort = &g_screenPort;
 
-}  // namespace
+} // namespace
 
 void OktGetPort(OktPort** port)
 {

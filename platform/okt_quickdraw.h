@@ -14,9 +14,9 @@ enum : uint8_t { kOktBold = 1, kOktItalic = 2, kOktUnderline = 4 };
 
 struct OktPort {
     OktRect portRect{};
-    int16_t txFont = 0;   // framework font number (0 = system font)
-    uint8_t txFace = 0;   // style bits
-    int16_t txSize = 12;  // points; 0 means the font's default size
+    int16_t txFont = 0;  // framework font number (0 = system font)
+    uint8_t txFace = 0;  // style bits
+    int16_t txSize = 12; // points; 0 means the font's default size
 };
 
 // The current port. At start it is the layer's own screen port.

@@ -68,8 +68,7 @@ OktResFileStatus read_name(const MapView& v, uint16_t offset, OktResItem& item)
     return OktResFileStatus::Ok;
 }
 
-OktResFileStatus read_data(const MapView& v, uint32_t relative, OktResItem& item,
-                           std::vector<Span>& spans)
+OktResFileStatus read_data(const MapView& v, uint32_t relative, OktResItem& item, std::vector<Span>& spans)
 {
     if (relative == kOktResNoData)
         return OktResFileStatus::Ok;
@@ -142,23 +141,35 @@ OktResFileStatus locate_map(const uint8_t* bytes, size_t size, MapView& v)
     return OktResFileStatus::Ok;
 }
 
-}  // namespace
+} // namespace
 
 const char* OktResFileStatusText(OktResFileStatus status)
 {
     switch (status) {
-    case OktResFileStatus::Ok: return "no error";
-    case OktResFileStatus::TruncatedHeader: return "the header is incomplete";
-    case OktResFileStatus::DataOutOfRange: return "the data area lies outside the file";
-    case OktResFileStatus::MapOutOfRange: return "the map lies outside the file or over the data";
-    case OktResFileStatus::MapTooShort: return "the map is too short";
-    case OktResFileStatus::BadListOffset: return "a list offset lies outside the map";
-    case OktResFileStatus::TooManyTypes: return "the type list runs past the map";
-    case OktResFileStatus::BadReferenceList: return "a reference list runs past the map";
-    case OktResFileStatus::BadNameOffset: return "a name lies outside the name list";
-    case OktResFileStatus::BadDataOffset: return "a resource's data lies outside the file";
-    case OktResFileStatus::OverlappingData: return "two resources share data bytes";
-    case OktResFileStatus::TooLarge: return "the resources do not fit the file layout";
+    case OktResFileStatus::Ok:
+        return "no error";
+    case OktResFileStatus::TruncatedHeader:
+        return "the header is incomplete";
+    case OktResFileStatus::DataOutOfRange:
+        return "the data area lies outside the file";
+    case OktResFileStatus::MapOutOfRange:
+        return "the map lies outside the file or over the data";
+    case OktResFileStatus::MapTooShort:
+        return "the map is too short";
+    case OktResFileStatus::BadListOffset:
+        return "a list offset lies outside the map";
+    case OktResFileStatus::TooManyTypes:
+        return "the type list runs past the map";
+    case OktResFileStatus::BadReferenceList:
+        return "a reference list runs past the map";
+    case OktResFileStatus::BadNameOffset:
+        return "a name lies outside the name list";
+    case OktResFileStatus::BadDataOffset:
+        return "a resource's data lies outside the file";
+    case OktResFileStatus::OverlappingData:
+        return "two resources share data bytes";
+    case OktResFileStatus::TooLarge:
+        return "the resources do not fit the file layout";
     }
     return "unknown status";
 }
@@ -224,7 +235,7 @@ bool measure(const OktResFileModel& model, size_t typeCount, Sizes& s)
     for (const OktResItem& item : model.items) {
         if (item.named && item.name.size() > 255)
             return false;
-        if (s.data >= kOktResNoData)  // this item's offset would not fit 24 bits
+        if (s.data >= kOktResNoData) // this item's offset would not fit 24 bits
             return false;
         s.data += 4 + item.data.size();
         s.names += item.named ? 1 + item.name.size() : 0;
@@ -244,7 +255,7 @@ void write_header(uint8_t* p, uint32_t mapOffset, uint32_t dataLength, uint32_t 
     put32(p + 12, mapLength);
 }
 
-}  // namespace
+} // namespace
 
 OktResFileStatus OktSerializeResFile(const OktResFileModel& model, std::vector<uint8_t>& out)
 {
@@ -261,7 +272,7 @@ OktResFileStatus OktSerializeResFile(const OktResFileModel& model, std::vector<u
     std::vector<uint8_t> bytes(kOktResHeaderSize, 0);
     write_header(bytes.data(), mapOffset, dataLength, mapLength);
     bytes.reserve(size_t(mapOffset) + mapLength);
-    std::vector<uint32_t> dataOffsets;  // per item, in group order
+    std::vector<uint32_t> dataOffsets; // per item, in group order
     for (const TypeGroup& g : groups)
         for (const OktResItem* item : g.items) {
             dataOffsets.push_back(uint32_t(bytes.size() - kOktResHeaderSize));

@@ -24,16 +24,16 @@
 
 // One resource: a reference entry with its name and data.
 struct OktResItem {
-    uint32_t type = 0;          // four-character code
+    uint32_t type = 0; // four-character code
     int16_t id = 0;
-    uint8_t attributes = 0;     // kept as stored, except that writing clears 0x02 (changed)
+    uint8_t attributes = 0; // kept as stored, except that writing clears 0x02 (changed)
     bool named = false;
-    std::string name;           // the counted name's bytes (at most 255) when named
+    std::string name; // the counted name's bytes (at most 255) when named
     std::vector<uint8_t> data;
 };
 
 struct OktResFileModel {
-    uint32_t next_map_handle = 0;   // written as read (0 in new files)
+    uint32_t next_map_handle = 0; // written as read (0 in new files)
     uint16_t file_ref = 0;
     uint16_t map_attributes = 0;
     // In map order: the types in the order of their first item, and within a
@@ -43,35 +43,33 @@ struct OktResFileModel {
 
 enum class OktResFileStatus : uint8_t {
     Ok,
-    TruncatedHeader,      // fewer than 256 bytes, or the header fields do not fit
-    DataOutOfRange,       // the data area lies outside the file
-    MapOutOfRange,        // the map lies outside the file, or overlaps the data area
-    MapTooShort,          // map length below 30 (header copy, fields and type count)
-    BadListOffset,        // type or name list offset outside the map
-    TooManyTypes,         // the type entries do not fit in the map
-    BadReferenceList,     // a type's references do not fit in the map
-    BadNameOffset,        // a name starts or ends outside the name list
-    BadDataOffset,        // a resource's length or data lies outside the file
-    OverlappingData,      // two resources claim the same bytes
-    TooLarge,             // writing: an offset or count does not fit its field
+    TruncatedHeader,  // fewer than 256 bytes, or the header fields do not fit
+    DataOutOfRange,   // the data area lies outside the file
+    MapOutOfRange,    // the map lies outside the file, or overlaps the data area
+    MapTooShort,      // map length below 30 (header copy, fields and type count)
+    BadListOffset,    // type or name list offset outside the map
+    TooManyTypes,     // the type entries do not fit in the map
+    BadReferenceList, // a type's references do not fit in the map
+    BadNameOffset,    // a name starts or ends outside the name list
+    BadDataOffset,    // a resource's length or data lies outside the file
+    OverlappingData,  // two resources claim the same bytes
+    TooLarge,         // writing: an offset or count does not fit its field
 };
 
 // Short English text for logs and tool messages.
 const char* OktResFileStatusText(OktResFileStatus status);
 
 constexpr size_t kOktResHeaderSize = 256;
-constexpr size_t kOktResMapHeaderSize = 28;  // up to and including the name list offset
-constexpr size_t kOktResEmptyFileSize = kOktResHeaderSize + kOktResMapHeaderSize + 2;  // 286
-constexpr uint32_t kOktResNoData = 0xFFFFFF;  // data offset of a resource never written
+constexpr size_t kOktResMapHeaderSize = 28; // up to and including the name list offset
+constexpr size_t kOktResEmptyFileSize = kOktResHeaderSize + kOktResMapHeaderSize + 2; // 286
+constexpr uint32_t kOktResNoData = 0xFFFFFF; // data offset of a resource never written
 
 // Fills `out` from the bytes of a whole file and returns Ok, or returns why
 // not and leaves `out` as it was. A reference whose data offset is
 // kOktResNoData reads as a resource with no data.
-[[nodiscard]] OktResFileStatus OktParseResFile(const uint8_t* bytes, size_t size,
-                                               OktResFileModel& out);
+[[nodiscard]] OktResFileStatus OktParseResFile(const uint8_t* bytes, size_t size, OktResFileModel& out);
 
 // The file's bytes for `model`, compacted: data area right after the header,
 // map after it, names in reference order, changed bits cleared. TooLarge
 // (and `out` as it was) when a field would overflow.
-[[nodiscard]] OktResFileStatus OktSerializeResFile(const OktResFileModel& model,
-                                                   std::vector<uint8_t>& out);
+[[nodiscard]] OktResFileStatus OktSerializeResFile(const OktResFileModel& model, std::vector<uint8_t>& out);

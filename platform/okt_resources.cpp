@@ -45,11 +45,11 @@ struct ResFile {
     uint32_t next_map_handle = 0;
     uint16_t file_ref = 0;
     uint16_t map_attributes = 0;
-    std::vector<std::unique_ptr<Resource>> resources;  // map order
+    std::vector<std::unique_ptr<Resource>> resources; // map order
 };
 
 struct Manager {
-    std::vector<std::unique_ptr<ResFile>> chain;  // oldest first
+    std::vector<std::unique_ptr<ResFile>> chain; // oldest first
     int16_t current = 0;
     int16_t next_ref = 1;
     bool load = true;
@@ -89,7 +89,7 @@ int read_whole_file(const std::string& path, std::vector<uint8_t>& out, struct s
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            err = n < 0 ? errno : EIO;  // the file shrank under us
+            err = n < 0 ? errno : EIO; // the file shrank under us
         else
             done += size_t(n);
     }
@@ -141,7 +141,7 @@ bool load_data(Resource& r)
     if (is_loaded(r))
         return true;
     const int32_t size = int32_t(r.item.data.size());
-    OktSetHandleSize(r.handle, size);  // an empty handle gets its block
+    OktSetHandleSize(r.handle, size); // an empty handle gets its block
     if (OktMemError() != kOktNoErr) {
         set_error(kOktMemFull);
         return false;
@@ -179,8 +179,7 @@ OktHandle unlink_handle(Resource& r)
     return h;
 }
 
-template <class Match>
-Resource* find_in(ResFile& f, Match match)
+template <class Match> Resource* find_in(ResFile& f, Match match)
 {
     for (auto& r : f.resources)
         if (match(r->item))
@@ -189,8 +188,7 @@ Resource* find_in(ResFile& f, Match match)
 }
 
 // Searches the current file, and with `chain` the older files below it.
-template <class Match>
-Resource* find(bool chain, Match match)
+template <class Match> Resource* find(bool chain, Match match)
 {
     const int top = current_index();
     const int bottom = chain ? 0 : top;
@@ -200,8 +198,7 @@ Resource* find(bool chain, Match match)
     return nullptr;
 }
 
-template <class Match>
-OktHandle get(bool chain, Match match)
+template <class Match> OktHandle get(bool chain, Match match)
 {
     Resource* r = find(chain, match);
     if (!r) {
@@ -226,9 +223,9 @@ auto by_name(OktResType type, const uint8_t* name)
 
 bool needs_write(const ResFile& f)
 {
-    return f.map_changed ||
-           std::any_of(f.resources.begin(), f.resources.end(),
-                       [](const auto& r) { return (r->item.attributes & kOktResChanged) != 0; });
+    return f.map_changed || std::any_of(f.resources.begin(), f.resources.end(), [](const auto& r) {
+               return (r->item.attributes & kOktResChanged) != 0;
+           });
 }
 
 // The item as it should be written: a changed resource's data come from its handle.
@@ -347,7 +344,7 @@ Resource* resource_unless(OktHandle h, uint8_t refused)
     return r;
 }
 
-}  // namespace
+} // namespace
 
 int16_t OktOpenResFile(const char* path, int8_t permission)
 {
@@ -603,8 +600,8 @@ void OktRemoveResource(OktHandle h)
     }
     ResFile* f = r->file;
     unlink_handle(*r);
-    f->resources.erase(std::find_if(f->resources.begin(), f->resources.end(),
-                                    [&](const auto& p) { return p.get() == r; }));
+    f->resources.erase(
+        std::find_if(f->resources.begin(), f->resources.end(), [&](const auto& p) { return p.get() == r; }));
     f->map_changed = true;
     set_error(kOktNoErr);
 }
@@ -641,7 +638,7 @@ void OktGetIndString(uint8_t* out, int16_t listId, int16_t index)
     for (int i = 1; i < index && at < size; ++i)
         at += 1 + size_t(bytes[at]);
     if (at >= size || at + 1 + bytes[at] > size)
-        return;  // the list is shorter than its count says
+        return; // the list is shorter than its count says
     std::memcpy(out, bytes + at, size_t(1 + bytes[at]));
 }
 

@@ -22,7 +22,7 @@
 
 struct OktFileSpec;
 
-using OktResType = uint32_t;  // four-character code, first character in the high byte
+using OktResType = uint32_t; // four-character code, first character in the high byte
 
 constexpr OktResType OktFourCC(const char (&code)[5])
 {

@@ -6,9 +6,9 @@
 
 namespace {
 
-OktHandle g_clipboardText = nullptr;  // owned here; null when no text is held
+OktHandle g_clipboardText = nullptr; // owned here; null when no text is held
 
-}  // namespace
+} // namespace
 
 bool OktSystemClipboardPutText(const char* text, size_t length)
 {

@@ -22,7 +22,7 @@ constexpr size_t kMaxMenuTypes = 64;
 constexpr uint32_t kResetMenu = 0xFFFFFFFF;
 
 struct DialogState {
-    std::deque<std::optional<std::string>> answers;   // nullopt: cancel
+    std::deque<std::optional<std::string>> answers; // nullopt: cancel
     std::vector<uint32_t> menuTypes;
     std::string lastRefusal;
 };

@@ -21,7 +21,7 @@ uint64_t start_ns()
 // the program even when nothing asks for a tick until later.
 const uint64_t g_startTouch = start_ns();
 
-}  // namespace
+} // namespace
 
 uint32_t OktTickCount()
 {

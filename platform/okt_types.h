@@ -6,9 +6,9 @@
 #pragma once
 #include <cstdint>
 
-using OktFixed = int32_t;  // 16.16 fixed point, 0x10000 = 1.0
-using OktFract = int32_t;  // 2.30 fixed point, 0x40000000 = 1.0
-using OktErr = int16_t;    // framework result code: 0, or a negative value
+using OktFixed = int32_t; // 16.16 fixed point, 0x10000 = 1.0
+using OktFract = int32_t; // 2.30 fixed point, 0x40000000 = 1.0
+using OktErr = int16_t;   // framework result code: 0, or a negative value
 
 // Rectangle in the framework's order: top, left, bottom, right.
 struct OktRect {

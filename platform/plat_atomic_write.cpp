@@ -46,11 +46,11 @@ void sync_folder(const std::string& folder)
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
-    fsync(fd);  // best effort: the rename itself has happened
+    fsync(fd); // best effort: the rename itself has happened
     close(fd);
 }
 
-}  // namespace
+} // namespace
 
 PlatAtomicWriter::~PlatAtomicWriter()
 {

@@ -12,7 +12,7 @@
 #include <string>
 
 class PlatAtomicWriter {
-public:
+  public:
     PlatAtomicWriter() = default;
     ~PlatAtomicWriter();
     PlatAtomicWriter(const PlatAtomicWriter&) = delete;
@@ -27,7 +27,7 @@ public:
     // on failure the target is as it was.
     [[nodiscard]] int commit();
 
-private:
+  private:
     void discard();
 
     std::string target_;

@@ -31,18 +31,18 @@ struct Face {
     std::string family;
     bool bold = false;
     bool italic = false;
-    FT_Face ft = nullptr;        // null: no font for this request
-    int32_t ft_pixel_size = 0;   // the size FreeType was last set to
+    FT_Face ft = nullptr;      // null: no font for this request
+    int32_t ft_pixel_size = 0; // the size FreeType was last set to
 };
 
 struct SizeTable {
-    size_t face = 0;  // index into the face list
+    size_t face = 0; // index into the face list
     int32_t pixel_size = 0;
-    std::array<int32_t, 256> advance{};  // per system-set byte, kUnmeasured until asked
+    std::array<int32_t, 256> advance{}; // per system-set byte, kUnmeasured until asked
 };
 
 class FontCache {
-public:
+  public:
     FontCache();
     ~FontCache();
     FontCache(const FontCache&) = delete;
@@ -50,18 +50,18 @@ public:
 
     int32_t text_width(const PlatFontRequest& font, const uint8_t* text, size_t count);
 
-private:
+  private:
     size_t face_index(const PlatFontRequest& font);
     FT_Face open_face(const PlatFontRequest& font) const;
     SizeTable& size_table(size_t face, int32_t pixel_size);
     int32_t measure(Face& face, int32_t pixel_size, uint8_t byte);
 
     bool fontconfig_started_ = false;
-    FT_Library library_ = nullptr;  // null when fontconfig or FreeType failed to start
+    FT_Library library_ = nullptr; // null when fontconfig or FreeType failed to start
     std::vector<Face> faces_;
     std::vector<SizeTable> tables_;
-    size_t last_table_ = 0;   // tables_ index of the last look-up
-    size_t next_victim_ = 0;  // tables_ index replaced next once the list is full
+    size_t last_table_ = 0;  // tables_ index of the last look-up
+    size_t next_victim_ = 0; // tables_ index replaced next once the list is full
 };
 
 FontCache::FontCache() : fontconfig_started_(FcInit())
@@ -130,7 +130,7 @@ FT_Face FontCache::open_face(const PlatFontRequest& font) const
     if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch)
         return nullptr;
     int index = 0;
-    FcPatternGetInteger(match.get(), FC_INDEX, 0, &index);  // absent: the file's first face
+    FcPatternGetInteger(match.get(), FC_INDEX, 0, &index); // absent: the file's first face
     FT_Face face = nullptr;
     if (FT_New_Face(library_, reinterpret_cast<const char*>(file), index, &face) != 0)
         return nullptr;
@@ -165,7 +165,7 @@ int32_t FontCache::measure(Face& face, int32_t pixel_size, uint8_t byte)
 {
     if (face.ft_pixel_size != pixel_size) {
         if (FT_Set_Pixel_Sizes(face.ft, 0, FT_UInt(pixel_size)) != 0) {
-            face.ft_pixel_size = 0;  // the face's size is unknown now: set it afresh next time
+            face.ft_pixel_size = 0; // the face's size is unknown now: set it afresh next time
             return 0;
         }
         face.ft_pixel_size = pixel_size;
@@ -184,7 +184,7 @@ FontCache& font_cache()
     return cache;
 }
 
-}  // namespace
+} // namespace
 
 int32_t plat_text_width(const PlatFontRequest& font, const uint8_t* text, size_t count)
 {

@@ -13,10 +13,10 @@
 constexpr int32_t kPlatMaxPixelSize = 0xFFFF;
 
 struct PlatFontRequest {
-    const char* family = nullptr;  // fontconfig family name
-    bool bold = false;             // picks the family's bold style when it has one
-    bool italic = false;           // likewise its italic or oblique style
-    int32_t pixel_size = 0;        // 1..kPlatMaxPixelSize
+    const char* family = nullptr; // fontconfig family name
+    bool bold = false;            // picks the family's bold style when it has one
+    bool italic = false;          // likewise its italic or oblique style
+    int32_t pixel_size = 0;       // 1..kPlatMaxPixelSize
 };
 
 // Sum of the hinted advances, in whole pixels, of `count` system-set

@@ -37,7 +37,8 @@ std::string unescape_octal(const std::string& field)
 bool parse_line(const std::string& line, PlatMount& out)
 {
     std::istringstream in(line);
-    std::vector<std::string> fields{std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+    std::vector<std::string> fields{std::istream_iterator<std::string>(in),
+                                    std::istream_iterator<std::string>()};
     const auto dash = std::find(fields.begin() + std::min<long>(6, long(fields.size())), fields.end(), "-");
     if (fields.size() < 6 || dash == fields.end() || dash + 1 == fields.end())
         return false;
@@ -149,9 +150,8 @@ int plat_mount_for_path(const char* path, PlatMount& out)
 bool plat_file_system_is_remote(const std::string& type)
 {
     static constexpr std::string_view kRemote[] = {
-        "nfs",  "nfs4",      "cifs",          "smb3",  "smbfs",      "ncpfs",       "9p",
-        "afs",  "ceph",      "glusterfs",     "lustre", "sshfs",     "fuse.sshfs",  "davfs",
-        "fuse.davfs2", "fuse.glusterfs",
+        "nfs",  "nfs4",      "cifs",   "smb3",  "smbfs",      "ncpfs", "9p",          "afs",
+        "ceph", "glusterfs", "lustre", "sshfs", "fuse.sshfs", "davfs", "fuse.davfs2", "fuse.glusterfs",
     };
     return std::find(std::begin(kRemote), std::end(kRemote), type) != std::end(kRemote);
 }

@@ -51,14 +51,14 @@ void reap_when_done(pid_t pid)
     }
 }
 
-}  // namespace
+} // namespace
 
 int plat_shell_open(const char* document)
 {
     std::string path;
     if (!plat_system_to_utf8(document, std::strlen(document), &path))
         return EILSEQ;
-    struct stat info{};
+    struct stat info {};
     if (!is_url(document) && stat(path.c_str(), &info) != 0)
         return errno;
     std::string opener = g_opener;
@@ -79,7 +79,7 @@ void plat_shell_set_opener(const char* program)
 bool plat_user_name(char* out, size_t capacity)
 {
     std::string name;
-    bool exact = true;  // a name the system set cannot spell keeps its '?'s
+    bool exact = true; // a name the system set cannot spell keeps its '?'s
     passwd entry{};
     passwd* found = nullptr;
     char buffer[1024];

@@ -22,8 +22,8 @@ void plat_shell_set_opener(const char* program);
 bool plat_user_name(char* out, size_t capacity);
 
 struct PlatMemoryStatus {
-    uint64_t totalPhysical = 0;  // bytes
-    uint64_t available = 0;      // bytes of physical memory not in use
+    uint64_t totalPhysical = 0; // bytes
+    uint64_t available = 0;     // bytes of physical memory not in use
 };
 PlatMemoryStatus plat_memory_status();
 

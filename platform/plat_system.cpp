@@ -7,7 +7,10 @@ namespace {
 
 // Windows-1252 letter pairs outside ASCII: (upper, lower).
 constexpr std::pair<uint8_t, uint8_t> kExtraPairs[] = {
-    {0x8A, 0x9A}, {0x8C, 0x9C}, {0x8E, 0x9E}, {0x9F, 0xFF},
+    {0x8A, 0x9A},
+    {0x8C, 0x9C},
+    {0x8E, 0x9E},
+    {0x9F, 0xFF},
 };
 
 struct CaseTables {
@@ -37,7 +40,7 @@ struct CaseTables {
 
 constexpr CaseTables kCase;
 
-}  // namespace
+} // namespace
 
 bool plat_is_japanese_system()
 {

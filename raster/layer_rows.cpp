@@ -75,7 +75,8 @@ bool read_canvas_under(DocumentRecord* front, const FloaterRecord* layer, int16_
 }
 
 template <class Along>
-bool put_color_run(FloaterRecord* layer, int16_t y, int16_t x, int16_t count, uint32_t* fresh, const uint32_t* old)
+bool put_color_run(FloaterRecord* layer, int16_t y, int16_t x, int16_t count, uint32_t* fresh,
+                   const uint32_t* old)
 {
     if (layer == nullptr || fresh == nullptr)
         return false;

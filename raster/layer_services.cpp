@@ -137,7 +137,8 @@ uint32_t top_weight(uint32_t element)
 void blend_row_by_mask_row(uint32_t* destination, const uint32_t* source, const uint32_t* mask, int16_t count)
 {
     for (int32_t i = 0; i < count; ++i)
-        destination[i] = mix_bytes(destination[i], source[i], top_weight(mask[i]), kColour) | (source[i] & 0xFF000000);
+        destination[i] =
+            mix_bytes(destination[i], source[i], top_weight(mask[i]), kColour) | (source[i] & 0xFF000000);
 }
 
 void blend_row_by_mask_row_low(uint32_t* destination, const uint32_t* source, const uint32_t* mask,
@@ -158,7 +159,8 @@ void blend_row_by_mask_keep_low(uint32_t* destination, const uint32_t* source, c
 void blend_row_by_source_alpha(uint32_t* destination, const uint32_t* source, int16_t count)
 {
     for (int32_t i = 0; i < count; ++i)
-        destination[i] = mix_bytes(destination[i], source[i], top_weight(source[i]), kColour) | (source[i] & 0xFF000000);
+        destination[i] =
+            mix_bytes(destination[i], source[i], top_weight(source[i]), kColour) | (source[i] & 0xFF000000);
 }
 
 void blend_row_by_source_low(uint32_t* destination, const uint32_t* source, int16_t count)

@@ -95,7 +95,8 @@ void make_selection_from_paths(DocumentRecord* document);
 
 // Weight: the mask element's top byte x 257; the colour is mixed and the
 // result takes the source element's top byte.
-void blend_row_by_mask_row(uint32_t* destination, const uint32_t* source, const uint32_t* mask, int16_t count);
+void blend_row_by_mask_row(uint32_t* destination, const uint32_t* source, const uint32_t* mask,
+                           int16_t count);
 // The same with all four bytes mixed.
 void blend_row_by_mask_row_low(uint32_t* destination, const uint32_t* source, const uint32_t* mask,
                                int16_t count);

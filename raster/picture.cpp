@@ -26,8 +26,7 @@ constexpr int16_t kTextTool = 13;
 constexpr uint8_t kSpace = ' ';
 
 // Records are zeroed framework blocks holding a value-initialised record.
-template <class Record>
-Record* new_block()
+template <class Record> Record* new_block()
 {
     void* memory = OktNewPtrClear(int32_t(sizeof(Record)));
     return memory != nullptr ? new (memory) Record{} : nullptr;
@@ -52,8 +51,7 @@ void init_document_lists(DocumentRecord* document)
 }
 
 // Empties a list by handing each first node to `release`, which unlinks it.
-template <class Release>
-void release_each(CircularList* head, Release release)
+template <class Release> void release_each(CircularList* head, Release release)
 {
     while (!list_is_empty(head))
         release(head->next);
@@ -158,8 +156,8 @@ bool valid_document_size(int16_t height, int16_t width)
     return height >= 1 && height <= kPictureMaxSide && width >= 1 && width <= kPictureMaxSide;
 }
 
-TileGrid FloaterRecord::* const kPlanes[] = {&FloaterRecord::color_plane, &FloaterRecord::second_plane,
-                                             &FloaterRecord::third_plane, &FloaterRecord::fourth_plane};
+TileGrid FloaterRecord::*const kPlanes[] = {&FloaterRecord::color_plane, &FloaterRecord::second_plane,
+                                            &FloaterRecord::third_plane, &FloaterRecord::fourth_plane};
 
 // Makes a new plane like each valid plane of the document at the new size, all
 // or none, so that a failure changes nothing.
@@ -341,7 +339,8 @@ DocumentRecord* picture_reset_size(int16_t height, int16_t width, uint8_t force)
     const bool resize = height != document->height || width != document->width;
     TileGrid planes[4];
     // Everything that can fail comes first: the old content stays until the new planes exist.
-    if (resize && (!valid_document_size(height, width) || !make_planes_like(document, height, width, planes))) {
+    if (resize &&
+        (!valid_document_size(height, width) || !make_planes_like(document, height, width, planes))) {
         alert_message(kAlertResizeFailed);
         return nullptr;
     }

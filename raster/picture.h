@@ -26,7 +26,7 @@ struct OktFileSpec;
 struct ThumbnailCache;
 
 // FloaterRecord.type
-constexpr int16_t kFloaterImage = 0;       // image layer, or the canvas of a document
+constexpr int16_t kFloaterImage = 0; // image layer, or the canvas of a document
 constexpr int16_t kFloaterGroup = 1;
 constexpr int16_t kFloaterShape = 2;
 constexpr int16_t kFloaterPlugin = 3;
@@ -63,11 +63,11 @@ struct FloaterRecord : CircularList {
     int16_t type = kFloaterImage;
     uint8_t selected = 0;
     uint8_t is_document = 0;
-    int16_t h = 0, v = 0;                 // origin in document coordinates (0 for a document)
-    OktRect bounds;                       // content rectangle in document coordinates
-    uint8_t name[32] = {};                // counted string, at most 31 characters
-    uint8_t show_mask = 0;                // shown as grey from the top byte
-    CircularList floaters;                // child layers
+    int16_t h = 0, v = 0;  // origin in document coordinates (0 for a document)
+    OktRect bounds;        // content rectangle in document coordinates
+    uint8_t name[32] = {}; // counted string, at most 31 characters
+    uint8_t show_mask = 0; // shown as grey from the top byte
+    CircularList floaters; // child layers
 
     // ---- pixel side ----
     uint8_t has_margin = 0;               // planes keep a margin; refitted by layer_trim
@@ -78,31 +78,31 @@ struct FloaterRecord : CircularList {
     TileGrid second_plane;                // optional planes, by type (see the layer types)
     TileGrid third_plane;                 // a document's impasto depth plane
     TileGrid fourth_plane;
-    OktRect marked_rect;                  // layer coordinates; follows origin moves of layer_trim
+    OktRect marked_rect; // layer coordinates; follows origin moves of layer_trim
     CircularList paths;
 
     // ---- selection bytes (selections) ----
     uint8_t selection_outline_rebuild = 0;
     uint8_t marquee = 0;
-    uint8_t draw_limit_outside = 0;       // limit by 255 - top byte instead of the top byte
-    uint8_t draw_limit_on = 0;            // painting limited by the canvas top bytes
+    uint8_t draw_limit_outside = 0; // limit by 255 - top byte instead of the top byte
+    uint8_t draw_limit_on = 0;      // painting limited by the canvas top bytes
     uint8_t has_selection = 0;
 
-    CircularList annotations;             // plain blocks disposed with the record
+    CircularList annotations; // plain blocks disposed with the record
     uint8_t wrap_on = 0;
-    int16_t wrap_kind = 0;                // 1 tile, 2 brick rows, 3 brick columns
-    int16_t wrap_offset = 0;              // pixels
+    int16_t wrap_kind = 0;   // 1 tile, 2 brick rows, 3 brick columns
+    int16_t wrap_offset = 0; // pixels
     CircularList user_masks;
-    NozzleGrid* nozzle_grid = nullptr;    // owned
-    PictureAttachment* attachment = nullptr;  // owned
-    uint8_t changed = 0;                  // changed since saved
-    uint8_t bounds_dirty = 0;             // `bounds` must be recomputed (layer_update_bounds)
+    NozzleGrid* nozzle_grid = nullptr;       // owned
+    PictureAttachment* attachment = nullptr; // owned
+    uint8_t changed = 0;                     // changed since saved
+    uint8_t bounds_dirty = 0;                // `bounds` must be recomputed (layer_update_bounds)
 
     // ---- layer tail (layers; a document leaves it zero except `resolution`) ----
     uint8_t mask_inverted = 0, mask_in_use = 0;
     int16_t composite_method = 0;
-    uint16_t opacity = 0;                 // 0 draws nothing, 0xFFFF full
-    float resolution = 0.0f;              // pixels per inch; a document's resolution too
+    uint16_t opacity = 0;    // 0 draws nothing, 0xFFFF full
+    float resolution = 0.0f; // pixels per inch; a document's resolution too
     int16_t unit_codes[3] = {};
     uint8_t source_kind = kSourceNone;
     FloaterRecord* source_picture = nullptr;
@@ -127,29 +127,29 @@ struct PictureAuxRecord {
 
 struct DocumentRecord : FloaterRecord {
     // ---- document tail ----
-    ThumbnailCache* thumbnail_cache = nullptr;  // palettes; may be null
-    uint8_t undo_off = 0;                 // no undo step opens, nothing saved for undo
-    CircularList undo_list;               // newest first
-    CircularList redo_list;               // most recently undone first
+    ThumbnailCache* thumbnail_cache = nullptr; // palettes; may be null
+    uint8_t undo_off = 0;                      // no undo step opens, nothing saved for undo
+    CircularList undo_list;                    // newest first
+    CircularList redo_list;                    // most recently undone first
     FloaterRecord* current_floater = nullptr;  // null: the canvas
 
     // ---- view (written by the shell, read by raster/view_mapping) ----
-    int32_t zoom = 0x10000;               // 16.16 scale from picture to window
-    int32_t view_height = 0, view_width = 0;   // window pixels of the picture area
-    OktRect window_rect;                  // mapped rectangles are clipped to it
-    OktRect visible_rect;                 // window coordinates
-    FixedPoint window_origin;             // 16.16
-    FixedPoint picture_origin;            // 16.16
-    int32_t rotation_angle = 0;           // 16.16 radians
-    int32_t rotation[4] = {0x10000, 0, 0, 0x10000};  // m0..m3, 16.16
-    ViewTransforms transforms;            // window_to_picture, picture_to_window
+    int32_t zoom = 0x10000;                         // 16.16 scale from picture to window
+    int32_t view_height = 0, view_width = 0;        // window pixels of the picture area
+    OktRect window_rect;                            // mapped rectangles are clipped to it
+    OktRect visible_rect;                           // window coordinates
+    FixedPoint window_origin;                       // 16.16
+    FixedPoint picture_origin;                      // 16.16
+    int32_t rotation_angle = 0;                     // 16.16 radians
+    int32_t rotation[4] = {0x10000, 0, 0, 0x10000}; // m0..m3, 16.16
+    ViewTransforms transforms;                      // window_to_picture, picture_to_window
 
-    ImpastoSettings* impasto_settings = nullptr;  // wet media; owned
+    ImpastoSettings* impasto_settings = nullptr; // wet media; owned
 
     // ---- file ----
     int16_t file_volume = 0;
     int32_t file_parent = 0;
-    uint8_t file_name[256] = {};          // counted string
+    uint8_t file_name[256] = {}; // counted string
 
     // ---- units and display (the resolution is FloaterRecord::resolution) ----
     int16_t display_units[2] = {};
@@ -158,15 +158,15 @@ struct DocumentRecord : FloaterRecord {
     CircularList mosaic_tile_nodes;
     CircularList mosaic_tiles;
 
-    RulerSettings* ruler_settings = nullptr;  // owned
-    GuidesBlock* guides = nullptr;            // owned
+    RulerSettings* ruler_settings = nullptr; // owned
+    GuidesBlock* guides = nullptr;           // owned
 
     // ---- channels and marquee (selections) ----
     int16_t channel_counter = 0;
     CircularList channels;
     MarqueePools* marquee_pools = nullptr;
 
-    PictureAuxRecord* aux_record = nullptr;   // owned
+    PictureAuxRecord* aux_record = nullptr; // owned
 };
 
 // ---- creation and release ----------------------------------------------------

@@ -46,7 +46,8 @@ bool row_has_content(const TileGrid* grid, int16_t row, uint32_t mask)
                        [&](const TileCell& cell) { return cell_has_content(grid, cell, mask); });
 }
 
-bool column_has_content(const TileGrid* grid, int16_t column, int16_t first_row, int16_t last_row, uint32_t mask)
+bool column_has_content(const TileGrid* grid, int16_t column, int16_t first_row, int16_t last_row,
+                        uint32_t mask)
 {
     for (int16_t row = first_row; row <= last_row; ++row) {
         if (cell_has_content(grid, grid->cells[row * grid->columns + column], mask))
@@ -92,8 +93,8 @@ struct TrimChange {
     TrimChange inverse() const { return {int16_t(-top), int16_t(-left), int16_t(-bottom), int16_t(-right)}; }
 };
 
-TileGrid FloaterRecord::* const kTrimOrder[] = {&FloaterRecord::color_plane, &FloaterRecord::second_plane,
-                                                &FloaterRecord::fourth_plane, &FloaterRecord::third_plane};
+TileGrid FloaterRecord::*const kTrimOrder[] = {&FloaterRecord::color_plane, &FloaterRecord::second_plane,
+                                               &FloaterRecord::fourth_plane, &FloaterRecord::third_plane};
 
 // Room for every plane's new cell array, asked for before any plane changes:
 // each extension allocates its new array before freeing the old one.
@@ -135,8 +136,8 @@ bool extend_all_planes(FloaterRecord* layer, const TrimChange& c)
 
 } // namespace
 
-bool tile_grid_content_tiles(const TileGrid* grid, int16_t* first_row, int16_t* first_column, int16_t* last_row,
-                             int16_t* last_column, uint32_t mask)
+bool tile_grid_content_tiles(const TileGrid* grid, int16_t* first_row, int16_t* first_column,
+                             int16_t* last_row, int16_t* last_column, uint32_t mask)
 {
     if (grid == nullptr || grid->valid == 0)
         return false;
@@ -227,7 +228,8 @@ bool tile_grid_content_rect(TileGrid* grid, OktRect* rect, uint32_t mask)
 
 void layer_update_bounds(FloaterRecord* layer, uint8_t skip_mask_fit)
 {
-    if (layer == nullptr || layer->is_document || !is_raster_layer_type(layer->type) || under_transform(layer))
+    if (layer == nullptr || layer->is_document || !is_raster_layer_type(layer->type) ||
+        under_transform(layer))
         return;
     DocumentRecord* document = front_document();
     const OktRect document_bounds = document != nullptr ? document->bounds : OktRect{0, 0, 0, 0};
@@ -237,14 +239,15 @@ void layer_update_bounds(FloaterRecord* layer, uint8_t skip_mask_fit)
     TileRange tiles;
     OktRect content{};
     bool has_content = false;
-    if (layer_content_bounds(layer, &tiles.first_row, &tiles.first_column, &tiles.last_row, &tiles.last_column)) {
+    if (layer_content_bounds(layer, &tiles.first_row, &tiles.first_column, &tiles.last_row,
+                             &tiles.last_column)) {
         const OktRect tile_rect{int16_t(tiles.first_row * kTileSide), int16_t(tiles.first_column * kTileSide),
                                 int16_t((tiles.last_row + 1) * kTileSide),
                                 int16_t((tiles.last_column + 1) * kTileSide)};
         OktRect color = tile_rect, third = tile_rect;
         const bool has_color = tile_grid_content_rect(&layer->color_plane, &color, kTransparencyMask);
-        const bool has_third =
-            layer->third_plane.valid != 0 && tile_grid_content_rect(&layer->third_plane, &third, kWholeElementMask);
+        const bool has_third = layer->third_plane.valid != 0 &&
+                               tile_grid_content_rect(&layer->third_plane, &third, kWholeElementMask);
         has_content = has_color || has_third;
         if (has_color && has_third)
             OktUnionRect(&color, &third, &content);
@@ -267,7 +270,8 @@ void layer_update_bounds(FloaterRecord* layer, uint8_t skip_mask_fit)
 
 void layer_trim(FloaterRecord* layer, int16_t document_height, int16_t document_width)
 {
-    if (layer == nullptr || !is_raster_layer_type(layer->type) || !layer->has_margin || under_transform(layer))
+    if (layer == nullptr || !is_raster_layer_type(layer->type) || !layer->has_margin ||
+        under_transform(layer))
         return;
     layer->content_h = int16_t(layer->bounds.left - layer->h);
     layer->content_v = int16_t(layer->bounds.top - layer->v);
@@ -280,7 +284,8 @@ void layer_trim(FloaterRecord* layer, int16_t document_height, int16_t document_
     change.top = trim_change(-layer->v, tiles.first_row);
     change.left = trim_change(-layer->h, tiles.first_column);
     change.bottom = trim_change(layer->height + layer->v - document_height, color.rows - 1 - tiles.last_row);
-    change.right = trim_change(layer->width + layer->h - document_width, color.columns - 1 - tiles.last_column);
+    change.right =
+        trim_change(layer->width + layer->h - document_width, color.columns - 1 - tiles.last_column);
     if (change.none() || !extend_all_planes(layer, change))
         return;
 
@@ -298,7 +303,8 @@ void layer_trim(FloaterRecord* layer, int16_t document_height, int16_t document_
         if (!OktEmptyRect(&layer->marked_rect))
             OktOffsetRect(&layer->marked_rect, dh, dv);
     }
-    layer->bounds = moved(clip_to_layer(moved(layer->bounds, -layer->h, -layer->v), layer), layer->h, layer->v);
+    layer->bounds =
+        moved(clip_to_layer(moved(layer->bounds, -layer->h, -layer->v), layer), layer->h, layer->v);
 }
 
 void layer_trim_current(FloaterRecord* layer)

@@ -17,13 +17,13 @@ constexpr int16_t kMessagesList = 1;
 constexpr int16_t kFillProgressTitle = 47;
 constexpr uint32_t kTopByte = 0xFF000000;
 constexpr uint32_t kLowBytes = 0x00FFFFFF;
-constexpr uint32_t kFloatMinusHalf = 0xBF000000;  // -0.5f
+constexpr uint32_t kFloatMinusHalf = 0xBF000000; // -0.5f
 
 // What layer_fill_rect writes into the planes other than the colour plane.
 struct PlaneFill {
     TileGrid FloaterRecord::*plane;
     uint32_t value;
-    bool own_fill;  // the plane's own fill instead of `value`
+    bool own_fill; // the plane's own fill instead of `value`
 };
 
 struct PlaneFills {
@@ -96,7 +96,8 @@ bool overlap(const OktRect& a, const OktRect& b)
 
 } // namespace
 
-void layer_fill_rect(FloaterRecord* layer, OktRect rect, uint32_t color, uint8_t whole_pixel, uint8_t show_progress)
+void layer_fill_rect(FloaterRecord* layer, OktRect rect, uint32_t color, uint8_t whole_pixel,
+                     uint8_t show_progress)
 {
     if (layer == nullptr)
         layer = front_document();
@@ -119,7 +120,7 @@ void layer_fill_rect(FloaterRecord* layer, OktRect rect, uint32_t color, uint8_t
         fill_row(layer, r, y, color, whole_pixel != 0, fills, row);
         if (show_progress) {
             const double done = std::clamp(double(y - r.top + 1) / rows, 0.0, 1.0);
-            (void)progress_update(uint16_t(done * 65535.0 + 0.5), 0);  // a cancel does not stop the fill
+            (void)progress_update(uint16_t(done * 65535.0 + 0.5), 0); // a cancel does not stop the fill
         }
     }
     if (show_progress)

@@ -21,7 +21,7 @@ GeneralPrefs make_default_prefs()
     std::string folder = (tmp && *tmp) ? tmp : "/tmp";
     if (folder.back() != '/')
         folder += '/';
-    if (folder.size() > 255)  // a counted string holds 255 characters
+    if (folder.size() > 255) // a counted string holds 255 characters
         folder = "/tmp/";
     prefs.swap_folder[0] = uint8_t(folder.size());
     std::memcpy(prefs.swap_folder + 1, folder.data(), folder.size());
@@ -43,7 +43,7 @@ GeneralPrefs& general_prefs()
 
 int16_t general_prefs_unit_setting()
 {
-    return 1;  // pixels, until the preferences hold the setting
+    return 1; // pixels, until the preferences hold the setting
 }
 
 void set_undo_levels(int16_t* count)
@@ -79,8 +79,8 @@ void set_alert_param(int16_t n, const uint8_t* counted)
 {
     if (n < 1 || n > 3)
         return;
-    g_alertParams[n - 1] = counted ? std::string(reinterpret_cast<const char*>(counted + 1), counted[0])
-                                   : std::string();
+    g_alertParams[n - 1] =
+        counted ? std::string(reinterpret_cast<const char*>(counted + 1), counted[0]) : std::string();
 }
 
 int16_t alert_message(int16_t index)

@@ -20,9 +20,9 @@ struct OktEventRecord;
 
 // The general preferences fields the raster core reads.
 struct GeneralPrefs {
-    uint8_t swap_folder[256];            // counted string ending with a path separator
-    uint8_t smaller_tile_budget = 0;     // memory option: the tile limit is `base`, not `max`
-    uint8_t background_writing_off = 0;  // idle passes write no dirty tiles
+    uint8_t swap_folder[256];           // counted string ending with a path separator
+    uint8_t smaller_tile_budget = 0;    // memory option: the tile limit is `base`, not `max`
+    uint8_t background_writing_off = 0; // idle passes write no dirty tiles
 };
 // The one preferences record; the swap folder starts as $TMPDIR (or /tmp) with a trailing "/".
 GeneralPrefs& general_prefs();
@@ -55,7 +55,7 @@ int16_t alert_message(int16_t index);
 
 struct AlertLogEntry {
     int16_t index = 0;
-    std::string params[3];               // ^1, ^2, ^3 as set when the alert was shown
+    std::string params[3]; // ^1, ^2, ^3 as set when the alert was shown
 };
 const std::vector<AlertLogEntry>& alert_log();
 void clear_alert_log();
@@ -89,9 +89,9 @@ void set_picture_changed(DocumentRecord* document, uint8_t changed);
 // (entries of string lists 1 and 17, whose texts live in the localized library).
 struct EditMenuItem {
     uint8_t enabled = 0;
-    int16_t prefix = 0;              // entry of string list 1 (68/69, or 70 when disabled)
-    int16_t label = 0;               // entry of string list 17, 0 when `named` or disabled
-    uint8_t named = 0;               // the record's own name is shown instead of a label
+    int16_t prefix = 0; // entry of string list 1 (68/69, or 70 when disabled)
+    int16_t label = 0;  // entry of string list 17, 0 when `named` or disabled
+    uint8_t named = 0;  // the record's own name is shown instead of a label
 };
 struct EditMenuState {
     EditMenuItem undo;

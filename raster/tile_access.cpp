@@ -51,8 +51,8 @@ int16_t floor_tile(int16_t coordinate)
 
 // Copies the part of tile (column, row) that lands at (dest_x, dest_y) of
 // the block: `width` x `height` elements from (src_x, src_y) of the tile.
-bool copy_quadrant(TileGrid* grid, int16_t column, int16_t row, int32_t src_x, int32_t src_y,
-                   int32_t dest_x, int32_t dest_y, int32_t width, int32_t height, uint32_t* block)
+bool copy_quadrant(TileGrid* grid, int16_t column, int16_t row, int32_t src_x, int32_t src_y, int32_t dest_x,
+                   int32_t dest_y, int32_t width, int32_t height, uint32_t* block)
 {
     if (width <= 0 || height <= 0)
         return true;
@@ -147,11 +147,10 @@ TileSlotHandle tile_grid_get_tile_at(TileGrid* grid, OktPoint origin, uint8_t fo
     block->flags = SLOT_TEMPORARY | SLOT_LOCKED;
     const int32_t left_w = kTileSide - dx, top_h = kTileSide - dy;
     const auto next_column = int16_t(column + 1), next_row = int16_t(row + 1);
-    const bool copied =
-        copy_quadrant(grid, column, row, dx, dy, 0, 0, left_w, top_h, block->data) &&
-        copy_quadrant(grid, next_column, row, 0, dy, left_w, 0, dx, top_h, block->data) &&
-        copy_quadrant(grid, column, next_row, dx, 0, 0, top_h, left_w, dy, block->data) &&
-        copy_quadrant(grid, next_column, next_row, 0, 0, left_w, top_h, dx, dy, block->data);
+    const bool copied = copy_quadrant(grid, column, row, dx, dy, 0, 0, left_w, top_h, block->data) &&
+                        copy_quadrant(grid, next_column, row, 0, dy, left_w, 0, dx, top_h, block->data) &&
+                        copy_quadrant(grid, column, next_row, dx, 0, 0, top_h, left_w, dy, block->data) &&
+                        copy_quadrant(grid, next_column, next_row, 0, 0, left_w, top_h, dx, dy, block->data);
     block->flags &= ~SLOT_LOCKED;
     if (!copied)
         return nullptr;

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int16_t kReserveWithoutDocument = 5;
-constexpr int64_t kTrimThreshold = 0x200000;  // 2 MB
+constexpr int64_t kTrimThreshold = 0x200000; // 2 MB
 
 int32_t clamp_bytes(int64_t bytes)
 {
@@ -69,7 +69,8 @@ int64_t spare_free_slots()
 
 int32_t spare_keeping(int32_t reserve)
 {
-    return clamp_bytes(std::max<int64_t>(0, (int64_t(g_tile_cache.committed) - reserve) * kSlotAccountingSize));
+    return clamp_bytes(
+        std::max<int64_t>(0, (int64_t(g_tile_cache.committed) - reserve) * kSlotAccountingSize));
 }
 
 } // namespace

@@ -45,8 +45,8 @@ bool tile_grid_put_byte_row(TileGrid* grid, int16_t y, int16_t x, int16_t count,
     return move_run<Row8>(grid, y, x, count, Bytes<true>{source, 1, 0}, kWriterHints);
 }
 
-bool tile_grid_get_byte_row_to_lane(TileGrid* grid, int16_t y, int16_t x, int16_t count, uint32_t* destination,
-                                    int16_t lane, uint8_t invert)
+bool tile_grid_get_byte_row_to_lane(TileGrid* grid, int16_t y, int16_t x, int16_t count,
+                                    uint32_t* destination, int16_t lane, uint8_t invert)
 {
     if (!lane_valid(lane))
         return false;

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint32_t kLostSlotBits = SLOT_UNIFORM | CELL_LOST;  // 0x88000
+constexpr uint32_t kLostSlotBits = SLOT_UNIFORM | CELL_LOST; // 0x88000
 
 bool fail_start()
 {
@@ -52,8 +52,7 @@ TileSlot* find_candidate(int16_t mode, uint32_t value, bool& found_free)
 }
 
 // Committed slots whose flags satisfy `test`.
-template <class Test>
-int16_t count_slots(Test test)
+template <class Test> int16_t count_slots(Test test)
 {
     int16_t count = 0;
     const OktHandle head = tile_slot_list();
@@ -271,9 +270,8 @@ int16_t tile_cache_count_locked()
 
 int16_t tile_cache_count_idle()
 {
-    return count_slots([](uint32_t flags) {
-        return (flags & SLOT_FREE) && !(flags & (SLOT_LOCKED | SLOT_HELD));
-    });
+    return count_slots(
+        [](uint32_t flags) { return (flags & SLOT_FREE) && !(flags & (SLOT_LOCKED | SLOT_HELD)); });
 }
 
 void tile_cache_idle() {}

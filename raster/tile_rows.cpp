@@ -26,7 +26,7 @@ bool read_clipped(TileGrid* grid, int16_t y, int16_t x, int16_t count, uint32_t*
         std::fill_n(destination, count, grid->fill);
         return true;
     }
-    const int32_t from = std::clamp<int32_t>(-along, 0, count);  // run index of the first inside position
+    const int32_t from = std::clamp<int32_t>(-along, 0, count); // run index of the first inside position
     const int32_t to = std::clamp<int32_t>(L::along_extent(grid) - along, from, count);
     std::fill(destination, destination + from, grid->fill);
     std::fill(destination + to, destination + count, grid->fill);

@@ -61,8 +61,8 @@ bool tile_grid_get_column_clipped(TileGrid* grid, int16_t y, int16_t x, int16_t 
 bool tile_grid_get_byte_row(TileGrid* grid, int16_t y, int16_t x, int16_t count, uint8_t* destination,
                             uint8_t invert);
 bool tile_grid_put_byte_row(TileGrid* grid, int16_t y, int16_t x, int16_t count, const uint8_t* source);
-bool tile_grid_get_byte_row_to_lane(TileGrid* grid, int16_t y, int16_t x, int16_t count, uint32_t* destination,
-                                    int16_t lane, uint8_t invert);
+bool tile_grid_get_byte_row_to_lane(TileGrid* grid, int16_t y, int16_t x, int16_t count,
+                                    uint32_t* destination, int16_t lane, uint8_t invert);
 bool tile_grid_put_byte_row_from_lane(TileGrid* grid, int16_t y, int16_t x, int16_t count,
                                       const uint32_t* source, int16_t lane, uint8_t invert);
 bool tile_grid_get_byte_column_to_lane(TileGrid* grid, int16_t y, int16_t x, int16_t count,

@@ -8,8 +8,8 @@
 #pragma once
 #include <algorithm>
 #include <bit>
-#include <type_traits>
 #include <cstdint>
+#include <type_traits>
 
 #include "raster/swap_file.h"
 #include "raster/tile_store.h"
@@ -22,18 +22,23 @@ namespace tile_run {
 enum class Axis : uint8_t { row, column };
 
 // How positions of a plane map into its tiles.
-template <Axis kAxis, int32_t kRowLength>
-struct Layout {
+template <Axis kAxis, int32_t kRowLength> struct Layout {
     static constexpr bool kRow = kAxis == Axis::row;
-    static constexpr int32_t kAlongSpan = kRow ? kRowLength : kTileSide;  // run positions a tile
+    static constexpr int32_t kAlongSpan = kRow ? kRowLength : kTileSide; // run positions a tile
     static constexpr int32_t kFixedSpan = kRow ? kTileSide : kRowLength;
-    static constexpr int32_t kStep = kRow ? 1 : kRowLength;              // tile units between positions
+    static constexpr int32_t kStep = kRow ? 1 : kRowLength; // tile units between positions
     static constexpr int32_t offset(int32_t along, int32_t fixed)
     {
         return kRow ? fixed * kRowLength + along : along * kRowLength + fixed;
     }
-    static int32_t along_extent(const TileGrid* grid) { return (kRow ? grid->columns : grid->rows) * kAlongSpan; }
-    static int32_t fixed_extent(const TileGrid* grid) { return (kRow ? grid->rows : grid->columns) * kFixedSpan; }
+    static int32_t along_extent(const TileGrid* grid)
+    {
+        return (kRow ? grid->columns : grid->rows) * kAlongSpan;
+    }
+    static int32_t fixed_extent(const TileGrid* grid)
+    {
+        return (kRow ? grid->rows : grid->columns) * kFixedSpan;
+    }
     static TileCell* cell(TileGrid* grid, int32_t along_tile, int32_t fixed_tile)
     {
         const int32_t column = kRow ? along_tile : fixed_tile;
@@ -48,14 +53,14 @@ using Column8 = Layout<Axis::column, kTileRowBytes>;
 
 // Hints a member gives the tile store.
 constexpr unsigned kNoHints = 0;
-constexpr unsigned kBulkEvict = 1;  // free slots for the run's missing tiles first
-constexpr unsigned kReadAhead = 2;  // start reading the next tile in the run's direction
+constexpr unsigned kBulkEvict = 1; // free slots for the run's missing tiles first
+constexpr unsigned kReadAhead = 2; // start reading the next tile in the run's direction
 
 // True when the whole run lies inside a valid grid.
-template <class L>
-bool run_inside(const TileGrid* grid, int32_t along, int32_t fixed, int32_t count)
+template <class L> bool run_inside(const TileGrid* grid, int32_t along, int32_t fixed, int32_t count)
 {
-    return along >= 0 && along + count <= L::along_extent(grid) && fixed >= 0 && fixed < L::fixed_extent(grid);
+    return along >= 0 && along + count <= L::along_extent(grid) && fixed >= 0 &&
+           fixed < L::fixed_extent(grid);
 }
 
 inline bool slot_is_reading(const TileSlot* slot)
@@ -111,8 +116,7 @@ inline void read_ahead(TileGrid* grid, TileSlot* current, int32_t column, int32_
 }
 
 // Cells of tiles first..last of the run with no resident tile.
-template <class L>
-int16_t missing_tiles(TileGrid* grid, int32_t first, int32_t last, int32_t fixed_tile)
+template <class L> int16_t missing_tiles(TileGrid* grid, int32_t first, int32_t last, int32_t fixed_tile)
 {
     int16_t missing = 0;
     for (int32_t t = first; t <= last; ++t)
@@ -187,16 +191,14 @@ bool move_run(TileGrid* grid, int16_t y, int16_t x, int16_t count, Mover mover, 
 
 // 32-bit elements between a tile and a buffer; writers replace the bits of
 // kSourceBits and keep the stored rest.
-template <bool kWrite, uint32_t kSourceBits = 0xFFFFFFFFu>
-struct Elements {
+template <bool kWrite, uint32_t kSourceBits = 0xFFFFFFFFu> struct Elements {
     using Tile = uint32_t;
     static constexpr bool kWrites = kWrite;
     std::conditional_t<kWrite, const uint32_t*, uint32_t*> buffer;
 
     void uniform(uint32_t value, int32_t at, int32_t n) const { std::fill_n(buffer + at, n, value); }
 
-    template <int32_t kStep>
-    void part(uint32_t* tile, int32_t at, int32_t n) const
+    template <int32_t kStep> void part(uint32_t* tile, int32_t at, int32_t n) const
     {
         if constexpr (kStep == 1 && kSourceBits == 0xFFFFFFFFu) {
             if constexpr (kWrite)
@@ -217,8 +219,7 @@ struct Elements {
 // 8-bit positions between a tile and a buffer whose positions are `stride`
 // bytes apart (1 for a byte buffer, 4 for a lane of 32-bit elements), each
 // value xored with `flip` (0xFF inverts).
-template <bool kWrite>
-struct Bytes {
+template <bool kWrite> struct Bytes {
     using Tile = uint8_t;
     static constexpr bool kWrites = kWrite;
     std::conditional_t<kWrite, const uint8_t*, uint8_t*> buffer;
@@ -236,8 +237,7 @@ struct Bytes {
             buffer[(at + i) * stride] = byte;
     }
 
-    template <int32_t kStep>
-    void part(uint8_t* tile, int32_t at, int32_t n) const
+    template <int32_t kStep> void part(uint8_t* tile, int32_t at, int32_t n) const
     {
         if (kStep == 1 && stride == 1 && flip == 0) {
             if constexpr (kWrite)

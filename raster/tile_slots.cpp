@@ -13,7 +13,7 @@ TileCache g_tile_cache;
 
 namespace {
 
-constexpr int32_t kSlotHeadroom = 10;        // slots reserved beyond the limit
+constexpr int32_t kSlotHeadroom = 10; // slots reserved beyond the limit
 constexpr int16_t kSlotCountCeiling = 32767;
 constexpr int16_t kSlotCountFallback = 32255;
 
@@ -100,7 +100,8 @@ TileSlotHandle commit_tile_slot()
         TileSlot* slot = &g_tile_cache.slots[i];
         if (slot->committed)
             continue;
-        slot->data = reinterpret_cast<uint32_t*>(g_tile_cache.start + std::size_t(i) * g_tile_cache.slot_size);
+        slot->data =
+            reinterpret_cast<uint32_t*>(g_tile_cache.start + std::size_t(i) * g_tile_cache.slot_size);
         if (!plat_vm_commit(slot->data, std::size_t(g_tile_cache.slot_size)))
             return nullptr;
         slot->committed = 1;
@@ -183,21 +184,48 @@ void fill_tile(uint32_t* data, uint32_t value)
 
 // ---- accessors ----
 
-uint32_t tile_clock() { return g_tile_cache.clock; }
+uint32_t tile_clock()
+{
+    return g_tile_cache.clock;
+}
 
 bool tile_clock_tick()
 {
     return ++g_tile_cache.clock != 0;
 }
 
-bool tile_lost_flag() { return g_tile_cache.tile_lost != 0; }
-void set_tile_lost_flag(bool lost) { g_tile_cache.tile_lost = lost; }
-int32_t min_free_memory() { return g_tile_cache.min_free; }
-void set_min_free_memory(int32_t bytes) { g_tile_cache.min_free = bytes < 0 ? kMinFreeMemory : bytes; }
-void set_tile_cache_minimal(bool minimal) { g_tile_cache.minimal = minimal; }
-bool tile_cache_minimal() { return g_tile_cache.minimal != 0; }
-int16_t tile_cache_committed() { return g_tile_cache.committed; }
-void tile_cache_committed_inc() { ++g_tile_cache.committed; }
+bool tile_lost_flag()
+{
+    return g_tile_cache.tile_lost != 0;
+}
+void set_tile_lost_flag(bool lost)
+{
+    g_tile_cache.tile_lost = lost;
+}
+int32_t min_free_memory()
+{
+    return g_tile_cache.min_free;
+}
+void set_min_free_memory(int32_t bytes)
+{
+    g_tile_cache.min_free = bytes < 0 ? kMinFreeMemory : bytes;
+}
+void set_tile_cache_minimal(bool minimal)
+{
+    g_tile_cache.minimal = minimal;
+}
+bool tile_cache_minimal()
+{
+    return g_tile_cache.minimal != 0;
+}
+int16_t tile_cache_committed()
+{
+    return g_tile_cache.committed;
+}
+void tile_cache_committed_inc()
+{
+    ++g_tile_cache.committed;
+}
 
 void tile_cache_committed_dec()
 {
@@ -205,9 +233,27 @@ void tile_cache_committed_dec()
         --g_tile_cache.committed;
 }
 
-int16_t tile_slot_limit() { return g_tile_cache.limit; }
-void set_tile_slot_limit(int16_t limit) { g_tile_cache.limit = limit; }
-int16_t tile_slot_max() { return g_tile_cache.max; }
-void set_tile_slot_max(int16_t max) { g_tile_cache.max = max; }
-int16_t tile_slot_base() { return g_tile_cache.base; }
-void set_tile_slot_base(int16_t base) { g_tile_cache.base = base; }
+int16_t tile_slot_limit()
+{
+    return g_tile_cache.limit;
+}
+void set_tile_slot_limit(int16_t limit)
+{
+    g_tile_cache.limit = limit;
+}
+int16_t tile_slot_max()
+{
+    return g_tile_cache.max;
+}
+void set_tile_slot_max(int16_t max)
+{
+    g_tile_cache.max = max;
+}
+int16_t tile_slot_base()
+{
+    return g_tile_cache.base;
+}
+void set_tile_slot_base(int16_t base)
+{
+    g_tile_cache.base = base;
+}

@@ -14,8 +14,7 @@ namespace {
 using namespace tile_run;
 
 // Calls part(column, x, n) for each tile's part of the row run x .. x + count - 1.
-template <class Part>
-bool for_each_tile_part(int32_t x, int32_t count, Part part)
+template <class Part> bool for_each_tile_part(int32_t x, int32_t count, Part part)
 {
     bool all_moved = true;
     for (int32_t p = x; p < x + count;) {
@@ -58,7 +57,8 @@ bool undo_get_saved_row(DocumentRecord* document, int16_t y, int16_t x, int16_t 
     });
 }
 
-bool tile_grid_put_row_saving_undo(TileGrid* grid, int16_t y, int16_t x, int16_t count, const uint32_t* source)
+bool tile_grid_put_row_saving_undo(TileGrid* grid, int16_t y, int16_t x, int16_t count,
+                                   const uint32_t* source)
 {
     if (grid == nullptr || grid->valid == 0)
         return false;

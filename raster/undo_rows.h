@@ -19,4 +19,5 @@ bool undo_get_saved_row(DocumentRecord* document, int16_t y, int16_t x, int16_t 
 // snapshot of the front document's newest undo record (unless the document's
 // undo is off). Stops, false, at the first tile that cannot be saved (the undo
 // failure counter is above zero): that tile and the rest stay unwritten.
-bool tile_grid_put_row_saving_undo(TileGrid* grid, int16_t y, int16_t x, int16_t count, const uint32_t* source);
+bool tile_grid_put_row_saving_undo(TileGrid* grid, int16_t y, int16_t x, int16_t count,
+                                   const uint32_t* source);

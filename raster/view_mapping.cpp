@@ -347,10 +347,10 @@ void picture_rect_to_window_corners_rotated(const DocumentRecord& doc, const Okt
 OktRect picture_visible_rect(const DocumentRecord& doc)
 {
     const OktRect& vr = doc.visible_rect;
-    const FixedPoint tl = mapped(doc.transforms.window_to_picture,
-                                 {int32_t(vr.left) * 65536, int32_t(vr.top) * 65536});
-    const FixedPoint br = mapped(doc.transforms.window_to_picture,
-                                 {int32_t(vr.right) * 65536, int32_t(vr.bottom) * 65536});
+    const FixedPoint tl =
+        mapped(doc.transforms.window_to_picture, {int32_t(vr.left) * 65536, int32_t(vr.top) * 65536});
+    const FixedPoint br =
+        mapped(doc.transforms.window_to_picture, {int32_t(vr.right) * 65536, int32_t(vr.bottom) * 65536});
     return {int16_t(view_round(tl.y)), int16_t(view_round(tl.x)), int16_t(view_round(br.y) + 1),
             int16_t(view_round(br.x) + 1)};
 }

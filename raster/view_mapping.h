@@ -94,10 +94,10 @@ IntRect picture_rect_to_window_fixed_bounds(const DocumentRecord& doc, const Okt
 // About the picture centre (width / 2, height / 2) and the window centre
 // (view_width / 2, view_height / 2), with 24.8 intermediates so the products
 // stay in range. Points here are {x, y} pairs.
-FixedPoint picture_rotated_to_window_point(const DocumentRecord& doc, FixedPoint p);   // 16.16 in, pixels out
-FixedPoint picture_rotated_to_window_fixed(const DocumentRecord& doc, FixedPoint p);   // 16.16 in, 24.8 out
-FixedPoint window_rotated_to_picture_fixed(const DocumentRecord& doc, FixedPoint p);   // pixels in, 16.16 out
-FixedPoint window_fixed_rotated_to_picture(const DocumentRecord& doc, FixedPoint p);   // 24.8 in, 16.16 out
+FixedPoint picture_rotated_to_window_point(const DocumentRecord& doc, FixedPoint p); // 16.16 in, pixels out
+FixedPoint picture_rotated_to_window_fixed(const DocumentRecord& doc, FixedPoint p); // 16.16 in, 24.8 out
+FixedPoint window_rotated_to_picture_fixed(const DocumentRecord& doc, FixedPoint p); // pixels in, 16.16 out
+FixedPoint window_fixed_rotated_to_picture(const DocumentRecord& doc, FixedPoint p); // 24.8 in, 16.16 out
 void picture_rect_to_window_corners_rotated(const DocumentRecord& doc, const OktRect& r, FixedPoint out[4]);
 
 // `visible_rect` in picture coordinates.

@@ -91,14 +91,12 @@ struct Sse2Path {
     }
     static void move16(uint8_t* d, const uint8_t* s)
     {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
     }
 };
 
 // Writes n bytes of the repeating pattern from d, any alignment.
-template <class Path>
-void pattern_fill_as(uint8_t* d, size_t n, uint32_t pattern)
+template <class Path> void pattern_fill_as(uint8_t* d, size_t n, uint32_t pattern)
 {
     for (; n > 0 && (reinterpret_cast<uintptr_t>(d) & (Path::kAlign - 1)) != 0; --n) {
         *d++ = uint8_t(pattern);
@@ -148,8 +146,7 @@ void copy_bytes_backward(uint8_t* d, const uint8_t* s, size_t n)
 
 // block_copy: whole words in 32- and 16-byte groups, then single words,
 // then the 0-3 tail bytes.
-template <class Path>
-void copy_forward_as(uint8_t* d, const uint8_t* s, size_t n)
+template <class Path> void copy_forward_as(uint8_t* d, const uint8_t* s, size_t n)
 {
     size_t words = n / 4;
     for (; words >= 8; words -= 8, d += 32, s += 32)

@@ -21,8 +21,8 @@ using BufferedFileHandler = int16_t (*)(BufferedFile* file);
 // Results of the read functions.
 enum : int16_t {
     kBufferedReadOk = 0,
-    kBufferedReadPartial = 1,   // the end came after part of the request
-    kBufferedReadNothing = 2,   // nothing was left
+    kBufferedReadPartial = 1, // the end came after part of the request
+    kBufferedReadNothing = 2, // nothing was left
     kBufferedLineTooLong = -1,
 };
 
@@ -30,11 +30,11 @@ struct BufferedFile {
     OktParamBlock pb;
     char* slotStart = nullptr;
     char* current = nullptr;
-    int32_t slotSize = 0;        // a multiple of 1024
-    int32_t room = 0;            // writing: free bytes in the slot; reading: unread bytes in it
-    int32_t remaining = 0;       // reading: bytes from the current position to the end of the data
-    int32_t slotFilePos = 0;     // reading: file position of the slot's first byte
-    int32_t origin = 0;          // reading: 1 KB alignment is counted from here
+    int32_t slotSize = 0;    // a multiple of 1024
+    int32_t room = 0;        // writing: free bytes in the slot; reading: unread bytes in it
+    int32_t remaining = 0;   // reading: bytes from the current position to the end of the data
+    int32_t slotFilePos = 0; // reading: file position of the slot's first byte
+    int32_t origin = 0;      // reading: 1 KB alignment is counted from here
     int16_t slotIndex = 0;
     int16_t slotCount = 0;
     int16_t stickyError = 0;
@@ -61,7 +61,7 @@ struct BufferedFile {
     int32_t Tell() const;
     int16_t Refill(bool partial);
 
-private:
+  private:
     void NoteError(OktErr err);
     int32_t AlignDown(int32_t position) const;
     // Reads a full slot at windowStart; the bytes delivered.

@@ -149,7 +149,7 @@ std::string to_system_text(const char* text, size_t n, locale_t loc)
         }
         i += used;
         uint8_t mapped = '?';
-        plat_unicode_to_cp1252(char32_t(wc), &mapped);  // unchanged when the set has none
+        plat_unicode_to_cp1252(char32_t(wc), &mapped); // unchanged when the set has none
         out += char(mapped);
     }
     uselocale(previous);

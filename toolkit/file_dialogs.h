@@ -16,4 +16,5 @@ bool get_file_dialog(OktFileSpec* file, uint32_t* fileType, const uint8_t* promp
 // Runs the save dialog with the default name; unless presetType is '????'
 // the dialog's type menu first offers exactly that type. Outputs as above.
 bool put_file_dialog(OktFileSpec* file, uint32_t* fileType, const uint8_t* prompt, const uint8_t* defaultName,
-                     void* eventFilter, void* reserved, uint32_t presetType, FolderRef* folder, void* reserved2);
+                     void* eventFilter, void* reserved, uint32_t presetType, FolderRef* folder,
+                     void* reserved2);

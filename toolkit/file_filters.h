@@ -14,7 +14,7 @@ class IQZFile;
 
 // A GrowableArray element: moved bytewise.
 class FileFilter {
-public:
+  public:
     FileFilter();
     // A copy lists the same codes (as many as memory allows).
     FileFilter(const FileFilter& other);
@@ -32,7 +32,7 @@ public:
     uint32_t Mode() const { return mode_; }
     void SetMode(uint32_t mode) { mode_ = mode; }
 
-private:
+  private:
     GrowableArray<uint32_t> codes_{GrowableFill::Zero};
     uint32_t id_ = 0;
     TQZString31 name_;
@@ -40,7 +40,7 @@ private:
 };
 
 class FileFilterList {
-public:
+  public:
     FileFilterList();
 
     // Appends an empty filter and returns it (valid until the list changes),
@@ -58,7 +58,7 @@ public:
     bool AllSameMode() const;
     void Clear();
 
-private:
+  private:
     GrowableArray<FileFilter> filters_;
 };
 

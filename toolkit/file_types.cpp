@@ -9,8 +9,8 @@ namespace {
 
 constexpr TypeCode code(const char (&c)[5])
 {
-    return (TypeCode(uint8_t(c[0])) << 24) | (TypeCode(uint8_t(c[1])) << 16) | (TypeCode(uint8_t(c[2])) << 8) |
-           TypeCode(uint8_t(c[3]));
+    return (TypeCode(uint8_t(c[0])) << 24) | (TypeCode(uint8_t(c[1])) << 16) |
+           (TypeCode(uint8_t(c[2])) << 8) | TypeCode(uint8_t(c[3]));
 }
 
 constexpr size_t kMaxNameLength = sizeof(FileTypeEntry::name) - 1;

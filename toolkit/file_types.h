@@ -14,7 +14,7 @@ using FileTypeEntry = OktFileTypeEntry;
 using TypeCode = uint32_t;
 
 constexpr int kFileTypeCount = 49;
-constexpr int16_t kFileTypeNameFirstId = 4097;   // 'STR ' id of entry i's name: 4097 + 2 i
+constexpr int16_t kFileTypeNameFirstId = 4097; // 'STR ' id of entry i's name: 4097 + 2 i
 
 // 49 entries and the terminator (type 0, extension "???").
 extern FileTypeEntry g_fileTypeTable[kFileTypeCount + 1];

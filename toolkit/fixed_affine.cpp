@@ -144,7 +144,11 @@ void FixedAffine::Concat(const FixedAffine& other)
     MapVector(&first_column);
     MapVector(&second_column);
     MapVector(&translation);
-    *this = {first_column.x, first_column.y, second_column.x, second_column.y, wrap_add(translation.x, tx),
+    *this = {first_column.x,
+             first_column.y,
+             second_column.x,
+             second_column.y,
+             wrap_add(translation.x, tx),
              wrap_add(translation.y, ty)};
 }
 

@@ -15,14 +15,14 @@
 // c = fy.yScale.(s.sin(angle) + skew.s.cos(angle)), d = fy.yScale.(s.cos(angle) - skew.s.sin(angle)),
 // with s = scale, fx = -1 when flipX (else 1), fy likewise, plus the translation (tx, ty).
 struct AffineParts {
-    uint8_t flipX = 0;  // mirrors the first column
-    uint8_t flipY = 0;  // mirrors the second column
+    uint8_t flipX = 0; // mirrors the first column
+    uint8_t flipY = 0; // mirrors the second column
     double xScale = 1.0;
     double yScale = 1.0;
-    double skew = 0.0;  // shear of the second column along the first
+    double skew = 0.0; // shear of the second column along the first
     double scale = 1.0;
-    double angle = 0.0;  // radians
-    double tx = 0.0, ty = 0.0;  // in real units (a 16.16 translation / 65536)
+    double angle = 0.0;        // radians
+    double tx = 0.0, ty = 0.0; // in real units (a 16.16 translation / 65536)
 
     void Set(uint8_t new_flipX, uint8_t new_flipY, double new_xScale, double new_yScale, double new_skew,
              double new_scale, double new_angle, double new_tx, double new_ty);
@@ -33,15 +33,15 @@ struct AffineParts {
     bool IsIdentityStrict() const;
     // The flips negate the input coordinate before the matrix.
     void TransformPoint(DoublePoint* p) const;
-    void TransformVector(DoublePoint* v) const;  // without the translation
+    void TransformVector(DoublePoint* v) const; // without the translation
 
     friend constexpr bool operator==(const AffineParts&, const AffineParts&) = default;
 };
 
 struct FixedAffine {
-    int32_t a = 0x10000, b = 0;  // 16.16: image of the x unit vector
-    int32_t c = 0, d = 0x10000;  // 16.16: image of the y unit vector
-    int32_t tx = 0, ty = 0;      // in the units of the points mapped
+    int32_t a = 0x10000, b = 0; // 16.16: image of the x unit vector
+    int32_t c = 0, d = 0x10000; // 16.16: image of the y unit vector
+    int32_t tx = 0, ty = 0;     // in the units of the points mapped
 
     void Set(int32_t new_a, int32_t new_b, int32_t new_c, int32_t new_d, int32_t new_tx, int32_t new_ty);
     void SetIdentity();

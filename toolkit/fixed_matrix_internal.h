@@ -28,8 +28,7 @@ double real_determinant(const Matrix& m);
 
 // Replaces a non-empty rectangle by the bounds of its four mapped corners (the exclusive corner
 // taken as a point, no + 1); an empty one (right < left or bottom < top) is left as it is.
-template <class MapPoint>
-void map_rect_bounds(IntRect* r, MapPoint map_point)
+template <class MapPoint> void map_rect_bounds(IntRect* r, MapPoint map_point)
 {
     if (r->right < r->left || r->bottom < r->top)
         return;

@@ -14,7 +14,7 @@ struct FixedPoint {
     void FromIntPoint(const FixedPoint& integer_point);
 
     void Add(const FixedPoint& other);
-    void AddTo(const FixedPoint& other);  // the same as Add
+    void AddTo(const FixedPoint& other); // the same as Add
     void Subtract(const FixedPoint& other);
     void Negated(FixedPoint* out) const;
 
@@ -41,7 +41,7 @@ struct FixedPoint {
 
 void fixed_point_sum(FixedPoint* out, const FixedPoint& a, const FixedPoint& b);
 void fixed_point_difference(FixedPoint* out, const FixedPoint& a, const FixedPoint& b);
-void point_difference(FixedPoint* out, const FixedPoint& a, const FixedPoint& b);  // a - b as well
+void point_difference(FixedPoint* out, const FixedPoint& a, const FixedPoint& b); // a - b as well
 bool point_equal(const FixedPoint& a, const FixedPoint& b);
 bool point_not_equal(const FixedPoint& a, const FixedPoint& b);
 

@@ -11,7 +11,7 @@
 #include "toolkit/int_rect.h"
 
 struct FixedTransform {
-    int32_t a = 0x10000, b = 0, c = 0, d = 0x10000;  // 16.16
+    int32_t a = 0x10000, b = 0, c = 0, d = 0x10000; // 16.16
     int32_t outX = 0, outY = 0;
     int32_t inX = 0, inY = 0;
 

@@ -30,11 +30,11 @@ struct FloatRect {
     bool IsEmpty() const;
 
     FloatVector2 Center() const;
-    FloatVector2 CenterPoint() const;  // the same as Center
+    FloatVector2 CenterPoint() const; // the same as Center
 
     // Non-empty only. Offset takes a point of plain integers.
     void Offset(const FixedPoint& integer_point);
-    void Scale(float f);  // about the origin
+    void Scale(float f); // about the origin
     void ScaleAboutCenter(float f);
     void Inset(float dx, float dy);
 

@@ -14,7 +14,7 @@ uint32_t channel_byte(float channel)
         return 255;
     if (v > 0.0f)
         return uint32_t(v);
-    return 0;  // negative values and NaN
+    return 0; // negative values and NaN
 }
 
 } // namespace

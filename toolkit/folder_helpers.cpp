@@ -36,7 +36,7 @@ struct Scan {
     const uint32_t* typeList;
     FolderScanProc proc;
     void* userValue;
-    std::vector<int32_t> chain;   // the folders being scanned, outermost first
+    std::vector<int32_t> chain; // the folders being scanned, outermost first
 };
 
 void scan_level(Scan& scan, int32_t dirID, int depth)

@@ -10,8 +10,14 @@
 namespace geometry_internal {
 
 // 32-bit two's-complement wrap-around, as the coordinates of these records behave.
-constexpr int32_t wrap_add(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
-constexpr int32_t wrap_sub(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
+constexpr int32_t wrap_add(int32_t a, int32_t b)
+{
+    return int32_t(uint32_t(a) + uint32_t(b));
+}
+constexpr int32_t wrap_sub(int32_t a, int32_t b)
+{
+    return int32_t(uint32_t(a) - uint32_t(b));
+}
 
 // Truncates toward zero. A value outside the 32-bit range (or NaN) gives 0x80000000, the
 // processor's "integer indefinite", instead of undefined behaviour.
@@ -29,9 +35,15 @@ inline int32_t fixed_product(int32_t factor, int32_t value)
 }
 
 // The nearest integer, ties to even (the default rounding mode).
-inline int32_t round_to_int32(double v) { return trunc_to_int32(std::nearbyint(v)); }
+inline int32_t round_to_int32(double v)
+{
+    return trunc_to_int32(std::nearbyint(v));
+}
 
 // A real number as 16.16, rounded to the nearest 1/65536 with ties to even.
-inline int32_t round_to_fixed(double real) { return round_to_int32(real * 65536.0); }
+inline int32_t round_to_fixed(double real)
+{
+    return round_to_int32(real * 65536.0);
+}
 
 } // namespace geometry_internal

@@ -23,11 +23,10 @@ constexpr uint32_t kGrowPercent = 1u << 31;      // grow by 1 + count / 5, at mo
 
 enum class GrowableFill : uint8_t { None, Zero };
 
-template <class T>
-class GrowableArray {
+template <class T> class GrowableArray {
     static_assert(alignof(T) <= 16, "memmgr blocks are 16-byte aligned");
 
-public:
+  public:
     // One growth step of at most 128 KB.
     static constexpr uint32_t kDefaultGrowthLimit = uint32_t(131072 / sizeof(T));
 
@@ -71,9 +70,15 @@ public:
     }
 
     // Grows by n elements at a time (n in the low 27 bits); percentage mode off.
-    void SetGrowStep(uint32_t n) { flags_ = (flags_ & ~(kGrowStepMask | kGrowPercent)) | (n & kGrowStepMask); }
+    void SetGrowStep(uint32_t n)
+    {
+        flags_ = (flags_ & ~(kGrowStepMask | kGrowPercent)) | (n & kGrowStepMask);
+    }
     // Grows by 1 + count / 5, at most n elements at a time; percentage mode on.
-    void SetGrowthLimit(uint32_t n) { flags_ = (flags_ & ~kGrowStepMask) | (n & kGrowStepMask) | kGrowPercent; }
+    void SetGrowthLimit(uint32_t n)
+    {
+        flags_ = (flags_ & ~kGrowStepMask) | (n & kGrowStepMask) | kGrowPercent;
+    }
 
     // Lends the array storage it will never reallocate or free, holding
     // `count` live elements. Only for an array without storage of its own.
@@ -164,7 +169,7 @@ public:
         flags_ &= ~kGrowLive;
     }
 
-private:
+  private:
     uint32_t GrowthIncrement() const
     {
         const uint32_t field = flags_ & kGrowStepMask;

@@ -12,7 +12,7 @@ HandleListLinks& links_of(OktHandle h)
 }
 
 struct ValueTableHeader {
-    uint16_t reserved[2];  // always 0
+    uint16_t reserved[2]; // always 0
     uint16_t count;
     uint16_t width;
 };

@@ -14,8 +14,8 @@ struct IntRect {
 
     // Arguments in the framework's order.
     void SetMacOrder(int32_t new_top, int32_t new_left, int32_t new_bottom, int32_t new_right);
-    void FromMacRect(const OktRect& mac);  // sign-extended
-    void ToMacRect(OktRect* out) const;    // low 16 bits of each field, no clamping
+    void FromMacRect(const OktRect& mac); // sign-extended
+    void ToMacRect(OktRect* out) const;   // low 16 bits of each field, no clamping
 
     // The empty accumulator {INT_MAX, INT_MAX, INT_MIN, INT_MIN}: neutral for Union.
     void SetEmpty();

@@ -22,7 +22,7 @@ std::mutex g_memLock;
 // Large blocks carry a 16-byte prefix so that the payload keeps malloc's
 // alignment; the block header is its last 4 bytes.
 struct MemHeapPrefix {
-    uint64_t size;  // the size asked for: the block's usable bytes
+    uint64_t size; // the size asked for: the block's usable bytes
     uint32_t reserved;
     MemBlockHeader header;
 };
@@ -30,7 +30,8 @@ static_assert(sizeof(MemHeapPrefix) == 16 && offsetof(MemHeapPrefix, header) == 
 
 MemHeapPrefix* heap_prefix_of(MemBlockHeader* header)
 {
-    return reinterpret_cast<MemHeapPrefix*>(reinterpret_cast<uint8_t*>(header) - offsetof(MemHeapPrefix, header));
+    return reinterpret_cast<MemHeapPrefix*>(reinterpret_cast<uint8_t*>(header) -
+                                            offsetof(MemHeapPrefix, header));
 }
 
 bool ensure_pool_table()

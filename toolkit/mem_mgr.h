@@ -20,11 +20,11 @@
 
 extern QZResult g_toolkitLastError;
 
-void* memmgr_alloc(uint32_t size);                       // null for 0 (error word untouched)
-void memmgr_free(void* block);                           // null does nothing
-void* memmgr_realloc(void* block, uint32_t size);        // always a new block; old kept on failure
+void* memmgr_alloc(uint32_t size);                        // null for 0 (error word untouched)
+void memmgr_free(void* block);                            // null does nothing
+void* memmgr_realloc(void* block, uint32_t size);         // always a new block; old kept on failure
 void* memmgr_alloc_zeroed(uint32_t count, uint32_t size); // null when count x size exceeds 32 bits
-uint32_t memmgr_block_size(const void* block);           // usable bytes; 0 with 0x80010002 if foreign
+uint32_t memmgr_block_size(const void* block);            // usable bytes; 0 with 0x80010002 if foreign
 QZResult memmgr_last_error();
 
 // Test mode: while on, every allocation and reallocation draws the next

@@ -8,9 +8,9 @@
 // The 4 bytes just before every payload.
 struct MemBlockHeader {
     uint8_t tag;
-    uint8_t sizeClass;  // pool blocks; 0 for heap blocks
-    uint16_t word;      // pool block in use: its own offset in the chunk;
-                        // free: the next free block's offset (0 = none); heap: 0
+    uint8_t sizeClass; // pool blocks; 0 for heap blocks
+    uint16_t word;     // pool block in use: its own offset in the chunk;
+                       // free: the next free block's offset (0 = none); heap: 0
 };
 static_assert(sizeof(MemBlockHeader) == 4);
 
@@ -27,7 +27,7 @@ inline MemBlockHeader* mem_header_of(const void* payload)
 }
 
 constexpr uint32_t kMemChunkSize = 0x4000;
-constexpr uint32_t kMemChunkEnd = kMemChunkSize - 4;  // block headers stay below 16380 - block size
+constexpr uint32_t kMemChunkEnd = kMemChunkSize - 4; // block headers stay below 16380 - block size
 constexpr uint32_t kMemLargestPoolBlock = 4096;
 constexpr int kMemClassCount = 100;
 // Payloads keep the alignment operator new promises; malloc gives chunks
@@ -44,16 +44,16 @@ constexpr uint32_t mem_block_stride(uint32_t blockSize)
 
 // A 16 KB region of one size class, from the private heap.
 struct MemPoolChunk {
-    MemPoolChunk* next;      // next chunk of the class, null at the end
-    MemPoolChunk* previous;  // null for the class's first chunk
-    uint16_t freeHead;       // offset of the first free block's header, 0 when full
-    uint16_t reserved;       // always 0
-    uint32_t chunkSize;      // always 0x4000
+    MemPoolChunk* next;     // next chunk of the class, null at the end
+    MemPoolChunk* previous; // null for the class's first chunk
+    uint16_t freeHead;      // offset of the first free block's header, 0 when full
+    uint16_t reserved;      // always 0
+    uint32_t chunkSize;     // always 0x4000
     int32_t usedCount;
     uint16_t sizeClass;
-    uint16_t blockSize;      // payload bytes
-    uint8_t* firstBlock;     // header of the first block
-    uint8_t* limit;          // chunk + 16380 - block size: no block header at or beyond it
+    uint16_t blockSize;  // payload bytes
+    uint8_t* firstBlock; // header of the first block
+    uint8_t* limit;      // chunk + 16380 - block size: no block header at or beyond it
 
     // Formats the chunk: every block free, tagged with its class, chained in address order.
     void Init(uint16_t cls, uint16_t size);
@@ -82,9 +82,9 @@ static_assert(sizeof(MemPoolChunk) == 48 && kMemFirstBlockOffset == 60);
 
 // The table of pools, created on the first allocation.
 struct MemPoolTable {
-    MemPoolChunk* firstChunk[kMemClassCount];    // kept for the life of the process once made
-    MemPoolChunk* currentChunk[kMemClassCount];  // served the class's last allocation, or null
-    uint16_t blockSize[kMemClassCount];          // 0 for an unused class
+    MemPoolChunk* firstChunk[kMemClassCount];   // kept for the life of the process once made
+    MemPoolChunk* currentChunk[kMemClassCount]; // served the class's last allocation, or null
+    uint16_t blockSize[kMemClassCount];         // 0 for an unused class
 
     // The standard classes: 1-8 (4-32 bytes) and 12-39 (40-4096 bytes).
     MemPoolTable();
@@ -101,7 +101,7 @@ struct MemPoolTable {
     // first goes back to the heap.
     void Free(MemPoolChunk* chunk, MemBlockHeader* header);
 
-private:
+  private:
     MemPoolChunk* NewChunk(int cls);
 };
 
@@ -113,9 +113,9 @@ void* mem_heap_alloc(size_t size);
 // The allocation-failure test mode and its generator.
 struct MemFailTest {
     bool on;
-    uint32_t low, high;  // a draw fails when low < state < high
+    uint32_t low, high; // a draw fails when low < state < high
     uint32_t state;
-    bool seeded;         // seeded from tick_count_16 on the first allocation
+    bool seeded; // seeded from tick_count_16 on the first allocation
     uint32_t seed;
 };
 extern MemFailTest g_memFailTest;

@@ -89,7 +89,7 @@ int MemPoolTable::ClassForSize(uint32_t size)
 {
     if (size <= 32)
         return int((size - 1) >> 2) + 1;
-    const int band = std::bit_width(size - 1);  // 2^(band-1) < size <= 2^band
+    const int band = std::bit_width(size - 1); // 2^(band-1) < size <= 2^band
     return int((size - 1) >> (band - 3)) + 4 * band - 16;
 }
 

@@ -9,7 +9,7 @@
 bool release_memory_from_savers();
 
 class CMemorySaver {
-public:
+  public:
     // Pushes the saver on the front of the list (the newest is asked first).
     CMemorySaver();
     // Unlinks the saver; it must be in the list.
@@ -20,7 +20,7 @@ public:
     // Drops what the object can spare: true when something was freed.
     virtual bool ReleaseMemory() = 0;
 
-private:
+  private:
     friend bool release_memory_from_savers();
     CMemorySaver* next_ = nullptr;
 };

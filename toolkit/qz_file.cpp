@@ -21,7 +21,8 @@ int32_t found(uint32_t index)
 
 int32_t last_separator(const TQZString& path)
 {
-    return path.CharCount() == 0 ? kNone : found(path.FindCharReverse(kQZPathSeparator, int32_t(path.CharCount())));
+    return path.CharCount() == 0 ? kNone
+                                 : found(path.FindCharReverse(kQZPathSeparator, int32_t(path.CharCount())));
 }
 
 int32_t last_dot(const TQZString& path)

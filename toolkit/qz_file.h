@@ -49,49 +49,49 @@ static_assert(sizeof(TQZFileInfo) == 48, "information record size");
 // The interface, in its fixed slot order (slots 0-2 come from IQZUnknown).
 class IQZFile : public IQZUnknown {
   public:
-    virtual QZResult SetPath(const TQZString& path, bool folder) = 0;     // 3
-    virtual QZResult SetFullPath(const TQZString& path, bool folder) = 0; // 4
-    virtual QZResult SetFromFile(IQZFile* other) = 0;                     // 5
-    virtual QZResult SetOpenMode(uint32_t mode) = 0;                      // 6: 1 read, 2 write, 3 both
-    virtual bool Exists() = 0;                                            // 7
-    virtual bool IsOpen() = 0;                                            // 8
-    virtual QZResult GetInfo(TQZFileInfo& info) = 0;                      // 9
-    virtual bool IsFolder() = 0;                                          // 10
-    virtual QZResult RefreshInfo(TQZFileInfo& info) = 0;                  // 11: system error
-    virtual QZResult GetFilterId(uint32_t& id) = 0;                       // 12
-    virtual QZResult GetType(uint32_t& code) = 0;                         // 13
-    virtual QZResult GetSize(uint64_t& size) = 0;                         // 14: of the open file
-    virtual QZResult GetSizeChecked(uint64_t& size) = 0;                  // 15: always 0
-    virtual QZResult GetPosition(uint64_t& position) = 0;                 // 16
-    virtual QZResult GetOpenMode(uint32_t& mode) = 0;                     // 17
+    virtual QZResult SetPath(const TQZString& path, bool folder) = 0;          // 3
+    virtual QZResult SetFullPath(const TQZString& path, bool folder) = 0;      // 4
+    virtual QZResult SetFromFile(IQZFile* other) = 0;                          // 5
+    virtual QZResult SetOpenMode(uint32_t mode) = 0;                           // 6: 1 read, 2 write, 3 both
+    virtual bool Exists() = 0;                                                 // 7
+    virtual bool IsOpen() = 0;                                                 // 8
+    virtual QZResult GetInfo(TQZFileInfo& info) = 0;                           // 9
+    virtual bool IsFolder() = 0;                                               // 10
+    virtual QZResult RefreshInfo(TQZFileInfo& info) = 0;                       // 11: system error
+    virtual QZResult GetFilterId(uint32_t& id) = 0;                            // 12
+    virtual QZResult GetType(uint32_t& code) = 0;                              // 13
+    virtual QZResult GetSize(uint64_t& size) = 0;                              // 14: of the open file
+    virtual QZResult GetSizeChecked(uint64_t& size) = 0;                       // 15: always 0
+    virtual QZResult GetPosition(uint64_t& position) = 0;                      // 16
+    virtual QZResult GetOpenMode(uint32_t& mode) = 0;                          // 17
     virtual QZResult GetVolumeInfo(uint32_t& freeLow, uint32_t& freeHigh) = 0; // 18
-    virtual QZResult Create() = 0;                                        // 19
-    virtual QZResult Delete() = 0;                                        // 20
-    virtual QZResult Open() = 0;                                          // 21
-    virtual QZResult Close() = 0;                                         // 22
-    virtual QZResult Flush() = 0;                                         // 23
-    virtual QZResult Rename(const TQZString& newPath) = 0;                // 24
+    virtual QZResult Create() = 0;                                             // 19
+    virtual QZResult Delete() = 0;                                             // 20
+    virtual QZResult Open() = 0;                                               // 21
+    virtual QZResult Close() = 0;                                              // 22
+    virtual QZResult Flush() = 0;                                              // 23
+    virtual QZResult Rename(const TQZString& newPath) = 0;                     // 24
     // 25: `count` (may be null) receives the bytes read; fewer than n gives
     // kQZShortTransfer.
     virtual QZResult Read(void* buffer, uint32_t n, uint32_t* count) = 0;
     virtual QZResult Write(const void* buffer, uint32_t n, uint32_t* count) = 0; // 26
     // 27: whence 0 from the start, 1 from the current position, 2 from the end.
     virtual QZResult Seek(int64_t offset, int32_t whence) = 0;
-    virtual QZResult SetLength(uint64_t length) = 0;                      // 28
-    virtual QZResult GetName(TQZString& out) = 0;                         // 29
-    virtual QZResult GetParentPath(TQZString& out) = 0;                   // 30
-    virtual QZResult GetPath(TQZString& out) = 0;                         // 31
-    virtual QZResult GetBaseName(TQZString& out) = 0;                     // 32
-    virtual QZResult SetBaseName(const TQZString& name) = 0;              // 33
+    virtual QZResult SetLength(uint64_t length) = 0;                                   // 28
+    virtual QZResult GetName(TQZString& out) = 0;                                      // 29
+    virtual QZResult GetParentPath(TQZString& out) = 0;                                // 30
+    virtual QZResult GetPath(TQZString& out) = 0;                                      // 31
+    virtual QZResult GetBaseName(TQZString& out) = 0;                                  // 32
+    virtual QZResult SetBaseName(const TQZString& name) = 0;                           // 33
     virtual QZResult GetRelativePath(TQZString& out, const TQZString& baseFolder) = 0; // 34
     virtual QZResult SetRelativePath(const TQZString& name, const TQZString& baseFolder,
-                                     bool folder) = 0;                    // 35
-    virtual QZResult ApplyFilterType(uint32_t filterId) = 0;              // 36
-    virtual QZResult SetType(const uint32_t* code) = 0;                   // 37
-    virtual QZResult SetInfo(const TQZFileInfo& info) = 0;                // 38: system error
-    virtual QZResult SetExtension(const TQZString& extension) = 0;        // 39
-    virtual bool IsSameFile(IQZFile* other) = 0;                          // 40
-    virtual QZResult CopyTo(IQZFile* destination) = 0;                    // 41
+                                     bool folder) = 0;             // 35
+    virtual QZResult ApplyFilterType(uint32_t filterId) = 0;       // 36
+    virtual QZResult SetType(const uint32_t* code) = 0;            // 37
+    virtual QZResult SetInfo(const TQZFileInfo& info) = 0;         // 38: system error
+    virtual QZResult SetExtension(const TQZString& extension) = 0; // 39
+    virtual bool IsSameFile(IQZFile* other) = 0;                   // 40
+    virtual QZResult CopyTo(IQZFile* destination) = 0;             // 41
 
   protected:
     ~IQZFile() override = default; // only Release deletes

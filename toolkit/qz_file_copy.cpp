@@ -24,7 +24,8 @@ QZResult open_here(IQZFile* file, bool& opened)
 }
 
 // Source to destination through a buffer, from offset 0 to the source's size.
-QZResult copy_bytes(IQZFile* source, IQZFile* destination, uint8_t* buffer, uint32_t bufferSize, uint64_t& copied)
+QZResult copy_bytes(IQZFile* source, IQZFile* destination, uint8_t* buffer, uint32_t bufferSize,
+                    uint64_t& copied)
 {
     copied = 0;
     uint64_t remaining = 0;

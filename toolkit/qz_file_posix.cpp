@@ -65,7 +65,8 @@ QZResult TWIN_QZFile::SetPath(const TQZString& path, bool folder)
 {
     TQZDynamicString normal(path);
     normalize_path_separators(normal);
-    if (folder && (normal.CharCount() == 0 || normal.CharAt(int32_t(normal.CharCount()) - 1) != kQZPathSeparator))
+    if (folder &&
+        (normal.CharCount() == 0 || normal.CharAt(int32_t(normal.CharCount()) - 1) != kQZPathSeparator))
         normal.AppendChar(kQZPathSeparator);
     if (normal.ByteLength() < path.ByteLength())
         return kQZOutOfMemory;
@@ -248,7 +249,8 @@ QZResult TWIN_QZFile::SetLength(uint64_t length)
 QZResult TWIN_QZFile::GetBaseName(TQZString& out)
 {
     GetName(out);
-    const uint32_t dot = out.CharCount() == 0 ? kQZStringNotFound : out.FindCharReverse('.', int32_t(out.CharCount()));
+    const uint32_t dot =
+        out.CharCount() == 0 ? kQZStringNotFound : out.FindCharReverse('.', int32_t(out.CharCount()));
     if (dot != kQZStringNotFound)
         out.Truncate(dot);
     return kQZNoError;
@@ -259,7 +261,8 @@ QZResult TWIN_QZFile::SetBaseName(const TQZString& name)
     if (!qz_is_plain_name(name))
         return kQZBadParameter;
     const uint32_t count = path_.CharCount();
-    const uint32_t s = count == 0 ? kQZStringNotFound : path_.FindCharReverse(kQZPathSeparator, int32_t(count));
+    const uint32_t s =
+        count == 0 ? kQZStringNotFound : path_.FindCharReverse(kQZPathSeparator, int32_t(count));
     const uint32_t d = count == 0 ? kQZStringNotFound : path_.FindCharReverse('.', int32_t(count));
     const int32_t start = s == kQZStringNotFound ? 0 : int32_t(s) + 1;
     const bool hasExtension = d != kQZStringNotFound && (s == kQZStringNotFound || d > s);

@@ -61,11 +61,12 @@ TQZFileIterator::TQZFileIterator(const TQZString& folderPath, FileFilter* filter
         // so the lengths must agree too), or by identity: the same folder reached
         // through a link has another path.
         PlatFindData theirs;
-        duplicate = ++active >= kMaxActiveListings ||
-                    (folderPath_.ByteLength() == it->folderPath_.ByteLength() &&
-                     folderPath_.EqualsNoCase(it->folderPath_)) ||
-                    (known && it->folderPath_.CharCount() > 0 &&
-                     plat_file_status(it->folderPath_.Text(), true, theirs) == 0 && same_folder(mine, theirs));
+        duplicate =
+            ++active >= kMaxActiveListings ||
+            (folderPath_.ByteLength() == it->folderPath_.ByteLength() &&
+             folderPath_.EqualsNoCase(it->folderPath_)) ||
+            (known && it->folderPath_.CharCount() > 0 &&
+             plat_file_status(it->folderPath_.Text(), true, theirs) == 0 && same_folder(mine, theirs));
     }
     if (duplicate) {
         folderPath_.AssignCString("");

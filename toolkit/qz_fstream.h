@@ -73,7 +73,7 @@ class TQZfstream : public TQZiostream {
     void SeekDirect(int32_t offset, int32_t whence);
     void Release();
 
-    IQZFile* file_ = nullptr; // a reference of our own
+    IQZFile* file_ = nullptr;   // a reference of our own
     uint8_t* buffer_ = nullptr; // memmgr_alloc, owned
     int32_t bufferSize_ = 0;
     int32_t valid_ = 0;  // window bytes holding file data or written data

@@ -38,8 +38,8 @@ class TQZVolume {
     uint8_t remote = 0;
     uint8_t removable = 0;
     uint8_t ramDisk = 0;
-    uint64_t freeBytes = 0;  // available to the caller
-    uint64_t usedBytes = 0;  // total - free on the whole file system
+    uint64_t freeBytes = 0; // available to the caller
+    uint64_t usedBytes = 0; // total - free on the whole file system
     uint64_t totalBytes = 0;
     TQZDynamicString name;
 

@@ -35,7 +35,7 @@ TQZLostResourceHandler* g_lostResourceHandler = nullptr;
 
 namespace {
 
-constexpr uint32_t kStringListType = 0x53545223;  // 'STR#'
+constexpr uint32_t kStringListType = 0x53545223; // 'STR#'
 
 struct ResourceFileName {
     TQZDynamicString path;
@@ -70,8 +70,7 @@ QZResTypeList* find_type(QZResourceMap* map, uint32_t type)
     return nullptr;
 }
 
-template <class Match>
-QZResRef* find_in_type(QZResourceMap* map, uint32_t type, Match match)
+template <class Match> QZResRef* find_in_type(QZResourceMap* map, uint32_t type, Match match)
 {
     QZResTypeList* list = find_type(map, type);
     if (!list)
@@ -147,12 +146,12 @@ QZResult replace_content(IQZFile* target, const std::vector<uint8_t>& bytes)
     return err;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------- QZResource
 
-QZResult QZResource::Make(const void* data, uint32_t size, int32_t id, uint32_t type,
-                          const TQZString* name, QZResource** out)
+QZResult QZResource::Make(const void* data, uint32_t size, int32_t id, uint32_t type, const TQZString* name,
+                          QZResource** out)
 {
     auto* r = new (std::nothrow) QZResource();
     if (!r)
@@ -403,13 +402,13 @@ QZResult QZResourceFile::GetIndResource(uint32_t type, int32_t index, QZResource
 
 QZResult QZResourceFile::GetNamedResource(uint32_t type, const TQZString& name, QZResource** out, bool load)
 {
-    return Lookup(find_in_type(map_, type,
-                               [&](const QZResRef& r) {
-                                   return r.item.named &&
-                                          TQZString255(r.item.name.data(), uint32_t(r.item.name.size()))
-                                              .IsEqual(name);
-                               }),
-                  out, load);
+    return Lookup(
+        find_in_type(map_, type,
+                     [&](const QZResRef& r) {
+                         return r.item.named &&
+                                TQZString255(r.item.name.data(), uint32_t(r.item.name.size())).IsEqual(name);
+                     }),
+        out, load);
 }
 
 int32_t QZResourceFile::CountResources(uint32_t type) const
@@ -446,7 +445,7 @@ QZResult QZResourceFile::SetResAttrs(const QZResource* resource, uint8_t value)
         return kQZNoSuchResource;
     ref->item.attributes = value;
     ref->resource->attrs_ = value;
-    mapChanged_ = 1;  // attributes live in the map: they must reach the file
+    mapChanged_ = 1; // attributes live in the map: they must reach the file
     return kQZNoError;
 }
 

@@ -33,7 +33,7 @@ class QZProgress {
   public:
     virtual ~QZProgress() = default;
     virtual void SetTitle(const TQZString& title, int32_t maximum) = 0;
-    virtual void SetValue(int32_t value) = 0;  // 0..maximum
+    virtual void SetValue(int32_t value) = 0; // 0..maximum
 };
 
 // An in-memory resource. A file's resource lives while it is used or
@@ -63,7 +63,7 @@ class QZResource {
     // New id, and a new name when `name` is not null; then the file's SetResInfo.
     QZResult SetInfo(int32_t id, const TQZString* name);
 
-    uint8_t* Data() const { return data_; }  // null while not loaded
+    uint8_t* Data() const { return data_; } // null while not loaded
     uint32_t Size() const { return size_; }
     int32_t UseCount() const { return useCount_; }
     QZResourceFile* File() const { return owner_; }
@@ -73,10 +73,10 @@ class QZResource {
     QZResource() = default;
     ~QZResource();
 
-    QZResourceFile* owner_ = nullptr;  // null when detached
+    QZResourceFile* owner_ = nullptr; // null when detached
     uint32_t size_ = 0;
-    uint8_t* data_ = nullptr;          // memmgr block, owned
-    int32_t id_ = 0;                   // compared as a 16-bit signed id
+    uint8_t* data_ = nullptr; // memmgr block, owned
+    int32_t id_ = 0;          // compared as a 16-bit signed id
     uint32_t type_ = 0;
     uint32_t attrs_ = 0;
     int32_t useCount_ = 0;
@@ -103,11 +103,11 @@ class QZResourceFile {
     // Each adds one use to the resource it gives; kQZNoSuchResource when absent.
     QZResult GetResource(uint32_t type, int32_t id, QZResource** out, bool load);
     QZResult GetResourceInChain(uint32_t type, int32_t id, QZResource** out, bool load);
-    QZResult GetIndResource(uint32_t type, int32_t index, QZResource** out, bool load);  // 1-based
+    QZResult GetIndResource(uint32_t type, int32_t index, QZResource** out, bool load); // 1-based
     QZResult GetNamedResource(uint32_t type, const TQZString& name, QZResource** out, bool load);
     int32_t CountResources(uint32_t type) const;
     int32_t CountTypes() const;
-    QZResult GetIndType(uint32_t& out, int32_t index) const;  // 1-based; out 0 when out of range
+    QZResult GetIndType(uint32_t& out, int32_t index) const; // 1-based; out 0 when out of range
 
     uint8_t GetResAttrs(const QZResource* resource) const;
     QZResult SetResAttrs(const QZResource* resource, uint8_t value);
@@ -150,8 +150,8 @@ class QZResourceFile {
     // restricted) the chain; the caller releases it.
     QZResult FindStringList(int32_t listId, bool thisFileOnly, QZResource** out);
 
-    IQZFile* file_ = nullptr;          // held
-    QZResourceMap* map_ = nullptr;     // owned; null without a map
+    IQZFile* file_ = nullptr;      // held
+    QZResourceMap* map_ = nullptr; // owned; null without a map
     uint8_t mapChanged_ = 0;
     uint8_t preload_ = 0;
     uint8_t inChain_ = 0;

@@ -53,9 +53,9 @@ struct KeyTranslation {
 };
 
 constexpr KeyTranslation kKeyTranslations[] = {
-    {VK_CONTROL, 6}, {VK_MENU, 16}, {VK_PRIOR, 11},  {VK_NEXT, 12},  {VK_END, 4},
-    {VK_HOME, 1},    {VK_LEFT, 28}, {VK_UP, 30},     {VK_RIGHT, 29}, {VK_DOWN, 31},
-    {VK_INSERT, 5},  {VK_DELETE, 127}, {VK_LWIN, 14}, {VK_RWIN, 15}, {VK_APPS, 17},
+    {VK_CONTROL, 6}, {VK_MENU, 16},    {VK_PRIOR, 11}, {VK_NEXT, 12},  {VK_END, 4},
+    {VK_HOME, 1},    {VK_LEFT, 28},    {VK_UP, 30},    {VK_RIGHT, 29}, {VK_DOWN, 31},
+    {VK_INSERT, 5},  {VK_DELETE, 127}, {VK_LWIN, 14},  {VK_RWIN, 15},  {VK_APPS, 17},
 };
 
 constexpr int16_t kFunctionKey = 16;
@@ -88,7 +88,7 @@ bool read_decimal(const char*& p, int32_t& value)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 uint32_t tick_count_16()
 {
@@ -171,8 +171,8 @@ void get_memory_status(QZMemoryStatus& status)
 
 bool choose_color_dialog(OktRGBColor& color)
 {
-    const OktRGBColor start = widen_packed((uint32_t(color.red >> 8) << 16) | (uint32_t(color.green >> 8) << 8) |
-                                           uint32_t(color.blue >> 8));
+    const OktRGBColor start = widen_packed((uint32_t(color.red >> 8) << 16) |
+                                           (uint32_t(color.green >> 8) << 8) | uint32_t(color.blue >> 8));
     OktRGBColor chosen{};
     if (!OktGetColor(OktPoint{}, nullptr, &start, &chosen))
         return false;

@@ -44,8 +44,8 @@ bool clipboard_has_text();
 bool get_user_name(TQZString& string);
 
 struct QZMemoryStatus {
-    uint32_t totalPhysical = 0;  // bytes, 0xFFFFFFFF when above that
-    uint32_t available = 0;      // bytes, 0xFFFFFFFF when above that
+    uint32_t totalPhysical = 0; // bytes, 0xFFFFFFFF when above that
+    uint32_t available = 0;     // bytes, 0xFFFFFFFF when above that
 };
 void get_memory_status(QZMemoryStatus& status);
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr uint32_t kTextType = 0x54455854;   // 'TEXT'
+constexpr uint32_t kTextType = 0x54455854;     // 'TEXT'
 constexpr uint32_t kColorSetType = 0x50435354; // 'PCST'
 constexpr int32_t kLoadHeadroom = 256000;
 constexpr int32_t kCacheSpareNeeded = 64000;
@@ -134,7 +134,8 @@ OktErr TextFile::Close()
     return kOktNoErr;
 }
 
-OktErr create_file_by_name(const uint8_t* name, int16_t volume, int32_t dirID, uint32_t type, uint32_t creator)
+OktErr create_file_by_name(const uint8_t* name, int16_t volume, int32_t dirID, uint32_t type,
+                           uint32_t creator)
 {
     OktHDelete(volume, dirID, name);
     return OktHCreate(volume, dirID, name, creator, type);

@@ -26,7 +26,8 @@ struct TextFile {
 };
 
 // Deletes any file of that name, then creates it with the type and creator.
-OktErr create_file_by_name(const uint8_t* name, int16_t volume, int32_t dirID, uint32_t type, uint32_t creator);
+OktErr create_file_by_name(const uint8_t* name, int16_t volume, int32_t dirID, uint32_t type,
+                           uint32_t creator);
 // Opens (read permission: only an existing file; otherwise creating a missing
 // 'TEXT' file first); null on failure.
 TextFile* open_text_file(const uint8_t* name, int16_t volume, int32_t dirID, int8_t permission);

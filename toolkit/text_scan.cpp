@@ -19,12 +19,12 @@ struct SingleClass {
     uint8_t cls;
 };
 constexpr SingleClass kSingleClasses[] = {
-    {'+', kCharClassPlus},         {'=', kCharClassEquals},     {'-', kCharClassMinus},
-    {'*', kCharClassStar},         {'/', kCharClassSlash},      {'(', kCharClassOpenParen},
-    {')', kCharClassCloseParen},   {'%', kCharClassPercent},    {'[', kCharClassOpenBracket},
-    {']', kCharClassCloseBracket}, {'&', kCharClassAmpersand},  {'|', kCharClassBar},
-    {'>', kCharClassGreater},      {'<', kCharClassLess},       {';', kCharClassSemicolon},
-    {',', kCharClassComma},        {'"', kCharClassQuote},      {'\'', kCharClassApostrophe},
+    {'+', kCharClassPlus},         {'=', kCharClassEquals},    {'-', kCharClassMinus},
+    {'*', kCharClassStar},         {'/', kCharClassSlash},     {'(', kCharClassOpenParen},
+    {')', kCharClassCloseParen},   {'%', kCharClassPercent},   {'[', kCharClassOpenBracket},
+    {']', kCharClassCloseBracket}, {'&', kCharClassAmpersand}, {'|', kCharClassBar},
+    {'>', kCharClassGreater},      {'<', kCharClassLess},      {';', kCharClassSemicolon},
+    {',', kCharClassComma},        {'"', kCharClassQuote},     {'\'', kCharClassApostrophe},
 };
 
 const uint8_t* table()

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 struct TileMemoryHooks {
-    int32_t (*spare_bytes)();         // bytes the cache could give back now
+    int32_t (*spare_bytes)();          // bytes the cache could give back now
     int32_t (*release)(int32_t bytes); // gives back at least `bytes` if it can; returns bytes freed
     bool (*make_room)(int32_t bytes);  // frees slots until the heap has bytes + 100000 free
 };

@@ -78,7 +78,7 @@ void load_small_font_once()
         load_ui_small_font_setting(g_uiSmallFontNumber, g_uiSmallFontSize);
 }
 
-}  // namespace
+} // namespace
 
 void load_ui_font_setting(int16_t& fontNumber, int16_t& size)
 {

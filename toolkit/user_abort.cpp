@@ -31,11 +31,11 @@ bool abort_key_pending()
     return false;
 }
 
-}  // namespace
+} // namespace
 
 bool user_abort_requested()
 {
-    (void)OktStillDown();  // lets the layer take pending input into the queue
+    (void)OktStillDown(); // lets the layer take pending input into the queue
     if (!abort_key_pending())
         return user_cancelled != 0;
     OktEventRecord event;

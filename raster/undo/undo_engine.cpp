@@ -92,7 +92,8 @@ OktRect whole(const FloaterRecord* record)
 
 bool is_raster_layer(const FloaterRecord* layer)
 {
-    return layer->type == kFloaterImage || layer->type == kFloaterWaterColor || layer->type == kFloaterLiquidInk;
+    return layer->type == kFloaterImage || layer->type == kFloaterWaterColor ||
+           layer->type == kFloaterLiquidInk;
 }
 
 } // namespace
@@ -104,8 +105,8 @@ bool undo_begin(DocumentRecord* document, int16_t kind, int16_t label)
         return false;
     if (undo_kind_has_pixels(record)) {
         record->building = 1;
-        const bool made = tile_grid_init_like(&record->colour_snapshot, record, document->width, document->height,
-                                              &document->color_plane);
+        const bool made = tile_grid_init_like(&record->colour_snapshot, record, document->width,
+                                              document->height, &document->color_plane);
         record->building = 0;
         if (!made) {
             abandon(record);

@@ -60,7 +60,7 @@ bool undo_note_group(FloaterRecord* group);
 // What undo_note_layer_pixels keeps.
 struct UndoPixelsRequest {
     FloaterRecord* layer;
-    OktRect rect;                    // layer coordinates
+    OktRect rect; // layer coordinates
     uint8_t snapshot_now;
     uint8_t keep_geometry;
     uint8_t keep_colour;

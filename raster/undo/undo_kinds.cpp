@@ -12,8 +12,8 @@ namespace {
 using Exchange = bool (*)(UndoRecord& record);
 
 struct KindRow {
-    int16_t after;      // the kind after one exchange
-    Exchange exchange;  // null: the kind's objects do not exist yet
+    int16_t after;     // the kind after one exchange
+    Exchange exchange; // null: the kind's objects do not exist yet
 };
 
 // Kind 23: the document's resolution (a 32-bit float) against the saved 64-bit one.
@@ -30,47 +30,47 @@ bool swap_resolution(UndoRecord& record)
 
 // Indexed by kind; row 0 and row 29 are never exchanged.
 constexpr KindRow kKinds[kUndoLastKind + 1] = {
-    {0, nullptr},                 // 0: not a kind
-    {1, undo_swap_pixels},        // UNDO_PIXELS
-    {2, nullptr},                 // UNDO_SELECTION: paths and selection state
-    {4, nullptr},                 // UNDO_LAYER_ADDED: layer tree
-    {3, nullptr},                 // UNDO_LAYER_REMOVED
-    {5, nullptr},                 // UNDO_LAYER_ORDER
-    {7, nullptr},                 // UNDO_PIXELS_LAYER_ADDED
-    {6, nullptr},                 // UNDO_PIXELS_LAYER_REMOVED
-    {8, nullptr},                 // UNDO_LAYER_REPLACED
-    {10, nullptr},                // UNDO_PIXELS_LAYERS_BACK
-    {9, nullptr},                 // UNDO_PIXELS_LAYERS_DROPPED
-    {11, nullptr},                // UNDO_LAYERS_SWAPPED
-    {13, nullptr},                // UNDO_UNGROUPED
-    {12, nullptr},                // UNDO_GROUPED
-    {15, nullptr},                // UNDO_GROUP_OUT
-    {14, nullptr},                // UNDO_GROUP_IN
-    {16, nullptr},                // UNDO_LAYER_ATTRIBUTES
-    {17, nullptr},                // UNDO_MASK_VIEW
-    {18, nullptr},                // UNDO_OPACITY
-    {19, nullptr},                // UNDO_FEATHER
-    {20, nullptr},                // UNDO_METHODS
-    {21, undo_swap_canvas_size},   // UNDO_CANVAS_SIZE
-    {22, undo_swap_resize},       // UNDO_RESIZE
-    {23, swap_resolution},        // UNDO_RESOLUTION
-    {25, nullptr},                // UNDO_TILES_LAID: mosaic
-    {24, nullptr},                // UNDO_TILES_ERASED
-    {26, nullptr},                // UNDO_TILE_COLOURS
-    {27, undo_swap_pixels},       // UNDO_MOSAIC_PIXELS
-    {28, nullptr},                // UNDO_GROUT_COLOUR
-    {29, nullptr},                // never opened
-    {31, nullptr},                // UNDO_OBJECTS: shapes, text, plug-in layers
-    {30, nullptr},                // UNDO_OBJECTS_UNDONE
-    {32, nullptr},                // UNDO_SHAPE_ATTRIBUTES
-    {34, nullptr},                // UNDO_MASK_ADDED: user masks
-    {33, nullptr},                // UNDO_MASK_REMOVED
-    {35, nullptr},                // UNDO_MASK_ATTRIBUTES
-    {37, nullptr},                // UNDO_LAYER_MASK_ADDED: layer masks
-    {36, nullptr},                // UNDO_LAYER_MASK_REMOVED
-    {39, nullptr},                // UNDO_MASK_FROM_ALPHA_UNDONE
-    {38, nullptr},                // UNDO_MASK_FROM_ALPHA
-    {40, undo_swap_layer_mask_applied},  // UNDO_LAYER_MASK_APPLIED
+    {0, nullptr},                       // 0: not a kind
+    {1, undo_swap_pixels},              // UNDO_PIXELS
+    {2, nullptr},                       // UNDO_SELECTION: paths and selection state
+    {4, nullptr},                       // UNDO_LAYER_ADDED: layer tree
+    {3, nullptr},                       // UNDO_LAYER_REMOVED
+    {5, nullptr},                       // UNDO_LAYER_ORDER
+    {7, nullptr},                       // UNDO_PIXELS_LAYER_ADDED
+    {6, nullptr},                       // UNDO_PIXELS_LAYER_REMOVED
+    {8, nullptr},                       // UNDO_LAYER_REPLACED
+    {10, nullptr},                      // UNDO_PIXELS_LAYERS_BACK
+    {9, nullptr},                       // UNDO_PIXELS_LAYERS_DROPPED
+    {11, nullptr},                      // UNDO_LAYERS_SWAPPED
+    {13, nullptr},                      // UNDO_UNGROUPED
+    {12, nullptr},                      // UNDO_GROUPED
+    {15, nullptr},                      // UNDO_GROUP_OUT
+    {14, nullptr},                      // UNDO_GROUP_IN
+    {16, nullptr},                      // UNDO_LAYER_ATTRIBUTES
+    {17, nullptr},                      // UNDO_MASK_VIEW
+    {18, nullptr},                      // UNDO_OPACITY
+    {19, nullptr},                      // UNDO_FEATHER
+    {20, nullptr},                      // UNDO_METHODS
+    {21, undo_swap_canvas_size},        // UNDO_CANVAS_SIZE
+    {22, undo_swap_resize},             // UNDO_RESIZE
+    {23, swap_resolution},              // UNDO_RESOLUTION
+    {25, nullptr},                      // UNDO_TILES_LAID: mosaic
+    {24, nullptr},                      // UNDO_TILES_ERASED
+    {26, nullptr},                      // UNDO_TILE_COLOURS
+    {27, undo_swap_pixels},             // UNDO_MOSAIC_PIXELS
+    {28, nullptr},                      // UNDO_GROUT_COLOUR
+    {29, nullptr},                      // never opened
+    {31, nullptr},                      // UNDO_OBJECTS: shapes, text, plug-in layers
+    {30, nullptr},                      // UNDO_OBJECTS_UNDONE
+    {32, nullptr},                      // UNDO_SHAPE_ATTRIBUTES
+    {34, nullptr},                      // UNDO_MASK_ADDED: user masks
+    {33, nullptr},                      // UNDO_MASK_REMOVED
+    {35, nullptr},                      // UNDO_MASK_ATTRIBUTES
+    {37, nullptr},                      // UNDO_LAYER_MASK_ADDED: layer masks
+    {36, nullptr},                      // UNDO_LAYER_MASK_REMOVED
+    {39, nullptr},                      // UNDO_MASK_FROM_ALPHA_UNDONE
+    {38, nullptr},                      // UNDO_MASK_FROM_ALPHA
+    {40, undo_swap_layer_mask_applied}, // UNDO_LAYER_MASK_APPLIED
 };
 
 constexpr int16_t kNeverOpened = 29;
@@ -83,8 +83,7 @@ bool is_kind(int16_t kind)
 // Nodes a search below `node` may descend into: groups and image layers with children.
 bool has_branches(const FloaterRecord* node)
 {
-    return node->type == kFloaterGroup ||
-           (node->type == kFloaterImage && !list_is_empty(&node->floaters));
+    return node->type == kFloaterGroup || (node->type == kFloaterImage && !list_is_empty(&node->floaters));
 }
 
 bool branch_holds(const FloaterRecord* node, const FloaterRecord* layer)
@@ -99,7 +98,7 @@ bool branch_holds(const FloaterRecord* node, const FloaterRecord* layer)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 OktRect& undo_changed_area()
 {

@@ -67,9 +67,9 @@ constexpr int16_t UNDO_LAYER_MASK_APPLIED = 40;
 constexpr int16_t kUndoMaskTileWidth = 960;
 
 enum UndoSwapResult : int16_t {
-    kUndoSwapDone = 0,          // exchanged; the kind switched to its opposite where it has one
-    kUndoSwapNothing = 1,       // kind 29 or outside 1..40: nothing to exchange
-    kUndoSwapNotAvailable = 2,  // the kind's objects do not exist yet: nothing changed
+    kUndoSwapDone = 0,         // exchanged; the kind switched to its opposite where it has one
+    kUndoSwapNothing = 1,      // kind 29 or outside 1..40: nothing to exchange
+    kUndoSwapNotAvailable = 2, // the kind's objects do not exist yet: nothing changed
 };
 
 // The kind a record of `kind` has after one exchange; `kind` itself for kinds

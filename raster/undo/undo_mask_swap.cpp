@@ -34,7 +34,7 @@ void swap_plane_rows(TileGrid& a, TileGrid& b, uint32_t* row_a, uint32_t* row_b,
     }
 }
 
-}  // namespace
+} // namespace
 
 bool undo_swap_layer_mask_applied(UndoRecord& record)
 {

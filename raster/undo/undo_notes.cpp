@@ -13,8 +13,7 @@ namespace {
 
 // A zeroed entry of type `type` about `object` for the newest record, or null
 // when there is no record or no memory.
-template <class Entry>
-Entry* new_entry(int16_t type, void* object, UndoRecord** record_out)
+template <class Entry> Entry* new_entry(int16_t type, void* object, UndoRecord** record_out)
 {
     UndoRecord* record = undo_newest_record();
     if (record == nullptr)

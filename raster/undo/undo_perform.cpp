@@ -129,10 +129,9 @@ int16_t script_undo(int16_t operation, ScriptSession* session, ScriptParseState*
 
 int16_t script_redo(int16_t operation, ScriptSession* session, ScriptParseState* parse, const char*)
 {
-    return script_command(operation, session, parse, kRedoToken, kRedoTokenFlags, script_redo, "redo\n",
-                          [] {
-                              DocumentRecord* document = g_front_document;
-                              if (document != nullptr && !list_is_empty(&document->redo_list))
-                                  redo_perform();
-                          });
+    return script_command(operation, session, parse, kRedoToken, kRedoTokenFlags, script_redo, "redo\n", [] {
+        DocumentRecord* document = g_front_document;
+        if (document != nullptr && !list_is_empty(&document->redo_list))
+            redo_perform();
+    });
 }

@@ -110,7 +110,7 @@ bool needs_missing_objects(const UndoRecord& record, bool canvas)
     return canvas && record.selection_step && record.mask_record == nullptr;
 }
 
-}  // namespace
+} // namespace
 
 bool undo_swap_pixels(UndoRecord& record)
 {

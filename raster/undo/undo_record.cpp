@@ -17,7 +17,7 @@ UndoRecord* barrier_redo = nullptr;
 
 namespace {
 
-UndoRecord* g_pool = nullptr;        // kUndoPoolSize records
+UndoRecord* g_pool = nullptr; // kUndoPoolSize records
 CircularList g_free_list;
 int16_t g_levels = kUndoDefaultLevels;
 
@@ -46,8 +46,7 @@ void zero(UndoRecord* record)
 
 // Hands every node of an entry list to `release`, which disposes it, and empties the list.
 // Lists that were never set up (a zero head) are skipped.
-template <class Release>
-void drain(CircularList* head, Release release)
+template <class Release> void drain(CircularList* head, Release release)
 {
     if (head->next == nullptr)
         return;
@@ -58,8 +57,7 @@ void drain(CircularList* head, Release release)
     }
 }
 
-template <class Entry>
-Entry* entry_of(CircularList* node)
+template <class Entry> Entry* entry_of(CircularList* node)
 {
     return reinterpret_cast<Entry*>(node);
 }
@@ -151,8 +149,7 @@ void release_shape_entry(CircularList* node)
 
 // The in-pool record with the smallest stamp below `limit` that `eligible`
 // accepts, or null.
-template <class Eligible>
-UndoRecord* oldest_below(uint32_t limit, Eligible eligible)
+template <class Eligible> UndoRecord* oldest_below(uint32_t limit, Eligible eligible)
 {
     UndoRecord* oldest = nullptr;
     for (int16_t i = 0; i < kUndoPoolSize; ++i) {

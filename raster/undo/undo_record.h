@@ -25,8 +25,8 @@
 struct DocumentRecord;
 struct FloaterRecord;
 
-constexpr int16_t kUndoPoolSize = 32;        // records in the pool block
-constexpr int16_t kUndoDefaultLevels = 5;    // undo_levels before the preferences set it
+constexpr int16_t kUndoPoolSize = 32;     // records in the pool block
+constexpr int16_t kUndoDefaultLevels = 5; // undo_levels before the preferences set it
 constexpr int16_t kUndoFirstKind = 1;
 constexpr int16_t kUndoLastKind = 40;
 
@@ -57,8 +57,8 @@ struct UndoObjectEntry {
 
 // Types 0, 1 and 2.
 struct UndoLinkEntry : UndoObjectEntry {
-    void* position;                  // predecessor (types 1, 2); 0 while linked (type 0)
-    void* counterpart;               // the object replaced, or 0 (types 0, 1)
+    void* position;    // predecessor (types 1, 2); 0 while linked (type 0)
+    void* counterpart; // the object replaced, or 0 (types 0, 1)
 };
 
 // Type 3: a layer moved by (dh, dv).
@@ -73,7 +73,7 @@ struct UndoShapeOffsetEntry : UndoObjectEntry {
 
 // Type 5: a layer's pending transform.
 struct UndoTransformEntry : UndoObjectEntry {
-    void* transform;                 // the layer's pending transform data
+    void* transform; // the layer's pending transform data
     uint8_t transform_flag;
     uint8_t zero;
     int16_t companion_a, companion_b;
@@ -100,13 +100,13 @@ struct UndoPluginDataEntry : UndoObjectEntry {
 // Types 9 and 10: text inserted into or deleted from a text layer.
 struct UndoTextEntry : UndoObjectEntry {
     int16_t position;
-    int16_t end;                     // -1 for an insertion
-    char* text;                      // C string copy (OktNewPtr)
+    int16_t end; // -1 for an insertion
+    char* text;  // C string copy (OktNewPtr)
 };
 
 // Types 11 and 12: the text engine's parameters and curve (its own layouts).
 struct UndoTextBlockEntry : UndoObjectEntry {
-    void* block;                     // type 12: the curve data (OktNewPtr)
+    void* block; // type 12: the curve data (OktNewPtr)
 };
 
 // Type 13: plane snapshots; never exchanged.
@@ -119,26 +119,26 @@ struct UndoPlanesEntry : UndoObjectEntry {
 struct UndoOrderEntry {
     CircularList link;
     FloaterRecord* layer;
-    FloaterRecord* predecessor;      // or the layer that takes its place
+    FloaterRecord* predecessor; // or the layer that takes its place
 };
 
 // On `layer_entries`: one per layer or mask a canvas-size or resize step changed.
 struct UndoLayerEntry {
     CircularList link;
-    uint8_t extend_flag;             // handed to the plane extension of a canvas-size step
+    uint8_t extend_flag; // handed to the plane extension of a canvas-size step
     FloaterRecord* layer;
-    void* mask;                      // 0 for a layer
+    void* mask; // 0 for a layer
     int16_t height, width;
-    TileGrid colour;                 // or the mask plane
-    TileGrid rendered;               // rendered copy of a plug-in layer
+    TileGrid colour;   // or the mask plane
+    TileGrid rendered; // rendered copy of a plug-in layer
     TileGrid third, second, fourth;
-    CircularList annotations;        // 50-byte copies
+    CircularList annotations; // 50-byte copies
     CircularList paths;
     CircularList mosaic_tiles;
     CircularList mosaic_buckets;
     OktRect selection_rect;
     int32_t mosaic_a, mosaic_b;
-    int16_t dh, dv;                  // canvas-size offsets
+    int16_t dh, dv; // canvas-size offsets
     int16_t origin_h, origin_v;
     OktRect bounds;
     int32_t mask_position_h, mask_position_v;
@@ -150,15 +150,15 @@ struct UndoShapePointsEntry {
     void* shape;
     uint32_t flags;
     int16_t point_count;
-    OktHandle points;                // (count + 1) x 40 bytes
+    OktHandle points; // (count + 1) x 40 bytes
     OktRect bounds;
-    IntRect extent;                  // 16.16
+    IntRect extent; // 16.16
 };
 
 // On `attribute_entries`.
 struct UndoAttributeEntry {
     CircularList link;
-    void* object;                    // shape or layer
+    void* object; // shape or layer
     uint32_t flags;
     uint8_t name[32];
     uint8_t byte_a, byte_b;
@@ -180,8 +180,8 @@ struct UndoMosaicEntry {
 
 // One pool element; every field is zero when a record is handed out.
 struct UndoRecord {
-    CircularList link;               // free list, undo list or redo list
-    uint32_t stamp;                  // OktTickCount at opening; smallest = oldest
+    CircularList link; // free list, undo list or redo list
+    uint32_t stamp;    // OktTickCount at opening; smallest = oldest
     uint8_t is_layer;
     uint8_t cells_only;
     uint8_t saved_view_2, saved_view_1;
@@ -189,29 +189,29 @@ struct UndoRecord {
     uint8_t in_pool;
     uint8_t primary;
     uint8_t has_alternate;
-    uint8_t building;                // snapshots being set up: never given up for memory
+    uint8_t building; // snapshots being set up: never given up for memory
     uint8_t keeps_plane2, keeps_plane3, keeps_plane4;
-    uint8_t copy_on_write;           // snapshot cells share live swap slots until closed
-    int16_t kind;                    // 1 to 40
-    int16_t label;                   // entry of string list 17
-    OktHandle name;                  // counted string shown instead of the label, or null
+    uint8_t copy_on_write; // snapshot cells share live swap slots until closed
+    int16_t kind;          // 1 to 40
+    int16_t label;         // entry of string list 17
+    OktHandle name;        // counted string shown instead of the label, or null
     DocumentRecord* document;
-    FloaterRecord* target;           // the document (canvas steps) or the layer
-    int16_t saved_height, saved_width;       // kind 16: move distance h, v
+    FloaterRecord* target;             // the document (canvas steps) or the layer
+    int16_t saved_height, saved_width; // kind 16: move distance h, v
     int16_t saved_content_h, saved_content_v;
     int16_t saved_origin_h, saved_origin_v;
-    TileGrid colour_snapshot;        // colour plane, or the mask plane of mask_record
+    TileGrid colour_snapshot; // colour plane, or the mask plane of mask_record
     TileGrid plane2_snapshot, plane3_snapshot, plane4_snapshot;
     void* mask_record;
     void* mask_neighbour;
     void* kept_mask;
-    int32_t stroke_point[2];         // 16.16 h, v
+    int32_t stroke_point[2]; // 16.16 h, v
     CircularList paths;
     FloaterRecord* layer;
     FloaterRecord* neighbour;
     OktRect saved_bounds;
-    OktRect saved_selection_rect;    // empty: not kept
-    OktRect saved_marquee_bounds;    // empty: not kept
+    OktRect saved_selection_rect; // empty: not kept
+    OktRect saved_marquee_bounds; // empty: not kept
     CircularList kept_layers;
     CircularList order_entries;
     CircularList layer_entries;
@@ -228,12 +228,12 @@ struct UndoRecord {
     uint8_t saved_mask_polarity;
     int16_t saved_mask_display;
     uint32_t saved_mask_colour;
-    uint8_t saved_mask_name[64];     // Str63
+    uint8_t saved_mask_name[64]; // Str63
     void* attr_mask;
     uint8_t saved_mask_flag;
     void* saved_layer_mask;
     void* attr_layer_mask;
-    TileGrid layer_copy;             // kind 40
+    TileGrid layer_copy; // kind 40
 };
 
 // The record that holds the list link `node`.
@@ -275,11 +275,11 @@ extern UndoRecord* barrier_redo;
 
 // ---- queries ---------------------------------------------------------------
 
-bool undo_kind_has_pixels(const UndoRecord* record);   // kinds 1, 6, 7, 9, 10, 27
+bool undo_kind_has_pixels(const UndoRecord* record); // kinds 1, 6, 7, 9, 10, 27
 bool undo_keeps_plane2(const UndoRecord* record);
 bool undo_keeps_plane3(const UndoRecord* record);
 bool undo_keeps_plane4(const UndoRecord* record);
-bool undo_kind_keeps_layer(const UndoRecord* record);  // kinds 4, 7, 8
+bool undo_kind_keeps_layer(const UndoRecord* record); // kinds 4, 7, 8
 bool undo_kind_is_34(const UndoRecord* record);
 
 // The newest record of the front document's undo list, or null.
@@ -296,8 +296,8 @@ void undo_failure_raise();
 // ---- snapshots -------------------------------------------------------------
 
 // Saves tiles rows r0..r1, columns c0..c1 (inclusive) of `live` into `snapshot`.
-[[nodiscard]] bool undo_snapshot_tiles(UndoRecord* record, TileGrid* live, TileGrid* snapshot,
-                                       int16_t r0, int16_t c0, int16_t r1, int16_t c1);
+[[nodiscard]] bool undo_snapshot_tiles(UndoRecord* record, TileGrid* live, TileGrid* snapshot, int16_t r0,
+                                       int16_t c0, int16_t r1, int16_t c1);
 // Saves a picture rectangle of the target's kept planes into the newest record.
 bool undo_save_area(DocumentRecord* document, FloaterRecord* target, const OktRect& rect, uint8_t mask);
 // Called by row writers before a write changes tile (column, row) of `grid`:

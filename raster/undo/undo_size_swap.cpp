@@ -17,10 +17,9 @@
 
 namespace {
 
-template <typename Entry, typename Visit>
-void for_each_entry(CircularList& list, Visit visit)
+template <typename Entry, typename Visit> void for_each_entry(CircularList& list, Visit visit)
 {
-    if (list.next == nullptr)  // never set up: no entries
+    if (list.next == nullptr) // never set up: no entries
         return;
     for (CircularList* node = list.next; node != &list; node = node->next)
         visit(*reinterpret_cast<Entry*>(node));
@@ -142,7 +141,7 @@ void recompute_top_groups(DocumentRecord& document)
     }
 }
 
-}  // namespace
+} // namespace
 
 bool undo_swap_canvas_size(UndoRecord& record)
 {

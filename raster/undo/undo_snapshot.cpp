@@ -44,7 +44,10 @@ bool copy_tile(TileGrid* live, TileGrid* snapshot, int16_t column, int16_t row, 
 // for them may give up old steps, and never this one.
 class BuildingScope {
   public:
-    explicit BuildingScope(UndoRecord* record) : record_(record), was_(record->building) { record->building = 1; }
+    explicit BuildingScope(UndoRecord* record) : record_(record), was_(record->building)
+    {
+        record->building = 1;
+    }
     ~BuildingScope() { record_->building = was_; }
     BuildingScope(const BuildingScope&) = delete;
     BuildingScope& operator=(const BuildingScope&) = delete;
@@ -121,7 +124,8 @@ bool undo_save_area(DocumentRecord* document, FloaterRecord* target, const OktRe
 {
     if (document->undo_off)
         return false;
-    UndoRecord* record = list_is_empty(&document->undo_list) ? nullptr : undo_record_of(document->undo_list.next);
+    UndoRecord* record =
+        list_is_empty(&document->undo_list) ? nullptr : undo_record_of(document->undo_list.next);
     if (record == nullptr || target == nullptr)
         return false;
     const int16_t top = std::max<int16_t>(rect.top, 0);
@@ -138,7 +142,8 @@ bool undo_save_area(DocumentRecord* document, FloaterRecord* target, const OktRe
         if (plane == nullptr)
             return false;
         return undo_snapshot_tiles(record, plane, &record->colour_snapshot, r0,
-                                   int16_t(left / kUndoMaskTileWidth), r1, last_tile(right, kUndoMaskTileWidth));
+                                   int16_t(left / kUndoMaskTileWidth), r1,
+                                   last_tile(right, kUndoMaskTileWidth));
     }
     const int16_t c0 = int16_t(left / kTileSide);
     const int16_t c1 = last_tile(right, kTileSide);
@@ -158,7 +163,8 @@ bool undo_save_area(DocumentRecord* document, FloaterRecord* target, const OktRe
     return saved;
 }
 
-void undo_save_tile_before_write(TileGrid* grid, int16_t column, int16_t row, uint8_t save, TileGrid* snapshot)
+void undo_save_tile_before_write(TileGrid* grid, int16_t column, int16_t row, uint8_t save,
+                                 TileGrid* snapshot)
 {
     if (!save) {
         (void)tile_grid_get_tile(grid, column, row, 1, 0);
@@ -227,7 +233,8 @@ void undo_return_record_tiles(UndoRecord* record)
         if (plane.keeps)
             undo_return_unchanged_tiles(plane.snapshot);
     if (record->object_entries.next != nullptr) {
-        for (CircularList* node = record->object_entries.next; node != &record->object_entries; node = node->next) {
+        for (CircularList* node = record->object_entries.next; node != &record->object_entries;
+             node = node->next) {
             auto* entry = reinterpret_cast<UndoObjectEntry*>(node);
             if (entry->type != UNDO_ENTRY_PIXELS)
                 continue;

@@ -15,7 +15,7 @@ TEST(ColorPicker, AnswersFromTheReplyQueueInOrder)
     EXPECT_EQ(OktHeadlessLastColorShown(), start);
 
     out = OktRGBColor{7, 7, 7};
-    EXPECT_FALSE(OktGetColor(OktPoint{}, nullptr, &start, &out));  // cancelled
-    EXPECT_FALSE(OktGetColor(OktPoint{}, nullptr, &start, &out));  // nothing queued
+    EXPECT_FALSE(OktGetColor(OktPoint{}, nullptr, &start, &out)); // cancelled
+    EXPECT_FALSE(OktGetColor(OktPoint{}, nullptr, &start, &out)); // nothing queued
     EXPECT_EQ(out, (OktRGBColor{7, 7, 7}));
 }

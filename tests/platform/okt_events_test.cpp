@@ -18,13 +18,13 @@ class EventQueue : public testing::Test {
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(EventQueue, RawKeysBecomeEventsWhenTheLayerTakesInput)
 {
     OktHeadlessPostKey(0x2F, '.', kOktCmdKey | kOktShiftKey, true);
     OktHeadlessPostKey(0x2F, '.', 0, false);
-    EXPECT_EQ(queued(), 0);  // not taken yet
+    EXPECT_EQ(queued(), 0); // not taken yet
     EXPECT_FALSE(OktStillDown());
     ASSERT_EQ(queued(), 2);
 

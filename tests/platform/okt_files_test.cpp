@@ -22,7 +22,7 @@ std::string as_text(const uint8_t* counted)
 
 // A fresh folder made the default folder for the test; the old default comes back after.
 class OktFiles : public DefaultFolderTest {
-protected:
+  protected:
     void write_file(const std::string& name, const std::string& content)
     {
         ASSERT_TRUE(write_file_bytes(folder_ / name, content));
@@ -46,7 +46,8 @@ TEST_F(OktFiles, DefaultFolderIsTheRegisteredFolder)
 TEST_F(OktFiles, CreateWriteReadAndEndOfFile)
 {
     ASSERT_EQ(OktHCreate(volume_, dir_, Counted("a.txt"), kOktCreatorProgram, OktFourCC("TEXT")), kOktNoErr);
-    EXPECT_EQ(OktHCreate(volume_, dir_, Counted("a.txt"), kOktCreatorProgram, OktFourCC("TEXT")), kOktDuplicateName);
+    EXPECT_EQ(OktHCreate(volume_, dir_, Counted("a.txt"), kOktCreatorProgram, OktFourCC("TEXT")),
+              kOktDuplicateName);
     int16_t ref = 0;
     ASSERT_EQ(OktHOpen(volume_, dir_, Counted("a.txt"), kOktPermReadWrite, &ref), kOktNoErr);
     int32_t count = 5;
@@ -94,7 +95,7 @@ TEST_F(OktFiles, PositionedBlockTransfersLeaveTheNewPosition)
     pb.posMode = kOktFromStart | kOktNewLineMode | ('\r' << 8);
     pb.posOffset = 4;
     EXPECT_EQ(OktPBReadSync(&pb), kOktNoErr);
-    EXPECT_EQ(pb.actCount, 4);   // "two\r"
+    EXPECT_EQ(pb.actCount, 4); // "two\r"
     EXPECT_EQ(std::string(buffer, 4), "two\r");
     EXPECT_EQ(pb.posOffset, 8);
     pb.posMode = kOktFromStart;
@@ -247,17 +248,28 @@ TEST_F(OktFiles, PathsSetTheDefaultFolderAndReplyNamesAWorkingDirectory)
 TEST(OktFileTypeFromName, ExtensionRule)
 {
     static const OktFileTypeEntry table[] = {
-        {OktFourCC("TIFF"), "TIF", "TIFF", "", {}}, {OktFourCC("JPEG"), "JPG", "JPEG", "", {}}, {OktFourCC("ONE "), "B", "", "", {}},
-        {OktFourCC("FIVE"), "ABCDE", "", "", {}},   {0, "???", "", "", {}},
+        {OktFourCC("TIFF"), "TIF", "TIFF", "", {}},
+        {OktFourCC("JPEG"), "JPG", "JPEG", "", {}},
+        {OktFourCC("ONE "), "B", "", "", {}},
+        {OktFourCC("FIVE"), "ABCDE", "", "", {}},
+        {0, "???", "", "", {}},
     };
     struct Case {
         const char* name;
         uint32_t want;
     };
     const Case cases[] = {
-        {"picture.tif", OktFourCC("TIFF")}, {"photo.jpeg", OktFourCC("JPEG")}, {"x.Tiff", OktFourCC("TIFF")}, {"a.b", OktFourCC("ONE ")},
-        {".b", 0},               {"readme", 0},         {"f.abcde", OktFourCC("FIVE")}, {"f.abcdef", 0},
-        {".tif", 0},             {"a.tif.", 0},         {"", 0},
+        {"picture.tif", OktFourCC("TIFF")},
+        {"photo.jpeg", OktFourCC("JPEG")},
+        {"x.Tiff", OktFourCC("TIFF")},
+        {"a.b", OktFourCC("ONE ")},
+        {".b", 0},
+        {"readme", 0},
+        {"f.abcde", OktFourCC("FIVE")},
+        {"f.abcdef", 0},
+        {".tif", 0},
+        {"a.tif.", 0},
+        {"", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(OktFileTypeFromName(table, Counted(c.name)), c.want) << c.name;
@@ -269,7 +281,7 @@ TEST(OktOptionBits, MaskedUpdatesOfBothWords)
     OktSetOptionBits(0x10000, 0x10000, 0x100, 0x100);
     EXPECT_EQ(OktGetOptionBits(0) & 0x10000, 0x10000u);
     EXPECT_EQ(OktGetOptionBits(1) & 0x100, 0x100u);
-    OktSetOptionBits(0x10000, 0, 0, 0xFFFF);   // a zero mask changes nothing
+    OktSetOptionBits(0x10000, 0, 0, 0xFFFF); // a zero mask changes nothing
     EXPECT_EQ(OktGetOptionBits(0) & 0x10000, 0u);
     EXPECT_EQ(OktGetOptionBits(1) & 0x100, 0x100u);
     OktSetOptionBits(0xFFFFFFFF, first, 0xFFFFFFFF, second);

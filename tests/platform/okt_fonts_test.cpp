@@ -42,7 +42,7 @@ constexpr std::string_view kLong = "The quick brown fox jumps over the lazy dog 
 
 // Each test measures in a port of its own and leaves the current port as it found it.
 class OktFonts : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         OktGetPort(&saved_);
@@ -54,7 +54,7 @@ protected:
     OktPort* saved_ = nullptr;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(OktFonts, WidthsAreTheFontsAdvancesAtTwelvePoints)
 {
@@ -65,15 +65,15 @@ TEST_F(OktFonts, WidthsAreTheFontsAdvancesAtTwelvePoints)
         int16_t want;
     };
     const Case cases[] = {
-        {'W', 16},   // 2025 units: 15.8
-        {'i', 4},    // 569: 4.4
-        {' ', 5},    // 651: 5.1
-        {0xA0, 5},   // no-break space, 651
-        {0x80, 10},  // euro sign, 1303: 10.2
-        {0x85, 16},  // ellipsis, 2048
-        {0x96, 8},   // en dash, 1024
-        {0x97, 16},  // em dash, 2048
-        {0x81, 16},  // undefined byte: the replacement character, 2100: 16.4
+        {'W', 16},  // 2025 units: 15.8
+        {'i', 4},   // 569: 4.4
+        {' ', 5},   // 651: 5.1
+        {0xA0, 5},  // no-break space, 651
+        {0x80, 10}, // euro sign, 1303: 10.2
+        {0x85, 16}, // ellipsis, 2048
+        {0x96, 8},  // en dash, 1024
+        {0x97, 16}, // em dash, 2048
+        {0x81, 16}, // undefined byte: the replacement character, 2100: 16.4
     };
     OktTextFont(0);
     OktTextSize(12);
@@ -89,8 +89,8 @@ TEST_F(OktFonts, StringWidthIsTheSumOfItsCharacters)
         int16_t font, size;
         uint8_t face;
     };
-    const Style styles[] = {{0, 12, 0}, {1, 9, 0}, {3, 0, 0}, {21, 14, kOktBold},
-                            {0, 10, kOktItalic}, {4, 31, kOktBold | kOktItalic}};
+    const Style styles[] = {{0, 12, 0},         {1, 9, 0},           {3, 0, 0},
+                            {21, 14, kOktBold}, {0, 10, kOktItalic}, {4, 31, kOktBold | kOktItalic}};
     for (const Style& s : styles) {
         OktTextFont(s.font);
         OktTextSize(s.size);
@@ -199,8 +199,8 @@ TEST_F(OktFonts, CallsSetTheCurrentPortAndMeasureInIt)
 // fonts, measures, and exits 0 when both widths are 0.
 [[noreturn]] void measure_without_fonts()
 {
-    const std::filesystem::path config = std::filesystem::temp_directory_path() /
-                                         ("okt_fonts_no_fonts_" + std::to_string(getpid()) + ".conf");
+    const std::filesystem::path config =
+        std::filesystem::temp_directory_path() / ("okt_fonts_no_fonts_" + std::to_string(getpid()) + ".conf");
     std::FILE* file = std::fopen(config.c_str(), "w");
     if (!file)
         std::_Exit(2);

@@ -21,14 +21,18 @@ TEST(OktGeometry, OffsetAndInsetWrapAt16Bits)
     OktRect r = R(0, 0, 10, 10);
     OktOffsetRect(&r, 5, -3);
     EXPECT_EQ(r, R(-3, 5, 7, 15));
-    OktInsetRect(&r, -2, 1);  // negative grows
+    OktInsetRect(&r, -2, 1); // negative grows
     EXPECT_EQ(r, R(-2, 3, 6, 17));
     OktRect edge = R(0, 32767, 1, 32767);
     OktOffsetRect(&edge, 1, 0);
     EXPECT_EQ(edge.left, -32768);
 }
 
-struct SectCase { const char* name; OktRect a, b, want; bool nonEmpty; };
+struct SectCase {
+    const char* name;
+    OktRect a, b, want;
+    bool nonEmpty;
+};
 const SectCase kSectCases[] = {
     {"overlap", R(0, 0, 10, 10), R(5, 5, 20, 20), R(5, 5, 10, 10), true},
     {"touching_edges_are_empty", R(0, 0, 10, 10), R(0, 10, 10, 20), R(0, 0, 0, 0), false},
@@ -90,4 +94,4 @@ TEST(OktGeometry, PointWordPacksVerticalHigh)
     EXPECT_EQ(OktPointFromWord(0xFFFE0003u), (OktPoint{-2, 3}));
 }
 
-}  // namespace
+} // namespace

@@ -10,7 +10,7 @@ namespace {
 
 // Each test runs with a small budget of its own so the figures are exact.
 class OktMemory : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         base_ = OktLiveBytes();
@@ -46,7 +46,7 @@ TEST_F(OktMemory, AllocationBeyondTheBudgetFailsAndSetsMemError)
     EXPECT_EQ(OktMemError(), kOktNoErr);
     EXPECT_EQ(OktFreeMem(), 0);
     OktDisposePtr(fits);
-    OktDisposePtr(nullptr);  // ignored
+    OktDisposePtr(nullptr); // ignored
 }
 
 TEST_F(OktMemory, ClearedBlocksAreZero)
@@ -75,7 +75,7 @@ TEST_F(OktMemory, SetHandleSizeKeepsContentAndReportsFailure)
     EXPECT_EQ(std::memcmp(*h, "abcd", 4), 0);
     EXPECT_EQ(OktFreeMem(), kBudget - 1000);
 
-    OktSetHandleSize(h, int32_t(kBudget) + 1);  // beyond the budget: unchanged
+    OktSetHandleSize(h, int32_t(kBudget) + 1); // beyond the budget: unchanged
     EXPECT_EQ(OktMemError(), kOktMemFull);
     EXPECT_EQ(OktGetHandleSize(h), 1000);
     EXPECT_EQ(std::memcmp(*h, "abcd", 4), 0);
@@ -102,7 +102,7 @@ TEST_F(OktMemory, HandToHandCopiesTheBlock)
     EXPECT_EQ((*copy)[0], 'x');
     OktDisposeHandle(copy);
 
-    OktSetMemoryBudget(OktLiveBytes() + 1);  // no room for the copy
+    OktSetMemoryBudget(OktLiveBytes() + 1); // no room for the copy
     OktHandle same = h;
     EXPECT_EQ(OktHandToHand(&same), kOktMemFull);
     EXPECT_EQ(same, h);
@@ -160,11 +160,11 @@ TEST_F(OktMemory, EmptyHandleKeepsTheHandleWithoutData)
     EXPECT_EQ(OktFreeMem(), kBudget - 3);
 
     OktEmptyHandle(h);
-    OktEmptyHandle(h);  // already empty: nothing changes
+    OktEmptyHandle(h); // already empty: nothing changes
     OktSetHandleSize(h, int32_t(kBudget) + 1);
     EXPECT_EQ(OktMemError(), kOktMemFull);
     EXPECT_EQ(*h, nullptr) << "a failed fill leaves it empty";
-    OktDisposeHandle(h);  // an empty handle is freed whole
+    OktDisposeHandle(h); // an empty handle is freed whole
     EXPECT_EQ(OktFreeMem(), kBudget);
 }
 
@@ -186,4 +186,4 @@ TEST_F(OktMemory, AccountingIsExactAcrossThreads)
     EXPECT_EQ(OktLiveBytes(), base_);
 }
 
-}  // namespace
+} // namespace

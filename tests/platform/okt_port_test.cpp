@@ -15,7 +15,7 @@ TEST(OktPort, CurrentPortStartsAtTheScreenAndSwitches)
     OktSetPort(&other);
     OktGetPort(&current);
     EXPECT_EQ(current, &other);
-    OktSetPort(nullptr);  // back to the screen rather than to nothing
+    OktSetPort(nullptr); // back to the screen rather than to nothing
     OktGetPort(&current);
     EXPECT_EQ(current, OktScreenPort());
 }

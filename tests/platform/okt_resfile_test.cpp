@@ -45,7 +45,7 @@ OktResItem item(uint32_t type, int16_t id, uint8_t attributes, const char* name,
     return r;
 }
 
-constexpr uint32_t kList = 0x53545223;  // 'STR#'
+constexpr uint32_t kList = 0x53545223; // 'STR#'
 constexpr uint32_t kAbcd = 0x61626364;
 
 // Two types, three references: names (one empty), attributes, an empty datum.
@@ -84,9 +84,9 @@ TEST(OktResFile, EmptyFileIsThe286DocumentedBytes)
     put32(want, 4, 256);
     put32(want, 8, 0);
     put32(want, 12, 30);
-    const Bytes mapHeader = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 30,  // header copy
-                             0, 0, 0, 0,  0, 0,  0, 0,                         // handle, ref, attributes
-                             0, 28, 0, 30, 0xFF, 0xFF};                        // lists, no type
+    const Bytes mapHeader = {0, 0,  1, 0,  0,    0,   1, 0, 0, 0, 0, 0, 0, 0, 0, 30, // header copy
+                             0, 0,  0, 0,  0,    0,   0, 0, // handle, ref, attributes
+                             0, 28, 0, 30, 0xFF, 0xFF};     // lists, no type
     want.insert(want.end(), mapHeader.begin(), mapHeader.end());
     ASSERT_EQ(want.size(), 286u);
     EXPECT_EQ(kOktResEmptyFileSize, 286u);
@@ -103,7 +103,7 @@ TEST(OktResFile, EmptyFileIsThe286DocumentedBytes)
 TEST(OktResFile, OneResourceLayoutWorkedByHand)
 {
     OktResFileModel m;
-    m.items.push_back(item(0x54455354, 128, 0x20 | 0x02, "ab", {1, 2, 3}));  // 'TEST', changed
+    m.items.push_back(item(0x54455354, 128, 0x20 | 0x02, "ab", {1, 2, 3})); // 'TEST', changed
     const Bytes b = serialize(m);
     // data 4 + 3 = 7; map 30 + 8 + 12 + 3 names = 53.
     ASSERT_EQ(b.size(), 256u + 7 + 53);
@@ -114,10 +114,10 @@ TEST(OktResFile, OneResourceLayoutWorkedByHand)
     EXPECT_EQ(Bytes(b.begin() + 256, b.begin() + 263), (Bytes{0, 0, 0, 3, 1, 2, 3}));
     const size_t map = 263;
     EXPECT_EQ(Bytes(b.begin() + map, b.begin() + map + 16), Bytes(b.begin(), b.begin() + 16));
-    const Bytes rest = {0, 28, 0, 50, 0, 0,                 // type list 28, name list 50, 1 type
-                        'T', 'E', 'S', 'T', 0, 0, 0, 10,    // 1 reference, list at 2 + 8
-                        0, 128, 0, 0, 0x20, 0, 0, 0, 0, 0, 0, 0,  // changed bit cleared on write
-                        2, 'a', 'b'};
+    const Bytes rest = {0,   28,  0,   50,  0,    0,                    // type list 28, name list 50, 1 type
+                        'T', 'E', 'S', 'T', 0,    0, 0, 10,             // 1 reference, list at 2 + 8
+                        0,   128, 0,   0,   0x20, 0, 0, 0,  0, 0, 0, 0, // changed bit cleared on write
+                        2,   'a', 'b'};
     EXPECT_EQ(Bytes(b.begin() + map + 24, b.end()), rest);
 }
 
@@ -138,7 +138,7 @@ TEST(OktResFile, UnwrittenDataOffsetReadsAsNoData)
 {
     Bytes b = serialize(fixture());
     const size_t map = get32(b, 4);
-    put32(b, map + 46 + 4, 0x20FFFFFF);  // first reference: attributes 0x20, no data
+    put32(b, map + 46 + 4, 0x20FFFFFF); // first reference: attributes 0x20, no data
     OktResFileModel back;
     ASSERT_EQ(OktParseResFile(b.data(), b.size(), back), OktResFileStatus::Ok);
     EXPECT_TRUE(back.items[0].data.empty());
@@ -165,22 +165,33 @@ struct Damage {
 const Damage kDamage[] = {
     {"truncated_header", [](Bytes& b, size_t) { b.resize(100); }, OktResFileStatus::TruncatedHeader},
     {"data_offset_in_header", [](Bytes& b, size_t) { put32(b, 0, 16); }, OktResFileStatus::DataOutOfRange},
-    {"data_length_past_end", [](Bytes& b, size_t) { put32(b, 8, 0xFFFFFF00); }, OktResFileStatus::DataOutOfRange},
-    {"map_offset_past_end", [](Bytes& b, size_t) { put32(b, 4, uint32_t(b.size())); }, OktResFileStatus::MapOutOfRange},
+    {"data_length_past_end", [](Bytes& b, size_t) { put32(b, 8, 0xFFFFFF00); },
+     OktResFileStatus::DataOutOfRange},
+    {"map_offset_past_end", [](Bytes& b, size_t) { put32(b, 4, uint32_t(b.size())); },
+     OktResFileStatus::MapOutOfRange},
     {"map_length_huge", [](Bytes& b, size_t) { put32(b, 12, 0xFFFFFFFF); }, OktResFileStatus::MapOutOfRange},
     {"map_over_data", [](Bytes& b, size_t) { put32(b, 4, 260); }, OktResFileStatus::MapOutOfRange},
     {"file_cut_short", [](Bytes& b, size_t) { b.pop_back(); }, OktResFileStatus::MapOutOfRange},
     {"map_too_short", [](Bytes& b, size_t) { put32(b, 12, 27); }, OktResFileStatus::MapTooShort},
-    {"type_list_past_map", [](Bytes& b, size_t map) { put16(b, map + 24, 0xFFF0); }, OktResFileStatus::BadListOffset},
-    {"name_list_past_map", [](Bytes& b, size_t map) { put16(b, map + 26, 0x7000); }, OktResFileStatus::BadListOffset},
-    {"type_count_too_large", [](Bytes& b, size_t map) { put16(b, map + 28, 0x0100); }, OktResFileStatus::TooManyTypes},
-    {"reference_count_too_large", [](Bytes& b, size_t map) { put16(b, map + 34, 0x7FFF); }, OktResFileStatus::BadReferenceList},
-    {"reference_list_past_map", [](Bytes& b, size_t map) { put16(b, map + 36, 0xFF00); }, OktResFileStatus::BadReferenceList},
-    {"name_offset_out_of_range", [](Bytes& b, size_t map) { put16(b, map + 46 + 2, 0x4000); }, OktResFileStatus::BadNameOffset},
+    {"type_list_past_map", [](Bytes& b, size_t map) { put16(b, map + 24, 0xFFF0); },
+     OktResFileStatus::BadListOffset},
+    {"name_list_past_map", [](Bytes& b, size_t map) { put16(b, map + 26, 0x7000); },
+     OktResFileStatus::BadListOffset},
+    {"type_count_too_large", [](Bytes& b, size_t map) { put16(b, map + 28, 0x0100); },
+     OktResFileStatus::TooManyTypes},
+    {"reference_count_too_large", [](Bytes& b, size_t map) { put16(b, map + 34, 0x7FFF); },
+     OktResFileStatus::BadReferenceList},
+    {"reference_list_past_map", [](Bytes& b, size_t map) { put16(b, map + 36, 0xFF00); },
+     OktResFileStatus::BadReferenceList},
+    {"name_offset_out_of_range", [](Bytes& b, size_t map) { put16(b, map + 46 + 2, 0x4000); },
+     OktResFileStatus::BadNameOffset},
     {"name_runs_past_map", [](Bytes& b, size_t map) { b[map + 82] = 0xFF; }, OktResFileStatus::BadNameOffset},
-    {"data_offset_past_end", [](Bytes& b, size_t map) { put32(b, map + 46 + 4, 0x20FFFFF0); }, OktResFileStatus::BadDataOffset},
-    {"data_length_past_end_of_file", [](Bytes& b, size_t) { put32(b, 256, 0x7FFFFFF0); }, OktResFileStatus::BadDataOffset},
-    {"overlapping_data", [](Bytes& b, size_t map) { put32(b, map + 58 + 4, get32(b, map + 46 + 4) & 0x00FFFFFF); },
+    {"data_offset_past_end", [](Bytes& b, size_t map) { put32(b, map + 46 + 4, 0x20FFFFF0); },
+     OktResFileStatus::BadDataOffset},
+    {"data_length_past_end_of_file", [](Bytes& b, size_t) { put32(b, 256, 0x7FFFFFF0); },
+     OktResFileStatus::BadDataOffset},
+    {"overlapping_data",
+     [](Bytes& b, size_t map) { put32(b, map + 58 + 4, get32(b, map + 46 + 4) & 0x00FFFFFF); },
      OktResFileStatus::OverlappingData},
 };
 
@@ -225,4 +236,4 @@ TEST(OktResFile, EveryPrefixAndByteFlipIsHandled)
         }
 }
 
-}  // namespace
+} // namespace

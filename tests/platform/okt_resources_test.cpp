@@ -68,7 +68,7 @@ Bytes read_file(const std::string& path)
 // A scratch folder of resource files; every file the test opened is closed
 // again so that the process-wide chain starts empty for the next test.
 class OktResources : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         char pattern[] = "/tmp/okt-resources-XXXXXX";
@@ -196,7 +196,7 @@ TEST_F(OktResources, EmptiedHandlesReloadAndUnloadedOnesDetachEmpty)
     open(write("e.rsr", {item(kTest, 1, nullptr, "twelve bytes"), item(kTest, 2, nullptr, "two")}));
     OktHandle h = OktGetResource(kTest, 1);
     ASSERT_NE(h, nullptr);
-    OktEmptyHandle(h);  // as a purge would
+    OktEmptyHandle(h); // as a purge would
     EXPECT_EQ(OktSizeResource(h), 12) << "the stored size, while empty";
     EXPECT_EQ(OktGetResource(kTest, 1), h);
     ASSERT_NE(*h, nullptr) << "fetching fills it again";
@@ -241,8 +241,9 @@ TEST_F(OktResources, ReleaseAndDetach)
 
 TEST_F(OktResources, AddChangeRenameRemoveAndUpdateRoundTripThroughTheDisk)
 {
-    const std::string path = write("w.rsr", {item(kTest, 1, "keep", "kept", 0x20), item(kTest, 2, nullptr, "gone"),
-                                             item(kTest, 3, "old", "renamed")});
+    const std::string path =
+        write("w.rsr", {item(kTest, 1, "keep", "kept", 0x20), item(kTest, 2, nullptr, "gone"),
+                        item(kTest, 3, "old", "renamed")});
     const int16_t ref = open(path, kOktResReadWrite);
 
     OktHandle added = OktNewHandle(5);
@@ -278,7 +279,14 @@ TEST_F(OktResources, AddChangeRenameRemoveAndUpdateRoundTripThroughTheDisk)
     OktResFileModel m;
     ASSERT_EQ(OktParseResFile(bytes.data(), bytes.size(), m), OktResFileStatus::Ok);
     ASSERT_EQ(m.items.size(), 3u);
-    struct Want { OktResType type; int16_t id; bool named; const char* name; uint8_t attrs; const char* data; };
+    struct Want {
+        OktResType type;
+        int16_t id;
+        bool named;
+        const char* name;
+        uint8_t attrs;
+        const char* data;
+    };
     const Want want[] = {{kTest, 1, true, "keep", 0x20, "edited"},
                          {kTest, 33, true, "a longer new name", 0, "renamed"},
                          {OktFourCC("NEWR"), 300, true, "new one", 0, "fresh"}};
@@ -362,7 +370,7 @@ TEST_F(OktResources, OpenReportsMissingAndDamagedFiles)
 
 // The default folder of the file calls, set for a test and put back after.
 class DefaultFolder {
-public:
+  public:
     explicit DefaultFolder(const std::string& path)
     {
         ok_ = OktHGetVol(nullptr, &savedVolume_, &savedDir_) == kOktNoErr &&
@@ -375,7 +383,7 @@ public:
     int16_t volume = 0;
     int32_t dirID = 0;
 
-private:
+  private:
     int16_t savedVolume_ = 0;
     int32_t savedDir_ = 0;
     bool ok_ = false;
@@ -389,14 +397,15 @@ TEST_F(OktResources, OpenByFolderAndSystemSetName)
     const DefaultFolder folder(dir_);
     ASSERT_TRUE(folder.ok());
 
-    const int16_t ref = OktHOpenResFile(folder.volume, folder.dirID, Counted("caf\xE9.rsr").b, kOktResReadOnly);
+    const int16_t ref =
+        OktHOpenResFile(folder.volume, folder.dirID, Counted("caf\xE9.rsr").b, kOktResReadOnly);
     ASSERT_GT(ref, 0) << OktResError();
     EXPECT_EQ(OktResError(), kOktNoErr);
     EXPECT_EQ(OktCurResFile(), ref);
     EXPECT_EQ(text_of(OktGet1Resource(kTest, 1)), "by name");
     EXPECT_EQ(OktOpenResFile(path.c_str(), kOktResReadOnly), ref) << "the same file by its path";
 
-    OktFileSpec spec;  // volume 0, folder 0: the default folder
+    OktFileSpec spec; // volume 0, folder 0: the default folder
     OktCToPascal("other.rsr", spec.name);
     const int16_t other = OktFSpOpenResFile(&spec, kOktResReadWrite);
     ASSERT_GT(other, 0) << OktResError();
@@ -418,7 +427,7 @@ TEST_F(OktResources, OpenByFolderAndSystemSetName)
         {folder.volume, folder.dirID, "none.rsr", kOktFileNotFound},
         {folder.volume, folder.dirID, "", kOktBadName},
         {folder.volume, folder.dirID, "sub/a.rsr", kOktBadName},
-        {folder.volume, folder.dirID, "\x81.rsr", kOktBadName},  // a byte the system set leaves undefined
+        {folder.volume, folder.dirID, "\x81.rsr", kOktBadName}, // a byte the system set leaves undefined
         {folder.volume, 999999, "other.rsr", kOktFolderNotFound},
         {-300, 0, "other.rsr", kOktNoVolume},
     };
@@ -452,11 +461,14 @@ TEST_F(OktResources, UniqueIdsAreFreshAndDiffer)
 TEST_F(OktResources, IndexedStringsAndDamagedLists)
 {
     const std::string good = {0, 2, 3, 'o', 'n', 'e', 3, 't', 'w', 'o'};
-    const std::string lying = {0, 5, 1, 'a', 9, 'b'};  // count 5, and item 2 runs past the end
+    const std::string lying = {0, 5, 1, 'a', 9, 'b'}; // count 5, and item 2 runs past the end
     open(write("s.rsr", {item(kList, 100, nullptr, good), item(kList, 101, nullptr, lying),
                          item(OktFourCC("STR "), 4, nullptr, std::string("\x02hi", 3))}));
     uint8_t out[256];
-    struct Case { int16_t list, index; const char* want; };
+    struct Case {
+        int16_t list, index;
+        const char* want;
+    };
     const Case cases[] = {{100, 1, "one"}, {100, 2, "two"}, {100, 0, ""}, {100, 3, ""},
                           {101, 1, "a"},   {101, 2, ""},    {101, 5, ""}, {999, 1, ""}};
     for (const Case& c : cases) {
@@ -488,7 +500,7 @@ TEST_F(OktResources, AtomicWriteLeavesTheOldFileWhenItFails)
         PlatAtomicWriter w;
         ASSERT_EQ(w.open(path), 0);
         ASSERT_EQ(w.write("abandoned", 9), 0);
-    }  // destroyed uncommitted
+    } // destroyed uncommitted
     EXPECT_EQ(read_file(path), (Bytes{'n', 'e', 'w', 'e', 'r'}));
     std::set<std::string> names;
     for (const std::string& n : folder_entries())
@@ -511,7 +523,7 @@ TEST(OktProgramFolder, EnvironmentOverridesTheExecutableFolder)
 
 // The compiled files of the runtime folder, opened as the program opens them.
 class StandardResources : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 1);
@@ -528,7 +540,10 @@ protected:
 TEST_F(StandardResources, InterfaceFontSettingsAndSwapFileName)
 {
     uint8_t out[256];
-    const struct { int16_t list, index; const char* want; } cases[] = {
+    const struct {
+        int16_t list, index;
+        const char* want;
+    } cases[] = {
         {16031, 1, "geneva"}, {16031, 2, "9"}, {16031, 10, "monaco"}, {16031, 11, "9"},
         {31, 1, "geneva"},    {31, 2, "9"},    {31, 10, "monaco"},    {31, 11, "9"},
     };
@@ -562,4 +577,4 @@ TEST_F(StandardResources, ProgramFileIsOnTopWithItsTables)
     EXPECT_EQ(OktGet1Resource(kList, 16031), nullptr) << "the interface lists are one file down";
 }
 
-}  // namespace
+} // namespace

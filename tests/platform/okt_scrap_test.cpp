@@ -18,7 +18,7 @@ TEST(SystemClipboard, TextRoundTripsAsACopy)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(OktGetHandleSize(first), 4);
     EXPECT_EQ(std::memcmp(*first, "abc\xE9", 4), 0);
-    (*first)[0] = 'X';  // the caller's copy, not the clipboard
+    (*first)[0] = 'X'; // the caller's copy, not the clipboard
     OktDisposeHandle(first);
 
     OktHandle second = OktSystemClipboardGetText();
@@ -26,7 +26,7 @@ TEST(SystemClipboard, TextRoundTripsAsACopy)
     EXPECT_EQ((*second)[0], 'a');
     OktDisposeHandle(second);
 
-    ASSERT_TRUE(OktSystemClipboardPutText("", 0));  // empty text is still text
+    ASSERT_TRUE(OktSystemClipboardPutText("", 0)); // empty text is still text
     EXPECT_TRUE(OktSystemClipboardHasText());
     OktSystemClipboardClear();
     EXPECT_FALSE(OktSystemClipboardHasText());

@@ -20,9 +20,9 @@ TEST(OktText, PascalAndCConvertBothWaysInPlace)
     char c[300];
     OktPascalToC(buf, c);
     EXPECT_STREQ(c, "abc");
-    OktPascalToC(buf, reinterpret_cast<char*>(buf));  // in place
+    OktPascalToC(buf, reinterpret_cast<char*>(buf)); // in place
     EXPECT_STREQ(reinterpret_cast<char*>(buf), "abc");
-    OktCToPascal(reinterpret_cast<char*>(buf), buf);  // and back
+    OktCToPascal(reinterpret_cast<char*>(buf), buf); // and back
     EXPECT_EQ(counted(buf), "abc");
 }
 
@@ -39,7 +39,10 @@ TEST(OktText, CToPascalTruncatesAt255)
     EXPECT_EQ(buf[255], 'x');
 }
 
-struct NumCase { int32_t value; const char* text; };
+struct NumCase {
+    int32_t value;
+    const char* text;
+};
 const NumCase kNumbers[] = {
     {0, "0"}, {7, "7"}, {-42, "-42"}, {2147483647, "2147483647"}, {INT32_MIN, "-2147483648"},
 };
@@ -59,7 +62,7 @@ TEST(OktText, NumToStringAndBack)
 TEST(OktText, StringToNumTakesAPlusSignAndWraps)
 {
     const uint8_t plus[] = {3, '+', '1', '2'};
-    const uint8_t big[] = {10, '4', '2', '9', '4', '9', '6', '7', '2', '9', '7'};  // 2^32 + 1
+    const uint8_t big[] = {10, '4', '2', '9', '4', '9', '6', '7', '2', '9', '7'}; // 2^32 + 1
     const uint8_t empty[] = {0};
     int32_t v = -1;
     OktStringToNum(plus, &v);
@@ -76,7 +79,7 @@ TEST(OktText, IntlResourceHoldsTheDecimalSeparator)
     ASSERT_NE(intl, nullptr);
     const char sep = (*intl)[0];
     EXPECT_TRUE(sep == '.' || sep == ',') << int(sep);
-    EXPECT_EQ(OktGetIntlResource(0), intl);  // one block for the run
+    EXPECT_EQ(OktGetIntlResource(0), intl); // one block for the run
     EXPECT_EQ(OktGetIntlResource(1), nullptr);
 }
 
@@ -87,4 +90,4 @@ TEST(OktText, RomanScriptOnly)
     EXPECT_EQ(OktGetScriptManagerVariable(kOktSysScriptVar), 0);
 }
 
-}  // namespace
+} // namespace

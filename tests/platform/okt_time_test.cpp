@@ -11,8 +11,7 @@ TEST(OktTime, TicksAdvanceAtSixtyPerSecond)
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     const uint32_t t1 = OktTickCount();
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     // 250 ms is 15 ticks; allow one tick of phase at each end and a slow machine.
     EXPECT_GE(t1 - t0, 14u);
     EXPECT_LE(double(t1 - t0), seconds * 60 + 1);

@@ -14,17 +14,43 @@ struct CodeCase {
 
 // Values from the published Windows-1252 code page.
 constexpr CodeCase kCodeCases[] = {
-    {0x00, 0x0000}, {0x41, 0x0041}, {0x7F, 0x007F}, {0x80, 0x20AC}, {0x82, 0x201A},
-    {0x83, 0x0192}, {0x84, 0x201E}, {0x85, 0x2026}, {0x88, 0x02C6}, {0x8A, 0x0160},
-    {0x8C, 0x0152}, {0x8E, 0x017D}, {0x91, 0x2018}, {0x92, 0x2019}, {0x93, 0x201C},
-    {0x94, 0x201D}, {0x95, 0x2022}, {0x96, 0x2013}, {0x97, 0x2014}, {0x99, 0x2122},
-    {0x9B, 0x203A}, {0x9C, 0x0153}, {0x9E, 0x017E}, {0x9F, 0x0178}, {0xA0, 0x00A0},
-    {0xC9, 0x00C9}, {0xE9, 0x00E9}, {0xFF, 0x00FF},
+    {0x00, 0x0000},
+    {0x41, 0x0041},
+    {0x7F, 0x007F},
+    {0x80, 0x20AC},
+    {0x82, 0x201A},
+    {0x83, 0x0192},
+    {0x84, 0x201E},
+    {0x85, 0x2026},
+    {0x88, 0x02C6},
+    {0x8A, 0x0160},
+    {0x8C, 0x0152},
+    {0x8E, 0x017D},
+    {0x91, 0x2018},
+    {0x92, 0x2019},
+    {0x93, 0x201C},
+    {0x94, 0x201D},
+    {0x95, 0x2022},
+    {0x96, 0x2013},
+    {0x97, 0x2014},
+    {0x99, 0x2122},
+    {0x9B, 0x203A},
+    {0x9C, 0x0153},
+    {0x9E, 0x017E},
+    {0x9F, 0x0178},
+    {0xA0, 0x00A0},
+    {0xC9, 0x00C9},
+    {0xE9, 0x00E9},
+    {0xFF, 0x00FF},
     // The five bytes the code page leaves undefined.
-    {0x81, 0xFFFD}, {0x8D, 0xFFFD}, {0x8F, 0xFFFD}, {0x90, 0xFFFD}, {0x9D, 0xFFFD},
+    {0x81, 0xFFFD},
+    {0x8D, 0xFFFD},
+    {0x8F, 0xFFFD},
+    {0x90, 0xFFFD},
+    {0x9D, 0xFFFD},
 };
 
-}  // namespace
+} // namespace
 
 TEST(PlatCodepage, SpotValues)
 {
@@ -81,8 +107,8 @@ TEST(PlatCodepage, SystemToUtf8)
         {"", ""},
         {"plain", "plain"},
         {"caf\xE9", "caf\xC3\xA9"},
-        {"\x80", "\xE2\x82\xAC"},             // euro sign, three bytes
-        {"\x9F\xFF", "\xC5\xB8\xC3\xBF"},     // Y and y with diaeresis
+        {"\x80", "\xE2\x82\xAC"},         // euro sign, three bytes
+        {"\x9F\xFF", "\xC5\xB8\xC3\xBF"}, // Y and y with diaeresis
         {std::string_view("a\0b", 3), std::string_view("a\0b", 3)},
     };
     for (const Case& c : cases) {
@@ -109,20 +135,22 @@ TEST(PlatCodepage, Utf8ToSystemMarksWhatItCannotSpell)
         {"caf\xC3\xA9", "caf\xE9", true},
         {"\xE2\x82\xAC 5", "\x80 5", true},
         {"\xE2\x80\x9Cq\xE2\x80\x9D", "\x93q\x94", true},
-        {"\xE4\xB8\xAD", "?", false},               // U+4E2D: one '?' for one character
+        {"\xE4\xB8\xAD", "?", false},                // U+4E2D: one '?' for one character
         {"x\xF0\x9F\x98\x80", "x?", false},          // U+1F600, four bytes
         {"\xC2\x81", "?", false},                    // U+0081, a C1 control
-        {"\xEF\xBF\xBD", "?", false},               // the replacement character
-        {std::string_view("a\0b", 3), "a?b", false},  // NUL would end the text
+        {"\xEF\xBF\xBD", "?", false},                // the replacement character
+        {std::string_view("a\0b", 3), "a?b", false}, // NUL would end the text
         // Malformed: each byte becomes '?'.
-        {"\xC0\xAF", "??", false},                   // overlong "/"
-        {"\xE0\x80\xAF", "???", false},             // overlong "/" again
-        {"\xED\xA0\x80", "???", false},             // a surrogate
-        {"\xF4\x90\x80\x80", "????", false},       // past U+10FFFF
+        {"\xC0\xAF", "??", false},           // overlong "/"
+        {"\xE0\x80\xAF", "???", false},      // overlong "/" again
+        {"\xED\xA0\x80", "???", false},      // a surrogate
+        {"\xF4\x90\x80\x80", "????", false}, // past U+10FFFF
         {"\xF8\x88\x80\x80\x80", "?????", false},
-        {"a\x80" "b", "a?b", false},                 // stray continuation byte
-        {"\xC3", "?", false},                         // cut short at the end
-        {"\xC3x", "?x", false},                       // cut short by a plain byte
+        {"a\x80"
+         "b",
+         "a?b", false},         // stray continuation byte
+        {"\xC3", "?", false},   // cut short at the end
+        {"\xC3x", "?x", false}, // cut short by a plain byte
     };
     for (const Case& c : cases) {
         bool exact = !c.exact;

@@ -170,13 +170,12 @@ TEST_F(PlatFileTest, RealPathAndApplicationPath)
 
 TEST(PlatMounts, ParsesMountinfo)
 {
-    const std::string text =
-        "27 1 254:0 / / rw,relatime - ext4 /dev/vda rw\n"
-        "40 27 0:50 / /mnt/my\\040disk rw shared:1 - vfat /dev/sdb1 rw\n"
-        "41 27 0:51 / /net/home rw - nfs4 srv:/home rw\n"
-        "malformed line\n"
-        "42 27 0:52 / /mnt/my\\040disk rw - fuse.sshfs host: rw\n"
-        "21 27 0:20 / /proc rw,relatime - proc proc rw\n";
+    const std::string text = "27 1 254:0 / / rw,relatime - ext4 /dev/vda rw\n"
+                             "40 27 0:50 / /mnt/my\\040disk rw shared:1 - vfat /dev/sdb1 rw\n"
+                             "41 27 0:51 / /net/home rw - nfs4 srv:/home rw\n"
+                             "malformed line\n"
+                             "42 27 0:52 / /mnt/my\\040disk rw - fuse.sshfs host: rw\n"
+                             "21 27 0:20 / /proc rw,relatime - proc proc rw\n";
     std::vector<PlatMount> mounts;
     plat_parse_mountinfo(text, mounts);
     ASSERT_EQ(mounts.size(), 4u);

@@ -32,7 +32,7 @@ TEST(PlatShellOpen, SystemSetPathsReachTheFileSystemAsUtf8)
     ASSERT_GE(fd, 0);
     close(fd);
     plat_shell_set_opener("true");
-    EXPECT_EQ(plat_shell_open((std::string(folder) + "/caf\xE9.rif").c_str()), 0);  // 0xE9: e-acute
+    EXPECT_EQ(plat_shell_open((std::string(folder) + "/caf\xE9.rif").c_str()), 0); // 0xE9: e-acute
     EXPECT_EQ(plat_shell_open((std::string(folder) + "/\x81.rif").c_str()), EILSEQ)
         << "a byte the system set leaves undefined has no UTF-8 form";
     plat_shell_set_opener(nullptr);
@@ -46,7 +46,7 @@ TEST(PlatUserName, MatchesThePasswordEntryAndRespectsTheCapacity)
     ASSERT_NE(entry, nullptr);
     char name[256];
     ASSERT_TRUE(plat_user_name(name, sizeof name));
-    EXPECT_STREQ(name, entry->pw_name);  // ASCII names pass unchanged
+    EXPECT_STREQ(name, entry->pw_name); // ASCII names pass unchanged
 
     char small[2] = {'k', 0};
     if (std::strlen(entry->pw_name) >= 2) {

@@ -6,8 +6,10 @@
 
 TEST(PlatSystem, CaseMapsCoverWindows1252Letters)
 {
-    struct Pair { uint8_t lower, upper; };
-    const Pair pairs[] = {{'a', 'A'}, {'z', 'Z'}, {0xE9, 0xC9}, {0xFE, 0xDE},
+    struct Pair {
+        uint8_t lower, upper;
+    };
+    const Pair pairs[] = {{'a', 'A'},   {'z', 'Z'},   {0xE9, 0xC9}, {0xFE, 0xDE},
                           {0x9A, 0x8A}, {0x9C, 0x8C}, {0x9E, 0x8E}, {0xFF, 0x9F}};
     for (const Pair& p : pairs) {
         EXPECT_EQ(plat_char_upper(p.lower), p.upper) << int(p.lower);

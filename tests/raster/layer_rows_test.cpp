@@ -43,7 +43,8 @@ class LayerRowsTest : public TileStoreTest {
     // Sets the canvas selection mask (top bytes) of a document row run.
     void set_canvas_mask(int16_t y, int16_t x, const std::vector<uint32_t>& masks)
     {
-        ASSERT_TRUE(tile_grid_put_row_mask(&document_->color_plane, y, x, int16_t(masks.size()), masks.data()));
+        ASSERT_TRUE(
+            tile_grid_put_row_mask(&document_->color_plane, y, x, int16_t(masks.size()), masks.data()));
     }
 
     DocumentRecord* document_ = nullptr;
@@ -72,8 +73,8 @@ TEST_F(LayerRowsTest, LimitedDrawingOnAFloaterFollowsTheCanvasMaskUnderIt)
     set_canvas_mask(60, 110, {0xFF000000, 0x00000000, 0xFF000000});
     std::vector<uint32_t> fresh(3, 0x00AABBCC);
     ASSERT_TRUE(layer_put_color_row(layer_, 10, 10, 3, fresh.data(), nullptr));
-    EXPECT_EQ(at(layer_->color_plane, 10, 10), 0x80405060u);  // mask 255: the old element stays
-    EXPECT_EQ(at(layer_->color_plane, 10, 11), 0x80AABBCCu);  // mask 0: the new colour, old top byte
+    EXPECT_EQ(at(layer_->color_plane, 10, 10), 0x80405060u); // mask 255: the old element stays
+    EXPECT_EQ(at(layer_->color_plane, 10, 11), 0x80AABBCCu); // mask 0: the new colour, old top byte
     EXPECT_EQ(at(layer_->color_plane, 10, 12), 0x80405060u);
 
     // A given old row is what the mask keeps.
@@ -85,8 +86,8 @@ TEST_F(LayerRowsTest, LimitedDrawingOnAFloaterFollowsTheCanvasMaskUnderIt)
     // An unmasked canvas lets everything through, and so does the canvas fill
     // (top byte 0) beyond the canvas.
     std::vector<uint32_t> past(10, 0x00777777);
-    ASSERT_TRUE(layer_put_color_row(layer_, 20, 290, 10, past.data(), nullptr));  // canvas x 390..399
-    layer_->h = 550;                                                               // canvas x 840..849
+    ASSERT_TRUE(layer_put_color_row(layer_, 20, 290, 10, past.data(), nullptr)); // canvas x 390..399
+    layer_->h = 550;                                                             // canvas x 840..849
     std::vector<uint32_t> outside(10, 0x00666666);
     ASSERT_TRUE(layer_put_color_row(layer_, 21, 290, 10, outside.data(), nullptr));
     EXPECT_EQ(at(layer_->color_plane, 20, 299), 0x80777777u);
@@ -123,11 +124,11 @@ TEST_F(LayerRowsTest, BlendWithCanvasMixesInPlaceAndWritesNothing)
     set_canvas_mask(50, 100, {0x00000000, 0xFF000000});
     fresh = {0x77AAAAAA, 0x77BBBBBB};
     ASSERT_TRUE(layer_blend_row_with_canvas(layer_, 0, 0, 2, fresh.data(), old.data(), 0));
-    EXPECT_EQ(fresh[0], 0xFFAAAAAAu);  // colour mixed, old's top byte kept
+    EXPECT_EQ(fresh[0], 0xFFAAAAAAu); // colour mixed, old's top byte kept
     EXPECT_EQ(fresh[1], 0x00222222u);
     fresh = {0x77AAAAAA, 0x77BBBBBB};
     ASSERT_TRUE(layer_blend_row_with_canvas(layer_, 0, 0, 2, fresh.data(), old.data(), 1));
-    EXPECT_EQ(fresh[0], 0x77AAAAAAu);  // all four bytes mixed
+    EXPECT_EQ(fresh[0], 0x77AAAAAAu); // all four bytes mixed
     EXPECT_EQ(fresh[1], 0x00222222u);
 
     // The keep-mask variant keeps old's low byte.

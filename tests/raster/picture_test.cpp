@@ -57,14 +57,14 @@ TEST_F(PictureTest, DocumentSizeLimits)
         int16_t height, width;
         bool made;
     };
-    const Case cases[] = {{16382, 1, true}, {1, 16382, true}, {1, 1, true},     {16383, 1, false},
-                          {1, 16383, false}, {0, 1, false},   {1, 0, false},    {-5, 10, false}};
+    const Case cases[] = {{16382, 1, true},  {1, 16382, true}, {1, 1, true},  {16383, 1, false},
+                          {1, 16383, false}, {0, 1, false},    {1, 0, false}, {-5, 10, false}};
     for (const Case& c : cases) {
         const int64_t live = OktLiveBytes();
         DocumentRecord* doc = picture_new_default(c.height, c.width, nullptr, 0, 0);
         EXPECT_EQ(doc != nullptr, c.made) << c.height << " x " << c.width;
         if (doc == nullptr) {
-            EXPECT_EQ(OktLiveBytes(), live);  // nothing allocated
+            EXPECT_EQ(OktLiveBytes(), live); // nothing allocated
         }
         picture_release(doc);
         EXPECT_EQ(OktLiveBytes(), live);
@@ -88,8 +88,8 @@ TEST_F(PictureTest, NewDocumentDefaults)
     EXPECT_EQ(doc->color_plane.in_use, 1);
     EXPECT_EQ(doc->color_plane.element_type, kElementPacked);
     EXPECT_EQ(doc->color_plane.owner, doc);
-    EXPECT_EQ(doc->color_plane.columns, 2);  // 301 -> 2 tiles
-    EXPECT_EQ(doc->color_plane.rows, 2);     // 241 -> 2 tiles
+    EXPECT_EQ(doc->color_plane.columns, 2); // 301 -> 2 tiles
+    EXPECT_EQ(doc->color_plane.rows, 2);    // 241 -> 2 tiles
     EXPECT_TRUE(every_cell_uniform_with(doc->color_plane, 0x00ABCDEF));
     EXPECT_EQ(doc->second_plane.valid, 0);
     EXPECT_EQ(doc->third_plane.valid, 0);
@@ -184,7 +184,7 @@ TEST_F(PictureTest, ReleaseDropsOneReferenceUntilTheLast)
     EXPECT_EQ(layer->color_plane.valid, 1);
     picture_release(layer);
     EXPECT_EQ(layer->ref_count, 1);
-    picture_release(layer);  // the last holder frees it
+    picture_release(layer); // the last holder frees it
     EXPECT_EQ(OktLiveBytes(), live);
     picture_release(nullptr);
 }
@@ -223,7 +223,7 @@ TEST_F(PictureTest, ResetSizeRebuildsEveryPlaneAtTheNewSize)
     EXPECT_EQ(doc->bounds, (OktRect{0, 0, 500, 300}));
     EXPECT_EQ(doc->color_plane.rows, 3);
     EXPECT_EQ(doc->color_plane.columns, 2);
-    EXPECT_TRUE(every_cell_uniform_with(doc->color_plane, 0x00FFFFFF));  // the content is gone
+    EXPECT_TRUE(every_cell_uniform_with(doc->color_plane, 0x00FFFFFF)); // the content is gone
     EXPECT_EQ(doc->color_plane.owner, doc);
     EXPECT_EQ(doc->third_plane.rows, 3);
     EXPECT_EQ(doc->third_plane.columns, 2);
@@ -255,7 +255,7 @@ TEST_F(PictureTest, ResetSizeFailureLosesNothing)
     EXPECT_EQ(doc->width, 100);
     EXPECT_EQ(doc->color_plane.rows, 1);
     EXPECT_EQ(element_at(doc->color_plane, 7, 9), 0x00ABCDEFu);
-    EXPECT_EQ(doc->floaters.next, child);  // layers kept too
+    EXPECT_EQ(doc->floaters.next, child); // layers kept too
     picture_release(doc);
 }
 
@@ -283,10 +283,12 @@ TEST_F(PictureTest, ResetSizeOfTheSameSize)
 // A margin layer of rows x columns tiles at (h, v) with a second plane.
 FloaterRecord* margin_layer(int16_t rows, int16_t columns, int16_t h, int16_t v)
 {
-    FloaterRecord* layer = layer_new_image(int16_t(rows * kTileSide), int16_t(columns * kTileSide), 0xFF000000);
+    FloaterRecord* layer =
+        layer_new_image(int16_t(rows * kTileSide), int16_t(columns * kTileSide), 0xFF000000);
     if (layer == nullptr)
         return nullptr;
-    if (!tile_grid_init(&layer->second_plane, layer, layer->width, layer->height, 0, kElementFloat, 1, 0.0, 0.0)) {
+    if (!tile_grid_init(&layer->second_plane, layer, layer->width, layer->height, 0, kElementFloat, 1, 0.0,
+                        0.0)) {
         picture_release(layer);
         return nullptr;
     }
@@ -304,15 +306,15 @@ TEST_F(PictureTest, TrimAddsATileRowAboveASmallOverhang)
     ASSERT_NE(layer, nullptr);
     put_element(layer->color_plane, 100, 100, 0x00000001);
     layer_trim(layer, 480, 480);
-    EXPECT_EQ(layer->v, -250);  // overhang 250
+    EXPECT_EQ(layer->v, -250); // overhang 250
     EXPECT_EQ(layer->h, -100);
     EXPECT_EQ(layer->height, 960);
     EXPECT_EQ(layer->width, 720);
     EXPECT_EQ(layer->color_plane.rows, 4);
     EXPECT_EQ(layer->second_plane.rows, 4);
     EXPECT_EQ(layer->second_plane.columns, 3);
-    EXPECT_EQ(layer->content_v, 0 + 240);  // bounds top - v was 0
-    EXPECT_EQ(element_at(layer->color_plane, 340, 100), 0x00000001u);  // content moved down a tile
+    EXPECT_EQ(layer->content_v, 0 + 240);                             // bounds top - v was 0
+    EXPECT_EQ(element_at(layer->color_plane, 340, 100), 0x00000001u); // content moved down a tile
     // Bounds clipped to the layer, in document coordinates.
     EXPECT_EQ(layer->bounds, (OktRect{-10, -100, 710, 620}));
     picture_release(layer);
@@ -323,9 +325,9 @@ TEST_F(PictureTest, TrimRemovesAnEmptyTileRowAboveALargeOverhang)
     // Document 320 x 480; overhangs: top 300, left 100, bottom 480 + 300 ... = 100, right 140.
     FloaterRecord* layer = margin_layer(3, 3, -100, -300);
     ASSERT_NE(layer, nullptr);
-    put_element(layer->color_plane, 300, 300, 0x00000002);  // tile row 1: row 0 is empty
+    put_element(layer->color_plane, 300, 300, 0x00000002); // tile row 1: row 0 is empty
     layer_trim(layer, 320, 480);
-    EXPECT_EQ(layer->v, -60);  // overhang 60
+    EXPECT_EQ(layer->v, -60); // overhang 60
     EXPECT_EQ(layer->height, 480);
     EXPECT_EQ(layer->color_plane.rows, 2);
     EXPECT_EQ(layer->second_plane.rows, 2);
@@ -371,7 +373,7 @@ TEST_F(PictureTest, TrimLeavesLayersWithoutMarginAlone)
     layer_trim(layer, 480, 480);
     EXPECT_EQ(layer->color_plane.rows, 3);
     layer->has_margin = 1;
-    layer->source_kind = kSourceTransformData;  // under a transform
+    layer->source_kind = kSourceTransformData; // under a transform
     layer_trim(layer, 480, 480);
     EXPECT_EQ(layer->color_plane.rows, 3);
     layer->source_kind = kSourceNone;
@@ -412,8 +414,8 @@ TEST_F(PictureTest, ContentTilesUnderAMask)
     ASSERT_TRUE(tile_grid_init(&g.grid, nullptr, 1000, 1000, 0xFF000000, kElementPacked, 1, 0.0, 0.0));
     int16_t r0 = -1, c0 = -1, r1 = -1, c1 = -1;
     EXPECT_FALSE(tile_grid_content_tiles(&g.grid, &r0, &c0, &r1, &c1, 0xFF000000));
-    EXPECT_EQ(r0, -1);  // outputs untouched
-    g.cell(1, 2).value = 0xFF00FF00;  // differs only below the mask
+    EXPECT_EQ(r0, -1);               // outputs untouched
+    g.cell(1, 2).value = 0xFF00FF00; // differs only below the mask
     EXPECT_FALSE(tile_grid_content_tiles(&g.grid, &r0, &c0, &r1, &c1, 0xFF000000));
     EXPECT_TRUE(tile_grid_content_tiles(&g.grid, &r0, &c0, &r1, &c1, 0xFFFFFFFF));
     EXPECT_EQ(r0, 2);
@@ -435,13 +437,13 @@ TEST_F(PictureTest, ContentRectNarrowsToDifferingElements)
     ASSERT_TRUE(tile_grid_init(&g.grid, nullptr, 480, 480, 0xFF000000, kElementPacked, 1, 0.0, 0.0));
     put_element(g.grid, 100, 300, 0x00000000);
     put_element(g.grid, 250, 239, 0x80000000);
-    put_element(g.grid, 260, 400, 0xFF00FF00);  // same top byte as the fill
+    put_element(g.grid, 260, 400, 0xFF00FF00); // same top byte as the fill
     OktRect r{0, 0, 480, 480};
     EXPECT_TRUE(tile_grid_content_rect(&g.grid, &r, 0xFF000000));
     EXPECT_EQ(r, (OktRect{100, 239, 251, 301}));
     OktRect none{0, 0, 90, 480};
     EXPECT_FALSE(tile_grid_content_rect(&g.grid, &none, 0xFF000000));
-    EXPECT_EQ(none, (OktRect{0, 0, 90, 480}));  // left as it was
+    EXPECT_EQ(none, (OktRect{0, 0, 90, 480})); // left as it was
 }
 
 TEST_F(PictureTest, ContentBoundsUniteTheThirdPlane)
@@ -451,8 +453,8 @@ TEST_F(PictureTest, ContentBoundsUniteTheThirdPlane)
     ASSERT_TRUE(tile_grid_init(&layer->third_plane, layer, 720, 720, 0x8000, kElementInt32, 1, 0.0, 0.0));
     int16_t r0 = 0, c0 = 0, r1 = 0, c1 = 0;
     EXPECT_FALSE(layer_content_bounds(layer, &r0, &c0, &r1, &c1));
-    put_element(layer->color_plane, 10, 500, 0x00000000);  // tile (row 0, column 2)
-    put_element(layer->third_plane, 600, 20, 0x8001);       // tile (row 2, column 0)
+    put_element(layer->color_plane, 10, 500, 0x00000000); // tile (row 0, column 2)
+    put_element(layer->third_plane, 600, 20, 0x8001);     // tile (row 2, column 0)
     EXPECT_TRUE(layer_content_bounds(layer, &r0, &c0, &r1, &c1));
     EXPECT_EQ(r0, 0);
     EXPECT_EQ(c0, 0);
@@ -470,7 +472,7 @@ TEST_F(PictureTest, FillKeepsTheTopByteUnlessWholePixel)
     layer_fill_rect(layer, OktRect{10, 230, 20, 250}, 0x00112233, 0, 1);
     EXPECT_EQ(element_at(layer->color_plane, 10, 230), 0x80112233u);
     EXPECT_EQ(element_at(layer->color_plane, 19, 249), 0x80112233u);
-    EXPECT_EQ(element_at(layer->color_plane, 20, 249), 0x80FFFFFFu);  // outside
+    EXPECT_EQ(element_at(layer->color_plane, 20, 249), 0x80FFFFFFu); // outside
     EXPECT_EQ(element_at(layer->color_plane, 19, 250), 0x80FFFFFFu);
     layer_fill_rect(layer, OktRect{10, 230, 20, 250}, 0x00445566, 1, 0);
     EXPECT_EQ(element_at(layer->color_plane, 15, 240), 0x00445566u);
@@ -491,9 +493,11 @@ TEST_F(PictureTest, FillWritesEachPlaneByLayerType)
         FloaterRecord* layer = layer_new_image(50, 50, 0);
         ASSERT_NE(layer, nullptr);
         layer->type = c.type;
-        ASSERT_TRUE(tile_grid_init(&layer->second_plane, layer, 50, 50, 0x77777777, kElementFloat, 1, 0.0, 0.0));
+        ASSERT_TRUE(
+            tile_grid_init(&layer->second_plane, layer, 50, 50, 0x77777777, kElementFloat, 1, 0.0, 0.0));
         ASSERT_TRUE(tile_grid_init(&layer->third_plane, layer, 50, 50, 0x8000, kElementInt32, 1, 0.0, 0.0));
-        ASSERT_TRUE(tile_grid_init(&layer->fourth_plane, layer, 50, 50, 0x77777777, kElementRgb10, 1, 0.0, 0.0));
+        ASSERT_TRUE(
+            tile_grid_init(&layer->fourth_plane, layer, 50, 50, 0x77777777, kElementRgb10, 1, 0.0, 0.0));
         put_element(layer->third_plane, 4, 4, 0x1234);
         layer_fill_rect(layer, OktRect{0, 0, 10, 10}, 0x00ABCDEF, 1, 0);
         EXPECT_EQ(element_at(layer->color_plane, 4, 4), 0x00ABCDEFu) << c.type;
@@ -545,7 +549,7 @@ TEST_F(PictureTest, PadEdgeTilesWithTheInterfaceBackground)
 {
     DocumentRecord* doc = picture_new_default(250, 100, nullptr, 0x00FFFFFF, 0);
     ASSERT_NE(doc, nullptr);
-    picture_pad_edge_tiles(doc);  // padded 480 x 240
+    picture_pad_edge_tiles(doc); // padded 480 x 240
     EXPECT_EQ(element_at(doc->color_plane, 0, 100), 0xFF606060u);
     EXPECT_EQ(element_at(doc->color_plane, 479, 239), 0xFF606060u);
     EXPECT_EQ(element_at(doc->color_plane, 250, 0), 0xFF606060u);
@@ -569,7 +573,7 @@ TEST_F(PictureTest, InputPendingSkipsAndTakesSpaces)
     current_tool = 0;
     ASSERT_EQ(OktPPostEvent(kOktKeyDown, ' ', nullptr), 0);
     EXPECT_FALSE(input_event_pending());
-    EXPECT_EQ(OktGetEvQHdr()->head, nullptr);  // the space was taken
+    EXPECT_EQ(OktGetEvQHdr()->head, nullptr); // the space was taken
 
     ASSERT_EQ(OktPPostEvent(kOktKeyDown, 'a', nullptr), 0);
     EXPECT_TRUE(input_event_pending());

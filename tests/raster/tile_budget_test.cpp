@@ -49,7 +49,7 @@ TEST_F(TileStoreTest, TrimWritesTilesOutWhenFewSlotsAreFree)
 TEST_F(TileStoreTest, TrimForPictureKeepsTheFrontPicturesWidth)
 {
     DocumentRecord document;
-    document.width = 240 * 30 - 100;  // 30 tiles across
+    document.width = 240 * 30 - 100; // 30 tiles across
     g_front_document = &document;
     ScopedGrid g;
     fill_cache(g, 40);
@@ -85,13 +85,13 @@ TEST_F(TileStoreTest, ReleaseForAPictureKeepsTwiceItsColumnsPlusOne)
 
 TEST_F(TileStoreTest, ResourcesLoadAfterMakingRoom)
 {
-    const OktResType table = OktFourCC("TRSL");  // a resource of the current file
+    const OktResType table = OktFourCC("TRSL"); // a resource of the current file
     OktSetMemoryBudget(OktLiveBytes() + 1000);
     const int16_t committed = tile_cache_committed();
     const OktHandle loaded = get_resource_making_room_impl(table, 10000);
     ASSERT_NE(loaded, nullptr);
     ASSERT_NE(*loaded, nullptr);
-    EXPECT_EQ(tile_cache_committed(), committed - 1);  // 1000 free, size + 100000 wanted
+    EXPECT_EQ(tile_cache_committed(), committed - 1); // 1000 free, size + 100000 wanted
     EXPECT_EQ(get_resource_making_room_impl(table, 9999), nullptr);
     OktSetMemoryBudget(0);
 
@@ -123,5 +123,5 @@ TEST_F(TileStoreTest, EnsureFreeMemoryMakesRoomThroughTheRunningCache)
     OktSetMemoryBudget(0);
     close_tile_cache();
     EXPECT_EQ(tile_memory_hooks(), nullptr);
-    ASSERT_TRUE(init_tile_cache());  // the fixture closes it again
+    ASSERT_TRUE(init_tile_cache()); // the fixture closes it again
 }

@@ -42,7 +42,7 @@ TEST(TileSlotSizes, HalfOfPhysicalMemoryInSlots)
         {230440ull * 2 * 8, 8, 8},
         {230440ull * 2 * 15, 15, 8},
         {230440ull * 2 * 40, 40, 20},
-        {1073741824ull, 2329, 1164},           // 1073741824 / 230440 = 4659, / 2
+        {1073741824ull, 2329, 1164}, // 1073741824 / 230440 = 4659, / 2
         {230440ull * 2 * 32767, 32767, 16383},
         {230440ull * 2 * 32768, 32255, 16127}, // above 32767
     };
@@ -61,7 +61,7 @@ TEST_F(TileStoreTest, StartUpCommitsFifteenSlotsAndCountsThemInTheBudget)
     EXPECT_EQ(min_free_memory(), 300000);
     const int64_t live = OktLiveBytes();
     EXPECT_EQ(tile_cache_release(kSlotAccountingSize), kSlotAccountingSize);
-    EXPECT_GE(live - OktLiveBytes(), kTileBytes);  // the decommitted slot left the budget
+    EXPECT_GE(live - OktLiveBytes(), kTileBytes); // the decommitted slot left the budget
 }
 
 TEST_F(TileStoreTest, StartUpFailsWithAlert67WhenMemoryIsShort)
@@ -72,7 +72,7 @@ TEST_F(TileStoreTest, StartUpFailsWithAlert67WhenMemoryIsShort)
     EXPECT_FALSE(init_tile_cache());
     ASSERT_FALSE(alert_log().empty());
     EXPECT_EQ(alert_log().back().index, kAlertTileCacheCannotStart);
-    EXPECT_EQ(OktLiveBytes(), live);  // nothing stays committed
+    EXPECT_EQ(OktLiveBytes(), live); // nothing stays committed
     OktSetMemoryBudget(0);
     ASSERT_TRUE(init_tile_cache());
 }
@@ -83,7 +83,7 @@ TEST_F(TileStoreTest, StartUpGivesSlotsBackUntilTheFreeMemoryFloorIsMet)
     close_tile_cache();
     const int64_t before = OktLiveBytes();
     ASSERT_TRUE(init_tile_cache());
-    const int64_t started = OktLiveBytes() - before;  // records, usage map and 15 slots
+    const int64_t started = OktLiveBytes() - before; // records, usage map and 15 slots
     close_tile_cache();
 
     // Two and a half slots short of the floor after 15 commits: three go back.
@@ -165,7 +165,7 @@ TEST_F(TileStoreTest, UniformCellsTakeNoSlotUntilRead)
     EXPECT_EQ(slot->value, 0x11223344u);
     EXPECT_EQ(slot->bounds, (OktRect{960, 720, 1200, 960}));
     EXPECT_EQ(value_mismatch(slot->data, 0x11223344), -1);
-    EXPECT_EQ(g.cell(3, 4).flags, CELL_UNIFORM);  // reading does not materialise
+    EXPECT_EQ(g.cell(3, 4).flags, CELL_UNIFORM); // reading does not materialise
     EXPECT_EQ(tile_cache_count_free(), kFirstCommit - 1);
 }
 
@@ -209,7 +209,7 @@ TEST_F(TileStoreTest, LeastRecentlyUsedTilePagesOutAndComesBackByteExact)
     set_tile_slot_limit(kMinimumSlots);
     ASSERT_EQ(tile_cache_committed(), kMinimumSlots);
     ScopedGrid g;
-    ASSERT_TRUE(tile_grid_init(&g.grid, nullptr, 960, 720, 0, kElementPacked, 1, 0.0, 0.0));  // 4 x 3
+    ASSERT_TRUE(tile_grid_init(&g.grid, nullptr, 960, 720, 0, kElementPacked, 1, 0.0, 0.0)); // 4 x 3
     for (int16_t i = 0; i < 8; ++i) {
         const TileSlotHandle tile = tile_grid_get_tile(&g.grid, int16_t(i % 4), int16_t(i / 4), 1, 0);
         ASSERT_NE(tile, nullptr) << i;
@@ -321,12 +321,12 @@ TEST_F(TileStoreTest, FailedSwapWriteKeepsTheTileDirtyAndResident)
 {
     shrink_to(kMinimumSlots);
     ScopedGrid g;
-    TileSlotHandle tile = written_pattern_tile(g, 30, 0);  // the cell now owns a swap slot
+    TileSlotHandle tile = written_pattern_tile(g, 30, 0); // the cell now owns a swap slot
     ASSERT_NE(tile, nullptr);
     ASSERT_EQ(tile_grid_get_tile(&g.grid, 0, 0, 1, 0), tile);
     write_pattern(slot_of(tile)->data, 31);
     {
-        FullDisk full;  // writes past the first 4096 bytes fail
+        FullDisk full; // writes past the first 4096 bytes fail
         EXPECT_FALSE(flush_tile(tile, 1));
     }
     EXPECT_TRUE(swap_error_flag());
@@ -388,7 +388,7 @@ TEST_F(TileStoreTest, TileWithoutSwapSlotIsLostAsAUniformErrorValue)
         EXPECT_EQ(g.cell(0, 0).flags, CELL_UNIFORM | CELL_LOST);
         EXPECT_EQ(g.cell(0, 0).value, c.lost);
         EXPECT_EQ(g.cell(0, 0).tile, nullptr);
-        EXPECT_EQ(slot_of(tile)->flags, SLOT_FREE);  // clean and detached
+        EXPECT_EQ(slot_of(tile)->flags, SLOT_FREE); // clean and detached
         EXPECT_EQ(slot_of(tile)->cell, nullptr);
     }
 }
@@ -456,7 +456,8 @@ TEST_F(TileStoreTest, TemporaryBlockCopiesAcrossTilesWithFillOutside)
     EXPECT_EQ(slot->value, 0xF0F0F0F0u);
     for (int32_t y = 0; y < kTileSide; ++y) {
         for (int32_t x = 0; x < kTileSide; ++x) {
-            const uint32_t expected = (y < 10 || x < 10) ? 0xF0F0F0F0u : pattern_value(9, (y - 10) * 240 + x - 10);
+            const uint32_t expected =
+                (y < 10 || x < 10) ? 0xF0F0F0F0u : pattern_value(9, (y - 10) * 240 + x - 10);
             ASSERT_EQ(slot->data[y * kTileSide + x], expected) << y << "," << x;
         }
     }
@@ -539,7 +540,7 @@ TEST_F(TileStoreTest, NoNewSlotIsCommittedBelowTheFreeMemoryFloor)
 }
 
 struct SpareCase {
-    int16_t columns;      // 0: no document
+    int16_t columns; // 0: no document
     bool minimal;
     int32_t reserve;
 };
@@ -547,7 +548,8 @@ struct SpareCase {
 TEST_F(TileStoreTest, SpareBytesKeepTheFrontDocumentsReserve)
 {
     const SpareCase cases[] = {
-        {0, false, 5}, {2, false, 8}, {3, false, 8}, {5, false, 11}, {7, false, 15}, {20, false, 41}, {20, true, 1},
+        {0, false, 5},  {2, false, 8},   {3, false, 8}, {5, false, 11},
+        {7, false, 15}, {20, false, 41}, {20, true, 1},
     };
     DocumentRecord document;
     for (const SpareCase& c : cases) {
@@ -571,7 +573,7 @@ TEST_F(TileStoreTest, SharedCellReadsThroughTheSnapshotUntilWritten)
     TileCell& live_cell = live.cell(0, 0);
     TileCell& snap_cell = snapshot.cell(0, 0);
 
-    EXPECT_FALSE(tile_grid_take_back_cell(&live_cell, &snap_cell));  // not shared
+    EXPECT_FALSE(tile_grid_take_back_cell(&live_cell, &snap_cell)); // not shared
     ASSERT_TRUE(open_swap_file(0));
     TileSlotHandle tile = tile_grid_get_tile(&live.grid, 0, 0, 1, 0);
     ASSERT_NE(tile, nullptr);
@@ -606,7 +608,7 @@ TEST_F(TileStoreTest, SharingIsRefusedForLostCellsAndWithoutSwapFile)
     TileCell live, snapshot;
     live.flags = CELL_UNIFORM;
     snapshot.flags = CELL_UNIFORM;
-    EXPECT_FALSE(tile_grid_share_cell_with_snapshot(&live, &snapshot));  // swap file not open
+    EXPECT_FALSE(tile_grid_share_cell_with_snapshot(&live, &snapshot)); // swap file not open
     ASSERT_TRUE(open_swap_file(0));
     snapshot.flags |= CELL_LOST;
     EXPECT_FALSE(tile_grid_share_cell_with_snapshot(&live, &snapshot));

@@ -19,7 +19,8 @@ TEST_F(TileStoreTest, InitRoundsSizeUpToWholeTilesAndMakesEveryCellUniform)
     int owner = 0;
     for (const SizeCase& c : cases) {
         ScopedGrid g;
-        ASSERT_TRUE(tile_grid_init(&g.grid, &owner, c.width, c.height, 0xCAFE0001, kElementPacked, 1, 0.0, 0.0));
+        ASSERT_TRUE(
+            tile_grid_init(&g.grid, &owner, c.width, c.height, 0xCAFE0001, kElementPacked, 1, 0.0, 0.0));
         EXPECT_EQ(g.grid.valid, 1);
         EXPECT_EQ(g.grid.in_use, 1);
         EXPECT_EQ(g.grid.owner, &owner);
@@ -157,7 +158,7 @@ TEST_F(TileStoreTest, ClearAndFillReleaseTilesAndSwapSlotsAndMakeCellsUniform)
             ASSERT_NE(tile, nullptr);
             write_pattern(tile_slot_of(tile)->data, uint32_t(column));
         }
-        ASSERT_TRUE(flush_tile(g.cell(1, 0).tile, 1));  // column 1 is stored in the swap file
+        ASSERT_TRUE(flush_tile(g.cell(1, 0).tile, 1)); // column 1 is stored in the swap file
         ASSERT_EQ(g.cell(1, 0).flags & CELL_HAS_SWAP, CELL_HAS_SWAP);
         EXPECT_EQ(tile_cache_count_free(), free_before - 1);
         release(&g.grid);
@@ -181,7 +182,7 @@ TEST_F(TileStoreTest, FreeDisposesAValidGridOnly)
     EXPECT_LT(OktLiveBytes(), live);
     EXPECT_EQ(g.grid.valid, 0);
     EXPECT_EQ(g.grid.cells, nullptr);
-    tile_grid_free(&g.grid);  // an invalid grid is ignored
+    tile_grid_free(&g.grid); // an invalid grid is ignored
 }
 
 TEST_F(TileStoreTest, SetOwnerPointsResidentTilesAtTheMovedRecord)
@@ -212,7 +213,7 @@ TEST_F(TileStoreTest, SwapCellsExchangesContentAndRehomesSlots)
     EXPECT_EQ(b.cell(0, 0).tile, tile);
     EXPECT_EQ(b.cell(0, 0).flags & CELL_UNIFORM, 0u);
     EXPECT_EQ(a.cell(1, 1).tile, nullptr);
-    EXPECT_EQ(a.cell(1, 1).flags, CELL_UNIFORM | CELL_IN_UNDO);  // other bits stay with the position
+    EXPECT_EQ(a.cell(1, 1).flags, CELL_UNIFORM | CELL_IN_UNDO); // other bits stay with the position
     EXPECT_EQ(a.cell(1, 1).value, 2u);
     EXPECT_EQ(slot_of(tile)->cell, &b.cell(0, 0));
     EXPECT_EQ(slot_of(tile)->grid, &b.grid);

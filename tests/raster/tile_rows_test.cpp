@@ -49,14 +49,14 @@ void fill_with_pattern(TileGrid& grid, uint32_t seed)
 struct RunCase {
     int16_t x;
     int16_t count;
-    int tiles;  // tiles the run touches
+    int tiles; // tiles the run touches
 };
 
 // Starts and ends around the tile edges 239/240/241, and runs over 3 and 4 tiles.
 const RunCase kRunCases[] = {
-    {0, 1, 1},     {239, 1, 1},   {239, 2, 2},   {240, 1, 1},  {241, 1, 1},   {238, 3, 2},
-    {0, 240, 1},   {0, 241, 2},   {1, 239, 1},   {1, 240, 2},  {239, 242, 3}, {239, 243, 3},
-    {240, 480, 2}, {241, 480, 3}, {230, 500, 4}, {0, 960, 4},  {479, 2, 2},   {719, 241, 2},
+    {0, 1, 1},     {239, 1, 1},   {239, 2, 2},   {240, 1, 1}, {241, 1, 1},   {238, 3, 2},
+    {0, 240, 1},   {0, 241, 2},   {1, 239, 1},   {1, 240, 2}, {239, 242, 3}, {239, 243, 3},
+    {240, 480, 2}, {241, 480, 3}, {230, 500, 4}, {0, 960, 4}, {479, 2, 2},   {719, 241, 2},
 };
 
 TEST_F(TileStoreTest, RowRunsSplitAcrossTilesReadAndWriteEveryPositionInPlace)
@@ -107,7 +107,8 @@ TEST_F(TileStoreTest, ColumnRunsSplitAcrossTileRowsReadAndWriteEveryPositionInPl
         ASSERT_TRUE(tile_grid_put_column(&g.grid, y, x, c.count, column.data()));
         for (int32_t yy = 0; yy < 960; ++yy) {
             const bool in_run = yy >= y && yy < y + c.count;
-            ASSERT_EQ(element(g.grid, yy, x), in_run ? ~value_at(yy, x) : value_at(yy, x)) << y << " at " << yy;
+            ASSERT_EQ(element(g.grid, yy, x), in_run ? ~value_at(yy, x) : value_at(yy, x))
+                << y << " at " << yy;
             element(g.grid, yy, x) = value_at(yy, x);
         }
         EXPECT_EQ(element(g.grid, y, x + 1), value_at(y, x + 1));
@@ -194,20 +195,24 @@ TEST_F(TileStoreTest, ClippedReadersGiveFillOutsideTheGrid)
     ASSERT_TRUE(tile_grid_init(&g.grid, nullptr, 480, 480, 0xF111F111, kElementPacked, 1, 0.0, 0.0));
     fill_with_pattern(g.grid, 0);
     const ClipCase cases[] = {
-        {5, -10, 30, 10, 20, 0}, {5, -40, 30, 30, 0, 0}, {5, 470, 20, 0, 10, 10}, {5, -5, 500, 5, 480, 15},
+        {5, -10, 30, 10, 20, 0}, {5, -40, 30, 30, 0, 0}, {5, 470, 20, 0, 10, 10},  {5, -5, 500, 5, 480, 15},
         {-1, 0, 30, 30, 0, 0},   {480, 0, 30, 30, 0, 0}, {479, 230, 20, 0, 20, 0}, {5, 480, 4, 4, 0, 0},
     };
     for (const bool column : {false, true}) {
         for (const ClipCase& c : cases) {
             std::vector<uint32_t> out(size_t(c.count), 0);
-            const bool ok = column ? tile_grid_get_column_clipped(&g.grid, c.start, c.fixed, c.count, out.data())
-                                   : tile_grid_get_row_clipped(&g.grid, c.fixed, c.start, c.count, out.data());
+            const bool ok = column
+                                ? tile_grid_get_column_clipped(&g.grid, c.start, c.fixed, c.count, out.data())
+                                : tile_grid_get_row_clipped(&g.grid, c.fixed, c.start, c.count, out.data());
             ASSERT_TRUE(ok);
             for (int32_t i = 0; i < c.count; ++i) {
                 const int32_t along = c.start + i;
                 const bool inside = i >= c.fill_before && i < c.fill_before + c.inside;
-                const uint32_t expected = !inside ? 0xF111F111u : column ? value_at(along, c.fixed) : value_at(c.fixed, along);
-                ASSERT_EQ(out[size_t(i)], expected) << column << " " << c.fixed << "," << c.start << " at " << i;
+                const uint32_t expected = !inside  ? 0xF111F111u
+                                          : column ? value_at(along, c.fixed)
+                                                   : value_at(c.fixed, along);
+                ASSERT_EQ(out[size_t(i)], expected)
+                    << column << " " << c.fixed << "," << c.start << " at " << i;
             }
         }
     }
@@ -269,7 +274,7 @@ TEST_F(TileStoreTest, ByteRowsUseNineHundredSixtyBytesATile)
     EXPECT_EQ(byte_at(g.grid, 250, 949), 0x56);
     EXPECT_EQ(byte_at(g.grid, 250, 950), 1);
     EXPECT_EQ(byte_at(g.grid, 250, 959), 10);
-    EXPECT_EQ(byte_at(g.grid, 250, 960), 11);  // first byte of the second tile column
+    EXPECT_EQ(byte_at(g.grid, 250, 960), 11); // first byte of the second tile column
     EXPECT_EQ(byte_at(g.grid, 250, 969), 20);
     EXPECT_EQ(byte_at(g.grid, 250, 970), 0x34);
     EXPECT_EQ(byte_at(g.grid, 250, 972), 0x40);
@@ -291,22 +296,24 @@ TEST_F(TileStoreTest, LanesMoveOneByteOfEachElement)
     ScopedGrid g;
     ASSERT_TRUE(tile_grid_init(&g.grid, nullptr, 480, 480, 0, kElementPacked, 1, 0.0, 0.0));
     for (int32_t i = 0; i < 40; ++i) {
-        byte_at(g.grid, 7, 940 + i) = uint8_t(0x10 + i);  // a row run over the 960 edge
-        byte_at(g.grid, 220 + i, 5) = uint8_t(0x80 + i);  // a column run over the 240 edge
+        byte_at(g.grid, 7, 940 + i) = uint8_t(0x10 + i); // a row run over the 960 edge
+        byte_at(g.grid, 220 + i, 5) = uint8_t(0x80 + i); // a column run over the 240 edge
     }
     for (const int16_t lane : {0, 1, 2, 3}) {
         std::vector<uint32_t> row(40, 0x11223344);
         ASSERT_TRUE(tile_grid_get_byte_row_to_lane(&g.grid, 7, 940, 40, row.data(), lane, 0));
         const uint32_t keep = ~(0xFFu << (8 * lane));
         for (int32_t i = 0; i < 40; ++i)
-            ASSERT_EQ(row[size_t(i)], (0x11223344u & keep) | uint32_t(0x10 + i) << (8 * lane)) << lane << " " << i;
+            ASSERT_EQ(row[size_t(i)], (0x11223344u & keep) | uint32_t(0x10 + i) << (8 * lane))
+                << lane << " " << i;
         ASSERT_TRUE(tile_grid_get_byte_row_to_lane(&g.grid, 7, 940, 40, row.data(), lane, 1));
         EXPECT_EQ(row[0], (0x11223344u & keep) | uint32_t(0xFF - 0x10) << (8 * lane));
 
         std::vector<uint32_t> column(40, 0x55667788);
         ASSERT_TRUE(tile_grid_get_byte_column_to_lane(&g.grid, 220, 5, 40, column.data(), lane));
         for (int32_t i = 0; i < 40; ++i)
-            ASSERT_EQ(column[size_t(i)], (0x55667788u & keep) | uint32_t(0x80 + i) << (8 * lane)) << lane << " " << i;
+            ASSERT_EQ(column[size_t(i)], (0x55667788u & keep) | uint32_t(0x80 + i) << (8 * lane))
+                << lane << " " << i;
     }
 
     std::vector<uint32_t> source(40);
@@ -329,7 +336,7 @@ TEST_F(TileStoreTest, RowsRoundTripExactlyWhileTheCachePages)
 {
     shrink_to(kMinimumSlots);
     ScopedGrid g;
-    ASSERT_TRUE(tile_grid_init(&g.grid, nullptr, 1440, 960, 0, kElementPacked, 1, 0.0, 0.0));  // 24 tiles
+    ASSERT_TRUE(tile_grid_init(&g.grid, nullptr, 1440, 960, 0, kElementPacked, 1, 0.0, 0.0)); // 24 tiles
     std::vector<uint32_t> row(1440);
     for (int16_t y = 0; y < 960; ++y) {
         for (int32_t x = 0; x < 1440; ++x)
@@ -359,7 +366,7 @@ TEST_F(TileStoreTest, ATileThatCannotBeLoadedIsReportedAndTheRestOfTheRunIsMoved
 {
     ScopedGrid g;
     ASSERT_TRUE(tile_grid_init(&g.grid, nullptr, 720, 240, 5, kElementPacked, 1, 0.0, 0.0));
-    g.cell(1, 0).flags = 0;  // stored, but with no swap slot: reading it fails
+    g.cell(1, 0).flags = 0; // stored, but with no swap slot: reading it fails
     g.cell(1, 0).swap_offset = 0;
 
     std::vector<uint32_t> row(500, 0xEEEEEEEE);

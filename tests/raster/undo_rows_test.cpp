@@ -29,14 +29,16 @@ class UndoRowsTest : public TileStoreTest {
         record_->keeps_plane2 = 1;
         record_->document = document_;
         record_->target = document_;
-        ASSERT_TRUE(tile_grid_init_like(&record_->colour_snapshot, nullptr, 480, 240, &document_->color_plane));
-        ASSERT_TRUE(tile_grid_init_like(&record_->plane2_snapshot, nullptr, 480, 240, &document_->color_plane));
+        ASSERT_TRUE(
+            tile_grid_init_like(&record_->colour_snapshot, nullptr, 480, 240, &document_->color_plane));
+        ASSERT_TRUE(
+            tile_grid_init_like(&record_->plane2_snapshot, nullptr, 480, 240, &document_->color_plane));
         list_insert_after(&document_->undo_list, &record_->link);
     }
     void TearDown() override
     {
         undo_record_free(&record_->link);
-        undo_close_step();  // resets the failure counter
+        undo_close_step(); // resets the failure counter
         g_front_document = nullptr;
         picture_release(document_);
         undo_pool_close();
@@ -63,7 +65,7 @@ TEST_F(UndoRowsTest, SavedRowComesFromTheSnapshotWhereTheStepSavedTheTile)
     for (int32_t x = 0; x < 480; ++x)
         row[size_t(x)] = 0x2000 + uint32_t(x);
     ASSERT_TRUE(tile_grid_put_row(&record_->colour_snapshot, 7, 0, 480, row.data()));
-    record_->colour_snapshot.cells[1].flags |= CELL_IN_UNDO;  // the step saved tile column 1
+    record_->colour_snapshot.cells[1].flags |= CELL_IN_UNDO; // the step saved tile column 1
 
     std::vector<uint32_t> saved(20, 0);
     ASSERT_TRUE(undo_get_saved_row(document_, 7, 230, 20, saved.data()));
@@ -71,10 +73,10 @@ TEST_F(UndoRowsTest, SavedRowComesFromTheSnapshotWhereTheStepSavedTheTile)
         const int32_t x = 230 + i;
         ASSERT_EQ(saved[size_t(i)], uint32_t(x < 240 ? 0x1000 + x : 0x2000 + x)) << x;
     }
-    EXPECT_FALSE(undo_get_saved_row(document_, 7, 470, 20, saved.data()));  // past the grids
+    EXPECT_FALSE(undo_get_saved_row(document_, 7, 470, 20, saved.data())); // past the grids
     list_unlink(&record_->link);
     list_init(&record_->link);
-    EXPECT_FALSE(undo_get_saved_row(document_, 7, 0, 20, saved.data()));  // no step
+    EXPECT_FALSE(undo_get_saved_row(document_, 7, 0, 20, saved.data())); // no step
     list_insert_after(&document_->undo_list, &record_->link);
 }
 
@@ -107,7 +109,7 @@ TEST_F(UndoRowsTest, UndoOffWritesWithoutSaving)
 
 TEST_F(UndoRowsTest, ATileThatCannotBeSavedStopsTheWriter)
 {
-    tile_grid_free(&record_->plane2_snapshot);  // nowhere to save
+    tile_grid_free(&record_->plane2_snapshot); // nowhere to save
     record_->keeps_plane2 = 0;
     const std::vector<uint32_t> row(20, 0x12345678);
     EXPECT_FALSE(tile_grid_put_row_saving_undo(&document_->color_plane, 0, 230, 20, row.data()));

@@ -10,7 +10,7 @@ namespace {
 
 constexpr int32_t kOne = 0x10000;
 constexpr int32_t kIdentity[4] = {kOne, 0, 0, kOne};
-constexpr int32_t kQuarterTurn[4] = {0, -kOne, kOne, 0};  // m0..m3 of a 90-degree rotation
+constexpr int32_t kQuarterTurn[4] = {0, -kOne, kOne, 0}; // m0..m3 of a 90-degree rotation
 
 FixedPoint fx(int32_t x, int32_t y)
 {
@@ -36,13 +36,12 @@ TEST(ViewRound, AddsFifteenThenShiftsArithmetically)
         int32_t fixed, want;
     };
     const Case cases[] = {
-        {21 * kOne, 21},
-        {21 * kOne - 15, 21},  // within 15/65536 below: up
-        {21 * kOne - 16, 20},  // further below: down
-        {1375600, 20},         // 20.99: not to nearest
-        {1376242, 21},         // 20.9998: not floor
-        {-0x8000, -1},         // -0.5: toward minus infinity, not toward zero
-        {-kOne - 15, -1},      // within 15 below -1: up to -1
+        {21 * kOne, 21},      {21 * kOne - 15, 21}, // within 15/65536 below: up
+        {21 * kOne - 16, 20},                       // further below: down
+        {1375600, 20},                              // 20.99: not to nearest
+        {1376242, 21},                              // 20.9998: not floor
+        {-0x8000, -1},                              // -0.5: toward minus infinity, not toward zero
+        {-kOne - 15, -1},                           // within 15 below -1: up to -1
     };
     for (const Case& c : cases)
         EXPECT_EQ(view_round(c.fixed), c.want) << c.fixed;
@@ -65,25 +64,25 @@ TEST(ViewMapping, ZoomTwoRectGainsOneForTheFarEdges)
     EXPECT_EQ(r.right - r.left, 21);
     FixedPoint corners[4];
     picture_rect_corners_to_window(doc, OktRect{0, 0, 5, 10}, corners);
-    EXPECT_EQ(corners[0], fx(-200, -200));  // left, top
-    EXPECT_EQ(corners[1], fx(-180, -200));  // right, top
-    EXPECT_EQ(corners[2], fx(-200, -190));  // left, bottom
-    EXPECT_EQ(corners[3], fx(-180, -190));  // right, bottom
+    EXPECT_EQ(corners[0], fx(-200, -200)); // left, top
+    EXPECT_EQ(corners[1], fx(-180, -200)); // right, top
+    EXPECT_EQ(corners[2], fx(-200, -190)); // left, bottom
+    EXPECT_EQ(corners[3], fx(-180, -190)); // right, bottom
 }
 
 TEST(ViewMapping, QuarterTurnMapsAndReturns)
 {
     const DocumentRecord doc = view_document(kOne, kQuarterTurn, fx(50, 60), fx(200, 200));
     // Forward matrix (m0, m2, m1, m3): x' = -(y - 60) + 200, y' = (x - 50) + 200.
-    EXPECT_EQ(doc.transforms.picture_to_window, (FixedTransform{0, kOne, -kOne, 0, 200 * kOne, 200 * kOne,
-                                                                50 * kOne, 60 * kOne}));
+    EXPECT_EQ(doc.transforms.picture_to_window,
+              (FixedTransform{0, kOne, -kOne, 0, 200 * kOne, 200 * kOne, 50 * kOne, 60 * kOne}));
     const FixedPoint window = picture_to_window_fixed(doc, fx(10, 20));
     EXPECT_EQ(window, fx(240, 160));
     EXPECT_EQ(picture_window_to_picture_fixed(doc, window), fx(10, 20));
     double x = 0, y = 0;
     view_picture_to_window_double(doc.transforms, 10 * kOne + 0x8000, 20 * kOne, &x, &y);
     EXPECT_EQ(x, 240.0 * kOne);
-    EXPECT_EQ(y, 160.5 * kOne);  // not truncated
+    EXPECT_EQ(y, 160.5 * kOne); // not truncated
     for (int16_t v : {-30, 0, 7, 400})
         for (int16_t h : {-5, 0, 13, 999}) {
             const OktPoint p{v, h};
@@ -106,7 +105,7 @@ TEST(ViewMapping, EntriesPassThroughSinglePrecision)
 {
     ViewTransforms view;
     view_transform_set(&view, {}, {}, 0x1000001, kIdentity);
-    EXPECT_EQ(view.picture_to_window.a, 0x1000000);  // 2^24 + 1 is not a float
+    EXPECT_EQ(view.picture_to_window.a, 0x1000000); // 2^24 + 1 is not a float
     EXPECT_EQ(view.picture_to_window.d, 0x1000000);
 }
 
@@ -127,16 +126,16 @@ TEST(ViewZoom, ReductionAndInverse)
 TEST(ViewZoom, PointsRoundHalfUp)
 {
     DocumentRecord doc{};
-    doc.zoom = 0x18000;  // 1.5
+    doc.zoom = 0x18000; // 1.5
     int16_t a = 3, b = -3;
     picture_zoom_point(doc, &a, &b);
-    EXPECT_EQ(a, 5);   // 4.5 up
-    EXPECT_EQ(b, -4);  // -4.5 up
+    EXPECT_EQ(a, 5);  // 4.5 up
+    EXPECT_EQ(b, -4); // -4.5 up
     doc.zoom = 2 * kOne;
     a = 3, b = -3;
     picture_unzoom_point(doc, &a, &b);
-    EXPECT_EQ(a, 2);   // 1.5 up
-    EXPECT_EQ(b, -1);  // -1.5 up
+    EXPECT_EQ(a, 2);  // 1.5 up
+    EXPECT_EQ(b, -1); // -1.5 up
     int32_t x = 3 * kOne, y = -kOne;
     picture_unzoom_fixed_point(doc, &x, &y);
     EXPECT_EQ(x, 0x18000);
@@ -163,15 +162,16 @@ TEST(ViewRects, VisibleRectInPicture)
 TEST(ViewCentred, MapsAboutTheCentresInTwentyFourEight)
 {
     DocumentRecord doc = view_document(2 * kOne, kIdentity, fx(0, 0), fx(0, 0));
-    doc.width = 101;  // centre 50
-    doc.height = 51;  // centre 25
-    doc.view_width = 401;   // centre 200
-    doc.view_height = 201;  // centre 100
+    doc.width = 101;       // centre 50
+    doc.height = 51;       // centre 25
+    doc.view_width = 401;  // centre 200
+    doc.view_height = 201; // centre 100
     // x 60.25: 10.25 from the centre, 20.5 at zoom 2, 220.5 -> 221 by the + 0x80.
     const FixedPoint p{60 * kOne + 0x4000, 25 * kOne};
     EXPECT_EQ(picture_rotated_to_window_fixed(doc, p), (FixedPoint{220 * 256 + 128, 100 * 256}));
     EXPECT_EQ(picture_rotated_to_window_point(doc, p), (FixedPoint{221, 100}));
-    EXPECT_EQ(window_rotated_to_picture_fixed(doc, FixedPoint{221, 100}), (FixedPoint{60 * kOne + 0x8000, 25 * kOne}));
+    EXPECT_EQ(window_rotated_to_picture_fixed(doc, FixedPoint{221, 100}),
+              (FixedPoint{60 * kOne + 0x8000, 25 * kOne}));
     EXPECT_EQ(window_fixed_rotated_to_picture(doc, FixedPoint{220 * 256 + 128, 100 * 256}), p);
     // Picture (0,0)-(10,4): window x 100..120, y 50..58.
     const OktRect r{0, 0, 4, 10};
@@ -180,14 +180,15 @@ TEST(ViewCentred, MapsAboutTheCentresInTwentyFourEight)
 
 TEST(FourPoints, BoundsAndSort)
 {
-    const FixedPoint points[4] = {{10 * kOne, 3 * kOne}, {2 * kOne + 65530, kOne}, {5 * kOne, kOne}, {7 * kOne, -kOne}};
+    const FixedPoint points[4] = {
+        {10 * kOne, 3 * kOne}, {2 * kOne + 65530, kOne}, {5 * kOne, kOne}, {7 * kOne, -kOne}};
     // left: 2.9999 + 15 units reaches 3; right: 10 + 1.
     EXPECT_EQ(bounds_of_four_points(points), (OktRect{-1, 3, 4, 11}));
     EXPECT_EQ(fixed_bounds_of_four_points(points), (IntRect{2 * kOne + 65530, -kOne, 10 * kOne, 3 * kOne}));
     FixedPoint sorted[4];
     sort_four_points(points, sorted);
     EXPECT_EQ(sorted[0], points[3]);
-    EXPECT_EQ(sorted[1], points[1]);  // same y as points[2], smaller x
+    EXPECT_EQ(sorted[1], points[1]); // same y as points[2], smaller x
     EXPECT_EQ(sorted[2], points[2]);
     EXPECT_EQ(sorted[3], points[0]);
 }

@@ -36,8 +36,8 @@ class TempFolder {
         namespace fs = std::filesystem;
         std::error_code ec;
         // A test may have taken its own rights away from what it made.
-        for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec))
+        for (auto it = fs::recursive_directory_iterator(path_, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
             if (!it->is_symlink(ec))
                 fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
         fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
@@ -73,8 +73,7 @@ inline bool write_file_bytes(const std::string& path, const std::vector<uint8_t>
 
 // The whole content of the file at `path` (empty when it cannot be read), as a
 // std::string or a std::vector<uint8_t>.
-template <class Bytes = std::string>
-Bytes read_file_bytes(const std::string& path)
+template <class Bytes = std::string> Bytes read_file_bytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

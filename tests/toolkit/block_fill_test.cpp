@@ -17,8 +17,7 @@ constexpr uint8_t kGuard = 0xC5;
 constexpr size_t kArena = 4096 + 64;
 
 // Runs a test body once with each path of the routines and restores the switch.
-template <class Body>
-void on_both_paths(Body body)
+template <class Body> void on_both_paths(Body body)
 {
     const uint8_t saved = g_toolkitUseMmx;
     for (uint8_t path : {uint8_t(0), uint8_t(1)}) {
@@ -32,8 +31,8 @@ void on_both_paths(Body body)
 struct FillCase {
     const char* name;
     void (*run)(void* dst, int32_t n);
-    size_t (*span)(int32_t n);               // bytes written for a count n >= 0
-    uint8_t (*byte)(size_t i, int32_t n);    // byte i of them
+    size_t (*span)(int32_t n);            // bytes written for a count n >= 0
+    uint8_t (*byte)(size_t i, int32_t n); // byte i of them
     bool signedCount;
 };
 
@@ -57,14 +56,14 @@ const FillCase kFills[] = {
      [](size_t i, int32_t n) { return i < size_t(n / 4 * 4) ? long_byte(i, n) : uint8_t(kValue); }, true},
     {"block_fill_longs", [](void* d, int32_t n) { block_fill_longs(kValue, d, n); },
      [](int32_t n) { return size_t(n) * 4; }, long_byte, true},
-    {"fill_longs", [](void* d, int32_t n) { fill_longs(d, n, kValue); }, [](int32_t n) { return size_t(n) * 4; },
-     long_byte, true},
+    {"fill_longs", [](void* d, int32_t n) { fill_longs(d, n, kValue); },
+     [](int32_t n) { return size_t(n) * 4; }, long_byte, true},
     {"fill_longs_u16", [](void* d, int32_t n) { fill_longs_u16(d, uint16_t(n), kValue); },
      [](int32_t n) { return size_t(n) * 4; }, long_byte, false},
     {"block_fill_shorts", [](void* d, int32_t n) { block_fill_shorts(kShort, d, n); },
      [](int32_t n) { return size_t(n) * 2; }, short_byte, true},
-    {"fill_shorts", [](void* d, int32_t n) { fill_shorts(d, n, kShort); }, [](int32_t n) { return size_t(n) * 2; },
-     short_byte, true},
+    {"fill_shorts", [](void* d, int32_t n) { fill_shorts(d, n, kShort); },
+     [](int32_t n) { return size_t(n) * 2; }, short_byte, true},
     {"fill_shorts_u16", [](void* d, int32_t n) { fill_shorts_u16(d, uint16_t(n), kShort); },
      [](int32_t n) { return size_t(n) * 2; }, short_byte, false},
     {"block_fill_bytes", [](void* d, int32_t n) { block_fill_bytes(kByte, d, n); },
@@ -126,7 +125,8 @@ TEST(BlockFillWorked, ZeroSevenBytesAtAnOddAddress)
         alignas(16) std::array<uint8_t, 16> buffer;
         buffer.fill(0xAA);
         block_fill(0, buffer.data() + 1, 7);
-        const std::array<uint8_t, 16> want = {0xAA, 0, 0, 0, 0, 0, 0, 0, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA};
+        const std::array<uint8_t, 16> want = {0xAA, 0,    0,    0,    0,    0,    0,    0,
+                                              0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA};
         EXPECT_EQ(buffer, want) << path;
     });
 }

@@ -40,7 +40,11 @@ TEST(BoundingBox, ContainsPointOnAllFourSides)
     EXPECT_FALSE(int_rect_contains_point({0, 0}, empty_box()));
 }
 
-struct DisjointCase { const char* name; IntRect a, b; bool want; };
+struct DisjointCase {
+    const char* name;
+    IntRect a, b;
+    bool want;
+};
 
 TEST(BoundingBox, DisjointCountsSharedEdgesAsOverlap)
 {
@@ -65,7 +69,7 @@ TEST(BoundingBox, UnionIntersectWithin)
 
     int_rect_intersect_into({2, 5, 8, 6}, &box);
     EXPECT_EQ(box, (IntRect{2, 5, 3, 6}));
-    int_rect_intersect_into({10, 10, 20, 20}, &box);  // no emptiness test
+    int_rect_intersect_into({10, 10, 20, 20}, &box); // no emptiness test
     EXPECT_EQ(box, (IntRect{10, 10, 3, 6}));
 
     EXPECT_TRUE(int_rect_within({0, 0, 10, 10}, {0, 0, 10, 10}));
@@ -76,8 +80,8 @@ TEST(BoundingBox, UnionIntersectWithin)
 
 TEST(BoundingBox, OffsetMacRectWrapsAt16Bits)
 {
-    OktRect r{10, 20, 30, 40};  // top, left, bottom, right
-    offset_mac_rect(&r, OktPoint{-5, 3});  // v, h
+    OktRect r{10, 20, 30, 40};            // top, left, bottom, right
+    offset_mac_rect(&r, OktPoint{-5, 3}); // v, h
     EXPECT_EQ(r, (OktRect{5, 23, 25, 43}));
     OktRect edge{32767, 0, 32767, 0};
     offset_mac_rect(&edge, OktPoint{1, -1});

@@ -15,7 +15,7 @@ namespace {
 
 // A temporary default folder, a pool of two 2048-byte slots, and helpers to open files in it.
 class BufferedFiles : public DefaultFolderTest {
-protected:
+  protected:
     void SetUp() override
     {
         DefaultFolderTest::SetUp();
@@ -55,15 +55,15 @@ TEST(IoBufferPool, SizesFromTheReserve)
 {
     free_io_buffer_pool();
     ASSERT_TRUE(alloc_io_buffer_pool(-3000));
-    EXPECT_EQ(io_buffer_pool_size(), 2560);          // rounded down to 512
-    EXPECT_TRUE(alloc_io_buffer_pool(-100000));      // a pool exists: kept
+    EXPECT_EQ(io_buffer_pool_size(), 2560);     // rounded down to 512
+    EXPECT_TRUE(alloc_io_buffer_pool(-100000)); // a pool exists: kept
     EXPECT_EQ(io_buffer_pool_size(), 2560);
     free_io_buffer_pool();
     ASSERT_TRUE(alloc_io_buffer_pool(-100));
-    EXPECT_EQ(io_buffer_pool_size(), 1024);          // never below 1024
+    EXPECT_EQ(io_buffer_pool_size(), 1024); // never below 1024
     free_io_buffer_pool();
     ASSERT_TRUE(alloc_io_buffer_pool(0));
-    EXPECT_EQ(io_buffer_pool_size(), 65536);         // from free memory, at most 64 KB
+    EXPECT_EQ(io_buffer_pool_size(), 65536); // from free memory, at most 64 KB
     free_io_buffer_pool();
 }
 
@@ -74,7 +74,7 @@ TEST_F(BufferedFiles, SlotsAreWholeKilobytesOfThePool)
     f.BeginWrite(1, 2);
     EXPECT_EQ(f.slotSize, 2048);
     f.BeginWrite(0, 3);
-    EXPECT_EQ(f.slotSize, 1024);   // 5120 / 3 = 1706, down to 1024
+    EXPECT_EQ(f.slotSize, 1024); // 5120 / 3 = 1706, down to 1024
     EXPECT_EQ(OktFSClose(f.pb.refNum), kOktNoErr);
 }
 
@@ -106,7 +106,7 @@ TEST_F(BufferedFiles, ExactlyOneSlotIsWrittenAtOnce)
     f.Write(data.data(), 2048);
     EXPECT_EQ(f.current, f.slotStart);
     EXPECT_EQ(f.room, 2048);
-    EXPECT_EQ(read_back("one"), data);   // on disk before any flush
+    EXPECT_EQ(read_back("one"), data); // on disk before any flush
     EXPECT_EQ(OktFSClose(f.pb.refNum), kOktNoErr);
 }
 
@@ -114,7 +114,7 @@ TEST_F(BufferedFiles, WritesAfterARealErrorAreDropped)
 {
     const std::string data = pattern(3000);
     BufferedFile f;
-    f.pb.refNum = open("ro", "");   // read-only: every write is refused
+    f.pb.refNum = open("ro", ""); // read-only: every write is refused
     f.BeginWrite(0, 2);
     f.Write(data.data(), 3000);
     EXPECT_EQ(f.stickyError, kOktPermission);
@@ -133,11 +133,11 @@ TEST_F(BufferedFiles, ReadRoundTripsWithPartialAndEmptyEnds)
     EXPECT_EQ(f.BeginRead(0, 2, 0), 5000);
     std::string got(5000, '\0');
     ASSERT_EQ(f.Read(got.data(), 1), kBufferedReadOk);
-    ASSERT_EQ(f.Read(got.data() + 1, 2047), kBufferedReadOk);   // to the slot end
+    ASSERT_EQ(f.Read(got.data() + 1, 2047), kBufferedReadOk); // to the slot end
     ASSERT_EQ(f.Read(got.data() + 2048, 2900), kBufferedReadOk);
     EXPECT_EQ(f.Tell(), 4948);
     char tail[100];
-    EXPECT_EQ(f.Read(tail, 100), kBufferedReadPartial);         // 52 bytes were left
+    EXPECT_EQ(f.Read(tail, 100), kBufferedReadPartial); // 52 bytes were left
     std::memcpy(got.data() + 4948, tail, 52);
     EXPECT_EQ(got, data);
     EXPECT_EQ(f.Read(tail, 1), kBufferedReadNothing);
@@ -153,7 +153,7 @@ TEST_F(BufferedFiles, BeginReadAtAnOffset)
     std::string got(1500, '\0');
     EXPECT_EQ(f.Read(got.data(), 1500), kBufferedReadOk);
     EXPECT_EQ(got, data.substr(1500));
-    EXPECT_EQ(f.slotFilePos, 1024);   // windows start on whole kilobytes
+    EXPECT_EQ(f.slotFilePos, 1024); // windows start on whole kilobytes
     EXPECT_EQ(OktFSClose(f.pb.refNum), kOktNoErr);
 }
 
@@ -211,7 +211,7 @@ TEST_F(BufferedFiles, ReadLineAcrossASlotBoundaryAndTooLong)
     bytes += "\r\nz\r";
     BufferedFile f;
     f.pb.refNum = open("split", bytes);
-    f.BeginRead(0, 5, 0);   // 1024-byte slots
+    f.BeginRead(0, 5, 0); // 1024-byte slots
     char line[3000];
     int32_t count = 0;
     ASSERT_EQ(f.ReadLine(line, &count, sizeof line), kBufferedReadOk);
@@ -225,7 +225,7 @@ TEST_F(BufferedFiles, ReadLineAcrossASlotBoundaryAndTooLong)
     f.BeginRead(0, 2, 0);
     ASSERT_EQ(f.ReadLine(line, &count, 4), kBufferedLineTooLong);
     EXPECT_EQ(std::string(line), "abc");
-    ASSERT_EQ(f.ReadLine(line, &count, 64), kBufferedReadOk);   // the rest stays for the next call
+    ASSERT_EQ(f.ReadLine(line, &count, 64), kBufferedReadOk); // the rest stays for the next call
     EXPECT_EQ(std::string(line), "def\r");
     EXPECT_EQ(OktFSClose(f.pb.refNum), kOktNoErr);
 }
@@ -235,7 +235,7 @@ TEST_F(BufferedFiles, SeekBackReloadsThreeQuartersOfASlotBefore)
     const std::string data = pattern(8192);
     BufferedFile f;
     f.pb.refNum = open("seek", data);
-    f.BeginRead(0, 2, 0);   // 2048-byte slots
+    f.BeginRead(0, 2, 0); // 2048-byte slots
     f.Seek(4096);
     char b = 0;
     ASSERT_EQ(f.Read(&b, 1), kBufferedReadOk);

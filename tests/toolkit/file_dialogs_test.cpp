@@ -14,7 +14,7 @@
 namespace {
 
 class FileDialogs : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder_.made());
@@ -47,7 +47,7 @@ TEST_F(FileDialogs, QueuedReplyFillsTheSpecFromItsWorkingDirectory)
     ASSERT_TRUE(get_file_dialog(&spec, &type, nullptr, 2, textTypes_, nullptr, nullptr, &folder, nullptr));
     EXPECT_EQ(type, OktFourCC("TEXT"));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]), "notes.txt");
-    EXPECT_LT(spec.volume, 0);   // a real volume, not the reply's working directory
+    EXPECT_LT(spec.volume, 0); // a real volume, not the reply's working directory
     EXPECT_GT(spec.volume, kOktFirstWDNumber + 30000);
     EXPECT_EQ(folder_of(spec.volume, spec.parID), root_);
     EXPECT_EQ(folder.dirID, spec.parID);
@@ -64,7 +64,8 @@ TEST_F(FileDialogs, EmptyQueueCancelsAndLeavesTheOutputs)
     FolderRef folder{9, 10};
     EXPECT_FALSE(get_file_dialog(&spec, &type, nullptr, 2, textTypes_, nullptr, nullptr, &folder, nullptr));
     OktStdFileQueueCancel();
-    EXPECT_FALSE(put_file_dialog(&spec, &type, nullptr, nullptr, nullptr, nullptr, OktFourCC("????"), &folder, nullptr));
+    EXPECT_FALSE(put_file_dialog(&spec, &type, nullptr, nullptr, nullptr, nullptr, OktFourCC("????"), &folder,
+                                 nullptr));
     EXPECT_EQ(spec.volume, 7);
     EXPECT_EQ(spec.parID, 8);
     EXPECT_EQ(spec.name[0], 1);
@@ -96,14 +97,16 @@ TEST_F(FileDialogs, SaveDialogOffersThePresetTypeOnly)
     OktStdFileQueueReply(root_ + "/new.rif");
     OktFileSpec spec;
     uint32_t type = 0;
-    ASSERT_TRUE(put_file_dialog(&spec, &type, nullptr, nullptr, nullptr, nullptr, OktFourCC("????"), nullptr, nullptr));
-    ASSERT_EQ(OktFileDialogTypeCount(), 2);   // untouched by '????'
+    ASSERT_TRUE(put_file_dialog(&spec, &type, nullptr, nullptr, nullptr, nullptr, OktFourCC("????"), nullptr,
+                                nullptr));
+    ASSERT_EQ(OktFileDialogTypeCount(), 2); // untouched by '????'
     EXPECT_EQ(OktFileDialogType(0), OktFourCC("JPEG"));
     EXPECT_EQ(OktFileDialogType(1), OktFourCC("BMP "));
     EXPECT_EQ(folder_of(spec.volume, spec.parID), root_);
 
     OktStdFileQueueReply(root_ + "/new.tif");
-    ASSERT_TRUE(put_file_dialog(&spec, &type, nullptr, nullptr, nullptr, nullptr, OktFourCC("TIFF"), nullptr, nullptr));
+    ASSERT_TRUE(put_file_dialog(&spec, &type, nullptr, nullptr, nullptr, nullptr, OktFourCC("TIFF"), nullptr,
+                                nullptr));
     ASSERT_EQ(OktFileDialogTypeCount(), 1);
     EXPECT_EQ(OktFileDialogType(0), OktFourCC("TIFF"));
     EXPECT_EQ(type, OktFourCC("TIFF"));

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr uint32_t kTif = 0x54494600;   // "TIF" as a path's type code
+constexpr uint32_t kTif = 0x54494600; // "TIF" as a path's type code
 constexpr uint32_t kArpExtension = 0x61727000;
 
 TEST(FileFilter, AddTypeKeepsCodesUnique)
@@ -52,7 +52,7 @@ TEST(FileFilterList, LookupsAndModes)
     b->AddType(kArpExtension);
     EXPECT_EQ(list.FindById(2)->Id(), 2u);
     EXPECT_EQ(list.FindById(3), nullptr);
-    EXPECT_EQ(list.FindByType(kArpExtension)->Id(), 1u);   // the first that lists it
+    EXPECT_EQ(list.FindByType(kArpExtension)->Id(), 1u); // the first that lists it
     EXPECT_EQ(list.FindByType(kTif)->Id(), 2u);
     EXPECT_TRUE(list.AllSameMode());
     list.FindById(2)->SetMode(5);

@@ -105,15 +105,15 @@ TEST(FileTypeForName, DocumentedCases)
         uint32_t start, want;
     };
     const Case cases[] = {
-        {"picture.jpg", OktFourCC("TIFF"), OktFourCC("TIFF")},   // a table type is kept whatever the name
+        {"picture.jpg", OktFourCC("TIFF"), OktFourCC("TIFF")}, // a table type is kept whatever the name
         {"picture.tif", 0, OktFourCC("TIFF")},
-        {"photo.jpeg", 0, OktFourCC("JPEG")},            // long extension
+        {"photo.jpeg", 0, OktFourCC("JPEG")}, // long extension
         {"page.Htm", 0, OktFourCC("HTML")},
-        {"a.b", 0, 0},                           // one-letter extension B matches nothing
+        {"a.b", 0, 0}, // one-letter extension B matches nothing
         {"readme", 0, 0},
-        {"image.abcdef", 0, 0},                  // six characters is no extension
-        {"image.tiffxx", OktFourCC("XXXX"), OktFourCC("XXXX")},  // nothing matches: unchanged
-        {"x.ai", OktFourCC("XXXX"), OktFourCC("ART5")},          // a non-table type is replaced
+        {"image.abcdef", 0, 0},                                 // six characters is no extension
+        {"image.tiffxx", OktFourCC("XXXX"), OktFourCC("XXXX")}, // nothing matches: unchanged
+        {"x.ai", OktFourCC("XXXX"), OktFourCC("ART5")},         // a non-table type is replaced
         {"profile.cc", 0, OktFourCC("prf4")},
     };
     for (const Case& c : cases) {

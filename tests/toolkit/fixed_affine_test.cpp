@@ -58,9 +58,9 @@ TEST(FixedAffine, TransformPointPaths)
 TEST(FixedAffine, InverseTransformPointRoundsAndHasNoFastPath)
 {
     const FixedAffine twice = make(0x20000, 0, 0, 0x20000, 1, 1);
-    EXPECT_EQ(backward(twice, {4, 6}), (FixedPoint{2, 2}));  // 1.5 -> 2, 2.5 -> 2
+    EXPECT_EQ(backward(twice, {4, 6}), (FixedPoint{2, 2})); // 1.5 -> 2, 2.5 -> 2
     EXPECT_EQ(backward(make(0x10000, 0, 0, 0x10000, 10, -5), {13, -1}), (FixedPoint{3, 4}));
-    EXPECT_EQ(backward(make(0, 0, 0, 0, 10, -5), {13, -1}), (FixedPoint{0, 0}));  // singular
+    EXPECT_EQ(backward(make(0, 0, 0, 0, 10, -5), {13, -1}), (FixedPoint{0, 0})); // singular
 }
 
 TEST(FixedAffine, TransformRectAndBack)
@@ -84,7 +84,10 @@ TEST(FixedAffine, TransformRectAndBack)
 
 TEST(FixedAffine, InvertUndoesTheTransform)
 {
-    struct Case { const char* name; FixedAffine t, inverse; };
+    struct Case {
+        const char* name;
+        FixedAffine t, inverse;
+    };
     const Case cases[] = {
         // -(0.5 x 100) = -50, -(0.5 x -50) = 25.
         {"scale_and_translate", make(0x20000, 0, 0, 0x20000, 100, -50), make(0x8000, 0, 0, 0x8000, -50, 25)},
@@ -151,7 +154,7 @@ TEST(FixedAffine, VectorsIgnoreTranslation)
     const FixedAffine twice = make(0x20000, 0, 0, 0x20000, 100, 100);
     FixedPoint w{3, 5};
     twice.InverseMapVector(&w);
-    EXPECT_EQ(w, (FixedPoint{2, 2}));  // 1.5 -> 2, 2.5 -> 2
+    EXPECT_EQ(w, (FixedPoint{2, 2})); // 1.5 -> 2, 2.5 -> 2
 }
 
 TEST(FixedAffine, DeterminantAndScaleFactor)
@@ -159,7 +162,7 @@ TEST(FixedAffine, DeterminantAndScaleFactor)
     // trunc(0.5 x 2) - trunc(3 x 1) = -2.
     const FixedAffine t = make(0x20000, 0x10000, 0x30000, 0x8000);
     EXPECT_EQ(t.Determinant(), 2.0);
-    EXPECT_EQ(t.ScaleFactor(), 92682);  // sqrt(2) x 65536 = 92681.9
+    EXPECT_EQ(t.ScaleFactor(), 92682); // sqrt(2) x 65536 = 92681.9
     // Each product is truncated before the difference: 9/65536 -> 0.
     EXPECT_EQ(make(3, 0, 0, 3).Determinant(), 0.0);
     EXPECT_EQ(make(0x40000, 0, 0, 0x10000).ScaleFactor(), 0x20000);
@@ -233,11 +236,11 @@ TEST(FixedAffine, DecomposeDegenerateMatrices)
 TEST(FixedAffine, DecomposeAndFromPartsRoundTrip)
 {
     const FixedAffine transforms[] = {
-        make(0x10000, 0, 0, -0x10000, 0x18000, -0x8000),  // mirror in y
-        make(-0x10000, 0, 0, 0x10000),                     // mirror in x
-        make(56756, -32768, 32768, 56756, 100, -200),      // 30 degrees
-        make(0, 0x10000, -0x10000, 0),                     // 90 degrees
-        make(0x20000, 0, 0x10000, 0x30000, 7, 8),          // scale and skew
+        make(0x10000, 0, 0, -0x10000, 0x18000, -0x8000), // mirror in y
+        make(-0x10000, 0, 0, 0x10000),                   // mirror in x
+        make(56756, -32768, 32768, 56756, 100, -200),    // 30 degrees
+        make(0, 0x10000, -0x10000, 0),                   // 90 degrees
+        make(0x20000, 0, 0x10000, 0x30000, 7, 8),        // scale and skew
         make(0x12345, -0x6789, 0x2468, -0x13579, 1000, -2000),
         kIdentity,
     };
@@ -256,14 +259,18 @@ TEST(FixedAffine, FromPartsRoundsToTheNearestSixtyFifthThousandth)
     parts.Set(0, 0, 1.0, 1.0, 0.0, 2.0, 0.0, 1.5 / 65536, 2.5 / 65536);
     FixedAffine t;
     t.FromParts(parts);
-    EXPECT_EQ(t, make(0x20000, 0, 0, 0x20000, 2, 2));  // ties to even
+    EXPECT_EQ(t, make(0x20000, 0, 0, 0x20000, 2, 2)); // ties to even
 
     parts.Set(1, 0, 2.0, 1.0, 0.5, 1.0, 0.0, -1.0, 0.0);
     t.FromParts(parts);
     EXPECT_EQ(t, make(-0x20000, 0, 0x8000, 0x10000, -0x10000, 0));
 }
 
-struct IdentityCase { const char* name; AffineParts parts; bool identity, strict; };
+struct IdentityCase {
+    const char* name;
+    AffineParts parts;
+    bool identity, strict;
+};
 
 TEST(AffineParts, IdentityTests)
 {
@@ -276,7 +283,11 @@ TEST(AffineParts, IdentityTests)
     };
     const IdentityCase cases[] = {
         {"identity", id, true, true},
-        {"translation_ignored", with([](AffineParts& p) { p.tx = 5; p.ty = -3; }), true, true},
+        {"translation_ignored", with([](AffineParts& p) {
+             p.tx = 5;
+             p.ty = -3;
+         }),
+         true, true},
         {"scale_only_strict", with([](AffineParts& p) { p.scale = 2; }), true, false},
         {"angle_only_strict", with([](AffineParts& p) { p.angle = 0.1; }), true, false},
         {"flip_x", with([](AffineParts& p) { p.flipX = 1; }), false, false},
@@ -297,7 +308,7 @@ TEST(AffineParts, TransformPointAndVector)
     flipped.Set(1, 0, 2.0, 1.0, 0.0, 1.0, 0.0, 10.0, 20.0);
     DoublePoint p{3, 4};
     flipped.TransformPoint(&p);
-    EXPECT_EQ(p, (DoublePoint{4, 24}));  // x negated and doubled, then moved
+    EXPECT_EQ(p, (DoublePoint{4, 24})); // x negated and doubled, then moved
     DoublePoint v{3, 4};
     flipped.TransformVector(&v);
     EXPECT_EQ(v, (DoublePoint{-6, 4}));
@@ -305,7 +316,7 @@ TEST(AffineParts, TransformPointAndVector)
     AffineParts turned;
     turned.Set(0, 0, 1.0, 1.0, 0.0, 1.0, std::numbers::pi / 2, 0.0, 0.0);
     DoublePoint q{3, 4};
-    turned.TransformPoint(&q);  // (x, y) -> (y, -x)
+    turned.TransformPoint(&q); // (x, y) -> (y, -x)
     EXPECT_NEAR(q.x, 4.0, 1e-12);
     EXPECT_NEAR(q.y, -3.0, 1e-12);
 

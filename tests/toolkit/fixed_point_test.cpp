@@ -78,9 +78,9 @@ TEST(FixedPoint, DivideUsesTheRoundedReciprocal)
 {
     FixedPoint out;
     FixedPoint{-3, 5}.DividedBy(&out, 0);
-    EXPECT_EQ(out, (FixedPoint{-3, 5}));  // s = 0 copies
+    EXPECT_EQ(out, (FixedPoint{-3, 5})); // s = 0 copies
     FixedPoint{-3, 5}.DividedBy(&out, 0x20000);
-    EXPECT_EQ(out, (FixedPoint{-1, 2}));  // r = 0x8000, products truncated
+    EXPECT_EQ(out, (FixedPoint{-1, 2})); // r = 0x8000, products truncated
     // 1 / 1.5 = 43690.67 / 65536 rounds to 43691, and 3 x 43691 = 131073
     // (a truncated reciprocal would give 131070).
     FixedPoint p{0x30000, -0x30000};
@@ -90,17 +90,20 @@ TEST(FixedPoint, DivideUsesTheRoundedReciprocal)
 
 TEST(FixedPoint, Lengths)
 {
-    EXPECT_EQ((FixedPoint{0x18000, -0x18000}.LengthSquared()), 2 * 0x24000);  // 2 x 2.25
+    EXPECT_EQ((FixedPoint{0x18000, -0x18000}.LengthSquared()), 2 * 0x24000); // 2 x 2.25
     EXPECT_EQ((FixedPoint{3, 3}.LengthSquared()), 0);                        // 9 / 65536 truncates
     EXPECT_EQ((FixedPoint{3 << 16, 4 << 16}.Length()), 5 << 16);
     EXPECT_EQ((FixedPoint{-3, 4}.Length()), 5);
-    EXPECT_EQ((FixedPoint{1, 1}.Length()), 1);  // 1.414 truncated
+    EXPECT_EQ((FixedPoint{1, 1}.Length()), 1); // 1.414 truncated
     EXPECT_EQ((FixedPoint{0, 0}.Length()), 0);
     EXPECT_EQ(fixed_vector_length(-6, -8), 10);
     EXPECT_EQ(fixed_vector_length(0, 0), 0);
 }
 
-struct NormalizeCase { const char* name; FixedPoint in, want; };
+struct NormalizeCase {
+    const char* name;
+    FixedPoint in, want;
+};
 
 TEST(FixedPoint, Normalize)
 {
@@ -131,7 +134,7 @@ TEST(FixedPoint, FloatConversions)
 
     FixedPoint p;
     float_point_to_fixed({-1.5f, 1.5f}, &p);
-    EXPECT_EQ(p, (FixedPoint{-98303, 98304}));  // + 0.5 then truncated toward zero
+    EXPECT_EQ(p, (FixedPoint{-98303, 98304})); // + 0.5 then truncated toward zero
     float_point_to_fixed({-0.00001f, 0.25f}, &p);
     EXPECT_EQ(p, (FixedPoint{0, 0x4000}));
 }

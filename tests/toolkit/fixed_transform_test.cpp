@@ -45,13 +45,19 @@ TEST(FixedTransform, SetGetAndIdentity)
     EXPECT_EQ(mapped(t, {-123456, 789}), (FixedPoint{-123456, 789}));
 }
 
-struct MapCase { const char* name; FixedTransform t; FixedPoint in, want; };
+struct MapCase {
+    const char* name;
+    FixedTransform t;
+    FixedPoint in, want;
+};
 
 TEST(FixedTransform, MapPointTruncatesTowardZero)
 {
     const MapCase cases[] = {
-        {"pure_offset_is_integer_arithmetic", make(0x10000, 0, 0, 0x10000, 100000, -7, 3, 4),
-         {2000000000, -2000000000}, {2000099997, -2000000011}},
+        {"pure_offset_is_integer_arithmetic",
+         make(0x10000, 0, 0, 0x10000, 100000, -7, 3, 4),
+         {2000000000, -2000000000},
+         {2000099997, -2000000011}},
         {"offset_wraps_at_32_bits", make(0x10000, 0, 0, 0x10000, 1, 0), {INT_MAX, 0}, {INT_MIN, 0}},
         {"half_scale_minus_three", make(0x8000, 0, 0, 0x8000), {-3, -3}, {-1, -1}},
         // dx = -6 -> -3, plus 10; dy = 6 -> 3, plus 10.
@@ -93,8 +99,8 @@ TEST(FixedTransform, MapVectorIgnoresOrigins)
 TEST(FixedTransform, InverseMapPointRoundsTiesToEven)
 {
     const FixedTransform twice = make(0x20000, 0, 0, 0x20000);
-    EXPECT_EQ(inverse_mapped(twice, {3, 5}), (FixedPoint{2, 2}));    // 1.5 -> 2, 2.5 -> 2
-    EXPECT_EQ(inverse_mapped(twice, {-3, 7}), (FixedPoint{-2, 4}));  // -1.5 -> -2, 3.5 -> 4
+    EXPECT_EQ(inverse_mapped(twice, {3, 5}), (FixedPoint{2, 2}));   // 1.5 -> 2, 2.5 -> 2
+    EXPECT_EQ(inverse_mapped(twice, {-3, 7}), (FixedPoint{-2, 4})); // -1.5 -> -2, 3.5 -> 4
     const FixedTransform offset = make(0x10000, 0, 0, 0x10000, 10, 20, 1, 2);
     EXPECT_EQ(inverse_mapped(offset, {11, 22}), (FixedPoint{2, 4}));
 }
@@ -117,7 +123,7 @@ TEST(FixedTransform, InverseMapUndoesAnExactForwardMap)
 
 TEST(FixedTransform, SingularInverseMapsToTheInputOrigin)
 {
-    const FixedTransform flat = make(0x10000, 0x20000, 0x8000, 0x10000, 50, 60, 7, -9);  // 1 - 2 x 0.5 = 0
+    const FixedTransform flat = make(0x10000, 0x20000, 0x8000, 0x10000, 50, 60, 7, -9); // 1 - 2 x 0.5 = 0
     EXPECT_EQ(inverse_mapped(flat, {123, -456}), (FixedPoint{7, -9}));
     const FixedTransform zero = make(0, 0, 0, 0, 50, 60, 7, -9);
     EXPECT_EQ(inverse_mapped(zero, {1, 1}), (FixedPoint{7, -9}));
@@ -175,7 +181,7 @@ TEST(FixedTransform, DeterminantAndScaleFactorRound)
     // 2 x 0.5 - 1 x 3 = -2.
     const FixedTransform t = make(0x20000, 0x10000, 0x30000, 0x8000);
     EXPECT_EQ(t.Determinant(), 0x20000);
-    EXPECT_EQ(t.ScaleFactor(), 92682);  // sqrt(2) x 65536 = 92681.9
+    EXPECT_EQ(t.ScaleFactor(), 92682); // sqrt(2) x 65536 = 92681.9
     // 3/65536 squared is below 1/131072 and rounds to 0.
     EXPECT_EQ(make(3, 0, 0, 3).Determinant(), 0);
     EXPECT_EQ(make(0x30000, 0, 0, 0x30000).ScaleFactor(), 0x30000);

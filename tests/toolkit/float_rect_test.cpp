@@ -28,7 +28,7 @@ TEST(FloatRect, MacRectConversions)
 
     OktRect mac;
     FloatRect{-1.7f, 2.9f, 10.5f, -0.9f}.ToMacRect(&mac);
-    EXPECT_EQ(mac, (OktRect{2, -1, 0, 10}));  // truncated toward zero
+    EXPECT_EQ(mac, (OktRect{2, -1, 0, 10})); // truncated toward zero
 }
 
 TEST(FloatRect, ToIntRectFloorsAndCeils)
@@ -51,7 +51,7 @@ TEST(FloatRect, FromIntRect)
     FloatRect r;
     r.FromIntRect({-3, 4, 5, 6});
     EXPECT_EQ(r, (FloatRect{-3, 4, 5, 6}));
-    r.FromIntRect({5, 0, 5, 10});  // zero width is not empty
+    r.FromIntRect({5, 0, 5, 10}); // zero width is not empty
     EXPECT_EQ(r, (FloatRect{5, 0, 5, 10}));
 }
 
@@ -79,14 +79,14 @@ TEST(FloatRect, ExtendToPointTurnsTheEmptyValueIntoThePoint)
     EXPECT_EQ(r, (FloatRect{5, 7, 5, 7}));
     r.ExtendToPoint({2, 9});
     EXPECT_EQ(r, (FloatRect{2, 7, 5, 9}));
-    r.ExtendToPoint({3, 8});  // inside: no change
+    r.ExtendToPoint({3, 8}); // inside: no change
     EXPECT_EQ(r, (FloatRect{2, 7, 5, 9}));
 }
 
 TEST(FloatRect, IntersectsCountsTouchingRectangles)
 {
     const FloatRect r{0, 0, 10, 10};
-    EXPECT_TRUE(r.Intersects({10, 0, 20, 10}));  // disjoint as IntRects, but closed here
+    EXPECT_TRUE(r.Intersects({10, 0, 20, 10})); // disjoint as IntRects, but closed here
     EXPECT_TRUE(r.Intersects({0, 10, 10, 20}));
     EXPECT_FALSE(r.Intersects({10.5f, 0, 20, 10}));
     EXPECT_FALSE(r.Intersects({0, -5, 10, -0.5f}));
@@ -124,7 +124,7 @@ TEST(FloatRect, CenterOffsetScaleInset)
     EXPECT_EQ(scaled, (FloatRect{2, 4, 6, 8}));
 
     FloatRect about{0, 0, 4, 2};
-    about.ScaleAboutCenter(2);  // centre (2, 1)
+    about.ScaleAboutCenter(2); // centre (2, 1)
     EXPECT_EQ(about, (FloatRect{-2, -1, 6, 3}));
 
     FloatRect inset{0, 0, 4, 2};

@@ -13,7 +13,7 @@ TEST(FloatVector2, Normalize)
     EXPECT_FLOAT_EQ(v.x, 0.6f);
     EXPECT_FLOAT_EQ(v.y, -0.8f);
     FloatVector2 zero{0, 0};
-    zero.Normalize();  // left as it is rather than turned into NaN
+    zero.Normalize(); // left as it is rather than turned into NaN
     EXPECT_EQ(zero, (FloatVector2{0, 0}));
 }
 
@@ -28,7 +28,7 @@ TEST(FloatVector2, IsEqualWithinOneHundredThousandth)
 TEST(FloatColor3, FromRGB)
 {
     FloatColor3 c;
-    c.FromRGB(0xAAFF8000);  // the top byte is not a channel
+    c.FromRGB(0xAAFF8000); // the top byte is not a channel
     EXPECT_FLOAT_EQ(c.r, 1.0f);
     EXPECT_FLOAT_EQ(c.g, 128.0f / 255.0f);
     EXPECT_EQ(c.b, 0.0f);
@@ -37,7 +37,7 @@ TEST(FloatColor3, FromRGB)
 TEST(FloatColor3, ToRGBTruncatesAndClamps)
 {
     EXPECT_EQ((FloatColor3{1.2f, 0.999f, -0.1f}.ToRGB()), 0x00FFFE00u);
-    EXPECT_EQ((FloatColor3{0.5f, 0.25f, 1.0f}.ToRGB()), 0x007F3FFFu);  // 127.5, 63.75, 255
+    EXPECT_EQ((FloatColor3{0.5f, 0.25f, 1.0f}.ToRGB()), 0x007F3FFFu); // 127.5, 63.75, 255
     const float nan = std::numeric_limits<float>::quiet_NaN();
     EXPECT_EQ((FloatColor3{nan, 0, 0}.ToRGB()), 0u);
 }

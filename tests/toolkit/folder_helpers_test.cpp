@@ -14,7 +14,7 @@
 namespace {
 
 class FolderHelpers : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder_.made());
@@ -124,7 +124,7 @@ TEST_F(FolderHelpers, ScanVisitsListedTypesAndStopsAtLinkCycles)
     ASSERT_EQ(symlink(root_.c_str(), (root_ + "/sub/deeper/loop").c_str()), 0);
 
     const FolderRef ref = root_ref();
-    const uint32_t types[] = {0x54455854};   // 'TEXT'
+    const uint32_t types[] = {0x54455854}; // 'TEXT'
     Found found;
     scan_folder_tree(int16_t(-ref.volume), ref.dirID, 1, types, collect, &found);
     EXPECT_EQ(found.names, (std::multiset<std::string>{"a.txt", "c.txt", "d.txt"}));

@@ -9,8 +9,7 @@
 
 namespace {
 
-template <size_t N>
-struct Bytes {
+template <size_t N> struct Bytes {
     uint8_t b[N];
 };
 
@@ -40,7 +39,7 @@ TEST(GrowableArray, PercentageGrowthSequence)
         if (capacities.empty() || capacities.back() != a.Capacity())
             capacities.push_back(a.Capacity());
         if (i == 5) {
-            EXPECT_EQ(a.Capacity(), 7u);  // six appends
+            EXPECT_EQ(a.Capacity(), 7u); // six appends
         }
     }
     EXPECT_EQ(capacities, (std::vector<uint32_t>{1, 2, 3, 4, 5, 7, 9, 11, 14, 17, 21, 26, 32}));
@@ -76,7 +75,7 @@ TEST(GrowableArray, FixedStepGrowth)
     EXPECT_EQ(capacities, (std::vector<uint32_t>{10, 20, 30}));
 
     GrowableArray<uint16_t> byOne;
-    byOne.SetGrowStep(0);  // no step: each append makes room for one more
+    byOne.SetGrowStep(0); // no step: each append makes room for one more
     for (uint16_t i = 0; i < 3; ++i)
         ASSERT_TRUE(byOne.Append(i));
     EXPECT_EQ(byOne.Capacity(), 3u);
@@ -101,7 +100,7 @@ TEST(GrowableArray, SetCapacityCopiesTheWholeOldCapacityAndZeroFills)
     GrowableArray<uint32_t> a(GrowableFill::Zero);
     ASSERT_TRUE(a.Append(5));
     ASSERT_TRUE(a.SetCapacity(4));
-    a.Data()[3] = 77;  // a slot past the count
+    a.Data()[3] = 77; // a slot past the count
     ASSERT_TRUE(a.SetCapacity(6));
     ASSERT_EQ(a.Data(), dirty);
     EXPECT_EQ(a.Count(), 1u);
@@ -123,7 +122,7 @@ struct Tracked {
 std::vector<int> Tracked::destroyed;
 
 class GrowableArrayTracked : public testing::Test {
-protected:
+  protected:
     GrowableArrayTracked()
     {
         for (int i = 0; i < 5; ++i)
@@ -166,7 +165,7 @@ TEST_F(GrowableArrayTracked, DestroyDestroysElementsOnceAndFreesOnce)
     g_toolkitLastError = 0;
     array_.Destroy();
     EXPECT_EQ(Tracked::destroyed.size(), 5u);
-    EXPECT_EQ(memmgr_last_error(), 0u);  // a second free would have left 0x80010009
+    EXPECT_EQ(memmgr_last_error(), 0u); // a second free would have left 0x80010009
 }
 
 TEST_F(GrowableArrayTracked, AppendOfItsOwnElementSurvivesTheMove)
@@ -223,7 +222,7 @@ TEST(GrowableArray, FailedAllocationLeavesTheArrayAsItWas)
     bool appended = true, resized = true, counted = true;
     {
         MemFailScope failing(kFailAlmostAlways, 1);
-        appended = a.Append(5);  // count 5 = capacity 5: needs a new block
+        appended = a.Append(5); // count 5 = capacity 5: needs a new block
         resized = a.SetCapacity(50);
         counted = a.SetCount(60);
     }

@@ -22,7 +22,7 @@ TEST(IntRect, MacRectConversions)
     r.SetMacOrder(1, 2, 3, 4);
     EXPECT_EQ(r, (IntRect{2, 1, 4, 3}));
 
-    r.FromMacRect(OktRect{-1, -2, 3, 4});  // top, left, bottom, right
+    r.FromMacRect(OktRect{-1, -2, 3, 4}); // top, left, bottom, right
     EXPECT_EQ(r, (IntRect{-2, -1, 4, 3}));
 
     OktRect mac;
@@ -61,7 +61,11 @@ TEST(IntRect, IntersectionIsNotNormalisedAndStaysEmpty)
     EXPECT_EQ(overlap, (IntRect{5, 0, 10, 8}));
 }
 
-struct PairCase { const char* name; IntRect a, b; bool want; };
+struct PairCase {
+    const char* name;
+    IntRect a, b;
+    bool want;
+};
 
 TEST(IntRect, IsDisjointTreatsTouchingAsDisjoint)
 {
@@ -98,7 +102,7 @@ TEST(IntRect, ContainsPointIsHalfOpen)
     EXPECT_TRUE(r.ContainsPoint({0, 9}));
     EXPECT_FALSE(r.ContainsPoint({5, 10}));
     EXPECT_FALSE(r.ContainsPoint({-1, 0}));
-    EXPECT_FALSE((IntRect{5, 0, 5, 10}.ContainsPoint({5, 5})));  // zero width holds no pixel
+    EXPECT_FALSE((IntRect{5, 0, 5, 10}.ContainsPoint({5, 5}))); // zero width holds no pixel
 }
 
 TEST(IntRect, ExtendToPixelMakesTheExclusiveBound)
@@ -107,7 +111,7 @@ TEST(IntRect, ExtendToPixelMakesTheExclusiveBound)
     r.ExtendToPixel({5, 7});
     EXPECT_EQ(r, (IntRect{5, 7, 6, 8}));
     EXPECT_TRUE(r.ContainsPoint({5, 7}));
-    r.ExtendToPixel({6, 7});  // on the exclusive edge: grows
+    r.ExtendToPixel({6, 7}); // on the exclusive edge: grows
     EXPECT_EQ(r, (IntRect{5, 7, 7, 8}));
     r.ExtendToPixel({2, 9});
     EXPECT_EQ(r, (IntRect{2, 7, 7, 10}));
@@ -176,7 +180,7 @@ TEST(IntRect, ScaleTruncatesEachField)
 {
     IntRect r{-3, 3, 5, 7};
     r.Scale(0x8000);
-    EXPECT_EQ(r, (IntRect{-1, 1, 2, 3}));  // -1.5 -> -1, 2.5 -> 2, 3.5 -> 3
+    EXPECT_EQ(r, (IntRect{-1, 1, 2, 3})); // -1.5 -> -1, 2.5 -> 2, 3.5 -> 3
 
     IntRect twelve{-3, 3, 5, 7};
     twelve.Scale(0xC0000);
@@ -196,7 +200,11 @@ TEST(IntRect, ScaleAboutCenterShiftsForTheMidpoint)
     EXPECT_EQ(half, (IntRect{1, 1, 2, 2}));
 }
 
-struct PixelCase { const char* name; FixedRect fixed; IntRect want; };
+struct PixelCase {
+    const char* name;
+    FixedRect fixed;
+    IntRect want;
+};
 
 TEST(FixedRect, ToPixelRectCoversEveryTouchedPixel)
 {
@@ -220,7 +228,7 @@ TEST(FixedRect, FromPixelRect)
     FixedRect f;
     f.FromPixelRect({1, -2, 3, 4});
     EXPECT_EQ(f, (FixedRect{0x10000, -0x20000, 0x30000, 0x40000}));
-    f.FromPixelRect({5, 0, 5, 10});  // zero width is not empty
+    f.FromPixelRect({5, 0, 5, 10}); // zero width is not empty
     EXPECT_EQ(f, (FixedRect{0x50000, 0, 0x50000, 0xA0000}));
     f.FromPixelRect({5, 0, 4, 10});
     EXPECT_EQ(f, kEmpty);

@@ -17,7 +17,7 @@ struct Record {
 };
 
 class CircularListTest : public testing::Test {
-protected:
+  protected:
     CircularListTest() { list_init(&head_); }
 
     std::vector<int> values() const
@@ -72,7 +72,7 @@ TEST_F(CircularListTest, UnlinkJoinsNeighboursAndLeavesTheNodesLinks)
 
 // Handles whose blocks start with the links, followed by a value.
 class HandleListTest : public testing::Test {
-protected:
+  protected:
     HandleListTest()
     {
         for (OktHandle& h : handles_) {
@@ -125,7 +125,7 @@ TEST_F(HandleListTest, InsertCountAndUnlinkThroughTheBlocks)
     EXPECT_EQ(handle_list_unlink(handles_[1]), handles_[3]);
     EXPECT_EQ(values(), (std::vector<int>{3, 2}));
     EXPECT_EQ(links(handles_[2]).previous, handles_[3]);
-    EXPECT_EQ(links(handles_[1]).next, handles_[2]);  // the unlinked block keeps its links
+    EXPECT_EQ(links(handles_[1]).next, handles_[2]); // the unlinked block keeps its links
     EXPECT_FALSE(handle_list_is_empty(head()));
 }
 

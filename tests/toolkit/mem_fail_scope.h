@@ -10,14 +10,14 @@
 #include "toolkit/mem_mgr_internal.h"
 
 class MemFailScope {
-public:
+  public:
     // Turns the mode on with the window of `width` and starts the generator at `state`.
     MemFailScope(uint32_t width, uint32_t state) : saved_(g_memFailTest)
     {
         g_memFailTest.on = false;
         on_ = memmgr_toggle_fail_test(width);
         g_memFailTest.state = state;
-        g_memFailTest.seeded = true;  // or the first allocation would reseed from the clock
+        g_memFailTest.seeded = true; // or the first allocation would reseed from the clock
     }
     ~MemFailScope() { g_memFailTest = saved_; }
     MemFailScope(const MemFailScope&) = delete;
@@ -25,7 +25,7 @@ public:
 
     bool turned_on() const { return on_; }
 
-private:
+  private:
     MemFailTest saved_;
     bool on_ = false;
 };

@@ -53,9 +53,9 @@ struct ClassCase {
 };
 // From the size-class table: steps of 4 up to 32, then four classes per power of two.
 const ClassCase kClassCases[] = {
-    {1, 1, 4},       {4, 1, 4},       {5, 2, 8},        {31, 8, 32},      {32, 8, 32},
-    {33, 12, 40},    {40, 12, 40},    {41, 13, 48},     {64, 15, 64},     {65, 16, 80},
-    {100, 18, 112},  {128, 19, 128},  {129, 20, 160},   {257, 24, 320},   {513, 28, 640},
+    {1, 1, 4},        {4, 1, 4},        {5, 2, 8},        {31, 8, 32},      {32, 8, 32},
+    {33, 12, 40},     {40, 12, 40},     {41, 13, 48},     {64, 15, 64},     {65, 16, 80},
+    {100, 18, 112},   {128, 19, 128},   {129, 20, 160},   {257, 24, 320},   {513, 28, 640},
     {1000, 31, 1024}, {1025, 32, 1280}, {2048, 35, 2048}, {2049, 36, 2560}, {4000, 39, 4096},
     {4096, 39, 4096},
 };
@@ -89,7 +89,7 @@ TEST(MemMgrClass, NoRequestWastesMoreThanAQuarterOfItsBand)
         uint32_t bandTop = 32;
         while (bandTop < n)
             bandTop *= 2;
-        const uint32_t allowed = n <= 32 ? 3 : bandTop / 8 - 1;  // a quarter of (bandTop / 2, bandTop]
+        const uint32_t allowed = n <= 32 ? 3 : bandTop / 8 - 1; // a quarter of (bandTop / 2, bandTop]
         EXPECT_LE(size - n, allowed) << n;
     }
 }
@@ -118,7 +118,7 @@ TEST(MemMgrHeap, LargeRequestIsAHeapBlockReportingItsSize)
 // A chunk formatted in a buffer of our own, walked through its free list.
 struct ChunkCase {
     uint16_t sizeClass, blockSize;
-    int blocks;  // worked by hand below
+    int blocks; // worked by hand below
 };
 // Headers start at 60 (chunk header 48 bytes; 60 + 4 is the first 16-aligned
 // payload past it), stride = round_up(size + 4, 16), and a header must stay
@@ -131,12 +131,11 @@ struct ChunkCase {
 //   1792: stride 1808, 14528 / 1808 = 8.04    -> 9
 //   4096: stride 4112, 12224 / 4112 = 2.97    -> 3
 const ChunkCase kChunkCases[] = {
-    {1, 4, 1020}, {8, 32, 340}, {12, 40, 340}, {15, 64, 204},
-    {19, 128, 113}, {34, 1792, 9}, {39, 4096, 3},
+    {1, 4, 1020}, {8, 32, 340}, {12, 40, 340}, {15, 64, 204}, {19, 128, 113}, {34, 1792, 9}, {39, 4096, 3},
 };
 
 class MemPoolChunkFormat : public testing::TestWithParam<ChunkCase> {
-protected:
+  protected:
     MemPoolChunk* chunk() { return reinterpret_cast<MemPoolChunk*>(buffer_.data()); }
     alignas(16) std::array<uint8_t, kMemChunkSize> buffer_{};
 };
@@ -176,7 +175,7 @@ TEST_F(MemPoolChunkFormat, DamagedFreeEntryCutsTheList)
     EXPECT_EQ(g_toolkitLastError, kQZOutOfMemory);
 
     chunk()->Init(8, 32);
-    head->word = 61;  // not a block of this chunk
+    head->word = 61; // not a block of this chunk
     g_toolkitLastError = 0;
     EXPECT_EQ(chunk()->PopFreeBlock(), nullptr);
     EXPECT_EQ(chunk()->freeHead, 0);
@@ -205,7 +204,7 @@ TEST(MemMgrFree, DoubleFreeIsReportedAndChangesNoList)
     MemBlockHeader* header = mem_header_of(p);
     const MemPoolChunk* chunk = g_memPoolTable->ChunkOf(header);
     ASSERT_NE(chunk, nullptr);
-    void* keep = memmgr_alloc(24);  // keeps p's chunk in use, so freeing p cannot release it
+    void* keep = memmgr_alloc(24); // keeps p's chunk in use, so freeing p cannot release it
     memmgr_free(p);
     const uint16_t head = chunk->freeHead;
     const int32_t used = chunk->usedCount;
@@ -223,8 +222,8 @@ TEST(MemMgrFree, ForeignHeadersAreRefusedAndLeftAlone)
 {
     struct Forged {
         const char* name;
-        bool chunk;   // the 16 KB region holds a real chunk header (class 12, 40-byte blocks)
-        uint32_t at;  // where the forged header lies in the region
+        bool chunk;  // the 16 KB region holds a real chunk header (class 12, 40-byte blocks)
+        uint32_t at; // where the forged header lies in the region
         MemBlockHeader header;
     };
     const Forged forged[] = {
@@ -254,8 +253,8 @@ TEST(MemMgrFree, ForeignHeadersAreRefusedAndLeftAlone)
 
 // Chunk lifecycle on a table of its own, so other allocations cannot share its chunks.
 class MemPoolTableLifecycle : public testing::Test {
-protected:
-    static constexpr int kClass = 39;  // 4096-byte blocks, 3 per chunk
+  protected:
+    static constexpr int kClass = 39; // 4096-byte blocks, 3 per chunk
     ~MemPoolTableLifecycle() override
     {
         while (MemPoolChunk* chunk = table_.firstChunk[kClass]) {
@@ -288,7 +287,7 @@ TEST_F(MemPoolTableLifecycle, EmptiedSecondChunkGoesBackAndFirstStays)
     EXPECT_EQ(first->usedCount, 3);
     EXPECT_EQ(first->freeHead, 0);
 
-    MemBlockHeader* d = alloc();  // the first chunk is full
+    MemBlockHeader* d = alloc(); // the first chunk is full
     MemPoolChunk* second = first->next;
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->previous, first);
@@ -304,7 +303,7 @@ TEST_F(MemPoolTableLifecycle, EmptiedSecondChunkGoesBackAndFirstStays)
     free(c);
     EXPECT_EQ(table_.firstChunk[kClass], first);
     EXPECT_EQ(first->usedCount, 0);
-    EXPECT_EQ(first->freeHead, 60 + 2 * 4112);  // the last block freed is on top
+    EXPECT_EQ(first->freeHead, 60 + 2 * 4112); // the last block freed is on top
 }
 
 TEST_F(MemPoolTableLifecycle, FullCurrentChunkFallsBackToAnEarlierOne)
@@ -315,7 +314,7 @@ TEST_F(MemPoolTableLifecycle, FullCurrentChunkFallsBackToAnEarlierOne)
     MemPoolChunk* first = table_.firstChunk[kClass];
     MemPoolChunk* second = first->next;
     ASSERT_EQ(table_.currentChunk[kClass], second);
-    free(blocks[1]);  // room in the first chunk; the second, current, is full
+    free(blocks[1]); // room in the first chunk; the second, current, is full
     MemBlockHeader* again = alloc();
     EXPECT_EQ(again, blocks[1]);
     EXPECT_EQ(table_.currentChunk[kClass], first);
@@ -343,8 +342,8 @@ TEST(MemMgrRealloc, AlwaysANewBlockWithTheContent)
     struct Step {
         uint32_t from, to;
     };
-    for (const Step step : {Step{16, 16}, Step{16, 300}, Step{64, 10}, Step{5000, 8000}, Step{8000, 100},
-                            Step{100, 4097}}) {
+    for (const Step step :
+         {Step{16, 16}, Step{16, 300}, Step{64, 10}, Step{5000, 8000}, Step{8000, 100}, Step{100, 4097}}) {
         auto* p = static_cast<uint8_t*>(memmgr_alloc(step.from));
         ASSERT_NE(p, nullptr);
         for (uint32_t i = 0; i < step.from; ++i)
@@ -416,7 +415,7 @@ TEST(MemMgrAllocZeroed, ClearsTheBlock)
     std::memset(dirty, 0xFF, 150);
     memmgr_free(dirty);
     auto* p = static_cast<uint8_t*>(memmgr_alloc_zeroed(3, 50));
-    ASSERT_EQ(p, dirty);  // the block just freed, so the clearing is what makes it zero
+    ASSERT_EQ(p, dirty); // the block just freed, so the clearing is what makes it zero
     for (int i = 0; i < 150; ++i)
         EXPECT_EQ(p[i], 0) << i;
     memmgr_free(p);
@@ -434,7 +433,7 @@ TEST(MemMgrFailTest, ToggleSetsTheWindowAndFlips)
     const MemFailTest saved = g_memFailTest;
     g_memFailTest.on = false;
     EXPECT_TRUE(memmgr_toggle_fail_test(1000));
-    EXPECT_EQ(g_memFailTest.low, 0x7FFFFE0Bu);  // the default window
+    EXPECT_EQ(g_memFailTest.low, 0x7FFFFE0Bu); // the default window
     EXPECT_EQ(g_memFailTest.high, 0x800001F3u);
     EXPECT_FALSE(memmgr_toggle_fail_test(0x80000000));
     EXPECT_EQ(g_memFailTest.low, 0x3FFFFFFFu);
@@ -454,7 +453,7 @@ TEST(MemMgrFailTest, DefaultWindowFailsWhereTheGeneratorFallsInside)
     // From seed 1, find the first draw inside the default window, then
     // replay the two draws before it, it, and the one after.
     const uint32_t low = 0x7FFFFE0B, high = 0x800001F3;
-    std::array<uint32_t, 3> recent = {1, 1, 1};  // the states two, one and zero steps back
+    std::array<uint32_t, 3> recent = {1, 1, 1}; // the states two, one and zero steps back
     uint32_t state = 1;
     uint64_t draws = 0;
     do {
@@ -504,7 +503,7 @@ TEST(MemMgrFailTest, WideWindowFailsAboutItsShare)
     for (bool f : failed)
         failures += f;
     EXPECT_EQ(failures, expectedFailures);
-    EXPECT_NEAR(double(failures) / kDraws, 0.5, 0.03);  // half of all states lie inside
+    EXPECT_NEAR(double(failures) / kDraws, 0.5, 0.03); // half of all states lie inside
 }
 
 TEST(MemMgrFailTest, ReallocDrawsTwiceAndEmptyWindowNeverFails)
@@ -514,7 +513,7 @@ TEST(MemMgrFailTest, ReallocDrawsTwiceAndEmptyWindowNeverFails)
     void* q = nullptr;
     uint32_t after = 0;
     {
-        MemFailScope failing(0, 777);  // low == high: no state lies strictly inside
+        MemFailScope failing(0, 777); // low == high: no state lies strictly inside
         q = memmgr_realloc(p, 16);
         after = g_memFailTest.state;
     }
@@ -568,8 +567,7 @@ const std::vector<int> g_madeBeforeMain(100, 7);
 
 // Hides where a block came from, so that the compiler does not take a look
 // at its header for a read out of the bounds of the new-expression's array.
-template <class T>
-T* unseen(T* p)
+template <class T> T* unseen(T* p)
 {
     asm volatile("" : "+r"(p));
     return p;

@@ -10,7 +10,7 @@ namespace {
 
 // Records the order it is asked in and answers as told.
 class Saver : public CMemorySaver {
-public:
+  public:
     Saver(char name, bool frees, std::string* log) : name_(name), frees_(frees), log_(log) {}
     bool ReleaseMemory() override
     {
@@ -18,7 +18,7 @@ public:
         return frees_;
     }
 
-private:
+  private:
     char name_;
     bool frees_;
     std::string* log_;
@@ -27,7 +27,7 @@ private:
 TEST(MemorySavers, EmptyListFreesNothingAndTheReserveDecides)
 {
     EXPECT_FALSE(release_memory_from_savers());
-    EXPECT_TRUE(ensure_free_memory());   // the default budget holds 10000 + 100000 bytes
+    EXPECT_TRUE(ensure_free_memory()); // the default budget holds 10000 + 100000 bytes
     OktSetMemoryBudget(OktLiveBytes() + 50000);
     EXPECT_FALSE(ensure_free_memory());
     OktSetMemoryBudget(0);
@@ -49,7 +49,7 @@ TEST(MemorySavers, AllAskedWhenNoneFrees)
     EXPECT_EQ(log, "CBA");
     OktSetMemoryBudget(OktLiveBytes() + 50000);
     log.clear();
-    EXPECT_FALSE(ensure_free_memory());   // the savers are asked even when the reserve fails
+    EXPECT_FALSE(ensure_free_memory()); // the savers are asked even when the reserve fails
     EXPECT_EQ(log, "CBA");
     OktSetMemoryBudget(0);
 }
@@ -63,14 +63,14 @@ TEST(MemorySavers, DestroyingFrontOrMiddleKeepsTheOthersInOrder)
         {
             Saver c('C', false, &log);
             Saver d('D', false, &log);
-        }   // D (front) and then C go
+        } // D (front) and then C go
         EXPECT_FALSE(release_memory_from_savers());
         EXPECT_EQ(log, "BA");
     }
     log.clear();
     auto* x = new Saver('X', false, &log);
     Saver y('Y', false, &log);
-    delete x;   // from the middle
+    delete x; // from the middle
     EXPECT_FALSE(release_memory_from_savers());
     EXPECT_EQ(log, "YA");
 }

@@ -57,14 +57,14 @@ struct TypeCase {
     uint32_t code;
 };
 const TypeCase kTypeCases[] = {
-    {"C:\\A\\pic.tif", 0x54494600},  // 'TIF' and a zero byte
-    {"C:\\A.b\\x", 0},               // the dot is in a folder name
-    {"C:\\A\\.x", 0x58000000},       // 'X' and three zero bytes
+    {"C:\\A\\pic.tif", 0x54494600},    // 'TIF' and a zero byte
+    {"C:\\A.b\\x", 0},                 // the dot is in a folder name
+    {"C:\\A\\.x", 0x58000000},         // 'X' and three zero bytes
     {"/art/picture.jpeg", 0x4A504547}, // 'JPEG'
-    {"/art/scan.Tiff5", 0x54494646}, // four characters at most, upper-cased
+    {"/art/scan.Tiff5", 0x54494646},   // four characters at most, upper-cased
     {"/art/noext", 0},
-    {"/art/trailing.", 0},           // nothing follows the dot
-    {".x", 0},                       // the dot is the first character
+    {"/art/trailing.", 0}, // nothing follows the dot
+    {".x", 0},             // the dot is the first character
     {"", 0},
 };
 
@@ -78,7 +78,7 @@ TEST(QZFileNames, TypeCodesFromPaths)
 TEST(QZFileNames, SeparatorsNormalised)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"C:\\A\\B", "C:/A/B"},           // a drive colon at index 1 stays
+        {"C:\\A\\B", "C:/A/B"}, // a drive colon at index 1 stays
         {"Disk:Folder:file", "Disk/Folder/file"},
         {"a:b:c", "a:b/c"},
         {"/already/fine", "/already/fine"},
@@ -581,7 +581,7 @@ TEST_F(QZFileTest, SecondListingOfAnActiveFolderYieldsNothing)
     for (char& c : upper)
         c = char(std::toupper(uint8_t(c)));
     EXPECT_TRUE(list_names(dir_, nullptr, false).empty());
-    EXPECT_TRUE(list_names(upper, nullptr, false).empty()); // paths compare without case
+    EXPECT_TRUE(list_names(upper, nullptr, false).empty());         // paths compare without case
     EXPECT_TRUE(list_names(Path("alias"), nullptr, false).empty()); // the same folder by identity
     delete outer;
     EXPECT_EQ(list_names(dir_, nullptr, false), (std::vector<std::string>{"alias/", "x"}));

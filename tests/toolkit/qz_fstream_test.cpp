@@ -159,7 +159,8 @@ TEST_F(FileStream, OverwriteInMiddleThenReadBack)
         s.Seek(12, 0);
         uint8_t back[8];
         s.Read(back, 8);
-        EXPECT_EQ(std::vector<uint8_t>(back, back + 8), std::vector<uint8_t>(data.begin() + 12, data.begin() + 20));
+        EXPECT_EQ(std::vector<uint8_t>(back, back + 8),
+                  std::vector<uint8_t>(data.begin() + 12, data.begin() + 20));
     }
     EXPECT_EQ(Contents(path), data);
 }
@@ -321,8 +322,7 @@ TEST(StreamPaths, ResolveUndoesRelative)
         const char* relative;
         const char* path;
     } cases[] = {
-        {"plain/name", "plain/name"},
-        {":::::::x", "/x"}, // going up stops at the root
+        {"plain/name", "plain/name"}, {":::::::x", "/x"}, // going up stops at the root
     };
     for (const auto& c : cases) {
         char out[64];

@@ -104,7 +104,7 @@ struct DoubleCase {
 TEST(QZStreamText, DoubleCases)
 {
     const DoubleCase cases[] = {
-        {"1.5e3", 1500.0}, {"1e5", 0.0},   {"3:30", 3.0},      {"-.25", -0.25},
+        {"1.5e3", 1500.0}, {"1e5", 0.0},    {"3:30", 3.0},    {"-.25", -0.25},
         {"+2.5", 2.5},     {"12e-2", 0.12}, {"4e4", 40000.0}, {"0.125", 0.125},
     };
     for (const DoubleCase& c : cases) {
@@ -517,7 +517,10 @@ TEST(QZStreamBigEndian, RoundTripOfEveryTypedValue)
     TQZByteSwapStream s;
     s.WriteDouble(-2.75e100).WriteFloat(3.5f).WriteULong(0xDEADBEEF).WriteLong(-2);
     s.WriteUShort(0xFFFE).WriteShort(-300).WriteUInt(7).WriteInt(-2147483647 - 1);
-    s.WriteUChar(0xC8).WriteChar(' ').WriteString(TQZString63("text")).WriteString(TQZString1023("long form"));
+    s.WriteUChar(0xC8)
+        .WriteChar(' ')
+        .WriteString(TQZString63("text"))
+        .WriteString(TQZString1023("long form"));
     s.WriteChar(1); // a bool: the next non-blank byte
 
     s.Seek(0, 0);

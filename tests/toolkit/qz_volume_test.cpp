@@ -80,8 +80,8 @@ TEST(QZVolume, NetworkSharesAreNotConnected)
 TEST(QZVolume, UncPathTest)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"\\\\srv\\share", true}, {"//srv/share", true}, {"/\\x", true},
-        {"/srv/share", false},    {"C:\\x", false},      {"\\", false}, {"", false},
+        {"\\\\srv\\share", true}, {"//srv/share", true}, {"/\\x", true}, {"/srv/share", false},
+        {"C:\\x", false},         {"\\", false},         {"", false},
     };
     for (const auto& [path, unc] : cases)
         EXPECT_EQ(is_unc_path(TQZDynamicString(path)), unc) << path;

@@ -37,7 +37,7 @@ struct File {
 };
 
 class ResourceFile : public TempFolderTest {
-protected:
+  protected:
     void SetUp() override
     {
         TempFolderTest::SetUp();
@@ -53,7 +53,7 @@ protected:
     std::string make_empty(const char* name)
     {
         File f(Path(name));
-        const uint32_t type = 0x72737263;  // 'rsrc'
+        const uint32_t type = 0x72737263; // 'rsrc'
         EXPECT_EQ(create_resource_file(f.get(), 0x51575637, &type), kQZNoError);
         return Path(name);
     }
@@ -74,7 +74,6 @@ protected:
                   kQZNoError);
         return r;
     }
-
 };
 
 TEST_F(ResourceFile, NewFileIs286BytesAndTheFirstResourceGrowsTheMapBy20PlusName)
@@ -106,7 +105,13 @@ TEST_F(ResourceFile, WriteReopenAndReadBackEverything)
     const std::string p = make_empty("all.rsr");
     {
         auto rf = open(p, true);
-        const struct { uint32_t type; int32_t id; const char* name; const char* data; uint8_t attrs; } items[] = {
+        const struct {
+            uint32_t type;
+            int32_t id;
+            const char* name;
+            const char* data;
+            uint8_t attrs;
+        } items[] = {
             {kTest, 1, "one", "first", kQZResPurgeable},
             {kOther, -7, nullptr, "", 0},
             {kTest, 2, "two", "second", kQZResProtected},
@@ -117,9 +122,9 @@ TEST_F(ResourceFile, WriteReopenAndReadBackEverything)
             if (it.attrs) {
                 ASSERT_EQ(r->SetAttrs(uint8_t(kQZResChanged | it.attrs)), kQZNoError);
             }
-            r->Release();  // changed: stays until written
+            r->Release(); // changed: stays until written
         }
-    }  // destruction writes
+    } // destruction writes
 
     auto rf = open(p, false);
     EXPECT_EQ(rf->CountTypes(), 2);
@@ -219,7 +224,7 @@ TEST_F(ResourceFile, RenameAndWriteResourceDataReachTheDisk)
         ASSERT_EQ(r->Write(), kQZNoError);
         EXPECT_EQ(r->GetAttrs() & kQZResChanged, 0);
 
-        auto reader = open(p, false);  // a second object sees the disk now
+        auto reader = open(p, false); // a second object sees the disk now
         QZResource* seen = nullptr;
         ASSERT_EQ(reader->GetResource(kTest, 11, &seen, true), kQZNoError);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(seen->Data()), seen->Size()), "92345");
@@ -247,7 +252,7 @@ TEST_F(ResourceFile, StringListsThroughTheChain)
     list.data = {0, 2, 5, 'f', 'i', 'r', 's', 't', 6, 's', 'e', 'c', 'o', 'n', 'd'};
     m.items.push_back(list);
     list.id = 12002;
-    list.data = {0, 9, 1, 'x'};  // claims nine strings, holds one
+    list.data = {0, 9, 1, 'x'}; // claims nine strings, holds one
     m.items.push_back(list);
     Bytes b;
     ASSERT_EQ(OktSerializeResFile(m, b), OktResFileStatus::Ok);
@@ -259,7 +264,7 @@ TEST_F(ResourceFile, StringListsThroughTheChain)
     EXPECT_EQ(count_ind_strings(count, 12001), kQZNoSuchResource);
 
     auto lists = open(Path("lists.rsr"), false);
-    auto top = open(make_empty("top.rsr"), false);  // newest: searched first, holds nothing
+    auto top = open(make_empty("top.rsr"), false); // newest: searched first, holds nothing
     EXPECT_EQ(get_ind_string(out, 12001, 1), kQZNoError);
     EXPECT_EQ(text(out), "first");
     EXPECT_EQ(get_ind_string(out, 12001, 2), kQZNoError);
@@ -302,11 +307,11 @@ TEST_F(ResourceFile, DamagedStringListsAreRefused)
     };
     const Case cases[] = {
         {1, {}, -1, {nullptr}},
-        {2, {0}, -1, {nullptr}},                                    // half a count
-        {3, {0, 3, 1, 'a'}, 3, {"a", nullptr, nullptr}},            // no length byte for 2 and 3
-        {4, {0, 2, 5, 'a', 'b'}, 2, {nullptr, nullptr}},            // the first runs past the data
-        {5, {0, 2, 1, 'a', 5, 'b'}, 2, {"a", nullptr}},             // the second is cut
-        {6, {0, 2, 3, 'a', 'b', 'c', 0}, 2, {"abc", ""}},           // an empty last string is whole
+        {2, {0}, -1, {nullptr}},                          // half a count
+        {3, {0, 3, 1, 'a'}, 3, {"a", nullptr, nullptr}},  // no length byte for 2 and 3
+        {4, {0, 2, 5, 'a', 'b'}, 2, {nullptr, nullptr}},  // the first runs past the data
+        {5, {0, 2, 1, 'a', 5, 'b'}, 2, {"a", nullptr}},   // the second is cut
+        {6, {0, 2, 3, 'a', 'b', 'c', 0}, 2, {"abc", ""}}, // an empty last string is whole
     };
     OktResFileModel m;
     for (const Case& c : cases) {
@@ -328,7 +333,8 @@ TEST_F(ResourceFile, DamagedStringListsAreRefused)
         for (size_t i = 0; i < c.strings.size(); ++i) {
             TQZString255 out("kept");
             const char* want = c.strings[i];
-            EXPECT_EQ(rf->GetIndString(out, c.id, int32_t(i + 1), true), want ? kQZNoError : kQZNoSuchResource)
+            EXPECT_EQ(rf->GetIndString(out, c.id, int32_t(i + 1), true),
+                      want ? kQZNoError : kQZNoSuchResource)
                 << c.id << " string " << i + 1;
             EXPECT_EQ(text(out), want ? want : "kept") << c.id << " string " << i + 1;
         }
@@ -338,9 +344,9 @@ TEST_F(ResourceFile, DamagedStringListsAreRefused)
 TEST_F(ResourceFile, DamagedFileIsRefusedAndStaysOutOfTheChain)
 {
     Bytes b(300, 0);
-    b[3] = 1;      // data offset 256
-    b[7] = 1;      // map offset 256
-    b[15] = 20;    // map length 20: below the minimum
+    b[3] = 1;   // data offset 256
+    b[7] = 1;   // map offset 256
+    b[15] = 20; // map length 20: below the minimum
     ASSERT_TRUE(write_file_bytes(Path("bad.rsr"), b));
     File f(Path("bad.rsr"));
     QZResourceFile rf(f.get(), false, false);
@@ -391,7 +397,7 @@ TEST_F(ResourceFile, UniqueIdStartsFromRandAndSkipsUsedIds)
         r->Release();
     }
     unsigned seed = 1;
-    for (;; ++seed) {  // a seed whose first draw is 150
+    for (;; ++seed) { // a seed whose first draw is 150
         std::srand(seed);
         if ((std::rand() & 0x3FFF) == 150)
             break;
@@ -405,4 +411,4 @@ TEST_F(ResourceFile, UniqueIdStartsFromRandAndSkipsUsedIds)
     }
 }
 
-}  // namespace
+} // namespace

@@ -42,7 +42,7 @@ class QuietOpener : public testing::Test {
     void TearDown() override { plat_shell_set_opener(nullptr); }
 };
 
-}  // namespace
+} // namespace
 
 TEST(PortColors, PackedRgbWidensEachChannelBy257)
 {
@@ -67,17 +67,12 @@ TEST(VersionText, ParsesUpToFourNumbers)
         int32_t build;
     };
     const Case cases[] = {
-        {"8.0.86", 8, 0, 86, 0, 0},
-        {"8.1.0.2", 8, 1, 0, 98, 2},
-        {"8.0.0.0", 8, 0, 0, 0, 0},
-        {"7", 7, 0, 0, 0, 0},
-        {"6.5", 6, 5, 0, 0, 0},
-        {"", 1, 0, 0, 0, 0},
-        {"x.2", 1, 0, 0, 0, 0},
-        {"9.x.3", 9, 0, 0, 0, 0},
-        {" 3. 4", 3, 4, 0, 0, 0},  // each number may have leading blanks
-        {"1.2.3.-1", 1, 2, 3, 98, -1},
-        {"99999999999.1", 2147483647, 1, 0, 0, 0},
+        {"8.0.86", 8, 0, 86, 0, 0},    {"8.1.0.2", 8, 1, 0, 98, 2},
+        {"8.0.0.0", 8, 0, 0, 0, 0},    {"7", 7, 0, 0, 0, 0},
+        {"6.5", 6, 5, 0, 0, 0},        {"", 1, 0, 0, 0, 0},
+        {"x.2", 1, 0, 0, 0, 0},        {"9.x.3", 9, 0, 0, 0, 0},
+        {" 3. 4", 3, 4, 0, 0, 0}, // each number may have leading blanks
+        {"1.2.3.-1", 1, 2, 3, 98, -1}, {"99999999999.1", 2147483647, 1, 0, 0, 0},
     };
     for (const Case& c : cases) {
         int32_t major = -5, minor = -5, fix = -5, build = -5;
@@ -134,14 +129,14 @@ TEST(VirtualKeys, TranslateToTheProgramsKeyCodes)
         int16_t key, function;
     };
     const Case cases[] = {
-        {0x11, false, false, 6, 0},    {0x12, false, false, 16, 0},  {0x21, false, false, 11, 0},
-        {0x22, false, false, 12, 0},   {0x23, false, false, 4, 0},   {0x24, false, false, 1, 0},
-        {0x25, false, false, 28, 0},   {0x26, false, false, 30, 0},  {0x27, false, false, 29, 0},
-        {0x28, false, false, 31, 0},   {0x2D, false, false, 5, 0},   {0x2E, false, false, 127, 0},
-        {0x5B, false, false, 14, 0},   {0x5C, false, false, 15, 0},  {0x5D, false, false, 17, 0},
-        {0x60, false, true, '0', 0},   {0x69, false, true, '9', 0},  {0x65, false, false, 0, 0},
-        {0x70, false, false, 16, 1},   {0x7B, false, false, 16, 12}, {0x70, true, false, 16, 17},
-        {0x7B, true, false, 16, 28},   {0x7C, false, false, 0, 0},   {0x41, true, true, 0, 0},
+        {0x11, false, false, 6, 0},  {0x12, false, false, 16, 0},  {0x21, false, false, 11, 0},
+        {0x22, false, false, 12, 0}, {0x23, false, false, 4, 0},   {0x24, false, false, 1, 0},
+        {0x25, false, false, 28, 0}, {0x26, false, false, 30, 0},  {0x27, false, false, 29, 0},
+        {0x28, false, false, 31, 0}, {0x2D, false, false, 5, 0},   {0x2E, false, false, 127, 0},
+        {0x5B, false, false, 14, 0}, {0x5C, false, false, 15, 0},  {0x5D, false, false, 17, 0},
+        {0x60, false, true, '0', 0}, {0x69, false, true, '9', 0},  {0x65, false, false, 0, 0},
+        {0x70, false, false, 16, 1}, {0x7B, false, false, 16, 12}, {0x70, true, false, 16, 17},
+        {0x7B, true, false, 16, 28}, {0x7C, false, false, 0, 0},   {0x41, true, true, 0, 0},
         {0x11, true, true, 6, 0},
     };
     for (const Case& c : cases) {
@@ -217,7 +212,7 @@ TEST(KeyboardScript, RomanScriptNeedsNoSwitch)
 TEST(LoadStringResource, LoadTheProgramsStrings)
 {
     OktResItem damaged = string_resource(4100, "ab");
-    damaged.data[0] = 10;  // claims more characters than it holds
+    damaged.data[0] = 10; // claims more characters than it holds
     TempResFile file({string_resource(4097, "Lumarti Document"), string_resource(4099, ""), damaged});
     ASSERT_TRUE(file.open());
     TQZString255 text("old");
@@ -265,7 +260,7 @@ TEST(DebugMessage, WritesTheTextAsACountedString)
     testing::internal::CaptureStderr();
     debug_message(text);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "tile lost\n");
-    EXPECT_EQ(text[0], 9);  // converted in place
+    EXPECT_EQ(text[0], 9); // converted in place
 }
 
 TEST(MouseCapture, FollowsTheFlag)

@@ -17,7 +17,7 @@
 namespace {
 
 class TextFiles : public DefaultFolderTest {
-protected:
+  protected:
     void TearDown() override
     {
         text_lines_free();
@@ -73,7 +73,7 @@ TEST_F(TextFiles, WriteReadLengthAndClose)
     char buffer[16] = {};
     EXPECT_EQ(f->Read(buffer, 5), kOktNoErr);
     EXPECT_EQ(std::string(buffer), "world");
-    EXPECT_EQ(f->Read(buffer, 1), kOktEndOfFile);   // the position advanced to the end
+    EXPECT_EQ(f->Read(buffer, 1), kOktEndOfFile); // the position advanced to the end
     EXPECT_EQ(f->SetLength(5), kOktNoErr);
     EXPECT_EQ(f->GetLength(&length), kOktNoErr);
     EXPECT_EQ(length, 5);
@@ -103,7 +103,8 @@ TEST_F(TextFiles, BusyFileGivesNull)
 TEST_F(TextFiles, CreateByNameReplacesAnExistingFile)
 {
     write_file("old.dat", "old content");
-    EXPECT_EQ(create_file_by_name(Counted("old.dat"), volume_, dir_, 0x54455854, kOktCreatorProgram), kOktNoErr);
+    EXPECT_EQ(create_file_by_name(Counted("old.dat"), volume_, dir_, 0x54455854, kOktCreatorProgram),
+              kOktNoErr);
     EXPECT_EQ(file_length_by_name(Counted("old.dat"), volume_, dir_), 0);
     EXPECT_EQ(file_length_by_name(Counted("none.dat"), volume_, dir_), 0);
     write_file("five", "12345");

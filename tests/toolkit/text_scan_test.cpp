@@ -153,10 +153,10 @@ struct IntegerCase {
 TEST_F(TextScan, Integers)
 {
     const IntegerCase cases[] = {
-        {"0x1F", true, 31, ""},     {"017", true, 15, ""},         {"019", true, 1, "9"},
-        {"-42", true, -42, ""},     {"x12", false, 0, "x12"},      {"0", true, 0, ""},
-        {"0XfFg", true, 255, "g"},  {"-0x10", true, -16, ""},      {"4294967297", true, 1, ""},
-        {"-", false, 0, "-"},       {"12ab", true, 12, "ab"},
+        {"0x1F", true, 31, ""},    {"017", true, 15, ""},    {"019", true, 1, "9"},
+        {"-42", true, -42, ""},    {"x12", false, 0, "x12"}, {"0", true, 0, ""},
+        {"0XfFg", true, 255, "g"}, {"-0x10", true, -16, ""}, {"4294967297", true, 1, ""},
+        {"-", false, 0, "-"},      {"12ab", true, 12, "ab"},
     };
     for (const IntegerCase& c : cases) {
         const char* cursor = c.text;
@@ -192,8 +192,8 @@ TEST_F(TextScan, HexBytes)
         uint8_t value;
     };
     const Case cases[] = {
-        {"7f", true, 0x7F}, {"7g", true, 0x70}, {"7#", false, 0}, {"FF", true, 0xFF},
-        {"z0", true, 0x30}, // z = 35: (35 << 4) kept to 8 bits is 0x30
+        {"7f", true, 0x7F}, {"7g", true, 0x70}, {"7#", false, 0},
+        {"FF", true, 0xFF}, {"z0", true, 0x30}, // z = 35: (35 << 4) kept to 8 bits is 0x30
     };
     for (const Case& c : cases) {
         const char* cursor = c.text;
@@ -239,7 +239,7 @@ TEST_F(TextScan, Doubles)
         int consumed;
     };
     const Case cases[] = {
-        {"2.5e2", 250.0, 5}, {"1e-3", 0.001, 4}, {"-.5", -0.5, 3}, {"1.5e", 1.5, 4},
+        {"2.5e2", 250.0, 5}, {"1e-3", 0.001, 4}, {"-.5", -0.5, 3},    {"1.5e", 1.5, 4},
         {"  7,", 7.0, 3},    {"-", 0.0, 1},      {"+3.25x", 3.25, 5},
     };
     for (const Case& c : cases) {

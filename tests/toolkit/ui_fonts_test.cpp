@@ -10,34 +10,50 @@ namespace {
 struct FontCase {
     const char* name;
     std::vector<OktResItem> lists;
-    int16_t font, size;            // interface font
-    int16_t smallFont, smallSize;  // small interface font
+    int16_t font, size;           // interface font
+    int16_t smallFont, smallSize; // small interface font
 };
 
 // Items: 1 name, 2 size, 10 small name, 11 small size; "" where a list leaves one out.
 std::vector<FontCase> font_cases()
 {
     return {
-        {"names_from_16031", {string_list_resource(16031, {"monaco", "12", "", "", "", "", "", "", "", "times", "10"})},
-         4, 12, 20, 10},
+        {"names_from_16031",
+         {string_list_resource(16031, {"monaco", "12", "", "", "", "", "", "", "", "times", "10"})},
+         4,
+         12,
+         20,
+         10},
         {"capital_geneva_is_not_in_the_table",
          {string_list_resource(16031, {"Geneva", "11", "", "", "", "", "", "", "", "Geneva", "8"})},
-         3, 11, 4, 8},
+         3,
+         11,
+         4,
+         8},
         {"missing_item_1_takes_font_and_size_from_31",
          {string_list_resource(16031, {"", "14"}), string_list_resource(31, {"helvetica", "18"})},
-         21, 18, 4, 9},
+         21,
+         18,
+         4,
+         9},
         {"name_in_31_without_a_size_gives_9",
          {string_list_resource(31, {"symbol", "", "", "", "", "", "", "", "", "systemFont", ""})},
-         23, 9, 0, 9},
+         23,
+         9,
+         0,
+         9},
         {"small_name_from_31_keeps_31_for_its_size",
          {string_list_resource(16031, {"applFont", "10", "", "", "", "", "", "", "", "", "40"}),
           string_list_resource(31, {"", "", "", "", "", "", "", "", "", "geneva", "7"})},
-         1, 10, 3, 7},
+         1,
+         10,
+         3,
+         7},
         {"no_lists_at_all", {}, 3, 9, 4, 9},
     };
 }
 
-}  // namespace
+} // namespace
 
 TEST(UiFonts, SettingsFollowTheListsAndTheirFallbacks)
 {
@@ -60,7 +76,8 @@ TEST(UiFonts, UseSetsThePortAndReadsTheListsOnce)
     OktPort port;
     OktSetPort(&port);
     {
-        TempResFile first({string_list_resource(16031, {"times", "13", "", "", "", "", "", "", "", "monaco", "6"})});
+        TempResFile first(
+            {string_list_resource(16031, {"times", "13", "", "", "", "", "", "", "", "monaco", "6"})});
         ASSERT_TRUE(first.open());
         use_ui_font();
         EXPECT_EQ(port.txFont, 20);
@@ -69,7 +86,8 @@ TEST(UiFonts, UseSetsThePortAndReadsTheListsOnce)
         EXPECT_EQ(port.txFont, 4);
         EXPECT_EQ(port.txSize, 6);
     }
-    TempResFile second({string_list_resource(16031, {"symbol", "30", "", "", "", "", "", "", "", "symbol", "30"})});
+    TempResFile second(
+        {string_list_resource(16031, {"symbol", "30", "", "", "", "", "", "", "", "symbol", "30"})});
     ASSERT_TRUE(second.open());
     use_ui_font();
     EXPECT_EQ(port.txFont, 20);

@@ -32,7 +32,7 @@ class UserAbort : public testing::Test {
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(UserAbort, CommandPeriodLatchesAndDrainsMouseAndKeyDowns)
 {
@@ -67,9 +67,9 @@ TEST_F(UserAbort, EscapeAbortsWithoutTheCommandKey)
 
 TEST_F(UserAbort, OtherKeysDoNotAbortAndStayQueued)
 {
-    OktHeadlessPostKey(kPeriodKeyCode, '.', 0, true);      // period without the command key
-    OktHeadlessPostKey(kAKeyCode, 'a', kOktCmdKey, true);  // another command key
-    OktHeadlessPostKey(kEscapeKeyCode, 27, 0, false);      // Escape released, not pressed
+    OktHeadlessPostKey(kPeriodKeyCode, '.', 0, true);     // period without the command key
+    OktHeadlessPostKey(kAKeyCode, 'a', kOktCmdKey, true); // another command key
+    OktHeadlessPostKey(kEscapeKeyCode, 27, 0, false);     // Escape released, not pressed
     EXPECT_FALSE(user_abort_requested());
     EXPECT_EQ(user_cancelled, 0);
     EXPECT_EQ(pending(kOktKeyDown), 2);

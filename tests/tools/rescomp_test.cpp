@@ -37,7 +37,7 @@ TEST(RescompSource, ItemsCompileToTheirBigEndianBytes)
     ASSERT_EQ(m.items.size(), 3u);
 
     const OktResItem& list = m.items[0];
-    EXPECT_EQ(list.type, 0x53545223u);  // 'STR#'
+    EXPECT_EQ(list.type, 0x53545223u); // 'STR#'
     EXPECT_EQ(list.id, 16031);
     EXPECT_TRUE(list.named);
     EXPECT_EQ(list.name, "Interface font");
@@ -47,8 +47,8 @@ TEST(RescompSource, ItemsCompileToTheirBigEndianBytes)
     EXPECT_EQ(mixed.type, 0x61626364u);
     EXPECT_EQ(mixed.id, -2);
     EXPECT_FALSE(mixed.named);
-    EXPECT_EQ(mixed.data, (Bytes{0xFF, 0x12, 0x34, 0xFF, 0xFF, 0xFF, 0xFE, 0x0A, 0xFF, 0x10,
-                                 4, '"', 'q', '\\', 0x01}));
+    EXPECT_EQ(mixed.data,
+              (Bytes{0xFF, 0x12, 0x34, 0xFF, 0xFF, 0xFF, 0xFE, 0x0A, 0xFF, 0x10, 4, '"', 'q', '\\', 0x01}));
 
     // UTF-8 becomes Mac Roman: e-acute is 0x8E, the ellipsis 0xC9.
     EXPECT_EQ(m.items[2].data, (Bytes{6, 'C', 'a', 'f', 0x8E, ' ', 0xC9}));
@@ -56,8 +56,11 @@ TEST(RescompSource, ItemsCompileToTheirBigEndianBytes)
 
 TEST(RescompSource, MacRomanTableRoundsKnownCharacters)
 {
-    struct Case { char32_t cp; uint8_t byte; };
-    const Case cases[] = {{U'A', 0x41}, {U'\u00C4', 0x80}, {U'\u2020', 0xA0}, {U'\u20AC', 0xDB},
+    struct Case {
+        char32_t cp;
+        uint8_t byte;
+    };
+    const Case cases[] = {{U'A', 0x41},      {U'\u00C4', 0x80}, {U'\u2020', 0xA0}, {U'\u20AC', 0xDB},
                           {U'\uF8FF', 0xF0}, {U'\u02C7', 0xFF}, {U'\u00A0', 0xCA}};
     for (const Case& c : cases) {
         uint8_t out = 0;
@@ -65,26 +68,28 @@ TEST(RescompSource, MacRomanTableRoundsKnownCharacters)
         EXPECT_EQ(out, c.byte) << unsigned(c.cp);
     }
     uint8_t out = 0;
-    EXPECT_FALSE(mac_roman_from_unicode(U'\u00A4', out));  // currency sign: not in the set
+    EXPECT_FALSE(mac_roman_from_unicode(U'\u00A4', out)); // currency sign: not in the set
     EXPECT_FALSE(mac_roman_from_unicode(U'\u3042', out));
 }
 
 struct ErrorCase {
     const char* name;
     const char* text;
-    const char* want;  // the whole message, file and line included
+    const char* want; // the whole message, file and line included
 };
 
 const ErrorCase kErrors[] = {
     {"no_mac_roman_form", "resource 'STR ' 1 {\n string \"x\xE3\x81\x82\"\n}\n",
      "t.rtext:2: character U+3042 has no Mac Roman form"},
-    {"unclosed_text", "\n\nresource 'STR ' 1 { string \"abc\n}\n", "t.rtext:3: quoted text not closed on its line"},
+    {"unclosed_text", "\n\nresource 'STR ' 1 { string \"abc\n}\n",
+     "t.rtext:3: quoted text not closed on its line"},
     {"non_string_in_list", "resource 'STR#' 1 {\n string \"a\"\n int8 1\n}\n",
      "t.rtext:3: a 'STR#' list holds only strings"},
     {"id_out_of_range", "resource 'abcd' 40000 { }\n", "t.rtext:1: '40000' is out of range"},
     {"int8_out_of_range", "resource 'abcd' 1 {\n int8 256 }\n", "t.rtext:2: '256' is out of range"},
     {"short_type", "resource 'abc' 1 { }\n", "t.rtext:1: a four-character type such as 'STR#' was expected"},
-    {"odd_hex", "resource 'abcd' 1 { hex {\n 0A\n 123 } }\n", "t.rtext:3: hexadecimal bytes come in pairs of digits"},
+    {"odd_hex", "resource 'abcd' 1 { hex {\n 0A\n 123 } }\n",
+     "t.rtext:3: hexadecimal bytes come in pairs of digits"},
     {"bad_hex", "resource 'abcd' 1 { hex { 0G } }\n", "t.rtext:1: '0G' is not hexadecimal"},
     {"unknown_item", "resource 'abcd' 1 {\n\n float 1 }\n", "t.rtext:3: unknown item 'float'"},
     {"duplicate", "resource 'abcd' 1 { }\nresource 'abcd' 1 { }\n",
@@ -112,7 +117,9 @@ TEST_P(RescompErrors, ReportFileAndLineAndLeaveTheModel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RescompErrors, testing::ValuesIn(kErrors),
-                         [](const testing::TestParamInfo<ErrorCase>& p) { return std::string(p.param.name); });
+                         [](const testing::TestParamInfo<ErrorCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 // The runtime files the build compiled from resources/.
 Bytes read_runtime_file(const char* name)
@@ -132,9 +139,9 @@ TEST(RescompOutput, ProgramResourcesHoldTheTablesAsSpecified)
     const OktResItem* translit = nullptr;
     const OktResItem* undo = nullptr;
     for (const OktResItem& item : m.items) {
-        if (item.type == 0x5452534Cu && item.id == 10000)  // 'TRSL'
+        if (item.type == 0x5452534Cu && item.id == 10000) // 'TRSL'
             translit = &item;
-        if (item.type == 0x554E5052u && item.id == 0)      // 'UNPR'
+        if (item.type == 0x554E5052u && item.id == 0) // 'UNPR'
             undo = &item;
     }
     ASSERT_NE(undo, nullptr);
@@ -149,4 +156,4 @@ TEST(RescompOutput, ProgramResourcesHoldTheTablesAsSpecified)
               (Bytes{3, 0x1B, 0x1B, 0, 3, 0x1B, 0x1B, 0}));
 }
 
-}  // namespace
+} // namespace

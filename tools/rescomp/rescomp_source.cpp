@@ -16,7 +16,7 @@ enum class Tok : uint8_t { Word, Code, Text, Open, Close, End };
 struct Token {
     Tok kind = Tok::End;
     int line = 0;
-    std::string text;  // words as written; codes and texts already in Mac Roman
+    std::string text; // words as written; codes and texts already in Mac Roman
 };
 
 struct Failure {
@@ -28,7 +28,11 @@ struct Failure {
 std::optional<char32_t> next_code_point(const std::string& s, size_t& i)
 {
     const auto b = uint8_t(s[i]);
-    const int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+    const int extra = b < 0x80             ? 0
+                      : (b & 0xE0) == 0xC0 ? 1
+                      : (b & 0xF0) == 0xE0 ? 2
+                      : (b & 0xF8) == 0xF0 ? 3
+                                           : -1;
     if (extra < 0 || i + size_t(extra) >= s.size())
         return std::nullopt;
     char32_t cp = extra == 0 ? b : b & (0x3F >> extra);
@@ -63,7 +67,7 @@ bool is_word_char(char c)
 }
 
 class Lexer {
-public:
+  public:
     explicit Lexer(const std::string& s) : s_(s) {}
 
     // All tokens, ending with End; or the first failure.
@@ -96,7 +100,7 @@ public:
         }
     }
 
-private:
+  private:
     void skip_space()
     {
         while (i_ < s_.size()) {
@@ -165,10 +169,10 @@ private:
     int line_ = 1;
 };
 
-constexpr uint32_t kStringListType = 0x53545223;  // 'STR#'
+constexpr uint32_t kStringListType = 0x53545223; // 'STR#'
 
 class Parser {
-public:
+  public:
     explicit Parser(std::vector<Token> tokens) : t_(std::move(tokens)) {}
 
     std::optional<Failure> run(OktResFileModel& model)
@@ -179,7 +183,7 @@ public:
         return std::nullopt;
     }
 
-private:
+  private:
     const Token& peek() const { return t_[pos_]; }
     const Token& take() { return t_[pos_ < t_.size() - 1 ? pos_++ : pos_]; }
 
@@ -318,10 +322,10 @@ private:
     size_t pos_ = 0;
 };
 
-}  // namespace
+} // namespace
 
-bool compile_resource_source(const std::string& text, const std::string& fileName,
-                             OktResFileModel& out, std::string& error)
+bool compile_resource_source(const std::string& text, const std::string& fileName, OktResFileModel& out,
+                             std::string& error)
 {
     std::vector<Token> tokens;
     std::optional<Failure> failure = Lexer(text).run(tokens);

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr OktRect kStroke{100, 150, 420, 530};  // crosses six of the nine tiles
+constexpr OktRect kStroke{100, 150, 420, 530}; // crosses six of the nine tiles
 constexpr OktRect kCanvas{0, 0, 600, 700};
 
 // Runs with the swap file open (snapshots share stored copies) or closed (copies).
@@ -126,7 +126,7 @@ TEST_P(UndoEngineTest, LayerStrokeUndoesAndRedoes)
 
     document_->current_floater = nullptr;
     g_front_document = nullptr;
-    picture_release(document_);   // frees the step before the layer it names
+    picture_release(document_); // frees the step before the layer it names
     document_ = nullptr;
     free_floater(layer);
 }
@@ -201,7 +201,7 @@ TEST_F(UndoTest, UndoOffOpensNothing)
 
 TEST_F(UndoTest, LayerAreaNeedsARasterLayer)
 {
-    EXPECT_FALSE(undo_begin_layer_area(document_, nullptr, 7));   // no current layer
+    EXPECT_FALSE(undo_begin_layer_area(document_, nullptr, 7)); // no current layer
     FloaterRecord* layer = layer_new_image(100, 100, 0);
     ASSERT_NE(layer, nullptr);
     document_->current_floater = layer;
@@ -274,7 +274,7 @@ TEST_F(UndoTest, EditMenuNamesTheNewestSteps)
     EXPECT_EQ(edit_menu_state().redo.enabled, 0);
     EXPECT_EQ(edit_menu_state().redo.prefix, 70);
 
-    undo_perform(0);   // updates the menu itself
+    undo_perform(0); // updates the menu itself
     EXPECT_EQ(edit_menu_state().undo.enabled, 0);
     EXPECT_EQ(edit_menu_state().redo.prefix, 69);
     EXPECT_EQ(edit_menu_state().redo.label, 7);

@@ -30,8 +30,8 @@ class UndoTest : public TileStoreTest {
         TileStoreTest::TearDown();
     }
 
-    static constexpr int16_t kHeight = 600;   // 3 tile rows
-    static constexpr int16_t kWidth = 700;    // 3 tile columns
+    static constexpr int16_t kHeight = 600; // 3 tile rows
+    static constexpr int16_t kWidth = 700;  // 3 tile columns
 
     DocumentRecord* document_ = nullptr;
 };
@@ -58,6 +58,7 @@ inline std::vector<uint32_t> read_plane(TileGrid* grid, int16_t height, int16_t 
 {
     std::vector<uint32_t> pixels(std::size_t(height) * std::size_t(width));
     for (int16_t y = 0; y < height; ++y)
-        EXPECT_TRUE(tile_grid_get_row(grid, y, 0, width, pixels.data() + std::size_t(y) * std::size_t(width)));
+        EXPECT_TRUE(
+            tile_grid_get_row(grid, y, 0, width, pixels.data() + std::size_t(y) * std::size_t(width)));
     return pixels;
 }

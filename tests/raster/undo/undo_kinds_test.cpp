@@ -44,7 +44,8 @@ class UndoKindsTest : public TileStoreTest {
     }
 
     // A snapshot like `live` whose cell (column, row) holds the pattern `seed` and is saved.
-    static void save_pattern(TileGrid& snapshot, const TileGrid& live, int16_t column, int16_t row, uint32_t seed)
+    static void save_pattern(TileGrid& snapshot, const TileGrid& live, int16_t column, int16_t row,
+                             uint32_t seed)
     {
         if (!snapshot.valid) {
             ASSERT_TRUE(tile_grid_init_like(&snapshot, nullptr, int16_t(live.columns * kTileSide),
@@ -89,13 +90,50 @@ TEST(UndoKindTable, FlipPairs)
 {
     // kind, kind after one exchange
     const int16_t pairs[][2] = {
-        {1, 1},   {2, 2},   {3, 4},   {4, 3},   {5, 5},   {6, 7},   {7, 6},   {8, 8},
-        {9, 10},  {10, 9},  {11, 11}, {12, 13}, {13, 12}, {14, 15}, {15, 14}, {16, 16},
-        {17, 17}, {18, 18}, {19, 19}, {20, 20}, {21, 21}, {22, 22}, {23, 23}, {24, 25},
-        {25, 24}, {26, 26}, {27, 27}, {28, 28}, {29, 29}, {30, 31}, {31, 30}, {32, 32},
-        {33, 34}, {34, 33}, {35, 35}, {36, 37}, {37, 36}, {38, 39}, {39, 38}, {40, 40},
+        {1, 1},
+        {2, 2},
+        {3, 4},
+        {4, 3},
+        {5, 5},
+        {6, 7},
+        {7, 6},
+        {8, 8},
+        {9, 10},
+        {10, 9},
+        {11, 11},
+        {12, 13},
+        {13, 12},
+        {14, 15},
+        {15, 14},
+        {16, 16},
+        {17, 17},
+        {18, 18},
+        {19, 19},
+        {20, 20},
+        {21, 21},
+        {22, 22},
+        {23, 23},
+        {24, 25},
+        {25, 24},
+        {26, 26},
+        {27, 27},
+        {28, 28},
+        {29, 29},
+        {30, 31},
+        {31, 30},
+        {32, 32},
+        {33, 34},
+        {34, 33},
+        {35, 35},
+        {36, 37},
+        {37, 36},
+        {38, 39},
+        {39, 38},
+        {40, 40},
         // not kinds: unchanged
-        {0, 0},   {41, 41}, {-1, -1},
+        {0, 0},
+        {41, 41},
+        {-1, -1},
     };
     for (const auto& pair : pairs)
         EXPECT_EQ(undo_kind_after_swap(pair[0]), pair[1]) << "kind " << pair[0];
@@ -103,19 +141,40 @@ TEST(UndoKindTable, FlipPairs)
 
 TEST(UndoKindTable, KindValues)
 {
-    const int16_t kinds[] = {
-        UNDO_PIXELS, UNDO_SELECTION, UNDO_LAYER_ADDED, UNDO_LAYER_REMOVED, UNDO_LAYER_ORDER,
-        UNDO_PIXELS_LAYER_ADDED, UNDO_PIXELS_LAYER_REMOVED, UNDO_LAYER_REPLACED, UNDO_PIXELS_LAYERS_BACK,
-        UNDO_PIXELS_LAYERS_DROPPED, UNDO_LAYERS_SWAPPED, UNDO_UNGROUPED, UNDO_GROUPED, UNDO_GROUP_OUT,
-        UNDO_GROUP_IN, UNDO_LAYER_ATTRIBUTES, UNDO_MASK_VIEW, UNDO_OPACITY, UNDO_FEATHER, UNDO_METHODS,
-        UNDO_CANVAS_SIZE, UNDO_RESIZE, UNDO_RESOLUTION, UNDO_TILES_LAID, UNDO_TILES_ERASED,
-        UNDO_TILE_COLOURS, UNDO_MOSAIC_PIXELS, UNDO_GROUT_COLOUR};
+    const int16_t kinds[] = {UNDO_PIXELS,
+                             UNDO_SELECTION,
+                             UNDO_LAYER_ADDED,
+                             UNDO_LAYER_REMOVED,
+                             UNDO_LAYER_ORDER,
+                             UNDO_PIXELS_LAYER_ADDED,
+                             UNDO_PIXELS_LAYER_REMOVED,
+                             UNDO_LAYER_REPLACED,
+                             UNDO_PIXELS_LAYERS_BACK,
+                             UNDO_PIXELS_LAYERS_DROPPED,
+                             UNDO_LAYERS_SWAPPED,
+                             UNDO_UNGROUPED,
+                             UNDO_GROUPED,
+                             UNDO_GROUP_OUT,
+                             UNDO_GROUP_IN,
+                             UNDO_LAYER_ATTRIBUTES,
+                             UNDO_MASK_VIEW,
+                             UNDO_OPACITY,
+                             UNDO_FEATHER,
+                             UNDO_METHODS,
+                             UNDO_CANVAS_SIZE,
+                             UNDO_RESIZE,
+                             UNDO_RESOLUTION,
+                             UNDO_TILES_LAID,
+                             UNDO_TILES_ERASED,
+                             UNDO_TILE_COLOURS,
+                             UNDO_MOSAIC_PIXELS,
+                             UNDO_GROUT_COLOUR};
     for (int16_t i = 0; i < int16_t(std::size(kinds)); ++i)
         EXPECT_EQ(kinds[i], i + 1);
-    const int16_t upper[] = {UNDO_OBJECTS, UNDO_OBJECTS_UNDONE, UNDO_SHAPE_ATTRIBUTES, UNDO_MASK_ADDED,
-                             UNDO_MASK_REMOVED, UNDO_MASK_ATTRIBUTES, UNDO_LAYER_MASK_ADDED,
-                             UNDO_LAYER_MASK_REMOVED, UNDO_MASK_FROM_ALPHA_UNDONE, UNDO_MASK_FROM_ALPHA,
-                             UNDO_LAYER_MASK_APPLIED};
+    const int16_t upper[] = {UNDO_OBJECTS,          UNDO_OBJECTS_UNDONE,     UNDO_SHAPE_ATTRIBUTES,
+                             UNDO_MASK_ADDED,       UNDO_MASK_REMOVED,       UNDO_MASK_ATTRIBUTES,
+                             UNDO_LAYER_MASK_ADDED, UNDO_LAYER_MASK_REMOVED, UNDO_MASK_FROM_ALPHA_UNDONE,
+                             UNDO_MASK_FROM_ALPHA,  UNDO_LAYER_MASK_APPLIED};
     for (int16_t i = 0; i < int16_t(std::size(upper)); ++i)
         EXPECT_EQ(upper[i], i + 30);
 }
@@ -124,8 +183,8 @@ TEST(UndoKindTable, KindValues)
 
 TEST_F(UndoKindsTest, KindsWithoutTheirObjectsAnswerNotAvailable)
 {
-    const int16_t missing[] = {2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
-                               24, 25, 26, 28, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39};
+    const int16_t missing[] = {2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18,
+                               19, 20, 24, 25, 26, 28, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39};
     for (const int16_t kind : missing) {
         record_.kind = kind;
         EXPECT_EQ(undo_swap_record(&record_), kUndoSwapNotAvailable) << kind;
@@ -149,7 +208,7 @@ TEST_F(UndoKindsTest, CanvasPixelsExchangeSavedTilesOnlyAndTwiceRestore)
 {
     TileGrid& live = doc_->color_plane;
     write_tile(live, 0, 0, 1);
-    write_tile(live, 1, 1, 2);  // written during the step but not saved: never exchanged
+    write_tile(live, 1, 1, 2); // written during the step but not saved: never exchanged
     save_pattern(record_.colour_snapshot, live, 0, 0, 3);
     // A uniform saved cell: the canvas was one colour there before the step.
     TileCell& saved_uniform = record_.colour_snapshot.cells[1];
@@ -198,7 +257,8 @@ TEST_F(UndoKindsTest, KeptPlanesAreExchangedWithTheirSnapshots)
 
     ASSERT_EQ(undo_swap_record(&record_), kUndoSwapDone);
     EXPECT_EQ(undo_changed_area(), (OktRect{240, 240, 480, 480}));
-    EXPECT_EQ(pattern_mismatch(tile_slot_of(tile_grid_get_tile(&doc_->third_plane, 1, 1, 0, 0))->data, 8), -1);
+    EXPECT_EQ(pattern_mismatch(tile_slot_of(tile_grid_get_tile(&doc_->third_plane, 1, 1, 0, 0))->data, 8),
+              -1);
     EXPECT_EQ(elements_of(doc_->color_plane), colour_before);
 
     ASSERT_EQ(undo_swap_record(&record_), kUndoSwapDone);
@@ -241,8 +301,14 @@ TEST_F(UndoKindsTest, SelectionAndMaskRecordsAreRefusedUntouched)
         void (*set)(UndoRecord&, void*);
     };
     const Case cases[] = {
-        {"selection rectangle", [](UndoRecord& r, void*) { r.saved_selection_rect = OktRect{0, 0, 10, 10}; }},
-        {"marquee bounds", [](UndoRecord& r, void*) { r.saved_marquee_bounds = OktRect{0, 0, 10, 10}; }},
+        {"selection rectangle",
+         [](UndoRecord& r, void*) {
+             r.saved_selection_rect = OktRect{0, 0, 10, 10};
+         }},
+        {"marquee bounds",
+         [](UndoRecord& r, void*) {
+             r.saved_marquee_bounds = OktRect{0, 0, 10, 10};
+         }},
         {"canvas selection step", [](UndoRecord& r, void*) { r.selection_step = 1; }},
         {"mask record", [](UndoRecord& r, void* m) { r.selection_step = 1, r.mask_record = m; }},
     };
@@ -303,7 +369,8 @@ TEST_F(UndoLayerKindsTest, SameSizeExchangesTilesMovedByTheOrigin)
     ASSERT_EQ(undo_swap_record(&record_), kUndoSwapDone);
     // Tile (0, 0) moved by the origin before the exchange (100, 50).
     EXPECT_EQ(undo_changed_area(), (OktRect{50, 100, 290, 340}));
-    EXPECT_EQ(pattern_mismatch(tile_slot_of(tile_grid_get_tile(&layer_->color_plane, 0, 0, 0, 0))->data, 22), -1);
+    EXPECT_EQ(pattern_mismatch(tile_slot_of(tile_grid_get_tile(&layer_->color_plane, 0, 0, 0, 0))->data, 22),
+              -1);
     EXPECT_EQ(layer_->h, 20);
     EXPECT_EQ(layer_->v, 30);
     EXPECT_EQ(layer_->bounds, (OktRect{30, 20, 270, 260}));
@@ -321,14 +388,15 @@ TEST_F(UndoLayerKindsTest, SameSizeExchangesTilesMovedByTheOrigin)
 TEST_F(UndoLayerKindsTest, CellsOnlyKeepsTheGeometry)
 {
     record_.cells_only = 1;
-    record_.saved_height = 480;  // a different size is never restored for cells-only steps
+    record_.saved_height = 480; // a different size is never restored for cells-only steps
     record_.saved_width = 480;
     save_pattern(record_.colour_snapshot, layer_->color_plane, 0, 0, 23);
     ASSERT_EQ(undo_swap_record(&record_), kUndoSwapDone);
     EXPECT_EQ(layer_->height, 240);
     EXPECT_EQ(layer_->h, 100);
     EXPECT_EQ(undo_changed_area(), (OktRect{50, 100, 290, 340}));
-    EXPECT_EQ(pattern_mismatch(tile_slot_of(tile_grid_get_tile(&layer_->color_plane, 0, 0, 0, 0))->data, 23), -1);
+    EXPECT_EQ(pattern_mismatch(tile_slot_of(tile_grid_get_tile(&layer_->color_plane, 0, 0, 0, 0))->data, 23),
+              -1);
 }
 
 TEST_F(UndoLayerKindsTest, ChangedSizeExchangesWholePlanesAndGeometry)
@@ -383,7 +451,7 @@ TEST_F(UndoLayerKindsTest, TopLevelAncestorFollowsGroupsAndImageLayersWithChildr
 {
     FloaterRecord* child = layer_new_image(10, 10, 0);
     ASSERT_NE(child, nullptr);
-    list_insert_after(&layer_->floaters, child);  // an image layer with a child
+    list_insert_after(&layer_->floaters, child); // an image layer with a child
     EXPECT_EQ(find_top_level_ancestor(doc_, child), &group_);
     EXPECT_EQ(find_top_level_ancestor(doc_, layer_), &group_);
     EXPECT_EQ(find_top_level_ancestor(doc_, &group_), &group_);
@@ -460,7 +528,12 @@ class UndoSizeKindsTest : public UndoLayerKindsTest {
 
     static SizeState state_of(FloaterRecord& owner)
     {
-        return {owner.height, owner.width, owner.h, owner.v, owner.bounds, elements_of(owner.color_plane),
+        return {owner.height,
+                owner.width,
+                owner.h,
+                owner.v,
+                owner.bounds,
+                elements_of(owner.color_plane),
                 owner.second_plane.valid ? elements_of(owner.second_plane) : std::vector<uint32_t>{},
                 owner.third_plane.valid};
     }
@@ -612,4 +685,4 @@ TEST_F(UndoLayerKindsTest, LayerMaskAppliedExchangesTheColourPlaneWithItsCopy)
     EXPECT_EQ(elements_of(record_.layer_copy), copy);
 }
 
-}  // namespace
+} // namespace

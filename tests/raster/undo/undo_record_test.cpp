@@ -56,7 +56,7 @@ TEST_F(UndoPoolTest, HandsOutZeroedRecordsFromTheActivePool)
     record->label = 31;
     undo_record_release(record);
     EXPECT_EQ(undo_pool_free_count(), 5);
-    EXPECT_EQ(undo_record_alloc()->kind, 0);   // zeroed again when handed out
+    EXPECT_EQ(undo_record_alloc()->kind, 0); // zeroed again when handed out
 }
 
 TEST_F(UndoPoolTest, FullPoolGivesUpTheOldestStepOfAnyDocument)
@@ -67,7 +67,7 @@ TEST_F(UndoPoolTest, FullPoolGivesUpTheOldestStepOfAnyDocument)
     UndoRecord* oldest = open_step(other, 1);
     open_step(document_, 3);
     g_front_document = other;
-    undo_perform(0);                       // the oldest now sits in other's redo list
+    undo_perform(0); // the oldest now sits in other's redo list
     g_front_document = document_;
     EXPECT_TRUE(on_list(&other->redo_list, oldest));
     open_step(document_, 4);
@@ -91,7 +91,7 @@ TEST_F(UndoPoolTest, LoweringLevelsGivesUpTheOldestStepsAndRaisingAddsEmptyRecor
     undo_set_levels(2);
     EXPECT_EQ(undo_levels(), 2);
     EXPECT_EQ(list_count(&document_->undo_list), 2);
-    EXPECT_TRUE(on_list(&document_->undo_list, records[0]));   // stamps 5 and 4 stay
+    EXPECT_TRUE(on_list(&document_->undo_list, records[0])); // stamps 5 and 4 stay
     EXPECT_TRUE(on_list(&document_->undo_list, records[2]));
     EXPECT_EQ(undo_pool_free_count(), 0);
 
@@ -117,7 +117,7 @@ TEST_F(UndoPoolTest, StoredLevelsAreLimited)
     const int8_t many = 100, none = 0;
     load_undo_levels(&many);
     EXPECT_EQ(undo_levels(), 32);
-    load_undo_levels(&none);                // refused: the pool keeps its records
+    load_undo_levels(&none); // refused: the pool keeps its records
     EXPECT_EQ(undo_levels(), 32);
     load_undo_levels(nullptr);
     EXPECT_EQ(undo_levels(), 5);
@@ -159,7 +159,7 @@ TEST_F(UndoPoolTest, ReleaseFreesHeldLayersByKind)
     UndoRecord* added = undo_record_of(document_->undo_list.next);
     added->layer = named;
     undo_record_free(document_->undo_list.next);
-    EXPECT_EQ(named->color_plane.valid, 1);   // still alive
+    EXPECT_EQ(named->color_plane.valid, 1); // still alive
     free_floater(named);
     // The kind-4 record frees its layer when the document's history goes.
 }
