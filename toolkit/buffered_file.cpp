@@ -195,6 +195,24 @@ int32_t BufferedFile::ReadWindow(int32_t windowStart)
     return pb.actCount;
 }
 
+// Everything from the slot start up to current + room is file data: Seek
+// gives the consumed part back on that promise. So a window that ends at or
+// before the wanted position (or starts after it) leaves an empty slot
+// there, never a cursor outside the bytes that arrived.
+void BufferedFile::PlaceCursor(int32_t wanted, int32_t windowStart, int32_t got)
+{
+    const int32_t distance = wanted - windowStart;
+    if (distance < 0 || got <= distance) {
+        slotFilePos = wanted;
+        current = slotStart;
+        room = 0;
+        return;
+    }
+    slotFilePos = windowStart;
+    current = slotStart + distance;
+    room = got - distance;
+}
+
 int16_t BufferedFile::Refill(bool partial)
 {
     slotFilePos += int32_t(current - slotStart);
@@ -204,7 +222,6 @@ int16_t BufferedFile::Refill(bool partial)
         return partial ? kBufferedReadPartial : kBufferedReadNothing;
     const int32_t wanted = slotFilePos;
     const int32_t windowStart = AlignDown(wanted);
-    slotFilePos = windowStart;
     const int32_t distance = wanted - windowStart;
     int32_t got = 0;
     for (;;) {
@@ -224,8 +241,7 @@ int16_t BufferedFile::Refill(bool partial)
             NoteError(err);
         break;
     }
-    current = slotStart + distance;
-    room = std::max(got - distance, 0);
+    PlaceCursor(wanted, windowStart, got);
     if (room > 0)
         return kBufferedReadOk;
     return partial ? kBufferedReadPartial : kBufferedReadNothing;
@@ -235,6 +251,8 @@ int16_t BufferedFile::Read(void* destination, int32_t n)
 {
     if (remaining <= 0 && !handler)
         return kBufferedReadNothing;
+    if (n <= 0)
+        return kBufferedReadOk; // nothing asked, nothing touched
     char* out = static_cast<char*>(destination);
     int32_t copied = 0;
     for (;;) {
@@ -254,6 +272,9 @@ int16_t BufferedFile::ReadLine(char* destination, int32_t* count, int32_t n)
     *count = 0;
     if (remaining <= 0 && !handler)
         return kBufferedReadNothing;
+    // Not even the NUL fits: the line stays for a call with room.
+    if (n <= 0)
+        return kBufferedLineTooLong;
     int32_t stored = 0;
     for (;;) {
         if (room <= 0) {
@@ -312,22 +333,13 @@ void BufferedFile::Seek(int32_t position)
     const int32_t got = ReadWindow(windowStart);
     if (pb.result != kOktNoErr && !(pb.result == kOktEndOfFile && got > 0))
         NoteError(pb.result);
-    const int32_t distance = position - windowStart;
-    if (got <= distance) {
-        // The window ended before the target: the next read starts there.
-        slotFilePos = position;
-        current = slotStart;
-        room = 0;
-        return;
-    }
-    slotFilePos = windowStart;
-    current = slotStart + distance;
-    room = got - distance;
+    PlaceCursor(position, windowStart, got);
 }
 
 bool BufferedFile::Skip(int32_t n)
 {
-    if (n <= room) {
+    // A step back leaves the slot like a step past it: Consume only moves forward.
+    if (n >= 0 && n <= room) {
         Consume(n);
     } else {
         slotFilePos = Tell() + n;

@@ -51,9 +51,11 @@ struct BufferedFile {
 
     // Reading from `start`; returns the file's length.
     int32_t BeginRead(int16_t index, int16_t count, int32_t start);
+    // n of 0 or less touches nothing.
     int16_t Read(void* destination, int32_t n);
     // At most n - 1 bytes and a NUL into destination; the line end (CR, LF,
-    // CR LF or LF CR) is stored as one CR and counted in *count.
+    // CR LF or LF CR) is stored as one CR and counted in *count. An n of 0
+    // or less writes nothing and reports the line as too long.
     int16_t ReadLine(char* destination, int32_t* count, int32_t n);
     void Seek(int32_t position);
     // True when the end of the data is reached.
@@ -66,6 +68,8 @@ struct BufferedFile {
     int32_t AlignDown(int32_t position) const;
     // Reads a full slot at windowStart; the bytes delivered.
     int32_t ReadWindow(int32_t windowStart);
+    // Puts the cursor at `wanted` inside the `got` bytes read at windowStart.
+    void PlaceCursor(int32_t wanted, int32_t windowStart, int32_t got);
     void Consume(int32_t n);
 };
 

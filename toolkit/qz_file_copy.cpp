@@ -125,15 +125,16 @@ QZResult TWIN_QZFile::MoveTo(IQZFile* destination)
         return kQZBadParameter;
     TQZDynamicString target;
     destination->GetPath(target);
+    // rename replaces the destination in one step, so a move that fails
+    // leaves it as it was; nothing here ever removes it beforehand.
     int err = plat_file_rename_over(path_.Text(), target.Text());
     if (err == EXDEV) {
-        // Another file system: copy whole, then remove the source.
+        // Another file system: the copy goes to a temporary file beside the
+        // destination and is renamed over it once whole; only then does the
+        // source go.
         err = plat_file_copy(path_.Text(), target.Text());
         if (err == 0)
             err = plat_file_delete(path_.Text());
-    } else if (err != 0 && destination->Exists()) {
-        (void)plat_file_delete(target.Text());
-        err = plat_file_rename_over(path_.Text(), target.Text());
     }
     return QZResult(err);
 }

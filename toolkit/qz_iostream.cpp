@@ -183,6 +183,20 @@ static uint32_t accumulate_digits(TQZiostream& stream, char& ch)
     return value;
 }
 
+// Exponent digits saturate instead of wrapping: every exponent past the
+// table gives 0.0, and a wrapped one could land back inside it
+// ("1e4294967296" would read as 1).
+static int32_t accumulate_exponent(TQZiostream& stream, char& ch)
+{
+    constexpr int32_t kCeiling = 1000000; // far past the table, far from overflow
+    int32_t value = 0;
+    do {
+        value = std::min(value * 10 + (ch - '0'), kCeiling);
+        stream.Get(ch);
+    } while (stream.State() == 0 && is_digit(ch));
+    return value;
+}
+
 bool TQZiostream::ParseSigned(int32_t& value)
 {
     char ch = SkipBlanks();
@@ -255,8 +269,8 @@ bool TQZiostream::ParseDouble(double& value)
             Fail(kQZStreamNoDigit);
             return false;
         }
-        const uint32_t digits = accumulate_digits(*this, ch);
-        exponent = int32_t(negativeExponent ? 0u - digits : digits);
+        const int32_t digits = accumulate_exponent(*this, ch);
+        exponent = negativeExponent ? -digits : digits;
     }
     while (state_ == 0 && (ch == ':' || ch == '/'))
         Get(ch);

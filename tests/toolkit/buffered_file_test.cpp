@@ -279,6 +279,97 @@ TEST_F(BufferedFiles, SkipWithinAndBeyondTheSlot)
     EXPECT_EQ(OktFSClose(f.pb.refNum), kOktNoErr);
 }
 
+// Fills slot 0 of the pool with 'Z' through a stream of its own, the way an
+// earlier reader leaves its bytes behind.
+void leave_bytes_in_slot0(BufferedFile& other, int16_t ref)
+{
+    other.pb.refNum = ref;
+    other.BeginRead(0, 2, 0);
+    char z[2048];
+    ASSERT_EQ(other.Read(z, sizeof z), kBufferedReadOk);
+    ASSERT_EQ(OktFSClose(ref), kOktNoErr);
+}
+
+int16_t no_more_data(BufferedFile*)
+{
+    return 1;
+}
+
+// 100-byte file: Skip(500), a read at the end, Seek(50), Read(400). The read
+// at the end (through a handler that finds nothing more, or a plain Refill)
+// once left the cursor 500 bytes into the slot with no room, and Seek then
+// counted those bytes as data.
+TEST_F(BufferedFiles, ReadAfterARefillPastTheEndGivesOnlyFileBytes)
+{
+    const std::string data = pattern(100);
+    for (const bool viaHandler : {true, false}) {
+        BufferedFile other;
+        leave_bytes_in_slot0(other, open("other", std::string(4096, 'Z')));
+        BufferedFile f;
+        f.pb.refNum = open("small", data);
+        f.BeginRead(0, 2, 0);
+        if (viaHandler)
+            f.handler = no_more_data;
+        f.Skip(500);
+        char one = 0;
+        EXPECT_EQ(viaHandler ? f.Read(&one, 1) : f.Refill(false), kBufferedReadNothing);
+        f.Seek(50);
+        std::string got(400, '.');
+        EXPECT_EQ(f.Read(got.data(), 400), kBufferedReadPartial) << viaHandler;
+        EXPECT_EQ(got, data.substr(50) + std::string(350, '.')) << viaHandler;
+        EXPECT_EQ(f.Tell(), 100);
+        EXPECT_EQ(OktFSClose(f.pb.refNum), kOktNoErr);
+    }
+}
+
+TEST_F(BufferedFiles, MovesBeforeTheSlotNeverReachAnotherSlot)
+{
+    const std::string data = pattern(100);
+    BufferedFile other;
+    leave_bytes_in_slot0(other, open("other", std::string(4096, 'Z')));
+    BufferedFile f;
+    f.pb.refNum = open("small", data);
+
+    // A step back at the slot start is a move to that position.
+    f.BeginRead(1, 2, 50);
+    EXPECT_FALSE(f.Skip(-10));
+    char b = 0;
+    ASSERT_EQ(f.Read(&b, 1), kBufferedReadOk);
+    EXPECT_EQ(b, data[40]);
+
+    // A position before the file is an error, not bytes from before the slot.
+    f.Seek(-10);
+    char got[10] = {};
+    EXPECT_NE(f.Read(got, 10), kBufferedReadOk);
+    EXPECT_EQ(std::string(got, 10), std::string(10, '\0'));
+    EXPECT_EQ(f.stickyError, kOktPositionError);
+    f.Seek(0);
+    ASSERT_EQ(f.Read(got, 10), kBufferedReadOk);
+    EXPECT_EQ(std::string(got, 10), data.substr(0, 10));
+    EXPECT_EQ(OktFSClose(f.pb.refNum), kOktNoErr);
+}
+
+TEST_F(BufferedFiles, SizesOfZeroOrLessTouchNothing)
+{
+    BufferedFile f;
+    f.pb.refNum = open("line", "abc\r");
+    f.BeginRead(0, 2, 0);
+    for (const int32_t n : {0, -1, -100}) {
+        char sentinel[4] = {'#', '#', '#', '#'};
+        int32_t count = 7;
+        EXPECT_EQ(f.ReadLine(sentinel + 2, &count, n), kBufferedLineTooLong) << n;
+        EXPECT_EQ(count, 0);
+        EXPECT_EQ(f.Read(sentinel + 2, n), kBufferedReadOk) << n;
+        EXPECT_EQ(std::string(sentinel, 4), "####") << n;
+        EXPECT_EQ(f.Tell(), 0);
+    }
+    char line[8];
+    int32_t count = 0;
+    ASSERT_EQ(f.ReadLine(line, &count, sizeof line), kBufferedReadOk); // the line is still there
+    EXPECT_EQ(std::string(line), "abc\r");
+    EXPECT_EQ(OktFSClose(f.pb.refNum), kOktNoErr);
+}
+
 // A reader's handler that lets one more chunk of data appear, once.
 int g_handlerCalls = 0;
 int16_t append_once(BufferedFile* f)

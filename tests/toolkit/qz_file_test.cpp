@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -159,7 +161,7 @@ TEST(QZFileNames, RelativePaths)
     f->GetRelativePath(rel, TQZDynamicString("/elsewhere/"));
     EXPECT_EQ(text_of(rel), "C:/Art/Brushes/x.txt");
 
-    FileRef g("/tmp/unused");
+    FileRef g("/art/unused");
     EXPECT_EQ(g->SetRelativePath(TQZDynamicString("\\Brushes\\x.txt"), TQZDynamicString("/base/"), false),
               kQZNoError);
     EXPECT_EQ(g.Path(), "/base/Brushes/x.txt");
@@ -484,7 +486,94 @@ TEST_F(QZFileTest, MoveToReplacesAndKeepsTheOldPath)
     EXPECT_EQ(Get("to"), "F");
     EXPECT_FALSE(fs::exists(Path("from")));
     EXPECT_EQ(from.Path(), Path("from"));
-    EXPECT_EQ(static_cast<TQZFile*>(from.get())->MoveTo(to.get()), uint32_t(ENOENT));
+}
+
+// A move that cannot happen leaves the destination alone, whatever the reason.
+TEST_F(QZFileTest, FailedMoveKeepsTheDestination)
+{
+    Put("to", "keep me");
+    ASSERT_TRUE(fs::create_directory(Path("folder")));
+    const std::pair<const char*, int> cases[] = {{"missing", ENOENT}, {"folder", ENOTDIR}};
+    for (const auto& [source, err] : cases) {
+        FileRef from(Path(source)), to(Path("to"));
+        EXPECT_EQ(static_cast<TQZFile*>(from.get())->MoveTo(to.get()), uint32_t(err)) << source;
+        EXPECT_EQ(Get("to"), "keep me") << source;
+    }
+}
+
+// The destination is replaced in one step: a reader that has the old file
+// open keeps reading the old bytes, and the new name holds the whole source.
+void expect_replaced_whole(const std::string& from, const std::string& to, const std::string& content)
+{
+    std::ifstream old(to, std::ios::binary);
+    ASSERT_TRUE(old);
+    FileRef source(from), destination(to);
+    ASSERT_EQ(static_cast<TQZFile*>(source.get())->MoveTo(destination.get()), 0u);
+    EXPECT_EQ(read_file_bytes(to), content);
+    EXPECT_FALSE(fs::exists(from));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "old destination");
+}
+
+TEST_F(QZFileTest, MoveAcrossFoldersReplacesTheDestinationWhole)
+{
+    ASSERT_TRUE(fs::create_directory(Path("a")) && fs::create_directory(Path("b")));
+    const std::string content(100000, 'n');
+    Put("a/src", content);
+    Put("b/dst", "old destination");
+    expect_replaced_whole(Path("a/src"), Path("b/dst"), content);
+}
+
+// A folder for one test on the RAM file system, which is a file system of
+// its own wherever the temporary folder is on disk.
+class RamFolder {
+  public:
+    RamFolder()
+    {
+        std::string pattern = "/dev/shm/lumarti_test_XXXXXX";
+        if (mkdtemp(pattern.data()))
+            path_ = pattern;
+    }
+    ~RamFolder()
+    {
+        std::error_code ec;
+        if (!path_.empty())
+            fs::remove_all(path_, ec);
+    }
+    RamFolder(const RamFolder&) = delete;
+    RamFolder& operator=(const RamFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+bool same_file_system(const std::string& a, const std::string& b)
+{
+    struct stat sa {
+    }, sb{};
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
+}
+
+TEST_F(QZFileTest, MoveAcrossFileSystemsCopiesThenRenamesOver)
+{
+    RamFolder ram;
+    if (ram.path().empty() || same_file_system(ram.path(), dir_))
+        GTEST_SKIP() << "no second file system beside the temporary folder";
+    const std::string content(300000, 'x');
+    ASSERT_TRUE(write_file_bytes(ram.path() + "/src", content));
+    Put("dst", "old destination");
+    expect_replaced_whole(ram.path() + "/src", Path("dst"), content);
+    // Only the destination is left: no temporary file beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+
+    // Failures on the way keep the destination.
+    ASSERT_TRUE(fs::create_directory(ram.path() + "/folder"));
+    for (const char* source : {"missing", "folder"}) {
+        FileRef from(ram.path() + "/" + source), to(Path("dst"));
+        EXPECT_NE(static_cast<TQZFile*>(from.get())->MoveTo(to.get()), 0u) << source;
+        EXPECT_EQ(Get("dst"), content) << source;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
 TEST_F(QZFileTest, RefreshInfoReportsSystemErrorsAndHiddenNames)

@@ -116,6 +116,42 @@ TEST(QZStreamText, DoubleCases)
     }
 }
 
+// Exponents outside -5..4 give 0.0, however far outside: the exponent never
+// overflows nor wraps back into the table. The text after the number stays.
+TEST(QZStreamText, ExtremeExponentsGiveZero)
+{
+    const DoubleCase cases[] = {
+        {"1e2147483647", 0.0},
+        {"1e2147483648", 0.0},
+        {"1e-2147483648", 0.0},
+        {"1e-2147483649", 0.0},
+        {"1e4294967296", 0.0},  // 2^32: wrapped to 0, it read as 1
+        {"1e4294967300", 0.0},  // wrapped to 4, it read as 10000
+        {"1e-4294967295", 0.0}, // wrapped to 1, it read as 10
+        {"-2.5e99999999999999999999", 0.0},
+        {"7e-000000000000000000005", 7e-5}, // leading zeros are no size
+        {"9e+4", 90000.0},
+        {"9e-5", 9e-5},
+        {"9e5", 0.0},
+        {"9e-6", 0.0},
+        {"4294967295e0", 4294967295.0},
+    };
+    for (const DoubleCase& c : cases) {
+        const std::string text = std::string(c.text) + " 7";
+        TQZstrstream wide(text.c_str()), narrow(text.c_str());
+        double d = -99;
+        float f = -99;
+        int32_t after = 0, afterFloat = 0;
+        wide.ReadDouble(d).ReadInt(after);
+        narrow.ReadFloat(f).ReadInt(afterFloat);
+        EXPECT_DOUBLE_EQ(d, c.want) << c.text;
+        EXPECT_EQ(f, float(c.want)) << c.text;
+        EXPECT_EQ(after, 7) << c.text;
+        EXPECT_EQ(afterFloat, 7) << c.text;
+        EXPECT_FALSE(wide.Failed() || narrow.Failed()) << c.text;
+    }
+}
+
 TEST(QZStreamText, TimeLikeDoubleLeavesMinutes)
 {
     TQZstrstream s("3:30");

@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -98,6 +102,15 @@ const ErrorCase kErrors[] = {
     {"long_string", nullptr, "t.rtext:1: a string holds at most 255 characters"},
     {"malformed_utf8", "resource 'STR ' 1 { string \"\xC3\x28\" }\n", "t.rtext:1: malformed UTF-8"},
     {"stray_character", "resource 'abcd' 1 { ; }\n", "t.rtext:1: unexpected character ';'"},
+    {"two_signs", "resource 'abcd' 1 {\n int8 -+5 }\n", "t.rtext:2: '-+5' is not a number"},
+    {"sign_after_0x", "resource 'abcd' 1 {\n\n int16 0x+5 }\n", "t.rtext:3: '0x+5' is not a number"},
+    {"minus_after_0x", "resource 'abcd' 1 { int32 0x-5 }\n", "t.rtext:1: '0x-5' is not a number"},
+    {"doubled_sign", "resource 'abcd' --1 { }\n", "t.rtext:1: '--1' is not a number"},
+    {"bare_0x", "resource 'abcd' 1 { int8 0x }\n", "t.rtext:1: '0x' is not a number"},
+    {"bare_sign", "resource 'abcd' 1 { int8 - }\n", "t.rtext:1: '-' is not a number"},
+    {"hex_digit_in_decimal", "resource 'abcd' 1 { int8 1a }\n", "t.rtext:1: '1a' is not a number"},
+    {"huge_number", "resource 'abcd' 1 { int32 99999999999999999999999 }\n",
+     "t.rtext:1: '99999999999999999999999' is out of range"},
 };
 
 class RescompErrors : public testing::TestWithParam<ErrorCase> {};
@@ -120,6 +133,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, RescompErrors, testing::ValuesIn(kErrors),
                          [](const testing::TestParamInfo<ErrorCase>& p) {
                              return std::string(p.param.name);
                          });
+
+TEST(RescompSource, SignedAndHexadecimalNumbers)
+{
+    const OktResFileModel m =
+        compile_ok("resource 'abcd' -0x10 { int8 +5 int8 -0x80 int16 0XfFfF int32 -2147483648 int8 255 }\n");
+    ASSERT_EQ(m.items.size(), 1u);
+    EXPECT_EQ(m.items[0].id, -16);
+    EXPECT_EQ(m.items[0].data, (Bytes{5, 0x80, 0xFF, 0xFF, 0x80, 0, 0, 0, 0xFF}));
+}
+
+class RescompFiles : public TempFolderTest {};
+
+TEST_F(RescompFiles, AFolderOrAMissingFileIsNoSource)
+{
+    OktResFileModel model;
+    model.file_ref = 77;
+    std::string error;
+    EXPECT_FALSE(compile_resource_file(dir_, model, error));
+    EXPECT_EQ(error, dir_ + ": cannot be read: " + std::strerror(EISDIR));
+    EXPECT_FALSE(compile_resource_file(Path("none.rtext"), model, error));
+    EXPECT_EQ(error, Path("none.rtext") + ": cannot be read: " + std::strerror(ENOENT));
+    EXPECT_EQ(model.file_ref, 77);
+    EXPECT_TRUE(model.items.empty());
+}
+
+TEST_F(RescompFiles, ASourceFileCompilesWithItsNameInErrors)
+{
+    Put("ok.rtext", "resource 'abcd' 3 { int8 1 }\n");
+    OktResFileModel model;
+    std::string error;
+    ASSERT_TRUE(compile_resource_file(Path("ok.rtext"), model, error)) << error;
+    ASSERT_EQ(model.items.size(), 1u);
+    EXPECT_EQ(model.items[0].data, Bytes{1});
+    Put("bad.rtext", "resource 'abcd' 3 {\n int8 -+5 }\n");
+    EXPECT_FALSE(compile_resource_file(Path("bad.rtext"), model, error));
+    EXPECT_EQ(error, Path("bad.rtext") + ":2: '-+5' is not a number");
+}
 
 // The runtime files the build compiled from resources/.
 Bytes read_runtime_file(const char* name)

@@ -10,9 +10,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -29,16 +28,9 @@ int main(int argc, char** argv)
     if (argc != 4 || std::strcmp(argv[1], "-o") != 0)
         return usage();
     const std::string output = argv[2], source = argv[3];
-    std::ifstream in(source, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "%s: cannot be read\n", source.c_str());
-        return 1;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
     OktResFileModel model;
     std::string error;
-    if (!compile_resource_source(text.str(), source, model, error)) {
+    if (!compile_resource_file(source, model, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }

@@ -2,11 +2,14 @@
 
 #include "tools/rescomp/mac_roman.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <optional>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -189,25 +192,38 @@ class Parser {
 
     Failure fail(const std::string& message) const { return Failure{peek().line, message}; }
 
-    // A number in [low, high] (decimal, or hexadecimal after 0x).
+    // A number in [low, high]: an optional sign, then decimal digits or 0x
+    // and hexadecimal digits, and nothing else.
     std::optional<Failure> number(int64_t low, int64_t high, int64_t& value)
     {
         const Token& t = peek();
         if (t.kind != Tok::Word)
             return fail("a number was expected");
-        const char* s = t.text.c_str();
-        const bool negative = *s == '-';
-        if (*s == '-' || *s == '+')
-            ++s;
-        const bool hex = s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
-        char* end = nullptr;
-        errno = 0;
-        const unsigned long long magnitude = std::strtoull(hex ? s + 2 : s, &end, hex ? 16 : 10);
-        if (end == (hex ? s + 2 : s) || *end != '\0' || errno != 0 || magnitude > (1ull << 40))
-            return fail("'" + t.text + "' is not a number");
+        const std::string& w = t.text;
+        size_t i = 0;
+        const bool negative = w[0] == '-';
+        if (w[0] == '-' || w[0] == '+')
+            ++i;
+        int base = 10;
+        if (w.compare(i, 2, "0x") == 0 || w.compare(i, 2, "0X") == 0) {
+            base = 16;
+            i += 2;
+        }
+        if (i == w.size())
+            return fail("'" + w + "' is not a number");
+        // Saturates past every range an item takes, so a long number is out
+        // of range rather than wrapped into it.
+        constexpr uint64_t kCeiling = uint64_t(1) << 40;
+        uint64_t magnitude = 0;
+        for (; i < w.size(); ++i) {
+            const int digit = hex_digit(w[i]);
+            if (digit < 0 || digit >= base)
+                return fail("'" + w + "' is not a number");
+            magnitude = std::min(magnitude * uint64_t(base) + uint64_t(digit), kCeiling);
+        }
         value = negative ? -int64_t(magnitude) : int64_t(magnitude);
         if (value < low || value > high)
-            return fail("'" + t.text + "' is out of range");
+            return fail("'" + w + "' is out of range");
         take();
         return std::nullopt;
     }
@@ -338,4 +354,34 @@ bool compile_resource_source(const std::string& text, const std::string& fileNam
     }
     out = std::move(model);
     return true;
+}
+
+bool compile_resource_file(const std::string& path, OktResFileModel& out, std::string& error)
+{
+    // Read with every failure seen: a folder opens like a file and only its
+    // reads fail, which a stream would take for an empty source.
+    std::string text;
+    int err = 0;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        err = errno;
+    } else {
+        char chunk[65536];
+        for (;;) {
+            const ssize_t n = read(fd, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                err = n < 0 ? errno : 0;
+                break;
+            }
+            text.append(chunk, size_t(n));
+        }
+        close(fd);
+    }
+    if (err != 0) {
+        error = path + ": cannot be read: " + std::strerror(err);
+        return false;
+    }
+    return compile_resource_source(text, path, out, error);
 }

@@ -9,8 +9,9 @@
 //   resource 'TRSL' 10000 { hex { 00 10 20 ... } }
 //
 // Items: `string "text"` (a length byte and the text converted to Mac Roman;
-// escapes \" \\ and \xHH), `int8`, `int16`, `int32` (big-endian; decimal or
-// 0x hexadecimal), `hex { ... }` (bytes as pairs of hexadecimal digits).
+// escapes \" \\ and \xHH), `int8`, `int16`, `int32` (big-endian; one
+// optional sign, then decimal digits or 0x and hexadecimal digits),
+// `hex { ... }` (bytes as pairs of hexadecimal digits).
 // A 'STR#' block holds only strings and gets their 2-byte count in front.
 #pragma once
 #include <string>
@@ -21,3 +22,8 @@
 // was and sets `error` to "<fileName>:<line>: <message>".
 [[nodiscard]] bool compile_resource_source(const std::string& text, const std::string& fileName,
                                            OktResFileModel& out, std::string& error);
+
+// Reads the source file at `path` and compiles it as above. A path that
+// cannot be read whole (a folder, a missing file) fails with
+// "<path>: cannot be read: <reason>".
+[[nodiscard]] bool compile_resource_file(const std::string& path, OktResFileModel& out, std::string& error);
