@@ -1,6 +1,7 @@
 #include "platform/okt_fonts.h"
 
 #include "platform/okt_quickdraw.h"
+#include "platform/plat_fonts.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -193,6 +194,19 @@ TEST_F(OktFonts, CallsSetTheCurrentPortAndMeasureInIt)
 
     OktSetPort(&port_);
     EXPECT_EQ(width(kLong), large);
+}
+
+TEST_F(OktFonts, RefusedSizeIsAskedForAgain)
+{
+    // 61 points (81 pixels): a size nothing else measures at, so that nothing
+    // is remembered for it yet.
+    OktTextSize(61);
+    plat_fonts_refuse_next_sizes(1);
+    EXPECT_EQ(width("WiW"), 0);
+    const int16_t w = OktCharWidth('W');
+    EXPECT_GT(w, 60) << "the refusal must not be remembered";
+    EXPECT_EQ(width("WiW"), 2 * w + OktCharWidth('i'));
+    EXPECT_GT(OktCharWidth('i'), 0);
 }
 
 // Runs in the death-test child: points fontconfig at a configuration without
