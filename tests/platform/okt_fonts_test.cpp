@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -194,6 +195,26 @@ TEST_F(OktFonts, CallsSetTheCurrentPortAndMeasureInIt)
 
     OktSetPort(&port_);
     EXPECT_EQ(width(kLong), large);
+}
+
+TEST(OktFontNumbers, NamesOfTheFrameworkFonts)
+{
+    struct Case {
+        const char* name;
+        int16_t number;
+    };
+    const Case cases[] = {
+        {"System", 0},        {"Application", 1}, {"Dialog", 3},
+        {"Dialog Values", 4}, {"Display", 21},    {"display", 0},
+        {"Dialog ", 0},       {"geneva", 0},      {"", 0},
+    };
+    for (const Case& c : cases) {
+        uint8_t name[256] = {uint8_t(std::strlen(c.name))};
+        std::memcpy(name + 1, c.name, name[0]);
+        int16_t number = -1;
+        OktGetFNum(name, &number);
+        EXPECT_EQ(number, c.number) << c.name;
+    }
 }
 
 TEST_F(OktFonts, RefusedSizeIsAskedForAgain)
