@@ -93,6 +93,9 @@ OktFixed OktFixATan2(int32_t x, int32_t y)
 
 bool OktBitTst(const void* bytes, int32_t n)
 {
+    // A bit string has no bits before its first one: such an index is clear.
+    if (n < 0)
+        return false;
     const auto* b = static_cast<const uint8_t*>(bytes);
     return (b[n >> 3] >> (7 - (n & 7))) & 1;
 }

@@ -27,7 +27,8 @@ OktFract OktFracCos(OktFixed angle);
 // The angle of the vector (x, y), atan2(y, x), in 16.16 radians in (-pi, pi]; (0, 0) gives 0.
 OktFixed OktFixATan2(int32_t x, int32_t y);
 
-// Bit n of a bit string, counted from the most significant bit of the first byte.
+// Bit n of a bit string, counted from the most significant bit of the first
+// byte. A negative n is before the string and answers false without reading.
 bool OktBitTst(const void* bytes, int32_t n);
 
 // A signed 16-bit pseudo-random value (Park-Miller minimal standard, seed 1 at start).

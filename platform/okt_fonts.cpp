@@ -4,23 +4,26 @@
 #include "platform/plat_fonts.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
 
-// Framework font numbers. Every number names the same family so that text
-// measures the same on every machine that has the project's fonts installed.
+// Framework font numbers, the names OktGetFNum knows them by and the
+// fontconfig family each is drawn with. Every number names the same family
+// so that text measures the same on every machine that has the project's
+// fonts installed.
 struct FontEntry {
     int16_t number;
+    const char* name;
     const char* family;
     int16_t default_points;
 };
 
 constexpr FontEntry kFonts[] = {
-    {0, "DejaVu Sans", 12}, // system font; also stands in for unknown numbers
-    {1, "DejaVu Sans", 9},  // application font
-    {3, "DejaVu Sans", 7},  // dialog fonts
-    {4, "DejaVu Sans", 9},  {21, "DejaVu Sans", 14},
+    {0, "System", "DejaVu Sans", 12}, // also stands in for unknown numbers
+    {1, "Application", "DejaVu Sans", 9},   {3, "Dialog", "DejaVu Sans", 7},
+    {4, "Dialog Values", "DejaVu Sans", 9}, {21, "Display", "DejaVu Sans", 14},
 };
 
 constexpr int32_t kScreenDpi = 96;
@@ -75,6 +78,17 @@ void OktTextSize(int16_t size)
 void OktTextFace(uint8_t face)
 {
     current_port().txFace = face;
+}
+
+void OktGetFNum(const uint8_t* name, int16_t* number)
+{
+    *number = 0;
+    for (const FontEntry& entry : kFonts) {
+        if (std::strlen(entry.name) == name[0] && std::memcmp(entry.name, name + 1, name[0]) == 0) {
+            *number = entry.number;
+            return;
+        }
+    }
 }
 
 int16_t OktStringWidth(const uint8_t* text)

@@ -1,14 +1,20 @@
 // platform/okt_fonts.h: the current port's font and text measurement.
 //
 // Framework font numbers map to outline fonts found through fontconfig:
-// 0 the system font, 1 the application font, 3 and 4 the dialog fonts,
-// 21 the large display font. Texts are counted strings in the system set
+// 0 the system font ("System"), 1 the application font ("Application"),
+// 3 and 4 the dialog fonts ("Dialog", "Dialog Values"), 21 the large display
+// font ("Display"). Texts are counted strings in the system set
 // (Windows-1252). Widths are whole pixels, the advances text is drawn with.
 // User-interface thread only.
 #pragma once
 #include <cstdint>
 
 #include "platform/okt_types.h"
+
+// The number of the framework font called `name` (a counted string, exact
+// case), or 0 when no framework font has that name. 0 is also the system
+// font's number, so callers that keep a table of their own treat 0 as unknown.
+void OktGetFNum(const uint8_t* name, int16_t* number);
 
 // Set the current port's font number, size in points (0: the font's default) and style bits.
 // Unknown font numbers measure as the system font; a negative size as the default.

@@ -6,6 +6,16 @@
 #include "platform/okt_memory.h"
 #include "platform/plat_system.h"
 
+namespace {
+
+// First bytes of the double-byte characters of the Japanese code page (932).
+constexpr bool is_cp932_lead_byte(uint8_t b)
+{
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+} // namespace
+
 void OktPascalToC(const uint8_t* src, char* dst)
 {
     const size_t n = src[0];
@@ -72,9 +82,25 @@ OktHandle OktGetIntlResource(int16_t id)
     return intl0;
 }
 
-int16_t OktCharacterByteType(const void*, int16_t, int16_t)
+int16_t OktCharacterByteType(const void* text, int16_t offset, int16_t script)
 {
-    return 0;
+    if (script == kOktSystemScript)
+        script = int16_t(OktGetScriptManagerVariable(kOktSysScriptVar));
+    else if (script == kOktKeyboardScript)
+        script = int16_t(OktGetScriptManagerVariable(kOktKeyScriptVar));
+    if (script != kOktJapaneseScript || offset < 0)
+        return 0;
+    // A trail byte may itself lie in the lead-byte range, so where characters
+    // start is known only by walking from the start of the text.
+    const auto* bytes = static_cast<const uint8_t*>(text);
+    for (int32_t i = 0;;) {
+        const bool lead = is_cp932_lead_byte(bytes[i]);
+        if (i == offset)
+            return lead ? -1 : 0;
+        if (lead && i + 1 == offset)
+            return 1;
+        i += lead ? 2 : 1;
+    }
 }
 
 int32_t OktGetScriptManagerVariable(int16_t)

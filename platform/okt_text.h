@@ -24,9 +24,23 @@ void OktStringToNum(const uint8_t* str, int32_t* value);
 // separator of the process locale. The framework owns it; do not dispose.
 OktHandle OktGetIntlResource(int16_t id);
 
-// Script services. This target reports the Roman script only: every byte is
-// a single-byte character (type 0), and both script variables answer 0.
-enum : int16_t { kOktSystemScript = -1, kOktKeyboardScript = -2 };
+// Script services. This target's system and keyboard scripts are Roman:
+// both script variables answer 0.
+enum : int16_t {
+    kOktRomanScript = 0,
+    kOktJapaneseScript = 1,
+    kOktSystemScript = -1,
+    kOktKeyboardScript = -2
+};
 enum : int16_t { kOktSysScriptVar = 18, kOktKeyScriptVar = 22 };
+
+// The kind of the byte at `offset` of `text` in the script's code page: -1 the
+// first byte of a double-byte character, 1 its second byte, 0 a single-byte
+// character. Roman text is single bytes throughout; Japanese text (code page
+// 932) starts a double-byte character with 0x81-0x9F or 0xE0-0xFC. The text
+// must begin on a character: it is read from its start up to `offset`, and no
+// further. Script -1 is the system script and -2 the keyboard script (Roman
+// here); a negative offset answers 0. This is the one lead-byte table of the
+// program: the toolkit's character helpers ask it.
 int16_t OktCharacterByteType(const void* text, int16_t offset, int16_t script);
 int32_t OktGetScriptManagerVariable(int16_t selector);

@@ -49,19 +49,22 @@ class FontCache {
     FontCache& operator=(const FontCache&) = delete;
 
     int32_t text_width(const PlatFontRequest& font, const uint8_t* text, size_t count);
+    void refuse_next_sizes(int count) { sizes_to_refuse_ = count; }
 
   private:
     size_t face_index(const PlatFontRequest& font);
     FT_Face open_face(const PlatFontRequest& font) const;
     SizeTable& size_table(size_t face, int32_t pixel_size);
-    int32_t measure(Face& face, int32_t pixel_size, uint8_t byte);
+    bool set_size(Face& face, int32_t pixel_size);
+    static int32_t glyph_advance(const Face& face, uint8_t byte);
 
     bool fontconfig_started_ = false;
     FT_Library library_ = nullptr; // null when fontconfig or FreeType failed to start
     std::vector<Face> faces_;
     std::vector<SizeTable> tables_;
-    size_t last_table_ = 0;  // tables_ index of the last look-up
-    size_t next_victim_ = 0; // tables_ index replaced next once the list is full
+    size_t last_table_ = 0;   // tables_ index of the last look-up
+    size_t next_victim_ = 0;  // tables_ index replaced next once the list is full
+    int sizes_to_refuse_ = 0; // test hook: size settings still to be refused
 };
 
 FontCache::FontCache() : fontconfig_started_(FcInit())
@@ -93,11 +96,18 @@ int32_t FontCache::text_width(const PlatFontRequest& font, const uint8_t* text, 
         return 0;
     SizeTable& table = size_table(face, font.pixel_size);
     int64_t sum = 0;
+    bool size_set = false;
     for (size_t i = 0; i < count; ++i) {
-        int32_t& advance = table.advance[text[i]];
-        if (advance == kUnmeasured)
-            advance = measure(faces_[face], font.pixel_size, text[i]);
-        sum += advance;
+        int32_t& advance_of_byte = table.advance[text[i]];
+        if (advance_of_byte == kUnmeasured) {
+            // A size FreeType refuses leaves nothing measured and nothing
+            // remembered, so a later call asks again.
+            if (!size_set && !set_size(faces_[face], font.pixel_size))
+                return 0;
+            size_set = true;
+            advance_of_byte = glyph_advance(faces_[face], text[i]);
+        }
+        sum += advance_of_byte;
     }
     return int32_t(std::min<int64_t>(sum, std::numeric_limits<int32_t>::max()));
 }
@@ -160,16 +170,25 @@ SizeTable& FontCache::size_table(size_t face, int32_t pixel_size)
     return tables_[last_table_];
 }
 
-// A glyph that cannot be loaded measures 0, as it would draw nothing.
-int32_t FontCache::measure(Face& face, int32_t pixel_size, uint8_t byte)
+bool FontCache::set_size(Face& face, int32_t pixel_size)
 {
-    if (face.ft_pixel_size != pixel_size) {
-        if (FT_Set_Pixel_Sizes(face.ft, 0, FT_UInt(pixel_size)) != 0) {
-            face.ft_pixel_size = 0; // the face's size is unknown now: set it afresh next time
-            return 0;
-        }
-        face.ft_pixel_size = pixel_size;
+    if (face.ft_pixel_size == pixel_size)
+        return true;
+    const bool refused = sizes_to_refuse_ > 0;
+    if (refused)
+        --sizes_to_refuse_;
+    if (refused || FT_Set_Pixel_Sizes(face.ft, 0, FT_UInt(pixel_size)) != 0) {
+        face.ft_pixel_size = 0; // the face's size is unknown now: set it afresh next time
+        return false;
     }
+    face.ft_pixel_size = pixel_size;
+    return true;
+}
+
+// The hinted advance of one byte at the face's current size. A glyph that
+// cannot be loaded measures 0, as it would draw nothing.
+int32_t FontCache::glyph_advance(const Face& face, uint8_t byte)
+{
     const FT_UInt glyph = FT_Get_Char_Index(face.ft, plat_cp1252_to_unicode(byte));
     if (FT_Load_Glyph(face.ft, glyph, kGlyphLoadFlags) != 0)
         return 0;
@@ -189,4 +208,9 @@ FontCache& font_cache()
 int32_t plat_text_width(const PlatFontRequest& font, const uint8_t* text, size_t count)
 {
     return font_cache().text_width(font, text, count);
+}
+
+void plat_fonts_refuse_next_sizes(int count)
+{
+    font_cache().refuse_next_sizes(count);
 }

@@ -22,5 +22,11 @@ struct PlatFontRequest {
 // Sum of the hinted advances, in whole pixels, of `count` system-set
 // (Windows-1252) bytes, without kerning. A character the font lacks measures
 // as the font's missing glyph. 0 when fontconfig finds no font, FreeType
-// cannot start, the family is null or the pixel size is out of range.
+// cannot start or refuses the pixel size, the family is null or the pixel
+// size is out of range; a refused size is asked for again by the next call.
 int32_t plat_text_width(const PlatFontRequest& font, const uint8_t* text, size_t count);
+
+// Test hook: the next `count` times a face's pixel size has to be set, the
+// setting fails as FreeType fails it for a size a bitmap font lacks. The
+// program never calls it.
+void plat_fonts_refuse_next_sizes(int count);

@@ -1,7 +1,6 @@
 #include "toolkit/label_width.h"
 
 #include "platform/okt_fonts.h"
-#include "platform/okt_text.h"
 #include "toolkit/mb_chars.h"
 
 namespace {
@@ -10,9 +9,11 @@ namespace {
 constexpr uint8_t kEllipsis = 0xC9;
 constexpr uint8_t kEllipsisDoubleByte[] = {2, 0x81, 0x63};
 
+// Whether the byte at `offset` of the counted string's characters starts a
+// two-byte character of the system's code page.
 bool is_lead_byte_at(const uint8_t* text, int offset)
 {
-    return OktCharacterByteType(text + 1, int16_t(offset), kOktSystemScript) == -1;
+    return mb_byte_type(text + 1, int16_t(offset)) == -1;
 }
 
 } // namespace
@@ -25,10 +26,12 @@ bool truncate_pstr_to_width(uint8_t* text, int16_t max_width)
     const int ellipsis_bytes = japanese ? 2 : 1;
     const int budget = max_width - (japanese ? OktStringWidth(kEllipsisDoubleByte) : OktCharWidth(kEllipsis));
     // The first character is never removed, even when it alone is too wide.
-    const int first_char_bytes = japanese && text[0] > 1 && is_lead_byte_at(text, 0) ? 2 : 1;
+    const int first_char_bytes = text[0] > 1 && is_lead_byte_at(text, 0) ? 2 : 1;
     while (text[0] > first_char_bytes && (OktStringWidth(text) > budget || text[0] + ellipsis_bytes > 255)) {
         --text[0];
-        if (japanese && is_lead_byte_at(text, text[0] - 1))
+        // A removal that leaves the first byte of a two-byte character at the
+        // end takes that byte too.
+        if (is_lead_byte_at(text, text[0] - 1))
             --text[0];
     }
     if (japanese) {

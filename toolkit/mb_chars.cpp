@@ -2,21 +2,10 @@
 
 #include <cstring>
 
+#include "platform/okt_text.h"
 #include "platform/plat_system.h"
 
 int8_t g_isJapanese = -1;
-
-namespace {
-
-// Lead bytes of the Japanese system code page (932). The platform reports the
-// Roman script only, so this table answers for the code page the double-byte
-// paths are written for.
-constexpr bool is_lead_byte_cp932(uint8_t b)
-{
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
-} // namespace
 
 bool is_japanese_system()
 {
@@ -40,9 +29,14 @@ uint32_t mb_char_count(const char* text, uint32_t bytes)
     return count;
 }
 
+int mb_byte_type(const void* text, int16_t offset)
+{
+    return is_japanese_system() ? OktCharacterByteType(text, offset, kOktJapaneseScript) : 0;
+}
+
 int mb_char_width(uint8_t byte)
 {
-    return is_japanese_system() && is_lead_byte_cp932(byte) ? 2 : 1;
+    return mb_byte_type(&byte, 0) == -1 ? 2 : 1;
 }
 
 uint32_t mb_char_size(const char* p, uint32_t left)

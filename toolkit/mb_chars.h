@@ -18,6 +18,11 @@ bool is_japanese_system();
 // Characters of a NUL-terminated text, or of exactly `bytes` bytes of one.
 uint32_t mb_char_count(const char* text);
 uint32_t mb_char_count(const char* text, uint32_t bytes);
+// The kind of the byte at `offset` of a text that begins on a character: -1
+// the first byte of a two-byte character, 1 its second byte, 0 a one-byte
+// character (always 0 on a system that is not Japanese). The platform's
+// OktCharacterByteType answers, so its code-page table is the only one.
+int mb_byte_type(const void* text, int16_t offset);
 // 2 for a lead byte on a Japanese system, else 1.
 int mb_char_width(uint8_t byte);
 // Bytes of the character at p when `left` (> 0) bytes of the text remain: 1

@@ -176,8 +176,9 @@ bool choose_color_dialog(OktRGBColor& color)
     OktRGBColor chosen{};
     if (!OktGetColor(OktPoint{}, nullptr, &start, &chosen))
         return false;
-    color = OktRGBColor{uint16_t(chosen.red / 257 * 256), uint16_t(chosen.green / 257 * 256),
-                        uint16_t(chosen.blue / 257 * 256)};
+    // The chooser picks 8 bits a channel: each is the high byte of its answer.
+    auto stored = [](uint16_t channel) { return uint16_t((channel >> 8) * 256); };
+    color = OktRGBColor{stored(chosen.red), stored(chosen.green), stored(chosen.blue)};
     return true;
 }
 

@@ -5,7 +5,7 @@
 #include "platform/okt_fonts.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_text.h"
-#include "platform/plat_system.h"
+#include "toolkit/mb_chars.h"
 
 namespace {
 
@@ -30,13 +30,6 @@ int16_t g_uiFontNumber = -1;
 int16_t g_uiFontSize = -1;
 int16_t g_uiSmallFontNumber = -1;
 int16_t g_uiSmallFontSize = -1;
-
-// The framework's own name-to-number look-up. It knows no names until its
-// font table arrives, so it answers 0 ("unknown") for every name.
-int16_t framework_font_number(const uint8_t*)
-{
-    return 0;
-}
 
 // The number of a classic font name (exact case), or `otherwise`.
 int16_t classic_font_number(const uint8_t* name, int16_t otherwise)
@@ -82,7 +75,7 @@ void load_small_font_once()
 
 void load_ui_font_setting(int16_t& fontNumber, int16_t& size)
 {
-    const bool japanese = plat_is_japanese_system();
+    const bool japanese = is_japanese_system();
     uint8_t name[256];
     const int16_t list = read_font_name(japanese ? 4 : 1, name);
     fontNumber = name[0] != 0 ? classic_font_number(name, kDefaultFont) : kDefaultFont;
@@ -95,7 +88,7 @@ void load_ui_small_font_setting(int16_t& fontNumber, int16_t& size)
     const int16_t list = read_font_name(10, name);
     int16_t number = kDefaultSmallFont;
     if (name[0] != 0) {
-        number = framework_font_number(name);
+        OktGetFNum(name, &number);
         if (number == 0)
             number = classic_font_number(name, kDefaultSmallFont);
     }

@@ -1,9 +1,11 @@
 #include "platform/okt_fonts.h"
 
 #include "platform/okt_quickdraw.h"
+#include "platform/plat_fonts.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -193,6 +195,39 @@ TEST_F(OktFonts, CallsSetTheCurrentPortAndMeasureInIt)
 
     OktSetPort(&port_);
     EXPECT_EQ(width(kLong), large);
+}
+
+TEST(OktFontNumbers, NamesOfTheFrameworkFonts)
+{
+    struct Case {
+        const char* name;
+        int16_t number;
+    };
+    const Case cases[] = {
+        {"System", 0},        {"Application", 1}, {"Dialog", 3},
+        {"Dialog Values", 4}, {"Display", 21},    {"display", 0},
+        {"Dialog ", 0},       {"geneva", 0},      {"", 0},
+    };
+    for (const Case& c : cases) {
+        uint8_t name[256] = {uint8_t(std::strlen(c.name))};
+        std::memcpy(name + 1, c.name, name[0]);
+        int16_t number = -1;
+        OktGetFNum(name, &number);
+        EXPECT_EQ(number, c.number) << c.name;
+    }
+}
+
+TEST_F(OktFonts, RefusedSizeIsAskedForAgain)
+{
+    // 61 points (81 pixels): a size nothing else measures at, so that nothing
+    // is remembered for it yet.
+    OktTextSize(61);
+    plat_fonts_refuse_next_sizes(1);
+    EXPECT_EQ(width("WiW"), 0);
+    const int16_t w = OktCharWidth('W');
+    EXPECT_GT(w, 60) << "the refusal must not be remembered";
+    EXPECT_EQ(width("WiW"), 2 * w + OktCharWidth('i'));
+    EXPECT_GT(OktCharWidth('i'), 0);
 }
 
 // Runs in the death-test child: points fontconfig at a configuration without

@@ -83,11 +83,44 @@ TEST(OktText, IntlResourceHoldsTheDecimalSeparator)
     EXPECT_EQ(OktGetIntlResource(1), nullptr);
 }
 
-TEST(OktText, RomanScriptOnly)
+TEST(OktText, SystemAndKeyboardScriptsAreRoman)
 {
-    const uint8_t text[] = {0x82, 0xA0};
-    EXPECT_EQ(OktCharacterByteType(text, 0, kOktSystemScript), 0);
     EXPECT_EQ(OktGetScriptManagerVariable(kOktSysScriptVar), 0);
+    EXPECT_EQ(OktGetScriptManagerVariable(kOktKeyScriptVar), 0);
+    const uint8_t text[] = {0x82, 0xA0};
+    for (int16_t script : {kOktRomanScript, kOktSystemScript, kOktKeyboardScript}) {
+        EXPECT_EQ(OktCharacterByteType(text, 0, script), 0) << script;
+        EXPECT_EQ(OktCharacterByteType(text, 1, script), 0) << script;
+    }
+}
+
+TEST(OktText, JapaneseByteTypesWalkFromTheStart)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        int16_t offset, type;
+    };
+    const Case cases[] = {
+        {"ascii", "a", 0, 0},
+        {"lead_0x81", "\x81\x40", 0, -1},
+        {"trail_of_0x81", "\x81\x40", 1, 1},
+        {"lead_0x9F", "\x9F\x40", 0, -1},
+        {"lead_0xE0", "\xE0\x40", 0, -1},
+        {"lead_0xFC", "\xFC\x40", 0, -1},
+        {"single_0x80", "\x80", 0, 0},
+        {"single_0xA0", "\xA0", 0, 0},
+        {"single_0xDF", "\xDF", 0, 0},
+        {"single_0xFD", "\xFD", 0, 0},
+        {"after_a_character", "a\x82\xA0", 1, -1},
+        {"trail_in_the_lead_range", "\x82\x81\x82\x81", 3, 1},
+        {"lead_after_such_a_trail", "\x82\x81\x82\x81", 2, -1},
+        {"single_after_two_characters", "\x82\x81\x82\x81z", 4, 0},
+        {"lead_at_the_end", "ab\x82", 2, -1},
+        {"negative_offset", "\x82\xA0", -1, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OktCharacterByteType(c.text, c.offset, kOktJapaneseScript), c.type) << c.name;
 }
 
 } // namespace

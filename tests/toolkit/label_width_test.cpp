@@ -56,6 +56,34 @@ TEST(LabelWidth, JapaneseSystemUsesTheTwoByteEllipsis)
     EXPECT_EQ(counted_text(text.data()), "abc" + kDoubleByteEllipsis);
 }
 
+TEST(LabelWidth, JapaneseRemovalTakesALeadByteLeftAtTheEnd)
+{
+    const JapaneseSystemScope japanese(true);
+    // "a" and four double-byte characters. The width leaves room for "a", the
+    // first character and the lead byte of the second: that byte must go too.
+    const std::string kept = "a\x82\xA0";
+    const int16_t max = int16_t(width_of(kept + "\x82") + width_of(kDoubleByteEllipsis));
+    const std::string full = kept + "\x82W\x82W\x82W";
+    ASSERT_GT(width_of(full), max);
+    auto text = counted(full);
+    EXPECT_TRUE(truncate_pstr_to_width(text.data(), max));
+    EXPECT_EQ(counted_text(text.data()), kept + kDoubleByteEllipsis);
+}
+
+TEST(LabelWidth, JapaneseTrailByteInTheLeadRangeStays)
+{
+    const JapaneseSystemScope japanese(true);
+    // Two characters 0x8281, then single bytes: once those are gone the last
+    // byte, 0x81, is a trail byte although it lies in the lead-byte range.
+    const std::string kept = "\x82\x81\x82\x81";
+    const int16_t max = int16_t(width_of(kept) + width_of(kDoubleByteEllipsis));
+    const std::string full = kept + "xxxxxxxxxxxx";
+    ASSERT_GT(width_of(full), max);
+    auto text = counted(full);
+    EXPECT_TRUE(truncate_pstr_to_width(text.data(), max));
+    EXPECT_EQ(counted_text(text.data()), kept + kDoubleByteEllipsis);
+}
+
 TEST(LabelWidth, JapaneseResultStaysWithin255Bytes)
 {
     const JapaneseSystemScope japanese(true);

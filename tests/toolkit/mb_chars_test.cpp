@@ -54,6 +54,21 @@ TEST(MbChars, LeadByteBeforeTheNulIsOneCharacter)
     EXPECT_EQ(mb_advance(text, 2), text + 2);
 }
 
+TEST(MbChars, ByteTypesFollowTheSystem)
+{
+    const char text[] = "\x82\x81\x82\x81"
+                        "c";
+    {
+        const JapaneseSystemScope japanese(true);
+        const int types[] = {-1, 1, -1, 1, 0};
+        for (int16_t i = 0; i < 5; ++i)
+            EXPECT_EQ(mb_byte_type(text, i), types[i]) << i;
+    }
+    const JapaneseSystemScope roman(false);
+    for (int16_t i = 0; i < 5; ++i)
+        EXPECT_EQ(mb_byte_type(text, i), 0) << i;
+}
+
 TEST(MbChars, TrailByteThatLooksLikeALeadByte)
 {
     const JapaneseSystemScope japanese(true);

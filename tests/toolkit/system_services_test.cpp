@@ -1,9 +1,7 @@
 #include "toolkit/system_services.h"
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +11,7 @@
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_scrap.h"
 #include "platform/plat_shell.h"
+#include "tests/support/temp_folder.h"
 #include "tests/toolkit/temp_res_file.h"
 #include "toolkit/qz_file.h"
 #include "toolkit/qz_string.h"
@@ -22,17 +21,12 @@ namespace {
 // A file that exists for the length of one test.
 class TempFile {
   public:
-    TempFile()
-    {
-        const int fd = mkstemp(path_.data());
-        if (fd >= 0)
-            close(fd);
-    }
-    ~TempFile() { unlink(path_.c_str()); }
+    TempFile() { write_file_bytes(path_, std::string_view("")); }
     const char* path() const { return path_.c_str(); }
 
   private:
-    std::string path_ = "/tmp/lumarti_open_XXXXXX";
+    TempFolder folder_;
+    std::string path_ = folder_ / "lumarti_open";
 };
 
 // Runs `true` instead of the desktop's opener, so that opening starts nothing.
@@ -181,6 +175,24 @@ TEST(ColorChooser, ConfirmedChannelsAreStoredTimes256)
     EXPECT_EQ(color, (OktRGBColor{0x1200, 0x3400, 0xFF00}));
     // The chooser starts on the high bytes of the channels.
     EXPECT_EQ(OktHeadlessLastColorShown(), (OktRGBColor{0xABAB, 0xCDCD, 0x0000}));
+}
+
+TEST(ColorChooser, EachChannelKeepsItsHighByte)
+{
+    struct Case {
+        uint16_t chosen, stored;
+    };
+    const Case cases[] = {
+        {0x8000, 0x8000}, {0x7FFF, 0x7F00}, {0x80FF, 0x8000}, {0x0000, 0x0000}, {0x00FF, 0x0000},
+        {0x0100, 0x0100}, {0xFEFF, 0xFE00}, {0xFFFE, 0xFF00}, {0xFFFF, 0xFF00},
+    };
+    for (const Case& c : cases) {
+        OktHeadlessResetColorReplies();
+        OktHeadlessQueueColorReply(true, OktRGBColor{c.chosen, c.chosen, c.chosen});
+        OktRGBColor color{1, 2, 3};
+        ASSERT_TRUE(choose_color_dialog(color));
+        EXPECT_EQ(color, (OktRGBColor{c.stored, c.stored, c.stored})) << std::hex << c.chosen;
+    }
 }
 
 TEST(ColorChooser, CancelAndAnEmptyQueueLeaveTheColour)

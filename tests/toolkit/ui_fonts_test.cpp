@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/okt_quickdraw.h"
+#include "tests/toolkit/string_test_support.h"
 #include "tests/toolkit/temp_res_file.h"
 
 namespace {
@@ -49,6 +50,24 @@ std::vector<FontCase> font_cases()
          10,
          3,
          7},
+        {"framework_names_serve_the_small_font_only",
+         {string_list_resource(16031, {"Display", "12", "", "", "", "", "", "", "", "Display", "10"})},
+         3,
+         12,
+         21,
+         10},
+        {"framework_names_are_exact_case",
+         {string_list_resource(16031, {"", "", "", "", "", "", "", "", "", "dialog values", "8"})},
+         3,
+         9,
+         4,
+         8},
+        {"framework_font_0_counts_as_unknown",
+         {string_list_resource(16031, {"", "", "", "", "", "", "", "", "", "System", "8"})},
+         3,
+         9,
+         4,
+         8},
         {"no_lists_at_all", {}, 3, 9, 4, 9},
     };
 }
@@ -69,6 +88,17 @@ TEST(UiFonts, SettingsFollowTheListsAndTheirFallbacks)
         EXPECT_EQ(font, c.smallFont) << c.name;
         EXPECT_EQ(size, c.smallSize) << c.name;
     }
+}
+
+TEST(UiFonts, JapaneseSystemReadsItemsFourAndFive)
+{
+    const JapaneseSystemScope japanese(true);
+    TempResFile file({string_list_resource(16031, {"geneva", "11", "", "monaco", "13"})});
+    ASSERT_TRUE(file.open());
+    int16_t font = -1, size = -1;
+    load_ui_font_setting(font, size);
+    EXPECT_EQ(font, 4);
+    EXPECT_EQ(size, 13);
 }
 
 TEST(UiFonts, UseSetsThePortAndReadsTheListsOnce)
