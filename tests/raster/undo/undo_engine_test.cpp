@@ -267,6 +267,25 @@ TEST_F(UndoTest, RefusedRedoLeavesTheHistoryAsItWas)
     expect_same_history(history_of(document_), before);
 }
 
+// Every kept plane must be saved: a colour tile that cannot be saved fails the
+// opening, although the second plane saved after it succeeds.
+TEST_F(UndoTest, APlaneThatCannotBeSavedFailsTheOpener)
+{
+    ASSERT_TRUE(
+        tile_grid_init_like(&document_->second_plane, document_, kWidth, kHeight, &document_->color_plane));
+    paint(&document_->second_plane, kCanvas, 23);
+    ASSERT_TRUE(undo_begin_canvas_area(document_, &kStroke, 7));
+    ASSERT_EQ(undo_record_of(document_->undo_list.next)->keeps_plane2, 1);
+    undo_close_step();
+    const UndoRecord* earlier = undo_record_of(document_->undo_list.next);
+
+    make_unreadable(&document_->color_plane, 1, 1);
+    EXPECT_FALSE(undo_begin_canvas_area(document_, &kStroke, 7));
+    EXPECT_EQ(list_count(&document_->undo_list), 1);
+    EXPECT_EQ(undo_record_of(document_->undo_list.next), earlier);
+    EXPECT_EQ(undo_pool_free_count(), kUndoDefaultLevels - 1);
+}
+
 TEST_F(UndoTest, NewStepReleasesRedoListAndDiscardKeepsIt)
 {
     for (uint32_t seed = 1; seed <= 3; ++seed) {
