@@ -267,6 +267,29 @@ TEST_F(UndoTest, RefusedRedoLeavesTheHistoryAsItWas)
     expect_same_history(history_of(document_), before);
 }
 
+// An exchange that fails (a tile of the kept layer copy cannot be read) is
+// treated as a refused one.
+TEST_F(UndoTest, FailedUndoLeavesTheHistoryAsItWas)
+{
+    const OktRect whole{0, 0, 480, 240};
+    FloaterRecord* layer = layer_new_image(480, 240, 0);
+    ASSERT_NE(layer, nullptr);
+    paint(&layer->color_plane, whole, 24);
+    ASSERT_TRUE(undo_begin_layer_copy(document_, layer, 331));
+    paint(&layer->color_plane, whole, 25);
+    undo_close_step();
+    UndoRecord* record = undo_record_of(document_->undo_list.next);
+    make_unreadable(&record->layer_copy, 0, 1);
+    const std::vector<uint32_t> pixels = read_plane(&layer->color_plane, 480, 240);
+    const History before = settled_history(document_);
+
+    EXPECT_FALSE(undo_perform(0));
+    expect_same_history(history_of(document_), before);
+    EXPECT_TRUE(read_plane(&layer->color_plane, 480, 240) == pixels);
+    undo_record_free(&record->link);
+    free_floater(layer);
+}
+
 // Every kept plane must be saved: a colour tile that cannot be saved fails the
 // opening, although the second plane saved after it succeeds.
 TEST_F(UndoTest, APlaneThatCannotBeSavedFailsTheOpener)
