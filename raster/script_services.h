@@ -1,9 +1,12 @@
 // raster/script_services.h: the script engine's registry, recording and
 // text-form calls that the undo and redo commands use, until the script engine
-// exists. Nothing can be registered, recorded, parsed or printed yet: the
-// registrations answer false ("not available") and the rest do nothing.
+// exists. Nothing can be registered, parsed or printed yet: the registrations
+// answer false ("not available") and the rest do nothing. Recorded tokens are
+// kept in memory (for tests and the log), since there is no script to write
+// them to. User-interface thread only.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 struct ScriptSession;
 struct ScriptParseState;
@@ -22,7 +25,11 @@ using ScriptHandler = int16_t (*)(int16_t operation, ScriptSession* session, Scr
 
 bool register_script_keyword(const char* keyword, ScriptHandler handler);
 bool register_script_token(int16_t token, ScriptHandler handler, int16_t flags);
+// Appends the token to the recording.
 void record_token(int16_t token);
+// The tokens recorded since the last clear_recorded_tokens, oldest first.
+const std::vector<int16_t>& recorded_tokens();
+void clear_recorded_tokens();
 bool script_parse_end_of_line(ScriptParseState* parse);
 void session_put_token(ScriptSession* session, int16_t token);
 void print_text(const char* text);

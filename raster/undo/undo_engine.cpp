@@ -3,7 +3,6 @@
 #include "raster/undo/undo_engine.h"
 
 #include "platform/okt_memory.h"
-#include "platform/okt_time.h"
 #include "raster/brush_services.h"
 #include "raster/picture.h"
 #include "raster/shell_services.h"
@@ -37,7 +36,7 @@ UndoRecord* open_record(DocumentRecord* document, int16_t kind, int16_t label)
         return nullptr;
     record->kind = kind;
     record->label = label;
-    record->stamp = OktTickCount();
+    undo_record_stamp(record);
     record->document = document;
     list_insert_after(&document->undo_list, &record->link);
     for (CircularList* list : {&record->kept_layers, &record->order_entries, &record->layer_entries,

@@ -88,9 +88,13 @@ bool undo_note_layer_planes(FloaterRecord* layer, const OktRect& rect, uint8_t c
 // ---- performing ----------------------------------------------------------------
 
 // Undoes the newest step of the front document; with `discard` the step is
-// released instead of moving to the redo list.
-void undo_perform(uint8_t discard);
-void redo_perform();
+// released instead of moving to the redo list. False when the step's exchange
+// was refused or failed: the step, both lists, the changed flag, the menus and
+// the script recording then stay as they were. True otherwise, also when there
+// is no step to undo.
+bool undo_perform(uint8_t discard);
+// Redoes the newest undone step of the front document; the result as for undo.
+bool redo_perform();
 void record_undo_token();
 void record_redo_token();
 // Called when a step opens and before an undo (0) or redo (1); empty.

@@ -9,7 +9,7 @@
 
 namespace {
 
-using Exchange = bool (*)(UndoRecord& record);
+using Exchange = UndoSwapResult (*)(UndoRecord& record);
 
 struct KindRow {
     int16_t after;     // the kind after one exchange
@@ -17,15 +17,15 @@ struct KindRow {
 };
 
 // Kind 23: the document's resolution (a 32-bit float) against the saved 64-bit one.
-bool swap_resolution(UndoRecord& record)
+UndoSwapResult swap_resolution(UndoRecord& record)
 {
     DocumentRecord* document = record.document;
     if (document == nullptr)
-        return true;
+        return kUndoSwapDone;
     const float live = document->resolution;
     document->resolution = float(record.saved_resolution);
     record.saved_resolution = live;
-    return true;
+    return kUndoSwapDone;
 }
 
 // Indexed by kind; row 0 and row 29 are never exchanged.
@@ -116,10 +116,12 @@ UndoSwapResult undo_swap_record(UndoRecord* record)
     if (record == nullptr || !is_kind(record->kind) || record->kind == kNeverOpened)
         return kUndoSwapNothing;
     const KindRow& row = kKinds[record->kind];
-    if (row.exchange == nullptr || !row.exchange(*record))
+    if (row.exchange == nullptr)
         return kUndoSwapNotAvailable;
-    record->kind = undo_kind_after_swap(record->kind);
-    return kUndoSwapDone;
+    const UndoSwapResult result = row.exchange(*record);
+    if (result == kUndoSwapDone)
+        record->kind = row.after;
+    return result;
 }
 
 void undo_swap_saved_cells(TileGrid* live, TileGrid* snapshot, uint8_t mask)

@@ -70,6 +70,8 @@ enum UndoSwapResult : int16_t {
     kUndoSwapDone = 0,         // exchanged; the kind switched to its opposite where it has one
     kUndoSwapNothing = 1,      // kind 29 or outside 1..40: nothing to exchange
     kUndoSwapNotAvailable = 2, // the kind's objects do not exist yet: nothing changed
+    kUndoSwapFailed = 3,       // pixels could not be read or written, or no buffer could be had:
+                               // what was already exchanged was put back
 };
 
 // The kind a record of `kind` has after one exchange; `kind` itself for kinds
@@ -82,7 +84,8 @@ int16_t undo_kind_after_swap(int16_t kind);
 OktRect& undo_changed_area();
 
 // Exchanges the record's state with its document's and widens the changed
-// area (undo_changed_area) to what it exchanged.
+// area (undo_changed_area) to what it exchanged. Only a done exchange switches
+// the kind.
 UndoSwapResult undo_swap_record(UndoRecord* record);
 
 // Exchanges every cell of `live` whose same-position cell of `snapshot` has

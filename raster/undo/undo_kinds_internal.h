@@ -1,16 +1,20 @@
 // raster/undo/undo_kinds_internal.h: the exchanges of the kinds, shared
-// between the files of the undo-kinds unit. Each answers false, having changed
-// nothing, when the record needs objects that do not exist yet.
+// between the files of the undo-kinds unit. Each answers kUndoSwapNotAvailable,
+// having changed nothing, when the record needs objects that do not exist yet,
+// and kUndoSwapFailed, having put back what it had exchanged, when it could
+// not finish.
 #pragma once
+
+#include "raster/undo/undo_kinds.h"
 
 struct UndoRecord;
 
 // Kinds 1 and 27: saved tiles, or whole planes with the size of a layer.
-bool undo_swap_pixels(UndoRecord& record);
+UndoSwapResult undo_swap_pixels(UndoRecord& record);
 
 // Kind 21: per-layer planes, sizes and places of a canvas-size step.
-bool undo_swap_canvas_size(UndoRecord& record);
+UndoSwapResult undo_swap_canvas_size(UndoRecord& record);
 // Kind 22: per-layer planes, sizes, lists and places of a resize, and the resolution.
-bool undo_swap_resize(UndoRecord& record);
+UndoSwapResult undo_swap_resize(UndoRecord& record);
 // Kind 40: the layer mask and the colour plane from before the mask was applied.
-bool undo_swap_layer_mask_applied(UndoRecord& record);
+UndoSwapResult undo_swap_layer_mask_applied(UndoRecord& record);

@@ -1,10 +1,10 @@
 // Kind 40: a layer mask applied to a layer's colour plane. The record holds
 // the layer's colour plane and its layer mask from before the application;
-// exchanging both takes the application back and puts it forward again.
+// exchanging both takes the application back and puts it forward again. The
+// planes are exchanged row by row, whole or not at all.
 #include "raster/undo/undo_kinds_internal.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "platform/okt_memory.h"
 #include "raster/layer_services.h"
@@ -19,46 +19,87 @@ namespace {
 // Exchanges the rows of two planes over the larger of their tile extents. The
 // readers give the fill beyond a plane's extent; each plane is written only
 // within its own, so planes of different extents exchange what they share.
-void swap_plane_rows(TileGrid& a, TileGrid& b, uint32_t* row_a, uint32_t* row_b, int16_t width)
-{
-    const int16_t height = int16_t(std::max(a.rows, b.rows) * kTileSide);
-    const int16_t width_a = int16_t(a.columns * kTileSide), height_a = int16_t(a.rows * kTileSide);
-    const int16_t width_b = int16_t(b.columns * kTileSide), height_b = int16_t(b.rows * kTileSide);
-    for (int16_t y = 0; y < height; ++y) {
-        tile_grid_get_row_clipped(&a, y, 0, width, row_a);
-        tile_grid_get_row_clipped(&b, y, 0, width, row_b);
-        if (y < height_a)
-            tile_grid_put_row(&a, y, 0, width_a, row_b);
-        if (y < height_b)
-            tile_grid_put_row(&b, y, 0, width_b, row_a);
+class PlaneRowExchange {
+  public:
+    PlaneRowExchange(TileGrid& a, TileGrid& b, uint32_t* row_a, uint32_t* row_b, int16_t width)
+        : a_(a), b_(b), row_a_(row_a), row_b_(row_b), width_(width)
+    {
     }
+
+    int16_t height() const { return int16_t(std::max(a_.rows, b_.rows) * kTileSide); }
+
+    // Exchanges row y. False when either row cannot be read or written; both
+    // rows are then written back as they were read.
+    bool swap(int16_t y)
+    {
+        if (!tile_grid_get_row_clipped(&a_, y, 0, width_, row_a_) ||
+            !tile_grid_get_row_clipped(&b_, y, 0, width_, row_b_))
+            return false;
+        if (put(a_, y, row_b_) && put(b_, y, row_a_))
+            return true;
+        (void)put(a_, y, row_a_);
+        (void)put(b_, y, row_b_);
+        return false;
+    }
+
+  private:
+    static bool put(TileGrid& plane, int16_t y, const uint32_t* row)
+    {
+        if (y >= plane.rows * kTileSide)
+            return true;
+        return tile_grid_put_row(&plane, y, 0, int16_t(plane.columns * kTileSide), row);
+    }
+
+    TileGrid& a_;
+    TileGrid& b_;
+    uint32_t* row_a_;
+    uint32_t* row_b_;
+    int16_t width_;
+};
+
+// Exchanges every row of the two planes, or none: when a row fails, the rows
+// already exchanged are exchanged back (the exchange is its own inverse).
+bool swap_plane_rows(TileGrid& a, TileGrid& b)
+{
+    const int16_t width = int16_t(std::max(a.columns, b.columns) * kTileSide);
+    auto* row_a = reinterpret_cast<uint32_t*>(OktNewPtr(int32_t(width) * 4));
+    auto* row_b = reinterpret_cast<uint32_t*>(OktNewPtr(int32_t(width) * 4));
+    bool swapped = row_a != nullptr && row_b != nullptr;
+    if (swapped) {
+        PlaneRowExchange rows(a, b, row_a, row_b, width);
+        for (int16_t y = 0; y < rows.height(); ++y) {
+            if (rows.swap(y))
+                continue;
+            while (y-- > 0)
+                (void)rows.swap(y);
+            swapped = false;
+            break;
+        }
+    }
+    OktDisposePtr(row_b);
+    OktDisposePtr(row_a);
+    return swapped;
 }
 
 } // namespace
 
-bool undo_swap_layer_mask_applied(UndoRecord& record)
+UndoSwapResult undo_swap_layer_mask_applied(UndoRecord& record)
 {
     FloaterRecord* layer = record.layer;
     if (layer == nullptr)
-        return true;
-    swap_layer_mask(layer, record.saved_layer_mask);
+        return kUndoSwapDone;
     TileGrid& live = layer->color_plane;
     TileGrid& kept = record.layer_copy;
-    if (live.valid && kept.valid) {
-        const int16_t width = int16_t(std::max(live.columns, kept.columns) * kTileSide);
-        auto* row_a = reinterpret_cast<uint32_t*>(OktNewPtr(int32_t(width) * 4));
-        auto* row_b = reinterpret_cast<uint32_t*>(OktNewPtr(int32_t(width) * 4));
-        // Without both row buffers only the mask is exchanged.
-        if (row_a != nullptr && row_b != nullptr)
-            swap_plane_rows(live, kept, row_a, row_b, width);
-        OktDisposePtr(row_b);
-        OktDisposePtr(row_a);
-    }
+    // The pixels go first: a plane that cannot be exchanged whole leaves the
+    // layer, its mask and the record as they were.
+    if (live.valid && kept.valid && !swap_plane_rows(live, kept))
+        return kUndoSwapFailed;
+    swap_layer_mask(layer, record.saved_layer_mask);
     if (record.document != nullptr)
         picture_invalidate_rect(record.document, layer->bounds);
     if (g_front_document != nullptr)
         set_picture_changed(g_front_document, 1);
     rebuild_channel_list();
     update_ui_for_current_floater(1);
-    return true;
+    return kUndoSwapDone;
 }

@@ -13,10 +13,13 @@ uint8_t g_undo_plugin_redraw = 0;
 
 namespace {
 
-void exchange(DocumentRecord* document, UndoRecord* record)
+// True when the record was exchanged, or has nothing to exchange; false when
+// the exchange was refused or failed, having changed nothing.
+bool exchange(DocumentRecord* document, UndoRecord* record)
 {
     undo_changed_area() = OktRect{0, 0, document->height, document->width};
-    (void)undo_swap_record(record);
+    const UndoSwapResult result = undo_swap_record(record);
+    return result == kUndoSwapDone || result == kUndoSwapNothing;
 }
 
 void redraw(DocumentRecord* document, UndoRecord* record)
@@ -83,48 +86,56 @@ void record_redo_token()
     record_token(kRedoToken);
 }
 
-void undo_perform(uint8_t discard)
+bool undo_perform(uint8_t discard)
 {
     undo_close_step();
     DocumentRecord* document = g_front_document;
     if (document == nullptr || list_is_empty(&document->undo_list))
-        return;
+        return true;
     g_undo_plugin_redraw = 0;
     UndoRecord* record = undo_record_of(document->undo_list.next);
     undo_text_hook(record, 0);
-    exchange(document, record);
+    if (!exchange(document, record))
+        return false;
     list_unlink(&record->link);
     list_init(&record->link);
     if (discard) {
         undo_record_release(record);
-        return;
+        return true;
     }
     after_exchange(document, record);
     record_undo_token();
     list_insert_after(&document->redo_list, &record->link);
     update_edit_menu();
+    return true;
 }
 
-void redo_perform()
+bool redo_perform()
 {
     DocumentRecord* document = g_front_document;
     if (document == nullptr || list_is_empty(&document->redo_list))
-        return;
+        return true;
     g_undo_plugin_redraw = 0;
     UndoRecord* record = undo_record_of(document->redo_list.next);
     list_unlink(&record->link);
     list_insert_after(&document->undo_list, &record->link);
     undo_text_hook(record, 1);
-    exchange(document, record);
+    if (!exchange(document, record)) {
+        // Back to where it was: the head of the redo list.
+        list_unlink(&record->link);
+        list_insert_after(&document->redo_list, &record->link);
+        return false;
+    }
     after_exchange(document, record);
     update_edit_menu();
     record_redo_token();
+    return true;
 }
 
 int16_t script_undo(int16_t operation, ScriptSession* session, ScriptParseState* parse, const char*)
 {
     return script_command(operation, session, parse, kUndoToken, kUndoTokenFlags, script_undo, "undo\n",
-                          [] { undo_perform(0); });
+                          [] { (void)undo_perform(0); });
 }
 
 int16_t script_redo(int16_t operation, ScriptSession* session, ScriptParseState* parse, const char*)
@@ -132,6 +143,6 @@ int16_t script_redo(int16_t operation, ScriptSession* session, ScriptParseState*
     return script_command(operation, session, parse, kRedoToken, kRedoTokenFlags, script_redo, "redo\n", [] {
         DocumentRecord* document = g_front_document;
         if (document != nullptr && !list_is_empty(&document->redo_list))
-            redo_perform();
+            (void)redo_perform();
     });
 }

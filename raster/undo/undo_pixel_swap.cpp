@@ -112,17 +112,17 @@ bool needs_missing_objects(const UndoRecord& record, bool canvas)
 
 } // namespace
 
-bool undo_swap_pixels(UndoRecord& record)
+UndoSwapResult undo_swap_pixels(UndoRecord& record)
 {
     FloaterRecord* target = record.target;
     if (target == nullptr || record.document == nullptr)
-        return true;
+        return kUndoSwapDone;
     const bool canvas = target == record.document;
     if (needs_missing_objects(record, canvas))
-        return false;
+        return kUndoSwapNotAvailable;
     if (canvas || record.cells_only)
         swap_cells_only(record, *target);
     else
         swap_layer(record, *target);
-    return true;
+    return kUndoSwapDone;
 }

@@ -20,6 +20,7 @@ namespace {
 UndoRecord* g_pool = nullptr; // kUndoPoolSize records
 CircularList g_free_list;
 int16_t g_levels = kUndoDefaultLevels;
+uint64_t g_last_sequence = 0;
 
 constexpr int16_t kKindTilesErased = 25;
 constexpr int16_t kKindLayerCopy = 40;
@@ -147,17 +148,21 @@ void release_shape_entry(CircularList* node)
     OktDisposePtr(node);
 }
 
-// The in-pool record with the smallest stamp below `limit` that `eligible`
-// accepts, or null.
+// Steps are ordered by their stamps; within one tick by the order they were opened in.
+bool older(const UndoRecord* a, const UndoRecord* b)
+{
+    return a->stamp != b->stamp ? a->stamp < b->stamp : a->sequence < b->sequence;
+}
+
+// The oldest in-pool record stamped below `limit` that `eligible` accepts, or null.
 template <class Eligible> UndoRecord* oldest_below(uint32_t limit, Eligible eligible)
 {
     UndoRecord* oldest = nullptr;
     for (int16_t i = 0; i < kUndoPoolSize; ++i) {
         UndoRecord* record = &g_pool[i];
-        if (record->in_pool && record->stamp < limit && eligible(record)) {
-            limit = record->stamp;
+        if (record->in_pool && record->stamp < limit && eligible(record) &&
+            (oldest == nullptr || older(record, oldest)))
             oldest = record;
-        }
     }
     return oldest;
 }
@@ -218,6 +223,12 @@ UndoRecord* undo_record_alloc()
     record->in_pool = 1;
     list_init(&record->link);
     return record;
+}
+
+void undo_record_stamp(UndoRecord* record)
+{
+    record->stamp = OktTickCount();
+    record->sequence = ++g_last_sequence;
 }
 
 void undo_set_levels(int16_t levels)

@@ -182,6 +182,7 @@ struct UndoMosaicEntry {
 struct UndoRecord {
     CircularList link; // free list, undo list or redo list
     uint32_t stamp;    // OktTickCount at opening; smallest = oldest
+    uint64_t sequence; // opening order: orders the steps opened within one tick
     uint8_t is_layer;
     uint8_t cells_only;
     uint8_t saved_view_2, saved_view_1;
@@ -255,6 +256,10 @@ void undo_set_levels(int16_t levels);
 // A zeroed record with in_pool set; recycles the oldest step of any document
 // when the free list is empty. Null only when the pool cannot be made.
 UndoRecord* undo_record_alloc();
+// Stamps a record as the newest step: the tick count, and the next number of
+// a sequence that never repeats, so that steps opened within one tick (script
+// playback, repeated commands) still give up the oldest first.
+void undo_record_stamp(UndoRecord* record);
 // Takes the record (by its list link) out of the list that holds it and
 // releases it; both names are the same operation.
 void undo_record_free(CircularList* record);

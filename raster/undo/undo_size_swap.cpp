@@ -143,10 +143,10 @@ void recompute_top_groups(DocumentRecord& document)
 
 } // namespace
 
-bool undo_swap_canvas_size(UndoRecord& record)
+UndoSwapResult undo_swap_canvas_size(UndoRecord& record)
 {
     if (!masks_available(record))
-        return false;
+        return kUndoSwapNotAvailable;
     for_each_entry<UndoLayerEntry>(record.layer_entries, canvas_size_entry);
     if (DocumentRecord* front = g_front_document) {
         if (document_has_pixel_selection(front))
@@ -154,13 +154,13 @@ bool undo_swap_canvas_size(UndoRecord& record)
         else
             make_selection_from_paths(front);
     }
-    return true;
+    return kUndoSwapDone;
 }
 
-bool undo_swap_resize(UndoRecord& record)
+UndoSwapResult undo_swap_resize(UndoRecord& record)
 {
     if (record.document == nullptr || !masks_available(record))
-        return false;
+        return kUndoSwapNotAvailable;
     for_each_entry<UndoLayerEntry>(record.layer_entries,
                                    [&](UndoLayerEntry& entry) { resize_entry(record, entry); });
     for_each_entry<UndoShapePointsEntry>(record.shape_entries, swap_shape_points);
@@ -170,5 +170,5 @@ bool undo_swap_resize(UndoRecord& record)
     record.saved_resolution = live;
     rebuild_channel_list();
     refresh_window_after_resize(record.document);
-    return true;
+    return kUndoSwapDone;
 }

@@ -157,8 +157,10 @@ bool undo_save_area(DocumentRecord* document, FloaterRecord* target, const OktRe
         {record->keeps_plane3, &target->third_plane, &record->plane3_snapshot},
         {record->keeps_plane4, &target->fourth_plane, &record->plane4_snapshot},
     };
+    // A step that kept only some of its planes cannot take the change back: any
+    // plane's failure is the opener's.
     for (const auto& plane : planes)
-        if (plane.keeps)
+        if (saved && plane.keeps)
             saved = undo_snapshot_tiles(record, plane.live, plane.snapshot, r0, c0, r1, c1);
     return saved;
 }

@@ -1,5 +1,8 @@
 // Undo and redo of pixel steps on the canvas and on a layer, with and without
-// the swap file (copy on write), and the openers' failure paths.
+// the swap file (copy on write), refused exchanges, and the openers' failure
+// paths.
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "platform/okt_memory.h"
@@ -58,16 +61,18 @@ TEST_P(UndoEngineTest, CanvasStrokeUndoesAndRedoesBitForBit)
             EXPECT_EQ((record->colour_snapshot.cells[row * 3 + column].flags & CELL_IN_UNDO) != 0, row < 2)
                 << row << "," << column;
 
-    undo_perform(0);
+    EXPECT_TRUE(undo_perform(0));
     EXPECT_EQ(read_plane(&document_->color_plane, kHeight, kWidth), before);
     EXPECT_TRUE(list_is_empty(&document_->undo_list));
     EXPECT_EQ(list_count(&document_->redo_list), 1);
     EXPECT_EQ(document_->changed, 1);
+    EXPECT_EQ(recorded_tokens(), (std::vector<int16_t>{kUndoToken}));
 
-    redo_perform();
+    EXPECT_TRUE(redo_perform());
     EXPECT_EQ(read_plane(&document_->color_plane, kHeight, kWidth), after);
     EXPECT_EQ(list_count(&document_->undo_list), 1);
     EXPECT_TRUE(list_is_empty(&document_->redo_list));
+    EXPECT_EQ(recorded_tokens(), (std::vector<int16_t>{kUndoToken, kRedoToken}));
 
     undo_perform(0);
     EXPECT_EQ(read_plane(&document_->color_plane, kHeight, kWidth), before);
@@ -165,7 +170,144 @@ TEST_P(UndoEngineTest, GivingUpAnOpenStepLeavesTheLiveGridWhole)
     EXPECT_EQ(read_plane(&document_->color_plane, kHeight, kWidth), current);
 }
 
-INSTANTIATE_TEST_SUITE_P(SwapFile, UndoEngineTest, ::testing::Values(false, true));
+INSTANTIATE_TEST_SUITE_P(SwapFile, UndoEngineTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& swap_open) {
+                             return swap_open.param ? "Open" : "Closed";
+                         });
+
+// Everything undo and redo change besides the picture.
+struct History {
+    int32_t undo_steps, redo_steps;
+    const CircularList *newest_undo, *newest_redo;
+    uint8_t changed;
+    EditMenuState menu;
+    std::vector<int16_t> tokens;
+    std::vector<uint32_t> pixels;
+};
+
+History history_of(DocumentRecord* document)
+{
+    return {list_count(&document->undo_list),
+            list_count(&document->redo_list),
+            document->undo_list.next,
+            document->redo_list.next,
+            document->changed,
+            edit_menu_state(),
+            recorded_tokens(),
+            read_plane(&document->color_plane, document->height, document->width)};
+}
+
+void expect_same_item(const EditMenuItem& got, const EditMenuItem& want, const char* item)
+{
+    EXPECT_EQ(got.enabled, want.enabled) << item;
+    EXPECT_EQ(got.prefix, want.prefix) << item;
+    EXPECT_EQ(got.label, want.label) << item;
+    EXPECT_EQ(got.named, want.named) << item;
+}
+
+void expect_same_history(const History& got, const History& want)
+{
+    EXPECT_EQ(got.undo_steps, want.undo_steps);
+    EXPECT_EQ(got.redo_steps, want.redo_steps);
+    EXPECT_EQ(got.newest_undo, want.newest_undo);
+    EXPECT_EQ(got.newest_redo, want.newest_redo);
+    EXPECT_EQ(got.changed, want.changed);
+    expect_same_item(got.menu.undo, want.menu.undo, "Undo item");
+    expect_same_item(got.menu.redo, want.menu.redo, "Redo item");
+    EXPECT_EQ(got.menu.command_100_enabled, want.menu.command_100_enabled);
+    EXPECT_EQ(got.tokens, want.tokens);
+    EXPECT_TRUE(got.pixels == want.pixels) << "the picture changed";
+}
+
+// The state a refused exchange is checked against: not changed since saved,
+// the menus up to date, nothing recorded.
+History settled_history(DocumentRecord* document)
+{
+    document->changed = 0;
+    update_edit_menu();
+    clear_recorded_tokens();
+    return history_of(document);
+}
+
+// A canvas step opened with the mask flag keeps the selection, whose code does
+// not exist yet: its exchange is refused, and nothing may look undone, with or
+// without the discard flag.
+TEST_F(UndoTest, RefusedUndoLeavesTheHistoryAsItWas)
+{
+    paint(&document_->color_plane, kCanvas, 17);
+    ASSERT_TRUE(undo_begin_canvas_area(document_, &kStroke, 7));
+    paint(&document_->color_plane, kStroke, 18);
+    ASSERT_TRUE(undo_begin_canvas_area_ex(document_, &kStroke, 1, 7));
+    paint(&document_->color_plane, kStroke, 19);
+    undo_close_step();
+    const History before = settled_history(document_);
+    ASSERT_EQ(before.undo_steps, 2);
+
+    for (const uint8_t discard : {uint8_t(0), uint8_t(1)}) {
+        EXPECT_FALSE(undo_perform(discard)) << int(discard);
+        expect_same_history(history_of(document_), before);
+    }
+}
+
+TEST_F(UndoTest, RefusedRedoLeavesTheHistoryAsItWas)
+{
+    paint(&document_->color_plane, kCanvas, 20);
+    for (uint32_t seed = 21; seed <= 22; ++seed) {
+        ASSERT_TRUE(undo_begin_canvas_area(document_, &kStroke, 7));
+        paint(&document_->color_plane, kStroke, seed);
+    }
+    ASSERT_TRUE(undo_perform(0));
+    ASSERT_TRUE(undo_perform(0));
+    // The newest undone step now keeps the selection too, so redoing it is refused.
+    undo_record_of(document_->redo_list.next)->selection_step = 1;
+    const History before = settled_history(document_);
+    ASSERT_EQ(before.redo_steps, 2);
+
+    EXPECT_FALSE(redo_perform());
+    expect_same_history(history_of(document_), before);
+}
+
+// An exchange that fails (a tile of the kept layer copy cannot be read) is
+// treated as a refused one.
+TEST_F(UndoTest, FailedUndoLeavesTheHistoryAsItWas)
+{
+    const OktRect whole{0, 0, 480, 240};
+    FloaterRecord* layer = layer_new_image(480, 240, 0);
+    ASSERT_NE(layer, nullptr);
+    paint(&layer->color_plane, whole, 24);
+    ASSERT_TRUE(undo_begin_layer_copy(document_, layer, 331));
+    paint(&layer->color_plane, whole, 25);
+    undo_close_step();
+    UndoRecord* record = undo_record_of(document_->undo_list.next);
+    make_unreadable(&record->layer_copy, 0, 1);
+    const std::vector<uint32_t> pixels = read_plane(&layer->color_plane, 480, 240);
+    const History before = settled_history(document_);
+
+    EXPECT_FALSE(undo_perform(0));
+    expect_same_history(history_of(document_), before);
+    EXPECT_TRUE(read_plane(&layer->color_plane, 480, 240) == pixels);
+    undo_record_free(&record->link);
+    free_floater(layer);
+}
+
+// Every kept plane must be saved: a colour tile that cannot be saved fails the
+// opening, although the second plane saved after it succeeds.
+TEST_F(UndoTest, APlaneThatCannotBeSavedFailsTheOpener)
+{
+    ASSERT_TRUE(
+        tile_grid_init_like(&document_->second_plane, document_, kWidth, kHeight, &document_->color_plane));
+    paint(&document_->second_plane, kCanvas, 23);
+    ASSERT_TRUE(undo_begin_canvas_area(document_, &kStroke, 7));
+    ASSERT_EQ(undo_record_of(document_->undo_list.next)->keeps_plane2, 1);
+    undo_close_step();
+    const UndoRecord* earlier = undo_record_of(document_->undo_list.next);
+
+    make_unreadable(&document_->color_plane, 1, 1);
+    EXPECT_FALSE(undo_begin_canvas_area(document_, &kStroke, 7));
+    EXPECT_EQ(list_count(&document_->undo_list), 1);
+    EXPECT_EQ(undo_record_of(document_->undo_list.next), earlier);
+    EXPECT_EQ(undo_pool_free_count(), kUndoDefaultLevels - 1);
+}
 
 TEST_F(UndoTest, NewStepReleasesRedoListAndDiscardKeepsIt)
 {
@@ -264,7 +406,7 @@ TEST_F(UndoTest, LayerCopyKeepsEveryRow)
 
 TEST_F(UndoTest, EditMenuNamesTheNewestSteps)
 {
-    ASSERT_TRUE(undo_begin(document_, 2, 31));
+    ASSERT_TRUE(undo_begin(document_, 23, 31)); // a resolution step: its exchange is built
     UndoRecord* record = undo_record_of(document_->undo_list.next);
     record->has_alternate = 1;
     update_edit_menu();

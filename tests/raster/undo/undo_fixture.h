@@ -1,10 +1,12 @@
 // tests/raster/undo/undo_fixture.h: a started tile cache, a front document and
-// the undo pool, with helpers that paint and compare whole planes by rows.
+// the undo pool, with helpers that paint and compare whole planes by rows and
+// one that makes a tile unreadable.
 #pragma once
 #include <cstdint>
 #include <vector>
 
 #include "raster/picture.h"
+#include "raster/script_services.h"
 #include "raster/shell_services.h"
 #include "raster/tile_rows.h"
 #include "raster/undo/undo_engine.h"
@@ -19,6 +21,7 @@ class UndoTest : public TileStoreTest {
         document_ = picture_new_default(kHeight, kWidth, nullptr, 0xFF000000u, 0);
         ASSERT_NE(document_, nullptr);
         g_front_document = document_;
+        clear_recorded_tokens();
         ASSERT_TRUE(undo_pool_init());
     }
     void TearDown() override
@@ -61,4 +64,14 @@ inline std::vector<uint32_t> read_plane(TileGrid* grid, int16_t height, int16_t 
         EXPECT_TRUE(
             tile_grid_get_row(grid, y, 0, width, pixels.data() + std::size_t(y) * std::size_t(width)));
     return pixels;
+}
+
+// Makes tile (column, row) of a plane unreadable, as after a failed read of its
+// stored copy: not resident, not uniform, and with no copy to load.
+inline void make_unreadable(TileGrid* grid, int16_t column, int16_t row)
+{
+    TileCell& cell = grid->cells[int32_t(row) * grid->columns + column];
+    tile_grid_discard_cell(&cell);
+    cell.flags = 0;
+    cell.swap_offset = 0;
 }

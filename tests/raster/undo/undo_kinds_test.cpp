@@ -16,7 +16,7 @@
 #include "raster/shell_services.h"
 #include "raster/tile_rows.h"
 #include "raster/undo/undo_record.h"
-#include "tests/raster/tile_store_fixture.h"
+#include "tests/raster/undo/undo_fixture.h"
 
 namespace {
 
@@ -661,6 +661,46 @@ TEST_F(UndoSizeKindsTest, MaskEntriesAreRefusedBeforeAnythingChanges)
 }
 
 // ---- layer mask applied ----
+
+// Kind 40 exchanges the colour plane with its copy whole or not at all: a tile
+// that cannot be read, even after rows were exchanged, or row buffers that
+// cannot be had leave both planes and the kind as they were, and say so.
+TEST_F(UndoKindsTest, LayerMaskAppliedThatCannotMoveEveryRowChangesNothing)
+{
+    struct Case {
+        const char* what;
+        void (*fault)(FloaterRecord& layer, UndoRecord& record);
+    };
+    const Case cases[] = {
+        {"copy unreadable below the first tile row",
+         [](FloaterRecord&, UndoRecord& record) { make_unreadable(&record.layer_copy, 0, 1); }},
+        {"layer unreadable below the first tile row",
+         [](FloaterRecord& layer, UndoRecord&) { make_unreadable(&layer.color_plane, 0, 1); }},
+        {"no row buffers", [](FloaterRecord&, UndoRecord&) { OktSetMemoryBudget(OktLiveBytes()); }},
+    };
+    for (const Case& c : cases) {
+        FloaterRecord* layer = layer_new_image(480, 240, 0);
+        ASSERT_NE(layer, nullptr);
+        record_.kind = UNDO_LAYER_MASK_APPLIED;
+        record_.layer = layer;
+        ASSERT_TRUE(tile_grid_init_like(&record_.layer_copy, nullptr, 240, 480, &layer->color_plane));
+        for (int16_t row = 0; row < 2; ++row) {
+            write_tile(layer->color_plane, 0, row, uint32_t(61 + row));
+            write_tile(record_.layer_copy, 0, row, uint32_t(63 + row));
+        }
+        c.fault(*layer, record_);
+        const std::vector<uint32_t> live = elements_of(layer->color_plane);
+        const std::vector<uint32_t> copy = elements_of(record_.layer_copy);
+
+        EXPECT_EQ(undo_swap_record(&record_), kUndoSwapFailed) << c.what;
+        OktSetMemoryBudget(0);
+        EXPECT_EQ(record_.kind, UNDO_LAYER_MASK_APPLIED) << c.what;
+        EXPECT_TRUE(elements_of(layer->color_plane) == live) << c.what;
+        EXPECT_TRUE(elements_of(record_.layer_copy) == copy) << c.what;
+        tile_grid_free(&record_.layer_copy);
+        picture_release(layer);
+    }
+}
 
 TEST_F(UndoLayerKindsTest, LayerMaskAppliedExchangesTheColourPlaneWithItsCopy)
 {

@@ -1,7 +1,9 @@
 // The pool of undo records: handing out, levels, recycling the oldest step of
 // any document, giving steps up for memory, and releasing what a record holds.
+#include <algorithm>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +82,50 @@ TEST_F(UndoPoolTest, FullPoolGivesUpTheOldestStepOfAnyDocument)
     EXPECT_TRUE(on_list(&document_->undo_list, a));
 
     picture_release(other);
+}
+
+// Script playback and repeated commands open many steps within one tick: the
+// pool must still give up the oldest of them, so that each undo gives back the
+// picture as it was before its step.
+TEST_F(UndoPoolTest, StepsOpenedWithinOneTickAreGivenUpOldestFirst)
+{
+    constexpr int kEdits = 12; // seven more than the levels
+    const uint32_t tick = OktTickCount();
+    std::vector<std::vector<uint32_t>> states{read_plane(&document_->color_plane, kHeight, kWidth)};
+    for (int edit = 0; edit < kEdits; ++edit) {
+        const int16_t top = int16_t(edit / 3 % 3 * 240), left = int16_t(edit % 3 * 240);
+        const OktRect tile{top, left, std::min<int16_t>(int16_t(top + 240), kHeight),
+                           std::min<int16_t>(int16_t(left + 240), kWidth)};
+        ASSERT_TRUE(undo_begin_canvas_area(document_, &tile, 7));
+        undo_record_of(document_->undo_list.next)->stamp = tick;
+        paint(&document_->color_plane, tile, uint32_t(edit + 1));
+        states.push_back(read_plane(&document_->color_plane, kHeight, kWidth));
+    }
+    ASSERT_EQ(list_count(&document_->undo_list), kUndoDefaultLevels);
+    for (int undone = 1; undone <= kUndoDefaultLevels; ++undone) {
+        undo_perform(0);
+        ASSERT_TRUE(read_plane(&document_->color_plane, kHeight, kWidth) == states[kEdits - undone])
+            << "after undo " << undone;
+    }
+    EXPECT_TRUE(list_is_empty(&document_->undo_list));
+}
+
+// Giving up a step for memory follows the same order, whichever pool record
+// a step happens to use.
+TEST_F(UndoPoolTest, DiscardOldestWithinOneTickGivesUpTheFirstOpened)
+{
+    UndoRecord* dropped = open_step(document_, 1);
+    UndoRecord* oldest = open_step(document_, 1);
+    undo_record_free(&dropped->link);
+    UndoRecord* newer = open_step(document_, 1); // takes the record given back
+    UndoRecord* newest = open_step(document_, 1);
+    ASSERT_EQ(newer, dropped);
+    EXPECT_TRUE(undo_discard_oldest());
+    EXPECT_FALSE(on_list(&document_->undo_list, oldest));
+    EXPECT_TRUE(on_list(&document_->undo_list, newer));
+    EXPECT_TRUE(undo_discard_oldest());
+    EXPECT_FALSE(on_list(&document_->undo_list, newer));
+    EXPECT_TRUE(on_list(&document_->undo_list, newest));
 }
 
 TEST_F(UndoPoolTest, LoweringLevelsGivesUpTheOldestStepsAndRaisingAddsEmptyRecords)
