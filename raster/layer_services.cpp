@@ -3,6 +3,8 @@
 #include "platform/okt_geometry.h"
 #include "raster/picture.h"
 
+#include <utility>
+
 // ---- Layers
 
 uint8_t set_floater_marquee_visible = 0;
@@ -61,7 +63,11 @@ void rebuild_channel_list() {}
 
 // ---- Masks
 
-void free_layer_mask(FloaterRecord*) {}
+void free_layer_mask(FloaterRecord* layer)
+{
+    free_mask_record(layer->layer_mask);
+    layer->layer_mask = nullptr;
+}
 
 void fit_layer_mask_to_bounds(FloaterRecord*, const OktRect&) {}
 
@@ -76,7 +82,10 @@ TileGrid* mask_record_plane(void*)
 
 void swap_layer_mask_position(void*, UndoLayerEntry&) {}
 
-void swap_layer_mask(FloaterRecord*, void*&) {}
+void swap_layer_mask(FloaterRecord* layer, void*& saved)
+{
+    std::swap(layer->layer_mask, saved);
+}
 
 // ---- Selections
 

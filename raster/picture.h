@@ -63,11 +63,12 @@ struct FloaterRecord : CircularList {
     int16_t type = kFloaterImage;
     uint8_t selected = 0;
     uint8_t is_document = 0;
-    int16_t h = 0, v = 0;  // origin in document coordinates (0 for a document)
-    OktRect bounds;        // content rectangle in document coordinates
-    uint8_t name[32] = {}; // counted string, at most 31 characters
-    uint8_t show_mask = 0; // shown as grey from the top byte
-    CircularList floaters; // child layers
+    int16_t h = 0, v = 0;       // origin in document coordinates (0 for a document)
+    OktRect bounds;             // content rectangle in document coordinates
+    uint8_t name[32] = {};      // counted string, at most 31 characters
+    uint8_t show_mask = 0;      // shown as grey from the top byte
+    void* layer_mask = nullptr; // the layer's mask record (layers), or null
+    CircularList floaters;      // child layers
 
     // ---- pixel side ----
     uint8_t has_margin = 0;               // planes keep a margin; refitted by layer_trim

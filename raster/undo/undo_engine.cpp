@@ -228,5 +228,8 @@ bool undo_begin_layer_copy(DocumentRecord* document, FloaterRecord* layer, int16
         abandon(record);
         return false;
     }
+    // Only now: giving the step up frees the mask it holds, and the layer
+    // still holds this one until the command takes it away.
+    record->saved_layer_mask = layer->layer_mask;
     return true;
 }

@@ -290,6 +290,34 @@ TEST_F(UndoTest, FailedUndoLeavesTheHistoryAsItWas)
     free_floater(layer);
 }
 
+// Applying a layer mask: the step keeps the mask the command takes away
+// from the layer, and undo and redo move it between the layer and the step
+// along with the pixels.
+TEST_F(UndoTest, LayerCopyKeepsTheLayerMaskForUndoAndRedo)
+{
+    int mask_stand_in = 0; // the mask record itself is never looked into here
+    FloaterRecord* layer = layer_new_image(240, 240, 0);
+    ASSERT_NE(layer, nullptr);
+    layer->layer_mask = &mask_stand_in;
+
+    ASSERT_TRUE(undo_begin_layer_copy(document_, layer, 331));
+    UndoRecord* record = undo_record_of(document_->undo_list.next);
+    EXPECT_EQ(record->saved_layer_mask, &mask_stand_in);
+    layer->layer_mask = nullptr; // what the apply command does next
+    undo_close_step();
+
+    ASSERT_TRUE(undo_perform(0));
+    EXPECT_EQ(layer->layer_mask, &mask_stand_in);
+    EXPECT_EQ(record->saved_layer_mask, nullptr);
+    ASSERT_TRUE(redo_perform());
+    EXPECT_EQ(layer->layer_mask, nullptr);
+    EXPECT_EQ(record->saved_layer_mask, &mask_stand_in);
+
+    record->saved_layer_mask = nullptr; // not a real record: nothing to free
+    undo_record_free(&record->link);
+    free_floater(layer);
+}
+
 // Every kept plane must be saved: a colour tile that cannot be saved fails the
 // opening, although the second plane saved after it succeeds.
 TEST_F(UndoTest, APlaneThatCannotBeSavedFailsTheOpener)
