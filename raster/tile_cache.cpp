@@ -55,6 +55,15 @@ TileSlot* find_candidate(int16_t mode, uint32_t value, bool& found_free)
     return best ? best : best_unwritable;
 }
 
+// The file takes writes again: slots passed over since a write failed are
+// ordinary candidates once more.
+void forget_write_failures()
+{
+    const OktHandle head = tile_slot_list();
+    for (OktHandle h = slot_list_links(head).next; h != head; h = slot_list_links(h).next)
+        tile_slot_of(h)->flags &= ~SLOT_WRITE_FAILED;
+}
+
 enum class Eviction : uint8_t {
     freed, // written out when dirty, detached and reset
     lost,  // no swap slot could be had: the tile became its error value
@@ -285,6 +294,7 @@ bool write_tile_to_swap(TileSlotHandle handle, TileCell* cell)
         return false;
     }
     cell->flags &= ~CELL_LOST;
+    const bool failing = swap_write_failing();
     if (!write_tile_slot_to_swap(handle, cell->swap_offset)) {
         if (!had_swap)
             free_swap_slot(cell);
@@ -292,6 +302,8 @@ bool write_tile_to_swap(TileSlotHandle handle, TileCell* cell)
         return false;
     }
     slot->flags &= ~kUnwritten;
+    if (failing)
+        forget_write_failures();
     return !swap_error_flag();
 }
 

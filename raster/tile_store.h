@@ -66,9 +66,10 @@ constexpr uint32_t SLOT_DIRTY = 0x8;      // differs from its stored copy
 constexpr uint32_t SLOT_READING = 0x20;   // an asynchronous read is outstanding (with SLOT_LOCKED)
 constexpr uint32_t SLOT_HELD = 0x40;      // lent out by acquire_locked_tile (with SLOT_LOCKED)
 constexpr uint32_t SLOT_TEMPORARY = 0x80; // scratch block of tile_grid_get_tile_at
-// Dirty, and its last write to the swap file failed: replacement and
-// background writing pass over it while another slot will do. Cleared with
-// SLOT_DIRTY.
+// Dirty, and its write to the swap file failed since the last write that
+// succeeded: replacement and background writing pass over it while another
+// slot will do. Cleared with SLOT_DIRTY, and from every slot once a write
+// succeeds again.
 constexpr uint32_t SLOT_WRITE_FAILED = 0x100;
 constexpr uint32_t SLOT_UNIFORM = 0x8000; // all elements equal `value`
 

@@ -164,7 +164,7 @@ TEST(SwapFileName, OnlyPlainNamesAreTaken)
         bool plain;
     } cases[] = {
         {"Lumarti8 Swap", true}, {"..swap", true}, {"", false},          {".", false},        {"..", false},
-        {"../swap", false},      {"a/b", false},   {"/tmp/swap", false}, {"..\\swap", false},
+        {"../swap", false},      {"a/b", false},   {"/abs/swap", false}, {"..\\swap", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(swap_name_is_plain(c.name), c.plain) << c.name;
@@ -853,8 +853,10 @@ TEST_F(SwapPagingTest, AFailedBackgroundWriteKeepsTheTileDirtyInMemory)
     set_swap_error_flag(false);
     for (const TileSlotHandle written : {newer, tile}) {
         ASSERT_TRUE(flush_oldest_dirty_tile());
-        EXPECT_EQ(slot_of(written)->flags & (SLOT_DIRTY | SLOT_WRITE_FAILED), 0u);
+        EXPECT_EQ(slot_of(written)->flags & SLOT_DIRTY, 0u);
         EXPECT_EQ(last_in_list(), written);
+        // A good write ends the failure: nothing is passed over any more.
+        EXPECT_EQ(slot_of(tile)->flags & SLOT_WRITE_FAILED, 0u);
     }
     const std::vector<uint32_t> copy = stored_copy(g.cell(0, 0));
     ASSERT_FALSE(copy.empty());
