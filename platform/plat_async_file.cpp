@@ -3,11 +3,14 @@
 #include "platform/plat_codepage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
-#include <sys/statvfs.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -18,14 +21,30 @@ int native_path(const char* path, std::string& out)
     return plat_system_to_utf8(path, std::strlen(path), &out) ? 0 : EILSEQ;
 }
 
+// The injected error of each PlatScratchFault operation; 0 = none.
+std::atomic<int> g_faults[2];
+
+int injected(PlatScratchFault operation)
+{
+    return g_faults[static_cast<size_t>(operation)].load(std::memory_order_relaxed);
+}
+
 } // namespace
 
-int plat_scratch_file_create(const char* path, int& fd)
+void plat_scratch_set_fault(PlatScratchFault operation, int error)
+{
+    g_faults[static_cast<size_t>(operation)].store(error, std::memory_order_relaxed);
+}
+
+int plat_scratch_file_create(const char* prefix, int& fd)
 {
     std::string native;
-    if (int error = native_path(path, native))
+    if (int error = native_path(prefix, native))
         return error;
-    const int opened = ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    native += ".XXXXXX";
+    // mkostemp makes the file with O_EXCL and mode 0600, trying other names
+    // while one is taken.
+    const int opened = ::mkostemp(native.data(), O_CLOEXEC);
     if (opened < 0)
         return errno;
     // Unlinked at once: nothing of it remains once the descriptor is closed,
@@ -39,28 +58,29 @@ int plat_scratch_file_create(const char* path, int& fd)
     return 0;
 }
 
-int plat_folder_block_size(const char* folder, uint32_t& bytes)
+int plat_file_reserve(int fd, uint64_t length)
 {
-    std::string native;
-    if (int error = native_path(folder, native))
+    if (int error = injected(PlatScratchFault::reserve))
         return error;
-    const int dir = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0)
+    if (length > static_cast<uint64_t>(INT64_MAX))
+        return EFBIG;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
         return errno;
-    struct statvfs info {};
-    const int result = ::fstatvfs(dir, &info);
-    const int error = result == 0 ? 0 : errno;
-    ::close(dir);
-    if (error != 0)
-        return error;
-    if (info.f_bsize == 0 || info.f_bsize > UINT32_MAX)
-        return EINVAL;
-    bytes = static_cast<uint32_t>(info.f_bsize);
-    return 0;
+    const auto size = static_cast<uint64_t>(info.st_size);
+    if (length <= size)
+        return 0;
+    int error = 0;
+    do
+        error = ::posix_fallocate(fd, static_cast<off_t>(size), static_cast<off_t>(length - size));
+    while (error == EINTR);
+    return error;
 }
 
 int plat_file_write_at(int fd, const void* buffer, size_t n, uint64_t offset)
 {
+    if (int error = injected(PlatScratchFault::write))
+        return error;
     const auto* bytes = static_cast<const char*>(buffer);
     size_t put = 0;
     while (put < n) {

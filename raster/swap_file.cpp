@@ -9,6 +9,7 @@
 #include "platform/okt_text.h"
 #include "platform/plat_async_file.h"
 #include "platform/plat_file.h"
+#include "platform/plat_vm.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,9 +20,9 @@ namespace {
 // Room for a 255-character folder, a 255-character name and the NUL.
 constexpr size_t kSwapPathSize = 512;
 
-// The swap folder joined with the swap file's name; false when the name is
-// not a plain name.
-bool swap_file_path(char (&path)[kSwapPathSize])
+// The swap folder joined with the swap file's name, the prefix of the file's
+// own unique name; false when the name is not a plain name.
+bool swap_file_prefix(char (&path)[kSwapPathSize])
 {
     char name[256];
     uint8_t counted[256];
@@ -32,16 +33,6 @@ bool swap_file_path(char (&path)[kSwapPathSize])
         return false;
     std::strcat(path, name);
     return true;
-}
-
-uint32_t folder_sector_size()
-{
-    char folder[256];
-    OktPascalToC(general_prefs().swap_folder, folder);
-    uint32_t bytes = 0;
-    if (plat_folder_block_size(folder, bytes) != 0)
-        return kSwapDefaultSectorSize;
-    return bytes;
 }
 
 // The program cannot run without its swap file: tell the user which path
@@ -140,30 +131,24 @@ void free_swap_slot_map()
 bool open_swap_file(uint8_t prepare_only)
 {
     SwapFileState& state = swap_state();
-    char path[kSwapPathSize];
-    const bool named = swap_file_path(path);
+    char prefix[kSwapPathSize];
+    const bool named = swap_file_prefix(prefix);
     init_swap_io_events();
 
-    // The tile cache sizes its slot buffers from S once prepared, so S never
-    // changes under it, even when the swap folder moves to another disk.
-    if (prepare_only || !state.sized) {
-        state.sector_size = folder_sector_size();
-        state.slot_size = swap_slot_size_for(state.sector_size);
-        if (state.slot_size == 0) {
-            state.sector_size = kSwapDefaultSectorSize;
-            state.slot_size = swap_slot_size_for(kSwapDefaultSectorSize);
-        }
-        state.sized = 1;
-    }
-
-    if (named)
-        (void)plat_file_delete(path); // a file left by an earlier run
+    // The file is used through the page cache, not with direct I/O, so the
+    // unit that matters is the page: slots are whole pages, whatever block
+    // size the file system reports.
+    state.sector_size = uint32_t(plat_vm_page_size());
+    state.slot_size = swap_slot_size_for(state.sector_size);
     if (prepare_only)
         return named;
 
+    // No file of an earlier run is removed: each run's file has a name of its
+    // own and no directory entry after creation, so anything in the folder
+    // under the swap file's name belongs to someone else.
     int fd = -1;
-    if (!named || plat_scratch_file_create(path, fd) != 0)
-        swap_file_fatal(path);
+    if (!named || plat_scratch_file_create(prefix, fd) != 0)
+        swap_file_fatal(prefix);
     if (state.fd >= 0)
         (void)plat_file_close(state.fd);
     state.fd = fd;
@@ -171,6 +156,7 @@ bool open_swap_file(uint8_t prepare_only)
         std::memset(state.slot_map, 0, size_t(state.slot_map_capacity));
     state.swap_open = 1;
     state.swap_slots = 1;
+    state.write_failing = 0;
     return true;
 }
 
@@ -185,7 +171,7 @@ void close_swap_file()
     state.swap_slots = 0;
 }
 
-bool alloc_swap_slot(TileCell* cell)
+bool take_swap_slot(TileCell* cell)
 {
     SwapFileState& state = swap_state();
     for (;;) {
@@ -195,11 +181,18 @@ bool alloc_swap_slot(TileCell* cell)
             state.slot_map[index] = 1;
             return true;
         }
-        if (grow_swap_file(int16_t(state.swap_slots + kSwapGrowth - 1)))
-            continue;
+        if (!grow_swap_file(int16_t(state.swap_slots + kSwapGrowth - 1)))
+            return false;
+    }
+}
+
+bool alloc_swap_slot(TileCell* cell)
+{
+    while (!take_swap_slot(cell)) {
         if (!undo_discard_oldest())
             return false;
     }
+    return true;
 }
 
 bool grow_swap_file(int16_t count)
@@ -219,7 +212,7 @@ bool grow_swap_file(int16_t count)
     if (!grow_slot_map(state, wanted))
         return false;
     state.swap_slots = int16_t(wanted);
-    if (plat_file_truncate(state.fd, uint64_t(wanted) * state.slot_size) != 0) {
+    if (plat_file_reserve(state.fd, uint64_t(wanted) * state.slot_size) != 0) {
         recount_swap_slots(state, previous);
         return false;
     }
@@ -259,9 +252,15 @@ bool write_tile_slot_to_swap(TileSlotHandle slot, uint32_t offset)
         return false;
     SwapFileState& state = swap_state();
     if (plat_file_write_at(state.fd, tile_slot_of(slot)->data, state.slot_size, offset) != 0) {
-        state.swap_error = 1;
+        // A run of failed writes is one failure, reported once: a device
+        // that keeps refusing would otherwise raise the error again on every
+        // retry, and the main loop would show it on every idle pass.
+        if (state.write_failing == 0)
+            state.swap_error = 1;
+        state.write_failing = 1;
         return false;
     }
+    state.write_failing = 0;
     return true;
 }
 
@@ -298,6 +297,11 @@ uint32_t swap_sector_size()
 int16_t swap_slot_count()
 {
     return swap_state().swap_slots;
+}
+
+bool swap_write_failing()
+{
+    return swap_state().write_failing != 0;
 }
 
 bool swap_overlapped()

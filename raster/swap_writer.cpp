@@ -10,22 +10,25 @@
 namespace {
 
 // The dirty slot serving a cell with the smallest stamp (the earlier in the
-// list on equal stamps), or null.
+// list on equal stamps), passing over slots whose write failed while another
+// one is dirty; null when none is dirty.
 TileSlotHandle oldest_dirty_slot()
 {
     const OktHandle head = tile_slot_list();
     if (handle_list_is_empty(head))
         return nullptr;
     TileSlotHandle oldest = nullptr;
+    TileSlotHandle oldest_unwritable = nullptr;
     for (OktHandle h = reinterpret_cast<HandleListLinks*>(*head)->next; h != head;
          h = reinterpret_cast<HandleListLinks*>(*h)->next) {
         const TileSlot* slot = tile_slot_of(h);
         if ((slot->flags & SLOT_DIRTY) == 0 || slot->cell == nullptr)
             continue;
-        if (oldest == nullptr || slot->stamp < tile_slot_of(oldest)->stamp)
-            oldest = h;
+        TileSlotHandle& tier = (slot->flags & SLOT_WRITE_FAILED) != 0 ? oldest_unwritable : oldest;
+        if (tier == nullptr || slot->stamp < tile_slot_of(tier)->stamp)
+            tier = h;
     }
-    return oldest;
+    return oldest != nullptr ? oldest : oldest_unwritable;
 }
 
 } // namespace
@@ -34,11 +37,25 @@ bool flush_oldest_dirty_tile()
 {
     if (!swap_file_is_open())
         return false;
-    const TileSlotHandle slot = oldest_dirty_slot();
-    if (slot == nullptr)
+    const TileSlotHandle handle = oldest_dirty_slot();
+    if (handle == nullptr)
         return false;
-    if (write_tile_to_swap(slot, tile_slot_of(slot)->cell))
-        tile_slot_move_to_end(slot);
+    TileSlot* slot = tile_slot_of(handle);
+    TileCell* cell = slot->cell;
+    // Background writing only runs ahead of eviction: a tile that needs a
+    // swap slot gets one when one is free or the file can grow, never by
+    // giving up an undo step or by losing the tile, which then stays dirty in
+    // memory instead.
+    const bool had_swap = (cell->flags & CELL_HAS_SWAP) != 0;
+    if (!had_swap && !tile_is_uniform(slot->data) && !take_swap_slot(cell))
+        return false;
+    (void)write_tile_to_swap(handle, cell);
+    if ((slot->flags & SLOT_DIRTY) != 0) {
+        if (!had_swap)
+            free_swap_slot(cell); // taken for this write, which failed
+        return false;
+    }
+    tile_slot_move_to_end(handle);
     return true;
 }
 

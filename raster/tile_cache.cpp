@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr uint32_t kLostSlotBits = SLOT_UNIFORM | CELL_LOST; // 0x88000
+constexpr uint32_t kLostSlotBits = SLOT_UNIFORM | CELL_LOST;    // 0x88000
+constexpr uint32_t kUnwritten = SLOT_DIRTY | SLOT_WRITE_FAILED; // cleared once the tile is stored
 
 bool fail_start()
 {
@@ -29,11 +30,13 @@ void append_new_slot(TileSlotHandle slot)
 }
 
 // The least recently used slot the mode may take, or null; `found_free` tells
-// whether the scan stopped at a slot with stamp 0.
+// whether the scan stopped at a slot with stamp 0. A slot whose write failed
+// is the answer only when no other slot will do.
 TileSlot* find_candidate(int16_t mode, uint32_t value, bool& found_free)
 {
     const OktHandle head = tile_slot_list();
     TileSlot* best = nullptr;
+    TileSlot* best_unwritable = nullptr;
     found_free = false;
     for (OktHandle h = slot_list_links(head).next; h != head; h = slot_list_links(h).next) {
         TileSlot* slot = tile_slot_of(h);
@@ -41,14 +44,43 @@ TileSlot* find_candidate(int16_t mode, uint32_t value, bool& found_free)
             continue;
         if (mode == kAcquireUniform && (!(slot->flags & SLOT_UNIFORM) || slot->value != value))
             continue;
-        if (!best || slot->stamp < best->stamp)
-            best = slot;
+        TileSlot*& tier = (slot->flags & SLOT_WRITE_FAILED) ? best_unwritable : best;
+        if (!tier || slot->stamp < tier->stamp)
+            tier = slot;
         if (slot->stamp == 0) {
             found_free = true;
             break;
         }
     }
-    return best;
+    return best ? best : best_unwritable;
+}
+
+// The file takes writes again: slots passed over since a write failed are
+// ordinary candidates once more.
+void forget_write_failures()
+{
+    const OktHandle head = tile_slot_list();
+    for (OktHandle h = slot_list_links(head).next; h != head; h = slot_list_links(h).next)
+        tile_slot_of(h)->flags &= ~SLOT_WRITE_FAILED;
+}
+
+enum class Eviction : uint8_t {
+    freed, // written out when dirty, detached and reset
+    lost,  // no swap slot could be had: the tile became its error value
+    kept,  // the write failed: the tile stays in the slot, dirty
+};
+
+Eviction evict(TileSlotHandle handle)
+{
+    TileSlot* slot = tile_slot_of(handle);
+    TileCell* cell = slot->cell;
+    const bool dirty = slot->flags & SLOT_DIRTY;
+    // flush_tile's result also reflects an earlier write error not yet
+    // reported; what matters here is where this slot's tile went.
+    (void)flush_tile(handle, 1);
+    if (slot->flags & SLOT_DIRTY)
+        return Eviction::kept;
+    return dirty && cell && (cell->flags & CELL_LOST) ? Eviction::lost : Eviction::freed;
 }
 
 // Committed slots whose flags satisfy `test`.
@@ -142,10 +174,23 @@ TileSlotHandle acquire_tile_slot(int16_t mode, uint32_t value)
             continue;
         }
         const TileSlotHandle slot = tile_slot_handle(best);
-        if (best->flags & SLOT_TEMPORARY)
+        if (best->flags & SLOT_TEMPORARY) {
             reset_tile_slot(slot);
-        else if (!(best->flags & SLOT_FREE) && !flush_tile(slot, 1))
-            return nullptr;
+        } else if (!(best->flags & SLOT_FREE)) {
+            const bool retried = best->flags & SLOT_WRITE_FAILED;
+            switch (evict(slot)) {
+            case Eviction::freed:
+                break;
+            case Eviction::lost:
+                return nullptr;
+            case Eviction::kept:
+                // Now marked: the next scan passes over it. A retry that
+                // failed again means no slot at all can be written out.
+                if (retried)
+                    return nullptr;
+                continue;
+            }
+        }
         tile_slot_move_to_end(slot);
         return slot;
     }
@@ -232,7 +277,7 @@ bool write_tile_to_swap(TileSlotHandle handle, TileCell* cell)
     if (tile_is_uniform(slot->data)) {
         cell->value = slot->value = slot->data[0];
         cell->flags = (cell->flags | CELL_UNIFORM) & ~CELL_LOST;
-        slot->flags = (slot->flags | SLOT_UNIFORM) & ~SLOT_DIRTY;
+        slot->flags = (slot->flags | SLOT_UNIFORM) & ~kUnwritten;
         free_swap_slot(cell);
         return true;
     }
@@ -244,17 +289,21 @@ bool write_tile_to_swap(TileSlotHandle handle, TileCell* cell)
         fill_tile(slot->data, lost);
         cell->value = slot->value = lost;
         cell->flags |= CELL_UNIFORM | CELL_LOST;
-        slot->flags = (slot->flags | kLostSlotBits) & ~SLOT_DIRTY;
+        slot->flags = (slot->flags | kLostSlotBits) & ~kUnwritten;
         g_tile_cache.tile_lost = 1;
         return false;
     }
     cell->flags &= ~CELL_LOST;
+    const bool failing = swap_write_failing();
     if (!write_tile_slot_to_swap(handle, cell->swap_offset)) {
         if (!had_swap)
             free_swap_slot(cell);
+        slot->flags |= SLOT_WRITE_FAILED;
         return false;
     }
-    slot->flags &= ~SLOT_DIRTY;
+    slot->flags &= ~kUnwritten;
+    if (failing)
+        forget_write_failures();
     return !swap_error_flag();
 }
 

@@ -29,8 +29,12 @@ void decommit_tile_slot(TileSlotHandle slot);
 // Decommits and releases the whole block and frees the records.
 void release_tile_slots();
 
-// Stamps the slot with the clock, then advances the clock.
-void touch_tile_slot(TileSlot* slot);
+// Stamps the slot with the clock, then advances the clock. Inline: the row
+// loops touch a tile for every part of every run.
+inline void touch_tile_slot(TileSlot* slot)
+{
+    slot->stamp = g_tile_cache.clock++;
+}
 // The rectangle of tile (column, row) in grid element coordinates.
 OktRect tile_bounds(int16_t column, int16_t row);
 // The value a lost tile of this grid holds.

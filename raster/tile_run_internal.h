@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "raster/swap_file.h"
+#include "raster/tile_cache_internal.h"
 #include "raster/tile_store.h"
 
 // Lanes are byte offsets into 32-bit elements, byte 3 being the top byte.
@@ -68,12 +69,6 @@ inline bool slot_is_reading(const TileSlot* slot)
     return (slot->flags & (SLOT_LOCKED | SLOT_READING)) == (SLOT_LOCKED | SLOT_READING);
 }
 
-inline void touch(TileSlot* slot)
-{
-    slot->stamp = tile_clock();
-    (void)tile_clock_tick();
-}
-
 // The tile of a cell for reading: a resident one is only touched; otherwise
 // the tile store loads it or waits for its read. Null when it cannot be had.
 inline TileSlot* tile_for_reading(TileGrid* grid, TileCell* cell, int16_t column, int16_t row)
@@ -81,7 +76,7 @@ inline TileSlot* tile_for_reading(TileGrid* grid, TileCell* cell, int16_t column
     if (cell->tile != nullptr) {
         TileSlot* slot = tile_slot_of(cell->tile);
         if (!slot_is_reading(slot)) {
-            touch(slot);
+            touch_tile_slot(slot);
             return slot;
         }
     }
@@ -95,7 +90,7 @@ inline TileSlot* tile_for_writing(TileGrid* grid, TileCell* cell, int16_t column
     if (cell->tile != nullptr) {
         TileSlot* slot = tile_slot_of(cell->tile);
         if (!slot_is_reading(slot)) {
-            touch(slot);
+            touch_tile_slot(slot);
             cell->flags &= ~(CELL_UNIFORM | CELL_SHARED);
             slot->flags = (slot->flags & ~SLOT_UNIFORM) | SLOT_DIRTY;
             return slot;
@@ -113,6 +108,27 @@ inline void read_ahead(TileGrid* grid, TileSlot* current, int32_t column, int32_
     current->flags |= SLOT_LOCKED;
     tile_grid_prefetch_tile(grid, int16_t(column), int16_t(row));
     current->flags = (current->flags & ~SLOT_LOCKED) | was_locked;
+}
+
+// A row run reads or writes one short piece of every tile it crosses (960
+// bytes of a 32-bit plane), and the next row run the same pieces one tile row
+// further on: more interleaved streams than the hardware prefetcher follows.
+// So each part asks for its counterpart in the next tile row now, for the
+// next run to find in the cache. Column runs step through whole tile rows
+// and need no help. Always inlined: a function holding only prefetches looks
+// free of effects to GCC, which then drops the call altogether.
+template <class L, bool kWrite, class Tile>
+[[gnu::always_inline]] inline void prefetch_next_tile_row(const Tile* part, int32_t fixed_offset, int32_t n)
+{
+    if constexpr (L::kRow) {
+        constexpr uintptr_t kLine = 64; // cache line of every x86-64 and ARMv8 core we target
+        if (fixed_offset + 1 >= L::kFixedSpan)
+            return;
+        const Tile* next = part + L::offset(0, 1);
+        const auto* line = reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(next) & ~(kLine - 1));
+        for (const auto* end = reinterpret_cast<const char*>(next + n); line < end; line += kLine)
+            __builtin_prefetch(line, kWrite ? 1 : 0);
+    }
 }
 
 // Cells of tiles first..last of the run with no resident tile.
@@ -164,8 +180,9 @@ bool move_tiles(TileGrid* grid, int32_t along, int32_t fixed, int32_t count, Mov
         }
         if ((hints & kReadAhead) != 0)
             read_ahead(grid, slot, L::kRow ? column + 1 : column, L::kRow ? row : row + 1);
-        auto* tile = reinterpret_cast<typename Mover::Tile*>(slot->data);
-        mover.template part<L::kStep>(tile + L::offset(start, fixed_offset), at, n);
+        auto* part = reinterpret_cast<typename Mover::Tile*>(slot->data) + L::offset(start, fixed_offset);
+        prefetch_next_tile_row<L, Mover::kWrites>(part, fixed_offset, n);
+        mover.template part<L::kStep>(part, at, n);
         at += n;
     }
     return all_moved;

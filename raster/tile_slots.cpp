@@ -152,12 +152,6 @@ void tile_slot_move_to_front(TileSlotHandle slot)
     handle_list_insert_after(tile_slot_list(), slot);
 }
 
-void touch_tile_slot(TileSlot* slot)
-{
-    slot->stamp = g_tile_cache.clock;
-    tile_clock_tick();
-}
-
 OktRect tile_bounds(int16_t column, int16_t row)
 {
     const auto top = int16_t(row * kTileSide);

@@ -66,6 +66,11 @@ constexpr uint32_t SLOT_DIRTY = 0x8;      // differs from its stored copy
 constexpr uint32_t SLOT_READING = 0x20;   // an asynchronous read is outstanding (with SLOT_LOCKED)
 constexpr uint32_t SLOT_HELD = 0x40;      // lent out by acquire_locked_tile (with SLOT_LOCKED)
 constexpr uint32_t SLOT_TEMPORARY = 0x80; // scratch block of tile_grid_get_tile_at
+// Dirty, and its write to the swap file failed since the last write that
+// succeeded: replacement and background writing pass over it while another
+// slot will do. Cleared with SLOT_DIRTY, and from every slot once a write
+// succeeds again.
+constexpr uint32_t SLOT_WRITE_FAILED = 0x100;
 constexpr uint32_t SLOT_UNIFORM = 0x8000; // all elements equal `value`
 
 // acquire_tile_slot modes.
@@ -207,7 +212,12 @@ void tile_grid_swap_cells(TileGrid* grid_a, int16_t column_a, int16_t row_a, Til
 // false (after alert 67) when it cannot start.
 [[nodiscard]] bool init_tile_cache();
 void close_tile_cache();
-// The replacement policy: a slot for the caller to fill in, or null.
+// The replacement policy: a slot for the caller to fill in, or null. A dirty
+// slot that cannot be written stays with its tile (its buffer is the only
+// good copy) and the next candidate is taken instead; it is tried again only
+// when no other slot can be had. The acquisition fails when every candidate
+// is locked or unwritable, and when the eviction lost its tile (no swap slot
+// could be had).
 TileSlotHandle acquire_tile_slot(int16_t mode, uint32_t value);
 // A slot lent out whole (SLOT_LOCKED | SLOT_HELD); give it back with free_tile_slot.
 TileSlotHandle acquire_locked_tile();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
@@ -11,28 +12,24 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace {
 
 class ScratchFolder : public testing::Test {
   protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/plat_async_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
+    void SetUp() override { ASSERT_TRUE(folder_.made()); }
     void TearDown() override
     {
         if (fd_ >= 0)
             ::close(fd_);
-        for (const std::string& name : entries())
-            ::unlink((folder_ + "/" + name).c_str());
-        ::rmdir(folder_.c_str());
+        plat_scratch_set_fault(PlatScratchFault::reserve, 0);
+        plat_scratch_set_fault(PlatScratchFault::write, 0);
     }
     std::vector<std::string> entries() const
     {
         std::vector<std::string> names;
-        DIR* dir = ::opendir(folder_.c_str());
+        DIR* dir = ::opendir(folder_.path().c_str());
         while (dirent* e = dir ? ::readdir(dir) : nullptr) {
             const std::string name = e->d_name;
             if (name != "." && name != "..")
@@ -42,9 +39,9 @@ class ScratchFolder : public testing::Test {
             ::closedir(dir);
         return names;
     }
-    std::string path(const char* name) const { return folder_ + "/" + name; }
+    std::string path(const char* name) const { return folder_ / name; }
 
-    std::string folder_;
+    TempFolder folder_;
     int fd_ = -1;
 };
 
@@ -56,14 +53,34 @@ std::vector<uint8_t> pattern_bytes(size_t n, uint8_t seed)
     return bytes;
 }
 
+// The name an open descriptor was created under, as the system remembers it.
+std::string created_name(int fd)
+{
+    char target[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+    return n < 0 ? std::string() : std::string(target, size_t(n));
+}
+
+struct stat status_of(int fd)
+{
+    struct stat info {};
+    EXPECT_EQ(::fstat(fd, &info), 0);
+    return info;
+}
+
 TEST_F(ScratchFolder, ScratchFileHasNoDirectoryEntryButWorks)
 {
     ASSERT_EQ(plat_scratch_file_create(path("swap").c_str(), fd_), 0);
     EXPECT_TRUE(entries().empty());
-    struct stat info {};
-    ASSERT_EQ(::fstat(fd_, &info), 0);
-    EXPECT_EQ(info.st_nlink, 0u);
+    EXPECT_EQ(status_of(fd_).st_nlink, 0u);
+    EXPECT_EQ(status_of(fd_).st_mode & 0777, 0600u);
     EXPECT_EQ(::fcntl(fd_, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+    // Named after the prefix, with six characters of its own after a dot.
+    const std::string name = created_name(fd_);
+    const std::string prefix = path("swap") + ".";
+    ASSERT_EQ(name.compare(0, prefix.size(), prefix), 0) << name;
+    EXPECT_EQ(name.substr(prefix.size() + 6), " (deleted)") << name;
 
     const std::vector<uint8_t> out = pattern_bytes(5000, 3);
     ASSERT_EQ(plat_file_write_at(fd_, out.data(), out.size(), 4096), 0);
@@ -80,34 +97,86 @@ TEST_F(ScratchFolder, ScratchFileHasNoDirectoryEntryButWorks)
     EXPECT_EQ(got, 10u);
 }
 
-TEST_F(ScratchFolder, ScratchFileNeverTakesOverAnExistingPath)
+TEST_F(ScratchFolder, FilesAlreadyUnderThePrefixNeitherBlockNorChange)
 {
+    // A file of the prefix's own name (someone else's, say) and a link there.
     const std::string existing = path("swap");
-    const int other = ::open(existing.c_str(), O_CREAT | O_WRONLY, 0600);
+    const int other = ::open(existing.c_str(), O_CREAT | O_WRONLY, 0400);
     ASSERT_GE(other, 0);
     ASSERT_EQ(::write(other, "keep", 4), 4);
     ::close(other);
+    ASSERT_EQ(::symlink(path("target").c_str(), path("link").c_str()), 0);
 
-    EXPECT_EQ(plat_scratch_file_create(existing.c_str(), fd_), EEXIST);
-    EXPECT_EQ(fd_, -1);
+    ASSERT_EQ(plat_scratch_file_create(existing.c_str(), fd_), 0);
+    int second = -1;
+    ASSERT_EQ(plat_scratch_file_create(existing.c_str(), second), 0); // every call a file of its own
+    EXPECT_NE(status_of(second).st_ino, status_of(fd_).st_ino);
+    ::close(second);
+    int linked = -1;
+    ASSERT_EQ(plat_scratch_file_create(path("link").c_str(), linked), 0);
+    ::close(linked);
+
     struct stat info {};
     ASSERT_EQ(::stat(existing.c_str(), &info), 0);
     EXPECT_EQ(info.st_size, 4);
-
-    ASSERT_EQ(::symlink(path("target").c_str(), path("link").c_str()), 0);
-    EXPECT_EQ(plat_scratch_file_create(path("link").c_str(), fd_), EEXIST);
+    EXPECT_EQ(info.st_mode & 0777, 0400u);
     EXPECT_NE(::access(path("target").c_str(), F_OK), 0); // the link was not followed
+    std::vector<std::string> names = entries();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"link", "swap"}));
 }
 
-TEST_F(ScratchFolder, BlockSizeOfAFolder)
+TEST_F(ScratchFolder, ScratchFileInAMissingFolderFails)
 {
-    uint32_t bytes = 0;
-    ASSERT_EQ(plat_folder_block_size(folder_.c_str(), bytes), 0);
-    EXPECT_GE(bytes, 512u);
-    EXPECT_EQ(bytes & (bytes - 1), 0u); // a power of two on every file system here
-    uint32_t untouched = 77;
-    EXPECT_EQ(plat_folder_block_size(path("missing").c_str(), untouched), ENOENT);
-    EXPECT_EQ(untouched, 77u);
+    EXPECT_EQ(plat_scratch_file_create(path("missing/swap").c_str(), fd_), ENOENT);
+    EXPECT_EQ(fd_, -1);
+}
+
+TEST_F(ScratchFolder, ReserveAllocatesTheSpaceAndNeverShrinks)
+{
+    ASSERT_EQ(plat_scratch_file_create(path("swap").c_str(), fd_), 0);
+    constexpr uint64_t kLength = 3u << 20;
+    ASSERT_EQ(plat_file_reserve(fd_, kLength), 0);
+    EXPECT_EQ(uint64_t(status_of(fd_).st_size), kLength);
+    // Allocated on the disk, not a sparse file.
+    EXPECT_GE(uint64_t(status_of(fd_).st_blocks) * 512u, kLength);
+
+    const std::vector<uint8_t> out = pattern_bytes(100, 5);
+    ASSERT_EQ(plat_file_write_at(fd_, out.data(), out.size(), 1000), 0);
+    ASSERT_EQ(plat_file_reserve(fd_, 4096), 0); // shorter: nothing changes
+    EXPECT_EQ(uint64_t(status_of(fd_).st_size), kLength);
+    std::vector<uint8_t> in(out.size());
+    size_t got = 0;
+    ASSERT_EQ(plat_file_read_at(fd_, in.data(), in.size(), 1000, got), 0);
+    EXPECT_EQ(in, out);
+    EXPECT_EQ(plat_file_reserve(-1, kLength), EBADF);
+}
+
+TEST_F(ScratchFolder, InjectedFaultsFailWithoutTouchingTheFile)
+{
+    ASSERT_EQ(plat_scratch_file_create(path("swap").c_str(), fd_), 0);
+    const std::vector<uint8_t> out = pattern_bytes(4096, 9);
+    ASSERT_EQ(plat_file_write_at(fd_, out.data(), out.size(), 0), 0);
+
+    plat_scratch_set_fault(PlatScratchFault::reserve, ENOSPC);
+    EXPECT_EQ(plat_file_reserve(fd_, 1u << 20), ENOSPC);
+    EXPECT_EQ(status_of(fd_).st_size, 4096);
+    const std::vector<uint8_t> other = pattern_bytes(4096, 10);
+    ASSERT_EQ(plat_file_write_at(fd_, other.data(), other.size(), 0), 0); // writes still work
+
+    plat_scratch_set_fault(PlatScratchFault::reserve, 0);
+    plat_scratch_set_fault(PlatScratchFault::write, EIO);
+    EXPECT_EQ(plat_file_write_at(fd_, out.data(), out.size(), 0), EIO);
+    EXPECT_EQ(plat_file_reserve(fd_, 8192), 0); // reservations work
+    std::vector<uint8_t> in(other.size());
+    size_t got = 0;
+    ASSERT_EQ(plat_file_read_at(fd_, in.data(), in.size(), 0, got), 0); // reads are never refused
+    EXPECT_EQ(in, other);
+
+    plat_scratch_set_fault(PlatScratchFault::write, 0);
+    ASSERT_EQ(plat_file_write_at(fd_, out.data(), out.size(), 0), 0);
+    ASSERT_EQ(plat_file_read_at(fd_, in.data(), in.size(), 0, got), 0);
+    EXPECT_EQ(in, out);
 }
 
 TEST_F(ScratchFolder, WriteToAReadOnlyDescriptorFails)

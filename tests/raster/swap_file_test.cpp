@@ -6,21 +6,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/okt_resources.h"
+#include "platform/okt_time.h"
 #include "platform/plat_async_file.h"
 #include "raster/shell_services.h"
 #include "raster/swap_file.h"
 #include "raster/swap_file_internal.h"
 #include "raster/tile_store.h"
 #include "tests/raster/tile_store_fixture.h"
+#include "tests/raster/undo/undo_fixture.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -125,30 +130,13 @@ void store_tiles(TestSlots& slots, std::vector<TileCell>& cells, int count)
     }
 }
 
-// Puts a descriptor open only for reading in place of the swap file, as a
-// device that refuses every write; the swap file comes back at the end.
-class RefusingSwapFile {
+// Makes every write to the swap file fail, as a device that refuses them does.
+class RefusedWrites {
   public:
-    explicit RefusingSwapFile(const std::string& folder)
-    {
-        const std::string path = folder + "/readonly";
-        std::ofstream(path).put('x');
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        saved_ = swap_state().fd;
-        swap_state().fd = fd_;
-    }
-    ~RefusingSwapFile()
-    {
-        swap_state().fd = saved_;
-        ::close(fd_);
-    }
-    RefusingSwapFile(const RefusingSwapFile&) = delete;
-    RefusingSwapFile& operator=(const RefusingSwapFile&) = delete;
-    bool ok() const { return fd_ >= 0; }
-
-  private:
-    int fd_ = -1;
-    int saved_ = -1;
+    RefusedWrites() { plat_scratch_set_fault(PlatScratchFault::write, EIO); }
+    ~RefusedWrites() { plat_scratch_set_fault(PlatScratchFault::write, 0); }
+    RefusedWrites(const RefusedWrites&) = delete;
+    RefusedWrites& operator=(const RefusedWrites&) = delete;
 };
 
 struct SlotSizeCase {
@@ -176,28 +164,77 @@ TEST(SwapFileName, OnlyPlainNamesAreTaken)
         bool plain;
     } cases[] = {
         {"Lumarti8 Swap", true}, {"..swap", true}, {"", false},          {".", false},        {"..", false},
-        {"../swap", false},      {"a/b", false},   {"/tmp/swap", false}, {"..\\swap", false},
+        {"../swap", false},      {"a/b", false},   {"/abs/swap", false}, {"..\\swap", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(swap_name_is_plain(c.name), c.plain) << c.name;
 }
 
-TEST_F(SwapFileTest, PrepareSizesSlotsAndRemovesAStaleFileWithoutCreatingOne)
+TEST_F(SwapFileTest, PrepareSizesSlotsWithoutCreatingAFile)
 {
-    const std::string stale = folder_.path() + "/" + kSwapName;
-    std::ofstream(stale) << "left by an earlier run";
-    ASSERT_TRUE(std::filesystem::exists(stale));
-
     EXPECT_TRUE(open_swap_file(1));
-    EXPECT_FALSE(std::filesystem::exists(stale));
     EXPECT_TRUE(std::filesystem::is_empty(folder_.path()));
     EXPECT_FALSE(swap_file_is_open());
     EXPECT_EQ(swap_slot_count(), 0);
     EXPECT_TRUE(swap_overlapped());
-    const uint32_t sector = swap_sector_size();
-    EXPECT_EQ(swap_slot_size() % sector, 0u);
-    EXPECT_GE(swap_slot_size(), uint32_t(kTileBytes));
-    EXPECT_LT(swap_slot_size(), uint32_t(kTileBytes) + sector);
+}
+
+TEST_F(SwapFileTest, SlotsAreTheTileRoundedUpToWholePagesWhateverTheFolder)
+{
+    const auto page = uint32_t(::sysconf(_SC_PAGESIZE));
+    const uint32_t slot = (uint32_t(kTileBytes) + page - 1) / page * page; // 233472 with 4 KiB pages
+    // A folder that cannot even be asked about its disk changes nothing either.
+    for (const std::string& folder : {folder_.path() + "/", folder_.path() + "/missing/"}) {
+        set_swap_folder(folder);
+        ASSERT_TRUE(open_swap_file(1));
+        EXPECT_EQ(swap_sector_size(), page) << folder;
+        EXPECT_EQ(swap_slot_size(), slot) << folder;
+    }
+}
+
+// The name an open descriptor was created under, as the system remembers it.
+std::string created_name(int fd)
+{
+    char target[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+    return n < 0 ? std::string() : std::string(target, size_t(n));
+}
+
+TEST_F(SwapFileTest, SomethingElseUnderTheSwapFilesNameNeitherBlocksNorIsTouched)
+{
+    const std::string taken = folder_ / kSwapName;
+    for (const bool folder : {false, true}) {
+        if (folder) {
+            ASSERT_TRUE(std::filesystem::create_directory(taken));
+        } else {
+            ASSERT_TRUE(write_file_bytes(taken, "someone else's"));
+            std::filesystem::permissions(taken, std::filesystem::perms::owner_read);
+        }
+        ASSERT_TRUE(open_swap_file(1));
+        ASSERT_TRUE(open_swap_file(0));
+        // A file of the process's own, named after the swap file, without a directory entry.
+        const std::string name = created_name(swap_state().fd);
+        EXPECT_EQ(name.rfind(taken + ".", 0), 0u) << name;
+        struct stat info {};
+        ASSERT_EQ(::fstat(swap_state().fd, &info), 0);
+        EXPECT_EQ(info.st_nlink, 0u);
+        TestSlots slots(2);
+        TileCell cell;
+        ASSERT_TRUE(alloc_swap_slot(&cell));
+        slots.fill(0, 5);
+        ASSERT_TRUE(write_tile_slot_to_swap(slots.handle(0), cell.swap_offset));
+        ASSERT_TRUE(read_tile_from_swap(slots.handle(1), cell.swap_offset));
+        EXPECT_TRUE(slots.holds(1, 5));
+
+        if (folder)
+            EXPECT_TRUE(std::filesystem::is_directory(taken));
+        else
+            EXPECT_EQ(read_file_bytes(taken), "someone else's");
+        close_swap_file();
+        std::filesystem::remove(taken);
+        EXPECT_TRUE(std::filesystem::is_empty(folder_.path()));
+    }
 }
 
 TEST_F(SwapFileTest, OpenCreatesAFileWithNoDirectoryEntry)
@@ -329,18 +366,28 @@ TEST_F(SwapFileTest, ReadsWithoutAStoredTileFail)
     EXPECT_TRUE(swap_error_flag());
 }
 
-TEST_F(SwapFileTest, FailedWriteSetsTheSwapErrorFlag)
+TEST_F(SwapFileTest, ARunOfFailedWritesSetsTheSwapErrorFlagOnce)
 {
     TestSlots slots(1);
     TileCell cell;
     ASSERT_TRUE(alloc_swap_slot(&cell));
     slots.fill(0, 9);
     {
-        RefusingSwapFile refusing(folder_.path());
-        ASSERT_TRUE(refusing.ok());
+        RefusedWrites refused;
         EXPECT_FALSE(write_tile_slot_to_swap(slots.handle(0), cell.swap_offset));
+        EXPECT_TRUE(swap_error_flag());
+        EXPECT_TRUE(swap_write_failing());
+        set_swap_error_flag(false); // reported by the main loop
+        EXPECT_FALSE(write_tile_slot_to_swap(slots.handle(0), cell.swap_offset));
+        EXPECT_FALSE(swap_error_flag()); // the same failure, already reported
     }
-    EXPECT_TRUE(swap_error_flag());
+    ASSERT_TRUE(write_tile_slot_to_swap(slots.handle(0), cell.swap_offset));
+    EXPECT_FALSE(swap_write_failing());
+    {
+        RefusedWrites refused;
+        EXPECT_FALSE(write_tile_slot_to_swap(slots.handle(0), cell.swap_offset));
+        EXPECT_TRUE(swap_error_flag()); // a new failure after a good write
+    }
     EXPECT_FALSE(write_tile_slot_to_swap(slots.handle(0), 0)); // no slot: nothing written
 }
 
@@ -390,6 +437,23 @@ TEST_F(SwapFileTest, FullDiskStopsGrowthAndTheSlotCountFollowsTheFile)
     ASSERT_TRUE(alloc_swap_slot(&cells[100]));
     EXPECT_EQ(cells[100].swap_offset, uint32_t(101 * s));
     EXPECT_EQ(swap_slot_count(), 202);
+}
+
+TEST_F(SwapFileTest, GrowthReservesTheDiskSpaceAtOnce)
+{
+    TileCell cell;
+    ASSERT_TRUE(alloc_swap_slot(&cell));
+    struct stat info {};
+    ASSERT_EQ(::fstat(swap_state().fd, &info), 0);
+    EXPECT_EQ(info.st_size, 101 * int64_t(swap_slot_size()));
+    EXPECT_GE(int64_t(info.st_blocks) * 512, info.st_size); // allocated, not a sparse file
+
+    // A reservation the disk refuses is a failed growth: nothing changes.
+    plat_scratch_set_fault(PlatScratchFault::reserve, ENOSPC);
+    EXPECT_FALSE(grow_swap_file(201));
+    plat_scratch_set_fault(PlatScratchFault::reserve, 0);
+    EXPECT_EQ(swap_slot_count(), 101);
+    EXPECT_EQ(swap_file_length(), 101 * int64_t(swap_slot_size()));
 }
 
 TEST_F(SwapFileTest, FileNeverPassesTwoGigabytes)
@@ -769,30 +833,35 @@ TEST_F(SwapPagingTest, AFailedBackgroundWriteKeepsTheTileDirtyInMemory)
     ASSERT_TRUE(tile_grid_init(&g.grid, nullptr, 2 * kTileSide, kTileSide, 0, kElementPacked, 1, 0.0, 0.0));
     const TileSlotHandle tile = dirty_tile(&g.grid, 0, 31);
     ASSERT_NE(tile, nullptr);
-    ASSERT_NE(dirty_tile(&g.grid, 1, 32), nullptr); // newer: moved to the end after the first
-    ASSERT_TRUE(grow_swap_file(100));               // free slots wait, so only the write itself can fail
+    const TileSlotHandle newer = dirty_tile(&g.grid, 1, 32);
+    ASSERT_NE(newer, nullptr);
+    ASSERT_TRUE(grow_swap_file(100)); // free slots wait, so only the write itself can fail
 
     {
-        RefusingSwapFile refusing(folder_.path());
-        ASSERT_TRUE(refusing.ok());
-        EXPECT_TRUE(flush_oldest_dirty_tile()); // found one, but could not write it
+        RefusedWrites refused;
+        EXPECT_FALSE(flush_oldest_dirty_tile()); // found the oldest, could not write it
     }
 
     EXPECT_TRUE(swap_error_flag());
-    EXPECT_EQ(slot_of(tile)->flags & SLOT_DIRTY, SLOT_DIRTY);
+    EXPECT_EQ(slot_of(tile)->flags & (SLOT_DIRTY | SLOT_WRITE_FAILED), SLOT_DIRTY | SLOT_WRITE_FAILED);
     EXPECT_EQ(g.cell(0, 0).flags & CELL_HAS_SWAP, 0u); // the slot it was given went back
     EXPECT_EQ(g.cell(0, 0).swap_offset, 0u);
     EXPECT_NE(last_in_list(), tile);
     EXPECT_EQ(pattern_mismatch(slot_of(tile)->data, 31), -1);
 
-    // Still the oldest dirty tile: the next pass writes it.
+    // The next pass takes the tile that can be written; the one after retries the first.
     set_swap_error_flag(false);
-    ASSERT_TRUE(flush_oldest_dirty_tile());
-    EXPECT_EQ(slot_of(tile)->flags & SLOT_DIRTY, 0u);
-    EXPECT_EQ(last_in_list(), tile);
+    for (const TileSlotHandle written : {newer, tile}) {
+        ASSERT_TRUE(flush_oldest_dirty_tile());
+        EXPECT_EQ(slot_of(written)->flags & SLOT_DIRTY, 0u);
+        EXPECT_EQ(last_in_list(), written);
+        // A good write ends the failure: nothing is passed over any more.
+        EXPECT_EQ(slot_of(tile)->flags & SLOT_WRITE_FAILED, 0u);
+    }
     const std::vector<uint32_t> copy = stored_copy(g.cell(0, 0));
     ASSERT_FALSE(copy.empty());
     EXPECT_EQ(pattern_mismatch(copy.data(), 31), -1);
+    EXPECT_FALSE(swap_error_flag());
 }
 
 struct IdleCase {
@@ -841,6 +910,134 @@ TEST_F(SwapPagingTest, IdlePassWritesOneTileAndReportsTheFlags)
         tile_grid_clear(&g.grid);
         close_swap_file();
     }
+}
+
+// ---- A full disk with undo steps to give up ---------------------------------
+
+// The document's 3 x 3 tiles painted and dirty, with the swap file open.
+class SwapFullDiskTest : public UndoTest {
+  protected:
+    void SetUp() override
+    {
+        UndoTest::SetUp();
+        set_tile_lost_flag(false);
+        set_swap_error_flag(false);
+        ASSERT_TRUE(open_swap_file(0));
+        paint(plane(), OktRect{0, 0, kHeight, kWidth}, 1);
+    }
+    void TearDown() override
+    {
+        plat_scratch_set_fault(PlatScratchFault::reserve, 0);
+        UndoTest::TearDown();
+        set_tile_lost_flag(false);
+        set_swap_error_flag(false);
+    }
+
+    TileGrid* plane() { return &document_->color_plane; }
+    TileCell& cell(int16_t column, int16_t row) { return plane()->cells[row * plane()->columns + column]; }
+    static OktRect tile_rect(int16_t column, int16_t row)
+    {
+        return OktRect{int16_t(row * kTileSide), int16_t(column * kTileSide), int16_t((row + 1) * kTileSide),
+                       int16_t((column + 1) * kTileSide)};
+    }
+    // A closed step that keeps the stored copy of tile (column, 0), repainted
+    // with `seed`; it is opened a tick after anything before it.
+    UndoRecord* step_keeping_tile(int16_t column, uint32_t seed)
+    {
+        next_tick();
+        EXPECT_TRUE(flush_tile(cell(column, 0).tile, 0));
+        const OktRect rect = tile_rect(column, 0);
+        EXPECT_TRUE(undo_begin_canvas_area(document_, &rect, 7));
+        UndoRecord* record = undo_record_of(document_->undo_list.next);
+        paint(plane(), rect, seed);
+        undo_close_step();
+        return record;
+    }
+    static void next_tick()
+    {
+        const uint32_t now = OktTickCount();
+        while (OktTickCount() == now)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    static bool on_undo_list(const DocumentRecord* document, const UndoRecord* record)
+    {
+        for (const CircularList* node = document->undo_list.next; node != &document->undo_list;
+             node = node->next)
+            if (node == &record->link)
+                return true;
+        return false;
+    }
+    // Takes every free swap slot, so that the next one needs the file to grow.
+    void take_free_slots()
+    {
+        const SwapFileState& state = swap_state();
+        int32_t free = 0;
+        for (int16_t i = 1; i < state.swap_slots; ++i)
+            free += state.slot_map[i] == 0;
+        for (int32_t i = 0; i < free; ++i)
+            ASSERT_TRUE(alloc_swap_slot(&fillers_.emplace_back()));
+    }
+    // Whether every position of the tile inside the picture holds the painted
+    // seed (or `value` when not 0).
+    bool tile_holds(int16_t column, int16_t row, uint32_t seed, uint32_t value = 0)
+    {
+        const int16_t left = int16_t(column * kTileSide);
+        const int16_t width = std::min<int16_t>(kTileSide, int16_t(kWidth - left));
+        const int16_t bottom = std::min<int16_t>(int16_t((row + 1) * kTileSide), kHeight);
+        std::vector<uint32_t> line(static_cast<size_t>(width));
+        for (int16_t y = int16_t(row * kTileSide); y < bottom; ++y) {
+            if (!tile_grid_get_row(plane(), y, left, width, line.data()))
+                return false;
+            for (int16_t i = 0; i < width; ++i)
+                if (line[size_t(i)] != (value != 0 ? value : paint_value(seed, y, left + i)))
+                    return false;
+        }
+        return true;
+    }
+
+    std::deque<TileCell> fillers_; // holders of the slots taken
+};
+
+TEST_F(SwapFullDiskTest, GivesUpTheOldestStepsThenLosesTheTileInTheErrorColour)
+{
+    UndoRecord* older = step_keeping_tile(0, 2);
+    UndoRecord* newer = step_keeping_tile(1, 3);
+    next_tick(); // both steps are in the past
+    take_free_slots();
+    plat_scratch_set_fault(PlatScratchFault::reserve, ENOSPC); // the disk is full
+
+    // No free slot and no growth: the oldest step gives its slot up.
+    const uint32_t older_slot = older->colour_snapshot.cells[0].swap_offset;
+    ASSERT_NE(older_slot, 0u);
+    ASSERT_TRUE(flush_tile(cell(0, 0).tile, 1));
+    EXPECT_FALSE(on_undo_list(document_, older));
+    EXPECT_TRUE(on_undo_list(document_, newer));
+    EXPECT_EQ(cell(0, 0).swap_offset, older_slot);
+    EXPECT_TRUE(tile_holds(0, 0, 2));
+
+    ASSERT_TRUE(flush_tile(cell(1, 0).tile, 1));
+    EXPECT_TRUE(list_is_empty(&document_->undo_list));
+    EXPECT_TRUE(tile_holds(1, 0, 3));
+    EXPECT_FALSE(tile_lost_flag());
+
+    // Nothing left to give up: the tile is lost, in the error colour.
+    EXPECT_FALSE(flush_tile(cell(2, 0).tile, 1));
+    EXPECT_EQ(cell(2, 0).flags, CELL_UNIFORM | CELL_LOST);
+    EXPECT_EQ(cell(2, 0).value, kLostTilePacked);
+    EXPECT_TRUE(tile_lost_flag());
+    EXPECT_TRUE(tile_holds(2, 0, 0, kLostTilePacked));
+
+    // The next idle pass writes no tile (background writing does not lose the
+    // dirty ones left) and shows alert 74.
+    clear_alert_log();
+    swap_idle_pass(true, false);
+    ASSERT_EQ(alert_log().size(), 1u);
+    EXPECT_EQ(alert_log()[0].index, kAlertTileLost);
+    EXPECT_FALSE(tile_lost_flag());
+    for (int16_t row = 1; row < 3; ++row)
+        for (int16_t column = 0; column < 3; ++column)
+            EXPECT_TRUE(tile_holds(column, row, 1)) << column << "," << row;
+    EXPECT_FALSE(swap_error_flag());
 }
 
 } // namespace

@@ -4,13 +4,18 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/okt_memory.h"
+#include "platform/plat_async_file.h"
 #include "raster/picture.h"
+#include "raster/swap_file.h"
 #include "raster/tile_cache_internal.h"
+#include "raster/tile_rows.h"
 #include "raster/tile_store.h"
 #include "tests/raster/tile_store_fixture.h"
 
@@ -342,6 +347,112 @@ TEST_F(TileStoreTest, FailedSwapWriteKeepsTheTileDirtyAndResident)
     tile = tile_grid_get_tile(&g.grid, 0, 0, 0, 0);
     ASSERT_NE(tile, nullptr);
     EXPECT_EQ(pattern_mismatch(slot_of(tile)->data, 31), -1);
+}
+
+// Makes every write to the swap file fail, as a failing device does.
+class RefusedWrites {
+  public:
+    RefusedWrites() { plat_scratch_set_fault(PlatScratchFault::write, EIO); }
+    ~RefusedWrites() { plat_scratch_set_fault(PlatScratchFault::write, 0); }
+    RefusedWrites(const RefusedWrites&) = delete;
+    RefusedWrites& operator=(const RefusedWrites&) = delete;
+};
+
+std::vector<int16_t> alert_indexes()
+{
+    std::vector<int16_t> indexes;
+    for (const AlertLogEntry& entry : alert_log())
+        indexes.push_back(entry.index);
+    return indexes;
+}
+
+TEST_F(TileStoreTest, ATileThatCannotBeWrittenNeitherStallsTheCacheNorIsLost)
+{
+    constexpr int16_t kStored = 20, kUnwritable = kStored; // the last column
+    constexpr int16_t kWidth = (kStored + 1) * kTileSide;
+    shrink_to(kMinimumSlots);
+    ScopedGrid g;
+    ASSERT_TRUE(tile_grid_init(&g.grid, nullptr, kWidth, kTileSide, 0, kElementPacked, 1, 0.0, 0.0));
+    for (int16_t c = 0; c < kStored; ++c) {
+        const TileSlotHandle tile = tile_grid_get_tile(&g.grid, c, 0, 1, 0);
+        ASSERT_NE(tile, nullptr) << c;
+        write_pattern(slot_of(tile)->data, uint32_t(c));
+        ASSERT_TRUE(flush_tile(tile, 1)) << c;
+    }
+    // The dirty tile is the least recently used of the eight; seven clean ones follow.
+    const TileSlotHandle unwritable = tile_grid_get_tile(&g.grid, kUnwritable, 0, 1, 0);
+    ASSERT_NE(unwritable, nullptr);
+    write_pattern(slot_of(unwritable)->data, kUnwritable);
+    for (int16_t c = 0; c < kMinimumSlots - 1; ++c)
+        ASSERT_NE(tile_grid_get_tile(&g.grid, c, 0, 0, 0), nullptr);
+    clear_alert_log();
+
+    {
+        RefusedWrites refused;
+        int loaded = 0;
+        for (int16_t c = 0; c < kStored; ++c) {
+            const TileSlotHandle tile = tile_grid_get_tile(&g.grid, c, 0, 0, 0);
+            loaded += tile != nullptr && pattern_mismatch(slot_of(tile)->data, uint32_t(c)) == -1;
+        }
+        EXPECT_EQ(loaded, kStored);
+        std::vector<uint32_t> row(kWidth);
+        for (int16_t y : {0, 117, 239}) {
+            std::fill(row.begin(), row.end(), 0xDEADBEEFu);
+            EXPECT_TRUE(tile_grid_get_row(&g.grid, y, 0, kWidth, row.data())) << y;
+            int32_t wrong = 0;
+            for (int32_t x = 0; x < kWidth; ++x)
+                wrong +=
+                    row[size_t(x)] != pattern_value(uint32_t(x / kTileSide), y * kTileSide + x % kTileSide);
+            EXPECT_EQ(wrong, 0) << y;
+        }
+
+        // Bulk eviction and memory release take the clean slots.
+        set_tile_slot_limit(kMinimumSlots + 4);
+        for (int16_t c = 0; tile_cache_committed() < kMinimumSlots + 4; ++c)
+            ASSERT_NE(tile_grid_get_tile(&g.grid, c, 0, 0, 0), nullptr) << c;
+        flush_tile_slots(4);
+        EXPECT_EQ(tile_cache_count_free(), 4);
+        EXPECT_EQ(tile_cache_count_locked(), 0);
+        EXPECT_EQ(tile_cache_release(INT32_MAX), 4 * kSlotAccountingSize);
+        EXPECT_EQ(tile_cache_committed(), kMinimumSlots);
+
+        // The tile stays in memory, dirty and whole; its failure is reported once.
+        for (int pass = 0; pass < 3; ++pass)
+            swap_idle_pass(true, false);
+        EXPECT_EQ(alert_indexes(), std::vector<int16_t>{kAlertSwapError});
+    }
+    EXPECT_EQ(g.cell(kUnwritable, 0).tile, unwritable);
+    EXPECT_EQ(slot_of(unwritable)->flags & SLOT_DIRTY, SLOT_DIRTY);
+    EXPECT_EQ(g.cell(kUnwritable, 0).flags & (CELL_LOST | CELL_UNIFORM), 0u);
+    EXPECT_EQ(pattern_mismatch(slot_of(unwritable)->data, kUnwritable), -1);
+    EXPECT_FALSE(tile_lost_flag());
+
+    // The device works again: the next idle pass stores the tile, with no new alert.
+    swap_idle_pass(true, false);
+    EXPECT_EQ(slot_of(unwritable)->flags & (SLOT_DIRTY | SLOT_WRITE_FAILED), 0u);
+    EXPECT_EQ(alert_indexes(), std::vector<int16_t>{kAlertSwapError});
+    ASSERT_TRUE(flush_tile(unwritable, 1));
+    const TileSlotHandle back = tile_grid_get_tile(&g.grid, kUnwritable, 0, 0, 0);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(pattern_mismatch(slot_of(back)->data, kUnwritable), -1);
+}
+
+TEST_F(TileStoreTest, AnUnreportedSwapErrorDoesNotFailAnEvictionThatWrote)
+{
+    shrink_to(kMinimumSlots);
+    ScopedGrid g;
+    fill_cache(g, kMinimumSlots); // eight dirty tiles, every slot taken
+    ASSERT_TRUE(tile_grid_extend(&g.grid, 0, 0, 0, 1));
+    set_swap_error_flag(true); // an earlier failure the main loop has not shown yet
+
+    const TileSlotHandle ninth = tile_grid_get_tile(&g.grid, kMinimumSlots, 0, 1, 0);
+    ASSERT_NE(ninth, nullptr);
+    EXPECT_EQ(g.cell(0, 0).tile, nullptr); // the oldest went out to the file
+    EXPECT_EQ(g.cell(0, 0).flags & CELL_HAS_SWAP, CELL_HAS_SWAP);
+    const TileSlotHandle first = tile_grid_get_tile(&g.grid, 0, 0, 0, 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(pattern_mismatch(slot_of(first)->data, 0), -1);
+    set_swap_error_flag(false);
 }
 
 TEST_F(TileStoreTest, AccessWaitsForAReadAheadInProgress)
