@@ -80,6 +80,21 @@ bool release_written(TileCell* cell)
     return written && !cell->tile;
 }
 
+// Sharing needs the live tile's current content in the swap file. A dirty
+// tile without a swap slot gets one first (older undo steps may be given up
+// for it); when none can be had the sharing fails and the tile stays dirty
+// in memory. Writing it without a slot would lose it in the error colour,
+// although nothing needed its memory.
+bool write_live_tile(TileCell* live)
+{
+    if (!live->tile || (tile_slot_of(live->tile)->flags & SLOT_DIRTY) == 0)
+        return true;
+    if ((live->flags & CELL_HAS_SWAP) == 0 && !tile_is_uniform(tile_slot_of(live->tile)->data) &&
+        !alloc_swap_slot(live))
+        return false;
+    return flush_tile(live->tile, 0);
+}
+
 void exchange_swap(TileCell* a, TileCell* b)
 {
     const uint32_t a_bit = a->flags & CELL_HAS_SWAP;
@@ -244,7 +259,7 @@ bool tile_grid_share_cell_with_snapshot(TileCell* live, TileCell* snapshot)
         return false;
     if (!release_written(snapshot))
         return false;
-    if (live->tile && (tile_slot_of(live->tile)->flags & SLOT_DIRTY) && !flush_tile(live->tile, 0))
+    if (!write_live_tile(live))
         return false;
     if ((live->flags | snapshot->flags) & CELL_LOST)
         return false;
@@ -269,9 +284,7 @@ bool tile_grid_take_back_cell(TileCell* live, TileCell* snapshot)
 bool tile_grid_save_cell_to_snapshot(TileCell* live, TileCell* snapshot, TileGrid* grid, int16_t column,
                                      int16_t row)
 {
-    if (!swap_file_is_open() || !release_written(snapshot))
-        return false;
-    if (live->tile && (tile_slot_of(live->tile)->flags & SLOT_DIRTY) && !flush_tile(live->tile, 0))
+    if (!swap_file_is_open() || !release_written(snapshot) || !write_live_tile(live))
         return false;
     snapshot->value = live->value;
     snapshot->flags = (snapshot->flags & ~CELL_UNIFORM) | (live->flags & CELL_UNIFORM);

@@ -1040,4 +1040,29 @@ TEST_F(SwapFullDiskTest, GivesUpTheOldestStepsThenLosesTheTileInTheErrorColour)
     EXPECT_FALSE(swap_error_flag());
 }
 
+// Keeping a dirty tile for an undo step on a full disk: with no step to give
+// up and no slot to be had, the step cannot be opened, and the tile stays in
+// memory as painted instead of being lost.
+TEST_F(SwapFullDiskTest, SharingForAnUndoStepNeverLosesTheLiveTile)
+{
+    take_free_slots();
+    plat_scratch_set_fault(PlatScratchFault::reserve, ENOSPC);
+    ASSERT_EQ(cell(0, 0).flags & CELL_HAS_SWAP, 0u);
+
+    const OktRect rect = tile_rect(0, 0);
+    EXPECT_FALSE(undo_begin_canvas_area(document_, &rect, 7));
+    EXPECT_EQ(cell(0, 0).flags & CELL_LOST, 0u);
+    EXPECT_FALSE(tile_lost_flag());
+    EXPECT_TRUE(tile_holds(0, 0, 1));
+    EXPECT_TRUE(list_is_empty(&document_->undo_list));
+
+    // Once the disk has room again, the same step opens and keeps the tile.
+    plat_scratch_set_fault(PlatScratchFault::reserve, 0);
+    ASSERT_TRUE(undo_begin_canvas_area(document_, &rect, 7));
+    paint(plane(), rect, 4);
+    undo_close_step();
+    ASSERT_TRUE(undo_perform(0));
+    EXPECT_TRUE(tile_holds(0, 0, 1));
+}
+
 } // namespace
