@@ -58,7 +58,7 @@ class Reader {
     // has passed may read as CR, as it stores every line end as CR.
     bool Matches(const char* bytes, int64_t n) const
     {
-        if (at_ + n > int64_t(file_.size()))
+        if (n > 0 && at_ + n > int64_t(file_.size()))
             return false;
         for (int64_t k = 0; k < n; ++k) {
             const char want = file_[size_t(at_ + k)];
@@ -72,17 +72,17 @@ class Reader {
 
     void Read(int32_t n)
     {
-        const auto buffer = std::make_unique<char[]>(size_t(n));
+        const FuzzBuffer buffer{size_t(n)};
         const auto length = int64_t(file_.size());
-        switch (f_.Read(buffer.get(), n)) {
+        switch (f_.Read(buffer.Get(), n)) {
         case kBufferedReadOk:
             fuzz_check(at_ + n <= length, "Read succeeds only while n bytes are left");
-            fuzz_check(Matches(buffer.get(), n), "Read delivers the file's bytes");
+            fuzz_check(Matches(buffer.Get(), n), "Read delivers the file's bytes");
             at_ += n;
             break;
         case kBufferedReadPartial:
             fuzz_check(at_ < length && at_ + n > length, "Read is partial only when the end comes within it");
-            fuzz_check(Matches(buffer.get(), length - at_), "a partial Read delivers the rest of the file");
+            fuzz_check(Matches(buffer.Get(), length - at_), "a partial Read delivers the rest of the file");
             at_ = length;
             break;
         case kBufferedReadNothing:
@@ -95,24 +95,28 @@ class Reader {
 
     void ReadLine(int32_t n)
     {
-        const auto buffer = std::make_unique<char[]>(size_t(n));
+        const FuzzBuffer buffer{size_t(n)};
         const auto length = int64_t(file_.size());
         int32_t count = -1;
-        const int16_t code = f_.ReadLine(buffer.get(), &count, n);
+        const int16_t code = f_.ReadLine(buffer.Get(), &count, n);
         fuzz_check(count >= 0 && count < std::max(n, 1), "a line is at most n - 1 bytes");
         if (n == 0) {
             fuzz_check(code == kBufferedReadNothing || code == kBufferedLineTooLong,
                        "a line into no room reads nothing");
             return;
         }
-        fuzz_check(buffer[size_t(count)] == '\0', "a line is terminated");
+        if (code == kBufferedReadNothing) {
+            fuzz_check(count == 0 && Ended(), "a line is missing only at the end");
+            return;
+        }
+        fuzz_check(buffer.Get()[count] == '\0', "a line is terminated");
         const int32_t lineEnd = code == kBufferedReadOk && count > 0 ? 1 : 0;
-        fuzz_check(std::none_of(buffer.get(), buffer.get() + count - lineEnd, is_line_end) &&
-                       Matches(buffer.get(), count),
+        fuzz_check(std::none_of(buffer.Get(), buffer.Get() + count - lineEnd, is_line_end) &&
+                       Matches(buffer.Get(), count),
                    "a line is the file's bytes up to its line end");
         switch (code) {
         case kBufferedReadOk: {
-            fuzz_check(count > 0 && buffer[size_t(count) - 1] == '\r' &&
+            fuzz_check(count > 0 && buffer.Get()[count - 1] == '\r' &&
                            is_line_end(file_[size_t(at_ + count - 1)]),
                        "a whole line ends in its line end, stored as CR");
             at_ += count;
@@ -128,9 +132,6 @@ class Reader {
         case kBufferedReadPartial:
             fuzz_check(count > 0 && at_ + count == length, "a partial line ends at the end of the file");
             at_ = length;
-            break;
-        case kBufferedReadNothing:
-            fuzz_check(count == 0 && Ended(), "a line is missing only at the end");
             break;
         default:
             fuzz_check(false, "ReadLine gives one of its results");

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/okt_files.h"
@@ -24,6 +26,22 @@ class FuzzInput {
     const uint8_t* data_;
     size_t size_;
     size_t used_ = 0;
+};
+
+// A destination buffer of exactly n bytes, so that the sanitizer catches a
+// write past it. An allocation of 0 bytes still has one usable byte under
+// the sanitizer, so an empty buffer is the end of a one-byte block instead.
+class FuzzBuffer {
+  public:
+    explicit FuzzBuffer(size_t n) : block_(new char[n > 0 ? n : 1]), size_(n) {}
+    char* Get() const { return block_.get() + (size_ > 0 ? 0 : 1); }
+    size_t Size() const { return size_; }
+    // A NUL within the buffer (always true of an empty one).
+    bool Terminated() const { return size_ == 0 || std::memchr(Get(), '\0', size_) != nullptr; }
+
+  private:
+    std::unique_ptr<char[]> block_;
+    size_t size_;
 };
 
 // An expectation about a reader: when it does not hold, the process ends

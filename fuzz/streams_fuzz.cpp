@@ -29,15 +29,6 @@ int32_t size_of(uint8_t argument)
     return kSizes[argument & 15];
 }
 
-// A buffer of exactly n bytes, so that a write past it is caught.
-struct Buffer {
-    explicit Buffer(size_t n) : bytes(new char[n]), size(n) {}
-    // Terminated within the buffer (always true of an empty one).
-    bool Terminated() const { return size == 0 || std::memchr(bytes.get(), '\0', size) != nullptr; }
-    std::unique_ptr<char[]> bytes;
-    size_t size;
-};
-
 template <class String> void read_string(TQZiostream& in, uint8_t)
 {
     String s;
@@ -57,13 +48,13 @@ enum class Word : uint8_t { kCString, kUCString, kToken };
 
 template <Word kind> void read_word(TQZiostream& in, uint8_t argument)
 {
-    Buffer b{size_t(size_of(argument))};
+    FuzzBuffer b{size_t(size_of(argument))};
     if (kind == Word::kCString)
-        in.ReadCString(b.bytes.get(), b.size);
+        in.ReadCString(b.Get(), b.Size());
     else if (kind == Word::kUCString)
-        in.ReadUCString(reinterpret_cast<uint8_t*>(b.bytes.get()), b.size);
+        in.ReadUCString(reinterpret_cast<uint8_t*>(b.Get()), b.Size());
     else
-        in.ReadToken(b.bytes.get(), b.size);
+        in.ReadToken(b.Get(), b.Size());
     fuzz_check(b.Terminated(), "a word or token is terminated within its buffer");
 }
 
@@ -72,20 +63,20 @@ template <bool keep> void get_line(TQZiostream& in, uint8_t argument)
 {
     const int32_t n = size_of(argument);
     const char delimiter = argument & 0x80 ? ';' : '\n';
-    Buffer b{size_t(n) + 1};
+    FuzzBuffer b{size_t(n) + 1};
     if (keep)
-        in.GetLineKeep(b.bytes.get(), n, delimiter);
+        in.GetLineKeep(b.Get(), n, delimiter);
     else
-        in.GetLineDrop(b.bytes.get(), n, delimiter);
-    fuzz_check(std::strlen(b.bytes.get()) <= size_t(n), "a line holds at most n characters");
+        in.GetLineDrop(b.Get(), n, delimiter);
+    fuzz_check(std::strlen(b.Get()) <= size_t(n), "a line holds at most n characters");
     fuzz_check(in.LastCount() >= 0 && in.LastCount() <= n + 1, "a line's count is what it consumed");
 }
 
 void read_raw(TQZiostream& in, uint8_t argument)
 {
     const int32_t n = size_of(argument);
-    Buffer b{size_t(n)};
-    in.Read(b.bytes.get(), n);
+    FuzzBuffer b{size_t(n)};
+    in.Read(b.Get(), n);
     fuzz_check(in.LastCount() >= 0 && in.LastCount() <= n, "Read delivers at most what was asked");
 }
 

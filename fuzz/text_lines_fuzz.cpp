@@ -24,16 +24,17 @@ bool is_line_end(uint8_t c)
 // Reads every line, checking each against the text at the expected place.
 void read_lines(const uint8_t* text, size_t length, size_t size)
 {
-    const auto destination = std::make_unique<char[]>(size);
+    const FuzzBuffer destination(size);
     size_t at = 0;
-    while (text_lines_next(destination.get(), size) == 0) {
+    while (text_lines_next(destination.Get(), size) == 0) {
         fuzz_check(at < length, "a line is delivered only before the end");
         size_t lineEnd = at;
         while (lineEnd < length && !is_line_end(text[lineEnd]))
             ++lineEnd;
         if (size > 0) {
             const size_t kept = std::min(lineEnd - at, size - 1);
-            fuzz_check(std::memcmp(destination.get(), text + at, kept) == 0 && destination[kept] == '\0',
+            fuzz_check(std::memcmp(destination.Get(), text + at, kept) == 0 &&
+                           destination.Get()[kept] == '\0',
                        "a line is the text up to its line end, cut to the destination");
         }
         at = lineEnd;

@@ -69,11 +69,11 @@ constexpr Scanner kScanners[] = {
 const char* scan_all(const char* at, const char* end, size_t step)
 {
     const size_t size = kBufferSizes[step % std::size(kBufferSizes)];
-    const auto buffer = std::make_unique<char[]>(size);
+    const FuzzBuffer buffer(size);
     const char* farthest = at;
     for (const Scanner& scanner : kScanners) {
         const char* cursor = at;
-        const bool accepted = scanner.scan(&cursor, buffer.get(), size, step % 2 == 1);
+        const bool accepted = scanner.scan(&cursor, buffer.Get(), size, step % 2 == 1);
         fuzz_check(accepted ? cursor > at && cursor <= end : cursor == at, scanner.name);
         farthest = std::max(farthest, cursor);
     }

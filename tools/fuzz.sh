@@ -55,6 +55,11 @@ run)
     build_targets
     work="$build/fuzz-work/$target"
     mkdir -p "$work/corpus" "$work/artifacts"
+    # The targets write each input to a file in a private folder under
+    # $TMPDIR; a crashing run cannot remove its folder, so those stay here.
+    export TMPDIR="$work/tmp"
+    rm -rf "$TMPDIR"
+    mkdir -p "$TMPDIR"
     # The time limit catches hangs; the memory limit, readers that allocate
     # far more than a file's size.
     exec "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
