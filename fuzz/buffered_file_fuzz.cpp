@@ -18,6 +18,12 @@ namespace {
 
 enum Op : uint8_t { kRead, kReadLine, kSeek, kSkip, kOpCount };
 
+// Reads reach across more than two 1 KB slots, lines past a text line's 255
+// bytes; seeks and skips go up to the file's length plus 16 bytes.
+constexpr int32_t kReadSizes = 2100;
+constexpr int32_t kLineSizes = 300;
+constexpr int64_t kPastEnd = 16;
+
 bool is_line_end(char c)
 {
     return c == '\r' || c == '\n';
@@ -32,17 +38,17 @@ class Reader {
         const auto length = int64_t(file_.size());
         switch (op) {
         case kRead:
-            Read(int32_t(value % 2100));
+            Read(int32_t(value % kReadSizes));
             break;
         case kReadLine:
-            ReadLine(int32_t(value % 300));
+            ReadLine(int32_t(value % kLineSizes));
             break;
         case kSeek:
-            at_ = value % (length + 17);
+            at_ = value % (length + kPastEnd + 1);
             f_.Seek(int32_t(at_));
             break;
         case kSkip: {
-            const int32_t n = int32_t(value % (length + 17));
+            const int32_t n = int32_t(value % (length + kPastEnd + 1));
             fuzz_check(f_.Skip(n) == (at_ + n >= length), "Skip tells whether the end is reached");
             at_ += n;
             break;
