@@ -1,0 +1,90 @@
+#include "fuzz/fuzz_support.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+// The process's private folder, made the default folder on first use.
+class FuzzFolder {
+  public:
+    static const std::string& Path()
+    {
+        static FuzzFolder folder;
+        return folder.path_;
+    }
+
+  private:
+    FuzzFolder()
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/lumarti_fuzz_XXXXXX";
+        fuzz_check(mkdtemp(pattern.data()) != nullptr, "a private temporary folder can be made");
+        char resolved[PATH_MAX];
+        path_ = realpath(pattern.c_str(), resolved) ? resolved : pattern;
+        uint8_t counted[256] = {};
+        fuzz_check(path_.size() <= 255, "the temporary folder's path fits a counted string");
+        counted[0] = uint8_t(path_.size());
+        std::memcpy(counted + 1, path_.data(), path_.size());
+        fuzz_check(OktHSetVol(counted, 0, 0) == kOktNoErr, "the temporary folder becomes the default folder");
+    }
+    ~FuzzFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+
+    std::string path_;
+};
+
+} // namespace
+
+uint8_t FuzzInput::Byte()
+{
+    return used_ < size_ ? data_[used_++] : 0;
+}
+
+uint16_t FuzzInput::Word()
+{
+    const uint8_t high = Byte();
+    return uint16_t(high << 8 | Byte());
+}
+
+void fuzz_check(bool ok, const char* what)
+{
+    if (ok)
+        return;
+    std::fprintf(stderr, "fuzz check failed: %s\n", what);
+    std::abort();
+}
+
+FuzzFile::FuzzFile(const uint8_t* data, size_t size) : path_(FuzzFolder::Path() + "/input")
+{
+    const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    fuzz_check(fd >= 0, "the input file can be created");
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = write(fd, data + done, size - done);
+        fuzz_check(n > 0, "the input file can be written");
+        done += size_t(n);
+    }
+    close(fd);
+}
+
+FuzzFile::~FuzzFile()
+{
+    unlink(path_.c_str());
+}
+
+OktFileSpec FuzzFile::Spec() const
+{
+    OktFileSpec spec;
+    fuzz_check(OktHGetVol(nullptr, &spec.volume, &spec.parID) == kOktNoErr, "the default folder is known");
+    std::memcpy(spec.name, kName, sizeof kName);
+    return spec;
+}

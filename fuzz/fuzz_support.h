@@ -1,0 +1,72 @@
+// fuzz/fuzz_support.h: what the fuzz targets share: an input read as a small
+// program of operations, expectations that end the run loudly, and the file
+// on disk that readers of files need.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "platform/okt_files.h"
+
+// Takes bytes from the front of an input; once it is used up, every read
+// gives 0, so a short input is still a whole program.
+class FuzzInput {
+  public:
+    FuzzInput(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+
+    uint8_t Byte();
+    uint16_t Word(); // big-endian
+    // The bytes not taken yet.
+    const uint8_t* Rest() const { return data_ + used_; }
+    size_t RestSize() const { return size_ - used_; }
+
+  private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t used_ = 0;
+};
+
+// A destination buffer of exactly n bytes, so that the sanitizer catches a
+// write past it. An allocation of 0 bytes still has one usable byte under
+// the sanitizer, so an empty buffer is the end of a one-byte block instead.
+class FuzzBuffer {
+  public:
+    explicit FuzzBuffer(size_t n) : block_(new char[n > 0 ? n : 1]), size_(n) {}
+    char* Get() const { return block_.get() + (size_ > 0 ? 0 : 1); }
+    size_t Size() const { return size_; }
+    // A NUL within the buffer (always true of an empty one).
+    bool Terminated() const { return size_ == 0 || std::memchr(Get(), '\0', size_) != nullptr; }
+
+  private:
+    std::unique_ptr<char[]> block_;
+    size_t size_;
+};
+
+// An expectation about a reader: when it does not hold, the process ends
+// with `what` on standard error. The fuzzer keeps such an input like any
+// crash, and its replay test fails.
+void fuzz_check(bool ok, const char* what);
+
+// The input written as a file named "input" in a folder of this process's
+// own under $TMPDIR (or /tmp). The folder is the framework's default folder
+// for the whole run and goes when the process exits; the file goes when this
+// object does.
+class FuzzFile {
+  public:
+    FuzzFile(const uint8_t* data, size_t size);
+    ~FuzzFile();
+    FuzzFile(const FuzzFile&) = delete;
+    FuzzFile& operator=(const FuzzFile&) = delete;
+
+    const std::string& Path() const { return path_; }
+    // The file as the framework's file calls address it (volume 0, folder 0,
+    // counted name: the default folder).
+    const uint8_t* Name() const { return kName; }
+    OktFileSpec Spec() const;
+
+  private:
+    static constexpr uint8_t kName[] = {5, 'i', 'n', 'p', 'u', 't'};
+    std::string path_;
+};

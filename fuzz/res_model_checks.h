@@ -1,0 +1,21 @@
+// fuzz/res_model_checks.h: expectations about resource-file models that more
+// than one target holds a reader to.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/okt_resfile.h"
+
+// The distinct types of a model in the order they first appear, and how many
+// items each has: the order the readers keep types in.
+struct FuzzTypeCount {
+    uint32_t type;
+    int32_t count;
+};
+std::vector<FuzzTypeCount> fuzz_count_types(const OktResFileModel& model);
+
+// Writing the model and reading the bytes back gives the same resources,
+// grouped by type and with the changed bit cleared. A model the layout
+// cannot hold (more references or names than its 16-bit offsets reach) is
+// only refused.
+void fuzz_check_round_trip(const OktResFileModel& model);
