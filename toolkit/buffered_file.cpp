@@ -256,10 +256,12 @@ int16_t BufferedFile::Read(void* destination, int32_t n)
     char* out = static_cast<char*>(destination);
     int32_t copied = 0;
     for (;;) {
-        const int32_t take = std::min(n - copied, room);
-        std::memcpy(out + copied, current, size_t(take));
-        Consume(take);
-        copied += take;
+        // With no slot there is never room, and no pointer to copy from.
+        if (const int32_t take = std::min(n - copied, room); take > 0) {
+            std::memcpy(out + copied, current, size_t(take));
+            Consume(take);
+            copied += take;
+        }
         if (copied == n)
             return kBufferedReadOk;
         if (const int16_t code = Refill(copied > 0))
