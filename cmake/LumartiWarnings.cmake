@@ -8,13 +8,16 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # hidden on purpose.
     list(APPEND LUMARTI_WARNING_FLAGS -Wshadow=local)
     if(LUMARTI_UNITY_BUILD)
-        # GCC holds a type of an anonymous namespace used by a class defined
-        # outside the main file against it; in a combined unit every source is
-        # outside the main file, so a test fixture in a file's own namespace
-        # would be reported.
+        # GCC warns when a class defined outside the main file uses a type
+        # from an anonymous namespace. In a combined unit every source is
+        # outside the main file, so each test fixture in a file's own
+        # namespace would be reported.
         list(APPEND LUMARTI_WARNING_FLAGS -Wno-subobject-linkage)
     endif()
 elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # clang has no local-only form: -Wshadow also covers members and globals
+    # (the tree keeps clear of those too); -Wshadow-uncaptured-local adds the
+    # lambda parameters GCC's local form covers.
     list(APPEND LUMARTI_WARNING_FLAGS -Wshadow -Wshadow-uncaptured-local)
 endif()
 
