@@ -14,11 +14,25 @@ namespace {
 
 uint8_t* g_charClassTable = nullptr; // OktNewPtr, kept for the run
 
+// The table is laid down in order: every character blank, then these ranges,
+// then the single characters, each overriding what came before.
+struct ClassRange {
+    unsigned char first, last;
+    uint8_t cls;
+};
+constexpr ClassRange kClassRanges[] = {
+    {33, 126, kCharClassOther},
+    {'0', '9', kCharClassDigit},
+    {'A', 'Z', kCharClassLetter},
+    {'a', 'z', kCharClassLetter},
+};
+
 struct SingleClass {
     unsigned char ch;
     uint8_t cls;
 };
 constexpr SingleClass kSingleClasses[] = {
+    {'\0', kCharClassOther},       {'\r', kCharClassOther},    {'_', kCharClassLetter},
     {'+', kCharClassPlus},         {'=', kCharClassEquals},    {'-', kCharClassMinus},
     {'*', kCharClassStar},         {'/', kCharClassSlash},     {'(', kCharClassOpenParen},
     {')', kCharClassCloseParen},   {'%', kCharClassPercent},   {'[', kCharClassOpenBracket},
@@ -39,7 +53,7 @@ bool is_class(char ch, uint8_t cls)
     return char_class(static_cast<unsigned char>(ch)) == cls;
 }
 
-bool is_digit(char ch)
+bool is_decimal_digit(char ch)
 {
     return ch >= '0' && ch <= '9';
 }
@@ -47,7 +61,7 @@ bool is_digit(char ch)
 // 0-9 for digits, 10-35 for letters of either case, -1 otherwise.
 int alnum_value(char ch)
 {
-    if (is_digit(ch))
+    if (is_decimal_digit(ch))
         return ch - '0';
     if (ch >= 'A' && ch <= 'Z')
         return ch - 'A' + 10;
@@ -99,7 +113,7 @@ int32_t parse_double_text(const char* text, int32_t budget, double& value)
         ++i;
     }
     double mantissa = 0;
-    for (; i < budget && is_digit(text[i]); ++i)
+    for (; i < budget && is_decimal_digit(text[i]); ++i)
         mantissa = mantissa * 10 + (text[i] - '0');
     if (negative)
         mantissa = -mantissa;
@@ -109,7 +123,7 @@ int32_t parse_double_text(const char* text, int32_t budget, double& value)
         ++i;
         double digits = 0;
         int32_t count = 0;
-        for (; i < budget && is_digit(text[i]); ++i, ++count)
+        for (; i < budget && is_decimal_digit(text[i]); ++i, ++count)
             digits = digits * 10 + (text[i] - '0');
         fraction = digits / power_of_ten(count);
     }
@@ -123,7 +137,7 @@ int32_t parse_double_text(const char* text, int32_t budget, double& value)
             ++i;
         }
         int32_t exponent = 0;
-        for (; i < budget && is_digit(text[i]); ++i)
+        for (; i < budget && is_decimal_digit(text[i]); ++i)
             if (exponent < kMaxExponentDigitsValue)
                 exponent = exponent * 10 + (text[i] - '0');
         factor = negativeExponent ? 1 / power_of_ten(exponent) : power_of_ten(exponent);
@@ -144,13 +158,8 @@ bool build_char_class_table()
     std::memset(t, kCharClassBlank, 256);
     if (is_japanese_system())
         std::memset(t + 127, kCharClassOther, 256 - 127);
-    std::memset(t + 33, kCharClassOther, 126 - 33 + 1);
-    std::memset(t + '0', kCharClassDigit, 10);
-    std::memset(t + 'A', kCharClassLetter, 26);
-    std::memset(t + 'a', kCharClassLetter, 26);
-    t[0] = kCharClassOther;
-    t['\r'] = kCharClassOther;
-    t['_'] = kCharClassLetter;
+    for (const ClassRange& r : kClassRanges)
+        std::memset(t + r.first, r.cls, std::size_t(r.last - r.first + 1));
     for (const SingleClass& s : kSingleClasses)
         t[s.ch] = s.cls;
     return true;
@@ -232,11 +241,11 @@ bool scan_integer(const char** cursor, int32_t* out)
     if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
         for (p += 2; hex_value(*p) >= 0; ++p)
             value = value * 16 + uint32_t(hex_value(*p));
-    } else if (p[0] == '0' && is_digit(p[1])) {
+    } else if (p[0] == '0' && is_decimal_digit(p[1])) {
         for (++p; *p >= '0' && *p <= '7'; ++p)
             value = value * 8 + uint32_t(*p - '0');
     } else {
-        for (; is_digit(*p); ++p)
+        for (; is_decimal_digit(*p); ++p)
             value = value * 10 + uint32_t(*p - '0');
     }
     *out = int32_t(negative ? 0u - value : value);
@@ -250,10 +259,10 @@ bool scan_short(const char** cursor, int16_t* out)
     const bool negative = *p == '-';
     if (negative)
         ++p;
-    if (!is_digit(*p))
+    if (!is_decimal_digit(*p))
         return false;
     uint16_t value = 0;
-    for (; is_digit(*p); ++p)
+    for (; is_decimal_digit(*p); ++p)
         value = uint16_t(value * 10 + (*p - '0'));
     *out = int16_t(negative ? uint16_t(0u - value) : value);
     *cursor = p;
@@ -278,19 +287,19 @@ bool scan_fixed_decimal(const char** cursor, int32_t* out)
 {
     constexpr int kMaxFractionDigits = 4;
     const char* p = *cursor;
-    if (!(*p == '-' || *p == '.' || is_digit(*p)))
+    if (!(*p == '-' || *p == '.' || is_decimal_digit(*p)))
         return false;
     const bool negative = *p == '-';
     if (negative)
         ++p;
     uint32_t integer = 0;
-    for (; is_digit(*p); ++p)
+    for (; is_decimal_digit(*p); ++p)
         integer = integer * 10 + uint32_t(*p - '0');
     int16_t digits = 0;
     int16_t divisor = 1;
     if (*p == '.') {
         int count = 0;
-        for (++p; is_digit(*p); ++p, ++count) {
+        for (++p; is_decimal_digit(*p); ++p, ++count) {
             if (count < kMaxFractionDigits) {
                 digits = int16_t(digits * 10 + (*p - '0'));
                 divisor = int16_t(divisor * 10);

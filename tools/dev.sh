@@ -1,21 +1,36 @@
 #!/usr/bin/env bash
 # Set-up, build, run and test Lumarti8 on a Debian machine.
-#   tools/dev.sh run    install what is missing, build, start the program
-#   tools/dev.sh test   install what is missing, build, run every test
+#   tools/dev.sh run  [-DOPTION=VALUE ...] [-- program arguments]
+#                         install what is missing, build, start the program
+#   tools/dev.sh test [-DOPTION=VALUE ...]
+#                         install what is missing, build, run every test
+#   tools/dev.sh format [--check]
+#                         apply .clang-format to every tracked C++ file; with
+#                         --check, change nothing and fail when a file differs
+# -D options go to CMake and stay in the build folder's cache until changed.
+# LUMARTI_BUILD_DIR picks the build folder (default: build/ in the tree).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${LUMARTI_BUILD_DIR:-$root/build}"
 
 packages=(
-    g++ cmake ninja-build pkg-config
+    g++ cmake ninja-build pkg-config ccache clang-format
     libgtest-dev libgmock-dev libbenchmark-dev
     libfreetype-dev libfontconfig-dev fonts-dejavu-core
 )
 
+usage() {
+    echo "usage: tools/dev.sh run [-DOPTION=VALUE ...] [-- program arguments]" >&2
+    echo "       tools/dev.sh test [-DOPTION=VALUE ...]" >&2
+    echo "       tools/dev.sh format [--check]" >&2
+    exit 2
+}
+
+# Installs the named Debian packages that are not installed yet.
 install_missing() {
     local missing=()
-    for p in "${packages[@]}"; do
+    for p in "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
@@ -26,27 +41,85 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# Configures (with the given CMake options) and builds everything.
 build_all() {
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
     cmake --build "$build" -j"$(nproc)"
 }
 
-case "${1:-}" in
+# The tracked C++ sources and headers, NUL-separated, relative to the root.
+tracked_cpp_files() {
+    git -C "$root" ls-files -z -- '*.cpp' '*.h'
+}
+
+# Exit status 77 tells CTest the check was skipped, not failed.
+format_sources() {
+    local check=${1:-}
+    if ! command -v clang-format >/dev/null; then
+        if [ "$check" = --check ]; then
+            echo "clang-format is not installed; format check skipped"
+            exit 77
+        fi
+        install_missing clang-format
+    fi
+    if ! git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        echo "not a git checkout: no list of tracked files to format"
+        [ "$check" = --check ] && exit 77
+        exit 1
+    fi
+    cd "$root"
+    if [ "$check" = --check ]; then
+        # Names each file that differs, with the first differing lines.
+        tracked_cpp_files | xargs -0 -r clang-format --dry-run --Werror
+    else
+        tracked_cpp_files | xargs -0 -r clang-format -i
+    fi
+}
+
+command=${1:-}
+[ $# -gt 0 ] && shift
+
+cmake_args=()
+program_args=()
+case "$command" in
+run | test)
+    while [ $# -gt 0 ]; do
+        case "$1" in
+        -D*) cmake_args+=("$1") ;;
+        --)
+            [ "$command" = run ] || usage
+            shift
+            program_args=("$@")
+            break
+            ;;
+        *) usage ;;
+        esac
+        shift
+    done
+    ;;
+format)
+    [ $# -le 1 ] && [ "${1:---check}" = --check ] || usage
+    ;;
+*)
+    usage
+    ;;
+esac
+
+case "$command" in
 run)
-    install_missing
-    build_all
+    install_missing "${packages[@]}"
+    build_all "${cmake_args[@]}"
     if [ -x "$build/app/lumarti8" ]; then
-        exec "$build/app/lumarti8" "${@:2}"
+        exec "$build/app/lumarti8" "${program_args[@]}"
     fi
     echo "Built everything. There is no program to start yet: the application shell is not built."
     ;;
 test)
-    install_missing
-    build_all
+    install_missing "${packages[@]}"
+    build_all "${cmake_args[@]}"
     ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
     ;;
-*)
-    echo "usage: tools/dev.sh run|test" >&2
-    exit 2
+format)
+    format_sources "${1:-}"
     ;;
 esac

@@ -1,6 +1,5 @@
 #include "platform/plat_shell.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -9,6 +8,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/temp_folder.h"
 
 TEST(PlatShellOpen, StartsTheOpenerOnlyForExistingDocumentsOrUrls)
 {
@@ -25,19 +26,14 @@ TEST(PlatShellOpen, StartsTheOpenerOnlyForExistingDocumentsOrUrls)
 
 TEST(PlatShellOpen, SystemSetPathsReachTheFileSystemAsUtf8)
 {
-    char folder[] = "/tmp/plat-shell-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string onDisk = std::string(folder) + "/caf\xC3\xA9.rif";
-    const int fd = creat(onDisk.c_str(), 0600);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    const TempFolder folder;
+    ASSERT_TRUE(folder.made());
+    ASSERT_TRUE(write_file_bytes(folder / "caf\xC3\xA9.rif", ""));
     plat_shell_set_opener("true");
-    EXPECT_EQ(plat_shell_open((std::string(folder) + "/caf\xE9.rif").c_str()), 0); // 0xE9: e-acute
-    EXPECT_EQ(plat_shell_open((std::string(folder) + "/\x81.rif").c_str()), EILSEQ)
+    EXPECT_EQ(plat_shell_open((folder / "caf\xE9.rif").c_str()), 0); // 0xE9: e-acute
+    EXPECT_EQ(plat_shell_open((folder / "\x81.rif").c_str()), EILSEQ)
         << "a byte the system set leaves undefined has no UTF-8 form";
     plat_shell_set_opener(nullptr);
-    unlink(onDisk.c_str());
-    rmdir(folder);
 }
 
 TEST(PlatUserName, MatchesThePasswordEntryAndRespectsTheCapacity)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "string_test_support.h"
@@ -35,6 +36,11 @@ const ClipCase kClipCases[] = {
     {"str32_block", pstr_copy_to_str32_block, 32},
     {"str63", pstr_copy_to_str63, 63},
 };
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const ClipCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class CountedStringClip : public testing::TestWithParam<ClipCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/temp_folder.h"
 #include "toolkit/qz_file.h"
 
 namespace {
@@ -58,12 +59,14 @@ TEST(FileFilterList, LookupsAndModes)
     list.FindById(2)->SetMode(5);
     EXPECT_FALSE(list.AllSameMode());
 
+    const TempFolder folder;
+    ASSERT_TRUE(folder.made());
     IQZFile* file = nullptr;
     new_file_object(&file);
     ASSERT_NE(file, nullptr);
-    ASSERT_EQ(file->SetPath(TQZString255("/tmp/picture.tif"), false), kQZNoError);
+    ASSERT_EQ(file->SetPath(TQZString255((folder / "picture.tif").c_str()), false), kQZNoError);
     EXPECT_EQ(list.FilterIdForFile(file), 2u);
-    ASSERT_EQ(file->SetPath(TQZString255("/tmp/notes.doc"), false), kQZNoError);
+    ASSERT_EQ(file->SetPath(TQZString255((folder / "notes.doc").c_str()), false), kQZNoError);
     EXPECT_EQ(list.FindForFile(file), nullptr);
     EXPECT_EQ(list.FilterIdForFile(file), 0u);
     file->Release();
