@@ -7,8 +7,8 @@
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_text.h"
-#include "platform/plat_async_file.h"
 #include "platform/plat_file.h"
+#include "platform/plat_scratch_file.h"
 #include "platform/plat_vm.h"
 
 #include <algorithm>

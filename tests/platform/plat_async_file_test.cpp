@@ -1,4 +1,5 @@
 #include "platform/plat_async_file.h"
+#include "platform/plat_scratch_file.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/okt_memory.h"
-#include "platform/plat_async_file.h"
+#include "platform/plat_scratch_file.h"
 #include "raster/picture.h"
 #include "raster/swap_file.h"
 #include "raster/tile_cache_internal.h"
