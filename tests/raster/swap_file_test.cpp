@@ -130,15 +130,6 @@ void store_tiles(TestSlots& slots, std::vector<TileCell>& cells, int count)
     }
 }
 
-// Makes every write to the swap file fail, as a device that refuses them does.
-class RefusedWrites {
-  public:
-    RefusedWrites() { plat_scratch_set_fault(PlatScratchFault::write, EIO); }
-    ~RefusedWrites() { plat_scratch_set_fault(PlatScratchFault::write, 0); }
-    RefusedWrites(const RefusedWrites&) = delete;
-    RefusedWrites& operator=(const RefusedWrites&) = delete;
-};
-
 struct SlotSizeCase {
     uint32_t sector, slot;
 };

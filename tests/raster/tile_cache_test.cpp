@@ -349,15 +349,6 @@ TEST_F(TileStoreTest, FailedSwapWriteKeepsTheTileDirtyAndResident)
     EXPECT_EQ(pattern_mismatch(slot_of(tile)->data, 31), -1);
 }
 
-// Makes every write to the swap file fail, as a failing device does.
-class RefusedWrites {
-  public:
-    RefusedWrites() { plat_scratch_set_fault(PlatScratchFault::write, EIO); }
-    ~RefusedWrites() { plat_scratch_set_fault(PlatScratchFault::write, 0); }
-    RefusedWrites(const RefusedWrites&) = delete;
-    RefusedWrites& operator=(const RefusedWrites&) = delete;
-};
-
 std::vector<int16_t> alert_indexes()
 {
     std::vector<int16_t> indexes;

@@ -1,6 +1,7 @@
 // tests/raster/tile_store_fixture.h: a started tile cache with its swap file
 // in a temporary folder, and tile content helpers.
 #pragma once
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
+#include "platform/plat_scratch_file.h"
 #include "raster/shell_services.h"
 #include "raster/swap_file.h"
 #include "raster/tile_store.h"
@@ -107,3 +109,12 @@ inline TileSlot* slot_of(TileSlotHandle handle)
 {
     return handle ? tile_slot_of(handle) : nullptr;
 }
+
+// Makes every write to the swap file fail, as a failing device does.
+class RefusedWrites {
+  public:
+    RefusedWrites() { plat_scratch_set_fault(PlatScratchFault::write, EIO); }
+    ~RefusedWrites() { plat_scratch_set_fault(PlatScratchFault::write, 0); }
+    RefusedWrites(const RefusedWrites&) = delete;
+    RefusedWrites& operator=(const RefusedWrites&) = delete;
+};
