@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -165,15 +166,54 @@ TEST_F(ResourceFile, WriteReopenAndReadBackEverything)
     EXPECT_EQ(other->Size(), 0u);
     EXPECT_EQ(rf->GetResource(kOther, 9, &other, true), kQZNoSuchResource);
 
-    // Purging takes one use from each purgeable resource; the copy goes with its last.
-    EXPECT_EQ(rf->PurgeResources(1), 0u);
-    EXPECT_EQ(one->UseCount(), 1);
-    EXPECT_GE(rf->PurgeResources(1), 5u + sizeof(QZResource));
-    ASSERT_EQ(rf->GetResource(kTest, 1, &one, false), kQZNoError);
-    EXPECT_EQ(one->Data(), nullptr) << "a fresh record: the old copy was freed";
-    one->Release();
     two->Release();
     other->Release();
+    one->Release();
+    one->Release();
+}
+
+// Purging frees only copies nobody holds; a caller's resource keeps its use,
+// record and data, however purgeable the file says it is.
+TEST_F(ResourceFile, PurgeFreesOnlyUnusedCopiesOfPurgeableResources)
+{
+    OktResFileModel m;
+    const struct {
+        int16_t id;
+        uint8_t attrs;
+        const char* data;
+    } items[] = {
+        {1, kQZResPurgeable | kQZResPreload, "first"},
+        {2, kQZResPreload, "second"},
+        {3, kQZResPurgeable | kQZResPreload, "third"},
+    };
+    for (const auto& it : items) {
+        OktResItem item;
+        item.type = kTest;
+        item.id = it.id;
+        item.attributes = it.attrs;
+        item.data.assign(it.data, it.data + std::strlen(it.data));
+        m.items.push_back(item);
+    }
+    Bytes b;
+    ASSERT_EQ(OktSerializeResFile(m, b), OktResFileStatus::Ok);
+    ASSERT_TRUE(write_file_bytes(Path("purge.rsr"), b));
+    File f(Path("purge.rsr"));
+    QZResourceFile rf(f.get(), false, true); // preloading: every copy in memory, unused
+    ASSERT_EQ(rf.Result(), kQZNoError);
+
+    QZResource* held = nullptr;
+    ASSERT_EQ(rf.GetResource(kTest, 3, &held, true), kQZNoError);
+    EXPECT_EQ(rf.PurgeResources(1), 5u + sizeof(QZResource)) << "resource 1 only: enough was freed";
+    QZResource* first = nullptr;
+    ASSERT_EQ(rf.GetResource(kTest, 1, &first, false), kQZNoError);
+    EXPECT_EQ(first->Data(), nullptr) << "a fresh record: the old copy was freed";
+    first->Release();
+
+    EXPECT_EQ(rf.PurgeResources(1000000), 0u) << "2 is not purgeable and 3 is held";
+    EXPECT_EQ(held->UseCount(), 1);
+    ASSERT_NE(held->Data(), nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(held->Data()), held->Size()), "third");
+    held->Release();
 }
 
 TEST_F(ResourceFile, ProtectionChangesAndRemoval)
