@@ -350,7 +350,7 @@ bool plan(const OktResMapInfo& info, OktResContent& content, Layout& out)
     const uint64_t typesBytes = 2 + kTypeEntrySize * runs.size();
     const uint64_t nameList = kOktResMapHeaderSize + typesBytes + kRefEntrySize * count;
     // The last name must start at an offset below the "no name" value.
-    if (runs.size() > 0x10000 || nameList > 0xFFFF || names > 0xFFFF ||
+    if (runs.size() > 0xFFFF || nameList > 0xFFFF || names > 0xFFFF ||
         out.data_length > 0xFFFFFFFFu - kOktResHeaderSize - (nameList + names))
         return false;
 

@@ -110,13 +110,6 @@ template <class Ref> class OktResMap {
         by_id_.clear();
         by_name_.clear();
     }
-    void clear()
-    {
-        types_.clear();
-        type_index_.clear();
-        size_ = 0;
-        rekeyed();
-    }
 
     // Calls f(Ref&) for every reference in map order.
     template <class F> void for_each(F&& f) const
