@@ -6,8 +6,9 @@
 // look-ups by type and index, by type and id and by type and name take
 // constant time, so that walking a type or fetching every resource by id is
 // one pass over the map, not one pass per call. The id and name indexes are
-// built on first use and dropped when a reference is removed or changes its
-// id or name (`rekeyed`); an addition keeps them.
+// built on first use and kept through additions and removals (a removal
+// costs a pass over its type); a change of id or name drops them until the
+// next look-up (`rekeyed`).
 //
 // `Ref` is the caller's record of a reference: it has a member `entry` whose
 // OktResInfo part (type, id, name) is what the map looks at. Records are
@@ -96,9 +97,10 @@ template <class Ref> class OktResMap {
             std::unique_ptr<Ref> out = std::move(*r);
             refs.erase(r);
             --size_;
+            if (indexed_)
+                unindex(*out, refs);
             if (refs.empty())
                 drop_type(typeIndex);
-            rekeyed();
             return out;
         }
         return nullptr;
@@ -134,6 +136,30 @@ template <class Ref> class OktResMap {
         by_id_.try_emplace(id_key(info.type, info.id), &r); // the earlier reference wins
         if (info.named)
             by_name_.try_emplace(name_key(info.type, info.name), &r);
+    }
+    // Takes a removed reference out of the indexes; the next one of its type
+    // with the same id or name, if any, is found in its place.
+    void unindex(const Ref& gone, const std::vector<std::unique_ptr<Ref>>& rest) const
+    {
+        const OktResInfo& g = gone.entry;
+        const auto id = by_id_.find(id_key(g.type, g.id));
+        if (id != by_id_.end() && id->second == &gone) {
+            by_id_.erase(id);
+            for (const auto& r : rest)
+                if (r->entry.id == g.id) {
+                    by_id_.emplace(id_key(g.type, g.id), r.get());
+                    break;
+                }
+        }
+        const auto name = g.named ? by_name_.find(name_key(g.type, g.name)) : by_name_.end();
+        if (name != by_name_.end() && name->second == &gone) {
+            by_name_.erase(name);
+            for (const auto& r : rest)
+                if (r->entry.named && r->entry.name == g.name) {
+                    by_name_.emplace(name_key(g.type, g.name), r.get());
+                    break;
+                }
+        }
     }
     void build_indexes() const
     {

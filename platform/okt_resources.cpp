@@ -381,16 +381,13 @@ OktErr write_file(ResFile& f)
         return errno_to_okt(err);
     WriterSink sink(writer);
     std::vector<uint64_t> dataAt;
-    switch (OktWriteResFile(f.info, content, sink, &dataAt)) {
-    case OktResFileStatus::Ok:
-        break;
-    case OktResFileStatus::WriteFailed:
+    const OktResFileStatus status = OktWriteResFile(f.info, content, sink, &dataAt);
+    if (status == OktResFileStatus::WriteFailed)
         return errno_to_okt(sink.error);
-    case OktResFileStatus::ReadFailed:
+    if (status == OktResFileStatus::ReadFailed)
         return read_error(content.error);
-    default:
+    if (status != OktResFileStatus::Ok)
         return kOktIOError; // the resources do not fit the layout
-    }
     if (const int err = writer.commit())
         return errno_to_okt(err);
     return take_rewritten_file(f, content, dataAt);

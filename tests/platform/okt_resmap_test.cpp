@@ -79,6 +79,10 @@ TEST_F(OktResMapTest, LookupsFindTheFirstInMapOrderThroughAdditionsAndRemovals)
     EXPECT_EQ(tag(map_.find(kA, 7)), 3);
     EXPECT_EQ(tag(map_.find_named(kA, "seven")), 4);
     EXPECT_EQ(map_.remove(removed.get()), nullptr) << "no longer held";
+    EXPECT_EQ(map_.remove(map_.find(kA, 7))->tag, 3);
+    EXPECT_EQ(tag(map_.find(kA, 7)), 4);
+    EXPECT_EQ(map_.find_named(kA, "again"), nullptr);
+    EXPECT_EQ(tag(map_.find(kB, 7)), 2);
 }
 
 TEST_F(OktResMapTest, ChangedIdsAndNamesAreFoundAfterRekeying)
