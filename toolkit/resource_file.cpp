@@ -7,6 +7,7 @@
 #include "toolkit/qz_resource_stream.h"
 #include "toolkit/system_services.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
