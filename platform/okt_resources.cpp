@@ -4,6 +4,7 @@
 #include "platform/okt_files_internal.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_resfile.h"
+#include "platform/okt_resmap.h"
 #include "platform/plat_atomic_write.h"
 #include "platform/plat_codepage.h"
 #include "platform/plat_program.h"
@@ -15,6 +16,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -26,26 +28,87 @@ struct ResFile;
 
 using okt_files_internal::errno_to_okt;
 
-// A resource of an open file. `item` holds the stored data as last read or
-// written; the handle, once made, holds the caller's copy. While the handle
-// is empty (not loaded yet, or emptied by its user) readers see `item`.
+// A resource of an open file: its reference as last read or written, and its
+// handle once made. The data stay in the file until the handle is loaded; an
+// empty handle (not loaded yet, or emptied by its user) reads as the stored
+// data.
 struct Resource {
     ResFile* file = nullptr;
-    OktResItem item;
+    OktResEntry entry;
     OktHandle handle = nullptr;
 };
 
+// 0, or the errno of the failure (EIO when the file ends first).
+int read_at(int fd, void* out, size_t n, uint64_t offset)
+{
+    auto* p = static_cast<uint8_t*>(out);
+    for (size_t done = 0; done < n;) {
+        const ssize_t got = pread(fd, p + done, n - done, off_t(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got < 0 ? errno : EIO;
+        done += size_t(got);
+    }
+    return 0;
+}
+
+int write_at(int fd, const void* in, size_t n, uint64_t offset)
+{
+    const auto* p = static_cast<const uint8_t*>(in);
+    for (size_t done = 0; done < n;) {
+        const ssize_t put = pwrite(fd, p + done, n - done, off_t(offset + done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return put < 0 ? errno : EIO;
+        done += size_t(put);
+    }
+    return 0;
+}
+
+// The codec's view of an open file; remembers why a read failed.
+class FdSource final : public OktResSource {
+  public:
+    FdSource(int fd, uint64_t size) : fd_(fd), size_(size) {}
+    uint64_t size() const override { return size_; }
+    bool read(uint64_t offset, void* out, size_t n) override
+    {
+        error = fd_ < 0 ? EBADF : read_at(fd_, out, n, offset);
+        return error == 0;
+    }
+    int error = 0;
+
+  private:
+    int fd_;
+    uint64_t size_;
+};
+
 struct ResFile {
+    ResFile() = default;
+    ResFile(const ResFile&) = delete;
+    ResFile& operator=(const ResFile&) = delete;
+    ~ResFile()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+
     int16_t ref = 0;
     std::string path;
     dev_t device = 0;
     ino_t inode = 0;
     bool writable = false;
     bool map_changed = false;
-    uint32_t next_map_handle = 0;
-    uint16_t file_ref = 0;
-    uint16_t map_attributes = 0;
-    std::vector<std::unique_ptr<Resource>> resources; // map order
+    // Open on the file (read-write when writable) for as long as it is in the
+    // chain: resource data are read from it, and OktWriteResource appends to
+    // it. -1 only when reopening after a rewrite failed.
+    int fd = -1;
+    uint64_t end = 0; // the file's size: where the next appended data go
+    OktResMapInfo info;
+    OktResMap<Resource> resources;
+
+    FdSource source() const { return FdSource(fd, end); }
 };
 
 struct Manager {
@@ -71,32 +134,10 @@ OktErr set_error(OktErr e)
     return e;
 }
 
-int read_whole_file(const std::string& path, std::vector<uint8_t>& out, struct stat& st)
+// A read failure's errno as a framework code (-36 when nothing more is known).
+OktErr read_error(int err)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    int err = 0;
-    if (fstat(fd, &st) != 0)
-        err = errno;
-    else if (!S_ISREG(st.st_mode))
-        err = EISDIR;
-    std::vector<uint8_t> bytes;
-    if (err == 0)
-        bytes.resize(size_t(st.st_size));
-    for (size_t done = 0; err == 0 && done < bytes.size();) {
-        const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            err = n < 0 ? errno : EIO; // the file shrank under us
-        else
-            done += size_t(n);
-    }
-    close(fd);
-    if (err == 0)
-        out = std::move(bytes);
-    return err;
+    return err ? errno_to_okt(err) : OktErr(kOktIOError);
 }
 
 ResFile* file_by_ref(int16_t ref)
@@ -128,26 +169,35 @@ bool is_loaded(const Resource& r)
     return r.handle && *r.handle;
 }
 
-// The bytes a reader should see: the handle's when loaded, else the stored ones.
-std::pair<const uint8_t*, size_t> current_bytes(const Resource& r)
+// The size a reader sees: the handle's when loaded, else the stored one.
+uint32_t current_size(const Resource& r)
 {
-    if (is_loaded(r))
-        return {reinterpret_cast<const uint8_t*>(*r.handle), size_t(OktGetHandleSize(r.handle))};
-    return {r.item.data.data(), r.item.data.size()};
+    return is_loaded(r) ? uint32_t(OktGetHandleSize(r.handle)) : r.entry.size;
+}
+
+// The stored data into `out` (entry.size bytes).
+OktErr read_stored(const Resource& r, void* out)
+{
+    if (r.entry.size == 0)
+        return kOktNoErr;
+    FdSource source = r.file->source();
+    return source.read(r.entry.data_at, out, r.entry.size) ? OktErr(kOktNoErr) : read_error(source.error);
 }
 
 bool load_data(Resource& r)
 {
     if (is_loaded(r))
         return true;
-    const int32_t size = int32_t(r.item.data.size());
-    OktSetHandleSize(r.handle, size); // an empty handle gets its block
+    OktSetHandleSize(r.handle, int32_t(r.entry.size)); // an empty handle gets its block
     if (OktMemError() != kOktNoErr) {
         set_error(kOktMemFull);
         return false;
     }
-    if (size > 0)
-        std::memcpy(*r.handle, r.item.data.data(), size_t(size));
+    if (const OktErr err = read_stored(r, *r.handle)) {
+        OktEmptyHandle(r.handle);
+        set_error(err);
+        return false;
+    }
     return true;
 }
 
@@ -179,28 +229,30 @@ OktHandle unlink_handle(Resource& r)
     return h;
 }
 
-template <class Match> Resource* find_in(ResFile& f, Match match)
-{
-    for (auto& r : f.resources)
-        if (match(r->item))
-            return r.get();
-    return nullptr;
-}
-
 // Searches the current file, and with `chain` the older files below it.
-template <class Match> Resource* find(bool chain, Match match)
+template <class Find> Resource* find(bool chain, Find find_in)
 {
     const int top = current_index();
     const int bottom = chain ? 0 : top;
     for (int i = top; i >= bottom && i >= 0; --i)
-        if (Resource* r = find_in(*mgr().chain[size_t(i)], match))
+        if (Resource* r = find_in(mgr().chain[size_t(i)]->resources))
             return r;
     return nullptr;
 }
 
-template <class Match> OktHandle get(bool chain, Match match)
+Resource* find_by_id(bool chain, OktResType type, int16_t id)
 {
-    Resource* r = find(chain, match);
+    return find(chain, [&](const OktResMap<Resource>& map) { return map.find(type, id); });
+}
+
+Resource* find_by_name(bool chain, OktResType type, const uint8_t* name)
+{
+    const std::string_view text(reinterpret_cast<const char*>(name + 1), name[0]);
+    return find(chain, [&](const OktResMap<Resource>& map) { return map.find_named(type, text); });
+}
+
+OktHandle get(Resource* r)
+{
     if (!r) {
         set_error(kOktResNotFound);
         return nullptr;
@@ -208,59 +260,154 @@ template <class Match> OktHandle get(bool chain, Match match)
     return materialize(*r);
 }
 
-auto by_id(OktResType type, int16_t id)
+bool is_changed(const Resource& r)
 {
-    return [=](const OktResItem& item) { return item.type == type && item.id == id; };
-}
-
-auto by_name(OktResType type, const uint8_t* name)
-{
-    return [=](const OktResItem& item) {
-        return item.type == type && item.named && item.name.size() == name[0] &&
-               std::memcmp(item.name.data(), name + 1, name[0]) == 0;
-    };
+    return (r.entry.attributes & kOktResChanged) != 0;
 }
 
 bool needs_write(const ResFile& f)
 {
-    return f.map_changed || std::any_of(f.resources.begin(), f.resources.end(), [](const auto& r) {
-               return (r->item.attributes & kOktResChanged) != 0;
-           });
+    bool changed = f.map_changed;
+    f.resources.for_each([&](const Resource& r) { changed = changed || is_changed(r); });
+    return changed;
 }
 
-// The item as it should be written: a changed resource's data come from its handle.
-OktResItem item_to_write(const Resource& r)
+// A changed resource is written from its handle; any other from where its
+// data lie in the file.
+bool written_from_handle(const Resource& r)
 {
-    OktResItem item = r.item;
-    if ((item.attributes & kOktResChanged) && is_loaded(r)) {
-        const auto [bytes, size] = current_bytes(r);
-        item.data.assign(bytes, bytes + size);
-    }
-    return item;
+    return is_changed(r) && is_loaded(r);
 }
 
+// The file's resources as the writer takes them, in map order.
+class FileContent final : public OktResContent {
+  public:
+    explicit FileContent(const ResFile& f) : file_(f)
+    {
+        order_.reserve(f.resources.size());
+        f.resources.for_each([this](Resource& r) { order_.push_back(&r); });
+    }
+    size_t count() const override { return order_.size(); }
+    const OktResInfo& info(size_t index) const override { return order_[index]->entry; }
+    uint32_t size(size_t index) const override
+    {
+        const Resource& r = *order_[index];
+        return written_from_handle(r) ? uint32_t(OktGetHandleSize(r.handle)) : r.entry.size;
+    }
+    bool write_data(size_t index, OktResSink& sink) override
+    {
+        const Resource& r = *order_[index];
+        if (written_from_handle(r))
+            return sink.write(*r.handle, size(index));
+        FdSource source = file_.source();
+        const bool ok = OktCopyResData(source, r.entry.data_at, r.entry.size, sink);
+        error = source.error;
+        return ok;
+    }
+
+    Resource& at(size_t index) const { return *order_[index]; }
+    int error = 0;
+
+  private:
+    const ResFile& file_;
+    std::vector<Resource*> order_;
+};
+
+class WriterSink final : public OktResSink {
+  public:
+    explicit WriterSink(PlatAtomicWriter& writer) : writer_(writer) {}
+    bool write(const void* bytes, size_t n) override
+    {
+        error = writer_.write(bytes, n);
+        return error == 0;
+    }
+    int error = 0;
+
+  private:
+    PlatAtomicWriter& writer_;
+};
+
+// Opens `path` for the file's lifetime in the chain and describes it.
+int open_file(const std::string& path, bool writable, int& fd, struct stat& st)
+{
+    const int opened = open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (opened < 0)
+        return errno;
+    int err = 0;
+    if (fstat(opened, &st) != 0)
+        err = errno;
+    else if (!S_ISREG(st.st_mode))
+        err = EISDIR;
+    if (err != 0) {
+        close(opened);
+        return err;
+    }
+    fd = opened;
+    return 0;
+}
+
+// The rewritten file replaced the one the descriptor was open on: open it
+// again and take the new places of the data.
+OktErr take_rewritten_file(ResFile& f, FileContent& content, const std::vector<uint64_t>& dataAt)
+{
+    for (size_t i = 0; i < content.count(); ++i) {
+        Resource& r = content.at(i);
+        r.entry.size = content.size(i);
+        r.entry.data_at = dataAt[i];
+        r.entry.attributes &= uint8_t(~kOktResChanged);
+    }
+    f.map_changed = false;
+    close(f.fd);
+    f.fd = -1;
+    struct stat st {};
+    if (const int err = open_file(f.path, f.writable, f.fd, st))
+        return errno_to_okt(err); // written, but its data can no longer be read
+    f.device = st.st_dev;
+    f.inode = st.st_ino;
+    f.end = uint64_t(st.st_size);
+    return kOktNoErr;
+}
+
+// Rewrites the file compacted, through a temporary file renamed over it.
 OktErr write_file(ResFile& f)
 {
     if (!needs_write(f))
         return kOktNoErr;
     if (!f.writable)
         return kOktPermission;
-    OktResFileModel model;
-    model.next_map_handle = f.next_map_handle;
-    model.file_ref = f.file_ref;
-    model.map_attributes = f.map_attributes;
-    for (const auto& r : f.resources)
-        model.items.push_back(item_to_write(*r));
-    std::vector<uint8_t> bytes;
-    if (OktSerializeResFile(model, bytes) != OktResFileStatus::Ok)
-        return kOktIOError;
-    if (const int err = plat_atomic_write(f.path, bytes.data(), bytes.size()))
+    FileContent content(f);
+    PlatAtomicWriter writer;
+    if (const int err = writer.open(f.path))
         return errno_to_okt(err);
-    for (size_t i = 0; i < f.resources.size(); ++i) {
-        f.resources[i]->item = std::move(model.items[i]);
-        f.resources[i]->item.attributes &= uint8_t(~kOktResChanged);
+    WriterSink sink(writer);
+    std::vector<uint64_t> dataAt;
+    const OktResFileStatus status = OktWriteResFile(f.info, content, sink, &dataAt);
+    if (status == OktResFileStatus::WriteFailed)
+        return errno_to_okt(sink.error);
+    if (status == OktResFileStatus::ReadFailed)
+        return read_error(content.error);
+    if (status != OktResFileStatus::Ok)
+        return kOktIOError; // the resources do not fit the layout
+    if (const int err = writer.commit())
+        return errno_to_okt(err);
+    return take_rewritten_file(f, content, dataAt);
+}
+
+// Puts `size` bytes of data after the end of the file, behind their length
+// word; the file's map does not point there until the next full write, so a
+// failure here leaves the file as it was.
+OktErr append_data(ResFile& f, const void* data, uint32_t size, uint64_t& dataAt)
+{
+    const uint8_t length[4] = {uint8_t(size >> 24), uint8_t(size >> 16), uint8_t(size >> 8), uint8_t(size)};
+    int err = write_at(f.fd, length, sizeof length, f.end);
+    if (err == 0)
+        err = write_at(f.fd, data, size, f.end + sizeof length);
+    if (err != 0) {
+        (void)ftruncate(f.fd, off_t(f.end));
+        return errno_to_okt(err);
     }
-    f.map_changed = false;
+    dataAt = f.end + sizeof length;
+    f.end += sizeof length + size;
     return kOktNoErr;
 }
 
@@ -272,29 +419,24 @@ int16_t next_free_ref()
     return m.next_ref++;
 }
 
-std::unique_ptr<ResFile> make_file(const std::string& path, const OktResFileModel& model,
-                                   const struct stat& st, bool writable)
+std::unique_ptr<ResFile> make_file(const std::string& path, int fd, const struct stat& st, bool writable,
+                                   OktResFileMap& map)
 {
     auto f = std::make_unique<ResFile>();
     f->path = path;
+    f->fd = fd;
     f->device = st.st_dev;
     f->inode = st.st_ino;
+    f->end = uint64_t(st.st_size);
     f->writable = writable;
-    f->next_map_handle = model.next_map_handle;
-    f->file_ref = model.file_ref;
-    f->map_attributes = model.map_attributes;
-    for (const OktResItem& item : model.items) {
+    f->info = map;
+    for (OktResEntry& entry : map.entries) {
         auto r = std::make_unique<Resource>();
         r->file = f.get();
-        r->item = item;
-        f->resources.push_back(std::move(r));
+        r->entry = std::move(entry);
+        f->resources.add(std::move(r));
     }
     return f;
-}
-
-bool id_used(bool chain, OktResType type, int16_t id)
-{
-    return find(chain, by_id(type, id)) != nullptr;
 }
 
 int16_t unique_id(bool chain, OktResType type)
@@ -305,13 +447,13 @@ int16_t unique_id(bool chain, OktResType type)
     for (int tries = 0; tries < 1000; ++tries) {
         m.unique_seed = uint32_t(uint64_t(m.unique_seed) * 16807 % 2147483647);
         const int16_t id = int16_t(kFirst + int(m.unique_seed % kCount));
-        if (id != m.last_unique && !id_used(chain, type, id)) {
+        if (id != m.last_unique && !find_by_id(chain, type, id)) {
             set_error(kOktNoErr);
             return m.last_unique = id;
         }
     }
     for (int id = kFirst; id <= 32767; ++id)
-        if (int16_t(id) != m.last_unique && !id_used(chain, type, int16_t(id))) {
+        if (int16_t(id) != m.last_unique && !find_by_id(chain, type, int16_t(id))) {
             set_error(kOktNoErr);
             return m.last_unique = int16_t(id);
         }
@@ -319,10 +461,10 @@ int16_t unique_id(bool chain, OktResType type)
     return -1;
 }
 
-void set_name(OktResItem& item, const uint8_t* name)
+void set_name(OktResInfo& info, const uint8_t* name)
 {
-    item.named = name && name[0] > 0;
-    item.name = item.named ? std::string(reinterpret_cast<const char*>(name + 1), name[0]) : std::string();
+    info.named = name && name[0] > 0;
+    info.name = info.named ? std::string(reinterpret_cast<const char*>(name + 1), name[0]) : std::string();
 }
 
 // The resource a handle belongs to, or null with -192 recorded.
@@ -337,11 +479,28 @@ Resource* resource_or_error(OktHandle h)
 Resource* resource_unless(OktHandle h, uint8_t refused)
 {
     Resource* r = resource_or_error(h);
-    if (r && (r->item.attributes & refused)) {
+    if (r && (r->entry.attributes & refused)) {
         set_error(kOktResAttrErr);
         return nullptr;
     }
     return r;
+}
+
+// The 286-byte empty resource file, at a path no file has yet.
+OktErr create_empty_file(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    if (OktSerializeResFile(OktResFileModel{}, bytes) != OktResFileStatus::Ok)
+        return kOktIOError;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno_to_okt(errno);
+    int err = write_at(fd, bytes.data(), bytes.size(), 0);
+    if (close(fd) != 0 && err == 0)
+        err = errno;
+    if (err != 0)
+        unlink(path.c_str()); // no half-made file is left behind
+    return err ? errno_to_okt(err) : OktErr(kOktNoErr);
 }
 
 } // namespace
@@ -349,28 +508,38 @@ Resource* resource_unless(OktHandle h, uint8_t refused)
 int16_t OktOpenResFile(const char* path, int8_t permission)
 {
     Manager& m = mgr();
-    std::vector<uint8_t> bytes;
+    const bool writable = permission == kOktResReadWrite;
+    int fd = -1;
     struct stat st {};
-    if (const int err = read_whole_file(path, bytes, st)) {
+    if (const int err = open_file(path, false, fd, st)) {
         set_error(errno_to_okt(err));
         return -1;
     }
     for (auto& f : m.chain)
         if (f->device == st.st_dev && f->inode == st.st_ino) {
+            close(fd);
             set_error(kOktNoErr);
             return f->ref;
         }
-    const bool writable = permission == kOktResReadWrite;
-    if (writable && access(path, W_OK) != 0) {
-        set_error(errno_to_okt(errno));
+    if (writable) {
+        close(fd);
+        fd = -1;
+        const int err = access(path, W_OK) == 0 ? open_file(path, true, fd, st) : errno;
+        if (err != 0) {
+            set_error(errno_to_okt(err));
+            return -1;
+        }
+    }
+    FdSource source(fd, uint64_t(st.st_size));
+    OktResFileMap map;
+    const OktResFileStatus status = OktReadResMap(source, map);
+    if (status != OktResFileStatus::Ok) {
+        close(fd);
+        set_error(status == OktResFileStatus::ReadFailed ? read_error(source.error)
+                                                         : OktErr(kOktResFileNotFound));
         return -1;
     }
-    OktResFileModel model;
-    if (OktParseResFile(bytes.data(), bytes.size(), model) != OktResFileStatus::Ok) {
-        set_error(kOktResFileNotFound);
-        return -1;
-    }
-    auto f = make_file(path, model, st, writable);
+    auto f = make_file(path, fd, st, writable, map);
     f->ref = next_free_ref();
     m.current = f->ref;
     m.chain.push_back(std::move(f));
@@ -399,6 +568,15 @@ int16_t OktFSpOpenResFile(const OktFileSpec* spec, int8_t permission)
     return OktHOpenResFile(spec->volume, spec->parID, spec->name, permission);
 }
 
+void OktFSpCreateResFile(const OktFileSpec* spec, uint32_t, uint32_t, int16_t)
+{
+    std::string path;
+    OktErr err = okt_files_internal::file_path(spec->volume, spec->parID, spec->name, &path);
+    if (err == kOktNoErr)
+        err = create_empty_file(path);
+    set_error(err);
+}
+
 void OktCloseResFile(int16_t refNum)
 {
     Manager& m = mgr();
@@ -408,9 +586,10 @@ void OktCloseResFile(int16_t refNum)
         return;
     }
     const OktErr err = write_file(*f);
-    for (auto& r : f->resources)
-        if (r->handle)
-            OktDisposeHandle(unlink_handle(*r));
+    f->resources.for_each([](Resource& r) {
+        if (r.handle)
+            OktDisposeHandle(unlink_handle(r));
+    });
     const auto it = std::find_if(m.chain.begin(), m.chain.end(), [&](const auto& p) { return p.get() == f; });
     const size_t index = size_t(it - m.chain.begin());
     m.chain.erase(it);
@@ -464,28 +643,28 @@ void OktSetResLoad(bool load)
 
 OktHandle OktGetResource(OktResType type, int16_t id)
 {
-    return get(true, by_id(type, id));
+    return get(find_by_id(true, type, id));
 }
 
 OktHandle OktGet1Resource(OktResType type, int16_t id)
 {
-    return get(false, by_id(type, id));
+    return get(find_by_id(false, type, id));
 }
 
 OktHandle OktGetNamedResource(OktResType type, const uint8_t* name)
 {
-    return get(true, by_name(type, name));
+    return get(find_by_name(true, type, name));
 }
 
 OktHandle OktGet1NamedResource(OktResType type, const uint8_t* name)
 {
-    return get(false, by_name(type, name));
+    return get(find_by_name(false, type, name));
 }
 
 OktHandle OktGet1IndResource(OktResType type, int16_t index)
 {
-    int16_t seen = 0;
-    return get(false, [&](const OktResItem& item) { return item.type == type && ++seen == index; });
+    ResFile* f = file_by_ref(mgr().current);
+    return get(f && index >= 1 ? f->resources.at(type, size_t(index - 1)) : nullptr);
 }
 
 int16_t OktCount1Resources(OktResType type)
@@ -494,8 +673,7 @@ int16_t OktCount1Resources(OktResType type)
     set_error(f ? kOktNoErr : kOktResFileNotFound);
     if (!f)
         return 0;
-    return int16_t(std::count_if(f->resources.begin(), f->resources.end(),
-                                 [&](const auto& r) { return r->item.type == type; }));
+    return int16_t(std::min<size_t>(f->resources.count(type), INT16_MAX));
 }
 
 int32_t OktSizeResource(OktHandle h)
@@ -503,7 +681,7 @@ int32_t OktSizeResource(OktHandle h)
     const Resource* r = resource_or_error(h);
     if (!r)
         return -1;
-    return int32_t(current_bytes(*r).second);
+    return int32_t(current_size(*r));
 }
 
 void OktLoadResource(OktHandle h)
@@ -530,12 +708,12 @@ void OktGetResInfo(OktHandle h, int16_t* id, OktResType* type, uint8_t* name)
     if (!r)
         return;
     if (id)
-        *id = r->item.id;
+        *id = r->entry.id;
     if (type)
-        *type = r->item.type;
+        *type = r->entry.type;
     if (name) {
-        name[0] = uint8_t(r->item.name.size());
-        std::memcpy(name + 1, r->item.name.data(), r->item.name.size());
+        name[0] = uint8_t(r->entry.name.size());
+        std::memcpy(name + 1, r->entry.name.data(), r->entry.name.size());
     }
 }
 
@@ -544,9 +722,10 @@ void OktSetResInfo(OktHandle h, int16_t id, const uint8_t* name)
     Resource* r = resource_unless(h, kOktResProtected);
     if (!r)
         return;
-    r->item.id = id;
+    r->entry.id = id;
     if (name)
-        set_name(r->item, name);
+        set_name(r->entry, name);
+    r->file->resources.rekeyed();
     // A renamed or renumbered resource must reach the file with the next update.
     r->file->map_changed = true;
 }
@@ -560,13 +739,12 @@ void OktAddResource(OktHandle h, OktResType type, int16_t id, const uint8_t* nam
     }
     auto r = std::make_unique<Resource>();
     r->file = f;
-    r->item.type = type;
-    r->item.id = id;
-    r->item.attributes = kOktResChanged;
-    set_name(r->item, name);
+    r->entry.type = type;
+    r->entry.id = id;
+    r->entry.attributes = kOktResChanged;
+    set_name(r->entry, name);
     r->handle = h;
-    mgr().by_handle[h] = r.get();
-    f->resources.push_back(std::move(r));
+    mgr().by_handle[h] = &f->resources.add(std::move(r));
     f->map_changed = true;
     set_error(kOktNoErr);
 }
@@ -574,34 +752,46 @@ void OktAddResource(OktHandle h, OktResType type, int16_t id, const uint8_t* nam
 void OktChangedResource(OktHandle h)
 {
     if (Resource* r = resource_unless(h, kOktResProtected))
-        r->item.attributes |= kOktResChanged;
+        r->entry.attributes |= kOktResChanged;
 }
 
 void OktWriteResource(OktHandle h)
 {
     Resource* r = resource_or_error(h);
-    if (!r || !(r->item.attributes & kOktResChanged))
+    if (!r || !is_changed(*r))
         return;
-    if (r->item.attributes & kOktResProtected) {
+    ResFile& f = *r->file;
+    if (r->entry.attributes & kOktResProtected) {
         set_error(kOktResAttrErr);
         return;
     }
-    r->item = item_to_write(*r);
-    r->item.attributes &= uint8_t(~kOktResChanged);
-    r->file->map_changed = true;
+    if (!f.writable) {
+        set_error(kOktPermission);
+        return;
+    }
+    // An emptied handle has nothing new: its stored data stand.
+    if (is_loaded(*r)) {
+        const uint32_t size = uint32_t(OktGetHandleSize(h));
+        uint64_t dataAt = 0;
+        if (set_error(append_data(f, *h, size, dataAt)) != kOktNoErr)
+            return;
+        r->entry.data_at = dataAt;
+        r->entry.size = size;
+    }
+    r->entry.attributes &= uint8_t(~kOktResChanged);
+    f.map_changed = true;
 }
 
 void OktRemoveResource(OktHandle h)
 {
     Resource* r = resource_of(h);
-    if (!r || (r->item.attributes & kOktResProtected)) {
+    if (!r || (r->entry.attributes & kOktResProtected)) {
         set_error(kOktRemoveResFailed);
         return;
     }
     ResFile* f = r->file;
     unlink_handle(*r);
-    f->resources.erase(
-        std::find_if(f->resources.begin(), f->resources.end(), [&](const auto& p) { return p.get() == r; }));
+    f->resources.remove(r);
     f->map_changed = true;
     set_error(kOktNoErr);
 }
@@ -625,13 +815,24 @@ int16_t OktUnique1ID(OktResType type)
 void OktGetIndString(uint8_t* out, int16_t listId, int16_t index)
 {
     out[0] = 0;
-    const Resource* r = find(true, by_id(OktFourCC("STR#"), listId));
+    const Resource* r = find_by_id(true, OktFourCC("STR#"), listId);
     if (!r) {
         set_error(kOktResNotFound);
         return;
     }
+    // A list not in memory is read for this call only.
+    std::vector<uint8_t> stored;
+    const uint8_t* bytes = nullptr;
+    size_t size = current_size(*r);
+    if (is_loaded(*r)) {
+        bytes = reinterpret_cast<const uint8_t*>(*r->handle);
+    } else {
+        stored.resize(size);
+        if (set_error(read_stored(*r, stored.data())) != kOktNoErr)
+            return;
+        bytes = stored.data();
+    }
     set_error(kOktNoErr);
-    const auto [bytes, size] = current_bytes(*r);
     if (index < 1 || size < 2 || index > ((bytes[0] << 8) | bytes[1]))
         return;
     size_t at = 2;

@@ -9,7 +9,9 @@
 //
 // Resource data is kept as it is stored (big-endian): the byte-order callbacks
 // of the start record are not installed yet, so callers read stored fields
-// through big-endian loads.
+// through big-endian loads. An open file keeps only its map in memory; a
+// resource's data are read from the file when its handle is loaded, so
+// fetching with loading off (OktSetResLoad) costs no data memory at all.
 //
 // Every call records its result for OktResError (0, or a negative framework
 // code: -192 not found, -193 file not open or damaged, -194 add failed, -196
@@ -56,6 +58,12 @@ int16_t OktOpenResFile(const char* path, int8_t permission);
 // volume or folder.
 int16_t OktHOpenResFile(int16_t volume, int32_t dirID, const uint8_t* name, int8_t permission);
 int16_t OktFSpOpenResFile(const OktFileSpec* spec, int8_t permission);
+// Creates the file `spec` names holding an empty resource map (the 286-byte
+// empty resource file); OktResError gives 0, -48 when a file of that name
+// exists already, or the error of the name or of the file system. Creator
+// and type are not stored (a file here has neither apart from its name, as
+// with OktHCreate) and the script is not used (Roman only).
+void OktFSpCreateResFile(const OktFileSpec* spec, uint32_t creator, uint32_t fileType, int16_t scriptTag);
 // Writes pending changes (OktUpdateResFile), disposes every resource handle of
 // the file and closes it. When it was current, the next file down the chain
 // (else the newest remaining) becomes current.
@@ -82,6 +90,8 @@ OktHandle OktGetNamedResource(OktResType type, const uint8_t* name);
 OktHandle OktGet1NamedResource(OktResType type, const uint8_t* name);
 // The index-th (1-based) resource of the type in the current file.
 OktHandle OktGet1IndResource(OktResType type, int16_t index);
+// Resources of the type in the current file; a type with more than 32767
+// gives 32767, all that OktGet1IndResource can reach.
 int16_t OktCount1Resources(OktResType type);
 
 // Data size in bytes, loaded or not; -1 (and an error) for a handle that is
@@ -106,8 +116,10 @@ void OktSetResInfo(OktHandle h, int16_t id, const uint8_t* name);
 // marked changed; `name` is a counted string or null.
 void OktAddResource(OktHandle h, OktResType type, int16_t id, const uint8_t* name);
 void OktChangedResource(OktHandle h);
-// Takes a changed resource's present data into the file's image; it reaches
-// the disk with the file's next update, which rewrites the file whole.
+// Writes a changed resource's present data to the file now, after the end of
+// what the file holds, so the file as it was stays whole; its map, and with
+// it the new data, take effect with the file's next update, which rewrites
+// the file compacted. A file opened read-only refuses (-54).
 void OktWriteResource(OktHandle h);
 // Takes the resource out of its file's map; the handle becomes the caller's.
 void OktRemoveResource(OktHandle h);

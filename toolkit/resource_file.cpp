@@ -1,34 +1,30 @@
 #include "toolkit/resource_file.h"
 
 #include "platform/okt_resfile.h"
+#include "platform/okt_resmap.h"
 #include "toolkit/mem_mgr.h"
 #include "toolkit/qz_file.h"
 #include "toolkit/qz_resource_stream.h"
 #include "toolkit/system_services.h"
 
-#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <string_view>
 #include <vector>
 
 // One reference of the map: its stored form and its in-memory resource.
 struct QZResRef {
-    OktResItem item;
+    OktResEntry entry;
     QZResource* resource = nullptr;
-};
-
-struct QZResTypeList {
-    uint32_t type = 0;
-    std::vector<QZResRef> refs;
 };
 
 // The map with every field in native form; types and references in map order.
 struct QZResourceMap {
-    uint32_t nextMapHandle = 0;
-    uint16_t fileRef = 0;
-    uint16_t mapAttributes = 0;
-    std::vector<QZResTypeList> types;
+    OktResMapInfo info;
+    OktResMap<QZResRef> refs;
 };
 
 TQZLostResourceHandler* g_lostResourceHandler = nullptr;
@@ -49,69 +45,104 @@ std::vector<ResourceFileName*>& name_table()
     return table;
 }
 
-QZResRef* find_ref(QZResourceMap* map, const QZResource* resource)
+// The reference for an operation its attribute bits `barred` forbid:
+// kQZNoSuchResource when there is none, `refusal` when one of those bits is set.
+QZResult ref_unless(QZResRef* ref, uint8_t barred, QZResult refusal)
 {
-    if (!map || !resource)
-        return nullptr;
-    for (QZResTypeList& list : map->types)
-        for (QZResRef& ref : list.refs)
-            if (ref.resource == resource)
-                return &ref;
-    return nullptr;
-}
-
-QZResTypeList* find_type(QZResourceMap* map, uint32_t type)
-{
-    if (!map)
-        return nullptr;
-    for (QZResTypeList& list : map->types)
-        if (list.type == type)
-            return &list;
-    return nullptr;
-}
-
-template <class Match> QZResRef* find_in_type(QZResourceMap* map, uint32_t type, Match match)
-{
-    QZResTypeList* list = find_type(map, type);
-    if (!list)
-        return nullptr;
-    for (QZResRef& ref : list->refs)
-        if (match(ref))
-            return &ref;
-    return nullptr;
-}
-
-// The resource's reference for an operation its attribute bits `barred`
-// forbid: kQZNoSuchResource when the file has none, `refusal` when one of
-// those bits is set.
-QZResult ref_unless(QZResourceMap* map, const QZResource* resource, uint8_t barred, QZResult refusal,
-                    QZResRef** out)
-{
-    *out = find_ref(map, resource);
-    if (!*out)
+    if (!ref)
         return kQZNoSuchResource;
-    return ((*out)->item.attributes & barred) ? refusal : kQZNoError;
+    return (ref->entry.attributes & barred) ? refusal : kQZNoError;
 }
 
-void set_identity(OktResItem& item, int32_t id, const TQZString& name)
+void set_identity(OktResInfo& info, int32_t id, const TQZString& name)
 {
-    item.id = int16_t(id);
-    item.named = name.ByteLength() > 0;
-    item.name.assign(name.Text(), name.ByteLength());
+    info.id = int16_t(id);
+    info.named = name.ByteLength() > 0;
+    info.name.assign(name.Text(), name.ByteLength());
 }
 
-bool same_id(int32_t a, int32_t b)
+// `n` bytes at `offset` of the open file.
+QZResult read_at(IQZFile* file, uint64_t offset, void* out, size_t n)
 {
-    return int16_t(a) == int16_t(b);
+    if (n > 0xFFFFFFFFu || offset > uint64_t(INT64_MAX))
+        return kQZFileSystemFailed;
+    QZResult err = file->Seek(int64_t(offset), 0);
+    uint32_t got = 0;
+    if (err == kQZNoError)
+        err = file->Read(out, uint32_t(n), &got);
+    return err == kQZNoError && got != n ? kQZShortTransfer : err;
 }
 
-// Replaces the whole content of the (closed) target through a temporary file
-// in its folder: the target changes only once the copy over it succeeds.
-QZResult replace_content(IQZFile* target, const std::vector<uint8_t>& bytes)
+// The codec's view of a resource file object; remembers why a read failed.
+class FileSource final : public OktResSource {
+  public:
+    FileSource(IQZFile* file, uint64_t size) : file_(file), size_(size) {}
+    uint64_t size() const override { return size_; }
+    bool read(uint64_t offset, void* out, size_t n) override
+    {
+        error = read_at(file_, offset, out, n);
+        return error == kQZNoError;
+    }
+    QZResult error = kQZNoError;
+
+  private:
+    IQZFile* file_;
+    uint64_t size_;
+};
+
+class FileSink final : public OktResSink {
+  public:
+    explicit FileSink(IQZFile* file) : file_(file) {}
+    bool write(const void* bytes, size_t n) override
+    {
+        uint32_t put = 0;
+        return n <= 0xFFFFFFFFu && file_->Write(bytes, uint32_t(n), &put) == kQZNoError && put == n;
+    }
+
+  private:
+    IQZFile* file_;
+};
+
+// A map's resources as the writer takes them, in map order: the data in
+// memory where a resource has them, else from the map's file.
+class MapContent final : public OktResContent {
+  public:
+    MapContent(const QZResourceMap& map, IQZFile* file) : file_(file)
+    {
+        order_.reserve(map.refs.size());
+        map.refs.for_each([this](QZResRef& ref) { order_.push_back(&ref); });
+    }
+    size_t count() const override { return order_.size(); }
+    const OktResInfo& info(size_t index) const override { return order_[index]->entry; }
+    uint32_t size(size_t index) const override
+    {
+        const QZResRef& ref = *order_[index];
+        return in_memory(ref) ? ref.resource->Size() : ref.entry.size;
+    }
+    bool write_data(size_t index, OktResSink& sink) override
+    {
+        const QZResRef& ref = *order_[index];
+        if (in_memory(ref))
+            return sink.write(ref.resource->Data(), ref.resource->Size());
+        FileSource source(file_, 0); // the size matters only to the map reader
+        return OktCopyResData(source, ref.entry.data_at, ref.entry.size, sink);
+    }
+    QZResRef& at(size_t index) const { return *order_[index]; }
+
+  private:
+    static bool in_memory(const QZResRef& ref) { return ref.resource && ref.resource->Data(); }
+
+    IQZFile* file_;
+    std::vector<QZResRef*> order_;
+};
+
+// A temporary file "Tmp" + tick count / 16 in the target's folder, created
+// and open for writing. `temp` is left empty unless the file was created
+// here, so that only a file of ours is ever deleted.
+QZResult make_temp_file(IQZFile* target, QZRef<IQZFile>& temp)
 {
     TQZDynamicString folder;
     target->GetParentPath(folder);
-    QZRef<IQZFile> temp;
     new_file_object(temp.Address());
     if (!temp.Get())
         return kQZOutOfMemory;
@@ -128,21 +159,45 @@ QZResult replace_content(IQZFile* target, const std::vector<uint8_t>& bytes)
         temp->SetFullPath(name, false);
         err = temp->Create();
     }
-    if (err != kQZNoError)
+    if (err != kQZNoError) {
+        temp.Reset();
         return kQZFileSystemFailed;
+    }
     temp->SetOpenMode(3);
-    err = temp->Open();
-    uint32_t put = 0;
-    if (err == kQZNoError)
-        err = temp->Write(bytes.data(), uint32_t(bytes.size()), &put);
+    return temp->Open();
+}
+
+// Writes the resource file for `content` to a temporary file in the target's
+// folder, then copies it over the target (closed for the copy): the target
+// changes only once the copy over it succeeds. The content may read from
+// the target until then. The temporary file goes either way.
+QZResult write_resource_file(IQZFile* target, const OktResMapInfo& info, MapContent& content,
+                             std::vector<uint64_t>& dataAt)
+{
+    QZRef<IQZFile> temp;
+    QZResult err = make_temp_file(target, temp);
+    if (err == kQZNoError) {
+        FileSink sink(temp.Get());
+        const OktResFileStatus status = OktWriteResFile(info, content, sink, &dataAt);
+        if (status == OktResFileStatus::TooLarge)
+            err = kQZCannotGrow;
+        else if (status != OktResFileStatus::Ok)
+            err = kQZFileSystemFailed;
+    }
     if (err == kQZNoError)
         err = temp->Flush();
-    const QZResult closed = temp->Close();
-    if (err == kQZNoError)
-        err = closed;
-    if (err == kQZNoError && temp->CopyTo(target) != 0)
-        err = kQZFileSystemFailed;
-    temp->Delete();
+    if (temp.Get()) {
+        const QZResult closed = temp->Close();
+        if (err == kQZNoError)
+            err = closed;
+    }
+    if (err == kQZNoError) {
+        target->Close();
+        if (temp->CopyTo(target) != 0)
+            err = kQZFileSystemFailed;
+    }
+    if (temp.Get())
+        temp->Delete();
     return err;
 }
 
@@ -286,33 +341,26 @@ QZResult QZResourceFile::ReadMap()
         return err;
     if (size < kOktResHeaderSize || size > 0xFFFFFFFFu)
         return kQZFileSystemFailed;
-    auto* bytes = static_cast<uint8_t*>(memmgr_alloc(uint32_t(size)));
-    if (!bytes)
-        return g_toolkitLastError;
-    uint32_t got = 0;
-    err = file_->Seek(0, 0);
-    if (err == kQZNoError)
-        err = file_->Read(bytes, uint32_t(size), &got);
-    OktResFileModel model;
-    if (err == kQZNoError && OktParseResFile(bytes, got, model) != OktResFileStatus::Ok)
-        err = kQZFileSystemFailed;
-    memmgr_free(bytes);
-    if (err != kQZNoError)
-        return err;
+    FileSource source(file_, size);
+    OktResFileMap parsed;
+    const OktResFileStatus status = OktReadResMap(source, parsed);
+    if (status == OktResFileStatus::ReadFailed)
+        return source.error;
+    if (status != OktResFileStatus::Ok)
+        return kQZFileSystemFailed;
 
     auto* map = new (std::nothrow) QZResourceMap();
     if (!map)
         return kQZCannotGrow;
-    map->nextMapHandle = model.next_map_handle;
-    map->fileRef = model.file_ref;
-    map->mapAttributes = model.map_attributes;
-    for (OktResItem& item : model.items) {
-        QZResTypeList* list = find_type(map, item.type);
-        if (!list) {
-            map->types.push_back(QZResTypeList{item.type, {}});
-            list = &map->types.back();
+    map->info = parsed;
+    for (OktResEntry& entry : parsed.entries) {
+        std::unique_ptr<QZResRef> ref(new (std::nothrow) QZResRef());
+        if (!ref) {
+            delete map;
+            return kQZCannotGrow;
         }
-        list->refs.push_back(QZResRef{std::move(item), nullptr});
+        ref->entry = std::move(entry);
+        map->refs.add(std::move(ref));
     }
     FreeResources();
     delete map_;
@@ -323,52 +371,52 @@ QZResult QZResourceFile::ReadMap()
 
 QZResult QZResourceFile::Preload()
 {
-    for (QZResTypeList& list : map_->types)
-        for (QZResRef& ref : list.refs)
-            if (ref.item.attributes & kQZResPreload)
-                if (const QZResult err = LoadResource(&ref, true))
-                    return err;
-    return kQZNoError;
+    QZResult err = kQZNoError;
+    map_->refs.for_each([&](QZResRef& ref) {
+        if (err == kQZNoError && (ref.entry.attributes & kQZResPreload))
+            err = LoadResource(&ref, true);
+    });
+    return err;
 }
 
-QZResult QZResourceFile::LoadResource(void* refPtr, bool load)
+QZResult QZResourceFile::LoadResource(QZResRef* ref, bool load)
 {
-    QZResRef& ref = *static_cast<QZResRef*>(refPtr);
-    if (ref.resource && (ref.resource->data_ || !load))
+    if (ref->resource && (ref->resource->data_ || !load))
         return kQZNoError;
-    const bool made = !ref.resource;
+    const bool made = !ref->resource;
     if (made) {
         auto* r = new (std::nothrow) QZResource();
         if (!r)
             return kQZOutOfMemory;
         r->owner_ = this;
-        r->id_ = ref.item.id;
-        r->type_ = ref.item.type;
-        r->attrs_ = ref.item.attributes;
-        r->name_.Assign(ref.item.name.data(), uint32_t(ref.item.name.size()));
-        r->size_ = uint32_t(ref.item.data.size());
-        ref.resource = r;
+        r->ref_ = ref;
+        r->id_ = ref->entry.id;
+        r->type_ = ref->entry.type;
+        r->attrs_ = ref->entry.attributes;
+        r->name_.Assign(ref->entry.name.data(), uint32_t(ref->entry.name.size()));
+        r->size_ = ref->entry.size;
+        ref->resource = r;
     }
-    if (!load || ref.item.data.empty())
+    if (!load || ref->entry.size == 0)
         return kQZNoError;
-    auto* block = static_cast<uint8_t*>(memmgr_alloc(uint32_t(ref.item.data.size())));
-    if (!block) {
+    auto* block = static_cast<uint8_t*>(memmgr_alloc(ref->entry.size));
+    QZResult err = block ? read_at(file_, ref->entry.data_at, block, ref->entry.size) : g_toolkitLastError;
+    if (err != kQZNoError) {
+        memmgr_free(block);
         // Only a record made here may go: older ones are in callers' hands.
         if (made) {
-            delete ref.resource;
-            ref.resource = nullptr;
+            delete ref->resource;
+            ref->resource = nullptr;
         }
-        return g_toolkitLastError;
+        return err;
     }
-    std::memcpy(block, ref.item.data.data(), ref.item.data.size());
-    ref.resource->data_ = block;
-    ref.resource->size_ = uint32_t(ref.item.data.size());
+    ref->resource->data_ = block;
+    ref->resource->size_ = ref->entry.size;
     return kQZNoError;
 }
 
-QZResult QZResourceFile::Lookup(void* refPtr, QZResource** out, bool load)
+QZResult QZResourceFile::Lookup(QZResRef* ref, QZResource** out, bool load)
 {
-    auto* ref = static_cast<QZResRef*>(refPtr);
     if (!ref)
         return kQZNoSuchResource;
     if (const QZResult err = LoadResource(ref, load))
@@ -378,10 +426,15 @@ QZResult QZResourceFile::Lookup(void* refPtr, QZResource** out, bool load)
     return kQZNoError;
 }
 
+QZResRef* QZResourceFile::RefOf(const QZResource* resource) const
+{
+    return resource && resource->owner_ == this ? resource->ref_ : nullptr;
+}
+
 QZResult QZResourceFile::GetResource(uint32_t type, int32_t id, QZResource** out, bool load)
 {
-    return Lookup(find_in_type(map_, type, [&](const QZResRef& r) { return same_id(r.item.id, id); }), out,
-                  load);
+    // Ids compare as the 16-bit signed values the file holds.
+    return Lookup(map_ ? map_->refs.find(type, int16_t(id)) : nullptr, out, load);
 }
 
 QZResult QZResourceFile::GetResourceInChain(uint32_t type, int32_t id, QZResource** out, bool load)
@@ -394,32 +447,23 @@ QZResult QZResourceFile::GetResourceInChain(uint32_t type, int32_t id, QZResourc
 
 QZResult QZResourceFile::GetIndResource(uint32_t type, int32_t index, QZResource** out, bool load)
 {
-    QZResTypeList* list = find_type(map_, type);
-    if (!list || index < 1 || size_t(index) > list->refs.size())
-        return kQZNoSuchResource;
-    return Lookup(&list->refs[size_t(index) - 1], out, load);
+    return Lookup(map_ && index >= 1 ? map_->refs.at(type, size_t(index) - 1) : nullptr, out, load);
 }
 
 QZResult QZResourceFile::GetNamedResource(uint32_t type, const TQZString& name, QZResource** out, bool load)
 {
-    return Lookup(
-        find_in_type(map_, type,
-                     [&](const QZResRef& r) {
-                         return r.item.named &&
-                                TQZString255(r.item.name.data(), uint32_t(r.item.name.size())).IsEqual(name);
-                     }),
-        out, load);
+    const std::string_view bytes(name.Text(), name.ByteLength());
+    return Lookup(map_ ? map_->refs.find_named(type, bytes) : nullptr, out, load);
 }
 
 int32_t QZResourceFile::CountResources(uint32_t type) const
 {
-    const QZResTypeList* list = find_type(map_, type);
-    return list ? int32_t(list->refs.size()) : 0;
+    return map_ ? int32_t(map_->refs.count(type)) : 0;
 }
 
 int32_t QZResourceFile::CountTypes() const
 {
-    return map_ ? int32_t(map_->types.size()) : 0;
+    return map_ ? int32_t(map_->refs.types().size()) : 0;
 }
 
 QZResult QZResourceFile::GetIndType(uint32_t& out, int32_t index) const
@@ -428,22 +472,22 @@ QZResult QZResourceFile::GetIndType(uint32_t& out, int32_t index) const
         out = 0;
         return kQZNoSuchResource;
     }
-    out = map_->types[size_t(index) - 1].type;
+    out = map_->refs.types()[size_t(index) - 1].type;
     return kQZNoError;
 }
 
 uint8_t QZResourceFile::GetResAttrs(const QZResource* resource) const
 {
-    const QZResRef* ref = find_ref(map_, resource);
-    return ref ? ref->item.attributes : 0;
+    const QZResRef* ref = RefOf(resource);
+    return ref ? ref->entry.attributes : 0;
 }
 
 QZResult QZResourceFile::SetResAttrs(const QZResource* resource, uint8_t value)
 {
-    QZResRef* ref = find_ref(map_, resource);
+    QZResRef* ref = RefOf(resource);
     if (!ref)
         return kQZNoSuchResource;
-    ref->item.attributes = value;
+    ref->entry.attributes = value;
     ref->resource->attrs_ = value;
     mapChanged_ = 1; // attributes live in the map: they must reach the file
     return kQZNoError;
@@ -451,10 +495,11 @@ QZResult QZResourceFile::SetResAttrs(const QZResource* resource, uint8_t value)
 
 QZResult QZResourceFile::SetResInfo(QZResource* resource)
 {
-    QZResRef* ref = nullptr;
-    if (const QZResult err = ref_unless(map_, resource, kQZResProtected, kQZChangeRefused, &ref))
+    QZResRef* ref = RefOf(resource);
+    if (const QZResult err = ref_unless(ref, kQZResProtected, kQZChangeRefused))
         return err;
-    set_identity(ref->item, resource->id_, resource->name_);
+    set_identity(ref->entry, resource->id_, resource->name_);
+    map_->refs.rekeyed();
     // A renamed or renumbered resource must reach the file with the next update.
     mapChanged_ = 1;
     return kQZNoError;
@@ -464,19 +509,14 @@ QZResult QZResourceFile::AddResource(QZResource* resource)
 {
     if (resource->owner_)
         return kQZResourceInFile;
-    if (!map_)
+    std::unique_ptr<QZResRef> ref(map_ ? new (std::nothrow) QZResRef() : nullptr);
+    if (!ref)
         return kQZCannotGrow;
-    QZResTypeList* list = find_type(map_, resource->type_);
-    if (!list) {
-        map_->types.push_back(QZResTypeList{resource->type_, {}});
-        list = &map_->types.back();
-    }
-    QZResRef ref;
-    ref.item.type = resource->type_;
-    ref.item.attributes = kQZResChanged;
-    set_identity(ref.item, resource->id_, resource->name_);
-    ref.resource = resource;
-    list->refs.push_back(std::move(ref));
+    ref->entry.type = resource->type_;
+    ref->entry.attributes = kQZResChanged;
+    set_identity(ref->entry, resource->id_, resource->name_);
+    ref->resource = resource;
+    resource->ref_ = &map_->refs.add(std::move(ref));
     resource->owner_ = this;
     resource->detached_ = 0;
     resource->attrs_ = kQZResChanged;
@@ -486,20 +526,20 @@ QZResult QZResourceFile::AddResource(QZResource* resource)
 
 QZResult QZResourceFile::ChangedResource(QZResource* resource)
 {
-    QZResRef* ref = nullptr;
-    if (const QZResult err = ref_unless(map_, resource, kQZResProtected, kQZChangeRefused, &ref))
+    QZResRef* ref = RefOf(resource);
+    if (const QZResult err = ref_unless(ref, kQZResProtected, kQZChangeRefused))
         return err;
-    ref->item.attributes |= kQZResChanged;
-    resource->attrs_ = ref->item.attributes;
+    ref->entry.attributes |= kQZResChanged;
+    resource->attrs_ = ref->entry.attributes;
     return kQZNoError;
 }
 
 QZResult QZResourceFile::WriteResourceData(QZResource* resource)
 {
-    const QZResRef* ref = find_ref(map_, resource);
+    const QZResRef* ref = RefOf(resource);
     if (!ref)
         return kQZNoSuchResource;
-    const uint8_t attrs = ref->item.attributes;
+    const uint8_t attrs = ref->entry.attributes;
     if (!(attrs & kQZResChanged) || (attrs & kQZResProtected))
         return kQZChangeRefused;
     return WriteFile(nullptr);
@@ -507,8 +547,7 @@ QZResult QZResourceFile::WriteResourceData(QZResource* resource)
 
 QZResult QZResourceFile::ReleaseResourceData(QZResource* resource)
 {
-    QZResRef* ref = nullptr;
-    if (const QZResult err = ref_unless(map_, resource, kQZResChanged, kQZChangeRefused, &ref))
+    if (const QZResult err = ref_unless(RefOf(resource), kQZResChanged, kQZChangeRefused))
         return err;
     memmgr_free(resource->data_);
     resource->data_ = nullptr;
@@ -517,33 +556,26 @@ QZResult QZResourceFile::ReleaseResourceData(QZResource* resource)
 
 QZResult QZResourceFile::ReleaseResource(QZResource* resource)
 {
+    QZResRef* ref = RefOf(resource);
     if (const QZResult err = ReleaseResourceData(resource))
         return err;
-    find_ref(map_, resource)->resource = nullptr;
+    ref->resource = nullptr;
     delete resource;
     return kQZNoError;
 }
 
 QZResult QZResourceFile::RemoveResource(QZResource* resource)
 {
-    QZResRef* ref = nullptr;
-    if (const QZResult err = ref_unless(map_, resource, kQZResProtected, kQZProtectedResource, &ref))
+    QZResRef* ref = RefOf(resource);
+    if (const QZResult err = ref_unless(ref, kQZResProtected, kQZProtectedResource))
         return err;
     // The record leaves with its data: the caller keeps a detached resource.
     if (const QZResult err = LoadResource(ref, true))
         return err;
-    for (auto list = map_->types.begin(); list != map_->types.end(); ++list) {
-        auto it = std::find_if(list->refs.begin(), list->refs.end(),
-                               [&](const QZResRef& r) { return r.resource == resource; });
-        if (it == list->refs.end())
-            continue;
-        list->refs.erase(it);
-        if (list->refs.empty())
-            map_->types.erase(list);
-        break;
-    }
+    map_->refs.remove(ref);
     mapChanged_ = 1;
     resource->owner_ = nullptr;
+    resource->ref_ = nullptr;
     resource->detached_ = 1;
     if (resource->useCount_ <= 0)
         delete resource;
@@ -552,10 +584,10 @@ QZResult QZResourceFile::RemoveResource(QZResource* resource)
 
 QZResult QZResourceFile::GetResourceSizeOnDisk(const QZResource* resource, uint32_t& size) const
 {
-    const QZResRef* ref = find_ref(map_, resource);
-    if (!ref || (ref->item.attributes & kQZResChanged && ref->item.data.empty()))
+    const QZResRef* ref = RefOf(resource);
+    if (!ref || (ref->entry.attributes & kQZResChanged && ref->entry.size == 0))
         return kQZNoSuchResource;
-    size = uint32_t(ref->item.data.size());
+    size = ref->entry.size;
     return kQZNoError;
 }
 
@@ -564,33 +596,25 @@ uint32_t QZResourceFile::PurgeResources(uint32_t bytes)
     uint32_t freed = 0;
     if (!map_)
         return 0;
-    for (QZResTypeList& list : map_->types)
-        for (size_t i = 0; i < list.refs.size() && freed < bytes; ++i) {
-            QZResRef& ref = list.refs[i];
-            const uint8_t attrs = ref.item.attributes;
-            if (!ref.resource || !(attrs & kQZResPurgeable) || (attrs & kQZResChanged))
-                continue;
-            const uint32_t size = ref.resource->size_;
-            ref.resource->Release();
-            if (!ref.resource)
-                freed += size + uint32_t(sizeof(QZResource));
-        }
+    // Only copies nobody holds may go: taking a use away from a caller (or
+    // freeing the data under it) would leave it with a dangling record.
+    map_->refs.for_each([&](QZResRef& ref) {
+        QZResource* r = ref.resource;
+        const uint8_t attrs = ref.entry.attributes;
+        if (freed >= bytes || !r || r->useCount_ > 0 || !(attrs & kQZResPurgeable) || (attrs & kQZResChanged))
+            return;
+        const uint32_t size = r->size_;
+        if (ReleaseResource(r) == kQZNoError)
+            freed += size + uint32_t(sizeof(QZResource));
+    });
     return freed;
 }
 
 int32_t QZResourceFile::UniqueID(uint32_t type) const
 {
     int16_t id = int16_t(std::rand() & 0x3FFF);
-    const QZResTypeList* list = find_type(map_, type);
-    if (!list)
-        return id;
-    for (uint32_t tries = 0; tries <= 0xFFFF; ++tries, id = int16_t(id + 1)) {
-        bool used = false;
-        for (const QZResRef& ref : list->refs)
-            used = used || ref.item.id == id;
-        if (!used)
-            break;
-    }
+    for (uint32_t tries = 0; tries <= 0xFFFF && map_ && map_->refs.find(type, id); ++tries)
+        id = int16_t(id + 1);
     return id;
 }
 
@@ -599,9 +623,8 @@ QZResult QZResourceFile::UpdateFile(QZProgress* progress)
     if (!map_)
         return kQZNoError;
     bool changed = mapChanged_ != 0;
-    for (const QZResTypeList& list : map_->types)
-        for (const QZResRef& ref : list.refs)
-            changed = changed || (ref.item.attributes & kQZResChanged);
+    map_->refs.for_each(
+        [&](const QZResRef& ref) { changed = changed || (ref.entry.attributes & kQZResChanged); });
     return changed ? WriteFile(progress) : kQZNoError;
 }
 
@@ -615,40 +638,28 @@ QZResult QZResourceFile::WriteFile(QZProgress* progress)
         TQZString31 title("Writing resource file");
         progress->SetTitle(title, 100);
     }
-    OktResFileModel model;
-    model.next_map_handle = map_->nextMapHandle;
-    model.file_ref = map_->fileRef;
-    model.map_attributes = map_->mapAttributes;
-    for (const QZResTypeList& list : map_->types)
-        for (const QZResRef& ref : list.refs) {
-            model.items.push_back(ref.item);
-            const QZResource* r = ref.resource;
-            if (r && r->data_)
-                model.items.back().data.assign(r->data_, r->data_ + r->size_);
-        }
-    std::vector<uint8_t> bytes;
-    if (OktSerializeResFile(model, bytes) != OktResFileStatus::Ok)
-        return kQZCannotGrow;
     if (progress) {
         progress->SetValue(25);
         progress->SetValue(50);
     }
-    file_->Close();
-    const QZResult err = replace_content(file_, bytes);
+    MapContent content(*map_, file_);
+    std::vector<uint64_t> dataAt;
+    const QZResult err = write_resource_file(file_, map_->info, content, dataAt);
     const QZResult reopened = file_->Open();
     if (err != kQZNoError)
         return err;
+    // The file now holds every resource at its new place, compacted.
+    for (size_t i = 0; i < content.count(); ++i) {
+        QZResRef& ref = content.at(i);
+        ref.entry.size = content.size(i);
+        ref.entry.data_at = dataAt[i];
+        ref.entry.attributes &= uint8_t(~kQZResChanged);
+        if (ref.resource)
+            ref.resource->attrs_ = ref.entry.attributes;
+    }
+    mapChanged_ = 0;
     if (reopened != kQZNoError)
         return reopened;
-    size_t i = 0;
-    for (QZResTypeList& list : map_->types)
-        for (QZResRef& ref : list.refs) {
-            ref.item.data = std::move(model.items[i++].data);
-            ref.item.attributes &= uint8_t(~kQZResChanged);
-            if (ref.resource)
-                ref.resource->attrs_ = ref.item.attributes;
-        }
-    mapChanged_ = 0;
     if (progress)
         progress->SetValue(100);
     return kQZNoError;
@@ -766,11 +777,10 @@ void QZResourceFile::FreeResources()
 {
     if (!map_)
         return;
-    for (QZResTypeList& list : map_->types)
-        for (QZResRef& ref : list.refs) {
-            delete ref.resource;
-            ref.resource = nullptr;
-        }
+    map_->refs.for_each([](QZResRef& ref) {
+        delete ref.resource;
+        ref.resource = nullptr;
+    });
 }
 
 // ---------------------------------------------------------- module functions
@@ -780,15 +790,15 @@ QZResult TQZLostResourceHandler::FindResource(uint32_t, int32_t, QZResource**, b
     return kQZNoSuchResource;
 }
 
-QZResult create_resource_file(IQZFile* file, uint32_t creator, const uint32_t* type)
+QZResult create_resource_file(IQZFile* file, uint32_t creator, const uint32_t*)
 {
-    std::vector<uint8_t> bytes;
-    if (OktSerializeResFile(OktResFileModel{}, bytes) != OktResFileStatus::Ok)
-        return kQZFileSystemFailed;
     if (!file->Exists())
         if (const QZResult err = file->Create())
             return err;
-    const QZResult err = replace_content(file, bytes);
+    QZResourceMap empty;
+    MapContent content(empty, file);
+    std::vector<uint64_t> dataAt;
+    const QZResult err = write_resource_file(file, empty.info, content, dataAt);
     if (err != kQZNoError)
         return err;
     TQZFileInfo info;
@@ -796,7 +806,6 @@ QZResult create_resource_file(IQZFile* file, uint32_t creator, const uint32_t* t
         info.creator = creator;
         file->SetInfo(info);
     }
-    file->SetType(type);
     return err;
 }
 

@@ -2,7 +2,8 @@
 // writer), apart from the framework's resource manager.
 //
 // A QZResourceFile reads its file through an IQZFile and keeps the map in
-// memory; resources come out as QZResource records with use counts. Open
+// memory; a resource's data are read from the file when it is loaded, and
+// resources come out as QZResource records with use counts. Open
 // files form a chain (newest first) searched in order, and a table of known
 // resource-file names remembers each path and the file open on it. Damaged
 // files are refused with kQZFileSystemFailed. Files are rewritten whole: to a
@@ -18,6 +19,7 @@
 class IQZFile;
 class QZResourceFile;
 struct QZResourceMap;
+struct QZResRef;
 
 // Attribute bits of a reference that the toolkit interprets; the others are
 // kept and written back unchanged.
@@ -82,6 +84,7 @@ class QZResource {
     int32_t useCount_ = 0;
     TQZString255 name_;
     uint8_t detached_ = 0;
+    QZResRef* ref_ = nullptr; // its reference in the owner's map; null when detached
 };
 
 class QZResourceFile {
@@ -125,7 +128,9 @@ class QZResourceFile {
     QZResult ReleaseResourceData(QZResource* resource);
     QZResult RemoveResource(QZResource* resource);
     QZResult GetResourceSizeOnDisk(const QZResource* resource, uint32_t& size) const;
-    // Releases purgeable, unchanged resources until `bytes` are freed; returns the bytes freed.
+    // Frees the in-memory copies of purgeable, unchanged resources that no
+    // caller uses until `bytes` are freed; returns the bytes freed. A
+    // resource in use is never touched: its record and data stay with it.
     uint32_t PurgeResources(uint32_t bytes);
     int32_t UniqueID(uint32_t type) const;
     QZResult UpdateFile(QZProgress* progress);
@@ -140,8 +145,10 @@ class QZResourceFile {
     QZResult OpenFork(bool writable);
     QZResult ReadMap();
     QZResult Preload();
-    QZResult LoadResource(void* ref, bool load);
-    QZResult Lookup(void* ref, QZResource** out, bool load);
+    QZResult LoadResource(QZResRef* ref, bool load);
+    QZResult Lookup(QZResRef* ref, QZResource** out, bool load);
+    // The resource's reference when the resource belongs to this file.
+    QZResRef* RefOf(const QZResource* resource) const;
     QZResult WriteFile(QZProgress* progress);
     void JoinChainAndNames();
     void LeaveChainAndNames();
@@ -170,7 +177,11 @@ class TQZLostResourceHandler {
 extern TQZLostResourceHandler* g_lostResourceHandler;
 
 // Writes an empty resource file (286 bytes) at the file object's path, then
-// gives the file the creator and the type. The file object must be closed.
+// stores the creator in the object's information record. The file object
+// must be closed, and afterwards still names the file just written, so it
+// can be opened as a resource file at once. `type` is not applied: on this
+// target a file's type is its name's extension, which the caller chose, and
+// giving the object another type would rename it away from the file.
 QZResult create_resource_file(IQZFile* file, uint32_t creator, const uint32_t* type);
 void reset_resource_file_chain();
 // Destroys the name table; open files stay open.

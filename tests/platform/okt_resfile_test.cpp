@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include "tests/support/raw_res_file.h"
 
 namespace {
 
@@ -32,6 +37,27 @@ Bytes serialize(const OktResFileModel& m)
     EXPECT_EQ(OktSerializeResFile(m, out), OktResFileStatus::Ok);
     return out;
 }
+
+// A file's bytes read through the codec's source, counting what is read and
+// failing for any read that reaches a given offset.
+class BytesSource final : public OktResSource {
+  public:
+    explicit BytesSource(const Bytes& b) : b_(b) {}
+    uint64_t size() const override { return b_.size(); }
+    bool read(uint64_t offset, void* out, size_t n) override
+    {
+        if (offset + n > fail_from || offset + n > b_.size())
+            return false;
+        std::memcpy(out, b_.data() + offset, n);
+        bytes_read += n;
+        return true;
+    }
+    uint64_t fail_from = UINT64_MAX;
+    size_t bytes_read = 0;
+
+  private:
+    const Bytes& b_;
+};
 
 OktResItem item(uint32_t type, int16_t id, uint8_t attributes, const char* name, Bytes data)
 {
@@ -193,6 +219,12 @@ const Damage kDamage[] = {
     {"overlapping_data",
      [](Bytes& b, size_t map) { put32(b, map + 58 + 4, get32(b, map + 46 + 4) & 0x00FFFFFF); },
      OktResFileStatus::OverlappingData},
+    {"types_share_a_reference_list", [](Bytes& b, size_t map) { put16(b, map + 38 + 6, 18); },
+     OktResFileStatus::OverlappingLists},
+    {"reference_list_over_the_type_entries", [](Bytes& b, size_t map) { put16(b, map + 30 + 6, 2); },
+     OktResFileStatus::OverlappingLists},
+    {"references_share_a_name", [](Bytes& b, size_t map) { put16(b, map + 70 + 2, 0); },
+     OktResFileStatus::OverlappingNames},
 };
 
 class OktResFileDamage : public testing::TestWithParam<Damage> {};
@@ -211,6 +243,20 @@ TEST_P(OktResFileDamage, GivesTheStatusAndLeavesTheModel)
 
 INSTANTIATE_TEST_SUITE_P(Cases, OktResFileDamage, testing::ValuesIn(kDamage),
                          [](const testing::TestParamInfo<Damage>& p) { return std::string(p.param.name); });
+
+// What a parsed map keeps in memory: its records and the names too long to
+// live inside them.
+size_t footprint(const OktResFileMap& map)
+{
+    size_t bytes = map.entries.capacity() * sizeof(OktResEntry);
+    for (const OktResEntry& e : map.entries)
+        bytes += e.name.capacity() > std::string().capacity() ? e.name.capacity() + 1 : 0;
+    return bytes;
+}
+
+// A reference takes 12 bytes in a file and one record in memory, and names
+// are never shared: a map costs at most this many times its file.
+constexpr size_t kFootprintPerFileByte = (sizeof(OktResEntry) + 11) / 12 + 1;
 
 // Every prefix and every single-byte corruption either parses or is refused;
 // run under the sanitizers this shows no read leaves the buffer.
@@ -233,7 +279,185 @@ TEST(OktResFile, EveryPrefixAndByteFlipIsHandled)
                     total += r.data.size();
                 EXPECT_LE(total, b.size()) << i;
             }
+            OktResFileMap map;
+            BytesSource source(b);
+            if (OktReadResMap(source, map) == OktResFileStatus::Ok) {
+                EXPECT_LE(footprint(map), kFootprintPerFileByte * b.size()) << i;
+            }
         }
+}
+
+TEST(OktResFile, SharedReferenceListsAndNamesAreRefusedBeforeTheyCostMemory)
+{
+    const Bytes bomb = raw_res_file_shared_list_bomb();
+    ASSERT_LT(bomb.size(), 15000u);
+    OktResFileModel model;
+    EXPECT_EQ(OktParseResFile(bomb.data(), bomb.size(), model), OktResFileStatus::OverlappingLists);
+    EXPECT_TRUE(model.items.empty());
+
+    // One list, every reference naming the same bytes.
+    std::vector<RawResRef> refs;
+    for (int16_t r = 0; r < 1000; ++r)
+        refs.push_back({r, 0, 0x00FFFFFF});
+    Bytes names(256, 'n');
+    names[0] = 255;
+    const Bytes sharedNames = raw_res_file({{0x41424344, 999, 10}}, refs, names);
+    EXPECT_EQ(OktParseResFile(sharedNames.data(), sharedNames.size(), model),
+              OktResFileStatus::OverlappingNames);
+    EXPECT_TRUE(model.items.empty());
+
+    // The same list without the shared name is a sound file.
+    const Bytes sound = raw_res_file_one_type(0x41424344, 1000);
+    EXPECT_EQ(OktParseResFile(sound.data(), sound.size(), model), OktResFileStatus::Ok);
+    EXPECT_EQ(model.items.size(), 1000u);
+}
+
+// The most references a map can hold, named and unnamed: what the reader
+// keeps stays a small multiple of the file.
+TEST(OktResFile, MemoryOfAFullMapIsASmallMultipleOfTheFile)
+{
+    struct Case {
+        size_t name_length;
+        size_t count; // as many as the 16-bit name list and name offsets allow
+    };
+    const Case cases[] = {{0, 5400}, {3, 5000}, {40, 1500}, {255, 250}};
+    for (const Case& c : cases) {
+        OktResFileModel m;
+        for (size_t i = 0; i < c.count; ++i) {
+            std::string name = std::to_string(i);
+            name.resize(c.name_length, 'x');
+            m.items.push_back(
+                item(i % 2 ? kList : kAbcd, int16_t(i), 0, c.name_length ? name.c_str() : nullptr, {}));
+        }
+        const Bytes b = serialize(m);
+        BytesSource source(b);
+        OktResFileMap map;
+        ASSERT_EQ(OktReadResMap(source, map), OktResFileStatus::Ok) << c.name_length;
+        ASSERT_EQ(map.entries.size(), c.count);
+        EXPECT_LE(footprint(map), kFootprintPerFileByte * b.size()) << c.name_length;
+    }
+    // The most one type can have, past where a writer puts names.
+    const Bytes big = raw_res_file_one_type(kAbcd, 65535);
+    BytesSource source(big);
+    OktResFileMap map;
+    ASSERT_EQ(OktReadResMap(source, map), OktResFileStatus::Ok);
+    EXPECT_EQ(map.entries.size(), 65535u);
+    EXPECT_LE(footprint(map), kFootprintPerFileByte * big.size());
+}
+
+// The reader takes the header, the map and each resource's length word from
+// the file, never the data themselves.
+TEST(OktResFile, ReadingTheMapLeavesTheDataInTheFile)
+{
+    OktResFileModel m = fixture();
+    m.items.push_back(item(kAbcd, 7, 0, nullptr, Bytes(300000, 0xAB)));
+    const Bytes b = serialize(m);
+    BytesSource source(b);
+    OktResFileMap map;
+    ASSERT_EQ(OktReadResMap(source, map), OktResFileStatus::Ok);
+    EXPECT_EQ(source.bytes_read, 16 + get32(b, 12) + 4 * m.items.size());
+
+    // Each entry says where its data lie: what the whole-file reader copies.
+    OktResFileModel whole;
+    ASSERT_EQ(OktParseResFile(b.data(), b.size(), whole), OktResFileStatus::Ok);
+    ASSERT_EQ(map.entries.size(), whole.items.size());
+    for (size_t i = 0; i < map.entries.size(); ++i) {
+        const OktResEntry& e = map.entries[i];
+        EXPECT_TRUE(e.stored()) << i;
+        ASSERT_EQ(e.size, whole.items[i].data.size()) << i;
+        EXPECT_TRUE(
+            std::equal(whole.items[i].data.begin(), whole.items[i].data.end(), b.begin() + long(e.data_at)))
+            << i;
+    }
+}
+
+TEST(OktResFile, AFailedReadIsReportedAndLeavesTheMap)
+{
+    const Bytes b = serialize(fixture());
+    for (const uint64_t failAt : {uint64_t(0), uint64_t(get32(b, 4) + 20), uint64_t(256 + 2)}) {
+        BytesSource source(b);
+        source.fail_from = failAt;
+        OktResFileMap map;
+        map.file_ref = 42;
+        EXPECT_EQ(OktReadResMap(source, map), OktResFileStatus::ReadFailed) << failAt;
+        EXPECT_EQ(map.file_ref, 42);
+        EXPECT_TRUE(map.entries.empty());
+    }
+}
+
+// A model's items as the writer takes them; the data of one can come a byte short.
+class Content final : public OktResContent {
+  public:
+    explicit Content(const OktResFileModel& m) : m_(m) {}
+    size_t count() const override { return m_.items.size(); }
+    const OktResInfo& info(size_t i) const override { return m_.items[i]; }
+    uint32_t size(size_t i) const override { return uint32_t(m_.items[i].data.size()); }
+    bool write_data(size_t i, OktResSink& sink) override
+    {
+        const Bytes& d = m_.items[i].data;
+        return sink.write(d.data(), d.size() - (i == short_item ? 1 : 0));
+    }
+    size_t short_item = SIZE_MAX;
+
+  private:
+    const OktResFileModel& m_;
+};
+
+class Sink final : public OktResSink {
+  public:
+    bool write(const void* p, size_t n) override
+    {
+        if (bytes.size() + n > fail_after)
+            return false;
+        bytes.insert(bytes.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n);
+        return true;
+    }
+    Bytes bytes;
+    size_t fail_after = SIZE_MAX;
+};
+
+TEST(OktResFile, StreamedWriteGivesTheSerializedBytesAndTheNewDataPlaces)
+{
+    OktResFileModel m = fixture();
+    std::swap(m.items[1], m.items[2]); // grouped by type, as the writer takes them
+    Content content(m);
+    Sink sink;
+    std::vector<uint64_t> dataAt;
+    ASSERT_EQ(OktWriteResFile(m, content, sink, &dataAt), OktResFileStatus::Ok);
+    EXPECT_EQ(sink.bytes, serialize(fixture()));
+    BytesSource source(sink.bytes);
+    OktResFileMap map;
+    ASSERT_EQ(OktReadResMap(source, map), OktResFileStatus::Ok);
+    ASSERT_EQ(dataAt.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(dataAt[i], map.entries[i].data_at) << i;
+}
+
+TEST(OktResFile, StreamedWriteReportsContentAndSinkFailures)
+{
+    const OktResFileModel m = fixture();
+    std::vector<uint64_t> dataAt = {7};
+    {
+        Content content(m);
+        content.short_item = 0; // a byte short: the offsets after it would be wrong
+        Sink sink;
+        EXPECT_EQ(OktWriteResFile(m, content, sink, &dataAt), OktResFileStatus::ReadFailed);
+    }
+    {
+        Content content(m);
+        Sink sink;
+        sink.fail_after = 300;
+        EXPECT_EQ(OktWriteResFile(m, content, sink, &dataAt), OktResFileStatus::WriteFailed);
+    }
+    {
+        OktResFileModel big;
+        big.items.push_back(item(kAbcd, 1, 0, std::string(256, 'n').c_str(), {}));
+        Content content(big);
+        Sink sink;
+        EXPECT_EQ(OktWriteResFile(big, content, sink, &dataAt), OktResFileStatus::TooLarge);
+        EXPECT_TRUE(sink.bytes.empty()) << "refused before anything is written";
+    }
+    EXPECT_EQ(dataAt, std::vector<uint64_t>{7}) << "places are given only on success";
 }
 
 } // namespace

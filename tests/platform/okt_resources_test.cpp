@@ -21,18 +21,16 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/support/heap_in_use.h"
+#include "tests/support/raw_res_file.h"
+#include "tests/support/temp_folder.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
 constexpr OktResType kTest = OktFourCC("TEST");
 constexpr OktResType kList = OktFourCC("STR#");
-
-// A counted string from C text.
-struct Counted {
-    uint8_t b[256] = {};
-    explicit Counted(const char* s) { OktCToPascal(s, b); }
-};
 
 std::string text_of(const uint8_t* counted)
 {
@@ -67,21 +65,13 @@ Bytes read_file(const std::string& path)
 
 // A scratch folder of resource files; every file the test opened is closed
 // again so that the process-wide chain starts empty for the next test.
-class OktResources : public testing::Test {
+class OktResources : public TempFolderTest {
   protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/okt-resources-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-
     void TearDown() override
     {
         while (OktCurResFile() != 0)
             OktCloseResFile(OktCurResFile());
         OktSetResLoad(true);
-        std::system(("rm -rf '" + dir_ + "'").c_str());
     }
 
     std::string write(const char* name, const std::vector<OktResItem>& items)
@@ -90,7 +80,12 @@ class OktResources : public testing::Test {
         m.items = items;
         Bytes bytes;
         EXPECT_EQ(OktSerializeResFile(m, bytes), OktResFileStatus::Ok);
-        const std::string path = dir_ + "/" + name;
+        return write_bytes(name, bytes);
+    }
+
+    std::string write_bytes(const char* name, const Bytes& bytes)
+    {
+        const std::string path = Path(name);
         EXPECT_EQ(plat_atomic_write(path, bytes.data(), bytes.size()), 0);
         return path;
     }
@@ -113,8 +108,6 @@ class OktResources : public testing::Test {
         }
         return names;
     }
-
-    std::string dir_;
 };
 
 TEST_F(OktResources, ChainSearchOrderOfGetAndGet1)
@@ -156,9 +149,9 @@ TEST_F(OktResources, ChainSearchOrderOfGetAndGet1)
 TEST_F(OktResources, NamedLookupComparesTheWholeName)
 {
     open(write("n.rsr", {item(kTest, 5, "brush", "x"), item(kTest, 6, "brushes", "y")}));
-    EXPECT_EQ(text_of(OktGet1NamedResource(kTest, Counted("brushes").b)), "y");
-    EXPECT_EQ(text_of(OktGetNamedResource(kTest, Counted("brush").b)), "x");
-    EXPECT_EQ(OktGetNamedResource(kTest, Counted("Brush").b), nullptr);
+    EXPECT_EQ(text_of(OktGet1NamedResource(kTest, Counted("brushes"))), "y");
+    EXPECT_EQ(text_of(OktGetNamedResource(kTest, Counted("brush"))), "x");
+    EXPECT_EQ(OktGetNamedResource(kTest, Counted("Brush")), nullptr);
     EXPECT_EQ(OktResError(), kOktResNotFound);
 }
 
@@ -248,7 +241,7 @@ TEST_F(OktResources, AddChangeRenameRemoveAndUpdateRoundTripThroughTheDisk)
 
     OktHandle added = OktNewHandle(5);
     std::memcpy(*added, "fresh", 5);
-    OktAddResource(added, OktFourCC("NEWR"), 300, Counted("new one").b);
+    OktAddResource(added, OktFourCC("NEWR"), 300, Counted("new one"));
     EXPECT_EQ(OktResError(), kOktNoErr);
     OktAddResource(added, OktFourCC("NEWR"), 301, nullptr);
     EXPECT_EQ(OktResError(), kOktAddResFailed) << "already a resource";
@@ -261,7 +254,7 @@ TEST_F(OktResources, AddChangeRenameRemoveAndUpdateRoundTripThroughTheDisk)
     EXPECT_EQ(OktResError(), kOktResAttrErr) << "a changed resource is not thrown away";
 
     OktHandle renamed = OktGetResource(kTest, 3);
-    OktSetResInfo(renamed, 33, Counted("a longer new name").b);
+    OktSetResInfo(renamed, 33, Counted("a longer new name"));
     OktHandle removed = OktGetResource(kTest, 2);
     OktRemoveResource(removed);
     EXPECT_EQ(OktResError(), kOktNoErr);
@@ -301,7 +294,7 @@ TEST_F(OktResources, AddChangeRenameRemoveAndUpdateRoundTripThroughTheDisk)
 
     // And through the manager again.
     open(path);
-    OktHandle back = OktGet1NamedResource(OktFourCC("NEWR"), Counted("new one").b);
+    OktHandle back = OktGet1NamedResource(OktFourCC("NEWR"), Counted("new one"));
     ASSERT_NE(back, nullptr);
     int16_t id = 0;
     OktResType type = 0;
@@ -350,11 +343,17 @@ TEST_F(OktResources, ProtectedResourcesAndReadOnlyFilesRefuseChanges)
     EXPECT_EQ(OktResError(), kOktRemoveResFailed);
     OktCloseResFile(OktCurResFile());
 
-    open(write("ro.rsr", {}));
+    open(write("ro.rsr", {item(kTest, 1, nullptr, "r")}));
     OktHandle plain = OktNewHandle(1);
-    OktAddResource(plain, kTest, 1, nullptr);
+    OktAddResource(plain, kTest, 2, nullptr);
     EXPECT_EQ(OktResError(), kOktAddResFailed);
     OktDisposeHandle(plain);
+    OktHandle stored = OktGetResource(kTest, 1);
+    OktChangedResource(stored);
+    OktWriteResource(stored);
+    EXPECT_EQ(OktResError(), kOktPermission);
+    OktReleaseResource(stored);
+    EXPECT_EQ(OktResError(), kOktResAttrErr) << "still changed";
 }
 
 TEST_F(OktResources, OpenReportsMissingAndDamagedFiles)
@@ -365,6 +364,9 @@ TEST_F(OktResources, OpenReportsMissingAndDamagedFiles)
     ASSERT_EQ(plat_atomic_write(dir_ + "/junk.rsr", junk.data(), junk.size()), 0);
     EXPECT_EQ(OktOpenResFile((dir_ + "/junk.rsr").c_str(), kOktResReadOnly), -1);
     EXPECT_EQ(OktResError(), kOktResFileNotFound);
+    const std::string bomb = write_bytes("bomb.rsr", raw_res_file_shared_list_bomb());
+    EXPECT_EQ(OktOpenResFile(bomb.c_str(), kOktResReadOnly), -1);
+    EXPECT_EQ(OktResError(), kOktResFileNotFound);
     EXPECT_EQ(OktCurResFile(), 0);
 }
 
@@ -374,7 +376,7 @@ class DefaultFolder {
     explicit DefaultFolder(const std::string& path)
     {
         ok_ = OktHGetVol(nullptr, &savedVolume_, &savedDir_) == kOktNoErr &&
-              OktHSetVol(Counted(path.c_str()).b, 0, 0) == kOktNoErr &&
+              OktHSetVol(Counted(path.c_str()), 0, 0) == kOktNoErr &&
               OktHGetVol(nullptr, &volume, &dirID) == kOktNoErr;
     }
     ~DefaultFolder() { OktHSetVol(nullptr, savedVolume_, savedDir_); }
@@ -397,8 +399,7 @@ TEST_F(OktResources, OpenByFolderAndSystemSetName)
     const DefaultFolder folder(dir_);
     ASSERT_TRUE(folder.ok());
 
-    const int16_t ref =
-        OktHOpenResFile(folder.volume, folder.dirID, Counted("caf\xE9.rsr").b, kOktResReadOnly);
+    const int16_t ref = OktHOpenResFile(folder.volume, folder.dirID, Counted("caf\xE9.rsr"), kOktResReadOnly);
     ASSERT_GT(ref, 0) << OktResError();
     EXPECT_EQ(OktResError(), kOktNoErr);
     EXPECT_EQ(OktCurResFile(), ref);
@@ -432,12 +433,152 @@ TEST_F(OktResources, OpenByFolderAndSystemSetName)
         {-300, 0, "other.rsr", kOktNoVolume},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(OktHOpenResFile(c.volume, c.dirID, Counted(c.name).b, kOktResReadOnly), -1) << c.name;
+        EXPECT_EQ(OktHOpenResFile(c.volume, c.dirID, Counted(c.name), kOktResReadOnly), -1) << c.name;
         EXPECT_EQ(OktResError(), c.want) << c.name;
     }
     EXPECT_EQ(OktHOpenResFile(folder.volume, folder.dirID, nullptr, kOktResReadOnly), -1);
     EXPECT_EQ(OktResError(), kOktBadName);
     EXPECT_EQ(OktCurResFile(), other);
+}
+
+TEST_F(OktResources, CreateResFileWritesAnEmptyMapAndNeverReplacesAFile)
+{
+    const DefaultFolder folder(dir_);
+    ASSERT_TRUE(folder.ok());
+    OktFileSpec spec;
+    spec.volume = folder.volume;
+    spec.parID = folder.dirID;
+    OktCToPascal("new.rsr", spec.name);
+    OktFSpCreateResFile(&spec, OktFourCC("QWV7"), OktFourCC("rsrc"), -1);
+    ASSERT_EQ(OktResError(), kOktNoErr);
+    Bytes empty;
+    ASSERT_EQ(OktSerializeResFile(OktResFileModel{}, empty), OktResFileStatus::Ok);
+    EXPECT_EQ(read_file(Path("new.rsr")), empty);
+    EXPECT_EQ(empty.size(), 286u);
+
+    const int16_t ref = OktFSpOpenResFile(&spec, kOktResReadWrite);
+    ASSERT_GT(ref, 0) << OktResError();
+    EXPECT_EQ(OktCount1Resources(kTest), 0);
+    OktHandle h = OktNewHandle(2);
+    std::memcpy(*h, "hi", 2);
+    OktAddResource(h, kTest, 1, nullptr);
+    OktCloseResFile(ref);
+    EXPECT_EQ(OktResError(), kOktNoErr);
+    open(Path("new.rsr"));
+    EXPECT_EQ(text_of(OktGet1Resource(kTest, 1)), "hi");
+
+    Put("old.rsr", "keep");
+    OktCToPascal("old.rsr", spec.name);
+    OktFSpCreateResFile(&spec, 0, 0, -1);
+    EXPECT_EQ(OktResError(), kOktDuplicateName);
+    EXPECT_EQ(Get("old.rsr"), "keep");
+
+    spec.name[0] = 0;
+    OktFSpCreateResFile(&spec, 0, 0, -1);
+    EXPECT_EQ(OktResError(), kOktBadName);
+    OktCToPascal("x.rsr", spec.name);
+    spec.parID = 999999;
+    OktFSpCreateResFile(&spec, 0, 0, -1);
+    EXPECT_EQ(OktResError(), kOktFolderNotFound);
+}
+
+// A type can hold up to 65535 references, more than a 16-bit count shows.
+TEST_F(OktResources, CountOfAHugeTypeIsClampedToWhatAnIndexCanReach)
+{
+    open(write_bytes("huge.rsr", raw_res_file_one_type(kTest, 40000)));
+    EXPECT_EQ(OktCount1Resources(kTest), 32767);
+    OktSetResLoad(false);
+    OktHandle last = OktGet1IndResource(kTest, 32767);
+    OktSetResLoad(true);
+    ASSERT_NE(last, nullptr);
+    int16_t id = 0;
+    OktGetResInfo(last, &id, nullptr, nullptr);
+    EXPECT_EQ(id, 32766);
+    EXPECT_EQ(OktGet1IndResource(kTest, -1), nullptr);
+    EXPECT_EQ(OktResError(), kOktResNotFound);
+}
+
+// Only the map stays in memory: handles fetched with loading off hold no data.
+TEST_F(OktResources, OpeningAndWalkingATypeKeepsOnlyTheMap)
+{
+    constexpr int kCount = 64, kSize = 65536;
+    std::vector<OktResItem> items;
+    for (int i = 0; i < kCount; ++i)
+        items.push_back(item(kTest, int16_t(i + 1), nullptr, std::string(kSize, char('a' + i % 26))));
+    const std::string path = write("big.rsr", items);
+    const int64_t before = heap_bytes_in_use();
+    if (before < 0)
+        GTEST_SKIP() << "this build's allocator does not report what it hands out";
+
+    open(path);
+    OktSetResLoad(false);
+    std::vector<OktHandle> handles;
+    for (int16_t i = 1; i <= OktCount1Resources(kTest); ++i) {
+        handles.push_back(OktGet1IndResource(kTest, i));
+        ASSERT_NE(handles.back(), nullptr);
+        EXPECT_EQ(*handles.back(), nullptr);
+        EXPECT_EQ(OktSizeResource(handles.back()), kSize);
+    }
+    OktSetResLoad(true);
+    EXPECT_LT(heap_bytes_in_use() - before, int64_t(kCount) * kSize / 16) << "a 4 MB file";
+
+    OktLoadResource(handles[30]);
+    ASSERT_NE(*handles[30], nullptr);
+    EXPECT_EQ(text_of(handles[30]), std::string(kSize, char('a' + 30 % 26)));
+}
+
+TEST_F(OktResources, UnloadedResourcesLoadFromTheirNewPlacesAfterAnUpdate)
+{
+    const std::string path =
+        write("m.rsr", {item(kTest, 1, "first", "first resource"), item(kTest, 2, nullptr, "second"),
+                        item(kTest, 3, nullptr, "third")});
+    const int16_t ref = open(path, kOktResReadWrite);
+    OktSetResLoad(false);
+    OktHandle second = OktGetResource(kTest, 2);
+    OktSetResLoad(true);
+    ASSERT_NE(second, nullptr);
+    OktHandle first = OktGetResource(kTest, 1);
+    OktRemoveResource(first);
+    OktDisposeHandle(first);
+    OktUpdateResFile(ref);
+    ASSERT_EQ(OktResError(), kOktNoErr);
+    EXPECT_EQ(read_file(path).size(), 256u + (4 + 6) + (4 + 5) + 30 + 8 + 24) << "compacted";
+
+    OktLoadResource(second);
+    EXPECT_EQ(text_of(second), "second");
+    EXPECT_EQ(text_of(OktGetResource(kTest, 3)), "third");
+    EXPECT_EQ(OktOpenResFile(path.c_str(), kOktResReadOnly), ref) << "the rewritten file is still this one";
+    EXPECT_EQ(OktCurResFile(), ref);
+}
+
+TEST_F(OktResources, WriteResourceAppendsAndLeavesTheFileWholeUntilTheUpdate)
+{
+    const std::string path = write("a.rsr", {item(kTest, 7, "seven", "abc")});
+    const Bytes before = read_file(path);
+    const int16_t ref = open(path, kOktResReadWrite);
+    OktHandle h = OktGetResource(kTest, 7);
+    OktSetHandleSize(h, 11);
+    std::memcpy(*h, "longer data", 11);
+    OktChangedResource(h);
+    OktWriteResource(h);
+    ASSERT_EQ(OktResError(), kOktNoErr);
+
+    const Bytes appended = read_file(path);
+    ASSERT_EQ(appended.size(), before.size() + 4 + 11);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), appended.begin())) << "nothing stored was touched";
+    OktResFileModel onDisk;
+    ASSERT_EQ(OktParseResFile(appended.data(), appended.size(), onDisk), OktResFileStatus::Ok);
+    EXPECT_EQ(onDisk.items[0].data, (Bytes{'a', 'b', 'c'})) << "the old map still stands";
+
+    OktReleaseResource(h);
+    EXPECT_EQ(OktResError(), kOktNoErr) << "written, so no longer changed";
+    EXPECT_EQ(text_of(OktGetResource(kTest, 7)), "longer data");
+    OktUpdateResFile(ref);
+    ASSERT_EQ(OktResError(), kOktNoErr);
+    const Bytes compacted = read_file(path);
+    EXPECT_EQ(compacted.size(), before.size() + 8);
+    ASSERT_EQ(OktParseResFile(compacted.data(), compacted.size(), onDisk), OktResFileStatus::Ok);
+    EXPECT_EQ(std::string(onDisk.items[0].data.begin(), onDisk.items[0].data.end()), "longer data");
 }
 
 TEST_F(OktResources, UniqueIdsAreFreshAndDiffer)

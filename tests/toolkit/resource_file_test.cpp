@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/support/heap_in_use.h"
+#include "tests/support/raw_res_file.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -165,15 +168,54 @@ TEST_F(ResourceFile, WriteReopenAndReadBackEverything)
     EXPECT_EQ(other->Size(), 0u);
     EXPECT_EQ(rf->GetResource(kOther, 9, &other, true), kQZNoSuchResource);
 
-    // Purging takes one use from each purgeable resource; the copy goes with its last.
-    EXPECT_EQ(rf->PurgeResources(1), 0u);
-    EXPECT_EQ(one->UseCount(), 1);
-    EXPECT_GE(rf->PurgeResources(1), 5u + sizeof(QZResource));
-    ASSERT_EQ(rf->GetResource(kTest, 1, &one, false), kQZNoError);
-    EXPECT_EQ(one->Data(), nullptr) << "a fresh record: the old copy was freed";
-    one->Release();
     two->Release();
     other->Release();
+    one->Release();
+    one->Release();
+}
+
+// Purging frees only copies nobody holds; a caller's resource keeps its use,
+// record and data, however purgeable the file says it is.
+TEST_F(ResourceFile, PurgeFreesOnlyUnusedCopiesOfPurgeableResources)
+{
+    OktResFileModel m;
+    const struct {
+        int16_t id;
+        uint8_t attrs;
+        const char* data;
+    } items[] = {
+        {1, kQZResPurgeable | kQZResPreload, "first"},
+        {2, kQZResPreload, "second"},
+        {3, kQZResPurgeable | kQZResPreload, "third"},
+    };
+    for (const auto& it : items) {
+        OktResItem item;
+        item.type = kTest;
+        item.id = it.id;
+        item.attributes = it.attrs;
+        item.data.assign(it.data, it.data + std::strlen(it.data));
+        m.items.push_back(item);
+    }
+    Bytes b;
+    ASSERT_EQ(OktSerializeResFile(m, b), OktResFileStatus::Ok);
+    ASSERT_TRUE(write_file_bytes(Path("purge.rsr"), b));
+    File f(Path("purge.rsr"));
+    QZResourceFile rf(f.get(), false, true); // preloading: every copy in memory, unused
+    ASSERT_EQ(rf.Result(), kQZNoError);
+
+    QZResource* held = nullptr;
+    ASSERT_EQ(rf.GetResource(kTest, 3, &held, true), kQZNoError);
+    EXPECT_EQ(rf.PurgeResources(1), 5u + sizeof(QZResource)) << "resource 1 only: enough was freed";
+    QZResource* first = nullptr;
+    ASSERT_EQ(rf.GetResource(kTest, 1, &first, false), kQZNoError);
+    EXPECT_EQ(first->Data(), nullptr) << "a fresh record: the old copy was freed";
+    first->Release();
+
+    EXPECT_EQ(rf.PurgeResources(1000000), 0u) << "2 is not purgeable and 3 is held";
+    EXPECT_EQ(held->UseCount(), 1);
+    ASSERT_NE(held->Data(), nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(held->Data()), held->Size()), "third");
+    held->Release();
 }
 
 TEST_F(ResourceFile, ProtectionChangesAndRemoval)
@@ -354,6 +396,106 @@ TEST_F(ResourceFile, DamagedFileIsRefusedAndStaysOutOfTheChain)
     QZResource* r = nullptr;
     EXPECT_EQ(get_resource(kTest, 1, &r, true), kQZNoSuchResource);
     EXPECT_EQ(rf.CountTypes(), 0);
+
+    ASSERT_TRUE(write_file_bytes(Path("bomb.rsr"), raw_res_file_shared_list_bomb()));
+    File bomb(Path("bomb.rsr"));
+    QZResourceFile refused(bomb.get(), false, false);
+    EXPECT_EQ(refused.Result(), kQZFileSystemFailed);
+    EXPECT_EQ(refused.CountTypes(), 0);
+}
+
+// The caller's file object still names the file it asked for, so it can be
+// opened as a resource file at once.
+TEST_F(ResourceFile, CreatedFileKeepsTheCallersPathAndOpensAtOnce)
+{
+    File f(Path("kept.rsr"));
+    const uint32_t type = 0x72737263; // 'rsrc'
+    ASSERT_EQ(create_resource_file(f.get(), 0x51575637, &type), kQZNoError);
+    TQZDynamicString path;
+    f.get()->GetPath(path);
+    EXPECT_EQ(text(path), Path("kept.rsr"));
+    QZResourceFile rf(f.get(), true, false);
+    ASSERT_EQ(rf.Result(), kQZNoError);
+    EXPECT_EQ(rf.CountTypes(), 0);
+    EXPECT_EQ(std::system(("test \"$(ls -A '" + dir_ + "')\" = kept.rsr").c_str()), 0)
+        << "one file, under the caller's name";
+}
+
+// Only the map stays in memory: records fetched without loading hold no data.
+TEST_F(ResourceFile, OpeningAndWalkingATypeKeepsOnlyTheMap)
+{
+    constexpr int kCount = 64, kSize = 65536;
+    OktResFileModel m;
+    for (int i = 0; i < kCount; ++i) {
+        OktResItem item;
+        item.type = kTest;
+        item.id = int16_t(i + 1);
+        item.data.assign(kSize, uint8_t('a' + i % 26));
+        m.items.push_back(item);
+    }
+    Bytes b;
+    ASSERT_EQ(OktSerializeResFile(m, b), OktResFileStatus::Ok);
+    ASSERT_TRUE(write_file_bytes(Path("big.rsr"), b));
+    const int64_t before = heap_bytes_in_use();
+    if (before < 0)
+        GTEST_SKIP() << "this build's allocator does not report what it hands out";
+
+    auto rf = open(Path("big.rsr"), false);
+    std::vector<QZResource*> held;
+    for (int32_t i = 1; i <= rf->CountResources(kTest); ++i) {
+        QZResource* r = nullptr;
+        ASSERT_EQ(rf->GetIndResource(kTest, i, &r, false), kQZNoError);
+        EXPECT_EQ(r->Data(), nullptr);
+        EXPECT_EQ(r->Size(), uint32_t(kSize));
+        held.push_back(r);
+    }
+    EXPECT_LT(heap_bytes_in_use() - before, int64_t(kCount) * kSize / 16) << "a 4 MB file";
+
+    QZResource* loaded = nullptr;
+    ASSERT_EQ(rf->GetResource(kTest, 31, &loaded, true), kQZNoError);
+    EXPECT_EQ(loaded, held[30]);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(loaded->Data()), loaded->Size()),
+              std::string(kSize, 'a' + 30 % 26));
+    loaded->Release();
+    for (QZResource* r : held)
+        r->Release();
+}
+
+TEST_F(ResourceFile, UnloadedResourcesLoadFromTheirNewPlacesAfterAnUpdate)
+{
+    OktResFileModel m;
+    for (const auto& [id, data] :
+         {std::pair<int16_t, std::string>{1, "first resource"}, {2, "second"}, {3, "third"}}) {
+        OktResItem item;
+        item.type = kTest;
+        item.id = id;
+        item.data.assign(data.begin(), data.end());
+        m.items.push_back(item);
+    }
+    Bytes b;
+    ASSERT_EQ(OktSerializeResFile(m, b), OktResFileStatus::Ok);
+    ASSERT_TRUE(write_file_bytes(Path("moves.rsr"), b));
+    auto rf = open(Path("moves.rsr"), true);
+    QZResource* second = nullptr;
+    ASSERT_EQ(rf->GetResource(kTest, 2, &second, false), kQZNoError);
+    QZResource* first = nullptr;
+    ASSERT_EQ(rf->GetResource(kTest, 1, &first, false), kQZNoError);
+    ASSERT_EQ(first->Detach(), kQZNoError);
+    first->Release();
+    ASSERT_EQ(rf->UpdateFile(nullptr), kQZNoError);
+    EXPECT_EQ(read_file_bytes<Bytes>(Path("moves.rsr")).size(), 256u + (4 + 6) + (4 + 5) + 30 + 8 + 24)
+        << "compacted";
+
+    QZResource* again = nullptr;
+    ASSERT_EQ(rf->GetResource(kTest, 2, &again, true), kQZNoError);
+    EXPECT_EQ(again, second);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(second->Data()), second->Size()), "second");
+    QZResource* third = nullptr;
+    ASSERT_EQ(rf->GetResource(kTest, 3, &third, true), kQZNoError);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(third->Data()), third->Size()), "third");
+    third->Release();
+    again->Release();
+    second->Release();
 }
 
 TEST_F(ResourceFile, NameTableReopensAClosedFileReadOnly)
