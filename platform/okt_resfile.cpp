@@ -1,6 +1,7 @@
 #include "platform/okt_resfile.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <unordered_map>
 #include <utility>
@@ -60,6 +61,12 @@ bool spans_overlap(std::vector<Span>& spans)
 // each already known to lie inside what was read.
 struct MapView {
     OktResSource* source;
+    // The length words are read through a small window: the data of a file
+    // written here lie in map order, so one read serves many small resources,
+    // and the window never reads more than a page beyond a word it needs.
+    std::array<uint8_t, 4096> window;
+    uint64_t window_at = 0;
+    size_t window_size = 0;
     uint64_t data_offset;
     std::vector<uint8_t> map;
     uint64_t type_list;
@@ -150,10 +157,14 @@ OktResFileStatus read_data_length(MapView& v, uint32_t relative, OktResEntry& en
     const uint64_t at = v.data_offset + relative;
     if (at + 4 > fileSize)
         return OktResFileStatus::BadDataOffset;
-    uint8_t word[4];
-    if (!v.source->read(at, word, sizeof word))
-        return OktResFileStatus::ReadFailed;
-    const uint64_t length = load32(word);
+    if (at < v.window_at || at + 4 > v.window_at + v.window_size) {
+        const size_t n = size_t(std::min<uint64_t>(v.window.size(), fileSize - at));
+        if (!v.source->read(at, v.window.data(), n))
+            return OktResFileStatus::ReadFailed;
+        v.window_at = at;
+        v.window_size = n;
+    }
+    const uint64_t length = load32(v.window.data() + (at - v.window_at));
     if (length > fileSize - at - 4)
         return OktResFileStatus::BadDataOffset;
     v.data_spans.push_back({at, at + 4 + length});
@@ -170,7 +181,9 @@ OktResFileStatus read_references(MapView& v, const TypeEntry& type, std::vector<
         entry.type = type.type;
         entry.id = int16_t(load16(ref));
         const uint32_t attrAndOffset = load32(ref + 4);
-        entry.attributes = uint8_t(attrAndOffset >> 24);
+        // The changed bit marks an edit of this session: stored, it would
+        // make an untouched file look as if it had changes to write.
+        entry.attributes = uint8_t(attrAndOffset >> 24) & ~kChangedBit;
         OktResFileStatus status = read_name(v, load16(ref + 2), entry);
         if (status == OktResFileStatus::Ok)
             status = read_data_length(v, attrAndOffset & 0xFFFFFF, entry);

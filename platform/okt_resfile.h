@@ -29,7 +29,7 @@
 struct OktResInfo {
     uint32_t type = 0; // four-character code
     int16_t id = 0;
-    uint8_t attributes = 0; // kept as stored, except that writing clears 0x02 (changed)
+    uint8_t attributes = 0; // as stored, but 0x02 (changed) is cleared on reading and writing
     bool named = false;
     std::string name; // the counted name's bytes (at most 255) when named
 };

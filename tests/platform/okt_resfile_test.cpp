@@ -50,10 +50,12 @@ class BytesSource final : public OktResSource {
             return false;
         std::memcpy(out, b_.data() + offset, n);
         bytes_read += n;
+        ++reads;
         return true;
     }
     uint64_t fail_from = UINT64_MAX;
     size_t bytes_read = 0;
+    size_t reads = 0;
 
   private:
     const Bytes& b_;
@@ -355,7 +357,10 @@ TEST(OktResFile, ReadingTheMapLeavesTheDataInTheFile)
     BytesSource source(b);
     OktResFileMap map;
     ASSERT_EQ(OktReadResMap(source, map), OktResFileStatus::Ok);
-    EXPECT_EQ(source.bytes_read, 16 + get32(b, 12) + 4 * m.items.size());
+    // The header, the map and the length words, each word read with at most
+    // a page after it: the large resource's data stay where they are.
+    EXPECT_GE(source.bytes_read, 16 + get32(b, 12) + 4 * m.items.size());
+    EXPECT_LE(source.bytes_read, 16 + get32(b, 12) + 4096 * m.items.size());
 
     // Each entry says where its data lie: what the whole-file reader copies.
     OktResFileModel whole;
@@ -369,6 +374,35 @@ TEST(OktResFile, ReadingTheMapLeavesTheDataInTheFile)
             std::equal(whole.items[i].data.begin(), whole.items[i].data.end(), b.begin() + long(e.data_at)))
             << i;
     }
+}
+
+// The length words of small resources lying one after another are read a
+// page at a time, not one read each.
+TEST(OktResFile, LengthWordsOfSmallResourcesAreReadAPageAtATime)
+{
+    OktResFileModel m;
+    for (int16_t id = 0; id < 1000; ++id)
+        m.items.push_back(item(kAbcd, id, 0, nullptr, Bytes(8, uint8_t(id))));
+    const Bytes b = serialize(m);
+    BytesSource source(b);
+    OktResFileMap map;
+    ASSERT_EQ(OktReadResMap(source, map), OktResFileStatus::Ok);
+    ASSERT_EQ(map.entries.size(), 1000u);
+    EXPECT_EQ(map.entries[999].size, 8u);
+    const size_t dataPages = (get32(b, 8) + 4095) / 4096;
+    EXPECT_LE(source.reads, 2 + dataPages + 1);
+}
+
+// A changed bit stored in a file reads as clear: it marks an edit of this
+// session only. The other attributes stay as stored.
+TEST(OktResFile, AStoredChangedBitReadsAsClear)
+{
+    const Bytes b = raw_res_file({{kAbcd, 0, 10}}, {{1, 0xFFFF, 0x6AFFFFFF}}, {});
+    BytesSource source(b);
+    OktResFileMap map;
+    ASSERT_EQ(OktReadResMap(source, map), OktResFileStatus::Ok);
+    ASSERT_EQ(map.entries.size(), 1u);
+    EXPECT_EQ(map.entries[0].attributes, 0x68);
 }
 
 TEST(OktResFile, AFailedReadIsReportedAndLeavesTheMap)

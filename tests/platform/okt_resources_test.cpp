@@ -498,6 +498,29 @@ TEST_F(OktResources, CountOfAHugeTypeIsClampedToWhatAnIndexCanReach)
     EXPECT_EQ(OktResError(), kOktResNotFound);
 }
 
+// A changed bit found in a file is no edit of this session: the file opens
+// read-only, its resources release and detach, and closing writes nothing.
+TEST_F(OktResources, AStoredChangedBitIsNoPendingChange)
+{
+    const std::string path =
+        write_bytes("changed.rsr",
+                    raw_res_file({{kTest, 1, 10}}, {{1, 0xFFFF, 0x22FFFFFF}, {2, 0xFFFF, 0x02FFFFFF}}, {}));
+    const Bytes before = read_file(path);
+    open(path);
+    OktHandle released = OktGet1Resource(kTest, 1);
+    ASSERT_NE(released, nullptr);
+    OktReleaseResource(released);
+    EXPECT_EQ(OktResError(), kOktNoErr);
+    OktHandle detached = OktGet1Resource(kTest, 2);
+    ASSERT_NE(detached, nullptr);
+    OktDetachResource(detached);
+    EXPECT_EQ(OktResError(), kOktNoErr);
+    OktDisposeHandle(detached);
+    OktCloseResFile(OktCurResFile());
+    EXPECT_EQ(OktResError(), kOktNoErr);
+    EXPECT_EQ(read_file(path), before);
+}
+
 // Only the map stays in memory: handles fetched with loading off hold no data.
 TEST_F(OktResources, OpeningAndWalkingATypeKeepsOnlyTheMap)
 {
