@@ -10,6 +10,7 @@
 #include <linux/capability.h>
 #include <string>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -165,6 +166,17 @@ TEST_F(MemMgrLocking, RefusedWorkingSetLeavesTheArguments)
     EXPECT_FALSE(memmgr_set_working_set(&minimum, &maximum));
     EXPECT_EQ(minimum, 8192u);
     EXPECT_EQ(maximum, 4096u);
+    EXPECT_EQ(plat_vm_lock_limit(), saved_);
+
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_MEMLOCK, &limit), 0);
+    if (limit.rlim_max == RLIM_INFINITY)
+        return; // no ceiling to ask beyond
+    minimum = 4096;
+    maximum = size_t(limit.rlim_max) + plat_vm_page_size();
+    const size_t asked = maximum;
+    EXPECT_FALSE(memmgr_set_working_set(&minimum, &maximum)) << "above the ceiling the system allows";
+    EXPECT_EQ(maximum, asked);
     EXPECT_EQ(plat_vm_lock_limit(), saved_);
 }
 
