@@ -122,7 +122,7 @@ bool find_live_block(const void* address, bool exact, LiveBlock* live)
     const MemRegion* region = exact ? tracking.At(reinterpret_cast<uintptr_t>(address))
                                     : tracking.Holding(address, kMostAlignDistance, MemRegionKind::HeapBlock);
     if (!region) {
-        mem_report_not_live(address);
+        mem_report_not_live(address, exact ? 0 : kMostAlignDistance);
         return false;
     }
     if (region->kind != MemRegionKind::HeapBlock) {
@@ -211,9 +211,10 @@ bool mem_draw_failure()
     return false;
 }
 
-void mem_report_not_live(const void* block)
+void mem_report_not_live(const void* address, uint32_t reach)
 {
-    g_toolkitLastError = g_memPoolTable->tracking.WasGivenBack(block) ? kQZAlreadyFreed : kQZOutOfMemory;
+    const bool givenBack = g_memPoolTable->tracking.WasGivenBack(address, reach);
+    g_toolkitLastError = givenBack ? kQZAlreadyFreed : kQZOutOfMemory;
 }
 
 void* memmgr_alloc(uint32_t size)

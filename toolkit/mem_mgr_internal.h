@@ -2,6 +2,7 @@
 // by its sources and its tests. Everything here is guarded by the
 // allocator's lock (g_memLock); only memmgr_* and MemCallbackBlocker take it.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -46,6 +47,26 @@ static_assert(alignof(std::max_align_t) >= kMemAlign);
 constexpr uint32_t mem_block_stride(uint32_t blockSize)
 {
     return (blockSize + 4 + kMemAlign - 1) & ~(kMemAlign - 1);
+}
+
+constexpr uint32_t kMemLargestStride = mem_block_stride(kMemLargestPoolBlock);
+
+// ceil(2^32 / stride) for every stride up to the largest, by stride / 16.
+inline constexpr auto kMemStrideReciprocals = [] {
+    std::array<uint32_t, kMemLargestStride / kMemAlign + 1> reciprocals{};
+    for (uint32_t i = 1; i < reciprocals.size(); ++i)
+        reciprocals[i] = uint32_t(((uint64_t(1) << 32) + i * kMemAlign - 1) / (i * kMemAlign));
+    return reciprocals;
+}();
+
+// offset % stride for an offset inside a chunk (below 2^14), by a
+// multiplication: every pop and free takes one, and a division costs several
+// times as much. Exact because stride < 2^13 keeps the reciprocal's error
+// below one part in 2^18.
+constexpr uint32_t mem_stride_remainder(uint32_t offset, uint32_t stride)
+{
+    const auto quotient = uint32_t((uint64_t(offset) * kMemStrideReciprocals[stride / kMemAlign]) >> 32);
+    return offset - quotient * stride;
 }
 
 // A 16 KB region of one size class, from the private heap.
@@ -142,9 +163,10 @@ class MemTrackingTable {
     const MemRegion* Holding(const void* address, uint32_t reach, MemRegionKind kind) const;
     // Removes a region returned by one of the above and remembers it as given back.
     void Remove(const MemRegion* region);
-    // Whether `address` lies in one of the last kRemembered regions given
-    // back (and not handed out again from the same start).
-    bool WasGivenBack(const void* address) const;
+    // Whether `address` was handed out in one of the last kRemembered regions
+    // given back (and not handed out again from the same start): a block's
+    // start, or at most `reach` bytes past it; any address of a chunk.
+    bool WasGivenBack(const void* address, uint32_t reach) const;
 
     // Copies up to `room` regions of `kind` into `out`, in no particular
     // order; returns how many there are in all (reports).
@@ -163,6 +185,48 @@ class MemTrackingTable {
     MemRegion givenBack_[kRemembered] = {};
     uint32_t nextGivenBack_ = 0;
 };
+
+// The lookups every free makes, kept inline.
+
+inline bool MemPoolChunk::IsBlockOffset(uint32_t offset) const
+{
+    return offset >= kMemFirstBlockOffset && offset < kMemChunkEnd - blockSize &&
+           mem_stride_remainder(offset - kMemFirstBlockOffset, mem_block_stride(blockSize)) == 0;
+}
+
+inline MemBlockHeader* MemPoolChunk::HeaderAt(const void* payload) const
+{
+    // A payload before the first block wraps the offset past every block.
+    const auto offset =
+        uint32_t(reinterpret_cast<uintptr_t>(payload) - 4 - reinterpret_cast<uintptr_t>(this));
+    if (!IsBlockOffset(offset))
+        return nullptr;
+    return reinterpret_cast<MemBlockHeader*>(reinterpret_cast<uintptr_t>(this) + offset);
+}
+
+inline uint32_t MemTrackingTable::HomeOf(uintptr_t start) const
+{
+    // Starts differ in their bits above the 16-byte alignment; Fibonacci
+    // hashing spreads those over the slots.
+    return uint32_t(((uint64_t(start) / kMemAlign) * 0x9E3779B97F4A7C15ull) >> 32) & (slotCount_ - 1);
+}
+
+inline const MemRegion* MemTrackingTable::At(uintptr_t start) const
+{
+    if (count_ == 0 || start == 0)
+        return nullptr;
+    for (uint32_t slot = HomeOf(start); slots_[slot].start != 0; slot = (slot + 1) & (slotCount_ - 1)) {
+        if (slots_[slot].start == start)
+            return &slots_[slot];
+    }
+    return nullptr;
+}
+
+inline const MemRegion* MemTrackingTable::ChunkHolding(const void* address) const
+{
+    const MemRegion* chunk = At(reinterpret_cast<uintptr_t>(address) & ~uintptr_t(kMemChunkSize - 1));
+    return chunk && chunk->kind == MemRegionKind::Chunk ? chunk : nullptr;
+}
 
 // The table of pools, created on the first allocation.
 struct MemPoolTable {
@@ -194,6 +258,12 @@ struct MemPoolTable {
     MemPoolChunk* NewChunk(int cls);
 };
 
+inline MemPoolChunk* MemPoolTable::ChunkOf(const void* address) const
+{
+    const MemRegion* chunk = tracking.ChunkHolding(address);
+    return chunk ? reinterpret_cast<MemPoolChunk*>(chunk->start) : nullptr;
+}
+
 extern MemPoolTable* g_memPoolTable;
 
 // The allocator's lock. Recursive: the allocation procedure runs with it
@@ -222,9 +292,10 @@ extern MemFailTest g_memFailTest;
 // its draw fails (0x80010002 is left in the error word).
 bool mem_draw_failure();
 
-// Why `block` is not a live block: 0x80010009 when it lies in a region given
-// back lately, else 0x80010002. Left in the error word.
-void mem_report_not_live(const void* block);
+// Why `address` (a block's start, or at most `reach` bytes past it) is not
+// in a live block: 0x80010009 when it was in a region given back lately,
+// else 0x80010002. Left in the error word.
+void mem_report_not_live(const void* address, uint32_t reach = 0);
 
 // The pool statistics of `table` (memmgr_dump_statistics writes the allocator's own).
 void mem_write_pool_statistics(const MemPoolTable& table, TQZiostream& out);

@@ -15,13 +15,6 @@ MemTrackingTable::~MemTrackingTable()
     std::free(slots_);
 }
 
-uint32_t MemTrackingTable::HomeOf(uintptr_t start) const
-{
-    // Starts differ in their bits above the 16-byte alignment; Fibonacci
-    // hashing spreads those over the slots.
-    return uint32_t(((uint64_t(start) / kMemAlign) * 0x9E3779B97F4A7C15ull) >> 32) & (slotCount_ - 1);
-}
-
 bool MemTrackingTable::Grow()
 {
     const uint32_t oldCount = slotCount_;
@@ -57,23 +50,6 @@ bool MemTrackingTable::Insert(const MemRegion& region)
     return true;
 }
 
-const MemRegion* MemTrackingTable::At(uintptr_t start) const
-{
-    if (count_ == 0 || start == 0)
-        return nullptr;
-    for (uint32_t slot = HomeOf(start); slots_[slot].start != 0; slot = (slot + 1) & (slotCount_ - 1)) {
-        if (slots_[slot].start == start)
-            return &slots_[slot];
-    }
-    return nullptr;
-}
-
-const MemRegion* MemTrackingTable::ChunkHolding(const void* address) const
-{
-    const MemRegion* chunk = At(reinterpret_cast<uintptr_t>(address) & ~uintptr_t(kMemChunkSize - 1));
-    return chunk && chunk->kind == MemRegionKind::Chunk ? chunk : nullptr;
-}
-
 const MemRegion* MemTrackingTable::Holding(const void* address, uint32_t reach, MemRegionKind kind) const
 {
     const auto at = reinterpret_cast<uintptr_t>(address);
@@ -106,11 +82,15 @@ void MemTrackingTable::Remove(const MemRegion* region)
     --count_;
 }
 
-bool MemTrackingTable::WasGivenBack(const void* address) const
+bool MemTrackingTable::WasGivenBack(const void* address, uint32_t reach) const
 {
+    const auto at = reinterpret_cast<uintptr_t>(address);
     // A region handed out again at the same start is live, not given back.
-    return std::any_of(std::begin(givenBack_), std::end(givenBack_),
-                       [this, address](const MemRegion& r) { return r.Holds(address) && !At(r.start); });
+    return std::any_of(
+        std::begin(givenBack_), std::end(givenBack_), [this, at, address, reach](const MemRegion& r) {
+            const bool near = r.kind == MemRegionKind::Chunk ? r.Holds(address) : at - r.start <= reach;
+            return r.size != 0 && near && !At(r.start);
+        });
 }
 
 uint32_t MemTrackingTable::Collect(MemRegionKind kind, MemRegion* out, uint32_t room) const

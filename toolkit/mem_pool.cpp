@@ -31,26 +31,10 @@ void MemPoolChunk::Init(uint16_t cls, uint16_t size)
     }
 }
 
-bool MemPoolChunk::IsBlockOffset(uint32_t offset) const
-{
-    return offset >= kMemFirstBlockOffset && offset < kMemChunkEnd - blockSize &&
-           (offset - kMemFirstBlockOffset) % mem_block_stride(blockSize) == 0;
-}
-
 uint32_t MemPoolChunk::BlockCount() const
 {
     const uint32_t stride = mem_block_stride(blockSize);
     return (kMemChunkEnd - blockSize - kMemFirstBlockOffset + stride - 1) / stride;
-}
-
-MemBlockHeader* MemPoolChunk::HeaderAt(const void* payload) const
-{
-    // A payload before the first block wraps the offset past every block.
-    const auto offset =
-        uint32_t(reinterpret_cast<uintptr_t>(payload) - 4 - reinterpret_cast<uintptr_t>(this));
-    if (!IsBlockOffset(offset))
-        return nullptr;
-    return reinterpret_cast<MemBlockHeader*>(reinterpret_cast<uintptr_t>(this) + offset);
 }
 
 MemBlockHeader* MemPoolChunk::HeaderOfPayload(const void* address) const
@@ -58,7 +42,8 @@ MemBlockHeader* MemPoolChunk::HeaderOfPayload(const void* address) const
     const auto offset = uint32_t(reinterpret_cast<uintptr_t>(address) - reinterpret_cast<uintptr_t>(this));
     if (offset < kMemFirstBlockOffset + 4)
         return nullptr;
-    const uint32_t intoBlock = (offset - kMemFirstBlockOffset) % mem_block_stride(blockSize);
+    const uint32_t intoBlock =
+        mem_stride_remainder(offset - kMemFirstBlockOffset, mem_block_stride(blockSize));
     if (intoBlock < 4 || intoBlock >= 4u + blockSize)
         return nullptr;
     return HeaderAt(static_cast<const uint8_t*>(address) - intoBlock + 4);
@@ -168,12 +153,6 @@ MemBlockHeader* MemPoolTable::Alloc(int cls)
     }
     g_toolkitLastError = kQZOutOfMemory;
     return nullptr;
-}
-
-MemPoolChunk* MemPoolTable::ChunkOf(const void* address) const
-{
-    const MemRegion* chunk = tracking.ChunkHolding(address);
-    return chunk ? reinterpret_cast<MemPoolChunk*>(chunk->start) : nullptr;
 }
 
 void MemPoolTable::Free(MemPoolChunk* chunk, MemBlockHeader* header)

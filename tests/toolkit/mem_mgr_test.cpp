@@ -208,6 +208,18 @@ TEST_F(MemPoolChunkFormat, PopMarksTheBlockWithItsOffset)
     EXPECT_EQ(chunk()->freeHead, 60 + 96);
 }
 
+TEST(MemPoolChunkOffsets, RemainderByReciprocalIsExact)
+{
+    for (uint32_t stride = kMemAlign; stride <= kMemLargestStride; stride += kMemAlign) {
+        for (uint32_t offset = 0; offset < kMemChunkSize; ++offset) {
+            if (mem_stride_remainder(offset, stride) != offset % stride) {
+                ADD_FAILURE() << offset << " % " << stride;
+                return;
+            }
+        }
+    }
+}
+
 TEST_F(MemPoolChunkFormat, AddressesFindTheirBlockHeaders)
 {
     chunk()->Init(12, 40); // headers at 60, 108, 156 ...; payloads 64-103, 112-151 ...
@@ -349,7 +361,7 @@ TEST(MemMgrFree, PointersInsideLiveBlocksAreRefused)
         auto* p = static_cast<uint8_t*>(memmgr_alloc(size));
         ASSERT_NE(p, nullptr);
         g_toolkitLastError = 0;
-        memmgr_free(p + 16);
+        memmgr_free(p + 8);
         EXPECT_EQ(memmgr_last_error(), kQZOutOfMemory) << size;
         EXPECT_GE(memmgr_block_size(p), size) << "still live";
         memmgr_free(p);
