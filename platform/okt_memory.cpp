@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <new>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace {
 
@@ -12,13 +15,11 @@ namespace {
 // master pointer, so *h is the block's bytes as the framework defines it.
 struct HandleBlock {
     char* data = nullptr;
-    uint32_t magic = 0;
     int32_t size = 0;
     bool locked = false;
 };
 static_assert(offsetof(HandleBlock, data) == 0, "a handle is the address of the master pointer");
 
-constexpr uint32_t kHandleMagic = 0x484E444C; // 'HNDL'
 // A fixed block keeps its size in front of the caller's bytes, padded so that
 // the bytes keep the alignment of the C library's allocations.
 constexpr size_t kPtrPrefix = alignof(std::max_align_t);
@@ -60,10 +61,58 @@ void release(int64_t size)
     g_liveBytes.fetch_sub(size, std::memory_order_relaxed);
 }
 
-HandleBlock* block_of(OktHandle h)
+// The live handles: a handle is recognised by its address alone, so one
+// disposed or made elsewhere is never read through.
+class HandleRegistry {
+  public:
+    // Holds the registry for one handle call and finds the handle's block.
+    // Sets the thread's memory error: 0, or kOktBadHandle when h is not live.
+    class Access {
+      public:
+        Access(HandleRegistry& registry, OktHandle h) : registry_(registry), lock_(registry.lock_)
+        {
+            auto* block = reinterpret_cast<HandleBlock*>(h);
+            block_ = registry.live_.count(block) ? block : nullptr;
+            t_memError = block_ ? kOktNoErr : kOktBadHandle;
+        }
+        // The live block, or null.
+        HandleBlock* block() const { return block_; }
+        // Registers another block; false when the registry cannot grow.
+        bool Add(HandleBlock* block) { return registry_.Insert(block); }
+        // Forgets the block found.
+        void Remove() { registry_.live_.erase(block_); }
+
+      private:
+        HandleRegistry& registry_;
+        std::lock_guard<std::mutex> lock_;
+        HandleBlock* block_;
+    };
+
+    bool Add(HandleBlock* block)
+    {
+        std::lock_guard lock(lock_);
+        return Insert(block);
+    }
+
+  private:
+    bool Insert(HandleBlock* block)
+    {
+        try {
+            return live_.insert(block).second;
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    }
+
+    std::mutex lock_;
+    std::unordered_set<const HandleBlock*> live_;
+};
+
+// Never destroyed: handles may be disposed by other objects' destructors at exit.
+HandleRegistry& handles()
 {
-    auto* block = reinterpret_cast<HandleBlock*>(h);
-    return (block && block->magic == kHandleMagic) ? block : nullptr;
+    static HandleRegistry* registry = new HandleRegistry;
+    return *registry;
 }
 
 // Frees a handle's data, giving its bytes back to the budget: the handle is empty.
@@ -93,7 +142,8 @@ char* allocate_ptr(int32_t size, bool clear)
     return raw + kPtrPrefix;
 }
 
-OktHandle allocate_handle(int32_t size, bool clear)
+// A handle's block of `size` bytes, not yet registered; null (kOktMemFull) when it cannot be had.
+HandleBlock* new_handle_block(int32_t size, bool clear)
 {
     t_memError = kOktNoErr;
     if (size < 0 || !reserve(size)) {
@@ -109,7 +159,26 @@ OktHandle allocate_handle(int32_t size, bool clear)
         t_memError = kOktMemFull;
         return nullptr;
     }
-    *block = HandleBlock{data, kHandleMagic, size, false};
+    *block = HandleBlock{data, size, false};
+    return block;
+}
+
+void delete_handle_block(HandleBlock* block)
+{
+    free_data(*block);
+    std::free(block);
+}
+
+OktHandle allocate_handle(int32_t size, bool clear)
+{
+    HandleBlock* block = new_handle_block(size, clear);
+    if (!block)
+        return nullptr;
+    if (!handles().Add(block)) {
+        delete_handle_block(block);
+        t_memError = kOktMemFull;
+        return nullptr;
+    }
     return &block->data;
 }
 
@@ -148,36 +217,38 @@ OktHandle OktNewHandleClear(int32_t size)
 
 void OktDisposeHandle(OktHandle h)
 {
-    HandleBlock* block = block_of(h);
-    if (!block)
+    if (!h) {
+        t_memError = kOktNoErr;
         return;
-    free_data(*block);
-    block->magic = 0;
-    std::free(block);
+    }
+    HandleRegistry::Access access(handles(), h);
+    if (!access.block())
+        return;
+    access.Remove();
+    delete_handle_block(access.block());
 }
 
 int32_t OktGetHandleSize(OktHandle h)
 {
-    const HandleBlock* block = block_of(h);
-    return block ? block->size : 0;
+    const HandleRegistry::Access access(handles(), h);
+    return access.block() ? access.block()->size : 0;
 }
 
 void OktEmptyHandle(OktHandle h)
 {
-    if (HandleBlock* block = block_of(h))
-        free_data(*block);
+    const HandleRegistry::Access access(handles(), h);
+    if (access.block())
+        free_data(*access.block());
 }
 
 void OktSetHandleSize(OktHandle h, int32_t size)
 {
-    t_memError = kOktNoErr;
-    HandleBlock* block = block_of(h);
-    if (!block || size < 0) {
-        t_memError = kOktMemFull;
+    const HandleRegistry::Access access(handles(), h);
+    HandleBlock* block = access.block();
+    if (!block)
         return;
-    }
     const int64_t delta = int64_t(size) - block->size;
-    if (delta > 0 && !reserve(delta)) {
+    if (size < 0 || (delta > 0 && !reserve(delta))) {
         t_memError = kOktMemFull;
         return;
     }
@@ -201,36 +272,48 @@ OktErr OktMemError()
 
 OktErr OktHandToHand(OktHandle* h)
 {
-    const HandleBlock* source = block_of(*h);
+    HandleRegistry::Access access(handles(), *h);
+    const HandleBlock* source = access.block();
     if (!source)
-        return kOktMemFull;
-    OktHandle copy = OktNewHandle(source->size);
+        return kOktBadHandle;
+    HandleBlock* copy = new_handle_block(source->size, false);
     if (!copy)
         return kOktMemFull;
+    if (!access.Add(copy)) {
+        delete_handle_block(copy);
+        t_memError = kOktMemFull;
+        return kOktMemFull;
+    }
     if (source->size > 0)
-        std::memcpy(*copy, source->data, size_t(source->size));
-    *h = copy;
+        std::memcpy(copy->data, source->data, size_t(source->size));
+    *h = &copy->data;
     return kOktNoErr;
 }
 
 void OktHLock(OktHandle h)
 {
-    if (HandleBlock* block = block_of(h))
-        block->locked = true;
+    const HandleRegistry::Access access(handles(), h);
+    if (access.block())
+        access.block()->locked = true;
 }
 
 void OktHUnlock(OktHandle h)
 {
-    if (HandleBlock* block = block_of(h))
-        block->locked = false;
+    const HandleRegistry::Access access(handles(), h);
+    if (access.block())
+        access.block()->locked = false;
 }
 
-void OktMoveHHi(OktHandle) {}
+void OktMoveHHi(OktHandle h)
+{
+    // Nothing moves in this heap; the call only checks the handle.
+    const HandleRegistry::Access access(handles(), h);
+}
 
 bool OktHandleIsLocked(OktHandle h)
 {
-    const HandleBlock* block = block_of(h);
-    return block && block->locked;
+    const HandleRegistry::Access access(handles(), h);
+    return access.block() && access.block()->locked;
 }
 
 int32_t OktFreeMem()

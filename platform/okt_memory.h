@@ -20,6 +20,10 @@ char* OktNewPtrClear(int32_t size);
 void OktDisposePtr(void* p);
 
 // Relocatable blocks: null on failure. OktDisposeHandle frees the data and the master pointer.
+// A handle is recognised by its address among the live ones, never by reading
+// through it: every call below given a handle that is disposed, made
+// elsewhere or null changes nothing and sets OktMemError to kOktBadHandle
+// (OktDisposeHandle ignores null, as OktDisposePtr does).
 OktHandle OktNewHandle(int32_t size);
 OktHandle OktNewHandleClear(int32_t size);
 void OktDisposeHandle(OktHandle h);
@@ -30,10 +34,11 @@ void OktEmptyHandle(OktHandle h);
 // Grows or shrinks keeping the content; an empty handle gets a fresh block.
 // A failure leaves h unchanged and is reported only through OktMemError.
 void OktSetHandleSize(OktHandle h, int32_t size);
-// 0, or kOktMemFull after the last allocation or resize that failed on this thread.
+// The result of this thread's last call here that allocates or takes a
+// handle: 0, kOktMemFull or kOktBadHandle.
 OktErr OktMemError();
 // Replaces *h by a new copy of its block (an empty handle's copy is a block of
-// size 0): 0, or kOktMemFull with *h unchanged.
+// size 0): 0, or kOktMemFull or kOktBadHandle with *h unchanged.
 OktErr OktHandToHand(OktHandle* h);
 void OktHLock(OktHandle h);
 void OktHUnlock(OktHandle h);

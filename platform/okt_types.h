@@ -57,6 +57,7 @@ enum : OktErr {
     kOktBadReference = -51,
     kOktPermission = -54,
     kOktMemFull = -108,
+    kOktBadHandle = -109, // not a live handle of the layer: disposed, foreign or null
     kOktFolderNotFound = -120,
     kOktResNotFound = -192,
     kOktResFileNotFound = -193,

@@ -1,6 +1,7 @@
 #include "platform/plat_vm.h"
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 void* plat_vm_reserve(std::size_t size)
@@ -25,6 +26,14 @@ bool plat_vm_decommit(void* address, std::size_t size)
     return mprotect(address, size, PROT_NONE) == 0 && dropped;
 }
 
+void* plat_vm_allocate(std::size_t size)
+{
+    if (size == 0)
+        return nullptr;
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+}
+
 void plat_vm_release(void* address, std::size_t size)
 {
     if (address)
@@ -44,4 +53,32 @@ uint64_t plat_physical_memory()
     if (pages <= 0 || page <= 0)
         return 0;
     return uint64_t(pages) * uint64_t(page);
+}
+
+bool plat_vm_lock(void* address, std::size_t size)
+{
+    return address && mlock(address, size) == 0;
+}
+
+void plat_vm_unlock(void* address, std::size_t size)
+{
+    if (address)
+        munlock(address, size);
+}
+
+uint64_t plat_vm_lock_limit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_MEMLOCK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return UINT64_MAX;
+    return limit.rlim_cur;
+}
+
+bool plat_vm_set_lock_limit(uint64_t bytes)
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_MEMLOCK, &limit) != 0)
+        return false;
+    limit.rlim_cur = bytes == UINT64_MAX ? RLIM_INFINITY : rlim_t(bytes);
+    return setrlimit(RLIMIT_MEMLOCK, &limit) == 0;
 }

@@ -1,7 +1,6 @@
 #include "toolkit/byte_order.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 
 #include "platform/okt_fixmath.h"
@@ -65,8 +64,8 @@ void read_be24_in_place(void* field)
 
 int16_t find_next_set_bit(const void* bits, int16_t count, int16_t start)
 {
-    assert(start >= 0);
-    int16_t i = start;
+    // No bit lies before the string's first: a search from before it starts there.
+    int16_t i = start < 0 ? int16_t(0) : start;
     while (i < count && !OktBitTst(bits, i))
         ++i;
     return i;

@@ -42,7 +42,8 @@ void read_be24_in_place(void* field);
 
 // The first index i with start <= i < count whose bit is set (bit 0 is the
 // most significant bit of the first byte); count when none, and start itself
-// when start >= count. start must not be negative.
+// when start >= count. A negative start is taken as 0 (the search never
+// reads before the string).
 int16_t find_next_set_bit(const void* bits, int16_t count, int16_t start);
 
 // `value` rotated left by n mod 16 (a negative n rotates right).

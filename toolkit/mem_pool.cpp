@@ -8,14 +8,6 @@
 
 MemPoolTable* g_memPoolTable = nullptr;
 
-void* mem_heap_alloc(size_t size)
-{
-    void* block = std::malloc(size);
-    if (!block && size != 0)
-        g_toolkitLastError = kQZCannotGrow;
-    return block;
-}
-
 void MemPoolChunk::Init(uint16_t cls, uint16_t size)
 {
     uint8_t* const base = reinterpret_cast<uint8_t*>(this);
@@ -39,10 +31,22 @@ void MemPoolChunk::Init(uint16_t cls, uint16_t size)
     }
 }
 
-bool MemPoolChunk::IsBlockOffset(uint32_t offset) const
+uint32_t MemPoolChunk::BlockCount() const
 {
-    return offset >= kMemFirstBlockOffset && offset < kMemChunkEnd - blockSize &&
-           (offset - kMemFirstBlockOffset) % mem_block_stride(blockSize) == 0;
+    const uint32_t stride = mem_block_stride(blockSize);
+    return (kMemChunkEnd - blockSize - kMemFirstBlockOffset + stride - 1) / stride;
+}
+
+MemBlockHeader* MemPoolChunk::HeaderOfPayload(const void* address) const
+{
+    const auto offset = uint32_t(reinterpret_cast<uintptr_t>(address) - reinterpret_cast<uintptr_t>(this));
+    if (offset < kMemFirstBlockOffset + 4)
+        return nullptr;
+    const uint32_t intoBlock =
+        mem_stride_remainder(offset - kMemFirstBlockOffset, mem_block_stride(blockSize));
+    if (intoBlock < 4 || intoBlock >= 4u + blockSize)
+        return nullptr;
+    return HeaderAt(static_cast<const uint8_t*>(address) - intoBlock + 4);
 }
 
 MemBlockHeader* MemPoolChunk::PopFreeBlock()
@@ -74,7 +78,7 @@ void MemPoolChunk::PushFreeBlock(MemBlockHeader* header)
     --usedCount;
 }
 
-MemPoolTable::MemPoolTable() : firstChunk{}, currentChunk{}, blockSize{}
+MemPoolTable::MemPoolTable() : firstChunk{}, currentChunk{}, blockSize{}, nextFreeClass(kMemFirstFreeClass)
 {
     for (int cls = 1; cls <= 8; ++cls)
         blockSize[cls] = uint16_t(cls * 4);
@@ -93,11 +97,27 @@ int MemPoolTable::ClassForSize(uint32_t size)
     return int((size - 1) >> (band - 3)) + 4 * band - 16;
 }
 
+int MemPoolTable::RegisterClass(int32_t size)
+{
+    if (nextFreeClass >= kMemClassCount || size > int32_t(kMemLargestPoolBlock)) {
+        g_toolkitLastError = kQZBadParameter;
+        return -1;
+    }
+    blockSize[nextFreeClass] = uint16_t(size > 0 ? size : 0);
+    return nextFreeClass++;
+}
+
 MemPoolChunk* MemPoolTable::NewChunk(int cls)
 {
-    auto* chunk = static_cast<MemPoolChunk*>(mem_heap_alloc(kMemChunkSize));
+    // Aligned to its size, so that the chunk of any address is known without reading it.
+    auto* chunk = static_cast<MemPoolChunk*>(mem_heap_alloc(kMemChunkSize, kMemChunkSize));
     if (!chunk)
         return nullptr;
+    if (!tracking.Insert({reinterpret_cast<uintptr_t>(chunk), kMemChunkSize, MemRegionKind::Chunk})) {
+        std::free(chunk);
+        g_toolkitLastError = kQZCannotGrow;
+        return nullptr;
+    }
     chunk->Init(uint16_t(cls), blockSize[cls]);
     if (!firstChunk[cls]) {
         firstChunk[cls] = chunk;
@@ -135,20 +155,6 @@ MemBlockHeader* MemPoolTable::Alloc(int cls)
     return nullptr;
 }
 
-MemPoolChunk* MemPoolTable::ChunkOf(MemBlockHeader* header) const
-{
-    const int cls = header->sizeClass;
-    if (cls >= kMemClassCount || blockSize[cls] == 0)
-        return nullptr;
-    const uint32_t offset = header->word;
-    if (offset < kMemFirstBlockOffset || offset >= kMemChunkSize)
-        return nullptr;
-    auto* chunk = reinterpret_cast<MemPoolChunk*>(reinterpret_cast<uint8_t*>(header) - offset);
-    if (chunk->chunkSize != kMemChunkSize || chunk->sizeClass != cls || !chunk->IsBlockOffset(offset))
-        return nullptr;
-    return chunk;
-}
-
 void MemPoolTable::Free(MemPoolChunk* chunk, MemBlockHeader* header)
 {
     chunk->PushFreeBlock(header);
@@ -159,5 +165,6 @@ void MemPoolTable::Free(MemPoolChunk* chunk, MemBlockHeader* header)
     chunk->previous->next = chunk->next;
     if (chunk->next)
         chunk->next->previous = chunk->previous;
+    tracking.Remove(tracking.ChunkHolding(chunk));
     std::free(chunk);
 }

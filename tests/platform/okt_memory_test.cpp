@@ -1,6 +1,8 @@
 #include "platform/okt_memory.h"
 
+#include <array>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -166,6 +168,113 @@ TEST_F(OktMemory, EmptyHandleKeepsTheHandleWithoutData)
     EXPECT_EQ(*h, nullptr) << "a failed fill leaves it empty";
     OktDisposeHandle(h); // an empty handle is freed whole
     EXPECT_EQ(OktFreeMem(), kBudget);
+}
+
+// Every call that takes a handle, run on `h`, and what it leaves in
+// OktMemError when h is null.
+struct HandleCall {
+    const char* name;
+    void (*run)(OktHandle h);
+    OktErr onNull = kOktBadHandle;
+};
+
+const HandleCall kHandleCalls[] = {
+    {"GetHandleSize", [](OktHandle h) { EXPECT_EQ(OktGetHandleSize(h), 0); }},
+    {"SetHandleSize", [](OktHandle h) { OktSetHandleSize(h, 64); }},
+    {"EmptyHandle", [](OktHandle h) { OktEmptyHandle(h); }},
+    {"HLock", [](OktHandle h) { OktHLock(h); }},
+    {"HUnlock", [](OktHandle h) { OktHUnlock(h); }},
+    {"MoveHHi", [](OktHandle h) { OktMoveHHi(h); }},
+    {"HandleIsLocked", [](OktHandle h) { EXPECT_FALSE(OktHandleIsLocked(h)); }},
+    {"HandToHand",
+     [](OktHandle h) {
+         OktHandle same = h;
+         EXPECT_EQ(OktHandToHand(&same), kOktBadHandle);
+         EXPECT_EQ(same, h);
+     }},
+    {"DisposeHandle", [](OktHandle h) { OktDisposeHandle(h); },
+     kOktNoErr}, // null is ignored, as by DisposePtr
+};
+
+void PrintTo(const HandleCall& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OktBadHandle : public OktMemory, public testing::WithParamInterface<HandleCall> {
+  protected:
+    // Runs the call and checks that it left `error` and changed nothing counted.
+    void ExpectRefused(OktHandle h, OktErr error = kOktBadHandle)
+    {
+        const int64_t live = OktLiveBytes();
+        GetParam().run(h);
+        EXPECT_EQ(OktMemError(), error);
+        EXPECT_EQ(OktLiveBytes(), live);
+    }
+};
+
+TEST_P(OktBadHandle, DisposedHandleIsNotReadThrough)
+{
+    OktHandle h = OktNewHandle(24);
+    ASSERT_NE(h, nullptr);
+    OktDisposeHandle(h);
+    ExpectRefused(h);
+}
+
+TEST_P(OktBadHandle, ForeignHandleIsNeitherReadNorChanged)
+{
+    // A block that looks like a control block: data pointer, a size, a lock flag.
+    struct Imitation {
+        char* data;
+        uint32_t word;
+        int32_t size;
+        bool locked;
+    };
+    char bytes[4] = {'a', 'b', 'c', 'd'};
+    Imitation imitation = {bytes, 0x484E444C, 4, false};
+    const Imitation copy = imitation;
+    ExpectRefused(&imitation.data);
+    EXPECT_EQ(imitation.data, copy.data);
+    EXPECT_EQ(imitation.word, copy.word);
+    EXPECT_EQ(imitation.size, copy.size);
+    EXPECT_EQ(imitation.locked, copy.locked);
+    EXPECT_EQ(std::string(bytes, 4), "abcd");
+}
+
+TEST_P(OktBadHandle, NullHandle)
+{
+    OktGetHandleSize(nullptr); // leaves kOktBadHandle, so a call that clears it shows
+    ExpectRefused(nullptr, GetParam().onNull);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, OktBadHandle, testing::ValuesIn(kHandleCalls),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST_F(OktMemory, LiveHandleCallsClearTheError)
+{
+    OktHandle h = OktNewHandle(4);
+    ASSERT_NE(h, nullptr);
+    OktHandle gone = OktNewHandle(4);
+    OktDisposeHandle(gone);
+    EXPECT_EQ(OktGetHandleSize(gone), 0);
+    ASSERT_EQ(OktMemError(), kOktBadHandle);
+    EXPECT_EQ(OktGetHandleSize(h), 4);
+    EXPECT_EQ(OktMemError(), kOktNoErr);
+    OktDisposeHandle(h);
+}
+
+TEST_F(OktMemory, MemErrorIsPerThread)
+{
+    OktGetHandleSize(nullptr);
+    ASSERT_EQ(OktMemError(), kOktBadHandle);
+    OktErr worker = 1;
+    std::thread([&worker] {
+        OktHandle h = OktNewHandle(8);
+        worker = OktMemError();
+        OktDisposeHandle(h);
+    }).join();
+    EXPECT_EQ(worker, kOktNoErr);
+    EXPECT_EQ(OktMemError(), kOktBadHandle);
 }
 
 TEST_F(OktMemory, AccountingIsExactAcrossThreads)

@@ -27,6 +27,11 @@ const SwapCase kSwapCases[] = {
     {"be64", swap_be64_in_place, {8, 7, 6, 5, 4, 3, 2, 1}},
 };
 
+void PrintTo(const SwapCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SwapInPlace : public testing::TestWithParam<SwapCase> {};
 
 TEST_P(SwapInPlace, ReversesOnlyItsField)
@@ -114,6 +119,27 @@ TEST(ByteOrder, FindNextSetBit)
         {10, 1, 10},  // bit 10 lies outside the range
         {5, 7, 7},    // start beyond count: start
         {5, 5, 5},    // start at count
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(find_next_set_bit(bits, c.count, c.start), c.want)
+            << "count " << c.count << " start " << c.start;
+}
+
+TEST(ByteOrder, FindNextSetBitFromBeforeTheString)
+{
+    // The byte before the string has every bit set: a search that started
+    // before the string would stop there.
+    const uint8_t memory[4] = {0xFF, 0x00, 0x10, 0x00};
+    const uint8_t* bits = memory + 1;
+    struct Case {
+        int16_t count, start, want;
+    };
+    const Case cases[] = {
+        {24, -1, 11},     // searched from bit 0
+        {24, -32768, 11}, // the most negative start
+        {8, -3, 8},       // no set bit in range: count
+        {0, -5, 0},       // empty string: the search starts and ends at 0
+        {-4, -9, 0},      // a negative count is an empty range
     };
     for (const Case& c : cases)
         EXPECT_EQ(find_next_set_bit(bits, c.count, c.start), c.want)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "mem_fail_scope.h"
+#include "platform/plat_vm.h"
 #include "toolkit/mem_mgr_internal.h"
 #include "toolkit/system_services.h"
 
@@ -59,6 +60,11 @@ const ClassCase kClassCases[] = {
     {1000, 31, 1024}, {1025, 32, 1280}, {2048, 35, 2048}, {2049, 36, 2560}, {4000, 39, 4096},
     {4096, 39, 4096},
 };
+
+void PrintTo(const ClassCase& c, std::ostream* os)
+{
+    *os << c.request << " bytes";
+}
 
 class MemMgrClass : public testing::TestWithParam<ClassCase> {};
 
@@ -134,6 +140,11 @@ const ChunkCase kChunkCases[] = {
     {1, 4, 1020}, {8, 32, 340}, {12, 40, 340}, {15, 64, 204}, {19, 128, 113}, {34, 1792, 9}, {39, 4096, 3},
 };
 
+void PrintTo(const ChunkCase& c, std::ostream* os)
+{
+    *os << c.blockSize << "-byte blocks";
+}
+
 class MemPoolChunkFormat : public testing::TestWithParam<ChunkCase> {
   protected:
     MemPoolChunk* chunk() { return reinterpret_cast<MemPoolChunk*>(buffer_.data()); }
@@ -197,12 +208,42 @@ TEST_F(MemPoolChunkFormat, PopMarksTheBlockWithItsOffset)
     EXPECT_EQ(chunk()->freeHead, 60 + 96);
 }
 
+TEST(MemPoolChunkOffsets, RemainderByReciprocalIsExact)
+{
+    for (uint32_t stride = kMemAlign; stride <= kMemLargestStride; stride += kMemAlign) {
+        for (uint32_t offset = 0; offset < kMemChunkSize; ++offset) {
+            if (mem_stride_remainder(offset, stride) != offset % stride) {
+                ADD_FAILURE() << offset << " % " << stride;
+                return;
+            }
+        }
+    }
+}
+
+TEST_F(MemPoolChunkFormat, AddressesFindTheirBlockHeaders)
+{
+    chunk()->Init(12, 40); // headers at 60, 108, 156 ...; payloads 64-103, 112-151 ...
+    uint8_t* base = buffer_.data();
+    auto* second = reinterpret_cast<MemBlockHeader*>(base + 108);
+    EXPECT_EQ(chunk()->HeaderAt(base + 112), second);
+    EXPECT_EQ(chunk()->HeaderAt(base + 113), nullptr) << "not a payload's start";
+    EXPECT_EQ(chunk()->HeaderAt(base + 2), nullptr) << "before the first block";
+    EXPECT_EQ(chunk()->HeaderOfPayload(base + 112), second);
+    EXPECT_EQ(chunk()->HeaderOfPayload(base + 151), second);
+    EXPECT_EQ(chunk()->HeaderOfPayload(base + 152), nullptr) << "padding after the payload";
+    EXPECT_EQ(chunk()->HeaderOfPayload(base + 110), nullptr) << "inside a block header";
+    EXPECT_EQ(chunk()->HeaderOfPayload(base + 30), nullptr) << "inside the chunk header";
+    const uint32_t last = 60 + 48 * 339; // 340 blocks
+    EXPECT_EQ(chunk()->HeaderOfPayload(base + last + 4), reinterpret_cast<MemBlockHeader*>(base + last));
+    EXPECT_EQ(chunk()->HeaderOfPayload(base + last + 48 + 4), nullptr) << "past the last block";
+}
+
 TEST(MemMgrFree, DoubleFreeIsReportedAndChangesNoList)
 {
     void* p = memmgr_alloc(24);
     ASSERT_NE(p, nullptr);
     MemBlockHeader* header = mem_header_of(p);
-    const MemPoolChunk* chunk = g_memPoolTable->ChunkOf(header);
+    const MemPoolChunk* chunk = g_memPoolTable->ChunkOf(p);
     ASSERT_NE(chunk, nullptr);
     void* keep = memmgr_alloc(24); // keeps p's chunk in use, so freeing p cannot release it
     memmgr_free(p);
@@ -249,6 +290,116 @@ TEST(MemMgrFree, ForeignHeadersAreRefusedAndLeftAlone)
         EXPECT_EQ(memmgr_last_error(), kQZOutOfMemory) << f.name;
         EXPECT_EQ(region, copy) << f.name;
     }
+}
+
+// Sizes that the C library serves from its heap and from mappings of their own.
+class MemMgrHeapFree : public testing::TestWithParam<uint32_t> {};
+
+TEST_P(MemMgrHeapFree, SecondFreeIsReportedWithoutTouchingTheBlock)
+{
+    void* p = memmgr_alloc(GetParam());
+    ASSERT_NE(p, nullptr);
+    memmgr_free(p);
+    g_toolkitLastError = 0;
+    memmgr_free(p); // the block is the C library's again: nothing may read it
+    EXPECT_EQ(memmgr_last_error(), kQZAlreadyFreed);
+    g_toolkitLastError = 0;
+    EXPECT_EQ(memmgr_block_size(p), 0u);
+    EXPECT_EQ(memmgr_last_error(), kQZOutOfMemory);
+    EXPECT_EQ(memmgr_realloc(p, 10), nullptr);
+    void* again = memmgr_alloc(GetParam()); // the allocator keeps working
+    ASSERT_NE(again, nullptr);
+    memmgr_free(again);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MemMgrHeapFree, testing::Values(4097u, 5000u, 100000u, 1u << 20),
+                         [](const auto& tc) { return std::to_string(tc.param); });
+
+TEST(MemMgrFree, StrayHeapTagIsNeitherFreedNorChanged)
+{
+    alignas(16) std::array<uint8_t, 64> buffer{};
+    const MemBlockHeader forged = {kMemTagHeapUsed, 0, 0};
+    std::memcpy(buffer.data() + 28, &forged, 4);
+    const auto copy = buffer;
+    g_toolkitLastError = 0;
+    memmgr_free(buffer.data() + 32);
+    EXPECT_EQ(memmgr_last_error(), kQZOutOfMemory);
+    g_toolkitLastError = 0;
+    EXPECT_EQ(memmgr_block_size(buffer.data() + 32), 0u);
+    EXPECT_EQ(memmgr_last_error(), kQZOutOfMemory);
+    EXPECT_EQ(buffer, copy);
+}
+
+TEST(MemMgrFree, ForgedPoolTagBesideUnmappedPagesIsNotFollowed)
+{
+    // A pool header that claims a chunk starting 600 bytes earlier, on an
+    // inaccessible page: following it would fault.
+    const size_t page = plat_vm_page_size();
+    auto* area = static_cast<uint8_t*>(plat_vm_reserve(2 * page));
+    ASSERT_NE(area, nullptr);
+    ASSERT_TRUE(plat_vm_commit(area + page, page));
+    uint8_t* block = area + page + 16;
+    const MemBlockHeader forged = {kMemTagPoolUsed, 12, 60 + 48 * 11};
+    std::memcpy(block - 4, &forged, 4);
+    g_toolkitLastError = 0;
+    memmgr_free(block);
+    // The system may have mapped these pages where a block the allocator gave
+    // back lately lay: that reports a second free.
+    const QZResult error = memmgr_last_error();
+    EXPECT_TRUE(error == kQZOutOfMemory || error == kQZAlreadyFreed) << std::hex << error;
+    g_toolkitLastError = 0;
+    EXPECT_EQ(memmgr_block_size(block), 0u);
+    EXPECT_EQ(memmgr_last_error(), kQZOutOfMemory);
+    EXPECT_EQ(memmgr_realloc(block, 8), nullptr);
+    EXPECT_EQ(std::memcmp(block - 4, &forged, 4), 0);
+    plat_vm_release(area, 2 * page);
+}
+
+TEST(MemMgrFree, PointersInsideLiveBlocksAreRefused)
+{
+    for (uint32_t size : {40u, 6000u}) {
+        auto* p = static_cast<uint8_t*>(memmgr_alloc(size));
+        ASSERT_NE(p, nullptr);
+        g_toolkitLastError = 0;
+        memmgr_free(p + 8);
+        EXPECT_EQ(memmgr_last_error(), kQZOutOfMemory) << size;
+        EXPECT_GE(memmgr_block_size(p), size) << "still live";
+        memmgr_free(p);
+    }
+}
+
+TEST(MemMgrFree, BlockOfAChunkGivenBackIsReportedAsFreed)
+{
+    // 4096-byte blocks, three to a chunk: allocate until one opens a chunk of
+    // its own, then free it so that the chunk goes back to the heap.
+    std::vector<void*> held;
+    void* alone = nullptr;
+    while (!alone && held.size() < 30) {
+        void* p = memmgr_alloc(4096);
+        ASSERT_NE(p, nullptr);
+        MemPoolChunk* chunk = g_memPoolTable->ChunkOf(p);
+        if (chunk != g_memPoolTable->firstChunk[39] && chunk->usedCount == 1)
+            alone = p;
+        else
+            held.push_back(p);
+    }
+    ASSERT_NE(alone, nullptr);
+    memmgr_free(alone);
+    EXPECT_EQ(g_memPoolTable->ChunkOf(alone), nullptr) << "the chunk went back";
+    g_toolkitLastError = 0;
+    memmgr_free(alone);
+    EXPECT_EQ(memmgr_last_error(), kQZAlreadyFreed);
+    for (void* p : held)
+        memmgr_free(p);
+}
+
+TEST(MemMgrFree, ForeignPointerFarFromTheAllocatorIsRefused)
+{
+    int local = 5;
+    g_toolkitLastError = 0;
+    memmgr_free(&local);
+    EXPECT_EQ(memmgr_last_error(), kQZOutOfMemory);
+    EXPECT_EQ(local, 5);
 }
 
 // Chunk lifecycle on a table of its own, so other allocations cannot share its chunks.
@@ -408,6 +559,40 @@ TEST(MemMgrRealloc, ForeignBlockGivesNull)
     EXPECT_EQ(buffer, copy);
 }
 
+TEST(MemMgrRealloc, ByCopyMakesNoDrawOfItsOwn)
+{
+    void* p = memmgr_alloc(8);
+    ASSERT_NE(p, nullptr);
+    void* q = nullptr;
+    uint32_t after = 0;
+    {
+        MemFailScope failing(0, 777); // low == high: no draw fails, every draw advances the state
+        q = memmgr_realloc_by_copy(p, 16);
+        after = g_memFailTest.state;
+    }
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(after, reference_lcg(777)) << "only the allocation's own draw";
+    memmgr_free(q);
+}
+
+TEST(MemMgrRealloc, ByCopyKeepsTheContract)
+{
+    auto* p = static_cast<uint8_t*>(memmgr_alloc(6000));
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i < 6000; ++i)
+        p[i] = uint8_t(i * 13);
+    auto* q = static_cast<uint8_t*>(memmgr_realloc_by_copy(p, 50));
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(memmgr_block_size(q), 56u);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(q[i], uint8_t(i * 13)) << i;
+    g_toolkitLastError = 0;
+    memmgr_free(p);
+    EXPECT_EQ(memmgr_last_error(), kQZAlreadyFreed) << "the old block was freed";
+    EXPECT_EQ(memmgr_realloc_by_copy(q, 0), nullptr);
+    EXPECT_EQ(mem_header_of(q)->tag, kMemTagPoolFree);
+}
+
 TEST(MemMgrAllocZeroed, ClearsTheBlock)
 {
     auto* dirty = static_cast<uint8_t*>(memmgr_alloc(150));
@@ -426,6 +611,127 @@ TEST(MemMgrAllocZeroed, ProductPast32BitsFails)
     g_toolkitLastError = 0;
     EXPECT_EQ(memmgr_alloc_zeroed(0x10000, 0x10001), nullptr);
     EXPECT_EQ(memmgr_last_error(), kQZOutOfMemory);
+}
+
+struct AlignedCase {
+    uint32_t size;
+    int n;
+};
+
+void PrintTo(const AlignedCase& c, std::ostream* os)
+{
+    *os << c.size << " bytes at " << (2 << c.n);
+}
+
+class MemMgrAligned : public testing::TestWithParam<AlignedCase> {};
+
+TEST_P(MemMgrAligned, AlignedAfterItsDistanceByteAndFreedWhole)
+{
+    const AlignedCase& c = GetParam();
+    const uint32_t alignment = 2u << c.n;
+    auto* p = static_cast<uint8_t*>(memmgr_alloc_aligned(c.size, c.n));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % alignment, 0u);
+    const uint8_t distance = p[-1];
+    EXPECT_GE(distance, 1);
+    EXPECT_LE(distance, alignment);
+    uint8_t* raw = p - distance;
+    // The underlying block holds size + alignment + 1 bytes.
+    EXPECT_GE(memmgr_block_size(raw), c.size + alignment + 1);
+    EXPECT_LE(p + c.size, raw + memmgr_block_size(raw));
+    std::memset(p, 0xA5, c.size);
+    memmgr_free_aligned(p);
+    g_toolkitLastError = 0;
+    memmgr_free_aligned(p);
+    EXPECT_EQ(memmgr_last_error(), kQZAlreadyFreed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MemMgrAligned,
+                         testing::Values(AlignedCase{1, 0}, AlignedCase{100, 1}, AlignedCase{100, 4},
+                                         AlignedCase{3000, 5}, AlignedCase{4000, 6}, AlignedCase{5000, 3},
+                                         AlignedCase{70000, 6}),
+                         [](const auto& tc) {
+                             return std::to_string(tc.param.size) + "_at_" + std::to_string(2 << tc.param.n);
+                         });
+
+TEST(MemMgrAligned, WorkedBlockSizes)
+{
+    // 100 bytes at 32: 133 bytes asked, class 20 (160 bytes); payloads are
+    // 16-aligned, so the distance is 16 or 32.
+    auto* p = static_cast<uint8_t*>(memmgr_alloc_aligned(100, 4));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(memmgr_block_size(p - p[-1]), 160u);
+    EXPECT_TRUE(p[-1] == 16 || p[-1] == 32) << int(p[-1]);
+    memmgr_free_aligned(p);
+    // At 16 bytes or less, a 16-aligned block is pushed a whole alignment on.
+    for (int n : {0, 1, 2, 3}) {
+        auto* q = static_cast<uint8_t*>(memmgr_alloc_aligned(10, n));
+        ASSERT_NE(q, nullptr);
+        EXPECT_EQ(q[-1], 2 << n) << n;
+        memmgr_free_aligned(q);
+    }
+}
+
+TEST(MemMgrAligned, ShiftOutsideTheDistanceByteIsRefused)
+{
+    for (int n : {-1, 7, 31}) {
+        g_toolkitLastError = 0;
+        EXPECT_EQ(memmgr_alloc_aligned(64, n), nullptr) << n;
+        EXPECT_EQ(memmgr_last_error(), kQZBadParameter) << n;
+    }
+}
+
+TEST(MemMgrAligned, ForeignPointerIsNotRead)
+{
+    alignas(16) std::array<uint8_t, 64> buffer{};
+    buffer[31] = 16;
+    const auto copy = buffer;
+    g_toolkitLastError = 0;
+    memmgr_free_aligned(buffer.data() + 32);
+    EXPECT_EQ(memmgr_last_error(), kQZOutOfMemory);
+    EXPECT_EQ(buffer, copy);
+    memmgr_free_aligned(nullptr);
+}
+
+TEST(MemMgrSizeClass, RegisteredFromFiftyOn)
+{
+    MemPoolTable table;
+    EXPECT_EQ(table.nextFreeClass, 50);
+    EXPECT_EQ(table.RegisterClass(24), 50);
+    EXPECT_EQ(table.RegisterClass(0), 51);
+    EXPECT_EQ(table.RegisterClass(-7), 52);
+    EXPECT_EQ(table.RegisterClass(4096), 53);
+    EXPECT_EQ(table.blockSize[50], 24);
+    EXPECT_EQ(table.blockSize[51], 0);
+    EXPECT_EQ(table.blockSize[52], 0);
+    EXPECT_EQ(table.blockSize[53], 4096);
+    g_toolkitLastError = 0;
+    EXPECT_EQ(table.RegisterClass(4097), -1);
+    EXPECT_EQ(g_toolkitLastError, kQZBadParameter);
+    EXPECT_EQ(table.nextFreeClass, 54);
+}
+
+TEST(MemMgrSizeClass, HundredClassesAtMost)
+{
+    MemPoolTable table;
+    for (int cls = 50; cls < 100; ++cls)
+        ASSERT_EQ(table.RegisterClass(cls), cls);
+    uint16_t before[kMemClassCount];
+    std::memcpy(before, table.blockSize, sizeof before);
+    g_toolkitLastError = 0;
+    EXPECT_EQ(table.RegisterClass(8), -1);
+    EXPECT_EQ(g_toolkitLastError, kQZBadParameter);
+    EXPECT_EQ(table.nextFreeClass, 100);
+    EXPECT_EQ(std::memcmp(table.blockSize, before, sizeof before), 0);
+}
+
+TEST(MemMgrSizeClass, RegisteredInTheAllocatorsTable)
+{
+    const int cls = memmgr_register_size_class(200);
+    ASSERT_GE(cls, 50);
+    ASSERT_LT(cls, 100);
+    EXPECT_EQ(g_memPoolTable->blockSize[cls], 200);
+    EXPECT_EQ(MemPoolTable::ClassForSize(200), 22) << "requests still take the standard classes";
 }
 
 TEST(MemMgrFailTest, ToggleSetsTheWindowAndFlips)
@@ -558,6 +864,21 @@ TEST(MemMgrThreads, ConcurrentAllocationKeepsBlocksIntact)
         thread.join();
     for (int t = 0; t < kThreads; ++t)
         EXPECT_TRUE(ok[t]) << t;
+}
+
+TEST(MemMgrThreads, ErrorWordIsPerThread)
+{
+    g_toolkitLastError = 0x12345678;
+    QZResult workerAtStart = 1, workerAfter = 0;
+    std::thread([&] {
+        workerAtStart = memmgr_last_error();
+        alignas(16) static std::array<uint8_t, 32> foreign{}; // never any block's address
+        memmgr_free(foreign.data() + 16);
+        workerAfter = memmgr_last_error();
+    }).join();
+    EXPECT_EQ(workerAtStart, kQZNoError);
+    EXPECT_EQ(workerAfter, kQZOutOfMemory);
+    EXPECT_EQ(memmgr_last_error(), 0x12345678u) << "the worker's failure stays on the worker";
 }
 
 #ifdef LUMARTI_POOLED_GLOBAL_NEW
