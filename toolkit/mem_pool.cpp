@@ -3,10 +3,29 @@
 
 #include <bit>
 #include <cstdlib>
+#include <sanitizer/asan_interface.h>
 
 #include "toolkit/mem_mgr.h"
 
 MemPoolTable* g_memPoolTable = nullptr;
+
+namespace {
+
+// Under AddressSanitizer a free block's payload is poisoned, so a use after
+// free, or a run past a block into a free neighbour, is reported as it is for
+// the C library's blocks. Headers stay readable: the allocator lives on them.
+// Without the sanitizer these do nothing.
+void poison_payload(MemBlockHeader* header, uint16_t size)
+{
+    ASAN_POISON_MEMORY_REGION(reinterpret_cast<uint8_t*>(header) + 4, size);
+}
+
+void unpoison_payload(MemBlockHeader* header, uint16_t size)
+{
+    ASAN_UNPOISON_MEMORY_REGION(reinterpret_cast<uint8_t*>(header) + 4, size);
+}
+
+} // namespace
 
 void MemPoolChunk::Init(uint16_t cls, uint16_t size)
 {
@@ -28,6 +47,7 @@ void MemPoolChunk::Init(uint16_t cls, uint16_t size)
         header->tag = kMemTagPoolFree;
         header->sizeClass = uint8_t(cls);
         header->word = offset + stride < end ? uint16_t(offset + stride) : 0;
+        poison_payload(header, size);
     }
 }
 
@@ -66,6 +86,7 @@ MemBlockHeader* MemPoolChunk::PopFreeBlock()
     header->tag = kMemTagPoolUsed;
     header->word = offset;
     ++usedCount;
+    unpoison_payload(header, blockSize);
     return header;
 }
 
@@ -76,6 +97,7 @@ void MemPoolChunk::PushFreeBlock(MemBlockHeader* header)
     header->word = freeHead;
     freeHead = offset;
     --usedCount;
+    poison_payload(header, blockSize);
 }
 
 MemPoolTable::MemPoolTable() : firstChunk{}, currentChunk{}, blockSize{}, nextFreeClass(kMemFirstFreeClass)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sanitizer/asan_interface.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -277,8 +278,12 @@ TEST(MemMgrFree, ForeignHeadersAreRefusedAndLeftAlone)
     alignas(16) static std::array<uint8_t, kMemChunkSize> region, copy;
     for (const Forged& f : forged) {
         region.fill(0);
-        if (f.chunk)
+        if (f.chunk) {
             reinterpret_cast<MemPoolChunk*>(region.data())->Init(12, 40);
+            // Formatting poisons the free payloads for the sanitizer; this
+            // test reads the whole region back.
+            ASAN_UNPOISON_MEMORY_REGION(region.data(), region.size());
+        }
         std::memcpy(region.data() + f.at, &f.header, 4);
         copy = region;
         void* block = region.data() + f.at + 4;
@@ -826,6 +831,29 @@ TEST(MemMgrFailTest, ReallocDrawsTwiceAndEmptyWindowNeverFails)
     ASSERT_NE(q, nullptr);
     EXPECT_EQ(after, reference_lcg(reference_lcg(777)));
     memmgr_free(q);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Under AddressSanitizer a freed pool block is poisoned like a freed C
+// library block, so the fuzzers and sanitizer runs see uses after free and
+// runs past a block's end inside the pools.
+TEST(MemMgrSanitizer, FreedPoolBlocksArePoisoned)
+{
+    if (!kAddressSanitizer)
+        GTEST_SKIP() << "only an AddressSanitizer build can see poisoned memory";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto* block = static_cast<volatile uint8_t*>(memmgr_alloc(24));
+    ASSERT_NE(block, nullptr);
+    block[23] = 1; // the whole block is the caller's
+    memmgr_free(const_cast<uint8_t*>(block));
+    EXPECT_DEATH((void)block[0], "use-after-poison");
 }
 
 TEST(MemMgrThreads, ConcurrentAllocationKeepsBlocksIntact)
