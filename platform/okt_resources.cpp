@@ -8,6 +8,7 @@
 #include "platform/plat_atomic_write.h"
 #include "platform/plat_codepage.h"
 #include "platform/plat_program.h"
+#include "platform/plat_scratch_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -41,30 +42,9 @@ struct Resource {
 // 0, or the errno of the failure (EIO when the file ends first).
 int read_at(int fd, void* out, size_t n, uint64_t offset)
 {
-    auto* p = static_cast<uint8_t*>(out);
-    for (size_t done = 0; done < n;) {
-        const ssize_t got = pread(fd, p + done, n - done, off_t(offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return got < 0 ? errno : EIO;
-        done += size_t(got);
-    }
-    return 0;
-}
-
-int write_at(int fd, const void* in, size_t n, uint64_t offset)
-{
-    const auto* p = static_cast<const uint8_t*>(in);
-    for (size_t done = 0; done < n;) {
-        const ssize_t put = pwrite(fd, p + done, n - done, off_t(offset + done));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return put < 0 ? errno : EIO;
-        done += size_t(put);
-    }
-    return 0;
+    size_t got = 0;
+    const int err = plat_file_read_at(fd, out, n, offset, got);
+    return err != 0 ? err : got == n ? 0 : EIO;
 }
 
 // The codec's view of an open file; remembers why a read failed.
@@ -399,9 +379,9 @@ OktErr write_file(ResFile& f)
 OktErr append_data(ResFile& f, const void* data, uint32_t size, uint64_t& dataAt)
 {
     const uint8_t length[4] = {uint8_t(size >> 24), uint8_t(size >> 16), uint8_t(size >> 8), uint8_t(size)};
-    int err = write_at(f.fd, length, sizeof length, f.end);
+    int err = plat_file_write_at(f.fd, length, sizeof length, f.end);
     if (err == 0)
-        err = write_at(f.fd, data, size, f.end + sizeof length);
+        err = plat_file_write_at(f.fd, data, size, f.end + sizeof length);
     if (err != 0) {
         (void)ftruncate(f.fd, off_t(f.end));
         return errno_to_okt(err);
@@ -495,7 +475,7 @@ OktErr create_empty_file(const std::string& path)
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         return errno_to_okt(errno);
-    int err = write_at(fd, bytes.data(), bytes.size(), 0);
+    int err = plat_file_write_at(fd, bytes.data(), bytes.size(), 0);
     if (close(fd) != 0 && err == 0)
         err = errno;
     if (err != 0)

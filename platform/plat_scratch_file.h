@@ -1,5 +1,6 @@
 // platform/plat_scratch_file.h: a private scratch file that vanishes when
-// closed, space reserved for it, and positioned reads and writes on it.
+// closed, space reserved for it, and positioned reads and writes on it or on
+// any other open file.
 //
 // Paths are system-set text (Windows-1252) with "/" separators, as in
 // plat_file.h. Calls return 0 or the errno of the failing step; outputs are
@@ -28,7 +29,7 @@
 [[nodiscard]] int plat_file_read_at(int fd, void* buffer, size_t n, uint64_t offset, size_t& got);
 
 // Fault injection, for tests only (the program never sets a fault): from now
-// on every call of `operation` fails with `error` (ENOSPC, EIO ...) at once,
+// on every call of `operation` (on any file) fails with `error` (ENOSPC, EIO ...) at once,
 // leaving the file as it was; an error of 0 lets the operation work again.
 // Any thread.
 enum class PlatScratchFault : uint8_t { reserve, write };
