@@ -5,6 +5,13 @@ namespace {
 OktPort g_screenPort{};
 OktPort* g_currentPort = &g_screenPort;
 
+// Where local (0, 0) of the current port lies on the screen.
+OktPoint local_origin()
+{
+    const OktPixMap* map = g_currentPort->portPixMap;
+    return map ? OktPoint{int16_t(-map->bounds.top), int16_t(-map->bounds.left)} : OktPoint{};
+}
+
 } // namespace
 
 void OktGetPort(OktPort** port)
@@ -20,4 +27,18 @@ void OktSetPort(OktPort* port)
 OktPort* OktScreenPort()
 {
     return &g_screenPort;
+}
+
+void OktGlobalToLocal(OktPoint* pt)
+{
+    const OktPoint origin = local_origin();
+    pt->v = int16_t(pt->v - origin.v);
+    pt->h = int16_t(pt->h - origin.h);
+}
+
+void OktLocalToGlobal(OktPoint* pt)
+{
+    const OktPoint origin = local_origin();
+    pt->v = int16_t(pt->v + origin.v);
+    pt->h = int16_t(pt->h + origin.h);
 }
