@@ -184,6 +184,12 @@ OktErr OktPPostEvent(int16_t code, uint32_t message, OktEventQueueElement** elem
     return kOktNoErr;
 }
 
+void OktSetWindowEventSource(OktWindowEventSource)
+{
+    // The queue's own events come first; the window list's join them with
+    // the window module.
+}
+
 bool OktStillDown()
 {
     take_raw_input();

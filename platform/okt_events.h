@@ -32,6 +32,9 @@ enum : uint16_t {
     kOktKeyDownMask = 1u << kOktKeyDown,
     kOktKeyUpMask = 1u << kOktKeyUp,
     kOktAutoKeyMask = 1u << kOktAutoKey,
+    kOktUpdateMask = 1u << kOktUpdateEvt,
+    kOktActivateMask = 1u << kOktActivateEvt,
+    kOktOSMask = 1u << kOktOSEvt,
     kOktEveryEvent = 0xFFFF,
 };
 
@@ -87,6 +90,14 @@ bool OktOSEventAvail(uint16_t mask, OktEventRecord* event);
 // 0, and *element (when asked for) is the queued element, whose fields the
 // caller may still change.
 OktErr OktPPostEvent(int16_t code, uint32_t message, OktEventQueueElement** element);
+
+// Update and activate events are not queued: the window list makes them on
+// demand, after the queued input, as OktGetNextEvent and OktOSEventAvail ask
+// for them. okt_windows installs its source here (null: no windows). The
+// source answers whether it has such an event of the mask, copies it to
+// *event, and forgets it when `remove` is set.
+using OktWindowEventSource = bool (*)(uint16_t mask, bool remove, OktEventRecord* event);
+void OktSetWindowEventSource(OktWindowEventSource source);
 
 // Takes pending raw input, then answers whether the button is still down with
 // no mouse-up queued.
