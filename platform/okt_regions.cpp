@@ -169,9 +169,9 @@ bool bounds_meet(const OktRect& a, const OktRect& b)
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-// Rebuilds `rgn` with every band's rows and every span's edges moved (the
-// rows by dv, the edges by `left` and `right`), clipped to the 16-bit range;
-// spans that come to overlap or touch are joined.
+// Rebuilds `rgn` with its rows moved by dv and every span's left and right
+// edges by dLeft and dRight, clipped to the 16-bit range; spans that come to
+// overlap or touch are joined.
 void remap(OktRegion* rgn, int32_t dLeft, int32_t dRight, int32_t dv)
 {
     RegionBuilder& out = builder();
