@@ -31,8 +31,8 @@ class Input : public testing::Test {
     {
         uint8_t map[16];
         OktGetKeys(map);
-        return uint32_t(map[4 * index]) | uint32_t(map[4 * index + 1]) << 8 | uint32_t(map[4 * index + 2]) << 16 |
-               uint32_t(map[4 * index + 3]) << 24;
+        return uint32_t(map[4 * index]) | uint32_t(map[4 * index + 1]) << 8 |
+               uint32_t(map[4 * index + 2]) << 16 | uint32_t(map[4 * index + 3]) << 24;
     }
 };
 
@@ -69,14 +69,16 @@ TEST_P(Clicks, ArriveAsMouseEventsWithTheirModifiers)
     EXPECT_FALSE(OktButton());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Buttons, Clicks,
-    testing::Values(ClickCase{"Left", 1, 0xFF, 0x0000, 0x0080}, ClickCase{"Right", 3, 0xFF, 0x1000, 0x1080},
-                    ClickCase{"ShiftLeft", 1, kOktKeyShift, 0x0200, 0x0280},
-                    ClickCase{"CommandLeft", 1, kOktKeyCommand, 0x0100, 0x0180},
-                    ClickCase{"OptionRight", 3, kOktKeyOption, 0x1800, 0x1880},
-                    ClickCase{"RightShiftLeft", 1, kOktKeyRightShift, 0x0200, 0x0280}),
-    [](const testing::TestParamInfo<ClickCase>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Buttons, Clicks,
+                         testing::Values(ClickCase{"Left", 1, 0xFF, 0x0000, 0x0080},
+                                         ClickCase{"Right", 3, 0xFF, 0x1000, 0x1080},
+                                         ClickCase{"ShiftLeft", 1, kOktKeyShift, 0x0200, 0x0280},
+                                         ClickCase{"CommandLeft", 1, kOktKeyCommand, 0x0100, 0x0180},
+                                         ClickCase{"OptionRight", 3, kOktKeyOption, 0x1800, 0x1880},
+                                         ClickCase{"RightShiftLeft", 1, kOktKeyRightShift, 0x0200, 0x0280}),
+                         [](const testing::TestParamInfo<ClickCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 namespace {
 
@@ -130,11 +132,11 @@ TEST_F(Input, KeyCharactersOfKeysThatTypeNoText)
     const struct {
         uint8_t keycode, character;
     } cases[] = {
-        {kOktKeyPadEnter, 3},    {kOktKeyBackspace, 8}, {kOktKeyTab, 9},       {kOktKeyReturn, 13},
-        {kOktKeyF1, 16},         {kOktKeyF5, 16},       {kOktKeyF12, 16},      {kOktKeyEscape, 27},
-        {kOktKeyArrowLeft, 28},  {kOktKeyArrowRight, 29}, {kOktKeyArrowUp, 30}, {kOktKeyArrowDown, 31},
-        {kOktKeyDelete, 127},    {kOktKeyHome, 1},      {kOktKeyEnd, 4},       {kOktKeyPageUp, 11},
-        {kOktKeyPageDown, 12},   {kOktKeyA, 0},         {kOktKeySpace, 0},     {kOktKeyShift, 0},
+        {kOktKeyPadEnter, 3},   {kOktKeyBackspace, 8},   {kOktKeyTab, 9},      {kOktKeyReturn, 13},
+        {kOktKeyF1, 16},        {kOktKeyF5, 16},         {kOktKeyF12, 16},     {kOktKeyEscape, 27},
+        {kOktKeyArrowLeft, 28}, {kOktKeyArrowRight, 29}, {kOktKeyArrowUp, 30}, {kOktKeyArrowDown, 31},
+        {kOktKeyDelete, 127},   {kOktKeyHome, 1},        {kOktKeyEnd, 4},      {kOktKeyPageUp, 11},
+        {kOktKeyPageDown, 12},  {kOktKeyA, 0},           {kOktKeySpace, 0},    {kOktKeyShift, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(OktKeyCharacter(c.keycode), c.character) << int(c.keycode);
