@@ -2,7 +2,8 @@
 # Runs a command under a private virtual X server (Xvfb), then stops it.
 #   tools/with_xvfb.sh COMMAND [ARGUMENTS ...]
 # The server picks a free display number itself (-displayfd), so any number
-# of these can run side by side, as ctest -j runs them. Its screen is
+# of these can run side by side, as ctest -j runs them; it does not reset
+# when its last client leaves (tests open and close connections). Its screen is
 # 1280x1024 at 24 bits, the layer's default screen. Without Xvfb the command
 # is not run and the exit status is 77, which CTest reports as skipped.
 # Listing a GoogleTest executable's tests needs no display and runs directly.
@@ -26,7 +27,7 @@ stop() {
 trap stop EXIT
 
 mkfifo "$folder/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$folder/display" 2>"$folder/server.log" &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$folder/display" 2>"$folder/server.log" &
 server=$!
 # The server writes its display number and a newline once it accepts clients.
 number=
