@@ -99,6 +99,8 @@ void OktX11Clipboard::write(const std::vector<std::pair<OktClipKind, std::vector
     if (owned_.empty()) {
         if (XGetSelectionOwner(d, x_.atoms().clipboard) == window_)
             XSetSelectionOwner(d, x_.atoms().clipboard, None, x_.server_time(window_));
+        XSync(d, False); // given up before another program can ask
+
         return;
     }
     owned_since_ = x_.server_time(window_);
