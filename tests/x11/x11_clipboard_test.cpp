@@ -12,7 +12,8 @@
 
 namespace {
 
-const std::string kClipText = "Gr\xC3\xBC\xC3\x9F" "e \xE2\x80\x93 1";
+const std::string kClipText = "Gr\xC3\xBC\xC3\x9F"
+                              "e \xE2\x80\x93 1";
 
 // A BMP-sized payload: the backend passes the bytes through untouched.
 std::vector<uint8_t> clip_bitmap(size_t size, uint8_t seed)
@@ -141,8 +142,8 @@ class X11Clipboard : public X11Fixture {
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
-        XGetWindowProperty(observer_, requestor_, property, 0, 16 << 20, True, AnyPropertyType, &type, &format, &count,
-                           &after, &data);
+        XGetWindowProperty(observer_, requestor_, property, 0, 16 << 20, True, AnyPropertyType, &type,
+                           &format, &count, &after, &data);
         char* name = XGetAtomName(observer_, type);
         out.first = name;
         XFree(name);
@@ -246,7 +247,8 @@ TEST_F(X11Clipboard, DataInIncrementsIsRefused)
     EXPECT_FALSE(x11_->clipboard_read(OktClipKind::Text, read));
     EXPECT_TRUE(read.empty());
     // Refused on the announcement, not after waiting for pieces.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kOktX11ClipboardWaitMs / 2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(kOktX11ClipboardWaitMs / 2));
 }
 
 TEST_F(X11Clipboard, SilentOwnerIsWaitedForABoundedTime)
