@@ -28,8 +28,9 @@ OktX11Presenter::OktX11Presenter(OktX11Connection& x, Window window, const XVisu
 OktX11Presenter::~OktX11Presenter()
 {
     drop_shm_image();
-    if (!x_.lost())
-        XFreeGC(x_.display(), gc_);
+    // Also on a lost connection: the GC's memory is on our side, and Xlib
+    // sends nothing more once the connection broke.
+    XFreeGC(x_.display(), gc_);
 }
 
 bool OktX11Presenter::make_shm_image()
