@@ -1,9 +1,9 @@
 // platform/backend/x11_keys.h: X key events in the framework's terms.
 //
-// Key numbers are the framework's classic keyboard positions (A = 0,
-// space = 49, shift = 56 ...), looked up from the key's keysyms; characters
-// are system-set (Windows-1252) bytes, with the framework's control codes for
-// the keys that type none (Enter 3, arrows 28-31, function keys 16 ...).
+// Key numbers are the framework's classic keyboard positions (okt_input.h),
+// looked up from the key's keysyms; characters are system-set (Windows-1252)
+// bytes, with the framework's control codes (OktKeyCharacter) for the keys
+// that type no text.
 #pragma once
 #include <X11/Xlib.h>
 
@@ -17,7 +17,8 @@ constexpr uint8_t kOktX11UnknownKey = 127;
 
 // The framework key number of a keysym; -1 when the table has none.
 int OktX11KeyNumber(KeySym sym);
-// The system-set character a keysym types; 0 when it types none.
+// The system-set character a keysym types (a function key: the function-key
+// code); 0 when it types none.
 uint8_t OktX11KeyCharacter(KeySym sym);
 // The modifier word (command 0x0100, shift 0x0200, option 0x0800) of an X
 // state mask: Ctrl is command, Alt (Mod1) is option.

@@ -46,7 +46,8 @@ TEST(X11KeyNumber, CapitalsShareTheirLettersKeyAndUnknownKeysHaveNone)
 {
     EXPECT_EQ(OktX11KeyNumber(XK_A), 0);
     EXPECT_EQ(OktX11KeyNumber(XK_z), 6);
-    EXPECT_EQ(OktX11KeyNumber(XK_Shift_R), 56);
+    EXPECT_EQ(OktX11KeyNumber(XK_Shift_R), 60); // the right shift has its own number
+    EXPECT_EQ(OktX11KeyNumber(XK_F13), -1);
     EXPECT_EQ(OktX11KeyNumber(XK_eacute), -1);
     EXPECT_EQ(OktX11Modifiers(ShiftMask | ControlMask | Mod1Mask | LockMask | Button1Mask), 0x0B00);
 }
