@@ -73,6 +73,11 @@ class OktBackend {
     // one Lost input and returns at once from then on.
     virtual void wait_input(int32_t timeout_ms, std::vector<OktRawInput>& out) = 0;
 
+    // Makes the wait_input in progress, or the next one, return at once, so
+    // that a native message posted from another thread is delivered without
+    // waiting out the sleep. Safe on any thread.
+    virtual void wake() = 0;
+
     // The cursor to show; `id` is its resource id (0 when it has none).
     // Null hides the cursor.
     virtual void set_cursor(const OktCursor* cursor, int16_t id) = 0;

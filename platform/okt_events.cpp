@@ -246,7 +246,13 @@ bool OktWaitNextEvent(uint16_t mask, OktEventRecord* event, uint32_t sleepTicks,
                 return true;
             break;
         }
+        // A native message delivered during the wait ends it too: the
+        // program answers what the message changed at once.
+        const uint64_t before = events().taken;
         take_input(ticks_to_ms(sleepTicks - elapsed));
+        if (events().taken != before && !next_event(mask, false, event) &&
+            !mouse_moved(mask, mouseRgn, event))
+            break;
     }
     stamp_event(kOktNullEvent, 0, event);
     return false;

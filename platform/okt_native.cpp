@@ -102,6 +102,7 @@ void OktPostNativeMessage(OktNativeWindow* window, uint32_t message, uintptr_t w
     PostedMessages& p = posted();
     const std::lock_guard<std::mutex> hold(p.lock);
     p.queue.push_back(OktNativeMessage{window, message, wparam, lparam});
+    OktCurrentBackend().wake();
 }
 
 int32_t OktDeliverPostedMessages()

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 namespace {
 
@@ -36,14 +35,30 @@ void OktHeadlessBackend::present(const uint32_t*, int32_t, const OktRect&)
 
 void OktHeadlessBackend::wait_input(int32_t timeout_ms, std::vector<OktRawInput>& out)
 {
-    // Nothing but a test can post input, so an empty queue waits out its
-    // time: the layer keeps real time headless too.
-    if (input_.empty() && timeout_ms > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
+    // Only a test or a message posted from another thread can end a wait, so
+    // an empty queue waits out its time unless woken: the layer keeps real
+    // time headless too.
+    if (input_.empty() && timeout_ms > 0) {
+        std::unique_lock<std::mutex> hold(wake_lock_);
+        wake_signal_.wait_for(hold, std::chrono::milliseconds(timeout_ms), [this] { return woken_; });
+    }
+    {
+        const std::lock_guard<std::mutex> hold(wake_lock_);
+        woken_ = false;
+    }
     while (!input_.empty()) {
         out.push_back(std::move(input_.front()));
         input_.pop_front();
     }
+}
+
+void OktHeadlessBackend::wake()
+{
+    {
+        const std::lock_guard<std::mutex> hold(wake_lock_);
+        woken_ = true;
+    }
+    wake_signal_.notify_one();
 }
 
 void OktHeadlessBackend::set_cursor(const OktCursor* cursor, int16_t id)

@@ -4,8 +4,10 @@
 // input is what tests post (okt_headless.h); the cursor, the bell, the title
 // and the clipboard are recorded so tests can check them.
 #pragma once
+#include <condition_variable>
 #include <deque>
 #include <map>
+#include <mutex>
 
 #include "platform/okt_backend.h"
 
@@ -17,6 +19,7 @@ class OktHeadlessBackend final : public OktBackend {
     OktPoint screen_size() const override { return size_; }
     void present(const uint32_t* pixels, int32_t row_words, const OktRect& dirty) override;
     void wait_input(int32_t timeout_ms, std::vector<OktRawInput>& out) override;
+    void wake() override;
     void set_cursor(const OktCursor* cursor, int16_t id) override;
     void bell() override { ++beeps_; }
     void set_title(const std::string& title) override { title_ = title; }
@@ -36,6 +39,9 @@ class OktHeadlessBackend final : public OktBackend {
   private:
     OktPoint size_;
     std::deque<OktRawInput> input_;
+    std::mutex wake_lock_;
+    std::condition_variable wake_signal_;
+    bool woken_ = false; // guarded by wake_lock_
     std::map<OktClipKind, std::vector<uint8_t>> clipboard_;
     std::string title_;
     int32_t beeps_ = 0;

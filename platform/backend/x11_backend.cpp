@@ -249,7 +249,8 @@ void OktX11Backend::wait_input(int32_t timeout_ms, std::vector<OktRawInput>& out
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
         if (out.size() > before || left <= 0)
             break;
-        s.x->wait_readable(int32_t(left));
+        if (s.x->wait_readable(int32_t(left)))
+            break; // woken
     }
     if (s.x->lost()) {
         OktRawInput lost;
@@ -257,6 +258,11 @@ void OktX11Backend::wait_input(int32_t timeout_ms, std::vector<OktRawInput>& out
         out.push_back(std::move(lost));
         s.lost_reported = true;
     }
+}
+
+void OktX11Backend::wake()
+{
+    s_->x->wake();
 }
 
 void OktX11Backend::set_cursor(const OktCursor* cursor, int16_t)

@@ -25,6 +25,7 @@ class OktX11Backend final : public OktBackend {
     OktPoint screen_size() const override;
     void present(const uint32_t* pixels, int32_t row_words, const OktRect& dirty) override;
     void wait_input(int32_t timeout_ms, std::vector<OktRawInput>& out) override;
+    void wake() override;
     void set_cursor(const OktCursor* cursor, int16_t id) override;
     void bell() override;
     void set_title(const std::string& title) override;

@@ -2,6 +2,8 @@
 
 #include <X11/Xatom.h>
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <mutex>
@@ -52,6 +54,7 @@ OktX11Connection::OktX11Connection(Display* display)
     : display_(display), screen_(DefaultScreen(display)), root_(RootWindow(display, screen_))
 {
     XSetIOErrorExitHandler(display_, on_lost, this);
+    wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     const char* names[] = {
         "WM_PROTOCOLS",      "WM_DELETE_WINDOW", "WM_NAME",       "_NET_WM_NAME", "UTF8_STRING",
         "CLIPBOARD",         "TARGETS",          "TIMESTAMP",     "INCR",         "image/bmp",
@@ -79,6 +82,8 @@ OktX11Connection::~OktX11Connection()
     // Closing is safe on a lost connection too: Xlib sends nothing more on it
     // and only frees its memory.
     XCloseDisplay(display_);
+    if (wake_fd_ >= 0)
+        close(wake_fd_);
 }
 
 void OktX11Connection::on_lost(Display*, void* self)
@@ -86,12 +91,23 @@ void OktX11Connection::on_lost(Display*, void* self)
     static_cast<OktX11Connection*>(self)->lost_ = true;
 }
 
-void OktX11Connection::wait_readable(int32_t timeout_ms) const
+bool OktX11Connection::wait_readable(int32_t timeout_ms) const
 {
     if (lost_)
-        return;
-    pollfd fd{ConnectionNumber(display_), POLLIN, 0};
-    poll(&fd, 1, timeout_ms);
+        return false;
+    pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+    if (poll(fds, wake_fd_ >= 0 ? 2 : 1, timeout_ms) <= 0 || !(fds[1].revents & POLLIN))
+        return false;
+    uint64_t count = 0;
+    return read(wake_fd_, &count, sizeof count) == ssize_t(sizeof count);
+}
+
+void OktX11Connection::wake() const
+{
+    const uint64_t one = 1;
+    // A failed write means the counter is full: a wake is pending already.
+    if (wake_fd_ >= 0) [[maybe_unused]]
+        const ssize_t written = write(wake_fd_, &one, sizeof one);
 }
 
 bool OktX11Connection::wait_for(Bool (*match)(Display*, XEvent*, XPointer), XPointer arg, int32_t timeout_ms,

@@ -33,8 +33,11 @@ class OktX11Connection {
     // except closing it.
     bool lost() const { return lost_; }
 
-    // Waits up to `timeout_ms` until the connection has something to read.
-    void wait_readable(int32_t timeout_ms) const;
+    // Waits up to `timeout_ms` until the connection has something to read or
+    // wake() is called: true when woken (the wake is used up).
+    bool wait_readable(int32_t timeout_ms) const;
+    // Ends the wait in progress, or the next one. Safe on any thread.
+    void wake() const;
     // Takes the first event, queued or arriving within `timeout_ms`, that
     // `match` accepts; other events stay queued. False on time-out or loss.
     bool wait_for(Bool (*match)(Display*, XEvent*, XPointer), XPointer arg, int32_t timeout_ms, XEvent* out);
@@ -54,6 +57,7 @@ class OktX11Connection {
     Window root_;
     OktX11Atoms atoms_{};
     bool lost_ = false;
+    int wake_fd_ = -1; // an eventfd; -1 when none could be made (waits then end on time)
 };
 
 // Catches the X protocol errors caused by requests made while it lives

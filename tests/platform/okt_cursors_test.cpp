@@ -71,6 +71,7 @@ class CursorRecordingBackend final : public OktBackend {
             shown_ = *cursor;
     }
     void bell() override {}
+    void wake() override {}
     void set_title(const std::string&) override {}
     bool clipboard_read(OktClipKind, std::vector<uint8_t>&) override { return false; }
     void clipboard_write(const std::vector<std::pair<OktClipKind, std::vector<uint8_t>>>&) override {}

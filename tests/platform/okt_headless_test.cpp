@@ -53,6 +53,7 @@ class OtherBackend final : public OktBackend {
     void wait_input(int32_t, std::vector<OktRawInput>&) override {}
     void set_cursor(const OktCursor*, int16_t) override {}
     void bell() override {}
+    void wake() override {}
     void set_title(const std::string&) override {}
     bool clipboard_read(OktClipKind, std::vector<uint8_t>&) override { return false; }
     void clipboard_write(const std::vector<std::pair<OktClipKind, std::vector<uint8_t>>>&) override {}

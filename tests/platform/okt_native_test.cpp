@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -200,6 +201,22 @@ TEST_F(NativeMessages, MessagesPostedByOtherThreadsArriveInOrderAtTheNextPoll)
         EXPECT_EQ(g_frameMessages[i].message, 1124u + i);
         EXPECT_EQ(g_frameMessages[i].lparam, -intptr_t(i));
     }
+}
+
+TEST_F(NativeMessages, AMessagePostedDuringALongWaitEndsTheWait)
+{
+    std::thread poster([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        OktPostNativeMessage(nullptr, kOktMsgHostLookupFirst, 1, 2);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    OktEventRecord event;
+    OktWaitNextEvent(kOktEveryEvent, &event, 600, nullptr); // ten seconds
+    const auto waited = std::chrono::steady_clock::now() - start;
+    poster.join();
+    ASSERT_EQ(g_frameMessages.size(), 1u);
+    EXPECT_EQ(g_frameMessages[0].message, 1124u);
+    EXPECT_LT(waited, std::chrono::seconds(5));
 }
 
 namespace {

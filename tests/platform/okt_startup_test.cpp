@@ -55,6 +55,7 @@ class LostDisplay final : public OktBackend {
     }
     void set_cursor(const OktCursor*, int16_t) override {}
     void bell() override {}
+    void wake() override {}
     void set_title(const std::string&) override {}
     bool clipboard_read(OktClipKind, std::vector<uint8_t>&) override { return false; }
     void clipboard_write(const std::vector<std::pair<OktClipKind, std::vector<uint8_t>>>&) override {}

@@ -5,7 +5,9 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/okt_cursors.h"
 #include "tests/x11/x11_fixture.h"
@@ -199,3 +201,17 @@ TEST_F(X11Window, ExposedAreaIsShownAgainFromTheFramebuffer)
 }
 
 } // namespace
+
+TEST_F(X11Window, WakeFromAnotherThreadEndsAWaitEarly)
+{
+    std::thread waker([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        x11_->wake();
+    });
+    std::vector<OktRawInput> got;
+    const auto start = std::chrono::steady_clock::now();
+    x11_->wait_input(10000, got);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    waker.join();
+    EXPECT_LT(waited, std::chrono::seconds(5));
+}
