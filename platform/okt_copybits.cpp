@@ -6,6 +6,7 @@
 // Unscaled 32-bit copies skip the scratch row and go at memory speed.
 #include "platform/okt_pixmaps.h"
 
+#include "platform/okt_colors.h"
 #include "platform/okt_pixmaps_internal.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_screen.h"
@@ -33,7 +34,10 @@ void store32(uint8_t* p, uint32_t v)
 // Source kinds: the colour word (or, through an identity table, the index)
 // of column x of a row.
 struct Source32 {
-    static uint32_t word(const uint8_t* row, int32_t x, const uint32_t*) { return load32(row + 4 * x) & kOktColourBits; }
+    static uint32_t word(const uint8_t* row, int32_t x, const uint32_t*)
+    {
+        return load32(row + 4 * x) & kOktColourBits;
+    }
 };
 struct Source8 {
     static uint32_t word(const uint8_t* row, int32_t x, const uint32_t* table) { return table[row[x]]; }
@@ -85,7 +89,7 @@ struct Dest1 {
 
 // What the writers need besides the span.
 struct WriteContext {
-    OktNearestIndex* nearest = nullptr; // colour to destination index (indexed destinations)
+    OktNearestIndex* nearest = nullptr;  // colour to destination index (indexed destinations)
     const OktPalette* palette = nullptr; // the destination's colours (indexed destinations)
     bool words_are_indices = false;      // the source's indices pass unchanged
     uint32_t bic_value = 0;              // the background as a destination value
@@ -109,7 +113,8 @@ template <class Dest> uint32_t colour_of_value(uint32_t value, const WriteContex
 }
 
 struct ModeCopy {
-    template <class Dest> static void write(uint8_t* row, int32_t x0, int32_t n, const uint32_t* w, WriteContext& ctx)
+    template <class Dest>
+    static void write(uint8_t* row, int32_t x0, int32_t n, const uint32_t* w, WriteContext& ctx)
     {
         if (ctx.words_are_indices) {
             for (int32_t i = 0; i < n; ++i)
@@ -123,7 +128,8 @@ struct ModeCopy {
 
 // The boolean modes act where the source pixel is set: not white.
 struct ModeXor {
-    template <class Dest> static void write(uint8_t* row, int32_t x0, int32_t n, const uint32_t* w, WriteContext&)
+    template <class Dest>
+    static void write(uint8_t* row, int32_t x0, int32_t n, const uint32_t* w, WriteContext&)
     {
         for (int32_t i = 0; i < n; ++i) {
             if (w[i] != kOktWhiteWord)
@@ -133,7 +139,8 @@ struct ModeXor {
 };
 
 struct ModeBic {
-    template <class Dest> static void write(uint8_t* row, int32_t x0, int32_t n, const uint32_t* w, WriteContext& ctx)
+    template <class Dest>
+    static void write(uint8_t* row, int32_t x0, int32_t n, const uint32_t* w, WriteContext& ctx)
     {
         for (int32_t i = 0; i < n; ++i) {
             if (w[i] != kOktWhiteWord)
@@ -144,7 +151,8 @@ struct ModeBic {
 
 // Each channel moves toward the source by the mask's darkness in that channel.
 struct ModeMask {
-    template <class Dest> static void write(uint8_t* row, int32_t x0, int32_t n, const uint32_t* w, WriteContext& ctx)
+    template <class Dest>
+    static void write(uint8_t* row, int32_t x0, int32_t n, const uint32_t* w, WriteContext& ctx)
     {
         for (int32_t i = 0; i < n; ++i) {
             const uint32_t m = ctx.mask[i];
@@ -252,7 +260,8 @@ bool snapshot_rows(OktPixelGrid& grid, int32_t top, int32_t bottom, std::unique_
     copy.reset(new (std::nothrow) uint8_t[rows * size_t(grid.stride)]);
     if (!copy)
         return false;
-    std::memcpy(copy.get(), grid.row(top), (rows - 1) * size_t(grid.stride) + grid.bytes_of(grid.box.width()));
+    std::memcpy(copy.get(), grid.row(top),
+                (rows - 1) * size_t(grid.stride) + grid.bytes_of(grid.box.width()));
     grid.base = copy.get();
     grid.box.top = top;
     grid.box.bottom = bottom;
@@ -331,8 +340,8 @@ struct Input {
     void set_colours(bool colourize, const OktPort& port)
     {
         if (grid.depth == 1) {
-            table[0] = colourize ? okt_rgb_word(port.rgbBkColor) : kOktWhiteWord;
-            table[1] = colourize ? okt_rgb_word(port.rgbFgColor) : 0;
+            table[0] = colourize ? OktColorToPixel32(port.rgbBkColor) : kOktWhiteWord;
+            table[1] = colourize ? OktColorToPixel32(port.rgbFgColor) : 0;
             return;
         }
         OktPalette palette;
@@ -364,15 +373,15 @@ class CopyJob {
     OktPixelBox box_; // the destination pixels written, before clipping by regions
     OktPort* port_ = nullptr;
     OktRegionPtr clip_;
-    bool backwards_ = false;  // visit from the last pixel to the first
-    bool direct_ = false;     // an unscaled 32-bit copy: no scratch row
-    OktPalette palette_;      // an indexed destination's colours
+    bool backwards_ = false; // visit from the last pixel to the first
+    bool direct_ = false;    // an unscaled 32-bit copy: no scratch row
+    OktPalette palette_;     // an indexed destination's colours
     WriteContext ctx_;
     WriteFn write_ = nullptr;
 };
 
-void CopyJob::run(const OktPixMap* src, const OktRect* src_rect, const OktPixMap* mask, const OktRect* mask_rect,
-                  const OktPixMap* dst, const OktRect* dst_rect)
+void CopyJob::run(const OktPixMap* src, const OktRect* src_rect, const OktPixMap* mask,
+                  const OktRect* mask_rect, const OktPixMap* dst, const OktRect* dst_rect)
 {
     masked_ = mode_ == CopyMode::Mask;
     dst_map_ = dst;
@@ -449,7 +458,8 @@ void CopyJob::prepare_writing()
         okt_palette_of(dst_map_, dst_.depth, &palette_);
     ctx_.palette = &palette_;
     // Indexed maps that share a colour table copy their indices.
-    if (mode_ == CopyMode::Copy && src_.grid.depth == 8 && dst_.depth == 8 && src_.map->pmTable == dst_map_->pmTable) {
+    if (mode_ == CopyMode::Copy && src_.grid.depth == 8 && dst_.depth == 8 &&
+        src_.map->pmTable == dst_map_->pmTable) {
         for (uint32_t i = 0; i < 256; ++i)
             src_.table[i] = i;
         ctx_.words_are_indices = true;
@@ -461,7 +471,7 @@ void CopyJob::write_rows()
 {
     OktNearestIndex nearest(palette_);
     ctx_.nearest = &nearest;
-    const uint32_t background = okt_rgb_word(port_->rgbBkColor);
+    const uint32_t background = OktColorToPixel32(port_->rgbBkColor);
     ctx_.bic_value = dst_.depth == 32 ? background : nearest(background);
     const bool shared = overlap(src_.grid, dst_);
     Scratch& s = scratch();

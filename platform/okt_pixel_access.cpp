@@ -1,5 +1,6 @@
 #include "platform/okt_pixmaps_internal.h"
 
+#include "platform/okt_colors.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_quickdraw.h"
 
@@ -43,12 +44,6 @@ bool okt_pixel_grid(const OktPixMap* map, OktPixelGrid* grid)
     return true;
 }
 
-uint32_t okt_rgb_word(const OktRGBColor& c)
-{
-    auto channel = [](uint16_t v) { return (uint32_t(v) + 128) / 257; };
-    return channel(c.red) << 16 | channel(c.green) << 8 | channel(c.blue);
-}
-
 void okt_palette_of(const OktPixMap* map, int32_t depth, OktPalette* palette)
 {
     palette->colour.fill(0);
@@ -66,12 +61,12 @@ void okt_palette_of(const OktPixMap* map, int32_t depth, OktPalette* palette)
     }
     // The table's own count is believed only as far as its handle holds entries.
     constexpr int32_t kHeaderBytes = int32_t(offsetof(OktColorTable, ctTable));
-    const int32_t held = (OktGetHandleSize(reinterpret_cast<OktHandle>(table)) - kHeaderBytes) /
-                         int32_t(sizeof(OktColorSpec));
+    const int32_t held =
+        (OktGetHandleSize(reinterpret_cast<OktHandle>(table)) - kHeaderBytes) / int32_t(sizeof(OktColorSpec));
     const int32_t indices = depth == 1 ? 2 : 256;
     palette->count = std::clamp(std::min<int32_t>((*table)->ctSize + 1, held), 0, indices);
     for (int32_t i = 0; i < palette->count; ++i)
-        palette->colour[size_t(i)] = okt_rgb_word((*table)->ctTable[i].rgb);
+        palette->colour[size_t(i)] = OktColorToPixel32((*table)->ctTable[i].rgb);
 }
 
 uint32_t OktNearestIndex::operator()(uint32_t colour)

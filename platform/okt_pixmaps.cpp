@@ -87,11 +87,6 @@ OktColorTableHandle OktNewColorTable(int16_t entries)
     return reinterpret_cast<OktColorTableHandle>(block);
 }
 
-OktPixMap* OktGetPortPixMap(const OktPort* port)
-{
-    return port ? port->portPixMap : nullptr;
-}
-
 OktDevice* OktNewGDevice(int16_t refNum, int32_t mode)
 {
     if (mode != kNoDriverMode)

@@ -89,10 +89,6 @@ void OktDisposePixMap(OktPixMap* map);
 // map that holds it.
 OktColorTableHandle OktNewColorTable(int16_t entries);
 
-struct OktPort;
-// The pixel map the port draws into (null for a null port).
-OktPixMap* OktGetPortPixMap(const OktPort* port);
-
 // Graphics devices ---------------------------------------------------------
 
 // The offscreen device: gdRefNum refNum, flags 0xC001, direct type, bounds

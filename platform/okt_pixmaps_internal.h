@@ -36,16 +36,16 @@ struct OktPixelGrid {
     uint8_t* row(int32_t y) const { return base + ptrdiff_t(y - box.top) * stride; }
     // First and one-past-last byte the box's rows occupy.
     const uint8_t* first_byte() const { return base; }
-    const uint8_t* end_byte() const { return base + ptrdiff_t(box.height() - 1) * stride + bytes_of(box.width()); }
+    const uint8_t* end_byte() const
+    {
+        return base + ptrdiff_t(box.height() - 1) * stride + bytes_of(box.width());
+    }
     size_t bytes_of(int32_t pixels) const { return (size_t(pixels) * size_t(depth) + 7) / 8; }
 };
 // False, leaving `grid` alone, when the map has no readable pixels (null map
 // or base address, an unknown pixel size, empty or negative bounds, rows too
 // short for a single pixel).
 bool okt_pixel_grid(const OktPixMap* map, OktPixelGrid* grid);
-
-// 0x00RRGGBB words from and to 16-bit channels (a channel v x 257 round-trips).
-uint32_t okt_rgb_word(const OktRGBColor& c);
 
 // Per channel: d moves toward s by w / 255, rounded (w 0 gives d, 255 gives s).
 constexpr uint32_t okt_mix255(uint32_t d, uint32_t s, uint32_t w)
