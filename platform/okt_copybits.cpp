@@ -17,6 +17,8 @@
 #include <new>
 #include <vector>
 
+#include <emmintrin.h>
+
 namespace {
 
 uint32_t load32(const uint8_t* p)
@@ -268,16 +270,20 @@ bool snapshot_rows(OktPixelGrid& grid, int32_t top, int32_t bottom, std::unique_
     return true;
 }
 
-void copy_colour_words(uint8_t* __restrict dst, const uint8_t* __restrict src, int32_t n)
+// Copies n 32-bit pixels keeping only their colour bits, four at a time.
+// Written with SSE2 (every x86-64 has it) because the compiler's cheap
+// vectorizer at -O2 leaves a loop of unknown length scalar. `dst` may equal
+// `src` (clearing top bytes in place), and neither needs to be aligned.
+void copy_colour_words(uint8_t* dst, const uint8_t* src, int32_t n)
 {
-    for (int32_t i = 0; i < n; ++i)
+    const __m128i colour_bits = _mm_set1_epi32(int32_t(kOktColourBits));
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * i), _mm_and_si128(four, colour_bits));
+    }
+    for (; i < n; ++i)
         store32(dst + 4 * i, load32(src + 4 * i) & kOktColourBits);
-}
-
-void clear_top_bytes(uint8_t* row, int32_t n)
-{
-    for (int32_t i = 0; i < n; ++i)
-        store32(row + 4 * i, load32(row + 4 * i) & kOktColourBits);
 }
 
 enum class CopyMode { Copy, Xor, Bic, Mask };
@@ -497,7 +503,7 @@ void CopyJob::write_rows()
                 const uint8_t* from = src_row + 4 * (*src_.cols)[size_t(i0)];
                 if (shared) {
                     std::memmove(to, from, size_t(n) * 4);
-                    clear_top_bytes(to, n);
+                    copy_colour_words(to, to, n);
                 } else {
                     copy_colour_words(to, from, n);
                 }
