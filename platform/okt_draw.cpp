@@ -45,24 +45,24 @@ template <class Rule> void span_as(uint32_t* row, int32_t count, const RowValues
 
 using SpanFn = void (*)(uint32_t*, int32_t, const RowValues&, int32_t);
 
-// What a mode does: its span rule, and the values a pattern bit of 1 and of
-// 0 stand for (colours are filled in per port).
+// What a mode does: its span rule, and what a pattern bit of 1 and of 0
+// stand for.
 struct ModeRule {
     SpanFn span;
-    enum class Values : uint8_t { Colours, InvertOnOne, InvertOnZero } values;
+    uint32_t one, zero;
 };
 
-ModeRule mode_rule(int16_t mode)
+ModeRule mode_rule(int16_t mode, uint32_t fore, uint32_t back)
 {
     switch (mode) {
     case kOktPatXor:
-        return {&span_as<XorRule>, ModeRule::Values::InvertOnOne};
+        return {&span_as<XorRule>, kColourBits, 0};
     case kOktNotPatXor:
-        return {&span_as<XorRule>, ModeRule::Values::InvertOnZero};
+        return {&span_as<XorRule>, 0, kColourBits};
     case kOktAdMin:
-        return {&span_as<MinRule>, ModeRule::Values::Colours};
+        return {&span_as<MinRule>, fore, back};
     default:
-        return {&span_as<CopyRule>, ModeRule::Values::Colours};
+        return {&span_as<CopyRule>, fore, back};
     }
 }
 
@@ -78,6 +78,17 @@ RowValues row_values(uint8_t bits, uint32_t one, uint32_t zero)
 bool draws_32_bit(const OktPixMap* map)
 {
     return map && map->baseAddr && map->pixelSize == 32 && (map->rowBytes & kOktRowBytesMask) >= 4;
+}
+
+// The map's bounds, no wider than its rows: bounds wider than the row bytes
+// describe would write one row's pixels into the next.
+OktRect pixel_extent(const OktPixMap& map)
+{
+    OktRect r = map.bounds;
+    const int32_t rowPixels = (map.rowBytes & kOktRowBytesMask) / 4;
+    if (r.right - r.left > rowPixels)
+        r.right = int16_t(r.left + rowPixels);
+    return r;
 }
 
 void sect_optional(OktRegion* area, const OktRegion* rgn)
@@ -115,8 +126,10 @@ bool pen_shown(const OktPort& port)
 void drawable_area(OktPort& port, const OktRegion& limit, OktRegion* area)
 {
     const OktPixMap* map = OktGetPortPixMap(&port);
-    OktRect box{};
-    if (!draws_32_bit(map) || !OktSectRect(&map->bounds, &port.portRect, &box)) {
+    OktRect box{}, extent{};
+    if (draws_32_bit(map))
+        extent = pixel_extent(*map);
+    if (!OktSectRect(&extent, &port.portRect, &box)) {
         OktSetEmptyRgn(area);
         return;
     }
@@ -133,22 +146,15 @@ void draw_region(OktPort& port, const OktRegion& shape, const Ink& ink)
     if (OktEmptyRgn(&area))
         return;
     const OktPixMap* map = OktGetPortPixMap(&port);
-    const ModeRule rule = mode_rule(ink.mode);
-    const uint32_t fore = OktColorToPixel32(port.rgbFgColor);
-    const uint32_t back = OktColorToPixel32(port.rgbBkColor);
-    const uint32_t one = rule.values == ModeRule::Values::Colours       ? fore
-                         : rule.values == ModeRule::Values::InvertOnOne ? kColourBits
-                                                                        : 0;
-    const uint32_t zero = rule.values == ModeRule::Values::Colours       ? back
-                          : rule.values == ModeRule::Values::InvertOnOne ? 0
-                                                                         : kColourBits;
+    const ModeRule rule =
+        mode_rule(ink.mode, OktColorToPixel32(port.rgbFgColor), OktColorToPixel32(port.rgbBkColor));
     auto* base = static_cast<uint8_t*>(map->baseAddr);
     const size_t rowBytes = size_t(map->rowBytes & kOktRowBytesMask);
     for (const OktRgnBand& band : area.bands) {
         for (int32_t y = band.top; y < band.bottom; ++y) {
             const int32_t mapRow = y - map->bounds.top;
             auto* row = reinterpret_cast<uint32_t*>(base + size_t(mapRow) * rowBytes);
-            const RowValues values = row_values(ink.pat.pat[mapRow & 7], one, zero);
+            const RowValues values = row_values(ink.pat.pat[mapRow & 7], rule.one, rule.zero);
             for (const OktRgnSpan& span : area.spans_of(band)) {
                 const int32_t x = span.left - map->bounds.left;
                 rule.span(row + x, span.right - span.left, values, x & 7);

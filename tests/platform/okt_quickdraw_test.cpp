@@ -452,6 +452,35 @@ TEST_F(Drawing, SetOriginMovesPortRectMapAndVisNotClip)
     EXPECT_EQ(touched(kPaper), oldCorner);
 }
 
+TEST(BadPixelMaps, BoundsWiderThanRowsAreCutAndOtherDepthsDrawNothing)
+{
+    // Three rows of four pixels, then a guard row the map does not own.
+    std::vector<uint32_t> pixels(4 * 4, kPaper);
+    OktPixMap map;
+    map.baseAddr = pixels.data();
+    map.rowBytes = int16_t(kOktPixMapFlag | 16);
+    map.bounds = R(0, 0, 3, 10); // claims ten pixels a row
+    OktPort port;
+    ASSERT_TRUE(OktOpenPort(&port));
+    port.portPixMap = &map;
+    port.portRect = map.bounds;
+    OktRectRgn(port.visRgn, &map.bounds);
+    const OktRect everything = R(-100, -100, 100, 100);
+    OktPaintRect(&everything);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        EXPECT_EQ(pixels[i], i < 12 ? kInk : kPaper) << i;
+
+    pixels.assign(pixels.size(), kPaper);
+    map.pixelSize = 8;
+    OktPaintRect(&everything);
+    map.pixelSize = 32;
+    port.portRect = R(3, 3, 0, 0); // negative size
+    OktPaintRect(&everything);
+    OktInvertOval(&everything);
+    EXPECT_EQ(pixels, std::vector<uint32_t>(pixels.size(), kPaper));
+    OktClosePort(&port);
+}
+
 // --- scrolling ---
 
 class Scroll : public Drawing {
