@@ -702,6 +702,18 @@ TEST_F(Patterns, IndexedPatternsComeFromPatList)
     EXPECT_EQ(pat, (OktPattern{{1, 2, 3, 4, 5, 6, 7, 8}})) << "no such list";
 }
 
+TEST_F(Patterns, TheLayersPatternListStartsWithTheGrey)
+{
+    ASSERT_GT(OktOpenResFile(LUMARTI_RUNTIME_DIR "/OKTPORT.RSR", kOktResReadOnly), 0);
+    OktPattern pat;
+    OktGetIndPattern(&pat, 1, 1);
+    EXPECT_EQ(pat, kOktGrayPat);
+    OktGetIndPattern(&pat, 1, 2);
+    EXPECT_EQ(pat, kOktBlackPat);
+    OktGetIndPattern(&pat, 1, 3);
+    EXPECT_EQ(pat, kOktWhitePat);
+}
+
 // --- the screen ---
 
 TEST(ScreenDrawing, ScreenPortMarksWhatItDrawsAndSurvivesAReset)
