@@ -21,14 +21,14 @@
 
 namespace {
 
-uint32_t load32(const uint8_t* p)
+uint32_t load_word(const uint8_t* p)
 {
     uint32_t v;
     std::memcpy(&v, p, 4);
     return v;
 }
 
-void store32(uint8_t* p, uint32_t v)
+void store_word(uint8_t* p, uint32_t v)
 {
     std::memcpy(p, &v, 4);
 }
@@ -38,7 +38,7 @@ void store32(uint8_t* p, uint32_t v)
 struct Source32 {
     static uint32_t word(const uint8_t* row, int32_t x, const uint32_t*)
     {
-        return load32(row + 4 * x) & kOktColourBits;
+        return load_word(row + 4 * x) & kOktColourBits;
     }
 };
 struct Source8 {
@@ -69,8 +69,8 @@ FetchFn fetch_for(int32_t depth)
 struct Dest32 {
     static constexpr bool kIndexed = false;
     static constexpr uint32_t kInvert = kOktColourBits;
-    static uint32_t load(const uint8_t* row, int32_t x) { return load32(row + 4 * x); }
-    static void store(uint8_t* row, int32_t x, uint32_t v) { store32(row + 4 * x, v); }
+    static uint32_t load(const uint8_t* row, int32_t x) { return load_word(row + 4 * x); }
+    static void store(uint8_t* row, int32_t x, uint32_t v) { store_word(row + 4 * x, v); }
 };
 struct Dest8 {
     static constexpr bool kIndexed = true;
@@ -283,7 +283,7 @@ void copy_colour_words(uint8_t* dst, const uint8_t* src, int32_t n)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * i), _mm_and_si128(four, colour_bits));
     }
     for (; i < n; ++i)
-        store32(dst + 4 * i, load32(src + 4 * i) & kOktColourBits);
+        store_word(dst + 4 * i, load_word(src + 4 * i) & kOktColourBits);
 }
 
 enum class CopyMode { Copy, Xor, Bic, Mask };

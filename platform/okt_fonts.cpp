@@ -1,6 +1,7 @@
 #include "platform/okt_fonts.h"
 
 #include "platform/okt_colors.h"
+#include "platform/okt_draw_internal.h"
 #include "platform/okt_pixmaps_internal.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_screen.h"
@@ -41,13 +42,6 @@ const FontEntry& font_entry(int16_t number)
     return kFonts[0];
 }
 
-OktPort& current_port()
-{
-    OktPort* port = nullptr;
-    OktGetPort(&port);
-    return *port;
-}
-
 PlatFontRequest port_font(const OktPort& port)
 {
     const FontEntry& entry = font_entry(port.txFont);
@@ -62,7 +56,7 @@ PlatFontRequest port_font(const OktPort& port)
 
 int16_t measure(const uint8_t* bytes, size_t count)
 {
-    const int32_t width = plat_text_width(port_font(current_port()), bytes, count);
+    const int32_t width = plat_text_width(port_font(okt_draw_internal::current_port()), bytes, count);
     return int16_t(std::min<int32_t>(width, std::numeric_limits<int16_t>::max()));
 }
 
@@ -74,12 +68,12 @@ int16_t clamp16(int64_t v)
 constexpr uint8_t kEllipsis = 0x85; // in the system set
 constexpr uint8_t kHalfCoverage = 128;
 
-// Where a port's text goes: its 32-bit pixels within the port rectangle and
-// regions, the ink colour and how coverage mixes it in.
+// Where a port's text goes: the part of its 32-bit pixels that drawing may
+// touch, the ink colour and how coverage mixes it in.
 class TextCanvas {
   public:
     // False when the port has nothing text can be drawn into.
-    bool open(const OktPort& port);
+    bool open(OktPort& port);
     // Draws a glyph with its top-left pixel at (x, y), local coordinates.
     void draw(const PlatGlyph& glyph, int32_t x, int32_t y);
     // Marks what was drawn on the screen when the port draws there.
@@ -90,26 +84,23 @@ class TextCanvas {
 
     const OktPixMap* map_ = nullptr;
     OktPixelGrid grid_;
-    OktPixelBox box_;   // the port rectangle within the pixels
-    OktRegionPtr clip_; // null: the box is the limit
+    OktRegion area_; // port rectangle, visible and clip regions, pixel map
     uint32_t ink_ = 0;
     bool xor_ = false;
     OktPixelBox drawn_; // union of the glyph boxes drawn
 };
 
-bool TextCanvas::open(const OktPort& port)
+bool TextCanvas::open(OktPort& port)
 {
-    map_ = port.portPixMap;
+    map_ = OktGetPortPixMap(&port);
     if (!okt_pixel_grid(map_, &grid_) || grid_.depth != 32)
         return false;
-    box_ = okt_box_sect(okt_box_of(port.portRect), grid_.box);
-    if (box_.empty())
-        return false;
-    bool failed = false;
-    clip_ = okt_draw_clip(box_, &port, nullptr, &failed);
+    OktRegion anywhere;
+    OktRectRgn(&anywhere, &kOktWideOpenRect);
+    okt_draw_internal::drawable_area(port, anywhere, &area_);
     xor_ = port.txMode == kOktTextXor;
     ink_ = OktColorToPixel32(port.txMode == kOktTextBic ? port.rgbBkColor : port.rgbFgColor);
-    return !failed;
+    return !OktEmptyRgn(&area_);
 }
 
 void TextCanvas::draw(const PlatGlyph& glyph, int32_t x, int32_t y)
@@ -117,17 +108,16 @@ void TextCanvas::draw(const PlatGlyph& glyph, int32_t x, int32_t y)
     if (!glyph.coverage)
         return;
     const OktPixelBox glyph_box{x, y, x + glyph.width, y + glyph.rows};
-    const OktPixelBox box = okt_box_sect(glyph_box, box_);
+    const OktPixelBox box = okt_box_sect(okt_box_sect(glyph_box, okt_box_of(area_.bounds)), grid_.box);
     if (box.empty())
         return;
     drawn_ = drawn_.empty()
                  ? box
                  : OktPixelBox{std::min(drawn_.left, box.left), std::min(drawn_.top, box.top),
                                std::max(drawn_.right, box.right), std::max(drawn_.bottom, box.bottom)};
-    OktRgnSpan whole_row;
     for (int32_t row = box.top; row < box.bottom; ++row) {
         const uint8_t* coverage = glyph.coverage + size_t(row - y) * size_t(glyph.width);
-        for (const OktRgnSpan& span : okt_clip_row(clip_.get(), box_, row, &whole_row)) {
+        for (const OktRgnSpan& span : OktRgnRowSpans(&area_, row)) {
             const int32_t left = std::max<int32_t>(span.left, box.left);
             const int32_t right = std::min<int32_t>(span.right, box.right);
             if (left < right)
@@ -166,7 +156,7 @@ void TextCanvas::note_drawn() const
 // Draws the bytes at the pen and moves the pen by their width.
 void draw_bytes(const uint8_t* bytes, size_t count)
 {
-    OktPort& port = current_port();
+    OktPort& port = okt_draw_internal::current_port();
     const PlatFontRequest font = port_font(port);
     TextCanvas canvas;
     const bool drawable = canvas.open(port);
@@ -188,17 +178,17 @@ void draw_bytes(const uint8_t* bytes, size_t count)
 
 void OktTextFont(int16_t font)
 {
-    current_port().txFont = font;
+    okt_draw_internal::current_port().txFont = font;
 }
 
 void OktTextSize(int16_t size)
 {
-    current_port().txSize = size;
+    okt_draw_internal::current_port().txSize = size;
 }
 
 void OktTextFace(uint8_t face)
 {
-    current_port().txFace = face;
+    okt_draw_internal::current_port().txFace = face;
 }
 
 void OktGetFNum(const uint8_t* name, int16_t* number)
@@ -233,7 +223,7 @@ int16_t OktTextWidth(const void* text, int16_t first, int16_t count)
 void OktGetFontInfo(OktFontInfo* info)
 {
     PlatFontMetrics m;
-    if (!plat_font_metrics(port_font(current_port()), &m)) {
+    if (!plat_font_metrics(port_font(okt_draw_internal::current_port()), &m)) {
         *info = OktFontInfo{};
         return;
     }
@@ -242,7 +232,7 @@ void OktGetFontInfo(OktFontInfo* info)
 
 void OktTextMode(int16_t mode)
 {
-    current_port().txMode = mode;
+    okt_draw_internal::current_port().txMode = mode;
 }
 
 void OktDrawString(const uint8_t* text)
