@@ -159,15 +159,17 @@ void draw_bytes(const uint8_t* bytes, size_t count)
     OktPort& port = okt_draw_internal::current_port();
     const PlatFontRequest font = port_font(port);
     TextCanvas canvas;
-    const bool drawable = canvas.open(port);
     int64_t pen = port.pnLoc.h;
+    if (!canvas.open(port)) {
+        port.pnLoc.h = clamp16(pen + plat_text_width(font, bytes, count));
+        return;
+    }
     const int32_t baseline = port.pnLoc.v;
     for (size_t i = 0; i < count; ++i) {
         PlatGlyph glyph;
         if (!plat_glyph(font, bytes[i], &glyph))
             break; // no font: nothing is drawn and, as measuring says, no width
-        if (drawable)
-            canvas.draw(glyph, int32_t(pen) + glyph.left, baseline - glyph.top);
+        canvas.draw(glyph, int32_t(pen) + glyph.left, baseline - glyph.top);
         pen += glyph.advance;
     }
     port.pnLoc.h = clamp16(pen);
