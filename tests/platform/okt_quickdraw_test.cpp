@@ -14,7 +14,8 @@
 #include "platform/okt_screen.h"
 #include "tests/support/temp_folder.h"
 
-namespace {
+// A named namespace: the test files of this folder may be compiled together.
+namespace okt_quickdraw_test {
 
 OktRect R(int32_t top, int32_t left, int32_t bottom, int32_t right)
 {
@@ -762,4 +763,4 @@ TEST(ScreenDrawing, PlacedPortDrawsAtItsGlobalPosition)
     OktClosePort(&window);
 }
 
-} // namespace
+} // namespace okt_quickdraw_test
