@@ -391,6 +391,10 @@ void CopyJob::run(const OktPixMap* src, const OktRect* src_rect, const OktPixMap
 {
     masked_ = mode_ == CopyMode::Mask;
     dst_map_ = dst;
+    OktGetPort(&port_);
+    // A port's view of the screen follows the framebuffer, which may have
+    // been made anew since the caller fetched it.
+    OktGetPortPixMap(port_);
     if (!src_.open(src, src_rect) || (masked_ && !mask_.open(mask, mask_rect)))
         return;
     if (!plan(dst_rect) || !untangle())
@@ -427,7 +431,6 @@ bool CopyJob::plan(const OktRect* dst_rect)
         mask_.rows = &s.mask_rows;
         mask_.map_box(box_);
     }
-    OktGetPort(&port_);
     bool failed = false;
     clip_ = okt_draw_clip(box_, port_->portPixMap == dst_map_ ? port_ : nullptr, mask_rgn_, &failed);
     return !failed;
