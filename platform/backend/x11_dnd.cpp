@@ -22,11 +22,14 @@ int hex_digit(char c)
     return -1;
 }
 
-// Decodes %XX escapes; false on a malformed one or an encoded NUL.
+// Decodes %XX escapes; false on a malformed one, an encoded NUL or a raw
+// control character (a URI carries none, so one means a damaged list).
 bool percent_decode(std::string_view text, std::string* out)
 {
     out->clear();
     for (size_t i = 0; i < text.size(); ++i) {
+        if (uint8_t(text[i]) < 0x20 || text[i] == 0x7F)
+            return false;
         if (text[i] != '%') {
             out->push_back(text[i]);
             continue;

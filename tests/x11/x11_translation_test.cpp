@@ -54,7 +54,7 @@ TEST(X11KeyNumber, CapitalsShareTheirLettersKeyAndUnknownKeysHaveNone)
 
 struct UriCase {
     const char* name;
-    const char* list;
+    std::string_view list;
     std::vector<std::string> paths;
 };
 
@@ -72,6 +72,8 @@ const UriCase kUriCases[] = {
     {"CutEscape", "file:///data/a%2", {}},
     {"BadEscape", "file:///data/a%zz", {}},
     {"EncodedNul", "file:///data/a%00b", {}},
+    {"RawNul", std::string_view("file:///data/a\0b\r\nfile:///data/c", 32), {"/data/c"}},
+    {"RawControlCharacter", "file:///data/a\x01b", {}},
     {"HostWithoutPath", "file://localhost", {}},
     {"Relative", "file:data/a", {}},
     {"MixedList",
