@@ -2,9 +2,10 @@
 //
 // Every window draws straight into the screen framebuffer (okt_screen.h):
 // there is no backing store. A window record extends the drawing port; its
-// pixel map is the screen's pixels placed so that local (0, 0) is the top-left
-// of the window's content, and its visible region is the part of the content
-// that no window in front covers, below the menu bar. The layer draws each
+// pixel map is a view of the screen placed so that local (0, 0) is the
+// top-left of the window's content (moving or resizing keeps it there), and
+// its visible region is the part of the content that no window in front
+// covers, below the menu bar. The layer draws each
 // window's frame (title bar, close, zoom and grow boxes) and the desktop; the
 // program draws the content when update events ask for it.
 //
@@ -88,7 +89,7 @@ struct OktWindowRecord : OktPort {
     OktRect stdState{};
 
     // Kept by the layer; callers leave these alone.
-    OktPixMap portBits{};            // what portPixMap points at
+    OktRect contentRect{};           // global, also when it holds no pixel
     OktRegion* visStruc = nullptr;   // global: the visible part of strucRgn
     OktRegion* savedVis = nullptr;   // the visible region outside an update
     OktRegion* updateArea = nullptr; // local: what the running update may draw
