@@ -2,7 +2,16 @@
 
 #include <array>
 #include <deque>
+#include <utility>
+#include <vector>
 
+#include "platform/backend/headless_backend.h"
+#include "platform/okt_backend.h"
+#include "platform/okt_input.h"
+#include "platform/okt_native.h"
+#include "platform/okt_quickdraw.h"
+#include "platform/okt_regions.h"
+#include "platform/okt_screen.h"
 #include "platform/okt_time.h"
 
 namespace {
@@ -10,20 +19,21 @@ namespace {
 // The framework's queue type for event elements.
 constexpr int16_t kEventQueueType = 4;
 
-struct RawKey {
-    uint8_t keycode;
-    uint8_t character;
-    uint16_t modifiers;
-    bool down;
-};
-
 struct EventState {
     OktEventQueueHeader header;
     std::array<OktEventQueueElement, kOktEventQueueCapacity> pool{};
     OktEventQueueElement* freeList = nullptr;
-    std::deque<RawKey> rawInput;
-    uint16_t keyModifiers = 0; // modifier keys held, as the last raw key left them
-    OktPoint pointer{};
+    // Raw input taken from the backend and not yet translated. Translating
+    // runs window procedures, which may poll again: each poll translates the
+    // oldest input first, so the order holds however deep the nesting.
+    std::deque<OktRawInput> pending;
+    // Raw inputs translated and posted messages delivered so far: tells a
+    // wait whether anything new came.
+    uint64_t taken = 0;
+    OktWindowEventSource windowSource = nullptr;
+    OktMessageFilter filter = nullptr;
+    void* filterContext = nullptr;
+    OktIdleHook idleHook = nullptr;
     bool captured = false;
     int16_t lastKeyScript = -1;
 
@@ -38,34 +48,25 @@ struct EventState {
             e.next = freeList;
             freeList = &e;
         }
-        rawInput.clear();
-        keyModifiers = 0;
+        pending.clear();
+        filter = nullptr;
+        filterContext = nullptr;
+        idleHook = nullptr;
         captured = false;
         lastKeyScript = -1;
     }
 };
 
-EventState& state()
+EventState& events()
 {
     static EventState s;
     return s;
 }
 
-// The modifier word of an event: the keys' bits and the button-up bit.
-uint16_t with_button_state(uint16_t keys)
-{
-    return uint16_t(keys | (OktButton() ? 0 : kOktButtonUp));
-}
-
-uint16_t current_modifiers()
-{
-    return with_button_state(state().keyModifiers);
-}
-
 // Unlinks `e` (whose predecessor is `prev`, null for the head) and returns it to the pool.
 void unlink(OktEventQueueElement* prev, OktEventQueueElement* e)
 {
-    EventState& s = state();
+    EventState& s = events();
     (prev ? prev->next : s.header.head) = e->next;
     if (s.header.tail == e)
         s.header.tail = prev;
@@ -73,9 +74,9 @@ void unlink(OktEventQueueElement* prev, OktEventQueueElement* e)
     s.freeList = e;
 }
 
-OktEventQueueElement* enqueue(int16_t code, uint32_t message, uint16_t modifiers)
+OktEventQueueElement* enqueue(int16_t code, uint32_t message)
 {
-    EventState& s = state();
+    EventState& s = events();
     if (!s.freeList)
         unlink(nullptr, s.header.head); // full: the oldest event gives way
     OktEventQueueElement* e = s.freeList;
@@ -85,8 +86,8 @@ OktEventQueueElement* enqueue(int16_t code, uint32_t message, uint16_t modifiers
     e->what = code;
     e->message = message;
     e->when = OktTickCount();
-    e->where = s.pointer;
-    e->modifiers = modifiers;
+    e->where = OktInputPointer();
+    e->modifiers = OktInputModifiers();
     if (s.header.tail)
         s.header.tail->next = e;
     else
@@ -95,16 +96,51 @@ OktEventQueueElement* enqueue(int16_t code, uint32_t message, uint16_t modifiers
     return e;
 }
 
-void take_raw_input()
+void translate_pending()
 {
-    EventState& s = state();
-    while (!s.rawInput.empty()) {
-        const RawKey k = s.rawInput.front();
-        s.rawInput.pop_front();
-        s.keyModifiers = k.down ? k.modifiers : 0;
-        const uint32_t message = (uint32_t(k.keycode) << 8) | k.character;
-        enqueue(k.down ? kOktKeyDown : kOktKeyUp, message, with_button_state(k.modifiers));
+    EventState& s = events();
+    while (!s.pending.empty()) {
+        const OktRawInput input = std::move(s.pending.front());
+        s.pending.pop_front();
+        ++s.taken;
+        OktTranslateInput(input);
     }
+}
+
+// Shows what was drawn, then waits up to `timeout_ms` (0: only looks) for
+// raw input, translates it and delivers the posted native messages.
+void take_input(int32_t timeout_ms)
+{
+    OktScreenPresent();
+    std::vector<OktRawInput> arrived;
+    OktCurrentBackend().wait_input(timeout_ms, arrived);
+    EventState& s = events();
+    for (OktRawInput& input : arrived)
+        s.pending.push_back(std::move(input));
+    translate_pending();
+    s.taken += uint64_t(OktDeliverPostedMessages());
+}
+
+// The idle hook, when it stands in for blocking: headless only.
+OktIdleHook idle_hook()
+{
+    const OktIdleHook hook = events().idleHook;
+    return hook && OktCurrentHeadlessBackend() ? hook : nullptr;
+}
+
+// Runs the idle hook and takes what it posted: false when it said stop.
+bool run_idle_hook(OktIdleHook hook)
+{
+    if (hook() == kOktIdleStop)
+        return false;
+    take_input(0);
+    return true;
+}
+
+int32_t ticks_to_ms(uint32_t ticks)
+{
+    constexpr uint32_t kMaxTicks = 0x7FFFFFFF / 1000u * 60u;
+    return int32_t((uint64_t(ticks < kMaxTicks ? ticks : kMaxTicks) * 1000u + 59u) / 60u);
 }
 
 bool in_mask(int16_t what, uint16_t mask)
@@ -116,7 +152,7 @@ bool in_mask(int16_t what, uint16_t mask)
 OktEventQueueElement* find(uint16_t mask, OktEventQueueElement** prevOut)
 {
     OktEventQueueElement* prev = nullptr;
-    for (OktEventQueueElement* e = state().header.head; e; prev = e, e = e->next) {
+    for (OktEventQueueElement* e = events().header.head; e; prev = e, e = e->next) {
         if (in_mask(e->what, mask)) {
             *prevOut = prev;
             return e;
@@ -134,101 +170,200 @@ void copy_event(const OktEventQueueElement& e, OktEventRecord* event)
     event->modifiers = e.modifiers;
 }
 
-void null_event(OktEventRecord* event)
+// An event of the current time, pointer and modifiers.
+void stamp_event(int16_t what, uint32_t message, OktEventRecord* event)
 {
     *event = {};
+    event->what = what;
+    event->message = message;
     event->when = OktTickCount();
-    event->where = state().pointer;
-    event->modifiers = current_modifiers();
+    event->where = OktInputPointer();
+    event->modifiers = OktInputModifiers();
+}
+
+// The queued input first, then the window list's update and activate events.
+bool next_event(uint16_t mask, bool remove, OktEventRecord* event)
+{
+    OktEventQueueElement* prev = nullptr;
+    if (OktEventQueueElement* e = find(mask, &prev)) {
+        copy_event(*e, event);
+        if (remove)
+            unlink(prev, e);
+        return true;
+    }
+    const OktWindowEventSource source = events().windowSource;
+    return source && source(mask, remove, event);
+}
+
+// A mouse-moved event when the pointer is outside the wait's region.
+bool mouse_moved(uint16_t mask, const OktRegion* mouseRgn, OktEventRecord* event)
+{
+    if (!mouseRgn || !(mask & kOktOSMask) || OktPtInRgn(OktInputPointer(), mouseRgn))
+        return false;
+    stamp_event(kOktOSEvt, kOktMouseMovedMessage, event);
+    return true;
 }
 
 } // namespace
 
 const OktEventQueueHeader* OktGetEvQHdr()
 {
-    return &state().header;
+    return &events().header;
 }
 
 bool OktGetNextEvent(uint16_t mask, OktEventRecord* event)
 {
-    take_raw_input();
-    OktEventQueueElement* prev = nullptr;
-    OktEventQueueElement* e = find(mask, &prev);
-    if (!e) {
-        null_event(event);
-        return false;
-    }
-    copy_event(*e, event);
-    unlink(prev, e);
-    return true;
+    take_input(0);
+    if (next_event(mask, true, event))
+        return true;
+    stamp_event(kOktNullEvent, 0, event);
+    return false;
 }
 
 bool OktOSEventAvail(uint16_t mask, OktEventRecord* event)
 {
-    take_raw_input();
-    OktEventQueueElement* prev = nullptr;
-    const OktEventQueueElement* e = find(mask, &prev);
-    if (!e) {
-        null_event(event);
-        return false;
+    take_input(0);
+    if (next_event(mask, false, event))
+        return true;
+    stamp_event(kOktNullEvent, 0, event);
+    return false;
+}
+
+bool OktWaitNextEvent(uint16_t mask, OktEventRecord* event, uint32_t sleepTicks, const OktRegion* mouseRgn)
+{
+    const uint32_t start = OktTickCount();
+    take_input(0);
+    for (;;) {
+        if (next_event(mask, true, event) || mouse_moved(mask, mouseRgn, event))
+            return true;
+        const uint32_t elapsed = OktTickCount() - start;
+        if (elapsed >= sleepTicks)
+            break;
+        if (const OktIdleHook hook = idle_hook()) {
+            // The hook stands in for the wait: what it posted is answered,
+            // and nothing else is waited for.
+            if (run_idle_hook(hook) && (next_event(mask, true, event) || mouse_moved(mask, mouseRgn, event)))
+                return true;
+            break;
+        }
+        take_input(ticks_to_ms(sleepTicks - elapsed));
     }
-    copy_event(*e, event);
-    return true;
+    stamp_event(kOktNullEvent, 0, event);
+    return false;
 }
 
 OktErr OktPPostEvent(int16_t code, uint32_t message, OktEventQueueElement** element)
 {
-    OktEventQueueElement* e = enqueue(code, message, current_modifiers());
+    OktEventQueueElement* e = enqueue(code, message);
     if (element)
         *element = e;
     return kOktNoErr;
 }
 
-void OktSetWindowEventSource(OktWindowEventSource)
+void OktFlushEvents(uint16_t mask, uint16_t stopMask)
 {
-    // The queue's own events come first; the window list's join them with
-    // the window module.
+    take_input(0);
+    OktEventQueueElement* prev = nullptr;
+    for (OktEventQueueElement* e = events().header.head; e && !in_mask(e->what, stopMask);) {
+        OktEventQueueElement* next = e->next;
+        if (in_mask(e->what, mask))
+            unlink(prev, e);
+        else
+            prev = e;
+        e = next;
+    }
+}
+
+void OktSetWindowEventSource(OktWindowEventSource source)
+{
+    events().windowSource = source;
+}
+
+bool OktWaitForInput(uint32_t ticks)
+{
+    EventState& s = events();
+    const uint64_t before = s.taken;
+    take_input(0);
+    if (ticks == 0 || s.taken != before)
+        return true;
+    if (const OktIdleHook hook = idle_hook())
+        return run_idle_hook(hook);
+    take_input(ticks_to_ms(ticks));
+    return true;
 }
 
 bool OktStillDown()
 {
-    take_raw_input();
+    EventState& s = events();
+    const uint64_t before = s.taken;
+    take_input(0);
+    if (OktInputButton() && s.taken == before)
+        if (const OktIdleHook hook = idle_hook())
+            if (!run_idle_hook(hook))
+                return false;
     OktEventQueueElement* prev = nullptr;
-    return OktButton() && !find(kOktMouseUpMask, &prev);
+    return OktInputButton() && !find(kOktMouseUpMask, &prev);
 }
 
 bool OktButton()
 {
-    // No pointer input reaches the layer until a display backend delivers it.
-    return false;
+    take_input(0);
+    return OktInputButton();
+}
+
+void OktGetMouse(OktPoint* pt)
+{
+    *pt = OktInputPointer();
+    OktGlobalToLocal(pt);
+}
+
+void OktGetKeys(uint8_t map[16])
+{
+    OktInputKeyMap(map);
 }
 
 void OktSetMouseCapture(bool on)
 {
-    state().captured = on;
+    events().captured = on;
 }
 
 bool OktMouseCaptured()
 {
-    return state().captured;
+    return events().captured;
+}
+
+void OktSetMessageFilter(OktMessageFilter filter, void* context)
+{
+    events().filter = filter;
+    events().filterContext = context;
+}
+
+bool OktFilterNativeMessage(const OktNativeMessage& message)
+{
+    const EventState& s = events();
+    return !s.filter || s.filter(s.filterContext, &message);
 }
 
 void OktKeyScript(int16_t script)
 {
-    state().lastKeyScript = script;
+    events().lastKeyScript = script;
 }
 
 int16_t OktHeadlessLastKeyScript()
 {
-    return state().lastKeyScript;
+    return events().lastKeyScript;
 }
 
-void OktHeadlessPostKey(uint8_t keycode, uint8_t character, uint16_t modifiers, bool down)
+void OktHeadlessSetIdleHook(OktIdleHook hook)
 {
-    state().rawInput.push_back(RawKey{keycode, character, modifiers, down});
+    events().idleHook = hook;
 }
 
 void OktHeadlessResetEvents()
 {
-    state().reset();
+    events().reset();
+    OktResetInput();
+    OktResetNativeMessages();
+    if (OktHeadlessBackend* headless = OktCurrentHeadlessBackend())
+        headless->clear_input();
 }

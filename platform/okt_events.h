@@ -1,16 +1,24 @@
-// platform/okt_events.h: the framework's event queue.
+// platform/okt_events.h: the framework's event queue and the event calls.
 //
-// Raw input (headless: posted by tests) waits in the layer until the layer
-// takes it: OktStillDown, OktGetNextEvent and OktOSEventAvail take it and
-// append framework events to the queue. Callers may walk the queue from
-// OktGetEvQHdr but only the layer changes it. The queue holds at most
-// kOktEventQueueCapacity events; when it is full the oldest one is dropped.
-// Update and activate events come with the window list.
+// Raw input waits in the backend until the layer takes it: every event call
+// (OktGetNextEvent, OktOSEventAvail, OktWaitNextEvent, OktStillDown, the
+// layer's modal loops through OktWaitForInput) first shows what was drawn
+// (OktScreenPresent), then takes the pending raw input through the
+// translator (okt_input.h) and delivers the posted native messages
+// (okt_native.h); their bridges append framework events to the queue.
+// Callers may walk the queue from OktGetEvQHdr but only the layer changes it.
+// The queue holds at most kOktEventQueueCapacity events; when it is full the
+// oldest one is dropped. Update and activate events are not queued: the
+// window list makes them after the queued input (OktSetWindowEventSource).
 // User-interface thread only.
 #pragma once
 #include <cstdint>
 
+#include "platform/okt_headless.h"
 #include "platform/okt_types.h"
+
+struct OktNativeMessage;
+struct OktRegion;
 
 // Event codes.
 enum : int16_t {
@@ -23,6 +31,13 @@ enum : int16_t {
     kOktUpdateEvt = 6,
     kOktActivateEvt = 8,
     kOktOSEvt = 15,
+};
+
+// The high byte of an operating-system event's message.
+enum : uint32_t {
+    kOktMouseMovedMessage = 0xFA000000u,    // the pointer left the wait's mouse region
+    kOktSuspendResumeMessage = 0x01000000u, // bit 0 set: resume (to the front), clear: suspend
+    kOktResumeFlag = 0x00000001u,
 };
 
 // Event masks: 1 << code.
@@ -99,27 +114,53 @@ OktErr OktPPostEvent(int16_t code, uint32_t message, OktEventQueueElement** elem
 using OktWindowEventSource = bool (*)(uint16_t mask, bool remove, OktEventRecord* event);
 void OktSetWindowEventSource(OktWindowEventSource source);
 
-// Takes pending raw input, then answers whether the button is still down with
-// no mouse-up queued.
-bool OktStillDown();
-// The current button state.
-bool OktButton();
+// Like OktGetNextEvent, but when no event of the mask is there it waits up
+// to `sleepTicks` for one. With a mouse region (global; null: none) it
+// answers a mouse-moved operating-system event (message kOktMouseMovedMessage)
+// as soon as the pointer is outside the region and the mask takes
+// operating-system events. Headless with an idle hook it runs the hook
+// instead of sleeping: it then answers the event the hook's input made, or a
+// null event (also at once when the hook says stop).
+bool OktWaitNextEvent(uint16_t mask, OktEventRecord* event, uint32_t sleepTicks, const OktRegion* mouseRgn);
 
-// While on, pointer input goes to the current window even outside it.
+// Removes the queued events of `mask`, from the oldest on, stopping at the
+// first event of `stopMask`, which stays.
+void OktFlushEvents(uint16_t mask, uint16_t stopMask);
+
+// The layer's one place that waits for input, for its modal loops: takes
+// what is pending and, when nothing new came, waits up to `ticks` (0: only
+// looks; headless with an idle hook: runs the hook instead). False when the
+// idle hook said stop: the loop then ends as if cancelled.
+bool OktWaitForInput(uint32_t ticks);
+
+// Takes pending raw input and native messages, then answers whether the
+// button is still down with no mouse-up queued. Headless with an idle hook,
+// a call that finds the button down and no new input runs the hook first;
+// when it says stop the answer is false.
+bool OktStillDown();
+// The button state as the layer last took it.
+bool OktButton();
+// The pointer in the current port's local coordinates.
+void OktGetMouse(OktPoint* pt);
+// The 128-bit key map: bit k % 8 of byte k / 8 is set while key k is down
+// (space, key 49, is bit 0x20000 of the second little-endian 32-bit word).
+void OktGetKeys(uint8_t map[16]);
+
+// While on, pointer input goes to the current window even outside it. The
+// layer's pointer input is global, so the flag changes no event; backends
+// that can confine the pointer read it.
 void OktSetMouseCapture(bool on);
 bool OktMouseCaptured();
 
+// The filter sees each native message before the layer or the frame handles
+// it; answering false swallows the message. Null removes it.
+using OktMessageFilter = bool (*)(void* context, const OktNativeMessage* message);
+void OktSetMessageFilter(OktMessageFilter filter, void* context);
+// Offers `message` to the installed filter: false when the filter swallowed
+// it (true without a filter). The native-message delivery calls it.
+bool OktFilterNativeMessage(const OktNativeMessage& message);
+
 // The keyboard script. This target has the Roman script (0) only, so the
 // request changes nothing; the last script asked for is kept for the tests
-// (-1 before any request).
+// (OktHeadlessLastKeyScript).
 void OktKeyScript(int16_t script);
-int16_t OktHeadlessLastKeyScript();
-
-// Headless test hook: one raw key press (down) or release. The layer turns
-// it into a key-down or key-up event with message (keycode << 8) | character
-// when it next takes raw input; `modifiers` is the modifier word while the
-// key is pressed.
-void OktHeadlessPostKey(uint8_t keycode, uint8_t character, uint16_t modifiers, bool down);
-// Test hook: back to the start state: no queued event, no raw input waiting,
-// no capture, no key-script request.
-void OktHeadlessResetEvents();

@@ -24,7 +24,10 @@ OktPoint configured_size()
 
 } // namespace
 
-OktHeadlessBackend::OktHeadlessBackend(OktPoint size) : size_(size.v > 0 && size.h > 0 ? size : configured_size()) {}
+OktHeadlessBackend::OktHeadlessBackend(OktPoint size)
+    : size_(size.v > 0 && size.h > 0 ? size : configured_size())
+{
+}
 
 void OktHeadlessBackend::present(const uint32_t*, int32_t, const OktRect&)
 {
@@ -59,7 +62,8 @@ bool OktHeadlessBackend::clipboard_read(OktClipKind kind, std::vector<uint8_t>& 
     return true;
 }
 
-void OktHeadlessBackend::clipboard_write(const std::vector<std::pair<OktClipKind, std::vector<uint8_t>>>& items)
+void OktHeadlessBackend::clipboard_write(
+    const std::vector<std::pair<OktClipKind, std::vector<uint8_t>>>& items)
 {
     clipboard_.clear();
     for (const auto& [kind, data] : items)

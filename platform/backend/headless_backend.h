@@ -26,6 +26,7 @@ class OktHeadlessBackend final : public OktBackend {
     // Queues raw input for the layer to take.
     void post(OktRawInput input) { input_.push_back(std::move(input)); }
     bool has_input() const { return !input_.empty(); }
+    void clear_input() { input_.clear(); }
     int32_t beep_count() const { return beeps_; }
     int16_t cursor_id() const { return cursor_id_; }
     bool cursor_hidden() const { return cursor_hidden_; }
