@@ -9,6 +9,8 @@
 
 #include "platform/okt_events.h"
 #include "platform/okt_geometry.h"
+#include "platform/okt_headless.h"
+#include "platform/okt_input.h"
 #include "platform/okt_screen.h"
 #include "platform/okt_time.h"
 
@@ -70,6 +72,7 @@ WindowList& list()
     static WindowList* s = [] {
         auto* made = new WindowList; // lives as long as the process: its ports may be current at exit
         OktSetWindowEventSource(&window_events);
+        OktSetScreenRedrawProc(&OktWindowsScreenChanged);
         return made;
     }();
     if (s->screenSize != OktScreenSize())
@@ -191,11 +194,15 @@ OktRect standard_state(const OktWindowRecord* w)
                    int16_t(desk.bottom - 3 - f.bottom), int16_t(desk.right - 3 - f.right)};
 }
 
-void update_event(OktWindowRecord* w, OktEventRecord* event)
+// An event of the current time, pointer and modifiers about window `native`.
+void window_event(int16_t what, OktNativeWindow native, OktEventRecord* event)
 {
     *event = {};
-    event->what = kOktUpdateEvt;
-    event->message = w->native;
+    event->what = what;
+    event->message = native;
+    event->when = OktTickCount();
+    event->where = OktInputPointer();
+    event->modifiers = OktInputModifiers();
 }
 
 bool window_events(uint16_t mask, bool remove, OktEventRecord* event)
@@ -205,20 +212,17 @@ bool window_events(uint16_t mask, bool remove, OktEventRecord* event)
         const Activation a = s.activations.front();
         if (remove)
             s.activations.pop_front();
-        *event = {};
-        event->what = kOktActivateEvt;
-        event->message = a.native;
-        event->modifiers = a.on ? kOktActiveFlag : 0;
-        event->when = OktTickCount();
+        window_event(kOktActivateEvt, a.native, event);
+        event->modifiers =
+            uint16_t(a.on ? event->modifiers | kOktActiveFlag : event->modifiers & ~kOktActiveFlag);
         return true;
     }
     if (!(mask & kOktUpdateMask))
         return false;
     // An update stays pending until OktBeginUpdate takes the region.
-    for (OktWindowRecord* w : s.order) {
+    for (const OktWindowRecord* w : s.order) {
         if (w->visible && !OktEmptyRgn(w->updateRgn)) {
-            update_event(w, event);
-            event->when = OktTickCount();
+            window_event(kOktUpdateEvt, w->native, event);
             return true;
         }
     }
@@ -535,6 +539,19 @@ uint32_t plat_get_window_user_data(OktNativeWindow native)
 void OktSetDragWindowHook(OktDragWindowHook hook)
 {
     list().dragHook = hook;
+}
+
+OktHeadlessPixels OktHeadlessWindowPixels(const OktWindowRecord* window)
+{
+    if (!is_live(window))
+        return {};
+    const OktRect screen = OktScreenBounds();
+    OktRect shown;
+    if (!OktSectRect(&window->contentRect, &screen, &shown))
+        return {};
+    const int32_t rowWords = OktScreenRowWords();
+    return OktHeadlessPixels{OktScreenPixels() + shown.top * rowWords + shown.left, rowWords,
+                             OktPoint{int16_t(shown.bottom - shown.top), int16_t(shown.right - shown.left)}};
 }
 
 void OktHeadlessResetWindows()
