@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr OktRGBColor kDesktopColor{0x7070, 0x8080, 0x9090};
-
 OktRegion& desktop_shown()
 {
     static OktRegion desktop; // empty until the first arrangement paints it
@@ -202,7 +200,7 @@ void Rearrangement::finish()
     }
 
     OktDiffRgn(&desktop_shown(), &desktop_, &exposed);
-    paint_screen_region(&exposed, kDesktopColor);
+    paint_screen_region(&exposed, kOktDesktopColor);
 }
 
 void place_window(OktWindowRecord* w, const OktRect& content, bool addExposedToUpdate)

@@ -58,6 +58,9 @@ enum : int16_t {
     kOktInZoomOut = 8, // the window is in its user state: the box zooms it out
 };
 
+// The colour of the desktop, where no window covers the screen.
+constexpr OktRGBColor kOktDesktopColor{0x7070, 0x8080, 0x9090};
+
 // OktGetWindowBounds and OktSetWindowBounds region code: the content.
 constexpr int16_t kOktContentRgn = 33;
 
