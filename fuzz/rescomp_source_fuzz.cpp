@@ -1,7 +1,8 @@
 // fuzz/rescomp_source_fuzz.cpp: the resource compiler's parser over the input
 // as a source text. A refused source leaves the model alone and names a line
 // of the text; an accepted one writes into a resource file that reads back
-// the same, with every string list counted right.
+// the same, with every string and pattern list counted right and every
+// cursor the size of one.
 #include <algorithm>
 #include <string>
 
@@ -12,7 +13,9 @@
 
 namespace {
 
-constexpr uint32_t kStringList = 0x53545223; // 'STR#'
+constexpr uint32_t kStringList = 0x53545223;  // 'STR#'
+constexpr uint32_t kPatternList = 0x50415423; // 'PAT#'
+constexpr uint32_t kCursor = 0x43555253;      // 'CURS'
 const std::string kFileName = "fuzz.rtext";
 
 // A list's count, then exactly that many counted strings.
@@ -54,9 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check_error(text, error);
         return 0;
     }
-    for (const OktResItem& item : model.items)
+    for (const OktResItem& item : model.items) {
         if (item.type == kStringList)
             fuzz_check(is_string_list(item.data), "a 'STR#' resource counts its strings");
+        if (item.type == kPatternList)
+            fuzz_check(item.data.size() >= 2 &&
+                           item.data.size() == 2 + 8 * (size_t(item.data[0]) << 8 | item.data[1]),
+                       "a 'PAT#' resource counts its patterns");
+        if (item.type == kCursor)
+            fuzz_check(item.data.size() == 68, "a 'CURS' resource is 68 bytes");
+    }
     fuzz_check_round_trip(model);
     return 0;
 }

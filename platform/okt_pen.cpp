@@ -1,37 +1,81 @@
 #include "platform/okt_pen.h"
 
-#include "platform/okt_port_side_internal.h"
+#include "platform/okt_draw_internal.h"
+#include "platform/okt_raster.h"
+#include "platform/okt_regions.h"
 
-namespace {
-
-struct PortPen {
-    OktPoint size{1, 1};
-};
-
-OktPortSideTable<PortPen>& pens()
-{
-    static OktPortSideTable<PortPen> table;
-    return table;
-}
-
-} // namespace
+using okt_draw_internal::current_port;
 
 void OktPenSize(int16_t width, int16_t height)
 {
-    pens().current().size = OktPoint{height, width};
+    current_port().pnSize = OktPoint{height, width};
 }
 
 OktPoint OktGetPenSize()
 {
-    return pens().current().size;
+    return current_port().pnSize;
+}
+
+void OktPenMode(int16_t mode)
+{
+    current_port().pnMode = mode;
+}
+
+void OktPenPat(const OktPattern* pat)
+{
+    current_port().pnPat = *pat;
 }
 
 void OktPenNormal()
 {
-    pens().current() = PortPen{};
+    OktPort& port = current_port();
+    port.pnSize = OktPoint{1, 1};
+    port.pnMode = kOktPatCopy;
+    port.pnPat = kOktBlackPat;
 }
 
-void OktFrameRoundRect(const OktRect*, int16_t, int16_t)
+void OktHidePen()
 {
-    // No port has pixels until the display backend draws them.
+    --current_port().pnVis;
+}
+
+void OktShowPen()
+{
+    ++current_port().pnVis;
+}
+
+void OktGetPen(OktPoint* pt)
+{
+    *pt = current_port().pnLoc;
+}
+
+void OktMoveTo(int16_t h, int16_t v)
+{
+    current_port().pnLoc = OktPoint{v, h};
+}
+
+void OktMove(int16_t dh, int16_t dv)
+{
+    const OktPoint at = current_port().pnLoc;
+    OktMoveTo(int16_t(at.h + dh), int16_t(at.v + dv));
+}
+
+void OktLineTo(int16_t h, int16_t v)
+{
+    OktPort& port = current_port();
+    const OktPoint from = port.pnLoc;
+    const OktPoint to{v, h};
+    port.pnLoc = to;
+    okt_draw_internal::record_line(port, from, to);
+    if (!okt_draw_internal::pen_shown(port))
+        return;
+    OktRegion pixels;
+    OktRasterLine(&pixels, from, to, port.pnSize);
+    okt_draw_internal::draw_region(port, pixels, {port.pnMode, port.pnPat});
+}
+
+void OktLine(int16_t dh, int16_t dv)
+{
+    const OktPoint at = current_port().pnLoc;
+    OktLineTo(int16_t(at.h + dh), int16_t(at.v + dv));
 }

@@ -76,8 +76,9 @@ struct OktPort {
     // framebuffer. OktGetPortPixMap keeps its base address and size in step
     // with the framebuffer; its bounds' top-left places the port on the screen.
     OktPixMap screenView{};
-    // Outlines being recorded between OktOpenRgn and OktCloseRgn, and the
-    // polygon between OktOpenPoly and OktClosePoly; owned by the port while open.
+    // Outlines being recorded between OktOpenRgn and OktCloseRgn (the port's),
+    // and the polygon being recorded between OktOpenPoly and OktClosePoly (its
+    // caller's).
     OktRgnRecording* rgnSave = nullptr;
     OktPolygon* polySave = nullptr;
 };
@@ -89,13 +90,14 @@ void OktSetPort(OktPort* port); // null selects the screen port
 OktPort* OktScreenPort();
 
 // Ports. OktOpenPort makes the visible and clip regions (false when memory
-// runs out, the port then left closed) and initialises the port:
-// OktInitPort gives it a view of the whole screen (portRect, visRgn = the
-// screen's bounds), a wide-open clip, a normal pen at (0, 0), black on
-// white, white background pattern, system font. OktClosePort frees the
-// regions and whatever an open region or polygon recording held; the record
-// itself is the caller's. The colour variants are the same calls: every
-// port here is a colour port.
+// runs out, the port then left closed), initialises the port and makes it
+// the current port. OktInitPort gives the port a view of the whole screen
+// (portRect and visRgn the screen's bounds), a wide-open clip, a normal pen
+// at (0, 0), black on white, a white background pattern and the system
+// font. OktClosePort frees the regions and an open region recording, and
+// leaves the screen port current if the port was; the record itself is the
+// caller's. The colour variants are the same calls: every port here is a
+// colour port.
 [[nodiscard]] bool OktOpenPort(OktPort* port);
 void OktInitPort(OktPort* port);
 void OktClosePort(OktPort* port);

@@ -30,9 +30,9 @@ struct OktRgnBand {
 };
 
 struct OktRegion {
-    OktRect bounds{};                // smallest rectangle holding every pixel
-    std::vector<OktRgnBand> bands;   // top to bottom
-    std::vector<OktRgnSpan> spans;   // the bands' spans, left to right
+    OktRect bounds{};              // smallest rectangle holding every pixel
+    std::vector<OktRgnBand> bands; // top to bottom
+    std::vector<OktRgnSpan> spans; // the bands' spans, left to right
 
     std::span<const OktRgnSpan> spans_of(const OktRgnBand& band) const
     {
@@ -40,8 +40,8 @@ struct OktRegion {
     }
 };
 
-OktRegion* OktNewRgn();                 // empty; null when memory runs out
-void OktDisposeRgn(OktRegion* rgn);     // null is ignored
+OktRegion* OktNewRgn();             // empty; null when memory runs out
+void OktDisposeRgn(OktRegion* rgn); // null is ignored
 void OktCopyRgn(const OktRegion* src, OktRegion* dst);
 void OktSetEmptyRgn(OktRegion* rgn);
 // The rectangle (left, top, right, bottom); empty when it holds no pixel.

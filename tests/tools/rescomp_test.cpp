@@ -111,15 +111,49 @@ const ErrorCase kErrors[] = {
     {"hex_digit_in_decimal", "resource 'abcd' 1 { int8 1a }\n", "t.rtext:1: '1a' is not a number"},
     {"huge_number", "resource 'abcd' 1 { int32 99999999999999999999999 }\n",
      "t.rtext:1: '99999999999999999999999' is out of range"},
+    {"short_pattern_row", "resource 'PAT#' 1 { pattern {\n \"#.#.#.#.\"\n \"#.#.#.#\"\n } }\n",
+     "t.rtext:3: a row of 8 pixels was expected"},
+    {"unknown_pattern_pixel", "resource 'PAT#' 1 { pattern {\n \"#.#.o.#.\"\n } }\n",
+     "t.rtext:2: a pixel is one of \".#\""},
+    {"too_few_pattern_rows", "resource 'PAT#' 1 { pattern {\n \"########\"\n\n } }\n",
+     "t.rtext:4: too few rows: a picture has 8 rows of 8 pixels"},
+    {"too_many_pattern_rows", nullptr, "t.rtext:10: too many rows: a picture has 8 rows of 8 pixels"},
+    {"non_pattern_in_list", "resource 'PAT#' 1 {\n int8 1 }\n",
+     "t.rtext:2: a 'PAT#' list holds only patterns"},
+    {"pattern_outside_a_list", "resource 'abcd' 1 {\n pattern { } }\n", "t.rtext:2: unknown item 'pattern'"},
+    {"unknown_cursor_pixel", "resource 'CURS' 1 { hotspot 0 0 image {\n \"#o.x............\"\n } }\n",
+     "t.rtext:2: a pixel is one of \".#o\""},
+    {"hot_spot_off_the_image", "resource 'CURS' 1 {\n hotspot 3 16 }\n", "t.rtext:2: '16' is out of range"},
+    {"cursor_without_hot_spot", nullptr, "t.rtext:1: a 'CURS' resource needs an image and a hotspot"},
+    {"cursor_without_image", "resource 'CURS' 1 {\n hotspot 0 0\n}\n",
+     "t.rtext:1: a 'CURS' resource needs an image and a hotspot"},
+    {"second_hot_spot", "resource 'CURS' 1 {\n hotspot 0 0\n hotspot 1 1 }\n",
+     "t.rtext:3: a 'CURS' resource holds one image and one hotspot"},
+    {"bytes_in_a_cursor", "resource 'CURS' 1 {\n hex { 00 } }\n",
+     "t.rtext:2: a 'CURS' resource holds one image and one hotspot"},
+    {"cursor_not_closed", "resource 'CURS' 1 {\n hotspot 0 0\n", "t.rtext:3: '}' was expected"},
 };
+
+// Sources too long to write out in the table.
+std::string long_error_source(const std::string& name)
+{
+    if (name == "long_string")
+        return "resource 'STR ' 1 { string \"" + std::string(256, 'a') + "\" }\n";
+    std::string rows;
+    const int side = name == "too_many_pattern_rows" ? 8 : 16;
+    for (int k = 0; k < side + (name == "too_many_pattern_rows"); ++k)
+        rows += " \"" + std::string(size_t(side), '.') + "\"\n";
+    if (name == "too_many_pattern_rows")
+        return "resource 'PAT#' 1 { pattern {\n" + rows + "} }\n";
+    return "resource 'CURS' 1 { image {\n" + rows + "} }\n";
+}
 
 class RescompErrors : public testing::TestWithParam<ErrorCase> {};
 
 TEST_P(RescompErrors, ReportFileAndLineAndLeaveTheModel)
 {
     const ErrorCase& c = GetParam();
-    const std::string text =
-        c.text ? c.text : "resource 'STR ' 1 { string \"" + std::string(256, 'a') + "\" }\n";
+    const std::string text = c.text ? c.text : long_error_source(c.name);
     OktResFileModel model;
     model.file_ref = 77;
     std::string error;
@@ -141,6 +175,34 @@ TEST(RescompSource, SignedAndHexadecimalNumbers)
     ASSERT_EQ(m.items.size(), 1u);
     EXPECT_EQ(m.items[0].id, -16);
     EXPECT_EQ(m.items[0].data, (Bytes{5, 0x80, 0xFF, 0xFF, 0x80, 0, 0, 0, 0xFF}));
+}
+
+TEST(RescompSource, CursorsAndPatternsAreDrawnAsPictures)
+{
+    std::string cursor = "resource 'CURS' 7 \"probe\" {\n    image {\n"
+                         "        \"#o.............#\"\n";
+    for (int row = 1; row < 15; ++row)
+        cursor += "        \"................\"\n";
+    cursor += "        \"oooooooo########\"\n    }\n    hotspot 2 15\n}\n";
+    const OktResFileModel m =
+        compile_ok(cursor + "resource 'PAT#' 9 {\n"
+                            "    pattern { \"#.......\" \".#......\" \"..#.....\" \"...#....\"\n"
+                            "              \"....#...\" \".....#..\" \"......#.\" \".......#\" }\n"
+                            "    pattern { \"........\" \"........\" \"........\" \"........\"\n"
+                            "              \"........\" \"........\" \"........\" \"#######.\" }\n"
+                            "}\n");
+    ASSERT_EQ(m.items.size(), 2u);
+    Bytes want(68, 0);
+    want[0] = 0x80, want[1] = 0x01;          // data row 0: the two black pixels
+    want[30] = 0x00, want[31] = 0xFF;        // data row 15: the black half
+    want[32] = 0xC0, want[33] = 0x01;        // mask row 0: black and white pixels
+    want[62] = 0xFF, want[63] = 0xFF;        // mask row 15
+    want[65] = 2, want[67] = 15;             // hot spot v 2, h 15
+    EXPECT_EQ(m.items[0].type, 0x43555253u); // 'CURS'
+    EXPECT_EQ(m.items[0].name, "probe");
+    EXPECT_EQ(m.items[0].data, want);
+    EXPECT_EQ(m.items[1].type, 0x50415423u); // 'PAT#'
+    EXPECT_EQ(m.items[1].data, (Bytes{0, 2, 0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0xFE}));
 }
 
 class RescompFiles : public TempFolderTest {};
@@ -204,6 +266,34 @@ TEST(RescompOutput, ProgramResourcesHoldTheTablesAsSpecified)
             EXPECT_EQ(translit->data[size_t(256 * map + 16 * (c % 16) + c / 16)], c);
     EXPECT_EQ(Bytes(translit->data.begin() + 512, translit->data.end()),
               (Bytes{3, 0x1B, 0x1B, 0, 3, 0x1B, 0x1B, 0}));
+}
+
+const OktResItem* find_item(const OktResFileModel& m, uint32_t type, int16_t id)
+{
+    for (const OktResItem& item : m.items)
+        if (item.type == type && item.id == id)
+            return &item;
+    return nullptr;
+}
+
+TEST(RescompOutput, LayerResourcesHoldTheCursorsAndTheGreyPatternFirst)
+{
+    const Bytes bytes = read_runtime_file("OKTPORT.RSR");
+    OktResFileModel m;
+    ASSERT_EQ(OktParseResFile(bytes.data(), bytes.size(), m), OktResFileStatus::Ok);
+    for (int16_t id = 0; id <= 4; ++id) {
+        const OktResItem* cursor = find_item(m, 0x43555253u, id); // 'CURS'
+        ASSERT_NE(cursor, nullptr) << id;
+        EXPECT_EQ(cursor->data.size(), 68u) << id;
+    }
+    const OktResItem* patterns = find_item(m, 0x50415423u, 1); // 'PAT#'
+    ASSERT_NE(patterns, nullptr);
+    const Bytes grey{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
+    Bytes want{0, 3};
+    want.insert(want.end(), grey.begin(), grey.end());
+    want.insert(want.end(), 8, 0xFF); // black
+    want.insert(want.end(), 8, 0x00); // white
+    EXPECT_EQ(patterns->data, want);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tools/rescomp/rescomp_source.h"
 
+#include "platform/okt_types.h"
 #include "tools/rescomp/mac_roman.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <initializer_list>
 #include <optional>
 #include <unistd.h>
 #include <vector>
@@ -172,7 +174,38 @@ class Lexer {
     int line_ = 1;
 };
 
-constexpr uint32_t kStringListType = 0x53545223; // 'STR#'
+constexpr uint32_t kCursorType = 0x43555253; // 'CURS'
+
+// Types whose data is a 2-byte count followed by items of one kind.
+struct CountedList {
+    uint32_t type;
+    const char* item;
+    const char* only; // the complaint about any other item
+};
+constexpr CountedList kCountedLists[] = {
+    {0x53545223, "string", "a 'STR#' list holds only strings"},   // 'STR#'
+    {0x50415423, "pattern", "a 'PAT#' list holds only patterns"}, // 'PAT#'
+};
+
+const CountedList* counted_list_of(uint32_t type)
+{
+    for (const CountedList& list : kCountedLists)
+        if (list.type == type)
+            return &list;
+    return nullptr;
+}
+
+// Pixel pictures: a cursor is 16 x 16 pixels, each clear, black (data and
+// mask) or white (mask only); a pattern is 8 x 8 pixels, set or clear.
+constexpr int kCursorSide = 16, kPatternSide = 8;
+constexpr char kCursorPixels[] = ".#o"; // clear, black, white
+constexpr char kPatternPixels[] = ".#"; // clear, set
+
+void put_u16(std::vector<uint8_t>& data, uint16_t v)
+{
+    data.push_back(uint8_t(v >> 8));
+    data.push_back(uint8_t(v));
+}
 
 class Parser {
   public:
@@ -266,15 +299,102 @@ class Parser {
         return std::nullopt;
     }
 
-    std::optional<Failure> item(bool stringList, std::vector<uint8_t>& data, int& strings)
+    // A picture of `side` rows of `side` pixels, each row a quoted text of
+    // characters from `symbols`; `pixels` gets each pixel's symbol index,
+    // row by row.
+    std::optional<Failure> picture(int side, const char* symbols, std::vector<uint8_t>& pixels)
+    {
+        if (auto f = expect(Tok::Open, "'{'"))
+            return f;
+        const std::string what = std::to_string(side) + " rows of " + std::to_string(side) + " pixels";
+        int rows = 0;
+        for (; peek().kind == Tok::Text; ++rows) {
+            const std::string& row = peek().text;
+            if (rows == side)
+                return fail("too many rows: a picture has " + what);
+            if (row.size() != size_t(side))
+                return fail("a row of " + std::to_string(side) + " pixels was expected");
+            for (char c : row) {
+                const char* symbol = c != '\0' ? std::strchr(symbols, c) : nullptr;
+                if (!symbol)
+                    return fail(std::string("a pixel is one of \"") + symbols + "\"");
+                pixels.push_back(uint8_t(symbol - symbols));
+            }
+            take();
+        }
+        if (peek().kind == Tok::Close && rows < side)
+            return fail("too few rows: a picture has " + what);
+        return expect(Tok::Close, "a quoted row of pixels or '}'");
+    }
+
+    // Appends the picture's rows as bit rows, leftmost pixel in the high bit:
+    // a pixel's bit is set when `set` holds its symbol index.
+    static void put_bit_rows(const std::vector<uint8_t>& pixels, int side, std::initializer_list<uint8_t> set,
+                             std::vector<uint8_t>& data)
+    {
+        for (int y = 0; y < side; ++y) {
+            uint32_t bits = 0;
+            for (int x = 0; x < side; ++x) {
+                const uint8_t p = pixels[size_t(y * side + x)];
+                bits = (bits << 1) | uint32_t(std::find(set.begin(), set.end(), p) != set.end());
+            }
+            for (int k = side / 8 - 1; k >= 0; --k)
+                data.push_back(uint8_t(bits >> (8 * k)));
+        }
+    }
+
+    // A 'CURS' body: `image { 16 rows }` and `hotspot v h`, once each, in
+    // either order; 68 bytes of data rows, mask rows and the hot spot.
+    std::optional<Failure> cursor(int line, std::vector<uint8_t>& data)
+    {
+        std::vector<uint8_t> pixels;
+        std::optional<OktPoint> hotSpot;
+        while (peek().kind != Tok::Close && peek().kind != Tok::End) {
+            const std::string word = peek().kind == Tok::Word ? peek().text : "";
+            if (word == "image" && pixels.empty()) {
+                take();
+                if (auto f = picture(kCursorSide, kCursorPixels, pixels))
+                    return f;
+            } else if (word == "hotspot" && !hotSpot) {
+                take();
+                int64_t v = 0, h = 0;
+                if (auto f = number(0, kCursorSide - 1, v))
+                    return f;
+                if (auto f = number(0, kCursorSide - 1, h))
+                    return f;
+                hotSpot = OktPoint{int16_t(v), int16_t(h)};
+            } else {
+                return fail("a 'CURS' resource holds one image and one hotspot");
+            }
+        }
+        if (peek().kind == Tok::End)
+            return std::nullopt; // the missing '}' is the fault to report
+        if (pixels.empty() || !hotSpot)
+            return Failure{line, "a 'CURS' resource needs an image and a hotspot"};
+        put_bit_rows(pixels, kCursorSide, {1}, data);
+        put_bit_rows(pixels, kCursorSide, {1, 2}, data);
+        put_u16(data, uint16_t(hotSpot->v));
+        put_u16(data, uint16_t(hotSpot->h));
+        return std::nullopt;
+    }
+
+    std::optional<Failure> item(const CountedList* list, std::vector<uint8_t>& data, int& count)
     {
         const Token& keyword = peek();
         if (keyword.kind != Tok::Word)
             return fail("an item (string, int8, int16, int32, hex) or '}' was expected");
         const std::string word = keyword.text;
-        if (stringList && word != "string")
-            return fail("a 'STR#' list holds only strings");
+        if (list && word != list->item)
+            return fail(list->only);
         take();
+        if (word == "pattern" && list) {
+            std::vector<uint8_t> pixels;
+            if (auto f = picture(kPatternSide, kPatternPixels, pixels))
+                return f;
+            put_bit_rows(pixels, kPatternSide, {1}, data);
+            ++count;
+            return std::nullopt;
+        }
         if (word == "string") {
             if (peek().kind != Tok::Text)
                 return fail("a quoted text was expected");
@@ -283,7 +403,7 @@ class Parser {
                 return Failure{keyword.line, "a string holds at most 255 characters"};
             data.push_back(uint8_t(text.size()));
             data.insert(data.end(), text.begin(), text.end());
-            ++strings;
+            ++count;
             return std::nullopt;
         }
         if (word == "int8" || word == "int16" || word == "int32")
@@ -315,17 +435,22 @@ class Parser {
         }
         if (auto f = expect(Tok::Open, "'{'"))
             return f;
-        const bool stringList = res.type == kStringListType;
-        int strings = 0;
-        while (peek().kind != Tok::Close && peek().kind != Tok::End)
-            if (auto f = item(stringList, res.data, strings))
+        const CountedList* list = counted_list_of(res.type);
+        int count = 0;
+        if (res.type == kCursorType) {
+            if (auto f = cursor(line, res.data))
                 return f;
+        } else {
+            while (peek().kind != Tok::Close && peek().kind != Tok::End)
+                if (auto f = item(list, res.data, count))
+                    return f;
+        }
         if (auto f = expect(Tok::Close, "'}'"))
             return f;
-        if (stringList) {
-            if (strings > 0xFFFF)
-                return Failure{line, "too many strings in one list"};
-            res.data.insert(res.data.begin(), {uint8_t(strings >> 8), uint8_t(strings)});
+        if (list) {
+            if (count > 0xFFFF)
+                return Failure{line, std::string("too many items in one list")};
+            res.data.insert(res.data.begin(), {uint8_t(count >> 8), uint8_t(count)});
         }
         for (const OktResItem& other : model.items)
             if (other.type == res.type && other.id == res.id)

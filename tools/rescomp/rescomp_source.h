@@ -13,6 +13,26 @@
 // optional sign, then decimal digits or 0x and hexadecimal digits),
 // `hex { ... }` (bytes as pairs of hexadecimal digits).
 // A 'STR#' block holds only strings and gets their 2-byte count in front.
+//
+// Cursors and patterns are drawn as pictures: rows of pixels, each row a
+// quoted text, top row first.
+//
+//   resource 'CURS' 2 "cross" {
+//       hotspot 7 7                  # row (v), then column (h), 0..15
+//       image {                      # 16 rows of 16 pixels:
+//           "......o#o......."       #   '#' black (data and mask bits set)
+//           ...                      #   'o' white (mask bit only)
+//       }                            #   '.' clear (neither)
+//   }
+//   resource 'PAT#' 1 {              # a 2-byte count, then 8 bytes a pattern
+//       pattern {                    # 8 rows of 8 pixels: '#' set, '.' clear
+//           "#.#.#.#."
+//           ...
+//       }
+//   }
+//
+// A 'CURS' resource is 68 bytes: 16 data rows, 16 mask rows (big-endian
+// words, the leftmost pixel in the high bit), then the hot spot's v and h.
 #pragma once
 #include <string>
 

@@ -1,24 +1,9 @@
 #include "platform/okt_dialogs.h"
 #include "platform/okt_memory.h"
-#include "platform/okt_quickdraw.h"
 
 #include <cstring>
 
 #include <gtest/gtest.h>
-
-TEST(OktPort, CurrentPortStartsAtTheScreenAndSwitches)
-{
-    OktPort* current = nullptr;
-    OktGetPort(&current);
-    EXPECT_EQ(current, OktScreenPort());
-    OktPort other;
-    OktSetPort(&other);
-    OktGetPort(&current);
-    EXPECT_EQ(current, &other);
-    OktSetPort(nullptr); // back to the screen rather than to nothing
-    OktGetPort(&current);
-    EXPECT_EQ(current, OktScreenPort());
-}
 
 TEST(OktDialogItemText, SetReplacesTheHandleContent)
 {

@@ -1,0 +1,286 @@
+#include "platform/okt_raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/okt_regions.h"
+
+namespace {
+
+// One span of one row, in 32-bit coordinates: [left, right) of row y.
+struct RowSpan {
+    int32_t y = 0, left = 0, right = 0;
+};
+
+constexpr int32_t kRgnMin = INT16_MIN;
+constexpr int32_t kRgnMax = INT16_MAX;
+
+// Floor of n / d for d > 0, whatever the sign of n.
+constexpr int64_t floor_div(int64_t n, int64_t d)
+{
+    const int64_t q = n / d;
+    return (n % d != 0 && n < 0) ? q - 1 : q;
+}
+
+constexpr int64_t ceil_div(int64_t n, int64_t d)
+{
+    return floor_div(n + d - 1, d);
+}
+
+// Collects spans in any order and writes them as a region: each row's spans
+// sorted and merged, rows cut to the 16-bit range, equal neighbouring rows
+// joined into one band.
+class SpanCollector {
+  public:
+    void add(int32_t y, int32_t left, int32_t right)
+    {
+        if (left < right)
+            spans_.push_back(RowSpan{y, left, right});
+    }
+
+    void write(OktRegion* dst)
+    {
+        std::sort(spans_.begin(), spans_.end(), [](const RowSpan& a, const RowSpan& b) {
+            return a.y != b.y ? a.y < b.y : a.left < b.left;
+        });
+        OktRegion out;
+        std::vector<OktRgnSpan> row;
+        for (size_t i = 0; i < spans_.size();) {
+            const int32_t y = spans_[i].y;
+            row.clear();
+            for (; i < spans_.size() && spans_[i].y == y; ++i)
+                merge_into(row, spans_[i]);
+            if (y >= kRgnMin && y < kRgnMax && !row.empty())
+                append_row(out, int16_t(y), row);
+        }
+        finish_bounds(out);
+        *dst = std::move(out);
+    }
+
+  private:
+    // Appends a span (clipped to 16 bits) to a row sorted by left edge,
+    // joining it with the last span when they overlap or touch.
+    static void merge_into(std::vector<OktRgnSpan>& row, const RowSpan& s)
+    {
+        const int32_t left = std::max(s.left, kRgnMin);
+        const int32_t right = std::min(s.right, kRgnMax);
+        if (left >= right)
+            return;
+        if (!row.empty() && left <= row.back().right) {
+            row.back().right = int16_t(std::max<int32_t>(row.back().right, right));
+            return;
+        }
+        row.push_back(OktRgnSpan{int16_t(left), int16_t(right)});
+    }
+
+    static bool same_spans(const OktRegion& rgn, const OktRgnBand& band, const std::vector<OktRgnSpan>& row)
+    {
+        const auto spans = rgn.spans_of(band);
+        return std::equal(spans.begin(), spans.end(), row.begin(), row.end());
+    }
+
+    static void append_row(OktRegion& rgn, int16_t y, const std::vector<OktRgnSpan>& row)
+    {
+        if (!rgn.bands.empty()) {
+            OktRgnBand& last = rgn.bands.back();
+            if (last.bottom == y && same_spans(rgn, last, row)) {
+                last.bottom = int16_t(y + 1);
+                return;
+            }
+        }
+        rgn.bands.push_back(OktRgnBand{y, int16_t(y + 1), uint32_t(rgn.spans.size()), uint32_t(row.size())});
+        rgn.spans.insert(rgn.spans.end(), row.begin(), row.end());
+    }
+
+    static void finish_bounds(OktRegion& rgn)
+    {
+        rgn.bounds = OktRect{};
+        if (rgn.bands.empty())
+            return;
+        int16_t left = INT16_MAX, right = INT16_MIN;
+        for (const OktRgnBand& band : rgn.bands) {
+            left = std::min(left, rgn.spans[band.first].left);
+            right = std::max(right, rgn.spans[band.first + band.count - 1].right);
+        }
+        rgn.bounds = OktRect{rgn.bands.front().top, left, rgn.bands.back().bottom, right};
+    }
+
+    std::vector<RowSpan> spans_;
+};
+
+// How far in from the left (and the right) row k of a corner oval ow wide
+// and oh high reaches, k counted from the oval's nearer horizontal edge.
+// Pixel centres inside or on the ellipse count; each row keeps at least its
+// middle pixel or two, and the middle rows are whole, so every oval touches
+// all four sides of its rectangle.
+int32_t corner_inset(int32_t ow, int32_t oh, int32_t k)
+{
+    if (k >= (oh - 1) / 2)
+        return 0;
+    // Doubled coordinates about the oval's centre: the row's centre lies at
+    // y = 2k + 1 - oh, a pixel centre at x = 2s + 1 - ow; inside when
+    // x^2 oh^2 + y^2 ow^2 <= ow^2 oh^2, i.e. |x| <= m.
+    const uint64_t w = uint64_t(ow), h = uint64_t(oh);
+    const int64_t y = 2 * int64_t(k) + 1 - oh;
+    const uint64_t limit = w * w * (h * h - uint64_t(y * y));
+    auto fits = [&](uint64_t m) { return m * m * h * h <= limit; };
+    uint64_t m = uint64_t(std::sqrt(double(limit)) / double(h));
+    while (m > 0 && !fits(m))
+        --m;
+    while (fits(m + 1))
+        ++m;
+    const int64_t inset = ceil_div(int64_t(ow) - 1 - int64_t(m), 2);
+    return int32_t(std::clamp<int64_t>(inset, 0, (ow - 1) / 2));
+}
+
+// A round rectangle in 32-bit coordinates; corners already clamped to its size.
+struct RoundRect {
+    int32_t top = 0, left = 0, bottom = 0, right = 0;
+    int32_t ow = 0, oh = 0;
+
+    static RoundRect make(const OktRect& r, OktPoint corners)
+    {
+        RoundRect rr{r.top, r.left, r.bottom, r.right, 0, 0};
+        rr.ow = std::clamp<int32_t>(corners.h, 0, std::max(rr.right - rr.left, 0));
+        rr.oh = std::clamp<int32_t>(corners.v, 0, std::max(rr.bottom - rr.top, 0));
+        return rr;
+    }
+    bool empty() const { return bottom <= top || right <= left; }
+    // Inset by the pen, the corners shrinking by twice the pen.
+    RoundRect inset(OktPoint pen) const
+    {
+        return RoundRect{top + pen.v,
+                         left + pen.h,
+                         bottom - pen.v,
+                         right - pen.h,
+                         std::max(ow - 2 * pen.h, 0),
+                         std::max(oh - 2 * pen.v, 0)};
+    }
+    int32_t row_inset(int32_t y) const { return corner_inset(ow, oh, std::min(y - top, bottom - 1 - y)); }
+};
+
+void add_line(SpanCollector& out, OktPoint a, OktPoint b, OktPoint pen)
+{
+    if (pen.h <= 0 || pen.v <= 0)
+        return;
+    const bool x_major = std::abs(b.h - a.h) >= std::abs(b.v - a.v);
+    if (x_major ? a.h > b.h : a.v > b.v)
+        std::swap(a, b);
+    const int32_t y0 = std::min(a.v, b.v), y1 = std::max(a.v, b.v);
+    // The one-pixel line's run [first[i], last[i]] on row y0 + i.
+    std::vector<int32_t> first(size_t(y1 - y0 + 1), INT32_MAX), last(size_t(y1 - y0 + 1), INT32_MIN);
+    const int32_t major = x_major ? b.h - a.h : b.v - a.v;
+    const int32_t minor = x_major ? b.v - a.v : b.h - a.h;
+    for (int32_t i = 0; i <= major; ++i) {
+        // The minor coordinate rounded to nearest, half up.
+        const int32_t step =
+            major == 0 ? 0 : int32_t(floor_div(2 * int64_t(i) * minor + major, 2 * int64_t(major)));
+        const int32_t x = x_major ? a.h + i : a.h + step;
+        const int32_t y = x_major ? a.v + step : a.v + i;
+        const size_t row = size_t(y - y0);
+        first[row] = std::min(first[row], x);
+        last[row] = std::max(last[row], x);
+    }
+    // The pen's rectangles cover, on row y, the runs of rows y - pen.v + 1 .. y;
+    // the runs move monotonically, so the ends of that window hold the extremes.
+    for (int32_t y = y0; y < y1 + pen.v; ++y) {
+        const size_t lo = size_t(std::max(y - pen.v + 1, y0) - y0);
+        const size_t hi = size_t(std::min(y, y1) - y0);
+        out.add(y, std::min(first[lo], first[hi]), std::max(last[lo], last[hi]) + pen.h);
+    }
+}
+
+void add_edges(SpanCollector& out, std::span<const OktRasterEdge> edges)
+{
+    struct Crossing {
+        int32_t y, x; // the first pixel of row y whose centre lies right of the edge
+    };
+    std::vector<Crossing> crossings;
+    for (const OktRasterEdge& edge : edges) {
+        OktPoint p = edge.a, q = edge.b;
+        if (p.v == q.v)
+            continue;
+        if (p.v > q.v)
+            std::swap(p, q);
+        // Row y's centre line (y + 1/2) meets the edge at 2x = n / d.
+        const int64_t d = q.v - p.v;
+        for (int32_t y = p.v; y < q.v; ++y) {
+            const int64_t n = 2 * int64_t(p.h) * d + (2 * int64_t(y) + 1 - 2 * int64_t(p.v)) * (q.h - p.h);
+            crossings.push_back(Crossing{y, int32_t(ceil_div(n - d, 2 * d))});
+        }
+    }
+    std::sort(crossings.begin(), crossings.end(),
+              [](const Crossing& a, const Crossing& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+    for (size_t i = 0; i + 1 < crossings.size();) {
+        if (crossings[i].y != crossings[i + 1].y) { // an odd crossing left over: outlines not closed
+            ++i;
+            continue;
+        }
+        out.add(crossings[i].y, crossings[i].x, crossings[i + 1].x);
+        i += 2;
+    }
+}
+
+} // namespace
+
+void OktRasterRoundRect(OktRegion* dst, const OktRect& r, OktPoint corners)
+{
+    const RoundRect rr = RoundRect::make(r, corners);
+    SpanCollector out;
+    for (int32_t y = rr.top; y < rr.bottom && !rr.empty(); ++y) {
+        const int32_t s = rr.row_inset(y);
+        out.add(y, rr.left + s, rr.right - s);
+    }
+    out.write(dst);
+}
+
+void OktRasterRoundRectFrame(OktRegion* dst, const OktRect& r, OktPoint corners, OktPoint pen)
+{
+    const RoundRect outer = RoundRect::make(r, corners);
+    const RoundRect inner = outer.inset(pen);
+    SpanCollector out;
+    for (int32_t y = outer.top; y < outer.bottom && !outer.empty() && pen.h > 0 && pen.v > 0; ++y) {
+        const int32_t s = outer.row_inset(y);
+        if (inner.empty() || y < inner.top || y >= inner.bottom) {
+            out.add(y, outer.left + s, outer.right - s);
+            continue;
+        }
+        // The inner shape lies inside the outer one, so the row is two spans.
+        const int32_t t = inner.row_inset(y);
+        out.add(y, outer.left + s, inner.left + t);
+        out.add(y, inner.right - t, outer.right - s);
+    }
+    out.write(dst);
+}
+
+void OktRasterLine(OktRegion* dst, OktPoint a, OktPoint b, OktPoint pen)
+{
+    SpanCollector out;
+    add_line(out, a, b, pen);
+    out.write(dst);
+}
+
+void OktRasterPolyline(OktRegion* dst, std::span<const OktPoint> points, OktPoint pen)
+{
+    SpanCollector out;
+    for (size_t i = 1; i < points.size(); ++i)
+        add_line(out, points[i - 1], points[i], pen);
+    out.write(dst);
+}
+
+void OktRasterEdges(OktRegion* dst, std::span<const OktRasterEdge> edges)
+{
+    SpanCollector out;
+    add_edges(out, edges);
+    out.write(dst);
+}
+
+void OktRasterPolygon(OktRegion* dst, std::span<const OktPoint> points)
+{
+    std::vector<OktRasterEdge> edges;
+    edges.reserve(points.size());
+    for (size_t i = 0; i < points.size(); ++i)
+        edges.push_back(OktRasterEdge{points[i], points[(i + 1) % points.size()]});
+    OktRasterEdges(dst, edges);
+}
