@@ -149,7 +149,7 @@ bool in_mask(int16_t what, uint16_t mask)
 }
 
 // The oldest queued event of the mask and its predecessor.
-OktEventQueueElement* find(uint16_t mask, OktEventQueueElement** prevOut)
+OktEventQueueElement* find_queued(uint16_t mask, OktEventQueueElement** prevOut)
 {
     OktEventQueueElement* prev = nullptr;
     for (OktEventQueueElement* e = events().header.head; e; prev = e, e = e->next) {
@@ -185,7 +185,7 @@ void stamp_event(int16_t what, uint32_t message, OktEventRecord* event)
 bool next_event(uint16_t mask, bool remove, OktEventRecord* event)
 {
     OktEventQueueElement* prev = nullptr;
-    if (OktEventQueueElement* e = find(mask, &prev)) {
+    if (OktEventQueueElement* e = find_queued(mask, &prev)) {
         copy_event(*e, event);
         if (remove)
             unlink(prev, e);
@@ -302,7 +302,7 @@ bool OktStillDown()
             if (!run_idle_hook(hook))
                 return false;
     OktEventQueueElement* prev = nullptr;
-    return OktInputButton() && !find(kOktMouseUpMask, &prev);
+    return OktInputButton() && !find_queued(kOktMouseUpMask, &prev);
 }
 
 bool OktButton()

@@ -27,16 +27,16 @@ OktRawInput raw(OktRawInput::Kind kind, int16_t h = 0, int16_t v = 0)
     return input;
 }
 
-void put16(std::vector<uint8_t>& out, uint32_t value)
+void bmp_put16(std::vector<uint8_t>& out, uint32_t value)
 {
     out.push_back(uint8_t(value));
     out.push_back(uint8_t(value >> 8));
 }
 
-void put32(std::vector<uint8_t>& out, uint32_t value)
+void bmp_put32(std::vector<uint8_t>& out, uint32_t value)
 {
-    put16(out, value & 0xFFFF);
-    put16(out, value >> 16);
+    bmp_put16(out, value & 0xFFFF);
+    bmp_put16(out, value >> 16);
 }
 
 // Pixels per metre of a 96-dpi screen.
@@ -113,20 +113,20 @@ int OktHeadlessSaveBMP(const std::string& path, const OktRect& rect)
     // File header, then the information header of a bottom-up 24-bit image.
     file.push_back('B');
     file.push_back('M');
-    put32(file, kHeaderBytes + rowBytes * height);
-    put32(file, 0);
-    put32(file, kHeaderBytes);
-    put32(file, 40);
-    put32(file, width);
-    put32(file, height);
-    put16(file, 1);
-    put16(file, 24);
-    put32(file, 0); // no compression
-    put32(file, rowBytes * height);
-    put32(file, kScreenPixelsPerMetre);
-    put32(file, kScreenPixelsPerMetre);
-    put32(file, 0);
-    put32(file, 0);
+    bmp_put32(file, kHeaderBytes + rowBytes * height);
+    bmp_put32(file, 0);
+    bmp_put32(file, kHeaderBytes);
+    bmp_put32(file, 40);
+    bmp_put32(file, width);
+    bmp_put32(file, height);
+    bmp_put16(file, 1);
+    bmp_put16(file, 24);
+    bmp_put32(file, 0); // no compression
+    bmp_put32(file, rowBytes * height);
+    bmp_put32(file, kScreenPixelsPerMetre);
+    bmp_put32(file, kScreenPixelsPerMetre);
+    bmp_put32(file, 0);
+    bmp_put32(file, 0);
     const uint32_t* pixels = OktScreenPixels();
     const int32_t rowWords = OktScreenRowWords();
     for (int32_t v = area.bottom - 1; v >= area.top; --v) {

@@ -9,6 +9,11 @@
 // OktOnMouseMessage ...) queues the framework event, so a message filter
 // that swallows a message also keeps its event out of the queue.
 //
+// The wheel makes no framework event: the program never asks the queue for
+// one. It reaches the frame as a native message (kOktMsgMouseWheel, signed
+// turns, positive away from the user) that the frame's procedure may use;
+// without a procedure nothing happens with it.
+//
 // Key codes are the framework's classic key numbers (below); a key's
 // character is in the system set (Windows-1252), with the control codes of
 // OktKeyCharacter for keys that type no text.
