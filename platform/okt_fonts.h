@@ -29,3 +29,43 @@ void OktTextFace(uint8_t face);
 // set-up installs the fonts, so only a broken machine sees that.
 int16_t OktStringWidth(const uint8_t* text);
 int16_t OktCharWidth(int16_t ch);
+
+// Width of `count` bytes of text starting at text + first, measured as
+// OktStringWidth does; 0 for a negative first or count.
+int16_t OktTextWidth(const void* text, int16_t first, int16_t count);
+
+struct OktFontInfo {
+    int16_t ascent = 0;  // pixels above the baseline
+    int16_t descent = 0; // pixels below it
+    int16_t widMax = 0;  // widest advance
+    int16_t leading = 0; // extra space between lines
+};
+// The current port's font's metrics at its size; all 0 when no font is found.
+void OktGetFontInfo(OktFontInfo* info);
+
+// Text transfer modes of OktTextMode. Or is the default; copy draws as or (the
+// glyphs' coverage over what is there); xor inverts the destination where the
+// glyphs' coverage is at least half; bic draws in the background colour.
+// Other values draw as or.
+enum : int16_t { kOktTextCopy = 0, kOktTextOr = 1, kOktTextXor = 2, kOktTextBic = 3 };
+void OktTextMode(int16_t mode);
+
+// Draw text with its baseline's left end at the current port's pen, in the
+// port's font and foreground colour, and move the pen right by the text's
+// width (the width OktStringWidth gives, also when nothing could be drawn).
+// Glyphs are rendered with 8-bit coverage blended into the port's pixel map
+// (32-bit maps; indexed maps take the nearest colour of their table where the
+// coverage is at least half), clipped to the port rectangle, the visible and
+// clip regions and the pixel map. A port without a pixel map only moves its pen.
+void OktDrawString(const uint8_t* text);
+void OktDrawText(const void* text, int16_t first, int16_t count);
+void OktDrawChar(int16_t ch);
+
+// Where OktTruncString shortens a string.
+enum : int16_t { kOktTruncEnd = 0 };
+// Shortens the counted string to fit `width` pixels in the current port's
+// font when it is wider: characters go from the end and the ellipsis (0x85)
+// is appended; when not even the ellipsis fits, the string becomes empty.
+// True when the string was shortened. Only truncation at the end is offered;
+// other `where` values truncate at the end too.
+bool OktTruncString(int16_t width, uint8_t* text, int16_t where);
