@@ -51,7 +51,13 @@ const DragCase kDrags[] = {
     {"horizontal_only", kWholeScreen, kWholeScreen, kOktHAxisOnly, 210, 160, 60u},
     {"vertical_only", kWholeScreen, kWholeScreen, kOktVAxisOnly, 210, 160, 40u << 16},
     {"pinned_to_the_limit", {0, 0, 400, 180}, kWholeScreen, kOktNoConstraint, 300, 200, (80u << 16) | 29u},
-    {"released_outside_the_slop", kWholeScreen, {0, 0, 300, 300}, kOktNoConstraint, 400, 160, kOktDragCancelled},
+    {"released_outside_the_slop",
+     kWholeScreen,
+     {0, 0, 300, 300},
+     kOktNoConstraint,
+     400,
+     160,
+     kOktDragCancelled},
 };
 
 class DragGrayRgn : public Tracking, public testing::WithParamInterface<DragCase> {};
@@ -69,7 +75,8 @@ TEST_P(DragGrayRgn, AnswersTheOffsetAndLeavesTheScreenAsItWas)
                    [&] { OktHeadlessPostMouse(c.releaseH, c.releaseV, 1, false); }});
     ASSERT_TRUE(OktHeadlessPostMouse(150, 120, 1, true));
     g_actions = 0;
-    const uint32_t r = OktDragGrayRgn(&shape, OktPoint{120, 150}, &c.limit, &c.slop, c.axis, [] { ++g_actions; });
+    const uint32_t r =
+        OktDragGrayRgn(&shape, OktPoint{120, 150}, &c.limit, &c.slop, c.axis, [] { ++g_actions; });
     EXPECT_EQ(r, c.want);
     EXPECT_EQ(Script::played(), 3u);
     EXPECT_GT(g_actions, 0);
@@ -77,7 +84,7 @@ TEST_P(DragGrayRgn, AnswersTheOffsetAndLeavesTheScreenAsItWas)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DragGrayRgn, testing::ValuesIn(kDrags),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<DragCase>& p) { return std::string(p.param.name); });
 
 TEST_F(Tracking, TheGreyOutlineIsOnePixelOfInvertedGrey)
 {
@@ -184,11 +191,15 @@ TEST_F(Tracking, GrowWindowAnswersTheNewSizeWithinTheLimitsAndDoesNotResize)
     ASSERT_TRUE(OktGetWindowBounds(w, kOktContentRgn, &bounds));
     EXPECT_EQ(bounds, (OktRect{100, 100, 200, 300}));
 
+    // Each track leaves its mouse-up queued for the program, as the main
+    // loop expects; the next track starts from a clean queue.
+    OktFlushEvents(kOktMouseDownMask | kOktMouseUpMask, 0);
     {
         Script script({[] { OktHeadlessPostMouse(290, 190, 1, false); }});
         ASSERT_TRUE(OktHeadlessPostMouse(290, 190, 1, true));
         EXPECT_EQ(OktGrowWindow(w, OktPoint{190, 290}, &limits), 0u);
     }
+    OktFlushEvents(kOktMouseDownMask | kOktMouseUpMask, 0);
     {
         const OktRect tight{50, 60, 120, 400}; // min height 50, min width 60, max 120 x 400
         Script script({[] { OktHeadlessPostMouse(0, 0, 1, false); }});
@@ -239,4 +250,4 @@ TEST_P(TrackBox, ShowsThePressAndAnswersWhereTheButtonWentUp)
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, TrackBox, testing::ValuesIn(kBoxes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<BoxCase>& p) { return std::string(p.param.name); });

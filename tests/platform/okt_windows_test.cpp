@@ -40,7 +40,8 @@ class Windows : public WindowTest {
 // A document's content less its grow box, in local coordinates.
 OktRegion program_area(int16_t height, int16_t width)
 {
-    return region({{0, 0, int16_t(height - 15), width}, {int16_t(height - 15), 0, height, int16_t(width - 15)}});
+    return region(
+        {{0, 0, int16_t(height - 15), width}, {int16_t(height - 15), 0, height, int16_t(width - 15)}});
 }
 
 } // namespace
@@ -271,8 +272,13 @@ TEST_F(Windows, ADisposedWindowsPendingEventsNeverArrive)
     EXPECT_EQ(plat_get_window_user_data(handle), 0u);
     EXPECT_FALSE(OktIsDialogWindow(handle));
     // What remains is the window behind: its reactivation and its exposure.
-    while (next(kOktUpdateMask | kOktActivateMask, &e))
+    while (next(kOktUpdateMask | kOktActivateMask, &e)) {
         EXPECT_EQ(OktWindowFromHWND(e.message), behind);
+        if (e.what == kOktUpdateEvt) {
+            OktBeginUpdate(behind);
+            OktEndUpdate(behind);
+        }
+    }
     OktDisposeWindow(a); // a second dispose of the same pointer is ignored
     EXPECT_EQ(order(), std::vector<OktWindowRecord*>{behind});
 }
@@ -467,4 +473,4 @@ TEST_P(FindWindowParts, AnswerThePartAndTheWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, FindWindowParts, testing::ValuesIn(kParts),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<PartCase>& p) { return std::string(p.param.name); });
