@@ -401,7 +401,7 @@ TEST_F(Windows, CallerStorageHoldsTheRecordAndKindsAndTitlesAreKept)
     OktDisposeWindow(w);
 }
 
-TEST_F(Windows, TheDesktopPortCoversTheScreenBelowAndAboveTheMenuBar)
+TEST_F(Windows, TheDesktopPortCoversTheWholeScreen)
 {
     OktPort* desk = nullptr;
     OktGetWMgrPort(&desk);
