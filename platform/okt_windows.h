@@ -178,7 +178,7 @@ using OktDragAction = void (*)();
 // kOktDragCancelled when released outside `slop`.
 uint32_t OktDragGrayRgn(const OktRegion* rgn, OktPoint start, const OktRect* limit, const OktRect* slop,
                         int16_t axis, OktDragAction action);
-// Selects `w` (unless the command key is down), drags its frame's outline
+// Selects `w`, drags its frame's outline
 // from the global `start` within `limit` (global) and moves it there.
 void OktDragWindow(OktWindowRecord* w, OktPoint start, const OktRect* limit);
 // Tracks the grow box from the global `start` with an outline of the new

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/backend/headless_backend.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_headless.h"
 #include "platform/okt_screen.h"
@@ -211,10 +212,15 @@ TEST_F(Windows, FloatingWindowsStayInFrontOfDocuments)
 
     OktSendBehind(p, d2);
     EXPECT_EQ(order(), (std::vector<OktWindowRecord*>{p, d1, d2}));
+    OktWindowRecord* docked = open({30, 500, 60, 600}, kOktDockedPaletteProc, true, nullptr);
+    EXPECT_EQ(order(), (std::vector<OktWindowRecord*>{p, docked, d1, d2}));
+    OktBringToFront(d2);
+    EXPECT_EQ(order(), (std::vector<OktWindowRecord*>{p, docked, d2, d1}));
+    OktDisposeWindow(docked);
     OktWindowRecord* box = open({300, 50, 350, 100}, kOktPlainBoxProc);
-    EXPECT_EQ(order(), (std::vector<OktWindowRecord*>{box, p, d1, d2}));
+    EXPECT_EQ(order(), (std::vector<OktWindowRecord*>{box, p, d2, d1}));
     OktSendBehind(box, nullptr);
-    EXPECT_EQ(order(), (std::vector<OktWindowRecord*>{p, d1, d2, box}));
+    EXPECT_EQ(order(), (std::vector<OktWindowRecord*>{p, d2, d1, box}));
     EXPECT_EQ(OktFrontWindow(), p);
 }
 
@@ -246,6 +252,15 @@ TEST_F(Windows, ActivateEventsFollowTheFrontDocumentWithTheActiveBit)
     EXPECT_EQ(OktWindowFromHWND(e.message), p);
     EXPECT_TRUE(p->hilited);
 
+    // Neither a pop-up, nor reordering, nor showing and hiding alone
+    // changes the active window.
+    open({300, 20, 320, 120}, kOktPopUpProc);
+    OktBringToFront(a);
+    OktShowHide(b, false);
+    OktShowHide(b, true);
+    EXPECT_FALSE(next(kOktActivateMask, &e));
+    EXPECT_TRUE(b->hilited);
+
     OktHideWindow(b);
     ASSERT_TRUE(next(kOktActivateMask, &e));
     EXPECT_EQ(OktWindowFromHWND(e.message), b);
@@ -267,7 +282,11 @@ TEST_F(Windows, ADisposedWindowsPendingEventsNeverArrive)
     plat_set_window_user_data(handle, 0x4E4D4258);
     EXPECT_EQ(plat_get_window_user_data(handle), 0x4E4D4258u);
 
+    OktSetPort(a);
     OktDisposeWindow(a);
+    OktPort* current = nullptr;
+    OktGetPort(&current);
+    EXPECT_EQ(current, OktScreenPort());
     EXPECT_EQ(OktWindowFromHWND(handle), nullptr);
     EXPECT_EQ(plat_get_window_user_data(handle), 0u);
     EXPECT_FALSE(OktIsDialogWindow(handle));
@@ -399,6 +418,34 @@ TEST_F(Windows, CallerStorageHoldsTheRecordAndKindsAndTitlesAreKept)
     EXPECT_TRUE(OktIsDialogWindow(OktGetWindowHWND(w)));
     EXPECT_EQ(OktFrontWindow(), nullptr); // made hidden
     OktDisposeWindow(w);
+}
+
+TEST_F(Windows, SystemWindowsAnswerTheirOwnPartAndPopUpsHaveNoFrame)
+{
+    OktWindowRecord* pop = open({300, 20, 320, 120}, kOktPopUpProc);
+    OktWindowRecord* found = nullptr;
+    EXPECT_EQ(OktFindWindow(OktPoint{300, 20}, &found), kOktInContent);
+    EXPECT_EQ(found, pop);
+    EXPECT_EQ(OktFindWindow(OktPoint{299, 20}, &found), kOktInDesk);
+    EXPECT_EQ(found, nullptr);
+    EXPECT_EQ(pop->strucRgn->bounds, (OktRect{300, 20, 320, 120}));
+    pop->windowKind = -1;
+    EXPECT_EQ(OktFindWindow(OktPoint{310, 50}, &found), kOktInSysWindow);
+    EXPECT_EQ(found, pop);
+}
+
+TEST_F(Windows, FlushUpdatesShowsTheChangedScreenAtOnce)
+{
+    OktWindowRecord* a = open({60, 100, 260, 400});
+    settle(kRed);
+    paint(a, kBlue);
+    const OktRect drawn = OktScreenDirtyBounds();
+    ASSERT_FALSE(OktEmptyRect(&drawn));
+    const int32_t presented = OktCurrentHeadlessBackend()->present_count();
+    OktFlushUpdates();
+    EXPECT_EQ(OktCurrentHeadlessBackend()->present_count(), presented + 1);
+    const OktRect dirty = OktScreenDirtyBounds();
+    EXPECT_TRUE(OktEmptyRect(&dirty));
 }
 
 TEST_F(Windows, TheDesktopPortCoversTheWholeScreen)
