@@ -23,9 +23,12 @@ OktPoint mouse_now()
 
 // Runs until the button goes up: `on_move` sees the mouse (local to the
 // current port) first and whenever it moved, the action runs on every pass.
-// Answers where the mouse was last.
+// Answers where the mouse was last. An action that leaves another port
+// current does not move the tracking to it.
 template <class OnMove> OktPoint track_mouse(OnMove on_move, OktDragAction action = nullptr)
 {
+    OktPort* port = nullptr;
+    OktGetPort(&port);
     OktPoint last{};
     bool first = true;
     for (;;) {
@@ -38,8 +41,10 @@ template <class OnMove> OktPoint track_mouse(OnMove on_move, OktDragAction actio
         }
         if (!down)
             return last;
-        if (action)
+        if (action) {
             action();
+            OktSetPort(port);
+        }
     }
 }
 
@@ -78,6 +83,9 @@ class Outline {
   private:
     void draw()
     {
+        OktPort* current = nullptr;
+        OktGetPort(&current);
+        OktSetPort(port_);
         if (clip_)
             OktCopyRgn(clip_, port_->clipRgn);
         const int16_t mode = port_->pnMode;
@@ -87,6 +95,7 @@ class Outline {
         OktPaintRgn(&drawn_);
         port_->pnMode = mode;
         port_->pnPat = pattern;
+        OktSetPort(current);
     }
 
     OktPort* port_ = nullptr;

@@ -86,6 +86,27 @@ TEST_P(DragGrayRgn, AnswersTheOffsetAndLeavesTheScreenAsItWas)
 INSTANTIATE_TEST_SUITE_P(Cases, DragGrayRgn, testing::ValuesIn(kDrags),
                          [](const testing::TestParamInfo<DragCase>& p) { return std::string(p.param.name); });
 
+namespace {
+
+OktPort* g_actionPort = nullptr;
+
+} // namespace
+
+TEST_F(Tracking, AnActionThatSelectsAnotherPortMovesNeitherTheOutlineNorTheMouse)
+{
+    OktWindowRecord* w = open({250, 400, 350, 600});
+    settle(kRed);
+    g_actionPort = w;
+    const std::vector<uint32_t> before = screen_copy();
+    const OktRegion shape = region({{100, 100, 150, 200}});
+    Script script({[] { OktHeadlessPostMove(170, 130); }, [] { OktHeadlessPostMouse(210, 160, 1, false); }});
+    ASSERT_TRUE(OktHeadlessPostMouse(150, 120, 1, true));
+    const uint32_t r = OktDragGrayRgn(&shape, OktPoint{120, 150}, &kWholeScreen, &kWholeScreen,
+                                      kOktNoConstraint, [] { OktSetPort(g_actionPort); });
+    EXPECT_EQ(r, (40u << 16) | 60u);
+    EXPECT_TRUE(screen_copy() == before);
+}
+
 TEST_F(Tracking, TheGreyOutlineIsOnePixelOfInvertedGrey)
 {
     const OktRegion shape = region({{100, 100, 150, 200}});
