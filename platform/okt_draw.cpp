@@ -10,8 +10,6 @@
 
 namespace {
 
-using okt_draw_internal::Ink;
-
 constexpr uint32_t kColourBits = 0x00FFFFFF;
 
 // The value each of the 8 pattern phases of a row stands for: a colour

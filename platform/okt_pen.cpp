@@ -4,31 +4,29 @@
 #include "platform/okt_raster.h"
 #include "platform/okt_regions.h"
 
-using okt_draw_internal::current_port;
-
 void OktPenSize(int16_t width, int16_t height)
 {
-    current_port().pnSize = OktPoint{height, width};
+    okt_draw_internal::current_port().pnSize = OktPoint{height, width};
 }
 
 OktPoint OktGetPenSize()
 {
-    return current_port().pnSize;
+    return okt_draw_internal::current_port().pnSize;
 }
 
 void OktPenMode(int16_t mode)
 {
-    current_port().pnMode = mode;
+    okt_draw_internal::current_port().pnMode = mode;
 }
 
 void OktPenPat(const OktPattern* pat)
 {
-    current_port().pnPat = *pat;
+    okt_draw_internal::current_port().pnPat = *pat;
 }
 
 void OktPenNormal()
 {
-    OktPort& port = current_port();
+    OktPort& port = okt_draw_internal::current_port();
     port.pnSize = OktPoint{1, 1};
     port.pnMode = kOktPatCopy;
     port.pnPat = kOktBlackPat;
@@ -36,33 +34,33 @@ void OktPenNormal()
 
 void OktHidePen()
 {
-    --current_port().pnVis;
+    --okt_draw_internal::current_port().pnVis;
 }
 
 void OktShowPen()
 {
-    ++current_port().pnVis;
+    ++okt_draw_internal::current_port().pnVis;
 }
 
 void OktGetPen(OktPoint* pt)
 {
-    *pt = current_port().pnLoc;
+    *pt = okt_draw_internal::current_port().pnLoc;
 }
 
 void OktMoveTo(int16_t h, int16_t v)
 {
-    current_port().pnLoc = OktPoint{v, h};
+    okt_draw_internal::current_port().pnLoc = OktPoint{v, h};
 }
 
 void OktMove(int16_t dh, int16_t dv)
 {
-    const OktPoint at = current_port().pnLoc;
+    const OktPoint at = okt_draw_internal::current_port().pnLoc;
     OktMoveTo(int16_t(at.h + dh), int16_t(at.v + dv));
 }
 
 void OktLineTo(int16_t h, int16_t v)
 {
-    OktPort& port = current_port();
+    OktPort& port = okt_draw_internal::current_port();
     const OktPoint from = port.pnLoc;
     const OktPoint to{v, h};
     port.pnLoc = to;
@@ -76,6 +74,6 @@ void OktLineTo(int16_t h, int16_t v)
 
 void OktLine(int16_t dh, int16_t dv)
 {
-    const OktPoint at = current_port().pnLoc;
+    const OktPoint at = okt_draw_internal::current_port().pnLoc;
     OktLineTo(int16_t(at.h + dh), int16_t(at.v + dv));
 }

@@ -9,12 +9,12 @@
 //
 // Every drawing call works on the current port and touches only the pixels
 // inside its port rectangle, visible region, clip region and pixel-map
-// bounds. Shapes are exact pixel sets (okt_raster.h): a rectangle (top,
-// left, bottom, right) covers the rows top..bottom-1 and columns
-// left..right-1. Drawing writes 32-bit pixel maps only (a port on a map of
-// another depth draws nothing), changes only the 24 colour bits of a pixel
-// (the top byte stays), and marks what it changed on the screen when the
-// map is the screen's.
+// bounds (cut to as many pixels a row as the row bytes hold). Shapes are
+// exact pixel sets (okt_raster.h): a rectangle (top, left, bottom, right)
+// covers the rows top..bottom-1 and columns left..right-1. Drawing writes
+// 32-bit pixel maps only (a port on a map of another depth draws nothing),
+// changes only the 24 colour bits of a pixel (the top byte stays), and marks
+// what it changed on the screen when the map is the screen's.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -169,7 +169,7 @@ void OktFillRgn(const OktRegion* rgn, const OktPattern* pat);
 
 // A polygon: the points its lines join, in local coordinates.
 struct OktPolygon {
-    OktRect polyBBox{}; // the smallest rectangle holding every point
+    OktRect polyBBox{}; // the points' smallest (top, left) and largest (bottom, right) coordinates
     std::vector<OktPoint> polyPoints;
 };
 // Starts recording a polygon in the current port: until OktClosePoly the pen

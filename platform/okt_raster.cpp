@@ -8,9 +8,10 @@
 
 namespace {
 
-// One span of one row, in 32-bit coordinates: [left, right) of row y.
-struct RowSpan {
-    int32_t y = 0, left = 0, right = 0;
+// A span repeated over rows, in 32-bit coordinates: [left, right) of the
+// rows [top, bottom).
+struct RowsSpan {
+    int32_t top = 0, bottom = 0, left = 0, right = 0;
 };
 
 constexpr int32_t kRgnMin = INT16_MIN;
@@ -28,31 +29,47 @@ constexpr int64_t ceil_div(int64_t n, int64_t d)
     return floor_div(n + d - 1, d);
 }
 
-// Collects spans in any order and writes them as a region: each row's spans
-// sorted and merged, rows cut to the 16-bit range, equal neighbouring rows
-// joined into one band.
+// Collects spans over rows in any order and writes them as a region: a band
+// for each stretch of rows where the same spans apply, their spans sorted
+// and merged, cut to the 16-bit range, equal neighbouring bands joined.
 class SpanCollector {
   public:
-    void add(int32_t y, int32_t left, int32_t right)
+    void add(int32_t y, int32_t left, int32_t right) { add_rows(y, y + 1, left, right); }
+    void add_rows(int32_t top, int32_t bottom, int32_t left, int32_t right)
     {
-        if (left < right)
-            spans_.push_back(RowSpan{y, left, right});
+        if (top < bottom && left < right)
+            spans_.push_back(RowsSpan{top, bottom, left, right});
     }
 
     void write(OktRegion* dst)
     {
-        std::sort(spans_.begin(), spans_.end(), [](const RowSpan& a, const RowSpan& b) {
-            return a.y != b.y ? a.y < b.y : a.left < b.left;
-        });
+        // The rows where the set of spans changes.
+        std::vector<int32_t> edges;
+        edges.reserve(2 * spans_.size());
+        for (const RowsSpan& s : spans_) {
+            edges.push_back(s.top);
+            edges.push_back(s.bottom);
+        }
+        std::sort(edges.begin(), edges.end());
+        edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+        std::sort(spans_.begin(), spans_.end(),
+                  [](const RowsSpan& a, const RowsSpan& b) { return a.top < b.top; });
+
         OktRegion out;
+        std::vector<RowsSpan> active;
         std::vector<OktRgnSpan> row;
-        for (size_t i = 0; i < spans_.size();) {
-            const int32_t y = spans_[i].y;
+        size_t next = 0;
+        for (size_t e = 0; e + 1 < edges.size(); ++e) {
+            const int32_t top = edges[e], bottom = edges[e + 1];
+            std::erase_if(active, [&](const RowsSpan& s) { return s.bottom <= top; });
+            for (; next < spans_.size() && spans_[next].top == top; ++next)
+                active.push_back(spans_[next]);
+            std::sort(active.begin(), active.end(),
+                      [](const RowsSpan& a, const RowsSpan& b) { return a.left < b.left; });
             row.clear();
-            for (; i < spans_.size() && spans_[i].y == y; ++i)
-                merge_into(row, spans_[i]);
-            if (y >= kRgnMin && y < kRgnMax && !row.empty())
-                append_row(out, int16_t(y), row);
+            for (const RowsSpan& s : active)
+                merge_into(row, s);
+            append_band(out, std::max(top, kRgnMin), std::min(bottom, kRgnMax), row);
         }
         finish_bounds(out);
         *dst = std::move(out);
@@ -61,7 +78,7 @@ class SpanCollector {
   private:
     // Appends a span (clipped to 16 bits) to a row sorted by left edge,
     // joining it with the last span when they overlap or touch.
-    static void merge_into(std::vector<OktRgnSpan>& row, const RowSpan& s)
+    static void merge_into(std::vector<OktRgnSpan>& row, const RowsSpan& s)
     {
         const int32_t left = std::max(s.left, kRgnMin);
         const int32_t right = std::min(s.right, kRgnMax);
@@ -80,16 +97,19 @@ class SpanCollector {
         return std::equal(spans.begin(), spans.end(), row.begin(), row.end());
     }
 
-    static void append_row(OktRegion& rgn, int16_t y, const std::vector<OktRgnSpan>& row)
+    static void append_band(OktRegion& rgn, int32_t top, int32_t bottom, const std::vector<OktRgnSpan>& row)
     {
+        if (top >= bottom || row.empty())
+            return;
         if (!rgn.bands.empty()) {
             OktRgnBand& last = rgn.bands.back();
-            if (last.bottom == y && same_spans(rgn, last, row)) {
-                last.bottom = int16_t(y + 1);
+            if (last.bottom == top && same_spans(rgn, last, row)) {
+                last.bottom = int16_t(bottom);
                 return;
             }
         }
-        rgn.bands.push_back(OktRgnBand{y, int16_t(y + 1), uint32_t(rgn.spans.size()), uint32_t(row.size())});
+        rgn.bands.push_back(
+            OktRgnBand{int16_t(top), int16_t(bottom), uint32_t(rgn.spans.size()), uint32_t(row.size())});
         rgn.spans.insert(rgn.spans.end(), row.begin(), row.end());
     }
 
@@ -106,7 +126,7 @@ class SpanCollector {
         rgn.bounds = OktRect{rgn.bands.front().top, left, rgn.bands.back().bottom, right};
     }
 
-    std::vector<RowSpan> spans_;
+    std::vector<RowsSpan> spans_;
 };
 
 // How far in from the left (and the right) row k of a corner oval ow wide
@@ -157,7 +177,20 @@ struct RoundRect {
                          std::max(ow - 2 * pen.h, 0),
                          std::max(oh - 2 * pen.v, 0)};
     }
-    int32_t row_inset(int32_t y) const { return corner_inset(ow, oh, std::min(y - top, bottom - 1 - y)); }
+    // Adds the shape's rows: the corner rows one by one, the straight middle
+    // as one stretch.
+    void add_to(SpanCollector& out) const
+    {
+        if (empty())
+            return;
+        const int32_t cornerRows = (oh - 1) / 2; // from each edge; the middle rows are whole
+        for (int32_t k = 0; k < cornerRows; ++k) {
+            const int32_t s = corner_inset(ow, oh, k);
+            out.add(top + k, left + s, right - s);
+            out.add(bottom - 1 - k, left + s, right - s);
+        }
+        out.add_rows(top + cornerRows, bottom - cornerRows, left, right);
+    }
 };
 
 void add_line(SpanCollector& out, OktPoint a, OktPoint b, OktPoint pen)
@@ -226,32 +259,25 @@ void add_edges(SpanCollector& out, std::span<const OktRasterEdge> edges)
 
 void OktRasterRoundRect(OktRegion* dst, const OktRect& r, OktPoint corners)
 {
-    const RoundRect rr = RoundRect::make(r, corners);
     SpanCollector out;
-    for (int32_t y = rr.top; y < rr.bottom && !rr.empty(); ++y) {
-        const int32_t s = rr.row_inset(y);
-        out.add(y, rr.left + s, rr.right - s);
-    }
+    RoundRect::make(r, corners).add_to(out);
     out.write(dst);
 }
 
 void OktRasterRoundRectFrame(OktRegion* dst, const OktRect& r, OktPoint corners, OktPoint pen)
 {
-    const RoundRect outer = RoundRect::make(r, corners);
-    const RoundRect inner = outer.inset(pen);
-    SpanCollector out;
-    for (int32_t y = outer.top; y < outer.bottom && !outer.empty() && pen.h > 0 && pen.v > 0; ++y) {
-        const int32_t s = outer.row_inset(y);
-        if (inner.empty() || y < inner.top || y >= inner.bottom) {
-            out.add(y, outer.left + s, outer.right - s);
-            continue;
-        }
-        // The inner shape lies inside the outer one, so the row is two spans.
-        const int32_t t = inner.row_inset(y);
-        out.add(y, outer.left + s, inner.left + t);
-        out.add(y, inner.right - t, outer.right - s);
+    if (pen.h <= 0 || pen.v <= 0) {
+        OktSetEmptyRgn(dst);
+        return;
     }
-    out.write(dst);
+    const RoundRect outer = RoundRect::make(r, corners);
+    SpanCollector outerRows, innerRows;
+    outer.add_to(outerRows);
+    outer.inset(pen).add_to(innerRows);
+    OktRegion inner;
+    outerRows.write(dst);
+    innerRows.write(&inner);
+    OktDiffRgn(dst, &inner, dst);
 }
 
 void OktRasterLine(OktRegion* dst, OktPoint a, OktPoint b, OktPoint pen)

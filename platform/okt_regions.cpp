@@ -26,7 +26,7 @@ enum class SetOp : uint8_t {
     Xor = 0b0110,
 };
 
-bool keeps(SetOp op, bool inA, bool inB)
+constexpr bool keeps(SetOp op, bool inA, bool inB)
 {
     return (uint8_t(op) >> (2 * int(inA) + int(inB))) & 1;
 }
@@ -35,8 +35,14 @@ using Spans = std::span<const OktRgnSpan>;
 
 // Combines two sorted span lists in one pass over their edges. Only changes
 // of membership make edges, so the output has no touching spans.
-void combine_spans(Spans a, Spans b, SetOp op, std::vector<OktRgnSpan>& out)
+template <SetOp op> void combine_spans(Spans a, Spans b, std::vector<OktRgnSpan>& out)
 {
+    // A band of one side only is the common case outside the rows both share.
+    if (a.empty() || b.empty()) {
+        if (keeps(op, !a.empty(), !b.empty()))
+            out.insert(out.end(), a.empty() ? b.begin() : a.begin(), a.empty() ? b.end() : a.end());
+        return;
+    }
     size_t i = 0, j = 0;
     bool inA = false, inB = false, inOut = false;
     int16_t start = 0;
@@ -84,7 +90,9 @@ class RegionBuilder {
     {
         const uint32_t first = bands_.empty() ? 0 : bands_.back().first + bands_.back().count;
         const auto count = uint32_t(spans_.size() - first);
-        if (count == 0 || bottom <= top) {
+        if (count == 0)
+            return;
+        if (bottom <= top) {
             spans_.resize(first);
             return;
         }
@@ -132,7 +140,7 @@ RegionBuilder& builder()
 
 // One merge pass over both band lists: each stretch of rows where neither
 // side changes becomes one band of the combined spans.
-void combine(const OktRegion& a, const OktRegion& b, SetOp op, OktRegion* dst)
+template <SetOp op> void combine(const OktRegion& a, const OktRegion& b, OktRegion* dst)
 {
     RegionBuilder& out = builder();
     out.begin();
@@ -146,8 +154,8 @@ void combine(const OktRegion& a, const OktRegion& b, SetOp op, OktRegion* dst)
             break;
         const bool inA = ta == y0, inB = tb == y0;
         const int32_t y1 = std::min(inA ? a.bands[ia].bottom : ta, inB ? b.bands[ib].bottom : tb);
-        combine_spans(inA ? a.spans_of(a.bands[ia]) : Spans{}, inB ? b.spans_of(b.bands[ib]) : Spans{}, op,
-                      out.spans());
+        combine_spans<op>(inA ? a.spans_of(a.bands[ia]) : Spans{}, inB ? b.spans_of(b.bands[ib]) : Spans{},
+                          out.spans());
         out.close_band(int16_t(y0), int16_t(y1));
         ia += inA && a.bands[ia].bottom == y1;
         ib += inB && b.bands[ib].bottom == y1;
@@ -161,9 +169,9 @@ bool bounds_meet(const OktRect& a, const OktRect& b)
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-// Rebuilds `rgn` with every band's rows and every span's edges moved (the
-// rows by dv, the edges by `left` and `right`), clipped to the 16-bit range;
-// spans that come to overlap or touch are joined.
+// Rebuilds `rgn` with its rows moved by dv and every span's left and right
+// edges by dLeft and dRight, clipped to the 16-bit range; spans that come to
+// overlap or touch are joined.
 void remap(OktRegion* rgn, int32_t dLeft, int32_t dRight, int32_t dv)
 {
     RegionBuilder& out = builder();
@@ -185,30 +193,27 @@ void remap(OktRegion* rgn, int32_t dLeft, int32_t dRight, int32_t dv)
     out.finish(rgn);
 }
 
-// The union of the given rows of span lists, each clipped to the 16-bit
-// range, merged pairwise so that the work grows as n log n.
-struct RowsOfSpans {
-    int32_t top, bottom;
-    std::vector<OktRgnSpan> spans;
-};
-
-void union_of_rows(const std::vector<RowsOfSpans>& rows, OktRegion* dst)
+// The spans given over rows [top, bottom), clipped to the 16-bit range.
+OktRegion band_region(int32_t top, int32_t bottom, Spans spans)
 {
-    std::vector<OktRegion> parts;
-    parts.reserve(rows.size());
-    for (const RowsOfSpans& r : rows) {
-        const int16_t top = clip_edge(r.top), bottom = clip_edge(r.bottom);
-        if (top >= bottom || r.spans.empty())
-            continue;
-        OktRegion& part = parts.emplace_back();
-        part.spans = r.spans;
-        part.bands.push_back({top, bottom, 0, uint32_t(r.spans.size())});
-        part.bounds = {top, r.spans.front().left, bottom, r.spans.back().right};
-    }
+    OktRegion r;
+    const int16_t t = clip_edge(top), b = clip_edge(bottom);
+    if (t >= b || spans.empty())
+        return r;
+    r.spans.assign(spans.begin(), spans.end());
+    r.bands.push_back({t, b, 0, uint32_t(spans.size())});
+    r.bounds = {t, spans.front().left, b, spans.back().right};
+    return r;
+}
+
+// The union of all the parts, merged pairwise so that the work grows as
+// n log n however much the parts overlap.
+void union_all(std::vector<OktRegion>& parts, OktRegion* dst)
+{
     while (parts.size() > 1) {
         const size_t pairs = parts.size() / 2;
         for (size_t k = 0; k < pairs; ++k)
-            combine(parts[2 * k], parts[2 * k + 1], SetOp::Union, &parts[k]);
+            combine<SetOp::Union>(parts[2 * k], parts[2 * k + 1], &parts[k]);
         if (parts.size() % 2 != 0)
             parts[pairs] = std::move(parts.back());
         parts.resize(parts.size() - pairs);
@@ -222,13 +227,11 @@ void union_of_rows(const std::vector<RowsOfSpans>& rows, OktRegion* dst)
 // Grows every band by `d` rows up and down.
 void grow_vertically(OktRegion* rgn, int32_t d)
 {
-    std::vector<RowsOfSpans> rows;
-    rows.reserve(rgn->bands.size());
-    for (const OktRgnBand& band : rgn->bands) {
-        const Spans s = rgn->spans_of(band);
-        rows.push_back({band.top - d, band.bottom + d, {s.begin(), s.end()}});
-    }
-    union_of_rows(rows, rgn);
+    std::vector<OktRegion> parts;
+    parts.reserve(rgn->bands.size());
+    for (const OktRgnBand& band : rgn->bands)
+        parts.push_back(band_region(band.top - d, band.bottom + d, rgn->spans_of(band)));
+    union_all(parts, rgn);
 }
 
 // Keeps the pixels whose column is in the region for `d` rows up and down:
@@ -236,21 +239,22 @@ void grow_vertically(OktRegion* rgn, int32_t d)
 // beyond the 16-bit range count as outside).
 void shrink_vertically(OktRegion* rgn, int32_t d)
 {
-    const std::vector<OktRgnSpan> everything{{int16_t(kEdgeMin), int16_t(kEdgeMax)}};
-    std::vector<RowsOfSpans> outside;
-    int32_t above = kEdgeMin - 1; // bottom of the rows outside above the band
+    const OktRgnSpan everything[] = {{int16_t(kEdgeMin), int16_t(kEdgeMax)}};
+    std::vector<OktRegion> outside;
+    std::vector<OktRgnSpan> gaps;
+    int32_t above = kEdgeMin - 1; // where the rows outside above the band begin
     for (const OktRgnBand& band : rgn->bands) {
         if (band.top > above)
-            outside.push_back({above - d, band.top + d, everything});
-        RowsOfSpans gaps{band.top - d, band.bottom + d, {}};
-        combine_spans(everything, rgn->spans_of(band), SetOp::Diff, gaps.spans);
-        outside.push_back(std::move(gaps));
+            outside.push_back(band_region(above - d, band.top + d, everything));
+        gaps.clear();
+        combine_spans<SetOp::Diff>(everything, rgn->spans_of(band), gaps);
+        outside.push_back(band_region(band.top - d, band.bottom + d, gaps));
         above = band.bottom;
     }
-    outside.push_back({above - d, kEdgeMax + 1 + d, everything});
+    outside.push_back(band_region(above - d, kEdgeMax + 1 + d, everything));
     OktRegion removed;
-    union_of_rows(outside, &removed);
-    combine(*rgn, removed, SetOp::Diff, rgn);
+    union_all(outside, &removed);
+    combine<SetOp::Diff>(*rgn, removed, rgn);
 }
 
 std::span<const OktRgnSpan>::iterator first_span_ending_after(Spans spans, int32_t x)
@@ -306,7 +310,7 @@ void OktUnionRgn(const OktRegion* a, const OktRegion* b, OktRegion* dst)
     else if (a->bands.empty())
         OktCopyRgn(b, dst);
     else
-        combine(*a, *b, SetOp::Union, dst);
+        combine<SetOp::Union>(*a, *b, dst);
 }
 
 void OktSectRgn(const OktRegion* a, const OktRegion* b, OktRegion* dst)
@@ -316,7 +320,7 @@ void OktSectRgn(const OktRegion* a, const OktRegion* b, OktRegion* dst)
     else if (!bounds_meet(a->bounds, b->bounds))
         OktSetEmptyRgn(dst);
     else
-        combine(*a, *b, SetOp::Sect, dst);
+        combine<SetOp::Sect>(*a, *b, dst);
 }
 
 void OktDiffRgn(const OktRegion* a, const OktRegion* b, OktRegion* dst)
@@ -326,7 +330,7 @@ void OktDiffRgn(const OktRegion* a, const OktRegion* b, OktRegion* dst)
     else if (!bounds_meet(a->bounds, b->bounds))
         OktCopyRgn(a, dst);
     else
-        combine(*a, *b, SetOp::Diff, dst);
+        combine<SetOp::Diff>(*a, *b, dst);
 }
 
 void OktXorRgn(const OktRegion* a, const OktRegion* b, OktRegion* dst)
@@ -338,7 +342,7 @@ void OktXorRgn(const OktRegion* a, const OktRegion* b, OktRegion* dst)
     else if (a->bands.empty())
         OktCopyRgn(b, dst);
     else
-        combine(*a, *b, SetOp::Xor, dst);
+        combine<SetOp::Xor>(*a, *b, dst);
 }
 
 void OktOffsetRgn(OktRegion* rgn, int16_t dh, int16_t dv)

@@ -12,25 +12,22 @@
 
 namespace {
 
-using okt_draw_internal::current_port;
-using okt_draw_internal::Ink;
-
 enum class Verb : uint8_t { Frame, Paint, Erase, Invert, Fill };
 
-Ink ink_for(Verb verb, const OktPort& port, const OktPattern* fill)
+okt_draw_internal::Ink ink_for(Verb verb, const OktPort& port, const OktPattern* fill)
 {
     switch (verb) {
     case Verb::Frame:
     case Verb::Paint:
-        return Ink{port.pnMode, port.pnPat};
+        return okt_draw_internal::Ink{port.pnMode, port.pnPat};
     case Verb::Erase:
-        return Ink{kOktPatCopy, port.bkPat};
+        return okt_draw_internal::Ink{kOktPatCopy, port.bkPat};
     case Verb::Invert:
         return okt_draw_internal::kInvertInk;
     case Verb::Fill:
-        return Ink{kOktPatCopy, *fill};
+        return okt_draw_internal::Ink{kOktPatCopy, *fill};
     }
-    return Ink{};
+    return okt_draw_internal::Ink{};
 }
 
 // Draws a shape known by its pixels (`inside`) and its frame's pixels
@@ -39,7 +36,7 @@ Ink ink_for(Verb verb, const OktPort& port, const OktPattern* fill)
 template <class Inside, class Frame>
 void draw_shape(Verb verb, const OktPattern* fill, Inside inside, Frame frame)
 {
-    OktPort& port = current_port();
+    OktPort& port = okt_draw_internal::current_port();
     OktRegion pixels;
     if (verb == Verb::Frame && port.rgnSave) {
         inside(&pixels);
@@ -189,7 +186,7 @@ void OktFillRgn(const OktRegion* rgn, const OktPattern* pat)
 
 OktPolygon* OktOpenPoly()
 {
-    OktPort& port = current_port();
+    OktPort& port = okt_draw_internal::current_port();
     if (port.polySave)
         return nullptr;
     port.polySave = new (std::nothrow) OktPolygon;
@@ -200,7 +197,7 @@ OktPolygon* OktOpenPoly()
 
 void OktClosePoly()
 {
-    OktPort& port = current_port();
+    OktPort& port = okt_draw_internal::current_port();
     if (!port.polySave)
         return;
     port.polySave = nullptr;
@@ -211,7 +208,7 @@ void OktKillPoly(OktPolygon* poly)
 {
     if (!poly)
         return;
-    OktPort& port = current_port();
+    OktPort& port = okt_draw_internal::current_port();
     if (port.polySave == poly) // killed while still open
         OktClosePoly();
     delete poly;
@@ -219,7 +216,7 @@ void OktKillPoly(OktPolygon* poly)
 
 void OktFramePoly(const OktPolygon* poly)
 {
-    OktPort& port = current_port();
+    OktPort& port = okt_draw_internal::current_port();
     const std::vector<OktPoint>& points = poly->polyPoints;
     for (size_t i = 1; i < points.size(); ++i)
         okt_draw_internal::record_line(port, points[i - 1], points[i]);
@@ -232,7 +229,7 @@ void OktFramePoly(const OktPolygon* poly)
 
 void OktPaintPoly(const OktPolygon* poly)
 {
-    OktPort& port = current_port();
+    OktPort& port = okt_draw_internal::current_port();
     if (!okt_draw_internal::pen_shown(port))
         return;
     OktRegion pixels;
@@ -242,7 +239,7 @@ void OktPaintPoly(const OktPolygon* poly)
 
 void OktOpenRgn()
 {
-    OktPort& port = current_port();
+    OktPort& port = okt_draw_internal::current_port();
     if (port.rgnSave)
         return;
     port.rgnSave = new (std::nothrow) OktRgnRecording;
@@ -252,7 +249,7 @@ void OktOpenRgn()
 
 void OktCloseRgn(OktRegion* dst)
 {
-    OktPort& port = current_port();
+    OktPort& port = okt_draw_internal::current_port();
     OktRgnRecording* recording = port.rgnSave;
     if (!recording) {
         OktSetEmptyRgn(dst);
@@ -268,7 +265,7 @@ void OktCloseRgn(OktRegion* dst)
 
 void OktScrollRect(const OktRect* r, int16_t dh, int16_t dv, OktRegion* updateRgn)
 {
-    OktPort& port = current_port();
+    OktPort& port = okt_draw_internal::current_port();
     OktRegion rect, area;
     OktRectRgn(&rect, r);
     okt_draw_internal::drawable_area(port, rect, &area);

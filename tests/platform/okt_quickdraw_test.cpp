@@ -14,7 +14,8 @@
 #include "platform/okt_screen.h"
 #include "tests/support/temp_folder.h"
 
-namespace {
+// A named namespace: the test files of this folder may be compiled together.
+namespace okt_quickdraw_test {
 
 OktRect R(int32_t top, int32_t left, int32_t bottom, int32_t right)
 {
@@ -702,6 +703,18 @@ TEST_F(Patterns, IndexedPatternsComeFromPatList)
     EXPECT_EQ(pat, (OktPattern{{1, 2, 3, 4, 5, 6, 7, 8}})) << "no such list";
 }
 
+TEST_F(Patterns, TheLayersPatternListStartsWithTheGrey)
+{
+    ASSERT_GT(OktOpenResFile(LUMARTI_RUNTIME_DIR "/OKTPORT.RSR", kOktResReadOnly), 0);
+    OktPattern pat;
+    OktGetIndPattern(&pat, 1, 1);
+    EXPECT_EQ(pat, kOktGrayPat);
+    OktGetIndPattern(&pat, 1, 2);
+    EXPECT_EQ(pat, kOktBlackPat);
+    OktGetIndPattern(&pat, 1, 3);
+    EXPECT_EQ(pat, kOktWhitePat);
+}
+
 // --- the screen ---
 
 TEST(ScreenDrawing, ScreenPortMarksWhatItDrawsAndSurvivesAReset)
@@ -750,4 +763,4 @@ TEST(ScreenDrawing, PlacedPortDrawsAtItsGlobalPosition)
     OktClosePort(&window);
 }
 
-} // namespace
+} // namespace okt_quickdraw_test

@@ -8,7 +8,8 @@
 
 #include "platform/okt_regions.h"
 
-namespace {
+// A named namespace: the test files of this folder may be compiled together.
+namespace okt_raster_test {
 
 OktRect R(int32_t top, int32_t left, int32_t bottom, int32_t right)
 {
@@ -391,4 +392,4 @@ TEST(Polygon, HugePolygonIsCutToTheRegionRange)
     EXPECT_EQ(rgn.bands.size(), 1u);
 }
 
-} // namespace
+} // namespace okt_raster_test

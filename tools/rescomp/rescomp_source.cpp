@@ -316,8 +316,11 @@ class Parser {
                 return fail("a row of " + std::to_string(side) + " pixels was expected");
             for (char c : row) {
                 const char* symbol = c != '\0' ? std::strchr(symbols, c) : nullptr;
-                if (!symbol)
-                    return fail(std::string("a pixel is one of \"") + symbols + "\"");
+                if (!symbol) {
+                    const bool printable = c > ' ' && c < 0x7F;
+                    return fail(std::string("a pixel is one of \"") + symbols + "\"" +
+                                (printable ? std::string(", not '") + c + "'" : ""));
+                }
                 pixels.push_back(uint8_t(symbol - symbols));
             }
             take();
