@@ -17,16 +17,18 @@
 #include <new>
 #include <vector>
 
+#include <emmintrin.h>
+
 namespace {
 
-uint32_t load32(const uint8_t* p)
+uint32_t load_word(const uint8_t* p)
 {
     uint32_t v;
     std::memcpy(&v, p, 4);
     return v;
 }
 
-void store32(uint8_t* p, uint32_t v)
+void store_word(uint8_t* p, uint32_t v)
 {
     std::memcpy(p, &v, 4);
 }
@@ -36,7 +38,7 @@ void store32(uint8_t* p, uint32_t v)
 struct Source32 {
     static uint32_t word(const uint8_t* row, int32_t x, const uint32_t*)
     {
-        return load32(row + 4 * x) & kOktColourBits;
+        return load_word(row + 4 * x) & kOktColourBits;
     }
 };
 struct Source8 {
@@ -67,8 +69,8 @@ FetchFn fetch_for(int32_t depth)
 struct Dest32 {
     static constexpr bool kIndexed = false;
     static constexpr uint32_t kInvert = kOktColourBits;
-    static uint32_t load(const uint8_t* row, int32_t x) { return load32(row + 4 * x); }
-    static void store(uint8_t* row, int32_t x, uint32_t v) { store32(row + 4 * x, v); }
+    static uint32_t load(const uint8_t* row, int32_t x) { return load_word(row + 4 * x); }
+    static void store(uint8_t* row, int32_t x, uint32_t v) { store_word(row + 4 * x, v); }
 };
 struct Dest8 {
     static constexpr bool kIndexed = true;
@@ -268,16 +270,20 @@ bool snapshot_rows(OktPixelGrid& grid, int32_t top, int32_t bottom, std::unique_
     return true;
 }
 
-void copy_colour_words(uint8_t* __restrict dst, const uint8_t* __restrict src, int32_t n)
+// Copies n 32-bit pixels keeping only their colour bits, four at a time.
+// Written with SSE2 (every x86-64 has it) because the compiler's cheap
+// vectorizer at -O2 leaves a loop of unknown length scalar. `dst` may equal
+// `src` (clearing top bytes in place), and neither needs to be aligned.
+void copy_colour_words(uint8_t* dst, const uint8_t* src, int32_t n)
 {
-    for (int32_t i = 0; i < n; ++i)
-        store32(dst + 4 * i, load32(src + 4 * i) & kOktColourBits);
-}
-
-void clear_top_bytes(uint8_t* row, int32_t n)
-{
-    for (int32_t i = 0; i < n; ++i)
-        store32(row + 4 * i, load32(row + 4 * i) & kOktColourBits);
+    const __m128i colour_bits = _mm_set1_epi32(int32_t(kOktColourBits));
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * i), _mm_and_si128(four, colour_bits));
+    }
+    for (; i < n; ++i)
+        store_word(dst + 4 * i, load_word(src + 4 * i) & kOktColourBits);
 }
 
 enum class CopyMode { Copy, Xor, Bic, Mask };
@@ -385,6 +391,10 @@ void CopyJob::run(const OktPixMap* src, const OktRect* src_rect, const OktPixMap
 {
     masked_ = mode_ == CopyMode::Mask;
     dst_map_ = dst;
+    OktGetPort(&port_);
+    // A port's view of the screen follows the framebuffer, which may have
+    // been made anew since the caller fetched it.
+    OktGetPortPixMap(port_);
     if (!src_.open(src, src_rect) || (masked_ && !mask_.open(mask, mask_rect)))
         return;
     if (!plan(dst_rect) || !untangle())
@@ -421,7 +431,6 @@ bool CopyJob::plan(const OktRect* dst_rect)
         mask_.rows = &s.mask_rows;
         mask_.map_box(box_);
     }
-    OktGetPort(&port_);
     bool failed = false;
     clip_ = okt_draw_clip(box_, port_->portPixMap == dst_map_ ? port_ : nullptr, mask_rgn_, &failed);
     return !failed;
@@ -497,7 +506,7 @@ void CopyJob::write_rows()
                 const uint8_t* from = src_row + 4 * (*src_.cols)[size_t(i0)];
                 if (shared) {
                     std::memmove(to, from, size_t(n) * 4);
-                    clear_top_bytes(to, n);
+                    copy_colour_words(to, to, n);
                 } else {
                     copy_colour_words(to, from, n);
                 }

@@ -52,11 +52,12 @@ void OktTextMode(int16_t mode);
 
 // Draw text with its baseline's left end at the current port's pen, in the
 // port's font and foreground colour, and move the pen right by the text's
-// width (the width OktStringWidth gives, also when nothing could be drawn).
-// Glyphs are rendered with 8-bit coverage blended into the port's pixel map
-// (32-bit maps; indexed maps take the nearest colour of their table where the
-// coverage is at least half), clipped to the port rectangle, the visible and
-// clip regions and the pixel map. A port without a pixel map only moves its pen.
+// width (the width OktStringWidth gives, also when nothing could be drawn;
+// the pen stops at the 16-bit edge). Glyphs are rendered with 8-bit coverage
+// blended into the port's pixel map, clipped to the port rectangle, the
+// visible and clip regions and the pixel map. As every drawing call, text
+// draws into 32-bit pixel maps only and changes only the colour bits of a
+// pixel; a port without such a map only moves its pen.
 void OktDrawString(const uint8_t* text);
 void OktDrawText(const void* text, int16_t first, int16_t count);
 void OktDrawChar(int16_t ch);

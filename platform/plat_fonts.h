@@ -26,6 +26,30 @@ struct PlatFontRequest {
 // size is out of range; a refused size is asked for again by the next call.
 int32_t plat_text_width(const PlatFontRequest& font, const uint8_t* text, size_t count);
 
+// A glyph as drawn: `rows` rows of `width` coverage bytes (0 none, 255
+// full), its top-left pixel `left` pixels right of the pen and `top` pixels
+// above the baseline, and the advance plat_text_width measures for it. The
+// coverage belongs to the cache and stays valid until the next call here.
+struct PlatGlyph {
+    int32_t advance = 0;
+    int32_t left = 0, top = 0;
+    int32_t width = 0, rows = 0;
+    const uint8_t* coverage = nullptr; // null when the glyph has no pixels
+};
+// The glyph of one system-set byte, rendered with 8-bit coverage from the
+// same hinted outline that gives its advance, and cached per face, size and
+// byte. False, with `glyph` left empty, where plat_text_width answers 0 for
+// want of a font or a size.
+bool plat_glyph(const PlatFontRequest& font, uint8_t byte, PlatGlyph* glyph);
+
+// A font's vertical metrics and widest advance at a size, in whole pixels:
+// ascent above the baseline, descent below it, the extra leading between
+// lines. False, with `metrics` left alone, for want of a font or a size.
+struct PlatFontMetrics {
+    int32_t ascent = 0, descent = 0, max_advance = 0, leading = 0;
+};
+bool plat_font_metrics(const PlatFontRequest& font, PlatFontMetrics* metrics);
+
 // Test hook: the next `count` times a face's pixel size has to be set, the
 // setting fails as FreeType fails it for a size a bitmap font lacks. The
 // program never calls it.

@@ -275,6 +275,25 @@ TEST_F(OktPixMaps, CopiesIntoTheScreenMarkItChanged)
     OktScreenPresent();
 }
 
+TEST(OktPixMapScreen, ThePortsScreenViewIsRefreshedBeforeCopying)
+{
+    OktPort* saved = nullptr;
+    OktGetPort(&saved);
+    OktPort port;
+    ASSERT_TRUE(OktOpenPort(&port));
+    OktSetPort(&port);
+    ASSERT_EQ(OktGetPortPixMap(&port), &port.screenView);
+    port.screenView.baseAddr = nullptr; // as a view taken before the framebuffer was made anew
+    Map src = tagged32(2, 2);
+    const OktRect src_rect{0, 0, 2, 2};
+    const OktRect dst_rect{30, 40, 32, 42};
+    OktCopyBits(&src.map, &port.screenView, &src_rect, &dst_rect, kOktSrcCopy, nullptr);
+    EXPECT_EQ(OktScreenPixels()[size_t(31) * size_t(OktScreenRowWords()) + 41], tag(1, 1));
+    OktClosePort(&port);
+    OktSetPort(saved);
+    OktScreenPresent();
+}
+
 // ---- modes ---------------------------------------------------------------
 
 // The marquee's two steps: bit-clear the outline to the background, then
