@@ -4,23 +4,27 @@
 // shadow to the right and below titled windows.
 #include "platform/okt_windows_internal.h"
 
-#include <algorithm>
+#include <cstring>
 
 #include "platform/okt_colors.h"
+#include "platform/okt_fonts.h"
 #include "platform/okt_geometry.h"
+#include "platform/okt_pen.h"
 #include "platform/okt_quickdraw.h"
 
 namespace {
 
-constexpr FrameStyle kPlainBox{1, 1, 1, 1, 0, 0, 0, 0, false, false};
+constexpr FrameStyle kPlainBox{1, 1, 1, 1, 0, 0, 0, 0, false, false, 0, 0};
 constexpr FrameStyle kPopUp{};
-constexpr FrameStyle kDocument{20, 1, 2, 2, 1, 18, 11, 3, true, true};
-constexpr FrameStyle kPalette{13, 1, 2, 2, 1, 11, 9, 1, true, false};
+constexpr FrameStyle kDocument{20, 1, 2, 2, 1, 18, 11, 3, true, true, 0, 12};
+constexpr FrameStyle kPalette{13, 1, 2, 2, 1, 11, 9, 1, true, false, 1, 9};
 
 // How far the close box sits from the title bar's left end, and the zoom box
 // from its right end.
 constexpr int16_t kBoxEndGap = 7;
 constexpr int16_t kPaletteBoxEndGap = 2;
+// Space kept clear between the title text and the boxes.
+constexpr int16_t kTitleGap = 8;
 // The grow box: the bottom-right square of a document window's content.
 constexpr int16_t kGrowSide = 15;
 
@@ -100,6 +104,31 @@ void draw_box_at(const OktRect& box, int16_t part, bool pressed)
         ChromeDrawing::frame(OktRect{box.top, box.left, int16_t(box.top + (box.bottom - box.top) / 2 + 1),
                                      int16_t(box.left + (box.right - box.left) / 2 + 1)},
                              kFrameColor);
+}
+
+// The title, centred in the title bar between the boxes' places, shortened
+// with an ellipsis when it does not fit.
+void draw_title(const OktWindowRecord* w, const OktRect& bar)
+{
+    if (w->titleText[0] == 0)
+        return;
+    const FrameStyle& s = frame_style(w->procID);
+    const int16_t gap = s.growBox ? kBoxEndGap : kPaletteBoxEndGap;
+    const int16_t room = int16_t(bar.right - bar.left - 2 * (gap + s.boxSide + kTitleGap));
+    if (room <= 0)
+        return;
+    uint8_t text[256];
+    std::memcpy(text, w->titleText, size_t(w->titleText[0]) + 1);
+    OktTextFont(s.titleFont);
+    OktTextSize(s.titleSize);
+    OktTruncString(room, text, kOktTruncEnd);
+    OktFontInfo font;
+    OktGetFontInfo(&font);
+    const int16_t width = OktStringWidth(text);
+    OktRGBForeColor(&kFrameColor);
+    OktMoveTo(int16_t(bar.left + (bar.right - bar.left - width) / 2),
+              int16_t(bar.top + (bar.bottom - bar.top + font.ascent - font.descent) / 2));
+    OktDrawString(text);
 }
 
 void draw_grow_box(const OktWindowRecord* w)
@@ -232,6 +261,7 @@ void draw_decor(const OktWindowRecord* w, const OktRegion* clip)
         const OktRect t = title_rect(w);
         ChromeDrawing::paint(t, w->hilited ? kActiveTitleColor : kInactiveTitleColor);
         ChromeDrawing::paint(OktRect{t.bottom, t.left, int16_t(t.bottom + 1), t.right}, kFrameColor);
+        draw_title(w, t);
         if (w->hilited) {
             for (int16_t part : {kOktInGoAway, kOktInZoomOut}) {
                 const OktRect box = part_box(w, part);

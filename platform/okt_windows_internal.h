@@ -37,6 +37,8 @@ struct FrameStyle {
     int16_t boxInset = 0;                             // from the title bar's top and ends
     bool zoomBox = false;
     bool growBox = false;
+    int16_t titleFont = 0; // framework font number and size of the title
+    int16_t titleSize = 0;
 };
 const FrameStyle& frame_style(int16_t definition);
 

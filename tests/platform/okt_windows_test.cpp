@@ -448,6 +448,34 @@ TEST_F(Windows, FlushUpdatesShowsTheChangedScreenAtOnce)
     EXPECT_TRUE(OktEmptyRect(&dirty));
 }
 
+TEST_F(Windows, TheTitleIsDrawnBetweenTheBoxesAndRedrawnWhenItChanges)
+{
+    OktWindowRecord* a = open({100, 100, 300, 400});
+    // Title bar rows 81-98; the text keeps 8 pixels from the boxes' places:
+    // columns 126-373.
+    const uint32_t background = pixel(122, 82);
+    auto marked = [background](int16_t left, int16_t right) {
+        int n = 0;
+        for (int v = 81; v < 99; ++v)
+            for (int h = left; h < right; ++h)
+                n += pixel(h, v) != background;
+        return n;
+    };
+    EXPECT_GT(marked(126, 374), 0);
+    EXPECT_EQ(marked(119, 126), 0);
+
+    std::vector<uint8_t> longTitle(256, 'W');
+    longTitle[0] = 255;
+    OktSetWTitle(a, longTitle.data());
+    EXPECT_GT(marked(126, 374), 0);
+    EXPECT_EQ(marked(119, 126), 0); // shortened to fit
+    EXPECT_EQ(marked(374, 381), 0);
+
+    const uint8_t none[] = {0};
+    OktSetWTitle(a, none);
+    EXPECT_EQ(marked(119, 381), 0);
+}
+
 TEST_F(Windows, TheDesktopPortCoversTheWholeScreen)
 {
     OktPort* desk = nullptr;
