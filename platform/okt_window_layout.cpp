@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "platform/okt_geometry.h"
 #include "platform/okt_screen.h"
@@ -32,8 +33,8 @@ void to_local(const OktWindowRecord* w, OktRegion* rgn)
     OktOffsetRgn(rgn, int16_t(-c.left), int16_t(-c.top));
 }
 
-// Copies the screen pixels of `dst` from where they lie (dh, dv) away.
-// Rows and spans go in the order that never reads a pixel already written.
+// Copies the screen pixels of `dst` from where they lie (dh, dv) away. Bands,
+// rows and spans go in the order that never reads a pixel already written.
 void move_screen_pixels(const OktRegion* dst, int16_t dh, int16_t dv)
 {
     if (OktEmptyRgn(dst) || (dh == 0 && dv == 0))
@@ -41,34 +42,41 @@ void move_screen_pixels(const OktRegion* dst, int16_t dh, int16_t dv)
     uint32_t* pixels = OktScreenPixels();
     const int32_t stride = OktScreenRowWords();
     const OktRect screen = OktScreenBounds();
-    const int32_t top = std::max<int32_t>(dst->bounds.top, std::max<int32_t>(0, dv));
-    const int32_t bottom =
-        std::min<int32_t>(dst->bounds.bottom, std::min<int32_t>(screen.bottom, screen.bottom + dv));
-    auto copy_row = [&](int32_t y) {
-        const auto spans = OktRgnRowSpans(dst, y);
+    // Rows and columns whose pixel and source both lie on the screen.
+    const int32_t top = std::max<int32_t>(0, dv),
+                  bottom = std::min<int32_t>(screen.bottom, screen.bottom + dv);
+    const int32_t left = std::max<int32_t>(0, dh), right = std::min<int32_t>(screen.right, screen.right + dh);
+    auto copy_row = [&](int32_t y, std::span<const OktRgnSpan> spans) {
+        if (y < top || y >= bottom)
+            return;
         auto copy_span = [&](const OktRgnSpan& s) {
-            const int32_t left = std::max<int32_t>({s.left, 0, dh});
-            const int32_t right = std::min<int32_t>({s.right, screen.right, screen.right + dh});
-            if (left < right)
-                std::memmove(pixels + y * stride + left, pixels + (y - dv) * stride + (left - dh),
-                             size_t(right - left) * sizeof(uint32_t));
+            const int32_t from = std::max<int32_t>(s.left, left), to = std::min<int32_t>(s.right, right);
+            if (from < to)
+                std::memmove(pixels + y * stride + from, pixels + (y - dv) * stride + (from - dh),
+                             size_t(to - from) * sizeof(uint32_t));
         };
         if (dv == 0 && dh > 0)
             std::for_each(spans.rbegin(), spans.rend(), copy_span);
         else
             std::for_each(spans.begin(), spans.end(), copy_span);
     };
+    auto copy_band = [&](const OktRgnBand& band) {
+        const auto spans = dst->spans_of(band);
+        if (dv > 0)
+            for (int32_t y = band.bottom - 1; y >= band.top; --y)
+                copy_row(y, spans);
+        else
+            for (int32_t y = band.top; y < band.bottom; ++y)
+                copy_row(y, spans);
+    };
     if (dv > 0)
-        for (int32_t y = bottom - 1; y >= top; --y)
-            copy_row(y);
+        std::for_each(dst->bands.rbegin(), dst->bands.rend(), copy_band);
     else
-        for (int32_t y = top; y < bottom; ++y)
-            copy_row(y);
+        std::for_each(dst->bands.begin(), dst->bands.end(), copy_band);
     OktScreenInvalidate(dst->bounds);
 }
 
-} // namespace
-
+// The program's part of the content (content less the grow box), global.
 void program_content(const OktWindowRecord* w, OktRegion* out)
 {
     OktRegion decor;
@@ -76,22 +84,7 @@ void program_content(const OktWindowRecord* w, OktRegion* out)
     OktDiffRgn(w->contRgn, &decor, out);
 }
 
-const OktRegion& visible_desktop()
-{
-    return desktop_shown();
-}
-
-void aim_port(OktWindowRecord* w)
-{
-    // A view of the screen: quickdraw keeps its pixels and size in step with
-    // the framebuffer, the bounds' top-left places the content.
-    const OktRect c = content_rect(w);
-    w->screenView = *OktScreenPixMap();
-    OktOffsetRect(&w->screenView.bounds, int16_t(-c.left), int16_t(-c.top));
-    w->portPixMap = &w->screenView;
-    w->portRect = OktRect{0, 0, int16_t(c.bottom - c.top), int16_t(c.right - c.left)};
-}
-
+// Recomputes every window's visible regions and the visible desktop.
 void compute_visibility()
 {
     const OktRegion& gray = *OktGetGrayRgn();
@@ -115,6 +108,19 @@ void compute_visibility()
         }
     }
     OktDiffRgn(&gray, &covered, &desktop_shown());
+}
+
+} // namespace
+
+void aim_port(OktWindowRecord* w)
+{
+    // A view of the screen: quickdraw keeps its pixels and size in step with
+    // the framebuffer, the bounds' top-left places the content.
+    const OktRect c = content_rect(w);
+    w->screenView = *OktScreenPixMap();
+    OktOffsetRect(&w->screenView.bounds, int16_t(-c.left), int16_t(-c.top));
+    w->portPixMap = &w->screenView;
+    w->portRect = OktRect{0, 0, int16_t(c.bottom - c.top), int16_t(c.right - c.left)};
 }
 
 Rearrangement::Rearrangement()
@@ -203,6 +209,21 @@ void Rearrangement::finish()
     paint_screen_region(&exposed, kOktDesktopColor);
 }
 
+void OktWindowsScreenChanged()
+{
+    // Nothing the screen shows is known any more: every window and the
+    // desktop count as exposed.
+    refresh_screen_ports();
+    for (OktWindowRecord* w : window_order())
+        OktSetEmptyRgn(w->visStruc);
+    OktSetEmptyRgn(&desktop_shown());
+    Rearrangement change;
+    change.finish();
+}
+
+namespace {
+
+// Moves the content of `w` to a new global rectangle, exposing and copying.
 void place_window(OktWindowRecord* w, const OktRect& content, bool addExposedToUpdate)
 {
     const OktRect old = content_rect(w);
@@ -218,17 +239,7 @@ void place_window(OktWindowRecord* w, const OktRect& content, bool addExposedToU
     change.finish();
 }
 
-void OktWindowsScreenChanged()
-{
-    // Nothing the screen shows is known any more: every window and the
-    // desktop count as exposed.
-    refresh_screen_ports();
-    for (OktWindowRecord* w : window_order())
-        OktSetEmptyRgn(w->visStruc);
-    OktSetEmptyRgn(&desktop_shown());
-    Rearrangement change;
-    change.finish();
-}
+} // namespace
 
 void OktMoveWindow(OktWindowRecord* w, int16_t h, int16_t v, bool front)
 {

@@ -93,13 +93,5 @@ class Rearrangement {
     OktWindowRecord* keepUpdate_ = nullptr;
 };
 
-// Recomputes every window's visible regions and the visible desktop only.
-void compute_visibility();
-// The desktop no window covers (global).
-const OktRegion& visible_desktop();
-// Moves the content of `w` to a new global rectangle, exposing and copying.
-void place_window(OktWindowRecord* w, const OktRect& content, bool addExposedToUpdate);
 // Points the window's port at the screen for its current content rectangle.
 void aim_port(OktWindowRecord* w);
-// The program's part of the content (content less the grow box), global.
-void program_content(const OktWindowRecord* w, OktRegion* out);

@@ -173,6 +173,88 @@ TEST_F(Windows, MovingCarriesThePixelsAndExposesOnlyWhatWasNotShown)
     EXPECT_EQ(pixel(300, 150), kRed);
 }
 
+namespace {
+
+struct MoveCase {
+    const char* name;
+    int16_t dh, dv;
+};
+
+// Small moves, so that where the content was and where it goes overlap.
+const MoveCase kMoves[] = {
+    {"right", 3, 0}, {"left", -3, 0},     {"down", 0, 3},
+    {"up", 0, -3},   {"right_up", 3, -2}, {"left_down", -3, 2},
+};
+
+class OverlappingMoves : public WindowTest, public testing::WithParamInterface<MoveCase> {};
+
+uint32_t mark(int h, int v)
+{
+    return uint32_t(h * 7 + v * 131) & 0xFFFFFF;
+}
+
+} // namespace
+
+TEST_P(OverlappingMoves, CarryEveryPixel)
+{
+    const MoveCase& c = GetParam();
+    OktWindowRecord* a = open({60, 100, 160, 220});
+    settle(kWhite);
+    // Every pixel of the program's content distinct, written to the screen.
+    uint32_t* screen = OktScreenPixels();
+    const int32_t row = OktScreenRowWords();
+    for (int v = 0; v < 100; ++v)
+        for (int h = 0; h < 120; ++h)
+            if (v < 85 || h < 105)
+                screen[(60 + v) * row + 100 + h] = mark(h, v);
+    OktMoveWindow(a, int16_t(100 + c.dh), int16_t(60 + c.dv), false);
+    EXPECT_TRUE(OktEmptyRgn(a->updateRgn));
+    int wrong = 0;
+    for (int v = 0; v < 100; ++v)
+        for (int h = 0; h < 120; ++h)
+            if (v < 85 || h < 105)
+                wrong += pixel(100 + c.dh + h, 60 + c.dv + v) != mark(h, v);
+    EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, OverlappingMoves, testing::ValuesIn(kMoves),
+                         [](const testing::TestParamInfo<MoveCase>& p) { return std::string(p.param.name); });
+
+// A pop-up 2 pixels wide over the window splits each row of what is carried
+// into spans closer together than the move: each span must be read before
+// its neighbour is written.
+class MovesBesideANarrowWindow : public WindowTest, public testing::WithParamInterface<int16_t> {};
+
+TEST_P(MovesBesideANarrowWindow, CarryEverySpan)
+{
+    const int16_t dh = GetParam();
+    OktWindowRecord* a = open({60, 100, 160, 220});
+    open({50, 150, 170, 152}, kOktPopUpProc);
+    settle(kWhite);
+    uint32_t* screen = OktScreenPixels();
+    const int32_t row = OktScreenRowWords();
+    auto covered = [](int x) { return x >= 150 && x < 152; };
+    for (int v = 0; v < 85; ++v)
+        for (int h = 0; h < 120; ++h)
+            if (!covered(100 + h))
+                screen[(60 + v) * row + 100 + h] = mark(h, v);
+    OktMoveWindow(a, int16_t(100 + dh), 60, false);
+    int wrong = 0;
+    for (int v = 0; v < 85; ++v) {
+        for (int h = 0; h < 120; ++h) {
+            const int x = 100 + dh + h;
+            if (!covered(x))
+                wrong += pixel(x, 60 + v) != (covered(100 + h) ? kWhite : mark(h, v));
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, MovesBesideANarrowWindow, testing::Values(int16_t(5), int16_t(-5)),
+                         [](const testing::TestParamInfo<int16_t>& p) {
+                             return std::string(p.param > 0 ? "right" : "left");
+                         });
+
 TEST_F(Windows, SizingExposesTheNewContentAndTheOldGrowBox)
 {
     OktWindowRecord* a = open({60, 100, 210, 400});
