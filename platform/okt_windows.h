@@ -5,9 +5,9 @@
 // pixel map is a view of the screen placed so that local (0, 0) is the
 // top-left of the window's content (moving or resizing keeps it there), and
 // its visible region is the part of the content that no window in front
-// covers, below the menu bar. The layer draws each
-// window's frame (title bar, close, zoom and grow boxes) and the desktop; the
-// program draws the content when update events ask for it.
+// covers, below the menu bar. The layer draws each window's frame (title
+// bar, close, zoom and grow boxes) and the desktop; the program draws the
+// content when update events ask for it.
 //
 // Whenever the list changes (a window is made, disposed, shown, hidden,
 // moved, resized or reordered) the visible regions are recomputed at once:
@@ -178,8 +178,9 @@ using OktDragAction = void (*)();
 // kOktDragCancelled when released outside `slop`.
 uint32_t OktDragGrayRgn(const OktRegion* rgn, OktPoint start, const OktRect* limit, const OktRect* slop,
                         int16_t axis, OktDragAction action);
-// Selects `w`, drags its frame's outline
-// from the global `start` within `limit` (global) and moves it there.
+// Selects `w`, drags the outline of its frame from the global `start` within
+// `limit` (global; also the slop rectangle) and moves it where the drag
+// hook's last rectangle lies; released outside `limit` it stays.
 void OktDragWindow(OktWindowRecord* w, OktPoint start, const OktRect* limit);
 // Tracks the grow box from the global `start` with an outline of the new
 // size and answers the content size (height << 16) | width, 0 when it is
@@ -189,8 +190,12 @@ uint32_t OktGrowWindow(OktWindowRecord* w, OktPoint start, const OktRect* sizeLi
 // kOktInZoomOut moves the window to stdState, remembering its place in
 // userState; kOktInZoomIn moves it back to userState. `front` also selects it.
 void OktZoomWindow(OktWindowRecord* w, int16_t part, bool front);
-// Track the close box, or the zoom box of `part`, while the button is held,
-// shown pressed while the mouse is inside: true when released inside.
+// Track the close box, or the zoom box (part kOktInZoomIn or kOktInZoomOut),
+// while the button is held, shown pressed while the mouse is inside: true
+// when released inside.
+//
+// The tracking calls (drags, grow, boxes) poll the event layer until the
+// button goes up and leave the mouse-up queued for the program.
 bool OktTrackGoAway(OktWindowRecord* w, OktPoint start);
 bool OktTrackBox(OktWindowRecord* w, OktPoint start, int16_t part);
 
@@ -239,5 +244,6 @@ uint32_t plat_get_window_user_data(OktNativeWindow native);
 // every window are redrawn and their whole content becomes their update region.
 void OktWindowsScreenChanged();
 
-// Test hook: disposes every window and forgets hooks and pending activations.
+// Test hook: disposes every window, forgets the drag hook and pending
+// activations, and paints the desktop over the screen below the menu bar.
 void OktHeadlessResetWindows();

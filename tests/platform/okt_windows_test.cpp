@@ -477,7 +477,7 @@ TEST_F(Windows, OutOfRangeGeometryIsClampedAndStaleCallsAreIgnored)
     EXPECT_EQ(OktNewCWindow(nullptr, nullptr, nullptr, true, 1234, nullptr, false, 7)->refCon, 7);
 }
 
-TEST_F(Windows, CallerStorageHoldsTheRecordAndKindsAndTitlesAreKept)
+TEST_F(Windows, CallerStorageHoldsTheRecordAndAHiddenWindowShowsWhole)
 {
     alignas(OktWindowRecord) unsigned char storage[sizeof(OktWindowRecord)];
     const OktRect bounds{60, 100, 260, 400};
@@ -499,6 +499,11 @@ TEST_F(Windows, CallerStorageHoldsTheRecordAndKindsAndTitlesAreKept)
     w->windowKind = kOktDialogKind;
     EXPECT_TRUE(OktIsDialogWindow(OktGetWindowHWND(w)));
     EXPECT_EQ(OktFrontWindow(), nullptr); // made hidden
+    OktShowWindow(w);
+    const OktRegion whole = program_area(200, 300);
+    EXPECT_TRUE(OktEqualRgn(w->updateRgn, &whole));
+    EXPECT_EQ(OktFrontWindow(), w);
+    EXPECT_TRUE(w->hilited);
     OktDisposeWindow(w);
 }
 
