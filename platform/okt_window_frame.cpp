@@ -14,15 +14,11 @@
 
 namespace {
 
-constexpr FrameStyle kPlainBox{1, 1, 1, 1, 0, 0, 0, 0, false, false, 0, 0};
+constexpr FrameStyle kPlainBox{1, 1, 1, 1, 0, 0, 0, 0, 0, false, false, 0, 0};
 constexpr FrameStyle kPopUp{};
-constexpr FrameStyle kDocument{20, 1, 2, 2, 1, 18, 11, 3, true, true, 0, 12};
-constexpr FrameStyle kPalette{13, 1, 2, 2, 1, 11, 9, 1, true, false, 1, 9};
+constexpr FrameStyle kDocument{20, 1, 2, 2, 1, 18, 11, 3, 7, true, true, 0, 12};
+constexpr FrameStyle kPalette{13, 1, 2, 2, 1, 11, 9, 1, 2, true, false, 1, 9};
 
-// How far the close box sits from the title bar's left end, and the zoom box
-// from its right end.
-constexpr int16_t kBoxEndGap = 7;
-constexpr int16_t kPaletteBoxEndGap = 2;
 // Space kept clear between the title text and the boxes.
 constexpr int16_t kTitleGap = 8;
 // The grow box: the bottom-right square of a document window's content.
@@ -54,8 +50,11 @@ OktRect grow_rect(const OktWindowRecord* w)
 {
     if (!frame_style(w->procID).growBox)
         return {};
+    // A content smaller than the box is all grow box.
     const OktRect c = content_rect(w);
-    return OktRect{int16_t(c.bottom - kGrowSide), int16_t(c.right - kGrowSide), c.bottom, c.right};
+    OktRect box{int16_t(c.bottom - kGrowSide), int16_t(c.right - kGrowSide), c.bottom, c.right};
+    OktSectRect(&box, &c, &box);
+    return box;
 }
 
 bool is_zoomed(const OktWindowRecord* w)
@@ -113,8 +112,7 @@ void draw_title(const OktWindowRecord* w, const OktRect& bar)
     if (w->titleText[0] == 0)
         return;
     const FrameStyle& s = frame_style(w->procID);
-    const int16_t gap = s.growBox ? kBoxEndGap : kPaletteBoxEndGap;
-    const int16_t room = int16_t(bar.right - bar.left - 2 * (gap + s.boxSide + kTitleGap));
+    const int16_t room = int16_t(bar.right - bar.left - 2 * (s.boxEnd + s.boxSide + kTitleGap));
     if (room <= 0)
         return;
     uint8_t text[256];
@@ -136,7 +134,8 @@ void draw_grow_box(const OktWindowRecord* w)
     const OktRect g = grow_rect(w);
     ChromeDrawing::paint(g, kBoxColor);
     ChromeDrawing::frame(g, kFrameColor);
-    if (w->hilited) { // two overlapping squares, as a window growing
+    const bool whole = g.bottom - g.top == kGrowSide && g.right - g.left == kGrowSide;
+    if (w->hilited && whole) { // two overlapping squares, as a window growing
         ChromeDrawing::frame(
             OktRect{int16_t(g.top + 3), int16_t(g.left + 3), int16_t(g.top + 10), int16_t(g.left + 10)},
             kFrameColor);
@@ -209,9 +208,9 @@ OktRect part_box(const OktWindowRecord* w, int16_t part)
     if (!has)
         return {};
     const OktRect t = title_rect(w);
-    const int16_t gap = s.growBox ? kBoxEndGap : kPaletteBoxEndGap;
     const int16_t top = int16_t(t.top + s.boxInset);
-    const int16_t left = part == kOktInGoAway ? int16_t(t.left + gap) : int16_t(t.right - gap - s.boxSide);
+    const int16_t left =
+        part == kOktInGoAway ? int16_t(t.left + s.boxEnd) : int16_t(t.right - s.boxEnd - s.boxSide);
     return OktRect{top, left, int16_t(top + s.boxSide), int16_t(left + s.boxSide)};
 }
 

@@ -34,7 +34,8 @@ struct FrameStyle {
     int16_t shadow = 0;                               // right and bottom drop shadow, in pixels
     int16_t titleHeight = 0;                          // 0: no title bar
     int16_t boxSide = 0;                              // close and zoom boxes
-    int16_t boxInset = 0;                             // from the title bar's top and ends
+    int16_t boxInset = 0;                             // from the title bar's top
+    int16_t boxEnd = 0;                               // from the title bar's ends
     bool zoomBox = false;
     bool growBox = false;
     int16_t titleFont = 0; // framework font number and size of the title
