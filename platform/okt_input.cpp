@@ -24,7 +24,6 @@ struct InputState {
     std::array<uint8_t, 16> keyMap{};
     uint16_t keyModifiers = 0; // as the last raw key reported them
     bool appActive = true;
-    OktScreenRedrawProc redraw = nullptr;
 };
 
 InputState& input_state()
@@ -208,8 +207,6 @@ void OktTranslateInput(const OktRawInput& in)
         break;
     case Kind::Resize: {
         OktScreenReset();
-        if (OktScreenRedrawProc redraw = input_state().redraw)
-            redraw();
         const OktPoint size = OktScreenSize();
         OktSendNativeMessage(nullptr, kOktMsgSize, 0,
                              intptr_t(uint32_t(uint16_t(size.h)) | (uint32_t(size.v) << 16)));
@@ -250,11 +247,6 @@ void OktInputKeyMap(uint8_t map[16])
 bool OktInputAppActive()
 {
     return input_state().appActive;
-}
-
-void OktSetScreenRedrawProc(OktScreenRedrawProc proc)
-{
-    input_state().redraw = proc;
 }
 
 void OktResetInput()

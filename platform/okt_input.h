@@ -164,10 +164,9 @@ enum : uint8_t {
 uint8_t OktKeyCharacter(uint8_t keycode);
 
 // Translates one raw input: updates the state, then sends its native message
-// to the frame (okt_native.h). A Resize re-makes the screen framebuffer and
-// asks for a full redraw (OktSetScreenRedrawProc) before the frame hears of
-// it; a Lost input ends the program through the layer's shutdown
-// (OktEndAfterLostDisplay).
+// to the frame (okt_native.h). A Resize re-makes the screen framebuffer,
+// which redraws it (OktSetScreenRedrawProc), before the frame hears of it; a Lost input ends the program
+// through the layer's shutdown (OktEndAfterLostDisplay).
 void OktTranslateInput(const OktRawInput& input);
 
 // The pointer in global coordinates and whether the button is down. Any thread.
@@ -180,12 +179,6 @@ uint16_t OktInputModifiers();
 void OktInputKeyMap(uint8_t map[16]);
 // Whether the application is the active one (activation input; true at start).
 bool OktInputAppActive();
-
-// Called with no argument when the whole screen must be drawn again (the
-// framebuffer was re-made at a new size). The window module installs it;
-// null: nothing.
-using OktScreenRedrawProc = void (*)();
-void OktSetScreenRedrawProc(OktScreenRedrawProc proc);
 
 // Back to the start state: pointer at (0, 0), no button or key down, active.
 void OktResetInput();

@@ -14,6 +14,7 @@ struct Screen {
     OktPixMap map;
     OktPoint size{};
     OktRect dirty{};
+    OktScreenRedrawProc redraw = nullptr;
 };
 
 Screen& raw_screen()
@@ -111,4 +112,11 @@ void OktScreenReset()
     s.map.rowBytes = int16_t(kOktPixMapFlag | (s.size.h * 4));
     s.map.bounds = OktRect{0, 0, s.size.v, s.size.h};
     s.dirty = s.map.bounds;
+    if (s.redraw)
+        s.redraw();
+}
+
+void OktSetScreenRedrawProc(OktScreenRedrawProc proc)
+{
+    raw_screen().redraw = proc;
 }

@@ -32,6 +32,11 @@ OktRect OktScreenDirtyBounds();
 // Hands the changed area to the backend and forgets it.
 void OktScreenPresent();
 // Re-makes the framebuffer at the current backend's size, cleared to black,
-// and marks it all changed. The layer calls it when the backend changes or
-// reports a new size.
+// marks it all changed and has it drawn again (OktSetScreenRedrawProc). The
+// layer calls it when the backend changes or reports a new size.
 void OktScreenReset();
+
+// Called with no argument when the whole screen must be drawn again because
+// the framebuffer was re-made. The window module installs it; null: nothing.
+using OktScreenRedrawProc = void (*)();
+void OktSetScreenRedrawProc(OktScreenRedrawProc proc);

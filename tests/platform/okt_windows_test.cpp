@@ -440,7 +440,6 @@ TEST_F(Windows, AScreenOfAnotherSizeRedrawsEverything)
     OktWindowRecord* a = open({60, 100, 260, 400});
     settle(kRed);
     OktSetBackend(OktMakeHeadlessBackend(OktPoint{300, 500}));
-    OktWindowsScreenChanged();
     const OktRegion whole = program_area(200, 300);
     EXPECT_TRUE(OktEqualRgn(a->updateRgn, &whole));
     EXPECT_EQ(pixel(150, 100), kWhite);
