@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/null_backend.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -59,22 +60,14 @@ class Cursors : public TempFolderTest {
 };
 
 // A backend that keeps the last cursor record it was given.
-class CursorRecordingBackend final : public OktBackend {
+class CursorRecordingBackend final : public NullBackend {
   public:
-    const char* name() const override { return "recording"; }
-    OktPoint screen_size() const override { return OktPoint{16, 16}; }
-    void present(const uint32_t*, int32_t, const OktRect&) override {}
-    void wait_input(int32_t, std::vector<OktRawInput>&) override {}
+    CursorRecordingBackend() : NullBackend("recording") {}
     void set_cursor(const OktCursor* cursor, int16_t) override
     {
         if (cursor)
             shown_ = *cursor;
     }
-    void bell() override {}
-    void wake() override {}
-    void set_title(const std::string&) override {}
-    bool clipboard_read(OktClipKind, std::vector<uint8_t>&) override { return false; }
-    void clipboard_write(const std::vector<std::pair<OktClipKind, std::vector<uint8_t>>>&) override {}
 
     static const OktCursor& shown() { return shown_; }
 

@@ -9,6 +9,7 @@
 #include "platform/okt_events.h"
 #include "platform/okt_screen.h"
 #include "platform/okt_sound.h"
+#include "tests/support/null_backend.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -45,18 +46,9 @@ uint32_t pattern(int32_t h, int32_t v)
 }
 
 // A backend that is not the headless one.
-class OtherBackend final : public OktBackend {
+class OtherBackend final : public NullBackend {
   public:
-    const char* name() const override { return "other"; }
-    OktPoint screen_size() const override { return OktPoint{10, 10}; }
-    void present(const uint32_t*, int32_t, const OktRect&) override {}
-    void wait_input(int32_t, std::vector<OktRawInput>&) override {}
-    void set_cursor(const OktCursor*, int16_t) override {}
-    void bell() override {}
-    void wake() override {}
-    void set_title(const std::string&) override {}
-    bool clipboard_read(OktClipKind, std::vector<uint8_t>&) override { return false; }
-    void clipboard_write(const std::vector<std::pair<OktClipKind, std::vector<uint8_t>>>&) override {}
+    OtherBackend() : NullBackend("other", OktPoint{10, 10}) {}
 };
 
 } // namespace

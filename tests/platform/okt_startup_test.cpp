@@ -9,6 +9,7 @@
 #include "platform/okt_events.h"
 #include "platform/okt_native.h"
 #include "platform/okt_resources.h"
+#include "tests/support/null_backend.h"
 #include "tests/support/raw_res_file.h"
 #include "tests/support/temp_folder.h"
 
@@ -41,24 +42,16 @@ class Startup : public testing::Test {
 };
 
 // A display that goes away at the first look, and says so when it is closed.
-class LostDisplay final : public OktBackend {
+class LostDisplay final : public NullBackend {
   public:
     ~LostDisplay() override { std::fputs("the lost display was closed\n", stderr); }
-    const char* name() const override { return "lost"; }
-    OktPoint screen_size() const override { return OktPoint{16, 16}; }
-    void present(const uint32_t*, int32_t, const OktRect&) override {}
+    LostDisplay() : NullBackend("lost") {}
     void wait_input(int32_t, std::vector<OktRawInput>& out) override
     {
         OktRawInput lost;
         lost.kind = OktRawInput::Kind::Lost;
         out.push_back(lost);
     }
-    void set_cursor(const OktCursor*, int16_t) override {}
-    void bell() override {}
-    void wake() override {}
-    void set_title(const std::string&) override {}
-    bool clipboard_read(OktClipKind, std::vector<uint8_t>&) override { return false; }
-    void clipboard_write(const std::vector<std::pair<OktClipKind, std::vector<uint8_t>>>&) override {}
 };
 
 } // namespace
