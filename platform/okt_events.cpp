@@ -170,17 +170,6 @@ void copy_event(const OktEventQueueElement& e, OktEventRecord* event)
     event->modifiers = e.modifiers;
 }
 
-// An event of the current time, pointer and modifiers.
-void stamp_event(int16_t what, uint32_t message, OktEventRecord* event)
-{
-    *event = {};
-    event->what = what;
-    event->message = message;
-    event->when = OktTickCount();
-    event->where = OktInputPointer();
-    event->modifiers = OktInputModifiers();
-}
-
 // The queued input first, then the window list's update and activate events.
 bool next_event(uint16_t mask, bool remove, OktEventRecord* event)
 {
@@ -200,7 +189,7 @@ bool mouse_moved(uint16_t mask, const OktRegion* mouseRgn, OktEventRecord* event
 {
     if (!mouseRgn || !(mask & kOktOSMask) || OktPtInRgn(OktInputPointer(), mouseRgn))
         return false;
-    stamp_event(kOktOSEvt, kOktMouseMovedMessage, event);
+    OktStampEvent(kOktOSEvt, kOktMouseMovedMessage, event);
     return true;
 }
 
@@ -216,7 +205,7 @@ bool OktGetNextEvent(uint16_t mask, OktEventRecord* event)
     take_input(0);
     if (next_event(mask, true, event))
         return true;
-    stamp_event(kOktNullEvent, 0, event);
+    OktStampEvent(kOktNullEvent, 0, event);
     return false;
 }
 
@@ -225,7 +214,7 @@ bool OktOSEventAvail(uint16_t mask, OktEventRecord* event)
     take_input(0);
     if (next_event(mask, false, event))
         return true;
-    stamp_event(kOktNullEvent, 0, event);
+    OktStampEvent(kOktNullEvent, 0, event);
     return false;
 }
 
@@ -254,7 +243,7 @@ bool OktWaitNextEvent(uint16_t mask, OktEventRecord* event, uint32_t sleepTicks,
             !mouse_moved(mask, mouseRgn, event))
             break;
     }
-    stamp_event(kOktNullEvent, 0, event);
+    OktStampEvent(kOktNullEvent, 0, event);
     return false;
 }
 
@@ -278,6 +267,16 @@ void OktFlushEvents(uint16_t mask, uint16_t stopMask)
             prev = e;
         e = next;
     }
+}
+
+void OktStampEvent(int16_t what, uint32_t message, OktEventRecord* event)
+{
+    *event = {};
+    event->what = what;
+    event->message = message;
+    event->when = OktTickCount();
+    event->where = OktInputPointer();
+    event->modifiers = OktInputModifiers();
 }
 
 void OktSetWindowEventSource(OktWindowEventSource source)

@@ -114,6 +114,10 @@ OktErr OktPPostEvent(int16_t code, uint32_t message, OktEventQueueElement** elem
 using OktWindowEventSource = bool (*)(uint16_t mask, bool remove, OktEventRecord* event);
 void OktSetWindowEventSource(OktWindowEventSource source);
 
+// Fills *event with code `what` and `message`, stamped with the time, the
+// pointer and the modifiers now, as every event the layer makes is.
+void OktStampEvent(int16_t what, uint32_t message, OktEventRecord* event);
+
 // Like OktGetNextEvent, but when no event of the mask is there it waits up
 // to `sleepTicks` for one. With a mouse region (global; null: none) it
 // answers a mouse-moved operating-system event (message kOktMouseMovedMessage)

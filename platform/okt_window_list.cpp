@@ -194,17 +194,6 @@ OktRect standard_state(const OktWindowRecord* w)
                    int16_t(desk.bottom - 3 - f.bottom), int16_t(desk.right - 3 - f.right)};
 }
 
-// An event of the current time, pointer and modifiers about window `native`.
-void window_event(int16_t what, OktNativeWindow native, OktEventRecord* event)
-{
-    *event = {};
-    event->what = what;
-    event->message = native;
-    event->when = OktTickCount();
-    event->where = OktInputPointer();
-    event->modifiers = OktInputModifiers();
-}
-
 bool window_events(uint16_t mask, bool remove, OktEventRecord* event)
 {
     WindowList& s = list();
@@ -212,7 +201,7 @@ bool window_events(uint16_t mask, bool remove, OktEventRecord* event)
         const Activation a = s.activations.front();
         if (remove)
             s.activations.pop_front();
-        window_event(kOktActivateEvt, a.native, event);
+        OktStampEvent(kOktActivateEvt, a.native, event);
         event->modifiers =
             uint16_t(a.on ? event->modifiers | kOktActiveFlag : event->modifiers & ~kOktActiveFlag);
         return true;
@@ -222,7 +211,7 @@ bool window_events(uint16_t mask, bool remove, OktEventRecord* event)
     // An update stays pending until OktBeginUpdate takes the region.
     for (const OktWindowRecord* w : s.order) {
         if (w->visible && !OktEmptyRgn(w->updateRgn)) {
-            window_event(kOktUpdateEvt, w->native, event);
+            OktStampEvent(kOktUpdateEvt, w->native, event);
             return true;
         }
     }

@@ -6,6 +6,7 @@
 #include "platform/okt_regions.h"
 #include "platform/okt_screen.h"
 #include "platform/plat_fonts.h"
+#include "tests/platform/own_port_fixture.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -47,19 +48,7 @@ int sum_of_chars(std::string_view text)
 constexpr std::string_view kMixed = "Hello, W\x80rld \x85 \x93quoted\x94 \xC9t\xE9 \x81";
 constexpr std::string_view kLong = "The quick brown fox jumps over the lazy dog 0123456789";
 
-// Each test measures in a port of its own and leaves the current port as it found it.
-class OktFonts : public testing::Test {
-  protected:
-    void SetUp() override
-    {
-        OktGetPort(&saved_);
-        OktSetPort(&port_);
-    }
-    void TearDown() override { OktSetPort(saved_); }
-
-    OktPort port_;
-    OktPort* saved_ = nullptr;
-};
+class OktFonts : public OwnPortTest {};
 
 } // namespace
 

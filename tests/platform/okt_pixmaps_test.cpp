@@ -5,6 +5,7 @@
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_regions.h"
 #include "platform/okt_screen.h"
+#include "tests/platform/own_port_fixture.h"
 
 #include <cstring>
 #include <memory>
@@ -102,20 +103,7 @@ OktColorTableHandle table_of(std::initializer_list<uint32_t> colours)
     return t;
 }
 
-// Each test draws with a port of its own (no regions: no limit), black on
-// white, and leaves the current port as it found it.
-class OktPixMaps : public testing::Test {
-  protected:
-    void SetUp() override
-    {
-        OktGetPort(&saved_);
-        OktSetPort(&port_);
-    }
-    void TearDown() override { OktSetPort(saved_); }
-
-    OktPort port_;
-    OktPort* saved_ = nullptr;
-};
+class OktPixMaps : public OwnPortTest {};
 
 // ---- scaling -------------------------------------------------------------
 
