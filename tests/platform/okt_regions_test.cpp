@@ -341,8 +341,10 @@ TEST_P(RegionModel, OffsetMovesAndDropsWhatLeavesTheRange)
         auto [r, m] = random_region();
         const int16_t dh = small(kMargin), dv = small(kMargin);
         OktOffsetRgn(r.get(), dh, dv);
-        EXPECT_TRUE(matches(*r, m.map([&](int32_t x, int32_t y) { return m.get(x - dh, y - dv); })))
-            << "offset " << dh << ", " << dv;
+        EXPECT_TRUE(matches(*r, m.map([&, &model = m](int32_t x, int32_t y) {
+            return model.get(x - dh, y - dv);
+        }))) << "offset "
+             << dh << ", " << dv;
     }
 }
 
