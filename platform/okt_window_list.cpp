@@ -19,7 +19,7 @@ namespace {
 constexpr int16_t kMenuBarHeight = 20;
 
 struct Activation {
-    OktNativeWindow native;
+    OktNativeHandle native;
     bool on;
 };
 
@@ -30,7 +30,7 @@ struct WindowList {
     // most one per window, the latest.
     std::deque<Activation> activations;
     OktDragWindowHook dragHook = nullptr;
-    OktNativeWindow lastNative = 0;
+    OktNativeHandle lastNative = 0;
     OktPort desktopPort{}; // what OktGetWMgrPort gives out
     OktPort chromePort{};
     OktRegion gray;
@@ -492,12 +492,12 @@ const OktRegion* OktGetGrayRgn()
     return &list().gray;
 }
 
-OktNativeWindow OktGetWindowHWND(OktWindowRecord* w)
+OktNativeHandle OktGetWindowHWND(OktWindowRecord* w)
 {
     return is_live(w) ? w->native : 0;
 }
 
-OktWindowRecord* OktWindowFromHWND(OktNativeWindow native)
+OktWindowRecord* OktWindowFromHWND(OktNativeHandle native)
 {
     if (native == 0)
         return nullptr;
@@ -507,19 +507,19 @@ OktWindowRecord* OktWindowFromHWND(OktNativeWindow native)
     return nullptr;
 }
 
-bool OktIsDialogWindow(OktNativeWindow native)
+bool OktIsDialogWindow(OktNativeHandle native)
 {
     const OktWindowRecord* w = OktWindowFromHWND(native);
     return w && w->windowKind == kOktDialogKind;
 }
 
-void plat_set_window_user_data(OktNativeWindow native, uint32_t value)
+void plat_set_window_user_data(OktNativeHandle native, uint32_t value)
 {
     if (OktWindowRecord* w = OktWindowFromHWND(native))
         w->userData = value;
 }
 
-uint32_t plat_get_window_user_data(OktNativeWindow native)
+uint32_t plat_get_window_user_data(OktNativeHandle native)
 {
     const OktWindowRecord* w = OktWindowFromHWND(native);
     return w ? w->userData : 0;

@@ -72,7 +72,7 @@ constexpr uint32_t kOktDragCancelled = 0x80008000u;
 
 // The window's native handle: an opaque number of the layer's own, never 0
 // for a live window and never reused within a run.
-using OktNativeWindow = uint32_t;
+using OktNativeHandle = uint32_t;
 
 struct OktWindowRecord : OktPort {
     int16_t windowKind = kOktUserKind;
@@ -96,7 +96,7 @@ struct OktWindowRecord : OktPort {
     OktRegion* visStruc = nullptr;   // global: the visible part of strucRgn
     OktRegion* savedVis = nullptr;   // the visible region outside an update
     OktRegion* updateArea = nullptr; // local: what the running update may draw
-    OktNativeWindow native = 0;
+    OktNativeHandle native = 0;
     uint32_t userData = 0;
     bool inUpdate = false;
     bool ownsStorage = false; // made by the layer, freed when disposed
@@ -229,15 +229,15 @@ int16_t OktGetMBarHeight();
 // The desktop: the screen below the menu bar (global).
 const OktRegion* OktGetGrayRgn();
 
-OktNativeWindow OktGetWindowHWND(OktWindowRecord* w);
+OktNativeHandle OktGetWindowHWND(OktWindowRecord* w);
 // The live window of a native handle, or null (also for the message of an
 // update or activate event whose window was disposed).
-OktWindowRecord* OktWindowFromHWND(OktNativeWindow native);
-bool OktIsDialogWindow(OktNativeWindow native);
+OktWindowRecord* OktWindowFromHWND(OktNativeHandle native);
+bool OktIsDialogWindow(OktNativeHandle native);
 // The word a program keeps with a native window; 0 until set and for
 // handles of no live window (setting one of those does nothing).
-void plat_set_window_user_data(OktNativeWindow native, uint32_t value);
-uint32_t plat_get_window_user_data(OktNativeWindow native);
+void plat_set_window_user_data(OktNativeHandle native, uint32_t value);
+uint32_t plat_get_window_user_data(OktNativeHandle native);
 
 // The layer calls this after the screen framebuffer was made anew (another
 // backend, a new size): window ports take the new pixels, the desktop and

@@ -359,7 +359,7 @@ TEST_F(Windows, ADisposedWindowsPendingEventsNeverArrive)
     OktWindowRecord* a = open({100, 200, 300, 500});
     OktEventRecord e;
     ASSERT_TRUE(OktOSEventAvail(kOktUpdateMask, &e));
-    const OktNativeWindow handle = e.message;
+    const OktNativeHandle handle = e.message;
     EXPECT_EQ(OktWindowFromHWND(handle), a);
     plat_set_window_user_data(handle, 0x4E4D4258);
     EXPECT_EQ(plat_get_window_user_data(handle), 0x4E4D4258u);
