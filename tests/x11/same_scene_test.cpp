@@ -1,0 +1,154 @@
+// The window scene (tests/support/scene_windows.h) played on the X11 backend,
+// its input posted through XTest, gives the events it gives on the headless
+// backend and leaves the same framebuffer, pixel for pixel; and the X server
+// shows that framebuffer in the backend's window.
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <sstream>
+
+#include "platform/okt_input.h"
+#include "platform/okt_screen.h"
+#include "tests/support/scene_windows.h"
+#include "tests/x11/x11_fixture.h"
+
+namespace {
+
+// The user at the X server: XTest input, as the mouse and the keyboard give
+// it, to the backend's window.
+class XTestUser final : public scene::SceneUser {
+  public:
+    XTestUser(Display* display, Window window) : display_(display), window_(window) {}
+
+    bool move(OktPoint where) override
+    {
+        int x = 0, y = 0;
+        Window child = None;
+        if (!XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), where.h, where.v, &x, &y,
+                                   &child))
+            return false;
+        return sent(XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime));
+    }
+
+    bool button(bool down) override
+    {
+        return sent(XTestFakeButtonEvent(display_, 1, down ? True : False, CurrentTime));
+    }
+
+    bool key(uint8_t keycode, uint8_t, bool down) override
+    {
+        const KeyCode code = XKeysymToKeycode(display_, keysym(keycode));
+        return code != 0 && sent(XTestFakeKeyEvent(display_, code, down ? True : False, CurrentTime));
+    }
+
+  private:
+    // The keys the scene presses, as the server's keyboard names them.
+    static KeySym keysym(uint8_t keycode)
+    {
+        switch (keycode) {
+        case kOktKeyCommand:
+            return XK_Control_L;
+        case kOktKeyS:
+            return XK_s;
+        default:
+            return NoSymbol;
+        }
+    }
+
+    bool sent(int status)
+    {
+        XSync(display_, False);
+        return status != 0;
+    }
+
+    Display* display_; // the test's observer connection
+    Window window_;
+};
+
+// What a played scene left: the framebuffer after the final present (row 0
+// first) and the input events.
+struct Played {
+    std::vector<uint32_t> screen;
+    std::vector<scene::InputEvent> input;
+};
+
+testing::AssertionResult same_pixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
+                                     int32_t width)
+{
+    if (a.size() != b.size())
+        return testing::AssertionFailure() << "sizes differ: " << a.size() << " and " << b.size();
+    size_t differ = 0, first = 0;
+    for (size_t i = a.size(); i-- > 0;)
+        if (a[i] != b[i]) {
+            ++differ;
+            first = i;
+        }
+    if (differ == 0)
+        return testing::AssertionSuccess();
+    std::ostringstream at;
+    at << differ << " pixels differ, the first at h " << first % size_t(width) << " v "
+       << first / size_t(width) << ": 0x" << std::hex << a[first] << " and 0x" << b[first];
+    return testing::AssertionFailure() << at.str();
+}
+
+class SameScene : public X11Fixture {
+  protected:
+    void SetUp() override
+    {
+        X11Fixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        int event_base = 0, error_base = 0, major = 0, minor = 0;
+        ASSERT_TRUE(XTestQueryExtension(observer_, &event_base, &error_base, &major, &minor));
+        // Keys go to the focused window.
+        XSetInputFocus(observer_, window_, RevertToParent, CurrentTime);
+        XSync(observer_, False);
+        ASSERT_NE(find(collect_kind(OktRawInput::Kind::Activate), OktRawInput::Kind::Activate), nullptr);
+    }
+
+    void TearDown() override
+    {
+        X11Fixture::TearDown();
+        OktSetBackend(nullptr);
+    }
+
+    static Played left_by(const scene::WindowScene& played)
+    {
+        OktScreenPresent();
+        return Played{framebuffer_pixels(OktScreenPixels(), OktScreenRowWords(), OktScreenBounds()),
+                      played.input()};
+    }
+};
+
+TEST_F(SameScene, GivesTheHeadlessEventsAndPixelsAndTheServerShowsThem)
+{
+    const OktPoint size = OktScreenSize();
+    ASSERT_EQ(size, scene::kScreen) << "the scene is laid out for the X11 backend's default screen";
+
+    XTestUser x_user(observer_, window_);
+    Played on_x11;
+    {
+        scene::WindowScene played;
+        ASSERT_TRUE(played.run(x_user));
+        on_x11 = left_by(played);
+        // The server shows what the layer drew.
+        EXPECT_TRUE(same_pixels(server_pixels(OktScreenBounds()), on_x11.screen, size.h));
+    }
+
+    // The same scene on a headless screen of the same size. The X11 backend
+    // closes here.
+    x11_ = nullptr;
+    OktSetBackend(OktMakeHeadlessBackend(size));
+    scene::HeadlessUser headless_user;
+    Played headless;
+    {
+        scene::WindowScene played;
+        ASSERT_TRUE(played.run(headless_user));
+        headless = left_by(played);
+    }
+
+    EXPECT_EQ(on_x11.input, headless.input);
+    EXPECT_TRUE(same_pixels(on_x11.screen, headless.screen, size.h));
+}
+
+} // namespace
