@@ -98,12 +98,7 @@ class SameScene : public X11Fixture {
         X11Fixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        int event_base = 0, error_base = 0, major = 0, minor = 0;
-        ASSERT_TRUE(XTestQueryExtension(observer_, &event_base, &error_base, &major, &minor));
-        // Keys go to the focused window.
-        XSetInputFocus(observer_, window_, RevertToParent, CurrentTime);
-        XSync(observer_, False);
-        ASSERT_NE(find(collect_kind(OktRawInput::Kind::Activate), OktRawInput::Kind::Activate), nullptr);
+        focus_window_for_xtest();
     }
 
     void TearDown() override

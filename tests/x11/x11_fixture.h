@@ -10,6 +10,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -95,6 +96,17 @@ class X11Fixture : public ::testing::Test {
     {
         return collect([&](const std::vector<OktRawInput>& got) { return find(got, kind) != nullptr; },
                        timeout_ms);
+    }
+
+    // Makes XTest input reach the backend's window: the extension is there
+    // and the window has the keyboard focus, whose Activate is taken.
+    void focus_window_for_xtest()
+    {
+        int event_base = 0, error_base = 0, major = 0, minor = 0;
+        ASSERT_TRUE(XTestQueryExtension(observer_, &event_base, &error_base, &major, &minor));
+        XSetInputFocus(observer_, window_, RevertToParent, CurrentTime);
+        XSync(observer_, False);
+        ASSERT_NE(find(collect_kind(OktRawInput::Kind::Activate), OktRawInput::Kind::Activate), nullptr);
     }
 
     // The window's pixels in `r` as the X server has them, rows top first, in

@@ -15,13 +15,9 @@ class X11Input : public X11Fixture {
         X11Fixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        int event_base = 0, error_base = 0, major = 0, minor = 0;
-        ASSERT_TRUE(XTestQueryExtension(observer_, &event_base, &error_base, &major, &minor));
-        // Keys go to the focused window; the pointer rests inside it.
+        // The pointer rests inside the window.
         move_to(640, 512);
-        XSetInputFocus(observer_, window_, RevertToParent, CurrentTime);
-        XSync(observer_, False);
-        collect_kind(OktRawInput::Kind::Activate);
+        focus_window_for_xtest();
     }
 
     void move_to(int x, int y)
