@@ -7,6 +7,7 @@
 
 #include "platform/backend/headless_backend.h"
 #include "platform/okt_backend.h"
+#include "platform/okt_headless.h"
 #include "platform/okt_input.h"
 #include "platform/okt_native.h"
 #include "platform/okt_quickdraw.h"

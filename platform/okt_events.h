@@ -14,7 +14,6 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/okt_headless.h"
 #include "platform/okt_types.h"
 
 struct OktNativeMessage;

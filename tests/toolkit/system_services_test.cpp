@@ -8,6 +8,7 @@
 #include "platform/okt_colorpicker.h"
 #include "platform/okt_colors.h"
 #include "platform/okt_events.h"
+#include "platform/okt_headless.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_scrap.h"
 #include "platform/plat_shell.h"

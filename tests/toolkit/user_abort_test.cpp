@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/okt_events.h"
+#include "platform/okt_headless.h"
 
 namespace {
 
