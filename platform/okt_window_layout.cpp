@@ -12,6 +12,7 @@
 #include <span>
 
 #include "platform/okt_geometry.h"
+#include "platform/okt_menus.h"
 #include "platform/okt_screen.h"
 
 namespace {
@@ -219,6 +220,7 @@ void OktWindowsScreenChanged()
     OktSetEmptyRgn(&desktop_shown());
     Rearrangement change;
     change.finish();
+    OktDrawMenuBar(); // the bar's rows are the menus', above every window
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // presses, moves and releases played from the idle hook.
 #include <cstring>
 
+#include "platform/okt_backend.h"
 #include "platform/okt_events.h"
 #include "platform/okt_headless.h"
 #include "platform/okt_menus.h"
@@ -123,6 +124,16 @@ TEST_F(MenuTracking, TheBarIsDrawnAcrossTheTopWithItsTitles)
     OktDrawMenuBar();
     EXPECT_FALSE(any_pixel_of(editSlot_, kBlack)) << "a disabled menu's title is grey";
     EXPECT_TRUE(any_pixel_of(editSlot_, kGrey));
+}
+
+TEST_F(MenuTracking, ABackendOfAnotherSizeDrawsTheBarAgain)
+{
+    OktSetBackend(OktMakeHeadlessBackend(OktPoint{300, 500}));
+    for (const int h : {0, 499}) {
+        EXPECT_EQ(pixel(h, 0), kWhite) << h;
+        EXPECT_EQ(pixel(h, kBarHeight - 1), kBlack) << h;
+    }
+    EXPECT_TRUE(any_pixel_of(fileSlot_, kBlack)) << "the title's text";
 }
 
 TEST_F(MenuTracking, PressDragReleaseChoosesTheItem)
