@@ -15,18 +15,11 @@
 #include <vector>
 
 #include "tests/support/temp_folder.h"
+#include "tests/tools/rescomp_test_support.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-OktResFileModel compile_ok(const std::string& text)
-{
-    OktResFileModel model;
-    std::string error;
-    EXPECT_TRUE(compile_resource_source(text, "t.rtext", model, error)) << error;
-    return model;
-}
+using namespace rescomp_test;
 
 TEST(RescompSource, ItemsCompileToTheirBigEndianBytes)
 {
@@ -97,7 +90,9 @@ const ErrorCase kErrors[] = {
     {"bad_hex", "resource 'abcd' 1 { hex { 0G } }\n", "t.rtext:1: '0G' is not hexadecimal"},
     {"unknown_item", "resource 'abcd' 1 {\n\n float 1 }\n", "t.rtext:3: unknown item 'float'"},
     {"duplicate", "resource 'abcd' 1 { }\nresource 'abcd' 1 { }\n",
-     "t.rtext:2: resource 1 of this type is defined twice"},
+     "t.rtext:2: resource 'abcd' 1 is defined twice; first at t.rtext:1"},
+    {"duplicate_odd_type", "resource '\\x01\\'b\\\\' -3 { }\n\nresource '\\x01\\'b\\\\' -3 { }\n",
+     "t.rtext:3: resource '\\x01\\x27b\\x5C' -3 is defined twice; first at t.rtext:1"},
     {"missing_close", "resource 'abcd' 1 {\n int8 1\n", "t.rtext:3: '}' was expected"},
     {"long_string", nullptr, "t.rtext:1: a string holds at most 255 characters"},
     {"malformed_utf8", "resource 'STR ' 1 { string \"\xC3\x28\" }\n", "t.rtext:1: malformed UTF-8"},
@@ -155,14 +150,7 @@ class RescompErrors : public testing::TestWithParam<ErrorCase> {};
 TEST_P(RescompErrors, ReportFileAndLineAndLeaveTheModel)
 {
     const ErrorCase& c = GetParam();
-    const std::string text = c.text ? c.text : long_error_source(c.name);
-    OktResFileModel model;
-    model.file_ref = 77;
-    std::string error;
-    EXPECT_FALSE(compile_resource_source(text, "t.rtext", model, error));
-    EXPECT_EQ(error, c.want);
-    EXPECT_EQ(model.file_ref, 77);
-    EXPECT_TRUE(model.items.empty());
+    EXPECT_EQ(compile_error(c.text ? c.text : long_error_source(c.name)), c.want);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RescompErrors, testing::ValuesIn(kErrors),
@@ -214,25 +202,39 @@ TEST_F(RescompFiles, AFolderOrAMissingFileIsNoSource)
     OktResFileModel model;
     model.file_ref = 77;
     std::string error;
-    EXPECT_FALSE(compile_resource_file(dir_, model, error));
+    EXPECT_FALSE(compile_resource_files({dir_}, model, error));
     EXPECT_EQ(error, dir_ + ": cannot be read: " + std::strerror(EISDIR));
-    EXPECT_FALSE(compile_resource_file(Path("none.rtext"), model, error));
+    Put("ok.rtext", "resource 'abcd' 3 { int8 1 }\n");
+    EXPECT_FALSE(compile_resource_files({Path("ok.rtext"), Path("none.rtext")}, model, error));
     EXPECT_EQ(error, Path("none.rtext") + ": cannot be read: " + std::strerror(ENOENT));
     EXPECT_EQ(model.file_ref, 77);
     EXPECT_TRUE(model.items.empty());
 }
 
-TEST_F(RescompFiles, ASourceFileCompilesWithItsNameInErrors)
+TEST_F(RescompFiles, SourcesCompileIntoOneFileWithTheirNamesInErrors)
 {
-    Put("ok.rtext", "resource 'abcd' 3 { int8 1 }\n");
+    Put("a.rtext", "resource 'abcd' 3 { int8 1 }\n");
+    Put("b.rtext", "\nresource 'abcd' 4 { int8 2 }\nresource 'STR ' 3 { string \"x\" }\n");
     OktResFileModel model;
     std::string error;
-    ASSERT_TRUE(compile_resource_file(Path("ok.rtext"), model, error)) << error;
-    ASSERT_EQ(model.items.size(), 1u);
+    ASSERT_TRUE(compile_resource_files({Path("a.rtext"), Path("b.rtext")}, model, error)) << error;
+    ASSERT_EQ(model.items.size(), 3u);
     EXPECT_EQ(model.items[0].data, Bytes{1});
-    Put("bad.rtext", "resource 'abcd' 3 {\n int8 -+5 }\n");
-    EXPECT_FALSE(compile_resource_file(Path("bad.rtext"), model, error));
+    EXPECT_EQ(model.items[1].data, Bytes{2});
+    EXPECT_EQ(model.items[2].data, (Bytes{1, 'x'}));
+
+    Put("bad.rtext", "resource 'abcd' 5 {\n int8 -+5 }\n");
+    model.file_ref = 77;
+    model.items.clear();
+    EXPECT_FALSE(compile_resource_files({Path("a.rtext"), Path("bad.rtext")}, model, error));
     EXPECT_EQ(error, Path("bad.rtext") + ":2: '-+5' is not a number");
+    Put("again.rtext", "# the same id as a.rtext\n\nresource 'abcd' 3 { int8 9 }\n");
+    EXPECT_FALSE(
+        compile_resource_files({Path("a.rtext"), Path("b.rtext"), Path("again.rtext")}, model, error));
+    EXPECT_EQ(error, Path("again.rtext") + ":3: resource 'abcd' 3 is defined twice; first at " +
+                         Path("a.rtext") + ":1");
+    EXPECT_EQ(model.file_ref, 77);
+    EXPECT_TRUE(model.items.empty());
 }
 
 // The runtime files the build compiled from resources/.
@@ -270,15 +272,7 @@ TEST(RescompOutput, ProgramResourcesHoldTheTablesAsSpecified)
               (Bytes{3, 0x1B, 0x1B, 0, 3, 0x1B, 0x1B, 0}));
 }
 
-const OktResItem* find_item(const OktResFileModel& m, uint32_t type, int16_t id)
-{
-    for (const OktResItem& item : m.items)
-        if (item.type == type && item.id == id)
-            return &item;
-    return nullptr;
-}
-
-TEST(RescompOutput, LayerResourcesHoldTheCursorsAndTheGreyPatternFirst)
+TEST(RescompOutput, LayerResourcesHoldTheCursorsTheAlertIconsAndTheGreyPatternFirst)
 {
     const Bytes bytes = read_runtime_file("OKTPORT.RSR");
     OktResFileModel m;
@@ -287,6 +281,11 @@ TEST(RescompOutput, LayerResourcesHoldTheCursorsAndTheGreyPatternFirst)
         const OktResItem* cursor = find_item(m, 0x43555253u, id); // 'CURS'
         ASSERT_NE(cursor, nullptr) << id;
         EXPECT_EQ(cursor->data.size(), 68u) << id;
+    }
+    for (int16_t id = 0; id <= 2; ++id) {
+        const OktResItem* icon = find_item(m, 0x49434F4Eu, id); // 'ICON': stop, note, caution
+        ASSERT_NE(icon, nullptr) << id;
+        EXPECT_EQ(icon->data.size(), 128u) << id;
     }
     const OktResItem* patterns = find_item(m, 0x50415423u, 1); // 'PAT#'
     ASSERT_NE(patterns, nullptr);
