@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/okt_byteorder.h"
 #include "tests/support/temp_folder.h"
 #include "tests/tools/rescomp_test_support.h"
 #include "tools/rescomp/rescomp_bmp_pict.h"
-#include "tools/rescomp/rescomp_packbits.h"
 
 namespace {
 
@@ -55,15 +55,18 @@ const std::vector<PackCase>& pack_cases()
     return cases;
 }
 
+// The compiler packs picture rows with the layer's byte-run packing.
 class RescompPackBits : public testing::TestWithParam<PackCase> {};
 
 TEST_P(RescompPackBits, PacksRunsOfThreeOrMore)
 {
-    Bytes out = {0xEE}; // appended after what is there
-    pack_bits(GetParam().in.data(), GetParam().in.size(), out);
-    Bytes want = {0xEE};
-    want.insert(want.end(), GetParam().out.begin(), GetParam().out.end());
-    EXPECT_EQ(out, want);
+    const Bytes& in = GetParam().in;
+    Bytes out(in.size() + (in.size() + 127) / 128);
+    const uint8_t* from = in.data();
+    uint8_t* to = out.data();
+    out.resize(size_t(OktPackBits(&from, in.data() + in.size(), &to, int32_t(in.size()))));
+    EXPECT_EQ(out, GetParam().out);
+    EXPECT_EQ(from, in.data() + in.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RescompPackBits, testing::ValuesIn(pack_cases()),

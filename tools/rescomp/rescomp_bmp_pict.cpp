@@ -1,7 +1,8 @@
 #include "tools/rescomp/rescomp_bmp_pict.h"
 
 #include "tools/rescomp/rescomp_numbers.h"
-#include "tools/rescomp/rescomp_packbits.h"
+
+#include "platform/okt_byteorder.h"
 
 namespace {
 
@@ -128,8 +129,10 @@ void put_rows(std::vector<uint8_t>& pict, const BmpImage& image, bool packed)
                 pict.insert(pict.end(), {0, planes[x], planes[w + x], planes[2 * w + x]});
             continue;
         }
-        row.clear();
-        pack_bits(planes.data(), planes.size(), row);
+        row.resize(planes.size() + (planes.size() + 127) / 128);
+        const uint8_t* from = planes.data();
+        uint8_t* to = row.data();
+        row.resize(size_t(OktPackBits(&from, planes.data() + planes.size(), &to, int32_t(planes.size()))));
         if (rowBytes > 250)
             put_u16(pict, uint16_t(row.size()));
         else
