@@ -18,6 +18,7 @@
 #include "platform/okt_resources.h"
 #include "platform/okt_theme.h"
 #include "platform/okt_time.h"
+#include "tests/platform/menu_test_support.h"
 #include "tests/platform/window_test_support.h"
 #include "tests/support/temp_folder.h"
 
@@ -106,6 +107,7 @@ class Controls : public WindowTest {
     {
         WindowTest::SetUp();
         OktHeadlessResetControls();
+        OktHeadlessResetMenus();
         g_actions = Actions{};
         window_ = open(kContent);
         ASSERT_NE(window_, nullptr);
@@ -115,6 +117,7 @@ class Controls : public WindowTest {
     void TearDown() override
     {
         OktHeadlessResetControls();
+        OktHeadlessResetMenus();
         WindowTest::TearDown();
     }
 
@@ -677,29 +680,6 @@ TEST_F(Controls, ClickingATabSelectsItAndTabTitlesComeFromTabData)
 
 namespace {
 
-// A menu of three colours behind the pop-up hooks.
-struct FakeMenu {
-    int16_t menuID = 0, top = 0, left = 0, item = 0;
-    int16_t choice = 0;
-};
-FakeMenu g_menu;
-const char* const kItems[] = {"Red", "Green", "Blue"};
-
-const OktPopUpMenuHooks kMenuHooks{
-    [](int16_t id) { return int16_t(id == 140 ? 3 : 0); },
-    [](int16_t id, int16_t item, uint8_t* text) {
-        text[0] = 0;
-        if (id == 140 && item >= 1 && item <= 3) {
-            text[0] = uint8_t(std::strlen(kItems[item - 1]));
-            std::memcpy(text + 1, kItems[item - 1], text[0]);
-        }
-    },
-    [](int16_t id, int16_t top, int16_t left, int16_t item) {
-        g_menu = FakeMenu{id, top, left, item, g_menu.choice};
-        return g_menu.choice;
-    },
-};
-
 bool ink_in(int left, int top, int right, int bottom)
 {
     for (int v = top; v < bottom; ++v)
@@ -709,12 +689,27 @@ bool ink_in(int left, int top, int right, int bottom)
     return false;
 }
 
+// The global centre of `item` when `menu` pops up with item `shown` at the
+// global point `at` (measured in the screen port's font, as menus are).
+OktPoint item_centre(OktMenuHandle menu, OktPoint at, int16_t shown, int16_t item)
+{
+    OktPort* port = nullptr;
+    OktGetPort(&port);
+    OktSetPort(nullptr);
+    const menu_test::Laid origin = menu_test::lay_out(menu, OktPoint{0, 0});
+    const OktRect& s = origin.items[size_t(shown - 1)];
+    const menu_test::Laid placed =
+        menu_test::lay_out(menu, OktPoint{int16_t(at.v - s.top), int16_t(at.h - s.left)});
+    OktSetPort(port);
+    return placed.center(item);
+}
+
 } // namespace
 
-TEST_F(Controls, APopUpShowsItsItemAndTakesTheChoiceItsMenuGives)
+TEST_F(Controls, APopUpShowsItsItemAndTakesTheItemChosenFromItsMenu)
 {
-    OktSetPopUpMenuHooks(&kMenuHooks);
-    g_menu = FakeMenu{};
+    const OktMenuHandle colours = menu_test::make_menu(140, "Colours", "Red;Green;Blue");
+    OktInsertMenu(colours, kOktHierMenu);
     // Menu 140, a 60-pixel title column: the field from h 80 to 200.
     OktControl* popup = make({20, 20, 40, 200}, kOktPopupMenuProc, 0, 140, 60, "Colour");
     EXPECT_EQ(OktGetControlMinimum(popup), 1);
@@ -724,32 +719,55 @@ TEST_F(Controls, APopUpShowsItsItemAndTakesTheChoiceItsMenuGives)
     EXPECT_EQ(at(80, 20), kOktThemeShadow);
     EXPECT_EQ(at(182, 22), kOktThemeFrame); // the drop-down button: from 200 - 20 + 2
     EXPECT_TRUE(ink_in(82, 21, 180, 39));   // "Red"
+    const std::vector<uint32_t> before = screen_copy();
 
-    g_menu.choice = 3;
+    // The menu pops up with the current item over the field's top-left.
+    const OktPoint blue = item_centre(colours, OktPoint{gv(20), gh(80)}, 1, 3);
+    int step = 0;
     OktControl* hit = nullptr;
-    EXPECT_EQ(click(100, 30, &hit), kOktInMenu);
-    OktHeadlessPostMouse(gh(100), gv(30), 1, false); // the menu's release, which the fake leaves out
+    {
+        const IdleHook hook([&] {
+            if (step == 0)
+                OktHeadlessPostMove(blue.h, blue.v);
+            else if (step == 1)
+                OktHeadlessPostMouse(blue.h, blue.v, 1, false);
+            ++step;
+        });
+        EXPECT_EQ(click(100, 30, &hit), kOktInMenu);
+    }
     EXPECT_EQ(hit, popup);
-    EXPECT_EQ(g_menu.menuID, 140);
-    EXPECT_EQ(g_menu.item, 1);
-    EXPECT_EQ(g_menu.top, kContent.top + 20);
-    EXPECT_EQ(g_menu.left, kContent.left + 80);
     EXPECT_EQ(OktGetControlValue(popup), 3);
+    EXPECT_FALSE(screen_copy() == before); // "Blue" now
+    EXPECT_TRUE(ink_in(82, 21, 180, 39));
 
-    g_menu.choice = 0; // dismissed
-    EXPECT_EQ(click(100, 30, &hit), kOktNoPart);
-    OktHeadlessPostMouse(gh(100), gv(30), 1, false);
-    EXPECT_EQ(g_menu.item, 3);
+    // Moved off the menu and released there: nothing chosen.
+    const std::vector<uint32_t> showingBlue = screen_copy();
+    step = 0;
+    {
+        const IdleHook hook([&] {
+            if (step == 0)
+                OktHeadlessPostMove(gh(400), gv(250));
+            else if (step == 1)
+                OktHeadlessPostMouse(gh(400), gv(250), 1, false);
+            ++step;
+        });
+        EXPECT_EQ(click(100, 30, &hit), kOktNoPart);
+    }
     EXPECT_EQ(OktGetControlValue(popup), 3);
+    EXPECT_TRUE(screen_copy() == showingBlue);
 
-    OktSetControlPopupMenu(popup, 141, 2); // a menu the hooks do not have
+    const OktMenuHandle sizes = menu_test::make_menu(141, "Sizes", "Small;Large");
+    OktSetControlPopupMenu(popup, sizes, 5);
+    EXPECT_EQ(OktGetControlMaximum(popup), 2);
+    EXPECT_EQ(OktGetControlValue(popup), 2);
+    OktSetControlPopupMenu(popup, nullptr, 1);
     EXPECT_EQ(OktGetControlMaximum(popup), 1);
-    EXPECT_EQ(OktGetControlValue(popup), 1);
     EXPECT_FALSE(ink_in(82, 21, 180, 39));
-
-    OktSetPopUpMenuHooks(nullptr);
-    OktSetControlPopupMenu(popup, 140, 2);
-    EXPECT_EQ(click(100, 30, &hit), kOktNoPart);
+    int hooks = 0;
+    const IdleHook hook([&] { ++hooks; });
+    EXPECT_EQ(click(100, 30, &hit), kOktNoPart); // no menu: nothing to track
+    EXPECT_EQ(hooks, 0);
+    OktHeadlessPostMouse(gh(100), gv(30), 1, false);
 }
 
 namespace {
@@ -783,6 +801,15 @@ Bytes cntl(OktRect r, int16_t value, uint8_t visible, int16_t max, int16_t min, 
 
 const Bytes kGoodCntl = cntl({10, 20, 26, 220}, 7, 1, 40, 2, kOktScrollBarProc, 0x12345678, "Scroll");
 
+OktResItem resource(const char (&type)[5], int16_t id, Bytes data)
+{
+    OktResItem r;
+    r.type = OktFourCC(type);
+    r.id = id;
+    r.data = std::move(data);
+    return r;
+}
+
 Bytes cut(Bytes b, size_t n)
 {
     b.resize(n);
@@ -813,23 +840,10 @@ class ControlResources : public Controls {
         Controls::TearDown();
     }
 
-    void open_with(const std::vector<std::pair<int16_t, Bytes>>& cntls, const Bytes& icon = {})
+    void open_with(const std::vector<OktResItem>& items)
     {
         OktResFileModel m;
-        for (const auto& [id, data] : cntls) {
-            OktResItem item;
-            item.type = OktFourCC("CNTL");
-            item.id = id;
-            item.data = data;
-            m.items.push_back(item);
-        }
-        if (!icon.empty()) {
-            OktResItem item;
-            item.type = OktFourCC("ICON");
-            item.id = 803;
-            item.data = icon;
-            m.items.push_back(item);
-        }
+        m.items = items;
         Bytes bytes;
         ASSERT_EQ(OktSerializeResFile(m, bytes), OktResFileStatus::Ok);
         ASSERT_TRUE(folder_.made());
@@ -847,7 +861,7 @@ class DamagedCntl : public ControlResources, public testing::WithParamInterface<
 
 TEST_P(DamagedCntl, IsRefused)
 {
-    open_with({{128, GetParam().data}});
+    open_with({resource("CNTL", 128, GetParam().data)});
     EXPECT_EQ(OktGetNewControl(128, window_), nullptr);
 }
 
@@ -856,7 +870,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedCntl, testing::ValuesIn(kDamaged),
 
 TEST_F(ControlResources, ACntlMakesTheControlItDescribes)
 {
-    open_with({{128, kGoodCntl}, {129, cntl({50, 20, 70, 120}, 0, 0, 0, 0, kOktPushButProc, 0, "Hidden")}});
+    open_with({resource("CNTL", 128, kGoodCntl),
+               resource("CNTL", 129, cntl({50, 20, 70, 120}, 0, 0, 0, 0, kOktPushButProc, 0, "Hidden"))});
     OktControl* bar = OktGetNewControl(128, window_);
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->bounds, (OktRect{10, 20, 26, 220}));
@@ -884,7 +899,7 @@ TEST_F(ControlResources, ABevelButtonShowsTheIconItsMaximumNames)
     for (int row = 0; row < 32; ++row)
         icon[size_t(row) * 4] = 0x80;                         // the left column
     std::fill(icon.begin(), icon.begin() + 4, uint8_t(0xFF)); // and the top row
-    open_with({}, icon);
+    open_with({resource("ICON", 803, icon)});
     make({100, 100, 140, 140}, kOktBevelButtonProc, 0, 3, 803, "");
     // Centred: the icon's top-left at (100 + 4, 100 + 4).
     EXPECT_EQ(at(104, 104), kOktThemeMark);
@@ -892,4 +907,32 @@ TEST_F(ControlResources, ABevelButtonShowsTheIconItsMaximumNames)
     EXPECT_EQ(at(104, 135), kOktThemeMark);
     EXPECT_EQ(at(105, 105), kOktThemeFace);
     EXPECT_EQ(at(136, 104), kOktThemeFace);
+}
+
+TEST_F(ControlResources, APopUpMakesAMenuNoneInstalledAndDisposesItWithItself)
+{
+    // 'MENU' 141: id, width, height, procID, filler, enable flags, title,
+    // then each item's name, icon, command, mark and style, and a zero byte.
+    const Bytes menu = {0, 141, 0,   0,   0,   0,   0,   0,   0,   0,   0xFF, 0xFF, 0xFF, 0xFF,
+                        4, 'S', 'i', 'z', 'e', 5,   'S', 'm', 'a', 'l', 'l',  0,    0,    0,
+                        0, 5,   'L', 'a', 'r', 'g', 'e', 0,   0,   0,   0,    0};
+    open_with({resource("CNTL", 128, cntl({20, 20, 40, 200}, 0, 1, 0, 141, kOktPopupMenuProc, 0, "")),
+               resource("MENU", 141, menu)});
+    ASSERT_EQ(OktGetMenuHandle(141), nullptr);
+    OktControl* popup = OktGetNewControl(128, window_);
+    ASSERT_NE(popup, nullptr);
+    const OktMenuHandle made = OktGetMenuHandle(141);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(OktCountMenuItems(made), 2);
+    EXPECT_EQ(OktGetControlMaximum(popup), 2);
+    OktDisposeControl(popup);
+    EXPECT_EQ(OktGetMenuHandle(141), nullptr);
+
+    // An installed menu stays the caller's.
+    const OktMenuHandle own = menu_test::make_menu(141, "Own", "One");
+    OktInsertMenu(own, kOktHierMenu);
+    popup = OktGetNewControl(128, window_);
+    EXPECT_EQ(OktGetControlMaximum(popup), 1);
+    OktDisposeControl(popup);
+    EXPECT_EQ(OktGetMenuHandle(141), own);
 }
