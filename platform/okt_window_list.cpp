@@ -7,6 +7,7 @@
 #include <deque>
 #include <new>
 
+#include "platform/okt_controls.h"
 #include "platform/okt_events.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_headless.h"
@@ -326,6 +327,7 @@ void OktDisposeWindow(OktWindowRecord* w)
 {
     if (!is_live(w))
         return;
+    OktKillControls(w);
     WindowList& s = list();
     set_visible(w, false);
     take_out(w);
@@ -551,5 +553,8 @@ void OktHeadlessResetWindows()
     s.activations.clear();
     s.active = nullptr;
     s.dragHook = nullptr;
+    // A test may have put other hooks in the list's place.
+    OktSetWindowEventSource(&window_events);
+    OktSetScreenRedrawProc(&OktWindowsScreenChanged);
     OktWindowsScreenChanged();
 }
