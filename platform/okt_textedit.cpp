@@ -6,7 +6,6 @@
 #include <new>
 #include <vector>
 
-#include "platform/okt_clicks.h"
 #include "platform/okt_events.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_input.h"

@@ -28,3 +28,8 @@ uint32_t OktTickCount()
     const uint64_t elapsed = monotonic_ns() - start_ns();
     return uint32_t(elapsed * 60 / 1000000000u);
 }
+
+uint32_t OktGetDblTime()
+{
+    return 30;
+}

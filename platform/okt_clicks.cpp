@@ -1,6 +1,0 @@
-#include "platform/okt_clicks.h"
-
-uint32_t OktGetDblTime()
-{
-    return 30;
-}
