@@ -80,7 +80,8 @@ void OktDisposeDialog(OktDialogRecord* dialog);
 
 // Item `item` (1-based): its type, its handle and its rectangle. The handle
 // is the text of static and edit items, the control of kinds 4 to 7, the
-// 'ICON' or 'PICT' resource of icon and picture items (null when missing),
+// 'ICON' or 'PICT' resource of icon and picture items (null when missing;
+// its resource file must stay open while the dialog lives),
 // and the drawing procedure of a user item (reinterpret_cast back to
 // OktUserItemProc; null until one is set). Type 0, a null handle and an
 // empty rectangle when there is no such item. Outputs may be null.
