@@ -16,8 +16,12 @@
 // are drawn with ^0 to ^3 replaced by the texts of OktParamText as they are
 // when drawn; edit texts take the replacement once, when the dialog is made.
 // Static texts wrap at spaces inside their rectangle and are cut at its
-// edges, however long the text. The dialog's events and the modal loop are
-// in okt_dialogs.h, alerts in okt_alerts.h. User-interface thread only.
+// edges, however long the text. An edit text is an edit record
+// (okt_textedit.h) inside a frame 3 pixels outside its rectangle: one line
+// scrolled sideways when the rectangle is lower than two lines, wrapped
+// lines otherwise; it holds at most 255 characters, all that
+// OktGetDialogItemText gives back. The dialog's events and the modal loop
+// are in okt_dialogs.h, alerts in okt_alerts.h. User-interface thread only.
 #pragma once
 #include <cstdint>
 

@@ -548,6 +548,27 @@ TEST_F(Dialogs, AClickInAFieldMakesItActive)
     EXPECT_EQ(text_of(handle_of(d.get(), 3)), "One");
 }
 
+TEST_F(Dialogs, CommandKeysCutCopyAndPasteAndTypeNothingElse)
+{
+    open_resources(with_ok_cancel({
+        {kOktEditTextItem, kEditRect, "alpha"},
+        {kOktEditTextItem, kEdit2Rect, "beta"},
+    }));
+    DialogPtr d = open_dialog();
+    ASSERT_NE(d, nullptr);
+    Script script({
+        [] { press_key(kOktKeyX, 'x', kOktCmdKey); },
+        [] { press_key(kOktKeyTab, kOktCharTab); },
+        [] { press_key(kOktKeyQ, 'q', kOktCmdKey); },
+        [] { press_key(kOktKeyV, 'v', kOktCmdKey); },
+        [] { press_key(kOktKeyC, 'c', kOktCmdKey); },
+        [] { press_key(kOktKeyEscape, kOktCharEscape); },
+    });
+    EXPECT_EQ(run_modal(), (std::vector<int16_t>{3, 4, 4, 4, 2}));
+    EXPECT_EQ(text_of(handle_of(d.get(), 3)), "");
+    EXPECT_EQ(text_of(handle_of(d.get(), 4)), "alpha");
+}
+
 TEST_F(Dialogs, ReturnLeavesAnInactiveDefaultButtonAlone)
 {
     open_resources(kOkCancel);
@@ -825,6 +846,17 @@ TEST_F(Dialogs, LongTextsAreCutAtTheItemsEdges)
             }
         }
     EXPECT_EQ(text_of(handle_of(d.get(), 2)), longest);
+
+    // A field holds no more than OktGetDialogItemText gives back: a key past
+    // that beeps.
+    OktSelectDialogItemText(d.get(), 2, 255, 255);
+    const int32_t beeps = OktHeadlessBeepCount();
+    Script script({[] { press_key(kOktKeyA, 'a'); }});
+    int16_t item = 0;
+    OktModalDialog(nullptr, &item);
+    EXPECT_EQ(item, 2);
+    EXPECT_EQ(text_of(handle_of(d.get(), 2)), longest);
+    EXPECT_EQ(OktHeadlessBeepCount(), beeps + 1);
 }
 
 TEST_F(Dialogs, SettingAnItemsTextShowsItAtOnce)
