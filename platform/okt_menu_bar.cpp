@@ -44,6 +44,7 @@ struct MenuBarState {
     // Choices posted with OktPostMenuCommand, each waiting for the
     // mouse-down it queued; at most as many as the event queue holds.
     std::deque<int32_t> posted;
+    bool shown = false; // the program has drawn the bar
 };
 
 MenuBarState& menu_bar()
@@ -257,6 +258,7 @@ OktMenuHandle OktGetMenuHandle(int16_t menuID)
 
 void OktDrawMenuBar()
 {
+    menu_bar().shown = true;
     const OktRect screen = OktScreenBounds();
     const std::vector<BarTitle> titles = bar_titles();
     MenuDrawing drawing;
@@ -324,4 +326,11 @@ void OktHeadlessResetMenus()
     s.hier.clear();
     s.hilited = 0;
     s.posted.clear();
+    s.shown = false;
+}
+
+void OktRestoreMenuBar()
+{
+    if (menu_bar().shown)
+        OktDrawMenuBar();
 }

@@ -151,6 +151,9 @@ OktMenuHandle OktGetMenuHandle(int16_t menuID);
 // Draws the whole bar: the titles of the bar's menus from the left, greyed
 // for disabled menus, the highlighted one inverted.
 void OktDrawMenuBar();
+// Draws the bar again if the program has drawn it since the start (or the
+// last reset), so a screen made anew shows it as it was; nothing otherwise.
+void OktRestoreMenuBar();
 // Highlights the title of the bar's menu `menuID` (0: none) and redraws the
 // titles that changed.
 void OktHiliteMenu(int16_t menuID);

@@ -220,7 +220,7 @@ void OktWindowsScreenChanged()
     OktSetEmptyRgn(&desktop_shown());
     Rearrangement change;
     change.finish();
-    OktDrawMenuBar(); // the bar's rows are the menus', above every window
+    OktRestoreMenuBar(); // the bar's rows are the menus', above every window
 }
 
 namespace {
