@@ -116,9 +116,9 @@ void dispose_bars(OktList& l)
 void place_bars(OktList& l)
 {
     for (auto [bar, r] : {std::pair{l.vScroll, vertical_bar(l)}, std::pair{l.hScroll, horizontal_bar(l)}}) {
-        change_bar(l, bar, [&](OktControl* c) {
-            OktMoveControl(c, r.left, r.top);
-            OktSizeControl(c, int16_t(r.right - r.left), int16_t(r.bottom - r.top));
+        change_bar(l, bar, [&, place = r](OktControl* c) {
+            OktMoveControl(c, place.left, place.top);
+            OktSizeControl(c, int16_t(place.right - place.left), int16_t(place.bottom - place.top));
         });
     }
 }
