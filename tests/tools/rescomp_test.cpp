@@ -97,7 +97,9 @@ const ErrorCase kErrors[] = {
     {"bad_hex", "resource 'abcd' 1 { hex { 0G } }\n", "t.rtext:1: '0G' is not hexadecimal"},
     {"unknown_item", "resource 'abcd' 1 {\n\n float 1 }\n", "t.rtext:3: unknown item 'float'"},
     {"duplicate", "resource 'abcd' 1 { }\nresource 'abcd' 1 { }\n",
-     "t.rtext:2: resource 1 of this type is defined twice"},
+     "t.rtext:2: resource 'abcd' 1 is defined twice; first at t.rtext:1"},
+    {"duplicate_odd_type", "resource '\\x01\\'b\\\\' -3 { }\n\nresource '\\x01\\'b\\\\' -3 { }\n",
+     "t.rtext:3: resource '\\x01\\x27b\\x5C' -3 is defined twice; first at t.rtext:1"},
     {"missing_close", "resource 'abcd' 1 {\n int8 1\n", "t.rtext:3: '}' was expected"},
     {"long_string", nullptr, "t.rtext:1: a string holds at most 255 characters"},
     {"malformed_utf8", "resource 'STR ' 1 { string \"\xC3\x28\" }\n", "t.rtext:1: malformed UTF-8"},
@@ -214,25 +216,39 @@ TEST_F(RescompFiles, AFolderOrAMissingFileIsNoSource)
     OktResFileModel model;
     model.file_ref = 77;
     std::string error;
-    EXPECT_FALSE(compile_resource_file(dir_, model, error));
+    EXPECT_FALSE(compile_resource_files({dir_}, model, error));
     EXPECT_EQ(error, dir_ + ": cannot be read: " + std::strerror(EISDIR));
-    EXPECT_FALSE(compile_resource_file(Path("none.rtext"), model, error));
+    Put("ok.rtext", "resource 'abcd' 3 { int8 1 }\n");
+    EXPECT_FALSE(compile_resource_files({Path("ok.rtext"), Path("none.rtext")}, model, error));
     EXPECT_EQ(error, Path("none.rtext") + ": cannot be read: " + std::strerror(ENOENT));
     EXPECT_EQ(model.file_ref, 77);
     EXPECT_TRUE(model.items.empty());
 }
 
-TEST_F(RescompFiles, ASourceFileCompilesWithItsNameInErrors)
+TEST_F(RescompFiles, SourcesCompileIntoOneFileWithTheirNamesInErrors)
 {
-    Put("ok.rtext", "resource 'abcd' 3 { int8 1 }\n");
+    Put("a.rtext", "resource 'abcd' 3 { int8 1 }\n");
+    Put("b.rtext", "\nresource 'abcd' 4 { int8 2 }\nresource 'STR ' 3 { string \"x\" }\n");
     OktResFileModel model;
     std::string error;
-    ASSERT_TRUE(compile_resource_file(Path("ok.rtext"), model, error)) << error;
-    ASSERT_EQ(model.items.size(), 1u);
+    ASSERT_TRUE(compile_resource_files({Path("a.rtext"), Path("b.rtext")}, model, error)) << error;
+    ASSERT_EQ(model.items.size(), 3u);
     EXPECT_EQ(model.items[0].data, Bytes{1});
-    Put("bad.rtext", "resource 'abcd' 3 {\n int8 -+5 }\n");
-    EXPECT_FALSE(compile_resource_file(Path("bad.rtext"), model, error));
+    EXPECT_EQ(model.items[1].data, Bytes{2});
+    EXPECT_EQ(model.items[2].data, (Bytes{1, 'x'}));
+
+    Put("bad.rtext", "resource 'abcd' 5 {\n int8 -+5 }\n");
+    model.file_ref = 77;
+    model.items.clear();
+    EXPECT_FALSE(compile_resource_files({Path("a.rtext"), Path("bad.rtext")}, model, error));
     EXPECT_EQ(error, Path("bad.rtext") + ":2: '-+5' is not a number");
+    Put("again.rtext", "# the same id as a.rtext\n\nresource 'abcd' 3 { int8 9 }\n");
+    EXPECT_FALSE(
+        compile_resource_files({Path("a.rtext"), Path("b.rtext"), Path("again.rtext")}, model, error));
+    EXPECT_EQ(error, Path("again.rtext") + ":3: resource 'abcd' 3 is defined twice; first at " +
+                         Path("a.rtext") + ":1");
+    EXPECT_EQ(model.file_ref, 77);
+    EXPECT_TRUE(model.items.empty());
 }
 
 // The runtime files the build compiled from resources/.

@@ -1,6 +1,6 @@
-// rescomp: compiles a resource source into a resource file.
+// rescomp: compiles resource sources into one resource file.
 //
-//   rescomp -o <output file> <source file>
+//   rescomp -o <output file> <source file>...
 //
 // Errors go to standard error as "<source>:<line>: <message>"; the output is
 // replaced only when everything succeeded.
@@ -17,7 +17,7 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: rescomp -o <output file> <source file>\n");
+    std::fprintf(stderr, "usage: rescomp -o <output file> <source file>...\n");
     return 2;
 }
 
@@ -25,18 +25,19 @@ int usage()
 
 int main(int argc, char** argv)
 {
-    if (argc != 4 || std::strcmp(argv[1], "-o") != 0)
+    if (argc < 4 || std::strcmp(argv[1], "-o") != 0)
         return usage();
-    const std::string output = argv[2], source = argv[3];
+    const std::string output = argv[2];
+    const std::vector<std::string> sources(argv + 3, argv + argc);
     OktResFileModel model;
     std::string error;
-    if (!compile_resource_file(source, model, error)) {
+    if (!compile_resource_files(sources, model, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
     std::vector<uint8_t> bytes;
     if (const OktResFileStatus status = OktSerializeResFile(model, bytes); status != OktResFileStatus::Ok) {
-        std::fprintf(stderr, "%s: %s\n", source.c_str(), OktResFileStatusText(status));
+        std::fprintf(stderr, "%s: %s\n", output.c_str(), OktResFileStatusText(status));
         return 1;
     }
     if (const int err = plat_atomic_write(output, bytes.data(), bytes.size())) {

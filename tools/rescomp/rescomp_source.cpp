@@ -207,14 +207,43 @@ void put_u16(std::vector<uint8_t>& data, uint16_t v)
     data.push_back(uint8_t(v));
 }
 
+// Where a resource was defined.
+struct Origin {
+    std::string source;
+    int line;
+};
+
+// The resources of one file as its sources define them, each with its origin.
+struct Compiled {
+    OktResFileModel model;
+    std::vector<Origin> origins; // one per item of `model`
+};
+
+// The type as written in a source: printable ASCII as it is, other bytes as \xHH.
+std::string type_text(uint32_t type)
+{
+    std::string s = "'";
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const auto c = uint8_t(type >> shift);
+        if (c >= 0x20 && c < 0x7F && c != '\\' && c != '\'') {
+            s += char(c);
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            s += buf;
+        }
+    }
+    return s + "'";
+}
+
 class Parser {
   public:
-    explicit Parser(std::vector<Token> tokens) : t_(std::move(tokens)) {}
+    Parser(std::vector<Token> tokens, const std::string& source) : t_(std::move(tokens)), source_(source) {}
 
-    std::optional<Failure> run(OktResFileModel& model)
+    std::optional<Failure> run(Compiled& out)
     {
         while (peek().kind != Tok::End)
-            if (auto f = resource(model))
+            if (auto f = resource(out))
                 return f;
         return std::nullopt;
     }
@@ -416,7 +445,7 @@ class Parser {
         return Failure{keyword.line, "unknown item '" + word + "'"};
     }
 
-    std::optional<Failure> resource(OktResFileModel& model)
+    std::optional<Failure> resource(Compiled& out)
     {
         if (peek().kind != Tok::Word || peek().text != "resource")
             return fail("'resource' was expected");
@@ -455,40 +484,57 @@ class Parser {
                 return Failure{line, std::string("too many items in one list")};
             res.data.insert(res.data.begin(), {uint8_t(count >> 8), uint8_t(count)});
         }
-        for (const OktResItem& other : model.items)
-            if (other.type == res.type && other.id == res.id)
-                return Failure{line, "resource " + std::to_string(res.id) + " of this type is defined twice"};
-        model.items.push_back(std::move(res));
+        for (size_t k = 0; k < out.model.items.size(); ++k) {
+            const OktResItem& other = out.model.items[k];
+            if (other.type == res.type && other.id == res.id) {
+                const Origin& first = out.origins[k];
+                return Failure{line, "resource " + type_text(res.type) + " " + std::to_string(res.id) +
+                                         " is defined twice; first at " + first.source + ":" +
+                                         std::to_string(first.line)};
+            }
+        }
+        out.model.items.push_back(std::move(res));
+        out.origins.push_back(Origin{source_, line});
         return std::nullopt;
     }
 
     std::vector<Token> t_;
+    const std::string& source_;
     size_t pos_ = 0;
 };
 
 } // namespace
 
-bool compile_resource_source(const std::string& text, const std::string& fileName, OktResFileModel& out,
-                             std::string& error)
+bool compile_resource_sources(const std::vector<RescompSource>& sources, OktResFileModel& out,
+                              std::string& error)
 {
-    std::vector<Token> tokens;
-    std::optional<Failure> failure = Lexer(text).run(tokens);
-    OktResFileModel model;
-    if (!failure)
-        failure = Parser(std::move(tokens)).run(model);
-    if (failure) {
-        error = fileName + ":" + std::to_string(failure->line) + ": " + failure->message;
-        return false;
+    Compiled compiled;
+    for (const RescompSource& source : sources) {
+        std::vector<Token> tokens;
+        std::optional<Failure> failure = Lexer(source.text).run(tokens);
+        if (!failure)
+            failure = Parser(std::move(tokens), source.name).run(compiled);
+        if (failure) {
+            error = source.name + ":" + std::to_string(failure->line) + ": " + failure->message;
+            return false;
+        }
     }
-    out = std::move(model);
+    out = std::move(compiled.model);
     return true;
 }
 
-bool compile_resource_file(const std::string& path, OktResFileModel& out, std::string& error)
+bool compile_resource_source(const std::string& text, const std::string& fileName, OktResFileModel& out,
+                             std::string& error)
 {
-    // Read with every failure seen: a folder opens like a file and only its
-    // reads fail, which a stream would take for an empty source.
-    std::string text;
+    return compile_resource_sources({RescompSource{fileName, text}}, out, error);
+}
+
+namespace {
+
+// The whole file at `path`, with every failure seen: a folder opens like a
+// file and only its reads fail, which a stream would take for an empty source.
+bool read_source(const std::string& path, std::string& text, std::string& error)
+{
     int err = 0;
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -511,5 +557,19 @@ bool compile_resource_file(const std::string& path, OktResFileModel& out, std::s
         error = path + ": cannot be read: " + std::strerror(err);
         return false;
     }
-    return compile_resource_source(text, path, out, error);
+    return true;
+}
+
+} // namespace
+
+bool compile_resource_files(const std::vector<std::string>& paths, OktResFileModel& out, std::string& error)
+{
+    std::vector<RescompSource> sources;
+    for (const std::string& path : paths) {
+        RescompSource source{path, {}};
+        if (!read_source(path, source.text, error))
+            return false;
+        sources.push_back(std::move(source));
+    }
+    return compile_resource_sources(sources, out, error);
 }

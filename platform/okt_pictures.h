@@ -1,0 +1,49 @@
+// platform/okt_pictures.h: pictures, recorded drawing played back into a port.
+//
+// A picture is a handle holding the stored (big-endian) picture data: a
+// 16-bit size (the low 16 bits of the length, ignored here: the handle's
+// size is the length), the frame rectangle, then opcodes. Version 1 (one-byte
+// opcodes) and version 2 pictures (two-byte opcodes, each one's data padded
+// to an even offset) are played. Pictures come from files, resources and
+// the clipboard, so playback trusts nothing in them. User-interface thread
+// only.
+//
+// The opcodes played: 0x0000 no-operation; 0x0001 clip region; 0x0011
+// version; 0x0C00 header (a version -2 header's source rectangle becomes the
+// picture's coordinate frame in place of the frame rectangle, which it gives
+// at 72 dots per inch); 0x0030 and 0x0031 frame and paint rectangle; 0x0050
+// and 0x0051 frame and paint oval; 0x0090 BitsRect and 0x0098 PackBitsRect
+// with a one-bit bitmap, or a pixel map of 1, 2, 4 or 8 bits a pixel with its
+// colour table; 0x009A DirectBitsRect and 0x009B DirectBitsRgn with 32-bit
+// pixels, unpacked (packType 1) or with each row's component planes packed
+// (packType 4); 0x00A0 and 0x00A1 comments, skipped; 0x00FF end. Drawing
+// stops at the end opcode, at any other opcode, and at the first field,
+// count, length or row that the data does not hold; what was drawn until
+// then stays.
+#pragma once
+#include <cstdint>
+
+#include "platform/okt_types.h"
+
+// The picture's data lives at *pic; its length is the handle's size.
+using OktPicHandle = OktHandle;
+
+// The 'PICT' resource `id`, searched through the resource chain (the
+// resource's handle: fetching it twice gives the same one); null, with
+// OktResError set, when there is none.
+OktPicHandle OktGetPicture(int16_t id);
+
+// Plays the picture into the current port, its frame mapped onto dstRect:
+// every coordinate is moved and scaled as the frame maps onto the
+// rectangle, and pixel maps are drawn through OktCopyBits. Drawing is
+// clipped by the port's clip region intersected with the picture's clip
+// region, and by the port's other limits. The picture draws with a normal
+// pen of its own (one pixel scaled as the picture is, at least one), black
+// on white; the port's pen, colours and clip are as before afterwards. A
+// null picture, an empty handle, an empty frame or an empty dstRect draws
+// nothing.
+void OktDrawPicture(OktPicHandle pic, const OktRect* dstRect);
+
+// Frees a picture: a 'PICT' resource is released (as OktReleaseResource
+// does), any other picture disposed of. Null is ignored.
+void OktKillPicture(OktPicHandle pic);
