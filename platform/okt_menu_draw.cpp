@@ -1,0 +1,388 @@
+// Open menus on the screen: their layout, their look and the pixels they
+// cover. One flat look, the same on every backend: a white box with a black
+// 1-pixel frame and drop shadow, the chosen item inverted, disabled items in
+// grey.
+#include "platform/okt_menus_internal.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/okt_colors.h"
+#include "platform/okt_fonts.h"
+#include "platform/okt_geometry.h"
+#include "platform/okt_pen.h"
+#include "platform/okt_regions.h"
+#include "platform/okt_screen.h"
+#include "platform/okt_windows.h"
+
+namespace okt_menus_internal {
+
+namespace {
+
+constexpr int16_t kFrame = 1;  // the border line
+constexpr int16_t kShadow = 1; // right and below the frame
+constexpr int16_t kItemPadV = 2;
+constexpr int16_t kSeparatorHeight = 8;
+constexpr int16_t kMarkColumn = 18;  // the mark's room, left of the names
+constexpr int16_t kRightPad = 10;    // right of the names, shortcuts and arrows
+constexpr int16_t kShortcutGap = 24; // between a name and its shortcut
+constexpr int16_t kArrowRoom = 12;   // a submenu's arrow
+
+constexpr OktRGBColor kMenuColor{0xFFFF, 0xFFFF, 0xFFFF};
+constexpr OktRGBColor kMenuFrameColor{0, 0, 0};
+constexpr OktRGBColor kMenuTextColor{0, 0, 0};
+constexpr OktRGBColor kMenuHiliteColor{0, 0, 0};
+constexpr OktRGBColor kMenuHiliteTextColor{0xFFFF, 0xFFFF, 0xFFFF};
+constexpr OktRGBColor kMenuDisabledColor{0x8080, 0x8080, 0x8080};
+
+// The command key is the Ctrl key.
+constexpr uint8_t kShortcutPrefix[] = "\x05"
+                                      "Ctrl+";
+
+struct MenuPort {
+    OktPort port;
+    OktRegion vis, clip;
+    MenuPort()
+    {
+        port.visRgn = &vis;
+        port.clipRgn = &clip;
+    }
+};
+
+OktPort* menu_port()
+{
+    static auto* s = new MenuPort; // lives as long as the process: it may be current at exit
+    return &s->port;
+}
+
+void paint(const OktRect& r, const OktRGBColor& color)
+{
+    OktRGBForeColor(&color);
+    OktPaintRect(&r);
+}
+
+// The menu's font, and the item's style on top of it.
+void use_menu_font(const OktMenuContents& c, uint8_t style)
+{
+    OktTextFont(c.font);
+    OktTextSize(c.size);
+    OktTextFace(uint8_t(style & (kOktItemBold | kOktItemItalic | kOktItemUnderline)));
+}
+
+int16_t item_height(const OktMenuItemRecord& item, const OktFontInfo& font)
+{
+    return is_separator(item) ? kSeparatorHeight : int16_t(font.ascent + font.descent + 2 * kItemPadV);
+}
+
+// "Ctrl+X" for an item with a shortcut; empty otherwise.
+void shortcut_text(const OktMenuItemRecord& item, uint8_t* out)
+{
+    out[0] = 0;
+    if (item.cmd == 0 || is_hierarchical(item))
+        return;
+    std::memcpy(out, kShortcutPrefix, sizeof kShortcutPrefix);
+    out[++out[0]] = item.cmd;
+}
+
+// What the right of an item needs: the shortcut with its gap, or the arrow.
+int16_t right_room(const OktMenuItemRecord& item)
+{
+    if (is_hierarchical(item))
+        return kArrowRoom;
+    uint8_t shortcut[16];
+    shortcut_text(item, shortcut);
+    return shortcut[0] ? int16_t(kShortcutGap + OktStringWidth(shortcut)) : int16_t(0);
+}
+
+// Width and height of the menu's frame, and each item's height.
+struct MenuSize {
+    int32_t width = 0, height = 0;
+    std::vector<int16_t> heights;
+};
+
+MenuSize measure_menu(const OktMenuContents& c)
+{
+    MenuSize size;
+    use_menu_font(c, 0);
+    OktFontInfo font;
+    OktGetFontInfo(&font);
+    int32_t inner = 0;
+    for (const OktMenuItemRecord& item : c.items) {
+        const int16_t height = item_height(item, font);
+        size.heights.push_back(height);
+        size.height += height;
+        const int16_t right = right_room(item);
+        use_menu_font(c, item.style);
+        const int16_t nameWidth = is_separator(item) ? int16_t(0) : OktStringWidth(item.name);
+        use_menu_font(c, 0);
+        inner = std::max<int32_t>(inner, kMarkColumn + nameWidth + right + kRightPad);
+    }
+    size.width = inner + 2 * kFrame;
+    size.height += 2 * kFrame;
+    return size;
+}
+
+int16_t clamp16(int32_t v)
+{
+    return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
+}
+
+// Moves the frame to keep it and its shadow on the screen and below
+// `minTop`, cutting its height when the screen is too short.
+OktRect keep_on_screen(int32_t top, int32_t left, int32_t width, int32_t height, int16_t minTop)
+{
+    const OktRect screen = OktScreenBounds();
+    width = std::min<int32_t>(width, screen.right - screen.left - kShadow);
+    height = std::min<int32_t>(height, screen.bottom - minTop - kShadow);
+    left = std::clamp<int32_t>(left, screen.left, screen.right - kShadow - width);
+    top = std::clamp<int32_t>(top, minTop, screen.bottom - kShadow - height);
+    return OktRect{clamp16(top), clamp16(left), clamp16(top + height), clamp16(left + width)};
+}
+
+// The items' rectangles inside the frame, cut to it.
+std::vector<OktRect> item_rects(const OktRect& frame, int32_t firstTop, const std::vector<int16_t>& heights)
+{
+    const OktRect inside{int16_t(frame.top + kFrame), int16_t(frame.left + kFrame),
+                         int16_t(frame.bottom - kFrame), int16_t(frame.right - kFrame)};
+    std::vector<OktRect> rects;
+    int32_t top = firstTop;
+    for (const int16_t h : heights) {
+        OktRect r{clamp16(top), inside.left, clamp16(top + h), inside.right};
+        if (!OktSectRect(&r, &inside, &r))
+            r = OktRect{};
+        rects.push_back(r);
+        top += h;
+    }
+    return rects;
+}
+
+// The top of item `item` (1-based) below the frame's top.
+int32_t item_offset(const MenuSize& size, int16_t item)
+{
+    int32_t offset = kFrame;
+    for (int16_t i = 1; i < item; ++i)
+        offset += size.heights[size_t(i) - 1];
+    return offset;
+}
+
+MenuBox place_menu(OktMenuHandle menu, const MenuSize& size, int32_t top, int32_t left, int16_t minTop)
+{
+    MenuBox box;
+    box.menu = menu;
+    box.frame = keep_on_screen(top, left, size.width, size.height, minTop);
+    // Cut or not, the first item starts right below the top line.
+    box.items = item_rects(box.frame, box.frame.top + kFrame, size.heights);
+    return box;
+}
+
+bool shows_enabled(const OktMenuContents& c, const OktMenuItemRecord& item)
+{
+    return c.enabled && item.enabled && !is_separator(item);
+}
+
+// The tick of the check mark, in the mark column.
+void draw_check(const OktRect& r)
+{
+    const int16_t x = int16_t(r.left + 5);
+    const int16_t y = int16_t(r.top + (r.bottom - r.top - 7) / 2);
+    OktPenSize(1, 2);
+    OktMoveTo(x, int16_t(y + 3));
+    OktLineTo(int16_t(x + 2), int16_t(y + 5));
+    OktLineTo(int16_t(x + 7), y);
+    OktPenNormal();
+}
+
+// A small triangle pointing right: the item opens a submenu.
+void draw_arrow(const OktRect& r)
+{
+    const int16_t x = int16_t(r.right - kRightPad);
+    const int16_t mid = int16_t(r.top + (r.bottom - r.top) / 2);
+    for (int16_t i = 0; i < 4; ++i) {
+        OktMoveTo(int16_t(x + i), int16_t(mid - 3 + i));
+        OktLineTo(int16_t(x + i), int16_t(mid + 3 - i));
+    }
+}
+
+} // namespace
+
+MenuDrawing::MenuDrawing()
+{
+    OktGetPort(&saved_);
+    OktSetPort(menu_port());
+    OktInitPort(menu_port());
+}
+
+MenuDrawing::~MenuDrawing()
+{
+    OktSetPort(saved_);
+}
+
+ScreenSave::ScreenSave(const OktRect& global) : screen_(OktScreenPixels()), screenSize_(OktScreenSize())
+{
+    const OktRect screen = OktScreenBounds();
+    if (!OktSectRect(&global, &screen, &rect_))
+        return;
+    const size_t width = size_t(rect_.right - rect_.left);
+    pixels_.resize(width * size_t(rect_.bottom - rect_.top));
+    const int32_t rowWords = OktScreenRowWords();
+    for (int32_t v = rect_.top; v < rect_.bottom; ++v)
+        std::memcpy(&pixels_[size_t(v - rect_.top) * width], screen_ + v * rowWords + rect_.left,
+                    width * sizeof(uint32_t));
+}
+
+ScreenSave::~ScreenSave()
+{
+    restore();
+}
+
+ScreenSave::ScreenSave(ScreenSave&& other) noexcept
+    : rect_(other.rect_), pixels_(std::move(other.pixels_)), screen_(other.screen_),
+      screenSize_(other.screenSize_)
+{
+    other.drop();
+}
+
+ScreenSave& ScreenSave::operator=(ScreenSave&& other) noexcept
+{
+    if (this != &other) {
+        restore();
+        rect_ = other.rect_;
+        pixels_ = std::move(other.pixels_);
+        screen_ = other.screen_;
+        screenSize_ = other.screenSize_;
+        other.drop();
+    }
+    return *this;
+}
+
+bool ScreenSave::screen_unchanged() const
+{
+    return screen_ == OktScreenPixels() && screenSize_ == OktScreenSize();
+}
+
+void ScreenSave::drop()
+{
+    pixels_.clear();
+    screen_ = nullptr;
+}
+
+void ScreenSave::restore()
+{
+    if (pixels_.empty() || !screen_unchanged())
+        return;
+    uint32_t* screen = OktScreenPixels();
+    const size_t width = size_t(rect_.right - rect_.left);
+    const int32_t rowWords = OktScreenRowWords();
+    for (int32_t v = rect_.top; v < rect_.bottom; ++v)
+        std::memcpy(screen + v * rowWords + rect_.left, &pixels_[size_t(v - rect_.top) * width],
+                    width * sizeof(uint32_t));
+    OktScreenInvalidate(rect_);
+    drop();
+}
+
+MenuBox layout_menu(OktMenuHandle menu, OktPoint at, int16_t anchorItem, int16_t minTop)
+{
+    const OktMenuContents* c = menu_contents(menu);
+    if (!c)
+        return {};
+    MenuDrawing drawing;
+    const MenuSize size = measure_menu(*c);
+    const bool anchored = anchorItem >= 1 && size_t(anchorItem) <= c->items.size();
+    const int32_t top = at.v - (anchored ? item_offset(size, anchorItem) : kFrame);
+    return place_menu(menu, size, top, at.h - kFrame, minTop);
+}
+
+MenuBox layout_submenu(OktMenuHandle menu, const MenuBox& parent, int16_t item)
+{
+    const OktMenuContents* c = menu_contents(menu);
+    if (!c || item < 1 || size_t(item) > parent.items.size())
+        return {};
+    MenuDrawing drawing;
+    const MenuSize size = measure_menu(*c);
+    const OktRect& from = parent.items[size_t(item) - 1];
+    int32_t left = parent.frame.right - kFrame;
+    if (left + size.width + kShadow > OktScreenBounds().right)
+        left = parent.frame.left + kFrame - size.width;
+    return place_menu(menu, size, from.top - kFrame, left, OktGetMBarHeight());
+}
+
+OktRect menu_bounds(const MenuBox& box)
+{
+    return OktRect{box.frame.top, box.frame.left, int16_t(box.frame.bottom + kShadow),
+                   int16_t(box.frame.right + kShadow)};
+}
+
+int16_t menu_item_at(const MenuBox& box, OktPoint global)
+{
+    for (size_t i = 0; i < box.items.size(); ++i)
+        if (OktPtInRect(global, &box.items[i]))
+            return int16_t(i + 1);
+    return 0;
+}
+
+void draw_menu(const MenuBox& box)
+{
+    MenuDrawing drawing;
+    const OktRect& f = box.frame;
+    paint(OktRect{int16_t(f.top + kShadow), f.right, int16_t(f.bottom + kShadow), int16_t(f.right + kShadow)},
+          kMenuFrameColor);
+    paint(OktRect{f.bottom, int16_t(f.left + kShadow), int16_t(f.bottom + kShadow), f.right},
+          kMenuFrameColor);
+    paint(f, kMenuColor);
+    OktRGBForeColor(&kMenuFrameColor);
+    OktFrameRect(&f);
+    for (size_t i = 0; i < box.items.size(); ++i)
+        draw_menu_item(box, int16_t(i + 1), box.hilited == int16_t(i + 1));
+}
+
+void draw_menu_item(const MenuBox& box, int16_t item, bool hilited)
+{
+    const OktMenuContents* c = menu_contents(box.menu);
+    if (!c || item < 1 || size_t(item) > box.items.size() || size_t(item) > c->items.size())
+        return;
+    const OktRect& r = box.items[size_t(item) - 1];
+    if (OktEmptyRect(&r))
+        return;
+    const OktMenuItemRecord& it = c->items[size_t(item) - 1];
+    MenuDrawing drawing;
+    OktClipRect(&r);
+    paint(r, hilited ? kMenuHiliteColor : kMenuColor);
+    if (is_separator(it)) {
+        const int16_t v = int16_t(r.top + (r.bottom - r.top) / 2);
+        paint(OktRect{v, int16_t(r.left + 1), int16_t(v + 1), int16_t(r.right - 1)}, kMenuDisabledColor);
+        return;
+    }
+    const OktRGBColor& text = !shows_enabled(*c, it) ? kMenuDisabledColor
+                              : hilited              ? kMenuHiliteTextColor
+                                                     : kMenuTextColor;
+    OktRGBForeColor(&text);
+    use_menu_font(*c, 0);
+    OktFontInfo font;
+    OktGetFontInfo(&font);
+    const auto baseline = int16_t(r.top + (r.bottom - r.top + font.ascent - font.descent) / 2);
+
+    if (it.mark == kOktCheckMark && !is_hierarchical(it)) {
+        draw_check(r);
+    } else if (it.mark != kOktNoMark && !is_hierarchical(it)) {
+        OktMoveTo(int16_t(r.left + 4), baseline);
+        OktDrawChar(it.mark);
+    }
+    if (is_hierarchical(it)) {
+        draw_arrow(r);
+    } else {
+        uint8_t shortcut[16];
+        shortcut_text(it, shortcut);
+        OktMoveTo(int16_t(r.right - kRightPad - OktStringWidth(shortcut)), baseline);
+        OktDrawString(shortcut);
+    }
+
+    uint8_t name[256];
+    std::memcpy(name, it.name, size_t(it.name[0]) + 1);
+    const int16_t room = int16_t(r.right - r.left - kMarkColumn - right_room(it) - kRightPad);
+    use_menu_font(*c, it.style);
+    OktTruncString(std::max<int16_t>(room, 0), name, kOktTruncEnd);
+    OktMoveTo(int16_t(r.left + kMarkColumn), baseline);
+    OktDrawString(name);
+}
+
+} // namespace okt_menus_internal
