@@ -17,7 +17,8 @@
 // colour table; 0x009A DirectBitsRect and 0x009B DirectBitsRgn with 32-bit
 // pixels, unpacked (packType 1) or with each row's component planes packed
 // (packType 4); 0x00A0 and 0x00A1 comments, skipped; 0x00FF end. Drawing
-// stops at the end opcode, at any other opcode, and at the first field,
+// stops at the end opcode, at any other opcode, at bits of another kind or
+// wider than a 32-bit pixel map can be (8191 pixels), and at the first field,
 // count, length or row that the data does not hold; what was drawn until
 // then stays.
 #pragma once

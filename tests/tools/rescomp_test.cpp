@@ -15,18 +15,11 @@
 #include <vector>
 
 #include "tests/support/temp_folder.h"
+#include "tests/tools/rescomp_test_support.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-OktResFileModel compile_ok(const std::string& text)
-{
-    OktResFileModel model;
-    std::string error;
-    EXPECT_TRUE(compile_resource_source(text, "t.rtext", model, error)) << error;
-    return model;
-}
+using namespace rescomp_test;
 
 TEST(RescompSource, ItemsCompileToTheirBigEndianBytes)
 {
@@ -157,14 +150,7 @@ class RescompErrors : public testing::TestWithParam<ErrorCase> {};
 TEST_P(RescompErrors, ReportFileAndLineAndLeaveTheModel)
 {
     const ErrorCase& c = GetParam();
-    const std::string text = c.text ? c.text : long_error_source(c.name);
-    OktResFileModel model;
-    model.file_ref = 77;
-    std::string error;
-    EXPECT_FALSE(compile_resource_source(text, "t.rtext", model, error));
-    EXPECT_EQ(error, c.want);
-    EXPECT_EQ(model.file_ref, 77);
-    EXPECT_TRUE(model.items.empty());
+    EXPECT_EQ(compile_error(c.text ? c.text : long_error_source(c.name)), c.want);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RescompErrors, testing::ValuesIn(kErrors),
@@ -286,15 +272,7 @@ TEST(RescompOutput, ProgramResourcesHoldTheTablesAsSpecified)
               (Bytes{3, 0x1B, 0x1B, 0, 3, 0x1B, 0x1B, 0}));
 }
 
-const OktResItem* find_item(const OktResFileModel& m, uint32_t type, int16_t id)
-{
-    for (const OktResItem& item : m.items)
-        if (item.type == type && item.id == id)
-            return &item;
-    return nullptr;
-}
-
-TEST(RescompOutput, LayerResourcesHoldTheCursorsAndTheGreyPatternFirst)
+TEST(RescompOutput, LayerResourcesHoldTheCursorsTheAlertIconsAndTheGreyPatternFirst)
 {
     const Bytes bytes = read_runtime_file("OKTPORT.RSR");
     OktResFileModel m;
@@ -303,6 +281,11 @@ TEST(RescompOutput, LayerResourcesHoldTheCursorsAndTheGreyPatternFirst)
         const OktResItem* cursor = find_item(m, 0x43555253u, id); // 'CURS'
         ASSERT_NE(cursor, nullptr) << id;
         EXPECT_EQ(cursor->data.size(), 68u) << id;
+    }
+    for (int16_t id = 0; id <= 2; ++id) {
+        const OktResItem* icon = find_item(m, 0x49434F4Eu, id); // 'ICON': stop, note, caution
+        ASSERT_NE(icon, nullptr) << id;
+        EXPECT_EQ(icon->data.size(), 128u) << id;
     }
     const OktResItem* patterns = find_item(m, 0x50415423u, 1); // 'PAT#'
     ASSERT_NE(patterns, nullptr);

@@ -1,0 +1,144 @@
+// A dialog with every kind of item (tests/platform/dialog_test_support.h),
+// its check box clicked and its fields typed into through XTest on the X11
+// backend, leaves the framebuffer it leaves on the headless backend with the
+// same input, pixel for pixel; and the X server shows that framebuffer.
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <sstream>
+
+#include "platform/okt_dialogs.h"
+#include "platform/okt_input.h"
+#include "platform/okt_screen.h"
+#include "tests/platform/dialog_test_support.h"
+#include "tests/x11/x11_fixture.h"
+
+namespace {
+
+// The user at the X server: XTest input to the backend's window.
+class DialogXTestUser final : public scene::SceneUser {
+  public:
+    DialogXTestUser(Display* display, Window window) : display_(display), window_(window) {}
+
+    bool move(OktPoint where) override
+    {
+        int x = 0, y = 0;
+        Window child = None;
+        if (!XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), where.h, where.v, &x, &y,
+                                   &child))
+            return false;
+        return sent(XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime));
+    }
+
+    bool button(bool down) override
+    {
+        return sent(XTestFakeButtonEvent(display_, 1, down ? True : False, CurrentTime));
+    }
+
+    bool key(uint8_t keycode, uint8_t, bool down) override
+    {
+        const KeyCode code = XKeysymToKeycode(display_, keysym(keycode));
+        return code != 0 && sent(XTestFakeKeyEvent(display_, code, down ? True : False, CurrentTime));
+    }
+
+  private:
+    // The keys the dialog scene types, as the server's keyboard names them.
+    static KeySym keysym(uint8_t keycode)
+    {
+        switch (keycode) {
+        case kOktKeyH:
+            return XK_h;
+        case kOktKeyI:
+            return XK_i;
+        case kOktKeyTab:
+            return XK_Tab;
+        case kOktKey4:
+            return XK_4;
+        case kOktKey2:
+            return XK_2;
+        default:
+            return NoSymbol;
+        }
+    }
+
+    bool sent(int status)
+    {
+        XSync(display_, False);
+        return status != 0;
+    }
+
+    Display* display_; // the test's observer connection
+    Window window_;
+};
+
+testing::AssertionResult same_dialog_pixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
+                                            int32_t width)
+{
+    if (a.size() != b.size())
+        return testing::AssertionFailure() << "sizes differ: " << a.size() << " and " << b.size();
+    size_t differ = 0, first = 0;
+    for (size_t i = a.size(); i-- > 0;)
+        if (a[i] != b[i]) {
+            ++differ;
+            first = i;
+        }
+    if (differ == 0)
+        return testing::AssertionSuccess();
+    std::ostringstream at;
+    at << differ << " pixels differ, the first at h " << first % size_t(width) << " v "
+       << first / size_t(width) << ": 0x" << std::hex << a[first] << " and 0x" << b[first];
+    return testing::AssertionFailure() << at.str();
+}
+
+class DialogsOnX11 : public X11Fixture {
+  protected:
+    void SetUp() override
+    {
+        X11Fixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        focus_window_for_xtest();
+    }
+
+    void TearDown() override
+    {
+        X11Fixture::TearDown();
+        OktSetBackend(nullptr);
+    }
+
+    // The screen after the scene, its last drawing presented.
+    static std::vector<uint32_t> played_screen(scene::SceneUser& user, std::vector<int16_t>& hits)
+    {
+        std::vector<uint32_t> screen;
+        dialog_test::DialogScene played;
+        if (!played.run(user))
+            return screen;
+        hits = played.hits();
+        OktScreenPresent();
+        return framebuffer_pixels(OktScreenPixels(), OktScreenRowWords(), OktScreenBounds());
+    }
+};
+
+TEST_F(DialogsOnX11, AGoldenDialogIsTheSameOnBothBackends)
+{
+    const OktPoint size = OktScreenSize();
+    DialogXTestUser x_user(observer_, window_);
+    std::vector<int16_t> x11Hits;
+    const std::vector<uint32_t> on_x11 = played_screen(x_user, x11Hits);
+    ASSERT_FALSE(on_x11.empty()) << "the scene did not play on the X11 backend";
+    EXPECT_TRUE(same_dialog_pixels(server_pixels(OktScreenBounds()), on_x11, size.h));
+
+    // The same scene on a headless screen of the same size. The X11 backend
+    // closes here.
+    x11_ = nullptr;
+    OktSetBackend(OktMakeHeadlessBackend(size));
+    scene::HeadlessUser headless_user;
+    std::vector<int16_t> headlessHits;
+    const std::vector<uint32_t> headless = played_screen(headless_user, headlessHits);
+    ASSERT_FALSE(headless.empty());
+
+    EXPECT_EQ(x11Hits, headlessHits);
+    EXPECT_TRUE(same_dialog_pixels(on_x11, headless, size.h));
+}
+
+} // namespace
