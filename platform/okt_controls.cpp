@@ -33,10 +33,28 @@ std::map<OktNativeHandle, ControlList>& lists()
     return byWindow;
 }
 
+// What a control holds besides its record: a pop-up's own menu.
+void release(OktControl* c)
+{
+    if (kind_of(*c) == ControlKind::PopUp)
+        release_popup_menu(c);
+}
+
+void release_all(const ControlList& list)
+{
+    for (const auto& c : list)
+        release(c.get());
+}
+
 // Frees the controls of windows that are gone.
 void sweep()
 {
-    std::erase_if(lists(), [](const auto& entry) { return OktWindowFromHWND(entry.first) == nullptr; });
+    std::erase_if(lists(), [](auto& entry) {
+        if (OktWindowFromHWND(entry.first))
+            return false;
+        release_all(entry.second);
+        return true;
+    });
 }
 
 // The list holding `c` when its window is live, found by the pointer alone so
@@ -381,6 +399,7 @@ void OktDisposeControl(OktControl* control)
     if (!list)
         return;
     erase_control(*control);
+    release(control);
     std::erase_if(*list, [control](const auto& held) { return held.get() == control; });
 }
 
@@ -391,6 +410,7 @@ void OktKillControls(OktWindowRecord* owner)
         return;
     for (const auto& c : *list)
         erase_control(*c);
+    release_all(*list);
     lists().erase(owner->native);
 }
 
@@ -529,11 +549,11 @@ OktErr OktSetControlData(OktControl* control, int16_t part, uint32_t tag, int32_
     return set_tab_info(control, part, size, data);
 }
 
-void OktSetControlPopupMenu(OktControl* control, int16_t menuID, int16_t value)
+void OktSetControlPopupMenu(OktControl* control, OktMenuHandle menu, int16_t value)
 {
     if (!is_live(control) || kind_of(*control) != ControlKind::PopUp)
         return;
-    set_popup_menu(control, menuID, value);
+    set_popup_menu(control, menu, false, value);
     clamp_value(control);
     redraw_control(*control);
 }
@@ -626,6 +646,7 @@ int16_t OktHandleControlClick(OktControl* control, OktPoint start, uint16_t, Okt
 
 void OktHeadlessResetControls()
 {
+    for (auto& [native, list] : lists())
+        release_all(list);
     lists().clear();
-    reset_popup_hooks();
 }

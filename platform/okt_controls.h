@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/okt_menus.h"
 #include "platform/okt_types.h"
 #include "platform/okt_windows.h"
 
@@ -77,7 +78,8 @@ struct OktControl {
 
     // Kept by the layer; callers use the calls below.
     OktNativeHandle ownerNative = 0;
-    int16_t popupMenuID = 0;                           // pop-ups
+    OktMenuHandle popupMenu = nullptr;                 // pop-ups
+    bool popupOwnsMenu = false;                        // pop-ups: the menu was made for it and goes with it
     int16_t popupTitleWidth = 0;                       // pop-ups: the title's column, 0 none
     std::vector<std::array<uint8_t, 256>> tabTitles{}; // small tabs, by tab number - 1
 };
@@ -86,8 +88,11 @@ struct OktControl {
 // maximum below the minimum is taken as the minimum). A visible control is
 // drawn at once. Pop-ups take `min` as their menu id and `max` as the width
 // of their title's column (0: the title is not shown); they then run from
-// 1 to their menu's item count, starting at 1. Null when the definition is
-// none of the above, the owner is no live window or memory runs out.
+// 1 to their menu's item count, starting at 1. Their menu is the installed
+// menu of that id (OktGetMenuHandle); when none is, the pop-up makes it from
+// the 'MENU' resource of that id, installs it among the hierarchical and
+// pop-up menus and disposes it with itself. Null when the definition is none
+// of the above, the owner is no live window or memory runs out.
 OktControl* OktNewControl(OktWindowRecord* owner, const OktRect* bounds, const uint8_t* title, bool visible,
                           int16_t value, int16_t min, int16_t max, int16_t procID, int32_t refCon);
 // The same from the 'CNTL' resource `id` (bounds, value, visible, filler,
@@ -168,8 +173,9 @@ int16_t OktFindControl(OktPoint local, OktWindowRecord* window, OktControl** con
 //   release, the value becomes the one of the thumb's position; the answer is
 //   kOktInThumb wherever the mouse is, and the action is not called;
 // - small tabs: released in a tab, the value becomes its number;
-// - pop-up: its menu is tracked (OktPopUpMenuHooks); a choice becomes the
-//   value and answers kOktInMenu, no choice answers 0.
+// - pop-up: its menu pops up over the field with the current item there
+//   (OktPopUpMenuSelect); an item of that menu chosen becomes the value and
+//   answers kOktInMenu, no choice answers 0.
 // Buttons, check boxes and radio buttons do not change their value: the
 // program decides what a click means.
 int16_t OktTrackControl(OktControl* control, OktPoint start, OktControlActionProc action);
@@ -177,23 +183,10 @@ int16_t OktTrackControl(OktControl* control, OktPoint start, OktControlActionPro
 int16_t OktHandleControlClick(OktControl* control, OktPoint start, uint16_t modifiers,
                               OktControlActionProc action);
 
-// A pop-up's menu is the menu module's: the pop-up reaches it through these
-// procedures, which whoever owns the menus installs (null removes them;
-// without them a pop-up has no items and no click chooses anything).
-struct OktPopUpMenuHooks {
-    // The number of items of menu `menuID` (0 when there is no such menu).
-    int16_t (*countItems)(int16_t menuID);
-    // Item `item`'s text into `text` (a counted string of the system set,
-    // 256 bytes); length 0 when there is no such item.
-    void (*itemText)(int16_t menuID, int16_t item, uint8_t* text);
-    // Pops the menu up with item `item` at the global point (top, left) and
-    // tracks it: the item chosen, 0 for none.
-    int16_t (*select)(int16_t menuID, int16_t top, int16_t left, int16_t item);
-};
-void OktSetPopUpMenuHooks(const OktPopUpMenuHooks* hooks);
-// Points a pop-up at another menu: its range becomes 1 to the item count and
-// its value `value`, held in that range. Nothing for other kinds.
-void OktSetControlPopupMenu(OktControl* control, int16_t menuID, int16_t value);
+// Points a pop-up at `menu` (the caller's; a menu the pop-up made is
+// disposed): its range becomes 1 to the item count and its value `value`,
+// held in that range. Nothing for other kinds.
+void OktSetControlPopupMenu(OktControl* control, OktMenuHandle menu, int16_t value);
 
-// Test hook: forgets every control and the pop-up hooks.
+// Test hook: forgets every control.
 void OktHeadlessResetControls();

@@ -80,10 +80,11 @@ OktErr set_tab_info(OktControl* c, int16_t part, int32_t size, const void* data)
 void draw_popup(const OktControl& c);
 // Tracks the menu with the owner as the current port.
 int16_t track_popup(OktControl* c);
-// Points a pop-up at a menu: range 1 to the item count, the value as given
-// (the caller holds it in the range).
-void set_popup_menu(OktControl* c, int16_t menuID, int16_t value);
-// Makes a new pop-up's range from its menu (minimum: the menu id, maximum: the
-// title's width, as a new pop-up is given them).
+// Points a pop-up at a menu (`owned`: the pop-up disposes it): range 1 to
+// the item count, the value as given (the caller holds it in the range).
+void set_popup_menu(OktControl* c, OktMenuHandle menu, bool owned, int16_t value);
+// Finds or makes a new pop-up's menu and sets its range (minimum: the menu
+// id, maximum: the title's width, as a new pop-up is given them).
 void init_popup(OktControl* c);
-void reset_popup_hooks();
+// Disposes the menu the pop-up made, if it did; the pop-up then has none.
+void release_popup_menu(OktControl* c);

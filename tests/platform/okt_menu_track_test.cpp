@@ -436,3 +436,35 @@ TEST_F(MenuTracking, AnIdleHookThatStopsEndsTrackingWithNoChoice)
 }
 
 } // namespace
+
+namespace {
+
+// The screen below the bar, row 0 of it first.
+std::vector<uint32_t> below_bar()
+{
+    const OktHeadlessPixels s = OktHeadlessScreenPixels();
+    std::vector<uint32_t> out;
+    for (int v = kBarHeight; v < s.size.v; ++v)
+        out.insert(out.end(), s.pixels + v * s.rowWords, s.pixels + v * s.rowWords + s.size.h);
+    return out;
+}
+
+TEST_F(MenuTracking, AScreenMadeAnewWhileAMenuIsOpenClosesItWithoutPuttingOldPixelsBack)
+{
+    const OktPoint start = press(OktPoint{10, int16_t(fileSlot_.left + 4)});
+    std::vector<uint32_t> redrawn;
+    Script script({
+        [&] {
+            // A screen smaller than where the menu lies: putting its pixels
+            // back would write past the new framebuffer.
+            OktSetBackend(OktMakeHeadlessBackend(OktPoint{60, 100}));
+            redrawn = below_bar();
+        },
+        [] {},
+    });
+    EXPECT_EQ(OktMenuSelect(start), 0);
+    EXPECT_EQ(Script::played(), 1u) << "tracking ended as soon as the screen changed";
+    EXPECT_EQ(below_bar(), redrawn) << "nothing was written into the new framebuffer";
+}
+
+} // namespace
