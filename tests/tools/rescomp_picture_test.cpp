@@ -260,6 +260,9 @@ TEST_F(RescompPictureSources, NameTheirFilesFromTheSourcesFolder)
               source + ":2: a 'PICT' resource holds one bmp file");
     EXPECT_EQ(compile_error("resource 'PICT' 1 { bmp \"\" }\n", source),
               source + ":1: a quoted file name was expected");
+    // Not the picture the name would reach up to its NUL.
+    EXPECT_EQ(compile_error("resource 'PICT' 1 { bmp \"pictures/dot.bmp\\x00.txt\" }\n", source),
+              source + ":1: a file name holds no NUL byte");
 }
 
 TEST_F(RescompPictureSources, ReadOnlyRegularFiles)

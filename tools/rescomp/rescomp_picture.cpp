@@ -39,6 +39,8 @@ Result compile_picture(Parser& p, int line, int16_t, Body& body)
     const std::string name = utf8_name(p.peek().text);
     if (name.empty())
         return p.fail("a quoted file name was expected");
+    if (name.find('\0') != std::string::npos)
+        return p.fail("a file name holds no NUL byte"); // the system would end the name there
     std::string bytes, reason;
     if (!read_whole_file(p.folder() + "/" + name, bytes, reason))
         return p.fail(name + ": cannot be read: " + reason);

@@ -101,6 +101,21 @@
 //                                    # a 24- or 32-bit uncompressed BMP, named
 //                                    # relative to the source's folder
 //
+// The compiled layouts (big-endian): 'DLOG' bounds, procID, visible, 0,
+// goAway, 0, refCon (4), itemsID, counted title, a pad to even length, the
+// positioning word. 'DITL' the item count less one, then per item 4 zero
+// bytes, the rectangle, the type byte (+128 disabled), a length byte and the
+// data (the text; 2 and the id for control, icon and picture items; nothing
+// for user items), and a pad byte after data of odd length, so that every
+// item starts at an even offset. 'ALRT' bounds, itemsID, stages (stage 1 in
+// the low nibble: bit 3 default item 2, bit 2 show, bits 1-0 beeps), the
+// positioning word. 'MENU' the id, four zero words, enable flags (4; bit 0
+// the menu, bit n item n; all others set), counted title, per item a counted
+// name ("-" a separator), icon 0, command key (0x1B: a submenu), mark (the
+// submenu's id for 0x1B items; 0x12 the check mark), style 0, then a zero
+// byte. 'CNTL' bounds, value, visible, 0, max, min, procID, refCon (4),
+// counted title. 'PICT': see rescomp_bmp_pict.h.
+//
 // After the last source, every reference is checked across all the sources
 // of the file: a 'DLOG' or 'ALRT' naming a missing 'DITL', a 'DITL' item
 // naming a missing 'CNTL', 'ICON' or 'PICT', and a hierarchical 'MENU' item
