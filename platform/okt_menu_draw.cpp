@@ -122,7 +122,7 @@ MenuSize measure_menu(const OktMenuContents& c)
     return size;
 }
 
-int16_t clamp16(int32_t v)
+int16_t to_int16(int32_t v)
 {
     return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
 }
@@ -136,7 +136,7 @@ OktRect keep_on_screen(int32_t top, int32_t left, int32_t width, int32_t height,
     height = std::min<int32_t>(height, screen.bottom - minTop - kShadow);
     left = std::clamp<int32_t>(left, screen.left, screen.right - kShadow - width);
     top = std::clamp<int32_t>(top, minTop, screen.bottom - kShadow - height);
-    return OktRect{clamp16(top), clamp16(left), clamp16(top + height), clamp16(left + width)};
+    return OktRect{to_int16(top), to_int16(left), to_int16(top + height), to_int16(left + width)};
 }
 
 // The items' rectangles inside the frame, cut to it.
@@ -147,7 +147,7 @@ std::vector<OktRect> item_rects(const OktRect& frame, int32_t firstTop, const st
     std::vector<OktRect> rects;
     int32_t top = firstTop;
     for (const int16_t h : heights) {
-        OktRect r{clamp16(top), inside.left, clamp16(top + h), inside.right};
+        OktRect r{to_int16(top), inside.left, to_int16(top + h), inside.right};
         if (!OktSectRect(&r, &inside, &r))
             r = OktRect{};
         rects.push_back(r);

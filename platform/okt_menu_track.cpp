@@ -47,7 +47,8 @@ OktPoint pointer_now()
 
 class MenuTracker {
   public:
-    // Tracking from the bar (no pop-up) or through `popup` placed as given.
+    // Tracking from a press at `start` (global); `hook`, when given, sees
+    // every pointer position.
     MenuTracker(OktPoint start, OktMenuTrackingHook hook) : start_(start), hook_(hook) {}
     MenuTracker(const MenuTracker&) = delete;
     MenuTracker& operator=(const MenuTracker&) = delete;

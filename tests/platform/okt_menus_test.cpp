@@ -298,6 +298,9 @@ TEST_F(MenuResources, AMenuIsBuiltFromItsResourceWithEveryItemAttribute)
     for (int16_t i = 6; i <= 34; ++i)
         EXPECT_EQ(OktIsMenuItemEnabled(menu, i), i >= 32) << "item " << i;
 
+    int16_t id = 0;
+    OktGetResInfo(reinterpret_cast<OktHandle>(menu), &id, nullptr, nullptr);
+    EXPECT_NE(OktResError(), kOktNoErr) << "the menu is no resource: its owner disposes it as a menu";
     const OktMenuHandle again = OktGetMenu(128);
     EXPECT_NE(again, menu) << "each call makes a menu of its own";
     OktSetMenuItemText(again, 1, Counted("Changed"));

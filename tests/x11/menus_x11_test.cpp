@@ -18,10 +18,10 @@
 
 namespace {
 
-constexpr OktPoint kScreen{1024, 1280};
-constexpr OktRect kDocument{120, 80, 500, 700};
-constexpr uint32_t kDocumentColor = 0x3060A0;
-constexpr int kMaxRounds = 500;
+constexpr OktPoint kMenuScreen{1024, 1280};
+constexpr OktRect kMenuDocument{120, 80, 500, 700};
+constexpr uint32_t kMenuDocumentColor = 0x3060A0;
+constexpr int kMenuRounds = 500;
 
 // The menus, the window under them, and where the user points.
 class MenuScene {
@@ -45,8 +45,8 @@ class MenuScene {
     // Opens the window, answers its updates and draws the bar.
     [[nodiscard]] bool open()
     {
-        window_ = OktNewCWindow(nullptr, &kDocument, Counted("Document"), true, kOktDocumentProc, kOktInFront,
-                                true, 0);
+        window_ = OktNewCWindow(nullptr, &kMenuDocument, Counted("Document"), true, kOktDocumentProc,
+                                kOktInFront, true, 0);
         file_ = menu_test::make_menu(186, "File", "New/N;Open.../O;(Revert;-;Recent/\x1b!\x2A;Quit/Q");
         sub_ = menu_test::make_menu(42, "Recent", "First;Second;(Third");
         const OktMenuHandle edit = menu_test::make_menu(187, "Edit", "Undo/Z;Redo/Y");
@@ -70,7 +70,7 @@ class MenuScene {
     // Runs the event loop until no update is pending.
     bool settle()
     {
-        for (int round = 0; round < kMaxRounds; ++round) {
+        for (int round = 0; round < kMenuRounds; ++round) {
             OktEventRecord e;
             if (!OktWaitNextEvent(kOktUpdateMask | kOktActivateMask, &e, 1, nullptr))
                 return true;
@@ -83,7 +83,7 @@ class MenuScene {
     // Waits for the press that starts the tracking: its point.
     static bool pressed(OktPoint* where)
     {
-        for (int round = 0; round < kMaxRounds; ++round) {
+        for (int round = 0; round < kMenuRounds; ++round) {
             OktEventRecord e;
             if (OktWaitNextEvent(kOktMouseDownMask, &e, 1, nullptr)) {
                 *where = e.where;
@@ -108,7 +108,7 @@ class MenuScene {
         if (!w)
             return;
         OktBeginUpdate(w);
-        window_test::paint(w, kDocumentColor);
+        window_test::paint(w, kMenuDocumentColor);
         OktEndUpdate(w);
     }
 
@@ -119,7 +119,7 @@ class MenuScene {
 };
 
 // The framebuffer, row 0 first, after presenting it.
-std::vector<uint32_t> screen_now()
+std::vector<uint32_t> framebuffer_now()
 {
     OktScreenPresent();
     const OktPoint size = OktScreenSize();
@@ -132,7 +132,7 @@ std::vector<uint32_t> screen_now()
 
 // What the menus left: the picture with the submenu's item lit, the choice,
 // and the screen before and after.
-struct Played {
+struct MenuPictures {
     std::vector<uint32_t> open, before, after;
     int32_t choice = 0;
 };
@@ -142,7 +142,7 @@ class MenusOnX11 : public X11Fixture {
     void SetUp() override
     {
         // The headless picture first: the fixture then puts the X11 backend in.
-        OktSetBackend(OktMakeHeadlessBackend(kScreen));
+        OktSetBackend(OktMakeHeadlessBackend(kMenuScreen));
         play_headless();
         if (HasFatalFailure())
             return;
@@ -162,7 +162,7 @@ class MenusOnX11 : public X11Fixture {
     {
         MenuScene scene;
         ASSERT_TRUE(scene.open());
-        headless_.before = screen_now();
+        headless_.before = framebuffer_now();
         OktHeadlessPostMouse(scene.title().h, scene.title().v, 1, true);
         OktPoint start{};
         ASSERT_TRUE(MenuScene::pressed(&start));
@@ -170,13 +170,13 @@ class MenusOnX11 : public X11Fixture {
             [&] { OktHeadlessPostMove(scene.recent().h, scene.recent().v); },
             [&] { OktHeadlessPostMove(scene.second().h, scene.second().v); },
             [&] {
-                headless_.open = screen_now();
+                headless_.open = framebuffer_now();
                 OktHeadlessPostMouse(scene.second().h, scene.second().v, 1, false);
             },
         });
         headless_.choice = OktMenuSelect(start);
         OktHiliteMenu(0);
-        headless_.after = screen_now();
+        headless_.after = framebuffer_now();
     }
 
     // XTest input, in window coordinates.
@@ -201,18 +201,18 @@ class MenusOnX11 : public X11Fixture {
         return one.size() == 1 && (one[0] & 0xFFFFFF) == 0;
     }
 
-    Played headless_;
+    MenuPictures headless_;
 };
 
 TEST_F(MenusOnX11, AnOpenMenuShowsTheHeadlessPictureAndChoosesTheSameItem)
 {
-    ASSERT_EQ(OktScreenSize(), kScreen) << "the scene is laid out for the X11 backend's default screen";
+    ASSERT_EQ(OktScreenSize(), kMenuScreen) << "the scene is laid out for the X11 backend's default screen";
     ASSERT_EQ(headless_.choice, 42 << 16 | 2) << "the headless run chose Second";
     ASSERT_FALSE(headless_.open.empty());
 
     MenuScene scene;
     ASSERT_TRUE(scene.open());
-    const std::vector<uint32_t> before = screen_now();
+    const std::vector<uint32_t> before = framebuffer_now();
     EXPECT_EQ(before, headless_.before) << "the same scene before any menu opened";
 
     // The user plays on the X server while the layer tracks on this thread;
@@ -226,7 +226,7 @@ TEST_F(MenusOnX11, AnOpenMenuShowsTheHeadlessPictureAndChoosesTheSameItem)
         move(scene.second());
         pictureShown = X11Eventually(
             [&] {
-                return server_pixels(OktRect{0, 0, kScreen.v, kScreen.h}) == headless_.open;
+                return server_pixels(OktRect{0, 0, kMenuScreen.v, kMenuScreen.h}) == headless_.open;
             },
             5000);
         button(false); // always: the tracking ends with the release
@@ -241,8 +241,8 @@ TEST_F(MenusOnX11, AnOpenMenuShowsTheHeadlessPictureAndChoosesTheSameItem)
     EXPECT_TRUE(pictureShown) << "the server never showed the headless picture of the open menu";
     EXPECT_EQ(choice, headless_.choice);
     OktHiliteMenu(0);
-    EXPECT_EQ(screen_now(), headless_.after);
-    EXPECT_EQ(screen_now(), before) << "every pixel the menus covered is back";
+    EXPECT_EQ(framebuffer_now(), headless_.after);
+    EXPECT_EQ(framebuffer_now(), before) << "every pixel the menus covered is back";
     EXPECT_TRUE(screen_matches_server(OktScreenBounds()));
 }
 
