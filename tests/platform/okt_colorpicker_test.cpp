@@ -7,6 +7,12 @@
 #include <string>
 
 #include "platform/okt_colorpicker_model.h"
+#include "platform/okt_headless.h"
+#include "platform/okt_input.h"
+#include "platform/okt_resources.h"
+#include "tests/platform/colorpicker_scene.h"
+#include "tests/platform/window_test_support.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -162,6 +168,148 @@ TEST(ColorModel, WhatTheUserTouchedLastIsExact)
     model.set_channel(ColorModel::kRed, 255);
     EXPECT_EQ(model.rgb(), (Rgb8{255, 255, 255}));
     EXPECT_EQ(model.hsv(), (Hsv{768, 0, 255}));
+}
+
+} // namespace
+
+namespace {
+
+using window_test::Script;
+
+void click(OktPoint at)
+{
+    OktHeadlessPostMouse(at.h, at.v, 1, true);
+    OktHeadlessPostMouse(at.h, at.v, 1, false);
+}
+
+void press(uint8_t keycode, uint8_t character)
+{
+    OktHeadlessPostKey(keycode, character, 0, true);
+    OktHeadlessPostKey(keycode, character, 0, false);
+}
+
+uint32_t screen_at(OktPoint p)
+{
+    return window_test::pixel(p.h, p.v);
+}
+
+// The picker on a small headless screen, with the layer's resource file
+// open, answered on screen through posted input.
+class PickerOnScreen : public window_test::WindowTest {
+  protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        layerFile_ = OktOpenResFile(LUMARTI_RUNTIME_DIR "/OKTPORT.RSR", kOktResReadOnly);
+        ASSERT_GT(layerFile_, 0);
+        OktHeadlessResetColorReplies();
+        OktHeadlessQueueColorOnScreen();
+    }
+    void TearDown() override
+    {
+        OktHeadlessResetColorReplies();
+        if (layerFile_ > 0)
+            OktCloseResFile(layerFile_);
+        WindowTest::TearDown();
+    }
+
+    bool pick(OktRGBColor* out)
+    {
+        const OktRGBColor start = picker_scene::kStart;
+        return OktGetColor(picker_scene::kWhere, Counted("Choose a colour"), &start, out);
+    }
+
+    int16_t layerFile_ = 0;
+};
+
+TEST_F(PickerOnScreen, AClickInTheSquareSetsHueAndSaturationAndOKAnswersIt)
+{
+    using namespace picker_scene;
+    uint32_t oldShown = 0, newShown = 0, newPicked = 0;
+    Script script({
+        [&] {
+            oldShown = screen_at(centre(kOldSwatch));
+            newShown = screen_at(centre(kNewSwatch));
+            click(in_square(0, 0)); // pure red at the value held
+        },
+        [&] {
+            newPicked = screen_at(centre(kNewSwatch));
+            click(centre(kOK));
+        },
+    });
+    OktRGBColor out{1, 2, 3};
+    ASSERT_TRUE(pick(&out));
+    EXPECT_EQ(oldShown, 0x804020u);
+    EXPECT_EQ(newShown, 0x804020u);
+    EXPECT_EQ(newPicked, 0x800000u);
+    EXPECT_EQ(out, (OktRGBColor{128 * 257, 0, 0}));
+}
+
+TEST_F(PickerOnScreen, TypedNumbersSetTheirChannelsAndReturnAnswersThem)
+{
+    using namespace picker_scene;
+    uint32_t newTyped = 0;
+    int32_t beeps = 0;
+    Script script({
+        [&] {
+            // The red field opens with its text selected: typing replaces it.
+            press(kOktKey2, '2');
+            press(kOktKey0, '0');
+            press(kOktKey0, '0');
+            press(kOktKeyTab, kOktCharTab);
+            press(kOktKey1, '1');
+            press(kOktKey0, '0');
+        },
+        [&] {
+            beeps = OktHeadlessBeepCount();
+            press(kOktKeyA, 'a'); // not a digit: refused with a beep
+        },
+        [&] {
+            beeps = OktHeadlessBeepCount() - beeps;
+            newTyped = screen_at(centre(kNewSwatch));
+            press(kOktKeyReturn, kOktCharReturn);
+        },
+    });
+    OktRGBColor out{};
+    ASSERT_TRUE(pick(&out));
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(newTyped, 0xC80A20u);
+    EXPECT_EQ(out, (OktRGBColor{200 * 257, 10 * 257, 32 * 257}));
+}
+
+TEST_F(PickerOnScreen, ADragDownTheSliderDarkensAndCancelLeavesTheColour)
+{
+    using namespace picker_scene;
+    uint32_t top = 0, bottom = 0;
+    Script script({
+        [&] { OktHeadlessPostMouse(on_slider(0).h, on_slider(0).v, 1, true); },
+        [&] {
+            top = screen_at(centre(kNewSwatch));
+            OktHeadlessPostMove(on_slider(okt_picker::kSliderHeight + 40).h,
+                                on_slider(okt_picker::kSliderHeight + 40).v);
+        },
+        [&] {
+            bottom = screen_at(centre(kNewSwatch));
+            OktHeadlessPostMouse(on_slider(okt_picker::kSliderHeight + 40).h,
+                                 on_slider(okt_picker::kSliderHeight + 40).v, 1, false);
+        },
+        [&] { click(centre(kCancel)); },
+    });
+    OktRGBColor out{1, 2, 3};
+    EXPECT_FALSE(pick(&out));
+    EXPECT_EQ(top, 0xFF7F40u); // hue 85, saturation 191 of the start at full value
+    EXPECT_EQ(bottom, 0x000000u);
+    EXPECT_EQ(out, (OktRGBColor{1, 2, 3}));
+}
+
+TEST_F(PickerOnScreen, EscapeCancels)
+{
+    Script script({[&] { press(kOktKeyEscape, kOktCharEscape); }});
+    OktRGBColor out{1, 2, 3};
+    EXPECT_FALSE(pick(&out));
+    EXPECT_EQ(out, (OktRGBColor{1, 2, 3}));
+    // The dialog is gone: nothing of it is left on the desktop.
+    EXPECT_EQ(screen_at(picker_scene::centre(picker_scene::kOK)), window_test::kDesktop);
 }
 
 } // namespace
