@@ -2,9 +2,11 @@
 // the theme's faces with the title, icon or line each adds.
 #include <algorithm>
 
+#include "platform/okt_colors.h"
 #include "platform/okt_controls_internal.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_memory.h"
+#include "platform/okt_pixmaps.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_theme_internal.h"
 
@@ -19,7 +21,7 @@ constexpr int16_t kButtonTitleInset = 4;
 
 // 'ICON': 32 rows of 32 one-bit pixels, 4 bytes a row, the leftmost pixel in
 // the high bit.
-constexpr int kIconSide = 32;
+constexpr int16_t kIconSide = 32;
 constexpr int32_t kIconSize = kIconSide * kIconSide / 8;
 
 bool pressed(const OktControl& c)
@@ -27,9 +29,10 @@ bool pressed(const OktControl& c)
     return c.hilite != kOktControlActive && !control_inactive(c);
 }
 
-// The set pixels of the 'ICON' centred in `r`, a run at a time; false when
-// there is no such icon (or it is too short to be one).
-bool draw_icon(int16_t id, const OktRect& r, bool disabled)
+// The 'ICON' centred in `r`, its set pixels in the mark colour and the rest
+// left as they are (the bits "cleared" to a background of that colour);
+// false when there is no such icon (or it is too short to be one).
+bool draw_icon(const OktControl& c, int16_t id, bool disabled)
 {
     const OktHandle h = OktGetResource(OktFourCC("ICON"), id);
     if (!h)
@@ -38,25 +41,20 @@ bool draw_icon(int16_t id, const OktRect& r, bool disabled)
         OktLoadResource(h);
     if (!*h || OktGetHandleSize(h) < kIconSize)
         return false;
-    const auto* bits = reinterpret_cast<const uint8_t*>(*h);
-    const int32_t left = r.left + (r.right - r.left - kIconSide) / 2;
-    const int32_t top = r.top + (r.bottom - r.top - kIconSide) / 2;
-    const uint32_t color = disabled ? kOktThemeDisabledMark : kOktThemeMark;
-    const auto set = [bits](int row, int col) { return (bits[row * 4 + col / 8] >> (7 - col % 8)) & 1; };
-    for (int row = 0; row < kIconSide; ++row) {
-        for (int col = 0; col < kIconSide;) {
-            if (!set(row, col)) {
-                ++col;
-                continue;
-            }
-            const int start = col;
-            while (col < kIconSide && set(row, col))
-                ++col;
-            theme_fill(
-                {int16_t(top + row), int16_t(left + start), int16_t(top + row + 1), int16_t(left + col)},
-                color);
-        }
-    }
+    OktPixMap bits; // no pixel-map flag: a one-bit bitmap
+    bits.baseAddr = *h;
+    bits.rowBytes = kIconSide / 8;
+    bits.bounds = OktRect{0, 0, kIconSide, kIconSide};
+    bits.pixelSize = 1;
+    bits.cmpCount = 1;
+    bits.cmpSize = 1;
+    const OktRect& r = c.bounds;
+    const int16_t top = int16_t(r.top + (r.bottom - r.top - kIconSide) / 2);
+    const int16_t left = int16_t(r.left + (r.right - r.left - kIconSide) / 2);
+    const OktRect to{top, left, int16_t(top + kIconSide), int16_t(left + kIconSide)};
+    const OktRGBColor ink = theme_rgb(disabled ? kOktThemeDisabledMark : kOktThemeMark);
+    OktRGBBackColor(&ink);
+    OktCopyBits(&bits, OktGetPortPixMap(c.owner), &bits.bounds, &to, kOktSrcBic, nullptr);
     return true;
 }
 
@@ -65,7 +63,7 @@ void draw_face_button(const OktControl& c, bool bevel)
     const bool dim = control_inactive(c);
     theme_draw_part(kOktThemeButtonClass, kOktThemePushButtonPart,
                     ThemeLook{.pressed = pressed(c), .disabled = dim}, c.bounds);
-    if (bevel && draw_icon(c.maximum, c.bounds, dim))
+    if (bevel && draw_icon(c, c.maximum, dim))
         return;
     OktRect text = c.bounds;
     OktInsetRect(&text, kButtonTitleInset, 0);
