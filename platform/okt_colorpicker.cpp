@@ -1,7 +1,6 @@
 // The colour picker: a queued answer when there is one, else the dialog.
 #include "platform/okt_colorpicker.h"
 
-#include <algorithm>
 #include <deque>
 #include <optional>
 #include <vector>
@@ -12,10 +11,10 @@
 #include "platform/okt_dialogs.h"
 #include "platform/okt_events.h"
 #include "platform/okt_geometry.h"
+#include "platform/okt_modal_place.h"
 #include "platform/okt_pixmaps.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_regions.h"
-#include "platform/okt_screen.h"
 #include "platform/okt_sound.h"
 #include "platform/okt_textedit.h"
 #include "platform/okt_windows.h"
@@ -343,22 +342,6 @@ class Picker {
     Picker* saved_;
 };
 
-// Puts the dialog at `where`, or centres it below the menu bar.
-void place(OktDialogRecord* dialog, OktPoint where)
-{
-    if (where.h > 0 || where.v > 0) {
-        OktMoveWindow(dialog, where.h, where.v, false);
-        return;
-    }
-    OktRect frame;
-    OktGetWindowBounds(dialog, kOktContentRgn, &frame);
-    const OktPoint screen = OktScreenSize();
-    const int16_t bar = OktGetMBarHeight();
-    const int16_t width = int16_t(frame.right - frame.left), height = int16_t(frame.bottom - frame.top);
-    OktMoveWindow(dialog, int16_t((screen.h - width) / 2),
-                  int16_t(bar + std::max(0, (screen.v - bar - height) / 3)), false);
-}
-
 bool pick_on_screen(OktPoint where, const uint8_t* prompt, const OktRGBColor& in, OktRGBColor* out)
 {
     OktDialogRecord* dialog = OktGetNewDialog(kPickerDialog, nullptr, kOktDialogInFront);
@@ -368,7 +351,7 @@ bool pick_on_screen(OktPoint where, const uint8_t* prompt, const OktRGBColor& in
     {
         Picker picker(dialog, in);
         picker.set_up(prompt);
-        place(dialog, where);
+        OktPlaceModalWindow(dialog, where);
         OktShowWindow(dialog);
         confirmed = picker.run();
         if (confirmed)

@@ -3,7 +3,6 @@
 #include "platform/okt_stdfile.h"
 
 #include <cstdio>
-#include <cstring>
 #include <deque>
 #include <optional>
 #include <vector>
@@ -17,6 +16,9 @@ using namespace okt_stdfile_internal;
 
 namespace {
 
+// The layer's own templates.
+constexpr int16_t kOpenDialog = 1610;
+constexpr int16_t kSaveDialog = 1611;
 constexpr size_t kMaxMenuTypes = 64;
 constexpr uint32_t kResetMenu = 0xFFFFFFFF;
 
@@ -68,7 +70,7 @@ std::string type_text(uint32_t type)
 struct Chosen {
     Place place;
     std::string name;
-    uint8_t counted[256] = {};
+    CountedName counted{};
     OktCatInfo entry; // its name is `counted`
     bool found = false;
 };
@@ -90,14 +92,13 @@ bool choose(const std::string& path, Chosen* out)
     }
     out->place = Place{loc.volume, loc.dirID};
     out->name = path.substr(slash + 1);
-    out->counted[0] = uint8_t(out->name.size());
-    std::memcpy(out->counted + 1, out->name.data(), out->counted[0]);
+    out->counted = okt_stdfile_internal::counted(out->name);
     std::string leaf;
-    if (okt_files_internal::name_to_utf8(out->counted, &leaf) != kOktNoErr) {
+    if (okt_files_internal::name_to_utf8(out->counted.data(), &leaf) != kOktNoErr) {
         refuse(path, "not a valid file name");
         return false;
     }
-    out->entry.name = out->counted;
+    out->entry.name = out->counted.data();
     out->entry.volume = loc.volume;
     out->entry.dirID = loc.dirID;
     out->found = OktPBGetCatInfoSync(&out->entry) == kOktNoErr;
@@ -155,22 +156,41 @@ void answer_save(const std::string& path, OktFileReply* reply)
 
 } // namespace
 
-void OktSFGetFile(OktPoint, const uint8_t*, OktFileFilterProc fileFilter, int16_t numTypes,
-                  const uint32_t* typeList, OktDlgHookProc, OktFileReply* reply)
+void OktSFGetFile(OktPoint where, const uint8_t* prompt, OktFileFilterProc fileFilter, int16_t numTypes,
+                  const uint32_t* typeList, OktDlgHookProc hook, OktFileReply* reply)
+{
+    OktSFPGetFile(where, prompt, fileFilter, numTypes, typeList, hook, reply, kOpenDialog, nullptr);
+}
+
+void OktSFPGetFile(OktPoint where, const uint8_t* prompt, OktFileFilterProc fileFilter, int16_t numTypes,
+                   const uint32_t* typeList, OktDlgHookProc hook, OktFileReply* reply, int16_t dialogID,
+                   OktModalFilterProc filter)
 {
     reply->good = 0;
+    const FileTypes files{numTypes, typeList, fileFilter};
     const Queued answer = next_answer();
     switch (answer.kind) {
     case Queued::kPath:
-        answer_open(answer.path, FileTypes{numTypes, typeList, fileFilter}, reply);
+        answer_open(answer.path, files, reply);
         return;
     case Queued::kCancel:
-    case Queued::kOnScreen:
         return;
+    case Queued::kOnScreen: {
+        DialogRequest request;
+        request.templateID = dialogID;
+        request.where = where;
+        request.prompt = prompt;
+        request.files = files;
+        request.hook = hook;
+        request.filter = filter;
+        run_file_dialog(request, reply);
+        return;
+    }
     }
 }
 
-void OktSFPutFile(OktPoint, const uint8_t*, const uint8_t*, OktDlgHookProc, OktFileReply* reply)
+void OktSFPutFile(OktPoint where, const uint8_t* prompt, const uint8_t* defaultName, OktDlgHookProc hook,
+                  OktFileReply* reply)
 {
     reply->good = 0;
     const Queued answer = next_answer();
@@ -179,9 +199,27 @@ void OktSFPutFile(OktPoint, const uint8_t*, const uint8_t*, OktDlgHookProc, OktF
         answer_save(answer.path, reply);
         return;
     case Queued::kCancel:
-    case Queued::kOnScreen:
+        return;
+    case Queued::kOnScreen: {
+        const StdFileState& s = stdfile();
+        DialogRequest request;
+        request.save = true;
+        request.templateID = kSaveDialog;
+        request.where = where;
+        request.prompt = prompt;
+        request.defaultName = defaultName;
+        request.menuTypes = s.menuTypes;
+        request.menuChoice = s.menuChoice;
+        request.hook = hook;
+        run_file_dialog(request, reply);
         return;
     }
+    }
+}
+
+bool OktSFGetSelection(OktDialogRecord* dialog, OktFileSpec* spec)
+{
+    return selected_file(dialog, spec);
 }
 
 void OktSetFileDialogTypes(int16_t count, int16_t flags, const uint32_t* list)

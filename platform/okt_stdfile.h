@@ -22,17 +22,19 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/okt_dialogs.h"
 #include "platform/okt_files.h"
 #include "platform/okt_types.h"
 
 struct OktCatInfo;
-struct OktDialogRecord;
 // Called for each file an open dialog would list; true hides it.
 using OktFileFilterProc = bool (*)(const OktCatInfo* entry);
 // A dialog's hook: called with kOktSFHookFirstCall once before the dialog
 // shows (the hook may hide, move or fill its items then), with
-// kOktSFHookSelection whenever the list's selection changes, and with every
-// item hit, standard items included. It answers the item the dialog then acts on: the
+// kOktSFHookSelection whenever the list's selection changes
+// (OktSFGetSelection tells what is selected), and with every item hit,
+// standard items included; a double click in the list comes as the list's
+// hit followed by Open. It answers the item the dialog then acts on: the
 // item it was given for the standard behaviour, kOktSFOpenItem to open (or
 // save) as if that button were pressed, kOktSFCancelItem to cancel, or any
 // item of its own for nothing more.
@@ -60,11 +62,23 @@ enum : int16_t {
 // nothing else changes.
 void OktSFGetFile(OktPoint where, const uint8_t* prompt, OktFileFilterProc fileFilter, int16_t numTypes,
                   const uint32_t* typeList, OktDlgHookProc hook, OktFileReply* reply);
+// The same from the template `dialogID` (the caller's form of the layer's
+// open dialog: the standard items, then the caller's own), with `filter`
+// (null: none) seeing each event before the dialog does; it may answer the
+// update events of other windows.
+void OktSFPGetFile(OktPoint where, const uint8_t* prompt, OktFileFilterProc fileFilter, int16_t numTypes,
+                   const uint32_t* typeList, OktDlgHookProc hook, OktFileReply* reply, int16_t dialogID,
+                   OktModalFilterProc filter);
 // Save dialog with a prompt and a default name (counted, may be null). The
 // reply's type is the one chosen in the type menu when there is one, else
 // the one the file-type table gives the chosen name, else '????'.
 void OktSFPutFile(OktPoint where, const uint8_t* prompt, const uint8_t* defaultName, OktDlgHookProc hook,
                   OktFileReply* reply);
+// The file selected in the list of a file dialog on screen (its volume is
+// the real volume, not a working directory): false when `dialog` is none,
+// or a folder or nothing is selected. For hooks.
+bool OktSFGetSelection(OktDialogRecord* dialog, OktFileSpec* spec);
+
 // The types the save dialog's type menu offers from now on, the flags-th
 // (from 0) chosen at first; (1, 0, list {-1}) resets it to no menu. At most
 // 64 types are kept.

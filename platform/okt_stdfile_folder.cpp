@@ -3,7 +3,6 @@
 #include "platform/okt_stdfile_internal.h"
 
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <cstring>
 
@@ -15,16 +14,6 @@ using namespace okt_files_internal;
 namespace okt_stdfile_internal {
 
 namespace {
-
-using Counted = std::array<uint8_t, 256>;
-
-Counted counted(const std::string& name)
-{
-    Counted out{};
-    out[0] = uint8_t(std::min<size_t>(name.size(), 255));
-    std::memcpy(out.data() + 1, name.data(), out[0]);
-    return out;
-}
 
 // Letters of the system set folded to lower case, for sorting.
 uint8_t fold(uint8_t c)
@@ -80,6 +69,14 @@ StartFolder& start_folder()
 }
 
 } // namespace
+
+CountedName counted(const std::string& name)
+{
+    CountedName out{};
+    out[0] = uint8_t(std::min<size_t>(name.size(), 255));
+    std::memcpy(out.data() + 1, name.data(), out[0]);
+    return out;
+}
 
 bool FileTypes::lists(uint32_t type) const
 {
@@ -196,7 +193,7 @@ bool fill_reply(Place place, const std::string& name, uint32_t type, OktFileRepl
     const int16_t wd = wd_number_for(place.volume, place.dirID);
     if (wd == 0)
         return false;
-    const Counted n = counted(name);
+    const CountedName n = counted(name);
     reply->good = 1;
     reply->copy = 0;
     reply->fType = type;
@@ -210,7 +207,7 @@ SaveVerdict judge_save_name(Place place, const std::string& name)
 {
     if (name.empty() || name.size() > 255)
         return SaveVerdict::kRefuse;
-    Counted n = counted(name);
+    CountedName n = counted(name);
     std::string leaf;
     if (name_to_utf8(n.data(), &leaf) != kOktNoErr || leaf.size() > NAME_MAX)
         return SaveVerdict::kRefuse;

@@ -3,14 +3,20 @@
 // and down, the reply, and what a name typed into the save dialog leads to.
 // User-interface thread only.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/okt_dialogs.h"
 #include "platform/okt_files.h"
 #include "platform/okt_stdfile.h"
 
 namespace okt_stdfile_internal {
+
+// A name as a counted string (cut at 255 bytes).
+using CountedName = std::array<uint8_t, 256>;
+CountedName counted(const std::string& name);
 
 // A folder: its real volume and its folder id.
 struct Place {
@@ -80,5 +86,27 @@ SaveVerdict judge_save_name(Place place, const std::string& name);
 // The type a save gives `name` when no type menu says otherwise: the one the
 // file-type table gives it, or '????'.
 uint32_t type_for_name(const std::string& name);
+
+// A dialog to show on screen.
+struct DialogRequest {
+    bool save = false;
+    int16_t templateID = 0;
+    OktPoint where{};
+    const uint8_t* prompt = nullptr;      // counted, or null
+    const uint8_t* defaultName = nullptr; // save: counted, or null
+    FileTypes files;                      // open: what the list shows
+    std::vector<uint32_t> menuTypes;      // save: the type menu (empty: none)
+    size_t menuChoice = 0;
+    OktDlgHookProc hook = nullptr;
+    OktModalFilterProc filter = nullptr;
+};
+// Runs the dialog until the user chooses or cancels, starting in
+// start_place() and leaving the folder it ended in with remember_place().
+// The reply says cancel (good 0) unless a file was chosen; a template that
+// cannot be made cancels at once.
+void run_file_dialog(const DialogRequest& request, OktFileReply* reply);
+// The file selected in the list of the dialog on screen: false when the
+// dialog is not one, or no file is selected.
+bool selected_file(OktDialogRecord* dialog, OktFileSpec* spec);
 
 } // namespace okt_stdfile_internal

@@ -5,12 +5,18 @@
 #include <unistd.h>
 
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/okt_files_internal.h"
+#include "platform/okt_fonts.h"
+#include "platform/okt_headless.h"
+#include "platform/okt_input.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_stdfile_internal.h"
+#include "platform/okt_windows.h"
+#include "tests/platform/window_test_support.h"
 #include "tests/support/default_folder.h"
 #include "tests/support/temp_folder.h"
 
@@ -283,6 +289,305 @@ TEST_F(StdFileFolder, TheNextDialogStartsWhereTheLastEnded)
     OktSFGetFile(OktPoint{}, nullptr, nullptr, -1, nullptr, nullptr, &reply);
     ASSERT_EQ(reply.good, 1);
     EXPECT_EQ(place_path(start_place()), root_ + "/alpha");
+}
+
+} // namespace
+
+namespace {
+
+using window_test::Script;
+
+// Where the dialogs open (content top-left) and their standard items.
+constexpr OktPoint kWhere{60, 100};
+constexpr OktRect kOpenButton{56, 276, 76, 376};
+constexpr OktRect kFolderPopUp{30, 12, 50, 260};
+constexpr OktRect kOpenList{56, 12, 236, 260};
+constexpr OktRect kSaveList{56, 12, 196, 260};
+constexpr OktRect kTypeMenu{234, 12, 254, 260};
+
+OktPoint at(int v, int h)
+{
+    return OktPoint{int16_t(kWhere.v + v), int16_t(kWhere.h + h)};
+}
+OktPoint centre(const OktRect& r)
+{
+    return at((r.top + r.bottom) / 2, (r.left + r.right) / 2);
+}
+
+void click(OktPoint p)
+{
+    OktHeadlessPostMouse(p.h, p.v, 1, true);
+    OktHeadlessPostMouse(p.h, p.v, 1, false);
+}
+
+void press(uint8_t keycode, uint8_t character, uint16_t modifiers = 0)
+{
+    OktHeadlessPostKey(keycode, character, modifiers, true);
+    OktHeadlessPostKey(keycode, character, modifiers, false);
+}
+
+// Types letters, digits and '.' as the keyboard gives them.
+void type(const std::string& text)
+{
+    static const std::pair<char, uint8_t> kKeys[] = {
+        {'a', kOktKeyA}, {'b', kOktKeyB}, {'e', kOktKeyE},      {'f', kOktKeyF}, {'h', kOktKeyH},
+        {'i', kOktKeyI}, {'l', kOktKeyL}, {'n', kOktKeyN},      {'p', kOktKeyP}, {'t', kOktKeyT},
+        {'w', kOktKeyW}, {'x', kOktKeyX}, {'.', kOktKeyPeriod},
+    };
+    for (char c : text)
+        for (const auto& [ch, key] : kKeys)
+            if (ch == c)
+                press(key, uint8_t(c));
+}
+
+// The system font's metrics, as windows start with it.
+OktFontInfo system_font()
+{
+    OktPort* saved = nullptr;
+    OktGetPort(&saved);
+    OktSetPort(nullptr);
+    OktTextFont(0);
+    OktTextSize(0);
+    OktFontInfo info;
+    OktGetFontInfo(&info);
+    OktSetPort(saved);
+    return info;
+}
+
+// The middle of row `row` of a file list whose item is `list`.
+OktPoint row_point(const OktRect& list, int row)
+{
+    const OktFontInfo f = system_font();
+    const int height = f.ascent + f.descent + f.leading;
+    return at(list.top + 1 + row * height + height / 2, list.left + 40);
+}
+
+// Item `item` of a pop-up whose field is `field`, as the pop-up menu opens
+// with its current (first) item over the field.
+OktPoint popup_item(const OktRect& field, int item)
+{
+    const OktFontInfo f = system_font();
+    const int height = f.ascent + f.descent + 4;
+    return at(field.top + 1 + (item - 1) * height + height / 2, field.left + 80);
+}
+
+// A pop-up chosen by the user: pressed on its field, moved to the item and
+// released there, one step each.
+std::vector<std::function<void()>> choose_from_popup(const OktRect& field, int item)
+{
+    const OktPoint press = at(field.top + 5, field.left + 80);
+    const OktPoint to = popup_item(field, item);
+    return {
+        [=] { OktHeadlessPostMouse(press.h, press.v, 1, true); },
+        [=] { OktHeadlessPostMove(to.h, to.v); },
+        [=] { OktHeadlessPostMouse(to.h, to.v, 1, false); },
+    };
+}
+
+// Whether the screen shows only white across the cell row (the list's
+// empty background).
+bool blank_row(const OktRect& list, int row)
+{
+    const OktPoint p = row_point(list, row);
+    for (int h = kWhere.h + list.left + 2; h < kWhere.h + list.right - 18; ++h)
+        if (window_test::pixel(h, p.v) != window_test::kWhite)
+            return false;
+    return true;
+}
+
+// The folder tests' files and the layer's resources on a small headless
+// screen; the dialogs start in the test's folder and are answered on screen.
+class StdFileOnScreen : public StdFileFolder {
+  protected:
+    void SetUp() override
+    {
+        StdFileFolder::SetUp();
+        OktSetBackend(OktMakeHeadlessBackend(window_test::kScreen));
+        OktHeadlessResetEvents();
+        OktHeadlessResetWindows();
+        OktSetPort(nullptr);
+        layerFile_ = OktOpenResFile(LUMARTI_RUNTIME_DIR "/OKTPORT.RSR", kOktResReadOnly);
+        ASSERT_GT(layerFile_, 0);
+        OktSetFileDialogFolder(volume_, dir_);
+        OktStdFileQueueOnScreen();
+    }
+    void TearDown() override
+    {
+        if (layerFile_ > 0)
+            OktCloseResFile(layerFile_);
+        OktHeadlessResetWindows();
+        OktHeadlessResetEvents();
+        OktSetBackend(nullptr);
+        StdFileFolder::TearDown();
+    }
+
+    OktFileReply open_text_files(OktDlgHookProc hook = nullptr)
+    {
+        OktFileReply reply;
+        OktSFGetFile(kWhere, Counted("Open a text"), nullptr, 1, &kText, hook, &reply);
+        return reply;
+    }
+
+    OktFileReply save(const char* defaultName)
+    {
+        OktFileReply reply;
+        OktSFPutFile(kWhere, Counted("Save as"), Counted(defaultName), nullptr, &reply);
+        return reply;
+    }
+
+    int16_t layerFile_ = 0;
+};
+
+std::vector<std::string> g_selections;
+std::vector<int16_t> g_hookCalls;
+
+int16_t record_selection(int16_t item, OktDialogRecord* dialog)
+{
+    g_hookCalls.push_back(item);
+    if (item == kOktSFHookSelection) {
+        OktFileSpec spec;
+        g_selections.push_back(OktSFGetSelection(dialog, &spec)
+                                   ? std::string(reinterpret_cast<const char*>(spec.name + 1), spec.name[0])
+                                   : std::string("-"));
+    }
+    return item;
+}
+
+TEST_F(StdFileOnScreen, OpenGoesIntoAFolderByDoubleClickAndChoosesAFileOfAListedType)
+{
+    g_selections.clear();
+    g_hookCalls.clear();
+    bool onlyListed = false;
+    Script script({
+        [&] {
+            // alpha, Beta, A.TXT, b.txt: c.tif and readme are not listed.
+            onlyListed = !blank_row(kOpenList, 3) && blank_row(kOpenList, 4);
+            click(centre(kOpenButton)); // nothing selected: Open does nothing
+            click(row_point(kOpenList, 0));
+            click(row_point(kOpenList, 0));
+        },
+        [&] { click(row_point(kOpenList, 1)); }, // inner, inside.txt
+        [&] { click(centre(kOpenButton)); },
+    });
+    const OktFileReply reply = open_text_files(&record_selection);
+    EXPECT_TRUE(onlyListed);
+    ASSERT_EQ(reply.good, 1);
+    EXPECT_EQ(reply_name(reply), "inside.txt");
+    EXPECT_EQ(reply_folder(reply), root_ + "/alpha");
+    EXPECT_EQ(reply.fType, kText);
+    // The hook saw the dialog start, alpha selected (a folder: no file), the
+    // selection go with the move into alpha, and inside.txt selected.
+    ASSERT_FALSE(g_hookCalls.empty());
+    EXPECT_EQ(g_hookCalls.front(), kOktSFHookFirstCall);
+    EXPECT_EQ(g_selections, (std::vector<std::string>{"-", "-", "inside.txt"}));
+    // The next dialog starts where this one ended.
+    EXPECT_EQ(place_path(start_place()), root_ + "/alpha");
+}
+
+TEST_F(StdFileOnScreen, TheFolderPopUpGoesUpAndCancelLeavesTheReply)
+{
+    Place alpha;
+    ASSERT_EQ(enter_folder(root(), "alpha", &alpha), kOktNoErr);
+    OktSetFileDialogFolder(alpha.volume, alpha.dirID);
+    std::vector<std::function<void()>> steps = choose_from_popup(kFolderPopUp, 2);
+    bool rootShown = false;
+    steps.push_back([&] {
+        rootShown = !blank_row(kOpenList, 3); // alpha's list has two rows
+        press(kOktKeyEscape, kOktCharEscape);
+    });
+    Script script(std::move(steps));
+    OktFileReply reply;
+    reply.fType = 77;
+    OktSFGetFile(kWhere, nullptr, nullptr, 1, &kText, nullptr, &reply);
+    EXPECT_EQ(reply.good, 0);
+    EXPECT_EQ(reply.fType, 77u);
+    EXPECT_TRUE(rootShown);
+    EXPECT_EQ(start_place(), root());
+}
+
+TEST_F(StdFileOnScreen, SaveAsksBeforeReplacingAFileAndTakesTheConfirmation)
+{
+    OktWindowRecord* fileDialog = nullptr;
+    OktWindowRecord* alert = nullptr;
+    Script script({
+        [&] {
+            fileDialog = OktFrontWindow();
+            type("b.txt"); // the default name is selected: typing replaces it
+            press(kOktKeyReturn, kOktCharReturn);
+        },
+        [&] {
+            alert = OktFrontWindow();
+            press(kOktKeyReturn, kOktCharReturn); // the alert's default: Replace
+        },
+    });
+    const OktFileReply reply = save("untitled.txt");
+    EXPECT_NE(alert, fileDialog);
+    ASSERT_EQ(reply.good, 1);
+    EXPECT_EQ(reply_name(reply), "b.txt");
+    EXPECT_EQ(reply_folder(reply), root_);
+    EXPECT_EQ(reply.fType, kText);
+}
+
+TEST_F(StdFileOnScreen, SaveGoesBackToTheDialogWhenTheReplaceIsDeclined)
+{
+    int fileDialogs = 0;
+    Script script({
+        [&] {
+            type("b.txt");
+            press(kOktKeyReturn, kOktCharReturn);
+        },
+        [&] { press(kOktKeyEscape, kOktCharEscape); }, // the alert: Cancel
+        [&] {
+            fileDialogs += OktGetWindowKind(OktFrontWindow()) == kOktDialogKind;
+            type("new.txt"); // the name is selected again
+            press(kOktKeyReturn, kOktCharReturn);
+        },
+    });
+    const OktFileReply reply = save("untitled.txt");
+    EXPECT_EQ(fileDialogs, 1);
+    ASSERT_EQ(reply.good, 1);
+    EXPECT_EQ(reply_name(reply), "new.txt");
+    EXPECT_EQ(Script::played(), 3u);
+}
+
+TEST_F(StdFileOnScreen, SaveIntoAFolderNamedAndOfTheTypeChosen)
+{
+    const uint32_t menu[2] = {kTiff, kText};
+    OktSetFileDialogTypes(2, 0, menu);
+    std::vector<std::function<void()>> steps = {[&] {
+        type("alpha"); // a folder: Save shows it
+        press(kOktKeyReturn, kOktCharReturn);
+    }};
+    for (auto& step : choose_from_popup(kTypeMenu, 2))
+        steps.push_back(step);
+    steps.push_back([&] {
+        type("new.tif");
+        press(kOktKeyReturn, kOktCharReturn);
+    });
+    Script script(std::move(steps));
+    const OktFileReply reply = save("untitled");
+    ASSERT_EQ(reply.good, 1);
+    EXPECT_EQ(reply_name(reply), "new.tif");
+    EXPECT_EQ(reply_folder(reply), root_ + "/alpha");
+    EXPECT_EQ(reply.fType, kText); // the menu's choice, not the name's
+}
+
+int16_t cancel_on_new(int16_t item, OktDialogRecord*)
+{
+    g_hookCalls.push_back(item);
+    return item == 6 ? int16_t(kOktSFCancelItem) : item;
+}
+
+TEST_F(StdFileOnScreen, ACallersTemplateSendsItsOwnItemsToItsHook)
+{
+    g_hookCalls.clear();
+    // The form with a New button (item 6) right below Cancel.
+    const OktRect newButton{112, 276, 132, 376};
+    Script script({[&] { click(centre(newButton)); }});
+    OktFileReply reply;
+    OktSFPGetFile(kWhere, nullptr, nullptr, 1, &kText, &cancel_on_new, &reply, 1623, nullptr);
+    EXPECT_EQ(reply.good, 0);
+    EXPECT_EQ(g_hookCalls, (std::vector<int16_t>{kOktSFHookFirstCall, 6}));
 }
 
 } // namespace
