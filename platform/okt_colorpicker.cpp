@@ -162,9 +162,9 @@ class Picker {
 
   private:
     // A user item's drawing, with the dialog as the port.
-    static void draw_item(OktDialogRecord*, int16_t item)
+    static void draw_item(OktDialogRecord* dialog, int16_t item)
     {
-        if (g_shown)
+        if (g_shown && g_shown->dialog_ == dialog)
             g_shown->draw(item);
     }
 

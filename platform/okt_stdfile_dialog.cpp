@@ -83,6 +83,8 @@ void draw_cell(int16_t message, bool selected, const OktRect* r, OktCell, const 
 }
 
 class FileDialog;
+// The innermost file dialog shown; each keeps the one it was opened over (a
+// hook may open another).
 FileDialog* g_shown = nullptr;
 
 class FileDialog {
@@ -140,7 +142,14 @@ class FileDialog {
         remember_place(place_);
     }
 
-    OktDialogRecord* dialog() const { return dialog_; }
+    // The file dialog shown in `dialog`, or null.
+    static FileDialog* of(const OktDialogRecord* dialog)
+    {
+        FileDialog* d = g_shown;
+        while (d && d->dialog_ != dialog)
+            d = d->saved_;
+        return d;
+    }
 
     bool selected_file(OktFileSpec* spec) const
     {
@@ -313,9 +322,9 @@ class FileDialog {
     }
 
     // The list item: a frame round the cells and the scroll bar.
-    static void draw_list(OktDialogRecord*, int16_t item)
+    static void draw_list(OktDialogRecord* dialog, int16_t item)
     {
-        FileDialog* d = g_shown;
+        const FileDialog* d = of(dialog);
         if (!d || !d->list_)
             return;
         const OktRect r = d->rect_of(item);
@@ -447,8 +456,8 @@ class FileDialog {
     // Clicks in the list go to it; the rest to the caller's filter.
     static bool filter(OktDialogRecord* dialog, OktEventRecord* event, int16_t* item)
     {
-        FileDialog* d = g_shown;
-        if (!d || dialog != d->dialog_)
+        FileDialog* d = of(dialog);
+        if (!d)
             return false;
         if (event->what == kOktMouseDown) {
             OktPort* saved = nullptr;
@@ -494,7 +503,8 @@ void run_file_dialog(const DialogRequest& request, OktFileReply* reply)
 
 bool selected_file(OktDialogRecord* dialog, OktFileSpec* spec)
 {
-    return g_shown && g_shown->dialog() == dialog && g_shown->selected_file(spec);
+    const FileDialog* d = FileDialog::of(dialog);
+    return d && d->selected_file(spec);
 }
 
 } // namespace okt_stdfile_internal
