@@ -142,11 +142,10 @@ OktErr folder_chain(Place place, std::vector<Step>* out)
     FolderLoc loc;
     if (OktErr err = locate(place, &loc))
         return err;
-    Step top;
-    top.name = "/";
-    if (OktErr err = place_at("/", &top.place))
+    Place top;
+    if (OktErr err = place_at("/", &top))
         return err;
-    out->push_back(top);
+    out->push_back(Step{"/", top});
     for (size_t at = 1; at < loc.path.size();) {
         const size_t slash = std::min(loc.path.find('/', at), loc.path.size());
         Step step;

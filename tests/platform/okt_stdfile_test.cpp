@@ -590,4 +590,17 @@ TEST_F(StdFileOnScreen, ACallersTemplateSendsItsOwnItemsToItsHook)
     EXPECT_EQ(g_hookCalls, (std::vector<int16_t>{kOktSFHookFirstCall, 6}));
 }
 
+TEST_F(StdFileOnScreen, ATemplateMissingOrWithoutTheStandardItemsCancelsAtOnce)
+{
+    OktStdFileClearQueue();
+    // 1640 is a dialog of the layer's, but no file dialog; 1699 is none.
+    for (const int16_t id : {int16_t(1640), int16_t(1699)}) {
+        OktStdFileQueueOnScreen();
+        OktFileReply reply;
+        OktSFPGetFile(kWhere, nullptr, nullptr, -1, nullptr, nullptr, &reply, id, nullptr);
+        EXPECT_EQ(reply.good, 0) << id;
+        EXPECT_EQ(OktFrontWindow(), nullptr) << "nothing is left on the screen by " << id;
+    }
+}
+
 } // namespace
