@@ -14,8 +14,8 @@
 namespace {
 
 // An 'ICON' is 32 rows of 32 one-bit pixels, 4 bytes a row.
-constexpr int16_t kIconSide = 32;
-constexpr int32_t kIconBytes = kIconSide * kIconSide / 8;
+constexpr int16_t kIconItemSide = 32;
+constexpr int32_t kIconItemBytes = kIconItemSide * kIconItemSide / 8;
 
 // A static text as a text box: the parameter texts put in, wrapped at spaces
 // inside the rectangle and cut at its edges. An edit record lays it out and
@@ -44,15 +44,15 @@ void draw_edit_text(const OktDialogItem& item)
 
 // The icon scaled onto the item's rectangle, its set bits in the port's
 // foreground colour and the others in its background colour.
-void draw_icon(OktDialogRecord* dialog, const OktDialogItem& item)
+void draw_icon_item(OktDialogRecord* dialog, const OktDialogItem& item)
 {
     const OktHandle icon = item.resource;
-    if (!icon || !*icon || OktGetHandleSize(icon) < kIconBytes)
+    if (!icon || !*icon || OktGetHandleSize(icon) < kIconItemBytes)
         return;
     OktPixMap bits;
     bits.baseAddr = *icon;
-    bits.rowBytes = kIconSide / 8; // no pixel-map flag: a one-bit bitmap
-    bits.bounds = OktRect{0, 0, kIconSide, kIconSide};
+    bits.rowBytes = kIconItemSide / 8; // no pixel-map flag: a one-bit bitmap
+    bits.bounds = OktRect{0, 0, kIconItemSide, kIconItemSide};
     bits.pixelSize = 1;
     bits.cmpCount = 1;
     bits.cmpSize = 1;
@@ -89,7 +89,7 @@ void draw_item_content(OktDialogRecord* dialog, int16_t number, const OktDialogI
             draw_static_text(item);
         return;
     case kOktIconItem:
-        draw_icon(dialog, item);
+        draw_icon_item(dialog, item);
         return;
     case kOktPictureItem:
         OktDrawPicture(item.resource, &item.rect);

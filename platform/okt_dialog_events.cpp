@@ -94,24 +94,25 @@ int16_t next_edit_item(OktDialogRecord* dialog)
     return 0;
 }
 
-// Command-X, -C and -V are the clipboard's; other command keys type nothing.
-void edit_command_key(uint8_t ch, OktEditRecord* te)
+// Command-X, -C and -V cut, copy and paste through the clipboard: false for
+// other command keys, which type nothing.
+bool edit_command_key(uint8_t ch, OktEditRecord* te)
 {
     switch (ch) {
     case 'x':
     case 'X':
         OktTECut(te);
-        return;
+        return true;
     case 'c':
     case 'C':
         OktTECopy(te);
-        return;
+        return true;
     case 'v':
     case 'V':
         OktTEPaste(te);
-        return;
+        return true;
     default:
-        return;
+        return false;
     }
 }
 
@@ -125,7 +126,8 @@ bool dialog_key(OktDialogRecord* dialog, const OktEventRecord& e, int16_t* item)
         if (const int16_t next = next_edit_item(dialog))
             activate_edit_item(dialog, next, 0, kOktTEMaxText);
     } else if (e.modifiers & kOktCmdKey) {
-        edit_command_key(ch, te);
+        if (!edit_command_key(ch, te))
+            return false;
     } else {
         OktTEKey(ch, e.modifiers, te);
     }

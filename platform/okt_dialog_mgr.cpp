@@ -8,6 +8,7 @@
 #include "platform/okt_regions.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_textedit.h"
+#include "platform/okt_windows_internal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -196,6 +197,10 @@ bool dialog_resource(OktResType type, int16_t id, const uint8_t** data, size_t* 
 
 OktDialogRecord* live_dialog(OktWindowRecord* w)
 {
+    // A dialog's window taken away behind its back (the layer's reset) is no
+    // dialog any more; only OktDisposeDialog still frees what it holds.
+    if (!is_live(w))
+        return nullptr;
     for (OktDialogRecord* d : dialog_registry())
         if (static_cast<OktWindowRecord*>(d) == w)
             return d;
@@ -255,9 +260,11 @@ OktDialogRecord* make_dialog(void* storage, const OktRect& bounds, const uint8_t
         return nullptr;
     auto* dialog = new (memory) OktDialogRecord;
     auto* list = new (std::nothrow) OktDialogItems;
+    // The placement is a marker, not a record: it is never converted as one.
+    OktWindowRecord* const place = behind == kOktDialogInFront ? kOktInFront : behind;
     // The window part is made in place, in the record's own storage; the
     // dialog's fields are set after it.
-    if (!list || !OktNewCWindow(dialog, &bounds, title, false, procID, behind, goAwayFlag, refCon)) {
+    if (!list || !OktNewCWindow(dialog, &bounds, title, false, procID, place, goAwayFlag, refCon)) {
         delete list;
         if (!storage)
             ::operator delete(memory);
@@ -305,9 +312,10 @@ OktDialogRecord* OktGetNewDialog(int16_t id, void* storage, OktDialogRecord* beh
 
 void OktDisposeDialog(OktDialogRecord* dialog)
 {
-    if (!live_dialog(dialog))
+    auto& registry = dialog_registry();
+    if (!dialog || std::find(registry.begin(), registry.end(), dialog) == registry.end())
         return;
-    std::erase(dialog_registry(), dialog);
+    std::erase(registry, dialog);
     free_items(dialog);
     const bool ownsRecord = dialog->items->ownsRecord;
     delete dialog->items;

@@ -16,8 +16,12 @@
 // are drawn with ^0 to ^3 replaced by the texts of OktParamText as they are
 // when drawn; edit texts take the replacement once, when the dialog is made.
 // Static texts wrap at spaces inside their rectangle and are cut at its
-// edges, however long the text. The dialog's events and the modal loop are
-// in okt_dialogs.h, alerts in okt_alerts.h. User-interface thread only.
+// edges, however long the text. An edit text is an edit record
+// (okt_textedit.h) inside a frame 3 pixels outside its rectangle: one line
+// scrolled sideways when the rectangle is lower than two lines, wrapped
+// lines otherwise; it holds at most 255 characters, all that
+// OktGetDialogItemText gives back. The dialog's events and the modal loop
+// are in okt_dialogs.h, alerts in okt_alerts.h. User-interface thread only.
 #pragma once
 #include <cstdint>
 
@@ -80,7 +84,8 @@ void OktDisposeDialog(OktDialogRecord* dialog);
 
 // Item `item` (1-based): its type, its handle and its rectangle. The handle
 // is the text of static and edit items, the control of kinds 4 to 7, the
-// 'ICON' or 'PICT' resource of icon and picture items (null when missing),
+// 'ICON' or 'PICT' resource of icon and picture items (null when missing;
+// its resource file must stay open while the dialog lives),
 // and the drawing procedure of a user item (reinterpret_cast back to
 // OktUserItemProc; null until one is set). Type 0, a null handle and an
 // empty rectangle when there is no such item. Outputs may be null.

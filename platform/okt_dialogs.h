@@ -47,8 +47,9 @@ bool OktIsDialogEvent(const OktEventRecord* event);
 //   under the point is the one reported.
 // - key-down and auto-key, with an active edit item: Tab selects the whole
 //   text of the next edit item in sight (in list order, wrapping round),
-//   other keys go to the edit record; the (new) active item is hit. Keys
-//   held with the command key type nothing.
+//   command-X, -C and -V cut, copy and paste through the clipboard, other
+//   keys go to the edit record; the (new) active item is hit. Other keys
+//   held with the command key type nothing and hit nothing.
 // - update: draws the items in the update region between OktBeginUpdate and
 //   OktEndUpdate; activate: shows or hides the active edit item's selection;
 //   null events blink its caret. None of these hits an item.

@@ -29,7 +29,7 @@ constexpr uint8_t kVersion1 = 0x01;
 constexpr uint16_t kVersion2 = 0x02FF;
 // The header opcode's 24 bytes: a version -2 header gives hRes, vRes and
 // the source rectangle at the picture's own resolution.
-constexpr size_t kHeaderBytes = 24;
+constexpr size_t kHeaderOpBytes = 24;
 constexpr int16_t kExtendedHeader = -2;
 
 enum class Op { NoOp, Clip, Header, Shape, Bits, ShortComment, LongComment, End };
@@ -217,10 +217,10 @@ class Player {
     // source rectangle its size in its own pixels, and the opcodes use those.
     bool play_header()
     {
-        const uint8_t* bytes = in_.take(kHeaderBytes);
+        const uint8_t* bytes = in_.take(kHeaderOpBytes);
         if (!bytes)
             return false;
-        PictReader header(bytes, kHeaderBytes);
+        PictReader header(bytes, kHeaderOpBytes);
         if (header.i16() != kExtendedHeader)
             return true;
         header.skip(2 + 4 + 4); // reserved, hRes, vRes

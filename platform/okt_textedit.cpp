@@ -60,6 +60,8 @@ bool replace(OktEditRecord& te, int32_t from, int32_t to, const uint8_t* bytes, 
 {
     if (!te.hText)
         return false;
+    if (from == to && count == 0)
+        return true; // nothing to change (and an empty text may have no block to move)
     const int32_t kept = te.teLength - (to - from);
     const int32_t room = std::max(0, te.maxLength - kept);
     if (count > room) {

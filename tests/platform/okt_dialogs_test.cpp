@@ -20,6 +20,9 @@
 #include "tests/platform/dialog_test_support.h"
 #include "tests/platform/window_test_support.h"
 
+// The helpers' names are common ones: a namespace of the file's own keeps
+// them apart from its neighbours' in a unity build.
+namespace okt_dialogs_test {
 namespace {
 
 using dialog_test::Bytes;
@@ -545,6 +548,27 @@ TEST_F(Dialogs, AClickInAFieldMakesItActive)
     EXPECT_EQ(text_of(handle_of(d.get(), 3)), "One");
 }
 
+TEST_F(Dialogs, CommandKeysCutCopyAndPasteAndTypeNothingElse)
+{
+    open_resources(with_ok_cancel({
+        {kOktEditTextItem, kEditRect, "alpha"},
+        {kOktEditTextItem, kEdit2Rect, "beta"},
+    }));
+    DialogPtr d = open_dialog();
+    ASSERT_NE(d, nullptr);
+    Script script({
+        [] { press_key(kOktKeyX, 'x', kOktCmdKey); },
+        [] { press_key(kOktKeyTab, kOktCharTab); },
+        [] { press_key(kOktKeyQ, 'q', kOktCmdKey); },
+        [] { press_key(kOktKeyV, 'v', kOktCmdKey); },
+        [] { press_key(kOktKeyC, 'c', kOktCmdKey); },
+        [] { press_key(kOktKeyEscape, kOktCharEscape); },
+    });
+    EXPECT_EQ(run_modal(), (std::vector<int16_t>{3, 4, 4, 4, 2}));
+    EXPECT_EQ(text_of(handle_of(d.get(), 3)), "");
+    EXPECT_EQ(text_of(handle_of(d.get(), 4)), "alpha");
+}
+
 TEST_F(Dialogs, ReturnLeavesAnInactiveDefaultButtonAlone)
 {
     open_resources(kOkCancel);
@@ -822,6 +846,17 @@ TEST_F(Dialogs, LongTextsAreCutAtTheItemsEdges)
             }
         }
     EXPECT_EQ(text_of(handle_of(d.get(), 2)), longest);
+
+    // A field holds no more than OktGetDialogItemText gives back: a key past
+    // that beeps.
+    OktSelectDialogItemText(d.get(), 2, 255, 255);
+    const int32_t beeps = OktHeadlessBeepCount();
+    Script script({[] { press_key(kOktKeyA, 'a'); }});
+    int16_t item = 0;
+    OktModalDialog(nullptr, &item);
+    EXPECT_EQ(item, 2);
+    EXPECT_EQ(text_of(handle_of(d.get(), 2)), longest);
+    EXPECT_EQ(OktHeadlessBeepCount(), beeps + 1);
 }
 
 TEST_F(Dialogs, SettingAnItemsTextShowsItAtOnce)
@@ -862,8 +897,13 @@ bool caution_icon(int h, int v)
     return h == v;
 }
 
-std::vector<OktResItem> alert_resources(const OktRect& bounds, uint16_t stages)
+std::vector<OktResItem> alert_resources(const OktRect& bounds, uint16_t stages, bool icons = true)
 {
+    if (!icons)
+        return {
+            resource("ALRT", 130, dialog_test::alert_template(bounds, 130, stages)),
+            resource("DITL", 130, dialog_test::item_list({{kOktButtonItem, kAlertOk, "OK"}})),
+        };
     return {
         resource("ALRT", 130, dialog_test::alert_template(bounds, 130, stages)),
         resource("DITL", 130,
@@ -1018,6 +1058,33 @@ TEST_F(Dialogs, AnAlertNeverOpensOverTheMenuBar)
               (OktRect{int16_t(OktGetMBarHeight()), 170, int16_t(OktGetMBarHeight() + 120), 470}));
 }
 
+// Without icons of its own the program's alerts show the layer's, from its
+// resource file.
+TEST_F(Dialogs, StopNoteAndCautionShowTheLayersIcons)
+{
+    const int16_t layer = OktOpenResFile(LUMARTI_RUNTIME_DIR "/OKTPORT.RSR", kOktResReadOnly);
+    ASSERT_GT(layer, 0) << "error " << OktResError();
+    file_ = std::make_unique<ResourceFile>(alert_resources({100, 0, 220, 300}, 0x4444, false));
+    int16_t (*const kinds[])(int16_t, OktModalFilterProc) = {&OktStopAlert, &OktNoteAlert, &OktCautionAlert};
+    for (int16_t id = 0; id < 3; ++id) {
+        const OktHandle icon = OktGetResource(OktFourCC("ICON"), id);
+        ASSERT_NE(icon, nullptr) << "the layer has no 'ICON' " << id;
+        ASSERT_EQ(OktGetHandleSize(icon), 128);
+        const Bytes bits(*icon, *icon + 128);
+        static AlertSeen seen;
+        Script script({[] {
+            seen = look_at_alert();
+            press_key(kOktKeyReturn, kOktCharReturn);
+        }});
+        EXPECT_EQ(kinds[id](130, nullptr), 1);
+        EXPECT_EQ(seen.icon,
+                  icon_pixels([&](int h, int v) { return (bits[size_t(v * 4 + h / 8)] >> (7 - h % 8)) & 1; }))
+            << "icon " << id;
+    }
+    file_.reset();
+    OktCloseResFile(layer);
+}
+
 TEST_F(Dialogs, AMissingAlertIsReported)
 {
     file_ = std::make_unique<ResourceFile>(alert_resources({100, 0, 220, 300}, 0x4444));
@@ -1082,3 +1149,4 @@ TEST(OktDialogItemText, FailedResizeKeepsTheOldText)
 }
 
 } // namespace
+} // namespace okt_dialogs_test

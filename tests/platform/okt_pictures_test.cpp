@@ -615,12 +615,16 @@ TEST_P(IndexedBits, DrawsThroughTheColourTable)
         return c.device ? kColours[size_t(entries - 1 - index)] : kColours[index];
     };
 
-    const OktRect frame = R(0, 0, 3, c.width);
-    Canvas canvas(c.width, 3);
-    canvas.draw(Pict(frame).indexed(c.opcode, img, img.bounds, img.bounds).end().bytes(), frame);
-    for (int32_t y = 0; y < 3; ++y)
-        for (int32_t x = 0; x < c.width; ++x)
-            ASSERT_EQ(canvas.at(x, y), colour_of(img.indices[size_t(y * c.width + x)])) << x << "," << y;
+    const std::vector<uint8_t> picture =
+        Pict(img.bounds).indexed(c.opcode, img, img.bounds, img.bounds).end().bytes();
+    for (const int32_t scale : {1, 2}) {
+        Canvas canvas(scale * c.width, scale * 3);
+        canvas.draw(picture, R(0, 0, scale * 3, scale * c.width));
+        for (int32_t y = 0; y < canvas.height(); ++y)
+            for (int32_t x = 0; x < canvas.width(); ++x)
+                ASSERT_EQ(canvas.at(x, y), colour_of(img.indices[size_t(y / scale * c.width + x / scale)]))
+                    << "scale " << scale << " at " << x << "," << y;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, IndexedBits, testing::ValuesIn(kIndexedCases),

@@ -368,6 +368,11 @@ TEST_F(TextEdit, CutCopyAndPasteRoundTripThroughTheClipboard)
     OktSystemClipboardClear();
     EXPECT_FALSE(OktTEPaste(te_)) << "nothing to paste";
     EXPECT_EQ(text(), "a\rb\rc");
+    // An empty text pasted into an empty record changes nothing.
+    ASSERT_TRUE(OktSystemClipboardPutText("", 0));
+    ASSERT_TRUE(OktTESetText("", 0, te_));
+    EXPECT_TRUE(OktTEPaste(te_));
+    EXPECT_EQ(te_->teLength, 0);
 }
 
 TEST_F(TextEdit, TheCaretBlinksEvery32Ticks)

@@ -75,10 +75,11 @@
 //   resource 'ALRT' 129 {
 //       bounds {40, 40, 150, 400}
 //       items 129                    # its 'DITL'
-//       stage all show beeps 1       # a stage 1..4, or all: optionally `show`,
-//       stage 4 show beeps 2 default 2   # `beeps 0..3`, `default 1` or `2`
+//       stage 1 show beeps 1         # stages 1..4 or all: optionally `show`,
+//       stage 2 show beeps 2 default 2   # `beeps 0..3`, `default 1` or `2`;
 //       position 0x300A              # optional positioning word (0 none)
-//   }                                # a stage not written: hidden, silent, default 1
+//   }                                # each stage once; one not written is
+//                                    # hidden, silent, default item 1
 //   resource 'MENU' 130 {            # the menu id is the resource id
 //       title "File"                 # `title "File" disabled` disables the menu
 //       item "Open…" key 'O' mark none
@@ -86,7 +87,9 @@
 //       separator
 //       item "Show Grid" mark check  # mark: none, check, or a character ('•')
 //       item "Print…" key 'P' disabled     # items 1..31 can be disabled
-//   }
+//   }                                # an item's key (printable), mark, submenu
+//                                    # and disabled: each once, in any order;
+//                                    # a submenu item has no key or mark
 //   resource 'CNTL' 128 {
 //       bounds {20, 20, 40, 220}
 //       proc 1008                    # control definition
@@ -111,7 +114,7 @@
 // the low nibble: bit 3 default item 2, bit 2 show, bits 1-0 beeps), the
 // positioning word. 'MENU' the id, four zero words, enable flags (4; bit 0
 // the menu, bit n item n; all others set), counted title, per item a counted
-// name ("-" a separator), icon 0, command key (0x1B: a submenu), mark (the
+// name ("-" a separator, disabled), icon 0, command key (0x1B: a submenu), mark (the
 // submenu's id for 0x1B items; 0x12 the check mark), style 0, then a zero
 // byte. 'CNTL' bounds, value, visible, 0, max, min, procID, refCon (4),
 // counted title. 'PICT': see rescomp_bmp_pict.h.
