@@ -15,7 +15,7 @@ namespace {
 // Check boxes and radio buttons: a 13-pixel box at the left, the title 4
 // pixels right of it.
 constexpr int16_t kBoxSide = 13;
-constexpr int16_t kTitleGap = 4;
+constexpr int16_t kBoxTitleGap = 4;
 // Push-button titles keep this far from the button's sides.
 constexpr int16_t kButtonTitleInset = 4;
 
@@ -78,7 +78,7 @@ void draw_box_button(const OktControl& c, int16_t themePart)
     const bool dim = control_inactive(c);
     theme_draw_part(kOktThemeButtonClass, themePart,
                     ThemeLook{.pressed = pressed(c), .on = c.value != 0, .disabled = dim}, box);
-    const OktRect text{c.bounds.top, int16_t(box.right + kTitleGap), c.bounds.bottom, c.bounds.right};
+    const OktRect text{c.bounds.top, int16_t(box.right + kBoxTitleGap), c.bounds.bottom, c.bounds.right};
     draw_control_text(c.title, text, TextAlign::Left, dim);
 }
 

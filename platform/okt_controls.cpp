@@ -34,16 +34,16 @@ std::map<OktNativeHandle, ControlList>& lists()
 }
 
 // What a control holds besides its record: a pop-up's own menu.
-void release(OktControl* c)
+void release_kind_data(OktControl* c)
 {
     if (kind_of(*c) == ControlKind::PopUp)
         release_popup_menu(c);
 }
 
-void release_all(const ControlList& list)
+void release_all_kind_data(const ControlList& list)
 {
     for (const auto& c : list)
-        release(c.get());
+        release_kind_data(c.get());
 }
 
 // Frees the controls of windows that are gone.
@@ -52,7 +52,7 @@ void sweep()
     std::erase_if(lists(), [](auto& entry) {
         if (OktWindowFromHWND(entry.first))
             return false;
-        release_all(entry.second);
+        release_all_kind_data(entry.second);
         return true;
     });
 }
@@ -70,7 +70,7 @@ ControlList* owning_list(const OktControl* c)
     return nullptr;
 }
 
-bool is_live(const OktControl* c)
+bool control_is_live(const OktControl* c)
 {
     return owning_list(c) != nullptr;
 }
@@ -149,7 +149,7 @@ void draw_control(const OktControl& c)
 // when anything changed.
 template <class Change> void change_values(OktControl* c, Change change)
 {
-    if (!is_live(c))
+    if (!control_is_live(c))
         return;
     const int16_t value = c->value, min = c->minimum, max = c->maximum;
     change(c);
@@ -161,7 +161,7 @@ template <class Change> void change_values(OktControl* c, Change change)
 // Moves or resizes a control to `r`, out of sight meanwhile.
 void place_control(OktControl* c, const OktRect& r)
 {
-    if (!is_live(c) || r == c->bounds)
+    if (!control_is_live(c) || r == c->bounds)
         return;
     erase_control(*c);
     c->bounds = r;
@@ -177,7 +177,7 @@ bool tick_reached(uint32_t now, uint32_t due)
     return int32_t(now - due) >= 0;
 }
 
-OktPoint mouse_now()
+OktPoint pointer_in_port()
 {
     OktPoint pt;
     OktGetMouse(&pt);
@@ -331,7 +331,7 @@ int16_t track_part(OktControl* c, int16_t part, OktControlActionProc action)
     bool inside = true;
     for (;;) {
         const bool down = OktStillDown();
-        inside = OktTestControl(c, mouse_now()) == part;
+        inside = OktTestControl(c, pointer_in_port()) == part;
         set_hilite(c, inside ? uint8_t(part) : uint8_t(kOktControlActive));
         if (!down)
             break;
@@ -399,7 +399,7 @@ void OktDisposeControl(OktControl* control)
     if (!list)
         return;
     erase_control(*control);
-    release(control);
+    release_kind_data(control);
     std::erase_if(*list, [control](const auto& held) { return held.get() == control; });
 }
 
@@ -410,7 +410,7 @@ void OktKillControls(OktWindowRecord* owner)
         return;
     for (const auto& c : *list)
         erase_control(*c);
-    release_all(*list);
+    release_all_kind_data(*list);
     lists().erase(owner->native);
 }
 
@@ -423,7 +423,7 @@ void OktDrawControls(OktWindowRecord* owner)
 
 void OktDraw1Control(OktControl* control)
 {
-    if (is_live(control))
+    if (control_is_live(control))
         redraw_control(*control);
 }
 
@@ -439,7 +439,7 @@ void OktHideControl(OktControl* control)
 
 void OktSetControlVisibility(OktControl* control, bool visible, bool draw)
 {
-    if (!is_live(control) || control->visible == visible)
+    if (!control_is_live(control) || control->visible == visible)
         return;
     if (draw && !visible)
         erase_control(*control);
@@ -450,13 +450,13 @@ void OktSetControlVisibility(OktControl* control, bool visible, bool draw)
 
 void OktHiliteControl(OktControl* control, int16_t state)
 {
-    if (is_live(control) && state >= 0 && state <= 255)
+    if (control_is_live(control) && state >= 0 && state <= 255)
         set_hilite(control, uint8_t(state));
 }
 
 int16_t OktGetControlValue(const OktControl* control)
 {
-    return is_live(control) ? control->value : 0;
+    return control_is_live(control) ? control->value : 0;
 }
 
 void OktSetControlValue(OktControl* control, int16_t value)
@@ -466,7 +466,7 @@ void OktSetControlValue(OktControl* control, int16_t value)
 
 int16_t OktGetControlMinimum(const OktControl* control)
 {
-    return is_live(control) ? control->minimum : 0;
+    return control_is_live(control) ? control->minimum : 0;
 }
 
 void OktSetControlMinimum(OktControl* control, int16_t min)
@@ -476,7 +476,7 @@ void OktSetControlMinimum(OktControl* control, int16_t min)
 
 int16_t OktGetControlMaximum(const OktControl* control)
 {
-    return is_live(control) ? control->maximum : 0;
+    return control_is_live(control) ? control->maximum : 0;
 }
 
 void OktSetControlMaximum(OktControl* control, int16_t max)
@@ -486,12 +486,12 @@ void OktSetControlMaximum(OktControl* control, int16_t max)
 
 void OktGetControlTitle(const OktControl* control, uint8_t* title)
 {
-    copy_title(title, is_live(control) ? control->title : nullptr);
+    copy_title(title, control_is_live(control) ? control->title : nullptr);
 }
 
 void OktSetControlTitle(OktControl* control, const uint8_t* title)
 {
-    if (!is_live(control))
+    if (!control_is_live(control))
         return;
     copy_title(control->title, title);
     redraw_control(*control);
@@ -499,29 +499,29 @@ void OktSetControlTitle(OktControl* control, const uint8_t* title)
 
 int32_t OktGetControlReference(const OktControl* control)
 {
-    return is_live(control) ? control->refCon : 0;
+    return control_is_live(control) ? control->refCon : 0;
 }
 
 void OktSetControlReference(OktControl* control, int32_t refCon)
 {
-    if (is_live(control))
+    if (control_is_live(control))
         control->refCon = refCon;
 }
 
 OktControlActionProc OktGetControlAction(const OktControl* control)
 {
-    return is_live(control) ? control->action : nullptr;
+    return control_is_live(control) ? control->action : nullptr;
 }
 
 void OktSetControlAction(OktControl* control, OktControlActionProc action)
 {
-    if (is_live(control))
+    if (control_is_live(control))
         control->action = action;
 }
 
 void OktMoveControl(OktControl* control, int16_t h, int16_t v)
 {
-    if (!is_live(control))
+    if (!control_is_live(control))
         return;
     OktRect r = control->bounds;
     OktOffsetRect(&r, int16_t(h - r.left), int16_t(v - r.top));
@@ -530,7 +530,7 @@ void OktMoveControl(OktControl* control, int16_t h, int16_t v)
 
 void OktSizeControl(OktControl* control, int16_t width, int16_t height)
 {
-    if (!is_live(control))
+    if (!control_is_live(control))
         return;
     const OktRect& b = control->bounds;
     place_control(control, OktRect{b.top, b.left, int16_t(b.top + std::max<int16_t>(height, 0)),
@@ -539,19 +539,19 @@ void OktSizeControl(OktControl* control, int16_t width, int16_t height)
 
 void OktGetControlBounds(const OktControl* control, OktRect* bounds)
 {
-    *bounds = is_live(control) ? control->bounds : OktRect{};
+    *bounds = control_is_live(control) ? control->bounds : OktRect{};
 }
 
 OktErr OktSetControlData(OktControl* control, int16_t part, uint32_t tag, int32_t size, const void* data)
 {
-    if (!is_live(control) || tag != kOktTabInfoTag || kind_of(*control) != ControlKind::SmallTabs)
+    if (!control_is_live(control) || tag != kOktTabInfoTag || kind_of(*control) != ControlKind::SmallTabs)
         return kOktControlDataNotSupported;
     return set_tab_info(control, part, size, data);
 }
 
 void OktSetControlPopupMenu(OktControl* control, OktMenuHandle menu, int16_t value)
 {
-    if (!is_live(control) || kind_of(*control) != ControlKind::PopUp)
+    if (!control_is_live(control) || kind_of(*control) != ControlKind::PopUp)
         return;
     set_popup_menu(control, menu, false, value);
     clamp_value(control);
@@ -560,7 +560,7 @@ void OktSetControlPopupMenu(OktControl* control, OktMenuHandle menu, int16_t val
 
 int16_t OktTestControl(const OktControl* control, OktPoint local)
 {
-    if (!is_live(control) || !control->visible || control_inactive(*control) ||
+    if (!control_is_live(control) || !control->visible || control_inactive(*control) ||
         !OktPtInRect(local, &control->bounds))
         return kOktNoPart;
     switch (kind_of(*control)) {
@@ -647,6 +647,6 @@ int16_t OktHandleControlClick(OktControl* control, OktPoint start, uint16_t, Okt
 void OktHeadlessResetControls()
 {
     for (auto& [native, list] : lists())
-        release_all(list);
+        release_all_kind_data(list);
     lists().clear();
 }

@@ -119,7 +119,7 @@ void OktShowControl(OktControl* control);
 void OktHideControl(OktControl* control);
 void OktSetControlVisibility(OktControl* control, bool visible, bool draw);
 // 0 active, 255 inactive, another value shows that part pressed; redraws
-// when it changes.
+// when it changes. Values outside 0 to 255 are ignored.
 void OktHiliteControl(OktControl* control, int16_t state);
 
 // The setters hold the value within minimum..maximum (a new maximum below the

@@ -162,8 +162,9 @@ void OktHiliteMenu(int16_t menuID);
 // item chooses it. Released over the open menu's title, or before the
 // pointer moved, the menu stays open with the button up: the pointer keeps
 // highlighting, and the next click chooses the item under it (a click on a
-// disabled item leaves the menu open; anywhere else it closes the menu with
-// no choice, and the click is taken). A choice leaves its menu's title
+// disabled item leaves the menu open, one on another title opens that menu;
+// anywhere else, the open title included, it closes the menus with no
+// choice, and the click is taken). A choice leaves its menu's title
 // highlighted (OktHiliteMenu(0) takes it off); no choice unhighlights it.
 // The mouse-up of a press held from `start` stays queued; the clicks taken
 // while the menu stays open are removed. A choice posted with
@@ -174,9 +175,10 @@ int32_t OktMenuSelect(OktPoint start);
 // of its menu is highlighted. 0 when there is none or it is disabled.
 int32_t OktMenuKey(uint8_t ch);
 // Pops `menu` up with item `popUpItem` (0: none) placed with its top-left
-// at the global (left, top), kept on the screen, and tracks it as
-// OktMenuSelect does from the pointer where it is now. The menu-tracking
-// hook sees every pointer position.
+// at the global (left, top), kept on the screen below the bar, and tracks
+// it as OktMenuSelect does from the pointer where it is now (a release
+// before the pointer moved leaves it open rather than choosing the item it
+// opened on). The menu-tracking hook sees every pointer position.
 int32_t OktPopUpMenuSelect(OktMenuHandle menu, int16_t top, int16_t left, int16_t popUpItem);
 
 // Posts a menu command. kOktQuitMenuCommand queues a command-Q key-down (as
