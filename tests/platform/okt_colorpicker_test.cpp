@@ -14,9 +14,27 @@
 #include "tests/platform/window_test_support.h"
 #include "tests/support/temp_folder.h"
 
-namespace {
+// Named apart from the other tests' helpers, which share unity builds.
+namespace colorpicker_test {
 
-using namespace okt_picker;
+using okt_picker::at_slider;
+using okt_picker::at_square;
+using okt_picker::channel_text;
+using okt_picker::ColorModel;
+using okt_picker::Hsv;
+using okt_picker::hsv_to_rgb;
+using okt_picker::kSliderHeight;
+using okt_picker::kSquareHeight;
+using okt_picker::kSquareWidth;
+using okt_picker::narrow;
+using okt_picker::parse_channel;
+using okt_picker::Rgb8;
+using okt_picker::rgb_to_hsv;
+using okt_picker::slider_color;
+using okt_picker::slider_mark;
+using okt_picker::square_color;
+using okt_picker::square_mark;
+using okt_picker::widen;
 
 TEST(ColorPicker, AnswersFromTheReplyQueueInOrder)
 {
@@ -170,10 +188,13 @@ TEST(ColorModel, WhatTheUserTouchedLastIsExact)
     EXPECT_EQ(model.hsv(), (Hsv{768, 0, 255}));
 }
 
-} // namespace
-
-namespace {
-
+using picker_scene::centre;
+using picker_scene::in_square;
+using picker_scene::kCancel;
+using picker_scene::kNewSwatch;
+using picker_scene::kOK;
+using picker_scene::kOldSwatch;
+using picker_scene::on_slider;
 using window_test::Script;
 
 void click(OktPoint at)
@@ -224,7 +245,6 @@ class PickerOnScreen : public window_test::WindowTest {
 
 TEST_F(PickerOnScreen, AClickInTheSquareSetsHueAndSaturationAndOKAnswersIt)
 {
-    using namespace picker_scene;
     uint32_t oldShown = 0, newShown = 0, newPicked = 0;
     Script script({
         [&] {
@@ -247,7 +267,6 @@ TEST_F(PickerOnScreen, AClickInTheSquareSetsHueAndSaturationAndOKAnswersIt)
 
 TEST_F(PickerOnScreen, TypedNumbersSetTheirChannelsAndReturnAnswersThem)
 {
-    using namespace picker_scene;
     uint32_t newTyped = 0;
     int32_t beeps = 0;
     Script script({
@@ -279,7 +298,6 @@ TEST_F(PickerOnScreen, TypedNumbersSetTheirChannelsAndReturnAnswersThem)
 
 TEST_F(PickerOnScreen, ADragDownTheSliderDarkensAndCancelLeavesTheColour)
 {
-    using namespace picker_scene;
     uint32_t top = 0, bottom = 0;
     Script script({
         [&] { OktHeadlessPostMouse(on_slider(0).h, on_slider(0).v, 1, true); },
@@ -312,4 +330,4 @@ TEST_F(PickerOnScreen, EscapeCancels)
     EXPECT_EQ(screen_at(picker_scene::centre(picker_scene::kOK)), window_test::kDesktop);
 }
 
-} // namespace
+} // namespace colorpicker_test

@@ -20,9 +20,22 @@
 #include "tests/support/default_folder.h"
 #include "tests/support/temp_folder.h"
 
-namespace {
+// Named apart from the other tests' helpers, which share unity builds.
+namespace stdfile_test {
 
-using namespace okt_stdfile_internal;
+using okt_stdfile_internal::enter_folder;
+using okt_stdfile_internal::Entry;
+using okt_stdfile_internal::FileTypes;
+using okt_stdfile_internal::fill_reply;
+using okt_stdfile_internal::folder_chain;
+using okt_stdfile_internal::judge_save_name;
+using okt_stdfile_internal::list_folder;
+using okt_stdfile_internal::parent_folder;
+using okt_stdfile_internal::Place;
+using okt_stdfile_internal::place_path;
+using okt_stdfile_internal::SaveVerdict;
+using okt_stdfile_internal::start_place;
+using okt_stdfile_internal::Step;
 
 const uint32_t kText = OktFourCC("TEXT");
 const uint32_t kTiff = OktFourCC("TIFF");
@@ -290,10 +303,6 @@ TEST_F(StdFileFolder, TheNextDialogStartsWhereTheLastEnded)
     ASSERT_EQ(reply.good, 1);
     EXPECT_EQ(place_path(start_place()), root_ + "/alpha");
 }
-
-} // namespace
-
-namespace {
 
 using window_test::Script;
 
@@ -603,4 +612,4 @@ TEST_F(StdFileOnScreen, ATemplateMissingOrWithoutTheStandardItemsCancelsAtOnce)
     }
 }
 
-} // namespace
+} // namespace stdfile_test
