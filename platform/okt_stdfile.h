@@ -10,6 +10,14 @@
 // types, a type menu; saving over an existing file asks first (a caution
 // alert) and goes back to the dialog when the user declines.
 //
+// The layer's resource file also holds the program's forms of the open
+// dialog for OktSFPGetFile: 1620 (and the older 1600) with a preview box,
+// the picture's texts, the numbered-files option and a browser button, 1623
+// (1603) with a New button, 1624 with a preview box, New and a web-page
+// button; and the save form 1622 (1602) with two options, for a save call
+// that takes a template. resources/platform/stdfile.rtext numbers their
+// items.
+//
 // Answers queued beforehand (OktStdFileQueueReply ...) stand in for the
 // user: each dialog takes the next queued answer and shows nothing. With
 // nothing queued the dialog shows on screen, where the user answers it; the
