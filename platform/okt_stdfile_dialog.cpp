@@ -403,8 +403,10 @@ class FileDialog {
         const Entry& e = entries_[size_t(selected_)];
         if (e.folder)
             enter(e.name);
-        else
+        else if (names_file(place_, e.name))
             accept(e.name, e.type);
+        else
+            OktSysBeep(1); // gone since it was listed, or shown with "?"
     }
 
     void save_pressed()

@@ -202,6 +202,16 @@ bool fill_reply(Place place, const std::string& name, uint32_t type, OktFileRepl
     return true;
 }
 
+bool names_file(Place place, const std::string& name)
+{
+    CountedName n = counted(name);
+    OktCatInfo entry;
+    entry.name = n.data();
+    entry.volume = place.volume;
+    entry.dirID = place.dirID;
+    return OktPBGetCatInfoSync(&entry) == kOktNoErr && !(entry.attributes & kOktAttrFolder);
+}
+
 SaveVerdict judge_save_name(Place place, const std::string& name)
 {
     if (name.empty() || name.size() > 255)

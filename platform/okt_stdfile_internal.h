@@ -74,6 +74,10 @@ void remember_place(Place place);
 // was) when no working-directory number is left.
 bool fill_reply(Place place, const std::string& name, uint32_t type, OktFileReply* reply);
 
+// Whether `name` (system set) names a file in `place`: a name the list
+// shows with "?" for a character the system set lacks names none.
+bool names_file(Place place, const std::string& name);
+
 // What a name typed into the save dialog leads to.
 enum class SaveVerdict : uint8_t {
     kSave,         // nothing of that name: save it

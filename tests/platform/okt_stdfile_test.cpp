@@ -612,4 +612,26 @@ TEST_F(StdFileOnScreen, ATemplateMissingOrWithoutTheStandardItemsCancelsAtOnce)
     }
 }
 
+TEST_F(StdFileOnScreen, AFileShownWithAQuestionMarkCannotBeChosen)
+{
+    // A name the system set cannot write lists as "?.txt", before A.TXT.
+    ASSERT_TRUE(write_file_bytes(folder_ / "\xD0\xB6.txt", "x"));
+    int32_t beeps = 0;
+    Script script({
+        [&] {
+            beeps = OktHeadlessBeepCount();
+            click(row_point(kOpenList, 2));
+            click(row_point(kOpenList, 2));
+        },
+        [&] {
+            beeps = OktHeadlessBeepCount() - beeps;
+            press(kOktKeyEscape, kOktCharEscape);
+        },
+    });
+    const OktFileReply reply = open_text_files();
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(reply.good, 0);
+    EXPECT_EQ(Script::played(), 2u);
+}
+
 } // namespace stdfile_test
