@@ -1,53 +1,62 @@
-// The standard-file dialogs' headless backend: each dialog takes the next
-// queued answer. The on-screen form comes with the display backend.
+// The standard-file calls: a queued answer when there is one, else the
+// dialog on screen.
 #include "platform/okt_stdfile.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
-#include <cstring>
 #include <deque>
 #include <optional>
-#include <string>
 #include <vector>
 
+#include "platform/backend/headless_backend.h"
 #include "platform/okt_files_internal.h"
+#include "platform/okt_stdfile_internal.h"
 #include "platform/plat_codepage.h"
 
-using namespace okt_files_internal;
+using namespace okt_stdfile_internal;
 
 namespace {
 
+// The layer's own templates.
+constexpr int16_t kOpenDialog = 1610;
+constexpr int16_t kSaveDialog = 1611;
 constexpr size_t kMaxMenuTypes = 64;
 constexpr uint32_t kResetMenu = 0xFFFFFFFF;
 
-struct DialogState {
-    std::deque<std::optional<std::string>> answers; // nullopt: cancel
+struct Queued {
+    enum Kind : uint8_t { kPath, kCancel, kOnScreen };
+    Kind kind = kCancel;
+    std::string path;
+};
+
+struct StdFileState {
+    std::deque<Queued> answers;
     std::vector<uint32_t> menuTypes;
+    size_t menuChoice = 0;
     std::string lastRefusal;
 };
 
-DialogState& state()
+StdFileState& stdfile()
 {
-    static DialogState s;
+    static StdFileState s;
     return s;
 }
 
-// The next queued answer's path, or nullopt for cancel or an empty queue.
-std::optional<std::string> next_answer()
+// How a dialog is answered: from the queue, on screen, or not at all.
+Queued next_answer()
 {
-    DialogState& s = state();
+    StdFileState& s = stdfile();
+    s.lastRefusal.clear();
     if (s.answers.empty())
-        return std::nullopt;
-    std::optional<std::string> answer = std::move(s.answers.front());
+        return Queued{OktCurrentHeadlessBackend() ? Queued::kCancel : Queued::kOnScreen, {}};
+    Queued answer = std::move(s.answers.front());
     s.answers.pop_front();
     return answer;
 }
 
 void refuse(const std::string& path, const std::string& why)
 {
-    state().lastRefusal = "file dialog: refused \"" + path + "\": " + why;
-    std::fprintf(stderr, "%s\n", state().lastRefusal.c_str());
+    stdfile().lastRefusal = "file dialog: refused \"" + path + "\": " + why;
+    std::fprintf(stderr, "%s\n", stdfile().lastRefusal.c_str());
 }
 
 std::string type_text(uint32_t type)
@@ -56,168 +65,208 @@ std::string type_text(uint32_t type)
     return std::string("'") + text + "'";
 }
 
-// A chosen file: its folder's working-directory number and its counted name.
-struct Choice {
-    int16_t wd = 0;
-    uint8_t name[256] = {};
-};
-
-// Splits a queued path into a known folder and a checked name; false (with
-// the reason recorded) when it cannot be used.
-bool choose(const std::string& path, Choice* out)
-{
-    std::string utf8;
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos || slash + 1 == path.size() || path.size() - slash - 1 > 255 ||
-        !plat_system_to_utf8(path.data(), slash == 0 ? 1 : slash, &utf8)) {
-        refuse(path, "not a full path to a file");
-        return false;
-    }
-    FolderLoc folder;
-    if (register_folder(utf8, &folder) != kOktNoErr) {
-        refuse(path, "its folder does not exist");
-        return false;
-    }
-    out->name[0] = uint8_t(path.size() - slash - 1);
-    std::memcpy(out->name + 1, path.data() + slash + 1, out->name[0]);
-    std::string leaf;
-    if (name_to_utf8(out->name, &leaf) != kOktNoErr) {
-        refuse(path, "not a valid file name");
-        return false;
-    }
-    out->wd = wd_number_for(folder.volume, folder.dirID);
-    if (out->wd == 0) {
-        refuse(path, "no working-directory number left");
-        return false;
-    }
-    return true;
-}
-
-// A dialog's answer: the queued path, the file chosen and what the catalogue
-// says of it (`found` false when nothing of that name exists).
-struct Answer {
-    std::string path;
-    Choice choice;
-    OktCatInfo entry;
+// A queued path as a folder and a name in it, with what the catalogue says
+// of the name (`found` false when nothing of that name exists).
+struct Chosen {
+    Place place;
+    std::string name;
+    CountedName counted{};
+    OktCatInfo entry; // its name is `counted`
     bool found = false;
 };
 
-// Starts a dialog: the reply says cancel until the dialog fills it; false on
-// cancel or a refused path.
-bool take_answer(OktFileReply* reply, Answer* out)
+// False (with the reason recorded) when the path cannot name a file.
+bool choose(const std::string& path, Chosen* out)
 {
-    state().lastRefusal.clear();
-    reply->good = 0;
-    std::optional<std::string> path = next_answer();
-    if (!path || !choose(*path, &out->choice))
+    const size_t slash = path.find_last_of('/');
+    std::string folder;
+    if (slash == std::string::npos || slash + 1 == path.size() || path.size() - slash - 1 > 255 ||
+        !plat_system_to_utf8(path.data(), slash == 0 ? 1 : slash, &folder)) {
+        refuse(path, "not a full path to a file");
         return false;
-    out->path = std::move(*path);
-    out->entry.volume = out->choice.wd;
-    out->entry.name = out->choice.name;
+    }
+    okt_files_internal::FolderLoc loc;
+    if (okt_files_internal::register_folder(folder, &loc) != kOktNoErr) {
+        refuse(path, "its folder does not exist");
+        return false;
+    }
+    out->place = Place{loc.volume, loc.dirID};
+    out->name = path.substr(slash + 1);
+    out->counted = okt_stdfile_internal::counted(out->name);
+    std::string leaf;
+    if (okt_files_internal::name_to_utf8(out->counted.data(), &leaf) != kOktNoErr) {
+        refuse(path, "not a valid file name");
+        return false;
+    }
+    out->entry.name = out->counted.data();
+    out->entry.volume = loc.volume;
+    out->entry.dirID = loc.dirID;
     out->found = OktPBGetCatInfoSync(&out->entry) == kOktNoErr;
     return true;
 }
 
-void fill_reply(const Choice& choice, uint32_t type, OktFileReply* reply)
+// Ends a dialog with a file: the reply, and the folder for the next dialog.
+void accept(const Chosen& c, uint32_t type, OktFileReply* reply, const std::string& path)
 {
-    reply->good = 1;
-    reply->copy = 0;
-    reply->fType = type;
-    reply->vRefNum = choice.wd;
-    reply->version = 0;
-    std::memcpy(reply->fName, choice.name, size_t(choice.name[0]) + 1);
-}
-
-uint32_t type_by_table(const uint8_t* name)
-{
-    const uint32_t type = OktFileTypeFromName(OktGetFileTypeTable(), name);
-    return type ? type : kOktUnknownType;
-}
-
-bool listed(uint32_t type, int16_t numTypes, const uint32_t* typeList)
-{
-    if (numTypes < 0)
-        return true;
-    for (int16_t i = 0; i < numTypes; ++i) {
-        if (typeList[i] == type)
-            return true;
+    if (!fill_reply(c.place, c.name, type, reply)) {
+        refuse(path, "no working-directory number left");
+        return;
     }
-    return false;
+    remember_place(c.place);
+}
+
+void answer_open(const std::string& path, const FileTypes& files, OktFileReply* reply)
+{
+    Chosen c;
+    if (!choose(path, &c))
+        return;
+    if (!c.found || (c.entry.attributes & kOktAttrFolder)) {
+        refuse(path, "not an existing file");
+        return;
+    }
+    if (!files.lists(c.entry.fileType)) {
+        refuse(path, "its type " + type_text(c.entry.fileType) + " is not one the dialog lists");
+        return;
+    }
+    if (!files.shows(c.entry)) {
+        refuse(path, "hidden by the caller's file filter");
+        return;
+    }
+    accept(c, c.entry.fileType, reply, path);
+}
+
+// The type a save gives a name: the type menu's choice, else the table's.
+uint32_t save_type(const std::string& name)
+{
+    const StdFileState& s = stdfile();
+    return s.menuTypes.empty() ? type_for_name(name) : s.menuTypes[s.menuChoice];
+}
+
+void answer_save(const std::string& path, OktFileReply* reply)
+{
+    Chosen c;
+    if (!choose(path, &c))
+        return;
+    if (c.found && (c.entry.attributes & kOktAttrFolder)) {
+        refuse(path, "a folder of that name exists");
+        return;
+    }
+    accept(c, save_type(c.name), reply, path);
 }
 
 } // namespace
 
-void OktSFGetFile(OktPoint, const uint8_t*, OktFileFilterProc fileFilter, int16_t numTypes,
-                  const uint32_t* typeList, OktDlgHookProc, OktFileReply* reply)
+void OktSFGetFile(OktPoint where, const uint8_t* prompt, OktFileFilterProc fileFilter, int16_t numTypes,
+                  const uint32_t* typeList, OktDlgHookProc hook, OktFileReply* reply)
 {
-    Answer a;
-    if (!take_answer(reply, &a))
-        return;
-    if (!a.found || (a.entry.attributes & kOktAttrFolder)) {
-        refuse(a.path, "not an existing file");
-        return;
-    }
-    if (!listed(a.entry.fileType, numTypes, typeList)) {
-        refuse(a.path, "its type " + type_text(a.entry.fileType) + " is not one the dialog lists");
-        return;
-    }
-    if (fileFilter && fileFilter(&a.entry)) {
-        refuse(a.path, "hidden by the caller's file filter");
-        return;
-    }
-    fill_reply(a.choice, a.entry.fileType, reply);
+    OktSFPGetFile(where, prompt, fileFilter, numTypes, typeList, hook, reply, kOpenDialog, nullptr);
 }
 
-void OktSFPutFile(OktPoint, const uint8_t*, const uint8_t*, OktDlgHookProc, OktFileReply* reply)
+void OktSFPGetFile(OktPoint where, const uint8_t* prompt, OktFileFilterProc fileFilter, int16_t numTypes,
+                   const uint32_t* typeList, OktDlgHookProc hook, OktFileReply* reply, int16_t dialogID,
+                   OktModalFilterProc filter)
 {
-    Answer a;
-    if (!take_answer(reply, &a))
+    reply->good = 0;
+    const FileTypes files{numTypes, typeList, fileFilter};
+    const Queued answer = next_answer();
+    switch (answer.kind) {
+    case Queued::kPath:
+        answer_open(answer.path, files, reply);
         return;
-    if (a.found && (a.entry.attributes & kOktAttrFolder)) {
-        refuse(a.path, "a folder of that name exists");
+    case Queued::kCancel:
+        return;
+    case Queued::kOnScreen: {
+        DialogRequest request;
+        request.templateID = dialogID;
+        request.where = where;
+        request.prompt = prompt;
+        request.files = files;
+        request.hook = hook;
+        request.filter = filter;
+        run_file_dialog(request, reply);
         return;
     }
-    const std::vector<uint32_t>& menu = state().menuTypes;
-    fill_reply(a.choice, menu.empty() ? type_by_table(a.choice.name) : menu.front(), reply);
+    }
 }
 
-void OktSetFileDialogTypes(int16_t count, int16_t, const uint32_t* list)
+void OktSFPutFile(OktPoint where, const uint8_t* prompt, const uint8_t* defaultName, OktDlgHookProc hook,
+                  OktFileReply* reply)
 {
-    DialogState& s = state();
+    reply->good = 0;
+    const Queued answer = next_answer();
+    switch (answer.kind) {
+    case Queued::kPath:
+        answer_save(answer.path, reply);
+        return;
+    case Queued::kCancel:
+        return;
+    case Queued::kOnScreen: {
+        const StdFileState& s = stdfile();
+        DialogRequest request;
+        request.save = true;
+        request.templateID = kSaveDialog;
+        request.where = where;
+        request.prompt = prompt;
+        request.defaultName = defaultName;
+        request.menuTypes = s.menuTypes;
+        request.menuChoice = s.menuChoice;
+        request.hook = hook;
+        run_file_dialog(request, reply);
+        return;
+    }
+    }
+}
+
+bool OktSFGetSelection(OktDialogRecord* dialog, OktFileSpec* spec)
+{
+    return selected_file(dialog, spec);
+}
+
+void OktSetFileDialogTypes(int16_t count, int16_t flags, const uint32_t* list)
+{
+    StdFileState& s = stdfile();
     s.menuTypes.clear();
+    s.menuChoice = 0;
     if (count == 1 && list[0] == kResetMenu)
         return;
     for (int16_t i = 0; i < count && size_t(i) < kMaxMenuTypes; ++i)
         s.menuTypes.push_back(list[i]);
+    if (flags > 0 && size_t(flags) < s.menuTypes.size())
+        s.menuChoice = size_t(flags);
 }
 
 int16_t OktFileDialogTypeCount()
 {
-    return int16_t(state().menuTypes.size());
+    return int16_t(stdfile().menuTypes.size());
 }
 
 uint32_t OktFileDialogType(int16_t index)
 {
-    const std::vector<uint32_t>& menu = state().menuTypes;
+    const std::vector<uint32_t>& menu = stdfile().menuTypes;
     return index >= 0 && size_t(index) < menu.size() ? menu[size_t(index)] : 0;
 }
 
 void OktStdFileQueueReply(const std::string& path)
 {
-    state().answers.emplace_back(path);
+    stdfile().answers.push_back(Queued{Queued::kPath, path});
 }
 
 void OktStdFileQueueCancel()
 {
-    state().answers.emplace_back(std::nullopt);
+    stdfile().answers.push_back(Queued{Queued::kCancel, {}});
+}
+
+void OktStdFileQueueOnScreen()
+{
+    stdfile().answers.push_back(Queued{Queued::kOnScreen, {}});
 }
 
 void OktStdFileClearQueue()
 {
-    state().answers.clear();
+    stdfile().answers.clear();
 }
 
 std::string OktStdFileLastRefusal()
 {
-    return state().lastRefusal;
+    return stdfile().lastRefusal;
 }
