@@ -14,7 +14,7 @@
 
 namespace {
 
-std::map<int16_t, OktListDefProc>& registry()
+std::map<int16_t, OktListDefProc>& list_definitions()
 {
     static std::map<int16_t, OktListDefProc> defs;
     return defs;
@@ -109,9 +109,9 @@ void OktSetListDefProc(int16_t id, OktListDefProc proc)
     if (id == 0)
         return; // the layer's own
     if (proc)
-        registry()[id] = proc;
+        list_definitions()[id] = proc;
     else
-        registry().erase(id);
+        list_definitions().erase(id);
 }
 
 void OktSetNextListFlags(uint8_t options)
@@ -123,8 +123,8 @@ OktListDefProc okt_list::find_def(int16_t id)
 {
     if (id == 0)
         return nullptr; // okt_lists_draw.cpp answers for the layer's own
-    const auto found = registry().find(id);
-    return found == registry().end() ? nullptr : found->second;
+    const auto found = list_definitions().find(id);
+    return found == list_definitions().end() ? nullptr : found->second;
 }
 
 OktList* OktLNew(const OktRect* rView, const OktRect* dataBounds, OktPoint cellSize, int16_t listDefID,

@@ -26,16 +26,10 @@ constexpr OktPoint kPickerScreen{1024, 1280};
 // Where the user clicks: a point inside the square, away from its edges.
 const OktPoint kClick = picker_scene::in_square(100, 40);
 
-// The layer's resource file as the build made it: the runtime folder sits
-// beside the tests' folder in the build tree.
+// The layer's resource file as the build made it, in the runtime folder.
 std::string layer_resource_file()
 {
-    char exe[PATH_MAX] = {};
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    std::string path(exe, n > 0 ? size_t(n) : 0);
-    for (int up = 0; up < 3; ++up)
-        path = path.substr(0, path.find_last_of('/'));
-    return path + "/bin/OKTPORT.RSR";
+    return LUMARTI_RUNTIME_DIR "/OKTPORT.RSR";
 }
 
 class PickerOnX11 : public X11Fixture {
