@@ -311,12 +311,7 @@ class Picker {
         if (!p || dialog != p->dialog_)
             return false;
         if (event->what == kOktMouseDown) {
-            OktPort* saved = nullptr;
-            OktGetPort(&saved);
-            OktSetPort(dialog);
-            OktPoint local = event->where;
-            OktGlobalToLocal(&local);
-            OktSetPort(saved);
+            const OktPoint local = OktGlobalToLocalIn(dialog, event->where);
             for (int16_t tracked : {kSquareItem, kSliderItem}) {
                 const OktRect r = item_rect(dialog, tracked);
                 if (OktPtInRect(local, &r)) {

@@ -41,9 +41,9 @@ OktPort& screen_port()
 }
 
 // Where local (0, 0) of the current port lies on the screen.
-OktPoint local_origin()
+OktPoint local_origin(OktPort& port)
 {
-    const OktPixMap* map = OktGetPortPixMap(&okt_draw_internal::current_port());
+    const OktPixMap* map = OktGetPortPixMap(&port);
     return map ? OktPoint{int16_t(-map->bounds.top), int16_t(-map->bounds.left)} : OktPoint{};
 }
 
@@ -197,14 +197,20 @@ void OktSetClip(const OktRegion* rgn)
 
 void OktGlobalToLocal(OktPoint* pt)
 {
-    const OktPoint origin = local_origin();
+    const OktPoint origin = local_origin(okt_draw_internal::current_port());
     pt->v = int16_t(pt->v - origin.v);
     pt->h = int16_t(pt->h - origin.h);
 }
 
+OktPoint OktGlobalToLocalIn(OktPort* port, OktPoint global)
+{
+    const OktPoint origin = local_origin(*port);
+    return OktPoint{int16_t(global.v - origin.v), int16_t(global.h - origin.h)};
+}
+
 void OktLocalToGlobal(OktPoint* pt)
 {
-    const OktPoint origin = local_origin();
+    const OktPoint origin = local_origin(okt_draw_internal::current_port());
     pt->v = int16_t(pt->v + origin.v);
     pt->h = int16_t(pt->h + origin.h);
 }

@@ -129,6 +129,8 @@ void OktSetClip(const OktRegion* rgn);
 // global position is its local one minus the top-left of the port's pixel
 // map bounds.
 void OktGlobalToLocal(OktPoint* pt);
+// The local point of `port` at a global point, the current port left as it is.
+OktPoint OktGlobalToLocalIn(OktPort* port, OktPoint global);
 void OktLocalToGlobal(OktPoint* pt);
 
 // A fresh seed for a colour table the program builds: a counter, never the

@@ -462,12 +462,7 @@ class FileDialog {
         if (!d)
             return false;
         if (event->what == kOktMouseDown) {
-            OktPort* saved = nullptr;
-            OktGetPort(&saved);
-            OktSetPort(dialog);
-            OktPoint local = event->where;
-            OktGlobalToLocal(&local);
-            OktSetPort(saved);
+            const OktPoint local = OktGlobalToLocalIn(dialog, event->where);
             const OktRect r = d->rect_of(kOktSFListItem);
             if (OktPtInRect(local, &r)) {
                 d->doubleClick_ = OktLClick(local, event->modifiers, d->list_);

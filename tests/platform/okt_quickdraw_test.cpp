@@ -442,6 +442,9 @@ TEST_F(Drawing, SetOriginMovesPortRectMapAndVisNotClip)
     OktPoint pt = P(0, 0);
     OktGlobalToLocal(&pt);
     EXPECT_EQ(pt, P(100, 50));
+    OktSetPort(nullptr);
+    EXPECT_EQ(OktGlobalToLocalIn(&port_, P(0, 0)), P(100, 50)) << "whichever port is current";
+    OktSetPort(&port_);
 
     fill(kPaper);
     const OktRect oldCorner = R(0, 0, 5, 5);
