@@ -12,64 +12,9 @@
 #include "platform/okt_screen.h"
 #include "tests/platform/dialog_test_support.h"
 #include "tests/x11/x11_fixture.h"
+#include "tests/x11/xtest_user.h"
 
 namespace {
-
-// The user at the X server: XTest input to the backend's window.
-class DialogXTestUser final : public scene::SceneUser {
-  public:
-    DialogXTestUser(Display* display, Window window) : display_(display), window_(window) {}
-
-    bool move(OktPoint where) override
-    {
-        int x = 0, y = 0;
-        Window child = None;
-        if (!XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), where.h, where.v, &x, &y,
-                                   &child))
-            return false;
-        return sent(XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime));
-    }
-
-    bool button(bool down) override
-    {
-        return sent(XTestFakeButtonEvent(display_, 1, down ? True : False, CurrentTime));
-    }
-
-    bool key(uint8_t keycode, uint8_t, bool down) override
-    {
-        const KeyCode code = XKeysymToKeycode(display_, keysym(keycode));
-        return code != 0 && sent(XTestFakeKeyEvent(display_, code, down ? True : False, CurrentTime));
-    }
-
-  private:
-    // The keys the dialog scene types, as the server's keyboard names them.
-    static KeySym keysym(uint8_t keycode)
-    {
-        switch (keycode) {
-        case kOktKeyH:
-            return XK_h;
-        case kOktKeyI:
-            return XK_i;
-        case kOktKeyTab:
-            return XK_Tab;
-        case kOktKey4:
-            return XK_4;
-        case kOktKey2:
-            return XK_2;
-        default:
-            return NoSymbol;
-        }
-    }
-
-    bool sent(int status)
-    {
-        XSync(display_, False);
-        return status != 0;
-    }
-
-    Display* display_; // the test's observer connection
-    Window window_;
-};
 
 testing::AssertionResult same_dialog_pixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
                                             int32_t width)
@@ -122,7 +67,7 @@ class DialogsOnX11 : public X11Fixture {
 TEST_F(DialogsOnX11, AGoldenDialogIsTheSameOnBothBackends)
 {
     const OktPoint size = OktScreenSize();
-    DialogXTestUser x_user(observer_, window_);
+    XTestUser x_user(observer_, window_);
     std::vector<int16_t> x11Hits;
     const std::vector<uint32_t> on_x11 = played_screen(x_user, x11Hits);
     ASSERT_FALSE(on_x11.empty()) << "the scene did not play on the X11 backend";
