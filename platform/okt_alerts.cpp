@@ -95,10 +95,8 @@ int16_t add_alert_items(std::vector<OktItemTemplate>& items, AlertIcon icon, int
 
 int16_t run_alert(int16_t alertID, OktModalFilterProc filter, AlertIcon icon)
 {
-    const uint8_t* data = nullptr;
-    size_t size = 0;
     OktAlertTemplate t;
-    if (!dialog_resource(kAlertResType, alertID, &data, &size) || !OktReadAlertTemplate(data, size, t))
+    if (!read_dialog_resource(kAlertResType, alertID, OktReadAlertTemplate, t))
         return -1;
     const auto stage = uint16_t(t.stages >> (4 * next_stage(alertID)));
     for (int beep = 0; beep < (stage & kStageBeeps); ++beep)
@@ -106,7 +104,7 @@ int16_t run_alert(int16_t alertID, OktModalFilterProc filter, AlertIcon icon)
     if (!(stage & kStageShown))
         return -1;
     std::vector<OktItemTemplate> items;
-    if (!dialog_resource(kAlertItemsResType, t.itemsID, &data, &size) || !OktReadItemList(data, size, items))
+    if (!read_dialog_resource(kAlertItemsResType, t.itemsID, OktReadItemList, items))
         return -1;
     const int16_t defaultItem = (stage & kStageSecondDefault) ? 2 : 1;
     const int16_t ring = add_alert_items(items, icon, defaultItem);

@@ -298,13 +298,11 @@ OktDialogRecord* make_dialog(void* storage, const OktRect& bounds, const uint8_t
 
 OktDialogRecord* OktGetNewDialog(int16_t id, void* storage, OktDialogRecord* behind)
 {
-    const uint8_t* data = nullptr;
-    size_t size = 0;
     OktDialogTemplate t;
-    if (!dialog_resource(kDialogResType, id, &data, &size) || !OktReadDialogTemplate(data, size, t))
+    if (!read_dialog_resource(kDialogResType, id, OktReadDialogTemplate, t))
         return nullptr;
     std::vector<OktItemTemplate> items;
-    if (!dialog_resource(kItemListResType, t.itemsID, &data, &size) || !OktReadItemList(data, size, items))
+    if (!read_dialog_resource(kItemListResType, t.itemsID, OktReadItemList, items))
         return nullptr;
     return make_dialog(storage, t.bounds, t.title.data(), t.visible, t.procID, behind, t.goAwayFlag, t.refCon,
                        items);

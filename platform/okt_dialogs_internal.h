@@ -78,6 +78,21 @@ class DialogPortScope {
 // The bytes of resource `id` of `type`, loaded, through the resource chain;
 // false when it is missing.
 bool dialog_resource(OktResType type, int16_t id, const uint8_t** data, size_t* size);
+// Resource `id` of `type` read into `out` by `reader`; false when it is
+// missing or damaged (OktResError then says which).
+template <class Record>
+bool read_dialog_resource(OktResType type, int16_t id, bool (*reader)(const uint8_t*, size_t, Record&), Record& out)
+{
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    if (!dialog_resource(type, id, &data, &size))
+        return false;
+    if (!reader(data, size, out)) {
+        OktSetResError(kOktResDamaged);
+        return false;
+    }
+    return true;
+}
 
 // The live dialog whose window `w` is, or null.
 OktDialogRecord* live_dialog(OktWindowRecord* w);

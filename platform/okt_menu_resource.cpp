@@ -132,8 +132,10 @@ OktMenuHandle OktGetMenu(int16_t resourceID)
         return nullptr;
     const std::optional<MenuRecord> m = read_menu(
         std::span(reinterpret_cast<const uint8_t*>(*h), size_t(std::max(OktGetHandleSize(h), int32_t(0)))));
-    if (!m)
+    if (!m) {
+        OktSetResError(kOktResDamaged);
         return nullptr;
+    }
     const OktMenuHandle menu = OktNewMenu(m->id, m->title);
     if (!menu)
         return nullptr;

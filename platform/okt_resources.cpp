@@ -602,6 +602,11 @@ OktErr OktResError()
     return mgr().error;
 }
 
+void OktSetResError(OktErr e)
+{
+    set_error(e);
+}
+
 OktErr OktOpenStandardResources()
 {
     const std::string folder = plat_program_folder();

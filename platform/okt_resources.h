@@ -15,7 +15,8 @@
 //
 // Every call records its result for OktResError (0, or a negative framework
 // code: -192 not found, -193 file not open or damaged, -194 add failed, -196
-// remove failed, -198 refused by the resource's attributes, file errors).
+// remove failed, -198 refused by the resource's attributes, -199 a typed
+// resource's record damaged, file errors).
 // User-interface thread only.
 #pragma once
 #include <cstdint>
@@ -46,6 +47,8 @@ enum : uint8_t {
 };
 
 constexpr OktErr kOktResAttrErr = -198;
+// A resource whose data do not hold a valid record of its type.
+constexpr OktErr kOktResDamaged = -199;
 
 // Opens the resource file at `path` (UTF-8 POSIX path): its reference, or -1
 // with OktResError set (-43 missing, -54 refused, -46 on a read-only file
@@ -72,6 +75,9 @@ void OktUseResFile(int16_t refNum);
 // The current file's reference, or 0 when no file is open.
 int16_t OktCurResFile();
 OktErr OktResError();
+// Records `e` for OktResError. The layer's readers of typed resources
+// (dialogs, alerts, menus) report a damaged record this way (kOktResDamaged).
+void OktSetResError(OktErr e);
 
 // Opens the program's standard resource files from plat_program_folder(),
 // bottom to top: OKTPORT.RSR (only when it exists), LumartiIntl.rsr and

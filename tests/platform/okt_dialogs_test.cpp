@@ -285,12 +285,14 @@ TEST_P(DamagedResource, IsRefusedWithoutReadingPastIt)
     const bool dialogDamaged = c.dlog != kGoodDlog || c.ditl != kGoodDitl;
     DialogPtr d(OktGetNewDialog(128, nullptr, kOktDialogInFront));
     EXPECT_EQ(d == nullptr, dialogDamaged);
+    EXPECT_EQ(OktResError(), dialogDamaged ? kOktResDamaged : OktErr(kOktNoErr));
     d.reset();
     const int32_t beeps = OktHeadlessBeepCount();
     Script script({[] { press_key(kOktKeyReturn, kOktCharReturn); }});
     const int16_t hit = OktAlert(128, nullptr);
     if (c.alrt != kGoodAlrt) {
         EXPECT_EQ(hit, -1);
+        EXPECT_EQ(OktResError(), kOktResDamaged);
         EXPECT_EQ(OktHeadlessBeepCount(), beeps);
     } else {
         EXPECT_EQ(hit, c.ditl == kGoodDitl ? 1 : -1);

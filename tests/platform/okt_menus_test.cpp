@@ -370,6 +370,7 @@ TEST_P(DamagedMenu, IsRefused)
     ASSERT_EQ(kWhole.size(), 38u) << "the offsets above are those of this layout";
     open_with({GetParam().bytes, kWhole});
     EXPECT_EQ(OktGetMenu(128), nullptr);
+    EXPECT_EQ(OktResError(), kOktResDamaged);
     const OktMenuHandle whole = OktGetMenu(129);
     ASSERT_NE(whole, nullptr) << "the undamaged neighbour reads";
     EXPECT_EQ(OktCountMenuItems(whole), 2);
