@@ -164,7 +164,7 @@ bool standard_filter(OktDialogRecord* dialog, OktEventRecord* e, int16_t* item)
     int16_t target = 0;
     if (ch == kOktCharReturn || ch == kOktCharEnter)
         target = dialog->aDefItem;
-    else if (ch == kOktCharEscape || (ch == '.' && (e->modifiers & kOktCmdKey)))
+    else if (OktIsCancelKey(*e))
         target = dialog->cancelItem;
     const OktDialogItem* it = dialog_item(dialog, target);
     if (!it || (it->control && it->control->hilite == kOktControlInactive))

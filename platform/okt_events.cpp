@@ -298,6 +298,14 @@ bool OktWaitForInput(uint32_t ticks)
     return true;
 }
 
+bool OktIsCancelKey(const OktEventRecord& event)
+{
+    if (event.what != kOktKeyDown)
+        return false;
+    const auto ch = uint8_t(event.message & 0xFF);
+    return ch == kOktCharEscape || (ch == '.' && (event.modifiers & kOktCmdKey));
+}
+
 bool OktStillDown()
 {
     EventState& s = events();

@@ -97,6 +97,8 @@ const OktEventQueueHeader* OktGetEvQHdr();
 // *event: true. Otherwise false, with a null event carrying the current
 // modifiers and pointer.
 bool OktGetNextEvent(uint16_t mask, OktEventRecord* event);
+// True for the keys that cancel: Escape, and command-period.
+bool OktIsCancelKey(const OktEventRecord& event);
 // Like OktGetNextEvent but leaves the event queued.
 bool OktOSEventAvail(uint16_t mask, OktEventRecord* event);
 

@@ -130,11 +130,15 @@ class MenuTracker {
 
     // With the button up, the pointer keeps highlighting until a press:
     // true when the press goes on with the menus (into a menu or onto
-    // another title), false when it ends them.
+    // another title), false when it ends them or a cancel key closes them.
     bool wait_for_click(OktPoint* last)
     {
         for (;;) {
             if (screen_remade())
+                return false;
+            // Keys go nowhere while a menu is open; a cancel key closes it.
+            OktEventRecord key;
+            if (OktGetNextEvent(kOktKeyDownMask, &key) && OktIsCancelKey(key))
                 return false;
             OktEventRecord press;
             if (OktGetNextEvent(kOktMouseDownMask, &press)) {

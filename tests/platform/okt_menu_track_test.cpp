@@ -5,6 +5,7 @@
 #include "platform/okt_backend.h"
 #include "platform/okt_events.h"
 #include "platform/okt_headless.h"
+#include "platform/okt_input.h"
 #include "platform/okt_menus.h"
 #include "platform/okt_startup.h"
 #include "platform/okt_windows.h"
@@ -217,6 +218,37 @@ TEST_F(MenuTracking, AClickOutsideAnOpenMenuClosesItWithNoChoice)
     expect_all_put_back();
     OktEventRecord e;
     EXPECT_FALSE(OktGetNextEvent(kOktMouseUpMask, &e)) << "the closing click is the menus'";
+}
+
+// Escape and command-period close a menu left open, with no choice; other
+// keys typed meanwhile go nowhere.
+TEST_F(MenuTracking, ACancelKeyClosesAnOpenMenuWithNoChoice)
+{
+    struct Key {
+        uint8_t code, character;
+        uint16_t modifiers;
+    };
+    for (const Key key : {Key{kOktKeyEscape, kOktCharEscape, 0}, Key{0x2F, '.', kOktCmdKey}}) {
+        SCOPED_TRACE(key.character);
+        const OktPoint title{10, int16_t(fileSlot_.left + 4)};
+        const OktPoint start = press(title);
+        button(title, false);
+        Script script({
+            [&] {
+                move(fileMenu_.center(1));
+                OktHeadlessPostKey('a', 'a', 0, true);
+            },
+            [&] {
+                EXPECT_EQ(pixel(fileMenu_.frame.left, fileMenu_.frame.top + 5), kBlack)
+                    << "a plain key leaves it open";
+                OktHeadlessPostKey(key.code, key.character, key.modifiers, true);
+            },
+        });
+        EXPECT_EQ(OktMenuSelect(start), 0);
+        expect_all_put_back();
+        OktEventRecord e;
+        EXPECT_FALSE(OktGetNextEvent(kOktKeyDownMask, &e)) << "the keys were the menus'";
+    }
 }
 
 TEST_F(MenuTracking, SlidingAlongTheBarSwitchesMenusAndADisabledItemIsNotChosen)
