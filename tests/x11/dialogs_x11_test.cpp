@@ -11,29 +11,11 @@
 #include "platform/okt_input.h"
 #include "platform/okt_screen.h"
 #include "tests/platform/dialog_test_support.h"
+#include "tests/support/same_pixels.h"
 #include "tests/x11/x11_fixture.h"
 #include "tests/x11/xtest_user.h"
 
 namespace {
-
-testing::AssertionResult same_dialog_pixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
-                                            int32_t width)
-{
-    if (a.size() != b.size())
-        return testing::AssertionFailure() << "sizes differ: " << a.size() << " and " << b.size();
-    size_t differ = 0, first = 0;
-    for (size_t i = a.size(); i-- > 0;)
-        if (a[i] != b[i]) {
-            ++differ;
-            first = i;
-        }
-    if (differ == 0)
-        return testing::AssertionSuccess();
-    std::ostringstream at;
-    at << differ << " pixels differ, the first at h " << first % size_t(width) << " v "
-       << first / size_t(width) << ": 0x" << std::hex << a[first] << " and 0x" << b[first];
-    return testing::AssertionFailure() << at.str();
-}
 
 class DialogsOnX11 : public X11Fixture {
   protected:
@@ -71,7 +53,7 @@ TEST_F(DialogsOnX11, AGoldenDialogIsTheSameOnBothBackends)
     std::vector<int16_t> x11Hits;
     const std::vector<uint32_t> on_x11 = played_screen(x_user, x11Hits);
     ASSERT_FALSE(on_x11.empty()) << "the scene did not play on the X11 backend";
-    EXPECT_TRUE(same_dialog_pixels(server_pixels(OktScreenBounds()), on_x11, size.h));
+    EXPECT_TRUE(same_pixels(server_pixels(OktScreenBounds()), on_x11, size.h));
 
     // The same scene on a headless screen of the same size. The X11 backend
     // closes here.
@@ -83,7 +65,7 @@ TEST_F(DialogsOnX11, AGoldenDialogIsTheSameOnBothBackends)
     ASSERT_FALSE(headless.empty());
 
     EXPECT_EQ(x11Hits, headlessHits);
-    EXPECT_TRUE(same_dialog_pixels(on_x11, headless, size.h));
+    EXPECT_TRUE(same_pixels(on_x11, headless, size.h));
 }
 
 } // namespace

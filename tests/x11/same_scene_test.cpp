@@ -9,6 +9,7 @@
 
 #include "platform/okt_input.h"
 #include "platform/okt_screen.h"
+#include "tests/support/same_pixels.h"
 #include "tests/support/scene_windows.h"
 #include "tests/x11/x11_fixture.h"
 #include "tests/x11/xtest_user.h"
@@ -21,25 +22,6 @@ struct Played {
     std::vector<uint32_t> screen;
     std::vector<scene::InputEvent> input;
 };
-
-testing::AssertionResult same_pixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
-                                     int32_t width)
-{
-    if (a.size() != b.size())
-        return testing::AssertionFailure() << "sizes differ: " << a.size() << " and " << b.size();
-    size_t differ = 0, first = 0;
-    for (size_t i = a.size(); i-- > 0;)
-        if (a[i] != b[i]) {
-            ++differ;
-            first = i;
-        }
-    if (differ == 0)
-        return testing::AssertionSuccess();
-    std::ostringstream at;
-    at << differ << " pixels differ, the first at h " << first % size_t(width) << " v "
-       << first / size_t(width) << ": 0x" << std::hex << a[first] << " and 0x" << b[first];
-    return testing::AssertionFailure() << at.str();
-}
 
 class SameScene : public X11Fixture {
   protected:
