@@ -379,6 +379,13 @@ void OktHideDialogItem(OktDialogRecord* dialog, int16_t item)
     place_item(*it, r);
 }
 
+void OktSetPopupItemMenu(OktDialogRecord* dialog, int16_t item, OktMenuHandle menu, int16_t value)
+{
+    const OktDialogItem* it = dialog_item(dialog, item);
+    if (it && it->control)
+        OktSetControlPopupMenu(it->control, menu, value);
+}
+
 void OktShowDialogItem(OktDialogRecord* dialog, int16_t item)
 {
     OktDialogItem* it = dialog_item(dialog, item);

@@ -25,6 +25,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/okt_menus.h"
 #include "platform/okt_types.h"
 #include "platform/okt_windows.h"
 
@@ -105,6 +106,10 @@ void OktSetDialogItem(OktDialogRecord* dialog, int16_t item, int16_t type, OktUs
 // is erased, and a shown item is drawn.
 void OktHideDialogItem(OktDialogRecord* dialog, int16_t item);
 void OktShowDialogItem(OktDialogRecord* dialog, int16_t item);
+
+// Binds a native pop-up item (a control item whose control is a pop-up) to
+// `menu`, the caller's, with `value` chosen; nothing for other items.
+void OktSetPopupItemMenu(OktDialogRecord* dialog, int16_t item, OktMenuHandle menu, int16_t value);
 
 // The port the dialog draws through: the dialog itself.
 OktPort* OktGetDialogPort(OktDialogRecord* dialog);

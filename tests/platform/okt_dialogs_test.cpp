@@ -7,6 +7,7 @@
 #include "platform/okt_headless.h"
 #include "platform/okt_input.h"
 #include "platform/okt_memory.h"
+#include "platform/okt_menus.h"
 #include "platform/okt_textedit.h"
 
 #include <gtest/gtest.h>
@@ -317,6 +318,32 @@ TEST_F(Dialogs, MissingResourcesGiveNoDialogAndTheResourceError)
     EXPECT_EQ(OktGetNewDialog(128, nullptr, kOktDialogInFront), nullptr);
     EXPECT_EQ(OktResError(), kOktResNotFound);
     EXPECT_EQ(OktFrontWindow(), nullptr);
+}
+
+// A native pop-up item takes the caller's menu and value; any other item
+// ignores the call.
+TEST_F(Dialogs, APopUpItemIsBoundToTheCallersMenu)
+{
+    open_resources(
+        {{kOktButtonItem, kOkRect, "OK"}, {kOktControlItem, {40, 220, 58, 380}, "", 128}},
+        {resource("CNTL", 128,
+                  dialog_test::control_template({0, 0, 18, 160}, 0, 0, 0, kOktPopupMenuProc, ""))});
+    DialogPtr d = open_dialog();
+    ASSERT_NE(d, nullptr);
+    const OktMenuHandle menu = OktNewMenu(140, reinterpret_cast<const uint8_t*>("\x05Sizes"));
+    OktAppendMenu(menu, reinterpret_cast<const uint8_t*>("\x0bSmall;Large"));
+    OktSetPopupItemMenu(d.get(), 2, menu, 2);
+    const OktControl* popup = control_of(d.get(), 2);
+    EXPECT_EQ(popup->popupMenu, menu);
+    EXPECT_EQ(popup->value, 2);
+    EXPECT_EQ(popup->maximum, 2) << "the range follows the menu's items";
+    OktSetPopupItemMenu(d.get(), 2, menu, 5);
+    EXPECT_EQ(popup->value, 2) << "held in the range";
+    const int16_t okValue = control_of(d.get(), 1)->value;
+    OktSetPopupItemMenu(d.get(), 1, menu, 1);
+    EXPECT_EQ(control_of(d.get(), 1)->value, okValue) << "a button is not a pop-up";
+    d.reset();
+    OktDisposeMenu(menu);
 }
 
 TEST_F(Dialogs, EveryItemKindIsMadeFromTheItemList)
