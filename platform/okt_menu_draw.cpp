@@ -27,6 +27,7 @@ constexpr int16_t kMarkColumn = 18;  // the mark's room, left of the names
 constexpr int16_t kRightPad = 10;    // right of the names, shortcuts and arrows
 constexpr int16_t kShortcutGap = 24; // between a name and its shortcut
 constexpr int16_t kArrowRoom = 12;   // a submenu's arrow
+constexpr int16_t kScrollStrip = 12; // top and bottom of a menu cut by the screen
 
 constexpr OktRGBColor kMenuColor{0xFFFF, 0xFFFF, 0xFFFF};
 constexpr OktRGBColor kMenuFrameColor{0, 0, 0};
@@ -139,21 +140,84 @@ OktRect keep_on_screen(int32_t top, int32_t left, int32_t width, int32_t height,
     return OktRect{to_int16(top), to_int16(left), to_int16(top + height), to_int16(left + width)};
 }
 
-// The items' rectangles inside the frame, cut to it.
-std::vector<OktRect> item_rects(const OktRect& frame, int32_t firstTop, const std::vector<int16_t>& heights)
+OktRect inside_of(const OktRect& frame)
 {
-    const OktRect inside{int16_t(frame.top + kFrame), int16_t(frame.left + kFrame),
-                         int16_t(frame.bottom - kFrame), int16_t(frame.right - kFrame)};
-    std::vector<OktRect> rects;
-    int32_t top = firstTop;
-    for (const int16_t h : heights) {
-        OktRect r{to_int16(top), inside.left, to_int16(top + h), inside.right};
-        if (!OktSectRect(&r, &inside, &r))
+    return OktRect{int16_t(frame.top + kFrame), int16_t(frame.left + kFrame), int16_t(frame.bottom - kFrame),
+                   int16_t(frame.right - kFrame)};
+}
+
+int32_t content_height(const MenuBox& box)
+{
+    int32_t sum = 0;
+    for (const int16_t h : box.heights)
+        sum += h;
+    return sum;
+}
+
+// Whether the screen cut the menu, so that it scrolls between two strips.
+bool is_cut(const MenuBox& box)
+{
+    const OktRect inside = inside_of(box.frame);
+    return content_height(box) > inside.bottom - inside.top;
+}
+
+// Where the items show: the inside, less the two strips of a cut menu.
+OktRect item_area(const MenuBox& box)
+{
+    OktRect area = inside_of(box.frame);
+    if (is_cut(box)) {
+        area.top = int16_t(area.top + kScrollStrip);
+        area.bottom = int16_t(std::max<int32_t>(area.top, area.bottom - kScrollStrip));
+    }
+    return area;
+}
+
+int32_t max_scroll(const MenuBox& box)
+{
+    const OktRect area = item_area(box);
+    return is_cut(box) ? std::max<int32_t>(0, content_height(box) - (area.bottom - area.top)) : 0;
+}
+
+// The items' rectangles in the item area, scrolled and cut to it (an item
+// out of sight has an empty rectangle).
+void lay_items(MenuBox& box)
+{
+    const OktRect area = item_area(box);
+    box.items.clear();
+    int32_t top = area.top - box.scroll;
+    for (const int16_t h : box.heights) {
+        OktRect r{to_int16(top), area.left, to_int16(top + h), area.right};
+        if (!OktSectRect(&r, &area, &r))
             r = OktRect{};
-        rects.push_back(r);
+        box.items.push_back(r);
         top += h;
     }
-    return rects;
+}
+
+OktRect scroll_strip(const MenuBox& box, int direction)
+{
+    const OktRect inside = inside_of(box.frame);
+    return direction < 0
+               ? OktRect{inside.top, inside.left, int16_t(inside.top + kScrollStrip), inside.right}
+               : OktRect{int16_t(inside.bottom - kScrollStrip), inside.left, inside.bottom, inside.right};
+}
+
+// A strip with a small triangle when the items can move that way.
+void draw_scroll_strip(const MenuBox& box, int direction)
+{
+    const OktRect r = scroll_strip(box, direction);
+    paint(r, kMenuColor);
+    const bool more = direction < 0 ? box.scroll > 0 : box.scroll < max_scroll(box);
+    if (!more)
+        return;
+    OktRGBForeColor(&kMenuTextColor);
+    const int16_t mid = int16_t(r.left + (r.right - r.left) / 2);
+    const int16_t apexV = direction < 0 ? int16_t(r.top + 3) : int16_t(r.bottom - 4);
+    for (int16_t i = 0; i < 4; ++i) {
+        const int16_t v = int16_t(apexV - direction * i);
+        OktMoveTo(int16_t(mid - i), v);
+        OktLineTo(int16_t(mid + i), v);
+    }
 }
 
 // The top of item `item` (1-based) below the frame's top.
@@ -170,8 +234,8 @@ MenuBox place_menu(OktMenuHandle menu, const MenuSize& size, int32_t top, int32_
     MenuBox box;
     box.menu = menu;
     box.frame = keep_on_screen(top, left, size.width, size.height, minTop);
-    // Cut or not, the first item starts right below the top line.
-    box.items = item_rects(box.frame, box.frame.top + kFrame, size.heights);
+    box.heights = size.heights;
+    lay_items(box);
     return box;
 }
 
@@ -312,6 +376,41 @@ OktRect menu_bounds(const MenuBox& box)
                    int16_t(box.frame.right + kShadow)};
 }
 
+int menu_scroll_at(const MenuBox& box, OktPoint global)
+{
+    if (!is_cut(box))
+        return 0;
+    for (const int direction : {-1, 1}) {
+        const OktRect strip = scroll_strip(box, direction);
+        if (OktPtInRect(global, &strip))
+            return direction;
+    }
+    return 0;
+}
+
+bool scroll_menu(MenuBox& box, int direction)
+{
+    // One step brings the next item out of sight wholly into sight.
+    const OktRect area = item_area(box);
+    int32_t step = 0, top = area.top - box.scroll;
+    for (const int16_t h : box.heights) {
+        if (direction < 0 && top < area.top)
+            step = area.top - top; // the last such item is the nearest
+        if (direction > 0 && top + h > area.bottom) {
+            step = top + h - area.bottom;
+            break;
+        }
+        top += h;
+    }
+    const int32_t next = std::clamp<int32_t>(box.scroll + direction * step, 0, max_scroll(box));
+    if (next == box.scroll)
+        return false;
+    box.scroll = next;
+    lay_items(box);
+    draw_menu(box);
+    return true;
+}
+
 int16_t menu_item_at(const MenuBox& box, OktPoint global)
 {
     for (size_t i = 0; i < box.items.size(); ++i)
@@ -331,6 +430,11 @@ void draw_menu(const MenuBox& box)
     paint(f, kMenuColor);
     OktRGBForeColor(&kMenuFrameColor);
     OktFrameRect(&f);
+    if (is_cut(box)) {
+        draw_scroll_strip(box, -1);
+        draw_scroll_strip(box, 1);
+    }
+    // Last: each item clips the port to itself.
     for (size_t i = 0; i < box.items.size(); ++i)
         draw_menu_item(box, int16_t(i + 1), box.hilited == int16_t(i + 1));
 }

@@ -18,6 +18,7 @@
 #include "platform/okt_menus_internal.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_startup.h"
+#include "platform/okt_time.h"
 #include "platform/okt_windows.h"
 
 using namespace okt_menus_internal;
@@ -30,6 +31,8 @@ constexpr int16_t kClickSlop = 2;
 // While a menu stays open with the button up, the wait for input between
 // looks at the pointer.
 constexpr uint32_t kStickyWaitTicks = 1;
+// While the pointer rests on a cut menu's strip, it scrolls one item this often.
+constexpr uint32_t kScrollTicks = 3;
 
 struct OpenMenu {
     MenuBox box;
@@ -90,6 +93,7 @@ class MenuTracker {
         for (;;) {
             if (screen_remade())
                 return 0;
+            keep_scrolling();
             const bool down = OktStillDown();
             const OktPoint pt = pointer_now();
             if (pt != last) {
@@ -159,6 +163,7 @@ class MenuTracker {
                 if (moved_to(pt))
                     return false;
             }
+            keep_scrolling();
             if (!OktWaitForInput(kStickyWaitTicks))
                 return false;
         }
@@ -197,7 +202,14 @@ class MenuTracker {
 
     void follow(OktPoint pt)
     {
+        scrollDirection_ = 0;
         if (const int level = deepest_level_at(pt); level >= 0) {
+            if (const int direction = menu_scroll_at(levels_[size_t(level)].box, pt)) {
+                leave_level(size_t(level));
+                scrollLevel_ = size_t(level);
+                scrollDirection_ = direction;
+                return;
+            }
             point_in_level(size_t(level), pt);
             return;
         }
@@ -212,6 +224,19 @@ class MenuTracker {
         }
         if (!levels_.empty())
             set_hilite(levels_.size() - 1, 0);
+    }
+
+    // The pointer rests on a cut menu's strip: the items move one step,
+    // no faster than every kScrollTicks.
+    void keep_scrolling()
+    {
+        if (scrollDirection_ == 0 || scrollLevel_ >= levels_.size())
+            return;
+        const uint32_t now = OktTickCount();
+        if (now - lastScroll_ < kScrollTicks)
+            return;
+        lastScroll_ = now;
+        scroll_menu(levels_[scrollLevel_].box, scrollDirection_);
     }
 
     int deepest_level_at(OktPoint pt) const
@@ -322,6 +347,9 @@ class MenuTracker {
     OktMenuHandle barMenu_ = nullptr; // the bar's menu that is down
     bool moved_ = false;              // the pointer left the start's slop
     bool tookClick_ = false;          // a click was taken while a menu stayed open
+    size_t scrollLevel_ = 0;          // the cut menu whose strip the pointer rests on
+    int scrollDirection_ = 0;         // -1 up, 1 down, 0 not scrolling
+    uint32_t lastScroll_ = 0;
     std::vector<OpenMenu> levels_;
 };
 

@@ -109,8 +109,10 @@ class ScreenSave {
 struct MenuBox {
     OktMenuHandle menu = nullptr;
     OktRect frame{};
-    std::vector<OktRect> items;
-    int16_t hilited = 0; // the highlighted item, 0: none
+    std::vector<OktRect> items;   // empty for an item out of sight
+    std::vector<int16_t> heights; // each item's
+    int32_t scroll = 0;           // pixels the items are moved up, in a menu the screen cut
+    int16_t hilited = 0;          // the highlighted item, 0: none
 };
 // The menu laid out with item `anchorItem`'s top-left (or, for 0, the
 // menu's inside top-left) at `at`, then moved to stay on the screen and
@@ -121,6 +123,13 @@ MenuBox layout_menu(OktMenuHandle menu, OktPoint at, int16_t anchorItem, int16_t
 MenuBox layout_submenu(OktMenuHandle menu, const MenuBox& parent, int16_t item);
 // The menu's frame and its drop shadow.
 OktRect menu_bounds(const MenuBox& box);
+// A menu taller than the screen room is cut and scrolls between two strips
+// at its top and bottom. The strip under a global point: -1 the top one
+// (toward the first items), 1 the bottom one, 0 none.
+int menu_scroll_at(const MenuBox& box, OktPoint global);
+// Brings the next item that way wholly into sight and redraws the menu;
+// false when the items can move no further.
+bool scroll_menu(MenuBox& box, int direction);
 // The item whose rectangle holds the point (0: none).
 int16_t menu_item_at(const MenuBox& box, OktPoint global);
 void draw_menu(const MenuBox& box);

@@ -8,6 +8,7 @@
 #include "platform/okt_input.h"
 #include "platform/okt_menus.h"
 #include "platform/okt_startup.h"
+#include "platform/okt_time.h"
 #include "platform/okt_windows.h"
 #include "tests/platform/menu_test_support.h"
 
@@ -249,6 +250,65 @@ TEST_F(MenuTracking, ACancelKeyClosesAnOpenMenuWithNoChoice)
         OktEventRecord e;
         EXPECT_FALSE(OktGetNextEvent(kOktKeyDownMask, &e)) << "the keys were the menus'";
     }
+}
+
+// A menu taller than the screen is cut between two strips; resting the
+// pointer on the bottom strip scrolls it until its last item shows, which
+// can then be chosen.
+TEST_F(MenuTracking, AMenuTallerThanTheScreenScrollsToItsLastItem)
+{
+    const OktMenuHandle tall = make_menu(188, "Tall", "");
+    for (int i = 1; i <= 40; ++i)
+        OktAppendMenu(tall, Counted("Item " + std::to_string(i)));
+    OktInsertMenu(tall, 0);
+    OktDrawMenuBar();
+    const OktRect slot = menu_test::title_slot({"File", "Edit", "Tall"}, 2);
+    const menu_test::Laid laid = menu_test::dropped_from(tall, slot);
+    ASSERT_GT(laid.frame.bottom, window_test::kScreen.v) << "the fixture must not fit";
+    const int16_t insideBottom = int16_t(window_test::kScreen.v - 2); // above the frame line and the shadow
+    const OktPoint onStrip{int16_t(insideBottom - 6), int16_t((laid.frame.left + laid.frame.right) / 2)};
+    const OktPoint arrowTip{int16_t(insideBottom - 4), onStrip.h};
+    const OktPoint lastItem{int16_t(insideBottom - 12 - 5), onStrip.h};
+
+    const OktPoint title{10, int16_t(slot.left + 4)};
+    const OktPoint start = press(title);
+    button(title, false);
+    static int phase;
+    static uint32_t deadline;
+    static OktPoint strip, tip, last;
+    phase = 0;
+    deadline = OktTickCount() + 600;
+    strip = onStrip;
+    tip = arrowTip;
+    last = lastItem;
+    OktHeadlessSetIdleHook([]() -> OktIdleAnswer {
+        switch (phase) {
+        case 0:
+            EXPECT_EQ(pixel(tip.h, tip.v), kBlack) << "more below: the arrow shows";
+            move(strip);
+            phase = 1;
+            return kOktIdleContinue;
+        case 1:
+            if (pixel(tip.h, tip.v) == kBlack && OktTickCount() < deadline)
+                return kOktIdleContinue; // still scrolling
+            move(last);
+            phase = 2;
+            return kOktIdleContinue;
+        case 2:
+            EXPECT_EQ(pixel(tip.h, kBarHeight + 3), kBlack) << "more above: the top strip's arrow shows";
+            EXPECT_NE(pixel(tip.h, tip.v), kBlack) << "nothing more below";
+            button(last, true);
+            button(last, false);
+            phase = 3;
+            return kOktIdleContinue;
+        default:
+            return kOktIdleStop;
+        }
+    });
+    const int32_t choice = OktMenuSelect(start);
+    OktHeadlessSetIdleHook(nullptr);
+    EXPECT_EQ(choice, 188 << 16 | 40);
+    OktHiliteMenu(0);
 }
 
 TEST_F(MenuTracking, SlidingAlongTheBarSwitchesMenusAndADisabledItemIsNotChosen)
