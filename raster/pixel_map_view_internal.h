@@ -24,6 +24,11 @@ template <class T> T* row(const PixelMapView& view, int32_t y)
     return reinterpret_cast<T*>(row_address(view, y));
 }
 
+template <class T> T pixel_at(const PixelMapView& view, int32_t x, int32_t y)
+{
+    return row<T>(view, y)[x];
+}
+
 // Walks the rows of a view from row 0 by its row step.
 template <class T> class RowCursor {
   public:
@@ -72,16 +77,21 @@ struct ChannelField {
     uint32_t mask;
 };
 
+// fit() brings a computed colour channel that overshot back into its field:
+// a 32-bit channel wraps in its byte, a 5-5-5 channel saturates, so that it
+// never spills into its neighbour or the flag bit.
 struct Pixel32Format {
     using Pixel = uint32_t;
     static constexpr ChannelField kColor[3] = {{0, 0xFF}, {8, 0xFF}, {16, 0xFF}};
     static constexpr ChannelField kTop = {24, 0xFF};
+    static constexpr int32_t fit(int32_t v) { return v & 0xFF; }
 };
 
 struct Pixel555Format {
     using Pixel = uint16_t;
     static constexpr ChannelField kColor[3] = {{0, 0x1F}, {5, 0x1F}, {10, 0x1F}};
     static constexpr ChannelField kTop = {15, 0x1}; // the flag bit
+    static constexpr int32_t fit(int32_t v) { return v < 0 ? 0 : v > 31 ? 31 : v; }
 };
 
 constexpr int32_t channel_of(uint32_t pixel, ChannelField field)
