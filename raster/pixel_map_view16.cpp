@@ -68,11 +68,11 @@ void PixelMapView::MixToward16(uint16_t color, int32_t weight)
 void PixelMapView::CompositeRows16Cov8(const PixelMapView& coverage, PixelMapView* target, int16_t method,
                                        int32_t opacity) const
 {
-    RowCursor<const uint16_t> s(*this);
-    RowCursor<const uint8_t> c(coverage);
-    RowCursor<uint16_t> t(*target);
-    for (int32_t y = 0; y < height; ++y, s.next(), c.next(), t.next())
-        composite_row16_cov8(method, opacity, t.get(), s.get(), c.get(), int16_t(width));
+    view_rows::for_each_row_triple<const uint16_t, const uint8_t, uint16_t>(
+        *this, coverage, *target, width, height,
+        [&](const uint16_t* source, const uint8_t* cov, uint16_t* destination, int32_t count) {
+            composite_row16_cov8(method, opacity, destination, source, cov, int16_t(count));
+        });
 }
 
 void PixelMapView::CompositeRows16Flag(PixelMapView* target, int16_t method, int32_t opacity) const

@@ -12,11 +12,16 @@
 
 namespace view_rows {
 
-// The address of row y: base + rowStep x (y top-down, y + 1 - height bottom-up).
-inline char* row_address(const PixelMapView& view, int32_t y)
+// Bytes from base to row y: rowStep x (y top-down, y + 1 - height bottom-up).
+inline ptrdiff_t row_offset(const PixelMapView& view, int32_t y)
 {
     const int32_t index = view.topDown ? y : y + 1 - view.height;
-    return static_cast<char*>(view.base) + ptrdiff_t(view.rowStep) * index;
+    return ptrdiff_t(view.rowStep) * index;
+}
+
+inline char* row_address(const PixelMapView& view, int32_t y)
+{
+    return static_cast<char*>(view.base) + row_offset(view, y);
 }
 
 template <class T> T* row(const PixelMapView& view, int32_t y)
@@ -57,6 +62,18 @@ void for_each_row_pair(const PixelMapView& a, const PixelMapView& b, int32_t cou
     RowCursor<B> b_rows(b);
     for (int32_t y = 0; y < height; ++y, a_rows.next(), b_rows.next())
         fn(a_rows.get(), b_rows.get(), count);
+}
+
+// fn(a row, b row, c row, count) for `height` rows of `count` pixels of three views.
+template <class A, class B, class C, class Fn>
+void for_each_row_triple(const PixelMapView& a, const PixelMapView& b, const PixelMapView& c, int32_t count,
+                         int32_t height, Fn&& fn)
+{
+    RowCursor<A> a_rows(a);
+    RowCursor<B> b_rows(b);
+    RowCursor<C> c_rows(c);
+    for (int32_t y = 0; y < height; ++y, a_rows.next(), b_rows.next(), c_rows.next())
+        fn(a_rows.get(), b_rows.get(), c_rows.get(), count);
 }
 
 // fn(pixel) -> pixel on every pixel of the view.

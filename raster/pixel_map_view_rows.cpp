@@ -13,6 +13,12 @@ namespace {
 
 using view_rows::row;
 
+// Views over unrelated buffers are compared by their numeric addresses.
+uintptr_t address_of(const void* p)
+{
+    return reinterpret_cast<uintptr_t>(p);
+}
+
 // v mod n made non-negative.
 int32_t wrap(int32_t v, int32_t n)
 {
@@ -86,8 +92,7 @@ bool views_overlap(const PixelMapView& a, const PixelMapView& b, int32_t step_sh
     };
     const auto span = [](const PixelMapView& v) {
         const auto address = [&](int32_t y) {
-            const int32_t index = v.topDown ? y : y + 1 - v.height;
-            return reinterpret_cast<uintptr_t>(v.base) + uintptr_t(intptr_t(v.rowStep) * index);
+            return address_of(v.base) + uintptr_t(view_rows::row_offset(v, y));
         };
         const uintptr_t first = address(0), last = address(v.height - 1);
         return Span{std::min(first, last),
@@ -106,7 +111,7 @@ template <class T> void copy_view(const PixelMapView& source, const PixelMapView
 {
     if (source.width <= 0 || source.height <= 0)
         return;
-    const bool target_higher = target.base > source.base;
+    const bool target_higher = address_of(target.base) > address_of(source.base);
     const bool from_last_row = overlap && target_higher == (source.rowStep > 0);
     const size_t bytes = size_t(source.width) * sizeof(T);
     for (int32_t i = 0; i < source.height; ++i) {
