@@ -20,7 +20,7 @@ uint16_t grey16(int32_t level, bool flag)
     return uint16_t((flag ? 0x8000 : 0) | level << 10 | level << 5 | level);
 }
 
-class View16 : public testing::TestWithParam<RowOrder> {
+class ViewOps16 : public testing::TestWithParam<RowOrder> {
   protected:
     BufferView<uint16_t> image(int32_t width, int32_t height)
     {
@@ -30,7 +30,7 @@ class View16 : public testing::TestWithParam<RowOrder> {
     }
 };
 
-TEST_P(View16, FillAndRowPointers)
+TEST_P(ViewOps16, FillAndRowPointers)
 {
     BufferView<uint16_t> b(4, 3, GetParam());
     b.view.Fill16(0xABCD);
@@ -42,7 +42,7 @@ TEST_P(View16, FillAndRowPointers)
     EXPECT_TRUE(b.spare_untouched());
 }
 
-TEST_P(View16, FlagBitAndCoverage)
+TEST_P(ViewOps16, FlagBitAndCoverage)
 {
     BufferView<uint16_t> b(2, 2, GetParam());
     b.fill([](int32_t, int32_t) { return 0x1234; });
@@ -61,7 +61,7 @@ TEST_P(View16, FlagBitAndCoverage)
     EXPECT_TRUE(b.spare_untouched());
 }
 
-TEST_P(View16, MixTowardClampsTheWeight)
+TEST_P(ViewOps16, MixTowardClampsTheWeight)
 {
     BufferView<uint16_t> b(2, 1, GetParam());
     b.at(0, 0) = 0x8000;
@@ -76,7 +76,7 @@ TEST_P(View16, MixTowardClampsTheWeight)
     EXPECT_EQ(b.at(0, 0), 0x7FFF);
 }
 
-TEST_P(View16, RowReads)
+TEST_P(ViewOps16, RowReads)
 {
     BufferView<uint16_t> b = image(3, 2);
     uint16_t out[6] = {};
@@ -92,7 +92,7 @@ TEST_P(View16, RowReads)
     EXPECT_EQ(b.view.SampleNearest16(1.5f, 0.9f), pixel16_at(1, 0));
 }
 
-TEST_P(View16, CopyOntoItselfShifted)
+TEST_P(ViewOps16, CopyOntoItselfShifted)
 {
     BufferView<uint16_t> b = image(5, 4);
     PixelMapView from, to;
@@ -109,7 +109,7 @@ TEST_P(View16, CopyOntoItselfShifted)
 // Weights trunc(0.25 x 32767) = 8191 and trunc(0.75 x 32767) = 24575 between
 // black without the flag and red and blue 31 with it: 0.25 gives 8 and no
 // flag ((8191 + 16384) >> 15 = 0), 0.75 gives 23 and the flag.
-TEST_P(View16, BilinearSampleInterpolatesTheFlag)
+TEST_P(ViewOps16, BilinearSampleInterpolatesTheFlag)
 {
     BufferView<uint16_t> b(2, 2, GetParam());
     b.fill([](int32_t x, int32_t) { return x == 0 ? 0x0000 : 0xFC1F; });
@@ -123,7 +123,7 @@ TEST_P(View16, BilinearSampleInterpolatesTheFlag)
 
 // Direction 0, b = 0, c = 1 on four rows: W = 4096, 2304, 1024, 256, so black
 // toward white gives 31, 17 (31 x 2304 >> 12), 7 and 1; the flag stays.
-TEST_P(View16, GradientTint)
+TEST_P(ViewOps16, GradientTint)
 {
     BufferView<uint16_t> b(2, 4, GetParam());
     b.fill([](int32_t x, int32_t) { return x == 0 ? 0x8000 : 0x0000; });
@@ -139,7 +139,7 @@ TEST_P(View16, GradientTint)
 // Amounts above 1.0 overshoot; a 5-bit channel saturates instead of spilling
 // into its neighbour or the flag: 0 + (8192 x 31 >> 12) = 62 becomes 31, and
 // 31 - 62 becomes 0.
-TEST_P(View16, GradientTintSaturates)
+TEST_P(ViewOps16, GradientTintSaturates)
 {
     BufferView<uint16_t> b(2, 1, GetParam());
     b.at(0, 0) = 0x0000;
@@ -151,7 +151,7 @@ TEST_P(View16, GradientTintSaturates)
     EXPECT_EQ(b.at(0, 0), 0x8000);
 }
 
-TEST_P(View16, GradientTintInRectMatchesTheWholeGradient)
+TEST_P(ViewOps16, GradientTintInRectMatchesTheWholeGradient)
 {
     BufferView<uint16_t> whole(5, 4, RowOrder::top_down);
     whole.fill(pixel16_at);
@@ -165,7 +165,7 @@ TEST_P(View16, GradientTintInRectMatchesTheWholeGradient)
 }
 
 // The view-level rows walk every view in its own direction.
-TEST_P(View16, CompositeRowsThroughCoverage)
+TEST_P(ViewOps16, CompositeRowsThroughCoverage)
 {
     BufferView<uint16_t> source = image(3, 2);
     BufferView<uint8_t> coverage(3, 2, RowOrder::top_down);
@@ -180,7 +180,7 @@ TEST_P(View16, CompositeRowsThroughCoverage)
     EXPECT_TRUE(target.spare_untouched());
 }
 
-TEST_P(View16, CompositeRowsByFlag)
+TEST_P(ViewOps16, CompositeRowsByFlag)
 {
     BufferView<uint16_t> source(3, 2, GetParam());
     source.fill([](int32_t x, int32_t y) { return pixel16_at(x, y) | (x == y ? 0x8000 : 0); });
@@ -199,7 +199,7 @@ TEST_P(View16, CompositeRowsByFlag)
             EXPECT_EQ(target.at(x, y), x == y ? 0x03E0 : 0x0000) << x << "," << y;
 }
 
-struct OverCase {
+struct Over16Case {
     const char* name;
     int32_t opacity;
     uint8_t coverage;
@@ -208,7 +208,7 @@ struct OverCase {
 // alpha = (opacity x coverage + 0x8000) >> 16. A covered pixel moves each
 // channel by alpha x 257 / 65536 of the way, rounded: 31 x 128 x 257 gives
 // 16, -31 x 128 x 257 gives -16 (15 remain).
-const OverCase kOverCases[] = {
+const Over16Case kOver16Cases[] = {
     {"NothingCovers", 0x10000, 0, 0x8123, 0x7FFF, 0x8123},
     {"FullReplacesWithTheFlag", 0x10000, 255, 0x8123, 0x7FFF, 0xFFFF},
     {"UncoveredTakesThePaintFaint", 0x10000, 100, 0x0123, 0x7FFF, 0x7FFF},
@@ -218,11 +218,11 @@ const OverCase kOverCases[] = {
     {"HalfOpacityFullCoverage", 0x8000, 255, 0x8000, 0x7FFF, 0xC210}, // alpha 128
 };
 
-class Over16 : public testing::TestWithParam<OverCase> {};
+class Over16 : public testing::TestWithParam<Over16Case> {};
 
 TEST_P(Over16, FromAViewAndFromAColour)
 {
-    const OverCase& c = GetParam();
+    const Over16Case& c = GetParam();
     BufferView<uint8_t> coverage(1, 1, RowOrder::top_down);
     coverage.at(0, 0) = c.coverage;
     BufferView<uint16_t> source(1, 1, RowOrder::bottom_up);
@@ -236,11 +236,11 @@ TEST_P(Over16, FromAViewAndFromAColour)
     EXPECT_EQ(target.at(0, 0), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Over16, testing::ValuesIn(kOverCases),
+INSTANTIATE_TEST_SUITE_P(Cases, Over16, testing::ValuesIn(kOver16Cases),
                          [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // Over the coverage view's size, each view in its own direction.
-TEST_P(View16, OverCoversTheCoverageViewsSize)
+TEST_P(ViewOps16, OverCoversTheCoverageViewsSize)
 {
     BufferView<uint8_t> coverage(2, 2, GetParam());
     coverage.fill([](int32_t x, int32_t) { return x == 0 ? 255 : 0; });
@@ -253,7 +253,7 @@ TEST_P(View16, OverCoversTheCoverageViewsSize)
     EXPECT_EQ(target.at(0, 2), 0x8001);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, View16, testing::Values(RowOrder::top_down, RowOrder::bottom_up),
+INSTANTIATE_TEST_SUITE_P(Rows, ViewOps16, testing::Values(RowOrder::top_down, RowOrder::bottom_up),
                          row_order_name);
 
 } // namespace

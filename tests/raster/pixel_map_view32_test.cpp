@@ -15,7 +15,7 @@ uint32_t pixel32_at(int32_t x, int32_t y)
     return 0x40000000u | uint32_t(0x100 * y + x);
 }
 
-class View32 : public testing::TestWithParam<RowOrder> {
+class ViewOps32 : public testing::TestWithParam<RowOrder> {
   protected:
     BufferView<uint32_t> image(int32_t width, int32_t height)
     {
@@ -25,7 +25,7 @@ class View32 : public testing::TestWithParam<RowOrder> {
     }
 };
 
-TEST_P(View32, FillsAndTheMarker)
+TEST_P(ViewOps32, FillsAndTheMarker)
 {
     BufferView<uint32_t> b(5, 3, GetParam());
     b.view.Fill32(0x11223344);
@@ -38,7 +38,7 @@ TEST_P(View32, FillsAndTheMarker)
     EXPECT_TRUE(b.spare_untouched());
 }
 
-TEST_P(View32, InvertAndMaskByte)
+TEST_P(ViewOps32, InvertAndMaskByte)
 {
     BufferView<uint32_t> b(3, 2, GetParam());
     b.fill([](int32_t x, int32_t y) { return 0x12345678u + uint32_t(x + 3 * y); });
@@ -52,7 +52,7 @@ TEST_P(View32, InvertAndMaskByte)
 }
 
 // The top byte out to coverage and back: the inverse pair.
-TEST_P(View32, MaskByteToCoverageAndBack)
+TEST_P(ViewOps32, MaskByteToCoverageAndBack)
 {
     BufferView<uint32_t> b(3, 2, GetParam());
     b.fill([](int32_t x, int32_t y) { return uint32_t(40 * (x + 3 * y)) << 24 | 0x00ABCDEF; });
@@ -70,7 +70,7 @@ TEST_P(View32, MaskByteToCoverageAndBack)
             EXPECT_EQ(b.at(x, y), uint32_t(40 * (x + 3 * y)) << 24 | 0x00ABCDEF);
 }
 
-TEST_P(View32, ReadRowWrapped)
+TEST_P(ViewOps32, ReadRowWrapped)
 {
     BufferView<uint32_t> b = image(4, 3);
     uint32_t out[10] = {};
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Mirrored, testing::ValuesIn(kMirrorCases),
 
 // Rows repeat mirrored as well: row 3 of a 3-row view is row 2, row -1 is row 0,
 // row 6 is row 0 again.
-TEST_P(View32, MirroredRows)
+TEST_P(ViewOps32, MirroredRows)
 {
     BufferView<uint32_t> b = image(3, 3);
     uint32_t out = 0;
@@ -125,7 +125,7 @@ TEST_P(View32, MirroredRows)
     }
 }
 
-TEST_P(View32, CopyOntoItselfShifted)
+TEST_P(ViewOps32, CopyOntoItselfShifted)
 {
     BufferView<uint32_t> b = image(6, 4);
     PixelMapView from, to;
@@ -172,7 +172,7 @@ TEST(Overlap32, RowStepsCompareInHalves)
     EXPECT_FALSE(a.Overlaps32(b));
 }
 
-TEST_P(View32, PointReads)
+TEST_P(ViewOps32, PointReads)
 {
     BufferView<uint32_t> b = image(4, 3);
     EXPECT_EQ(b.view.GetPixel32(3, 0), pixel32_at(3, 0));
@@ -185,7 +185,7 @@ TEST_P(View32, PointReads)
 // (255, 0, 0, 255), 17 everywhere, (1, 0, 0, 0). At (0.5, 0.5) both weights
 // are trunc(0.5 x 32767) = 16383: blue 0 -> 50 down the left, 200 -> 125 down
 // the right, 50 -> 87 across; green 128; red 17; top 1.
-TEST_P(View32, BilinearWrapSample)
+TEST_P(ViewOps32, BilinearWrapSample)
 {
     BufferView<uint32_t> b(2, 2, GetParam());
     b.at(0, 0) = 0x0111FF00;
@@ -205,7 +205,7 @@ TEST_P(View32, BilinearWrapSample)
     EXPECT_EQ(b.view.SampleBilinearWrap32(1.5f, 1.5f, &out), 87u);
 }
 
-TEST_P(View32, QuarterSamples)
+TEST_P(ViewOps32, QuarterSamples)
 {
     BufferView<uint32_t> b(2, 2, GetParam());
     b.at(0, 0) = 0x00000000;
@@ -227,7 +227,7 @@ TEST_P(View32, QuarterSamples)
     EXPECT_EQ(b.view.SampleQuarter32(FixedPoint{0x1C000, 0x1C000}, &out), 0x000000C8u);
 }
 
-TEST_P(View32, FracSamples)
+TEST_P(ViewOps32, FracSamples)
 {
     BufferView<uint32_t> b(2, 2, GetParam());
     b.at(0, 0) = 0xFF00FF00;
@@ -248,7 +248,7 @@ TEST_P(View32, FracSamples)
     EXPECT_EQ(b.view.SampleFrac32(FixedPoint{0x8000, 0x8000}, &out), 0x01020305u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, View32, testing::Values(RowOrder::top_down, RowOrder::bottom_up),
+INSTANTIATE_TEST_SUITE_P(Rows, ViewOps32, testing::Values(RowOrder::top_down, RowOrder::bottom_up),
                          row_order_name);
 
 TEST(GradientShape, Shapes)
@@ -275,21 +275,21 @@ uint32_t tinted32(uint32_t pixel, uint32_t color, int32_t w)
     return result;
 }
 
-struct TintCase {
+struct ViewTintCase {
     const char* name;
     int16_t direction;
     int32_t weights[4]; // by row (directions 0 and 2) or by column (1 and 3)
 };
 // b = 0, c = 1, linear: t = a = 1, 0.75, 0.5, 0.25 from the strong edge, so
 // W = 4096, 2304, 1024, 256.
-const TintCase kTintCases[] = {
+const ViewTintCase kViewTintCases[] = {
     {"DownFromTop", 0, {4096, 2304, 1024, 256}},
     {"AcrossFromLeft", 1, {4096, 2304, 1024, 256}},
     {"DownToBottom", 2, {256, 1024, 2304, 4096}},
     {"AcrossToRight", 3, {256, 1024, 2304, 4096}},
 };
 
-class Tint32 : public testing::TestWithParam<std::tuple<TintCase, RowOrder>> {};
+class Tint32 : public testing::TestWithParam<std::tuple<ViewTintCase, RowOrder>> {};
 
 TEST_P(Tint32, WeightsPerLine)
 {
@@ -308,7 +308,7 @@ TEST_P(Tint32, WeightsPerLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Tint32,
-                         testing::Combine(testing::ValuesIn(kTintCases),
+                         testing::Combine(testing::ValuesIn(kViewTintCases),
                                           testing::Values(RowOrder::top_down, RowOrder::bottom_up)),
                          [](const auto& case_info) {
                              return std::string(std::get<0>(case_info.param).name) +

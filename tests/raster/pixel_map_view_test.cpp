@@ -259,7 +259,7 @@ TEST(PixelMapViewLife, NoRowStepRepeatsOneRow)
 
 // ---- 8-bit operations, in both row directions
 
-class View8 : public testing::TestWithParam<RowOrder> {
+class ViewOps8 : public testing::TestWithParam<RowOrder> {
   protected:
     // An image whose every pixel differs: 16 x y + x.
     BufferView<uint8_t> image(int32_t width, int32_t height)
@@ -270,7 +270,7 @@ class View8 : public testing::TestWithParam<RowOrder> {
     }
 };
 
-TEST_P(View8, FillAndRowPointers)
+TEST_P(ViewOps8, FillAndRowPointers)
 {
     BufferView<uint8_t> b(5, 3, GetParam());
     b.view.Fill8(0xC3);
@@ -282,7 +282,7 @@ TEST_P(View8, FillAndRowPointers)
     EXPECT_TRUE(b.spare_untouched());
 }
 
-TEST_P(View8, ReadRowWrappedRepeatsTheRow)
+TEST_P(ViewOps8, ReadRowWrappedRepeatsTheRow)
 {
     BufferView<uint8_t> b = image(4, 3);
     uint8_t out[10] = {};
@@ -304,7 +304,7 @@ TEST_P(View8, ReadRowWrappedRepeatsTheRow)
     EXPECT_EQ(untouched[0], 7);
 }
 
-TEST_P(View8, PointReadsAreZeroOutside)
+TEST_P(ViewOps8, PointReadsAreZeroOutside)
 {
     BufferView<uint8_t> b = image(4, 3);
     EXPECT_EQ(b.view.GetPixel8(3, 2), 35);
@@ -328,7 +328,7 @@ TEST_P(View8, PointReadsAreZeroOutside)
 
 // A = (0, 0), B = (1, 0), C = (0, 1), D = (1, 1) of a 2 x 2 view; each step
 // takes the floor, and the last column and row repeat the edge.
-TEST_P(View8, BilinearSamples)
+TEST_P(ViewOps8, BilinearSamples)
 {
     BufferView<uint8_t> b(2, 2, GetParam());
     b.at(0, 0) = 100;
@@ -349,7 +349,7 @@ TEST_P(View8, BilinearSamples)
 
 // Both views start one pixel apart in the same rows: the copy runs backward
 // and leaves the image intact, one pixel to the right.
-TEST_P(View8, CopyOntoItselfShiftedRight)
+TEST_P(ViewOps8, CopyOntoItselfShiftedRight)
 {
     BufferView<uint8_t> b = image(6, 3);
     PixelMapView from, to;
@@ -368,7 +368,7 @@ TEST_P(View8, CopyOntoItselfShiftedRight)
 // Shifts by a whole image row, down and up. Bottom-up views store their rows
 // the other way round, so the rows must be taken in memory order rather than
 // in image order for the copy to read each row before it is overwritten.
-TEST_P(View8, CopyOntoItselfShiftedByARow)
+TEST_P(ViewOps8, CopyOntoItselfShiftedByARow)
 {
     for (const int32_t shift : {1, -1}) {
         BufferView<uint8_t> b = image(3, 5);
@@ -383,7 +383,7 @@ TEST_P(View8, CopyOntoItselfShiftedByARow)
     }
 }
 
-TEST_P(View8, CopyBetweenSeparateViews)
+TEST_P(ViewOps8, CopyBetweenSeparateViews)
 {
     BufferView<uint8_t> from = image(4, 3);
     BufferView<uint8_t> to(4, 3, GetParam() == RowOrder::top_down ? RowOrder::bottom_up : RowOrder::top_down);
@@ -395,7 +395,7 @@ TEST_P(View8, CopyBetweenSeparateViews)
     EXPECT_TRUE(to.spare_untouched());
 }
 
-TEST_P(View8, OverlapNeedsTheSameRowStep)
+TEST_P(ViewOps8, OverlapNeedsTheSameRowStep)
 {
     BufferView<uint8_t> b = image(8, 4);
     PixelMapView left, right, last_row;
@@ -437,7 +437,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnionCoverage, testing::ValuesIn(kUnionCases),
                          [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // Over the other view's size, row by row in each view's own direction.
-TEST_P(View8, UnionCoversTheOtherViewsSize)
+TEST_P(ViewOps8, UnionCoversTheOtherViewsSize)
 {
     BufferView<uint8_t> self(4, 3, GetParam());
     self.fill([](int32_t, int32_t) { return 0; });
@@ -450,7 +450,7 @@ TEST_P(View8, UnionCoversTheOtherViewsSize)
     EXPECT_EQ(self.at(0, 2), 0);
 }
 
-TEST_P(View8, CoverageIntoTheMaskByte)
+TEST_P(ViewOps8, CoverageIntoTheMaskByte)
 {
     BufferView<uint8_t> coverage(3, 2, GetParam());
     coverage.fill([](int32_t x, int32_t y) { return x == 0 ? 255 : 100 * y + x; });
@@ -463,7 +463,7 @@ TEST_P(View8, CoverageIntoTheMaskByte)
     EXPECT_EQ(target.at(3, 1), 0x77123459u); // beyond the coverage view
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, View8, testing::Values(RowOrder::top_down, RowOrder::bottom_up),
+INSTANTIATE_TEST_SUITE_P(Rows, ViewOps8, testing::Values(RowOrder::top_down, RowOrder::bottom_up),
                          row_order_name);
 
 TEST(FillPixels, StoresExactlyCountWords)

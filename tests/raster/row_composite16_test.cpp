@@ -14,13 +14,13 @@ constexpr int32_t kHalf = 0x8000;
 
 // ---- Mixes
 
-struct MixCase {
+struct Mix16Case {
     const char* name;
     uint16_t a, b;
     int32_t w;
     uint16_t want;
 };
-const MixCase kMixCases[] = {
+const Mix16Case kMix16Cases[] = {
     {"HalfWay", 0x0000, 0x7FFF, 0x8000, 0x4210},     // (31 x 16384 + 16384) >> 15 = 16
     {"HalfWayDown", 0x7FFF, 0x0000, 0x8000, 0x4210}, // 31 + ((-31 x 16384 + 16384) >> 15) = 16
     {"KeepsAsFlag", 0x8000, 0x7FFF, 0x8000, 0xC210}, // the flag is a's
@@ -31,15 +31,15 @@ const MixCase kMixCases[] = {
     {"AlmostFull", 0x0000, 0xFFFF, 0xFFFF, 0x7FFF}, // h = 0x7FFF: 31 in each channel, a's flag
 };
 
-class MixPixel16 : public testing::TestWithParam<MixCase> {};
+class MixPixel16 : public testing::TestWithParam<Mix16Case> {};
 
 TEST_P(MixPixel16, WorkedValue)
 {
-    const MixCase& c = GetParam();
+    const Mix16Case& c = GetParam();
     EXPECT_EQ(mix_pixel16(c.a, c.b, c.w), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MixPixel16, testing::ValuesIn(kMixCases),
+INSTANTIATE_TEST_SUITE_P(Cases, MixPixel16, testing::ValuesIn(kMix16Cases),
                          [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(MixColors555, DropsTheFlag)
