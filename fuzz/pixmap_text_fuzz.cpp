@@ -39,7 +39,7 @@ void check_map(PixelMapHandle map)
     pixmap_write_text(map, written);
     const int32_t length = written.Position();
     written.Seek(0, 0);
-    std::vector<char> text(size_t(length));
+    std::vector<char> text(static_cast<size_t>(length));
     written.Read(text.data(), length);
     TQZstrstream again(text.data(), length, kQZStreamRead);
     const Map copy(pixmap_read_text(again));
