@@ -88,14 +88,14 @@ PixelMapHandle pixmap_resize(PixelMapHandle map, int16_t height, int16_t width)
         return nullptr;
     if (old_rows.height == height && old_rows.width == width)
         return map;
-    const PixelMapHandle resized = pixmap_new(height, width);
-    if (resized == nullptr)
+    MapUnderConstruction resized(pixmap_new(height, width));
+    if (resized.get() == nullptr)
         return nullptr;
     // A map without pixels is complete as made; one with pixels but nothing
     // to take them from fails in the resampler.
     if (height == 0 || width == 0)
-        return resized;
-    const PixmapRows<uint32_t> new_rows = open_pixmap<uint32_t>(resized);
+        return resized.release();
+    const PixmapRows<uint32_t> new_rows = open_pixmap<uint32_t>(resized.get());
     RowCursor reader{&old_rows};
     RowCursor writer{&new_rows};
     ResampleRequest request;
@@ -108,12 +108,10 @@ PixelMapHandle pixmap_resize(PixelMapHandle map, int16_t height, int16_t width)
     request.sink = write_map_row;
     request.sink_context = &writer;
     request.element_type = kResamplePackedPixels;
-    if (resample_rows(request) != kResampleDone) {
-        // Half-filled pixels are no result.
-        OktDisposeHandle(resized);
+    // Half-filled pixels are no result.
+    if (resample_rows(request) != kResampleDone)
         return nullptr;
-    }
-    return resized;
+    return resized.release();
 }
 
 void pixmap_copy_rect(PixelMapHandle source, const OktRect* source_rect, PixelMapHandle destination,

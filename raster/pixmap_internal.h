@@ -63,6 +63,26 @@ template <class Pixel> PixmapRows<Pixel> open_pixmap(PixelMapHandle map)
 // cannot be had or `bytes` is 0.
 PixelMapHandle new_map_block(int32_t bytes, bool clear);
 
+// A map being made: disposed unless it is handed out.
+class MapUnderConstruction {
+  public:
+    explicit MapUnderConstruction(PixelMapHandle map) : map_(map) {}
+    ~MapUnderConstruction() { OktDisposeHandle(map_); }
+    MapUnderConstruction(const MapUnderConstruction&) = delete;
+    MapUnderConstruction& operator=(const MapUnderConstruction&) = delete;
+
+    PixelMapHandle get() const { return map_; }
+    PixelMapHandle release()
+    {
+        const PixelMapHandle map = map_;
+        map_ = nullptr;
+        return map;
+    }
+
+  private:
+    PixelMapHandle map_;
+};
+
 // The rectangle is given, not empty, and lies inside the map.
 template <class Pixel> bool rect_inside(const OktRect* r, const PixmapRows<Pixel>& map)
 {

@@ -1,52 +1,17 @@
 // Pixel maps made from layers and from the paper grain.
 #include "raster/pixmap.h"
 
-#include "platform/okt_memory.h"
 #include "raster/materials_services.h"
 #include "raster/picture.h"
 #include "raster/pixel_colour.h"
 #include "raster/pixmap_internal.h"
+#include "raster/row_buffer.h"
 #include "raster/shell_services.h"
 #include "raster/tile_rows.h"
 
 using namespace pixmap_detail;
 
 namespace {
-
-// A row buffer of framework pointer memory, freed with the object.
-class RowBuffer {
-  public:
-    explicit RowBuffer(int32_t bytes) : data_(OktNewPtr(bytes)) {}
-    ~RowBuffer() { OktDisposePtr(data_); }
-    RowBuffer(const RowBuffer&) = delete;
-    RowBuffer& operator=(const RowBuffer&) = delete;
-
-    template <class T> T* as() const { return reinterpret_cast<T*>(data_); }
-    explicit operator bool() const { return data_ != nullptr; }
-
-  private:
-    char* data_;
-};
-
-// Disposes a map being filled unless it is handed out.
-class MapUnderConstruction {
-  public:
-    explicit MapUnderConstruction(PixelMapHandle map) : map_(map) {}
-    ~MapUnderConstruction() { OktDisposeHandle(map_); }
-    MapUnderConstruction(const MapUnderConstruction&) = delete;
-    MapUnderConstruction& operator=(const MapUnderConstruction&) = delete;
-
-    PixelMapHandle get() const { return map_; }
-    PixelMapHandle release()
-    {
-        const PixelMapHandle map = map_;
-        map_ = nullptr;
-        return map;
-    }
-
-  private:
-    PixelMapHandle map_;
-};
 
 int16_t bounds_height(const FloaterRecord& layer)
 {
@@ -97,15 +62,15 @@ PixelMapHandle layer_mask_to_pixmap8(FloaterRecord* layer)
     const PixmapRows<uint8_t> rows = open_pixmap<uint8_t>(map.get());
     if (!rows)
         return nullptr;
-    RowBuffer pixels(rows.width * 4);
+    RowBuffer<uint32_t> pixels(rows.width);
     if (!pixels)
         return nullptr;
     for (int32_t y = 0; y < rows.height; ++y) {
-        if (!read_bounds_row(layer, y, pixels.as<uint32_t>()))
+        if (!read_bounds_row(layer, y, pixels.get()))
             return nullptr;
         uint8_t* row = rows.row(y);
         for (int32_t x = 0; x < rows.width; ++x)
-            row[x] = uint8_t(pixels.as<uint32_t>()[x] >> 24);
+            row[x] = uint8_t(pixels.get()[x] >> 24);
     }
     return map.release();
 }
@@ -137,14 +102,14 @@ PixelMapHandle paper_grain_to_pixmap(uint32_t color_a, uint32_t color_b)
     const PixmapRows<uint32_t> rows = open_pixmap<uint32_t>(map.get());
     if (!rows)
         return nullptr;
-    RowBuffer grain(rows.width);
+    RowBuffer<uint8_t> grain(rows.width);
     if (!grain)
         return nullptr;
     for (int32_t y = 0; y < rows.height; ++y) {
-        get_paper_grain_row(int16_t(y), 0, int16_t(rows.width), grain.as<uint8_t>());
+        get_paper_grain_row(int16_t(y), 0, int16_t(rows.width), grain.get());
         uint32_t* row = rows.row(y);
         for (int32_t x = 0; x < rows.width; ++x)
-            row[x] = mix_colors_dithered(color_a, color_b, grain.as<uint8_t>()[x] * 257u);
+            row[x] = mix_colors_dithered(color_a, color_b, grain.get()[x] * 257u);
     }
     return map.release();
 }

@@ -177,20 +177,16 @@ PixelMapHandle pixmap_read_text(TQZiostream& in)
         size != map_bytes(height, width, 4))
         return nullptr;
 
-    const PixelMapHandle map = new_map_block(int32_t(size), false);
-    if (map == nullptr)
+    MapUnderConstruction map(new_map_block(int32_t(size), false));
+    if (map.get() == nullptr)
         return nullptr;
-    std::memcpy(*map, &header, sizeof header);
-    const PixmapRows<uint32_t> rows = open_pixmap<uint32_t>(map);
-    if (!read_pixels(in, rows.pixels, std::size_t(height) * std::size_t(width))) {
-        OktDisposeHandle(map);
+    std::memcpy(*map.get(), &header, sizeof header);
+    const PixmapRows<uint32_t> rows = open_pixmap<uint32_t>(map.get());
+    if (!read_pixels(in, rows.pixels, std::size_t(height) * std::size_t(width)))
         return nullptr;
-    }
     in.GetLineDrop(line, kLineChars, '\n');
-    if (in.Failed()) {
-        OktDisposeHandle(map);
+    if (in.Failed())
         return nullptr;
-    }
     tile_cache_idle();
-    return map;
+    return map.release();
 }

@@ -6,29 +6,10 @@
 #include <utility>
 
 #include "platform/okt_fixmath.h"
-#include "platform/okt_memory.h"
+#include "raster/row_buffer.h"
 #include "toolkit/user_abort.h"
 
 namespace {
-
-// A block of `count` elements of framework pointer memory, freed with the
-// object; empty when it could not be had.
-template <class T> class RowBlock {
-  public:
-    explicit RowBlock(int32_t count)
-        : data_(reinterpret_cast<T*>(OktNewPtr(int32_t(std::size_t(count) * sizeof(T)))))
-    {
-    }
-    ~RowBlock() { OktDisposePtr(data_); }
-    RowBlock(const RowBlock&) = delete;
-    RowBlock& operator=(const RowBlock&) = delete;
-
-    T* get() const { return data_; }
-    explicit operator bool() const { return data_ != nullptr; }
-
-  private:
-    T* data_;
-};
 
 // Hands one finished destination row on; the result that ends the run, or
 // kResampleDone to go on.
@@ -57,7 +38,7 @@ uint32_t byte_lane(uint32_t pixel, int lane)
 
 uint16_t resample_copy(const ResampleRequest& r)
 {
-    RowBlock<uint32_t> row(r.source_width);
+    RowBuffer<uint32_t> row(r.source_width);
     if (!row)
         return kResampleFailed;
     for (int32_t y = 0; y < r.source_height; ++y) {
@@ -151,9 +132,9 @@ struct ShrinkRows {
     }
     bool ok() const { return source && destination && lanes; }
 
-    RowBlock<uint32_t> source;
-    RowBlock<uint32_t> destination;
-    RowBlock<LaneValue> lanes; // per lane: a current row, then an accumulator row
+    RowBuffer<uint32_t> source;
+    RowBuffer<uint32_t> destination;
+    RowBuffer<LaneValue> lanes; // per lane: a current row, then an accumulator row
 };
 
 } // namespace
@@ -245,9 +226,9 @@ void linear_row_pixels(const uint32_t* first, const uint32_t* second, uint32_t* 
 
 uint16_t resample_linear_pixels(const ResampleRequest& r)
 {
-    RowBlock<uint32_t> first(r.source_width + 1);
-    RowBlock<uint32_t> second(r.source_width + 1);
-    RowBlock<uint32_t> destination(r.destination_width);
+    RowBuffer<uint32_t> first(r.source_width + 1);
+    RowBuffer<uint32_t> second(r.source_width + 1);
+    RowBuffer<uint32_t> destination(r.destination_width);
     if (!first || !second || !destination)
         return kResampleFailed;
     // The first and last destination samples fall on the first and last source samples.
