@@ -118,6 +118,19 @@ bool parse_size_line(const char* line, int64_t* size)
     return text.AtEnd() && !text.Failed();
 }
 
+// Whether what is left of the stream can hold `pixels` pixels at all: each
+// takes a digit and a blank at least (the last may end the data). A stream
+// that cannot say how long it is gets the benefit of the doubt; its reads
+// tell.
+bool may_hold_pixels(TQZiostream& in, std::size_t pixels)
+{
+    const int32_t at = in.Tell();
+    const int32_t end = in.Size();
+    if (in.Failed() || at < 0 || end < at || pixels == 0)
+        return true;
+    return std::size_t(end - at) >= 2 * pixels - 1;
+}
+
 bool read_pixels(TQZiostream& in, uint32_t* pixels, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i) {
@@ -153,9 +166,10 @@ void pixmap_write_text(PixelMapHandle map, TQZiostream& out)
     }
 }
 
-// The size line is checked against the bounds before anything is allocated:
-// a map is made only when its bounds describe exactly the pixels announced,
-// and only when all of them are there.
+// The size line is checked against the bounds, and the bounds against what
+// the stream holds, before anything is allocated: a map is made only when its
+// bounds describe exactly the pixels announced, and kept only when all of
+// them are there.
 PixelMapHandle pixmap_read_text(TQZiostream& in)
 {
     char line[kFirstLineChars + 1];
@@ -174,7 +188,7 @@ PixelMapHandle pixmap_read_text(TQZiostream& in)
     const int32_t height = int32_t(header.bottom) - header.top;
     const int32_t width = int32_t(header.right) - header.left;
     if (height < 0 || width < 0 || int64_t(height) * width > kPixmapTextMaxPixels ||
-        size != map_bytes(height, width, 4))
+        size != map_bytes(height, width, 4) || !may_hold_pixels(in, std::size_t(height) * std::size_t(width)))
         return nullptr;
 
     MapUnderConstruction map(new_map_block(int32_t(size), false));
