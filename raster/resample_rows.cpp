@@ -1,0 +1,281 @@
+#include "raster/resample_rows.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <utility>
+
+#include "platform/okt_fixmath.h"
+#include "raster/row_buffer.h"
+#include "toolkit/user_abort.h"
+
+namespace {
+
+// Hands one finished destination row on; the result that ends the run, or
+// kResampleDone to go on.
+uint16_t deliver_row(const ResampleRequest& r, const uint32_t* row)
+{
+    if (r.sink(r.sink_context, row) == 1)
+        return kResampleStopped;
+    if (r.cancel != 0 && user_abort_requested())
+        return kResampleCancelled;
+    return kResampleDone;
+}
+
+// Reads the next source row into `row`, which holds one element more than
+// the width: the extra one repeats the last, so that a read of the element
+// after a position stays inside the row at the right edge.
+void read_padded_row(const ResampleRequest& r, uint32_t* row)
+{
+    r.source(r.source_context, row);
+    row[r.source_width] = row[r.source_width - 1];
+}
+
+uint32_t byte_lane(uint32_t pixel, int lane)
+{
+    return (pixel >> (8 * lane)) & 0xFF;
+}
+
+uint16_t resample_copy(const ResampleRequest& r)
+{
+    RowBuffer<uint32_t> row(r.source_width);
+    if (!row)
+        return kResampleFailed;
+    for (int32_t y = 0; y < r.source_height; ++y) {
+        r.source(r.source_context, row.get());
+        if (const uint16_t result = deliver_row(r, row.get()); result != kResampleDone)
+            return result;
+    }
+    return kResampleDone;
+}
+
+// ---- Shrinking: area averaging ---------------------------------------------
+
+constexpr int kLanes = 4;
+
+// The rows of one byte lane during a shrink. The values are bytes, their sums
+// over the source rows that one destination row covers and the fractions
+// carried between destination rows. They are kept in 32 bits: a lane holds
+// up to 255 for every source row summed, which would wrap 16 bits as soon as
+// more than 128 source rows fall into one destination row.
+using LaneValue = int32_t;
+
+// Horizontal area average of one byte lane of a padded source row into
+// `out` (destination width values). hs is the 16.16 step source/destination,
+// hk the scale destination/source (below 1.0, so its low 16 bits).
+void shrink_row_byte_lane(const uint32_t* source, int32_t source_width, int lane, LaneValue* out,
+                          int32_t width, int32_t hs, int32_t hk)
+{
+    if (width == source_width) {
+        for (int32_t x = 0; x < width; ++x)
+            out[x] = LaneValue(byte_lane(source[x], lane));
+        return;
+    }
+    int64_t p = 0;
+    int64_t current = 0;
+    for (int32_t x = 0; x < width; ++x) {
+        const int64_t e = p + hs;
+        const int64_t k = e >> 16;
+        int64_t value;
+        if (k == current) {
+            value = int64_t(byte_lane(source[current], lane)) << 16;
+        } else {
+            // The first source element counts 65535 parts, not 65536, as it always has.
+            int64_t sum = int64_t(byte_lane(source[current], lane)) * (65535 - (p & 0xFFFF));
+            for (int64_t i = current + 1; i < k; ++i)
+                sum += int64_t(byte_lane(source[i], lane)) << 16;
+            sum += int64_t(byte_lane(source[k], lane)) * (e & 0xFFFF);
+            value = ((sum + 0x8000) >> 16) * hk;
+        }
+        out[x] = LaneValue((value + 0x8000) >> 16);
+        p = e;
+        current = k;
+    }
+}
+
+void add_row_short(LaneValue* accumulator, const LaneValue* row, int32_t width)
+{
+    for (int32_t x = 0; x < width; ++x)
+        accumulator[x] += row[x];
+}
+
+// Moves the share f (16.16 fraction) of each current value into the
+// accumulator; the rest stays for the next destination row.
+void carry_fraction_short(LaneValue* accumulator, LaneValue* current, int32_t width, int32_t f)
+{
+    for (int32_t x = 0; x < width; ++x) {
+        const LaneValue part = LaneValue((int64_t(f) * current[x]) >> 16);
+        accumulator[x] += part;
+        current[x] -= part;
+    }
+}
+
+// Scales the accumulated lane by vk (16.16, below 1.0) into byte `lane` of
+// each destination pixel; the other bytes are kept.
+void store_byte_lane_scaled(const LaneValue* accumulator, uint32_t* destination, int32_t width, int lane,
+                            int32_t vk)
+{
+    const int shift = 8 * lane;
+    for (int32_t x = 0; x < width; ++x) {
+        const int64_t scaled = int64_t(vk) * accumulator[x];
+        const uint32_t byte = scaled < 0xFF8000 ? uint32_t((scaled + 0x8000) >> 16) : 255u;
+        destination[x] = (destination[x] & ~(0xFFu << shift)) | byte << shift;
+    }
+}
+
+// The shrink's row buffers, each checked once when made.
+struct ShrinkRows {
+    explicit ShrinkRows(const ResampleRequest& r)
+        : source(r.source_width + 1), destination(r.destination_width),
+          lanes(int32_t(std::size_t(r.destination_width) * 2 * kLanes))
+    {
+    }
+    bool ok() const { return source && destination && lanes; }
+
+    RowBuffer<uint32_t> source;
+    RowBuffer<uint32_t> destination;
+    RowBuffer<LaneValue> lanes; // per lane: a current row, then an accumulator row
+};
+
+} // namespace
+
+uint16_t resample_shrink_pixels(const ResampleRequest& r)
+{
+    ShrinkRows rows(r);
+    if (!rows.ok())
+        return kResampleFailed;
+    const int32_t width = r.destination_width;
+    const int32_t hs = OktFixRatio(r.source_width, r.destination_width);
+    const int32_t vs = OktFixRatio(r.source_height, r.destination_height);
+    const int32_t hk = OktFixRatio(r.destination_width, r.source_width) & 0xFFFF;
+    const int32_t vk = OktFixRatio(r.destination_height, r.source_height) & 0xFFFF;
+    LaneValue* current[kLanes];
+    LaneValue* accumulator[kLanes];
+    for (int lane = 0; lane < kLanes; ++lane) {
+        current[lane] = rows.lanes.get() + std::size_t(width) * (2 * lane);
+        accumulator[lane] = current[lane] + width;
+    }
+    const auto average_source_row = [&] {
+        for (int lane = 0; lane < kLanes; ++lane)
+            shrink_row_byte_lane(rows.source.get(), r.source_width, lane, current[lane], width, hs, hk);
+    };
+
+    read_padded_row(r, rows.source.get());
+    average_source_row();
+    int64_t y = 0;
+    int32_t j = 0;
+    for (int32_t i = 0; i < r.destination_height; ++i) {
+        for (int lane = 0; lane < kLanes; ++lane)
+            std::swap(current[lane], accumulator[lane]);
+        y += vs;
+        const int64_t last = y >> 16;
+        while (j < last) {
+            ++j;
+            if (j < r.source_height)
+                read_padded_row(r, rows.source.get());
+            average_source_row();
+            if (j == last)
+                break;
+            for (int lane = 0; lane < kLanes; ++lane)
+                add_row_short(accumulator[lane], current[lane], width);
+        }
+        const int32_t f = int32_t(y & 0xFFFF);
+        for (int lane = 0; lane < kLanes; ++lane) {
+            carry_fraction_short(accumulator[lane], current[lane], width, f);
+            store_byte_lane_scaled(accumulator[lane], rows.destination.get(), width, lane, vk);
+        }
+        if (const uint16_t result = deliver_row(r, rows.destination.get()); result != kResampleDone)
+            return result;
+    }
+    return kResampleDone;
+}
+
+// ---- Linear interpolation ---------------------------------------------------
+
+namespace {
+
+// a + ((b - a) x g) >> 16 with an arithmetic shift: a value between a and b.
+int32_t lerp16(int32_t a, int32_t b, int32_t g)
+{
+    return a + int32_t((int64_t(b - a) * g) >> 16);
+}
+
+// One destination row between the padded source rows `first` and `second`:
+// element j samples x = j x hs across, and w (16.16, up to 1.0) weighs the
+// second row. All four bytes alike.
+void linear_row_pixels(const uint32_t* first, const uint32_t* second, uint32_t* out, int32_t width,
+                       int32_t hs, int32_t w)
+{
+    for (int32_t j = 0; j < width; ++j) {
+        const int64_t x = int64_t(j) * hs;
+        const int64_t b = x >> 16;
+        const int32_t g = int32_t(x & 0xFFFF);
+        uint32_t pixel = 0;
+        for (int lane = 0; lane < kLanes; ++lane) {
+            const int32_t top =
+                lerp16(int32_t(byte_lane(first[b], lane)), int32_t(byte_lane(first[b + 1], lane)), g);
+            const int32_t bottom =
+                lerp16(int32_t(byte_lane(second[b], lane)), int32_t(byte_lane(second[b + 1], lane)), g);
+            pixel |= uint32_t(lerp16(top, bottom, w)) << (8 * lane);
+        }
+        out[j] = pixel;
+    }
+}
+
+} // namespace
+
+uint16_t resample_linear_pixels(const ResampleRequest& r)
+{
+    RowBuffer<uint32_t> first(r.source_width + 1);
+    RowBuffer<uint32_t> second(r.source_width + 1);
+    RowBuffer<uint32_t> destination(r.destination_width);
+    if (!first || !second || !destination)
+        return kResampleFailed;
+    // The first and last destination samples fall on the first and last source samples.
+    const int32_t hs = OktFixRatio(int16_t(r.source_width - 1), int16_t(r.destination_width - 1));
+    const int32_t vs = OktFixRatio(int16_t(r.source_height - 1), int16_t(r.destination_height - 1));
+    uint32_t* upper = first.get();
+    uint32_t* lower = second.get();
+    int32_t last_read = -1; // the source row `lower` holds
+
+    for (int32_t i = 0; i < r.destination_height; ++i) {
+        const int64_t y = int64_t(i) * vs;
+        int32_t w = 0;
+        if (r.source_height == 1) {
+            // A single source row serves as both rows of every pair.
+            if (last_read < 0) {
+                read_padded_row(r, lower);
+                last_read = 0;
+            }
+            upper = lower;
+        } else {
+            const int32_t k = int32_t(std::min<int64_t>(y >> 16, r.source_height - 2));
+            w = int32_t(y - int64_t(k) * 65536);
+            while (last_read < k + 1) {
+                std::swap(upper, lower);
+                read_padded_row(r, lower);
+                ++last_read;
+            }
+        }
+        linear_row_pixels(upper, lower, destination.get(), r.destination_width, hs, w);
+        if (const uint16_t result = deliver_row(r, destination.get()); result != kResampleDone)
+            return result;
+    }
+    return kResampleDone;
+}
+
+uint16_t resample_rows(const ResampleRequest& r)
+{
+    if (r.source_height < 1 || r.source_width < 1 || r.destination_height < 1 || r.destination_width < 1 ||
+        r.source == nullptr || r.sink == nullptr)
+        return kResampleFailed;
+    if (r.source_height == r.destination_height && r.source_width == r.destination_width)
+        return resample_copy(r);
+    if (r.element_type != kResamplePackedPixels)
+        return kResampleFailed; // the other element types are not available yet
+    if (r.destination_height < r.source_height && r.destination_width <= r.source_width)
+        return resample_shrink_pixels(r);
+    if (r.cubic != 0)
+        return kResampleFailed; // cubic interpolation is not available yet
+    return resample_linear_pixels(r);
+}

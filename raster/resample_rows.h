@@ -1,0 +1,52 @@
+// raster/resample_rows.h: changing the size of a raster that streams through
+// row callbacks.
+//
+// The source callback fills one source row (source width 32-bit elements) each
+// time it is called, strictly from the top down; each row is asked for once.
+// The sink receives each destination row in order and returns 1 to stop. The
+// plane itself never needs to be in memory: a few rows are kept at a time.
+//
+// Built so far: the same-size copy for every element type, and shrinking and
+// linear interpolation of packed pixels (element type 0, each of the four
+// bytes resampled on its own). The other element types and the cubic
+// interpolation answer kResampleFailed ("not available") for now.
+// User-interface thread only.
+#pragma once
+#include <cstdint>
+
+// Results.
+constexpr uint16_t kResampleDone = 0;
+constexpr uint16_t kResampleFailed = 1;  // out of memory, an unknown element type, or a size below 1
+constexpr uint16_t kResampleStopped = 2; // the sink returned 1
+constexpr uint16_t kResampleCancelled = 0x8000;
+
+// Element types (those of the tile grids).
+constexpr int16_t kResamplePackedPixels = 0;
+
+// Fills `row` with the next source row.
+using ResampleSource = void (*)(void* context, uint32_t* row);
+// Takes the next destination row; 1 stops the resampling.
+using ResampleSink = int16_t (*)(void* context, const uint32_t* row);
+
+struct ResampleRequest {
+    uint8_t cubic = 0; // interpolate cubically instead of linearly when enlarging
+    int16_t source_height = 0, source_width = 0;
+    int16_t destination_height = 0, destination_width = 0;
+    ResampleSource source = nullptr;
+    void* source_context = nullptr;
+    ResampleSink sink = nullptr;
+    void* sink_context = nullptr;
+    uint8_t cancel = 0;           // ask user_abort_requested after each row
+    int16_t element_type = 0;     // see above
+    double low = 0.0, high = 0.0; // value range of the integer and float types
+};
+
+// Equal sizes copy row by row. Otherwise the destination is shrunk by area
+// averaging when it is less tall and not wider than the source, and
+// interpolated when it is not. Buffers are freed on every way out; rows
+// already written stay written.
+uint16_t resample_rows(const ResampleRequest& request);
+
+// The packed-pixel members (the same request, chosen by resample_rows).
+uint16_t resample_shrink_pixels(const ResampleRequest& request);
+uint16_t resample_linear_pixels(const ResampleRequest& request);

@@ -1,0 +1,182 @@
+// The row resampler on packed pixels: copies, area-averaging shrinks and
+// linear interpolation on small fixtures worked by hand, and the ways a run
+// ends early.
+#include "raster/resample_rows.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "toolkit/user_abort.h"
+
+namespace {
+
+// Serves the rows of a plane and collects the rows written, counting reads.
+struct Plane {
+    Plane(int16_t h, int16_t w, std::vector<uint32_t> p) : height(h), width(w), pixels(std::move(p)) {}
+
+    int16_t height = 0, width = 0;
+    std::vector<uint32_t> pixels;
+
+    int reads = 0;
+    std::vector<uint32_t> written;
+    int stop_after = -1; // rows written before the sink says stop; -1 never
+    int16_t out_width = 0;
+
+    static void source(void* context, uint32_t* row)
+    {
+        auto* p = static_cast<Plane*>(context);
+        std::copy_n(p->pixels.begin() + std::ptrdiff_t(p->reads) * p->width, p->width, row);
+        ++p->reads;
+    }
+    static int16_t sink(void* context, const uint32_t* row)
+    {
+        auto* p = static_cast<Plane*>(context);
+        p->written.insert(p->written.end(), row, row + p->out_width);
+        return int16_t(p->stop_after >= 0 && int(p->written.size()) / p->out_width >= p->stop_after ? 1 : 0);
+    }
+
+    uint16_t resample(int16_t to_height, int16_t to_width, uint8_t cubic = 0, int16_t type = 0,
+                      uint8_t cancel = 0)
+    {
+        out_width = to_width;
+        ResampleRequest r;
+        r.cubic = cubic;
+        r.source_height = height;
+        r.source_width = width;
+        r.destination_height = to_height;
+        r.destination_width = to_width;
+        r.source = source;
+        r.source_context = this;
+        r.sink = sink;
+        r.sink_context = this;
+        r.cancel = cancel;
+        r.element_type = type;
+        return resample_rows(r);
+    }
+};
+
+struct ResampleCase {
+    const char* name;
+    int16_t height, width;
+    std::vector<uint32_t> source;
+    int16_t to_height, to_width;
+    std::vector<uint32_t> want;
+    int reads;
+};
+
+const ResampleCase kCases[] = {
+    {"same_size_copies",
+     2,
+     2,
+     {0x01020304, 0xFFFFFFFF, 0, 0x80808080},
+     2,
+     2,
+     {0x01020304, 0xFFFFFFFF, 0, 0x80808080},
+     2},
+    // Halving with one value in each 2 x 2 block gives each block's value
+    // exactly: across, (v x 65535 + v x 65536 + 0x8000) >> 16 = 2v, scaled by
+    // 0.5 gives v; down, (0.5 x 2v + 0x8000) >> 16 = v. Every byte alike.
+    {"halve_uniform_blocks",
+     4,
+     4,
+     {0x10203040, 0x10203040, 0xFF000080, 0xFF000080, 0x10203040, 0x10203040, 0xFF000080, 0xFF000080,
+      0x01020304, 0x01020304, 0x80FF7F00, 0x80FF7F00, 0x01020304, 0x01020304, 0x80FF7F00, 0x80FF7F00},
+     2,
+     2,
+     {0x10203040, 0xFF000080, 0x01020304, 0x80FF7F00},
+     4},
+    // Blue only. Row 0 [10 20 30 40] across: (10 x 65535 + 20 x 65536 + 0x8000) >> 16 = 30,
+    // (30 x 32768 + 0x8000) >> 16 = 15; (30 x 65535 + 40 x 65536 + 0x8000) >> 16 = 70 -> 35.
+    // Row 1 [11 20 50 61]: 2031605 -> 31 -> 16; (50 x 65535 + 61 x 65536 + 0x8000) >> 16
+    // = 111 -> (111 x 32768 + 0x8000) >> 16 = 56. Down: (32768 x (15 + 16) + 0x8000) >> 16
+    // = 16 and (32768 x (35 + 56) + 0x8000) >> 16 = 46. Rows 2 and 3 are zero.
+    {"halve_rounding",
+     4,
+     4,
+     {10, 20, 30, 40, 11, 20, 50, 61, 0, 0, 0, 0, 0, 0, 0, 0},
+     2,
+     2,
+     {16, 46, 0, 0},
+     4},
+    // Three rows to two, two columns to three: interpolated both ways. Across,
+    // x = j x 1/2: [a0, a0 + ((a1 - a0) x 32768 >> 16), a1], the shift arithmetic
+    // (21 + (-11 x 32768 >> 16) = 21 - 6). Down, y = i x 2: row 0 with weight
+    // 0, then the pair (1, 2) with weight 1.0, which is row 2.
+    {"shrink_height_grow_width", 3, 2, {21, 10, 100, 100, 0, 255}, 2, 3, {21, 15, 10, 0, 127, 255}, 3},
+    // Two rows to three: y = i x 1/2. The middle row is half way:
+    // 0xFF7F0A01 x 32768 >> 16 per byte = 0x7F3F0500.
+    {"grow_height", 2, 1, {0x00000000, 0xFF7F0A01}, 3, 1, {0x00000000, 0x7F3F0500, 0xFF7F0A01}, 2},
+    // The height kept: the last destination row falls on the last source row
+    // (pair (1, 2), weight 1.0) and is reproduced.
+    {"keep_height_last_row", 3, 2, {1, 3, 5, 7, 9, 255}, 3, 3, {1, 2, 3, 5, 6, 7, 9, 132, 255}, 3},
+    // A single source row is read once and serves every destination row.
+    {"single_row", 1, 2, {0x00000000, 0x00000064}, 3, 3, {0, 0x32, 0x64, 0, 0x32, 0x64, 0, 0x32, 0x64}, 1},
+    // 300 rows of 255 to one: 218 x 76500 + 0x8000 >> 16 = 254 (the scale 1/300 is
+    // 218 / 65536). The sum of 300 rows overflows 16 bits: wrapped, it gave 36.
+    {"shrink_by_300", 300, 1, std::vector<uint32_t>(300, 0xFFFFFFFF), 1, 1, {0xFEFEFEFE}, 300},
+};
+
+class Resample : public testing::TestWithParam<ResampleCase> {};
+
+TEST_P(Resample, MatchesTheWorkedRows)
+{
+    const ResampleCase& c = GetParam();
+    Plane plane{c.height, c.width, c.source};
+    EXPECT_EQ(plane.resample(c.to_height, c.to_width), kResampleDone);
+    EXPECT_EQ(plane.written, c.want);
+    EXPECT_EQ(plane.reads, c.reads) << "each source row is read once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Resample, testing::ValuesIn(kCases),
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
+
+TEST(ResampleRows, SinkStopsAfterAnyRow)
+{
+    // Halving 4 rows: the first destination row needs rows 0 to 2, and no more are read.
+    Plane shrink{4, 4, std::vector<uint32_t>(16, 7)};
+    shrink.stop_after = 1;
+    EXPECT_EQ(shrink.resample(2, 2), kResampleStopped);
+    EXPECT_EQ(shrink.written.size(), 2u);
+    EXPECT_EQ(shrink.reads, 3);
+
+    Plane copy{3, 1, {1, 2, 3}};
+    copy.stop_after = 1;
+    EXPECT_EQ(copy.resample(3, 1), kResampleStopped);
+    EXPECT_EQ(copy.written, (std::vector<uint32_t>{1}));
+    EXPECT_EQ(copy.reads, 1);
+
+    Plane grow{2, 1, {1, 2}};
+    grow.stop_after = 2;
+    EXPECT_EQ(grow.resample(4, 1), kResampleStopped);
+    EXPECT_EQ(grow.written.size(), 2u);
+}
+
+TEST(ResampleRows, UserCancelEndsARunThatAllowsIt)
+{
+    user_cancelled = 1;
+    Plane cancelled{3, 3, std::vector<uint32_t>(9, 5)};
+    EXPECT_EQ(cancelled.resample(2, 2, 0, 0, 1), kResampleCancelled);
+    EXPECT_EQ(cancelled.written.size(), 2u);
+    Plane going_on{3, 3, std::vector<uint32_t>(9, 5)};
+    EXPECT_EQ(going_on.resample(2, 2), kResampleDone);
+    EXPECT_EQ(going_on.written.size(), 4u);
+    user_cancelled = 0;
+}
+
+TEST(ResampleRows, WhatIsNotAvailableYetFails)
+{
+    Plane grow{2, 2, {1, 2, 3, 4}};
+    EXPECT_EQ(grow.resample(3, 3, 1), kResampleFailed) << "cubic";
+    EXPECT_EQ(grow.resample(1, 1, 0, 3), kResampleFailed) << "floats";
+    EXPECT_EQ(grow.resample(0, 2), kResampleFailed);
+    EXPECT_EQ(grow.resample(2, -1), kResampleFailed);
+    EXPECT_EQ(grow.reads, 0);
+    // Every element type is copied when the size stays.
+    EXPECT_EQ(grow.resample(2, 2, 0, 3), kResampleDone);
+    EXPECT_EQ(grow.written, (std::vector<uint32_t>{1, 2, 3, 4}));
+}
+
+} // namespace
