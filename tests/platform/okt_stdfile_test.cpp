@@ -311,7 +311,6 @@ constexpr OktPoint kWhere{60, 100};
 constexpr OktRect kOpenButton{56, 276, 76, 376};
 constexpr OktRect kFolderPopUp{30, 12, 50, 260};
 constexpr OktRect kOpenList{56, 12, 236, 260};
-constexpr OktRect kSaveList{56, 12, 196, 260};
 constexpr OktRect kTypeMenu{234, 12, 254, 260};
 
 OktPoint at(int v, int h)
