@@ -38,10 +38,11 @@ struct PixelMapView {
 
     // ---- Life cycle
     void Clear(); // valid, base, aux2 and ownsPixels cleared; the rest stays
-    // Owning top-down views for the rectangle's size (taken as 16-bit values).
-    // The view is valid even when the pixels could not be allocated: callers
-    // test base. A size that is negative or too large for the engine gives a
-    // valid view with a null base and no allocation.
+    // Owning top-down views for the rectangle's size (taken as 16-bit values),
+    // one engine block of height x rowBytes bytes. The view is valid even when
+    // the pixels could not be allocated: callers test base. A size that is
+    // negative or too large for an engine block gives a valid, empty view
+    // (width and height 0) with a null base and no allocation.
     PixelMapView* Create8(const IntRect& rect);
     PixelMapView* Create32(const IntRect& rect);
     PixelMapView* Create16(const IntRect& rect);
@@ -49,7 +50,8 @@ struct PixelMapView {
     PixelMapView* Alias(const PixelMapView* source);
     // Makes `out` look at `rect` moved by -offset within this view; no clipping.
     void SubView(const FixedPoint& offset, const IntRect& rect, PixelMapView* out) const;
-    // Frees owned pixels; the record is left as it is.
+    // Frees owned pixels; the view is left invalid and not owning, its other
+    // fields as they were. A released view is not used again.
     void Release();
     // Recomputes the derived fields from the primary ones (for callers that
     // describe a buffer of their own field by field).

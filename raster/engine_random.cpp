@@ -1,0 +1,36 @@
+// raster/engine_random.cpp: the engine's Park-Miller generator.
+#include "raster/engine_random.h"
+
+#include "toolkit/system_services.h"
+
+int32_t g_engineRandomState = 0;
+uint8_t g_engineRandomSeeded = 0;
+
+int32_t engine_random_seed_from_ticks(uint32_t ticks)
+{
+    // 2^31 - 1 is outside the state's range too: the step would keep it forever.
+    const auto seed = int32_t(ticks);
+    return seed <= 0 || seed == 0x7FFFFFFF ? 0x1234567 : seed;
+}
+
+int32_t engine_random_next()
+{
+    if (!g_engineRandomSeeded) {
+        g_engineRandomState = engine_random_seed_from_ticks(tick_count_16());
+        g_engineRandomSeeded = 1;
+    }
+    // Schrage's method: 16807 x s mod (2^31 - 1) without leaving 32 bits.
+    constexpr int32_t q = 127773, r = 2836; // q = m div 16807, r = m mod 16807
+    const int32_t s = g_engineRandomState;
+    int32_t next = 16807 * (s % q) - r * (s / q);
+    if (next <= 0)
+        next += 0x7FFFFFFF;
+    g_engineRandomState = next;
+    return next;
+}
+
+double engine_random_unit()
+{
+    // In double the product is exact, so the state 2^31 - 2 stays below 1.
+    return engine_random_next() * 0x1p-31;
+}
