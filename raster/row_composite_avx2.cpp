@@ -353,8 +353,10 @@ SpanKernel portable_slot(Family family, int slot)
     return table.method[family][slot];
 }
 
-template <Family F, int kSlot, class Method> AVX2 void kernel(const SpanArgs& a)
+template <Family F, int kSlot, class Method> AVX2 void kernel(const SpanArgs& args)
 {
+    // A copy the stores cannot alias, so the row pointers stay in registers.
+    const SpanArgs a = args;
     using Coverage = typename VFamily<F>::Coverage;
     constexpr bool kFull = kSlot == kFullSlot || kSlot == kFullBlackSlot;
     const __m256i opacity3 = _mm256_set1_epi32(a.opacity >> 3);
