@@ -2,12 +2,15 @@
 // pixels a step, giving exactly the portable kernels' results (the portable
 // kernel finishes each row's last pixels).
 //
-// Pixels are worked as 16-bit lanes (blue, green, red, top byte): the mixes'
+// Pixels are mixed as 16-bit lanes (blue, green, red, top byte): the mixes'
 // rounded step ((x - d) x h + 0x4000) >> 15 is exactly what pmulhrsw does
 // with a signed difference and a 15-bit weight, and the truncated step of the
 // full-opacity colour rule is pmulhw of the doubled difference. The top lane
 // gets a weight of 0, so mixes keep the destination's top byte; a weight of
-// 1.0 takes the method's whole word instead.
+// 1.0 takes the method's whole word instead. The targets of the per-channel
+// methods and the luma test come from the portable code's own formulas
+// (blend_rules.h) in loops over the eight pixels that the compiler
+// vectorises, so those formulas exist once.
 //
 // The HLS and HSV methods and the dissolve stay portable: the first two
 // convert both pixels through divisions by per-pixel values (in doubles for
@@ -57,30 +60,11 @@ AVX2 inline __m256i full_mask(__m256i w)
     return _mm256_cmpgt_epi32(w, _mm256_set1_epi32(0xFFFF));
 }
 
-// floor(p / 255) for any unsigned 16-bit p.
-AVX2 inline __m256i div255(__m256i p)
-{
-    return _mm256_srli_epi16(_mm256_mulhi_epu16(p, _mm256_set1_epi16(int16_t(0x8081))), 7);
-}
-AVX2 inline __m256i set16(int16_t v)
-{
-    return _mm256_set1_epi16(v);
-}
-AVX2 inline __m256i mul16(__m256i a, __m256i b)
-{
-    return _mm256_mullo_epi16(a, b);
-}
 // a where the lanes of `when` are set, b elsewhere.
 AVX2 inline __m256i select(__m256i when, __m256i a, __m256i b)
 {
     return _mm256_blendv_epi8(b, a, when);
 }
-// The source's top lane (3 of every pixel) into x.
-AVX2 inline __m256i source_top(__m256i x, __m256i s)
-{
-    return _mm256_blend_epi16(x, s, 0x88);
-}
-
 // ---- Coverage kinds: weight() for opacities below 1.0, full() the
 // coverage as a 16.16 fraction; kStride is the bytes a pixel's coverage takes
 // in SpanArgs::coverage.
@@ -186,9 +170,9 @@ template <> struct VFamily<kColor> {
     using Coverage = VUniform;
 };
 
-// ---- Methods that mix the destination toward a target x. A target says
-// x in 16-bit lanes, x as whole words (what a weight of 1.0 stores), which
-// pixels take part (gate) and how a channel steps toward x.
+// ---- Methods that mix the destination toward a target word x: a target
+// says x (what a weight of 1.0 stores whole), which pixels take part (gate)
+// and how a channel steps toward x.
 
 struct Target {
     AVX2 static __m256i gate(__m256i, __m256i, __m256i w) { return w; }
@@ -200,13 +184,12 @@ struct Target {
 };
 
 struct TNormal : Target {
-    AVX2 static Halves x16(const Halves& s, const Halves&) { return s; }
-    AVX2 static __m256i word(__m256i s, __m256i, const Halves&) { return s; }
+    AVX2 static __m256i x(__m256i s, __m256i) { return s; }
 };
 
-// Full coverage keeps the destination's top byte.
-struct TFullColour : TNormal {
-    AVX2 static __m256i word(__m256i s, __m256i d, const Halves&)
+// Full coverage keeps the destination's top byte (the mixes keep it anyway).
+struct TFullColour : Target {
+    AVX2 static __m256i x(__m256i s, __m256i d)
     {
         return select(_mm256_set1_epi32(int32_t(0xFF000000u)), d, s);
     }
@@ -228,80 +211,39 @@ struct TFullTruncatedBlack : TNormal {
 };
 
 struct TInvert : Target {
-    AVX2 static Halves x16(const Halves&, const Halves& d)
-    {
-        const __m256i full = set16(255);
-        return {_mm256_sub_epi16(full, d.lo), _mm256_sub_epi16(full, d.hi)};
-    }
-    AVX2 static __m256i word(__m256i, __m256i d, const Halves&)
-    {
-        return _mm256_xor_si256(d, _mm256_set1_epi32(-1));
-    }
+    AVX2 static __m256i x(__m256i, __m256i d) { return _mm256_xor_si256(d, _mm256_set1_epi32(-1)); }
 };
 
-// 30 R + 59 G + 11 B of eight pixels as 32-bit values.
-AVX2 inline __m256i luma(__m256i pixels)
+// Eight words of a per-pixel function, by the portable code's own formula
+// (the compiler vectorises the loop).
+template <class Fn> AVX2 inline __m256i per_pixel(__m256i s, __m256i d, Fn fn)
 {
-    const __m256i pairs = _mm256_maddubs_epi16(pixels, _mm256_set1_epi32(0x001E3B0B));
-    return _mm256_madd_epi16(pairs, set16(1));
+    alignas(32) uint32_t sv[8], dv[8], out[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(sv), s);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(dv), d);
+    for (int j = 0; j < 8; ++j)
+        out[j] = fn(sv[j], dv[j]);
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(out));
 }
+
+// Only where the source is brighter by blend_rules.h's luma.
 struct TLumaLighten : TNormal {
     AVX2 static __m256i gate(__m256i s, __m256i d, __m256i w)
     {
-        return _mm256_and_si256(w, _mm256_cmpgt_epi32(luma(s), luma(d)));
+        const __m256i brighter = per_pixel(s, d, [](uint32_t sp, uint32_t dp) {
+            return blend_rule::luma(sp) > blend_rule::luma(dp) ? 0xFFFFFFFFu : 0u;
+        });
+        return _mm256_and_si256(w, brighter);
     }
 };
 
-// The per-channel rules of blend_rules.h in 16-bit lanes (values 0..255);
-// lanes of the branch not taken may overflow and are thrown away.
-struct RMultiply {
-    AVX2 static __m256i rule(__m256i s, __m256i d) { return _mm256_srli_epi16(mul16(s, d), 8); }
-};
-struct RScreen {
-    AVX2 static __m256i rule(__m256i s, __m256i d)
+// The per-channel rules of blend_rules.h, by the portable code's own
+// per_channel (the compiler vectorises the loop over the eight pixels).
+template <int32_t (*Rule)(int32_t, int32_t)> struct TPerChannel : Target {
+    AVX2 static __m256i x(__m256i s, __m256i d)
     {
-        const __m256i full = set16(255);
-        return _mm256_sub_epi16(full, div255(mul16(_mm256_sub_epi16(full, s), _mm256_sub_epi16(full, d))));
+        return per_pixel(s, d, [](uint32_t sp, uint32_t dp) { return per_channel<Rule>(sp, dp); });
     }
-};
-struct ROverlay {
-    AVX2 static __m256i rule(__m256i s, __m256i d)
-    {
-        const __m256i full = set16(255);
-        const __m256i low = div255(mul16(s, _mm256_add_epi16(d, d)));
-        const __m256i high = _mm256_sub_epi16(
-            full,
-            div255(mul16(_mm256_sub_epi16(set16(511), _mm256_add_epi16(d, d)), _mm256_sub_epi16(full, s))));
-        return select(_mm256_cmpgt_epi16(set16(128), d), low, high);
-    }
-};
-struct RHardLight {
-    AVX2 static __m256i rule(__m256i s, __m256i d) { return ROverlay::rule(d, s); }
-};
-struct RSoftLight {
-    AVX2 static __m256i rule(__m256i s, __m256i d)
-    {
-        const __m256i down =
-            _mm256_sub_epi16(d, div255(_mm256_srli_epi16(mul16(_mm256_sub_epi16(set16(128), s), d), 1)));
-        const __m256i up = _mm256_add_epi16(
-            d, div255(_mm256_srli_epi16(
-                   mul16(_mm256_sub_epi16(s, set16(128)), _mm256_sub_epi16(set16(255), d)), 1)));
-        return select(_mm256_cmpgt_epi16(set16(128), s), down, up);
-    }
-};
-struct RDarken {
-    AVX2 static __m256i rule(__m256i s, __m256i d) { return _mm256_min_epi16(s, d); }
-};
-struct RLighten {
-    AVX2 static __m256i rule(__m256i s, __m256i d) { return _mm256_max_epi16(s, d); }
-};
-
-template <class R> struct TPerChannel : Target {
-    AVX2 static Halves x16(const Halves& s, const Halves& d)
-    {
-        return {source_top(R::rule(s.lo, d.lo), s.lo), source_top(R::rule(s.hi, d.hi), s.hi)};
-    }
-    AVX2 static __m256i word(__m256i, __m256i, const Halves& x) { return pack(x); }
 };
 
 // Mixes toward a target by the weight; 1.0 and above store the target word.
@@ -310,11 +252,12 @@ template <class T> struct MixToward {
     AVX2 static __m256i apply(__m256i s, __m256i d, __m256i w)
     {
         w = T::gate(s, d, w);
+        const __m256i x = T::x(s, d);
         const Halves dh = unpack(d);
-        const Halves xh = T::x16(unpack(s), dh);
+        const Halves xh = unpack(x);
         const Halves h = spread(_mm256_srli_epi32(clamp_weight(w), 1));
         const Halves mixed = {T::step(dh.lo, xh.lo, h.lo), T::step(dh.hi, xh.hi, h.hi)};
-        return select(full_mask(w), T::word(s, d, xh), pack(mixed));
+        return select(full_mask(w), x, pack(mixed));
     }
 };
 
@@ -325,7 +268,8 @@ struct VDifference {
     static constexpr bool kZeroWeightKeeps = true;
     AVX2 static __m256i lanes(__m256i s, __m256i d, __m256i w)
     {
-        const __m256i scaled = _mm256_add_epi16(_mm256_mulhi_epu16(s, w), _mm256_srli_epi16(mul16(s, w), 15));
+        const __m256i scaled =
+            _mm256_add_epi16(_mm256_mulhi_epu16(s, w), _mm256_srli_epi16(_mm256_mullo_epi16(s, w), 15));
         return _mm256_abs_epi16(_mm256_sub_epi16(d, scaled));
     }
     AVX2 static __m256i apply(__m256i s, __m256i d, __m256i w)
@@ -384,17 +328,18 @@ template <Family F, int kSlot, class Method> AVX2 void kernel(const SpanArgs& ar
 template <Family F> void use_avx2(KernelTable& t)
 {
     using namespace engine_composite;
+    using namespace blend_rule;
     MethodRow& m = t.method[F];
     m[kNormal] = &kernel<F, kNormal, MixToward<TNormal>>;
     m[kInvert] = &kernel<F, kInvert, MixToward<TInvert>>;
     m[kLumaLighten] = &kernel<F, kLumaLighten, MixToward<TLumaLighten>>;
-    m[kMultiply] = &kernel<F, kMultiply, MixToward<TPerChannel<RMultiply>>>;
-    m[kScreen] = &kernel<F, kScreen, MixToward<TPerChannel<RScreen>>>;
-    m[kOverlay] = &kernel<F, kOverlay, MixToward<TPerChannel<ROverlay>>>;
-    m[kSoftLight] = &kernel<F, kSoftLight, MixToward<TPerChannel<RSoftLight>>>;
-    m[kHardLight] = &kernel<F, kHardLight, MixToward<TPerChannel<RHardLight>>>;
-    m[kDarken] = &kernel<F, kDarken, MixToward<TPerChannel<RDarken>>>;
-    m[kLighten] = &kernel<F, kLighten, MixToward<TPerChannel<RLighten>>>;
+    m[kMultiply] = &kernel<F, kMultiply, MixToward<TPerChannel<multiply>>>;
+    m[kScreen] = &kernel<F, kScreen, MixToward<TPerChannel<screen>>>;
+    m[kOverlay] = &kernel<F, kOverlay, MixToward<TPerChannel<overlay>>>;
+    m[kSoftLight] = &kernel<F, kSoftLight, MixToward<TPerChannel<soft_light>>>;
+    m[kHardLight] = &kernel<F, kHardLight, MixToward<TPerChannel<hard_light>>>;
+    m[kDarken] = &kernel<F, kDarken, MixToward<TPerChannel<darken>>>;
+    m[kLighten] = &kernel<F, kLighten, MixToward<TPerChannel<lighten>>>;
     m[kDifference] = &kernel<F, kDifference, VDifference>;
     if constexpr (F == kColorCov32)
         t.full_normal[F] = &kernel<F, kFullSlot, MixToward<TFullTruncated>>;

@@ -55,10 +55,8 @@ inline uint32_t mix(uint32_t a, uint32_t b, int32_t w)
 // the source's.
 template <int32_t (*Rule)(int32_t, int32_t)> uint32_t per_channel(uint32_t s, uint32_t d)
 {
-    uint32_t out = s & 0xFF000000u;
-    for (int shift = 0; shift < 24; shift += 8)
-        out |= uint32_t(Rule(channel(s, shift), channel(d, shift))) << shift;
-    return out;
+    return (s & 0xFF000000u) | uint32_t(Rule(channel(s, 16), channel(d, 16))) << 16 |
+           uint32_t(Rule(channel(s, 8), channel(d, 8))) << 8 | uint32_t(Rule(channel(s, 0), channel(d, 0)));
 }
 
 // ---- Methods. prepare() turns a source pixel into what apply() reads (the
