@@ -123,7 +123,6 @@ struct VInverseBytes {
 struct VUniform {
     static constexpr int32_t kStride = 0;
     AVX2 static __m256i weight(const SpanArgs& a, int32_t, __m256i) { return _mm256_set1_epi32(a.opacity); }
-    AVX2 static __m256i full(const SpanArgs&, int32_t) { return _mm256_set1_epi32(0x10000); }
 };
 
 struct VRow {
@@ -306,7 +305,11 @@ template <Family F, int kSlot, class Method> AVX2 void kernel(const SpanArgs& ar
     const __m256i opacity3 = _mm256_set1_epi32(a.opacity >> 3);
     int32_t i = 0;
     for (; i + 8 <= a.count; i += 8) {
-        const __m256i w = kFull ? Coverage::full(a, i) : Coverage::weight(a, i, opacity3);
+        __m256i w;
+        if constexpr (kFull)
+            w = Coverage::full(a, i);
+        else
+            w = Coverage::weight(a, i, opacity3);
         if (Method::kZeroWeightKeeps &&
             _mm256_testz_si256(_mm256_cmpgt_epi32(w, _mm256_setzero_si256()), _mm256_set1_epi32(-1)))
             continue;

@@ -272,11 +272,10 @@ using Cov8 = ByteCoverage<CoverageBytes>;
 using SourceTrans = ByteCoverage<InverseTopBytes>;
 using Trans8 = ByteCoverage<InverseBytes>;
 
-// No coverage: the weight is the opacity.
+// No coverage: the weight is the opacity (method 0 at full opacity is a fill).
 struct Uniform {
     explicit Uniform(const SpanArgs&) {}
     int32_t weight(int32_t, int32_t opacity) const { return opacity; }
-    int32_t full(int32_t) const { return 0x10000; }
 };
 
 // Reads a coverage kind's full() as its weight, for the rules of method 0 at
