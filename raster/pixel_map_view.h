@@ -60,12 +60,22 @@ struct PixelMapView {
     // ---- 8-bit views
     void Fill8(uint8_t value);
     uint8_t* RowPointer8(int32_t y) const;
+    // count pixels of row y from column x, the view repeating in both
+    // directions; nothing on an empty view.
     void ReadRowWrapped(int16_t y, int16_t x, int16_t count, uint8_t* destination) const;
-    void CopyTo(PixelMapView* target) const; // overlap-safe
+    // Copies this view's width x height pixels into the target. Views over
+    // the same memory with the same row step are copied in an order that
+    // reads every row before it is overwritten, in either row direction.
+    void CopyTo(PixelMapView* target) const;
+    // True when the row steps agree and the memory spans of the two views
+    // (lowest row to the end of the highest) meet: a coarse test, true also
+    // for side-by-side parts of the same rows.
     bool Overlaps(const PixelMapView& other) const;
     uint8_t GetPixel8(int16_t x, int16_t y) const; // 0 outside
+    // 0 outside the view (a NaN coordinate counts as outside).
     uint8_t SampleNearest8(float x, float y) const;
     uint8_t SampleBilinear8(float x, float y) const;
+    // Unites the other view's coverage into this one, over the other's size.
     void UnionCoverage8(const PixelMapView& other);
     // 255 minus each coverage byte into the top byte of the 32-bit target's pixel.
     void CoverageToMaskByte(PixelMapView* target) const;
@@ -78,17 +88,29 @@ struct PixelMapView {
     void FillMarker32();                                 // Fill32(0x8D908F00)
     void MaskByteToCoverage(PixelMapView* target) const; // into an 8-bit target
     void ReadRowWrapped32(int16_t y, int16_t x, int16_t count, uint32_t* destination) const;
+    // The view repeats in both directions, every other copy mirrored.
     void ReadRowMirrored32(int16_t y, int16_t x, int16_t count, uint32_t* destination) const;
+    // As Overlaps, the row steps compared after a shift right by one.
     bool Overlaps32(const PixelMapView& other) const;
     void CopyTo32(PixelMapView* target) const;
-    // No range test in the 32-bit and 16-bit point reads and samplers.
+    // No range test in the 32-bit and 16-bit point reads and samplers. The
+    // samplers that take `out` store their result there and return it.
     uint32_t GetPixel32(int16_t x, int16_t y) const;
     uint32_t SampleNearest32(float x, float y) const;
+    // All four bytes by 15-bit weights; the last column and row wrap to the first.
     uint32_t SampleBilinearWrap32(float x, float y, uint32_t* out) const;
+    // 16.16 points. Quarter-pixel weights on bytes divided by 4 (results are
+    // multiples of 4), and 8-bit weights truncating two bytes at a time; both
+    // return four equal neighbours unchanged, and the last column and row
+    // repeat the edge.
     uint32_t SampleQuarter32(const FixedPoint& point, uint32_t* out) const;
     uint32_t SampleFrac32(const FixedPoint& point, uint32_t* out) const;
     // direction: 0 down the rows and 1 across the columns (strongest at the
-    // top or left), 2 and 3 likewise strongest at the bottom or right.
+    // top or left), 2 and 3 likewise strongest at the bottom or right; other
+    // values do nothing. b and c are the amounts at the two ends (1.0 the
+    // whole colour); a 32-bit channel that overshoots wraps in its byte. The
+    // InRect forms tint a view showing `area` of a gradient spanning
+    // `gradient`, with the very weights the whole gradient would have.
     void GradientTint32(uint32_t color, int16_t direction, double b, double c, int16_t shape);
     void GradientTintInRect32(uint32_t color, int16_t direction, double b, double c, int16_t shape,
                               const IntRect& area, const IntRect& gradient);
@@ -114,16 +136,18 @@ struct PixelMapView {
     // ---- 16-bit (5-5-5) views
     uint16_t* RowPointer16(int32_t y) const;
     void Fill16(uint16_t value);
-    void MixToward16(uint16_t color, int32_t weight);
-    void SetFlagBit16(uint8_t value);
-    void FlagBitToCoverage16(PixelMapView* target) const;
+    void MixToward16(uint16_t color, int32_t weight);     // weight clamped to 0..0xFFFF; flags cleared
+    void SetFlagBit16(uint8_t value);                     // bit 15 from the low bit of value
+    void FlagBitToCoverage16(PixelMapView* target) const; // 255 where flagged, 0 elsewhere
     void ReadRowWrapped16(int16_t y, int16_t x, int16_t count, uint16_t* destination) const;
     void ReadRowMirrored16(int16_t y, int16_t x, int16_t count, uint16_t* destination) const;
     void CopyTo16(PixelMapView* target) const;
     bool Overlaps16(const PixelMapView& other) const;
     uint16_t GetPixel16(int16_t x, int16_t y) const;
     uint16_t SampleNearest16(float x, float y) const;
+    // Per 5-bit channel as SampleBilinearWrap32; the flag follows the nearer pixels.
     uint16_t SampleBilinear16(float x, float y, uint16_t* out) const;
+    // As the 32-bit tints; a 5-bit channel that overshoots saturates.
     void GradientTint16(uint16_t color, int16_t direction, double b, double c, int16_t shape);
     void GradientTintInRect16(uint16_t color, int16_t direction, double b, double c, int16_t shape,
                               const IntRect& area, const IntRect& gradient);
@@ -132,6 +156,7 @@ struct PixelMapView {
     void CompositeRows16Flag(PixelMapView* target, int16_t method, int32_t opacity) const;
     void CompositeColorRows16Flag(PixelMapView* target, int16_t method, int32_t opacity,
                                   uint16_t color) const;
+    // This 16-bit view is the target, over the coverage view's size.
     void CompositeOver16Cov8(const PixelMapView& source, const PixelMapView& coverage, int32_t opacity);
     void CompositeColorOver16Cov8(const PixelMapView& coverage, int32_t opacity, uint16_t color);
 };
