@@ -79,7 +79,8 @@ const char* name_of(Function f)
     return "";
 }
 
-// The row after one call, with the engine's generator started from one state.
+// The row after one call, with the engine's generator started from one
+// state, and the generator's state after it (the last word).
 Row composite(Function f, int16_t method, int32_t opacity, const Inputs& in, uint32_t color, bool avx2)
 {
     const bool old = set_kernels_allow_avx2(avx2);
@@ -114,6 +115,7 @@ Row composite(Function f, int16_t method, int32_t opacity, const Inputs& in, uin
         break;
     }
     set_kernels_allow_avx2(old);
+    row.push_back(uint32_t(g_engineRandomState));
     return row;
 }
 
