@@ -1,4 +1,4 @@
-// raster/row_composite_avx2.cpp: AVX2 kernels of the row compositors, eight
+// raster/row_composite_avx2.cpp: ROW_COMPOSITE_AVX2 kernels of the row compositors, eight
 // pixels a step, giving exactly the portable kernels' results (the portable
 // kernel finishes each row's last pixels).
 //
@@ -20,10 +20,12 @@
 
 #include <array>
 
+// Every kernel and helper here is built for AVX2; they run only when
+// kernels_use_avx2() says the processor has it.
+#define ROW_COMPOSITE_AVX2 [[gnu::target("avx2")]]
+
 namespace row_composite {
 namespace {
-
-#define AVX2 [[gnu::target("avx2")]]
 
 // ---- 16-bit lanes: lo holds pixels 0, 1, 4, 5 and hi 2, 3, 6, 7 (the
 // in-lane order of the unpacks, which the pack undoes).
@@ -32,18 +34,18 @@ struct Halves {
     __m256i lo, hi;
 };
 
-AVX2 inline Halves unpack(__m256i v)
+ROW_COMPOSITE_AVX2 inline Halves unpack(__m256i v)
 {
     const __m256i zero = _mm256_setzero_si256();
     return {_mm256_unpacklo_epi8(v, zero), _mm256_unpackhi_epi8(v, zero)};
 }
-AVX2 inline __m256i pack(const Halves& h)
+ROW_COMPOSITE_AVX2 inline __m256i pack(const Halves& h)
 {
     return _mm256_packus_epi16(h.lo, h.hi);
 }
 // Eight 32-bit values (each below 0x10000) spread over the colour lanes of
 // their pixels, 0 in the top lanes.
-AVX2 inline Halves spread(__m256i v)
+ROW_COMPOSITE_AVX2 inline Halves spread(__m256i v)
 {
     const __m256i lo = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, -1, -1, 4, 5, 4, 5, 4, 5, -1, -1, 0, 1, 0, 1, 0, 1,
                                         -1, -1, 4, 5, 4, 5, 4, 5, -1, -1);
@@ -52,17 +54,17 @@ AVX2 inline Halves spread(__m256i v)
     return {_mm256_shuffle_epi8(v, lo), _mm256_shuffle_epi8(v, hi)};
 }
 
-AVX2 inline __m256i clamp_weight(__m256i w)
+ROW_COMPOSITE_AVX2 inline __m256i clamp_weight(__m256i w)
 {
     return _mm256_min_epi32(_mm256_max_epi32(w, _mm256_setzero_si256()), _mm256_set1_epi32(0xFFFF));
 }
-AVX2 inline __m256i full_mask(__m256i w)
+ROW_COMPOSITE_AVX2 inline __m256i full_mask(__m256i w)
 {
     return _mm256_cmpgt_epi32(w, _mm256_set1_epi32(0xFFFF));
 }
 
 // a where the lanes of `when` are set, b elsewhere.
-AVX2 inline __m256i select(__m256i when, __m256i a, __m256i b)
+ROW_COMPOSITE_AVX2 inline __m256i select(__m256i when, __m256i a, __m256i b)
 {
     return _mm256_blendv_epi8(b, a, when);
 }
@@ -72,26 +74,26 @@ AVX2 inline __m256i select(__m256i when, __m256i a, __m256i b)
 
 struct VCov32 {
     static constexpr int32_t kStride = 4;
-    AVX2 static __m256i load(const SpanArgs& a, int32_t i)
+    ROW_COMPOSITE_AVX2 static __m256i load(const SpanArgs& a, int32_t i)
     {
         return _mm256_loadu_si256(
             reinterpret_cast<const __m256i*>(static_cast<const int32_t*>(a.coverage) + i));
     }
-    AVX2 static __m256i weight(const SpanArgs& a, int32_t i, __m256i opacity3)
+    ROW_COMPOSITE_AVX2 static __m256i weight(const SpanArgs& a, int32_t i, __m256i opacity3)
     {
         return _mm256_srai_epi32(_mm256_mullo_epi32(opacity3, _mm256_srai_epi32(load(a, i), 1)), 12);
     }
-    AVX2 static __m256i full(const SpanArgs& a, int32_t i) { return load(a, i); }
+    ROW_COMPOSITE_AVX2 static __m256i full(const SpanArgs& a, int32_t i) { return load(a, i); }
 };
 
 template <class Bytes> struct VByteCoverage : Bytes {
-    AVX2 static __m256i weight(const SpanArgs& a, int32_t i, __m256i opacity3)
+    ROW_COMPOSITE_AVX2 static __m256i weight(const SpanArgs& a, int32_t i, __m256i opacity3)
     {
         const __m256i c = Bytes::bytes(a, i);
         const __m256i half = _mm256_srli_epi32(_mm256_add_epi32(_mm256_slli_epi32(c, 8), c), 1);
         return _mm256_srai_epi32(_mm256_mullo_epi32(opacity3, half), 12);
     }
-    AVX2 static __m256i full(const SpanArgs& a, int32_t i)
+    ROW_COMPOSITE_AVX2 static __m256i full(const SpanArgs& a, int32_t i)
     {
         const __m256i c = Bytes::bytes(a, i);
         return select(_mm256_cmpeq_epi32(c, _mm256_set1_epi32(255)), _mm256_set1_epi32(0x10000),
@@ -100,7 +102,7 @@ template <class Bytes> struct VByteCoverage : Bytes {
 };
 struct VCoverageBytes {
     static constexpr int32_t kStride = 1;
-    AVX2 static __m256i bytes(const SpanArgs& a, int32_t i)
+    ROW_COMPOSITE_AVX2 static __m256i bytes(const SpanArgs& a, int32_t i)
     {
         const auto* c = static_cast<const uint8_t*>(a.coverage) + i;
         return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c)));
@@ -108,7 +110,7 @@ struct VCoverageBytes {
 };
 struct VInverseTopBytes {
     static constexpr int32_t kStride = 0;
-    AVX2 static __m256i bytes(const SpanArgs& a, int32_t i)
+    ROW_COMPOSITE_AVX2 static __m256i bytes(const SpanArgs& a, int32_t i)
     {
         const __m256i row = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a.src + i));
         return _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_srli_epi32(row, 24));
@@ -116,24 +118,30 @@ struct VInverseTopBytes {
 };
 struct VInverseBytes {
     static constexpr int32_t kStride = 1;
-    AVX2 static __m256i bytes(const SpanArgs& a, int32_t i)
+    ROW_COMPOSITE_AVX2 static __m256i bytes(const SpanArgs& a, int32_t i)
     {
         return _mm256_sub_epi32(_mm256_set1_epi32(255), VCoverageBytes::bytes(a, i));
     }
 };
 struct VUniform {
     static constexpr int32_t kStride = 0;
-    AVX2 static __m256i weight(const SpanArgs& a, int32_t, __m256i) { return _mm256_set1_epi32(a.opacity); }
+    ROW_COMPOSITE_AVX2 static __m256i weight(const SpanArgs& a, int32_t, __m256i)
+    {
+        return _mm256_set1_epi32(a.opacity);
+    }
 };
 
 struct VRow {
-    AVX2 static __m256i load(const SpanArgs& a, int32_t i)
+    ROW_COMPOSITE_AVX2 static __m256i load(const SpanArgs& a, int32_t i)
     {
         return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a.src + i));
     }
 };
 struct VColour {
-    AVX2 static __m256i load(const SpanArgs& a, int32_t) { return _mm256_set1_epi32(int32_t(a.color)); }
+    ROW_COMPOSITE_AVX2 static __m256i load(const SpanArgs& a, int32_t)
+    {
+        return _mm256_set1_epi32(int32_t(a.color));
+    }
 };
 
 template <Family> struct VFamily;
@@ -175,21 +183,21 @@ template <> struct VFamily<kColor> {
 // and how a channel steps toward x.
 
 struct Target {
-    AVX2 static __m256i gate(__m256i, __m256i, __m256i w) { return w; }
+    ROW_COMPOSITE_AVX2 static __m256i gate(__m256i, __m256i, __m256i w) { return w; }
     // d + ((x - d) x h + 0x4000) >> 15
-    AVX2 static __m256i step(__m256i d, __m256i x, __m256i h)
+    ROW_COMPOSITE_AVX2 static __m256i step(__m256i d, __m256i x, __m256i h)
     {
         return _mm256_add_epi16(d, _mm256_mulhrs_epi16(_mm256_sub_epi16(x, d), h));
     }
 };
 
 struct TNormal : Target {
-    AVX2 static __m256i x(__m256i s, __m256i) { return s; }
+    ROW_COMPOSITE_AVX2 static __m256i x(__m256i s, __m256i) { return s; }
 };
 
 // Full coverage keeps the destination's top byte (the mixes keep it anyway).
 struct TFullColour : Target {
-    AVX2 static __m256i x(__m256i s, __m256i d)
+    ROW_COMPOSITE_AVX2 static __m256i x(__m256i s, __m256i d)
     {
         return select(_mm256_set1_epi32(int32_t(0xFF000000u)), d, s);
     }
@@ -197,26 +205,29 @@ struct TFullColour : Target {
 
 // d + floor((x - d) x h / 32768): the high half of the doubled difference.
 struct TFullTruncated : TNormal {
-    AVX2 static __m256i step(__m256i d, __m256i x, __m256i h)
+    ROW_COMPOSITE_AVX2 static __m256i step(__m256i d, __m256i x, __m256i h)
     {
         return _mm256_add_epi16(d, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(x, d), 1), h));
     }
 };
 // d - floor(d x h / 32768) for the black colour word.
 struct TFullTruncatedBlack : TNormal {
-    AVX2 static __m256i step(__m256i d, __m256i, __m256i h)
+    ROW_COMPOSITE_AVX2 static __m256i step(__m256i d, __m256i, __m256i h)
     {
         return _mm256_sub_epi16(d, _mm256_mulhi_epi16(_mm256_slli_epi16(d, 1), h));
     }
 };
 
 struct TInvert : Target {
-    AVX2 static __m256i x(__m256i, __m256i d) { return _mm256_xor_si256(d, _mm256_set1_epi32(-1)); }
+    ROW_COMPOSITE_AVX2 static __m256i x(__m256i, __m256i d)
+    {
+        return _mm256_xor_si256(d, _mm256_set1_epi32(-1));
+    }
 };
 
 // Eight words of a per-pixel function, by the portable code's own formula
 // (the compiler vectorises the loop).
-template <class Fn> AVX2 inline __m256i per_pixel(__m256i s, __m256i d, Fn fn)
+template <class Fn> ROW_COMPOSITE_AVX2 inline __m256i per_pixel(__m256i s, __m256i d, Fn fn)
 {
     alignas(32) uint32_t sv[8], dv[8], out[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(sv), s);
@@ -228,7 +239,7 @@ template <class Fn> AVX2 inline __m256i per_pixel(__m256i s, __m256i d, Fn fn)
 
 // Only where the source is brighter by blend_rules.h's luma.
 struct TLumaLighten : TNormal {
-    AVX2 static __m256i gate(__m256i s, __m256i d, __m256i w)
+    ROW_COMPOSITE_AVX2 static __m256i gate(__m256i s, __m256i d, __m256i w)
     {
         const __m256i brighter = per_pixel(s, d, [](uint32_t sp, uint32_t dp) {
             return blend_rule::luma(sp) > blend_rule::luma(dp) ? 0xFFFFFFFFu : 0u;
@@ -240,7 +251,7 @@ struct TLumaLighten : TNormal {
 // The per-channel rules of blend_rules.h, by the portable code's own
 // per_channel (the compiler vectorises the loop over the eight pixels).
 template <int32_t (*Rule)(int32_t, int32_t)> struct TPerChannel : Target {
-    AVX2 static __m256i x(__m256i s, __m256i d)
+    ROW_COMPOSITE_AVX2 static __m256i x(__m256i s, __m256i d)
     {
         return per_pixel(s, d, [](uint32_t sp, uint32_t dp) { return per_channel<Rule>(sp, dp); });
     }
@@ -249,7 +260,7 @@ template <int32_t (*Rule)(int32_t, int32_t)> struct TPerChannel : Target {
 // Mixes toward a target by the weight; 1.0 and above store the target word.
 template <class T> struct MixToward {
     static constexpr bool kZeroWeightKeeps = true;
-    AVX2 static __m256i apply(__m256i s, __m256i d, __m256i w)
+    ROW_COMPOSITE_AVX2 static __m256i apply(__m256i s, __m256i d, __m256i w)
     {
         w = T::gate(s, d, w);
         const __m256i x = T::x(s, d);
@@ -266,13 +277,13 @@ template <class T> struct MixToward {
 // exactly, so weights from 1.0 up are taken as 0xFFFF.
 struct VDifference {
     static constexpr bool kZeroWeightKeeps = true;
-    AVX2 static __m256i lanes(__m256i s, __m256i d, __m256i w)
+    ROW_COMPOSITE_AVX2 static __m256i lanes(__m256i s, __m256i d, __m256i w)
     {
         const __m256i scaled =
             _mm256_add_epi16(_mm256_mulhi_epu16(s, w), _mm256_srli_epi16(_mm256_mullo_epi16(s, w), 15));
         return _mm256_abs_epi16(_mm256_sub_epi16(d, scaled));
     }
-    AVX2 static __m256i apply(__m256i s, __m256i d, __m256i w)
+    ROW_COMPOSITE_AVX2 static __m256i apply(__m256i s, __m256i d, __m256i w)
     {
         const Halves wh = spread(clamp_weight(w));
         const Halves sh = unpack(s);
@@ -299,7 +310,7 @@ struct VDissolve {
     }();
 
     // state x power mod 2^31 - 1 in the even 32-bit lanes (both below 2^31).
-    AVX2 static __m256i mul_mod(__m256i state, __m256i powers)
+    ROW_COMPOSITE_AVX2 static __m256i mul_mod(__m256i state, __m256i powers)
     {
         const __m256i modulus = _mm256_set1_epi64x(kModulus);
         __m256i x = _mm256_mul_epu32(state, powers);
@@ -308,7 +319,7 @@ struct VDissolve {
         return _mm256_sub_epi64(
             x, _mm256_and_si256(modulus, _mm256_cmpgt_epi64(x, _mm256_set1_epi64x(kModulus - 1))));
     }
-    AVX2 static __m256i apply(__m256i s, __m256i d, __m256i w)
+    ROW_COMPOSITE_AVX2 static __m256i apply(__m256i s, __m256i d, __m256i w)
     {
         const __m256i first = _mm256_set1_epi64x(engine_random_next());
         const __m256i even =
@@ -338,7 +349,7 @@ SpanKernel portable_slot(Family family, int slot)
     return table.method[family][slot];
 }
 
-template <Family F, int kSlot, class Method> AVX2 void kernel(const SpanArgs& args)
+template <Family F, int kSlot, class Method> ROW_COMPOSITE_AVX2 void kernel(const SpanArgs& args)
 {
     // A copy the stores cannot alias, so the row pointers stay in registers.
     const SpanArgs a = args;
@@ -369,7 +380,7 @@ template <Family F, int kSlot, class Method> AVX2 void kernel(const SpanArgs& ar
     portable_slot(F, kSlot)(rest);
 }
 
-// The methods with AVX2 kernels, for every family.
+// The methods with ROW_COMPOSITE_AVX2 kernels, for every family.
 template <Family F> void use_avx2(KernelTable& t)
 {
     using namespace engine_composite;
@@ -416,3 +427,5 @@ const KernelTable& avx2_kernels()
 }
 
 } // namespace row_composite
+
+#undef ROW_COMPOSITE_AVX2

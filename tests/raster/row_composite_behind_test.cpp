@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr uint32_t kPaint = 0x11C87814; // red 200, green 120, blue 20
+constexpr uint32_t kBehindPaint = 0x11C87814; // red 200, green 120, blue 20
 
 struct BehindCase {
     const char* name;
@@ -48,8 +48,8 @@ TEST_P(Behind, FollowsTheRule)
     std::vector<uint32_t> row(3, c.d);
     const std::vector<uint8_t> coverage(3, c.coverage);
     // The source row gives its paint's coverage as 255 minus its top byte.
-    const uint32_t top_byte_paint = (kPaint & 0x00FFFFFF) | uint32_t(255 - c.coverage) << 24;
-    const std::vector<uint32_t> src(3, variant == Variant::row_top_byte ? top_byte_paint : kPaint);
+    const uint32_t top_byte_paint = (kBehindPaint & 0x00FFFFFF) | uint32_t(255 - c.coverage) << 24;
+    const std::vector<uint32_t> src(3, variant == Variant::row_top_byte ? top_byte_paint : kBehindPaint);
     switch (variant) {
     case Variant::row_cov8:
         mask_row_composite_cov8(c.opacity, row.data(), src.data(), coverage.data(), 3);
@@ -58,10 +58,10 @@ TEST_P(Behind, FollowsTheRule)
         mask_row_composite(c.opacity, row.data(), src.data(), 3);
         break;
     case Variant::color_cov8:
-        mask_row_composite_color_cov8(c.opacity, row.data(), kPaint, coverage.data(), 3);
+        mask_row_composite_color_cov8(c.opacity, row.data(), kBehindPaint, coverage.data(), 3);
         break;
     case Variant::color:
-        mask_row_composite_color(c.opacity, row.data(), kPaint, 3);
+        mask_row_composite_color(c.opacity, row.data(), kBehindPaint, 3);
         break;
     }
     EXPECT_EQ(row, std::vector<uint32_t>(3, c.want));
