@@ -177,6 +177,9 @@ const OverCase kOverCases[] = {
     // a = (0x8000 x 200 + 0x8000) >> 16 = 100: e = 100 + ((155 x 127 x 257)
     // >> 16) = 177, v = (100 << 16) / 177 = 37025.
     {"below_full_opacity", 0x8000, kOld, 200, 0x4E877A6F},
+    // Outside the contract: a = (0x20000 x 200 + 0x8000) >> 16 = 400 is
+    // taken as full paint instead of running the united opacity negative.
+    {"opacity_above_full_acts_as_full", 0x20000, kOld, 200, 0x00C87814},
 };
 
 class Over : public testing::TestWithParam<OverCase> {};

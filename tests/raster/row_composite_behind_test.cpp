@@ -36,6 +36,9 @@ const BehindCase kBehindCases[] = {
     {"partial_paint_unites_the_opacities", 0x10000, 0x80327DE6, 128, 0x3F657B9F},
     // a = (0x8000 x 255) >> 16 = 127: e = 127 + 127 - 63 = 191.
     {"full_paint_below_full_opacity", 0x8000, 0x80327DE6, 255, 0x40647BA0},
+    // Opacities above 1.0 are outside the contract: (0x20000 x 200) >> 16 =
+    // 400 is taken as full paint instead of running the top byte negative.
+    {"opacity_above_full_acts_as_full", 0x20000, 0x80327DE6, 200, 0x007D7A7D},
 };
 
 enum class Variant { row_cov8, row_top_byte, color_cov8, color };
