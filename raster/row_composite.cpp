@@ -91,6 +91,9 @@ template <Family F> constexpr MethodRow methods_of()
     };
 }
 
+// Every method has its line (a missing one would leave a null at the end).
+static_assert(methods_of<kRowCov32>()[engine_composite::kMethodCount - 1] != nullptr);
+
 constexpr KernelTable kPortable = {
     .method = {methods_of<kRowCov32>(), methods_of<kRowCov8>(), methods_of<kRowTrans>(),
                methods_of<kColorMaskRow>(), methods_of<kColorCov32>(), methods_of<kColorCov8>(),
@@ -128,8 +131,6 @@ const KernelTable& portable_kernels()
 }
 
 } // namespace row_composite
-
-using row_composite::SpanArgs;
 
 void composite_row_cov32(int16_t method, int32_t opacity, uint32_t* dst, const uint32_t* src,
                          const int32_t* coverage, int16_t count)
