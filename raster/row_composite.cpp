@@ -5,6 +5,8 @@
 #include "raster/row_composite_internal.h"
 #include "raster/vector_switch.h"
 
+#include <array>
+
 namespace row_composite {
 namespace {
 
@@ -65,11 +67,12 @@ void fill_kernel(const SpanArgs& a)
         a.dst[i] = a.color;
 }
 
-// One line per method, in CompositeMethod order.
+// One line per method, in CompositeMethod order; a missing line does not
+// compile (the list's own size must be the row's).
 template <Family F> constexpr MethodRow methods_of()
 {
     using namespace blend_rule;
-    return {
+    return std::to_array<SpanKernel>({
         &kernel<F, Normal>,
         &kernel<F, HlsColor>,
         &kernel<F, Invert>,
@@ -88,11 +91,8 @@ template <Family F> constexpr MethodRow methods_of()
         &kernel<F, Hsv<kHsvSaturation, true>>,
         &kernel<F, Hsv<kHsvColor>>,
         &kernel<F, Hsv<kHsvValue>>,
-    };
+    });
 }
-
-// Every method has its line (a missing one would leave a null at the end).
-static_assert(methods_of<kRowCov32>()[engine_composite::kMethodCount - 1] != nullptr);
 
 constexpr KernelTable kPortable = {
     .method = {methods_of<kRowCov32>(), methods_of<kRowCov8>(), methods_of<kRowTrans>(),
