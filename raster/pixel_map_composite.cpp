@@ -3,30 +3,11 @@
 // bottom-up views and views without a step are composited as they lie).
 #include "raster/pixel_map_view.h"
 
-#include <algorithm>
-
 #include "raster/pixel_map_view_internal.h"
 #include "raster/row_composite.h"
 #include "raster/row_composite_internal.h"
 
-using view_rows::RowCursor;
-
-namespace {
-
-// fn(a row, b row, c row, count) for the rows of three views, `height` rows
-// of `count` pixels.
-template <class A, class B, class C, class Fn>
-void for_each_row_triple(const PixelMapView& a, const PixelMapView& b, const PixelMapView& c, int32_t count,
-                         int32_t height, Fn&& fn)
-{
-    RowCursor<A> a_rows(a);
-    RowCursor<B> b_rows(b);
-    RowCursor<C> c_rows(c);
-    for (int32_t y = 0; y < height; ++y, a_rows.next(), b_rows.next(), c_rows.next())
-        fn(a_rows.get(), b_rows.get(), c_rows.get(), count);
-}
-
-} // namespace
+#include <algorithm>
 
 void PixelMapView::CompositeColorRows8(PixelMapView* target, uint32_t color, int16_t method,
                                        int32_t opacity) const
@@ -48,7 +29,7 @@ void PixelMapView::CompositeColorBehind8(PixelMapView* target, uint32_t color, i
 void PixelMapView::CompositeRowsCov8(const PixelMapView& coverage, PixelMapView* target, int16_t method,
                                      int32_t opacity) const
 {
-    for_each_row_triple<const uint32_t, const uint8_t, uint32_t>(
+    view_rows::for_each_row_triple<const uint32_t, const uint8_t, uint32_t>(
         *this, coverage, *target, width, height,
         [&](const uint32_t* src, const uint8_t* cov, uint32_t* dst, int32_t count) {
             composite_row_cov8(method, opacity, dst, src, cov, int16_t(count));
@@ -75,7 +56,7 @@ void PixelMapView::CompositeColorMaskRows(PixelMapView* target, int16_t method, 
 void PixelMapView::CompositeBehindCov8(const PixelMapView& coverage, PixelMapView* target, int32_t,
                                        int32_t opacity) const
 {
-    for_each_row_triple<const uint32_t, const uint8_t, uint32_t>(
+    view_rows::for_each_row_triple<const uint32_t, const uint8_t, uint32_t>(
         *this, coverage, *target, width, height,
         [&](const uint32_t* src, const uint8_t* cov, uint32_t* dst, int32_t count) {
             mask_row_composite_cov8(opacity, dst, src, cov, int16_t(count));
@@ -100,7 +81,7 @@ void PixelMapView::CompositeColorBehind32(uint32_t color, int32_t opacity)
 void PixelMapView::CompositeOverCov8(const PixelMapView& source, const PixelMapView& coverage,
                                      int32_t opacity)
 {
-    for_each_row_triple<const uint32_t, const uint8_t, uint32_t>(
+    view_rows::for_each_row_triple<const uint32_t, const uint8_t, uint32_t>(
         source, coverage, *this, coverage.width, coverage.height,
         [&](const uint32_t* src, const uint8_t* cov, uint32_t* dst, int32_t count) {
             row_composite::over_row_composite_cov8(opacity, dst, src, cov, int16_t(count));

@@ -3,9 +3,9 @@
 // may move a channel by a few levels.
 #include "raster/row_composite.h"
 
-#include <algorithm>
-
 #include "toolkit/rounding.h"
+
+#include <algorithm>
 
 namespace {
 

@@ -3,9 +3,9 @@
 // united in the top byte.
 #include "raster/row_composite.h"
 
-#include <algorithm>
-
 #include "raster/row_composite_internal.h"
+
+#include <algorithm>
 
 namespace row_composite {
 namespace {
