@@ -11,18 +11,12 @@
 #include "platform/okt_resources.h"
 #include "raster/blend_tables.h"
 #include "raster/pixel_colour.h"
+#include "tests/support/hex_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-std::string hex(uint32_t v)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%08X", v);
-    return text;
-}
 
 // 'DTAB' 1 as stored: big-endian 16-bit values.
 Bytes forward_resource(const std::vector<int16_t>& values)

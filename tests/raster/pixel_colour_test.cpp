@@ -9,15 +9,9 @@
 
 #include "raster/pixel_colour.h"
 #include "tests/raster/pinned_noise.h"
+#include "tests/support/hex_text.h"
 
 namespace {
-
-std::string hex(uint32_t v)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%08X", v);
-    return text;
-}
 
 int channel(uint32_t pixel, int shift)
 {
