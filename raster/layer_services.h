@@ -86,12 +86,11 @@ void update_selection_marquee(const OktRect* rect);
 void make_selection_from_paths(DocumentRecord* document);
 
 // ---- Row blends
-// Each moves `destination` toward `source` by a 16-bit weight w (0 keeps the
-// destination, 0xFFFF gives the source). The dithered colour mixes they are
-// defined on do not exist yet: these round every channel at the midpoint
-// instead of at a per-pixel random threshold, which gives the same results at
-// the weights 0 and 0xFFFF and differs by at most one unit in between.
-// Nothing happens for count <= 0. User-interface thread only.
+// Each moves `destination` toward `source` by a 16-bit weight w taken from a
+// byte as byte x 257 (0 keeps the destination, 255 gives the source exactly),
+// through the dithered mixes of pixel_colour.h: one mix per element, in
+// order, each taking the next entry of the dither noise. Nothing happens for
+// count <= 0. User-interface thread only.
 
 // Weight: the mask element's top byte x 257; the colour is mixed and the
 // result takes the source element's top byte.

@@ -6,9 +6,13 @@
 // Weights are unsigned 16-bit fractions of 1.0 (0xFFFF gives the far colour).
 //
 // The dithered mixes draw their rounding threshold from the process-wide
-// noise rings of dither_tables.h and advance them, so their results depend on
-// every dithered mix made before. g_mmx_available (vector_switch.h) chooses
-// the scalar or the vector formula. User-interface thread only.
+// noise rings of dither_tables.h (built at start by dither_tables_init) and
+// advance them, so their results depend on every dithered mix made before.
+// g_mmx_available (vector_switch.h) chooses the scalar formula (a threshold
+// between 1/6 and 5/6 of a level) or the vector one (64ths of a level, the
+// difference times w floored first); the two may differ by one level. The
+// table mixes go through the blend tables of blend_tables.h (loaded at start)
+// and never read outside them. User-interface thread only.
 #pragma once
 #include <cstdint>
 
@@ -20,7 +24,7 @@ uint32_t mix_colors_dithered(uint32_t a, uint32_t b, uint32_t w);
 // The same over all four bytes.
 uint32_t mix_pixels_dithered(uint32_t a, uint32_t b, uint32_t w);
 // The scalar dithered mix whatever the switch, by a float weight 0..1
-// (1.0 and above give b exactly, 0 and below a); top byte 0.
+// (1.0 and above give b exactly; 0, below and NaN give a); top byte 0.
 uint32_t mix_colors_dithered_float(uint32_t a, uint32_t b, float weight);
 // a pushed away from b by w / 65536, each channel clamped to 0..255; top byte 0.
 uint32_t mix_colors_away(uint32_t a, uint32_t b, uint32_t w);
@@ -40,7 +44,8 @@ uint32_t rgb_to_hls(uint32_t pixel);
 // The inverse: the word's bits 0-7 go back to the top byte.
 uint32_t hls_to_rgb(uint32_t hls);
 
-// 12-bit precision: each field 0..4095; hue 0 blue, 1365 red, 2731 green.
+// 12-bit precision: each field 0..4095 (hls12_to_rgb clamps others into that
+// range); hue 0 blue, 1365 red, 2731 green.
 struct HLS12 {
     int16_t hue = 0, saturation = 0, lightness = 0;
 };

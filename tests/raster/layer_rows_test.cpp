@@ -1,5 +1,7 @@
 // Layer writers: colour-only writes, the selection mask of the canvas under a
-// floater, the document's own mask, and blends that write nothing.
+// floater, the document's own mask, and blends that write nothing. The blends
+// are the dithered mixes: the fixture pins the noise and the vector path, and
+// the tests of in-between weights run both paths.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -8,6 +10,7 @@
 #include "raster/picture.h"
 #include "raster/shell_services.h"
 #include "raster/tile_rows.h"
+#include "tests/raster/pinned_noise.h"
 #include "tests/raster/tile_store_fixture.h"
 
 namespace {
@@ -49,6 +52,7 @@ class LayerRowsTest : public TileStoreTest {
 
     DocumentRecord* document_ = nullptr;
     FloaterRecord* layer_ = nullptr;
+    PinnedNoise noise_{kVectorPath};
 };
 
 TEST_F(LayerRowsTest, UnlimitedDrawingWritesOnlyTheColour)
@@ -139,6 +143,35 @@ TEST_F(LayerRowsTest, BlendWithCanvasMixesInPlaceAndWritesNothing)
 
     EXPECT_EQ(at(layer_->color_plane, 0, 0), 0x80405060u);
     EXPECT_EQ(layer_->color_plane.cells[0].flags & CELL_UNIFORM, CELL_UNIFORM);
+}
+
+TEST_F(LayerRowsTest, BlendsTakeOneNoiseEntryPerElementInOrder)
+{
+    for (uint8_t path : {kScalarPath, kVectorPath}) {
+        const PinnedNoise noise(path, {5461, 27306});
+        document_->has_selection = 0;
+        // By old's top byte 0x80: w = 0x80 x 257, w15 = 16448; 0 -> 3 per channel.
+        // Scalar: floor((3 x 16448 + n) / 32768), 1 at n = 5461 and 2 at 27306.
+        // Vector: floor(128 x 3 x 16448 / 65536) = 96, floor((96 + m) / 64),
+        // 1 at m = 10 and 2 at m = 53.
+        const std::vector<uint32_t> old = {0x80030303, 0x80030303};
+        std::vector<uint32_t> fresh = {0x00000000, 0x00000000};
+        ASSERT_TRUE(layer_blend_row_with_canvas(layer_, 0, 0, 2, fresh.data(), old.data(), 0));
+        EXPECT_EQ(fresh[0], 0x80010101u) << int(path);
+        EXPECT_EQ(fresh[1], 0x80020202u) << int(path);
+
+        // All four bytes by the canvas mask 0x80, with the next entries (n =
+        // 16384, m = 32): 0 -> 6 gives 3 (115072 / 32768; (192 + 32) / 64),
+        // 0 -> 3 gives 2 (65728 / 32768; (96 + 32) / 64).
+        document_->has_selection = 1;
+        set_canvas_mask(50, 100, {0x80000000, 0x80000000});
+        const std::vector<uint32_t> old4 = {0x06030303, 0x06030303};
+        fresh = {0x00000000, 0x00000000};
+        ASSERT_TRUE(layer_blend_row_with_canvas(layer_, 0, 0, 2, fresh.data(), old4.data(), 1));
+        EXPECT_EQ(fresh[0], 0x03020202u) << int(path);
+        EXPECT_EQ(fresh[1], 0x03020202u) << int(path);
+        EXPECT_EQ(path == kScalarPath ? g_dither_table.position() : g_dither_table_x4.position(), 4);
+    }
 }
 
 TEST_F(LayerRowsTest, NullLayersAndRowsAreIgnored)

@@ -1,0 +1,195 @@
+// raster/colour_spaces.cpp: packed RGB to and from hue, lightness and
+// saturation (8-bit and 12-bit) and the compositing methods' packed HSV.
+#include <algorithm>
+
+#include "raster/pixel_colour.h"
+
+namespace {
+
+// The three channels of a packed pixel with their extremes.
+struct Channels {
+    int32_t red, green, blue;
+    int32_t largest, smallest;
+};
+
+Channels channels_of(uint32_t pixel)
+{
+    const int32_t red = int32_t((pixel >> 16) & 0xFF);
+    const int32_t green = int32_t((pixel >> 8) & 0xFF);
+    const int32_t blue = int32_t(pixel & 0xFF);
+    return {red, green, blue, std::max({red, green, blue}), std::min({red, green, blue})};
+}
+
+// Which third of the hue circle a colour lies in, by its largest channel (red
+// tested first, then green, so ties go to red), and the difference of the
+// other two channels that places it inside that third.
+struct HueThird {
+    enum Third { kBlue, kRed, kGreen } third;
+    int32_t difference;
+};
+
+HueThird hue_third(const Channels& c)
+{
+    if (c.red == c.largest)
+        return {HueThird::kRed, c.green - c.blue};
+    if (c.green == c.largest)
+        return {HueThird::kGreen, c.blue - c.red};
+    return {HueThird::kBlue, c.red - c.green};
+}
+
+} // namespace
+
+// ---- 8-bit HLS
+
+uint32_t rgb_to_hls(uint32_t pixel)
+{
+    const Channels c = channels_of(pixel);
+    const int32_t sum = c.largest + c.smallest;
+    const int32_t lightness = (sum + 1) / 2;
+    int32_t hue = 0;
+    int32_t saturation = 0;
+    if (c.largest != c.smallest) {
+        const int32_t range = c.largest - c.smallest;
+        saturation = std::min(range * 256 / (lightness <= 128 ? sum : 511 - sum), 255);
+        // The thirds start at 2 and 4 ranges of the sixths count; the division
+        // truncates toward zero and a negative hue wraps in the byte.
+        const HueThird h = hue_third(c);
+        const int32_t starts[] = {0, 2 * range, 4 * range};
+        hue = (starts[h.third] + h.difference) * 256 / (6 * range);
+    }
+    return uint32_t(hue & 0xFF) << 24 | uint32_t(saturation) << 16 | uint32_t(lightness) << 8 | pixel >> 24;
+}
+
+uint32_t hls_to_rgb(uint32_t hls)
+{
+    const int32_t hue = int32_t(hls >> 24);
+    const int32_t saturation = int32_t((hls >> 16) & 0xFF);
+    const int32_t lightness = int32_t((hls >> 8) & 0xFF);
+    int32_t high = lightness <= 128 ? ((saturation + 256) * lightness) >> 8
+                                    : saturation + lightness - ((lightness * saturation) >> 8);
+    int32_t low = 2 * lightness - high;
+    // high >= low >= 0 for every word, so these divisions floor; the sector
+    // ramps use the span before the limits below.
+    const int32_t span = high - low;
+    const int32_t ramp = 6 * span * hue / 255;
+    high = std::min(high, 255);
+    low = std::min(low, 255);
+
+    int32_t red, green, blue;
+    if (hue < 43) {
+        red = low + ramp, green = low, blue = high;
+    } else if (hue < 85) {
+        red = high, green = low, blue = low + 2 * span - ramp;
+    } else if (hue < 128) {
+        red = high, green = low + (hue - 85) * 6 * span / 256, blue = low;
+    } else if (hue < 171) {
+        red = low + 4 * span - ramp, green = high, blue = low;
+    } else if (hue < 213) {
+        red = low, green = high, blue = low + ramp - 4 * span;
+    } else {
+        red = low, green = low + 6 * span - ramp, blue = high;
+    }
+    return (hls & 0xFF) << 24 | uint32_t(std::min(red, 255)) << 16 | uint32_t(std::min(green, 255)) << 8 |
+           uint32_t(std::min(blue, 255));
+}
+
+// ---- 12-bit HLS
+
+void rgb_to_hls12(uint32_t pixel, HLS12* out)
+{
+    const Channels c = channels_of(pixel);
+    const int32_t sum = c.largest + c.smallest;
+    int32_t hue = 0;
+    int32_t saturation = 0;
+    if (c.largest != c.smallest) {
+        const int32_t range = c.largest - c.smallest;
+        saturation = std::min((range << 12) / (sum <= 255 ? sum : 510 - sum), 4095);
+        const HueThird h = hue_third(c);
+        const int32_t starts[] = {0, 1365, -1365};
+        hue = (((h.difference * 4096) / (6 * range)) + starts[h.third]) & 0xFFF;
+    }
+    out->hue = int16_t(hue);
+    out->saturation = int16_t(saturation);
+    out->lightness = int16_t((sum * 4095 + 255) / 510);
+}
+
+uint32_t hls12_to_rgb(const HLS12& hls)
+{
+    // The fields are documented 0..4095; others would carry into the next
+    // channel of the packed result.
+    const int32_t hue = std::clamp<int32_t>(hls.hue, 0, 4095);
+    const int32_t saturation = std::clamp<int32_t>(hls.saturation, 0, 4095);
+    const int32_t lightness = std::clamp<int32_t>(hls.lightness, 0, 4095);
+    int32_t high = lightness <= 2048 ? ((saturation + 4096) * lightness) >> 12
+                                     : saturation + lightness - ((saturation * lightness) >> 12);
+    int32_t low = 2 * lightness - high;
+    const int32_t span6 = 6 * (high - low);
+    high = std::min(high, 4095);
+    low = std::min(low, 4095);
+
+    // The sector from 2048 runs 683 steps, one more than the others, and at
+    // full saturation its ramp ends at 4097, which would carry into the next
+    // byte of the result: the ramps stop at 4095.
+    const auto ramp = [&](int32_t steps) { return std::min(low + ((steps * span6) >> 12), 4095); };
+    int32_t red, green, blue;
+    if (hue < 683) {
+        red = ramp(hue), green = low, blue = high;
+    } else if (hue < 1365) {
+        red = high, green = low, blue = ramp(1365 - hue);
+    } else if (hue < 2048) {
+        red = high, green = ramp(hue - 1365), blue = low;
+    } else if (hue < 2731) {
+        red = ramp(2731 - hue), green = high, blue = low;
+    } else if (hue < 3413) {
+        red = low, green = high, blue = ramp(hue - 2731);
+    } else {
+        red = low, green = ramp(4095 - hue), blue = high;
+    }
+    return uint32_t(red >> 4) << 16 | uint32_t(green >> 4) << 8 | uint32_t(blue >> 4);
+}
+
+// ---- Packed HSV
+
+uint32_t rgb_to_hsv_packed(uint32_t pixel)
+{
+    const Channels c = channels_of(pixel);
+    const int32_t range = c.largest - c.smallest;
+    int32_t hue = 0;
+    int32_t saturation = 0;
+    if (range != 0) {
+        saturation = range * 255 / c.largest;
+        // Green starts at 171 here (HLS rounds it down to 170); the blue third
+        // may come out negative and wraps in the byte.
+        const HueThird h = hue_third(c);
+        const int32_t starts[] = {0, 85, 171};
+        hue = h.difference * 256 / (6 * range) + starts[h.third];
+    }
+    return uint32_t(hue & 0xFF) << 24 | uint32_t(saturation) << 16 | uint32_t(c.largest) << 8 | pixel >> 24;
+}
+
+uint32_t hsv_packed_to_rgb(uint32_t hsv)
+{
+    const int32_t hue = int32_t(hsv >> 24);
+    const int32_t saturation = int32_t((hsv >> 16) & 0xFF);
+    const int32_t value = int32_t((hsv >> 8) & 0xFF);
+    const int32_t chroma = saturation * value / 255;
+    const int32_t low = value - chroma;
+    // The sectors count down from 170 and 255 (not 171 and 256), so hues 170
+    // and 171 are both pure green and 255 and 0 both pure blue.
+    const auto ramp = [&](int32_t steps) { return low + ((6 * chroma * steps) >> 8); };
+    int32_t red, green, blue;
+    if (hue < 43) {
+        red = ramp(hue), green = low, blue = value;
+    } else if (hue < 85) {
+        red = value, green = low, blue = ramp(85 - hue);
+    } else if (hue < 128) {
+        red = value, green = ramp(hue - 85), blue = low;
+    } else if (hue < 171) {
+        red = ramp(170 - hue), green = value, blue = low;
+    } else if (hue < 213) {
+        red = low, green = value, blue = ramp(hue - 171);
+    } else {
+        red = low, green = ramp(255 - hue), blue = value;
+    }
+    return (hsv & 0xFF) << 24 | uint32_t(red) << 16 | uint32_t(green) << 8 | uint32_t(blue);
+}
