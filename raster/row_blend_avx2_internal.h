@@ -92,19 +92,51 @@ ROW_BLEND_AVX2_INLINE inline Lanes16 entries_in_widen_order(const void* entries)
     return {_mm256_permute2x128_si256(first, second, 0x20), _mm256_permute2x128_si256(first, second, 0x31)};
 }
 
+// For each lane of `mixing` (all ones or all zeros), how many lanes before it
+// are set: the ring entry a mixing pixel takes when unmixed pixels take none.
+ROW_BLEND_AVX2_INLINE inline __m256i ranks(__m256i mixing)
+{
+    const __m256i ones = _mm256_srli_epi32(mixing, 31);
+    __m256i sum = _mm256_add_epi32(ones, _mm256_slli_si256(ones, 4)); // within each half
+    sum = _mm256_add_epi32(sum, _mm256_slli_si256(sum, 8));
+    const __m256i low_total = _mm256_permutevar8x32_epi32(sum, _mm256_set1_epi32(3));
+    sum = _mm256_add_epi32(sum, _mm256_blend_epi32(_mm256_setzero_si256(), low_total, 0xF0));
+    return _mm256_sub_epi32(sum, ones);
+}
+// The number of set lanes of `mixing`.
+ROW_BLEND_AVX2_INLINE inline int32_t count_set(__m256i mixing)
+{
+    return __builtin_popcount(unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(mixing))));
+}
+
 // ---- The dithered mix of eight pixels (pixel_colour.h), by the formula the
-// vector switch chooses, each taking the next entry of that formula's ring.
+// vector switch chooses. Each mixing pixel takes an entry of that formula's
+// ring: the next eight in order when all mix (`consecutive`), or by rank
+// (`ranked`).
 
 // Vector formula: d + ((hi16(128 (c - d) x w15) + m) >> 6), saturated, with m
 // the entry's noise in every lane.
 struct VectorMix {
+    using Noise = Lanes16;
     static DitherRing<DitherLanes4>& ring() { return g_dither_table_x4; }
-    ROW_BLEND_AVX2_INLINE static __m256i mix(__m256i dest, __m256i target, __m256i w,
-                                             const DitherLanes4* noise)
+    ROW_BLEND_AVX2_INLINE static Noise consecutive(const DitherLanes4* cursor)
+    {
+        return entries_in_widen_order(cursor);
+    }
+    ROW_BLEND_AVX2_INLINE static Noise ranked(const DitherLanes4* cursor, __m256i rank)
+    {
+        // The first two lanes of entries 0 .. 7 in the eight 32-bit lanes,
+        // then each pixel's, spread as `spread` does.
+        const __m256i evens = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+        const __m256i pairs = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(load8(cursor), evens),
+                                                 _mm256_permutevar8x32_epi32(load8(cursor + 4), evens), 0xF0);
+        const __m256i pair = _mm256_permutevar8x32_epi32(pairs, rank);
+        return {_mm256_unpacklo_epi32(pair, pair), _mm256_unpackhi_epi32(pair, pair)};
+    }
+    ROW_BLEND_AVX2_INLINE static __m256i mix(__m256i dest, __m256i target, __m256i w, const Noise& m)
     {
         const Lanes16 d = widen(dest), c = widen(target);
         const Lanes16 w15 = spread(_mm256_srli_epi32(w, 1));
-        const Lanes16 m = entries_in_widen_order(noise);
         return narrow({lane(d.lo, c.lo, w15.lo, m.lo), lane(d.hi, c.hi, w15.hi, m.hi)});
     }
     ROW_BLEND_AVX2_INLINE static __m256i lane(__m256i d, __m256i c, __m256i w15, __m256i m)
@@ -116,11 +148,16 @@ struct VectorMix {
 
 // Scalar formula: d + floor(((c - d) x w15 + n) / 32768) per channel.
 struct ScalarMix {
+    using Noise = __m256i;
     static DitherRing<int32_t>& ring() { return g_dither_table; }
-    ROW_BLEND_AVX2_INLINE static __m256i mix(__m256i dest, __m256i target, __m256i w, const int32_t* noise)
+    ROW_BLEND_AVX2_INLINE static Noise consecutive(const int32_t* cursor) { return load8(cursor); }
+    ROW_BLEND_AVX2_INLINE static Noise ranked(const int32_t* cursor, __m256i rank)
+    {
+        return _mm256_permutevar8x32_epi32(load8(cursor), rank);
+    }
+    ROW_BLEND_AVX2_INLINE static __m256i mix(__m256i dest, __m256i target, __m256i w, Noise n)
     {
         const __m256i w15 = _mm256_srli_epi32(w, 1);
-        const __m256i n = load8(noise);
         const __m256i byte = _mm256_set1_epi32(0xFF);
         __m256i out = _mm256_setzero_si256();
         for (int shift = 0; shift < 24; shift += 8) {

@@ -7,7 +7,6 @@
 #include "raster/pixel_colour.h"
 #include "raster/row_blend_internal.h"
 #include "raster/row_blend_methods_internal.h"
-#include "toolkit/random.h"
 
 namespace row_blend {
 namespace {
@@ -42,25 +41,6 @@ struct LightnessHueTarget {
     static uint32_t colour(uint32_t source, uint32_t dest)
     {
         return hls_to_rgb(((rgb_to_hls(source) << 16) & 0xFF000000u) | (rgb_to_hls(dest) & 0x00FFFFFFu));
-    }
-};
-
-// Mixes toward the source only where it is brighter by luma (equal stays).
-struct LumaLighten {
-    static uint32_t colour(uint32_t source, uint32_t dest, uint32_t w)
-    {
-        if (blend_rule::luma(source) <= blend_rule::luma(dest))
-            return dest;
-        return mix_colors_dithered(dest, source, w);
-    }
-};
-
-// One draw of the shared generator per pixel, whatever the weight: the source
-// colour where the draw does not exceed the weight.
-struct Dissolve {
-    static uint32_t colour(uint32_t source, uint32_t dest, uint32_t w)
-    {
-        return blend_rule::dissolve_draw(random_next()) <= w ? source : dest;
     }
 };
 
@@ -107,7 +87,7 @@ void add_portable_methods(RowKernels& kernels)
     add<Weighted<MixToward<HlsColorTarget>>>(kernels, F::hls_color);
     add<PerChannel<channel_rule::Invert>>(kernels, F::invert);
     add<PerChannel<channel_rule::Multiply>>(kernels, F::multiply);
-    add<Weighted<LumaLighten>>(kernels, F::luma_lighten);
+    add<Weighted<MixToward<LumaLightenTarget>>>(kernels, F::luma_lighten);
     add<Weighted<MixToward<LightnessHueTarget>>>(kernels, F::lightness_hue);
     add<Weighted<Dissolve>>(kernels, F::dissolve);
     add<PerChannel<channel_rule::Screen>>(kernels, F::screen);

@@ -7,6 +7,7 @@
 #include "raster/blend_rules.h"
 #include "raster/pixel_colour.h"
 #include "raster/row_blend_internal.h"
+#include "toolkit/random.h"
 
 namespace row_blend {
 namespace channel_rule {
@@ -54,22 +55,52 @@ struct Difference {
 
 } // namespace channel_rule
 
-// Target colour, then the dithered mix toward it.
+// Target colour, then the dithered mix toward it. A target that mixes only
+// some pixels says which with `static bool mixes(source, dest)`; the others
+// are left, and take no noise.
 template <class Target> struct MixToward {
     static uint32_t colour(uint32_t source, uint32_t dest, uint32_t w)
     {
+        if constexpr (requires { Target::mixes(source, dest); }) {
+            if (!Target::mixes(source, dest))
+                return dest;
+        }
         return mix_colors_dithered(dest, Target::colour(source, dest), w);
     }
 };
 
 // The target of a per-channel method: each of red, green and blue by the rule.
-template <class Rule> struct ChannelTarget {
+template <class R> struct ChannelTarget {
+    using Rule = R;
     static uint32_t colour(uint32_t source, uint32_t dest)
     {
         return per_channel(source, dest, [](int32_t s, int32_t d) { return Rule::channel(s, d); });
     }
 };
 template <class Rule> using PerChannel = Weighted<MixToward<ChannelTarget<Rule>>>;
+
+// The source colour itself as the target.
+struct SourceTarget {
+    static constexpr uint32_t colour(uint32_t source, uint32_t) { return source; }
+};
+
+// Luma lighten moves toward the source only where it is brighter by luma
+// (equal stays).
+struct LumaLightenTarget : SourceTarget {
+    static constexpr bool mixes(uint32_t source, uint32_t dest)
+    {
+        return blend_rule::luma(source) > blend_rule::luma(dest);
+    }
+};
+
+// Dissolve draws once from the shared generator per pixel, whatever the
+// weight, and takes the source colour where the draw does not exceed it.
+struct Dissolve {
+    static uint32_t colour(uint32_t source, uint32_t dest, uint32_t w)
+    {
+        return blend_rule::dissolve_draw(random_next()) <= w ? source : dest;
+    }
+};
 
 // The mask view: the grey of the source top byte, toward which
 // blend_row_show_mask mixes by the opacity ...

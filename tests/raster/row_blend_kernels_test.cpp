@@ -123,6 +123,29 @@ TEST_P(RowFunctions, Avx2KernelsMatchThePortableOnes)
     }
 }
 
+TEST_F(RowBlendTest, Avx2DissolveFollowsTheGeneratorFromAnyStoredState)
+{
+    if (!cpu_has_avx2())
+        GTEST_SKIP() << "the processor has no AVX2";
+    Rows rows(5);
+    const std::vector<uint32_t> source = rows.row(100), dest = rows.row(100);
+    // The ends of the generator's range, and states it never produces, which
+    // a caller may still have stored.
+    for (const int32_t state : {1, 0x7FFFFFFE, 0, 0x7FFFFFFF, -5, INT32_MIN}) {
+        std::vector<uint32_t> results[2];
+        int32_t states[2] = {};
+        for (const bool avx2 : {false, true}) {
+            g_randomState = state;
+            g_randomSeeded = 1;
+            set_kernels_allow_avx2(avx2);
+            results[avx2] = row_blend_test::blend(&blend_row_m9_unmasked, 0x8000, source, dest);
+            states[avx2] = g_randomState;
+        }
+        EXPECT_EQ(results[1], results[0]) << state;
+        EXPECT_EQ(states[1], states[0]) << state;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, RowFunctions, testing::Values(uint8_t(0), uint8_t(1)),
                          [](const auto& test) { return std::string(test.param ? "vector" : "scalar"); });
 
