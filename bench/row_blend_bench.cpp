@@ -6,9 +6,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "platform/okt_resources.h"
 #include "raster/blend_tables.h"
 #include "raster/dither_tables.h"
 #include "raster/picture.h"
@@ -128,8 +130,10 @@ BENCHMARK(BM_Method)->ArgsProduct({{1, 2, 3, 5, 6, 9, 13, 14, 15, 17, 18, 19, 21
 
 int main(int argc, char** argv)
 {
-    // The noise the dithered mixes take, drawn as at start-up.
-    if (!dither_tables_init())
+    // The noise the dithered mixes take and the blend tables, as at start-up;
+    // the tables are resources of the program.
+    setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 0);
+    if (OktOpenStandardResources() != kOktNoErr || !dither_tables_init() || !load_blend_tables())
         return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,13 +1,17 @@
 // raster/row_blend_avx2_methods.cpp: AVX2 kernels of the methods that work
 // channel by channel (multiply, screen, overlay, soft and hard light, darken,
-// lighten, invert, difference) and of the mask view.
+// lighten, invert, difference), of luma lighten, dissolve and the mask view.
 //
-// The mixing methods give each pixel the next entry of the noise ring that
-// the per-pixel mix would use, so a block of eight takes eight consecutive
-// entries. Methods that leave some pixels unmixed (linear add's transparent
-// pixels, luma lighten, saturation) and those whose per-pixel work is table
-// look-ups, colour-space conversions or the serial random draw (dissolve)
-// keep their portable kernels.
+// A mixing method gives each pixel it mixes the next entry of the noise ring
+// that the per-pixel mix would use: a block of eight takes eight consecutive
+// entries, or, where some pixels are left unmixed (luma lighten), as many
+// entries as it mixes, in order.
+//
+// The other methods keep their portable kernels: the colour-space methods
+// (hls colour, lightness hue, hue, saturation, colour, luminosity) convert
+// both pixels through data-dependent divisions, and the table methods (linear
+// add, the curved mix) make nine table reads a pixel, which as AVX2 gathers
+// ran no faster than the portable reads on the processors we measured.
 #include <array>
 #include <type_traits>
 
@@ -127,10 +131,11 @@ template <class Method, BlendVariant V> struct DissolveAvx2 {
     ROW_BLEND_AVX2 static void run(uint32_t* __restrict destination, const uint32_t* __restrict source,
                                    int16_t count)
     {
-        // The first draw seeds the generator, as random_next would. Schrage's
-        // step of random_next equals the modular product only for states in
-        // 1 .. 2^31 - 2, the only ones it produces: others go the portable way.
-        const int32_t start = random_state();
+        // With a block to draw for, the first draw seeds the generator as
+        // random_next would. Schrage's step of random_next equals the modular
+        // product only for states in 1 .. 2^31 - 2, the only ones it produces:
+        // others go the portable way.
+        const int32_t start = count >= kBlock ? random_state() : 0;
         int32_t i = 0;
         if (start > 0 && start < kModulus) {
             const uint32_t opacity = g_row_blender_opacity;

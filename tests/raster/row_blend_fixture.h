@@ -4,10 +4,12 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "raster/blend_tables.h"
 #include "raster/dither_tables.h"
 #include "raster/row_blenders.h"
 #include "raster/vector_switch.h"
@@ -36,6 +38,24 @@ inline void pin_random_noise(uint32_t seed)
     dither_tables_fill(values.data());
 }
 
+// Blend tables of the test's own in place of g_blend_tables for one scope.
+class ScopedBlendTables {
+  public:
+    ScopedBlendTables(std::vector<int16_t> forward, std::vector<uint8_t> back)
+        : saved_(g_blend_tables), forward_(std::move(forward)), back_(std::move(back))
+    {
+        g_blend_tables = {forward_.data(), back_.data(), int32_t(back_.size())};
+    }
+    ~ScopedBlendTables() { g_blend_tables = saved_; }
+    ScopedBlendTables(const ScopedBlendTables&) = delete;
+    ScopedBlendTables& operator=(const ScopedBlendTables&) = delete;
+
+  private:
+    BlendTables saved_;
+    std::vector<int16_t> forward_; // kBlendForwardEntries values
+    std::vector<uint8_t> back_;
+};
+
 class RowBlendTest : public testing::Test {
   protected:
     void SetUp() override
@@ -46,6 +66,8 @@ class RowBlendTest : public testing::Test {
         saved_opacity_ = g_row_blender_opacity;
         saved_random_ = g_randomState;
         saved_seeded_ = g_randomSeeded;
+        // Every test runs on a known formula; tests of the other set it.
+        g_mmx_available = 1;
         pin_half_noise();
     }
     void TearDown() override

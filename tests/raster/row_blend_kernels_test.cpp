@@ -71,7 +71,27 @@ void reset_shared_state(uint32_t seed)
     g_randomSeeded = 1;
 }
 
-class RowFunctions : public RowBlendTest, public testing::WithParamInterface<uint8_t> {};
+// Tables for the table methods (linear add, the curved mix) with negative
+// forward values and a back table that sums run past at both ends.
+std::vector<int16_t> uneven_forward()
+{
+    std::vector<int16_t> forward(kBlendForwardEntries);
+    for (int32_t c = 0; c < kBlendForwardEntries; ++c)
+        forward[size_t(c)] = int16_t(c * 37 % 701 - 120);
+    return forward;
+}
+std::vector<uint8_t> uneven_back(size_t size)
+{
+    std::vector<uint8_t> back(size);
+    for (size_t v = 0; v < size; ++v)
+        back[v] = uint8_t(v * 7 + v / 256);
+    return back;
+}
+
+class RowFunctions : public RowBlendTest, public testing::WithParamInterface<uint8_t> {
+  private:
+    row_blend_test::ScopedBlendTables tables_{uneven_forward(), uneven_back(777)};
+};
 
 TEST_P(RowFunctions, NeverChangeATopByte)
 {
@@ -90,6 +110,26 @@ TEST_P(RowFunctions, NeverChangeATopByte)
                 ASSERT_EQ(got[i] >> 24, dest[i] >> 24) << f.name << " pixel " << i << " opacity " << opacity;
         }
     }
+}
+
+TEST_P(RowFunctions, DoNothingForCountsOfZeroOrLess)
+{
+    g_mmx_available = GetParam();
+    Rows rows(3);
+    const std::vector<uint32_t> source = rows.row(16), dest = rows.row(16);
+    for (const bool avx2 : {false, true}) {
+        set_kernels_allow_avx2(avx2);
+        for (const Named& f : kRowFunctions) {
+            for (const int16_t count : {int16_t(0), int16_t(-1), int16_t(-9), int16_t(INT16_MIN)}) {
+                std::vector<uint32_t> row = dest;
+                g_row_blender_opacity = 0x8000;
+                f.blender(row.data(), source.data(), count);
+                ASSERT_EQ(row, dest) << f.name << " count " << count;
+            }
+        }
+    }
+    EXPECT_EQ(g_dither_table.position(), 0);
+    EXPECT_EQ(g_dither_table_x4.position(), 0);
 }
 
 TEST_P(RowFunctions, Avx2KernelsMatchThePortableOnes)

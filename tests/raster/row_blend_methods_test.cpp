@@ -5,7 +5,6 @@
 #include "raster/row_blenders.h"
 
 #include <algorithm>
-#include <array>
 #include <string>
 #include <vector>
 
@@ -259,28 +258,24 @@ TEST_F(RowBlendTest, DifferenceAtWeightZeroLeavesTheDestination)
 // ---- Methods through the blend tables
 
 // Tables small enough to work by hand: F[c] = 4c and back[v] = v / 4, up to 255.
-class TableMethods : public RowBlendTest {
-  protected:
-    void SetUp() override
-    {
-        RowBlendTest::SetUp();
-        saved_ = g_blend_tables;
-        for (int32_t c = 0; c < kBlendForwardEntries; ++c)
-            forward_[size_t(c)] = int16_t(4 * c);
-        for (int32_t v = 0; v < kBlendBackCapacity; ++v)
-            back_[size_t(v)] = uint8_t(std::min(v / 4, 255));
-        g_blend_tables = {forward_.data(), back_.data(), kBlendBackCapacity};
-    }
-    void TearDown() override
-    {
-        g_blend_tables = saved_;
-        RowBlendTest::TearDown();
-    }
+std::vector<int16_t> four_times()
+{
+    std::vector<int16_t> forward(kBlendForwardEntries);
+    for (int32_t c = 0; c < kBlendForwardEntries; ++c)
+        forward[size_t(c)] = int16_t(4 * c);
+    return forward;
+}
+std::vector<uint8_t> quarter()
+{
+    std::vector<uint8_t> back(kBlendBackCapacity);
+    for (int32_t v = 0; v < kBlendBackCapacity; ++v)
+        back[size_t(v)] = uint8_t(std::min(v / 4, 255));
+    return back;
+}
 
+class TableMethods : public RowBlendTest {
   private:
-    BlendTables saved_{};
-    std::array<int16_t, kBlendForwardEntries> forward_{};
-    std::array<uint8_t, kBlendBackCapacity> back_{};
+    row_blend_test::ScopedBlendTables tables_{four_times(), quarter()};
 };
 
 TEST_F(TableMethods, LinearAddAddsTheWeightedSourceInTheTablesSpace)
