@@ -48,6 +48,7 @@ enum class BlendVariant : uint8_t {
     unmasked_by_dst_inv,
 };
 constexpr int kVariantCount = 9;
+static_assert(int(BlendVariant::unmasked_by_dst_inv) + 1 == kVariantCount);
 
 enum class SourceUse : uint8_t { transparency, coverage, ignored };
 enum class DestUse : uint8_t { ignored, inside, outside };
@@ -92,6 +93,7 @@ enum class BlendFamily : uint8_t {
     linear_curve_mix,
 };
 constexpr int kFamilyCount = 21;
+static_assert(int(BlendFamily::linear_curve_mix) + 1 == kFamilyCount);
 
 // ---- Weights
 
@@ -176,7 +178,7 @@ using VariantRow = std::array<RowBlender, kVariantCount>;
 // The nine row functions of one kernel template, in BlendVariant order.
 template <template <class, BlendVariant> class Kernel, class Method> constexpr VariantRow variant_row()
 {
-    return [&]<std::size_t... v>(std::index_sequence<v...>)
+    return []<std::size_t... v>(std::index_sequence<v...>)
     {
         return VariantRow{&Kernel<Method, BlendVariant(v)>::run...};
     }
