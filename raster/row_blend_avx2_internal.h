@@ -77,12 +77,17 @@ ROW_BLEND_AVX2_INLINE inline __m256i narrow(Lanes16 lanes)
 {
     return _mm256_packus_epi16(lanes.lo, lanes.hi);
 }
-// One 16-bit value per pixel (below 0x10000, in 32-bit lanes) spread to the
-// pixel's four lanes in the order of `widen`.
+// One 16-bit value per pixel (in the low half of its 32-bit lane) spread to
+// the pixel's blue, green and red lanes in the order of `widen`; its top lane
+// gets 0, so a weight leaves the top byte where it is.
 ROW_BLEND_AVX2_INLINE inline Lanes16 spread(__m256i per_pixel_values)
 {
-    const __m256i twice = _mm256_or_si256(per_pixel_values, _mm256_slli_epi32(per_pixel_values, 16));
-    return {_mm256_unpacklo_epi32(twice, twice), _mm256_unpackhi_epi32(twice, twice)};
+    constexpr char z = char(0x80);                                                      // a zero byte
+    const __m256i lo = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, z, z, 4, 5, 4, 5, 4, 5, z, z, //
+                                        0, 1, 0, 1, 0, 1, z, z, 4, 5, 4, 5, 4, 5, z, z);
+    const __m256i hi = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, z, z, 12, 13, 12, 13, 12, 13, z, z, //
+                                        8, 9, 8, 9, 8, 9, z, z, 12, 13, 12, 13, 12, 13, z, z);
+    return {_mm256_shuffle_epi8(per_pixel_values, lo), _mm256_shuffle_epi8(per_pixel_values, hi)};
 }
 // Eight consecutive entries of four 16-bit lanes, in the order of `widen`.
 ROW_BLEND_AVX2_INLINE inline Lanes16 entries_in_widen_order(const void* entries)

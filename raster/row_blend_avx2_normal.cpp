@@ -15,7 +15,8 @@ using namespace avx2;
 template <class Form, BlendVariant V> struct NormalAvx2 {
     static constexpr bool kOpaque = Form::value;
 
-    // d + ((hi16((s - d) x 128 x W) + r) >> k), the top lanes having W = 0.
+    // d + ((hi16((s - d) x 128 x W) + r) >> k); `spread` gives the top lanes
+    // W = 0, so they keep D.
     ROW_BLEND_AVX2 static __m256i lane(__m256i s, __m256i d, __m256i w)
     {
         const __m256i r = _mm256_set1_epi16(int16_t(vector_round<V, kOpaque>()));
@@ -27,7 +28,6 @@ template <class Form, BlendVariant V> struct NormalAvx2 {
                                    int16_t count)
     {
         const VectorOpacity opacity(g_row_blender_opacity);
-        const __m256i colour_lanes = _mm256_set1_epi64x(0x0000FFFFFFFFFFFF);
         int32_t i = 0;
         for (; i + kBlock <= count; i += kBlock) {
             const __m256i w = per_pixel(source + i, destination + i, [opacity](uint32_t s, uint32_t d) {
@@ -35,8 +35,7 @@ template <class Form, BlendVariant V> struct NormalAvx2 {
             });
             const Lanes16 wl = spread(w);
             const Lanes16 s = widen(load8(source + i)), d = widen(load8(destination + i));
-            store8(destination + i, narrow({lane(s.lo, d.lo, _mm256_and_si256(wl.lo, colour_lanes)),
-                                            lane(s.hi, d.hi, _mm256_and_si256(wl.hi, colour_lanes))}));
+            store8(destination + i, narrow({lane(s.lo, d.lo, wl.lo), lane(s.hi, d.hi, wl.hi)}));
         }
         PortableRow<NormalVector<kOpaque>, V>::run(destination + i, source + i, int16_t(count - i));
     }
