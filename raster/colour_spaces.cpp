@@ -1,8 +1,8 @@
 // raster/colour_spaces.cpp: packed RGB to and from hue, lightness and
 // saturation (8-bit and 12-bit) and the compositing methods' packed HSV.
-#include <algorithm>
-
 #include "raster/pixel_colour.h"
+
+#include <algorithm>
 
 namespace {
 

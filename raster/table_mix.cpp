@@ -1,7 +1,8 @@
 // raster/table_mix.cpp: the mixes that add colours in linear light through the
 // blend tables.
-#include "raster/blend_tables.h"
 #include "raster/pixel_colour.h"
+
+#include "raster/blend_tables.h"
 #include "raster/pixel_mix_internal.h"
 
 namespace {
