@@ -10,6 +10,8 @@
 
 #include "tests/raster/row_blend_fixture.h"
 
+// Named apart so that unity builds keep each test file's names to itself.
+namespace row_blend_kernels_test {
 namespace {
 
 using row_blend_test::RowBlendTest;
@@ -28,9 +30,9 @@ static_assert(std::size(kRowFunctions) == 20 * 9 + 9 + 2,
 
 // Random pixels whose top bytes are often 0 or 255, where the methods have
 // their special cases.
-class Rows {
+class RandomPixels {
   public:
-    explicit Rows(uint32_t seed) : seed_(seed) {}
+    explicit RandomPixels(uint32_t seed) : seed_(seed) {}
     uint32_t next()
     {
         seed_ = seed_ * 1664525u + 1013904223u;
@@ -96,7 +98,7 @@ class RowFunctions : public RowBlendTest, public testing::WithParamInterface<uin
 TEST_P(RowFunctions, NeverChangeATopByte)
 {
     g_mmx_available = GetParam();
-    Rows rows(11);
+    RandomPixels rows(11);
     for (const Named& f : kRowFunctions) {
         for (const uint16_t opacity : {uint16_t(1), uint16_t(0x8000), uint16_t(0xFFFF)}) {
             std::vector<uint32_t> source = rows.row(64);
@@ -115,7 +117,7 @@ TEST_P(RowFunctions, NeverChangeATopByte)
 TEST_P(RowFunctions, DoNothingForCountsOfZeroOrLess)
 {
     g_mmx_available = GetParam();
-    Rows rows(3);
+    RandomPixels rows(3);
     const std::vector<uint32_t> source = rows.row(16), dest = rows.row(16);
     for (const bool avx2 : {false, true}) {
         set_kernels_allow_avx2(avx2);
@@ -137,7 +139,7 @@ TEST_P(RowFunctions, Avx2KernelsMatchThePortableOnes)
     if (!cpu_has_avx2())
         GTEST_SKIP() << "the processor has no AVX2";
     g_mmx_available = GetParam();
-    Rows rows(23);
+    RandomPixels rows(23);
     for (const Named& f : kRowFunctions) {
         for (const int16_t length : {0, 1, 7, 8, 9, 31, 4000}) {
             const std::vector<uint32_t> source = rows.row(size_t(length)), dest = rows.row(size_t(length));
@@ -167,7 +169,7 @@ TEST_F(RowBlendTest, Avx2DissolveFollowsTheGeneratorFromAnyStoredState)
 {
     if (!cpu_has_avx2())
         GTEST_SKIP() << "the processor has no AVX2";
-    Rows rows(5);
+    RandomPixels rows(5);
     const std::vector<uint32_t> source = rows.row(100), dest = rows.row(100);
     // The ends of the generator's range, and states it never produces, which
     // a caller may still have stored.
@@ -190,3 +192,4 @@ INSTANTIATE_TEST_SUITE_P(Paths, RowFunctions, testing::Values(uint8_t(0), uint8_
                          [](const auto& test) { return std::string(test.param ? "vector" : "scalar"); });
 
 } // namespace
+} // namespace row_blend_kernels_test

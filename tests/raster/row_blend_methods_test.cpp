@@ -15,6 +15,8 @@
 #include "raster/row_blend_internal.h"
 #include "tests/raster/row_blend_fixture.h"
 
+// Named apart so that unity builds keep each test file's names to itself.
+namespace row_blend_methods_test {
 namespace {
 
 using row_blend_test::blend_one;
@@ -326,3 +328,4 @@ TEST_F(RowBlendTest, MaskViewWritesTheGreyOfTheSourceTopByte)
 }
 
 } // namespace
+} // namespace row_blend_methods_test

@@ -12,6 +12,8 @@
 
 #include "tests/raster/row_blend_fixture.h"
 
+// Named apart so that unity builds keep each test file's names to itself.
+namespace row_blend_normal_test {
 namespace {
 
 using row_blend_test::blend_one;
@@ -177,3 +179,4 @@ INSTANTIATE_TEST_SUITE_P(Pairs, NormalPaths, testing::ValuesIn(kPathPairs),
                          [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace
+} // namespace row_blend_normal_test

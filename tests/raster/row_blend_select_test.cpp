@@ -12,6 +12,8 @@
 #include "raster/picture.h"
 #include "tests/raster/row_blend_fixture.h"
 
+// Named apart so that unity builds keep each test file's names to itself.
+namespace row_blend_select_test {
 namespace {
 
 using row_blend_test::RowBlendTest;
@@ -67,6 +69,8 @@ const std::array<Family, 26> kByMethod = {
     FAMILY(blend_row_m24),
     FAMILY(blend_row_m25),
 };
+#undef FAMILY
+#undef NORMAL_FAMILY
 
 // The four variant bytes and the variant they choose (index into a Family).
 struct VariantBytes {
@@ -223,3 +227,4 @@ TEST(RowBlenderStart, IsNeverEmpty)
 }
 
 } // namespace
+} // namespace row_blend_select_test
