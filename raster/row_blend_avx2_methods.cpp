@@ -15,6 +15,7 @@
 #include <array>
 #include <type_traits>
 
+#include "raster/park_miller_avx2.h"
 #include "raster/row_blend_avx2_internal.h"
 #include "raster/row_blend_methods_internal.h"
 
@@ -104,29 +105,7 @@ template <class Method, BlendVariant V> struct DirectAvx2 {
     }
 };
 
-// Dissolve: the generator's next eight states at once. A Park-Miller step
-// multiplies the state by 16807 modulo 2^31 - 1, so eight steps from s are
-// s x 16807^k mod 2^31 - 1 for k = 1 .. 8, products the lanes make
-// independently.
-constexpr int64_t kModulus = 0x7FFFFFFF;
-constexpr std::array<int64_t, kBlock> kJumps = [] {
-    std::array<int64_t, kBlock> jumps{};
-    int64_t power = 1;
-    for (int64_t& jump : jumps)
-        jump = power = power * 16807 % kModulus;
-    return jumps;
-}();
-
-// a x b mod 2^31 - 1 in the low 32 bits of each 64-bit lane (a, b below 2^31,
-// neither a multiple of the modulus): 2^31 is 1 modulo 2^31 - 1.
-ROW_BLEND_AVX2_INLINE inline __m256i mul_mod(__m256i a, __m256i b)
-{
-    const __m256i modulus = _mm256_set1_epi64x(kModulus);
-    const __m256i product = _mm256_mul_epu32(a, b);
-    const __m256i sum = _mm256_add_epi64(_mm256_and_si256(product, modulus), _mm256_srli_epi64(product, 31));
-    return _mm256_sub_epi64(sum, _mm256_and_si256(_mm256_cmpgt_epi64(sum, modulus), modulus));
-}
-
+// Dissolve: the generator's next eight states at once (park_miller_avx2.h).
 template <class Method, BlendVariant V> struct DissolveAvx2 {
     ROW_BLEND_AVX2 static void run(uint32_t* __restrict destination, const uint32_t* __restrict source,
                                    int16_t count)
@@ -137,15 +116,11 @@ template <class Method, BlendVariant V> struct DissolveAvx2 {
         // others go the portable way.
         const int32_t start = count >= kBlock ? random_state() : 0;
         int32_t i = 0;
-        if (start > 0 && start < kModulus) {
+        if (start > 0 && start < park_miller_avx2::kModulus) {
             const uint32_t opacity = g_row_blender_opacity;
-            const __m256i even_jumps = _mm256_setr_epi64x(kJumps[0], kJumps[2], kJumps[4], kJumps[6]);
-            const __m256i odd_jumps = _mm256_setr_epi64x(kJumps[1], kJumps[3], kJumps[5], kJumps[7]);
             int32_t state = start;
             for (; i + kBlock <= count; i += kBlock) {
-                const __m256i s = _mm256_set1_epi64x(state);
-                const __m256i states = _mm256_blend_epi32(mul_mod(s, even_jumps),
-                                                          _mm256_slli_epi64(mul_mod(s, odd_jumps), 32), 0xAA);
+                const __m256i states = park_miller_avx2::states8(state, 1);
                 const __m256i draws =
                     _mm256_and_si256(_mm256_srli_epi32(states, 12), _mm256_set1_epi32(0xFFFF));
                 const __m256i w = weights<V>(source + i, destination + i, opacity);

@@ -14,6 +14,7 @@
 //
 // The HLS and HSV methods stay portable: they convert both pixels through
 // divisions by per-pixel values (in doubles for HLS).
+#include "raster/park_miller_avx2.h"
 #include "raster/row_composite_internal.h"
 
 #include <immintrin.h>
@@ -298,35 +299,9 @@ struct VDifference {
 // takes the whole source word where its draw is within its weight.
 struct VDissolve {
     static constexpr bool kZeroWeightKeeps = false;
-    static constexpr int64_t kModulus = 0x7FFFFFFF;
-    static constexpr std::array<int64_t, 8> kPowers = [] {
-        std::array<int64_t, 8> powers{};
-        int64_t power = 1;
-        for (int64_t& p : powers) {
-            p = power;
-            power = power * 16807 % kModulus;
-        }
-        return powers;
-    }();
-
-    // state x power mod 2^31 - 1 in the even 32-bit lanes (both below 2^31).
-    ROW_COMPOSITE_AVX2 static __m256i mul_mod(__m256i state, __m256i powers)
-    {
-        const __m256i modulus = _mm256_set1_epi64x(kModulus);
-        __m256i x = _mm256_mul_epu32(state, powers);
-        x = _mm256_add_epi64(_mm256_and_si256(x, modulus), _mm256_srli_epi64(x, 31));
-        x = _mm256_add_epi64(_mm256_and_si256(x, modulus), _mm256_srli_epi64(x, 31));
-        return _mm256_sub_epi64(
-            x, _mm256_and_si256(modulus, _mm256_cmpgt_epi64(x, _mm256_set1_epi64x(kModulus - 1))));
-    }
     ROW_COMPOSITE_AVX2 static __m256i apply(__m256i s, __m256i d, __m256i w)
     {
-        const __m256i first = _mm256_set1_epi64x(engine_random_next());
-        const __m256i even =
-            mul_mod(first, _mm256_setr_epi64x(kPowers[0], kPowers[2], kPowers[4], kPowers[6]));
-        const __m256i odd =
-            mul_mod(first, _mm256_setr_epi64x(kPowers[1], kPowers[3], kPowers[5], kPowers[7]));
-        const __m256i states = _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA);
+        const __m256i states = park_miller_avx2::states8(engine_random_next(), 0);
         g_engineRandomState = _mm256_extract_epi32(states, 7);
         const __m256i draws = _mm256_and_si256(_mm256_srli_epi32(states, 12), _mm256_set1_epi32(0xFFFF));
         return select(_mm256_cmpgt_epi32(draws, w), d, s);
