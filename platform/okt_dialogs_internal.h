@@ -81,7 +81,8 @@ bool dialog_resource(OktResType type, int16_t id, const uint8_t** data, size_t* 
 // Resource `id` of `type` read into `out` by `reader`; false when it is
 // missing or damaged (OktResError then says which).
 template <class Record>
-bool read_dialog_resource(OktResType type, int16_t id, bool (*reader)(const uint8_t*, size_t, Record&), Record& out)
+bool read_dialog_resource(OktResType type, int16_t id, bool (*reader)(const uint8_t*, size_t, Record&),
+                          Record& out)
 {
     const uint8_t* data = nullptr;
     size_t size = 0;
