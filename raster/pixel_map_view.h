@@ -80,6 +80,25 @@ struct PixelMapView {
     // 255 minus each coverage byte into the top byte of the 32-bit target's pixel.
     void CoverageToMaskByte(PixelMapView* target) const;
 
+    // ---- Coverage blurs (radius in 16.16 pixels, angle in 16.16 radians).
+    // Passes of step s need 2s <= width and 2s <= height; a view enlarged
+    // by blur_margin on every side always has room (raster/coverage_blur.h).
+    // The motion blurs exchange `base` with a temporary made like Create8's
+    // (Create32's, Create16's): the view must own such a block for its size.
+    void Blur8(int32_t radius);
+    void MotionBlur8(int32_t radius, int32_t angle);
+    // A full 1-2-1 pass of step s: vertically into t, horizontally back.
+    // Neighbours outside the view count 0 (a 32-bit top byte: 255).
+    void SmoothStep8(PixelMapView* t, int16_t step);
+    // The same vertical pass, then the fraction f / 65536 of the way from
+    // each pixel toward the horizontal 1-2-1 value of t.
+    void SmoothStepFrac8(PixelMapView* t, int16_t step, int32_t fraction);
+    // Directional passes from this view into `target`.
+    void MotionSmoothStep8(PixelMapView* target, int16_t step, int32_t angle) const;
+    void MotionSmoothStepFrac8(PixelMapView* target, int16_t step, int32_t angle, int32_t fraction) const;
+    // Two bilinear samples, at (x, y) plus and minus the 16.16 offset, summed: 0..510.
+    int32_t MotionPairSample8(int16_t x, int16_t y, int32_t vx, int32_t vy) const;
+
     // ---- 32-bit views
     void Fill32(uint32_t value);
     void InvertColors32();
