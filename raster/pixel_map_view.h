@@ -133,6 +133,14 @@ struct PixelMapView {
     void GradientTint32(uint32_t color, int16_t direction, double b, double c, int16_t shape);
     void GradientTintInRect32(uint32_t color, int16_t direction, double b, double c, int16_t shape,
                               const IntRect& area, const IntRect& gradient);
+    // The coverage blurs on every byte; the pair sample is halved per byte.
+    void Blur32(int32_t radius);
+    void MotionBlur32(int32_t radius, int32_t angle);
+    void SmoothStep32(PixelMapView* t, int16_t step);
+    void SmoothStepFrac32(PixelMapView* t, int16_t step, int32_t fraction);
+    void MotionSmoothStep32(PixelMapView* target, int16_t step, int32_t angle) const;
+    void MotionSmoothStepFrac32(PixelMapView* target, int16_t step, int32_t angle, int32_t fraction) const;
+    uint32_t MotionPairSample32(int16_t x, int16_t y, int32_t vx, int32_t vy) const;
 
     // ---- Compositing through views (opacity 16.16, 0x10000 full)
     // This 8-bit coverage view composites a colour into the 32-bit target.
@@ -170,6 +178,15 @@ struct PixelMapView {
     void GradientTint16(uint16_t color, int16_t direction, double b, double c, int16_t shape);
     void GradientTintInRect16(uint16_t color, int16_t direction, double b, double c, int16_t shape,
                               const IntRect& area, const IntRect& gradient);
+    // The coverage blurs on the three 5-bit channels; each result keeps the
+    // flag bit of the view's pixel it replaces, and a pair sample has none.
+    void Blur16(int32_t radius);
+    void MotionBlur16(int32_t radius, int32_t angle);
+    void SmoothStep16(PixelMapView* t, int16_t step);
+    void SmoothStepFrac16(PixelMapView* t, int16_t step, int32_t fraction);
+    void MotionSmoothStep16(PixelMapView* target, int16_t step, int32_t angle) const;
+    void MotionSmoothStepFrac16(PixelMapView* target, int16_t step, int32_t angle, int32_t fraction) const;
+    uint16_t MotionPairSample16(int16_t x, int16_t y, int32_t vx, int32_t vy) const;
     void CompositeRows16Cov8(const PixelMapView& coverage, PixelMapView* target, int16_t method,
                              int32_t opacity) const;
     void CompositeRows16Flag(PixelMapView* target, int16_t method, int32_t opacity) const;
