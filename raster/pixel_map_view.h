@@ -80,6 +80,25 @@ struct PixelMapView {
     // 255 minus each coverage byte into the top byte of the 32-bit target's pixel.
     void CoverageToMaskByte(PixelMapView* target) const;
 
+    // ---- Coverage blurs (radius in 16.16 pixels, angle in 16.16 radians).
+    // Passes of step s need 2s <= width and 2s <= height; a view enlarged
+    // by blur_margin on every side always has room (raster/coverage_blur.h).
+    // The motion blurs exchange `base` with a temporary made like Create8's
+    // (Create32's, Create16's): the view must own such a block for its size.
+    void Blur8(int32_t radius);
+    void MotionBlur8(int32_t radius, int32_t angle);
+    // A full 1-2-1 pass of step s: vertically into t, horizontally back.
+    // Neighbours outside the view count 0 (a 32-bit top byte: 255).
+    void SmoothStep8(PixelMapView* t, int16_t step);
+    // The same vertical pass, then the fraction f / 65536 of the way from
+    // each pixel toward the horizontal 1-2-1 value of t.
+    void SmoothStepFrac8(PixelMapView* t, int16_t step, int32_t fraction);
+    // Directional passes from this view into `target`.
+    void MotionSmoothStep8(PixelMapView* target, int16_t step, int32_t angle) const;
+    void MotionSmoothStepFrac8(PixelMapView* target, int16_t step, int32_t angle, int32_t fraction) const;
+    // Two bilinear samples, at (x, y) plus and minus the 16.16 offset, summed: 0..510.
+    int32_t MotionPairSample8(int16_t x, int16_t y, int32_t vx, int32_t vy) const;
+
     // ---- 32-bit views
     void Fill32(uint32_t value);
     void InvertColors32();
@@ -114,6 +133,14 @@ struct PixelMapView {
     void GradientTint32(uint32_t color, int16_t direction, double b, double c, int16_t shape);
     void GradientTintInRect32(uint32_t color, int16_t direction, double b, double c, int16_t shape,
                               const IntRect& area, const IntRect& gradient);
+    // The coverage blurs on every byte; the pair sample is halved per byte.
+    void Blur32(int32_t radius);
+    void MotionBlur32(int32_t radius, int32_t angle);
+    void SmoothStep32(PixelMapView* t, int16_t step);
+    void SmoothStepFrac32(PixelMapView* t, int16_t step, int32_t fraction);
+    void MotionSmoothStep32(PixelMapView* target, int16_t step, int32_t angle) const;
+    void MotionSmoothStepFrac32(PixelMapView* target, int16_t step, int32_t angle, int32_t fraction) const;
+    uint32_t MotionPairSample32(int16_t x, int16_t y, int32_t vx, int32_t vy) const;
 
     // ---- Compositing through views (opacity 16.16, 0x10000 full)
     // This 8-bit coverage view composites a colour into the 32-bit target.
@@ -151,6 +178,15 @@ struct PixelMapView {
     void GradientTint16(uint16_t color, int16_t direction, double b, double c, int16_t shape);
     void GradientTintInRect16(uint16_t color, int16_t direction, double b, double c, int16_t shape,
                               const IntRect& area, const IntRect& gradient);
+    // The coverage blurs on the three 5-bit channels; each result keeps the
+    // flag bit of the view's pixel it replaces, and a pair sample has none.
+    void Blur16(int32_t radius);
+    void MotionBlur16(int32_t radius, int32_t angle);
+    void SmoothStep16(PixelMapView* t, int16_t step);
+    void SmoothStepFrac16(PixelMapView* t, int16_t step, int32_t fraction);
+    void MotionSmoothStep16(PixelMapView* target, int16_t step, int32_t angle) const;
+    void MotionSmoothStepFrac16(PixelMapView* target, int16_t step, int32_t angle, int32_t fraction) const;
+    uint16_t MotionPairSample16(int16_t x, int16_t y, int32_t vx, int32_t vy) const;
     void CompositeRows16Cov8(const PixelMapView& coverage, PixelMapView* target, int16_t method,
                              int32_t opacity) const;
     void CompositeRows16Flag(PixelMapView* target, int16_t method, int32_t opacity) const;
