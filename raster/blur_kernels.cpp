@@ -6,7 +6,9 @@
 
 #include "platform/okt_fixmath.h"
 #include "platform/okt_memory.h"
+#include "raster/blur_kernels_internal.h"
 #include "raster/tile_store.h"
+#include "raster/vector_switch.h"
 #include "raster/wrapped_fetch.h"
 
 namespace {
@@ -169,6 +171,13 @@ void BlurKernel::ApplyRow(const uint32_t* band, int32_t stride, int32_t count, B
 {
     const int32_t columns = window_width();
     const int32_t rows = window_height();
+    if (!mode.transparency_aware && !mode.mask_lane && !mode.top_only && kernels_use_avx2()) {
+        // The plain mean's AVX2 kernel takes whole steps of eight; the rest is done below.
+        const int32_t done = blur_plain_row_avx2(band, stride, count, weights, rows, columns, out);
+        band += done;
+        out += done;
+        count -= done;
+    }
     BlurSums sums;
     for (int32_t start = 0; start < count; start += kBlurChunk) {
         const int32_t n = std::min(kBlurChunk, count - start);

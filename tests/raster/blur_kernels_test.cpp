@@ -9,6 +9,7 @@
 #include "raster/blur_kernels.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
+#include "raster/vector_switch.h"
 #include "tests/raster/tile_store_fixture.h"
 
 namespace {
@@ -201,6 +202,26 @@ TEST_F(BlurPictureTest, EdgeCopiesCountAsEmptyWhenTheTopByteIsTransparency)
     EXPECT_EQ(value & 0xFFFFFF, 0x204060u);
     const uint32_t coverage = ((uint32_t(65535 - 298 - 8189 - 298) * 255) + 0x8000) >> 16;
     EXPECT_EQ(value >> 24, 255 - coverage);
+}
+
+TEST_F(BlurPictureTest, Avx2PlainMeanEqualsThePortableOne)
+{
+    if (!cpu_has_avx2())
+        GTEST_SKIP() << "no AVX2 on this processor";
+    for (const int32_t radius : {0x10000, 0x18000, 0x5C000, 0x140000}) {
+        build(radius);
+        const int32_t count = 203; // not a whole number of eight-pixel steps
+        const int32_t stride = count + kernel_.window_width() - 1;
+        std::vector<uint32_t> band(size_t(stride * kernel_.window_height()));
+        ASSERT_TRUE(kernel_.FetchBand(picture_, nullptr, 40, -7, count, band.data()));
+        std::vector<uint32_t> portable(static_cast<size_t>(count)), avx2(static_cast<size_t>(count));
+        const bool saved = set_kernels_allow_avx2(false);
+        kernel_.ApplyRow(band.data(), stride, count, BlurMode{}, portable.data());
+        (void)set_kernels_allow_avx2(true);
+        kernel_.ApplyRow(band.data(), stride, count, BlurMode{}, avx2.data());
+        (void)set_kernels_allow_avx2(saved);
+        EXPECT_EQ(avx2, portable) << radius;
+    }
 }
 
 struct BlurModeCase {
