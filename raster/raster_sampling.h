@@ -1,0 +1,108 @@
+// raster/raster_sampling.h: single pixels and interpolated values out of one
+// plane of a picture record.
+//
+// Every access honours the picture's wrap mode, so that a picture set up as a
+// repeating pattern can be sampled anywhere without seams; otherwise it is
+// clamped to the picture's edge. Wrap kinds: 1 tile, 2 brick rows (each
+// period down shifts the rows by `wrap_offset`: P(x, y + k h) = P(x + k
+// offset, y)), 3 brick columns (the mirror image). A picture with `wrap_on`
+// and any other kind is clamped.
+//
+// Positions: integer pixel indices, or 16.16 positions whose integer part is
+// the pixel index (the centre of pixel i is i x 0x10000 + 0x8000).
+//
+// Planes are named by code: 0 colour, 1 second, 3 fourth, 4 third plane; 2
+// and any other code name none. Reads of no plane, of an invalid plane or of
+// a tile the tile store cannot supply give 0; writes there do nothing.
+// These run per pixel inside dabs and effects: they allocate nothing and call
+// nothing but the tile store. User-interface thread only.
+#pragma once
+#include <cstdint>
+
+#include "toolkit/int_rect.h"
+
+struct FloaterRecord;
+struct TileGrid;
+
+constexpr int16_t kPlaneColor = 0;
+constexpr int16_t kPlaneSecond = 1;
+constexpr int16_t kPlaneNone = 2;
+constexpr int16_t kPlaneFourth = 3;
+constexpr int16_t kPlaneThird = 4;
+
+// The grid of a plane code, or null for no plane (the grid may still be invalid).
+TileGrid* picture_plane(FloaterRecord* picture, int16_t plane);
+
+// ---- point access ----------------------------------------------------------------
+
+uint32_t layer_get_pixel(FloaterRecord* picture, int16_t plane, int16_t x, int16_t y);
+uint32_t layer_get_color_pixel(FloaterRecord* picture, int16_t x, int16_t y);
+void layer_put_pixel(FloaterRecord* picture, int16_t plane, int16_t x, int16_t y, uint32_t value);
+void layer_put_color_pixel(FloaterRecord* picture, int16_t x, int16_t y, uint32_t value);
+
+// Brings an integer position into the picture by its wrap mode, or clamps it.
+void wrap_pixel_position(const FloaterRecord* picture, int16_t* x, int16_t* y);
+
+// The area a 16.16 position is wrapped in or clamped to: a FixedRect with
+// its 16.16 brick offset, or (null rectangle) the whole picture with
+// `wrap_offset`.
+// Brings a 16.16 point into the picture or `rect` by the picture's wrap
+// mode, or clamps it to [left, right - 1] and [top, bottom - 1].
+void wrap_point_by_edge_mode(const FloaterRecord* picture, int32_t* x, int32_t* y, const FixedRect* rect,
+                             int32_t offset);
+
+// ---- footprint samplers ---------------------------------------------------------
+
+// A footprint below 1.5 pixels (0x18000) reads the pixel at (x, y); a larger
+// one averages five reads: the pixel and the four at half the footprint,
+// rounded to whole pixels, left, right, above and below.
+// The colour plane's three colour bytes, each (sum + 3) / 5; top byte 0.
+uint32_t layer_sample_footprint(FloaterRecord* picture, int16_t x, int16_t y, int32_t footprint);
+// The third plane's low 16 bits, sum / 5.
+uint32_t layer_sample_plane4_footprint(FloaterRecord* picture, int16_t x, int16_t y, int32_t footprint);
+
+// ---- 2 x 2 neighbourhoods and bilinear samplers ---------------------------------
+//
+// A bilinear sample at (x, y) interpolates the four pixels around the point
+// half a pixel up and left, with 15-bit fractions f = (c >> 1) & 0x7FFF taken
+// with floor: at a pixel centre it returns that pixel. In clamp mode the
+// point is kept where both taps lie inside (a picture one pixel wide or high
+// reads its single column or row); in wrap mode a tap beyond the right or
+// bottom edge is the pixel the wrap rule maps it to. Channels are the bytes
+// of a packed word unless said.
+//
+// Two formulas, chosen by g_mmx_available, which differ by at most one unit:
+// the scalar one, lerp(a, b, f) = a + floor((b - a) f / 32768) down then
+// across, and the vector one in 16-bit lanes at 64 times scale.
+
+// The four words around the position (A, B top; C, D bottom) and the two
+// 15-bit fractions. False, everything 0, when a tile cannot be had or the plane is absent.
+bool layer_fetch_2x2_plane(FloaterRecord* picture, int16_t plane, int32_t x, int32_t y, uint32_t top[2],
+                           uint32_t bottom[2], int32_t* fx, int32_t* fy, const FixedRect* rect,
+                           int32_t offset);
+
+// A fetched block mixed by the scalar formula, all four bytes.
+uint32_t bilinear_mix_2x2(const uint32_t top[2], const uint32_t bottom[2], int32_t fx, int32_t fy);
+
+// The colour plane, all four bytes alike (scalar or vector).
+uint32_t layer_sample_bilinear_mmx(FloaterRecord* picture, int32_t x, int32_t y);
+// Transparency-aware: the top byte interpolated, the colour among the taps
+// that are not empty (top byte 255, or 0 on a margin layer whose mask is
+// inverted). Scalar.
+uint32_t layer_sample_bilinear(FloaterRecord* picture, int32_t x, int32_t y);
+// One word of the colour plane decoded by the picture's type code: 1 two
+// 16-bit halves, 2 a signed integer (rounded), 3 a float (its bits), 5 three
+// 10-bit fields, any other the three colour bytes with top byte 0.
+uint32_t layer_sample_bilinear_any(FloaterRecord* picture, int32_t x, int32_t y);
+
+// Channels at sixteen times scale.
+struct Sample16 {
+    uint16_t red = 0, green = 0, blue = 0, mask = 0;
+};
+// Red, green and blue, truncated (mask left 0).
+Sample16 layer_sample_bilinear_x16(FloaterRecord* picture, int32_t x, int32_t y);
+// Red, green, blue and mask; the scalar formula rounds.
+Sample16 layer_sample_bilinear_x16_argb(FloaterRecord* picture, int32_t x, int32_t y);
+// As the _argb form, but on a margin layer whose mask is in use the colour
+// follows the transparency rule of layer_sample_bilinear (rounded, scalar).
+Sample16 layer_sample_bilinear_x16_masked(FloaterRecord* picture, int32_t x, int32_t y);

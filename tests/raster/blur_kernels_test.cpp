@@ -1,0 +1,262 @@
+// Blur kernels: windows and weights of the smooth radial falloff, the four
+// reductions, edge copies counted as empty, and the row form against the
+// single-window form.
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <vector>
+
+#include "raster/blur_kernels.h"
+#include "raster/picture.h"
+#include "raster/tile_rows.h"
+#include "raster/vector_switch.h"
+#include "tests/raster/tile_store_fixture.h"
+
+namespace {
+
+struct KernelWindowCase {
+    const char* name;
+    int32_t radius;
+    int16_t first; // top and left
+    int16_t end;   // bottom and right
+};
+
+class BlurKernelWindowTest : public ::testing::TestWithParam<KernelWindowCase> {};
+
+TEST_P(BlurKernelWindowTest, WindowIsSquareAndCentred)
+{
+    BlurKernel kernel;
+    kernel.Init(GetParam().radius);
+    EXPECT_EQ(kernel.radius, GetParam().radius);
+    EXPECT_EQ(kernel.top, GetParam().first);
+    EXPECT_EQ(kernel.left, GetParam().first);
+    EXPECT_EQ(kernel.bottom, GetParam().end);
+    EXPECT_EQ(kernel.right, GetParam().end);
+    EXPECT_EQ(kernel.weights, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Radii, BlurKernelWindowTest,
+                         ::testing::Values(KernelWindowCase{"half", 0x8000, 0, 1},
+                                           KernelWindowCase{"one", 0x10000, -1, 2},
+                                           KernelWindowCase{"one_and_half", 0x18000, -1, 2},
+                                           KernelWindowCase{"two", 0x20000, -2, 3},
+                                           KernelWindowCase{"twenty", 0x140000, -20, 21}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// Kernels allocate through the framework and ask the tile cache for room.
+class BlurKernelTest : public TileStoreTest {
+  protected:
+    void TearDown() override
+    {
+        kernel_.Free();
+        TileStoreTest::TearDown();
+    }
+    void build(int32_t radius)
+    {
+        kernel_.Free();
+        kernel_.Init(radius);
+        ASSERT_TRUE(kernel_.Build());
+    }
+    std::vector<int32_t> weights() const
+    {
+        return {kernel_.weights, kernel_.weights + kernel_.window_width() * kernel_.window_height()};
+    }
+    BlurKernel kernel_;
+};
+
+TEST_F(BlurKernelTest, WeightsOfSmallRadii)
+{
+    build(0x8000);
+    EXPECT_EQ(weights(), std::vector<int32_t>{0x10000});
+    build(0x18000);
+    EXPECT_EQ(weights(), (std::vector<int32_t>{298, 8189, 298, 8189, 31587, 8189, 298, 8189, 298}));
+    build(0x20000);
+    const std::vector<int32_t> expected = {
+        0, 0,    0,     0,    0, //
+        0, 3545, 8559,  3545, 0, //
+        0, 8559, 17118, 8559, 0, //
+        0, 3545, 8559,  3545, 0, //
+        0, 0,    0,     0,    0,
+    };
+    EXPECT_EQ(weights(), expected);
+}
+
+TEST_F(BlurKernelTest, LargeKernelIsSymmetricAndSumsToOne)
+{
+    build(0x140000);
+    const std::vector<int32_t> w = weights();
+    const int32_t side = kernel_.window_width();
+    ASSERT_EQ(side, 41);
+    for (int32_t i = 0; i < side; ++i)
+        for (int32_t j = 0; j < side; ++j) {
+            EXPECT_EQ(w[size_t(i * side + j)], w[size_t(j * side + i)]);
+            EXPECT_EQ(w[size_t(i * side + j)], w[size_t((side - 1 - i) * side + j)]);
+        }
+    EXPECT_EQ(w[0], 0); // the corners lie beyond the radius
+    EXPECT_NEAR(std::accumulate(w.begin(), w.end(), 0), 0x10000, 200);
+}
+
+TEST_F(BlurKernelTest, EmptyWindowDoesNotBuild)
+{
+    kernel_.Init(-0x8000);
+    EXPECT_FALSE(kernel_.Build());
+    EXPECT_EQ(kernel_.weights, nullptr);
+}
+
+TEST_F(BlurKernelTest, HalfPixelRadiusReturnsThePixelInPlainMode)
+{
+    build(0x8000);
+    const uint32_t window[1] = {0x80A1B2C3};
+    EXPECT_EQ(kernel_.Apply(window, BlurMode{}), 0x00A1B2C3u);
+}
+
+TEST_F(BlurKernelTest, UniformWindowsKeepTheirValueInEveryMode)
+{
+    build(0x28000);
+    const std::vector<uint32_t> window(size_t(kernel_.window_width() * kernel_.window_height()), 0x5A3C7E91);
+    EXPECT_EQ(kernel_.Apply(window.data(), BlurMode{}), 0x003C7E91u);
+    EXPECT_EQ(kernel_.Apply(window.data(), BlurMode{.mask_lane = true}), 0x91u);
+    EXPECT_EQ(kernel_.Apply(window.data(), BlurMode{.top_only = true}), 0x5A000000u);
+    // Partial coverage everywhere: the colour is kept, the coverage too.
+    EXPECT_EQ(kernel_.Apply(window.data(), BlurMode{.transparency_aware = true, .top_is_coverage = true}),
+              0x5A3C7E91u);
+}
+
+TEST_F(BlurKernelTest, FullyTransparentWindowGivesColourZeroWithoutCoverage)
+{
+    build(0x18000);
+    const std::vector<uint32_t> clear(9, 0xFF123456);
+    EXPECT_EQ(kernel_.Apply(clear.data(), BlurMode{.transparency_aware = true}), 0xFF000000u);
+    const std::vector<uint32_t> no_coverage(9, 0x00123456);
+    EXPECT_EQ(
+        kernel_.Apply(no_coverage.data(), BlurMode{.transparency_aware = true, .top_is_coverage = true}),
+        0x00000000u);
+}
+
+TEST_F(BlurKernelTest, TransparencyAwareMeanLeavesEmptyWordsOut)
+{
+    build(0x18000);
+    // Opaque red at the centre column, transparent green beside it: the colour stays red.
+    std::vector<uint32_t> window(9, 0xFF00FF00);
+    for (int32_t i = 0; i < 3; ++i)
+        window[size_t(i * 3 + 1)] = 0x00FF0000;
+    const uint32_t value = kernel_.Apply(window.data(), BlurMode{.transparency_aware = true});
+    EXPECT_EQ(value & 0xFFFFFF, 0xFF0000u);
+    // Coverage: the centre column's weight share, 8189 + 31587 + 8189 of 0x10000, of 255.
+    const uint32_t coverage = ((uint32_t(8189 + 31587 + 8189) * 64 * 255 >> 6) + 0x8000) >> 16;
+    EXPECT_EQ(value >> 24, 255 - coverage);
+}
+
+TEST_F(BlurKernelTest, WeightsAboveOneStillGiveBytes)
+{
+    // Rounded weights can sum past 0x10000; a white window must stay white, not wrap to 0.
+    kernel_.Init(0x18000);
+    kernel_.weights = reinterpret_cast<int32_t*>(OktNewPtr(9 * 4));
+    ASSERT_NE(kernel_.weights, nullptr);
+    std::fill_n(kernel_.weights, 9, 0x10000 / 9 + 100);
+    const std::vector<uint32_t> white(9, 0x00FFFFFF);
+    EXPECT_EQ(kernel_.Apply(white.data(), BlurMode{}), 0x00FFFFFFu);
+    EXPECT_EQ(kernel_.Apply(white.data(), BlurMode{.transparency_aware = true}), 0x00FFFFFFu);
+    const std::vector<uint32_t> top(9, 0xFF000000);
+    EXPECT_EQ(kernel_.Apply(top.data(), BlurMode{.top_only = true}), 0xFF000000u);
+}
+
+// A picture of pseudo-random words, read through the kernel's window fetch.
+class BlurPictureTest : public BlurKernelTest {
+  protected:
+    static constexpr int16_t kSide = 300; // more than one tile and more than one sum chunk
+    void SetUp() override
+    {
+        BlurKernelTest::SetUp();
+        picture_ = layer_new_image(kSide, kSide, 0);
+        ASSERT_NE(picture_, nullptr);
+        std::vector<uint32_t> row(kSide);
+        uint32_t state = 12345;
+        for (int16_t y = 0; y < kSide; ++y) {
+            for (uint32_t& word : row) {
+                state = state * 1664525u + 1013904223u;
+                word = state;
+            }
+            ASSERT_TRUE(tile_grid_put_row(&picture_->color_plane, y, 0, kSide, row.data()));
+        }
+    }
+    void TearDown() override
+    {
+        picture_release(picture_);
+        BlurKernelTest::TearDown();
+    }
+    FloaterRecord* picture_ = nullptr;
+};
+
+TEST_F(BlurPictureTest, EdgeCopiesCountAsEmptyWhenTheTopByteIsTransparency)
+{
+    // An opaque picture: at column 0 the window's left column is outside.
+    std::vector<uint32_t> row(kSide, 0x00204060);
+    for (int16_t y = 0; y < kSide; ++y)
+        ASSERT_TRUE(tile_grid_put_row(&picture_->color_plane, y, 0, kSide, row.data()));
+    build(0x18000);
+    std::vector<uint32_t> window(9);
+    ASSERT_TRUE(kernel_.FetchWindow(picture_, nullptr, 5, 0, window.data()));
+    EXPECT_EQ(window[0], 0xFF204060u);
+    const uint32_t value = kernel_.Apply(window.data(), BlurMode{.transparency_aware = true});
+    EXPECT_EQ(value & 0xFFFFFF, 0x204060u);
+    const uint32_t coverage = ((uint32_t(65535 - 298 - 8189 - 298) * 255) + 0x8000) >> 16;
+    EXPECT_EQ(value >> 24, 255 - coverage);
+}
+
+TEST_F(BlurPictureTest, Avx2PlainMeanEqualsThePortableOne)
+{
+    if (!cpu_has_avx2())
+        GTEST_SKIP() << "no AVX2 on this processor";
+    for (const int32_t radius : {0x10000, 0x18000, 0x5C000, 0x140000}) {
+        build(radius);
+        const int32_t count = 203; // not a whole number of eight-pixel steps
+        const int32_t stride = count + kernel_.window_width() - 1;
+        std::vector<uint32_t> band(size_t(stride * kernel_.window_height()));
+        ASSERT_TRUE(kernel_.FetchBand(picture_, nullptr, 40, -7, count, band.data()));
+        std::vector<uint32_t> portable(static_cast<size_t>(count)), avx2(static_cast<size_t>(count));
+        const bool saved = set_kernels_allow_avx2(false);
+        kernel_.ApplyRow(band.data(), stride, count, BlurMode{}, portable.data());
+        (void)set_kernels_allow_avx2(true);
+        kernel_.ApplyRow(band.data(), stride, count, BlurMode{}, avx2.data());
+        (void)set_kernels_allow_avx2(saved);
+        EXPECT_EQ(avx2, portable) << radius;
+    }
+}
+
+struct BlurModeCase {
+    const char* name;
+    BlurMode mode;
+};
+
+class BlurRowTest : public BlurPictureTest, public ::testing::WithParamInterface<BlurModeCase> {};
+
+TEST_P(BlurRowTest, RowFormEqualsWindowForm)
+{
+    for (const int32_t radius : {0x18000, 0x5C000}) {
+        build(radius);
+        const int32_t y = 7;
+        const int32_t first = -4;
+        const int32_t count = kSide + 8; // past both edges
+        std::vector<uint32_t> band(size_t((count + kernel_.window_width() - 1) * kernel_.window_height()));
+        ASSERT_TRUE(kernel_.FetchBand(picture_, nullptr, y, first, count, band.data()));
+        std::vector<uint32_t> row(static_cast<size_t>(count));
+        kernel_.ApplyRow(band.data(), count + kernel_.window_width() - 1, count, GetParam().mode, row.data());
+        std::vector<uint32_t> window(size_t(kernel_.window_width() * kernel_.window_height()));
+        for (int32_t x = 0; x < count; ++x) {
+            ASSERT_TRUE(kernel_.FetchWindow(picture_, nullptr, y, first + x, window.data()));
+            ASSERT_EQ(row[size_t(x)], kernel_.Apply(window.data(), GetParam().mode)) << radius << " " << x;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, BlurRowTest,
+                         ::testing::Values(BlurModeCase{"plain", BlurMode{}},
+                                           BlurModeCase{"transparency", BlurMode{.transparency_aware = true}},
+                                           BlurModeCase{"coverage", BlurMode{.transparency_aware = true,
+                                                                             .top_is_coverage = true}},
+                                           BlurModeCase{"mask_lane", BlurMode{.mask_lane = true}},
+                                           BlurModeCase{"top_only", BlurMode{.top_only = true}}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+} // namespace
