@@ -73,6 +73,7 @@ struct ColorRamp {
     // false) or down around the circle.
     static uint32_t MixHsl(uint32_t a, uint32_t b, float t, bool falling);
 
+    // The colour at a position in 0..1 (the shapes keep it there).
     uint32_t Evaluate(float position) const;
     // False when the table cannot be allocated (it stays null).
     bool BuildTable();
