@@ -112,6 +112,22 @@ TEST_F(RampFileFixture, KnotsReadAndWriteBackByteExact)
     EXPECT_EQ(written(ramp)[65], 0x02);
 }
 
+TEST_F(RampFileFixture, ExtremeFixedPointValuesWriteBackUnchanged)
+{
+    // The largest 16.16 slope reads as 32768.0, which must not wrap to the
+    // smallest when it is written again.
+    RampBytes dump = knots_dump();
+    for (size_t i : {44u, 60u}) {
+        dump[i] = 0x7F;
+        dump[i + 1] = dump[i + 2] = dump[i + 3] = 0xFF;
+    }
+    // The smallest position, 0x80000000, at knot 1's byte 4.
+    dump[52] = 0x80;
+    dump[53] = 0x00;
+    ASSERT_EQ(ramp.ReadData(dump), kQZNoError);
+    EXPECT_EQ(written(ramp), dump);
+}
+
 TEST_F(RampFileFixture, BlackToWhiteIsStoredWithCountMinusOne)
 {
     RampBytes dump = ramp_header(1, -1, 0);
