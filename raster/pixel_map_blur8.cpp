@@ -11,7 +11,7 @@ struct Coverage8 {
     static constexpr uint32_t kKeep = 0;
     static constexpr Pixel kOutside = 0;
     static constexpr bool kRepeatEdges = false;
-    static constexpr Pixel kEdgeMark = 0;
+    [[maybe_unused]] static constexpr Pixel kEdgeMark = 0; // edges are not repeated
     static constexpr auto kCreate = &PixelMapView::Create8;
 };
 
