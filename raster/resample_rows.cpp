@@ -6,21 +6,10 @@
 #include <utility>
 
 #include "platform/okt_fixmath.h"
+#include "raster/resample_support.h"
 #include "raster/row_buffer.h"
-#include "toolkit/user_abort.h"
 
 namespace {
-
-// Hands one finished destination row on; the result that ends the run, or
-// kResampleDone to go on.
-uint16_t deliver_row(const ResampleRequest& r, const uint32_t* row)
-{
-    if (r.sink(r.sink_context, row) == 1)
-        return kResampleStopped;
-    if (r.cancel != 0 && user_abort_requested())
-        return kResampleCancelled;
-    return kResampleDone;
-}
 
 // Reads the next source row into `row`, which holds one element more than
 // the width: the extra one repeats the last, so that a read of the element
@@ -29,11 +18,6 @@ void read_padded_row(const ResampleRequest& r, uint32_t* row)
 {
     r.source(r.source_context, row);
     row[r.source_width] = row[r.source_width - 1];
-}
-
-uint32_t byte_lane(uint32_t pixel, int lane)
-{
-    return (pixel >> (8 * lane)) & 0xFF;
 }
 
 uint16_t resample_copy(const ResampleRequest& r)
@@ -276,6 +260,6 @@ uint16_t resample_rows(const ResampleRequest& r)
     if (r.destination_height < r.source_height && r.destination_width <= r.source_width)
         return resample_shrink_pixels(r);
     if (r.cubic != 0)
-        return kResampleFailed; // cubic interpolation is not available yet
+        return resample_cubic_pixels(r);
     return resample_linear_pixels(r);
 }

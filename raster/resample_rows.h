@@ -6,10 +6,10 @@
 // The sink receives each destination row in order and returns 1 to stop. The
 // plane itself never needs to be in memory: a few rows are kept at a time.
 //
-// Built so far: the same-size copy for every element type, and shrinking and
-// linear interpolation of packed pixels (element type 0, each of the four
-// bytes resampled on its own). The other element types and the cubic
-// interpolation answer kResampleFailed ("not available") for now.
+// Built so far: the same-size copy for every element type, and shrinking,
+// cubic and linear interpolation of packed pixels (element type 0, each of
+// the four bytes resampled on its own). The other element types answer
+// kResampleFailed ("not available") for now.
 // User-interface thread only.
 #pragma once
 #include <cstdint>
@@ -50,3 +50,6 @@ uint16_t resample_rows(const ResampleRequest& request);
 // The packed-pixel members (the same request, chosen by resample_rows).
 uint16_t resample_shrink_pixels(const ResampleRequest& request);
 uint16_t resample_linear_pixels(const ResampleRequest& request);
+// Cubic interpolation through the 16-bit weight table, which it builds when
+// it does not exist yet (kResampleFailed when that cannot be done).
+uint16_t resample_cubic_pixels(const ResampleRequest& request);

@@ -1,5 +1,5 @@
 // The row resampler on packed pixels: copies, area-averaging shrinks and
-// linear interpolation on small fixtures worked by hand, and the ways a run
+// linear and cubic interpolation on small fixtures worked by hand, and the ways a run
 // ends early.
 #include "raster/resample_rows.h"
 
@@ -65,6 +65,7 @@ struct ResampleCase {
     int16_t to_height, to_width;
     std::vector<uint32_t> want;
     int reads;
+    uint8_t cubic = 0;
 };
 
 const ResampleCase kCases[] = {
@@ -117,6 +118,38 @@ const ResampleCase kCases[] = {
     // 300 rows of 255 to one: 218 x 76500 + 0x8000 >> 16 = 254 (the scale 1/300 is
     // 218 / 65536). The sum of 300 rows overflows 16 bits: wrapped, it gave 36.
     {"shrink_by_300", 300, 1, std::vector<uint32_t>(300, 0xFFFFFFFF), 1, 1, {0xFEFEFEFE}, 300},
+    // Cubic, 2 x 2 to 3 x 3 (blue only): the corners fall on phase 0 and are
+    // reproduced. Across, the middle of [a c] at phase 1/2 with the edges
+    // repeated is (-512a + 4608a + 4608c - 512c) >> 8 = 16(a + c): row 0 gives
+    // [320 496 672], row 1 [3200 5680 8160]. Down, (4096 (r0 + r1) + 0x20000)
+    // >> 18: the mean of the two neighbours, half rounded up (15.5 -> 16,
+    // 96.5 -> 97, 177.5 -> 178; 55 and 138 exact).
+    {"cubic_grow_2x2_to_3x3", 2, 2, {10, 21, 100, 255}, 3, 3, {10, 16, 21, 55, 97, 138, 100, 178, 255}, 2, 1},
+    // Cubic across one row of red [255 255 0 0] to 7, half steps. At 1/2 the taps
+    // 255 255 255 0 overshoot: 8704 x 255 >> 8 = 8670, (8670 x 8192 + 0x20000) >> 18
+    // = 271, clamped to 255. At 3/2: 4080 -> 128. At 5/2 the taps 255 0 0 0 give
+    // -510, below zero: 0. The single row serves both destination rows.
+    {"cubic_clamps_overshoot",
+     1,
+     4,
+     {0xFF0000, 0xFF0000, 0, 0},
+     2,
+     7,
+     {0xFF0000, 0xFF0000, 0xFF0000, 0x800000, 0, 0, 0, 0xFF0000, 0xFF0000, 0xFF0000, 0x800000, 0, 0, 0},
+     1,
+     1},
+    // Cubic, fewer rows and more columns: interpolated both ways. Down, y = i x 2
+    // lands on rows 0 and 2 at phase 0; across, the middles are 16 (21 + 10) -> 16
+    // and 16 (0 + 255) = 4080 -> 127.5, rounded up to 128.
+    {"cubic_shrink_height_grow_width",
+     3,
+     2,
+     {21, 10, 100, 100, 0, 255},
+     2,
+     3,
+     {21, 16, 10, 0, 128, 255},
+     3,
+     1},
 };
 
 class Resample : public testing::TestWithParam<ResampleCase> {};
@@ -125,7 +158,7 @@ TEST_P(Resample, MatchesTheWorkedRows)
 {
     const ResampleCase& c = GetParam();
     Plane plane{c.height, c.width, c.source};
-    EXPECT_EQ(plane.resample(c.to_height, c.to_width), kResampleDone);
+    EXPECT_EQ(plane.resample(c.to_height, c.to_width, c.cubic), kResampleDone);
     EXPECT_EQ(plane.written, c.want);
     EXPECT_EQ(plane.reads, c.reads) << "each source row is read once";
 }
@@ -152,6 +185,11 @@ TEST(ResampleRows, SinkStopsAfterAnyRow)
     grow.stop_after = 2;
     EXPECT_EQ(grow.resample(4, 1), kResampleStopped);
     EXPECT_EQ(grow.written.size(), 2u);
+
+    Plane cubic{2, 1, {1, 2}};
+    cubic.stop_after = 1;
+    EXPECT_EQ(cubic.resample(4, 1, 1), kResampleStopped);
+    EXPECT_EQ(cubic.written, (std::vector<uint32_t>{1}));
 }
 
 TEST(ResampleRows, UserCancelEndsARunThatAllowsIt)
@@ -169,7 +207,6 @@ TEST(ResampleRows, UserCancelEndsARunThatAllowsIt)
 TEST(ResampleRows, WhatIsNotAvailableYetFails)
 {
     Plane grow{2, 2, {1, 2, 3, 4}};
-    EXPECT_EQ(grow.resample(3, 3, 1), kResampleFailed) << "cubic";
     EXPECT_EQ(grow.resample(1, 1, 0, 3), kResampleFailed) << "floats";
     EXPECT_EQ(grow.resample(0, 2), kResampleFailed);
     EXPECT_EQ(grow.resample(2, -1), kResampleFailed);
