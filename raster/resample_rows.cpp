@@ -121,13 +121,15 @@ struct ShrinkRows {
     RowBuffer<LaneValue> lanes; // per lane: a current row, then an accumulator row
 };
 
-} // namespace
-
-uint16_t resample_shrink_pixels(const ResampleRequest& r)
+// Area averaging of the byte lanes FirstLane to 3: all four for packed
+// pixels, the top byte alone for 8-bit masks.
+template <int FirstLane> uint16_t resample_shrink_lanes(const ResampleRequest& r)
 {
     ShrinkRows rows(r);
     if (!rows.ok())
         return kResampleFailed;
+    // Bytes that are not resampled stay as the row was made: zero.
+    std::fill_n(rows.destination.get(), r.destination_width, 0u);
     const int32_t width = r.destination_width;
     const int32_t hs = OktFixRatio(r.source_width, r.destination_width);
     const int32_t vs = OktFixRatio(r.source_height, r.destination_height);
@@ -140,7 +142,7 @@ uint16_t resample_shrink_pixels(const ResampleRequest& r)
         accumulator[lane] = current[lane] + width;
     }
     const auto average_source_row = [&] {
-        for (int lane = 0; lane < kLanes; ++lane)
+        for (int lane = FirstLane; lane < kLanes; ++lane)
             shrink_row_byte_lane(rows.source.get(), r.source_width, lane, current[lane], width, hs, hk);
     };
 
@@ -149,7 +151,7 @@ uint16_t resample_shrink_pixels(const ResampleRequest& r)
     int64_t y = 0;
     int32_t j = 0;
     for (int32_t i = 0; i < r.destination_height; ++i) {
-        for (int lane = 0; lane < kLanes; ++lane)
+        for (int lane = FirstLane; lane < kLanes; ++lane)
             std::swap(current[lane], accumulator[lane]);
         y += vs;
         const int64_t last = y >> 16;
@@ -160,11 +162,11 @@ uint16_t resample_shrink_pixels(const ResampleRequest& r)
             average_source_row();
             if (j == last)
                 break;
-            for (int lane = 0; lane < kLanes; ++lane)
+            for (int lane = FirstLane; lane < kLanes; ++lane)
                 add_row_short(accumulator[lane], current[lane], width);
         }
         const int32_t f = int32_t(y & 0xFFFF);
-        for (int lane = 0; lane < kLanes; ++lane) {
+        for (int lane = FirstLane; lane < kLanes; ++lane) {
             carry_fraction_short(accumulator[lane], current[lane], width, f);
             store_byte_lane_scaled(accumulator[lane], rows.destination.get(), width, lane, vk);
         }
@@ -172,6 +174,18 @@ uint16_t resample_shrink_pixels(const ResampleRequest& r)
             return result;
     }
     return kResampleDone;
+}
+
+} // namespace
+
+uint16_t resample_shrink_pixels(const ResampleRequest& r)
+{
+    return resample_shrink_lanes<0>(r);
+}
+
+uint16_t resample_shrink_byte_lanes(const ResampleRequest& r)
+{
+    return resample_shrink_lanes<3>(r);
 }
 
 // ---- Linear interpolation ---------------------------------------------------
@@ -186,7 +200,8 @@ int32_t lerp16(int32_t a, int32_t b, int32_t g)
 
 // One destination row between the padded source rows `first` and `second`:
 // element j samples x = j x hs across, and w (16.16, up to 1.0) weighs the
-// second row. All four bytes alike.
+// second row. The byte lanes FirstLane to 3 alike; the bytes below are zero.
+template <int FirstLane>
 void linear_row_pixels(const uint32_t* first, const uint32_t* second, uint32_t* out, int32_t width,
                        int32_t hs, int32_t w)
 {
@@ -195,7 +210,7 @@ void linear_row_pixels(const uint32_t* first, const uint32_t* second, uint32_t* 
         const int64_t b = x >> 16;
         const int32_t g = int32_t(x & 0xFFFF);
         uint32_t pixel = 0;
-        for (int lane = 0; lane < kLanes; ++lane) {
+        for (int lane = FirstLane; lane < kLanes; ++lane) {
             const int32_t top =
                 lerp16(int32_t(byte_lane(first[b], lane)), int32_t(byte_lane(first[b + 1], lane)), g);
             const int32_t bottom =
@@ -206,9 +221,7 @@ void linear_row_pixels(const uint32_t* first, const uint32_t* second, uint32_t* 
     }
 }
 
-} // namespace
-
-uint16_t resample_linear_pixels(const ResampleRequest& r)
+template <int FirstLane> uint16_t resample_linear_lanes(const ResampleRequest& r)
 {
     RowBuffer<uint32_t> first(r.source_width + 1);
     RowBuffer<uint32_t> second(r.source_width + 1);
@@ -241,11 +254,23 @@ uint16_t resample_linear_pixels(const ResampleRequest& r)
                 ++last_read;
             }
         }
-        linear_row_pixels(upper, lower, destination.get(), r.destination_width, hs, w);
+        linear_row_pixels<FirstLane>(upper, lower, destination.get(), r.destination_width, hs, w);
         if (const uint16_t result = deliver_row(r, destination.get()); result != kResampleDone)
             return result;
     }
     return kResampleDone;
+}
+
+} // namespace
+
+uint16_t resample_linear_pixels(const ResampleRequest& r)
+{
+    return resample_linear_lanes<0>(r);
+}
+
+uint16_t resample_linear_byte_lanes(const ResampleRequest& r)
+{
+    return resample_linear_lanes<3>(r);
 }
 
 uint16_t resample_rows(const ResampleRequest& r)
@@ -255,11 +280,17 @@ uint16_t resample_rows(const ResampleRequest& r)
         return kResampleFailed;
     if (r.source_height == r.destination_height && r.source_width == r.destination_width)
         return resample_copy(r);
-    if (r.element_type != kResamplePackedPixels)
-        return kResampleFailed; // the other element types are not available yet
-    if (r.destination_height < r.source_height && r.destination_width <= r.source_width)
-        return resample_shrink_pixels(r);
-    if (r.cubic != 0)
-        return resample_cubic_pixels(r);
-    return resample_linear_pixels(r);
+    const bool shrink = r.destination_height < r.source_height && r.destination_width <= r.source_width;
+    switch (r.element_type) {
+    case kResamplePackedPixels:
+        return shrink         ? resample_shrink_pixels(r)
+               : r.cubic != 0 ? resample_cubic_pixels(r)
+                              : resample_linear_pixels(r);
+    case kResampleTopByte:
+        return shrink         ? resample_shrink_byte_lanes(r)
+               : r.cubic != 0 ? resample_cubic_byte_lanes(r)
+                              : resample_linear_byte_lanes(r);
+    default:
+        return kResampleFailed; // the integer, float and 10-bit types are not available yet
+    }
 }

@@ -8,8 +8,9 @@
 //
 // Built so far: the same-size copy for every element type, and shrinking,
 // cubic and linear interpolation of packed pixels (element type 0, each of
-// the four bytes resampled on its own). The other element types answer
-// kResampleFailed ("not available") for now.
+// the four bytes resampled on its own) and of the top byte alone (element
+// type 4). The integer, float and 10-bit types answer kResampleFailed ("not
+// available") for now.
 // User-interface thread only.
 #pragma once
 #include <cstdint>
@@ -22,6 +23,7 @@ constexpr uint16_t kResampleCancelled = 0x8000;
 
 // Element types (those of the tile grids).
 constexpr int16_t kResamplePackedPixels = 0;
+constexpr int16_t kResampleTopByte = 4; // 8-bit masks kept in the top byte
 
 // Fills `row` with the next source row.
 using ResampleSource = void (*)(void* context, uint32_t* row);
@@ -53,3 +55,9 @@ uint16_t resample_linear_pixels(const ResampleRequest& request);
 // Cubic interpolation through the 16-bit weight table, which it builds when
 // it does not exist yet (kResampleFailed when that cannot be done).
 uint16_t resample_cubic_pixels(const ResampleRequest& request);
+
+// The 8-bit mask members (element type 4): only the top byte of each element
+// is resampled; the other bytes of the destination rows are zero.
+uint16_t resample_shrink_byte_lanes(const ResampleRequest& request);
+uint16_t resample_cubic_byte_lanes(const ResampleRequest& request);
+uint16_t resample_linear_byte_lanes(const ResampleRequest& request);

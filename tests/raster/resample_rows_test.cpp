@@ -66,6 +66,7 @@ struct ResampleCase {
     std::vector<uint32_t> want;
     int reads;
     uint8_t cubic = 0;
+    int16_t type = kResamplePackedPixels;
 };
 
 const ResampleCase kCases[] = {
@@ -150,6 +151,42 @@ const ResampleCase kCases[] = {
      {21, 16, 10, 0, 128, 255},
      3,
      1},
+    // 8-bit masks: the top byte alone is resampled, the other bytes are zero.
+    // Shrink 2 x 2 to 1 x 1, tops [255 1; 127 1]: across, (255 x 65535 + 65536 +
+    // 0x8000) >> 16 = 256 -> 128 and 128 -> 64; down, (32768 x 192 + 0x8000) >> 16 = 96.
+    {"top_byte_shrink",
+     2,
+     2,
+     {0xFF123456, 0x01ABCDEF, 0x7F000000, 0x01000000},
+     1,
+     1,
+     {0x60000000},
+     2,
+     0,
+     kResampleTopByte},
+    // The cubic 2 x 2 to 3 x 3 above, in the top byte, under other bytes that differ.
+    {"top_byte_cubic",
+     2,
+     2,
+     {0x0A123456, 0x15FFFFFF, 0x64000080, 0xFF7F7F7F},
+     3,
+     3,
+     {0x0A000000, 0x10000000, 0x15000000, 0x37000000, 0x61000000, 0x8A000000, 0x64000000, 0xB2000000,
+      0xFF000000},
+     2,
+     1,
+     kResampleTopByte},
+    // Linear, one row of tops [100 0] to three: 100 + (-100 x 32768 >> 16) = 50.
+    {"top_byte_linear",
+     1,
+     2,
+     {0x64FFFFFF, 0x00FFFFFF},
+     2,
+     3,
+     {0x64000000, 0x32000000, 0, 0x64000000, 0x32000000, 0},
+     1,
+     0,
+     kResampleTopByte},
 };
 
 class Resample : public testing::TestWithParam<ResampleCase> {};
@@ -158,7 +195,7 @@ TEST_P(Resample, MatchesTheWorkedRows)
 {
     const ResampleCase& c = GetParam();
     Plane plane{c.height, c.width, c.source};
-    EXPECT_EQ(plane.resample(c.to_height, c.to_width, c.cubic), kResampleDone);
+    EXPECT_EQ(plane.resample(c.to_height, c.to_width, c.cubic, c.type), kResampleDone);
     EXPECT_EQ(plane.written, c.want);
     EXPECT_EQ(plane.reads, c.reads) << "each source row is read once";
 }
