@@ -1,6 +1,7 @@
 #include "raster/resample_rows.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -198,30 +199,63 @@ int32_t lerp16(int32_t a, int32_t b, int32_t g)
     return a + int32_t((int64_t(b - a) * g) >> 16);
 }
 
+// Channels of a 32-bit element that the fixed-point members resample, each
+// on its own: `count` channels of `bits` bits from bit `first` up.
+struct ChannelLayout {
+    int first, count, bits;
+};
+constexpr ChannelLayout kPixelBytes{0, 4, 8};
+constexpr ChannelLayout kTopByte{24, 1, 8};
+constexpr ChannelLayout kChannels10{0, 3, 10};
+
 // One destination row between the padded source rows `first` and `second`:
 // element j samples x = j x hs across, and w (16.16, up to 1.0) weighs the
-// second row. The byte lanes FirstLane to 3 alike; the bytes below are zero.
-template <int FirstLane>
+// second row. Each channel of the layout alike; the other bits are zero.
+template <ChannelLayout L>
 void linear_row_pixels(const uint32_t* first, const uint32_t* second, uint32_t* out, int32_t width,
                        int32_t hs, int32_t w)
 {
+    constexpr uint32_t mask = (1u << L.bits) - 1;
     for (int32_t j = 0; j < width; ++j) {
         const int64_t x = int64_t(j) * hs;
         const int64_t b = x >> 16;
         const int32_t g = int32_t(x & 0xFFFF);
         uint32_t pixel = 0;
-        for (int lane = FirstLane; lane < kLanes; ++lane) {
-            const int32_t top =
-                lerp16(int32_t(byte_lane(first[b], lane)), int32_t(byte_lane(first[b + 1], lane)), g);
-            const int32_t bottom =
-                lerp16(int32_t(byte_lane(second[b], lane)), int32_t(byte_lane(second[b + 1], lane)), g);
-            pixel |= uint32_t(lerp16(top, bottom, w)) << (8 * lane);
+        for (int c = 0; c < L.count; ++c) {
+            const int shift = L.first + c * L.bits;
+            const auto channel = [&](uint32_t v) { return int32_t((v >> shift) & mask); };
+            const int32_t top = lerp16(channel(first[b]), channel(first[b + 1]), g);
+            const int32_t bottom = lerp16(channel(second[b]), channel(second[b + 1]), g);
+            pixel |= uint32_t(lerp16(top, bottom, w)) << shift;
         }
         out[j] = pixel;
     }
 }
 
-template <int FirstLane> uint16_t resample_linear_lanes(const ResampleRequest& r)
+// The same for integer or float values, in floating point with the
+// fractions f / 65535; integers are truncated toward zero. A row weight of
+// 1.0 (65536) stays 1.0, so the last source row is reproduced exactly.
+template <class T>
+void linear_row_values(const uint32_t* first, const uint32_t* second, uint32_t* out, int32_t width,
+                       int32_t hs, int32_t w)
+{
+    const double v = std::min(w / 65535.0, 1.0);
+    const auto at = [](const uint32_t* row, int64_t i) { return double(std::bit_cast<T>(row[i])); };
+    for (int32_t j = 0; j < width; ++j) {
+        const int64_t x = int64_t(j) * hs;
+        const int64_t b = x >> 16;
+        const double g = double(x & 0xFFFF) / 65535.0;
+        const double top = at(first, b) + (at(first, b + 1) - at(first, b)) * g;
+        const double bottom = at(second, b) + (at(second, b + 1) - at(second, b)) * g;
+        out[j] = std::bit_cast<uint32_t>(T(top + (bottom - top) * v));
+    }
+}
+
+using LinearRow = void (*)(const uint32_t*, const uint32_t*, uint32_t*, int32_t, int32_t, int32_t);
+
+// Linear interpolation of any element type: reads the pairs of source rows
+// in order and makes each destination row from its pair with `row`.
+uint16_t resample_linear(const ResampleRequest& r, LinearRow row)
 {
     RowBuffer<uint32_t> first(r.source_width + 1);
     RowBuffer<uint32_t> second(r.source_width + 1);
@@ -254,7 +288,7 @@ template <int FirstLane> uint16_t resample_linear_lanes(const ResampleRequest& r
                 ++last_read;
             }
         }
-        linear_row_pixels<FirstLane>(upper, lower, destination.get(), r.destination_width, hs, w);
+        row(upper, lower, destination.get(), r.destination_width, hs, w);
         if (const uint16_t result = deliver_row(r, destination.get()); result != kResampleDone)
             return result;
     }
@@ -265,12 +299,27 @@ template <int FirstLane> uint16_t resample_linear_lanes(const ResampleRequest& r
 
 uint16_t resample_linear_pixels(const ResampleRequest& r)
 {
-    return resample_linear_lanes<0>(r);
+    return resample_linear(r, linear_row_pixels<kPixelBytes>);
 }
 
 uint16_t resample_linear_byte_lanes(const ResampleRequest& r)
 {
-    return resample_linear_lanes<3>(r);
+    return resample_linear(r, linear_row_pixels<kTopByte>);
+}
+
+uint16_t resample_linear_packed10(const ResampleRequest& r)
+{
+    return resample_linear(r, linear_row_pixels<kChannels10>);
+}
+
+uint16_t resample_linear_int(const ResampleRequest& r)
+{
+    return resample_linear(r, linear_row_values<int32_t>);
+}
+
+uint16_t resample_linear_float(const ResampleRequest& r)
+{
+    return resample_linear(r, linear_row_values<float>);
 }
 
 uint16_t resample_rows(const ResampleRequest& r)
@@ -290,7 +339,13 @@ uint16_t resample_rows(const ResampleRequest& r)
         return shrink         ? resample_shrink_byte_lanes(r)
                : r.cubic != 0 ? resample_cubic_byte_lanes(r)
                               : resample_linear_byte_lanes(r);
+    case kResampleIntegers:
+        return shrink || r.cubic != 0 ? kResampleFailed : resample_linear_int(r);
+    case kResampleFloats:
+        return shrink || r.cubic != 0 ? kResampleFailed : resample_linear_float(r);
+    case kResamplePacked10:
+        return shrink || r.cubic != 0 ? kResampleFailed : resample_linear_packed10(r);
     default:
-        return kResampleFailed; // the integer, float and 10-bit types are not available yet
+        return kResampleFailed;
     }
 }

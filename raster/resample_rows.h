@@ -9,8 +9,9 @@
 // Built so far: the same-size copy for every element type, and shrinking,
 // cubic and linear interpolation of packed pixels (element type 0, each of
 // the four bytes resampled on its own) and of the top byte alone (element
-// type 4). The integer, float and 10-bit types answer kResampleFailed ("not
-// available") for now.
+// type 4), and linear interpolation of the integer, float and 10-bit types.
+// Shrinking and cubic interpolation of those three types answer
+// kResampleFailed ("not available") for now.
 // User-interface thread only.
 #pragma once
 #include <cstdint>
@@ -23,7 +24,10 @@ constexpr uint16_t kResampleCancelled = 0x8000;
 
 // Element types (those of the tile grids).
 constexpr int16_t kResamplePackedPixels = 0;
-constexpr int16_t kResampleTopByte = 4; // 8-bit masks kept in the top byte
+constexpr int16_t kResampleIntegers = 2; // signed 32-bit, with a value range
+constexpr int16_t kResampleFloats = 3;   // single floats, with a value range
+constexpr int16_t kResampleTopByte = 4;  // 8-bit masks kept in the top byte
+constexpr int16_t kResamplePacked10 = 5; // three 10-bit channels in bits 20-29, 10-19 and 0-9
 
 // Fills `row` with the next source row.
 using ResampleSource = void (*)(void* context, uint32_t* row);
@@ -61,3 +65,10 @@ uint16_t resample_cubic_pixels(const ResampleRequest& request);
 uint16_t resample_shrink_byte_lanes(const ResampleRequest& request);
 uint16_t resample_cubic_byte_lanes(const ResampleRequest& request);
 uint16_t resample_linear_byte_lanes(const ResampleRequest& request);
+
+// Linear interpolation of the other element types: each 10-bit channel as a
+// byte lane is; integers (signed) and floats in floating point, integers
+// truncated toward zero.
+uint16_t resample_linear_packed10(const ResampleRequest& request);
+uint16_t resample_linear_int(const ResampleRequest& request);
+uint16_t resample_linear_float(const ResampleRequest& request);

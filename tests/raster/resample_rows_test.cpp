@@ -3,6 +3,7 @@
 // ends early.
 #include "raster/resample_rows.h"
 
+#include <bit>
 #include <string>
 #include <utility>
 #include <vector>
@@ -187,6 +188,44 @@ const ResampleCase kCases[] = {
      1,
      0,
      kResampleTopByte},
+    // 10-bit channels, each as a byte lane is; bits 30-31 are zero. The middle of
+    // [1023 0 100] and [0 1023 300]: 1023 + (-1023 x 32768 >> 16) = 1023 - 512 = 511,
+    // 0 + 511 = 511, 100 + 100 = 200.
+    {"packed10_linear",
+     1,
+     2,
+     {0xC0000000 | 1023u << 20 | 100u, 1023u << 10 | 300u},
+     1,
+     3,
+     {1023u << 20 | 100u, 511u << 20 | 511u << 10 | 200u, 1023u << 10 | 300u},
+     1,
+     0,
+     kResamplePacked10},
+    // Signed integers in floating point, the fraction 32768 / 65535 = 0.5000076 both
+    // ways, truncated toward zero: across row 0, 100 g = 50.0008 -> 50; the middle of
+    // [100 -1000], 100 - 1100 g = -450.008 -> -450 (not -451). The last row has the
+    // weight 1.0 and is reproduced: as 65536 / 65535 it gave 100001.5 -> 100001.
+    {"int_linear",
+     2,
+     2,
+     {0, 100, 100000, uint32_t(-1000)},
+     3,
+     3,
+     {0, 50, 100, 50000, 24774, uint32_t(-450), 100000, 49499, uint32_t(-1000)},
+     2,
+     0,
+     kResampleIntegers},
+    {"float_linear",
+     1,
+     2,
+     {std::bit_cast<uint32_t>(0.0f), std::bit_cast<uint32_t>(1.0f)},
+     1,
+     3,
+     {std::bit_cast<uint32_t>(0.0f), std::bit_cast<uint32_t>(float(32768.0 / 65535.0)),
+      std::bit_cast<uint32_t>(1.0f)},
+     1,
+     0,
+     kResampleFloats},
 };
 
 class Resample : public testing::TestWithParam<ResampleCase> {};
