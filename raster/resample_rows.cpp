@@ -199,15 +199,6 @@ int32_t lerp16(int32_t a, int32_t b, int32_t g)
     return a + int32_t((int64_t(b - a) * g) >> 16);
 }
 
-// Channels of a 32-bit element that the fixed-point members resample, each
-// on its own: `count` channels of `bits` bits from bit `first` up.
-struct ChannelLayout {
-    int first, count, bits;
-};
-constexpr ChannelLayout kPixelBytes{0, 4, 8};
-constexpr ChannelLayout kTopByte{24, 1, 8};
-constexpr ChannelLayout kChannels10{0, 3, 10};
-
 // One destination row between the padded source rows `first` and `second`:
 // element j samples x = j x hs across, and w (16.16, up to 1.0) weighs the
 // second row. Each channel of the layout alike; the other bits are zero.
@@ -344,7 +335,9 @@ uint16_t resample_rows(const ResampleRequest& r)
     case kResampleFloats:
         return shrink || r.cubic != 0 ? kResampleFailed : resample_linear_float(r);
     case kResamplePacked10:
-        return shrink || r.cubic != 0 ? kResampleFailed : resample_linear_packed10(r);
+        return shrink         ? kResampleFailed
+               : r.cubic != 0 ? resample_cubic_packed10(r)
+                              : resample_linear_packed10(r);
     default:
         return kResampleFailed;
     }

@@ -9,8 +9,9 @@
 // Built so far: the same-size copy for every element type, and shrinking,
 // cubic and linear interpolation of packed pixels (element type 0, each of
 // the four bytes resampled on its own) and of the top byte alone (element
-// type 4), and linear interpolation of the integer, float and 10-bit types.
-// Shrinking and cubic interpolation of those three types answer
+// type 4), linear interpolation of the integer, float and 10-bit types,
+// and cubic interpolation of the 10-bit type. Shrinking the integer, float
+// and 10-bit types and cubic interpolation of integers and floats answer
 // kResampleFailed ("not available") for now.
 // User-interface thread only.
 #pragma once
@@ -70,5 +71,6 @@ uint16_t resample_linear_byte_lanes(const ResampleRequest& request);
 // byte lane is; integers (signed) and floats in floating point, integers
 // truncated toward zero.
 uint16_t resample_linear_packed10(const ResampleRequest& request);
+uint16_t resample_cubic_packed10(const ResampleRequest& request);
 uint16_t resample_linear_int(const ResampleRequest& request);
 uint16_t resample_linear_float(const ResampleRequest& request);

@@ -1,5 +1,5 @@
 // raster/resample_support.h: what every member of the row resampler shares:
-// handing a finished row on and picking a byte lane out of a packed pixel.
+// handing a finished row on and the channels of an element.
 #pragma once
 #include <cstdint>
 
@@ -16,6 +16,17 @@ inline uint16_t deliver_row(const ResampleRequest& r, const uint32_t* row)
         return kResampleCancelled;
     return kResampleDone;
 }
+
+// Channels of a 32-bit element that the fixed-point members resample, each
+// on its own: `count` channels of `bits` bits from bit `first` up.
+struct ChannelLayout {
+    int first, count, bits;
+    constexpr uint32_t mask() const { return (1u << bits) - 1; }
+    constexpr int shift(int channel) const { return first + channel * bits; }
+};
+constexpr ChannelLayout kPixelBytes{0, 4, 8};
+constexpr ChannelLayout kTopByte{24, 1, 8};
+constexpr ChannelLayout kChannels10{0, 3, 10};
 
 inline uint32_t byte_lane(uint32_t pixel, int lane)
 {

@@ -201,6 +201,21 @@ const ResampleCase kCases[] = {
      1,
      0,
      kResamplePacked10},
+    // Cubic 10-bit channels (the top one here): [0 1023 1023 0] to 7 across. At 3/2
+    // the taps 0 1023 1023 0 give 9216 x 1023 >> 8 = 36828, past 16 bits (kept in
+    // 16 bits it wrapped negative and gave 0), clamped to 1023; at 1/2 and 5/2,
+    // 4096 x 1023 >> 8 = 16368 -> 511.5, rounded up to 512.
+    {"packed10_cubic_overshoot",
+     1,
+     4,
+     {0xC0000000, 1023u << 20, 1023u << 20, 0},
+     2,
+     7,
+     {0, 512u << 20, 1023u << 20, 1023u << 20, 1023u << 20, 512u << 20, 0, 0, 512u << 20, 1023u << 20,
+      1023u << 20, 1023u << 20, 512u << 20, 0},
+     1,
+     1,
+     kResamplePacked10},
     // Signed integers in floating point, the fraction 32768 / 65535 = 0.5000076 both
     // ways, truncated toward zero: across row 0, 100 g = 50.0008 -> 50; the middle of
     // [100 -1000], 100 - 1100 g = -450.008 -> -450 (not -451). The last row has the
