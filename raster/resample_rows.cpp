@@ -331,9 +331,9 @@ uint16_t resample_rows(const ResampleRequest& r)
                : r.cubic != 0 ? resample_cubic_byte_lanes(r)
                               : resample_linear_byte_lanes(r);
     case kResampleIntegers:
-        return shrink || r.cubic != 0 ? kResampleFailed : resample_linear_int(r);
+        return shrink ? kResampleFailed : r.cubic != 0 ? resample_cubic_int(r) : resample_linear_int(r);
     case kResampleFloats:
-        return shrink || r.cubic != 0 ? kResampleFailed : resample_linear_float(r);
+        return shrink ? kResampleFailed : r.cubic != 0 ? resample_cubic_float(r) : resample_linear_float(r);
     case kResamplePacked10:
         return shrink         ? kResampleFailed
                : r.cubic != 0 ? resample_cubic_packed10(r)

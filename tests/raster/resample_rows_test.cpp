@@ -40,7 +40,7 @@ struct Plane {
     }
 
     uint16_t resample(int16_t to_height, int16_t to_width, uint8_t cubic = 0, int16_t type = 0,
-                      uint8_t cancel = 0)
+                      uint8_t cancel = 0, double low = 0, double high = 0)
     {
         out_width = to_width;
         ResampleRequest r;
@@ -55,6 +55,8 @@ struct Plane {
         r.sink_context = this;
         r.cancel = cancel;
         r.element_type = type;
+        r.low = low;
+        r.high = high;
         return resample_rows(r);
     }
 };
@@ -68,6 +70,7 @@ struct ResampleCase {
     int reads;
     uint8_t cubic = 0;
     int16_t type = kResamplePackedPixels;
+    double low = 0, high = 0; // value range of the integer and float types
 };
 
 const ResampleCase kCases[] = {
@@ -241,6 +244,37 @@ const ResampleCase kCases[] = {
      1,
      0,
      kResampleFloats},
+    // Cubic integers, read as unsigned: at the half phase the taps a a c c give
+    // (4096a + 4096c) / 8192, the mean, truncated (8193 + 100 -> 4146); down, the
+    // mean again. 3000000000 is clamped to the range's 2000000000 where it is
+    // sampled alone, and weighs in whole where it is interpolated.
+    {"int_cubic",
+     2,
+     2,
+     {1000, 3000000000u, 8193, 100},
+     3,
+     3,
+     {1000, 1500000500, 2000000000, 4596, 750002323, 1500000050, 8193, 4146, 100},
+     2,
+     1,
+     kResampleIntegers,
+     0,
+     2e9},
+    // Cubic floats [1 1 0 0] to 7 across: at 1/2 the taps 1 1 1 0 give 1.0625,
+    // clamped to the range's 1; at 5/2 the taps 1 0 0 0 give -0.0625, clamped to 0.
+    {"float_cubic",
+     1,
+     4,
+     {std::bit_cast<uint32_t>(1.0f), std::bit_cast<uint32_t>(1.0f), 0, 0},
+     1,
+     7,
+     {std::bit_cast<uint32_t>(1.0f), std::bit_cast<uint32_t>(1.0f), std::bit_cast<uint32_t>(1.0f),
+      std::bit_cast<uint32_t>(0.5f), 0, 0, 0},
+     1,
+     1,
+     kResampleFloats,
+     0,
+     1},
 };
 
 class Resample : public testing::TestWithParam<ResampleCase> {};
@@ -249,7 +283,7 @@ TEST_P(Resample, MatchesTheWorkedRows)
 {
     const ResampleCase& c = GetParam();
     Plane plane{c.height, c.width, c.source};
-    EXPECT_EQ(plane.resample(c.to_height, c.to_width, c.cubic, c.type), kResampleDone);
+    EXPECT_EQ(plane.resample(c.to_height, c.to_width, c.cubic, c.type, 0, c.low, c.high), kResampleDone);
     EXPECT_EQ(plane.written, c.want);
     EXPECT_EQ(plane.reads, c.reads) << "each source row is read once";
 }
