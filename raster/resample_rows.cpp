@@ -78,6 +78,38 @@ void shrink_row_byte_lane(const uint32_t* source, int32_t source_width, int lane
     }
 }
 
+// Horizontal area average of one 10-bit channel (at bit `shift`) of a
+// padded source row, with 12-bit fractions: the first element weighs
+// 4095 - (p & 0xFFFF) >> 4, whole elements 4096, the last (e & 0xFFFF) >> 4.
+void shrink_row_short(const uint32_t* source, int32_t source_width, int shift, LaneValue* out, int32_t width,
+                      int32_t hs, int32_t hk)
+{
+    const auto at = [&](int64_t i) { return int64_t((source[i] >> shift) & 0x3FF); };
+    if (width == source_width) {
+        for (int32_t x = 0; x < width; ++x)
+            out[x] = LaneValue(at(x));
+        return;
+    }
+    int64_t p = 0;
+    int64_t current = 0;
+    for (int32_t x = 0; x < width; ++x) {
+        const int64_t e = p + hs;
+        const int64_t k = e >> 16;
+        if (k == current) {
+            out[x] = LaneValue(at(current));
+        } else {
+            int64_t sum = at(current) * (4095 - ((p & 0xFFFF) >> 4));
+            for (int64_t i = current + 1; i < k; ++i)
+                sum += at(i) << 12;
+            sum += at(k) * ((e & 0xFFFF) >> 4);
+            sum = (sum + 2048) >> 12;
+            out[x] = LaneValue(((hk >> 4) * sum + 2048) >> 12);
+        }
+        p = e;
+        current = k;
+    }
+}
+
 void add_row_short(LaneValue* accumulator, const LaneValue* row, int32_t width)
 {
     for (int32_t x = 0; x < width; ++x)
@@ -108,6 +140,17 @@ void store_byte_lane_scaled(const LaneValue* accumulator, uint32_t* destination,
     }
 }
 
+// Scales the accumulated channel by vk (16.16, below 1.0) into the 10-bit
+// channel at bit `shift` of each destination element, at most 1023.
+void store_channel10_scaled(const LaneValue* accumulator, uint32_t* destination, int32_t width, int shift,
+                            int32_t vk)
+{
+    for (int32_t x = 0; x < width; ++x) {
+        const int64_t value = std::clamp<int64_t>((int64_t(vk) * accumulator[x] + 0x8000) >> 16, 0, 1023);
+        destination[x] = (destination[x] & ~(0x3FFu << shift)) | uint32_t(value) << shift;
+    }
+}
+
 // The shrink's row buffers, each checked once when made.
 struct ShrinkRows {
     explicit ShrinkRows(const ResampleRequest& r)
@@ -122,14 +165,14 @@ struct ShrinkRows {
     RowBuffer<LaneValue> lanes; // per lane: a current row, then an accumulator row
 };
 
-// Area averaging of the byte lanes FirstLane to 3: all four for packed
-// pixels, the top byte alone for 8-bit masks.
-template <int FirstLane> uint16_t resample_shrink_lanes(const ResampleRequest& r)
+// Area averaging of each channel of a fixed-point element type: bytes with
+// 16-bit fractions, 10-bit channels with 12-bit ones.
+template <ChannelLayout L> uint16_t resample_shrink_channels(const ResampleRequest& r)
 {
     ShrinkRows rows(r);
     if (!rows.ok())
         return kResampleFailed;
-    // Bytes that are not resampled stay as the row was made: zero.
+    // Bits outside the channels stay as the row was made: zero.
     std::fill_n(rows.destination.get(), r.destination_width, 0u);
     const int32_t width = r.destination_width;
     const int32_t hs = OktFixRatio(r.source_width, r.destination_width);
@@ -143,8 +186,13 @@ template <int FirstLane> uint16_t resample_shrink_lanes(const ResampleRequest& r
         accumulator[lane] = current[lane] + width;
     }
     const auto average_source_row = [&] {
-        for (int lane = FirstLane; lane < kLanes; ++lane)
-            shrink_row_byte_lane(rows.source.get(), r.source_width, lane, current[lane], width, hs, hk);
+        for (int c = 0; c < L.count; ++c) {
+            if constexpr (L.bits == 8)
+                shrink_row_byte_lane(rows.source.get(), r.source_width, L.shift(c) / 8, current[c], width, hs,
+                                     hk);
+            else
+                shrink_row_short(rows.source.get(), r.source_width, L.shift(c), current[c], width, hs, hk);
+        }
     };
 
     read_padded_row(r, rows.source.get());
@@ -152,8 +200,8 @@ template <int FirstLane> uint16_t resample_shrink_lanes(const ResampleRequest& r
     int64_t y = 0;
     int32_t j = 0;
     for (int32_t i = 0; i < r.destination_height; ++i) {
-        for (int lane = FirstLane; lane < kLanes; ++lane)
-            std::swap(current[lane], accumulator[lane]);
+        for (int c = 0; c < L.count; ++c)
+            std::swap(current[c], accumulator[c]);
         y += vs;
         const int64_t last = y >> 16;
         while (j < last) {
@@ -163,13 +211,16 @@ template <int FirstLane> uint16_t resample_shrink_lanes(const ResampleRequest& r
             average_source_row();
             if (j == last)
                 break;
-            for (int lane = FirstLane; lane < kLanes; ++lane)
-                add_row_short(accumulator[lane], current[lane], width);
+            for (int c = 0; c < L.count; ++c)
+                add_row_short(accumulator[c], current[c], width);
         }
         const int32_t f = int32_t(y & 0xFFFF);
-        for (int lane = FirstLane; lane < kLanes; ++lane) {
-            carry_fraction_short(accumulator[lane], current[lane], width, f);
-            store_byte_lane_scaled(accumulator[lane], rows.destination.get(), width, lane, vk);
+        for (int c = 0; c < L.count; ++c) {
+            carry_fraction_short(accumulator[c], current[c], width, f);
+            if constexpr (L.bits == 8)
+                store_byte_lane_scaled(accumulator[c], rows.destination.get(), width, L.shift(c) / 8, vk);
+            else
+                store_channel10_scaled(accumulator[c], rows.destination.get(), width, L.shift(c), vk);
         }
         if (const uint16_t result = deliver_row(r, rows.destination.get()); result != kResampleDone)
             return result;
@@ -181,12 +232,17 @@ template <int FirstLane> uint16_t resample_shrink_lanes(const ResampleRequest& r
 
 uint16_t resample_shrink_pixels(const ResampleRequest& r)
 {
-    return resample_shrink_lanes<0>(r);
+    return resample_shrink_channels<kPixelBytes>(r);
 }
 
 uint16_t resample_shrink_byte_lanes(const ResampleRequest& r)
 {
-    return resample_shrink_lanes<3>(r);
+    return resample_shrink_channels<kTopByte>(r);
+}
+
+uint16_t resample_shrink_packed10(const ResampleRequest& r)
+{
+    return resample_shrink_channels<kChannels10>(r);
 }
 
 // ---- Linear interpolation ---------------------------------------------------
@@ -335,7 +391,7 @@ uint16_t resample_rows(const ResampleRequest& r)
     case kResampleFloats:
         return shrink ? kResampleFailed : r.cubic != 0 ? resample_cubic_float(r) : resample_linear_float(r);
     case kResamplePacked10:
-        return shrink         ? kResampleFailed
+        return shrink         ? resample_shrink_packed10(r)
                : r.cubic != 0 ? resample_cubic_packed10(r)
                               : resample_linear_packed10(r);
     default:

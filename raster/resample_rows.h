@@ -10,8 +10,9 @@
 // cubic and linear interpolation of packed pixels (element type 0, each of
 // the four bytes resampled on its own) and of the top byte alone (element
 // type 4), linear interpolation of the integer, float and 10-bit types,
-// and cubic interpolation of every type. Shrinking the integer, float and
-// 10-bit types answers kResampleFailed ("not available") for now.
+// cubic interpolation of every type and shrinking of the 10-bit type.
+// Shrinking integers and floats answers kResampleFailed ("not available")
+// for now.
 // User-interface thread only.
 #pragma once
 #include <cstdint>
@@ -71,6 +72,8 @@ uint16_t resample_linear_byte_lanes(const ResampleRequest& request);
 // truncated toward zero.
 uint16_t resample_linear_packed10(const ResampleRequest& request);
 uint16_t resample_cubic_packed10(const ResampleRequest& request);
+// Area averaging of the 10-bit channels, with 12-bit fractions across.
+uint16_t resample_shrink_packed10(const ResampleRequest& request);
 // Cubic interpolation of integers (read as unsigned, through the 16-bit
 // table) and floats (through the float table), clamped to the value range.
 uint16_t resample_cubic_int(const ResampleRequest& request);

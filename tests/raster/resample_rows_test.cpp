@@ -204,6 +204,20 @@ const ResampleCase kCases[] = {
      1,
      0,
      kResamplePacked10},
+    // Shrinking a 10-bit channel (the middle one here) with 12-bit fractions, 2 x 2
+    // to 1 x 1, [1023 1; 511 1]: across, (1023 x 4095 + 1 x 4096 + 2048) >> 12 = 1024,
+    // (2048 x 1024 + 2048) >> 12 = 512; then 512 -> 256; down, (32768 x 768 +
+    // 0x8000) >> 16 = 384. Bits 30-31 are zero.
+    {"packed10_shrink",
+     2,
+     2,
+     {0xC0000000 | 1023u << 10, 1u << 10, 511u << 10, 1u << 10},
+     1,
+     1,
+     {384u << 10},
+     2,
+     0,
+     kResamplePacked10},
     // Cubic 10-bit channels (the top one here): [0 1023 1023 0] to 7 across. At 3/2
     // the taps 0 1023 1023 0 give 9216 x 1023 >> 8 = 36828, past 16 bits (kept in
     // 16 bits it wrapped negative and gave 0), clamped to 1023; at 1/2 and 5/2,
