@@ -12,15 +12,6 @@
 
 namespace {
 
-// Reads the next source row into `row`, which holds one element more than
-// the width: the extra one repeats the last, so that a read of the element
-// after a position stays inside the row at the right edge.
-void read_padded_row(const ResampleRequest& r, uint32_t* row)
-{
-    r.source(r.source_context, row);
-    row[r.source_width] = row[r.source_width - 1];
-}
-
 uint16_t resample_copy(const ResampleRequest& r)
 {
     RowBuffer<uint32_t> row(r.source_width);
@@ -387,9 +378,13 @@ uint16_t resample_rows(const ResampleRequest& r)
                : r.cubic != 0 ? resample_cubic_byte_lanes(r)
                               : resample_linear_byte_lanes(r);
     case kResampleIntegers:
-        return shrink ? kResampleFailed : r.cubic != 0 ? resample_cubic_int(r) : resample_linear_int(r);
+        return shrink         ? resample_shrink_int(r)
+               : r.cubic != 0 ? resample_cubic_int(r)
+                              : resample_linear_int(r);
     case kResampleFloats:
-        return shrink ? kResampleFailed : r.cubic != 0 ? resample_cubic_float(r) : resample_linear_float(r);
+        return shrink         ? resample_shrink_float(r)
+               : r.cubic != 0 ? resample_cubic_float(r)
+                              : resample_linear_float(r);
     case kResamplePacked10:
         return shrink         ? resample_shrink_packed10(r)
                : r.cubic != 0 ? resample_cubic_packed10(r)

@@ -6,13 +6,9 @@
 // The sink receives each destination row in order and returns 1 to stop. The
 // plane itself never needs to be in memory: a few rows are kept at a time.
 //
-// Built so far: the same-size copy for every element type, and shrinking,
-// cubic and linear interpolation of packed pixels (element type 0, each of
-// the four bytes resampled on its own) and of the top byte alone (element
-// type 4), linear interpolation of the integer, float and 10-bit types,
-// cubic interpolation of every type and shrinking of the 10-bit type.
-// Shrinking integers and floats answers kResampleFailed ("not available")
-// for now.
+// Every element type but 1 is handled: packed pixels (each of the four
+// bytes on its own), signed integers and floats with a value range, the top
+// byte alone (8-bit masks) and three 10-bit channels.
 // User-interface thread only.
 #pragma once
 #include <cstdint>
@@ -78,5 +74,9 @@ uint16_t resample_shrink_packed10(const ResampleRequest& request);
 // table) and floats (through the float table), clamped to the value range.
 uint16_t resample_cubic_int(const ResampleRequest& request);
 uint16_t resample_cubic_float(const ResampleRequest& request);
+// Area averaging of integers (signed) and floats in floating point, clamped
+// to the value range.
+uint16_t resample_shrink_int(const ResampleRequest& request);
+uint16_t resample_shrink_float(const ResampleRequest& request);
 uint16_t resample_linear_int(const ResampleRequest& request);
 uint16_t resample_linear_float(const ResampleRequest& request);

@@ -17,6 +17,15 @@ inline uint16_t deliver_row(const ResampleRequest& r, const uint32_t* row)
     return kResampleDone;
 }
 
+// Reads the next source row into `row`, which holds one element more than
+// the width: the extra one repeats the last, so that a read of the element
+// after a position stays inside the row at the right edge.
+inline void read_padded_row(const ResampleRequest& r, uint32_t* row)
+{
+    r.source(r.source_context, row);
+    row[r.source_width] = row[r.source_width - 1];
+}
+
 // Channels of a 32-bit element that the fixed-point members resample, each
 // on its own: `count` channels of `bits` bits from bit `first` up.
 struct ChannelLayout {

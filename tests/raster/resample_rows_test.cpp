@@ -1,4 +1,4 @@
-// The row resampler on packed pixels: copies, area-averaging shrinks and
+// The row resampler on every element type: copies, area-averaging shrinks and
 // linear and cubic interpolation on small fixtures worked by hand, and the ways a run
 // ends early.
 #include "raster/resample_rows.h"
@@ -258,6 +258,36 @@ const ResampleCase kCases[] = {
      1,
      0,
      kResampleFloats},
+    // Shrinking signed integers 2 x 4 to 1 x 2, in floating point: across, the
+    // shares of [10 21 -31 0] give 0.5 x 31 = 15.5 -> 15 and 0.5 x -31 -> -15
+    // (truncated toward zero); down, trunc(a x 32768 / 65535) = 7 and -7, the
+    // second clamped to the range's -5.
+    {"int_shrink",
+     2,
+     4,
+     {10, 21, uint32_t(-31), 0, 0, 0, 0, 0},
+     1,
+     2,
+     {7, uint32_t(-5)},
+     2,
+     0,
+     kResampleIntegers,
+     -5,
+     1000},
+    // Floats the same way: [1 2 3 5] -> [1.5 4], down x 0.5 -> [0.75 2], clamped to 1.
+    {"float_shrink",
+     2,
+     4,
+     {std::bit_cast<uint32_t>(1.0f), std::bit_cast<uint32_t>(2.0f), std::bit_cast<uint32_t>(3.0f),
+      std::bit_cast<uint32_t>(5.0f), 0, 0, 0, 0},
+     1,
+     2,
+     {std::bit_cast<uint32_t>(0.75f), std::bit_cast<uint32_t>(1.0f)},
+     2,
+     0,
+     kResampleFloats,
+     0,
+     1},
     // Cubic integers, read as unsigned: at the half phase the taps a a c c give
     // (4096a + 4096c) / 8192, the mean, truncated (8193 + 100 -> 4146); down, the
     // mean again. 3000000000 is clamped to the range's 2000000000 where it is
@@ -343,15 +373,16 @@ TEST(ResampleRows, UserCancelEndsARunThatAllowsIt)
     user_cancelled = 0;
 }
 
-TEST(ResampleRows, WhatIsNotAvailableYetFails)
+TEST(ResampleRows, BadRequestsFail)
 {
     Plane grow{2, 2, {1, 2, 3, 4}};
-    EXPECT_EQ(grow.resample(1, 1, 0, 3), kResampleFailed) << "floats";
+    EXPECT_EQ(grow.resample(1, 1, 0, 1), kResampleFailed) << "element type 1 is not handled";
+    EXPECT_EQ(grow.resample(3, 3, 1, 9), kResampleFailed) << "unknown element type";
     EXPECT_EQ(grow.resample(0, 2), kResampleFailed);
     EXPECT_EQ(grow.resample(2, -1), kResampleFailed);
     EXPECT_EQ(grow.reads, 0);
     // Every element type is copied when the size stays.
-    EXPECT_EQ(grow.resample(2, 2, 0, 3), kResampleDone);
+    EXPECT_EQ(grow.resample(2, 2, 0, 1), kResampleDone);
     EXPECT_EQ(grow.written, (std::vector<uint32_t>{1, 2, 3, 4}));
 }
 
