@@ -45,14 +45,14 @@ void read_rows_for(const ResampleRequest& r, int32_t b, int32_t& newest, uint32_
     }
 }
 
-// Horizontal cubic of each channel of a padded row into its own row of
-// `out`: destination element j samples p = j x hs (16.16); the taps are
+// Horizontal cubic of each channel of a padded row into `out`, the
+// channels of each element side by side: destination element j samples p = j x hs (16.16); the taps are
 // source elements b - 1 to b + 2 (padded b to b + 3) with b = p >> 16,
 // weighed by the phase (p >> 8) & 255. The weights sum to 8192, so >> 8
 // (arithmetic, no rounding) leaves 32 times the channel. The rows are kept
 // in 32 bits: a 10-bit channel's overshoot reaches 36828, past 16 bits.
 template <ChannelLayout L>
-void cubic_row_channels(const uint32_t* padded, int32_t* const out[], int32_t width, int32_t hs,
+void cubic_row_channels(const uint32_t* padded, int32_t* out, int32_t width, int32_t hs,
                         const int16_t* weights)
 {
     int64_t p = 0;
@@ -70,25 +70,26 @@ void cubic_row_channels(const uint32_t* padded, int32_t* const out[], int32_t wi
                 const auto v = [&](int tap) { return int32_t((s[tap] >> L.shift(c)) & L.mask()); };
                 sum = w[3] * v(3) + w[2] * v(2) + w[1] * v(1) + w[0] * v(0);
             }
-            out[c][j] = sum >> 8;
+            out[j * L.count + c] = sum >> 8;
         }
     }
 }
 
-// Vertical cubic of four rows per channel (b - 1 to b + 2) into each
+// Vertical cubic of four rows (b - 1 to b + 2, channels interleaved) into each
 // destination element, with the 16-bit weights `w` of the row phase; each
 // result is clamped to its channel. The bits outside the channels are zero.
 template <ChannelLayout L>
-void cubic_rows_channels(const int32_t* const rows[][kRing], uint32_t* destination, int32_t width,
+void cubic_rows_channels(const int32_t* const rows[kRing], uint32_t* destination, int32_t width,
                          const int16_t* w)
 {
     for (int32_t x = 0; x < width; ++x) {
         uint32_t element = 0;
         for (int c = 0; c < L.count; ++c) {
-            const int32_t* const* r = rows[c];
-            const int64_t t = int64_t(w[0]) * r[0][x] + int64_t(w[1]) * r[1][x] + int64_t(w[2]) * r[2][x] +
-                              int64_t(w[3]) * r[3][x] + 0x20000;
-            const uint32_t value = t < 0 ? 0u : uint32_t(std::min<int64_t>(t >> 18, L.mask()));
+            const std::size_t at = std::size_t(x) * L.count + c;
+            // At most 36828 x 10240 in magnitude: inside 32 bits.
+            const int32_t t =
+                w[0] * rows[0][at] + w[1] * rows[1][at] + w[2] * rows[2][at] + w[3] * rows[3][at] + 0x20000;
+            const uint32_t value = t < 0 ? 0u : std::min(uint32_t(t >> 18), L.mask());
             element |= value << L.shift(c);
         }
         destination[x] = element;
@@ -110,24 +111,19 @@ template <ChannelLayout L> uint16_t resample_cubic_channels(const ResampleReques
     // The first and last destination samples fall on the first and last source samples.
     const int32_t hs = OktFixRatio(int16_t(r.source_width - 1), int16_t(width - 1));
     const int32_t vs = OktFixRatio(int16_t(r.source_height - 1), int16_t(r.destination_height - 1));
-    // Source row n sits in ring slot n & 3 of each channel.
-    const auto slot = [&](int c, int32_t n) {
-        return ring.get() + std::size_t(width) * std::size_t(c * kRing + (n & 3));
+    // Source row n sits in ring slot n & 3.
+    const auto slot = [&](int32_t n) {
+        return ring.get() + std::size_t(width) * L.count * std::size_t(n & 3);
     };
     int32_t newest = -1; // the last source row read
     for (int32_t i = 0; i < r.destination_height; ++i) {
         const int64_t y = int64_t(i) * vs;
         const int32_t b = int32_t(y >> 16);
-        read_rows_for(r, b, newest, source.get(), [&](int32_t n) {
-            int32_t* out[L.count];
-            for (int c = 0; c < L.count; ++c)
-                out[c] = slot(c, n);
-            cubic_row_channels<L>(source.get(), out, width, hs, weights);
-        });
-        const int32_t* rows[L.count][kRing];
-        for (int c = 0; c < L.count; ++c)
-            for (int k = 0; k < kRing; ++k)
-                rows[c][k] = slot(c, std::clamp(b - 1 + k, 0, r.source_height - 1));
+        read_rows_for(r, b, newest, source.get(),
+                      [&](int32_t n) { cubic_row_channels<L>(source.get(), slot(n), width, hs, weights); });
+        const int32_t* rows[kRing];
+        for (int k = 0; k < kRing; ++k)
+            rows[k] = slot(std::clamp(b - 1 + k, 0, r.source_height - 1));
         cubic_rows_channels<L>(rows, destination.get(), width, weights + 4 * ((y & 0xFFFF) >> 8));
         if (const uint16_t result = deliver_row(r, destination.get()); result != kResampleDone)
             return result;
