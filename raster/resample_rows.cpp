@@ -1,40 +1,16 @@
 #include "raster/resample_rows.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <utility>
 
 #include "platform/okt_fixmath.h"
+#include "raster/resample_support.h"
 #include "raster/row_buffer.h"
-#include "toolkit/user_abort.h"
 
 namespace {
-
-// Hands one finished destination row on; the result that ends the run, or
-// kResampleDone to go on.
-uint16_t deliver_row(const ResampleRequest& r, const uint32_t* row)
-{
-    if (r.sink(r.sink_context, row) == 1)
-        return kResampleStopped;
-    if (r.cancel != 0 && user_abort_requested())
-        return kResampleCancelled;
-    return kResampleDone;
-}
-
-// Reads the next source row into `row`, which holds one element more than
-// the width: the extra one repeats the last, so that a read of the element
-// after a position stays inside the row at the right edge.
-void read_padded_row(const ResampleRequest& r, uint32_t* row)
-{
-    r.source(r.source_context, row);
-    row[r.source_width] = row[r.source_width - 1];
-}
-
-uint32_t byte_lane(uint32_t pixel, int lane)
-{
-    return (pixel >> (8 * lane)) & 0xFF;
-}
 
 uint16_t resample_copy(const ResampleRequest& r)
 {
@@ -93,6 +69,38 @@ void shrink_row_byte_lane(const uint32_t* source, int32_t source_width, int lane
     }
 }
 
+// Horizontal area average of one 10-bit channel (at bit `shift`) of a
+// padded source row, with 12-bit fractions: the first element weighs
+// 4095 - (p & 0xFFFF) >> 4, whole elements 4096, the last (e & 0xFFFF) >> 4.
+void shrink_row_short(const uint32_t* source, int32_t source_width, int shift, LaneValue* out, int32_t width,
+                      int32_t hs, int32_t hk)
+{
+    const auto at = [&](int64_t i) { return int64_t((source[i] >> shift) & 0x3FF); };
+    if (width == source_width) {
+        for (int32_t x = 0; x < width; ++x)
+            out[x] = LaneValue(at(x));
+        return;
+    }
+    int64_t p = 0;
+    int64_t current = 0;
+    for (int32_t x = 0; x < width; ++x) {
+        const int64_t e = p + hs;
+        const int64_t k = e >> 16;
+        if (k == current) {
+            out[x] = LaneValue(at(current));
+        } else {
+            int64_t sum = at(current) * (4095 - ((p & 0xFFFF) >> 4));
+            for (int64_t i = current + 1; i < k; ++i)
+                sum += at(i) << 12;
+            sum += at(k) * ((e & 0xFFFF) >> 4);
+            sum = (sum + 2048) >> 12;
+            out[x] = LaneValue(((hk >> 4) * sum + 2048) >> 12);
+        }
+        p = e;
+        current = k;
+    }
+}
+
 void add_row_short(LaneValue* accumulator, const LaneValue* row, int32_t width)
 {
     for (int32_t x = 0; x < width; ++x)
@@ -123,6 +131,17 @@ void store_byte_lane_scaled(const LaneValue* accumulator, uint32_t* destination,
     }
 }
 
+// Scales the accumulated channel by vk (16.16, below 1.0) into the 10-bit
+// channel at bit `shift` of each destination element, at most 1023.
+void store_channel10_scaled(const LaneValue* accumulator, uint32_t* destination, int32_t width, int shift,
+                            int32_t vk)
+{
+    for (int32_t x = 0; x < width; ++x) {
+        const int64_t value = std::clamp<int64_t>((int64_t(vk) * accumulator[x] + 0x8000) >> 16, 0, 1023);
+        destination[x] = (destination[x] & ~(0x3FFu << shift)) | uint32_t(value) << shift;
+    }
+}
+
 // The shrink's row buffers, each checked once when made.
 struct ShrinkRows {
     explicit ShrinkRows(const ResampleRequest& r)
@@ -137,13 +156,15 @@ struct ShrinkRows {
     RowBuffer<LaneValue> lanes; // per lane: a current row, then an accumulator row
 };
 
-} // namespace
-
-uint16_t resample_shrink_pixels(const ResampleRequest& r)
+// Area averaging of each channel of a fixed-point element type: bytes with
+// 16-bit fractions, 10-bit channels with 12-bit ones.
+template <ChannelLayout L> uint16_t resample_shrink_channels(const ResampleRequest& r)
 {
     ShrinkRows rows(r);
     if (!rows.ok())
         return kResampleFailed;
+    // Bits outside the channels stay as the row was made: zero.
+    std::fill_n(rows.destination.get(), r.destination_width, 0u);
     const int32_t width = r.destination_width;
     const int32_t hs = OktFixRatio(r.source_width, r.destination_width);
     const int32_t vs = OktFixRatio(r.source_height, r.destination_height);
@@ -156,8 +177,13 @@ uint16_t resample_shrink_pixels(const ResampleRequest& r)
         accumulator[lane] = current[lane] + width;
     }
     const auto average_source_row = [&] {
-        for (int lane = 0; lane < kLanes; ++lane)
-            shrink_row_byte_lane(rows.source.get(), r.source_width, lane, current[lane], width, hs, hk);
+        for (int c = 0; c < L.count; ++c) {
+            if constexpr (L.bits == 8)
+                shrink_row_byte_lane(rows.source.get(), r.source_width, L.shift(c) / 8, current[c], width, hs,
+                                     hk);
+            else
+                shrink_row_short(rows.source.get(), r.source_width, L.shift(c), current[c], width, hs, hk);
+        }
     };
 
     read_padded_row(r, rows.source.get());
@@ -165,8 +191,8 @@ uint16_t resample_shrink_pixels(const ResampleRequest& r)
     int64_t y = 0;
     int32_t j = 0;
     for (int32_t i = 0; i < r.destination_height; ++i) {
-        for (int lane = 0; lane < kLanes; ++lane)
-            std::swap(current[lane], accumulator[lane]);
+        for (int c = 0; c < L.count; ++c)
+            std::swap(current[c], accumulator[c]);
         y += vs;
         const int64_t last = y >> 16;
         while (j < last) {
@@ -176,18 +202,38 @@ uint16_t resample_shrink_pixels(const ResampleRequest& r)
             average_source_row();
             if (j == last)
                 break;
-            for (int lane = 0; lane < kLanes; ++lane)
-                add_row_short(accumulator[lane], current[lane], width);
+            for (int c = 0; c < L.count; ++c)
+                add_row_short(accumulator[c], current[c], width);
         }
         const int32_t f = int32_t(y & 0xFFFF);
-        for (int lane = 0; lane < kLanes; ++lane) {
-            carry_fraction_short(accumulator[lane], current[lane], width, f);
-            store_byte_lane_scaled(accumulator[lane], rows.destination.get(), width, lane, vk);
+        for (int c = 0; c < L.count; ++c) {
+            carry_fraction_short(accumulator[c], current[c], width, f);
+            if constexpr (L.bits == 8)
+                store_byte_lane_scaled(accumulator[c], rows.destination.get(), width, L.shift(c) / 8, vk);
+            else
+                store_channel10_scaled(accumulator[c], rows.destination.get(), width, L.shift(c), vk);
         }
         if (const uint16_t result = deliver_row(r, rows.destination.get()); result != kResampleDone)
             return result;
     }
     return kResampleDone;
+}
+
+} // namespace
+
+uint16_t resample_shrink_pixels(const ResampleRequest& r)
+{
+    return resample_shrink_channels<kPixelBytes>(r);
+}
+
+uint16_t resample_shrink_byte_lanes(const ResampleRequest& r)
+{
+    return resample_shrink_channels<kTopByte>(r);
+}
+
+uint16_t resample_shrink_packed10(const ResampleRequest& r)
+{
+    return resample_shrink_channels<kChannels10>(r);
 }
 
 // ---- Linear interpolation ---------------------------------------------------
@@ -202,29 +248,52 @@ int32_t lerp16(int32_t a, int32_t b, int32_t g)
 
 // One destination row between the padded source rows `first` and `second`:
 // element j samples x = j x hs across, and w (16.16, up to 1.0) weighs the
-// second row. All four bytes alike.
+// second row. Each channel of the layout alike; the other bits are zero.
+template <ChannelLayout L>
 void linear_row_pixels(const uint32_t* first, const uint32_t* second, uint32_t* out, int32_t width,
                        int32_t hs, int32_t w)
 {
+    constexpr uint32_t mask = (1u << L.bits) - 1;
     for (int32_t j = 0; j < width; ++j) {
         const int64_t x = int64_t(j) * hs;
         const int64_t b = x >> 16;
         const int32_t g = int32_t(x & 0xFFFF);
         uint32_t pixel = 0;
-        for (int lane = 0; lane < kLanes; ++lane) {
-            const int32_t top =
-                lerp16(int32_t(byte_lane(first[b], lane)), int32_t(byte_lane(first[b + 1], lane)), g);
-            const int32_t bottom =
-                lerp16(int32_t(byte_lane(second[b], lane)), int32_t(byte_lane(second[b + 1], lane)), g);
-            pixel |= uint32_t(lerp16(top, bottom, w)) << (8 * lane);
+        for (int c = 0; c < L.count; ++c) {
+            const int shift = L.first + c * L.bits;
+            const auto channel = [&](uint32_t v) { return int32_t((v >> shift) & mask); };
+            const int32_t top = lerp16(channel(first[b]), channel(first[b + 1]), g);
+            const int32_t bottom = lerp16(channel(second[b]), channel(second[b + 1]), g);
+            pixel |= uint32_t(lerp16(top, bottom, w)) << shift;
         }
         out[j] = pixel;
     }
 }
 
-} // namespace
+// The same for integer or float values, in floating point with the
+// fractions f / 65535; integers are truncated toward zero. A row weight of
+// 1.0 (65536) stays 1.0, so the last source row is reproduced exactly.
+template <class T>
+void linear_row_values(const uint32_t* first, const uint32_t* second, uint32_t* out, int32_t width,
+                       int32_t hs, int32_t w)
+{
+    const double v = std::min(w / 65535.0, 1.0);
+    const auto at = [](const uint32_t* row, int64_t i) { return double(std::bit_cast<T>(row[i])); };
+    for (int32_t j = 0; j < width; ++j) {
+        const int64_t x = int64_t(j) * hs;
+        const int64_t b = x >> 16;
+        const double g = double(x & 0xFFFF) / 65535.0;
+        const double top = at(first, b) + (at(first, b + 1) - at(first, b)) * g;
+        const double bottom = at(second, b) + (at(second, b + 1) - at(second, b)) * g;
+        out[j] = std::bit_cast<uint32_t>(T(top + (bottom - top) * v));
+    }
+}
 
-uint16_t resample_linear_pixels(const ResampleRequest& r)
+using LinearRow = void (*)(const uint32_t*, const uint32_t*, uint32_t*, int32_t, int32_t, int32_t);
+
+// Linear interpolation of any element type: reads the pairs of source rows
+// in order and makes each destination row from its pair with `row`.
+uint16_t resample_linear(const ResampleRequest& r, LinearRow row)
 {
     RowBuffer<uint32_t> first(r.source_width + 1);
     RowBuffer<uint32_t> second(r.source_width + 1);
@@ -257,11 +326,38 @@ uint16_t resample_linear_pixels(const ResampleRequest& r)
                 ++last_read;
             }
         }
-        linear_row_pixels(upper, lower, destination.get(), r.destination_width, hs, w);
+        row(upper, lower, destination.get(), r.destination_width, hs, w);
         if (const uint16_t result = deliver_row(r, destination.get()); result != kResampleDone)
             return result;
     }
     return kResampleDone;
+}
+
+} // namespace
+
+uint16_t resample_linear_pixels(const ResampleRequest& r)
+{
+    return resample_linear(r, linear_row_pixels<kPixelBytes>);
+}
+
+uint16_t resample_linear_byte_lanes(const ResampleRequest& r)
+{
+    return resample_linear(r, linear_row_pixels<kTopByte>);
+}
+
+uint16_t resample_linear_packed10(const ResampleRequest& r)
+{
+    return resample_linear(r, linear_row_pixels<kChannels10>);
+}
+
+uint16_t resample_linear_int(const ResampleRequest& r)
+{
+    return resample_linear(r, linear_row_values<int32_t>);
+}
+
+uint16_t resample_linear_float(const ResampleRequest& r)
+{
+    return resample_linear(r, linear_row_values<float>);
 }
 
 uint16_t resample_rows(const ResampleRequest& r)
@@ -271,11 +367,29 @@ uint16_t resample_rows(const ResampleRequest& r)
         return kResampleFailed;
     if (r.source_height == r.destination_height && r.source_width == r.destination_width)
         return resample_copy(r);
-    if (r.element_type != kResamplePackedPixels)
-        return kResampleFailed; // the other element types are not available yet
-    if (r.destination_height < r.source_height && r.destination_width <= r.source_width)
-        return resample_shrink_pixels(r);
-    if (r.cubic != 0)
-        return kResampleFailed; // cubic interpolation is not available yet
-    return resample_linear_pixels(r);
+    const bool shrink = r.destination_height < r.source_height && r.destination_width <= r.source_width;
+    switch (r.element_type) {
+    case kResamplePackedPixels:
+        return shrink         ? resample_shrink_pixels(r)
+               : r.cubic != 0 ? resample_cubic_pixels(r)
+                              : resample_linear_pixels(r);
+    case kResampleTopByte:
+        return shrink         ? resample_shrink_byte_lanes(r)
+               : r.cubic != 0 ? resample_cubic_byte_lanes(r)
+                              : resample_linear_byte_lanes(r);
+    case kResampleIntegers:
+        return shrink         ? resample_shrink_int(r)
+               : r.cubic != 0 ? resample_cubic_int(r)
+                              : resample_linear_int(r);
+    case kResampleFloats:
+        return shrink         ? resample_shrink_float(r)
+               : r.cubic != 0 ? resample_cubic_float(r)
+                              : resample_linear_float(r);
+    case kResamplePacked10:
+        return shrink         ? resample_shrink_packed10(r)
+               : r.cubic != 0 ? resample_cubic_packed10(r)
+                              : resample_linear_packed10(r);
+    default:
+        return kResampleFailed;
+    }
 }

@@ -6,10 +6,9 @@
 // The sink receives each destination row in order and returns 1 to stop. The
 // plane itself never needs to be in memory: a few rows are kept at a time.
 //
-// Built so far: the same-size copy for every element type, and shrinking and
-// linear interpolation of packed pixels (element type 0, each of the four
-// bytes resampled on its own). The other element types and the cubic
-// interpolation answer kResampleFailed ("not available") for now.
+// Every element type but 1 is handled: packed pixels (each of the four
+// bytes on its own), signed integers and floats with a value range, the top
+// byte alone (8-bit masks) and three 10-bit channels.
 // User-interface thread only.
 #pragma once
 #include <cstdint>
@@ -22,6 +21,10 @@ constexpr uint16_t kResampleCancelled = 0x8000;
 
 // Element types (those of the tile grids).
 constexpr int16_t kResamplePackedPixels = 0;
+constexpr int16_t kResampleIntegers = 2; // signed 32-bit, with a value range
+constexpr int16_t kResampleFloats = 3;   // single floats, with a value range
+constexpr int16_t kResampleTopByte = 4;  // 8-bit masks kept in the top byte
+constexpr int16_t kResamplePacked10 = 5; // three 10-bit channels in bits 20-29, 10-19 and 0-9
 
 // Fills `row` with the next source row.
 using ResampleSource = void (*)(void* context, uint32_t* row);
@@ -50,3 +53,30 @@ uint16_t resample_rows(const ResampleRequest& request);
 // The packed-pixel members (the same request, chosen by resample_rows).
 uint16_t resample_shrink_pixels(const ResampleRequest& request);
 uint16_t resample_linear_pixels(const ResampleRequest& request);
+// Cubic interpolation through the 16-bit weight table, which it builds when
+// it does not exist yet (kResampleFailed when that cannot be done).
+uint16_t resample_cubic_pixels(const ResampleRequest& request);
+
+// The 8-bit mask members (element type 4): only the top byte of each element
+// is resampled; the other bytes of the destination rows are zero.
+uint16_t resample_shrink_byte_lanes(const ResampleRequest& request);
+uint16_t resample_cubic_byte_lanes(const ResampleRequest& request);
+uint16_t resample_linear_byte_lanes(const ResampleRequest& request);
+
+// Linear interpolation of the other element types: each 10-bit channel as a
+// byte lane is; integers (signed) and floats in floating point, integers
+// truncated toward zero.
+uint16_t resample_linear_packed10(const ResampleRequest& request);
+uint16_t resample_cubic_packed10(const ResampleRequest& request);
+// Area averaging of the 10-bit channels, with 12-bit fractions across.
+uint16_t resample_shrink_packed10(const ResampleRequest& request);
+// Cubic interpolation of integers (read as unsigned, through the 16-bit
+// table) and floats (through the float table), clamped to the value range.
+uint16_t resample_cubic_int(const ResampleRequest& request);
+uint16_t resample_cubic_float(const ResampleRequest& request);
+// Area averaging of integers (signed) and floats in floating point, clamped
+// to the value range.
+uint16_t resample_shrink_int(const ResampleRequest& request);
+uint16_t resample_shrink_float(const ResampleRequest& request);
+uint16_t resample_linear_int(const ResampleRequest& request);
+uint16_t resample_linear_float(const ResampleRequest& request);
