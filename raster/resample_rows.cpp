@@ -367,29 +367,22 @@ uint16_t resample_rows(const ResampleRequest& r)
         return kResampleFailed;
     if (r.source_height == r.destination_height && r.source_width == r.destination_width)
         return resample_copy(r);
+    // The members of each element type: shrinking, cubic, linear.
+    using Member = uint16_t (*)(const ResampleRequest&);
+    struct Members {
+        int16_t type;
+        Member shrink, cubic, linear;
+    };
+    static constexpr Members kMembers[] = {
+        {kResamplePackedPixels, resample_shrink_pixels, resample_cubic_pixels, resample_linear_pixels},
+        {kResampleIntegers, resample_shrink_int, resample_cubic_int, resample_linear_int},
+        {kResampleFloats, resample_shrink_float, resample_cubic_float, resample_linear_float},
+        {kResampleTopByte, resample_shrink_byte_lanes, resample_cubic_byte_lanes, resample_linear_byte_lanes},
+        {kResamplePacked10, resample_shrink_packed10, resample_cubic_packed10, resample_linear_packed10},
+    };
     const bool shrink = r.destination_height < r.source_height && r.destination_width <= r.source_width;
-    switch (r.element_type) {
-    case kResamplePackedPixels:
-        return shrink         ? resample_shrink_pixels(r)
-               : r.cubic != 0 ? resample_cubic_pixels(r)
-                              : resample_linear_pixels(r);
-    case kResampleTopByte:
-        return shrink         ? resample_shrink_byte_lanes(r)
-               : r.cubic != 0 ? resample_cubic_byte_lanes(r)
-                              : resample_linear_byte_lanes(r);
-    case kResampleIntegers:
-        return shrink         ? resample_shrink_int(r)
-               : r.cubic != 0 ? resample_cubic_int(r)
-                              : resample_linear_int(r);
-    case kResampleFloats:
-        return shrink         ? resample_shrink_float(r)
-               : r.cubic != 0 ? resample_cubic_float(r)
-                              : resample_linear_float(r);
-    case kResamplePacked10:
-        return shrink         ? resample_shrink_packed10(r)
-               : r.cubic != 0 ? resample_cubic_packed10(r)
-                              : resample_linear_packed10(r);
-    default:
-        return kResampleFailed;
-    }
+    for (const Members& m : kMembers)
+        if (m.type == r.element_type)
+            return (shrink ? m.shrink : r.cubic != 0 ? m.cubic : m.linear)(r);
+    return kResampleFailed;
 }
