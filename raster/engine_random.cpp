@@ -1,6 +1,7 @@
 // raster/engine_random.cpp: the engine's Park-Miller generator.
 #include "raster/engine_random.h"
 
+#include "toolkit/random.h"
 #include "toolkit/system_services.h"
 
 int32_t g_engineRandomState = 0;
@@ -19,14 +20,8 @@ int32_t engine_random_next()
         g_engineRandomState = engine_random_seed_from_ticks(tick_count_16());
         g_engineRandomSeeded = 1;
     }
-    // Schrage's method: 16807 x s mod (2^31 - 1) without leaving 32 bits.
-    constexpr int32_t q = 127773, r = 2836; // q = m div 16807, r = m mod 16807
-    const int32_t s = g_engineRandomState;
-    int32_t next = 16807 * (s % q) - r * (s / q);
-    if (next <= 0)
-        next += 0x7FFFFFFF;
-    g_engineRandomState = next;
-    return next;
+    g_engineRandomState = park_miller_step(g_engineRandomState);
+    return g_engineRandomState;
 }
 
 double engine_random_unit()

@@ -31,16 +31,20 @@ int32_t random_state()
     return g_randomState;
 }
 
-int32_t random_next()
+int32_t park_miller_step(int32_t s)
 {
     constexpr int32_t a = 16807, q = 127773, r = 2836; // q = m div a, r = m mod a
-    const int32_t s = random_state();
     // Schrage's split keeps an in-range state within 32 bits; 64 bits only
     // guard against a caller having stored a state outside the range.
     int64_t next = int64_t(a) * (s % q) - int64_t(r) * (s / q);
     if (next <= 0)
         next += kModulus;
-    g_randomState = int32_t(next);
+    return int32_t(next);
+}
+
+int32_t random_next()
+{
+    g_randomState = park_miller_step(random_state());
     return g_randomState;
 }
 

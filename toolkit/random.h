@@ -15,6 +15,10 @@ extern uint8_t g_randomSeeded; // 0 until the first use seeds the state
 int32_t random_state();
 // The seed a tick count gives: the count itself, or 0x1234567 when that is 0.
 int32_t random_seed_from_ticks(uint32_t ticks);
+// One Park-Miller step from `state` (16807 x state mod 2^31 - 1, by Schrage's
+// method), without touching the program's state: the engine's own generator
+// steps through it too.
+int32_t park_miller_step(int32_t state);
 // Advances the state one Park-Miller step (16807 mod 2^31 - 1, by Schrage's
 // method) and returns the new state.
 int32_t random_next();
