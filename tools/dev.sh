@@ -18,7 +18,7 @@ packages=(
     g++ cmake ninja-build pkg-config ccache clang-format
     libgtest-dev libgmock-dev libbenchmark-dev
     libfreetype-dev libfontconfig-dev fonts-dejavu-core
-    libx11-dev libxext-dev libxfixes-dev libxtst-dev xvfb xauth
+    libx11-dev libxext-dev libxfixes-dev libxi-dev libxtst-dev xvfb xauth
 )
 
 usage() {
