@@ -362,6 +362,15 @@ TEST_F(DitherTest, GreyRowsDitherToACheckerboard)
     EXPECT_EQ(map(grey, 8), (std::vector<uint8_t>{0, 1, 0, 1, 0, 1, 0, 1}));
 }
 
+TEST_F(DitherTest, ErrorsAreHeldToTheLimit)
+{
+    // Grey 0x20 (512) maps to black; its error 512 is held to 6144 >> 4 = 384,
+    // so the next pixel, grey 0x79 (1936), gains 96 (2032: black) and not 128
+    // (2064, which would map to white).
+    ASSERT_TRUE(dither_map_begin(2, table_, inverse_));
+    EXPECT_EQ(map({0x00202020, 0x00797979}, 2), (std::vector<uint8_t>{0, 0}));
+}
+
 TEST_F(DitherTest, ExactColoursCarryNoErrorAndRowsStopAtTheWidth)
 {
     ASSERT_TRUE(dither_map_begin(4, table_, inverse_));
