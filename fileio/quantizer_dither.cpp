@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int32_t kMinInverseBytes = 1000;
-constexpr int32_t kMaxWidth = 32767;
+constexpr int32_t kDitherMaxWidth = 32767;
 constexpr int32_t kRowPad = 4; // elements beyond the width
 constexpr int32_t kLead = 2;   // pixel x sits at element x + 2, so x - 1 and x + 1 stay inside
 
@@ -38,7 +38,7 @@ int16_t inverse_bits(OktHandle inverse)
 bool dither_map_begin(int32_t width, OktColorTableHandle table, OktHandle inverse)
 {
     dither_map_end();
-    if (width <= 0 || width > kMaxWidth || table == nullptr || *table == nullptr || inverse == nullptr)
+    if (width <= 0 || width > kDitherMaxWidth || table == nullptr || *table == nullptr || inverse == nullptr)
         return false;
     const int32_t size = OktGetHandleSize(inverse);
     if (size < kMinInverseBytes || *inverse == nullptr)

@@ -39,13 +39,13 @@ void pick_in(ColorBox* box, ColorBox*& best)
         best = box;
 }
 
-struct Rgb8 {
+struct LeafRgb {
     int32_t channel[3] = {0, 0, 0};
 };
 
 // The colour of a leaf: black and white for the corner boxes, a dominant
 // cell's centre, or else the population-weighted mean.
-Rgb8 leaf_colour(const QuantizerHistogram& h, const ColorBox& box)
+LeafRgb leaf_colour(const QuantizerHistogram& h, const ColorBox& box)
 {
     const int32_t top = h.levels() - 1;
     if (box.low[0] == 0 && box.low[1] == 0 && box.low[2] == 0)
@@ -54,7 +54,7 @@ Rgb8 leaf_colour(const QuantizerHistogram& h, const ColorBox& box)
         return {{255, 255, 255}};
     const uint64_t population = box.population;
     bool dominant = false;
-    Rgb8 colour;
+    LeafRgb colour;
     uint64_t sums[3] = {0, 0, 0};
     for_each_box_cell(h, box, [&](int32_t r, int32_t g, int32_t b, uint16_t count) {
         if (!dominant && uint64_t(count) * 10 > population * 4) {
@@ -80,7 +80,7 @@ struct EntryWriter {
     int32_t last;
     bool upward = true;
 
-    void write(const Rgb8& colour)
+    void write(const LeafRgb& colour)
     {
         OktRGBColor& rgb = table->ctTable[next].rgb;
         rgb.red = uint16_t(colour.channel[0] << 8);

@@ -9,7 +9,7 @@ namespace {
 constexpr int32_t kInsertionRange = 10;
 constexpr int kStackDepth = 64; // the smaller part first keeps the stack within log2(count)
 
-struct Elements {
+struct SortRange {
     uint8_t* base;
     int32_t size;
     SortPredicate less;
@@ -79,7 +79,7 @@ void sort_elements(void* array, int32_t count, int32_t size, SortPredicate less)
 {
     if (array == nullptr || less == nullptr || size < 1 || size > kSortMaxElementSize || count < 2)
         return;
-    Elements e{static_cast<uint8_t*>(array), size, less, {}};
+    SortRange e{static_cast<uint8_t*>(array), size, less, {}};
     int32_t stack[kStackDepth][2];
     int depth = 0;
     int32_t lo = 0, hi = count - 1;

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int16_t kReduceBits = 5;
-constexpr int16_t kAlertNoMemory = 11;
+constexpr int16_t kAlertReduceNoMemory = 11;
 
 // Counts every row of the rectangle; false when a row cannot be read.
 bool count_rows(TileGrid* grid, const OktRect& rect, uint32_t* row, GridProgress progress)
@@ -41,7 +41,7 @@ bool grid_reduce_colors(TileGrid* grid, const OktRect& rect, int16_t count, uint
         return false;
     const auto row = float_grid::new_buffer<uint32_t>(width);
     if (!row || !histogram_alloc(kReduceBits)) {
-        alert_message(kAlertNoMemory);
+        alert_message(kAlertReduceNoMemory);
         return false;
     }
     const OktColorTableHandle table =
