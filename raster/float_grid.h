@@ -1,7 +1,8 @@
 // raster/float_grid.h: the row-wise steps that the continuous-tone effects
 // chain around the smoothing: copy or exchange a rectangle of two grids,
 // turn pixels into floats (luminance, distance to a colour), rescale the
-// floats, turn them back into grey pixels, multiply two pictures.
+// floats, turn them back into grey pixels, multiply two pictures, reduce a
+// rectangle to a palette.
 //
 // A float grid is a tile grid whose 32-bit cells each hold one
 // single-precision float. Every operation works on the rectangle `rect`
@@ -59,3 +60,13 @@ bool float_grid_to_grey(TileGrid* grid, const OktRect& rect, GridProgress progre
 // Each colour channel of A becomes (a x b) / 256 (truncated) with the
 // matching channel of B; A's top byte stays.
 bool grid_multiply_rect(TileGrid* a, TileGrid* b, const OktRect& rect, GridProgress progress);
+
+// Reduces the rectangle's colours to `count` (1 to 256) by median cut over a
+// histogram of 5 bits per channel and writes them to `palette` as
+// 0x00RRGGBB. A rectangle with fewer colours than `count` gives one entry per
+// colour (at the histogram's resolution: each colour becomes the centre of
+// its 5-bit cell, black and white stay exact), the rest of the palette black.
+// Without a row buffer or the histogram it shows alert 11 and writes nothing;
+// without the colour table, or when a row cannot be read, it writes nothing.
+bool grid_reduce_colors(TileGrid* grid, const OktRect& rect, int16_t count, uint32_t* palette,
+                        GridProgress progress);

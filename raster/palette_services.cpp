@@ -1,5 +1,9 @@
 #include "raster/palette_services.h"
 
+void ThumbnailCache::InvalidateAll() {}
+
+void ThumbnailCache::Invalidate(const void*) {}
+
 ThumbnailCache* new_thumbnail_cache()
 {
     return nullptr;

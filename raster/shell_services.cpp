@@ -141,11 +141,6 @@ void set_view_scale(int32_t zoom, const OktEventRecord*)
 
 void refresh_window_after_resize(DocumentRecord*) {}
 
-void set_picture_changed(DocumentRecord* document, uint8_t changed)
-{
-    document->changed = changed;
-}
-
 // ---- Menus
 
 namespace {

@@ -80,8 +80,6 @@ void set_view_scale(int32_t zoom, const OktEventRecord* event);
 // Updates the scroll bars, the view scale or layout and transform, and the
 // chrome after a resize is taken back or put forward.
 void refresh_window_after_resize(DocumentRecord* document);
-// Sets the document's changed flag.
-void set_picture_changed(DocumentRecord* document, uint8_t changed);
 
 // ---- Menus
 

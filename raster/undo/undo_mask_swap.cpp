@@ -9,6 +9,7 @@
 #include "platform/okt_memory.h"
 #include "raster/layer_services.h"
 #include "raster/picture.h"
+#include "raster/picture_changed.h"
 #include "raster/shell_services.h"
 #include "raster/tile_rows.h"
 #include "raster/undo/undo_record.h"
@@ -98,7 +99,7 @@ UndoSwapResult undo_swap_layer_mask_applied(UndoRecord& record)
     if (record.document != nullptr)
         picture_invalidate_rect(record.document, layer->bounds);
     if (g_front_document != nullptr)
-        set_picture_changed(g_front_document, 1);
+        set_picture_changed(&g_front_document->changed, &kPictureChanged);
     rebuild_channel_list();
     update_ui_for_current_floater(1);
     return kUndoSwapDone;

@@ -3,6 +3,7 @@
 
 #include "raster/layer_services.h"
 #include "raster/picture.h"
+#include "raster/picture_changed.h"
 #include "raster/plugin_host_services.h"
 #include "raster/script_services.h"
 #include "raster/shell_services.h"
@@ -44,7 +45,7 @@ void after_exchange(DocumentRecord* document, UndoRecord* record)
     redraw(document, record);
     if (record->target != nullptr && record->target != document)
         layer_update_bounds(record->target, 0);
-    set_picture_changed(document, 1);
+    set_picture_changed(&document->changed, &kPictureChanged);
     mark_marquee_erased();
     update_menus();
 }

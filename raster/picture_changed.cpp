@@ -1,0 +1,48 @@
+// raster/picture_changed.cpp: the changed flag and the thumbnails it makes stale.
+#include "raster/picture_changed.h"
+
+#include "raster/palette_services.h"
+#include "raster/picture.h"
+#include "raster/shell_services.h"
+
+uint8_t g_thumbnails_stale = 0;
+
+namespace {
+
+// Marks the selected layers of the document's top level changed and drops
+// their thumbnails.
+void mark_selected_layers(DocumentRecord* document)
+{
+    ThumbnailCache* cache = document->thumbnail_cache;
+    for (CircularList* node = document->floaters.next; node != &document->floaters; node = node->next) {
+        auto* layer = static_cast<FloaterRecord*>(node);
+        if (!layer->selected)
+            continue;
+        layer->changed = 1;
+        if (cache != nullptr)
+            cache->Invalidate(layer);
+    }
+}
+
+} // namespace
+
+uint8_t* set_picture_changed(uint8_t* flag, const uint8_t* value)
+{
+    *flag = *value;
+    DocumentRecord* document = front_document();
+    if (document == nullptr || *value == 0)
+        return flag;
+    g_thumbnails_stale = 1;
+    ThumbnailCache* cache = document->thumbnail_cache;
+    if (cache != nullptr)
+        cache->InvalidateAll();
+    // A current mask channel's thumbnails are dropped here once the layer
+    // services can name the current channel; until then there is none.
+    if (document->current_floater == nullptr) {
+        if (cache != nullptr)
+            cache->Invalidate(document);
+        return flag;
+    }
+    mark_selected_layers(document);
+    return flag;
+}

@@ -1,0 +1,19 @@
+// raster/picture_changed.h: the setter of a picture's changed flag that every
+// picture-changing command calls, and the flag that asks for the thumbnail
+// displays to be refreshed. User-interface thread only.
+#pragma once
+#include <cstdint>
+
+// Set when a picture of the front document changed; the main event loop
+// refreshes the thumbnail displays on idle while it is set, then clears it.
+extern uint8_t g_thumbnails_stale;
+
+// The value commands pass to mark a picture changed.
+inline constexpr uint8_t kPictureChanged = 1;
+
+// Stores *value in *flag (a picture record's changed flag) and returns flag.
+// A non-zero value with a front document also marks the thumbnails stale and
+// drops the cached thumbnails of what changed: every selected top-level
+// layer (marked changed itself), or the document's own when it has no
+// current layer.
+uint8_t* set_picture_changed(uint8_t* flag, const uint8_t* value);
