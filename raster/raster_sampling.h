@@ -21,6 +21,7 @@
 
 #include "toolkit/int_rect.h"
 
+struct DocumentRecord;
 struct FloaterRecord;
 struct TileGrid;
 
@@ -106,3 +107,57 @@ Sample16 layer_sample_bilinear_x16_argb(FloaterRecord* picture, int32_t x, int32
 // As the _argb form, but on a margin layer whose mask is in use the colour
 // follows the transparency rule of layer_sample_bilinear (rounded, scalar).
 Sample16 layer_sample_bilinear_x16_masked(FloaterRecord* picture, int32_t x, int32_t y);
+
+// ---- the picture as the open step saved it ----------------------------------------
+//
+// The colour snapshot of the document's newest undo record, clamped to the
+// size of the record's target (never wrapped); 0 when the document has no
+// record or the record no colour snapshot.
+
+uint32_t undo_get_pixel(DocumentRecord* document, int16_t x, int16_t y);
+// A bilinear sample at a 16.16 position, all four bytes (scalar or vector).
+uint32_t undo_sample_bilinear(DocumentRecord* document, int32_t x, int32_t y);
+
+// ---- 4 x 4 neighbourhoods and bicubic samplers ----------------------------------
+//
+// A bicubic sample at (x, y) weighs the sixteen pixels around the point half
+// a pixel up and left with the cubic table's weights for the 16-bit phases
+// (the top 12 bits pick one of its 4096 entries): at phase 0 the weights are
+// 0, 1, 0, 0, so a sample at a pixel centre returns that pixel. In clamp mode
+// the block is kept inside the picture, so the outermost columns and rows
+// enter only as outer taps (at the first pixel's centre the block starts at
+// column 0 with phase 0 and gives the second pixel), and a picture narrower
+// or lower than 4 pixels reads its nearest existing pixels. In wrap mode
+// each tap beyond the picture's edge is the pixel the integer wrap rule maps
+// it to. The table is built on first use; should that fail the kernels read
+// the tap at phase 0.
+
+// The sixteen words of columns c .. c + 3 and rows r .. r + 3 around the
+// position (rows[j][i] is column c + i of row r + j) and the two phases.
+// False, everything 0, when a tile cannot be had or the plane is absent.
+bool layer_fetch_4x4_plane(FloaterRecord* picture, int16_t plane, int32_t x, int32_t y, uint32_t rows[4][4],
+                           int32_t* phase_x, int32_t* phase_y, const FixedRect* rect, int32_t offset);
+
+// The kernels on a fetched block. Each weighs every column down, then the
+// columns across, in double precision with the table's single-float weights.
+// Packed pixels: each byte, the top one included, rounded into 0 .. 255.
+uint32_t bicubic_pixel(const uint32_t rows[4][4], int32_t phase_x, int32_t phase_y);
+// Three 10-bit fields (bits 0-9, 10-19, 20-29), each rounded into 0 .. 1023.
+uint32_t bicubic_pixel10(const uint32_t rows[4][4], int32_t phase_x, int32_t phase_y);
+// Unsigned integer words; the value plus one half clamped to [range_min,
+// range_max] and truncated toward zero (a negative result as its 32 bits).
+uint32_t bicubic_int(const uint32_t rows[4][4], int32_t phase_x, int32_t phase_y, double range_min,
+                     double range_max);
+// Float words; the value clamped to [range_min, range_max].
+float bicubic_float(const uint32_t rows[4][4], int32_t phase_x, int32_t phase_y, double range_min,
+                    double range_max);
+
+// The colour plane through bicubic_pixel.
+uint32_t layer_sample_color_bicubic(FloaterRecord* picture, int32_t x, int32_t y);
+// The second, fourth and third plane through the kernel of the plane's
+// element type: packed pixels, integers and floats clamped to the plane's
+// range (a float as its bits), 10-bit fields. 0 for any other element type,
+// an absent plane or a tile that cannot be had.
+uint32_t layer_sample_plane1_bicubic(FloaterRecord* picture, int32_t x, int32_t y);
+uint32_t layer_sample_plane3_bicubic(FloaterRecord* picture, int32_t x, int32_t y);
+uint32_t layer_sample_plane4_bicubic(FloaterRecord* picture, int32_t x, int32_t y);

@@ -46,16 +46,14 @@ bool fetch_sample_block(FloaterRecord* picture, int16_t plane, int32_t x, int32_
                           x0 % kTileSide < kTileSide - 1 && y0 % kTileSide < kTileSide - 1;
     if (one_tile) {
         // The common case: all four taps in one tile, read straight from it.
-        const TileCell& cell = grid->cells[(y0 / kTileSide) * grid->columns + x0 / kTileSide];
-        if (cell.tile == nullptr && (cell.flags & CELL_UNIFORM)) {
-            block->a = block->b = block->c = block->d = cell.value;
+        const uint32_t* p = nullptr;
+        uint32_t uniform = 0;
+        if (!grid_block_at(grid, x0, y0, &p, &uniform))
+            return false;
+        if (p == nullptr) {
+            block->a = block->b = block->c = block->d = uniform;
             return true;
         }
-        const TileSlotHandle tile =
-            tile_grid_get_tile(grid, int16_t(x0 / kTileSide), int16_t(y0 / kTileSide), 0, 0);
-        if (tile == nullptr)
-            return false;
-        const uint32_t* p = tile_slot_of(tile)->data + (y0 % kTileSide) * kTileSide + x0 % kTileSide;
         block->a = p[0];
         block->b = p[1];
         block->c = p[kTileSide];
@@ -235,6 +233,12 @@ uint32_t bilinear_mix_2x2(const uint32_t top[2], const uint32_t bottom[2], int32
 {
     Block2x2 block{top[0], top[1], bottom[0], bottom[1], fx << 1, fy << 1};
     return mix_sample_fields(block, kSampleAllBytes, 0xFF, sample_scalar_mix);
+}
+
+uint32_t bilinear_mix_2x2_switched(const uint32_t top[2], const uint32_t bottom[2], int32_t fx, int32_t fy)
+{
+    Block2x2 block{top[0], top[1], bottom[0], bottom[1], fx << 1, fy << 1};
+    return mix_sample_fields(block, kSampleAllBytes, 0xFF, sample_byte_mix());
 }
 
 uint32_t layer_sample_bilinear_mmx(FloaterRecord* picture, int32_t x, int32_t y)

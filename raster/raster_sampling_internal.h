@@ -19,3 +19,12 @@ void wrap_fixed_position(const FloaterRecord* picture, int32_t* x, int32_t* y, c
 
 // The word at an element position inside the grid; false, and 0, when its tile cannot be had.
 bool grid_read_word(TileGrid* grid, int32_t x, int32_t y, uint32_t* word);
+// For a block of taps that lies inside one tile, starting at element (x, y):
+// *data points at that element in the tile (rows kTileSide apart), or, for a
+// uniform cell, is null and *uniform holds every tap's value. False (null,
+// 0) when the position is outside the grid or its tile cannot be had.
+bool grid_block_at(TileGrid* grid, int32_t x, int32_t y, const uint32_t** data, uint32_t* uniform);
+
+// A fetched 2 x 2 block mixed into one packed pixel, all four bytes, by the
+// formula g_mmx_available chooses; fx and fy are 15-bit fractions.
+uint32_t bilinear_mix_2x2_switched(const uint32_t top[2], const uint32_t bottom[2], int32_t fx, int32_t fy);

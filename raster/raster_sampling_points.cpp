@@ -133,22 +133,32 @@ void wrap_point_by_edge_mode(const FloaterRecord* picture, int32_t* x, int32_t* 
     wrap_fixed_position(picture, x, y, rect, offset, 1);
 }
 
-bool grid_read_word(TileGrid* grid, int32_t x, int32_t y, uint32_t* word)
+bool grid_block_at(TileGrid* grid, int32_t x, int32_t y, const uint32_t** data, uint32_t* uniform)
 {
-    *word = 0;
+    *data = nullptr;
+    *uniform = 0;
     TileCell* cell = sample_cell_of(grid, x, y);
     if (cell == nullptr)
         return false;
     if (cell->tile == nullptr && (cell->flags & CELL_UNIFORM)) {
-        *word = cell->value;
+        *uniform = cell->value;
         return true;
     }
     const TileSlotHandle tile =
         tile_grid_get_tile(grid, int16_t(x / kTileSide), int16_t(y / kTileSide), 0, 0);
     if (tile == nullptr)
         return false;
-    *word = tile_slot_of(tile)->data[(y % kTileSide) * kTileSide + x % kTileSide];
+    *data = tile_slot_of(tile)->data + (y % kTileSide) * kTileSide + x % kTileSide;
     return true;
+}
+
+bool grid_read_word(TileGrid* grid, int32_t x, int32_t y, uint32_t* word)
+{
+    const uint32_t* data = nullptr;
+    uint32_t uniform = 0;
+    const bool ok = grid_block_at(grid, x, y, &data, &uniform);
+    *word = data != nullptr ? *data : uniform;
+    return ok;
 }
 
 uint32_t layer_get_pixel(FloaterRecord* picture, int16_t plane, int16_t x, int16_t y)
