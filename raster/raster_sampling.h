@@ -124,12 +124,12 @@ uint32_t undo_sample_bilinear(DocumentRecord* document, int32_t x, int32_t y);
 // a pixel up and left with the cubic table's weights for the 16-bit phases
 // (the top 12 bits pick one of its 4096 entries): at phase 0 the weights are
 // 0, 1, 0, 0, so a sample at a pixel centre returns that pixel. In clamp mode
-// the block is kept inside the picture, so the outermost columns and rows
-// enter only as outer taps (at the first pixel's centre the block starts at
-// column 0 with phase 0 and gives the second pixel), and a picture narrower
-// or lower than 4 pixels reads its nearest existing pixels. In wrap mode
-// each tap beyond the picture's edge is the pixel the integer wrap rule maps
-// it to. The table is built on first use; should that fail the kernels read
+// the point is kept between the first and the last pixel's centre, as for
+// the bilinear samplers, and the outer taps beyond the edge read the edge
+// pixel (so a sample at the first pixel's centre returns the first pixel,
+// and a picture narrower or lower than 4 pixels reads its nearest existing
+// pixels). In wrap mode each tap beyond the picture's edge is the pixel the
+// integer wrap rule maps it to. The table is built on first use; should that fail the kernels read
 // the tap at phase 0.
 
 // The sixteen words of columns c .. c + 3 and rows r .. r + 3 around the

@@ -135,10 +135,16 @@ bool layer_fetch_4x4_plane(FloaterRecord* picture, int16_t plane, int32_t x, int
     TileGrid* grid = picture_plane(picture, plane);
     if (grid == nullptr || !grid->valid || picture->width <= 0 || picture->height <= 0)
         return false;
-    // Half a pixel, and the one extra tap left and above.
-    x -= 0x18000;
-    y -= 0x18000;
-    wrap_fixed_position(picture, &x, &y, rect, offset, 0x30001);
+    // Half a pixel, as for the 2 x 2 block: the point is brought in so that
+    // its second tap stays inside, then the block starts one tap further left
+    // and up. Keeping the whole block inside instead would move a sample at
+    // the first or last pixel's centre onto its neighbour; the outer taps
+    // beyond the edge read the nearest (or the wrapped) pixel.
+    x -= 0x8000;
+    y -= 0x8000;
+    wrap_fixed_position(picture, &x, &y, rect, offset, 0x10001);
+    x -= 0x10000;
+    y -= 0x10000;
     if (!fetch_bicubic_taps(picture, grid, x >> 16, y >> 16, rows)) {
         for (int j = 0; j < kBicubicTaps; ++j)
             std::fill_n(rows[j], kBicubicTaps, 0u);

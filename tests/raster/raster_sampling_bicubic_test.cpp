@@ -171,9 +171,19 @@ TEST_F(BicubicTest, FetchReturnsTheBlockAndPhasesClampedInside)
     make(8, 10, distinct_word);
     // Half a pixel and one tap up and left of the position.
     expect_block(centre_of(4) + 0x1234, centre_of(3) + 0x4321, 3, 2, 0x1234, 0x4321);
-    // Clamped to [0, right - 0x30001]: the last block at phase 0xFFFF, the first at phase 0.
-    expect_block(100 * 0x10000, 100 * 0x10000, 6, 4, 0xFFFF, 0xFFFF);
-    expect_block(-0x50000, centre_of(1), 0, 0, 0, 0);
+    // The point is kept between the first and the last pixel's centre; the
+    // outer taps beyond the edge read the edge pixel (at() clamps likewise).
+    expect_block(100 * 0x10000, 100 * 0x10000, 7, 5, 0xFFFF, 0xFFFF);
+    expect_block(-0x50000, centre_of(1), -1, 0, 0, 0);
+}
+
+TEST_F(BicubicTest, EdgePixelCentresReturnTheEdgePixels)
+{
+    make(8, 10, distinct_word);
+    for (const int32_t c : {0, 9})
+        for (const int32_t r : {0, 7})
+            EXPECT_EQ(layer_sample_color_bicubic(picture_, centre_of(c), centre_of(r)), at(c, r))
+                << "pixel " << c << "," << r;
 }
 
 TEST_F(BicubicTest, WrappedBlocksReadTheWrappedPixels)
@@ -231,8 +241,9 @@ TEST_F(BicubicTest, PicturesNarrowerThanTheBlockReadTheirNearestPixels)
     uint32_t rows[4][4];
     int32_t px = -1, py = -1;
     ASSERT_TRUE(layer_fetch_4x4_plane(picture_, kPlaneColor, 0x50000, 0x50000, rows, &px, &py, nullptr, 0));
-    EXPECT_EQ(px | py, 0);
-    const int32_t columns[4] = {0, 1, 2, 2}, lines[4] = {0, 1, 1, 1};
+    EXPECT_EQ(px, 0xFFFF);
+    EXPECT_EQ(py, 0xFFFF);
+    const int32_t columns[4] = {0, 1, 2, 2}, lines[4] = {0, 0, 1, 1};
     for (int j = 0; j < 4; ++j)
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(rows[j][i], distinct_word(columns[i], lines[j])) << i << "," << j;
