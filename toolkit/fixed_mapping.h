@@ -2,9 +2,9 @@
 // picture while a script replays.
 //
 // The mapping is part of the playback context, which decides whether to map
-// at all. Products go through OktFixMul (rounded); sums that leave the 32-bit
-// range saturate instead of wrapping, since the coordinates are recorded
-// data, and a mapped 16-bit coordinate is kept within 0..32767.
+// at all. Products go through OktFixMul (rounded). The coordinates are
+// recorded data, so sums that leave the 32-bit range saturate instead of
+// wrapping, and 16-bit results are kept within the 16-bit range.
 #pragma once
 #include <cstdint>
 
@@ -20,7 +20,7 @@ struct FixedMapping {
     // x = OktFixMul(x - srcX, scaleX) + dstX, y likewise.
     void MapPoint(FixedPoint& point) const;
     // Integer coordinates: h = (OktFixMul((h << 16) - srcX, scaleX) + dstX + 0x8000) >> 16,
-    // v likewise; a result below 0 becomes 0.
+    // v likewise; a result below 0 becomes 0, one past 32767 is 32767.
     void MapMacPoint(OktPoint& point) const;
     // Both corners by MapMacPoint.
     void MapMacRect(OktRect& rect) const;
