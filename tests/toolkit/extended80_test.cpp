@@ -15,10 +15,10 @@ struct ExtendedCase {
     bool negative;
 };
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kExtInf = std::numeric_limits<double>::infinity();
+constexpr double kExtNaN = std::numeric_limits<double>::quiet_NaN();
 
-const ExtendedCase kCases[] = {
+const ExtendedCase kExtendedCases[] = {
     {"one", {0x3F, 0xFF, 0x80, 0, 0, 0, 0, 0, 0, 0, 0xAA, 0xBB}, 1.0, false},
     {"minus_three", {0xC0, 0x00, 0xC0, 0, 0, 0, 0, 0, 0, 0}, -3.0, true},
     {"zero_word_ignores_mantissa", {0x00, 0x00, 0xFF, 0xFF, 0, 0, 0, 0, 0, 1}, 0.0, false},
@@ -30,17 +30,17 @@ const ExtendedCase kCases[] = {
      {0x43, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
      std::numeric_limits<double>::max(),
      false},
-    {"above_double_range", {0x44, 0x00, 0x80, 0, 0, 0, 0, 0, 0, 0}, kInf, false},
-    {"below_minus_range", {0xFF, 0xFE, 0x80, 0, 0, 0, 0, 0, 0, 0}, -kInf, true},
+    {"above_double_range", {0x44, 0x00, 0x80, 0, 0, 0, 0, 0, 0, 0}, kExtInf, false},
+    {"below_minus_range", {0xFF, 0xFE, 0x80, 0, 0, 0, 0, 0, 0, 0}, -kExtInf, true},
     {"smallest_normal", {0x3C, 0x01, 0x80, 0, 0, 0, 0, 0, 0, 0}, 0x1p-1022, false},
     {"denormal_half_of_smallest_normal", {0x3C, 0x00, 0x80, 0, 0, 0, 0, 0, 0, 0}, 0x1p-1023, false},
     {"smallest_denormal", {0xBB, 0xCD, 0x80, 0, 0, 0, 0, 0, 0, 0}, -0x1p-1074, true},
     {"below_denormals", {0x3B, 0xCC, 0x80, 0, 0, 0, 0, 0, 0, 0}, 0.0, false},
     {"far_below_denormals", {0x80, 0x01, 0x80, 0, 0, 0, 0, 0, 0, 0}, -0.0, true},
-    {"infinity", {0x7F, 0xFF, 0x80, 0, 0, 0, 0, 0, 0, 0}, kInf, false},
-    {"minus_infinity", {0xFF, 0xFF, 0x80, 0, 0, 0, 0, 0, 0, 0}, -kInf, true},
-    {"nan", {0x7F, 0xFF, 0xC0, 0, 0, 0, 0, 0, 0, 0}, kNaN, false},
-    {"nan_low_bit_only", {0x7F, 0xFF, 0x80, 0, 0, 0, 0, 0, 0, 1}, kNaN, false},
+    {"infinity", {0x7F, 0xFF, 0x80, 0, 0, 0, 0, 0, 0, 0}, kExtInf, false},
+    {"minus_infinity", {0xFF, 0xFF, 0x80, 0, 0, 0, 0, 0, 0, 0}, -kExtInf, true},
+    {"nan", {0x7F, 0xFF, 0xC0, 0, 0, 0, 0, 0, 0, 0}, kExtNaN, false},
+    {"nan_low_bit_only", {0x7F, 0xFF, 0x80, 0, 0, 0, 0, 0, 0, 1}, kExtNaN, false},
 };
 
 class Extended80 : public testing::TestWithParam<ExtendedCase> {};
@@ -58,7 +58,7 @@ TEST_P(Extended80, ToDouble)
     EXPECT_EQ(std::signbit(got), c.negative);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Extended80, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Cases, Extended80, testing::ValuesIn(kExtendedCases),
                          [](const auto& test_case) { return std::string(test_case.param.name); });
 
 } // namespace

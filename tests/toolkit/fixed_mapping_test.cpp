@@ -7,17 +7,18 @@
 
 namespace {
 
-constexpr int32_t kOne = 0x10000;
+constexpr int32_t kFixedOne = 0x10000;
 
 TEST(FixedMapping, MapPointScalesAboutTheOrigins)
 {
-    const FixedMapping m{10 * kOne, 20 * kOne, 2 * kOne, kOne / 2, 100 * kOne, 200 * kOne};
-    FixedPoint p{15 * kOne, 30 * kOne};
+    const FixedMapping m{10 * kFixedOne, 20 * kFixedOne,  2 * kFixedOne,
+                         kFixedOne / 2,  100 * kFixedOne, 200 * kFixedOne};
+    FixedPoint p{15 * kFixedOne, 30 * kFixedOne};
     m.MapPoint(p);
-    EXPECT_EQ(p, (FixedPoint{110 * kOne, 205 * kOne})); // (15 − 10)·2 + 100, (30 − 20)/2 + 200
+    EXPECT_EQ(p, (FixedPoint{110 * kFixedOne, 205 * kFixedOne})); // (15 − 10)·2 + 100, (30 − 20)/2 + 200
     // OktFixMul rounds half up: 3/65536 · ½ is 1.5 units, which gives 2.
     FixedPoint q{3, 0};
-    const FixedMapping half{0, 0, kOne / 2, kOne / 2, 0, 0};
+    const FixedMapping half{0, 0, kFixedOne / 2, kFixedOne / 2, 0, 0};
     half.MapPoint(q);
     EXPECT_EQ(q.x, 2);
 }
@@ -29,7 +30,7 @@ TEST(FixedMapping, MapMacPointRoundsAndStopsAtZero)
     half.MapMacPoint(p);
     EXPECT_EQ(p, (OktPoint{5, 6})); // 11 · 0.5 = 5.5 rounds up
 
-    const FixedMapping shifted{0, 0, kOne, kOne, -20 * kOne, 3 * kOne};
+    const FixedMapping shifted{0, 0, kFixedOne, kFixedOne, -20 * kFixedOne, 3 * kFixedOne};
     OktPoint q{4, 7};
     shifted.MapMacPoint(q);
     EXPECT_EQ(q, (OktPoint{7, 0})); // h = 7 − 20 is below 0
@@ -43,7 +44,7 @@ TEST(FixedMapping, MapMacPointRoundsAndStopsAtZero)
 // rather than wrap around to the other side.
 TEST(FixedMapping, ExtremesSaturate)
 {
-    const FixedMapping big{INT32_MIN, 0, INT32_MAX, kOne, INT32_MAX, 0};
+    const FixedMapping big{INT32_MIN, 0, INT32_MAX, kFixedOne, INT32_MAX, 0};
     FixedPoint p{INT32_MAX, 0};
     big.MapPoint(p);
     EXPECT_EQ(p.x, INT32_MAX);
@@ -54,7 +55,8 @@ TEST(FixedMapping, ExtremesSaturate)
 
 TEST(FixedMapping, ScaleHAndScaleVIgnoreOrigins)
 {
-    const FixedMapping m{5 * kOne, 5 * kOne, 3 * kOne, kOne / 4, 9 * kOne, 9 * kOne};
+    const FixedMapping m{5 * kFixedOne, 5 * kFixedOne, 3 * kFixedOne,
+                         kFixedOne / 4, 9 * kFixedOne, 9 * kFixedOne};
     int16_t h = 7, v = 10;
     m.ScaleH(h);
     m.ScaleV(v);
@@ -67,14 +69,14 @@ TEST(FixedMapping, ScaleHAndScaleVIgnoreOrigins)
 
 TEST(FixedMapping, MapDoublePointGoesThroughSixteenSixteen)
 {
-    const FixedMapping m{kOne, 0, 2 * kOne, 2 * kOne, 0, kOne};
+    const FixedMapping m{kFixedOne, 0, 2 * kFixedOne, 2 * kFixedOne, 0, kFixedOne};
     DoublePoint p{1.25, 0.5};
     ASSERT_TRUE(m.MapDoublePoint(p));
     EXPECT_EQ(p.x, 0.5); // (1.25 − 1)·2
     EXPECT_EQ(p.y, 2.0); // 0.5·2 + 1
     DoublePoint fine{1.0 / 3.0, 0};
     ASSERT_TRUE(m.MapDoublePoint(fine));
-    EXPECT_EQ(fine.x, (21845 - kOne) * 2 / 65536.0); // trunc(65536/3 + 0.5) = 21845
+    EXPECT_EQ(fine.x, (21845 - kFixedOne) * 2 / 65536.0); // trunc(65536/3 + 0.5) = 21845
 
     for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         DoublePoint q{bad, 3};

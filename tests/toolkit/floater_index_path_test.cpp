@@ -29,9 +29,9 @@ struct FakeTree {
 };
 
 // doc: a, g (group: g.first, g.last), c
-struct Layers {
+struct FakeLayers {
     FakeTree::Node doc, a, g, c, g_first, g_last;
-    Layers()
+    FakeLayers()
     {
         doc.name = "doc", a.name = "a", g.name = "g", c.name = "c", g_first.name = "g.first",
         g_last.name = "g.last";
@@ -77,7 +77,7 @@ class FloaterIndexPath : public testing::TestWithParam<PathCase> {};
 TEST_P(FloaterIndexPath, WalksTheTree)
 {
     const PathCase& c = GetParam();
-    Layers layers;
+    FakeLayers layers;
     FakeTree tree;
     EXPECT_EQ(walk_floater_index_path(tree, &layers.doc, c.path), c.result);
     EXPECT_EQ(tree.order, c.selected);

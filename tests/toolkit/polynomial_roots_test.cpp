@@ -9,7 +9,7 @@
 
 namespace {
 
-std::vector<double> sorted(std::vector<double> v)
+std::vector<double> sorted_roots(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v;
@@ -77,7 +77,7 @@ TEST_P(SolveCubic, RootsOfWorkedCubics)
     const CubicCase& c = GetParam();
     double x1 = NAN, x2 = NAN, x3 = NAN, i2 = NAN, i3 = NAN;
     ASSERT_EQ(solve_cubic(c.a, c.b, c.c, c.d, &x1, &x2, &x3, &i2, &i3), c.count);
-    const std::vector<double> got = sorted({x1, x2, x3}), want = sorted(c.real_roots);
+    const std::vector<double> got = sorted_roots({x1, x2, x3}), want = sorted_roots(c.real_roots);
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(got[i], want[i], 1e-6) << i;
     EXPECT_NEAR(std::abs(i2), c.im2, 1e-6);
@@ -103,7 +103,7 @@ TEST(SolveCubic, NearDoubleRootKeepsTheCosineInRange)
 {
     double x1 = 0, x2 = 0, x3 = 0, i2 = 0, i3 = 0;
     ASSERT_EQ(solve_cubic(1, 4220, -1670443, -15991333778.0, &x1, &x2, &x3, &i2, &i3), 3);
-    const std::vector<double> got = sorted({x1, x2, x3});
+    const std::vector<double> got = sorted_roots({x1, x2, x3});
     EXPECT_NEAR(got[0], -2999, 1e-3);
     EXPECT_NEAR(got[1], -2999, 1e-3);
     EXPECT_NEAR(got[2], 1778, 1e-3);

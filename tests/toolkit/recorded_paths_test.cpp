@@ -9,21 +9,17 @@
 
 #include "tests/support/default_folder.h"
 #include "tests/support/temp_folder.h"
+#include "tests/toolkit/string_test_support.h"
 
 namespace {
 
-std::string counted_text(const uint8_t* counted)
-{
-    return std::string(reinterpret_cast<const char*>(counted + 1), counted[0]);
-}
-
-std::string full_path(const OktFileSpec& spec)
+std::string spec_full_path(const OktFileSpec& spec)
 {
     char path[1024];
     return OktGetFullPath(spec.volume, spec.parID, spec.name, path, sizeof path) == kOktNoErr ? path : "?";
 }
 
-bool exists(const std::string& path)
+bool path_exists(const std::string& path)
 {
     struct stat st {};
     return lstat(path.c_str(), &st) == 0;
@@ -64,11 +60,11 @@ TEST_F(RecordedPathsInFolder, SplitGivesTheFolderAndTheName)
     OktFileSpec spec;
     ASSERT_EQ(pstr_path_split_native(Counted("A:b.rif"), volume_, dir_, &spec), PathRefusal::kNone);
     EXPECT_EQ(counted_text(spec.name), "b.rif");
-    EXPECT_EQ(full_path(spec), root_ + "/A/b.rif");
+    EXPECT_EQ(spec_full_path(spec), root_ + "/A/b.rif");
 
     // A bare name names a file of the folder itself.
     ASSERT_EQ(pstr_path_split_native(Counted("new.rif"), volume_, dir_, &spec), PathRefusal::kNone);
-    EXPECT_EQ(full_path(spec), root_ + "/new.rif");
+    EXPECT_EQ(spec_full_path(spec), root_ + "/new.rif");
 
     // The default folder is as it was.
     int16_t volume = 0;
@@ -118,19 +114,19 @@ TEST_F(RecordedPathsInFolder, DefaultSpecIsInTheProgramFolder)
     const PathRefusal plain = make_default_file_spec(&spec, Counted("Untitled.rif"));
     program_folder = saved;
     ASSERT_EQ(plain, PathRefusal::kNone);
-    EXPECT_EQ(full_path(spec), root_ + "/Untitled.rif");
+    EXPECT_EQ(spec_full_path(spec), root_ + "/Untitled.rif");
 }
 
 TEST_F(RecordedPathsInFolder, DeleteByNameStaysInTheFolder)
 {
     ASSERT_TRUE(write_file_bytes(folder_ / "victim", "x"));
     EXPECT_EQ(delete_file_by_name(Counted("victim"), volume_, dir_), kOktNoErr);
-    EXPECT_FALSE(exists(folder_ / "victim"));
+    EXPECT_FALSE(path_exists(folder_ / "victim"));
 
     for (const char* name : {"out_link", "..", "A\\b.rif", "A/b.rif", "CON", ""})
         EXPECT_EQ(delete_file_by_name(Counted(name), volume_, dir_), kOktBadName) << name;
-    EXPECT_TRUE(exists(folder_ / "out_link"));
-    EXPECT_TRUE(exists(folder_ / "A/b.rif"));
+    EXPECT_TRUE(path_exists(folder_ / "out_link"));
+    EXPECT_TRUE(path_exists(folder_ / "A/b.rif"));
     EXPECT_EQ(read_file_bytes(outside_ / "keep"), "keep");
 
     EXPECT_EQ(delete_file_by_name(Counted("victim"), 0, 999999), kOktFolderNotFound);
