@@ -1,6 +1,7 @@
 #include "toolkit/md5_digest.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
