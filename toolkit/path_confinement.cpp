@@ -163,6 +163,8 @@ PathRefusal confine_recorded_path(std::string_view folder, std::string_view reco
     const std::string path = confine_join(walked, names.back());
     if (path.size() >= PATH_MAX)
         return PathRefusal::kTooLong;
+    if (path == root)
+        return PathRefusal::kEmpty;
     if (!confine_is_inside(root, path))
         return followed_link ? PathRefusal::kLinkOutside : PathRefusal::kOutsideFolder;
 

@@ -97,7 +97,7 @@ TEST(ConfineRecordedPath, AbsolutePathInsideTheFolderIsAccepted)
     // Reaching it through the outside folder's path is still outside.
     EXPECT_EQ(confine_recorded_path(f.root.path(), f.outside / "secret", &out), PathRefusal::kOutsideFolder);
     // The folder itself is not a file in it.
-    EXPECT_EQ(confine_recorded_path(f.root.path(), f.root.path(), &out), PathRefusal::kOutsideFolder);
+    EXPECT_EQ(confine_recorded_path(f.root.path(), f.root.path(), &out), PathRefusal::kEmpty);
 }
 
 TEST(ConfineRecordedPath, FolderThatIsNoFolderRefusesEverything)
