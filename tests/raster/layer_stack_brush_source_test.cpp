@@ -38,13 +38,14 @@ std::vector<uint8_t> quarter_back()
 }
 
 // Layer L at origin (2, 3); its taps around (5, 5) and their document positions.
-constexpr int16_t kH = 2, kV = 3;
+constexpr int16_t kLayerH = 2, kLayerV = 3;
 struct TapPoint {
     int16_t x, y;
     uint32_t red;
 };
-constexpr TapPoint kLeft{3, 5, 10}, kRight{7, 5, 20}, kUp{5, 3, 30}, kDown{5, 7, 40}, kCentre{5, 5, 53};
-constexpr TapPoint kTaps[] = {kLeft, kRight, kUp, kDown, kCentre};
+constexpr TapPoint kLeftTap{3, 5, 10}, kRightTap{7, 5, 20}, kUpTap{5, 3, 30}, kDownTap{5, 7, 40},
+    kCentreTap{5, 5, 53};
+constexpr TapPoint kTaps[] = {kLeftTap, kRightTap, kUpTap, kDownTap, kCentreTap};
 
 class BrushSourceTest : public LayerStackTest {
   protected:
@@ -52,7 +53,7 @@ class BrushSourceTest : public LayerStackTest {
     {
         LayerStackTest::SetUp();
         make_document(12, 16, [](int32_t, int32_t) { return kOpaque | 0x00102030; });
-        layer_ = add_flat_layer(&document_->floaters, kH, kV, 8, 10, kOpaque | 0x00445566);
+        layer_ = add_flat_layer(&document_->floaters, kLayerH, kLayerV, 8, 10, kOpaque | 0x00445566);
         stroke_document = document_;
         stroke_target_layer = layer_;
     }
@@ -63,7 +64,7 @@ class BrushSourceTest : public LayerStackTest {
             layer_put_color_pixel(picture, int16_t(tap.x + offset_x), int16_t(tap.y + offset_y),
                                   tap.red << 16);
     }
-    uint32_t sample(int32_t footprint, int16_t x = kCentre.x, int16_t y = kCentre.y)
+    uint32_t sample(int32_t footprint, int16_t x = kCentreTap.x, int16_t y = kCentreTap.y)
     {
         return brush_sample_source(layer_, kPlaneColor, x, y, footprint);
     }
@@ -142,21 +143,21 @@ TEST_F(BrushSourceTest, FiveTapsAreAveragedThroughTheBlendTables)
     EXPECT_EQ(sample(kFiveTaps), 0x001E0000u);
 }
 
-struct LimitCase {
+struct SourceLimitCase {
     const char* name;
     std::vector<TapPoint> marked; // canvas top byte 0xFF under these taps
     uint8_t outside;
     uint32_t red;
 };
 
-class BrushSourceLimitTest : public BrushSourceTest, public testing::WithParamInterface<LimitCase> {};
+class BrushSourceLimitTest : public BrushSourceTest, public testing::WithParamInterface<SourceLimitCase> {};
 
 TEST_P(BrushSourceLimitTest, OnlyTapsInsideTheSelectionCount)
 {
-    const LimitCase& c = GetParam();
+    const SourceLimitCase& c = GetParam();
     put_taps(layer_);
     for (const TapPoint& tap : c.marked)
-        layer_put_color_pixel(document_, int16_t(tap.x + kH), int16_t(tap.y + kV), 0xFF000000);
+        layer_put_color_pixel(document_, int16_t(tap.x + kLayerH), int16_t(tap.y + kLayerV), 0xFF000000);
     document_->draw_limit_on = 1;
     document_->draw_limit_outside = c.outside;
     EXPECT_EQ(sample(kFiveTaps), c.red << 16);
@@ -165,14 +166,15 @@ TEST_P(BrushSourceLimitTest, OnlyTapsInsideTheSelectionCount)
 INSTANTIATE_TEST_SUITE_P(Selections, BrushSourceLimitTest,
                          testing::Values(
                              // 10, 20, 53: F sum 332 -> back[(332 + 2) / 3 = 111] = 27.
-                             LimitCase{"three_inside", {kLeft, kRight, kCentre}, 0, 27},
+                             SourceLimitCase{"three_inside", {kLeftTap, kRightTap, kCentreTap}, 0, 27},
                              // Outside mode: up and down, n = 2: back[(280 + 1) / 2] = 35.
-                             LimitCase{"two_inside_outside_mode", {kLeft, kRight, kCentre}, 1, 35},
+                             SourceLimitCase{
+                                 "two_inside_outside_mode", {kLeftTap, kRightTap, kCentreTap}, 1, 35},
                              // No tap inside: the centre alone, back[(212 + 1) / 1] = 53.
-                             LimitCase{"none_inside_centre_alone", {}, 0, 53},
+                             SourceLimitCase{"none_inside_centre_alone", {}, 0, 53},
                              // Only the centre outside in outside mode: the four others,
                              // back[(400 + 2) / 4 = 100] = 25.
-                             LimitCase{"all_but_centre", {kCentre}, 1, 25}),
+                             SourceLimitCase{"all_but_centre", {kCentreTap}, 1, 25}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(BrushSourceTest, OnTheDocumentItselfATapsOwnSelectionByteDecides)
@@ -181,10 +183,11 @@ TEST_F(BrushSourceTest, OnTheDocumentItselfATapsOwnSelectionByteDecides)
     put_taps(document_);
     // Left and centre inside: 10 and 53, F sum 252 -> back[(252 + 1) / 2 = 126]
     // = 31 (the byte mean would be 32).
-    layer_put_color_pixel(document_, kLeft.x, kLeft.y, 0xFF000000 | kLeft.red << 16);
-    layer_put_color_pixel(document_, kCentre.x, kCentre.y, 0xFF000000 | kCentre.red << 16);
+    layer_put_color_pixel(document_, kLeftTap.x, kLeftTap.y, 0xFF000000 | kLeftTap.red << 16);
+    layer_put_color_pixel(document_, kCentreTap.x, kCentreTap.y, 0xFF000000 | kCentreTap.red << 16);
     document_->draw_limit_on = 1;
-    EXPECT_EQ(brush_sample_source(document_, kPlaneColor, kCentre.x, kCentre.y, kFiveTaps), 0x001F0000u);
+    EXPECT_EQ(brush_sample_source(document_, kPlaneColor, kCentreTap.x, kCentreTap.y, kFiveTaps),
+              0x001F0000u);
 }
 
 } // namespace

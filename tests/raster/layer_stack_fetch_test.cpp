@@ -16,7 +16,7 @@ using layer_stack_test::kClear;
 using layer_stack_test::kOpaque;
 using layer_stack_test::LayerStackTest;
 
-constexpr int32_t kOne = 0x10000;
+constexpr int32_t kFixedOne = 0x10000;
 
 uint32_t canvas_word(int32_t x, int32_t y)
 {
@@ -56,11 +56,11 @@ TEST_F(StackFetchTest, WithoutFloatersItIsTheCanvasFetchWithTheCallersRectangle)
 {
     document_->wrap_on = 1;
     document_->wrap_kind = 2;
-    const FixedRect rect{2 * kOne, 1 * kOne, 6 * kOne, 5 * kOne};
-    const int32_t x = 5 * kOne + 0x3000, y = 4 * kOne + 0xC000; // taps past the rectangle's corner
+    const FixedRect rect{2 * kFixedOne, 1 * kFixedOne, 6 * kFixedOne, 5 * kFixedOne};
+    const int32_t x = 5 * kFixedOne + 0x3000, y = 4 * kFixedOne + 0xC000; // taps past the rectangle's corner
     Fetched f;
-    composite_fetch_2x2(document_, x, y, f.top, f.bottom, &f.fx, &f.fy, &rect, 3 * kOne);
-    EXPECT_EQ(f, canvas_alone(x, y, &rect, 3 * kOne));
+    composite_fetch_2x2(document_, x, y, f.top, f.bottom, &f.fx, &f.fy, &rect, 3 * kFixedOne);
+    EXPECT_EQ(f, canvas_alone(x, y, &rect, 3 * kFixedOne));
     EXPECT_EQ(f.fx, 0x5800);
     EXPECT_EQ(f.fy, 0x2000);
 }
@@ -74,7 +74,7 @@ TEST_F(StackFetchTest, AFloaterIsBlendedTwoPixelsARowWithItsOwnEdgeClamp)
     });
     layer_put_color_pixel(layer, 1, 1, kClear);
     // Between the centres of document pixels (4, 2) and (5, 3).
-    const Fetched f = fetch(4 * kOne + 0xC000, 2 * kOne + 0xC000);
+    const Fetched f = fetch(4 * kFixedOne + 0xC000, 2 * kFixedOne + 0xC000);
     EXPECT_EQ(f.top[0], 0x00800000u);
     EXPECT_EQ(f.top[1], 0x00800100u);
     EXPECT_EQ(f.bottom[0], 0x00800001u);
@@ -83,7 +83,7 @@ TEST_F(StackFetchTest, AFloaterIsBlendedTwoPixelsARowWithItsOwnEdgeClamp)
     EXPECT_EQ(f.fy, 0x2000);
     // Past the centre of the layer's last column its clamp keeps both taps
     // inside it (columns 1 and 2), where the canvas would read on.
-    const Fetched edge = fetch(6 * kOne + 0xC000, 2 * kOne + 0x8000);
+    const Fetched edge = fetch(6 * kFixedOne + 0xC000, 2 * kFixedOne + 0x8000);
     EXPECT_EQ(edge.top[0], 0x00800100u);
     EXPECT_EQ(edge.top[1], 0x00800200u);
     // The fractions are the canvas's, not the clamped layer's (0x7FFF).
@@ -111,18 +111,19 @@ TEST_P(StackFetchEdgeTest, TheBoundsAreTestedAt16Point16)
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, StackFetchEdgeTest,
-                         testing::Values(EdgeCase{"left_top", 3 * kOne + 0x8000, 2 * kOne + 0x8000, true},
-                                         EdgeCase{"before_right", 6 * kOne - 1, 4 * kOne, true},
-                                         EdgeCase{"on_right", 6 * kOne, 4 * kOne, false},
-                                         EdgeCase{"on_bottom", 4 * kOne, 5 * kOne, false},
-                                         EdgeCase{"before_left", 3 * kOne - 1, 4 * kOne, false}),
+                         testing::Values(EdgeCase{"left_top", 3 * kFixedOne + 0x8000, 2 * kFixedOne + 0x8000,
+                                                  true},
+                                         EdgeCase{"before_right", 6 * kFixedOne - 1, 4 * kFixedOne, true},
+                                         EdgeCase{"on_right", 6 * kFixedOne, 4 * kFixedOne, false},
+                                         EdgeCase{"on_bottom", 4 * kFixedOne, 5 * kFixedOne, false},
+                                         EdgeCase{"before_left", 3 * kFixedOne - 1, 4 * kFixedOne, false}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(StackFetchTest, HiddenFloatersAndFloatersFromTheStopLayerOnAreLeftOut)
 {
     FloaterRecord* back = add_flat_layer(&document_->floaters, 0, 0, 10, 12, kOpaque | 0x0000FF00);
     FloaterRecord* front = add_flat_layer(&document_->floaters, 0, 0, 10, 12, kOpaque | 0x00FF0000);
-    const int32_t x = 3 * kOne + 0x8000, y = 3 * kOne + 0x8000;
+    const int32_t x = 3 * kFixedOne + 0x8000, y = 3 * kFixedOne + 0x8000;
     EXPECT_EQ(fetch(x, y, back), canvas_alone(x, y));
     EXPECT_EQ(fetch(x, y, front).top[0], 0x0000FF00u);
     EXPECT_EQ(composite_sample_bilinear_except(document_, back, x, y), canvas_word(3, 3));
@@ -136,7 +137,7 @@ TEST_F(StackFetchTest, TheBilinearSampleMixesTheCompositeAndClearsTheTopByte)
     fill(document_, [](int32_t x, int32_t y) { return 0xC0000000 | canvas_word(x, y); });
     // Half way between the centres of (2, 3) and (3, 3): red 26 and 39 -> 32
     // (26 + floor(13 x 16384 / 32768)), green 51, blue 5 and 6 -> 5.
-    EXPECT_EQ(composite_sample_bilinear(document_, 3 * kOne, 3 * kOne + 0x8000), 0x00203305u);
+    EXPECT_EQ(composite_sample_bilinear(document_, 3 * kFixedOne, 3 * kFixedOne + 0x8000), 0x00203305u);
 }
 
 class StackShapeFetchTest : public StackFetchTest {
@@ -156,7 +157,7 @@ class StackShapeFetchTest : public StackFetchTest {
         shape->cached_fill_layer->v = 2;
         return shape;
     }
-    static constexpr int32_t kX = 3 * kOne + 0x8000, kY = 3 * kOne + 0x8000;
+    static constexpr int32_t kX = 3 * kFixedOne + 0x8000, kY = 3 * kFixedOne + 0x8000;
 };
 
 TEST_F(StackShapeFetchTest, ARenderedFillIsBlendedAtItsOwnOrigin)
@@ -232,8 +233,8 @@ TEST_F(StackFetchTest, ChannelsOfTheCompositeAreAtSixteenTimesScale)
     // 608 + 32 = 640 -> 80.
     add_flat_layer(&document_->floaters, 8, 8, 1, 1, kOpaque);
     uint16_t red = 0, green = 0, blue = 0;
-    composite_sample_channels(document_, 2 * kOne + 0x8000 + 0x4000, 2 * kOne + 0x8000 + 0xC000, &red, &green,
-                              &blue);
+    composite_sample_channels(document_, 2 * kFixedOne + 0x8000 + 0x4000, 2 * kFixedOne + 0x8000 + 0xC000,
+                              &red, &green, &blue);
     EXPECT_EQ(red, 468);
     EXPECT_EQ(green, 748);
     EXPECT_EQ(blue, 80);

@@ -16,7 +16,7 @@ using layer_stack_test::kClear;
 using layer_stack_test::kOpaque;
 using layer_stack_test::LayerStackTest;
 
-constexpr uint32_t kCanvas = 0x00102030;
+constexpr uint32_t kCanvasWord = 0x00102030;
 
 // A word naming its position, opaque.
 uint32_t position_word(int32_t x, int32_t y)
@@ -29,7 +29,7 @@ class StackPixelTest : public LayerStackTest {
     void SetUp() override
     {
         LayerStackTest::SetUp();
-        make_document(12, 16, [](int32_t, int32_t) { return kCanvas; });
+        make_document(12, 16, [](int32_t, int32_t) { return kCanvasWord; });
     }
 };
 
@@ -55,7 +55,7 @@ TEST_P(StackBoundsTest, TheLeftAndTopEdgesAreInsideTheRightAndBottomOutside)
     const BoundsCase& c = GetParam();
     add_layer(&document_->floaters, 3, 2, 4, 5, position_word);
     // Inside, the floater is read at the point less its origin.
-    const uint32_t expected = c.inside ? position_word(c.x - 3, c.y - 2) : kCanvas;
+    const uint32_t expected = c.inside ? position_word(c.x - 3, c.y - 2) : kCanvasWord;
     EXPECT_EQ(composite_pixel(document_, c.x, c.y), expected);
     EXPECT_EQ(composite_pixel_wrapped(document_, nullptr, c.x, c.y), expected);
     EXPECT_EQ(layers_composite_pixel(document_, c.x, c.y), c.inside ? expected : 0x00FFFFFFu);
@@ -93,14 +93,14 @@ TEST_F(StackPixelTest, HiddenFloatersAndGroupsChangeNothingWhileGroupChildrenCom
 {
     FloaterRecord* hidden = add_flat_layer(&document_->floaters, 0, 0, 8, 8, 0x00FF0000);
     hidden->flags |= kFloaterHidden;
-    EXPECT_EQ(composite_pixel(document_, 2, 2), kCanvas);
+    EXPECT_EQ(composite_pixel(document_, 2, 2), kCanvasWord);
 
     // A group spanning the whole document, holding a layer over its left half.
     auto* group = add_record<FloaterRecord>(&document_->floaters, kFloaterGroup, OktRect{0, 0, 12, 16});
-    EXPECT_EQ(composite_pixel(document_, 10, 2), kCanvas);
+    EXPECT_EQ(composite_pixel(document_, 10, 2), kCanvasWord);
     add_flat_layer(&group->floaters, 0, 0, 12, 8, 0x0000FF00);
     EXPECT_EQ(composite_pixel(document_, 2, 2), 0x0000FF00u);
-    EXPECT_EQ(composite_pixel(document_, 10, 2), kCanvas);
+    EXPECT_EQ(composite_pixel(document_, 10, 2), kCanvasWord);
     EXPECT_EQ(layers_composite_pixel(document_, 2, 2), 0x0000FF00u);
 }
 
@@ -108,7 +108,7 @@ TEST_F(StackPixelTest, TheStopLayerAndAllAfterItAreLeftOut)
 {
     FloaterRecord* back = add_flat_layer(&document_->floaters, 0, 0, 8, 8, 0x0000FF00);
     FloaterRecord* front = add_flat_layer(&document_->floaters, 0, 0, 8, 8, 0x00FF0000);
-    EXPECT_EQ(composite_pixel_wrapped(document_, back, 1, 1), kCanvas);
+    EXPECT_EQ(composite_pixel_wrapped(document_, back, 1, 1), kCanvasWord);
     EXPECT_EQ(composite_pixel_wrapped(document_, front, 1, 1), 0x0000FF00u);
     EXPECT_EQ(composite_pixel_wrapped(document_, nullptr, 1, 1), 0x00FF0000u);
 }
@@ -163,7 +163,7 @@ TEST_F(StackPixelTest, AShapeDrawsItsRenderedFillThenStroke)
     EXPECT_EQ(composite_pixel(document_, 2, 2), 0x000000FFu);
     EXPECT_EQ(composite_pixel(document_, 3, 2), 0x00FFFF00u);
     EXPECT_EQ(layers_composite_pixel(document_, 3, 2), 0x00FFFF00u);
-    EXPECT_EQ(composite_pixel(document_, 6, 2), kCanvas);
+    EXPECT_EQ(composite_pixel(document_, 6, 2), kCanvasWord);
 }
 
 TEST_F(StackPixelTest, AFootprintFromOneAndAHalfPixelsAveragesFiveComposites)
