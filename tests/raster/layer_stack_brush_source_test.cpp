@@ -177,6 +177,26 @@ INSTANTIATE_TEST_SUITE_P(Selections, BrushSourceLimitTest,
                              SourceLimitCase{"all_but_centre", {kCentreTap}, 1, 25}),
                          [](const auto& test) { return std::string(test.param.name); });
 
+TEST_F(BrushSourceTest, MeansRoundToNearest)
+{
+    // Tables of F(v) = v, so that sums are not multiples of four.
+    std::vector<int16_t> forward(kBlendForwardEntries);
+    std::vector<uint8_t> back(256);
+    for (int32_t v = 0; v < 256; ++v) {
+        forward[size_t(v)] = int16_t(v);
+        back[size_t(v)] = uint8_t(v);
+    }
+    row_blend_test::ScopedBlendTables identity(forward, back);
+    put_taps(layer_);
+    // Five taps: (153 + 3) / 5 = 31 where truncation gives 30.
+    EXPECT_EQ(sample(kFiveTaps), 0x001F0000u);
+    // Left and centre inside: (63 + 1) / 2 = 32 where truncation gives 31.
+    layer_put_color_pixel(document_, kLeftTap.x + kLayerH, kLeftTap.y + kLayerV, 0xFF000000);
+    layer_put_color_pixel(document_, kCentreTap.x + kLayerH, kCentreTap.y + kLayerV, 0xFF000000);
+    document_->draw_limit_on = 1;
+    EXPECT_EQ(sample(kFiveTaps), 0x00200000u);
+}
+
 TEST_F(BrushSourceTest, OnTheDocumentItselfATapsOwnSelectionByteDecides)
 {
     stroke_target_layer = document_;
