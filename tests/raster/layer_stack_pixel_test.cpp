@@ -166,6 +166,19 @@ TEST_F(StackPixelTest, AShapeDrawsItsRenderedFillThenStroke)
     EXPECT_EQ(composite_pixel(document_, 6, 2), kCanvasWord);
 }
 
+TEST_F(StackPixelTest, AShapesPixelBlendTakesTheFillOrTheStrokeMethodAndOpacity)
+{
+    ShapeFloaterRecord shape;
+    shape.flags = 8u << 20 | 3u << 26; // fill: normal (8); stroke: invert (3)
+    shape.fill_opacity = 0xFFFF;
+    shape.stroke_opacity = 0;
+    uint32_t pixel = 0x80102030;
+    blend_pixel_method(&shape, &pixel, kOpaque | 0x00A0B0C0, 0);
+    EXPECT_EQ(pixel, 0x80A0B0C0u); // the destination keeps its top byte
+    blend_pixel_method(&shape, &pixel, kOpaque | 0x00010203, 1);
+    EXPECT_EQ(pixel, 0x80A0B0C0u); // a stroke of opacity 0 draws nothing
+}
+
 TEST_F(StackPixelTest, AFootprintFromOneAndAHalfPixelsAveragesFiveComposites)
 {
     fill(document_,
