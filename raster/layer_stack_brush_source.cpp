@@ -90,10 +90,7 @@ uint32_t source_single(const SourceRules& rules, int16_t x, int16_t y, int16_t d
         return grey_of(mask_value_at(rules, x, y));
     if (rules.plane != kPlaneColor || !rules.is_target)
         return layer_get_pixel(rules.layer, rules.plane, x, y);
-    const uint32_t pixel = layer_get_color_pixel(rules.layer, x, y);
-    if (rules.pick_up)
-        return picked_up(rules.layer, pixel, dx, dy);
-    return rules.over_white ? shown_over_white(pixel) : pixel;
+    return source_tap(rules, x, y, dx, dy);
 }
 
 // Sums of forward-table values over the taps that count.
