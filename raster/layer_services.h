@@ -5,7 +5,8 @@
 // Only what can be done honestly without it is done: raster layers are freed
 // through picture_release, the current floater and the selection byte are
 // stored, the channel list is emptied, a group's bounds are the union of its
-// children's, and the row blends mix rows. Nothing else can be made yet: no
+// children's, the forward walk visits the floater tree, mask values are read
+// from a mask's plane, and the row blends mix rows. Nothing else can be made yet: no
 // channel node (add_channel_node answers null), mask record, layer mask,
 // pixel selection, selection rectangle, marquee or palette. The rest accept
 // what they are given, do nothing and answer null or false.
@@ -15,6 +16,7 @@
 #include "platform/okt_types.h"
 
 struct ChannelNode;
+struct CircularList;
 struct DocumentRecord;
 struct FloaterRecord;
 struct TileGrid;
@@ -38,6 +40,19 @@ void extend_floater_planes(FloaterRecord* layer, int16_t dh, int16_t dv, uint8_t
 void update_ui_for_current_floater(int16_t full);
 // True while the outlines of layers are shown.
 extern uint8_t set_floater_marquee_visible;
+
+// ---- The forward floater walk
+// A depth-first walk of a floater list in stacking order (backmost first):
+// each container (a group, or an image record whose child list is not empty)
+// comes before its children, which are visited in its place. Groups are
+// returned only with `include_groups` set; image containers always are. The
+// walk follows 16 levels: at the 16th a group ends it and an image container
+// is returned without its children. Its position is one global record, so
+// starting a walk ends the one in progress.
+
+void floater_walk_begin(CircularList* head, uint8_t include_groups);
+// The next floater of the walk, or null at its end (and after it).
+FloaterRecord* floater_walk_next();
 
 // ---- Channels
 
@@ -67,6 +82,10 @@ TileGrid* mask_record_plane(void* mask);
 void swap_layer_mask_position(void* mask, UndoLayerEntry& entry);
 // Exchanges the layer's layer mask with `saved` (either may be null).
 void swap_layer_mask(FloaterRecord* layer, void*& saved);
+// The 8-bit value of the mask record's plane at (x, y) in the top byte, the
+// position first wrapped by `picture`'s wrap mode or clamped to it; 0 when
+// the mask has no plane or its tile cannot be had.
+uint32_t read_mask_value_wrapped(FloaterRecord* picture, void* mask, int16_t x, int16_t y);
 
 // ---- Selections
 

@@ -5,3 +5,20 @@ void free_path_list(CircularList*) {}
 void apply_path_transforms(CircularList*, FixedPoint) {}
 
 void swap_shape_points(UndoShapePointsEntry&) {}
+
+bool shape_hit_fill(FixedPoint, const ShapeFloaterRecord*)
+{
+    return false;
+}
+
+bool shape_hit_stroke(FixedPoint, const ShapeFloaterRecord*)
+{
+    return false;
+}
+
+bool shape_render_cached_layers(ShapeFloaterRecord*, FloaterRecord** fill_layer, FloaterRecord** stroke_layer)
+{
+    *fill_layer = nullptr;
+    *stroke_layer = nullptr;
+    return false;
+}

@@ -1,12 +1,33 @@
-// raster/path_services.h: the paths and shapes services the picture record and
-// the undo engine call, until that code exists. Nothing can add paths or make
-// shapes yet, so there is nothing to free, move or exchange: each leaves
-// everything as it is.
+// raster/path_services.h: the paths and shapes services the picture record,
+// the undo engine and the layer-stack samplers call, until that code exists.
+// Nothing can add paths or make shapes yet, so there is nothing to free, move
+// or exchange: each leaves everything as it is. Shapes cannot be hit-tested
+// or rendered yet: the hit tests answer false and rendering fails.
 #pragma once
+#include <cstdint>
+
+#include "raster/picture.h"
 #include "toolkit/fixed_point.h"
 
 struct CircularList;
 struct UndoShapePointsEntry;
+
+// The fields of a shape floater (type kFloaterShape) that compositing reads;
+// the shapes code will replace this record with its own, which keeps them.
+// The fill method is in bits 20-25 and the stroke method in bits 26-31 of
+// the head's `flags`, beside kFloaterFillOn and kFloaterStrokeOn.
+struct ShapeFloaterRecord : FloaterRecord {
+    uint32_t fill_color = 0; // packed pixels
+    uint32_t stroke_color = 0;
+    int32_t stroke_width = 0;
+    uint16_t fill_opacity = 0; // 0 invisible, 0xFFFF full
+    uint16_t stroke_opacity = 0;
+    int16_t point_count = 0;
+    // The rendered fill and stroke as layers over the shape's bounds (either
+    // may be null); owned, released with picture_release when replaced.
+    FloaterRecord* cached_fill_layer = nullptr;
+    FloaterRecord* cached_stroke_layer = nullptr;
+};
 
 // Frees every path of a list.
 void free_path_list(CircularList* head);
@@ -15,3 +36,14 @@ void apply_path_transforms(CircularList* head, FixedPoint offset);
 // Exchanges the shape's flags, point count, point handle, bounds and extent
 // with the entry's (a resize step's shape-point entry).
 void swap_shape_points(UndoShapePointsEntry& entry);
+
+// True when the 16.16 document point lies inside the shape's filled area
+// (always false until shapes exist).
+bool shape_hit_fill(FixedPoint point, const ShapeFloaterRecord* shape);
+// True when the 16.16 document point lies on the shape's stroke (always false
+// until shapes exist).
+bool shape_hit_stroke(FixedPoint point, const ShapeFloaterRecord* shape);
+// Renders the shape's fill and stroke into new layers over its bounds; false,
+// both outputs null, when that cannot be done (always, until shapes exist).
+[[nodiscard]] bool shape_render_cached_layers(ShapeFloaterRecord* shape, FloaterRecord** fill_layer,
+                                              FloaterRecord** stroke_layer);

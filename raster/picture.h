@@ -34,6 +34,11 @@ constexpr int16_t kFloaterWaterColor = 4;
 constexpr int16_t kFloaterLiquidInk = 5;
 constexpr int16_t kFloaterText = 6;
 
+// FloaterRecord.flags
+constexpr uint32_t kFloaterFillOn = 0x02;   // a shape's fill is drawn
+constexpr uint32_t kFloaterStrokeOn = 0x04; // a shape's stroke is drawn
+constexpr uint32_t kFloaterHidden = 0x40;   // not composited
+
 // FloaterRecord.source_kind
 constexpr uint8_t kSourceNone = 0;
 constexpr uint8_t kSourcePicture = 1;
@@ -65,6 +70,7 @@ struct FloaterRecord : CircularList {
     uint8_t is_document = 0;
     int16_t h = 0, v = 0;       // origin in document coordinates (0 for a document)
     OktRect bounds;             // content rectangle in document coordinates
+    uint32_t flags = 0;         // kFloater* bits; a shape's fill and stroke methods in bits 20-31
     uint8_t name[32] = {};      // counted string, at most 31 characters
     uint8_t show_mask = 0;      // shown as grey from the top byte
     void* layer_mask = nullptr; // the layer's mask record (layers), or null
@@ -133,6 +139,7 @@ struct DocumentRecord : FloaterRecord {
     CircularList undo_list;                    // newest first
     CircularList redo_list;                    // most recently undone first
     FloaterRecord* current_floater = nullptr;  // null: the canvas
+    uint32_t paper_color = 0;                  // packed pixel that erased canvas shows (the shell's)
 
     // ---- view (written by the shell, read by raster/view_mapping) ----
     int32_t zoom = 0x10000;                         // 16.16 scale from picture to window

@@ -1,0 +1,3 @@
+#include "raster/text_services.h"
+
+void composite_text_row(TextObject*, const float*, uint32_t*, int16_t, int16_t, const OktRect*) {}
