@@ -133,6 +133,11 @@ ChannelNode* add_channel_node(DocumentRecord*, FloaterRecord*, int16_t, const ui
 
 void select_channel(DocumentRecord*, ChannelNode*) {}
 
+ChannelNode* get_current_channel(DocumentRecord*)
+{
+    return nullptr;
+}
+
 void free_channels_and_masks(FloaterRecord*) {}
 
 void rebuild_channel_list() {}

@@ -1,6 +1,7 @@
 // raster/picture_changed.cpp: the changed flag and the thumbnails it makes stale.
 #include "raster/picture_changed.h"
 
+#include "raster/layer_services.h"
 #include "raster/palette_services.h"
 #include "raster/picture.h"
 #include "raster/shell_services.h"
@@ -36,8 +37,13 @@ uint8_t* set_picture_changed(uint8_t* flag, const uint8_t* value)
     ThumbnailCache* cache = document->thumbnail_cache;
     if (cache != nullptr)
         cache->InvalidateAll();
-    // A current mask channel's thumbnails are dropped here once the layer
-    // services can name the current channel; until then there is none.
+    // A mask being edited: only its thumbnails are stale.
+    if (const ChannelNode* channel = get_current_channel(document);
+        channel != nullptr && channel->kind >= 2 && channel->kind <= 4 && channel->mask != nullptr) {
+        if (cache != nullptr)
+            cache->Invalidate(channel->mask);
+        return flag;
+    }
     if (document->current_floater == nullptr) {
         if (cache != nullptr)
             cache->Invalidate(document);
