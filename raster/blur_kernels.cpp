@@ -99,6 +99,22 @@ uint32_t blur_finish(const BlurSums& s, int32_t x, BlurMode mode)
            blur_rounded_byte(s.blue[x]);
 }
 
+// The byte channels a linear mean sums, by bit position: each result byte
+// stays where its channel was.
+struct BlurLinearChannels {
+    int shifts[3];
+    int count;
+};
+
+BlurLinearChannels blur_linear_channels(BlurMode mode)
+{
+    if (mode.mask_lane)
+        return {{0}, 1};
+    if (mode.top_only)
+        return {{24}, 1};
+    return {{16, 8, 0}, 3};
+}
+
 } // namespace
 
 void BlurKernel::Init(int32_t radius_16_16)
@@ -171,9 +187,11 @@ void BlurKernel::ApplyRow(const uint32_t* band, int32_t stride, int32_t count, B
 {
     const int32_t columns = window_width();
     const int32_t rows = window_height();
-    if (!mode.transparency_aware && !mode.mask_lane && !mode.top_only && kernels_use_avx2()) {
-        // The plain mean's AVX2 kernel takes whole steps of eight; the rest is done below.
-        const int32_t done = blur_plain_row_avx2(band, stride, count, weights, rows, columns, out);
+    if (!mode.transparency_aware && kernels_use_avx2()) {
+        // The linear means' AVX2 kernel takes whole steps of sixteen; the rest is done below.
+        const BlurLinearChannels channels = blur_linear_channels(mode);
+        const int32_t done = blur_linear_row_avx2(band, stride, count, weights, rows, columns,
+                                                  channels.shifts, channels.count, out);
         band += done;
         out += done;
         count -= done;
