@@ -1,5 +1,6 @@
 // raster/blur_kernels_avx2.cpp: the blur's plain colour, mask-lane and
-// top-byte means, sixteen centres a step.
+// top-byte means, sixteen centres a step, and its transparency-aware sums,
+// eight a step.
 //
 // Each channel of the band is first spread into rows of 16-bit values (a
 // chunk of centres at a time, on the stack). A window row whose weights equal
@@ -11,6 +12,10 @@
 // every weight fits 16 signed bits and every group sum 15, so each product
 // is exact, and the 32-bit sums wrap exactly as the portable code's unsigned
 // ones do: the results are the portable code's bit for bit.
+//
+// The transparency-aware weight of a word depends on its coverage, so those
+// sums are formed tap by tap, in 32-bit lanes that wrap as the portable
+// code's unsigned sums do.
 #include "raster/blur_kernels_internal.h"
 
 #include <algorithm>
@@ -243,4 +248,49 @@ BLUR_AVX2 int32_t blur_linear_row_avx2(const uint32_t* band, int32_t stride, int
         }
     }
     return done;
+}
+
+BLUR_AVX2 int32_t blur_coverage_sums_avx2(const uint32_t* band, int32_t stride, int32_t count,
+                                          const int32_t* weights, int32_t rows, int32_t columns,
+                                          bool top_is_coverage, uint32_t* red, uint32_t* green,
+                                          uint32_t* blue, uint32_t* total, uint32_t* partial)
+{
+    const __m256i byte = _mm256_set1_epi32(0xFF);
+    // 255 - v is v ^ 255 for a byte.
+    const __m256i flip = top_is_coverage ? _mm256_setzero_si256() : byte;
+    int32_t x = 0;
+    for (; x + 8 <= count; x += 8) {
+        __m256i r = _mm256_setzero_si256(), g = r, b = r, t = r;
+        __m256i all_full = _mm256_set1_epi32(-1);
+        const int32_t* w = weights;
+        for (int32_t i = 0; i < rows; ++i) {
+            const uint32_t* line = band + i * stride + x;
+            for (int32_t j = 0; j < columns; ++j, ++w) {
+                if (*w == 0)
+                    continue;
+                const __m256i weight = _mm256_set1_epi32(*w);
+                const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + j));
+                const __m256i c = _mm256_xor_si256(_mm256_srli_epi32(p, 24), flip);
+                const __m256i full = _mm256_cmpeq_epi32(c, byte);
+                // Full coverage weighs w x 64, other coverage (w x c x 257) >> 10, in 32 bits.
+                const __m256i partial_weight = _mm256_srli_epi32(
+                    _mm256_mullo_epi32(weight, _mm256_add_epi32(_mm256_slli_epi32(c, 8), c)), 10);
+                const __m256i wt = _mm256_blendv_epi8(partial_weight, _mm256_slli_epi32(weight, 6), full);
+                all_full = _mm256_and_si256(all_full, full);
+                r = _mm256_add_epi32(
+                    r, _mm256_mullo_epi32(wt, _mm256_and_si256(_mm256_srli_epi32(p, 16), byte)));
+                g = _mm256_add_epi32(g,
+                                     _mm256_mullo_epi32(wt, _mm256_and_si256(_mm256_srli_epi32(p, 8), byte)));
+                b = _mm256_add_epi32(b, _mm256_mullo_epi32(wt, _mm256_and_si256(p, byte)));
+                t = _mm256_add_epi32(t, wt);
+            }
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(red + x), r);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(green + x), g);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(blue + x), b);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(total + x), t);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(partial + x),
+                            _mm256_andnot_si256(all_full, _mm256_set1_epi32(1)));
+    }
+    return x;
 }

@@ -210,12 +210,14 @@ TEST_F(BlurPictureTest, EdgeCopiesCountAsEmptyWhenTheTopByteIsTransparency)
     EXPECT_EQ(value >> 24, 255 - coverage);
 }
 
-// The AVX2 linear means against the portable code on random bands, for every
-// run length around its steps of sixteen and its stack chunks, for the built
-// kernels (a radius of 1.0 has a centre weight past 16 bits, so it stays
-// portable) and for made-up weights whose rows do not mirror and that use
-// the whole 16-bit range.
-TEST_F(BlurKernelTest, Avx2LinearMeansEqualThePortableOnes)
+// The AVX2 kernels against the portable code on random bands, for every
+// run length around their steps (sixteen, eight) and stack chunks, in every
+// reduction, for the built kernels (a radius of 1.0 has a centre weight past
+// 16 bits, which the linear means leave to the portable code) and for
+// made-up weights whose rows do not mirror and that use the whole 16-bit
+// range. A third of the words are fully opaque and a third fully clear, so
+// the coverage sums meet full, empty and partial windows.
+TEST_F(BlurKernelTest, Avx2KernelsEqualThePortableOnes)
 {
     if (!cpu_has_avx2())
         GTEST_SKIP() << "no AVX2 on this processor";
@@ -230,10 +232,13 @@ TEST_F(BlurKernelTest, Avx2LinearMeansEqualThePortableOnes)
         for (const int32_t count : {0, 1, 7, 8, 9, 15, 16, 17, 31, 33, 203, 2100}) {
             const int32_t stride = count + columns + 3; // wider than the run needs
             std::vector<uint32_t> band(size_t(stride * rows));
-            for (uint32_t& word : band)
-                word = next();
-            for (const BlurMode mode :
-                 {BlurMode{}, BlurMode{.mask_lane = true}, BlurMode{.top_only = true}}) {
+            for (uint32_t& word : band) {
+                const uint32_t r = next();
+                word = r % 3 == 0 ? r | 0xFF000000u : r % 3 == 1 ? r & 0x00FFFFFFu : r;
+            }
+            for (const BlurMode mode : {BlurMode{}, BlurMode{.mask_lane = true}, BlurMode{.top_only = true},
+                                        BlurMode{.transparency_aware = true},
+                                        BlurMode{.transparency_aware = true, .top_is_coverage = true}}) {
                 std::vector<uint32_t> portable(size_t(count) + 1, 0xDEADBEEF), avx2(portable);
                 const bool saved = set_kernels_allow_avx2(false);
                 kernel_.ApplyRow(band.data(), stride, count, mode, portable.data());
@@ -241,7 +246,8 @@ TEST_F(BlurKernelTest, Avx2LinearMeansEqualThePortableOnes)
                 kernel_.ApplyRow(band.data(), stride, count, mode, avx2.data());
                 (void)set_kernels_allow_avx2(saved);
                 ASSERT_EQ(avx2, portable)
-                    << what << " count " << count << " mask " << mode.mask_lane << " top " << mode.top_only;
+                    << what << " count " << count << " mask " << mode.mask_lane << " top " << mode.top_only
+                    << " coverage " << mode.transparency_aware << mode.top_is_coverage;
             }
         }
     };
