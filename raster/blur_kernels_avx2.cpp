@@ -82,31 +82,70 @@ int32_t blur_fold_rows(const int32_t* weights, int32_t rows, int32_t columns, Bl
     return n;
 }
 
-// Sixteen words' byte channels at the shift `by`, as 16-bit values in order.
-BLUR_AVX2 inline __m256i blur_channel16(const uint32_t* words, __m128i by)
+// Byte-picking masks of one byte channel: from the first eight of sixteen
+// words into the low half of each 128-bit lane as 16-bit values, from the
+// next eight into the high half.
+struct BlurPick {
+    __m256i first, second;
+};
+
+BLUR_AVX2 inline BlurPick blur_pick(int byte)
 {
-    const __m256i byte = _mm256_set1_epi32(0xFF);
-    const __m256i lo = _mm256_and_si256(
-        _mm256_srl_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(words)), by), byte);
-    const __m256i hi = _mm256_and_si256(
-        _mm256_srl_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + 8)), by), byte);
-    return _mm256_permute4x64_epi64(_mm256_packus_epi32(lo, hi), 0xD8);
+    alignas(32) int8_t first[32], second[32];
+    for (int i = 0; i < 32; ++i) {
+        const int at = i % 16;
+        const int8_t pick = at % 2 == 0 ? int8_t(byte + 4 * ((at % 8) / 2)) : int8_t(-128);
+        first[i] = at < 8 ? pick : int8_t(-128);
+        second[i] = at < 8 ? int8_t(-128) : pick;
+    }
+    return {_mm256_load_si256(reinterpret_cast<const __m256i*>(first)),
+            _mm256_load_si256(reinterpret_cast<const __m256i*>(second))};
 }
 
-// The byte channel at `shift` of `count` words of one or two band rows, as
-// 16-bit values (summed for two rows).
-BLUR_AVX2 void blur_spread_row(const uint32_t* a, const uint32_t* b, int32_t count, int shift, int16_t* out)
+// One byte channel of sixteen words (two registers) as 16-bit values in order.
+BLUR_AVX2 inline __m256i blur_channel16(__m256i first, __m256i second, const BlurPick& pick)
 {
-    const __m128i by = _mm_cvtsi32_si128(shift);
+    return _mm256_permute4x64_epi64(
+        _mm256_or_si256(_mm256_shuffle_epi8(first, pick.first), _mm256_shuffle_epi8(second, pick.second)),
+        0xD8);
+}
+
+// The C byte channels at `shifts` of `count` words of one or two band rows,
+// as 16-bit values (summed for two rows), into rows `plane_stride` apart.
+template <int C>
+BLUR_AVX2 void blur_spread_rows(const uint32_t* a, const uint32_t* b, int32_t count, const int* shifts,
+                                int16_t* out, int32_t plane_stride)
+{
+    BlurPick picks[C];
+    for (int c = 0; c < C; ++c)
+        picks[c] = blur_pick(shifts[c] / 8);
+    const auto load = [](const uint32_t* at) { return reinterpret_cast<const __m256i*>(at); };
     int32_t x = 0;
     for (; x + kBlurStep <= count; x += kBlurStep) {
-        __m256i v = blur_channel16(a + x, by);
-        if (b != nullptr)
-            v = _mm256_add_epi16(v, blur_channel16(b + x, by));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), v);
+        const __m256i a0 = _mm256_loadu_si256(load(a + x)), a1 = _mm256_loadu_si256(load(a + x + 8));
+        if (b == nullptr) {
+#pragma GCC unroll 3
+            for (int c = 0; c < C; ++c)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + c * plane_stride + x),
+                                    blur_channel16(a0, a1, picks[c]));
+            continue;
+        }
+        const __m256i b0 = _mm256_loadu_si256(load(b + x)), b1 = _mm256_loadu_si256(load(b + x + 8));
+#pragma GCC unroll 3
+        for (int c = 0; c < C; ++c)
+            _mm256_storeu_si256(
+                reinterpret_cast<__m256i*>(out + c * plane_stride + x),
+                _mm256_add_epi16(blur_channel16(a0, a1, picks[c]), blur_channel16(b0, b1, picks[c])));
     }
     for (; x < count; ++x)
-        out[x] = int16_t(((a[x] >> shift) & 0xFF) + (b != nullptr ? (b[x] >> shift) & 0xFF : 0));
+        for (int c = 0; c < C; ++c)
+            out[c * plane_stride + x] =
+                int16_t(((a[x] >> shifts[c]) & 0xFF) + (b != nullptr ? (b[x] >> shifts[c]) & 0xFF : 0));
+}
+
+BLUR_AVX2 inline __m256i blur_load16(const int16_t* at)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
 }
 
 // Sixteen centres' sums of each of C channels over one group's taps; the
@@ -118,12 +157,21 @@ BLUR_AVX2 inline void blur_group_sums(const int16_t* base, int32_t plane_stride,
 #pragma GCC unroll 3
     for (int c = 0; c < C; ++c)
         sum[c] = _mm256_setzero_si256();
-    for (int32_t t = g.first; t < g.first + g.count; ++t) {
-        const int16_t* at = base + offsets[t];
+    const int32_t end = g.first + g.count;
+    int32_t t = g.first;
+    // Two taps a turn: the values are never negative, so any order of the
+    // 16-bit additions gives the same group sum.
+    for (; t + 2 <= end; t += 2) {
 #pragma GCC unroll 3
         for (int c = 0; c < C; ++c)
             sum[c] = _mm256_add_epi16(
-                sum[c], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + c * plane_stride)));
+                sum[c], _mm256_add_epi16(blur_load16(base + offsets[t] + c * plane_stride),
+                                         blur_load16(base + offsets[t + 1] + c * plane_stride)));
+    }
+    if (t < end) {
+#pragma GCC unroll 3
+        for (int c = 0; c < C; ++c)
+            sum[c] = _mm256_add_epi16(sum[c], blur_load16(base + offsets[t] + c * plane_stride));
     }
 }
 
@@ -237,8 +285,11 @@ BLUR_AVX2 int32_t blur_linear_row_avx2(const uint32_t* band, int32_t stride, int
         for (int32_t k = 0; k < folded_rows; ++k) {
             const uint32_t* a = band + folded[k].row * stride + start;
             const uint32_t* b = folded[k].mirror < 0 ? nullptr : band + folded[k].mirror * stride + start;
-            for (int c = 0; c < channel_count; ++c)
-                blur_spread_row(a, b, run, shifts[c], spread + (k * channel_count + c) * plane_stride);
+            int16_t* rows_out = spread + k * channel_count * plane_stride;
+            if (channel_count == 3)
+                blur_spread_rows<3>(a, b, run, shifts, rows_out, plane_stride);
+            else
+                blur_spread_rows<1>(a, b, run, shifts, rows_out, plane_stride);
         }
         for (int32_t x = 0; x < n; x += kBlurStep) {
             if (channel_count == 3)
