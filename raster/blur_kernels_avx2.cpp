@@ -46,7 +46,7 @@ struct BlurTapGroup {
 };
 
 // The folded window's taps sorted by weight and cut into groups of equal
-// weight; false when they do not fit the stack buffers.
+// weight (at most kBlurGroupTaps each).
 struct BlurPlan {
     int32_t offsets[kBlurTapCapacity];
     BlurTapGroup groups[kBlurTapCapacity];
@@ -225,7 +225,8 @@ BLUR_AVX2 void blur_step(const int16_t* base, int32_t plane_stride, const BlurPl
                         _mm256_permute2x128_si256(low_value, high_value, 0x31));
 }
 
-// Sorts the nonzero taps of the folded rows by weight and groups them.
+// Sorts the nonzero taps of the folded rows by weight and groups them; false
+// when there are more than the plan holds.
 bool blur_make_plan(const int32_t* weights, int32_t columns, const BlurFoldedRow* folded, int32_t folded_rows,
                     int32_t row_offset, BlurPlan& plan)
 {
