@@ -28,16 +28,15 @@ uint16_t resample_copy(const ResampleRequest& r)
 
 // ---- Shrinking: area averaging ---------------------------------------------
 
-// The rows of one byte lane during a shrink. The values are bytes, their sums
-// over the source rows that one destination row covers and the fractions
-// carried between destination rows. They are kept in 32 bits: a lane holds
-// up to 255 for every source row summed, which would wrap 16 bits as soon as
-// more than 128 source rows fall into one destination row.
+// The values of a shrink's rows: channels, their sums over the source rows
+// that one destination row covers and the fractions carried between
+// destination rows. They are kept in 32 bits: a byte lane holds up to 255 for
+// every source row summed, which would wrap 16 bits as soon as more than 128
+// source rows fall into one destination row. A row holds the channels of
+// each destination element side by side (element x's channel c at
+// x x count + c).
 using LaneValue = int32_t;
 
-// The rows of a shrink hold the channels of each destination element side by
-// side (element x's channel c at x x count + c).
-//
 // Horizontal area average of the byte lanes of a layout of a padded source
 // row into `out`, all lanes in one walk. hs is the 16.16 step
 // source/destination, hk the scale destination/source (below 1.0, so its
