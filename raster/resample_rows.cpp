@@ -42,8 +42,8 @@ using LaneValue = int32_t;
 // source/destination, hk the scale destination/source (below 1.0, so its
 // low 16 bits).
 template <ChannelLayout L>
-void shrink_row_byte_lanes(const uint32_t* source, int32_t source_width, LaneValue* out, int32_t width,
-                           int32_t hs, int32_t hk)
+void shrink_row_byte_lane(const uint32_t* source, int32_t source_width, LaneValue* out, int32_t width,
+                          int32_t hs, int32_t hk)
 {
     constexpr int first_lane = L.first / 8;
     const auto lane_of = [](uint32_t pixel, int c) { return int64_t(byte_lane(pixel, first_lane + c)); };
@@ -282,7 +282,7 @@ template <ChannelLayout L> uint16_t resample_shrink_channels(const ResampleReque
             shrink_row_short<L>(source, r.source_width, current, width, hs, hk);
         else if (L.count != 4 || width == r.source_width ||
                  !shrink_row_pixels_fast(source, current, width, hs, hk))
-            shrink_row_byte_lanes<L>(source, r.source_width, current, width, hs, hk);
+            shrink_row_byte_lane<L>(source, r.source_width, current, width, hs, hk);
     };
 
     constexpr bool kPixels = L.bits == 8 && L.count == 4;
