@@ -1,11 +1,13 @@
 // The variable blur's kernel over a whole picture, a row of centres at a
 // time (the band of window rows read once per row through the wrapped row
-// reader), at radius 5 and 20 in each of the kernel's reductions. Rates are
-// pixels of the picture per second on one thread.
+// reader), at radius 5 and 20 in each of the kernel's reductions, beside
+// its limits measured in the same run: the band reads alone and a memcpy of
+// the picture. Rates are pixels of the picture per second on one thread.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/okt_resources.h"
@@ -64,6 +66,37 @@ void BM_BlurKernel(benchmark::State& state)
     state.SetLabel(mode.transparency_aware ? "transparency-aware" : "plain");
 }
 BENCHMARK(BM_BlurKernel)->ArgsProduct({{5, 20}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The limit of the kernel as the blur uses it: reading the bands alone.
+void BM_BlurBandsOnly(benchmark::State& state)
+{
+    BlurCanvas canvas;
+    BlurKernel kernel;
+    kernel.Init(int32_t(state.range(0)) << 16);
+    const int32_t stride = kBlurWidth + kernel.window_width() - 1;
+    std::vector<uint32_t> band(size_t(stride * kernel.window_height()));
+    for (auto _ : state) {
+        for (int16_t y = 0; y < kBlurHeight; ++y) {
+            (void)kernel.FetchBand(canvas.picture, nullptr, y, 0, kBlurWidth, band.data());
+            benchmark::DoNotOptimize(band.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kBlurWidth) * kBlurHeight);
+}
+BENCHMARK(BM_BlurBandsOnly)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The simplest limit: a memcpy of the picture's bytes.
+void BM_BlurPictureCopy(benchmark::State& state)
+{
+    const std::vector<uint32_t> from(size_t(kBlurWidth) * kBlurHeight, 0x01020304);
+    std::vector<uint32_t> to(from.size());
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size() * sizeof(uint32_t));
+        benchmark::DoNotOptimize(to.data());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kBlurWidth) * kBlurHeight);
+}
+BENCHMARK(BM_BlurPictureCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

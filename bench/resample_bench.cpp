@@ -1,7 +1,8 @@
 // The row resampler on a 4000 x 3000 canvas of packed pixels, one core:
 // halved and doubled cubically, and halved by area averaging. The source
 // callback copies one of 16 prepared rows, as a tile-row read would; the sink
-// only looks at the row. Rates are input pixels per second
+// only looks at the row. The limit beside them is the same rows copied
+// through the same callbacks. Rates are input pixels per second
 // ("items_per_second").
 #include <benchmark/benchmark.h>
 
@@ -74,10 +75,17 @@ void BM_AreaHalf(benchmark::State& state)
 {
     run(state, resample_shrink_pixels, kHeight / 2, kWidth / 2);
 }
+// The limit measured in the same run: the same rows through the same
+// callbacks at the same size, which the resampler copies.
+void BM_CopyLimit(benchmark::State& state)
+{
+    run(state, resample_rows, kHeight, kWidth);
+}
 
 } // namespace
 
 BENCHMARK(BM_CubicHalf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CubicDouble)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AreaHalf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyLimit)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -23,8 +23,8 @@ struct BlurSums {
     uint32_t red[kBlurChunk];
     uint32_t green[kBlurChunk];
     uint32_t blue[kBlurChunk];
-    uint32_t total[kBlurChunk]; // coverage-weighted total, or the single lane's sum
-    uint8_t partial[kBlurChunk];
+    uint32_t total[kBlurChunk];   // coverage-weighted total, or the single lane's sum
+    uint32_t partial[kBlurChunk]; // 1: some coverage short of full
 };
 
 // The weight's smooth falloff of the squared distance over the radius.
@@ -39,29 +39,29 @@ uint32_t blur_rounded_byte(uint32_t sum)
     return std::min<uint32_t>((sum + 0x8000) >> 16, 255);
 }
 
-// Adds one tap's weighted words across the run to the sums of the mode.
-void blur_add_tap(const uint32_t* src, int32_t n, uint32_t w, BlurMode mode, BlurSums& s)
+// Adds one tap's weighted words of centres [from, n) of the run to the sums of the mode.
+void blur_add_tap(const uint32_t* src, int32_t from, int32_t n, uint32_t w, BlurMode mode, BlurSums& s)
 {
     if (mode.transparency_aware) {
-        for (int32_t x = 0; x < n; ++x) {
+        for (int32_t x = from; x < n; ++x) {
             const uint32_t p = src[x];
             const uint32_t c = mode.top_is_coverage ? p >> 24 : 255 - (p >> 24);
             // c = 0 gives a zero weight; anything short of full coverage makes the sum partial.
             const uint32_t wt = c == 255 ? w << kFullCoverageShift : (w * c * 257) >> 10;
-            s.partial[x] |= uint8_t(c != 255);
+            s.partial[x] |= uint32_t(c != 255);
             s.red[x] += wt * ((p >> 16) & 0xFF);
             s.green[x] += wt * ((p >> 8) & 0xFF);
             s.blue[x] += wt * (p & 0xFF);
             s.total[x] += wt;
         }
     } else if (mode.mask_lane) {
-        for (int32_t x = 0; x < n; ++x)
+        for (int32_t x = from; x < n; ++x)
             s.total[x] += w * (src[x] & 0xFF);
     } else if (mode.top_only) {
-        for (int32_t x = 0; x < n; ++x)
+        for (int32_t x = from; x < n; ++x)
             s.total[x] += w * (src[x] >> 24);
     } else {
-        for (int32_t x = 0; x < n; ++x) {
+        for (int32_t x = from; x < n; ++x) {
             const uint32_t p = src[x];
             s.red[x] += w * ((p >> 16) & 0xFF);
             s.green[x] += w * ((p >> 8) & 0xFF);
@@ -97,6 +97,22 @@ uint32_t blur_finish(const BlurSums& s, int32_t x, BlurMode mode)
         return blur_rounded_byte(s.total[x]) << 24;
     return blur_rounded_byte(s.red[x]) << 16 | blur_rounded_byte(s.green[x]) << 8 |
            blur_rounded_byte(s.blue[x]);
+}
+
+// The byte channels a linear mean sums, by bit position: each result byte
+// stays where its channel was.
+struct BlurLinearChannels {
+    int shifts[3];
+    int count;
+};
+
+BlurLinearChannels blur_linear_channels(BlurMode mode)
+{
+    if (mode.mask_lane)
+        return {{0}, 1};
+    if (mode.top_only)
+        return {{24}, 1};
+    return {{16, 8, 0}, 3};
 }
 
 } // namespace
@@ -171,9 +187,11 @@ void BlurKernel::ApplyRow(const uint32_t* band, int32_t stride, int32_t count, B
 {
     const int32_t columns = window_width();
     const int32_t rows = window_height();
-    if (!mode.transparency_aware && !mode.mask_lane && !mode.top_only && kernels_use_avx2()) {
-        // The plain mean's AVX2 kernel takes whole steps of eight; the rest is done below.
-        const int32_t done = blur_plain_row_avx2(band, stride, count, weights, rows, columns, out);
+    if (!mode.transparency_aware && kernels_use_avx2()) {
+        // The linear means' AVX2 kernel takes whole steps of sixteen; the rest is done below.
+        const BlurLinearChannels channels = blur_linear_channels(mode);
+        const int32_t done = blur_linear_row_avx2(band, stride, count, weights, rows, columns,
+                                                  channels.shifts, channels.count, out);
         band += done;
         out += done;
         count -= done;
@@ -185,13 +203,19 @@ void BlurKernel::ApplyRow(const uint32_t* band, int32_t stride, int32_t count, B
         std::fill_n(sums.green, n, 0u);
         std::fill_n(sums.blue, n, 0u);
         std::fill_n(sums.total, n, 0u);
-        std::fill_n(sums.partial, n, uint8_t(0));
+        std::fill_n(sums.partial, n, 0u);
+        // The coverage sums' AVX2 kernel takes whole steps of eight; the rest is summed here.
+        const int32_t from = mode.transparency_aware && kernels_use_avx2()
+                                 ? blur_coverage_sums_avx2(band + start, stride, n, weights, rows, columns,
+                                                           mode.top_is_coverage, sums.red, sums.green,
+                                                           sums.blue, sums.total, sums.partial)
+                                 : 0;
         for (int32_t i = 0; i < rows; ++i) {
             const uint32_t* line = band + i * stride + start;
             for (int32_t j = 0; j < columns; ++j) {
                 const int32_t w = weights[i * columns + j];
-                if (w != 0)
-                    blur_add_tap(line + j, n, uint32_t(w), mode, sums);
+                if (w != 0 && from < n)
+                    blur_add_tap(line + j, from, n, uint32_t(w), mode, sums);
             }
         }
         for (int32_t x = 0; x < n; ++x)

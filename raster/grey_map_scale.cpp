@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kRing = 4;
+constexpr int kGreyMapRing = 4;
 constexpr int16_t kAlertNoMemory = 11;
 
 template <class T> T read_field(const char* block, int offset)
@@ -42,7 +42,8 @@ void grey_map_cubic_row(const uint8_t* wrapped, int32_t* out, int32_t width, int
 }
 
 // Vertical cubic of four horizontal rows into bytes, clamped to 0..255.
-void grey_map_cubic_rows(const int32_t* const rows[kRing], uint8_t* out, int32_t width, const int16_t* w)
+void grey_map_cubic_rows(const int32_t* const rows[kGreyMapRing], uint8_t* out, int32_t width,
+                         const int16_t* w)
 {
     for (int32_t x = 0; x < width; ++x) {
         const int32_t t =
@@ -84,7 +85,7 @@ OktHandle grey_map_scale(OktHandle map, int32_t scale)
         tile_cache_release(int32_t(need));
     }
     RowBuffer<uint8_t> wrapped(width + 3);
-    RowBuffer<int32_t> ring(int32_t(new_width * kRing));
+    RowBuffer<int32_t> ring(int32_t(new_width * kGreyMapRing));
     if (!wrapped || !ring)
         return nullptr;
     OktHandle result = OktNewHandle(int32_t(new_height * new_width + kGreyMapHeader));
@@ -101,9 +102,9 @@ OktHandle grey_map_scale(OktHandle map, int32_t scale)
     const int32_t vs = OktFixRatio(int16_t(height), int16_t(new_height));
     const auto* pixels = reinterpret_cast<const uint8_t*>(*map) + offset;
     // The ring holds four source rows' horizontal results, each tagged with its row.
-    int32_t tags[kRing] = {-1, -1, -1, -1};
-    const auto row_of = [&](int32_t n, const int32_t(&wanted)[kRing]) -> const int32_t* {
-        for (int k = 0; k < kRing; ++k)
+    int32_t tags[kGreyMapRing] = {-1, -1, -1, -1};
+    const auto row_of = [&](int32_t n, const int32_t(&wanted)[kGreyMapRing]) -> const int32_t* {
+        for (int k = 0; k < kGreyMapRing; ++k)
             if (tags[k] == n)
                 return ring.get() + std::size_t(new_width) * k;
         int k = 0;
@@ -123,11 +124,11 @@ OktHandle grey_map_scale(OktHandle map, int32_t scale)
     for (int32_t i = 0; i < new_height; ++i, out += new_width) {
         const int64_t y = int64_t(i) * vs;
         const int32_t b = int32_t(y >> 16);
-        int32_t wanted[kRing];
-        for (int k = 0; k < kRing; ++k)
+        int32_t wanted[kGreyMapRing];
+        for (int k = 0; k < kGreyMapRing; ++k)
             wanted[k] = ((b - 1 + k) % height + height) % height; // the map repeats both ways
-        const int32_t* rows[kRing];
-        for (int k = 0; k < kRing; ++k)
+        const int32_t* rows[kGreyMapRing];
+        for (int k = 0; k < kGreyMapRing; ++k)
             rows[k] = row_of(wanted[k], wanted);
         grey_map_cubic_rows(rows, out, int32_t(new_width), weights + 4 * ((y & 0xFFFF) >> 8));
     }

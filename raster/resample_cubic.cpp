@@ -6,12 +6,15 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "platform/okt_fixmath.h"
 #include "raster/cubic_tables.h"
+#include "raster/resample_cubic_internal.h"
 #include "raster/resample_rows.h"
 #include "raster/resample_support.h"
 #include "raster/row_buffer.h"
+#include "raster/vector_switch.h"
 
 namespace {
 
@@ -45,18 +48,26 @@ void read_rows_for(const ResampleRequest& r, int32_t b, int32_t& newest, uint32_
     }
 }
 
-// Horizontal cubic of each channel of a padded row into `out`, the
-// channels of each element side by side: destination element j samples p = j x hs (16.16); the taps are
-// source elements b - 1 to b + 2 (padded b to b + 3) with b = p >> 16,
-// weighed by the phase (p >> 8) & 255. The weights sum to 8192, so >> 8
-// (arithmetic, no rounding) leaves 32 times the channel. The rows are kept
-// in 32 bits: a 10-bit channel's overshoot reaches 36828, past 16 bits.
+// The ring's values: a byte channel's fit 16 bits (at most 1.125 x 255 x 32
+// above zero, 0.125 x 255 x 32 below), a 10-bit channel's overshoot reaches
+// 36828, past 16 bits, so those rows are kept in 32 bits.
+template <ChannelLayout L> using CubicValue = std::conditional_t<L.bits == 8, int16_t, int32_t>;
+
+// Packed pixels: all four byte lanes, which the AVX2 kernels take.
+template <ChannelLayout L> constexpr bool kCubicAllBytes = L.bits == 8 && L.count == 4 && L.first == 0;
+
+// Horizontal cubic of each channel of a padded row into `out`, the channels
+// of each element side by side, from element `from` on: destination element
+// j samples p = j x hs (16.16); the taps are source elements b - 1 to b + 2
+// (padded b to b + 3) with b = p >> 16, weighed by the phase (p >> 8) & 255.
+// The weights sum to 8192, so >> 8 (arithmetic, no rounding) leaves 32 times
+// the channel.
 template <ChannelLayout L>
-void cubic_row_channels(const uint32_t* padded, int32_t* out, int32_t width, int32_t hs,
+void cubic_row_channels(const uint32_t* padded, CubicValue<L>* out, int32_t from, int32_t width, int32_t hs,
                         const int16_t* weights)
 {
-    int64_t p = 0;
-    for (int32_t j = 0; j < width; ++j, p += hs) {
+    int64_t p = int64_t(from) * hs;
+    for (int32_t j = from; j < width; ++j, p += hs) {
         const uint32_t* s = padded + (p >> 16);
         const int16_t* w = weights + 4 * ((p >> 8) & 255);
         for (int c = 0; c < L.count; ++c) {
@@ -70,19 +81,30 @@ void cubic_row_channels(const uint32_t* padded, int32_t* out, int32_t width, int
                 const auto v = [&](int tap) { return int32_t((s[tap] >> L.shift(c)) & L.mask()); };
                 sum = w[3] * v(3) + w[2] * v(2) + w[1] * v(1) + w[0] * v(0);
             }
-            out[j * L.count + c] = sum >> 8;
+            out[j * L.count + c] = CubicValue<L>(sum >> 8);
         }
     }
 }
 
-// Vertical cubic of four rows (b - 1 to b + 2, channels interleaved) into each
-// destination element, with the 16-bit weights `w` of the row phase; each
-// result is clamped to its channel. The bits outside the channels are zero.
 template <ChannelLayout L>
-void cubic_rows_channels(const int32_t* const rows[kRing], uint32_t* destination, int32_t width,
-                         const int16_t* w)
+void cubic_row(const uint32_t* padded, CubicValue<L>* out, int32_t width, int32_t hs, const int16_t* weights)
 {
-    for (int32_t x = 0; x < width; ++x) {
+    int32_t done = 0;
+    if constexpr (kCubicAllBytes<L>)
+        if (kernels_use_avx2())
+            done = cubic_row_pixels_avx2(padded, out, width, hs, weights);
+    cubic_row_channels<L>(padded, out, done, width, hs, weights);
+}
+
+// Vertical cubic of four rows (b - 1 to b + 2, channels interleaved) into each
+// destination element from `from` on, with the 16-bit weights `w` of the row
+// phase; each result is clamped to its channel. The bits outside the
+// channels are zero.
+template <ChannelLayout L>
+void cubic_rows_channels(const CubicValue<L>* const rows[kRing], uint32_t* destination, int32_t from,
+                         int32_t width, const int16_t* w)
+{
+    for (int32_t x = from; x < width; ++x) {
         uint32_t element = 0;
         for (int c = 0; c < L.count; ++c) {
             const std::size_t at = std::size_t(x) * L.count + c;
@@ -96,6 +118,17 @@ void cubic_rows_channels(const int32_t* const rows[kRing], uint32_t* destination
     }
 }
 
+template <ChannelLayout L>
+void cubic_rows(const CubicValue<L>* const rows[kRing], uint32_t* destination, int32_t width,
+                const int16_t* w)
+{
+    int32_t done = 0;
+    if constexpr (kCubicAllBytes<L>)
+        if (kernels_use_avx2())
+            done = cubic_rows_pixels_avx2(rows, destination, width, w);
+    cubic_rows_channels<L>(rows, destination, done, width, w);
+}
+
 // Cubic interpolation of the channels of a fixed-point element type.
 template <ChannelLayout L> uint16_t resample_cubic_channels(const ResampleRequest& r)
 {
@@ -105,7 +138,7 @@ template <ChannelLayout L> uint16_t resample_cubic_channels(const ResampleReques
     const int32_t width = r.destination_width;
     RowBuffer<uint32_t> source(r.source_width + 3);
     RowBuffer<uint32_t> destination(width);
-    RowBuffer<int32_t> ring(int32_t(std::size_t(width) * L.count * kRing));
+    RowBuffer<CubicValue<L>> ring(int32_t(std::size_t(width) * L.count * kRing));
     if (!source || !destination || !ring)
         return kResampleFailed;
     // The first and last destination samples fall on the first and last source samples.
@@ -120,11 +153,11 @@ template <ChannelLayout L> uint16_t resample_cubic_channels(const ResampleReques
         const int64_t y = int64_t(i) * vs;
         const int32_t b = int32_t(y >> 16);
         read_rows_for(r, b, newest, source.get(),
-                      [&](int32_t n) { cubic_row_channels<L>(source.get(), slot(n), width, hs, weights); });
-        const int32_t* rows[kRing];
+                      [&](int32_t n) { cubic_row<L>(source.get(), slot(n), width, hs, weights); });
+        const CubicValue<L>* rows[kRing];
         for (int k = 0; k < kRing; ++k)
             rows[k] = slot(std::clamp(b - 1 + k, 0, r.source_height - 1));
-        cubic_rows_channels<L>(rows, destination.get(), width, weights + 4 * ((y & 0xFFFF) >> 8));
+        cubic_rows<L>(rows, destination.get(), width, weights + 4 * ((y & 0xFFFF) >> 8));
         if (const uint16_t result = deliver_row(r, destination.get()); result != kResampleDone)
             return result;
     }

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <smmintrin.h>
 #include <utility>
 
 #include "platform/okt_fixmath.h"
@@ -27,172 +28,272 @@ uint16_t resample_copy(const ResampleRequest& r)
 
 // ---- Shrinking: area averaging ---------------------------------------------
 
-constexpr int kLanes = 4;
-
-// The rows of one byte lane during a shrink. The values are bytes, their sums
-// over the source rows that one destination row covers and the fractions
-// carried between destination rows. They are kept in 32 bits: a lane holds
-// up to 255 for every source row summed, which would wrap 16 bits as soon as
-// more than 128 source rows fall into one destination row.
+// The values of a shrink's rows: channels, their sums over the source rows
+// that one destination row covers and the fractions carried between
+// destination rows. They are kept in 32 bits: a byte lane holds up to 255 for
+// every source row summed, which would wrap 16 bits as soon as more than 128
+// source rows fall into one destination row. A row holds the channels of
+// each destination element side by side (element x's channel c at
+// x x count + c).
 using LaneValue = int32_t;
 
-// Horizontal area average of one byte lane of a padded source row into
-// `out` (destination width values). hs is the 16.16 step source/destination,
-// hk the scale destination/source (below 1.0, so its low 16 bits).
-void shrink_row_byte_lane(const uint32_t* source, int32_t source_width, int lane, LaneValue* out,
-                          int32_t width, int32_t hs, int32_t hk)
+// Horizontal area average of the byte lanes of a layout of a padded source
+// row into `out`, all lanes in one walk. hs is the 16.16 step
+// source/destination, hk the scale destination/source (below 1.0, so its
+// low 16 bits).
+template <ChannelLayout L>
+void shrink_row_byte_lane(const uint32_t* source, int32_t source_width, LaneValue* out, int32_t width,
+                          int32_t hs, int32_t hk)
 {
+    constexpr int first_lane = L.first / 8;
+    const auto lane_of = [](uint32_t pixel, int c) { return int64_t(byte_lane(pixel, first_lane + c)); };
     if (width == source_width) {
         for (int32_t x = 0; x < width; ++x)
-            out[x] = LaneValue(byte_lane(source[x], lane));
+            for (int c = 0; c < L.count; ++c)
+                out[x * L.count + c] = LaneValue(lane_of(source[x], c));
         return;
     }
     int64_t p = 0;
     int64_t current = 0;
-    for (int32_t x = 0; x < width; ++x) {
+    for (int32_t x = 0; x < width; ++x, out += L.count) {
         const int64_t e = p + hs;
         const int64_t k = e >> 16;
-        int64_t value;
         if (k == current) {
-            value = int64_t(byte_lane(source[current], lane)) << 16;
+            for (int c = 0; c < L.count; ++c)
+                out[c] = LaneValue(lane_of(source[current], c));
         } else {
             // The first source element counts 65535 parts, not 65536, as it always has.
-            int64_t sum = int64_t(byte_lane(source[current], lane)) * (65535 - (p & 0xFFFF));
+            const int64_t head = 65535 - (p & 0xFFFF);
+            const int64_t tail = e & 0xFFFF;
+            int64_t whole[L.count] = {};
             for (int64_t i = current + 1; i < k; ++i)
-                sum += int64_t(byte_lane(source[i], lane)) << 16;
-            sum += int64_t(byte_lane(source[k], lane)) * (e & 0xFFFF);
-            value = ((sum + 0x8000) >> 16) * hk;
+                for (int c = 0; c < L.count; ++c)
+                    whole[c] += lane_of(source[i], c);
+            for (int c = 0; c < L.count; ++c) {
+                const int64_t sum =
+                    lane_of(source[current], c) * head + (whole[c] << 16) + lane_of(source[k], c) * tail;
+                out[c] = LaneValue(((((sum + 0x8000) >> 16) * hk) + 0x8000) >> 16);
+            }
         }
-        out[x] = LaneValue((value + 0x8000) >> 16);
         p = e;
         current = k;
     }
 }
 
-// Horizontal area average of one 10-bit channel (at bit `shift`) of a
-// padded source row, with 12-bit fractions: the first element weighs
-// 4095 - (p & 0xFFFF) >> 4, whole elements 4096, the last (e & 0xFFFF) >> 4.
-void shrink_row_short(const uint32_t* source, int32_t source_width, int shift, LaneValue* out, int32_t width,
-                      int32_t hs, int32_t hk)
+// The same for all four bytes of packed pixels, the four lanes of an
+// element in one SSE4.1 register. With fewer than 255 whole source pixels
+// under one destination pixel (a step below 255.0) every sum and product
+// stays below 2^32, so unsigned 32-bit lanes give the 64-bit results.
+bool shrink_row_pixels_fast(const uint32_t* source, LaneValue* out, int32_t width, int32_t hs, int32_t hk)
 {
-    const auto at = [&](int64_t i) { return int64_t((source[i] >> shift) & 0x3FF); };
+    if (hs >= (255 << 16))
+        return false;
+    const auto pixel = [&](int64_t i) { return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(int32_t(source[i]))); };
+    const __m128i half = _mm_set1_epi32(0x8000);
+    const __m128i scale = _mm_set1_epi32(hk);
+    int64_t p = 0;
+    int64_t current = 0;
+    for (int32_t x = 0; x < width; ++x, out += 4) {
+        const int64_t e = p + hs;
+        const int64_t k = e >> 16;
+        __m128i value;
+        if (k == current) {
+            value = pixel(current);
+        } else {
+            __m128i whole = _mm_setzero_si128();
+            for (int64_t i = current + 1; i < k; ++i)
+                whole = _mm_add_epi32(whole, pixel(i));
+            const __m128i sum = _mm_add_epi32(
+                _mm_add_epi32(_mm_mullo_epi32(pixel(current), _mm_set1_epi32(65535 - (p & 0xFFFF))),
+                              _mm_slli_epi32(whole, 16)),
+                _mm_mullo_epi32(pixel(k), _mm_set1_epi32(int32_t(e & 0xFFFF))));
+            const __m128i s = _mm_srli_epi32(_mm_add_epi32(sum, half), 16);
+            value = _mm_srli_epi32(_mm_add_epi32(_mm_mullo_epi32(s, scale), half), 16);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), value);
+        p = e;
+        current = k;
+    }
+    return true;
+}
+
+// Horizontal area average of the 10-bit channels of a padded source row,
+// with 12-bit fractions: the first element weighs 4095 - (p & 0xFFFF) >> 4,
+// whole elements 4096, the last (e & 0xFFFF) >> 4.
+template <ChannelLayout L>
+void shrink_row_short(const uint32_t* source, int32_t source_width, LaneValue* out, int32_t width, int32_t hs,
+                      int32_t hk)
+{
+    const auto at = [&](int64_t i, int c) { return int64_t((source[i] >> L.shift(c)) & L.mask()); };
     if (width == source_width) {
         for (int32_t x = 0; x < width; ++x)
-            out[x] = LaneValue(at(x));
+            for (int c = 0; c < L.count; ++c)
+                out[x * L.count + c] = LaneValue(at(x, c));
         return;
     }
     int64_t p = 0;
     int64_t current = 0;
-    for (int32_t x = 0; x < width; ++x) {
+    for (int32_t x = 0; x < width; ++x, out += L.count) {
         const int64_t e = p + hs;
         const int64_t k = e >> 16;
-        if (k == current) {
-            out[x] = LaneValue(at(current));
-        } else {
-            int64_t sum = at(current) * (4095 - ((p & 0xFFFF) >> 4));
+        for (int c = 0; c < L.count; ++c) {
+            if (k == current) {
+                out[c] = LaneValue(at(current, c));
+                continue;
+            }
+            int64_t sum = at(current, c) * (4095 - ((p & 0xFFFF) >> 4));
             for (int64_t i = current + 1; i < k; ++i)
-                sum += at(i) << 12;
-            sum += at(k) * ((e & 0xFFFF) >> 4);
+                sum += at(i, c) << 12;
+            sum += at(k, c) * ((e & 0xFFFF) >> 4);
             sum = (sum + 2048) >> 12;
-            out[x] = LaneValue(((hk >> 4) * sum + 2048) >> 12);
+            out[c] = LaneValue(((hk >> 4) * sum + 2048) >> 12);
         }
         p = e;
         current = k;
     }
 }
 
-void add_row_short(LaneValue* accumulator, const LaneValue* row, int32_t width)
+void add_row_short(LaneValue* accumulator, const LaneValue* row, int32_t count)
 {
-    for (int32_t x = 0; x < width; ++x)
+    for (int32_t x = 0; x < count; ++x)
         accumulator[x] += row[x];
 }
 
 // Moves the share f (16.16 fraction) of each current value into the
 // accumulator; the rest stays for the next destination row.
-void carry_fraction_short(LaneValue* accumulator, LaneValue* current, int32_t width, int32_t f)
+void carry_fraction_short(LaneValue* accumulator, LaneValue* current, int32_t count, int32_t f)
 {
-    for (int32_t x = 0; x < width; ++x) {
+    for (int32_t x = 0; x < count; ++x) {
         const LaneValue part = LaneValue((int64_t(f) * current[x]) >> 16);
         accumulator[x] += part;
         current[x] -= part;
     }
 }
 
-// Scales the accumulated lane by vk (16.16, below 1.0) into byte `lane` of
-// each destination pixel; the other bytes are kept.
-void store_byte_lane_scaled(const LaneValue* accumulator, uint32_t* destination, int32_t width, int lane,
-                            int32_t vk)
+// Scales an accumulated byte by vk (16.16, below 1.0), at most 255.
+uint32_t store_byte_lane_scaled(LaneValue accumulated, int32_t vk)
 {
-    const int shift = 8 * lane;
-    for (int32_t x = 0; x < width; ++x) {
-        const int64_t scaled = int64_t(vk) * accumulator[x];
-        const uint32_t byte = scaled < 0xFF8000 ? uint32_t((scaled + 0x8000) >> 16) : 255u;
-        destination[x] = (destination[x] & ~(0xFFu << shift)) | byte << shift;
+    const int64_t scaled = int64_t(vk) * accumulated;
+    return scaled < 0xFF8000 ? uint32_t((scaled + 0x8000) >> 16) : 255u;
+}
+
+// Scales an accumulated 10-bit channel by vk (16.16, below 1.0), 0 to 1023.
+uint32_t store_channel10_scaled(LaneValue accumulated, int32_t vk)
+{
+    return uint32_t(std::clamp<int64_t>((int64_t(vk) * accumulated + 0x8000) >> 16, 0, 1023));
+}
+
+// Each destination element from its accumulated channels; the bits outside
+// the channels are zero.
+template <ChannelLayout L>
+void store_scaled(const LaneValue* accumulator, uint32_t* destination, int32_t width, int32_t vk)
+{
+    for (int32_t x = 0; x < width; ++x, accumulator += L.count) {
+        uint32_t element = 0;
+        for (int c = 0; c < L.count; ++c) {
+            const uint32_t value = L.bits == 8 ? store_byte_lane_scaled(accumulator[c], vk)
+                                               : store_channel10_scaled(accumulator[c], vk);
+            element |= value << L.shift(c);
+        }
+        destination[x] = element;
     }
 }
 
-// Scales the accumulated channel by vk (16.16, below 1.0) into the 10-bit
-// channel at bit `shift` of each destination element, at most 1023.
-void store_channel10_scaled(const LaneValue* accumulator, uint32_t* destination, int32_t width, int shift,
-                            int32_t vk)
-{
-    for (int32_t x = 0; x < width; ++x) {
-        const int64_t value = std::clamp<int64_t>((int64_t(vk) * accumulator[x] + 0x8000) >> 16, 0, 1023);
-        destination[x] = (destination[x] & ~(0x3FFu << shift)) | uint32_t(value) << shift;
+// The vertical steps of a packed-pixel shrink, four values a register. With
+// fewer than 100 source rows under one destination row (a step below 100.0)
+// a value stays below 255 x 101, so the fraction's and the scale's products
+// fit signed 32 bits and the results are the 64-bit ones.
+struct ShrinkPixelsFast {
+    static bool applies(int32_t vs) { return vs < (100 << 16); }
+
+    static void add_rows(LaneValue* accumulator, const LaneValue* row, int32_t count)
+    {
+        int32_t x = 0;
+        for (; x + 4 <= count; x += 4)
+            store(accumulator + x, _mm_add_epi32(load(accumulator + x), load(row + x)));
+        add_row_short(accumulator + x, row + x, count - x);
     }
-}
+    static void carry_fraction(LaneValue* accumulator, LaneValue* current, int32_t count, int32_t f)
+    {
+        const __m128i fraction = _mm_set1_epi32(f);
+        int32_t x = 0;
+        for (; x + 4 <= count; x += 4) {
+            const __m128i part = _mm_srai_epi32(_mm_mullo_epi32(fraction, load(current + x)), 16);
+            store(accumulator + x, _mm_add_epi32(load(accumulator + x), part));
+            store(current + x, _mm_sub_epi32(load(current + x), part));
+        }
+        carry_fraction_short(accumulator + x, current + x, count - x, f);
+    }
+    // min((vk x a + 0x8000) >> 16, 255) is the byte store's rule for a >= 0.
+    static void store_pixels(const LaneValue* accumulator, uint32_t* destination, int32_t width, int32_t vk)
+    {
+        const __m128i scale = _mm_set1_epi32(vk);
+        const __m128i half = _mm_set1_epi32(0x8000);
+        const auto bytes = [&](const LaneValue* a) {
+            return _mm_srai_epi32(_mm_add_epi32(_mm_mullo_epi32(load(a), scale), half), 16);
+        };
+        int32_t x = 0;
+        for (; x + 4 <= width; x += 4) {
+            const LaneValue* a = accumulator + 4 * x;
+            const __m128i words = _mm_packus_epi16(_mm_packs_epi32(bytes(a), bytes(a + 4)),
+                                                   _mm_packs_epi32(bytes(a + 8), bytes(a + 12)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + x), words);
+        }
+        store_scaled<kPixelBytes>(accumulator + 4 * x, destination + x, width - x, vk);
+    }
+
+  private:
+    static __m128i load(const LaneValue* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+    static void store(LaneValue* at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v); }
+};
 
 // The shrink's row buffers, each checked once when made.
 struct ShrinkRows {
-    explicit ShrinkRows(const ResampleRequest& r)
+    ShrinkRows(const ResampleRequest& r, int channels)
         : source(r.source_width + 1), destination(r.destination_width),
-          lanes(int32_t(std::size_t(r.destination_width) * 2 * kLanes))
+          lanes(int32_t(std::size_t(r.destination_width) * 2 * std::size_t(channels)))
     {
     }
     bool ok() const { return source && destination && lanes; }
 
     RowBuffer<uint32_t> source;
     RowBuffer<uint32_t> destination;
-    RowBuffer<LaneValue> lanes; // per lane: a current row, then an accumulator row
+    RowBuffer<LaneValue> lanes; // a current row, then an accumulator row
 };
 
 // Area averaging of each channel of a fixed-point element type: bytes with
 // 16-bit fractions, 10-bit channels with 12-bit ones.
 template <ChannelLayout L> uint16_t resample_shrink_channels(const ResampleRequest& r)
 {
-    ShrinkRows rows(r);
+    ShrinkRows rows(r, L.count);
     if (!rows.ok())
         return kResampleFailed;
-    // Bits outside the channels stay as the row was made: zero.
-    std::fill_n(rows.destination.get(), r.destination_width, 0u);
     const int32_t width = r.destination_width;
+    const int32_t values = width * L.count;
     const int32_t hs = OktFixRatio(r.source_width, r.destination_width);
     const int32_t vs = OktFixRatio(r.source_height, r.destination_height);
     const int32_t hk = OktFixRatio(r.destination_width, r.source_width) & 0xFFFF;
     const int32_t vk = OktFixRatio(r.destination_height, r.source_height) & 0xFFFF;
-    LaneValue* current[kLanes];
-    LaneValue* accumulator[kLanes];
-    for (int lane = 0; lane < kLanes; ++lane) {
-        current[lane] = rows.lanes.get() + std::size_t(width) * (2 * lane);
-        accumulator[lane] = current[lane] + width;
-    }
+    LaneValue* current = rows.lanes.get();
+    LaneValue* accumulator = current + values;
     const auto average_source_row = [&] {
-        for (int c = 0; c < L.count; ++c) {
-            if constexpr (L.bits == 8)
-                shrink_row_byte_lane(rows.source.get(), r.source_width, L.shift(c) / 8, current[c], width, hs,
-                                     hk);
-            else
-                shrink_row_short(rows.source.get(), r.source_width, L.shift(c), current[c], width, hs, hk);
-        }
+        const uint32_t* source = rows.source.get();
+        if constexpr (L.bits != 8)
+            shrink_row_short<L>(source, r.source_width, current, width, hs, hk);
+        else if (L.count != 4 || width == r.source_width ||
+                 !shrink_row_pixels_fast(source, current, width, hs, hk))
+            shrink_row_byte_lane<L>(source, r.source_width, current, width, hs, hk);
     };
+
+    constexpr bool kPixels = L.bits == 8 && L.count == 4;
+    const bool fast_down = kPixels && ShrinkPixelsFast::applies(vs);
 
     read_padded_row(r, rows.source.get());
     average_source_row();
     int64_t y = 0;
     int32_t j = 0;
     for (int32_t i = 0; i < r.destination_height; ++i) {
-        for (int c = 0; c < L.count; ++c)
-            std::swap(current[c], accumulator[c]);
+        std::swap(current, accumulator);
         y += vs;
         const int64_t last = y >> 16;
         while (j < last) {
@@ -202,16 +303,18 @@ template <ChannelLayout L> uint16_t resample_shrink_channels(const ResampleReque
             average_source_row();
             if (j == last)
                 break;
-            for (int c = 0; c < L.count; ++c)
-                add_row_short(accumulator[c], current[c], width);
+            if (fast_down)
+                ShrinkPixelsFast::add_rows(accumulator, current, values);
+            else
+                add_row_short(accumulator, current, values);
         }
         const int32_t f = int32_t(y & 0xFFFF);
-        for (int c = 0; c < L.count; ++c) {
-            carry_fraction_short(accumulator[c], current[c], width, f);
-            if constexpr (L.bits == 8)
-                store_byte_lane_scaled(accumulator[c], rows.destination.get(), width, L.shift(c) / 8, vk);
-            else
-                store_channel10_scaled(accumulator[c], rows.destination.get(), width, L.shift(c), vk);
+        if (fast_down) {
+            ShrinkPixelsFast::carry_fraction(accumulator, current, values, f);
+            ShrinkPixelsFast::store_pixels(accumulator, rows.destination.get(), width, vk);
+        } else {
+            carry_fraction_short(accumulator, current, values, f);
+            store_scaled<L>(accumulator, rows.destination.get(), width, vk);
         }
         if (const uint16_t result = deliver_row(r, rows.destination.get()); result != kResampleDone)
             return result;

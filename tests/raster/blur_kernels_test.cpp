@@ -3,7 +3,9 @@
 // single-window form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
+#include <span>
 #include <vector>
 
 #include "raster/blur_kernels.h"
@@ -60,6 +62,10 @@ class BlurKernelTest : public TileStoreTest {
     std::vector<int32_t> weights() const
     {
         return {kernel_.weights, kernel_.weights + kernel_.window_width() * kernel_.window_height()};
+    }
+    std::span<int32_t> weights_span()
+    {
+        return {kernel_.weights, size_t(kernel_.window_width() * kernel_.window_height())};
     }
     BlurKernel kernel_;
 };
@@ -204,24 +210,60 @@ TEST_F(BlurPictureTest, EdgeCopiesCountAsEmptyWhenTheTopByteIsTransparency)
     EXPECT_EQ(value >> 24, 255 - coverage);
 }
 
-TEST_F(BlurPictureTest, Avx2PlainMeanEqualsThePortableOne)
+// The AVX2 kernels against the portable code on random bands, for every
+// run length around their steps (sixteen, eight) and stack chunks, in every
+// reduction, for the built kernels (a radius of 1.0 has a centre weight past
+// 16 bits, which the linear means leave to the portable code) and for
+// made-up weights whose rows do not mirror and that use the whole 16-bit
+// range. A third of the words are fully opaque and a third fully clear, so
+// the coverage sums meet full, empty and partial windows.
+TEST_F(BlurKernelTest, Avx2KernelsEqualThePortableOnes)
 {
     if (!cpu_has_avx2())
         GTEST_SKIP() << "no AVX2 on this processor";
-    for (const int32_t radius : {0x10000, 0x18000, 0x5C000, 0x140000}) {
+    uint32_t state = 99;
+    const auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return state;
+    };
+    const auto check = [&](const char* what) {
+        const int32_t columns = kernel_.window_width();
+        const int32_t rows = kernel_.window_height();
+        for (const int32_t count : {0, 1, 7, 8, 9, 15, 16, 17, 31, 33, 203, 2100}) {
+            const int32_t stride = count + columns + 3; // wider than the run needs
+            std::vector<uint32_t> band(size_t(stride * rows));
+            for (uint32_t& word : band) {
+                const uint32_t r = next();
+                word = r % 3 == 0 ? r | 0xFF000000u : r % 3 == 1 ? r & 0x00FFFFFFu : r;
+            }
+            for (const BlurMode mode : {BlurMode{}, BlurMode{.mask_lane = true}, BlurMode{.top_only = true},
+                                        BlurMode{.transparency_aware = true},
+                                        BlurMode{.transparency_aware = true, .top_is_coverage = true}}) {
+                std::vector<uint32_t> portable(size_t(count) + 1, 0xDEADBEEF), avx2(portable);
+                const bool saved = set_kernels_allow_avx2(false);
+                kernel_.ApplyRow(band.data(), stride, count, mode, portable.data());
+                (void)set_kernels_allow_avx2(true);
+                kernel_.ApplyRow(band.data(), stride, count, mode, avx2.data());
+                (void)set_kernels_allow_avx2(saved);
+                ASSERT_EQ(avx2, portable)
+                    << what << " count " << count << " mask " << mode.mask_lane << " top " << mode.top_only
+                    << " coverage " << mode.transparency_aware << mode.top_is_coverage;
+            }
+        }
+    };
+    for (const int32_t radius : {0x10000, 0x18000, 0x50000, 0x5C000, 0x140000}) {
         build(radius);
-        const int32_t count = 203; // not a whole number of eight-pixel steps
-        const int32_t stride = count + kernel_.window_width() - 1;
-        std::vector<uint32_t> band(size_t(stride * kernel_.window_height()));
-        ASSERT_TRUE(kernel_.FetchBand(picture_, nullptr, 40, -7, count, band.data()));
-        std::vector<uint32_t> portable(static_cast<size_t>(count)), avx2(static_cast<size_t>(count));
-        const bool saved = set_kernels_allow_avx2(false);
-        kernel_.ApplyRow(band.data(), stride, count, BlurMode{}, portable.data());
-        (void)set_kernels_allow_avx2(true);
-        kernel_.ApplyRow(band.data(), stride, count, BlurMode{}, avx2.data());
-        (void)set_kernels_allow_avx2(saved);
-        EXPECT_EQ(avx2, portable) << radius;
+        check("built");
     }
+    build(0x30000);
+    for (int32_t& w : weights_span())
+        w = int32_t(next() % 65536) - 32768;
+    check("random 16-bit");
+    for (int32_t& w : weights_span())
+        w = int32_t(next() % 4000);
+    // Rows 0 and 6 mirror each other, rows 1 and 5 do not.
+    std::copy_n(kernel_.weights, 7, kernel_.weights + 6 * 7);
+    check("partly mirrored");
 }
 
 struct BlurModeCase {
