@@ -1,6 +1,7 @@
 #include "platform/plat_fonts.h"
 
 #include "platform/plat_codepage.h"
+#include "platform/plat_fonts_internal.h"
 
 #include <algorithm>
 #include <array>
@@ -9,11 +10,25 @@
 #include <string>
 #include <vector>
 
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
+namespace plat_fonts_internal {
+
+PlatFontMetrics size_metrics(FT_Face face)
+{
+    // The hinter keeps these on whole pixels; rounding outward only guards a
+    // font that leaves a fraction.
+    const FT_Size_Metrics& m = face->size->metrics;
+    const int32_t ascent = int32_t((m.ascender + 63) >> 6);
+    const int32_t descent = int32_t((-m.descender + 63) >> 6);
+    const int32_t height = int32_t((m.height + 32) >> 6);
+    return PlatFontMetrics{ascent, descent, int32_t((m.max_advance + 32) >> 6),
+                           std::max(height - ascent - descent, 0)};
+}
+
+} // namespace plat_fonts_internal
 
 namespace {
+
+using plat_fonts_internal::PatternPtr;
 
 // The font's own hinter at the pixel size. Drawing must load glyphs with the
 // same flags so that measured and drawn advances agree.
@@ -24,8 +39,6 @@ constexpr FT_Int32 kGlyphLoadFlags = FT_LOAD_DEFAULT;
 constexpr size_t kMaxSizeTables = 32;
 
 constexpr int32_t kUnmeasured = -1;
-
-using PatternPtr = std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)>;
 
 struct Face {
     std::string family;
@@ -163,14 +176,7 @@ bool FontCache::metrics(const PlatFontRequest& font, PlatFontMetrics* out)
     Face& face = faces_[table->face];
     if (!set_size(face, font.pixel_size))
         return false;
-    // The hinter keeps these on whole pixels; rounding outward only guards a
-    // font that leaves a fraction.
-    const FT_Size_Metrics& m = face.ft->size->metrics;
-    const int32_t ascent = int32_t((m.ascender + 63) >> 6);
-    const int32_t descent = int32_t((-m.descender + 63) >> 6);
-    const int32_t height = int32_t((m.height + 32) >> 6);
-    *out = PlatFontMetrics{ascent, descent, int32_t((m.max_advance + 32) >> 6),
-                           std::max(height - ascent - descent, 0)};
+    *out = plat_fonts_internal::size_metrics(face.ft);
     return true;
 }
 
