@@ -108,7 +108,9 @@ FontCache::~FontCache()
     }
     if (library_)
         FT_Done_FreeType(library_);
-    // Only this cache uses fontconfig; finishing it releases the parsed configuration.
+    // Finishing fontconfig releases the parsed configuration. The design faces
+    // and the face list (plat_font_faces.cpp, plat_font_list.cpp) keep no
+    // fontconfig object past a call, so this runs after their last use.
     if (fontconfig_started_)
         FcFini();
 }

@@ -43,9 +43,8 @@ void WinKerning::LoadPairs()
 {
     loaded_ = true;
     std::vector<PlatKerningPair> pairs;
-    if (!plat_kerning_pairs(
-            PlatFaceRequest{font_->FaceName().Text(), font_->CreationWeight(), font_->IsItalic()}, &pairs) ||
-        pairs.empty() || !pairs_.SetCapacity(uint32_t(pairs.size())))
+    if (!plat_kerning_pairs(font_->SystemFace(), &pairs) || pairs.empty() ||
+        !pairs_.SetCapacity(uint32_t(pairs.size())))
         return;
     for (const PlatKerningPair& pair : pairs)
         pairs_.Append(QZKerningPair{pair.first, pair.second, pair.amount});

@@ -86,11 +86,6 @@ class ContourWalker {
     QZOutlinePoint current_;
 };
 
-PlatFaceRequest face_request(const TQZFont& font)
-{
-    return PlatFaceRequest{font.FaceName().Text(), font.CreationWeight(), font.IsItalic()};
-}
-
 } // namespace
 
 void walk_glyph_contours(const PlatGlyphOutline& outline, double scale, const QZOutlineProcs& procs,
@@ -110,7 +105,7 @@ QZResult TQZFont::GetGlyphOutline(uint32_t code, QZGlyphMetrics* metrics, void* 
     if (fontClass_ != kQZFontClassSystem || source_ != kQZFontSourceSystem)
         return kQZNoOutline;
     PlatGlyphOutline outline;
-    switch (plat_glyph_outline(face_request(*this), uint16_t(code & 0xFFFF), &outline)) {
+    switch (plat_glyph_outline(SystemFace(), uint16_t(code & 0xFFFF), &outline)) {
     case PlatOutlineStatus::kNoFontSystem:
         return kQZOutOfMemory;
     case PlatOutlineStatus::kNoFont:
@@ -142,7 +137,7 @@ QZResult TQZFont::GetTextMetrics(QZTextMetrics& out)
     // face (or at a size below one pixel) the record is left as it was.
     const bool size_ok = size_ >= 1.0f && size_ < float(kPlatMaxPixelSize + 1);
     PlatFontMetrics metrics;
-    if (size_ok && plat_face_metrics(face_request(*this), int32_t(size_), &metrics))
+    if (size_ok && plat_face_metrics(SystemFace(), int32_t(size_), &metrics))
         out = QZTextMetrics{metrics.ascent, metrics.descent, metrics.max_advance, metrics.leading};
     return kQZNoError;
 }

@@ -2,6 +2,8 @@
 
 #include "toolkit/font_kerning.h"
 
+#include "platform/plat_fonts.h"
+
 #include <new>
 
 namespace {
@@ -63,6 +65,11 @@ int32_t weight_for_style(uint32_t style, int32_t weight)
 }
 
 TQZFont::TQZFont() = default;
+
+PlatFaceRequest TQZFont::SystemFace() const
+{
+    return PlatFaceRequest{faceName_.Text(), CreationWeight(), IsItalic()};
+}
 
 TQZFont::TQZFont(const TQZFont& other) : IQZFont(), TQZCountedObject()
 {

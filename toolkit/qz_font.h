@@ -12,6 +12,7 @@
 #include "toolkit/qz_string.h"
 
 class TQZKerning;
+struct PlatFaceRequest;
 
 // Bits of a font's style word.
 enum : uint32_t {
@@ -175,6 +176,9 @@ class TQZFont final : public IQZFont, public TQZCountedObject {
     // The weight and italic flag the system creates this font with.
     int32_t CreationWeight() const { return weight_for_style(style_, weight_); }
     bool IsItalic() const { return (style_ & kQZStyleItalic) != 0; }
+    // The system face this font is created from: its face name, creation
+    // weight and italic flag. Valid while the font's face name is unchanged.
+    PlatFaceRequest SystemFace() const;
 
     // Fills an empty style name from the style word's bits ("Regular" when
     // none names a word) and marks it built; a non-empty name is kept.
