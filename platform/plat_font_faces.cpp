@@ -1,6 +1,7 @@
 // Design faces: asked for by face name, weight and slant, read unhinted in
-// font units. Faces stay open for the process's life, a few at a time.
+// font units. The faces asked for last stay open; a new one closes the oldest.
 #include "platform/plat_codepage.h"
+#include "platform/plat_font_contours.h"
 #include "platform/plat_fonts.h"
 #include "platform/plat_fonts_internal.h"
 
@@ -9,8 +10,6 @@
 #include <cmath>
 #include <string>
 #include <vector>
-
-#include FT_OUTLINE_H
 
 namespace {
 
@@ -140,119 +139,26 @@ FT_UInt glyph_index(FT_Face face, uint16_t code)
     return code < kSystemSetSize ? FT_Get_Char_Index(face, plat_cp1252_to_unicode(uint8_t(code))) : 0;
 }
 
-// A font-unit coordinate as 16.16, kept within the 16-bit range the form holds.
-int32_t to_fixed(FT_Pos units)
+// One contour's points, first..last, with their kinds.
+PlatOutlineContour contour_of(const FT_Outline& outline, int first, int last)
 {
-    return int32_t(std::clamp<FT_Pos>(units, INT16_MIN, INT16_MAX)) * 65536;
-}
-
-PlatFixedPoint fixed_point(const FT_Vector& v)
-{
-    return PlatFixedPoint{to_fixed(v.x), to_fixed(v.y)};
-}
-
-PlatFixedPoint midpoint(PlatFixedPoint a, PlatFixedPoint b)
-{
-    return PlatFixedPoint{int32_t((int64_t(a.x) + b.x) / 2), int32_t((int64_t(a.y) + b.y) / 2)};
-}
-
-// Builds one contour's records from FreeType's points, the way the system's
-// native outlines group them: runs of lines, quadratic splines (controls then
-// an end), cubic curves (two controls and an end each).
-class ContourBuilder {
-  public:
-    explicit ContourBuilder(PlatOutlineContour& contour) : contour_(contour) {}
-
-    void on_point(PlatFixedPoint p)
-    {
-        if (!pending_.empty()) {
-            finish_curve(p);
-            return;
-        }
-        record_of(PlatCurveKind::kLine).points.push_back(p);
-    }
-    void control(PlatFixedPoint p, PlatCurveKind kind)
-    {
-        if (!pending_.empty() && pending_kind_ != kind)
-            pending_.clear(); // a malformed mix: the stray controls are dropped
-        pending_kind_ = kind;
-        pending_.push_back(p);
-    }
-    // Ends the contour: controls still open curve back to the start.
-    void finish()
-    {
-        if (!pending_.empty())
-            finish_curve(contour_.start);
-    }
-
-  private:
-    void finish_curve(PlatFixedPoint end)
-    {
-        if (pending_kind_ == PlatCurveKind::kCubic && pending_.size() != 2) {
-            pending_.clear(); // not a cubic piece: reach the end with a line
-            on_point(end);
-            return;
-        }
-        PlatOutlineRecord& record = record_of(pending_kind_);
-        record.points.insert(record.points.end(), pending_.begin(), pending_.end());
-        record.points.push_back(end);
-        pending_.clear();
-    }
-    // The last record when it is of this kind and may grow, else a new one.
-    // A quadratic record ends at an on-curve point, so it never grows.
-    PlatOutlineRecord& record_of(PlatCurveKind kind)
-    {
-        auto& records = contour_.records;
-        if (records.empty() || records.back().kind != kind || kind == PlatCurveKind::kQuadratic)
-            records.push_back(PlatOutlineRecord{kind, {}});
-        return records.back();
-    }
-
-    PlatOutlineContour& contour_;
-    std::vector<PlatFixedPoint> pending_;
-    PlatCurveKind pending_kind_ = PlatCurveKind::kLine;
-};
-
-PlatOutlineContour build_contour(const FT_Outline& outline, int first, int last)
-{
-    const int n = last - first + 1;
-    auto tag_of = [&](int i) { return FT_CURVE_TAG(outline.tags[first + i]); };
-    auto point_of = [&](int i) { return fixed_point(outline.points[first + i]); };
-    int start = 0;
-    while (start < n && tag_of(start) != FT_CURVE_TAG_ON)
-        ++start;
-    PlatOutlineContour contour;
-    // A contour of quadratic controls only starts between its last and first.
-    const bool all_controls = start == n;
-    contour.start = all_controls ? midpoint(point_of(n - 1), point_of(0)) : point_of(start);
-    ContourBuilder builder(contour);
-    const int first_after = all_controls ? 0 : start + 1;
-    const int points_after = all_controls ? n : n - 1;
-    for (int k = 0; k < points_after; ++k) {
-        const int i = (first_after + k) % n;
-        switch (tag_of(i)) {
-        case FT_CURVE_TAG_ON:
-            builder.on_point(point_of(i));
-            break;
+    std::vector<PlatTaggedPoint> points;
+    points.reserve(size_t(last - first + 1));
+    for (int i = first; i <= last; ++i) {
+        const FT_Vector& v = outline.points[i];
+        switch (FT_CURVE_TAG(outline.tags[i])) {
         case FT_CURVE_TAG_CONIC:
-            builder.control(point_of(i), PlatCurveKind::kQuadratic);
+            points.push_back(PlatTaggedPoint{v.x, v.y, PlatPointKind::kQuadraticControl});
             break;
         case FT_CURVE_TAG_CUBIC:
-            builder.control(point_of(i), PlatCurveKind::kCubic);
+            points.push_back(PlatTaggedPoint{v.x, v.y, PlatPointKind::kCubicControl});
+            break;
+        default:
+            points.push_back(PlatTaggedPoint{v.x, v.y, PlatPointKind::kOnCurve});
             break;
         }
     }
-    builder.finish();
-    // The system leaves the closing line implicit: a run that returns to the
-    // start drops that last point, and the contour closes with a line instead.
-    auto& records = contour.records;
-    if (!records.empty() && records.back().kind == PlatCurveKind::kLine &&
-        records.back().points.back() == contour.start) {
-        records.back().points.pop_back();
-        if (records.back().points.empty())
-            records.pop_back();
-    }
-    return contour;
+    return plat_build_contour(points);
 }
 
 } // namespace
@@ -283,7 +189,7 @@ PlatOutlineStatus plat_glyph_outline(const PlatFaceRequest& request, uint16_t co
     for (int c = 0; c < outline.n_contours; ++c) {
         const int last = outline.contours[c];
         if (last >= first)
-            result.contours.push_back(build_contour(outline, first, last));
+            result.contours.push_back(contour_of(outline, first, last));
         first = last + 1;
     }
     *out = std::move(result);
