@@ -192,4 +192,24 @@ TEST(QZFontCopy, SettersKeepALoadedKerningTable)
     EXPECT_TRUE(f.font->HasKerningTable());
 }
 
+TEST(QZFontCopy, IdentityCopyTakesNamesNumberClassSourceAndReservedOnly)
+{
+    FontHolder source, destination;
+    fill_font(*source.font);
+    destination.font->SetFaceName(TQZString31("DejaVu Serif"));
+    destination.font->SetStyle(0);
+    (void)destination.font->KerningAdjust('T', 'o');
+    source.font->CopyIdentityTo(*destination.font);
+    EXPECT_EQ(font_text(destination.font->FullName()), "DejaVu Sans Bold");
+    EXPECT_EQ(font_text(destination.font->FaceName()), "DejaVu Sans");
+    EXPECT_EQ(destination.font->FontNumber(), 7);
+    EXPECT_EQ(destination.font->FontClass(), 10);
+    EXPECT_EQ(destination.font->Source(), 0);
+    EXPECT_EQ(destination.font->Reserved(), 99);
+    EXPECT_EQ(destination.font->Style(), 0u);
+    EXPECT_EQ(destination.font->GetSize(), 72.0f);
+    EXPECT_EQ(destination.font->StyleName().ByteLength(), 0u);
+    EXPECT_TRUE(destination.font->HasKerningTable());
+}
+
 } // namespace
