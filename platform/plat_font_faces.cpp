@@ -49,7 +49,7 @@ class DesignFaces {
 
 DesignFaces::DesignFaces()
 {
-    if (!FcInit() || FT_Init_FreeType(&library_) != 0)
+    if (!plat_fonts_internal::fontconfig_started() || FT_Init_FreeType(&library_) != 0)
         library_ = nullptr;
 }
 

@@ -95,7 +95,7 @@ auto order_key(const PlatFaceInfo& f)
 std::vector<PlatFaceInfo> plat_list_outline_faces()
 {
     std::vector<PlatFaceInfo> faces;
-    if (!FcInit())
+    if (!plat_fonts_internal::fontconfig_started())
         return faces;
     PatternPtr pattern(FcPatternCreate(), &FcPatternDestroy);
     ObjectSetPtr objects(FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_FULLNAME, FC_POSTSCRIPT_NAME, FC_FAMILYLANG,

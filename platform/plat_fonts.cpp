@@ -12,6 +12,35 @@
 
 namespace plat_fonts_internal {
 
+namespace {
+
+// Fontconfig's life in this process. Made inside the first font module's
+// start, so it is destroyed after that module.
+class FontconfigLife {
+  public:
+    FontconfigLife() : started_(FcInit()) {}
+    ~FontconfigLife()
+    {
+        // Releases the parsed configuration.
+        if (started_)
+            FcFini();
+    }
+    FontconfigLife(const FontconfigLife&) = delete;
+    FontconfigLife& operator=(const FontconfigLife&) = delete;
+    bool started() const { return started_; }
+
+  private:
+    bool started_;
+};
+
+} // namespace
+
+bool fontconfig_started()
+{
+    static FontconfigLife life;
+    return life.started();
+}
+
 PlatFontMetrics size_metrics(FT_Face face)
 {
     // The hinter keeps these on whole pixels; rounding outward only guards a
@@ -85,7 +114,6 @@ class FontCache {
     static bool load_glyph(const Face& face, uint8_t byte);
     static std::unique_ptr<GlyphImage> render_glyph(const Face& face, uint8_t byte);
 
-    bool fontconfig_started_ = false;
     FT_Library library_ = nullptr; // null when fontconfig or FreeType failed to start
     std::vector<Face> faces_;
     std::vector<SizeTable> tables_;
@@ -94,9 +122,9 @@ class FontCache {
     int sizes_to_refuse_ = 0; // test hook: size settings still to be refused
 };
 
-FontCache::FontCache() : fontconfig_started_(FcInit())
+FontCache::FontCache()
 {
-    if (!fontconfig_started_ || FT_Init_FreeType(&library_) != 0)
+    if (!plat_fonts_internal::fontconfig_started() || FT_Init_FreeType(&library_) != 0)
         library_ = nullptr;
 }
 
@@ -108,11 +136,6 @@ FontCache::~FontCache()
     }
     if (library_)
         FT_Done_FreeType(library_);
-    // Finishing fontconfig releases the parsed configuration. The design faces
-    // and the face list (plat_font_faces.cpp, plat_font_list.cpp) keep no
-    // fontconfig object past a call, so this runs after their last use.
-    if (fontconfig_started_)
-        FcFini();
 }
 
 SizeTable* FontCache::table_for(const PlatFontRequest& font)

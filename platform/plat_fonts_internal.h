@@ -12,6 +12,11 @@ namespace plat_fonts_internal {
 
 using PatternPtr = std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)>;
 
+// Starts fontconfig on first use and finishes it at the end of the process,
+// after every font module that started through here is gone: false when it
+// cannot start. Each module calls it before its first use of fontconfig.
+bool fontconfig_started();
+
 // The metrics of a face whose size has been set, in whole pixels.
 PlatFontMetrics size_metrics(FT_Face face);
 
