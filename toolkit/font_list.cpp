@@ -277,6 +277,7 @@ TFontList* font_list_instance()
 
 TFontList* create_font_list()
 {
+    delete_font_list(); // a list made before is given up, not leaked
     g_fontList = new (std::nothrow) TFontList;
     if (g_fontList)
         g_fontList->Build();

@@ -108,7 +108,8 @@ class TFontList final : public IQZFontList, public TQZCountedObject {
 // The global list, created and built on first use; null when it cannot be
 // allocated.
 TFontList* font_list_instance();
-// Creates the global list, makes it global and builds it.
+// Creates the global list, makes it global and builds it; the global list
+// made before, if any, is released first.
 TFontList* create_font_list();
 // Gives up the global list's reference and clears the global.
 void delete_font_list();
