@@ -135,6 +135,17 @@ TEST(FontListOwnership, FoundFontOutlivesTheList)
     found->Release();
 }
 
+TEST(FontListOwnership, MakingTheListAgainReleasesTheOldOne)
+{
+    TFontList* first = create_font_list();
+    ASSERT_TRUE(first);
+    first->AddRef();
+    TFontList* second = create_font_list();
+    EXPECT_EQ(font_list_instance(), second);
+    EXPECT_EQ(first->Release(), 0); // ours was the last reference
+    delete_font_list();
+}
+
 // Fonts made by hand, inserted into a list that was never built.
 class FontInsertion : public ::testing::Test {
   protected:
