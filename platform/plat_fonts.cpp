@@ -1,6 +1,7 @@
 #include "platform/plat_fonts.h"
 
 #include "platform/plat_codepage.h"
+#include "platform/plat_fonts_internal.h"
 
 #include <algorithm>
 #include <array>
@@ -9,11 +10,54 @@
 #include <string>
 #include <vector>
 
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
+namespace plat_fonts_internal {
 
 namespace {
+
+// Fontconfig's life in this process. Made inside the first font module's
+// start, so it is destroyed after that module.
+class FontconfigLife {
+  public:
+    FontconfigLife() : started_(FcInit()) {}
+    ~FontconfigLife()
+    {
+        // Releases the parsed configuration.
+        if (started_)
+            FcFini();
+    }
+    FontconfigLife(const FontconfigLife&) = delete;
+    FontconfigLife& operator=(const FontconfigLife&) = delete;
+    bool started() const { return started_; }
+
+  private:
+    bool started_;
+};
+
+} // namespace
+
+bool fontconfig_started()
+{
+    static FontconfigLife life;
+    return life.started();
+}
+
+PlatFontMetrics size_metrics(FT_Face face)
+{
+    // The hinter keeps these on whole pixels; rounding outward only guards a
+    // font that leaves a fraction.
+    const FT_Size_Metrics& m = face->size->metrics;
+    const int32_t ascent = int32_t((m.ascender + 63) >> 6);
+    const int32_t descent = int32_t((-m.descender + 63) >> 6);
+    const int32_t height = int32_t((m.height + 32) >> 6);
+    return PlatFontMetrics{ascent, descent, int32_t((m.max_advance + 32) >> 6),
+                           std::max(height - ascent - descent, 0)};
+}
+
+} // namespace plat_fonts_internal
+
+namespace {
+
+using plat_fonts_internal::PatternPtr;
 
 // The font's own hinter at the pixel size. Drawing must load glyphs with the
 // same flags so that measured and drawn advances agree.
@@ -24,8 +68,6 @@ constexpr FT_Int32 kGlyphLoadFlags = FT_LOAD_DEFAULT;
 constexpr size_t kMaxSizeTables = 32;
 
 constexpr int32_t kUnmeasured = -1;
-
-using PatternPtr = std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)>;
 
 struct Face {
     std::string family;
@@ -72,7 +114,6 @@ class FontCache {
     static bool load_glyph(const Face& face, uint8_t byte);
     static std::unique_ptr<GlyphImage> render_glyph(const Face& face, uint8_t byte);
 
-    bool fontconfig_started_ = false;
     FT_Library library_ = nullptr; // null when fontconfig or FreeType failed to start
     std::vector<Face> faces_;
     std::vector<SizeTable> tables_;
@@ -81,9 +122,9 @@ class FontCache {
     int sizes_to_refuse_ = 0; // test hook: size settings still to be refused
 };
 
-FontCache::FontCache() : fontconfig_started_(FcInit())
+FontCache::FontCache()
 {
-    if (!fontconfig_started_ || FT_Init_FreeType(&library_) != 0)
+    if (!plat_fonts_internal::fontconfig_started() || FT_Init_FreeType(&library_) != 0)
         library_ = nullptr;
 }
 
@@ -95,9 +136,6 @@ FontCache::~FontCache()
     }
     if (library_)
         FT_Done_FreeType(library_);
-    // Only this cache uses fontconfig; finishing it releases the parsed configuration.
-    if (fontconfig_started_)
-        FcFini();
 }
 
 SizeTable* FontCache::table_for(const PlatFontRequest& font)
@@ -163,14 +201,7 @@ bool FontCache::metrics(const PlatFontRequest& font, PlatFontMetrics* out)
     Face& face = faces_[table->face];
     if (!set_size(face, font.pixel_size))
         return false;
-    // The hinter keeps these on whole pixels; rounding outward only guards a
-    // font that leaves a fraction.
-    const FT_Size_Metrics& m = face.ft->size->metrics;
-    const int32_t ascent = int32_t((m.ascender + 63) >> 6);
-    const int32_t descent = int32_t((-m.descender + 63) >> 6);
-    const int32_t height = int32_t((m.height + 32) >> 6);
-    *out = PlatFontMetrics{ascent, descent, int32_t((m.max_advance + 32) >> 6),
-                           std::max(height - ascent - descent, 0)};
+    *out = plat_fonts_internal::size_metrics(face.ft);
     return true;
 }
 
