@@ -28,14 +28,14 @@ int32_t scaled(const OktX11PenValuator& v)
     return int32_t(std::lround(unit * kOktX11PenAxisMax));
 }
 
-double radians(double degrees)
+double radians(double angle)
 {
-    return degrees * std::numbers::pi / 180;
+    return angle * std::numbers::pi / 180;
 }
 
-double degrees(double radians)
+double degrees(double angle)
 {
-    return radians * 180 / std::numbers::pi;
+    return angle * 180 / std::numbers::pi;
 }
 
 // Tilt towards +x (right) and +y (towards the user), in degrees, as azimuth

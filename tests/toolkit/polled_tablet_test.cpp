@@ -634,6 +634,26 @@ TEST_F(PolledTablet, ProximityOfOtherContextsOrMessagesIsNotHandled)
     EXPECT_EQ(out.cursorKind, 7);
 }
 
+// A driver that opens no context.
+class RefusingQueue : public PlatTabletQueue {
+  public:
+    using PlatTabletQueue::PlatTabletQueue;
+    uintptr_t open(const PlatTabletContext&, bool) override { return 0; }
+};
+
+TEST_F(PolledTablet, AContextThatCannotOpenLeavesThePointerAndNoProximity)
+{
+    state_->driver = std::make_shared<RefusingQueue>(pen_device_description());
+    make();
+    EXPECT_EQ(t_->open, 0);
+    // The handle is 0: a message naming 0 is still not this tablet's.
+    TabletProximity out;
+    EXPECT_FALSE(tablet_window_message(nullptr, 0x7FF5, 0, 1, out));
+    point(3, 4, false);
+    tick();
+    EXPECT_EQ(sample().kind, 1);
+}
+
 TEST(PolledTabletThreads, TheTimerThreadAndTheReaderShareTheRing)
 {
     // The system timer against a reader on this thread: entries arrive in
