@@ -17,6 +17,7 @@
 #include "platform/backend/x11_dnd.h"
 #include "platform/backend/x11_keys.h"
 #include "platform/backend/x11_present.h"
+#include "platform/backend/x11_tablet.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_screen.h"
@@ -84,6 +85,7 @@ struct OktX11Backend::State {
     std::optional<OktX11Presenter> presenter;
     std::optional<OktX11Clipboard> clipboard;
     std::optional<OktX11DropTarget> drops;
+    std::unique_ptr<OktX11Tablet> tablet; // null: the display has no pen
     OktPoint size{};
     bool focused = false;
     bool lost_reported = false;
@@ -119,6 +121,8 @@ void OktX11Backend::State::on_focus(bool in, std::vector<OktRawInput>& out)
 
 void OktX11Backend::State::dispatch(XEvent& event, std::vector<OktRawInput>& out, OktRect& exposed)
 {
+    if (tablet && tablet->handle(event))
+        return;
     OktRawInput input;
     switch (event.type) {
     case MotionNotify:
@@ -388,6 +392,7 @@ std::unique_ptr<OktX11Backend> OktOpenX11Backend(const char* display, bool use_s
     s->presenter.emplace(*s->x, s->window, visual, use_shm);
     s->clipboard.emplace(*s->x, s->window);
     s->drops.emplace(*s->x, s->window);
+    s->tablet = OktX11Tablet::open(*s->x, s->window, s->size);
     XSync(d, False);
     if (s->x->lost())
         return nullptr;

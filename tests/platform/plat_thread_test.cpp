@@ -1,0 +1,72 @@
+#include "platform/plat_thread.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TimerProbe {
+    std::atomic<int> calls{0};
+    std::atomic<bool> elsewhere{false};
+    std::thread::id starter = std::this_thread::get_id();
+};
+
+void count_call(void* user)
+{
+    auto* probe = static_cast<TimerProbe*>(user);
+    probe->calls.fetch_add(1);
+    if (std::this_thread::get_id() != probe->starter)
+        probe->elsewhere.store(true);
+}
+
+TEST(PlatPeriodicTimer, CallsOnItsOwnThreadAtThePeriodUntilStopped)
+{
+    TimerProbe probe;
+    PlatPeriodicTimer timer;
+    ASSERT_TRUE(timer.start(4, count_call, &probe));
+    EXPECT_TRUE(timer.running());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    timer.stop();
+    const int after_stop = probe.calls.load();
+    // 50 periods fit in 200 ms; a loaded machine loses some, none come early.
+    EXPECT_GE(after_stop, 10);
+    EXPECT_LE(after_stop, 51);
+    EXPECT_TRUE(probe.elsewhere.load());
+    EXPECT_FALSE(timer.running());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(probe.calls.load(), after_stop) << "a call came after stop returned";
+}
+
+TEST(PlatPeriodicTimer, RefusesBadPeriodsAndASecondStart)
+{
+    TimerProbe probe;
+    PlatPeriodicTimer timer;
+    EXPECT_FALSE(timer.start(0, count_call, &probe));
+    EXPECT_FALSE(timer.start(kPlatTimerMaxPeriodMs + 1, count_call, &probe));
+    EXPECT_FALSE(timer.start(5, nullptr, &probe));
+    EXPECT_FALSE(timer.running());
+    ASSERT_TRUE(timer.start(kPlatTimerMaxPeriodMs, count_call, &probe));
+    EXPECT_FALSE(timer.start(5, count_call, &probe));
+    // A long period does not hold stop up: the thread sleeps in slices.
+    const auto before = std::chrono::steady_clock::now();
+    timer.stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+    EXPECT_EQ(probe.calls.load(), 0);
+    // Stopped, it starts again.
+    ASSERT_TRUE(timer.start(2, count_call, &probe));
+    timer.stop();
+}
+
+TEST(PlatTickMs, FollowsTheMonotonicClock)
+{
+    const uint32_t first = plat_tick_ms();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const uint32_t elapsed = plat_tick_ms() - first;
+    EXPECT_GE(elapsed, 30u);
+    EXPECT_LT(elapsed, 5000u);
+}
+
+} // namespace

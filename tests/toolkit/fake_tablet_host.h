@@ -1,0 +1,72 @@
+// tests/toolkit/fake_tablet_host.h: a tablet host whose clock, pointer,
+// button and driver the test sets. Its timer never runs by itself: the test
+// calls tablet_timer_proc to tick, so every step is deterministic.
+#pragma once
+#include <atomic>
+#include <memory>
+
+#include "platform/plat_tablet.h"
+#include "toolkit/polled_tablet.h"
+
+struct FakeTabletState {
+    std::atomic<uint32_t> now{1000};
+    std::atomic<int32_t> x{0}, y{0};
+    std::atomic<bool> button{false};
+    std::shared_ptr<PlatTabletDriver> driver;
+    bool timerWorks = true;
+    std::atomic<int> timersStarted{0}, timersStopped{0};
+    uint32_t lastPeriod = 0;
+};
+
+class FakeTabletHost final : public TabletHost {
+  public:
+    explicit FakeTabletHost(std::shared_ptr<FakeTabletState> state) : s_(std::move(state)) {}
+    uint32_t tick_ms() override { return s_->now.load(); }
+    void cursor_pos(int32_t& x, int32_t& y) override
+    {
+        x = s_->x.load();
+        y = s_->y.load();
+    }
+    bool button_down() override { return s_->button.load(); }
+    std::shared_ptr<PlatTabletDriver> driver() override { return s_->driver; }
+    bool start_timer(uint32_t period_ms, Tick, void*) override
+    {
+        s_->lastPeriod = period_ms;
+        if (!s_->timerWorks)
+            return false;
+        ++s_->timersStarted;
+        return true;
+    }
+    void stop_timer() override { ++s_->timersStopped; }
+
+  private:
+    std::shared_ptr<FakeTabletState> s_;
+};
+
+// A pen device of 10000 x 8000 counts over a 1000 x 800 pixel screen area at
+// (100, 50): pressure 0..1023, the wheel 0..1023, azimuth 0..3600 and
+// altitude 0..900 in tenths of a degree, no height, no twist. Cursor 1 is
+// the tip, 2 the eraser.
+inline PlatTabletQueue::Description pen_device_description()
+{
+    PlatTabletQueue::Description d;
+    d.specVersion = 0x0101;
+    d.context.lcDevice = 0;
+    d.context.lcInExtX = 10000;
+    d.context.lcInExtY = 8000;
+    d.context.lcSysOrgX = 100;
+    d.context.lcSysOrgY = 50;
+    d.context.lcSysExtX = 1000;
+    d.context.lcSysExtY = 800;
+    d.device.pktData = PK_STATUS | PK_TIME | PK_CURSOR | PK_BUTTONS | PK_X | PK_Y | PK_NORMAL_PRESSURE;
+    d.device.csrData = PK_TANGENT_PRESSURE | PK_ORIENTATION;
+    d.device.firstCursor = 1;
+    d.device.cursorTypes = 2;
+    d.device.normalPressure = {0, 1023, 0, 0};
+    d.device.tangentPressure = {0, 1023, 0, 0};
+    d.device.orientation[0] = {0, 3600, 2, 0x000A0000};
+    d.device.orientation[1] = {-900, 900, 2, 0x000A0000};
+    d.cursors = {{PK_ORIENTATION | PK_TANGENT_PRESSURE, 0, 11, 0}, {PK_ORIENTATION, 0, 12, CRC_INVERT}};
+    d.queueSize = 32;
+    return d;
+}
