@@ -157,12 +157,5 @@ uint32_t composite_sample_footprint(DocumentRecord* document, int16_t x, int16_t
         composite_pixel(document, x, int16_t(y - k)),
         composite_pixel(document, x, int16_t(y + k)),
     };
-    uint32_t result = 0;
-    for (const int shift : {16, 8, 0}) {
-        uint32_t sum = 0;
-        for (const uint32_t tap : taps)
-            sum += (tap >> shift) & 0xFF;
-        result |= ((sum + 3) / 5) << shift;
-    }
-    return result;
+    return footprint_mean5(taps);
 }

@@ -59,6 +59,8 @@ void wrap_point_by_edge_mode(const FloaterRecord* picture, int32_t* x, int32_t* 
 // rounded to whole pixels, left, right, above and below.
 // The colour plane's three colour bytes, each (sum + 3) / 5; top byte 0.
 uint32_t layer_sample_footprint(FloaterRecord* picture, int16_t x, int16_t y, int32_t footprint);
+// The mean of five taps' colour bytes, each (sum + 3) / 5; top byte 0.
+uint32_t footprint_mean5(const uint32_t taps[5]);
 // The third plane's low 16 bits, sum / 5.
 uint32_t layer_sample_plane4_footprint(FloaterRecord* picture, int16_t x, int16_t y, int32_t footprint);
 

@@ -215,19 +215,24 @@ int32_t sample_footprint_taps(FloaterRecord* picture, int16_t plane, int16_t x, 
 
 } // namespace
 
+uint32_t footprint_mean5(const uint32_t taps[5])
+{
+    uint32_t result = 0;
+    for (const int shift : {16, 8, 0}) {
+        uint32_t sum = 0;
+        for (int i = 0; i < 5; ++i)
+            sum += (taps[i] >> shift) & 0xFF;
+        result |= ((sum + 3) / 5) << shift;
+    }
+    return result;
+}
+
 uint32_t layer_sample_footprint(FloaterRecord* picture, int16_t x, int16_t y, int32_t footprint)
 {
     uint32_t taps[5];
     if (sample_footprint_taps(picture, kPlaneColor, x, y, footprint, taps) == 1)
         return taps[0];
-    uint32_t result = 0;
-    for (const int shift : {16, 8, 0}) {
-        uint32_t sum = 0;
-        for (const uint32_t tap : taps)
-            sum += (tap >> shift) & 0xFF;
-        result |= ((sum + 3) / 5) << shift;
-    }
-    return result;
+    return footprint_mean5(taps);
 }
 
 uint32_t layer_sample_plane4_footprint(FloaterRecord* picture, int16_t x, int16_t y, int32_t footprint)
