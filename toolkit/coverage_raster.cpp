@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <utility>
 
 #include "toolkit/geometry_internal.h"
@@ -11,6 +12,9 @@
 using geometry_internal::round_to_fixed;
 
 namespace {
+
+// How many rows (columns) ahead of the one being blended a pixel is prefetched.
+constexpr int32_t kPrefetchAhead = 32;
 
 // Outcodes of the clip window.
 constexpr int kRightOf = 1, kLeftOf = 2, kAbove = 4, kBelow = 8;
@@ -110,7 +114,15 @@ void draw_spans(const IntRect& bounds, const PixelMapView& target, float minor0,
     const int32_t f0 = (((j0 + 0x10000) & ~0xFFFF) - j0) >> 8;
     const int32_t f1 = (j1 - ((j1 - 1) & ~0xFFFF)) >> 8;
     const int32_t opacity_fixed = int32_t(opacity);
-    const bool scale_opacity = opacity_fixed <= 0x10000;
+    // 0x10000 scales by one exactly, so only a lower opacity needs the product.
+    const bool scale_opacity = opacity_fixed < 0x10000;
+
+    // Pixel (minor, major) lies at line_start(major) + minor x minor_step.
+    const ptrdiff_t minor_step = kSteep ? ptrdiff_t(4) : ptrdiff_t(target.rowStep);
+    const auto line_start = [&target](int32_t major) {
+        return kSteep ? pixel_rows::row_bytes(target, major)
+                      : pixel_rows::row_bytes(target, 0) + ptrdiff_t(major) * 4;
+    };
 
     int32_t lo = centre - hw;
     int32_t hi = centre + hw;
@@ -121,6 +133,14 @@ void draw_spans(const IntRect& bounds, const PixelMapView& target, float minor0,
         const int32_t first_px = lo >> 16;
         const int32_t n = ((hi + 0xFFFF) >> 16) - first_px;
         const int32_t middle = std::min((hi - lo) >> 8, 255);
+        const bool end_row = major == first || major == last;
+        uint8_t* const origin = line_start(major);
+        // Each row (column) of a long edge lies in other cache lines: ask for the one a few
+        // steps ahead so that its read does not stall the blend.
+        if (major + kPrefetchAhead < stop)
+            __builtin_prefetch(line_start(major + kPrefetchAhead) +
+                                   ptrdiff_t((lo + kPrefetchAhead * s) >> 16) * minor_step,
+                               1);
         for (int32_t i = 0; i < n; ++i) {
             const int32_t minor = first_px + i;
             if (test_each && (minor < minor_lo || minor >= minor_hi))
@@ -128,13 +148,14 @@ void draw_spans(const IntRect& bounds, const PixelMapView& target, float minor0,
             int32_t c = span_coverage(i, n, cl, cr, middle);
             if (scale_opacity)
                 c = int32_t((int64_t(opacity_fixed) * c) >> 16);
-            if (major == first)
-                c = toward_end ? compensated_end_coverage(c, f0) : plain_end_coverage(c, f0);
-            if (major == last)
-                c = toward_end ? plain_end_coverage(c, f1) : compensated_end_coverage(c, f1);
-            uint32_t& pixel = kSteep ? pixel_rows::row<uint32_t>(target, major)[minor]
-                                     : pixel_rows::row<uint32_t>(target, minor)[major];
-            pixel = blend_coverage_rgb(colour, pixel, c);
+            if (end_row) {
+                if (major == first)
+                    c = toward_end ? compensated_end_coverage(c, f0) : plain_end_coverage(c, f0);
+                if (major == last)
+                    c = toward_end ? plain_end_coverage(c, f1) : compensated_end_coverage(c, f1);
+            }
+            auto* pixel = reinterpret_cast<uint32_t*>(origin + ptrdiff_t(minor) * minor_step);
+            *pixel = blend_coverage_rgb(colour, *pixel, c);
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "toolkit/pixel_blend.h"
 
+#include "toolkit/pixel_mix_rows.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -108,31 +110,16 @@ uint32_t lerp_rgb_float(uint32_t a, uint32_t b, float t)
     return out;
 }
 
-namespace {
-
-// The loop both row blends share, written byte by byte so that the compiler vectorises it.
-template <class Weight>
-void blend_row_by(uint32_t* __restrict destination, const uint32_t* __restrict source, int32_t count,
-                  Weight weight)
-{
-    auto* d = reinterpret_cast<uint8_t*>(destination);
-    const auto* s = reinterpret_cast<const uint8_t*>(source);
-    for (int32_t i = 0; i < count; ++i) {
-        const uint32_t w = weight(uint8_t(source[i] >> 24));
-        for (int k = 0; k < 4; ++k)
-            d[4 * i + k] = mix_byte(d[4 * i + k], s[4 * i + k], w);
-    }
-}
-
-} // namespace
-
 void BlendRowByAlpha(uint32_t* __restrict destination, const uint32_t* __restrict source, int32_t count)
 {
-    blend_row_by(destination, source, count, [](uint8_t alpha) { return uint32_t(alpha); });
+    mix_pixels_by_own_alpha(destination, source, count);
 }
 
 void BlendRowByAlphaTable(uint32_t* __restrict destination, const uint32_t* __restrict source, int32_t count,
                           const uint8_t* table)
 {
-    blend_row_by(destination, source, count, [table](uint8_t alpha) { return uint32_t(table[alpha]); });
+    uint16_t widened[256];
+    for (int i = 0; i < 256; ++i)
+        widened[i] = table[i];
+    mix_pixels_by_alpha(destination, source, count, widened);
 }

@@ -8,6 +8,7 @@
 
 #include "toolkit/geometry_internal.h"
 #include "toolkit/pixel_blit_internal.h"
+#include "toolkit/pixel_mix_rows.h"
 
 using geometry_internal::trunc_to_int32;
 using namespace pixel_blit_internal;
@@ -231,9 +232,9 @@ bool TQZPixelFX::BlendCopy(const PixelMapView& source, const PixRect& from, Pixe
         !from.SameSize(to) || !clip_pair(source, &s, destination, &d))
         return false;
     const int32_t bytes = (s.right - s.left) * source.bytesPerPixel;
-    for_row_pairs(source, s, destination, d, [bytes, w](uint8_t* dr, const uint8_t* sr, int32_t) {
-        for (int32_t i = 0; i < bytes; ++i)
-            dr[i] = mix_byte(dr[i], sr[i], w);
+    const uint16_t weights[4] = {uint16_t(w), uint16_t(w), uint16_t(w), uint16_t(w)};
+    for_row_pairs(source, s, destination, d, [bytes, &weights](uint8_t* dr, const uint8_t* sr, int32_t) {
+        mix_byte_rows(dr, sr, bytes, weights);
     });
     return true;
 }

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "toolkit/block_fill.h"
 #include "toolkit/pixel_blit_internal.h"
+#include "toolkit/pixel_mix_rows.h"
 
 using namespace pixel_blit_internal;
 
@@ -14,20 +16,48 @@ namespace {
 constexpr uint32_t kAlphaMask = 0xFF000000u;
 constexpr uint32_t kColourMask = 0x00FFFFFFu;
 
-void fill_row32(uint32_t* row, int32_t count, uint32_t value, uint32_t mask, PixelCombineProc proc,
-                uint32_t w)
+template <class T> void xor_span(T* span, int32_t count, T mask)
 {
-    if (!proc && w == 256 && mask == 0xFFFFFFFFu) {
-        std::fill_n(row, count, value);
-        return;
-    }
+    for (int32_t i = 0; i < count; ++i)
+        span[i] ^= mask;
+}
+
+// Fills through a combine procedure: each pixel's own value, then mixed and masked.
+void fill_row32_combined(uint32_t* row, int32_t count, uint32_t value, uint32_t mask, PixelCombineProc proc,
+                         uint32_t w)
+{
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t p = row[i];
-        uint32_t v = proc ? proc(value, p) : value;
+        uint32_t v = proc(value, p);
         if (w != 256)
             v = mix_bytes(p, v, w);
         row[i] = (p & ~mask) | (v & mask);
     }
+}
+
+void fill_rows32(const PixelMapView& map, const PixRect& r, uint32_t value, uint32_t mask,
+                 PixelCombineProc proc, uint32_t w)
+{
+    const int32_t n = r.right - r.left;
+    const auto row_at = [&](int32_t y) { return reinterpret_cast<uint32_t*>(pixel_address(map, r.left, y)); };
+    if (proc) {
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            fill_row32_combined(row_at(y), n, value, mask, proc, w);
+        return;
+    }
+    if (w == 256 && mask == 0xFFFFFFFFu) {
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            block_fill_longs(value, row_at(y), n);
+        return;
+    }
+    // A byte outside the mask takes the weight 0, which leaves it as it is.
+    uint16_t weights[4];
+    for (int k = 0; k < 4; ++k)
+        weights[k] = uint16_t(((mask >> (8 * k)) & 0xFF) != 0 ? w : 0);
+    const std::vector<uint32_t> values(static_cast<size_t>(n), value);
+    const auto* source = reinterpret_cast<const uint8_t*>(values.data());
+    for (int32_t y = r.top; y < r.bottom; ++y)
+        mix_byte_rows(reinterpret_cast<uint8_t*>(row_at(y)), source, n * 4, weights);
 }
 
 } // namespace
@@ -61,8 +91,7 @@ bool TQZPixelFX::fill(PixelMapView& map, const PixRect& rect, uint32_t value, ui
         const uint32_t w = weight();
         if (w == 0)
             return false;
-        for (int32_t y = r.top; y < r.bottom; ++y)
-            fill_row32(reinterpret_cast<uint32_t*>(pixel_address(map, r.left, y)), n, value, mask, proc, w);
+        fill_rows32(map, r, value, mask, proc, w);
         return true;
     }
     default:
@@ -99,14 +128,13 @@ bool TQZPixelFX::InvertRect(PixelMapView& map, const PixRect& rect, bool alpha, 
         map.depth == 8 ? 0xFFFFFFFFu : (alpha ? kAlphaMask : 0) | (colour ? kColourMask : 0);
     if (mask == 0)
         return false;
-    // Every byte of the row is XORed with the matching byte of the mask.
-    const int32_t bytes = (r.right - r.left) * map.bytesPerPixel;
-    uint8_t pattern[4];
-    std::memcpy(pattern, &mask, 4);
+    const int32_t n = r.right - r.left;
     for (int32_t y = r.top; y < r.bottom; ++y) {
         uint8_t* row = pixel_address(map, r.left, y);
-        for (int32_t i = 0; i < bytes; ++i)
-            row[i] ^= pattern[i & 3];
+        if (map.depth == 8)
+            xor_span(row, n, uint8_t(0xFF));
+        else
+            xor_span(reinterpret_cast<uint32_t*>(row), n, mask);
     }
     return true;
 }
