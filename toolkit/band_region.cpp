@@ -64,7 +64,10 @@ void offset_unchecked(BandRegion* region, int32_t dx, int32_t dy)
 
 } // namespace band_region_internal
 
-using namespace band_region_internal;
+using band_region_internal::allocate_rects;
+using band_region_internal::offset_unchecked;
+using band_region_internal::recompute_bounds;
+using band_region_internal::rect_in_band_range;
 
 BandRegion* region_create()
 {

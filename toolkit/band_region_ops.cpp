@@ -9,7 +9,11 @@
 #include "toolkit/band_region_internal.h"
 #include "toolkit/mem_mgr.h"
 
-using namespace band_region_internal;
+using band_region_internal::adopt_rects;
+using band_region_internal::allocate_rects;
+using band_region_internal::offset_unchecked;
+using band_region_internal::rect_in_band_range;
+using band_region_internal::set_empty;
 
 namespace {
 

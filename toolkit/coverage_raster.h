@@ -5,7 +5,9 @@
 // Segment ends are float pixel coordinates (pixel (i, j) is [i, i+1) x [j, j+1)), taken inside
 // as 16.16 values rounded to nearest. Consecutive segments of an outline join without a
 // double-blended pixel: the row (column) where a segment starts is blended with a coverage
-// compensated for the previous segment's blend of that row. Both pointers are borrowed.
+// compensated for the previous segment's blend of that row. Both pointers are borrowed; the
+// bounds lie within the target and within -32766 .. 32765, so that every clipped position has
+// a 16.16 form.
 #pragma once
 #include <cstdint>
 

@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "toolkit/pixel_mix_rows.h"
+
 // Takes the incoming value a (a source pixel or a fill value) and the destination pixel b and
 // returns what is then written or blended into the destination.
 using PixelCombineProc = uint32_t (*)(uint32_t a, uint32_t b);
@@ -14,12 +16,6 @@ using PixelCombineProc = uint32_t (*)(uint32_t a, uint32_t b);
 // 5 subtract, 6 multiply, 7 screen, 8 colour of b with alpha of a, 9 colour of a with alpha of
 // b, 10 overlay); null for any other number.
 PixelCombineProc pixel_combine_proc(int32_t number);
-
-// One byte moved toward another by w / 256: d + floor((s - d) x w / 256), w in 0..256.
-inline uint8_t mix_byte(uint8_t d, uint8_t s, uint32_t w)
-{
-    return uint8_t((d * (256u - w) + s * w) >> 8);
-}
 
 // Every byte of `d` moved toward `s` by w / 256 (w in 0..256).
 uint32_t mix_bytes(uint32_t d, uint32_t s, uint32_t w);

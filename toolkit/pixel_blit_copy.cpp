@@ -11,7 +11,9 @@
 #include "toolkit/pixel_mix_rows.h"
 
 using geometry_internal::trunc_to_int32;
-using namespace pixel_blit_internal;
+using pixel_blit_internal::has_pixels;
+using pixel_blit_internal::map_bounds;
+using pixel_blit_internal::pixel_address;
 
 namespace {
 

@@ -7,7 +7,9 @@
 
 #include "toolkit/pixel_blit_internal.h"
 
-using namespace pixel_blit_internal;
+using pixel_blit_internal::clip_to_map;
+using pixel_blit_internal::has_pixels;
+using pixel_blit_internal::pixel_address;
 
 namespace {
 

@@ -9,7 +9,8 @@
 #include "toolkit/pixel_blit_internal.h"
 #include "toolkit/pixel_mix_rows.h"
 
-using namespace pixel_blit_internal;
+using pixel_blit_internal::clip_to_map;
+using pixel_blit_internal::pixel_address;
 
 namespace {
 

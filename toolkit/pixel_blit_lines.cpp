@@ -6,7 +6,8 @@
 
 #include "toolkit/pixel_blit_internal.h"
 
-using namespace pixel_blit_internal;
+using pixel_blit_internal::has_pixels;
+using pixel_blit_internal::map_bounds;
 
 namespace {
 

@@ -6,11 +6,6 @@
 
 namespace {
 
-inline uint8_t mix_one(uint8_t d, uint8_t s, uint32_t w)
-{
-    return uint8_t((d * (256u - w) + s * w) >> 8);
-}
-
 #if defined(__SSSE3__)
 // Eight 16-bit lanes: (d x (256 - w) + s x w) >> 8. Each product and the sum stay within
 // 255 x 256, so the unsigned 16-bit arithmetic is exact.
@@ -36,7 +31,7 @@ void mix_byte_rows_scalar(uint8_t* __restrict d, const uint8_t* __restrict s, in
                           const uint16_t (&weights)[4])
 {
     for (int32_t i = 0; i < bytes; ++i)
-        d[i] = mix_one(d[i], s[i], weights[i & 3]);
+        d[i] = mix_byte(d[i], s[i], weights[i & 3]);
 }
 
 void mix_pixels_by_alpha_scalar(uint32_t* __restrict d, const uint32_t* __restrict s, int32_t count,
@@ -47,7 +42,7 @@ void mix_pixels_by_alpha_scalar(uint32_t* __restrict d, const uint32_t* __restri
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t w = weights[s[i] >> 24];
         for (int k = 0; k < 4; ++k)
-            db[4 * i + k] = mix_one(db[4 * i + k], sb[4 * i + k], w);
+            db[4 * i + k] = mix_byte(db[4 * i + k], sb[4 * i + k], w);
     }
 }
 
@@ -58,7 +53,7 @@ void mix_pixels_by_own_alpha_scalar(uint32_t* __restrict d, const uint32_t* __re
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t w = s[i] >> 24;
         for (int k = 0; k < 4; ++k)
-            db[4 * i + k] = mix_one(db[4 * i + k], sb[4 * i + k], w);
+            db[4 * i + k] = mix_byte(db[4 * i + k], sb[4 * i + k], w);
     }
 }
 

@@ -8,6 +8,12 @@
 #pragma once
 #include <cstdint>
 
+// One byte moved toward another by w / 256: d + floor((s - d) x w / 256), w in 0..256.
+inline uint8_t mix_byte(uint8_t d, uint8_t s, uint32_t w)
+{
+    return uint8_t((d * (256u - w) + s * w) >> 8);
+}
+
 // Byte i of the row takes the weight weights[i % 4] (one pixel's four byte places; all equal
 // for 8-bit rows).
 void mix_byte_rows(uint8_t* __restrict d, const uint8_t* __restrict s, int32_t bytes,
