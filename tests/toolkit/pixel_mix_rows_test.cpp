@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -37,8 +38,8 @@ TEST(PixelMixRows, VectorKernelsMatchTheScalarOnes)
         }
         const auto count = static_cast<size_t>(pixels);
         std::vector<uint32_t> src(count), fast(count), slow(count);
-        std::memcpy(src.data(), source.data(), source.size());
-        std::memcpy(fast.data(), start.data(), start.size());
+        std::copy(source.begin(), source.end(), reinterpret_cast<uint8_t*>(src.data()));
+        std::copy(start.begin(), start.end(), reinterpret_cast<uint8_t*>(fast.data()));
         slow = fast;
         const std::vector<uint32_t> before = fast;
         mix_pixels_by_alpha(fast.data(), src.data(), pixels, table);
