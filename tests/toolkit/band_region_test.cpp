@@ -382,6 +382,18 @@ TEST(RegionRectIterator, MergesContinuingRectsDownward)
     EXPECT_EQ(rect, fallback);
     EXPECT_TRUE(bare.More());
     EXPECT_FALSE(bare.More());
+
+    // A holder's region, through its slot: emptied and freed holders are seen as they change.
+    QZRegion holder;
+    ASSERT_EQ(holder.SetRect({1, 1, 4, 4}), kQZNoError);
+    RegionRectIterator of_holder;
+    ASSERT_EQ(of_holder.Init(holder.region_slot(), &fallback), kQZNoError);
+    ASSERT_TRUE(of_holder.Current(&rect));
+    EXPECT_EQ(rect, (PixRect{1, 1, 4, 4}));
+    holder.Free();
+    ASSERT_EQ(of_holder.Reset(), kQZNoError);
+    ASSERT_TRUE(of_holder.Current(&rect));
+    EXPECT_EQ(rect, fallback);
 }
 
 TEST(QZRegion, HolderOperations)
