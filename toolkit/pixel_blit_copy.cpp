@@ -50,6 +50,24 @@ void for_row_pairs(const PixelMapView& source, const PixRect& from, const PixelM
     }
 }
 
+// for_row_pairs for the mixing copies, whose row kernels must not see overlapping rows: when
+// both rects lie in the same memory, each source row is read into a scratch row first.
+template <class Fn>
+void for_mixed_row_pairs(const PixelMapView& source, const PixRect& from, const PixelMapView& destination,
+                         const PixRect& to, Fn&& fn)
+{
+    if (source.base != destination.base) {
+        for_row_pairs(source, from, destination, to, fn);
+        return;
+    }
+    const auto bytes = static_cast<size_t>(from.right - from.left) * size_t(source.bytesPerPixel);
+    std::vector<uint8_t> scratch(bytes);
+    for_row_pairs(source, from, destination, to, [&](uint8_t* dr, const uint8_t* sr, int32_t y) {
+        std::memcpy(scratch.data(), sr, bytes);
+        fn(dr, scratch.data(), y);
+    });
+}
+
 bool byte_mixable(const PixelMapView& map)
 {
     return map.bytesPerPixel == 1 || map.bytesPerPixel == 4;
@@ -160,7 +178,7 @@ bool TQZPixelFX::CopyRectMasked(const PixelMapView& source, const PixRect& from,
     const int32_t n = s.right - s.left;
     const int32_t bpp = source.bytesPerPixel;
     const int32_t left = s.left;
-    for_row_pairs(source, s, destination, d, [&](uint8_t* dr, const uint8_t* sr, int32_t y) {
+    for_mixed_row_pairs(source, s, destination, d, [&](uint8_t* dr, const uint8_t* sr, int32_t y) {
         const uint8_t* m = pixel_address(mask, left, y);
         for (int32_t i = 0; i < n; ++i) {
             const uint32_t w = m[i] + (m[i] >> 7);
@@ -235,9 +253,10 @@ bool TQZPixelFX::BlendCopy(const PixelMapView& source, const PixRect& from, Pixe
         return false;
     const int32_t bytes = (s.right - s.left) * source.bytesPerPixel;
     const uint16_t weights[4] = {uint16_t(w), uint16_t(w), uint16_t(w), uint16_t(w)};
-    for_row_pairs(source, s, destination, d, [bytes, &weights](uint8_t* dr, const uint8_t* sr, int32_t) {
-        mix_byte_rows(dr, sr, bytes, weights);
-    });
+    for_mixed_row_pairs(source, s, destination, d,
+                        [bytes, &weights](uint8_t* dr, const uint8_t* sr, int32_t) {
+                            mix_byte_rows(dr, sr, bytes, weights);
+                        });
     return true;
 }
 
@@ -251,7 +270,7 @@ bool TQZPixelFX::CopyWithCombine(const PixelMapView& source, const PixRect& from
         return false;
     const int32_t n = s.right - s.left;
     const PixelCombineProc proc = combine;
-    for_row_pairs(source, s, destination, d, [n, w, proc](uint8_t* dr, const uint8_t* sr, int32_t) {
+    for_mixed_row_pairs(source, s, destination, d, [n, w, proc](uint8_t* dr, const uint8_t* sr, int32_t) {
         auto* dp = reinterpret_cast<uint32_t*>(dr);
         const auto* sp = reinterpret_cast<const uint32_t*>(sr);
         for (int32_t i = 0; i < n; ++i) {

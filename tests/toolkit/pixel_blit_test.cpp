@@ -245,6 +245,12 @@ TEST(PixelBlitCopy, WeightedCopies)
     EXPECT_TRUE(opaque.CopyRectMasked(src.view, {0, 0, 3, 1}, masked.view, {0, 0, 3, 1}, mask.view));
     EXPECT_EQ(masked.memory, (std::vector<uint8_t>{0, 100, 200})); // weights 0, 129, 256
 
+    // Within one map, one column on: each pixel mixes with its left neighbour as it was.
+    View8 strip(4, 1, 0);
+    strip.memory = {200, 0, 100, 0};
+    EXPECT_TRUE(fx.BlendCopy(strip.view, {0, 0, 3, 1}, strip.view, {1, 0, 4, 1}));
+    EXPECT_EQ(strip.memory, (std::vector<uint8_t>{200, 50, 75, 25}));
+
     struct Case {
         float transparency;
         uint32_t want;
