@@ -136,11 +136,12 @@ void draw_spans(const IntRect& bounds, const PixelMapView& target, float minor0,
         const bool end_row = major == first || major == last;
         uint8_t* const origin = line_start(major);
         // Each row (column) of a long edge lies in other cache lines: ask for the one a few
-        // steps ahead so that its read does not stall the blend.
-        if (major + kPrefetchAhead < stop)
-            __builtin_prefetch(line_start(major + kPrefetchAhead) +
-                                   ptrdiff_t((lo + kPrefetchAhead * s) >> 16) * minor_step,
-                               1);
+        // steps ahead so that its read does not stall the blend. The address is kept inside
+        // the bounds.
+        if (major + kPrefetchAhead < stop) {
+            const int32_t ahead = std::clamp((lo + kPrefetchAhead * s) >> 16, minor_lo, minor_hi - 1);
+            __builtin_prefetch(line_start(major + kPrefetchAhead) + ptrdiff_t(ahead) * minor_step, 1);
+        }
         for (int32_t i = 0; i < n; ++i) {
             const int32_t minor = first_px + i;
             if (test_each && (minor < minor_lo || minor >= minor_hi))
