@@ -182,6 +182,14 @@ int16_t state_binding_slot_count(int id)
     return entry == nullptr ? 0 : entry->count;
 }
 
+palette_obj* state_object_at(int id, int slot)
+{
+    const StateBindingEntry* entry = binding_entry(id);
+    if (entry == nullptr || entry->slots == nullptr || slot < 0 || slot >= entry->count)
+        return nullptr;
+    return slot_array(*entry)[slot];
+}
+
 void redraw_state_objects(int id, bool draw_now)
 {
     for_each_bound(id, [&](palette_obj& object) { object.Redraw(draw_now); });

@@ -45,6 +45,9 @@ void forget_state_object(const palette_obj* object);
 // The number of slots the id's entry has (not the number bound); 0 for an id
 // outside the table.
 int16_t state_binding_slot_count(int id);
+// The object in one slot of the id's entry; null for a free slot and for a
+// slot or id outside the table.
+palette_obj* state_object_at(int id, int slot);
 
 // Broadcasts: each calls the named operation on every bound object in slot
 // order. Objects bound while a broadcast runs under the same id are not

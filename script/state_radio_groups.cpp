@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "script/state_binding.h"
 #include "script/state_palette_objects.h"
 
 namespace {
@@ -76,6 +77,15 @@ palette_obj* item_for_value(const palette_radio_group& group, const palette_obj&
     return container == nullptr ? nullptr : first_in_list(container->children, value, &is_plain_icon);
 }
 
+// Sets an item's disabled flag and redraws it, unless it already had it.
+void set_item_disabled(palette_obj& item, radio_item_state& radio, bool disabled, bool draw_now)
+{
+    if (radio.disabled == disabled)
+        return;
+    radio.disabled = disabled;
+    item.Redraw(draw_now);
+}
+
 void set_highlight(palette_obj& item, bool on, bool draw_now)
 {
     if (radio_item_state* radio = radio_item_of(&item))
@@ -124,9 +134,24 @@ void radio_group_set_enabled(bool enable, palette_radio_group* group, bool draw_
         (group->flags & kRadioGroupRadioButtons) ? kPaletteObjRadioButton : kPaletteObjIconButton;
     for (palette_obj* item : *list) {
         radio_item_state* radio = item == nullptr || item->kind != item_kind ? nullptr : radio_item_of(item);
-        if (radio == nullptr || radio->group != group || radio->disabled == !enable)
+        if (radio != nullptr && radio->group == group)
+            set_item_disabled(*item, *radio, !enable, draw_now);
+    }
+}
+
+void enable_state_icon_by_id(bool enable, int id, int16_t item_id, bool draw_now)
+{
+    for (int slot = 0; slot < state_binding_slot_count(id); ++slot) {
+        palette_obj* bound = state_object_at(id, slot);
+        if (bound == nullptr)
             continue;
-        radio->disabled = !enable;
-        item->Redraw(draw_now);
+        const radio_item_state* bound_radio =
+            bound->kind == kPaletteObjIconButton ? radio_item_of(bound) : nullptr;
+        const ObjectList* list =
+            bound_radio == nullptr || bound_radio->group == nullptr ? nullptr : list_holding(*bound);
+        palette_obj* icon = list == nullptr ? nullptr : first_in_list(*list, item_id, &is_plain_icon);
+        radio_item_state* icon_radio = icon == nullptr ? nullptr : radio_item_of(icon);
+        if (icon_radio != nullptr)
+            set_item_disabled(*icon, *icon_radio, !enable, draw_now);
     }
 }

@@ -19,3 +19,8 @@ void palette_radio_select(palette_radio_group* group, int16_t value, bool draw_n
 // current item; items already in that state are not redrawn. Nothing happens
 // for a group without a current item.
 void radio_group_set_enabled(bool enable, palette_radio_group* group, bool draw_now);
+
+// For each icon button bound to the state that belongs to a radio group:
+// enables or disables the icon with id `item_id` in the same object list,
+// and redraws it when that changed its state.
+void enable_state_icon_by_id(bool enable, int id, int16_t item_id, bool draw_now);

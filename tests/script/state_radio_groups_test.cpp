@@ -195,4 +195,26 @@ TEST_F(RadioGroups, EnablingOneBoundItemActsOnItsWholeGroup)
     EXPECT_TRUE(log_.empty());
 }
 
+TEST_F(RadioGroups, EnableIconByIdActsOnTheBoundIconsList)
+{
+    palette_radio_group group{0, 0, 0, nullptr};
+    Icon bound(log_, "bound", 0), target(log_, "target", 5), ungrouped(log_, "ungrouped", 6);
+    IconX crossed(log_, "crossed", 6);
+    place(group, 0, bound, target, crossed);
+    ungrouped.palette = &palette_;
+    bind_state_object(true, 137, &bound);
+    bind_state_object(true, 137, &bound); // twice: visited twice, changed once
+    bind_state_object(true, 137, &ungrouped);
+
+    enable_state_icon_by_id(false, 137, 5, true);
+    EXPECT_EQ(log_, (Log{"target off dis now"}));
+    EXPECT_FALSE(bound.radio.disabled);
+
+    log_.clear();
+    enable_state_icon_by_id(false, 137, 6, true); // only plain icons are looked for
+    enable_state_icon_by_id(false, 138, 5, true); // nothing bound
+    EXPECT_TRUE(log_.empty());
+    EXPECT_FALSE(crossed.radio.disabled);
+}
+
 } // namespace
