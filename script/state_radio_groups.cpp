@@ -8,9 +8,9 @@
 
 namespace {
 
-using ObjectList = std::vector<palette_obj*>;
+using RadioObjectList = std::vector<palette_obj*>;
 
-const ObjectList* list_holding(const palette_obj& item)
+const RadioObjectList* list_holding(const palette_obj& item)
 {
     if (auto* container = dynamic_cast<const group_container_object*>(item.group_container))
         return &container->children;
@@ -21,7 +21,7 @@ const ObjectList* list_holding(const palette_obj& item)
     return nullptr;
 }
 
-palette_obj* first_in_list(const ObjectList& list, int id, bool (*kind_ok)(int16_t))
+palette_obj* first_in_list(const RadioObjectList& list, int id, bool (*kind_ok)(int16_t))
 {
     const auto it = std::find_if(list.begin(), list.end(), [&](const palette_obj* o) {
         return o != nullptr && kind_ok(o->kind) && o->id == id;
@@ -50,7 +50,7 @@ bool palette_has_groups(const palette_obj& item)
 }
 
 // The group container in `list` whose children include `item`, or null.
-const group_container_object* container_in_list_holding(const ObjectList& list, const palette_obj* item)
+const group_container_object* container_in_list_holding(const RadioObjectList& list, const palette_obj* item)
 {
     for (const palette_obj* o : list) {
         const auto* container = dynamic_cast<const group_container_object*>(o);
@@ -64,7 +64,7 @@ const group_container_object* container_in_list_holding(const ObjectList& list, 
 // The item of the group that answers to `value`, searched for as the group's
 // flags and the palette's group flag say.
 palette_obj* item_for_value(const palette_radio_group& group, const palette_obj& current,
-                            const ObjectList& list, int16_t value)
+                            const RadioObjectList& list, int16_t value)
 {
     const int relative_id = group.base_id + value;
     if (group.flags & kRadioGroupRadioButtons)
@@ -105,7 +105,7 @@ void palette_radio_select(palette_radio_group* group, int16_t value, bool draw_n
         return;
     set_highlight(current, false, draw_now);
 
-    const ObjectList* list = list_holding(current);
+    const RadioObjectList* list = list_holding(current);
     palette_obj* found = list == nullptr ? nullptr : item_for_value(*group, current, *list, value);
     if (found == nullptr)
         return;
@@ -127,7 +127,7 @@ void radio_group_set_enabled(bool enable, palette_radio_group* group, bool draw_
 {
     if (group == nullptr || group->current_item == nullptr)
         return;
-    const ObjectList* list = list_holding(*group->current_item);
+    const RadioObjectList* list = list_holding(*group->current_item);
     if (list == nullptr)
         return;
     const int16_t item_kind =
@@ -147,7 +147,7 @@ void enable_state_icon_by_id(bool enable, int id, int16_t item_id, bool draw_now
             continue;
         const radio_item_state* bound_radio =
             bound->kind == kPaletteObjIconButton ? radio_item_of(bound) : nullptr;
-        const ObjectList* list =
+        const RadioObjectList* list =
             bound_radio == nullptr || bound_radio->group == nullptr ? nullptr : list_holding(*bound);
         palette_obj* icon = list == nullptr ? nullptr : first_in_list(*list, item_id, &is_plain_icon);
         radio_item_state* icon_radio = icon == nullptr ? nullptr : radio_item_of(icon);

@@ -21,7 +21,7 @@ using Log = std::vector<std::string>;
 constexpr int kBrushSize = 69; // "Brush Size"
 
 // A counted string from a C text (the form palette records keep names in).
-std::vector<uint8_t> counted(const std::string& text)
+std::vector<uint8_t> counted_name(const std::string& text)
 {
     std::vector<uint8_t> bytes{uint8_t(text.size())};
     bytes.insert(bytes.end(), text.begin(), text.end());
@@ -89,12 +89,12 @@ TEST_F(StateBinding, UnbindingWhatIsNotBoundChangesNothing)
 TEST_F(StateBinding, BindsByCountedNameAndIgnoresUnknownNamesAndIds)
 {
     LoggingControl a(log_, "A");
-    bind_state_object_by_name(true, counted("Brush Size").data(), &a);
+    bind_state_object_by_name(true, counted_name("Brush Size").data(), &a);
     EXPECT_EQ(state_binding_slot_count(kBrushSize), 1);
     for (const char* unknown : {"Brush size", "Brush Size ", "", "Nozzle Scale"})
-        bind_state_object_by_name(true, counted(unknown).data(), &a);
+        bind_state_object_by_name(true, counted_name(unknown).data(), &a);
     // A name longer than the 63 characters a palette record holds.
-    bind_state_object_by_name(true, counted(std::string(64, 'B')).data(), &a);
+    bind_state_object_by_name(true, counted_name(std::string(64, 'B')).data(), &a);
     bind_state_object(true, -1, &a);
     bind_state_object(true, kStateIdCount, &a);
     EXPECT_EQ(register_state_object(-1, &a), -1);
@@ -106,7 +106,7 @@ TEST_F(StateBinding, BindsByCountedNameAndIgnoresUnknownNamesAndIds)
     set_state_flag(kStateIdCount, 1, true);
     EXPECT_TRUE(log_.empty());
 
-    bind_state_object_by_name(false, counted("Brush Size").data(), &a);
+    bind_state_object_by_name(false, counted_name("Brush Size").data(), &a);
     set_state_flag(kBrushSize, 1, true);
     EXPECT_TRUE(log_.empty());
 }
@@ -181,7 +181,7 @@ TEST_F(StateBinding, SliderLabelsAndTextsReachSlidersOnly)
     bind_state_object(true, 93, &popup);
     bind_state_object(true, 93, &not_a_slider_class);
     bind_state_object(true, 93, &slider);
-    const auto text = counted("Blue");
+    const auto text = counted_name("Blue");
     set_state_objects_label(93, text.data());
     EXPECT_EQ(log_, (Log{"label Blue"}));
     log_.clear();
