@@ -137,12 +137,13 @@ class StateBroadcast : public StateBinding, public testing::WithParamInterface<B
 
 TEST_P(StateBroadcast, ReachesEveryBoundObjectOfTheIdInSlotOrder)
 {
+    // 240 has no name but has its entry: the image hose's nozzle-scale updates go there.
     LoggingControl first(log_, "first"), second(log_, "second"), third(log_, "third"), other(log_, "other");
     for (LoggingControl* control : {&first, &second, &third})
-        bind_state_object(true, 192, control);
-    bind_state_object(true, 193, &other);
-    bind_state_object(false, 192, &second);
-    GetParam().send(192);
+        bind_state_object(true, 240, control);
+    bind_state_object(true, 241, &other);
+    bind_state_object(false, 240, &second);
+    GetParam().send(240);
     const std::string want = GetParam().want;
     EXPECT_EQ(log_, (Log{"first " + want, "third " + want}));
     log_.clear();
