@@ -147,6 +147,10 @@ constexpr std::size_t counted_string_stored_size(uint8_t length)
     return (length & 1) ? std::size_t(length) + 1 : std::size_t(length) + 2;
 }
 
+// Writes the counted string `counted` (length byte first) and its pad byte:
+// counted_string_stored_size(counted[0]) bytes at `stored`.
+void store_counted_string(const uint8_t* counted, uint8_t* stored);
+
 // ---- Extended parameter tokens
 
 constexpr int16_t kScriptParam32Token = 5;  // one 32-bit value (kind 3)
