@@ -104,6 +104,7 @@ void session_list_reset();
 // Kind-1 sessions use the session file of the open script library (null when
 // the library is a resource file).
 struct SessionLibraryFiles {
+    int16_t kind = kSessionResourceChunks; // what the open script library is
     int16_t script_library = -1;
     int16_t brush_look_library = -1;
     SessionFile* session_file = nullptr;

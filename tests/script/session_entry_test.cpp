@@ -17,7 +17,7 @@ class EntrySessions : public DefaultFolderTest {
         ASSERT_TRUE(session_file_create(Counted("Scripts"), volume_, dir_));
         file_ = session_file_open(Counted("Scripts"), volume_, dir_, kOktPermReadWrite);
         ASSERT_NE(file_, nullptr);
-        session_library_files() = {-1, -1, file_};
+        session_library_files() = {kSessionFileEntry, -1, -1, file_};
         session_list_reset();
     }
     void TearDown() override

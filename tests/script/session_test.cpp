@@ -29,7 +29,7 @@ class SessionLibraries : public testing::Test {
         ASSERT_TRUE(dir_.made());
         scripts_ = open_empty("scripts.rsr", kOktResReadWrite);
         looks_ = open_empty("looks.rsr", kOktResReadWrite);
-        session_library_files() = {scripts_, looks_};
+        session_library_files() = {kSessionResourceChunks, scripts_, looks_};
         session_list_reset();
     }
     void TearDown() override
