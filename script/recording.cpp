@@ -8,7 +8,6 @@
 #include "toolkit/date_time.h"
 #include "toolkit/random.h"
 
-#include <array>
 #include <cstring>
 
 namespace {
@@ -50,9 +49,9 @@ void record_header(int16_t id, uint16_t aux, int32_t length)
     record_item(&header, sizeof header, kItemHeader);
 }
 
-// The date-time record of tokens 11 and 12: year, month, day, hour, minute,
-// second, day of week.
-std::array<int16_t, 7> now_record()
+} // namespace
+
+std::array<int16_t, 7> recording_time_record()
 {
     QZDateTime now;
     now.SetNow();
@@ -61,8 +60,6 @@ std::array<int16_t, 7> now_record()
         return {};
     return {f.year, f.month, f.day, f.hour, f.minute, f.second, f.weekday};
 }
-
-} // namespace
 
 NetRecordingState& net_recording_state()
 {
@@ -168,7 +165,7 @@ Session* start_recording(bool record_initial_state)
         return nullptr;
     session->flags |= kSessionRecordingTarget;
     const int16_t version = kRecorderScriptVersion;
-    const std::array<int16_t, 7> now = now_record();
+    const std::array<int16_t, 7> now = recording_time_record();
     const ScriptToken version_header{kTokenScriptVersion, 0, kScriptTokenHeaderSize + 2};
     const ScriptToken time_header{kTokenStartTime, 0, kScriptTokenHeaderSize + int32_t(sizeof now)};
     const bool written =

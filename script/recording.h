@@ -9,6 +9,7 @@
 // recording targets) and the user is told, instead of losing the rest of it
 // silently. User-interface thread only.
 #pragma once
+#include <array>
 #include <cstdint>
 
 #include "platform/okt_types.h"
@@ -62,6 +63,10 @@ void record_reference_rectangle(Session* session, const OktRect& rectangle);
 // Sets recording_suppressed and returns its former value.
 uint8_t suppress_recording();
 void set_recording_suppressed(uint8_t value);
+
+// The date-time record of tokens 11 and 12 for now: year, month, day, hour,
+// minute, second, day of week (all zero when the clock cannot be read).
+std::array<int16_t, 7> recording_time_record();
 
 // A new recording in the open script library (resource chunks or the session
 // file, as the library is), marked as a recording target and opened with
