@@ -126,6 +126,15 @@ TEST_F(SessionLibraries, NextScriptTakesTheIdAfterTheHighestChunk)
     Session* second = keep(session_create(kSessionResourceChunks, 3));
     ASSERT_TRUE(second);
     EXPECT_EQ(second->first_chunk_id, 2); // after RECS 0 and RECC 1
+    // Looking at the ids loaded no data; the first script still reads whole.
+    Session* r = keep(session_open(kSessionResourceChunks, 0, 1, nullptr));
+    ASSERT_TRUE(r);
+    std::vector<uint8_t> got(70000);
+    ASSERT_EQ(session_get_bytes(r, got.data(), 30000, kItemBytes), kSessionReadDone);
+    ASSERT_EQ(session_get_bytes(r, got.data() + 30000, 30000, kItemBytes), kSessionReadDone);
+    ASSERT_EQ(session_get_bytes(r, got.data() + 60000, 10000, kItemBytes), kSessionReadDone);
+    EXPECT_EQ(got[69999], uint8_t(69999 % 251));
+    EXPECT_EQ(got[65536], uint8_t(65536 % 251));
 }
 
 TEST_F(SessionLibraries, NoLibraryOpenGivesNoSession)
