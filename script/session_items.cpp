@@ -125,8 +125,15 @@ bool session_put_bytes(Session* session, const void* data, int32_t n, ScriptItem
     const bool entry = session->kind == kSessionFileEntry;
     if (entry ? !(session->file_stream && session->file_stream->buffer) : !session->buffer && !stream)
         return false;
-    uint8_t* stored = g_item_scratch.data();
     const size_t stored_size = script_item_stored_size(item_kind, size_t(n));
+    // Most items fit the chunk being filled: they are converted straight into it.
+    if (session->kind == kSessionResourceChunks && int32_t(stored_size) <= session->room) {
+        store_script_item(item_kind, data, size_t(n), session->cursor);
+        session->cursor += stored_size;
+        session->room -= int32_t(stored_size);
+        return true;
+    }
+    uint8_t* stored = g_item_scratch.data();
     store_script_item(item_kind, data, size_t(n), stored);
     if (stream) {
         if (item_kind == kItemHeader)
