@@ -8,6 +8,7 @@
 #include "platform/okt_resfile.h"
 #include "platform/okt_resources.h"
 #include "raster/shell_services.h"
+#include "toolkit/random.h"
 
 #include "tests/support/temp_folder.h"
 
@@ -81,13 +82,20 @@ TEST_F(Fanout, TheWritersStoreTheDocumentedTokens)
     record_pstring_token(47, reinterpret_cast<const uint8_t*>("\x04next"));
     record_script_version(8);
     record_reference_rectangle(nullptr, OktRect{1, 2, 3, 4});
-    const Bytes want = {
-        0,    5,    0, 25, 0, 0, 0, 12, 0xFF, 0xFF, 0xFF, 0xFE,               // token 5, 32-bit value
-        0,    7,    0, 1,  0, 0, 0, 8,                                        // colour, aux 1
-        0,    47,   0, 0,  0, 0, 0, 14, 4,    'n',  'e',  'x',  't', 0,       // padded name
-        0x01, 0x07, 0, 0,  0, 0, 0, 10, 0,    8,                              // version 8
-        0,    54,   0, 0,  0, 0, 0, 16, 0,    1,    0,    2,    0,   3, 0, 4, // top, left, bottom, right
+    g_randomState = 0x01020304;
+    g_randomSeeded = 1;
+    record_start_random(0x7F000001);
+    const Bytes rows[] = {
+        {0, 5, 0, 25, 0, 0, 0, 12, 0xFF, 0xFF, 0xFF, 0xFE},     // token 5, 32-bit value
+        {0, 7, 0, 1, 0, 0, 0, 8},                               // colour, aux 1
+        {0, 47, 0, 0, 0, 0, 0, 14, 4, 'n', 'e', 'x', 't', 0},   // padded name
+        {0x01, 0x07, 0, 0, 0, 0, 0, 10, 0, 8},                  // version 8
+        {0, 54, 0, 0, 0, 0, 0, 16, 0, 1, 0, 2, 0, 3, 0, 4},     // top, left, bottom, right
+        {0, 105, 0, 0, 0, 0, 0, 16, 1, 2, 3, 4, 0x7F, 0, 0, 1}, // random state, brush seed
     };
+    Bytes want;
+    for (const Bytes& row : rows)
+        want.insert(want.end(), row.begin(), row.end());
     EXPECT_EQ(c.got, want);
 }
 
