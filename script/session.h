@@ -131,6 +131,9 @@ void session_free(Session* session);
 // the item could not be stored (the session has ended, or a full chunk could
 // not be written to its file): the caller must not go on as if it had been.
 bool session_put_bytes(Session* session, const void* data, int32_t n, ScriptItemKind item_kind);
+// The same for a session-file session only; false, writing nothing, for any
+// other kind.
+bool session_file_put_item(Session* session, const void* data, int32_t n, ScriptItemKind item_kind);
 bool session_put_token(Session* session, int16_t id);
 bool session_put_token_aux(Session* session, int16_t id, uint16_t aux);
 bool session_put_param32(Session* session, int16_t extended_id, int32_t value);

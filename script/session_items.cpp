@@ -155,6 +155,11 @@ bool session_put_bytes(Session* session, const void* data, int32_t n, ScriptItem
     return append_to_chunks(*session, stored, int32_t(stored_size));
 }
 
+bool session_file_put_item(Session* session, const void* data, int32_t n, ScriptItemKind item_kind)
+{
+    return session && session->kind == kSessionFileEntry && session_put_bytes(session, data, n, item_kind);
+}
+
 bool session_put_token(Session* session, int16_t id)
 {
     return session_put_token_aux(session, id, 0);

@@ -119,6 +119,24 @@ TEST_F(EntrySessions, DeletingStorageFreesTheEntry)
     EXPECT_EQ(session_file_used_count(file_), 0);
 }
 
+TEST_F(EntrySessions, FileItemsGoOnlyIntoSessionFileSessions)
+{
+    Session* w = keep(session_create(kSessionFileEntry, 1));
+    Session* stream = keep(session_open(kSessionNetworkStream, 0, 0, nullptr));
+    ASSERT_TRUE(w && stream);
+    const int16_t value = 0x0102;
+    EXPECT_FALSE(session_file_put_item(stream, &value, 2, kItemWords16));
+    ASSERT_TRUE(session_file_put_item(w, &value, 2, kItemWords16));
+    const int16_t entry = w->entry;
+    session_flush(w);
+    Session* r = keep(session_open(kSessionFileEntry, entry, 1, nullptr));
+    ASSERT_TRUE(r);
+    uint8_t stored[2];
+    ASSERT_EQ(session_get_bytes(r, stored, 2, kItemBytes), kSessionReadDone);
+    EXPECT_EQ(stored[0], 0x01);
+    EXPECT_EQ(stored[1], 0x02);
+}
+
 TEST_F(EntrySessions, NoSessionFileNoEntrySession)
 {
     session_library_files().session_file = nullptr;
