@@ -12,6 +12,10 @@
 #include "platform/okt_sound.h"
 
 #include <new>
+#include <type_traits>
+
+// The session list links records through their first member.
+static_assert(std::is_standard_layout_v<Session>);
 
 namespace {
 
@@ -162,7 +166,6 @@ Session* session_create(int16_t library_kind, int16_t type)
             return nullptr;
         }
         session->entry = session->file_stream->entry;
-        session->room = session->file_stream->room;
         list_insert_after(list_head().previous, &session->links);
         return session;
     }
