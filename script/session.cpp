@@ -283,13 +283,10 @@ bool session_seek(Session* session, int32_t position)
     const int16_t id = int16_t(uint32_t(position) >> 16);
     const int32_t offset = position & 0xFFFF;
     const bool held = session->buffer && id == session->next_chunk_id - 1;
-    if (!held && !chunk_load(*session, chunk_type_of(*session, id), id)) {
-        OktSysBeep(1);
-        return false;
-    }
-    const int32_t size = OktGetHandleSize(session->buffer);
-    // A position past the chunk's end would put the cursor outside it.
-    if (offset > size) {
+    const int32_t size = held ? OktGetHandleSize(session->buffer) : chunk_size(*session, id);
+    // A missing chunk, or an offset past the chunk's end, leaves the session
+    // where it was.
+    if (size < offset || (!held && !chunk_load(*session, chunk_type_of(*session, id), id))) {
         OktSysBeep(1);
         return false;
     }

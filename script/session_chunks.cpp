@@ -131,6 +131,14 @@ bool chunk_load(Session& session, uint32_t type, int16_t id, uint8_t* name)
     return true;
 }
 
+int32_t chunk_size(const Session& session, int16_t id)
+{
+    UseLibraryFile use(session);
+    NoResLoad quiet;
+    OktHandle chunk = OktGet1Resource(chunk_type_of(session, id), id);
+    return chunk ? OktSizeResource(chunk) : -1;
+}
+
 uint32_t chunk_type_of(const Session& session, int16_t id)
 {
     return id == session.first_chunk_id ? session.first_chunk_type : session.continuation_type;

@@ -23,6 +23,9 @@ bool chunk_store(Session& session, int32_t size);
 // copies the chunk's name (counted string, 256 bytes) to `name` when not null.
 // False, with the old buffer kept, when the chunk does not exist.
 bool chunk_load(Session& session, uint32_t type, int16_t id, uint8_t* name = nullptr);
+// The data size of chunk `id` of this session's script, or -1 when it does
+// not exist (nothing is loaded).
+int32_t chunk_size(const Session& session, int16_t id);
 // The chunk type of resource id `id` in this session's script.
 uint32_t chunk_type_of(const Session& session, int16_t id);
 // Removes and disposes of chunks first .. next - 1.

@@ -273,6 +273,17 @@ TEST_F(SessionLibraries, PositionsNameTheChunkAndOffsetAndSeekBack)
     EXPECT_EQ(OktHeadlessBeepCount(), beeps + 1);
     ASSERT_EQ(session_get_bytes(r, b, 1, kItemBytes), kSessionReadDone);
     EXPECT_EQ(b[0], uint8_t((65536 + 11) % 251));
+    // So does an offset past the end of a chunk (the second holds 4464 bytes),
+    // whether the session holds that chunk or another.
+    for (int32_t from : {(1 << 16) | 20, 2000}) {
+        ASSERT_TRUE(session_seek(r, from));
+        EXPECT_FALSE(session_seek(r, (1 << 16) | 4465));
+        ASSERT_EQ(session_get_bytes(r, b, 1, kItemBytes), kSessionReadDone);
+        EXPECT_EQ(b[0], uint8_t(((from >> 16) * 65536 + (from & 0xFFFF)) % 251)) << from;
+    }
+    EXPECT_EQ(OktHeadlessBeepCount(), beeps + 3);
+    EXPECT_TRUE(session_seek(r, (1 << 16) | 4464));
+    EXPECT_EQ(session_get_bytes(r, b, 1, kItemBytes), kSessionNoMoreData);
 }
 
 TEST_F(SessionLibraries, CountedStringTokensArePaddedToEvenSizes)
