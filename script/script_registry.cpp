@@ -11,15 +11,15 @@
 
 namespace {
 
-constexpr int16_t kAlertOutOfMemory = 11;
-constexpr int16_t kAlertKeywordTableFull = 458;
-constexpr int16_t kAlertKeywordDuplicate = 459;
-constexpr int16_t kAlertBadTokenId = 460;
-constexpr int16_t kAlertTokenTaken = 461;
-constexpr int16_t kAlertBadExtendedId = 462;
-constexpr int16_t kAlertExtendedTaken = 463;
+constexpr int16_t kRegistryAlertOutOfMemory = 11;
+constexpr int16_t kRegistryAlertKeywordTableFull = 458;
+constexpr int16_t kRegistryAlertKeywordDuplicate = 459;
+constexpr int16_t kRegistryAlertBadTokenId = 460;
+constexpr int16_t kRegistryAlertTokenTaken = 461;
+constexpr int16_t kRegistryAlertBadExtendedId = 462;
+constexpr int16_t kRegistryAlertExtendedTaken = 463;
 
-struct Registries {
+struct ScriptRegistries {
     std::array<ScriptTokenEntry, kScriptTokenIdCount> tokens{};
     std::array<ScriptExtendedEntry, kScriptExtendedIdCount> extended{};
     std::array<ScriptKeywordEntry, kScriptKeywordCapacity> keywords{};
@@ -28,31 +28,31 @@ struct Registries {
     std::vector<char> pool;
 };
 
-Registries& registries()
+ScriptRegistries& script_registries()
 {
-    static Registries tables;
+    static ScriptRegistries tables;
     return tables;
 }
 
-bool token_id_ok(int16_t id)
+bool registry_token_id_ok(int16_t id)
 {
     return id >= 0 && id < kScriptTokenIdCount;
 }
 
-bool keyword_registered(const char* name)
+bool registry_has_keyword(const char* name)
 {
-    const Registries& r = registries();
+    const ScriptRegistries& r = script_registries();
     for (int i = 0; i < r.keyword_count; ++i)
         if (std::strcmp(script_keyword_name(i), name) == 0)
             return true;
     return false;
 }
 
-void add_keyword(const char* name, ScriptHandler handler, int16_t flag)
+void registry_add_keyword(const char* name, ScriptHandler handler, int16_t flag)
 {
-    Registries& r = registries();
+    ScriptRegistries& r = script_registries();
     if (r.keyword_count >= kScriptKeywordCapacity) {
-        (void)alert_message(kAlertKeywordTableFull);
+        (void)alert_message(kRegistryAlertKeywordTableFull);
         return;
     }
     ScriptKeywordEntry& entry = r.keywords[std::size_t(r.keyword_count++)];
@@ -67,29 +67,29 @@ const ScriptTokenEntry* script_token_entry(int id)
 {
     if (id < 0 || id >= kScriptTokenIdCount)
         return nullptr;
-    return &registries().tokens[std::size_t(id)];
+    return &script_registries().tokens[std::size_t(id)];
 }
 
 const ScriptExtendedEntry* script_extended_entry(int id)
 {
     if (id < 0 || id >= kScriptExtendedIdCount)
         return nullptr;
-    return &registries().extended[std::size_t(id)];
+    return &script_registries().extended[std::size_t(id)];
 }
 
 int script_keyword_count()
 {
-    return registries().keyword_count;
+    return script_registries().keyword_count;
 }
 
 const ScriptKeywordEntry& script_keyword(int index)
 {
-    return registries().keywords[std::size_t(index)];
+    return script_registries().keywords[std::size_t(index)];
 }
 
 const char* script_keyword_name(int index)
 {
-    const Registries& r = registries();
+    const ScriptRegistries& r = script_registries();
     const int32_t offset = r.keywords[std::size_t(index)].name_offset;
     // An entry whose name could not be stored points at offset 0; with an
     // empty pool it has no name at all.
@@ -113,27 +113,27 @@ ScriptTokenStatus check_extended_token(const ScriptToken& header)
 
 void register_script_keyword(const char* name, ScriptHandler handler)
 {
-    add_keyword(name, handler, 0);
+    registry_add_keyword(name, handler, 0);
 }
 
 void register_script_keyword_unique(const char* name, ScriptHandler handler, int16_t flag)
 {
-    if (keyword_registered(name)) {
-        (void)alert_message(kAlertKeywordDuplicate);
+    if (registry_has_keyword(name)) {
+        (void)alert_message(kRegistryAlertKeywordDuplicate);
         return;
     }
-    add_keyword(name, handler, (flag & 0xFF) != 0 ? 1 : 0);
+    registry_add_keyword(name, handler, (flag & 0xFF) != 0 ? 1 : 0);
 }
 
 void register_script_token(int16_t id, ScriptHandler handler, uint16_t flags)
 {
-    if (!token_id_ok(id)) {
-        (void)alert_message(kAlertBadTokenId);
+    if (!registry_token_id_ok(id)) {
+        (void)alert_message(kRegistryAlertBadTokenId);
         return;
     }
-    ScriptTokenEntry& entry = registries().tokens[std::size_t(id)];
+    ScriptTokenEntry& entry = script_registries().tokens[std::size_t(id)];
     if (entry.handler != nullptr || (entry.registration_flags & kTokenReserved) != 0) {
-        (void)alert_message(kAlertTokenTaken);
+        (void)alert_message(kRegistryAlertTokenTaken);
         return;
     }
     entry.handler = handler;
@@ -142,22 +142,22 @@ void register_script_token(int16_t id, ScriptHandler handler, uint16_t flags)
 
 void set_script_token_flags(int16_t id, uint16_t bits)
 {
-    if (!token_id_ok(id)) {
-        (void)alert_message(kAlertBadTokenId);
+    if (!registry_token_id_ok(id)) {
+        (void)alert_message(kRegistryAlertBadTokenId);
         return;
     }
-    registries().tokens[std::size_t(id)].runtime_flags |= bits;
+    script_registries().tokens[std::size_t(id)].runtime_flags |= bits;
 }
 
 void register_script_extended(int16_t id, ScriptHandler handler, int32_t is_32bit)
 {
     if (id < 0 || id >= kScriptExtendedIdCount) {
-        (void)alert_message(kAlertBadExtendedId);
+        (void)alert_message(kRegistryAlertBadExtendedId);
         return;
     }
-    ScriptExtendedEntry& entry = registries().extended[std::size_t(id)];
+    ScriptExtendedEntry& entry = script_registries().extended[std::size_t(id)];
     if (entry.handler != nullptr || entry.flags != 0) {
-        (void)alert_message(kAlertExtendedTaken);
+        (void)alert_message(kRegistryAlertExtendedTaken);
         return;
     }
     entry.handler = handler;
@@ -170,12 +170,12 @@ void register_script_extended(int16_t id, ScriptHandler handler, int32_t is_32bi
 
 int32_t keyword_pool_add(const char* name)
 {
-    std::vector<char>& pool = registries().pool;
+    std::vector<char>& pool = script_registries().pool;
     const std::size_t offset = pool.size();
     try {
         pool.insert(pool.end(), name, name + std::strlen(name) + 1);
     } catch (const std::bad_alloc&) {
-        (void)alert_message(kAlertOutOfMemory);
+        (void)alert_message(kRegistryAlertOutOfMemory);
         return 0;
     }
     return int32_t(offset);
@@ -183,7 +183,7 @@ int32_t keyword_pool_add(const char* name)
 
 void script_registries_clear()
 {
-    Registries& r = registries();
+    ScriptRegistries& r = script_registries();
     r.tokens.fill({});
     r.extended.fill({});
     r.keywords.fill({});

@@ -11,17 +11,17 @@
 
 namespace {
 
-uint8_t handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
+uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {
     return 1;
 }
 
-uint8_t handler_b(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
+uint8_t registry_handler_b(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {
     return 1;
 }
 
-std::vector<int16_t> alerts()
+std::vector<int16_t> registry_alerts()
 {
     std::vector<int16_t> indices;
     for (const AlertLogEntry& entry : alert_log())
@@ -89,18 +89,18 @@ TEST_F(ScriptRegistry, StartingAgainGivesTheSameTablesWithoutAlerts)
 
 TEST_F(ScriptRegistry, TokenRegistrationRefusesBadAndTakenIds)
 {
-    register_script_token(334, handler_a, 2);
-    register_script_token(-1, handler_a, 2);
-    register_script_token(35, handler_a, 2); // taken by undo
-    register_script_token(82, handler_a, 2); // reserved
-    register_script_token(5, handler_a, 2);  // carrier
-    EXPECT_EQ(alerts(), (std::vector<int16_t>{460, 460, 461, 461, 461}));
+    register_script_token(334, registry_handler_a, 2);
+    register_script_token(-1, registry_handler_a, 2);
+    register_script_token(35, registry_handler_a, 2); // taken by undo
+    register_script_token(82, registry_handler_a, 2); // reserved
+    register_script_token(5, registry_handler_a, 2);  // carrier
+    EXPECT_EQ(registry_alerts(), (std::vector<int16_t>{460, 460, 461, 461, 461}));
     EXPECT_EQ(script_token_entry(35)->handler, &script_undo);
     EXPECT_EQ(script_token_entry(82)->handler, nullptr);
     EXPECT_EQ(script_token_entry(5)->handler, nullptr);
 
-    register_script_token(333, handler_a, 0x0101);
-    EXPECT_EQ(script_token_entry(333)->handler, &handler_a);
+    register_script_token(333, registry_handler_a, 0x0101);
+    EXPECT_EQ(script_token_entry(333)->handler, &registry_handler_a);
     EXPECT_EQ(script_token_entry(333)->registration_flags, 0x0101);
     EXPECT_EQ(alert_log().size(), 5u);
 }
@@ -109,33 +109,33 @@ TEST_F(ScriptRegistry, RunTimeFlagsAreOredInAndSurviveRegistration)
 {
     set_script_token_flags(19, kTokenRunSwitchesDocuments);
     set_script_token_flags(19, kTokenRunNewPicture);
-    register_script_token(19, handler_a, 0x0001);
+    register_script_token(19, registry_handler_a, 0x0001);
     EXPECT_EQ(script_token_entry(19)->runtime_flags, 0x0009);
     EXPECT_EQ(script_token_entry(19)->registration_flags, 0x0001);
     set_script_token_flags(400, 1);
-    EXPECT_EQ(alerts(), (std::vector<int16_t>{460}));
+    EXPECT_EQ(registry_alerts(), (std::vector<int16_t>{460}));
 }
 
 TEST_F(ScriptRegistry, ExtendedRegistrationKeepsTheWidthAndRefusesRepeats)
 {
-    register_script_extended(95, handler_a, 1);
-    register_script_extended(3, handler_a, 0x100); // low byte 0: a 16-bit value
+    register_script_extended(95, registry_handler_a, 1);
+    register_script_extended(3, registry_handler_a, 0x100); // low byte 0: a 16-bit value
     EXPECT_EQ(script_extended_entry(95)->flags, kExtendedIs32Bit);
     EXPECT_EQ(script_extended_entry(3)->flags, 0);
-    register_script_extended(95, handler_b, 1);
-    register_script_extended(3, handler_b, 1);  // flags 0, but it has a handler
-    register_script_extended(40, handler_b, 1); // reserved
-    register_script_extended(166, handler_b, 1);
-    register_script_extended(-1, handler_b, 1);
-    EXPECT_EQ(alerts(), (std::vector<int16_t>{463, 463, 463, 462, 462}));
-    EXPECT_EQ(script_extended_entry(95)->handler, &handler_a);
-    EXPECT_EQ(script_extended_entry(3)->handler, &handler_a);
+    register_script_extended(95, registry_handler_b, 1);
+    register_script_extended(3, registry_handler_b, 1);  // flags 0, but it has a handler
+    register_script_extended(40, registry_handler_b, 1); // reserved
+    register_script_extended(166, registry_handler_b, 1);
+    register_script_extended(-1, registry_handler_b, 1);
+    EXPECT_EQ(registry_alerts(), (std::vector<int16_t>{463, 463, 463, 462, 462}));
+    EXPECT_EQ(script_extended_entry(95)->handler, &registry_handler_a);
+    EXPECT_EQ(script_extended_entry(3)->handler, &registry_handler_a);
 }
 
 TEST_F(ScriptRegistry, ExtendedTokensMustMatchTheirRegistration)
 {
-    register_script_extended(95, handler_a, 1);
-    register_script_extended(3, handler_a, 0);
+    register_script_extended(95, registry_handler_a, 1);
+    register_script_extended(3, registry_handler_a, 0);
     struct Case {
         ScriptToken header;
         ScriptTokenStatus want;
@@ -158,25 +158,25 @@ TEST_F(ScriptRegistry, ExtendedTokensMustMatchTheirRegistration)
 
 TEST_F(ScriptRegistry, PlainKeywordsKeepDuplicatesInOrder)
 {
-    register_script_keyword("stroke_playback", handler_a);
-    register_script_keyword("stroke_playback", handler_b);
+    register_script_keyword("stroke_playback", registry_handler_a);
+    register_script_keyword("stroke_playback", registry_handler_b);
     ASSERT_EQ(script_keyword_count(), 4);
     EXPECT_STREQ(script_keyword_name(2), "stroke_playback");
     EXPECT_STREQ(script_keyword_name(3), "stroke_playback");
-    EXPECT_EQ(script_keyword(2).handler, &handler_a);
-    EXPECT_EQ(script_keyword(3).handler, &handler_b);
+    EXPECT_EQ(script_keyword(2).handler, &registry_handler_a);
+    EXPECT_EQ(script_keyword(3).handler, &registry_handler_b);
     EXPECT_TRUE(alert_log().empty());
 }
 
 TEST_F(ScriptRegistry, UniqueKeywordsRefuseANameAlreadyThereAndKeepTheLowByteOfTheFlag)
 {
-    register_script_keyword_unique("color", handler_a, 1);
-    register_script_keyword_unique("background_color", handler_a, 0);
-    register_script_keyword_unique("feather_mask", handler_a, 0x0100);
-    register_script_keyword_unique("color", handler_b, 1);
-    register_script_keyword_unique("undo", handler_b, 1);  // registered plainly at start
-    register_script_keyword_unique("Color", handler_b, 1); // case counts
-    EXPECT_EQ(alerts(), (std::vector<int16_t>{459, 459}));
+    register_script_keyword_unique("color", registry_handler_a, 1);
+    register_script_keyword_unique("background_color", registry_handler_a, 0);
+    register_script_keyword_unique("feather_mask", registry_handler_a, 0x0100);
+    register_script_keyword_unique("color", registry_handler_b, 1);
+    register_script_keyword_unique("undo", registry_handler_b, 1);  // registered plainly at start
+    register_script_keyword_unique("Color", registry_handler_b, 1); // case counts
+    EXPECT_EQ(registry_alerts(), (std::vector<int16_t>{459, 459}));
     ASSERT_EQ(script_keyword_count(), 6);
     EXPECT_EQ(script_keyword(2).flag, 1);
     EXPECT_EQ(script_keyword(3).flag, 0);
@@ -187,12 +187,12 @@ TEST_F(ScriptRegistry, UniqueKeywordsRefuseANameAlreadyThereAndKeepTheLowByteOfT
 TEST_F(ScriptRegistry, TheFiveHundredAndFirstKeywordIsRefused)
 {
     for (int i = script_keyword_count(); i < kScriptKeywordCapacity; ++i)
-        register_script_keyword(("k" + std::to_string(i)).c_str(), handler_a);
+        register_script_keyword(("k" + std::to_string(i)).c_str(), registry_handler_a);
     ASSERT_EQ(script_keyword_count(), 500);
     EXPECT_TRUE(alert_log().empty());
-    register_script_keyword("one_more", handler_a);
-    register_script_keyword_unique("one_more_unique", handler_a, 1);
-    EXPECT_EQ(alerts(), (std::vector<int16_t>{458, 458}));
+    register_script_keyword("one_more", registry_handler_a);
+    register_script_keyword_unique("one_more_unique", registry_handler_a, 1);
+    EXPECT_EQ(registry_alerts(), (std::vector<int16_t>{458, 458}));
     EXPECT_EQ(script_keyword_count(), 500);
     // Names stay reachable by offset after the pool has grown many times.
     EXPECT_STREQ(script_keyword_name(0), "undo");

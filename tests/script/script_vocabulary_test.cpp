@@ -12,26 +12,26 @@
 
 namespace {
 
-bool has_keyword(const ScriptVocabularyRow& row)
+bool vocabulary_has_keyword(const ScriptVocabularyRow& row)
 {
     return row.keyword != nullptr;
 }
 
 // Every row with this keyword, in order.
-std::vector<ScriptVocabularyRow> rows_named(const char* keyword)
+std::vector<ScriptVocabularyRow> vocabulary_rows_named(const char* keyword)
 {
     std::vector<ScriptVocabularyRow> found;
     for (const ScriptVocabularyRow& row : script_vocabulary())
-        if (has_keyword(row) && std::strcmp(row.keyword, keyword) == 0)
+        if (vocabulary_has_keyword(row) && std::strcmp(row.keyword, keyword) == 0)
             found.push_back(row);
     return found;
 }
 
-int position_of(const char* keyword)
+int vocabulary_position_of(const char* keyword)
 {
     int index = 0;
     for (const ScriptVocabularyRow& row : script_vocabulary()) {
-        if (has_keyword(row) && std::strcmp(row.keyword, keyword) == 0)
+        if (vocabulary_has_keyword(row) && std::strcmp(row.keyword, keyword) == 0)
             return index;
         ++index;
     }
@@ -47,7 +47,7 @@ TEST(ScriptVocabulary, CountsOfRowsKeywordsAndIds)
     std::vector<int> without_keyword;
     int keyword_rows = 0;
     for (const ScriptVocabularyRow& row : rows) {
-        if (has_keyword(row)) {
+        if (vocabulary_has_keyword(row)) {
             ++keyword_rows;
             distinct.insert(row.keyword);
         } else {
@@ -67,7 +67,7 @@ TEST(ScriptVocabulary, OnlyTwoKeywordsAreRegisteredTwice)
 {
     std::map<std::string, int> seen;
     for (const ScriptVocabularyRow& row : script_vocabulary())
-        if (has_keyword(row))
+        if (vocabulary_has_keyword(row))
             ++seen[row.keyword];
     std::vector<std::string> twice;
     for (const auto& [name, count] : seen)
@@ -75,11 +75,11 @@ TEST(ScriptVocabulary, OnlyTwoKeywordsAreRegisteredTwice)
             twice.push_back(name);
     EXPECT_EQ(twice, (std::vector<std::string>{"n_multi_slider", "stroke_playback"}));
 
-    const auto playback = rows_named("stroke_playback");
+    const auto playback = vocabulary_rows_named("stroke_playback");
     ASSERT_EQ(playback.size(), 2u);
     EXPECT_EQ(playback[0].id, 71);
     EXPECT_EQ(playback[1].id, 69);
-    const auto multi = rows_named("n_multi_slider");
+    const auto multi = vocabulary_rows_named("n_multi_slider");
     ASSERT_EQ(multi.size(), 2u);
     EXPECT_EQ(multi[0].id, 11);
     EXPECT_EQ(multi[1].id, 111);
@@ -138,7 +138,7 @@ TEST(ScriptVocabulary, RegisteredKeywordsAndTokensAgreeWithTheirRows)
         const auto rows = script_vocabulary();
         int row_index = last_row + 1;
         while (row_index < int(rows.size()) &&
-               !(has_keyword(rows[std::size_t(row_index)]) &&
+               !(vocabulary_has_keyword(rows[std::size_t(row_index)]) &&
                  std::strcmp(rows[std::size_t(row_index)].keyword, name) == 0))
             ++row_index;
         ASSERT_LT(row_index, int(rows.size())) << name << " is not in the vocabulary, or is out of order";
@@ -153,7 +153,7 @@ TEST(ScriptVocabulary, RegisteredKeywordsAndTokensAgreeWithTheirRows)
     }
 }
 
-struct SampleRow {
+struct VocabularySampleRow {
     const char* keyword;
     int16_t id;
     ScriptVocabularyKind kind;
@@ -163,7 +163,7 @@ struct SampleRow {
 };
 
 // Read off the language's word list and its tables of flags.
-const SampleRow kSamples[] = {
+const VocabularySampleRow kVocabularySamples[] = {
     {"adjust_dye_concentration", 17, kVocabToken, 0x0002, 0, kKeywordPlain},
     {"variant", 4, kVocabToken, 0x0201, 0, kKeywordPlain},
     {"color", 7, kVocabToken, 0x0001, 0, kKeywordUniqueFlag1},
@@ -193,12 +193,12 @@ const SampleRow kSamples[] = {
     {"mixer_brush_size_slider", 165, kVocabExtended32, 0, 0, kKeywordPlain},
 };
 
-class VocabularySample : public testing::TestWithParam<SampleRow> {};
+class VocabularySample : public testing::TestWithParam<VocabularySampleRow> {};
 
 TEST_P(VocabularySample, MatchesTheWordList)
 {
-    const SampleRow& want = GetParam();
-    const auto rows = rows_named(want.keyword);
+    const VocabularySampleRow& want = GetParam();
+    const auto rows = vocabulary_rows_named(want.keyword);
     ASSERT_EQ(rows.size(), 1u);
     const ScriptVocabularyRow& row = rows[0];
     EXPECT_EQ(row.id, want.id);
@@ -208,26 +208,27 @@ TEST_P(VocabularySample, MatchesTheWordList)
     EXPECT_EQ(row.form, want.form);
 }
 
-std::string sample_name(const testing::TestParamInfo<SampleRow>& param_info)
+std::string vocabulary_sample_name(const testing::TestParamInfo<VocabularySampleRow>& param_info)
 {
     return param_info.param.keyword;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, VocabularySample, testing::ValuesIn(kSamples), sample_name);
+INSTANTIATE_TEST_SUITE_P(Rows, VocabularySample, testing::ValuesIn(kVocabularySamples),
+                         vocabulary_sample_name);
 
 TEST(ScriptVocabulary, RowsStandInRegistrationOrder)
 {
-    EXPECT_EQ(position_of("adjust_dye_concentration"), 0);
-    EXPECT_EQ(position_of("redo"), position_of("undo") + 1);
-    EXPECT_EQ(position_of("undo"), position_of("new_tool") + 1);
-    EXPECT_EQ(position_of("script_version_number") + 1, position_of("crop"));
+    EXPECT_EQ(vocabulary_position_of("adjust_dye_concentration"), 0);
+    EXPECT_EQ(vocabulary_position_of("redo"), vocabulary_position_of("undo") + 1);
+    EXPECT_EQ(vocabulary_position_of("undo"), vocabulary_position_of("new_tool") + 1);
+    EXPECT_EQ(vocabulary_position_of("script_version_number") + 1, vocabulary_position_of("crop"));
     const auto rows = script_vocabulary();
     EXPECT_STREQ(rows.back().keyword, "mixer_brush_size_slider");
     // Token 53 sits between stroke_end and apply_surface_texture.
-    const int end = position_of("stroke_end");
+    const int end = vocabulary_position_of("stroke_end");
     EXPECT_EQ(rows[std::size_t(end + 1)].keyword, nullptr);
     EXPECT_EQ(rows[std::size_t(end + 1)].id, 53);
-    EXPECT_EQ(position_of("apply_surface_texture"), end + 2);
+    EXPECT_EQ(vocabulary_position_of("apply_surface_texture"), end + 2);
 }
 
 } // namespace
