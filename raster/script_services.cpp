@@ -10,16 +10,6 @@ std::vector<int16_t>& recording()
 
 } // namespace
 
-bool register_script_keyword(const char*, ScriptHandler)
-{
-    return false;
-}
-
-bool register_script_token(int16_t, ScriptHandler, int16_t)
-{
-    return false;
-}
-
 void record_token(int16_t token)
 {
     recording().push_back(token);
@@ -35,11 +25,14 @@ void clear_recorded_tokens()
     recording().clear();
 }
 
-bool script_parse_end_of_line(ScriptParseState*)
+bool script_parse_end_of_line(const char**)
 {
     return false;
 }
 
-void session_put_token(ScriptSession*, int16_t) {}
+bool session_put_token(Session*, int16_t)
+{
+    return false;
+}
 
 void print_text(const char*) {}

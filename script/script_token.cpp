@@ -7,14 +7,14 @@
 
 namespace {
 
-constexpr uint64_t kSignBit = uint64_t(1) << 63;
-constexpr uint64_t kFractionMask = (uint64_t(1) << 52) - 1;
+constexpr uint64_t kTokenDoubleSign = uint64_t(1) << 63;
+constexpr uint64_t kTokenDoubleFraction = (uint64_t(1) << 52) - 1;
 // The double's 11-bit exponent is carried as this much more in the 15-bit field.
-constexpr unsigned kExponentShift = 15360;
-constexpr int kCompactFullIdMin = 256;
-constexpr int32_t kCompactFullLengthLimit = 0x10000;
+constexpr unsigned kTokenExponentShift = 15360;
+constexpr int kTokenCompactFullIdMin = 256;
+constexpr int32_t kTokenCompactFullLengthLimit = 0x10000;
 
-void store_words(const uint8_t* native, std::size_t n, std::size_t width, uint8_t* stored)
+void store_token_words(const uint8_t* native, std::size_t n, std::size_t width, uint8_t* stored)
 {
     const std::size_t whole = n / width * width;
     for (std::size_t i = 0; i < whole; i += width) {
@@ -31,7 +31,7 @@ void store_words(const uint8_t* native, std::size_t n, std::size_t width, uint8_
     std::memcpy(stored + whole, native + whole, n - whole);
 }
 
-void load_words(const uint8_t* stored, std::size_t n, std::size_t width, uint8_t* native)
+void load_token_words(const uint8_t* stored, std::size_t n, std::size_t width, uint8_t* native)
 {
     const std::size_t whole = n / width * width;
     for (std::size_t i = 0; i < whole; i += width) {
@@ -46,14 +46,14 @@ void load_words(const uint8_t* stored, std::size_t n, std::size_t width, uint8_t
     std::memcpy(native + whole, stored + whole, n - whole);
 }
 
-void store_double_block(const ScriptDoubleBlock& block, uint8_t* stored)
+void store_token_double_block(const ScriptDoubleBlock& block, uint8_t* stored)
 {
     store_be32(stored, 0);
     for (int i = 0; i < kDoubleBlockCount; ++i)
         store_extended_double(block.values[i], stored + 4 + i * kExtendedDoubleSize);
 }
 
-void load_double_block(const uint8_t* stored, ScriptDoubleBlock* block)
+void load_token_double_block(const uint8_t* stored, ScriptDoubleBlock* block)
 {
     block->word = 0;
     for (int i = 0; i < kDoubleBlockCount; ++i)
@@ -145,7 +145,7 @@ bool script_stream_is_compact(std::span<const uint8_t> first)
     ScriptToken header;
     if (load_script_token(first.data(), &header) != ScriptTokenStatus::Ok)
         return true;
-    return header.id < kCompactFullIdMin || header.length >= kCompactFullLengthLimit;
+    return header.id < kTokenCompactFullIdMin || header.length >= kTokenCompactFullLengthLimit;
 }
 
 std::size_t script_item_stored_size(ScriptItemKind kind, std::size_t n)
@@ -194,12 +194,12 @@ void store_script_item(ScriptItemKind kind, const void* native, std::size_t n, u
         std::memcpy(stored, bytes, n);
         return;
     case kItemWords16:
-        store_words(bytes, n, 2, stored);
+        store_token_words(bytes, n, 2, stored);
         return;
     case kItemRgb32:
     case kItemInt32:
     case kItemLong32:
-        store_words(bytes, n, 4, stored);
+        store_token_words(bytes, n, 4, stored);
         return;
     case kItemDouble: {
         double value;
@@ -214,7 +214,7 @@ void store_script_item(ScriptItemKind kind, const void* native, std::size_t n, u
         return;
     }
     case kItemDoubleBlock:
-        store_double_block(*static_cast<const ScriptDoubleBlock*>(native), stored);
+        store_token_double_block(*static_cast<const ScriptDoubleBlock*>(native), stored);
         return;
     }
 }
@@ -227,12 +227,12 @@ ScriptTokenStatus load_script_item(ScriptItemKind kind, const uint8_t* stored, s
         std::memcpy(bytes, stored, n);
         break;
     case kItemWords16:
-        load_words(stored, n, 2, bytes);
+        load_token_words(stored, n, 2, bytes);
         break;
     case kItemRgb32:
     case kItemInt32:
     case kItemLong32:
-        load_words(stored, n, 4, bytes);
+        load_token_words(stored, n, 4, bytes);
         break;
     case kItemDouble: {
         const double value = load_extended_double(stored);
@@ -248,7 +248,7 @@ ScriptTokenStatus load_script_item(ScriptItemKind kind, const uint8_t* stored, s
         break;
     }
     case kItemDoubleBlock:
-        load_double_block(stored, static_cast<ScriptDoubleBlock*>(native));
+        load_token_double_block(stored, static_cast<ScriptDoubleBlock*>(native));
         break;
     }
     return ScriptTokenStatus::Ok;
@@ -257,13 +257,14 @@ ScriptTokenStatus load_script_item(ScriptItemKind kind, const uint8_t* stored, s
 void store_extended_double(double value, uint8_t* stored)
 {
     const uint64_t bits = std::bit_cast<uint64_t>(value);
-    if ((bits & ~kSignBit) == 0) {
+    if ((bits & ~kTokenDoubleSign) == 0) {
         std::memset(stored, 0, kExtendedDoubleSize);
         return;
     }
     const unsigned exponent = unsigned(bits >> 52) & 0x7FF;
-    const uint16_t word0 = uint16_t((bits & kSignBit ? 0x8000u : 0u) | (exponent + kExponentShift));
-    const uint64_t mantissa = kSignBit | (bits & kFractionMask) << 11;
+    const uint16_t word0 =
+        uint16_t((bits & kTokenDoubleSign ? 0x8000u : 0u) | (exponent + kTokenExponentShift));
+    const uint64_t mantissa = kTokenDoubleSign | (bits & kTokenDoubleFraction) << 11;
     store_be16(stored, word0);
     store_be16(stored + 2, word0);
     store_be32(stored + 4, uint32_t(mantissa >> 32));
@@ -280,8 +281,8 @@ double load_extended_double(const uint8_t* stored)
     const int low = int(word0 & 0x7FF);
     const uint64_t exponent = uint64_t((low >= 1024 ? low - 2048 : low) + 1024);
     const uint64_t mantissa = uint64_t(load_be32(stored + 4)) << 32 | load_be32(stored + 8);
-    const uint64_t sign = (word0 & 0x8000) ? kSignBit : 0;
-    return std::bit_cast<double>(sign | exponent << 52 | (mantissa >> 11 & kFractionMask));
+    const uint64_t sign = (word0 & 0x8000) ? kTokenDoubleSign : 0;
+    return std::bit_cast<double>(sign | exponent << 52 | (mantissa >> 11 & kTokenDoubleFraction));
 }
 
 void store_counted_string(const uint8_t* counted, uint8_t* stored)

@@ -17,8 +17,10 @@
 struct CircularList;
 struct DocumentRecord;
 struct FloaterRecord;
-struct ScriptParseState;
-struct ScriptSession;
+struct ScriptContext;
+struct ScriptToken;
+struct Session;
+enum ScriptOp : int16_t;
 struct UndoRecord;
 
 constexpr int16_t kUndoToken = 35;
@@ -101,5 +103,7 @@ void record_redo_token();
 void undo_text_hook(UndoRecord* record, int16_t direction);
 
 // Script handlers of the keywords "undo" and "redo".
-int16_t script_undo(int16_t operation, ScriptSession* session, ScriptParseState* parse, const char* text);
-int16_t script_redo(int16_t operation, ScriptSession* session, ScriptParseState* parse, const char* text);
+uint8_t script_undo(ScriptOp operation, Session* session, ScriptToken* header, ScriptContext context,
+                    int16_t keyword_flag);
+uint8_t script_redo(ScriptOp operation, Session* session, ScriptToken* header, ScriptContext context,
+                    int16_t keyword_flag);

@@ -9,6 +9,7 @@
 #include "raster/shell_services.h"
 #include "raster/undo/undo_kinds.h"
 #include "raster/undo/undo_record.h"
+#include "script/script_registry.h"
 
 uint8_t g_undo_plugin_redraw = 0;
 
@@ -50,27 +51,29 @@ void after_exchange(DocumentRecord* document, UndoRecord* record)
     update_menus();
 }
 
-int16_t script_command(int16_t operation, ScriptSession* session, ScriptParseState* parse, int16_t token,
-                       int16_t flags, ScriptHandler handler, const char* printed, void (*execute)())
+uint8_t script_command(ScriptOp operation, Session* session, ScriptContext context, int16_t token,
+                       uint16_t flags, ScriptHandler handler, const char* keyword, const char* printed,
+                       void (*execute)())
 {
     switch (operation) {
-    case kScriptRegister:
-        (void)register_script_token(token, handler, flags);
+    case kScriptOpRegister:
+        register_script_keyword(keyword, handler);
+        register_script_token(token, handler, flags);
         break;
-    case kScriptParseText:
-        if (script_parse_end_of_line(parse))
-            session_put_token(session, token);
+    case kScriptOpParseText:
+        if (script_parse_end_of_line(context.text))
+            (void)session_put_token(session, token);
         break;
-    case kScriptPrintText:
+    case kScriptOpPrintText:
         print_text(printed);
         break;
-    case kScriptExecute:
+    case kScriptOpExecute:
         execute();
         break;
-    default:
+    case kScriptOpDescribe:
         break;
     }
-    return kScriptHandled;
+    return 1;
 }
 
 } // namespace
@@ -133,17 +136,18 @@ bool redo_perform()
     return true;
 }
 
-int16_t script_undo(int16_t operation, ScriptSession* session, ScriptParseState* parse, const char*)
+uint8_t script_undo(ScriptOp operation, Session* session, ScriptToken*, ScriptContext context, int16_t)
 {
-    return script_command(operation, session, parse, kUndoToken, kUndoTokenFlags, script_undo, "undo\n",
-                          [] { (void)undo_perform(0); });
+    return script_command(operation, session, context, kUndoToken, kUndoTokenFlags, script_undo, "undo",
+                          "undo\n", [] { (void)undo_perform(0); });
 }
 
-int16_t script_redo(int16_t operation, ScriptSession* session, ScriptParseState* parse, const char*)
+uint8_t script_redo(ScriptOp operation, Session* session, ScriptToken*, ScriptContext context, int16_t)
 {
-    return script_command(operation, session, parse, kRedoToken, kRedoTokenFlags, script_redo, "redo\n", [] {
-        DocumentRecord* document = g_front_document;
-        if (document != nullptr && !list_is_empty(&document->redo_list))
-            (void)redo_perform();
-    });
+    return script_command(operation, session, context, kRedoToken, kRedoTokenFlags, script_redo, "redo",
+                          "redo\n", [] {
+                              DocumentRecord* document = g_front_document;
+                              if (document != nullptr && !list_is_empty(&document->redo_list))
+                                  (void)redo_perform();
+                          });
 }

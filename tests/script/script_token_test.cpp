@@ -10,25 +10,25 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using TokenBytes = std::vector<uint8_t>;
 
 // Test names from the case tables' name column.
-template <class Case> std::string named_case(const testing::TestParamInfo<Case>& param_info)
+template <class Case> std::string token_case_name(const testing::TestParamInfo<Case>& param_info)
 {
     return param_info.param.name;
 }
 
 // The stored form of one item, as a vector.
-Bytes stored_item(ScriptItemKind kind, const void* native, std::size_t n)
+TokenBytes token_stored_item(ScriptItemKind kind, const void* native, std::size_t n)
 {
-    Bytes out(script_item_stored_size(kind, n));
+    TokenBytes out(script_item_stored_size(kind, n));
     store_script_item(kind, native, n, out.data());
     return out;
 }
 
-Bytes stored_header(ScriptToken header)
+TokenBytes token_stored_header(ScriptToken header)
 {
-    Bytes out(kScriptTokenHeaderSize);
+    TokenBytes out(kScriptTokenHeaderSize);
     store_script_token(header, out.data());
     return out;
 }
@@ -36,14 +36,14 @@ Bytes stored_header(ScriptToken header)
 // ---- Extended doubles: bytes worked by hand from the sign, the double's
 // exponent + 15360, and 1.fraction shifted to the top of 64 bits.
 
-struct ExtendedCase {
+struct TokenExtendedCase {
     const char* name;
     uint64_t bits; // the double
-    Bytes stored;
+    TokenBytes stored;
 };
 
-const ExtendedCase kExtendedCases[] = {
-    {"zero", 0, Bytes(12, 0)},
+const TokenExtendedCase kTokenExtendedCases[] = {
+    {"zero", 0, TokenBytes(12, 0)},
     {"one", 0x3FF0000000000000, {0x3F, 0xFF, 0x3F, 0xFF, 0x80, 0, 0, 0, 0, 0, 0, 0}},
     {"minus_two_and_a_half", 0xC004000000000000, {0xC0, 0x00, 0xC0, 0x00, 0xA0, 0, 0, 0, 0, 0, 0, 0}},
     {"one_tenth",
@@ -60,24 +60,25 @@ const ExtendedCase kExtendedCases[] = {
     {"minus_infinity", 0xFFF0000000000000, {0xC3, 0xFF, 0xC3, 0xFF, 0x80, 0, 0, 0, 0, 0, 0, 0}},
 };
 
-class ExtendedDouble : public testing::TestWithParam<ExtendedCase> {};
+class ExtendedDouble : public testing::TestWithParam<TokenExtendedCase> {};
 
 TEST_P(ExtendedDouble, StoresTheWorkedBytesAndReadsBackBitForBit)
 {
-    const ExtendedCase& c = GetParam();
+    const TokenExtendedCase& c = GetParam();
     const double value = std::bit_cast<double>(c.bits);
-    EXPECT_EQ(stored_item(kItemDouble, &value, sizeof value), c.stored);
+    EXPECT_EQ(token_stored_item(kItemDouble, &value, sizeof value), c.stored);
     EXPECT_EQ(std::bit_cast<uint64_t>(load_extended_double(c.stored.data())), c.bits);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, ExtendedDouble, testing::ValuesIn(kExtendedCases), named_case<ExtendedCase>);
+INSTANTIATE_TEST_SUITE_P(Values, ExtendedDouble, testing::ValuesIn(kTokenExtendedCases),
+                         token_case_name<TokenExtendedCase>);
 
 TEST(ExtendedDoubleEdges, NegativeZeroIsStoredAsZeroAndReadsPositive)
 {
     uint8_t stored[12];
     std::memset(stored, 0xAA, sizeof stored);
     store_extended_double(-0.0, stored);
-    EXPECT_EQ(Bytes(stored, stored + 12), Bytes(12, 0));
+    EXPECT_EQ(TokenBytes(stored, stored + 12), TokenBytes(12, 0));
     EXPECT_FALSE(std::signbit(load_extended_double(stored)));
 }
 
@@ -104,18 +105,18 @@ TEST(ExtendedDoubleEdges, ReadingIgnoresWordOneAndTheLowMantissaBits)
 TEST(ScriptItems, WordKindsStoreEachWordBigEndian)
 {
     const uint16_t words[2] = {0x1234, 0xABCD};
-    EXPECT_EQ(stored_item(kItemWords16, words, 4), (Bytes{0x12, 0x34, 0xAB, 0xCD}));
+    EXPECT_EQ(token_stored_item(kItemWords16, words, 4), (TokenBytes{0x12, 0x34, 0xAB, 0xCD}));
     const int32_t longs[2] = {0x00112233, -2};
-    const Bytes want{0x00, 0x11, 0x22, 0x33, 0xFF, 0xFF, 0xFF, 0xFE};
+    const TokenBytes want{0x00, 0x11, 0x22, 0x33, 0xFF, 0xFF, 0xFF, 0xFE};
     for (ScriptItemKind kind : {kItemRgb32, kItemInt32, kItemLong32}) {
-        EXPECT_EQ(stored_item(kind, longs, 8), want) << kind;
+        EXPECT_EQ(token_stored_item(kind, longs, 8), want) << kind;
         int32_t back[2] = {};
         ASSERT_EQ(load_script_item(kind, want.data(), 8, back), ScriptTokenStatus::Ok);
         EXPECT_EQ(back[0], longs[0]);
         EXPECT_EQ(back[1], longs[1]);
     }
     uint16_t back[2] = {};
-    ASSERT_EQ(load_script_item(kItemWords16, Bytes{0x12, 0x34, 0xAB, 0xCD}.data(), 4, back),
+    ASSERT_EQ(load_script_item(kItemWords16, TokenBytes{0x12, 0x34, 0xAB, 0xCD}.data(), 4, back),
               ScriptTokenStatus::Ok);
     EXPECT_EQ(back[0], 0x1234);
     EXPECT_EQ(back[1], 0xABCD);
@@ -124,15 +125,15 @@ TEST(ScriptItems, WordKindsStoreEachWordBigEndian)
 TEST(ScriptItems, RawBytesAreCopiedUnchanged)
 {
     const uint8_t raw[3] = {0x01, 0x02, 0x03};
-    EXPECT_EQ(stored_item(kItemBytes, raw, 3), (Bytes{0x01, 0x02, 0x03}));
+    EXPECT_EQ(token_stored_item(kItemBytes, raw, 3), (TokenBytes{0x01, 0x02, 0x03}));
 }
 
 TEST(ScriptItems, HeaderIsIdAuxLengthBigEndian)
 {
     const ScriptToken header{263, 0x8001, 10};
-    const Bytes want{0x01, 0x07, 0x80, 0x01, 0x00, 0x00, 0x00, 0x0A};
-    EXPECT_EQ(stored_item(kItemHeader, &header, sizeof header), want);
-    EXPECT_EQ(stored_header(header), want);
+    const TokenBytes want{0x01, 0x07, 0x80, 0x01, 0x00, 0x00, 0x00, 0x0A};
+    EXPECT_EQ(token_stored_item(kItemHeader, &header, sizeof header), want);
+    EXPECT_EQ(token_stored_header(header), want);
     ScriptToken back;
     ASSERT_EQ(load_script_item(kItemHeader, want.data(), sizeof back, &back), ScriptTokenStatus::Ok);
     EXPECT_EQ(back, header);
@@ -144,9 +145,9 @@ TEST(ScriptItems, DoubleBlockIsAZeroWordAnd33ExtendedReals)
     block.word = 7;
     block.values[0] = 1.0;
     block.values[32] = -2.5;
-    const Bytes stored = stored_item(kItemDoubleBlock, &block, sizeof block);
+    const TokenBytes stored = token_stored_item(kItemDoubleBlock, &block, sizeof block);
     ASSERT_EQ(stored.size(), 400u);
-    Bytes want(400, 0);
+    TokenBytes want(400, 0);
     const uint8_t one[] = {0x3F, 0xFF, 0x3F, 0xFF, 0x80};
     const uint8_t minus_two_and_a_half[] = {0xC0, 0x00, 0xC0, 0x00, 0xA0};
     std::copy(std::begin(one), std::end(one), want.begin() + 4);
@@ -155,7 +156,7 @@ TEST(ScriptItems, DoubleBlockIsAZeroWordAnd33ExtendedReals)
 
     ScriptDoubleBlock back;
     back.word = 99;
-    Bytes with_word = stored;
+    TokenBytes with_word = stored;
     with_word[3] = 5; // the word is set to 0 whatever was stored
     ASSERT_EQ(load_script_item(kItemDoubleBlock, with_word.data(), sizeof back, &back),
               ScriptTokenStatus::Ok);
@@ -173,31 +174,31 @@ TEST(ScriptItems, CountedStringsArePaddedToAnEvenSize)
     EXPECT_EQ(counted_string_stored_size(4), 6u);
     EXPECT_EQ(counted_string_stored_size(5), 6u);
     EXPECT_EQ(counted_string_stored_size(0), 2u);
-    Bytes out(6, 0xEE);
+    TokenBytes out(6, 0xEE);
     store_counted_string(four, out.data());
-    EXPECT_EQ(out, (Bytes{4, 'a', 'b', 'c', 'd', 0}));
+    EXPECT_EQ(out, (TokenBytes{4, 'a', 'b', 'c', 'd', 0}));
     store_counted_string(five, out.data());
-    EXPECT_EQ(out, (Bytes{5, 'a', 'b', 'c', 'd', 'e'}));
-    Bytes two(2, 0xEE);
+    EXPECT_EQ(out, (TokenBytes{5, 'a', 'b', 'c', 'd', 'e'}));
+    TokenBytes two(2, 0xEE);
     store_counted_string(empty, two.data());
-    EXPECT_EQ(two, (Bytes{0, 0}));
+    EXPECT_EQ(two, (TokenBytes{0, 0}));
 }
 
 TEST(ScriptItems, ExtendedParameterHeaders)
 {
-    EXPECT_EQ(stored_header(script_param32_header(95)), (Bytes{0, 5, 0, 95, 0, 0, 0, 12}));
-    EXPECT_EQ(stored_header(script_param16_header(3)), (Bytes{0, 6, 0, 3, 0, 0, 0, 10}));
+    EXPECT_EQ(token_stored_header(script_param32_header(95)), (TokenBytes{0, 5, 0, 95, 0, 0, 0, 12}));
+    EXPECT_EQ(token_stored_header(script_param16_header(3)), (TokenBytes{0, 6, 0, 3, 0, 0, 0, 10}));
 }
 
 // ---- Header checks
 
-struct HeaderCase {
+struct TokenHeaderCase {
     const char* name;
-    Bytes stored;
+    TokenBytes stored;
     ScriptTokenStatus want;
 };
 
-const HeaderCase kHeaderCases[] = {
+const TokenHeaderCase kTokenHeaderCases[] = {
     {"bare_token", {0, 35, 0, 0, 0, 0, 0, 8}, ScriptTokenStatus::Ok},
     {"largest_id_and_length", {0x01, 0x4D, 0, 0, 0x00, 0xFF, 0xFF, 0xFE}, ScriptTokenStatus::Ok},
     {"id_334", {0x01, 0x4E, 0, 0, 0, 0, 0, 8}, ScriptTokenStatus::BadType},
@@ -209,11 +210,11 @@ const HeaderCase kHeaderCases[] = {
     {"negative_length", {0, 35, 0, 0, 0x80, 0x00, 0x00, 0x08}, ScriptTokenStatus::BadLength},
 };
 
-class HeaderCheck : public testing::TestWithParam<HeaderCase> {};
+class TokenHeaderCheck : public testing::TestWithParam<TokenHeaderCase> {};
 
-TEST_P(HeaderCheck, RefusesDamagedHeadersAndLeavesTheOutputAlone)
+TEST_P(TokenHeaderCheck, RefusesDamagedHeadersAndLeavesTheOutputAlone)
 {
-    const HeaderCase& c = GetParam();
+    const TokenHeaderCase& c = GetParam();
     const ScriptToken untouched{1, 2, 3};
     ScriptToken out = untouched;
     EXPECT_EQ(load_script_token(c.stored.data(), &out), c.want);
@@ -221,10 +222,11 @@ TEST_P(HeaderCheck, RefusesDamagedHeadersAndLeavesTheOutputAlone)
         EXPECT_EQ(out, untouched);
         return;
     }
-    EXPECT_EQ(stored_header(out), c.stored); // and back, byte for byte
+    EXPECT_EQ(token_stored_header(out), c.stored); // and back, byte for byte
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HeaderCheck, testing::ValuesIn(kHeaderCases), named_case<HeaderCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, TokenHeaderCheck, testing::ValuesIn(kTokenHeaderCases),
+                         token_case_name<TokenHeaderCase>);
 
 TEST(HeaderAlerts, TheTwoPlainAlertsNameTheFailure)
 {
@@ -235,15 +237,15 @@ TEST(HeaderAlerts, TheTwoPlainAlertsNameTheFailure)
 
 // ---- The compact form
 
-struct CompactCase {
+struct TokenCompactCase {
     const char* name;
-    Bytes stored;
+    TokenBytes stored;
     ScriptTokenStatus want;
     ScriptToken header; // when Ok
     std::size_t consumed;
 };
 
-const CompactCase kCompactCases[] = {
+const TokenCompactCase kTokenCompactCases[] = {
     {"plain", {7, 1, 0x00, 0x08}, ScriptTokenStatus::Ok, {7, 1, 12}, 4},
     {"bare_token", {35, 0, 0x00, 0x04}, ScriptTokenStatus::Ok, {35, 0, 8}, 4},
     {"escape", {10, 0, 0xFF, 0xFF, 0x00, 0x01, 0x00, 0x00}, ScriptTokenStatus::Ok, {10, 0, 0x10004}, 8},
@@ -261,11 +263,11 @@ const CompactCase kCompactCases[] = {
     {"escape_cut_short", {10, 0, 0xFF, 0xFF, 0x00, 0x01}, ScriptTokenStatus::Truncated, {}, 0},
 };
 
-class CompactHeader : public testing::TestWithParam<CompactCase> {};
+class TokenCompactHeader : public testing::TestWithParam<TokenCompactCase> {};
 
-TEST_P(CompactHeader, ExpandsIntoTheFullForm)
+TEST_P(TokenCompactHeader, ExpandsIntoTheFullForm)
 {
-    const CompactCase& c = GetParam();
+    const TokenCompactCase& c = GetParam();
     ScriptToken out{1, 2, 3};
     std::size_t consumed = 99;
     ASSERT_EQ(load_compact_script_token(c.stored.data(), c.stored.size(), &out, &consumed), c.want);
@@ -278,15 +280,16 @@ TEST_P(CompactHeader, ExpandsIntoTheFullForm)
     EXPECT_EQ(consumed, c.consumed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CompactHeader, testing::ValuesIn(kCompactCases), named_case<CompactCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, TokenCompactHeader, testing::ValuesIn(kTokenCompactCases),
+                         token_case_name<TokenCompactCase>);
 
-struct StreamCase {
+struct TokenStreamCase {
     const char* name;
-    Bytes first;
+    TokenBytes first;
     bool compact;
 };
 
-const StreamCase kStreamCases[] = {
+const TokenStreamCase kTokenStreamCases[] = {
     {"empty", {}, false},
     {"recorded_script_begins_with_263", {0x01, 0x07, 0, 0, 0, 0, 0, 0x0C, 0, 0}, false},
     {"import_beginning_with_crop_265", {0x01, 0x09, 0, 0, 0, 0, 0, 0x18}, false},
@@ -299,19 +302,20 @@ const StreamCase kStreamCases[] = {
     {"compact_shorter_than_a_full_header", {0x23, 0x00, 0x00, 0x04}, true},
 };
 
-class StreamForm : public testing::TestWithParam<StreamCase> {};
+class TokenStreamForm : public testing::TestWithParam<TokenStreamCase> {};
 
-TEST_P(StreamForm, TellsCompactFromFull)
+TEST_P(TokenStreamForm, TellsCompactFromFull)
 {
-    const StreamCase& c = GetParam();
+    const TokenStreamCase& c = GetParam();
     EXPECT_EQ(script_stream_is_compact(c.first), c.compact);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StreamForm, testing::ValuesIn(kStreamCases), named_case<StreamCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, TokenStreamForm, testing::ValuesIn(kTokenStreamCases),
+                         token_case_name<TokenStreamCase>);
 
 // ---- Whole tokens: a payload of every item kind, read back and stored again.
 
-struct EveryKind {
+struct TokenEveryKind {
     uint8_t raw[2] = {0xAB, 0xCD};
     uint16_t word = 0xBEEF;
     uint32_t rgb = 0x00FF8040;
@@ -323,11 +327,11 @@ struct EveryKind {
     uint8_t name[6] = {5, 'b', 'r', 'u', 's', 'h'};
 };
 
-Bytes token_of(EveryKind& k)
+TokenBytes token_of_every_kind(TokenEveryKind& k)
 {
-    Bytes payload;
+    TokenBytes payload;
     auto add = [&](ScriptItemKind kind, const void* native, std::size_t n) {
-        const Bytes item = stored_item(kind, native, n);
+        const TokenBytes item = token_stored_item(kind, native, n);
         payload.insert(payload.end(), item.begin(), item.end());
     };
     add(kItemBytes, k.raw, 2);
@@ -338,20 +342,20 @@ Bytes token_of(EveryKind& k)
     add(kItemDouble, &k.value, 8);
     add(kItemHeader, &k.nested, sizeof k.nested);
     add(kItemDoubleBlock, &k.block, sizeof k.block);
-    Bytes name(counted_string_stored_size(k.name[0]));
+    TokenBytes name(counted_string_stored_size(k.name[0]));
     store_counted_string(k.name, name.data());
     payload.insert(payload.end(), name.begin(), name.end());
-    Bytes token = stored_header({47, 3, int32_t(8 + payload.size())});
+    TokenBytes token = token_stored_header({47, 3, int32_t(8 + payload.size())});
     token.insert(token.end(), payload.begin(), payload.end());
     return token;
 }
 
 TEST(ScriptTokenRoundTrip, EveryItemKindReadsBackAndStoresTheSameBytes)
 {
-    EveryKind sent;
+    TokenEveryKind sent;
     for (int i = 0; i < kDoubleBlockCount; ++i)
         sent.block.values[i] = i * 0.25 - 3.0;
-    const Bytes token = token_of(sent);
+    const TokenBytes token = token_of_every_kind(sent);
     // 2 + 2 + 4 + 4 + 4 + 12 + 8 + 400 + 6 payload bytes after the header.
     ASSERT_EQ(token.size(), 8u + 442u);
 
@@ -360,7 +364,7 @@ TEST(ScriptTokenRoundTrip, EveryItemKindReadsBackAndStoresTheSameBytes)
     ASSERT_EQ(split_script_token(token, &header, &payload), ScriptTokenStatus::Ok);
     EXPECT_EQ(header, (ScriptToken{47, 3, 450}));
 
-    EveryKind got;
+    TokenEveryKind got;
     got.raw[0] = got.raw[1] = 0;
     got.word = 0;
     got.rgb = got.other = 0;
@@ -380,14 +384,14 @@ TEST(ScriptTokenRoundTrip, EveryItemKindReadsBackAndStoresTheSameBytes)
     in.counted_string(got.name, sizeof got.name);
     ASSERT_TRUE(in.ok());
     EXPECT_EQ(in.remaining(), 0u);
-    EXPECT_EQ(token_of(got), token);
+    EXPECT_EQ(token_of_every_kind(got), token);
 }
 
 // ---- Damaged payloads
 
 TEST(ScriptPayloadReaderDamage, AReadPastTheEndIsRefusedAndLatches)
 {
-    const Bytes payload{0x00, 0x01, 0x00};
+    const TokenBytes payload{0x00, 0x01, 0x00};
     ScriptPayloadReader in(payload);
     int32_t value = 77;
     EXPECT_FALSE(in.item(kItemInt32, &value, 4));
@@ -400,21 +404,21 @@ TEST(ScriptPayloadReaderDamage, AReadPastTheEndIsRefusedAndLatches)
 
 TEST(ScriptPayloadReaderDamage, ADoubleNeedsItsTwelveStoredBytes)
 {
-    const Bytes payload(8, 0);
+    const TokenBytes payload(8, 0);
     ScriptPayloadReader in(payload);
     double value = 1.0;
     EXPECT_FALSE(in.item(kItemDouble, &value, 8));
     EXPECT_EQ(in.status(), ScriptTokenStatus::PastEnd);
 }
 
-struct NameCase {
+struct TokenNameCase {
     const char* name;
-    Bytes payload;
+    TokenBytes payload;
     std::size_t capacity;
     ScriptTokenStatus want;
 };
 
-const NameCase kNameCases[] = {
+const TokenNameCase kTokenNameCases[] = {
     {"fits_exactly", {4, 'a', 'b', 'c', 'd', 0}, 5, ScriptTokenStatus::Ok},
     {"longer_than_field", {5, 'a', 'b', 'c', 'd', 'e'}, 5, ScriptTokenStatus::NameTooLong},
     {"characters_past_payload", {5, 'a', 'b'}, 64, ScriptTokenStatus::PastEnd},
@@ -422,29 +426,30 @@ const NameCase kNameCases[] = {
     {"no_length_byte", {}, 64, ScriptTokenStatus::PastEnd},
 };
 
-class CountedStringRead : public testing::TestWithParam<NameCase> {};
+class CountedStringRead : public testing::TestWithParam<TokenNameCase> {};
 
 TEST_P(CountedStringRead, ChecksTheFieldAndThePayload)
 {
-    const NameCase& c = GetParam();
+    const TokenNameCase& c = GetParam();
     ScriptPayloadReader in(c.payload);
     uint8_t field[64];
     std::memset(field, 0xEE, sizeof field);
     EXPECT_EQ(in.counted_string(field, c.capacity), c.want == ScriptTokenStatus::Ok);
     EXPECT_EQ(in.status(), c.want);
     if (c.want == ScriptTokenStatus::Ok) {
-        EXPECT_EQ(Bytes(field, field + 5), Bytes(c.payload.begin(), c.payload.begin() + 5));
+        EXPECT_EQ(TokenBytes(field, field + 5), TokenBytes(c.payload.begin(), c.payload.begin() + 5));
         EXPECT_EQ(in.remaining(), 0u); // the pad byte is consumed
     } else {
         EXPECT_EQ(field[0], 0xEE);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CountedStringRead, testing::ValuesIn(kNameCases), named_case<NameCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, CountedStringRead, testing::ValuesIn(kTokenNameCases),
+                         token_case_name<TokenNameCase>);
 
 TEST(ScriptPayloadReaderDamage, ACountPastThePayloadIsRefusedBeforeAnythingIsSized)
 {
-    const Bytes payload(40, 0);
+    const TokenBytes payload(40, 0);
     ScriptPayloadReader in(payload);
     EXPECT_TRUE(in.fits(10, 4));
     EXPECT_FALSE(in.fits(11, 4));
@@ -456,7 +461,7 @@ TEST(ScriptPayloadReaderDamage, ACountPastThePayloadIsRefusedBeforeAnythingIsSiz
 
 TEST(ScriptPayloadReaderDamage, ANestedHeaderIsCheckedLikeAnyOther)
 {
-    const Bytes payload{0x01, 0x4E, 0, 0, 0, 0, 0, 8};
+    const TokenBytes payload{0x01, 0x4E, 0, 0, 0, 0, 0, 8};
     ScriptPayloadReader in(payload);
     ScriptToken nested{1, 1, 8};
     EXPECT_FALSE(in.item(kItemHeader, &nested, sizeof nested));
@@ -466,7 +471,7 @@ TEST(ScriptPayloadReaderDamage, ANestedHeaderIsCheckedLikeAnyOther)
 
 TEST(SplitScriptToken, RefusesTokensCutShort)
 {
-    const Bytes whole{0, 35, 0, 0, 0, 0, 0, 12, 1, 2, 3, 4};
+    const TokenBytes whole{0, 35, 0, 0, 0, 0, 0, 12, 1, 2, 3, 4};
     ScriptToken header{};
     std::span<const uint8_t> payload;
     EXPECT_EQ(split_script_token(std::span(whole).first(7), &header, &payload), ScriptTokenStatus::Truncated);
@@ -474,7 +479,7 @@ TEST(SplitScriptToken, RefusesTokensCutShort)
               ScriptTokenStatus::Truncated);
     EXPECT_EQ(header, ScriptToken{});
     ASSERT_EQ(split_script_token(whole, &header, &payload), ScriptTokenStatus::Ok);
-    EXPECT_EQ(Bytes(payload.begin(), payload.end()), (Bytes{1, 2, 3, 4}));
+    EXPECT_EQ(TokenBytes(payload.begin(), payload.end()), (TokenBytes{1, 2, 3, 4}));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "raster/script_services.h"
 #include "raster/shell_services.h"
 #include "raster/swap_file.h"
+#include "script/script_registry.h"
 #include "tests/raster/undo/undo_fixture.h"
 
 namespace {
@@ -457,15 +458,16 @@ TEST_F(UndoTest, EditMenuNamesTheNewestSteps)
 TEST_F(UndoTest, ScriptCommandsAnswerHandled)
 {
     ASSERT_TRUE(undo_begin_canvas_area(document_, &kStroke, 7));
-    const int16_t operations[] = {kScriptRegister, kScriptParseText, kScriptPrintText, kScriptDescribe};
-    for (int16_t operation : operations) {
-        EXPECT_EQ(script_undo(operation, nullptr, nullptr, nullptr), kScriptHandled) << operation;
-        EXPECT_EQ(script_redo(operation, nullptr, nullptr, nullptr), kScriptHandled) << operation;
+    const ScriptOp operations[] = {kScriptOpRegister, kScriptOpParseText, kScriptOpPrintText,
+                                   kScriptOpDescribe};
+    for (ScriptOp operation : operations) {
+        EXPECT_EQ(script_undo(operation, nullptr, nullptr, ScriptContext{}, 0), 1) << operation;
+        EXPECT_EQ(script_redo(operation, nullptr, nullptr, ScriptContext{}, 0), 1) << operation;
     }
     EXPECT_EQ(list_count(&document_->undo_list), 1);
-    EXPECT_EQ(script_undo(kScriptExecute, nullptr, nullptr, nullptr), kScriptHandled);
+    EXPECT_EQ(script_undo(kScriptOpExecute, nullptr, nullptr, ScriptContext{}, 0), 1);
     EXPECT_EQ(list_count(&document_->redo_list), 1);
-    EXPECT_EQ(script_redo(kScriptExecute, nullptr, nullptr, nullptr), kScriptHandled);
+    EXPECT_EQ(script_redo(kScriptOpExecute, nullptr, nullptr, ScriptContext{}, 0), 1);
     EXPECT_EQ(list_count(&document_->undo_list), 1);
     EXPECT_TRUE(list_is_empty(&document_->redo_list));
 }

@@ -1,0 +1,42 @@
+// Start-up registration of every script command.
+#include "script/script_registry.h"
+#include "script/script_registry_internal.h"
+
+#include "raster/undo/undo_engine.h"
+
+namespace {
+
+// Token ids no handler may take: retired commands, kept so that old scripts
+// holding them are recognised and never run as something else.
+constexpr int16_t kReservedTokens[] = {82,  83,  84,  85,  137, 138, 151, 152, 155, 180, 181, 182,
+                                       186, 190, 211, 212, 215, 216, 231, 232, 234, 235, 239, 240,
+                                       241, 242, 243, 244, 245, 246, 247, 248, 249, 250, 251, 252,
+                                       262, 264, 280, 281, 64,  300, 131, 147, 283};
+constexpr int16_t kReservedExtended[] = {5, 6, 40};
+
+// The command handlers, in the order of script_vocabulary(): the order
+// decides which entry comes first for a keyword registered twice. A
+// subsystem adds its handlers here at the place of their rows; ids whose
+// handler is not built stay unregistered, and playback stops at them.
+constexpr ScriptHandler kStartupHandlers[] = {
+    script_undo,
+    script_redo,
+};
+
+} // namespace
+
+bool script_init_handlers()
+{
+    // The tables are fixed arrays with the program's lifetime: there is no
+    // allocation here that could fail.
+    script_registries_clear();
+    register_script_token(kScriptParam32Token, nullptr, kTokenReserved | kTokenFlagHeaderLike);
+    register_script_token(kScriptParam16Token, nullptr, kTokenReserved | kTokenFlagHeaderLike);
+    for (int16_t id : kReservedTokens)
+        register_script_token(id, nullptr, kTokenReserved);
+    for (int16_t id : kReservedExtended)
+        register_script_extended(id, nullptr, 0);
+    for (ScriptHandler handler : kStartupHandlers)
+        (void)handler(kScriptOpRegister, nullptr, nullptr, ScriptContext{}, 0);
+    return true;
+}

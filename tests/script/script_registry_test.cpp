@@ -1,0 +1,211 @@
+#include "script/script_registry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "raster/shell_services.h"
+#include "raster/undo/undo_engine.h"
+
+namespace {
+
+uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
+{
+    return 1;
+}
+
+uint8_t registry_handler_b(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
+{
+    return 1;
+}
+
+std::vector<int16_t> registry_alerts()
+{
+    std::vector<int16_t> indices;
+    for (const AlertLogEntry& entry : alert_log())
+        indices.push_back(entry.index);
+    return indices;
+}
+
+class ScriptRegistry : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(script_init_handlers());
+        clear_alert_log();
+    }
+    void TearDown() override { clear_alert_log(); }
+};
+
+TEST_F(ScriptRegistry, StartUpReservesTheCarriersAndRetiredIds)
+{
+    EXPECT_TRUE(alert_log().empty());
+    for (int id : {5, 6}) {
+        EXPECT_EQ(script_token_entry(id)->handler, nullptr);
+        EXPECT_EQ(script_token_entry(id)->registration_flags, 0x4001) << id;
+    }
+    const int retired[] = {82,  83,  84,  85,  137, 138, 151, 152, 155, 180, 181, 182,
+                           186, 190, 211, 212, 215, 216, 231, 232, 234, 235, 239, 245,
+                           252, 262, 264, 280, 281, 64,  300, 131, 147, 283};
+    for (int id : retired)
+        EXPECT_EQ(script_token_entry(id)->registration_flags, kTokenReserved) << id;
+    EXPECT_EQ(script_token_entry(238)->registration_flags, 0); // between the retired runs
+    EXPECT_EQ(script_token_entry(253)->registration_flags, 0);
+    for (int id : {5, 6, 40})
+        EXPECT_EQ(script_extended_entry(id)->flags, kExtendedReserved) << id;
+    EXPECT_EQ(script_token_entry(0)->registration_flags, 0);
+    EXPECT_EQ(script_extended_entry(0)->flags, 0);
+    EXPECT_EQ(script_token_entry(334), nullptr);
+    EXPECT_EQ(script_token_entry(-1), nullptr);
+    EXPECT_EQ(script_extended_entry(166), nullptr);
+}
+
+TEST_F(ScriptRegistry, StartUpRegistersUndoAndRedoWithTheirKeywords)
+{
+    const ScriptTokenEntry* undo = script_token_entry(35);
+    EXPECT_EQ(undo->handler, &script_undo);
+    EXPECT_EQ(undo->registration_flags, 0x0042);
+    const ScriptTokenEntry* redo = script_token_entry(154);
+    EXPECT_EQ(redo->handler, &script_redo);
+    EXPECT_EQ(redo->registration_flags, 0x0002);
+    ASSERT_EQ(script_keyword_count(), 2);
+    EXPECT_STREQ(script_keyword_name(0), "undo");
+    EXPECT_EQ(script_keyword(0).handler, &script_undo);
+    EXPECT_EQ(script_keyword(0).name_offset, 0);
+    EXPECT_STREQ(script_keyword_name(1), "redo");
+    EXPECT_EQ(script_keyword(1).name_offset, 5);
+}
+
+TEST_F(ScriptRegistry, StartingAgainGivesTheSameTablesWithoutAlerts)
+{
+    set_script_token_flags(35, 0x0008);
+    ASSERT_TRUE(script_init_handlers());
+    EXPECT_TRUE(alert_log().empty());
+    EXPECT_EQ(script_keyword_count(), 2);
+    EXPECT_EQ(script_token_entry(35)->runtime_flags, 0);
+}
+
+TEST_F(ScriptRegistry, TokenRegistrationRefusesBadAndTakenIds)
+{
+    register_script_token(334, registry_handler_a, 2);
+    register_script_token(-1, registry_handler_a, 2);
+    register_script_token(35, registry_handler_a, 2); // taken by undo
+    register_script_token(82, registry_handler_a, 2); // reserved
+    register_script_token(5, registry_handler_a, 2);  // carrier
+    EXPECT_EQ(registry_alerts(), (std::vector<int16_t>{460, 460, 461, 461, 461}));
+    EXPECT_EQ(script_token_entry(35)->handler, &script_undo);
+    EXPECT_EQ(script_token_entry(82)->handler, nullptr);
+    EXPECT_EQ(script_token_entry(5)->handler, nullptr);
+
+    register_script_token(333, registry_handler_a, 0x0101);
+    EXPECT_EQ(script_token_entry(333)->handler, &registry_handler_a);
+    EXPECT_EQ(script_token_entry(333)->registration_flags, 0x0101);
+    EXPECT_EQ(alert_log().size(), 5u);
+}
+
+TEST_F(ScriptRegistry, RunTimeFlagsAreOredInAndSurviveRegistration)
+{
+    set_script_token_flags(19, kTokenRunSwitchesDocuments);
+    set_script_token_flags(19, kTokenRunNewPicture);
+    register_script_token(19, registry_handler_a, 0x0001);
+    EXPECT_EQ(script_token_entry(19)->runtime_flags, 0x0009);
+    EXPECT_EQ(script_token_entry(19)->registration_flags, 0x0001);
+    set_script_token_flags(400, 1);
+    EXPECT_EQ(registry_alerts(), (std::vector<int16_t>{460}));
+}
+
+TEST_F(ScriptRegistry, ExtendedRegistrationKeepsTheWidthAndRefusesRepeats)
+{
+    register_script_extended(95, registry_handler_a, 1);
+    register_script_extended(3, registry_handler_a, 0x100); // low byte 0: a 16-bit value
+    EXPECT_EQ(script_extended_entry(95)->flags, kExtendedIs32Bit);
+    EXPECT_EQ(script_extended_entry(3)->flags, 0);
+    register_script_extended(95, registry_handler_b, 1);
+    register_script_extended(3, registry_handler_b, 1);  // flags 0, but it has a handler
+    register_script_extended(40, registry_handler_b, 1); // reserved
+    register_script_extended(166, registry_handler_b, 1);
+    register_script_extended(-1, registry_handler_b, 1);
+    EXPECT_EQ(registry_alerts(), (std::vector<int16_t>{463, 463, 463, 462, 462}));
+    EXPECT_EQ(script_extended_entry(95)->handler, &registry_handler_a);
+    EXPECT_EQ(script_extended_entry(3)->handler, &registry_handler_a);
+}
+
+TEST_F(ScriptRegistry, ExtendedTokensMustMatchTheirRegistration)
+{
+    register_script_extended(95, registry_handler_a, 1);
+    register_script_extended(3, registry_handler_a, 0);
+    struct Case {
+        ScriptToken header;
+        ScriptTokenStatus want;
+    };
+    const Case cases[] = {
+        {script_param32_header(95), ScriptTokenStatus::Ok},
+        {script_param16_header(3), ScriptTokenStatus::Ok},
+        {script_param16_header(95), ScriptTokenStatus::BadExtended},  // 32-bit id carried by token 6
+        {script_param32_header(3), ScriptTokenStatus::BadExtended},   // 16-bit id carried by token 5
+        {script_param32_header(40), ScriptTokenStatus::BadExtended},  // reserved
+        {script_param32_header(96), ScriptTokenStatus::BadExtended},  // nobody registered it
+        {script_param32_header(200), ScriptTokenStatus::BadExtended}, // outside the table
+        {{5, 95, 16}, ScriptTokenStatus::BadExtended},                // a run past the value
+        {{6, 3, 8}, ScriptTokenStatus::BadExtended},                  // no room for the value
+        {{35, 200, 8}, ScriptTokenStatus::Ok},                        // not an extended token
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(check_extended_token(c.header), c.want) << c.header.id << " " << c.header.aux;
+}
+
+TEST_F(ScriptRegistry, PlainKeywordsKeepDuplicatesInOrder)
+{
+    register_script_keyword("stroke_playback", registry_handler_a);
+    register_script_keyword("stroke_playback", registry_handler_b);
+    ASSERT_EQ(script_keyword_count(), 4);
+    EXPECT_STREQ(script_keyword_name(2), "stroke_playback");
+    EXPECT_STREQ(script_keyword_name(3), "stroke_playback");
+    EXPECT_EQ(script_keyword(2).handler, &registry_handler_a);
+    EXPECT_EQ(script_keyword(3).handler, &registry_handler_b);
+    EXPECT_TRUE(alert_log().empty());
+}
+
+TEST_F(ScriptRegistry, UniqueKeywordsRefuseANameAlreadyThereAndKeepTheLowByteOfTheFlag)
+{
+    register_script_keyword_unique("color", registry_handler_a, 1);
+    register_script_keyword_unique("background_color", registry_handler_a, 0);
+    register_script_keyword_unique("feather_mask", registry_handler_a, 0x0100);
+    register_script_keyword_unique("color", registry_handler_b, 1);
+    register_script_keyword_unique("undo", registry_handler_b, 1);  // registered plainly at start
+    register_script_keyword_unique("Color", registry_handler_b, 1); // case counts
+    EXPECT_EQ(registry_alerts(), (std::vector<int16_t>{459, 459}));
+    ASSERT_EQ(script_keyword_count(), 6);
+    EXPECT_EQ(script_keyword(2).flag, 1);
+    EXPECT_EQ(script_keyword(3).flag, 0);
+    EXPECT_EQ(script_keyword(4).flag, 0);
+    EXPECT_STREQ(script_keyword_name(5), "Color");
+}
+
+TEST_F(ScriptRegistry, TheFiveHundredAndFirstKeywordIsRefused)
+{
+    for (int i = script_keyword_count(); i < kScriptKeywordCapacity; ++i)
+        register_script_keyword(("k" + std::to_string(i)).c_str(), registry_handler_a);
+    ASSERT_EQ(script_keyword_count(), 500);
+    EXPECT_TRUE(alert_log().empty());
+    register_script_keyword("one_more", registry_handler_a);
+    register_script_keyword_unique("one_more_unique", registry_handler_a, 1);
+    EXPECT_EQ(registry_alerts(), (std::vector<int16_t>{458, 458}));
+    EXPECT_EQ(script_keyword_count(), 500);
+    // Names stay reachable by offset after the pool has grown many times.
+    EXPECT_STREQ(script_keyword_name(0), "undo");
+    EXPECT_STREQ(script_keyword_name(499), "k499");
+}
+
+TEST_F(ScriptRegistry, PoolOffsetsFollowTheNamesAndTheirTerminators)
+{
+    const int32_t first = keyword_pool_add("ab");
+    const int32_t second = keyword_pool_add("");
+    const int32_t third = keyword_pool_add("c");
+    EXPECT_EQ(second, first + 3);
+    EXPECT_EQ(third, second + 1);
+}
+
+} // namespace
