@@ -236,7 +236,7 @@ int16_t session_file_find_entry(const SessionFile* file, const uint8_t* name)
 
 void session_file_rename_entry(SessionFile* file, int16_t index, const uint8_t* name)
 {
-    if (!check_entry_index(file, index))
+    if (!check_entry_index(file, index) || !writable(*file))
         return;
     uint8_t* stored = &file->index[entry_at(*file, index) + kEntName];
     const uint8_t length = std::min<uint8_t>(name[0], kSessionNameMax);
@@ -248,7 +248,7 @@ void session_file_rename_entry(SessionFile* file, int16_t index, const uint8_t* 
 
 void session_file_set_entry_flags(SessionFile* file, int16_t index, uint16_t bits)
 {
-    if (!check_entry_index(file, index))
+    if (!check_entry_index(file, index) || !writable(*file))
         return;
     const uint32_t at = entry_at(*file, index) + kEntFlags;
     put16(*file, at, uint16_t(get16(*file, at) | bits));
@@ -257,7 +257,7 @@ void session_file_set_entry_flags(SessionFile* file, int16_t index, uint16_t bit
 
 void session_file_clear_entry_flags(SessionFile* file, int16_t index, uint16_t bits)
 {
-    if (!check_entry_index(file, index))
+    if (!check_entry_index(file, index) || !writable(*file))
         return;
     const uint32_t at = entry_at(*file, index) + kEntFlags;
     put16(*file, at, uint16_t(get16(*file, at) & ~bits));

@@ -501,6 +501,9 @@ const DamageCase kDamageCases[] = {
      kSfBadElementOffset},
     {"FreeElementHeadOdd", [](Bytes& b) { store_be32(&b[22], kBlockMap + 2); }, kSfBadElementOffset},
     {"FreeIconPageMisplaced", [](Bytes& b) { store_be32(&b[26], 3 * 65536 + 4); }, kSfDamagedEntry},
+    {"FreeIconPageIsTheEntrys", [](Bytes& b) { store_be32(&b[26], 3 * 65536 + 32784); }, kSfDamagedEntry},
+    {"FreeIconPageLinkIntoData", [](Bytes& b) { store_be32(&b[3 * 65536 + 16392], 65536); }, kSfDamagedEntry},
+    {"FreeIconPagesLoop", [](Bytes& b) { store_be32(&b[3 * 65536], 3 * 65536 + 16392); }, kSfDamagedEntry},
     {"SecondEntrySharesABlock",
      [](Bytes& b) {
          // Slot 1 claims block 2 through a free element taken off the list.
@@ -545,31 +548,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, SessionFileDamage, testing::ValuesIn(kDamageCase
                              return std::string(c.param.name);
                          });
 
-// A damaged icon page is refused when it is read, and a free-page list
-// that points nowhere when a page is taken; neither changes the index.
-TEST_F(SessionFileTest, DamagedIconPagesAreRefusedOnUse)
+// An icon page whose rectangle is not 64 x 64 is refused when it is read.
+TEST_F(SessionFileTest, DamagedIconPageIsRefusedOnRead)
 {
     create();
     SessionFile* f = open();
     ASSERT_NE(f, nullptr);
     write_entry(f, pattern(10, 17), 10, "One");
-    write_entry(f, pattern(10, 18), 10, "Two");
     ASSERT_TRUE(session_file_prepare_entry(f, 0, SessionIcon{}));
     ASSERT_TRUE(session_file_close(f));
     Bytes b = bytes();
     const uint32_t page = load_be32(&b[kE0 + 40]);
-    const uint32_t free_page = load_be32(&b[26]);
-    store_be16(&b[page + 4], 65);         // bottom 65
-    store_be32(&b[free_page], 12345678u); // the next free page: nowhere
+    store_be16(&b[page + 4], 65); // bottom 65
     put(b);
     f = open();
     ASSERT_NE(f, nullptr);
-    const std::vector<uint8_t> index = f->index;
     SessionIcon icon;
+    icon.pixels[0] = 0x123456;
     EXPECT_FALSE(session_file_read_entry(f, 0, &icon));
-    EXPECT_FALSE(session_file_prepare_entry(f, 1, SessionIcon{}));
-    EXPECT_EQ(f->index, index);
-    EXPECT_EQ(script_message_log(), (std::vector<int16_t>{kSfDamagedEntry, kSfDamagedEntry}));
+    EXPECT_EQ(icon.pixels[0], 0x123456u);
+    EXPECT_EQ(script_message_log(), std::vector<int16_t>{kSfDamagedEntry});
 }
 
 // Truncated and flipped copies of a real file: each is refused cleanly or,
