@@ -63,26 +63,36 @@ bool fail_writing(SessionFileStream* s)
     return false;
 }
 
-// Writes the full buffer to its block, and then the index. Through the write
-// slots the buffer is handed to the slot and filling goes on in the other
-// one; the swap happens only once the transfer succeeded, so a failed block
-// stays in the buffer, dirty, and nothing after it is written.
+// Hands the full buffer to the write slot being filled and goes on filling
+// the other slot's buffer. The transfer completes before the call returns,
+// and the swap happens only once it succeeded: a block that could not be
+// written stays in the session's buffer instead of being dropped while the
+// failure waits, unseen, for the slot's next turn.
+bool write_session_data_async(SessionFileStream* s, int16_t block, int32_t size)
+{
+    SessionWriteSlot& slot = s->slots[size_t(s->slot_in_use)];
+    slot.result = 1;
+    const bool written = write_at(*s->file, int32_t(block) * kSessionBlockSize, slot.buffer, size);
+    slot.result = written ? kOktNoErr : kOktIOError;
+    if (!written)
+        return false;
+    s->slot_in_use ^= 1;
+    s->buffer = s->slots[size_t(s->slot_in_use)].buffer;
+    return true;
+}
+
+// Writes the full buffer to its block, and then the index. A failure stops
+// the stream: nothing after a lost block is written.
 bool write_block_out(SessionFileStream* s, bool through_slots)
 {
     if (s->write_failed)
         return false;
-    const int32_t where = int32_t(s->current_block) * kSessionBlockSize;
-    SessionWriteSlot& slot = s->slots[size_t(s->slot_in_use)];
-    slot.result = 1;
-    const bool written = write_at(*s->file, where, s->buffer, kSessionBlockSize);
-    slot.result = written ? kOktNoErr : kOktIOError;
+    const bool written = through_slots ? write_session_data_async(s, s->current_block, kSessionBlockSize)
+                                       : write_at(*s->file, int32_t(s->current_block) * kSessionBlockSize,
+                                                  s->buffer, kSessionBlockSize);
     if (!written)
         return fail_writing(s);
     s->flags = uint16_t(s->flags & ~kStreamBufferDirty);
-    if (through_slots) {
-        s->slot_in_use ^= 1;
-        s->buffer = s->slots[size_t(s->slot_in_use)].buffer;
-    }
     return session_file_flush(s->file) || fail_writing(s);
 }
 

@@ -157,6 +157,27 @@ TEST_F(SessionFileTest, FullBlockTakesNoSecondBlockUntilTheNextByte)
     EXPECT_EQ(read_entry(f, 0, 4096), Bytes(data.begin(), data.end() - 1));
 }
 
+// Through the write slots each full block is handed over and filling goes
+// on in the other buffer.
+TEST_F(SessionFileTest, WriteSlotsAlternateTheTwoBuffers)
+{
+    create();
+    SessionFile* f = open();
+    ASSERT_NE(f, nullptr);
+    const Bytes data = pattern(3 * 65536 + 5, 22);
+    SessionFileStream s;
+    ASSERT_TRUE(session_file_bind_session(&s, f));
+    ASSERT_TRUE(session_file_new_entry(f, &s));
+    ASSERT_TRUE(session_file_write(&s, data.data(), 65537, true));
+    EXPECT_EQ(s.buffer, s.block_b.get());
+    EXPECT_EQ(s.slot_in_use, 1);
+    EXPECT_EQ(s.slots[0].result, 0);
+    ASSERT_TRUE(session_file_write(&s, data.data() + 65537, int32_t(data.size()) - 65537, true));
+    EXPECT_EQ(s.buffer, s.block_b.get()); // three hand-overs
+    ASSERT_TRUE(session_file_end(&s, true));
+    EXPECT_EQ(read_entry(f, 0, 30000), data);
+}
+
 TEST_F(SessionFileTest, SeekToTheEndOfAFullSecondBlockThenWriteTakesAThird)
 {
     create();
