@@ -196,11 +196,16 @@ SessionFile* session_file_open(const uint8_t* name, int16_t volume, int32_t fold
     SessionFile* f = *open;
     if (f->permission == permission || permission == kOktPermRead)
         return f;
-    session_file_close(f);
-    if (SessionFile* again = open_new(name, volume, folder, permission, path))
-        return again;
-    open_new(name, volume, folder, kOktPermRead, std::move(path));
-    return nullptr;
+    // The file is reopened under the same object, so that the sessions that
+    // use it keep a live pointer; when the new permission cannot be had it
+    // stays open as it was.
+    int16_t refNum = 0;
+    if (OktHOpen(volume, folder, name, permission, &refNum) != kOktNoErr)
+        return nullptr;
+    OktFSClose(f->refNum);
+    f->refNum = refNum;
+    f->permission = permission;
+    return f;
 }
 
 bool session_file_flush(SessionFile* file)

@@ -325,7 +325,7 @@ TEST_F(SessionFileTest, ReopeningWithAnotherPermission)
     ASSERT_TRUE(session_file_bind_session(&s, reading));
     EXPECT_FALSE(session_file_new_entry(reading, &s));
     SessionFile* writing = open(kOktPermReadWrite);
-    ASSERT_NE(writing, nullptr);
+    EXPECT_EQ(writing, reading); // the sessions using it keep their pointer
     EXPECT_EQ(open_session_files().size(), 1u);
     EXPECT_EQ(writing->permission, kOktPermReadWrite);
     EXPECT_TRUE(session_file_new_entry(writing, &s));
