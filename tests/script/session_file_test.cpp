@@ -351,6 +351,34 @@ TEST_F(SessionFileTest, ReadersRefuseWritingAndSeekingPastTheEnd)
     session_file_end(&s, false);
 }
 
+TEST_F(SessionFileTest, PeekAndSeekAcrossABlockBoundary)
+{
+    create();
+    SessionFile* f = open();
+    ASSERT_NE(f, nullptr);
+    const Bytes data = pattern(70000, 23);
+    write_entry(f, data, 70000, "Peek");
+    SessionFileStream s;
+    ASSERT_TRUE(session_file_bind_session(&s, f));
+    ASSERT_TRUE(session_file_open_entry(f, &s, 0, nullptr));
+    ASSERT_TRUE(session_file_read(&s, nullptr, 65530));
+    uint8_t peek[10];
+    ASSERT_TRUE(session_file_read_direct(&s, peek, 10));
+    EXPECT_EQ(std::memcmp(peek, &data[65530], 10), 0);
+    EXPECT_EQ(s.position, 65530);
+    EXPECT_EQ(session_bytes_remaining(&s), 70000 - 65530);
+    ASSERT_TRUE(session_file_seek(&s, 69995));
+    EXPECT_FALSE(session_file_read_direct(&s, peek, 6));
+    ASSERT_TRUE(session_file_seek(&s, 65000));
+    uint8_t got[1000];
+    ASSERT_TRUE(session_file_read(&s, got, 1000));
+    EXPECT_EQ(std::memcmp(got, &data[65000], 1000), 0);
+    ASSERT_TRUE(session_file_seek(&s, 10));
+    ASSERT_TRUE(session_file_read(&s, got, 10));
+    EXPECT_EQ(std::memcmp(got, &data[10], 10), 0);
+    session_file_end(&s, false);
+}
+
 TEST_F(SessionFileTest, SeekPastTheEndOfAWrittenEntryAppendsZeros)
 {
     create();
