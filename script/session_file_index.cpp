@@ -99,7 +99,10 @@ int16_t check_chain(const SessionFile& f, uint32_t entry, IndexUse& use)
         if (use.block_used[block]++)
             return kSfDamagedEntry;
     }
-    if (last != previous || int64_t(length) > blocks * kSessionBlockSize)
+    // Readers take every block but the last as full, so the length must end
+    // inside the last block: no more blocks than the length needs, and no fewer.
+    if (last != previous || int64_t(length) > blocks * kSessionBlockSize ||
+        (blocks > 0 && int64_t(length) < (blocks - 1) * kSessionBlockSize))
         return kSfDamagedEntry;
     return 0;
 }

@@ -545,6 +545,7 @@ const DamageCase kDamageCases[] = {
     {"LastElementWrong", [](Bytes& b) { store_be16(&b[kFirstEntry + 34], kNewFileBlockMap); },
      kSfDamagedEntry},
     {"LengthPastTheChain", [](Bytes& b) { store_be32(&b[kFirstEntry + 36], 131073); }, kSfDamagedEntry},
+    {"LengthShortOfTheChain", [](Bytes& b) { store_be32(&b[kFirstEntry + 36], 65535); }, kSfDamagedEntry},
     {"IconPageMisplaced", [](Bytes& b) { store_be32(&b[kFirstEntry + 40], 3 * 65536 + 8); }, kSfDamagedEntry},
     {"IconPageInADataBlock", [](Bytes& b) { store_be32(&b[kFirstEntry + 40], 65536); }, kSfDamagedEntry},
     {"IconPageInTheIndex", [](Bytes& b) { store_be32(&b[kFirstEntry + 40], 16392); }, kSfDamagedEntry},
