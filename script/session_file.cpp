@@ -15,13 +15,13 @@ using namespace session_file_internal;
 
 namespace {
 
-std::vector<SessionFile*>& file_list()
+std::vector<SessionFile*>& session_file_list()
 {
     static std::vector<SessionFile*> files;
     return files;
 }
 
-std::string full_path(const uint8_t* name, int16_t volume, int32_t folder)
+std::string session_file_path(const uint8_t* name, int16_t volume, int32_t folder)
 {
     char path[4096];
     if (OktGetFullPath(volume, folder, name, path, sizeof path) != kOktNoErr)
@@ -49,7 +49,7 @@ std::vector<uint8_t> new_index_area()
     return area;
 }
 
-bool read_exactly(int16_t refNum, int32_t position, void* data, int32_t n)
+bool read_index_bytes(int16_t refNum, int32_t position, void* data, int32_t n)
 {
     OktParamBlock pb;
     pb.refNum = refNum;
@@ -64,7 +64,7 @@ bool read_exactly(int16_t refNum, int32_t position, void* data, int32_t n)
 int16_t load_index(SessionFile& f)
 {
     uint8_t header[kHeaderSize];
-    if (!read_exactly(f.refNum, 0, header, kHeaderSize))
+    if (!read_index_bytes(f.refNum, 0, header, kHeaderSize))
         return kSfIndexReadFailed;
     const int32_t size = load_be16(header + kHdrIndexSize);
     if (size > kMaxIndexSize)
@@ -77,13 +77,13 @@ int16_t load_index(SessionFile& f)
     }
     if (area < int32_t(kHeaderSize))
         return kSfBadCapacity; // no room for even the tables' header
-    if (!read_exactly(f.refNum, 0, f.index.data(), area))
+    if (!read_index_bytes(f.refNum, 0, f.index.data(), area))
         return kSfIndexReadFailed;
     return check_index(f);
 }
 
-SessionFile* open_new(const uint8_t* name, int16_t volume, int32_t folder, int8_t permission,
-                      std::string path)
+SessionFile* open_session_file_object(const uint8_t* name, int16_t volume, int32_t folder, int8_t permission,
+                                      std::string path)
 {
     auto* f = new (std::nothrow) SessionFile;
     if (!f) {
@@ -105,17 +105,17 @@ SessionFile* open_new(const uint8_t* name, int16_t volume, int32_t folder, int8_
     f->folder = folder;
     std::memcpy(f->name, name, size_t(name[0]) + 1);
     f->path = std::move(path);
-    file_list().push_back(f);
+    session_file_list().push_back(f);
     return f;
 }
 
-bool writable(const SessionFile& f)
+bool file_writable(const SessionFile& f)
 {
     return f.permission != kOktPermRead;
 }
 
 // An entry the caller may look at or change; message 12 otherwise.
-bool check_entry_index(const SessionFile* f, int16_t index)
+bool check_session_entry(const SessionFile* f, int16_t index)
 {
     if (f && entry_in_use(*f, index))
         return true;
@@ -123,7 +123,7 @@ bool check_entry_index(const SessionFile* f, int16_t index)
     return false;
 }
 
-void encode_icon(const SessionIcon& icon, uint8_t* page)
+void encode_icon_page(const SessionIcon& icon, uint8_t* page)
 {
     store_be16(page + 0, uint16_t(icon.bounds.top));
     store_be16(page + 2, uint16_t(icon.bounds.left));
@@ -165,12 +165,12 @@ std::recursive_mutex& net_queue_lock()
 
 const std::vector<SessionFile*>& open_session_files()
 {
-    return file_list();
+    return session_file_list();
 }
 
 bool session_file_create(const uint8_t* name, int16_t volume, int32_t folder)
 {
-    const std::string path = full_path(name, volume, folder);
+    const std::string path = session_file_path(name, volume, folder);
     if (path.empty())
         return false;
     const std::vector<uint8_t> area = new_index_area();
@@ -185,29 +185,34 @@ bool session_file_create(const uint8_t* name, int16_t volume, int32_t folder)
 
 SessionFile* session_file_open(const uint8_t* name, int16_t volume, int32_t folder, int8_t permission)
 {
-    std::string path = full_path(name, volume, folder);
+    std::string path = session_file_path(name, volume, folder);
     if (path.empty())
         return nullptr;
-    auto& files = file_list();
+    auto& files = session_file_list();
     auto open =
         std::find_if(files.begin(), files.end(), [&](const SessionFile* f) { return f->path == path; });
     if (open == files.end())
-        return open_new(name, volume, folder, permission, std::move(path));
+        return open_session_file_object(name, volume, folder, permission, std::move(path));
     SessionFile* f = *open;
     if (f->permission == permission || permission == kOktPermRead)
         return f;
-    session_file_close(f);
-    if (SessionFile* again = open_new(name, volume, folder, permission, path))
-        return again;
-    open_new(name, volume, folder, kOktPermRead, std::move(path));
-    return nullptr;
+    // The file is reopened under the same object, so that the sessions that
+    // use it keep a live pointer; when the new permission cannot be had it
+    // stays open as it was.
+    int16_t refNum = 0;
+    if (OktHOpen(volume, folder, name, permission, &refNum) != kOktNoErr)
+        return nullptr;
+    OktFSClose(f->refNum);
+    f->refNum = refNum;
+    f->permission = permission;
+    return f;
 }
 
 bool session_file_flush(SessionFile* file)
 {
     if (!file->dirty)
         return true;
-    if (!writable(*file) || !write_at(*file, 0, file->index.data(), int32_t(file->index.size())))
+    if (!file_writable(*file) || !write_at(*file, 0, file->index.data(), int32_t(file->index.size())))
         return false;
     file->dirty = false;
     return true;
@@ -219,7 +224,7 @@ bool session_file_close(SessionFile* file)
         return true;
     const bool flushed = session_file_flush(file);
     OktFSClose(file->refNum);
-    auto& files = file_list();
+    auto& files = session_file_list();
     files.erase(std::remove(files.begin(), files.end(), file), files.end());
     delete file;
     return flushed;
@@ -236,7 +241,7 @@ int16_t session_file_find_entry(const SessionFile* file, const uint8_t* name)
 
 void session_file_rename_entry(SessionFile* file, int16_t index, const uint8_t* name)
 {
-    if (!check_entry_index(file, index))
+    if (!check_session_entry(file, index) || !file_writable(*file))
         return;
     uint8_t* stored = &file->index[entry_at(*file, index) + kEntName];
     const uint8_t length = std::min<uint8_t>(name[0], kSessionNameMax);
@@ -248,7 +253,7 @@ void session_file_rename_entry(SessionFile* file, int16_t index, const uint8_t* 
 
 void session_file_set_entry_flags(SessionFile* file, int16_t index, uint16_t bits)
 {
-    if (!check_entry_index(file, index))
+    if (!check_session_entry(file, index) || !file_writable(*file))
         return;
     const uint32_t at = entry_at(*file, index) + kEntFlags;
     put16(*file, at, uint16_t(get16(*file, at) | bits));
@@ -257,7 +262,7 @@ void session_file_set_entry_flags(SessionFile* file, int16_t index, uint16_t bit
 
 void session_file_clear_entry_flags(SessionFile* file, int16_t index, uint16_t bits)
 {
-    if (!check_entry_index(file, index))
+    if (!check_session_entry(file, index) || !file_writable(*file))
         return;
     const uint32_t at = entry_at(*file, index) + kEntFlags;
     put16(*file, at, uint16_t(get16(*file, at) & ~bits));
@@ -266,7 +271,7 @@ void session_file_clear_entry_flags(SessionFile* file, int16_t index, uint16_t b
 
 bool session_file_delete_entry(SessionFile* file, int16_t index)
 {
-    if (!check_entry_index(file, index) || !writable(*file))
+    if (!check_session_entry(file, index) || !file_writable(*file))
         return false;
     const uint32_t entry = entry_at(*file, index);
     if (const uint32_t page = get32(*file, entry + kEntIcon)) {
@@ -332,7 +337,7 @@ int32_t session_file_entry_size(const SessionFile* file, int16_t index)
 
 bool session_file_read_entry(SessionFile* file, int16_t index, SessionIcon* icon)
 {
-    if (!check_entry_index(file, index))
+    if (!check_session_entry(file, index))
         return false;
     const uint32_t page = get32(*file, entry_at(*file, index) + kEntIcon);
     if (page == 0)
@@ -354,7 +359,7 @@ bool session_file_read_entry(SessionFile* file, int16_t index, SessionIcon* icon
 
 bool session_file_prepare_entry(SessionFile* file, int16_t index, const SessionIcon& icon)
 {
-    if (!check_entry_index(file, index) || !writable(*file))
+    if (!check_session_entry(file, index) || !file_writable(*file))
         return false;
     const uint32_t entry = entry_at(*file, index);
     uint32_t page = get32(*file, entry + kEntIcon);
@@ -373,7 +378,7 @@ bool session_file_prepare_entry(SessionFile* file, int16_t index, const SessionI
         }
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(kSessionIconPageSize));
-    encode_icon(icon, bytes.data());
+    encode_icon_page(icon, bytes.data());
     if (!write_at(*file, int32_t(page), bytes.data(), kSessionIconPageSize))
         return false;
     if (get32(*file, entry + kEntIcon) == 0) {

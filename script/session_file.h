@@ -126,8 +126,10 @@ std::recursive_mutex& net_queue_lock();
 // 65536 bytes); the old file stays when the new one cannot be made. False on
 // failure.
 [[nodiscard]] bool session_file_create(const uint8_t* name, int16_t volume, int32_t folder);
-// The open file of that name, or the file opened and checked; null (with its
-// alert) when it cannot be opened or does not hold together.
+// The open file of that name (reopened under the same object when writing is
+// asked of a file open read-only; null, and still open, when that fails), or
+// the file opened and checked; null (with its alert) when it cannot be opened
+// or does not hold together.
 SessionFile* session_file_open(const uint8_t* name, int16_t volume, int32_t folder, int8_t permission);
 // Writes the index when dirty, closes and frees the object; false when the
 // index could not be written.

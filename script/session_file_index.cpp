@@ -78,8 +78,7 @@ int16_t check_free_elements(const SessionFile& f, IndexUse& use)
         if (use.element_used[element_ordinal(f, e)]++)
             return kSfBadElementOffset; // a loop
     }
-    const uint32_t page = get32(f, kHdrFreeIconPage);
-    return page == 0 || valid_icon_page(f, page) ? int16_t(0) : int16_t(kSfDamagedEntry);
+    return 0;
 }
 
 int16_t check_chain(const SessionFile& f, uint32_t entry, IndexUse& use)
@@ -100,7 +99,10 @@ int16_t check_chain(const SessionFile& f, uint32_t entry, IndexUse& use)
         if (use.block_used[block]++)
             return kSfDamagedEntry;
     }
-    if (last != previous || int64_t(length) > blocks * kSessionBlockSize)
+    // Readers take every block but the last as full, so the length must end
+    // inside the last block: no more blocks than the length needs, and no fewer.
+    if (last != previous || int64_t(length) > blocks * kSessionBlockSize ||
+        (blocks > 0 && int64_t(length) < (blocks - 1) * kSessionBlockSize))
         return kSfDamagedEntry;
     return 0;
 }
@@ -123,14 +125,28 @@ int16_t check_entry(const SessionFile& f, int16_t index, IndexUse& use)
     return 0;
 }
 
-// No icon page is a data block, and no two entries share a page.
-bool icon_pages_apart(IndexUse& use)
+// The free-page list (its links live in the pages themselves) ends, keeps
+// out of data blocks, and no page is both free and an entry's, nor any page
+// two entries'.
+int16_t check_icon_pages(const SessionFile& f, IndexUse& use)
 {
-    for (uint32_t page : use.icon_pages)
+    std::vector<uint32_t> pages = use.icon_pages;
+    const size_t bound = pages.size() + size_t(block_count(f)) * 3;
+    for (uint32_t page = get32(f, kHdrFreeIconPage); page != 0;) {
+        if (!valid_icon_page(f, page) || pages.size() > bound)
+            return kSfDamagedEntry;
+        pages.push_back(page);
+        uint8_t link[4];
+        if (!read_at(f, int32_t(page), link, 4))
+            return kSfIndexReadFailed;
+        page = load_be32(link);
+    }
+    for (uint32_t page : pages)
         if (use.block_used[page / kSessionBlockSize])
-            return false;
-    std::sort(use.icon_pages.begin(), use.icon_pages.end());
-    return std::adjacent_find(use.icon_pages.begin(), use.icon_pages.end()) == use.icon_pages.end();
+            return kSfDamagedEntry;
+    std::sort(pages.begin(), pages.end());
+    return std::adjacent_find(pages.begin(), pages.end()) == pages.end() ? int16_t(0)
+                                                                         : int16_t(kSfDamagedEntry);
 }
 
 } // namespace
@@ -274,7 +290,7 @@ int16_t check_index(const SessionFile& f)
     for (int16_t i = 0; i < slots_in_use(f); ++i)
         if (int16_t message = check_entry(f, i, use))
             return message;
-    return icon_pages_apart(use) ? int16_t(0) : int16_t(kSfDamagedEntry);
+    return check_icon_pages(f, use);
 }
 
 uint32_t seconds_since_1904()

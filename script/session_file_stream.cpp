@@ -26,14 +26,14 @@ int32_t entry_length(const SessionFileStream* s)
 }
 
 // The reader follows the automatic recording while it is written.
-bool is_live(const SessionFileStream* s)
+bool is_live_reader(const SessionFileStream* s)
 {
     const SessionFileStream* w = s->followed_writer;
     return w && w->attached_reader == s && (w->flags & kStreamAutomatic);
 }
 
 // Bytes left to read in the buffer once the cursor stands where it does.
-void settle_available(SessionFileStream* s)
+void settle_available_bytes(SessionFileStream* s)
 {
     if (s->next_element != 0) {
         s->flags = uint16_t(s->flags & ~kStreamLastBlock);
@@ -57,33 +57,43 @@ bool load_element(SessionFileStream* s, uint16_t element)
     return true;
 }
 
-bool fail_writing(SessionFileStream* s)
+bool stop_writing(SessionFileStream* s)
 {
     s->write_failed = true;
     return false;
 }
 
-// Writes the full buffer to its block, and then the index. Through the write
-// slots the buffer is handed to the slot and filling goes on in the other
-// one; the swap happens only once the transfer succeeded, so a failed block
-// stays in the buffer, dirty, and nothing after it is written.
+// Hands the full buffer to the write slot being filled and goes on filling
+// the other slot's buffer. The transfer completes before the call returns,
+// and the swap happens only once it succeeded: a block that could not be
+// written stays in the session's buffer instead of being dropped while the
+// failure waits, unseen, for the slot's next turn.
+bool write_session_data_async(SessionFileStream* s, int16_t block, int32_t size)
+{
+    SessionWriteSlot& slot = s->slots[size_t(s->slot_in_use)];
+    slot.result = 1;
+    const bool written = write_at(*s->file, int32_t(block) * kSessionBlockSize, slot.buffer, size);
+    slot.result = written ? kOktNoErr : kOktIOError;
+    if (!written)
+        return false;
+    s->slot_in_use ^= 1;
+    s->buffer = s->slots[size_t(s->slot_in_use)].buffer;
+    return true;
+}
+
+// Writes the full buffer to its block, and then the index. A failure stops
+// the stream: nothing after a lost block is written.
 bool write_block_out(SessionFileStream* s, bool through_slots)
 {
     if (s->write_failed)
         return false;
-    const int32_t where = int32_t(s->current_block) * kSessionBlockSize;
-    SessionWriteSlot& slot = s->slots[size_t(s->slot_in_use)];
-    slot.result = 1;
-    const bool written = write_at(*s->file, where, s->buffer, kSessionBlockSize);
-    slot.result = written ? kOktNoErr : kOktIOError;
+    const bool written = through_slots ? write_session_data_async(s, s->current_block, kSessionBlockSize)
+                                       : write_at(*s->file, int32_t(s->current_block) * kSessionBlockSize,
+                                                  s->buffer, kSessionBlockSize);
     if (!written)
-        return fail_writing(s);
+        return stop_writing(s);
     s->flags = uint16_t(s->flags & ~kStreamBufferDirty);
-    if (through_slots) {
-        s->slot_in_use ^= 1;
-        s->buffer = s->slots[size_t(s->slot_in_use)].buffer;
-    }
-    return session_file_flush(s->file) || fail_writing(s);
+    return session_file_flush(s->file) || stop_writing(s);
 }
 
 // Moves a writer on to the next block of its chain, or to a new block at
@@ -92,15 +102,15 @@ bool next_block_for_writing(SessionFileStream* s)
 {
     if (s->next_element != 0) {
         if (!load_element(s, s->next_element))
-            return fail_writing(s);
+            return stop_writing(s);
     } else {
         if (get32(*s->file, kHdrFreeElement) == 0) {
             alert_script_message(kSfNoFreeElement);
-            return fail_writing(s);
+            return stop_writing(s);
         }
         const int32_t block = allocate_block(*s->file);
         if (block < 0)
-            return fail_writing(s);
+            return stop_writing(s);
         s->element = append_block(*s->file, s->entry, uint16_t(block));
         s->next_element = 0;
         s->current_block = int16_t(block);
@@ -109,13 +119,13 @@ bool next_block_for_writing(SessionFileStream* s)
     }
     ++s->block_ordinal;
     s->room = kSessionBlockSize;
-    settle_available(s);
+    settle_available_bytes(s);
     return true;
 }
 
 // Copies k bytes at the cursor (and into the attached reader's buffer when
 // it holds the same block) and moves on.
-void copy_in(SessionFileStream* s, const uint8_t* data, int32_t k)
+void copy_into_block(SessionFileStream* s, const uint8_t* data, int32_t k)
 {
     s->flags |= kStreamBufferDirty;
     if (k == 0)
@@ -139,7 +149,7 @@ void copy_in(SessionFileStream* s, const uint8_t* data, int32_t k)
     }
 }
 
-void take(SessionFileStream* s, uint8_t*& out, int32_t k)
+void take_from_buffer(SessionFileStream* s, uint8_t*& out, int32_t k)
 {
     if (out) {
         std::memcpy(out, s->buffer + s->cursor, size_t(k));
@@ -157,7 +167,7 @@ bool write_back_direct(SessionFileStream* s)
 }
 
 // Takes the writer's block over: the bytes it has written so far are copied
-// from its buffer, and what it writes next arrives through copy_in.
+// from its buffer, and what it writes next arrives through copy_into_block.
 void join_writer_block(SessionFileStream* r, const SessionFileStream* w)
 {
     std::memcpy(r->buffer, w->buffer, size_t(w->cursor));
@@ -192,7 +202,7 @@ bool next_block_for_reading(SessionFileStream* s, std::unique_lock<std::recursiv
     if (!loaded)
         return false;
     ++s->block_ordinal;
-    settle_available(s);
+    settle_available_bytes(s);
     return true;
 }
 
@@ -280,7 +290,7 @@ bool session_file_open_entry(SessionFile* file, SessionFileStream* stream, int16
     stream->cursor = 0;
     stream->position = 0;
     stream->room = kSessionBlockSize;
-    settle_available(stream);
+    settle_available_bytes(stream);
     return true;
 }
 
@@ -318,13 +328,13 @@ bool session_file_write(SessionFileStream* stream, const void* data, int32_t n, 
     const auto* bytes = static_cast<const uint8_t*>(data);
     while (n > stream->room) {
         const int32_t k = stream->room;
-        copy_in(stream, bytes, k);
+        copy_into_block(stream, bytes, k);
         bytes += k;
         n -= k;
         if (!write_block_out(stream, through_slots) || !next_block_for_writing(stream))
             return false;
     }
-    copy_in(stream, bytes, n);
+    copy_into_block(stream, bytes, n);
     return true;
 }
 
@@ -333,7 +343,7 @@ bool session_file_read(SessionFileStream* stream, void* destination, int32_t n)
     if (n < 0 || !stream->file || stream->entry < 0)
         return false;
     std::unique_lock<std::recursive_mutex> lock(net_queue_lock(), std::defer_lock);
-    if (is_live(stream)) {
+    if (is_live_reader(stream)) {
         lock.lock();
         // Nothing is consumed until the writer has passed every byte asked
         // for: a token is never taken apart by a read that comes too early.
@@ -343,12 +353,12 @@ bool session_file_read(SessionFileStream* stream, void* destination, int32_t n)
     auto* out = static_cast<uint8_t*>(destination);
     while (stream->available < n) {
         n -= stream->available;
-        take(stream, out, stream->available);
+        take_from_buffer(stream, out, stream->available);
         stream->room = kSessionBlockSize;
         if (!next_block_for_reading(stream, lock))
             return false;
     }
-    take(stream, out, n);
+    take_from_buffer(stream, out, n);
     return true;
 }
 
@@ -363,7 +373,7 @@ bool session_file_read_direct(SessionFileStream* reader, void* destination, int3
         if (rest > kSessionBlockSize)
             return false;
         std::unique_lock<std::recursive_mutex> lock(net_queue_lock(), std::defer_lock);
-        const bool live = is_live(reader);
+        const bool live = is_live_reader(reader);
         if (live)
             lock.lock();
         const uint16_t next = live ? element_next(*reader->file, reader->element) : reader->next_element;
@@ -391,7 +401,7 @@ int32_t session_bytes_remaining(const SessionFileStream* reader)
 {
     if (!reader->file || reader->entry < 0)
         return 0;
-    if (is_live(reader)) {
+    if (is_live_reader(reader)) {
         std::lock_guard<std::recursive_mutex> lock(net_queue_lock());
         return reader->followed_writer->position - reader->position;
     }
@@ -441,7 +451,7 @@ bool session_file_seek(SessionFileStream* stream, int32_t position)
     stream->cursor = offset;
     stream->room = kSessionBlockSize - offset;
     stream->position = position;
-    settle_available(stream);
+    settle_available_bytes(stream);
     return true;
 }
 
@@ -458,14 +468,14 @@ bool session_file_truncate(SessionFileStream* stream)
     stream->next_element = 0;
     stream->flags |= kStreamLastBlock;
     stream->available = 0;
-    return session_file_flush(stream->file) || fail_writing(stream);
+    return session_file_flush(stream->file) || stop_writing(stream);
 }
 
 bool session_file_write_back(SessionFileStream* stream)
 {
     if (!stream->file)
         return true;
-    return write_back_direct(stream) && (session_file_flush(stream->file) || fail_writing(stream));
+    return write_back_direct(stream) && (session_file_flush(stream->file) || stop_writing(stream));
 }
 
 bool session_file_end(SessionFileStream* stream, bool finish_writing)

@@ -17,12 +17,12 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // Offsets of a new file, from the documented layout.
-constexpr size_t kBlockMap = 41422;
-constexpr size_t kBitmap = 57344;
-constexpr size_t kEntryTable = 30;
-constexpr size_t kEntry = 52;
+constexpr size_t kNewFileBlockMap = 41422;
+constexpr size_t kNewFileBitmap = 57344;
+constexpr size_t kNewFileEntryTable = 30;
+constexpr size_t kEntryBytes = 52;
 
-Bytes pattern(size_t n, uint32_t seed)
+Bytes filler_bytes(size_t n, uint32_t seed)
 {
     Bytes out(n);
     uint32_t x = seed;
@@ -98,11 +98,11 @@ TEST_F(SessionFileTest, NewFileIsOneBlockWithTheDocumentedIndex)
     const uint8_t header[30] = {0, 0,    0x03, 0x1C, 0x0F, 0x8C, 0, 1, 0, 1,    0,    0, 0, 30, 0,
                                 0, 0xA1, 0xCE, 0,    0,    0xE0, 0, 0, 0, 0xA1, 0xCE, 0, 0, 0,  0};
     EXPECT_EQ(std::memcmp(b.data(), header, 30), 0);
-    EXPECT_EQ(load_be16(&b[kBlockMap]), kBlockMap + 4);
-    EXPECT_EQ(load_be16(&b[kBlockMap + 3978 * 4]), kBlockMap + 3979 * 4);
-    EXPECT_EQ(load_be32(&b[kBlockMap + 3979 * 4]), 0u); // last element: next 0, block 0
-    EXPECT_EQ(b[kBitmap], 1);
-    EXPECT_EQ(std::count(b.begin() + kBitmap + 1, b.end(), 0), 8191);
+    EXPECT_EQ(load_be16(&b[kNewFileBlockMap]), kNewFileBlockMap + 4);
+    EXPECT_EQ(load_be16(&b[kNewFileBlockMap + 3978 * 4]), kNewFileBlockMap + 3979 * 4);
+    EXPECT_EQ(load_be32(&b[kNewFileBlockMap + 3979 * 4]), 0u); // last element: next 0, block 0
+    EXPECT_EQ(b[kNewFileBitmap], 1);
+    EXPECT_EQ(std::count(b.begin() + kNewFileBitmap + 1, b.end(), 0), 8191);
 
     SessionFile* f = open();
     ASSERT_NE(f, nullptr);
@@ -116,7 +116,7 @@ TEST_F(SessionFileTest, EntriesFilledPastSeveralBlocksReadBackByteForByte)
     create();
     SessionFile* f = open();
     ASSERT_NE(f, nullptr);
-    const Bytes first = pattern(200000, 1), second = pattern(70001, 2);
+    const Bytes first = filler_bytes(200000, 1), second = filler_bytes(70001, 2);
     write_entry(f, first, 1000, "First");
     write_entry(f, second, 65537, "Second");
     ASSERT_TRUE(session_file_close(f));
@@ -127,8 +127,8 @@ TEST_F(SessionFileTest, EntriesFilledPastSeveralBlocksReadBackByteForByte)
     EXPECT_EQ(std::memcmp(&b[65536], first.data(), 65536), 0);
     EXPECT_EQ(std::memcmp(&b[4 * 65536], first.data() + 3 * 65536, 200000 - 3 * 65536), 0);
     EXPECT_EQ(load_be16(&b[8]), 7); // blocks in the file
-    EXPECT_EQ(load_be32(&b[kEntryTable + 36]), 200000u);
-    EXPECT_EQ(load_be16(&b[kEntryTable + 46]), 0); // no longer open for writing
+    EXPECT_EQ(load_be32(&b[kNewFileEntryTable + 36]), 200000u);
+    EXPECT_EQ(load_be16(&b[kNewFileEntryTable + 46]), 0); // no longer open for writing
 
     f = open();
     ASSERT_NE(f, nullptr);
@@ -145,7 +145,7 @@ TEST_F(SessionFileTest, FullBlockTakesNoSecondBlockUntilTheNextByte)
     create();
     SessionFile* f = open();
     ASSERT_NE(f, nullptr);
-    const Bytes data = pattern(65537, 3);
+    const Bytes data = filler_bytes(65537, 3);
     SessionFileStream s;
     ASSERT_TRUE(session_file_bind_session(&s, f));
     ASSERT_TRUE(session_file_new_entry(f, &s));
@@ -157,12 +157,33 @@ TEST_F(SessionFileTest, FullBlockTakesNoSecondBlockUntilTheNextByte)
     EXPECT_EQ(read_entry(f, 0, 4096), Bytes(data.begin(), data.end() - 1));
 }
 
+// Through the write slots each full block is handed over and filling goes
+// on in the other buffer.
+TEST_F(SessionFileTest, WriteSlotsAlternateTheTwoBuffers)
+{
+    create();
+    SessionFile* f = open();
+    ASSERT_NE(f, nullptr);
+    const Bytes data = filler_bytes(3 * 65536 + 5, 22);
+    SessionFileStream s;
+    ASSERT_TRUE(session_file_bind_session(&s, f));
+    ASSERT_TRUE(session_file_new_entry(f, &s));
+    ASSERT_TRUE(session_file_write(&s, data.data(), 65537, true));
+    EXPECT_EQ(s.buffer, s.block_b.get());
+    EXPECT_EQ(s.slot_in_use, 1);
+    EXPECT_EQ(s.slots[0].result, 0);
+    ASSERT_TRUE(session_file_write(&s, data.data() + 65537, int32_t(data.size()) - 65537, true));
+    EXPECT_EQ(s.buffer, s.block_b.get()); // three hand-overs
+    ASSERT_TRUE(session_file_end(&s, true));
+    EXPECT_EQ(read_entry(f, 0, 30000), data);
+}
+
 TEST_F(SessionFileTest, SeekToTheEndOfAFullSecondBlockThenWriteTakesAThird)
 {
     create();
     SessionFile* f = open();
     ASSERT_NE(f, nullptr);
-    const Bytes data = pattern(131072, 4);
+    const Bytes data = filler_bytes(131072, 4);
     write_entry(f, data, 4096, "Two blocks");
     SessionFileStream s;
     ASSERT_TRUE(session_file_bind_session(&s, f));
@@ -189,7 +210,7 @@ TEST_F(SessionFileTest, TruncateFreesTheBlocksAfterThePosition)
     create();
     SessionFile* f = open();
     ASSERT_NE(f, nullptr);
-    const Bytes data = pattern(200000, 5);
+    const Bytes data = filler_bytes(200000, 5);
     SessionFileStream s;
     ASSERT_TRUE(session_file_bind_session(&s, f));
     ASSERT_TRUE(session_file_new_entry(f, &s));
@@ -198,7 +219,7 @@ TEST_F(SessionFileTest, TruncateFreesTheBlocksAfterThePosition)
     ASSERT_TRUE(session_file_truncate(&s));
     ASSERT_TRUE(session_file_end(&s, true));
     EXPECT_EQ(session_file_entry_size(f, 0), 70000);
-    EXPECT_EQ(f->index[kBitmap], 0x07); // blocks 0, 1 and 2 only
+    EXPECT_EQ(f->index[kNewFileBitmap], 0x07); // blocks 0, 1 and 2 only
     ASSERT_TRUE(session_file_close(f));
     f = open();
     ASSERT_NE(f, nullptr);
@@ -210,17 +231,18 @@ TEST_F(SessionFileTest, DeletingTheOnlyEntryGivesEverythingBack)
     create();
     SessionFile* f = open();
     ASSERT_NE(f, nullptr);
-    write_entry(f, pattern(140000, 6), 3000, "Gone");
+    write_entry(f, filler_bytes(140000, 6), 3000, "Gone");
     ASSERT_TRUE(session_file_delete_entry(f, 0));
     EXPECT_EQ(session_file_used_count(f), 0);
     EXPECT_EQ(load_be16(&f->index[0]), 0);
-    EXPECT_EQ(f->index[kBitmap], 1);
+    EXPECT_EQ(f->index[kNewFileBitmap], 1);
     // Every element is free again (in another order), and the table is clear.
     int elements = 0;
     for (uint32_t e = load_be32(&f->index[22]); e != 0; e = load_be16(&f->index[e]))
         ++elements;
     EXPECT_EQ(elements, 3980);
-    EXPECT_EQ(std::count(f->index.begin() + kEntryTable, f->index.begin() + kBlockMap, 0), 796 * 52);
+    EXPECT_EQ(std::count(f->index.begin() + kNewFileEntryTable, f->index.begin() + kNewFileBlockMap, 0),
+              796 * 52);
     EXPECT_FALSE(session_file_delete_entry(f, 0));
     EXPECT_EQ(script_message_log(), std::vector<int16_t>{kSfBadEntryIndex});
 }
@@ -230,9 +252,9 @@ TEST_F(SessionFileTest, EntryNamesFlagsAndSlots)
     create();
     SessionFile* f = open();
     ASSERT_NE(f, nullptr);
-    write_entry(f, pattern(10, 7), 10, "A");
-    write_entry(f, pattern(10, 8), 10, "B");
-    write_entry(f, pattern(10, 9), 10, "C");
+    write_entry(f, filler_bytes(10, 7), 10, "A");
+    write_entry(f, filler_bytes(10, 8), 10, "B");
+    write_entry(f, filler_bytes(10, 9), 10, "C");
     session_file_rename_entry(f, 1, Counted("A name much longer than thirty-one characters"));
     uint8_t name[32];
     bool has_icon = true;
@@ -248,7 +270,7 @@ TEST_F(SessionFileTest, EntryNamesFlagsAndSlots)
     // A freed slot in the middle is taken again; trailing free slots are dropped.
     ASSERT_TRUE(session_file_delete_entry(f, 1));
     EXPECT_EQ(session_file_nth_used_entry(f, 1), 2);
-    EXPECT_EQ(write_entry(f, pattern(10, 10), 10, "D"), 1);
+    EXPECT_EQ(write_entry(f, filler_bytes(10, 10), 10, "D"), 1);
     ASSERT_TRUE(session_file_delete_entry(f, 2));
     EXPECT_EQ(load_be16(&f->index[0]), 2);
     ASSERT_TRUE(session_file_delete_entry(f, 0));
@@ -261,7 +283,7 @@ TEST_F(SessionFileTest, ThreeIconsShareABlockAndTheFourthTakesAnother)
     SessionFile* f = open();
     ASSERT_NE(f, nullptr);
     for (int i = 0; i < 4; ++i)
-        write_entry(f, pattern(100, uint32_t(i)), 100, "Script");
+        write_entry(f, filler_bytes(100, uint32_t(i)), 100, "Script");
     SessionIcon icons[4];
     for (int i = 0; i < 4; ++i) {
         for (size_t p = 0; p < icons[i].pixels.size(); ++p)
@@ -272,7 +294,7 @@ TEST_F(SessionFileTest, ThreeIconsShareABlockAndTheFourthTakesAnother)
     // from the end (32784, then 16392, then 0); the fourth icon opens block 6.
     const uint32_t want_page[4] = {5 * 65536 + 32784, 5 * 65536 + 16392, 5 * 65536, 6 * 65536 + 32784};
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(load_be32(&f->index[kEntryTable + size_t(i) * kEntry + 40]), want_page[i]) << i;
+        EXPECT_EQ(load_be32(&f->index[kNewFileEntryTable + size_t(i) * kEntryBytes + 40]), want_page[i]) << i;
     EXPECT_EQ(load_be32(&f->index[26]), 6u * 65536 + 16392);
     ASSERT_TRUE(session_file_close(f));
 
@@ -304,7 +326,7 @@ TEST_F(SessionFileTest, ReopeningWithAnotherPermission)
     ASSERT_TRUE(session_file_bind_session(&s, reading));
     EXPECT_FALSE(session_file_new_entry(reading, &s));
     SessionFile* writing = open(kOktPermReadWrite);
-    ASSERT_NE(writing, nullptr);
+    EXPECT_EQ(writing, reading); // the sessions using it keep their pointer
     EXPECT_EQ(open_session_files().size(), 1u);
     EXPECT_EQ(writing->permission, kOktPermReadWrite);
     EXPECT_TRUE(session_file_new_entry(writing, &s));
@@ -316,7 +338,7 @@ TEST_F(SessionFileTest, ReadersRefuseWritingAndSeekingPastTheEnd)
     create();
     SessionFile* f = open();
     ASSERT_NE(f, nullptr);
-    write_entry(f, pattern(500, 11), 500, "Read me");
+    write_entry(f, filler_bytes(500, 11), 500, "Read me");
     SessionFileStream s;
     ASSERT_TRUE(session_file_bind_session(&s, f));
     ASSERT_TRUE(session_file_open_entry(f, &s, 0, nullptr));
@@ -327,6 +349,34 @@ TEST_F(SessionFileTest, ReadersRefuseWritingAndSeekingPastTheEnd)
     EXPECT_TRUE(session_file_seek(&s, 500));
     EXPECT_EQ(script_message_log(), (std::vector<int16_t>{kSfNotOpenForWriting, kSfSeekPastEnd}));
     EXPECT_FALSE(session_file_open_entry(f, &s, 5, nullptr));
+    session_file_end(&s, false);
+}
+
+TEST_F(SessionFileTest, PeekAndSeekAcrossABlockBoundary)
+{
+    create();
+    SessionFile* f = open();
+    ASSERT_NE(f, nullptr);
+    const Bytes data = filler_bytes(70000, 23);
+    write_entry(f, data, 70000, "Peek");
+    SessionFileStream s;
+    ASSERT_TRUE(session_file_bind_session(&s, f));
+    ASSERT_TRUE(session_file_open_entry(f, &s, 0, nullptr));
+    ASSERT_TRUE(session_file_read(&s, nullptr, 65530));
+    uint8_t peek[10];
+    ASSERT_TRUE(session_file_read_direct(&s, peek, 10));
+    EXPECT_EQ(std::memcmp(peek, &data[65530], 10), 0);
+    EXPECT_EQ(s.position, 65530);
+    EXPECT_EQ(session_bytes_remaining(&s), 70000 - 65530);
+    ASSERT_TRUE(session_file_seek(&s, 69995));
+    EXPECT_FALSE(session_file_read_direct(&s, peek, 6));
+    ASSERT_TRUE(session_file_seek(&s, 65000));
+    uint8_t got[1000];
+    ASSERT_TRUE(session_file_read(&s, got, 1000));
+    EXPECT_EQ(std::memcmp(got, &data[65000], 1000), 0);
+    ASSERT_TRUE(session_file_seek(&s, 10));
+    ASSERT_TRUE(session_file_read(&s, got, 10));
+    EXPECT_EQ(std::memcmp(got, &data[10], 10), 0);
     session_file_end(&s, false);
 }
 
@@ -360,12 +410,12 @@ TEST_F(SessionFileTest, LiveReaderFollowsTheAutomaticRecording)
     ASSERT_TRUE(session_file_bind_session(&reader, f));
     ASSERT_TRUE(session_file_new_entry(f, &writer));
     writer.flags |= kStreamAutomatic;
-    const Bytes before = pattern(100, 12);
+    const Bytes before = filler_bytes(100, 12);
     ASSERT_TRUE(session_file_write(&writer, before.data(), 100, false));
     session_attach_to(&reader, &writer);
     EXPECT_EQ(session_bytes_remaining(&reader), 0);
 
-    const Bytes data = pattern(300000, 13);
+    const Bytes data = filler_bytes(300000, 13);
     Bytes got(data.size());
     size_t written = 0, read = 0;
     const size_t token = 1234;
@@ -402,8 +452,8 @@ TEST_F(SessionFileTest, FullBitmapRefusesANewEntryAndLeavesTheIndex)
 {
     create();
     Bytes b = bytes();
-    std::fill(b.begin() + kBitmap, b.end(), 0xFF);
-    b[kBitmap] = 0xFE;
+    std::fill(b.begin() + kNewFileBitmap, b.end(), 0xFF);
+    b[kNewFileBitmap] = 0xFE;
     put(b);
     SessionFile* f = open();
     ASSERT_NE(f, nullptr);
@@ -419,15 +469,15 @@ TEST_F(SessionFileTest, WritingOnIntoAFullFileFails)
 {
     create();
     Bytes b = bytes();
-    std::fill(b.begin() + kBitmap, b.end(), 0xFF);
-    b[kBitmap] = 0x01; // only blocks 1 to 7 free
+    std::fill(b.begin() + kNewFileBitmap, b.end(), 0xFF);
+    b[kNewFileBitmap] = 0x01; // only blocks 1 to 7 free
     put(b);
     SessionFile* f = open();
     ASSERT_NE(f, nullptr);
     SessionFileStream s;
     ASSERT_TRUE(session_file_bind_session(&s, f));
     ASSERT_TRUE(session_file_new_entry(f, &s));
-    const Bytes data = pattern(7 * 65536 + 1, 14);
+    const Bytes data = filler_bytes(7 * 65536 + 1, 14);
     EXPECT_FALSE(session_file_write(&s, data.data(), int32_t(data.size()), false));
     EXPECT_TRUE(s.write_failed);
     EXPECT_EQ(session_file_entry_size(f, 0), 7 * 65536);
@@ -452,7 +502,7 @@ TEST_F(SessionFileTest, FailedBlockWriteIsReportedAndKeepsTheBuffer)
     ASSERT_EQ(OktHOpen(volume_, dir_, Counted("Scripts"), kOktPermRead, &read_only), kOktNoErr);
     const int16_t writable = f->refNum;
     f->refNum = read_only;
-    const Bytes data = pattern(65537, 15);
+    const Bytes data = filler_bytes(65537, 15);
     EXPECT_FALSE(session_file_write(&s, data.data(), int32_t(data.size()), false));
     EXPECT_NE(s.slots[size_t(s.slot_in_use)].result, 0);
     EXPECT_EQ(s.buffer, s.block_a.get()); // not handed on
@@ -472,7 +522,7 @@ struct DamageCase {
 };
 
 // The fixture: one entry of two blocks (1, 2) and an icon page in block 3.
-constexpr size_t kE0 = kEntryTable;
+constexpr size_t kFirstEntry = kNewFileEntryTable;
 
 const DamageCase kDamageCases[] = {
     {"IndexSizeOver100", [](Bytes& b) { store_be16(&b[6], 101); }, kSfBadIndexSize},
@@ -484,28 +534,33 @@ const DamageCase kDamageCases[] = {
     {"BlockMapOverBitmap", [](Bytes& b) { store_be32(&b[14], 50000); }, kSfBadElementCount},
     {"BitmapNotAtTheEnd", [](Bytes& b) { store_be32(&b[18], 57343); }, kSfBadBitmapOffset},
     {"BlockCountPastReach", [](Bytes& b) { store_be16(&b[8], 40000); }, kSfBadBlockNumber},
-    {"NameLongerThan31", [](Bytes& b) { b[kE0] = 32; }, kSfDamagedEntry},
-    {"ChainOffsetBetweenElements", [](Bytes& b) { store_be16(&b[kE0 + 32], kBlockMap + 1); },
+    {"NameLongerThan31", [](Bytes& b) { b[kFirstEntry] = 32; }, kSfDamagedEntry},
+    {"ChainOffsetBetweenElements", [](Bytes& b) { store_be16(&b[kFirstEntry + 32], kNewFileBlockMap + 1); },
      kSfBadElementOffset},
-    {"ChainOffsetOutsideMap", [](Bytes& b) { store_be16(&b[kE0 + 32], 100); }, kSfBadElementOffset},
-    {"ChainBlockZero", [](Bytes& b) { store_be16(&b[kBlockMap + 2], 0); }, kSfBadBlockNumber},
-    {"ChainBlockPastCount", [](Bytes& b) { store_be16(&b[kBlockMap + 2], 9); }, kSfBadBlockNumber},
-    {"ChainBlockNotTaken", [](Bytes& b) { b[kBitmap] = 0x0D; }, kSfBadBlockNumber},
-    {"ChainLoops", [](Bytes& b) { store_be16(&b[kBlockMap + 4], kBlockMap); }, kSfDamagedEntry},
-    {"LastElementWrong", [](Bytes& b) { store_be16(&b[kE0 + 34], kBlockMap); }, kSfDamagedEntry},
-    {"LengthPastTheChain", [](Bytes& b) { store_be32(&b[kE0 + 36], 131073); }, kSfDamagedEntry},
-    {"IconPageMisplaced", [](Bytes& b) { store_be32(&b[kE0 + 40], 3 * 65536 + 8); }, kSfDamagedEntry},
-    {"IconPageInADataBlock", [](Bytes& b) { store_be32(&b[kE0 + 40], 65536); }, kSfDamagedEntry},
-    {"IconPageInTheIndex", [](Bytes& b) { store_be32(&b[kE0 + 40], 16392); }, kSfDamagedEntry},
-    {"FreeElementListLoops", [](Bytes& b) { store_be16(&b[kBlockMap + 12], kBlockMap + 8); },
+    {"ChainOffsetOutsideMap", [](Bytes& b) { store_be16(&b[kFirstEntry + 32], 100); }, kSfBadElementOffset},
+    {"ChainBlockZero", [](Bytes& b) { store_be16(&b[kNewFileBlockMap + 2], 0); }, kSfBadBlockNumber},
+    {"ChainBlockPastCount", [](Bytes& b) { store_be16(&b[kNewFileBlockMap + 2], 9); }, kSfBadBlockNumber},
+    {"ChainBlockNotTaken", [](Bytes& b) { b[kNewFileBitmap] = 0x0D; }, kSfBadBlockNumber},
+    {"ChainLoops", [](Bytes& b) { store_be16(&b[kNewFileBlockMap + 4], kNewFileBlockMap); }, kSfDamagedEntry},
+    {"LastElementWrong", [](Bytes& b) { store_be16(&b[kFirstEntry + 34], kNewFileBlockMap); },
+     kSfDamagedEntry},
+    {"LengthPastTheChain", [](Bytes& b) { store_be32(&b[kFirstEntry + 36], 131073); }, kSfDamagedEntry},
+    {"LengthShortOfTheChain", [](Bytes& b) { store_be32(&b[kFirstEntry + 36], 65535); }, kSfDamagedEntry},
+    {"IconPageMisplaced", [](Bytes& b) { store_be32(&b[kFirstEntry + 40], 3 * 65536 + 8); }, kSfDamagedEntry},
+    {"IconPageInADataBlock", [](Bytes& b) { store_be32(&b[kFirstEntry + 40], 65536); }, kSfDamagedEntry},
+    {"IconPageInTheIndex", [](Bytes& b) { store_be32(&b[kFirstEntry + 40], 16392); }, kSfDamagedEntry},
+    {"FreeElementListLoops", [](Bytes& b) { store_be16(&b[kNewFileBlockMap + 12], kNewFileBlockMap + 8); },
      kSfBadElementOffset},
-    {"FreeElementHeadOdd", [](Bytes& b) { store_be32(&b[22], kBlockMap + 2); }, kSfBadElementOffset},
+    {"FreeElementHeadOdd", [](Bytes& b) { store_be32(&b[22], kNewFileBlockMap + 2); }, kSfBadElementOffset},
     {"FreeIconPageMisplaced", [](Bytes& b) { store_be32(&b[26], 3 * 65536 + 4); }, kSfDamagedEntry},
+    {"FreeIconPageIsTheEntrys", [](Bytes& b) { store_be32(&b[26], 3 * 65536 + 32784); }, kSfDamagedEntry},
+    {"FreeIconPageLinkIntoData", [](Bytes& b) { store_be32(&b[3 * 65536 + 16392], 65536); }, kSfDamagedEntry},
+    {"FreeIconPagesLoop", [](Bytes& b) { store_be32(&b[3 * 65536], 3 * 65536 + 16392); }, kSfDamagedEntry},
     {"SecondEntrySharesABlock",
      [](Bytes& b) {
          // Slot 1 claims block 2 through a free element taken off the list.
          store_be16(&b[0], 2);
-         const size_t e1 = kE0 + kEntry, el = kBlockMap + 8;
+         const size_t e1 = kFirstEntry + kEntryBytes, el = kNewFileBlockMap + 8;
          b[e1] = 1;
          store_be16(&b[e1 + 32], el);
          store_be16(&b[e1 + 34], el);
@@ -525,12 +580,12 @@ TEST_P(SessionFileDamage, IsRefusedWithItsMessage)
     create();
     SessionFile* f = open();
     ASSERT_NE(f, nullptr);
-    write_entry(f, pattern(100000, 16), 5000, "Damaged");
+    write_entry(f, filler_bytes(100000, 16), 5000, "Damaged");
     ASSERT_TRUE(session_file_prepare_entry(f, 0, SessionIcon{}));
     ASSERT_TRUE(session_file_close(f));
     Bytes b = bytes();
-    ASSERT_EQ(load_be16(&b[kE0 + 32]), kBlockMap); // the fixture's layout
-    ASSERT_EQ(load_be32(&b[kE0 + 40]), 3u * 65536 + 32784);
+    ASSERT_EQ(load_be16(&b[kFirstEntry + 32]), kNewFileBlockMap); // the fixture's layout
+    ASSERT_EQ(load_be32(&b[kFirstEntry + 40]), 3u * 65536 + 32784);
     GetParam().damage(b);
     put(b);
     clear_script_message_log();
@@ -545,31 +600,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, SessionFileDamage, testing::ValuesIn(kDamageCase
                              return std::string(c.param.name);
                          });
 
-// A damaged icon page is refused when it is read, and a free-page list
-// that points nowhere when a page is taken; neither changes the index.
-TEST_F(SessionFileTest, DamagedIconPagesAreRefusedOnUse)
+// An icon page whose rectangle is not 64 x 64 is refused when it is read.
+TEST_F(SessionFileTest, DamagedIconPageIsRefusedOnRead)
 {
     create();
     SessionFile* f = open();
     ASSERT_NE(f, nullptr);
-    write_entry(f, pattern(10, 17), 10, "One");
-    write_entry(f, pattern(10, 18), 10, "Two");
+    write_entry(f, filler_bytes(10, 17), 10, "One");
     ASSERT_TRUE(session_file_prepare_entry(f, 0, SessionIcon{}));
     ASSERT_TRUE(session_file_close(f));
     Bytes b = bytes();
-    const uint32_t page = load_be32(&b[kE0 + 40]);
-    const uint32_t free_page = load_be32(&b[26]);
-    store_be16(&b[page + 4], 65);         // bottom 65
-    store_be32(&b[free_page], 12345678u); // the next free page: nowhere
+    const uint32_t page = load_be32(&b[kFirstEntry + 40]);
+    store_be16(&b[page + 4], 65); // bottom 65
     put(b);
     f = open();
     ASSERT_NE(f, nullptr);
-    const std::vector<uint8_t> index = f->index;
     SessionIcon icon;
+    icon.pixels[0] = 0x123456;
     EXPECT_FALSE(session_file_read_entry(f, 0, &icon));
-    EXPECT_FALSE(session_file_prepare_entry(f, 1, SessionIcon{}));
-    EXPECT_EQ(f->index, index);
-    EXPECT_EQ(script_message_log(), (std::vector<int16_t>{kSfDamagedEntry, kSfDamagedEntry}));
+    EXPECT_EQ(icon.pixels[0], 0x123456u);
+    EXPECT_EQ(script_message_log(), std::vector<int16_t>{kSfDamagedEntry});
 }
 
 // Truncated and flipped copies of a real file: each is refused cleanly or,
@@ -579,8 +629,8 @@ TEST_F(SessionFileTest, MutatedFilesNeverCrash)
     create();
     SessionFile* f = open();
     ASSERT_NE(f, nullptr);
-    write_entry(f, pattern(150000, 19), 4000, "Long");
-    write_entry(f, pattern(3000, 20), 3000, "Short");
+    write_entry(f, filler_bytes(150000, 19), 4000, "Long");
+    write_entry(f, filler_bytes(3000, 20), 3000, "Short");
     ASSERT_TRUE(session_file_prepare_entry(f, 1, SessionIcon{}));
     ASSERT_TRUE(session_file_close(f));
     const Bytes good = bytes();
@@ -595,8 +645,9 @@ TEST_F(SessionFileTest, MutatedFilesNeverCrash)
         } else {
             // Mostly the index's live parts: header, the two entries, the
             // first elements, the bitmap's first bytes.
-            const size_t spots[] = {next() % 30, kE0 + next() % (2 * kEntry), kBlockMap + next() % 40,
-                                    kBitmap + next() % 4, next() % b.size()};
+            const size_t spots[] = {next() % 30, kFirstEntry + next() % (2 * kEntryBytes),
+                                    kNewFileBlockMap + next() % 40, kNewFileBitmap + next() % 4,
+                                    next() % b.size()};
             for (int flips = 1 + int(next() % 3); flips > 0; --flips)
                 b[spots[next() % 5]] ^= uint8_t(1u << (next() % 8));
         }
@@ -628,7 +679,7 @@ TEST_F(SessionFileTest, MutatedFilesNeverCrash)
         SessionFileStream w;
         ASSERT_TRUE(session_file_bind_session(&w, f));
         if (session_file_new_entry(f, &w)) {
-            const Bytes data = pattern(70000, 21);
+            const Bytes data = filler_bytes(70000, 21);
             (void)session_file_write(&w, data.data(), 70000, false);
             (void)session_file_prepare_entry(f, w.entry, SessionIcon{});
         }
