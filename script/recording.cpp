@@ -96,6 +96,11 @@ void record_token_aux(int16_t id, uint16_t aux)
     record_header(id, aux, kScriptTokenHeaderSize);
 }
 
+void record_token(int16_t id)
+{
+    record_token_aux(id, 0);
+}
+
 void record_param32(int16_t extended_id, int32_t value)
 {
     const ScriptToken header = script_param32_header(uint8_t(extended_id));

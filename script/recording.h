@@ -49,7 +49,9 @@ RecordingState& recording_state();
 // (then the collaboration stream alone gets it, and tokens replayed from the
 // collaboration get nowhere).
 void record_item(const void* data, int32_t n, ScriptItemKind item_kind);
+// The bare header {id, aux, 8}.
 void record_token_aux(int16_t id, uint16_t aux);
+void record_token(int16_t id);
 void record_param32(int16_t extended_id, int32_t value);
 void record_param16(int16_t extended_id, int16_t value);
 // Header {id, 0, 8 + padded length} and the counted string padded to even.

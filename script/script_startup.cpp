@@ -3,6 +3,8 @@
 #include "script/script_registry_internal.h"
 
 #include "raster/undo/undo_engine.h"
+#include "script/recording.h"
+#include "script/session.h"
 
 namespace {
 
@@ -30,6 +32,8 @@ bool script_init_handlers()
     // The tables are fixed arrays with the program's lifetime: there is no
     // allocation here that could fail.
     script_registries_clear();
+    session_list_reset();
+    set_recording_suppressed(0);
     register_script_token(kScriptParam32Token, nullptr, kTokenReserved | kTokenFlagHeaderLike);
     register_script_token(kScriptParam16Token, nullptr, kTokenReserved | kTokenFlagHeaderLike);
     for (int16_t id : kReservedTokens)

@@ -9,7 +9,9 @@
 #include "raster/shell_services.h"
 #include "raster/undo/undo_kinds.h"
 #include "raster/undo/undo_record.h"
+#include "script/recording.h"
 #include "script/script_registry.h"
+#include "script/session.h"
 
 uint8_t g_undo_plugin_redraw = 0;
 

@@ -6,12 +6,78 @@
 #include <vector>
 
 #include "raster/picture.h"
-#include "raster/script_services.h"
 #include "raster/shell_services.h"
 #include "raster/tile_rows.h"
 #include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_record.h"
+#include "script/recording.h"
+#include "script/session.h"
 #include "tests/raster/tile_store_fixture.h"
+#include "toolkit/be_io.h"
+
+// A recording target that keeps the ids of the tokens recorded into it: a
+// stream session linked into the session list.
+class RecordedTokens : public SessionStream {
+  public:
+    void send_session_data(const uint8_t* bytes, int32_t count, int32_t, bool) override
+    {
+        bytes_.insert(bytes_.end(), bytes, bytes + count);
+    }
+    // The recorded token ids, oldest first (headers are big-endian).
+    std::vector<int16_t> ids() const
+    {
+        std::vector<int16_t> result;
+        for (size_t at = 0; at + 8 <= bytes_.size();) {
+            result.push_back(int16_t(load_be16(&bytes_[at])));
+            const uint32_t length = load_be32(&bytes_[at + 4]);
+            if (length < 8)
+                break;
+            at += length;
+        }
+        return result;
+    }
+    void clear() { bytes_.clear(); }
+    void attach()
+    {
+        session_list_reset();
+        recording_state() = RecordingState{};
+        session_ = session_open(kSessionNetworkStream, 0, 0, nullptr);
+        ASSERT_NE(session_, nullptr);
+        session_->stream = this;
+        session_->flags = kRecordingTargetFlags;
+        list_insert_after(session_list()->previous, &session_->links);
+    }
+    void detach()
+    {
+        if (session_ == nullptr)
+            return;
+        list_unlink(&session_->links);
+        session_free(session_);
+        session_ = nullptr;
+    }
+
+  private:
+    static constexpr uint16_t kRecordingTargetFlags = 0x0042; // open, recording
+    std::vector<uint8_t> bytes_;
+    Session* session_ = nullptr;
+};
+
+inline RecordedTokens& token_recorder()
+{
+    static RecordedTokens recorder;
+    return recorder;
+}
+
+// The tokens recorded since the last clear_recorded_tokens, oldest first.
+inline std::vector<int16_t> recorded_tokens()
+{
+    return token_recorder().ids();
+}
+
+inline void clear_recorded_tokens()
+{
+    token_recorder().clear();
+}
 
 class UndoTest : public TileStoreTest {
   protected:
@@ -21,12 +87,14 @@ class UndoTest : public TileStoreTest {
         document_ = picture_new_default(kHeight, kWidth, nullptr, 0xFF000000u, 0);
         ASSERT_NE(document_, nullptr);
         g_front_document = document_;
+        token_recorder().attach();
         clear_recorded_tokens();
         ASSERT_TRUE(undo_pool_init());
     }
     void TearDown() override
     {
         g_front_document = nullptr;
+        token_recorder().detach();
         picture_release(document_);
         undo_set_levels(kUndoDefaultLevels);
         undo_pool_close();
