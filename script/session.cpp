@@ -47,8 +47,8 @@ Session* new_entry_session(uint16_t flags)
     Session* session = new_session(kSessionFileEntry, flags);
     if (!session)
         return nullptr;
-    session->file_stream.reset(new (std::nothrow) SessionFileStream);
-    if (!session->file_stream || !session_file_bind_session(session->file_stream.get(), file)) {
+    session->file_stream = new (std::nothrow) SessionFileStream;
+    if (!session->file_stream || !session_file_bind_session(session->file_stream, file)) {
         delete session;
         return nullptr;
     }
@@ -110,8 +110,8 @@ Session* open_entry_session(int16_t id, int16_t type, uint8_t* name)
     if (!session)
         return nullptr;
     if (follow) {
-        session_attach_to(session->file_stream.get(), writer->file_stream.get());
-    } else if (!session_file_open_entry(session->session_file, session->file_stream.get(), id, name)) {
+        session_attach_to(session->file_stream, writer->file_stream);
+    } else if (!session_file_open_entry(session->session_file, session->file_stream, id, name)) {
         delete session;
         return nullptr;
     }
@@ -142,7 +142,10 @@ Session::Session()
     links = {nullptr, nullptr};
 }
 
-Session::~Session() = default;
+Session::~Session()
+{
+    delete file_stream;
+}
 
 void session_mark_automatic(Session* session)
 {
@@ -161,7 +164,7 @@ Session* session_create(int16_t library_kind, int16_t type)
         Session* session = new_entry_session(kNewFlags);
         if (!session)
             return nullptr;
-        if (!session_file_new_entry(session->session_file, session->file_stream.get())) {
+        if (!session_file_new_entry(session->session_file, session->file_stream)) {
             delete session;
             return nullptr;
         }
@@ -225,7 +228,7 @@ void session_flush(Session* session)
 {
     if (!session || !has_buffer(*session))
         return;
-    if (session->kind == kSessionFileEntry && !session_file_end(session->file_stream.get(), true))
+    if (session->kind == kSessionFileEntry && !session_file_end(session->file_stream, true))
         session->write_failed = 1;
     if (session->kind == kSessionResourceChunks) {
         const int32_t written = session->capacity - session->room;
@@ -241,7 +244,7 @@ void session_close(Session* session)
     if (!session)
         return;
     if (session->kind == kSessionFileEntry && has_buffer(*session))
-        (void)session_file_end(session->file_stream.get(), false);
+        (void)session_file_end(session->file_stream, false);
     chunk_release_buffer(*session);
 }
 
@@ -277,7 +280,7 @@ bool session_seek(Session* session, int32_t position)
         return true;
     }
     if (session->kind == kSessionFileEntry)
-        return has_buffer(*session) && session_file_seek(session->file_stream.get(), position);
+        return has_buffer(*session) && session_file_seek(session->file_stream, position);
     if (session->kind != kSessionResourceChunks)
         return false;
     const int16_t id = int16_t(uint32_t(position) >> 16);

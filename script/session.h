@@ -11,7 +11,6 @@
 // User-interface thread only.
 #pragma once
 #include <cstdint>
-#include <memory>
 
 #include "platform/okt_types.h"
 #include "toolkit/circular_list.h"
@@ -77,12 +76,12 @@ struct Session {
     int16_t first_chunk_id = 0;
     uint32_t first_chunk_type = 0;
     uint32_t continuation_type = 0;
-    SessionFile* session_file = nullptr; // kind 1: the file of the entry (in the open session-file list)
-    int16_t entry = -1;                  // kind 1: the entry's index, kept after the stream ends
-    std::unique_ptr<SessionFileStream> file_stream; // kind 1: the place in the entry and the block buffers
-    SessionStream* stream = nullptr;                // kind 3; owned by the collaboration layer
-    int32_t stream_token_length = 0;                // kind 3: the last header's length
-    uint8_t write_failed = 0; // a full chunk could not be stored: later items are refused
+    SessionFile* session_file = nullptr;      // kind 1: the file of the entry (in the open session-file list)
+    int16_t entry = -1;                       // kind 1: the entry's index, kept after the stream ends
+    SessionFileStream* file_stream = nullptr; // kind 1, owned: the place in the entry and the block buffers
+    SessionStream* stream = nullptr;          // kind 3; owned by the collaboration layer
+    int32_t stream_token_length = 0;          // kind 3: the last header's length
+    uint8_t write_failed = 0;                 // a full chunk could not be stored: later items are refused
 
     Session();
     ~Session();

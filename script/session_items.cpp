@@ -63,7 +63,7 @@ int16_t read_raw(Session& session, uint8_t* out, int32_t count)
 {
     if (session.kind == kSessionFileEntry) {
         const bool have = session.file_stream && session.file_stream->buffer &&
-                          session_file_read(session.file_stream.get(), out, count);
+                          session_file_read(session.file_stream, out, count);
         return have ? kSessionReadDone : kSessionNoMoreData;
     }
     if (!session.buffer)
@@ -145,7 +145,7 @@ bool session_put_bytes(Session* session, const void* data, int32_t n, ScriptItem
         return true;
     }
     if (entry) {
-        if (session_file_write(session->file_stream.get(), stored, int32_t(stored_size), false))
+        if (session_file_write(session->file_stream, stored, int32_t(stored_size), false))
             return true;
         session->write_failed = 1;
         return false;
