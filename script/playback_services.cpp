@@ -11,3 +11,5 @@ bool clipboard_holds_picture()
 {
     return false;
 }
+
+void set_menu_bar_enabled(bool) {}

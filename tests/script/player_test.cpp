@@ -2,6 +2,7 @@
 // the checks before each token, nesting and its limit, refusal of damaged
 // tokens and of outside effects from another site.
 #include "script/player.h"
+#include "script/player_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -408,6 +409,69 @@ TEST_F(PlayerTest, NoStepFlagAndUserAbortBeforeClose)
     playback_state().user_abort = 1;
     EXPECT_FALSE(player_step(player, false));
     EXPECT_EQ(g_ran, (std::vector<int16_t>{no_step, marker_}));
+}
+
+TEST_F(PlayerTest, SingleStepRunsAWholeNoStepRunThenPausesAndStopEndsIt)
+{
+    const int16_t no_step = free_[1];
+    register_script_token(no_step, run_marker, kTokenNoSingleStep);
+    Bytes script;
+    put_token(script, no_step, 0, 8);
+    put_token(script, no_step, 0, 8);
+    put_token(script, marker_, 0, 8);
+    put_token(script, marker_, 0, 8);
+    put_token(script, marker_, 0, 8);
+    ASSERT_TRUE(player_push(reader_over(script, kSessionResourceChunks), kPlayerScript));
+    PlaybackState& state = playback_state();
+    ASSERT_EQ(state.playing, 1);
+    single_step_command(true);
+    EXPECT_EQ(state.single_step, 1);
+    for (int pass = 0; pass < 10 && state.playing; ++pass)
+        playback_idle_step();
+    EXPECT_EQ(g_ran, (std::vector<int16_t>{no_step, no_step, marker_}));
+    EXPECT_EQ(state.paused, 1);
+    EXPECT_EQ(state.playing, 0);
+    EXPECT_EQ(state.single_step, 0);
+
+    // Pause switched off plays on; a second pause stops the stepping again.
+    pause_command(false);
+    EXPECT_EQ(state.playing, 1);
+    EXPECT_EQ(state.paused, 0);
+    playback_idle_step();
+    pause_command(true);
+    EXPECT_EQ(state.paused, 1);
+    EXPECT_EQ(state.playing, 0);
+    EXPECT_EQ(g_ran.size(), 4u);
+
+    stop_command(true);
+    EXPECT_EQ(state.current_player, nullptr);
+    EXPECT_EQ(state.paused, 0);
+    EXPECT_EQ(recording_state().playback_running, 0);
+    EXPECT_EQ(g_ran.size(), 4u);
+}
+
+TEST_F(PlayerTest, TheEndOfTheScriptClearsThePlayState)
+{
+    Bytes script;
+    put_token(script, marker_, 0, 8);
+    ASSERT_TRUE(player_push(reader_over(script, kSessionResourceChunks), kPlayerScript));
+    playback_idle_step();
+    EXPECT_EQ(playback_state().playing, 1);
+    playback_idle_step();
+    EXPECT_EQ(playback_state().current_player, nullptr);
+    EXPECT_EQ(playback_state().playing, 0);
+}
+
+TEST_F(PlayerTest, AMissingCurrentScriptDoesNotStart)
+{
+    session_library_files() = SessionLibraryFiles{};
+    select_script_by_name(reinterpret_cast<const uint8_t*>("\x07Missing"));
+    EXPECT_EQ(std::memcmp(current_script_name(), "\x07Missing", 8), 0);
+    play_command(true);
+    single_step_command(true);
+    EXPECT_EQ(playback_state().current_player, nullptr);
+    EXPECT_EQ(playback_state().playing, 0);
+    EXPECT_EQ(playback_state().single_step, 0);
 }
 
 } // namespace
