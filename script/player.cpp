@@ -184,7 +184,7 @@ bool player_close(bool close_all)
     ScriptPlayer* current = g_playback.current_player;
     if (g_playback.closing || current == nullptr || plays_collaboration_reader(current))
         return true;
-    update_menus();
+    set_menu_bar_enabled(true);
     g_playback.closing = 1;
     const bool result = !g_playback.abort;
     do {

@@ -27,7 +27,6 @@ enum : int16_t {
 // Alerts (string list 1) the player shows.
 constexpr int16_t kAlertNeedsPicture = 173;
 constexpr int16_t kAlertDocumentOnMovieFrames = 307;
-constexpr int16_t kAlertDocumentInMovieMode = 404;
 constexpr int16_t kAlertPlaybackTooDeep = 557;
 
 // Players that may be on the stack at once; one more shows alert 557 and
