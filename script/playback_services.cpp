@@ -1,0 +1,15 @@
+// script/playback_services.cpp: the "not available" answers of
+// playback_services.h.
+#include "script/playback_services.h"
+
+bool selection_is_rectangular(const DocumentRecord*)
+{
+    return false;
+}
+
+bool clipboard_holds_picture()
+{
+    return false;
+}
+
+void set_menu_bar_enabled(bool) {}

@@ -1,0 +1,14 @@
+// script/playback_services.h: what the player asks of subsystems that are
+// not built yet. Each answers "not available" until its subsystem replaces it.
+#pragma once
+
+struct DocumentRecord;
+
+// True when the document's selection is marked rectangular (the selection
+// code keeps the mark; until it exists no selection carries it).
+bool selection_is_rectangular(const DocumentRecord* document);
+// True when the clipboard holds a picture (no clipboard yet: false).
+bool clipboard_holds_picture();
+// Enables or disables the whole menu bar while a script plays (the menu
+// bar's owner replaces this; until then nothing changes).
+void set_menu_bar_enabled(bool enabled);

@@ -1,0 +1,219 @@
+// script/player.cpp: the stack of players and the player step.
+#include "script/player.h"
+
+#include <new>
+
+#include "platform/okt_time.h"
+#include "raster/picture.h"
+#include "raster/shell_services.h"
+#include "script/playback_services.h"
+#include "script/recording.h"
+#include "script/script_registry.h"
+#include "script/session.h"
+
+namespace {
+
+PlaybackState g_playback;
+
+int player_depth()
+{
+    int depth = 0;
+    for (const ScriptPlayer* p = g_playback.current_player; p != nullptr; p = p->previous)
+        ++depth;
+    return depth;
+}
+
+void set_current_player(ScriptPlayer* player)
+{
+    g_playback.current_player = player;
+    recording_state().current_player_session = player ? player->session : nullptr;
+}
+
+bool plays_collaboration_reader(const ScriptPlayer* player)
+{
+    const Session* reader = net_recording_state().reader_session;
+    return player != nullptr && reader != nullptr && player->session == reader;
+}
+
+// Whether the picture lacks what the registration flags ask for; the flags
+// are tested in this order, and the first one missing decides.
+enum class TokenNeed : uint8_t { Met, Skip, StopNoPicture };
+
+TokenNeed check_token_needs(uint16_t flags, DocumentRecord* picture)
+{
+    if ((flags & kTokenNeedsPicture) && picture == nullptr)
+        return TokenNeed::StopNoPicture;
+    // The remaining checks look into the picture; without one there is
+    // nothing they could find.
+    const FloaterRecord* floater = picture ? picture->current_floater : nullptr;
+    const bool selection = picture != nullptr && picture->has_selection != 0;
+    if ((flags & kTokenNeedsFloater) && floater == nullptr)
+        return TokenNeed::Skip;
+    if ((flags & kTokenNeedsSelection) && !selection && floater == nullptr)
+        return TokenNeed::Skip;
+    if ((flags & kTokenNeedsShapedSelection) && (!selection || selection_is_rectangular(picture)))
+        return TokenNeed::Skip;
+    if ((flags & kTokenNeedsClipboard) && !clipboard_holds_picture())
+        return TokenNeed::Skip;
+    if ((flags & kTokenNeedsUndo) && (picture == nullptr || list_is_empty(&picture->undo_list)))
+        return TokenNeed::Skip;
+    if ((flags & kTokenNeedsWaterColor) && (floater == nullptr || floater->type != kFloaterWaterColor))
+        return TokenNeed::Skip;
+    return TokenNeed::Met;
+}
+
+uint8_t execute(ScriptHandler handler, ScriptPlayer* player, ScriptToken& header)
+{
+    return handler(kScriptOpExecute, player->session, &header, ScriptContext{nullptr, player}, 0);
+}
+
+// Tokens 5 and 6: the extended id's handler runs, and the picture is not
+// taken again afterwards.
+bool step_extended(ScriptPlayer* player, ScriptToken& header)
+{
+    const ScriptExtendedEntry* entry = script_extended_entry(header.aux & 0xFF);
+    if (check_extended_token(header) != ScriptTokenStatus::Ok || entry == nullptr ||
+        entry->handler == nullptr) {
+        (void)session_skip_payload(player->session, header);
+        return false;
+    }
+    return execute(entry->handler, player, header) != 0;
+}
+
+} // namespace
+
+PlaybackState& playback_state()
+{
+    return g_playback;
+}
+
+bool session_is_from_other_site(const Session* session)
+{
+    return session != nullptr &&
+           (session->kind == kSessionNetworkStream || session == net_recording_state().reader_session);
+}
+
+bool player_push(Session* session, int16_t type)
+{
+    if (session == nullptr)
+        return false;
+    if (player_depth() >= kPlayerStackLimit) {
+        session_close(session);
+        session_free(session);
+        alert_message(kAlertPlaybackTooDeep);
+        g_playback.abort = 1;
+        return false;
+    }
+    auto* player = new (std::nothrow) ScriptPlayer;
+    if (player == nullptr) {
+        session_close(session);
+        session_free(session);
+        return false;
+    }
+    player->picture = front_document();
+    player->type = type;
+    player->session = session;
+    player->previous = g_playback.current_player;
+    set_current_player(player);
+    g_playback.abort = 0;
+    g_playback.playing = 1;
+    player->saved_playback_running = recording_state().playback_running;
+    recording_state().playback_running = 1;
+    player->frame_tick = OktTickCount();
+    return true;
+}
+
+bool player_open(int16_t script_id, int16_t type)
+{
+    Session* session = session_open(session_library_files().kind, script_id, type, nullptr);
+    return session != nullptr && player_push(session, type);
+}
+
+bool player_step(ScriptPlayer* player, bool process_updates)
+{
+    if (player == nullptr)
+        return false;
+    if (process_updates && g_playback.user_abort)
+        return false;
+    Session* session = player->session;
+    ScriptToken header;
+    const int16_t read = session_get_bytes(session, &header, sizeof header, kItemHeader);
+    if (read == kSessionNoMoreData && player == g_playback.current_player && player->previous != nullptr)
+        return player_close(false);
+    if (read != kSessionReadDone)
+        return false; // the end of the bottom script, or a damaged header (shown by the reader)
+
+    const ScriptTokenEntry* entry = script_token_entry(header.id);
+    switch (check_token_needs(entry->registration_flags, player->picture)) {
+    case TokenNeed::StopNoPicture:
+        alert_message(kAlertNeedsPicture);
+        g_playback.abort = 1;
+        return false;
+    case TokenNeed::Skip:
+        return session_skip_payload(session, header);
+    case TokenNeed::Met:
+        break;
+    }
+    g_playback.no_step_token = (entry->registration_flags & kTokenNoSingleStep) ? 1 : 0;
+
+    if (header.id == kScriptParam32Token || header.id == kScriptParam16Token)
+        return step_extended(player, header);
+    if ((entry->runtime_flags & kTokenRunSwitchesDocuments) && player->type == kPlayerMovieFrames) {
+        alert_message(kAlertDocumentOnMovieFrames);
+        g_playback.abort = 1;
+        return false;
+    }
+    if ((entry->runtime_flags & kTokenRunOutsideEffect) && session_is_from_other_site(session))
+        return session_skip_payload(session, header); // refused: never run for another site
+    if (header.id == kCloseToken && g_playback.user_abort)
+        return false;
+    if (entry->handler == nullptr) {
+        (void)session_skip_payload(session, header);
+        return false;
+    }
+    if (!execute(entry->handler, player, header))
+        return false;
+    if ((entry->runtime_flags & kTokenRunSwitchesDocuments) && (entry->runtime_flags & kTokenRunNewPicture))
+        player->map_to_selection = 0;
+    player->picture = front_document();
+    return true;
+}
+
+bool player_close(bool close_all)
+{
+    ScriptPlayer* current = g_playback.current_player;
+    if (g_playback.closing || current == nullptr || plays_collaboration_reader(current))
+        return true;
+    set_menu_bar_enabled(true);
+    g_playback.closing = 1;
+    const bool result = !g_playback.abort;
+    do {
+        ScriptPlayer* player = g_playback.current_player;
+        session_close(player->session);
+        recording_state().playback_running = player->saved_playback_running;
+        set_current_player(player->previous);
+        if (g_playback.current_player == nullptr) {
+            g_playback.abort = 0;
+            g_playback.playing = 0;
+        }
+        session_free(player->session);
+        delete player;
+    } while ((g_playback.abort || close_all) && g_playback.current_player != nullptr &&
+             !plays_collaboration_reader(g_playback.current_player));
+    g_playback.closing = 0;
+    return result;
+}
+
+bool play_script(int16_t script_id, int16_t type)
+{
+    ScriptPlayer* saved = g_playback.current_player;
+    set_current_player(nullptr);
+    bool result = false;
+    if (player_open(script_id, type)) {
+        while (player_step(g_playback.current_player, true)) {
+        }
+        result = player_close(true);
+    }
+    set_current_player(saved);
+    return result;
+}

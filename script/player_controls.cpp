@@ -1,0 +1,187 @@
+// script/player_controls.cpp: the playback state machine behind the controls.
+#include "script/player_controls.h"
+
+#include <cstring>
+
+#include "platform/okt_resources.h"
+#include "raster/shell_services.h"
+#include "script/playback_services.h"
+#include "script/player.h"
+#include "script/session.h"
+#include "script/session_file.h"
+#include "script/state_binding.h"
+
+namespace {
+
+uint8_t g_current_script_name[256] = {};
+
+constexpr OktResType kRecordedScriptType = OktFourCC("RECS");
+
+void show_state(int id, bool on)
+{
+    set_state_flag(id, on ? 1 : 0, true);
+}
+
+// The script library's id of the script named `name`, or -1.
+int16_t find_script(const uint8_t* name)
+{
+    const SessionLibraryFiles& library = session_library_files();
+    if (library.kind == kSessionFileEntry)
+        return library.session_file ? session_file_find_entry(library.session_file, name) : int16_t(-1);
+    if (library.script_library < 0)
+        return -1;
+    const int16_t saved = OktCurResFile();
+    OktUseResFile(library.script_library);
+    OktHandle found = OktGet1NamedResource(kRecordedScriptType, name);
+    OktUseResFile(saved);
+    if (found == nullptr)
+        return -1;
+    int16_t id = -1;
+    OktResType type = 0;
+    uint8_t unused[256];
+    OktGetResInfo(found, &id, &type, unused);
+    OktReleaseResource(found);
+    return id;
+}
+
+void resume_playing()
+{
+    PlaybackState& state = playback_state();
+    set_menu_bar_enabled(false);
+    state.paused = 0;
+    state.playing = 1;
+}
+
+} // namespace
+
+uint8_t* current_script_name()
+{
+    return g_current_script_name;
+}
+
+bool start_current_script()
+{
+    const int16_t id = find_script(g_current_script_name);
+    if (id < 0 || !player_open(id, kPlayerScript)) {
+        show_state(kStateScriptPlaying, false);
+        return false;
+    }
+    set_menu_bar_enabled(false);
+    return true;
+}
+
+void playback_idle_step()
+{
+    PlaybackState& state = playback_state();
+    if (!player_step(state.current_player, false))
+        player_close(true);
+    if (state.current_player == nullptr)
+        clear_record_play_state();
+    else if (state.single_step && !state.no_step_token)
+        pause_playback();
+}
+
+void play_command(bool on)
+{
+    if (!on)
+        return;
+    PlaybackState& state = playback_state();
+    if (state.paused) {
+        resume_playing();
+        show_state(kStateScriptPaused, false);
+    } else if (start_current_script()) {
+        state.single_step = 0;
+        state.paused = 0;
+    }
+}
+
+void pause_command(bool on)
+{
+    PlaybackState& state = playback_state();
+    if (on && state.playing) {
+        set_menu_bar_enabled(true);
+        state.paused = 1;
+        state.playing = 0;
+        state.single_step = 0;
+        show_state(kStateScriptPlaying, false);
+    } else if (on) {
+        show_state(kStateScriptPaused, false);
+    } else if (state.paused) {
+        resume_playing();
+        show_state(kStateScriptPlaying, true);
+    }
+}
+
+void single_step_command(bool on)
+{
+    if (!on)
+        return;
+    PlaybackState& state = playback_state();
+    if (state.playing || state.paused) {
+        set_menu_bar_enabled(false);
+        state.playing = 1;
+        state.single_step = 1;
+        state.paused = 0;
+        show_state(kStateScriptPaused, false);
+        show_state(kStateScriptPlaying, false);
+    } else if (start_current_script()) {
+        state.paused = 0;
+        state.single_step = 1;
+    } else {
+        show_state(kStateScriptSingleStep, false);
+    }
+}
+
+void stop_command(bool on)
+{
+    PlaybackState& state = playback_state();
+    if (!on || !(state.playing || state.paused))
+        return;
+    player_close(true);
+    clear_record_play_state();
+}
+
+void pause_playback()
+{
+    PlaybackState& state = playback_state();
+    state.paused = 1;
+    state.playing = 0;
+    state.single_step = 0;
+    show_state(kStateScriptPlaying, false);
+    show_state(kStateScriptSingleStep, false);
+    show_state(kStateScriptPaused, true);
+    set_menu_bar_enabled(true);
+}
+
+void show_playing_state()
+{
+    PlaybackState& state = playback_state();
+    state.single_step = 0;
+    state.paused = 0;
+    show_state(kStateScriptPlaying, true);
+    show_state(kStateScriptPaused, false);
+    show_state(kStateScriptSingleStep, false);
+}
+
+void clear_record_play_state()
+{
+    PlaybackState& state = playback_state();
+    state.playing = 0;
+    state.single_step = 0;
+    state.paused = 0;
+    show_state(kStateScriptPlaying, false);
+    show_state(kStateScriptPaused, false);
+    show_state(kStateScriptSingleStep, false);
+    update_menus();
+}
+
+void select_script_by_name(const uint8_t* name)
+{
+    PlaybackState& state = playback_state();
+    if (state.playing || state.paused) {
+        player_close(true);
+        clear_record_play_state();
+    }
+    std::memcpy(g_current_script_name, name, size_t(name[0]) + 1);
+    set_state_text(kStateCurrentScript, g_current_script_name, true);
+}
