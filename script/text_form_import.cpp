@@ -480,6 +480,10 @@ bool script_parse_float(const char** cursor, const char* name, float* out, float
     double value;
     if (!script_parse_double(cursor, name, &value, 0.0, -1.0))
         return false;
+    if (std::fabs(value) > double(std::numeric_limits<float>::max())) {
+        script_parse_fail(kParseBadNumber);
+        return false;
+    }
     *out = tf_clamp(float(value), minimum, maximum);
     return true;
 }

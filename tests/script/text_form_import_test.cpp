@@ -97,6 +97,14 @@ const NumberCase kNumberCases[] = {
      [](auto c, auto v) { return script_parse_fixed(c, nullptr, v, 0.0, -1.0); }, true, INT32_MAX, 0},
     {"RealWithoutDigits", "-.e5\r",
      [](auto c, auto v) { return script_parse_fixed(c, nullptr, v, 0.0, -1.0); }, false, 0, kParseBadNumber},
+    {"FloatOutOfRange", "-1e39\r",
+     [](auto c, auto v) {
+         float f = 0;
+         const bool ok = script_parse_float(c, nullptr, &f, 0.0f, -1.0f);
+         *v = int32_t(f);
+         return ok;
+     },
+     false, 0, kParseBadNumber},
     {"RealOutOfRange", "1e999\r", [](auto c, auto v) { return script_parse_fixed(c, nullptr, v, 0.0, -1.0); },
      false, 0, kParseBadNumber},
 };
