@@ -12,6 +12,7 @@
 #include "raster/shell_services.h"
 #include "script/script_registry.h"
 #include "script/session.h"
+#include "toolkit/mb_chars.h"
 
 namespace {
 
@@ -32,10 +33,13 @@ bool tf_is_digit(unsigned char c)
     return c >= '0' && c <= '9';
 }
 
-// Everything but the printable characters 33-126, CR and NUL is a blank.
+// Everything but the printable characters 33-126, CR and NUL is a blank;
+// on a Japanese system bytes 127-255 are characters of double-byte text.
 bool tf_is_blank(unsigned char c)
 {
-    return c != '\r' && c != '\0' && (c < 33 || c > 126);
+    if (c == '\r' || c == '\0' || (c >= 33 && c <= 126))
+        return false;
+    return c < 127 || !is_japanese_system();
 }
 
 // ---- The file being imported

@@ -12,6 +12,7 @@
 #include "script/script_registry.h"
 #include "script/session.h"
 #include "tests/support/temp_folder.h"
+#include "toolkit/mb_chars.h"
 
 namespace {
 
@@ -207,6 +208,19 @@ TEST_F(TextParsers, QuotedStrings)
         EXPECT_FALSE(script_parse_string(&cursor, s)) << b.line;
         EXPECT_EQ(script_parse_state().error, b.error) << b.line;
     }
+}
+
+TEST_F(TextParsers, HighBytesAreBlanksExceptOnAJapaneseSystem)
+{
+    const int8_t saved = g_isJapanese;
+    for (const int8_t japanese : {int8_t(0), int8_t(1)}) {
+        g_isJapanese = japanese;
+        script_parse_clear();
+        const char* cursor = " \xE9\x7F\r";
+        EXPECT_EQ(script_parse_end_of_line(&cursor), japanese == 0);
+        EXPECT_EQ(script_parse_state().error, japanese ? kParseTextAfterArguments : 0);
+    }
+    g_isJapanese = saved;
 }
 
 TEST(KeywordHash, RotatesAndAddsSignedBytes)
