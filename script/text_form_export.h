@@ -20,7 +20,8 @@ void print_begin(std::FILE* out);
 // each through its handler's print operation. A bad token header, an
 // extended token of the other width, a token without handler or a handler
 // that fails ends the export quietly, keeping the lines printed so far.
-// False, after alert 701, when the text could not be written.
+// False, after alert 701, when the text could not be written or a handler
+// printed a line longer than the importer reads.
 bool session_export_text(Session* source, std::FILE* out);
 
 // Appends the text unchanged. False when it could not be written or when it
