@@ -5,13 +5,14 @@
 #include "raster/picture.h"
 #include "raster/picture_changed.h"
 #include "raster/plugin_host_services.h"
-#include "raster/script_services.h"
 #include "raster/shell_services.h"
 #include "raster/undo/undo_kinds.h"
 #include "raster/undo/undo_record.h"
 #include "script/recording.h"
 #include "script/script_registry.h"
 #include "script/session.h"
+#include "script/text_form_export.h"
+#include "script/text_form_import.h"
 
 uint8_t g_undo_plugin_redraw = 0;
 
@@ -63,11 +64,13 @@ uint8_t script_command(ScriptOp operation, Session* session, ScriptContext conte
         register_script_token(token, handler, flags);
         break;
     case kScriptOpParseText:
-        if (script_parse_end_of_line(context.text))
-            (void)session_put_token(session, token);
+        if (context.text != nullptr && script_parse_end_of_line(context.text) &&
+            !session_put_token(session, token))
+            return 0;
         break;
     case kScriptOpPrintText:
-        print_text(printed);
+        // A failed print ends the export, which tells the user.
+        (void)print_text(printed);
         break;
     case kScriptOpExecute:
         execute();
