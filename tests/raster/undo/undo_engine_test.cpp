@@ -7,7 +7,6 @@
 
 #include "platform/okt_memory.h"
 #include "raster/layer_services.h"
-#include "raster/script_services.h"
 #include "raster/shell_services.h"
 #include "raster/swap_file.h"
 #include "script/script_registry.h"
