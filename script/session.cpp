@@ -76,14 +76,9 @@ bool has_buffer(const Session& session)
     return session.buffer != nullptr;
 }
 
-uint8_t* buffer_start(const Session& session)
-{
-    return session.buffer ? reinterpret_cast<uint8_t*>(*session.buffer) : nullptr;
-}
-
 int32_t cursor_offset(const Session& session)
 {
-    const uint8_t* start = buffer_start(session);
+    const uint8_t* start = chunk_buffer_start(session);
     return start && session.cursor ? int32_t(session.cursor - start) : 0;
 }
 
@@ -191,7 +186,7 @@ Session* session_create(int16_t library_kind, int16_t type)
     session->capacity = kSessionChunkBytes;
     session->room = kSessionChunkBytes;
     session->available = 0;
-    session->cursor = buffer_start(*session);
+    session->cursor = chunk_buffer_start(*session);
     list_insert_after(list_head().previous, &session->links);
     return session;
 }
@@ -213,7 +208,7 @@ Session* session_open(int16_t library_kind, int16_t id, int16_t type, uint8_t* n
     session->capacity = kSessionChunkBytes;
     session->available = OktGetHandleSize(session->buffer);
     session->room = session->available;
-    const uint8_t* start = buffer_start(*session);
+    const uint8_t* start = chunk_buffer_start(*session);
     if (script_stream_is_compact({start, size_t(session->available)}))
         session->flags |= kSessionCompactHeaders;
     return session;
@@ -295,6 +290,6 @@ bool session_seek(Session* session, int32_t position)
     }
     session->available = size - offset;
     session->room = session->capacity - offset;
-    session->cursor = buffer_start(*session) + offset;
+    session->cursor = chunk_buffer_start(*session) + offset;
     return true;
 }

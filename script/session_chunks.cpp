@@ -144,6 +144,11 @@ uint32_t chunk_type_of(const Session& session, int16_t id)
     return id == session.first_chunk_id ? session.first_chunk_type : session.continuation_type;
 }
 
+uint8_t* chunk_buffer_start(const Session& session)
+{
+    return session.buffer ? reinterpret_cast<uint8_t*>(*session.buffer) : nullptr;
+}
+
 void chunk_delete_all(const Session& session)
 {
     UseLibraryFile use(session);

@@ -28,6 +28,8 @@ bool chunk_load(Session& session, uint32_t type, int16_t id, uint8_t* name = nul
 int32_t chunk_size(const Session& session, int16_t id);
 // The chunk type of resource id `id` in this session's script.
 uint32_t chunk_type_of(const Session& session, int16_t id);
+// The first byte of the session's chunk buffer, or null when it holds none.
+uint8_t* chunk_buffer_start(const Session& session);
 // Removes and disposes of chunks first .. next - 1.
 void chunk_delete_all(const Session& session);
 // Disposes of the buffer (if any).

@@ -29,11 +29,6 @@ void show_plain_alert(const char* text)
     OktDebugStr(counted);
 }
 
-uint8_t* buffer_start(const Session& session)
-{
-    return reinterpret_cast<uint8_t*>(*session.buffer);
-}
-
 // Appends stored bytes to the chunks, storing each chunk as it fills. A
 // chunk the file refuses stops the session: the recorder hears of it.
 bool append_to_chunks(Session& session, const uint8_t* bytes, int32_t n)
@@ -49,7 +44,7 @@ bool append_to_chunks(Session& session, const uint8_t* bytes, int32_t n)
             return false;
         }
         session.room = session.capacity;
-        session.cursor = buffer_start(session);
+        session.cursor = chunk_buffer_start(session);
     }
     std::memcpy(session.cursor, bytes, size_t(n));
     session.cursor += n;
