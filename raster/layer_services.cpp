@@ -28,6 +28,15 @@ void free_floater(FloaterRecord* layer)
 
 void free_transform_data(TransformData*) {}
 
+void deselect_all_floaters(FloaterRecord* container)
+{
+    for (CircularList* node = container->floaters.next; node != &container->floaters; node = node->next) {
+        auto* floater = static_cast<FloaterRecord*>(node);
+        floater->selected = 0;
+        deselect_all_floaters(floater);
+    }
+}
+
 void set_current_floater(DocumentRecord* document, FloaterRecord* layer)
 {
     document->current_floater = layer;

@@ -29,6 +29,9 @@ void free_floater(FloaterRecord* layer);
 void free_transform_data(TransformData* data);
 // Makes the layer (null: the canvas) the document's current floater.
 void set_current_floater(DocumentRecord* document, FloaterRecord* layer);
+// Clears the selected flag of every floater under the container, front to
+// back, descending into every child list.
+void deselect_all_floaters(FloaterRecord* container);
 // Recomputes a group's bounds as the union of its children's (empty without
 // children).
 void compute_group_bounds(FloaterRecord* group);

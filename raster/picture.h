@@ -67,6 +67,7 @@ struct FloaterRecord : CircularList {
     // ---- head (layers) ----
     int16_t type = kFloaterImage;
     uint8_t selected = 0;
+    uint8_t expanded = 0; // a group shows its children in the layers list
     uint8_t is_document = 0;
     int16_t h = 0, v = 0;       // origin in document coordinates (0 for a document)
     OktRect bounds;             // content rectangle in document coordinates
@@ -139,7 +140,10 @@ struct DocumentRecord : FloaterRecord {
     CircularList undo_list;                    // newest first
     CircularList redo_list;                    // most recently undone first
     FloaterRecord* current_floater = nullptr;  // null: the canvas
-    uint32_t paper_color = 0;                  // packed pixel that erased canvas shows (the shell's)
+    // The current floater's masking flags (mask in use, inverted), mirrored
+    // for the masking controls.
+    uint8_t current_masking_transparency = 0, current_masking_inverted = 0;
+    uint32_t paper_color = 0; // packed pixel that erased canvas shows (the shell's)
 
     // ---- view (written by the shell, read by raster/view_mapping) ----
     int32_t zoom = 0x10000;                         // 16.16 scale from picture to window
