@@ -427,46 +427,40 @@ bool script_try_keyword(const char** cursor, const char* word)
     return true;
 }
 
-bool script_parse_short(const char** cursor, const char* name, int16_t* out, int16_t minimum, int16_t maximum)
+namespace {
+
+// A named number: the optional name, the value read by `read`, blanks
+// after it, the value clamped into [minimum, maximum].
+template <typename T, typename Read>
+bool tf_parse_number(const char** cursor, const char* name, T* out, T minimum, T maximum, Read read)
 {
     if (!tf_before_value(cursor, name))
         return false;
-    int16_t value;
-    if (!tf_read_short(cursor, &value)) {
+    T value;
+    if (!read(cursor, &value)) {
         script_parse_fail(kParseBadNumber);
         return false;
     }
     script_skip_blanks(cursor);
     *out = tf_clamp(value, minimum, maximum);
     return true;
+}
+
+} // namespace
+
+bool script_parse_short(const char** cursor, const char* name, int16_t* out, int16_t minimum, int16_t maximum)
+{
+    return tf_parse_number(cursor, name, out, minimum, maximum, tf_read_short);
 }
 
 bool script_parse_long(const char** cursor, const char* name, int32_t* out, int32_t minimum, int32_t maximum)
 {
-    if (!tf_before_value(cursor, name))
-        return false;
-    int32_t value;
-    if (!tf_read_long(cursor, &value)) {
-        script_parse_fail(kParseBadNumber);
-        return false;
-    }
-    script_skip_blanks(cursor);
-    *out = tf_clamp(value, minimum, maximum);
-    return true;
+    return tf_parse_number(cursor, name, out, minimum, maximum, tf_read_long);
 }
 
 bool script_parse_double(const char** cursor, const char* name, double* out, double minimum, double maximum)
 {
-    if (!tf_before_value(cursor, name))
-        return false;
-    double value;
-    if (!tf_read_real(cursor, &value)) {
-        script_parse_fail(kParseBadNumber);
-        return false;
-    }
-    script_skip_blanks(cursor);
-    *out = tf_clamp(value, minimum, maximum);
-    return true;
+    return tf_parse_number(cursor, name, out, minimum, maximum, tf_read_real);
 }
 
 bool script_parse_fixed(const char** cursor, const char* name, int32_t* out, double minimum, double maximum)
