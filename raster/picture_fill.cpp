@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
+#include "fileio/transfer_clip.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
-#include "raster/file_format_services.h"
 #include "raster/palette_services.h"
 #include "raster/shell_services.h"
 #include "raster/tile_rows.h"

@@ -1,5 +1,6 @@
 // toolkit/recorded_paths.h: file names and paths recorded elsewhere (in a
-// script, by another site) turned into the framework's file specifications.
+// script, by another site) turned into the framework's file records (volume,
+// folder id and name).
 //
 // Recorded paths come in the colon form: pstr_path_backslash_to_colon made
 // "C:\A\b.rif" into "C::A:b.rif". They are outside input: every conversion

@@ -1,4 +1,4 @@
-#include "raster/file_format_services.h"
+#include "fileio/transfer_clip.h"
 
 #include <algorithm>
 

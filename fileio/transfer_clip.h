@@ -1,4 +1,5 @@
-// raster/file_format_services.h: the transfer clipping of the document-files code.
+// fileio/transfer_clip.h: clipping a rectangle transfer between two pictures, as the document-files code does
+// it.
 #pragma once
 #include <cstdint>
 
