@@ -30,28 +30,22 @@ struct OpenFace {
 
 class DesignFaces {
   public:
-    DesignFaces();
+    DesignFaces() = default;
     ~DesignFaces();
     DesignFaces(const DesignFaces&) = delete;
     DesignFaces& operator=(const DesignFaces&) = delete;
 
-    bool started() const { return library_ != nullptr; }
+    bool started() const { return library_.get() != nullptr; }
     // The open face a request names, or null.
     FT_Face face(const PlatFaceRequest& request);
 
   private:
     FT_Face open(const std::string& family, int32_t weight, bool italic) const;
 
-    FT_Library library_ = nullptr;
+    plat_fonts_internal::FreeTypeLibrary library_; // get() null when fontconfig or FreeType failed to start
     std::vector<OpenFace> faces_;
     size_t next_victim_ = 0;
 };
-
-DesignFaces::DesignFaces()
-{
-    if (!plat_fonts_internal::fontconfig_started() || FT_Init_FreeType(&library_) != 0)
-        library_ = nullptr;
-}
 
 DesignFaces::~DesignFaces()
 {
@@ -59,14 +53,12 @@ DesignFaces::~DesignFaces()
         if (face.ft)
             FT_Done_Face(face.ft);
     }
-    if (library_)
-        FT_Done_FreeType(library_);
 }
 
 FT_Face DesignFaces::face(const PlatFaceRequest& request)
 {
     std::string family;
-    if (!library_ || !request.face_name ||
+    if (!library_.get() || !request.face_name ||
         !plat_system_to_utf8(request.face_name, std::char_traits<char>::length(request.face_name), &family))
         return nullptr;
     for (const OpenFace& face : faces_) {
@@ -118,7 +110,7 @@ FT_Face DesignFaces::open(const std::string& family, int32_t weight, bool italic
     int index = 0;
     FcPatternGetInteger(match.get(), FC_INDEX, 0, &index); // absent: the file's first face
     FT_Face face = nullptr;
-    if (FT_New_Face(library_, reinterpret_cast<const char*>(file), index, &face) != 0)
+    if (FT_New_Face(library_.get(), reinterpret_cast<const char*>(file), index, &face) != 0)
         return nullptr;
     if (!FT_IS_SCALABLE(face)) {
         FT_Done_Face(face);

@@ -92,7 +92,7 @@ struct SizeTable {
 
 class FontCache {
   public:
-    FontCache();
+    FontCache() = default;
     ~FontCache();
     FontCache(const FontCache&) = delete;
     FontCache& operator=(const FontCache&) = delete;
@@ -114,7 +114,7 @@ class FontCache {
     static bool load_glyph(const Face& face, uint8_t byte);
     static std::unique_ptr<GlyphImage> render_glyph(const Face& face, uint8_t byte);
 
-    FT_Library library_ = nullptr; // null when fontconfig or FreeType failed to start
+    plat_fonts_internal::FreeTypeLibrary library_; // get() null when fontconfig or FreeType failed to start
     std::vector<Face> faces_;
     std::vector<SizeTable> tables_;
     size_t last_table_ = 0;   // tables_ index of the last look-up
@@ -122,26 +122,18 @@ class FontCache {
     int sizes_to_refuse_ = 0; // test hook: size settings still to be refused
 };
 
-FontCache::FontCache()
-{
-    if (!plat_fonts_internal::fontconfig_started() || FT_Init_FreeType(&library_) != 0)
-        library_ = nullptr;
-}
-
 FontCache::~FontCache()
 {
     for (Face& face : faces_) {
         if (face.ft)
             FT_Done_Face(face.ft);
     }
-    if (library_)
-        FT_Done_FreeType(library_);
 }
 
 SizeTable* FontCache::table_for(const PlatFontRequest& font)
 {
     const bool size_ok = font.pixel_size >= 1 && font.pixel_size <= kPlatMaxPixelSize;
-    if (!library_ || !font.family || !size_ok)
+    if (!library_.get() || !font.family || !size_ok)
         return nullptr;
     const size_t face = face_index(font);
     if (!faces_[face].ft)
@@ -235,7 +227,7 @@ FT_Face FontCache::open_face(const PlatFontRequest& font) const
     int index = 0;
     FcPatternGetInteger(match.get(), FC_INDEX, 0, &index); // absent: the file's first face
     FT_Face face = nullptr;
-    if (FT_New_Face(library_, reinterpret_cast<const char*>(file), index, &face) != 0)
+    if (FT_New_Face(library_.get(), reinterpret_cast<const char*>(file), index, &face) != 0)
         return nullptr;
     return face;
 }
