@@ -51,6 +51,17 @@ TEST(RescompSource, ItemsCompileToTheirBigEndianBytes)
     EXPECT_EQ(m.items[2].data, (Bytes{6, 'C', 'a', 'f', 0x8E, ' ', 0xC9}));
 }
 
+TEST(RescompSource, NumberedStringsLeaveTheSkippedEntriesEmpty)
+{
+    const OktResFileModel m = compile_ok("resource 'STR#' 1 {\n"
+                                         "    string \"a\"\n"
+                                         "    string 4 \"d\"\n"
+                                         "    string \"e\"\n"
+                                         "}\n");
+    ASSERT_EQ(m.items.size(), 1u);
+    EXPECT_EQ(m.items[0].data, (Bytes{0, 5, 1, 'a', 0, 0, 1, 'd', 1, 'e'}));
+}
+
 TEST(RescompSource, MacRomanTableRoundsKnownCharacters)
 {
     struct Case {
@@ -82,6 +93,8 @@ const ErrorCase kErrors[] = {
      "t.rtext:3: quoted text not closed on its line"},
     {"non_string_in_list", "resource 'STR#' 1 {\n string \"a\"\n int8 1\n}\n",
      "t.rtext:3: a 'STR#' list holds only strings"},
+    {"falling_string_index", "resource 'STR#' 1 {\n string 3 \"c\"\n string 3 \"d\"\n}\n",
+     "t.rtext:3: string indices must rise"},
     {"id_out_of_range", "resource 'abcd' 40000 { }\n", "t.rtext:1: '40000' is out of range"},
     {"int8_out_of_range", "resource 'abcd' 1 {\n int8 256 }\n", "t.rtext:2: '256' is out of range"},
     {"short_type", "resource 'abc' 1 { }\n", "t.rtext:1: a four-character type such as 'STR#' was expected"},

@@ -97,9 +97,36 @@ Result compile_items(Parser& p, int, int16_t, Body& body)
     return std::nullopt;
 }
 
+// A 'STR#' list. An entry may name its index (`string 533 "text"`, counted
+// from 1): the entries skipped before it are empty, so a long list such as the
+// messages keeps only the texts it has. Indices must rise.
 Result compile_string_list(Parser& p, int line, int16_t, Body& body)
 {
-    return counted_list(p, line, "string", "a 'STR#' list holds only strings", string_item, body);
+    size_t count = 0;
+    std::vector<uint8_t> items;
+    while (!p.at_block_end()) {
+        if (!p.accept("string"))
+            return p.peek().kind == Tok::Word
+                       ? p.fail("a 'STR#' list holds only strings")
+                       : p.fail("an item (string, int8, int16, int32, hex) or '}' was expected");
+        if (p.peek().kind == Tok::Word) {
+            int64_t index = 0;
+            if (auto f = p.number(1, 0xFFFF, index))
+                return f;
+            if (size_t(index) <= count)
+                return p.fail("string indices must rise");
+            for (; count + 1 < size_t(index); ++count)
+                put_counted(items, "");
+        }
+        if (auto f = string_item(p, items))
+            return f;
+        ++count;
+    }
+    if (count > 0xFFFF)
+        return Failure{line, "too many items in one list"};
+    put_u16(body.data, uint16_t(count));
+    body.data.insert(body.data.end(), items.begin(), items.end());
+    return std::nullopt;
 }
 
 Result compile_pattern_list(Parser& p, int line, int16_t, Body& body)
