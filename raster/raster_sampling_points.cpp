@@ -71,29 +71,49 @@ SampleWrap sample_wrap_of(const FloaterRecord* picture)
     }
 }
 
-void wrap_pixel_position(const FloaterRecord* picture, int16_t* x, int16_t* y)
+namespace {
+
+// Wraps (x, y) into the area from (left, top) spanning (span_x, span_y) by
+// the picture's edge mode; bricks shift every other period by `brick`. The
+// clamp keeps a point at least `clamp_margin` inside the right and bottom
+// edges, and an empty area holds its point at the top-left corner. One rule
+// for whole pixels and for 16.16 positions.
+void wrap_into_area(SampleWrap wrap, int64_t& x, int64_t& y, int64_t left, int64_t top, int64_t span_x,
+                    int64_t span_y, int64_t brick, int64_t clamp_margin)
 {
-    const int64_t width = picture->width;
-    const int64_t height = picture->height;
     int64_t m = 0;
-    switch (sample_wrap_of(picture)) {
+    switch (span_x > 0 && span_y > 0 ? wrap : SampleWrap::clamp) {
     case SampleWrap::clamp:
-        *x = int16_t(std::clamp<int64_t>(*x, 0, width - 1));
-        *y = int16_t(std::clamp<int64_t>(*y, 0, height - 1));
+        // A picture narrower than the taps keeps its first column or row: the
+        // fetch then reads the nearest existing pixels.
+        x = std::max(left, std::min(x, left + span_x - clamp_margin));
+        y = std::max(top, std::min(y, top + span_y - clamp_margin));
         return;
     case SampleWrap::tile:
-        *x = int16_t(sample_wrap_into(*x, 0, width, &m));
-        *y = int16_t(sample_wrap_into(*y, 0, height, &m));
+        x = sample_wrap_into(x, left, span_x, &m);
+        y = sample_wrap_into(y, top, span_y, &m);
         return;
     case SampleWrap::brick_rows:
-        *y = int16_t(sample_wrap_into(*y, 0, height, &m));
-        *x = int16_t(sample_wrap_into(*x + m * picture->wrap_offset, 0, width, &m));
+        y = sample_wrap_into(y, top, span_y, &m);
+        x = sample_wrap_into(x + m * brick, left, span_x, &m);
         return;
     case SampleWrap::brick_columns:
-        *x = int16_t(sample_wrap_into(*x, 0, width, &m));
-        *y = int16_t(sample_wrap_into(*y + m * picture->wrap_offset, 0, height, &m));
+        x = sample_wrap_into(x, left, span_x, &m);
+        y = sample_wrap_into(y + m * brick, top, span_y, &m);
         return;
     }
+}
+
+} // namespace
+
+void wrap_pixel_position(const FloaterRecord* picture, int16_t* x, int16_t* y)
+{
+    int64_t wx = *x;
+    int64_t wy = *y;
+    wrap_into_area(sample_wrap_of(picture), wx, wy, 0, 0, picture->width, picture->height,
+                   picture->wrap_offset, 1);
+    *x = int16_t(wx);
+    *y = int16_t(wy);
 }
 
 void wrap_fixed_position(const FloaterRecord* picture, int32_t* x, int32_t* y, const FixedRect* rect,
@@ -102,29 +122,12 @@ void wrap_fixed_position(const FloaterRecord* picture, int32_t* x, int32_t* y, c
     const FixedRect area =
         rect ? *rect : FixedRect{0, 0, int32_t(picture->width) << 16, int32_t(picture->height) << 16};
     const int64_t brick = rect ? offset : int64_t(picture->wrap_offset) << 16;
-    const int64_t span_x = int64_t(area.right) - area.left;
-    const int64_t span_y = int64_t(area.bottom) - area.top;
-    int64_t m = 0;
-    switch (span_x > 0 && span_y > 0 ? sample_wrap_of(picture) : SampleWrap::clamp) {
-    case SampleWrap::clamp:
-        // A picture narrower than the taps keeps its first column or row: the
-        // fetch then reads the nearest existing pixels.
-        *x = std::max(area.left, std::min(*x, area.right - clamp_margin));
-        *y = std::max(area.top, std::min(*y, area.bottom - clamp_margin));
-        return;
-    case SampleWrap::tile:
-        *x = int32_t(sample_wrap_into(*x, area.left, span_x, &m));
-        *y = int32_t(sample_wrap_into(*y, area.top, span_y, &m));
-        return;
-    case SampleWrap::brick_rows:
-        *y = int32_t(sample_wrap_into(*y, area.top, span_y, &m));
-        *x = int32_t(sample_wrap_into(*x + m * brick, area.left, span_x, &m));
-        return;
-    case SampleWrap::brick_columns:
-        *x = int32_t(sample_wrap_into(*x, area.left, span_x, &m));
-        *y = int32_t(sample_wrap_into(*y + m * brick, area.top, span_y, &m));
-        return;
-    }
+    int64_t wx = *x;
+    int64_t wy = *y;
+    wrap_into_area(sample_wrap_of(picture), wx, wy, area.left, area.top, int64_t(area.right) - area.left,
+                   int64_t(area.bottom) - area.top, brick, clamp_margin);
+    *x = int32_t(wx);
+    *y = int32_t(wy);
 }
 
 void wrap_point_by_edge_mode(const FloaterRecord* picture, int32_t* x, int32_t* y, const FixedRect* rect,

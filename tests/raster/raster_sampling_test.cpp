@@ -70,6 +70,21 @@ TEST_F(SamplingTest, UnknownWrapKindClamps)
     EXPECT_EQ(y, kH * 0x10000 - 1);
 }
 
+TEST_F(SamplingTest, EmptyPictureHoldsEveryPointAtItsCorner)
+{
+    // Tiling an empty picture has no period to wrap by: every mode clamps.
+    make(kH, kW, small_word);
+    picture_->width = 0;
+    for (int16_t kind : {1, 2, 3}) {
+        set_wrap(kind, 3);
+        int16_t x = 7, y = -9;
+        wrap_pixel_position(picture_, &x, &y);
+        EXPECT_EQ(x, 0) << kind;
+        EXPECT_EQ(y, 0) << kind;
+    }
+    picture_->width = kW;
+}
+
 TEST_F(SamplingTest, PlaneCodesAndAbsentPlanes)
 {
     make(kH, kW, small_word);
