@@ -60,8 +60,8 @@ struct SavedFloaterWalk {
 
 // Starts a back-to-front walk (compositing order) of the list and everything
 // under it: each container comes before its children (pre-order). Groups are
-// returned only with `include_groups` set; image containers always are, with
-// their depth field set to their children's level. Leaves get depth level + 1.
+// returned only with `include_groups` set; image containers always are.
+// Each floater returned gets its nesting level as its depth (1 at top level).
 void floater_walk_begin(CircularList* head, uint8_t include_groups);
 // The next floater of the back-to-front walk, or null at its end (and after
 // it). A group at the 16th level ends the walk; an image container there is

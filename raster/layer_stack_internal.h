@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "layers/floater_tree.h"
-#include "raster/layer_services.h"
 #include "raster/picture.h"
 
 // The next floater of the walk in progress, or null at its end or at `stop`

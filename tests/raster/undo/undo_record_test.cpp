@@ -9,7 +9,6 @@
 
 #include "layers/floater_free.h"
 #include "platform/okt_time.h"
-#include "raster/layer_services.h"
 #include "raster/shell_services.h"
 #include "tests/raster/undo/undo_fixture.h"
 
