@@ -2,6 +2,11 @@
 // replaced, dropped, swapped, grouped and ungrouped, and moved into and out
 // of a group. Each takes the step back when done once and puts it forward
 // when done again; the kind switches through the kind table.
+//
+// The layers list and the selection's mask mode, which these steps also
+// refresh once they exist, are not here yet: the list is redrawn from the
+// tree when it comes, and a floated selection taken back leaves the mask
+// mode as it was.
 #include "raster/undo/undo_kinds_internal.h"
 
 #include <initializer_list>
