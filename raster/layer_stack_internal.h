@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "raster/layer_services.h"
+#include "layers/floater_tree.h"
 #include "raster/picture.h"
 
 // The next floater of the walk in progress, or null at its end or at `stop`

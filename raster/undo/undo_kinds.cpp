@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "layers/floater_tree.h"
 #include "raster/picture.h"
 #include "raster/tile_store.h"
 #include "raster/undo/undo_kinds_internal.h"
@@ -33,19 +34,19 @@ constexpr KindRow kKinds[kUndoLastKind + 1] = {
     {0, nullptr},                       // 0: not a kind
     {1, undo_swap_pixels},              // UNDO_PIXELS
     {2, nullptr},                       // UNDO_SELECTION: paths and selection state
-    {4, nullptr},                       // UNDO_LAYER_ADDED: layer tree
-    {3, nullptr},                       // UNDO_LAYER_REMOVED
-    {5, nullptr},                       // UNDO_LAYER_ORDER
-    {7, nullptr},                       // UNDO_PIXELS_LAYER_ADDED
-    {6, nullptr},                       // UNDO_PIXELS_LAYER_REMOVED
-    {8, nullptr},                       // UNDO_LAYER_REPLACED
-    {10, nullptr},                      // UNDO_PIXELS_LAYERS_BACK
-    {9, nullptr},                       // UNDO_PIXELS_LAYERS_DROPPED
-    {11, nullptr},                      // UNDO_LAYERS_SWAPPED
-    {13, nullptr},                      // UNDO_UNGROUPED
-    {12, nullptr},                      // UNDO_GROUPED
-    {15, nullptr},                      // UNDO_GROUP_OUT
-    {14, nullptr},                      // UNDO_GROUP_IN
+    {4, undo_swap_layer_tree},          // UNDO_LAYER_ADDED
+    {3, undo_swap_layer_tree},          // UNDO_LAYER_REMOVED
+    {5, undo_swap_layer_tree},          // UNDO_LAYER_ORDER
+    {7, undo_swap_layer_tree},          // UNDO_PIXELS_LAYER_ADDED
+    {6, undo_swap_layer_tree},          // UNDO_PIXELS_LAYER_REMOVED
+    {8, undo_swap_layer_tree},          // UNDO_LAYER_REPLACED
+    {10, undo_swap_layer_tree},         // UNDO_PIXELS_LAYERS_BACK
+    {9, undo_swap_layer_tree},          // UNDO_PIXELS_LAYERS_DROPPED
+    {11, undo_swap_layer_tree},         // UNDO_LAYERS_SWAPPED
+    {13, undo_swap_layer_tree},         // UNDO_UNGROUPED
+    {12, undo_swap_layer_tree},         // UNDO_GROUPED
+    {15, undo_swap_layer_tree},         // UNDO_GROUP_OUT
+    {14, undo_swap_layer_tree},         // UNDO_GROUP_IN
     {16, nullptr},                      // UNDO_LAYER_ATTRIBUTES
     {17, nullptr},                      // UNDO_MASK_VIEW
     {18, nullptr},                      // UNDO_OPACITY
@@ -78,24 +79,6 @@ constexpr int16_t kNeverOpened = 29;
 bool is_kind(int16_t kind)
 {
     return kind >= kUndoFirstKind && kind <= kUndoLastKind;
-}
-
-// Nodes a search below `node` may descend into: groups and image layers with children.
-bool has_branches(const FloaterRecord* node)
-{
-    return node->type == kFloaterGroup || (node->type == kFloaterImage && !list_is_empty(&node->floaters));
-}
-
-bool branch_holds(const FloaterRecord* node, const FloaterRecord* layer)
-{
-    if (node == layer)
-        return true;
-    if (!has_branches(node))
-        return false;
-    for (const CircularList* child = node->floaters.next; child != &node->floaters; child = child->next)
-        if (branch_holds(static_cast<const FloaterRecord*>(child), layer))
-            return true;
-    return false;
 }
 
 } // namespace
@@ -147,10 +130,5 @@ void undo_swap_saved_cells(TileGrid* live, TileGrid* snapshot, uint8_t mask)
 
 FloaterRecord* find_top_level_ancestor(DocumentRecord* document, FloaterRecord* layer)
 {
-    for (CircularList* child = document->floaters.next; child != &document->floaters; child = child->next) {
-        FloaterRecord* top = static_cast<FloaterRecord*>(child);
-        if (branch_holds(top, layer))
-            return top;
-    }
-    return nullptr;
+    return find_top_level_floater(document, layer);
 }

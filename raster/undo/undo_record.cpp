@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <new>
 
+#include "layers/floater_free.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_time.h"
 #include "raster/layer_services.h"
@@ -361,7 +362,7 @@ bool undo_keeps_plane4(const UndoRecord* record)
 
 bool undo_kind_keeps_layer(const UndoRecord* record)
 {
-    return kind_in(record, {4, 7, 8});
+    return kind_in(record, {4, 7, 8, 12});
 }
 
 bool undo_kind_is_34(const UndoRecord* record)

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "layers/floater_free.h"
 #include "platform/okt_memory.h"
-#include "raster/layer_services.h"
 #include "raster/shell_services.h"
 #include "raster/swap_file.h"
 #include "script/script_registry.h"
@@ -31,6 +31,7 @@ class UndoEngineTest : public UndoTest, public ::testing::WithParamInterface<boo
     void TearDown() override
     {
         g_front_document = nullptr;
+        token_recorder().detach();
         picture_release(document_);
         document_ = nullptr;
         if (GetParam())

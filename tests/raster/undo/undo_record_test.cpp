@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "layers/floater_free.h"
 #include "platform/okt_time.h"
-#include "raster/layer_services.h"
 #include "raster/shell_services.h"
 #include "tests/raster/undo/undo_fixture.h"
 
