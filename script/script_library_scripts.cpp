@@ -1,0 +1,131 @@
+// script/script_library_scripts.cpp: script sizes and deletion by name.
+#include "script/script_library_scripts.h"
+
+#include "script/library_services.h"
+#include "script/script_icons.h"
+#include "script/session.h"
+#include "script/session_file.h"
+
+#include "platform/okt_memory.h"
+#include "platform/okt_resources.h"
+
+namespace {
+
+constexpr OktResType kScriptFirstChunk = OktFourCC("RECS");
+constexpr OktResType kScriptMoreChunk = OktFourCC("RECC");
+constexpr OktResType kLookFirstChunk = OktFourCC("BLKS");
+constexpr OktResType kLookMoreChunk = OktFourCC("BLKC");
+
+// Makes `file` current with resource loading off for a scope (existence,
+// ids and sizes only); both come back on every way out.
+class LibraryScope {
+  public:
+    explicit LibraryScope(int16_t file) : saved_(OktCurResFile())
+    {
+        OktUseResFile(file);
+        OktSetResLoad(false);
+    }
+    ~LibraryScope()
+    {
+        OktSetResLoad(true);
+        OktUseResFile(saved_);
+    }
+    LibraryScope(const LibraryScope&) = delete;
+    LibraryScope& operator=(const LibraryScope&) = delete;
+
+  private:
+    int16_t saved_;
+};
+
+void remove_resource(OktHandle resource)
+{
+    OktRemoveResource(resource);
+    OktDisposeHandle(resource);
+}
+
+// Removes the named first chunk of `first` type, every chunk of `more` type
+// that follows it by id, and (when `icon` is not 0) the icon with its id.
+bool remove_chunk_chain(int16_t file, OktResType first, OktResType more, OktResType icon, const uint8_t* name)
+{
+    if (file < 0)
+        return false;
+    {
+        LibraryScope scope(file);
+        OktHandle head = OktGet1NamedResource(first, name);
+        if (!head)
+            return false;
+        int16_t id = 0;
+        OktGetResInfo(head, &id, nullptr, nullptr);
+        if (icon != 0)
+            if (OktHandle picture = OktGet1Resource(icon, id))
+                remove_resource(picture);
+        remove_resource(head);
+        for (int32_t next = int32_t(id) + 1; next <= INT16_MAX; ++next) {
+            OktHandle chunk = OktGet1Resource(more, int16_t(next));
+            if (!chunk)
+                break;
+            remove_resource(chunk);
+        }
+    }
+    OktUpdateResFile(file);
+    return true;
+}
+
+} // namespace
+
+int16_t find_script_by_name(const uint8_t* name)
+{
+    const SessionLibraryFiles& files = session_library_files();
+    if (files.kind == kSessionFileEntry)
+        return files.session_file ? session_file_find_entry(files.session_file, name) : int16_t(-1);
+    if (files.script_library < 0)
+        return -1;
+    LibraryScope scope(files.script_library);
+    OktHandle head = OktGet1NamedResource(kScriptFirstChunk, name);
+    if (!head)
+        return -1;
+    int16_t id = -1;
+    OktGetResInfo(head, &id, nullptr, nullptr);
+    return id;
+}
+
+int32_t script_size(int16_t id)
+{
+    const SessionLibraryFiles& files = session_library_files();
+    if (files.kind == kSessionFileEntry)
+        return files.session_file && id >= 0 ? session_file_entry_size(files.session_file, id) : 0;
+    if (files.script_library < 0)
+        return 0;
+    LibraryScope scope(files.script_library);
+    OktHandle chunk = OktGet1Resource(kScriptFirstChunk, id);
+    int32_t total = 0;
+    for (int32_t next = int32_t(id) + 1; chunk; ++next) {
+        total += OktSizeResource(chunk);
+        chunk = next <= INT16_MAX ? OktGet1Resource(kScriptMoreChunk, int16_t(next)) : nullptr;
+    }
+    return total;
+}
+
+bool delete_script_by_name(const uint8_t* name)
+{
+    const SessionLibraryFiles& files = session_library_files();
+    if (files.kind != kSessionFileEntry)
+        return remove_chunk_chain(files.script_library, kScriptFirstChunk, kScriptMoreChunk, kScriptIconType,
+                                  name);
+    SessionFile* file = files.session_file;
+    const int16_t entry = file ? session_file_find_entry(file, name) : int16_t(-1);
+    // An entry still being written would have its blocks freed under the writer.
+    if (entry < 0 || entry == script_list_shown_script() ||
+        (session_file_entry_flags(file, entry) & kEntryOpenForWriting))
+        return false;
+    if (!session_file_delete_entry(file, entry))
+        return false;
+    (void)session_file_flush(file);
+    return true;
+}
+
+bool delete_brush_look_by_name(const uint8_t* name)
+{
+    return remove_chunk_chain(session_library_files().brush_look_library, kLookFirstChunk, kLookMoreChunk, 0,
+                              name);
+}
