@@ -1,12 +1,13 @@
 // The open script library: opening, switching, failures and start-up.
 #include "script/script_library.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 
 #include "platform/okt_files.h"
 #include "tests/platform/dialog_test_support.h"
 #include "tests/script/script_library_fixture.h"
-#include "toolkit/file_types.h"
 #include "toolkit/recorded_paths.h"
 
 namespace script_library_test {
