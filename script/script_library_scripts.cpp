@@ -43,23 +43,23 @@ void remove_resource(OktHandle resource)
     OktDisposeHandle(resource);
 }
 
-// Removes the named first chunk of `first` type, every chunk of `more` type
-// that follows it by id, and (when `icon` is not 0) the icon with its id.
-bool remove_chunk_chain(int16_t file, OktResType first, OktResType more, OktResType icon, const uint8_t* name)
+// Removes chunk `id` of `first` type, every chunk of `more` type that
+// follows it by id, and (when `icon` is not 0) the icon with its id; then
+// writes the file's map. False, removing nothing, when there is no such
+// first chunk.
+bool remove_chunk_chain(int16_t file, int16_t id, OktResType first, OktResType more, OktResType icon)
 {
-    if (file < 0)
+    if (file < 0 || id < 0)
         return false;
     {
         LibraryScope scope(file);
-        OktHandle head = OktGet1NamedResource(first, name);
+        OktHandle head = OktGet1Resource(first, id);
         if (!head)
             return false;
-        int16_t id = 0;
-        OktGetResInfo(head, &id, nullptr, nullptr);
+        remove_resource(head);
         if (icon != 0)
             if (OktHandle picture = OktGet1Resource(icon, id))
                 remove_resource(picture);
-        remove_resource(head);
         for (int32_t next = int32_t(id) + 1; next <= INT16_MAX; ++next) {
             OktHandle chunk = OktGet1Resource(more, int16_t(next));
             if (!chunk)
@@ -71,6 +71,20 @@ bool remove_chunk_chain(int16_t file, OktResType first, OktResType more, OktResT
     return true;
 }
 
+// The id of the named first chunk of `type` in `file`, or -1.
+int16_t named_chunk_id(int16_t file, OktResType type, const uint8_t* name)
+{
+    if (file < 0)
+        return -1;
+    LibraryScope scope(file);
+    OktHandle head = OktGet1NamedResource(type, name);
+    if (!head)
+        return -1;
+    int16_t id = -1;
+    OktGetResInfo(head, &id, nullptr, nullptr);
+    return id;
+}
+
 } // namespace
 
 int16_t find_script_by_name(const uint8_t* name)
@@ -78,15 +92,7 @@ int16_t find_script_by_name(const uint8_t* name)
     const SessionLibraryFiles& files = session_library_files();
     if (files.kind == kSessionFileEntry)
         return files.session_file ? session_file_find_entry(files.session_file, name) : int16_t(-1);
-    if (files.script_library < 0)
-        return -1;
-    LibraryScope scope(files.script_library);
-    OktHandle head = OktGet1NamedResource(kScriptFirstChunk, name);
-    if (!head)
-        return -1;
-    int16_t id = -1;
-    OktGetResInfo(head, &id, nullptr, nullptr);
-    return id;
+    return named_chunk_id(files.script_library, kScriptFirstChunk, name);
 }
 
 int32_t script_size(int16_t id)
@@ -106,26 +112,31 @@ int32_t script_size(int16_t id)
     return total;
 }
 
-bool delete_script_by_name(const uint8_t* name)
+bool delete_script(int16_t id)
 {
     const SessionLibraryFiles& files = session_library_files();
     if (files.kind != kSessionFileEntry)
-        return remove_chunk_chain(files.script_library, kScriptFirstChunk, kScriptMoreChunk, kScriptIconType,
-                                  name);
+        return remove_chunk_chain(files.script_library, id, kScriptFirstChunk, kScriptMoreChunk,
+                                  kScriptIconType);
     SessionFile* file = files.session_file;
-    const int16_t entry = file ? session_file_find_entry(file, name) : int16_t(-1);
     // An entry still being written would have its blocks freed under the writer.
-    if (entry < 0 || entry == script_list_shown_script() ||
-        (session_file_entry_flags(file, entry) & kEntryOpenForWriting))
+    if (!file || id < 0 || id == script_list_shown_script() ||
+        (session_file_entry_flags(file, id) & kEntryOpenForWriting))
         return false;
-    if (!session_file_delete_entry(file, entry))
+    if (!session_file_delete_entry(file, id))
         return false;
     (void)session_file_flush(file);
     return true;
 }
 
+bool delete_script_by_name(const uint8_t* name)
+{
+    return delete_script(find_script_by_name(name));
+}
+
 bool delete_brush_look_by_name(const uint8_t* name)
 {
-    return remove_chunk_chain(session_library_files().brush_look_library, kLookFirstChunk, kLookMoreChunk, 0,
-                              name);
+    const int16_t file = session_library_files().brush_look_library;
+    return remove_chunk_chain(file, named_chunk_id(file, kLookFirstChunk, name), kLookFirstChunk,
+                              kLookMoreChunk, 0);
 }

@@ -15,10 +15,12 @@ int16_t find_script_by_name(const uint8_t* name);
 // length; 0 when there is no such script.
 int32_t script_size(int16_t id);
 
-// Deletes the named script: its icon, its first chunk and every
-// continuation chunk up to the first missing id, or its session-file entry.
-// An entry that the script list palette shows, or that is still being
-// written, is kept. True when something was deleted.
+// Deletes script `id`: its icon, its first chunk and every continuation
+// chunk up to the first missing id, or its session-file entry. An entry
+// that the script list palette shows, or that is still being written, is
+// kept. True when something was deleted.
+bool delete_script(int16_t id);
+// The same for the script named `name` (counted).
 bool delete_script_by_name(const uint8_t* name);
 // Deletes the named look of the brush-look library: its first chunk and its
 // continuation chunks.

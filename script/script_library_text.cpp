@@ -65,11 +65,11 @@ bool import_script_from_text(const OktFileSpec& text_file, const uint8_t* name)
     const bool imported = session_import_text_file(session, text_file);
     session_flush(session);
     // A script of the same name that the user agreed to replace goes only
-    // now, once its successor is safely stored.
-    const bool stored = imported && !session->write_failed &&
-                        (find_script_by_name(name) < 0 || delete_script_by_name(name)) &&
-                        name_library_script(session, name) && store_blank_session_icon(session, name) &&
-                        write_library(*session);
+    // once its successor is stored and named.
+    const int16_t replaced = find_script_by_name(name);
+    const bool stored = imported && !session->write_failed && name_library_script(session, name) &&
+                        store_blank_session_icon(session, name) &&
+                        (replaced < 0 || delete_script(replaced)) && write_library(*session);
     if (!stored) {
         session_delete_storage(session);
         (void)write_library(*session);

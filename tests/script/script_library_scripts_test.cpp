@@ -49,6 +49,10 @@ TEST_F(ResourceScripts, DeletingRemovesIconAndChunksUpToTheFirstMissingId)
     EXPECT_TRUE(has_resource(kScriptIconType, 2));
     EXPECT_EQ(script_size(b), 70000);
     EXPECT_FALSE(delete_script_by_name(Counted("A")));
+    // An id that is no script's first chunk deletes nothing, not even what follows it.
+    EXPECT_FALSE(delete_script(3));
+    EXPECT_FALSE(delete_script(1));
+    EXPECT_TRUE(has_resource(kRECC, 3));
 
     // The deletion is in the file, not only in the open map.
     close_script_library();
