@@ -22,6 +22,13 @@ enum : int16_t {
     kScriptLibrarySessionFile = 1,
 };
 
+// Resource types of a resource-file library's scripts and of the brush-look
+// library's looks: a first chunk and continuation chunks.
+constexpr OktResType kScriptFirstChunkType = OktFourCC("RECS");
+constexpr OktResType kScriptMoreChunkType = OktFourCC("RECC");
+constexpr OktResType kLookFirstChunkType = OktFourCC("BLKS");
+constexpr OktResType kLookMoreChunkType = OktFourCC("BLKC");
+
 // File types of script libraries.
 constexpr uint32_t kScriptLibraryResourceType = OktFourCC("QWSE");
 constexpr uint32_t kScriptLibrarySessionType = OktFourCC("P4SD");
@@ -30,6 +37,7 @@ constexpr uint32_t kScriptLibrarySessionType = OktFourCC("P4SD");
 constexpr int32_t kSessionFileMinimumBytes = 1000;
 
 // Alerts (string list 1).
+constexpr int16_t kAlertDialogNotOpened = 11;
 constexpr int16_t kAlertLibraryNotOpened = 174;
 constexpr int16_t kAlertStartupLibraryFailed = 251; // ^1 the file's name
 

@@ -1,6 +1,7 @@
 // script/script_library_info.cpp: the script information dialog.
 #include "script/script_library_info.h"
 
+#include "script/script_library.h"
 #include "script/script_library_scripts.h"
 #include "script/script_token.h"
 #include "script/session.h"
@@ -17,22 +18,21 @@
 
 namespace {
 
-constexpr int16_t kTokenStartTime = 11;
-constexpr int16_t kTokenArtistName = 13;
-constexpr int16_t kAlertNoDialog = 11;
+constexpr int16_t kInfoStartTimeToken = 11;
+constexpr int16_t kInfoArtistNameToken = 13;
 
 // Reads the payload of a start-time or artist token when it has the size
 // its kind allows; false when the script ends or is damaged there.
 bool read_info_token(Session* session, const ScriptToken& header, ScriptHeaderInfo* info)
 {
     const int32_t payload = header.length - kScriptTokenHeaderSize;
-    if (header.id == kTokenStartTime && payload == int32_t(sizeof info->start_time)) {
+    if (header.id == kInfoStartTimeToken && payload == int32_t(sizeof info->start_time)) {
         if (session_get_bytes(session, info->start_time.data(), payload, kItemWords16) != kSessionReadDone)
             return false;
         info->has_start_time = true;
         return true;
     }
-    if (header.id == kTokenArtistName && payload >= 2 && payload <= int32_t(sizeof info->artist)) {
+    if (header.id == kInfoArtistNameToken && payload >= 2 && payload <= int32_t(sizeof info->artist)) {
         uint8_t stored[sizeof info->artist];
         if (session_get_payload(session, header, stored) != kSessionReadDone)
             return false;
@@ -46,7 +46,7 @@ bool read_info_token(Session* session, const ScriptToken& header, ScriptHeaderIn
     return session_skip_payload(session, header);
 }
 
-void set_item_text(OktDialogRecord* dialog, int16_t item, const uint8_t* text)
+void set_info_item_text(OktDialogRecord* dialog, int16_t item, const uint8_t* text)
 {
     OktHandle handle = nullptr;
     OktGetDialogItem(dialog, item, nullptr, &handle, nullptr);
@@ -54,7 +54,7 @@ void set_item_text(OktDialogRecord* dialog, int16_t item, const uint8_t* text)
         OktSetDialogItemText(handle, text);
 }
 
-void counted_from(const std::string& text, uint8_t* counted)
+void info_counted_text(const std::string& text, uint8_t* counted)
 {
     const size_t length = text.size() < 255 ? text.size() : 255;
     counted[0] = uint8_t(length);
@@ -94,7 +94,7 @@ void script_start_time_text(const std::array<int16_t, 7>& record, uint8_t* text)
     std::string out;
     if (value.FromFields(fields) && value.FormatDate(date) && value.FormatTime(time, true))
         out = std::string(date.Text()) + " " + time.Text();
-    counted_from(out, text);
+    info_counted_text(out, text);
 }
 
 void script_info_dialog(const uint8_t* name)
@@ -109,16 +109,16 @@ void script_info_dialog(const uint8_t* name)
     }
     OktDialogRecord* dialog = OktGetNewDialog(kScriptInfoDialogId, nullptr, kOktDialogInFront);
     if (!dialog) {
-        (void)alert_message(kAlertNoDialog);
+        (void)alert_message(kAlertDialogNotOpened);
         return;
     }
     uint8_t text[256];
-    set_item_text(dialog, kInfoItemName, name);
-    set_item_text(dialog, kInfoItemArtist, info.artist);
+    set_info_item_text(dialog, kInfoItemName, name);
+    set_info_item_text(dialog, kInfoItemArtist, info.artist);
     script_start_time_text(info.start_time, text);
-    set_item_text(dialog, kInfoItemStartTime, text);
-    counted_from(std::to_string(script_size(id)), text);
-    set_item_text(dialog, kInfoItemSize, text);
+    set_info_item_text(dialog, kInfoItemStartTime, text);
+    info_counted_text(std::to_string(script_size(id)), text);
+    set_info_item_text(dialog, kInfoItemSize, text);
     OktHideDialogItem(dialog, kInfoItemHidden);
     // Escape closes it as the button does.
     dialog->cancelItem = kInfoItemClose;

@@ -3,6 +3,7 @@
 
 #include "script/library_services.h"
 #include "script/script_icons.h"
+#include "script/script_library.h"
 #include "script/session.h"
 #include "script/session_file.h"
 
@@ -11,33 +12,28 @@
 
 namespace {
 
-constexpr OktResType kScriptFirstChunk = OktFourCC("RECS");
-constexpr OktResType kScriptMoreChunk = OktFourCC("RECC");
-constexpr OktResType kLookFirstChunk = OktFourCC("BLKS");
-constexpr OktResType kLookMoreChunk = OktFourCC("BLKC");
-
 // Makes `file` current with resource loading off for a scope (existence,
 // ids and sizes only); both come back on every way out.
-class LibraryScope {
+class ScriptLibraryScope {
   public:
-    explicit LibraryScope(int16_t file) : saved_(OktCurResFile())
+    explicit ScriptLibraryScope(int16_t file) : saved_(OktCurResFile())
     {
         OktUseResFile(file);
         OktSetResLoad(false);
     }
-    ~LibraryScope()
+    ~ScriptLibraryScope()
     {
         OktSetResLoad(true);
         OktUseResFile(saved_);
     }
-    LibraryScope(const LibraryScope&) = delete;
-    LibraryScope& operator=(const LibraryScope&) = delete;
+    ScriptLibraryScope(const ScriptLibraryScope&) = delete;
+    ScriptLibraryScope& operator=(const ScriptLibraryScope&) = delete;
 
   private:
     int16_t saved_;
 };
 
-void remove_resource(OktHandle resource)
+void remove_library_resource(OktHandle resource)
 {
     OktRemoveResource(resource);
     OktDisposeHandle(resource);
@@ -52,19 +48,19 @@ bool remove_chunk_chain(int16_t file, int16_t id, OktResType first, OktResType m
     if (file < 0 || id < 0)
         return false;
     {
-        LibraryScope scope(file);
+        ScriptLibraryScope scope(file);
         OktHandle head = OktGet1Resource(first, id);
         if (!head)
             return false;
-        remove_resource(head);
+        remove_library_resource(head);
         if (icon != 0)
             if (OktHandle picture = OktGet1Resource(icon, id))
-                remove_resource(picture);
+                remove_library_resource(picture);
         for (int32_t next = int32_t(id) + 1; next <= INT16_MAX; ++next) {
             OktHandle chunk = OktGet1Resource(more, int16_t(next));
             if (!chunk)
                 break;
-            remove_resource(chunk);
+            remove_library_resource(chunk);
         }
     }
     OktUpdateResFile(file);
@@ -76,7 +72,7 @@ int16_t named_chunk_id(int16_t file, OktResType type, const uint8_t* name)
 {
     if (file < 0)
         return -1;
-    LibraryScope scope(file);
+    ScriptLibraryScope scope(file);
     OktHandle head = OktGet1NamedResource(type, name);
     if (!head)
         return -1;
@@ -92,7 +88,7 @@ int16_t find_script_by_name(const uint8_t* name)
     const SessionLibraryFiles& files = session_library_files();
     if (files.kind == kSessionFileEntry)
         return files.session_file ? session_file_find_entry(files.session_file, name) : int16_t(-1);
-    return named_chunk_id(files.script_library, kScriptFirstChunk, name);
+    return named_chunk_id(files.script_library, kScriptFirstChunkType, name);
 }
 
 int32_t script_size(int16_t id)
@@ -102,12 +98,12 @@ int32_t script_size(int16_t id)
         return files.session_file && id >= 0 ? session_file_entry_size(files.session_file, id) : 0;
     if (files.script_library < 0)
         return 0;
-    LibraryScope scope(files.script_library);
-    OktHandle chunk = OktGet1Resource(kScriptFirstChunk, id);
+    ScriptLibraryScope scope(files.script_library);
+    OktHandle chunk = OktGet1Resource(kScriptFirstChunkType, id);
     int32_t total = 0;
     for (int32_t next = int32_t(id) + 1; chunk; ++next) {
         total += OktSizeResource(chunk);
-        chunk = next <= INT16_MAX ? OktGet1Resource(kScriptMoreChunk, int16_t(next)) : nullptr;
+        chunk = next <= INT16_MAX ? OktGet1Resource(kScriptMoreChunkType, int16_t(next)) : nullptr;
     }
     return total;
 }
@@ -116,7 +112,7 @@ bool delete_script(int16_t id)
 {
     const SessionLibraryFiles& files = session_library_files();
     if (files.kind != kSessionFileEntry)
-        return remove_chunk_chain(files.script_library, id, kScriptFirstChunk, kScriptMoreChunk,
+        return remove_chunk_chain(files.script_library, id, kScriptFirstChunkType, kScriptMoreChunkType,
                                   kScriptIconType);
     SessionFile* file = files.session_file;
     // An entry still being written would have its blocks freed under the writer.
@@ -137,6 +133,6 @@ bool delete_script_by_name(const uint8_t* name)
 bool delete_brush_look_by_name(const uint8_t* name)
 {
     const int16_t file = session_library_files().brush_look_library;
-    return remove_chunk_chain(file, named_chunk_id(file, kLookFirstChunk, name), kLookFirstChunk,
-                              kLookMoreChunk, 0);
+    return remove_chunk_chain(file, named_chunk_id(file, kLookFirstChunkType, name), kLookFirstChunkType,
+                              kLookMoreChunkType, 0);
 }

@@ -2,6 +2,7 @@
 #include "script/script_library_text.h"
 
 #include "script/script_icons.h"
+#include "script/script_library.h"
 #include "script/script_library_scripts.h"
 #include "script/session.h"
 #include "script/session_file.h"
@@ -15,14 +16,12 @@
 
 namespace {
 
-constexpr OktResType kScriptFirstChunk = OktFourCC("RECS");
-
 bool name_first_chunk(const Session& session, const uint8_t* name)
 {
     const int16_t saved = OktCurResFile();
     OktUseResFile(session.resource_file);
     OktSetResLoad(false);
-    OktHandle chunk = OktGet1Resource(kScriptFirstChunk, session.first_chunk_id);
+    OktHandle chunk = OktGet1Resource(kScriptFirstChunkType, session.first_chunk_id);
     OktSetResLoad(true);
     bool named = false;
     if (chunk) {
@@ -34,7 +33,7 @@ bool name_first_chunk(const Session& session, const uint8_t* name)
 }
 
 // Writes the library's map or index with what the session changed.
-bool write_library(const Session& session)
+bool write_library_index(const Session& session)
 {
     if (session.kind == kSessionFileEntry)
         return session.session_file && session_file_flush(session.session_file);
@@ -69,10 +68,10 @@ bool import_script_from_text(const OktFileSpec& text_file, const uint8_t* name)
     const int16_t replaced = find_script_by_name(name);
     const bool stored = imported && !session->write_failed && name_library_script(session, name) &&
                         store_blank_session_icon(session, name) &&
-                        (replaced < 0 || delete_script(replaced)) && write_library(*session);
+                        (replaced < 0 || delete_script(replaced)) && write_library_index(*session);
     if (!stored) {
         session_delete_storage(session);
-        (void)write_library(*session);
+        (void)write_library_index(*session);
     }
     session_free(session);
     return stored;

@@ -3,6 +3,7 @@
 #include "script/script_manager_dialog_list.h"
 
 #include "script/recording_auto.h"
+#include "script/script_library.h"
 #include "script/session.h"
 #include "script/session_file.h"
 
@@ -13,9 +14,7 @@
 
 namespace {
 
-constexpr OktResType kScriptFirstChunk = OktFourCC("RECS");
-
-void copy_counted(uint8_t* to, const uint8_t* from)
+void copy_row_text(uint8_t* to, const uint8_t* from)
 {
     std::memcpy(to, from, size_t(from[0]) + 1);
 }
@@ -25,15 +24,15 @@ void add_resource_scripts(int16_t file, std::vector<LibraryScript>* rows)
     const int16_t saved = OktCurResFile();
     OktUseResFile(file);
     OktSetResLoad(false);
-    const int16_t count = OktCount1Resources(kScriptFirstChunk);
+    const int16_t count = OktCount1Resources(kScriptFirstChunkType);
     for (int16_t i = 1; i <= count; ++i) {
         LibraryScript row;
-        OktGetResInfo(OktGet1IndResource(kScriptFirstChunk, i), &row.id, nullptr, row.name);
+        OktGetResInfo(OktGet1IndResource(kScriptFirstChunkType, i), &row.id, nullptr, row.name);
         // A first chunk without a name is a recording not yet stored: it
         // cannot be chosen or deleted by name.
         if (OktResError() != 0 || row.name[0] == 0)
             continue;
-        copy_counted(row.shown, row.name);
+        copy_row_text(row.shown, row.name);
         rows->push_back(row);
     }
     OktSetResLoad(true);
@@ -54,7 +53,7 @@ void add_session_file_scripts(SessionFile* file, std::vector<LibraryScript>* row
         if (automatic && automatic->session_file == file && automatic->entry == row.id)
             OktGetIndString(row.shown, 1, kAutomaticRecordingTitle);
         else
-            copy_counted(row.shown, row.name);
+            copy_row_text(row.shown, row.name);
         rows->push_back(row);
     }
 }
