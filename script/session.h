@@ -101,7 +101,9 @@ void session_list_reset();
 // The resource files kind-0 sessions use: the open script library (types 1
 // and 3) and the brush-look library (every other type); -1 when none is open.
 // Kind-1 sessions use the session file of the open script library (null when
-// the library is a resource file).
+// the library is a resource file). This is the one place the open script
+// library's kind, file and session file are kept; script/script_library.h
+// opens and switches libraries through it.
 struct SessionLibraryFiles {
     int16_t kind = kSessionResourceChunks; // what the open script library is
     int16_t script_library = -1;

@@ -1,9 +1,11 @@
 #include "script/text_form_export.h"
 
 #include <cstring>
+#include <string>
 
 #include "platform/okt_fixmath.h"
 #include "raster/shell_services.h"
+#include "script/script_library_paths.h"
 #include "script/script_registry.h"
 #include "script/script_token.h"
 #include "script/session.h"
@@ -45,6 +47,24 @@ ScriptHandler tf_print_handler(const ScriptToken& header)
 void print_begin(std::FILE* out)
 {
     g_tf_export = ExportState{out, 0, false};
+}
+
+bool session_export_text_file(Session* source, const OktFileSpec& file)
+{
+    std::string path;
+    std::FILE* out = confined_file_path(file, &path) ? std::fopen(path.c_str(), "w") : nullptr;
+    if (!out) {
+        (void)alert_message(kExportWriteFailedAlert);
+        return false;
+    }
+    bool written = session_export_text(source, out);
+    // A close that fails lost what was still buffered: tell the user unless
+    // the export told already.
+    if (std::fclose(out) != 0 && written) {
+        (void)alert_message(kExportWriteFailedAlert);
+        written = false;
+    }
+    return written;
 }
 
 bool print_text(const char* text)

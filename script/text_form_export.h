@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
+struct OktFileSpec;
 struct Session;
 
 // The alert shown when the exported text could not be written (a full disk).
@@ -23,6 +24,11 @@ void print_begin(std::FILE* out);
 // False, after alert 701, when the text could not be written or a handler
 // printed a line longer than the importer reads.
 bool session_export_text(Session* source, std::FILE* out);
+// The same into the file a file dialog chose (replaced when it exists); its
+// name is confined to its folder first. False, after alert 701, when the
+// file cannot be made or written; false without writing when the name
+// leads out of the folder.
+bool session_export_text_file(Session* source, const OktFileSpec& file);
 
 // Appends the text unchanged. False when it could not be written or when it
 // would make a line longer than the importer reads (254 characters); the

@@ -6,10 +6,12 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "platform/okt_fixmath.h"
 #include "raster/shell_services.h"
+#include "script/script_library_paths.h"
 #include "script/script_registry.h"
 #include "script/session.h"
 #include "toolkit/mb_chars.h"
@@ -367,6 +369,12 @@ bool session_import_text(Session* target, const char* path)
     if (!whole && state.error != 0)
         tf_show_import_error();
     return whole;
+}
+
+bool session_import_text_file(Session* target, const OktFileSpec& file)
+{
+    std::string path;
+    return confined_file_path(file, &path) && session_import_text(target, path.c_str());
 }
 
 void script_skip_blanks(const char** cursor)

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+struct OktFileSpec;
 struct Session;
 
 // ---- Error numbers
@@ -65,6 +66,9 @@ void script_parse_clear();
 // is shown in alert 129 with its error and line number; the session keeps
 // the tokens of the lines before it.
 bool session_import_text(Session* target, const char* path);
+// The same for the file a file dialog chose; its name is confined to its
+// folder first (a name that leads out of it is not read: false).
+bool session_import_text_file(Session* target, const OktFileSpec& file);
 
 // The keyword table's hash: h = rotl3(h) + c over the name's bytes as signed
 // characters in 16-bit arithmetic, masked to 15 bits.

@@ -1,0 +1,16 @@
+// script/library_services.cpp: the stand-ins of later subsystems.
+#include "script/library_services.h"
+
+void refresh_script_selector() {}
+
+int16_t script_list_shown_script()
+{
+    return -1;
+}
+
+bool choose_library_file(int16_t, OktFileSpec*, uint32_t*)
+{
+    return false;
+}
+
+void flush_volume(int16_t) {}

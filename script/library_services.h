@@ -1,0 +1,24 @@
+// script/library_services.h: the services of later subsystems that the
+// script library calls, until those subsystems exist.
+//
+// Each stand-in does nothing observable or answers "none": the script
+// selector has no list to rebuild, the script list palette shows no script,
+// the library chooser offers no file, and flushing a volume is left to the
+// file system. User-interface thread only.
+#pragma once
+#include <cstdint>
+
+struct OktFileSpec;
+
+// The kind of the library chooser that offers script libraries.
+constexpr int16_t kLibraryChooserScripts = 4;
+
+// Rebuilds the script selector's list of scripts from the open library.
+void refresh_script_selector();
+// The session-file entry the script list palette shows, or -1 for none.
+int16_t script_list_shown_script();
+// Lets the user choose a library file of `kind`; true, with the file and
+// its type, when one was chosen.
+bool choose_library_file(int16_t kind, OktFileSpec* file, uint32_t* file_type);
+// Flushes the volume after a file on it was written or closed.
+void flush_volume(int16_t volume);

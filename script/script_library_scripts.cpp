@@ -1,0 +1,138 @@
+// script/script_library_scripts.cpp: script sizes and deletion by name.
+#include "script/script_library_scripts.h"
+
+#include "script/library_services.h"
+#include "script/script_icons.h"
+#include "script/script_library.h"
+#include "script/session.h"
+#include "script/session_file.h"
+
+#include "platform/okt_memory.h"
+#include "platform/okt_resources.h"
+
+namespace {
+
+// Makes `file` current with resource loading off for a scope (existence,
+// ids and sizes only); both come back on every way out.
+class ScriptLibraryScope {
+  public:
+    explicit ScriptLibraryScope(int16_t file) : saved_(OktCurResFile())
+    {
+        OktUseResFile(file);
+        OktSetResLoad(false);
+    }
+    ~ScriptLibraryScope()
+    {
+        OktSetResLoad(true);
+        OktUseResFile(saved_);
+    }
+    ScriptLibraryScope(const ScriptLibraryScope&) = delete;
+    ScriptLibraryScope& operator=(const ScriptLibraryScope&) = delete;
+
+  private:
+    int16_t saved_;
+};
+
+void remove_library_resource(OktHandle resource)
+{
+    OktRemoveResource(resource);
+    OktDisposeHandle(resource);
+}
+
+// Removes chunk `id` of `first` type, every chunk of `more` type that
+// follows it by id, and (when `icon` is not 0) the icon with its id; then
+// writes the file's map. False, removing nothing, when there is no such
+// first chunk.
+bool remove_chunk_chain(int16_t file, int16_t id, OktResType first, OktResType more, OktResType icon)
+{
+    if (file < 0 || id < 0)
+        return false;
+    {
+        ScriptLibraryScope scope(file);
+        OktHandle head = OktGet1Resource(first, id);
+        if (!head)
+            return false;
+        remove_library_resource(head);
+        if (icon != 0)
+            if (OktHandle picture = OktGet1Resource(icon, id))
+                remove_library_resource(picture);
+        for (int32_t next = int32_t(id) + 1; next <= INT16_MAX; ++next) {
+            OktHandle chunk = OktGet1Resource(more, int16_t(next));
+            if (!chunk)
+                break;
+            remove_library_resource(chunk);
+        }
+    }
+    OktUpdateResFile(file);
+    return true;
+}
+
+// The id of the named first chunk of `type` in `file`, or -1.
+int16_t named_chunk_id(int16_t file, OktResType type, const uint8_t* name)
+{
+    if (file < 0)
+        return -1;
+    ScriptLibraryScope scope(file);
+    OktHandle head = OktGet1NamedResource(type, name);
+    if (!head)
+        return -1;
+    int16_t id = -1;
+    OktGetResInfo(head, &id, nullptr, nullptr);
+    return id;
+}
+
+} // namespace
+
+int16_t find_script_by_name(const uint8_t* name)
+{
+    const SessionLibraryFiles& files = session_library_files();
+    if (files.kind == kSessionFileEntry)
+        return files.session_file ? session_file_find_entry(files.session_file, name) : int16_t(-1);
+    return named_chunk_id(files.script_library, kScriptFirstChunkType, name);
+}
+
+int32_t script_size(int16_t id)
+{
+    const SessionLibraryFiles& files = session_library_files();
+    if (files.kind == kSessionFileEntry)
+        return files.session_file && id >= 0 ? session_file_entry_size(files.session_file, id) : 0;
+    if (files.script_library < 0)
+        return 0;
+    ScriptLibraryScope scope(files.script_library);
+    OktHandle chunk = OktGet1Resource(kScriptFirstChunkType, id);
+    int32_t total = 0;
+    for (int32_t next = int32_t(id) + 1; chunk; ++next) {
+        total += OktSizeResource(chunk);
+        chunk = next <= INT16_MAX ? OktGet1Resource(kScriptMoreChunkType, int16_t(next)) : nullptr;
+    }
+    return total;
+}
+
+bool delete_script(int16_t id)
+{
+    const SessionLibraryFiles& files = session_library_files();
+    if (files.kind != kSessionFileEntry)
+        return remove_chunk_chain(files.script_library, id, kScriptFirstChunkType, kScriptMoreChunkType,
+                                  kScriptIconType);
+    SessionFile* file = files.session_file;
+    // An entry still being written would have its blocks freed under the writer.
+    if (!file || id < 0 || id == script_list_shown_script() ||
+        (session_file_entry_flags(file, id) & kEntryOpenForWriting))
+        return false;
+    if (!session_file_delete_entry(file, id))
+        return false;
+    (void)session_file_flush(file);
+    return true;
+}
+
+bool delete_script_by_name(const uint8_t* name)
+{
+    return delete_script(find_script_by_name(name));
+}
+
+bool delete_brush_look_by_name(const uint8_t* name)
+{
+    const int16_t file = session_library_files().brush_look_library;
+    return remove_chunk_chain(file, named_chunk_id(file, kLookFirstChunkType, name), kLookFirstChunkType,
+                              kLookMoreChunkType, 0);
+}

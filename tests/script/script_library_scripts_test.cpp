@@ -1,0 +1,282 @@
+// Scripts of the library by name: sizes, deletion (chunks, icons, entries),
+// the information read from a script's first tokens, and the text form in
+// and out of the library.
+#include "script/script_library_scripts.h"
+
+#include "platform/okt_headless.h"
+#include "raster/undo/undo_engine.h"
+#include "script/recording.h"
+#include "script/script_library_info.h"
+#include "script/script_library_text.h"
+#include "script/script_manager_dialog_list.h"
+#include "script/text_form_export.h"
+#include "script/text_form_import.h"
+#include "tests/script/script_library_fixture.h"
+
+#include <filesystem>
+
+namespace script_library_test {
+namespace {
+
+using ResourceScripts = LibraryTest;
+
+TEST_F(ResourceScripts, SizeIsTheSumOfTheChunks)
+{
+    open_resource_library();
+    const int16_t id = write_script("Long", 70000);
+    ASSERT_EQ(id, 0);
+    EXPECT_TRUE(has_resource(kRECC, 1));
+    EXPECT_EQ(script_size(id), 70000);
+    EXPECT_EQ(script_size(5), 0);
+    EXPECT_EQ(find_script_by_name(Counted("Long")), id);
+    EXPECT_EQ(find_script_by_name(Counted("Lon")), -1);
+}
+
+TEST_F(ResourceScripts, DeletingRemovesIconAndChunksUpToTheFirstMissingId)
+{
+    open_resource_library();
+    // Ids: A 0 and 1, B 2 and 3.
+    const int16_t a = write_script("A", 70000);
+    const int16_t b = write_script("B", 70000);
+    ASSERT_EQ(a, 0);
+    ASSERT_EQ(b, 2);
+    ASSERT_TRUE(delete_script_by_name(Counted("A")));
+    EXPECT_FALSE(has_resource(kRECS, 0));
+    EXPECT_FALSE(has_resource(kRECC, 1));
+    EXPECT_FALSE(has_resource(kScriptIconType, 0));
+    EXPECT_TRUE(has_resource(kRECS, 2));
+    EXPECT_TRUE(has_resource(kRECC, 3));
+    EXPECT_TRUE(has_resource(kScriptIconType, 2));
+    EXPECT_EQ(script_size(b), 70000);
+    EXPECT_FALSE(delete_script_by_name(Counted("A")));
+    // An id that is no script's first chunk deletes nothing, not even what follows it.
+    EXPECT_FALSE(delete_script(3));
+    EXPECT_FALSE(delete_script(1));
+    EXPECT_TRUE(has_resource(kRECC, 3));
+
+    // The deletion is in the file, not only in the open map.
+    close_script_library();
+    const int16_t again = OktOpenResFile((root_ + "/scripts.ssk").c_str(), kOktResReadOnly);
+    ASSERT_GT(again, 0);
+    OktSetResLoad(false);
+    EXPECT_EQ(OktGet1Resource(kRECC, 1), nullptr);
+    EXPECT_NE(OktGet1Resource(kRECC, 3), nullptr);
+    OktSetResLoad(true);
+    OktCloseResFile(again);
+}
+
+TEST_F(ResourceScripts, BrushLooksAreDeletedByTheirOwnChunks)
+{
+    open_resource_library();
+    make_resource_file("looks.rsr");
+    const int16_t looks = OktOpenResFile((root_ + "/looks.rsr").c_str(), kOktResReadWrite);
+    ASSERT_GT(looks, 0);
+    session_library_files().brush_look_library = looks;
+    const int16_t script = write_script("Look", 100);
+    Session* look = session_create(kSessionResourceChunks, 2);
+    ASSERT_NE(look, nullptr);
+    std::vector<uint8_t> bytes(70000, 5);
+    ASSERT_TRUE(session_put_bytes(look, bytes.data(), 30000, kItemBytes));
+    ASSERT_TRUE(session_put_bytes(look, bytes.data(), 30000, kItemBytes));
+    ASSERT_TRUE(session_put_bytes(look, bytes.data(), 10000, kItemBytes));
+    session_flush(look);
+    const int16_t first = look->first_chunk_id;
+    const int16_t saved = OktCurResFile();
+    OktUseResFile(looks);
+    OktSetResLoad(false);
+    OktSetResInfo(OktGet1Resource(OktFourCC("BLKS"), first), first, Counted("Look"));
+    OktSetResLoad(true);
+    OktUseResFile(saved);
+    session_free(look);
+
+    ASSERT_TRUE(delete_brush_look_by_name(Counted("Look")));
+    OktUseResFile(looks);
+    EXPECT_EQ(OktCount1Resources(OktFourCC("BLKS")), 0);
+    EXPECT_EQ(OktCount1Resources(OktFourCC("BLKC")), 0);
+    OktUseResFile(saved);
+    EXPECT_EQ(find_script_by_name(Counted("Look")), script) << "the script of that name stays";
+    session_library_files().brush_look_library = -1;
+    OktCloseResFile(looks);
+}
+
+using SessionFileScripts = LibraryTest;
+
+TEST_F(SessionFileScripts, SizeIsTheEntrysLengthAndDeletionFreesTheEntry)
+{
+    open_session_library();
+    const int16_t id = write_script("Entry", 70000);
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(script_size(id), 70000);
+    SessionFile* file = session_library_files().session_file;
+    ASSERT_TRUE(delete_script_by_name(Counted("Entry")));
+    EXPECT_EQ(session_file_used_count(file), 0);
+    EXPECT_EQ(find_script_by_name(Counted("Entry")), -1);
+}
+
+TEST_F(SessionFileScripts, AnEntryStillBeingWrittenIsNotDeleted)
+{
+    open_session_library();
+    Session* writer = session_create(kSessionFileEntry, 1);
+    ASSERT_NE(writer, nullptr);
+    SessionFile* file = session_library_files().session_file;
+    session_file_rename_entry(file, writer->entry, Counted("Busy"));
+    EXPECT_FALSE(delete_script_by_name(Counted("Busy")));
+    EXPECT_EQ(session_file_used_count(file), 1);
+    session_flush(writer);
+    session_free(writer);
+}
+
+// The info read from a script the recorder started.
+class ScriptInfo : public LibraryTest {
+  protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        std::memcpy(recording_state().artist_name, "\003Ann", 4);
+    }
+    void TearDown() override
+    {
+        recording_state().artist_name[0] = 0;
+        LibraryTest::TearDown();
+    }
+    int16_t recorded(const char* name)
+    {
+        Session* session = start_recording(false);
+        EXPECT_NE(session, nullptr);
+        if (!session)
+            return -1;
+        EXPECT_TRUE(session_put_token(session, kUndoToken));
+        session_flush(session);
+        const int16_t id = session->kind == kSessionFileEntry ? session->entry : session->first_chunk_id;
+        EXPECT_TRUE(name_library_script(session, Counted(name)));
+        session_free(session);
+        return id;
+    }
+};
+
+TEST_F(ScriptInfo, ArtistAndStartTimeComeFromTheFirstTokens)
+{
+    open_session_library();
+    const int16_t id = recorded("Mine");
+    ASSERT_GE(id, 0);
+    const std::array<int16_t, 7> now = recording_time_record();
+    ScriptHeaderInfo info;
+    ASSERT_TRUE(read_script_header_info(id, &info));
+    ASSERT_TRUE(info.has_artist);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(info.artist + 1), info.artist[0]), "Ann");
+    ASSERT_TRUE(info.has_start_time);
+    EXPECT_EQ(info.start_time[0], now[0]);
+    EXPECT_EQ(info.start_time[1], now[1]);
+    uint8_t text[256];
+    script_start_time_text(info.start_time, text);
+    EXPECT_GT(text[0], 8);
+}
+
+TEST_F(ScriptInfo, AScriptWithoutArtistBeepsInsteadOfTheDialog)
+{
+    open_resource_library();
+    // Only the undo token: neither artist nor start time.
+    Session* session = session_create(kSessionResourceChunks, 1);
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(session_put_token(session, kUndoToken));
+    session_flush(session);
+    ASSERT_TRUE(name_library_script(session, Counted("Bare2")));
+    session_free(session);
+    ScriptHeaderInfo info;
+    ASSERT_TRUE(read_script_header_info(find_script_by_name(Counted("Bare2")), &info));
+    EXPECT_FALSE(info.has_artist);
+    EXPECT_FALSE(info.has_start_time);
+    const int32_t beeps = OktHeadlessBeepCount();
+    script_info_dialog(Counted("Bare2"));
+    EXPECT_EQ(OktHeadlessBeepCount(), beeps + 1);
+    script_info_dialog(Counted("Nobody"));
+    EXPECT_EQ(OktHeadlessBeepCount(), beeps + 1) << "a missing script is no beep";
+}
+
+// The text form in and out of both kinds of library.
+class LibraryText : public LibraryTest, public testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        if (GetParam())
+            open_session_library();
+        else
+            open_resource_library();
+    }
+    OktFileSpec spec(const std::string& name) const
+    {
+        OktFileSpec file;
+        file.volume = volume_;
+        file.parID = dir_;
+        std::memcpy(file.name, Counted(name).bytes, name.size() + 1);
+        return file;
+    }
+    // The library holds no chunk and no entry at all.
+    static bool library_empty()
+    {
+        const SessionLibraryFiles& files = session_library_files();
+        if (files.kind == kSessionFileEntry)
+            return session_file_used_count(files.session_file) == 0;
+        const int16_t saved = OktCurResFile();
+        OktUseResFile(files.script_library);
+        const bool empty = OktCount1Resources(kRECS) == 0 && OktCount1Resources(kRECC) == 0 &&
+                           OktCount1Resources(kScriptIconType) == 0;
+        OktUseResFile(saved);
+        return empty;
+    }
+};
+
+TEST_P(LibraryText, ImportThenExportGivesTheSameText)
+{
+    const std::string text = "undo\nredo\nredo\n";
+    ASSERT_TRUE(write_file_bytes(root_ + "/in.txt", text));
+    ASSERT_TRUE(import_script_from_text(spec("in.txt"), Counted("Imported")));
+    const int16_t id = find_script_by_name(Counted("Imported"));
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(script_size(id), 24);
+    ASSERT_TRUE(export_script_as_text(id, spec("out.txt")));
+    EXPECT_EQ(read_file_bytes(root_ + "/out.txt"), text);
+    EXPECT_TRUE(alert_log().empty());
+}
+
+TEST_P(LibraryText, AFailedImportDeletesWhatItStoredAndKeepsTheOldScript)
+{
+    ASSERT_TRUE(write_file_bytes(root_ + "/bad.txt", "undo\nredo\nnot_a_command\n"));
+    EXPECT_FALSE(import_script_from_text(spec("bad.txt"), Counted("Bad")));
+    EXPECT_TRUE(library_empty());
+    ASSERT_EQ(alert_log().size(), 1u);
+    EXPECT_EQ(alert_log()[0].index, kImportErrorAlert);
+
+    // A script of the name the user chose to replace stays when the import fails,
+    // and goes when it succeeds.
+    const int16_t old = write_script("Kept", 10);
+    EXPECT_FALSE(import_script_from_text(spec("bad.txt"), Counted("Kept")));
+    EXPECT_EQ(find_script_by_name(Counted("Kept")), old);
+    ASSERT_TRUE(write_file_bytes(root_ + "/good.txt", "undo\n"));
+    ASSERT_TRUE(import_script_from_text(spec("good.txt"), Counted("Kept")));
+    const int16_t replaced = find_script_by_name(Counted("Kept"));
+    ASSERT_GE(replaced, 0);
+    EXPECT_EQ(script_size(replaced), 8);
+    EXPECT_EQ(collect_library_scripts().size(), 1u);
+}
+
+TEST_P(LibraryText, ANameLeadingOutOfItsFolderIsNotWritten)
+{
+    ASSERT_TRUE(write_file_bytes(root_ + "/in.txt", "undo\n"));
+    ASSERT_TRUE(import_script_from_text(spec("in.txt"), Counted("S")));
+    std::filesystem::create_directory(root_ + "/inner");
+    OktFileSpec escape = spec("../escaped.txt");
+    EXPECT_FALSE(export_script_as_text(find_script_by_name(Counted("S")), escape));
+    EXPECT_FALSE(std::filesystem::exists(root_ + "/../escaped.txt"));
+    ASSERT_FALSE(alert_log().empty());
+    EXPECT_EQ(alert_log().back().index, kExportWriteFailedAlert);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LibraryText, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& param_info) {
+                             return std::string(param_info.param ? "SessionFile" : "ResourceFile");
+                         });
+
+} // namespace
+} // namespace script_library_test
