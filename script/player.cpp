@@ -11,10 +11,13 @@
 #include "raster/picture.h"
 #include "raster/shell_services.h"
 #include "raster/tile_store.h"
+#include "script/library_services.h"
 #include "script/playback_services.h"
 #include "script/recording.h"
+#include "script/script_icons.h"
 #include "script/script_registry.h"
 #include "script/session.h"
+#include "script/session_file.h"
 
 namespace {
 
@@ -135,6 +138,26 @@ void process_pending_updates()
         if (WindowObject* object = window_object_from_window(window))
             object->Update();
     }
+}
+
+// A session-file script played on a picture takes its icon from the picture
+// when it has none yet, or only the all-white one.
+void give_script_an_icon(Session* session)
+{
+    SessionFile* file = session->session_file;
+    if (front_document() == nullptr || session->kind != kSessionFileEntry || file == nullptr ||
+        session->entry < 0)
+        return;
+    SessionIcon icon;
+    if (session_file_read_entry(file, session->entry, &icon)) {
+        for (uint32_t pixel : icon.pixels)
+            if (pixel != kScriptIconWhite)
+                return;
+    }
+    uint8_t name[32];
+    session_file_copy_entry_name(file, session->entry, name);
+    if (store_session_icon(session, name) && session_file_flush(file))
+        refresh_script_selector();
 }
 
 uint8_t execute(ScriptHandler handler, ScriptPlayer* player, ScriptToken& header)
@@ -284,6 +307,7 @@ bool player_close(bool close_all)
         return true;
     set_menu_bar_enabled(true);
     g_playback.closing = 1;
+    give_script_an_icon(current->session);
     const bool result = !g_playback.abort;
     do {
         ScriptPlayer* player = g_playback.current_player;

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "raster/shell_services.h"
-#include "script/playback_library.h"
 #include "script/playback_services.h"
 #include "script/player.h"
 #include "script/recording.h"
+#include "script/script_library_scripts.h"
 #include "script/script_token.h"
 #include "script/session.h"
 #include "script/session_file.h"

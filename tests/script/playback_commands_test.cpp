@@ -16,17 +16,23 @@
 #include "platform/okt_input.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_windows.h"
+#include "raster/picture.h"
 #include "raster/shell_services.h"
 #include "script/player.h"
 #include "script/player_controls.h"
 #include "script/recording.h"
+#include "script/script_icons.h"
 #include "script/script_options_dialog.h"
 #include "script/script_registry.h"
 #include "script/script_token.h"
 #include "script/session.h"
 #include "script/session_file.h"
+#include "tests/raster/tile_store_fixture.h"
 #include "tests/support/default_folder.h"
 
+// The helpers' names are common ones: a namespace of the file's own keeps
+// them apart from its neighbours' in a unity build.
+namespace playback_commands_test {
 namespace {
 
 std::vector<int16_t> g_played; // ids of the tokens the marker handler ran
@@ -239,6 +245,100 @@ TEST_F(PlaybackCommands, MovieModeWithoutAPictureRefusesToStart)
     EXPECT_TRUE(player_open(entry, kPlayerScript));
 }
 
+// ---- The script's icon when it closes
+
+enum class IconBefore : uint8_t { None, AllWhite, Own };
+
+struct IconCase {
+    const char* name;
+    IconBefore before;
+    bool picture;
+    bool takes_picture; // the entry's icon is the picture's afterwards
+};
+
+const IconCase kIconCases[] = {
+    {"NoIconTakesThePicture", IconBefore::None, true, true},
+    {"AllWhiteIconTakesThePicture", IconBefore::AllWhite, true, true},
+    {"OwnIconIsKept", IconBefore::Own, true, false},
+    {"NoPictureLeavesNoIcon", IconBefore::None, false, false},
+};
+
+// A session-file library beside a started tile cache and a 32 x 128 front
+// picture of one colour.
+class ScriptIconOnClose : public TileStoreTest, public testing::WithParamInterface<IconCase> {
+  protected:
+    void SetUp() override
+    {
+        TileStoreTest::SetUp();
+        ASSERT_TRUE(script_init_handlers());
+        ASSERT_TRUE(scope_.ok());
+        ASSERT_TRUE(session_file_create(Counted("Scripts"), scope_.volume(), scope_.dir()));
+        file_ = session_file_open(Counted("Scripts"), scope_.volume(), scope_.dir(), kOktPermReadWrite);
+        ASSERT_NE(file_, nullptr);
+        session_library_files() = {kSessionFileEntry, -1, -1, file_};
+        session_list_reset();
+        playback_state() = PlaybackState{};
+        document_ = picture_new_default(32, 128, nullptr, 0x80336699, 0);
+        ASSERT_NE(document_, nullptr);
+    }
+    void TearDown() override
+    {
+        while (playback_state().current_player)
+            player_close(true);
+        session_library_files() = {};
+        while (!open_session_files().empty())
+            session_file_close(open_session_files().front());
+        g_front_document = nullptr;
+        picture_release(document_);
+        TileStoreTest::TearDown();
+    }
+
+    TempFolder library_folder_;
+    DefaultFolderScope scope_{library_folder_.path()};
+    SessionFile* file_ = nullptr;
+    DocumentRecord* document_ = nullptr;
+};
+
+TEST_P(ScriptIconOnClose, PictureBecomesTheIconOnlyWhereThereIsNone)
+{
+    const IconCase& c = GetParam();
+    Session* s = session_create(kSessionFileEntry, kPlayerScript);
+    ASSERT_NE(s, nullptr);
+    session_flush(s); // an empty script: it ends at once
+    const int16_t entry = s->entry;
+    session_free(s);
+    SessionIcon own;
+    for (size_t i = 0; i < own.pixels.size(); ++i)
+        own.pixels[i] = uint32_t(i);
+    if (c.before != IconBefore::None) {
+        SessionIcon before = own;
+        if (c.before == IconBefore::AllWhite)
+            make_blank_script_icon(&before);
+        ASSERT_TRUE(session_file_prepare_entry(file_, entry, before));
+    }
+    g_front_document = c.picture ? document_ : nullptr;
+
+    ASSERT_TRUE(player_open(entry, kPlayerScript));
+    while (player_step(playback_state().current_player, false)) {
+    }
+    player_close(true);
+
+    SessionIcon after;
+    const bool has_icon = session_file_read_entry(file_, entry, &after);
+    EXPECT_EQ(has_icon, c.before != IconBefore::None || c.takes_picture);
+    if (c.takes_picture) {
+        EXPECT_EQ(after.pixels[0], 0x00336699u); // the picture's colour in the top rows
+        EXPECT_EQ(after.pixels[63 * 64], kScriptIconWhite);
+    } else if (c.before == IconBefore::Own) {
+        EXPECT_EQ(after.pixels, own.pixels);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, ScriptIconOnClose, testing::ValuesIn(kIconCases),
+                         [](const testing::TestParamInfo<IconCase>& param_info) {
+                             return param_info.param.name;
+                         });
+
 // ---- The collaboration replay
 
 class CollaborationReplay : public PlaybackCommands {
@@ -442,3 +542,4 @@ TEST_F(OptionsDialog, ShowsTheStoredIntervalInTenths)
 }
 
 } // namespace
+} // namespace playback_commands_test
