@@ -18,6 +18,7 @@
 #include "platform/okt_windows.h"
 #include "raster/picture.h"
 #include "raster/shell_services.h"
+#include "script/playback_library.h"
 #include "script/player.h"
 #include "script/player_controls.h"
 #include "script/recording.h"
@@ -28,6 +29,7 @@
 #include "script/session.h"
 #include "script/session_file.h"
 #include "tests/raster/tile_store_fixture.h"
+#include "tests/script/script_library_fixture.h"
 #include "tests/support/default_folder.h"
 
 // The helpers' names are common ones: a namespace of the file's own keeps
@@ -539,6 +541,29 @@ TEST_F(OptionsDialog, ShowsTheStoredIntervalInTenths)
     }
     EXPECT_EQ(shown, "15");
     EXPECT_EQ(playback_state().frame_interval, 90u); // OK keeps what was shown
+}
+
+} // namespace
+} // namespace playback_commands_test
+
+namespace playback_commands_test {
+namespace {
+
+using ResourceLibraryKeys = script_library_test::LibraryTest;
+
+TEST_F(ResourceLibraryKeys, FirstChunksAreSearchedInIndexOrder)
+{
+    open_resource_library();
+    const int16_t plain = write_script("Plain", 100);
+    const int16_t first = write_script("Blur\\K", 100);
+    const int16_t second = write_script("Tone\\k", 100);
+    ASSERT_GE(plain, 0);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(find_script_by_key('k'), first);
+    EXPECT_EQ(find_script_by_key('K'), first);
+    EXPECT_EQ(find_script_by_key('P'), -1);
+    EXPECT_EQ(find_script_by_key('\\'), -1);
 }
 
 } // namespace
