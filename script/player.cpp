@@ -117,9 +117,9 @@ bool step_movie(ScriptPlayer* player, bool& stepped)
 // around the tile store's minimum.
 void keep_memory_window()
 {
-    const int64_t free = OktFreeMem();
+    const int64_t free_bytes = OktFreeMem();
     const int64_t minimum = min_free_memory();
-    if (free > minimum + 300000 || free < minimum - 100000)
+    if (free_bytes > minimum + 300000 || free_bytes < minimum - 100000)
         tile_cache_idle();
 }
 
