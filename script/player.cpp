@@ -23,7 +23,7 @@ namespace {
 
 PlaybackState g_playback;
 
-int player_depth()
+int stacked_players()
 {
     int depth = 0;
     for (const ScriptPlayer* p = g_playback.current_player; p != nullptr; p = p->previous)
@@ -201,7 +201,7 @@ bool player_push(Session* session, int16_t type)
 {
     if (session == nullptr)
         return false;
-    if (player_depth() >= kPlayerStackLimit) {
+    if (stacked_players() >= kPlayerStackLimit) {
         session_close(session);
         session_free(session);
         alert_message(kAlertPlaybackTooDeep);

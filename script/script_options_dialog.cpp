@@ -45,7 +45,7 @@ int32_t interval_tenths(const uint8_t* text)
     return value >= kMinFrameIntervalTenths ? value : -1;
 }
 
-void toggle(OktControl* box)
+void toggle_check_box(OktControl* box)
 {
     OktSetControlValue(box, OktGetControlValue(box) ? 0 : 1);
 }
@@ -71,7 +71,7 @@ void script_options_dialog()
         int16_t item = 0;
         OktModalDialog(nullptr, &item);
         if (item == kScriptOptionsRecordState || item == kScriptOptionsMovieMode) {
-            toggle(option_control(dialog, item));
+            toggle_check_box(option_control(dialog, item));
         } else if (item == kScriptOptionsOk) {
             OktGetDialogItemText(option_text(dialog, kScriptOptionsInterval), text);
             const int32_t tenths = interval_tenths(text);
