@@ -47,9 +47,9 @@ void OktTimeString(uint32_t secs, bool wantSeconds, uint8_t* out);
 // Result bits of the parsers. Any of kOktDateTimeFailed means nothing
 // usable was read and the record's fields of that kind are untouched.
 enum : uint16_t {
-    kOktLongDateFound = 0x0001,   // the date named its day of the week
-    kOktLeftOverChars = 0x0002,   // text follows what was read
-    kOktFatalDateTime = 0x8000,   // set with each failure below
+    kOktLongDateFound = 0x0001,    // the date named its day of the week
+    kOktLeftOverChars = 0x0002,    // text follows what was read
+    kOktFatalDateTime = 0x8000,    // set with each failure below
     kOktDateTimeNotFound = 0x8400, // no date (time) at the start of the text
     kOktDateTimeInvalid = 0x8800,  // a field out of range
     kOktDateTimeFailed = 0x8C00,

@@ -1,14 +1,21 @@
 #include "raster/shell_services.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/okt_alerts.h"
 #include "platform/okt_memory.h"
+#include "platform/okt_sound.h"
 #include "raster/picture.h"
 #include "raster/undo/undo_record.h"
 #include "raster/view_mapping.h"
+#include "script/playback_services.h"
+#include "script/recording.h"
+#include "script/script_token.h"
+#include "script/session.h"
 
 // ---- Preferences and start-up state
 
@@ -140,6 +147,80 @@ void set_view_scale(int32_t zoom, const OktEventRecord*)
 }
 
 void refresh_window_after_resize(DocumentRecord*) {}
+
+// ---- Modal states, volumes and the artist
+
+namespace {
+
+int g_modal_menu_depth = 0;
+uint8_t g_preserve_transparency = 0;
+
+constexpr int16_t kNewToolToken = 42;
+
+} // namespace
+
+int16_t stop_alert(int16_t alert_id)
+{
+    const int16_t item = OktStopAlert(alert_id, nullptr);
+    if (item > 0)
+        return item;
+    OktSysBeep(1);
+    return 2;
+}
+
+void disable_menus_for_modal(bool disable)
+{
+    const bool was_disabled = g_modal_menu_depth > 0;
+    g_modal_menu_depth = disable ? g_modal_menu_depth + 1 : std::max(g_modal_menu_depth - 1, 0);
+    if (was_disabled != (g_modal_menu_depth > 0))
+        set_menu_bar_enabled(g_modal_menu_depth == 0);
+}
+
+bool menus_disabled_for_modal()
+{
+    return g_modal_menu_depth > 0;
+}
+
+uint8_t* artist_name()
+{
+    return recording_state().artist_name;
+}
+
+void set_artist_name_from_login()
+{
+    // The login name, as far as a counted string holds it; empty when unknown.
+    const char* user = std::getenv("USER");
+    const size_t length = user != nullptr ? std::min<size_t>(std::strlen(user), 255) : 0;
+    uint8_t* name = artist_name();
+    name[0] = uint8_t(length);
+    std::memcpy(name + 1, user != nullptr ? user : "", length);
+}
+
+uint8_t get_preserve_transparency()
+{
+    return g_preserve_transparency;
+}
+
+void set_preserve_transparency(uint8_t on)
+{
+    g_preserve_transparency = on != 0;
+}
+
+void record_new_tool_to(Session* session, int16_t tool)
+{
+    const ScriptToken header{kNewToolToken, 0, kScriptTokenHeaderSize + 2};
+    if (session == nullptr) {
+        record_item(&header, sizeof header, kItemHeader);
+        record_item(&tool, sizeof tool, kItemWords16);
+    } else if (session_put_bytes(session, &header, sizeof header, kItemHeader)) {
+        (void)session_put_bytes(session, &tool, sizeof tool, kItemWords16);
+    }
+}
+
+void record_new_tool(int16_t tool)
+{
+    record_new_tool_to(nullptr, tool);
+}
 
 // ---- Menus
 

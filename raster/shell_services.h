@@ -15,6 +15,7 @@
 
 struct DocumentRecord;
 struct OktEventRecord;
+struct Session;
 
 // ---- Preferences and start-up state
 
@@ -80,6 +81,36 @@ void set_view_scale(int32_t zoom, const OktEventRecord* event);
 // Updates the scroll bars, the view scale or layout and transform, and the
 // chrome after a resize is taken back or put forward.
 void refresh_window_after_resize(DocumentRecord* document);
+
+// ---- Modal states, volumes and the artist
+
+// Shows stop alert `alert_id` (an 'ALRT' of the resource chain) with the
+// texts of OktParamText as ^0 to ^3 and returns the item hit (1 = the first
+// button); when the alert is missing or its stage does not show it, beeps
+// and answers 2.
+int16_t stop_alert(int16_t alert_id);
+
+// True greys the whole menu bar for a modal state (a dialog of the program's
+// own that is up); false restores it. Calls nest: the bar comes back with the
+// last false.
+void disable_menus_for_modal(bool disable);
+// True while a modal state keeps the menu bar greyed.
+bool menus_disabled_for_modal();
+
+// The application-wide artist name (counted string, 256 bytes), recorded by
+// token 13; set_artist_name_from_login makes it the user's login name at
+// start-up.
+uint8_t* artist_name();
+void set_artist_name_from_login();
+
+// The preserve-transparency option of the general settings (off at start).
+uint8_t get_preserve_transparency();
+void set_preserve_transparency(uint8_t on);
+
+// Token 42 `new_tool` with the 16-bit tool number, into `session`, or into
+// every recording session when it is null.
+void record_new_tool_to(Session* session, int16_t tool);
+void record_new_tool(int16_t tool);
 
 // ---- Menus
 

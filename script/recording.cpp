@@ -4,7 +4,10 @@
 #include "script/script_token.h"
 #include "script/session.h"
 
+#include "raster/layer_services.h"
 #include "raster/shell_services.h"
+#include "script/playback_services.h"
+#include "script/recording_state_services.h"
 #include "toolkit/date_time.h"
 #include "toolkit/random.h"
 
@@ -17,6 +20,7 @@ constexpr int16_t kTokenArtistName = 13;
 constexpr int16_t kTokenReferenceRectangle = 54;
 constexpr int16_t kTokenStartRandom = 105;
 constexpr int16_t kTokenScriptVersion = 263;
+constexpr ScriptToken kStartRandomHeader{kTokenStartRandom, 0, kScriptTokenHeaderSize + 8};
 
 bool is_recording_target(const Session& session)
 {
@@ -127,7 +131,7 @@ void record_pstring_token(int16_t id, const uint8_t* counted)
 void record_start_random(int32_t brush_seed)
 {
     const int32_t values[2] = {random_state(), brush_seed};
-    record_header(kTokenStartRandom, 0, kScriptTokenHeaderSize + int32_t(sizeof values));
+    record_item(&kStartRandomHeader, sizeof kStartRandomHeader, kItemHeader);
     record_item(values, sizeof values, kItemInt32);
 }
 
@@ -164,7 +168,6 @@ void set_recording_suppressed(uint8_t value)
 
 Session* start_recording(bool record_initial_state)
 {
-    (void)record_initial_state; // see the header: the initial state is not written here yet
     Session* session = session_create(session_library_files().kind, 1);
     if (!session)
         return nullptr;
@@ -173,13 +176,24 @@ Session* start_recording(bool record_initial_state)
     const std::array<int16_t, 7> now = recording_time_record();
     const ScriptToken version_header{kTokenScriptVersion, 0, kScriptTokenHeaderSize + 2};
     const ScriptToken time_header{kTokenStartTime, 0, kScriptTokenHeaderSize + int32_t(sizeof now)};
-    const bool written =
-        session_put_bytes(session, &version_header, sizeof version_header, kItemHeader) &&
-        session_put_bytes(session, &version, sizeof version, kItemWords16) &&
-        session_put_pstring_token(session, kTokenArtistName, recording_state().artist_name) &&
-        session_put_bytes(session, &time_header, sizeof time_header, kItemHeader) &&
-        session_put_bytes(session, now.data(), int32_t(sizeof now), kItemWords16);
-    if (written)
+    bool written = session_put_bytes(session, &version_header, sizeof version_header, kItemHeader) &&
+                   session_put_bytes(session, &version, sizeof version, kItemWords16) &&
+                   session_put_pstring_token(session, kTokenArtistName, artist_name()) &&
+                   session_put_bytes(session, &time_header, sizeof time_header, kItemHeader) &&
+                   session_put_bytes(session, now.data(), int32_t(sizeof now), kItemWords16);
+    DocumentRecord* picture = front_document();
+    const OktRect* selection =
+        picture != nullptr && selection_is_rectangular(picture) ? document_selection_rect(picture) : nullptr;
+    if (written && selection != nullptr)
+        record_reference_rectangle(session, *selection);
+    if (written && record_initial_state) {
+        const int32_t values[2] = {random_state(), brush_random_seed()};
+        written = session_put_bytes(session, &kStartRandomHeader, sizeof kStartRandomHeader, kItemHeader) &&
+                  session_put_bytes(session, values, sizeof values, kItemInt32);
+        record_current_state(session);
+        record_current_colors_to(session);
+    }
+    if (written && !session->write_failed)
         return session;
     // A recording that cannot hold its own header is no recording.
     session_flush(session);

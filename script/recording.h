@@ -38,7 +38,7 @@ struct RecordingState {
     uint8_t playback_running = 0;
     // The session the current player plays; null when no player is current.
     const Session* current_player_session = nullptr;
-    uint8_t artist_name[256] = {}; // counted string, recorded by token 13
+    uint8_t artist_name[256] = {}; // counted string, recorded by token 13 (shell_services' artist_name)
     uint8_t record_initial_state = 1;
 };
 RecordingState& recording_state();
@@ -72,10 +72,18 @@ std::array<int16_t, 7> recording_time_record();
 
 // A new recording in the open script library (resource chunks or the session
 // file, as the library is), marked as a recording target and opened with
-// tokens 263 (version 8), 13 (the artist name) and 11 (now). Null when no
-// session can be made (or its first tokens cannot be stored: then the user
-// is told). Not yet written: the reference rectangle of a rectangular
-// selection (token 54) and, with `record_initial_state`, the random state,
-// the art materials, tools and colours; they need the layer, brush and
-// art-material state, which record themselves once they exist.
+// tokens 263 (version 8), 13 (the artist name), 11 (now), 54 (the selection's
+// bounds, when the front picture has a rectangular selection) and, with
+// `record_initial_state`, 105 (the random states), the current state
+// (record_current_state) and the two colours. Null when no session can be
+// made (or its first tokens cannot be stored: then the user is told).
 [[nodiscard]] Session* start_recording(bool record_initial_state);
+
+// Writes the current art materials and tool state into `session`, in the
+// order their owners record them: brush variant changes, paper and its
+// settings, the libraries, the nozzle, the brush grid, the tool, the fill
+// options, preserve transparency, pick up underlying colour (only when on)
+// and the wind direction.
+void record_current_state(Session* session);
+// The same into every recording session, after a brush look was applied.
+void rerecord_current_state();

@@ -55,6 +55,8 @@ int16_t& auto_record_keep_days()
 
 void open_auto_record_session()
 {
+    if (artist_name()[0] == 0)
+        set_artist_name_from_login();
     SessionLibraryFiles& libraries = session_library_files();
     const int16_t library_kind = libraries.kind;
     libraries.kind = kSessionFileEntry; // the automatic recording always lives in the session file

@@ -6,11 +6,10 @@
 #include "script/script_token.h"
 #include "script/session.h"
 
+#include "platform/okt_dates.h"
 #include "platform/okt_dialogs.h"
 #include "platform/okt_sound.h"
 #include "raster/shell_services.h"
-#include "toolkit/date_time.h"
-#include "toolkit/qz_string.h"
 
 #include <cstdio>
 #include <cstring>
@@ -82,19 +81,15 @@ bool read_script_header_info(int16_t id, ScriptHeaderInfo* info)
 
 void script_start_time_text(const std::array<int16_t, 7>& record, uint8_t* text)
 {
-    DateFields fields;
-    fields.year = record[0];
-    fields.month = record[1];
-    fields.day = record[2];
-    fields.hour = record[3];
-    fields.minute = record[4];
-    fields.second = record[5];
-    QZDateTime value;
-    TQZString255 date, time;
-    std::string out;
-    if (value.FromFields(fields) && value.FormatDate(date) && value.FormatTime(time, true))
-        out = std::string(date.Text()) + " " + time.Text();
-    info_counted_text(out, text);
+    const OktDateTimeRec date{record[0], record[1], record[2], record[3], record[4], record[5], record[6]};
+    uint32_t seconds = 0;
+    OktDate2Secs(&date, &seconds);
+    uint8_t day[256], time[256];
+    OktDateString(seconds, kOktAbbrevDate, day);
+    OktTimeString(seconds, true, time);
+    info_counted_text(std::string(reinterpret_cast<const char*>(day + 1), day[0]) + " " +
+                          std::string(reinterpret_cast<const char*>(time + 1), time[0]),
+                      text);
 }
 
 void script_info_dialog(const uint8_t* name)

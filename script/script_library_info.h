@@ -31,8 +31,8 @@ struct ScriptHeaderInfo {
 // script cannot be opened.
 bool read_script_header_info(int16_t id, ScriptHeaderInfo* info);
 
-// The date text, a blank and the time text of a start-time record; empty
-// when the record is no valid time.
+// The abbreviated date text, a blank and the time text (with seconds) of a
+// start-time record: "Mon, Jan 5, 2004 14:05:09".
 void script_start_time_text(const std::array<int16_t, 7>& record, uint8_t* text);
 
 // Shows dialog 84 for the named script; a beep instead when its artist or

@@ -67,7 +67,9 @@ TEST_F(AutoRecording, RecordsEveryCommandUntilTheScriptSystemCloses)
         ids.push_back(h.id);
         ASSERT_TRUE(session_skip_payload(r, h));
     }
-    EXPECT_EQ(ids, (std::vector<int16_t>{263, 13, 11, 6, 12}));
+    // The initial state (on by default): the random states (105), the tool
+    // (42) and preserve transparency (6) before the command.
+    EXPECT_EQ(ids, (std::vector<int16_t>{263, 13, 11, 105, 42, 6, 6, 12}));
     EXPECT_FALSE(session_file_entry_flags(file_, entry) & kEntryOpenForWriting);
     session_close(r);
     session_free(r);

@@ -167,9 +167,13 @@ TEST_F(ScriptInfo, ArtistAndStartTimeComeFromTheFirstTokens)
     ASSERT_TRUE(info.has_start_time);
     EXPECT_EQ(info.start_time[0], now[0]);
     EXPECT_EQ(info.start_time[1], now[1]);
+}
+
+TEST(ScriptStartTime, IsTheDateTextABlankAndTheTimeText)
+{
     uint8_t text[256];
-    script_start_time_text(info.start_time, text);
-    EXPECT_GT(text[0], 8);
+    script_start_time_text({2004, 1, 5, 14, 5, 9, 2}, text);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "Mon, Jan 5, 2004 14:05:09");
 }
 
 TEST_F(ScriptInfo, AScriptWithoutArtistBeepsInsteadOfTheDialog)

@@ -11,6 +11,9 @@
 
 namespace {
 
+// Keywords registered at start-up: the ten header tokens, undo and redo.
+constexpr int kStartupKeywords = 12;
+
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {
     return 1;
@@ -70,12 +73,17 @@ TEST_F(ScriptRegistry, StartUpRegistersUndoAndRedoWithTheirKeywords)
     const ScriptTokenEntry* redo = script_token_entry(154);
     EXPECT_EQ(redo->handler, &script_redo);
     EXPECT_EQ(redo->registration_flags, 0x0002);
-    ASSERT_EQ(script_keyword_count(), 2);
-    EXPECT_STREQ(script_keyword_name(0), "undo");
-    EXPECT_EQ(script_keyword(0).handler, &script_undo);
+    // The header tokens come first in the vocabulary, undo and redo after them.
+    ASSERT_EQ(script_keyword_count(), kStartupKeywords);
+    EXPECT_STREQ(script_keyword_name(0), "start_time");
     EXPECT_EQ(script_keyword(0).name_offset, 0);
-    EXPECT_STREQ(script_keyword_name(1), "redo");
-    EXPECT_EQ(script_keyword(1).name_offset, 5);
+    EXPECT_STREQ(script_keyword_name(1), "end_time");
+    EXPECT_EQ(script_keyword(1).name_offset, 11);
+    EXPECT_STREQ(script_keyword_name(9), "undo");
+    EXPECT_EQ(script_keyword(9).handler, &script_undo);
+    EXPECT_STREQ(script_keyword_name(10), "redo");
+    EXPECT_EQ(script_keyword(10).name_offset, script_keyword(9).name_offset + 5);
+    EXPECT_STREQ(script_keyword_name(11), "script_version_number");
 }
 
 TEST_F(ScriptRegistry, StartingAgainGivesTheSameTablesWithoutAlerts)
@@ -83,7 +91,7 @@ TEST_F(ScriptRegistry, StartingAgainGivesTheSameTablesWithoutAlerts)
     set_script_token_flags(35, 0x0008);
     ASSERT_TRUE(script_init_handlers());
     EXPECT_TRUE(alert_log().empty());
-    EXPECT_EQ(script_keyword_count(), 2);
+    EXPECT_EQ(script_keyword_count(), kStartupKeywords);
     EXPECT_EQ(script_token_entry(35)->runtime_flags, 0);
 }
 
@@ -160,11 +168,12 @@ TEST_F(ScriptRegistry, PlainKeywordsKeepDuplicatesInOrder)
 {
     register_script_keyword("stroke_playback", registry_handler_a);
     register_script_keyword("stroke_playback", registry_handler_b);
-    ASSERT_EQ(script_keyword_count(), 4);
-    EXPECT_STREQ(script_keyword_name(2), "stroke_playback");
-    EXPECT_STREQ(script_keyword_name(3), "stroke_playback");
-    EXPECT_EQ(script_keyword(2).handler, &registry_handler_a);
-    EXPECT_EQ(script_keyword(3).handler, &registry_handler_b);
+    constexpr int n = kStartupKeywords;
+    ASSERT_EQ(script_keyword_count(), n + 2);
+    EXPECT_STREQ(script_keyword_name(n), "stroke_playback");
+    EXPECT_STREQ(script_keyword_name(n + 1), "stroke_playback");
+    EXPECT_EQ(script_keyword(n).handler, &registry_handler_a);
+    EXPECT_EQ(script_keyword(n + 1).handler, &registry_handler_b);
     EXPECT_TRUE(alert_log().empty());
 }
 
@@ -177,11 +186,12 @@ TEST_F(ScriptRegistry, UniqueKeywordsRefuseANameAlreadyThereAndKeepTheLowByteOfT
     register_script_keyword_unique("undo", registry_handler_b, 1);  // registered plainly at start
     register_script_keyword_unique("Color", registry_handler_b, 1); // case counts
     EXPECT_EQ(registry_alerts(), (std::vector<int16_t>{459, 459}));
-    ASSERT_EQ(script_keyword_count(), 6);
-    EXPECT_EQ(script_keyword(2).flag, 1);
-    EXPECT_EQ(script_keyword(3).flag, 0);
-    EXPECT_EQ(script_keyword(4).flag, 0);
-    EXPECT_STREQ(script_keyword_name(5), "Color");
+    constexpr int n = kStartupKeywords;
+    ASSERT_EQ(script_keyword_count(), n + 4);
+    EXPECT_EQ(script_keyword(n).flag, 1);
+    EXPECT_EQ(script_keyword(n + 1).flag, 0);
+    EXPECT_EQ(script_keyword(n + 2).flag, 0);
+    EXPECT_STREQ(script_keyword_name(n + 3), "Color");
 }
 
 TEST_F(ScriptRegistry, TheFiveHundredAndFirstKeywordIsRefused)
@@ -195,7 +205,7 @@ TEST_F(ScriptRegistry, TheFiveHundredAndFirstKeywordIsRefused)
     EXPECT_EQ(registry_alerts(), (std::vector<int16_t>{458, 458}));
     EXPECT_EQ(script_keyword_count(), 500);
     // Names stay reachable by offset after the pool has grown many times.
-    EXPECT_STREQ(script_keyword_name(0), "undo");
+    EXPECT_STREQ(script_keyword_name(0), "start_time");
     EXPECT_STREQ(script_keyword_name(499), "k499");
 }
 

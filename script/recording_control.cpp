@@ -1,0 +1,190 @@
+// script/recording_control.cpp: ending, naming and storing the user's
+// recording; the Record command and the recording half of Stop.
+#include "script/recording_control.h"
+
+#include "platform/okt_dialogs.h"
+#include "platform/okt_menus.h"
+#include "platform/okt_resources.h"
+#include "raster/shell_services.h"
+#include "script/library_services.h"
+#include "script/player.h"
+#include "script/player_controls.h"
+#include "script/recording.h"
+#include "script/recording_names.h"
+#include "script/recording_state_services.h"
+#include "script/script_icons.h"
+#include "script/script_library_scripts.h"
+#include "script/script_token.h"
+#include "script/session.h"
+#include "script/session_file.h"
+#include "script/state_binding.h"
+
+namespace {
+
+constexpr int16_t kEndTimeToken = 12;
+constexpr int16_t kReplaceScriptAlert = 83;
+constexpr int16_t kScriptOpenInListAlert = 583;
+constexpr int16_t kRecordMenuText = 337;
+
+// Token 12 with now, then the storage is ended.
+void end_with_time(Session* session)
+{
+    const auto now = recording_time_record();
+    const ScriptToken header{kEndTimeToken, 0, kScriptTokenHeaderSize + int32_t(sizeof now)};
+    if (session_put_bytes(session, &header, sizeof header, kItemHeader))
+        (void)session_put_bytes(session, now.data(), int32_t(sizeof now), kItemWords16);
+    session_flush(session);
+}
+
+// Asks whether the script of that name is to be replaced: true for the first button.
+bool replace_confirmed(const uint8_t* name)
+{
+    OktParamText(name, nullptr, nullptr, nullptr);
+    return stop_alert(kReplaceScriptAlert) == 1;
+}
+
+// Whether `name` may be given to the recording in a resource-file library,
+// after the user agreed to replace a script holding it.
+bool chunk_name_free(const Session& session, const uint8_t* name)
+{
+    const int16_t id = find_named_chunk(session.resource_file, session.first_chunk_type, name);
+    if (id < 0 || id == session.first_chunk_id)
+        return true;
+    if (!replace_confirmed(name))
+        return false;
+    (void)delete_script_by_name(name);
+    return true;
+}
+
+// The same for a session-file entry; the script open in the script list
+// palette is never replaced.
+bool entry_name_free(const Session& session, const uint8_t* name)
+{
+    SessionFile* file = session.session_file;
+    const int16_t index = session_file_find_entry(file, name);
+    if (index < 0 || index == session.entry)
+        return true;
+    if (file == session_library_files().session_file && index == script_list_shown_script()) {
+        alert_message(kScriptOpenInListAlert);
+        return false;
+    }
+    if (!replace_confirmed(name))
+        return false;
+    (void)session_file_delete_entry(file, index);
+    return true;
+}
+
+void name_first_chunk(const Session& session, const uint8_t* name)
+{
+    const int16_t saved = OktCurResFile();
+    OktUseResFile(session.resource_file);
+    OktSetResLoad(false);
+    OktHandle chunk = OktGet1Resource(session.first_chunk_type, session.first_chunk_id);
+    OktSetResLoad(true);
+    if (chunk != nullptr) {
+        OktSetResInfo(chunk, session.first_chunk_id, name);
+        OktReleaseResource(chunk);
+    }
+    OktUseResFile(saved);
+}
+
+// Stores the named recording where it was written, with its icon.
+void store_named(Session* session, const uint8_t* name)
+{
+    if (session->kind == kSessionResourceChunks) {
+        name_first_chunk(*session, name);
+        (void)store_session_icon(session, name);
+        OktUpdateResFile(session->resource_file);
+        return;
+    }
+    SessionFile* file = session->session_file;
+    session_file_rename_entry(file, session->entry, name);
+    (void)store_session_icon(session, name);
+    (void)session_file_flush(file);
+}
+
+void show_recording_state(bool on)
+{
+    set_state_flag(kStateScriptRecording, on ? 1 : 0, true);
+}
+
+} // namespace
+
+UserRecording& user_recording()
+{
+    static UserRecording recording;
+    return recording;
+}
+
+void stop_recording(Session* session)
+{
+    if (session == nullptr)
+        return;
+    end_with_time(session);
+    if (session->flags & kSessionAutoRecording) {
+        if (session->session_file != nullptr)
+            (void)session_file_flush(session->session_file);
+        session_free(session);
+        return;
+    }
+    uint8_t name[256];
+    for (;;) {
+        if (!ask_script_name(name)) {
+            session_delete_storage(session);
+            break;
+        }
+        const bool free = session->kind == kSessionResourceChunks ? chunk_name_free(*session, name)
+                                                                  : entry_name_free(*session, name);
+        if (free) {
+            store_named(session, name);
+            break;
+        }
+    }
+    flush_volume(0);
+    session_free(session);
+}
+
+void toggle_recording()
+{
+    UserRecording& user = user_recording();
+    if (user.recording) {
+        Session* session = user.session;
+        user = UserRecording{};
+        stop_recording(session);
+        refresh_script_selector();
+        show_recording_state(false);
+        return;
+    }
+    user.session = start_recording(recording_state().record_initial_state != 0);
+    user.recording = user.session != nullptr;
+    show_recording_state(user.recording);
+}
+
+bool stop_recording_command()
+{
+    UserRecording& user = user_recording();
+    if (!user.recording)
+        return false;
+    finish_open_stroke();
+    Session* session = user.session;
+    user = UserRecording{};
+    stop_recording(session);
+    uint8_t record[256];
+    OktGetIndString(record, 1, kRecordMenuText);
+    set_script_menu_first_item(record);
+    refresh_script_selector();
+    show_recording_state(false);
+    return true;
+}
+
+void close_user_recording_and_playback()
+{
+    if (stop_recording_command())
+        return;
+    const PlaybackState& state = playback_state();
+    if (state.playing || state.paused) {
+        finish_open_stroke();
+        player_close(true);
+        clear_record_play_state();
+    }
+}

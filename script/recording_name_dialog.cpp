@@ -1,0 +1,79 @@
+// script/recording_name_dialog.cpp: the dialogs that ask for the name of a
+// recording or a brush look.
+#include "script/recording_name_dialog.h"
+
+#include "platform/okt_controls.h"
+#include "platform/okt_dialog_mgr.h"
+#include "platform/okt_dialogs.h"
+#include "platform/okt_resources.h"
+#include "raster/shell_services.h"
+#include "script/recording_control.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int16_t kOkItem = 1;
+constexpr int16_t kCancelItem = 2;
+constexpr int16_t kNameItem = 3;
+constexpr int16_t kMessagesList = 1;
+constexpr int16_t kUntitledMessage = 6;
+constexpr int16_t kNameTooLongAlert = 335;
+
+OktHandle item_handle(OktDialogRecord* dialog, int16_t item)
+{
+    int16_t type = 0;
+    OktHandle handle = nullptr;
+    OktGetDialogItem(dialog, item, &type, &handle, nullptr);
+    return handle;
+}
+
+// OK can only be pressed while the name field holds something.
+void dim_ok_while_empty(OktDialogRecord* dialog)
+{
+    uint8_t text[256];
+    OktGetDialogItemText(item_handle(dialog, kNameItem), text);
+    auto* ok = reinterpret_cast<OktControl*>(item_handle(dialog, kOkItem));
+    if (ok != nullptr)
+        OktHiliteControl(ok, text[0] == 0 ? kOktControlInactive : kOktControlActive);
+}
+
+} // namespace
+
+bool ask_name_in_dialog(int16_t dialog_id, uint8_t* name)
+{
+    OktDialogRecord* dialog = OktGetNewDialog(dialog_id, nullptr, kOktDialogInFront);
+    if (dialog == nullptr)
+        return false;
+    uint8_t text[256];
+    OktGetIndString(text, kMessagesList, kUntitledMessage);
+    OktSetDialogItemText(item_handle(dialog, kNameItem), text);
+    OktSelectDialogItemText(dialog, kNameItem, 0, 32767);
+    disable_menus_for_modal(true);
+    bool chosen = false;
+    for (;;) {
+        dim_ok_while_empty(dialog);
+        int16_t item = 0;
+        OktModalDialog(nullptr, &item);
+        if (item == kOkItem) {
+            OktGetDialogItemText(item_handle(dialog, kNameItem), text);
+            if (text[0] > kScriptNameMax) {
+                alert_message(kNameTooLongAlert);
+                continue;
+            }
+            std::memcpy(name, text, size_t(text[0]) + 1);
+            chosen = true;
+            break;
+        }
+        if (item == kCancelItem || item <= 0)
+            break;
+    }
+    disable_menus_for_modal(false);
+    OktDisposeDialog(dialog);
+    return chosen;
+}
+
+bool ask_script_name(uint8_t* name)
+{
+    return ask_name_in_dialog(kScriptNameDialog, name);
+}

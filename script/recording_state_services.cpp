@@ -1,0 +1,53 @@
+// script/recording_state_services.cpp: the brush engines' seed, and the
+// stand-ins of the art materials, which record nothing.
+#include "script/recording_state_services.h"
+
+#include "raster/engine_random.h"
+#include "toolkit/system_services.h"
+
+#include <cstring>
+
+int32_t brush_random_seed()
+{
+    if (!g_engineRandomSeeded) {
+        g_engineRandomState = engine_random_seed_from_ticks(tick_count_16());
+        g_engineRandomSeeded = 1;
+    }
+    return g_engineRandomState;
+}
+
+void brush_random_set_seed(int32_t seed)
+{
+    g_engineRandomState = engine_random_seed_from_ticks(uint32_t(seed));
+    g_engineRandomSeeded = 1;
+}
+
+void reopen_default_libraries() {}
+void record_variant_changes_to(Session*) {}
+void record_paper_state_to(Session*) {}
+void record_material_libraries_to(Session*) {}
+void record_nozzle_to(Session*) {}
+void record_brush_grid_to(Session*) {}
+void record_fill_options_to(Session*) {}
+bool pick_up_underlying_color()
+{
+    return false;
+}
+void record_wind_direction_to(Session*) {}
+void record_current_colors_to(Session*) {}
+
+void finish_open_stroke() {}
+
+namespace {
+uint8_t g_script_menu_first_item[256] = {};
+}
+
+void set_script_menu_first_item(const uint8_t* text)
+{
+    std::memcpy(g_script_menu_first_item, text, size_t(text[0]) + 1);
+}
+
+const uint8_t* script_menu_first_item()
+{
+    return g_script_menu_first_item;
+}

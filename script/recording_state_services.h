@@ -1,0 +1,51 @@
+// script/recording_state_services.h: what the recorder asks of the brush
+// engines and the art materials when it writes the state a script starts
+// from. The brush engines' seed is their generator's state; the rest belongs
+// to subsystems not built yet, whose stand-ins here record nothing until
+// their owners replace them. In every writer, a null session means every
+// recording session (through record_item). User-interface thread only.
+#pragma once
+#include <cstdint>
+
+struct Session;
+
+// The brush engines' random generator: its state (seeded first when it
+// never was) and a new state; a value that is no state (0, negative,
+// 2^31 - 1) gives the generator's fallback seed.
+int32_t brush_random_seed();
+void brush_random_set_seed(int32_t seed);
+
+// Stand-ins of the art-material libraries (not built: they do nothing).
+// Reopens the default brush, gradation, paper, portfolio, nozzle and pattern
+// libraries, restoring the current resource file.
+void reopen_default_libraries();
+// The changes of the current brush variant against its stored definition.
+void record_variant_changes_to(Session* session);
+// The current paper with its library, then its settings (grain inverted,
+// directional grain, scale, brightness, contrast).
+void record_paper_state_to(Session* session);
+// The portfolio library, the gradation, weave and pattern with their
+// libraries, and the path library.
+void record_material_libraries_to(Session* session);
+// The current nozzle: a load-nozzle token for one loaded from a file, else
+// the nozzle with its library.
+void record_nozzle_to(Session* session);
+// The brush grid option (extended 55).
+void record_brush_grid_to(Session* session);
+// The gradation options, then the pattern options.
+void record_fill_options_to(Session* session);
+// The pick-up-underlying-colour option: false while wet media are not built.
+bool pick_up_underlying_color();
+// The wind direction.
+void record_wind_direction_to(Session* session);
+// The current colour (token 7, aux 1) and the background colour (aux 0).
+void record_current_colors_to(Session* session);
+
+// Finishes a stroke still open in the current player (the brush engine's
+// stroke playback; not built: nothing is open).
+void finish_open_stroke();
+
+// The text of the script menu's first item ("Record" or "Stop"), which the
+// script menu shows once it exists.
+void set_script_menu_first_item(const uint8_t* text);
+const uint8_t* script_menu_first_item();

@@ -1,0 +1,171 @@
+// tests/script/recorder_fixture.h: a resource-file script library in a
+// temporary folder, the handlers registered, and helpers that store token
+// bytes as a script, read them back, parse text lines and print tokens.
+#pragma once
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/okt_resfile.h"
+#include "platform/okt_resources.h"
+#include "raster/shell_services.h"
+#include "script/player.h"
+#include "script/recording.h"
+#include "script/script_registry.h"
+#include "script/session.h"
+#include "script/text_form_export.h"
+#include "script/text_form_import.h"
+#include "tests/support/temp_folder.h"
+
+namespace recorder_test {
+
+using Bytes = std::vector<uint8_t>;
+
+inline Bytes hex(const char* text)
+{
+    Bytes out;
+    for (const char* p = text; p[0] != '\0';) {
+        if (p[0] == ' ') {
+            ++p;
+            continue;
+        }
+        out.push_back(uint8_t(std::strtoul(std::string(p, 2).c_str(), nullptr, 16)));
+        p += 2;
+    }
+    return out;
+}
+
+// What a collaboration stream session is handed: the stored bytes.
+struct ByteSink : SessionStream {
+    void send_session_data(const uint8_t* bytes, int32_t count, int32_t, bool) override
+    {
+        got.insert(got.end(), bytes, bytes + count);
+    }
+    Bytes got;
+};
+
+// Collects what the printers write.
+class PrintedText {
+  public:
+    PrintedText() : file_(open_memstream(&text_, &size_)) { print_begin(file_); }
+    ~PrintedText()
+    {
+        std::fclose(file_);
+        std::free(text_);
+        print_begin(nullptr);
+    }
+    std::string text()
+    {
+        std::fflush(file_);
+        return std::string(text_, size_);
+    }
+    std::FILE* file() const { return file_; }
+
+  private:
+    char* text_ = nullptr;
+    std::size_t size_ = 0;
+    std::FILE* file_;
+};
+
+class RecorderTest : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(script_init_handlers());
+        clear_alert_log();
+        script_parse_clear();
+        Bytes empty;
+        ASSERT_EQ(OktSerializeResFile(OktResFileModel{}, empty), OktResFileStatus::Ok);
+        ASSERT_TRUE(write_file_bytes(dir_ / "scripts.rsr", empty.data(), empty.size()));
+        ref_ = OktOpenResFile((dir_ / "scripts.rsr").c_str(), kOktResReadWrite);
+        ASSERT_GT(ref_, 0);
+        session_list_reset();
+        session_library_files() = {kSessionResourceChunks, ref_, ref_, nullptr};
+    }
+    void TearDown() override
+    {
+        while (playback_state().current_player != nullptr)
+            player_close(true);
+        session_list_reset();
+        session_library_files() = {};
+        OktCloseResFile(ref_);
+        clear_alert_log();
+    }
+
+    // Stores `bytes` (stored tokens) as a new script; its first chunk id.
+    int16_t store_script(const Bytes& bytes, const uint8_t* name = nullptr)
+    {
+        Session* s = session_create(kSessionResourceChunks, kPlayerScript);
+        EXPECT_TRUE(s);
+        EXPECT_TRUE(session_put_bytes(s, bytes.data(), int32_t(bytes.size()), kItemBytes));
+        const int16_t id = s->first_chunk_id;
+        session_flush(s);
+        session_free(s);
+        if (name != nullptr) {
+            OktHandle chunk = OktGet1Resource(OktFourCC("RECS"), id);
+            OktSetResInfo(chunk, id, name);
+            OktReleaseResource(chunk);
+        }
+        return id;
+    }
+    // A stored script of `bytes`, open for reading.
+    Session* reading(const Bytes& bytes)
+    {
+        return session_open(kSessionResourceChunks, store_script(bytes), kPlayerScript, nullptr);
+    }
+    // Every byte of a stored script.
+    Bytes stored_bytes(int16_t id)
+    {
+        Session* s = session_open(kSessionResourceChunks, id, kPlayerScript, nullptr);
+        EXPECT_TRUE(s);
+        Bytes out;
+        uint8_t byte = 0;
+        while (s != nullptr && session_get_bytes(s, &byte, 1, kItemBytes) == kSessionReadDone)
+            out.push_back(byte);
+        if (s != nullptr) {
+            session_close(s);
+            session_free(s);
+        }
+        return out;
+    }
+    // The bytes the keyword's handler writes for the rest of `line` (after
+    // the keyword); empty when the parse failed.
+    static Bytes parse_line(const std::string& line)
+    {
+        const size_t blank = line.find(' ');
+        const std::string keyword = line.substr(0, blank);
+        const std::string rest = (blank == std::string::npos ? std::string() : line.substr(blank)) + "\r";
+        ScriptHandler handler = nullptr;
+        for (int i = 0; i < script_keyword_count(); ++i)
+            if (keyword == script_keyword_name(i))
+                handler = script_keyword(i).handler;
+        if (handler == nullptr)
+            return {};
+        ByteSink sink;
+        Session* s = session_open(kSessionNetworkStream, 0, 0, nullptr);
+        s->stream = &sink;
+        const char* cursor = rest.c_str();
+        const bool ok = handler(kScriptOpParseText, s, nullptr, ScriptContext{&cursor, nullptr}, 0) != 0;
+        session_free(s);
+        return ok ? sink.got : Bytes{};
+    }
+    // The text form of stored tokens.
+    std::string print_tokens(const Bytes& bytes)
+    {
+        Session* s = reading(bytes);
+        PrintedText out;
+        EXPECT_TRUE(session_export_text(s, out.file()));
+        session_close(s);
+        session_free(s);
+        return out.text();
+    }
+
+    TempFolder dir_;
+    int16_t ref_ = 0;
+};
+
+} // namespace recorder_test
