@@ -1,5 +1,5 @@
-// script/playback_commands.cpp: scripts started by a key, and the clicks
-// that reach windows while a script plays.
+// script/playback_commands.cpp: scripts started from the scripts dialog or by
+// a key, and the clicks that reach windows while a script plays.
 #include "script/playback_commands.h"
 
 #include "platform/okt_events.h"
@@ -12,6 +12,7 @@
 #include "script/playback_services.h"
 #include "script/player.h"
 #include "script/player_controls.h"
+#include "script/script_manager_dialog.h"
 
 namespace {
 
@@ -43,6 +44,13 @@ void play_library_script(int16_t id)
     }
     set_menu_bar_enabled(true);
     update_menus();
+}
+
+void play_chosen_script()
+{
+    const int16_t id = script_manager_dialog(-1, kManagerTitlePlay);
+    if (id >= 0)
+        play_library_script(id);
 }
 
 void play_script_by_key()

@@ -9,6 +9,8 @@ struct OktEventRecord;
 // How long play_script_by_key waits for its key, in ticks.
 constexpr uint32_t kScriptKeyWaitTicks = 120;
 
+// The scripts dialog, titled for playing: the script picked there plays.
+void play_chosen_script();
 // Waits up to two seconds for a key and plays the first script (in index
 // order) whose name ends in a backslash and that key; beeps once when no key
 // came or no script matches.

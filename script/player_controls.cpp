@@ -7,6 +7,8 @@
 #include "script/playback_services.h"
 #include "script/player.h"
 #include "script/recording.h"
+#include "script/recording_control.h"
+#include "script/recording_state_services.h"
 #include "script/script_library_scripts.h"
 #include "script/script_token.h"
 #include "script/session.h"
@@ -139,9 +141,12 @@ void single_step_command(bool on)
 
 void stop_command(bool on)
 {
-    PlaybackState& state = playback_state();
-    if (!on || !(state.playing || state.paused))
+    if (!on || stop_recording_command())
         return;
+    PlaybackState& state = playback_state();
+    if (!(state.playing || state.paused))
+        return;
+    finish_open_stroke();
     player_close(true);
     clear_record_play_state();
 }

@@ -23,6 +23,7 @@
 #include "script/player_controls.h"
 #include "script/recording.h"
 #include "script/script_icons.h"
+#include "script/script_manager_dialog.h"
 #include "script/script_options_dialog.h"
 #include "script/script_registry.h"
 #include "script/script_token.h"
@@ -564,6 +565,90 @@ TEST_F(ResourceLibraryKeys, FirstChunksAreSearchedInIndexOrder)
     EXPECT_EQ(find_script_by_key('K'), first);
     EXPECT_EQ(find_script_by_key('P'), -1);
     EXPECT_EQ(find_script_by_key('\\'), -1);
+}
+
+} // namespace
+} // namespace playback_commands_test
+
+namespace playback_commands_test {
+namespace {
+
+// The scripts dialog on a headless screen, with the program's resources.
+class ChosenScript : public script_library_test::LibraryTest {
+  protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        OktSetBackend(OktMakeHeadlessBackend(OktPoint{400, 640}));
+        OktHeadlessResetEvents();
+        OktHeadlessResetWindows();
+        setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 1);
+        ASSERT_EQ(OktOpenStandardResources(), kOktNoErr);
+        playback_state() = PlaybackState{};
+    }
+    void TearDown() override
+    {
+        while (playback_state().current_player)
+            player_close(true);
+        playback_state() = PlaybackState{};
+        LibraryTest::TearDown();
+        while (OktCurResFile() != 0)
+            OktCloseResFile(OktCurResFile());
+        unsetenv("LUMARTI_RESOURCE_DIR");
+        OktHeadlessResetWindows();
+        OktHeadlessResetEvents();
+        OktSetBackend(nullptr);
+    }
+    static OktDialogRecord* front() { return static_cast<OktDialogRecord*>(OktFrontWindow()); }
+    // A click on row `row` of the dialog's list.
+    static void click_row(int row)
+    {
+        OktRect box{};
+        OktGetDialogItem(front(), kManagerList, nullptr, nullptr, &box);
+        const int16_t h = int16_t(front()->contentRect.left + box.left + 20);
+        const int16_t v = int16_t(front()->contentRect.top + box.top + 1 + kManagerRowHeight * row + 7);
+        OktHeadlessPostMouse(h, v, 1, true);
+        OktHeadlessPostMouse(h, v, 1, false);
+    }
+    static std::string front_title()
+    {
+        uint8_t title[256];
+        OktGetWTitle(front(), title);
+        return std::string(reinterpret_cast<const char*>(title + 1), title[0]);
+    }
+};
+
+TEST_F(ChosenScript, ThePickedScriptReplacesThePlayingOne)
+{
+    open_session_library();
+    const int16_t apple = write_script("Apple", 0);
+    const int16_t zebra = write_script("Zebra", 0);
+    ASSERT_TRUE(player_open(zebra, kPlayerScript));
+    std::string title;
+    {
+        IdleSteps input(
+            {[] {}, [&] { title = front_title(); }, [] { click_row(0); }, key_press(kOktKeyReturn, '\r')});
+        play_chosen_script();
+    }
+    EXPECT_EQ(title, "Play Script");
+    const ScriptPlayer* player = playback_state().current_player;
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->session->entry, apple);
+    EXPECT_EQ(player->previous, nullptr);
+    EXPECT_EQ(playback_state().playing, 1);
+    EXPECT_EQ(playback_state().paused, 0);
+}
+
+TEST_F(ChosenScript, CancelPlaysNothing)
+{
+    open_session_library();
+    ASSERT_GE(write_script("Apple", 0), 0);
+    {
+        IdleSteps input({[] {}, [] { click_row(0); }, key_press(kOktKeyEscape, kOktCharEscape)});
+        play_chosen_script();
+    }
+    EXPECT_EQ(playback_state().current_player, nullptr);
+    EXPECT_EQ(playback_state().playing, 0);
 }
 
 } // namespace
