@@ -230,6 +230,22 @@ TEST_F(PlaybackCommands, AKeyStopsThePlayingScriptBeforeItsOwnStarts)
     EXPECT_EQ(playback_state().current_player->previous, nullptr);
 }
 
+// ---- Synchronous playback between tokens
+
+TEST_F(PlaybackCommands, WindowsNobodyRedrawsDoNotHoldUpTheNextToken)
+{
+    // Two windows wait for their first update; no window object answers it.
+    static const uint8_t kTitle[] = "\x05Title";
+    const OktRect first{60, 20, 160, 220}, second{80, 260, 200, 460};
+    ASSERT_NE(OktNewCWindow(nullptr, &first, kTitle, true, kOktDocumentProc, kOktInFront, true, 0), nullptr);
+    ASSERT_NE(OktNewCWindow(nullptr, &second, kTitle, true, kOktDocumentProc, kOktInFront, true, 0), nullptr);
+    ASSERT_TRUE(player_open(store_script("Two", 2), kPlayerScript));
+    EXPECT_TRUE(player_step(playback_state().current_player, true));
+    EXPECT_TRUE(player_step(playback_state().current_player, true));
+    EXPECT_FALSE(player_step(playback_state().current_player, true));
+    EXPECT_EQ(g_played, (std::vector<int16_t>{marker_, marker_}));
+}
+
 // ---- Movie mode
 
 TEST_F(PlaybackCommands, MovieModeWithoutAPictureRefusesToStart)
