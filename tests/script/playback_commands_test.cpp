@@ -22,6 +22,7 @@
 #include "script/player.h"
 #include "script/player_controls.h"
 #include "script/recording.h"
+#include "script/recording_control.h"
 #include "script/script_icons.h"
 #include "script/script_manager_dialog.h"
 #include "script/script_options_dialog.h"
@@ -167,6 +168,37 @@ class PlaybackCommands : public DefaultFolderTest {
     std::vector<Session*> made_;
 };
 
+// The same, with the localized library open for the dialogs.
+class WithDialogs : public PlaybackCommands {
+  protected:
+    void SetUp() override
+    {
+        PlaybackCommands::SetUp();
+        library_ = OktOpenResFile(LUMARTI_RUNTIME_DIR "/LumartiIntl.rsr", kOktResReadOnly);
+        ASSERT_GT(library_, 0) << OktResError();
+    }
+    void TearDown() override
+    {
+        if (library_ > 0)
+            OktCloseResFile(library_);
+        PlaybackCommands::TearDown();
+    }
+    // Clicks item `item` of the front dialog.
+    static std::function<void()> click_item(int16_t item)
+    {
+        return [item] {
+            auto* dialog = static_cast<OktDialogRecord*>(OktFrontWindow());
+            OktRect box{};
+            OktGetDialogItem(dialog, item, nullptr, nullptr, &box);
+            const int16_t h = int16_t(dialog->contentRect.left + box.left + 4);
+            const int16_t v = int16_t(dialog->contentRect.top + box.top + 4);
+            OktHeadlessPostMouse(h, v, 1, true);
+            OktHeadlessPostMouse(h, v, 1, false);
+        };
+    }
+    int16_t library_ = 0;
+};
+
 // ---- Keys
 
 struct KeyCase {
@@ -262,6 +294,28 @@ TEST_F(PlaybackCommands, MovieModeWithoutAPictureRefusesToStart)
     // Out of movie mode the same script starts.
     playback_state().movie_mode = 0;
     EXPECT_TRUE(player_open(entry, kPlayerScript));
+}
+
+// ---- Stop
+
+TEST_F(WithDialogs, StopEndsTheUserRecordingFirstAndThePlaybackNext)
+{
+    ASSERT_TRUE(player_open(store_script("Long", 2), kPlayerScript));
+    user_recording().session = start_recording(false);
+    ASSERT_NE(user_recording().session, nullptr);
+    user_recording().recording = 1;
+    {
+        IdleSteps input({[] {}, key_press(kOktKeyEscape, kOktCharEscape)}); // no name: not kept
+        stop_command(true);
+    }
+    EXPECT_EQ(user_recording().recording, 0);
+    EXPECT_EQ(user_recording().session, nullptr);
+    EXPECT_NE(playback_state().current_player, nullptr);
+    EXPECT_EQ(playback_state().playing, 1);
+
+    stop_command(true);
+    EXPECT_EQ(playback_state().current_player, nullptr);
+    EXPECT_EQ(playback_state().playing, 0);
 }
 
 // ---- The script's icon when it closes
@@ -477,37 +531,7 @@ const OptionsCase kOptionsCases[] = {
     {"EmptyIsRefused", {{kOktKeyBackspace, 8}}, false, kDefaultFrameInterval},
 };
 
-class OptionsDialog : public PlaybackCommands {
-  protected:
-    void SetUp() override
-    {
-        PlaybackCommands::SetUp();
-        library_ = OktOpenResFile(LUMARTI_RUNTIME_DIR "/LumartiIntl.rsr", kOktResReadOnly);
-        ASSERT_GT(library_, 0) << OktResError();
-    }
-    void TearDown() override
-    {
-        if (library_ > 0)
-            OktCloseResFile(library_);
-        PlaybackCommands::TearDown();
-    }
-    // Clicks item `item` of the front dialog.
-    static std::function<void()> click_item(int16_t item)
-    {
-        return [item] {
-            auto* dialog = static_cast<OktDialogRecord*>(OktFrontWindow());
-            OktRect box{};
-            OktGetDialogItem(dialog, item, nullptr, nullptr, &box);
-            const int16_t h = int16_t(dialog->contentRect.left + box.left + 4);
-            const int16_t v = int16_t(dialog->contentRect.top + box.top + 4);
-            OktHeadlessPostMouse(h, v, 1, true);
-            OktHeadlessPostMouse(h, v, 1, false);
-        };
-    }
-    int16_t library_ = 0;
-};
-
-class ScriptOptions : public OptionsDialog, public testing::WithParamInterface<OptionsCase> {};
+class ScriptOptions : public WithDialogs, public testing::WithParamInterface<OptionsCase> {};
 
 TEST_P(ScriptOptions, FrameIntervalAcceptsOneToAThousandTenths)
 {
@@ -540,7 +564,7 @@ INSTANTIATE_TEST_SUITE_P(Interval, ScriptOptions, testing::ValuesIn(kOptionsCase
                              return param_info.param.name;
                          });
 
-TEST_F(OptionsDialog, ShowsTheStoredIntervalInTenths)
+TEST_F(WithDialogs, ShowsTheStoredIntervalInTenths)
 {
     playback_state().frame_interval = 90;
     std::string shown;
