@@ -7,24 +7,24 @@
 #include "raster/shell_services.h"
 #include "script/player.h"
 #include "script/recording.h"
+#include "script/script_library.h"
 
 namespace {
 
 // Ticks in a tenth of a second.
 constexpr uint32_t kTicksPerTenth = 6;
 
-OktControl* option_control(OktDialogRecord* dialog, int16_t item)
-{
-    OktHandle handle = nullptr;
-    OktGetDialogItem(dialog, item, nullptr, &handle, nullptr);
-    return reinterpret_cast<OktControl*>(handle);
-}
-
-OktHandle option_text(OktDialogRecord* dialog, int16_t item)
+// An item's text (edit items) or control (check boxes).
+OktHandle option_item(OktDialogRecord* dialog, int16_t item)
 {
     OktHandle handle = nullptr;
     OktGetDialogItem(dialog, item, nullptr, &handle, nullptr);
     return handle;
+}
+
+OktControl* option_control(OktDialogRecord* dialog, int16_t item)
+{
+    return reinterpret_cast<OktControl*>(option_item(dialog, item));
 }
 
 // The field's text as a number of tenths when it is a plain decimal number
@@ -55,8 +55,10 @@ void toggle_check_box(OktControl* box)
 void script_options_dialog()
 {
     OktDialogRecord* dialog = OktGetNewDialog(kScriptOptionsDialog, nullptr, kOktDialogInFront);
-    if (dialog == nullptr)
+    if (dialog == nullptr) {
+        alert_message(kAlertDialogNotOpened);
         return;
+    }
     PlaybackState& playback = playback_state();
     OktControl* record_state = option_control(dialog, kScriptOptionsRecordState);
     OktControl* movie_mode = option_control(dialog, kScriptOptionsMovieMode);
@@ -64,7 +66,7 @@ void script_options_dialog()
     OktSetControlValue(movie_mode, playback.movie_mode ? 1 : 0);
     uint8_t text[256];
     OktNumToString(int32_t(playback.frame_interval / kTicksPerTenth), text);
-    OktSetDialogItemText(option_text(dialog, kScriptOptionsInterval), text);
+    OktSetDialogItemText(option_item(dialog, kScriptOptionsInterval), text);
     OktSelectDialogItemText(dialog, kScriptOptionsInterval, 0, 32767);
 
     for (;;) {
@@ -73,7 +75,7 @@ void script_options_dialog()
         if (item == kScriptOptionsRecordState || item == kScriptOptionsMovieMode) {
             toggle_check_box(option_control(dialog, item));
         } else if (item == kScriptOptionsOk) {
-            OktGetDialogItemText(option_text(dialog, kScriptOptionsInterval), text);
+            OktGetDialogItemText(option_item(dialog, kScriptOptionsInterval), text);
             const int32_t tenths = interval_tenths(text);
             if (tenths < 0) {
                 alert_message(kAlertValueOutOfRange);

@@ -23,4 +23,5 @@ constexpr int32_t kMaxFrameIntervalTenths = 1000;
 constexpr int16_t kAlertValueOutOfRange = 13;
 
 // Shows the dialog; OK stores the three options, Cancel keeps the old ones.
+// Alert 11 when the dialog cannot be opened.
 void script_options_dialog();

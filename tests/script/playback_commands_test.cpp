@@ -24,6 +24,7 @@
 #include "script/recording.h"
 #include "script/recording_control.h"
 #include "script/script_icons.h"
+#include "script/script_library.h"
 #include "script/script_manager_dialog.h"
 #include "script/script_options_dialog.h"
 #include "script/script_registry.h"
@@ -563,6 +564,14 @@ INSTANTIATE_TEST_SUITE_P(Interval, ScriptOptions, testing::ValuesIn(kOptionsCase
                          [](const testing::TestParamInfo<OptionsCase>& param_info) {
                              return param_info.param.name;
                          });
+
+TEST_F(PlaybackCommands, OptionsDialogThatCannotOpenSaysSoAndChangesNothing)
+{
+    script_options_dialog(); // the localized library is not open
+    ASSERT_EQ(alert_log().size(), 1u);
+    EXPECT_EQ(alert_log()[0].index, kAlertDialogNotOpened);
+    EXPECT_EQ(playback_state().frame_interval, kDefaultFrameInterval);
+}
 
 TEST_F(WithDialogs, ShowsTheStoredIntervalInTenths)
 {
