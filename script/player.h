@@ -8,7 +8,11 @@
 // missing skips the token. A damaged header, a token without handler and a
 // failing handler end the playback. Tokens that come from another site and
 // would open, save, delete or run something are refused (read past, not
-// run). User-interface thread only.
+// run). In movie mode scripts play over the frames of the front movie: the
+// movie moves on by one frame whenever the frame interval has passed, and
+// commands that open, close or switch documents are refused (alert 404).
+// Synchronous playback redraws pending window updates between tokens.
+// User-interface thread only.
 #pragma once
 #include <cstdint>
 
