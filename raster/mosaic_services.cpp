@@ -15,3 +15,20 @@ void free_mosaic_tile(CircularList* tile)
 void swap_mosaic_lists(DocumentRecord*, CircularList&, CircularList&) {}
 
 void swap_mosaic_values(DocumentRecord*, int32_t&, int32_t&) {}
+
+bool picture_is_movie(const DocumentRecord*)
+{
+    return false;
+}
+
+bool apply_to_movie_frames(bool)
+{
+    return false;
+}
+
+bool step_movie_frame(int16_t)
+{
+    return false;
+}
+
+void store_movie_frame() {}

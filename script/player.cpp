@@ -3,19 +3,27 @@
 
 #include <new>
 
+#include "platform/okt_events.h"
+#include "platform/okt_memory.h"
 #include "platform/okt_time.h"
+#include "platform/okt_windows.h"
+#include "raster/mosaic_services.h"
 #include "raster/picture.h"
 #include "raster/shell_services.h"
+#include "raster/tile_store.h"
+#include "script/library_services.h"
 #include "script/playback_services.h"
 #include "script/recording.h"
+#include "script/script_icons.h"
 #include "script/script_registry.h"
 #include "script/session.h"
+#include "script/session_file.h"
 
 namespace {
 
 PlaybackState g_playback;
 
-int player_depth()
+int stacked_players()
 {
     int depth = 0;
     for (const ScriptPlayer* p = g_playback.current_player; p != nullptr; p = p->previous)
@@ -27,12 +35,6 @@ void set_current_player(ScriptPlayer* player)
 {
     g_playback.current_player = player;
     recording_state().current_player_session = player ? player->session : nullptr;
-}
-
-bool plays_collaboration_reader(const ScriptPlayer* player)
-{
-    const Session* reader = net_recording_state().reader_session;
-    return player != nullptr && reader != nullptr && player->session == reader;
 }
 
 // Whether the picture lacks what the registration flags ask for; the flags
@@ -62,6 +64,102 @@ TokenNeed check_token_needs(uint16_t flags, DocumentRecord* picture)
     return TokenNeed::Met;
 }
 
+bool is_stroke_token(int16_t id)
+{
+    switch (id) {
+    case 2:
+    case 3:
+    case 53:
+    case 295:
+    case 296:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Movie mode at the start of a script: the picture's rectangular selection
+// maps the recorded coordinates, and the front movie takes the script frame
+// by frame. False, after alert 173 when there is no picture, when it cannot.
+bool start_on_movie(ScriptPlayer* player)
+{
+    DocumentRecord* picture = player->picture;
+    if (picture == nullptr) {
+        alert_message(kAlertNeedsPicture);
+        return false;
+    }
+    if (picture->has_selection && selection_is_rectangular(picture))
+        player->map_to_selection = 1;
+    return apply_to_movie_frames(true);
+}
+
+// Movie mode before a token: once the frame interval has passed the movie
+// moves on by one frame. `stepped` tells whether it did; false when the move
+// failed.
+bool step_movie(ScriptPlayer* player, bool& stepped)
+{
+    stepped = false;
+    if (!g_playback.movie_mode || !picture_is_movie(player->picture))
+        return true;
+    const uint32_t now = OktTickCount();
+    if (now - player->frame_tick < g_playback.frame_interval)
+        return true;
+    if (!step_movie_frame(0))
+        return false;
+    if (player->map_to_selection)
+        set_rectangular_selection_to_canvas(player->picture);
+    player->frame_tick = now;
+    stepped = true;
+    return true;
+}
+
+// The tile cache's idle hook runs when the free memory leaves the window
+// around the tile store's minimum.
+void keep_memory_window()
+{
+    const int64_t free_bytes = OktFreeMem();
+    const int64_t minimum = min_free_memory();
+    if (free_bytes > minimum + 300000 || free_bytes < minimum - 100000)
+        tile_cache_idle();
+}
+
+// Synchronous playback redraws the windows between tokens. A window that
+// comes twice in a row was not redrawn by its object (or has none): the rest
+// waits for the event loop.
+void process_pending_updates()
+{
+    const OktWindowRecord* previous = nullptr;
+    OktEventRecord event;
+    while (OktGetNextEvent(kOktUpdateMask, &event)) {
+        OktWindowRecord* window = OktWindowFromHWND(event.message);
+        if (window == nullptr || window == previous)
+            break;
+        previous = window;
+        if (WindowObject* object = window_object_from_window(window))
+            object->Update();
+    }
+}
+
+// A session-file script played on a picture takes its icon from the picture
+// when it has none yet, or only the all-white one.
+void give_script_an_icon(Session* session)
+{
+    SessionFile* file = session->session_file;
+    if (front_document() == nullptr || session->kind != kSessionFileEntry || file == nullptr ||
+        session->entry < 0)
+        return;
+    SessionIcon icon;
+    if (session_file_read_entry(file, session->entry, &icon)) {
+        for (uint32_t pixel : icon.pixels)
+            if (pixel != kScriptIconWhite)
+                return;
+    }
+    uint8_t name[32];
+    session_file_copy_entry_name(file, session->entry, name);
+    if (store_session_icon(session, name) && session_file_flush(file))
+        refresh_script_selector();
+}
+
 uint8_t execute(ScriptHandler handler, ScriptPlayer* player, ScriptToken& header)
 {
     return handler(kScriptOpExecute, player->session, &header, ScriptContext{nullptr, player}, 0);
@@ -87,6 +185,12 @@ PlaybackState& playback_state()
     return g_playback;
 }
 
+bool plays_collaboration_reader(const ScriptPlayer* player)
+{
+    const Session* reader = net_recording_state().reader_session;
+    return player != nullptr && reader != nullptr && player->session == reader;
+}
+
 bool session_is_from_other_site(const Session* session)
 {
     return session != nullptr &&
@@ -97,7 +201,7 @@ bool player_push(Session* session, int16_t type)
 {
     if (session == nullptr)
         return false;
-    if (player_depth() >= kPlayerStackLimit) {
+    if (stacked_players() >= kPlayerStackLimit) {
         session_close(session);
         session_free(session);
         alert_message(kAlertPlaybackTooDeep);
@@ -126,15 +230,28 @@ bool player_push(Session* session, int16_t type)
 bool player_open(int16_t script_id, int16_t type)
 {
     Session* session = session_open(session_library_files().kind, script_id, type, nullptr);
-    return session != nullptr && player_push(session, type);
+    if (session == nullptr || !player_push(session, type))
+        return false;
+    if (g_playback.movie_mode && !start_on_movie(g_playback.current_player)) {
+        player_close(true);
+        return false;
+    }
+    return true;
 }
 
 bool player_step(ScriptPlayer* player, bool process_updates)
 {
     if (player == nullptr)
         return false;
-    if (process_updates && g_playback.user_abort)
+    bool frame_stepped = false;
+    if (!step_movie(player, frame_stepped))
         return false;
+    keep_memory_window();
+    if (process_updates) {
+        process_pending_updates();
+        if (g_playback.user_abort)
+            return false;
+    }
     Session* session = player->session;
     ScriptToken header;
     const int16_t read = session_get_bytes(session, &header, sizeof header, kItemHeader);
@@ -142,6 +259,8 @@ bool player_step(ScriptPlayer* player, bool process_updates)
         return player_close(false);
     if (read != kSessionReadDone)
         return false; // the end of the bottom script, or a damaged header (shown by the reader)
+    if (frame_stepped && is_stroke_token(header.id))
+        prepare_stroke_undo(1);
 
     const ScriptTokenEntry* entry = script_token_entry(header.id);
     switch (check_token_needs(entry->registration_flags, player->picture)) {
@@ -158,8 +277,10 @@ bool player_step(ScriptPlayer* player, bool process_updates)
 
     if (header.id == kScriptParam32Token || header.id == kScriptParam16Token)
         return step_extended(player, header);
-    if ((entry->runtime_flags & kTokenRunSwitchesDocuments) && player->type == kPlayerMovieFrames) {
-        alert_message(kAlertDocumentOnMovieFrames);
+    if ((entry->runtime_flags & kTokenRunSwitchesDocuments) &&
+        (player->type == kPlayerMovieFrames || g_playback.movie_mode)) {
+        alert_message(player->type == kPlayerMovieFrames ? kAlertDocumentOnMovieFrames
+                                                         : kAlertDocumentInMovieMode);
         g_playback.abort = 1;
         return false;
     }
@@ -186,11 +307,14 @@ bool player_close(bool close_all)
         return true;
     set_menu_bar_enabled(true);
     g_playback.closing = 1;
+    give_script_an_icon(current->session);
     const bool result = !g_playback.abort;
     do {
         ScriptPlayer* player = g_playback.current_player;
         session_close(player->session);
         recording_state().playback_running = player->saved_playback_running;
+        if (g_playback.movie_mode)
+            store_movie_frame();
         set_current_player(player->previous);
         if (g_playback.current_player == nullptr) {
             g_playback.abort = 0;

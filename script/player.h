@@ -8,7 +8,11 @@
 // missing skips the token. A damaged header, a token without handler and a
 // failing handler end the playback. Tokens that come from another site and
 // would open, save, delete or run something are refused (read past, not
-// run). User-interface thread only.
+// run). In movie mode scripts play over the frames of the front movie: the
+// movie moves on by one frame whenever the frame interval has passed, and
+// commands that open, close or switch documents are refused (alert 404).
+// Synchronous playback redraws pending window updates between tokens.
+// User-interface thread only.
 #pragma once
 #include <cstdint>
 
@@ -27,6 +31,7 @@ enum : int16_t {
 // Alerts (string list 1) the player shows.
 constexpr int16_t kAlertNeedsPicture = 173;
 constexpr int16_t kAlertDocumentOnMovieFrames = 307;
+constexpr int16_t kAlertDocumentInMovieMode = 404;
 constexpr int16_t kAlertPlaybackTooDeep = 557;
 
 // Players that may be on the stack at once; one more shows alert 557 and
@@ -40,6 +45,9 @@ constexpr uint16_t kTokenRunOutsideEffect = 0x0010;
 
 // Tokens whose handler the player itself calls with special care.
 constexpr int16_t kCloseToken = 57;
+
+// The frame interval of movie mode when none was set: one second.
+constexpr uint32_t kDefaultFrameInterval = 60;
 
 struct ScriptPlayer {
     ScriptPlayer* previous = nullptr;
@@ -67,10 +75,17 @@ struct PlaybackState {
     uint8_t abort = 0;
     uint8_t closing = 0;
     uint8_t user_abort = 0; // the user asked to abort (Escape or Command-period)
+    // Scripts play over the frames of the front movie, moving to the next
+    // frame each time the frame interval (ticks) has passed.
+    uint8_t movie_mode = 0;
+    uint32_t frame_interval = kDefaultFrameInterval;
 };
 PlaybackState& playback_state();
 
 // Opens script `script_id` of the script library and pushes a player for it.
+// In movie mode the front movie is prepared for it as well: without a picture
+// (alert 173) or when the movie cannot be prepared, every player closes and
+// the result is false.
 bool player_open(int16_t script_id, int16_t type);
 // Pushes a player for a session already open for reading (nested scripts,
 // sessions from outside); the player owns the session from here on, also
@@ -87,3 +102,6 @@ bool play_script(int16_t script_id, int16_t type);
 // True when the session holds tokens from another site: the collaboration
 // stream or the reader that follows the automatic recording.
 bool session_is_from_other_site(const Session* session);
+// True when the player replays the collaboration: it plays the reader that
+// follows the automatic recording. Such a player is never closed.
+bool plays_collaboration_reader(const ScriptPlayer* player);

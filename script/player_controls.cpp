@@ -3,45 +3,40 @@
 
 #include <cstring>
 
-#include "platform/okt_resources.h"
 #include "raster/shell_services.h"
 #include "script/playback_services.h"
 #include "script/player.h"
+#include "script/recording.h"
+#include "script/recording_control.h"
+#include "script/recording_state_services.h"
+#include "script/script_library_scripts.h"
+#include "script/script_token.h"
 #include "script/session.h"
 #include "script/session_file.h"
 #include "script/state_binding.h"
+#include "toolkit/be_io.h"
 
 namespace {
 
 uint8_t g_current_script_name[256] = {};
-
-constexpr OktResType kRecordedScriptType = OktFourCC("RECS");
 
 void show_state(int id, bool on)
 {
     set_state_flag(id, on ? 1 : 0, true);
 }
 
-// The script library's id of the script named `name`, or -1.
-int16_t find_script(const uint8_t* name)
+// Whether the next token of the collaboration reader has arrived whole: its
+// header is read where the reader stands, without consuming it, and its
+// length compared with the bytes the reader has left.
+bool next_collaboration_token_complete()
 {
-    const SessionLibraryFiles& library = session_library_files();
-    if (library.kind == kSessionFileEntry)
-        return library.session_file ? session_file_find_entry(library.session_file, name) : int16_t(-1);
-    if (library.script_library < 0)
-        return -1;
-    const int16_t saved = OktCurResFile();
-    OktUseResFile(library.script_library);
-    OktHandle found = OktGet1NamedResource(kRecordedScriptType, name);
-    OktUseResFile(saved);
-    if (found == nullptr)
-        return -1;
-    int16_t id = -1;
-    OktResType type = 0;
-    uint8_t unused[256];
-    OktGetResInfo(found, &id, &type, unused);
-    OktReleaseResource(found);
-    return id;
+    const Session* reader = net_recording_state().reader_session;
+    if (reader->file_stream == nullptr)
+        return false;
+    uint8_t stored[kScriptTokenHeaderSize];
+    if (!session_file_read_direct(reader->file_stream, stored, sizeof stored))
+        return false;
+    return load_be32(stored + 4) <= uint32_t(session_bytes_remaining(reader->file_stream));
 }
 
 void resume_playing()
@@ -61,7 +56,7 @@ uint8_t* current_script_name()
 
 bool start_current_script()
 {
-    const int16_t id = find_script(g_current_script_name);
+    const int16_t id = find_script_by_name(g_current_script_name);
     if (id < 0 || !player_open(id, kPlayerScript)) {
         show_state(kStateScriptPlaying, false);
         return false;
@@ -73,7 +68,19 @@ bool start_current_script()
 void playback_idle_step()
 {
     PlaybackState& state = playback_state();
-    if (!player_step(state.current_player, false))
+    const bool was_replaying = plays_collaboration_reader(state.current_player);
+    const bool more = player_step(state.current_player, false);
+    if (plays_collaboration_reader(state.current_player)) {
+        // The collaboration player is never closed: it waits for data. Play
+        // on only while a whole token is there; the collaboration layer sets
+        // playing again when more arrives.
+        if (!was_replaying)
+            clear_record_play_state();
+        else if (!next_collaboration_token_complete())
+            state.playing = 0;
+        return;
+    }
+    if (!more)
         player_close(true);
     if (state.current_player == nullptr)
         clear_record_play_state();
@@ -134,9 +141,12 @@ void single_step_command(bool on)
 
 void stop_command(bool on)
 {
-    PlaybackState& state = playback_state();
-    if (!on || !(state.playing || state.paused))
+    if (!on || stop_recording_command())
         return;
+    PlaybackState& state = playback_state();
+    if (!(state.playing || state.paused))
+        return;
+    finish_open_stroke();
     player_close(true);
     clear_record_play_state();
 }

@@ -19,7 +19,10 @@ constexpr int kStateCurrentScript = 136;
 uint8_t* current_script_name();
 
 // One step of the current player, then what follows from it: the end of the
-// playback, or the pause after a single step.
+// playback, or the pause after a single step. The player that replays the
+// collaboration is never closed: playing stops until the next token has
+// arrived whole (the collaboration layer sets playing again when data
+// comes), and a script that ends on top of it clears the play state.
 void playback_idle_step();
 
 // Controls; `on` is true when the control is switched on.

@@ -287,3 +287,11 @@ palette_obj* next_bound_object(const palette_obj* previous, int id)
     }
     return nullptr;
 }
+
+void for_each_state_popup(int id, void (*function)(OktMenuHandle menu))
+{
+    for_each_bound(id, [&](palette_obj& object) {
+        if (auto* popup = dynamic_cast<popup_object*>(&object))
+            function(popup->menu);
+    });
+}

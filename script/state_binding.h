@@ -17,10 +17,17 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/okt_menus.h"
 #include "platform/okt_types.h"
 #include "script/state_names.h"
+#include "script/state_palette_objects.h"
 
-class palette_obj;
+// A popup (kind 9): the menu it pops up, not owned.
+class popup_object : public palette_obj {
+  public:
+    popup_object() : palette_obj(kPaletteObjPopup) {}
+    OktMenuHandle menu = nullptr;
+};
 
 // Empties every entry and frees its slot block. Called once at start-up,
 // before any palette binds.
@@ -78,3 +85,6 @@ palette_obj* find_bound_object_kind1(int id);
 // The first bound object after `previous` (the first of all when previous is
 // null); null when previous is the last one or is not bound.
 palette_obj* next_bound_object(const palette_obj* previous, int id);
+// Calls `function` with the menu of each popup bound to the id, in slot
+// order.
+void for_each_state_popup(int id, void (*function)(OktMenuHandle menu));

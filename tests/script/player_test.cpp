@@ -391,6 +391,32 @@ TEST_F(PlayerTest, RunTimeFlagsOfDocumentCommands)
     EXPECT_FALSE(player_close(false));
 }
 
+TEST_F(PlayerTest, MovieModeRefusesDocumentCommands)
+{
+    const int16_t switches = free_[1];
+    register_script_token(switches, run_marker, 0);
+    set_script_token_flags(switches, kTokenRunSwitchesDocuments);
+    Bytes script;
+    put_token(script, marker_, 0, 8);
+    put_token(script, switches, 0, 8);
+    put_token(script, marker_, 0, 8);
+    playback_state().movie_mode = 1;
+
+    // Type 3 answers with its own alert, even in movie mode.
+    for (const auto& [type, alert] : {std::pair{kPlayerScript, kAlertDocumentInMovieMode},
+                                      std::pair{kPlayerMovieFrames, kAlertDocumentOnMovieFrames}}) {
+        g_ran.clear();
+        clear_alert_log();
+        EXPECT_EQ(play(script, kSessionResourceChunks, type), (std::vector<bool>{true, false})) << type;
+        EXPECT_EQ(g_ran, (std::vector<int16_t>{marker_})) << type;
+        ASSERT_EQ(alert_log().size(), 1u) << type;
+        EXPECT_EQ(alert_log()[0].index, alert) << type;
+        EXPECT_EQ(playback_state().abort, 1) << type;
+        EXPECT_FALSE(player_close(false)) << type;
+        EXPECT_EQ(playback_state().current_player, nullptr) << type;
+    }
+}
+
 TEST_F(PlayerTest, NoStepFlagAndUserAbortBeforeClose)
 {
     const int16_t no_step = free_[1];

@@ -298,4 +298,36 @@ TEST_F(StateBinding, EntryStopsAt16384Slots)
     EXPECT_EQ(register_state_object(kBrushSize, &a), 0);
 }
 
+std::vector<OktMenuHandle> g_popup_menus_seen;
+void note_popup_menu(OktMenuHandle menu)
+{
+    g_popup_menus_seen.push_back(menu);
+}
+
+TEST_F(StateBinding, ForEachStatePopupVisitsTheBoundPopupsMenusInSlotOrder)
+{
+    OktMenu* first_menu = nullptr;
+    OktMenu* second_menu = nullptr;
+    popup_object first, second, unbound;
+    first.menu = &first_menu;
+    second.menu = &second_menu;
+    LoggingControl rect(log_, "r"), other_popup_class(log_, "p", kPaletteObjPopup);
+    for (palette_obj* object : {static_cast<palette_obj*>(&unbound), static_cast<palette_obj*>(&second),
+                                static_cast<palette_obj*>(&rect), static_cast<palette_obj*>(&first),
+                                static_cast<palette_obj*>(&other_popup_class)})
+        bind_state_object(true, kBrushSize, object);
+    bind_state_object(false, kBrushSize, &unbound);
+    bind_state_object(true, kBrushSize, &first); // slot 0: visited first
+
+    g_popup_menus_seen.clear();
+    for_each_state_popup(kBrushSize, note_popup_menu);
+    EXPECT_EQ(g_popup_menus_seen, (std::vector<OktMenuHandle>{&first_menu, &second_menu, &first_menu}));
+    EXPECT_TRUE(log_.empty()); // the other objects are not called
+
+    g_popup_menus_seen.clear();
+    for_each_state_popup(kBrushSize + 1, note_popup_menu);
+    for_each_state_popup(-1, note_popup_menu);
+    EXPECT_TRUE(g_popup_menus_seen.empty());
+}
+
 } // namespace
