@@ -2,6 +2,7 @@
 #include "script/recording_auto.h"
 
 #include "script/recording.h"
+#include "script/recording_control.h"
 #include "script/script_token.h"
 #include "script/session.h"
 #include "script/session_file.h"
@@ -96,6 +97,7 @@ void purge_old_auto_recordings()
 
 void close_script_system()
 {
+    close_user_recording_and_playback();
     if (Session* session = auto_session()) {
         // Token 12 closes the script like any recording; the automatic one has
         // no name to ask for.
