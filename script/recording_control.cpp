@@ -108,6 +108,9 @@ void stop_recording(Session* session)
         return;
     end_with_time(session);
     if (session->flags & kSessionAutoRecording) {
+        // Its last block may not have reached the file: the user hears of it.
+        if (session->write_failed)
+            alert_message(kAlertRecordingStopped);
         if (session->session_file != nullptr)
             (void)session_file_flush(session->session_file);
         session_free(session);

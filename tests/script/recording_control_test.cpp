@@ -23,6 +23,7 @@
 #include "script/player.h"
 #include "script/player_controls.h"
 #include "script/recording.h"
+#include "script/recording_auto.h"
 #include "script/recording_state_services.h"
 #include "script/script_registry.h"
 #include "script/script_token.h"
@@ -359,6 +360,27 @@ TEST_F(RecordingControl, InAResourceLibraryTheFirstChunkIsNamedAndGetsItsIcon)
     EXPECT_EQ(token_ids(id, kSessionResourceChunks), (std::vector<int16_t>{263, 13, 11, 12}));
     session_library_files() = {kSessionFileEntry, -1, -1, file_};
     OktCloseResFile(ref);
+}
+
+TEST_F(RecordingControl, QuittingNamesTheUserRecordingBeforeTheFilesClose)
+{
+    toggle_recording();
+    ASSERT_EQ(user_recording().recording, 1);
+    record_token(35);
+    Script script({[] {
+        type("Last");
+        press_return();
+    }});
+    close_script_system();
+    EXPECT_EQ(user_recording().recording, 0);
+    EXPECT_TRUE(open_session_files().empty());
+    file_ = session_file_open(Counted("Scripts"), volume_, dir_, kOktPermReadWrite);
+    ASSERT_NE(file_, nullptr);
+    const int16_t entry = session_file_find_entry(file_, Counted("Last"));
+    ASSERT_GE(entry, 0);
+    session_library_files() = {kSessionFileEntry, -1, -1, file_};
+    // The Record command starts with the initial state (on by default).
+    EXPECT_EQ(token_ids(entry), (std::vector<int16_t>{263, 13, 11, 105, 42, 6, 35, 12}));
 }
 
 // A look is version mark, version and the current state, stored under a
