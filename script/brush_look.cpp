@@ -15,15 +15,15 @@
 
 namespace {
 
-constexpr int16_t kVersionMarkToken = 132;
-constexpr int16_t kScriptVersionToken = 263;
+constexpr int16_t kLookVersionMarkToken = 132;
+constexpr int16_t kLookScriptVersionToken = 263;
 constexpr int16_t kReplaceLookAlert = 95;
 
 bool write_look(Session* session)
 {
     const int16_t version = kRecorderScriptVersion;
-    const ScriptToken version_header{kScriptVersionToken, 0, kScriptTokenHeaderSize + 2};
-    const bool written = session_put_token(session, kVersionMarkToken) &&
+    const ScriptToken version_header{kLookScriptVersionToken, 0, kScriptTokenHeaderSize + 2};
+    const bool written = session_put_token(session, kLookVersionMarkToken) &&
                          session_put_bytes(session, &version_header, sizeof version_header, kItemHeader) &&
                          session_put_bytes(session, &version, sizeof version, kItemWords16);
     record_current_state(session);
@@ -38,7 +38,7 @@ bool ask_look_name(const Session& session, uint8_t* name)
     for (;;) {
         if (!ask_name_in_dialog(kBrushLookNameDialog, name))
             return false;
-        const int16_t existing = find_named_chunk(session.resource_file, kBrushLookFirstChunk, name);
+        const int16_t existing = find_named_chunk(session.resource_file, kRecordedLookFirstChunk, name);
         if (existing < 0 || existing == session.first_chunk_id)
             return true;
         OktParamText(name, nullptr, nullptr, nullptr);
@@ -47,22 +47,6 @@ bool ask_look_name(const Session& session, uint8_t* name)
             return true;
         }
     }
-}
-
-bool name_look(const Session& session, const uint8_t* name)
-{
-    const int16_t saved = OktCurResFile();
-    OktUseResFile(session.resource_file);
-    OktSetResLoad(false);
-    OktHandle chunk = OktGet1Resource(kBrushLookFirstChunk, session.first_chunk_id);
-    OktSetResLoad(true);
-    if (chunk != nullptr) {
-        OktSetResInfo(chunk, session.first_chunk_id, name);
-        OktReleaseResource(chunk);
-        OktUpdateResFile(session.resource_file);
-    }
-    OktUseResFile(saved);
-    return chunk != nullptr;
 }
 
 } // namespace
@@ -75,7 +59,8 @@ bool capture_brush_look(uint8_t* name, int16_t* id)
     Session* session = session_create(kSessionResourceChunks, kPlayerBrushLook);
     bool stored = false;
     if (session != nullptr) {
-        if (write_look(session) && ask_look_name(*session, name) && name_look(*session, name)) {
+        if (write_look(session) && ask_look_name(*session, name) &&
+            name_recording_first_chunk(*session, name)) {
             *id = session->first_chunk_id;
             stored = true;
         } else {

@@ -2,7 +2,7 @@
 #include "script/recording_auto.h"
 
 #include "script/recording.h"
-#include "script/script_token.h"
+#include "script/recording_control.h"
 #include "script/session.h"
 #include "script/session_file.h"
 #include "script/session_file_internal.h"
@@ -96,20 +96,10 @@ void purge_old_auto_recordings()
 
 void close_script_system()
 {
+    close_user_recording_and_playback();
     if (Session* session = auto_session()) {
-        // Token 12 closes the script like any recording; the automatic one has
-        // no name to ask for.
-        const auto now = recording_time_record();
-        const ScriptToken header{12, 0, kScriptTokenHeaderSize + int32_t(sizeof now)};
-        if (session_put_bytes(session, &header, sizeof header, kItemHeader))
-            (void)session_put_bytes(session, now.data(), int32_t(sizeof now), kItemWords16);
-        SessionFile* file = session->session_file;
-        session_flush(session);
-        if (session->write_failed)
-            alert_message(kAlertRecordingStopped);
-        (void)session_file_flush(file);
-        session_free(session);
         auto_session() = nullptr;
+        stop_recording(session); // the automatic recording: no name is asked
     }
     while (!open_session_files().empty())
         session_file_close(open_session_files().front());

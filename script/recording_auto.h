@@ -30,8 +30,8 @@ void purge_old_auto_recordings();
 // (default 1).
 int16_t& auto_record_keep_days();
 
-// At quit: ends the automatic recording (token 12, then the entry is
-// complete and the index written; no name is asked) and closes every open
-// session file. Ending a user's recording or a playback at quit belongs to
-// the recorder's dialogs and the player, which call in before this.
+// At quit: ends the user's recording (which asks for its name) or else a
+// playback, then the automatic recording (token 12, then the entry is
+// complete and the index written; no name is asked), and closes every open
+// session file.
 void close_script_system();

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int16_t kEndTimeToken = 12;
+constexpr int16_t kStoppedEndTimeToken = 12;
 constexpr int16_t kReplaceScriptAlert = 83;
 constexpr int16_t kScriptOpenInListAlert = 583;
 constexpr int16_t kRecordMenuText = 337;
@@ -30,14 +30,14 @@ constexpr int16_t kRecordMenuText = 337;
 void end_with_time(Session* session)
 {
     const auto now = recording_time_record();
-    const ScriptToken header{kEndTimeToken, 0, kScriptTokenHeaderSize + int32_t(sizeof now)};
+    const ScriptToken header{kStoppedEndTimeToken, 0, kScriptTokenHeaderSize + int32_t(sizeof now)};
     if (session_put_bytes(session, &header, sizeof header, kItemHeader))
         (void)session_put_bytes(session, now.data(), int32_t(sizeof now), kItemWords16);
     session_flush(session);
 }
 
 // Asks whether the script of that name is to be replaced: true for the first button.
-bool replace_confirmed(const uint8_t* name)
+bool replacement_confirmed(const uint8_t* name)
 {
     OktParamText(name, nullptr, nullptr, nullptr);
     return stop_alert(kReplaceScriptAlert) == 1;
@@ -50,7 +50,7 @@ bool chunk_name_free(const Session& session, const uint8_t* name)
     const int16_t id = find_named_chunk(session.resource_file, session.first_chunk_type, name);
     if (id < 0 || id == session.first_chunk_id)
         return true;
-    if (!replace_confirmed(name))
+    if (!replacement_confirmed(name))
         return false;
     (void)delete_script_by_name(name);
     return true;
@@ -68,31 +68,17 @@ bool entry_name_free(const Session& session, const uint8_t* name)
         alert_message(kScriptOpenInListAlert);
         return false;
     }
-    if (!replace_confirmed(name))
+    if (!replacement_confirmed(name))
         return false;
     (void)session_file_delete_entry(file, index);
     return true;
-}
-
-void name_first_chunk(const Session& session, const uint8_t* name)
-{
-    const int16_t saved = OktCurResFile();
-    OktUseResFile(session.resource_file);
-    OktSetResLoad(false);
-    OktHandle chunk = OktGet1Resource(session.first_chunk_type, session.first_chunk_id);
-    OktSetResLoad(true);
-    if (chunk != nullptr) {
-        OktSetResInfo(chunk, session.first_chunk_id, name);
-        OktReleaseResource(chunk);
-    }
-    OktUseResFile(saved);
 }
 
 // Stores the named recording where it was written, with its icon.
 void store_named(Session* session, const uint8_t* name)
 {
     if (session->kind == kSessionResourceChunks) {
-        name_first_chunk(*session, name);
+        (void)name_recording_first_chunk(*session, name);
         (void)store_session_icon(session, name);
         OktUpdateResFile(session->resource_file);
         return;
@@ -122,6 +108,9 @@ void stop_recording(Session* session)
         return;
     end_with_time(session);
     if (session->flags & kSessionAutoRecording) {
+        // Its last block may not have reached the file: the user hears of it.
+        if (session->write_failed)
+            alert_message(kAlertRecordingStopped);
         if (session->session_file != nullptr)
             (void)session_file_flush(session->session_file);
         session_free(session);

@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr int16_t kOkItem = 1;
-constexpr int16_t kCancelItem = 2;
-constexpr int16_t kNameItem = 3;
-constexpr int16_t kMessagesList = 1;
+constexpr int16_t kNameOkItem = 1;
+constexpr int16_t kNameCancelItem = 2;
+constexpr int16_t kNameFieldItem = 3;
+constexpr int16_t kNameMessagesList = 1;
 constexpr int16_t kUntitledMessage = 6;
 constexpr int16_t kNameTooLongAlert = 335;
 
@@ -32,8 +32,8 @@ OktHandle item_handle(OktDialogRecord* dialog, int16_t item)
 void dim_ok_while_empty(OktDialogRecord* dialog)
 {
     uint8_t text[256];
-    OktGetDialogItemText(item_handle(dialog, kNameItem), text);
-    auto* ok = reinterpret_cast<OktControl*>(item_handle(dialog, kOkItem));
+    OktGetDialogItemText(item_handle(dialog, kNameFieldItem), text);
+    auto* ok = reinterpret_cast<OktControl*>(item_handle(dialog, kNameOkItem));
     if (ok != nullptr)
         OktHiliteControl(ok, text[0] == 0 ? kOktControlInactive : kOktControlActive);
 }
@@ -46,17 +46,17 @@ bool ask_name_in_dialog(int16_t dialog_id, uint8_t* name)
     if (dialog == nullptr)
         return false;
     uint8_t text[256];
-    OktGetIndString(text, kMessagesList, kUntitledMessage);
-    OktSetDialogItemText(item_handle(dialog, kNameItem), text);
-    OktSelectDialogItemText(dialog, kNameItem, 0, 32767);
+    OktGetIndString(text, kNameMessagesList, kUntitledMessage);
+    OktSetDialogItemText(item_handle(dialog, kNameFieldItem), text);
+    OktSelectDialogItemText(dialog, kNameFieldItem, 0, 32767);
     disable_menus_for_modal(true);
     bool chosen = false;
     for (;;) {
         dim_ok_while_empty(dialog);
         int16_t item = 0;
         OktModalDialog(nullptr, &item);
-        if (item == kOkItem) {
-            OktGetDialogItemText(item_handle(dialog, kNameItem), text);
+        if (item == kNameOkItem) {
+            OktGetDialogItemText(item_handle(dialog, kNameFieldItem), text);
             if (text[0] > kScriptNameMax) {
                 alert_message(kNameTooLongAlert);
                 continue;
@@ -65,7 +65,7 @@ bool ask_name_in_dialog(int16_t dialog_id, uint8_t* name)
             chosen = true;
             break;
         }
-        if (item == kCancelItem || item <= 0)
+        if (item == kNameCancelItem || item <= 0)
             break;
     }
     disable_menus_for_modal(false);

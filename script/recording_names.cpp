@@ -30,5 +30,21 @@ int16_t find_named_script(int16_t kind, int16_t resource_file, const SessionFile
 {
     if (kind == kSessionFileEntry)
         return session_file != nullptr ? session_file_find_entry(session_file, name) : int16_t(-1);
-    return find_named_chunk(resource_file, kScriptFirstChunk, name);
+    return find_named_chunk(resource_file, kRecordedScriptFirstChunk, name);
+}
+
+bool name_recording_first_chunk(const Session& session, const uint8_t* name)
+{
+    const int16_t saved = OktCurResFile();
+    OktUseResFile(session.resource_file);
+    OktSetResLoad(false);
+    OktHandle chunk = OktGet1Resource(session.first_chunk_type, session.first_chunk_id);
+    OktSetResLoad(true);
+    if (chunk != nullptr) {
+        OktSetResInfo(chunk, session.first_chunk_id, name);
+        OktReleaseResource(chunk);
+        OktUpdateResFile(session.resource_file);
+    }
+    OktUseResFile(saved);
+    return chunk != nullptr;
 }

@@ -5,10 +5,11 @@
 
 #include "platform/okt_resources.h"
 
+struct Session;
 struct SessionFile;
 
-constexpr OktResType kScriptFirstChunk = OktFourCC("RECS");
-constexpr OktResType kBrushLookFirstChunk = OktFourCC("BLKS");
+constexpr OktResType kRecordedScriptFirstChunk = OktFourCC("RECS");
+constexpr OktResType kRecordedLookFirstChunk = OktFourCC("BLKS");
 
 // The resource id of the first chunk of type `first_chunk_type` named `name`
 // (counted) in resource file `file`, or -1 (also when `file` is below 0).
@@ -20,3 +21,7 @@ int16_t find_named_chunk(int16_t file, OktResType first_chunk_type, const uint8_
 // for the session file; -1 when there is none.
 int16_t find_named_script(int16_t kind, int16_t resource_file, const SessionFile* session_file,
                           const uint8_t* name);
+
+// Gives the first chunk of a written (flushed) resource-chunk session the
+// name and updates its file; false when the chunk is not there.
+bool name_recording_first_chunk(const Session& session, const uint8_t* name);

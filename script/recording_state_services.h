@@ -16,29 +16,37 @@ int32_t brush_random_seed();
 void brush_random_set_seed(int32_t seed);
 
 // Stand-ins of the art-material libraries (not built: they do nothing).
+// Each names the owners' calls it stands for, which replace it.
 // Reopens the default brush, gradation, paper, portfolio, nozzle and pattern
-// libraries, restoring the current resource file.
+// libraries, restoring the current resource file (the reopen_default_*_library
+// calls of the art materials).
 void reopen_default_libraries();
-// The changes of the current brush variant against its stored definition.
+// The changes of the current brush variant against its stored definition
+// (session_put_variant_changes; record_variant_changes for every session).
 void record_variant_changes_to(Session* session);
-// The current paper with its library, then its settings (grain inverted,
-// directional grain, scale, brightness, contrast).
+// The current paper with its library (record_texture_change, or select_paper
+// for every session), then its settings as extended values 4 and 151
+// (16-bit), 7, 125 and 124 (32-bit).
 void record_paper_state_to(Session* session);
 // The portfolio library, the gradation, weave and pattern with their
-// libraries, and the path library.
+// libraries, and the path library (record_portfolio_change,
+// record_gradation_change, record_weave_change, record_pattern_change, or
+// the select_* calls for every session).
 void record_material_libraries_to(Session* session);
 // The current nozzle: a load-nozzle token for one loaded from a file, else
-// the nozzle with its library.
+// the nozzle with its library (record_nozzle_change, select_nozzle).
 void record_nozzle_to(Session* session);
 // The brush grid option (extended 55).
 void record_brush_grid_to(Session* session);
-// The gradation options, then the pattern options.
+// The gradation options, then the pattern options (record_gradation_options,
+// record_pattern_options_to).
 void record_fill_options_to(Session* session);
 // The pick-up-underlying-colour option: false while wet media are not built.
 bool pick_up_underlying_color();
 // The wind direction.
 void record_wind_direction_to(Session* session);
-// The current colour (token 7, aux 1) and the background colour (aux 0).
+// The current colour (token 7, aux 1) and the background colour (aux 0)
+// (record_color_command of the colour subsystem).
 void record_current_colors_to(Session* session);
 
 // Finishes a stroke still open in the current player (the brush engine's

@@ -3,6 +3,10 @@
 // recording starts with.
 #include "script/recording_control.h"
 
+#include "platform/okt_resfile.h"
+#include "script/brush_look.h"
+#include "script/recording_names.h"
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -16,8 +20,10 @@
 #include "platform/okt_resources.h"
 #include "raster/engine_random.h"
 #include "raster/shell_services.h"
+#include "script/player.h"
 #include "script/player_controls.h"
 #include "script/recording.h"
+#include "script/recording_auto.h"
 #include "script/recording_state_services.h"
 #include "script/script_registry.h"
 #include "script/script_token.h"
@@ -135,10 +141,40 @@ class RecordingControl : public DefaultFolderTest {
         session_file_rename_entry(file_, entry, name);
         return entry;
     }
-    std::vector<int16_t> token_ids(int16_t entry)
+    // An empty resource file in the folder, open for writing.
+    int16_t resource_library()
+    {
+        Bytes empty;
+        EXPECT_EQ(OktSerializeResFile(OktResFileModel{}, empty), OktResFileStatus::Ok);
+        EXPECT_TRUE(write_file_bytes(root_ + "/library.rsr", empty.data(), empty.size()));
+        const int16_t ref = OktOpenResFile((root_ + "/library.rsr").c_str(), kOktResReadWrite);
+        EXPECT_GT(ref, 0);
+        return ref;
+    }
+    // A stored chunk chain of `type` named `name`; its first id.
+    static int16_t stored_chunks(int16_t type, OktResType first, const uint8_t* name)
+    {
+        Session* s = session_create(kSessionResourceChunks, type);
+        EXPECT_NE(s, nullptr);
+        EXPECT_TRUE(session_put_token(s, 35));
+        session_flush(s);
+        const int16_t id = s->first_chunk_id;
+        session_free(s);
+        OktSetResInfo(OktGet1Resource(first, id), id, name);
+        return id;
+    }
+    static int16_t count_in(int16_t ref, OktResType type)
+    {
+        const int16_t saved = OktCurResFile();
+        OktUseResFile(ref);
+        const int16_t n = OktCount1Resources(type);
+        OktUseResFile(saved);
+        return n;
+    }
+    std::vector<int16_t> token_ids(int16_t entry, int16_t kind = kSessionFileEntry, int16_t type = 1)
     {
         std::vector<int16_t> ids;
-        Session* r = session_open(kSessionFileEntry, entry, 1, nullptr);
+        Session* r = session_open(kind, entry, type, nullptr);
         EXPECT_NE(r, nullptr);
         ScriptToken h;
         while (r != nullptr && session_get_bytes(r, &h, sizeof h, kItemHeader) == kSessionReadDone) {
@@ -301,6 +337,85 @@ TEST_F(RecordingControl, TheInitialStateFollowsTheHeader)
     ASSERT_GE(size, int32_t(tail.size()));
     EXPECT_EQ(Bytes(all.begin() + (size - int32_t(tail.size())), all.begin() + size), tail);
     EXPECT_EQ(token_ids(entry), (std::vector<int16_t>{263, 13, 11, 105, 42, 6}));
+}
+
+TEST_F(RecordingControl, InAResourceLibraryTheFirstChunkIsNamedAndGetsItsIcon)
+{
+    const int16_t ref = resource_library();
+    session_library_files() = {kSessionResourceChunks, ref, -1, nullptr};
+    const int16_t old_id = stored_chunks(kPlayerScript, OktFourCC("RECS"), Counted("Sky"));
+    Session* s = start_recording(false);
+    ASSERT_NE(s, nullptr);
+    Script script({[] {
+                       type("Sky");
+                       press_return();
+                   },
+                   [] { press_return(); }}); // alert 83: Replace
+    stop_recording(s);
+    const int16_t id = find_named_chunk(ref, OktFourCC("RECS"), Counted("Sky"));
+    EXPECT_GE(id, 0);
+    EXPECT_NE(id, old_id);
+    EXPECT_EQ(count_in(ref, OktFourCC("RECS")), 1);
+    EXPECT_EQ(count_in(ref, OktFourCC("SESP")), 1);
+    EXPECT_EQ(token_ids(id, kSessionResourceChunks), (std::vector<int16_t>{263, 13, 11, 12}));
+    session_library_files() = {kSessionFileEntry, -1, -1, file_};
+    OktCloseResFile(ref);
+}
+
+TEST_F(RecordingControl, QuittingNamesTheUserRecordingBeforeTheFilesClose)
+{
+    toggle_recording();
+    ASSERT_EQ(user_recording().recording, 1);
+    record_token(35);
+    Script script({[] {
+        type("Last");
+        press_return();
+    }});
+    close_script_system();
+    EXPECT_EQ(user_recording().recording, 0);
+    EXPECT_TRUE(open_session_files().empty());
+    file_ = session_file_open(Counted("Scripts"), volume_, dir_, kOktPermReadWrite);
+    ASSERT_NE(file_, nullptr);
+    const int16_t entry = session_file_find_entry(file_, Counted("Last"));
+    ASSERT_GE(entry, 0);
+    session_library_files() = {kSessionFileEntry, -1, -1, file_};
+    // The Record command starts with the initial state (on by default).
+    EXPECT_EQ(token_ids(entry), (std::vector<int16_t>{263, 13, 11, 105, 42, 6, 35, 12}));
+}
+
+// A look is version mark, version and the current state, stored under a
+// name; a look of that name is replaced only after alert 95 agrees.
+TEST_F(RecordingControl, ABrushLookIsCapturedAndReplacesAnotherOnlyWhenAgreed)
+{
+    const int16_t ref = resource_library();
+    session_library_files().brush_look_library = ref;
+    (void)stored_chunks(kPlayerBrushLook, OktFourCC("BLKS"), Counted("Soft"));
+    Script script({[] {
+                       type("Soft");
+                       press_return();
+                   },
+                   [] { press_escape(); }, // alert 95: another name
+                   [] {
+                       type("Soft");
+                       press_return();
+                   },
+                   [] { press_return(); }}); // alert 95: Replace
+    uint8_t name[256] = {};
+    int16_t id = -1;
+    ASSERT_TRUE(capture_brush_look(name, &id));
+    EXPECT_EQ(Script::played(), 4u);
+    EXPECT_EQ(counted(name), "Soft");
+    EXPECT_EQ(find_named_chunk(ref, OktFourCC("BLKS"), Counted("Soft")), id);
+    EXPECT_EQ(count_in(ref, OktFourCC("BLKS")), 1);
+    EXPECT_EQ(token_ids(id, kSessionResourceChunks, kPlayerBrushLook),
+              (std::vector<int16_t>{132, 263, 42, 6}));
+    EXPECT_EQ(session_library_files().kind, kSessionFileEntry);
+
+    Script cancel({[] { press_escape(); }});
+    EXPECT_FALSE(capture_brush_look(name, &id));
+    EXPECT_EQ(count_in(ref, OktFourCC("BLKS")), 1);
+    session_library_files().brush_look_library = -1;
+    OktCloseResFile(ref);
 }
 
 } // namespace
