@@ -1,6 +1,7 @@
 // The primitives that change the selection state as a whole.
 #include "layers/selection_state.h"
 
+#include "layers/floater_tree.h"
 #include "raster/layer_services.h"
 #include "raster/path_services.h"
 #include "raster/picture.h"

@@ -2,10 +2,11 @@
 // code that the picture record, the layer writers and the undo engine call,
 // until that code exists.
 //
-// Only what can be done honestly without it is done: the selection byte is
-// stored, the channel list is emptied, mask values are read from a mask's
-// plane, and the row blends mix rows. (The floater tree itself is
-// layers/floater_tree.h.) Nothing else can be made yet: no
+// Only what can be done honestly without it is done: the channel list is
+// emptied and mask values are read from a mask's plane. (The floater tree
+// itself is layers/floater_tree.h; the selection state is
+// layers/selection_state.h, included here for the raster core's callers.)
+// Nothing else can be made yet: no
 // channel node (add_channel_node answers null), mask record, layer mask,
 // marquee or palette. The rest accept what they are given, do nothing and
 // answer null or false.

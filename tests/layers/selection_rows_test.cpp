@@ -1,5 +1,6 @@
 #include "layers/selection_rows.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -218,6 +219,7 @@ class FilterBlend : public MaskOffset {
         g_front_document = nullptr;
         picture_release(document_);
         document_ = nullptr;
+        picture_release(floater_);
         undo_pool_close();
         MaskOffset::TearDown();
     }
@@ -228,6 +230,8 @@ class FilterBlend : public MaskOffset {
             for (int16_t x = r.left; x < r.right; ++x)
                 put_canvas(x, y, (mask_at(x, y) << 24) | result_at(x, y));
     }
+    FloaterRecord* floater_ = nullptr; // released after the document whose steps name it
+
     static uint32_t result_at(int32_t x, int32_t y)
     {
         return uint32_t(0xC0FFEE ^ (x * 0x3F + y * 0x1F00)) & 0xFFFFFF;
@@ -252,6 +256,66 @@ TEST_F(FilterBlend, CanvasResultIsMixedWithTheSavedRowsByTheMask)
 
     EXPECT_TRUE(blend_filter_result_by_selection(document_, rect));
     EXPECT_EQ(canvas_rows(), want);
+}
+
+TEST_F(FilterBlend, FloaterResultIsMixedByTheCanvasMaskUnderIt)
+{
+    paint_mask_pattern();
+    document_->has_selection = 1;
+    constexpr int16_t kH = 30, kV = 20, kSide = 260;
+    floater_ = layer_new_image(kSide, kSide, 0x40000000u);
+    ASSERT_NE(floater_, nullptr);
+    FloaterRecord* floater = floater_;
+    floater->h = kH;
+    floater->v = kV;
+    auto before_at = [](int32_t x, int32_t y) { return 0x40000000u | colour_at(y, x); };
+    auto floater_result_at = [](int32_t x, int32_t y) { return 0x40000000u | result_at(y, x); };
+    std::vector<uint32_t> row(kSide);
+    auto fill_floater = [&](auto value_at) {
+        for (int16_t y = 0; y < kSide; ++y) {
+            for (int32_t x = 0; x < kSide; ++x)
+                row[size_t(x)] = value_at(x, y);
+            ASSERT_TRUE(tile_grid_put_row(&floater->color_plane, y, 0, kSide, row.data()));
+        }
+    };
+    fill_floater(before_at);
+    // The filter host saves the area it filters before the filter writes.
+    ASSERT_TRUE(undo_begin_layer(document_, floater, 0, 1, nullptr));
+    ASSERT_TRUE(undo_save_area(document_, floater, OktRect{0, 0, kSide, kSide}, 0));
+    fill_floater(floater_result_at);
+
+    const OktRect rect{230, 5, 250, 255}; // across the floater's first tile edge
+    PinnedDither pinned;
+    std::vector<uint32_t> want(size_t(kSide) * kSide);
+    for (int32_t y = 0; y < kSide; ++y)
+        for (int32_t x = 0; x < kSide; ++x) {
+            const bool inside = y >= rect.top && y < rect.bottom && x >= rect.left && x < rect.right;
+            want[size_t(y) * kSide + size_t(x)] =
+                inside ? colour_reference(floater_result_at(x, y), before_at(x, y), mask_at(x + kH, y + kV))
+                       : floater_result_at(x, y);
+        }
+
+    EXPECT_TRUE(blend_filter_result_by_selection(floater, rect));
+    std::vector<uint32_t> got(size_t(kSide) * kSide);
+    for (int16_t y = 0; y < kSide; ++y)
+        ASSERT_TRUE(tile_grid_get_row(&floater->color_plane, y, 0, kSide, &got[size_t(y) * kSide]));
+    const auto first_difference = std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin();
+    EXPECT_EQ(first_difference, got.end() - got.begin())
+        << "at x " << first_difference % kSide << ", y " << first_difference / kSide << std::hex << ": got "
+        << got[size_t(first_difference)] << ", want " << want[size_t(first_difference)];
+}
+
+TEST_F(FilterBlend, WithoutRowBuffersNothingChanges)
+{
+    paint_mask_pattern();
+    const OktRect rect{0, 0, 10, 500};
+    ASSERT_TRUE(undo_begin_canvas_area(document_, &rect, 1));
+    write_result(rect);
+    const std::vector<uint32_t> written = canvas_rows();
+    OktSetMemoryBudget(OktLiveBytes() + 100); // less than two rows of 500 elements
+    EXPECT_FALSE(blend_filter_result_by_selection(document_, rect));
+    OktSetMemoryBudget(0);
+    EXPECT_EQ(canvas_rows(), written);
 }
 
 TEST_F(FilterBlend, WithoutASavedStepNothingChanges)
