@@ -11,17 +11,17 @@
 namespace {
 
 // The outputs, written together at each way out.
-struct Scope {
+struct OperationScopeBytes {
     uint8_t rect_only = 0, on_floater = 0, on_mask_channel = 0, whole_layer = 0;
 };
 
-bool traced_or_path_selection(const DocumentRecord* document)
+bool scope_traced_or_path_selection(const DocumentRecord* document)
 {
     return document->has_selection != 0 &&
            (document->marquee_traced != 0 || doc_has_active_selection_path(document));
 }
 
-bool rect_selection_active(const DocumentRecord* document)
+bool scope_rect_selection_active(const DocumentRecord* document)
 {
     return document->has_selection != 0 && document->rect_selection != 0;
 }
@@ -33,7 +33,7 @@ bool compute_selection_window_rect(DocumentRecord* document)
     return !OktEmptyRect(&document->selection_window_rect);
 }
 
-bool has_children(const FloaterRecord* floater)
+bool holds_child_floaters(const FloaterRecord* floater)
 {
     // A record made outside the picture constructors may leave its child list zeroed.
     return floater->floaters.next != nullptr && floater->floaters.next != &floater->floaters;
@@ -46,7 +46,7 @@ FloaterRecord* flatten_nested_image(DocumentRecord* document, FloaterRecord* flo
     if (floater->type != kFloaterImage)
         return floater;
     FloaterRecord* dropped =
-        has_children(floater) ? static_cast<FloaterRecord*>(floater->floaters.previous) : floater;
+        holds_child_floaters(floater) ? static_cast<FloaterRecord*>(floater->floaters.previous) : floater;
     if (!drop_floater_into_parent_layer(document, dropped, 0))
         return floater;
     return document->current_floater;
@@ -61,17 +61,18 @@ void set_floater_operation_rect(DocumentRecord* document, FloaterRecord* floater
         floater->operation_rect = picture_rect;
 }
 
-bool scope_on_floater(DocumentRecord* document, FloaterRecord* floater, int32_t channel_kind, Scope& scope)
+bool scope_on_floater(DocumentRecord* document, FloaterRecord* floater, int32_t channel_kind,
+                      OperationScopeBytes& scope)
 {
     scope.on_floater = 1;
     if (channel_kind == kChannelFloaterMask || channel_kind == kChannelLayerMask)
         scope.on_mask_channel = 1;
-    if (rect_selection_active(document)) {
+    if (scope_rect_selection_active(document)) {
         set_floater_operation_rect(document, floater, document->selection_rect);
         scope.rect_only = 1;
         return true;
     }
-    if (traced_or_path_selection(document)) {
+    if (scope_traced_or_path_selection(document)) {
         document->selection_rect = document->marquee_bounds;
         set_floater_operation_rect(document, floater, document->selection_rect);
         return compute_selection_window_rect(document);
@@ -90,15 +91,15 @@ bool scope_on_floater(DocumentRecord* document, FloaterRecord* floater, int32_t 
 
 // The canvas scoped by its selection: true, with the result in `result`, when
 // there is a selection to scope by.
-bool scope_on_canvas_selection(DocumentRecord* document, Scope& scope, bool& result)
+bool scope_on_canvas_selection(DocumentRecord* document, OperationScopeBytes& scope, bool& result)
 {
-    if (rect_selection_active(document)) {
+    if (scope_rect_selection_active(document)) {
         document->operation_rect = document->selection_rect;
         scope.rect_only = 1;
         result = true;
         return true;
     }
-    if (traced_or_path_selection(document)) {
+    if (scope_traced_or_path_selection(document)) {
         document->selection_rect = document->operation_rect = document->marquee_bounds;
         result = compute_selection_window_rect(document);
         return true;
@@ -106,7 +107,7 @@ bool scope_on_canvas_selection(DocumentRecord* document, Scope& scope, bool& res
     return false;
 }
 
-bool scope_whole_canvas(DocumentRecord* document, Scope& scope)
+bool scope_whole_canvas(DocumentRecord* document, OperationScopeBytes& scope)
 {
     scope.whole_layer = 1;
     document->selection_rect = document->operation_rect = OktRect{0, 0, document->height, document->width};
@@ -114,7 +115,7 @@ bool scope_whole_canvas(DocumentRecord* document, Scope& scope)
     return compute_selection_window_rect(document);
 }
 
-bool scope_of(DocumentRecord* document, int32_t channel_kind, uint8_t keep_nested, Scope& scope)
+bool scope_of(DocumentRecord* document, int32_t channel_kind, uint8_t keep_nested, OperationScopeBytes& scope)
 {
     bool result = false;
     if (channel_kind == kChannelDocumentMask) {
@@ -140,7 +141,7 @@ bool compute_operation_area_for_channel(DocumentRecord* document, int32_t channe
                                         uint8_t* on_floater, uint8_t* on_mask_channel, uint8_t* whole_layer,
                                         uint8_t keep_nested)
 {
-    Scope scope;
+    OperationScopeBytes scope;
     const bool result = document != nullptr && document->type == kFloaterImage &&
                         document->is_document != 0 && scope_of(document, channel_kind, keep_nested, scope);
     *rect_only = scope.rect_only;

@@ -15,7 +15,7 @@
 namespace {
 
 // The colour plane the newest undo step of the layer's document saved, or null.
-TileGrid* saved_colour_plane(FloaterRecord* layer)
+TileGrid* filter_saved_colour_plane(FloaterRecord* layer)
 {
     DocumentRecord* document =
         layer->is_document != 0 ? static_cast<DocumentRecord*>(layer) : front_document();
@@ -29,7 +29,7 @@ TileGrid* saved_colour_plane(FloaterRecord* layer)
 
 bool blend_filter_result_by_selection(FloaterRecord* layer, OktRect rect)
 {
-    TileGrid* saved = saved_colour_plane(layer);
+    TileGrid* saved = filter_saved_colour_plane(layer);
     if (saved == nullptr)
         return false;
     const int32_t top = std::max<int32_t>(rect.top, 0), left = std::max<int32_t>(rect.left, 0);

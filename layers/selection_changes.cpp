@@ -14,12 +14,12 @@
 
 namespace {
 
-OktPoint top_left(const OktRect& r)
+OktPoint rect_top_left(const OktRect& r)
 {
     return OktPoint{r.top, r.left};
 }
 
-OktPoint bottom_right(const OktRect& r)
+OktPoint rect_bottom_right(const OktRect& r)
 {
     return OktPoint{r.bottom, r.right};
 }
@@ -31,7 +31,7 @@ void publish_selection_rectangle(uint8_t redraw)
     const DocumentRecord* front = front_document();
     const int16_t kind = get_selection_kind();
     const OktRect shown = kind == 1 ? front->selection_rect : kind == 2 ? front->marquee_bounds : OktRect{};
-    info_show_rect_selection_tools(top_left(shown), bottom_right(shown), redraw != 0);
+    info_show_rect_selection_tools(rect_top_left(shown), rect_bottom_right(shown), redraw != 0);
 }
 
 void update_dynamic_floaters_above(DocumentRecord* document, FloaterRecord* floater)

@@ -8,14 +8,14 @@
 
 namespace {
 
-constexpr uint32_t kUnselected = 0xFF000000u;
+constexpr uint32_t kUnselectedMask = 0xFF000000u;
 
 // Destination row `y` of the moved mask, built from its source row (or none).
 void build_moved_row(uint32_t* moved, const uint32_t* source, int32_t width, int32_t dx)
 {
     for (int32_t x = 0; x < width; ++x) {
         const int32_t from = x - dx;
-        moved[x] = source != nullptr && from >= 0 && from < width ? source[from] : kUnselected;
+        moved[x] = source != nullptr && from >= 0 && from < width ? source[from] : kUnselectedMask;
     }
 }
 

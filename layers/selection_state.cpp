@@ -10,7 +10,7 @@
 
 namespace {
 
-const DocumentRecord* as_document(const FloaterRecord* record)
+const DocumentRecord* selection_document_of(const FloaterRecord* record)
 {
     if (record == nullptr || record->type != kFloaterImage || record->is_document == 0)
         return nullptr;
@@ -18,9 +18,9 @@ const DocumentRecord* as_document(const FloaterRecord* record)
 }
 
 // Each path searches its own nested paths, so the list is walked one level only.
-bool some_path(const FloaterRecord* record, bool (*has_flag)(const CircularList*))
+bool any_selection_path_with(const FloaterRecord* record, bool (*has_flag)(const CircularList*))
 {
-    const DocumentRecord* document = as_document(record);
+    const DocumentRecord* document = selection_document_of(record);
     if (document == nullptr || document->paths.next == nullptr)
         return false;
     for (const CircularList* path = document->paths.next; path != &document->paths; path = path->next) {
@@ -40,25 +40,25 @@ bool floater_is_image_like(const FloaterRecord* floater)
 
 bool doc_has_current_floater(const FloaterRecord* record)
 {
-    const DocumentRecord* document = as_document(record);
+    const DocumentRecord* document = selection_document_of(record);
     return document != nullptr && document->current_floater != nullptr;
 }
 
 bool doc_has_active_selection_path(const FloaterRecord* record)
 {
-    return some_path(record, path_tree_has_flag_0x2000);
+    return any_selection_path_with(record, path_tree_has_flag_0x2000);
 }
 
 bool doc_has_selected_path(const FloaterRecord* record)
 {
-    return some_path(record, path_tree_has_flag2);
+    return any_selection_path_with(record, path_tree_has_flag2);
 }
 
 bool doc_has_selection(const FloaterRecord* record, uint8_t* is_rect)
 {
     if (is_rect != nullptr)
         *is_rect = 0;
-    const DocumentRecord* document = as_document(record);
+    const DocumentRecord* document = selection_document_of(record);
     if (document == nullptr || document->has_selection == 0)
         return false;
     if (document->rect_selection != 0) {
@@ -85,7 +85,7 @@ bool point_in_selection(DocumentRecord* document, OktPoint window_point, uint8_t
 {
     if (is_rect != nullptr)
         *is_rect = 0;
-    if (as_document(document) == nullptr)
+    if (selection_document_of(document) == nullptr)
         return false;
     const OktPoint point = picture_window_to_picture_point(*document, window_point);
     if (document->draw_limit_on != 0 && document->rect_selection != 0) {

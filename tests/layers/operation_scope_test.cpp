@@ -10,62 +10,63 @@
 
 namespace {
 
-enum class Selection : uint8_t { none, rectangle, traced };
-enum class Target : uint8_t { canvas, image_floater, masked_transformed_floater, shape_floater };
+enum class SelectionForm : uint8_t { none, rectangle, traced };
+enum class ScopeTarget : uint8_t { canvas, image_floater, masked_transformed_floater, shape_floater };
 
 // Rectangles of the cases, in picture coordinates; the floater's origin is (h 30, v 20).
 constexpr OktRect kSelectionRect{10, 40, 50, 90};
 constexpr OktRect kMarqueeBounds{12, 44, 60, 100};
 constexpr OktRect kFloaterBounds{20, 30, 120, 230};
-constexpr OktRect kCanvas{0, 0, 300, 500};
+constexpr OktRect kWholeCanvas{0, 0, 300, 500};
 constexpr OktRect kUntouched{1, 1, 2, 2};
 
-OktRect moved(OktRect r, int16_t dh, int16_t dv)
+OktRect in_floater_coordinates(OktRect r, int16_t dh, int16_t dv)
 {
     return OktRect{int16_t(r.top - dv), int16_t(r.left - dh), int16_t(r.bottom - dv), int16_t(r.right - dh)};
 }
 
 struct ScopeCase {
     const char* name;
-    Selection selection;
-    Target target;
+    SelectionForm selection;
+    ScopeTarget target;
     int32_t channel;
     uint8_t rect_only, on_floater, on_mask_channel, whole_layer;
     OktRect operation_rect, selection_rect;
 };
 
 const ScopeCase kScopeCases[] = {
-    {"canvas_no_selection", Selection::none, Target::canvas, kChannelComposite, 1, 0, 0, 1, kCanvas, kCanvas},
-    {"canvas_rectangle", Selection::rectangle, Target::canvas, kChannelComposite, 1, 0, 0, 0, kSelectionRect,
-     kSelectionRect},
-    {"canvas_traced", Selection::traced, Target::canvas, kChannelComposite, 0, 0, 0, 0, kMarqueeBounds,
-     kMarqueeBounds},
-    {"user_mask_no_selection", Selection::none, Target::canvas, kChannelDocumentMask, 1, 0, 1, 1, kCanvas,
-     kCanvas},
-    // A user mask is the target even while a floater is current.
-    {"user_mask_over_floater", Selection::none, Target::image_floater, kChannelDocumentMask, 1, 0, 1, 1,
-     kCanvas, kCanvas},
-    {"user_mask_rectangle", Selection::rectangle, Target::canvas, kChannelDocumentMask, 1, 0, 1, 0,
+    {"canvas_no_selection", SelectionForm::none, ScopeTarget::canvas, kChannelComposite, 1, 0, 0, 1,
+     kWholeCanvas, kWholeCanvas},
+    {"canvas_rectangle", SelectionForm::rectangle, ScopeTarget::canvas, kChannelComposite, 1, 0, 0, 0,
      kSelectionRect, kSelectionRect},
-    {"user_mask_traced", Selection::traced, Target::canvas, kChannelDocumentMask, 0, 0, 1, 0, kMarqueeBounds,
-     kMarqueeBounds},
-    {"floater_no_selection", Selection::none, Target::image_floater, kChannelComposite, 1, 1, 0, 1,
-     moved(kFloaterBounds, 30, 20), kFloaterBounds},
-    {"floater_rectangle", Selection::rectangle, Target::image_floater, kChannelComposite, 1, 1, 0, 0,
-     moved(kSelectionRect, 30, 20), kSelectionRect},
-    {"floater_traced", Selection::traced, Target::image_floater, kChannelComposite, 0, 1, 0, 0,
-     moved(kMarqueeBounds, 30, 20), kMarqueeBounds},
-    {"floater_mask_channel", Selection::none, Target::image_floater, kChannelFloaterMask, 1, 1, 1, 1,
-     moved(kFloaterBounds, 30, 20), kFloaterBounds},
-    {"floater_layer_mask_channel", Selection::traced, Target::image_floater, kChannelLayerMask, 0, 1, 1, 0,
-     moved(kMarqueeBounds, 30, 20), kMarqueeBounds},
+    {"canvas_traced", SelectionForm::traced, ScopeTarget::canvas, kChannelComposite, 0, 0, 0, 0,
+     kMarqueeBounds, kMarqueeBounds},
+    {"user_mask_no_selection", SelectionForm::none, ScopeTarget::canvas, kChannelDocumentMask, 1, 0, 1, 1,
+     kWholeCanvas, kWholeCanvas},
+    // A user mask is the target even while a floater is current.
+    {"user_mask_over_floater", SelectionForm::none, ScopeTarget::image_floater, kChannelDocumentMask, 1, 0, 1,
+     1, kWholeCanvas, kWholeCanvas},
+    {"user_mask_rectangle", SelectionForm::rectangle, ScopeTarget::canvas, kChannelDocumentMask, 1, 0, 1, 0,
+     kSelectionRect, kSelectionRect},
+    {"user_mask_traced", SelectionForm::traced, ScopeTarget::canvas, kChannelDocumentMask, 0, 0, 1, 0,
+     kMarqueeBounds, kMarqueeBounds},
+    {"floater_no_selection", SelectionForm::none, ScopeTarget::image_floater, kChannelComposite, 1, 1, 0, 1,
+     in_floater_coordinates(kFloaterBounds, 30, 20), kFloaterBounds},
+    {"floater_rectangle", SelectionForm::rectangle, ScopeTarget::image_floater, kChannelComposite, 1, 1, 0, 0,
+     in_floater_coordinates(kSelectionRect, 30, 20), kSelectionRect},
+    {"floater_traced", SelectionForm::traced, ScopeTarget::image_floater, kChannelComposite, 0, 1, 0, 0,
+     in_floater_coordinates(kMarqueeBounds, 30, 20), kMarqueeBounds},
+    {"floater_mask_channel", SelectionForm::none, ScopeTarget::image_floater, kChannelFloaterMask, 1, 1, 1, 1,
+     in_floater_coordinates(kFloaterBounds, 30, 20), kFloaterBounds},
+    {"floater_layer_mask_channel", SelectionForm::traced, ScopeTarget::image_floater, kChannelLayerMask, 0, 1,
+     1, 0, in_floater_coordinates(kMarqueeBounds, 30, 20), kMarqueeBounds},
     // The floater's own mask is worked on as its pixels.
-    {"floater_own_mask_channel", Selection::none, Target::image_floater, kChannelFloaterOwnMask, 1, 1, 0, 1,
-     moved(kFloaterBounds, 30, 20), kFloaterBounds},
-    {"masked_floater_pending_transform", Selection::none, Target::masked_transformed_floater,
-     kChannelComposite, 1, 1, 0, 0, moved(kFloaterBounds, 30, 20), kFloaterBounds},
-    {"shape_floater", Selection::none, Target::shape_floater, kChannelComposite, 1, 1, 0, 0,
-     moved(kFloaterBounds, 30, 20), kFloaterBounds},
+    {"floater_own_mask_channel", SelectionForm::none, ScopeTarget::image_floater, kChannelFloaterOwnMask, 1,
+     1, 0, 1, in_floater_coordinates(kFloaterBounds, 30, 20), kFloaterBounds},
+    {"masked_floater_pending_transform", SelectionForm::none, ScopeTarget::masked_transformed_floater,
+     kChannelComposite, 1, 1, 0, 0, in_floater_coordinates(kFloaterBounds, 30, 20), kFloaterBounds},
+    {"shape_floater", SelectionForm::none, ScopeTarget::shape_floater, kChannelComposite, 1, 1, 0, 0,
+     in_floater_coordinates(kFloaterBounds, 30, 20), kFloaterBounds},
 };
 
 class OperationScope : public SelectionTest, public testing::WithParamInterface<ScopeCase> {
@@ -93,16 +94,16 @@ TEST_P(OperationScope, AnswersTheTargetAndRectangle)
     const ScopeCase& c = GetParam();
     document_->selection_rect = kSelectionRect;
     document_->marquee_bounds = kMarqueeBounds;
-    document_->has_selection = c.selection != Selection::none;
-    document_->rect_selection = c.selection == Selection::rectangle;
-    document_->marquee_traced = c.selection == Selection::traced;
-    if (c.target != Target::canvas)
+    document_->has_selection = c.selection != SelectionForm::none;
+    document_->rect_selection = c.selection == SelectionForm::rectangle;
+    document_->marquee_traced = c.selection == SelectionForm::traced;
+    if (c.target != ScopeTarget::canvas)
         document_->current_floater = &floater_;
-    if (c.target == Target::masked_transformed_floater) {
+    if (c.target == ScopeTarget::masked_transformed_floater) {
         floater_.layer_mask = &layer_mask_;
         floater_.source_kind = kSourceTransformData;
     }
-    if (c.target == Target::shape_floater)
+    if (c.target == ScopeTarget::shape_floater)
         floater_.type = kFloaterShape;
 
     uint8_t rect_only = 9, on_floater = 9, on_mask_channel = 9, whole_layer = 9;
@@ -116,7 +117,7 @@ TEST_P(OperationScope, AnswersTheTargetAndRectangle)
     EXPECT_EQ(document_->operation_rect, c.operation_rect);
     EXPECT_EQ(document_->selection_rect, c.selection_rect);
     // Only an image-like floater that is the target keeps its own copy.
-    const bool floater_copy = c.on_floater != 0 && c.target != Target::shape_floater;
+    const bool floater_copy = c.on_floater != 0 && c.target != ScopeTarget::shape_floater;
     EXPECT_EQ(floater_.operation_rect, floater_copy ? c.operation_rect : kUntouched);
 }
 

@@ -61,13 +61,13 @@ uint32_t keep_low_reference(uint32_t out, uint32_t in, uint32_t byte_weight)
     return (pixels_reference(out, in, byte_weight) & ~0xFFu) | (in & 0xFF);
 }
 
-constexpr int16_t kCount = 6;
+constexpr int16_t kMixCount = 6;
 // Weight bytes 0 and 255 give out and in exactly; the others exercise the rounding.
-const uint32_t kOut[kCount] = {0x10203040, 0xFF00FF00, 0x80808080, 0x00000000, 0x7F7F7F7F, 0x12345678};
-const uint32_t kIn[kCount] = {0xF0E0D0C0, 0x00FF00FF, 0x00FF0080, 0xFFFFFFFF, 0x80808081, 0xFEDCBA00};
-const uint32_t kWeights[2 * kCount] = {0x00000000, 0x01000000, 0xFF000000, 0x02000000,
-                                       0x80000000, 0x03000000, 0x7F000000, 0x04000000,
-                                       0x01000000, 0x05000000, 0xC8000000, 0x06000000};
+const uint32_t kMixOut[kMixCount] = {0x10203040, 0xFF00FF00, 0x80808080, 0x00000000, 0x7F7F7F7F, 0x12345678};
+const uint32_t kMixIn[kMixCount] = {0xF0E0D0C0, 0x00FF00FF, 0x00FF0080, 0xFFFFFFFF, 0x80808081, 0xFEDCBA00};
+const uint32_t kMixWeights[2 * kMixCount] = {0x00000000, 0x01000000, 0xFF000000, 0x02000000,
+                                             0x80000000, 0x03000000, 0x7F000000, 0x04000000,
+                                             0x01000000, 0x05000000, 0xC8000000, 0x06000000};
 
 struct MixCase {
     const char* name;
@@ -101,17 +101,18 @@ TEST_P(RowMix, MatchesTheFormulaPerElement)
 {
     const MixCase& c = GetParam();
     PinnedDither pinned;
-    uint32_t out[kCount];
-    std::copy(std::begin(kOut), std::end(kOut), out);
-    c.mix(out, kIn, kWeights, kCount);
-    for (int i = 0; i < kCount; ++i)
-        EXPECT_EQ(out[i], c.reference(kOut[i], kIn[i], c.weight_of(kIn[i], kWeights, i))) << "element " << i;
+    uint32_t out[kMixCount];
+    std::copy(std::begin(kMixOut), std::end(kMixOut), out);
+    c.mix(out, kMixIn, kMixWeights, kMixCount);
+    for (int i = 0; i < kMixCount; ++i)
+        EXPECT_EQ(out[i], c.reference(kMixOut[i], kMixIn[i], c.weight_of(kMixIn[i], kMixWeights, i)))
+            << "element " << i;
 
     // Counts of 0 and below leave the row alone.
     for (int16_t count : {int16_t(0), int16_t(-3)}) {
-        std::copy(std::begin(kOut), std::end(kOut), out);
-        c.mix(out, kIn, kWeights, count);
-        EXPECT_TRUE(std::equal(std::begin(out), std::end(out), std::begin(kOut)));
+        std::copy(std::begin(kMixOut), std::end(kMixOut), out);
+        c.mix(out, kMixIn, kMixWeights, count);
+        EXPECT_TRUE(std::equal(std::begin(out), std::end(out), std::begin(kMixOut)));
     }
 }
 
