@@ -3,7 +3,6 @@
 
 #include "layers/floater_tree.h"
 #include "raster/layer_services.h"
-#include "raster/path_services.h"
 #include "raster/picture.h"
 #include "raster/plugin_host_services.h"
 #include "raster/selection_services.h"

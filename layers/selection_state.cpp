@@ -2,9 +2,9 @@
 
 #include "platform/okt_fixmath.h"
 #include "platform/okt_geometry.h"
-#include "raster/path_services.h"
 #include "raster/picture.h"
 #include "raster/raster_sampling.h"
+#include "raster/selection_services.h"
 #include "raster/shell_services.h"
 #include "raster/view_mapping.h"
 

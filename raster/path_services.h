@@ -1,10 +1,8 @@
 // raster/path_services.h: the paths and shapes services the picture record,
-// the undo engine, the layer-stack samplers and the selection state call,
-// until that code exists. Nothing can add paths or make shapes yet, so there
-// is nothing to free, move, exchange or search: each leaves everything as it
-// is and no path carries a flag. Shapes cannot be hit-tested or rendered yet:
-// the hit tests answer false and rendering fails. The mask mode is kept in the
-// front document's bytes, which is all of it that exists yet.
+// the undo engine and the layer-stack samplers call, until that code exists.
+// Nothing can add paths or make shapes yet, so there is nothing to free, move
+// or exchange: each leaves everything as it is. Shapes cannot be hit-tested
+// or rendered yet: the hit tests answer false and rendering fails.
 #pragma once
 #include <cstdint>
 
@@ -52,22 +50,3 @@ bool shape_hit_stroke(FixedPoint point, const ShapeFloaterRecord* shape);
 // both outputs null, when that cannot be done (always, until shapes exist).
 [[nodiscard]] bool shape_render_cached_layers(ShapeFloaterRecord* shape, FloaterRecord** fill_layer,
                                               FloaterRecord** stroke_layer);
-
-// The path, or a path nested in it, carries flag 0x2000 (takes part in the
-// selection): a path without the flag is searched through its children.
-bool path_tree_has_flag_0x2000(const CircularList* path);
-// The same for flag 2 (selected for editing).
-bool path_tree_has_flag2(const CircularList* path);
-// Shows or hides the front document's path outline overlay.
-void set_path_mask_visible(uint8_t visible);
-
-// The mask modes: painting everywhere, inside the selection, outside it.
-constexpr int16_t kMaskModeOff = 0;
-constexpr int16_t kMaskModeInside = 1;
-constexpr int16_t kMaskModeOutside = 2;
-// The state the mask mode is published to.
-constexpr int kMaskModeState = 213;
-// On the front document: mode 0 turns the mask mode off; 1 and 2 turn it on,
-// make the selection active, show the marquee and choose the side (2 sets
-// `draw_limit_outside`); the mode is published to its state. Other modes are ignored.
-void set_mask_mode(int16_t mode);

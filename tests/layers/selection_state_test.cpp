@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "raster/path_services.h"
+#include "raster/selection_services.h"
 #include "script/state_services.h"
 #include "tests/layers/selection_fixture.h"
 
