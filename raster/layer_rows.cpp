@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "raster/layer_services.h"
+#include "layers/selection_rows.h"
 #include "raster/picture.h"
 #include "raster/shell_services.h"
 #include "raster/tile_rows.h"
@@ -97,9 +97,9 @@ bool put_color_run(FloaterRecord* layer, int16_t y, int16_t x, int16_t count, ui
         uint32_t* canvas = render_row(1);
         if (!read_canvas_under<Along>(front, layer, y, x, count, canvas))
             return false;
-        blend_row_by_mask_row(fresh, old, canvas, count);
+        mix_row_by_weight_row(fresh, old, canvas, count);
     } else {
-        blend_row_by_source_alpha(fresh, old, count);
+        mix_row_by_source_top(fresh, old, count);
     }
     return Along::put(&layer->color_plane, y, x, count, fresh);
 }
@@ -115,9 +115,9 @@ bool blend_with_canvas(FloaterRecord* layer, int16_t y, int16_t x, int16_t count
     DocumentRecord* front = front_document();
     if (front == nullptr || layer == front || front->has_selection == 0) {
         if constexpr (kKeepLow)
-            blend_row_by_source_low(fresh, old, count);
+            mix_pixels_by_source_low(fresh, old, count);
         else
-            blend_row_by_source_alpha(fresh, old, count);
+            mix_row_by_source_top(fresh, old, count);
         return true;
     }
     if (!ensure_render_rows(count))
@@ -131,11 +131,11 @@ bool blend_with_canvas(FloaterRecord* layer, int16_t y, int16_t x, int16_t count
         uint32_t* spread = render_row(0);
         for (int32_t i = 0; i < count; ++i)
             spread[2 * i] = canvas[i];
-        blend_row_by_mask_keep_low(fresh, old, spread, count);
+        mix_pixels_by_weight_row_keep_low(fresh, old, spread, count);
     } else if (low != 0) {
-        blend_row_by_mask_row_low(fresh, old, canvas, count);
+        mix_pixels_by_weight_row(fresh, old, canvas, count);
     } else {
-        blend_row_by_mask_row(fresh, old, canvas, count);
+        mix_row_by_weight_row(fresh, old, canvas, count);
     }
     return true;
 }

@@ -1,7 +1,6 @@
 #include "raster/layer_services.h"
 
 #include "raster/picture.h"
-#include "raster/pixel_colour.h"
 #include "raster/raster_sampling.h"
 #include "raster/tile_rows.h"
 
@@ -78,76 +77,12 @@ uint32_t read_mask_value_wrapped(FloaterRecord* picture, void* mask, int16_t x, 
 
 // ---- Selections
 
-void deselect(DocumentRecord* document)
-{
-    document->has_selection = 0;
-}
-
 void wand_release_document(DocumentRecord*) {}
 
 void free_marquee_pools(DocumentRecord*) {}
 
 void mark_marquee_erased() {}
 
-bool document_has_pixel_selection(const DocumentRecord*)
-{
-    return false;
-}
-
-OktRect* document_selection_rect(DocumentRecord*)
-{
-    return nullptr;
-}
-
 void update_selection_marquee(const OktRect*) {}
 
 void make_selection_from_paths(DocumentRecord*) {}
-
-// ---- Row blends
-
-namespace {
-
-// The weight of a mask byte: 0 keeps the destination, 255 gives the source.
-uint32_t byte_weight(uint32_t byte)
-{
-    return (byte & 0xFF) * 257;
-}
-
-} // namespace
-
-void blend_row_by_mask_row(uint32_t* destination, const uint32_t* source, const uint32_t* mask, int16_t count)
-{
-    for (int32_t i = 0; i < count; ++i)
-        destination[i] = mix_colors_dithered(destination[i], source[i], byte_weight(mask[i] >> 24)) |
-                         (source[i] & 0xFF000000);
-}
-
-void blend_row_by_mask_row_low(uint32_t* destination, const uint32_t* source, const uint32_t* mask,
-                               int16_t count)
-{
-    for (int32_t i = 0; i < count; ++i)
-        destination[i] = mix_pixels_dithered(destination[i], source[i], byte_weight(mask[i] >> 24));
-}
-
-void blend_row_by_mask_keep_low(uint32_t* destination, const uint32_t* source, const uint32_t* mask,
-                                int16_t count)
-{
-    for (int32_t i = 0; i < count; ++i)
-        destination[i] =
-            (mix_pixels_dithered(destination[i], source[i], byte_weight(mask[2 * i] >> 24)) & ~0xFFu) |
-            (source[i] & 0xFF);
-}
-
-void blend_row_by_source_alpha(uint32_t* destination, const uint32_t* source, int16_t count)
-{
-    for (int32_t i = 0; i < count; ++i)
-        destination[i] = mix_colors_dithered(destination[i], source[i], byte_weight(source[i] >> 24)) |
-                         (source[i] & 0xFF000000);
-}
-
-void blend_row_by_source_low(uint32_t* destination, const uint32_t* source, int16_t count)
-{
-    for (int32_t i = 0; i < count; ++i)
-        destination[i] = (mix_pixels_dithered(destination[i], source[i], byte_weight(source[i])) & ~0xFFu) |
-                         (source[i] & 0xFF);
-}

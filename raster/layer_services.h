@@ -2,16 +2,18 @@
 // code that the picture record, the layer writers and the undo engine call,
 // until that code exists.
 //
-// Only what can be done honestly without it is done: the selection byte is
-// stored, the channel list is emptied, mask values are read from a mask's
-// plane, and the row blends mix rows. (The floater tree itself is
-// layers/floater_tree.h.) Nothing else can be made yet: no
+// Only what can be done honestly without it is done: the channel list is
+// emptied and mask values are read from a mask's plane. (The floater tree
+// itself is layers/floater_tree.h; the selection state is
+// layers/selection_state.h, included here for the raster core's callers.)
+// Nothing else can be made yet: no
 // channel node (add_channel_node answers null), mask record, layer mask,
-// pixel selection, selection rectangle, marquee or palette. The rest accept
-// what they are given, do nothing and answer null or false.
+// marquee or palette. The rest accept what they are given, do nothing and
+// answer null or false.
 #pragma once
 #include <cstdint>
 
+#include "layers/selection_state.h"
 #include "platform/okt_types.h"
 
 struct DocumentRecord;
@@ -73,43 +75,14 @@ void swap_layer_mask(FloaterRecord* layer, void*& saved);
 uint32_t read_mask_value_wrapped(FloaterRecord* picture, void* mask, int16_t x, int16_t y);
 
 // ---- Selections
+// The selection state itself (deselect and the selection's raster-side state)
+// is layers/selection_state.h, included above for the raster core's callers.
 
-// Drops the document's selection.
-void deselect(DocumentRecord* document);
 void wand_release_document(DocumentRecord* document);
 void free_marquee_pools(DocumentRecord* document);
 // Notes that the marquee is not drawn on screen.
 void mark_marquee_erased();
-// True when the document's selection is held as pixels (always false).
-bool document_has_pixel_selection(const DocumentRecord* document);
-// The document's selection rectangle, or null when it has none (always null).
-OktRect* document_selection_rect(DocumentRecord* document);
 // Recomputes the marquee outline over `rect` (null: the whole canvas).
 void update_selection_marquee(const OktRect* rect);
 // Builds the document's selection from its path list.
 void make_selection_from_paths(DocumentRecord* document);
-
-// ---- Row blends
-// Each moves `destination` toward `source` by a 16-bit weight w taken from a
-// byte as byte x 257 (0 keeps the destination, 255 gives the source exactly),
-// through the dithered mixes of pixel_colour.h: one mix per element, in
-// order, each taking the next entry of the dither noise. Nothing happens for
-// count <= 0. User-interface thread only.
-
-// Weight: the mask element's top byte x 257; the colour is mixed and the
-// result takes the source element's top byte.
-void blend_row_by_mask_row(uint32_t* destination, const uint32_t* source, const uint32_t* mask,
-                           int16_t count);
-// The same with all four bytes mixed.
-void blend_row_by_mask_row_low(uint32_t* destination, const uint32_t* source, const uint32_t* mask,
-                               int16_t count);
-// All four bytes mixed by the top byte x 257 of mask element 2i (the mask row
-// is stepped 8 bytes per element); the low byte is then the source's.
-void blend_row_by_mask_keep_low(uint32_t* destination, const uint32_t* source, const uint32_t* mask,
-                                int16_t count);
-// Weight: the source element's top byte x 257; the colour is mixed and the
-// result takes the source element's top byte.
-void blend_row_by_source_alpha(uint32_t* destination, const uint32_t* source, int16_t count);
-// Weight: the source element's low byte x 257; all four bytes are mixed, then
-// the low byte is the source's.
-void blend_row_by_source_low(uint32_t* destination, const uint32_t* source, int16_t count);

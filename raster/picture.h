@@ -91,11 +91,17 @@ struct FloaterRecord : CircularList {
     CircularList paths;
 
     // ---- selection bytes (selections) ----
+    // On a document, `draw_limit_on` is the mask mode being on (painting limited
+    // by the selection), `draw_limit_outside` its painting-inside byte and
+    // `has_selection` the selection being active (layers/selection_state.h).
     uint8_t selection_outline_rebuild = 0;
-    uint8_t marquee = 0;
+    uint8_t marquee_traced = 0;     // an outline was traced from the mask bytes
     uint8_t draw_limit_outside = 0; // limit by 255 - top byte instead of the top byte
     uint8_t draw_limit_on = 0;      // painting limited by the canvas top bytes
     uint8_t has_selection = 0;
+    OktRect operation_rect; // what an image operation works on, in this record's coordinates
+    OktRect marquee_bounds; // bounds of the selected mask pixels as last traced; empty when none
+    OktRect selection_rect; // a rectangular selection; also the operations' working rectangle
 
     CircularList annotations; // plain blocks disposed with the record
     uint8_t wrap_on = 0;
@@ -178,6 +184,8 @@ struct DocumentRecord : FloaterRecord {
     GuidesBlock* guides = nullptr;           // owned
 
     // ---- channels and marquee (selections) ----
+    OktRect selection_window_rect; // selection_rect in the window, clipped to its content
+    uint8_t rect_selection = 0;    // the selection is exactly selection_rect
     int16_t channel_counter = 0;
     CircularList channels;
     MarqueePools* marquee_pools = nullptr;

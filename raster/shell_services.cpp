@@ -42,6 +42,12 @@ int16_t g_stored_undo_levels = kUndoDefaultLevels;
 uint8_t large_memory = 0;
 int16_t current_tool = 0;
 
+void set_tool(int16_t tool)
+{
+    if (tool >= 1 && tool <= 25)
+        current_tool = tool;
+}
+
 GeneralPrefs& general_prefs()
 {
     static GeneralPrefs prefs = make_default_prefs();

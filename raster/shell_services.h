@@ -43,6 +43,9 @@ extern uint8_t large_memory;
 
 // The 16-bit id of the current tool.
 extern int16_t current_tool;
+// Makes tool 1 to 25 current; other ids are ignored. There is no property bar
+// or tool state yet: only the id changes.
+void set_tool(int16_t tool);
 
 // ---- Alerts
 

@@ -1,0 +1,53 @@
+#include "raster/selection_services.h"
+
+#include "raster/picture.h"
+#include "raster/shell_services.h"
+#include "script/state_binding.h"
+
+uint8_t set_marquee_visible(uint8_t)
+{
+    return 0;
+}
+
+bool get_selected_floaters(OktRect*, int16_t* count, FloaterRecord**)
+{
+    *count = 0;
+    return false;
+}
+
+void refresh_layers_and_channels_for(DocumentRecord*) {}
+
+void publish_selected_floaters_bounds() {}
+
+bool drop_floater_into_parent_layer(DocumentRecord*, FloaterRecord*, uint8_t)
+{
+    return false;
+}
+
+bool path_tree_has_flag_0x2000(const CircularList*)
+{
+    return false;
+}
+
+bool path_tree_has_flag2(const CircularList*)
+{
+    return false;
+}
+
+void set_path_mask_visible(uint8_t) {}
+
+void set_mask_mode(int16_t mode)
+{
+    DocumentRecord* front = front_document();
+    if (front == nullptr || mode < kMaskModeOff || mode > kMaskModeOutside)
+        return;
+    if (mode == kMaskModeOff) {
+        front->draw_limit_on = 0;
+    } else {
+        front->draw_limit_on = 1;
+        front->has_selection = 1;
+        front->draw_limit_outside = mode == kMaskModeOutside ? 1 : 0;
+        (void)set_marquee_visible(1);
+    }
+    set_state_value(kMaskModeState, mode, true);
+}

@@ -1,0 +1,54 @@
+// raster/selection_services.h: the services of the selection commands, the
+// marquee, the layer commands and the paths that the selection state calls,
+// until that code exists.
+//
+// There is no marquee, layers list, layer drop or path yet: the marquee is
+// never shown, no floater row is selected, nothing is refreshed, a drop
+// reports that it cannot be done and no path carries a flag. The mask mode is
+// kept in the front document's bytes and published to its state, which is
+// all of it that exists yet. User-interface thread only.
+#pragma once
+#include <cstdint>
+
+#include "platform/okt_types.h"
+
+struct CircularList;
+struct DocumentRecord;
+struct FloaterRecord;
+
+// Shows or hides the front document's marquee; the previous state (never shown yet: 0).
+uint8_t set_marquee_visible(uint8_t show);
+// The union of the selected floaters' bounds in the layers list, their count
+// and the first of them; false, with only the count (0) written, when none is
+// selected (always, until the layers list exists).
+bool get_selected_floaters(OktRect* bounds, int16_t* count, FloaterRecord** first);
+// Rebuilds the document's layers rows and channel list and refreshes the controls.
+void refresh_layers_and_channels_for(DocumentRecord* document);
+// Publishes the selected floaters' bounds to the info display.
+void publish_selected_floaters_bounds();
+// Composites the image floater (null: the current floater) into the image
+// floater that holds it, removing it unless `keep`, as its own undo step.
+// False, with nothing done (always, until drops exist).
+bool drop_floater_into_parent_layer(DocumentRecord* document, FloaterRecord* floater, uint8_t keep);
+
+// ---- paths
+
+// The path, or a path nested in it, carries flag 0x2000 (takes part in the
+// selection): a path without the flag is searched through its children.
+bool path_tree_has_flag_0x2000(const CircularList* path);
+// The same for flag 2 (selected for editing).
+bool path_tree_has_flag2(const CircularList* path);
+// Shows or hides the front document's path outline overlay.
+void set_path_mask_visible(uint8_t visible);
+
+// The mask modes: painting everywhere, inside the selection, outside it.
+constexpr int16_t kMaskModeOff = 0;
+constexpr int16_t kMaskModeInside = 1;
+constexpr int16_t kMaskModeOutside = 2;
+// The state the mask mode is published to.
+constexpr int kMaskModeState = 213;
+// On the front document: mode 0 turns the mask mode off; 1 and 2 turn it on,
+// make the selection active, show the marquee and choose the side (2 sets
+// `draw_limit_outside`); the mode is published to its state. Other modes are
+// ignored.
+void set_mask_mode(int16_t mode);
