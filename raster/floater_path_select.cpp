@@ -1,5 +1,6 @@
 #include "raster/floater_path_select.h"
 
+#include "layers/floater_tree.h"
 #include "raster/layer_services.h"
 #include "raster/picture.h"
 #include "raster/shell_services.h"

@@ -2,11 +2,10 @@
 // code that the picture record, the layer writers and the undo engine call,
 // until that code exists.
 //
-// Only what can be done honestly without it is done: raster layers are freed
-// through picture_release, the current floater and the selection byte are
-// stored, the channel list is emptied, a group's bounds are the union of its
-// children's, the forward walk visits the floater tree, mask values are read
-// from a mask's plane, and the row blends mix rows. Nothing else can be made yet: no
+// Only what can be done honestly without it is done: the selection byte is
+// stored, the channel list is emptied, mask values are read from a mask's
+// plane, and the row blends mix rows. (The floater tree itself is
+// layers/floater_tree.h.) Nothing else can be made yet: no
 // channel node (add_channel_node answers null), mask record, layer mask,
 // pixel selection, selection rectangle, marquee or palette. The rest accept
 // what they are given, do nothing and answer null or false.
@@ -15,26 +14,13 @@
 
 #include "platform/okt_types.h"
 
-struct CircularList;
 struct DocumentRecord;
 struct FloaterRecord;
 struct TileGrid;
-struct TransformData;
 struct UndoLayerEntry;
 
 // ---- Layers
 
-// Frees a layer record by its type with its planes.
-void free_floater(FloaterRecord* layer);
-void free_transform_data(TransformData* data);
-// Makes the layer (null: the canvas) the document's current floater.
-void set_current_floater(DocumentRecord* document, FloaterRecord* layer);
-// Clears the selected flag of every floater under the container, front to
-// back, descending into every child list.
-void deselect_all_floaters(FloaterRecord* container);
-// Recomputes a group's bounds as the union of its children's (empty without
-// children).
-void compute_group_bounds(FloaterRecord* group);
 // Shifts a layer's content other than its planes after a canvas-size change.
 // The planes are all the content a layer can have yet, so nothing moves.
 void extend_floater_planes(FloaterRecord* layer, int16_t dh, int16_t dv, uint8_t flag);
@@ -42,19 +28,6 @@ void extend_floater_planes(FloaterRecord* layer, int16_t dh, int16_t dv, uint8_t
 void update_ui_for_current_floater(int16_t full);
 // True while the outlines of layers are shown.
 extern uint8_t set_floater_marquee_visible;
-
-// ---- The forward floater walk
-// A depth-first walk of a floater list in stacking order (backmost first):
-// each container (a group, or an image record whose child list is not empty)
-// comes before its children, which are visited in its place. Groups are
-// returned only with `include_groups` set; image containers always are. The
-// walk follows 16 levels: at the 16th a group ends it and an image container
-// is returned without its children. Its position is one global record, so
-// starting a walk ends the one in progress.
-
-void floater_walk_begin(CircularList* head, uint8_t include_groups);
-// The next floater of the walk, or null at its end (and after it).
-FloaterRecord* floater_walk_next();
 
 // ---- Channels
 

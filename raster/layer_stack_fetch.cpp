@@ -3,6 +3,7 @@
 // layer_stack_sampling.h).
 #include "raster/layer_stack_sampling.h"
 
+#include "layers/floater_tree.h"
 #include "raster/layer_stack_internal.h"
 #include "raster/path_services.h"
 #include "raster/picture.h"

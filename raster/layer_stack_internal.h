@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "layers/floater_tree.h"
 #include "raster/layer_services.h"
 #include "raster/picture.h"
 

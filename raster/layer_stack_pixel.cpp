@@ -2,6 +2,7 @@
 // pixel, and the one-pixel blends (see layer_stack_sampling.h).
 #include "raster/layer_stack_sampling.h"
 
+#include "layers/floater_tree.h"
 #include "platform/okt_geometry.h"
 #include "raster/layer_stack_internal.h"
 #include "raster/path_services.h"

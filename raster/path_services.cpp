@@ -4,6 +4,8 @@ void free_path_list(CircularList*) {}
 
 void apply_path_transforms(CircularList*, FixedPoint) {}
 
+void compute_shape_bounds(ShapeFloaterRecord*) {}
+
 void swap_shape_points(UndoShapePointsEntry&) {}
 
 bool shape_hit_fill(FixedPoint, const ShapeFloaterRecord*)

@@ -33,6 +33,9 @@ struct ShapeFloaterRecord : FloaterRecord {
 void free_path_list(CircularList* head);
 // Moves the paths of a list by a 16.16 offset.
 void apply_path_transforms(CircularList* head, FixedPoint offset);
+// Recomputes a shape's bounds from its outline, stroke width, join and cap
+// (no shape has an outline yet, so the bounds stay as they are).
+void compute_shape_bounds(ShapeFloaterRecord* shape);
 // Exchanges the shape's flags, point count, point handle, bounds and extent
 // with the entry's (a resize step's shape-point entry).
 void swap_shape_points(UndoShapePointsEntry& entry);

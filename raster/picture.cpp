@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "layers/floater_free.h"
+#include "layers/floater_tree.h"
 #include "platform/okt_events.h"
 #include "platform/okt_files.h"
 #include "platform/okt_geometry.h"

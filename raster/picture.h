@@ -66,6 +66,7 @@ struct TransformData;
 struct FloaterRecord : CircularList {
     // ---- head (layers) ----
     int16_t type = kFloaterImage;
+    int16_t depth = 0; // nesting level written by the tree walks: 1 at top level
     uint8_t selected = 0;
     uint8_t expanded = 0; // a group shows its children in the layers list
     uint8_t is_document = 0;
@@ -140,6 +141,9 @@ struct DocumentRecord : FloaterRecord {
     CircularList undo_list;                    // newest first
     CircularList redo_list;                    // most recently undone first
     FloaterRecord* current_floater = nullptr;  // null: the canvas
+    // Set by floating a selection: the source pixels were cleared; the
+    // current floater is the floated selection. Making the canvas current clears both.
+    uint8_t floating_source_cleared = 0, floating_selection = 0;
     // The current floater's masking flags (mask in use, inverted), mirrored
     // for the masking controls.
     uint8_t current_masking_transparency = 0, current_masking_inverted = 0;

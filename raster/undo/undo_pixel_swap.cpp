@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "layers/floater_tree.h"
 #include "platform/okt_geometry.h"
 #include "raster/brush_services.h"
 #include "raster/layer_services.h"

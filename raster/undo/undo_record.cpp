@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <new>
 
+#include "layers/floater_free.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_time.h"
 #include "raster/layer_services.h"

@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "layers/floater_tree.h"
 #include "raster/layer_services.h"
 #include "raster/mosaic_services.h"
 #include "raster/path_services.h"

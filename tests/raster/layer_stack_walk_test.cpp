@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "layers/floater_tree.h"
 #include "raster/layer_services.h"
 #include "tests/raster/layer_stack_fixture.h"
 

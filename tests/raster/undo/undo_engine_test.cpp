@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "layers/floater_free.h"
 #include "platform/okt_memory.h"
 #include "raster/layer_services.h"
 #include "raster/shell_services.h"

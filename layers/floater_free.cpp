@@ -1,0 +1,20 @@
+#include "layers/floater_free.h"
+
+#include "raster/path_services.h"
+#include "raster/picture.h"
+
+void free_floater(FloaterRecord* floater)
+{
+    // Image-like layers, documents, groups and shapes with their rendered
+    // layers are the only records that can exist so far; a group is a bare
+    // head whose children have been freed or moved by its owner.
+    if (floater->type == kFloaterShape) {
+        auto* shape = static_cast<ShapeFloaterRecord*>(floater);
+        picture_release(shape->cached_fill_layer);
+        picture_release(shape->cached_stroke_layer);
+        shape->cached_fill_layer = shape->cached_stroke_layer = nullptr;
+    }
+    picture_release(floater);
+}
+
+void free_transform_data(TransformData*) {}
