@@ -2,9 +2,9 @@
 // line cache, and the impasto lighting of composited rows.
 #include <algorithm>
 
+#include "layers/floater_tree.h"
 #include "layers/row_compositor.h"
 #include "layers/row_compositor_internal.h"
-#include "raster/layer_services.h"
 #include "raster/path_services.h"
 #include "raster/picture.h"
 #include "raster/pixel_colour.h"

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
+#include "layers/floater_tree.h"
 #include "layers/layer_mask_record.h"
 #include "layers/row_compositor_internal.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_memory.h"
-#include "raster/layer_services.h"
 #include "raster/path_services.h"
 #include "raster/picture.h"
 #include "raster/row_blenders.h"
