@@ -80,19 +80,9 @@ void depth_of_floater(FloaterRecord* floater, int32_t y, int32_t x, int32_t coun
     if (!clip_floater_run(*floater, y, x, count, &run))
         return;
     if (floater->type == kFloaterShape) {
-        auto* shape = static_cast<ShapeFloaterRecord*>(floater);
-        const OktRect part{int16_t(y), int16_t(x + run.offset), int16_t(y + 1),
-                           int16_t(x + run.offset + run.length)};
-        const OktRect relative{0, int16_t(run.offset), 1, int16_t(run.offset + run.length)};
-        if ((floater->flags & kFloaterFillOn) != 0)
-            composite_shape_row(shape, &part, 1, out, 1, int16_t(count), &relative, 0, 0, 1);
-        if ((floater->flags & kFloaterStrokeOn) != 0)
-            composite_shape_row(shape, &part, 1, out, 1, int16_t(count), &relative, 1, 0, 1);
+        composite_shape_run(static_cast<ShapeFloaterRecord*>(floater), y, x, count, out, 1);
     } else if (floater->type == kFloaterText) {
-        const OktRect relative{0, int16_t(run.offset), 1, int16_t(run.offset + run.length)};
-        const float placement[6] = {1.0f, 0.0f, 0.0f, 1.0f, float(-x), float(-y)};
-        composite_text_row(static_cast<TextFloaterRecord*>(floater)->text, placement, out, 1, int16_t(count),
-                           &relative);
+        composite_text_run(static_cast<TextFloaterRecord*>(floater), y, x, count, out);
     } else if (floater->type != kFloaterGroup) {
         uint32_t* colours = g_compositor_buffers.row_a();
         read_plane_run(&floater->color_plane, y - floater->v, run.start, run.length, colours);
@@ -159,7 +149,7 @@ void light_impasto_run(DocumentRecord* document, int32_t y, int32_t x, int32_t c
 void composite_depth_row(DocumentRecord* document, const FloaterRecord* stop, int16_t y, int16_t x,
                          int16_t count, uint32_t* out)
 {
-    if (g_compositor_buffers.block == nullptr || count <= 0 || count > kCompositeRunMax)
+    if (count <= 0 || count > kCompositeRunMax || !init_compositor_buffers())
         return;
     std::fill_n(out, count, compositor::kDepthRunStart);
     if (compositor::has_depth_plane(*document)) {

@@ -44,7 +44,7 @@ bool lit_for_export(const DocumentRecord* document, const FloaterRecord* layer)
 void read_floater_row_for_export(DocumentRecord* document, FloaterRecord* layer, int16_t y, int16_t x,
                                  int16_t count, uint32_t* out)
 {
-    if (g_compositor_buffers.block == nullptr || count <= 0 || count > kCompositeRunMax)
+    if (count <= 0 || count > kCompositeRunMax || !init_compositor_buffers())
         return;
     compositor::read_plane_run(&layer->color_plane, y, x, count, out);
     if (!lit_for_export(document, layer))

@@ -7,7 +7,6 @@
 #include "layers/floater_tree.h"
 #include "layers/layer_mask_record.h"
 #include "layers/row_compositor_internal.h"
-#include "platform/okt_geometry.h"
 #include "platform/okt_memory.h"
 #include "raster/path_services.h"
 #include "raster/picture.h"
@@ -47,60 +46,6 @@ void blend_image_floater(FloaterRecord* floater, const FloaterRun& run, int32_t 
     g_row_blender(destination + run.offset, row, int16_t(run.length));
 }
 
-// The part of the one-row run that `bounds` covers, in picture coordinates;
-// false when they do not meet.
-bool run_meets(const OktRect& bounds, int32_t y, int32_t x, int32_t count, OktRect* part)
-{
-    const OktRect run{int16_t(y), int16_t(x), int16_t(y + 1), int16_t(x + count)};
-    return OktSectRect(&run, &bounds, part);
-}
-
-OktRect moved(OktRect rect, int32_t dx, int32_t dy)
-{
-    return {int16_t(rect.top + dy), int16_t(rect.left + dx), int16_t(rect.bottom + dy),
-            int16_t(rect.right + dx)};
-}
-
-// One of a shape's two rendered layers over columns part.left .. part.right - 1.
-void blend_shape_layer(FloaterRecord* layer, const OktRect& part, int32_t x, uint32_t* destination)
-{
-    const int32_t length = part.right - part.left;
-    uint32_t* row = g_compositor_buffers.row_a();
-    compositor::read_plane_run(&layer->color_plane, part.top - layer->v, part.left - layer->h, length, row);
-    select_row_blender(layer);
-    g_row_blender(destination + (part.left - x), row, int16_t(length));
-}
-
-void composite_shape(ShapeFloaterRecord* shape, int32_t y, int32_t x, int32_t count, uint32_t* destination)
-{
-    OktRect part;
-    if (!run_meets(shape->bounds, y, x, count, &part))
-        return;
-    OktRect relative = moved(part, -x, -y);
-    struct Side {
-        FloaterRecord* cached;
-        uint32_t on_flag;
-        int16_t which;
-    };
-    for (const Side& side : {Side{shape->cached_fill_layer, kFloaterFillOn, 0},
-                             Side{shape->cached_stroke_layer, kFloaterStrokeOn, 1}}) {
-        if (side.cached != nullptr)
-            blend_shape_layer(side.cached, part, x, destination);
-        else if ((shape->flags & side.on_flag) != 0)
-            composite_shape_row(shape, &part, 1, destination, 1, int16_t(count), &relative, side.which, 0, 0);
-    }
-}
-
-void composite_text(TextFloaterRecord* text, int32_t y, int32_t x, int32_t count, uint32_t* destination)
-{
-    OktRect part;
-    if (!run_meets(text->bounds, y, x, count, &part))
-        return;
-    const OktRect relative = moved(part, -x, -y);
-    const float placement[6] = {1.0f, 0.0f, 0.0f, 1.0f, float(-x), float(-y)};
-    composite_text_row(text->text, placement, destination, 1, int16_t(count), &relative);
-}
-
 void composite_floater(FloaterRecord* floater, int32_t y, int32_t x, int32_t count, uint32_t* destination,
                        uint8_t marked_only)
 {
@@ -114,10 +59,12 @@ void composite_floater(FloaterRecord* floater, int32_t y, int32_t x, int32_t cou
         blend_image_floater(floater, run, y, destination);
     } else if (floater->type == kFloaterShape) {
         if (!vector_floater_skipped(*floater, marked_only))
-            composite_shape(static_cast<ShapeFloaterRecord*>(floater), y, x, count, destination);
+            compositor::composite_shape_run(static_cast<ShapeFloaterRecord*>(floater), y, x, count,
+                                            destination, 0);
     } else if (floater->type == kFloaterText) {
         if (!vector_floater_skipped(*floater, marked_only))
-            composite_text(static_cast<TextFloaterRecord*>(floater), y, x, count, destination);
+            compositor::composite_text_run(static_cast<TextFloaterRecord*>(floater), y, x, count,
+                                           destination);
     }
 }
 
@@ -183,7 +130,7 @@ void composite_end() {}
 void composite_row(DocumentRecord* document, int16_t y, int16_t x, int16_t count, uint32_t* destination,
                    uint8_t marked_only)
 {
-    if (g_compositor_buffers.block == nullptr)
+    if (!init_compositor_buffers())
         return;
     for (int32_t done = 0; done < count; done += kCompositeRunMax) {
         const int32_t piece = std::min<int32_t>(count - done, kCompositeRunMax);

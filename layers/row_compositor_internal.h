@@ -8,6 +8,8 @@
 struct DocumentRecord;
 struct FloaterRecord;
 struct LayerMaskRecord;
+struct ShapeFloaterRecord;
+struct TextFloaterRecord;
 struct TileGrid;
 
 namespace compositor {
@@ -24,6 +26,16 @@ struct FloaterRun {
 // False when the floater covers nothing of the run: a row outside its bounds,
 // or columns wholly beside them or left of its planes.
 bool clip_floater_run(const FloaterRecord& floater, int32_t y, int32_t x, int32_t count, FloaterRun* run);
+
+// A shape's fill, then its stroke, over the part of the run its bounds
+// cover. For colours (`depth_mode` 0) each side comes from its rendered
+// layer when the shape keeps one, through that layer's row blender; else it
+// is drawn by the shapes code when the side is on. With `depth_mode` set the
+// shapes code lays the coverage of the sides that are on into a depth row.
+void composite_shape_run(ShapeFloaterRecord* shape, int32_t y, int32_t x, int32_t count,
+                         uint32_t* destination, uint8_t depth_mode);
+// A text floater drawn over the part of the run its bounds cover.
+void composite_text_run(TextFloaterRecord* text, int32_t y, int32_t x, int32_t count, uint32_t* destination);
 
 // Reads a run of a 32-bit plane; positions outside the plane read its fill.
 void read_plane_run(TileGrid* plane, int32_t y, int32_t x, int32_t count, uint32_t* out);
