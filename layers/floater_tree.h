@@ -45,12 +45,15 @@ struct FloaterWalkState {
 // outlines); `in_collapsed_group` is read by the layers list.
 extern FloaterWalkState g_floater_walk;
 
-// A walk set aside: every field of the walk but `in_collapsed_group`.
+// A walk set aside: every field of the walk. (`in_collapsed_group` is kept
+// too: the level flag of the current depth is only written when the walk
+// descends from that level, so it cannot stand in for the current value.)
 struct SavedFloaterWalk {
     int16_t depth = 0;
     CircularList* heads[kFloaterWalkLevels] = {};
     CircularList* cursors[kFloaterWalkLevels] = {};
     uint8_t level_flags[kFloaterWalkLevels] = {};
+    uint8_t in_collapsed_group = 0;
     uint8_t include_groups = 0;
     uint8_t effective_selected = 0;
 };
@@ -75,8 +78,7 @@ FloaterRecord* floater_walk_prev();
 FloaterRecord* floater_walk_prev_image();
 
 void floater_walk_save(SavedFloaterWalk* saved);
-// Puts a saved walk back; `in_collapsed_group` becomes the saved level flag
-// of the restored depth.
+// Puts a saved walk back, exactly as it was saved.
 void floater_walk_restore(const SavedFloaterWalk* saved);
 
 // Saves the walk in progress for its lifetime and restores it at the end:

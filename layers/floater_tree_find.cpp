@@ -26,8 +26,12 @@ FloaterRecord* owner_of_level(int16_t level)
 
 } // namespace
 
+// Both queries walk inside whatever walk their caller is running, so each
+// sets that walk aside for the time of its own.
+
 FloaterRecord* find_floater_parent(FloaterRecord* container, FloaterRecord* floater)
 {
+    NestedFloaterWalk outer;
     if (!walk_back_to(container, floater))
         return nullptr;
     const int16_t depth = g_floater_walk.depth;
@@ -39,6 +43,7 @@ FloaterRecord* find_floater_parent(FloaterRecord* container, FloaterRecord* floa
 
 FloaterRecord* find_top_level_floater(DocumentRecord* document, FloaterRecord* floater)
 {
+    NestedFloaterWalk outer;
     if (!walk_back_to(document, floater))
         return nullptr;
     return floater_walk_top_ancestor(floater);

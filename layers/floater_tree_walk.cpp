@@ -194,6 +194,7 @@ void floater_walk_save(SavedFloaterWalk* saved)
         saved->cursors[level] = walk.cursors[level];
         saved->level_flags[level] = walk.level_flags[level];
     }
+    saved->in_collapsed_group = walk.in_collapsed_group;
     saved->include_groups = walk.include_groups;
     saved->effective_selected = walk.effective_selected;
 }
@@ -209,7 +210,7 @@ void floater_walk_restore(const SavedFloaterWalk* saved)
     }
     walk.include_groups = saved->include_groups;
     walk.effective_selected = saved->effective_selected;
-    walk.in_collapsed_group = saved->level_flags[saved->depth];
+    walk.in_collapsed_group = saved->in_collapsed_group;
 }
 
 FloaterRecord* floater_walk_top_ancestor(FloaterRecord* floater)

@@ -33,19 +33,19 @@ constexpr KindRow kKinds[kUndoLastKind + 1] = {
     {0, nullptr},                       // 0: not a kind
     {1, undo_swap_pixels},              // UNDO_PIXELS
     {2, nullptr},                       // UNDO_SELECTION: paths and selection state
-    {4, nullptr},                       // UNDO_LAYER_ADDED: layer tree
-    {3, nullptr},                       // UNDO_LAYER_REMOVED
-    {5, nullptr},                       // UNDO_LAYER_ORDER
-    {7, nullptr},                       // UNDO_PIXELS_LAYER_ADDED
-    {6, nullptr},                       // UNDO_PIXELS_LAYER_REMOVED
-    {8, nullptr},                       // UNDO_LAYER_REPLACED
-    {10, nullptr},                      // UNDO_PIXELS_LAYERS_BACK
-    {9, nullptr},                       // UNDO_PIXELS_LAYERS_DROPPED
-    {11, nullptr},                      // UNDO_LAYERS_SWAPPED
-    {13, nullptr},                      // UNDO_UNGROUPED
-    {12, nullptr},                      // UNDO_GROUPED
-    {15, nullptr},                      // UNDO_GROUP_OUT
-    {14, nullptr},                      // UNDO_GROUP_IN
+    {4, undo_swap_layer_tree},          // UNDO_LAYER_ADDED
+    {3, undo_swap_layer_tree},          // UNDO_LAYER_REMOVED
+    {5, undo_swap_layer_tree},          // UNDO_LAYER_ORDER
+    {7, undo_swap_layer_tree},          // UNDO_PIXELS_LAYER_ADDED
+    {6, undo_swap_layer_tree},          // UNDO_PIXELS_LAYER_REMOVED
+    {8, undo_swap_layer_tree},          // UNDO_LAYER_REPLACED
+    {10, undo_swap_layer_tree},         // UNDO_PIXELS_LAYERS_BACK
+    {9, undo_swap_layer_tree},          // UNDO_PIXELS_LAYERS_DROPPED
+    {11, undo_swap_layer_tree},         // UNDO_LAYERS_SWAPPED
+    {13, undo_swap_layer_tree},         // UNDO_UNGROUPED
+    {12, undo_swap_layer_tree},         // UNDO_GROUPED
+    {15, undo_swap_layer_tree},         // UNDO_GROUP_OUT
+    {14, undo_swap_layer_tree},         // UNDO_GROUP_IN
     {16, nullptr},                      // UNDO_LAYER_ATTRIBUTES
     {17, nullptr},                      // UNDO_MASK_VIEW
     {18, nullptr},                      // UNDO_OPACITY

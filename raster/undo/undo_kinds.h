@@ -6,12 +6,10 @@
 // puts it back. Where the two directions differ, the kind switches to its
 // opposite on each exchange (the flip pairs of the kind table).
 //
-// Kinds whose objects belong to code that does not exist yet (layers tree,
-// selections, shapes, text, mosaic, plug-in layers, user masks and the
-// layer-mask kinds 36 to 39) answer kUndoSwapNotAvailable and change nothing;
-// so do size steps holding a mask entry, until masks have planes. The parts
-// of the size and layer-mask exchanges that belong to such code go through
-// its stand-ins. User-interface thread only.
+// Kinds whose objects belong to code that does not exist yet (selections, shapes, text, mosaic, plug-in
+// layers, user masks and the layer-mask kinds 36 to 39) answer kUndoSwapNotAvailable and change nothing; so
+// do size steps holding a mask entry, until masks have planes. The parts of the size and layer-mask exchanges
+// that belong to such code go through its stand-ins. User-interface thread only.
 #pragma once
 #include <cstdint>
 

@@ -12,6 +12,9 @@ struct UndoRecord;
 // Kinds 1 and 27: saved tiles, or whole planes with the size of a layer.
 UndoSwapResult undo_swap_pixels(UndoRecord& record);
 
+// Kinds 3 to 15: the layer tree (6, 7, 9 and 10 exchange their pixels first).
+UndoSwapResult undo_swap_layer_tree(UndoRecord& record);
+
 // Kind 21: per-layer planes, sizes and places of a canvas-size step.
 UndoSwapResult undo_swap_canvas_size(UndoRecord& record);
 // Kind 22: per-layer planes, sizes, lists and places of a resize, and the resolution.

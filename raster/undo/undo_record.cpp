@@ -362,7 +362,7 @@ bool undo_keeps_plane4(const UndoRecord* record)
 
 bool undo_kind_keeps_layer(const UndoRecord* record)
 {
-    return kind_in(record, {4, 7, 8});
+    return kind_in(record, {4, 7, 8, 12});
 }
 
 bool undo_kind_is_34(const UndoRecord* record)

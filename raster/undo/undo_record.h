@@ -284,7 +284,9 @@ bool undo_kind_has_pixels(const UndoRecord* record); // kinds 1, 6, 7, 9, 10, 27
 bool undo_keeps_plane2(const UndoRecord* record);
 bool undo_keeps_plane3(const UndoRecord* record);
 bool undo_keeps_plane4(const UndoRecord* record);
-bool undo_kind_keeps_layer(const UndoRecord* record); // kinds 4, 7, 8
+// Kinds 4, 7, 8, and 12: the group of an ungrouping is out of the tree
+// while the step stands, so the record owns it then.
+bool undo_kind_keeps_layer(const UndoRecord* record);
 bool undo_kind_is_34(const UndoRecord* record);
 
 // The newest record of the front document's undo list, or null.
