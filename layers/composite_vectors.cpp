@@ -2,6 +2,9 @@
 // drawn by their own code or from a shape's rendered layers.
 #include "layers/row_compositor.h"
 #include "layers/row_compositor_internal.h"
+
+#include <initializer_list>
+
 #include "platform/okt_geometry.h"
 #include "raster/path_services.h"
 #include "raster/picture.h"
