@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr uint32_t kDepthBits = 0x00FFFFFF;
+constexpr uint32_t kDepthValueBits = 0x00FFFFFF;
 
 void depth_method_none(uint32_t*, const uint32_t*, const uint32_t*, int32_t, int16_t) {}
 
@@ -21,14 +21,14 @@ void ImpastoSettings::DepthRowToSlopes(const uint32_t*, const uint32_t*, uint32_
 void ImpastoSettings::ShadeRow(const uint32_t* colours, const uint32_t*, uint32_t* out, int16_t count) const
 {
     for (int32_t i = 0; i < count; ++i)
-        out[i] = colours[i] & kDepthBits;
+        out[i] = colours[i] & kDepthValueBits;
 }
 
 void depth_method_add_row(uint32_t* out, const uint32_t* depths, const uint32_t*, int32_t, int16_t count)
 {
     for (int32_t i = 0; i < count; ++i) {
-        const int64_t sum = int64_t(out[i] & kDepthBits) + int64_t(int32_t(depths[i])) - 0x8000;
-        out[i] = (out[i] & ~kDepthBits) | uint32_t(std::clamp<int64_t>(sum, 0, kDepthBits));
+        const int64_t sum = int64_t(out[i] & kDepthValueBits) + int64_t(int32_t(depths[i])) - 0x8000;
+        out[i] = (out[i] & ~kDepthValueBits) | uint32_t(std::clamp<int64_t>(sum, 0, kDepthValueBits));
     }
 }
 

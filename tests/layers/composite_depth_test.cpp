@@ -15,11 +15,11 @@ namespace {
 
 using row_compositor_test::RowCompositorTest;
 
-constexpr int16_t kWidth = 16;
-constexpr int16_t kHeight = 6;
+constexpr int16_t kDepthWidth = 16;
+constexpr int16_t kDepthHeight = 6;
 constexpr uint32_t kSelected = 0x80000000;
 
-uint32_t canvas_word(int32_t x, int32_t y)
+uint32_t depth_canvas_word(int32_t x, int32_t y)
 {
     return kSelected | uint32_t(0x30 + 5 * x) << 16 | uint32_t(0x40 + y) << 8 | 0x55;
 }
@@ -40,7 +40,7 @@ class CompositeDepthTest : public RowCompositorTest {
     void SetUp() override
     {
         RowCompositorTest::SetUp();
-        make_document(kHeight, kWidth, canvas_word);
+        make_document(kDepthHeight, kDepthWidth, depth_canvas_word);
         give_depth(document_, depth_a);
     }
     void TearDown() override
@@ -51,25 +51,25 @@ class CompositeDepthTest : public RowCompositorTest {
 
     template <typename Depth> static void give_depth(DocumentRecord* document, Depth depth)
     {
-        ASSERT_TRUE(tile_grid_init(&document->third_plane, document, kWidth, kHeight, 0x8000, kElementInt32,
-                                   1, 0.0, 0.0));
-        for (int16_t y = 0; y < kHeight; ++y)
+        ASSERT_TRUE(tile_grid_init(&document->third_plane, document, kDepthWidth, kDepthHeight, 0x8000,
+                                   kElementInt32, 1, 0.0, 0.0));
+        for (int16_t y = 0; y < kDepthHeight; ++y)
             put_depth_row(document, y, [&](int32_t x) { return depth(x, y); });
         document->impasto_settings = new ImpastoSettings;
         document->impasto_settings->shown = 1;
     }
     template <typename Depth> static void put_depth_row(DocumentRecord* document, int16_t y, Depth depth)
     {
-        std::vector<uint32_t> row(kWidth);
-        for (int32_t x = 0; x < kWidth; ++x)
+        std::vector<uint32_t> row(kDepthWidth);
+        for (int32_t x = 0; x < kDepthWidth; ++x)
             row[size_t(x)] = uint32_t(depth(x));
-        ASSERT_TRUE(tile_grid_put_row(&document->third_plane, y, 0, kWidth, row.data()));
+        ASSERT_TRUE(tile_grid_put_row(&document->third_plane, y, 0, kDepthWidth, row.data()));
     }
 
     std::vector<uint32_t> depth_row(const FloaterRecord* stop, int16_t y)
     {
-        std::vector<uint32_t> row(kWidth, 0xDEADBEEF);
-        composite_depth_row(document_, stop, y, 0, kWidth, row.data());
+        std::vector<uint32_t> row(kDepthWidth, 0xDEADBEEF);
+        composite_depth_row(document_, stop, y, 0, kDepthWidth, row.data());
         return row;
     }
 
@@ -82,15 +82,15 @@ class CompositeDepthTest : public RowCompositorTest {
 TEST_F(CompositeDepthTest, DepthRowAddsTheCanvasDepthAndFloatersLimitTheShading)
 {
     constexpr uint32_t kT[] = {0, 128, 255, 0, 64, 255};
-    FloaterRecord* floater = add_layer(&document_->floaters, 4, 0, kHeight, 6,
+    FloaterRecord* floater = add_layer(&document_->floaters, 4, 0, kDepthHeight, 6,
                                        [&](int32_t x, int32_t) { return kT[x] << 24 | 0x123456; });
-    FloaterRecord* hidden = add_flat_layer(&document_->floaters, 0, 0, kHeight, kWidth, 0x00FFFFFF);
+    FloaterRecord* hidden = add_flat_layer(&document_->floaters, 0, 0, kDepthHeight, kDepthWidth, 0x00FFFFFF);
     ASSERT_NE(floater, nullptr);
     ASSERT_NE(hidden, nullptr);
     hidden->flags |= kFloaterHidden;
 
     const std::vector<uint32_t> row = depth_row(nullptr, 2);
-    for (int32_t x = 0; x < kWidth; ++x) {
+    for (int32_t x = 0; x < kDepthWidth; ++x) {
         const uint32_t coverage = x >= 4 && x < 10 ? kT[x - 4] : 255;
         EXPECT_EQ(row[size_t(x)], coverage << 24 | depth_bits(depth_a(x, 2))) << x;
     }
@@ -113,14 +113,14 @@ TEST_F(CompositeDepthTest, DepthIsClampedAtZero)
 TEST_F(CompositeDepthTest, ImpastoStageLightsWhatNoOpaqueFloaterHides)
 {
     constexpr uint32_t kT[] = {0, 128, 255};
-    add_layer(&document_->floaters, 5, 0, kHeight, 3,
+    add_layer(&document_->floaters, 5, 0, kDepthHeight, 3,
               [&](int32_t x, int32_t) { return kT[x] << 24 | 0x0A0B0C; });
     for (int16_t y : {int16_t(0), int16_t(3)}) {
         for (int16_t x : {int16_t(0), int16_t(2)}) {
-            const std::vector<uint32_t> row = composite(y, x, int16_t(kWidth - x));
-            for (int32_t i = 0; i < kWidth - x; ++i) {
+            const std::vector<uint32_t> row = composite(y, x, int16_t(kDepthWidth - x));
+            for (int32_t i = 0; i < kDepthWidth - x; ++i) {
                 const int32_t column = x + i;
-                const uint32_t canvas = canvas_word(column, y);
+                const uint32_t canvas = depth_canvas_word(column, y);
                 uint32_t expected = canvas & 0x00FFFFFFu;
                 if (column == 5)
                     expected = kSelected | 0x0A0B0C; // opaque: hidden from the lighting
@@ -135,18 +135,18 @@ TEST_F(CompositeDepthTest, ImpastoStageLightsWhatNoOpaqueFloaterHides)
 TEST_F(CompositeDepthTest, WithoutTheImpastoShownRowsAreNotLit)
 {
     document_->impasto_settings->shown = 0;
-    const std::vector<uint32_t> row = composite(2, 0, kWidth);
-    for (int32_t x = 0; x < kWidth; ++x)
-        EXPECT_EQ(row[size_t(x)], canvas_word(x, 2));
+    const std::vector<uint32_t> row = composite(2, 0, kDepthWidth);
+    for (int32_t x = 0; x < kDepthWidth; ++x)
+        EXPECT_EQ(row[size_t(x)], depth_canvas_word(x, 2));
 }
 
 // The canvas's export row is lit by its own depth and keeps every top byte.
 TEST_F(CompositeDepthTest, ExportRowsKeepTheirTopBytes)
 {
-    std::vector<uint32_t> row(kWidth, 0);
-    read_floater_row_for_export(document_, document_, 2, 0, kWidth, row.data());
-    for (int32_t x = 0; x < kWidth; ++x)
-        EXPECT_EQ(row[size_t(x)], canvas_word(x, 2));
+    std::vector<uint32_t> row(kDepthWidth, 0);
+    read_floater_row_for_export(document_, document_, 2, 0, kDepthWidth, row.data());
+    for (int32_t x = 0; x < kDepthWidth; ++x)
+        EXPECT_EQ(row[size_t(x)], depth_canvas_word(x, 2));
 }
 
 // The depth line cache. A first call lights row 1 of document A over columns
@@ -173,7 +173,7 @@ TEST_P(DepthCacheTest, LinesAreReusedOnlyForTheNextRowOfTheSameDocument)
 
     DocumentRecord* target = document_;
     if (c.other_document) {
-        other_ = picture_new_default(kHeight, kWidth, nullptr, 0x00808080, 0);
+        other_ = picture_new_default(kDepthHeight, kDepthWidth, nullptr, 0x00808080, 0);
         ASSERT_NE(other_, nullptr);
         give_depth(other_, depth_a);
         target = other_;
