@@ -1,5 +1,6 @@
 // layers/composite_masks.cpp: a floater's layer mask laid over its run.
 #include <algorithm>
+#include <cstring>
 
 #include "layers/layer_mask_record.h"
 #include "layers/row_compositor_internal.h"
@@ -26,6 +27,35 @@ void read_mask_bytes(TileGrid* plane, int32_t y, int32_t x, int32_t count, uint8
     std::fill_n(bytes + (end - x), x + count - end, fill);
 }
 
+// Four pixels or mask values at a time, in 32-bit lanes.
+using Lanes = uint32_t __attribute__((vector_size(16)));
+using ByteLanes = uint8_t __attribute__((vector_size(4)));
+
+// Each transparency t becomes 255 - (((255 - t) x m) >> 8). A clear pixel
+// (t = 255) comes out of the formula clear, so every lane takes the same
+// steps and four pixels go at once; the tail goes one by one.
+template <class Word> Word scaled(Word pixel, Word value)
+{
+    const Word opacity = 255 - (pixel >> 24);
+    const Word masked = 255 - ((opacity * value) >> 8);
+    return (pixel & 0x00FFFFFFu) | (masked << 24);
+}
+
+void scale_transparency(uint32_t* pixels, const uint8_t* values, int32_t count)
+{
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        Lanes lanes;
+        std::memcpy(&lanes, pixels + i, sizeof lanes);
+        ByteLanes bytes;
+        std::memcpy(&bytes, values + i, sizeof bytes);
+        lanes = scaled(lanes, __builtin_convertvector(bytes, Lanes));
+        std::memcpy(pixels + i, &lanes, sizeof lanes);
+    }
+    for (; i < count; ++i)
+        pixels[i] = scaled<uint32_t>(pixels[i], values[i]);
+}
+
 } // namespace
 
 void apply_layer_mask(LayerMaskRecord& mask, int32_t y, int32_t column, int32_t count, uint32_t* pixels,
@@ -37,13 +67,7 @@ void apply_layer_mask(LayerMaskRecord& mask, int32_t y, int32_t column, int32_t 
         return;
     const OktRect bounds = mask.GetBounds();
     read_mask_bytes(plane, y - bounds.top, column - bounds.left, count, bytes);
-    for (int32_t i = 0; i < count; ++i) {
-        const uint32_t t = pixels[i] >> 24;
-        if (t == 255)
-            continue;
-        const uint32_t masked = 255 - (((255 - t) * bytes[i]) >> 8);
-        pixels[i] = (pixels[i] & 0x00FFFFFFu) | (masked << 24);
-    }
+    scale_transparency(pixels, bytes, count);
 }
 
 } // namespace compositor
