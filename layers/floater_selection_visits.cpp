@@ -7,11 +7,6 @@
 
 namespace {
 
-bool is_collapsed(const FloaterRecord* floater)
-{
-    return floater->type == kFloaterGroup && !floater->expanded;
-}
-
 // Back to front over the container's children; groups are passed to fn only
 // with `with_groups`. The next node is read before fn runs.
 void visit_all(FloaterRecord* container, bool with_groups, FloaterVisitFn fn, void* context)
@@ -34,7 +29,7 @@ void visit_selected(FloaterRecord* container, bool inherited, FloaterVisitFn fn,
     for (CircularList* node = head->next; node != head;) {
         FloaterRecord* floater = static_cast<FloaterRecord*>(node);
         node = node->next;
-        if (!floater_is_container(floater) || is_collapsed(floater)) {
+        if (!floater_is_container(floater) || floater_is_collapsed_group(floater)) {
             if (floater->selected || inherited)
                 fn(floater, context);
         } else if (floater->type == kFloaterImage && floater->selected) {
@@ -55,7 +50,7 @@ int32_t count_selected_floaters(FloaterRecord* container)
     for (CircularList* node = head->next; node != head; node = node->next) {
         FloaterRecord* floater = static_cast<FloaterRecord*>(node);
         count += floater->selected ? 1 : 0;
-        if (floater_is_container(floater) && !is_collapsed(floater))
+        if (floater_is_container(floater) && !floater_is_collapsed_group(floater))
             count += count_selected_floaters(floater);
     }
     return count;

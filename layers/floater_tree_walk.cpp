@@ -9,7 +9,7 @@ namespace {
 
 constexpr int16_t kDeepestLevel = kFloaterWalkLevels - 1;
 
-FloaterRecord* as_floater(CircularList* node)
+FloaterRecord* walk_floater(CircularList* node)
 {
     return static_cast<FloaterRecord*>(node);
 }
@@ -18,12 +18,12 @@ FloaterRecord* as_floater(CircularList* node)
 // cursor has just passed (forward: the cursor's previous; backward: its next).
 FloaterRecord* forward_level_owner(const FloaterWalkState& walk, int16_t level)
 {
-    return as_floater(walk.cursors[level - 1]->previous);
+    return walk_floater(walk.cursors[level - 1]->previous);
 }
 
 FloaterRecord* backward_level_owner(const FloaterWalkState& walk, int16_t level)
 {
-    return as_floater(walk.cursors[level - 1]->next);
+    return walk_floater(walk.cursors[level - 1]->next);
 }
 
 // Step 1 of both walks: the selected flag of the node under the cursor
@@ -37,31 +37,26 @@ void note_effective_selected(FloaterWalkState& walk, FloaterRecord* level_owner)
         return;
     CircularList* node = walk.cursors[walk.depth];
     if (node != walk.heads[walk.depth])
-        walk.effective_selected = as_floater(node)->selected;
-}
-
-bool is_collapsed_group(const FloaterRecord* floater)
-{
-    return floater->type == kFloaterGroup && !floater->expanded;
+        walk.effective_selected = walk_floater(node)->selected;
 }
 
 // Opens the container's child list as the next level, `first` its first cursor.
-void descend(FloaterWalkState& walk, FloaterRecord* container, CircularList* first)
+void walk_descend(FloaterWalkState& walk, FloaterRecord* container, CircularList* first)
 {
     walk.level_flags[walk.depth] = walk.in_collapsed_group;
     ++walk.depth;
     walk.heads[walk.depth] = &container->floaters;
     walk.cursors[walk.depth] = first;
-    walk.in_collapsed_group = uint8_t(walk.in_collapsed_group || is_collapsed_group(container));
+    walk.in_collapsed_group = uint8_t(walk.in_collapsed_group || floater_is_collapsed_group(container));
 }
 
-void ascend(FloaterWalkState& walk)
+void walk_ascend(FloaterWalkState& walk)
 {
     --walk.depth;
     walk.in_collapsed_group = walk.level_flags[walk.depth];
 }
 
-void end_walk(FloaterWalkState& walk)
+void walk_end(FloaterWalkState& walk)
 {
     walk.depth = 0;
     walk.cursors[0] = walk.heads[0];
@@ -86,6 +81,11 @@ bool floater_is_container(const FloaterRecord* floater)
            !list_is_empty(&floater->floaters);
 }
 
+bool floater_is_collapsed_group(const FloaterRecord* floater)
+{
+    return floater->type == kFloaterGroup && !floater->expanded;
+}
+
 void floater_walk_begin(CircularList* head, uint8_t include_groups)
 {
     start_walk(head, head->next, include_groups);
@@ -102,24 +102,24 @@ FloaterRecord* floater_walk_next()
         if (node == walk.heads[walk.depth]) {
             if (walk.depth == 0)
                 return nullptr;
-            ascend(walk);
+            walk_ascend(walk);
             continue;
         }
         walk.cursors[walk.depth] = node->next;
-        FloaterRecord* floater = as_floater(node);
+        FloaterRecord* floater = walk_floater(node);
         if (!floater_is_container(floater)) {
             floater->depth = int16_t(walk.depth + 1);
             return floater;
         }
         if (walk.depth == kDeepestLevel) {
             if (floater->type == kFloaterGroup) {
-                end_walk(walk);
+                walk_end(walk);
                 return nullptr;
             }
             floater->depth = kFloaterWalkLevels;
             return floater;
         }
-        descend(walk, floater, floater->floaters.next);
+        walk_descend(walk, floater, floater->floaters.next);
         if (walk.include_groups || floater->type == kFloaterImage) {
             floater->depth = walk.depth;
             return floater;
@@ -144,14 +144,14 @@ FloaterRecord* floater_walk_prev()
         if (node == walk.heads[walk.depth]) {
             if (walk.depth == 0)
                 return nullptr;
-            ascend(walk);
+            walk_ascend(walk);
             if (owner->type == kFloaterImage) {
                 owner->depth = int16_t(walk.depth + 1);
                 return owner;
             }
             continue;
         }
-        FloaterRecord* floater = as_floater(node);
+        FloaterRecord* floater = walk_floater(node);
         if (!floater_is_container(floater)) {
             walk.cursors[walk.depth] = node->previous;
             return floater;
@@ -159,7 +159,7 @@ FloaterRecord* floater_walk_prev()
         if (walk.depth == kDeepestLevel) {
             walk.cursors[walk.depth] = node->previous;
             if (floater->type == kFloaterGroup) {
-                end_walk(walk);
+                walk_end(walk);
                 return nullptr;
             }
             floater->depth = kFloaterWalkLevels;
@@ -168,7 +168,7 @@ FloaterRecord* floater_walk_prev()
         // The cursor moves past the container before its children are walked,
         // so the level below finds its owner as the node after that cursor.
         walk.cursors[walk.depth] = node->previous;
-        descend(walk, floater, floater->floaters.previous);
+        walk_descend(walk, floater, floater->floaters.previous);
         if (walk.include_groups && floater->type == kFloaterGroup) {
             floater->depth = walk.depth;
             return floater;
@@ -224,7 +224,7 @@ FloaterRecord* floater_walk_list_item(FloaterRecord* floater)
     const FloaterWalkState& walk = g_floater_walk;
     for (int16_t level = 1; level <= walk.depth; ++level) {
         FloaterRecord* ancestor = backward_level_owner(walk, level);
-        if (is_collapsed_group(ancestor))
+        if (floater_is_collapsed_group(ancestor))
             return ancestor;
     }
     return floater;

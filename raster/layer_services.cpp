@@ -1,7 +1,5 @@
 #include "raster/layer_services.h"
 
-#include "platform/okt_geometry.h"
-#include "raster/path_services.h"
 #include "raster/picture.h"
 #include "raster/pixel_colour.h"
 #include "raster/raster_sampling.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "layers/floater_tree.h"
 #include "raster/picture.h"
 #include "raster/tile_store.h"
 #include "raster/undo/undo_kinds_internal.h"
@@ -80,24 +81,6 @@ bool is_kind(int16_t kind)
     return kind >= kUndoFirstKind && kind <= kUndoLastKind;
 }
 
-// Nodes a search below `node` may descend into: groups and image layers with children.
-bool has_branches(const FloaterRecord* node)
-{
-    return node->type == kFloaterGroup || (node->type == kFloaterImage && !list_is_empty(&node->floaters));
-}
-
-bool branch_holds(const FloaterRecord* node, const FloaterRecord* layer)
-{
-    if (node == layer)
-        return true;
-    if (!has_branches(node))
-        return false;
-    for (const CircularList* child = node->floaters.next; child != &node->floaters; child = child->next)
-        if (branch_holds(static_cast<const FloaterRecord*>(child), layer))
-            return true;
-    return false;
-}
-
 } // namespace
 
 OktRect& undo_changed_area()
@@ -147,10 +130,5 @@ void undo_swap_saved_cells(TileGrid* live, TileGrid* snapshot, uint8_t mask)
 
 FloaterRecord* find_top_level_ancestor(DocumentRecord* document, FloaterRecord* layer)
 {
-    for (CircularList* child = document->floaters.next; child != &document->floaters; child = child->next) {
-        FloaterRecord* top = static_cast<FloaterRecord*>(child);
-        if (branch_holds(top, layer))
-            return top;
-    }
-    return nullptr;
+    return find_top_level_floater(document, layer);
 }

@@ -22,6 +22,7 @@ TEST_F(FloaterWalkTest, TopLevelFloatersComeInStackingOrderEachWay)
     FloaterRecord* a = add(document_, kFloaterImage);
     FloaterRecord* b = add(document_, kFloaterShape);
     FloaterRecord* c = add(document_, kFloaterText);
+    b->flags = kFloaterHidden; // walks return hidden floaters: compositing skips them itself
     EXPECT_EQ(walk_forward(0), (Order{a, b, c}));
     for (FloaterRecord* floater : {a, b, c})
         EXPECT_EQ(floater->depth, 1);
