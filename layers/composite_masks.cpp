@@ -28,13 +28,13 @@ void read_mask_bytes(TileGrid* plane, int32_t y, int32_t x, int32_t count, uint8
 }
 
 // Four pixels or mask values at a time, in 32-bit lanes.
-using Lanes = uint32_t __attribute__((vector_size(16)));
-using ByteLanes = uint8_t __attribute__((vector_size(4)));
+using MaskLanes = uint32_t __attribute__((vector_size(16)));
+using MaskByteLanes = uint8_t __attribute__((vector_size(4)));
 
 // Each transparency t becomes 255 - (((255 - t) x m) >> 8). A clear pixel
 // (t = 255) comes out of the formula clear, so every lane takes the same
 // steps and four pixels go at once; the tail goes one by one.
-template <class Word> Word scaled(Word pixel, Word value)
+template <class Word> Word masked_pixel(Word pixel, Word value)
 {
     const Word opacity = 255 - (pixel >> 24);
     const Word masked = 255 - ((opacity * value) >> 8);
@@ -45,15 +45,15 @@ void scale_transparency(uint32_t* pixels, const uint8_t* values, int32_t count)
 {
     int32_t i = 0;
     for (; i + 4 <= count; i += 4) {
-        Lanes lanes;
+        MaskLanes lanes;
         std::memcpy(&lanes, pixels + i, sizeof lanes);
-        ByteLanes bytes;
+        MaskByteLanes bytes;
         std::memcpy(&bytes, values + i, sizeof bytes);
-        lanes = scaled(lanes, __builtin_convertvector(bytes, Lanes));
+        lanes = masked_pixel(lanes, __builtin_convertvector(bytes, MaskLanes));
         std::memcpy(pixels + i, &lanes, sizeof lanes);
     }
     for (; i < count; ++i)
-        pixels[i] = scaled<uint32_t>(pixels[i], values[i]);
+        pixels[i] = masked_pixel<uint32_t>(pixels[i], values[i]);
 }
 
 } // namespace
