@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "layers/row_compositor.h"
 #include "layers/selection_rows.h"
 #include "raster/picture.h"
 #include "raster/shell_services.h"
@@ -52,11 +53,11 @@ struct AlongColumn {
     }
 };
 
-bool ensure_render_rows(int16_t count)
+// The compositor's rows serve as scratch between compositing calls: the old
+// row, the canvas row and, back to back with the first, the spread canvas.
+bool scratch_rows_fit(int16_t count)
 {
-    if (render_row(0) != nullptr && render_rows_capacity() >= count)
-        return true;
-    return alloc_render_rows(count);
+    return count <= kCompositeRunMax && init_compositor_buffers();
 }
 
 // A layer coordinate moved into the document; beyond 16 bits it lies outside any canvas.
@@ -85,16 +86,16 @@ bool put_color_run(FloaterRecord* layer, int16_t y, int16_t x, int16_t count, ui
     DocumentRecord* front = front_document();
     if (front == nullptr || front->draw_limit_on == 0)
         return Along::put_color(&layer->color_plane, y, x, count, fresh);
-    if (!ensure_render_rows(count))
+    if (!scratch_rows_fit(count))
         return false;
     // Nothing is written when what it is mixed with could not be read.
     if (old == nullptr) {
-        if (!Along::get(&layer->color_plane, y, x, count, render_row(0)))
+        if (!Along::get(&layer->color_plane, y, x, count, compositor_borrow_row(0)))
             return false;
-        old = render_row(0);
+        old = compositor_borrow_row(0);
     }
     if (layer != front) {
-        uint32_t* canvas = render_row(1);
+        uint32_t* canvas = compositor_borrow_row(1);
         if (!read_canvas_under<Along>(front, layer, y, x, count, canvas))
             return false;
         mix_row_by_weight_row(fresh, old, canvas, count);
@@ -120,15 +121,15 @@ bool blend_with_canvas(FloaterRecord* layer, int16_t y, int16_t x, int16_t count
             mix_row_by_source_top(fresh, old, count);
         return true;
     }
-    if (!ensure_render_rows(count))
+    if (!scratch_rows_fit(count))
         return false;
-    uint32_t* canvas = render_row(kKeepLow ? 2 : 1);
+    uint32_t* canvas = compositor_borrow_row(kKeepLow ? 2 : 1);
     if (!read_canvas_under<AlongRow>(front, layer, y, x, count, canvas))
         return false;
     if constexpr (kKeepLow) {
         // This blend steps its mask row 8 bytes per element: spread the canvas
         // row over rows 0 and 1 of the block, which lie back to back.
-        uint32_t* spread = render_row(0);
+        uint32_t* spread = compositor_borrow_row(0);
         for (int32_t i = 0; i < count; ++i)
             spread[2 * i] = canvas[i];
         mix_pixels_by_weight_row_keep_low(fresh, old, spread, count);

@@ -9,8 +9,9 @@
 //
 // `y` and `x` are in the layer's own coordinates; the canvas under a floater
 // is found through the layer's origin and read clipped (outside the canvas it
-// reads the canvas `fill`). The floater paths use the renderer's row buffers
-// (raster/shell_services.h), made on demand.
+// reads the canvas `fill`). The floater paths borrow the compositor's rows
+// (layers/row_compositor.h), made on demand, so a run is at most
+// kCompositeRunMax long there.
 //
 // Results: false, with nothing written, for a null layer, a null row, or when
 // the row buffers cannot be had; false when a tile of the run could not be

@@ -24,3 +24,8 @@ bool shape_render_cached_layers(ShapeFloaterRecord*, FloaterRecord** fill_layer,
     *stroke_layer = nullptr;
     return false;
 }
+
+void composite_shape_row(ShapeFloaterRecord*, const OktRect*, int16_t, uint32_t*, int16_t, int16_t,
+                         const OktRect*, int16_t, int16_t, uint8_t)
+{
+}

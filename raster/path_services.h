@@ -46,6 +46,14 @@ bool shape_hit_fill(FixedPoint point, const ShapeFloaterRecord* shape);
 // True when the 16.16 document point lies on the shape's stroke (always false
 // until shapes exist).
 bool shape_hit_stroke(FixedPoint point, const ShapeFloaterRecord* shape);
+// Draws the shape's fill (`which` 0) or stroke (1) over `rows` x `width`
+// pixels of `destination`, limited to `clip` (picture coordinates) whose
+// place in the destination is `relative_clip`; with `depth_mode` set it lays
+// its coverage into the top bytes of a depth row instead. `one` is 1 and
+// `zero` 0 in every call. Draws nothing until shapes can be rendered.
+void composite_shape_row(ShapeFloaterRecord* shape, const OktRect* clip, int16_t one, uint32_t* destination,
+                         int16_t rows, int16_t width, const OktRect* relative_clip, int16_t which,
+                         int16_t zero, uint8_t depth_mode);
 // Renders the shape's fill and stroke into new layers over its bounds; false,
 // both outputs null, when that cannot be done (always, until shapes exist).
 [[nodiscard]] bool shape_render_cached_layers(ShapeFloaterRecord* shape, FloaterRecord** fill_layer,

@@ -134,16 +134,3 @@ const EditMenuState& edit_menu_state();
 
 void update_edit_menu();
 void update_menus();
-
-// ---- Renderer row buffers
-// One block of four consecutive 32-bit rows of `capacity` elements each. The
-// layer writers of raster/layer_rows.h use row 0 for the old row and row 1 for
-// the canvas row.
-
-// Frees the row block and allocates one of 16 bytes per element of `width`;
-// false (no block, capacity 0) when that fails or width is not above 0.
-bool alloc_render_rows(int32_t width);
-// Row `index` (0 to 3) of the block, or null when there is no block.
-uint32_t* render_row(int16_t index);
-// Elements per row of the block; 0 when there is none.
-int32_t render_rows_capacity();

@@ -1,0 +1,192 @@
+// The row compositor over a whole 4000 x 3000 canvas with 1, 4 and 16
+// full-size image floaters (normal method, opacity 0.7, transparency from
+// each pixel's top byte; the backmost floater through a layer mask), beside
+// the row blends alone: the same row function over the same number of
+// 4000-pixel rows, read from one plain plane instead of the tiles. A third
+// set composites the rows below 16 floaters that cover only the top row, to
+// show what a floater costs a row outside its bounds. Rates are output
+// pixels per second ("items_per_second"); run it on one core (taskset -c).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "layers/layer_mask_record.h"
+#include "layers/row_compositor.h"
+#include "platform/okt_resources.h"
+#include "raster/dither_tables.h"
+#include "raster/picture.h"
+#include "raster/row_blenders.h"
+#include "raster/tile_rows.h"
+#include "raster/tile_store.h"
+#include "raster/vector_switch.h"
+#include "toolkit/circular_list.h"
+
+namespace {
+
+constexpr int16_t kWidth = 4000;
+constexpr int16_t kHeight = 3000;
+constexpr int64_t kPixels = int64_t(kWidth) * kHeight;
+constexpr uint16_t kOpacity = 0xB333; // 0.7
+
+uint32_t pixel(uint32_t seed, int32_t y, int32_t x)
+{
+    const uint32_t h = (uint32_t(y) * 0x9E3779B1u ^ uint32_t(x) * 0x85EBCA6Bu) + seed * 0xC2B2AE35u;
+    return h ^ (h >> 15);
+}
+
+void fill_plane(TileGrid* plane, uint32_t seed, int16_t width)
+{
+    std::vector<uint32_t> row(static_cast<size_t>(width));
+    for (int16_t y = 0; y < kHeight; ++y) {
+        for (int32_t x = 0; x < width; ++x)
+            row[size_t(x)] = pixel(seed, y, x);
+        if (!tile_grid_put_row(plane, y, 0, width, row.data()))
+            std::abort();
+    }
+}
+
+// A document whose canvas and floaters hold content in every tile.
+struct Scene {
+    DocumentRecord* document = nullptr;
+    LayerMaskRecord mask;
+    FloaterRecord* masked = nullptr; // the backmost floater, which has the mask
+
+    // `floaters` full-size floaters; with `top_row_only` their bounds hold row 0 alone.
+    Scene(int32_t floaters, bool top_row_only)
+    {
+        document = picture_new_default(kHeight, kWidth, nullptr, 0, 0);
+        if (document == nullptr)
+            std::abort();
+        fill_plane(&document->color_plane, 0, kWidth);
+        for (int32_t i = 0; i < floaters; ++i) {
+            FloaterRecord* floater = layer_new_image(kHeight, kWidth, 0);
+            if (floater == nullptr)
+                std::abort();
+            fill_plane(&floater->color_plane, uint32_t(i + 1), kWidth);
+            floater->opacity = kOpacity;
+            floater->mask_in_use = 1;
+            floater->bounds = OktRect{0, 0, top_row_only ? int16_t(1) : kHeight, kWidth};
+            list_insert_after(document->floaters.previous, floater);
+        }
+        if (floaters == 0)
+            return;
+        // Four mask values to a grid element: 1000 elements cover 4000 columns.
+        if (!tile_grid_init(&mask.grid, nullptr, kWidth / 4, kHeight, 0, kElementPacked, 1, 0.0, 0.0))
+            std::abort();
+        fill_plane(&mask.grid, 99, kWidth / 4);
+        mask.bounds = OktRect{0, 0, kHeight, kWidth};
+        mask.applied = 1;
+        masked = static_cast<FloaterRecord*>(document->floaters.next);
+        masked->layer_mask = &mask;
+    }
+    ~Scene()
+    {
+        if (masked != nullptr)
+            masked->layer_mask = nullptr;
+        tile_grid_free(&mask.grid);
+        picture_release(document);
+    }
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+};
+
+void set_cache_for(int32_t planes)
+{
+    // 17 x 13 tiles a plane, and room for the mask and the swap file's slack.
+    set_tile_slot_limit(int16_t((planes + 2) * 221 + 64));
+}
+
+void BM_Composite(benchmark::State& state)
+{
+    const auto floaters = int32_t(state.range(0));
+    set_cache_for(floaters);
+    Scene scene(floaters, false);
+    std::vector<uint32_t> row(kWidth);
+    for (auto _ : state) {
+        composite_reset_row_cache();
+        for (int16_t y = 0; y < kHeight; ++y) {
+            composite_row(scene.document, y, 0, kWidth, row.data(), 0);
+            benchmark::DoNotOptimize(row.data());
+        }
+        composite_end();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+
+// The blends alone: each row of a plain canvas copied out, then the same row
+// function blends a row of a plain plane over it once per floater.
+void BM_BlendAlone(benchmark::State& state)
+{
+    const auto floaters = int32_t(state.range(0));
+    std::vector<uint32_t> canvas(static_cast<size_t>(kPixels));
+    std::vector<uint32_t> source(static_cast<size_t>(kPixels));
+    for (int32_t y = 0; y < kHeight; ++y) {
+        for (int32_t x = 0; x < kWidth; ++x) {
+            canvas[size_t(y) * kWidth + size_t(x)] = pixel(0, y, x);
+            source[size_t(y) * kWidth + size_t(x)] = pixel(1, y, x);
+        }
+    }
+    FloaterRecord attributes{};
+    attributes.opacity = kOpacity;
+    attributes.mask_in_use = 1;
+    std::vector<uint32_t> row(kWidth);
+    for (auto _ : state) {
+        for (int32_t y = 0; y < kHeight; ++y) {
+            std::memcpy(row.data(), canvas.data() + size_t(y) * kWidth, sizeof(uint32_t) * kWidth);
+            for (int32_t i = 0; i < floaters; ++i) {
+                select_row_blender(&attributes);
+                g_row_blender(row.data(), source.data() + size_t(y) * kWidth, kWidth);
+            }
+            benchmark::DoNotOptimize(row.data());
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+
+// Rows 1 .. 2999 under floaters that cover row 0 only: against 0 floaters,
+// the cost of the walk and the bounds test alone.
+void BM_FloatersOutsideTheRows(benchmark::State& state)
+{
+    const auto floaters = int32_t(state.range(0));
+    set_cache_for(floaters);
+    Scene scene(floaters, true);
+    std::vector<uint32_t> row(kWidth);
+    for (auto _ : state) {
+        composite_reset_row_cache();
+        for (int16_t y = 1; y < kHeight; ++y) {
+            composite_row(scene.document, y, 0, kWidth, row.data(), 0);
+            benchmark::DoNotOptimize(row.data());
+        }
+        composite_end();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * (kPixels - kWidth));
+}
+
+BENCHMARK(BM_Composite)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlendAlone)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloatersOutsideTheRows)->Arg(0)->Arg(16)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The swap file's name is a resource string; the noise as at start-up;
+    // the vector paths as on any processor of the baseline.
+    setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 0);
+    if (OktOpenStandardResources() != kOktNoErr || !init_tile_cache() || !dither_tables_init() ||
+        !init_compositor_buffers())
+        return 1;
+    g_mmx_available = 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    close_tile_cache();
+    return 0;
+}

@@ -1,0 +1,155 @@
+// layers/row_compositor.cpp: the row buffers and composite_row, the floater
+// loop every composited picture goes through.
+#include "layers/row_compositor.h"
+
+#include <algorithm>
+
+#include "layers/floater_tree.h"
+#include "layers/layer_mask_record.h"
+#include "layers/row_compositor_internal.h"
+#include "platform/okt_memory.h"
+#include "raster/path_services.h"
+#include "raster/picture.h"
+#include "raster/row_blenders.h"
+#include "raster/text_services.h"
+#include "raster/tile_rows.h"
+
+CompositorBuffers g_compositor_buffers;
+
+namespace {
+
+using compositor::FloaterRun;
+
+// Row A, then rows B, C and D, each holding the left neighbour of a depth run.
+constexpr int32_t kBlockPixels = kCompositeRunMax + 3 * kCompositeDepthRowPixels;
+
+bool is_image_like(int16_t type)
+{
+    return type == kFloaterImage || type == kFloaterPlugin || type == kFloaterWaterColor ||
+           type == kFloaterLiquidInk;
+}
+
+// Shape and text floaters are left to the vector printer unless marked.
+bool vector_floater_skipped(const FloaterRecord& floater, uint8_t marked_only)
+{
+    return marked_only != 0 && (floater.flags & kFloaterMarked) == 0;
+}
+
+void blend_image_floater(FloaterRecord* floater, const FloaterRun& run, int32_t y, uint32_t* destination)
+{
+    uint32_t* row = g_compositor_buffers.row_a();
+    compositor::read_plane_run(&floater->color_plane, y - floater->v, run.start, run.length, row);
+    if (LayerMaskRecord* mask = applied_layer_mask(floater))
+        compositor::apply_layer_mask(*mask, y, run.start + floater->h, run.length, row,
+                                     g_compositor_buffers.mask_row);
+    select_row_blender(floater);
+    g_row_blender(destination + run.offset, row, int16_t(run.length));
+}
+
+void composite_floater(FloaterRecord* floater, int32_t y, int32_t x, int32_t count, uint32_t* destination,
+                       uint8_t marked_only)
+{
+    if ((floater->flags & kFloaterHidden) != 0)
+        return;
+    floater = compositor::floater_to_draw(floater);
+    FloaterRun run;
+    if (!compositor::clip_floater_run(*floater, y, x, count, &run))
+        return;
+    if (is_image_like(floater->type)) {
+        blend_image_floater(floater, run, y, destination);
+    } else if (floater->type == kFloaterShape) {
+        if (!vector_floater_skipped(*floater, marked_only))
+            compositor::composite_shape_run(static_cast<ShapeFloaterRecord*>(floater), y, x, count,
+                                            destination, 0);
+    } else if (floater->type == kFloaterText) {
+        if (!vector_floater_skipped(*floater, marked_only))
+            compositor::composite_text_run(static_cast<TextFloaterRecord*>(floater), y, x, count,
+                                           destination);
+    }
+}
+
+void composite_run(DocumentRecord* document, int32_t y, int32_t x, int32_t count, uint32_t* destination,
+                   uint8_t marked_only)
+{
+    compositor::read_plane_run(&document->color_plane, y, x, count, destination);
+    if (!list_is_empty(&document->floaters)) {
+        floater_walk_begin(&document->floaters, 0);
+        while (FloaterRecord* floater = floater_walk_next())
+            composite_floater(floater, y, x, count, destination, marked_only);
+    }
+    if (compositor::impasto_lit(document))
+        compositor::light_impasto_run(document, y, x, count, destination);
+}
+
+} // namespace
+
+bool init_compositor_buffers()
+{
+    CompositorBuffers& buffers = g_compositor_buffers;
+    if (buffers.block != nullptr)
+        return true;
+    auto* block = reinterpret_cast<uint32_t*>(OktNewPtr(int32_t(sizeof(uint32_t)) * kBlockPixels));
+    auto* mask_row = reinterpret_cast<uint8_t*>(OktNewPtr(kCompositeMaskRowBytes));
+    if (block == nullptr || mask_row == nullptr) {
+        OktDisposePtr(block);
+        OktDisposePtr(mask_row);
+        return false;
+    }
+    buffers.block = block;
+    buffers.mask_row = mask_row;
+    buffers.current_depth = block + kCompositeRunMax + kCompositeDepthRowPixels;
+    buffers.previous_depth = buffers.current_depth + kCompositeDepthRowPixels;
+    compositor::empty_depth_cache();
+    return true;
+}
+
+uint32_t* compositor_borrow_row(int16_t index)
+{
+    if (index < 0 || index > 3 || !init_compositor_buffers())
+        return nullptr;
+    if (index >= 2)
+        compositor::empty_depth_cache();
+    if (index == 0)
+        return g_compositor_buffers.row_a();
+    return g_compositor_buffers.row_b() + (index - 1) * kCompositeDepthRowPixels;
+}
+
+bool composite_reset_row_cache()
+{
+    compositor::empty_depth_cache();
+    return true;
+}
+
+bool composite_reset_row_cache_cb(void*, int32_t, int32_t)
+{
+    return composite_reset_row_cache();
+}
+
+void composite_end() {}
+
+void composite_row(DocumentRecord* document, int16_t y, int16_t x, int16_t count, uint32_t* destination,
+                   uint8_t marked_only)
+{
+    if (!init_compositor_buffers())
+        return;
+    for (int32_t done = 0; done < count; done += kCompositeRunMax) {
+        const int32_t piece = std::min<int32_t>(count - done, kCompositeRunMax);
+        composite_run(document, y, x + done, piece, destination + done, marked_only);
+    }
+}
+
+void read_composited_rows(DocumentRecord* document, int16_t y, int16_t x, int16_t count,
+                          uint32_t* destination)
+{
+    if (count <= 0)
+        return;
+    const int32_t first = std::clamp<int32_t>(x, 0, document->width);
+    const int32_t end = std::clamp<int32_t>(int32_t(x) + count, 0, document->width);
+    if (y < 0 || y >= document->height || first >= end) {
+        std::fill_n(destination, count, kOutsidePicturePixel);
+        return;
+    }
+    std::fill_n(destination, first - x, kOutsidePicturePixel);
+    composite_row(document, y, int16_t(first), int16_t(end - first), destination + (first - x), 0);
+    std::fill_n(destination + (end - x), x + count - end, kOutsidePicturePixel);
+}
