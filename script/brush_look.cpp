@@ -8,7 +8,6 @@
 #include "script/player.h"
 #include "script/recording.h"
 #include "script/recording_name_dialog.h"
-#include "script/recording_names.h"
 #include "script/script_library_scripts.h"
 #include "script/script_token.h"
 #include "script/session.h"
@@ -17,7 +16,6 @@ namespace {
 
 constexpr int16_t kLookVersionMarkToken = 132;
 constexpr int16_t kLookScriptVersionToken = 263;
-constexpr int16_t kReplaceLookAlert = 95;
 
 bool write_look(Session* session)
 {
@@ -31,24 +29,6 @@ bool write_look(Session* session)
     return written && !session->write_failed;
 }
 
-// A name for the look: none of another look, or one the user agreed to
-// replace (the old look is deleted then).
-bool ask_look_name(const Session& session, uint8_t* name)
-{
-    for (;;) {
-        if (!ask_name_in_dialog(kBrushLookNameDialog, name))
-            return false;
-        const int16_t existing = find_named_chunk(session.resource_file, kRecordedLookFirstChunk, name);
-        if (existing < 0 || existing == session.first_chunk_id)
-            return true;
-        OktParamText(name, nullptr, nullptr, nullptr);
-        if (stop_alert(kReplaceLookAlert) == 1) {
-            (void)delete_brush_look_by_name(name);
-            return true;
-        }
-    }
-}
-
 } // namespace
 
 bool capture_brush_look(uint8_t* name, int16_t* id)
@@ -59,8 +39,10 @@ bool capture_brush_look(uint8_t* name, int16_t* id)
     Session* session = session_create(kSessionResourceChunks, kPlayerBrushLook);
     bool stored = false;
     if (session != nullptr) {
-        if (write_look(session) && ask_look_name(*session, name) &&
-            name_recording_first_chunk(*session, name)) {
+        int16_t replaced = -1;
+        if (write_look(session) && ask_free_name(NamedKind::look, session->first_chunk_id, name, &replaced) &&
+            (replaced < 0 || delete_brush_look(replaced)) && name_library_script(session, name) &&
+            write_library_index(*session)) {
             *id = session->first_chunk_id;
             stored = true;
         } else {

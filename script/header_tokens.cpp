@@ -11,7 +11,7 @@
 #include "raster/shell_services.h"
 #include "script/header_token_internal.h"
 #include "script/player.h"
-#include "script/recording_names.h"
+#include "script/script_library_scripts.h"
 #include "script/session.h"
 #include "script/text_form_date_time.h"
 #include "script/text_form_describe.h"

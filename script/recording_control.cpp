@@ -10,7 +10,7 @@
 #include "script/player.h"
 #include "script/player_controls.h"
 #include "script/recording.h"
-#include "script/recording_names.h"
+#include "script/recording_name_dialog.h"
 #include "script/recording_state_services.h"
 #include "script/script_icons.h"
 #include "script/script_library_scripts.h"
@@ -22,8 +22,6 @@
 namespace {
 
 constexpr int16_t kStoppedEndTimeToken = 12;
-constexpr int16_t kReplaceScriptAlert = 83;
-constexpr int16_t kScriptOpenInListAlert = 583;
 constexpr int16_t kRecordMenuText = 337;
 
 // Token 12 with now, then the storage is ended.
@@ -36,57 +34,12 @@ void end_with_time(Session* session)
     session_flush(session);
 }
 
-// Asks whether the script of that name is to be replaced: true for the first button.
-bool replacement_confirmed(const uint8_t* name)
-{
-    OktParamText(name, nullptr, nullptr, nullptr);
-    return stop_alert(kReplaceScriptAlert) == 1;
-}
-
-// Whether `name` may be given to the recording in a resource-file library,
-// after the user agreed to replace a script holding it.
-bool chunk_name_free(const Session& session, const uint8_t* name)
-{
-    const int16_t id = find_named_chunk(session.resource_file, session.first_chunk_type, name);
-    if (id < 0 || id == session.first_chunk_id)
-        return true;
-    if (!replacement_confirmed(name))
-        return false;
-    (void)delete_script_by_name(name);
-    return true;
-}
-
-// The same for a session-file entry; the script open in the script list
-// palette is never replaced.
-bool entry_name_free(const Session& session, const uint8_t* name)
-{
-    SessionFile* file = session.session_file;
-    const int16_t index = session_file_find_entry(file, name);
-    if (index < 0 || index == session.entry)
-        return true;
-    if (file == session_library_files().session_file && index == script_list_shown_script()) {
-        alert_message(kScriptOpenInListAlert);
-        return false;
-    }
-    if (!replacement_confirmed(name))
-        return false;
-    (void)session_file_delete_entry(file, index);
-    return true;
-}
-
 // Stores the named recording where it was written, with its icon.
 void store_named(Session* session, const uint8_t* name)
 {
-    if (session->kind == kSessionResourceChunks) {
-        (void)name_recording_first_chunk(*session, name);
-        (void)store_session_icon(session, name);
-        OktUpdateResFile(session->resource_file);
-        return;
-    }
-    SessionFile* file = session->session_file;
-    session_file_rename_entry(file, session->entry, name);
+    (void)name_library_script(session, name);
     (void)store_session_icon(session, name);
-    (void)session_file_flush(file);
+    (void)write_library_index(*session);
 }
 
 void show_recording_state(bool on)
@@ -117,17 +70,14 @@ void stop_recording(Session* session)
         return;
     }
     uint8_t name[256];
-    for (;;) {
-        if (!ask_script_name(name)) {
-            session_delete_storage(session);
-            break;
-        }
-        const bool free = session->kind == kSessionResourceChunks ? chunk_name_free(*session, name)
-                                                                  : entry_name_free(*session, name);
-        if (free) {
-            store_named(session, name);
-            break;
-        }
+    const int16_t own = session->kind == kSessionResourceChunks ? session->first_chunk_id : session->entry;
+    int16_t replaced = -1;
+    if (ask_free_name(NamedKind::script, own, name, &replaced)) {
+        if (replaced >= 0)
+            (void)delete_script(replaced);
+        store_named(session, name);
+    } else {
+        session_delete_storage(session);
     }
     flush_volume(0);
     session_free(session);

@@ -7,7 +7,11 @@
 #include "platform/okt_dialogs.h"
 #include "platform/okt_resources.h"
 #include "raster/shell_services.h"
+#include "script/library_services.h"
 #include "script/recording_control.h"
+#include "script/script_library.h"
+#include "script/script_library_scripts.h"
+#include "script/session.h"
 
 #include <cstring>
 
@@ -19,6 +23,9 @@ constexpr int16_t kNameFieldItem = 3;
 constexpr int16_t kNameMessagesList = 1;
 constexpr int16_t kUntitledMessage = 6;
 constexpr int16_t kNameTooLongAlert = 335;
+constexpr int16_t kReplaceScriptAlert = 83;
+constexpr int16_t kReplaceLookAlert = 95;
+constexpr int16_t kScriptOpenInListAlert = 583;
 
 OktHandle item_handle(OktDialogRecord* dialog, int16_t item)
 {
@@ -76,4 +83,26 @@ bool ask_name_in_dialog(int16_t dialog_id, uint8_t* name)
 bool ask_script_name(uint8_t* name)
 {
     return ask_name_in_dialog(kScriptNameDialog, name);
+}
+
+bool ask_free_name(NamedKind kind, int16_t own, uint8_t* name, int16_t* replaced)
+{
+    const SessionLibraryFiles& files = session_library_files();
+    const bool script = kind == NamedKind::script;
+    for (;;) {
+        if (!ask_name_in_dialog(script ? kScriptNameDialog : kBrushLookNameDialog, name))
+            return false;
+        const int16_t id = script ? find_script_by_name(name)
+                                  : find_named_chunk(files.brush_look_library, kLookFirstChunkType, name);
+        *replaced = id == own ? int16_t(-1) : id;
+        if (*replaced < 0)
+            return true;
+        if (script && files.kind == kSessionFileEntry && id == script_list_shown_script()) {
+            alert_message(kScriptOpenInListAlert);
+            continue;
+        }
+        OktParamText(name, nullptr, nullptr, nullptr);
+        if (stop_alert(script ? kReplaceScriptAlert : kReplaceLookAlert) == 1)
+            return true;
+    }
 }

@@ -10,6 +10,9 @@
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 // Makes `file` current with resource loading off for a scope (existence,
@@ -67,8 +70,9 @@ bool remove_chunk_chain(int16_t file, int16_t id, OktResType first, OktResType m
     return true;
 }
 
-// The id of the named first chunk of `type` in `file`, or -1.
-int16_t named_chunk_id(int16_t file, OktResType type, const uint8_t* name)
+} // namespace
+
+int16_t find_named_chunk(int16_t file, OktResType type, const uint8_t* name)
 {
     if (file < 0)
         return -1;
@@ -81,14 +85,47 @@ int16_t named_chunk_id(int16_t file, OktResType type, const uint8_t* name)
     return id;
 }
 
-} // namespace
+int16_t find_named_script(int16_t kind, int16_t resource_file, const SessionFile* session_file,
+                          const uint8_t* name)
+{
+    if (kind == kSessionFileEntry)
+        return session_file ? session_file_find_entry(session_file, name) : int16_t(-1);
+    return find_named_chunk(resource_file, kScriptFirstChunkType, name);
+}
 
 int16_t find_script_by_name(const uint8_t* name)
 {
     const SessionLibraryFiles& files = session_library_files();
-    if (files.kind == kSessionFileEntry)
-        return files.session_file ? session_file_find_entry(files.session_file, name) : int16_t(-1);
-    return named_chunk_id(files.script_library, kScriptFirstChunkType, name);
+    return find_named_script(files.kind, files.script_library, files.session_file, name);
+}
+
+bool name_library_script(Session* session, const uint8_t* name)
+{
+    if (session->kind == kSessionFileEntry) {
+        if (!session->session_file || session->entry < 0)
+            return false;
+        uint8_t cut[kSessionNameMax + 1];
+        cut[0] = uint8_t(std::min<int>(name[0], kSessionNameMax));
+        std::memcpy(cut + 1, name + 1, cut[0]);
+        session_file_rename_entry(session->session_file, session->entry, cut);
+        return true;
+    }
+    OktHandle chunk = nullptr;
+    {
+        ScriptLibraryScope scope(session->resource_file);
+        chunk = OktGet1Resource(session->first_chunk_type, session->first_chunk_id);
+        if (chunk)
+            OktSetResInfo(chunk, session->first_chunk_id, name);
+    }
+    return chunk && OktResError() == 0;
+}
+
+bool write_library_index(const Session& session)
+{
+    if (session.kind == kSessionFileEntry)
+        return session.session_file && session_file_flush(session.session_file);
+    OktUpdateResFile(session.resource_file);
+    return OktResError() == 0;
 }
 
 int32_t script_size(int16_t id)
@@ -130,9 +167,14 @@ bool delete_script_by_name(const uint8_t* name)
     return delete_script(find_script_by_name(name));
 }
 
+bool delete_brush_look(int16_t id)
+{
+    return remove_chunk_chain(session_library_files().brush_look_library, id, kLookFirstChunkType,
+                              kLookMoreChunkType, 0);
+}
+
 bool delete_brush_look_by_name(const uint8_t* name)
 {
-    const int16_t file = session_library_files().brush_look_library;
-    return remove_chunk_chain(file, named_chunk_id(file, kLookFirstChunkType, name), kLookFirstChunkType,
-                              kLookMoreChunkType, 0);
+    return delete_brush_look(
+        find_named_chunk(session_library_files().brush_look_library, kLookFirstChunkType, name));
 }

@@ -7,8 +7,30 @@
 #pragma once
 #include <cstdint>
 
-// The id of the script named `name` (counted), or -1.
+#include "platform/okt_resources.h"
+
+struct Session;
+struct SessionFile;
+
+// The resource id of the first chunk of `type` named `name` (counted) in
+// resource file `file`, or -1 (also when `file` is below 0). The current
+// resource file is left as it was.
+int16_t find_named_chunk(int16_t file, OktResType type, const uint8_t* name);
+// The id of the script named `name` in a library of `kind`: the 'RECS' chunk
+// of `resource_file`, or the entry of `session_file`; -1 when there is none.
+int16_t find_named_script(int16_t kind, int16_t resource_file, const SessionFile* session_file,
+                          const uint8_t* name);
+// The id of the script named `name` (counted) in the open library, or -1.
 int16_t find_script_by_name(const uint8_t* name);
+
+// Gives a written and flushed script or look its name (counted, cut to 31
+// characters in a session file); the caller writes the library's map or
+// index afterwards (write_library_index). False when the session left
+// nothing to name.
+bool name_library_script(Session* session, const uint8_t* name);
+// Writes the map of the session's resource file, or its session file's
+// index; false when that fails.
+bool write_library_index(const Session& session);
 
 // The bytes the script holds: the sizes of its chunks, from the first up to
 // the first missing continuation (no data is loaded), or the entry's
@@ -22,6 +44,7 @@ int32_t script_size(int16_t id);
 bool delete_script(int16_t id);
 // The same for the script named `name` (counted).
 bool delete_script_by_name(const uint8_t* name);
-// Deletes the named look of the brush-look library: its first chunk and its
-// continuation chunks.
+// Deletes look `id` of the brush-look library, or the one named `name`: its
+// first chunk and its continuation chunks.
+bool delete_brush_look(int16_t id);
 bool delete_brush_look_by_name(const uint8_t* name);

@@ -5,56 +5,8 @@
 #include "script/script_library.h"
 #include "script/script_library_scripts.h"
 #include "script/session.h"
-#include "script/session_file.h"
 #include "script/text_form_export.h"
 #include "script/text_form_import.h"
-
-#include "platform/okt_resources.h"
-
-#include <algorithm>
-#include <cstring>
-
-namespace {
-
-bool name_first_chunk(const Session& session, const uint8_t* name)
-{
-    const int16_t saved = OktCurResFile();
-    OktUseResFile(session.resource_file);
-    OktSetResLoad(false);
-    OktHandle chunk = OktGet1Resource(kScriptFirstChunkType, session.first_chunk_id);
-    OktSetResLoad(true);
-    bool named = false;
-    if (chunk) {
-        OktSetResInfo(chunk, session.first_chunk_id, name);
-        named = OktResError() == 0;
-    }
-    OktUseResFile(saved);
-    return named;
-}
-
-// Writes the library's map or index with what the session changed.
-bool write_library_index(const Session& session)
-{
-    if (session.kind == kSessionFileEntry)
-        return session.session_file && session_file_flush(session.session_file);
-    OktUpdateResFile(session.resource_file);
-    return OktResError() == 0;
-}
-
-} // namespace
-
-bool name_library_script(Session* session, const uint8_t* name)
-{
-    if (session->kind != kSessionFileEntry)
-        return name_first_chunk(*session, name);
-    if (!session->session_file || session->entry < 0)
-        return false;
-    uint8_t cut[kSessionNameMax + 1];
-    cut[0] = uint8_t(std::min<int>(name[0], kSessionNameMax));
-    std::memcpy(cut + 1, name + 1, cut[0]);
-    session_file_rename_entry(session->session_file, session->entry, cut);
-    return true;
-}
 
 bool import_script_from_text(const OktFileSpec& text_file, const uint8_t* name)
 {

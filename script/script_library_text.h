@@ -1,16 +1,10 @@
 // script/script_library_text.h: scripts of the open library to and from
-// their text form, and naming a script newly written into the library.
+// their text form.
 // User-interface thread only.
 #pragma once
 #include <cstdint>
 
 struct OktFileSpec;
-struct Session;
-
-// Gives a written and flushed script of the open library its name (counted,
-// cut to 31 characters in a session file); the library's map or index is
-// written by the caller. False when the script left nothing to name.
-bool name_library_script(Session* session, const uint8_t* name);
 
 // Makes a new script of the open library from the text file: imported,
 // flushed, named `name` and given a blank icon. A script that had the name

@@ -4,6 +4,7 @@
 #include "script/library_services.h"
 #include "script/player_controls.h"
 #include "script/recording_control.h"
+#include "script/recording_name_dialog.h"
 #include "script/script_library.h"
 #include "script/script_library_info.h"
 #include "script/script_library_paths.h"
@@ -27,8 +28,6 @@
 
 namespace {
 
-constexpr int16_t kManagerAlertReplace = 83;
-constexpr int16_t kManagerAlertInPalette = 583;
 constexpr int16_t kManagerMessagesList = 1;
 constexpr int16_t kManagerTitlesList = 400;
 constexpr int16_t kManagerPromptLibrary = 179;
@@ -194,26 +193,6 @@ void close_manager(ManagerDialog& manager)
     manager.dialog = nullptr;
 }
 
-// Dialog 58 until the name is free or the user lets its script be replaced
-// (stop alert 83); the script the palette shows cannot be replaced.
-bool ask_import_name(uint8_t* name)
-{
-    for (;;) {
-        if (!ask_script_name(name))
-            return false;
-        const int16_t id = find_script_by_name(name);
-        if (id < 0)
-            return true;
-        if (session_library_files().kind == kSessionFileEntry && id == script_list_shown_script()) {
-            (void)alert_message(kManagerAlertInPalette);
-            continue;
-        }
-        OktParamText(name, nullptr, nullptr, nullptr);
-        if (OktStopAlert(kManagerAlertReplace, nullptr) == 1)
-            return true;
-    }
-}
-
 bool choose_file(int16_t prompt_index, int16_t type_count, const uint32_t* types, OktFileSpec* file,
                  uint32_t* type)
 {
@@ -243,8 +222,9 @@ void import_text(ManagerDialog& manager)
 {
     OktFileSpec file;
     uint8_t name[256];
+    int16_t replaced = -1; // the import replaces it once the new script is stored
     if (!choose_file(kManagerPromptImport, 1, &kManagerTextFileType, &file, nullptr) ||
-        !ask_import_name(name))
+        !ask_free_name(NamedKind::script, -1, name, &replaced))
         return;
     manager.library_changed |= import_script_from_text(file, name);
 }

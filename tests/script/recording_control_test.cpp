@@ -5,7 +5,7 @@
 
 #include "platform/okt_resfile.h"
 #include "script/brush_look.h"
-#include "script/recording_names.h"
+#include "script/script_library_scripts.h"
 
 #include <cstdlib>
 #include <string>

@@ -12,6 +12,7 @@
 #include "raster/shell_services.h"
 #include "script/script_icons.h"
 #include "script/script_library.h"
+#include "script/script_library_scripts.h"
 #include "script/script_library_text.h"
 #include "script/script_registry.h"
 #include "script/session.h"
