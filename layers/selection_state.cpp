@@ -69,6 +69,12 @@ bool doc_has_selection(const FloaterRecord* record, uint8_t* is_rect)
     return document->marquee_traced != 0 || doc_has_active_selection_path(document);
 }
 
+bool selection_is_rectangular(const FloaterRecord* record)
+{
+    uint8_t is_rect = 0;
+    return doc_has_selection(record, &is_rect) && is_rect != 0;
+}
+
 int16_t get_selection_kind()
 {
     const DocumentRecord* front = front_document();

@@ -46,6 +46,8 @@ bool doc_has_current_floater(const FloaterRecord* record);
 // the system. `is_rect` (may be null) is cleared first and set for a
 // rectangular selection.
 bool doc_has_selection(const FloaterRecord* record, uint8_t* is_rect);
+// Whether the document has a selection marked rectangular.
+bool selection_is_rectangular(const FloaterRecord* record);
 // Some path of the document, or one nested in them, takes part in the
 // selection (flag 0x2000).
 bool doc_has_active_selection_path(const FloaterRecord* record);

@@ -3,7 +3,9 @@
 // random states, the version and its mark, and the view rotation.
 #include "script/header_tokens.h"
 
+#include "layers/selection_state.h"
 #include "raster/layer_services.h"
+#include "raster/picture.h"
 #include "raster/shell_services.h"
 #include "script/header_token_internal.h"
 #include "script/playback_services.h"

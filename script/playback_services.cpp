@@ -2,11 +2,6 @@
 // playback_services.h.
 #include "script/playback_services.h"
 
-bool selection_is_rectangular(const DocumentRecord*)
-{
-    return false;
-}
-
 bool clipboard_holds_picture()
 {
     return false;

@@ -9,9 +9,6 @@ struct DocumentRecord;
 struct OktEventRecord;
 struct OktWindowRecord;
 
-// True when the document's selection is marked rectangular (the selection
-// code keeps the mark; until it exists no selection carries it).
-bool selection_is_rectangular(const DocumentRecord* document);
 // True when the clipboard holds a picture (no clipboard yet: false).
 bool clipboard_holds_picture();
 // Enables or disables the whole menu bar while a script plays (the menu

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "layers/selection_state.h"
 #include "platform/okt_events.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_time.h"
@@ -48,12 +49,13 @@ TokenNeed check_token_needs(uint16_t flags, DocumentRecord* picture)
     // The remaining checks look into the picture; without one there is
     // nothing they could find.
     const FloaterRecord* floater = picture ? picture->current_floater : nullptr;
-    const bool selection = picture != nullptr && picture->has_selection != 0;
+    uint8_t rectangular = 0;
+    const bool selection = doc_has_selection(picture, &rectangular);
     if ((flags & kTokenNeedsFloater) && floater == nullptr)
         return TokenNeed::Skip;
     if ((flags & kTokenNeedsSelection) && !selection && floater == nullptr)
         return TokenNeed::Skip;
-    if ((flags & kTokenNeedsShapedSelection) && (!selection || selection_is_rectangular(picture)))
+    if ((flags & kTokenNeedsShapedSelection) && (!selection || rectangular))
         return TokenNeed::Skip;
     if ((flags & kTokenNeedsClipboard) && !clipboard_holds_picture())
         return TokenNeed::Skip;
@@ -88,7 +90,8 @@ bool start_on_movie(ScriptPlayer* player)
         alert_message(kAlertNeedsPicture);
         return false;
     }
-    if (picture->has_selection && selection_is_rectangular(picture))
+    uint8_t rectangular = 0;
+    if (doc_has_selection(picture, &rectangular) && rectangular)
         player->map_to_selection = 1;
     return apply_to_movie_frames(true);
 }

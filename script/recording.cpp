@@ -4,7 +4,9 @@
 #include "script/script_token.h"
 #include "script/session.h"
 
+#include "layers/selection_state.h"
 #include "raster/layer_services.h"
+#include "raster/picture.h"
 #include "raster/shell_services.h"
 #include "script/playback_services.h"
 #include "script/recording_state_services.h"

@@ -175,27 +175,31 @@ struct NeedCase {
     uint16_t flags;
     bool picture;
     int16_t floater_type; // -1: no current floater
-    bool selection;
+    enum Selection { None, Traced, Rectangle } selection;
     enum { Runs, Skipped, Stops } outcome;
 };
 
 const NeedCase kNeedCases[] = {
-    {"PictureMissing", kTokenNeedsPicture, false, -1, false, NeedCase::Stops},
-    {"PicturePresent", kTokenNeedsPicture, true, -1, false, NeedCase::Runs},
-    {"NoPictureNeeded", 0, false, -1, false, NeedCase::Runs},
-    {"FloaterMissing", kTokenNeedsFloater, true, -1, true, NeedCase::Skipped},
-    {"FloaterPresent", kTokenNeedsFloater, true, kFloaterImage, false, NeedCase::Runs},
-    {"SelectionOrFloaterMissing", kTokenNeedsSelection, true, -1, false, NeedCase::Skipped},
-    {"SelectionPresent", kTokenNeedsSelection, true, -1, true, NeedCase::Runs},
-    {"FloaterStandsForSelection", kTokenNeedsSelection, true, kFloaterImage, false, NeedCase::Runs},
-    {"ShapedSelectionMissing", kTokenNeedsShapedSelection, true, kFloaterImage, false, NeedCase::Skipped},
-    {"ShapedSelectionPresent", kTokenNeedsShapedSelection, true, -1, true, NeedCase::Runs},
-    {"ClipboardEmpty", kTokenNeedsClipboard, true, -1, true, NeedCase::Skipped},
-    {"UndoListEmpty", kTokenNeedsUndo, true, -1, false, NeedCase::Skipped},
-    {"WaterColourMissing", kTokenNeedsWaterColor, true, -1, false, NeedCase::Skipped},
-    {"FloaterNotWaterColour", kTokenNeedsWaterColor, true, kFloaterImage, false, NeedCase::Skipped},
-    {"WaterColourPresent", kTokenNeedsWaterColor, true, kFloaterWaterColor, false, NeedCase::Runs},
-    {"PictureCheckedFirst", kTokenNeedsPicture | kTokenNeedsFloater, false, -1, false, NeedCase::Stops},
+    {"PictureMissing", kTokenNeedsPicture, false, -1, NeedCase::None, NeedCase::Stops},
+    {"PicturePresent", kTokenNeedsPicture, true, -1, NeedCase::None, NeedCase::Runs},
+    {"NoPictureNeeded", 0, false, -1, NeedCase::None, NeedCase::Runs},
+    {"FloaterMissing", kTokenNeedsFloater, true, -1, NeedCase::Traced, NeedCase::Skipped},
+    {"FloaterPresent", kTokenNeedsFloater, true, kFloaterImage, NeedCase::None, NeedCase::Runs},
+    {"SelectionOrFloaterMissing", kTokenNeedsSelection, true, -1, NeedCase::None, NeedCase::Skipped},
+    {"SelectionPresent", kTokenNeedsSelection, true, -1, NeedCase::Traced, NeedCase::Runs},
+    {"FloaterStandsForSelection", kTokenNeedsSelection, true, kFloaterImage, NeedCase::None, NeedCase::Runs},
+    {"ShapedSelectionMissing", kTokenNeedsShapedSelection, true, kFloaterImage, NeedCase::None,
+     NeedCase::Skipped},
+    {"ShapedSelectionPresent", kTokenNeedsShapedSelection, true, -1, NeedCase::Traced, NeedCase::Runs},
+    {"RectangleIsNoShapedSelection", kTokenNeedsShapedSelection, true, -1, NeedCase::Rectangle,
+     NeedCase::Skipped},
+    {"ClipboardEmpty", kTokenNeedsClipboard, true, -1, NeedCase::Traced, NeedCase::Skipped},
+    {"UndoListEmpty", kTokenNeedsUndo, true, -1, NeedCase::None, NeedCase::Skipped},
+    {"WaterColourMissing", kTokenNeedsWaterColor, true, -1, NeedCase::None, NeedCase::Skipped},
+    {"FloaterNotWaterColour", kTokenNeedsWaterColor, true, kFloaterImage, NeedCase::None, NeedCase::Skipped},
+    {"WaterColourPresent", kTokenNeedsWaterColor, true, kFloaterWaterColor, NeedCase::None, NeedCase::Runs},
+    {"PictureCheckedFirst", kTokenNeedsPicture | kTokenNeedsFloater, false, -1, NeedCase::None,
+     NeedCase::Stops},
 };
 
 class PlayerNeeds : public PlayerTest, public ::testing::WithParamInterface<NeedCase> {};
@@ -210,7 +214,9 @@ TEST_P(PlayerNeeds, TokenRunsIsSkippedOrStops)
         layer.type = c.floater_type;
         document_->current_floater = &layer;
     }
-    document_->has_selection = c.selection ? 1 : 0;
+    document_->has_selection = c.selection != NeedCase::None ? 1 : 0;
+    document_->marquee_traced = c.selection == NeedCase::Traced ? 1 : 0;
+    document_->rect_selection = c.selection == NeedCase::Rectangle ? 1 : 0;
     if (!c.picture)
         g_front_document = nullptr;
 
@@ -237,7 +243,7 @@ TEST_P(PlayerNeeds, TokenRunsIsSkippedOrStops)
         break;
     }
     document_->current_floater = nullptr;
-    document_->has_selection = 0;
+    document_->has_selection = document_->marquee_traced = document_->rect_selection = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(Checks, PlayerNeeds, ::testing::ValuesIn(kNeedCases),

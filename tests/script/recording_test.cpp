@@ -1,5 +1,6 @@
 // The recording fan-out: which sessions get a recorded item, in which order,
 // and what happens when one of them cannot take it.
+#include "raster/picture.h"
 #include "script/recording.h"
 
 #include "script/script_token.h"
@@ -199,6 +200,47 @@ TEST(StartRecording, AScriptWithoutInitialStateBeginsWithVersionArtistAndTime)
     EXPECT_GE(year, 2024);
     EXPECT_TRUE(month >= 1 && month <= 12);
     EXPECT_EQ(Bytes(got.end() - 8, got.end()), (Bytes{0, 35, 0, 0, 0, 0, 0, 8}));
+    uint8_t more;
+    EXPECT_EQ(session_get_bytes(r, &more, 1, kItemBytes), kSessionNoMoreData);
+    session_close(r);
+    session_free(r);
+    session_library_files() = {};
+    OktCloseResFile(ref);
+}
+
+TEST(StartRecording, ARectangularSelectionAddsItsReferenceRectangle)
+{
+    TempFolder dir;
+    ASSERT_TRUE(dir.made());
+    Bytes empty;
+    ASSERT_EQ(OktSerializeResFile(OktResFileModel{}, empty), OktResFileStatus::Ok);
+    ASSERT_TRUE(write_file_bytes(dir / "scripts.rsr", empty));
+    const int16_t ref = OktOpenResFile((dir / "scripts.rsr").c_str(), kOktResReadWrite);
+    ASSERT_GT(ref, 0);
+    session_list_reset();
+    session_library_files() = {kSessionResourceChunks, ref, -1, nullptr};
+    recording_state() = RecordingState{};
+    DocumentRecord document;
+    document.type = kFloaterImage;
+    document.is_document = 1;
+    document.has_selection = 1;
+    document.rect_selection = 1;
+    document.selection_rect = OktRect{10, 20, 110, 220};
+    g_front_document = &document;
+
+    Session* s = start_recording(false);
+    g_front_document = nullptr;
+    ASSERT_TRUE(s);
+    session_flush(s);
+    session_free(s);
+
+    // 263, 13 (an empty name), 11, then 54 with top, left, bottom, right.
+    Session* r = session_open(kSessionResourceChunks, 0, 1, nullptr);
+    ASSERT_TRUE(r);
+    Bytes got(8 + 2 + 8 + 2 + 8 + 14 + 16);
+    ASSERT_EQ(session_get_bytes(r, got.data(), int32_t(got.size()), kItemBytes), kSessionReadDone);
+    EXPECT_EQ(Bytes(got.end() - 16, got.end()),
+              (Bytes{0, 54, 0, 0, 0, 0, 0, 16, 0, 10, 0, 20, 0, 110, 0, 220}));
     uint8_t more;
     EXPECT_EQ(session_get_bytes(r, &more, 1, kItemBytes), kSessionNoMoreData);
     session_close(r);
