@@ -17,8 +17,25 @@ namespace {
 
 class TokenSink : public SessionStream {
   public:
-    void send_session_data(const uint8_t*, int32_t count, int32_t, bool) override { bytes += count; }
-    int64_t bytes = 0;
+    void send_session_data(const uint8_t* data, int32_t count, int32_t, bool) override
+    {
+        bytes.insert(bytes.end(), data, data + count);
+    }
+    // Whether the bytes are headers, each followed by exactly the payload its
+    // length announces.
+    bool whole_tokens() const
+    {
+        size_t at = 0;
+        while (at + 8 <= bytes.size()) {
+            const uint32_t length = uint32_t(bytes[at + 4]) << 24 | uint32_t(bytes[at + 5]) << 16 |
+                                    uint32_t(bytes[at + 6]) << 8 | bytes[at + 7];
+            if (length < 8 || length > bytes.size() - at)
+                return false;
+            at += length;
+        }
+        return at == bytes.size();
+    }
+    std::vector<uint8_t> bytes;
 };
 
 bool documented_error(int16_t error)
@@ -56,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz_check(state.line >= 1, "a refused line has a number");
         fuzz_check(alert_log().size() == 1, "a refused line is shown once");
     }
-    fuzz_check(sink.bytes % 8 == 0, "the session gets whole tokens");
+    fuzz_check(sink.whole_tokens(), "the session gets whole tokens");
     session_free(session);
     return 0;
 }

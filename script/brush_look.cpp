@@ -4,6 +4,7 @@
 #include "platform/okt_dialogs.h"
 #include "platform/okt_resources.h"
 #include "raster/shell_services.h"
+#include "script/header_token_ids.h"
 #include "script/library_services.h"
 #include "script/player.h"
 #include "script/recording.h"
@@ -14,14 +15,11 @@
 
 namespace {
 
-constexpr int16_t kLookVersionMarkToken = 132;
-constexpr int16_t kLookScriptVersionToken = 263;
-
 bool write_look(Session* session)
 {
     const int16_t version = kRecorderScriptVersion;
-    const ScriptToken version_header{kLookScriptVersionToken, 0, kScriptTokenHeaderSize + 2};
-    const bool written = session_put_token(session, kLookVersionMarkToken) &&
+    const ScriptToken version_header{kTokenScriptVersion, 0, kScriptTokenHeaderSize + 2};
+    const bool written = session_put_token(session, kTokenVersionMark) &&
                          session_put_bytes(session, &version_header, sizeof version_header, kItemHeader) &&
                          session_put_bytes(session, &version, sizeof version, kItemWords16);
     record_current_state(session);

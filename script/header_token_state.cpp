@@ -7,6 +7,7 @@
 #include "raster/layer_services.h"
 #include "raster/picture.h"
 #include "raster/shell_services.h"
+#include "script/header_token_ids.h"
 #include "script/header_token_internal.h"
 #include "script/playback_services.h"
 #include "script/player.h"
@@ -18,12 +19,6 @@
 namespace {
 
 using namespace header_token;
-
-constexpr int16_t kReferenceRectangleToken = 54;
-constexpr int16_t kViewRotationToken = 80;
-constexpr int16_t kStartRandomToken = 105;
-constexpr int16_t kVersionMarkToken = 132;
-constexpr int16_t kScriptVersionToken = 263;
 
 // The version from which a script reopens the default libraries it was made with.
 constexpr int16_t kVersionWithDefaultLibraries = 6;
@@ -59,13 +54,13 @@ uint8_t script_reference_rectangle(ScriptOp op, Session* session, ScriptToken* h
     };
     switch (op) {
     case kScriptOpRegister:
-        return register_header("playback_reference_rectangle", kReferenceRectangleToken,
+        return register_header("playback_reference_rectangle", kTokenReferenceRectangle,
                                kTokenNoSingleStep | kTokenNeedsPicture, script_reference_rectangle);
     case kScriptOpParseText:
         for (int i = 0; i < 4; ++i)
             if (!script_parse_short(context.text, kNames[i], &fields[i], -32767, 32767))
                 return 0;
-        return script_parse_end_of_line(context.text) && put_header(session, kReferenceRectangleToken, 8) &&
+        return script_parse_end_of_line(context.text) && put_header(session, kTokenReferenceRectangle, 8) &&
                session_put_bytes(session, fields, sizeof fields, kItemWords16);
     case kScriptOpPrintText:
         return read() && print_line("playback_reference_rectangle top %d left %d bottom %d right %d\n",
@@ -113,7 +108,7 @@ uint8_t script_start_random(ScriptOp op, Session* session, ScriptToken* header, 
     };
     switch (op) {
     case kScriptOpRegister:
-        return register_header("start_random", kStartRandomToken, kHeaderFlags, script_start_random);
+        return register_header("start_random", kTokenStartRandom, kHeaderFlags, script_start_random);
     case kScriptOpParseText:
         if (!script_parse_long(context.text, nullptr, &values[0], 0, -1))
             return 0;
@@ -124,7 +119,7 @@ uint8_t script_start_random(ScriptOp op, Session* session, ScriptToken* header, 
         } else {
             values[1] = brush_random_seed();
         }
-        return script_parse_end_of_line(context.text) && put_header(session, kStartRandomToken, 8) &&
+        return script_parse_end_of_line(context.text) && put_header(session, kTokenStartRandom, 8) &&
                session_put_bytes(session, values, sizeof values, kItemInt32);
     case kScriptOpPrintText:
         if (!read())
@@ -158,9 +153,9 @@ uint8_t script_version_mark(ScriptOp op, Session* session, ScriptToken* header, 
 {
     switch (op) {
     case kScriptOpRegister:
-        return register_header("is_lumarti_3", kVersionMarkToken, kHeaderFlags, script_version_mark);
+        return register_header("is_lumarti_3", kTokenVersionMark, kHeaderFlags, script_version_mark);
     case kScriptOpParseText:
-        return script_parse_end_of_line(context.text) && session_put_token(session, kVersionMarkToken);
+        return script_parse_end_of_line(context.text) && session_put_token(session, kTokenVersionMark);
     case kScriptOpPrintText:
         return session_skip_payload(session, *header) && print_text("is_lumarti_3\n");
     case kScriptOpExecute:
@@ -168,7 +163,7 @@ uint8_t script_version_mark(ScriptOp op, Session* session, ScriptToken* header, 
             return 0;
         if (context.player != nullptr)
             context.player->versioned = 1;
-        record_token(kVersionMarkToken);
+        record_token(kTokenVersionMark);
         return 1;
     case kScriptOpDescribe:
         return session_skip_payload(session, *header);
@@ -187,7 +182,7 @@ uint8_t script_view_rotation(ScriptOp op, Session* session, ScriptToken* header,
     };
     switch (op) {
     case kScriptOpRegister:
-        return register_header("view_rot_angle", kViewRotationToken, kTokenNeedsPicture,
+        return register_header("view_rot_angle", kTokenViewRotation, kTokenNeedsPicture,
                                script_view_rotation);
     case kScriptOpParseText: {
         // The angle in radians as printed, quoted; a bare number reads too.
@@ -213,7 +208,7 @@ uint8_t script_view_rotation(ScriptOp op, Session* session, ScriptToken* header,
         } else {
             *context.text = value;
         }
-        return script_parse_end_of_line(context.text) && put_header(session, kViewRotationToken, 4) &&
+        return script_parse_end_of_line(context.text) && put_header(session, kTokenViewRotation, 4) &&
                session_put_bytes(session, &angle, sizeof angle, kItemInt32);
     }
     case kScriptOpPrintText:
@@ -240,11 +235,11 @@ uint8_t script_version_number(ScriptOp op, Session* session, ScriptToken* header
     };
     switch (op) {
     case kScriptOpRegister:
-        return register_header("script_version_number", kScriptVersionToken, kHeaderFlags,
+        return register_header("script_version_number", kTokenScriptVersion, kHeaderFlags,
                                script_version_number);
     case kScriptOpParseText:
         return script_parse_short(context.text, "version", &version, 1, kRecorderScriptVersion) &&
-               script_parse_end_of_line(context.text) && put_header(session, kScriptVersionToken, 2) &&
+               script_parse_end_of_line(context.text) && put_header(session, kTokenScriptVersion, 2) &&
                session_put_bytes(session, &version, sizeof version, kItemWords16);
     case kScriptOpPrintText:
         return read() && print_line("script_version_number version %d\n", version);

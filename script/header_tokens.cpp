@@ -9,6 +9,7 @@
 
 #include "platform/okt_dates.h"
 #include "raster/shell_services.h"
+#include "script/header_token_ids.h"
 #include "script/header_token_internal.h"
 #include "script/player.h"
 #include "script/script_library_scripts.h"
@@ -19,12 +20,6 @@
 namespace {
 
 using namespace header_token;
-
-constexpr int16_t kStartTimeToken = 11;
-constexpr int16_t kEndTimeToken = 12;
-constexpr int16_t kArtistNameToken = 13;
-constexpr int16_t kPlaybackSessionToken = 47;
-constexpr int16_t kInstructionToken = 81;
 
 // ---- Counted-string tokens: 13, 47, 81
 
@@ -150,29 +145,29 @@ bool play_nested(const uint8_t* name, ScriptPlayer* player)
 
 uint8_t script_start_time(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context, int16_t)
 {
-    return date_time_token(op, session, header, context, kStartTimeToken, "start_time", script_start_time);
+    return date_time_token(op, session, header, context, kTokenStartTime, "start_time", script_start_time);
 }
 
 uint8_t script_end_time(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context, int16_t)
 {
-    return date_time_token(op, session, header, context, kEndTimeToken, "end_time", script_end_time);
+    return date_time_token(op, session, header, context, kTokenEndTime, "end_time", script_end_time);
 }
 
 uint8_t script_artist_name(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context, int16_t)
 {
-    return string_token(op, session, header, context, kArtistNameToken, "artist_name", kHeaderFlags,
+    return string_token(op, session, header, context, kTokenArtistName, "artist_name", kHeaderFlags,
                         script_artist_name, 244, nullptr);
 }
 
 uint8_t script_playback_session(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
                                 int16_t)
 {
-    return string_token(op, session, header, context, kPlaybackSessionToken, "playback_session",
+    return string_token(op, session, header, context, kTokenPlaybackSession, "playback_session",
                         kTokenFlagHeaderLike | kTokenNamesItem, script_playback_session, 245, play_nested);
 }
 
 uint8_t script_instruction(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context, int16_t)
 {
-    return string_token(op, session, header, context, kInstructionToken, "instruction_string",
+    return string_token(op, session, header, context, kTokenInstruction, "instruction_string",
                         kTokenFlagHeaderLike, script_instruction, 247, nullptr);
 }

@@ -1,6 +1,7 @@
 // script/recording.cpp: the recording fan-out and the writers built on it.
 #include "script/recording.h"
 
+#include "script/header_token_ids.h"
 #include "script/script_token.h"
 #include "script/session.h"
 
@@ -17,11 +18,6 @@
 
 namespace {
 
-constexpr int16_t kTokenStartTime = 11;
-constexpr int16_t kTokenArtistName = 13;
-constexpr int16_t kTokenReferenceRectangle = 54;
-constexpr int16_t kTokenStartRandom = 105;
-constexpr int16_t kTokenScriptVersion = 263;
 constexpr ScriptToken kStartRandomHeader{kTokenStartRandom, 0, kScriptTokenHeaderSize + 8};
 
 bool is_recording_target(const Session& session)

@@ -6,6 +6,7 @@
 #include "platform/okt_menus.h"
 #include "platform/okt_resources.h"
 #include "raster/shell_services.h"
+#include "script/header_token_ids.h"
 #include "script/library_services.h"
 #include "script/player.h"
 #include "script/player_controls.h"
@@ -21,14 +22,13 @@
 
 namespace {
 
-constexpr int16_t kStoppedEndTimeToken = 12;
 constexpr int16_t kRecordMenuText = 337;
 
 // Token 12 with now, then the storage is ended.
 void end_with_time(Session* session)
 {
     const auto now = recording_time_record();
-    const ScriptToken header{kStoppedEndTimeToken, 0, kScriptTokenHeaderSize + int32_t(sizeof now)};
+    const ScriptToken header{kTokenEndTime, 0, kScriptTokenHeaderSize + int32_t(sizeof now)};
     if (session_put_bytes(session, &header, sizeof header, kItemHeader))
         (void)session_put_bytes(session, now.data(), int32_t(sizeof now), kItemWords16);
     session_flush(session);

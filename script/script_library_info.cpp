@@ -1,6 +1,7 @@
 // script/script_library_info.cpp: the script information dialog.
 #include "script/script_library_info.h"
 
+#include "script/header_token_ids.h"
 #include "script/script_library.h"
 #include "script/script_library_scripts.h"
 #include "script/script_token.h"
@@ -17,21 +18,18 @@
 
 namespace {
 
-constexpr int16_t kInfoStartTimeToken = 11;
-constexpr int16_t kInfoArtistNameToken = 13;
-
 // Reads the payload of a start-time or artist token when it has the size
 // its kind allows; false when the script ends or is damaged there.
 bool read_info_token(Session* session, const ScriptToken& header, ScriptHeaderInfo* info)
 {
     const int32_t payload = header.length - kScriptTokenHeaderSize;
-    if (header.id == kInfoStartTimeToken && payload == int32_t(sizeof info->start_time)) {
+    if (header.id == kTokenStartTime && payload == int32_t(sizeof info->start_time)) {
         if (session_get_bytes(session, info->start_time.data(), payload, kItemWords16) != kSessionReadDone)
             return false;
         info->has_start_time = true;
         return true;
     }
-    if (header.id == kInfoArtistNameToken && payload >= 2 && payload <= int32_t(sizeof info->artist)) {
+    if (header.id == kTokenArtistName && payload >= 2 && payload <= int32_t(sizeof info->artist)) {
         uint8_t stored[sizeof info->artist];
         if (session_get_payload(session, header, stored) != kSessionReadDone)
             return false;
