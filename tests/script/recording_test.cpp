@@ -167,18 +167,50 @@ TEST_F(Fanout, ATargetThatCannotStoreStopsAndTheUserIsTold)
     EXPECT_EQ(alert_log().size(), 1u);
 }
 
-TEST(StartRecording, AScriptWithoutInitialStateBeginsWithVersionArtistAndTime)
+// A new recording in an empty resource-file library.
+class StartRecording : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.made());
+        Bytes empty;
+        ASSERT_EQ(OktSerializeResFile(OktResFileModel{}, empty), OktResFileStatus::Ok);
+        ASSERT_TRUE(write_file_bytes(dir_ / "scripts.rsr", empty));
+        ref_ = OktOpenResFile((dir_ / "scripts.rsr").c_str(), kOktResReadWrite);
+        ASSERT_GT(ref_, 0);
+        session_list_reset();
+        session_library_files() = {kSessionResourceChunks, ref_, -1, nullptr};
+        recording_state() = RecordingState{};
+    }
+    void TearDown() override
+    {
+        session_library_files() = {};
+        if (ref_ > 0)
+            OktCloseResFile(ref_);
+    }
+    // The first `n` bytes of the library's first script; `all` tells whether
+    // that was the whole script.
+    Bytes stored(size_t n, bool* all)
+    {
+        *all = false;
+        Session* r = session_open(kSessionResourceChunks, 0, 1, nullptr);
+        if (r == nullptr)
+            return {};
+        Bytes got(n);
+        EXPECT_EQ(session_get_bytes(r, got.data(), int32_t(got.size()), kItemBytes), kSessionReadDone);
+        uint8_t more;
+        *all = session_get_bytes(r, &more, 1, kItemBytes) == kSessionNoMoreData;
+        session_close(r);
+        session_free(r);
+        return got;
+    }
+
+    TempFolder dir_;
+    int16_t ref_ = 0;
+};
+
+TEST_F(StartRecording, AScriptWithoutInitialStateBeginsWithVersionArtistAndTime)
 {
-    TempFolder dir;
-    ASSERT_TRUE(dir.made());
-    Bytes empty;
-    ASSERT_EQ(OktSerializeResFile(OktResFileModel{}, empty), OktResFileStatus::Ok);
-    ASSERT_TRUE(write_file_bytes(dir / "scripts.rsr", empty));
-    const int16_t ref = OktOpenResFile((dir / "scripts.rsr").c_str(), kOktResReadWrite);
-    ASSERT_GT(ref, 0);
-    session_list_reset();
-    session_library_files() = {kSessionResourceChunks, ref, -1, nullptr};
-    recording_state() = RecordingState{};
     std::memcpy(recording_state().artist_name, "\x04Ruth", 5);
 
     Session* s = start_recording(false);
@@ -188,10 +220,10 @@ TEST(StartRecording, AScriptWithoutInitialStateBeginsWithVersionArtistAndTime)
     session_flush(s);
     session_free(s);
 
-    Session* r = session_open(kSessionResourceChunks, 0, 1, nullptr);
-    ASSERT_TRUE(r);
-    Bytes got(8 + 2 + 14 + 8 + 14 + 8);
-    ASSERT_EQ(session_get_bytes(r, got.data(), int32_t(got.size()), kItemBytes), kSessionReadDone);
+    bool all = false;
+    const Bytes got = stored(8 + 2 + 14 + 8 + 14 + 8, &all);
+    ASSERT_FALSE(got.empty());
+    EXPECT_TRUE(all);
     const Bytes head = {0x01, 0x07, 0, 0,   0,   0,   0,   10, 0, 8,  0, 13, 0, 0, 0, 0,
                         0,    14,   4, 'R', 'u', 't', 'h', 0,  0, 11, 0, 0,  0, 0, 0, 22};
     EXPECT_TRUE(std::equal(head.begin(), head.end(), got.begin()));
@@ -200,26 +232,10 @@ TEST(StartRecording, AScriptWithoutInitialStateBeginsWithVersionArtistAndTime)
     EXPECT_GE(year, 2024);
     EXPECT_TRUE(month >= 1 && month <= 12);
     EXPECT_EQ(Bytes(got.end() - 8, got.end()), (Bytes{0, 35, 0, 0, 0, 0, 0, 8}));
-    uint8_t more;
-    EXPECT_EQ(session_get_bytes(r, &more, 1, kItemBytes), kSessionNoMoreData);
-    session_close(r);
-    session_free(r);
-    session_library_files() = {};
-    OktCloseResFile(ref);
 }
 
-TEST(StartRecording, ARectangularSelectionAddsItsReferenceRectangle)
+TEST_F(StartRecording, ARectangularSelectionAddsItsReferenceRectangle)
 {
-    TempFolder dir;
-    ASSERT_TRUE(dir.made());
-    Bytes empty;
-    ASSERT_EQ(OktSerializeResFile(OktResFileModel{}, empty), OktResFileStatus::Ok);
-    ASSERT_TRUE(write_file_bytes(dir / "scripts.rsr", empty));
-    const int16_t ref = OktOpenResFile((dir / "scripts.rsr").c_str(), kOktResReadWrite);
-    ASSERT_GT(ref, 0);
-    session_list_reset();
-    session_library_files() = {kSessionResourceChunks, ref, -1, nullptr};
-    recording_state() = RecordingState{};
     DocumentRecord document;
     document.type = kFloaterImage;
     document.is_document = 1;
@@ -235,18 +251,12 @@ TEST(StartRecording, ARectangularSelectionAddsItsReferenceRectangle)
     session_free(s);
 
     // 263, 13 (an empty name), 11, then 54 with top, left, bottom, right.
-    Session* r = session_open(kSessionResourceChunks, 0, 1, nullptr);
-    ASSERT_TRUE(r);
-    Bytes got(8 + 2 + 8 + 2 + 8 + 14 + 16);
-    ASSERT_EQ(session_get_bytes(r, got.data(), int32_t(got.size()), kItemBytes), kSessionReadDone);
+    bool all = false;
+    const Bytes got = stored(8 + 2 + 8 + 2 + 8 + 14 + 16, &all);
+    ASSERT_FALSE(got.empty());
+    EXPECT_TRUE(all);
     EXPECT_EQ(Bytes(got.end() - 16, got.end()),
               (Bytes{0, 54, 0, 0, 0, 0, 0, 16, 0, 10, 0, 20, 0, 110, 0, 220}));
-    uint8_t more;
-    EXPECT_EQ(session_get_bytes(r, &more, 1, kItemBytes), kSessionNoMoreData);
-    session_close(r);
-    session_free(r);
-    session_library_files() = {};
-    OktCloseResFile(ref);
 }
 
 } // namespace
