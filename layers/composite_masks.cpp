@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <smmintrin.h>
+
 #include "layers/layer_mask_record.h"
 #include "layers/row_compositor_internal.h"
 #include "raster/tile_rows.h"
@@ -27,33 +29,36 @@ void read_mask_bytes(TileGrid* plane, int32_t y, int32_t x, int32_t count, uint8
     std::fill_n(bytes + (end - x), x + count - end, fill);
 }
 
-// Four pixels or mask values at a time, in 32-bit lanes.
-using MaskLanes = uint32_t __attribute__((vector_size(16)));
-using MaskByteLanes = uint8_t __attribute__((vector_size(4)));
-
 // Each transparency t becomes 255 - (((255 - t) x m) >> 8). A clear pixel
 // (t = 255) comes out of the formula clear, so every lane takes the same
-// steps and four pixels go at once; the tail goes one by one.
-template <class Word> Word masked_pixel(Word pixel, Word value)
+// steps.
+uint32_t masked_pixel(uint32_t pixel, uint32_t value)
 {
-    const Word opacity = 255 - (pixel >> 24);
-    const Word masked = 255 - ((opacity * value) >> 8);
+    const uint32_t opacity = 255 - (pixel >> 24);
+    const uint32_t masked = 255 - ((opacity * value) >> 8);
     return (pixel & 0x00FFFFFFu) | (masked << 24);
 }
 
+// Four pixels at a time in 32-bit lanes (SSE4.1 is in the baseline). The
+// product is at most 255 x 255 and each lane's high half is zero, so the
+// 16-bit multiply gives it exactly.
 void scale_transparency(uint32_t* pixels, const uint8_t* values, int32_t count)
 {
+    const __m128i full = _mm_set1_epi32(255);
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
     int32_t i = 0;
     for (; i + 4 <= count; i += 4) {
-        MaskLanes lanes;
-        std::memcpy(&lanes, pixels + i, sizeof lanes);
-        MaskByteLanes bytes;
-        std::memcpy(&bytes, values + i, sizeof bytes);
-        lanes = masked_pixel(lanes, __builtin_convertvector(bytes, MaskLanes));
-        std::memcpy(pixels + i, &lanes, sizeof lanes);
+        int32_t packed;
+        std::memcpy(&packed, values + i, sizeof packed);
+        const __m128i value = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(packed));
+        __m128i* lane = reinterpret_cast<__m128i*>(pixels + i);
+        const __m128i pixel = _mm_loadu_si128(lane);
+        const __m128i opacity = _mm_sub_epi32(full, _mm_srli_epi32(pixel, 24));
+        const __m128i masked = _mm_sub_epi32(full, _mm_srli_epi32(_mm_mullo_epi16(opacity, value), 8));
+        _mm_storeu_si128(lane, _mm_or_si128(_mm_and_si128(pixel, colour), _mm_slli_epi32(masked, 24)));
     }
     for (; i < count; ++i)
-        pixels[i] = masked_pixel<uint32_t>(pixels[i], values[i]);
+        pixels[i] = masked_pixel(pixels[i], values[i]);
 }
 
 } // namespace
