@@ -159,6 +159,7 @@ void composite_depth_row(DocumentRecord* document, const FloaterRecord* stop, in
     }
     if (list_is_empty(&document->floaters))
         return;
+    const NestedFloaterWalk nested; // the caller may be walking the tree
     floater_walk_begin(&document->floaters, 0);
     while (FloaterRecord* floater = floater_walk_next()) {
         if (floater == stop)

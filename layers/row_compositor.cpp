@@ -73,6 +73,8 @@ void composite_run(DocumentRecord* document, int32_t y, int32_t x, int32_t count
 {
     compositor::read_plane_run(&document->color_plane, y, x, count, destination);
     if (!list_is_empty(&document->floaters)) {
+        // A row may be composited while its caller walks the tree.
+        const NestedFloaterWalk nested;
         floater_walk_begin(&document->floaters, 0);
         while (FloaterRecord* floater = floater_walk_next())
             composite_floater(floater, y, x, count, destination, marked_only);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "layers/floater_tree.h"
 #include "layers/layer_mask_record.h"
 #include "raster/path_services.h"
 #include "raster/tile_rows.h"
@@ -288,6 +289,22 @@ TEST_F(RowCompositorTest, FloatersBlendInStackingOrderThroughGroups)
             colour = 0x445566;
         EXPECT_EQ(row[size_t(x)], (canvas & 0xFF000000u) | colour) << x;
     }
+}
+
+// A row composited inside a walk of the same tree leaves that walk where it
+// was: the caller's next floater is still the one after.
+TEST_F(RowCompositorTest, ACallersWalkGoesOnAfterARowIsComposited)
+{
+    make_document(kHeight, kWidth, canvas_word);
+    FloaterRecord* back = add_flat_layer(&document_->floaters, 0, 0, kHeight, 12, 0x00112233);
+    FloaterRecord* front = add_flat_layer(&document_->floaters, 6, 0, kHeight, 12, 0x00445566);
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(front, nullptr);
+    floater_walk_begin(&document_->floaters, 0);
+    ASSERT_EQ(floater_walk_next(), back);
+    (void)composite(2, 0, kWidth);
+    EXPECT_EQ(floater_walk_next(), front);
+    EXPECT_EQ(floater_walk_next(), nullptr);
 }
 
 // marked_only leaves out unmarked shapes (here one drawn from its rendered
