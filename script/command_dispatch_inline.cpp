@@ -95,6 +95,28 @@ void dispatch_invoke_plugin_floater(const InlineCommandContext& context, bool fr
         context.run("run_floater_plugin", index + 1);
 }
 
+// One step of a Reset row: a routine with its argument.
+struct ResetStep {
+    const char* routine;
+    OktFixed value;
+};
+
+template <size_t N>
+void run_reset_steps(const InlineCommandContext& context, const std::array<ResetStep, N>& steps)
+{
+    for (const ResetStep& step : steps)
+        context.run(step.routine, step.value);
+}
+
+constexpr std::array<ResetStep, 5> kResetPaintBucket{{{"set_fill_source", 0},
+                                                      {"set_paint_bucket_mode", 0},
+                                                      {"set_bucket_tolerance", 32 * kFixedOneDispatch},
+                                                      {"set_bucket_color_feather", 0},
+                                                      {"toggle_bucket_antialias", 1}}};
+constexpr std::array<ResetStep, 3> kResetCrop{{{"set_crop_ratio_width", kFixedOneDispatch},
+                                               {"set_crop_ratio_height", kFixedOneDispatch},
+                                               {"set_crop_keep_aspect", 0}}};
+
 bool is_toggle_shape_stroke(const CommandRequest& request)
 {
     static constexpr char kStrokeName[] = "Toggle Shape Stroke";
@@ -261,6 +283,30 @@ bool run_inline_command(const CommandRequest& request, const CommandTableRow& ro
     case 628: // "Reset Layer Adjuster"
         context.run("set_auto_select_layer", 0);
         set_state_flag(3, 0, false);
+        return true;
+    case 680: // "Reset Paint Bucket"
+        run_reset_steps(context, kResetPaintBucket);
+        return true;
+    case 681: // "Reset Magic Wand"
+        context.run("set_wand_selection_mode", 2);
+        set_state_value(392, 2, false);
+        context.run("set_wand_tolerance", 32 * kFixedOneDispatch);
+        context.run("toggle_wand_antialias", 1);
+        context.run("toggle_wand_contiguous", 1);
+        if (services.has_front_document())
+            context.run("deselect_saving_for_reselect");
+        return true;
+    case 682: // "Reset Crop"
+        run_reset_steps(context, kResetCrop);
+        set_state_fixed(115, kFixedOneDispatch, false);
+        set_state_fixed(116, kFixedOneDispatch, false);
+        set_state_flag(114, 0, false);
+        return true;
+    case 673: // "Thumbnail Mode Floaters", "Thumbnail Mode Masks": the size
+    case 674: // of the menu item picked
+        context.run(row.id == 673 ? "CThumbListSettings::SetLayerThumbSize"
+                                  : "CThumbListSettings::SetMaskThumbSize",
+                    static_cast<OktFixed>(request.menu_key));
         return true;
     case 678: // "Grid Presets Popup": the preset named by the control's text
         if (source != nullptr && source->HasText())

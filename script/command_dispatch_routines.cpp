@@ -9,10 +9,18 @@
 
 namespace {
 
+std::unordered_map<std::string_view, CommandRoutine> g_command_routines;
+bool g_core_routines_bound = false;
+
+// The routines bound under their names; the script engine's and the undo
+// engine's are there from the first use.
 std::unordered_map<std::string_view, CommandRoutine>& command_routine_map()
 {
-    static std::unordered_map<std::string_view, CommandRoutine> routines;
-    return routines;
+    if (!g_core_routines_bound) {
+        g_core_routines_bound = true;
+        bind_core_command_routines();
+    }
+    return g_command_routines;
 }
 
 CommandNotAvailableHook g_not_available_hook = nullptr;
@@ -38,9 +46,11 @@ CommandRoutine bound_command_routine(const char* routine)
     return found == command_routine_map().end() ? nullptr : found->second;
 }
 
-void unbind_all_command_routines()
+void reset_command_routines()
 {
-    command_routine_map().clear();
+    g_command_routines.clear();
+    g_core_routines_bound = true;
+    bind_core_command_routines();
 }
 
 void set_command_not_available_hook(CommandNotAvailableHook hook)

@@ -74,7 +74,13 @@ constexpr const char* kFakeRoutines[] = {"set_size_log",
                                          "make_selection",
                                          "record_cubic_intermediates",
                                          "drop_current_floater",
-                                         "record_drop_token"};
+                                         "record_drop_token",
+                                         "set_fill_source",
+                                         "set_paint_bucket_mode",
+                                         "set_bucket_tolerance",
+                                         "set_bucket_color_feather",
+                                         "toggle_bucket_antialias",
+                                         "CThumbListSettings::SetMaskThumbSize"};
 
 enum class Control { kNone, kSlider, kPopup, kCheckBox };
 
@@ -239,6 +245,19 @@ const DispatchCase kDispatchCases[] = {
      0x50000,
      0,
      {"record_cubic_intermediates(0)", "update_menus"}},
+    {"ResetPaintBucket",
+     "Reset Paint Bucket",
+     Control::kNone,
+     0,
+     0,
+     {"set_fill_source(0)", "set_paint_bucket_mode(0)", "set_bucket_tolerance(2097152)",
+      "set_bucket_color_feather(0)", "toggle_bucket_antialias(1)", "update_menus"}},
+    {"ThumbnailSizeFromItem",
+     "Thumbnail Mode Masks",
+     Control::kNone,
+     0,
+     (61u << 16) | 2,
+     {"CThumbListSettings::SetMaskThumbSize(3997698)", "update_menus"}},
     // The rows that follow their names.
     {"CopyVariant", "Copy Variant", Control::kNone, 0, 0, {"copy_variant_dialog(0)", "update_menus"}},
     {"RestoreDefaultVariant",
