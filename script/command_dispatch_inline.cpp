@@ -316,6 +316,13 @@ bool run_inline_command(const CommandRequest& request, const CommandTableRow& ro
         if (source != nullptr)
             source->ExecuteCommandObject();
         return true;
+    case 349: // "Set Clone Source", "Set Current Image", "Set Palette
+    case 364: // Layout", "Toggle Custom Palette": picks in menus built from
+    case 434: // lists of other subsystems; a palette button (item 0) picks
+    case 526: // nothing
+        if (request.menu_item() != 0)
+            report_command_not_available(row.id, row.routine);
+        return true;
     default:
         // An inline operation not built yet: reported like an unbound
         // routine, without running the routine it would start with.

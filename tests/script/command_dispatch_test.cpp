@@ -376,6 +376,18 @@ TEST_F(CommandDispatch, UnboundRoutinesAreReportedAndOnlyRefreshTheMenus)
               (Calls{"not available 10 adjust_colors", "not available 10 set_last_effect", "update_menus"}));
 }
 
+TEST_F(CommandDispatch, MenuPickCommandsDoNothingFromAPaletteButton)
+{
+    for (const char* name : {"Clean Up Palettes", "Set Current Image", "Set Palette Layout",
+                             "Set Clone Source", "Invoke Acquire Plugin", "Invoke Export Plugin",
+                             "Toggle Custom Palette", "Set BrushLab Background Image"}) {
+        EXPECT_EQ(dispatch(name, Control::kCheckBox, 1), Calls{"update_menus"}) << name;
+        // From a menu the pick reaches its operation (here: its routine,
+        // reported because nobody provides it in this test).
+        EXPECT_NE(dispatch(name, Control::kNone, 0, (20u << 16) | 2), Calls{"update_menus"}) << name;
+    }
+}
+
 // The script engine's own commands are bound from the start.
 TEST_F(CommandDispatch, ScriptAndUndoRoutinesAreBoundFromTheStart)
 {
