@@ -117,6 +117,12 @@ constexpr std::array<ResetStep, 3> kResetCrop{{{"set_crop_ratio_width", kFixedOn
                                                {"set_crop_ratio_height", kFixedOneDispatch},
                                                {"set_crop_keep_aspect", 0}}};
 
+bool current_floater_is_shapes(const DispatchServices& services)
+{
+    return services.has_front_document() && services.front_document_has_current_floater() &&
+           services.current_floater_is_shapes();
+}
+
 bool is_toggle_shape_stroke(const CommandRequest& request)
 {
     static constexpr char kStrokeName[] = "Toggle Shape Stroke";
@@ -146,6 +152,31 @@ bool run_inline_command(const CommandRequest& request, const CommandTableRow& ro
             const CommandTableRow* make_selection = command_table_row(193);
             run_command_routine(request, *make_selection, make_selection->routine, 0);
         }
+        return true;
+    case 70: // "Commit Transform": remembered as the last effect in any case
+        if (services.has_front_document() && services.front_document_has_current_floater() &&
+            services.current_floater_has_pending_transform()) {
+            context.run("commit_floater_transform");
+        }
+        context.run("set_last_effect");
+        return true;
+    case 159: // "Impasto Lighting": the document gets impasto first
+        if (services.has_front_document() && context.run("impasto_ensure")) {
+            context.run("impasto_lighting_dialog", 1);
+        }
+        return true;
+    case 160: // "Import Brush Library": the imported library becomes current
+        if (context.run("import_old_brush_library")) {
+            context.run("load_category_data");
+            context.run("sync_brush_selectors");
+        }
+        return true;
+    case 453: // "Set Shape Attributes": the current shapes, else the defaults
+        context.run("shape_attributes_dialog", current_floater_is_shapes(services) ? 0 : 1);
+        return true;
+    case 455: // "Set Cur Shape Attributes"
+        if (current_floater_is_shapes(services))
+            context.run("shape_attributes_dialog", 0);
         return true;
     case 112: // "Drop"
         if (services.has_front_document() && services.front_document_has_current_floater()) {

@@ -31,16 +31,18 @@ bool dispatch_collaboration_idle()
 }
 
 constexpr DispatchServices kStandInServices{
-    dispatch_no_resource_file,
-    update_menus,
-    dispatch_none,
-    dispatch_unit_scale,
-    dispatch_none,
-    dispatch_none,
-    dispatch_no_effect,
-    dispatch_no_plugin,
-    dispatch_collaboration_idle,
-    dispatch_none,
+    .program_resource_file = dispatch_no_resource_file,
+    .update_menus = update_menus,
+    .has_front_window = dispatch_none,
+    .front_view_scale = dispatch_unit_scale,
+    .has_front_document = dispatch_none,
+    .front_document_has_current_floater = dispatch_none,
+    .last_effect_menu_key = dispatch_no_effect,
+    .current_floater_has_pending_transform = dispatch_none,
+    .current_floater_is_shapes = dispatch_none,
+    .floater_plugin_index = dispatch_no_plugin,
+    .collaboration_idle = dispatch_collaboration_idle,
+    .tracker_present = dispatch_none,
 };
 
 DispatchServices g_dispatch_services = kStandInServices;

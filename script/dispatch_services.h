@@ -25,6 +25,10 @@ struct DispatchServices {
     // The menu key set_last_effect kept for the last (0) or second-last (1)
     // effect; 0 when there is none.
     uint32_t (*last_effect_menu_key)(int which);
+    // The current floater is an image floater with a free transform pending.
+    bool (*current_floater_has_pending_transform)();
+    // The current floater is a shape, or a group that holds only shapes.
+    bool (*current_floater_is_shapes)();
     int16_t (*floater_plugin_index)(); // -1 when no floater plug-in is current
     bool (*collaboration_idle)();
     bool (*tracker_present)(); // the brush creator's tracker list exists

@@ -80,6 +80,10 @@ constexpr const char* kFakeRoutines[] = {"set_size_log",
                                          "set_bucket_tolerance",
                                          "set_bucket_color_feather",
                                          "toggle_bucket_antialias",
+                                         "impasto_ensure",
+                                         "impasto_lighting_dialog",
+                                         "shape_attributes_dialog",
+                                         "commit_floater_transform",
                                          "CThumbListSettings::SetMaskThumbSize"};
 
 enum class Control { kNone, kSlider, kPopup, kCheckBox };
@@ -350,6 +354,27 @@ TEST_F(CommandDispatch, AnsweredAlertsAndMissingPreconditionsStopTheOperation)
     EXPECT_EQ(dispatch("Tracker Save Variant"), Calls{"update_menus"});
     dispatch_services().tracker_present = [] { return true; };
     EXPECT_EQ(dispatch("Tracker Save Variant"), (Calls{"tracker_save_variant(0)", "update_menus"}));
+}
+
+TEST_F(CommandDispatch, FloaterCommandsFollowTheCurrentFloater)
+{
+    // No current floater: the default shape attributes, no transform to commit.
+    EXPECT_EQ(dispatch("Set Shape Attributes"), (Calls{"shape_attributes_dialog(1)", "update_menus"}));
+    EXPECT_EQ(dispatch("Set Cur Shape Attributes"), Calls{"update_menus"});
+    EXPECT_EQ(dispatch("Commit Transform"), (Calls{"set_last_effect(0)", "update_menus"}));
+    dispatch_services().front_document_has_current_floater = [] { return true; };
+    dispatch_services().current_floater_is_shapes = [] { return true; };
+    dispatch_services().current_floater_has_pending_transform = [] { return true; };
+    EXPECT_EQ(dispatch("Set Shape Attributes"), (Calls{"shape_attributes_dialog(0)", "update_menus"}));
+    EXPECT_EQ(dispatch("Set Cur Shape Attributes"), (Calls{"shape_attributes_dialog(0)", "update_menus"}));
+    EXPECT_EQ(dispatch("Commit Transform"),
+              (Calls{"commit_floater_transform(0)", "set_last_effect(0)", "update_menus"}));
+    // The lighting dialog only opens when the document has impasto.
+    g_routine_answers["impasto_ensure"] = false;
+    EXPECT_EQ(dispatch("Impasto Lighting"), (Calls{"impasto_ensure(0)", "update_menus"}));
+    g_routine_answers["impasto_ensure"] = true;
+    EXPECT_EQ(dispatch("Impasto Lighting"),
+              (Calls{"impasto_ensure(0)", "impasto_lighting_dialog(1)", "update_menus"}));
 }
 
 TEST_F(CommandDispatch, LastEffectsReplayTheirMenuKeys)
