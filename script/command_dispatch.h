@@ -95,9 +95,11 @@ const CommandTableRow* command_table_row(int id);
 // worked out for it: the control's 16.16 value for value commands (and the
 // view scale or rotation the zoom and rotation rows compute), the choice (after
 // the row's "2 - choice" or "1 - choice") for choice commands, the state (0 or
-// 1) for on/off commands, the tool or plug-in number of the rows that pick
-// one, the menu key the last-effect rows replay; 0 otherwise. Routines with
-// fixed arguments take them from row.arguments' meaning, not from here.
+// 1) for on/off commands; for inline rows the one argument that varies: the
+// tool or plug-in number picked, the menu key replayed or picked, the alert
+// number asked, the library of a mover, the value a Reset row restores; 0
+// otherwise. Routines with fixed arguments know them (row.arguments gives them
+// as written); the request carries the menu key, modifiers and control.
 struct CommandCall {
     const CommandRequest& request;
     const CommandTableRow& row;
