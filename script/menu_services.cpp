@@ -1,0 +1,63 @@
+// script/menu_services.cpp: the stand-ins behind menu_services.h.
+#include "script/menu_services.h"
+
+namespace {
+
+void dispatch_not_joined(const uint8_t*, palette_obj*, int32_t, int32_t) {}
+
+// Until the rules are joined no index changes its items.
+int16_t rule_not_joined(int)
+{
+    return 2;
+}
+
+CommandBindingList bindings_not_joined(CommandId)
+{
+    return {};
+}
+
+void state_text_not_joined(int16_t, uint8_t* text)
+{
+    text[0] = 0;
+}
+
+} // namespace
+
+MenuCommandLinks& menu_command_links()
+{
+    static MenuCommandLinks links{dispatch_not_joined, rule_not_joined, bindings_not_joined,
+                                  state_text_not_joined};
+    return links;
+}
+
+bool menu_bar_dirty = false;
+
+bool menu_pick_awaited()
+{
+    return false;
+}
+void set_prefs_page_result(int16_t, int16_t) {}
+
+void palette_menu_item_text(int16_t, uint8_t* text)
+{
+    text[0] = 0;
+}
+bool can_clone_from_source()
+{
+    return false;
+}
+int32_t last_effect_menu_key(int)
+{
+    return 0;
+}
+
+void palette_item_text(palette_obj*, uint8_t* text)
+{
+    text[0] = 0;
+}
+void set_palette_button_title(palette_obj*, const uint8_t*) {}
+
+int32_t filter_plugin_flags(int)
+{
+    return 0;
+}
