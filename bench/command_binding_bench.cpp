@@ -26,7 +26,7 @@ constexpr int kButtons = 100;
 std::vector<std::vector<CommandBindingPair>> g_bench_table(kCommandIdCount);
 int g_bench_pass = 0;
 
-CommandBindingList bench_bindings(CommandId id)
+CommandBinding bench_bindings(int id)
 {
     const auto& pairs = g_bench_table[size_t(id)];
     if (pairs.empty())

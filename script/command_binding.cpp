@@ -144,7 +144,7 @@ void command_binding_by_name(int16_t mode, DynamicMenu* slot, int16_t item, pale
     const CommandId id = command_id_from_name(text);
     if (id < 2 || id > 694)
         return;
-    const CommandBindingList bindings = menu_command_links().bindings_of(id);
+    const CommandBinding bindings = menu_command_links().bindings_of(id);
     switch (mode) {
     case kBindCommand: {
         // One record per distinct check mode and sense, shared by the
@@ -169,7 +169,7 @@ void command_binding_by_name(int16_t mode, DynamicMenu* slot, int16_t item, pale
         break;
     case kPrimaryIndexOfCommand:
         if (out_index != nullptr)
-            *out_index = bindings.primary;
+            *out_index = bindings.primary_index;
         break;
     default:
         break;
@@ -213,7 +213,7 @@ void remove_bound_item(int index, const DynamicMenu* slot, int16_t item, const p
 
 void set_command_item_state(int index, int16_t value)
 {
-    if (value == 2 || !command_index_valid(index))
+    if (value == kRuleUnchanged || !command_index_valid(index))
         return;
     for (const BoundItem* record : binding_store().lists[size_t(index)]) {
         if (record == nullptr)
@@ -221,7 +221,7 @@ void set_command_item_state(int index, int16_t value)
         if (record->sense == kSenseText && record->check_mode == kCheckNone)
             update_command_item_text(index, *record);
         else
-            apply_bound_item_state(*record, value == 1);
+            apply_bound_item_state(*record, value == kRuleTrue);
     }
 }
 

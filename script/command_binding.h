@@ -11,20 +11,16 @@
 #include <span>
 
 #include "platform/okt_menus.h"
+#include "script/command_enable_rules.h"
 
 class palette_obj;
 struct DynamicMenu;
 
-constexpr int kCommandIndexCount = 151;
-
-// Check modes and senses of a bound item.
+// Check modes of a bound item (its senses are the rules' kSense* values).
 enum : int16_t {
     kCheckNone = 0,
     kCheckWhenTrue = 1,
     kCheckWhenFalse = 2,
-    kSenseText = 0,        // with kCheckNone: the text follows the index
-    kSenseOffWhenTrue = 1, // disabled while the rule is 1
-    kSenseOffWhenFalse = 2,
 };
 
 // Modes of command_binding_by_name.

@@ -175,7 +175,8 @@ void dynamic_menu_delete_item(int16_t menu_id, int16_t index)
     --slot->count;
 }
 
-void dynamic_menu_run_item(DynamicMenu* slot, int32_t menu_key, int32_t modifiers, palette_obj* source)
+void dynamic_menu_run_item(DynamicMenu* slot, uint32_t menu_key, uint32_t modifiers,
+                           CommandSourceControl* source)
 {
     const int16_t item = int16_t(menu_key & 0xFFFF);
     if (slot == nullptr || item < 1 || item > slot->count || slot->items.empty())
@@ -184,7 +185,7 @@ void dynamic_menu_run_item(DynamicMenu* slot, int32_t menu_key, int32_t modifier
         set_prefs_page_result(slot->menu_id, item);
         return;
     }
-    const auto key = int32_t((uint32_t(uint16_t(slot->menu_id)) << 16) | uint16_t(item));
+    const uint32_t key = (uint32_t(uint16_t(slot->menu_id)) << 16) | uint16_t(item);
     menu_command_links().dispatch(slot->items[item]->command, source, key, modifiers);
 }
 

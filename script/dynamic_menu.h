@@ -14,7 +14,7 @@
 #include "platform/okt_menus.h"
 #include "toolkit/counted_string.h"
 
-class palette_obj;
+class CommandSourceControl;
 
 constexpr int kDynamicMenuSlotCount = 100;
 // Command names longer than this do not fit an item and are refused.
@@ -66,7 +66,8 @@ bool dynamic_menu_insert_item(int16_t menu_id, int16_t index, const char* text);
 void dynamic_menu_delete_item(int16_t menu_id, int16_t index);
 // A pick of item (low word of `menu_key`) of the slot's menu: dispatches
 // its command, or hands the pick to a dialog that waits for one.
-void dynamic_menu_run_item(DynamicMenu* slot, int32_t menu_key, int32_t modifiers, palette_obj* source);
+void dynamic_menu_run_item(DynamicMenu* slot, uint32_t menu_key, uint32_t modifiers,
+                           CommandSourceControl* source);
 // Makes a slot for the filter plug-in menu: item i names the i-th filter
 // and follows the rules that keep filters off without a paintable target.
 DynamicMenu* bind_dynamic_menu_items(OktMenuHandle menu);

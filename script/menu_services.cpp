@@ -3,7 +3,7 @@
 
 namespace {
 
-void dispatch_not_joined(const uint8_t*, palette_obj*, int32_t, int32_t) {}
+void dispatch_not_joined(const uint8_t*, CommandSourceControl*, uint32_t, uint32_t) {}
 
 // Until the rules are joined no index changes its items.
 int16_t rule_not_joined(int)
@@ -11,7 +11,7 @@ int16_t rule_not_joined(int)
     return 2;
 }
 
-CommandBindingList bindings_not_joined(CommandId)
+CommandBinding bindings_not_joined(int)
 {
     return {};
 }

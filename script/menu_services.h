@@ -8,35 +8,21 @@
 // observable or answers "nothing there". User-interface thread only.
 #pragma once
 #include <cstdint>
-#include <span>
 
-#include "script/command_names.h"
+#include "script/command_dispatch.h"
+#include "script/command_enable_rules.h"
 
 class palette_obj;
-
-// One binding of a command: the index its items join, with their check mode
-// and sense (see BoundItem).
-struct CommandBindingPair {
-    int16_t index;
-    int16_t check_mode;
-    int16_t sense;
-};
-
-// The bindings of one command and the index that stands for it; empty with
-// primary -1 for a command that has none.
-struct CommandBindingList {
-    std::span<const CommandBindingPair> pairs;
-    int16_t primary = -1;
-};
 
 struct MenuCommandLinks {
     // Runs a command by name (counted string) for a control, a menu key
     // ((menu id << 16) | item) and the event's modifiers.
-    void (*dispatch)(const uint8_t* name, palette_obj* source, int32_t menu_key, int32_t modifiers);
+    void (*dispatch)(const uint8_t* name, CommandSourceControl* source, uint32_t menu_key,
+                     uint32_t modifiers);
     // The rule of one index: 0 false, 1 true, 2 leave the items as they are.
     int16_t (*enable_rule)(int index);
     // The bindings of a command id 2..694.
-    CommandBindingList (*bindings_of)(CommandId id);
+    CommandBinding (*bindings_of)(int id);
     // The show/hide and mode texts that follow a state (impasto, tracing
     // paper, marquees, palettes, rulers, guides, grid, colour mode ...) for
     // the index whose text items show them, into `text` (256 bytes); empty

@@ -30,7 +30,7 @@ const CommandBindingPair kImpastoPairs[] = {{10, 0, 0}};
 const CommandBindingPair kGridPairs[] = {{91, 1, 0}};
 const CommandBindingPair kSquarePairs[] = {{2, 0, 2}};
 
-CommandBindingList fake_bindings(CommandId id)
+CommandBinding fake_bindings(int id)
 {
     if (id == command_id_from_name("Copy"))
         return {kCopyPairs, 1};

@@ -67,20 +67,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, SplitMenuItem, testing::ValuesIn(kSplitCases),
 
 struct DispatchCall {
     std::string name;
-    palette_obj* source;
-    int32_t menu_key;
-    int32_t modifiers;
+    CommandSourceControl* source;
+    uint32_t menu_key;
+    uint32_t modifiers;
 };
 std::vector<DispatchCall> g_dyn_dispatched;
 
-void record_dispatch(const uint8_t* name, palette_obj* source, int32_t key, int32_t modifiers)
+void record_dispatch(const uint8_t* name, CommandSourceControl* source, uint32_t key, uint32_t modifiers)
 {
     g_dyn_dispatched.push_back({dyn_string(name), source, key, modifiers});
 }
 
 // "Copy" binds to index 1 (off when true) and 27 (off when false).
 const CommandBindingPair kDynCopyPairs[] = {{1, 0, 1}, {27, 0, 2}};
-CommandBindingList dyn_bindings(CommandId id)
+CommandBinding dyn_bindings(int id)
 {
     if (id == command_id_from_name("Copy"))
         return {kDynCopyPairs, 1};
@@ -143,7 +143,7 @@ TEST_F(DynamicMenus, RefreshShowsLabelsStoresCommandsAndPicksDispatchThem)
     EXPECT_EQ(command_index_list(27)[0]->slot, slot);
     EXPECT_EQ(command_index_list(27)[0]->item, 1);
 
-    palette_obj source(0);
+    CommandSourceControl source;
     dynamic_menu_run_item(slot, 1, 0x0800, &source);
     dynamic_menu_run_item(slot, 0, 0, nullptr); // item 0
     dynamic_menu_run_item(slot, 4, 0, nullptr); // above the count
@@ -151,8 +151,8 @@ TEST_F(DynamicMenus, RefreshShowsLabelsStoresCommandsAndPicksDispatchThem)
     ASSERT_EQ(g_dyn_dispatched.size(), 1u);
     EXPECT_EQ(g_dyn_dispatched[0].name, "Copy");
     EXPECT_EQ(g_dyn_dispatched[0].source, &source);
-    EXPECT_EQ(g_dyn_dispatched[0].menu_key, (300 << 16) | 1);
-    EXPECT_EQ(g_dyn_dispatched[0].modifiers, 0x0800);
+    EXPECT_EQ(g_dyn_dispatched[0].menu_key, (300u << 16) | 1u);
+    EXPECT_EQ(g_dyn_dispatched[0].modifiers, 0x0800u);
     OktDisposeMenu(menu);
 }
 
