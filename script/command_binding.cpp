@@ -25,7 +25,7 @@ CommandBindingStore& binding_store()
     return store;
 }
 
-bool command_index_valid(int index)
+bool bound_index_in_range(int index)
 {
     return index >= 0 && index < kCommandIndexCount;
 }
@@ -127,7 +127,7 @@ void reset_command_bindings()
 
 std::span<BoundItem* const> command_index_list(int index)
 {
-    if (!command_index_valid(index))
+    if (!bound_index_in_range(index))
         return {};
     return binding_store().lists[size_t(index)];
 }
@@ -184,7 +184,7 @@ BoundItem* make_bound_item(DynamicMenu* slot, int16_t item, int16_t check_mode, 
 
 bool add_bound_item(int index, BoundItem* item)
 {
-    if (item == nullptr || !command_index_valid(index))
+    if (item == nullptr || !bound_index_in_range(index))
         return false;
     std::vector<BoundItem*>& list = binding_store().lists[size_t(index)];
     for (BoundItem*& entry : list) {
@@ -201,7 +201,7 @@ bool add_bound_item(int index, BoundItem* item)
 
 void remove_bound_item(int index, const DynamicMenu* slot, int16_t item, const palette_obj* button)
 {
-    if (!command_index_valid(index))
+    if (!bound_index_in_range(index))
         return;
     for (BoundItem*& entry : binding_store().lists[size_t(index)]) {
         if (entry != nullptr && entry->slot == slot && entry->item == item && entry->button == button) {
@@ -213,7 +213,7 @@ void remove_bound_item(int index, const DynamicMenu* slot, int16_t item, const p
 
 void set_command_item_state(int index, int16_t value)
 {
-    if (value == kRuleUnchanged || !command_index_valid(index))
+    if (value == kRuleUnchanged || !bound_index_in_range(index))
         return;
     for (const BoundItem* record : binding_store().lists[size_t(index)]) {
         if (record == nullptr)

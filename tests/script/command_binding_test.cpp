@@ -24,41 +24,41 @@ struct BindText {
 };
 
 // A small binding table in the shape the rules give.
-const CommandBindingPair kCopyPairs[] = {{1, 0, 1}, {17, 0, 1}, {27, 0, 2}};
-const CommandBindingPair kAdjustPairs[] = {{2, 0, 2}, {17, 0, 1}};
-const CommandBindingPair kImpastoPairs[] = {{10, 0, 0}};
-const CommandBindingPair kGridPairs[] = {{91, 1, 0}};
-const CommandBindingPair kSquarePairs[] = {{2, 0, 2}};
+const CommandBindingPair kBindCopyPairs[] = {{1, 0, 1}, {17, 0, 1}, {27, 0, 2}};
+const CommandBindingPair kBindAdjustPairs[] = {{2, 0, 2}, {17, 0, 1}};
+const CommandBindingPair kBindImpastoPairs[] = {{10, 0, 0}};
+const CommandBindingPair kBindGridPairs[] = {{91, 1, 0}};
+const CommandBindingPair kBindSquarePairs[] = {{2, 0, 2}};
 
-CommandBinding fake_bindings(int id)
+CommandBinding binding_fake_bindings(int id)
 {
     if (id == command_id_from_name("Copy"))
-        return {kCopyPairs, 1};
+        return {kBindCopyPairs, 1};
     if (id == command_id_from_name("Adjust Colors"))
-        return {kAdjustPairs, 2};
+        return {kBindAdjustPairs, 2};
     if (id == command_id_from_name("Canvas Toggle Impasto"))
-        return {kImpastoPairs, 10};
+        return {kBindImpastoPairs, 10};
     if (id == command_id_from_name("Show Grid"))
-        return {kGridPairs, 91};
+        return {kBindGridPairs, 91};
     // Ids 0 and 1 must never reach the table.
     if (id == command_id_from_name("16 x 16 Pixels") || id == command_id_from_name("24 x 24 Pixels"))
-        return {kSquarePairs, 2};
+        return {kBindSquarePairs, 2};
     return {};
 }
 
-std::array<int16_t, kCommandIndexCount> g_rules;
-int16_t fake_rule(int index)
+std::array<int16_t, kCommandIndexCount> g_binding_rules;
+int16_t binding_fake_rule(int index)
 {
-    return g_rules[size_t(index)];
+    return g_binding_rules[size_t(index)];
 }
 
-std::string g_impasto_text;
-void fake_state_text(int16_t index, uint8_t* text)
+std::string g_binding_impasto_text;
+void binding_fake_state_text(int16_t index, uint8_t* text)
 {
     text[0] = 0;
     if (index == 10) {
-        text[0] = uint8_t(g_impasto_text.size());
-        std::memcpy(text + 1, g_impasto_text.data(), g_impasto_text.size());
+        text[0] = uint8_t(g_binding_impasto_text.size());
+        std::memcpy(text + 1, g_binding_impasto_text.data(), g_binding_impasto_text.size());
     }
 }
 
@@ -74,11 +74,11 @@ class CommandBinding : public testing::Test {
     void SetUp() override
     {
         saved_ = menu_command_links();
-        menu_command_links().bindings_of = fake_bindings;
-        menu_command_links().enable_rule = fake_rule;
-        menu_command_links().state_text = fake_state_text;
-        g_rules.fill(2);
-        g_impasto_text.clear();
+        menu_command_links().bindings_of = binding_fake_bindings;
+        menu_command_links().enable_rule = binding_fake_rule;
+        menu_command_links().state_text = binding_fake_state_text;
+        g_binding_rules.fill(2);
+        g_binding_impasto_text.clear();
         OktHeadlessResetMenus();
         reset_dynamic_menus();
         reset_command_bindings();
@@ -169,14 +169,14 @@ TEST_F(CommandBinding, BindingByNameSharesOneRecordPerSenseAndUnbindsIt)
     EXPECT_NE(command_index_list(17)[1], nullptr) << "Adjust Colors stays";
 }
 
-struct PassCase {
+struct BindingPassCase {
     const char* name;
     int16_t document_rule; // index 2, off when false
     int16_t floaters_rule; // index 17, off when true
     bool enabled;
 };
 
-const PassCase kPassCases[] = {
+const BindingPassCase kBindingPassCases[] = {
     {"document_one_floater", 1, 0, true},
     {"no_document", 0, 0, false},
     {"several_floaters", 1, 1, false},
@@ -184,26 +184,26 @@ const PassCase kPassCases[] = {
     {"no_document_several_floaters", 0, 1, false},
 };
 
-class UpdatePass : public CommandBinding, public testing::WithParamInterface<PassCase> {};
+class UpdatePass : public CommandBinding, public testing::WithParamInterface<BindingPassCase> {};
 
 TEST_P(UpdatePass, AnItemIsEnabledOnlyWhileNoRuleTurnsItOff)
 {
-    const PassCase& c = GetParam();
+    const BindingPassCase& c = GetParam();
     OktDisableMenuItem(menu_, 2);
-    g_rules[2] = c.document_rule;
-    g_rules[17] = c.floaters_rule;
+    g_binding_rules[2] = c.document_rule;
+    g_binding_rules[17] = c.floaters_rule;
     update_all_command_states();
     EXPECT_EQ(OktIsMenuItemEnabled(menu_, 2), c.enabled);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UpdatePass, testing::ValuesIn(kPassCases),
+INSTANTIATE_TEST_SUITE_P(Cases, UpdatePass, testing::ValuesIn(kBindingPassCases),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(CommandBinding, ThePassChecksAndRelabelsAndKeepsTextsOnLeaveUnchanged)
 {
-    g_rules[91] = 1;
-    g_rules[10] = 1;
-    g_impasto_text = "Hide Impasto";
+    g_binding_rules[91] = 1;
+    g_binding_rules[10] = 1;
+    g_binding_impasto_text = "Hide Impasto";
     menu_bar_dirty = false;
     update_all_command_states();
     EXPECT_TRUE(menu_bar_dirty);
@@ -211,15 +211,15 @@ TEST_F(CommandBinding, ThePassChecksAndRelabelsAndKeepsTextsOnLeaveUnchanged)
     EXPECT_TRUE(OktIsMenuItemEnabled(menu_, 4)) << "a checked item is not disabled";
     EXPECT_EQ(shown(3), "Hide Impasto");
 
-    g_rules[91] = 0;
-    g_rules[10] = 2;
-    g_impasto_text = "Show Impasto Again";
+    g_binding_rules[91] = 0;
+    g_binding_rules[10] = 2;
+    g_binding_impasto_text = "Show Impasto Again";
     update_all_command_states();
     EXPECT_EQ(OktGetItemMark(menu_, 4), kOktNoMark);
     EXPECT_EQ(shown(3), "Hide Impasto") << "rule value 2 keeps the old text";
 
-    g_rules[10] = 0;
-    g_impasto_text.clear();
+    g_binding_rules[10] = 0;
+    g_binding_impasto_text.clear();
     update_all_command_states();
     EXPECT_EQ(shown(3), "Hide Impasto") << "an empty text is not shown";
 }
@@ -228,11 +228,11 @@ TEST_F(CommandBinding, PaletteButtonsAreEnabledFirstAndDisabledByTheirRules)
 {
     BindingTestButton button;
     command_binding_by_name(kBindCommand, nullptr, 0, &button, BindText("Copy").bytes, nullptr);
-    g_rules[1] = 0;
-    g_rules[27] = 1;
+    g_binding_rules[1] = 0;
+    g_binding_rules[27] = 1;
     update_all_command_states();
     EXPECT_TRUE(button.enabled);
-    g_rules[27] = 0;
+    g_binding_rules[27] = 0;
     update_all_command_states();
     EXPECT_FALSE(button.enabled);
     EXPECT_FALSE(OktIsMenuItemEnabled(menu_, 1)) << "the menu item of Copy follows the same rule";

@@ -28,7 +28,7 @@ std::string dyn_string(const uint8_t* counted)
     return std::string(reinterpret_cast<const char*>(counted + 1), counted[0]);
 }
 
-struct SplitCase {
+struct MenuSplitCase {
     const char* name;
     const char* text;
     bool split;
@@ -36,7 +36,7 @@ struct SplitCase {
     const char* command;
 };
 
-const SplitCase kSplitCases[] = {
+const MenuSplitCase kSplitCases[] = {
     {"label_and_command", "Open...|Open File", true, "Open...", "Open File"},
     {"second_bar_stays_in_the_command", "A|B|C", true, "A", "B|C"},
     {"no_bar_is_unchanged", "Copy", false, "Copy", ""},
@@ -48,11 +48,11 @@ const SplitCase kSplitCases[] = {
     {"bar_before_a_trailing_bar", "A||", true, "A", "|"},
 };
 
-class SplitMenuItem : public testing::TestWithParam<SplitCase> {};
+class SplitMenuItem : public testing::TestWithParam<MenuSplitCase> {};
 
 TEST_P(SplitMenuItem, CutsAtTheFirstBar)
 {
-    const SplitCase& c = GetParam();
+    const MenuSplitCase& c = GetParam();
     DynText text(c.text);
     uint8_t command[256] = {0};
     EXPECT_EQ(split_menu_item_command(text.bytes, command), c.split);
@@ -65,15 +65,15 @@ TEST_P(SplitMenuItem, CutsAtTheFirstBar)
 INSTANTIATE_TEST_SUITE_P(Cases, SplitMenuItem, testing::ValuesIn(kSplitCases),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
-struct DispatchCall {
+struct MenuDispatchCall {
     std::string name;
     CommandSourceControl* source;
     uint32_t menu_key;
     uint32_t modifiers;
 };
-std::vector<DispatchCall> g_dyn_dispatched;
+std::vector<MenuDispatchCall> g_dyn_dispatched;
 
-void record_dispatch(const uint8_t* name, CommandSourceControl* source, uint32_t key, uint32_t modifiers)
+void record_menu_dispatch(const uint8_t* name, CommandSourceControl* source, uint32_t key, uint32_t modifiers)
 {
     g_dyn_dispatched.push_back({dyn_string(name), source, key, modifiers});
 }
@@ -92,7 +92,7 @@ class DynamicMenus : public testing::Test {
     void SetUp() override
     {
         saved_ = menu_command_links();
-        menu_command_links().dispatch = record_dispatch;
+        menu_command_links().dispatch = record_menu_dispatch;
         menu_command_links().bindings_of = dyn_bindings;
         OktHeadlessResetMenus();
         reset_dynamic_menus();
