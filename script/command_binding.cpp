@@ -105,7 +105,7 @@ void index_item_text(int index, uint8_t* text)
 {
     text[0] = 0;
     if (index == 113 || index == 114) {
-        const int32_t key = last_effect_menu_key(index - 113);
+        const uint32_t key = menu_command_links().last_effect_menu_key(index - 113);
         if (key != 0)
             OktGetMenuItemText(OktGetMenuHandle(int16_t(key >> 16)), int16_t(key & 0xFFFF), text);
     } else if (index >= 124 && index <= 141) {

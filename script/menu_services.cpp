@@ -3,30 +3,26 @@
 
 namespace {
 
+// The dispatcher is joined here when it is merged; until then a pick runs
+// nothing.
 void dispatch_not_joined(const uint8_t*, CommandSourceControl*, uint32_t, uint32_t) {}
-
-// Until the rules are joined no index changes its items.
-int16_t rule_not_joined(int)
-{
-    return 2;
-}
-
-CommandBinding bindings_not_joined(int)
-{
-    return {};
-}
 
 void state_text_not_joined(int16_t, uint8_t* text)
 {
     text[0] = 0;
 }
 
+uint32_t no_last_effect(int)
+{
+    return 0;
+}
+
 } // namespace
 
 MenuCommandLinks& menu_command_links()
 {
-    static MenuCommandLinks links{dispatch_not_joined, rule_not_joined, bindings_not_joined,
-                                  state_text_not_joined};
+    static MenuCommandLinks links{dispatch_not_joined, command_enable_rule, command_binding_of_id,
+                                  state_text_not_joined, no_last_effect};
     return links;
 }
 
@@ -46,11 +42,6 @@ bool can_clone_from_source()
 {
     return false;
 }
-int32_t last_effect_menu_key(int)
-{
-    return 0;
-}
-
 void palette_item_text(palette_obj*, uint8_t* text)
 {
     text[0] = 0;

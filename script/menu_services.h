@@ -1,11 +1,12 @@
 // script/menu_services.h: what the dynamic menus and the command binding ask
 // of the dispatcher, the enable rules, the menu bar and the palettes.
 //
-// The dispatcher and the enable rules are reached through the links below,
-// so that a test can put recording fakes in their place; the program's links
-// start out as stand-ins until those modules are joined to them. Every other
-// call here is a stand-in for a subsystem not built yet: each does nothing
-// observable or answers "nothing there". User-interface thread only.
+// The dispatcher, the enable rules, the state texts and the remembered
+// effects are reached through the links below, so that a test can put
+// recording fakes in their place; the program's links are the enable rules
+// and, until their owners are joined, stand-ins for the others. Every other call here is a
+// stand-in for a subsystem not built yet: each does nothing observable or
+// answers "nothing there". User-interface thread only.
 #pragma once
 #include <cstdint>
 
@@ -28,6 +29,9 @@ struct MenuCommandLinks {
     // the index whose text items show them, into `text` (256 bytes); empty
     // while their owners are not built.
     void (*state_text)(int16_t index, uint8_t* text);
+    // The menu key (menu id << 16 | item) that the last (0) or second-last
+    // (1) effect was run from; 0 while there is none.
+    uint32_t (*last_effect_menu_key)(int which);
 };
 
 // The links in use; tests replace the members and put the saved ones back.
@@ -47,8 +51,6 @@ void set_prefs_page_result(int16_t menu_id, int16_t item);
 void palette_menu_item_text(int16_t palette, uint8_t* text);
 // Whether tracing paper can show a clone source (no cloning yet: false).
 bool can_clone_from_source();
-// The menu keys of the last (0) and second-last (1) effect (none yet: 0).
-int32_t last_effect_menu_key(int which);
 
 // The command text of a palette button (no palettes yet: empty).
 void palette_item_text(palette_obj* button, uint8_t* text);

@@ -271,3 +271,63 @@ TEST_F(CommandBinding, ItemsOfOneCommandAreFoundAndSwitchedByName)
 }
 
 } // namespace
+
+namespace {
+
+uint32_t g_binding_last_effect_key = 0;
+uint32_t binding_last_effect_key(int which)
+{
+    return which == 0 ? g_binding_last_effect_key : 0;
+}
+
+// The program's own rules and binding table, with no document open.
+class CommandBindingWithRules : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        OktHeadlessResetMenus();
+        reset_dynamic_menus();
+        reset_command_bindings();
+        saved_ = menu_command_links();
+        menu_command_links().last_effect_menu_key = binding_last_effect_key;
+    }
+    void TearDown() override
+    {
+        menu_command_links() = saved_;
+        reset_dynamic_menus();
+        reset_command_bindings();
+        OktHeadlessResetMenus();
+    }
+    static std::string shown(OktMenuHandle menu, int16_t item)
+    {
+        uint8_t text[256];
+        OktGetMenuItemText(menu, item, text);
+        return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+    }
+    MenuCommandLinks saved_{};
+};
+
+TEST_F(CommandBindingWithRules, WithoutADocumentItsCommandsAreOffAndTheLastEffectIsRelabelled)
+{
+    OktMenuHandle effects = OktNewMenu(320, BindText("Effects").bytes);
+    OktAppendMenu(effects, BindText("Soften;Sharpen").bytes);
+    OktInsertMenu(effects, 0);
+    OktMenuHandle edit = OktNewMenu(321, BindText("Edit").bytes);
+    OktAppendMenu(edit, BindText("Close;Copy;Custom Palette Organizer;Last Effect").bytes);
+    refresh_dynamic_menu(edit);
+
+    update_all_command_states();
+    EXPECT_FALSE(OktIsMenuItemEnabled(edit, 1)) << "Close needs a document";
+    EXPECT_FALSE(OktIsMenuItemEnabled(edit, 2)) << "Copy needs a selection or a floater";
+    EXPECT_TRUE(OktIsMenuItemEnabled(edit, 3)) << "an unbound command stays enabled";
+    EXPECT_EQ(shown(edit, 4), "Last Effect") << "rule 113 leaves the text to its feature";
+
+    // The feature that remembers an effect refreshes the item's text.
+    g_binding_last_effect_key = (320u << 16) | 2u;
+    set_command_item_state(113, kRuleTrue);
+    EXPECT_EQ(shown(edit, 4), "Sharpen");
+    OktDisposeMenu(edit);
+    OktDisposeMenu(effects);
+}
+
+} // namespace
