@@ -1,8 +1,9 @@
-// The menu update pass that follows every command: 65 dynamic menus of 11
-// items holding 715 command names, 100 bound palette buttons, and a binding
-// table of 291 commands spread over the 151 indexes (one to three indexes
-// each, every sense and check mode), with rules that vary per pass. Beside
-// it, the first step of the pass alone: enabling every bound item.
+// The menu update pass that follows every command, with the program's 151
+// enable rules and its binding table: 65 dynamic menus of 11 items naming
+// every command in turn (715 items), and 100 palette buttons bound to the
+// commands after them. No document is open; the state texts alternate per
+// pass so that every text item is set again. Beside it, the first step of
+// the pass alone: enabling every bound item.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -23,44 +24,12 @@ constexpr int kMenus = 65;
 constexpr int kItemsPerMenu = 11;
 constexpr int kButtons = 100;
 
-std::vector<std::vector<CommandBindingPair>> g_bench_table(kCommandIdCount);
 int g_bench_pass = 0;
-
-CommandBinding bench_bindings(int id)
-{
-    const auto& pairs = g_bench_table[size_t(id)];
-    if (pairs.empty())
-        return {};
-    return {pairs, pairs.front().index};
-}
-
-int16_t bench_rule(int index)
-{
-    return int16_t((index * 7 + g_bench_pass) % 3);
-}
 
 void bench_state_text(int16_t index, uint8_t* text)
 {
     text[0] = 4;
     std::memcpy(text + 1, (index + g_bench_pass) % 2 ? "Show" : "Hide", 4);
-}
-
-// 291 commands with bindings, as the program's table has.
-void build_bench_table()
-{
-    int bound = 0;
-    for (int id = 2; id < 695 && bound < 291; ++id) {
-        if (command_names_of_id(id).empty() || id % 7 > 2)
-            continue;
-        ++bound;
-        const int count = 1 + id % 3;
-        for (int k = 0; k < count; ++k) {
-            const auto index = int16_t((id * 13 + k * 37) % kCommandIndexCount);
-            const auto sense = int16_t((id + k) % 3);
-            const auto check = int16_t(sense == 0 ? (id / 3 + k) % 3 : 0);
-            g_bench_table[size_t(id)].push_back({index, check, sense});
-        }
-    }
 }
 
 class BenchButton : public palette_obj {
@@ -76,11 +45,7 @@ struct BenchMenus {
 
     BenchMenus()
     {
-        build_bench_table();
-        auto& links = menu_command_links();
-        links.bindings_of = bench_bindings;
-        links.enable_rule = bench_rule;
-        links.state_text = bench_state_text;
+        menu_command_links().state_text = bench_state_text;
         int id = 2;
         const auto next_name = [&id](uint8_t* text) {
             while (command_names_of_id(id).empty())
