@@ -211,6 +211,14 @@ void remove_bound_item(int index, const DynamicMenu* slot, int16_t item, const p
     }
 }
 
+void forget_bound_menu(const DynamicMenu* slot)
+{
+    for (auto& list : binding_store().lists)
+        for (BoundItem*& entry : list)
+            if (entry != nullptr && entry->slot == slot)
+                entry = nullptr;
+}
+
 void set_command_item_state(int index, int16_t value)
 {
     if (value == kRuleUnchanged || !bound_index_in_range(index))

@@ -59,6 +59,10 @@ BoundItem* make_bound_item(DynamicMenu* slot, int16_t item, int16_t check_mode, 
 bool add_bound_item(int index, BoundItem* item);
 // Frees the first slot of the list that holds this menu item or button.
 void remove_bound_item(int index, const DynamicMenu* slot, int16_t item, const palette_obj* button);
+// Frees every slot of every list that holds an item of the dynamic menu, so
+// that a menu slot made free and taken again by another menu does not carry
+// the old menu's rules.
+void forget_bound_menu(const DynamicMenu* slot);
 
 // Applies a rule value to every item of the index; 2 changes nothing.
 void set_command_item_state(int index, int16_t value);

@@ -16,10 +16,14 @@ std::array<DynamicMenu, kDynamicMenuSlotCount>& dynamic_menu_table()
     return table;
 }
 
+// The menu handle and the bindings go with the items: a slot taken again
+// must not reach the old menu or follow the old items' rules.
 void free_dynamic_slot(DynamicMenu& slot)
 {
+    forget_bound_menu(&slot);
     slot.menu_id = -1;
     slot.count = 0;
+    slot.menu = nullptr;
     slot.items.clear();
 }
 
@@ -50,10 +54,8 @@ bool store_item_command(DynamicMenuItem& item, const uint8_t* command)
 
 void reset_dynamic_menus()
 {
-    for (DynamicMenu& slot : dynamic_menu_table()) {
+    for (DynamicMenu& slot : dynamic_menu_table())
         free_dynamic_slot(slot);
-        slot.menu = nullptr;
-    }
 }
 
 DynamicMenu* find_dynamic_menu(int16_t menu_id)

@@ -43,7 +43,8 @@ DynamicMenu* find_dynamic_menu(int16_t menu_id);
 // all 100 are taken, and when a slot already holds the menu's id: two slots
 // with one id would answer lookups and stores from different slots.
 DynamicMenu* create_dynamic_menu(OktMenuHandle menu, int16_t count);
-// Frees the items of the menu's slot and marks it free.
+// Frees the items of the menu's slot, drops their bindings and marks the
+// slot free.
 void clear_dynamic_menu(int16_t menu_id);
 // Makes a slot for the menu and stores each item's command: the part behind
 // its first "|" (the item then shows only the label) or else its whole text.

@@ -169,6 +169,27 @@ TEST_F(CommandBinding, BindingByNameSharesOneRecordPerSenseAndUnbindsIt)
     EXPECT_NE(command_index_list(17)[1], nullptr) << "Adjust Colors stays";
 }
 
+TEST_F(CommandBinding, AClearedMenuTakesItsBindingsAndHandleWithIt)
+{
+    ASSERT_NE(command_index_list(27)[0], nullptr);
+    clear_dynamic_menu(310);
+    EXPECT_EQ(command_index_list(27)[0], nullptr);
+    EXPECT_EQ(command_index_list(1)[0], nullptr);
+
+    enable_dynamic_menus(false);
+    EXPECT_TRUE(OktIsMenuItemEnabled(menu_, 0)) << "a cleared menu is no longer reached";
+
+    // Another menu takes the freed slot; the old "Copy" rules must not reach it.
+    OktMenuHandle other = OktNewMenu(311, BindText("Other").bytes);
+    OktAppendMenu(other, BindText("Custom Palette Organizer").bytes);
+    refresh_dynamic_menu(other);
+    ASSERT_EQ(find_dynamic_menu(311), slot_);
+    g_binding_rules[27] = 0;
+    update_all_command_states();
+    EXPECT_TRUE(OktIsMenuItemEnabled(other, 1));
+    OktDisposeMenu(other);
+}
+
 struct BindingPassCase {
     const char* name;
     int16_t document_rule; // index 2, off when false
