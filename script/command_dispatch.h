@@ -91,17 +91,35 @@ struct CommandTableRow {
 // The row of `id`, or null outside 0 to 695.
 const CommandTableRow* command_table_row(int id);
 
-// A routine bound to a row. It receives the request and the row, and runs the
-// whole operation of the row's family (the dispatcher has already checked the
-// family's precondition: a value, a choice, an on/off control or an item).
-using CommandRoutine = void (*)(const CommandRequest& request, const CommandTableRow& row);
+// One call of a routine of the table. `value` is the argument the dispatcher
+// worked out for it: the control's 16.16 value for value commands (and the
+// view scale or rotation the zoom and rotation rows compute), the choice (after
+// the row's "2 - choice" or "1 - choice") for choice commands, the state (0 or
+// 1) for on/off commands, the tool or plug-in number of the rows that pick
+// one, the menu key the last-effect rows replay; 0 otherwise. Routines with
+// fixed arguments take them from row.arguments' meaning, not from here.
+struct CommandCall {
+    const CommandRequest& request;
+    const CommandTableRow& row;
+    const char* routine; // the final name the routine was called under
+    OktFixed value;
+};
 
-// Binds (or with null unbinds) the routine of `id`; ids outside 0 to 695 are
-// ignored.
-void bind_command_routine(CommandId id, CommandRoutine routine);
-CommandRoutine bound_command_routine(CommandId id);
+// A routine of another subsystem, bound under its final name. Its result is
+// read only where the command goes on by it (a dialog confirmed, a document
+// closed, an alert answered with its first button); others return true.
+using CommandRoutine = bool (*)(const CommandCall& call);
 
-// Called with the id and the row's routine name whenever a dispatched row has
-// no bound routine. Null (the default) reports nowhere.
+// Binds (or with null unbinds) the routine named `routine` (the name stays
+// referenced: pass a literal). Every row that names it, as its routine or as
+// one it calls after, then runs it.
+void bind_command_routine(const char* routine, CommandRoutine fn);
+CommandRoutine bound_command_routine(const char* routine);
+// Back to the routines bound from the start (those of the script engine and
+// the undo engine), every other binding undone (tests).
+void reset_command_routines();
+
+// Called with the id and the routine name whenever a dispatched command
+// reaches a routine nobody has bound. Null (the default) reports nowhere.
 using CommandNotAvailableHook = void (*)(CommandId id, const char* routine);
 void set_command_not_available_hook(CommandNotAvailableHook hook);
