@@ -1,28 +1,27 @@
 // script/menu_services.cpp: the stand-ins behind menu_services.h.
 #include "script/menu_services.h"
 
-namespace {
+#include "script/dispatch_services.h"
 
-// The dispatcher is joined here when it is merged; until then a pick runs
-// nothing.
-void dispatch_not_joined(const uint8_t*, CommandSourceControl*, uint32_t, uint32_t) {}
+namespace {
 
 void state_text_not_joined(int16_t, uint8_t* text)
 {
     text[0] = 0;
 }
 
-uint32_t no_last_effect(int)
+// The dispatcher's services keep the menu keys set_last_effect remembers.
+uint32_t remembered_effect_key(int which)
 {
-    return 0;
+    return dispatch_services().last_effect_menu_key(which);
 }
 
 } // namespace
 
 MenuCommandLinks& menu_command_links()
 {
-    static MenuCommandLinks links{dispatch_not_joined, command_enable_rule, command_binding_of_id,
-                                  state_text_not_joined, no_last_effect};
+    static MenuCommandLinks links{dispatch_named_command, command_enable_rule, command_binding_of_id,
+                                  state_text_not_joined, remembered_effect_key};
     return links;
 }
 

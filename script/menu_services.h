@@ -3,8 +3,9 @@
 //
 // The dispatcher, the enable rules, the state texts and the remembered
 // effects are reached through the links below, so that a test can put
-// recording fakes in their place; the program's links are the enable rules
-// and, until their owners are joined, stand-ins for the others. Every other call here is a
+// recording fakes in their place; the program's links are the dispatcher,
+// the enable rules, the dispatcher's remembered effects and, until their
+// owners exist, a stand-in for the state texts. Every other call here is a
 // stand-in for a subsystem not built yet: each does nothing observable or
 // answers "nothing there". User-interface thread only.
 #pragma once

@@ -8,6 +8,8 @@
 
 #include "platform/okt_menus.h"
 #include "script/command_binding.h"
+#include "script/command_dispatch.h"
+#include "script/dispatch_services.h"
 #include "script/dynamic_menu.h"
 #include "script/menu_services.h"
 #include "script/state_palette_objects.h"
@@ -301,6 +303,12 @@ uint32_t binding_last_effect_key(int which)
     return which == 0 ? g_binding_last_effect_key : 0;
 }
 
+CommandId g_binding_not_available = -1;
+void binding_not_available(CommandId id, const char*)
+{
+    g_binding_not_available = id;
+}
+
 // The program's own rules and binding table, with no document open.
 class CommandBindingWithRules : public testing::Test {
   protected:
@@ -309,12 +317,15 @@ class CommandBindingWithRules : public testing::Test {
         OktHeadlessResetMenus();
         reset_dynamic_menus();
         reset_command_bindings();
-        saved_ = menu_command_links();
-        menu_command_links().last_effect_menu_key = binding_last_effect_key;
+        reset_dispatch_services();
+        dispatch_services().last_effect_menu_key = binding_last_effect_key;
+        g_binding_not_available = -1;
+        set_command_not_available_hook(binding_not_available);
     }
     void TearDown() override
     {
-        menu_command_links() = saved_;
+        set_command_not_available_hook(nullptr);
+        reset_dispatch_services();
         reset_dynamic_menus();
         reset_command_bindings();
         OktHeadlessResetMenus();
@@ -325,7 +336,6 @@ class CommandBindingWithRules : public testing::Test {
         OktGetMenuItemText(menu, item, text);
         return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
     }
-    MenuCommandLinks saved_{};
 };
 
 TEST_F(CommandBindingWithRules, WithoutADocumentItsCommandsAreOffAndTheLastEffectIsRelabelled)
@@ -347,6 +357,11 @@ TEST_F(CommandBindingWithRules, WithoutADocumentItsCommandsAreOffAndTheLastEffec
     g_binding_last_effect_key = (320u << 16) | 2u;
     set_command_item_state(113, kRuleTrue);
     EXPECT_EQ(shown(edit, 4), "Sharpen");
+
+    // A pick reaches the dispatcher, whose row for the organizer has no
+    // routine yet.
+    dynamic_menu_run_item(find_dynamic_menu(321), (321u << 16) | 3u, 0, nullptr);
+    EXPECT_EQ(g_binding_not_available, 85);
     OktDisposeMenu(edit);
     OktDisposeMenu(effects);
 }
