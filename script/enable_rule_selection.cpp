@@ -1,0 +1,83 @@
+// script/enable_rule_selection.cpp: the selection summary of the enable rules.
+#include "script/enable_rule_selection.h"
+
+#include "layers/floater_tree.h"
+#include "layers/selection_state.h"
+#include "raster/picture.h"
+
+namespace {
+
+struct SummaryCount {
+    SelectedFloaterSummary summary;
+    int32_t seen = 0, plugins = 0, images_only = 0, locked = 0;
+};
+
+void count_selected(FloaterRecord* floater, void* context)
+{
+    auto& count = *static_cast<SummaryCount*>(context);
+    SelectedFloaterSummary& s = count.summary;
+    ++count.seen;
+    if (floater->flags & kFloaterLocked)
+        ++count.locked;
+    if (floater_is_image_like(floater))
+        ++s.images;
+    switch (floater->type) {
+    case kFloaterImage:
+        ++count.images_only;
+        break;
+    case kFloaterGroup:
+        ++s.groups;
+        if (floater->expanded)
+            s.expanded_group = true;
+        break;
+    case kFloaterShape:
+        ++s.shapes;
+        break;
+    case kFloaterPlugin:
+        ++count.plugins;
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+SelectedFloaterSummary summarize_selected_floaters()
+{
+    SummaryCount count;
+    for_each_selected_floater(count_selected, &count);
+    SelectedFloaterSummary& s = count.summary;
+    if (count.seen == 0)
+        return s;
+    s.has_shape = s.shapes > 0;
+    s.has_image = count.images_only > 0;
+    s.has_plugin = count.plugins > 0;
+    s.all_shapes = s.shapes == count.seen;
+    s.all_images = count.images_only == count.seen;
+    s.all_plugins = count.plugins == count.seen;
+    s.all_changeable = count.locked == 0;
+    return s;
+}
+
+bool EnableSelectionState::one_image_alone() const
+{
+    return floaters.images == 1 && floaters.groups == 0 && floaters.shapes == 0 && !floaters.has_plugin;
+}
+
+bool EnableSelectionState::more_than_one() const
+{
+    return floaters.images + floaters.groups + floaters.shapes > 1;
+}
+
+EnableSelectionState enable_selection_state(DocumentRecord* document)
+{
+    EnableSelectionState state;
+    uint8_t is_rect = 0;
+    state.has_selection = doc_has_selection(document, &is_rect);
+    state.rectangular = is_rect != 0;
+    state.has_floater = doc_has_current_floater(document);
+    if (state.has_floater)
+        state.floaters = summarize_selected_floaters();
+    return state;
+}

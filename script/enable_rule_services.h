@@ -1,0 +1,164 @@
+// script/enable_rule_services.h: the state of subsystems not built yet that the
+// command enable rules read.
+//
+// Each query carries the name its subsystem will give it. Until that
+// subsystem exists the answer comes from one in-memory record, which starts in
+// the state of a program where the feature is absent: no collaboration, no
+// movies, palettes and colour sets not made, no plug-ins, no recorded stroke,
+// nothing on the clipboard. Text items of windows that do not exist answer 2
+// (their text is left alone). Nothing here changes program state beyond that
+// record. User-interface thread only.
+#pragma once
+#include <cstdint>
+
+struct DocumentRecord;
+struct FloaterRecord;
+
+// The record behind the stand-in queries. A subsystem, once built, answers
+// its queries from its own state and its fields leave this record.
+struct EnableRuleStandIns {
+    // collaboration
+    bool ring_active = false; // the collaboration state is not idle
+    bool ring_reported_fpu = false;
+    bool collaboration_switched_off = false; // network setup
+    bool local_user_may_paint = false;
+    // document display and the shell
+    bool impasto_shown = false;
+    bool tracing_paper_usable = false; // a clone source exists and tracing paper is on
+    bool selection_marquee_shown = false;
+    bool reselect_possible = false;
+    int16_t current_channel_kind = -1; // -1: no current channel
+    bool movie = false;
+    bool movie_clears_new_frames = false;
+    bool pattern = false;
+    bool brush_creator_canvas = false;
+    bool rulers_shown = false, snap_to_rulers = false, snap_to_guides = false;
+    bool grid_shown = false, snap_to_grid = false;
+    bool full_screen = false;
+    int16_t annotations_shown = 2;
+    // paths and shapes
+    bool path_selection_convertible = false;
+    bool two_open_endpoints = false, one_shape_point = false;
+    bool shape_blend_possible = false, compound_selected = false;
+    bool shape_marquees_shown = false, floater_marquees_shown = false;
+    bool drop_with_mask = false;
+    // plug-ins
+    int32_t plugin_floater_options = 0; // of the current plug-in floater
+    bool floater_plugin_current = false;
+    int32_t current_plugin_entry_flags = 0;
+    int32_t plugin_brush_flags = 0;
+    bool output_preview_plugin = false;
+    bool text_blur_active = false;
+    // palettes and colour
+    int16_t tools_palette_visible = 2, brushes_palette_visible = 2, controls_palette_visible = 2;
+    int16_t color_set_palette_visible = 2;
+    uint16_t color_layout_bits = 0;
+    bool color_set_locked = false, color_set_grid = false, color_set_names = false;
+    bool palettes_hidden = false;
+    int16_t color_square_mode = 2;
+    bool printable_colors_only = false;
+    int16_t info_mode = 0, info_preview_kind = 0;
+    bool gradation_flag = false, weave_chosen = false;
+    bool clipboard_filled = false;
+    // brushes and strokes
+    bool brush_needs_rebuild = false, auto_build_brush = false;
+    int16_t stroke_type = 0, dab_type = 0, method_category = 0;
+    bool method_installs_procedures = false;
+    bool use_clone_color = false, use_stroke_data = false;
+    bool recorded_stroke = false, record_next_stroke_armed = false, auto_playback = false;
+    // wet media
+    bool wet_layer_not_dry = false; // of the painting target
+    bool water_color_layer_wet = false;
+    // scripts
+    bool script_item_selected = false;
+    bool script_clipboard_ready = false;
+    // the layer module's drop rules
+    int16_t selected_floaters_rule = 2, current_floater_droppable = 2;
+};
+EnableRuleStandIns& enable_rule_stand_ins();
+// Back to the starting state (for tests).
+void reset_enable_rule_stand_ins();
+
+// ---- collaboration
+bool net_ring_active();
+bool net_ring_reported_fpu();
+bool net_collaboration_switched_off();
+bool net_local_user_may_paint();
+
+// ---- documents
+bool document_is_movie(const DocumentRecord* document);
+bool movie_clears_new_frames(const DocumentRecord* document);
+bool document_is_pattern(const DocumentRecord* document);
+bool document_is_brush_creator_canvas(const DocumentRecord* document);
+bool document_shows_impasto(const DocumentRecord* document);
+bool document_shows_selection_marquee(const DocumentRecord* document);
+bool document_can_reselect(const DocumentRecord* document);
+// The kind (0 to 4) of the document's current channel, or -1 without one.
+int16_t document_current_channel_kind(const DocumentRecord* document);
+bool document_rulers_shown(const DocumentRecord* document);
+bool document_snaps_to_rulers(const DocumentRecord* document);
+bool document_snaps_to_guides(const DocumentRecord* document);
+bool document_full_screen(const DocumentRecord* document);
+int16_t annotations_shown_rule();
+bool grid_shown();
+bool grid_snap_on();
+bool tracing_paper_usable();
+bool clipboard_has_contents();
+
+// ---- layers module rules and text floaters
+int16_t selected_floaters_drop_rule();
+int16_t current_floater_drop_rule();
+bool drop_floater_with_mask_option();
+bool floater_marquees_shown();
+bool text_floater_blur_active(const FloaterRecord* text);
+
+// ---- paths and shapes
+bool path_selection_convertible();
+bool shape_two_open_endpoints_selected();
+bool shape_one_point_selected();
+bool shape_blend_possible();
+bool shape_compound_selected();
+bool shape_marquees_shown();
+
+// ---- plug-ins
+int32_t plugin_floater_options(const FloaterRecord* floater);
+bool floater_plugin_current();
+// Flags of the current plug-in floater entry.
+int32_t current_plugin_floater_entry_flags();
+int32_t current_plugin_brush_flags();
+bool output_preview_plugin_available();
+
+// ---- palettes, colour and the info palette
+// 1 visible, 0 hidden, 2 when the window does not exist.
+int16_t palette_window_visible_rule(int16_t element);
+int16_t color_set_palette_visible_rule();
+uint16_t color_palette_layout_bits();
+bool color_set_locked();
+bool color_set_grid_shown();
+bool color_set_names_shown();
+bool palettes_hidden();
+int16_t color_square_mode_rule();
+bool printable_colors_only();
+int16_t info_palette_mode();
+int16_t info_palette_preview_kind();
+bool gradation_flag_set();
+bool weave_chosen();
+
+// ---- brushes, strokes and wet media
+bool brush_needs_rebuild();
+bool auto_build_brush_on();
+int16_t current_variant_stroke_type();
+int16_t current_variant_dab_type();
+int16_t brush_method_category();
+bool paint_method_installs_procedures();
+bool use_clone_color_on();
+bool use_saved_stroke_on();
+bool recorded_stroke_exists();
+bool record_next_stroke_armed();
+bool auto_playback_on();
+bool painting_target_wet_layer_not_dry(const DocumentRecord* document);
+bool water_color_layer_wet(const FloaterRecord* layer);
+
+// ---- script list palette
+bool script_list_item_selected();
+bool script_list_clipboard_ready();
