@@ -31,27 +31,27 @@ struct RuleInputs {
     EnableSelectionState sel;
 };
 
-int16_t kind_of(const FloaterRecord* floater)
+int16_t rule_floater_kind(const FloaterRecord* floater)
 {
     return floater ? floater->type : int16_t(-1);
 }
 
-bool has_layer_mask(const FloaterRecord* floater)
+bool rule_has_layer_mask(const FloaterRecord* floater)
 {
     return floater && floater->layer_mask;
 }
 
-bool pending_free_transform(const FloaterRecord* floater)
+bool rule_pending_transform(const FloaterRecord* floater)
 {
     return floater->type == kFloaterImage && floater->transform_data;
 }
 
-bool has_saved_masks(const DocumentRecord* document)
+bool rule_has_saved_masks(const DocumentRecord* document)
 {
     return !list_is_empty(&document->channels);
 }
 
-bool has_guides(const DocumentRecord* document)
+bool rule_has_guides(const DocumentRecord* document)
 {
     const GuidesBlock* guides = document->guides;
     return guides && (!list_is_empty(&guides->horizontal) || !list_is_empty(&guides->vertical));
@@ -66,7 +66,7 @@ int16_t fade_rule(const RuleInputs& in)
     const UndoRecord* step = undo_record_of(in.document->undo_list.next);
     if (step->kind != 1 || step->selection_step || step->mask_record)
         return 0;
-    if (kind_of(in.floater) == kFloaterPlugin)
+    if (rule_floater_kind(in.floater) == kFloaterPlugin)
         return 0;
     if (!step->is_layer || step->cells_only)
         return 1;
@@ -159,19 +159,20 @@ int16_t floater_rule(const RuleInputs& in, int index)
     case 34:
         return in.sel.has_floater ? rule_of(s.all_shapes || s.all_images || s.all_plugins) : kRuleUnchanged;
     case 37:
-        return rule_of(f && pending_free_transform(f));
+        return rule_of(f && rule_pending_transform(f));
     case 39:
-        return in.document ? rule_of(kind_of(f) == kFloaterText) : kRuleUnchanged;
+        return in.document ? rule_of(rule_floater_kind(f) == kFloaterText) : kRuleUnchanged;
     case 40:
         if (!in.document)
             return kRuleUnchanged;
-        return rule_of(f && (f->type != kFloaterImage || pending_free_transform(f)));
+        return rule_of(f && (f->type != kFloaterImage || rule_pending_transform(f)));
     case 78:
-        return in.document ? rule_of(kind_of(f) == kFloaterWaterColor) : kRuleUnchanged;
+        return in.document ? rule_of(rule_floater_kind(f) == kFloaterWaterColor) : kRuleUnchanged;
     case 80:
-        return kind_of(f) == kFloaterWaterColor ? rule_of(water_color_layer_wet(f)) : kRuleUnchanged;
+        return rule_floater_kind(f) == kFloaterWaterColor ? rule_of(water_color_layer_wet(f))
+                                                          : kRuleUnchanged;
     case 106:
-        return kind_of(f) == kFloaterText ? rule_of(text_floater_blur_active(f)) : kRuleUnchanged;
+        return rule_floater_kind(f) == kFloaterText ? rule_of(text_floater_blur_active(f)) : kRuleUnchanged;
     case 116:
         return current_floater_drop_rule();
     case 118:
@@ -189,19 +190,20 @@ int16_t layer_mask_rule(const RuleInputs& in, int index)
     case 142:
         if (!in.document)
             return kRuleUnchanged;
-        return rule_of(has_layer_mask(f) || floater_is_image_like(f) || has_saved_masks(in.document));
+        return rule_of(rule_has_layer_mask(f) || floater_is_image_like(f) ||
+                       rule_has_saved_masks(in.document));
     case 146:
-        if (!f || has_layer_mask(f))
+        if (!f || rule_has_layer_mask(f))
             return 1;
         return rule_of(!(floater_is_image_like(f) || f->type == kFloaterShape || f->type == kFloaterText));
     case 147:
-        if (!f || has_layer_mask(f))
+        if (!f || rule_has_layer_mask(f))
             return 1;
         return rule_of(f->type != kFloaterImage);
     case 148:
-        return rule_of(!has_layer_mask(f));
+        return rule_of(!rule_has_layer_mask(f));
     default:
-        return has_layer_mask(f) ? 1 : kRuleUnchanged; // 149
+        return rule_has_layer_mask(f) ? 1 : kRuleUnchanged; // 149
     }
 }
 
@@ -230,7 +232,7 @@ int16_t document_flag_rule(const RuleInputs& in, int index)
     case 22:
         return d ? rule_of(document_can_reselect(d)) : kRuleUnchanged;
     case 24:
-        return d ? rule_of(has_saved_masks(d)) : kRuleUnchanged;
+        return d ? rule_of(rule_has_saved_masks(d)) : kRuleUnchanged;
     case 79:
         return d ? rule_of(painting_target_wet_layer_not_dry(d)) : kRuleUnchanged;
     case 81:
@@ -244,9 +246,9 @@ int16_t document_flag_rule(const RuleInputs& in, int index)
     case 87:
         return rule_of(d && document_rulers_shown(d));
     case 88:
-        return rule_of(d && has_guides(d));
+        return rule_of(d && rule_has_guides(d));
     case 89:
-        return rule_of(d && has_guides(d) && document_snaps_to_guides(d));
+        return rule_of(d && rule_has_guides(d) && document_snaps_to_guides(d));
     case 90:
         return rule_of(d && d->guides && d->guides->shown);
     case 91:

@@ -14,7 +14,7 @@ struct SummaryCount {
     int32_t seen = 0, plugins = 0, images_only = 0, locked = 0;
 };
 
-void count_selected(FloaterRecord* floater, SummaryCount& count)
+void count_selected_floater(FloaterRecord* floater, SummaryCount& count)
 {
     SelectedFloaterSummary& s = count.summary;
     ++count.seen;
@@ -49,7 +49,7 @@ void count_selected_rows(CircularList* head, SummaryCount& count)
     for (CircularList* node = head->next; node != head; node = node->next) {
         FloaterRecord* floater = static_cast<FloaterRecord*>(node);
         if (floater->selected)
-            count_selected(floater, count);
+            count_selected_floater(floater, count);
         if (floater->type != kFloaterGroup || floater->expanded)
             count_selected_rows(&floater->floaters, count);
     }
