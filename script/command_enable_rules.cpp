@@ -190,7 +190,7 @@ int16_t layer_mask_rule(const RuleInputs& in, int index)
     case 142:
         if (!in.document)
             return kRuleUnchanged;
-        return rule_of(rule_has_layer_mask(f) || floater_is_image_like(f) ||
+        return rule_of(rule_has_layer_mask(f) || (f && floater_is_image_like(f)) ||
                        rule_has_saved_masks(in.document));
     case 146:
         if (!f || rule_has_layer_mask(f))

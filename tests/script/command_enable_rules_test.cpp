@@ -89,6 +89,21 @@ TEST_F(EnableRulesTest, OutsideTheIndexRangeNothingChanges)
         EXPECT_EQ(command_enable_rule(index), kRuleUnchanged) << index;
 }
 
+TEST_F(EnableRulesTest, EveryIndexGivesARuleValue)
+{
+    auto expect_all_valid = [](const char* what) {
+        for (int index = 0; index < kCommandIndexCount; ++index) {
+            const int16_t value = command_enable_rule(index);
+            EXPECT_TRUE(value >= 0 && value <= 2) << what << " index " << index << " gave " << value;
+        }
+    };
+    expect_all_valid("document, canvas current");
+    add_current(document_, kFloaterPlugin);
+    expect_all_valid("plug-in floater current");
+    g_front_document = nullptr;
+    expect_all_valid("no document");
+}
+
 TEST_F(EnableRulesTest, WithoutADocument)
 {
     g_front_document = nullptr;
