@@ -145,7 +145,7 @@ int16_t enable_floater_rule(const EnableRuleInputs& in, int index)
     case 29: {
         if (!f || f->type != kFloaterImage)
             return 0;
-        FloaterRecord* parent = find_floater_parent(in.document, const_cast<FloaterRecord*>(f));
+        FloaterRecord* parent = find_floater_parent(in.document, in.floater);
         return rule_of(parent && parent != in.document && parent->type == kFloaterImage);
     }
     case 30:
