@@ -19,39 +19,39 @@ constexpr int32_t kPluginOptionRevert = 0x2;
 constexpr int32_t kPluginEntryUsesTarget = 0x1;
 
 // The indexes whose rules read the selection summary.
-bool needs_selection_summary(int index)
+bool enable_needs_selection_summary(int index)
 {
     return index == 4 || index == 5 || (index >= 16 && index <= 23) || (index >= 27 && index <= 34) ||
            (index >= 36 && index <= 54) || index == 106 || index == 117 || index == 118 || index == 142;
 }
 
-struct RuleInputs {
+struct EnableRuleInputs {
     DocumentRecord* document = nullptr;
     FloaterRecord* floater = nullptr; // the current floater, null for the canvas
     EnableSelectionState sel;
 };
 
-int16_t kind_of(const FloaterRecord* floater)
+int16_t rule_floater_kind(const FloaterRecord* floater)
 {
     return floater ? floater->type : int16_t(-1);
 }
 
-bool has_layer_mask(const FloaterRecord* floater)
+bool rule_has_layer_mask(const FloaterRecord* floater)
 {
     return floater && floater->layer_mask;
 }
 
-bool pending_free_transform(const FloaterRecord* floater)
+bool rule_pending_transform(const FloaterRecord* floater)
 {
     return floater->type == kFloaterImage && floater->transform_data;
 }
 
-bool has_saved_masks(const DocumentRecord* document)
+bool rule_has_saved_masks(const DocumentRecord* document)
 {
     return !list_is_empty(&document->channels);
 }
 
-bool has_guides(const DocumentRecord* document)
+bool rule_has_guides(const DocumentRecord* document)
 {
     const GuidesBlock* guides = document->guides;
     return guides && (!list_is_empty(&guides->horizontal) || !list_is_empty(&guides->vertical));
@@ -59,14 +59,14 @@ bool has_guides(const DocumentRecord* document)
 
 // 1 while the newest step of the front document can be faded toward the
 // picture it changed.
-int16_t fade_rule(const RuleInputs& in)
+int16_t enable_fade_rule(const EnableRuleInputs& in)
 {
     if (!in.document || list_is_empty(&in.document->undo_list))
         return kRuleUnchanged;
     const UndoRecord* step = undo_record_of(in.document->undo_list.next);
     if (step->kind != 1 || step->selection_step || step->mask_record)
         return 0;
-    if (kind_of(in.floater) == kFloaterPlugin)
+    if (rule_floater_kind(in.floater) == kFloaterPlugin)
         return 0;
     if (!step->is_layer || step->cells_only)
         return 1;
@@ -75,7 +75,7 @@ int16_t fade_rule(const RuleInputs& in)
 }
 
 // Indexes 23 and 28 share the one-image test and differ without a floater.
-int16_t one_image_rule(const RuleInputs& in, int16_t without_floater)
+int16_t enable_one_image_rule(const EnableRuleInputs& in, int16_t without_floater)
 {
     if (in.sel.has_selection)
         return 0;
@@ -84,7 +84,7 @@ int16_t one_image_rule(const RuleInputs& in, int16_t without_floater)
     return rule_of(in.sel.one_image_alone());
 }
 
-int16_t channel_rule(const RuleInputs& in, bool (*accept)(int16_t kind))
+int16_t enable_channel_rule(const EnableRuleInputs& in, bool (*accept)(int16_t kind))
 {
     const int16_t kind = in.document ? document_current_channel_kind(in.document) : int16_t(-1);
     if (kind < 0)
@@ -92,7 +92,7 @@ int16_t channel_rule(const RuleInputs& in, bool (*accept)(int16_t kind))
     return rule_of(accept(kind));
 }
 
-int16_t plugin_floater_rule(const RuleInputs& in, int index)
+int16_t enable_plugin_floater_rule(const EnableRuleInputs& in, int index)
 {
     const FloaterRecord* f = in.floater;
     switch (index) {
@@ -118,7 +118,7 @@ int16_t plugin_floater_rule(const RuleInputs& in, int index)
     }
 }
 
-int16_t shape_rule(const RuleInputs& in, int index)
+int16_t enable_shape_rule(const EnableRuleInputs& in, int index)
 {
     const SelectedFloaterSummary& s = in.sel.floaters;
     if (index == 46)
@@ -133,7 +133,7 @@ int16_t shape_rule(const RuleInputs& in, int index)
     return s.has_plugin ? kRuleUnchanged : 0;
 }
 
-int16_t floater_rule(const RuleInputs& in, int index)
+int16_t enable_floater_rule(const EnableRuleInputs& in, int index)
 {
     const FloaterRecord* f = in.floater;
     const SelectedFloaterSummary& s = in.sel.floaters;
@@ -145,7 +145,7 @@ int16_t floater_rule(const RuleInputs& in, int index)
     case 29: {
         if (!f || f->type != kFloaterImage)
             return 0;
-        FloaterRecord* parent = find_floater_parent(in.document, const_cast<FloaterRecord*>(f));
+        FloaterRecord* parent = find_floater_parent(in.document, in.floater);
         return rule_of(parent && parent != in.document && parent->type == kFloaterImage);
     }
     case 30:
@@ -159,19 +159,20 @@ int16_t floater_rule(const RuleInputs& in, int index)
     case 34:
         return in.sel.has_floater ? rule_of(s.all_shapes || s.all_images || s.all_plugins) : kRuleUnchanged;
     case 37:
-        return rule_of(f && pending_free_transform(f));
+        return rule_of(f && rule_pending_transform(f));
     case 39:
-        return in.document ? rule_of(kind_of(f) == kFloaterText) : kRuleUnchanged;
+        return in.document ? rule_of(rule_floater_kind(f) == kFloaterText) : kRuleUnchanged;
     case 40:
         if (!in.document)
             return kRuleUnchanged;
-        return rule_of(f && (f->type != kFloaterImage || pending_free_transform(f)));
+        return rule_of(f && (f->type != kFloaterImage || rule_pending_transform(f)));
     case 78:
-        return in.document ? rule_of(kind_of(f) == kFloaterWaterColor) : kRuleUnchanged;
+        return in.document ? rule_of(rule_floater_kind(f) == kFloaterWaterColor) : kRuleUnchanged;
     case 80:
-        return kind_of(f) == kFloaterWaterColor ? rule_of(water_color_layer_wet(f)) : kRuleUnchanged;
+        return rule_floater_kind(f) == kFloaterWaterColor ? rule_of(water_color_layer_wet(f))
+                                                          : kRuleUnchanged;
     case 106:
-        return kind_of(f) == kFloaterText ? rule_of(text_floater_blur_active(f)) : kRuleUnchanged;
+        return rule_floater_kind(f) == kFloaterText ? rule_of(text_floater_blur_active(f)) : kRuleUnchanged;
     case 116:
         return current_floater_drop_rule();
     case 118:
@@ -182,31 +183,32 @@ int16_t floater_rule(const RuleInputs& in, int index)
     return kNotGlobalRule;
 }
 
-int16_t layer_mask_rule(const RuleInputs& in, int index)
+int16_t enable_layer_mask_rule(const EnableRuleInputs& in, int index)
 {
     const FloaterRecord* f = in.floater;
     switch (index) {
     case 142:
         if (!in.document)
             return kRuleUnchanged;
-        return rule_of(has_layer_mask(f) || floater_is_image_like(f) || has_saved_masks(in.document));
+        return rule_of(rule_has_layer_mask(f) || (f && floater_is_image_like(f)) ||
+                       rule_has_saved_masks(in.document));
     case 146:
-        if (!f || has_layer_mask(f))
+        if (!f || rule_has_layer_mask(f))
             return 1;
         return rule_of(!(floater_is_image_like(f) || f->type == kFloaterShape || f->type == kFloaterText));
     case 147:
-        if (!f || has_layer_mask(f))
+        if (!f || rule_has_layer_mask(f))
             return 1;
         return rule_of(f->type != kFloaterImage);
     case 148:
-        return rule_of(!has_layer_mask(f));
+        return rule_of(!rule_has_layer_mask(f));
     default:
-        return has_layer_mask(f) ? 1 : kRuleUnchanged; // 149
+        return rule_has_layer_mask(f) ? 1 : kRuleUnchanged; // 149
     }
 }
 
 // Rules that need a document and give `without` when there is none.
-int16_t document_flag_rule(const RuleInputs& in, int index)
+int16_t enable_document_flag_rule(const EnableRuleInputs& in, int index)
 {
     DocumentRecord* d = in.document;
     switch (index) {
@@ -230,7 +232,7 @@ int16_t document_flag_rule(const RuleInputs& in, int index)
     case 22:
         return d ? rule_of(document_can_reselect(d)) : kRuleUnchanged;
     case 24:
-        return d ? rule_of(has_saved_masks(d)) : kRuleUnchanged;
+        return d ? rule_of(rule_has_saved_masks(d)) : kRuleUnchanged;
     case 79:
         return d ? rule_of(painting_target_wet_layer_not_dry(d)) : kRuleUnchanged;
     case 81:
@@ -244,9 +246,9 @@ int16_t document_flag_rule(const RuleInputs& in, int index)
     case 87:
         return rule_of(d && document_rulers_shown(d));
     case 88:
-        return rule_of(d && has_guides(d));
+        return rule_of(d && rule_has_guides(d));
     case 89:
-        return rule_of(d && has_guides(d) && document_snaps_to_guides(d));
+        return rule_of(d && rule_has_guides(d) && document_snaps_to_guides(d));
     case 90:
         return rule_of(d && d->guides && d->guides->shown);
     case 91:
@@ -273,7 +275,7 @@ int16_t document_flag_rule(const RuleInputs& in, int index)
     }
 }
 
-int16_t selection_rule(const RuleInputs& in, int index)
+int16_t enable_selection_rule(const EnableRuleInputs& in, int index)
 {
     const EnableSelectionState& sel = in.sel;
     switch (index) {
@@ -290,11 +292,11 @@ int16_t selection_rule(const RuleInputs& in, int index)
     case 21:
         return sel.has_selection ? rule_of(!sel.rectangular) : kRuleUnchanged;
     case 23:
-        return one_image_rule(in, 1);
+        return enable_one_image_rule(in, 1);
     case 27:
         return rule_of(sel.has_selection || sel.has_floater);
     case 28:
-        return one_image_rule(in, kRuleUnchanged);
+        return enable_one_image_rule(in, kRuleUnchanged);
     case 117:
         if (!in.document)
             return kRuleUnchanged;
@@ -312,28 +314,28 @@ int16_t command_enable_rule(int index)
         return kRuleUnchanged;
     if (const int16_t global = global_enable_rule(index); global != kNotGlobalRule)
         return global;
-    RuleInputs in;
+    EnableRuleInputs in;
     in.document = g_front_document;
     in.floater = in.document ? in.document->current_floater : nullptr;
-    if (needs_selection_summary(index))
+    if (enable_needs_selection_summary(index))
         in.sel = enable_selection_state(in.document);
     if (index == 25)
-        return channel_rule(in, [](int16_t kind) { return kind >= 1 && kind <= 4; });
+        return enable_channel_rule(in, [](int16_t kind) { return kind >= 1 && kind <= 4; });
     if (index == 26)
-        return channel_rule(in, [](int16_t kind) { return kind == 1; });
+        return enable_channel_rule(in, [](int16_t kind) { return kind == 1; });
     if (index == 150)
-        return channel_rule(in, [](int16_t kind) { return kind == 4; });
+        return enable_channel_rule(in, [](int16_t kind) { return kind == 4; });
     if (index == 100)
-        return fade_rule(in);
+        return enable_fade_rule(in);
     if (index >= 36 && index <= 43 && index != 37 && index != 39 && index != 40)
-        return plugin_floater_rule(in, index);
+        return enable_plugin_floater_rule(in, index);
     if (index == 46 || index == 47 || index == 52)
-        return shape_rule(in, index);
+        return enable_shape_rule(in, index);
     if (index >= 142 && index <= 149)
-        return layer_mask_rule(in, index);
-    if (const int16_t value = selection_rule(in, index); value != kNotGlobalRule)
+        return enable_layer_mask_rule(in, index);
+    if (const int16_t value = enable_selection_rule(in, index); value != kNotGlobalRule)
         return value;
-    if (const int16_t value = floater_rule(in, index); value != kNotGlobalRule)
+    if (const int16_t value = enable_floater_rule(in, index); value != kNotGlobalRule)
         return value;
-    return document_flag_rule(in, index);
+    return enable_document_flag_rule(in, index);
 }

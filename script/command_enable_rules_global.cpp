@@ -12,15 +12,15 @@ namespace {
 // report is honoured as well, as a ring member may lack one.
 constexpr bool kMachineHasFpu = true;
 
-bool script_library_open()
+bool enable_script_library_open()
 {
     return get_script_library_name()[0] != 0;
 }
 
 // Colour palette layout bits of the general preferences.
-constexpr uint16_t kLayoutMask = 0x60;
-constexpr uint16_t kLayoutCompact = 0x20;
-constexpr uint16_t kLayoutRgb = 0x40;
+constexpr uint16_t kColorLayoutMask = 0x60;
+constexpr uint16_t kColorLayoutCompact = 0x20;
+constexpr uint16_t kColorLayoutRgb = 0x40;
 
 } // namespace
 
@@ -61,9 +61,9 @@ int16_t global_enable_rule(int index)
     case 54:
         return rule_of(shape_marquees_shown());
     case 55:
-        return rule_of(script_library_open());
+        return rule_of(enable_script_library_open());
     case 56:
-        return rule_of(script_library_open() && script_list_item_selected());
+        return rule_of(enable_script_library_open() && script_list_item_selected());
     case 57:
         return rule_of(script_list_clipboard_ready());
     case 58:
@@ -75,11 +75,11 @@ int16_t global_enable_rule(int index)
     case 61:
         return palette_window_visible_rule(3);
     case 62:
-        return rule_of((color_palette_layout_bits() & kLayoutMask) == 0);
+        return rule_of((color_palette_layout_bits() & kColorLayoutMask) == 0);
     case 63:
-        return rule_of((color_palette_layout_bits() & kLayoutMask) == kLayoutCompact);
+        return rule_of((color_palette_layout_bits() & kColorLayoutMask) == kColorLayoutCompact);
     case 64:
-        return rule_of((color_palette_layout_bits() & kLayoutMask) == kLayoutRgb);
+        return rule_of((color_palette_layout_bits() & kColorLayoutMask) == kColorLayoutRgb);
     case 65:
         return color_set_palette_visible_rule();
     case 66:

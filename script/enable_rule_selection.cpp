@@ -4,6 +4,8 @@
 #include "layers/floater_tree.h"
 #include "layers/selection_state.h"
 #include "raster/picture.h"
+#include "raster/shell_services.h"
+#include "toolkit/circular_list.h"
 
 namespace {
 
@@ -12,9 +14,8 @@ struct SummaryCount {
     int32_t seen = 0, plugins = 0, images_only = 0, locked = 0;
 };
 
-void count_selected(FloaterRecord* floater, void* context)
+void count_selected_floater(FloaterRecord* floater, SummaryCount& count)
 {
-    auto& count = *static_cast<SummaryCount*>(context);
     SelectedFloaterSummary& s = count.summary;
     ++count.seen;
     if (floater->flags & kFloaterLocked)
@@ -41,12 +42,26 @@ void count_selected(FloaterRecord* floater, void* context)
     }
 }
 
+// The rows of the layers list: every floater, and the children of every
+// container but a collapsed group.
+void count_selected_rows(CircularList* head, SummaryCount& count)
+{
+    for (CircularList* node = head->next; node != head; node = node->next) {
+        FloaterRecord* floater = static_cast<FloaterRecord*>(node);
+        if (floater->selected)
+            count_selected_floater(floater, count);
+        if (floater->type != kFloaterGroup || floater->expanded)
+            count_selected_rows(&floater->floaters, count);
+    }
+}
+
 } // namespace
 
 SelectedFloaterSummary summarize_selected_floaters()
 {
     SummaryCount count;
-    for_each_selected_floater(count_selected, &count);
+    if (DocumentRecord* front = front_document())
+        count_selected_rows(&front->floaters, count);
     SelectedFloaterSummary& s = count.summary;
     if (count.seen == 0)
         return s;

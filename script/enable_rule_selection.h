@@ -20,7 +20,7 @@ struct SelectedFloaterSummary {
     bool all_changeable = false; // none carries kFloaterLocked
     bool expanded_group = false;
 };
-// Walks the selected items of the front document; all zero without one or
+// Walks the selected rows of the front document's layers list; all zero without one or
 // without a selected floater.
 SelectedFloaterSummary summarize_selected_floaters();
 

@@ -4,7 +4,7 @@
 
 namespace {
 EnableRuleStandIns g_enable_stand_ins;
-const EnableRuleStandIns& ins()
+const EnableRuleStandIns& stand_ins()
 {
     return g_enable_stand_ins;
 }
@@ -22,277 +22,277 @@ void reset_enable_rule_stand_ins()
 
 bool net_ring_active()
 {
-    return ins().ring_active;
+    return stand_ins().ring_active;
 }
 bool net_ring_reported_fpu()
 {
-    return ins().ring_reported_fpu;
+    return stand_ins().ring_reported_fpu;
 }
 bool net_collaboration_switched_off()
 {
-    return ins().collaboration_switched_off;
+    return stand_ins().collaboration_switched_off;
 }
 bool net_local_user_may_paint()
 {
-    return ins().local_user_may_paint;
+    return stand_ins().local_user_may_paint;
 }
 
 bool document_is_movie(const DocumentRecord*)
 {
-    return ins().movie;
+    return stand_ins().movie;
 }
 bool movie_clears_new_frames(const DocumentRecord*)
 {
-    return ins().movie_clears_new_frames;
+    return stand_ins().movie_clears_new_frames;
 }
 bool document_is_pattern(const DocumentRecord*)
 {
-    return ins().pattern;
+    return stand_ins().pattern;
 }
 bool document_is_brush_creator_canvas(const DocumentRecord*)
 {
-    return ins().brush_creator_canvas;
+    return stand_ins().brush_creator_canvas;
 }
 bool document_shows_impasto(const DocumentRecord*)
 {
-    return ins().impasto_shown;
+    return stand_ins().impasto_shown;
 }
 bool document_shows_selection_marquee(const DocumentRecord*)
 {
-    return ins().selection_marquee_shown;
+    return stand_ins().selection_marquee_shown;
 }
 bool document_can_reselect(const DocumentRecord*)
 {
-    return ins().reselect_possible;
+    return stand_ins().reselect_possible;
 }
 int16_t document_current_channel_kind(const DocumentRecord*)
 {
-    return ins().current_channel_kind;
+    return stand_ins().current_channel_kind;
 }
 bool document_rulers_shown(const DocumentRecord*)
 {
-    return ins().rulers_shown;
+    return stand_ins().rulers_shown;
 }
 bool document_snaps_to_rulers(const DocumentRecord*)
 {
-    return ins().snap_to_rulers;
+    return stand_ins().snap_to_rulers;
 }
 bool document_snaps_to_guides(const DocumentRecord*)
 {
-    return ins().snap_to_guides;
+    return stand_ins().snap_to_guides;
 }
 bool document_full_screen(const DocumentRecord*)
 {
-    return ins().full_screen;
+    return stand_ins().full_screen;
 }
 int16_t annotations_shown_rule()
 {
-    return ins().annotations_shown;
+    return stand_ins().annotations_shown;
 }
 bool grid_shown()
 {
-    return ins().grid_shown;
+    return stand_ins().grid_shown;
 }
 bool grid_snap_on()
 {
-    return ins().snap_to_grid;
+    return stand_ins().snap_to_grid;
 }
 bool tracing_paper_usable()
 {
-    return ins().tracing_paper_usable;
+    return stand_ins().tracing_paper_usable;
 }
 bool clipboard_has_contents()
 {
-    return ins().clipboard_filled;
+    return stand_ins().clipboard_filled;
 }
 
 int16_t selected_floaters_drop_rule()
 {
-    return ins().selected_floaters_rule;
+    return stand_ins().selected_floaters_rule;
 }
 int16_t current_floater_drop_rule()
 {
-    return ins().current_floater_droppable;
+    return stand_ins().current_floater_droppable;
 }
 bool drop_floater_with_mask_option()
 {
-    return ins().drop_with_mask;
+    return stand_ins().drop_with_mask;
 }
 bool floater_marquees_shown()
 {
-    return ins().floater_marquees_shown;
+    return stand_ins().floater_marquees_shown;
 }
 bool text_floater_blur_active(const FloaterRecord*)
 {
-    return ins().text_blur_active;
+    return stand_ins().text_blur_active;
 }
 
 bool path_selection_convertible()
 {
-    return ins().path_selection_convertible;
+    return stand_ins().path_selection_convertible;
 }
 bool shape_two_open_endpoints_selected()
 {
-    return ins().two_open_endpoints;
+    return stand_ins().two_open_endpoints;
 }
 bool shape_one_point_selected()
 {
-    return ins().one_shape_point;
+    return stand_ins().one_shape_point;
 }
 bool shape_blend_possible()
 {
-    return ins().shape_blend_possible;
+    return stand_ins().shape_blend_possible;
 }
 bool shape_compound_selected()
 {
-    return ins().compound_selected;
+    return stand_ins().compound_selected;
 }
 bool shape_marquees_shown()
 {
-    return ins().shape_marquees_shown;
+    return stand_ins().shape_marquees_shown;
 }
 
 int32_t plugin_floater_options(const FloaterRecord*)
 {
-    return ins().plugin_floater_options;
+    return stand_ins().plugin_floater_options;
 }
 bool floater_plugin_current()
 {
-    return ins().floater_plugin_current;
+    return stand_ins().floater_plugin_current;
 }
 int32_t current_plugin_floater_entry_flags()
 {
-    return ins().current_plugin_entry_flags;
+    return stand_ins().current_plugin_entry_flags;
 }
 int32_t current_plugin_brush_flags()
 {
-    return ins().plugin_brush_flags;
+    return stand_ins().plugin_brush_flags;
 }
 bool output_preview_plugin_available()
 {
-    return ins().output_preview_plugin;
+    return stand_ins().output_preview_plugin;
 }
 
 int16_t palette_window_visible_rule(int16_t element)
 {
     switch (element) {
     case 1:
-        return ins().tools_palette_visible;
+        return stand_ins().tools_palette_visible;
     case 2:
-        return ins().brushes_palette_visible;
+        return stand_ins().brushes_palette_visible;
     case 3:
-        return ins().controls_palette_visible;
+        return stand_ins().controls_palette_visible;
     default:
         return 2;
     }
 }
 int16_t color_set_palette_visible_rule()
 {
-    return ins().color_set_palette_visible;
+    return stand_ins().color_set_palette_visible;
 }
 uint16_t color_palette_layout_bits()
 {
-    return ins().color_layout_bits;
+    return stand_ins().color_layout_bits;
 }
 bool color_set_locked()
 {
-    return ins().color_set_locked;
+    return stand_ins().color_set_locked;
 }
 bool color_set_grid_shown()
 {
-    return ins().color_set_grid;
+    return stand_ins().color_set_grid;
 }
 bool color_set_names_shown()
 {
-    return ins().color_set_names;
+    return stand_ins().color_set_names;
 }
 bool palettes_hidden()
 {
-    return ins().palettes_hidden;
+    return stand_ins().palettes_hidden;
 }
 int16_t color_square_mode_rule()
 {
-    return ins().color_square_mode;
+    return stand_ins().color_square_mode;
 }
 bool printable_colors_only()
 {
-    return ins().printable_colors_only;
+    return stand_ins().printable_colors_only;
 }
 int16_t info_palette_mode()
 {
-    return ins().info_mode;
+    return stand_ins().info_mode;
 }
 int16_t info_palette_preview_kind()
 {
-    return ins().info_preview_kind;
+    return stand_ins().info_preview_kind;
 }
 bool gradation_flag_set()
 {
-    return ins().gradation_flag;
+    return stand_ins().gradation_flag;
 }
 bool weave_chosen()
 {
-    return ins().weave_chosen;
+    return stand_ins().weave_chosen;
 }
 
 bool brush_needs_rebuild()
 {
-    return ins().brush_needs_rebuild;
+    return stand_ins().brush_needs_rebuild;
 }
 bool auto_build_brush_on()
 {
-    return ins().auto_build_brush;
+    return stand_ins().auto_build_brush;
 }
 int16_t current_variant_stroke_type()
 {
-    return ins().stroke_type;
+    return stand_ins().stroke_type;
 }
 int16_t current_variant_dab_type()
 {
-    return ins().dab_type;
+    return stand_ins().dab_type;
 }
 int16_t brush_method_category()
 {
-    return ins().method_category;
+    return stand_ins().method_category;
 }
 bool paint_method_installs_procedures()
 {
-    return ins().method_installs_procedures;
+    return stand_ins().method_installs_procedures;
 }
 bool use_clone_color_on()
 {
-    return ins().use_clone_color;
+    return stand_ins().use_clone_color;
 }
 bool use_saved_stroke_on()
 {
-    return ins().use_stroke_data;
+    return stand_ins().use_stroke_data;
 }
 bool recorded_stroke_exists()
 {
-    return ins().recorded_stroke;
+    return stand_ins().recorded_stroke;
 }
 bool record_next_stroke_armed()
 {
-    return ins().record_next_stroke_armed;
+    return stand_ins().record_next_stroke_armed;
 }
 bool auto_playback_on()
 {
-    return ins().auto_playback;
+    return stand_ins().auto_playback;
 }
 bool painting_target_wet_layer_not_dry(const DocumentRecord*)
 {
-    return ins().wet_layer_not_dry;
+    return stand_ins().wet_layer_not_dry;
 }
 bool water_color_layer_wet(const FloaterRecord*)
 {
-    return ins().water_color_layer_wet;
+    return stand_ins().water_color_layer_wet;
 }
 
 bool script_list_item_selected()
 {
-    return ins().script_item_selected;
+    return stand_ins().script_item_selected;
 }
 bool script_list_clipboard_ready()
 {
-    return ins().script_clipboard_ready;
+    return stand_ins().script_clipboard_ready;
 }
