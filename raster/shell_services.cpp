@@ -12,7 +12,9 @@
 #include "raster/picture.h"
 #include "raster/undo/undo_record.h"
 #include "raster/view_mapping.h"
+#include "script/command_binding.h"
 #include "script/playback_services.h"
+#include "script/player.h"
 #include "script/recording.h"
 #include "script/script_token.h"
 #include "script/session.h"
@@ -304,4 +306,9 @@ void update_edit_menu()
     g_edit_menu.command_100_enabled = command_100_enabled(document);
 }
 
-void update_menus() {}
+void update_menus()
+{
+    // Frozen while a script plays or a modal dialog holds the menu bar.
+    if (playback_state().playing == 0 && !menus_disabled_for_modal())
+        update_all_command_states();
+}

@@ -3,7 +3,8 @@
 //
 // alert_message only records the alert (for tests and the log) and names it on
 // stderr: nobody answers it. There is no document window or menu bar yet, so
-// front_document() is null, the window refresh and update_menus do nothing,
+// front_document() is null, the window refresh does nothing, update_menus runs
+// the command rules over the bound menu items and buttons,
 // recompute_view only applies the view parameters to the transforms, and
 // progress reporting shows nothing and never reports a cancel. update_edit_menu
 // computes the Undo and Redo items' states into edit_menu_state(); the

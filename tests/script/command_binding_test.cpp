@@ -359,9 +359,11 @@ TEST_F(CommandBindingWithRules, WithoutADocumentItsCommandsAreOffAndTheLastEffec
     EXPECT_EQ(shown(edit, 4), "Sharpen");
 
     // A pick reaches the dispatcher, whose row for the organizer has no
-    // routine yet.
+    // routine yet; the pass after the command runs the rules again.
+    OktEnableMenuItem(edit, 1);
     dynamic_menu_run_item(find_dynamic_menu(321), (321u << 16) | 3u, 0, nullptr);
     EXPECT_EQ(g_binding_not_available, 85);
+    EXPECT_FALSE(OktIsMenuItemEnabled(edit, 1)) << "the pass after the command";
     OktDisposeMenu(edit);
     OktDisposeMenu(effects);
 }
