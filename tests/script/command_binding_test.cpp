@@ -71,7 +71,7 @@ class BindingTestButton : public palette_obj {
     bool enabled = false;
 };
 
-class CommandBinding : public testing::Test {
+class BoundCommandItems : public testing::Test {
   protected:
     void SetUp() override
     {
@@ -109,7 +109,7 @@ class CommandBinding : public testing::Test {
     DynamicMenu* slot_ = nullptr;
 };
 
-TEST_F(CommandBinding, IndexListsDoubleWhenFullAndReuseFreedSlots)
+TEST_F(BoundCommandItems, IndexListsDoubleWhenFullAndReuseFreedSlots)
 {
     reset_command_bindings();
     BoundItem* a = make_bound_item(nullptr, 0, 0, 1, nullptr);
@@ -138,7 +138,7 @@ TEST_F(CommandBinding, IndexListsDoubleWhenFullAndReuseFreedSlots)
     EXPECT_TRUE(command_index_list(151).empty());
 }
 
-TEST_F(CommandBinding, BindingByNameSharesOneRecordPerSenseAndUnbindsIt)
+TEST_F(BoundCommandItems, BindingByNameSharesOneRecordPerSenseAndUnbindsIt)
 {
     // refresh_dynamic_menu bound "Copy" (item 1) to 1, 17 and 27.
     ASSERT_NE(slot_, nullptr);
@@ -171,7 +171,7 @@ TEST_F(CommandBinding, BindingByNameSharesOneRecordPerSenseAndUnbindsIt)
     EXPECT_NE(command_index_list(17)[1], nullptr) << "Adjust Colors stays";
 }
 
-TEST_F(CommandBinding, AClearedMenuTakesItsBindingsAndHandleWithIt)
+TEST_F(BoundCommandItems, AClearedMenuTakesItsBindingsAndHandleWithIt)
 {
     ASSERT_NE(command_index_list(27)[0], nullptr);
     clear_dynamic_menu(310);
@@ -207,7 +207,7 @@ const BindingPassCase kBindingPassCases[] = {
     {"no_document_several_floaters", 0, 1, false},
 };
 
-class UpdatePass : public CommandBinding, public testing::WithParamInterface<BindingPassCase> {};
+class UpdatePass : public BoundCommandItems, public testing::WithParamInterface<BindingPassCase> {};
 
 TEST_P(UpdatePass, AnItemIsEnabledOnlyWhileNoRuleTurnsItOff)
 {
@@ -222,7 +222,7 @@ TEST_P(UpdatePass, AnItemIsEnabledOnlyWhileNoRuleTurnsItOff)
 INSTANTIATE_TEST_SUITE_P(Cases, UpdatePass, testing::ValuesIn(kBindingPassCases),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
-TEST_F(CommandBinding, ThePassChecksAndRelabelsAndKeepsTextsOnLeaveUnchanged)
+TEST_F(BoundCommandItems, ThePassChecksAndRelabelsAndKeepsTextsOnLeaveUnchanged)
 {
     g_binding_rules[91] = 1;
     g_binding_rules[10] = 1;
@@ -247,7 +247,7 @@ TEST_F(CommandBinding, ThePassChecksAndRelabelsAndKeepsTextsOnLeaveUnchanged)
     EXPECT_EQ(shown(3), "Hide Impasto") << "an empty text is not shown";
 }
 
-TEST_F(CommandBinding, PaletteButtonsAreEnabledFirstAndDisabledByTheirRules)
+TEST_F(BoundCommandItems, PaletteButtonsAreEnabledFirstAndDisabledByTheirRules)
 {
     BindingTestButton button;
     command_binding_by_name(kBindCommand, nullptr, 0, &button, BindText("Copy").bytes, nullptr);
@@ -267,7 +267,7 @@ TEST_F(CommandBinding, PaletteButtonsAreEnabledFirstAndDisabledByTheirRules)
     EXPECT_FALSE(button.enabled);
 }
 
-TEST_F(CommandBinding, ItemsOfOneCommandAreFoundAndSwitchedByName)
+TEST_F(BoundCommandItems, ItemsOfOneCommandAreFoundAndSwitchedByName)
 {
     int16_t menu_id = -5;
     int16_t item = -5;

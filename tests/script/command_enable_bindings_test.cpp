@@ -170,8 +170,9 @@ TEST(CommandBindings, PrimaryIndexIsOneOfTheCommandsOwnIndexes)
     for (const auto& [id, primary] : kPrimaries) {
         const CommandBinding binding = command_binding_of_id(id);
         EXPECT_EQ(binding.primary_index, primary) << "id " << id;
+        const int want = primary; // a structured binding cannot be captured before C++20's fix
         EXPECT_TRUE(std::any_of(binding.pairs.begin(), binding.pairs.end(),
-                                [&](const CommandBindingPair& p) { return p.index == primary; }))
+                                [want](const CommandBindingPair& p) { return p.index == want; }))
             << "id " << id;
         bound.insert(id);
     }
