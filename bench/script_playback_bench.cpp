@@ -6,13 +6,11 @@
 // same stored bytes. The files live in a fresh folder under $TMPDIR.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
+#include "bench/script_bench_support.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <string>
 #include <vector>
 
 #include "platform/okt_files.h"
@@ -27,25 +25,7 @@
 
 namespace {
 
-constexpr int kTokens = 100000;
-constexpr int32_t kPointValues = 7;
-constexpr int32_t kTokenBytes = 8 + kPointValues * 4;
-
-struct TempDir {
-    std::string path;
-    TempDir()
-    {
-        const char* tmp = std::getenv("TMPDIR");
-        path = std::string(tmp && *tmp ? tmp : "/tmp") + "/lumarti_bench_XXXXXX";
-        if (!mkdtemp(path.data()))
-            std::abort();
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
+using namespace script_bench;
 
 int g_points_read = 0;
 int32_t g_point_sum = 0;
@@ -100,12 +80,6 @@ int16_t store_points(int16_t library_kind, int16_t token_id)
     const int16_t id = library_kind == kSessionFileEntry ? s->entry : s->first_chunk_id;
     session_free(s);
     return id;
-}
-
-void report(benchmark::State& state)
-{
-    state.SetItemsProcessed(int64_t(state.iterations()) * kTokens);
-    state.SetBytesProcessed(int64_t(state.iterations()) * kTokens * kTokenBytes);
 }
 
 // Plays the script to its end through the player; every token must run.
@@ -242,23 +216,6 @@ void BM_ReadItemsAloneFromSessionFile(benchmark::State& state)
     read_points(state, kSessionFileEntry, library.script());
 }
 BENCHMARK(BM_ReadItemsAloneFromSessionFile)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-void BM_MemcpyOfTheSameBytes(benchmark::State& state)
-{
-    std::vector<uint8_t> source(size_t(kTokens) * kTokenBytes, 0x5A), target(source.size());
-    for (auto _ : state) {
-        for (int i = 0; i < kTokens; ++i) {
-            // Two copies per token, as the header and the point are two items.
-            std::memcpy(target.data() + size_t(i) * kTokenBytes, source.data() + size_t(i) * kTokenBytes, 8);
-            std::memcpy(target.data() + size_t(i) * kTokenBytes + 8,
-                        source.data() + size_t(i) * kTokenBytes + 8, kTokenBytes - 8);
-        }
-        benchmark::DoNotOptimize(target.data());
-        benchmark::ClobberMemory();
-    }
-    report(state);
-}
-BENCHMARK(BM_MemcpyOfTheSameBytes)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

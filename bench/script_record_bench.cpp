@@ -5,13 +5,11 @@
 // empty recording; the files live in a fresh folder under $TMPDIR.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
+#include "bench/script_bench_support.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <string>
 #include <vector>
 
 #include "platform/okt_files.h"
@@ -26,25 +24,7 @@
 
 namespace {
 
-constexpr int kTokens = 100000;
-constexpr int32_t kPointValues = 7;
-constexpr int32_t kTokenBytes = 8 + kPointValues * 4;
-
-struct TempDir {
-    std::string path;
-    TempDir()
-    {
-        const char* tmp = std::getenv("TMPDIR");
-        path = std::string(tmp && *tmp ? tmp : "/tmp") + "/lumarti_bench_XXXXXX";
-        if (!mkdtemp(path.data()))
-            std::abort();
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
+using namespace script_bench;
 
 void record_points()
 {
@@ -57,12 +37,6 @@ void record_points()
         record_item(&header, sizeof header, kItemHeader);
         record_item(point, sizeof point, kItemInt32);
     }
-}
-
-void report(benchmark::State& state)
-{
-    state.SetItemsProcessed(int64_t(state.iterations()) * kTokens);
-    state.SetBytesProcessed(int64_t(state.iterations()) * kTokens * kTokenBytes);
 }
 
 void BM_RecordIntoResourceChunks(benchmark::State& state)
@@ -136,23 +110,6 @@ void BM_RecordIntoAutomaticRecording(benchmark::State& state)
     session_library_files() = {};
 }
 BENCHMARK(BM_RecordIntoAutomaticRecording)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-void BM_MemcpyOfTheSameBytes(benchmark::State& state)
-{
-    std::vector<uint8_t> source(size_t(kTokens) * kTokenBytes, 0x5A), target(source.size());
-    for (auto _ : state) {
-        for (int i = 0; i < kTokens; ++i) {
-            // Two copies per token, as the header and the point are two items.
-            std::memcpy(target.data() + size_t(i) * kTokenBytes, source.data() + size_t(i) * kTokenBytes, 8);
-            std::memcpy(target.data() + size_t(i) * kTokenBytes + 8,
-                        source.data() + size_t(i) * kTokenBytes + 8, kTokenBytes - 8);
-        }
-        benchmark::DoNotOptimize(target.data());
-        benchmark::ClobberMemory();
-    }
-    report(state);
-}
-BENCHMARK(BM_MemcpyOfTheSameBytes)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

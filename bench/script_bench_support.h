@@ -1,0 +1,62 @@
+// bench/script_bench_support.h: what the recording and playback benchmarks
+// share: the stroke-sized point token (an 8-byte header and a 28-byte point
+// of seven 32-bit values), a fresh folder under $TMPDIR, the per-token
+// counters and the limit both stand beside, a memcpy of the same bytes.
+#pragma once
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace script_bench {
+
+constexpr int kTokens = 100000;
+constexpr int32_t kPointValues = 7;
+constexpr int32_t kTokenBytes = 8 + kPointValues * 4;
+
+struct TempDir {
+    std::string path;
+    TempDir()
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        path = std::string(tmp && *tmp ? tmp : "/tmp") + "/lumarti_bench_XXXXXX";
+        if (!mkdtemp(path.data()))
+            std::abort();
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+inline void report(benchmark::State& state)
+{
+    state.SetItemsProcessed(int64_t(state.iterations()) * kTokens);
+    state.SetBytesProcessed(int64_t(state.iterations()) * kTokens * kTokenBytes);
+}
+
+inline void BM_MemcpyOfTheSameBytes(benchmark::State& state)
+{
+    std::vector<uint8_t> source(size_t(kTokens) * kTokenBytes, 0x5A), target(source.size());
+    for (auto _ : state) {
+        for (int i = 0; i < kTokens; ++i) {
+            // Two copies per token, as the header and the point are two items.
+            std::memcpy(target.data() + size_t(i) * kTokenBytes, source.data() + size_t(i) * kTokenBytes, 8);
+            std::memcpy(target.data() + size_t(i) * kTokenBytes + 8,
+                        source.data() + size_t(i) * kTokenBytes + 8, kTokenBytes - 8);
+        }
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    report(state);
+}
+BENCHMARK(BM_MemcpyOfTheSameBytes)->Unit(benchmark::kMillisecond);
+
+} // namespace script_bench
