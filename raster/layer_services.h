@@ -1,15 +1,16 @@
-// raster/layer_services.h: the services of the layers, masks and selections
-// code that the picture record, the layer writers and the undo engine call,
-// until that code exists.
-//
-// Only what can be done honestly without it is done: the channel list is
-// emptied and mask values are read from a mask's plane. (The floater tree
-// itself is layers/floater_tree.h; the selection state is
+// raster/layer_services.h: the services of the layers code that the picture
+// record, the layer writers and the undo engine call and that layers/ does
+// not have yet: channels and the channel list, user masks and the layer-mask
+// commands, the selection marquee, the magic wand, canvas-size moves of
+// layer content and the palettes' refresh for the current layer. (The
+// floater tree is layers/floater_tree.h; the selection state is
 // layers/selection_state.h, included here for the raster core's callers.)
-// Nothing else can be made yet: no
-// channel node (add_channel_node answers null), mask record, layer mask,
-// marquee or palette. The rest accept what they are given, do nothing and
-// answer null or false.
+//
+// Only what can be done honestly without that code is done: the channel list
+// is emptied and mask values are read from a mask's plane. No channel node
+// (add_channel_node answers null), mask record, marquee or palette can be
+// made yet: the rest accept what they are given, do nothing and answer null
+// or false. Each goes when the layers code that owns it is built.
 #pragma once
 #include <cstdint>
 
