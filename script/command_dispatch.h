@@ -18,6 +18,8 @@
 #include "platform/okt_types.h"
 #include "script/command_names.h"
 
+struct DocumentRecord;
+
 // Menu id of the plug-in floater menu: its items carry plug-in names, so
 // every pick in it runs "Invoke AI Plugin Floater".
 constexpr int16_t kPluginFloaterMenuId = 149;
@@ -105,6 +107,10 @@ struct CommandCall {
     const CommandTableRow& row;
     const char* routine; // the final name the routine was called under
     OktFixed value;
+    // The record an inline row hands the routine when the argument is not a
+    // number: the document of "Set Clone Source", "Set Current Image" and
+    // "Brush Lab". Null otherwise.
+    DocumentRecord* document = nullptr;
 };
 
 // A routine of another subsystem, bound under its final name. Its result is

@@ -19,17 +19,6 @@ constexpr std::array<int16_t, 5> kShapeEditTools{18, 17, 16, 15, 14};
 constexpr std::array<int16_t, 3> kSelectionTools{5, 4, 3};
 constexpr std::array<int16_t, 4> kShapeDesignTools{10, 9, 12, 11};
 
-struct InlineCommandContext {
-    const CommandRequest& request;
-    const CommandTableRow& row;
-    const DispatchServices& services;
-
-    bool run(const char* routine, OktFixed value = 0) const
-    {
-        return run_command_routine(request, row, routine, value);
-    }
-};
-
 // The tool-choice pop-ups read the choice without asking whether the control
 // has one (a control without a choice answers -1, which picks nothing).
 template <size_t N>
@@ -347,16 +336,12 @@ bool run_inline_command(const CommandRequest& request, const CommandTableRow& ro
         if (source != nullptr)
             source->ExecuteCommandObject();
         return true;
-    case 349: // "Set Clone Source", "Set Current Image", "Set Palette
-    case 364: // Layout", "Toggle Custom Palette": picks in menus built from
-    case 434: // lists of other subsystems; a palette button (item 0) picks
-    case 526: // nothing
-        if (request.menu_item() != 0)
-            report_command_not_available(row.id, row.routine);
-        return true;
     default:
-        // An inline operation not built yet: reported like an unbound
-        // routine, without running the routine it would start with.
+        if (std::optional<bool> refresh = run_document_inline_row(context))
+            return *refresh;
+        if (std::optional<bool> refresh = run_display_inline_row(context))
+            return *refresh;
+        // A row of the table marked inline has its operation above.
         report_command_not_available(row.id, row.routine);
         return true;
     }

@@ -1,7 +1,11 @@
 // script/command_dispatch_internal.h: running the routines of a row, shared by
 // the dispatcher's frame and its inline rows.
 #pragma once
+#include <optional>
+
 #include "script/command_dispatch.h"
+
+struct DispatchServices;
 
 // Tells the not-available hook that `id` reached `routine`, which nobody
 // provides yet.
@@ -10,11 +14,41 @@ void report_command_not_available(CommandId id, const char* routine);
 // reports the row's id and the name to the not-available hook (the name is
 // valid during the report only) and answers false.
 bool run_command_routine(const CommandRequest& request, const CommandTableRow& row, const char* routine,
-                         OktFixed value);
+                         OktFixed value, DocumentRecord* document = nullptr);
 // Runs the routines the row names after its own, in order, with `value`.
 void run_then_routines(const CommandRequest& request, const CommandTableRow& row, OktFixed value);
-// The operation of an inline row; false when the row has none built yet.
+// The operation of an inline row; false when the command ends without the
+// menu refresh.
 bool run_inline_command(const CommandRequest& request, const CommandTableRow& row);
+
+// What an inline row works with: the request, its row, the services, and
+// its routines by name.
+struct InlineCommandContext {
+    const CommandRequest& request;
+    const CommandTableRow& row;
+    const DispatchServices& services;
+
+    bool run(const char* routine, OktFixed value = 0, DocumentRecord* document = nullptr) const
+    {
+        return run_command_routine(request, row, routine, value, document);
+    }
+    // An operation of the services that its owner has not bound yet is
+    // reported under its name, like an unbound routine: true when `operation`
+    // is there to call.
+    template <typename Operation> bool has(Operation* operation, const char* name) const
+    {
+        if (operation != nullptr)
+            return true;
+        report_command_not_available(row.id, name);
+        return false;
+    }
+};
+
+// The inline rows of documents, layers and selections, and those of the
+// display, the grid, the palettes and the text tool. Each answers nullopt
+// for a row that is not its own, else whether the menus are refreshed.
+std::optional<bool> run_document_inline_row(const InlineCommandContext& context);
+std::optional<bool> run_display_inline_row(const InlineCommandContext& context);
 // Binds the routines of the script engine and the undo engine; the routine
 // table starts with them bound.
 void bind_core_command_routines();

@@ -65,7 +65,7 @@ void report_command_not_available(CommandId id, const char* routine)
 }
 
 bool run_command_routine(const CommandRequest& request, const CommandTableRow& row, const char* routine,
-                         OktFixed value)
+                         OktFixed value, DocumentRecord* document)
 {
     CommandRoutine fn = bound_command_routine(routine);
     if (fn == nullptr) {
@@ -73,7 +73,7 @@ bool run_command_routine(const CommandRequest& request, const CommandTableRow& r
             g_not_available_hook(row.id, routine);
         return false;
     }
-    return fn(CommandCall{request, row, routine, value});
+    return fn(CommandCall{request, row, routine, value, document});
 }
 
 void run_then_routines(const CommandRequest& request, const CommandTableRow& row, OktFixed value)

@@ -3,37 +3,15 @@
 // provides yet.
 #include <gtest/gtest.h>
 
-#include <map>
-#include <optional>
-#include <string>
-#include <utility>
-#include <vector>
-
 #include "script/command_dispatch.h"
 #include "script/dispatch_services.h"
-#include "toolkit/counted_string.h"
+#include "tests/script/dispatch_recorder.h"
 
 namespace {
 
-std::vector<std::string> g_dispatch_log;
-std::map<std::string, bool> g_routine_answers; // results other than true
+using namespace dispatch_recorder;
+
 OktFixed g_view_scale = 0x10000;
-
-bool recording_routine(const CommandCall& call)
-{
-    g_dispatch_log.push_back(std::string(call.routine) + "(" + std::to_string(call.value) + ")");
-    auto answer = g_routine_answers.find(call.routine);
-    return answer == g_routine_answers.end() || answer->second;
-}
-
-void recording_update_menus()
-{
-    g_dispatch_log.emplace_back("update_menus");
-}
-void recording_not_available(CommandId id, const char* routine)
-{
-    g_dispatch_log.push_back("not available " + std::to_string(id) + " " + routine);
-}
 
 // The routines the cases below expect, bound to the recorder.
 constexpr const char* kFakeRoutines[] = {"set_size_log",
@@ -86,63 +64,21 @@ constexpr const char* kFakeRoutines[] = {"set_size_log",
                                          "commit_floater_transform",
                                          "CThumbListSettings::SetMaskThumbSize"};
 
-enum class Control { kNone, kSlider, kPopup, kCheckBox };
-
-// A control of one kind: a slider has a 16.16 value, a pop-up a choice, a
-// check box an on/off state; it answers the other queries as the base does.
-class FakeControl : public CommandSourceControl {
-  public:
-    FakeControl(Control kind, int32_t value) : kind_(kind), value_(value) {}
-    bool HasFixedValue() const override { return kind_ == Control::kSlider; }
-    OktFixed FixedValue() const override { return kind_ == Control::kSlider ? value_ : -0x10000; }
-    bool HasChoice() const override { return kind_ == Control::kPopup; }
-    int16_t Choice() const override { return kind_ == Control::kPopup ? static_cast<int16_t>(value_) : -1; }
-    bool IsOnOff() const override { return kind_ == Control::kCheckBox; }
-    bool OnOffState() const override { return kind_ == Control::kCheckBox && value_ != 0; }
-
-  private:
-    Control kind_;
-    int32_t value_;
-};
-
 class CommandDispatch : public testing::Test {
   protected:
     void SetUp() override
     {
-        g_dispatch_log.clear();
-        g_routine_answers.clear();
         g_view_scale = 0x10000;
+        start({});
         for (const char* routine : kFakeRoutines)
             bind_command_routine(routine, recording_routine);
         DispatchServices& services = dispatch_services();
-        services.update_menus = recording_update_menus;
         services.has_front_window = [] { return true; };
         services.has_front_document = [] { return true; };
         services.front_view_scale = [] { return g_view_scale; };
-        set_command_not_available_hook(recording_not_available);
     }
-    void TearDown() override
-    {
-        reset_command_routines();
-        reset_dispatch_services();
-        set_command_not_available_hook(nullptr);
-    }
-
-    static std::vector<std::string> dispatch(const char* name, Control kind = Control::kNone,
-                                             int32_t value = 0, uint32_t menu_key = 0, uint32_t modifiers = 0)
-    {
-        g_dispatch_log.clear();
-        CountedString text;
-        cstr_to_pstr(name, text);
-        std::optional<FakeControl> control;
-        if (kind != Control::kNone)
-            control.emplace(kind, value);
-        dispatch_named_command(text, control ? &*control : nullptr, menu_key, modifiers);
-        return g_dispatch_log;
-    }
+    void TearDown() override { stop(); }
 };
-
-using Calls = std::vector<std::string>;
 
 struct DispatchCase {
     const char* label;
@@ -306,9 +242,9 @@ INSTANTIATE_TEST_SUITE_P(CommandDispatch, DispatchSequence, testing::ValuesIn(kD
 
 TEST_F(CommandDispatch, NullNameIsNoRequest)
 {
-    g_dispatch_log.clear();
+    g_log.clear();
     dispatch_named_command(nullptr, nullptr, 0, 0);
-    EXPECT_TRUE(g_dispatch_log.empty());
+    EXPECT_TRUE(g_log.empty());
 }
 
 TEST_F(CommandDispatch, ZoomStepsAreClampedAtTheirLimits)
@@ -336,15 +272,15 @@ TEST_F(CommandDispatch, ZoomStepsAreClampedAtTheirLimits)
 
 TEST_F(CommandDispatch, CloseRecordsOnlyWhenTheDocumentClosed)
 {
-    g_routine_answers["close_front_document"] = false;
+    g_answers["close_front_document"] = false;
     EXPECT_EQ(dispatch("Close"), (Calls{"close_front_document(0)", "update_menus"}));
-    g_routine_answers["close_front_document"] = true;
+    g_answers["close_front_document"] = true;
     EXPECT_EQ(dispatch("Close"), (Calls{"close_front_document(0)", "record_close_token(0)", "update_menus"}));
 }
 
 TEST_F(CommandDispatch, AnsweredAlertsAndMissingPreconditionsStopTheOperation)
 {
-    g_routine_answers["caution_alert"] = false;
+    g_answers["caution_alert"] = false;
     EXPECT_EQ(dispatch("Save Built Variant"), (Calls{"caution_alert(529)", "update_menus"}));
     // Without a current floater there is nothing to drop or record.
     EXPECT_EQ(dispatch("Drop"), Calls{"update_menus"});
@@ -370,9 +306,9 @@ TEST_F(CommandDispatch, FloaterCommandsFollowTheCurrentFloater)
     EXPECT_EQ(dispatch("Commit Transform"),
               (Calls{"commit_floater_transform(0)", "set_last_effect(0)", "update_menus"}));
     // The lighting dialog only opens when the document has impasto.
-    g_routine_answers["impasto_ensure"] = false;
+    g_answers["impasto_ensure"] = false;
     EXPECT_EQ(dispatch("Impasto Lighting"), (Calls{"impasto_ensure(0)", "update_menus"}));
-    g_routine_answers["impasto_ensure"] = true;
+    g_answers["impasto_ensure"] = true;
     EXPECT_EQ(dispatch("Impasto Lighting"),
               (Calls{"impasto_ensure(0)", "impasto_lighting_dialog(1)", "update_menus"}));
 }
@@ -392,10 +328,10 @@ TEST_F(CommandDispatch, UnboundRoutinesAreReportedAndOnlyRefreshTheMenus)
     // The recorder after the setter still runs: each routine stands alone.
     EXPECT_EQ(dispatch("Set Brush Size", Control::kSlider, 0x10000),
               (Calls{"not available 336 set_size_log", "record_brush_size(65536)", "update_menus"}));
-    // An inline row whose operation is not built is reported the same way,
-    // without running the routine it would start with.
-    bind_command_routine("stop_alert", recording_routine);
-    EXPECT_EQ(dispatch("Brightness/Contrast"), (Calls{"not available 32 stop_alert", "update_menus"}));
+    // An inline row whose operation another subsystem has not provided yet is
+    // reported under that operation's name and does nothing more.
+    EXPECT_EQ(dispatch("Toggle Show Vertical Grid"),
+              (Calls{"not available 619 set_grid_flag", "update_menus"}));
     reset_command_routines();
     EXPECT_EQ(dispatch("Adjust Colors"),
               (Calls{"not available 10 adjust_colors", "not available 10 set_last_effect", "update_menus"}));
@@ -403,9 +339,16 @@ TEST_F(CommandDispatch, UnboundRoutinesAreReportedAndOnlyRefreshTheMenus)
 
 TEST_F(CommandDispatch, MenuPickCommandsDoNothingFromAPaletteButton)
 {
-    for (const char* name : {"Clean Up Palettes", "Set Current Image", "Set Palette Layout",
-                             "Set Clone Source", "Invoke Acquire Plugin", "Invoke Export Plugin",
-                             "Toggle Custom Palette", "Set BrushLab Background Image"}) {
+    dispatch_services().clone_source_menu_document = [](int16_t) {
+        return reinterpret_cast<DocumentRecord*>(8);
+    };
+    dispatch_services().window_menu_document = [](int16_t) { return reinterpret_cast<DocumentRecord*>(8); };
+    dispatch_services().palette_window_count = [] { return int16_t(41); };
+    dispatch_services().palette_window_exists = [](int16_t) { return true; };
+    dispatch_services().first_custom_palette_item = [] { return int16_t(2); };
+    for (const char* name :
+         {"Clean Up Palettes", "Set Current Image", "Set Clone Source", "Invoke Acquire Plugin",
+          "Invoke Export Plugin", "Toggle Custom Palette", "Set BrushLab Background Image"}) {
         EXPECT_EQ(dispatch(name, Control::kCheckBox, 1), Calls{"update_menus"}) << name;
         // From a menu the pick reaches its operation (here: its routine,
         // reported because nobody provides it in this test).
