@@ -38,7 +38,7 @@ void describe_map_rows(OktPixMap* map, int16_t height, int16_t right, int32_t ro
     map->rowBytes = int16_t(row_bytes | kOktPixMapFlag);
 }
 
-// Gives a described record a zeroed pixel block of its own: false, with the
+// Gives a described record a zeroed pixel block of its own: null, with the
 // record freed, when memory runs out.
 OktPixMap* give_own_pixel_block(OktPixMap* map, int16_t height, int32_t row_bytes)
 {
