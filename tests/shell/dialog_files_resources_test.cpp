@@ -37,8 +37,9 @@ TEST(DialogResources, MessagesOfStringListOneExist)
 {
     RuntimeFile library("LumartiIntl.rsr");
     ASSERT_GT(library.ref(), 0);
-    // The new file's default name, and the out-of-range message of the readers.
-    for (const int16_t message : {int16_t(6), kMessageOutOfRange}) {
+    // The new file's default name and prompt, and the messages of the readers.
+    for (const int16_t message :
+         {int16_t(6), int16_t(7), kMessageNotANumber, kMessageOutOfRange, kMessageNotARealNumber}) {
         uint8_t text[256] = {};
         OktGetIndString(text, 1, message);
         EXPECT_GT(text[0], 0) << "message " << message;
