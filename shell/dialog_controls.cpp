@@ -1,0 +1,192 @@
+// shell/dialog_controls.cpp: tracking steps, reference pointers and the
+// one-line dialog helpers.
+#include "shell/dialog_controls.h"
+
+#include <unordered_map>
+
+#include "platform/okt_dialog_mgr.h"
+#include "platform/okt_events.h"
+#include "platform/okt_fonts.h"
+#include "platform/okt_quickdraw.h"
+#include "platform/okt_resources.h"
+#include "platform/okt_time.h"
+
+namespace {
+
+// Longest sleep of one untimed step between looks at the button: input
+// wakes it at once, so the figure only bounds a missed wake-up.
+constexpr uint32_t kUntimedWaitTicks = 6;
+constexpr double kEndlessTimeoutSeconds = 99999.0;
+
+// Makes `port` current for a step and puts the previous port back after it.
+class StepPort {
+  public:
+    explicit StepPort(OktPort* port)
+    {
+        OktGetPort(&saved_);
+        if (port)
+            OktSetPort(port);
+    }
+    ~StepPort() { OktSetPort(saved_); }
+    StepPort(const StepPort&) = delete;
+    StepPort& operator=(const StepPort&) = delete;
+
+  private:
+    OktPort* saved_ = nullptr;
+};
+
+void remove_mouse_up()
+{
+    OktEventRecord up;
+    OktGetNextEvent(kOktMouseUpMask, &up);
+}
+
+std::unordered_map<const OktWindowRecord*, void*>& ref_pointers()
+{
+    static std::unordered_map<const OktWindowRecord*, void*> table;
+    return table;
+}
+
+int16_t g_measured_max = 0;
+
+} // namespace
+
+void wait_mouse_move_or_up(OktPort* port, OktPoint* point, int16_t* kind)
+{
+    const StepPort step(port);
+    OktPoint start;
+    OktGetMouse(&start);
+    for (;;) {
+        if (!OktStillDown()) {
+            remove_mouse_up();
+            OktGetMouse(point);
+            *kind = kTrackMouseUp;
+            return;
+        }
+        OktPoint now;
+        OktGetMouse(&now);
+        if (now != start) {
+            *point = now;
+            *kind = kTrackMouseMoved;
+            return;
+        }
+        if (!OktWaitForInput(kUntimedWaitTicks)) {
+            remove_mouse_up();
+            *point = now;
+            *kind = kTrackMouseUp;
+            return;
+        }
+    }
+}
+
+void wait_mouse_move_or_up_timed(OktPort* port, uint16_t flags, double timeout, OktPoint* point,
+                                 uint16_t* modifiers, int16_t* kind)
+{
+    const StepPort step(port);
+    if (timeout <= 0.0)
+        timeout = kEndlessTimeoutSeconds;
+    const uint32_t start_tick = OktTickCount();
+    const auto span = uint32_t(timeout * 60.0);
+    OktPoint start;
+    OktGetMouse(&start);
+    for (;;) {
+        OktPoint now;
+        if (!OktStillDown()) {
+            if (!(flags & kTrackKeepMouseUp))
+                remove_mouse_up();
+            OktGetMouse(point);
+            *kind = kTrackMouseUp;
+            break;
+        }
+        OktGetMouse(&now);
+        if (now != start) {
+            *point = now;
+            *kind = kTrackMouseMoved;
+            break;
+        }
+        // Unsigned differences keep the deadline right across a wrapped tick counter.
+        const uint32_t elapsed = OktTickCount() - start_tick;
+        if (elapsed >= span) {
+            *point = now;
+            *kind = kTrackTimedOut;
+            break;
+        }
+        // Sleeping until input or the deadline answers the same events as a
+        // busy poll would, without holding a processor while the button is held.
+        if (!OktWaitForInput(span - elapsed)) {
+            if (!(flags & kTrackKeepMouseUp))
+                remove_mouse_up();
+            *point = now;
+            *kind = kTrackMouseUp;
+            break;
+        }
+    }
+    if (modifiers) {
+        OktEventRecord state;
+        OktOSEventAvail(kOktMouseDownMask, &state);
+        *modifiers = state.modifiers;
+    }
+}
+
+void* window_ref_pointer(const OktWindowRecord* window)
+{
+    const auto found = ref_pointers().find(window);
+    return found == ref_pointers().end() ? nullptr : found->second;
+}
+
+void window_set_ref_pointer(const OktWindowRecord* window, void* pointer)
+{
+    if (pointer)
+        ref_pointers()[window] = pointer;
+    else
+        ref_pointers().erase(window);
+}
+
+void window_clear_ref_con(const OktWindowRecord* window)
+{
+    window_set_ref_pointer(window, nullptr);
+}
+
+void get_dialog_item(OktDialogRecord* dialog, int16_t item, int16_t* type, OktHandle* handle, OktRect* box)
+{
+    OktGetDialogItem(dialog, item, type, handle, box);
+}
+
+bool get_next_event(uint16_t mask, OktEventRecord* event)
+{
+    return OktGetNextEvent(mask, event);
+}
+
+int16_t string_width_in_font(const uint8_t* text, int16_t font, int16_t size)
+{
+    OktPort* port = nullptr;
+    OktGetPort(&port);
+    const int16_t saved_font = port->txFont;
+    const int16_t saved_size = port->txSize;
+    OktTextFont(font);
+    OktTextSize(size);
+    const int16_t width = OktStringWidth(text);
+    OktTextFont(saved_font);
+    OktTextSize(saved_size);
+    return width;
+}
+
+int16_t measure_indexed_string(int16_t list, int16_t index, int16_t font, int16_t size)
+{
+    uint8_t text[256] = {};
+    OktGetIndString(text, list, index);
+    const int16_t width = string_width_in_font(text, font, size);
+    if (width > g_measured_max)
+        g_measured_max = width;
+    return width;
+}
+
+int16_t measured_string_width_max()
+{
+    return g_measured_max;
+}
+
+void reset_measured_string_width_max()
+{
+    g_measured_max = 0;
+}
