@@ -77,8 +77,7 @@ CDialogHandler::CDialogHandler(int16_t dialog_id, OktWindowRecord* companion, co
     if (!dialog_)
         return;
     window_clear_ref_con(dialog_);
-    saved_ref_con_ = nullptr;
-    window_set_ref_pointer(dialog_, this);
+    ClaimRefCon();
 }
 
 CDialogHandler::~CDialogHandler()
@@ -91,7 +90,7 @@ CDialogHandler::~CDialogHandler()
         }
     if (dialog_) {
         RestoreRefCon();
-        if (window_ref_pointer(dialog_))
+        if (window_ref_pointer(dialog_).kind == RefPointerKind::PopupChain)
             dialog_dispose_popups(dialog_);
         window_clear_ref_con(dialog_);
         OktDisposeDialog(dialog_);
@@ -356,7 +355,7 @@ void CDialogHandler::SetRadio(int16_t item, bool on)
 
 void CDialogHandler::RestoreRefCon()
 {
-    if (dialog_ && window_ref_pointer(dialog_) == this)
+    if (dialog_ && window_ref_pointer(dialog_).pointer == this)
         window_set_ref_pointer(dialog_, saved_ref_con_);
 }
 
@@ -365,7 +364,7 @@ void CDialogHandler::ClaimRefCon()
     if (!dialog_)
         return;
     saved_ref_con_ = window_ref_pointer(dialog_);
-    window_set_ref_pointer(dialog_, this);
+    window_set_ref_pointer(dialog_, WindowRefPointer{this, RefPointerKind::Owner});
 }
 
 void CDialogHandler::InitPopupEntry(PopupEntry* entry, int16_t resource_file, int16_t list_id, int16_t item,

@@ -23,6 +23,7 @@
 #include "platform/okt_events.h"
 #include "platform/okt_menus.h"
 #include "platform/okt_types.h"
+#include "shell/dialog_controls.h"
 #include "shell/popup_binding.h"
 #include "toolkit/growable_array.h"
 
@@ -298,7 +299,7 @@ class CDialogHandler {
     uint8_t ok_enabled_ = 1;
     int32_t dialog_id_ = 0;
     int32_t slider_tracking_ = 0;
-    void* saved_ref_con_ = nullptr;
+    WindowRefPointer saved_ref_con_;
     GrowableArray<ItemBinding> bindings_;
     int32_t focused_item_ = -1;
     int16_t last_picture_hit_ = -1;

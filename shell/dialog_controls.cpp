@@ -41,9 +41,9 @@ void remove_mouse_up()
     OktGetNextEvent(kOktMouseUpMask, &up);
 }
 
-std::unordered_map<const OktWindowRecord*, void*>& ref_pointers()
+std::unordered_map<const OktWindowRecord*, WindowRefPointer>& ref_pointers()
 {
-    static std::unordered_map<const OktWindowRecord*, void*> table;
+    static std::unordered_map<const OktWindowRecord*, WindowRefPointer> table;
     return table;
 }
 
@@ -128,23 +128,23 @@ void wait_mouse_move_or_up_timed(OktPort* port, uint16_t flags, double timeout, 
     }
 }
 
-void* window_ref_pointer(const OktWindowRecord* window)
+WindowRefPointer window_ref_pointer(const OktWindowRecord* window)
 {
     const auto found = ref_pointers().find(window);
-    return found == ref_pointers().end() ? nullptr : found->second;
+    return found == ref_pointers().end() ? WindowRefPointer{} : found->second;
 }
 
-void window_set_ref_pointer(const OktWindowRecord* window, void* pointer)
+void window_set_ref_pointer(const OktWindowRecord* window, WindowRefPointer ref)
 {
-    if (pointer)
-        ref_pointers()[window] = pointer;
+    if (ref.pointer)
+        ref_pointers()[window] = ref;
     else
         ref_pointers().erase(window);
 }
 
 void window_clear_ref_con(const OktWindowRecord* window)
 {
-    window_set_ref_pointer(window, nullptr);
+    window_set_ref_pointer(window, WindowRefPointer{});
 }
 
 void get_dialog_item(OktDialogRecord* dialog, int16_t item, int16_t* type, OktHandle* handle, OktRect* box)

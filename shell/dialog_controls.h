@@ -43,11 +43,18 @@ void wait_mouse_move_or_up_timed(OktPort* port, uint16_t flags, double timeout, 
 
 // A dialog's reference pointer. The window record's own reference value is
 // 32 bits wide and cannot hold an address, so the pointer is kept beside
-// it, keyed by the window; setting null forgets the window. It holds the
-// newest pop-up binding of the dialog's chain, or the binder while one is
-// installed (which swaps the chain out and back, see dialog_binder.h).
-void* window_ref_pointer(const OktWindowRecord* window);
-void window_set_ref_pointer(const OktWindowRecord* window, void* pointer);
+// it, keyed by the window, with what it points to: the newest pop-up
+// binding of the dialog's chain, or an owner such as the binder, which
+// swaps the chain out while it is installed (see dialog_binder.h). Code that
+// walks the chain finds none while an owner is there, so it never takes the
+// owner for a binding. Setting a null pointer forgets the window.
+enum class RefPointerKind : uint8_t { None, PopupChain, Owner };
+struct WindowRefPointer {
+    void* pointer = nullptr;
+    RefPointerKind kind = RefPointerKind::None;
+};
+WindowRefPointer window_ref_pointer(const OktWindowRecord* window);
+void window_set_ref_pointer(const OktWindowRecord* window, WindowRefPointer ref);
 // Sets the reference pointer to null without freeing anything.
 void window_clear_ref_con(const OktWindowRecord* window);
 

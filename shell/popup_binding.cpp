@@ -50,6 +50,14 @@ OktControl* native_control(const PopupBinding* b)
     return reinterpret_cast<OktControl*>(handle);
 }
 
+// The newest binding of the dialog's chain, or null while something else
+// holds the reference pointer.
+PopupBinding* chain_of(const OktDialogRecord* dialog)
+{
+    const WindowRefPointer ref = window_ref_pointer(dialog);
+    return ref.kind == RefPointerKind::PopupChain ? static_cast<PopupBinding*>(ref.pointer) : nullptr;
+}
+
 bool is_square(const OktRect& r)
 {
     const int32_t width = r.right - r.left;
@@ -136,8 +144,8 @@ void dialog_popup_bind(PopupBinding* binding, int16_t resource_file, OktDialogRe
     binding->menu_id = menu_id;
     binding->mode = mode;
     if (item != -1) {
-        binding->next = static_cast<PopupBinding*>(window_ref_pointer(dialog));
-        window_set_ref_pointer(dialog, binding);
+        binding->next = chain_of(dialog);
+        window_set_ref_pointer(dialog, WindowRefPointer{binding, RefPointerKind::PopupChain});
         int16_t type = 0;
         OktGetDialogItem(dialog, item, &type, nullptr, &binding->item_rect);
         if (!(mode & kPopupNative))
@@ -154,7 +162,7 @@ void dialog_popup_bind(PopupBinding* binding, int16_t resource_file, OktDialogRe
 
 PopupBinding* dialog_find_popup(OktDialogRecord* dialog, int16_t item)
 {
-    for (auto* b = static_cast<PopupBinding*>(window_ref_pointer(dialog)); b; b = b->next)
+    for (PopupBinding* b = chain_of(dialog); b; b = b->next)
         if (b->dialog == dialog && b->item == item)
             return b;
     return nullptr;
@@ -290,7 +298,7 @@ void popup_binding_dispose(PopupBinding* b)
 
 void dialog_dispose_popups(OktDialogRecord* dialog)
 {
-    for (auto* b = static_cast<PopupBinding*>(window_ref_pointer(dialog)); b; b = b->next)
+    for (PopupBinding* b = chain_of(dialog); b; b = b->next)
         if (b->dialog == dialog)
             popup_binding_dispose(b);
     window_clear_ref_con(dialog);

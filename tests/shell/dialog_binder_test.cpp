@@ -668,7 +668,7 @@ TEST_F(BinderPopups, AnEntryLoadsItsMenuAndChoosingAnItemStoresIt)
     EXPECT_EQ(entry.item_count, 3);
     EXPECT_EQ(entry.binding.mode, 0) << "item 10 is not in the native list";
     EXPECT_EQ(OktGetItemMark(entry.binding.menu, 2), kOktCheckMark);
-    EXPECT_EQ(window_ref_pointer(binder.dialog()), static_cast<void*>(&binder))
+    EXPECT_EQ(window_ref_pointer(binder.dialog()).pointer, static_cast<void*>(&binder))
         << "the binder holds the pointer";
 
     // The wide item pops its menu up at its top-left with the chosen item there.
@@ -738,6 +738,63 @@ TEST_F(BinderPopups, ClearingAnEntryEmptiesItsMenu)
     binder.ClearPopupEntryMenu(&entry);
     EXPECT_EQ(OktCountMenuItems(entry.binding.menu), 0);
     EXPECT_EQ(entry.item_count, 0);
+}
+
+TEST_F(BinderPopups, ADrawnItemShowsItsFrameShadowAndChoiceUntilDisabled)
+{
+    TestBinder binder;
+    PopupEntry entry;
+    int16_t value = 3;
+    binder.InitPopupEntry(&entry, resource_file(), kDialog, kPopup, -1, kMenu, nullptr, &value, nullptr,
+                          false);
+    const auto at = [](int16_t h, int16_t v) {
+        return window_test::pixel(kBounds.left + h, kBounds.top + v);
+    };
+    const auto text_pixels = [&] {
+        int dark = 0;
+        for (int16_t v = int16_t(kPopupRect.top + 2); v < kPopupRect.bottom - 2; ++v)
+            for (int16_t h = int16_t(kPopupRect.left + 2); h < kPopupRect.right - 3; ++h)
+                dark += at(h, v) != window_test::kWhite;
+        return dark;
+    };
+    binder.DrawUserItem(kPopup); // not the binder's: the pop-up draws through its own procedure
+    OktDrawDialog(binder.dialog());
+    const OktRect& r = kPopupRect;
+    EXPECT_EQ(at(r.left, r.top), 0u) << "frame";
+    EXPECT_EQ(at(int16_t(r.right - 1), int16_t(r.bottom - 1)), 0u) << "shadow corner";
+    EXPECT_EQ(at(int16_t(r.right - 1), int16_t(r.top + 3)), 0u) << "the shadow starts 3 below the top";
+    EXPECT_EQ(at(int16_t(r.right - 1), int16_t(r.top + 2)), window_test::kWhite);
+    EXPECT_EQ(at(int16_t(r.left + 2), int16_t(r.bottom - 1)), window_test::kWhite)
+        << "the shadow starts 3 right of the left";
+    EXPECT_GT(text_pixels(), 0) << "the chosen item's text";
+    popup_item_disable(&entry.binding);
+    EXPECT_EQ(text_pixels(), 0) << "a disabled item shows no text";
+    int white_on_frame = 0;
+    for (int16_t h = r.left; h < r.right - 1; ++h)
+        white_on_frame += at(h, r.top) == window_test::kWhite;
+    EXPECT_GT(white_on_frame, 0) << "a disabled frame is drawn in a grey pattern";
+    popup_item_enable(&entry.binding);
+    EXPECT_GT(text_pixels(), 0);
+}
+
+TEST_F(BinderPopups, TheBinderFreesTheMenusItsEntriesLoaded)
+{
+    OktMenuHandle loaded = nullptr;
+    {
+        TestBinder binder;
+        PopupEntry entry;
+        int16_t value = 1;
+        binder.InitPopupEntry(&entry, resource_file(), kDialog, kPopup, -1, kMenu, nullptr, &value, nullptr,
+                              false);
+        loaded = entry.binding.menu;
+        ASSERT_EQ(OktCountMenuItems(loaded), 3);
+        EXPECT_EQ(dialog_find_popup(binder.dialog(), kPopup), nullptr)
+            << "the binder holds the reference pointer";
+        binder.RestoreRefCon();
+        EXPECT_EQ(dialog_find_popup(binder.dialog(), kPopup), &entry.binding);
+        binder.ClaimRefCon();
+    }
+    EXPECT_EQ(OktCountMenuItems(loaded), 0) << "a disposed menu is no live menu";
 }
 
 // ---- Tab panes

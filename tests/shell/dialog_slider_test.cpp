@@ -1,5 +1,7 @@
 #include "shell/dialog_slider.h"
 
+#include "shell/dialog_controls.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +10,7 @@
 
 #include "platform/okt_events.h"
 #include "platform/okt_headless.h"
+#include "platform/okt_time.h"
 #include "platform/okt_windows.h"
 #include "tests/platform/window_test_support.h"
 #include "toolkit/number_text.h"
@@ -330,6 +333,112 @@ TEST_F(SliderTracking, TheValueTextShowsTheFormattedVariableRightOfTheFrame)
         for (int h = box.left; h < box.right && !drawn; ++h)
             drawn = window_test::pixel(kContent.left + h, kContent.top + v) != window_test::kWhite;
     EXPECT_TRUE(drawn) << "the value text is drawn";
+}
+
+// An idle hook that runs `step` on every call until it says stop.
+class HookWhile {
+  public:
+    explicit HookWhile(std::function<bool()> step)
+    {
+        step_ = std::move(step);
+        OktHeadlessSetIdleHook(&HookWhile::run);
+    }
+    ~HookWhile() { OktHeadlessSetIdleHook(nullptr); }
+    HookWhile(const HookWhile&) = delete;
+    HookWhile& operator=(const HookWhile&) = delete;
+
+  private:
+    static OktIdleAnswer run() { return step_() ? kOktIdleContinue : kOktIdleStop; }
+    static inline std::function<bool()> step_;
+};
+
+class SliderRepeat : public SliderTracking {
+  protected:
+    static void record_tick(DialogSlider*) { g_ticks.push_back(OktTickCount()); }
+    static inline std::vector<uint32_t> g_ticks;
+};
+
+TEST_F(SliderRepeat, HoldingAnArrowStepsAtThePressThen33TicksLaterThenEvery3Ticks)
+{
+    value_ = 0;
+    slider_ = slider_new(kItem, 0, 0x100000, &value_, window_, &record_tick, nullptr, nullptr, 0x1000, false);
+    ASSERT_NE(slider_, nullptr);
+    g_ticks.clear();
+    const OktPoint at = global(212, 15);
+    OktHeadlessPostMouse(at.h, at.v, 1, true);
+    OktEventRecord down;
+    ASSERT_TRUE(OktGetNextEvent(kOktMouseDownMask, &down));
+    bool released = false;
+    const HookWhile hook([&] {
+        if (g_ticks.size() >= 4 && !released) {
+            released = true;
+            OktHeadlessPostMouse(at.h, at.v, 1, false);
+        }
+        return true;
+    });
+    slider_track_click(slider_, &down);
+    ASSERT_EQ(g_ticks.size(), 4u);
+    EXPECT_EQ(value_, 4 * 0x1000);
+    EXPECT_GE(g_ticks[1] - g_ticks[0], 33u);
+    EXPECT_LT(g_ticks[1] - g_ticks[0], 36u + 30u) << "the first wait is 30 + 3 ticks, not two of 30";
+    for (size_t i = 2; i < g_ticks.size(); ++i) {
+        EXPECT_GE(g_ticks[i] - g_ticks[i - 1], 3u);
+        EXPECT_LT(g_ticks[i] - g_ticks[i - 1], 30u);
+    }
+}
+
+TEST_F(SliderTracking, TimedStepReportsReleaseMoveAndTimeOut)
+{
+    struct Case {
+        const char* name;
+        double timeout;
+        int release_after; // hook calls; -1 never (ends by time-out)
+        int16_t kind;
+    };
+    // A time-out of 0 means 99999 seconds: a release after many idle calls
+    // still comes before any time-out.
+    for (const Case& c : {Case{"ZeroMeansNoTimeOut", 0.0, 50, kTrackMouseUp},
+                          Case{"ShortTimeOut", 2.0 / 60.0, -1, kTrackTimedOut}}) {
+        SCOPED_TRACE(c.name);
+        OktHeadlessPostMouse(150, 80, 1, true);
+        OktEventRecord down;
+        ASSERT_TRUE(OktGetNextEvent(kOktMouseDownMask, &down));
+        int calls = 0;
+        const HookWhile hook([&] {
+            if (++calls == c.release_after)
+                OktHeadlessPostMouse(150, 80, 1, false);
+            return calls < 100000;
+        });
+        OktPoint at;
+        int16_t kind = 0;
+        uint16_t modifiers = 0xFFFF;
+        wait_mouse_move_or_up_timed(window_, kTrackKeepMouseUp, c.timeout, &at, &modifiers, &kind);
+        EXPECT_EQ(kind, c.kind);
+        EXPECT_EQ(at, (OktPoint{int16_t(80 - kContent.top), int16_t(150 - kContent.left)}));
+        EXPECT_NE(modifiers, 0xFFFF) << "the modifiers are read when asked";
+        OktEventRecord up;
+        EXPECT_EQ(OktGetNextEvent(kOktMouseUpMask, &up), c.kind == kTrackMouseUp)
+            << "bit 0 keeps the mouse-up";
+        OktHeadlessPostMouse(150, 80, 1, false);
+        OktGetNextEvent(kOktMouseUpMask, &up);
+    }
+}
+
+TEST_F(SliderTracking, UntimedStepReportsTheMoveInThePortsCoordinates)
+{
+    OktHeadlessPostMouse(150, 80, 1, true);
+    OktEventRecord down;
+    ASSERT_TRUE(OktGetNextEvent(kOktMouseDownMask, &down));
+    Script script({[] { OktHeadlessPostMove(160, 85); }, [] { OktHeadlessPostMouse(160, 85, 1, false); }});
+    OktPoint at;
+    int16_t kind = 0;
+    wait_mouse_move_or_up(window_, &at, &kind);
+    EXPECT_EQ(kind, kTrackMouseMoved);
+    EXPECT_EQ(at, (OktPoint{int16_t(85 - kContent.top), int16_t(160 - kContent.left)}));
+    wait_mouse_move_or_up(window_, &at, &kind);
+    EXPECT_EQ(kind, kTrackMouseUp);
+    OktEventRecord up;
+    EXPECT_FALSE(OktGetNextEvent(kOktMouseUpMask, &up)) << "the untimed step removes the mouse-up";
 }
 
 } // namespace
