@@ -16,6 +16,7 @@
 #include "platform/okt_input.h"
 #include "platform/okt_menus.h"
 #include "platform/okt_resources.h"
+#include "platform/okt_theme.h"
 #include "raster/shell_services.h"
 #include "shell/dialog_controls.h"
 #include "shell/dialog_slider.h"
@@ -622,6 +623,19 @@ TEST_F(Binder, AGroupBoxTakesItsCaptionAndLeavesSight)
     EXPECT_STREQ(b->text, "Options");
     EXPECT_EQ(binder.GetItemRect(kGroup),
               (OktRect{int16_t(180 - 3 + 2000), 200, int16_t(210 + 1 + 2000), 421}));
+}
+
+TEST_F(Binder, DrawExtrasDrawsTheGroupBoxWhereItsItemWas)
+{
+    TestBinder binder;
+    binder.AddGroupBox(kGroup);
+    binder.DrawExtras();
+    // The box's rectangle is (177, 200, 211, 421): its shadow frame runs one
+    // row above, the light frame one pixel right and down.
+    const auto at = [](int h, int v) { return window_test::pixel(kBounds.left + h, kBounds.top + v); };
+    EXPECT_EQ(at(410, 176), uint32_t(kOktThemeShadow));
+    EXPECT_EQ(at(410, 177), uint32_t(kOktThemeLight));
+    EXPECT_EQ(at(410, 190), window_test::kWhite) << "the inside is erased";
 }
 
 TEST_F(Binder, EnableOKAndDisableOKSetTheFlagAndItemOne)
