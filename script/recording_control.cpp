@@ -19,6 +19,7 @@
 #include "script/session.h"
 #include "script/session_file.h"
 #include "script/state_binding.h"
+#include "shell/dialog_files.h"
 
 namespace {
 

@@ -15,11 +15,9 @@
 #include "platform/okt_types.h"
 
 // Messages of string list 1 that the readers show.
-enum : int16_t {
-    kMessageNotANumber = 12,
-    kMessageOutOfRange = 13,
-    kMessageNotARealNumber = 87,
-};
+constexpr int16_t kMessageNotANumber = 12;
+constexpr int16_t kMessageOutOfRange = 13;
+constexpr int16_t kMessageNotARealNumber = 87;
 
 // An integer text holds only digits, spaces (ignored wherever they stand)
 // and one minus sign before the first digit, and at least one digit. Such a text is read into *value when
