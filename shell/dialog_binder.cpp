@@ -47,7 +47,7 @@ void binder_popup_draw_proc(OktDialogRecord* dialog, int16_t item)
 }
 
 // Group boxes' items are moved this far down out of the dialog's sight.
-constexpr int16_t kGroupBoxHideOffset = 2000;
+constexpr int16_t kBinderGroupBoxHideOffset = 2000;
 
 } // namespace
 
@@ -179,9 +179,9 @@ void CDialogHandler::AddGroupBox(int16_t item)
     OktHandle handle = nullptr;
     OktRect box;
     OktGetDialogItem(dialog_, item, &type, &handle, &box);
-    box.top = int16_t(box.top - 3 + kGroupBoxHideOffset);
+    box.top = int16_t(box.top - 3 + kBinderGroupBoxHideOffset);
     box.right = int16_t(box.right + 1);
-    box.bottom = int16_t(box.bottom + 1 + kGroupBoxHideOffset);
+    box.bottom = int16_t(box.bottom + 1 + kBinderGroupBoxHideOffset);
     OktSetDialogItem(dialog_, item, type, handle, &box);
 }
 

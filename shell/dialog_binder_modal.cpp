@@ -18,29 +18,29 @@
 
 namespace {
 
-constexpr uint8_t kCharEnter = 3;
-constexpr uint8_t kCharReturn = 13;
-constexpr uint8_t kCharEscape = 27;
-constexpr uint8_t kCharDelete = 127;
+constexpr uint8_t kBinderCharEnter = 3;
+constexpr uint8_t kBinderCharReturn = 13;
+constexpr uint8_t kBinderCharEscape = 27;
+constexpr uint8_t kBinderCharDelete = 127;
 
 // The decision of one event of the modal loop.
-enum class Decision : uint8_t { None, OK, Cancel };
+enum class BinderDecision : uint8_t { None, OK, Cancel };
 
-Decision decision_of(int16_t code)
+BinderDecision binder_decision_of(int16_t code)
 {
     if (code == kDialogDecideOK)
-        return Decision::OK;
+        return BinderDecision::OK;
     if (code == kDialogDecideCancel)
-        return Decision::Cancel;
-    return Decision::None;
+        return BinderDecision::Cancel;
+    return BinderDecision::None;
 }
 
-bool is_hidden(const OktRect& box)
+bool binder_item_hidden(const OktRect& box)
 {
     return box.left >= kOktHiddenItemLeft;
 }
 
-void paint_edges(const OktRect& r, const OktRGBColor& color)
+void binder_paint_edges(const OktRect& r, const OktRGBColor& color)
 {
     OktRGBForeColor(&color);
     const OktRect edges[4] = {
@@ -84,7 +84,7 @@ void CDialogHandler::DrawPictureButton(const ItemBinding& b)
     const bool current = group && group->current() == b.item;
     constexpr OktRGBColor kRed{0xFFFF, 0, 0};
     constexpr OktRGBColor kWhite{0xFFFF, 0xFFFF, 0xFFFF};
-    paint_edges(box, current ? kRed : kWhite);
+    binder_paint_edges(box, current ? kRed : kWhite);
     constexpr OktRGBColor kBlack{0, 0, 0};
     OktRGBForeColor(&kBlack);
 }
@@ -92,7 +92,7 @@ void CDialogHandler::DrawPictureButton(const ItemBinding& b)
 void CDialogHandler::DrawUserItem(int16_t item)
 {
     ItemBinding* b = FindBinding(item);
-    if (!b || is_hidden(GetItemRect(item)))
+    if (!b || binder_item_hidden(GetItemRect(item)))
         return;
     OktPort* saved = nullptr;
     OktGetPort(&saved);
@@ -224,11 +224,11 @@ int16_t CDialogHandler::HandleDialogEvent(const OktEventRecord& event)
         const auto c = uint8_t(event.message & 0xFF);
         if (KeyFilter(c, event))
             return 0;
-        if ((c == kCharReturn && return_accepts_) || c == kCharEnter)
+        if ((c == kBinderCharReturn && return_accepts_) || c == kBinderCharEnter)
             return kDialogDecideOK;
-        if (c == kCharEscape)
+        if (c == kBinderCharEscape)
             return kDialogDecideCancel;
-        if (c == kCharDelete)
+        if (c == kBinderCharDelete)
             return 0;
     }
     if (event.what == kOktNullEvent)
@@ -292,13 +292,13 @@ int16_t CDialogHandler::RunModal(bool keep_menus)
             Idle(event);
         if (event.what == kOktUpdateEvt)
             DrawExtras();
-        const Decision decision =
-            decision_of(CountsAsDialogs(event) ? HandleDialogEvent(event) : RouteElsewhere(event));
-        if (decision == Decision::OK && ok_enabled_ && Accept()) {
+        const BinderDecision decision =
+            binder_decision_of(CountsAsDialogs(event) ? HandleDialogEvent(event) : RouteElsewhere(event));
+        if (decision == BinderDecision::OK && ok_enabled_ && Accept()) {
             result = 1;
             break;
         }
-        if (decision == Decision::Cancel) {
+        if (decision == BinderDecision::Cancel) {
             Cancel();
             break;
         }

@@ -25,30 +25,30 @@ void binder_slider_changed(DialogSlider*)
         g_tracking_binder->SliderChanged(g_tracking_item);
 }
 
-OktFixed to_fixed(double value)
+OktFixed binder_to_fixed(double value)
 {
     return OktFixed(std::floor(value * 65536.0 + 0.5));
 }
 
 // Sliders whose maximum is below 10 show and take their value in per cent.
-bool percent_mode(const DialogSlider& slider)
+bool binder_percent_mode(const DialogSlider& slider)
 {
     return double(slider.maximum) / 65536.0 < 10.0;
 }
 
-char locale_decimal_char()
+char binder_locale_decimal_char()
 {
     char point[2] = ".";
     decimal_point_to_locale(point);
     return point[0];
 }
 
-bool is_blank(uint8_t c)
+bool binder_is_blank(uint8_t c)
 {
     return c == ' ' || c == '\t';
 }
 
-bool is_digit(uint8_t c)
+bool binder_is_digit(uint8_t c)
 {
     return c >= '0' && c <= '9';
 }
@@ -59,24 +59,24 @@ bool ParseSliderText(const uint8_t* text, bool percent, double* value)
 {
     const int length = text[0];
     const uint8_t* c = text + 1;
-    const char locale_point = locale_decimal_char();
+    const char locale_point = binder_locale_decimal_char();
     int i = 0;
-    while (i < length && is_blank(c[i]))
+    while (i < length && binder_is_blank(c[i]))
         ++i;
     const bool negative = i < length && c[i] == '-';
     if (negative)
         ++i;
     double number = 0.0;
     int whole_digits = 0;
-    for (; i < length && is_digit(c[i]); ++i, ++whole_digits)
+    for (; i < length && binder_is_digit(c[i]); ++i, ++whole_digits)
         number = number * 10.0 + (c[i] - '0');
     if (i < length && (c[i] == '.' || c[i] == uint8_t(locale_point))) {
         ++i;
         double scale = 0.1;
-        for (; i < length && is_digit(c[i]); ++i, scale *= 0.1)
+        for (; i < length && binder_is_digit(c[i]); ++i, scale *= 0.1)
             number += (c[i] - '0') * scale;
     }
-    while (i < length && is_blank(c[i]))
+    while (i < length && binder_is_blank(c[i]))
         ++i;
     if (i != length || whole_digits == 0)
         return false;
@@ -115,8 +115,9 @@ void CDialogHandler::AddSlider(int16_t slider_item, int16_t text_item, SliderBin
     int16_t type = 0;
     OktRect box;
     OktGetDialogItem(dialog_, slider_item, &type, nullptr, &box);
-    binding->slider = slider_new(box, to_fixed(minimum), to_fixed(maximum), &binding->value, dialog_,
-                                 &binder_slider_changed, label, nullptr, to_fixed(step), false);
+    binding->slider =
+        slider_new(box, binder_to_fixed(minimum), binder_to_fixed(maximum), &binding->value, dialog_,
+                   &binder_slider_changed, label, nullptr, binder_to_fixed(step), false);
     if (binding->slider) {
         OktPort* saved = nullptr;
         OktGetPort(&saved);
@@ -167,7 +168,7 @@ void CDialogHandler::SliderFromValue(int16_t slider_item)
     if (!binding || !binding->slider)
         return;
     const double value = GetValue(slider_item);
-    binding->value = to_fixed(value);
+    binding->value = binder_to_fixed(value);
     slider_sync(binding->slider);
 }
 
@@ -177,7 +178,7 @@ void CDialogHandler::WriteSliderText(int16_t text_item)
     if (!binding || !binding->slider)
         return;
     uint8_t text[64];
-    FormatSliderText(double(binding->value) / 65536.0, percent_mode(*binding->slider), text);
+    FormatSliderText(double(binding->value) / 65536.0, binder_percent_mode(*binding->slider), text);
     SetItemText(text_item, text);
 }
 
@@ -190,7 +191,7 @@ void CDialogHandler::CommitSliderText(int16_t text_item, bool rewrite)
     uint8_t text[256];
     GetItemText(text_item, text);
     double value = 0.0;
-    if (ParseSliderText(text, percent_mode(slider), &value)) {
+    if (ParseSliderText(text, binder_percent_mode(slider), &value)) {
         value =
             std::fmax(double(slider.minimum) / 65536.0, std::fmin(double(slider.maximum) / 65536.0, value));
         const auto slider_item = int16_t(binding->slider_item);

@@ -16,7 +16,7 @@
 namespace {
 
 // The frame of a picture: the big-endian rectangle after its 16-bit size.
-OktRect picture_frame(OktPicHandle picture)
+OktRect tab_picture_frame(OktPicHandle picture)
 {
     if (!picture || !*picture || OktGetHandleSize(picture) < 10)
         return OktRect{};
@@ -25,13 +25,13 @@ OktRect picture_frame(OktPicHandle picture)
     return OktRect{word(0), word(1), word(2), word(3)};
 }
 
-int32_t picture_width(int16_t id)
+int32_t tab_picture_width(int16_t id)
 {
-    const OktRect frame = picture_frame(OktGetPicture(id));
+    const OktRect frame = tab_picture_frame(OktGetPicture(id));
     return frame.right - frame.left;
 }
 
-void draw_picture(int16_t id, const OktRect& box)
+void tab_draw_picture(int16_t id, const OktRect& box)
 {
     if (box.right > box.left)
         OktDrawPicture(OktGetPicture(id), &box);
@@ -42,12 +42,12 @@ void draw_picture(int16_t id, const OktRect& box)
 void TabPane::SetTabPictures(const int16_t (&pictures)[kPictureCount])
 {
     std::memcpy(pictures_, pictures, sizeof pictures_);
-    const OktRect first = picture_frame(OktGetPicture(pictures_[0]));
+    const OktRect first = tab_picture_frame(OktGetPicture(pictures_[0]));
     strip_height_ = first.bottom - first.top;
-    selected_left_width_ = picture_width(pictures_[kSelectedLeft]);
-    selected_right_width_ = picture_width(pictures_[kSelectedRight]);
-    other_left_width_ = picture_width(pictures_[kOtherLeft]);
-    other_right_width_ = picture_width(pictures_[kOtherRight]);
+    selected_left_width_ = tab_picture_width(pictures_[kSelectedLeft]);
+    selected_right_width_ = tab_picture_width(pictures_[kSelectedRight]);
+    other_left_width_ = tab_picture_width(pictures_[kOtherLeft]);
+    other_right_width_ = tab_picture_width(pictures_[kOtherRight]);
 }
 
 void TabPane::show_page(const TabEntry& tab, bool show)
@@ -170,10 +170,11 @@ void TabPane::Draw(int16_t item)
         const int32_t right_width = selected ? selected_right_width_ : other_right_width_;
         const auto left = int16_t(strip.left + tab.left);
         const auto right = int16_t(left + tab.width);
-        draw_picture(pictures_[first], OktRect{strip.top, left, bottom, int16_t(left + left_width)});
-        draw_picture(pictures_[first + 1],
-                     OktRect{strip.top, int16_t(left + left_width), bottom, int16_t(right - right_width)});
-        draw_picture(pictures_[first + 2], OktRect{strip.top, int16_t(right - right_width), bottom, right});
+        tab_draw_picture(pictures_[first], OktRect{strip.top, left, bottom, int16_t(left + left_width)});
+        tab_draw_picture(pictures_[first + 1], OktRect{strip.top, int16_t(left + left_width), bottom,
+                                                       int16_t(right - right_width)});
+        tab_draw_picture(pictures_[first + 2],
+                         OktRect{strip.top, int16_t(right - right_width), bottom, right});
         OktRGBForeColor(&black);
         OktMoveTo(int16_t(left + (tab.width - OktStringWidth(tab.label)) / 2), int16_t(bottom - 4));
         OktDrawString(tab.label);

@@ -15,50 +15,50 @@ namespace {
 
 // Longest sleep of one untimed step between looks at the button: input
 // wakes it at once, so the figure only bounds a missed wake-up.
-constexpr uint32_t kUntimedWaitTicks = 6;
-constexpr double kEndlessTimeoutSeconds = 99999.0;
+constexpr uint32_t kTrackUntimedWaitTicks = 6;
+constexpr double kTrackEndlessTimeoutSeconds = 99999.0;
 
 // Makes `port` current for a step and puts the previous port back after it.
-class StepPort {
+class TrackStepPort {
   public:
-    explicit StepPort(OktPort* port)
+    explicit TrackStepPort(OktPort* port)
     {
         OktGetPort(&saved_);
         if (port)
             OktSetPort(port);
     }
-    ~StepPort() { OktSetPort(saved_); }
-    StepPort(const StepPort&) = delete;
-    StepPort& operator=(const StepPort&) = delete;
+    ~TrackStepPort() { OktSetPort(saved_); }
+    TrackStepPort(const TrackStepPort&) = delete;
+    TrackStepPort& operator=(const TrackStepPort&) = delete;
 
   private:
     OktPort* saved_ = nullptr;
 };
 
-void remove_mouse_up()
+void track_remove_mouse_up()
 {
     OktEventRecord up;
     OktGetNextEvent(kOktMouseUpMask, &up);
 }
 
-std::unordered_map<const OktWindowRecord*, WindowRefPointer>& ref_pointers()
+std::unordered_map<const OktWindowRecord*, WindowRefPointer>& window_ref_table()
 {
     static std::unordered_map<const OktWindowRecord*, WindowRefPointer> table;
     return table;
 }
 
-int16_t g_measured_max = 0;
+int16_t g_measured_string_max = 0;
 
 } // namespace
 
 void wait_mouse_move_or_up(OktPort* port, OktPoint* point, int16_t* kind)
 {
-    const StepPort step(port);
+    const TrackStepPort step(port);
     OktPoint start;
     OktGetMouse(&start);
     for (;;) {
         if (!OktStillDown()) {
-            remove_mouse_up();
+            track_remove_mouse_up();
             OktGetMouse(point);
             *kind = kTrackMouseUp;
             return;
@@ -70,8 +70,8 @@ void wait_mouse_move_or_up(OktPort* port, OktPoint* point, int16_t* kind)
             *kind = kTrackMouseMoved;
             return;
         }
-        if (!OktWaitForInput(kUntimedWaitTicks)) {
-            remove_mouse_up();
+        if (!OktWaitForInput(kTrackUntimedWaitTicks)) {
+            track_remove_mouse_up();
             *point = now;
             *kind = kTrackMouseUp;
             return;
@@ -82,9 +82,9 @@ void wait_mouse_move_or_up(OktPort* port, OktPoint* point, int16_t* kind)
 void wait_mouse_move_or_up_timed(OktPort* port, uint16_t flags, double timeout, OktPoint* point,
                                  uint16_t* modifiers, int16_t* kind)
 {
-    const StepPort step(port);
+    const TrackStepPort step(port);
     if (timeout <= 0.0)
-        timeout = kEndlessTimeoutSeconds;
+        timeout = kTrackEndlessTimeoutSeconds;
     const uint32_t start_tick = OktTickCount();
     const auto span = uint32_t(timeout * 60.0);
     OktPoint start;
@@ -93,7 +93,7 @@ void wait_mouse_move_or_up_timed(OktPort* port, uint16_t flags, double timeout, 
         OktPoint now;
         if (!OktStillDown()) {
             if (!(flags & kTrackKeepMouseUp))
-                remove_mouse_up();
+                track_remove_mouse_up();
             OktGetMouse(point);
             *kind = kTrackMouseUp;
             break;
@@ -115,7 +115,7 @@ void wait_mouse_move_or_up_timed(OktPort* port, uint16_t flags, double timeout, 
         // busy poll would, without holding a processor while the button is held.
         if (!OktWaitForInput(span - elapsed)) {
             if (!(flags & kTrackKeepMouseUp))
-                remove_mouse_up();
+                track_remove_mouse_up();
             *point = now;
             *kind = kTrackMouseUp;
             break;
@@ -130,16 +130,16 @@ void wait_mouse_move_or_up_timed(OktPort* port, uint16_t flags, double timeout, 
 
 WindowRefPointer window_ref_pointer(const OktWindowRecord* window)
 {
-    const auto found = ref_pointers().find(window);
-    return found == ref_pointers().end() ? WindowRefPointer{} : found->second;
+    const auto found = window_ref_table().find(window);
+    return found == window_ref_table().end() ? WindowRefPointer{} : found->second;
 }
 
 void window_set_ref_pointer(const OktWindowRecord* window, WindowRefPointer ref)
 {
     if (ref.pointer)
-        ref_pointers()[window] = ref;
+        window_ref_table()[window] = ref;
     else
-        ref_pointers().erase(window);
+        window_ref_table().erase(window);
 }
 
 void window_clear_ref_con(const OktWindowRecord* window)
@@ -176,17 +176,17 @@ int16_t measure_indexed_string(int16_t list, int16_t index, int16_t font, int16_
     uint8_t text[256] = {};
     OktGetIndString(text, list, index);
     const int16_t width = string_width_in_font(text, font, size);
-    if (width > g_measured_max)
-        g_measured_max = width;
+    if (width > g_measured_string_max)
+        g_measured_string_max = width;
     return width;
 }
 
 int16_t measured_string_width_max()
 {
-    return g_measured_max;
+    return g_measured_string_max;
 }
 
 void reset_measured_string_width_max()
 {
-    g_measured_max = 0;
+    g_measured_string_max = 0;
 }

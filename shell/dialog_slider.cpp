@@ -20,7 +20,7 @@
 namespace {
 
 // Bit 15 of a device's flags: the screen is active.
-constexpr int32_t kScreenActiveFlag = 0x8000;
+constexpr int32_t kSliderScreenActiveFlag = 0x8000;
 
 // The list head of every live slider; circular, pointing to itself when empty.
 DialogSlider g_slider_list_head = [] {
@@ -30,7 +30,7 @@ DialogSlider g_slider_list_head = [] {
     return head;
 }();
 
-OktFixed clamp_value(const DialogSlider& s, OktFixed value)
+OktFixed slider_clamp(const DialogSlider& s, OktFixed value)
 {
     if (value < s.minimum)
         return s.minimum;
@@ -39,7 +39,7 @@ OktFixed clamp_value(const DialogSlider& s, OktFixed value)
     return value;
 }
 
-void place_thumb(DialogSlider& s, int16_t position)
+void slider_place_thumb(DialogSlider& s, int16_t position)
 {
     s.position = position;
     const int32_t x = s.track.left + position - (position > 0 ? 1 : 0);
@@ -47,12 +47,12 @@ void place_thumb(DialogSlider& s, int16_t position)
         OktRect{int16_t(s.track.bottom - 4), int16_t(x - 3), int16_t(s.track.bottom + 2), int16_t(x + 4)};
 }
 
-bool rects_meet(const OktRect& a, const OktRect& b)
+bool slider_rects_meet(const OktRect& a, const OktRect& b)
 {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-OktRect frame_global(const DialogSlider& s)
+OktRect slider_frame_global(const DialogSlider& s)
 {
     OktPort* saved = nullptr;
     OktGetPort(&saved);
@@ -65,13 +65,13 @@ OktRect frame_global(const DialogSlider& s)
     return OktRect{top_left.v, top_left.h, bottom_right.v, bottom_right.h};
 }
 
-void format_real(OktFixed value, int16_t decimals, uint8_t* text)
+void slider_format_real(OktFixed value, int16_t decimals, uint8_t* text)
 {
     // Leading blanks are dropped, so the width of the "%4.nf" form shows nowhere.
     format_item_text_float_w7(double(value) / 65536.0, decimals, text);
 }
 
-int16_t percent_of(OktFixed value)
+int16_t slider_percent_of(OktFixed value)
 {
     return int16_t(std::floor(double(value) / 65536.0 * 100.0 + 0.5));
 }
@@ -109,8 +109,8 @@ DialogSlider* slider_new(const OktRect& box, OktFixed minimum, OktFixed maximum,
         cstr_to_pstr(label, s->label);
         s->has_label = 1;
     }
-    *variable = clamp_value(*s, *variable);
-    place_thumb(*s, slider_position_of(*s, *variable));
+    *variable = slider_clamp(*s, *variable);
+    slider_place_thumb(*s, slider_position_of(*s, *variable));
     s->last_drawn = *variable;
 
     s->prev = g_slider_list_head.prev;
@@ -152,7 +152,7 @@ OktFixed slider_value_at(const DialogSlider& s, int16_t position)
     if (s.length <= 0)
         return s.minimum;
     const OktFixed value = s.minimum + OktFixMul(s.range, OktFixRatio(position, s.length));
-    return clamp_value(s, value);
+    return slider_clamp(s, value);
 }
 
 bool slider_hit(OktPoint local, const DialogSlider* slider)
@@ -165,8 +165,8 @@ bool slider_hit(OktPoint local, const DialogSlider* slider)
 
 void slider_set_value_quiet(DialogSlider* slider, OktFixed value)
 {
-    *slider->variable = clamp_value(*slider, value);
-    place_thumb(*slider, slider_position_of(*slider, *slider->variable));
+    *slider->variable = slider_clamp(*slider, value);
+    slider_place_thumb(*slider, slider_position_of(*slider, *slider->variable));
 }
 
 void slider_set_value(DialogSlider* slider, OktFixed value)
@@ -182,7 +182,7 @@ void slider_set_thumb(DialogSlider* slider, int16_t position)
     if (position > slider->length)
         position = slider->length;
     *slider->variable = slider_value_at(*slider, position);
-    place_thumb(*slider, position);
+    slider_place_thumb(*slider, position);
     slider_redraw_thumb(slider);
     if (slider->change)
         slider->change(slider);
@@ -190,7 +190,7 @@ void slider_set_thumb(DialogSlider* slider, int16_t position)
 
 void slider_sync(DialogSlider* slider)
 {
-    place_thumb(*slider, slider_position_of(*slider, *slider->variable));
+    slider_place_thumb(*slider, slider_position_of(*slider, *slider->variable));
     slider_redraw_thumb(slider);
 }
 
@@ -222,10 +222,10 @@ void sliders_check_mono_screens()
         s->mono = 0;
         if (!s->window)
             continue;
-        const OktRect global = frame_global(*s);
+        const OktRect global = slider_frame_global(*s);
         for (OktDevice* d = OktGetDeviceList(); d; d = OktGetNextDevice(d)) {
             const bool one_bit = d->gdPMap && d->gdPMap->pixelSize == 1;
-            if ((d->gdFlags & kScreenActiveFlag) && one_bit && rects_meet(global, d->gdRect))
+            if ((d->gdFlags & kSliderScreenActiveFlag) && one_bit && slider_rects_meet(global, d->gdRect))
                 s->mono = 1;
         }
     }
@@ -250,12 +250,12 @@ void dialog_trim_leading_spaces(uint8_t* text)
 
 void format_percent_value(OktFixed value, uint8_t* text, bool with_unit)
 {
-    short_to_pstr_pct4(percent_of(value), text, with_unit);
+    short_to_pstr_pct4(slider_percent_of(value), text, with_unit);
 }
 
 void format_percent_value_signed(OktFixed value, uint8_t* text, bool with_unit)
 {
-    short_to_pstr_pct(percent_of(value), text, with_unit);
+    short_to_pstr_pct(slider_percent_of(value), text, with_unit);
 }
 
 void format_pixels_value(OktFixed value, uint8_t* text, bool)
@@ -267,15 +267,15 @@ void format_pixels_value(OktFixed value, uint8_t* text, bool)
 
 void format_real1_value(OktFixed value, uint8_t* text, bool)
 {
-    format_real(value, 1, text);
+    slider_format_real(value, 1, text);
 }
 
 void format_real2_value(OktFixed value, uint8_t* text, bool)
 {
-    format_real(value, 2, text);
+    slider_format_real(value, 2, text);
 }
 
 void format_real3_value(OktFixed value, uint8_t* text, bool)
 {
-    format_real(value, 3, text);
+    slider_format_real(value, 3, text);
 }

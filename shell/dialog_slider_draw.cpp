@@ -15,69 +15,69 @@
 namespace {
 
 // The slider's palette, 16-bit channels.
-constexpr OktRGBColor kGreyDD{0xDDDD, 0xDDDD, 0xDDDD};
-constexpr OktRGBColor kGreyAA{0xAAAA, 0xAAAA, 0xAAAA};
-constexpr OktRGBColor kGrey77{0x7777, 0x7777, 0x7777};
-constexpr OktRGBColor kGrey55{0x5555, 0x5555, 0x5555};
-constexpr OktRGBColor kGreyE0{0xE0E0, 0xE0E0, 0xE0E0};
-constexpr OktRGBColor kWhite{0xFFFF, 0xFFFF, 0xFFFF};
-constexpr OktRGBColor kBlack{0, 0, 0};
-constexpr OktRGBColor kThumbShade{0x3A3A, 0x7272, 0x6060};
-constexpr OktRGBColor kThumbFace{0x8787, 0xB9B9, 0xE7E7};
-constexpr OktRGBColor kThumbLight{0xCCCC, 0xCCCC, 0xFFFF};
-constexpr OktRGBColor kThumbEdge{0x3333, 0x3333, 0x6666};
+constexpr OktRGBColor kSliderGreyDD{0xDDDD, 0xDDDD, 0xDDDD};
+constexpr OktRGBColor kSliderGreyAA{0xAAAA, 0xAAAA, 0xAAAA};
+constexpr OktRGBColor kSliderGrey77{0x7777, 0x7777, 0x7777};
+constexpr OktRGBColor kSliderGrey55{0x5555, 0x5555, 0x5555};
+constexpr OktRGBColor kSliderGreyE0{0xE0E0, 0xE0E0, 0xE0E0};
+constexpr OktRGBColor kSliderWhite{0xFFFF, 0xFFFF, 0xFFFF};
+constexpr OktRGBColor kSliderBlack{0, 0, 0};
+constexpr OktRGBColor kSliderThumbShade{0x3A3A, 0x7272, 0x6060};
+constexpr OktRGBColor kSliderThumbFace{0x8787, 0xB9B9, 0xE7E7};
+constexpr OktRGBColor kSliderThumbLight{0xCCCC, 0xCCCC, 0xFFFF};
+constexpr OktRGBColor kSliderThumbEdge{0x3333, 0x3333, 0x6666};
 // The system colours the track is filled with: the selection highlight left
 // of the thumb, the scroll-bar track right of it.
-constexpr OktRGBColor kHighlight{0x0A0A, 0x2424, 0x6A6A};
-constexpr OktRGBColor kTrack{0xC0C0, 0xC0C0, 0xC0C0};
+constexpr OktRGBColor kSliderHighlight{0x0A0A, 0x2424, 0x6A6A};
+constexpr OktRGBColor kSliderTrack{0xC0C0, 0xC0C0, 0xC0C0};
 // The grey of disabled text.
-constexpr OktRGBColor kGreyText{0x8080, 0x8080, 0x8080};
+constexpr OktRGBColor kSliderGreyText{0x8080, 0x8080, 0x8080};
 
 // Rows of the thumb pointer from its top, as (half width, colour): a tip,
 // widening into a body with a light left edge and a shaded right edge.
-constexpr int kThumbRows = 6;
+constexpr int kSliderThumbRows = 6;
 
-void line(int h0, int v0, int h1, int v1, const OktRGBColor& color)
+void slider_line(int h0, int v0, int h1, int v1, const OktRGBColor& color)
 {
     OktRGBForeColor(&color);
     OktMoveTo(int16_t(h0), int16_t(v0));
     OktLineTo(int16_t(h1), int16_t(v1));
 }
 
-void fill(const OktRect& r, const OktRGBColor& color)
+void slider_fill(const OktRect& r, const OktRGBColor& color)
 {
     OktRGBForeColor(&color);
     OktPaintRect(&r);
 }
 
-OktRect left_arrow_box(const DialogSlider& s)
+OktRect slider_left_arrow_box(const DialogSlider& s)
 {
     return OktRect{s.frame.top, s.frame.left, s.frame.bottom, s.track.left};
 }
 
-OktRect right_arrow_box(const DialogSlider& s)
+OktRect slider_right_arrow_box(const DialogSlider& s)
 {
     return OktRect{s.frame.top, s.track.right, s.frame.bottom, s.frame.right};
 }
 
 // The bevelled well three pixels outside the frame.
-void draw_well(const DialogSlider& s)
+void slider_draw_well(const DialogSlider& s)
 {
     const int left = s.frame.left - 3;
     const int top = s.frame.top - 3;
     const int right = s.frame.right + 2;
     const int bottom = s.frame.bottom + 2;
-    const OktRGBColor& dark = s.disabled ? kGrey77 : kGrey55;
-    line(left, top, right, top, dark);
-    line(left, top, left, bottom, dark);
-    line(left + 1, bottom, right, bottom, s.mono ? kBlack : kWhite);
-    line(right, top + 1, right, bottom, s.mono ? kBlack : kWhite);
-    const OktRGBColor& frame = s.mono ? kBlack : kGrey77;
+    const OktRGBColor& dark = s.disabled ? kSliderGrey77 : kSliderGrey55;
+    slider_line(left, top, right, top, dark);
+    slider_line(left, top, left, bottom, dark);
+    slider_line(left + 1, bottom, right, bottom, s.mono ? kSliderBlack : kSliderWhite);
+    slider_line(right, top + 1, right, bottom, s.mono ? kSliderBlack : kSliderWhite);
+    const OktRGBColor& frame = s.mono ? kSliderBlack : kSliderGrey77;
     OktRGBForeColor(&frame);
     OktFrameRect(&s.frame);
 }
 
-void draw_track(const DialogSlider& s, int16_t position)
+void slider_draw_track(const DialogSlider& s, int16_t position)
 {
     const OktRect inner{int16_t(s.track.top + 1), s.track.left, int16_t(s.track.bottom - 1), s.track.right};
     if (s.has_picture) {
@@ -89,58 +89,58 @@ void draw_track(const DialogSlider& s, int16_t position)
     OktRect rest = inner;
     rest.left = filled.right;
     if (s.mono) {
-        OktRGBForeColor(&kBlack);
-        OktRGBBackColor(&kWhite);
+        OktRGBForeColor(&kSliderBlack);
+        OktRGBBackColor(&kSliderWhite);
         OktFillRect(&filled, &kOktGrayPat);
-        fill(rest, kWhite);
+        slider_fill(rest, kSliderWhite);
         return;
     }
-    fill(filled, s.disabled ? kGreyAA : kHighlight);
-    fill(rest, s.disabled ? kGreyE0 : kTrack);
+    slider_fill(filled, s.disabled ? kSliderGreyAA : kSliderHighlight);
+    slider_fill(rest, s.disabled ? kSliderGreyE0 : kSliderTrack);
 }
 
 // A triangle pointing out of the box, built from columns one pixel shorter
 // at each end per step towards the tip.
-void draw_arrow(const OktRect& box, bool points_left, bool disabled)
+void slider_draw_arrow(const OktRect& box, bool points_left, bool disabled)
 {
-    const OktRGBColor& color = disabled ? kGrey77 : kBlack;
-    fill(box, kGreyDD);
+    const OktRGBColor& color = disabled ? kSliderGrey77 : kSliderBlack;
+    slider_fill(box, kSliderGreyDD);
     const int mid_v = (box.top + box.bottom) / 2;
     const int mid_h = (box.left + box.right) / 2;
     constexpr int kSteps = 4;
     for (int i = 0; i < kSteps; ++i) {
         const int h = points_left ? mid_h - 2 + i : mid_h + 1 - i;
         const OktRect column{int16_t(mid_v - i), int16_t(h), int16_t(mid_v + i + 1), int16_t(h + 1)};
-        fill(column, color);
+        slider_fill(column, color);
     }
 }
 
-void draw_thumb(const DialogSlider& s)
+void slider_draw_thumb(const DialogSlider& s)
 {
     const int centre = s.thumb.left + 3;
-    for (int row = 0; row < kThumbRows; ++row) {
+    for (int row = 0; row < kSliderThumbRows; ++row) {
         const int v = s.thumb.top + row;
         const int half = row < 3 ? row : 3;
-        line(centre - half, v, centre + half, v, row == 0 ? kThumbEdge : kThumbFace);
+        slider_line(centre - half, v, centre + half, v, row == 0 ? kSliderThumbEdge : kSliderThumbFace);
         if (row > 0) {
-            line(centre - half, v, centre - half, v, row < 3 ? kThumbLight : kThumbShade);
-            line(centre + half, v, centre + half, v, kThumbEdge);
+            slider_line(centre - half, v, centre - half, v, row < 3 ? kSliderThumbLight : kSliderThumbShade);
+            slider_line(centre + half, v, centre + half, v, kSliderThumbEdge);
         }
     }
-    line(centre - 3, s.thumb.bottom - 1, centre + 3, s.thumb.bottom - 1, kThumbEdge);
+    slider_line(centre - 3, s.thumb.bottom - 1, centre + 3, s.thumb.bottom - 1, kSliderThumbEdge);
 }
 
-void draw_label(const DialogSlider& s)
+void slider_draw_label(const DialogSlider& s)
 {
     const int16_t width = OktStringWidth(s.label);
     const OktRect box{int16_t(s.frame.top - 3), int16_t(s.frame.left - 5 - width),
                       int16_t(s.frame.bottom + 3), int16_t(s.frame.left - 5)};
     OktEraseRect(&box);
     if (s.text_draw) {
-        s.text_draw(s.text_draw_data, s.label, box, s.disabled ? &kGreyText : nullptr);
+        s.text_draw(s.text_draw_data, s.label, box, s.disabled ? &kSliderGreyText : nullptr);
         return;
     }
-    const OktRGBColor& color = s.disabled ? kGrey77 : kBlack;
+    const OktRGBColor& color = s.disabled ? kSliderGrey77 : kSliderBlack;
     OktRGBForeColor(&color);
     OktMoveTo(box.left, s.frame.bottom);
     OktDrawString(s.label);
@@ -174,14 +174,14 @@ template <class Draw> void in_slider_port(const DialogSlider& s, const OktRect* 
     OktSetPort(saved);
 }
 
-void draw_body(const DialogSlider& s, int16_t position)
+void slider_draw_body(const DialogSlider& s, int16_t position)
 {
-    draw_well(s);
-    draw_track(s, position);
-    draw_arrow(left_arrow_box(s), true, s.disabled != 0);
-    draw_arrow(right_arrow_box(s), false, s.disabled != 0);
+    slider_draw_well(s);
+    slider_draw_track(s, position);
+    slider_draw_arrow(slider_left_arrow_box(s), true, s.disabled != 0);
+    slider_draw_arrow(slider_right_arrow_box(s), false, s.disabled != 0);
     if (!s.disabled)
-        draw_thumb(s);
+        slider_draw_thumb(s);
 }
 
 } // namespace
@@ -206,7 +206,7 @@ void slider_draw_value(DialogSlider* slider)
             s.text_draw(s.text_draw_data, text, box, nullptr);
         } else {
             OktEraseRect(&box);
-            OktRGBForeColor(&kBlack);
+            OktRGBForeColor(&kSliderBlack);
             OktMoveTo(int16_t(s.frame.right + 7), s.frame.bottom);
             OktDrawString(text);
         }
@@ -219,9 +219,9 @@ void slider_draw(DialogSlider* slider, const OktRect* clip, int16_t position)
 {
     const DialogSlider& s = *slider;
     in_slider_port(s, clip, [&] {
-        draw_body(s, position);
+        slider_draw_body(s, position);
         if (s.has_label)
-            draw_label(s);
+            slider_draw_label(s);
     });
     slider_draw_value(slider);
 }
@@ -229,7 +229,7 @@ void slider_draw(DialogSlider* slider, const OktRect* clip, int16_t position)
 void slider_redraw_thumb(DialogSlider* slider)
 {
     const DialogSlider& s = *slider;
-    in_slider_port(s, nullptr, [&] { draw_body(s, s.position); });
+    in_slider_port(s, nullptr, [&] { slider_draw_body(s, s.position); });
     if (*s.variable != s.last_drawn)
         slider_draw_value(slider);
 }

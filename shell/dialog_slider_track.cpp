@@ -16,15 +16,15 @@ namespace {
 // An arrow box steps at the press; the first countdown of 30 ticks then
 // runs out without a step and every later one of 3 ticks steps again, so
 // the second step comes 33 ticks after the press.
-constexpr uint32_t kFirstCountdownTicks = 30;
-constexpr uint32_t kRepeatCountdownTicks = 3;
+constexpr uint32_t kSliderFirstCountdownTicks = 30;
+constexpr uint32_t kSliderRepeatCountdownTicks = 3;
 
-bool in_rect(OktPoint p, const OktRect& r)
+bool slider_point_in(OktPoint p, const OktRect& r)
 {
     return p.h >= r.left && p.h < r.right && p.v >= r.top && p.v < r.bottom;
 }
 
-void invert(DialogSlider* slider, const OktRect& box)
+void slider_invert_box(DialogSlider* slider, const OktRect& box)
 {
     OktPort* saved = nullptr;
     OktGetPort(&saved);
@@ -35,7 +35,7 @@ void invert(DialogSlider* slider, const OktRect& box)
 
 // Follows the mouse from `start` with the thumb at `from` until the button
 // goes up: the thumb moves by the horizontal distance moved.
-void drag_thumb(DialogSlider* slider, OktPoint start, int16_t from)
+void slider_drag_thumb(DialogSlider* slider, OktPoint start, int16_t from)
 {
     OktInitCursor();
     for (;;) {
@@ -51,7 +51,7 @@ void drag_thumb(DialogSlider* slider, OktPoint start, int16_t from)
     }
 }
 
-void step_value(DialogSlider* slider, OktFixed by)
+void slider_step_value(DialogSlider* slider, OktFixed by)
 {
     const int64_t target = int64_t(*slider->variable) + by;
     slider_set_value(slider, OktFixed(target > INT32_MAX   ? INT32_MAX
@@ -62,14 +62,14 @@ void step_value(DialogSlider* slider, OktFixed by)
 }
 
 // The arrow box `box` was pressed: step once, then repeat while held.
-void track_arrow(DialogSlider* slider, const OktRect& box, OktFixed by)
+void slider_track_arrow(DialogSlider* slider, const OktRect& box, OktFixed by)
 {
-    invert(slider, box);
-    step_value(slider, by);
+    slider_invert_box(slider, box);
+    slider_step_value(slider, by);
     bool inside = true;
     bool first = true;
     uint32_t countdown_start = OktTickCount();
-    uint32_t countdown = kFirstCountdownTicks;
+    uint32_t countdown = kSliderFirstCountdownTicks;
     for (;;) {
         const uint32_t elapsed = OktTickCount() - countdown_start;
         OktPoint at;
@@ -81,23 +81,23 @@ void track_arrow(DialogSlider* slider, const OktRect& box, OktFixed by)
             break;
         if (kind == kTrackTimedOut) {
             if (!first && inside)
-                step_value(slider, by);
+                slider_step_value(slider, by);
             first = false;
-            countdown = kRepeatCountdownTicks;
+            countdown = kSliderRepeatCountdownTicks;
             countdown_start = OktTickCount();
             continue;
         }
-        const bool now_inside = in_rect(at, box);
+        const bool now_inside = slider_point_in(at, box);
         if (now_inside != inside)
-            invert(slider, box);
+            slider_invert_box(slider, box);
         inside = now_inside;
         if (!first) {
-            countdown = kRepeatCountdownTicks;
+            countdown = kSliderRepeatCountdownTicks;
             countdown_start = OktTickCount();
         }
     }
     if (inside)
-        invert(slider, box);
+        slider_invert_box(slider, box);
 }
 
 } // namespace
@@ -107,21 +107,21 @@ void slider_track_click(DialogSlider* slider, const OktEventRecord* event)
     if (slider->disabled || !slider->window)
         return;
     const OktPoint local = OktGlobalToLocalIn(slider->window, event->where);
-    if (in_rect(local, slider->thumb)) {
-        drag_thumb(slider, local, slider->position);
+    if (slider_point_in(local, slider->thumb)) {
+        slider_drag_thumb(slider, local, slider->position);
         return;
     }
     if (local.h >= slider->track.left && local.h < slider->track.right) {
         const int16_t position = int16_t(local.h - slider->track.left);
         slider_set_thumb(slider, position);
-        drag_thumb(slider, local, slider->position);
+        slider_drag_thumb(slider, local, slider->position);
         return;
     }
     const OktRect left{slider->frame.top, slider->frame.left, slider->frame.bottom, slider->track.left};
     if (local.h < slider->track.left)
-        track_arrow(slider, left, -slider->step);
+        slider_track_arrow(slider, left, -slider->step);
     else
-        track_arrow(
+        slider_track_arrow(
             slider,
             OktRect{slider->frame.top, slider->track.right, slider->frame.bottom, slider->frame.right},
             slider->step);

@@ -16,34 +16,34 @@
 namespace {
 
 // Offsets of the native pop-up list resource.
-constexpr int32_t kNativeListCountOffset = 2;
-constexpr int32_t kNativeListEntriesOffset = 4;
-constexpr int32_t kNativeListEntrySize = 4;
+constexpr int32_t kPopupListCountOffset = 2;
+constexpr int32_t kPopupListEntriesOffset = 4;
+constexpr int32_t kPopupListEntrySize = 4;
 
 // Whether `item` is marked native in the dialog's 'OKTD' resource `list_id`.
 // The count is held to the entries the resource really holds.
-bool item_is_native(int16_t list_id, int16_t item)
+bool popup_item_is_native(int16_t list_id, int16_t item)
 {
     const OktHandle list = OktGetResource(kNativePopupListType, list_id);
     if (!list || !*list)
         return false;
     const int32_t size = OktGetHandleSize(list);
-    if (size < kNativeListEntriesOffset)
+    if (size < kPopupListEntriesOffset)
         return false;
     int16_t count = 0;
-    std::memcpy(&count, *list + kNativeListCountOffset, sizeof count);
-    const int32_t room = (size - kNativeListEntriesOffset) / kNativeListEntrySize;
+    std::memcpy(&count, *list + kPopupListCountOffset, sizeof count);
+    const int32_t room = (size - kPopupListEntriesOffset) / kPopupListEntrySize;
     const int32_t entries = count < 0 ? 0 : count > room ? room : count;
     for (int32_t i = 0; i < entries; ++i) {
         const auto* entry =
-            reinterpret_cast<const uint8_t*>(*list) + kNativeListEntriesOffset + i * kNativeListEntrySize;
+            reinterpret_cast<const uint8_t*>(*list) + kPopupListEntriesOffset + i * kPopupListEntrySize;
         if (entry[0] == item)
             return (entry[3] & 1) != 0;
     }
     return false;
 }
 
-OktControl* native_control(const PopupBinding* b)
+OktControl* popup_native_control(const PopupBinding* b)
 {
     OktHandle handle = nullptr;
     OktGetDialogItem(b->dialog, b->item, nullptr, &handle, nullptr);
@@ -52,20 +52,20 @@ OktControl* native_control(const PopupBinding* b)
 
 // The newest binding of the dialog's chain, or null while something else
 // holds the reference pointer.
-PopupBinding* chain_of(const OktDialogRecord* dialog)
+PopupBinding* popup_chain_of(const OktDialogRecord* dialog)
 {
     const WindowRefPointer ref = window_ref_pointer(dialog);
     return ref.kind == RefPointerKind::PopupChain ? static_cast<PopupBinding*>(ref.pointer) : nullptr;
 }
 
-bool is_square(const OktRect& r)
+bool popup_is_square(const OktRect& r)
 {
     const int32_t width = r.right - r.left;
     const int32_t height = r.bottom - r.top;
     return 2 * width <= 3 * height;
 }
 
-void mark_chosen(OktMenuHandle menu, int16_t chosen)
+void popup_mark_chosen(OktMenuHandle menu, int16_t chosen)
 {
     const int16_t count = OktCountMenuItems(menu);
     for (int16_t i = 1; i <= count; ++i)
@@ -73,7 +73,7 @@ void mark_chosen(OktMenuHandle menu, int16_t chosen)
 }
 
 // Runs `draw` with the dialog as the current port and its text state put back afterwards.
-template <class Draw> void in_dialog_port(OktDialogRecord* dialog, Draw draw)
+template <class Draw> void popup_in_dialog_port(OktDialogRecord* dialog, Draw draw)
 {
     OktPort* saved = nullptr;
     OktGetPort(&saved);
@@ -122,7 +122,7 @@ void dialog_popup_bind(PopupBinding* binding, int16_t resource_file, OktDialogRe
     const int16_t saved_file = OktCurResFile();
     OktUseResFile(resource_file);
     uint8_t mode = 0;
-    if (item != -1 && item_is_native(list_id, item)) {
+    if (item != -1 && popup_item_is_native(list_id, item)) {
         mode = kPopupNative;
         if (menu && menu_id != -1)
             mode |= kPopupCallerMenu;
@@ -144,7 +144,7 @@ void dialog_popup_bind(PopupBinding* binding, int16_t resource_file, OktDialogRe
     binding->menu_id = menu_id;
     binding->mode = mode;
     if (item != -1) {
-        binding->next = chain_of(dialog);
+        binding->next = popup_chain_of(dialog);
         window_set_ref_pointer(dialog, WindowRefPointer{binding, RefPointerKind::PopupChain});
         int16_t type = 0;
         OktGetDialogItem(dialog, item, &type, nullptr, &binding->item_rect);
@@ -156,13 +156,13 @@ void dialog_popup_bind(PopupBinding* binding, int16_t resource_file, OktDialogRe
     if (mode & kPopupNative)
         OktSetPopupItemMenu(dialog, item, menu, *value);
     else if (mark_checked && menu)
-        mark_chosen(menu, *value);
+        popup_mark_chosen(menu, *value);
     OktUseResFile(saved_file);
 }
 
 PopupBinding* dialog_find_popup(OktDialogRecord* dialog, int16_t item)
 {
-    for (PopupBinding* b = chain_of(dialog); b; b = b->next)
+    for (PopupBinding* b = popup_chain_of(dialog); b; b = b->next)
         if (b->dialog == dialog && b->item == item)
             return b;
     return nullptr;
@@ -177,10 +177,10 @@ void popup_item_draw_proc(OktDialogRecord* dialog, int16_t item)
 void popup_item_draw(PopupBinding* b)
 {
     if (b->mode & kPopupNative) {
-        OktSetControlValue(native_control(b), *b->value);
+        OktSetControlValue(popup_native_control(b), *b->value);
         return;
     }
-    in_dialog_port(b->dialog, [b] {
+    popup_in_dialog_port(b->dialog, [b] {
         OktTextFont(0);
         OktTextSize(12);
         const OktRect& r = b->item_rect;
@@ -206,7 +206,7 @@ bool popup_item_click(PopupBinding* b)
     if (!b->enabled)
         return false;
     if (b->mode & kPopupNative) {
-        OktControl* control = native_control(b);
+        OktControl* control = popup_native_control(b);
         const int16_t chosen = OktGetControlValue(control);
         if (!OktIsMenuItemEnabled(b->menu, chosen)) {
             OktSetControlValue(control, *b->value);
@@ -219,7 +219,7 @@ bool popup_item_click(PopupBinding* b)
     if (!b->menu)
         return false;
     const OktRect& r = b->item_rect;
-    const bool square = is_square(r);
+    const bool square = popup_is_square(r);
     OktPoint at{r.top, square ? int16_t(r.right + 1) : r.left};
     OktPort* saved = nullptr;
     OktGetPort(&saved);
@@ -251,7 +251,7 @@ void popup_item_enable(PopupBinding* b)
 {
     b->enabled = 1;
     if (b->mode & kPopupNative)
-        OktHiliteControl(native_control(b), kOktControlActive);
+        OktHiliteControl(popup_native_control(b), kOktControlActive);
     popup_item_redraw(b);
 }
 
@@ -259,14 +259,14 @@ void popup_item_disable(PopupBinding* b)
 {
     b->enabled = 0;
     if (b->mode & kPopupNative)
-        OktHiliteControl(native_control(b), kOktControlInactive);
+        OktHiliteControl(popup_native_control(b), kOktControlInactive);
     popup_item_redraw(b);
 }
 
 void popup_item_sync(PopupBinding* b)
 {
-    if (!(b->mode & kPopupNative) && b->menu && !is_square(b->item_rect))
-        mark_chosen(b->menu, *b->value);
+    if (!(b->mode & kPopupNative) && b->menu && !popup_is_square(b->item_rect))
+        popup_mark_chosen(b->menu, *b->value);
     popup_item_draw(b);
 }
 
@@ -298,7 +298,7 @@ void popup_binding_dispose(PopupBinding* b)
 
 void dialog_dispose_popups(OktDialogRecord* dialog)
 {
-    for (PopupBinding* b = chain_of(dialog); b; b = b->next)
+    for (PopupBinding* b = popup_chain_of(dialog); b; b = b->next)
         if (b->dialog == dialog)
             popup_binding_dispose(b);
     window_clear_ref_con(dialog);

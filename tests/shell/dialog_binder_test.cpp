@@ -370,6 +370,20 @@ TEST_F(Binder, TheMenuBarIsGreyedWhileTheLoopRunsUnlessKept)
     }
 }
 
+TEST_F(Binder, WithoutItsDialogNothingIsBoundAndTheLoopDoesNotRun)
+{
+    struct Missing : TestBinder {
+        Missing() : TestBinder(999) {}
+    } binder;
+    EXPECT_EQ(binder.dialog(), nullptr);
+    binder.AddRadioButton(kRadioA);
+    binder.AddTextItem(kEdit, "text");
+    EXPECT_EQ(binder.BindingCount(), 0u);
+    EXPECT_EQ(binder.RunModal(false), 0);
+    EXPECT_EQ(binder.cancels + binder.accepts, 0);
+    EXPECT_FALSE(menus_disabled_for_modal());
+}
+
 // ---- Sliders
 
 TEST_F(Binder, APercentSliderShowsHalfAsFiftyAndTakesTypedPercentages)
