@@ -467,6 +467,23 @@ TEST_F(Binder, TypingInTheNumberFieldUpdatesTheValueLive)
     EXPECT_EQ(slider.value, 0xC000);
 }
 
+TEST_F(Binder, MovingOnFromTheNumberFieldCommitsAndRewritesIt)
+{
+    TestBinder binder;
+    binder.values[kSlider] = 0.5f;
+    SliderBinding slider;
+    binder.AddSlider(kSlider, kSliderText, &slider, 0.0, 1.0, nullptr, 0.01);
+    const OktPoint field = global(330, 58);
+    binder.HandleItemHit(kSliderText, event_at(kOktMouseDown, field, 1));
+    binder.SetItemText(kSliderText, Counted(" 30 "));
+    EXPECT_FLOAT_EQ(binder.values[kSlider], 0.5f) << "a click in the field commits nothing";
+    binder.HandleItemHit(kSliderText, event_at(kOktMouseDown, field, 2));
+    EXPECT_FLOAT_EQ(binder.values[kSlider], 0.5f) << "the field is still the focused item";
+    binder.HandleItemHit(kRadioA, event_at(kOktMouseDown, global(40, 139), 3));
+    EXPECT_FLOAT_EQ(binder.values[kSlider], 0.30f);
+    EXPECT_EQ(item_text(binder, kSliderText), "30.0");
+}
+
 TEST_F(Binder, ASliderTrackedByTheMouseSetsTheValueAndItsText)
 {
     TestBinder binder;
