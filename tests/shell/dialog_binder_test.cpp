@@ -681,6 +681,19 @@ TEST_F(Binder, EnableOKAndDisableOKSetTheFlagAndItemOne)
     EXPECT_EQ(ok->hilite, kOktControlActive);
 }
 
+TEST_F(Binder, ADisabledItemIsNotHitUntilEnabledAgain)
+{
+    TestBinder binder;
+    binder.DisableItem(kRadioA);
+    int16_t type = 0;
+    OktGetDialogItem(binder.dialog(), kRadioA, &type, nullptr, nullptr);
+    EXPECT_EQ(type, kOktRadioButtonItem | kOktItemDisable);
+    Script script({[&] { click(global(40, 139)); }, [&] { binder.EnableItem(kRadioA); },
+                   [&] { click(global(40, 139)); }});
+    binder.RunModal(true);
+    EXPECT_EQ(binder.hits, std::vector<int16_t>{kRadioA});
+}
+
 TEST_F(Binder, MoveItemMovesASlidersRectanglesWithIt)
 {
     TestBinder binder;
