@@ -63,9 +63,9 @@ bool read_integer_item(OktHandle item, int64_t* value, int64_t min, int64_t max,
             alert_message(kMessageNotANumber);
         return false;
     }
-    if (!checked)
-        min = type_min, max = type_max;
-    if (read < min || read > max) {
+    const int64_t low = checked ? min : type_min;
+    const int64_t high = checked ? max : type_max;
+    if (read < low || read > high) {
         if (checked)
             alert_message(kMessageOutOfRange);
         return false;
