@@ -102,8 +102,11 @@ void CDialogHandler::DrawUserItem(int16_t item)
         DrawPictureButton(*b);
         break;
     case kBindSlider:
-        if (auto* slider = static_cast<SliderBinding*>(b->object); slider && slider->slider)
-            slider_draw(slider->slider, nullptr, slider->slider->position);
+        if (auto* binding = static_cast<SliderBinding*>(b->object); binding && binding->slider) {
+            // The thumb is placed from the variable before the slider is drawn.
+            slider_set_value_quiet(binding->slider, binding->value);
+            slider_draw(binding->slider, nullptr, binding->slider->position);
+        }
         break;
     case kBindTabPane:
         if (auto* pane = static_cast<TabPane*>(b->object))

@@ -410,6 +410,11 @@ TEST_F(Binder, APercentSliderShowsHalfAsFiftyAndTakesTypedPercentages)
     binder.CommitSliderText(kSliderText, true);
     EXPECT_FLOAT_EQ(binder.values[kSlider], 0.25f) << ".5 has no digit before the point";
     EXPECT_EQ(item_text(binder, kSliderText), "25.0");
+
+    // Drawing the slider places its thumb from the variable.
+    slider.value = 0x10000;
+    binder.DrawUserItem(kSlider);
+    EXPECT_EQ(slider.slider->position, slider.slider->length);
 }
 
 TEST_F(Binder, CommittedTextIsHeldToTheRange)
