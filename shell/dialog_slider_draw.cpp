@@ -176,6 +176,10 @@ template <class Draw> void in_slider_port(const DialogSlider& s, const OktRect* 
 
 void slider_draw_body(const DialogSlider& s, int16_t position)
 {
+    // The thumb reaches two rows below the frame, inside the well: those
+    // rows are cleared so that a moved or hidden thumb leaves nothing behind.
+    const OktRect below{s.frame.bottom, s.frame.left, int16_t(s.frame.bottom + 2), s.frame.right};
+    OktEraseRect(&below);
     slider_draw_well(s);
     slider_draw_track(s, position);
     slider_draw_arrow(slider_left_arrow_box(s), true, s.disabled != 0);

@@ -268,6 +268,19 @@ TEST_F(SliderTracking, DraggingTheThumbMovesItByTheDistanceMoved)
     EXPECT_FALSE(OktGetNextEvent(kOktMouseUpMask, &up)) << "the mouse-up is taken by the tracking";
 }
 
+TEST_F(SliderTracking, AMovedThumbLeavesNothingBelowTheFrame)
+{
+    value_ = 0x8000;
+    make(0, 0x10000, 0x100);
+    slider_draw(slider_, nullptr, slider_->position);
+    const auto at = [](int h, int v) { return window_test::pixel(kContent.left + h, kContent.top + v); };
+    const int old_centre = slider_->thumb.left + 3;
+    ASSERT_NE(at(old_centre, slider_->thumb.bottom - 1), window_test::kWhite) << "the thumb is drawn";
+    slider_set_value(slider_, 0);
+    EXPECT_EQ(at(old_centre, slider_->thumb.bottom - 1), window_test::kWhite);
+    EXPECT_EQ(at(old_centre, slider_->thumb.bottom - 2), window_test::kWhite);
+}
+
 TEST_F(SliderTracking, DraggingPastTheEndHoldsTheThumbAtTheEnd)
 {
     value_ = 0x8000;
@@ -333,6 +346,33 @@ TEST_F(SliderTracking, TheValueTextShowsTheFormattedVariableRightOfTheFrame)
         for (int h = box.left; h < box.right && !drawn; ++h)
             drawn = window_test::pixel(kContent.left + h, kContent.top + v) != window_test::kWhite;
     EXPECT_TRUE(drawn) << "the value text is drawn";
+}
+
+TEST_F(SliderTracking, TheTrackIsFilledToTheThumbAndADisabledSliderIsGreyWithoutThumbOrValue)
+{
+    value_ = 0x8000;
+    make(0, 0x10000, 0x1000);
+    const auto at = [](int h, int v) { return window_test::pixel(kContent.left + h, kContent.top + v); };
+    slider_draw(slider_, nullptr, slider_->position);
+    // Track 37..203 from row 12 to 24 inside the frame; the thumb at 119.
+    EXPECT_EQ(at(40, 15), 0x0A246Au) << "highlight left of the thumb";
+    EXPECT_EQ(at(200, 15), 0xC0C0C0u) << "track colour right of it";
+    EXPECT_EQ(at(21, 11 - 3), 0x555555u) << "the well's dark top edge";
+    const OktRect box = slider_value_box(*slider_);
+    slider_enable(slider_, false);
+    slider_draw(slider_, nullptr, slider_->position);
+    EXPECT_EQ(at(40, 15), 0xAAAAAAu);
+    EXPECT_EQ(at(200, 15), 0xE0E0E0u);
+    EXPECT_EQ(at(21, 11 - 3), 0x777777u);
+    EXPECT_EQ(at(119, slider_->thumb.top + 5), window_test::kWhite) << "no thumb below the frame";
+    EXPECT_EQ(at(119, slider_->thumb.top + 4), window_test::kWhite);
+    // The value text of the enabled drawing stays until something erases it:
+    // a disabled slider draws none of its own.
+    int value_pixels = 0;
+    for (int v = box.top; v < box.bottom; ++v)
+        for (int h = box.left; h < box.right; ++h)
+            value_pixels += at(h, v) != window_test::kWhite;
+    EXPECT_GT(value_pixels, 0);
 }
 
 // An idle hook that runs `step` on every call until it says stop.
