@@ -154,10 +154,14 @@ std::string text_of(const uint8_t* counted)
 // what the binder tells it.
 class TestBinder : public CDialogHandler {
   public:
-    explicit TestBinder(int16_t id = kDialog) : CDialogHandler(id, nullptr, &kAt, nullptr) {}
+    explicit TestBinder(int16_t id = kDialog, OktWindowRecord* companion = nullptr)
+        : CDialogHandler(id, companion, &kAt, nullptr)
+    {
+    }
 
     int16_t HandleEvent(const OktEventRecord& event) override
     {
+        other_mouse_downs += event.what == kOktMouseDown;
         // Updates of other windows: none here, but an unanswered one would repeat.
         if (event.what == kOktUpdateEvt)
             if (OktWindowRecord* w = OktWindowFromHWND(OktNativeHandle(event.message))) {
@@ -166,8 +170,8 @@ class TestBinder : public CDialogHandler {
             }
         return 0;
     }
-    void ClickInPreview(const OktEventRecord&, OktPoint) override {}
-    void IdleInPreview(const OktEventRecord&, OktPoint) override {}
+    void ClickInPreview(const OktEventRecord&, OktPoint local) override { preview_clicks.push_back(local); }
+    void IdleInPreview(const OktEventRecord&, OktPoint) override { ++preview_idles; }
     bool Accept() override
     {
         ++accepts;
@@ -200,6 +204,9 @@ class TestBinder : public CDialogHandler {
     static constexpr OktPoint kAt{kBounds.top, kBounds.left};
     int accepts = 0;
     int cancels = 0;
+    int preview_idles = 0;
+    int other_mouse_downs = 0;
+    std::vector<OktPoint> preview_clicks;
     int sets = 0;
     bool accept_answer = true;
     std::vector<int16_t> hits;
@@ -382,6 +389,26 @@ TEST_F(Binder, WithoutItsDialogNothingIsBoundAndTheLoopDoesNotRun)
     EXPECT_EQ(binder.RunModal(false), 0);
     EXPECT_EQ(binder.cancels + binder.accepts, 0);
     EXPECT_FALSE(menus_disabled_for_modal());
+}
+
+TEST_F(Binder, TheCompanionWindowGetsClicksAndIdleTimeInItsOwnCoordinates)
+{
+    OktWindowRecord* companion = open(OktRect{320, 20, 390, 200});
+    settle(window_test::kWhite);
+    TestBinder binder(kDialog, companion);
+    Script script({[&] { OktHeadlessPostMove(60, 340); },
+                   [&] {
+                       click(OktPoint{350, 70});
+                   },
+                   [&] {
+                       click(OktPoint{380, 600});
+                   }});
+    binder.RunModal(true);
+    ASSERT_EQ(binder.preview_clicks.size(), 1u);
+    EXPECT_EQ(binder.preview_clicks[0], (OktPoint{30, 50}));
+    EXPECT_GT(binder.preview_idles, 0) << "null events over the companion's content";
+    EXPECT_EQ(binder.other_mouse_downs, 1) << "a click on the desktop goes to HandleEvent";
+    EXPECT_TRUE(binder.hits.empty());
 }
 
 // ---- Sliders
