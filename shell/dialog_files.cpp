@@ -19,7 +19,7 @@ namespace {
 // Where choose_or_create_file opens its dialogs (global top-left).
 constexpr OktPoint kChooseFileWhere{40, 40};
 // Entries of string list 1: the new file's default name and the save prompt.
-constexpr int16_t kMessagesList = 1;
+constexpr int16_t kChooseFileStringList = 1;
 constexpr int16_t kNewFileNameMessage = 6;
 constexpr int16_t kNewFilePromptMessage = 7;
 
@@ -41,8 +41,8 @@ bool create_chosen_file(uint8_t* name, int16_t* volume, int32_t* folder_id, uint
 {
     uint8_t prompt[256];
     uint8_t default_name[256];
-    OktGetIndString(prompt, kMessagesList, kNewFilePromptMessage);
-    OktGetIndString(default_name, kMessagesList, kNewFileNameMessage);
+    OktGetIndString(prompt, kChooseFileStringList, kNewFilePromptMessage);
+    OktGetIndString(default_name, kChooseFileStringList, kNewFileNameMessage);
     OktSetFileDialogTypes(1, 0, &file_type);
     OktFileReply reply;
     OktSFPutFile(kChooseFileWhere, prompt, default_name, nullptr, &reply);
