@@ -375,6 +375,40 @@ TEST_F(SliderTracking, TheTrackIsFilledToTheThumbAndADisabledSliderIsGreyWithout
     EXPECT_GT(value_pixels, 0);
 }
 
+struct DrawnText {
+    std::string text;
+    OktRect box;
+    bool grey;
+};
+std::vector<DrawnText> g_drawn;
+void record_text(void* data, const uint8_t* text, const OktRect& box, const OktRGBColor* color)
+{
+    EXPECT_EQ(data, &g_drawn);
+    g_drawn.push_back({text_of(text), box, color != nullptr});
+}
+
+TEST_F(SliderTracking, ACustomDrawerGetsTheLabelAndTheValueText)
+{
+    value_ = 0x8000;
+    slider_ =
+        slider_new(kItem, 0, 0x10000, &value_, window_, nullptr, "Size", &format_percent_value, 0x100, true);
+    ASSERT_NE(slider_, nullptr);
+    slider_set_value_draw_proc(slider_, &record_text, &g_drawn);
+    g_drawn.clear();
+    slider_draw(slider_, nullptr, slider_->position);
+    ASSERT_EQ(g_drawn.size(), 2u);
+    EXPECT_EQ(g_drawn[0].text, "Size");
+    EXPECT_EQ(g_drawn[0].box.right, 21 - 5) << "the label ends 5 pixels before the frame";
+    EXPECT_FALSE(g_drawn[0].grey);
+    EXPECT_EQ(g_drawn[1].text, " 50%");
+    EXPECT_EQ(g_drawn[1].box, (OktRect{8, 224, 29, 254})) << "30 wide with a custom drawer";
+    slider_enable(slider_, false);
+    g_drawn.clear();
+    slider_draw(slider_, nullptr, slider_->position);
+    ASSERT_EQ(g_drawn.size(), 1u) << "a disabled slider shows no value text";
+    EXPECT_TRUE(g_drawn[0].grey) << "its label is drawn in the grey-text colour";
+}
+
 // An idle hook that runs `step` on every call until it says stop.
 class HookWhile {
   public:
