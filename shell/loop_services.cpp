@@ -40,8 +40,6 @@ void menu_command_router(uint32_t menu_key, uint16_t modifiers, CommandSourceCon
     }
 }
 
-void sliders_check_mono_screens() {}
-
 int16_t document_idle(WindowObject*, OktEventRecord*)
 {
     return 100;

@@ -37,7 +37,6 @@ void handle_key_down(OktEventRecord* event);
 // their bound command; then the menu title is unhighlighted and a dirty menu
 // bar redrawn. The other menus' own picks are not available yet.
 void menu_command_router(uint32_t menu_key, uint16_t modifiers, CommandSourceControl* palette);
-void sliders_check_mono_screens(); // no dialog sliders on 1-bit screens
 
 // The document window callbacks of the document kind.
 int16_t document_idle(WindowObject* object, OktEventRecord* event);

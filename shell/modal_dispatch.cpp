@@ -11,6 +11,7 @@
 #include "platform/okt_resources.h"
 #include "platform/okt_sound.h"
 #include "platform/okt_windows.h"
+#include "shell/dialog_slider.h"
 #include "shell/loop_services.h"
 #include "shell/main_event_loop.h"
 #include "shell/window_object.h"
