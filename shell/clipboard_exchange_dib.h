@@ -44,7 +44,7 @@ std::vector<uint8_t> bmp_file_from_dib(const uint8_t* dib, const DibInfo& info);
 // Bytes of a 24-bit row of `width` pixels: (3w + 3) rounded down to a multiple of 4.
 int32_t dib_rgb24_row_bytes(int32_t width);
 // Redraws an uncompressed bitmap as 24-bit rows, bottom row first, each
-// dib_rgb24_row_bytes(width) bytes, into `out` (resized). False for the
-// run-length forms, which are not redrawn. Colour indexes past the table
-// give black.
-bool dib_to_rgb24(const uint8_t* dib, const DibInfo& info, std::vector<uint8_t>* out);
+// dib_rgb24_row_bytes(width) bytes with its padding zeroed, at `out`, which
+// holds that times the rows. False for the run-length forms, which are not
+// redrawn. Colour indexes past the table give black.
+bool dib_to_rgb24(const uint8_t* dib, const DibInfo& info, uint8_t* out);
