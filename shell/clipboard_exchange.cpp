@@ -215,9 +215,9 @@ uint8_t clipboard_changed(int32_t format)
         return 1;
     int32_t scrap_size = 0;
     if (format == kClipFormatDib) {
-        // Uncompressed rows may leave the stored image size 0.
-        const int32_t image = info.image_size ? info.image_size : info.pixel_bytes;
-        scrap_size = image + info.header_size + kClipPictureHeadSize;
+        // The pixel data as the bitmap's layout bounds them: a stored image
+        // size may be 0 for uncompressed rows, or wrong.
+        scrap_size = info.pixel_bytes + info.header_size + kClipPictureHeadSize;
     } else {
         if (!clip_redrawable(info))
             return 1;

@@ -89,9 +89,8 @@ bool read_dib_info(const uint8_t* dib, size_t size, DibInfo* info)
     const uint32_t colours_used = dib_le32(dib + 32);
     if (d.width < 1 || d.width > kClipMaxWidth || d.height == 0 || d.height < -kClipMaxHeight ||
         d.height > kClipMaxHeight || planes != 1 ||
-        !dib_bit_count_taken(uint32_t(d.bit_count), d.compression) || image_size > size)
+        !dib_bit_count_taken(uint32_t(d.bit_count), d.compression))
         return false;
-    d.image_size = int32_t(image_size);
     const bool run_length = d.compression == kDibRle8 || d.compression == kDibRle4;
     if (run_length && d.height < 0)
         return false; // run-length rows are stored bottom first only
@@ -110,6 +109,8 @@ bool read_dib_info(const uint8_t* dib, size_t size, DibInfo* info)
     const int64_t offset = int64_t(header) + d.mask_bytes + int64_t(d.colour_count) * 4;
     int64_t pixels = 0;
     if (run_length) {
+        // Run-length data are as long as the header says; uncompressed rows
+        // are as long as their layout makes them, whatever it says.
         pixels = image_size;
         if (pixels == 0)
             return false;

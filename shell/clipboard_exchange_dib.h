@@ -21,7 +21,6 @@ struct DibInfo {
     int32_t height = 0; // as stored: negative for rows stored top first
     int32_t bit_count = 0;
     uint32_t compression = 0;
-    int32_t image_size = 0;   // as stored (0 is allowed for uncompressed rows)
     int32_t colour_count = 0; // entries of the colour table
     int32_t mask_bytes = 0;   // bit masks after a 40-byte header
     int32_t pixel_offset = 0; // where the pixels start
