@@ -136,7 +136,8 @@ bool make_popup_window()
     popup_window = OktNewCWindow(nullptr, &bounds, no_title, false, kOktPlainBoxProc, nullptr, false, 0);
     if (!popup_window)
         return false;
-    popup_window_object = new OwnedWindowObject;
+    static OwnedWindowObject popup_object; // lives as long as the program
+    popup_window_object = &popup_object;
     window_object_init(popup_window_object, kWindowKindObjectOwned);
     popup_window_object->attach(popup_window_object, popup_window);
     return true;
