@@ -22,7 +22,8 @@ class ModalDispatch : public DispatchTest {
     void SetUp() override
     {
         DispatchTest::SetUp();
-        uint8_t title[] = "\x06Dialog";
+        uint8_t title[] = "\x06"
+                          "Dialog";
         OktRect content{250, 420, 380, 620};
         dialog_ = OktNewCWindow(nullptr, &content, title, true, kOktDocumentProc, kOktInFront, false, 0);
     }
@@ -149,6 +150,22 @@ TEST_F(ModalDispatch, AnUpdateOfARecordsWindowIsDrawnInsideTheUpdate)
     event.message = OktGetWindowHWND(record->window);
     EXPECT_TRUE(dispatch(&event));
     EXPECT_EQ(calls(), (std::vector<std::string>{"update W 6 in"}));
+}
+
+TEST_F(ModalDispatch, TheFileDialogsUpdateProcedureDrawsOtherWindowsThroughTheirRecords)
+{
+    WindowObject* record = open<WindowObject>("W", kWindowKindPlain, OktRect{60, 40, 160, 240});
+    settle();
+    OktEventRecord event;
+    event.what = kOktUpdateEvt;
+    event.message = OktGetWindowHWND(record->window);
+    file_dialog_update_proc(&event);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"update W 6 in"}));
+    // An event whose window is gone draws nothing.
+    calls().clear();
+    event.message = 0;
+    file_dialog_update_proc(&event);
+    EXPECT_TRUE(calls().empty());
 }
 
 } // namespace
