@@ -16,6 +16,7 @@
 #include "shell/app_cursors.h"
 #include "shell/app_init_steps.h"
 #include "shell/app_startup.h"
+#include "shell/dialog_support.h"
 #include "shell/general_prefs.h"
 #include "shell/monitors.h"
 #include "shell/program_folder.h"

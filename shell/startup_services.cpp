@@ -22,8 +22,6 @@ bool saved_frame_rect(OktRect*)
 
 void show_frame_window(const OktRect*) {}
 
-void install_standard_dialog_filter() {}
-
 void make_primary_color_active() {}
 
 void empty_palette_list() {}

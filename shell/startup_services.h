@@ -34,7 +34,6 @@ bool saved_frame_rect(OktRect* rect);
 void show_frame_window(const OktRect* saved);
 
 // ---- Start-up steps 3 to 16
-void install_standard_dialog_filter();
 void make_primary_color_active();
 void empty_palette_list();
 bool init_font_services();
