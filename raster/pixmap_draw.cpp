@@ -4,7 +4,7 @@
 #include "platform/okt_pixmaps.h"
 #include "platform/okt_quickdraw.h"
 #include "raster/pixmap_internal.h"
-#include "raster/shell_pixmap_services.h"
+#include "shell/dialog_pixmaps.h"
 
 using namespace pixmap_detail;
 

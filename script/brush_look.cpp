@@ -12,6 +12,7 @@
 #include "script/script_library_scripts.h"
 #include "script/script_token.h"
 #include "script/session.h"
+#include "shell/dialog_files.h"
 
 namespace {
 

@@ -12,5 +12,3 @@ bool choose_library_file(int16_t, OktFileSpec*, uint32_t*)
 {
     return false;
 }
-
-void flush_volume(int16_t) {}

@@ -3,8 +3,8 @@
 //
 // Each stand-in does nothing observable or answers "none": the script
 // selector has no list to rebuild, the script list palette shows no script,
-// the library chooser offers no file, and flushing a volume is left to the
-// file system. User-interface thread only.
+// and the library chooser offers no file. Volumes are flushed by the
+// shell's flush_volume (shell/dialog_files.h). User-interface thread only.
 #pragma once
 #include <cstdint>
 
@@ -20,5 +20,3 @@ int16_t script_list_shown_script();
 // Lets the user choose a library file of `kind`; true, with the file and
 // its type, when one was chosen.
 bool choose_library_file(int16_t kind, OktFileSpec* file, uint32_t* file_type);
-// Flushes the volume after a file on it was written or closed.
-void flush_volume(int16_t volume);

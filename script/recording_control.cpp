@@ -19,6 +19,7 @@
 #include "script/session_file.h"
 #include "script/state_binding.h"
 #include "shell/alerts.h"
+#include "shell/dialog_files.h"
 
 namespace {
 

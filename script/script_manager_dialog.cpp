@@ -12,6 +12,7 @@
 #include "script/script_library_text.h"
 #include "script/script_manager_dialog_list.h"
 #include "script/session.h"
+#include "shell/dialog_files.h"
 
 #include "platform/okt_alerts.h"
 #include "platform/okt_controls.h"

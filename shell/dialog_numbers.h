@@ -15,14 +15,12 @@
 #include "platform/okt_types.h"
 
 // Messages of string list 1 that the readers show.
-enum : int16_t {
-    kMessageNotANumber = 12,
-    kMessageOutOfRange = 13,
-    kMessageNotARealNumber = 87,
-};
+constexpr int16_t kMessageNotANumber = 12;
+constexpr int16_t kMessageOutOfRange = 13;
+constexpr int16_t kMessageNotARealNumber = 87;
 
-// An integer text holds only digits, spaces and one minus sign before the
-// first digit, and at least one digit. Such a text is read into *value when
+// An integer text holds only digits, spaces (ignored wherever they stand)
+// and one minus sign before the first digit, and at least one digit. Such a text is read into *value when
 // it lies in [min, max] (true). A text that is not one is message 12, a
 // value outside the range (or beyond the 32 bits of the reader) message 13;
 // both answer false and leave *value alone. With min > max neither message

@@ -35,12 +35,12 @@ bool dialog_select_event(const OktEventRecord* event, OktDialogRecord* dialog, i
 // kept by the list manager; nothing is written into a resource.
 void set_list_definition_proc(int16_t ldef_id, OktListDefProc proc);
 
-// Draws an etched group box in the dialog (the current port): erases
-// (top - 12, left, bottom, right), frames (top - 1, left, bottom - 1, right)
-// in the bevel shadow colour and (top, left + 1, bottom, right + 1) in the
-// bevel light colour; with a title, erases (top - 12, left, bottom, left +
-// text width + 4) and draws the text of item title_item + 1 in black with the
-// pen at (left, bottom). Coordinates are the dialog's.
+// Draws an etched group box in the dialog, which becomes the current port:
+// erases (top - 12, left, bottom, right), frames (top - 1, left, bottom - 1,
+// right) in the bevel shadow colour and (top, left + 1, bottom, right + 1) in
+// the bevel light colour; with a title, erases (top - 12, left, bottom, left
+// + text width + 4) and draws the text of item title_item + 1 in black with
+// the pen at (left, bottom). Coordinates are the dialog's.
 void draw_dialog_group_box(OktDialogRecord* dialog, OktPoint top_left, OktPoint bottom_right,
                            int16_t title_item, bool with_title);
 

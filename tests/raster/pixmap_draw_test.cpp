@@ -6,7 +6,7 @@
 #include "platform/okt_memory.h"
 #include "platform/okt_pixmaps.h"
 #include "raster/pixmap.h"
-#include "raster/shell_pixmap_services.h"
+#include "shell/dialog_pixmaps.h"
 #include "tests/platform/own_port_fixture.h"
 #include "tests/raster/pixmap_test_support.h"
 
