@@ -27,7 +27,7 @@ namespace {
 constexpr OktResType kAlertResourceType = OktFourCC("ALRT");
 constexpr uint8_t kAlertEscapeChar = 27;
 constexpr int16_t kAlertEscapeItem = 2;
-// Part code that shows a button pressed, and how long it shows.
+// The control part code that shows a button pressed, and how long it shows.
 constexpr int16_t kAlertPressedPart = 10;
 constexpr uint32_t kAlertPressTicks = 8;
 constexpr size_t kAlertTextMax = 255;
@@ -53,7 +53,7 @@ std::string alert_string(const uint8_t* counted)
 
 // The message with ^1 to ^3 replaced by the parameters: the layer replaces
 // them in the alert's own texts only, not inside the text that stands for ^0.
-std::string expand_params(const std::string& text, const std::array<std::string, 3>& params)
+std::string expand_alert_params(const std::string& text, const std::array<std::string, 3>& params)
 {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -183,7 +183,7 @@ int16_t show_message_alert(AlertKind kind, int16_t alert_id, AlertPlacement plac
 int16_t show_alert_text(AlertKind kind, int16_t alert_id, AlertPlacement placement, int16_t list,
                         int16_t index, const std::string& text)
 {
-    const std::string shown = expand_params(text, g_alert_params);
+    const std::string shown = expand_alert_params(text, g_alert_params);
     record_alert(alert_id, list, index, shown);
     std::array<AlertCounted, 4> params{alert_counted(shown)};
     for (size_t i = 0; i < 3; ++i)
