@@ -10,11 +10,11 @@
 
 #include "fuzz/fuzz_support.h"
 #include "platform/okt_memory.h"
-#include "raster/shell_services.h"
 #include "script/player.h"
 #include "script/recording.h"
 #include "script/script_registry.h"
 #include "script/session.h"
+#include "shell/alerts.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "raster/shell_services.h"
 #include "script/script_registry.h"
 #include "script/session.h"
 #include "script/text_form_import.h"
+#include "shell/alerts.h"
 
 namespace {
 

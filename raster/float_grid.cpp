@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "raster/float_grid_internal.h"
-#include "raster/shell_services.h"
 #include "raster/tile_rows.h"
+#include "shell/progress.h"
 #include "toolkit/rounding.h"
 
 using float_grid::as_cell;

@@ -6,8 +6,8 @@
 
 #include "raster/float_grid_internal.h"
 #include "raster/float_grid_smooth.h"
-#include "raster/shell_services.h"
 #include "raster/tile_rows.h"
+#include "shell/alerts.h"
 
 namespace {
 

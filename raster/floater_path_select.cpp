@@ -5,6 +5,7 @@
 #include "raster/picture.h"
 #include "raster/shell_services.h"
 #include "raster/view_mapping.h"
+#include "shell/alerts.h"
 #include "toolkit/floater_index_path.h"
 
 namespace {

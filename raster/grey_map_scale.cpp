@@ -8,8 +8,8 @@
 #include "platform/okt_memory.h"
 #include "raster/cubic_tables.h"
 #include "raster/row_buffer.h"
-#include "raster/shell_services.h"
 #include "raster/tile_store.h"
+#include "shell/alerts.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "platform/okt_memory.h"
 #include "raster/float_grid.h"
 #include "raster/float_grid_internal.h"
-#include "raster/shell_services.h"
 #include "raster/tile_rows.h"
+#include "shell/alerts.h"
 
 namespace {
 

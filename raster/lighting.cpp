@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "platform/okt_memory.h"
-#include "raster/shell_services.h"
 #include "raster/tile_store.h"
+#include "shell/alerts.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "raster/palette_services.h"
 #include "raster/shell_services.h"
 #include "raster/tile_rows.h"
+#include "shell/progress.h"
 
 namespace {
 

@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/okt_alerts.h"
 #include "platform/okt_memory.h"
-#include "platform/okt_sound.h"
 #include "raster/picture.h"
 #include "raster/undo/undo_record.h"
 #include "raster/view_mapping.h"
@@ -28,55 +25,6 @@ void set_tool(int16_t tool)
     if (tool >= 1 && tool <= 25)
         current_tool = tool;
 }
-
-// ---- Alerts
-
-namespace {
-
-std::string g_alertParams[3];
-std::vector<AlertLogEntry> g_alertLog;
-
-} // namespace
-
-void set_alert_param(int16_t n, const uint8_t* counted)
-{
-    if (n < 1 || n > 3)
-        return;
-    g_alertParams[n - 1] =
-        counted ? std::string(reinterpret_cast<const char*>(counted + 1), counted[0]) : std::string();
-}
-
-int16_t alert_message(int16_t index)
-{
-    AlertLogEntry entry;
-    entry.index = index;
-    for (int i = 0; i < 3; ++i)
-        entry.params[i] = g_alertParams[i];
-    g_alertLog.push_back(entry);
-    std::fprintf(stderr, "alert message %d\n", int(index));
-    return 0;
-}
-
-const std::vector<AlertLogEntry>& alert_log()
-{
-    return g_alertLog;
-}
-
-void clear_alert_log()
-{
-    g_alertLog.clear();
-}
-
-// ---- Progress
-
-void progress_begin(const uint8_t*) {}
-
-bool progress_update(uint16_t, uint8_t)
-{
-    return false;
-}
-
-void progress_end() {}
 
 // ---- Documents, views and windows
 
@@ -114,15 +62,6 @@ uint8_t g_preserve_transparency = 0;
 constexpr int16_t kNewToolToken = 42;
 
 } // namespace
-
-int16_t stop_alert(int16_t alert_id)
-{
-    const int16_t item = OktStopAlert(alert_id, nullptr);
-    if (item > 0)
-        return item;
-    OktSysBeep(1);
-    return 2;
-}
 
 void disable_menus_for_modal(bool disable)
 {

@@ -1,12 +1,10 @@
 // raster/shell_services.h: the services of the application shell that the
 // raster core and the undo engine call, until the shell exists.
 //
-// alert_message only records the alert (for tests and the log) and names it on
-// stderr: nobody answers it. There is no document window or menu bar yet, so
+// There is no document window or menu bar yet, so
 // front_document() is null, the window refresh does nothing, update_menus runs
 // the command rules over the bound menu items and buttons,
-// recompute_view only applies the view parameters to the transforms, and
-// progress reporting shows nothing and never reports a cancel. update_edit_menu
+// recompute_view only applies the view parameters to the transforms. update_edit_menu
 // computes the Undo and Redo items' states into edit_menu_state(); the
 // general preferences, the undo levels and large_memory are the shell's
 // (shell/general_prefs.h, shell/settings_resources.h, shell/app_startup.h).
@@ -31,30 +29,6 @@ extern int16_t current_tool;
 // or tool state yet: only the id changes.
 void set_tool(int16_t tool);
 
-// ---- Alerts
-
-// Alert parameters ^1 to ^3 for the next alert_message (counted strings);
-// n outside 1 to 3 is ignored.
-void set_alert_param(int16_t n, const uint8_t* counted);
-// Shows the stop alert with message `index` of string list 1 as ^0. Here it
-// appends {index, ^1..^3} to the alert log and writes the index to stderr;
-// the result is 0: no item was hit, since nobody was asked.
-int16_t alert_message(int16_t index);
-
-struct AlertLogEntry {
-    int16_t index = 0;
-    std::string params[3]; // ^1, ^2, ^3 as set when the alert was shown
-};
-const std::vector<AlertLogEntry>& alert_log();
-void clear_alert_log();
-
-// ---- Progress
-
-void progress_begin(const uint8_t* title);
-// True when the user asked to cancel.
-bool progress_update(uint16_t fraction, uint8_t check_cancel);
-void progress_end();
-
 // ---- Documents, views and windows
 
 // The front document, or null when no document window is open.
@@ -70,12 +44,6 @@ void set_view_scale(int32_t zoom, const OktEventRecord* event);
 void refresh_window_after_resize(DocumentRecord* document);
 
 // ---- Modal states, volumes and the artist
-
-// Shows stop alert `alert_id` (an 'ALRT' of the resource chain) with the
-// texts of OktParamText as ^0 to ^3 and returns the item hit (1 = the first
-// button); when the alert is missing or its stage does not show it, beeps
-// and answers 2.
-int16_t stop_alert(int16_t alert_id);
 
 // True greys the whole menu bar for a modal state (a dialog of the program's
 // own that is up); false restores it. Calls nest: the bar comes back with the

@@ -5,8 +5,8 @@
 
 #include "platform/okt_memory.h"
 #include "platform/plat_vm.h"
-#include "raster/shell_services.h"
 #include "raster/swap_file.h"
+#include "shell/alerts.h"
 #include "toolkit/tile_memory.h"
 
 namespace {

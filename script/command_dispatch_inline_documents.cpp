@@ -12,6 +12,7 @@
 #include "script/enable_rule_selection.h"
 #include "script/enable_rule_services.h"
 #include "script/state_binding.h"
+#include "shell/alerts.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "script/session.h"
 #include "script/text_form_date_time.h"
 #include "script/text_form_describe.h"
+#include "shell/alerts.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "script/script_registry.h"
 #include "script/session.h"
 #include "script/session_file.h"
+#include "shell/alerts.h"
 #include "shell/window_object.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "raster/shell_services.h"
 #include "script/playback_services.h"
 #include "script/recording_state_services.h"
+#include "shell/alerts.h"
 #include "toolkit/date_time.h"
 #include "toolkit/random.h"
 

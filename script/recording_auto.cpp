@@ -8,6 +8,7 @@
 #include "script/session_file_internal.h"
 
 #include "raster/shell_services.h"
+#include "shell/alerts.h"
 #include "toolkit/date_time.h"
 #include "toolkit/qz_string.h"
 

@@ -5,7 +5,6 @@
 #include "platform/okt_dialogs.h"
 #include "platform/okt_menus.h"
 #include "platform/okt_resources.h"
-#include "raster/shell_services.h"
 #include "script/header_token_ids.h"
 #include "script/library_services.h"
 #include "script/player.h"
@@ -19,6 +18,7 @@
 #include "script/session.h"
 #include "script/session_file.h"
 #include "script/state_binding.h"
+#include "shell/alerts.h"
 #include "shell/dialog_files.h"
 
 namespace {

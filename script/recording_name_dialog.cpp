@@ -12,6 +12,7 @@
 #include "script/script_library.h"
 #include "script/script_library_scripts.h"
 #include "script/session.h"
+#include "shell/alerts.h"
 
 #include <cstring>
 

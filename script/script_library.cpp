@@ -7,7 +7,7 @@
 #include "script/session_file.h"
 
 #include "platform/okt_files.h"
-#include "raster/shell_services.h"
+#include "shell/alerts.h"
 #include "toolkit/recorded_paths.h"
 
 #include <cstring>

@@ -10,7 +10,7 @@
 #include "platform/okt_dates.h"
 #include "platform/okt_dialogs.h"
 #include "platform/okt_sound.h"
-#include "raster/shell_services.h"
+#include "shell/alerts.h"
 
 #include <cstdio>
 #include <cstring>

@@ -22,7 +22,7 @@
 #include "platform/okt_lists.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_stdfile.h"
-#include "raster/shell_services.h"
+#include "shell/alerts.h"
 
 #include <string>
 #include <vector>

@@ -4,10 +4,10 @@
 #include "platform/okt_controls.h"
 #include "platform/okt_dialogs.h"
 #include "platform/okt_text.h"
-#include "raster/shell_services.h"
 #include "script/player.h"
 #include "script/recording.h"
 #include "script/script_library.h"
+#include "shell/alerts.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "script/script_registry_internal.h"
 
-#include "raster/shell_services.h"
+#include "shell/alerts.h"
 
 #include <array>
 #include <cstring>

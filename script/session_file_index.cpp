@@ -5,7 +5,7 @@
 // icon pages and list heads point where pages and elements can be.
 #include "script/session_file_internal.h"
 
-#include "script/session_file_messages.h"
+#include "shell/alerts.h"
 
 #include <algorithm>
 #include <cstring>

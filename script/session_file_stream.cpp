@@ -9,7 +9,7 @@
 #include <new>
 
 #include "script/session_file_internal.h"
-#include "script/session_file_messages.h"
+#include "shell/alerts.h"
 
 using namespace session_file_internal;
 

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "platform/okt_fixmath.h"
-#include "raster/shell_services.h"
 #include "script/script_library_paths.h"
 #include "script/script_registry.h"
 #include "script/script_token.h"
 #include "script/session.h"
 #include "script/text_form_import.h"
+#include "shell/alerts.h"
 
 namespace {
 

@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "platform/okt_fixmath.h"
-#include "raster/shell_services.h"
 #include "script/script_library_paths.h"
 #include "script/script_registry.h"
 #include "script/session.h"
+#include "shell/alerts.h"
+#include "shell/progress.h"
 #include "toolkit/mb_chars.h"
 
 namespace {

@@ -1,4 +1,5 @@
 #include "shell/app_cursors.h"
+#include "shell/alerts.h"
 
 #include <array>
 #include <cstddef>
@@ -45,7 +46,7 @@ bool load_app_cursors()
     for (int16_t id : kCursorIds) {
         const OktCursor* cursor = load_cursor(id);
         if (!cursor) {
-            plain_message_box("no cursor - application may be in use - exitting");
+            show_message_box("no cursor - application may be in use - exitting");
             return false;
         }
         cursors.by_id[id] = cursor;

@@ -13,6 +13,7 @@
 #include "raster/vector_switch.h"
 #include "script/recording_auto.h"
 #include "script/script_registry.h"
+#include "shell/alerts.h"
 #include "shell/app_cursors.h"
 #include "shell/app_init_steps.h"
 #include "shell/app_startup.h"

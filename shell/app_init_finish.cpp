@@ -11,6 +11,7 @@
 #include "raster/tile_store.h"
 #include "script/recording_auto.h"
 #include "script/state_binding.h"
+#include "shell/alerts.h"
 #include "shell/app_init_steps.h"
 #include "shell/app_startup.h"
 #include "shell/file_open_queue.h"

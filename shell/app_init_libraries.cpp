@@ -8,6 +8,7 @@
 #include "raster/shell_services.h"
 #include "script/recording_auto.h"
 #include "script/script_library.h"
+#include "shell/alerts.h"
 #include "shell/app_init_steps.h"
 #include "shell/app_startup.h"
 #include "shell/general_prefs.h"

@@ -1,4 +1,5 @@
 #include "shell/app_startup.h"
+#include "shell/alerts.h"
 
 #include <cpuid.h>
 
@@ -10,6 +11,7 @@
 #include "raster/vector_switch.h"
 #include "shell/monitors.h"
 #include "shell/program_folder.h"
+#include "shell/progress.h"
 #include "shell/startup_services.h"
 #include "shell/window_object.h"
 #include "toolkit/polled_tablet.h"
@@ -65,7 +67,7 @@ bool create_global_allocation()
     interface_res_file = OktCurResFile();
 
     if (!alloc_color_correction_tables()) {
-        plain_message_box("Error creating global allocation tables.");
+        show_message_box("Error creating global allocation tables.");
         return false;
     }
 
@@ -103,10 +105,11 @@ void delete_tablet()
 
 bool app_run()
 {
-    starting_up = 1;
+    // Progress reports stay silent while the splash dialog is up.
+    starting_up = app_starting = 1;
     bool ran = create_global_allocation() && app_init();
     if (ran) {
-        starting_up = 0;
+        starting_up = app_starting = 0;
         main_event_loop();
     }
     delete_drop_down_selectors();

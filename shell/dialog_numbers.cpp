@@ -8,7 +8,7 @@
 #include <locale.h>
 
 #include "platform/okt_dialogs.h"
-#include "raster/shell_services.h"
+#include "shell/alerts.h"
 #include "toolkit/counted_string.h"
 #include "toolkit/number_text.h"
 

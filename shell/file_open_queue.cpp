@@ -4,6 +4,7 @@
 
 #include "platform/okt_files.h"
 #include "raster/shell_services.h"
+#include "shell/alerts.h"
 #include "shell/startup_services.h"
 
 FileOpenQueue file_open_queue;

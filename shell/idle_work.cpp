@@ -17,6 +17,7 @@
 #include "script/player.h"
 #include "script/player_controls.h"
 #include "script/state_binding.h"
+#include "shell/alerts.h"
 #include "shell/loop_services.h"
 #include "shell/main_event_loop.h"
 #include "shell/window_object.h"

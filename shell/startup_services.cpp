@@ -1,14 +1,7 @@
 #include "shell/startup_services.h"
 
-#include <cstdio>
-
 #include "platform/okt_files.h"
 #include "shell/settings_resources.h"
-
-void plain_message_box(const char* text)
-{
-    std::fprintf(stderr, "%s\n", text);
-}
 
 bool alloc_color_correction_tables()
 {

@@ -22,7 +22,6 @@ struct OktFileSpec;
 struct ShapeDefaults;
 
 // ---- Messages
-void plain_message_box(const char* text);
 
 // ---- Global allocation and the frame
 bool alloc_color_correction_tables();

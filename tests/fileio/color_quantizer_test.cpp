@@ -11,7 +11,7 @@
 #include "fileio/color_quantizer.h"
 #include "fileio/color_quantizer_internal.h"
 #include "platform/okt_memory.h"
-#include "raster/shell_services.h"
+#include "shell/alerts.h"
 
 namespace {
 

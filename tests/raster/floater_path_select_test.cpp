@@ -2,6 +2,7 @@
 #include "raster/floater_path_select.h"
 
 #include "raster/shell_services.h"
+#include "shell/alerts.h"
 #include "tests/raster/layer_stack_fixture.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "fileio/color_quantizer_internal.h"
 #include "raster/float_grid.h"
 #include "raster/tile_rows.h"
+#include "shell/alerts.h"
 #include "tests/raster/tile_store_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/okt_memory.h"
 #include "raster/lighting.h"
 #include "raster/pixel_map_view.h"
-#include "raster/shell_services.h"
+#include "shell/alerts.h"
 #include "toolkit/int_rect.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "platform/okt_memory.h"
 #include "raster/shell_services.h"
 #include "raster/tile_rows.h"
+#include "shell/alerts.h"
 #include "tests/raster/tile_store_fixture.h"
 
 namespace {

@@ -24,9 +24,11 @@
 #include "raster/swap_file.h"
 #include "raster/swap_file_internal.h"
 #include "raster/tile_store.h"
+#include "shell/alerts.h"
 #include "shell/general_prefs.h"
 #include "tests/raster/tile_store_fixture.h"
 #include "tests/raster/undo/undo_fixture.h"
+#include "tests/support/silent_alerts.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "raster/tile_cache_internal.h"
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
+#include "shell/alerts.h"
 #include "tests/raster/tile_store_fixture.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "raster/shell_services.h"
 #include "raster/swap_file.h"
 #include "raster/tile_store.h"
+#include "shell/alerts.h"
 #include "shell/general_prefs.h"
 #include "tests/support/temp_folder.h"
 

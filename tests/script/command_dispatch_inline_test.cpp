@@ -18,6 +18,7 @@
 #include "shell/modal_level.h"
 #include "tests/layers/floater_tree_fixture.h"
 #include "tests/script/dispatch_recorder.h"
+#include "tests/support/silent_alerts.h"
 #include "toolkit/counted_string.h"
 
 namespace {
@@ -229,11 +230,18 @@ TEST_F(InlineRows, BrightnessContrastAsksAboutTracingPaper)
 {
     EXPECT_EQ(dispatch("Brightness/Contrast"),
               (Calls{"brightness_contrast_dialog(0)", "set_last_effect(0)", "update_menus"}));
-    // With tracing paper over a clone source the alert is asked first; its
-    // second answer (also that of a missing alert) ends the command.
+    // With tracing paper over a clone source alert 81 is asked first. Its
+    // first answer (a silent alert's) turns tracing paper off and goes on.
     enable_rule_stand_ins().tracing_paper_usable = true;
+    EXPECT_EQ(dispatch("Brightness/Contrast"),
+              (Calls{"toggle_tracing_paper(0)", "brightness_contrast_dialog(0)", "set_last_effect(0)",
+                     "update_menus"}));
+    EXPECT_EQ(g_front_invalidations, 1);
+    // Any other answer ends the command: a shown alert that is missing from
+    // the resources beeps and answers 2.
+    const LiveAlerts live_alerts;
     EXPECT_EQ(dispatch("Brightness/Contrast"), Calls{"update_menus"});
-    EXPECT_EQ(g_front_invalidations, 0);
+    EXPECT_EQ(g_front_invalidations, 1);
 }
 
 TEST_F(InlineRows, MenuPicksOfDocuments)

@@ -7,6 +7,7 @@
 #include "raster/engine_random.h"
 #include "script/recording_state_services.h"
 #include "script/text_form_describe.h"
+#include "shell/alerts.h"
 #include "tests/script/recorder_fixture.h"
 #include "toolkit/random.h"
 

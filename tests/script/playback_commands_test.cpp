@@ -31,6 +31,7 @@
 #include "script/script_token.h"
 #include "script/session.h"
 #include "script/session_file.h"
+#include "shell/alerts.h"
 #include "tests/raster/tile_store_fixture.h"
 #include "tests/script/script_library_fixture.h"
 #include "tests/support/default_folder.h"

@@ -13,6 +13,7 @@
 #include "platform/okt_memory.h"
 #include "script/recording.h"
 #include "script/script_registry.h"
+#include "shell/alerts.h"
 #include "tests/raster/undo/undo_fixture.h"
 #include "toolkit/be_io.h"
 

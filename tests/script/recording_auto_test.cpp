@@ -6,7 +6,7 @@
 #include "script/session.h"
 #include "script/session_file.h"
 
-#include "raster/shell_services.h"
+#include "shell/alerts.h"
 
 #include "tests/support/default_folder.h"
 

@@ -30,9 +30,11 @@
 #include "script/session.h"
 #include "script/session_file.h"
 #include "script/state_binding.h"
+#include "shell/alerts.h"
 #include "tests/platform/window_test_support.h"
 #include "tests/script/state_binding_fakes.h"
 #include "tests/support/default_folder.h"
+#include "tests/support/silent_alerts.h"
 #include "toolkit/random.h"
 
 namespace {
@@ -230,6 +232,7 @@ TEST_F(RecordingControl, TheNameDialogDimsOkWhileEmptyAndRefusesLongNames)
 
 TEST_F(RecordingControl, ReplacingAScriptAsksFirstAndCancelAsksForAnotherName)
 {
+    const LiveAlerts live_alerts; // the user answers the replace alert
     const int16_t old_entry = stored_script(Counted("Sky"));
     Session* s = start_recording(false);
     ASSERT_NE(s, nullptr);
@@ -387,6 +390,7 @@ TEST_F(RecordingControl, QuittingNamesTheUserRecordingBeforeTheFilesClose)
 // name; a look of that name is replaced only after alert 95 agrees.
 TEST_F(RecordingControl, ABrushLookIsCapturedAndReplacesAnotherOnlyWhenAgreed)
 {
+    const LiveAlerts live_alerts; // the user answers the replace alert
     const int16_t ref = resource_library();
     session_library_files().brush_look_library = ref;
     (void)stored_chunks(kPlayerBrushLook, OktFourCC("BLKS"), Counted("Soft"));

@@ -9,6 +9,7 @@
 #include "platform/okt_resfile.h"
 #include "platform/okt_resources.h"
 #include "raster/shell_services.h"
+#include "shell/alerts.h"
 #include "toolkit/random.h"
 
 #include "tests/support/temp_folder.h"

@@ -9,7 +9,6 @@
 
 #include "platform/okt_resfile.h"
 #include "platform/okt_resources.h"
-#include "raster/shell_services.h"
 #include "script/script_icons.h"
 #include "script/script_library.h"
 #include "script/script_library_scripts.h"
@@ -17,6 +16,7 @@
 #include "script/script_registry.h"
 #include "script/session.h"
 #include "script/session_file.h"
+#include "shell/alerts.h"
 #include "tests/support/default_folder.h"
 
 namespace script_library_test {

@@ -11,6 +11,7 @@
 #include "script/script_manager_dialog_list.h"
 #include "script/text_form_export.h"
 #include "script/text_form_import.h"
+#include "shell/alerts.h"
 #include "tests/script/script_library_fixture.h"
 
 #include <filesystem>

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/okt_files.h"
+#include "shell/alerts.h"
 #include "tests/platform/dialog_test_support.h"
 #include "tests/script/script_library_fixture.h"
 #include "toolkit/recorded_paths.h"

@@ -14,6 +14,7 @@
 #include "script/script_library_scripts.h"
 #include "script/script_manager_dialog_list.h"
 #include "script/text_form_import.h"
+#include "shell/alerts.h"
 #include "tests/platform/window_test_support.h"
 #include "tests/script/script_library_fixture.h"
 #include "toolkit/file_types.h"

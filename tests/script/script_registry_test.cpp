@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "raster/shell_services.h"
 #include "raster/undo/undo_engine.h"
+#include "shell/alerts.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "script/session_file_messages.h"
 #include "tests/support/default_folder.h"
+#include "tests/support/script_message_log.h"
 #include "toolkit/be_io.h"
 
 namespace {

@@ -10,11 +10,11 @@
 
 #include "platform/okt_resfile.h"
 #include "platform/okt_resources.h"
-#include "raster/shell_services.h"
 #include "raster/undo/undo_engine.h"
 #include "script/script_registry.h"
 #include "script/session.h"
 #include "script/text_form_import.h"
+#include "shell/alerts.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

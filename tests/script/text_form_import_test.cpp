@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "raster/shell_services.h"
 #include "raster/undo/undo_engine.h"
 #include "script/script_registry.h"
 #include "script/session.h"
+#include "shell/alerts.h"
 #include "tests/support/temp_folder.h"
 #include "toolkit/mb_chars.h"
 

@@ -10,6 +10,7 @@
 
 #include "platform/okt_resources.h"
 #include "raster/shell_services.h"
+#include "shell/alerts.h"
 #include "shell/app_startup.h"
 #include "shell/general_prefs.h"
 #include "shell/main_event_loop.h"

@@ -11,7 +11,7 @@
 
 #include "platform/okt_dialogs.h"
 #include "platform/okt_memory.h"
-#include "raster/shell_services.h"
+#include "shell/alerts.h"
 #include "toolkit/number_text.h"
 
 namespace dialog_numbers_test {

@@ -14,9 +14,11 @@
 #include "raster/shell_services.h"
 #include "raster/swap_file.h"
 #include "raster/tile_store.h"
+#include "shell/alerts.h"
 #include "shell/main_event_loop.h"
 #include "shell/window_object.h"
 #include "tests/raster/tile_store_fixture.h"
+#include "toolkit/user_abort.h"
 
 namespace idle_work_test {
 namespace {
@@ -37,11 +39,14 @@ class IdleWork : public TileStoreTest {
         background_work_armed = 0;
         last_event_tick = OktTickCount();
         event.where = OktPoint{380, 600};
+        // The reports are read from the alert log; nobody answers them here.
+        set_alerts_silent(true);
     }
     void TearDown() override
     {
         set_swap_error_flag(false);
         set_tile_lost_flag(false);
+        set_alerts_silent(false);
         app_in_front = 1;
         background_work_armed = 0;
         shutdown_done = 0;
