@@ -1,0 +1,113 @@
+// shell/loop_services.h: what the event loop and the window objects ask of
+// subsystems that are not built yet.
+//
+// Each call here stands in for its subsystem's final name until that
+// subsystem exists, and does nothing observable or answers "nothing there":
+// no document windows (no front document window, no mouse interaction, no
+// brush outline), no palettes (no hover object, no focused text field, no
+// tool tip, no palette windows), no collaboration (painting always allowed,
+// no queue), no clipboard exchange, no effect preview, no marquee or crop
+// animation, no live water-colour diffusion, no text layers, no colour-set
+// or frame-stack windows. The owners replace each one with the real routine
+// and delete it here. User-interface thread only.
+#pragma once
+#include <cstdint>
+
+#include "platform/okt_types.h"
+
+struct DocumentRecord;
+struct FloaterRecord;
+struct OktEventRecord;
+struct OktRegion;
+struct OktWindowRecord;
+struct WindowObject;
+class CommandSourceControl;
+
+// ---- Document windows and the menus
+
+OktWindowRecord* front_document_window(); // null: no document windows yet
+bool interaction_in_progress();           // no mouse tracking exists yet: false
+bool brush_cursor_overlay_shown();        // no brush outline yet: false
+void erase_brush_cursor_overlay();
+void draw_document_window_chrome(OktWindowRecord* window);
+// The shell's key handler for tool keys, function keys and single-key
+// commands (none are bound yet: the key is dropped).
+void handle_key_down(OktEventRecord* event);
+// A menu pick as from the menu bar: picks of menus with a dynamic slot run
+// their bound command; then the menu title is unhighlighted and a dirty menu
+// bar redrawn. The other menus' own picks are not available yet.
+void menu_command_router(uint32_t menu_key, uint16_t modifiers, CommandSourceControl* palette);
+// The brush-creator marker of a document (no brush creator yet: 0).
+uint8_t document_is_brush_creator_canvas(const DocumentRecord* document);
+void sliders_check_mono_screens(); // no dialog sliders on 1-bit screens
+
+// The document window callbacks of the document kind.
+int16_t document_idle(WindowObject* object, OktEventRecord* event);
+void document_update(WindowObject* object, OktEventRecord* event);
+void document_activate(WindowObject* object, OktEventRecord* event);
+void document_mouse_down(WindowObject* object, OktEventRecord* event);
+void document_mouse_up(WindowObject* object, OktEventRecord* event);
+void document_mouse_moved(WindowObject* object, OktEventRecord* event);
+int16_t document_key(WindowObject* object, OktPoint local, bool under_mouse, OktRegion* region);
+void document_close_box(WindowObject* object);
+void document_drag(WindowObject* object, OktEventRecord* event);
+void document_grow(WindowObject* object, OktEventRecord* event);
+void document_zoom_box(WindowObject* object, bool zoom_out);
+
+// ---- Palettes
+
+// Forgets the palette object remembered under the mouse when the mouse left it.
+void palette_hover_idle(OktEventRecord* event);
+// Ends the editing of a focused palette edit-text field (sends its value).
+void end_palette_text_editing();
+// The framework's text-edit idle call for the focused palette text field.
+void palette_text_caret_idle();
+bool tool_tips_enabled();
+OktWindowRecord* get_tool_tip_window(); // null: no tip shown
+void hide_tool_tip();
+extern uint8_t color_palette_active; // the colour palette window is the active one
+extern uint8_t palettes_hidden;      // all palettes hidden by the Hide Palettes command
+void show_palettes();                // ends the hidden state when one palette is shown
+
+// The palette, colour-set and frame-stack window callbacks of their kinds.
+void palette_window_update(WindowObject* object, OktEventRecord* event);
+void palette_window_click(WindowObject* object, OktEventRecord* event);
+void palette_window_cursor(WindowObject* object, OktEventRecord* event);
+void palette_window_close(WindowObject* object);
+void palette_window_drag(WindowObject* object, OktEventRecord* event);
+void palette_window_zoom(WindowObject* object, bool zoom_out);
+void color_set_window_close(WindowObject* object);
+void color_set_window_item_hit(WindowObject* object, int16_t item, OktEventRecord* event);
+void frame_stack_window_close(WindowObject* object);
+void frame_stack_window_item_hit(WindowObject* object, int16_t item, OktEventRecord* event);
+
+// ---- Collaboration
+
+bool net_painting_allowed(); // no session: true
+void poll_net_events();      // takes one event from the collaboration queue
+void net_idle();
+extern uint8_t net_collaboration_state; // a collaboration runs
+
+// ---- Clipboard, effect preview, selections and tools
+
+void check_scrap_changed(); // imports a changed system clipboard
+// The per-event change-flags word that colour and art-material commands set.
+extern uint32_t command_change_flags;
+bool effect_preview_active();
+void effect_preview_invalidate();
+void effect_preview_drag(OktEventRecord* event);
+void effect_preview_track_cursor(OktEventRecord* event);
+void animate_marquee(bool restart_phase);
+int16_t crop_tool_idle(OktEventRecord* event); // sleep ticks
+bool crop_record_active(const DocumentRecord* document);
+void draw_crop_rectangle();
+// The water-colour layer of the document whose live diffusion runs now
+// (state 1 of the stroke-state record, its target, method 1 or 151), or null.
+FloaterRecord* live_diffusion_layer(DocumentRecord* document);
+OktRect watercolor_diffuse_step(DocumentRecord* document);
+void watercolor_render_rect(FloaterRecord* layer, OktRect rect);
+void refresh_layer_palettes(); // the channel and layers palettes after a stroke
+void text_layer_idle();
+void build_font_menu();
+void focus_frame_window(); // gives the keyboard focus back to the frame window
+void tile_memory_check();  // the tile store's memory check after a window hides
