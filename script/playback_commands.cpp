@@ -13,6 +13,7 @@
 #include "script/player.h"
 #include "script/player_controls.h"
 #include "script/script_manager_dialog.h"
+#include "shell/window_object.h"
 
 namespace {
 
@@ -72,6 +73,9 @@ bool route_click_to_window(const OktEventRecord& event)
     WindowObject* object = window_object_from_window(window);
     if (object == nullptr)
         return false;
-    object->Click(event, OktGlobalToLocalIn(window, event.where));
+    OktEventRecord local = event;
+    OktSetPort(window);
+    local.where = OktGlobalToLocalIn(window, event.where);
+    object->click(object, &local);
     return true;
 }

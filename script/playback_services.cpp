@@ -12,8 +12,3 @@ void set_menu_bar_enabled(bool) {}
 void set_rectangular_selection_to_canvas(DocumentRecord*) {}
 
 void prepare_stroke_undo(int16_t) {}
-
-WindowObject* window_object_from_window(OktWindowRecord*)
-{
-    return nullptr;
-}

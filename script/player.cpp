@@ -19,6 +19,7 @@
 #include "script/script_registry.h"
 #include "script/session.h"
 #include "script/session_file.h"
+#include "shell/window_object.h"
 
 namespace {
 
@@ -138,8 +139,8 @@ void process_pending_updates()
         if (window == nullptr || window == previous)
             break;
         previous = window;
-        if (WindowObject* object = window_object_from_window(window))
-            object->Update();
+        if (window_object_from_window(window) != nullptr)
+            redraw_window_object(window);
     }
 }
 

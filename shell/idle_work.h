@@ -18,9 +18,7 @@ enum class ShortIdleResult : uint8_t {
     kWaitAgain, // the wait was cut short: wait again for the remainder
     kFullIdle,  // go on with full_idle_pass
 };
-// `reads_live_stream` is what the pass noted before dispatch: the current
-// player read the live collaboration stream.
-ShortIdleResult short_idle_pass(OktEventRecord* event, bool reads_live_stream);
+ShortIdleResult short_idle_pass(OktEventRecord* event);
 void full_idle_pass(OktEventRecord* event);
 // The front pass's cursor, marquee, tool-tip and crop work: the sleep it
 // wants (100 when nothing asks for less).

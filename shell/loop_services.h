@@ -37,8 +37,6 @@ void handle_key_down(OktEventRecord* event);
 // their bound command; then the menu title is unhighlighted and a dirty menu
 // bar redrawn. The other menus' own picks are not available yet.
 void menu_command_router(uint32_t menu_key, uint16_t modifiers, CommandSourceControl* palette);
-// The brush-creator marker of a document (no brush creator yet: 0).
-uint8_t document_is_brush_creator_canvas(const DocumentRecord* document);
 void sliders_check_mono_screens(); // no dialog sliders on 1-bit screens
 
 // The document window callbacks of the document kind.
@@ -66,7 +64,6 @@ bool tool_tips_enabled();
 OktWindowRecord* get_tool_tip_window(); // null: no tip shown
 void hide_tool_tip();
 extern uint8_t color_palette_active; // the colour palette window is the active one
-extern uint8_t palettes_hidden;      // all palettes hidden by the Hide Palettes command
 void show_palettes();                // ends the hidden state when one palette is shown
 
 // The palette, colour-set and frame-stack window callbacks of their kinds.

@@ -1,0 +1,153 @@
+// shell/loop_services.cpp: the "nothing there" answers of loop_services.h.
+#include "shell/loop_services.h"
+
+#include "platform/okt_menus.h"
+#include "script/dynamic_menu.h"
+#include "script/menu_services.h"
+#include "shell/window_object.h"
+
+// ---- Document windows and the menus
+
+OktWindowRecord* front_document_window()
+{
+    return nullptr;
+}
+
+bool interaction_in_progress()
+{
+    return false;
+}
+
+bool brush_cursor_overlay_shown()
+{
+    return false;
+}
+
+void erase_brush_cursor_overlay() {}
+
+void draw_document_window_chrome(OktWindowRecord*) {}
+
+void handle_key_down(OktEventRecord*) {}
+
+void menu_command_router(uint32_t menu_key, uint16_t modifiers, CommandSourceControl* palette)
+{
+    if (DynamicMenu* slot = find_dynamic_menu(int16_t(menu_key >> 16)))
+        dynamic_menu_run_item(slot, menu_key, modifiers, palette);
+    OktHiliteMenu(0);
+    if (menu_bar_dirty) {
+        menu_bar_dirty = false;
+        OktDrawMenuBar();
+    }
+}
+
+void sliders_check_mono_screens() {}
+
+int16_t document_idle(WindowObject*, OktEventRecord*)
+{
+    return 100;
+}
+
+void document_update(WindowObject*, OktEventRecord*) {}
+void document_activate(WindowObject*, OktEventRecord*) {}
+void document_mouse_down(WindowObject*, OktEventRecord*) {}
+void document_mouse_up(WindowObject*, OktEventRecord*) {}
+void document_mouse_moved(WindowObject*, OktEventRecord*) {}
+
+int16_t document_key(WindowObject*, OktPoint, bool, OktRegion*)
+{
+    return kMouseRegionNone;
+}
+
+void document_close_box(WindowObject*) {}
+void document_drag(WindowObject*, OktEventRecord*) {}
+void document_grow(WindowObject*, OktEventRecord*) {}
+void document_zoom_box(WindowObject*, bool) {}
+
+// ---- Palettes
+
+void palette_hover_idle(OktEventRecord*) {}
+void end_palette_text_editing() {}
+void palette_text_caret_idle() {}
+
+bool tool_tips_enabled()
+{
+    return false;
+}
+
+OktWindowRecord* get_tool_tip_window()
+{
+    return nullptr;
+}
+
+void hide_tool_tip() {}
+
+uint8_t color_palette_active = 0;
+void show_palettes() {}
+
+void palette_window_update(WindowObject*, OktEventRecord*) {}
+void palette_window_click(WindowObject*, OktEventRecord*) {}
+void palette_window_cursor(WindowObject*, OktEventRecord*) {}
+void palette_window_close(WindowObject*) {}
+void palette_window_drag(WindowObject*, OktEventRecord*) {}
+void palette_window_zoom(WindowObject*, bool) {}
+void color_set_window_close(WindowObject*) {}
+void color_set_window_item_hit(WindowObject*, int16_t, OktEventRecord*) {}
+void frame_stack_window_close(WindowObject*) {}
+void frame_stack_window_item_hit(WindowObject*, int16_t, OktEventRecord*) {}
+
+// ---- Collaboration
+
+bool net_painting_allowed()
+{
+    return true;
+}
+
+void poll_net_events() {}
+void net_idle() {}
+
+uint8_t net_collaboration_state = 0;
+
+// ---- Clipboard, effect preview, selections and tools
+
+void check_scrap_changed() {}
+
+uint32_t command_change_flags = 0;
+
+bool effect_preview_active()
+{
+    return false;
+}
+
+void effect_preview_invalidate() {}
+void effect_preview_drag(OktEventRecord*) {}
+void effect_preview_track_cursor(OktEventRecord*) {}
+void animate_marquee(bool) {}
+
+int16_t crop_tool_idle(OktEventRecord*)
+{
+    return 100;
+}
+
+bool crop_record_active(const DocumentRecord*)
+{
+    return false;
+}
+
+void draw_crop_rectangle() {}
+
+FloaterRecord* live_diffusion_layer(DocumentRecord*)
+{
+    return nullptr;
+}
+
+OktRect watercolor_diffuse_step(DocumentRecord*)
+{
+    return OktRect{};
+}
+
+void watercolor_render_rect(FloaterRecord*, OktRect) {}
+void refresh_layer_palettes() {}
+void text_layer_idle() {}
+void build_font_menu() {}
+void focus_frame_window() {}
+void tile_memory_check() {}
