@@ -13,6 +13,7 @@
 #include "script/script_token.h"
 #include "toolkit/polled_tablet.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -97,6 +98,8 @@ void open_handed_files(OktNativeWindow* window)
     if (!instance)
         return;
     for (std::vector<std::string>& names : instance->take_arrived()) {
+        for (const std::string& name : names)
+            std::fprintf(stderr, "lumarti8: opening a file handed over by another copy: %s\n", name.c_str());
         if (names.empty())
             OktNoteFilesDropped();
         else
