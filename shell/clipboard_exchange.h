@@ -9,10 +9,10 @@
 // a 10-byte picture head.
 //
 // A bitmap from the clipboard is outside data: it is checked against its own
-// size before anything is read from it, and one whose width or height does
-// not fit the picture head (21845 pixels of width, whose 24-bit rows fit in
-// 16 bits; 32767 rows) is refused, as is a damaged one. User-interface thread
-// only.
+// size before anything is read from it (shell/clipboard_exchange_dib.h), and
+// one whose width or height does not fit the picture head's 16-bit fields
+// (21845 pixels of width, 32767 rows) is refused, as is a damaged one. User-
+// interface thread only.
 #pragma once
 #include <cstdint>
 
@@ -44,7 +44,8 @@ enum : int32_t {
 constexpr int32_t kClipNoData = -102;
 // The picture head in front of a bitmap in the scrap.
 constexpr int32_t kClipPictureHeadSize = 10;
-// The widest bitmap taken: its 24-bit rows, (3w + 3) & ~3 bytes, fit in 16 bits.
+// The largest bitmap taken. Format 2 also needs its 24-bit rows, (3w + 3)
+// rounded down to a multiple of 4 bytes, to fit in 16 bits.
 constexpr int32_t kClipMaxWidth = 21845;
 constexpr int32_t kClipMaxHeight = 32767;
 
@@ -67,7 +68,8 @@ uint8_t clipboard_import(int32_t format, OktHandle handle, uint32_t type, int32_
 // a whole bitmap, or no memory. Items exported one after the other stay
 // together on the clipboard until it changes.
 uint8_t clipboard_export(uint32_t type, const void* data, const int32_t* size);
-// Operation 2: the clipboard changed; for formats 2 and 8, when it holds a
-// bitmap, scrap_info takes the size the scrap would need, handle and state 1
-// and one more change: 1. Otherwise scrap_info is unchanged: 0.
+// Operation 2: the clipboard changed. For formats 2 and 8, when it holds a
+// bitmap the format takes, scrap_info takes the size the scrap would need,
+// handle and state 1 and one more change; the result is 1 for formats 2 and 8
+// (whatever the clipboard holds), 0 for the others, which leave scrap_info.
 uint8_t clipboard_changed(int32_t format);
