@@ -156,7 +156,8 @@ class ProgramTest : public testing::Test {
             char* name = nullptr;
             XWindowAttributes attributes{};
             if (XFetchName(display_, children[i], &name) && name && std::string(name) == kTitle &&
-                XGetWindowAttributes(display_, children[i], &attributes) && attributes.map_state == IsViewable)
+                XGetWindowAttributes(display_, children[i], &attributes) &&
+                attributes.map_state == IsViewable)
                 found.push_back(children[i]);
             if (name)
                 XFree(name);
@@ -171,8 +172,8 @@ class ProgramTest : public testing::Test {
     {
         XWindowAttributes attributes{};
         XGetWindowAttributes(display_, frame, &attributes);
-        XImage* bar = XGetImage(display_, frame, 0, 0, unsigned(attributes.width), kMenuBarHeight, AllPlanes,
-                                ZPixmap);
+        XImage* bar =
+            XGetImage(display_, frame, 0, 0, unsigned(attributes.width), kMenuBarHeight, AllPlanes, ZPixmap);
         std::vector<std::pair<int, int>> titles;
         if (!bar)
             return titles;
@@ -201,7 +202,8 @@ class ProgramTest : public testing::Test {
     std::vector<unsigned long> pixels(Window frame, int x, int y, int width, int height)
     {
         std::vector<unsigned long> out;
-        XImage* image = XGetImage(display_, frame, x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+        XImage* image =
+            XGetImage(display_, frame, x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
         if (!image)
             return out;
         for (int v = 0; v < height; ++v)
@@ -294,12 +296,10 @@ TEST_F(ProgramTest, StartsAnswersTheMenuBarAndQuitsWritingItsPreferences)
     const std::vector<unsigned long> before = pixels(frame, below_left, kMenuBarHeight, 120, 60);
     move_to(frame, (titles[1].first + titles[1].second) / 2, kMenuBarHeight / 2);
     button(true);
-    EXPECT_TRUE(
-        wait_until([&] { return pixels(frame, below_left, kMenuBarHeight, 120, 60) != before; }, 10));
+    EXPECT_TRUE(wait_until([&] { return pixels(frame, below_left, kMenuBarHeight, 120, 60) != before; }, 10));
     move_to(frame, titles.back().second + 200, kMenuBarHeight / 2);
     button(false);
-    EXPECT_TRUE(
-        wait_until([&] { return pixels(frame, below_left, kMenuBarHeight, 120, 60) == before; }, 10));
+    EXPECT_TRUE(wait_until([&] { return pixels(frame, below_left, kMenuBarHeight, 120, 60) == before; }, 10));
 
     // Quit through its command key.
     const Clock::time_point quitting = Clock::now();
@@ -307,7 +307,8 @@ TEST_F(ProgramTest, StartsAnswersTheMenuBarAndQuitsWritingItsPreferences)
     EXPECT_EQ(wait_exit(pid, 30), 0) << read_text(log);
     const double quit_ms = milliseconds_since(quitting);
     EXPECT_EQ(preference_files().size(), 1u) << read_text(log);
-    std::printf("start-up to the menu bar shown: %.0f ms; quit command to exit: %.0f ms\n", ready_ms, quit_ms);
+    std::printf("start-up to the menu bar shown: %.0f ms; quit command to exit: %.0f ms\n", ready_ms,
+                quit_ms);
     RecordProperty("startup_ms", int(ready_ms));
     RecordProperty("quit_ms", int(quit_ms));
 }
