@@ -257,7 +257,7 @@ class ProgramTest : public testing::Test {
     std::vector<std::string> preference_files()
     {
         std::vector<std::string> found;
-        for (const std::string folder : {resources(), home_.path() + "/config/lumarti8"}) {
+        for (const std::string& folder : {resources(), home_.path() + "/config/lumarti8"}) {
             std::error_code ec;
             for (const auto& entry : fs::directory_iterator(folder, ec)) {
                 if (!entry.is_regular_file() || shipped_.count(entry.path().filename().string()))
