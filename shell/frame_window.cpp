@@ -33,13 +33,13 @@ constexpr int16_t kAutoPlaybackToken = 72;
 // since a cut path may name another file.
 constexpr int32_t kDroppedNameCapacity = 4096;
 
-bool is_mouse_message(uint32_t message)
+bool frame_mouse_message(uint32_t message)
 {
     return message == kOktMsgMouseMove || message == kOktMsgButtonDown || message == kOktMsgButtonUp ||
            message == kOktMsgMouseWheel;
 }
 
-bool is_key_message(uint32_t message)
+bool frame_key_message(uint32_t message)
 {
     return message == kOktMsgKeyDown || message == kOktMsgKeyUp;
 }
@@ -119,9 +119,9 @@ intptr_t tablet_message(OktNativeWindow* window, uint32_t message, uintptr_t wpa
 
 intptr_t frame_window_proc(OktNativeWindow* window, uint32_t message, uintptr_t wparam, intptr_t lparam)
 {
-    if (is_mouse_message(message))
+    if (frame_mouse_message(message))
         return OktOnMouseMessage(window, message, wparam, lparam);
-    if (is_key_message(message)) {
+    if (frame_key_message(message)) {
         OktOnKeyMessage(window, message, wparam, lparam);
         return 0;
     }
@@ -175,9 +175,9 @@ intptr_t frame_window_proc(OktNativeWindow* window, uint32_t message, uintptr_t 
 intptr_t document_window_proc(OktNativeWindow* window, uint32_t message, uintptr_t wparam, intptr_t lparam,
                               int)
 {
-    if (is_mouse_message(message))
+    if (frame_mouse_message(message))
         return OktOnMouseMessage(window, message, wparam, lparam);
-    if (is_key_message(message)) {
+    if (frame_key_message(message)) {
         OktOnKeyMessage(window, message, wparam, lparam);
         return 0;
     }

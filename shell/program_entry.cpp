@@ -74,7 +74,7 @@ struct sigaction g_previous_segv {};
 
 // 'STR ' `id` of the resource chain as a C string of at most `limit`
 // characters; empty when it is missing.
-std::string resource_string(int16_t id, size_t limit)
+std::string entry_resource_string(int16_t id, size_t limit)
 {
     OktHandle h = OktGetString(id);
     if (!h || !*h)
@@ -83,7 +83,7 @@ std::string resource_string(int16_t id, size_t limit)
     return std::string(reinterpret_cast<const char*>(counted + 1), std::min<size_t>(counted[0], limit));
 }
 
-void copy_text(char* out, size_t capacity, const std::string& text)
+void entry_copy_text(char* out, size_t capacity, const std::string& text)
 {
     const size_t n = std::min(text.size(), capacity - 1);
     std::memcpy(out, text.data(), n);
@@ -93,11 +93,11 @@ void copy_text(char* out, size_t capacity, const std::string& text)
 void fill_two_entry_table()
 {
     for (int i = 0; i < 2; ++i) {
-        const std::string key = resource_string(int16_t(kTwoEntryFirstString + 2 * i), 1);
+        const std::string key = entry_resource_string(int16_t(kTwoEntryFirstString + 2 * i), 1);
         two_entry_table[i].key = key.empty() ? 0 : key[0];
         two_entry_table[i].zero = 0;
-        copy_text(two_entry_table[i].text, sizeof two_entry_table[i].text,
-                  resource_string(int16_t(kTwoEntryFirstString + 1 + 2 * i), kTwoEntryTextLimit));
+        entry_copy_text(two_entry_table[i].text, sizeof two_entry_table[i].text,
+                        entry_resource_string(int16_t(kTwoEntryFirstString + 1 + 2 * i), kTwoEntryTextLimit));
     }
 }
 
@@ -110,7 +110,7 @@ void show_title(const uint8_t* title)
         OktCurrentBackend().set_title(utf8);
 }
 
-bool is_float_fault(int code)
+bool is_float_fault_code(int code)
 {
     switch (code) {
     case FPE_FLTDIV:
@@ -128,7 +128,7 @@ bool is_float_fault(int code)
 void fault_handler(int signal_number, siginfo_t* info, void* context)
 {
     auto* uc = static_cast<ucontext_t*>(context);
-    if (signal_number == SIGFPE && is_float_fault(info->si_code) && uc && uc->uc_mcontext.fpregs) {
+    if (signal_number == SIGFPE && is_float_fault_code(info->si_code) && uc && uc->uc_mcontext.fpregs) {
         // Mask and clear, then run the faulting instruction again: it
         // completes with the masked result (an infinity, a NaN ...).
         auto* fp = uc->uc_mcontext.fpregs;
@@ -211,8 +211,8 @@ bool create_frame_window(const uint8_t* title, int32_t show)
     OktStartup(&g_startup_record); // without the layer's own resources it still runs
     show_title(title);
     const std::string folder = plat_program_folder();
-    copy_text(help_file_path, sizeof help_file_path,
-              folder + "/" + resource_string(kHelpFileString, kHelpNameLimit));
+    entry_copy_text(help_file_path, sizeof help_file_path,
+                    folder + "/" + entry_resource_string(kHelpFileString, kHelpNameLimit));
     const bool go_on = check_display() != 0;
     show_command = show;
     return go_on;
@@ -235,7 +235,7 @@ bool init_instance(void* instance, int32_t show)
     fill_two_entry_table();
     load_file_type_names();
     OktSetFileTypeTable(g_fileTypeTable, two_entry_table);
-    std::string title = resource_string(kProgramTitleString, kTitleLimit);
+    std::string title = entry_resource_string(kProgramTitleString, kTitleLimit);
     uint8_t counted[256] = {uint8_t(title.size())};
     std::memcpy(counted + 1, title.data(), title.size());
     return create_frame_window(counted, show);
@@ -281,7 +281,7 @@ int program_main(int argc, char** argv)
         command_line += (i > 1 ? " " : "") + std::string(argv[i]);
     std::error_code error;
     const std::string current = std::filesystem::current_path(error).string();
-    copy_text(startup_folder, sizeof startup_folder, current);
+    entry_copy_text(startup_folder, sizeof startup_folder, current);
 
     const std::string folder = plat_program_folder();
     const std::string library = folder + "/" + kResourceLibraryFile;

@@ -21,22 +21,22 @@ constexpr char kSocketName[] = "lumarti8.sock";
 constexpr char kLockName[] = "lumarti8.lock";
 // How long either side waits for the other before giving up on it.
 constexpr int kPeerTimeoutSeconds = 5;
-constexpr uint8_t kAccepted = 1;
+constexpr uint8_t kHandOffAccepted = 1;
 
-void put_u32(std::vector<uint8_t>& out, uint32_t value)
+void handoff_put_u32(std::vector<uint8_t>& out, uint32_t value)
 {
     for (int shift = 0; shift < 32; shift += 8)
         out.push_back(uint8_t(value >> shift));
 }
 
-uint32_t get_u32(const uint8_t* p)
+uint32_t handoff_get_u32(const uint8_t* p)
 {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 // True when `path` is a folder (not a link to one) of this user that no one
 // else may read, write or enter.
-bool private_folder(const std::string& path)
+bool is_private_folder(const std::string& path)
 {
     struct stat st {};
     return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
@@ -44,17 +44,17 @@ bool private_folder(const std::string& path)
 }
 
 // The folder for the socket when $XDG_RUNTIME_DIR is not usable.
-std::string fallback_folder()
+std::string private_fallback_folder()
 {
     const char* tmp = std::getenv("TMPDIR");
     const std::string base = tmp && tmp[0] == '/' ? tmp : "/tmp";
     const std::string folder = base + "/lumarti8-" + std::to_string(geteuid());
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return {};
-    return private_folder(folder) ? folder : std::string();
+    return is_private_folder(folder) ? folder : std::string();
 }
 
-bool socket_address(const std::string& path, sockaddr_un& address)
+bool instance_socket_address(const std::string& path, sockaddr_un& address)
 {
     address = {};
     address.sun_family = AF_UNIX;
@@ -73,14 +73,14 @@ bool peer_is_this_user(int fd)
            credentials.uid == geteuid();
 }
 
-void set_timeouts(int fd)
+void set_peer_timeouts(int fd)
 {
     const timeval limit{kPeerTimeoutSeconds, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
 }
 
-bool write_all(int fd, const uint8_t* data, size_t size)
+bool send_all_bytes(int fd, const uint8_t* data, size_t size)
 {
     while (size > 0) {
         const ssize_t n = send(fd, data, size, MSG_NOSIGNAL);
@@ -94,7 +94,7 @@ bool write_all(int fd, const uint8_t* data, size_t size)
     return true;
 }
 
-bool read_all(int fd, uint8_t* data, size_t size)
+bool recv_all_bytes(int fd, uint8_t* data, size_t size)
 {
     while (size > 0) {
         const ssize_t n = recv(fd, data, size, 0);
@@ -110,41 +110,41 @@ bool read_all(int fd, uint8_t* data, size_t size)
 
 // Reads one hand-off message, refusing it as soon as a length read from it
 // passes the bounds: the whole message, or empty on failure.
-std::vector<uint8_t> read_message(int fd)
+std::vector<uint8_t> recv_handoff_message(int fd)
 {
     std::vector<uint8_t> message(8);
-    if (!read_all(fd, message.data(), 8) || std::memcmp(message.data(), kHandOffTag, 4) != 0)
+    if (!recv_all_bytes(fd, message.data(), 8) || std::memcmp(message.data(), kHandOffTag, 4) != 0)
         return {};
-    const uint32_t count = get_u32(message.data() + 4);
+    const uint32_t count = handoff_get_u32(message.data() + 4);
     if (count > kMaxHandedBytes / 5)
         return {};
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t length_bytes[4];
-        if (!read_all(fd, length_bytes, 4))
+        if (!recv_all_bytes(fd, length_bytes, 4))
             return {};
-        const uint32_t length = get_u32(length_bytes);
+        const uint32_t length = handoff_get_u32(length_bytes);
         if (length == 0 || length > kMaxHandedName || message.size() + 4 + length > kMaxHandedBytes)
             return {};
         const size_t at = message.size();
         message.insert(message.end(), length_bytes, length_bytes + 4);
         message.resize(at + 4 + length);
-        if (!read_all(fd, message.data() + at + 4, length))
+        if (!recv_all_bytes(fd, message.data() + at + 4, length))
             return {};
     }
     return message;
 }
 
 // A file descriptor closed when it goes out of scope.
-class OwnedFd {
+class InstanceFd {
   public:
-    explicit OwnedFd(int fd) : fd_(fd) {}
-    ~OwnedFd()
+    explicit InstanceFd(int fd) : fd_(fd) {}
+    ~InstanceFd()
     {
         if (fd_ >= 0)
             close(fd_);
     }
-    OwnedFd(const OwnedFd&) = delete;
-    OwnedFd& operator=(const OwnedFd&) = delete;
+    InstanceFd(const InstanceFd&) = delete;
+    InstanceFd& operator=(const InstanceFd&) = delete;
     int get() const { return fd_; }
     int release() { return std::exchange(fd_, -1); }
 
@@ -152,25 +152,25 @@ class OwnedFd {
     int fd_;
 };
 
-enum class Contact : uint8_t { none, handed_off, refused };
+enum class HandOffContact : uint8_t { none, handed_off, refused };
 
 // Offers the names to a copy listening at `address`.
-Contact contact_running_copy(const sockaddr_un& address, const std::vector<std::string>& names)
+HandOffContact contact_running_copy(const sockaddr_un& address, const std::vector<std::string>& names)
 {
-    OwnedFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    InstanceFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (fd.get() < 0 || connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
-        return Contact::none;
+        return HandOffContact::none;
     if (!peer_is_this_user(fd.get())) {
         std::fputs("lumarti8: the instance socket belongs to another user; not handing over\n", stderr);
-        return Contact::refused;
+        return HandOffContact::refused;
     }
-    set_timeouts(fd.get());
+    set_peer_timeouts(fd.get());
     const std::vector<uint8_t> message = encode_handed_files(names);
     uint8_t answer = 0;
-    if (!write_all(fd.get(), message.data(), message.size()) || !read_all(fd.get(), &answer, 1) ||
-        answer != kAccepted)
-        return Contact::refused;
-    return Contact::handed_off;
+    if (!send_all_bytes(fd.get(), message.data(), message.size()) || !recv_all_bytes(fd.get(), &answer, 1) ||
+        answer != kHandOffAccepted)
+        return HandOffContact::refused;
+    return HandOffContact::handed_off;
 }
 
 } // namespace
@@ -178,20 +178,20 @@ Contact contact_running_copy(const sockaddr_un& address, const std::vector<std::
 std::string instance_socket_folder()
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/' && private_folder(runtime))
+    if (runtime && runtime[0] == '/' && is_private_folder(runtime))
         return runtime;
-    return fallback_folder();
+    return private_fallback_folder();
 }
 
 std::vector<uint8_t> encode_handed_files(const std::vector<std::string>& names)
 {
     std::vector<uint8_t> out(kHandOffTag, kHandOffTag + 4);
-    put_u32(out, 0);
+    handoff_put_u32(out, 0);
     uint32_t count = 0;
     for (const std::string& name : names) {
         if (name.empty() || name.size() > kMaxHandedName)
             continue;
-        put_u32(out, uint32_t(name.size()));
+        handoff_put_u32(out, uint32_t(name.size()));
         out.insert(out.end(), name.begin(), name.end());
         ++count;
     }
@@ -205,12 +205,12 @@ bool decode_handed_files(const uint8_t* data, size_t size, std::vector<std::stri
     names.clear();
     if (size < 8 || size > kMaxHandedBytes || std::memcmp(data, kHandOffTag, 4) != 0)
         return false;
-    const uint32_t count = get_u32(data + 4);
+    const uint32_t count = handoff_get_u32(data + 4);
     size_t at = 8;
     for (uint32_t i = 0; i < count; ++i) {
         if (size - at < 4)
             return false;
-        const uint32_t length = get_u32(data + at);
+        const uint32_t length = handoff_get_u32(data + at);
         at += 4;
         if (length == 0 || length > kMaxHandedName || size - at < length)
             return false;
@@ -237,23 +237,23 @@ SingleInstance::~SingleInstance()
 InstanceClaim SingleInstance::claim(const std::vector<std::string>& names)
 {
     sockaddr_un address{};
-    if (folder_.empty() || !socket_address(socket_path_, address)) {
+    if (folder_.empty() || !instance_socket_address(socket_path_, address)) {
         std::fputs("lumarti8: no private folder for the instance socket; running on its own\n", stderr);
         return InstanceClaim::standalone;
     }
     const std::string lock_path = folder_ + "/" + kLockName;
-    OwnedFd lock(open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    InstanceFd lock(open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (lock.get() < 0 || flock(lock.get(), LOCK_EX) != 0) {
         std::fprintf(stderr, "lumarti8: cannot lock %s (%s); running on its own\n", lock_path.c_str(),
                      std::strerror(errno));
         return InstanceClaim::standalone;
     }
     switch (contact_running_copy(address, names)) {
-    case Contact::handed_off:
+    case HandOffContact::handed_off:
         return InstanceClaim::handed_off;
-    case Contact::refused:
+    case HandOffContact::refused:
         return InstanceClaim::refused;
-    case Contact::none:
+    case HandOffContact::none:
         break;
     }
     return listen_here() ? InstanceClaim::primary : InstanceClaim::standalone;
@@ -270,8 +270,8 @@ bool SingleInstance::listen_here()
         }
     }
     sockaddr_un address{};
-    socket_address(socket_path_, address);
-    OwnedFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    instance_socket_address(socket_path_, address);
+    InstanceFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (fd.get() < 0 || bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
         chmod(socket_path_.c_str(), 0600) != 0 || listen(fd.get(), 8) != 0 ||
         lstat(socket_path_.c_str(), &st) != 0) {
@@ -317,12 +317,12 @@ void SingleInstance::serve_one(int connection)
         return;
     // The listener is non-blocking; the connection must wait for its sender.
     fcntl(connection, F_SETFL, fcntl(connection, F_GETFL) & ~O_NONBLOCK);
-    set_timeouts(connection);
-    const std::vector<uint8_t> message = read_message(connection);
+    set_peer_timeouts(connection);
+    const std::vector<uint8_t> message = recv_handoff_message(connection);
     std::vector<std::string> names;
-    const uint8_t answer = decode_handed_files(message.data(), message.size(), names) ? kAccepted : 0;
-    write_all(connection, &answer, 1);
-    if (answer != kAccepted)
+    const uint8_t answer = decode_handed_files(message.data(), message.size(), names) ? kHandOffAccepted : 0;
+    send_all_bytes(connection, &answer, 1);
+    if (answer != kHandOffAccepted)
         return;
     // An empty list still counts: the copy started without files asks the
     // running one to come forward.
