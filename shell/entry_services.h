@@ -17,7 +17,8 @@ struct TabletProximity;
 // unless the main loop waits for an event; otherwise the settings resources
 // are written (once) and the loop is told to end: true.
 bool app_request_quit();
-// Binds the Quit command's routine to app_request_quit.
+// Binds the Quit command's routine: the main loop runs it after its wait
+// (it tracks the menu bar), so it quits unless a modal state holds the bar.
 void bind_quit_command();
 
 // A reply of the collaboration's host look-up: there is no collaboration, so

@@ -10,6 +10,9 @@
 #include "platform/okt_files.h"
 #include "platform/okt_menus.h"
 #include "platform/okt_startup.h"
+#include "raster/shell_services.h"
+#include "script/command_dispatch.h"
+#include "shell/entry_services.h"
 #include "shell/file_open_queue.h"
 #include "shell/main_event_loop.h"
 #include "tests/support/temp_folder.h"
@@ -157,6 +160,20 @@ TEST_F(FrameWindowQuit, TheEndOfTheSessionAsksTheQuitRequest)
     EXPECT_EQ(frame_window_proc(nullptr, kOktMsgQueryEndSession, 0, 0), 1);
     EXPECT_FALSE(OktEndingSession());
     EXPECT_EQ(quit_requested, 1);
+}
+
+TEST_F(FrameWindowQuit, TheQuitCommandQuitsFromTheLoopUnlessAModalStateHoldsTheMenuBar)
+{
+    bind_quit_command();
+    const uint8_t quit[] = {4, 'Q', 'u', 'i', 't'};
+    in_wait_next_event = 0; // the loop runs menu picks after its wait
+    disable_menus_for_modal(true);
+    dispatch_named_command(quit, nullptr, 0, 0);
+    EXPECT_EQ(quit_requested, 0);
+    disable_menus_for_modal(false);
+    dispatch_named_command(quit, nullptr, 0, 0);
+    EXPECT_EQ(quit_requested, 1);
+    reset_command_routines();
 }
 
 TEST(FrameWindowMenu, TheWindowMenuIsGreyedAndEnabledAgain)
