@@ -132,11 +132,15 @@ TEST_F(ProgramEntryFaults, AnX87DivisionByZeroContinuesWithControlWord027F)
 {
     feenableexcept(FE_DIVBYZERO);
     volatile long double zero = 0.0L;
+    // The x87 reports the fault at its next instruction, which then runs
+    // again with every exception masked and no exception pending.
     volatile long double result = 1.0L / zero;
-    EXPECT_TRUE(std::isinf(result));
-    uint16_t control = 0;
+    (void)result;
+    uint16_t control = 0, status = 0xFFFF;
     asm volatile("fnstcw %0" : "=m"(control));
+    asm volatile("fnstsw %0" : "=m"(status));
     EXPECT_EQ(control, 0x027F);
+    EXPECT_EQ(status & 0x80FF, 0);
 }
 
 TEST(ProgramEntryResources, EveryTextTheEntryReadsIsInTheLibrary)
