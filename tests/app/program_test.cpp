@@ -253,7 +253,9 @@ class ProgramTest : public testing::Test {
     }
 
     // Files the run left beside the resources or in the configuration folder
-    // that hold general preferences: 'PTRP' 2, 674 bytes, version 9 or more.
+    // that hold the settings the quit writes back: general preferences
+    // ('PTRP' 2, 674 bytes, version 9 or more), the saved folders ('SVSF' 0,
+    // 1796 bytes, tag "MMMM") and the undo levels ('UNPR' 0, one byte).
     std::vector<std::string> preference_files()
     {
         std::vector<std::string> found;
@@ -266,7 +268,12 @@ class ProgramTest : public testing::Test {
                 if (file < 0)
                     continue;
                 OktHandle prefs = OktGet1Resource(OktFourCC("PTRP"), 2);
-                if (prefs && *prefs && OktGetHandleSize(prefs) == 674 && uint8_t((*prefs)[0]) >= 9)
+                // The saved folders and the undo levels are written by the quit alone.
+                OktHandle folders = OktGet1Resource(OktFourCC("SVSF"), 0);
+                OktHandle undo = OktGet1Resource(OktFourCC("UNPR"), 0);
+                if (prefs && *prefs && OktGetHandleSize(prefs) == 674 && uint8_t((*prefs)[0]) >= 9 &&
+                    folders && *folders && OktGetHandleSize(folders) == 1796 &&
+                    std::memcmp(*folders, "MMMM", 4) == 0 && undo && *undo && OktGetHandleSize(undo) == 1)
                     found.push_back(entry.path().string());
                 OktCloseResFile(file);
             }
