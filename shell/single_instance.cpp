@@ -178,7 +178,9 @@ HandOffContact contact_running_copy(const sockaddr_un& address, const std::vecto
 std::string instance_socket_folder()
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/' && is_private_folder(runtime))
+    // The socket's whole path must fit a local socket address.
+    const bool fits = runtime && std::strlen(runtime) + sizeof kSocketName < sizeof(sockaddr_un::sun_path);
+    if (fits && runtime[0] == '/' && is_private_folder(runtime))
         return runtime;
     return private_fallback_folder();
 }

@@ -5,7 +5,8 @@
 // names of its command line and ends, and the running copy opens them as
 // files dropped on its frame. The socket lives in $XDG_RUNTIME_DIR when that
 // is an absolute path to a folder of the user's own that nobody else may
-// enter, else in a private folder "lumarti8-<uid>" (mode 0700) made in
+// enter (and short enough for a socket address), else in a private folder
+// "lumarti8-<uid>" (mode 0700) made in
 // $TMPDIR (or /tmp); when neither can be had the program runs on its own.
 //
 // The socket is guarded three ways: each side checks the other's user id
@@ -62,8 +63,9 @@ class SingleInstance {
     InstanceClaim claim(const std::vector<std::string>& names);
 
     // Starts serving a primary claim on a thread of its own: every list of
-    // names a later copy hands over goes to the inbox, and `arrived` is
-    // called on that thread after each one (it must be safe there).
+    // names a later copy hands over (empty when it was started without
+    // files) goes to the inbox, and `arrived` is called on that thread after
+    // each one (it must be safe there).
     void serve(std::function<void()> arrived);
     // The lists handed over since the last call, oldest first. Any thread.
     std::vector<std::vector<std::string>> take_arrived();

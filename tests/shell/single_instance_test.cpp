@@ -122,14 +122,21 @@ TEST(SingleInstanceFolder, TakesAPrivateRuntimeFolder)
     EXPECT_EQ(instance_socket_folder(), runtime.path());
 }
 
-TEST(SingleInstanceFolder, FallsBackToAPrivateFolderWhenTheRuntimeFolderIsMissingOrOpen)
+TEST(SingleInstanceFolder, FallsBackToAPrivateFolderWhenTheRuntimeFolderIsMissingOpenOrTooDeep)
 {
     TempFolder tmp;
     TempFolder open_folder;
     ASSERT_EQ(chmod(open_folder.path().c_str(), 0755), 0);
     ScopedEnv tmpdir("TMPDIR", tmp.path().c_str());
     const std::string expected = tmp.path() + "/lumarti8-" + std::to_string(geteuid());
-    for (const char* runtime : {static_cast<const char*>(nullptr), open_folder.path().c_str(), "relative"}) {
+    TempFolder deep;
+    std::string too_long = deep.path();
+    while (too_long.size() < 100)
+        too_long += "/" + std::string(20, 'd');
+    std::filesystem::create_directories(too_long);
+    ASSERT_EQ(chmod(too_long.c_str(), 0700), 0);
+    for (const char* runtime :
+         {static_cast<const char*>(nullptr), open_folder.path().c_str(), "relative", too_long.c_str()}) {
         ScopedEnv xdg("XDG_RUNTIME_DIR", runtime);
         EXPECT_EQ(instance_socket_folder(), expected) << (runtime ? runtime : "(unset)");
         EXPECT_EQ(mode_of(expected) & 0777, 0700u);
