@@ -11,6 +11,7 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -251,6 +252,30 @@ TEST_F(SingleInstanceChannel, DamagedOrOversizedMessagesAreRefusedAndTheListener
     EXPECT_EQ(SingleInstance(folder_.path()).claim({"/ok"}), InstanceClaim::handed_off);
     ASSERT_TRUE(inbox.wait_for(1));
     EXPECT_EQ(first.take_arrived(), (std::vector<Names>{{"/ok"}}));
+}
+
+TEST_F(SingleInstanceChannel, ACopyThatDoesNotTakeTheNamesIsReportedNotTrusted)
+{
+    // A listener that reads the message and answers "not taken".
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = folder_.path() + "/lumarti8.sock";
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    std::thread refuser([listener] {
+        const int connection = accept(listener, nullptr, nullptr);
+        uint8_t message[64];
+        [[maybe_unused]] const ssize_t n = read(connection, message, sizeof message);
+        const uint8_t refused = 0;
+        [[maybe_unused]] const ssize_t w = write(connection, &refused, 1);
+        close(connection);
+    });
+    EXPECT_EQ(SingleInstance(folder_.path()).claim({"/f"}), InstanceClaim::refused);
+    refuser.join();
+    close(listener);
+    EXPECT_TRUE(S_ISSOCK(mode_of(path))); // the running copy's socket stays
 }
 
 TEST_F(SingleInstanceChannel, ASocketLeftByADeadCopyIsReplaced)
