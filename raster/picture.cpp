@@ -19,6 +19,7 @@
 #include "raster/shell_services.h"
 #include "raster/undo/undo_record.h"
 #include "raster/wet_media_services.h"
+#include "shell/general_prefs.h"
 
 namespace {
 

@@ -19,66 +19,14 @@
 #include "script/script_token.h"
 #include "script/session.h"
 
-// ---- Preferences and start-up state
+// ---- Tools
 
-namespace {
-
-GeneralPrefs make_default_prefs()
-{
-    GeneralPrefs prefs{};
-    const char* tmp = std::getenv("TMPDIR");
-    std::string folder = (tmp && *tmp) ? tmp : "/tmp";
-    if (folder.back() != '/')
-        folder += '/';
-    if (folder.size() > 255) // a counted string holds 255 characters
-        folder = "/tmp/";
-    prefs.swap_folder[0] = uint8_t(folder.size());
-    std::memcpy(prefs.swap_folder + 1, folder.data(), folder.size());
-    return prefs;
-}
-
-int16_t g_stored_undo_levels = kUndoDefaultLevels;
-
-} // namespace
-
-uint8_t large_memory = 0;
 int16_t current_tool = 0;
 
 void set_tool(int16_t tool)
 {
     if (tool >= 1 && tool <= 25)
         current_tool = tool;
-}
-
-GeneralPrefs& general_prefs()
-{
-    static GeneralPrefs prefs = make_default_prefs();
-    return prefs;
-}
-
-int16_t general_prefs_unit_setting()
-{
-    return 1; // pixels, until the preferences hold the setting
-}
-
-void set_undo_levels(int16_t* count)
-{
-    undo_set_levels(*count);
-    g_stored_undo_levels = *count;
-}
-
-void get_undo_levels(int16_t* count)
-{
-    *count = g_stored_undo_levels;
-}
-
-void load_undo_levels(const int8_t* stored)
-{
-    int16_t levels = stored ? *stored : kUndoDefaultLevels;
-    if (levels > kUndoPoolSize)
-        levels = kUndoPoolSize;
-    g_stored_undo_levels = levels;
-    undo_set_levels(levels);
 }
 
 // ---- Alerts

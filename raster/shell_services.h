@@ -8,39 +8,22 @@
 // recompute_view only applies the view parameters to the transforms, and
 // progress reporting shows nothing and never reports a cancel. update_edit_menu
 // computes the Undo and Redo items' states into edit_menu_state(); the
-// undo-levels preference is kept in memory. User-interface thread only.
+// general preferences, the undo levels and large_memory are the shell's
+// (shell/general_prefs.h, shell/settings_resources.h, shell/app_startup.h).
+// User-interface thread only.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
+// Kept for the callers that still reach general_prefs() through this file.
+#include "shell/general_prefs.h"
+
 struct DocumentRecord;
 struct OktEventRecord;
 struct Session;
 
-// ---- Preferences and start-up state
-
-// The general preferences fields the raster core reads.
-struct GeneralPrefs {
-    uint8_t swap_folder[256];           // counted string ending with a path separator
-    uint8_t smaller_tile_budget = 0;    // memory option: the tile limit is `base`, not `max`
-    uint8_t background_writing_off = 0; // idle passes write no dirty tiles
-};
-// The one preferences record; the swap folder starts as $TMPDIR (or /tmp) with a trailing "/".
-GeneralPrefs& general_prefs();
-// The unit setting of the general preferences that new documents take.
-int16_t general_prefs_unit_setting();
-
-// Applies the count (undo_set_levels) and stores it as the undo-levels preference.
-void set_undo_levels(int16_t* count);
-void get_undo_levels(int16_t* count);
-// The start-up reading of the stored preference: a stored byte above 32 is
-// taken as 32, none as 5; the pool refuses counts below 1.
-void load_undo_levels(const int8_t* stored);
-
-// Set at start-up when the framework reported more than 12,000,000 bytes
-// available; stays 0 until the shell's start-up exists.
-extern uint8_t large_memory;
+// ---- Tools
 
 // The 16-bit id of the current tool.
 extern int16_t current_tool;

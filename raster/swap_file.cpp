@@ -3,6 +3,7 @@
 #include "raster/shell_services.h"
 #include "raster/swap_file_internal.h"
 #include "raster/undo/undo_record.h"
+#include "shell/general_prefs.h"
 
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"

@@ -4,6 +4,7 @@
 #include "raster/shell_services.h"
 #include "raster/swap_file_internal.h"
 #include "raster/tile_store.h"
+#include "shell/general_prefs.h"
 
 #include "toolkit/handle_list.h"
 

@@ -9,6 +9,7 @@
 #include "raster/picture.h"
 #include "raster/shell_services.h"
 #include "raster/swap_file.h"
+#include "shell/app_startup.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "platform/okt_memory.h"
 #include "platform/plat_vm.h"
-#include "raster/shell_services.h"
 #include "raster/swap_file.h"
+#include "shell/general_prefs.h"
 
 TileCache g_tile_cache;
 

@@ -53,7 +53,7 @@ bool playback_reads_live_stream()
 
 void stop_playback_as_failed()
 {
-    player_close(false);
+    player_close(true);
     if (playback_state().current_player == nullptr)
         clear_record_play_state();
 }

@@ -1,6 +1,7 @@
 // shell/main_event_loop_globals.cpp: the loop's globals and its regions.
 #include <xmmintrin.h>
 
+#include "platform/okt_quickdraw.h"
 #include "platform/okt_regions.h"
 #include "platform/okt_windows.h"
 #include "shell/main_event_loop.h"
@@ -52,7 +53,11 @@ bool event_loop_regions_make()
             return false;
         }
     }
-    OktCopyRgn(OktGetGrayRgn(), regions.screens);
+    // The whole screen, menu bar included: a pointer resting over the bar
+    // must not wake the loop at every wait.
+    OktPort* desktop = nullptr;
+    OktGetWMgrPort(&desktop);
+    OktRectRgn(regions.screens, &desktop->portRect);
     return true;
 }
 

@@ -5,7 +5,7 @@
 struct OktRegion;
 
 struct LoopRegions {
-    OktRegion* screens = nullptr;     // copy of the screens region (the desktop)
+    OktRegion* screens = nullptr;     // the screens: the whole screen
     OktRegion* accumulated = nullptr; // the records' regions gathered by update_mouse_region
     OktRegion* scratch = nullptr;     // one record's region while it is filled
 };

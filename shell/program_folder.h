@@ -12,7 +12,7 @@ struct FolderLocation {
 constexpr int16_t kAbsentVolume = 16000;
 constexpr int kLibrarySearchFolders = 4;
 
-extern FolderLocation program_folder;
+// program_folder itself is the toolkit's (toolkit/recorded_paths.h).
 // The folders named by item 65 of string list 3, "Ver 6", "Ver 5" and
 // "Ver 4" inside the program folder; volume 16000 when absent.
 extern FolderLocation library_search_folders[kLibrarySearchFolders];

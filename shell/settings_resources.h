@@ -1,11 +1,34 @@
 // shell/settings_resources.h: the other settings resources of the
 // preferences file: saved folders ('SVSF' 0), undo levels ('UNPR' 0) and the
 // default attributes of new shapes ('SHPF' 1), and the write-back at quit.
-// Every read and write works on the current resource file, which the caller
-// makes the preferences file. User-interface thread only.
+// Every read and write works on the preferences file (prefs_file_refnum),
+// made current for the call; the caller's current file is restored after.
+// User-interface thread only.
 #pragma once
 #include <array>
 #include <cstdint>
+
+#include "platform/okt_resources.h"
+
+// Makes the preferences file current for its lifetime.
+class PrefsFileCurrent {
+  public:
+    PrefsFileCurrent();
+    ~PrefsFileCurrent();
+    PrefsFileCurrent(const PrefsFileCurrent&) = delete;
+    PrefsFileCurrent& operator=(const PrefsFileCurrent&) = delete;
+
+  private:
+    int16_t saved_;
+};
+
+// Stores `size` bytes as resource (type, id) of the current file: the
+// existing resource's data are replaced (resized when needed), or a new one
+// with an empty name is added; then the resource is written, let go and the
+// file updated. False on a memory or resource-manager error.
+bool put_settings_resource(OktResType type, int16_t id, const uint8_t* bytes, int32_t size);
+// Removes resource (type, id) of the current file when it exists.
+void remove_settings_resource(OktResType type, int16_t id);
 
 // ---- Saved folders
 
@@ -43,10 +66,8 @@ bool save_saved_folders();
 
 // ---- Undo levels
 
-// The number of undo levels in use (the undo pool's default until read).
-
-extern int16_t undo_levels;
-// Applies the count to the undo pool (undo_set_levels) and keeps it.
+// The count in use is the undo pool's (undo_levels(), raster/undo).
+// Applies the count to the undo pool (undo_set_levels: 1 to 32 taken).
 void set_undo_levels(int16_t* count);
 void get_undo_levels(int16_t* count);
 // The stored byte (unsigned; null when there is none): above 32 gives 32,
@@ -54,7 +75,7 @@ void get_undo_levels(int16_t* count);
 void load_undo_levels(const uint8_t* stored);
 // Reads 'UNPR' 0 through load_undo_levels.
 void load_undo_prefs();
-// Writes undo_levels as 'UNPR' 0 (added when missing). False on an error.
+// Writes the count in use as 'UNPR' 0 (added when missing). False on an error.
 bool save_undo_prefs();
 
 // ---- Shape defaults
@@ -64,7 +85,7 @@ constexpr int16_t kShapePrefsId = 1;
 // The stored 60 bytes in machine order.
 struct ShapePrefs {
     int32_t word_0 = 6;
-    uint32_t attributes = 2;   // 6-bit fields at 20..25 and 26..31; bits 1, 2 the style
+    uint32_t attributes = 2; // 6-bit fields at 20..25 and 26..31; bits 1, 2 the style
     uint32_t colors[3] = {0x006060FF, 0x00FF0000, 0x006060FF};
     int32_t word_20 = 0;
     int32_t word_24 = 0;

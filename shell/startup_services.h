@@ -1,41 +1,66 @@
-// shell/startup_services.h: the start-up and shutdown calls of subsystems
-// that are not built yet, by their final names.
+// shell/startup_services.h: what start-up, the settings write-back and the
+// file-open queue call of subsystems that are not built yet, by their final
+// names.
 //
-// A subsystem that does not exist has nothing to start: its start-up call
-// answers success and does nothing else. Calls that would open a library,
-// a document or a plug-in report "not available" (false or null). Each is
-// replaced by the subsystem's own when that lands. User-interface thread only.
+// A subsystem that does not exist has nothing to start, load or allocate:
+// each start-up call here answers success without doing anything. The
+// library openers of start-up answer success likewise (there is no library
+// subsystem, so there is no library to open and none is open afterwards).
+// Queries answer what is true of the program as it is: no palette layout
+// saved, no plug-ins found. Opening a document reports "not available"
+// (null). The plain message box copies its text to standard error until the
+// alerts have it. Each is replaced by its subsystem's own when that lands.
+// User-interface thread only.
 #pragma once
 #include <cstdint>
 
+#include "platform/okt_menus.h"
+#include "platform/okt_types.h"
+
 struct DocumentRecord;
 struct OktFileSpec;
+struct ShapeDefaults;
 
-// ---- Start-up steps that succeed because there is nothing to start yet
-bool init_font_services();                 // palette fonts
-bool register_all_script_commands();       // the script command table
-bool alloc_compositor_row_buffers();       // layer compositor rows
-bool open_brush_look_library_from_prefs(); // brush looks (preferences file)
+// ---- Messages
+void plain_message_box(const char* text);
+
+// ---- Global allocation and the frame
+bool alloc_color_correction_tables();
+// The frame rectangle the saved palette layout holds: false, none is saved.
+bool saved_frame_rect(OktRect* rect);
+// Places and shows the frame: the display shows it filling the screen
+// already, so there is nothing to do for `saved` null; a saved rectangle
+// cannot exist yet.
+void show_frame_window(const OktRect* saved);
+
+// ---- Start-up steps 3 to 16
+void install_standard_dialog_filter();
+void make_primary_color_active();
+void empty_palette_list();
+bool init_font_services();
+bool alloc_compositor_row_buffers();
+bool open_brush_look_library_from_prefs();
 bool open_lighting_library_from_prefs();
 bool open_gradation_library_from_prefs();
 bool open_weave_library_from_prefs();
 void load_brush_tracking();
-// The palette-locations resource: false (never accepted) until the palette
-// windows exist; the standard layout is then used.
+// Whether the palette windows accept the saved locations 'PLOC' `id`: false,
+// there are no palette windows (the standard layout is built instead).
 bool palette_locations_accepted(int16_t id);
 void build_standard_palette_layout();
 void init_movie_module();
-void make_primary_color_active();
-void empty_palette_list();
 void empty_open_document_list();
 bool init_chunk_row_codes();
+bool alloc_tile_scratch();
 bool init_path_tables();
 bool init_brush_engines();
 void build_magic_wand_tables();
 void set_default_shape_attributes();
-void set_shape_defaults_from_prefs(const void* defaults);
+void set_shape_defaults(const ShapeDefaults& defaults);
 void init_function_keys_page();
 void init_plugin_palette_list();
+
+// ---- Start-up steps 17 to 24: the default libraries
 bool load_brush_library_categories(const char* name);
 bool open_prebuilt_brush_file();
 bool open_paper_library(const char* name);
@@ -43,13 +68,18 @@ bool open_path_library(const char* name);
 bool open_portfolio_library(const char* name);
 bool open_pattern_library(const uint8_t* name);
 bool open_nozzle_library(const uint8_t* name);
-void build_menu_bar();
+
+// ---- Start-up steps 28 and 29: menus
+void append_open_recent_items(OktMenuHandle file_menu);
 bool load_brushlab_menus();
-void set_thumbnail_list_menus();
+void set_thumbnail_list_menus(OktMenuHandle menu_28, OktMenuHandle menu_176);
 void set_up_plugin_menus();
+
+// ---- Start-up steps 31 to 40
 void init_lighting();
 void init_print_module();
 void init_twain_identity();
+void sync_palette_system_background();
 void load_palette_widget_pictures();
 void reset_brightness_contrast_tables();
 void scan_plugin_folder();
@@ -61,10 +91,14 @@ void load_custom_palettes();
 void restore_palette_groups();
 void dock_palettes();
 void show_palette_windows();
+void layout_docked_palettes();
+void update_palette_states();
+void rebuild_palette_layout_menu();
 void enable_last_effect_commands();
 void finish_function_keys_setup();
 void init_net_session();
-void apply_layer_options(uint8_t auto_select, uint8_t preserve, uint8_t pick_up);
+void set_layer_click_options(uint8_t auto_select_layer, uint8_t pick_up_underlying_color);
+// Plug-ins the scan found, by kind: none.
 int16_t plugin_count_acquire();
 int16_t plugin_count_export();
 int16_t plugin_count_filter();
@@ -74,17 +108,19 @@ bool init_shape_tables();
 void build_pressure_curve();
 void import_changed_clipboard();
 void lock_output_preview_plugin();
-void recompute_menus();
 void recompute_palettes_hidden();
-void layout_docked_palettes();
+
+// ---- The settings write-back at quit
 void save_palette_locations(int16_t id);
 void save_brush_library_preference();
-// ---- Shutdown
+
+// ---- The end of app_run
 void delete_drop_down_selectors();
 void apply_thumbnail_size_settings();
 void free_variant_icon_cache();
+
 // ---- Files handed to the program
-// Opens a document file and shows it: null (documents are not available yet).
+// Opens a document file and shows it: null, documents are not available yet.
 DocumentRecord* open_document_and_show(const OktFileSpec* spec, uint32_t paper_color);
 void print_document(DocumentRecord* document, bool with_dialogs);
 void close_document(DocumentRecord* document);

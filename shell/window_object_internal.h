@@ -18,5 +18,3 @@ void bind_window_record(WindowObject* object, OktWindowRecord* window);
 void window_object_detach(WindowObject* object);
 // Makes the arrow the current cursor.
 void set_arrow_cursor();
-// The attach of document records.
-void document_window_attach(WindowObject* object, OktWindowRecord* window);

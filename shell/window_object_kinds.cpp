@@ -22,10 +22,21 @@ namespace {
 
 // ---- plain windows
 
+// Every record goes in front of the first document record, behind the
+// others: floating and other windows stay in front of every document in list
+// order whichever was made first, and a new document is the front document.
 void plain_attach(WindowObject* object, OktWindowRecord* window)
 {
     bind_window_record(object, window);
-    object->link(object, window_object_list.prev, object);
+    WindowObjectLink* position = window_object_list.prev;
+    for (WindowObject* member = window_object_first(); member != nullptr;
+         member = window_object_next(member)) {
+        if (window_object_has_flag(member, kWindowKindDocument)) {
+            position = member->prev;
+            break;
+        }
+    }
+    object->link(object, position, object);
 }
 
 int16_t plain_idle(WindowObject*, OktEventRecord*)
@@ -233,7 +244,7 @@ void init_document(DocumentWindowObject* object)
 {
     init_list_node(object);
     object->kind_flags |= kWindowKindDocument;
-    object->attach = document_window_attach;
+    object->attach = plain_attach;
     object->detach = window_object_detach;
     object->idle = document_idle;
     object->update = document_update;
@@ -288,22 +299,6 @@ void init_palette(DialogWindowObject* object)
 }
 
 } // namespace
-
-// A document record goes in front of the first document record, so floating
-// windows stay in front of every document in list order.
-void document_window_attach(WindowObject* object, OktWindowRecord* window)
-{
-    bind_window_record(object, window);
-    WindowObjectLink* position = window_object_list.prev;
-    for (WindowObject* member = window_object_first(); member != nullptr;
-         member = window_object_next(member)) {
-        if (window_object_has_flag(member, kWindowKindDocument)) {
-            position = member->prev;
-            break;
-        }
-    }
-    object->link(object, position, object);
-}
 
 void window_object_init(WindowObjectLink* object, uint32_t kind)
 {

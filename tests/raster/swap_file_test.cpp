@@ -24,6 +24,7 @@
 #include "raster/swap_file.h"
 #include "raster/swap_file_internal.h"
 #include "raster/tile_store.h"
+#include "shell/general_prefs.h"
 #include "tests/raster/tile_store_fixture.h"
 #include "tests/raster/undo/undo_fixture.h"
 #include "tests/support/temp_folder.h"

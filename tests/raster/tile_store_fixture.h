@@ -15,6 +15,7 @@
 #include "raster/shell_services.h"
 #include "raster/swap_file.h"
 #include "raster/tile_store.h"
+#include "shell/general_prefs.h"
 #include "tests/support/temp_folder.h"
 
 class TileStoreTest : public ::testing::Test {
@@ -28,6 +29,7 @@ class TileStoreTest : public ::testing::Test {
         const std::string folder = folder_.path() + "/";
         general_prefs().swap_folder[0] = uint8_t(folder.size());
         std::memcpy(general_prefs().swap_folder + 1, folder.data(), folder.size());
+        general_prefs().smaller_tile_budget = 0; // the cases size the cache by its maximum
         clear_alert_log();
         ASSERT_TRUE(init_tile_cache());
     }

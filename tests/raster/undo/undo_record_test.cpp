@@ -10,6 +10,7 @@
 #include "layers/floater_free.h"
 #include "platform/okt_time.h"
 #include "raster/shell_services.h"
+#include "shell/settings_resources.h"
 #include "tests/raster/undo/undo_fixture.h"
 
 namespace {
@@ -160,7 +161,7 @@ TEST_F(UndoPoolTest, LevelsOutsideOneToThirtyTwoChangeNothing)
 
 TEST_F(UndoPoolTest, StoredLevelsAreLimited)
 {
-    const int8_t many = 100, none = 0;
+    const uint8_t many = 100, none = 0;
     load_undo_levels(&many);
     EXPECT_EQ(undo_levels(), 32);
     load_undo_levels(&none); // refused: the pool keeps its records

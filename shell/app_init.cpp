@@ -1,0 +1,191 @@
+// The start-up steps, in their fixed order. Each step runs only when every
+// earlier one succeeded; the library steps (17 to 24) try every library and
+// show each failure before start-up ends at step 25.
+#include <cstring>
+
+#include "platform/okt_events.h"
+#include "platform/okt_files.h"
+#include "platform/okt_geometry.h"
+#include "platform/okt_memory.h"
+#include "platform/okt_resources.h"
+#include "platform/okt_windows.h"
+#include "raster/shell_services.h"
+#include "raster/vector_switch.h"
+#include "script/recording_auto.h"
+#include "script/script_registry.h"
+#include "shell/app_cursors.h"
+#include "shell/app_init_steps.h"
+#include "shell/app_startup.h"
+#include "shell/general_prefs.h"
+#include "shell/monitors.h"
+#include "shell/program_folder.h"
+#include "shell/settings_resources.h"
+#include "shell/splash.h"
+#include "shell/startup_services.h"
+#include "toolkit/recorded_paths.h"
+#include "toolkit/text_scan.h"
+#include "toolkit/translit_table.h"
+
+namespace {
+
+constexpr int16_t kFileNameList = 3;
+constexpr int16_t kAppResourceFileName = 68;
+constexpr int16_t kPrefsFileName = 8;
+constexpr OktResType kTranslitType = OktFourCC("TRSL");
+constexpr int16_t kTranslitId = 10000;
+constexpr uint32_t kFrameworkOption4100 = 0x1004;
+
+void file_name(uint8_t* out, int16_t index)
+{
+    OktGetIndString(out, kFileNameList, index);
+}
+
+// Opens the resource file named by item `index` of string list 3 in the
+// program folder; -1 after alert 251 naming it.
+int16_t open_program_resource_file(int16_t index, int8_t permission)
+{
+    uint8_t name[256];
+    file_name(name, index);
+    const int16_t ref = name[0]
+                            ? OktHOpenResFile(program_folder.volume, program_folder.dirID, name, permission)
+                            : int16_t(-1);
+    if (ref == -1)
+        alert_cannot_open(name);
+    return ref;
+}
+
+// The preferences file, created empty on a first run.
+bool open_prefs_file()
+{
+    uint8_t name[256];
+    file_name(name, kPrefsFileName);
+    OktFileSpec spec;
+    if (name[0] == 0 || !preferences_folder(&spec.volume, &spec.parID)) {
+        alert_cannot_open(name);
+        return false;
+    }
+    std::memcpy(spec.name, name, size_t(name[0]) + 1);
+    prefs_file_refnum = OktFSpOpenResFile(&spec, kOktResReadWrite);
+    if (prefs_file_refnum == -1 && OktResError() == kOktFileNotFound) {
+        OktFSpCreateResFile(&spec, kOktCreatorProgram, OktFourCC("PREF"), 0);
+        if (OktResError() == kOktNoErr)
+            prefs_file_refnum = OktFSpOpenResFile(&spec, kOktResReadWrite);
+    }
+    OktUseResFile(app_res_file);
+    if (prefs_file_refnum == -1) {
+        alert_cannot_open(name);
+        return false;
+    }
+    return true;
+}
+
+void install_translit_resource()
+{
+    OktHandle h = OktGetResource(kTranslitType, kTranslitId);
+    if (!h)
+        return;
+    // A damaged table leaves transliteration off; start-up goes on.
+    (void)install_translit_table(reinterpret_cast<const uint8_t*>(*h), uint32_t(OktSizeResource(h)));
+    OktReleaseResource(h);
+}
+
+} // namespace
+
+void alert_cannot_open(const uint8_t* name)
+{
+    set_alert_param(1, name);
+    (void)alert_message(kAlertCannotOpenFile);
+}
+
+bool app_init_open_files()
+{
+    // 1. The application's resource file.
+    app_res_file = open_program_resource_file(kAppResourceFileName, kOktResReadOnly);
+    if (app_res_file == -1)
+        return false;
+    OktUseResFile(app_res_file);
+    // 2. The transliteration table.
+    install_translit_resource();
+    // 3. The modal-dialog filter, the active colour slot, the palette list.
+    install_standard_dialog_filter();
+    make_primary_color_active();
+    empty_palette_list();
+    // 4 to 6.
+    if (!init_font_services() || !script_init_handlers() || !alloc_compositor_row_buffers())
+        return false;
+    // 7. The preferences file.
+    return open_prefs_file();
+}
+
+bool app_init_settings(AppInitState& state)
+{
+    // 8. Libraries kept in the preferences file.
+    if (!open_brush_look_library_from_prefs() || !open_lighting_library_from_prefs() ||
+        !open_gradation_library_from_prefs() || !open_weave_library_from_prefs())
+        return false;
+    // 9. Brush tracking and the palette layout for this screen size.
+    load_brush_tracking();
+    {
+        PrefsFileCurrent prefs_file;
+        state.layout_loaded = palette_locations_accepted(palette_locations_id());
+    }
+    if (!state.layout_loaded) {
+        build_standard_palette_layout();
+        state.dock_palettes_later = true;
+    }
+    // 10.
+    init_movie_module();
+    // 11. The frame window.
+    place_frame_window(state.layout_loaded);
+    // 12. Remembered folders and undo levels.
+    load_saved_folders();
+    load_undo_prefs();
+    OktUseResFile(app_res_file);
+    OktFlushEvents(kOktEveryEvent, 0);
+    // 13. The start-up dialog.
+    state.splash = open_splash_dialog();
+    // 14.
+    OktSetOptionBits(0, 0, kFrameworkOption4100, kFrameworkOption4100);
+    empty_open_document_list();
+    // 15. Tables, each failing start-up when it cannot be had.
+    if (!init_chunk_row_codes() || !alloc_tile_scratch() || !init_path_tables() || !init_brush_engines() ||
+        !build_char_class_table())
+        return false;
+    // 16. Cursors and the settings resources.
+    build_magic_wand_tables();
+    if (!load_app_cursors())
+        return false;
+    (void)load_general_prefs(); // a record that could not be written back still holds the defaults
+    apply_general_prefs_at_start();
+    set_default_shape_attributes();
+    (void)load_shape_prefs();
+    init_function_keys_page();
+    init_plugin_palette_list();
+    return true;
+}
+
+bool app_init()
+{
+    AppInitState state;
+    const bool ok = app_init_open_files() && app_init_settings(state) && app_init_libraries() &&
+                    app_init_menus() && app_init_finish(state);
+    if (!ok && state.splash)
+        close_splash_dialog(state.splash);
+    return ok;
+}
+
+void place_frame_window(bool layout_loaded)
+{
+    OktRect saved{};
+    const bool use_saved = layout_loaded && saved_frame_rect(&saved) && !OktEmptyRect(&saved);
+    show_frame_window(use_saved ? &saved : nullptr);
+}
+
+void apply_general_prefs_at_start()
+{
+    const GeneralPrefs& prefs = general_prefs();
+    mmx_available = (mmx_detected && (prefs.option_bits & kPrefsOptionUseMmx)) ? 1 : 0;
+    sse2_available = sse2_detected;
+    g_mmx_available = mmx_available;
+    auto_record_keep_days() = prefs.recording_keep_days;
+}

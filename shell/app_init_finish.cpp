@@ -1,0 +1,153 @@
+// Start-up steps 30 to 42: the engine tables, plug-ins, tile cache and
+// palettes, the tablet, the file named on the command line and the popup
+// window of the drop-down lists.
+#include "platform/okt_memory.h"
+#include "platform/okt_menus.h"
+#include "platform/okt_windows.h"
+#include "raster/blend_tables.h"
+#include "raster/cubic_tables.h"
+#include "raster/dither_tables.h"
+#include "raster/shell_services.h"
+#include "raster/tile_store.h"
+#include "script/recording_auto.h"
+#include "script/state_binding.h"
+#include "shell/app_init_steps.h"
+#include "shell/app_startup.h"
+#include "shell/file_open_queue.h"
+#include "shell/general_prefs.h"
+#include "shell/splash.h"
+#include "shell/startup_services.h"
+#include "shell/window_object.h"
+
+namespace {
+
+constexpr int32_t kHeapPurgeDuringStart = 0x7FFC00;
+constexpr int32_t kHeapPurgeAtEnd = 0x800000;
+constexpr int16_t kFileMenu = 186;
+constexpr int16_t kAcquireItem = 14;
+constexpr int16_t kExportItem = 15;
+constexpr int16_t kEffectsMenu = 167;
+constexpr int16_t kPluginFiltersItem = 13;
+
+bool start_engine_tables()
+{
+    // 30, 31.
+    if (!cubic_table16_init())
+        return false;
+    init_lighting();
+    init_print_module();
+    init_twain_identity();
+    sync_palette_system_background();
+    load_palette_widget_pictures();
+    if (!dither_tables_init() || !load_blend_tables())
+        return false;
+    reset_brightness_contrast_tables();
+    return true;
+}
+
+bool start_palettes(AppInitState& state)
+{
+    // 32.
+    scan_plugin_folder();
+    fill_plugin_menus();
+    if (state.splash) {
+        close_splash_dialog(state.splash);
+        state.splash = nullptr;
+    }
+    OktPurgeMem(kHeapPurgeDuringStart);
+    // 33.
+    if (!init_tile_cache())
+        return false;
+    clear_state_bindings();
+    if (!load_all_palettes(interface_res_file)) {
+        (void)alert_message(kAlertPalettesNotLoaded);
+        return false;
+    }
+    // 34.
+    if (!read_color_set_file(general_prefs().color_set_file))
+        return false;
+    // 35.
+    refresh_drop_down_selectors();
+    load_custom_palettes();
+    restore_palette_groups();
+    if (state.dock_palettes_later)
+        dock_palettes();
+    // 36.
+    show_palette_windows();
+    layout_docked_palettes();
+    update_palette_states();
+    rebuild_palette_layout_menu();
+    enable_last_effect_commands();
+    finish_function_keys_setup();
+    return true;
+}
+
+void disable_item_when_none(int16_t menu_id, int16_t item, int16_t count)
+{
+    if (count > 0)
+        return;
+    if (OktMenuHandle menu = OktGetMenuHandle(menu_id))
+        OktDisableMenuItem(menu, item);
+}
+
+bool start_services()
+{
+    // 37.
+    open_auto_record_session();
+    init_net_session();
+    const GeneralPrefs& prefs = general_prefs();
+    set_layer_click_options(prefs.auto_select_layer, prefs.pick_up_underlying_color);
+    set_preserve_transparency(prefs.preserve_transparency);
+    // 38.
+    disable_item_when_none(kFileMenu, kAcquireItem, plugin_count_acquire());
+    disable_item_when_none(kFileMenu, kExportItem, plugin_count_export());
+    disable_item_when_none(kEffectsMenu, kPluginFiltersItem, plugin_count_filter());
+    // 39.
+    OktPurgeMem(kHeapPurgeAtEnd);
+    if (!create_mosaic_tile_heap() || !init_bezier_buffer() || !init_shape_tables())
+        return false;
+    // 40.
+    if (!init_tablet())
+        return false;
+    build_pressure_curve();
+    import_changed_clipboard();
+    lock_output_preview_plugin();
+    update_menus();
+    recompute_palettes_hidden();
+    layout_docked_palettes();
+    return true;
+}
+
+void queue_command_line_file()
+{
+    // 41: the first file only; the print dialog is shown before the first print.
+    const AppParameters& parameters = app_parameters();
+    if (parameters.files.empty())
+        return;
+    uint8_t print_dialog_pending = 1;
+    (void)queue_open_path(parameters.files.front().c_str(), parameters.print, &print_dialog_pending);
+}
+
+bool make_popup_window()
+{
+    // 42.
+    const OktRect bounds{0, 0, 1, 1};
+    const uint8_t no_title[1] = {0};
+    popup_window = OktNewCWindow(nullptr, &bounds, no_title, false, kOktPlainBoxProc, nullptr, false, 0);
+    if (!popup_window)
+        return false;
+    popup_window_object = new OwnedWindowObject;
+    window_object_init(popup_window_object, kWindowKindObjectOwned);
+    popup_window_object->attach(popup_window_object, popup_window);
+    return true;
+}
+
+} // namespace
+
+bool app_init_finish(AppInitState& state)
+{
+    if (!start_engine_tables() || !start_palettes(state) || !start_services())
+        return false;
+    queue_command_line_file();
+    return make_popup_window();
+}

@@ -1,0 +1,255 @@
+#include "shell/startup_services.h"
+
+#include <cstdio>
+
+#include "platform/okt_files.h"
+#include "shell/settings_resources.h"
+
+void plain_message_box(const char* text)
+{
+    std::fprintf(stderr, "%s\n", text);
+}
+
+bool alloc_color_correction_tables()
+{
+    return true;
+}
+
+bool saved_frame_rect(OktRect*)
+{
+    return false;
+}
+
+void show_frame_window(const OktRect*) {}
+
+void install_standard_dialog_filter() {}
+
+void make_primary_color_active() {}
+
+void empty_palette_list() {}
+
+bool init_font_services()
+{
+    return true;
+}
+
+bool alloc_compositor_row_buffers()
+{
+    return true;
+}
+
+bool open_brush_look_library_from_prefs()
+{
+    return true;
+}
+
+bool open_lighting_library_from_prefs()
+{
+    return true;
+}
+
+bool open_gradation_library_from_prefs()
+{
+    return true;
+}
+
+bool open_weave_library_from_prefs()
+{
+    return true;
+}
+
+void load_brush_tracking() {}
+
+bool palette_locations_accepted(int16_t)
+{
+    return false;
+}
+
+void build_standard_palette_layout() {}
+
+void init_movie_module() {}
+
+void empty_open_document_list() {}
+
+bool init_chunk_row_codes()
+{
+    return true;
+}
+
+bool alloc_tile_scratch()
+{
+    return true;
+}
+
+bool init_path_tables()
+{
+    return true;
+}
+
+bool init_brush_engines()
+{
+    return true;
+}
+
+void build_magic_wand_tables() {}
+
+void set_default_shape_attributes() {}
+
+void set_shape_defaults(const ShapeDefaults&) {}
+
+void init_function_keys_page() {}
+
+void init_plugin_palette_list() {}
+
+bool load_brush_library_categories(const char*)
+{
+    return true;
+}
+
+bool open_prebuilt_brush_file()
+{
+    return true;
+}
+
+bool open_paper_library(const char*)
+{
+    return true;
+}
+
+bool open_path_library(const char*)
+{
+    return true;
+}
+
+bool open_portfolio_library(const char*)
+{
+    return true;
+}
+
+bool open_pattern_library(const uint8_t*)
+{
+    return true;
+}
+
+bool open_nozzle_library(const uint8_t*)
+{
+    return true;
+}
+
+void append_open_recent_items(OktMenuHandle) {}
+
+bool load_brushlab_menus()
+{
+    return true;
+}
+
+void set_thumbnail_list_menus(OktMenuHandle, OktMenuHandle) {}
+
+void set_up_plugin_menus() {}
+
+void init_lighting() {}
+
+void init_print_module() {}
+
+void init_twain_identity() {}
+
+void sync_palette_system_background() {}
+
+void load_palette_widget_pictures() {}
+
+void reset_brightness_contrast_tables() {}
+
+void scan_plugin_folder() {}
+
+void fill_plugin_menus() {}
+
+bool load_all_palettes(int16_t)
+{
+    return true;
+}
+
+bool read_color_set_file(const char*)
+{
+    return true;
+}
+
+void refresh_drop_down_selectors() {}
+
+void load_custom_palettes() {}
+
+void restore_palette_groups() {}
+
+void dock_palettes() {}
+
+void show_palette_windows() {}
+
+void layout_docked_palettes() {}
+
+void update_palette_states() {}
+
+void rebuild_palette_layout_menu() {}
+
+void enable_last_effect_commands() {}
+
+void finish_function_keys_setup() {}
+
+void init_net_session() {}
+
+void set_layer_click_options(uint8_t, uint8_t) {}
+
+int16_t plugin_count_acquire()
+{
+    return 0;
+}
+
+int16_t plugin_count_export()
+{
+    return 0;
+}
+
+int16_t plugin_count_filter()
+{
+    return 0;
+}
+
+bool create_mosaic_tile_heap()
+{
+    return true;
+}
+
+bool init_bezier_buffer()
+{
+    return true;
+}
+
+bool init_shape_tables()
+{
+    return true;
+}
+
+void build_pressure_curve() {}
+
+void import_changed_clipboard() {}
+
+void lock_output_preview_plugin() {}
+
+void recompute_palettes_hidden() {}
+
+void save_palette_locations(int16_t) {}
+
+void save_brush_library_preference() {}
+
+void delete_drop_down_selectors() {}
+
+void apply_thumbnail_size_settings() {}
+
+void free_variant_icon_cache() {}
+
+DocumentRecord* open_document_and_show(const OktFileSpec*, uint32_t)
+{
+    return nullptr;
+}
+
+void print_document(DocumentRecord*, bool) {}
+
+void close_document(DocumentRecord*) {}
