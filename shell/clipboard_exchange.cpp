@@ -132,10 +132,11 @@ uint8_t clip_import_redrawn(OktHandle handle, int32_t* size)
         return 0;
     const int32_t total = clip_redrawn_total(info);
     if (handle) {
-        std::vector<uint8_t> rows;
-        if (!dib_to_rgb24(dib.data(), info, &rows) || !clip_size_handle(handle, total))
+        if (!clip_size_handle(handle, total))
             return 0;
         auto* block = reinterpret_cast<uint8_t*>(*handle);
+        // Uncompressed rows (clip_redrawable): always redrawn.
+        dib_to_rgb24(dib.data(), info, block + kClipRedrawnPixelsAt);
         uint8_t* header = block + kClipPictureHeadSize;
         std::memset(header, 0, kDibHeaderSize);
         clip_put_le(header, uint32_t(kDibHeaderSize), 4);
@@ -143,10 +144,9 @@ uint8_t clip_import_redrawn(OktHandle handle, int32_t* size)
         clip_put_le(header + 8, uint32_t(info.rows()), 4);
         clip_put_le(header + 12, 1, 2);
         clip_put_le(header + 14, 24, 2);
-        clip_put_le(header + 20, uint32_t(rows.size()), 4);
+        clip_put_le(header + 20, uint32_t(total - kClipRedrawnPixelsAt), 4);
         clip_put_le(header + 24, kClipPixelsPerMetre, 4);
         clip_put_le(header + 28, kClipPixelsPerMetre, 4);
-        std::memcpy(block + kClipRedrawnPixelsAt, rows.data(), rows.size());
         clip_write_picture_head(block, total, info);
     }
     *size = total;
@@ -215,9 +215,9 @@ uint8_t clipboard_changed(int32_t format)
         return 1;
     int32_t scrap_size = 0;
     if (format == kClipFormatDib) {
-        // Uncompressed rows may leave the stored image size 0.
-        const int32_t image = info.image_size ? info.image_size : info.pixel_bytes;
-        scrap_size = image + info.header_size + kClipPictureHeadSize;
+        // The pixel data as the bitmap's layout bounds them: a stored image
+        // size may be 0 for uncompressed rows, or wrong.
+        scrap_size = info.pixel_bytes + info.header_size + kClipPictureHeadSize;
     } else {
         if (!clip_redrawable(info))
             return 1;

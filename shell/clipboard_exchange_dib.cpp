@@ -89,9 +89,8 @@ bool read_dib_info(const uint8_t* dib, size_t size, DibInfo* info)
     const uint32_t colours_used = dib_le32(dib + 32);
     if (d.width < 1 || d.width > kClipMaxWidth || d.height == 0 || d.height < -kClipMaxHeight ||
         d.height > kClipMaxHeight || planes != 1 ||
-        !dib_bit_count_taken(uint32_t(d.bit_count), d.compression) || image_size > size)
+        !dib_bit_count_taken(uint32_t(d.bit_count), d.compression))
         return false;
-    d.image_size = int32_t(image_size);
     const bool run_length = d.compression == kDibRle8 || d.compression == kDibRle4;
     if (run_length && d.height < 0)
         return false; // run-length rows are stored bottom first only
@@ -110,6 +109,8 @@ bool read_dib_info(const uint8_t* dib, size_t size, DibInfo* info)
     const int64_t offset = int64_t(header) + d.mask_bytes + int64_t(d.colour_count) * 4;
     int64_t pixels = 0;
     if (run_length) {
+        // Run-length data are as long as the header says; uncompressed rows
+        // are as long as their layout makes them, whatever it says.
         pixels = image_size;
         if (pixels == 0)
             return false;
@@ -164,13 +165,13 @@ int32_t dib_rgb24_row_bytes(int32_t width)
     return (3 * width + 3) & ~3;
 }
 
-bool dib_to_rgb24(const uint8_t* dib, const DibInfo& info, std::vector<uint8_t>* out)
+bool dib_to_rgb24(const uint8_t* dib, const DibInfo& info, uint8_t* out)
 {
     if (info.row_bytes == 0)
         return false;
     const int32_t out_row = dib_rgb24_row_bytes(info.width);
     const int32_t rows = info.rows();
-    out->assign(size_t(out_row) * size_t(rows), 0);
+    std::memset(out, 0, size_t(out_row) * size_t(rows));
     const uint8_t* colours = dib + info.header_size + info.mask_bytes;
     const DibMasks masks = dib_pixel_masks(dib, info);
     const int bits = info.bit_count;
@@ -178,7 +179,7 @@ bool dib_to_rgb24(const uint8_t* dib, const DibInfo& info, std::vector<uint8_t>*
         // Output rows go bottom first, as a positive height stores them.
         const int32_t source_row = info.height > 0 ? y : rows - 1 - y;
         const uint8_t* src = dib + info.pixel_offset + int64_t(source_row) * info.row_bytes;
-        uint8_t* dst = out->data() + int64_t(y) * out_row;
+        uint8_t* dst = out + int64_t(y) * out_row;
         for (int32_t x = 0; x < info.width; ++x, dst += 3) {
             if (bits <= 8) {
                 const int per_byte = 8 / bits;

@@ -21,7 +21,6 @@ struct DibInfo {
     int32_t height = 0; // as stored: negative for rows stored top first
     int32_t bit_count = 0;
     uint32_t compression = 0;
-    int32_t image_size = 0;   // as stored (0 is allowed for uncompressed rows)
     int32_t colour_count = 0; // entries of the colour table
     int32_t mask_bytes = 0;   // bit masks after a 40-byte header
     int32_t pixel_offset = 0; // where the pixels start
@@ -44,7 +43,7 @@ std::vector<uint8_t> bmp_file_from_dib(const uint8_t* dib, const DibInfo& info);
 // Bytes of a 24-bit row of `width` pixels: (3w + 3) rounded down to a multiple of 4.
 int32_t dib_rgb24_row_bytes(int32_t width);
 // Redraws an uncompressed bitmap as 24-bit rows, bottom row first, each
-// dib_rgb24_row_bytes(width) bytes, into `out` (resized). False for the
-// run-length forms, which are not redrawn. Colour indexes past the table
-// give black.
-bool dib_to_rgb24(const uint8_t* dib, const DibInfo& info, std::vector<uint8_t>* out);
+// dib_rgb24_row_bytes(width) bytes with its padding zeroed, at `out`, which
+// holds that times the rows. False for the run-length forms, which are not
+// redrawn. Colour indexes past the table give black.
+bool dib_to_rgb24(const uint8_t* dib, const DibInfo& info, uint8_t* out);

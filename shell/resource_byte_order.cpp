@@ -1,7 +1,6 @@
 #include "shell/resource_byte_order.h"
 
 #include <algorithm>
-#include <cstring>
 #include <span>
 
 #include "platform/okt_resources.h"
@@ -54,16 +53,7 @@ class ResBlockFields {
 
     void run(int64_t base, const ResFieldRun& r)
     {
-        const int64_t size = res_field_size(r.kind);
-        const int64_t stride = r.stride ? r.stride : size;
-        if (r.count <= 0)
-            return;
-        reach(base + r.offset + stride * (r.count - 1) + size);
-        if (!apply_ || !fits())
-            return;
-        uint8_t* p = data_ + base + r.offset;
-        for (int32_t i = 0; i < r.count; ++i, p += stride)
-            swap_field(p, r.kind);
+        swap_run(base + r.offset, r.kind, r.count, r.stride ? r.stride : res_field_size(r.kind));
     }
     void runs(int64_t base, std::span<const ResFieldRun> list)
     {
@@ -83,8 +73,9 @@ class ResBlockFields {
         for (int64_t i = 0; i < count; ++i)
             runs(base + i * size, list);
     }
-    void i16(int64_t offset, int64_t count = 1) { run_long(offset, ResFieldKind::I16, count); }
-    void i32(int64_t offset, int64_t count = 1) { run_long(offset, ResFieldKind::I32, count); }
+    // Packed runs, which over a whole block can exceed the 32-bit counts of ResFieldRun.
+    void i16(int64_t offset, int64_t count = 1) { swap_run(offset, ResFieldKind::I16, count, 2); }
+    void i32(int64_t offset, int64_t count = 1) { swap_run(offset, ResFieldKind::I32, count, 4); }
 
     // The 16-bit value at `offset` in machine order: after its conversion when
     // the data go to machine order, before it when they go to file order.
@@ -108,17 +99,15 @@ class ResBlockFields {
 
   private:
     void reach(int64_t end) { extent_ = std::max(extent_, end); }
-    // Runs over a whole block can exceed the 32-bit counts of ResFieldRun.
-    void run_long(int64_t offset, ResFieldKind kind, int64_t count)
+    void swap_run(int64_t offset, ResFieldKind kind, int64_t count, int64_t stride)
     {
         if (count <= 0)
             return;
-        const int64_t size = res_field_size(kind);
-        reach(offset + size * count);
+        reach(offset + stride * (count - 1) + res_field_size(kind));
         if (!apply_ || !fits())
             return;
         uint8_t* p = data_ + offset;
-        for (int64_t i = 0; i < count; ++i, p += size)
+        for (int64_t i = 0; i < count; ++i, p += stride)
             swap_field(p, kind);
     }
     static void swap_field(uint8_t* p, ResFieldKind kind)

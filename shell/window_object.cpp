@@ -21,7 +21,7 @@ RefValueTable<WindowObject>& bound_records()
     return table;
 }
 
-RefValueTable<WindowObjectOwner>& owners()
+RefValueTable<WindowObjectOwner>& window_owners()
 {
     static RefValueTable<WindowObjectOwner> table;
     return table;
@@ -122,16 +122,16 @@ WindowObject* window_object_from_window(OktWindowRecord* window)
     return object != nullptr && object->window == window ? object : nullptr;
 }
 
-WindowObjectOwner::WindowObjectOwner() : ref_value_(owners().bind(this)) {}
+WindowObjectOwner::WindowObjectOwner() : ref_value_(window_owners().bind(this)) {}
 
 WindowObjectOwner::~WindowObjectOwner()
 {
-    owners().release(this);
+    window_owners().release(this);
 }
 
 WindowObjectOwner* window_object_owner_from_ref_value(int32_t ref_value)
 {
-    return owners().at(ref_value);
+    return window_owners().at(ref_value);
 }
 
 // ---- questions

@@ -180,7 +180,8 @@ TEST_F(Clipboard, RedrawnBitmapRowsAndPixels)
     EXPECT_EQ(info.bit_count, 24);
     EXPECT_EQ(info.width, 101);
     EXPECT_EQ(info.height, 2);
-    EXPECT_EQ(info.image_size, 608);
+    EXPECT_EQ(info.pixel_bytes, 608);
+    EXPECT_EQ(block[10 + 20] | block[10 + 21] << 8, 608); // the stored image size
     EXPECT_EQ(info.pixel_offset, 40);
     const uint8_t* rows = block + 50;
     EXPECT_EQ(Bytes(rows, rows + 6), (Bytes{0x33, 0x22, 0x11, 0xCC, 0xBB, 0xAA}));
@@ -221,6 +222,32 @@ TEST_F(Clipboard, PixelsAfterAGapInTheFile)
     const auto* block = reinterpret_cast<const uint8_t*>(*h);
     EXPECT_EQ(Bytes(block + 10, block + total), dib);
     OktDisposeHandle(h);
+}
+
+// Uncompressed rows are as long as their layout makes them: a stored image
+// size of 0, or one past the rows, neither refuses the bitmap nor lengthens
+// it, and the picture taken exports and imports again unchanged.
+TEST_F(Clipboard, StoredImageSizeOfUncompressedRowsIgnored)
+{
+    for (const uint32_t stored : {0u, 106u}) {
+        Bytes dib = make_dib(3, 2, 24);
+        put32(dib, 20, stored);
+        Bytes file = bmp_file(dib, 54);
+        file.insert(file.end(), 42, 0x5A); // after the rows, not part of the bitmap
+        OktCurrentBackend().clipboard_write({{OktClipKind::Bitmap, file}});
+        OktHandle h = OktNewHandle(0);
+        int32_t total = 0;
+        ASSERT_EQ(clipboard_import(kClipFormatDib, h, kPict, &total), 1) << stored;
+        EXPECT_EQ(total, 10 + 40 + 24);
+        const Bytes block(reinterpret_cast<uint8_t*>(*h), reinterpret_cast<uint8_t*>(*h) + total);
+        EXPECT_EQ(Bytes(block.begin() + 10, block.end()), dib);
+        ASSERT_EQ(clipboard_changed(kClipFormatDib), 1);
+        EXPECT_EQ(scrap_info.scrap_size, 24 + 40 + 10);
+        ASSERT_EQ(clipboard_export(kPict, block.data(), &total), 1);
+        ASSERT_EQ(clipboard_import(kClipFormatDib, h, kPict, &total), 1);
+        EXPECT_EQ(Bytes(reinterpret_cast<uint8_t*>(*h), reinterpret_cast<uint8_t*>(*h) + total), block);
+        OktDisposeHandle(h);
+    }
 }
 
 TEST_F(Clipboard, ChangeNoticesUpdateTheScrapRecord)

@@ -7,6 +7,7 @@
 #include "platform/okt_backend.h"
 #include "platform/okt_events.h"
 #include "platform/okt_headless.h"
+#include "platform/okt_resources.h"
 #include "platform/okt_text.h"
 #include "platform/okt_time.h"
 #include "platform/okt_windows.h"
@@ -162,6 +163,18 @@ TEST_F(IdleWork, TheFontMenuFollowsTheFontCount)
     font_count_seen = -1;
     end_of_pass_work();
     EXPECT_EQ(font_count_seen, OktGetScriptManagerVariable(22));
+}
+
+TEST(IdleWorkResources, TheMessagesOfTheIdleWorkAreInTheLocalizedLibrary)
+{
+    const int16_t library = OktOpenResFile(LUMARTI_RUNTIME_DIR "/LumartiIntl.rsr", kOktResReadOnly);
+    ASSERT_GT(library, 0) << OktResError();
+    for (int16_t index : {kAlertTileLost, kAlertSwapError}) {
+        uint8_t text[256] = {};
+        OktGetIndString(text, 1, index);
+        EXPECT_GT(text[0], 0) << index;
+    }
+    OktCloseResFile(library);
 }
 
 } // namespace

@@ -178,8 +178,20 @@ TEST_F(MainEventLoop, AnUpdateIsDrawnBetweenBeginAndEndUpdate)
     open<WindowObject>("A", kWindowKindPlain);
     WaitSteps steps({quit_now});
     main_event_loop();
-    ASSERT_FALSE(calls().empty());
-    EXPECT_EQ(calls().front(), "update A 6 in");
+    // The new window's activation comes first, then its update.
+    EXPECT_EQ(calls(), (std::vector<std::string>{"activate A 1", "update A 6 in"}));
+}
+
+TEST_F(MainEventLoop, ActivateEventsGoToTheRecordsOfBothWindows)
+{
+    WindowObject* back = open<WindowObject>("Back", kWindowKindPlain, OktRect{60, 40, 160, 240});
+    open<WindowObject>("Front", kWindowKindPlain, OktRect{200, 300, 300, 500});
+    settle();
+    OktSelectWindow(back->window);
+    event_sleep_ticks = 30;
+    WaitSteps steps({quit_now});
+    main_event_loop();
+    EXPECT_EQ(calls(), (std::vector<std::string>{"activate Front 0", "activate Back 1"}));
 }
 
 TEST_F(MainEventLoop, AQuitRequestEndsTheLoopAtTheTopOfThePass)

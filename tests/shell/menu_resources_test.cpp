@@ -335,14 +335,15 @@ TEST_F(MenuResources, RememberedEffectsAtStartAreEffects)
     }
 }
 
-// The pop-ups of the brush controls choose by item number: a dab type of
-// 0 to 22, a brush source of 0 to 5, a tip profile of 1 to 6; the key menu
-// plays a script by key, zooms in twice and out once.
+// Menus read by item number: the first menu's only item opens the about box;
+// the pop-ups of the brush controls choose a dab type of 0 to 22, a brush
+// source of 0 to 5, a tip profile of 1 to 6; the key menu plays a script by
+// key, zooms in twice and out once.
 TEST_F(MenuResources, NumberedChoicesHaveTheirItemCounts)
 {
     const struct {
         int16_t menu, count;
-    } cases[] = {{209, 23}, {210, 6}, {160, 6}, {133, 4}, {43, 3}};
+    } cases[] = {{1, 1}, {209, 23}, {210, 6}, {160, 6}, {133, 4}, {43, 3}};
     for (const auto& c : cases)
         EXPECT_EQ(OktCountMenuItems(menu(c.menu)), c.count) << "menu " << c.menu;
     const uint8_t keys[] = {'\\', '+', '=', '-'};

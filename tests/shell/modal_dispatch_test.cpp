@@ -151,5 +151,21 @@ TEST_F(ModalDispatch, AnUpdateOfARecordsWindowIsDrawnInsideTheUpdate)
     EXPECT_EQ(calls(), (std::vector<std::string>{"update W 6 in"}));
 }
 
+TEST_F(ModalDispatch, TheFileDialogsUpdateProcedureDrawsOtherWindowsThroughTheirRecords)
+{
+    WindowObject* record = open<WindowObject>("W", kWindowKindPlain, OktRect{60, 40, 160, 240});
+    settle();
+    OktEventRecord event;
+    event.what = kOktUpdateEvt;
+    event.message = OktGetWindowHWND(record->window);
+    file_dialog_update_proc(&event);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"update W 6 in"}));
+    // An event whose window is gone draws nothing.
+    calls().clear();
+    event.message = 0;
+    file_dialog_update_proc(&event);
+    EXPECT_TRUE(calls().empty());
+}
+
 } // namespace
 } // namespace modal_dispatch_test

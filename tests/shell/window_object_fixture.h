@@ -64,6 +64,11 @@ inline void note_update(WindowObject* object, OktEventRecord* event)
     calls().push_back("update " + name_of(object) + " " + std::to_string(event->what) +
                       (object->window->inUpdate ? " in" : ""));
 }
+inline void note_activate(WindowObject* object, OktEventRecord* event)
+{
+    calls().push_back("activate " + name_of(object) + " " +
+                      std::to_string(event->modifiers & kOktActiveFlag));
+}
 inline void note_cursor(WindowObject* object, OktEventRecord* event)
 {
     calls().push_back("cursor " + name_of(object) + " " + point_text(event->where) +
@@ -116,6 +121,7 @@ class WindowObjectTest : public testing::Test {
         record->idle = note_idle;
         record->update = note_update;
         record->cursor = note_cursor;
+        record->activate = note_activate;
         record->attach(record.get(), window);
         Record* raw = record.get();
         records_.push_back(std::move(record));
