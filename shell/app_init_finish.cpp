@@ -23,7 +23,6 @@ namespace {
 
 constexpr int32_t kHeapPurgeDuringStart = 0x7FFC00;
 constexpr int32_t kHeapPurgeAtEnd = 0x800000;
-constexpr int16_t kFileMenu = 186;
 constexpr int16_t kAcquireItem = 14;
 constexpr int16_t kExportItem = 15;
 constexpr int16_t kEffectsMenu = 167;
@@ -99,8 +98,8 @@ bool start_services()
     set_layer_click_options(prefs.auto_select_layer, prefs.pick_up_underlying_color);
     set_preserve_transparency(prefs.preserve_transparency);
     // 38.
-    disable_item_when_none(kFileMenu, kAcquireItem, plugin_count_acquire());
-    disable_item_when_none(kFileMenu, kExportItem, plugin_count_export());
+    disable_item_when_none(kFileMenuId, kAcquireItem, plugin_count_acquire());
+    disable_item_when_none(kFileMenuId, kExportItem, plugin_count_export());
     disable_item_when_none(kEffectsMenu, kPluginFiltersItem, plugin_count_filter());
     // 39.
     OktPurgeMem(kHeapPurgeAtEnd);
@@ -136,7 +135,8 @@ bool make_popup_window()
     popup_window = OktNewCWindow(nullptr, &bounds, no_title, false, kOktPlainBoxProc, nullptr, false, 0);
     if (!popup_window)
         return false;
-    popup_window_object = new OwnedWindowObject;
+    static OwnedWindowObject popup_object; // lives as long as the program
+    popup_window_object = &popup_object;
     window_object_init(popup_window_object, kWindowKindObjectOwned);
     popup_window_object->attach(popup_window_object, popup_window);
     return true;

@@ -25,7 +25,7 @@ constexpr int16_t kPatternLibrary = 40;
 constexpr int16_t kNozzleLibrary = 42;
 
 // Item `index` of string list 3 as a C string.
-void default_name(char* out, size_t size, int16_t index)
+void library_default_name(char* out, size_t size, int16_t index)
 {
     uint8_t counted[256];
     OktGetIndString(counted, 3, index);
@@ -34,7 +34,7 @@ void default_name(char* out, size_t size, int16_t index)
     out[n] = 0;
 }
 
-void counted(uint8_t* out, const char* text)
+void counted_name(uint8_t* out, const char* text)
 {
     const size_t n = std::min<size_t>(std::strlen(text), 255);
     out[0] = uint8_t(n);
@@ -50,7 +50,7 @@ bool open_with_default(Opener open, const char* preferred, int16_t default_index
     if (open(preferred))
         return true;
     char fallback[256];
-    default_name(fallback, sizeof fallback, default_index);
+    library_default_name(fallback, sizeof fallback, default_index);
     return std::strcmp(preferred, fallback) != 0 && open(fallback);
 }
 
@@ -71,14 +71,14 @@ bool open_portfolio()
     if (open_portfolio_library(prefs.portfolio_library))
         return true;
     uint8_t name[256];
-    counted(name, prefs.portfolio_library);
+    counted_name(name, prefs.portfolio_library);
     set_alert_param(1, name);
     (void)alert_message(kAlertPortfolioNotOpened);
     char fallback[256];
-    default_name(fallback, sizeof fallback, kDefaultPortfolio);
+    library_default_name(fallback, sizeof fallback, kDefaultPortfolio);
     if (open_portfolio_library(fallback))
         return true;
-    counted(name, fallback);
+    counted_name(name, fallback);
     alert_cannot_open(name);
     return false;
 }

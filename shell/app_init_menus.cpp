@@ -26,7 +26,6 @@ constexpr int16_t kHierarchicalMenus[] = {200, 201, 192, 189, 168, 169, 170, 171
 constexpr int16_t kPopupMenus[] = {41, 44, 45, 46, 49, 42, 47, 208, 43, 52, 56};
 // Menus whose items are not commands of the dynamic table.
 constexpr int16_t kNotDynamicMenus[] = {1, 133, 43, 210, 209, 160, 9};
-constexpr int16_t kFileMenu = 186;
 
 std::map<int16_t, OktMenuHandle>& popup_menus()
 {
@@ -56,7 +55,7 @@ OktMenuHandle install_menu(int16_t id, int16_t before)
         OktAppendDeskAccessories(menu);
     if (is_dynamic(id))
         refresh_dynamic_menu(menu);
-    if (id == kFileMenu)
+    if (id == kFileMenuId)
         append_open_recent_items(menu);
     OktInsertMenu(menu, before);
     return menu;

@@ -112,6 +112,10 @@ bool app_run()
     delete_drop_down_selectors();
     apply_thumbnail_size_settings();
     free_variant_icon_cache();
+    // Until the quit sequence exists to do it, the tablet's timer is stopped
+    // here, before the process ends around a running timer thread.
+    if (tablet)
+        delete_tablet();
     return ran;
 }
 

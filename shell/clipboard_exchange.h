@@ -60,13 +60,15 @@ uint8_t clipboard_viewer_callback(int32_t operation, intptr_t a2, void* a3, OktH
 // or stores kClipNoData and gives 0 when the clipboard holds nothing usable of
 // that format (a damaged or oversized bitmap included). 'TEXT' is taken from
 // format 1 only; any other type from format 8 (the bitmap as it stands) or 2
-// (the bitmap redrawn as 24-bit rows), each behind the picture head.
+// (the bitmap redrawn as 24-bit rows), each behind the picture head. Text is
+// copied with its terminator; a handle too small for both grows.
 uint8_t clipboard_import(int32_t format, OktHandle handle, uint32_t type, int32_t* size);
 // Operation 1: hands `*size` bytes of scrap data of `type` to the clipboard:
 // 'TEXT' (up to a NUL) as text, 'PICT' (a picture head and a bitmap) as a
-// bitmap. 1 when the clipboard was set; 0 for other types, data that are not
-// a whole bitmap, or no memory. Items exported one after the other stay
-// together on the clipboard until it changes.
+// bitmap. 1 when the clipboard was set; 0 for other types, text holding a
+// byte the system set leaves undefined, or data that are not a whole bitmap.
+// Items exported one after the other stay together on the clipboard until it
+// changes.
 uint8_t clipboard_export(uint32_t type, const void* data, const int32_t* size);
 // Operation 2: the clipboard changed. For formats 2 and 8, when it holds a
 // bitmap the format takes, scrap_info takes the size the scrap would need,

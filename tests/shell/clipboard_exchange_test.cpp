@@ -13,7 +13,9 @@
 #include "platform/okt_resources.h"
 #include "shell/clipboard_exchange_dib.h"
 
-namespace {
+// A named namespace: helper names stay apart from other test files in a
+// combined build.
+namespace clipboard_exchange_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -74,7 +76,7 @@ uint16_t be16(const uint8_t* p)
     return uint16_t(p[0] << 8 | p[1]);
 }
 
-class Clipboard : public testing::Test {
+class ClipboardExchange : public testing::Test {
   protected:
     void SetUp() override
     {
@@ -85,7 +87,7 @@ class Clipboard : public testing::Test {
     void TearDown() override { OktCurrentBackend().clipboard_write({}); }
 };
 
-TEST_F(Clipboard, TextRoundTrip)
+TEST_F(ClipboardExchange, TextRoundTrip)
 {
     const char scrap[] = "caf\xE9 au lait\0ignored";
     int32_t size = int32_t(sizeof scrap - 1);
@@ -110,7 +112,7 @@ TEST_F(Clipboard, TextRoundTrip)
     OktDisposeHandle(h);
 }
 
-TEST_F(Clipboard, PictureRoundTripByteExact)
+TEST_F(ClipboardExchange, PictureRoundTripByteExact)
 {
     const Bytes dib = make_dib(3, 2, 24);
     Bytes scrap(10);
@@ -137,7 +139,7 @@ TEST_F(Clipboard, PictureRoundTripByteExact)
     OktDisposeHandle(h);
 }
 
-TEST_F(Clipboard, TextAndPictureStayTogetherUntilTheClipboardChanges)
+TEST_F(ClipboardExchange, TextAndPictureStayTogetherUntilTheClipboardChanges)
 {
     const Bytes dib = make_dib(1, 1, 32);
     Bytes scrap(10);
@@ -155,7 +157,7 @@ TEST_F(Clipboard, TextAndPictureStayTogetherUntilTheClipboardChanges)
 }
 
 // A palette bitmap 101 pixels wide redrawn as 24-bit rows of 304 bytes.
-TEST_F(Clipboard, RedrawnBitmapRowsAndPixels)
+TEST_F(ClipboardExchange, RedrawnBitmapRowsAndPixels)
 {
     Bytes dib = make_dib(101, 2, 8, 2);
     put32(dib, 40, 0x00112233); // colour 0: blue 0x33, green 0x22, red 0x11
@@ -189,7 +191,7 @@ TEST_F(Clipboard, RedrawnBitmapRowsAndPixels)
     OktDisposeHandle(h);
 }
 
-TEST_F(Clipboard, RedrawnTopDownAndMaskedPixels)
+TEST_F(ClipboardExchange, RedrawnTopDownAndMaskedPixels)
 {
     // Two rows stored top first, 16 bits with 5-6-5 masks.
     Bytes dib = make_dib(1, -2, 16, 0, 3);
@@ -209,7 +211,7 @@ TEST_F(Clipboard, RedrawnTopDownAndMaskedPixels)
     OktDisposeHandle(h);
 }
 
-TEST_F(Clipboard, PixelsAfterAGapInTheFile)
+TEST_F(ClipboardExchange, PixelsAfterAGapInTheFile)
 {
     const Bytes dib = make_dib(2, 1, 24);
     Bytes file = bmp_file(Bytes(dib.begin(), dib.begin() + 40), 14 + 40 + 6);
@@ -227,7 +229,7 @@ TEST_F(Clipboard, PixelsAfterAGapInTheFile)
 // Uncompressed rows are as long as their layout makes them: a stored image
 // size of 0, or one past the rows, neither refuses the bitmap nor lengthens
 // it, and the picture taken exports and imports again unchanged.
-TEST_F(Clipboard, StoredImageSizeOfUncompressedRowsIgnored)
+TEST_F(ClipboardExchange, StoredImageSizeOfUncompressedRowsIgnored)
 {
     for (const uint32_t stored : {0u, 106u}) {
         Bytes dib = make_dib(3, 2, 24);
@@ -250,7 +252,7 @@ TEST_F(Clipboard, StoredImageSizeOfUncompressedRowsIgnored)
     }
 }
 
-TEST_F(Clipboard, ChangeNoticesUpdateTheScrapRecord)
+TEST_F(ClipboardExchange, ChangeNoticesUpdateTheScrapRecord)
 {
     offer_bitmap(make_dib(101, 3, 8, 256), 14 + 40 + 1024);
     EXPECT_EQ(clipboard_viewer_callback(kClipChanged, kClipFormatText, nullptr, nullptr, 0, nullptr, nullptr),
@@ -272,7 +274,7 @@ TEST_F(Clipboard, ChangeNoticesUpdateTheScrapRecord)
     EXPECT_EQ(scrap_info.change_count, 2);
 }
 
-TEST_F(Clipboard, OtherOperationsAndTypes)
+TEST_F(ClipboardExchange, OtherOperationsAndTypes)
 {
     EXPECT_EQ(clipboard_viewer_callback(kClipToBackground, 0, nullptr, nullptr, 0, nullptr, nullptr), 0);
     EXPECT_EQ(clipboard_viewer_callback(kClipToFront, 1, nullptr, nullptr, 0, nullptr, nullptr), 0);
@@ -342,9 +344,9 @@ std::vector<RefusedCase> refused_cases()
     };
 }
 
-class ClipboardRefused : public Clipboard, public testing::WithParamInterface<RefusedCase> {};
+class ClipboardExchangeRefused : public ClipboardExchange, public testing::WithParamInterface<RefusedCase> {};
 
-TEST_P(ClipboardRefused, NothingImportedNothingCounted)
+TEST_P(ClipboardExchangeRefused, NothingImportedNothingCounted)
 {
     OktCurrentBackend().clipboard_write({{OktClipKind::Bitmap, GetParam().file}});
     for (const int32_t format : {kClipFormatDib, kClipFormatBitmap}) {
@@ -359,14 +361,14 @@ TEST_P(ClipboardRefused, NothingImportedNothingCounted)
     EXPECT_EQ(scrap_info.change_count, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bitmaps, ClipboardRefused, testing::ValuesIn(refused_cases()),
+INSTANTIATE_TEST_SUITE_P(Bitmaps, ClipboardExchangeRefused, testing::ValuesIn(refused_cases()),
                          [](const testing::TestParamInfo<RefusedCase>& p) {
                              return std::string(p.param.name);
                          });
 
 // The widest bitmap the head takes as it stands; its 24-bit rows would need
 // 65536 bytes, past 16 bits, so the redrawn form is refused.
-TEST_F(Clipboard, WidestBitmapTakenAsItStandsOnly)
+TEST_F(ClipboardExchange, WidestBitmapTakenAsItStandsOnly)
 {
     offer_bitmap(make_dib(kClipMaxWidth, 1, 1, 2), 54 + 8);
     int32_t size = 0;
@@ -378,7 +380,7 @@ TEST_F(Clipboard, WidestBitmapTakenAsItStandsOnly)
     EXPECT_EQ(size, 65532 + 50);
 }
 
-TEST_F(Clipboard, DamagedPictureNotExported)
+TEST_F(ClipboardExchange, DamagedPictureNotExported)
 {
     Bytes scrap(10);
     const Bytes dib = make_dib(3, 2, 24);
@@ -391,4 +393,4 @@ TEST_F(Clipboard, DamagedPictureNotExported)
     EXPECT_FALSE(OktCurrentBackend().clipboard_read(OktClipKind::Bitmap, read));
 }
 
-} // namespace
+} // namespace clipboard_exchange_test

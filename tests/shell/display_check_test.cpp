@@ -11,7 +11,9 @@
 #include "platform/okt_resources.h"
 #include "shell/clipboard_exchange.h"
 
-namespace {
+// A named namespace: helper names stay apart from other test files in a
+// combined build.
+namespace display_check_test {
 
 struct DepthCase {
     const char* name;
@@ -140,4 +142,4 @@ TEST_F(DisplayCheckStarted, OneByteLessStopsWithTheMemoryMessage)
     EXPECT_EQ(shown, string_text(2048) + ": " + string_text(2054) + "\n");
 }
 
-} // namespace
+} // namespace display_check_test

@@ -22,7 +22,8 @@ class ModalDispatch : public DispatchTest {
     void SetUp() override
     {
         DispatchTest::SetUp();
-        uint8_t title[] = "\x06Dialog";
+        uint8_t title[] = "\x06"
+                          "Dialog";
         OktRect content{250, 420, 380, 620};
         dialog_ = OktNewCWindow(nullptr, &content, title, true, kOktDocumentProc, kOktInFront, false, 0);
     }

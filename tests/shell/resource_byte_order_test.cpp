@@ -14,7 +14,9 @@
 #include "platform/okt_resources.h"
 #include "shell/resource_type_table.h"
 
-namespace {
+// A named namespace: helper names stay apart from other test files in a
+// combined build.
+namespace resource_byte_order_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -337,9 +339,9 @@ struct PictureCase {
     int field; // 4, 2, or 0 when the pixels stay
 };
 
-class PictureLayout : public testing::TestWithParam<PictureCase> {};
+class ResourcePictureLayout : public testing::TestWithParam<PictureCase> {};
 
-TEST_P(PictureLayout, PixelsByAreaInBothDirections)
+TEST_P(ResourcePictureLayout, PixelsByAreaInBothDirections)
 {
     const PictureCase& c = GetParam();
     Bytes file = pattern(8 + c.pixel_bytes);
@@ -361,7 +363,7 @@ TEST_P(PictureLayout, PixelsByAreaInBothDirections)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Areas, PictureLayout,
+INSTANTIATE_TEST_SUITE_P(Areas, ResourcePictureLayout,
                          testing::Values(PictureCase{"LongPixels", 24, 4}, PictureCase{"ShortPixels", 12, 2},
                                          PictureCase{"BytePixels", 11, 0}),
                          [](const testing::TestParamInfo<PictureCase>& p) {
@@ -517,4 +519,4 @@ TEST(ResourceByteOrder, BadLengthsRefused)
     EXPECT_EQ(data, pattern(8));
 }
 
-} // namespace
+} // namespace resource_byte_order_test
