@@ -320,6 +320,26 @@ TEST_F(ProgramTest, StartsAnswersTheMenuBarAndQuitsWritingItsPreferences)
     RecordProperty("quit_ms", int(quit_ms));
 }
 
+TEST_F(ProgramTest, TheWindowsCloseBoxQuits)
+{
+    const std::string log = home_.path() + "/first.log";
+    const pid_t pid = start({}, home_.path(), log);
+    const Window frame = wait_for_ready_frame(30);
+    ASSERT_NE(frame, 0u) << read_text(log);
+    // What a window manager sends when the user closes the window.
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = frame;
+    close.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = long(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, frame, False, NoEventMask, &close);
+    XSync(display_, False);
+    EXPECT_EQ(wait_exit(pid, 30), 0) << read_text(log);
+    EXPECT_EQ(preference_files().size(), 1u) << read_text(log);
+}
+
 TEST_F(ProgramTest, ASecondStartHandsItsFileToTheFirstAndEndsAtOnce)
 {
     const std::string first_log = home_.path() + "/first.log";
