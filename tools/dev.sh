@@ -2,6 +2,8 @@
 # Set-up, build, run and test Lumarti8 on a Debian machine.
 #   tools/dev.sh run  [-DOPTION=VALUE ...] [-- program arguments]
 #                         install what is missing, build, start the program
+#                         in an X11 window (without a display: xvfb-run
+#                         tools/dev.sh run)
 #   tools/dev.sh test [-DOPTION=VALUE ...]
 #                         install what is missing, build, run every test
 #   tools/dev.sh format [--check]
@@ -46,6 +48,27 @@ install_missing() {
 build_all() {
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
     cmake --build "$build" -j"$(nproc)"
+}
+
+# The folder the build lays the program and its resource files out in.
+runtime_folder() {
+    local folder
+    folder=$(sed -n 's/^LUMARTI_RUNTIME_DIR:PATH=//p' "$build/CMakeCache.txt" 2>/dev/null)
+    echo "${folder:-$build/bin}"
+}
+
+# True when an X server answers at $DISPLAY (xdpyinfo when installed, else
+# the server's socket for a local display).
+display_reachable() {
+    [ -n "${DISPLAY:-}" ] || return 1
+    if command -v xdpyinfo >/dev/null; then
+        xdpyinfo >/dev/null 2>&1
+        return
+    fi
+    case "$DISPLAY" in
+    :*) [ -S "/tmp/.X11-unix/X$(echo "${DISPLAY#:}" | cut -d. -f1)" ] ;;
+    *) return 0 ;; # a remote display: let the program try it
+    esac
 }
 
 # The tracked C++ sources and headers, NUL-separated, relative to the root.
@@ -110,10 +133,17 @@ case "$command" in
 run)
     install_missing "${packages[@]}"
     build_all "${cmake_args[@]}"
-    if [ -x "$build/app/lumarti8" ]; then
-        exec "$build/app/lumarti8" "${program_args[@]}"
+    program=$(runtime_folder)/lumarti8
+    if [ ! -x "$program" ]; then
+        echo "Built everything, but $program is missing." >&2
+        exit 1
     fi
-    echo "Built everything. There is no program to start yet: the application shell is not built."
+    if ! display_reachable; then
+        echo "No X display is reachable (DISPLAY=${DISPLAY:-unset}): the program needs one to show its window." >&2
+        echo "Run it under a virtual X server instead:  xvfb-run tools/dev.sh run" >&2
+        exit 1
+    fi
+    exec "$program" "${program_args[@]}"
     ;;
 test)
     install_missing "${packages[@]}"
