@@ -26,9 +26,9 @@ std::vector<std::string> file_names()
     items[0] = "Lumarti8 Brushes";
     items[3] = "Lumarti8 Papers.pap";
     items[5] = "Lumarti8 Paths.frs";
-    items[7] = "Lumarti8 Prefs";
+    items[7] = "Lumarti8 Prefs.rsr";
     items[9] = "Lumarti8 Scripts.ssd";
-    items[11] = "Lumarti8 Separations";
+    items[11] = "Lumarti8 Separations.rsr";
     items[16] = "Lumarti8 Swap";
     items[26] = "Lumarti8 Portfolio.por";
     items[28] = "Lumarti8 Colors.pcs";
@@ -90,7 +90,7 @@ TEST(AppRun, StartsEveryStepAndEndsWhenQuitIsAsked)
     EXPECT_TRUE(save_settings_resources());
     while (OktCurResFile() != 0)
         OktCloseResFile(OktCurResFile());
-    EXPECT_TRUE(fs::exists(folder / "Lumarti8 Prefs"));
+    EXPECT_TRUE(fs::exists(folder / "Lumarti8 Prefs.rsr"));
     unsetenv("LUMARTI_RESOURCE_DIR");
     clear_alert_log();
 }

@@ -65,7 +65,7 @@ TEST_F(RuntimeResources, SplashDialogHasItsVersionItem)
 
 TEST_F(RuntimeResources, SeparationsFileOpens)
 {
-    const int16_t ref = OktOpenResFile(LUMARTI_RUNTIME_DIR "/Lumarti8 Separations", kOktResReadOnly);
+    const int16_t ref = OktOpenResFile(LUMARTI_RUNTIME_DIR "/Lumarti8 Separations.rsr", kOktResReadOnly);
     EXPECT_GT(ref, 0);
     OktCloseResFile(ref);
 }
