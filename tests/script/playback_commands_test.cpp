@@ -32,6 +32,7 @@
 #include "script/session.h"
 #include "script/session_file.h"
 #include "shell/alerts.h"
+#include "tests/platform/window_test_support.h"
 #include "tests/raster/tile_store_fixture.h"
 #include "tests/script/script_library_fixture.h"
 #include "tests/support/default_folder.h"
@@ -53,31 +54,8 @@ uint8_t play_marker(ScriptOp op, Session* session, ScriptToken* header, ScriptCo
     return 1;
 }
 
-// The input a user gives while the code under test waits: one step per idle
-// call, then "stop", so that a wait whose input ran out cannot hang.
-class IdleSteps {
-  public:
-    explicit IdleSteps(std::vector<std::function<void()>> steps)
-    {
-        steps_ = std::move(steps);
-        next_ = 0;
-        OktHeadlessSetIdleHook(&IdleSteps::run);
-    }
-    ~IdleSteps() { OktHeadlessSetIdleHook(nullptr); }
-    IdleSteps(const IdleSteps&) = delete;
-    IdleSteps& operator=(const IdleSteps&) = delete;
-
-  private:
-    static OktIdleAnswer run()
-    {
-        if (next_ >= steps_.size())
-            return kOktIdleStop;
-        steps_[next_++]();
-        return kOktIdleContinue;
-    }
-    static inline std::vector<std::function<void()>> steps_;
-    static inline size_t next_ = 0;
-};
+// The input a user gives while the code under test waits.
+using IdleSteps = window_test::Script;
 
 std::function<void()> key_press(uint8_t keycode, uint8_t character)
 {

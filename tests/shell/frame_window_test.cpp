@@ -17,6 +17,7 @@
 #include "shell/main_event_loop.h"
 #include "tests/support/temp_folder.h"
 
+namespace frame_window_test {
 namespace {
 
 std::vector<std::string> g_opened;
@@ -191,3 +192,4 @@ TEST(FrameWindowMenu, TheWindowMenuIsGreyedAndEnabledAgain)
 }
 
 } // namespace
+} // namespace frame_window_test

@@ -17,6 +17,7 @@
 #include "platform/okt_windows.h"
 #include "script/player.h"
 #include "shell/idle_work.h"
+#include "tests/platform/window_test_support.h"
 #include "tests/shell/window_object_fixture.h"
 
 namespace main_event_loop_test {
@@ -26,29 +27,7 @@ using window_object_fixture::calls;
 using window_object_fixture::WindowObjectTest;
 
 // One step per wait the loop makes; after the last the hook says stop.
-class WaitSteps {
-  public:
-    explicit WaitSteps(std::vector<std::function<void()>> steps)
-    {
-        steps_ = std::move(steps);
-        next_ = 0;
-        OktHeadlessSetIdleHook(&WaitSteps::run);
-    }
-    ~WaitSteps() { OktHeadlessSetIdleHook(nullptr); }
-    WaitSteps(const WaitSteps&) = delete;
-    WaitSteps& operator=(const WaitSteps&) = delete;
-
-  private:
-    static OktIdleAnswer run()
-    {
-        if (next_ >= steps_.size())
-            return kOktIdleStop;
-        steps_[next_++]();
-        return kOktIdleContinue;
-    }
-    static inline std::vector<std::function<void()>> steps_;
-    static inline size_t next_ = 0;
-};
+using WaitSteps = window_test::Script;
 
 // Asks the loop to quit as the quit request does while it waits, and posts
 // a key-up so that the wait ends with an event that ends the pass.

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -83,31 +84,6 @@ INSTANTIATE_TEST_SUITE_P(
                     DamagedCase{"nul_in_name", bytes({'L', 'M', '8', 'H', 1, 0, 0, 0, 2, 0, 0, 0, '/', 0})},
                     DamagedCase{"bytes_left_over", bytes({'L', 'M', '8', 'H', 0, 0, 0, 0, '/'})}),
     [](const testing::TestParamInfo<DamagedCase>& case_info) { return std::string(case_info.param.name); });
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 mode_t mode_of(const std::string& path)
 {

@@ -6,33 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/okt_backend.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
-
-// Sets (or, with null, removes) an environment variable for one scope.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 // A display number no server listens on.
 constexpr const char* kNoDisplay = ":4093";

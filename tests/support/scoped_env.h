@@ -1,0 +1,30 @@
+// tests/support/scoped_env.h: an environment variable set (or removed, for a
+// null value) for one test, the old value put back after it.
+#pragma once
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
