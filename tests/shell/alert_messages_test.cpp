@@ -149,7 +149,7 @@ TEST_F(AlertScreen, ParametersFillTheMessageAndAreUsedUpByIt)
     EXPECT_EQ(alert_log()[0].params[1], "");
     EXPECT_EQ(alert_log()[0].params[2], "swap.tmp");
     // The second message names ^1, which the first alert used up.
-    EXPECT_EQ(alert_log()[1].text, "The script library  could not be opened, so the program cannot start.");
+    EXPECT_EQ(alert_log()[1].text, "The file  could not be opened, so the program cannot start.");
     EXPECT_EQ(alert_log()[1].params[0], "");
 }
 

@@ -478,10 +478,13 @@ TEST_F(SliderTracking, TimedStepReportsReleaseMoveAndTimeOut)
         OktEventRecord down;
         ASSERT_TRUE(OktGetNextEvent(kOktMouseDownMask, &down));
         int calls = 0;
+        // The hook runs without sleeping, so only time bounds it: a wait that
+        // never ends stops after ten seconds, never before the short time-out.
+        const uint32_t first_tick = OktTickCount();
         const HookWhile hook([&] {
             if (++calls == c.release_after)
                 OktHeadlessPostMouse(150, 80, 1, false);
-            return calls < 100000;
+            return OktTickCount() - first_tick < 600;
         });
         OktPoint at;
         int16_t kind = 0;
