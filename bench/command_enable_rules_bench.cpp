@@ -7,9 +7,9 @@
 
 #include "layers/floater_tree.h"
 #include "raster/picture.h"
-#include "raster/shell_services.h"
 #include "script/command_enable_rules.h"
 #include "script/command_names.h"
+#include "shell/front_document.h"
 #include "toolkit/circular_list.h"
 
 namespace {

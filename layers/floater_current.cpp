@@ -4,7 +4,7 @@
 #include "layers/floater_tree_internal.h"
 #include "raster/picture.h"
 #include "raster/picture_changed.h"
-#include "raster/shell_services.h"
+#include "shell/front_document.h"
 
 FloaterRecord* g_front_current_floater = nullptr;
 

@@ -9,7 +9,7 @@
 
 #include "platform/okt_resources.h"
 #include "raster/picture.h"
-#include "raster/shell_services.h"
+#include "shell/front_document.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "layers/floater_tree_internal.h"
 #include "raster/picture.h"
-#include "raster/shell_services.h"
+#include "shell/front_document.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include "raster/layer_rows.h"
 #include "raster/picture.h"
 #include "raster/row_buffer.h"
-#include "raster/shell_services.h"
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
 #include "raster/undo/undo_record.h"
+#include "shell/front_document.h"
 #include "toolkit/circular_list.h"
 
 namespace {

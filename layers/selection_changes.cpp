@@ -6,10 +6,12 @@
 #include "raster/picture.h"
 #include "raster/plugin_host_services.h"
 #include "raster/selection_services.h"
-#include "raster/shell_services.h"
 #include "raster/view_mapping.h"
 #include "script/recording.h"
 #include "script/state_groups.h"
+#include "shell/current_tool.h"
+#include "shell/front_document.h"
+#include "shell/menu_state.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "raster/picture.h"
 #include "raster/raster_sampling.h"
 #include "raster/selection_services.h"
-#include "raster/shell_services.h"
 #include "raster/view_mapping.h"
+#include "shell/front_document.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include "layers/floater_tree.h"
 #include "raster/layer_services.h"
 #include "raster/picture.h"
-#include "raster/shell_services.h"
 #include "raster/view_mapping.h"
 #include "shell/alerts.h"
+#include "shell/front_document.h"
 #include "toolkit/floater_index_path.h"
 
 namespace {

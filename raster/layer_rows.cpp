@@ -6,9 +6,9 @@
 #include "layers/row_compositor.h"
 #include "layers/selection_rows.h"
 #include "raster/picture.h"
-#include "raster/shell_services.h"
 #include "raster/tile_rows.h"
 #include "raster/tile_run_internal.h"
+#include "shell/front_document.h"
 
 namespace {
 

@@ -16,10 +16,11 @@
 #include "raster/mosaic_services.h"
 #include "raster/palette_services.h"
 #include "raster/path_services.h"
-#include "raster/shell_services.h"
 #include "raster/undo/undo_record.h"
 #include "raster/wet_media_services.h"
 #include "shell/alerts.h"
+#include "shell/current_tool.h"
+#include "shell/front_document.h"
 #include "shell/general_prefs.h"
 
 namespace {

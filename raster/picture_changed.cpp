@@ -4,7 +4,7 @@
 #include "raster/layer_services.h"
 #include "raster/palette_services.h"
 #include "raster/picture.h"
-#include "raster/shell_services.h"
+#include "shell/front_document.h"
 
 uint8_t g_thumbnails_stale = 0;
 

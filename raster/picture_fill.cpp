@@ -8,8 +8,8 @@
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
 #include "raster/palette_services.h"
-#include "raster/shell_services.h"
 #include "raster/tile_rows.h"
+#include "shell/front_document.h"
 #include "shell/progress.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "raster/pixel_colour.h"
 #include "raster/pixmap_internal.h"
 #include "raster/row_buffer.h"
-#include "raster/shell_services.h"
 #include "raster/tile_rows.h"
+#include "shell/front_document.h"
 
 using namespace pixmap_detail;
 

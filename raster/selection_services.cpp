@@ -1,8 +1,8 @@
 #include "raster/selection_services.h"
 
 #include "raster/picture.h"
-#include "raster/shell_services.h"
 #include "script/state_binding.h"
+#include "shell/front_document.h"
 
 uint8_t set_marquee_visible(uint8_t)
 {

@@ -1,6 +1,5 @@
 #include "raster/swap_file.h"
 
-#include "raster/shell_services.h"
 #include "raster/swap_file_internal.h"
 #include "raster/undo/undo_record.h"
 #include "shell/alerts.h"

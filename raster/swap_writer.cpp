@@ -1,7 +1,6 @@
 // Background writing of dirty tiles and the idle reports of the main loop.
 #include "raster/swap_file.h"
 
-#include "raster/shell_services.h"
 #include "raster/swap_file_internal.h"
 #include "raster/tile_store.h"
 #include "shell/alerts.h"

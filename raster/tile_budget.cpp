@@ -7,9 +7,9 @@
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
 #include "raster/picture.h"
-#include "raster/shell_services.h"
 #include "raster/swap_file.h"
 #include "shell/app_startup.h"
+#include "shell/front_document.h"
 
 namespace {
 

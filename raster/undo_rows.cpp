@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "raster/picture.h"
-#include "raster/shell_services.h"
 #include "raster/tile_run_internal.h"
 #include "raster/tile_store.h"
 #include "raster/undo/undo_record.h"
+#include "shell/front_document.h"
 #include "toolkit/circular_list.h"
 
 namespace {

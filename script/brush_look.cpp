@@ -3,7 +3,6 @@
 
 #include "platform/okt_dialogs.h"
 #include "platform/okt_resources.h"
-#include "raster/shell_services.h"
 #include "script/header_token_ids.h"
 #include "script/library_services.h"
 #include "script/player.h"

@@ -4,12 +4,12 @@
 #include <array>
 
 #include "platform/okt_menus.h"
-#include "raster/shell_services.h"
 #include "script/command_binding.h"
 #include "script/command_dispatch_internal.h"
 #include "script/dispatch_services.h"
 #include "script/enable_rule_services.h"
 #include "script/state_binding.h"
+#include "shell/front_document.h"
 #include "shell/modal_level.h"
 
 namespace {

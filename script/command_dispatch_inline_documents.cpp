@@ -4,7 +4,6 @@
 #include "layers/floater_tree.h"
 #include "layers/selection_state.h"
 #include "raster/picture.h"
-#include "raster/shell_services.h"
 #include "raster/view_mapping.h"
 #include "script/command_binding.h"
 #include "script/command_dispatch_internal.h"
@@ -13,6 +12,7 @@
 #include "script/enable_rule_services.h"
 #include "script/state_binding.h"
 #include "shell/alerts.h"
+#include "shell/front_document.h"
 
 namespace {
 

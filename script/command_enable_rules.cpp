@@ -5,11 +5,11 @@
 #include "layers/floater_tree.h"
 #include "layers/selection_state.h"
 #include "raster/picture.h"
-#include "raster/shell_services.h"
 #include "raster/undo/undo_record.h"
 #include "script/command_enable_rules_internal.h"
 #include "script/enable_rule_selection.h"
 #include "script/enable_rule_services.h"
+#include "shell/front_document.h"
 #include "toolkit/circular_list.h"
 
 namespace {

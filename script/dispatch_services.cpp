@@ -2,7 +2,8 @@
 #include "script/dispatch_services.h"
 
 #include "raster/picture.h"
-#include "raster/shell_services.h"
+#include "shell/front_document.h"
+#include "shell/menu_state.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "layers/floater_tree.h"
 #include "layers/selection_state.h"
 #include "raster/picture.h"
-#include "raster/shell_services.h"
+#include "shell/front_document.h"
 #include "toolkit/circular_list.h"
 
 namespace {

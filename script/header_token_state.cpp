@@ -6,7 +6,6 @@
 #include "layers/selection_state.h"
 #include "raster/layer_services.h"
 #include "raster/picture.h"
-#include "raster/shell_services.h"
 #include "script/header_token_ids.h"
 #include "script/header_token_internal.h"
 #include "script/playback_services.h"
@@ -14,6 +13,7 @@
 #include "script/recording.h"
 #include "script/recording_state_services.h"
 #include "script/text_form_describe.h"
+#include "shell/front_document.h"
 #include "toolkit/random.h"
 
 namespace {

@@ -8,7 +8,6 @@
 #include "script/header_tokens.h"
 
 #include "platform/okt_dates.h"
-#include "raster/shell_services.h"
 #include "script/header_token_ids.h"
 #include "script/header_token_internal.h"
 #include "script/player.h"

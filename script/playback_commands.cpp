@@ -7,12 +7,12 @@
 #include "platform/okt_sound.h"
 #include "platform/okt_time.h"
 #include "platform/okt_windows.h"
-#include "raster/shell_services.h"
 #include "script/playback_library.h"
 #include "script/playback_services.h"
 #include "script/player.h"
 #include "script/player_controls.h"
 #include "script/script_manager_dialog.h"
+#include "shell/menu_state.h"
 #include "shell/window_object.h"
 
 namespace {

@@ -10,7 +10,6 @@
 #include "platform/okt_windows.h"
 #include "raster/mosaic_services.h"
 #include "raster/picture.h"
-#include "raster/shell_services.h"
 #include "raster/tile_store.h"
 #include "script/library_services.h"
 #include "script/playback_services.h"
@@ -20,6 +19,7 @@
 #include "script/session.h"
 #include "script/session_file.h"
 #include "shell/alerts.h"
+#include "shell/front_document.h"
 #include "shell/window_object.h"
 
 namespace {

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "raster/shell_services.h"
 #include "script/playback_services.h"
 #include "script/player.h"
 #include "script/recording.h"
@@ -14,6 +13,7 @@
 #include "script/session.h"
 #include "script/session_file.h"
 #include "script/state_binding.h"
+#include "shell/menu_state.h"
 #include "toolkit/be_io.h"
 
 namespace {

@@ -8,10 +8,11 @@
 #include "layers/selection_state.h"
 #include "raster/layer_services.h"
 #include "raster/picture.h"
-#include "raster/shell_services.h"
 #include "script/playback_services.h"
 #include "script/recording_state_services.h"
 #include "shell/alerts.h"
+#include "shell/artist_name.h"
+#include "shell/front_document.h"
 #include "toolkit/date_time.h"
 #include "toolkit/random.h"
 

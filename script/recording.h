@@ -38,7 +38,7 @@ struct RecordingState {
     uint8_t playback_running = 0;
     // The session the current player plays; null when no player is current.
     const Session* current_player_session = nullptr;
-    uint8_t artist_name[256] = {}; // counted string, recorded by token 13 (shell_services' artist_name)
+    uint8_t artist_name[256] = {}; // counted string, recorded by token 13 (the shell's artist_name)
     uint8_t record_initial_state = 1;
 };
 RecordingState& recording_state();

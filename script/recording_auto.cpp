@@ -7,8 +7,8 @@
 #include "script/session_file.h"
 #include "script/session_file_internal.h"
 
-#include "raster/shell_services.h"
 #include "shell/alerts.h"
+#include "shell/artist_name.h"
 #include "toolkit/date_time.h"
 #include "toolkit/qz_string.h"
 

@@ -2,9 +2,10 @@
 // script starts from, written by their owners in a fixed order.
 #include "script/recording.h"
 
-#include "raster/shell_services.h"
 #include "script/recording_state_services.h"
 #include "script/session.h"
+#include "shell/current_tool.h"
+#include "shell/general_prefs.h"
 
 namespace {
 

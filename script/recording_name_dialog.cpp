@@ -6,13 +6,13 @@
 #include "platform/okt_dialog_mgr.h"
 #include "platform/okt_dialogs.h"
 #include "platform/okt_resources.h"
-#include "raster/shell_services.h"
 #include "script/library_services.h"
 #include "script/recording_control.h"
 #include "script/script_library.h"
 #include "script/script_library_scripts.h"
 #include "script/session.h"
 #include "shell/alerts.h"
+#include "shell/menu_state.h"
 
 #include <cstring>
 

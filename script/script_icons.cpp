@@ -8,7 +8,7 @@
 #include "raster/layer_stack_sampling.h"
 #include "raster/picture.h"
 #include "raster/resample_rows.h"
-#include "raster/shell_services.h"
+#include "shell/front_document.h"
 #include "toolkit/be_io.h"
 
 #include <algorithm>

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "raster/shell_services.h"
 #include "script/state_binding.h"
 #include "script/state_services.h"
+#include "shell/current_tool.h"
 
 namespace {
 

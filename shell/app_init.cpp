@@ -9,7 +9,6 @@
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_windows.h"
-#include "raster/shell_services.h"
 #include "raster/vector_switch.h"
 #include "script/recording_auto.h"
 #include "script/script_registry.h"

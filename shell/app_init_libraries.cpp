@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "platform/okt_resources.h"
-#include "raster/shell_services.h"
 #include "script/recording_auto.h"
 #include "script/script_library.h"
 #include "shell/alerts.h"

@@ -11,9 +11,9 @@
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_time.h"
 #include "platform/okt_windows.h"
-#include "raster/shell_services.h"
 #include "shell/dialog_slider.h"
 #include "shell/dialog_support.h"
+#include "shell/menu_state.h"
 #include "toolkit/system_services.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include "shell/main_event_loop.h"
 #include "shell/settings_resources.h"
 
-#include "raster/shell_services.h"
 #include "script/command_dispatch.h"
+#include "shell/menu_state.h"
 
 #include <cstdio>
 

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "platform/okt_files.h"
-#include "raster/shell_services.h"
 #include "shell/alerts.h"
 #include "shell/startup_services.h"
 

@@ -89,3 +89,8 @@ bool load_general_prefs();
 // or of another size, updates the file and flushes its volume. False on a
 // resource-manager error.
 bool save_general_prefs();
+
+// The preserve-transparency option: a byte of the general preferences (off
+// by default), kept with them at quit.
+uint8_t get_preserve_transparency();
+void set_preserve_transparency(uint8_t on);

@@ -7,7 +7,6 @@
 #include "platform/okt_regions.h"
 #include "platform/okt_time.h"
 #include "platform/okt_windows.h"
-#include "raster/shell_services.h"
 #include "script/menu_services.h"
 #include "script/playback_commands.h"
 #include "script/player.h"
@@ -15,6 +14,7 @@
 #include "shell/idle_work.h"
 #include "shell/loop_services.h"
 #include "shell/main_event_loop_internal.h"
+#include "shell/menu_state.h"
 #include "shell/window_object.h"
 
 namespace {

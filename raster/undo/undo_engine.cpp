@@ -2,13 +2,15 @@
 // layers, the object step and the full layer copy.
 #include "raster/undo/undo_engine.h"
 
+#include <initializer_list>
+
 #include "platform/okt_memory.h"
 #include "raster/brush_services.h"
 #include "raster/picture.h"
-#include "raster/shell_services.h"
 #include "raster/swap_file.h"
 #include "raster/tile_rows.h"
 #include "raster/undo/undo_record.h"
+#include "shell/front_document.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "raster/layer_services.h"
 #include "raster/picture.h"
 #include "raster/picture_changed.h"
-#include "raster/shell_services.h"
 #include "raster/tile_rows.h"
 #include "raster/undo/undo_record.h"
 #include "raster/view_mapping.h"
+#include "shell/front_document.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include "raster/picture.h"
 #include "raster/picture_changed.h"
 #include "raster/plugin_host_services.h"
-#include "raster/shell_services.h"
 #include "raster/undo/undo_kinds.h"
 #include "raster/undo/undo_record.h"
 #include "script/recording.h"
@@ -13,6 +12,8 @@
 #include "script/session.h"
 #include "script/text_form_export.h"
 #include "script/text_form_import.h"
+#include "shell/front_document.h"
+#include "shell/menu_state.h"
 
 uint8_t g_undo_plugin_redraw = 0;
 

@@ -12,9 +12,9 @@
 #include "raster/path_services.h"
 #include "raster/picture.h"
 #include "raster/plugin_host_services.h"
-#include "raster/shell_services.h"
 #include "raster/tile_store.h"
 #include "raster/undo/undo_record.h"
+#include "shell/front_document.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "raster/layer_services.h"
 #include "raster/picture.h"
-#include "raster/shell_services.h"
 #include "raster/undo/undo_kinds.h"
+#include "shell/front_document.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "layers/floater_tree.h"
 #include "platform/okt_memory.h"
 #include "raster/picture.h"
-#include "raster/shell_services.h"
+#include "shell/front_document.h"
 #include "toolkit/circular_list.h"
 
 class FloaterTreeTest : public ::testing::Test {

@@ -1,8 +1,8 @@
 // Selecting floaters by a recorded index path.
 #include "raster/floater_path_select.h"
 
-#include "raster/shell_services.h"
 #include "shell/alerts.h"
+#include "shell/front_document.h"
 #include "tests/raster/layer_stack_fixture.h"
 
 namespace {

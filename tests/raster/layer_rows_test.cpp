@@ -8,8 +8,8 @@
 
 #include "raster/layer_rows.h"
 #include "raster/picture.h"
-#include "raster/shell_services.h"
 #include "raster/tile_rows.h"
+#include "shell/front_document.h"
 #include "tests/raster/pinned_noise.h"
 #include "tests/raster/tile_store_fixture.h"
 

@@ -6,7 +6,7 @@
 #include "raster/palette_services.h"
 #include "raster/picture.h"
 #include "raster/picture_changed.h"
-#include "raster/shell_services.h"
+#include "shell/front_document.h"
 
 namespace {
 

@@ -10,9 +10,10 @@
 #include "platform/okt_events.h"
 #include "platform/okt_files.h"
 #include "platform/okt_memory.h"
-#include "raster/shell_services.h"
 #include "raster/tile_rows.h"
 #include "shell/alerts.h"
+#include "shell/current_tool.h"
+#include "shell/front_document.h"
 #include "tests/raster/tile_store_fixture.h"
 
 namespace {

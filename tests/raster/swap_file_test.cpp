@@ -20,7 +20,6 @@
 #include "platform/okt_resources.h"
 #include "platform/okt_time.h"
 #include "platform/plat_scratch_file.h"
-#include "raster/shell_services.h"
 #include "raster/swap_file.h"
 #include "raster/swap_file_internal.h"
 #include "raster/tile_store.h"

@@ -6,6 +6,7 @@
 #include "platform/okt_resources.h"
 #include "raster/picture.h"
 #include "raster/tile_store.h"
+#include "shell/front_document.h"
 #include "tests/raster/tile_store_fixture.h"
 #include "toolkit/memory_savers.h"
 #include "toolkit/tile_memory.h"

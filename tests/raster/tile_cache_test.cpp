@@ -18,6 +18,7 @@
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
 #include "shell/alerts.h"
+#include "shell/front_document.h"
 #include "tests/raster/tile_store_fixture.h"
 
 namespace {

@@ -12,7 +12,6 @@
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
 #include "platform/plat_scratch_file.h"
-#include "raster/shell_services.h"
 #include "raster/swap_file.h"
 #include "raster/tile_store.h"
 #include "shell/alerts.h"

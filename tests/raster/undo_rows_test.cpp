@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "raster/picture.h"
-#include "raster/shell_services.h"
 #include "raster/tile_rows.h"
 #include "raster/undo/undo_record.h"
 #include "raster/undo_rows.h"
+#include "shell/front_document.h"
 #include "tests/raster/tile_store_fixture.h"
 #include "toolkit/circular_list.h"
 

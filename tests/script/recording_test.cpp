@@ -8,8 +8,9 @@
 
 #include "platform/okt_resfile.h"
 #include "platform/okt_resources.h"
-#include "raster/shell_services.h"
 #include "shell/alerts.h"
+#include "shell/artist_name.h"
+#include "shell/front_document.h"
 #include "toolkit/random.h"
 
 #include "tests/support/temp_folder.h"

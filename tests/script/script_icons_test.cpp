@@ -4,6 +4,7 @@
 #include "script/script_icons.h"
 
 #include "raster/picture.h"
+#include "shell/front_document.h"
 #include "tests/raster/tile_store_fixture.h"
 #include "tests/script/script_library_fixture.h"
 #include "toolkit/be_io.h"

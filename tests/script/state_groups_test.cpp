@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "raster/shell_services.h"
 #include "script/state_binding.h"
 #include "script/state_services.h"
+#include "shell/current_tool.h"
 #include "tests/script/state_binding_fakes.h"
 
 namespace {

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/okt_resources.h"
-#include "raster/shell_services.h"
 #include "shell/alerts.h"
 #include "shell/app_startup.h"
 #include "shell/general_prefs.h"

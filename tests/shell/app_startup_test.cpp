@@ -10,7 +10,6 @@
 
 #include "platform/okt_dialog_mgr.h"
 #include "platform/okt_resources.h"
-#include "raster/shell_services.h"
 #include "shell/alerts.h"
 #include "shell/app_cursors.h"
 #include "shell/app_init_steps.h"

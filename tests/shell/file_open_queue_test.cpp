@@ -7,7 +7,6 @@
 
 #include "platform/okt_files.h"
 #include "platform/okt_resources.h"
-#include "raster/shell_services.h"
 #include "shell/alerts.h"
 #include "tests/support/default_folder.h"
 #include "tests/support/temp_folder.h"

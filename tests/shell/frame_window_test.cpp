@@ -10,11 +10,11 @@
 #include "platform/okt_files.h"
 #include "platform/okt_menus.h"
 #include "platform/okt_startup.h"
-#include "raster/shell_services.h"
 #include "script/command_dispatch.h"
 #include "shell/entry_services.h"
 #include "shell/file_open_queue.h"
 #include "shell/main_event_loop.h"
+#include "shell/menu_state.h"
 #include "tests/support/temp_folder.h"
 
 namespace frame_window_test {

@@ -7,9 +7,10 @@
 
 #include "layers/floater_free.h"
 #include "platform/okt_memory.h"
-#include "raster/shell_services.h"
 #include "raster/swap_file.h"
 #include "script/script_registry.h"
+#include "shell/front_document.h"
+#include "shell/menu_state.h"
 #include "tests/raster/undo/undo_fixture.h"
 
 namespace {

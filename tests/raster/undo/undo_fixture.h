@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "raster/picture.h"
-#include "raster/shell_services.h"
 #include "raster/tile_rows.h"
 #include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_record.h"
 #include "script/recording.h"
 #include "script/session.h"
+#include "shell/front_document.h"
 #include "tests/raster/tile_store_fixture.h"
 #include "toolkit/be_io.h"
 

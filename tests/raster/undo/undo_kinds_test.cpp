@@ -13,9 +13,9 @@
 #include "platform/okt_geometry.h"
 #include "raster/brush_services.h"
 #include "raster/picture.h"
-#include "raster/shell_services.h"
 #include "raster/tile_rows.h"
 #include "raster/undo/undo_record.h"
+#include "shell/front_document.h"
 #include "tests/raster/undo/undo_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "layers/floater_free.h"
 #include "platform/okt_time.h"
-#include "raster/shell_services.h"
+#include "shell/front_document.h"
 #include "shell/settings_resources.h"
 #include "tests/raster/undo/undo_fixture.h"
 

@@ -1,65 +1,20 @@
-#include "raster/shell_services.h"
+// shell/menu_state.cpp: the greyed menu bar, the Edit menu's Undo and Redo
+// items and the update pass after every command.
+#include "shell/menu_state.h"
 
 #include <algorithm>
-#include <cstddef>
-#include <cstdlib>
-#include <cstring>
 
-#include "platform/okt_memory.h"
+#include "platform/okt_menus.h"
 #include "raster/picture.h"
 #include "raster/undo/undo_record.h"
-#include "raster/view_mapping.h"
 #include "script/command_binding.h"
 #include "script/playback_services.h"
 #include "script/player.h"
-#include "script/recording.h"
-#include "script/script_token.h"
-#include "script/session.h"
-
-// ---- Tools
-
-int16_t current_tool = 0;
-
-void set_tool(int16_t tool)
-{
-    if (tool >= 1 && tool <= 25)
-        current_tool = tool;
-}
-
-// ---- Documents, views and windows
-
-DocumentRecord* g_front_document = nullptr;
-
-DocumentRecord* front_document()
-{
-    return g_front_document;
-}
-
-void recompute_view(DocumentRecord* document, uint8_t)
-{
-    view_transform_set(&document->transforms, document->picture_origin, document->window_origin,
-                       document->zoom, document->rotation);
-}
-
-void set_view_scale(int32_t zoom, const OktEventRecord*)
-{
-    DocumentRecord* document = front_document();
-    if (document == nullptr || zoom <= 0)
-        return;
-    document->zoom = zoom;
-    recompute_view(document, 0);
-}
-
-void refresh_window_after_resize(DocumentRecord*) {}
-
-// ---- Modal states, volumes and the artist
+#include "shell/front_document.h"
 
 namespace {
 
 int g_modal_menu_depth = 0;
-uint8_t g_preserve_transparency = 0;
-
-constexpr int16_t kNewToolToken = 42;
 
 } // namespace
 
@@ -75,49 +30,6 @@ bool menus_disabled_for_modal()
 {
     return g_modal_menu_depth > 0;
 }
-
-uint8_t* artist_name()
-{
-    return recording_state().artist_name;
-}
-
-void set_artist_name_from_login()
-{
-    // The login name, as far as a counted string holds it; empty when unknown.
-    const char* user = std::getenv("USER");
-    const size_t length = user != nullptr ? std::min<size_t>(std::strlen(user), 255) : 0;
-    uint8_t* name = artist_name();
-    name[0] = uint8_t(length);
-    std::memcpy(name + 1, user != nullptr ? user : "", length);
-}
-
-uint8_t get_preserve_transparency()
-{
-    return g_preserve_transparency;
-}
-
-void set_preserve_transparency(uint8_t on)
-{
-    g_preserve_transparency = on != 0;
-}
-
-void record_new_tool_to(Session* session, int16_t tool)
-{
-    const ScriptToken header{kNewToolToken, 0, kScriptTokenHeaderSize + 2};
-    if (session == nullptr) {
-        record_item(&header, sizeof header, kItemHeader);
-        record_item(&tool, sizeof tool, kItemWords16);
-    } else if (session_put_bytes(session, &header, sizeof header, kItemHeader)) {
-        (void)session_put_bytes(session, &tool, sizeof tool, kItemWords16);
-    }
-}
-
-void record_new_tool(int16_t tool)
-{
-    record_new_tool_to(nullptr, tool);
-}
-
-// ---- Menus
 
 namespace {
 
