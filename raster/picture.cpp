@@ -22,6 +22,8 @@
 #include "shell/current_tool.h"
 #include "shell/front_document.h"
 #include "shell/general_prefs.h"
+#include "shell/view_navigation.h"
+#include "shell/view_scale.h"
 
 namespace {
 

@@ -19,8 +19,14 @@
 #include "toolkit/circular_list.h"
 #include "toolkit/fixed_point.h"
 
+class BLEventHandler;
+struct DialogSlider;
+struct FrameStack;
 struct ImpastoSettings;
 struct MarqueePools;
+struct OktWindowRecord;
+struct WindowObject;
+struct ZoomField;
 struct NozzleGrid;
 struct OktFileSpec;
 struct ThumbnailCache;
@@ -127,6 +133,7 @@ struct FloaterRecord : CircularList {
 // The rulers' settings block of a document (the shell's; fields beyond the first are its own).
 struct RulerSettings {
     int16_t units = 2;
+    uint8_t shown = 0; // a 15-pixel ruler band at the top and the left of the view
 };
 
 // The guides block of a document (the shell's).
@@ -167,6 +174,32 @@ struct DocumentRecord : FloaterRecord {
     ViewTransforms transforms;                      // window_to_picture, picture_to_window
 
     ImpastoSettings* impasto_settings = nullptr; // wet media; owned
+
+    // ---- document window (the shell's); window_rect is its content
+    // rectangle, visible_rect the part of it that the picture covers ----
+    OktWindowRecord* window = nullptr;     // null while no window is open
+    WindowObject* window_object = nullptr; // the document kind's window object
+    DialogSlider* zoom_slider = nullptr;   // null for a brush-creator canvas
+    int32_t zoom_slider_value = 0;         // log10 of the zoom, 16.16
+    ZoomField* zoom_field = nullptr;       // the typed zoom percentage; null until first used
+    // The scroll state, each pair (v, h): the content rectangle's position
+    // within the scroll extent, that position plus the content size, the
+    // whole extent, and how far the picture may scroll out of the window.
+    int32_t view_scroll_origin[2] = {}, view_scroll_end[2] = {};
+    int32_t view_scroll_extent[2] = {}, view_scroll_margin[2] = {};
+    int16_t view_scroll_unit = 1; // pixels per scroll-bar unit
+    uint8_t brush_creator_canvas = 0;
+    BLEventHandler* brush_creator_handler = nullptr; // owned
+    int16_t frame_zoomed_before_full_screen = 0, window_zoomed_before_full_screen = 0;
+    uint8_t impasto_shown = 0;         // impasto lighting is displayed
+    FloaterRecord* impasto = nullptr;  // the impasto layer (wet media), or null
+    FrameStack* frame_stack = nullptr; // the movie shown in this window, or null
+    uint8_t output_preview = 0;        // shown through the output-preview plug-in
+    uint8_t is_pattern = 0;            // the document is an art-material pattern
+    uint8_t marquee_visible = 0;       // the selection's marquee is to be shown
+    uint8_t selection_from_paths = 0;  // the selection is drawn by the path code
+    int16_t save_format = 0;           // the file kind Save writes
+    uint8_t save_option = 0;           // the save-option byte the writer reads
 
     // ---- file ----
     int16_t file_volume = 0;

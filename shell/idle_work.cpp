@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "layers/selection_marquee.h"
 #include "layers/selection_state.h"
 #include "platform/okt_events.h"
 #include "platform/okt_quickdraw.h"
@@ -18,6 +19,7 @@
 #include "script/state_binding.h"
 #include "shell/alerts.h"
 #include "shell/current_tool.h"
+#include "shell/document_window.h"
 #include "shell/front_document.h"
 #include "shell/general_prefs.h"
 #include "shell/loop_services.h"

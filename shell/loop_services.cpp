@@ -1,22 +1,9 @@
 // shell/loop_services.cpp: the "nothing there" answers of loop_services.h.
 #include "shell/loop_services.h"
 
-#include "platform/okt_menus.h"
-#include "script/dynamic_menu.h"
-#include "script/menu_services.h"
 #include "shell/window_object.h"
 
 // ---- Document windows and the menus
-
-OktWindowRecord* front_document_window()
-{
-    return nullptr;
-}
-
-bool interaction_in_progress()
-{
-    return false;
-}
 
 bool brush_cursor_overlay_shown()
 {
@@ -25,41 +12,14 @@ bool brush_cursor_overlay_shown()
 
 void erase_brush_cursor_overlay() {}
 
-void draw_document_window_chrome(OktWindowRecord*) {}
-
 void handle_key_down(OktEventRecord*) {}
 
-void menu_command_router(uint32_t menu_key, uint16_t modifiers, CommandSourceControl* palette)
-{
-    if (DynamicMenu* slot = find_dynamic_menu(int16_t(menu_key >> 16)))
-        dynamic_menu_run_item(slot, menu_key, modifiers, palette);
-    OktHiliteMenu(0);
-    if (menu_bar_dirty) {
-        menu_bar_dirty = false;
-        OktDrawMenuBar();
-    }
-}
-
-int16_t document_idle(WindowObject*, OktEventRecord*)
-{
-    return 100;
-}
-
-void document_update(WindowObject*, OktEventRecord*) {}
-void document_activate(WindowObject*, OktEventRecord*) {}
-void document_mouse_down(WindowObject*, OktEventRecord*) {}
-void document_mouse_up(WindowObject*, OktEventRecord*) {}
 void document_mouse_moved(WindowObject*, OktEventRecord*) {}
 
 int16_t document_key(WindowObject*, OktPoint, bool, OktRegion*)
 {
     return kMouseRegionNone;
 }
-
-void document_close_box(WindowObject*) {}
-void document_drag(WindowObject*, OktEventRecord*) {}
-void document_grow(WindowObject*, OktEventRecord*) {}
-void document_zoom_box(WindowObject*, bool) {}
 
 // ---- Palettes
 
@@ -119,7 +79,6 @@ bool effect_preview_active()
 void effect_preview_invalidate() {}
 void effect_preview_drag(OktEventRecord*) {}
 void effect_preview_track_cursor(OktEventRecord*) {}
-void animate_marquee(bool) {}
 
 int16_t crop_tool_idle(OktEventRecord*)
 {

@@ -21,35 +21,18 @@ struct OktEventRecord;
 struct OktRegion;
 struct OktWindowRecord;
 struct WindowObject;
-class CommandSourceControl;
 
-// ---- Document windows and the menus
+// ---- Document windows
 
-OktWindowRecord* front_document_window(); // null: no document windows yet
-bool interaction_in_progress();           // no mouse tracking exists yet: false
-bool brush_cursor_overlay_shown();        // no brush outline yet: false
+bool brush_cursor_overlay_shown(); // no brush outline yet: false
 void erase_brush_cursor_overlay();
-void draw_document_window_chrome(OktWindowRecord* window);
 // The shell's key handler for tool keys, function keys and single-key
 // commands (none are bound yet: the key is dropped).
 void handle_key_down(OktEventRecord* event);
-// A menu pick as from the menu bar: picks of menus with a dynamic slot run
-// their bound command; then the menu title is unhighlighted and a dirty menu
-// bar redrawn. The other menus' own picks are not available yet.
-void menu_command_router(uint32_t menu_key, uint16_t modifiers, CommandSourceControl* palette);
 
-// The document window callbacks of the document kind.
-int16_t document_idle(WindowObject* object, OktEventRecord* event);
-void document_update(WindowObject* object, OktEventRecord* event);
-void document_activate(WindowObject* object, OktEventRecord* event);
-void document_mouse_down(WindowObject* object, OktEventRecord* event);
-void document_mouse_up(WindowObject* object, OktEventRecord* event);
+// The cursor callbacks of the document kind.
 void document_mouse_moved(WindowObject* object, OktEventRecord* event);
 int16_t document_key(WindowObject* object, OktPoint local, bool under_mouse, OktRegion* region);
-void document_close_box(WindowObject* object);
-void document_drag(WindowObject* object, OktEventRecord* event);
-void document_grow(WindowObject* object, OktEventRecord* event);
-void document_zoom_box(WindowObject* object, bool zoom_out);
 
 // ---- Palettes
 
@@ -93,7 +76,6 @@ bool effect_preview_active();
 void effect_preview_invalidate();
 void effect_preview_drag(OktEventRecord* event);
 void effect_preview_track_cursor(OktEventRecord* event);
-void animate_marquee(bool restart_phase);
 int16_t crop_tool_idle(OktEventRecord* event); // sleep ticks
 bool crop_record_active(const DocumentRecord* document);
 void draw_crop_rectangle();

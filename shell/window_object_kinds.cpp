@@ -7,6 +7,8 @@
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_windows.h"
 #include "script/enable_rule_services.h"
+#include "shell/document_input.h"
+#include "shell/document_window.h"
 #include "shell/loop_services.h"
 #include "shell/main_event_loop.h"
 #include "shell/window_object.h"

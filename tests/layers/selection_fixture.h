@@ -14,6 +14,7 @@
 #include "script/session.h"
 #include "shell/current_tool.h"
 #include "shell/front_document.h"
+#include "shell/view_navigation.h"
 #include "tests/raster/tile_store_fixture.h"
 #include "toolkit/be_io.h"
 
