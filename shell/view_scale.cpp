@@ -1,9 +1,9 @@
 // shell/view_scale.cpp: the front document's view scale.
 #include "shell/view_scale.h"
 
+#include "raster/picture.h"
 #include "shell/front_document.h"
 #include "shell/view_navigation.h"
-#include "raster/picture.h"
 
 void set_view_scale(int32_t zoom, const OktEventRecord*)
 {

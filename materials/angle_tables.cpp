@@ -1,0 +1,88 @@
+// materials/angle_tables.cpp: the arctangent and secant tables and the angle
+// and length lookups built on them.
+#include "materials/angle_tables.h"
+
+#include <array>
+#include <cstdlib>
+#include <limits>
+
+#include "platform/okt_fixmath.h"
+
+namespace {
+
+constexpr int32_t kTableScale = 4096;     // arctangent table steps per unit ratio
+constexpr int32_t kEighthTurnStep = 51472; // pi / 4 in 16.16
+constexpr OktFract kOneFract = 0x40000000; // 1.0 in 2.30
+
+struct AngleTables {
+    std::array<uint16_t, kArctangentEntries> arctangent{};
+    std::array<uint16_t, kSecantEntries> secant{};
+
+    AngleTables()
+    {
+        for (int32_t i = 0; i < kArctangentEntries; ++i)
+            arctangent[size_t(i)] = uint16_t(OktFixDiv(OktFixATan2(kTableScale, i), kTwoPiFixed));
+        // i steps of pi / 32768: i x (pi / 4) / 8192 in 16.16. One over the
+        // cosine is 1.0 to 1.414 in 16.16; its low 16 bits are the part above 1.
+        for (int32_t i = 0; i < kSecantEntries; ++i) {
+            const OktFract cosine = OktFracCos(OktFixed((int64_t(i) * kEighthTurnStep) >> 13));
+            secant[size_t(i)] = uint16_t(OktFixDiv(kOneFract, cosine) & 0xFFFF);
+        }
+    }
+};
+
+// smaller x 4096 / larger, truncated, for 0 <= smaller <= larger <= 32768.
+// The quotient of doubles is exact enough here (a non-whole quotient lies at
+// least 1 / larger from a whole number) and much faster than the integer divide.
+size_t ratio_index(int32_t smaller, int32_t larger)
+{
+    return size_t(int32_t(double(smaller * kTableScale) / double(larger)));
+}
+
+const AngleTables& tables()
+{
+    static const AngleTables built;
+    return built;
+}
+
+} // namespace
+
+const uint16_t* arctangent_table()
+{
+    return tables().arctangent.data();
+}
+
+const uint16_t* secant_table()
+{
+    return tables().secant.data();
+}
+
+uint16_t fixed_atan2(int16_t dy, int16_t dx)
+{
+    if (dx == 0)
+        return dy > 0 ? 0x4000 : dy < 0 ? 0xC000 : 0;
+    if (dy == 0)
+        return dx > 0 ? 0 : 0x8000;
+    const int32_t ax = std::abs(int32_t(dx)), ay = std::abs(int32_t(dy));
+    const uint16_t* atan = tables().arctangent.data();
+    // The angle within the first quadrant, from the smaller over the larger.
+    const int32_t first = ay <= ax ? atan[ratio_index(ay, ax)] : 0x4000 - atan[ratio_index(ax, ay)];
+    int32_t angle = 0;
+    if (dx > 0)
+        angle = dy > 0 ? first : 0x10000 - first;
+    else
+        angle = dy > 0 ? 0x8000 - first : 0x8000 + first;
+    return uint16_t(angle & 0xFFFF);
+}
+
+int32_t table_vector_length(int16_t dx, int16_t dy)
+{
+    const int32_t ax = std::abs(int32_t(dx)), ay = std::abs(int32_t(dy));
+    const int32_t larger = ax > ay ? ax : ay, smaller = ax > ay ? ay : ax;
+    if (larger == 0)
+        return 0;
+    const AngleTables& t = tables();
+    const int64_t secant = int64_t(t.secant[t.arctangent[ratio_index(smaller, larger)]]) + 0x10000;
+    const int64_t length = larger * secant;
+    return length > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : int32_t(length);
+}
