@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int32_t kTableScale = 4096;     // arctangent table steps per unit ratio
+constexpr int32_t kTableScale = 4096;      // arctangent table steps per unit ratio
 constexpr int32_t kEighthTurnStep = 51472; // pi / 4 in 16.16
 constexpr OktFract kOneFract = 0x40000000; // 1.0 in 2.30
 
@@ -84,5 +84,6 @@ int32_t table_vector_length(int16_t dx, int16_t dy)
     const AngleTables& t = tables();
     const int64_t secant = int64_t(t.secant[t.arctangent[ratio_index(smaller, larger)]]) + 0x10000;
     const int64_t length = larger * secant;
-    return length > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : int32_t(length);
+    return length > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
+                                                        : int32_t(length);
 }

@@ -1,5 +1,6 @@
 // script/command_enable_rules_global.cpp: the enable rules that read module
 // settings only, not the front document.
+#include "color/current_colors.h"
 #include "script/command_enable_rules.h"
 #include "script/command_enable_rules_internal.h"
 #include "script/enable_rule_services.h"

@@ -214,10 +214,6 @@ int16_t color_square_mode_rule()
 {
     return stand_ins().color_square_mode;
 }
-bool printable_colors_only()
-{
-    return stand_ins().printable_colors_only;
-}
 int16_t info_palette_mode()
 {
     return stand_ins().info_mode;

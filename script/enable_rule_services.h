@@ -56,7 +56,6 @@ struct EnableRuleStandIns {
     bool color_set_locked = false, color_set_grid = false, color_set_names = false;
     bool palettes_hidden = false;
     int16_t color_square_mode = 2;
-    bool printable_colors_only = false;
     int16_t info_mode = 0, info_preview_kind = 0;
     bool gradation_flag = false, weave_chosen = false;
     bool clipboard_filled = false;
@@ -138,7 +137,6 @@ bool color_set_grid_shown();
 bool color_set_names_shown();
 bool palettes_hidden();
 int16_t color_square_mode_rule();
-bool printable_colors_only();
 int16_t info_palette_mode();
 int16_t info_palette_preview_kind();
 bool gradation_flag_set();

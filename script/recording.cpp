@@ -5,6 +5,8 @@
 #include "script/script_token.h"
 #include "script/session.h"
 
+#include "color/color_tokens.h"
+#include "color/current_colors.h"
 #include "layers/selection_state.h"
 #include "raster/layer_services.h"
 #include "raster/picture.h"
@@ -191,7 +193,8 @@ Session* start_recording(bool record_initial_state)
         written = session_put_bytes(session, &kStartRandomHeader, sizeof kStartRandomHeader, kItemHeader) &&
                   session_put_bytes(session, values, sizeof values, kItemInt32);
         record_current_state(session);
-        record_current_colors_to(session);
+        record_color_command(session, true, primary_slot.rgb);
+        record_color_command(session, false, secondary_slot.rgb);
     }
     if (written && !session->write_failed)
         return session;

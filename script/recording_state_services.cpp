@@ -34,7 +34,6 @@ bool pick_up_underlying_color()
     return false;
 }
 void record_wind_direction_to(Session*) {}
-void record_current_colors_to(Session*) {}
 
 void finish_open_stroke() {}
 

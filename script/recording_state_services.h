@@ -45,9 +45,6 @@ void record_fill_options_to(Session* session);
 bool pick_up_underlying_color();
 // The wind direction.
 void record_wind_direction_to(Session* session);
-// The current colour (token 7, aux 1) and the background colour (aux 0)
-// (record_color_command of the colour subsystem).
-void record_current_colors_to(Session* session);
 
 // Finishes a stroke still open in the current player (the brush engine's
 // stroke playback; not built: nothing is open).

@@ -2,6 +2,7 @@
 #include "script/script_registry.h"
 #include "script/script_registry_internal.h"
 
+#include "color/color_tokens.h"
 #include "raster/undo/undo_engine.h"
 #include "script/header_tokens.h"
 #include "script/recording.h"
@@ -22,9 +23,21 @@ constexpr int16_t kReservedExtended[] = {5, 6, 40};
 // subsystem adds its handlers here at the place of their rows; ids whose
 // handler is not built stay unregistered, and playback stops at them.
 constexpr ScriptHandler kStartupHandlers[] = {
-    script_start_time,       script_end_time,     script_artist_name,  script_reference_rectangle,
-    script_playback_session, script_start_random, script_version_mark, script_instruction,
-    script_view_rotation,    script_undo,         script_redo,         script_version_number,
+    script_color,
+    script_start_time,
+    script_end_time,
+    script_artist_name,
+    script_reference_rectangle,
+    script_playback_session,
+    script_start_random,
+    script_version_mark,
+    script_instruction,
+    script_view_rotation,
+    script_undo,
+    script_redo,
+    script_printable_colors_only,
+    script_version_number,
+    script_set_paper_color,
 };
 
 } // namespace

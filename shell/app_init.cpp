@@ -3,6 +3,8 @@
 // show each failure before start-up ends at step 25.
 #include <cstring>
 
+#include "color/color_commands.h"
+#include "color/current_colors.h"
 #include "platform/okt_events.h"
 #include "platform/okt_files.h"
 #include "platform/okt_geometry.h"
@@ -109,7 +111,8 @@ bool app_init_open_files()
     install_translit_resource();
     // 3. The modal-dialog filter, the active colour slot, the palette list.
     install_standard_dialog_filter();
-    make_primary_color_active();
+    init_color_slots();
+    bind_color_commands();
     empty_palette_list();
     // 4 to 6.
     if (!init_font_services() || !script_init_handlers() || !alloc_compositor_row_buffers())

@@ -15,8 +15,6 @@ bool saved_frame_rect(OktRect*)
 
 void show_frame_window(const OktRect*) {}
 
-void make_primary_color_active() {}
-
 void empty_palette_list() {}
 
 bool init_font_services()

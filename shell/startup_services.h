@@ -32,8 +32,6 @@ bool saved_frame_rect(OktRect* rect);
 // cannot exist yet.
 void show_frame_window(const OktRect* saved);
 
-// ---- Start-up steps 3 to 16
-void make_primary_color_active();
 void empty_palette_list();
 bool init_font_services();
 bool alloc_compositor_row_buffers();

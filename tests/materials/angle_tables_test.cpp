@@ -43,11 +43,16 @@ TEST(AngleTables, FixedAtan2ByOctant)
 {
     const uint16_t half_ratio = arctangent_table()[2048]; // atan(1/2)
     const AngleCase cases[] = {
-        {0, 0, 0},           {0, 5, 0},
-        {7, 0, 0x4000},      {0, -3, 0x8000},
-        {-2, 0, 0xC000},     {4, 4, 0x2000},
-        {4, -4, 0x6000},     {-4, -4, 0xA000},
-        {-4, 4, 0xE000},     {1, 2, half_ratio},
+        {0, 0, 0},
+        {0, 5, 0},
+        {7, 0, 0x4000},
+        {0, -3, 0x8000},
+        {-2, 0, 0xC000},
+        {4, 4, 0x2000},
+        {4, -4, 0x6000},
+        {-4, -4, 0xA000},
+        {-4, 4, 0xE000},
+        {1, 2, half_ratio},
         {2, 1, uint16_t(0x4000 - half_ratio)},
         {2, -1, uint16_t(0x4000 + half_ratio)},
         {1, -2, uint16_t(0x8000 - half_ratio)},

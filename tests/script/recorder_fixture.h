@@ -140,16 +140,19 @@ class RecorderTest : public testing::Test {
         const std::string keyword = line.substr(0, blank);
         const std::string rest = (blank == std::string::npos ? std::string() : line.substr(blank)) + "\r";
         ScriptHandler handler = nullptr;
-        for (int i = 0; i < script_keyword_count(); ++i)
-            if (keyword == script_keyword_name(i))
+        int16_t flag = 0;
+        for (int i = 0; i < script_keyword_count() && handler == nullptr; ++i)
+            if (keyword == script_keyword_name(i)) {
                 handler = script_keyword(i).handler;
+                flag = script_keyword(i).flag;
+            }
         if (handler == nullptr)
             return {};
         ByteSink sink;
         Session* s = session_open(kSessionNetworkStream, 0, 0, nullptr);
         s->stream = &sink;
         const char* cursor = rest.c_str();
-        const bool ok = handler(kScriptOpParseText, s, nullptr, ScriptContext{&cursor, nullptr}, 0) != 0;
+        const bool ok = handler(kScriptOpParseText, s, nullptr, ScriptContext{&cursor, nullptr}, flag) != 0;
         session_free(s);
         return ok ? sink.got : Bytes{};
     }

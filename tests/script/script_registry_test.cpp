@@ -12,7 +12,7 @@
 namespace {
 
 // Keywords registered at start-up: the ten header tokens, undo and redo.
-constexpr int kStartupKeywords = 12;
+constexpr int kStartupKeywords = 16;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {
@@ -73,17 +73,20 @@ TEST_F(ScriptRegistry, StartUpRegistersUndoAndRedoWithTheirKeywords)
     const ScriptTokenEntry* redo = script_token_entry(154);
     EXPECT_EQ(redo->handler, &script_redo);
     EXPECT_EQ(redo->registration_flags, 0x0002);
-    // The header tokens come first in the vocabulary, undo and redo after them.
+    // The colour keywords come first in the vocabulary, then the header
+    // tokens, undo and redo after them.
     ASSERT_EQ(script_keyword_count(), kStartupKeywords);
-    EXPECT_STREQ(script_keyword_name(0), "start_time");
+    EXPECT_STREQ(script_keyword_name(0), "color");
     EXPECT_EQ(script_keyword(0).name_offset, 0);
-    EXPECT_STREQ(script_keyword_name(1), "end_time");
-    EXPECT_EQ(script_keyword(1).name_offset, 11);
-    EXPECT_STREQ(script_keyword_name(9), "undo");
-    EXPECT_EQ(script_keyword(9).handler, &script_undo);
-    EXPECT_STREQ(script_keyword_name(10), "redo");
-    EXPECT_EQ(script_keyword(10).name_offset, script_keyword(9).name_offset + 5);
-    EXPECT_STREQ(script_keyword_name(11), "script_version_number");
+    EXPECT_STREQ(script_keyword_name(1), "background_color");
+    EXPECT_EQ(script_keyword(1).name_offset, 6);
+    EXPECT_STREQ(script_keyword_name(2), "start_time");
+    EXPECT_STREQ(script_keyword_name(11), "undo");
+    EXPECT_EQ(script_keyword(11).handler, &script_undo);
+    EXPECT_STREQ(script_keyword_name(12), "redo");
+    EXPECT_EQ(script_keyword(12).name_offset, script_keyword(11).name_offset + 5);
+    EXPECT_STREQ(script_keyword_name(13), "printable_colors_only");
+    EXPECT_STREQ(script_keyword_name(14), "script_version_number");
 }
 
 TEST_F(ScriptRegistry, StartingAgainGivesTheSameTablesWithoutAlerts)
@@ -179,10 +182,10 @@ TEST_F(ScriptRegistry, PlainKeywordsKeepDuplicatesInOrder)
 
 TEST_F(ScriptRegistry, UniqueKeywordsRefuseANameAlreadyThereAndKeepTheLowByteOfTheFlag)
 {
-    register_script_keyword_unique("color", registry_handler_a, 1);
-    register_script_keyword_unique("background_color", registry_handler_a, 0);
+    register_script_keyword_unique("color_mask", registry_handler_a, 1);
+    register_script_keyword_unique("color_select", registry_handler_a, 0);
     register_script_keyword_unique("feather_mask", registry_handler_a, 0x0100);
-    register_script_keyword_unique("color", registry_handler_b, 1);
+    register_script_keyword_unique("color_mask", registry_handler_b, 1);
     register_script_keyword_unique("undo", registry_handler_b, 1);  // registered plainly at start
     register_script_keyword_unique("Color", registry_handler_b, 1); // case counts
     EXPECT_EQ(registry_alerts(), (std::vector<int16_t>{459, 459}));
@@ -205,7 +208,7 @@ TEST_F(ScriptRegistry, TheFiveHundredAndFirstKeywordIsRefused)
     EXPECT_EQ(registry_alerts(), (std::vector<int16_t>{458, 458}));
     EXPECT_EQ(script_keyword_count(), 500);
     // Names stay reachable by offset after the pool has grown many times.
-    EXPECT_STREQ(script_keyword_name(0), "start_time");
+    EXPECT_STREQ(script_keyword_name(0), "color");
     EXPECT_STREQ(script_keyword_name(499), "k499");
 }
 

@@ -144,12 +144,17 @@ TEST(ScriptVocabulary, RegisteredKeywordsAndTokensAgreeWithTheirRows)
         ASSERT_LT(row_index, int(rows.size())) << name << " is not in the vocabulary, or is out of order";
         last_row = row_index;
         const ScriptVocabularyRow& row = rows[std::size_t(row_index)];
-        ASSERT_EQ(row.kind, kVocabToken) << name;
+        EXPECT_EQ(script_keyword(k).flag, row.form == kKeywordUniqueFlag1 ? 1 : 0) << name;
+        if (row.kind != kVocabToken) {
+            const ScriptExtendedEntry* extended = script_extended_entry(row.id);
+            EXPECT_EQ(extended->handler, script_keyword(k).handler) << name;
+            EXPECT_EQ((extended->flags & kExtendedIs32Bit) != 0, row.kind == kVocabExtended32) << name;
+            continue;
+        }
         const ScriptTokenEntry* entry = script_token_entry(row.id);
         EXPECT_EQ(entry->handler, script_keyword(k).handler) << name;
         EXPECT_EQ(entry->registration_flags, row.registration_flags) << name;
         EXPECT_EQ(entry->runtime_flags, row.runtime_flags) << name;
-        EXPECT_EQ(script_keyword(k).flag, row.form == kKeywordUniqueFlag1 ? 1 : 0) << name;
     }
 }
 

@@ -1,0 +1,36 @@
+// color/color_services.cpp: the "not available" answers of color_services.h.
+#include "color/color_services.h"
+
+bool load_separation_tables(const uint8_t*)
+{
+    return false;
+}
+
+void release_separation_tables() {}
+
+uint32_t make_color_printable(uint32_t rgb)
+{
+    return rgb;
+}
+
+void set_text_layer_color(uint32_t, int16_t) {}
+void set_shape_stroke_color(uint32_t) {}
+void set_shape_fill_color(uint32_t) {}
+
+bool color_variability_active()
+{
+    return false;
+}
+
+uint32_t apply_color_variability(uint32_t rgb)
+{
+    return rgb;
+}
+
+int16_t fill_source()
+{
+    return 0;
+}
+
+void make_two_color_gradation() {}
+void update_two_color_gradation() {}
