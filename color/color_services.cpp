@@ -31,6 +31,3 @@ int16_t fill_source()
 {
     return 0;
 }
-
-void make_two_color_gradation() {}
-void update_two_color_gradation() {}

@@ -31,8 +31,3 @@ uint32_t apply_color_variability(uint32_t rgb);
 // The fill tool's source: 0 the current colour (the fill tool is not built:
 // always 0).
 int16_t fill_source();
-
-// The two-point gradation between the current colours (gradations are not
-// built yet: nothing to make or refresh).
-void make_two_color_gradation();
-void update_two_color_gradation();

@@ -6,6 +6,7 @@
 #include "brush/brush_state.h"
 #include "color/color_services.h"
 #include "color/current_colors.h"
+#include "materials/gradation.h"
 #include "raster/picture.h"
 #include "script/player.h"
 #include "script/recording.h"
@@ -57,7 +58,8 @@ bool read_color(Session* session, const ScriptToken& header, uint32_t* rgb)
 bool parse_rgb(const char** text, uint32_t* rgb)
 {
     int16_t red = 0, green = 0, blue = 0;
-    if (!script_parse_short(text, "red", &red, 0, 255) || !script_parse_short(text, "green", &green, 0, 255) ||
+    if (!script_parse_short(text, "red", &red, 0, 255) ||
+        !script_parse_short(text, "green", &green, 0, 255) ||
         !script_parse_short(text, "blue", &blue, 0, 255) || !script_parse_end_of_line(text))
         return false;
     *rgb = uint32_t(red) << 16 | uint32_t(green) << 8 | uint32_t(blue);
@@ -82,9 +84,9 @@ bool take_last_of_run(Session* session, const ScriptContext& context, uint16_t a
     for (;;) {
         const int32_t position = session_tell(session);
         ScriptToken next;
-        const bool same_slot = session_get_bytes(session, &next, sizeof next, kItemHeader) == kSessionReadDone &&
-                               next.id == kTokenColor && (next.aux & 1) == (aux & 1) &&
-                               next.length == kColorTokenLength;
+        const bool same_slot =
+            session_get_bytes(session, &next, sizeof next, kItemHeader) == kSessionReadDone &&
+            next.id == kTokenColor && (next.aux & 1) == (aux & 1) && next.length == kColorTokenLength;
         if (!same_slot)
             return session_seek(session, position);
         if (user_abort_requested())

@@ -8,6 +8,7 @@
 #include "color/color_controls.h"
 #include "color/color_services.h"
 #include "color/color_tokens.h"
+#include "materials/gradation.h"
 #include "platform/okt_colorpicker.h"
 #include "raster/layer_services.h"
 #include "raster/pixel_colour.h"

@@ -31,14 +31,6 @@ struct AngleTables {
     }
 };
 
-// smaller x 4096 / larger, truncated, for 0 <= smaller <= larger <= 32768.
-// The quotient of doubles is exact enough here (a non-whole quotient lies at
-// least 1 / larger from a whole number) and much faster than the integer divide.
-size_t ratio_index(int32_t smaller, int32_t larger)
-{
-    return size_t(int32_t(double(smaller * kTableScale) / double(larger)));
-}
-
 const AngleTables& tables()
 {
     static const AngleTables built;
@@ -66,7 +58,8 @@ uint16_t fixed_atan2(int16_t dy, int16_t dx)
     const int32_t ax = std::abs(int32_t(dx)), ay = std::abs(int32_t(dy));
     const uint16_t* atan = tables().arctangent.data();
     // The angle within the first quadrant, from the smaller over the larger.
-    const int32_t first = ay <= ax ? atan[ratio_index(ay, ax)] : 0x4000 - atan[ratio_index(ax, ay)];
+    const int32_t first =
+        ay <= ax ? atan[angle_ratio_index(ay, ax)] : 0x4000 - atan[angle_ratio_index(ax, ay)];
     int32_t angle = 0;
     if (dx > 0)
         angle = dy > 0 ? first : 0x10000 - first;
@@ -77,13 +70,10 @@ uint16_t fixed_atan2(int16_t dy, int16_t dx)
 
 int32_t table_vector_length(int16_t dx, int16_t dy)
 {
-    const int32_t ax = std::abs(int32_t(dx)), ay = std::abs(int32_t(dy));
-    const int32_t larger = ax > ay ? ax : ay, smaller = ax > ay ? ay : ax;
-    if (larger == 0)
+    if (dx == 0 && dy == 0)
         return 0;
     const AngleTables& t = tables();
-    const int64_t secant = int64_t(t.secant[t.arctangent[ratio_index(smaller, larger)]]) + 0x10000;
-    const int64_t length = larger * secant;
+    const int64_t length = vector_length_by_tables(t.arctangent.data(), t.secant.data(), dx, dy);
     return length > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
                                                         : int32_t(length);
 }

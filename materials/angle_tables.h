@@ -21,6 +21,24 @@ const uint16_t* arctangent_table();
 constexpr int kSecantEntries = 8193;
 const uint16_t* secant_table();
 
+// smaller x 4096 / larger, truncated, for 0 <= smaller <= larger <= 32768.
+// The quotient of doubles is exact here (a non-whole quotient lies at least
+// 1 / larger from a whole number) and much faster than the integer divide.
+inline int32_t angle_ratio_index(int32_t smaller, int32_t larger)
+{
+    return int32_t(double(smaller * 4096) / double(larger));
+}
+
+// table_vector_length over the tables given, for loops that keep them at
+// hand; the vector must not be (0, 0).
+inline int64_t vector_length_by_tables(const uint16_t* arctangent, const uint16_t* secant, int32_t dx,
+                                       int32_t dy)
+{
+    const int32_t ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+    const int32_t larger = ax > ay ? ax : ay, smaller = ax > ay ? ay : ax;
+    return larger * (int64_t(secant[arctangent[angle_ratio_index(smaller, larger)]]) + 0x10000);
+}
+
 // The angle of the vector (dx, dy); the vertical component comes first.
 uint16_t fixed_atan2(int16_t dy, int16_t dx);
 // The length of the vector (dx, dy) in 16.16; 0 for (0, 0). Lengths beyond

@@ -2,6 +2,7 @@
 // stand-ins of the art materials, which record nothing.
 #include "script/recording_state_services.h"
 
+#include "materials/gradation_commands.h"
 #include "raster/engine_random.h"
 #include "toolkit/system_services.h"
 
@@ -28,7 +29,15 @@ void record_paper_state_to(Session*) {}
 void record_material_libraries_to(Session*) {}
 void record_nozzle_to(Session*) {}
 void record_brush_grid_to(Session*) {}
-void record_fill_options_to(Session*) {}
+void record_fill_options_to(Session* session)
+{
+    // The gradation options are the gradation's own; the pattern options
+    // follow once patterns exist.
+    if (session != nullptr)
+        record_gradation_options(session);
+    else
+        record_current_gradation_options();
+}
 bool pick_up_underlying_color()
 {
     return false;

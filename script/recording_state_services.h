@@ -38,8 +38,8 @@ void record_material_libraries_to(Session* session);
 void record_nozzle_to(Session* session);
 // The brush grid option (extended 55).
 void record_brush_grid_to(Session* session);
-// The gradation options, then the pattern options (record_gradation_options,
-// record_pattern_options_to).
+// The gradation options (real), then the pattern options (not built yet:
+// nothing) (record_gradation_options, record_pattern_options_to).
 void record_fill_options_to(Session* session);
 // The pick-up-underlying-colour option: false while wet media are not built.
 bool pick_up_underlying_color();

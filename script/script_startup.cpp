@@ -3,6 +3,7 @@
 #include "script/script_registry_internal.h"
 
 #include "color/color_tokens.h"
+#include "materials/gradation_commands.h"
 #include "raster/undo/undo_engine.h"
 #include "script/header_tokens.h"
 #include "script/recording.h"
@@ -33,6 +34,8 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_version_mark,
     script_instruction,
     script_view_rotation,
+    script_gradation_options,
+    script_express_in_image,
     script_undo,
     script_redo,
     script_printable_colors_only,

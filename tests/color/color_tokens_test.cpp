@@ -60,8 +60,9 @@ INSTANTIATE_TEST_SUITE_P(Tokens, ColorTokenText, testing::ValuesIn(kTextCases),
 
 TEST_F(RecorderTest, ColorLinesWithMissingOrExtraWordsAreRefused)
 {
-    for (const char* line : {"color red 1 green 2", "color red 1 green 2 blue 3 alpha 4", "background_color 1 2",
-                             "set_paper_color red x green 2 blue 3", "printable_colors_only maybe"})
+    for (const char* line :
+         {"color red 1 green 2", "color red 1 green 2 blue 3 alpha 4", "background_color 1 2",
+          "set_paper_color red x green 2 blue 3", "printable_colors_only maybe"})
         EXPECT_TRUE(parse_line(line).empty()) << line;
 }
 
@@ -88,8 +89,9 @@ class ColorPlayback : public RecorderTest {
 
 TEST_F(ColorPlayback, ARunOfColoursPlaysAsItsLastColour)
 {
-    const Bytes run = hex("0007 0001 0000000C 00110000 0007 0001 0000000C 00220000 0007 0001 0000000C 00330000"
-                          " 0084 0000 00000008");
+    const Bytes run =
+        hex("0007 0001 0000000C 00110000 0007 0001 0000000C 00220000 0007 0001 0000000C 00330000"
+            " 0084 0000 00000008");
     EXPECT_EQ(play(run), 2); // the run of three as one step, then the version mark
     EXPECT_EQ(primary_slot.rgb, 0x00330000u);
     EXPECT_EQ(primary_color, 0x00330000u);

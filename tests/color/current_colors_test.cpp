@@ -45,7 +45,6 @@ class CurrentColors : public testing::Test {
         EXPECT_EQ(secondary_color, secondary_slot.rgb) << after;
         EXPECT_EQ(current_color_slot_hls + 1, current_color_slot) << after;
     }
-
 };
 
 TEST_F(CurrentColors, StartWithBlackActiveOverWhite)
@@ -78,7 +77,8 @@ TEST_F(CurrentColors, EveryOperationKeepsTheSlotsConsistent)
         {"both", [] { set_primary_and_secondary_colors(0x00010203, 0x00FEFDFC); }},
         {"store", [] { store_slot_color(true, 0x00336699); }},
         {"primary active", [] { select_color_slot(true); }},
-        {"slider", [] {
+        {"slider",
+         [] {
              set_color_slider(1, 200 << 16);
              apply_color_sliders();
          }},
@@ -178,8 +178,8 @@ TEST_F(CurrentColors, SlidersSetTheActiveSlotInEitherMode)
             set_color_slider(i, c.values[i]);
         apply_color_sliders();
         EXPECT_EQ(primary_slot.rgb, c.rgb) << c.name;
-        EXPECT_EQ(color_slider_values[0], int32_t(c.hls ? (primary_slot.hls >> 24) << 16
-                                                        : ((primary_slot.rgb >> 16) & 0xFF) << 16))
+        EXPECT_EQ(color_slider_values[0],
+                  int32_t(c.hls ? (primary_slot.hls >> 24) << 16 : ((primary_slot.rgb >> 16) & 0xFF) << 16))
             << c.name;
     }
 }

@@ -12,7 +12,7 @@
 namespace {
 
 // Keywords registered at start-up: the ten header tokens, undo and redo.
-constexpr int kStartupKeywords = 16;
+constexpr int kStartupKeywords = 18;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {
@@ -81,12 +81,13 @@ TEST_F(ScriptRegistry, StartUpRegistersUndoAndRedoWithTheirKeywords)
     EXPECT_STREQ(script_keyword_name(1), "background_color");
     EXPECT_EQ(script_keyword(1).name_offset, 6);
     EXPECT_STREQ(script_keyword_name(2), "start_time");
-    EXPECT_STREQ(script_keyword_name(11), "undo");
-    EXPECT_EQ(script_keyword(11).handler, &script_undo);
-    EXPECT_STREQ(script_keyword_name(12), "redo");
-    EXPECT_EQ(script_keyword(12).name_offset, script_keyword(11).name_offset + 5);
-    EXPECT_STREQ(script_keyword_name(13), "printable_colors_only");
-    EXPECT_STREQ(script_keyword_name(14), "script_version_number");
+    EXPECT_STREQ(script_keyword_name(11), "gradation_options");
+    EXPECT_STREQ(script_keyword_name(13), "undo");
+    EXPECT_EQ(script_keyword(13).handler, &script_undo);
+    EXPECT_STREQ(script_keyword_name(14), "redo");
+    EXPECT_EQ(script_keyword(14).name_offset, script_keyword(13).name_offset + 5);
+    EXPECT_STREQ(script_keyword_name(15), "printable_colors_only");
+    EXPECT_STREQ(script_keyword_name(16), "script_version_number");
 }
 
 TEST_F(ScriptRegistry, StartingAgainGivesTheSameTablesWithoutAlerts)
