@@ -23,7 +23,8 @@ void choose(int16_t type)
     head.count = int16_t(colors.size());
     std::memcpy(*h, &head, sizeof head);
     std::memcpy(*h + kGradationHeadSize, colors.data(), 4 * colors.size());
-    const uint8_t name[] = "\x05" "Bench";
+    const uint8_t name[] = "\x05"
+                           "Bench";
     choose_gradation(h, name);
     set_current_gradation_angle(30000);
     gradation_fill_area() = GradationFillArea{{0, 0, 3000, kWidth}, {1500, 2000}, nullptr, 0};

@@ -74,7 +74,8 @@ bool current_options(Options* o)
     const GradationHead* head = current_gradation_head();
     if (head == nullptr)
         return false;
-    *o = Options{current_gradation_type(), head->order, current_gradation_angle(), current_gradation_spirality()};
+    *o = Options{current_gradation_type(), head->order, current_gradation_angle(),
+                 current_gradation_spirality()};
     return true;
 }
 

@@ -50,8 +50,8 @@ class GeometryBuilder {
 
     void add(int32_t column, int32_t row)
     {
-        const int32_t projection = OktFracMul((row - rect_.top) << 16, -sin_) +
-                                   OktFracMul((column - rect_.left) << 16, cos_);
+        const int32_t projection =
+            OktFracMul((row - rect_.top) << 16, -sin_) + OktFracMul((column - rect_.left) << 16, cos_);
         lowest_ = std::min(lowest_, projection);
         highest_ = std::max(highest_, projection);
         any_ = true;
@@ -123,7 +123,8 @@ int32_t distance_fraction(const uint16_t* arctangent, const uint16_t* secant, in
     if (dx == 0 && dy == 0)
         return 0;
     const int64_t length = vector_length_by_tables(arctangent, secant, dx, dy);
-    const double r = double(std::min<int64_t>(length, std::numeric_limits<int32_t>::max())) * per_unit + 1e-10;
+    const double r =
+        double(std::min<int64_t>(length, std::numeric_limits<int32_t>::max())) * per_unit + 1e-10;
     return r >= kOne ? kOne : int32_t(r);
 }
 
@@ -223,8 +224,9 @@ void render_gradation_row(int16_t column, int16_t row, int16_t count, uint32_t* 
         const int32_t spirality = current_gradation_spirality();
         for (int16_t i = 0; i < count; ++i) {
             const int16_t dx = int16_t(column + i - area.centre.h);
-            const int32_t u = int32_t(fixed_atan2(dy, dx)) + g.angle_offset +
-                              OktFixMul(spirality, OktFixDiv(table_vector_length(dx, dy), g.largest_distance));
+            const int32_t u =
+                int32_t(fixed_atan2(dy, dx)) + g.angle_offset +
+                OktFixMul(spirality, OktFixDiv(table_vector_length(dx, dy), g.largest_distance));
             pixels[i] = ramp[(u & 0xFFFF) >> 4];
         }
         return;

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr int16_t kGradationEvenColors = 1;  // evenly spaced colours (also the two-point gradation)
-constexpr int16_t kGradationCaptured = 2;    // a captured colour list
+constexpr int16_t kGradationEvenColors = 1;   // evenly spaced colours (also the two-point gradation)
+constexpr int16_t kGradationCaptured = 2;     // a captured colour list
 constexpr int16_t kGradationEditedPoints = 3; // the gradation editor's control points
 
 constexpr int16_t kGradationLinear = 0;

@@ -1,7 +1,7 @@
 // Pixel maps made from layers and from the paper grain.
 #include "raster/pixmap.h"
 
-#include "raster/materials_services.h"
+#include "materials/paper_grain.h"
 #include "raster/picture.h"
 #include "raster/pixel_colour.h"
 #include "raster/pixmap_internal.h"

@@ -3,6 +3,7 @@
 #include "script/recording_state_services.h"
 
 #include "materials/gradation_commands.h"
+#include "materials/paper_commands.h"
 #include "raster/engine_random.h"
 #include "toolkit/system_services.h"
 
@@ -25,7 +26,12 @@ void brush_random_set_seed(int32_t seed)
 
 void reopen_default_libraries() {}
 void record_variant_changes_to(Session*) {}
-void record_paper_state_to(Session*) {}
+void record_paper_state_to(Session* session)
+{
+    // The paper's choice token is the paper library's (not built yet); its
+    // settings are the paper's own.
+    record_paper_settings(session);
+}
 void record_material_libraries_to(Session*) {}
 void record_nozzle_to(Session*) {}
 void record_brush_grid_to(Session*) {}

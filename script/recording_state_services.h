@@ -25,8 +25,8 @@ void reopen_default_libraries();
 // (session_put_variant_changes; record_variant_changes for every session).
 void record_variant_changes_to(Session* session);
 // The current paper with its library (record_texture_change, or select_paper
-// for every session), then its settings as extended values 4 and 151
-// (16-bit), 7, 125 and 124 (32-bit).
+// for every session: not built yet, nothing), then its settings (real) as
+// extended values 4 and 151 (16-bit), 7, 125 and 124 (32-bit).
 void record_paper_state_to(Session* session);
 // The portfolio library, the gradation, weave and pattern with their
 // libraries, and the path library (record_portfolio_change,

@@ -4,6 +4,7 @@
 
 #include "color/color_tokens.h"
 #include "materials/gradation_commands.h"
+#include "materials/paper_commands.h"
 #include "raster/undo/undo_engine.h"
 #include "script/header_tokens.h"
 #include "script/recording.h"
@@ -25,6 +26,7 @@ constexpr int16_t kReservedExtended[] = {5, 6, 40};
 // handler is not built stay unregistered, and playback stops at them.
 constexpr ScriptHandler kStartupHandlers[] = {
     script_color,
+    script_grain_position,
     script_start_time,
     script_end_time,
     script_artist_name,
@@ -38,9 +40,14 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_express_in_image,
     script_undo,
     script_redo,
+    script_scale_slider,
+    script_paper_brightness_slider,
+    script_paper_contrast_slider,
+    script_grain_inverted,
     script_printable_colors_only,
     script_version_number,
     script_set_paper_color,
+    script_directional_grain,
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "color/color_commands.h"
 #include "color/current_colors.h"
 #include "materials/gradation_commands.h"
+#include "materials/paper_commands.h"
 #include "platform/okt_events.h"
 #include "platform/okt_files.h"
 #include "platform/okt_geometry.h"
@@ -115,6 +116,7 @@ bool app_init_open_files()
     init_color_slots();
     bind_color_commands();
     bind_gradation_commands();
+    bind_paper_commands();
     empty_palette_list();
     // 4 to 6.
     if (!init_font_services() || !script_init_handlers() || !alloc_compositor_row_buffers())

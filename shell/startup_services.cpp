@@ -100,11 +100,6 @@ bool open_prebuilt_brush_file()
     return true;
 }
 
-bool open_paper_library(const char*)
-{
-    return true;
-}
-
 bool open_path_library(const char*)
 {
     return true;

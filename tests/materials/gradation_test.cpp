@@ -13,7 +13,6 @@
 #include "materials/angle_tables.h"
 #include "materials/gradation_commands.h"
 #include "platform/okt_fixmath.h"
-#include "toolkit/fixed_math.h"
 #include "platform/okt_memory.h"
 #include "raster/picture.h"
 #include "raster/pixel_colour.h"
@@ -22,6 +21,7 @@
 #include "tests/raster/tile_store_fixture.h"
 #include "tests/script/recorder_fixture.h"
 #include "tests/support/silent_alerts.h"
+#include "toolkit/fixed_math.h"
 
 namespace gradation_test {
 
@@ -235,8 +235,9 @@ TEST_F(Gradation, TheStoredRecordIsBigEndianFieldByField)
     reinterpret_cast<GradationHead*>(*h)->angle = 0x0001921F;
     std::vector<uint8_t> bytes(reinterpret_cast<uint8_t*>(*h), reinterpret_cast<uint8_t*>(*h) + 40);
     swap_gradation_record(bytes.data(), bytes.size(), false);
-    EXPECT_EQ(Bytes(bytes.begin(), bytes.end()),
-              hex("0001 0002 0002 0004 0001921F 00018000 00000000 00000000 00000000 00000000 00112233 00445566"));
+    EXPECT_EQ(
+        Bytes(bytes.begin(), bytes.end()),
+        hex("0001 0002 0002 0004 0001921F 00018000 00000000 00000000 00000000 00000000 00112233 00445566"));
     swap_gradation_record(bytes.data(), bytes.size(), true);
     EXPECT_EQ(std::memcmp(bytes.data(), *h, 40), 0);
     OktDisposeHandle(h);
@@ -250,9 +251,11 @@ struct OptionsText {
 };
 
 const OptionsText kOptionsText[] = {
-    {"Spiral", "gradation_options type 3 order 1 angle 90 spirality 1.5", "0079 0000 00000014 0003 0001 00019220 00018000",
+    {"Spiral", "gradation_options type 3 order 1 angle 90 spirality 1.5",
+     "0079 0000 00000014 0003 0001 00019220 00018000",
      "gradation_options type 3 order 1 angle   90.00 spirality  1.500\n"},
-    {"Clamped", "gradation_options type 0 order 0 angle 400 spirality -20", "0079 0000 00000014 0000 0000 0006487F FFF60000",
+    {"Clamped", "gradation_options type 0 order 0 angle 400 spirality -20",
+     "0079 0000 00000014 0000 0000 0006487F FFF60000",
      "gradation_options type 0 order 0 angle  360.00 spirality -10.000\n"},
 };
 
@@ -268,7 +271,9 @@ TEST_P(GradationOptionsText, ParsePrintAndParseAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tokens, GradationOptionsText, testing::ValuesIn(kOptionsText),
-                         [](const testing::TestParamInfo<OptionsText>& param_info) { return std::string(param_info.param.name); });
+                         [](const testing::TestParamInfo<OptionsText>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 TEST_F(RecorderTest, ExpressInImageIsABareToken)
 {

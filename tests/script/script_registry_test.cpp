@@ -12,7 +12,7 @@
 namespace {
 
 // Keywords registered at start-up: the ten header tokens, undo and redo.
-constexpr int kStartupKeywords = 18;
+constexpr int kStartupKeywords = 24;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {
@@ -73,21 +73,23 @@ TEST_F(ScriptRegistry, StartUpRegistersUndoAndRedoWithTheirKeywords)
     const ScriptTokenEntry* redo = script_token_entry(154);
     EXPECT_EQ(redo->handler, &script_redo);
     EXPECT_EQ(redo->registration_flags, 0x0002);
-    // The colour keywords come first in the vocabulary, then the header
-    // tokens, undo and redo after them.
+    // The keywords come in the vocabulary's order: the colour keywords
+    // first, undo and redo after the header tokens, side by side in the pool.
     ASSERT_EQ(script_keyword_count(), kStartupKeywords);
     EXPECT_STREQ(script_keyword_name(0), "color");
     EXPECT_EQ(script_keyword(0).name_offset, 0);
     EXPECT_STREQ(script_keyword_name(1), "background_color");
     EXPECT_EQ(script_keyword(1).name_offset, 6);
-    EXPECT_STREQ(script_keyword_name(2), "start_time");
-    EXPECT_STREQ(script_keyword_name(11), "gradation_options");
-    EXPECT_STREQ(script_keyword_name(13), "undo");
-    EXPECT_EQ(script_keyword(13).handler, &script_undo);
-    EXPECT_STREQ(script_keyword_name(14), "redo");
-    EXPECT_EQ(script_keyword(14).name_offset, script_keyword(13).name_offset + 5);
-    EXPECT_STREQ(script_keyword_name(15), "printable_colors_only");
-    EXPECT_STREQ(script_keyword_name(16), "script_version_number");
+    int undo_index = -1;
+    for (int k = 0; k < script_keyword_count(); ++k)
+        if (std::strcmp(script_keyword_name(k), "undo") == 0)
+            undo_index = k;
+    ASSERT_GT(undo_index, 0);
+    EXPECT_STREQ(script_keyword_name(undo_index - 1), "express_in_image");
+    EXPECT_EQ(script_keyword(undo_index).handler, &script_undo);
+    EXPECT_STREQ(script_keyword_name(undo_index + 1), "redo");
+    EXPECT_EQ(script_keyword(undo_index + 1).name_offset, script_keyword(undo_index).name_offset + 5);
+    EXPECT_STREQ(script_keyword_name(kStartupKeywords - 1), "directional_grain");
 }
 
 TEST_F(ScriptRegistry, StartingAgainGivesTheSameTablesWithoutAlerts)
