@@ -87,7 +87,8 @@ uint8_t slider_handler(ScriptOp op, Session* session, ScriptToken* header, Scrip
         const int32_t position = session_tell(session);
         if (!read_value(session, *header, &value, 4, kItemInt32))
             return 0;
-        describe_param_slider(kSliderLabel, position, kSliderMinimum, kSliderMaximum, kSliderStep, kDisplayReal);
+        describe_param_slider(kSliderLabel, position, kSliderMinimum, kSliderMaximum, kSliderStep,
+                              kDisplayReal);
         return 1;
     }
     }
@@ -117,7 +118,8 @@ uint8_t flag_handler(ScriptOp op, Session* session, ScriptToken* header, ScriptC
     case kScriptOpParseText:
         return script_parse_checked(session, context.text, Flag.extended_id);
     case kScriptOpPrintText:
-        return read_value(session, *header, &value, 2, kItemWords16) && print_checked_line(Flag.keyword, value);
+        return read_value(session, *header, &value, 2, kItemWords16) &&
+               print_checked_line(Flag.keyword, value);
     case kScriptOpExecute:
         if (!read_value(session, *header, &value, 2, kItemWords16))
             return 0;
@@ -170,7 +172,8 @@ bool toggle_directional(const CommandCall&)
 
 } // namespace
 
-uint8_t script_scale_slider(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context, int16_t)
+uint8_t script_scale_slider(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
+                            int16_t)
 {
     return slider_handler<kScale>(op, session, header, context, 0);
 }
@@ -181,13 +184,14 @@ uint8_t script_paper_brightness_slider(ScriptOp op, Session* session, ScriptToke
     return slider_handler<kBrightness>(op, session, header, context, 0);
 }
 
-uint8_t script_paper_contrast_slider(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
-                                     int16_t)
+uint8_t script_paper_contrast_slider(ScriptOp op, Session* session, ScriptToken* header,
+                                     ScriptContext context, int16_t)
 {
     return slider_handler<kContrast>(op, session, header, context, 0);
 }
 
-uint8_t script_grain_inverted(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context, int16_t)
+uint8_t script_grain_inverted(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
+                              int16_t)
 {
     return flag_handler<kInverted>(op, session, header, context, 0);
 }
@@ -224,7 +228,8 @@ void record_paper_settings(Session* session)
            session_put_param32(session, kExtendedPaperContrast, paper.contrast));
 }
 
-uint8_t script_grain_position(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context, int16_t)
+uint8_t script_grain_position(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
+                              int16_t)
 {
     int16_t words[3] = {};
     switch (op) {
@@ -240,7 +245,8 @@ uint8_t script_grain_position(ScriptOp op, Session* session, ScriptToken* header
             return 0;
         script_skip_blanks(context.text);
         const char* third = std::strncmp(*context.text, "column", 6) == 0 ? "column" : "col";
-        if (!script_parse_short(context.text, third, &words[2], 0, 30000) || !script_parse_end_of_line(context.text))
+        if (!script_parse_short(context.text, third, &words[2], 0, 30000) ||
+            !script_parse_end_of_line(context.text))
             return 0;
         const ScriptToken token{kTokenGrainPosition, 0, kGrainPositionLength};
         return session_put_bytes(session, &token, sizeof token, kItemHeader) &&
@@ -250,7 +256,8 @@ uint8_t script_grain_position(ScriptOp op, Session* session, ScriptToken* header
         if (!read_value(session, *header, words, 6, kItemWords16))
             return 0;
         char line[96];
-        std::snprintf(line, sizeof line, "grain_position oper %d row %d column %d\n", words[0], words[1], words[2]);
+        std::snprintf(line, sizeof line, "grain_position oper %d row %d column %d\n", words[0], words[1],
+                      words[2]);
         return print_text(line);
     }
     case kScriptOpExecute:

@@ -28,8 +28,8 @@ uint8_t script_scale_slider(ScriptOp op, Session* session, ScriptToken* header, 
                             int16_t keyword_flag);
 uint8_t script_paper_brightness_slider(ScriptOp op, Session* session, ScriptToken* header,
                                        ScriptContext context, int16_t keyword_flag);
-uint8_t script_paper_contrast_slider(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
-                                     int16_t keyword_flag);
+uint8_t script_paper_contrast_slider(ScriptOp op, Session* session, ScriptToken* header,
+                                     ScriptContext context, int16_t keyword_flag);
 uint8_t script_grain_inverted(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
                               int16_t keyword_flag);
 uint8_t script_directional_grain(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,

@@ -37,6 +37,10 @@ constexpr int kStatePaperRows = 258;
 constexpr int kStatePaperScale = 259;
 
 std::unique_ptr<uint8_t[]> g_grain;
+// Readers that hold the grain, and the load that waits for them.
+int g_holders = 0;
+bool g_load_pending = false;
+uint8_t g_pending_name[64] = {};
 
 uint16_t load16(const uint8_t* p, bool big_endian)
 {
@@ -67,9 +71,7 @@ int32_t wrap(int32_t value, int32_t size)
     return r < 0 ? r + size : r;
 }
 
-// The resource, detached and with its header in machine order (the five
-// 16-bit fields of an 8-bit paper are stored big-endian), or null after the
-// alert that says why.
+// The resource as stored, detached, or null after the alert that says why.
 OktHandle fetch_paper(const uint8_t* name, bool is_32bit)
 {
     CurrentPaper& paper = current_paper();
@@ -95,11 +97,6 @@ OktHandle fetch_paper(const uint8_t* name, bool is_32bit)
         OktDisposeHandle(resource);
         alert_message(kAlertPaperEmpty);
         return nullptr;
-    }
-    if (!is_32bit) {
-        uint8_t* bytes = reinterpret_cast<uint8_t*>(*resource);
-        const PaperHeader header = read_paper_header(bytes, true);
-        write_paper_header(header, bytes, false);
     }
     return resource;
 }
@@ -164,7 +161,8 @@ void write_paper_header(const PaperHeader& h, uint8_t* bytes, bool big_endian_sh
 
 bool paper_resource_fits(const PaperHeader& header, size_t size, bool is_32bit)
 {
-    if (header.width == 0 || header.rows == 0 || header.first_row < kPaperHeaderSize || header.first_row > size)
+    if (header.width == 0 || header.rows == 0 || header.first_row < kPaperHeaderSize ||
+        header.first_row > size)
         return false;
     const size_t pixels = size_t(header.width) * header.rows * (is_32bit ? 4 : 1);
     return pixels <= size - header.first_row;
@@ -192,13 +190,29 @@ const uint8_t* grain_buffer()
     return g_grain.get();
 }
 
-bool load_paper(const uint8_t* name)
+bool install_paper_resource(OktHandle resource, bool is_32bit)
 {
     CurrentPaper& paper = current_paper();
-    const bool is_32bit = paper.library_is_32bit != 0;
-    OktHandle resource = fetch_paper(name, is_32bit);
-    if (resource == nullptr)
+    if (resource == nullptr || *resource == nullptr ||
+        size_t(OktGetHandleSize(resource)) < kPaperHeaderSize) {
+        OktDisposeHandle(resource);
+        alert_message(kAlertPaperEmpty);
         return false;
+    }
+    // The five 16-bit fields of an 8-bit paper are stored big-endian: in
+    // machine order from here on, as the scaler reads them.
+    if (!is_32bit) {
+        uint8_t* bytes = reinterpret_cast<uint8_t*>(*resource);
+        write_paper_header(read_paper_header(bytes, true), bytes, false);
+    }
+    // The header comes from a library file: its rows must lie inside it
+    // before the scaler or the conversion reads one.
+    if (!paper_resource_fits(read_paper_header(reinterpret_cast<const uint8_t*>(*resource), false),
+                             size_t(OktGetHandleSize(resource)), is_32bit)) {
+        OktDisposeHandle(resource);
+        alert_message(kAlertPaperEmpty);
+        return false;
+    }
     if (!is_32bit && paper.scale != kOne) {
         if (OktHandle scaled = grey_map_scale(resource, paper.scale)) {
             OktDisposeHandle(resource);
@@ -207,7 +221,6 @@ bool load_paper(const uint8_t* name)
     }
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(*resource);
     const PaperHeader header = read_paper_header(bytes, false);
-    // The header comes from a library file: its rows must lie inside it.
     if (!paper_resource_fits(header, size_t(OktGetHandleSize(resource)), is_32bit)) {
         OktDisposeHandle(resource);
         alert_message(kAlertPaperEmpty);
@@ -233,6 +246,33 @@ bool load_paper(const uint8_t* name)
         invert_paper_grain();
     command_change_flags |= kChangedPaper;
     return true;
+}
+
+bool load_paper(const uint8_t* name)
+{
+    if (g_holders > 0) {
+        // A stroke or an effect reads the grain now: the load runs when it ends.
+        std::memcpy(g_pending_name, name, size_t(std::min<uint8_t>(name[0], 63)) + 1);
+        g_pending_name[0] = std::min<uint8_t>(name[0], 63);
+        g_load_pending = true;
+        return true;
+    }
+    const bool is_32bit = current_paper().library_is_32bit != 0;
+    OktHandle resource = fetch_paper(name, is_32bit);
+    return resource != nullptr && install_paper_resource(resource, is_32bit);
+}
+
+void hold_paper_grain()
+{
+    ++g_holders;
+}
+
+void release_paper_grain()
+{
+    if (g_holders > 0 && --g_holders == 0 && g_load_pending) {
+        g_load_pending = false;
+        (void)load_paper(g_pending_name);
+    }
 }
 
 bool load_paper_with_defaults(const uint8_t* name)

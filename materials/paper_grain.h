@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/okt_types.h"
+
 // The resource header: 22 bytes, then the pixel rows.
 struct PaperHeader {
     uint16_t kind = 2;
@@ -64,6 +66,14 @@ const uint8_t* grain_buffer();
 // current settings. On failure an alert (15 not found, 91 empty or damaged,
 // 11 no memory) and false; the previous buffer then stays in use.
 bool load_paper(const uint8_t* name);
+// The grain buffer from a paper resource as stored (a detached handle, taken
+// over), checked against its size first. The loading step of load_paper.
+bool install_paper_resource(OktHandle resource, bool is_32bit);
+// A stroke or an effect that reads the grain holds it while it runs; a load
+// asked for meanwhile (a script token, a palette click in a modal loop) waits
+// and runs when the last holder lets go, so no reader loses its buffer.
+void hold_paper_grain();
+void release_paper_grain();
 // The settings back to their defaults, then load_paper; on success the name
 // becomes the current paper's and its controls follow.
 bool load_paper_with_defaults(const uint8_t* name);

@@ -15,7 +15,8 @@ bool open_paper_library(const char* name)
     counted[0] = uint8_t(length);
     std::memcpy(counted + 1, name, length);
     const int16_t saved = OktCurResFile();
-    const int16_t file = OktHOpenResFile(program_folder.volume, program_folder.dirID, counted, kOktResReadOnly);
+    const int16_t file =
+        OktHOpenResFile(program_folder.volume, program_folder.dirID, counted, kOktResReadOnly);
     if (file == -1) {
         OktUseResFile(saved);
         return false;
@@ -26,7 +27,8 @@ bool open_paper_library(const char* name)
     paper.library_file = file;
     std::memcpy(paper.library_name, counted, length + 1);
     OktUseResFile(file);
-    paper.library_is_32bit = OktCount1Resources(OktFourCC("QWPG")) == 0 && OktCount1Resources(OktFourCC("QWFP")) > 0;
+    paper.library_is_32bit =
+        OktCount1Resources(OktFourCC("QWPG")) == 0 && OktCount1Resources(OktFourCC("QWFP")) > 0;
     OktSetResLoad(false);
     OktHandle first = OktGet1IndResource(OktFourCC(paper.library_is_32bit ? "QWFP" : "QWPG"), 1);
     OktSetResLoad(true);

@@ -13,10 +13,10 @@
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
 #include "shell/alerts.h"
-#include "tests/script/recorder_fixture.h"
-#include "tests/support/silent_alerts.h"
 #include "shell/program_folder.h"
+#include "tests/script/recorder_fixture.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/silent_alerts.h"
 #include "toolkit/recorded_paths.h"
 
 namespace paper_grain_test {
@@ -191,7 +191,8 @@ TEST_F(PaperLibrary, AFailedLoadKeepsTheOldPaper)
     add(OktFourCC("QWPG"), 130, "Lying", lying);
     ASSERT_TRUE(load("Good"));
     const Bytes before = buffer_row(2, 300);
-    const std::vector<std::pair<std::string, int16_t>> failing = {{"Missing", 15}, {"Empty", 91}, {"Lying", 91}};
+    const std::vector<std::pair<std::string, int16_t>> failing = {
+        {"Missing", 15}, {"Empty", 91}, {"Lying", 91}};
     for (const auto& [name, alert] : failing) {
         clear_alert_log();
         EXPECT_FALSE(load(name)) << name;
@@ -241,12 +242,32 @@ TEST_F(PaperLibrary, InversionSpansTheValuesAndTwiceRestores)
     EXPECT_EQ(buffer_row(0, 300), before);
 }
 
+TEST_F(PaperLibrary, ALoadWhileTheGrainIsReadWaitsForTheReaders)
+{
+    add(OktFourCC("QWPG"), 128, "First", paper_bytes(3, 3, ramp_pixels(3, 3)));
+    add(OktFourCC("QWPG"), 129, "Second", paper_bytes(5, 2, ramp_pixels(5, 2)));
+    ASSERT_TRUE(load("First"));
+    const uint8_t* in_use = grain_buffer();
+    hold_paper_grain();
+    hold_paper_grain();
+    EXPECT_TRUE(load("Second"));
+    EXPECT_EQ(grain_buffer(), in_use);
+    EXPECT_EQ(current_paper().width, 3);
+    release_paper_grain();
+    EXPECT_EQ(current_paper().width, 3);
+    release_paper_grain();
+    EXPECT_EQ(current_paper().width, 5);
+    release_paper_grain(); // more releases than holds change nothing
+    EXPECT_EQ(current_paper().width, 5);
+}
+
 TEST(DefaultPaper, TheProgramsPaperLibraryOpensWithItsPaper)
 {
     const ScopedEnv resources("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR);
     ASSERT_TRUE(get_program_folder(&program_folder.volume, &program_folder.dirID, nullptr));
     ASSERT_TRUE(open_paper_library("Lumarti8 Papers.pap"));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(current_paper().paper_name + 1), current_paper().paper_name[0]),
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(current_paper().paper_name + 1),
+                          current_paper().paper_name[0]),
               "Basic Paper");
     EXPECT_EQ(current_paper().width, 128);
     EXPECT_EQ(current_paper().rows, 128);
@@ -268,9 +289,11 @@ const TokenText kTokenText[] = {
     {"GrainPositionClamped", "grain_position oper 9 row -3 column 31000", "0056 0000 0000000E 0002 0000 7530",
      "grain_position oper 2 row 0 column 30000\n"},
     {"Scale", "scale_slider 0.5", "0005 0007 0000000C 00008000", "scale_slider    0.50000\n"},
-    {"Contrast", "paper_contrast_slider 2", "0005 007C 0000000C 00020000", "paper_contrast_slider    2.00000\n"},
+    {"Contrast", "paper_contrast_slider 2", "0005 007C 0000000C 00020000",
+     "paper_contrast_slider    2.00000\n"},
     {"Inverted", "grain_inverted checked", "0006 0004 0000000A 0001", "grain_inverted checked\n"},
-    {"Directional", "directional_grain unchecked", "0006 0097 0000000A 0000", "directional_grain unchecked\n"},
+    {"Directional", "directional_grain unchecked", "0006 0097 0000000A 0000",
+     "directional_grain unchecked\n"},
 };
 
 class PaperTokenText : public RecorderTest, public testing::WithParamInterface<TokenText> {};
@@ -291,8 +314,8 @@ INSTANTIATE_TEST_SUITE_P(Tokens, PaperTokenText, testing::ValuesIn(kTokenText),
 
 TEST_F(RecorderTest, PlayedPaperTokensSetTheOffsetAndClampTheSettings)
 {
-    EXPECT_TRUE(player_open(store_script(hex("0056 0000 0000000E 0000 0003 0004 0005 0007 0000000C 000A0000")),
-                            kPlayerScript));
+    EXPECT_TRUE(player_open(
+        store_script(hex("0056 0000 0000000E 0000 0003 0004 0005 0007 0000000C 000A0000")), kPlayerScript));
     for (int steps = 0; steps < 5 && player_step(playback_state().current_player, false); ++steps) {
     }
     player_close(true);
