@@ -64,11 +64,37 @@ void store32le(uint8_t* p, uint32_t v)
         p[i] = uint8_t(v >> (8 * i));
 }
 
-// The positive remainder.
-int32_t wrap(int32_t value, int32_t size)
+// The positive remainder of a 16-bit coordinate by a paper size, without a
+// divide: multiply-high with a reciprocal worked out once per size (exact
+// for every 32-bit operand); the coordinate is first moved up by a multiple
+// of the size so that it is not negative (coordinates less an offset reach
+// -65535).
+struct FastModulo {
+    uint64_t reciprocal = 0;
+    uint32_t size = 1;
+    uint32_t lift = 0;
+
+    explicit FastModulo(uint32_t d = 1)
+        : reciprocal(UINT64_MAX / (d ? d : 1) + 1), size(d ? d : 1), lift(65536 * size)
+    {
+    }
+    int32_t of(int32_t value) const
+    {
+        const uint64_t low = reciprocal * uint32_t(int64_t(value) + lift);
+        return int32_t((static_cast<unsigned __int128>(low) * size) >> 64);
+    }
+};
+
+FastModulo g_row_modulo, g_column_modulo;
+
+int32_t wrap_row(int32_t value)
 {
-    const int32_t r = value % size;
-    return r < 0 ? r + size : r;
+    return g_row_modulo.of(value);
+}
+
+int32_t wrap_column(int32_t value)
+{
+    return g_column_modulo.of(value);
 }
 
 // The resource as stored, detached, or null after the alert that says why.
@@ -239,6 +265,8 @@ bool install_paper_resource(OktHandle resource, bool is_32bit)
     paper.rows = int16_t(header.rows);
     paper.width = int16_t(header.width);
     paper.stride = stride;
+    g_row_modulo = FastModulo(header.rows);
+    g_column_modulo = FastModulo(header.width);
     push_paper_size();
     // The movie's grain offset (no movie operation has set one).
     paper.offset_row = paper.offset_column = 0;
@@ -304,8 +332,8 @@ void get_paper_grain_row(int16_t row, int16_t column, int16_t count, uint8_t* ou
     const CurrentPaper& paper = current_paper();
     if (!g_grain || count <= 0 || paper.rows <= 0 || paper.width <= 0)
         return;
-    const uint8_t* line = g_grain.get() + size_t(wrap(row - paper.offset_row, paper.rows)) * paper.stride;
-    int32_t k = wrap(column - paper.offset_column, paper.width);
+    const uint8_t* line = g_grain.get() + size_t(wrap_row(row - paper.offset_row)) * paper.stride;
+    int32_t k = wrap_column(column - paper.offset_column);
     for (int32_t done = 0; done < count;) {
         const int32_t run = std::min<int32_t>(count - done, paper.width - k);
         std::memcpy(out + done, line + k, size_t(run));
@@ -319,8 +347,8 @@ void get_paper_grain_row32(int16_t row, int16_t column, int16_t count, uint32_t*
     const CurrentPaper& paper = current_paper();
     if (!g_grain || count <= 0 || paper.rows <= 0 || paper.width <= 0)
         return;
-    const uint8_t* line = g_grain.get() + size_t(wrap(row - paper.offset_row, paper.rows)) * paper.stride;
-    int32_t k = wrap(column - paper.offset_column, paper.width);
+    const uint8_t* line = g_grain.get() + size_t(wrap_row(row - paper.offset_row)) * paper.stride;
+    int32_t k = wrap_column(column - paper.offset_column);
     for (int16_t i = 0; i < count; ++i) {
         out[i] = line[k] * 0x01010101u;
         if (++k == paper.width)
@@ -333,7 +361,7 @@ uint8_t paper_grain_value_at(int16_t column, int16_t row)
     const CurrentPaper& paper = current_paper();
     if (!g_grain || paper.rows <= 0 || paper.width <= 0)
         return 0;
-    return g_grain[size_t(wrap(row, paper.rows)) * paper.stride + size_t(wrap(column, paper.width))];
+    return g_grain[size_t(wrap_row(row)) * paper.stride + size_t(wrap_column(column))];
 }
 
 const uint8_t* paper_grain_run(int16_t row, int16_t column, int16_t count, uint8_t* scratch)
@@ -341,9 +369,9 @@ const uint8_t* paper_grain_run(int16_t row, int16_t column, int16_t count, uint8
     const CurrentPaper& paper = current_paper();
     if (!g_grain || paper.rows <= 0 || paper.width <= 0)
         return nullptr;
-    const size_t k = size_t(wrap(column - paper.offset_column, paper.width));
+    const size_t k = size_t(wrap_column(column - paper.offset_column));
     if (count <= 0 || k + size_t(count) <= paper.stride)
-        return g_grain.get() + size_t(wrap(row - paper.offset_row, paper.rows)) * paper.stride + k;
+        return g_grain.get() + size_t(wrap_row(row - paper.offset_row)) * paper.stride + k;
     get_paper_grain_row(row, column, count, scratch);
     return scratch;
 }

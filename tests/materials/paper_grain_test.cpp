@@ -221,6 +221,14 @@ TEST_F(PaperLibrary, LookupsWrapAndFollowTheGrainOffset)
     EXPECT_EQ(words[0], at(5, 13) * 0x01010101u);
     EXPECT_EQ(paper_grain_value_at(-1, -1), at(9, 19));
     EXPECT_EQ(paper_grain_value_at(41, 23), at(3, 1));
+    EXPECT_EQ(paper_grain_value_at(-32768, 32767), at(32767 % 10, (20 - 32768 % 20) % 20));
+    // The farthest a coordinate less an offset reaches.
+    paper.offset_row = 32767;
+    paper.offset_column = -32768;
+    get_paper_grain_row(-32768, 32767, 1, row);
+    EXPECT_EQ(row[0], at((10 - 65535 % 10) % 10, 65535 % 20));
+    paper.offset_row = 5;
+    paper.offset_column = 7;
     // A run longer than the stride is handed over whole, wrapped.
     std::vector<uint8_t> scratch(400), expected(400);
     const uint8_t* run = paper_grain_run(0, 0, 400, scratch.data());
