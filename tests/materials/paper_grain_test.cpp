@@ -297,7 +297,7 @@ const TokenText kTokenText[] = {
     {"GrainPositionClamped", "grain_position oper 9 row -3 column 31000", "0056 0000 0000000E 0002 0000 7530",
      "grain_position oper 2 row 0 column 30000\n"},
     {"Scale", "scale_slider 0.5", "0005 0007 0000000C 00008000", "scale_slider    0.50000\n"},
-    {"Brightness", "paper_brightness_slider 50 percent", "0005 007D 0000000C 00008000",
+    {"Brightness", "paper_brightness_slider 0.5", "0005 007D 0000000C 00008000",
      "paper_brightness_slider    0.50000\n"},
     {"Contrast", "paper_contrast_slider 2", "0005 007C 0000000C 00020000",
      "paper_contrast_slider    2.00000\n"},
