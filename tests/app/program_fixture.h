@@ -1,0 +1,295 @@
+// tests/app/program_fixture.h: the lumarti8 executable started as a user
+// starts it, in private home, configuration, runtime and resource folders,
+// and driven through the X server with XTest.
+#pragma once
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/okt_memory.h"
+#include "platform/okt_resources.h"
+#include "tests/support/temp_folder.h"
+
+extern char** environ;
+
+namespace program_test {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr char kTitle[] = "Lumarti8";
+constexpr int kMenuBarHeight = 20;
+
+inline double milliseconds_since(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Polls `done` every 20 ms for up to `seconds`.
+template <typename F> bool wait_until(F done, double seconds)
+{
+    const auto limit = Clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (Clock::now() > limit)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+inline std::string read_text(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// One private set of folders, and the copies of the program started in it.
+class ProgramTest : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        display_ = XOpenDisplay(nullptr);
+        if (!display_)
+            GTEST_SKIP() << "no X display";
+        for (const char* sub : {"run", "config", "tmp", "resources"})
+            fs::create_directory(home_.path() + "/" + sub);
+        chmod((home_.path() + "/run").c_str(), 0700);
+        // The runtime folder's files, so that what the program writes stays here.
+        for (const auto& entry : fs::directory_iterator(LUMARTI_RUNTIME_DIR))
+            if (entry.is_regular_file() && entry.path().filename() != "lumarti8") {
+                fs::copy_file(entry.path(), resources() + "/" + entry.path().filename().string());
+                shipped_.insert(entry.path().filename().string());
+            }
+    }
+
+    void TearDown() override
+    {
+        for (const pid_t pid : running_) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (display_)
+            XCloseDisplay(display_);
+    }
+
+    std::string resources() const { return home_.path() + "/resources"; }
+
+    // Starts the program with `arguments` in `folder`, its standard error
+    // going to `log`.
+    pid_t start(const std::vector<std::string>& arguments, const std::string& folder, const std::string& log)
+    {
+        std::map<std::string, std::string> overrides = {
+            {"HOME", home_.path()},
+            {"XDG_RUNTIME_DIR", home_.path() + "/run"},
+            {"XDG_CONFIG_HOME", home_.path() + "/config"},
+            {"TMPDIR", home_.path() + "/tmp"},
+            {"LUMARTI_RESOURCE_DIR", resources()},
+            {"LUMARTI_BACKEND", "x11"},
+        };
+        std::vector<std::string> environment;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            if (!overrides.count(entry.substr(0, entry.find('='))))
+                environment.push_back(entry);
+        }
+        for (const auto& [name, value] : overrides)
+            environment.push_back(name + "=" + value);
+        std::vector<char*> envp, argv = {const_cast<char*>(LUMARTI_PROGRAM)};
+        for (std::string& e : environment)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> args = arguments;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+        pid_t pid = -1;
+        const int error = posix_spawn(&pid, LUMARTI_PROGRAM, &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(error, 0) << LUMARTI_PROGRAM;
+        if (error == 0)
+            running_.insert(pid);
+        return pid;
+    }
+
+    // The exit status, or -1 when the program did not end in time.
+    int wait_exit(pid_t pid, double seconds)
+    {
+        int status = 0;
+        if (!wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }, seconds))
+            return -1;
+        running_.erase(pid);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    // The program's mapped top-level windows.
+    std::vector<Window> frames()
+    {
+        std::vector<Window> found;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count))
+            return found;
+        for (unsigned i = 0; i < count; ++i) {
+            char* name = nullptr;
+            XWindowAttributes attributes{};
+            if (XFetchName(display_, children[i], &name) && name && std::string(name) == kTitle &&
+                XGetWindowAttributes(display_, children[i], &attributes) &&
+                attributes.map_state == IsViewable)
+                found.push_back(children[i]);
+            if (name)
+                XFree(name);
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }
+
+    // The horizontal extents of the titles drawn in the menu bar.
+    std::vector<std::pair<int, int>> menu_titles(Window frame)
+    {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display_, frame, &attributes);
+        XImage* bar =
+            XGetImage(display_, frame, 0, 0, unsigned(attributes.width), kMenuBarHeight, AllPlanes, ZPixmap);
+        std::vector<std::pair<int, int>> titles;
+        if (!bar)
+            return titles;
+        const unsigned long background = XGetPixel(bar, attributes.width - 2, kMenuBarHeight / 2);
+        int start = -1, last_ink = -100;
+        for (int x = 0; x < attributes.width; ++x) {
+            bool ink = false;
+            for (int y = 3; y < kMenuBarHeight - 3 && !ink; ++y)
+                ink = XGetPixel(bar, x, y) != background;
+            if (!ink)
+                continue;
+            if (x - last_ink > 8) {
+                if (start >= 0)
+                    titles.emplace_back(start, last_ink);
+                start = x;
+            }
+            last_ink = x;
+        }
+        if (start >= 0)
+            titles.emplace_back(start, last_ink);
+        XDestroyImage(bar);
+        return titles;
+    }
+
+    // The pixels of a rectangle of the frame.
+    std::vector<unsigned long> pixels(Window frame, int x, int y, int width, int height)
+    {
+        std::vector<unsigned long> out;
+        XImage* image =
+            XGetImage(display_, frame, x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+        if (!image)
+            return out;
+        for (int v = 0; v < height; ++v)
+            for (int h = 0; h < width; ++h)
+                out.push_back(XGetPixel(image, h, v));
+        XDestroyImage(image);
+        return out;
+    }
+
+    void move_to(Window frame, int x, int y)
+    {
+        int root_x = 0, root_y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display_, frame, DefaultRootWindow(display_), x, y, &root_x, &root_y, &child);
+        XTestFakeMotionEvent(display_, DefaultScreen(display_), root_x, root_y, CurrentTime);
+        XSync(display_, False);
+    }
+    void button(bool down)
+    {
+        XTestFakeButtonEvent(display_, 1, down ? True : False, CurrentTime);
+        XSync(display_, False);
+    }
+    void command_key(Window frame, KeySym key)
+    {
+        XSetInputFocus(display_, frame, RevertToParent, CurrentTime);
+        const KeyCode control = XKeysymToKeycode(display_, XK_Control_L);
+        const KeyCode code = XKeysymToKeycode(display_, key);
+        XTestFakeKeyEvent(display_, control, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, False, CurrentTime);
+        XTestFakeKeyEvent(display_, control, False, CurrentTime);
+        XSync(display_, False);
+    }
+
+    // Waits for the one frame of the program with its menu bar drawn.
+    Window wait_for_ready_frame(double seconds)
+    {
+        Window frame = 0;
+        wait_until(
+            [&] {
+                const std::vector<Window> found = frames();
+                frame = found.size() == 1 ? found[0] : 0;
+                return frame && menu_titles(frame).size() >= 2;
+            },
+            seconds);
+        return frame;
+    }
+
+    // Files the run left beside the resources or in the configuration folder
+    // that hold the settings the quit writes back: general preferences
+    // ('PTRP' 2, 674 bytes, version 9 or more), the saved folders ('SVSF' 0,
+    // 1796 bytes, tag "MMMM") and the undo levels ('UNPR' 0, one byte).
+    std::vector<std::string> preference_files()
+    {
+        std::vector<std::string> found;
+        for (const std::string& folder : {resources(), home_.path() + "/config/lumarti8"}) {
+            std::error_code ec;
+            for (const auto& entry : fs::directory_iterator(folder, ec)) {
+                if (!entry.is_regular_file() || shipped_.count(entry.path().filename().string()))
+                    continue;
+                const int16_t file = OktOpenResFile(entry.path().c_str(), kOktResReadOnly);
+                if (file < 0)
+                    continue;
+                OktHandle prefs = OktGet1Resource(OktFourCC("PTRP"), 2);
+                // The saved folders and the undo levels are written by the quit alone.
+                OktHandle folders = OktGet1Resource(OktFourCC("SVSF"), 0);
+                OktHandle undo = OktGet1Resource(OktFourCC("UNPR"), 0);
+                if (prefs && *prefs && OktGetHandleSize(prefs) == 674 && uint8_t((*prefs)[0]) >= 9 &&
+                    folders && *folders && OktGetHandleSize(folders) == 1796 &&
+                    std::memcmp(*folders, "MMMM", 4) == 0 && undo && *undo && OktGetHandleSize(undo) == 1)
+                    found.push_back(entry.path().string());
+                OktCloseResFile(file);
+            }
+        }
+        return found;
+    }
+
+    TempFolder home_;
+    Display* display_ = nullptr;
+    std::set<std::string> shipped_;
+    std::set<pid_t> running_;
+};
+
+} // namespace program_test
