@@ -19,18 +19,18 @@ namespace {
 
 constexpr char kChangeFileKeyword[] = "change_file";
 // The payload: a counted string of up to 255 characters and its pad byte.
-constexpr int32_t kPayloadMax = 256;
+constexpr int32_t kChangeFilePayloadMax = 256;
 
 // Reads the whole payload and the name in it; false for a damaged token.
-bool read_name(Session* session, const ScriptToken& header, uint8_t* name, int32_t* position)
+bool read_change_file_name(Session* session, const ScriptToken& header, uint8_t* name, int32_t* position)
 {
     *position = session_tell(session);
     const int32_t size = header.length - kScriptTokenHeaderSize;
-    if (size < 0 || size > kPayloadMax) {
+    if (size < 0 || size > kChangeFilePayloadMax) {
         (void)session_skip_payload(session, header);
         return false;
     }
-    uint8_t bytes[kPayloadMax];
+    uint8_t bytes[kChangeFilePayloadMax];
     if (session_get_payload(session, header, bytes) != kSessionReadDone)
         return false;
     ScriptPayloadReader reader(std::span<const uint8_t>(bytes, size_t(size)));
@@ -38,7 +38,7 @@ bool read_name(Session* session, const ScriptToken& header, uint8_t* name, int32
 }
 
 // Document names compare as the file system compares them: without case.
-bool same_name(const uint8_t* a, const uint8_t* b)
+bool same_document_name(const uint8_t* a, const uint8_t* b)
 {
     if (a[0] != b[0])
         return false;
@@ -48,11 +48,11 @@ bool same_name(const uint8_t* a, const uint8_t* b)
     return true;
 }
 
-void change_file(const uint8_t* name)
+void change_front_file(const uint8_t* name)
 {
     for (DocumentRecord* document = next_open_document(nullptr); document != nullptr;
          document = next_open_document(document)) {
-        if (same_name(document->file_name, name)) {
+        if (same_document_name(document->file_name, name)) {
             // The switch records its own "change_file"; the command records
             // once, below, with the name it was given.
             const uint8_t was_suppressed = suppress_recording();
@@ -87,7 +87,7 @@ uint8_t script_change_file(ScriptOp op, Session* session, ScriptToken* header, S
         return script_parse_string(context.text, name) && script_parse_end_of_line(context.text) &&
                session_put_pstring_token(session, kChangeFileToken, name);
     case kScriptOpPrintText: {
-        if (!read_name(session, *header, name, &position))
+        if (!read_change_file_name(session, *header, name, &position))
             return 0;
         char line[kTextLineMaxChars + 64];
         std::snprintf(line, sizeof line, "%s \"%.*s\"\n", kChangeFileKeyword, int(name[0]),
@@ -95,12 +95,12 @@ uint8_t script_change_file(ScriptOp op, Session* session, ScriptToken* header, S
         return print_text(line);
     }
     case kScriptOpExecute:
-        if (!read_name(session, *header, name, &position))
+        if (!read_change_file_name(session, *header, name, &position))
             return 0;
-        change_file(name);
+        change_front_file(name);
         return 1;
     case kScriptOpDescribe:
-        if (!read_name(session, *header, name, &position))
+        if (!read_change_file_name(session, *header, name, &position))
             return 0;
         describe_param_bytes(kChangeFileLabel, position, header->length - kScriptTokenHeaderSize);
         return 1;

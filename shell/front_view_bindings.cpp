@@ -47,24 +47,24 @@ bool bound_set_brush_draw_style(const CommandCall& call)
     return true;
 }
 
-bool has_front_window()
+bool shell_has_front_window()
 {
     return front_document_window() != nullptr;
 }
 
-OktFixed front_view_scale()
+OktFixed shell_front_view_scale()
 {
     const DocumentRecord* document = front_document();
     return document != nullptr ? document->zoom : 0x10000;
 }
 
 // Item 1 of the clone-source menu is the pattern; the documents follow it.
-DocumentRecord* clone_source_menu_document(int16_t item)
+DocumentRecord* shell_clone_source_document(int16_t item)
 {
     return window_menu_document_at(int16_t(item - 2));
 }
 
-int16_t first_image_item()
+int16_t shell_first_image_item()
 {
     return menu_bar_state.first_free_item_185;
 }
@@ -80,12 +80,12 @@ void bind_front_view_commands()
     bind_command_routine("set_brush_draw_style", bound_set_brush_draw_style);
     DispatchServices& services = dispatch_services();
     services.update_menus = update_menus;
-    services.has_front_window = has_front_window;
-    services.front_view_scale = front_view_scale;
+    services.has_front_window = shell_has_front_window;
+    services.front_view_scale = shell_front_view_scale;
     services.last_effect_menu_key = last_effect_menu_key;
     services.document_size_dialog = selection_size_dialog;
-    services.clone_source_menu_document = clone_source_menu_document;
+    services.clone_source_menu_document = shell_clone_source_document;
     services.window_menu_document = window_menu_document_at;
-    services.first_image_item = first_image_item;
+    services.first_image_item = shell_first_image_item;
     bind_menu_texts();
 }

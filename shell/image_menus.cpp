@@ -1,7 +1,5 @@
 // shell/image_menus.cpp: the open documents in the window menu and in the
 // clone-source menu.
-#include <algorithm>
-
 #include "platform/okt_menus.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_windows.h"
@@ -19,13 +17,13 @@ namespace {
 
 constexpr char kSetCurrentImage[] = "Set Current Image";
 constexpr char kSetCloneSource[] = "Set Clone Source";
-constexpr int16_t kTitlesList = 400;
+constexpr int16_t kImageMenuTitlesList = 400;
 constexpr int16_t kCurrentPatternTitle = 156;
 constexpr uint8_t kOtherTextStyle = 2; // the names of hidden windows
 
 // Appends an item showing `text` exactly: the text is set after the item is
 // made, so that a document's name is never read for menu metacharacters.
-int16_t append_item(OktMenuHandle menu, const uint8_t* text)
+int16_t append_menu_text_item(OktMenuHandle menu, const uint8_t* text)
 {
     static constexpr uint8_t kPlaceholder[] = {1, 'x'};
     OktAppendMenu(menu, kPlaceholder);
@@ -34,7 +32,7 @@ int16_t append_item(OktMenuHandle menu, const uint8_t* text)
     return item;
 }
 
-void document_title(DocumentRecord* document, uint8_t* title)
+void image_menu_title(DocumentRecord* document, uint8_t* title)
 {
     if (document->window != nullptr)
         OktGetWTitle(document->window, title);
@@ -53,8 +51,8 @@ void append_documents(OktMenuHandle menu, int16_t menu_id, const char* command, 
         if (document == nullptr)
             continue;
         uint8_t title[256];
-        document_title(document, title);
-        const int16_t item = append_item(menu, title);
+        image_menu_title(document, title);
+        const int16_t item = append_menu_text_item(menu, title);
         dynamic_menu_insert_item(menu_id, item, command);
         each(document, item);
     }
@@ -64,11 +62,11 @@ void rebuild_window_menu()
 {
     OktMenuHandle menu = OktGetMenuHandle(kWindowMenuId);
     DynamicMenu* slot = find_dynamic_menu(kWindowMenuId);
-    if (menu == nullptr)
+    // The fixed items are those the menu had when start-up built it (counted
+    // then); a separator and the documents follow them.
+    if (menu == nullptr || menu_bar_state.first_free_item_185 < 2)
         return;
-    // The fixed items are those the menu had at start-up; a separator and the
-    // documents follow them.
-    const int16_t fixed = int16_t(std::max(menu_bar_state.first_free_item_185 - 2, 0));
+    const int16_t fixed = int16_t(menu_bar_state.first_free_item_185 - 2);
     for (int16_t item = OktCountMenuItems(menu); item > fixed; --item) {
         if (slot != nullptr && item <= slot->count) {
             command_binding_by_name(kUnbindCommand, slot, item, nullptr, slot->items[size_t(item)]->command,
@@ -80,7 +78,7 @@ void rebuild_window_menu()
     if (window_menu_document_count() == 0)
         return;
     static constexpr uint8_t kSeparator[] = {1, '-'};
-    const int16_t separator = append_item(menu, kSeparator);
+    const int16_t separator = append_menu_text_item(menu, kSeparator);
     dynamic_menu_insert_item(kWindowMenuId, separator, "-");
     const DocumentRecord* front = front_document();
     const bool session = menus_in_session_mode();
@@ -103,7 +101,7 @@ void rebuild_clone_source_menu()
         return;
     refresh_dynamic_menu(menu);
     uint8_t text[256];
-    OktGetIndString(text, kTitlesList, kCurrentPatternTitle);
+    OktGetIndString(text, kImageMenuTitlesList, kCurrentPatternTitle);
     OktSetMenuItemText(menu, 1, text);
     OktCheckMenuItem(menu, 1, clone_source_is_current_pattern());
     const DocumentRecord* source = clone_source_document();

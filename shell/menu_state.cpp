@@ -28,7 +28,7 @@ constexpr int16_t kModalMenus[] = {186, 187, 167, 180, 174, 15, 184, 185, 175, 1
 constexpr int16_t kSessionBarMenus[] = {187, 167, 180, 174, 15, 184, 175};
 constexpr int16_t kSessionRestoredMenus[] = {167, 180, 15, 185};
 constexpr int16_t kSessionHierarchicalMenus[] = {17, 18, 19, 22, 23, 24, 28, 176, 31, 135, 178, 181};
-constexpr int16_t kFileMenuId = 186;
+constexpr int16_t kSessionFileMenuId = 186;
 constexpr int16_t kViewMenuId = 175;
 // The File menu's commands that stay off while another site paints.
 constexpr const char* kSessionOffCommands[] = {"New File",
@@ -53,7 +53,7 @@ int g_modal_menu_depth = 0;
 bool g_session_mode = false;
 EditMenuState g_edit_menu;
 
-void enable_menu(int16_t id, bool on)
+void enable_whole_menu(int16_t id, bool on)
 {
     if (OktMenuHandle menu = OktGetMenuHandle(id)) {
         if (on)
@@ -63,7 +63,7 @@ void enable_menu(int16_t id, bool on)
     }
 }
 
-void set_command_items(const char* name, bool on)
+void set_named_command_items(const char* name, bool on)
 {
     uint8_t counted[256];
     cstr_to_pstr(name, counted);
@@ -78,20 +78,20 @@ void grey_menu_bar()
         OktDisableMenuItem(apple, 1);
     }
     for (int16_t id : kModalMenus)
-        enable_menu(id, false);
+        enable_whole_menu(id, false);
     OktDrawMenuBar();
 }
 
 // ---- The Edit menu
 
-constexpr int16_t kMessagesList = 1;
+constexpr int16_t kEditMenuMessagesList = 1;
 constexpr int16_t kUndoLabelsList = 17;
 constexpr int16_t kUndoPrefix = 68;
 constexpr int16_t kRedoPrefix = 69;
 constexpr int16_t kCannotUndo = 70;
 constexpr int16_t kCannotRedo = 392;
 constexpr int kUndoSizeCommandIndex = 100;
-constexpr int16_t kTextTool = 13;
+constexpr int16_t kTextToolId = 13;
 
 struct LabelSwap {
     int16_t from, undo_to, redo_to;
@@ -101,7 +101,7 @@ constexpr LabelSwap kLabelSwaps[] = {
     {31, 11, 7}, {64, 8, 8}, {93, 6, 6}, {94, 4, 4}, {95, 3, 3}, {99, 5, 5},
 };
 
-EditMenuItem menu_item(const CircularList* list, const UndoRecord* barrier, bool redo,
+EditMenuItem undo_menu_item(const CircularList* list, const UndoRecord* barrier, bool redo,
                        const UndoRecord** shown)
 {
     EditMenuItem item;
@@ -132,7 +132,7 @@ void set_undo_item_text(OktMenuHandle menu, int16_t number, const EditMenuItem& 
                         const UndoRecord* record)
 {
     uint8_t text[256];
-    OktGetIndString(text, kMessagesList, item.prefix);
+    OktGetIndString(text, kEditMenuMessagesList, item.prefix);
     if (item.enabled) {
         uint8_t name[256] = {};
         if (item.named)
@@ -150,7 +150,7 @@ void set_undo_item_text(OktMenuHandle menu, int16_t number, const EditMenuItem& 
         OktDisableMenuItem(menu, number);
 }
 
-bool command_100_enabled(DocumentRecord* document)
+bool undo_size_command_enabled(DocumentRecord* document)
 {
     if (list_is_empty(&document->undo_list))
         return false;
@@ -170,7 +170,7 @@ void compute_paste_items(const DocumentRecord* document)
 {
     const FloaterRecord* current = document != nullptr ? document->current_floater : nullptr;
     if (current != nullptr && current->selected && current->type == kFloaterText &&
-        current_tool == kTextTool) {
+        current_tool == kTextToolId) {
         g_edit_menu.paste_in_new_image = 0;
         g_edit_menu.paste_normal = scrap_has_text() ? 1 : 0;
     } else if (const FloaterRecord* copied = copied_floater()) {
@@ -182,8 +182,8 @@ void compute_paste_items(const DocumentRecord* document)
         g_edit_menu.paste_in_new_image = 0;
         g_edit_menu.paste_normal = document != nullptr ? 1 : 0;
     }
-    set_command_items("Paste In New Image", g_edit_menu.paste_in_new_image != 0);
-    set_command_items("Paste Normal", g_edit_menu.paste_normal != 0);
+    set_named_command_items("Paste In New Image", g_edit_menu.paste_in_new_image != 0);
+    set_named_command_items("Paste Normal", g_edit_menu.paste_normal != 0);
 }
 
 // "Last Effect" and "2nd Last Effect" follow the menu item each remembers.
@@ -195,7 +195,7 @@ void enable_effect_repeats()
         OktMenuHandle menu = key != 0 ? OktGetMenuHandle(int16_t(key >> 16)) : nullptr;
         const bool on = menu != nullptr && OktIsMenuItemEnabled(menu, 0) &&
                         OktIsMenuItemEnabled(menu, int16_t(key & 0xFFFF));
-        set_command_items(kCommands[which], on);
+        set_named_command_items(kCommands[which], on);
     }
 }
 
@@ -223,25 +223,25 @@ void set_menus_session_mode(bool on)
     const bool painting_allowed = net_painting_allowed();
     if (on && !painting_allowed && !g_session_mode) {
         g_session_mode = true;
-        enable_menu(kAppleMenuId, true);
+        enable_whole_menu(kAppleMenuId, true);
         for (int16_t id : kSessionBarMenus)
-            enable_menu(id, false);
-        enable_menu(kWindowMenuId, true);
+            enable_whole_menu(id, false);
+        enable_whole_menu(kWindowMenuId, true);
         rebuild_image_menus();
-        enable_menu(kFileMenuId, true);
+        enable_whole_menu(kSessionFileMenuId, true);
         for (const char* name : kSessionOffCommands)
-            set_command_items(name, false);
-        set_command_items("Quit", true);
+            set_named_command_items(name, false);
+        set_named_command_items("Quit", true);
         OktDrawMenuBar();
         for (int16_t id : kSessionHierarchicalMenus)
-            enable_menu(id, false);
+            enable_whole_menu(id, false);
     } else if (g_session_mode && (!on || painting_allowed)) {
         g_session_mode = false;
         for (int16_t id : kSessionRestoredMenus)
-            enable_menu(id, true);
+            enable_whole_menu(id, true);
         rebuild_image_menus();
         for (int16_t id : kSessionHierarchicalMenus)
-            enable_menu(id, true);
+            enable_whole_menu(id, true);
         update_menus();
     }
 }
@@ -266,9 +266,9 @@ void update_edit_menu()
     const UndoRecord* undo_record = nullptr;
     const UndoRecord* redo_record = nullptr;
     if (document != nullptr) {
-        g_edit_menu.undo = menu_item(&document->undo_list, barrier_undo, false, &undo_record);
-        g_edit_menu.redo = menu_item(&document->redo_list, barrier_redo, true, &redo_record);
-        g_edit_menu.command_100_enabled = command_100_enabled(document) ? 1 : 0;
+        g_edit_menu.undo = undo_menu_item(&document->undo_list, barrier_undo, false, &undo_record);
+        g_edit_menu.redo = undo_menu_item(&document->redo_list, barrier_redo, true, &redo_record);
+        g_edit_menu.command_100_enabled = undo_size_command_enabled(document) ? 1 : 0;
         set_command_item_state(kUndoSizeCommandIndex, g_edit_menu.command_100_enabled);
     }
     if (OktMenuHandle edit = OktGetMenuHandle(kEditMenuId)) {
@@ -283,10 +283,10 @@ void update_menus()
         (thumbnail_render_busy() && script_list_updating()))
         return;
     if (g_session_mode) {
-        enable_menu(kViewMenuId, true);
+        enable_whole_menu(kViewMenuId, true);
         const bool window_in_front = front_document_window() != nullptr;
         for (const char* name : kSessionViewCommands)
-            set_command_items(name, window_in_front);
+            set_named_command_items(name, window_in_front);
     } else {
         update_all_command_states();
         enable_effect_repeats();

@@ -23,7 +23,7 @@ FloaterRecord* front_current_floater()
     return document != nullptr ? document->current_floater : nullptr;
 }
 
-bool impasto_shown()
+bool front_impasto_shown()
 {
     const DocumentRecord* document = front_document();
     return document != nullptr && document->impasto_shown != 0;
@@ -48,7 +48,7 @@ bool selection_is_all_shapes()
     return summary.has_shape && summary.all_shapes;
 }
 
-bool recording()
+bool user_is_recording()
 {
     return user_recording().recording != 0;
 }
@@ -85,11 +85,11 @@ struct MenuText {
 };
 
 constexpr MenuText kMenuTexts[] = {
-    {10, 800, 6, 5, impasto_shown},
+    {10, 800, 6, 5, front_impasto_shown},
     {11, 800, 4, 3, tracing_paper_shown},
     {35, 400, 44, 43, current_floater_locked},
     {47, 1, 554, 553, selection_is_all_shapes},
-    {58, 1, 338, 337, recording},
+    {58, 1, 338, 337, user_is_recording},
     {59, 400, 46, 45, palette_visible<1>},
     {60, 400, 48, 47, palette_visible<2>},
     {61, 400, 54, 53, palette_visible<3>},

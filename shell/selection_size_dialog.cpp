@@ -22,8 +22,8 @@
 namespace {
 
 enum : int16_t {
-    kOkItem = 1,
-    kCancelItem = 2,
+    kSizeOkItem = 1,
+    kSizeCancelItem = 2,
     kTopItem = 3,
     kLeftItem = 4,
     kHeightItem = 5, // bottom in corner mode
@@ -46,7 +46,7 @@ struct SelectionFields {
     int16_t mode;
 };
 
-OktHandle item_handle(OktDialogRecord* dialog, int16_t item)
+OktHandle size_dialog_item(OktDialogRecord* dialog, int16_t item)
 {
     int16_t type = 0;
     OktHandle handle = nullptr;
@@ -58,7 +58,7 @@ void set_item_number(OktDialogRecord* dialog, int16_t item, int32_t value)
 {
     uint8_t text[32];
     OktNumToString(value, text);
-    OktSetDialogItemText(item_handle(dialog, item), text);
+    OktSetDialogItemText(size_dialog_item(dialog, item), text);
 }
 
 void select_item_text(OktDialogRecord* dialog, int16_t item)
@@ -70,14 +70,14 @@ void select_item_text(OktDialogRecord* dialog, int16_t item)
 void show_mode(OktDialogRecord* dialog, const SelectionFields& f)
 {
     const bool size = f.mode == kSelectionSizeMode;
-    OktSetControlValue(reinterpret_cast<OktControl*>(item_handle(dialog, kSizeRadio)), size ? 1 : 0);
-    OktSetControlValue(reinterpret_cast<OktControl*>(item_handle(dialog, kCornerRadio)), size ? 0 : 1);
+    OktSetControlValue(reinterpret_cast<OktControl*>(size_dialog_item(dialog, kSizeRadio)), size ? 1 : 0);
+    OktSetControlValue(reinterpret_cast<OktControl*>(size_dialog_item(dialog, kCornerRadio)), size ? 0 : 1);
     const int16_t first_label = size ? kSizeLabels : kCornerLabels;
     uint8_t text[256];
     OktGetIndString(text, kLabelsList, first_label);
-    OktSetDialogItemText(item_handle(dialog, kHeightLabel), text);
+    OktSetDialogItemText(size_dialog_item(dialog, kHeightLabel), text);
     OktGetIndString(text, kLabelsList, int16_t(first_label + 1));
-    OktSetDialogItemText(item_handle(dialog, kWidthLabel), text);
+    OktSetDialogItemText(size_dialog_item(dialog, kWidthLabel), text);
     set_item_number(dialog, kHeightItem, size ? f.height : f.bottom);
     set_item_number(dialog, kWidthItem, size ? f.width : f.right);
 }
@@ -86,7 +86,7 @@ void show_mode(OktDialogRecord* dialog, const SelectionFields& f)
 // number yet leaves the value as it was.
 void read_typed(OktDialogRecord* dialog, int16_t item, int32_t* value)
 {
-    (void)dialog_item_get_long(item_handle(dialog, item), value, 1, 0);
+    (void)dialog_item_get_long(size_dialog_item(dialog, item), value, 1, 0);
 }
 
 // Keeps the dependent values in step with the field just typed in.
@@ -137,18 +137,18 @@ enum class OkVerdict { kKeepOpen, kAccept };
 // (less the view's reduction factor at the far edges).
 OkVerdict confirm(OktDialogRecord* dialog, SelectionFields& f, const DocumentRecord& document)
 {
-    if (!dialog_item_get_long(item_handle(dialog, kTopItem), &f.top, 0, kEdgeMaximum) ||
-        !dialog_item_get_long(item_handle(dialog, kLeftItem), &f.left, 0, kEdgeMaximum))
+    if (!dialog_item_get_long(size_dialog_item(dialog, kTopItem), &f.top, 0, kEdgeMaximum) ||
+        !dialog_item_get_long(size_dialog_item(dialog, kLeftItem), &f.left, 0, kEdgeMaximum))
         return OkVerdict::kKeepOpen;
     if (f.mode == kSelectionSizeMode) {
-        if (!dialog_item_get_long(item_handle(dialog, kHeightItem), &f.height, 0, kEdgeMaximum) ||
-            !dialog_item_get_long(item_handle(dialog, kWidthItem), &f.width, 0, kEdgeMaximum))
+        if (!dialog_item_get_long(size_dialog_item(dialog, kHeightItem), &f.height, 0, kEdgeMaximum) ||
+            !dialog_item_get_long(size_dialog_item(dialog, kWidthItem), &f.width, 0, kEdgeMaximum))
             return OkVerdict::kKeepOpen;
         f.bottom = f.top + f.height;
         f.right = f.left + f.width;
     } else {
-        if (!dialog_item_get_long(item_handle(dialog, kHeightItem), &f.bottom, 0, kEdgeMaximum) ||
-            !dialog_item_get_long(item_handle(dialog, kWidthItem), &f.right, 0, kEdgeMaximum))
+        if (!dialog_item_get_long(size_dialog_item(dialog, kHeightItem), &f.bottom, 0, kEdgeMaximum) ||
+            !dialog_item_get_long(size_dialog_item(dialog, kWidthItem), &f.right, 0, kEdgeMaximum))
             return OkVerdict::kKeepOpen;
         f.height = f.bottom - f.top;
         f.width = f.right - f.left;
@@ -194,7 +194,7 @@ bool selection_size_dialog(OktRect* rect, int16_t* size_mode)
         int16_t item = 0;
         OktModalDialog(standard_dialog_filter, &item);
         switch (item) {
-        case kOkItem:
+        case kSizeOkItem:
             if (confirm(dialog, f, *document) == OkVerdict::kAccept) {
                 *rect = OktRect{int16_t(f.top), int16_t(f.left), int16_t(f.bottom), int16_t(f.right)};
                 *size_mode = f.mode;

@@ -61,8 +61,11 @@ void select_zoom_preset_for_scale()
         g_zoom_preset_state = 11;
         return;
     }
+    // The scale went through the slider, which shows a preset a little off
+    // (50 % as 32769): a preset matches as given or as the slider shows it.
     for (int16_t index = kZoomPresetFirst; index <= kZoomPresetLast; ++index) {
-        if (zoom_preset_value(index) == document->zoom) {
+        const OktFixed preset = zoom_preset_value(index);
+        if (preset == document->zoom || view_scale_from_slider(view_scale_to_slider(preset)) == document->zoom) {
             g_zoom_preset_state = int16_t(index - kZoomPresetFirst);
             set_state_value(kZoomPresetState, g_zoom_preset_state, true);
             return;

@@ -43,5 +43,6 @@ void zoom_to_fit();
 // The width and height, in whole pixels rounded up, of the bounding box of
 // the document's image corners mapped through its view rotation.
 void view_fit_scale(const DocumentRecord& document, int32_t* width, int32_t* height);
-// Publishes state 352 for the front document's scale when a preset matches it.
+// Publishes state 352 for the front document's scale when a preset matches
+// it, as given or as the slider shows it.
 void select_zoom_preset_for_scale();

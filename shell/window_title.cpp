@@ -13,16 +13,16 @@
 
 namespace {
 
-constexpr int16_t kMessagesList = 1;
-constexpr int16_t kTitlesList = 400;
+constexpr int16_t kTitleMessagesList = 1;
+constexpr int16_t kTitleSuffixList = 400;
 
-void append_bytes(uint8_t* title, const uint8_t* bytes, int count)
+void append_title_bytes(uint8_t* title, const uint8_t* bytes, int count)
 {
     for (int i = 0; i < count && title[0] < 255; ++i)
         title[++title[0]] = bytes[i];
 }
 
-void counted_number(int64_t value, const char* format, uint8_t* out)
+void counted_title_number(int64_t value, const char* format, uint8_t* out)
 {
     char text[32];
     const int length = std::snprintf(text, sizeof text, format, static_cast<long long>(value));
@@ -48,10 +48,10 @@ void format_title(const uint8_t* format, const uint8_t* const* args, int count, 
         const uint8_t c = format[at];
         const int param = c == '^' && at + 1 < end ? format[at + 1] - '0' : -1;
         if (param >= 0 && param < count && param < 3) {
-            append_bytes(title, order[param] + 1, order[param][0]);
+            append_title_bytes(title, order[param] + 1, order[param][0]);
             ++at;
         } else {
-            append_bytes(title, &c, 1);
+            append_title_bytes(title, &c, 1);
         }
     }
 }
@@ -61,24 +61,24 @@ void document_window_title(const DocumentRecord& document, uint8_t* title)
     uint8_t format[256], name[256], first[32], second[32];
     if (const FrameStack* stack = document.frame_stack) {
         file_name_to_display(stack->file_name, name);
-        OktGetIndString(format, kMessagesList, kTitleFrameFormat);
+        OktGetIndString(format, kTitleMessagesList, kTitleFrameFormat);
         const int64_t total =
             int64_t(stack->frame_count) + (stack->current_frame == stack->frame_count ? 1 : 0);
-        counted_number(int64_t(stack->current_frame) + 1, "%lld", first);
-        counted_number(total, "%lld", second);
+        counted_title_number(int64_t(stack->current_frame) + 1, "%lld", first);
+        counted_title_number(total, "%lld", second);
         const uint8_t* args[3] = {name, first, second};
         format_title(format, args, 3, title);
         return;
     }
     file_name_to_display(document.file_name, name);
-    OktGetIndString(format, kMessagesList, kTitleZoomFormat);
-    counted_number((int64_t(document.zoom) * 100 + 0x8000) >> 16, "%lld%%", first);
+    OktGetIndString(format, kTitleMessagesList, kTitleZoomFormat);
+    counted_title_number((int64_t(document.zoom) * 100 + 0x8000) >> 16, "%lld%%", first);
     const uint8_t* args[2] = {name, first};
     format_title(format, args, 2, title);
     if (document.output_preview != 0 && output_preview_plugin_available()) {
         uint8_t suffix[256];
-        OktGetIndString(suffix, kTitlesList, kTitleOutputPreviewSuffix);
-        append_bytes(title, suffix + 1, suffix[0]);
+        OktGetIndString(suffix, kTitleSuffixList, kTitleOutputPreviewSuffix);
+        append_title_bytes(title, suffix + 1, suffix[0]);
     }
 }
 
