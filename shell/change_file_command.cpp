@@ -11,8 +11,8 @@
 #include "script/text_form_describe.h"
 #include "script/text_form_export.h"
 #include "script/text_form_import.h"
+#include "shell/document_window.h"
 #include "shell/front_view.h"
-#include "shell/frontview_services.h"
 #include "toolkit/stream_paths.h"
 
 namespace {
@@ -50,8 +50,8 @@ bool same_document_name(const uint8_t* a, const uint8_t* b)
 
 void change_front_file(const uint8_t* name)
 {
-    for (DocumentRecord* document = next_open_document(nullptr); document != nullptr;
-         document = next_open_document(document)) {
+    for (CircularList* node = open_documents.next; node != &open_documents; node = node->next) {
+        auto* document = static_cast<DocumentRecord*>(static_cast<FloaterRecord*>(node));
         if (same_document_name(document->file_name, name)) {
             // The switch records its own "change_file"; the command records
             // once, below, with the name it was given.

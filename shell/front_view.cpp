@@ -9,7 +9,6 @@
 #include "shell/current_tool.h"
 #include "shell/document_window.h"
 #include "shell/front_document.h"
-#include "shell/frontview_services.h"
 #include "shell/loop_services.h"
 
 namespace {
@@ -33,7 +32,7 @@ void activate_document(DocumentRecord* document)
     DocumentRecord* previous = front_document();
     if (document == nullptr || document == previous)
         return;
-    if (full_screen_mode_on())
+    if (full_screen_mode != 0)
         leave_full_screen_mode();
     if (current_tool == kBrushTool)
         erase_brush_cursor_overlay();

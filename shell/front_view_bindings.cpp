@@ -58,10 +58,16 @@ OktFixed shell_front_view_scale()
     return document != nullptr ? document->zoom : 0x10000;
 }
 
+// Entry `index` (from 0) of the window menu's documents.
+DocumentRecord* shell_window_menu_document(int16_t index)
+{
+    return index >= 0 && index < kWindowMenuDocumentSlots ? window_menu_documents[index] : nullptr;
+}
+
 // Item 1 of the clone-source menu is the pattern; the documents follow it.
 DocumentRecord* shell_clone_source_document(int16_t item)
 {
-    return window_menu_document_at(int16_t(item - 2));
+    return shell_window_menu_document(int16_t(item - 2));
 }
 
 int16_t shell_first_image_item()
@@ -85,7 +91,7 @@ void bind_front_view_commands()
     services.last_effect_menu_key = last_effect_menu_key;
     services.document_size_dialog = selection_size_dialog;
     services.clone_source_menu_document = shell_clone_source_document;
-    services.window_menu_document = window_menu_document_at;
+    services.window_menu_document = shell_window_menu_document;
     services.first_image_item = shell_first_image_item;
     bind_menu_texts();
 }

@@ -5,9 +5,8 @@
 // observable or answering "nothing there": no about box, no saved strokes,
 // no clipboard text, no copied floater, no clone source, no busy renderers,
 // no Info palette window, no perspective grid, an empty colour set, no
-// stroke marker, no movie frame stack. The document-window and navigation
-// calls are declared here until their owners' headers are merged: a single
-// front document without windows, no open-document list, no full screen.
+// stroke marker, no movie frame stack, no maximised document window. The
+// navigation calls are declared here until their owner's header is merged.
 // User-interface thread only.
 #pragma once
 #include <cstdint>
@@ -19,21 +18,8 @@ struct OktWindowRecord;
 
 // ---- Document windows and navigation (their owners' headers replace these)
 
-// Makes `document` the front one; without document windows only the front
-// document changes.
-void set_front_document(DocumentRecord* document, OktWindowRecord* window);
-void select_document_window(OktWindowRecord* window);
-void layout_document_window(OktWindowRecord* window);
-bool full_screen_mode_on();
 // The document window fills the frame's client area.
 bool document_window_maximised(OktWindowRecord* window);
-void leave_full_screen_mode();
-// The open document after `after` (the first for null); null at the end.
-DocumentRecord* next_open_document(const DocumentRecord* after);
-// The documents of the window menu, in window order.
-int16_t window_menu_document_count();
-DocumentRecord* window_menu_document_at(int16_t index);
-void update_zoom_standard_state();
 void update_view_transform(DocumentRecord* document);
 void update_scroll_bars(OktWindowRecord* window);
 

@@ -7,6 +7,7 @@
 #include "script/command_binding.h"
 #include "script/dynamic_menu.h"
 #include "shell/app_startup.h"
+#include "shell/document_window.h"
 #include "shell/front_document.h"
 #include "shell/frontview_services.h"
 #include "shell/menu_state.h"
@@ -45,11 +46,9 @@ void image_menu_title(DocumentRecord* document, uint8_t* title)
 template <class Each>
 void append_documents(OktMenuHandle menu, int16_t menu_id, const char* command, Each each)
 {
-    const int16_t count = window_menu_document_count();
-    for (int16_t index = 0; index < count; ++index) {
-        DocumentRecord* document = window_menu_document_at(index);
+    for (DocumentRecord* document : window_menu_documents) {
         if (document == nullptr)
-            continue;
+            break;
         uint8_t title[256];
         image_menu_title(document, title);
         const int16_t item = append_menu_text_item(menu, title);
@@ -75,7 +74,7 @@ void rebuild_window_menu()
         }
         OktDeleteMenuItem(menu, item);
     }
-    if (window_menu_document_count() == 0)
+    if (window_menu_documents[0] == nullptr)
         return;
     static constexpr uint8_t kSeparator[] = {1, '-'};
     const int16_t separator = append_menu_text_item(menu, kSeparator);

@@ -102,7 +102,7 @@ constexpr LabelSwap kLabelSwaps[] = {
 };
 
 EditMenuItem undo_menu_item(const CircularList* list, const UndoRecord* barrier, bool redo,
-                       const UndoRecord** shown)
+                            const UndoRecord** shown)
 {
     EditMenuItem item;
     item.prefix = redo ? kCannotRedo : kCannotUndo;

@@ -21,9 +21,6 @@
 
 namespace {
 
-// The document window's scroll bars, which the fitted image must leave free.
-constexpr int32_t kScrollBarSize = 15;
-
 int16_t g_zoom_preset_state = 11;
 
 } // namespace
@@ -65,7 +62,8 @@ void select_zoom_preset_for_scale()
     // (50 % as 32769): a preset matches as given or as the slider shows it.
     for (int16_t index = kZoomPresetFirst; index <= kZoomPresetLast; ++index) {
         const OktFixed preset = zoom_preset_value(index);
-        if (preset == document->zoom || view_scale_from_slider(view_scale_to_slider(preset)) == document->zoom) {
+        if (preset == document->zoom ||
+            view_scale_from_slider(view_scale_to_slider(preset)) == document->zoom) {
             g_zoom_preset_state = int16_t(index - kZoomPresetFirst);
             set_state_value(kZoomPresetState, g_zoom_preset_state, true);
             return;
@@ -109,7 +107,8 @@ void set_view_scale(OktFixed scale, const OktEventRecord* event)
     }
     redraw_state_objects(kViewScaleState, true);
     invalidate_tool_cursor_geometry(document);
-    update_zoom_standard_state();
+    if (window != nullptr)
+        standard_window_size(window);
 
     select_zoom_preset_for_scale();
     update_document_window_title(window, document);
@@ -151,7 +150,7 @@ void zoom_to_fit()
     const double scale = std::min(available_height / image_height, available_width / image_width);
     set_view_scale(OktFixed(std::trunc(65536.0 * scale + 0.5)), nullptr);
 
-    if (!full_screen_mode_on() && !document_window_maximised(window)) {
+    if (full_screen_mode == 0 && !document_window_maximised(window)) {
         document->picture_origin = {int32_t(document->width) << 15, int32_t(document->height) << 15};
         layout_document_window(window);
         update_view_transform(document);

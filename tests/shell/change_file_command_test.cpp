@@ -6,7 +6,9 @@
 
 #include <vector>
 
+#include "raster/picture.h"
 #include "script/text_form_describe.h"
+#include "shell/document_window.h"
 #include "shell/front_document.h"
 #include "tests/script/recorder_fixture.h"
 
@@ -79,12 +81,12 @@ TEST_P(ChangeFileText, ParsePrintAndParseAgainGiveTheSameBytes)
     EXPECT_EQ(parse_line(printed.substr(0, printed.size() - 1)), stored);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, ChangeFileText,
-                         testing::Values(TextCase{"EvenLength", "change_file \"My Pic\"",
-                                                  "003B 0000 00000010 06 4D7920506963 00"},
-                                         TextCase{"OddLength", "change_file \"Sky\"", "003B 0000 0000000C 03 536B79"},
-                                         TextCase{"Empty", "change_file \"\"", "003B 0000 0000000A 00 00"}),
-                         [](const testing::TestParamInfo<TextCase>& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Names, ChangeFileText,
+    testing::Values(TextCase{"EvenLength", "change_file \"My Pic\"", "003B 0000 00000010 06 4D7920506963 00"},
+                    TextCase{"OddLength", "change_file \"Sky\"", "003B 0000 0000000C 03 536B79"},
+                    TextCase{"Empty", "change_file \"\"", "003B 0000 0000000A 00 00"}),
+    [](const testing::TestParamInfo<TextCase>& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(ChangeFileTest, ParseRefusesAnUnquotedName)
 {
@@ -98,6 +100,29 @@ TEST_F(ChangeFileTest, UnknownNameIsRecordedAgain)
     const Bytes stored = hex("003B 0000 0000000C 03 536B79");
     ASSERT_TRUE(run(stored, kScriptOpExecute));
     EXPECT_EQ(g_front_document, nullptr);
+    EXPECT_EQ(sink_.got, stored);
+}
+
+// The first open document of that name (compared without case) comes to the
+// front, and the command is recorded once, with the name it was given.
+TEST_F(ChangeFileTest, MatchingDocumentComesToTheFrontAndIsRecordedOnce)
+{
+    DocumentRecord alpha, beta;
+    for (DocumentRecord* document : {&alpha, &beta})
+        list_insert_after(open_documents.previous, document);
+    alpha.file_name[0] = 5;
+    std::memcpy(alpha.file_name + 1, "Alpha", 5);
+    beta.file_name[0] = 4;
+    std::memcpy(beta.file_name + 1, "Beta", 4);
+    set_front_document(&alpha, nullptr);
+    const Bytes stored = hex("003B 0000 0000000E 04 62657461 00"); // "beta"
+    const bool ran = run(stored, kScriptOpExecute);
+    list_unlink(&alpha);
+    list_unlink(&beta);
+    const DocumentRecord* front = front_document();
+    set_front_document(nullptr, nullptr);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(front, &beta);
     EXPECT_EQ(sink_.got, stored);
 }
 

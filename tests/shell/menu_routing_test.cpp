@@ -28,17 +28,18 @@ TEST_P(ZoomStep, StaysWithinTheLimits)
     EXPECT_EQ(GetParam().step(GetParam().from), GetParam().to);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, ZoomStep,
-    testing::Values(StepCase{"InFrom14", menu_zoom_in_scale, 14 << 16, 1019448}, // 15.56
-                    StepCase{"InFrom15", menu_zoom_in_scale, 15 << 16, 16 << 16},
-                    StepCase{"InAt16", menu_zoom_in_scale, 16 << 16, 16 << 16},
-                    StepCase{"InJustBelow16", menu_zoom_in_scale, 0xFFFFF, 16 << 16},
-                    StepCase{"OutFromHalf", menu_zoom_out_scale, 0x8000, 29491},
-                    // 0.0105 gives the minimum 0.01, not 0.00945.
-                    StepCase{"OutFrom0_0105", menu_zoom_out_scale, 688, 655},
-                    StepCase{"OutAtTheMinimum", menu_zoom_out_scale, 655, 655}),
-    [](const testing::TestParamInfo<StepCase>& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Steps, ZoomStep,
+                         testing::Values(StepCase{"InFrom14", menu_zoom_in_scale, 14 << 16, 1019448}, // 15.56
+                                         StepCase{"InFrom15", menu_zoom_in_scale, 15 << 16, 16 << 16},
+                                         StepCase{"InAt16", menu_zoom_in_scale, 16 << 16, 16 << 16},
+                                         StepCase{"InJustBelow16", menu_zoom_in_scale, 0xFFFFF, 16 << 16},
+                                         StepCase{"OutFromHalf", menu_zoom_out_scale, 0x8000, 29491},
+                                         // 0.0105 gives the minimum 0.01, not 0.00945.
+                                         StepCase{"OutFrom0_0105", menu_zoom_out_scale, 688, 655},
+                                         StepCase{"OutAtTheMinimum", menu_zoom_out_scale, 655, 655}),
+                         [](const testing::TestParamInfo<StepCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 constexpr uint32_t menu_key(int16_t menu, int16_t item)
 {

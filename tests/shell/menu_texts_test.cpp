@@ -104,11 +104,11 @@ INSTANTIATE_TEST_SUITE_P(
 // The states whose owners are not built read their "off" forms.
 TEST_F(MenuTextTest, StatesWithoutTheirOwnersShowTheOffForm)
 {
-    EXPECT_EQ(text_for(11), indexed(800, 3));  // no clone source
-    EXPECT_EQ(text_for(47), indexed(1, 553));  // no document
-    EXPECT_EQ(text_for(65), indexed(400, 55)); // no Info palette
-    EXPECT_EQ(text_for(92), indexed(1, 496));  // no perspective grid
-    EXPECT_EQ(text_for(102), indexed(400, 15)); // an empty colour set
+    EXPECT_EQ(text_for(11), indexed(800, 3));    // no clone source
+    EXPECT_EQ(text_for(47), indexed(1, 553));    // no document
+    EXPECT_EQ(text_for(65), indexed(400, 55));   // no Info palette
+    EXPECT_EQ(text_for(92), indexed(1, 496));    // no perspective grid
+    EXPECT_EQ(text_for(102), indexed(400, 15));  // an empty colour set
     EXPECT_EQ(text_for(149), indexed(400, 209)); // no current layer
 }
 

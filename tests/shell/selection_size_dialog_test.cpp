@@ -121,7 +121,8 @@ TEST_F(SelectionSizeDialog, CornerModeRefusesAnEmptyRectangleSilently)
                           press(kOktKeyReturn, kOktCharReturn);
                       },
                       [&] {
-                          still_open = front_dialog() != nullptr && front_dialog()->windowKind == kOktDialogKind;
+                          still_open =
+                              front_dialog() != nullptr && front_dialog()->windowKind == kOktDialogKind;
                           press(kOktKeyEscape, kOktCharEscape);
                       }}));
     EXPECT_EQ(label, "Bottom:");
@@ -160,7 +161,8 @@ TEST_F(FrontViewTest, DialogAndAlertAreInTheLibrary)
     const OktHandle items = OktGetResource(OktFourCC("DITL"), kSelectionSizeDialogId);
     ASSERT_NE(items, nullptr);
     std::vector<OktItemTemplate> list;
-    ASSERT_TRUE(OktReadItemList(reinterpret_cast<const uint8_t*>(*items), size_t(OktGetHandleSize(items)), list));
+    ASSERT_TRUE(
+        OktReadItemList(reinterpret_cast<const uint8_t*>(*items), size_t(OktGetHandleSize(items)), list));
     ASSERT_EQ(list.size(), 12u);
     for (int i : {2, 3, 4, 5})
         EXPECT_EQ(list[size_t(i)].type & ~kOktItemDisable, kOktEditTextItem) << "item " << i + 1;

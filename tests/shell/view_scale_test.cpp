@@ -41,15 +41,15 @@ TEST_P(ViewScaleSlider, StoresTheScaleTheSliderShows)
     EXPECT_EQ(text_of(title), std::string("Canvas @ ") + c.zoom_text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, ViewScaleSlider,
-                         testing::Values(SliderCase{"Full", 0x10000, 0, 0x10000, "100%"},
-                                         SliderCase{"Half", 0x8000, -19727, 32769, "50%"},
-                                         SliderCase{"Double", 0x20000, 19728, 131071, "200%"},
-                                         // Beyond 1600 % the slider stops at its end.
-                                         SliderCase{"BeyondTheSlider", 0x200000, kZoomSliderMaximum, 1048568,
-                                                    "1600%"},
-                                         SliderCase{"BelowTheSlider", 100, kZoomSliderMinimum, 655, "1%"}),
-                         [](const testing::TestParamInfo<SliderCase>& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Scales, ViewScaleSlider,
+    testing::Values(SliderCase{"Full", 0x10000, 0, 0x10000, "100%"},
+                    SliderCase{"Half", 0x8000, -19727, 32769, "50%"},
+                    SliderCase{"Double", 0x20000, 19728, 131071, "200%"},
+                    // Beyond 1600 % the slider stops at its end.
+                    SliderCase{"BeyondTheSlider", 0x200000, kZoomSliderMaximum, 1048568, "1600%"},
+                    SliderCase{"BelowTheSlider", 100, kZoomSliderMinimum, 655, "1%"}),
+    [](const testing::TestParamInfo<SliderCase>& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(FrontViewTest, WithoutAFrontDocumentNothingIsZoomed)
 {

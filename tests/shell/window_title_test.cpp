@@ -48,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
     Formats, FormatTitle,
     testing::Values(FormatCase{"NameThenZoom", "^0 @ ^1", {"Pic", "50%"}, "Pic @ 50%"},
                     FormatCase{"TildeZoomFirst", "~^0 - ^1", {"Pic", "50%"}, "50% - Pic"},
-                    FormatCase{"FrameNumbers", "^0 (frame ^1 of ^2)", {"Film", "6", "6"}, "Film (frame 6 of 6)"},
+                    FormatCase{
+                        "FrameNumbers", "^0 (frame ^1 of ^2)", {"Film", "6", "6"}, "Film (frame 6 of 6)"},
                     FormatCase{"TildeFramesFirst", "~^0/^1 ^2", {"Film", "2", "9"}, "2/9 Film"},
                     // A name is data: its own carets and digits are never filled in.
                     FormatCase{"CaretInName", "^0 @ ^1", {"a^1b^0", "50%"}, "a^1b^0 @ 50%"},
@@ -86,7 +87,9 @@ INSTANTIATE_TEST_SUITE_P(Frames, FrameTitle,
                          testing::Values(FrameCase{"First", 0, 5, "Walk (frame 1 of 5)"},
                                          FrameCase{"Last", 4, 5, "Walk (frame 5 of 5)"},
                                          FrameCase{"PastTheLast", 5, 5, "Walk (frame 6 of 6)"}),
-                         [](const testing::TestParamInfo<FrameCase>& param_info) { return std::string(param_info.param.name); });
+                         [](const testing::TestParamInfo<FrameCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 // The output-preview suffix needs both the document's flag and the plug-in.
 TEST_F(FrontViewTest, OutputPreviewSuffixNeedsThePlugin)
