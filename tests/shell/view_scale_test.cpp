@@ -119,5 +119,30 @@ INSTANTIATE_TEST_SUITE_P(
                     FitCase{"ThirtyDegrees", {56756, -32768, 32768, 56756}, 584, 510}),
     [](const testing::TestParamInfo<FitCase>& param_info) { return std::string(param_info.param.name); });
 
+// The whole image fits the window less its scroll bars (415 x 315 leaves
+// 400 x 300 for a 500 x 300 image: 0.8), and the view is centred on it.
+TEST_F(FrontViewTest, ZoomToFitFitsTheImageBesideTheScrollBars)
+{
+    DocumentRecord* document = make_document(300, 500, "Wide");
+    g_front_document = document;
+    zoom_to_fit();
+    EXPECT_EQ(document->zoom, 0x10000) << "no window: nothing to fit";
+
+    const OktRect content{40, 40, 355, 455};
+    OktWindowRecord* window = OktNewCWindow(nullptr, &content, reinterpret_cast<const uint8_t*>("\x04Wide"),
+                                            true, kOktDocumentProc, kOktInFront, true, 0);
+    ASSERT_NE(window, nullptr);
+    document->window = window;
+    g_front_document_window = window;
+    zoom_to_fit();
+    g_front_document_window = nullptr;
+    document->window = nullptr;
+    OktDisposeWindow(window);
+    EXPECT_EQ(document->zoom_slider_value, -6350);
+    EXPECT_EQ(document->zoom, 52431); // 0.8 as the slider shows it
+    EXPECT_EQ(document->picture_origin.x, 250 << 16);
+    EXPECT_EQ(document->picture_origin.y, 150 << 16);
+}
+
 } // namespace
 } // namespace view_scale_test
