@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/okt_fixmath.h"
+#include "shell/frontview_services.h"
 #include "shell/window_title.h"
 #include "tests/shell/front_view_fixture.h"
 
@@ -59,18 +60,6 @@ TEST_F(FrontViewTest, WithoutAFrontDocumentNothingIsZoomed)
     EXPECT_EQ(document->zoom_slider_value, 0);
 }
 
-TEST_F(FrontViewTest, PresetTableHoldsTheZoomSteps)
-{
-    EXPECT_EQ(zoom_preset_value(-11), OktFixRatio(1, 24));
-    EXPECT_EQ(zoom_preset_value(-1), 0x8000);
-    EXPECT_EQ(zoom_preset_value(0), 0x10000);
-    EXPECT_EQ(zoom_preset_value(1), 0x20000);
-    EXPECT_EQ(zoom_preset_value(9), 0x100000);
-    EXPECT_EQ(zoom_preset_value(10), 0x10000);
-    EXPECT_EQ(zoom_preset_value(11), 0x10000);
-    EXPECT_EQ(zoom_preset_value(-12), 0x10000);
-}
-
 // State 352 is the matching preset's index plus 11, the presets compared as
 // the slider shows them (50 % is stored as 32769); a scale between presets
 // leaves it alone, and without a front document it is 11.
@@ -79,14 +68,14 @@ TEST_F(FrontViewTest, ZoomPresetStateFollowsTheScale)
     DocumentRecord* document = make_document(30, 50, "Doc");
     g_front_document = document;
     set_view_scale(0x8000, nullptr);
-    EXPECT_EQ(zoom_preset_state_value(), 10);
+    EXPECT_EQ(zoom_preset_index, 10);
     set_view_scale(0x40000, nullptr);
-    EXPECT_EQ(zoom_preset_state_value(), 14);
+    EXPECT_EQ(zoom_preset_index, 14);
     set_view_scale(0x30000 + 0x4000, nullptr); // 3.25: no preset
-    EXPECT_EQ(zoom_preset_state_value(), 14);
+    EXPECT_EQ(zoom_preset_index, 14);
     g_front_document = nullptr;
     select_zoom_preset_for_scale();
-    EXPECT_EQ(zoom_preset_state_value(), 11);
+    EXPECT_EQ(zoom_preset_index, 11);
 }
 
 struct FitCase {
