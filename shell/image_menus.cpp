@@ -59,8 +59,8 @@ void append_documents(OktMenuHandle menu, int16_t menu_id, const char* command, 
 
 void rebuild_window_menu()
 {
-    OktMenuHandle menu = OktGetMenuHandle(kWindowMenuId);
-    DynamicMenu* slot = find_dynamic_menu(kWindowMenuId);
+    OktMenuHandle menu = OktGetMenuHandle(kMenuWindow);
+    DynamicMenu* slot = find_dynamic_menu(kMenuWindow);
     // The fixed items are those the menu had when start-up built it (counted
     // then); a separator and the documents follow them.
     if (menu == nullptr || menu_bar_state.first_free_item_185 < 2)
@@ -70,7 +70,7 @@ void rebuild_window_menu()
         if (slot != nullptr && item <= slot->count) {
             command_binding_by_name(kUnbindCommand, slot, item, nullptr, slot->items[size_t(item)]->command,
                                     nullptr);
-            dynamic_menu_delete_item(kWindowMenuId, item);
+            dynamic_menu_delete_item(kMenuWindow, item);
         }
         OktDeleteMenuItem(menu, item);
     }
@@ -78,10 +78,10 @@ void rebuild_window_menu()
         return;
     static constexpr uint8_t kSeparator[] = {1, '-'};
     const int16_t separator = append_menu_text_item(menu, kSeparator);
-    dynamic_menu_insert_item(kWindowMenuId, separator, "-");
+    dynamic_menu_insert_item(kMenuWindow, separator, "-");
     const DocumentRecord* front = front_document();
     const bool session = menus_in_session_mode();
-    append_documents(menu, kWindowMenuId, kSetCurrentImage, [&](DocumentRecord* document, int16_t item) {
+    append_documents(menu, kMenuWindow, kSetCurrentImage, [&](DocumentRecord* document, int16_t item) {
         OktCheckMenuItem(menu, item, document == front);
         if (session)
             OktDisableMenuItem(menu, item);
@@ -90,12 +90,12 @@ void rebuild_window_menu()
 
 void rebuild_clone_source_menu()
 {
-    clear_dynamic_menu(kCloneSourceMenuId);
-    if (OktMenuHandle old = OktGetMenuHandle(kCloneSourceMenuId)) {
-        OktDeleteMenu(kCloneSourceMenuId);
+    clear_dynamic_menu(kMenuCloneSource);
+    if (OktMenuHandle old = OktGetMenuHandle(kMenuCloneSource)) {
+        OktDeleteMenu(kMenuCloneSource);
         OktDisposeMenu(old);
     }
-    OktMenuHandle menu = OktGetMenu(kCloneSourceMenuId);
+    OktMenuHandle menu = OktGetMenu(kMenuCloneSource);
     if (menu == nullptr)
         return;
     refresh_dynamic_menu(menu);
@@ -104,7 +104,7 @@ void rebuild_clone_source_menu()
     OktSetMenuItemText(menu, 1, text);
     OktCheckMenuItem(menu, 1, clone_source_is_current_pattern());
     const DocumentRecord* source = clone_source_document();
-    append_documents(menu, kCloneSourceMenuId, kSetCloneSource, [&](DocumentRecord* document, int16_t item) {
+    append_documents(menu, kMenuCloneSource, kSetCloneSource, [&](DocumentRecord* document, int16_t item) {
         OktCheckMenuItem(menu, item, document == source);
         if (document->window == nullptr || !document->window->visible)
             OktSetItemStyle(menu, item, kOtherTextStyle);

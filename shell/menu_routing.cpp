@@ -73,7 +73,7 @@ void menu_command_router(uint32_t menu_key, uint16_t modifiers, CommandSourceCon
     const int16_t item = int16_t(menu_key & 0xFFFF);
     if (DynamicMenu* slot = find_dynamic_menu(menu_id))
         dynamic_menu_run_item(slot, menu_key, modifiers, palette);
-    else if (menu_id == kAppleMenuId && item == kAboutItem)
+    else if (menu_id == kMenuProgram && item == kAboutItem)
         about_box(modifiers);
     else if (menu_id == kScriptsZoomMenuId)
         scripts_and_zoom_pick(item);

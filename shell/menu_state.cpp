@@ -73,7 +73,7 @@ void set_named_command_items(const char* name, bool on)
 void grey_menu_bar()
 {
     enable_dynamic_menus(false);
-    if (OktMenuHandle apple = OktGetMenuHandle(kAppleMenuId)) {
+    if (OktMenuHandle apple = OktGetMenuHandle(kMenuProgram)) {
         OktEnableMenuItem(apple, 0);
         OktDisableMenuItem(apple, 1);
     }
@@ -223,10 +223,10 @@ void set_menus_session_mode(bool on)
     const bool painting_allowed = net_painting_allowed();
     if (on && !painting_allowed && !g_session_mode) {
         g_session_mode = true;
-        enable_whole_menu(kAppleMenuId, true);
+        enable_whole_menu(kMenuProgram, true);
         for (int16_t id : kSessionBarMenus)
             enable_whole_menu(id, false);
-        enable_whole_menu(kWindowMenuId, true);
+        enable_whole_menu(kMenuWindow, true);
         rebuild_image_menus();
         enable_whole_menu(kSessionFileMenuId, true);
         for (const char* name : kSessionOffCommands)
@@ -271,9 +271,9 @@ void update_edit_menu()
         g_edit_menu.command_100_enabled = undo_size_command_enabled(document) ? 1 : 0;
         set_command_item_state(kUndoSizeCommandIndex, g_edit_menu.command_100_enabled);
     }
-    if (OktMenuHandle edit = OktGetMenuHandle(kEditMenuId)) {
-        set_undo_item_text(edit, kEditUndoItem, g_edit_menu.undo, undo_record);
-        set_undo_item_text(edit, kEditRedoItem, g_edit_menu.redo, redo_record);
+    if (OktMenuHandle edit = OktGetMenuHandle(kMenuEdit)) {
+        set_undo_item_text(edit, kMenuEditUndoItem, g_edit_menu.undo, undo_record);
+        set_undo_item_text(edit, kMenuEditRedoItem, g_edit_menu.redo, redo_record);
     }
 }
 

@@ -7,12 +7,12 @@
 #include <cstdint>
 
 // Menus of the bar and the hierarchical menus, by resource id.
-constexpr int16_t kAppleMenuId = 1; // item 1 opens the about box
-constexpr int16_t kEditMenuId = 187;
-constexpr int16_t kWindowMenuId = 185;
-constexpr int16_t kCloneSourceMenuId = 192;
-constexpr int16_t kEditUndoItem = 1;
-constexpr int16_t kEditRedoItem = 2;
+constexpr int16_t kMenuProgram = 1; // item 1 opens the about box
+constexpr int16_t kMenuEdit = 187;
+constexpr int16_t kMenuWindow = 185;
+constexpr int16_t kMenuCloneSource = 192;
+constexpr int16_t kMenuEditUndoItem = 1;
+constexpr int16_t kMenuEditRedoItem = 2;
 
 // True greys the whole menu bar for a modal state (a dialog of the program's
 // own, a tracking loop); false restores it and recomputes the items. Calls

@@ -25,12 +25,12 @@ class ImageMenus : public FrontViewTest {
     void SetUp() override
     {
         FrontViewTest::SetUp();
-        window_menu_ = install_menu(kWindowMenuId, false);
+        window_menu_ = install_menu(kMenuWindow, false);
         ASSERT_NE(window_menu_, nullptr);
         fixed_ = OktCountMenuItems(window_menu_);
         saved_first_free_ = menu_bar_state.first_free_item_185;
         menu_bar_state.first_free_item_185 = int16_t(fixed_ + 2);
-        install_menu(kCloneSourceMenuId, true);
+        install_menu(kMenuCloneSource, true);
     }
     void TearDown() override
     {
@@ -93,23 +93,23 @@ TEST_F(ImageMenus, ThreeDocumentsFollowASeparatorWithTheFrontOneChecked)
     for (int16_t i = 0; i < 3; ++i) {
         const int16_t item = int16_t(fixed_ + 2 + i);
         EXPECT_EQ(item_text(window_menu_, item), titles[i]);
-        EXPECT_EQ(item_command(kWindowMenuId, item), "Set Current Image");
+        EXPECT_EQ(item_command(kMenuWindow, item), "Set Current Image");
         EXPECT_EQ(OktGetItemMark(window_menu_, item) != 0, i == 1) << titles[i];
         EXPECT_TRUE(OktIsMenuItemEnabled(window_menu_, item));
     }
 
     // The clone-source menu: the pattern item, then the documents, a hidden
     // window's name in the second style.
-    OktMenuHandle clone = OktGetMenuHandle(kCloneSourceMenuId);
+    OktMenuHandle clone = OktGetMenuHandle(kMenuCloneSource);
     ASSERT_NE(clone, nullptr);
     ASSERT_EQ(OktCountMenuItems(clone), 4);
     uint8_t pattern[256];
     OktGetIndString(pattern, 400, 156);
     EXPECT_EQ(item_text(clone, 1), text_of(pattern));
-    EXPECT_EQ(item_command(kCloneSourceMenuId, 1), "Set Clone Source");
+    EXPECT_EQ(item_command(kMenuCloneSource, 1), "Set Clone Source");
     for (int16_t i = 0; i < 3; ++i) {
         EXPECT_EQ(item_text(clone, int16_t(2 + i)), titles[i]);
-        EXPECT_EQ(item_command(kCloneSourceMenuId, int16_t(2 + i)), "Set Clone Source");
+        EXPECT_EQ(item_command(kMenuCloneSource, int16_t(2 + i)), "Set Clone Source");
         EXPECT_EQ(OktGetItemMark(clone, int16_t(2 + i)), 0) << "no clone source";
     }
     EXPECT_EQ(OktGetItemStyle(clone, 4), 2);
@@ -126,7 +126,7 @@ TEST_F(ImageMenus, NoDocumentsLeavesTheFixedItems)
     window_menu_documents[0] = nullptr;
     rebuild_image_menus();
     EXPECT_EQ(OktCountMenuItems(window_menu_), fixed_);
-    EXPECT_EQ(OktCountMenuItems(OktGetMenuHandle(kCloneSourceMenuId)), 1);
+    EXPECT_EQ(OktCountMenuItems(OktGetMenuHandle(kMenuCloneSource)), 1);
 }
 
 } // namespace

@@ -39,7 +39,7 @@ class MenuBarTest : public FrontViewTest {
     static bool every_menu_greyed()
     {
         for (int16_t id : kBarMenus)
-            if (id != kAppleMenuId && menu_enabled(id))
+            if (id != kMenuProgram && menu_enabled(id))
                 return false;
         for (int16_t id : kHierarchicalMenus)
             if (menu_enabled(id))
@@ -55,7 +55,7 @@ class MenuBarTest : public FrontViewTest {
     static std::string edit_item_text(int16_t item)
     {
         uint8_t text[256];
-        OktGetMenuItemText(OktGetMenuHandle(kEditMenuId), item, text);
+        OktGetMenuItemText(OktGetMenuHandle(kMenuEdit), item, text);
         return text_of(text);
     }
 };
@@ -69,7 +69,7 @@ TEST_F(MenuBarTest, ModalStateGreysTheBarUntilTheLastRelease)
     ASSERT_TRUE(menu_enabled(186));
     EXPECT_EQ(disable_menus_for_modal(true), 0);
     EXPECT_TRUE(every_menu_greyed());
-    OktMenuHandle apple = OktGetMenuHandle(kAppleMenuId);
+    OktMenuHandle apple = OktGetMenuHandle(kMenuProgram);
     EXPECT_TRUE(OktIsMenuItemEnabled(apple, 0));
     EXPECT_FALSE(OktIsMenuItemEnabled(apple, 1));
 
@@ -96,11 +96,11 @@ TEST_F(MenuBarTest, UndoAndRedoNameTheirSteps)
     DocumentRecord* document = make_document(40, 40, "Doc");
     g_front_document = document;
     update_edit_menu();
-    EXPECT_EQ(edit_item_text(kEditUndoItem), indexed(1, 70));
-    EXPECT_EQ(edit_item_text(kEditRedoItem), indexed(1, 392));
-    OktMenuHandle edit = OktGetMenuHandle(kEditMenuId);
-    EXPECT_FALSE(OktIsMenuItemEnabled(edit, kEditUndoItem));
-    EXPECT_FALSE(OktIsMenuItemEnabled(edit, kEditRedoItem));
+    EXPECT_EQ(edit_item_text(kMenuEditUndoItem), indexed(1, 70));
+    EXPECT_EQ(edit_item_text(kMenuEditRedoItem), indexed(1, 392));
+    OktMenuHandle edit = OktGetMenuHandle(kMenuEdit);
+    EXPECT_FALSE(OktIsMenuItemEnabled(edit, kMenuEditUndoItem));
+    EXPECT_FALSE(OktIsMenuItemEnabled(edit, kMenuEditRedoItem));
 
     ASSERT_TRUE(undo_begin(document, 23, 31));
     undo_close_step();
@@ -108,22 +108,22 @@ TEST_F(MenuBarTest, UndoAndRedoNameTheirSteps)
     record->has_alternate = 1;
     record->primary = 0;
     update_edit_menu();
-    EXPECT_EQ(edit_item_text(kEditUndoItem), indexed(1, 68) + " " + indexed(17, 11));
-    EXPECT_TRUE(OktIsMenuItemEnabled(edit, kEditUndoItem));
+    EXPECT_EQ(edit_item_text(kMenuEditUndoItem), indexed(1, 68) + " " + indexed(17, 11));
+    EXPECT_TRUE(OktIsMenuItemEnabled(edit, kMenuEditUndoItem));
 
     // Moved to the redo list, the same step reads as label 7.
     list_unlink(&record->link);
     list_insert_after(&document->redo_list, &record->link);
     update_edit_menu();
-    EXPECT_EQ(edit_item_text(kEditRedoItem), indexed(1, 69) + " " + indexed(17, 7));
-    EXPECT_EQ(edit_item_text(kEditUndoItem), indexed(1, 70));
+    EXPECT_EQ(edit_item_text(kMenuEditRedoItem), indexed(1, 69) + " " + indexed(17, 7));
+    EXPECT_EQ(edit_item_text(kMenuEditUndoItem), indexed(1, 70));
     list_unlink(&record->link);
     list_insert_after(&document->undo_list, &record->link);
 
     // Without the replacement flag the label is its own.
     record->has_alternate = 0;
     update_edit_menu();
-    EXPECT_EQ(edit_item_text(kEditUndoItem), indexed(1, 68) + " " + indexed(17, 31));
+    EXPECT_EQ(edit_item_text(kMenuEditUndoItem), indexed(1, 68) + " " + indexed(17, 31));
 }
 
 } // namespace
