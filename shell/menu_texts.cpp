@@ -5,6 +5,7 @@
 
 #include <iterator>
 
+#include "color/current_colors.h"
 #include "layers/layer_mask_record.h"
 #include "platform/okt_resources.h"
 #include "raster/picture.h"

@@ -45,7 +45,8 @@ struct Picture {
         if (in.size() < 8)
             return false;
         const auto get32 = [&](size_t at) {
-            return uint32_t(in[at]) << 24 | uint32_t(in[at + 1]) << 16 | uint32_t(in[at + 2]) << 8 | in[at + 3];
+            return uint32_t(in[at]) << 24 | uint32_t(in[at + 1]) << 16 | uint32_t(in[at + 2]) << 8 |
+                   in[at + 3];
         };
         out->width = int(get32(0));
         out->height = int(get32(4));
@@ -132,8 +133,8 @@ TEST_F(DocumentWindowProgram, FileNewShowsTheGoldenDocumentWindow)
     const std::string golden = std::string(LUMARTI_GOLDEN_DIR) + "/new_document_window.rle";
     if (std::getenv("LUMARTI_UPDATE_GOLDEN") != nullptr) {
         const std::vector<uint8_t> bytes = shown.encode();
-        std::ofstream(golden, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                       std::streamsize(bytes.size()));
+        std::ofstream(golden, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     std::ifstream in(golden, std::ios::binary);
     const std::vector<uint8_t> stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

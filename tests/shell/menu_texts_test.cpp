@@ -91,9 +91,6 @@ INSTANTIATE_TEST_SUITE_P(
                  [](DocumentRecord*, bool on) { enable_rule_stand_ins().controls_palette_visible = on; }},
         TextCase{"PlainGrid", 91, 1, 497, 496,
                  [](DocumentRecord*, bool on) { enable_rule_stand_ins().grid_shown = on; }},
-        // Printable colours: "Hide" while the option is on (the forms swap).
-        TextCase{"PrintableColors", 143, 400, 15, 16,
-                 [](DocumentRecord*, bool on) { enable_rule_stand_ins().printable_colors_only = on; }},
         // The layer mask item offers to enable a mask that is off.
         TextCase{"LayerMask", 149, 400, 210, 209,
                  [](DocumentRecord* d, bool on) {
@@ -108,6 +105,7 @@ TEST_F(MenuTextTest, StatesWithoutTheirOwnersShowTheOffForm)
     EXPECT_EQ(text_for(47), indexed(1, 553));    // no document
     EXPECT_EQ(text_for(65), indexed(400, 55));   // no Info palette
     EXPECT_EQ(text_for(92), indexed(1, 496));    // no perspective grid
+    EXPECT_EQ(text_for(143), indexed(400, 16));  // printable colours cannot be on without the separations
     EXPECT_EQ(text_for(102), indexed(400, 15));  // an empty colour set
     EXPECT_EQ(text_for(149), indexed(400, 209)); // no current layer
 }
