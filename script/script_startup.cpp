@@ -9,6 +9,7 @@
 #include "script/header_tokens.h"
 #include "script/recording.h"
 #include "script/session.h"
+#include "shell/change_file_command.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ constexpr int16_t kReservedExtended[] = {5, 6, 40};
 // handler is not built stay unregistered, and playback stops at them.
 constexpr ScriptHandler kStartupHandlers[] = {
     script_color,
+    script_change_file,
     script_grain_position,
     script_start_time,
     script_end_time,

@@ -21,6 +21,7 @@
 #include "shell/app_init_steps.h"
 #include "shell/app_startup.h"
 #include "shell/dialog_support.h"
+#include "shell/front_view_bindings.h"
 #include "shell/general_prefs.h"
 #include "shell/monitors.h"
 #include "shell/program_folder.h"
@@ -117,6 +118,7 @@ bool app_init_open_files()
     bind_color_commands();
     bind_gradation_commands();
     bind_paper_commands();
+    bind_front_view_commands();
     empty_palette_list();
     // 4 to 6.
     if (!init_font_services() || !script_init_handlers() || !alloc_compositor_row_buffers())

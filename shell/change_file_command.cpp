@@ -107,8 +107,3 @@ uint8_t script_change_file(ScriptOp op, Session* session, ScriptToken* header, S
     }
     return 1;
 }
-
-void register_change_file_command()
-{
-    (void)script_change_file(kScriptOpRegister, nullptr, nullptr, ScriptContext{}, 0);
-}

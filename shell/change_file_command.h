@@ -15,5 +15,3 @@ void record_change_file(const uint8_t* name);
 // The handler of token 59 and of the keyword "change_file".
 uint8_t script_change_file(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
                            int16_t keyword_flag);
-// Registers the handler (after script_init_handlers).
-void register_change_file_command();

@@ -21,8 +21,7 @@ class ChangeFileTest : public RecorderTest {
   protected:
     void SetUp() override
     {
-        RecorderTest::SetUp();
-        register_change_file_command();
+        RecorderTest::SetUp(); // the start-up registers "change_file"
         target_ = session_open(kSessionNetworkStream, 0, 0, nullptr);
         target_->stream = &sink_;
         target_->flags |= kSessionWriting | kSessionRecordingTarget;
