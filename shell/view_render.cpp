@@ -16,7 +16,6 @@
 #include "raster/view_mapping.h"
 #include "script/state_services.h"
 #include "shell/dialog_pixmaps.h"
-#include "shell/dialog_support.h"
 #include "shell/main_event_loop.h"
 #include "shell/render_services.h"
 #include "shell/view_render_internal.h"
@@ -167,7 +166,8 @@ void copy_band_to_window(DocumentRecord* document, const OktRect& band_rect, voi
         return;
     OktCopyBits(g_view_band_pixmap, OktGetPortPixMap(document->window), &relative, &band_rect, kOktDitherCopy,
                 nullptr);
-    fpu_set_control_word(uint16_t(fpu_control_word));
+    // The saved word is the SSE control register the program computes in.
+    restore_fpu_control_word();
 }
 
 // Finishing a call: the overlays, the guides and the clone-source marker.

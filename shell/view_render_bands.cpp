@@ -10,6 +10,7 @@
 #include "raster/picture.h"
 #include "raster/plugin_host_services.h"
 #include "raster/row_blenders.h"
+#include "raster/text_services.h"
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
 #include "shell/render_services.h"
@@ -144,6 +145,32 @@ FloaterRecord* floater_for_drawing(FloaterRecord* floater)
     return copy != nullptr ? copy : floater;
 }
 
+// A text floater's glyphs composited into the band through the view moved
+// to the band (and, while dragged, by the drag offset).
+void draw_text_floater(TextFloaterRecord* text, const BandContext& band, OktPoint drag)
+{
+    if (text->text == nullptr)
+        return;
+    FixedTransform view = band.view->picture_to_window;
+    view.OffsetOutput(
+        FixedPoint{-(int32_t(band.band_rect.left) << 16), -(int32_t(band.band_rect.top) << 16)});
+    view.OffsetInput(FixedPoint{-(int32_t(drag.h) << 16), -(int32_t(drag.v) << 16)});
+    // x' = a (x - in.x) + c (y - in.y) + out.x, and y' alike, as a 2 x 3 matrix of reals.
+    const float a = float(view.a) / 65536.0f, b = float(view.b) / 65536.0f;
+    const float c = float(view.c) / 65536.0f, d = float(view.d) / 65536.0f;
+    const float in_x = float(view.inX) / 65536.0f, in_y = float(view.inY) / 65536.0f;
+    const float placement[6] = {a,
+                                b,
+                                c,
+                                d,
+                                float(view.outX) / 65536.0f - a * in_x - c * in_y,
+                                float(view.outY) / 65536.0f - b * in_x - d * in_y};
+    const int16_t height = int16_t(band.band_rect.bottom - band.band_rect.top);
+    const int16_t width = int16_t(band.band_rect.right - band.band_rect.left);
+    const OktRect clip{0, 0, height, width};
+    composite_text_row(text->text, placement, band.band, height, width, &clip);
+}
+
 struct BandFlags {
     bool tables = false;       // display tables active
     bool current_only = false; // only the front document's current floater is drawn
@@ -172,6 +199,11 @@ void draw_floaters(DocumentRecord* document, DocumentRecord* source, BandContext
                 render_shape_tile(drawn, band.band, band.band_rect, 0);
             if ((drawn->flags & kFloaterStrokeOn) != 0)
                 render_shape_tile(drawn, band.band, band.band_rect, 1);
+            continue;
+        }
+        if (drawn->type == kFloaterText) {
+            draw_text_floater(static_cast<TextFloaterRecord*>(drawn), band,
+                              selected ? g_floater_drag_offset : OktPoint{});
             continue;
         }
         if (!is_raster_floater(drawn->type) || drawn->color_plane.valid == 0)
