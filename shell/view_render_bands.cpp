@@ -85,6 +85,25 @@ void read_mask_rows(LayerMaskRecord& mask, OktPoint mask_origin, const OktRect& 
     }
 }
 
+// When a floater tile lies on a tile of its layer mask (the mask's tile
+// columns hold four picture tiles side by side, 240 bytes apart), the mask
+// tile's own rows serve as the mask rows; otherwise null.
+const uint8_t* aligned_mask_rows(LayerMaskRecord& mask, OktPoint mask_origin, HeldTile* held)
+{
+    const OktRect bounds = mask.GetBounds();
+    const int32_t x = mask_origin.h - bounds.left;
+    const int32_t y = mask_origin.v - bounds.top;
+    if (x < 0 || y < 0 || x % kTileSide != 0 || y % kTileSide != 0)
+        return nullptr;
+    const int32_t column = x / kMaskRowStride;
+    const int32_t row = y / kTileSide;
+    if (column >= mask.grid.columns || row >= mask.grid.rows)
+        return nullptr;
+    if (!held->hold(&mask.grid, int16_t(column), int16_t(row), -1, true))
+        return nullptr;
+    return reinterpret_cast<const uint8_t*>(held->pixels()) + x % kMaskRowStride;
+}
+
 struct FloaterPass {
     BandContext* band = nullptr;
     FloaterRecord* floater = nullptr;
@@ -115,13 +134,16 @@ void draw_floater_tile(void* context, int16_t column, int16_t row, const OktRect
     rows.source_stride = tile.stride();
     rows.scratch = g_composite_rows.row(0);
     rows.tables = display_tables();
+    HeldTile mask_tile;
     if (pass->mask != nullptr) {
         // The mask moves with the floater while it is dragged.
-        read_mask_rows(
-            *pass->mask,
-            OktPoint{int16_t(origin.v - pass->mask_shift.v), int16_t(origin.h - pass->mask_shift.h)},
-            rows.source_rect);
-        rows.mask_rows = g_band_mask_rows;
+        const OktPoint mask_origin{int16_t(origin.v - pass->mask_shift.v),
+                                   int16_t(origin.h - pass->mask_shift.h)};
+        rows.mask_rows = aligned_mask_rows(*pass->mask, mask_origin, &mask_tile);
+        if (rows.mask_rows == nullptr) {
+            read_mask_rows(*pass->mask, mask_origin, rows.source_rect);
+            rows.mask_rows = g_band_mask_rows;
+        }
     }
     view_render::draw_tile_rows(*pass->band, rows, window_rect);
 }
