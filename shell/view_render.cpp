@@ -209,13 +209,17 @@ bool render_document_view(DocumentRecord* document, const OktRect* rect, OktRegi
         finish_view(document, picture_area, marker_erased);
         return false;
     }
-    if (!ensure_band_buffer() || !ensure_visible_region())
-        return false;
+    const bool ready = ensure_band_buffer() && ensure_visible_region();
     const int32_t width = area.right - area.left;
     const int32_t height = area.bottom - area.top;
-    const int32_t band_rows = view_band_height(width, height, g_view_band_capacity, impasto || tracing);
-    if (band_rows <= 0)
+    const int32_t band_rows =
+        ready ? view_band_height(width, height, g_view_band_capacity, impasto || tracing) : 0;
+    if (band_rows <= 0) {
+        // Nothing is drawn, but the marker erased above must not stay erased.
+        if (marker_erased)
+            draw_tracing_paper();
         return false;
+    }
     uint32_t* second = g_view_band_buffer + band_rows * width;
     const int32_t second_pixels = g_view_band_capacity - band_rows * width;
     ViewTransforms unit_view;
@@ -243,7 +247,7 @@ bool render_document_view(DocumentRecord* document, const OktRect* rect, OktRegi
         if (!interrupted)
             copy_band_to_window(document, band_rect, output_preview);
     }
-    finish_view(document, area, marker_erased);
+    finish_view(document, picture_area, marker_erased);
     return interrupted;
 }
 
