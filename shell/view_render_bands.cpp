@@ -32,8 +32,18 @@ void fill_band(uint32_t* band, const OktRect& band_rect, uint32_t colour)
     std::fill_n(band, int32_t(band_rect.bottom - band_rect.top) * (band_rect.right - band_rect.left), colour);
 }
 
+// One colour over a window rectangle of the band.
+void fill_window_rect(const BandContext& band, const OktRect& rect, uint32_t colour)
+{
+    const int32_t width = band.band_rect.right - band.band_rect.left;
+    for (int32_t y = rect.top; y < rect.bottom; ++y)
+        std::fill_n(band.band + (y - band.band_rect.top) * width + (rect.left - band.band_rect.left),
+                    rect.right - rect.left, colour);
+}
+
 struct CanvasPass {
     BandContext* band = nullptr;
+    uint32_t paper = 0;
     TileGrid* plane = nullptr;
     ViewDrawMode mode = ViewDrawMode::kCopy;
     int16_t last_column = 0;
@@ -55,8 +65,12 @@ void draw_canvas_tile(void* context, int16_t column, int16_t row, const OktRect&
         return;
     }
     HeldTile tile;
-    if (!tile.hold(pass->plane, column, row, column < pass->last_column ? int16_t(column + 1) : int16_t(-1)))
+    if (!tile.hold(pass->plane, column, row,
+                   column < pass->last_column ? int16_t(column + 1) : int16_t(-1))) {
+        // A tile that cannot be read shows the paper.
+        fill_window_rect(*pass->band, window_rect, pass->paper);
         return;
+    }
     rows.source = tile.pixels();
     rows.source_stride = tile.stride();
     rows.tables = display_tables();
@@ -260,10 +274,12 @@ bool compose_view_band(DocumentRecord* document, uint32_t* band, const OktRect& 
 
     if (!alloc_render_rows(kColourBandRowWidth))
         return true;
-    if (!interrupted)
+    BandContext context(band, band_rect, view);
+    // The canvas covers every band pixel that shows the picture: only a band
+    // reaching beyond the picture needs the paper first.
+    if (!interrupted && !context.inside_picture(source->height, source->width))
         fill_band(band, band_rect, document->paper_color);
 
-    BandContext context(band, band_rect, view);
     context.pending = pending;
     context.interrupted = interrupted;
     OktRect area;
@@ -273,6 +289,7 @@ bool compose_view_band(DocumentRecord* document, uint32_t* band, const OktRect& 
     CanvasPass canvas;
     canvas.band = &context;
     canvas.plane = &source->color_plane;
+    canvas.paper = document->paper_color;
     canvas.mode = hidden
                       ? ViewDrawMode::kCheckerboard
                       : (flags.tables && document->current_floater == nullptr ? ViewDrawMode::kDisplayTables

@@ -32,6 +32,8 @@ struct BandContext {
     BandContext(uint32_t* pixels, const OktRect& rect, const ViewTransforms& transforms);
     // The 16.16 picture position of window pixel (x, y).
     FixedPoint picture_at(int32_t x, int32_t y) const;
+    // Every band pixel's nearest picture pixel lies in (0, 0, height, width).
+    bool inside_picture(int16_t height, int16_t width) const;
     // The band's rectangle mapped to the picture, clipped to (0, 0, height, width); false when empty.
     bool picture_area(int16_t height, int16_t width, OktRect* area) const;
 };

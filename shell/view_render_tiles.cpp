@@ -27,6 +27,20 @@ FixedPoint BandContext::picture_at(int32_t x, int32_t y) const
                       int32_t(window_zero.y + int64_t(x) * steps.dv_dx + int64_t(y) * steps.dv_dy)};
 }
 
+bool BandContext::inside_picture(int16_t height, int16_t width) const
+{
+    // The picture is convex: the band lies in it when its four corner pixels do.
+    const int32_t xs[2] = {band_rect.left, band_rect.right - 1};
+    const int32_t ys[2] = {band_rect.top, band_rect.bottom - 1};
+    for (const int32_t y : ys)
+        for (const int32_t x : xs) {
+            const FixedPoint p = picture_at(x, y);
+            if (p.x < 0 || p.y < 0 || (p.x >> 16) >= width || (p.y >> 16) >= height)
+                return false;
+        }
+    return true;
+}
+
 bool BandContext::picture_area(int16_t height, int16_t width, OktRect* area) const
 {
     const OktRect mapped = view_window_rect_to_picture_rect(*view, band_rect);
