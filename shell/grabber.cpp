@@ -5,15 +5,16 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "layers/selection_marquee.h"
 #include "platform/okt_events.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_regions.h"
 #include "platform/okt_time.h"
 #include "platform/okt_windows.h"
-#include "raster/layer_services.h"
 #include "raster/picture.h"
 #include "raster/view_mapping.h"
+#include "shell/document_window.h"
 #include "shell/front_document.h"
 #include "shell/kernels_services.h"
 #include "shell/view_navigation.h"
@@ -40,8 +41,8 @@ int32_t clamp_scroll_amount(int32_t amount, int32_t position, int32_t far_edge, 
 void scroll_window_bits(OktWindowRecord* window, DocumentRecord* document, const OktRect& old_image,
                         int32_t dh, int32_t dv)
 {
-    const OktPoint origin = document_view_origin(*document);
-    const OktRect drawing{origin.v, origin.h, document->window_rect.bottom, document->window_rect.right};
+    OktRect drawing = document->window_rect;
+    document_view_origin(document, &drawing);
     OktClipRect(&drawing);
     OktRect moved;
     OktUnionRect(&old_image, &document->visible_rect, &moved);

@@ -1,14 +1,9 @@
 // shell/kernels_services.h: what the grabber calls in parts of the shell
 // not built yet. Each stand-in does nothing observable.
 #pragma once
-#include "platform/okt_types.h"
 
-struct DocumentRecord;
 struct OktWindowRecord;
 
-// The top-left of the document window's drawing area (beside the rulers
-// when they are shown). No rulers yet: the content rectangle's top-left.
-OktPoint document_view_origin(const DocumentRecord& document);
 // Sets the window's scroll bars from the document's scroll fields. Stand-in:
 // the document window's scroll bars are not built yet; does nothing.
 void update_scroll_bars(OktWindowRecord* window);
