@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/okt_types.h"
+
 struct DocumentRecord;
 struct OktEventRecord;
 struct OktWindowRecord;
@@ -12,6 +14,9 @@ struct OktWindowRecord;
 // and lasts less than kGrabberClickTicks centres the picture.
 constexpr int16_t kGrabberClickPixels = 3;
 constexpr uint32_t kGrabberClickTicks = 30;
+
+// The click rule: a press from `start` to `last` lasting `elapsed_ticks`.
+bool grabber_is_click(OktPoint start, OktPoint last, uint32_t elapsed_ticks);
 
 // Starts grabbing at a mouse-down in the front document window.
 void grabber_begin(const OktEventRecord& event);

@@ -1,0 +1,11 @@
+// shell/kernels_services.cpp: stand-ins for shell parts not built yet.
+#include "shell/kernels_services.h"
+
+void update_scroll_bars(OktWindowRecord*) {}
+
+bool perspective_grid_shown()
+{
+    return false;
+}
+
+void set_grab_cursor() {}

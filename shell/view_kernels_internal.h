@@ -1,0 +1,72 @@
+// shell/view_kernels_internal.h: the row walk that every view draw mode
+// shares, and the nearest-pixel visit of a clipped span in its three forms.
+#pragma once
+#include <cstdint>
+
+#include "shell/view_kernels.h"
+
+namespace view_kernels {
+
+// A band row's window run from `first`, and the window row.
+struct BandRun {
+    uint32_t* pixels; // the band pixel of the run's first window pixel
+    int32_t window_x; // window column of pixels[0]
+    int32_t window_y;
+};
+
+// For each window row of rows.window: clips the row to the source and calls
+// draw(run, span) for the part inside; the source position of the next row
+// moves by (du_dy, dv_dy).
+template <class Draw> void walk_view_rows(const ViewRows& rows, Draw&& draw)
+{
+    const int32_t band_width = rows.band_rect.right - rows.band_rect.left;
+    const int32_t umin = int32_t(rows.source_rect.left) << 16, umax = int32_t(rows.source_rect.right) << 16;
+    const int32_t vmin = int32_t(rows.source_rect.top) << 16, vmax = int32_t(rows.source_rect.bottom) << 16;
+    int32_t u = rows.start.x - (int32_t(rows.source_origin.h) << 16);
+    int32_t v = rows.start.y - (int32_t(rows.source_origin.v) << 16);
+    const ViewSteps& s = rows.steps;
+    uint32_t* band_row =
+        rows.band + (rows.window.top - rows.band_rect.top) * band_width - rows.band_rect.left;
+    for (int32_t y = rows.window.top; y < rows.window.bottom; ++y) {
+        ClippedSpan span;
+        if (clip_view_span(rows.window.left, rows.window.right, u, v, s.du_dx, s.dv_dx, umin, vmin, umax,
+                           vmax, &span))
+            draw(BandRun{band_row + span.first, span.first, y}, span);
+        u += s.du_dy;
+        v += s.dv_dy;
+        band_row += band_width;
+    }
+}
+
+// Calls visit(i, row, column) with the nearest source row and column of each
+// pixel i of the span, in the span's loop form; the constant coordinate is
+// hoisted out of the fast forms.
+template <class Visit> inline void visit_span(const ClippedSpan& span, int32_t du, int32_t dv, Visit&& visit)
+{
+    int32_t u = span.u, v = span.v;
+    switch (span.kind) {
+    case SpanKind::kRowConstant: {
+        const int32_t row = v >> 16;
+        for (int32_t i = 0; i < span.count; ++i, u += du)
+            visit(i, row, u >> 16);
+        break;
+    }
+    case SpanKind::kColumnConstant: {
+        const int32_t column = u >> 16;
+        for (int32_t i = 0; i < span.count; ++i, v += dv)
+            visit(i, v >> 16, column);
+        break;
+    }
+    case SpanKind::kGeneral:
+        for (int32_t i = 0; i < span.count; ++i, u += du, v += dv)
+            visit(i, v >> 16, u >> 16);
+        break;
+    }
+}
+
+// Reads the span's nearest source words into `out`; the plain copy of a
+// unit-step source row is a block copy.
+void gather_span_words(const uint32_t* source, int32_t stride, const ClippedSpan& span, int32_t du,
+                       int32_t dv, uint32_t* out);
+
+} // namespace view_kernels
