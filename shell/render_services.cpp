@@ -82,12 +82,6 @@ GridOverlayState grid_overlay;
 PerspectiveGrid perspective_grid;
 uint8_t perspective_tool_active = 0;
 
-void document_view_origin(const DocumentRecord* document, OktPoint* origin)
-{
-    const bool rulers = document->ruler_settings != nullptr && document->ruler_settings->shown != 0;
-    *origin = rulers ? OktPoint{15, 15} : OktPoint{0, 0};
-}
-
 void draw_window_overlays(DocumentRecord*) {}
 
 void draw_guides(DocumentRecord*) {}

@@ -127,11 +127,8 @@ extern PerspectiveGrid perspective_grid;
 // Set while the perspective grid tool is current.
 extern uint8_t perspective_tool_active;
 
-// ---- Document window, rulers and guides ------------------------------------------------
+// ---- Document window overlays, rulers and guides ------------------------------------------------
 
-// The top-left of the image area in the document window: 15 pixels further
-// right and down when the rulers are shown.
-void document_view_origin(const DocumentRecord* document, OktPoint* origin);
 // The window's overlays after a view render (none are built yet: nothing).
 void draw_window_overlays(DocumentRecord* document);
 // Draws the document's guides (rulers and guides are not built yet: nothing).

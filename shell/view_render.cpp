@@ -16,6 +16,7 @@
 #include "raster/view_mapping.h"
 #include "script/state_services.h"
 #include "shell/dialog_pixmaps.h"
+#include "shell/document_window.h"
 #include "shell/main_event_loop.h"
 #include "shell/render_services.h"
 #include "shell/view_render_internal.h"
@@ -133,9 +134,8 @@ void prepare_window(DocumentRecord* document)
     if (window == nullptr)
         return;
     OktSetPort(window);
-    OktPoint origin;
-    document_view_origin(document, &origin);
-    const OktRect drawing{origin.v, origin.h, window->portRect.bottom, window->portRect.right};
+    OktRect drawing = window->portRect;
+    document_view_origin(document, &drawing);
     OktClipRect(&drawing);
     if (window->visRgn != nullptr)
         OktCopyRgn(window->visRgn, g_view_visible_rgn);
