@@ -6,6 +6,7 @@
 
 #include "layers/floater_tree.h"
 #include "layers/layer_mask_record.h"
+#include "layers/row_compositor_internal.h"
 #include "platform/okt_geometry.h"
 #include "raster/picture.h"
 #include "raster/plugin_host_services.h"
@@ -128,6 +129,46 @@ struct FloaterPass {
     int16_t last_column = 0;
 };
 
+bool identity_steps(const ViewSteps& steps)
+{
+    return steps.du_dx == 0x10000 && steps.dv_dx == 0 && steps.du_dy == 0 && steps.dv_dy == 0x10000;
+}
+
+// At 100% without rotation each window row of a tile is a run of one source
+// row: the floater's row blender reads the tile row itself, or a copy with
+// the layer mask applied when the floater has one.
+void blend_identity_rows(const FloaterPass& pass, const ViewRows& rows, const OktRect& window_rect)
+{
+    const BandContext& band = *pass.band;
+    const FixedPoint first = band.picture_at(window_rect.left, window_rect.top);
+    const int32_t u0 = (first.x >> 16) - rows.source_origin.h; // source column at window_rect.left
+    const int32_t v0 = (first.y >> 16) - rows.source_origin.v;
+    const int32_t begin = std::max<int32_t>(0, rows.source_rect.left - u0);
+    const int32_t end = std::min<int32_t>(window_rect.right - window_rect.left, rows.source_rect.right - u0);
+    if (begin >= end)
+        return;
+    const auto* pixels = static_cast<const uint32_t*>(rows.source);
+    const int32_t band_width = band.band_rect.right - band.band_rect.left;
+    uint32_t* scratch = g_composite_rows.row(0);
+    for (int32_t y = window_rect.top; y < window_rect.bottom; ++y) {
+        const int32_t v = v0 + (y - window_rect.top);
+        if (v < rows.source_rect.top || v >= rows.source_rect.bottom)
+            continue;
+        const uint32_t* source = pixels + v * rows.source_stride + u0 + begin;
+        uint32_t* out = band.band + (y - band.band_rect.top) * band_width +
+                        (window_rect.left + begin - band.band_rect.left);
+        if (pass.mask == nullptr) {
+            g_row_blender(out, source, int16_t(end - begin));
+            continue;
+        }
+        std::memcpy(scratch, source, size_t(end - begin) * 4);
+        compositor::apply_layer_mask(*pass.mask, rows.source_origin.v + v - pass.mask_shift.v,
+                                     rows.source_origin.h + u0 + begin - pass.mask_shift.h, end - begin,
+                                     scratch, g_band_mask_rows);
+        g_row_blender(out, scratch, int16_t(end - begin));
+    }
+}
+
 void draw_floater_tile(void* context, int16_t column, int16_t row, const OktRect& picture_rect,
                        const OktRect& window_rect)
 {
@@ -146,6 +187,10 @@ void draw_floater_tile(void* context, int16_t column, int16_t row, const OktRect
                 int16_t(picture_rect.bottom - origin.v), int16_t(picture_rect.right - origin.h)};
     rows.source = tile.pixels();
     rows.source_stride = tile.stride();
+    if (pass->mode == ViewDrawMode::kFloater && identity_steps(pass->band->steps)) {
+        blend_identity_rows(*pass, rows, window_rect);
+        return;
+    }
     rows.scratch = g_composite_rows.row(0);
     rows.tables = display_tables();
     HeldTile mask_tile;
