@@ -38,7 +38,7 @@ struct ImpastoLighting {
     LightingSettings lighting; // lights; prepared on first use
     int16_t amount = 100;
     float depth_factor = 1.0f;
-    SurfaceParameters surface{};
+    SurfaceParameters surface{0, 4096, 0}; // no shine, full colour, no reflection
 };
 extern ImpastoLighting impasto_lighting;
 

@@ -106,6 +106,50 @@ TEST_F(ViewRenderTest, ALayerMaskOnTheFloatersTilesMatchesTheReference)
     expect_window_matches_reference();
 }
 
+// Impasto lights every pixel from the height differences to its left and
+// upper neighbours: a flat surface shades each colour with the normal
+// straight up; a ridge one picture column wide slopes the columns on both
+// of its sides and nothing else.
+TEST_F(ViewRenderTest, ImpastoLightsTheViewFromTheHeights)
+{
+    ASSERT_TRUE(tile_grid_init(&document_->third_plane, document_, kPictureWidth, kPictureHeight, 0x8000,
+                               kElementInt32, 1, 0.0, 0.0));
+    constexpr int32_t kRidge = 150;
+    std::vector<uint32_t> heights(kPictureWidth, 0x8000);
+    heights[kRidge] = 0x8000 + 4000;
+    for (int16_t y = 0; y < kPictureHeight; ++y)
+        ASSERT_TRUE(tile_grid_put_row(&document_->third_plane, y, 0, kPictureWidth, heights.data()));
+    document_->impasto_settings = new ImpastoSettings;
+    document_->impasto_shown = 1;
+    ASSERT_FALSE(render_document_view(document_, nullptr, nullptr));
+    ASSERT_NE(impasto_lighting.lighting.lightMap, nullptr);
+
+    const auto flat = [](uint32_t colour) {
+        const int16_t colour12[3] = {int16_t(((colour >> 16) & 0xFF) * 16),
+                                     int16_t(((colour >> 8) & 0xFF) * 16), int16_t((colour & 0xFF) * 16)};
+        return impasto_lighting.lighting.ShadePixel(0, 0, impasto_lighting.surface, colour12, nullptr) &
+               0xFFFFFF;
+    };
+    const std::vector<uint32_t> shown = window_pixels();
+    const OktRect& area = document_->visible_rect;
+    int32_t sloped = 0;
+    for (int32_t y = area.top; y < area.bottom; ++y)
+        for (int32_t x = area.left; x < area.right; ++x) {
+            int32_t u, v;
+            picture_pixel(document_, x, y, &u, &v);
+            const uint32_t lit_flat = flat(reference_pixel(document_, document_, x, y));
+            const uint32_t actual = shown[size_t(y * window_width() + x)];
+            if (u == kRidge || u == kRidge + 1) {
+                sloped += actual != lit_flat ? 1 : 0;
+                continue;
+            }
+            ASSERT_EQ(actual, lit_flat) << x << ", " << y;
+        }
+    // Both columns beside the ridge turn away from the flat shading (a
+    // colour may clamp to the same value either way, so not every pixel must).
+    EXPECT_GT(sloped, area.bottom - area.top);
+}
+
 class TracingPaperTest : public ViewRenderTest {
   protected:
     void SetUp() override
