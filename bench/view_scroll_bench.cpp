@@ -1,17 +1,36 @@
-// The view's row kernels over a whole 1280 x 1024 view drawn tile by tile
-// from 240 x 240 tiles: the canvas copy (mode 0) and a floater blended
-// through the normal method at opacity 0.7 with a layer mask (mode 3), at
-// 100%, 33%, 300% and at 100% turned by 30 degrees. "fps" is views per
-// second. Run on one core (taskset -c 5).
+// Scrolling a whole 1280 x 1024 view of a 4000 x 3000 document with four
+// full-size floaters (normal method, opacity 0.7, the backmost through a
+// layer mask) by 64 pixels: scroll_view_by moves the window's pixels, then
+// the uncovered strip is drawn as the window's update would draw it. Beside
+// it, the view's row kernels alone over a whole view drawn tile by tile: the
+// canvas copy (mode 0) and a floater blended with a layer mask (mode 3), at
+// 100%, 33%, 300% and at 100% turned by 30 degrees. "fps" is scrolls or
+// views per second. Run on one core (taskset -c 5).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
+#include "layers/layer_mask_record.h"
+#include "platform/okt_backend.h"
+#include "platform/okt_quickdraw.h"
+#include "platform/okt_regions.h"
+#include "platform/okt_resources.h"
+#include "platform/okt_windows.h"
+#include "raster/dither_tables.h"
+#include "raster/picture.h"
 #include "raster/row_blenders.h"
+#include "raster/tile_rows.h"
+#include "raster/tile_store.h"
+#include "raster/vector_switch.h"
+#include "raster/view_mapping.h"
+#include "shell/grabber.h"
 #include "shell/view_kernels.h"
+#include "shell/view_render.h"
+#include "toolkit/circular_list.h"
 
 namespace {
 
@@ -131,7 +150,129 @@ void BM_ViewKernel(benchmark::State& state)
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// ---- scrolling a document view
+
+constexpr int16_t kDocWidth = 4000;
+constexpr int16_t kDocHeight = 3000;
+constexpr int32_t kScrollFloaters = 4;
+constexpr int32_t kScrollStep = 64;
+constexpr uint8_t kUntitled[] = {0};
+
+uint32_t scene_pixel(uint32_t seed, int32_t y, int32_t x)
+{
+    const uint32_t h = (uint32_t(y) * 0x9E3779B1u ^ uint32_t(x) * 0x85EBCA6Bu) + seed * 0xC2B2AE35u;
+    return h ^ (h >> 15);
+}
+
+void fill_scene_plane(TileGrid* plane, uint32_t seed, int16_t width)
+{
+    std::vector<uint32_t> row(static_cast<size_t>(width));
+    for (int16_t y = 0; y < kDocHeight; ++y) {
+        for (int32_t x = 0; x < width; ++x)
+            row[size_t(x)] = scene_pixel(seed, y, x);
+        if (!tile_grid_put_row(plane, y, 0, width, row.data()))
+            std::abort();
+    }
+}
+
+struct ScrollScene {
+    DocumentRecord* document = nullptr;
+    LayerMaskRecord mask;
+    OktWindowRecord* window = nullptr;
+
+    ScrollScene()
+    {
+        document = picture_new_default(kDocHeight, kDocWidth, nullptr, 0, 0);
+        if (document == nullptr)
+            std::abort();
+        fill_scene_plane(&document->color_plane, 0, kDocWidth);
+        for (int32_t i = 0; i < kScrollFloaters; ++i) {
+            FloaterRecord* floater = layer_new_image(kDocHeight, kDocWidth, 0);
+            if (floater == nullptr)
+                std::abort();
+            fill_scene_plane(&floater->color_plane, uint32_t(i + 1), kDocWidth);
+            floater->opacity = 0xB333;
+            floater->mask_in_use = 1;
+            floater->bounds = OktRect{0, 0, kDocHeight, kDocWidth};
+            list_insert_after(document->floaters.previous, floater);
+        }
+        if (!tile_grid_init(&mask.grid, nullptr, kDocWidth / 4, kDocHeight, 0, kElementPacked, 1, 0.0, 0.0))
+            std::abort();
+        fill_scene_plane(&mask.grid, 99, kDocWidth / 4);
+        mask.bounds = OktRect{0, 0, kDocHeight, kDocWidth};
+        mask.applied = 1;
+        static_cast<FloaterRecord*>(document->floaters.next)->layer_mask = &mask;
+        const OktRect content{20, 10, int16_t(20 + kViewHeight), int16_t(10 + kViewWidth)};
+        window = OktNewCWindow(nullptr, &content, kUntitled, true, kOktDocumentProc, kOktInFront, false, 0);
+        if (window == nullptr)
+            std::abort();
+        document->window = window;
+        // Unit zoom, the picture centre at the window centre, room to scroll
+        // both ways on each axis.
+        document->window_rect = OktRect{0, 0, kViewHeight, kViewWidth};
+        document->view_height = kViewHeight;
+        document->view_width = kViewWidth;
+        document->zoom = 0x10000;
+        document->picture_origin = FixedPoint{(kDocWidth / 2) << 16, (kDocHeight / 2) << 16};
+        document->window_origin = FixedPoint{(kViewWidth / 2) << 16, (kViewHeight / 2) << 16};
+        view_transform_set(&document->transforms, document->picture_origin, document->window_origin,
+                           document->zoom, document->rotation);
+        document->visible_rect = picture_rect_to_window_clip(*document, nullptr);
+        for (int axis = 0; axis < 2; ++axis) {
+            const int32_t content_size = axis == 0 ? kViewHeight : kViewWidth;
+            document->view_scroll_origin[axis] = 1000;
+            document->view_scroll_end[axis] = 1000 + content_size;
+            document->view_scroll_extent[axis] = 2000 + content_size;
+        }
+    }
+    ~ScrollScene()
+    {
+        static_cast<FloaterRecord*>(document->floaters.next)->layer_mask = nullptr;
+        tile_grid_free(&mask.grid);
+        document->window = nullptr;
+        OktDisposeWindow(window);
+        picture_release(document);
+    }
+    ScrollScene(const ScrollScene&) = delete;
+    ScrollScene& operator=(const ScrollScene&) = delete;
+
+    // Draws what the window's update region asks for, then empties it.
+    void draw_pending() const
+    {
+        OktSetPort(window);
+        const OktRect pending = window->updateRgn->bounds;
+        if (pending.top < pending.bottom && pending.left < pending.right) {
+            const OktRect picture = view_window_rect_to_picture_rect(document->transforms, pending);
+            render_document_view(document, &picture, nullptr);
+        }
+        OktValidRect(&window->portRect);
+    }
+};
+
+ScrollScene* g_scroll_scene = nullptr;
+
+// range(0): 0 scrolls across, 1 scrolls down; each frame goes the other way.
+void BM_ScrollView(benchmark::State& state)
+{
+    ScrollScene& scene = *g_scroll_scene;
+    render_document_view(scene.document, nullptr, nullptr); // tiles resident, buffers made
+    scene.draw_pending();
+    int32_t step = kScrollStep;
+    for (auto _ : state) {
+        if (state.range(0) == 0)
+            scroll_view_by(scene.window, scene.document, step, 0);
+        else
+            scroll_view_by(scene.window, scene.document, 0, step);
+        scene.draw_pending();
+        step = -step;
+        benchmark::ClobberMemory();
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 } // namespace
+
+BENCHMARK(BM_ScrollView)->ArgNames({"down"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_ViewKernel)
     ->ArgNames({"mode", "zoom", "degrees"})
@@ -145,4 +286,25 @@ BENCHMARK(BM_ViewKernel)
     ->Args({3, 100, 30})
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // The swap file's name is a resource string; the noise as at start-up;
+    // the vector paths as on any processor of the baseline.
+    setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 0);
+    OktSetBackend(OktMakeHeadlessBackend(OktPoint{1100, 1320}));
+    if (OktOpenStandardResources() != kOktNoErr || !init_tile_cache() || !dither_tables_init())
+        return 1;
+    // Six planes of 17 x 13 tiles resident, and slack.
+    set_tile_slot_limit(int16_t(6 * 221 + 64));
+    g_mmx_available = 1;
+    {
+        ScrollScene scene;
+        g_scroll_scene = &scene;
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        g_scroll_scene = nullptr;
+    }
+    close_tile_cache();
+    return 0;
+}
