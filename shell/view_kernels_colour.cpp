@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "raster/row_blenders.h"
+#include "raster/vector_switch.h"
 #include "shell/view_kernels_internal.h"
 
 namespace view_kernels {
@@ -16,7 +17,23 @@ void gather_span_words(const uint32_t* source, int32_t stride, const ClippedSpan
         return;
     }
     visit_span(span, du, dv,
-               [&](int32_t i, int32_t row, int32_t column) { out[i] = source[row * stride + column]; });
+               [=](int32_t i, int32_t row, int32_t column) { out[i] = source[row * stride + column]; });
+}
+
+void apply_layer_mask_portable(uint32_t* pixels, const uint8_t* mask, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t t = pixels[i] >> 24;
+        pixels[i] = (pixels[i] & 0xFFFFFF) | (255 - ((mask[i] * (255 - t)) >> 8)) << 24;
+    }
+}
+
+void apply_layer_mask(uint32_t* pixels, const uint8_t* mask, int32_t count)
+{
+    if (kernels_use_avx2())
+        apply_layer_mask_avx2(pixels, mask, count);
+    else
+        apply_layer_mask_portable(pixels, mask, count);
 }
 
 void draw_height_rows(const ViewRows& rows);
@@ -64,15 +81,21 @@ void gather_floater_span(const ViewRows& rows, const ClippedSpan& span)
         return;
     }
     const uint8_t* mask = rows.mask_rows;
+    if (span.kind == SpanKind::kRowConstant && rows.steps.du_dx == 0x10000) {
+        // Unit steps along a row: the row and its mask bytes are runs.
+        const int32_t row = span.v >> 16, column = span.u >> 16;
+        std::memcpy(scratch, source + row * stride + column, size_t(span.count) * 4);
+        view_kernels::apply_layer_mask(scratch, mask + row * kLayerMaskRowBytes + column, span.count);
+        return;
+    }
+    // Captures by value: a capture by reference would be reloaded after
+    // every store to the scratch row, which may alias it.
     view_kernels::visit_span(span, rows.steps.du_dx, rows.steps.dv_dx,
-                             [&](int32_t i, int32_t row, int32_t column) {
-                                 uint32_t pixel = source[row * stride + column];
-                                 const uint32_t t = pixel >> 24;
-                                 if (t != 255) {
-                                     const uint32_t m = mask[row * kLayerMaskRowBytes + column];
-                                     pixel = (pixel & 0xFFFFFF) | (255 - ((m * (255 - t)) >> 8)) << 24;
-                                 }
-                                 scratch[i] = pixel;
+                             [=](int32_t i, int32_t row, int32_t column) {
+                                 const uint32_t pixel = source[row * stride + column];
+                                 const uint32_t t = pixel >> 24; // 255 stays 255
+                                 const uint32_t m = mask[row * kLayerMaskRowBytes + column];
+                                 scratch[i] = (pixel & 0xFFFFFF) | (255 - ((m * (255 - t)) >> 8)) << 24;
                              });
 }
 
@@ -82,11 +105,13 @@ void gather_translated_span(const ViewRows& rows, const ClippedSpan& span, uint3
 {
     const auto* source = static_cast<const uint32_t*>(rows.source);
     const int32_t stride = rows.source_stride;
-    const DisplayTables& tables = *rows.tables;
+    const DisplayTables* tables = rows.tables;
+    // Captures by value: a capture by reference would be reloaded after
+    // every store to the scratch row, which may alias it.
     view_kernels::visit_span(span, rows.steps.du_dx, rows.steps.dv_dx,
-                             [&](int32_t i, int32_t row, int32_t column) {
+                             [=](int32_t i, int32_t row, int32_t column) {
                                  const uint32_t pixel = source[row * stride + column];
-                                 out[i] = translate_colour(tables, pixel) | (pixel & keep);
+                                 out[i] = translate_colour(*tables, pixel) | (pixel & keep);
                              });
 }
 

@@ -43,22 +43,24 @@ template <class Draw> void walk_view_rows(const ViewRows& rows, Draw&& draw)
 // hoisted out of the fast forms.
 template <class Visit> inline void visit_span(const ClippedSpan& span, int32_t du, int32_t dv, Visit&& visit)
 {
+    // Locals, so stores through the visit cannot make the loop reload them.
     int32_t u = span.u, v = span.v;
+    const int32_t count = span.count;
     switch (span.kind) {
     case SpanKind::kRowConstant: {
         const int32_t row = v >> 16;
-        for (int32_t i = 0; i < span.count; ++i, u += du)
+        for (int32_t i = 0; i < count; ++i, u += du)
             visit(i, row, u >> 16);
         break;
     }
     case SpanKind::kColumnConstant: {
         const int32_t column = u >> 16;
-        for (int32_t i = 0; i < span.count; ++i, v += dv)
+        for (int32_t i = 0; i < count; ++i, v += dv)
             visit(i, v >> 16, column);
         break;
     }
     case SpanKind::kGeneral:
-        for (int32_t i = 0; i < span.count; ++i, u += du, v += dv)
+        for (int32_t i = 0; i < count; ++i, u += du, v += dv)
             visit(i, v >> 16, u >> 16);
         break;
     }
@@ -68,5 +70,12 @@ template <class Visit> inline void visit_span(const ClippedSpan& span, int32_t d
 // unit-step source row is a block copy.
 void gather_span_words(const uint32_t* source, int32_t stride, const ClippedSpan& span, int32_t du,
                        int32_t dv, uint32_t* out);
+
+// Scales each pixel's transparency t by the layer-mask byte m beside it:
+// t becomes 255 - ((m x (255 - t)) >> 8), which leaves t = 255 as it is. The
+// AVX2 form gives the same words; apply_layer_mask picks the form.
+void apply_layer_mask_portable(uint32_t* pixels, const uint8_t* mask, int32_t count);
+void apply_layer_mask_avx2(uint32_t* pixels, const uint8_t* mask, int32_t count);
+void apply_layer_mask(uint32_t* pixels, const uint8_t* mask, int32_t count);
 
 } // namespace view_kernels

@@ -13,9 +13,10 @@ template <class Put> void visit_mask_span(const ViewRows& rows, const ClippedSpa
 {
     const auto* mask = static_cast<const uint8_t*>(rows.source);
     const int32_t stride = rows.source_stride;
-    view_kernels::visit_span(
-        span, rows.steps.du_dx, rows.steps.dv_dx,
-        [&](int32_t i, int32_t row, int32_t column) { put(i, mask[row * stride + column]); });
+    view_kernels::visit_span(span, rows.steps.du_dx, rows.steps.dv_dx,
+                             [mask, stride, &put](int32_t i, int32_t row, int32_t column) {
+                                 put(i, mask[row * stride + column]);
+                             });
 }
 
 // The band moves towards rows.colour where the mask allows, by
