@@ -99,8 +99,6 @@ void draw_perspective_grid(GridPen& pen, DocumentRecord* document)
         grid.point_b = OktPoint{int16_t(3 * (height / 4)), int16_t(3 * (width / 4))};
     }
     const int32_t s = grid.spacing;
-    if (s <= 0)
-        return;
     const OktPoint a = grid.point_a;
     const OktPoint b = grid.point_b;
     const int32_t n = height / s;
@@ -176,7 +174,6 @@ void draw_grid_into_band(DocumentRecord* document, uint32_t* band, const OktRect
     const OktRect mapped = view_window_rect_to_picture_rect(document->transforms, band_rect);
     const OktRect picture{0, 0, document->height, document->width};
     OktRect area;
-    if (OktSectRect(&mapped, &picture, &area) && screen_grid_settings.spacing_x > 0 &&
-        screen_grid_settings.spacing_y > 0)
+    if (OktSectRect(&mapped, &picture, &area))
         draw_plain_grid(pen, area);
 }
