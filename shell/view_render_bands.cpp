@@ -6,7 +6,6 @@
 
 #include "layers/floater_tree.h"
 #include "layers/layer_mask_record.h"
-#include "layers/row_compositor_internal.h"
 #include "platform/okt_geometry.h"
 #include "raster/picture.h"
 #include "raster/plugin_host_services.h"
@@ -135,8 +134,7 @@ bool identity_steps(const ViewSteps& steps)
 }
 
 // At 100% without rotation each window row of a tile is a run of one source
-// row: the floater's row blender reads the tile row itself, or a copy with
-// the layer mask applied when the floater has one.
+// row: an unmasked floater's row blender reads the tile row itself.
 void blend_identity_rows(const FloaterPass& pass, const ViewRows& rows, const OktRect& window_rect)
 {
     const BandContext& band = *pass.band;
@@ -149,23 +147,13 @@ void blend_identity_rows(const FloaterPass& pass, const ViewRows& rows, const Ok
         return;
     const auto* pixels = static_cast<const uint32_t*>(rows.source);
     const int32_t band_width = band.band_rect.right - band.band_rect.left;
-    uint32_t* scratch = g_composite_rows.row(0);
     for (int32_t y = window_rect.top; y < window_rect.bottom; ++y) {
         const int32_t v = v0 + (y - window_rect.top);
         if (v < rows.source_rect.top || v >= rows.source_rect.bottom)
             continue;
-        const uint32_t* source = pixels + v * rows.source_stride + u0 + begin;
-        uint32_t* out = band.band + (y - band.band_rect.top) * band_width +
-                        (window_rect.left + begin - band.band_rect.left);
-        if (pass.mask == nullptr) {
-            g_row_blender(out, source, int16_t(end - begin));
-            continue;
-        }
-        std::memcpy(scratch, source, size_t(end - begin) * 4);
-        compositor::apply_layer_mask(*pass.mask, rows.source_origin.v + v - pass.mask_shift.v,
-                                     rows.source_origin.h + u0 + begin - pass.mask_shift.h, end - begin,
-                                     scratch, g_band_mask_rows);
-        g_row_blender(out, scratch, int16_t(end - begin));
+        g_row_blender(band.band + (y - band.band_rect.top) * band_width +
+                          (window_rect.left + begin - band.band_rect.left),
+                      pixels + v * rows.source_stride + u0 + begin, int16_t(end - begin));
     }
 }
 
@@ -187,7 +175,7 @@ void draw_floater_tile(void* context, int16_t column, int16_t row, const OktRect
                 int16_t(picture_rect.bottom - origin.v), int16_t(picture_rect.right - origin.h)};
     rows.source = tile.pixels();
     rows.source_stride = tile.stride();
-    if (pass->mode == ViewDrawMode::kFloater && identity_steps(pass->band->steps)) {
+    if (pass->mode == ViewDrawMode::kFloater && pass->mask == nullptr && identity_steps(pass->band->steps)) {
         blend_identity_rows(*pass, rows, window_rect);
         return;
     }
