@@ -3,9 +3,4 @@
 
 void update_scroll_bars(OktWindowRecord*) {}
 
-bool perspective_grid_shown()
-{
-    return false;
-}
-
 void set_grab_cursor() {}

@@ -7,8 +7,6 @@ struct OktWindowRecord;
 // Sets the window's scroll bars from the document's scroll fields. Stand-in:
 // the document window's scroll bars are not built yet; does nothing.
 void update_scroll_bars(OktWindowRecord* window);
-// The perspective grid is shown over the view. Stand-in: no grid yet; false.
-bool perspective_grid_shown();
 // Makes the grab cursor current. Stand-in: the cursor is not chosen yet;
 // does nothing.
 void set_grab_cursor();

@@ -1,6 +1,8 @@
 // shell/view_kernels_internal.h: the row walk that every view draw mode
 // shares, and the nearest-pixel visit of a clipped span in its three forms.
 #pragma once
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "shell/view_kernels.h"
@@ -14,27 +16,34 @@ struct BandRun {
     int32_t window_y;
 };
 
-// For each window row of rows.window: clips the row to the source and calls
-// draw(run, span) for the part inside; the source position of the next row
-// moves by (du_dy, dv_dy).
+// For each window row of rows.window (cut to the band): clips the row to the
+// source and calls draw(run, span) for the part inside; the source position
+// of the next row moves by (du_dy, dv_dy).
 template <class Draw> void walk_view_rows(const ViewRows& rows, Draw&& draw)
 {
     const int32_t band_width = rows.band_rect.right - rows.band_rect.left;
     const int32_t umin = int32_t(rows.source_rect.left) << 16, umax = int32_t(rows.source_rect.right) << 16;
     const int32_t vmin = int32_t(rows.source_rect.top) << 16, vmax = int32_t(rows.source_rect.bottom) << 16;
-    int32_t u = rows.start.x - (int32_t(rows.source_origin.h) << 16);
-    int32_t v = rows.start.y - (int32_t(rows.source_origin.v) << 16);
     const ViewSteps& s = rows.steps;
-    uint32_t* band_row =
-        rows.band + (rows.window.top - rows.band_rect.top) * band_width - rows.band_rect.left;
-    for (int32_t y = rows.window.top; y < rows.window.bottom; ++y) {
+    // Nothing outside the band is written, whatever the caller asks.
+    const int32_t top = std::max(rows.window.top, rows.band_rect.top);
+    const int32_t bottom = std::min(rows.window.bottom, rows.band_rect.bottom);
+    const int32_t left = std::max(rows.window.left, rows.band_rect.left);
+    const int32_t right = std::min(rows.window.right, rows.band_rect.right);
+    if (left >= right)
+        return;
+    // The source position of the first row's first pixel drawn.
+    const int32_t skip_x = left - rows.window.left, skip_y = top - rows.window.top;
+    int32_t u = rows.start.x - (int32_t(rows.source_origin.h) << 16) + skip_x * s.du_dx + skip_y * s.du_dy;
+    int32_t v = rows.start.y - (int32_t(rows.source_origin.v) << 16) + skip_x * s.dv_dx + skip_y * s.dv_dy;
+    ptrdiff_t row_start = ptrdiff_t(top - rows.band_rect.top) * band_width;
+    for (int32_t y = top; y < bottom; ++y) {
         ClippedSpan span;
-        if (clip_view_span(rows.window.left, rows.window.right, u, v, s.du_dx, s.dv_dx, umin, vmin, umax,
-                           vmax, &span))
-            draw(BandRun{band_row + span.first, span.first, y}, span);
+        if (clip_view_span(left, right, u, v, s.du_dx, s.dv_dx, umin, vmin, umax, vmax, &span))
+            draw(BandRun{rows.band + row_start + (span.first - rows.band_rect.left), span.first, y}, span);
         u += s.du_dy;
         v += s.dv_dy;
-        band_row += band_width;
+        row_start += band_width;
     }
 }
 

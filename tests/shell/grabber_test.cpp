@@ -161,6 +161,24 @@ TEST_F(GrabberViewTest, SmallScrollMovesPixelsAndLeavesTheStripToRedraw)
     EXPECT_FALSE(OktPtInRgn(OktPoint{100, 100}, pending));
 }
 
+// Outside the picture's own area only a current floater (which may draw
+// beyond the picture) makes the scroll move the pixels.
+TEST_F(GrabberViewTest, ACurrentFloaterMovesTheWholeContent)
+{
+    FloaterRecord floater;
+    for (const bool with_floater : {false, true}) {
+        open_window();
+        document_.visible_rect = {0, 0, 40, 40}; // the picture covers the top-left corner only
+        document_.current_floater = with_floater ? &floater : nullptr;
+        scroll_view_by(document_.window, &document_, 5, 3);
+        EXPECT_EQ(pixel_at(45, 47) == 0xFF0000u, with_floater);
+        EXPECT_EQ(pixel_at(59, 59) == 0xFF0000u, !with_floater);
+        document_.current_floater = nullptr;
+        OktDisposeWindow(document_.window);
+        document_.window = nullptr;
+    }
+}
+
 TEST_F(GrabberViewTest, PendingUpdateMovesWithThePicture)
 {
     open_window();

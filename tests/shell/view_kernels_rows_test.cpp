@@ -331,5 +331,33 @@ INSTANTIATE_TEST_SUITE_P(AllModes, ViewRowsTest,
                          testing::Combine(testing::ValuesIn(kAllModes), testing::ValuesIn(kStepCases)),
                          rows_case_name);
 
+// A window rectangle reaching past the band draws the band's part only, from
+// the source pixels that part maps to.
+TEST(ViewRowsBand, WindowBeyondTheBandIsCutToIt)
+{
+    std::vector<uint32_t> source(64 * 64);
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] = uint32_t(i);
+    // A 6 x 8 band with guard words on both sides.
+    std::vector<uint32_t> memory(16 + 6 * 8 + 16, 0xA5A5A5A5);
+    ViewRows rows;
+    rows.mode = ViewDrawMode::kCopy;
+    rows.band = memory.data() + 16;
+    rows.band_rect = {20, 30, 26, 38};
+    rows.window = {15, 25, 40, 50};
+    rows.start = {5 << 16, 7 << 16}; // window (25, 15) shows source (5, 7)
+    rows.source = source.data();
+    rows.source_stride = 64;
+    rows.source_rect = {0, 0, 64, 64};
+    draw_view_rows(rows);
+    for (int32_t i = 0; i < 16; ++i) {
+        EXPECT_EQ(memory[size_t(i)], 0xA5A5A5A5u);
+        EXPECT_EQ(memory[memory.size() - 1 - size_t(i)], 0xA5A5A5A5u);
+    }
+    // Band (x 30, y 20) is window offset (5, 5): source column 10, row 12.
+    EXPECT_EQ(rows.band[0], uint32_t(12 * 64 + 10));
+    EXPECT_EQ(rows.band[6 * 8 - 1], uint32_t(17 * 64 + 17));
+}
+
 } // namespace
 } // namespace view_kernels_rows_test
