@@ -1,0 +1,87 @@
+// shell/render_services.cpp: the view renderer's stand-ins (see the header).
+#include "shell/render_services.h"
+
+#include "layers/floater_tree.h"
+#include "platform/okt_events.h"
+#include "raster/picture.h"
+#include "shell/current_tool.h"
+#include "shell/front_document.h"
+
+DocumentRecord* clone_source_document = nullptr;
+int16_t clone_offset_h = 0, clone_offset_v = 0;
+uint8_t tracing_paper_on = 0;
+uint8_t clone_marker_shown = 0;
+
+void draw_tracing_paper() {}
+
+DocumentRecord* current_pattern_document()
+{
+    return nullptr;
+}
+
+ImpastoLighting impasto_lighting{};
+
+int16_t output_preview_index = 0;
+
+void* nth_output_preview_plugin(int16_t, int16_t)
+{
+    return nullptr;
+}
+
+void send_plugin_selector(void*, const char*, void*) {}
+
+void rerender_plugin_floaters(DocumentRecord*, const OktRect&, int16_t) {}
+
+bool text_typing_pending()
+{
+    // Input posted to the backend reaches the queue when the layer next takes input.
+    OktStillDown();
+    const DocumentRecord* document = front_document();
+    if (current_tool != kTextToolNumber || document == nullptr || document->current_floater == nullptr ||
+        document->current_floater->type != kFloaterText)
+        return false;
+    for (const OktEventQueueElement* event = OktGetEvQHdr()->head; event != nullptr; event = event->next) {
+        if ((event->what == kOktKeyDown || event->what == kOktAutoKey) &&
+            uint8_t(event->message & 0xFF) != ' ')
+            return true;
+    }
+    return false;
+}
+
+MaskViewSettings mask_view_settings(const DocumentRecord*)
+{
+    return {};
+}
+
+void* get_displayed_mask(FloaterRecord*)
+{
+    return nullptr;
+}
+
+bool doc_shows_mask_overlay(const DocumentRecord*)
+{
+    return false;
+}
+
+void refresh_floater_rendering(FloaterRecord*) {}
+
+bool display_tables_identity()
+{
+    return true;
+}
+
+const DisplayTables* display_tables()
+{
+    return nullptr;
+}
+
+void render_shape_tile(FloaterRecord*, uint32_t*, const OktRect&, uint8_t) {}
+
+GridSettings screen_grid_settings;
+GridOverlayState grid_overlay;
+PerspectiveGrid perspective_grid;
+uint8_t perspective_tool_active = 0;
+
+void draw_window_overlays(DocumentRecord*) {}
+
+void draw_guides(DocumentRecord*) {}

@@ -1,0 +1,135 @@
+// shell/render_services.h: what the view renderer needs from subsystems that
+// are not built yet (cloning and movies, plug-in hosting, the grid overlay,
+// masks, colour correction, shapes, text, rulers and guides), each under its
+// final name with the smallest honest stand-in: plain stores that the owning
+// code will set, and calls that draw nothing and report nothing. Each goes
+// when its owner is built. User-interface thread only.
+#pragma once
+#include <cstdint>
+
+#include "platform/okt_types.h"
+#include "raster/lighting.h"
+
+struct DisplayTables;
+struct DocumentRecord;
+struct FloaterRecord;
+
+// ---- Cloning and movies --------------------------------------------------------
+
+// The clone source, or null; its two clone offsets; the tracing-paper and
+// marker-shown flags. (The clone type is script/state_services.h's.)
+extern DocumentRecord* clone_source_document;
+extern int16_t clone_offset_h, clone_offset_v;
+extern uint8_t tracing_paper_on;
+extern uint8_t clone_marker_shown;
+// Draws (XOR) the clone-source point marker; twice erases it. No cloning yet: nothing.
+void draw_tracing_paper();
+
+// The current pattern document of the art materials, or null (always null).
+DocumentRecord* current_pattern_document();
+
+// ---- Impasto lighting -----------------------------------------------------------
+
+// The lighting fields of a document's impasto settings: the 16-bit amount,
+// the float depth factor, the three light settings and the lights. The
+// wet-media record does not carry them yet, so one program-wide record
+// stands in for every document.
+struct ImpastoLighting {
+    LightingSettings lighting; // lights; prepared on first use
+    int16_t amount = 100;
+    float depth_factor = 1.0f;
+    SurfaceParameters surface{0, 4096, 0}; // no shine, full colour, no reflection
+};
+extern ImpastoLighting impasto_lighting;
+
+// ---- Plug-in hosting ---------------------------------------------------------------
+
+// The selected output-preview plug-in number (0 = none).
+extern int16_t output_preview_index;
+// The output-preview plug-in item by number, or null: no plug-ins are loaded yet, always null.
+void* nth_output_preview_plugin(int16_t index, int16_t flags);
+// Sends a selector and its record to a plug-in item; nothing without a plug-in host.
+void send_plugin_selector(void* item, const char* selector, void* record);
+// Re-renders the plug-in floaters flagged for update; there are none yet.
+void rerender_plugin_floaters(DocumentRecord* document, const OktRect& area, int16_t flags);
+
+// ---- Text ------------------------------------------------------------------------------
+
+// The text tool's number.
+constexpr int16_t kTextToolNumber = 13;
+// A key-down or auto-key other than a space waits in the event queue while the
+// text tool edits a text layer of the front document.
+bool text_typing_pending();
+
+// ---- Masks ---------------------------------------------------------------------------
+
+// The document's mask-view settings (the layers code's, off until it keeps them).
+struct MaskViewSettings {
+    uint8_t on = 0;      // a mask is shown
+    uint8_t alone = 0;   // the mask is shown alone as grey
+    uint8_t overlay = 0; // the mask is shown as a coloured overlay
+};
+MaskViewSettings mask_view_settings(const DocumentRecord* document);
+// The mask a document or a floater displays, or null (no mask channels yet: null).
+void* get_displayed_mask(FloaterRecord* record);
+// The document shows a mask over its current floater (never yet).
+bool doc_shows_mask_overlay(const DocumentRecord* document);
+// Frees and remakes a floater's rendered copy (no copies are kept yet: nothing).
+void refresh_floater_rendering(FloaterRecord* floater);
+
+// ---- Colour correction ------------------------------------------------------------
+
+// The colour-correction display tables are the identity (always, until colour
+// correction exists: no display-table mode is ever chosen).
+bool display_tables_identity();
+// The display tables, or null while they are the identity (always null).
+const DisplayTables* display_tables();
+
+// ---- Shapes -----------------------------------------------------------------------------
+
+// Renders a shape floater's fill or stroke into a band through a view
+// transform moved to the band; no shapes yet: nothing.
+void render_shape_tile(FloaterRecord* shape, uint32_t* band, const OktRect& band_rect, uint8_t stroke);
+
+// ---- Grid overlay ------------------------------------------------------------------------
+
+struct GridSettings {
+    float offset_x = 0.0f, offset_y = 0.0f;
+    float spacing_x = 12.0f, spacing_y = 12.0f;
+    float thickness = 1.0f;
+    uint32_t line_color = 0x008080FF;
+    uint32_t background_color = 0x00FFFFFF;
+    int16_t kind = 1; // 1 both ways, 2 vertical, 3 horizontal, 4 dots
+    int16_t units_x = 1, units_y = 1, units_thickness = 1;
+    uint8_t transparent = 0;
+};
+extern GridSettings screen_grid_settings;
+
+// The overlay's program-wide state: hidden, plain grid or perspective grid.
+struct GridOverlayState {
+    uint8_t shown = 0;
+    uint8_t perspective_mode = 0;
+    uint8_t snap = 1;
+};
+extern GridOverlayState grid_overlay;
+
+struct PerspectiveGrid {
+    OktPoint point_a{100, 400}; // (v, h), picture coordinates
+    OktPoint point_b{400, 100};
+    uint8_t show_horizontal = 1;
+    uint8_t show_vertical = 1;
+    int16_t spacing = 100;
+    uint32_t horizontal_color = 0x008080FF;
+    uint32_t vertical_color = 0x008000FF;
+    uint8_t reset_pending = 1; // the points are placed from the picture size at the next draw
+};
+extern PerspectiveGrid perspective_grid;
+// Set while the perspective grid tool is current.
+extern uint8_t perspective_tool_active;
+
+// ---- Document window overlays, rulers and guides ------------------------------------------------
+
+// The window's overlays after a view render (none are built yet: nothing).
+void draw_window_overlays(DocumentRecord* document);
+// Draws the document's guides (rulers and guides are not built yet: nothing).
+void draw_guides(DocumentRecord* document);
