@@ -12,6 +12,7 @@
 #include "shell/document_input_internal.h"
 #include "shell/document_input_schemes.h"
 #include "shell/document_window.h"
+#include "shell/front_document.h"
 #include "shell/grabber.h"
 #include "shell/input_services.h"
 #include "shell/loop_services.h"
@@ -21,14 +22,9 @@
 
 namespace {
 
-constexpr int16_t kScrollBarSize = 15;
-constexpr int16_t kRulerBand = 15;
 constexpr uint8_t kSpaceKeyCode = 49;
 constexpr int16_t kNotAllowedMessage = 521;
 constexpr int16_t kUnpaintableMessage = 606;
-
-// The chrome margins of a brush-creator canvas around its image area.
-constexpr OktRect kBrushCreatorMargins{34, 380, 34, 9};
 
 DocumentRecord* document_of(WindowObject* object)
 {
@@ -44,10 +40,10 @@ OktRect image_area(const OktWindowRecord* window, const DocumentRecord& document
         area.bottom = int16_t(area.bottom - kScrollBarSize);
         area.right = int16_t(area.right - kScrollBarSize);
         if (document.brush_creator_canvas) {
-            area.top = int16_t(area.top + kBrushCreatorMargins.top);
-            area.left = int16_t(area.left + kBrushCreatorMargins.left);
-            area.bottom = int16_t(area.bottom - kBrushCreatorMargins.bottom);
-            area.right = int16_t(area.right - kBrushCreatorMargins.right);
+            area.top = int16_t(area.top + kCreatorMarginTop);
+            area.left = int16_t(area.left + kCreatorMarginLeft);
+            area.bottom = int16_t(area.bottom - kCreatorMarginBottom);
+            area.right = int16_t(area.right - kCreatorMarginRight);
         }
     }
     if (document.ruler_settings != nullptr && document.ruler_settings->shown) {

@@ -147,24 +147,10 @@ void clone_point_moved(bool, int16_t, double, double) {}
 
 void activate_document(DocumentRecord*) {}
 
-void document_view_origin(const DocumentRecord* document, OktRect* rect)
+void zoom_tool_track(const OktEventRecord*, bool) {}
+void rotate_tool_track(const OktEventRecord*) {}
+bool document_chrome_click(const OktEventRecord*)
 {
-    if (document == nullptr)
-        return;
-    *rect = document->window_rect;
-    if (document->ruler_settings != nullptr && document->ruler_settings->shown) {
-        rect->top = int16_t(rect->top + 15);
-        rect->left = int16_t(rect->left + 15);
-    }
+    return false;
 }
-int16_t selection_tool_mode = 2;
-int16_t get_wand_selection_mode()
-{
-    return 2;
-}
-uint8_t full_screen_mode = 0;
-void invalidate_document_windows() {}
-void zoom_tool_track(OktEventRecord*, bool) {}
-void rotate_tool_track(OktEventRecord*) {}
-void document_chrome_click(OktEventRecord*) {}
 void zoom_field_changed() {}

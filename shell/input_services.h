@@ -186,22 +186,13 @@ void clone_point_moved(bool source, int16_t index, double dx, double dy);
 // Makes `document` the front document.
 void activate_document(DocumentRecord* document);
 
-// ---- Document windows and view navigation, until their headers come
-// (shell/document_window.h, shell/view_navigation.h)
+// ---- View navigation, until its header (shell/view_navigation.h) is merged
 
-// The document's image area in window coordinates: its content rectangle,
-// moved in by 15 pixels at the top and left when rulers are shown.
-void document_view_origin(const DocumentRecord* document, OktRect* rect);
-// The selection tools' mode and the magic wand's (0 subtract, 1 add, 2 new).
-extern int16_t selection_tool_mode;
-int16_t get_wand_selection_mode();
-extern uint8_t full_screen_mode;
-void invalidate_document_windows();
 // Zooms by the zoom tool while the button is held (in, or out).
-void zoom_tool_track(OktEventRecord* event, bool zoom_in);
+void zoom_tool_track(const OktEventRecord* event, bool zoom_in);
 // Rotates the view while the button is held.
-void rotate_tool_track(OktEventRecord* event);
-// A click on the document window's chrome.
-void document_chrome_click(OktEventRecord* event);
+void rotate_tool_track(const OktEventRecord* event);
+// A click on the document window's chrome; true when a part took it.
+bool document_chrome_click(const OktEventRecord* event);
 // Takes the text of an open zoom field as the new zoom and closes it.
 void zoom_field_changed();
