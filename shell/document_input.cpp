@@ -5,6 +5,7 @@
 
 #include "layers/selection_state.h"
 #include "platform/okt_events.h"
+#include "platform/okt_geometry.h"
 #include "platform/okt_windows.h"
 #include "raster/picture.h"
 #include "shell/alerts.h"
@@ -13,6 +14,7 @@
 #include "shell/document_input_schemes.h"
 #include "shell/document_window.h"
 #include "shell/front_document.h"
+#include "shell/front_view.h"
 #include "shell/grabber.h"
 #include "shell/input_services.h"
 #include "shell/loop_services.h"
@@ -51,11 +53,6 @@ OktRect image_area(const OktWindowRecord* window, const DocumentRecord& document
         area.left = int16_t(area.left + kRulerBand);
     }
     return area;
-}
-
-bool inside(OktPoint point, const OktRect& rect)
-{
-    return point.v >= rect.top && point.v < rect.bottom && point.h >= rect.left && point.h < rect.right;
 }
 
 ToolClickState click_state(const DocumentRecord& document, uint16_t modifiers)
@@ -225,7 +222,7 @@ void background_window_click(WindowObject* object, OktEventRecord* event)
         content.bottom = int16_t(content.bottom - kScrollBarSize);
         content.right = int16_t(content.right - kScrollBarSize);
         const uint16_t modifiers = event->modifiers & kInputModifierMask;
-        if (inside(event->where, content) &&
+        if (OktPtInRect(event->where, &content) &&
             background_click_picks_colour(current_tool, modifiers, alt_picks_color != 0,
                                           variant_is_cloning())) {
             dropper_begin(event, document);
@@ -266,7 +263,7 @@ void front_window_click(WindowObject* object, DocumentRecord* document, OktEvent
         brush_creator_handler_click(document->brush_creator_handler, event))
         return;
     const OktRect area = image_area(object->window, *document);
-    if (!inside(event->where, area)) {
+    if (!OktPtInRect(event->where, &area)) {
         outside_image_click(document, area, event);
         return;
     }

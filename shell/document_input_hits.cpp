@@ -68,7 +68,7 @@ int16_t rect_handle_hit(const DocumentRecord* document, OktPoint point, const Ok
 
 int16_t perspective_grid_hit(const OktEventRecord* event)
 {
-    const PerspectiveGrid& grid = perspective_grid();
+    const PerspectiveGridPoints& grid = perspective_grid_points();
     const DocumentRecord* document = front_document();
     if (!grid.enabled || !grid.overlay_shown || document == nullptr)
         return 6;
@@ -89,7 +89,7 @@ int16_t perspective_grid_hit(const OktEventRecord* event)
 
 void perspective_grid_store(int16_t part, OktPoint image_point)
 {
-    PerspectiveGrid& grid = perspective_grid();
+    PerspectiveGridPoints& grid = perspective_grid_points();
     switch (part) {
     case 1:
         grid.second_point = image_point;

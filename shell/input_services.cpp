@@ -32,9 +32,9 @@ void track_current_variant() {}
 
 void rulers_mouse_down(OktEventRecord*) {}
 
-PerspectiveGrid& perspective_grid()
+PerspectiveGridPoints& perspective_grid_points()
 {
-    static PerspectiveGrid grid;
+    static PerspectiveGridPoints grid;
     return grid;
 }
 void redraw_perspective_grid() {}
@@ -144,8 +144,6 @@ ClonePoints& clone_points()
     return points;
 }
 void clone_point_moved(bool, int16_t, double, double) {}
-
-void activate_document(DocumentRecord*) {}
 
 void zoom_tool_track(const OktEventRecord*, bool) {}
 void rotate_tool_track(const OktEventRecord*) {}

@@ -55,16 +55,16 @@ void track_current_variant();
 // A click on a document window's ruler band.
 void rulers_mouse_down(OktEventRecord* event);
 
-// The perspective grid of the front document: its two points in image
+// The perspective grid's points as its tool edits them, in image
 // coordinates.
-struct PerspectiveGrid {
+struct PerspectiveGridPoints {
     uint8_t enabled = 0;           // the perspective grid is on
     uint8_t overlay_shown = 0;     // its overlay is drawn
     uint8_t second_point_used = 0; // the second point takes part
     OktPoint first_point{};
     OktPoint second_point{};
 };
-PerspectiveGrid& perspective_grid();
+PerspectiveGridPoints& perspective_grid_points();
 // Redraws the front document's view after the grid changed.
 void redraw_perspective_grid();
 
@@ -180,11 +180,6 @@ ClonePoints& clone_points();
 // The cloning transform takes the movement (dx, dy) of source (or
 // destination) point `index`.
 void clone_point_moved(bool source, int16_t index, double dx, double dy);
-
-// ---- Documents
-
-// Makes `document` the front document.
-void activate_document(DocumentRecord* document);
 
 // ---- View navigation, until its header (shell/view_navigation.h) is merged
 

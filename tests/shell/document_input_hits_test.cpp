@@ -100,8 +100,8 @@ class PerspectiveGridTest : public testing::Test {
     {
         set_view(document_, kOne);
         g_front_document = &document_;
-        PerspectiveGrid& grid = perspective_grid();
-        grid = PerspectiveGrid{};
+        PerspectiveGridPoints& grid = perspective_grid_points();
+        grid = PerspectiveGridPoints{};
         grid.enabled = 1;
         grid.overlay_shown = 1;
         grid.second_point_used = 1;
@@ -111,7 +111,7 @@ class PerspectiveGridTest : public testing::Test {
     void TearDown() override
     {
         g_front_document = nullptr;
-        perspective_grid() = PerspectiveGrid{};
+        perspective_grid_points() = PerspectiveGridPoints{};
     }
     static int16_t hit(int16_t h, int16_t v)
     {
@@ -134,17 +134,17 @@ TEST_F(PerspectiveGridTest, PartsInOrder)
 
 TEST_F(PerspectiveGridTest, SecondPointOutOfUseIsNeitherPointNorHorizontalLine)
 {
-    perspective_grid().second_point_used = 0;
+    perspective_grid_points().second_point_used = 0;
     EXPECT_EQ(hit(200, 100), 3);
     EXPECT_EQ(hit(205, 300), 6);
 }
 
 TEST_F(PerspectiveGridTest, OffOrHiddenGridIsNeverHit)
 {
-    perspective_grid().overlay_shown = 0;
+    perspective_grid_points().overlay_shown = 0;
     EXPECT_EQ(hit(45, 55), 6);
-    perspective_grid().overlay_shown = 1;
-    perspective_grid().enabled = 0;
+    perspective_grid_points().overlay_shown = 1;
+    perspective_grid_points().enabled = 0;
     EXPECT_EQ(hit(45, 55), 6);
 }
 
@@ -162,8 +162,8 @@ TEST_F(PerspectiveGridTest, EachPartStoresItsCoordinates)
     for (const Case& c : cases) {
         SetUp();
         perspective_grid_store(c.part, moved);
-        EXPECT_EQ(perspective_grid().first_point, c.first) << c.part;
-        EXPECT_EQ(perspective_grid().second_point, c.second) << c.part;
+        EXPECT_EQ(perspective_grid_points().first_point, c.first) << c.part;
+        EXPECT_EQ(perspective_grid_points().second_point, c.second) << c.part;
     }
 }
 
