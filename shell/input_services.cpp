@@ -1,0 +1,154 @@
+// shell/input_services.cpp: the features a document-window click reaches,
+// until they exist: nothing starts, nothing is there.
+#include "shell/input_services.h"
+
+#include "raster/picture.h"
+#include "script/enable_rule_services.h"
+#include "shell/front_document.h"
+
+namespace {
+constexpr uint32_t kFloaterLocked = 0x40000; // the layer cannot be painted
+} // namespace
+
+uint8_t alt_picks_color = 1;
+
+void ContextMenuHolder::Run(int16_t, OktEventRecord*) {}
+void ContextMenuHolder::Release() {}
+ContextMenuHolder* new_context_menu_holder()
+{
+    return nullptr;
+}
+
+bool brush_creator_handler_click(BLEventHandler*, OktEventRecord*)
+{
+    return false;
+}
+void brush_creator_handler_mouse_up(BLEventHandler*, OktEventRecord*) {}
+bool brush_creator_tracker_exists()
+{
+    return false;
+}
+void track_current_variant() {}
+
+void rulers_mouse_down(OktEventRecord*) {}
+
+PerspectiveGridPoints& perspective_grid_points()
+{
+    static PerspectiveGridPoints grid;
+    return grid;
+}
+void redraw_perspective_grid() {}
+
+uint8_t dropper_tracking = 0;
+void dropper_begin(OktEventRecord*, DocumentRecord*) {}
+void dropper_track() {}
+void dropper_end() {}
+
+uint8_t brush_tracking = 0;
+bool brush_tool_click(OktEventRecord*)
+{
+    return false;
+}
+void brush_tool_track_mouse() {}
+void brush_tool_track_until_release() {}
+bool brush_target_unpaintable()
+{
+    const DocumentRecord* document = front_document();
+    if (document == nullptr)
+        return true;
+    const FloaterRecord* floater = document->current_floater;
+    const int16_t channel = document_current_channel_kind(document);
+    const bool mask_channel = channel >= 2 && channel <= 4;
+    return floater != nullptr && (floater->flags & kFloaterLocked) != 0 && !mask_channel;
+}
+bool build_current_dab()
+{
+    return false;
+}
+void brush_build_if_stale() {}
+void track_brush_resize(OktEventRecord*) {}
+int16_t current_variant_method()
+{
+    return 0;
+}
+uint32_t current_variant_flags()
+{
+    return 0;
+}
+
+void watercolor_layer_create() {}
+void liquid_ink_layer_create() {}
+bool nozzle_loaded()
+{
+    return false;
+}
+void nozzle_define_from_front() {}
+
+bool channel_is_visible(const DocumentRecord*)
+{
+    return true;
+}
+
+int16_t transform_handle_hit(OktEventRecord*)
+{
+    return 0;
+}
+void transform_handle_drag(OktEventRecord*, int16_t) {}
+void drag_floater_or_selection(OktEventRecord*, uint16_t) {}
+void exit_layer_adjuster() {}
+void pattern_offset_drag(OktEventRecord*) {}
+
+void rect_selection_tool_mouse_down(OktEventRecord*, int16_t) {}
+void oval_selection_tool_mouse_down(OktEventRecord*, int16_t) {}
+uint8_t wand_tracking = 0;
+void magic_wand_select_at(OktEventRecord*, int16_t) {}
+void magic_wand_mouse_down(OktEventRecord*) {}
+void magic_wand_idle_feedback() {}
+void magic_wand_mouse_up(OktEventRecord*) {}
+uint8_t bucket_fill_pending = 0;
+bool paint_bucket_click(OktEventRecord*)
+{
+    return false;
+}
+void paint_bucket_idle_feedback() {}
+void finish_pending_bucket_fill() {}
+void crop_tool_mouse_down(OktEventRecord*) {}
+
+uint8_t path_tool_tracking = 0;
+void path_tool_mouse_down(OktEventRecord*, int16_t) {}
+void path_tool_update_cursor() {}
+void path_tool_idle() {}
+void pen_tool_mouse_down(OktEventRecord*, int16_t) {}
+bool hit_test_paths(OktEventRecord*)
+{
+    return false;
+}
+void shape_tool_event_1(OktEventRecord*) {}
+void shape_tool_event_2(OktEventRecord*) {}
+void shape_select_tool_event(OktEventRecord*) {}
+void shape_point_tool_mouse_down(OktEventRecord*) {}
+void shape_marquee_tool_event(OktEventRecord*) {}
+void text_or_shape_tool_event_1(OktEventRecord*) {}
+void text_or_shape_tool_event_2(OktEventRecord*) {}
+bool shape_tool_mouse_down(OktEventRecord*, int16_t)
+{
+    return false;
+}
+void text_tool_mouse_down(OktEventRecord*) {}
+
+DocumentRecord* g_clone_source = nullptr;
+void clone_source_click(OktEventRecord*) {}
+ClonePoints& clone_points()
+{
+    static ClonePoints points;
+    return points;
+}
+void clone_point_moved(bool, int16_t, double, double) {}
+
+void zoom_tool_track(const OktEventRecord*, bool) {}
+void rotate_tool_track(const OktEventRecord*) {}
+bool document_chrome_click(const OktEventRecord*)
+{
+    return false;
+}
+void zoom_field_changed() {}

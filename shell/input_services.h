@@ -1,0 +1,193 @@
+// shell/input_services.h: the features a click in a document window reaches
+// that are not built yet, each under the name its feature will give it.
+//
+// Every entry stands in for its feature until that feature exists and does
+// nothing observable: no tool starts a tracking operation (the starters
+// answer false), no context menu, rulers, brush creator, clone source,
+// nozzle or path is there, and the queries answer "nothing there". The
+// tracking flags are the features' own and stay clear until a feature sets
+// them. The few records here (the clone points, the perspective grid, the
+// preference byte that chooses the modifier scheme) hold what those
+// features will keep. The owners replace each entry with the real routine
+// and delete it here. User-interface thread only.
+#pragma once
+#include <cstdint>
+
+#include "platform/okt_types.h"
+
+class BLEventHandler;
+struct DocumentRecord;
+struct OktEventRecord;
+
+// ---- Preferences
+
+// The general preference that chooses the modifier scheme of the canvas
+// tools: set, option picks the colour and the cmd combinations reach the
+// layer adjuster; clear, cmd picks the colour. (A byte of the general
+// preferences once its place there is settled.)
+extern uint8_t alt_picks_color;
+
+// ---- Palettes: context menus
+
+// The holder of the current tool's context menu; null while context menus
+// are not available.
+struct ContextMenuHolder {
+    // Shows the tool's menu at the click and carries out the chosen item.
+    void Run(int16_t tool, OktEventRecord* event);
+    void Release();
+};
+ContextMenuHolder* new_context_menu_holder();
+
+// ---- Brush creator
+
+// The brush creator's handler takes a click in its canvas first: true when
+// it took it.
+bool brush_creator_handler_click(BLEventHandler* handler, OktEventRecord* event);
+// The handler gets the release first.
+void brush_creator_handler_mouse_up(BLEventHandler* handler, OktEventRecord* event);
+// True when the brush creator's tracker of recent variants exists.
+bool brush_creator_tracker_exists();
+// Adds the current variant to the tracker's list of recent variants.
+void track_current_variant();
+
+// ---- Rulers and the perspective grid
+
+// A click on a document window's ruler band.
+void rulers_mouse_down(OktEventRecord* event);
+
+// The perspective grid's points as its tool edits them, in image
+// coordinates.
+struct PerspectiveGridPoints {
+    uint8_t enabled = 0;           // the perspective grid is on
+    uint8_t overlay_shown = 0;     // its overlay is drawn
+    uint8_t second_point_used = 0; // the second point takes part
+    OktPoint first_point{};
+    OktPoint second_point{};
+};
+PerspectiveGridPoints& perspective_grid_points();
+// Redraws the front document's view after the grid changed.
+void redraw_perspective_grid();
+
+// ---- Colour picking
+
+extern uint8_t dropper_tracking;
+// Starts picking the colour under the mouse from `document`.
+void dropper_begin(OktEventRecord* event, DocumentRecord* document);
+void dropper_track();
+void dropper_end();
+
+// ---- Brushes
+
+extern uint8_t brush_tracking;
+// Starts a stroke; true when the stroke tracks the mouse.
+bool brush_tool_click(OktEventRecord* event);
+void brush_tool_track_mouse();
+void brush_tool_track_until_release();
+// True when there is no picture or the current layer cannot be painted.
+bool brush_target_unpaintable();
+// Builds the current dab under a progress bar; true when built.
+bool build_current_dab();
+void brush_build_if_stale();
+// Interactive brush resize from the click point.
+void track_brush_resize(OktEventRecord* event);
+// The current variant's brush method (not its category) and flags.
+int16_t current_variant_method();
+uint32_t current_variant_flags();
+
+// ---- Wet media and the image hose
+
+void watercolor_layer_create();
+void liquid_ink_layer_create();
+// True when the image hose has a nozzle loaded.
+bool nozzle_loaded();
+void nozzle_define_from_front();
+
+// ---- Channels
+
+// True when the document's current channel is shown.
+bool channel_is_visible(const DocumentRecord* document);
+
+// ---- Layers: the layer adjuster and transforms
+
+// The handle of a pending transform under the click (0: none).
+int16_t transform_handle_hit(OktEventRecord* event);
+// Starts the drag of that handle.
+void transform_handle_drag(OktEventRecord* event, int16_t handle);
+// Drags (or transforms) the selected floaters or the selection.
+void drag_floater_or_selection(OktEventRecord* event, uint16_t modifiers);
+// Leaves the layer adjuster's floater: the canvas becomes current.
+void exit_layer_adjuster();
+// The pattern offset drag of a pattern document.
+void pattern_offset_drag(OktEventRecord* event);
+
+// ---- Selections, magic wand, paint bucket and crop
+
+void rect_selection_tool_mouse_down(OktEventRecord* event, int16_t action);
+void oval_selection_tool_mouse_down(OktEventRecord* event, int16_t action);
+extern uint8_t wand_tracking;
+void magic_wand_select_at(OktEventRecord* event, int16_t action);
+void magic_wand_mouse_down(OktEventRecord* event);
+void magic_wand_idle_feedback();
+void magic_wand_mouse_up(OktEventRecord* event);
+extern uint8_t bucket_fill_pending;
+// True when the fill waits for the release.
+bool paint_bucket_click(OktEventRecord* event);
+void paint_bucket_idle_feedback();
+void finish_pending_bucket_fill();
+void crop_tool_mouse_down(OktEventRecord* event);
+
+// ---- Paths, shapes and text
+
+extern uint8_t path_tool_tracking;
+void path_tool_mouse_down(OktEventRecord* event, int16_t mode);
+void path_tool_update_cursor();
+void path_tool_idle();
+void pen_tool_mouse_down(OktEventRecord* event, int16_t action);
+// True when a path lies under the click.
+bool hit_test_paths(OktEventRecord* event);
+void shape_tool_event_1(OktEventRecord* event);
+void shape_tool_event_2(OktEventRecord* event);
+void shape_select_tool_event(OktEventRecord* event);
+void shape_point_tool_mouse_down(OktEventRecord* event);
+void shape_marquee_tool_event(OktEventRecord* event);
+void text_or_shape_tool_event_1(OktEventRecord* event);
+void text_or_shape_tool_event_2(OktEventRecord* event);
+// True when it started a drag.
+bool shape_tool_mouse_down(OktEventRecord* event, int16_t tool);
+void text_tool_mouse_down(OktEventRecord* event);
+
+// ---- Cloning
+
+// The document cloned from, or null.
+extern DocumentRecord* g_clone_source;
+// Sets a clone source point by a click in the front document.
+void clone_source_click(OktEventRecord* event);
+
+// One point of the cloning transform, in image coordinates, kept both ways.
+struct ClonePoint {
+    int16_t h = 0, v = 0;
+    double x = 0.0, y = 0.0;
+};
+constexpr int kMaxClonePoints = 4;
+struct ClonePoints {
+    int16_t source_count = 0;
+    int16_t destination_count = 0;
+    ClonePoint source[kMaxClonePoints];
+    ClonePoint destination[kMaxClonePoints];
+    uint8_t markers_shown = 1; // the markers are drawn with the view
+};
+ClonePoints& clone_points();
+// The cloning transform takes the movement (dx, dy) of source (or
+// destination) point `index`.
+void clone_point_moved(bool source, int16_t index, double dx, double dy);
+
+// ---- View navigation, until its header (shell/view_navigation.h) is merged
+
+// Zooms by the zoom tool while the button is held (in, or out).
+void zoom_tool_track(const OktEventRecord* event, bool zoom_in);
+// Rotates the view while the button is held.
+void rotate_tool_track(const OktEventRecord* event);
+// A click on the document window's chrome; true when a part took it.
+bool document_chrome_click(const OktEventRecord* event);
+// Takes the text of an open zoom field as the new zoom and closes it.
+void zoom_field_changed();

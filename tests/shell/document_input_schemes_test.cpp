@@ -1,0 +1,394 @@
+// The tool dispatch table under both modifier schemes, the selection and
+// magic wand rules, the space bar and clicks in a background window.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shell/document_input_schemes.h"
+
+namespace {
+
+constexpr uint16_t C = kModCmd, S = kModShift, O = kModOption;
+constexpr bool kAlt = true, kCmd = false; // the two schemes: option picks, cmd picks
+
+using R = ToolRoute;
+
+// Answers the rules' questions from fixed values and notes which were asked.
+struct FakeQueries final : ToolClickQueries {
+    bool selection = false;
+    int16_t handle = 0;
+    bool path = false;
+    bool unpaintable = false;
+    bool asked_selection = false;
+    bool in_selection() override
+    {
+        asked_selection = true;
+        return selection;
+    }
+    int16_t transform_handle() override { return handle; }
+    bool on_path() override { return path; }
+    bool target_unpaintable() override { return unpaintable; }
+};
+
+struct RouteCase {
+    const char* name;
+    int16_t tool;
+    uint16_t modifiers;
+    bool alt;
+    R route;
+    int16_t argument = 0;
+    uint16_t adjuster_modifiers = 0; // checked for kLayerAdjuster
+};
+
+class ToolTable : public testing::TestWithParam<RouteCase> {};
+
+TEST_P(ToolTable, ReachesTheRoutine)
+{
+    const RouteCase& c = GetParam();
+    ToolClickState click;
+    click.tool = c.tool;
+    click.modifiers = c.modifiers;
+    click.alt_picks_color = c.alt;
+    FakeQueries queries;
+    const ToolRouteResult result = route_tool_click(click, queries);
+    EXPECT_EQ(int(result.route), int(c.route));
+    EXPECT_EQ(result.argument, c.argument);
+    if (c.route == R::kLayerAdjuster) {
+        EXPECT_EQ(result.modifiers, c.adjuster_modifiers);
+    }
+}
+
+const RouteCase kToolCases[] = {
+    // brush, alt-picks-colour scheme
+    {"brush_alt_plain_strokes", 1, 0, kAlt, R::kBrushStroke, 0, 0},
+    {"brush_alt_option_picks", 1, O, kAlt, R::kColourPicker, 0, 0},
+    {"brush_alt_cmd_adjuster", 1, C, kAlt, R::kLayerAdjuster, 0, 0},
+    {"brush_alt_cmd_shift_adjuster", 1, C | S, kAlt, R::kLayerAdjuster, 0, S},
+    {"brush_alt_cmd_option_adjuster", 1, C | O, kAlt, R::kLayerAdjuster, 0, O},
+    {"brush_alt_cmd_shift_option_resizes", 1, C | S | O, kAlt, R::kBrushResize, 0, 0},
+    {"brush_alt_shift_option_strokes", 1, S | O, kAlt, R::kBrushStroke, 0, 0},
+    {"brush_alt_shift_strokes", 1, S, kAlt, R::kBrushStroke, 0, 0},
+    // brush, cmd-picks-colour scheme
+    {"brush_cmd_cmd_picks", 1, C, kCmd, R::kColourPicker, 0, 0},
+    {"brush_cmd_cmd_option_resizes", 1, C | O, kCmd, R::kBrushResize, 0, 0},
+    {"brush_cmd_shift_source_points", 1, S, kCmd, R::kCloneSourcePoints, 0, 0},
+    {"brush_cmd_cmd_shift_destination_points", 1, C | S, kCmd, R::kCloneDestinationPoints, 0, 0},
+    {"brush_cmd_option_strokes", 1, O, kCmd, R::kBrushStroke, 0, 0},
+    // layer adjuster
+    {"adjuster_alt_shift_option_picks", 2, S | O, kAlt, R::kColourPicker, 0, 0},
+    {"adjuster_alt_cmd_bit_cleared", 2, C | S, kAlt, R::kLayerAdjuster, 0, S},
+    {"adjuster_cmd_cmd_kept", 2, C, kCmd, R::kLayerAdjuster, 0, C},
+    {"adjuster_cmd_shift_option_keeps_shift", 2, C | S | O, kCmd, R::kLayerAdjuster, 0, S},
+    {"adjuster_cmd_shift_option_drags", 2, S | O, kCmd, R::kLayerAdjuster, 0, S | O},
+    // crop
+    {"crop_alt_cmd_adjuster", 7, C, kAlt, R::kLayerAdjuster, 0, 0},
+    {"crop_alt_option_picks", 7, O, kAlt, R::kColourPicker, 0, 0},
+    {"crop_cmd_cmd_picks", 7, C, kCmd, R::kColourPicker, 0, 0},
+    {"crop_cmd_option_crops", 7, O, kCmd, R::kCrop, 0, 0},
+    // path tool
+    {"path_alt_cmd_off_path_adjuster", 8, C, kAlt, R::kLayerAdjuster, 0, 0},
+    {"path_cmd_cmd_picks_paths", 8, C, kCmd, R::kPathTool, kPathToolPick, 0},
+    // shape and text tools
+    {"tool9_alt_option_picks", 9, O, kAlt, R::kColourPicker, 0, 0},
+    {"tool9_cmd_option_shape_event", 9, O, kCmd, R::kShapeToolEvent1, 0, 0},
+    {"tool10_cmd_shape_select", 10, C, kAlt, R::kShapeSelectTool, 0, 0},
+    {"tool10_alt_option_picks", 10, O, kAlt, R::kColourPicker, 0, 0},
+    {"tool10_plain_pen", 10, 0, kCmd, R::kPenTool, 0, 0},
+    {"rect_shape_alt_option_picks", 11, O, kAlt, R::kColourPicker, 0, 0},
+    {"oval_shape_cmd_shape_select", 12, C, kCmd, R::kShapeSelectTool, 0, 0},
+    {"oval_shape_plain_draws", 12, 0, kAlt, R::kShapeToolMouseDown, 12, 0},
+    {"text_alt_option_picks", 13, O, kAlt, R::kColourPicker, 0, 0},
+    {"text_cmd_option_types", 13, O, kCmd, R::kTextTool, 0, 0},
+    {"tool14_cmd_point_tool", 14, C, kAlt, R::kShapePointTool, 25, 0},
+    {"tool25_plain_select_tool", 25, 0, kAlt, R::kShapeSelectTool, 14, 0},
+    {"tool15_plain_marquee", 15, 0, kAlt, R::kShapeMarqueeTool, 0, 0},
+    {"tool16_alt_option_picks", 16, O, kAlt, R::kColourPicker, 0, 0},
+    {"tool17_plain", 17, 0, kCmd, R::kTextOrShapeEvent2, 0, 0},
+    {"tool18_plain", 18, 0, kCmd, R::kShapeToolEvent2, 0, 0},
+    // dropper, bucket and view tools
+    {"dropper_alt_cmd_adjuster", 19, C | O, kAlt, R::kLayerAdjuster, 0, O},
+    {"dropper_cmd_cmd_picks", 19, C, kCmd, R::kColourPicker, 0, 0},
+    {"bucket_alt_option_picks", 20, O, kAlt, R::kColourPicker, 0, 0},
+    {"bucket_cmd_cmd_picks", 20, C, kCmd, R::kColourPicker, 0, 0},
+    {"bucket_plain_fills", 20, 0, kCmd, R::kPaintBucket, 0, 0},
+    {"magnifier_alt_cmd_adjuster", 21, C, kAlt, R::kLayerAdjuster, 0, 0},
+    {"magnifier_plain_zooms_in", 21, 0, kAlt, R::kZoom, 1, 0},
+    {"magnifier_option_zooms_out", 21, O, kCmd, R::kZoom, 0, 0},
+    {"magnifier_cmd_cmd_zooms_in", 21, C, kCmd, R::kZoom, 1, 0},
+    {"grabber_alt_cmd_zooms_in_first", 22, C, kAlt, R::kGrabber, 1, 0},
+    {"grabber_alt_cmd_option_zooms_out_first", 22, C | O, kAlt, R::kGrabber, 2, 0},
+    {"grabber_cmd_cmd_grabs", 22, C, kCmd, R::kGrabber, 0, 0},
+    {"rotate", 23, S, kAlt, R::kRotate, 0, 0},
+    {"perspective_grid", 24, 0, kAlt, R::kPerspectiveGrid, 0, 0},
+    // selection tools' modifiers (mode 2: new)
+    {"rect_alt_shift_adds", 3, S, kAlt, R::kRectSelection, 1, 0},
+    {"rect_alt_option_subtracts", 3, O, kAlt, R::kRectSelection, 2, 0},
+    {"rect_alt_shift_option_picks", 3, S | O, kAlt, R::kColourPicker, 0, 0},
+    {"oval_alt_cmd_option_adjuster", 4, C | O, kAlt, R::kLayerAdjuster, 0, O},
+    {"oval_cmd_cmd_subtracts", 4, C, kCmd, R::kOvalSelection, 2, 0},
+    {"rect_cmd_cmd_shift_drags", 3, C | S, kCmd, R::kPathTool, kPathToolMove, 0},
+    {"tool5_cmd_cmd_shift_drags_mode_1", 5, C | S, kCmd, R::kPathTool, 1, 0},
+    {"tool5_cmd_shift_adds", 5, S, kCmd, R::kPenTool, 1, 0},
+    {"rect_plain_new", 3, 0, kAlt, R::kRectSelection, 0, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(ByToolAndModifiers, ToolTable, testing::ValuesIn(kToolCases),
+                         [](const testing::TestParamInfo<RouteCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+TEST(ToolTable, BrushCreatorCanvasKeepsTheCmdCombinationsFromTheLayerAdjuster)
+{
+    ToolClickState click;
+    click.alt_picks_color = true;
+    click.brush_creator = true;
+    click.modifiers = C;
+    FakeQueries queries;
+    click.tool = 1;
+    EXPECT_EQ(int(route_tool_click(click, queries).route), int(R::kBrushStroke));
+    click.tool = 3;
+    EXPECT_EQ(int(route_tool_click(click, queries).route), int(R::kRectSelection));
+}
+
+TEST(ToolTable, CloningTurnsOptionAndShiftOptionIntoTheClonePoints)
+{
+    ToolClickState click;
+    click.tool = 1;
+    click.alt_picks_color = true;
+    click.cloning = true;
+    FakeQueries queries;
+    click.modifiers = O;
+    EXPECT_EQ(int(route_tool_click(click, queries).route), int(R::kCloneSourcePoints));
+    click.modifiers = S | O;
+    EXPECT_EQ(int(route_tool_click(click, queries).route), int(R::kCloneDestinationPoints));
+}
+
+TEST(ToolTable, PendingTransformHandleComesFirstForTheLayerAdjuster)
+{
+    ToolClickState click;
+    click.tool = 2;
+    click.alt_picks_color = true;
+    click.modifiers = S | O; // would pick the colour without a handle
+    FakeQueries queries;
+    queries.handle = 5;
+    const ToolRouteResult result = route_tool_click(click, queries);
+    EXPECT_EQ(int(result.route), int(R::kTransformHandleDrag));
+    EXPECT_EQ(result.argument, 5);
+    // reached from another tool by the cmd scheme too
+    click.tool = 19;
+    click.modifiers = C;
+    EXPECT_EQ(int(route_tool_click(click, queries).route), int(R::kTransformHandleDrag));
+}
+
+TEST(ToolTable, PathToolOnAPathKeepsTheCmdClick)
+{
+    ToolClickState click;
+    click.tool = 8;
+    click.alt_picks_color = true;
+    click.modifiers = C;
+    FakeQueries queries;
+    queries.path = true;
+    const ToolRouteResult result = route_tool_click(click, queries);
+    EXPECT_EQ(int(result.route), int(R::kPathTool));
+    EXPECT_EQ(result.argument, kPathToolPick);
+}
+
+TEST(ToolTable, BucketOnAnUnpaintableTargetIsRefused)
+{
+    ToolClickState click;
+    click.tool = 20;
+    FakeQueries queries;
+    queries.unpaintable = true;
+    EXPECT_EQ(int(route_tool_click(click, queries).route), int(R::kUnpaintable));
+    click.modifiers = C; // the picker needs no paintable target
+    EXPECT_EQ(int(route_tool_click(click, queries).route), int(R::kColourPicker));
+}
+
+TEST(ToolTable, GrabberWithShiftOnAPatternDragsTheOffset)
+{
+    ToolClickState click;
+    click.tool = 22;
+    click.modifiers = S;
+    FakeQueries queries;
+    EXPECT_EQ(int(route_tool_click(click, queries).route), int(R::kGrabber));
+    click.pattern = true;
+    EXPECT_EQ(int(route_tool_click(click, queries).route), int(R::kPatternOffset));
+}
+
+// ---- the selection rule without a deciding modifier ---------------------------------
+
+struct ModeCase {
+    const char* name;
+    int16_t tool;
+    int16_t mode;
+    bool in_selection;
+    R route;
+    int16_t argument;
+};
+
+class SelectionModes : public testing::TestWithParam<ModeCase> {};
+
+TEST_P(SelectionModes, ActionComesFromTheMode)
+{
+    const ModeCase& c = GetParam();
+    ToolClickState click;
+    click.tool = c.tool;
+    click.selection_mode = c.mode;
+    FakeQueries queries;
+    queries.selection = c.in_selection;
+    const ToolRouteResult result = route_tool_click(click, queries);
+    EXPECT_EQ(int(result.route), int(c.route));
+    EXPECT_EQ(result.argument, c.argument);
+}
+
+const ModeCase kModeCases[] = {
+    {"rect_mode0_subtracts", 3, 0, true, R::kRectSelection, 2},
+    {"rect_mode1_adds", 3, 1, true, R::kRectSelection, 1},
+    {"rect_mode2_new", 3, 2, false, R::kRectSelection, 0},
+    {"rect_mode2_inside_drags", 3, 2, true, R::kPathTool, kPathToolMove},
+    {"oval_mode2_new", 4, 2, false, R::kOvalSelection, 0},
+    {"tool5_mode0_subtracts", 5, 0, false, R::kPenTool, 2},
+    {"tool5_mode2_inside_drags", 5, 2, true, R::kPathTool, kPathToolMove},
+    {"rect_mode_minus1_drags", 3, -1, false, R::kPathTool, kPathToolMove},
+    {"rect_mode_minus2_adjuster", 3, -2, false, R::kLayerAdjuster, 0},
+    {"oval_mode_minus3_picks", 4, -3, false, R::kColourPicker, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(ByMode, SelectionModes, testing::ValuesIn(kModeCases),
+                         [](const testing::TestParamInfo<ModeCase>& p) { return std::string(p.param.name); });
+
+TEST(SelectionModes, AddAndSubtractDoNotLookAtTheSelection)
+{
+    ToolClickState click;
+    click.tool = 3;
+    click.modifiers = S;
+    FakeQueries queries;
+    queries.selection = true;
+    EXPECT_EQ(route_tool_click(click, queries).argument, 1);
+    EXPECT_FALSE(queries.asked_selection);
+}
+
+// ---- magic wand --------------------------------------------------------------------
+
+struct WandCase {
+    const char* name;
+    uint16_t modifiers;
+    bool alt;
+    int16_t mode;
+    int16_t action;
+};
+
+class WandActions : public testing::TestWithParam<WandCase> {};
+
+TEST_P(WandActions, FromModeAndModifiers)
+{
+    const WandCase& c = GetParam();
+    EXPECT_EQ(wand_action(c.modifiers, c.alt, c.mode), c.action);
+}
+
+const WandCase kWandCases[] = {
+    {"mode0_subtract", 0, kAlt, 0, 2},
+    {"mode1_add", 0, kCmd, 1, 1},
+    {"mode2_new", 0, kAlt, 2, 0},
+    {"alt_cmd_adjuster", C, kAlt, 2, 3},
+    {"alt_cmd_option_adjuster", C | O, kAlt, 2, 3},
+    {"alt_shift_adds", S, kAlt, 2, 1},
+    {"alt_option_subtracts", O, kAlt, 2, 2},
+    {"alt_shift_option_drags", S | O, kAlt, 2, 4},
+    {"cmd_shift_adds", S, kCmd, 2, 1},
+    {"cmd_cmd_subtracts", C, kCmd, 2, 2},
+    {"cmd_cmd_shift_drags", C | S, kCmd, 2, 4},
+    {"cmd_option_uses_mode", O, kCmd, 1, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(ByScheme, WandActions, testing::ValuesIn(kWandCases),
+                         [](const testing::TestParamInfo<WandCase>& p) { return std::string(p.param.name); });
+
+TEST(WandActions, EachActionReachesItsRoutine)
+{
+    ToolClickState click;
+    click.tool = 6;
+    click.alt_picks_color = true;
+    FakeQueries queries;
+    click.modifiers = S | O;
+    EXPECT_EQ(int(route_tool_click(click, queries).route), int(R::kWandMouseDown));
+    click.modifiers = C;
+    EXPECT_EQ(int(route_tool_click(click, queries).route), int(R::kLayerAdjuster));
+    click.modifiers = O;
+    ToolRouteResult result = route_tool_click(click, queries);
+    EXPECT_EQ(int(result.route), int(R::kWandSelectAt));
+    EXPECT_EQ(result.argument, 2);
+    // action 0: a click inside the selection drags it, elsewhere selects anew
+    click.modifiers = 0;
+    result = route_tool_click(click, queries);
+    EXPECT_EQ(int(result.route), int(R::kWandSelectAt));
+    EXPECT_EQ(result.argument, 0);
+    queries.selection = true;
+    result = route_tool_click(click, queries);
+    EXPECT_EQ(int(result.route), int(R::kPathTool));
+    EXPECT_EQ(result.argument, kPathToolMove);
+}
+
+// ---- the space bar ------------------------------------------------------------------
+
+TEST(SpaceBar, TurnsAnyToolIntoAViewTool)
+{
+    struct Case {
+        uint16_t modifiers;
+        bool pattern;
+        R route;
+        int16_t argument;
+    };
+    const Case cases[] = {
+        {C, false, R::kZoom, 1},        {C | O, false, R::kZoom, 0},     {O, false, R::kRotate, 0},
+        {0, false, R::kGrabber, 0},     {S, true, R::kPatternOffset, 0}, {S, false, R::kGrabber, 0},
+        {S | O, false, R::kGrabber, 0},
+    };
+    for (const Case& c : cases) {
+        ToolClickState click;
+        click.tool = 1;
+        click.modifiers = c.modifiers;
+        click.pattern = c.pattern;
+        const ToolRouteResult result = space_bar_route(click, true);
+        EXPECT_EQ(int(result.route), int(c.route)) << c.modifiers;
+        EXPECT_EQ(result.argument, c.argument) << c.modifiers;
+    }
+}
+
+TEST(SpaceBar, TextToolKeepsTheClickWhilePaintingIsAllowed)
+{
+    ToolClickState click;
+    click.tool = 13;
+    EXPECT_EQ(int(space_bar_route(click, true).route), int(R::kNone));
+    EXPECT_EQ(int(space_bar_route(click, false).route), int(R::kGrabber));
+    // without the painting floor a pattern is not dragged
+    click.tool = 1;
+    click.modifiers = S;
+    click.pattern = true;
+    EXPECT_EQ(int(space_bar_route(click, false).route), int(R::kGrabber));
+}
+
+// ---- a click in a background window --------------------------------------------------
+
+TEST(BackgroundClick, PicksTheColourOnlyForTheListedTools)
+{
+    struct Case {
+        int16_t tool;
+        uint16_t modifiers;
+        bool alt;
+        bool cloning;
+        bool picks;
+    };
+    const Case cases[] = {
+        {1, O, kAlt, false, true},      {1, O, kAlt, true, false},      {1, C, kCmd, false, true},
+        {1, O, kCmd, false, false},     {19, 0, kAlt, false, true},     {2, S | O, kAlt, false, true},
+        {2, S | O, kCmd, false, false}, {7, O, kAlt, false, true},      {7, C, kCmd, false, true},
+        {11, C, kAlt, false, true},     {13, O, kAlt, false, true},     {20, O, kCmd, false, false},
+        {20, C, kCmd, false, true},     {3, S | O, kAlt, false, false}, {6, 0, kAlt, false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(background_click_picks_colour(c.tool, c.modifiers, c.alt, c.cloning), c.picks)
+            << "tool " << c.tool << " modifiers " << c.modifiers << " alt " << c.alt;
+}
+
+} // namespace

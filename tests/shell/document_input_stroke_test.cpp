@@ -1,0 +1,145 @@
+// The checks a brush click passes before it paints: their order and what
+// each refusal shows.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "raster/picture.h"
+#include "script/enable_rule_services.h"
+#include "shell/alerts.h"
+#include "shell/document_input_internal.h"
+#include "shell/front_document.h"
+#include "shell/input_services.h"
+#include "tests/support/silent_alerts.h"
+
+namespace {
+
+constexpr int16_t kNoLayer = -1; // the canvas is current
+
+struct StrokeCase {
+    const char* name;
+    bool stale_dab = false;
+    int16_t method_category = 0;
+    bool clone_flag = false;
+    int16_t dab_type = 0;
+    int16_t stroke_type = 0;
+    int16_t channel = -1;       // current channel kind, -1 none
+    int16_t layer = kNoLayer;   // type of the current floater
+    bool brush_creator = false; // the document is a brush-creator canvas
+    bool front = true;          // the document is the front document
+    int16_t refusal = 0;        // what run_stroke_checks answers
+    bool message = false;       // the refusal is a message of string list 1
+};
+
+class StrokeChecks : public testing::TestWithParam<StrokeCase> {
+  protected:
+    void SetUp() override
+    {
+        reset_enable_rule_stand_ins();
+        clear_alert_log();
+    }
+    void TearDown() override
+    {
+        reset_enable_rule_stand_ins();
+        g_front_document = nullptr;
+        g_clone_source = nullptr;
+    }
+};
+
+TEST_P(StrokeChecks, RefuseInOrder)
+{
+    const StrokeCase& c = GetParam();
+    EnableRuleStandIns& state = enable_rule_stand_ins();
+    state.brush_needs_rebuild = c.stale_dab;
+    state.method_category = c.method_category;
+    state.use_clone_color = c.clone_flag;
+    state.dab_type = c.dab_type;
+    state.stroke_type = c.stroke_type;
+    state.current_channel_kind = c.channel;
+    DocumentRecord document{};
+    FloaterRecord layer{};
+    if (c.layer != kNoLayer) {
+        layer.type = c.layer;
+        document.current_floater = &layer;
+    }
+    document.brush_creator_canvas = c.brush_creator ? 1 : 0;
+    g_front_document = c.front ? &document : nullptr;
+
+    EXPECT_EQ(run_stroke_checks(&document), c.refusal);
+    if (c.message) {
+        ASSERT_FALSE(alert_log().empty());
+        EXPECT_EQ(alert_log().back().index, c.refusal);
+    } else {
+        EXPECT_TRUE(alert_log().empty());
+    }
+}
+
+const StrokeCase kStrokeCases[] = {
+    // a stale dab asks first, whatever else would refuse
+    {.name = "stale_dab_before_everything",
+     .stale_dab = true,
+     .method_category = 5,
+     .layer = kFloaterGroup,
+     .front = false,
+     .refusal = 3},
+    {.name = "cloning_method_without_source", .method_category = 5, .layer = kFloaterGroup, .refusal = 30},
+    {.name = "clone_flag_without_source", .clone_flag = true, .refusal = 30},
+    {.name = "watercolour_into_mask", .dab_type = 18, .channel = 2, .layer = kFloaterGroup, .refusal = 218},
+    {.name = "watercolour_brush_paints", .dab_type = 20, .refusal = 0},
+    {.name = "other_brush_on_watercolour_layer", .layer = kFloaterWaterColor, .refusal = 130},
+    {.name = "other_brush_on_watercolour_mask_channel",
+     .channel = 4,
+     .layer = kFloaterWaterColor,
+     .refusal = 0},
+    {.name = "brush_creator_leaves_watercolour_layer",
+     .layer = kFloaterWaterColor,
+     .brush_creator = true,
+     .refusal = 0},
+    {.name = "liquid_ink_into_mask", .dab_type = 13, .channel = 1, .refusal = 625, .message = true},
+    {.name = "liquid_ink_brush_paints", .dab_type = 17, .refusal = 0},
+    {.name = "other_brush_on_liquid_ink_layer", .layer = kFloaterLiquidInk, .refusal = 627, .message = true},
+    {.name = "other_brush_on_liquid_ink_layer_mask", .channel = 4, .layer = kFloaterLiquidInk, .refusal = 0},
+    {.name = "image_hose_without_nozzle", .stroke_type = 3, .layer = kFloaterGroup, .refusal = 136},
+    {.name = "group_layer", .layer = kFloaterGroup, .front = false, .refusal = 219},
+    {.name = "no_picture_unpaintable", .front = false, .refusal = 606, .message = true},
+    {.name = "canvas_paints", .refusal = 0},
+    {.name = "image_layer_paints", .layer = kFloaterImage, .refusal = 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(ByState, StrokeChecks, testing::ValuesIn(kStrokeCases),
+                         [](const testing::TestParamInfo<StrokeCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+TEST(StrokeChecks, CloneSourcePresentLetsTheCloningBrushPaint)
+{
+    reset_enable_rule_stand_ins();
+    enable_rule_stand_ins().method_category = 5;
+    DocumentRecord document{};
+    DocumentRecord source{};
+    g_front_document = &document;
+    g_clone_source = &source;
+    EXPECT_EQ(run_stroke_checks(&document), 0);
+    g_clone_source = nullptr;
+    g_front_document = nullptr;
+    reset_enable_rule_stand_ins();
+}
+
+TEST(WetVariants, DabTypesChooseTheLayer)
+{
+    reset_enable_rule_stand_ins();
+    struct Case {
+        int16_t dab;
+        bool watercolour, liquid_ink;
+    };
+    const Case cases[] = {{0, false, false}, {12, false, false}, {13, false, true}, {17, false, true},
+                          {18, true, false}, {22, true, false},  {23, false, false}};
+    for (const Case& c : cases) {
+        enable_rule_stand_ins().dab_type = c.dab;
+        EXPECT_EQ(variant_is_watercolour(), c.watercolour) << c.dab;
+        EXPECT_EQ(variant_is_liquid_ink(), c.liquid_ink) << c.dab;
+    }
+    reset_enable_rule_stand_ins();
+}
+
+} // namespace
