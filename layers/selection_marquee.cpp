@@ -86,9 +86,11 @@ void clear_marquee()
     if (document->window != nullptr &&
         (document->marquee_traced != 0 || document->selection_from_paths != 0)) {
         OktRect shown = picture_rect_to_window_clip(*document, &document->marquee_bounds);
-        OktInsetRect(&shown, -1, -1);
-        OktSetPort(document->window);
-        OktInvalRect(&shown);
+        if (!OktEmptyRect(&shown)) {
+            OktInsetRect(&shown, -1, -1);
+            OktSetPort(document->window);
+            OktInvalRect(&shown);
+        }
     }
     render_paths_into_selection(document, &document->marquee_bounds, 0);
     document->selection_from_paths = 0;

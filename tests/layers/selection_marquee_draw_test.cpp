@@ -127,6 +127,7 @@ class MarqueeWindow : public MarqueeTest {
         ASSERT_NE(window_, nullptr);
         window_test::paint(window_, kRed);
         document_->window = window_;
+        document_->window_rect = kPlainClip;
         paint_mask({kSelection, 0});
         update_selection_marquee(nullptr);
         document_->has_selection = 1;
@@ -239,6 +240,20 @@ TEST_F(MarqueeWindow, HiddenMarqueeIsNotDrawnButThePhaseMoves)
     EXPECT_EQ(marquee_phase, 0);
     EXPECT_EQ(marquee_bitmap_current, 0);
     EXPECT_EQ(window_pixels(), striped(0, OktRect{}));
+}
+
+TEST_F(MarqueeWindow, ClearingTheMarqueeInvalidatesItsAreaGrownByOne)
+{
+    OktSetPort(window_);
+    const OktRect whole{0, 0, kWindowHeight, kWindowWidth};
+    OktValidRect(&whole);
+    clear_marquee();
+    OktRect invalid;
+    OktGetRegionBounds(window_->updateRgn, &invalid);
+    // The view's window bounds of (10, 20, 150, 100) reach one pixel further
+    // at the bottom and right (the outline's own pixels), then grow by one.
+    EXPECT_EQ(invalid, (OktRect{9, 19, 152, 102}));
+    EXPECT_EQ(document_->marquee_traced, 0);
 }
 
 struct ClipCase {
