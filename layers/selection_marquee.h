@@ -103,7 +103,7 @@ bool emit_marquee_cell(DocumentRecord* document, CircularList* list, int16_t cod
 // stops: every pool has been freed and `list` emptied, and the bounds found
 // so far are answered. Empty bounds, nothing traced, when the row buffers
 // cannot be allocated.
-OktRect build_marquee_outline(DocumentRecord* document, const TileGrid* plane, const OktRect& rect,
+OktRect build_marquee_outline(DocumentRecord* document, TileGrid* plane, const OktRect& rect,
                               CircularList* list);
 
 // ---- the front document's marquee --------------------------------------------

@@ -113,7 +113,7 @@ bool emit_marquee_cell(DocumentRecord* document, CircularList* list, int16_t cod
     return true;
 }
 
-OktRect build_marquee_outline(DocumentRecord* document, const TileGrid* plane, const OktRect& rect,
+OktRect build_marquee_outline(DocumentRecord* document, TileGrid* plane, const OktRect& rect,
                               CircularList* list)
 {
     // Reads stay inside the plane's tiles.
@@ -133,12 +133,11 @@ OktRect build_marquee_outline(DocumentRecord* document, const TileGrid* plane, c
     FoundBounds found;
     double done = 0.0;
     bool traced = true;
-    TileGrid* grid = const_cast<TileGrid*>(plane);
     for (int16_t y = area.top; traced && y <= area.bottom; ++y) {
         std::swap(rows.above, rows.below);
         if (y == area.bottom) {
             std::memset(rows.below, 0, size_t(width) + 2);
-        } else if (tile_grid_get_row(grid, y, area.left, width, rows.pixels)) {
+        } else if (tile_grid_get_row(plane, y, area.left, width, rows.pixels)) {
             for (int16_t i = 0; i < width; ++i)
                 rows.below[i + 1] = (rows.pixels[i] >> 24) < 0x80 ? 1 : 0;
             extend_bounds(rows.pixels, width, area.left, y, &found);

@@ -1,7 +1,9 @@
 // The marquee's bitmaps and its drawing over a headless window: the
 // rasteriser's bits, the stripes of a fresh draw and of a step, and the idle
 // step's rate and rebuilds.
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "layers/selection_marquee.h"
@@ -213,6 +215,8 @@ TEST_F(MarqueeWindow, IdleStepRedrawsAtMostEveryFourTicks)
     EXPECT_EQ(marquee_bitmap_current, 1);
     EXPECT_EQ(window_pixels(), striped(2, kPlainClip));
 
+    while (OktTickCount() == 0) // a last tick of 0 would force the redraw
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     marquee_last_tick = OktTickCount();
     animate_marquee(1);
     EXPECT_EQ(marquee_phase, 2);
