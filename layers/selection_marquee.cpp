@@ -28,8 +28,6 @@ constexpr int16_t kRulerBand = 15;
 // The part of the window's port that shows the picture.
 OktRect marquee_clip(const DocumentRecord& document)
 {
-    if (document.window == nullptr)
-        return OktRect{};
     OktRect clip = document.window->portRect;
     if (document.brush_creator_canvas != 0) {
         clip.top = int16_t(clip.top + kBrushCreatorMargins.top);
@@ -115,23 +113,25 @@ void animate_marquee(int16_t step)
     if (marquee_last_tick != 0 && now - marquee_last_tick < kMarqueeRedrawTicks)
         return;
     marquee_last_tick = now;
+    // Without a window there is nothing to draw into (and no port to clip).
     OktWindowRecord* window = document->window;
-    if (window != nullptr)
+    if (window != nullptr) {
         OktSetPort(window);
-    const OktRect clip = marquee_clip(*document);
-    OktClipRect(&clip);
-    if (document->has_selection != 0 && document->marquee_visible != 0 && !OktEmptyRect(&clip)) {
-        bool ready = marquee_bitmap_current != 0;
-        if (!ready) {
-            // A rebuilt bitmap is drawn afresh at the current phase.
-            ready = render_marquee_bitmaps(clip);
-            step = 0;
+        const OktRect clip = marquee_clip(*document);
+        OktClipRect(&clip);
+        if (document->has_selection != 0 && document->marquee_visible != 0 && !OktEmptyRect(&clip)) {
+            bool ready = marquee_bitmap_current != 0;
+            if (!ready) {
+                // A rebuilt bitmap is drawn afresh at the current phase.
+                ready = render_marquee_bitmaps(clip);
+                step = 0;
+            }
+            if (ready)
+                draw_marquee_bands(marquee_band_bitmap(), marquee_outline_bitmap(), OktGetPortPixMap(window),
+                                   clip, step);
         }
-        if (ready)
-            draw_marquee_bands(marquee_band_bitmap(), marquee_outline_bitmap(), OktGetPortPixMap(window),
-                               clip, step);
+        OktClipRect(&kOktWideOpenRect);
     }
-    OktClipRect(&kOktWideOpenRect);
     if (step != 0)
         marquee_phase = int16_t((marquee_phase + 1) & 7);
 }
