@@ -103,15 +103,15 @@ bool emit_marquee_cell(DocumentRecord* document, CircularList* list, int16_t cod
 // stops: every pool has been freed and `list` emptied, and the bounds found
 // so far are answered. Empty bounds, nothing traced, when the row buffers
 // cannot be allocated.
-OktRect build_marquee_outline(DocumentRecord* document, const TileGrid* plane, const OktRect& rect,
+OktRect build_marquee_outline(DocumentRecord* document, TileGrid* plane, const OktRect& rect,
                               CircularList* list);
 
 // ---- the front document's marquee --------------------------------------------
 
 // Retraces the front document's outline: with a rectangle, over the union of
-// it and `marquee_bounds` (which becomes that union; an empty rectangle
-// replaces it); without one, over the whole canvas, `marquee_bounds` becoming
-// the traced bounds. A non-empty `marquee_bounds` makes the selection a
+// it and `marquee_bounds` within the canvas (`marquee_bounds` becomes that
+// union, or the rectangle when it was empty); without one, over the whole
+// canvas, `marquee_bounds` becoming the traced bounds. A non-empty `marquee_bounds` makes the selection a
 // traced one. Nothing without a front document.
 void update_selection_marquee(const OktRect* rect);
 // Forgets the front document's selection outline: invalidates it in the
