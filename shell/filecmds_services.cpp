@@ -1,6 +1,7 @@
 #include "shell/filecmds_services.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/okt_dialogs.h"
@@ -33,6 +34,11 @@ void save_custom_palettes() {}
 void save_current_variant_changes() {}
 void network_disconnect() {}
 void export_clipboard_before_quit() {}
+
+DocumentRecord* chosen_only_marker()
+{
+    return reinterpret_cast<DocumentRecord*>(intptr_t(-1));
+}
 
 DocumentRecord* open_document_file(OktFileSpec*, bool, bool, bool, bool, bool, bool)
 {
@@ -89,6 +95,11 @@ bool new_frame_stack(int16_t, int16_t, int16_t, double, const int16_t*, uint32_t
 bool frame_stack_frame_valid(FrameStack*)
 {
     return false;
+}
+
+int32_t frame_stack_current_frame(const FrameStack*)
+{
+    return 0;
 }
 
 void read_frame_stack_frame(FrameStack*, int32_t, DocumentRecord*) {}

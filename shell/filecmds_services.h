@@ -38,8 +38,12 @@ void export_clipboard_before_quit();
 
 // ---- The document file
 
-// Opens a document: with a null spec through the open dialog. Not
-// available: null.
+// What open_document_file answers when asked only to choose a file.
+DocumentRecord* chosen_only_marker();
+
+// Opens a document: with a null spec through the open dialog; with
+// `choose_only` the chosen file is copied to *spec and the marker
+// kChosenOnly answered. Not available: null.
 DocumentRecord* open_document_file(OktFileSpec* spec, bool reuse_front, bool native_only, bool choose_only,
                                    bool path_option, bool do_not_ask, bool clear_mask_bytes);
 // Reads the file into a document (into `into` when not null). Not
@@ -75,6 +79,7 @@ void erase_brush_outline();
 bool new_frame_stack(int16_t frames, int16_t width, int16_t height, double resolution, const int16_t units[3],
                      uint32_t paper_color);
 bool frame_stack_frame_valid(FrameStack* stack);
+int32_t frame_stack_current_frame(const FrameStack* stack);
 void read_frame_stack_frame(FrameStack* stack, int32_t frame, DocumentRecord* picture);
 // The movie Save As dialog: the kind chosen (0 frame stack, 1 AVI, 2
 // QuickTime, 3 numbered files, 4 animated GIF) and its option, or -1.
