@@ -1,16 +1,29 @@
-// shell/front_document.h: the front document, as far as the shell has it
-// before document windows exist: no document window is ever open, so
-// front_document() is null unless a test sets g_front_document.
-// User-interface thread only.
+// shell/front_document.h: the front document and its window.
+//
+// Exactly one document window is the front one while any is open; the pair
+// changes only through set_front_document, which also brings the rest of
+// the program (menus, palettes, states, the marquee) in line with the new
+// front document. User-interface thread only.
 #pragma once
 #include <cstdint>
 
 struct DocumentRecord;
+struct OktWindowRecord;
 
-// The front document, or null when no document window is open.
-DocumentRecord* front_document();
+// The front document and its window; both null when no document window is
+// open. Tests may set the document alone.
 extern DocumentRecord* g_front_document;
+extern OktWindowRecord* g_front_document_window;
+DocumentRecord* front_document();
+OktWindowRecord* front_document_window();
 
-// Updates the scroll bars, the view scale or layout and transform, and the
-// chrome after a resize is taken back or put forward (no windows: nothing).
+// Makes `document` (shown in `window`) the front one, or none with nulls:
+// refreshes the current layer, the document's chrome, the zoom preset, the
+// image menus, the rotation display, the menus and the selection states,
+// invalidates the old and the new front window and marks the marquee erased.
+void set_front_document(DocumentRecord* document, OktWindowRecord* window);
+
+// Brings the window's scroll bars, layout, view transform and chrome in line
+// with a document whose size was taken back or put forward; nothing for a
+// document without a window.
 void refresh_window_after_resize(DocumentRecord* document);

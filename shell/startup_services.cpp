@@ -180,8 +180,6 @@ void update_palette_states() {}
 
 void rebuild_palette_layout_menu() {}
 
-void enable_last_effect_commands() {}
-
 void finish_function_keys_setup() {}
 
 void init_net_session() {}

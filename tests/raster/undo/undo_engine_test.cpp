@@ -444,7 +444,7 @@ TEST_F(UndoTest, EditMenuNamesTheNewestSteps)
     EXPECT_EQ(edit_menu_state().undo.prefix, 68);
     EXPECT_EQ(edit_menu_state().undo.label, 11);
     EXPECT_EQ(edit_menu_state().redo.enabled, 0);
-    EXPECT_EQ(edit_menu_state().redo.prefix, 70);
+    EXPECT_EQ(edit_menu_state().redo.prefix, 392); // "Can't Redo"
 
     undo_perform(0); // updates the menu itself
     EXPECT_EQ(edit_menu_state().undo.enabled, 0);

@@ -1,0 +1,50 @@
+// shell/frontview_services.cpp: the stand-ins behind frontview_services.h.
+#include "shell/frontview_services.h"
+
+bool document_window_maximised(OktWindowRecord*)
+{
+    return false;
+}
+void update_view_transform(DocumentRecord*) {}
+void update_scroll_bars(OktWindowRecord*) {}
+
+void about_box(uint16_t) {}
+void select_saved_stroke(int16_t) {}
+void erase_stroke_marker() {}
+void invalidate_tool_cursor_geometry(DocumentRecord*) {}
+bool scrap_has_text()
+{
+    return false;
+}
+FloaterRecord* copied_floater()
+{
+    return nullptr;
+}
+bool clone_source_is_current_pattern()
+{
+    return false;
+}
+DocumentRecord* clone_source_document()
+{
+    return nullptr;
+}
+bool thumbnail_render_busy()
+{
+    return false;
+}
+bool script_list_updating()
+{
+    return false;
+}
+bool info_palette_visible()
+{
+    return false;
+}
+bool perspective_grid_on()
+{
+    return false;
+}
+int16_t color_set_count()
+{
+    return 0;
+}

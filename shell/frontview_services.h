@@ -1,0 +1,55 @@
+// shell/frontview_services.h: what the front-document, view-scale and menu
+// code calls of subsystems that are not built yet, by their final names.
+//
+// Each stands in for its owner until that owner lands, doing nothing
+// observable or answering "nothing there": no about box, no saved strokes,
+// no clipboard text, no copied floater, no clone source, no busy renderers,
+// no Info palette window, no perspective grid, an empty colour set, no
+// stroke marker, no movie frame stack, no maximised document window. The
+// navigation calls are declared here until their owner's header is merged.
+// User-interface thread only.
+#pragma once
+#include <cstdint>
+
+struct DocumentRecord;
+struct FloaterRecord;
+struct FrameStack;
+struct OktWindowRecord;
+
+// ---- Document windows and navigation (their owners' headers replace these)
+
+// The document window fills the frame's client area.
+bool document_window_maximised(OktWindowRecord* window);
+void update_view_transform(DocumentRecord* document);
+void update_scroll_bars(OktWindowRecord* window);
+
+// ---- Other subsystems
+
+void about_box(uint16_t modifiers);
+void select_saved_stroke(int16_t item);
+void erase_stroke_marker();
+// The document window's cached tool-cursor outline must be measured again.
+void invalidate_tool_cursor_geometry(DocumentRecord* document);
+// The scrap holds 'TEXT'.
+bool scrap_has_text();
+// The floater kept by Copy, or null.
+FloaterRecord* copied_floater();
+// The clone source: the current pattern, or a document (null for none).
+bool clone_source_is_current_pattern();
+DocumentRecord* clone_source_document();
+// The busy flags of the stroke-preview and layer-thumbnail renderers and of
+// the script list's update.
+bool thumbnail_render_busy();
+bool script_list_updating();
+// The window of the separately kept (Info) palette is visible.
+bool info_palette_visible();
+bool perspective_grid_on();
+int16_t color_set_count();
+
+// The movie frame stack a window shows: its file name (counted), current
+// frame (from 0) and frame count. The movie code owns the record.
+struct FrameStack {
+    uint8_t file_name[256] = {};
+    int32_t current_frame = 0;
+    int32_t frame_count = 0;
+};

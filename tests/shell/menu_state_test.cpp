@@ -1,0 +1,130 @@
+// The menu bar's state: greyed for modal states (nested), and the Edit
+// menu's Undo and Redo texts with their label replacements.
+#include "shell/menu_state.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/okt_resources.h"
+#include "raster/undo/undo_engine.h"
+#include "tests/shell/front_view_fixture.h"
+
+namespace menu_state_test {
+namespace {
+
+using front_view_test::FrontViewTest;
+using front_view_test::text_of;
+
+constexpr int16_t kBarMenus[] = {1, 186, 187, 174, 180, 175, 15, 167, 184, 185};
+constexpr int16_t kHierarchicalMenus[] = {17, 18, 19, 22, 23, 134, 24, 28, 176, 31, 135, 178, 181};
+
+class MenuBarTest : public FrontViewTest {
+  protected:
+    void SetUp() override
+    {
+        FrontViewTest::SetUp();
+        for (int16_t id : kBarMenus)
+            install_menu(id, false);
+        for (int16_t id : kHierarchicalMenus)
+            install_menu(id, true);
+    }
+    void TearDown() override
+    {
+        while (menus_disabled_for_modal())
+            disable_menus_for_modal(false);
+        FrontViewTest::TearDown();
+    }
+    static bool menu_enabled(int16_t id) { return OktIsMenuItemEnabled(OktGetMenuHandle(id), 0); }
+    static bool every_menu_greyed()
+    {
+        for (int16_t id : kBarMenus)
+            if (id != kAppleMenuId && menu_enabled(id))
+                return false;
+        for (int16_t id : kHierarchicalMenus)
+            if (menu_enabled(id))
+                return false;
+        return true;
+    }
+    static std::string indexed(int16_t list, int16_t index)
+    {
+        uint8_t text[256];
+        OktGetIndString(text, list, index);
+        return text_of(text);
+    }
+    static std::string edit_item_text(int16_t item)
+    {
+        uint8_t text[256];
+        OktGetMenuItemText(OktGetMenuHandle(kEditMenuId), item, text);
+        return text_of(text);
+    }
+};
+
+// While a modal state holds the bar every menu but the first is greyed, the
+// first keeps its title but not the about item, and update_menus changes
+// nothing; the bar comes back with the last of nested releases.
+TEST_F(MenuBarTest, ModalStateGreysTheBarUntilTheLastRelease)
+{
+    update_menus();
+    ASSERT_TRUE(menu_enabled(186));
+    EXPECT_EQ(disable_menus_for_modal(true), 0);
+    EXPECT_TRUE(every_menu_greyed());
+    OktMenuHandle apple = OktGetMenuHandle(kAppleMenuId);
+    EXPECT_TRUE(OktIsMenuItemEnabled(apple, 0));
+    EXPECT_FALSE(OktIsMenuItemEnabled(apple, 1));
+
+    update_menus();
+    EXPECT_TRUE(every_menu_greyed()) << "update_menus runs while the bar is greyed";
+
+    EXPECT_EQ(disable_menus_for_modal(true), 1); // a dialog over the dialog
+    disable_menus_for_modal(false);
+    EXPECT_TRUE(every_menu_greyed());
+    EXPECT_TRUE(menus_disabled_for_modal());
+
+    disable_menus_for_modal(false);
+    EXPECT_FALSE(menus_disabled_for_modal());
+    EXPECT_TRUE(menu_enabled(186));
+    EXPECT_TRUE(menu_enabled(17));
+    EXPECT_TRUE(OktIsMenuItemEnabled(apple, 1));
+}
+
+// Undo and Redo read "<Undo or Redo> <name of the step>"; a step run against
+// its label's direction reads as its opposite (label 31: Transform to undo,
+// Redo to redo); with nothing to do the items are greyed with their own texts.
+TEST_F(MenuBarTest, UndoAndRedoNameTheirSteps)
+{
+    DocumentRecord* document = make_document(40, 40, "Doc");
+    g_front_document = document;
+    update_edit_menu();
+    EXPECT_EQ(edit_item_text(kEditUndoItem), indexed(1, 70));
+    EXPECT_EQ(edit_item_text(kEditRedoItem), indexed(1, 392));
+    OktMenuHandle edit = OktGetMenuHandle(kEditMenuId);
+    EXPECT_FALSE(OktIsMenuItemEnabled(edit, kEditUndoItem));
+    EXPECT_FALSE(OktIsMenuItemEnabled(edit, kEditRedoItem));
+
+    ASSERT_TRUE(undo_begin(document, 23, 31));
+    undo_close_step();
+    UndoRecord* record = undo_record_of(document->undo_list.next);
+    record->has_alternate = 1;
+    record->primary = 0;
+    update_edit_menu();
+    EXPECT_EQ(edit_item_text(kEditUndoItem), indexed(1, 68) + " " + indexed(17, 11));
+    EXPECT_TRUE(OktIsMenuItemEnabled(edit, kEditUndoItem));
+
+    // Moved to the redo list, the same step reads as label 7.
+    list_unlink(&record->link);
+    list_insert_after(&document->redo_list, &record->link);
+    update_edit_menu();
+    EXPECT_EQ(edit_item_text(kEditRedoItem), indexed(1, 69) + " " + indexed(17, 7));
+    EXPECT_EQ(edit_item_text(kEditUndoItem), indexed(1, 70));
+    list_unlink(&record->link);
+    list_insert_after(&document->undo_list, &record->link);
+
+    // Without the replacement flag the label is its own.
+    record->has_alternate = 0;
+    update_edit_menu();
+    EXPECT_EQ(edit_item_text(kEditUndoItem), indexed(1, 68) + " " + indexed(17, 31));
+}
+
+} // namespace
+} // namespace menu_state_test
