@@ -15,6 +15,7 @@
 #include "shell/file_script_commands.h"
 #include "shell/filecmds_services.h"
 #include "shell/front_document.h"
+#include "shell/window_title.h"
 #include "shell/menu_state.h"
 #include "shell/new_document_dialog.h"
 #include "shell/new_document_settings.h"

@@ -14,6 +14,7 @@
 #include "shell/document_window.h"
 #include "shell/filecmds_services.h"
 #include "shell/front_document.h"
+#include "shell/window_title.h"
 #include "shell/menu_state.h"
 #include "shell/new_document_settings.h"
 #include "toolkit/recorded_paths.h"

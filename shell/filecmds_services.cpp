@@ -122,21 +122,3 @@ EpsOptions& eps_options()
     static EpsOptions options;
     return options;
 }
-
-bool new_untitled_document(int16_t, int16_t, double, const int16_t*, uint32_t, int16_t, bool)
-{
-    return false;
-}
-
-bool open_document_window(DocumentRecord*)
-{
-    return false;
-}
-
-bool close_front_document()
-{
-    return true;
-}
-
-void update_document_window_title(OktWindowRecord*, DocumentRecord*) {}
-void rebuild_image_menus() {}

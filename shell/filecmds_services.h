@@ -94,15 +94,3 @@ struct EpsOptions {
     uint8_t show_dialog = 1;
 };
 EpsOptions& eps_options();
-
-// ---- Until the document windows and the window titles are merged
-
-struct OktWindowRecord;
-// Temporary: no document window can be made yet: false (message 73 would
-// come from the real one), null, nothing.
-bool new_untitled_document(int16_t width, int16_t height, double resolution, const int16_t units[3],
-                           uint32_t paper_color, int16_t flags, bool brush_creator);
-bool open_document_window(DocumentRecord* document);
-bool close_front_document();
-void update_document_window_title(OktWindowRecord* window, DocumentRecord* document);
-void rebuild_image_menus();
