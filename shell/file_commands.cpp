@@ -15,12 +15,12 @@
 #include "shell/file_script_commands.h"
 #include "shell/filecmds_services.h"
 #include "shell/front_document.h"
-#include "shell/window_title.h"
 #include "shell/menu_state.h"
 #include "shell/new_document_dialog.h"
 #include "shell/new_document_settings.h"
 #include "shell/open_recent.h"
 #include "shell/quit_sequence.h"
+#include "shell/window_title.h"
 #include "toolkit/folder_helpers.h"
 
 uint8_t selection_loaded = 0;
@@ -39,7 +39,7 @@ constexpr int16_t kMagicWandTool = 6;
 constexpr int16_t kChannelNamesList = 400;
 constexpr int16_t kCompositeChannelName = 22;
 
-void show_loaded_selection(DocumentRecord* document)
+void show_loaded_selection_marquee(DocumentRecord* document)
 {
     if (selection_loaded == 0)
         return;
@@ -49,7 +49,7 @@ void show_loaded_selection(DocumentRecord* document)
 
 // What the open commands do once a document was read: its window, the
 // recorded open, the channel list and the palettes.
-void finish_open(DocumentRecord* document)
+void finish_document_open(DocumentRecord* document)
 {
     if (!open_document_window(document))
         return; // the window code has released the document
@@ -59,11 +59,11 @@ void finish_open(DocumentRecord* document)
         record_open_token(path);
     rebuild_channel_list();
     update_ui_for_current_floater(1);
-    show_loaded_selection(document);
+    show_loaded_selection_marquee(document);
 }
 
 // Shows the saved document's new name and clears its changed flag.
-void after_save(DocumentRecord* document)
+void show_saved_document(DocumentRecord* document)
 {
     update_document_window_title(document->window, document);
     rebuild_image_menus();
@@ -72,7 +72,7 @@ void after_save(DocumentRecord* document)
 
 // Empties a document for Revert, keeping the record: its channels, masks and
 // marquee, with a new composite channel made current and the selection gone.
-void empty_document(DocumentRecord* document)
+void empty_document_for_revert(DocumentRecord* document)
 {
     free_channels_and_masks(document);
     free_marquee_pools(document);
@@ -86,7 +86,7 @@ void empty_document(DocumentRecord* document)
     document->marquee_traced = 0;
 }
 
-bool file_exists(const OktFileSpec& spec)
+bool recent_file_exists(const OktFileSpec& spec)
 {
     int16_t file = 0;
     if (OktHOpen(spec.volume, spec.parID, spec.name, kOktPermRead, &file) != kOktNoErr)
@@ -166,7 +166,7 @@ void command_file_open()
     DocumentRecord* document = open_document_file(nullptr, false, false, false, true, false, false);
     if (document == nullptr || document == chosen_only_marker())
         return;
-    finish_open(document);
+    finish_document_open(document);
 }
 
 void command_open_recent(int16_t menu_item)
@@ -186,14 +186,14 @@ void command_open_recent(int16_t menu_item)
             std::memcpy(spec.name, name, size_t(name[0]) + 1);
         }
         // An entry whose folder or file is gone can never open again.
-        if (!located || !file_exists(spec)) {
+        if (!located || !recent_file_exists(spec)) {
             open_recent_remove_failed();
         } else {
             DocumentRecord* document = nullptr;
             int16_t kind = 0;
             if (read_document_file(&spec, nullptr, true, &document, &kind, true, false, false) &&
                 document != nullptr)
-                finish_open(document);
+                finish_document_open(document);
         }
     }
     open_recent_failing_index = -1;
@@ -225,7 +225,7 @@ void command_file_save()
     if (document->frame_stack != nullptr) {
         (void)frame_stack_frame_valid(document->frame_stack);
     } else if (save_document(document, false, 0)) {
-        after_save(document);
+        show_saved_document(document);
     }
     update_menus();
 }
@@ -250,7 +250,7 @@ void command_file_save_as()
         return;
     }
     if (save_document_as(document))
-        after_save(document);
+        show_saved_document(document);
 }
 
 void command_file_revert(bool quiet)
@@ -279,12 +279,12 @@ void command_file_revert(bool quiet)
         erase_brush_outline();
     deselect(document);
     deselect_current_floater(document, 0);
-    empty_document(document);
+    empty_document_for_revert(document);
     selection_loaded = 0;
     DocumentRecord* read = document;
     int16_t kind = 0;
     if (read_document_file(&spec, document, true, &read, &kind, true, false, false))
-        show_loaded_selection(document);
+        show_loaded_selection_marquee(document);
     record_revert_token();
 }
 

@@ -14,9 +14,9 @@
 #include "shell/document_window.h"
 #include "shell/filecmds_services.h"
 #include "shell/front_document.h"
-#include "shell/window_title.h"
 #include "shell/menu_state.h"
 #include "shell/new_document_settings.h"
+#include "shell/window_title.h"
 #include "toolkit/recorded_paths.h"
 
 namespace {
@@ -26,15 +26,16 @@ constexpr int32_t kNewFieldsSize = 26;
 constexpr int32_t kNewLength = 8 + kNewFieldsSize;   // 34
 constexpr int32_t kNew3FixedLength = kNewLength + 4; // 38, then the name
 // Offsets of the fields within the payload.
-constexpr int32_t kAtWidth = 0, kAtHeight = 2, kAtResolution = 4, kAtUnits = 16, kAtPaper = 22, kAtMovie = 26,
-                  kAtFrames = 28, kAtName = 30;
+constexpr int32_t kNewTokenAtWidth = 0, kNewTokenAtHeight = 2, kNewTokenAtResolution = 4,
+                  kNewTokenAtUnits = 16, kNewTokenAtPaper = 22, kNewTokenAtMovie = 26, kNewTokenAtFrames = 28,
+                  kNewTokenAtName = 30;
 // A payload above this is no token of these commands.
-constexpr int32_t kPayloadMax = 8 + 256 + 8;
+constexpr int32_t kFileTokenPayloadMax = 8 + 256 + 8;
 
 // Where a token's items go: a session (parsing) or every recording.
-class ItemSink {
+class FileTokenSink {
   public:
-    explicit ItemSink(Session* session) : session_(session) {}
+    explicit FileTokenSink(Session* session) : session_(session) {}
     bool put(const void* data, int32_t n, ScriptItemKind kind)
     {
         if (session_ != nullptr)
@@ -61,7 +62,7 @@ class ItemSink {
     bool ok_ = true;
 };
 
-struct NewFields {
+struct NewTokenFields {
     int16_t width = 0, height = 0;
     double resolution = 0;
     int16_t units[3] = {};
@@ -69,16 +70,16 @@ struct NewFields {
     int16_t movie = 0, frames = 1;
 };
 
-NewFields fields_of(const NewDocumentSettings& settings)
+NewTokenFields new_token_fields_of(const NewDocumentSettings& settings)
 {
-    return NewFields{
+    return NewTokenFields{
         settings.width,       settings.height,
         settings.resolution,  {settings.width_unit, settings.height_unit, settings.resolution_unit},
         settings.paper_color, int16_t(settings.movie),
         settings.frames};
 }
 
-void apply_fields(const NewFields& fields, NewDocumentSettings& settings)
+void apply_new_token_fields(const NewTokenFields& fields, NewDocumentSettings& settings)
 {
     settings.width = fields.width;
     settings.height = fields.height;
@@ -92,7 +93,7 @@ void apply_fields(const NewFields& fields, NewDocumentSettings& settings)
 }
 
 // The header, then the fields of "new" (and with `name` those of "new_3").
-bool put_new_token(ItemSink& sink, const NewFields& fields, const uint8_t* name)
+bool put_new_document_token(FileTokenSink& sink, const NewTokenFields& fields, const uint8_t* name)
 {
     const int32_t length =
         name == nullptr ? kNewLength : kNew3FixedLength + int32_t(counted_string_stored_size(name[0]));
@@ -107,8 +108,8 @@ bool put_new_token(ItemSink& sink, const NewFields& fields, const uint8_t* name)
 
 // The whole payload of the token just read, with the session position
 // where it starts.
-struct Payload {
-    uint8_t bytes[kPayloadMax];
+struct FileTokenPayload {
+    uint8_t bytes[kFileTokenPayloadMax];
     int32_t position = 0;
     int32_t size = 0;
     ScriptPayloadReader reader{std::span<const uint8_t>{}};
@@ -117,7 +118,7 @@ struct Payload {
     {
         position = session_tell(session);
         size = header.length - kScriptTokenHeaderSize;
-        if (size < 0 || size > kPayloadMax) {
+        if (size < 0 || size > kFileTokenPayloadMax) {
             (void)session_skip_payload(session, header);
             return false;
         }
@@ -129,7 +130,7 @@ struct Payload {
     bool whole() const { return reader.ok() && reader.remaining() == 0; }
 };
 
-bool read_new_fields(ScriptPayloadReader& reader, NewFields& fields, bool with_movie)
+bool read_new_token_fields(ScriptPayloadReader& reader, NewTokenFields& fields, bool with_movie)
 {
     bool ok = reader.item(kItemWords16, &fields.width, 2) && reader.item(kItemWords16, &fields.height, 2) &&
               reader.item(kItemDouble, &fields.resolution, sizeof(double)) &&
@@ -142,7 +143,8 @@ bool read_new_fields(ScriptPayloadReader& reader, NewFields& fields, bool with_m
 }
 
 // Parsers that refuse a value outside its range instead of clamping it.
-bool parse_short_within(const char** cursor, const char* name, int16_t* out, int16_t minimum, int16_t maximum)
+bool parse_token_short_within(const char** cursor, const char* name, int16_t* out, int16_t minimum,
+                              int16_t maximum)
 {
     int16_t value = 0;
     if (!script_parse_short(cursor, name, &value, 0, -1))
@@ -155,7 +157,8 @@ bool parse_short_within(const char** cursor, const char* name, int16_t* out, int
     return true;
 }
 
-bool parse_double_within(const char** cursor, const char* name, double* out, double minimum, double maximum)
+bool parse_token_double_within(const char** cursor, const char* name, double* out, double minimum,
+                               double maximum)
 {
     double value = 0;
     if (!script_parse_double(cursor, name, &value, 0.0, -1.0))
@@ -170,7 +173,7 @@ bool parse_double_within(const char** cursor, const char* name, double* out, dou
 
 // The text of "new" after the keyword (and the name of "new_3"): with
 // `movie_max` the ranges of "new_3" apply and movie and frames follow.
-bool parse_new_fields(const char** cursor, NewFields& fields, bool new_3)
+bool parse_new_token_fields(const char** cursor, NewTokenFields& fields, bool new_3)
 {
     const int16_t size_min = new_3 ? 0 : 1;
     const int16_t resolution_unit_max = new_3 ? 32767 : 2;
@@ -178,26 +181,26 @@ bool parse_new_fields(const char** cursor, NewFields& fields, bool new_3)
     const int16_t unit_max = new_3 ? 32767 : 7;
     const int16_t colour_max = new_3 ? 32767 : 255;
     int16_t red = 0, green = 0, blue = 0;
-    bool ok =
-        parse_short_within(cursor, "width", &fields.width, size_min, 32767) &&
-        parse_short_within(cursor, "height", &fields.height, size_min, 32767) &&
-        parse_double_within(cursor, "resolution", &fields.resolution, 1.0, 10000.0) &&
-        parse_short_within(cursor, "width_unit", &fields.units[0], unit_min, unit_max) &&
-        parse_short_within(cursor, "height_unit", &fields.units[1], unit_min, unit_max) &&
-        parse_short_within(cursor, "resolution_unit", &fields.units[2], unit_min, resolution_unit_max) &&
-        script_parse_keyword(cursor, "paper_color") &&
-        parse_short_within(cursor, "red", &red, 0, colour_max) &&
-        parse_short_within(cursor, "green", &green, 0, colour_max) &&
-        parse_short_within(cursor, "blue", &blue, 0, colour_max);
+    bool ok = parse_token_short_within(cursor, "width", &fields.width, size_min, 32767) &&
+              parse_token_short_within(cursor, "height", &fields.height, size_min, 32767) &&
+              parse_token_double_within(cursor, "resolution", &fields.resolution, 1.0, 10000.0) &&
+              parse_token_short_within(cursor, "width_unit", &fields.units[0], unit_min, unit_max) &&
+              parse_token_short_within(cursor, "height_unit", &fields.units[1], unit_min, unit_max) &&
+              parse_token_short_within(cursor, "resolution_unit", &fields.units[2], unit_min,
+                                       resolution_unit_max) &&
+              script_parse_keyword(cursor, "paper_color") &&
+              parse_token_short_within(cursor, "red", &red, 0, colour_max) &&
+              parse_token_short_within(cursor, "green", &green, 0, colour_max) &&
+              parse_token_short_within(cursor, "blue", &blue, 0, colour_max);
     if (ok && new_3)
-        ok = parse_short_within(cursor, "movie", &fields.movie, 0, 1) &&
-             parse_short_within(cursor, "frames", &fields.frames, 0, 32767);
+        ok = parse_token_short_within(cursor, "movie", &fields.movie, 0, 1) &&
+             parse_token_short_within(cursor, "frames", &fields.frames, 0, 32767);
     fields.paper =
         (uint32_t(uint16_t(red)) << 16) | (uint32_t(uint16_t(green)) << 8) | uint32_t(uint16_t(blue));
     return ok && script_parse_end_of_line(cursor);
 }
 
-bool print_new_line(const NewFields& fields, const uint8_t* name)
+bool print_new_token_line(const NewTokenFields& fields, const uint8_t* name)
 {
     char line[kTextLineMaxChars + 2 + 64];
     int at = 0;
@@ -220,23 +223,23 @@ bool print_new_line(const NewFields& fields, const uint8_t* name)
     return print_text(line);
 }
 
-void describe_new_fields(int32_t position, bool new_3, int32_t name_size)
+void describe_new_token_fields(int32_t position, bool new_3, int32_t name_size)
 {
-    describe_param_short_range(87, position + kAtWidth, 1, 32767);
-    describe_param_short_range(88, position + kAtHeight, 1, 32767);
-    describe_param_double(89, position + kAtResolution, 1.0, 10000.0, 1.0, 3);
+    describe_param_short_range(87, position + kNewTokenAtWidth, 1, 32767);
+    describe_param_short_range(88, position + kNewTokenAtHeight, 1, 32767);
+    describe_param_double(89, position + kNewTokenAtResolution, 1.0, 10000.0, 1.0, 3);
     for (int i = 0; i < 3; ++i)
-        describe_param_menu_choice(int16_t(105 + i), position + kAtUnits + 2 * i, 0);
-    describe_param_long(90, position + kAtPaper);
+        describe_param_menu_choice(int16_t(105 + i), position + kNewTokenAtUnits + 2 * i, 0);
+    describe_param_long(90, position + kNewTokenAtPaper);
     if (!new_3)
         return;
-    describe_param_checkbox(91, position + kAtMovie);
-    describe_param_short_range(92, position + kAtFrames, 0, 32767);
-    describe_param_bytes(93, position + kAtName, name_size);
+    describe_param_checkbox(91, position + kNewTokenAtMovie);
+    describe_param_short_range(92, position + kNewTokenAtFrames, 0, 32767);
+    describe_param_bytes(93, position + kNewTokenAtName, name_size);
 }
 
 // The front document's new title and menus after it was made or renamed.
-void refresh_front_document()
+void refresh_renamed_front_document()
 {
     DocumentRecord* document = front_document();
     if (document == nullptr)
@@ -245,7 +248,7 @@ void refresh_front_document()
     rebuild_image_menus();
 }
 
-void name_front_document(const uint8_t* name)
+void name_front_document_as(const uint8_t* name)
 {
     DocumentRecord* document = front_document();
     if (document == nullptr)
@@ -254,7 +257,7 @@ void name_front_document(const uint8_t* name)
     std::memcpy(document->file_name, name, size_t(name[0]) + 1);
 }
 
-bool create_from_settings(const NewDocumentSettings& settings)
+bool create_new_from_settings(const NewDocumentSettings& settings)
 {
     const int16_t units[3] = {settings.width_unit, settings.height_unit, settings.resolution_unit};
     if (settings.movie != 0)
@@ -264,8 +267,8 @@ bool create_from_settings(const NewDocumentSettings& settings)
                                  settings.paper_color, 0, false);
 }
 
-uint8_t register_command(const char* keyword, int16_t id, uint16_t flags, uint16_t runtime,
-                         ScriptHandler self)
+uint8_t register_file_token(const char* keyword, int16_t id, uint16_t flags, uint16_t runtime,
+                            ScriptHandler self)
 {
     register_script_keyword(keyword, self);
     register_script_token(id, self, flags);
@@ -276,12 +279,12 @@ uint8_t register_command(const char* keyword, int16_t id, uint16_t flags, uint16
 
 // ---- "save_as_eps"
 
-struct EpsFields {
+struct EpsTokenFields {
     uint8_t path[256] = {};
     int16_t type = 0, flags = 0, flags2 = 0, spot_type = 0;
 };
 
-bool put_eps_token(ItemSink& sink, const EpsFields& fields)
+bool put_save_as_eps_token(FileTokenSink& sink, const EpsTokenFields& fields)
 {
     const int32_t length = 16 + int32_t(counted_string_stored_size(fields.path[0]));
     const int16_t words[4] = {fields.type, fields.flags, fields.flags2, fields.spot_type};
@@ -289,7 +292,7 @@ bool put_eps_token(ItemSink& sink, const EpsFields& fields)
            sink.put(words, sizeof words, kItemWords16);
 }
 
-bool read_eps_fields(ScriptPayloadReader& reader, EpsFields& fields)
+bool read_save_as_eps_fields(ScriptPayloadReader& reader, EpsTokenFields& fields)
 {
     int16_t words[4] = {};
     if (!reader.counted_string(fields.path, sizeof fields.path) ||
@@ -302,7 +305,7 @@ bool read_eps_fields(ScriptPayloadReader& reader, EpsFields& fields)
     return true;
 }
 
-int16_t eps_flags2()
+int16_t eps_option_bits()
 {
     int16_t bits = 0;
     for (int i = 0; i < 7; ++i)
@@ -311,7 +314,7 @@ int16_t eps_flags2()
     return bits;
 }
 
-bool execute_save_as_eps(const EpsFields& fields)
+bool run_save_as_eps(const EpsTokenFields& fields)
 {
     EpsOptions& options = eps_options();
     for (int i = 0; i < 7; ++i)
@@ -352,13 +355,13 @@ void record_new_document()
     const DocumentRecord* document = front_document();
     if (document == nullptr)
         return;
-    ItemSink sink(nullptr);
-    (void)put_new_token(sink, fields_of(new_document_settings()), document->file_name);
+    FileTokenSink sink(nullptr);
+    (void)put_new_document_token(sink, new_token_fields_of(new_document_settings()), document->file_name);
 }
 
 void record_save_as_eps(const char* path, int16_t type, int16_t flags)
 {
-    EpsFields fields;
+    EpsTokenFields fields;
     const size_t length = std::strlen(path);
     if (length > 255)
         return; // a path that does not fit the token is not cut short
@@ -367,52 +370,52 @@ void record_save_as_eps(const char* path, int16_t type, int16_t flags)
     pstr_path_backslash_to_colon(fields.path);
     fields.type = type;
     fields.flags = flags;
-    fields.flags2 = eps_flags2();
+    fields.flags2 = eps_option_bits();
     fields.spot_type = eps_options().spot_type;
-    ItemSink sink(nullptr);
-    (void)put_eps_token(sink, fields);
+    FileTokenSink sink(nullptr);
+    (void)put_save_as_eps_token(sink, fields);
 }
 
 uint8_t script_cmd_new(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context, int16_t)
 {
-    NewFields fields;
-    Payload payload;
+    NewTokenFields fields;
+    FileTokenPayload payload;
     switch (op) {
     case kScriptOpRegister:
-        return register_command("new", kTokenNew, 1, 9, script_cmd_new);
+        return register_file_token("new", kTokenNew, 1, 9, script_cmd_new);
     case kScriptOpParseText: {
-        if (!parse_new_fields(context.text, fields, false))
+        if (!parse_new_token_fields(context.text, fields, false))
             return 0;
-        ItemSink sink(session);
-        return put_new_token(sink, fields, nullptr);
+        FileTokenSink sink(session);
+        return put_new_document_token(sink, fields, nullptr);
     }
     case kScriptOpPrintText:
-        return payload.read(session, *header) && read_new_fields(payload.reader, fields, false) &&
-               payload.whole() && print_new_line(fields, nullptr);
+        return payload.read(session, *header) && read_new_token_fields(payload.reader, fields, false) &&
+               payload.whole() && print_new_token_line(fields, nullptr);
     case kScriptOpExecute: {
-        if (!payload.read(session, *header) || !read_new_fields(payload.reader, fields, false) ||
+        if (!payload.read(session, *header) || !read_new_token_fields(payload.reader, fields, false) ||
             !payload.whole())
             return 0;
         NewDocumentSettings& settings = new_document_settings();
         fields.movie = 0;
         fields.frames = settings.frames;
-        apply_fields(fields, settings);
+        apply_new_token_fields(fields, settings);
         const int16_t units[3] = {fields.units[0], fields.units[1], fields.units[2]};
         if (new_untitled_document(fields.width, fields.height, fields.resolution, units, fields.paper, 0,
                                   false)) {
             record_new_document();
             uint8_t name[256];
             OktGetIndString(name, kGeneralMessagesList, 6);
-            name_front_document(name);
-            refresh_front_document();
+            name_front_document_as(name);
+            refresh_renamed_front_document();
         }
         return 1;
     }
     case kScriptOpDescribe:
-        if (!payload.read(session, *header) || !read_new_fields(payload.reader, fields, false) ||
+        if (!payload.read(session, *header) || !read_new_token_fields(payload.reader, fields, false) ||
             !payload.whole())
             return 0;
-        describe_new_fields(payload.position, false, 0);
+        describe_new_token_fields(payload.position, false, 0);
         return 1;
     }
     return 1;
@@ -420,39 +423,39 @@ uint8_t script_cmd_new(ScriptOp op, Session* session, ScriptToken* header, Scrip
 
 uint8_t script_cmd_new_3(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context, int16_t)
 {
-    NewFields fields;
-    Payload payload;
+    NewTokenFields fields;
+    FileTokenPayload payload;
     uint8_t name[256] = {};
     const auto read_all = [&] {
-        return payload.read(session, *header) && read_new_fields(payload.reader, fields, true) &&
+        return payload.read(session, *header) && read_new_token_fields(payload.reader, fields, true) &&
                payload.reader.counted_string(name, sizeof name) && payload.whole();
     };
     switch (op) {
     case kScriptOpRegister:
-        return register_command("new_3", kTokenNew3, 1, 9, script_cmd_new_3);
+        return register_file_token("new_3", kTokenNew3, 1, 9, script_cmd_new_3);
     case kScriptOpParseText: {
-        if (!script_parse_string(context.text, name) || !parse_new_fields(context.text, fields, true))
+        if (!script_parse_string(context.text, name) || !parse_new_token_fields(context.text, fields, true))
             return 0;
-        ItemSink sink(session);
-        return put_new_token(sink, fields, name);
+        FileTokenSink sink(session);
+        return put_new_document_token(sink, fields, name);
     }
     case kScriptOpPrintText:
-        return read_all() && print_new_line(fields, name);
+        return read_all() && print_new_token_line(fields, name);
     case kScriptOpExecute:
         if (!read_all())
             return 0;
-        apply_fields(fields, new_document_settings());
-        if (create_from_settings(new_document_settings())) {
-            name_front_document(name);
-            refresh_front_document();
+        apply_new_token_fields(fields, new_document_settings());
+        if (create_new_from_settings(new_document_settings())) {
+            name_front_document_as(name);
+            refresh_renamed_front_document();
             record_new_document();
         }
         return 1;
     case kScriptOpDescribe:
         if (!read_all())
             return 0;
-        describe_new_fields(payload.position, true,
-                            payload.size - (kNew3FixedLength - kScriptTokenHeaderSize));
+        describe_new_token_fields(payload.position, true,
+                                  payload.size - (kNew3FixedLength - kScriptTokenHeaderSize));
         return 1;
     }
     return 1;
@@ -461,24 +464,25 @@ uint8_t script_cmd_new_3(ScriptOp op, Session* session, ScriptToken* header, Scr
 uint8_t script_cmd_save_as_eps(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
                                int16_t)
 {
-    EpsFields fields;
-    Payload payload;
+    EpsTokenFields fields;
+    FileTokenPayload payload;
     const auto read_all = [&] {
-        return payload.read(session, *header) && read_eps_fields(payload.reader, fields) && payload.whole();
+        return payload.read(session, *header) && read_save_as_eps_fields(payload.reader, fields) &&
+               payload.whole();
     };
     switch (op) {
     case kScriptOpRegister:
-        return register_command("save_as_eps", kTokenSaveAsEps, 2, 0, script_cmd_save_as_eps);
+        return register_file_token("save_as_eps", kTokenSaveAsEps, 2, 0, script_cmd_save_as_eps);
     case kScriptOpParseText: {
         if (!script_parse_string(context.text, fields.path) ||
-            !parse_short_within(context.text, "type", &fields.type, -32767, 32767) ||
-            !parse_short_within(context.text, "flags", &fields.flags, -32767, 32767) ||
-            !parse_short_within(context.text, "flags2", &fields.flags2, -32767, 32767) ||
-            !parse_short_within(context.text, "spot_type", &fields.spot_type, -32767, 32767) ||
+            !parse_token_short_within(context.text, "type", &fields.type, -32767, 32767) ||
+            !parse_token_short_within(context.text, "flags", &fields.flags, -32767, 32767) ||
+            !parse_token_short_within(context.text, "flags2", &fields.flags2, -32767, 32767) ||
+            !parse_token_short_within(context.text, "spot_type", &fields.spot_type, -32767, 32767) ||
             !script_parse_end_of_line(context.text))
             return 0;
-        ItemSink sink(session);
-        return put_eps_token(sink, fields);
+        FileTokenSink sink(session);
+        return put_save_as_eps_token(sink, fields);
     }
     case kScriptOpPrintText: {
         if (!read_all())
@@ -490,7 +494,7 @@ uint8_t script_cmd_save_as_eps(ScriptOp op, Session* session, ScriptToken* heade
         return print_text(line);
     }
     case kScriptOpExecute:
-        return read_all() && execute_save_as_eps(fields);
+        return read_all() && run_save_as_eps(fields);
     case kScriptOpDescribe: {
         if (!read_all())
             return 0;

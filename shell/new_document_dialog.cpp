@@ -31,46 +31,46 @@
 
 namespace {
 
-constexpr int16_t kUnitMenuFirst = 105;
+constexpr int16_t kNewUnitMenuFirst = 105;
 constexpr int16_t kSizeCaptionText = 522;
 constexpr int16_t kKilobytesText = 83;
 constexpr int16_t kMegabytesText = 84;
 constexpr int16_t kPaperPromptText = 86;
 constexpr int16_t kMovieRefusedText = 545;
 constexpr int64_t kKilobyteLimit = 0x40000; // pixels below which the size shows in K
-constexpr double kCentimetresPerInch = 2.54;
+constexpr double kNewCentimetresPerInch = 2.54;
 constexpr double kInchesPerCentimetreShown = 0.3937;
-constexpr int16_t kControlInactive = 255;
+constexpr int16_t kNewDialogControlInactive = 255;
 
 // The paper colour the swatch shows while the dialog runs.
-uint32_t g_swatch_color = 0;
+uint32_t g_new_paper_color = 0;
 
-OktHandle item_handle(OktDialogRecord* dialog, int16_t item)
+OktHandle new_dialog_item_handle(OktDialogRecord* dialog, int16_t item)
 {
     OktHandle handle = nullptr;
     OktGetDialogItem(dialog, item, nullptr, &handle, nullptr);
     return handle;
 }
 
-OktControl* item_control(OktDialogRecord* dialog, int16_t item)
+OktControl* new_dialog_control(OktDialogRecord* dialog, int16_t item)
 {
-    return reinterpret_cast<OktControl*>(item_handle(dialog, item));
+    return reinterpret_cast<OktControl*>(new_dialog_item_handle(dialog, item));
 }
 
-OktRect item_box(OktDialogRecord* dialog, int16_t item)
+OktRect new_dialog_item_box(OktDialogRecord* dialog, int16_t item)
 {
     OktRect box{};
     OktGetDialogItem(dialog, item, nullptr, nullptr, &box);
     return box;
 }
 
-void draw_swatch(OktDialogRecord* dialog, int16_t item)
+void draw_paper_swatch(OktDialogRecord* dialog, int16_t item)
 {
-    OktRect box = item_box(dialog, item);
+    OktRect box = new_dialog_item_box(dialog, item);
     OktInsetRect(&box, 1, 1);
-    const OktRGBColor paper{uint16_t(((g_swatch_color >> 16) & 0xFF) * 257),
-                            uint16_t(((g_swatch_color >> 8) & 0xFF) * 257),
-                            uint16_t((g_swatch_color & 0xFF) * 257)};
+    const OktRGBColor paper{uint16_t(((g_new_paper_color >> 16) & 0xFF) * 257),
+                            uint16_t(((g_new_paper_color >> 8) & 0xFF) * 257),
+                            uint16_t((g_new_paper_color & 0xFF) * 257)};
     OktRGBForeColor(&paper);
     OktPaintRect(&box);
     const OktRGBColor black{};
@@ -78,18 +78,18 @@ void draw_swatch(OktDialogRecord* dialog, int16_t item)
     OktFrameRect(&box);
 }
 
-void draw_group(OktDialogRecord* dialog, int16_t item)
+void draw_new_dialog_group(OktDialogRecord* dialog, int16_t item)
 {
-    const OktRect box = item_box(dialog, item);
+    const OktRect box = new_dialog_item_box(dialog, item);
     draw_dialog_group_box(dialog, OktPoint{box.top, box.left}, OktPoint{box.bottom, box.right}, item, true);
 }
 
-void draw_group_caption(OktDialogRecord* dialog, int16_t group)
+void redraw_new_dialog_group(OktDialogRecord* dialog, int16_t group)
 {
     OktPort* saved = nullptr;
     OktGetPort(&saved);
     OktSetPort(OktGetDialogPort(dialog));
-    draw_group(dialog, group);
+    draw_new_dialog_group(dialog, group);
     OktSetPort(saved);
 }
 
@@ -102,11 +102,11 @@ struct NewDialog {
     PopupBinding popups[3];
     bool movie_offered = false;
 
-    OktHandle text(int16_t item) const { return item_handle(dialog, item); }
+    OktHandle text(int16_t item) const { return new_dialog_item_handle(dialog, item); }
     double resolution_per_inch() const
     {
         const double value = dialog_item_get_real(text(kNewItemResolution));
-        return units[2] == 1 ? value : value * kCentimetresPerInch;
+        return units[2] == 1 ? value : value * kNewCentimetresPerInch;
     }
     double size_pixels(int axis) const
     {
@@ -123,16 +123,17 @@ struct NewDialog {
     }
     void choose_movie(bool movie)
     {
-        OktSetControlValue(item_control(dialog, kNewItemPicture), movie ? 0 : 1);
-        OktSetControlValue(item_control(dialog, kNewItemMovie), movie ? 1 : 0);
+        OktSetControlValue(new_dialog_control(dialog, kNewItemPicture), movie ? 0 : 1);
+        OktSetControlValue(new_dialog_control(dialog, kNewItemMovie), movie ? 1 : 0);
     }
-    bool movie_chosen() const { return OktGetControlValue(item_control(dialog, kNewItemMovie)) != 0; }
+    bool movie_chosen() const { return OktGetControlValue(new_dialog_control(dialog, kNewItemMovie)) != 0; }
 
     // The size check and the memory estimate.
     void check()
     {
         const NewDocumentEstimate estimate = estimate_new_document(size_pixels(0), size_pixels(1));
-        OktHiliteControl(item_control(dialog, kNewItemOk), estimate.valid ? 0 : kControlInactive);
+        OktHiliteControl(new_dialog_control(dialog, kNewItemOk),
+                         estimate.valid ? 0 : kNewDialogControlInactive);
         if (!estimate.valid)
             return;
         uint8_t caption[256];
@@ -149,7 +150,7 @@ struct NewDialog {
             caption[0] = uint8_t(caption[0] + unit[0]);
         }
         OktSetDialogItemText(text(kNewItemSizeCaption), caption);
-        draw_group_caption(dialog, kNewItemSizeGroup);
+        redraw_new_dialog_group(dialog, kNewItemSizeGroup);
     }
 };
 
@@ -164,8 +165,8 @@ bool new_dialog_filter(OktDialogRecord* dialog, OktEventRecord* event, int16_t* 
     return false;
 }
 
-void open_items(NewDialog& d, double width, double height, double resolution, int16_t resolution_unit,
-                uint32_t paper, bool movie, int16_t frames)
+void open_new_dialog_items(NewDialog& d, double width, double height, double resolution,
+                           int16_t resolution_unit, uint32_t paper, bool movie, int16_t frames)
 {
     OktDialogRecord* dialog = d.dialog;
     d.units[0] = d.units[1] = general_prefs_unit_setting();
@@ -183,10 +184,12 @@ void open_items(NewDialog& d, double width, double height, double resolution, in
     }
     d.show_size(0, width);
     d.show_size(1, height);
-    g_swatch_color = paper;
-    OktSetDialogItem(dialog, kNewItemPaperColor, kOktUserItem, &draw_swatch, nullptr);
-    OktSetDialogItem(dialog, kNewItemSizeGroup, kOktUserItem, &draw_group, nullptr);
-    OktSetDialogItem(dialog, kNewItemKindGroup, kOktUserItem, &draw_group, nullptr);
+    g_new_paper_color = paper;
+    OktSetDialogItem(dialog, kNewItemPaperColor, kOktUserItem, &draw_paper_swatch, nullptr);
+    OktSetDialogItem(dialog, kNewItemSizeGroup, kOktUserItem | kOktItemDisable, &draw_new_dialog_group,
+                     nullptr);
+    OktSetDialogItem(dialog, kNewItemKindGroup, kOktUserItem | kOktItemDisable, &draw_new_dialog_group,
+                     nullptr);
     OktHideDialogItem(dialog, kNewItemSizeCaption);
     OktHideDialogItem(dialog, kNewItemKindCaption);
     uint8_t caption[256];
@@ -195,7 +198,7 @@ void open_items(NewDialog& d, double width, double height, double resolution, in
     for (int i = 0; i < 3; ++i)
         dialog_popup_bind(&d.popups[i], OktCurResFile(), dialog, kNewDocumentPopupList,
                           int16_t(kNewItemWidthUnit + i), int16_t(kNewItemWidthLabel + i),
-                          int16_t(kUnitMenuFirst + i), nullptr, &d.units[i], nullptr, true, true);
+                          int16_t(kNewUnitMenuFirst + i), nullptr, &d.units[i], nullptr, true, true);
     // Movies are made only while no collaboration session runs.
     d.movie_offered = net_collaboration_state == 0;
     if (d.movie_offered) {
@@ -203,8 +206,8 @@ void open_items(NewDialog& d, double width, double height, double resolution, in
     } else {
         uint8_t refused[256];
         OktGetIndString(refused, kGeneralMessagesList, kMovieRefusedText);
-        OktSetControlTitle(item_control(dialog, kNewItemMovie), refused);
-        OktHiliteControl(item_control(dialog, kNewItemMovie), kControlInactive);
+        OktSetControlTitle(new_dialog_control(dialog, kNewItemMovie), refused);
+        OktHiliteControl(new_dialog_control(dialog, kNewItemMovie), kNewDialogControlInactive);
         OktHideDialogItem(dialog, kNewItemFrames);
         OktHideDialogItem(dialog, kNewItemFramesLabel);
         d.choose_movie(false);
@@ -218,7 +221,7 @@ void open_items(NewDialog& d, double width, double height, double resolution, in
 
 // A unit pop-up changed: the field keeps its size in pixels, shown in the
 // new unit.
-void convert_size_field(NewDialog& d, int axis)
+void convert_new_size_field(NewDialog& d, int axis)
 {
     if (d.units[axis] == d.shown_units[axis])
         return;
@@ -226,29 +229,29 @@ void convert_size_field(NewDialog& d, int axis)
     OktSelectDialogItemText(d.dialog, int16_t(kNewItemWidth + axis), 0, 32767);
 }
 
-void pick_paper_color()
+void pick_new_paper_color()
 {
     uint8_t prompt[256];
     OktGetIndString(prompt, kGeneralMessagesList, kPaperPromptText);
-    const OktRGBColor in{uint16_t(((g_swatch_color >> 16) & 0xFF) * 257),
-                         uint16_t(((g_swatch_color >> 8) & 0xFF) * 257),
-                         uint16_t((g_swatch_color & 0xFF) * 257)};
+    const OktRGBColor in{uint16_t(((g_new_paper_color >> 16) & 0xFF) * 257),
+                         uint16_t(((g_new_paper_color >> 8) & 0xFF) * 257),
+                         uint16_t((g_new_paper_color & 0xFF) * 257)};
     OktRGBColor out{};
     if (!OktGetColor(OktPoint{0, 0}, prompt, &in, &out))
         return;
-    g_swatch_color =
+    g_new_paper_color =
         (uint32_t(out.red / 257) << 16) | (uint32_t(out.green / 257) << 8) | uint32_t(out.blue / 257);
 }
 
-int32_t to_fixed(double value)
+int32_t new_prefs_fixed(double value)
 {
     return int32_t(std::lround(value * 65536.0));
 }
 
 // OK: every field read with its range; false keeps the dialog open.
-bool accept(NewDialog& d, int16_t* width, int16_t* height, double* resolution, int16_t* width_unit,
-            int16_t* height_unit, int16_t* resolution_unit, uint32_t* paper_color, uint8_t* movie,
-            int16_t* frames)
+bool accept_new_dialog(NewDialog& d, int16_t* width, int16_t* height, double* resolution, int16_t* width_unit,
+                       int16_t* height_unit, int16_t* resolution_unit, uint32_t* paper_color, uint8_t* movie,
+                       int16_t* frames)
 {
     double w = 0, h = 0, r = 0;
     int16_t count = 0;
@@ -257,19 +260,19 @@ bool accept(NewDialog& d, int16_t* width, int16_t* height, double* resolution, i
         !dialog_item_get_real_in_range(d.text(kNewItemResolution), &r, 0.2, 10000.0) ||
         !dialog_item_get_short(d.text(kNewItemFrames), &count, 1, 32767))
         return false;
-    *resolution = d.units[2] == 1 ? r : r * kCentimetresPerInch;
+    *resolution = d.units[2] == 1 ? r : r * kNewCentimetresPerInch;
     *width = int16_t(std::lround(units_to_pixels(w, d.shown_units[0], *resolution, d.reference[0])));
     *height = int16_t(std::lround(units_to_pixels(h, d.shown_units[1], *resolution, d.reference[1])));
     *width_unit = d.units[0];
     *height_unit = d.units[1];
     *resolution_unit = d.units[2];
-    *paper_color = g_swatch_color;
+    *paper_color = g_new_paper_color;
     *movie = d.movie_offered && d.movie_chosen() ? 1 : 0;
     *frames = count;
     NewDocumentPrefs prefs;
-    prefs.width = to_fixed(*width);
-    prefs.height = to_fixed(*height);
-    prefs.resolution = to_fixed(*resolution);
+    prefs.width = new_prefs_fixed(*width);
+    prefs.height = new_prefs_fixed(*height);
+    prefs.resolution = new_prefs_fixed(*resolution);
     prefs.resolution_unit = *resolution_unit;
     prefs.paper_color = *paper_color;
     (void)save_new_document_prefs(prefs);
@@ -317,8 +320,8 @@ bool new_document_dialog(int16_t* width, int16_t* height, double* resolution, in
         start_resolution_unit = stored.resolution_unit;
         start_paper = stored.paper_color;
     }
-    open_items(d, start_width, start_height, start_resolution, start_resolution_unit, start_paper,
-               *movie != 0, *frames);
+    open_new_dialog_items(d, start_width, start_height, start_resolution, start_resolution_unit, start_paper,
+                          *movie != 0, *frames);
     disable_menus_for_modal(true);
     OktShowWindow(d.dialog);
     draw_default_button_ring(d.dialog);
@@ -331,8 +334,8 @@ bool new_document_dialog(int16_t* width, int16_t* height, double* resolution, in
         int16_t item = 0;
         OktModalDialog(&new_dialog_filter, &item);
         if (item == kNewItemOk) {
-            if (accept(d, width, height, resolution, width_unit, height_unit, resolution_unit, paper_color,
-                       movie, frames)) {
+            if (accept_new_dialog(d, width, height, resolution, width_unit, height_unit, resolution_unit,
+                                  paper_color, movie, frames)) {
                 accepted = true;
                 break;
             }
@@ -344,7 +347,7 @@ bool new_document_dialog(int16_t* width, int16_t* height, double* resolution, in
         } else if (item >= kNewItemWidthUnit && item <= kNewItemResolutionUnit) {
             const int index = item - kNewItemWidthUnit;
             if (popup_item_click(&d.popups[index]) && index < 2)
-                convert_size_field(d, index);
+                convert_new_size_field(d, index);
             changed = true;
         } else if (item >= kNewItemWidthLabel && item <= kNewItemResolutionLabel) {
             OktSelectDialogItemText(d.dialog, int16_t(item - kNewItemWidthLabel + kNewItemWidth), 0, 32767);
@@ -356,11 +359,11 @@ bool new_document_dialog(int16_t* width, int16_t* height, double* resolution, in
             d.choose_movie(true);
             OktSelectDialogItemText(d.dialog, kNewItemFrames, 0, 32767);
         } else if (item == kNewItemPaperColor) {
-            pick_paper_color();
+            pick_new_paper_color();
             OktPort* saved = nullptr;
             OktGetPort(&saved);
             OktSetPort(OktGetDialogPort(d.dialog));
-            draw_swatch(d.dialog, kNewItemPaperColor);
+            draw_paper_swatch(d.dialog, kNewItemPaperColor);
             OktSetPort(saved);
         }
     }

@@ -19,17 +19,17 @@ int16_t open_recent_failing_index = -1;
 
 namespace {
 
-constexpr int kFoldersOffset = 2;
-constexpr int kNamesOffset = kFoldersOffset + kOpenRecentMax * kOpenRecentPathSize; // 642
+constexpr int kRecentFoldersOffset = 2;
+constexpr int kRecentNamesOffset = kRecentFoldersOffset + kOpenRecentMax * kOpenRecentPathSize; // 642
 
-// A counted string fits its zero-padded field when its length byte leaves
+// A counted string recent_field_fits its zero-padded field when its length byte leaves
 // room for it.
-bool fits(const uint8_t* counted, int field_size)
+bool recent_field_fits(const uint8_t* counted, int field_size)
 {
     return counted[0] < field_size;
 }
 
-DynamicMenu* file_menu_slot()
+DynamicMenu* recent_file_menu_slot()
 {
     return find_dynamic_menu(kFileMenuId);
 }
@@ -37,7 +37,7 @@ DynamicMenu* file_menu_slot()
 // The bindings of items from..count follow the items' commands: the table
 // moves commands without moving their bindings, so the moved ones are
 // unbound before a change and bound again after it.
-void bind_items_from(DynamicMenu* slot, int16_t from, int16_t mode)
+void rebind_recent_items_from(DynamicMenu* slot, int16_t from, int16_t mode)
 {
     for (int16_t item = std::max<int16_t>(from, 1); item <= slot->count; ++item)
         command_binding_by_name(mode, slot, item, nullptr, slot->items[size_t(item)]->command, nullptr);
@@ -45,36 +45,36 @@ void bind_items_from(DynamicMenu* slot, int16_t from, int16_t mode)
 
 // Inserts a framework item with `text` (shown as it is, never read for
 // metacharacters) and its dynamic record naming `command` at `index`.
-void insert_item(DynamicMenu* slot, int16_t index, const uint8_t* text, const char* command)
+void insert_recent_item(DynamicMenu* slot, int16_t index, const uint8_t* text, const char* command)
 {
-    bind_items_from(slot, index, kUnbindCommand);
+    rebind_recent_items_from(slot, index, kUnbindCommand);
     const uint8_t placeholder[] = {1, ' '};
     OktInsertMenuItem(slot->menu, placeholder, int16_t(index - 1));
     OktSetMenuItemText(slot->menu, index, text);
     (void)dynamic_menu_insert_item(kFileMenuId, index, command);
-    bind_items_from(slot, int16_t(index + 1), kBindCommand);
+    rebind_recent_items_from(slot, int16_t(index + 1), kBindCommand);
 }
 
-void insert_separator(DynamicMenu* slot, int16_t index)
+void insert_recent_separator(DynamicMenu* slot, int16_t index)
 {
-    bind_items_from(slot, index, kUnbindCommand);
+    rebind_recent_items_from(slot, index, kUnbindCommand);
     const uint8_t separator[] = {2, '(', '-'};
     OktInsertMenuItem(slot->menu, separator, int16_t(index - 1));
     (void)dynamic_menu_insert_item(kFileMenuId, index, "");
-    bind_items_from(slot, index, kBindCommand);
+    rebind_recent_items_from(slot, index, kBindCommand);
 }
 
-void delete_item(DynamicMenu* slot, int16_t index)
+void delete_recent_item(DynamicMenu* slot, int16_t index)
 {
     if (index < 1 || index > slot->count)
         return;
-    bind_items_from(slot, index, kUnbindCommand);
+    rebind_recent_items_from(slot, index, kUnbindCommand);
     OktDeleteMenuItem(slot->menu, index);
     dynamic_menu_delete_item(kFileMenuId, index);
-    bind_items_from(slot, index, kBindCommand);
+    rebind_recent_items_from(slot, index, kBindCommand);
 }
 
-void zero_entries_from(OpenRecentList& list, int first)
+void zero_recent_entries_from(OpenRecentList& list, int first)
 {
     for (int i = std::max(first, 0); i < kOpenRecentMax; ++i) {
         list.folders[size_t(i)].fill(0);
@@ -91,9 +91,9 @@ void encode_open_recent(const OpenRecentList& list, uint8_t* out)
     out[0] = uint8_t(uint16_t(list.count) >> 8);
     out[1] = uint8_t(list.count);
     for (int i = 0; i < count; ++i) {
-        std::memcpy(out + kFoldersOffset + i * kOpenRecentPathSize, list.folders[size_t(i)].data(),
+        std::memcpy(out + kRecentFoldersOffset + i * kOpenRecentPathSize, list.folders[size_t(i)].data(),
                     kOpenRecentPathSize);
-        std::memcpy(out + kNamesOffset + i * kOpenRecentNameSize, list.names[size_t(i)].data(),
+        std::memcpy(out + kRecentNamesOffset + i * kOpenRecentNameSize, list.names[size_t(i)].data(),
                     kOpenRecentNameSize);
     }
 }
@@ -107,10 +107,11 @@ OpenRecentList decode_open_recent(const uint8_t* stored, int32_t size)
     if (count < 1 || count > kOpenRecentMax)
         return list;
     for (int i = 0; i < count; ++i) {
-        const uint8_t* folder = stored + kFoldersOffset + i * kOpenRecentPathSize;
-        const uint8_t* name = stored + kNamesOffset + i * kOpenRecentNameSize;
+        const uint8_t* folder = stored + kRecentFoldersOffset + i * kOpenRecentPathSize;
+        const uint8_t* name = stored + kRecentNamesOffset + i * kOpenRecentNameSize;
         // A length that reaches past its field would read the next entry.
-        if (name[0] == 0 || !fits(name, kOpenRecentNameSize) || !fits(folder, kOpenRecentPathSize))
+        if (name[0] == 0 || !recent_field_fits(name, kOpenRecentNameSize) ||
+            !recent_field_fits(folder, kOpenRecentPathSize))
             return OpenRecentList{};
         std::memcpy(list.folders[size_t(i)].data(), folder, kOpenRecentPathSize);
         std::memcpy(list.names[size_t(i)].data(), name, kOpenRecentNameSize);
@@ -127,17 +128,17 @@ OpenRecentList& open_recent_list()
 
 void add_open_recent_menu_item(const uint8_t* name, int16_t index)
 {
-    DynamicMenu* slot = file_menu_slot();
+    DynamicMenu* slot = recent_file_menu_slot();
     if (slot == nullptr)
         return;
     uint8_t shown[256];
     file_name_to_display(name, shown);
-    insert_item(slot, int16_t(open_recent_base + index + 1), shown, kOpenRecentCommand);
+    insert_recent_item(slot, int16_t(open_recent_base + index + 1), shown, kOpenRecentCommand);
 }
 
 void build_open_recent_menu()
 {
-    DynamicMenu* slot = file_menu_slot();
+    DynamicMenu* slot = recent_file_menu_slot();
     if (slot == nullptr)
         return;
     open_recent_base = int16_t(slot->count - 1);
@@ -152,8 +153,8 @@ void build_open_recent_menu()
     for (int16_t i = 0; i < list.count; ++i)
         add_open_recent_menu_item(list.names[size_t(i)].data(), i);
     if (list.count > 0)
-        insert_separator(slot, int16_t(open_recent_base + list.count + 1));
-    zero_entries_from(list, list.count);
+        insert_recent_separator(slot, int16_t(open_recent_base + list.count + 1));
+    zero_recent_entries_from(list, list.count);
 }
 
 int16_t find_open_recent_entry(const uint8_t* folder_path, const uint8_t* name)
@@ -172,9 +173,9 @@ void open_recent_add(int16_t volume, int32_t folder_id, const uint8_t* name)
     get_folder_path_slash(FolderRef{folder_id, int16_t(-volume)}, folder);
     if (open_recent_failing_index >= 0)
         return;
-    // A folder without a path that fits, or a name too long for its field,
+    // A folder without a path that recent_field_fits, or a name too long for its field,
     // could never be found again: such a document is not listed.
-    if (folder[0] == 0 || name[0] == 0 || !fits(name, kOpenRecentNameSize))
+    if (folder[0] == 0 || name[0] == 0 || !recent_field_fits(name, kOpenRecentNameSize))
         return;
     if (find_open_recent_entry(folder, name) >= 0)
         return;
@@ -186,13 +187,13 @@ void open_recent_add(int16_t volume, int32_t folder_id, const uint8_t* name)
     list.names[0].fill(0);
     std::memcpy(list.names[0].data(), name, size_t(name[0]) + 1);
     add_open_recent_menu_item(name, 0);
-    DynamicMenu* slot = file_menu_slot();
+    DynamicMenu* slot = recent_file_menu_slot();
     if (was_empty && slot != nullptr)
-        insert_separator(slot, int16_t(open_recent_base + 2));
+        insert_recent_separator(slot, int16_t(open_recent_base + 2));
     if (++list.count > kOpenRecentMax) {
         list.count = kOpenRecentMax;
         if (slot != nullptr)
-            delete_item(slot, int16_t(open_recent_base + kOpenRecentMax + 1));
+            delete_recent_item(slot, int16_t(open_recent_base + kOpenRecentMax + 1));
     }
     (void)save_open_recent_list();
 }
@@ -203,14 +204,14 @@ void open_recent_remove(int16_t index)
     if (index < 0 || index >= list.count)
         return;
     --list.count;
-    DynamicMenu* slot = file_menu_slot();
+    DynamicMenu* slot = recent_file_menu_slot();
     if (slot != nullptr)
-        delete_item(slot, int16_t(open_recent_base + index + 1));
+        delete_recent_item(slot, int16_t(open_recent_base + index + 1));
     std::move(list.folders.begin() + index + 1, list.folders.end(), list.folders.begin() + index);
     std::move(list.names.begin() + index + 1, list.names.end(), list.names.begin() + index);
-    zero_entries_from(list, list.count);
+    zero_recent_entries_from(list, list.count);
     if (list.count == 0 && slot != nullptr)
-        delete_item(slot, int16_t(open_recent_base + 1));
+        delete_recent_item(slot, int16_t(open_recent_base + 1));
     (void)save_open_recent_list();
 }
 

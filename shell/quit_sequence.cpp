@@ -29,7 +29,7 @@ bool file_menu_allows_quit()
 
 // Closes every document, front first; false at the first that stays open
 // (the user cancelled its save question). Those closed before stay closed.
-bool close_all_documents()
+bool close_documents_for_quit()
 {
     while (front_document_window() != nullptr && front_document() != nullptr) {
         if (!close_front_document())
@@ -39,7 +39,7 @@ bool close_all_documents()
     return true;
 }
 
-void shut_modules_down()
+void shut_modules_down_for_quit()
 {
     save_current_variant_changes();
     network_disconnect();
@@ -67,9 +67,9 @@ bool quit_in_order()
     save_custom_palettes();
     if (!file_menu_allows_quit())
         return false;
-    if (!close_all_documents())
+    if (!close_documents_for_quit())
         return false;
-    shut_modules_down();
+    shut_modules_down_for_quit();
     shutdown_done = 1;
     quit_requested = 1;
     return true;

@@ -18,14 +18,14 @@
 
 namespace {
 
-constexpr OktResType kAlertType = OktFourCC("ALRT");
+constexpr OktResType kSaveAlertType = OktFourCC("ALRT");
 
-int16_t stored_word(const uint8_t* p)
+int16_t alert_stored_word(const uint8_t* p)
 {
     return int16_t(uint16_t(p[0] << 8 | p[1]));
 }
 
-void store_word(uint8_t* p, int32_t value)
+void store_alert_word(uint8_t* p, int32_t value)
 {
     const auto v = uint16_t(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
     p[0] = uint8_t(v >> 8);
@@ -34,21 +34,21 @@ void store_word(uint8_t* p, int32_t value)
 
 // Moves the stored rectangle (top, left, bottom, right) of the 'ALRT' so
 // that it is centred on `monitor` below the menu bar, keeping its size.
-void centre_on_monitor(OktHandle alert, const OktRect& monitor, int32_t menu_bar_height)
+void centre_alert_on_monitor(OktHandle alert, const OktRect& monitor, int32_t menu_bar_height)
 {
     if (OktGetHandleSize(alert) < 8)
         return; // damaged: the alert layer refuses to show it
     auto* rect = reinterpret_cast<uint8_t*>(*alert);
-    const int32_t height = int32_t(stored_word(rect + 4)) - stored_word(rect);
-    const int32_t width = int32_t(stored_word(rect + 6)) - stored_word(rect + 2);
+    const int32_t height = int32_t(alert_stored_word(rect + 4)) - alert_stored_word(rect);
+    const int32_t width = int32_t(alert_stored_word(rect + 6)) - alert_stored_word(rect + 2);
     const int32_t monitor_width = int32_t(monitor.right) - monitor.left;
     const int32_t monitor_height = int32_t(monitor.bottom) - monitor.top;
     const int32_t left = monitor.left + (monitor_width - width) / 2;
     const int32_t top = menu_bar_height + monitor.top + (monitor_height - menu_bar_height - height) / 2;
-    store_word(rect, top);
-    store_word(rect + 2, left);
-    store_word(rect + 4, top + height);
-    store_word(rect + 6, left + width);
+    store_alert_word(rect, top);
+    store_alert_word(rect + 2, left);
+    store_alert_word(rect + 4, top + height);
+    store_alert_word(rect + 6, left + width);
 }
 
 } // namespace
@@ -82,13 +82,13 @@ int16_t save_changes_alert(int16_t alert_id)
 {
     const OktRect monitor = monitor_rects[0];
     const int32_t menu_bar_height = OktGetMBarHeight();
-    const OktHandle alert = OktGetResource(kAlertType, alert_id);
+    const OktHandle alert = OktGetResource(kSaveAlertType, alert_id);
     if (alert == nullptr || *alert == nullptr) {
         show_message_box("unable to issue an alert");
         return kSaveChangesCancel;
     }
     OktHLock(alert);
-    centre_on_monitor(alert, monitor, menu_bar_height);
+    centre_alert_on_monitor(alert, monitor, menu_bar_height);
     OktInitCursor();
     const int16_t item = OktCautionAlert(alert_id, &yes_no_cancel_filter);
     OktHUnlock(alert);
