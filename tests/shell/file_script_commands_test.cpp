@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "raster/picture.h"
+#include "script/recording.h"
 #include "shell/file_script_commands.h"
 #include "shell/filecmds_services.h"
+#include "shell/front_document.h"
+#include "shell/new_document_settings.h"
 #include "tests/script/recorder_fixture.h"
 #include "tests/support/silent_alerts.h"
+#include "toolkit/circular_list.h"
 
 namespace file_script_commands_test {
 namespace {
@@ -110,6 +115,56 @@ TEST_F(FileScriptCommands, ATokenWhoseNameRunsPastItsLengthIsRefused)
     const std::string printed = print_tokens(
         hex("008B 0000 0000002A 0280 01E0 " EXT_72 "0001 0001 0001 00000000 0000 0001 09616263"));
     EXPECT_EQ(printed.find("new_3"), std::string::npos);
+}
+
+// What the recorders write, collected from a recording target.
+class FileRecorders : public FileScriptCommands {
+  protected:
+    void SetUp() override
+    {
+        FileScriptCommands::SetUp();
+        recording_state() = RecordingState{};
+        target_ = session_open(kSessionNetworkStream, 0, 0, nullptr);
+        ASSERT_NE(target_, nullptr);
+        target_->stream = &sink_;
+        target_->flags = 0x0042;
+        list_insert_after(session_list()->previous, &target_->links);
+        g_front_document = &document_;
+    }
+    void TearDown() override
+    {
+        g_front_document = nullptr;
+        list_unlink(&target_->links);
+        session_free(target_);
+        new_document_settings() = NewDocumentSettings{};
+        eps_options() = EpsOptions{};
+        recording_state() = RecordingState{};
+        FileScriptCommands::TearDown();
+    }
+
+    recorder_test::ByteSink sink_;
+    Session* target_ = nullptr;
+    DocumentRecord document_;
+};
+
+TEST_F(FileRecorders, NewDocumentRecordsTheSettingsAndTheFrontDocumentsName)
+{
+    std::memcpy(document_.file_name, "\x03pic", 4);
+    record_new_document();
+    // 75.0 is 1.171875 x 2^6.
+    EXPECT_EQ(
+        sink_.got,
+        hex("008B 0000 0000002A 0280 01E0 4005 4005 9600 0000 0000 0000 0002 0002 0001 00FFFFFF 0000 0001 "
+            "03706963"));
+}
+
+TEST_F(FileRecorders, SaveAsEpsRecordsTheColonPathAndTheWritersOptions)
+{
+    eps_options().flags[0] = 1;
+    eps_options().flags[6] = 1;
+    eps_options().spot_type = -2;
+    record_save_as_eps("C:\\Art\\a.eps", 7, 3);
+    EXPECT_EQ(sink_.got, hex("00AB 0000 0000001E 0C433A3A4172743A612E657073 00 0007 0003 0041 FFFE"));
 }
 
 } // namespace
