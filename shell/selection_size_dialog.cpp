@@ -155,7 +155,8 @@ OkVerdict confirm(OktDialogRecord* dialog, SelectionFields& f, const DocumentRec
         if (f.height <= 0 || f.width <= 0)
             return OkVerdict::kKeepOpen;
     }
-    const int32_t factor = picture_reduction_factor(document);
+    // The view's reduction factor (1 / zoom below 100 %, else 1) in whole pixels.
+    const int32_t factor = picture_reduction_factor(document) >> 16;
     if (f.bottom >= 0 && f.bottom <= document.height - factor && f.right >= 0 &&
         f.right <= document.width - factor)
         return OkVerdict::kAccept;

@@ -19,28 +19,6 @@
 #include "shell/menu_state.h"
 #include "shell/window_title.h"
 
-namespace {
-
-int16_t g_zoom_preset_state = 11;
-
-} // namespace
-
-OktFixed zoom_preset_value(int16_t index)
-{
-    constexpr int16_t kFractions[] = {24, 20, 15, 12, 10, 8, 6, 5, 4, 3, 2}; // indices -11 .. -1
-    constexpr int16_t kMultiples[] = {2, 3, 4, 5, 6, 8, 10, 12, 16};         // indices 1 .. 9
-    if (index >= kZoomPresetFirst && index < 0)
-        return OktFixRatio(1, kFractions[index - kZoomPresetFirst]);
-    if (index >= 1 && index <= 9)
-        return OktFixed(kMultiples[index - 1]) << 16;
-    return 0x10000;
-}
-
-int16_t zoom_preset_state_value()
-{
-    return g_zoom_preset_state;
-}
-
 int32_t view_scale_to_slider(OktFixed scale)
 {
     return int32_t(std::trunc(std::log10(double(scale) / 65536.0) * 65536.0 + 0.5));
@@ -55,17 +33,17 @@ void select_zoom_preset_for_scale()
 {
     const DocumentRecord* document = front_document();
     if (document == nullptr) {
-        g_zoom_preset_state = 11;
+        zoom_preset_index = 11;
         return;
     }
     // The scale went through the slider, which shows a preset a little off
     // (50 % as 32769): a preset matches as given or as the slider shows it.
-    for (int16_t index = kZoomPresetFirst; index <= kZoomPresetLast; ++index) {
+    for (int16_t index = -11; index <= 10; ++index) { // the preset table's indices
         const OktFixed preset = zoom_preset_value(index);
         if (preset == document->zoom ||
             view_scale_from_slider(view_scale_to_slider(preset)) == document->zoom) {
-            g_zoom_preset_state = int16_t(index - kZoomPresetFirst);
-            set_state_value(kZoomPresetState, g_zoom_preset_state, true);
+            zoom_preset_index = int16_t(index + 11);
+            set_state_value(kZoomPresetState, zoom_preset_index, true);
             return;
         }
     }

@@ -9,19 +9,11 @@
 struct DocumentRecord;
 struct OktEventRecord;
 
-// The preset zoom table: indices -11 to 10 (1/24 .. 1/2, 1.0, 2 .. 16, and
-// 1.0 again for 10); every other index is 1.0.
-constexpr int16_t kZoomPresetFirst = -11;
-constexpr int16_t kZoomPresetLast = 10;
-OktFixed zoom_preset_value(int16_t index);
-
 // The state that holds the index of the preset matching the front scale,
-// plus 11 (0 to 21; 11 is 100 %).
+// plus 11 (0 to 21; 11 is 100 %), kept in zoom_preset_index.
 constexpr int kZoomPresetState = 352;
 // The state of the palette objects that show the view scale.
 constexpr int kViewScaleState = 22;
-// The value of state 352 as last published (11 without a front document).
-int16_t zoom_preset_state_value();
 
 // The zoom slider's range, 1 % to 1600 %, as slider values (log10 of the
 // scale, 16.16): view_scale_to_slider of 0.01 and of 16.0.

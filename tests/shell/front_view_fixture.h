@@ -86,8 +86,8 @@ class FrontViewTest : public TileStoreTest {
         return document;
     }
 
-    // Loads menu `id` of the localized library, binds its items to their
-    // commands as start-up does and puts it in the bar (or in the list of
+    // Loads menu `id` of the localized library, binds the items of a dynamic
+    // menu to their commands as start-up does and puts it in the bar (or in the list of
     // hierarchical menus).
     static OktMenuHandle install_menu(int16_t id, bool hierarchical)
     {
@@ -95,7 +95,9 @@ class FrontViewTest : public TileStoreTest {
         EXPECT_NE(menu, nullptr) << "menu " << id;
         if (menu == nullptr)
             return nullptr;
-        refresh_dynamic_menu(menu);
+        // Menus 1 and 133 are plain menus whose owners read the item numbers.
+        if (id != 1 && id != 133)
+            refresh_dynamic_menu(menu);
         OktInsertMenu(menu, hierarchical ? kOktHierMenu : 0);
         return menu;
     }

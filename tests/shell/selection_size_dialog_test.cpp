@@ -135,16 +135,50 @@ TEST_F(SelectionSizeDialog, CornerModeRefusesAnEmptyRectangleSilently)
 
 TEST_F(SelectionSizeDialog, RectangleBeyondTheImageGetsAlert140)
 {
+    set_alerts_silent(false);
+    std::string alert_text;
+    bool dialog_open_after_alert = false;
     EXPECT_FALSE(run({[] {
                           tab();
                           tab();
                           type("1000"); // the height: the bottom passes row 300
                           press(kOktKeyReturn, kOktCharReturn);
                       },
-                      [] { press(kOktKeyEscape, kOktCharEscape); }}));
-    ASSERT_EQ(alert_log().size(), 1u);
-    EXPECT_EQ(alert_log()[0].alert_id, kSelectionSizeAlertId);
+                      [&] {
+                          alert_text = item_text(2);
+                          press(kOktKeyReturn, kOktCharReturn); // answers the alert
+                      },
+                      [&] {
+                          dialog_open_after_alert = front_dialog() != nullptr && item_text(5) == "1000";
+                          press(kOktKeyEscape, kOktCharEscape);
+                      }}));
+    EXPECT_EQ(alert_text, "The rectangle must lie inside the image.");
+    EXPECT_TRUE(dialog_open_after_alert);
     EXPECT_EQ(rect_, (OktRect{10, 20, 110, 220}));
+}
+
+// The far edge may reach the last pixel row and column less the view's
+// reduction factor (one pixel at 100 %, two at 50 %).
+TEST_F(SelectionSizeDialog, FarEdgeStopsShortOfTheImageByTheReductionFactor)
+{
+    rect_ = OktRect{0, 0, 100, 100};
+    // 299 is the last bottom a 300-row image takes at 100 %.
+    EXPECT_TRUE(run({[] {
+        tab();
+        tab();
+        type("299");
+        press(kOktKeyReturn, kOktCharReturn);
+    }}));
+    EXPECT_EQ(rect_, (OktRect{0, 0, 299, 100}));
+    g_front_document->zoom = 0x8000;
+    EXPECT_FALSE(run({[] {
+                          tab();
+                          tab();
+                          type("299");
+                          press(kOktKeyReturn, kOktCharReturn);
+                      },
+                      [] { press(kOktKeyEscape, kOktCharEscape); }}));
+    EXPECT_EQ(rect_, (OktRect{0, 0, 299, 100}));
 }
 
 TEST_F(SelectionSizeDialog, NothingWithoutAFrontDocument)

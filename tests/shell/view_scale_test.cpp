@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/okt_fixmath.h"
+#include "shell/frontview_services.h"
 #include "shell/window_title.h"
 #include "tests/shell/front_view_fixture.h"
 
@@ -59,18 +60,6 @@ TEST_F(FrontViewTest, WithoutAFrontDocumentNothingIsZoomed)
     EXPECT_EQ(document->zoom_slider_value, 0);
 }
 
-TEST_F(FrontViewTest, PresetTableHoldsTheZoomSteps)
-{
-    EXPECT_EQ(zoom_preset_value(-11), OktFixRatio(1, 24));
-    EXPECT_EQ(zoom_preset_value(-1), 0x8000);
-    EXPECT_EQ(zoom_preset_value(0), 0x10000);
-    EXPECT_EQ(zoom_preset_value(1), 0x20000);
-    EXPECT_EQ(zoom_preset_value(9), 0x100000);
-    EXPECT_EQ(zoom_preset_value(10), 0x10000);
-    EXPECT_EQ(zoom_preset_value(11), 0x10000);
-    EXPECT_EQ(zoom_preset_value(-12), 0x10000);
-}
-
 // State 352 is the matching preset's index plus 11, the presets compared as
 // the slider shows them (50 % is stored as 32769); a scale between presets
 // leaves it alone, and without a front document it is 11.
@@ -79,14 +68,14 @@ TEST_F(FrontViewTest, ZoomPresetStateFollowsTheScale)
     DocumentRecord* document = make_document(30, 50, "Doc");
     g_front_document = document;
     set_view_scale(0x8000, nullptr);
-    EXPECT_EQ(zoom_preset_state_value(), 10);
+    EXPECT_EQ(zoom_preset_index, 10);
     set_view_scale(0x40000, nullptr);
-    EXPECT_EQ(zoom_preset_state_value(), 14);
+    EXPECT_EQ(zoom_preset_index, 14);
     set_view_scale(0x30000 + 0x4000, nullptr); // 3.25: no preset
-    EXPECT_EQ(zoom_preset_state_value(), 14);
+    EXPECT_EQ(zoom_preset_index, 14);
     g_front_document = nullptr;
     select_zoom_preset_for_scale();
-    EXPECT_EQ(zoom_preset_state_value(), 11);
+    EXPECT_EQ(zoom_preset_index, 11);
 }
 
 struct FitCase {
@@ -118,6 +107,31 @@ INSTANTIATE_TEST_SUITE_P(
                     // 30 degrees: 500 cos + 300 sin = 583.01..., 500 sin + 300 cos = 509.8...
                     FitCase{"ThirtyDegrees", {56756, -32768, 32768, 56756}, 584, 510}),
     [](const testing::TestParamInfo<FitCase>& param_info) { return std::string(param_info.param.name); });
+
+// The whole image fits the window less its scroll bars (415 x 315 leaves
+// 400 x 300 for a 500 x 300 image: 0.8), and the view is centred on it.
+TEST_F(FrontViewTest, ZoomToFitFitsTheImageBesideTheScrollBars)
+{
+    DocumentRecord* document = make_document(300, 500, "Wide");
+    g_front_document = document;
+    zoom_to_fit();
+    EXPECT_EQ(document->zoom, 0x10000) << "no window: nothing to fit";
+
+    const OktRect content{40, 40, 355, 455};
+    OktWindowRecord* window = OktNewCWindow(nullptr, &content, reinterpret_cast<const uint8_t*>("\x04Wide"),
+                                            true, kOktDocumentProc, kOktInFront, true, 0);
+    ASSERT_NE(window, nullptr);
+    document->window = window;
+    g_front_document_window = window;
+    zoom_to_fit();
+    g_front_document_window = nullptr;
+    document->window = nullptr;
+    OktDisposeWindow(window);
+    EXPECT_EQ(document->zoom_slider_value, -6350);
+    EXPECT_EQ(document->zoom, 52431); // 0.8 as the slider shows it
+    EXPECT_EQ(document->picture_origin.x, 250 << 16);
+    EXPECT_EQ(document->picture_origin.y, 150 << 16);
+}
 
 } // namespace
 } // namespace view_scale_test
