@@ -42,8 +42,8 @@ void export_clipboard_before_quit();
 DocumentRecord* chosen_only_marker();
 
 // Opens a document: with a null spec through the open dialog; with
-// `choose_only` the chosen file is copied to *spec and the marker
-// kChosenOnly answered. Not available: null.
+// `choose_only` the chosen file is copied to *spec and chosen_only_marker()
+// answered. Not available: null.
 DocumentRecord* open_document_file(OktFileSpec* spec, bool reuse_front, bool native_only, bool choose_only,
                                    bool path_option, bool do_not_ask, bool clear_mask_bytes);
 // Reads the file into a document (into `into` when not null). Not
