@@ -9,6 +9,7 @@
 #include "script/dynamic_menu.h"
 #include "shell/app_init_steps.h"
 #include "shell/app_startup.h"
+#include "shell/open_recent.h"
 #include "shell/startup_services.h"
 
 MenuBarState menu_bar_state;
@@ -56,7 +57,7 @@ OktMenuHandle install_menu(int16_t id, int16_t before)
     if (is_dynamic(id))
         refresh_dynamic_menu(menu);
     if (id == kFileMenuId)
-        append_open_recent_items(menu);
+        build_open_recent_menu();
     OktInsertMenu(menu, before);
     return menu;
 }

@@ -2,24 +2,16 @@
 // of parts of the program that are not built yet, by their final names.
 //
 // Each stands in for its subsystem until that exists and does nothing
-// observable or answers "nothing there". The quit request does the part of
-// the quit sequence whose pieces exist: no documents, colour sets, palettes
-// or collaboration exist yet to be asked or saved, so it writes the settings
-// resources and ends the loop. User-interface thread only.
+// observable or answers "nothing there". User-interface thread only.
 #pragma once
 #include <cstdint>
 
 #include "platform/okt_native.h"
+// The quit request and the Quit command's binding live with the quit
+// sequence; the frame window and the entry reach them through here.
+#include "shell/quit_sequence.h"
 
 struct TabletProximity;
-
-// The quit request of the close box and the Quit command: refused (false)
-// unless the main loop waits for an event; otherwise the settings resources
-// are written (once) and the loop is told to end: true.
-bool app_request_quit();
-// Binds the Quit command's routine: the main loop runs it after its wait
-// (it tracks the menu bar), so it quits unless a modal state holds the bar.
-void bind_quit_command();
 
 // A reply of the collaboration's host look-up: there is no collaboration, so
 // nothing waits for one: 0.

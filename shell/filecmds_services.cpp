@@ -1,0 +1,124 @@
+#include "shell/filecmds_services.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/okt_dialogs.h"
+#include "shell/alerts.h"
+
+uint8_t mosaic_in_progress = 0;
+uint8_t frame_stack_busy = 0;
+
+void report_not_available(const char* feature)
+{
+    uint8_t text[256];
+    const size_t length = std::min<size_t>(std::strlen(feature), 255);
+    text[0] = uint8_t(length);
+    std::memcpy(text + 1, feature, length);
+    OktParamText(text, nullptr, nullptr, nullptr);
+    (void)note_alert(kNotAvailableAlert);
+}
+
+bool ask_save_color_set()
+{
+    return true;
+}
+
+bool save_mixer_on_quit()
+{
+    return true;
+}
+
+void save_custom_palettes() {}
+void save_current_variant_changes() {}
+void network_disconnect() {}
+void export_clipboard_before_quit() {}
+
+DocumentRecord* chosen_only_marker()
+{
+    return reinterpret_cast<DocumentRecord*>(intptr_t(-1));
+}
+
+DocumentRecord* open_document_file(OktFileSpec*, bool, bool, bool, bool, bool, bool)
+{
+    report_not_available("Opening documents");
+    return nullptr;
+}
+
+bool read_document_file(const OktFileSpec*, DocumentRecord*, bool, DocumentRecord** document, int16_t*, bool,
+                        bool, bool)
+{
+    report_not_available("Reading documents");
+    if (document != nullptr)
+        *document = nullptr;
+    return false;
+}
+
+bool get_file_type_checked(const OktFileSpec*, uint32_t*)
+{
+    report_not_available("Reading documents");
+    return false;
+}
+
+bool save_document(DocumentRecord*, bool, int16_t)
+{
+    report_not_available("Saving documents");
+    return false;
+}
+
+bool save_document_as(DocumentRecord*)
+{
+    report_not_available("Saving documents");
+    return false;
+}
+
+void record_open_token(const char*) {}
+void record_close_token() {}
+void record_revert_token() {}
+
+bool place_file_command(DocumentRecord*, const char*)
+{
+    report_not_available("Placing files");
+    return false;
+}
+
+void wand_clear_color_selection() {}
+void erase_brush_outline() {}
+
+bool new_frame_stack(int16_t, int16_t, int16_t, double, const int16_t*, uint32_t)
+{
+    report_not_available("Movies");
+    return false;
+}
+
+bool frame_stack_frame_valid(FrameStack*)
+{
+    return false;
+}
+
+int32_t frame_stack_current_frame(const FrameStack*)
+{
+    return 0;
+}
+
+void read_frame_stack_frame(FrameStack*, int32_t, DocumentRecord*) {}
+
+int16_t save_movie_as_dialog(int16_t* option)
+{
+    report_not_available("Movies");
+    *option = 0;
+    return -1;
+}
+
+bool save_movie_as(DocumentRecord*, int16_t, int16_t)
+{
+    report_not_available("Movies");
+    return false;
+}
+
+EpsOptions& eps_options()
+{
+    static EpsOptions options;
+    return options;
+}

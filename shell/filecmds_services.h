@@ -1,0 +1,96 @@
+// shell/filecmds_services.h: what the quit sequence and the File commands
+// ask of parts of the program that are not built yet, by their final names.
+//
+// Reading and writing documents, movies (frame stacks), the EPS writer's
+// options, the colour set, the mixer, custom palettes, brush variants,
+// collaboration and placing files into a document all belong to later work.
+// Each stand-in here does nothing observable, answers "nothing there", or
+// tells the user the feature is not available (a note alert naming it) and
+// answers failure: none pretends to have read, written or made anything.
+// User-interface thread only.
+#pragma once
+#include <cstdint>
+
+struct DocumentRecord;
+struct FrameStack;
+struct OktFileSpec;
+
+// The note alert that names a feature that is not available yet (^0).
+constexpr int16_t kNotAvailableAlert = 2170;
+// Tells the user that `feature` is not available yet (silent alerts beep).
+void report_not_available(const char* feature);
+
+// ---- Quit
+
+// Set while a mosaic is being made or a frame-stack operation runs; the
+// quit request is refused then. Nothing sets them yet.
+extern uint8_t mosaic_in_progress;
+extern uint8_t frame_stack_busy;
+// No colour set or mixer exists that could hold changes: true (go on).
+bool ask_save_color_set();
+bool save_mixer_on_quit();
+// No custom palettes, variant changes, collaboration or program clipboard
+// contents exist yet: nothing to save, leave or export.
+void save_custom_palettes();
+void save_current_variant_changes();
+void network_disconnect();
+void export_clipboard_before_quit();
+
+// ---- The document file
+
+// What open_document_file answers when asked only to choose a file.
+DocumentRecord* chosen_only_marker();
+
+// Opens a document: with a null spec through the open dialog; with
+// `choose_only` the chosen file is copied to *spec and chosen_only_marker()
+// answered. Not available: null.
+DocumentRecord* open_document_file(OktFileSpec* spec, bool reuse_front, bool native_only, bool choose_only,
+                                   bool path_option, bool do_not_ask, bool clear_mask_bytes);
+// Reads the file into a document (into `into` when not null). Not
+// available: false, the document untouched.
+bool read_document_file(const OktFileSpec* spec, DocumentRecord* into, bool read_document_chunks,
+                        DocumentRecord** document, int16_t* kind, bool path_option, bool do_not_ask,
+                        bool clear_mask_bytes);
+// Whether the file can be read, with its type. Not available: false.
+bool get_file_type_checked(const OktFileSpec* spec, uint32_t* type);
+// Saves in the document's own format / under a new name. Not available:
+// false (not saved).
+bool save_document(DocumentRecord* document, bool always_ask, int16_t format_extra);
+bool save_document_as(DocumentRecord* document);
+// The recorders of open (with the full path), close (57) and revert (230):
+// the script tokens of the document file commands are not built: nothing.
+void record_open_token(const char* path);
+void record_close_token();
+void record_revert_token();
+
+// ---- Layers
+
+// Places a picture file into the document as a new layer. Not available:
+// false.
+bool place_file_command(DocumentRecord* document, const char* path);
+// The magic wand's colour selection and the brush outline cursor do not
+// exist yet: nothing to clear or erase.
+void wand_clear_color_selection();
+void erase_brush_outline();
+
+// ---- Movies (frame stacks)
+
+// Makes a frame-stack file and opens it. Not available: false.
+bool new_frame_stack(int16_t frames, int16_t width, int16_t height, double resolution, const int16_t units[3],
+                     uint32_t paper_color);
+bool frame_stack_frame_valid(FrameStack* stack);
+int32_t frame_stack_current_frame(const FrameStack* stack);
+void read_frame_stack_frame(FrameStack* stack, int32_t frame, DocumentRecord* picture);
+// The movie Save As dialog: the kind chosen (0 frame stack, 1 AVI, 2
+// QuickTime, 3 numbered files, 4 animated GIF) and its option, or -1.
+int16_t save_movie_as_dialog(int16_t* option);
+bool save_movie_as(DocumentRecord* document, int16_t kind, int16_t option);
+
+// ---- The EPS writer's options
+
+struct EpsOptions {
+    uint8_t flags[7] = {};
+    int16_t spot_type = 0;
+    uint8_t show_dialog = 1;
+};
+EpsOptions& eps_options();
