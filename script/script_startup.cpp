@@ -10,6 +10,7 @@
 #include "script/recording.h"
 #include "script/session.h"
 #include "shell/change_file_command.h"
+#include "shell/file_script_commands.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ constexpr int16_t kReservedExtended[] = {5, 6, 40};
 // handler is not built stay unregistered, and playback stops at them.
 constexpr ScriptHandler kStartupHandlers[] = {
     script_color,
+    script_cmd_new,
+    script_cmd_new_3,
     script_change_file,
     script_grain_position,
     script_start_time,
@@ -46,6 +49,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_paper_brightness_slider,
     script_paper_contrast_slider,
     script_grain_inverted,
+    script_cmd_save_as_eps,
     script_printable_colors_only,
     script_version_number,
     script_set_paper_color,

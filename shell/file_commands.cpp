@@ -1,5 +1,7 @@
 #include "shell/file_commands.h"
 
+#include "layers/selection_marquee.h"
+
 #include <climits>
 #include <cstring>
 

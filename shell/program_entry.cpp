@@ -16,6 +16,7 @@
 #include "platform/okt_theme.h"
 #include "platform/plat_codepage.h"
 #include "platform/plat_program.h"
+#include "shell/file_commands.h"
 #include "toolkit/file_types.h"
 
 #include <signal.h>
@@ -311,7 +312,7 @@ int program_main(int argc, char** argv)
         if (init_instance(&g_instance_marker, 1)) {
             install_fault_handlers();
             g_instance->serve(post_handed_files);
-            bind_quit_command();
+            bind_file_commands();
             status = app_run() ? 0 : 1;
         }
     }

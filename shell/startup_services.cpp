@@ -120,8 +120,6 @@ bool open_nozzle_library(const uint8_t*)
     return true;
 }
 
-void append_open_recent_items(OktMenuHandle) {}
-
 bool load_brushlab_menus()
 {
     return true;

@@ -65,7 +65,6 @@ bool open_pattern_library(const uint8_t* name);
 bool open_nozzle_library(const uint8_t* name);
 
 // ---- Start-up steps 28 and 29: menus
-void append_open_recent_items(OktMenuHandle file_menu);
 bool load_brushlab_menus();
 void set_thumbnail_list_menus(OktMenuHandle menu_28, OktMenuHandle menu_176);
 void set_up_plugin_menus();

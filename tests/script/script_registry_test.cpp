@@ -12,7 +12,7 @@
 namespace {
 
 // Keywords registered at start-up: the ten header tokens, undo and redo.
-constexpr int kStartupKeywords = 25;
+constexpr int kStartupKeywords = 28;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {
