@@ -6,6 +6,7 @@
 
 #include "platform/okt_resfile.h"
 #include "platform/okt_resources.h"
+#include "raster/tile_rows.h"
 #include "tests/shell/document_window_fixture.h"
 
 namespace document_window_test {
@@ -180,6 +181,37 @@ TEST_F(DocumentWindowTest, BrushCreatorCanvasOpensHiddenAtFullSizeWithItsMargins
     EXPECT_EQ(canvas->zoom_slider, nullptr);
     EXPECT_EQ(window_menu_documents[0], plain);
     EXPECT_EQ(window_menu_documents[1], nullptr);
+}
+
+TEST_F(DocumentWindowTest, StandardSizeIsTheImageWithItsBarsWithinTheScreen)
+{
+    DocumentRecord* small = open_untitled(200, 150);
+    ASSERT_NE(small, nullptr);
+    standard_window_size(small->window);
+    const OktRect& at = small->window->contentRect;
+    EXPECT_EQ(small->window->stdState.top, at.top);
+    EXPECT_EQ(small->window->stdState.left, at.left);
+    EXPECT_EQ(small->window->stdState.bottom, at.top + 150 + 15);
+    EXPECT_EQ(small->window->stdState.right, at.left + 200 + 15);
+
+    DocumentRecord* large = open_untitled(3000, 2000);
+    ASSERT_NE(large, nullptr);
+    standard_window_size(large->window);
+    EXPECT_EQ(large->window->stdState.bottom, kScreen.v);
+    EXPECT_EQ(large->window->stdState.right, kScreen.h);
+}
+
+TEST_F(DocumentWindowTest, ClearCanvasFillsItWithThePaper)
+{
+    ASSERT_TRUE(new_untitled_document(40, 30, 72.0, kUnits, 0x00336699, 0, false));
+    DocumentRecord* document = front_document();
+    uint32_t ink = 0xFF000000;
+    tile_grid_put_row(&document->color_plane, 12, 5, 1, &ink);
+    clear_canvas_command(document);
+    uint32_t pixel = 0;
+    tile_grid_get_row(&document->color_plane, 12, 5, 1, &pixel);
+    EXPECT_EQ(pixel & 0xFFFFFF, 0x336699u);
+    EXPECT_EQ(document->changed, 1);
 }
 
 // The window menu has 23 document slots: a 24th document gets none (and
