@@ -36,7 +36,7 @@ void select_tool_by_button(int16_t button);
 
 // ---- Cloning, patterns and tracing paper
 
-DocumentRecord* current_pattern_document(); // none: null (the clone source is frontview_services.h's)
+DocumentRecord* current_pattern_document(); // none: null
 void set_clone_source_command(DocumentRecord* document);
 
 // ---- Layers
@@ -100,5 +100,6 @@ void dispose_zoom_field(DocumentRecord* document);
 // View rendering: draws `rect` (window coordinates) of the view into the
 // window's port; `pending` (null: none) collects what is left to draw.
 bool render_document_view(DocumentRecord* document, const OktRect* rect, OktRegion* pending);
-// Save questions: false when the user cancelled.
+// Save questions: false when the user cancelled (none are asked yet: true,
+// and closing goes ahead).
 bool ask_save_changes(DocumentRecord* document);
