@@ -5,6 +5,8 @@
 
 #include "platform/okt_fixmath.h"
 #include "platform/okt_geometry.h"
+#include "platform/okt_quickdraw.h"
+#include "platform/okt_windows.h"
 #include "raster/picture.h"
 #include "raster/plugin_host_services.h"
 #include "toolkit/float_vector.h"
@@ -358,6 +360,19 @@ OktRect picture_visible_rect(const DocumentRecord& doc)
 void picture_invalidate_rect(DocumentRecord* doc, const OktRect& r)
 {
     update_plugin_floaters_in_rect(doc, nullptr, r, 1, 1);
+    if (doc == nullptr || doc->window == nullptr)
+        return;
+    // The mapped area grows by 4 window pixels: the rounding of the mapping
+    // and anything drawn at the area's edge (handles, the marquee) are redrawn too.
+    OktRect area = picture_rect_to_window_clip(*doc, &r);
+    if (area.right <= area.left || area.bottom <= area.top)
+        return;
+    OktInsetRect(&area, -4, -4);
+    OktPort* saved = nullptr;
+    OktGetPort(&saved);
+    OktSetPort(doc->window);
+    OktInvalRect(&area);
+    OktSetPort(saved);
 }
 
 // ---- four points ----

@@ -94,9 +94,11 @@ bool new_untitled_document(int16_t width, int16_t height, double resolution, con
 // Opens the document's window, sized by the first zoom factor that fits the
 // free area; on failure the document is released and false answered.
 bool open_document_window(DocumentRecord* document);
-// The size a new window of the document takes, for the image at `zoom`
-// (16.16) and the free area (global): the content rectangle's width and
-// height (h, v), before the frame is added.
+// The content size (h width, v height) a new window of the document takes
+// in the free area (global, the frame already taken off): the image at its
+// zoom by the first factor that fits, plus the scroll bars, at least 100 x
+// 100; the free area whole when none fits. A brush-creator canvas takes its
+// image at 100 % with its margins and bars.
 OktPoint new_window_content_size(const DocumentRecord& document, const OktRect& free_area);
 
 // Closes the front document's window (asking to save changes first): false
@@ -139,7 +141,7 @@ struct DocumentChromeLayout {
 };
 DocumentChromeLayout document_chrome_layout(const DocumentRecord& document, const OktRect& port);
 // The window's document, or null for any other window.
-DocumentRecord* document_of_window(OktWindowRecord* window);
+DocumentRecord* document_for_window(OktWindowRecord* window);
 
 // ---- Window-object callbacks of the document kind
 

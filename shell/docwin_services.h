@@ -1,0 +1,105 @@
+// shell/docwin_services.h: what the document windows ask of subsystems that
+// are not built yet, and of the other halves of the shell until their
+// headers arrive.
+//
+// Each call stands in for its owner's final name and does nothing observable
+// or answers "not there": no brush creator (no handler is ever made), no
+// cloning (no clone source, no pattern), no movies (no frame stack), no
+// impasto layer can be made, no output-preview plug-in, no docked palettes,
+// no rulers or guides to refresh, no path controls, no info palette. The
+// owners replace each one with the real routine and delete it here.
+// User-interface thread only.
+#pragma once
+#include <cstdint>
+
+#include "platform/okt_types.h"
+
+class BLEventHandler;
+struct DocumentRecord;
+struct FloaterRecord;
+struct FrameStack;
+struct OktRegion;
+struct OktWindowRecord;
+
+// ---- Brush creator
+
+// A new handler for the canvas, or null (not available).
+BLEventHandler* brush_creator_handler_new(DocumentRecord* document);
+void brush_creator_handler_release(BLEventHandler* handler);
+void brush_creator_handler_activate(BLEventHandler* handler, bool active);
+void brush_creator_handler_draw(BLEventHandler* handler, const OktRegion* visible);
+void brush_creator_handler_window_moved(BLEventHandler* handler, OktPoint delta);
+void brush_creator_handler_refresh_preview(BLEventHandler* handler);
+// The toolbox button the brush creator remembers while its canvas is open.
+int16_t current_toolbox_button();
+void select_tool_by_button(int16_t button);
+
+// ---- Cloning, patterns and tracing paper
+
+DocumentRecord* current_pattern_document(); // none: null
+void set_clone_source_command(DocumentRecord* document);
+
+// ---- Layers
+
+// A copy of the layer with everything it owns, or null (not available).
+FloaterRecord* duplicate_floater(FloaterRecord* layer);
+
+// ---- Movies
+
+bool frame_stack_frame_valid(FrameStack* stack);
+void close_frame_stack(DocumentRecord* document);
+// Takes the document's frame stack as the open movie and refreshes its palette.
+void set_open_movie(FrameStack* stack);
+void redraw_movie_frame();
+
+// ---- Wet media and impasto
+
+// Makes the document's impasto layer: false when it cannot (not available).
+bool impasto_layer_create(DocumentRecord* document);
+void impasto_mark_for_relighting(DocumentRecord* document);
+void dry_wet_layer(DocumentRecord* document);
+
+// ---- Palettes, paths, rulers and the info display
+
+bool output_preview_plugin_exists();
+// The docked palette in `slot` and its global rectangle: false when none.
+bool docked_palette_rect(int16_t slot, OktRect* rect);
+void refresh_rulers_and_guides(DocumentRecord* document);
+void refresh_path_controls();
+void refresh_info_palette();
+// The overlays after a view render: clone markers, tessellation, annotations,
+// path outlines and the path mask (none exist yet).
+void draw_window_overlays(DocumentRecord* document);
+void wand_clear_color_selection();
+void publish_crop_ratio_states();
+// The frame window's maximized state (the frame covers the desktop here; the
+// state is only remembered, for full-screen mode to restore).
+bool frame_window_maximized();
+void set_frame_window_maximized(bool maximized);
+
+// ---- The other halves of the shell, until their branches merge here
+//
+// Front document and view scale (signatures as theirs): the current layer,
+// the zoom preset shown, the image menus, the window title, the zoom that
+// fits the front window, the scroll bars, the clone source.
+FloaterRecord* current_layer_or_document();
+void select_zoom_preset_for_scale();
+void rebuild_image_menus();
+void update_document_window_title(OktWindowRecord* window, DocumentRecord* document);
+void zoom_to_fit();
+void update_scroll_bars(OktWindowRecord* window);
+DocumentRecord* clone_source_document();
+
+// View navigation: the scroll extents of the document's view, the published
+// rotation, the zoom slider's effect on the front document.
+void compute_scroll_extents(DocumentRecord* document);
+void update_rotation_display(bool draw_now);
+void apply_zoom_slider();
+// Disposes of the document's zoom field without reading it.
+void dispose_zoom_field(DocumentRecord* document);
+// View rendering: draws `rect` (window coordinates) of the view into the
+// window's port; `pending` (null: none) collects what is left to draw.
+bool render_document_view(DocumentRecord* document, const OktRect* rect, OktRegion* pending);
+// Save questions: false when the user cancelled (none are asked yet: true,
+// and closing goes ahead).
+bool ask_save_changes(DocumentRecord* document);

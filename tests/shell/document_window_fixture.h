@@ -1,0 +1,78 @@
+// tests/shell/document_window_fixture.h: a headless screen with the tile
+// cache and the localized library open, where document windows can be
+// opened; every window left open is closed at the end.
+#pragma once
+#include <gtest/gtest.h>
+
+#include "platform/okt_backend.h"
+#include "platform/okt_controls.h"
+#include "platform/okt_events.h"
+#include "platform/okt_headless.h"
+#include "platform/okt_quickdraw.h"
+#include "platform/okt_windows.h"
+#include "raster/picture.h"
+#include "shell/document_window.h"
+#include "shell/front_document.h"
+#include "shell/main_event_loop.h"
+#include "shell/window_object.h"
+#include "tests/raster/tile_store_fixture.h"
+#include "tests/support/silent_alerts.h"
+
+class DocumentWindowTest : public TileStoreTest {
+  protected:
+    // The screen: 1024 x 768 pixels.
+    static constexpr OktPoint kScreen{768, 1024};
+    static constexpr int16_t kUnits[3] = {0, 0, 0};
+
+    void SetUp() override
+    {
+        TileStoreTest::SetUp();
+        OktSetBackend(OktMakeHeadlessBackend(kScreen));
+        OktHeadlessResetEvents();
+        OktHeadlessResetWindows();
+        OktHeadlessResetControls();
+        OktSetPort(nullptr);
+        window_object_list_init();
+        mouse_up_target = nullptr;
+        untitled_counter = 1;
+    }
+    void TearDown() override
+    {
+        while (front_document_window() != nullptr && close_front_document()) {
+        }
+        full_screen_mode = 0;
+        full_screen_window = nullptr;
+        OktHeadlessResetWindows();
+        OktHeadlessResetControls();
+        OktHeadlessResetEvents();
+        OktSetPort(nullptr);
+        OktSetBackend(nullptr);
+        TileStoreTest::TearDown();
+    }
+
+    // A new untitled document of width x height in its window: the front one.
+    static DocumentRecord* open_untitled(int16_t width = 200, int16_t height = 150)
+    {
+        if (!new_untitled_document(width, height, 72.0, kUnits, 0xFFFFFF, 0, false))
+            return nullptr;
+        return front_document();
+    }
+
+    static std::string name_of(const DocumentRecord* document)
+    {
+        return std::string(reinterpret_cast<const char*>(document->file_name + 1), document->file_name[0]);
+    }
+
+    // Takes the pending update and activate events without drawing.
+    static void drain_window_events()
+    {
+        OktEventRecord event;
+        while (OktGetNextEvent(kOktUpdateMask | kOktActivateMask, &event)) {
+            if (OktWindowRecord* window = OktWindowFromHWND(event.message);
+                window != nullptr && event.what == kOktUpdateEvt) {
+                OktBeginUpdate(window);
+                OktEndUpdate(window);
+            }
+        }
+    }
+};
