@@ -28,7 +28,10 @@ void toggle_tracing_paper() {}
 void toggle_impasto_display() {}
 void paint_view_margins(DocumentRecord*) {}
 void update_document_window_title(OktWindowRecord*, DocumentRecord*) {}
-void render_document_view(DocumentRecord*, const OktRect*, OktRegion*) {}
+bool render_document_view(DocumentRecord*, const OktRect*, OktRegion*)
+{
+    return false;
+}
 
 void scroll_view_by(OktWindowRecord*, DocumentRecord* document, int32_t dh, int32_t dv)
 {

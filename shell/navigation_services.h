@@ -31,7 +31,7 @@ void update_document_window_title(OktWindowRecord* window, DocumentRecord* docum
 
 // ---- rendering and scrolling
 // Draws part of a document window from the picture (nothing yet).
-void render_document_view(DocumentRecord* document, const OktRect* rect, OktRegion* region);
+bool render_document_view(DocumentRecord* document, const OktRect* rect, OktRegion* pending);
 // Scrolls a document view by window pixels: moves the picture origin and
 // recomputes the view without redrawing.
 void scroll_view_by(OktWindowRecord* window, DocumentRecord* document, int32_t dh, int32_t dv);

@@ -111,12 +111,12 @@ void compute_visible_image_rect(DocumentRecord* document)
     int32_t left = clamp_visible(bounds.left - document->view_scroll_origin[1], &clamped);
     int32_t bottom = clamp_visible(bounds.bottom - document->view_scroll_origin[0], &clamped);
     int32_t right = clamp_visible(bounds.right - document->view_scroll_origin[1], &clamped);
-    if (document->brush_creator_canvas) {
-        top += kCreatorMarginTop;
-        bottom += kCreatorMarginTop;
-        left += kCreatorMarginLeft;
-        right += kCreatorMarginLeft;
-    }
+    // The scroll position counts from the content rectangle's top-left: the
+    // window's corner, or a brush-creator canvas's margins.
+    top += document->window_rect.top;
+    bottom += document->window_rect.top;
+    left += document->window_rect.left;
+    right += document->window_rect.left;
     const OktRect picture{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
     OktRect visible;
     OktSectRect(&picture, &document->window_rect, &visible);

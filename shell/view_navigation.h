@@ -108,6 +108,9 @@ void open_zoom_field(DocumentRecord* document);
 // Takes a typed zoom when a field is open (a text that does not parse leaves
 // the zoom), then closes the field. Called before any click in a document.
 void zoom_field_changed();
+// A key typed while the field is open: Return or Enter takes the zoom, any
+// other key edits the text. False when no field is open.
+bool zoom_field_key(const OktEventRecord* event);
 // Disposes of an open field without reading it (the window goes away).
 void dispose_zoom_field(DocumentRecord* document);
 // The field's rectangle for the front document window (or a brush-creator

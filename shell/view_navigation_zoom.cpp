@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "platform/okt_fixmath.h"
@@ -168,9 +169,9 @@ void zoom_field_changed()
     OktTEDeactivate(edit);
     field_text(edit, text);
     double percent = 0.0;
-    // No range of its own: the slider holds the zoom within its limits. A
-    // zero or negative percentage has no logarithm and is left alone.
-    if (parse_real_in_range(text, &percent, 1.0, 0.0) && percent > 0.0) {
+    // No upper limit of its own: the slider holds the zoom within its range.
+    // Below zero the parser refuses; zero has no logarithm and is left alone.
+    if (parse_real_in_range(text, &percent, 0.0, std::numeric_limits<double>::max()) && percent > 0.0) {
         const double log_zoom = std::clamp(65536.0 * std::log10(percent * 0.01), -1e9, 1e9);
         const auto value = OktFixed(std::lround(log_zoom));
         if (document->zoom_slider != nullptr)
