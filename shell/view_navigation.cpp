@@ -2,6 +2,7 @@
 // transforms, the scroll extents and position, the visible rectangle and the
 // scroll bars.
 #include "shell/view_navigation.h"
+#include "shell/view_navigation_internal.h"
 
 #include <algorithm>
 
@@ -18,25 +19,25 @@
 namespace {
 
 // A brush-creator canvas keeps its picture area inside wide margins.
-constexpr int16_t kCreatorMarginTop = 34;
-constexpr int16_t kCreatorMarginLeft = 380;
+constexpr int16_t kNavCreatorMarginTop = 34;
+constexpr int16_t kNavCreatorMarginLeft = 380;
 // What the centred mapping's window size is set to while the extents are measured.
-constexpr int32_t kExtentProbe = 30000;
-constexpr int32_t kVisibleLimit = 32767;
+constexpr int32_t kNavExtentProbe = 30000;
+constexpr int32_t kNavVisibleLimit = 32767;
 
-int32_t content_height(const DocumentRecord& document)
+int32_t nav_content_height(const DocumentRecord& document)
 {
     return document.window_rect.bottom - document.window_rect.top;
 }
 
-int32_t content_width(const DocumentRecord& document)
+int32_t nav_content_width(const DocumentRecord& document)
 {
     return document.window_rect.right - document.window_rect.left;
 }
 
 // Scroll origin along one axis: the mapped image centre less half the
 // content, held inside the extent.
-void place_scroll_axis(DocumentRecord* document, int axis, int32_t centre, int32_t content)
+void nav_place_scroll_axis(DocumentRecord* document, int axis, int32_t centre, int32_t content)
 {
     int32_t origin = std::max(centre - content / 2, int32_t{0});
     int32_t end = origin + content;
@@ -48,16 +49,16 @@ void place_scroll_axis(DocumentRecord* document, int axis, int32_t centre, int32
     document->view_scroll_end[axis] = end;
 }
 
-int32_t clamp_visible(int32_t value, bool* clamped)
+int32_t nav_clamp_visible(int32_t value, bool* clamped)
 {
-    if (value < -kVisibleLimit || value > kVisibleLimit) {
+    if (value < -kNavVisibleLimit || value > kNavVisibleLimit) {
         *clamped = true;
-        return std::clamp(value, -kVisibleLimit, kVisibleLimit);
+        return std::clamp(value, -kNavVisibleLimit, kNavVisibleLimit);
     }
     return value;
 }
 
-DocumentRecord* document_of_window(OktWindowRecord* window)
+DocumentRecord* nav_document_of_window(OktWindowRecord* window)
 {
     if (window == nullptr || !is_document_window(window))
         return nullptr;
@@ -65,7 +66,7 @@ DocumentRecord* document_of_window(OktWindowRecord* window)
     return object != nullptr ? object->document : nullptr;
 }
 
-void set_bar(OktControl* bar, int32_t extent, int32_t origin, int32_t end, int16_t unit)
+void nav_set_bar(OktControl* bar, int32_t extent, int32_t origin, int32_t end, int16_t unit)
 {
     if (bar == nullptr)
         return;
@@ -87,12 +88,12 @@ void update_view_transform(DocumentRecord* document)
 
 void compute_scroll_extents(DocumentRecord* document)
 {
-    const int32_t margin_v = content_height(*document) * 4 / 5;
-    const int32_t margin_h = content_width(*document) * 4 / 5;
+    const int32_t margin_v = nav_content_height(*document) * 4 / 5;
+    const int32_t margin_h = nav_content_width(*document) * 4 / 5;
     document->view_scroll_margin[0] = margin_v;
     document->view_scroll_margin[1] = margin_h;
-    document->view_height = kExtentProbe;
-    document->view_width = kExtentProbe;
+    document->view_height = kNavExtentProbe;
+    document->view_width = kNavExtentProbe;
     const IntRect bounds = picture_rect_to_window_fixed_bounds(*document, nullptr);
     document->view_scroll_extent[0] = 2 * margin_v + (bounds.bottom - bounds.top);
     document->view_scroll_extent[1] = 2 * margin_h + (bounds.right - bounds.left);
@@ -107,10 +108,10 @@ void compute_visible_image_rect(DocumentRecord* document)
 {
     const IntRect bounds = picture_rect_to_window_fixed_bounds(*document, nullptr);
     bool clamped = false;
-    int32_t top = clamp_visible(bounds.top - document->view_scroll_origin[0], &clamped);
-    int32_t left = clamp_visible(bounds.left - document->view_scroll_origin[1], &clamped);
-    int32_t bottom = clamp_visible(bounds.bottom - document->view_scroll_origin[0], &clamped);
-    int32_t right = clamp_visible(bounds.right - document->view_scroll_origin[1], &clamped);
+    int32_t top = nav_clamp_visible(bounds.top - document->view_scroll_origin[0], &clamped);
+    int32_t left = nav_clamp_visible(bounds.left - document->view_scroll_origin[1], &clamped);
+    int32_t bottom = nav_clamp_visible(bounds.bottom - document->view_scroll_origin[0], &clamped);
+    int32_t right = nav_clamp_visible(bounds.right - document->view_scroll_origin[1], &clamped);
     // The scroll position counts from the content rectangle's top-left: the
     // window's corner, or a brush-creator canvas's margins.
     top += document->window_rect.top;
@@ -137,33 +138,30 @@ void recompute_view(DocumentRecord* document, uint8_t redraw)
                        document->zoom, document->rotation);
     compute_scroll_extents(document);
     const FixedPoint centre = picture_rotated_to_window_point(*document, document->picture_origin);
-    place_scroll_axis(document, 0, centre.y, content_height(*document));
-    place_scroll_axis(document, 1, centre.x, content_width(*document));
+    nav_place_scroll_axis(document, 0, centre.y, nav_content_height(*document));
+    nav_place_scroll_axis(document, 1, centre.x, nav_content_width(*document));
     compute_visible_image_rect(document);
     if (redraw && document->window != nullptr) {
-        OktPort* saved = nullptr;
-        OktGetPort(&saved);
-        OktSetPort(document->window);
+        ViewPortScope port_scope(document->window);
         OktRect port = document->window->portRect;
         if (document->brush_creator_canvas)
-            OktOffsetRect(&port, kCreatorMarginLeft, kCreatorMarginTop);
+            OktOffsetRect(&port, kNavCreatorMarginLeft, kNavCreatorMarginTop);
         OktInvalRect(&port);
-        OktSetPort(saved);
     }
     document->selection_window_rect = picture_rect_to_window_clip(*document, &document->selection_rect);
 }
 
 void update_scroll_bars(OktWindowRecord* window)
 {
-    DocumentRecord* document = document_of_window(window);
+    DocumentRecord* document = nav_document_of_window(window);
     if (document == nullptr)
         return;
     OktControl* horizontal = nullptr;
     OktControl* vertical = nullptr;
     get_scroll_bars(window, &horizontal, &vertical);
     const int16_t unit = std::max(document->view_scroll_unit, int16_t{1});
-    set_bar(vertical, document->view_scroll_extent[0], document->view_scroll_origin[0],
-            document->view_scroll_end[0], unit);
-    set_bar(horizontal, document->view_scroll_extent[1], document->view_scroll_origin[1],
-            document->view_scroll_end[1], unit);
+    nav_set_bar(vertical, document->view_scroll_extent[0], document->view_scroll_origin[0],
+                document->view_scroll_end[0], unit);
+    nav_set_bar(horizontal, document->view_scroll_extent[1], document->view_scroll_origin[1],
+                document->view_scroll_end[1], unit);
 }

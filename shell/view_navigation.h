@@ -26,15 +26,12 @@ struct OktWindowRecord;
 constexpr OktFixed kViewZoomMin = 655;      // 0.01, the tools' lowest zoom
 constexpr OktFixed kViewZoomMax = 0x100000; // 16.0, the tools' highest zoom
 constexpr int16_t kScrollArrowStep = 8;     // scroll-bar units an arrow click moves
-constexpr int16_t kScrollBarWidth = 15;
+constexpr int16_t kViewScrollBarWidth = 15;
 // Reference values of the document window's two scroll bars.
 constexpr int32_t kHorizontalScrollBarRef = 1;
 constexpr int32_t kVerticalScrollBarRef = 2;
 // The state the rotation is published under ("Canvas Rotation Angle").
 constexpr int kRotationStateId = 85;
-// Messages of string list 1.
-constexpr int16_t kMessageNoMemory = 11;
-constexpr int16_t kMessagePaintingNotAllowed = 521;
 // The navigator preview's memory budget in bytes.
 constexpr int32_t kNavigatorPreviewBudget = 300000;
 

@@ -18,96 +18,100 @@
 #include "shell/menu_state.h"
 #include "shell/navigation_services.h"
 #include "shell/view_navigation.h"
+#include "shell/view_navigation_internal.h"
 
 namespace {
 
 // The bottom-left buttons: 16 pixels wide, 17 apart, on the bottom row.
-constexpr int16_t kBottomButtonWidth = 16;
-constexpr int16_t kBottomButtonPitch = 17;
+constexpr int16_t kNavBottomButtonWidth = 16;
+constexpr int16_t kNavBottomButtonPitch = 17;
 // The zoom area: 188 pixels from 34 pixels right of the second button.
-constexpr int16_t kZoomAreaLeft = kBottomButtonPitch + 34;
-constexpr int16_t kZoomAreaWidth = 188;
+constexpr int16_t kNavZoomAreaLeft = kNavBottomButtonPitch + 34;
+constexpr int16_t kNavZoomAreaWidth = 188;
 // The right-hand column: 14-pixel buttons 15 apart from the top.
-constexpr int16_t kRightButtonHeight = 14;
-constexpr int16_t kRightButtonPitch = 15;
+constexpr int16_t kNavRightButtonHeight = 14;
+constexpr int16_t kNavRightButtonPitch = 15;
+// Message 521 of string list 1: painting is not allowed in this session.
+constexpr int16_t kChromePaintingRefusedMessage = 521;
 // States redrawn when the output preview flips.
-constexpr int kPrimaryColorStateId = 197;
-constexpr int kSecondaryColorStateId = 130;
+constexpr int kNavPrimaryColorStateId = 197;
+constexpr int kNavSecondaryColorStateId = 130;
 
-enum class RightButton { TracingPaper, Grid, OutputPreview, Impasto, KeyPicture, None };
+enum class NavRightButton { TracingPaper, Grid, OutputPreview, Impasto, KeyPicture, None };
 
-OktRect bottom_button(const OktRect& port, int index)
+OktRect nav_bottom_button(const OktRect& port, int index)
 {
-    const auto left = int16_t(port.left + index * kBottomButtonPitch);
-    return {int16_t(port.bottom - kScrollBarWidth), left, port.bottom, int16_t(left + kBottomButtonWidth)};
+    const auto left = int16_t(port.left + index * kNavBottomButtonPitch);
+    return {int16_t(port.bottom - kViewScrollBarWidth), left, port.bottom,
+            int16_t(left + kNavBottomButtonWidth)};
 }
 
-RightButton right_button_at(const OktRect& port, OktPoint local)
+NavRightButton nav_right_button_at(const OktRect& port, OktPoint local)
 {
-    if (local.h < port.right - kScrollBarWidth || local.h >= port.right || local.v < port.top)
-        return RightButton::None;
-    const int index = (local.v - port.top) / kRightButtonPitch;
-    if ((local.v - port.top) % kRightButtonPitch >= kRightButtonHeight)
-        return RightButton::None;
+    if (local.h < port.right - kViewScrollBarWidth || local.h >= port.right || local.v < port.top)
+        return NavRightButton::None;
+    const int index = (local.v - port.top) / kNavRightButtonPitch;
+    if ((local.v - port.top) % kNavRightButtonPitch >= kNavRightButtonHeight)
+        return NavRightButton::None;
     switch (index) {
     case 0:
-        return RightButton::TracingPaper;
+        return NavRightButton::TracingPaper;
     case 1:
-        return RightButton::Grid;
+        return NavRightButton::Grid;
     case 2:
-        return RightButton::OutputPreview;
+        return NavRightButton::OutputPreview;
     case 3:
-        return RightButton::Impasto;
+        return NavRightButton::Impasto;
     case 4:
-        return key_picture_present() ? RightButton::KeyPicture : RightButton::None;
+        return key_picture_present() ? NavRightButton::KeyPicture : NavRightButton::None;
     default:
-        return RightButton::None;
+        return NavRightButton::None;
     }
 }
 
-void flip_output_preview(DocumentRecord* document)
+void nav_flip_output_preview(DocumentRecord* document)
 {
     if (!output_preview_plugin_available())
         return;
     if (!net_painting_allowed()) {
-        alert_message(kMessagePaintingNotAllowed);
+        alert_message(kChromePaintingRefusedMessage);
         return;
     }
     document->output_preview = document->output_preview ? 0 : 1;
     refresh_color_controls(0, 0);
-    redraw_state_objects(kPrimaryColorStateId, true);
-    redraw_state_objects(kSecondaryColorStateId, true);
+    redraw_state_objects(kNavPrimaryColorStateId, true);
+    redraw_state_objects(kNavSecondaryColorStateId, true);
     update_menus();
     draw_document_window_chrome(document->window);
     update_document_window_title(document->window, document);
 }
 
-bool right_column_click(DocumentRecord* document, const OktRect& port, const OktEventRecord& event,
-                        OktPoint local)
+bool nav_right_column_click(DocumentRecord* document, const OktRect& port, const OktEventRecord& event,
+                            OktPoint local)
 {
-    switch (right_button_at(port, local)) {
-    case RightButton::TracingPaper:
+    switch (nav_right_button_at(port, local)) {
+    case NavRightButton::TracingPaper:
         toggle_tracing_paper();
         return true;
-    case RightButton::Grid:
+    case NavRightButton::Grid:
         toggle_grid_display();
         return true;
-    case RightButton::OutputPreview:
-        flip_output_preview(document);
+    case NavRightButton::OutputPreview:
+        nav_flip_output_preview(document);
         return true;
-    case RightButton::Impasto:
+    case NavRightButton::Impasto:
         toggle_impasto_display();
         return true;
-    case RightButton::KeyPicture:
+    case NavRightButton::KeyPicture:
         about_box(event.modifiers);
         return true;
-    case RightButton::None:
+    case NavRightButton::None:
         return false;
     }
     return false;
 }
 
-bool zoom_area_click(DocumentRecord* document, const OktEventRecord& event, OktPoint local)
+bool nav_zoom_area_click(DocumentRecord* document, const OktEventRecord& event, OktPoint local)
 {
     OktRect field;
     zoom_field_rect(&field, document->brush_creator_canvas != 0);
@@ -125,14 +129,14 @@ bool zoom_area_click(DocumentRecord* document, const OktEventRecord& event, OktP
     return false;
 }
 
-bool bottom_row_click(DocumentRecord* document, const OktRect& port, const OktEventRecord& event,
-                      OktPoint local)
+bool nav_bottom_row_click(DocumentRecord* document, const OktRect& port, const OktEventRecord& event,
+                          OktPoint local)
 {
-    const OktRect mask_button = bottom_button(port, 0);
-    const OktRect navigator_button = bottom_button(port, 1);
+    const OktRect mask_button = nav_bottom_button(port, 0);
+    const OktRect navigator_button = nav_bottom_button(port, 1);
     if (OktPtInRect(local, &mask_button)) {
         if (!net_painting_allowed())
-            alert_message(kMessagePaintingNotAllowed);
+            alert_message(kChromePaintingRefusedMessage);
         else
             mask_mode_popup(0);
         return true;
@@ -141,12 +145,12 @@ bool bottom_row_click(DocumentRecord* document, const OktRect& port, const OktEv
         run_navigator(document, navigator_button);
         return true;
     }
-    const OktRect zoom_area{int16_t(port.bottom - kScrollBarWidth), int16_t(port.left + kZoomAreaLeft),
-                            port.bottom, int16_t(port.left + kZoomAreaLeft + kZoomAreaWidth)};
-    return OktPtInRect(local, &zoom_area) && zoom_area_click(document, event, local);
+    const OktRect zoom_area{int16_t(port.bottom - kViewScrollBarWidth), int16_t(port.left + kNavZoomAreaLeft),
+                            port.bottom, int16_t(port.left + kNavZoomAreaLeft + kNavZoomAreaWidth)};
+    return OktPtInRect(local, &zoom_area) && nav_zoom_area_click(document, event, local);
 }
 
-bool scroll_bar_click(OktWindowRecord* window, OktPoint local)
+bool nav_scroll_bar_click(OktWindowRecord* window, OktPoint local)
 {
     OktControl* control = nullptr;
     const int16_t part = OktFindControl(local, window, &control);
@@ -169,17 +173,11 @@ bool document_chrome_click(const OktEventRecord* event)
     OktWindowRecord* window = document->window;
     const OktPoint local = OktGlobalToLocalIn(window, event->where);
     const OktRect port = window->portRect;
-    OktPort* saved = nullptr;
-    OktGetPort(&saved);
-    OktSetPort(window);
-    bool handled = false;
+    const ViewPortScope port_scope(window);
     if (document->brush_creator_canvas)
-        handled = zoom_area_click(document, *event, local);
-    else
-        handled = scroll_bar_click(window, local) || bottom_row_click(document, port, *event, local) ||
-                  right_column_click(document, port, *event, local);
-    OktSetPort(saved);
-    return handled;
+        return nav_zoom_area_click(document, *event, local);
+    return nav_scroll_bar_click(window, local) || nav_bottom_row_click(document, port, *event, local) ||
+           nav_right_column_click(document, port, *event, local);
 }
 
 bool zoom_field_key(const OktEventRecord* event)

@@ -20,31 +20,19 @@
 #include "shell/menu_state.h"
 #include "shell/navigation_services.h"
 #include "shell/view_navigation.h"
+#include "shell/view_navigation_internal.h"
 
 namespace {
 
-constexpr OktRGBColor kFrameRed{0xFFFF, 0, 0};
-constexpr int16_t kPopupGap = 2;
+constexpr OktRGBColor kNavigatorFrameRed{0xFFFF, 0, 0};
+// Message 11 of string list 1: not enough memory.
+constexpr int16_t kNavigatorNoMemoryMessage = 11;
+constexpr int16_t kNavigatorPopupGap = 2;
 
-uint32_t* pixmap_pixels(OktHandle map)
+uint32_t* nav_pixmap_pixels(OktHandle map)
 {
     return reinterpret_cast<uint32_t*>(*map + sizeof(PixelMapHeader));
 }
-
-class NavigatorPortScope {
-  public:
-    explicit NavigatorPortScope(OktPort* port)
-    {
-        OktGetPort(&saved_);
-        OktSetPort(port);
-    }
-    ~NavigatorPortScope() { OktSetPort(saved_); }
-    NavigatorPortScope(const NavigatorPortScope&) = delete;
-    NavigatorPortScope& operator=(const NavigatorPortScope&) = delete;
-
-  private:
-    OktPort* saved_ = nullptr;
-};
 
 struct Navigator {
     DocumentRecord* document = nullptr;
@@ -55,7 +43,7 @@ struct Navigator {
 };
 
 // The view's visible area in preview pixels.
-OktRect visible_frame(const Navigator& nav)
+OktRect nav_visible_frame(const Navigator& nav)
 {
     const OktRect visible = picture_visible_rect(*nav.document);
     const auto to_preview = [&](int16_t v) { return int16_t(std::lround(v / nav.scale)); };
@@ -66,14 +54,14 @@ OktRect visible_frame(const Navigator& nav)
     return clipped;
 }
 
-void draw_navigator(const Navigator& nav)
+void nav_draw_navigator(const Navigator& nav)
 {
-    NavigatorPortScope port(nav.window);
+    ViewPortScope port(nav.window);
     pixmap_draw(nav.preview, &nav.bounds);
     OktRGBColor saved;
     OktGetForeColor(&saved);
-    OktRGBForeColor(&kFrameRed);
-    OktRect frame = visible_frame(nav);
+    OktRGBForeColor(&kNavigatorFrameRed);
+    OktRect frame = nav_visible_frame(nav);
     OktFrameRect(&frame);
     OktInsetRect(&frame, 1, 1);
     OktFrameRect(&frame);
@@ -82,9 +70,9 @@ void draw_navigator(const Navigator& nav)
 
 // Moves the view by a drag of the frame (preview pixels), keeping the frame
 // inside the preview.
-void drag_frame_by(Navigator& nav, int32_t dh, int32_t dv)
+void nav_drag_frame_by(Navigator& nav, int32_t dh, int32_t dv)
 {
-    const OktRect frame = visible_frame(nav);
+    const OktRect frame = nav_visible_frame(nav);
     dh = std::clamp(dh, int32_t(nav.bounds.left - frame.left), int32_t(nav.bounds.right - frame.right));
     dv = std::clamp(dv, int32_t(nav.bounds.top - frame.top), int32_t(nav.bounds.bottom - frame.bottom));
     if (dh == 0 && dv == 0)
@@ -96,35 +84,35 @@ void drag_frame_by(Navigator& nav, int32_t dh, int32_t dv)
     update_scroll_bars(document->window);
     paint_view_margins(document);
     render_document_view(document, &document->window_rect, nullptr);
-    draw_navigator(nav);
+    nav_draw_navigator(nav);
 }
 
-void follow_press(Navigator& nav, OktPoint press)
+void nav_follow_press(Navigator& nav, OktPoint press)
 {
-    const OktRect frame = visible_frame(nav);
+    const OktRect frame = nav_visible_frame(nav);
     if (!OktPtInRect(press, &frame)) {
         const int32_t centre_h = (frame.left + frame.right) / 2;
         const int32_t centre_v = (frame.top + frame.bottom) / 2;
-        drag_frame_by(nav, press.h - centre_h, press.v - centre_v);
+        nav_drag_frame_by(nav, press.h - centre_h, press.v - centre_v);
     }
     OktPoint last = press;
-    NavigatorPortScope port(nav.window);
+    ViewPortScope port(nav.window);
     while (OktStillDown()) {
         OktPoint mouse;
         OktGetMouse(&mouse);
         if (mouse == last)
             continue;
-        drag_frame_by(nav, mouse.h - last.h, mouse.v - last.v);
+        nav_drag_frame_by(nav, mouse.h - last.h, mouse.v - last.v);
         last = mouse;
     }
 }
 
 // The pop-up's place: right of the button, held on the screen.
-OktRect popup_bounds(const DocumentRecord& document, const OktRect& button, int16_t height, int16_t width)
+OktRect nav_popup_bounds(const DocumentRecord& document, const OktRect& button, int16_t height, int16_t width)
 {
-    OktPoint at{button.top, int16_t(button.right + kPopupGap)};
+    OktPoint at{button.top, int16_t(button.right + kNavigatorPopupGap)};
     {
-        NavigatorPortScope port(document.window);
+        ViewPortScope port(document.window);
         OktLocalToGlobal(&at);
     }
     const OktRect screen = OktScreenBounds();
@@ -166,7 +154,7 @@ OktHandle preview_scale_for_budget(DocumentRecord* document, int16_t* height, in
     for (int32_t i = 0; i < preview_height; ++i) {
         const auto y = int16_t(std::min<long>(std::lround(i / s), picture_height - 1));
         composite_row(document, y, 0, int16_t(picture_width), row.data(), 0);
-        uint32_t* out = pixmap_pixels(map) + size_t(i) * size_t(preview_width);
+        uint32_t* out = nav_pixmap_pixels(map) + size_t(i) * size_t(preview_width);
         for (int32_t j = 0; j < preview_width; ++j)
             out[j] = row[size_t(columns[size_t(j)])];
     }
@@ -186,20 +174,20 @@ void run_navigator(DocumentRecord* document, const OktRect& button)
     int16_t height = 0, width = 0;
     nav.preview = preview_scale_for_budget(document, &height, &width, &nav.scale, kNavigatorPreviewBudget);
     if (nav.preview == nullptr) {
-        alert_message(kMessageNoMemory);
+        alert_message(kNavigatorNoMemoryMessage);
         return;
     }
     nav.bounds = {0, 0, height, width};
-    const OktRect place = popup_bounds(*document, button, height, width);
+    const OktRect place = nav_popup_bounds(*document, button, height, width);
     static const uint8_t kNoTitle[] = {0};
     nav.window = OktNewCWindow(nullptr, &place, kNoTitle, true, kOktPopUpProc, kOktInFront, false, 0);
     if (nav.window == nullptr) {
         OktDisposeHandle(nav.preview);
-        alert_message(kMessageNoMemory);
+        alert_message(kNavigatorNoMemoryMessage);
         return;
     }
     disable_menus_for_modal(true);
-    draw_navigator(nav);
+    nav_draw_navigator(nav);
     for (;;) {
         OktEventRecord event;
         if (!OktGetNextEvent(kOktMouseDownMask, &event)) {
@@ -210,7 +198,7 @@ void run_navigator(DocumentRecord* document, const OktRect& button)
         OktPoint local = OktGlobalToLocalIn(nav.window, event.where);
         if (!OktPtInRect(local, &nav.bounds))
             break;
-        follow_press(nav, local);
+        nav_follow_press(nav, local);
     }
     OktDisposeWindow(nav.window);
     OktDisposeHandle(nav.preview);

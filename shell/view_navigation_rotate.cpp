@@ -14,36 +14,22 @@
 #include "shell/front_document.h"
 #include "shell/navigation_services.h"
 #include "shell/view_navigation.h"
+#include "shell/view_navigation_internal.h"
 
 OktFixed rotation_state_value = 0;
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
+constexpr double kNavPi = std::numbers::pi;
+constexpr double kNavTwoPi = 2.0 * std::numbers::pi;
 // A release this close to the press, this soon, is a click.
-constexpr int16_t kClickDistance = 3;
-constexpr uint32_t kClickTicks = 30;
-
-class RotatePortScope {
-  public:
-    explicit RotatePortScope(OktPort* port)
-    {
-        OktGetPort(&saved_);
-        OktSetPort(port);
-    }
-    ~RotatePortScope() { OktSetPort(saved_); }
-    RotatePortScope(const RotatePortScope&) = delete;
-    RotatePortScope& operator=(const RotatePortScope&) = delete;
-
-  private:
-    OktPort* saved_ = nullptr;
-};
+constexpr int16_t kRotateClickDistance = 3;
+constexpr uint32_t kRotateClickTicks = 30;
 
 // The angle of a local point about the view's image centre, measured through
 // `view` (the transforms as they were at the press, so that the angle of a
 // window point does not change as the view turns under it).
-double angle_about_centre(const DocumentRecord& document, const ViewTransforms& view, OktPoint local)
+double nav_angle_about_centre(const DocumentRecord& document, const ViewTransforms& view, OktPoint local)
 {
     const FixedPoint p = view_window_point_to_picture_fixed(view, local);
     const double dx = double(p.x) - double(document.picture_origin.x);
@@ -51,31 +37,31 @@ double angle_about_centre(const DocumentRecord& document, const ViewTransforms& 
     return std::atan2(dy, dx);
 }
 
-double wrap_angle(double angle)
+double nav_wrap_angle(double angle)
 {
-    angle = std::fmod(angle, kTwoPi);
-    return angle < 0.0 ? angle + kTwoPi : angle;
+    angle = std::fmod(angle, kNavTwoPi);
+    return angle < 0.0 ? angle + kNavTwoPi : angle;
 }
 
-double snap_to_quarter_turn(double angle)
+double nav_snap_to_quarter_turn(double angle)
 {
-    if (angle < kPi / 4.0 || angle > 7.0 * kPi / 4.0)
+    if (angle < kNavPi / 4.0 || angle > 7.0 * kNavPi / 4.0)
         return 0.0;
-    if (angle < 3.0 * kPi / 4.0)
-        return kPi / 2.0;
-    if (angle < 5.0 * kPi / 4.0)
-        return kPi;
-    return 3.0 * kPi / 2.0;
+    if (angle < 3.0 * kNavPi / 4.0)
+        return kNavPi / 2.0;
+    if (angle < 5.0 * kNavPi / 4.0)
+        return kNavPi;
+    return 3.0 * kNavPi / 2.0;
 }
 
-bool shift_held()
+bool nav_shift_held()
 {
     OktEventRecord now;
     OktOSEventAvail(0, &now);
     return (now.modifiers & kOktShiftKey) != 0;
 }
 
-void show_rotation(DocumentRecord* document)
+void nav_show_rotation(DocumentRecord* document)
 {
     update_view_transform(document);
     update_scroll_bars(document->window);
@@ -103,14 +89,14 @@ void rotate_tool_track(const OktEventRecord* event)
     DocumentRecord* document = front_document();
     if (document == nullptr || document->window == nullptr)
         return;
-    RotatePortScope port(document->window);
+    ViewPortScope port(document->window);
     OktSetCursor(OktGetCursor(kOktPlusCursor));
     OktPoint press = event->where;
     OktGlobalToLocal(&press);
     const uint32_t press_tick = OktTickCount();
     const ViewTransforms view_at_press = document->transforms;
     const double rotation_at_press = document->rotation_angle / 65536.0;
-    const double start = angle_about_centre(*document, view_at_press, press);
+    const double start = nav_angle_about_centre(*document, view_at_press, press);
     OktPoint last = press;
     while (OktStillDown()) {
         OktPoint mouse;
@@ -118,19 +104,19 @@ void rotate_tool_track(const OktEventRecord* event)
         if (mouse == last)
             continue;
         last = mouse;
-        const double angle = angle_about_centre(*document, view_at_press, mouse);
+        const double angle = nav_angle_about_centre(*document, view_at_press, mouse);
         // The turn since the press, applied to the rotation at the press.
-        double rotation = wrap_angle(rotation_at_press - (angle - start));
-        if (shift_held())
-            rotation = snap_to_quarter_turn(rotation);
+        double rotation = nav_wrap_angle(rotation_at_press - (angle - start));
+        if (nav_shift_held())
+            rotation = nav_snap_to_quarter_turn(rotation);
         store_view_rotation(document, OktFixed(std::lround(rotation * 65536.0)));
-        show_rotation(document);
+        nav_show_rotation(document);
     }
     OktPoint release;
     OktGetMouse(&release);
-    const bool click = std::abs(release.h - press.h) < kClickDistance &&
-                       std::abs(release.v - press.v) < kClickDistance &&
-                       OktTickCount() - press_tick < kClickTicks;
+    const bool click = std::abs(release.h - press.h) < kRotateClickDistance &&
+                       std::abs(release.v - press.v) < kRotateClickDistance &&
+                       OktTickCount() - press_tick < kRotateClickTicks;
     if (click && document->rotation_angle != 0) {
         store_view_rotation(document, 0);
         update_view_transform(document);
@@ -159,9 +145,9 @@ void update_rotation_display(bool draw_now)
     }
     double x = document->rotation_angle / 65536.0;
     if (x < 0.0)
-        x += kTwoPi;
-    if (x > kTwoPi)
-        x -= kTwoPi;
+        x += kNavTwoPi;
+    if (x > kNavTwoPi)
+        x -= kNavTwoPi;
     rotation_state_value = OktFixed(std::lround(x * 65536.0));
     set_state_fixed(kRotationStateId, rotation_state_value, draw_now);
 }

@@ -12,20 +12,21 @@ ScrollBarActionState scroll_bar_action_state;
 
 namespace {
 
-constexpr int16_t kPageStepMinimum = 16;
+constexpr int16_t kNavPageStepMinimum = 16;
 
-bool is_vertical(const OktControl* control)
+bool nav_bar_is_vertical(const OktControl* control)
 {
     return OktGetControlReference(control) == kVerticalScrollBarRef;
 }
 
 // The value step of a part, in scroll units.
-int16_t step_of_part(const DocumentRecord& document, const OktControl* control, int16_t part)
+int16_t nav_step_of_part(const DocumentRecord& document, const OktControl* control, int16_t part)
 {
-    const int32_t content = is_vertical(control) ? document.window_rect.bottom - document.window_rect.top
-                                                 : document.window_rect.right - document.window_rect.left;
+    const int32_t content = nav_bar_is_vertical(control)
+                                ? document.window_rect.bottom - document.window_rect.top
+                                : document.window_rect.right - document.window_rect.left;
     const int32_t page =
-        std::max(content / 2, int32_t{kPageStepMinimum}) / std::max(document.view_scroll_unit, int16_t{1});
+        std::max(content / 2, int32_t{kNavPageStepMinimum}) / std::max(document.view_scroll_unit, int16_t{1});
     switch (part) {
     case kOktInUpButton:
         return -kScrollArrowStep;
@@ -56,7 +57,7 @@ void scroll_bar_action(OktControl* control, int16_t part)
     // A larger value shows a part further down (right): the scroll position
     // moves by the change, in pixels.
     const int32_t amount = (int32_t(value) - scroll_bar_action_state.previous) * document->view_scroll_unit;
-    if (is_vertical(control))
+    if (nav_bar_is_vertical(control))
         scroll_view_by(document->window, document, 0, amount);
     else
         scroll_view_by(document->window, document, amount, 0);
@@ -82,6 +83,6 @@ void track_scroll_bar(OktControl* control, int16_t part, OktPoint local)
         return;
     }
     scroll_bar_action_state.part = part;
-    scroll_bar_action_state.step = step_of_part(*document, control, part);
+    scroll_bar_action_state.step = nav_step_of_part(*document, control, part);
     OktTrackControl(control, local, &scroll_bar_action);
 }

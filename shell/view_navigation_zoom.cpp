@@ -20,6 +20,7 @@
 #include "shell/front_document.h"
 #include "shell/navigation_services.h"
 #include "shell/view_navigation.h"
+#include "shell/view_navigation_internal.h"
 #include "shell/view_scale.h"
 
 int16_t zoom_preset_index = 11;
@@ -27,35 +28,31 @@ int16_t zoom_preset_index = 11;
 namespace {
 
 // The chrome's text: font 4 at size 9.
-constexpr int16_t kChromeFont = 4;
-constexpr int16_t kChromeFontSize = 9;
-constexpr int16_t kZoomFieldMinWidth = 50;
+constexpr int16_t kNavChromeFont = 4;
+constexpr int16_t kNavChromeFontSize = 9;
+constexpr int16_t kNavZoomFieldMinWidth = 50;
 // The zoom area of the chrome's bottom row, from its left edge.
-constexpr int16_t kZoomAreaRight = 239;
-constexpr int16_t kZoomFieldHeight = 13;
+constexpr int16_t kNavZoomAreaRight = 239;
+constexpr int16_t kNavZoomFieldHeight = 13;
 
 // Presets from -11 to 9: the divisors below 1.0 and the factors above it.
-constexpr int16_t kPresetDivisors[11] = {2, 3, 4, 5, 6, 8, 10, 12, 15, 20, 24};
-constexpr int16_t kPresetFactors[10] = {1, 2, 3, 4, 5, 6, 8, 10, 12, 16};
+constexpr int16_t kNavPresetDivisors[11] = {2, 3, 4, 5, 6, 8, 10, 12, 15, 20, 24};
+constexpr int16_t kNavPresetFactors[10] = {1, 2, 3, 4, 5, 6, 8, 10, 12, 16};
 
+// The window's port with the chrome's font, for the scope's life.
 class ChromePortScope {
   public:
-    explicit ChromePortScope(OktWindowRecord* window)
+    explicit ChromePortScope(OktWindowRecord* window) : port_(window)
     {
-        OktGetPort(&saved_);
-        OktSetPort(window);
-        OktTextFont(kChromeFont);
-        OktTextSize(kChromeFontSize);
+        OktTextFont(kNavChromeFont);
+        OktTextSize(kNavChromeFontSize);
     }
-    ~ChromePortScope() { OktSetPort(saved_); }
-    ChromePortScope(const ChromePortScope&) = delete;
-    ChromePortScope& operator=(const ChromePortScope&) = delete;
 
   private:
-    OktPort* saved_ = nullptr;
+    ViewPortScope port_;
 };
 
-void erase_field_box(const OktRect& rect)
+void nav_erase_field_box(const OktRect& rect)
 {
     OktRect box = rect;
     OktEraseRect(&box);
@@ -64,7 +61,7 @@ void erase_field_box(const OktRect& rect)
 }
 
 // The typed percentage as a counted text (at most 255 characters).
-void field_text(const OktEditRecord* edit, uint8_t* text)
+void nav_field_text(const OktEditRecord* edit, uint8_t* text)
 {
     const int16_t length = std::min<int16_t>(edit->teLength, 255);
     text[0] = uint8_t(length);
@@ -99,7 +96,7 @@ int16_t zoom_field_rect(OktRect* rect, bool brush_creator)
     static const uint8_t kWidest[] = "\x05"
                                      "1600%";
     DocumentRecord* document = front_document();
-    int16_t width = kZoomFieldMinWidth;
+    int16_t width = kNavZoomFieldMinWidth;
     if (document == nullptr || document->window == nullptr) {
         *rect = {};
         return width;
@@ -107,14 +104,14 @@ int16_t zoom_field_rect(OktRect* rect, bool brush_creator)
     const OktRect port = document->window->portRect;
     {
         ChromePortScope scope(document->window);
-        width = std::max(OktStringWidth(kWidest), kZoomFieldMinWidth);
+        width = std::max(OktStringWidth(kWidest), kNavZoomFieldMinWidth);
     }
     if (brush_creator) {
         *rect = {int16_t(port.bottom - 22), int16_t(port.right - 181), int16_t(port.bottom - 11),
                  int16_t(port.right - 9)};
     } else {
-        const int16_t right = int16_t(port.left + kZoomAreaRight);
-        *rect = {int16_t(port.bottom - 1 - kZoomFieldHeight), int16_t(right - width),
+        const int16_t right = int16_t(port.left + kNavZoomAreaRight);
+        *rect = {int16_t(port.bottom - 1 - kNavZoomFieldHeight), int16_t(right - width),
                  int16_t(port.bottom - 1), right};
     }
     return width;
@@ -140,7 +137,7 @@ void open_zoom_field(DocumentRecord* document)
     OktTESetText(text + 1, text[0], field->edit);
     OktTESetSelect(0, field->edit->teLength, field->edit);
     OktTEActivate(field->edit);
-    erase_field_box(field->rect);
+    nav_erase_field_box(field->rect);
     OktTEUpdate(&field->rect, field->edit);
     document->zoom_field = field;
 }
@@ -154,7 +151,7 @@ void dispose_zoom_field(DocumentRecord* document)
     OktTEDispose(field->edit);
     if (document->window != nullptr) {
         ChromePortScope scope(document->window);
-        erase_field_box(field->rect);
+        nav_erase_field_box(field->rect);
     }
     delete field;
 }
@@ -167,7 +164,7 @@ void zoom_field_changed()
     OktEditRecord* edit = document->zoom_field->edit;
     uint8_t text[256];
     OktTEDeactivate(edit);
-    field_text(edit, text);
+    nav_field_text(edit, text);
     double percent = 0.0;
     // No upper limit of its own: the slider holds the zoom within its range.
     // Below zero the parser refuses; zero has no logarithm and is left alone.
@@ -191,9 +188,9 @@ void set_zoom_preset_index(int16_t index)
 OktFixed zoom_preset_value(int16_t index)
 {
     if (index >= 0 && index <= 9)
-        return OktFixed(kPresetFactors[index]) << 16;
+        return OktFixed(kNavPresetFactors[index]) << 16;
     if (index >= -11 && index <= -1)
-        return OktFixRatio(1, kPresetDivisors[-index - 1]);
+        return OktFixRatio(1, kNavPresetDivisors[-index - 1]);
     return 0x10000;
 }
 

@@ -18,6 +18,7 @@
 #include "shell/general_prefs.h"
 #include "shell/navigation_services.h"
 #include "shell/view_navigation.h"
+#include "shell/view_navigation_internal.h"
 #include "shell/view_scale.h"
 
 ZoomRubberBand zoom_rubber_band;
@@ -26,61 +27,46 @@ namespace {
 
 // Within this many ticks of the press a move starts a rubber band; after
 // them a held press zooms continuously.
-constexpr uint32_t kBandStartTicks = 20;
-constexpr int16_t kBandStartDistance = 3;
+constexpr uint32_t kNavBandStartTicks = 20;
+constexpr int16_t kNavBandStartDistance = 3;
 // A band smaller than this in both directions is taken back.
-constexpr int16_t kBandMinimum = 15;
+constexpr int16_t kNavBandMinimum = 15;
 // The state whose controls show the zoom.
-constexpr int kZoomStateId = 22;
+constexpr int kNavZoomStateId = 22;
 
-class PortScope {
-  public:
-    explicit PortScope(OktPort* port)
-    {
-        OktGetPort(&saved_);
-        OktSetPort(port);
-    }
-    ~PortScope() { OktSetPort(saved_); }
-    PortScope(const PortScope&) = delete;
-    PortScope& operator=(const PortScope&) = delete;
-
-  private:
-    OktPort* saved_ = nullptr;
-};
-
-OktRect band_rect(OktPoint a, OktPoint b)
+OktRect nav_band_rect(OktPoint a, OktPoint b)
 {
     return {std::min(a.v, b.v), std::min(a.h, b.h), std::max(a.v, b.v), std::max(a.h, b.h)};
 }
 
 // The band is drawn by inverting, so drawing it again erases it.
-void invert_band(OktPoint a, OktPoint b)
+void nav_invert_band(OktPoint a, OktPoint b)
 {
-    const OktRect r = band_rect(a, b);
+    const OktRect r = nav_band_rect(a, b);
     OktPenNormal();
     OktPenMode(kOktPatXor);
     OktFrameRect(&r);
     OktPenNormal();
 }
 
-void erase_band()
+void nav_erase_band()
 {
     if (zoom_rubber_band.drawn)
-        invert_band(zoom_rubber_band.anchor, zoom_rubber_band.corner);
+        nav_invert_band(zoom_rubber_band.anchor, zoom_rubber_band.corner);
     zoom_rubber_band.drawn = false;
 }
 
-void move_band(OktPoint corner)
+void nav_move_band(OktPoint corner)
 {
-    erase_band();
+    nav_erase_band();
     zoom_rubber_band.corner = corner;
-    invert_band(zoom_rubber_band.anchor, corner);
+    nav_invert_band(zoom_rubber_band.anchor, corner);
     zoom_rubber_band.drawn = true;
-    redraw_state_objects(kZoomStateId, true);
+    redraw_state_objects(kNavZoomStateId, true);
 }
 
 // Everything that shows the zoom follows a step.
-void show_zoom_step(DocumentRecord* document)
+void nav_show_zoom_step(DocumentRecord* document)
 {
     const auto value = OktFixed(std::lround(65536.0 * std::log10(document->zoom / 65536.0)));
     if (document->zoom_slider != nullptr)
@@ -95,17 +81,17 @@ void show_zoom_step(DocumentRecord* document)
 }
 
 // Fills the window with the picture area under the band (local corners).
-void zoom_to_band(DocumentRecord* document, OktPoint a, OktPoint b)
+void nav_zoom_to_band(DocumentRecord* document, OktPoint a, OktPoint b)
 {
     const FixedPoint pa = picture_window_point_to_fixed(*document, a);
     const FixedPoint pb = picture_window_point_to_fixed(*document, b);
     const double band_height = std::abs(pb.y - pa.y) / 65536.0;
     const double band_width = std::abs(pb.x - pa.x) / 65536.0;
-    const double content_height = document->window_rect.bottom - document->window_rect.top;
-    const double content_width = document->window_rect.right - document->window_rect.left;
+    const double nav_content_height = document->window_rect.bottom - document->window_rect.top;
+    const double nav_content_width = document->window_rect.right - document->window_rect.left;
     // A band with no height (width) in the picture leaves the other axis to decide.
-    const double by_height = band_height > 0.0 ? content_height / band_height : HUGE_VAL;
-    const double by_width = band_width > 0.0 ? content_width / band_width : HUGE_VAL;
+    const double by_height = band_height > 0.0 ? nav_content_height / band_height : HUGE_VAL;
+    const double by_width = band_width > 0.0 ? nav_content_width / band_width : HUGE_VAL;
     const double factor = std::min({by_height, by_width, kViewZoomMax / 65536.0});
     OktEventRecord keep;
     OktStampEvent(kOktMouseDown, 0, &keep);
@@ -137,7 +123,7 @@ bool zoom_step_about(DocumentRecord* document, OktPoint local, bool zoom_in)
     document->picture_origin.x += before.x - after.x;
     document->picture_origin.y += before.y - after.y;
     update_view_transform(document);
-    show_zoom_step(document);
+    nav_show_zoom_step(document);
     return true;
 }
 
@@ -146,7 +132,7 @@ void zoom_tool_track(const OktEventRecord* event, bool zoom_in)
     DocumentRecord* document = front_document();
     if (document == nullptr || document->window == nullptr)
         return;
-    PortScope port(document->window);
+    ViewPortScope port(document->window);
     OktPoint press = event->where;
     OktGlobalToLocal(&press);
     const uint32_t press_tick = OktTickCount();
@@ -157,28 +143,29 @@ void zoom_tool_track(const OktEventRecord* event, bool zoom_in)
         OktPoint mouse;
         OktGetMouse(&mouse);
         if (!band) {
-            if (OktTickCount() - press_tick <= kBandStartTicks) {
-                if (std::abs(mouse.h - press.h) > kBandStartDistance ||
-                    std::abs(mouse.v - press.v) > kBandStartDistance) {
+            if (OktTickCount() - press_tick <= kNavBandStartTicks) {
+                if (std::abs(mouse.h - press.h) > kNavBandStartDistance ||
+                    std::abs(mouse.v - press.v) > kNavBandStartDistance) {
                     band = true;
                     OktSetCursor(OktGetCursor(kOktCrossCursor));
-                    move_band(mouse);
+                    nav_move_band(mouse);
                 }
             } else {
                 continuous = true;
                 zoom_step_about(document, press, zoom_in);
             }
         } else if (mouse != zoom_rubber_band.corner) {
-            move_band(mouse);
+            nav_move_band(mouse);
         }
     }
     if (band) {
         OktPoint release;
         OktGetMouse(&release);
-        erase_band();
-        if (std::abs(release.h - press.h) < kBandMinimum && std::abs(release.v - press.v) < kBandMinimum)
+        nav_erase_band();
+        if (std::abs(release.h - press.h) < kNavBandMinimum &&
+            std::abs(release.v - press.v) < kNavBandMinimum)
             return;
-        zoom_to_band(document, press, release);
+        nav_zoom_to_band(document, press, release);
     } else if (!continuous) {
         zoom_step_about(document, press, zoom_in);
     }

@@ -118,7 +118,8 @@ TEST(NavigationResources, TheMessagesShownExist)
 {
     const int16_t ref = OktOpenResFile(LUMARTI_RUNTIME_DIR "/LumartiIntl.rsr", kOktResReadOnly);
     ASSERT_GT(ref, 0);
-    for (int16_t index : {kMessageNoMemory, kMessagePaintingNotAllowed}) {
+    // 11: no memory for the navigator's preview; 521: painting is not allowed.
+    for (int16_t index : {11, 521}) {
         uint8_t text[256] = {};
         OktGetIndString(text, 1, index);
         EXPECT_GT(text[0], 0) << index;
