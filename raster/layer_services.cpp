@@ -79,10 +79,4 @@ uint32_t read_mask_value_wrapped(FloaterRecord* picture, void* mask, int16_t x, 
 
 void wand_release_document(DocumentRecord*) {}
 
-void free_marquee_pools(DocumentRecord*) {}
-
-void mark_marquee_erased() {}
-
-void update_selection_marquee(const OktRect*) {}
-
 void make_selection_from_paths(DocumentRecord*) {}

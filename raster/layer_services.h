@@ -1,14 +1,14 @@
 // raster/layer_services.h: the services of the layers code that the picture
 // record, the layer writers and the undo engine call and that layers/ does
 // not have yet: channels and the channel list, user masks and the layer-mask
-// commands, the selection marquee, the magic wand, canvas-size moves of
+// commands, the magic wand, canvas-size moves of
 // layer content and the palettes' refresh for the current layer. (The
 // floater tree is layers/floater_tree.h; the selection state is
 // layers/selection_state.h, included here for the raster core's callers.)
 //
 // Only what can be done honestly without that code is done: the channel list
 // is emptied and mask values are read from a mask's plane. No channel node
-// (add_channel_node answers null), mask record, marquee or palette can be
+// (add_channel_node answers null), mask record or palette can be
 // made yet: the rest accept what they are given, do nothing and answer null
 // or false. Each goes when the layers code that owns it is built.
 #pragma once
@@ -80,10 +80,5 @@ uint32_t read_mask_value_wrapped(FloaterRecord* picture, void* mask, int16_t x, 
 // is layers/selection_state.h, included above for the raster core's callers.
 
 void wand_release_document(DocumentRecord* document);
-void free_marquee_pools(DocumentRecord* document);
-// Notes that the marquee is not drawn on screen.
-void mark_marquee_erased();
-// Recomputes the marquee outline over `rect` (null: the whole canvas).
-void update_selection_marquee(const OktRect* rect);
 // Builds the document's selection from its path list.
 void make_selection_from_paths(DocumentRecord* document);

@@ -6,6 +6,7 @@
 
 #include "layers/floater_free.h"
 #include "layers/floater_tree.h"
+#include "layers/selection_marquee.h"
 #include "platform/okt_events.h"
 #include "platform/okt_files.h"
 #include "platform/okt_geometry.h"

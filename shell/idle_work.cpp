@@ -95,7 +95,7 @@ int16_t idle_adjust_cursor(OktEventRecord* event)
     OktWindowRecord* front_window = front_document_window();
     if (document != nullptr && front_window != nullptr) {
         if (doc_has_selection(document, nullptr)) {
-            animate_marquee(!marquee_phase_started);
+            animate_marquee(marquee_phase_started ? 1 : 0);
             marquee_phase_started = 1;
             sleep = kMarqueeSleep;
         }
