@@ -6,11 +6,11 @@
 
 #include <algorithm>
 
+#include "layers/selection_marquee.h"
 #include "platform/okt_controls.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_windows.h"
-#include "raster/layer_services.h"
 #include "raster/picture.h"
 #include "raster/view_mapping.h"
 #include "shell/navigation_services.h"
