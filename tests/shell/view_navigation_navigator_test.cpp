@@ -13,6 +13,7 @@
 #include "platform/okt_text.h"
 #include "raster/pixmap.h"
 #include "raster/tile_rows.h"
+#include "shell/menu_state.h"
 #include "tests/shell/view_navigation_fixture.h"
 
 namespace view_navigation_navigator_test {
@@ -112,6 +113,37 @@ TEST_F(NavigationTest, AChromeClickOnTheZoomFieldOpensItAndTheContentIsNotChrome
     click = press({100, 100});
     OktHeadlessResetEvents();
     EXPECT_FALSE(document_chrome_click(&click));
+}
+
+TEST_F(NavigationTest, TheNavigatorCentresItsFrameOnAClickAndClosesOnAClickOutside)
+{
+    ASSERT_NE(open_document(400, 400, 300, 400, true), nullptr);
+    const FixedPoint origin = document_->picture_origin;
+    OktWindowRecord* popup = nullptr;
+    // The navigator's button is the second at the bottom left.
+    const OktEventRecord click = press({290, 20});
+    OktHeadlessResetEvents();
+    window_test::Script script({[&] {
+                                    popup = OktFrontWindow();
+                                    // Near the preview's top-left, above the frame.
+                                    OktHeadlessPostMouse(int16_t(popup->contentRect.left + 10),
+                                                         int16_t(popup->contentRect.top + 10), 1, true);
+                                },
+                                [&] {
+                                    EXPECT_TRUE(menus_disabled_for_modal());
+                                    OktHeadlessPostMouse(int16_t(popup->contentRect.left + 10),
+                                                         int16_t(popup->contentRect.top + 10), 1, false);
+                                },
+                                [] { OktHeadlessPostMouse(2, 2, 1, true); }});
+    EXPECT_TRUE(document_chrome_click(&click));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NE(popup, document_->window) << "the preview pops up in a window of its own";
+    EXPECT_EQ(OktFrontWindow(), document_->window) << "and goes with the click outside";
+    EXPECT_FALSE(menus_disabled_for_modal());
+    // The frame (picture rows 50 to 350) moved up as far as the preview lets
+    // it: the view's centre moved up, not sideways.
+    EXPECT_EQ(document_->picture_origin.x, origin.x);
+    EXPECT_LT(document_->picture_origin.y, origin.y);
 }
 
 TEST(NavigationResources, TheMessagesShownExist)
