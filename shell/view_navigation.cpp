@@ -78,6 +78,38 @@ void nav_set_bar(OktControl* bar, int32_t extent, int32_t origin, int32_t end, i
         OktSetControlValue(bar, int16_t(std::min(value, int32_t{32767})));
 }
 
+// The centred mapping places the picture centre at the middle of
+// (view_height, view_width), which the document window keeps as its content
+// size. Within the scrollable area that middle is the extents' middle: the
+// mapping is run with the size set to (v, h) and the window's size put back.
+class CentredMappingSize {
+  public:
+    CentredMappingSize(DocumentRecord* document, int32_t v, int32_t h)
+        : document_(document), height_(document->view_height), width_(document->view_width)
+    {
+        document->view_height = v;
+        document->view_width = h;
+    }
+    ~CentredMappingSize()
+    {
+        document_->view_height = height_;
+        document_->view_width = width_;
+    }
+    CentredMappingSize(const CentredMappingSize&) = delete;
+    CentredMappingSize& operator=(const CentredMappingSize&) = delete;
+
+  private:
+    DocumentRecord* document_;
+    int32_t height_, width_;
+};
+
+// The picture's bounds within the scrollable area.
+IntRect nav_extent_bounds(DocumentRecord* document)
+{
+    const CentredMappingSize size(document, document->view_scroll_extent[0], document->view_scroll_extent[1]);
+    return picture_rect_to_window_fixed_bounds(*document, nullptr);
+}
+
 } // namespace
 
 void update_view_transform(DocumentRecord* document)
@@ -92,21 +124,20 @@ void compute_scroll_extents(DocumentRecord* document)
     const int32_t margin_h = nav_content_width(*document) * 4 / 5;
     document->view_scroll_margin[0] = margin_v;
     document->view_scroll_margin[1] = margin_h;
-    document->view_height = kNavExtentProbe;
-    document->view_width = kNavExtentProbe;
-    const IntRect bounds = picture_rect_to_window_fixed_bounds(*document, nullptr);
+    IntRect bounds;
+    {
+        const CentredMappingSize size(document, kNavExtentProbe, kNavExtentProbe);
+        bounds = picture_rect_to_window_fixed_bounds(*document, nullptr);
+    }
     document->view_scroll_extent[0] = 2 * margin_v + (bounds.bottom - bounds.top);
     document->view_scroll_extent[1] = 2 * margin_h + (bounds.right - bounds.left);
-    // The centred mapping measures within the scrollable area from here on.
-    document->view_height = document->view_scroll_extent[0];
-    document->view_width = document->view_scroll_extent[1];
     const int32_t largest = std::max(document->view_scroll_extent[0], document->view_scroll_extent[1]);
     document->view_scroll_unit = int16_t(largest / 32767 + 1);
 }
 
 void compute_visible_image_rect(DocumentRecord* document)
 {
-    const IntRect bounds = picture_rect_to_window_fixed_bounds(*document, nullptr);
+    const IntRect bounds = nav_extent_bounds(document);
     bool clamped = false;
     int32_t top = nav_clamp_visible(bounds.top - document->view_scroll_origin[0], &clamped);
     int32_t left = nav_clamp_visible(bounds.left - document->view_scroll_origin[1], &clamped);
@@ -137,7 +168,12 @@ void recompute_view(DocumentRecord* document, uint8_t redraw)
     view_transform_set(&document->transforms, document->picture_origin, document->window_origin,
                        document->zoom, document->rotation);
     compute_scroll_extents(document);
-    const FixedPoint centre = picture_rotated_to_window_point(*document, document->picture_origin);
+    FixedPoint centre;
+    {
+        const CentredMappingSize size(document, document->view_scroll_extent[0],
+                                      document->view_scroll_extent[1]);
+        centre = picture_rotated_to_window_point(*document, document->picture_origin);
+    }
     nav_place_scroll_axis(document, 0, centre.y, nav_content_height(*document));
     nav_place_scroll_axis(document, 1, centre.x, nav_content_width(*document));
     compute_visible_image_rect(document);

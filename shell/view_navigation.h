@@ -4,10 +4,11 @@
 // the magnifier and rotate tools, the rotation state and the navigator).
 //
 // The view state lives in the document (raster/picture.h, the view and
-// document-window blocks). Pairs (v, h) are vertical first. The centred
-// mapping of raster/view_mapping.h places the picture centre at the centre
-// of (view_height, view_width); the view keeps those equal to the scroll
-// extents, so that mapping gives positions within the scrollable area.
+// document-window blocks). Pairs (v, h) are vertical first. Positions
+// within the scrollable area come from the centred mapping of
+// raster/view_mapping.h run over the scroll extents: the picture centre at
+// the extents' middle (view_height and view_width, the window's content size,
+// are left as they are).
 // Every change ends with recompute_view, which keeps the extents, the scroll
 // position and the visible rectangle consistent. User-interface thread only.
 #pragma once

@@ -62,6 +62,22 @@ TEST_F(NavigationTest, ACentredViewScrollsToTheMiddleOfItsExtent)
     EXPECT_EQ(doc->visible_rect, (OktRect{100, 100, 300, 400}));
 }
 
+TEST_F(NavigationTest, TheWindowsOwnViewSizeNeitherChangesNorMovesTheView)
+{
+    DocumentRecord* doc = open_document(200, 300, 400, 500, false);
+    ASSERT_NE(doc, nullptr);
+    for (int32_t size : {0, 400, 12345}) {
+        doc->view_height = size;
+        doc->view_width = size + 1;
+        recompute_view(doc, 0);
+        EXPECT_EQ(doc->view_height, size);
+        EXPECT_EQ(doc->view_width, size + 1);
+        EXPECT_EQ(doc->view_scroll_origin[0], 220);
+        EXPECT_EQ(doc->view_scroll_origin[1], 300);
+        EXPECT_EQ(doc->visible_rect, (OktRect{100, 100, 300, 400}));
+    }
+}
+
 TEST_F(NavigationTest, TheScrollPositionStaysInsideTheExtent)
 {
     DocumentRecord* doc = open_document(200, 300, 400, 500, false);
