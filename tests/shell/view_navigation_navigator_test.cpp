@@ -1,0 +1,163 @@
+// The navigator's preview sampling, the chrome's clicks and the resources
+// the navigation shows.
+#include "shell/view_navigation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/okt_memory.h"
+#include "platform/okt_resources.h"
+#include "platform/okt_text.h"
+#include "raster/pixmap.h"
+#include "raster/tile_rows.h"
+#include "shell/menu_state.h"
+#include "tests/shell/view_navigation_fixture.h"
+
+namespace view_navigation_navigator_test {
+namespace {
+
+// Every picture pixel tells its place: red the row, green the column.
+uint32_t marker(int16_t y, int16_t x)
+{
+    return 0xFF000000u | uint32_t(y) << 16 | uint32_t(x) << 8;
+}
+
+class Preview : public NavigationTest {
+  protected:
+    void fill_markers()
+    {
+        std::vector<uint32_t> row(size_t(document_->width));
+        for (int16_t y = 0; y < document_->height; ++y) {
+            for (int16_t x = 0; x < document_->width; ++x)
+                row[size_t(x)] = marker(y, x);
+            ASSERT_TRUE(tile_grid_put_row(&document_->color_plane, y, 0, document_->width, row.data()));
+        }
+    }
+    static uint32_t at(OktHandle map, int16_t width, int16_t i, int16_t j)
+    {
+        const auto* pixels = reinterpret_cast<const uint32_t*>(*map + sizeof(PixelMapHeader));
+        return pixels[size_t(i) * size_t(width) + size_t(j)] & 0xFFFFFF;
+    }
+};
+
+struct BudgetCase {
+    const char* name;
+    int16_t height, width;
+    int32_t budget;
+    int16_t preview_height, preview_width;
+    double scale; // picture pixels per preview pixel
+};
+
+class PreviewBudget : public Preview, public testing::WithParamInterface<BudgetCase> {};
+
+TEST_P(PreviewBudget, SizeAndNearestSamples)
+{
+    const BudgetCase& c = GetParam();
+    ASSERT_NE(open_document(c.height, c.width, 400, 400, false), nullptr);
+    fill_markers();
+    int16_t height = 0, width = 0;
+    double scale = 0.0;
+    OktHandle map = preview_scale_for_budget(document_, &height, &width, &scale, c.budget);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(height, c.preview_height);
+    EXPECT_EQ(width, c.preview_width);
+    EXPECT_DOUBLE_EQ(scale, c.scale);
+    // Row i samples picture row round(i x scale), column j column round(j x scale),
+    // both held to the last ones.
+    for (int16_t i = 0; i < height; ++i) {
+        for (int16_t j = 0; j < width; ++j) {
+            const auto y = int16_t(std::min<long>(std::lround(i * c.scale), c.height - 1));
+            const auto x = int16_t(std::min<long>(std::lround(j * c.scale), c.width - 1));
+            ASSERT_EQ(at(map, width, i, j), marker(y, x) & 0xFFFFFF) << i << ", " << j;
+        }
+    }
+    OktDisposeHandle(map);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PreviewBudget,
+    testing::Values(
+        // sqrt(20000 / (100 x 200 x 4)) = 0.5: every second pixel.
+        BudgetCase{"Half", 100, 200, 20000, 50, 100, 2.0},
+        // sqrt(5000 / 80000) = 0.25.
+        BudgetCase{"Quarter", 100, 200, 5000, 25, 50, 4.0},
+        // No budget: the picture itself.
+        BudgetCase{"NoBudget", 30, 20, 0, 30, 20, 1.0},
+        // A budget above the picture enlarges it: 2 x 2 at 2.5 gives 5 x 5, and
+        // the last preview row (4 / 2.5 = 1.6) rounds past the picture and is held to its last row.
+        BudgetCase{"Enlarged", 2, 2, 100, 5, 5, 0.4}),
+    [](const testing::TestParamInfo<BudgetCase>& case_info) { return std::string(case_info.param.name); });
+
+TEST_F(Preview, NoMemoryForThePreviewIsNull)
+{
+    ASSERT_NE(open_document(100, 200, 400, 400, false), nullptr);
+    OktSetMemoryBudget(1);
+    int16_t height = 0, width = 0;
+    double scale = 0.0;
+    EXPECT_EQ(preview_scale_for_budget(document_, &height, &width, &scale, kNavigatorPreviewBudget), nullptr);
+    OktSetMemoryBudget(0);
+}
+
+TEST_F(NavigationTest, AChromeClickOnTheZoomFieldOpensItAndTheContentIsNotChrome)
+{
+    ASSERT_NE(open_document(100, 100, 300, 400, true), nullptr);
+    OktRect field;
+    zoom_field_rect(&field, false);
+    OktEventRecord click = press({int16_t(field.top + 5), int16_t(field.left + 5)});
+    OktHeadlessResetEvents();
+    EXPECT_TRUE(document_chrome_click(&click));
+    EXPECT_NE(document_->zoom_field, nullptr);
+    click = press({100, 100});
+    OktHeadlessResetEvents();
+    EXPECT_FALSE(document_chrome_click(&click));
+}
+
+TEST_F(NavigationTest, TheNavigatorCentresItsFrameOnAClickAndClosesOnAClickOutside)
+{
+    ASSERT_NE(open_document(400, 400, 300, 400, true), nullptr);
+    const FixedPoint origin = document_->picture_origin;
+    OktWindowRecord* popup = nullptr;
+    // The navigator's button is the second at the bottom left.
+    const OktEventRecord click = press({290, 20});
+    OktHeadlessResetEvents();
+    window_test::Script script({[&] {
+                                    popup = OktFrontWindow();
+                                    // Near the preview's top-left, above the frame.
+                                    OktHeadlessPostMouse(int16_t(popup->contentRect.left + 10),
+                                                         int16_t(popup->contentRect.top + 10), 1, true);
+                                },
+                                [&] {
+                                    EXPECT_TRUE(menus_disabled_for_modal());
+                                    OktHeadlessPostMouse(int16_t(popup->contentRect.left + 10),
+                                                         int16_t(popup->contentRect.top + 10), 1, false);
+                                },
+                                [] { OktHeadlessPostMouse(2, 2, 1, true); }});
+    EXPECT_TRUE(document_chrome_click(&click));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NE(popup, document_->window) << "the preview pops up in a window of its own";
+    EXPECT_EQ(OktFrontWindow(), document_->window) << "and goes with the click outside";
+    EXPECT_FALSE(menus_disabled_for_modal());
+    // The frame (picture rows 50 to 350) moved up as far as the preview lets
+    // it: the view's centre moved up, not sideways.
+    EXPECT_EQ(document_->picture_origin.x, origin.x);
+    EXPECT_LT(document_->picture_origin.y, origin.y);
+}
+
+TEST(NavigationResources, TheMessagesShownExist)
+{
+    const int16_t ref = OktOpenResFile(LUMARTI_RUNTIME_DIR "/LumartiIntl.rsr", kOktResReadOnly);
+    ASSERT_GT(ref, 0);
+    // 11: no memory for the navigator's preview; 521: painting is not allowed.
+    for (int16_t index : {11, 521}) {
+        uint8_t text[256] = {};
+        OktGetIndString(text, 1, index);
+        EXPECT_GT(text[0], 0) << index;
+    }
+    OktCloseResFile(ref);
+}
+
+} // namespace
+} // namespace view_navigation_navigator_test
