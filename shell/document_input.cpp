@@ -20,6 +20,7 @@
 #include "shell/loop_services.h"
 #include "shell/main_event_loop.h"
 #include "shell/menu_state.h"
+#include "shell/view_navigation.h"
 #include "shell/window_object.h"
 
 namespace {

@@ -20,10 +20,14 @@
 #include "shell/document_window.h"
 #include "shell/document_window_internal.h"
 #include "shell/docwin_services.h"
+#include "shell/frontview_services.h"
 #include "shell/loop_services.h"
 #include "shell/main_event_loop.h"
 #include "shell/menu_state.h"
 #include "shell/monitors.h"
+#include "shell/render_services.h"
+#include "shell/view_navigation.h"
+#include "shell/view_render.h"
 #include "shell/window_object.h"
 
 namespace {

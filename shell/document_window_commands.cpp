@@ -15,6 +15,7 @@
 #include "shell/document_window.h"
 #include "shell/document_window_internal.h"
 #include "shell/docwin_services.h"
+#include "shell/frontview_services.h"
 #include "shell/loop_services.h"
 
 uint8_t tracing_paper_on = 0;

@@ -22,9 +22,15 @@
 #include "shell/document_window.h"
 #include "shell/document_window_internal.h"
 #include "shell/docwin_services.h"
+#include "shell/filecmds_services.h"
+#include "shell/frontview_services.h"
 #include "shell/program_folder.h"
+#include "shell/render_services.h"
+#include "shell/save_questions.h"
 #include "shell/view_navigation.h"
+#include "shell/view_scale.h"
 #include "shell/window_object.h"
+#include "shell/window_title.h"
 
 CircularList open_documents{&open_documents, &open_documents};
 int16_t untitled_counter = 1;

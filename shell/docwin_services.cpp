@@ -17,10 +17,6 @@ int16_t current_toolbox_button()
 }
 void select_tool_by_button(int16_t) {}
 
-DocumentRecord* current_pattern_document()
-{
-    return nullptr;
-}
 void set_clone_source_command(DocumentRecord*) {}
 
 FloaterRecord* duplicate_floater(FloaterRecord*)
@@ -28,10 +24,6 @@ FloaterRecord* duplicate_floater(FloaterRecord*)
     return nullptr;
 }
 
-bool frame_stack_frame_valid(FrameStack*)
-{
-    return false;
-}
 void close_frame_stack(DocumentRecord*) {}
 void set_open_movie(FrameStack*) {}
 void redraw_movie_frame() {}
@@ -54,8 +46,6 @@ bool docked_palette_rect(int16_t, OktRect*)
 void refresh_rulers_and_guides(DocumentRecord*) {}
 void refresh_path_controls() {}
 void refresh_info_palette() {}
-void draw_window_overlays(DocumentRecord*) {}
-void wand_clear_color_selection() {}
 void publish_crop_ratio_states() {}
 
 namespace {
@@ -68,30 +58,4 @@ bool frame_window_maximized()
 void set_frame_window_maximized(bool maximized)
 {
     g_frame_maximized = maximized;
-}
-
-FloaterRecord* current_layer_or_document()
-{
-    return nullptr;
-}
-void select_zoom_preset_for_scale() {}
-void rebuild_image_menus() {}
-void update_document_window_title(OktWindowRecord*, DocumentRecord*) {}
-void zoom_to_fit() {}
-void update_scroll_bars(OktWindowRecord*) {}
-DocumentRecord* clone_source_document()
-{
-    return nullptr;
-}
-void compute_scroll_extents(DocumentRecord*) {}
-void update_rotation_display(bool) {}
-void apply_zoom_slider() {}
-void dispose_zoom_field(DocumentRecord*) {}
-bool render_document_view(DocumentRecord*, const OktRect*, OktRegion*)
-{
-    return false;
-}
-bool ask_save_changes(DocumentRecord*)
-{
-    return true;
 }

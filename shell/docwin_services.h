@@ -36,7 +36,6 @@ void select_tool_by_button(int16_t button);
 
 // ---- Cloning, patterns and tracing paper
 
-DocumentRecord* current_pattern_document(); // none: null
 void set_clone_source_command(DocumentRecord* document);
 
 // ---- Layers
@@ -46,7 +45,6 @@ FloaterRecord* duplicate_floater(FloaterRecord* layer);
 
 // ---- Movies
 
-bool frame_stack_frame_valid(FrameStack* stack);
 void close_frame_stack(DocumentRecord* document);
 // Takes the document's frame stack as the open movie and refreshes its palette.
 void set_open_movie(FrameStack* stack);
@@ -69,8 +67,6 @@ void refresh_path_controls();
 void refresh_info_palette();
 // The overlays after a view render: clone markers, tessellation, annotations,
 // path outlines and the path mask (none exist yet).
-void draw_window_overlays(DocumentRecord* document);
-void wand_clear_color_selection();
 void publish_crop_ratio_states();
 // The frame window's maximized state (the frame covers the desktop here; the
 // state is only remembered, for full-screen mode to restore).
@@ -82,24 +78,8 @@ void set_frame_window_maximized(bool maximized);
 // Front document and view scale (signatures as theirs): the current layer,
 // the zoom preset shown, the image menus, the window title, the zoom that
 // fits the front window, the scroll bars, the clone source.
-FloaterRecord* current_layer_or_document();
-void select_zoom_preset_for_scale();
-void rebuild_image_menus();
-void update_document_window_title(OktWindowRecord* window, DocumentRecord* document);
-void zoom_to_fit();
-void update_scroll_bars(OktWindowRecord* window);
-DocumentRecord* clone_source_document();
 
-// View navigation: the scroll extents of the document's view, the published
-// rotation, the zoom slider's effect on the front document.
-void compute_scroll_extents(DocumentRecord* document);
-void update_rotation_display(bool draw_now);
-void apply_zoom_slider();
-// Disposes of the document's zoom field without reading it.
-void dispose_zoom_field(DocumentRecord* document);
 // View rendering: draws `rect` (window coordinates) of the view into the
 // window's port; `pending` (null: none) collects what is left to draw.
-bool render_document_view(DocumentRecord* document, const OktRect* rect, OktRegion* pending);
 // Save questions: false when the user cancelled (none are asked yet: true,
 // and closing goes ahead).
-bool ask_save_changes(DocumentRecord* document);

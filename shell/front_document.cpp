@@ -2,6 +2,7 @@
 // changes.
 #include "shell/front_document.h"
 
+#include "layers/selection_marquee.h"
 #include "layers/selection_state.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_windows.h"
@@ -13,8 +14,13 @@
 #include "shell/document_window.h"
 #include "shell/document_window_internal.h"
 #include "shell/docwin_services.h"
+#include "shell/filecmds_services.h"
+#include "shell/front_view.h"
+#include "shell/frontview_services.h"
 #include "shell/loop_services.h"
 #include "shell/menu_state.h"
+#include "shell/view_navigation.h"
+#include "shell/view_scale.h"
 
 DocumentRecord* g_front_document = nullptr;
 OktWindowRecord* g_front_document_window = nullptr;

@@ -22,12 +22,6 @@ struct OktWindowRecord;
 
 // The document window fills the frame's client area.
 bool document_window_maximised(OktWindowRecord* window);
-void update_view_transform(DocumentRecord* document);
-void update_scroll_bars(OktWindowRecord* window);
-// The preset zoom table: 1/24 .. 1/2 for -11 to -1, 2 .. 16 for 1 to 9, 1.0
-// for 0 and every other index; and the chosen preset, its index plus 11.
-OktFixed zoom_preset_value(int16_t index);
-extern int16_t zoom_preset_index;
 
 // ---- Other subsystems
 

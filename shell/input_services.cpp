@@ -144,11 +144,3 @@ ClonePoints& clone_points()
     return points;
 }
 void clone_point_moved(bool, int16_t, double, double) {}
-
-void zoom_tool_track(const OktEventRecord*, bool) {}
-void rotate_tool_track(const OktEventRecord*) {}
-bool document_chrome_click(const OktEventRecord*)
-{
-    return false;
-}
-void zoom_field_changed() {}

@@ -182,12 +182,3 @@ ClonePoints& clone_points();
 void clone_point_moved(bool source, int16_t index, double dx, double dy);
 
 // ---- View navigation, until its header (shell/view_navigation.h) is merged
-
-// Zooms by the zoom tool while the button is held (in, or out).
-void zoom_tool_track(const OktEventRecord* event, bool zoom_in);
-// Rotates the view while the button is held.
-void rotate_tool_track(const OktEventRecord* event);
-// A click on the document window's chrome; true when a part took it.
-bool document_chrome_click(const OktEventRecord* event);
-// Takes the text of an open zoom field as the new zoom and closes it.
-void zoom_field_changed();

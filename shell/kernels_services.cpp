@@ -1,6 +1,4 @@
 // shell/kernels_services.cpp: stand-ins for shell parts not built yet.
 #include "shell/kernels_services.h"
 
-void update_scroll_bars(OktWindowRecord*) {}
-
 void set_grab_cursor() {}

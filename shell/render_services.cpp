@@ -7,9 +7,7 @@
 #include "shell/current_tool.h"
 #include "shell/front_document.h"
 
-DocumentRecord* clone_source_document = nullptr;
 int16_t clone_offset_h = 0, clone_offset_v = 0;
-uint8_t tracing_paper_on = 0;
 uint8_t clone_marker_shown = 0;
 
 void draw_tracing_paper() {}

@@ -16,9 +16,6 @@ struct FloaterRecord;
 
 // ---- Cloning and movies --------------------------------------------------------
 
-// The clone source, or null; its two clone offsets; the tracing-paper and
-// marker-shown flags. (The clone type is script/state_services.h's.)
-extern DocumentRecord* clone_source_document;
 extern int16_t clone_offset_h, clone_offset_v;
 extern uint8_t tracing_paper_on;
 extern uint8_t clone_marker_shown;

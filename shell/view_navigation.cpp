@@ -13,6 +13,7 @@
 #include "platform/okt_windows.h"
 #include "raster/picture.h"
 #include "raster/view_mapping.h"
+#include "shell/document_window.h"
 #include "shell/navigation_services.h"
 #include "shell/window_object.h"
 

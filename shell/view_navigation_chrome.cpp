@@ -14,11 +14,13 @@
 #include "shell/dialog_slider.h"
 #include "shell/document_window.h"
 #include "shell/front_document.h"
+#include "shell/frontview_services.h"
 #include "shell/loop_services.h"
 #include "shell/menu_state.h"
 #include "shell/navigation_services.h"
 #include "shell/view_navigation.h"
 #include "shell/view_navigation_internal.h"
+#include "shell/window_title.h"
 
 namespace {
 

@@ -17,10 +17,12 @@
 #include "raster/picture.h"
 #include "raster/pixmap.h"
 #include "shell/alerts.h"
+#include "shell/document_window.h"
 #include "shell/menu_state.h"
 #include "shell/navigation_services.h"
 #include "shell/view_navigation.h"
 #include "shell/view_navigation_internal.h"
+#include "shell/view_render.h"
 
 namespace {
 

@@ -11,10 +11,12 @@
 #include "platform/okt_windows.h"
 #include "raster/picture.h"
 #include "script/state_binding.h"
+#include "shell/document_window.h"
 #include "shell/front_document.h"
 #include "shell/navigation_services.h"
 #include "shell/view_navigation.h"
 #include "shell/view_navigation_internal.h"
+#include "shell/view_render.h"
 
 OktFixed rotation_state_value = 0;
 

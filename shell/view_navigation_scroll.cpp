@@ -4,7 +4,9 @@
 
 #include "platform/okt_controls.h"
 #include "raster/picture.h"
+#include "shell/document_window.h"
 #include "shell/front_document.h"
+#include "shell/grabber.h"
 #include "shell/navigation_services.h"
 #include "shell/view_navigation.h"
 

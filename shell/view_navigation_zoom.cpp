@@ -17,11 +17,14 @@
 #include "raster/picture.h"
 #include "shell/dialog_numbers.h"
 #include "shell/dialog_slider.h"
+#include "shell/document_window.h"
 #include "shell/front_document.h"
 #include "shell/navigation_services.h"
 #include "shell/view_navigation.h"
 #include "shell/view_navigation_internal.h"
+#include "shell/view_render.h"
 #include "shell/view_scale.h"
+#include "shell/window_title.h"
 
 int16_t zoom_preset_index = 11;
 

@@ -14,12 +14,15 @@
 #include "raster/picture.h"
 #include "script/state_binding.h"
 #include "shell/dialog_slider.h"
+#include "shell/document_window.h"
 #include "shell/front_document.h"
 #include "shell/general_prefs.h"
 #include "shell/navigation_services.h"
 #include "shell/view_navigation.h"
 #include "shell/view_navigation_internal.h"
+#include "shell/view_render.h"
 #include "shell/view_scale.h"
+#include "shell/window_title.h"
 
 ZoomRubberBand zoom_rubber_band;
 

@@ -17,6 +17,7 @@
 #include "script/state_services.h"
 #include "shell/dialog_pixmaps.h"
 #include "shell/document_window.h"
+#include "shell/frontview_services.h"
 #include "shell/main_event_loop.h"
 #include "shell/render_services.h"
 #include "shell/view_render_internal.h"
@@ -89,7 +90,7 @@ bool tracing_paper_applies(const DocumentRecord* document)
 {
     const bool plain_clone =
         current_clone_type == 0 || (current_clone_type == 1 && clone_offset_h == 0 && clone_offset_v == 0);
-    const DocumentRecord* source = clone_source_document;
+    const DocumentRecord* source = clone_source_document();
     if (!plain_clone || tracing_paper_on == 0 || source == nullptr || source == document)
         return false;
     if (document->brush_creator_canvas == 0 &&
@@ -190,7 +191,7 @@ bool render_document_view(DocumentRecord* document, const OktRect* rect, OktRegi
 {
     if (rect == nullptr)
         tile_grid_check(&document->color_plane);
-    const bool marker_erased = clone_marker_shown != 0 && clone_source_document == document;
+    const bool marker_erased = clone_marker_shown != 0 && clone_source_document() == document;
     if (marker_erased)
         draw_tracing_paper();
     void* output_preview = nullptr;
@@ -239,7 +240,7 @@ bool render_document_view(DocumentRecord* document, const OktRect* rect, OktRegi
                                              unit_view, interrupted, pending);
         if (tracing) {
             interrupted = compose_view_band(document, second, band_rect, document->transforms, interrupted,
-                                            pending, clone_source_document);
+                                            pending, clone_source_document());
             blend_tracing_paper(g_view_band_buffer, second, (band_rect.bottom - band_rect.top) * width);
         }
         if (grid_overlay.shown != 0)

@@ -17,6 +17,7 @@
 #include "shell/front_document.h"
 #include "shell/frontview_services.h"
 #include "shell/menu_state.h"
+#include "shell/view_navigation.h"
 #include "shell/window_title.h"
 
 int32_t view_scale_to_slider(OktFixed scale)

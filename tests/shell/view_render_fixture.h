@@ -24,6 +24,7 @@
 #include "platform/okt_regions.h"
 #include "platform/okt_windows.h"
 #include "raster/view_mapping.h"
+#include "shell/input_services.h"
 #include "shell/render_services.h"
 #include "shell/view_render.h"
 #include "tests/layers/row_compositor_fixture.h"
@@ -88,7 +89,7 @@ class ViewRenderTest : public row_compositor_test::RowCompositorTest {
     void TearDown() override
     {
         g_floater_drag_offset = OktPoint{};
-        clone_source_document = nullptr;
+        g_clone_source = nullptr;
         tracing_paper_on = 0;
         grid_overlay = GridOverlayState{};
         if (floater_a_ != nullptr)

@@ -158,13 +158,13 @@ class TracingPaperTest : public ViewRenderTest {
         clone_ = picture_new_default(kPictureHeight, kPictureWidth, nullptr, 0, 0);
         ASSERT_NE(clone_, nullptr);
         fill(clone_, [](int32_t x, int32_t y) { return hash_word(9, x, y) & 0x00FFFFFFu; });
-        clone_source_document = clone_;
+        g_clone_source = clone_;
         tracing_paper_on = 1;
         current_clone_type = 0;
     }
     void TearDown() override
     {
-        clone_source_document = nullptr;
+        g_clone_source = nullptr;
         picture_release(clone_);
         ViewRenderTest::TearDown();
     }
@@ -207,7 +207,7 @@ TEST_F(TracingPaperTest, ACloneSourceOfAnotherSizeShowsNoTracing)
 {
     DocumentRecord* small = picture_new_default(100, 100, nullptr, 0x00123456, 0);
     ASSERT_NE(small, nullptr);
-    clone_source_document = small;
+    g_clone_source = small;
     ASSERT_FALSE(render_document_view(document_, nullptr, nullptr));
     expect_window_matches_reference();
     // The brush-creator canvas traces a source of any size.
@@ -218,7 +218,7 @@ TEST_F(TracingPaperTest, ACloneSourceOfAnotherSizeShowsNoTracing)
         const uint32_t traced = reference_pixel(document_, small, x, y);
         return (((own >> 1) & 0x7F7F7F7Fu) + ((traced >> 1) & 0x7F7F7F7Fu)) & 0x00FFFFFFu;
     });
-    clone_source_document = nullptr;
+    g_clone_source = nullptr;
     picture_release(small);
 }
 

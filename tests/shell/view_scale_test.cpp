@@ -8,6 +8,7 @@
 
 #include "platform/okt_fixmath.h"
 #include "shell/frontview_services.h"
+#include "shell/view_navigation.h"
 #include "shell/window_title.h"
 #include "tests/shell/front_view_fixture.h"
 
