@@ -26,6 +26,7 @@
 #include "shell/monitors.h"
 #include "shell/program_folder.h"
 #include "shell/settings_resources.h"
+#include "shell/shell_commands.h"
 #include "shell/splash.h"
 #include "shell/startup_services.h"
 #include "toolkit/recorded_paths.h"
@@ -119,6 +120,7 @@ bool app_init_open_files()
     bind_gradation_commands();
     bind_paper_commands();
     bind_front_view_commands();
+    bind_shell_commands();
     empty_palette_list();
     // 4 to 6.
     if (!init_font_services() || !script_init_handlers() || !alloc_compositor_row_buffers())

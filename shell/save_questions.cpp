@@ -8,6 +8,7 @@
 #include "platform/okt_events.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
+#include "platform/okt_sound.h"
 #include "platform/okt_windows.h"
 #include "raster/picture.h"
 #include "shell/alerts.h"
@@ -15,6 +16,7 @@
 #include "shell/filecmds_services.h"
 #include "shell/main_event_loop.h"
 #include "shell/monitors.h"
+#include "toolkit/user_abort.h"
 
 namespace {
 
@@ -82,6 +84,12 @@ int16_t save_changes_alert(int16_t alert_id)
 {
     const OktRect monitor = monitor_rects[0];
     const int32_t menu_bar_height = OktGetMBarHeight();
+    // With the alerts silenced nobody can answer: the question beeps and
+    // counts as Cancel, so nothing is thrown away unasked.
+    if (alerts_silent()) {
+        OktSysBeep(1);
+        return kSaveChangesCancel;
+    }
     const OktHandle alert = OktGetResource(kSaveAlertType, alert_id);
     if (alert == nullptr || *alert == nullptr) {
         show_message_box("unable to issue an alert");

@@ -121,11 +121,11 @@ TEST_F(ScriptRegistry, TokenRegistrationRefusesBadAndTakenIds)
 
 TEST_F(ScriptRegistry, RunTimeFlagsAreOredInAndSurviveRegistration)
 {
-    set_script_token_flags(19, kTokenRunSwitchesDocuments);
-    set_script_token_flags(19, kTokenRunNewPicture);
-    register_script_token(19, registry_handler_a, 0x0001);
-    EXPECT_EQ(script_token_entry(19)->runtime_flags, 0x0009);
-    EXPECT_EQ(script_token_entry(19)->registration_flags, 0x0001);
+    set_script_token_flags(17, kTokenRunSwitchesDocuments);
+    set_script_token_flags(17, kTokenRunNewPicture);
+    register_script_token(17, registry_handler_a, 0x0001);
+    EXPECT_EQ(script_token_entry(17)->runtime_flags, 0x0009);
+    EXPECT_EQ(script_token_entry(17)->registration_flags, 0x0001);
     set_script_token_flags(400, 1);
     EXPECT_EQ(registry_alerts(), (std::vector<int16_t>{460}));
 }

@@ -107,8 +107,13 @@ TEST_F(ChangeFileTest, UnknownNameIsRecordedAgain)
 TEST_F(ChangeFileTest, MatchingDocumentComesToTheFrontAndIsRecordedOnce)
 {
     DocumentRecord alpha, beta;
-    for (DocumentRecord* document : {&alpha, &beta})
+    for (DocumentRecord* document : {&alpha, &beta}) {
+        // The menus read the undo lists when the front document changes.
+        list_init(&document->undo_list);
+        list_init(&document->redo_list);
+        list_init(&document->floaters);
         list_insert_after(open_documents.previous, document);
+    }
     alpha.file_name[0] = 5;
     std::memcpy(alpha.file_name + 1, "Alpha", 5);
     beta.file_name[0] = 4;

@@ -38,7 +38,12 @@ class DocumentWindowTest : public TileStoreTest {
     }
     void TearDown() override
     {
-        while (front_document_window() != nullptr && close_front_document()) {
+        // Nothing of a test is kept: no save question on the way out.
+        while (front_document_window() != nullptr) {
+            if (DocumentRecord* document = front_document())
+                document->changed = 0;
+            if (!close_front_document())
+                break;
         }
         full_screen_mode = 0;
         full_screen_window = nullptr;

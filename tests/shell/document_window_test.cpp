@@ -7,6 +7,7 @@
 #include "platform/okt_resfile.h"
 #include "platform/okt_resources.h"
 #include "raster/tile_rows.h"
+#include "shell/view_scale.h"
 #include "tests/shell/document_window_fixture.h"
 
 namespace document_window_test {
@@ -194,8 +195,10 @@ TEST_F(DocumentWindowTest, StandardSizeIsTheImageWithItsBarsWithinTheScreen)
     EXPECT_EQ(small->window->stdState.bottom, at.top + 150 + 15);
     EXPECT_EQ(small->window->stdState.right, at.left + 200 + 15);
 
+    // At 100 % (a new window is zoomed to fit) the image passes the screen.
     DocumentRecord* large = open_untitled(3000, 2000);
     ASSERT_NE(large, nullptr);
+    set_view_scale(0x10000, nullptr);
     standard_window_size(large->window);
     EXPECT_EQ(large->window->stdState.bottom, kScreen.v);
     EXPECT_EQ(large->window->stdState.right, kScreen.h);

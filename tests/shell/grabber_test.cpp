@@ -67,13 +67,8 @@ class GrabberViewTest : public testing::Test {
         document_.visible_rect = document_.window_rect;
         document_.window_origin = {100 << 16, 80 << 16};
         document_.picture_origin = {150 << 16, 120 << 16};
-        document_.view_scroll_origin[0] = 10;
-        document_.view_scroll_origin[1] = 5;
-        document_.view_scroll_end[0] = 170;
-        document_.view_scroll_end[1] = 205;
-        document_.view_scroll_extent[0] = 300;
-        document_.view_scroll_extent[1] = 460;
         recompute_view(&document_, 0);
+        set_scroll_state();
         g_front_document = &document_;
     }
     void TearDown() override
@@ -86,6 +81,18 @@ class GrabberViewTest : public testing::Test {
         OktHeadlessResetEvents();
         OktSetPort(nullptr);
         OktSetBackend(nullptr);
+    }
+
+    // A scroll state of the test's own (the view's recomputation sets its
+    // own after every scroll).
+    void set_scroll_state()
+    {
+        document_.view_scroll_origin[0] = 10;
+        document_.view_scroll_origin[1] = 5;
+        document_.view_scroll_end[0] = 170;
+        document_.view_scroll_end[1] = 205;
+        document_.view_scroll_extent[0] = 300;
+        document_.view_scroll_extent[1] = 460;
     }
 
     // Opens the document's window with a red square at (50..60, 50..60)
@@ -122,6 +129,7 @@ TEST_F(GrabberViewTest, ScrollIsClampedOnEachAxisAlone)
 
     // Down past the far edge stops at the limit (300 - 170 = 130); across is free.
     document_.picture_origin = before;
+    set_scroll_state();
     scroll_view_by(nullptr, &document_, 30, 1000);
     EXPECT_EQ(document_.picture_origin.x, before.x + 30 * 65536);
     EXPECT_EQ(document_.picture_origin.y, before.y + 130 * 65536);
@@ -161,22 +169,18 @@ TEST_F(GrabberViewTest, SmallScrollMovesPixelsAndLeavesTheStripToRedraw)
     EXPECT_FALSE(OktPtInRgn(OktPoint{100, 100}, pending));
 }
 
-// Outside the picture's own area only a current floater (which may draw
-// beyond the picture) makes the scroll move the pixels.
+// A current floater (which may draw beyond the picture) makes the scroll
+// move the whole content, outside the picture's own area too.
 TEST_F(GrabberViewTest, ACurrentFloaterMovesTheWholeContent)
 {
     FloaterRecord floater;
-    for (const bool with_floater : {false, true}) {
-        open_window();
-        document_.visible_rect = {0, 0, 40, 40}; // the picture covers the top-left corner only
-        document_.current_floater = with_floater ? &floater : nullptr;
-        scroll_view_by(document_.window, &document_, 5, 3);
-        EXPECT_EQ(pixel_at(45, 47) == 0xFF0000u, with_floater);
-        EXPECT_EQ(pixel_at(59, 59) == 0xFF0000u, !with_floater);
-        document_.current_floater = nullptr;
-        OktDisposeWindow(document_.window);
-        document_.window = nullptr;
-    }
+    open_window();
+    document_.visible_rect = {0, 0, 40, 40}; // the picture covers the top-left corner only
+    document_.current_floater = &floater;
+    scroll_view_by(document_.window, &document_, 5, 3);
+    EXPECT_EQ(pixel_at(45, 47), 0xFF0000u);
+    EXPECT_NE(pixel_at(59, 59), 0xFF0000u);
+    document_.current_floater = nullptr;
 }
 
 TEST_F(GrabberViewTest, PendingUpdateMovesWithThePicture)

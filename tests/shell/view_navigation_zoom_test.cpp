@@ -49,7 +49,8 @@ TEST_F(NavigationTest, ThePresetListZoomsTheFrontDocument)
     // Item 13 of the list is index 13 - 11 = 2: 300 %.
     EXPECT_EQ(zoom_preset_list_changed(13), 14);
     EXPECT_EQ(zoom_preset_index, 13);
-    EXPECT_EQ(doc->zoom, 3 << 16);
+    // The scale is stored as the zoom slider shows it (log10 in 16.16).
+    EXPECT_NEAR(doc->zoom, 3 << 16, 8);
     set_zoom_preset_index(11);
     apply_zoom_preset();
     EXPECT_EQ(doc->zoom, 0x10000);
@@ -199,7 +200,9 @@ TEST_F(Magnifier, ATinyBandZoomsToSixteenNotMore)
     const OktPoint at{100, 100};
     const OktPoint corner{116, 116};
     track(at, {[corner] { post_move(corner); }, [corner] { post_release(corner); }});
-    EXPECT_EQ(document_->zoom, kViewZoomMax);
+    // 16.0 as the zoom slider can show it.
+    EXPECT_LE(document_->zoom, kViewZoomMax);
+    EXPECT_GE(document_->zoom, kViewZoomMax - 16);
 }
 
 // Holds the press still for 30 ticks, then releases it.
