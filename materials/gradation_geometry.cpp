@@ -224,9 +224,10 @@ void render_gradation_row(int16_t column, int16_t row, int16_t count, uint32_t* 
         const int32_t spirality = current_gradation_spirality();
         for (int16_t i = 0; i < count; ++i) {
             const int16_t dx = int16_t(column + i - area.centre.h);
-            const int32_t u =
-                int32_t(fixed_atan2(dy, dx)) + g.angle_offset +
-                OktFixMul(spirality, OktFixDiv(table_vector_length(dx, dy), g.largest_distance));
+            // Only the low 16 bits count: the sum wraps, as angles do.
+            const uint32_t u =
+                uint32_t(fixed_atan2(dy, dx)) + uint32_t(g.angle_offset) +
+                uint32_t(OktFixMul(spirality, OktFixDiv(table_vector_length(dx, dy), g.largest_distance)));
             pixels[i] = ramp[(u & 0xFFFF) >> 4];
         }
         return;
@@ -234,7 +235,7 @@ void render_gradation_row(int16_t column, int16_t row, int16_t count, uint32_t* 
     default: // angular
         for (int16_t i = 0; i < count; ++i) {
             const int16_t dx = int16_t(column + i - area.centre.h);
-            pixels[i] = ramp[((int32_t(fixed_atan2(dy, dx)) + g.angle_offset) >> 4) & 0xFFF];
+            pixels[i] = ramp[((uint32_t(fixed_atan2(dy, dx)) + uint32_t(g.angle_offset)) >> 4) & 0xFFF];
         }
         return;
     }
