@@ -1,14 +1,18 @@
 // Document windows: untitled names, the size a new window takes, opening,
 // closing and the front document, and the window menu's document slots.
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/okt_headless.h"
 #include "platform/okt_resfile.h"
 #include "platform/okt_resources.h"
 #include "raster/tile_rows.h"
 #include "shell/view_scale.h"
+#include "tests/platform/window_test_support.h"
 #include "tests/shell/document_window_fixture.h"
+#include "tests/support/silent_alerts.h"
 
 namespace document_window_test {
 namespace {
@@ -239,4 +243,33 @@ TEST_F(DocumentWindowTest, WindowMenuSlotsAreBoundedAndStayInOrder)
 }
 
 } // namespace
+// Closing a changed document asks first: Cancel ("c") keeps it and its
+// window, Don't Save ("n") closes it, as the user answers the question.
+TEST_F(DocumentWindowTest, ClosingAChangedDocumentAsksAndFollowsTheAnswer)
+{
+    const auto answer = [](char character) {
+        return std::function<void()>([character] {
+            OktHeadlessPostKey(0, uint8_t(character), 0, true);
+            OktHeadlessPostKey(0, uint8_t(character), 0, false);
+        });
+    };
+    DocumentRecord* document = open_untitled(60, 40);
+    ASSERT_NE(document, nullptr);
+    document->changed = 1;
+    const LiveAlerts asked;
+    {
+        const window_test::Script keys({answer('c')});
+        EXPECT_FALSE(close_front_document());
+        EXPECT_EQ(window_test::Script::played(), 1u);
+    }
+    EXPECT_EQ(front_document(), document);
+    EXPECT_NE(front_document_window(), nullptr);
+    {
+        const window_test::Script keys({answer('n')});
+        EXPECT_TRUE(close_front_document());
+    }
+    EXPECT_EQ(front_document(), nullptr);
+    EXPECT_EQ(front_document_window(), nullptr);
+}
+
 } // namespace document_window_test
