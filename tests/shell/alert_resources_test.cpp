@@ -9,38 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/shell/localized_library_fixture.h"
+
 #include <vector>
 
 namespace alert_resources_test {
 namespace {
 
-class LocalizedLibrary : public testing::Test {
-  protected:
-    void SetUp() override
-    {
-        ref_ = OktOpenResFile(LUMARTI_RUNTIME_DIR "/LumartiIntl.rsr", kOktResReadOnly);
-        ASSERT_GT(ref_, 0) << OktResError();
-    }
-    void TearDown() override
-    {
-        if (ref_ > 0)
-            OktCloseResFile(ref_);
-    }
-
-    // The item list `id`, read as the layer reads it.
-    static std::vector<OktItemTemplate> items(int16_t id)
-    {
-        std::vector<OktItemTemplate> out;
-        const OktHandle h = OktGet1Resource(OktFourCC("DITL"), id);
-        if (h != nullptr && *h != nullptr) {
-            EXPECT_TRUE(
-                OktReadItemList(reinterpret_cast<const uint8_t*>(*h), size_t(OktGetHandleSize(h)), out));
-        }
-        return out;
-    }
-
-    int16_t ref_ = 0;
-};
+using LocalizedLibrary = LocalizedLibraryTest;
 
 TEST_F(LocalizedLibrary, HoldsTheAlertsAndTheProgressDialog)
 {

@@ -2,6 +2,8 @@
 // exists in the compiled localized library, with the items the code expects.
 #include <gtest/gtest.h>
 
+#include "tests/shell/localized_library_fixture.h"
+
 #include <string>
 #include <vector>
 
@@ -18,36 +20,14 @@
 namespace file_commands_resources_test {
 namespace {
 
-class FileCommandResources : public testing::Test {
+class FileCommandResources : public LocalizedLibraryTest {
   protected:
-    void SetUp() override
-    {
-        ref_ = OktOpenResFile(LUMARTI_RUNTIME_DIR "/LumartiIntl.rsr", kOktResReadOnly);
-        ASSERT_GT(ref_, 0) << OktResError();
-    }
-    void TearDown() override
-    {
-        if (ref_ > 0)
-            OktCloseResFile(ref_);
-    }
-    static std::vector<OktItemTemplate> items(int16_t id)
-    {
-        std::vector<OktItemTemplate> out;
-        const OktHandle h = OktGet1Resource(OktFourCC("DITL"), id);
-        if (h != nullptr && *h != nullptr) {
-            EXPECT_TRUE(
-                OktReadItemList(reinterpret_cast<const uint8_t*>(*h), size_t(OktGetHandleSize(h)), out));
-        }
-        return out;
-    }
     static std::string string_item(int16_t list, int16_t index)
     {
         uint8_t text[256];
         OktGetIndString(text, list, index);
         return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
     }
-
-    int16_t ref_ = 0;
 };
 
 TEST_F(FileCommandResources, TheAlertsHaveTheirButtonsInOrder)
