@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/view_scene.h"
 #include "layers/layer_mask_record.h"
 #include "platform/okt_backend.h"
 #include "platform/okt_resources.h"
@@ -26,95 +27,9 @@
 
 namespace {
 
-constexpr int16_t kWidth = 4000;
-constexpr int16_t kHeight = 3000;
-constexpr int16_t kViewWidth = 1280;
-constexpr int16_t kViewHeight = 1024;
-constexpr int32_t kFloaters = 4;
-constexpr uint16_t kOpacity = 0xB333; // 0.7
-constexpr uint8_t kUntitled[] = {0};
-
-uint32_t pixel(uint32_t seed, int32_t y, int32_t x)
-{
-    const uint32_t h = (uint32_t(y) * 0x9E3779B1u ^ uint32_t(x) * 0x85EBCA6Bu) + seed * 0xC2B2AE35u;
-    return h ^ (h >> 15);
-}
-
-void fill_plane(TileGrid* plane, uint32_t seed, int16_t width)
-{
-    std::vector<uint32_t> row(static_cast<size_t>(width));
-    for (int16_t y = 0; y < kHeight; ++y) {
-        for (int32_t x = 0; x < width; ++x)
-            row[size_t(x)] = pixel(seed, y, x);
-        if (!tile_grid_put_row(plane, y, 0, width, row.data()))
-            std::abort();
-    }
-}
-
-// The document, its floaters and its window.
-struct Scene {
-    DocumentRecord* document = nullptr;
-    LayerMaskRecord mask;
-    OktWindowRecord* window = nullptr;
-
-    Scene()
-    {
-        document = picture_new_default(kHeight, kWidth, nullptr, 0, 0);
-        if (document == nullptr)
-            std::abort();
-        fill_plane(&document->color_plane, 0, kWidth);
-        for (int32_t i = 0; i < kFloaters; ++i) {
-            FloaterRecord* floater = layer_new_image(kHeight, kWidth, 0);
-            if (floater == nullptr)
-                std::abort();
-            fill_plane(&floater->color_plane, uint32_t(i + 1), kWidth);
-            floater->opacity = kOpacity;
-            floater->mask_in_use = 1;
-            floater->bounds = OktRect{0, 0, kHeight, kWidth};
-            list_insert_after(document->floaters.previous, floater);
-        }
-        if (!tile_grid_init(&mask.grid, nullptr, kWidth / 4, kHeight, 0, kElementPacked, 1, 0.0, 0.0))
-            std::abort();
-        fill_plane(&mask.grid, 99, kWidth / 4);
-        mask.bounds = OktRect{0, 0, kHeight, kWidth};
-        mask.applied = 1;
-        static_cast<FloaterRecord*>(document->floaters.next)->layer_mask = &mask;
-        const OktRect content{20, 10, int16_t(20 + kViewHeight), int16_t(10 + kViewWidth)};
-        window = OktNewCWindow(nullptr, &content, kUntitled, true, kOktDocumentProc, kOktInFront, false, 0);
-        if (window == nullptr)
-            std::abort();
-        document->window = window;
-    }
-    ~Scene()
-    {
-        static_cast<FloaterRecord*>(document->floaters.next)->layer_mask = nullptr;
-        tile_grid_free(&mask.grid);
-        document->window = nullptr;
-        OktDisposeWindow(window);
-        picture_release(document);
-    }
-    Scene(const Scene&) = delete;
-    Scene& operator=(const Scene&) = delete;
-
-    // The picture centre at the window centre, at `zoom` turned by `degrees`.
-    void set_view(double zoom, double degrees) const
-    {
-        document->window_rect = OktRect{0, 0, kViewHeight, kViewWidth};
-        document->view_height = kViewHeight;
-        document->view_width = kViewWidth;
-        document->zoom = int32_t(std::lround(zoom * 65536.0));
-        const double radians = degrees * M_PI / 180.0;
-        document->rotation[0] = int32_t(std::lround(std::cos(radians) * 65536.0));
-        document->rotation[1] = int32_t(std::lround(std::sin(radians) * 65536.0));
-        document->rotation[2] = -document->rotation[1];
-        document->rotation[3] = document->rotation[0];
-        document->picture_origin = FixedPoint{(kWidth / 2) << 16, (kHeight / 2) << 16};
-        document->window_origin = FixedPoint{(kViewWidth / 2) << 16, (kViewHeight / 2) << 16};
-        view_transform_set(&document->transforms, document->picture_origin, document->window_origin,
-                           document->zoom, document->rotation);
-        document->visible_rect = picture_rect_to_window_clip(*document, nullptr);
-    }
-};
+using view_scene::kHeight;
+using view_scene::kWidth;
+using view_scene::Scene;
 
 Scene* g_scene = nullptr;
 

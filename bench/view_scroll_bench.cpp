@@ -8,6 +8,8 @@
 // views per second. Run on one core (taskset -c 5).
 #include <benchmark/benchmark.h>
 
+#include "bench/view_scene.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -152,89 +154,20 @@ void BM_ViewKernel(benchmark::State& state)
 
 // ---- scrolling a document view
 
-constexpr int16_t kDocWidth = 4000;
-constexpr int16_t kDocHeight = 3000;
-constexpr int32_t kScrollFloaters = 4;
 constexpr int32_t kScrollStep = 64;
-constexpr uint8_t kUntitled[] = {0};
 
-uint32_t scene_pixel(uint32_t seed, int32_t y, int32_t x)
-{
-    const uint32_t h = (uint32_t(y) * 0x9E3779B1u ^ uint32_t(x) * 0x85EBCA6Bu) + seed * 0xC2B2AE35u;
-    return h ^ (h >> 15);
-}
-
-void fill_scene_plane(TileGrid* plane, uint32_t seed, int16_t width)
-{
-    std::vector<uint32_t> row(static_cast<size_t>(width));
-    for (int16_t y = 0; y < kDocHeight; ++y) {
-        for (int32_t x = 0; x < width; ++x)
-            row[size_t(x)] = scene_pixel(seed, y, x);
-        if (!tile_grid_put_row(plane, y, 0, width, row.data()))
-            std::abort();
-    }
-}
-
-struct ScrollScene {
-    DocumentRecord* document = nullptr;
-    LayerMaskRecord mask;
-    OktWindowRecord* window = nullptr;
-
+// The view scene at unit zoom with room to scroll both ways on each axis.
+struct ScrollScene : view_scene::Scene {
     ScrollScene()
     {
-        document = picture_new_default(kDocHeight, kDocWidth, nullptr, 0, 0);
-        if (document == nullptr)
-            std::abort();
-        fill_scene_plane(&document->color_plane, 0, kDocWidth);
-        for (int32_t i = 0; i < kScrollFloaters; ++i) {
-            FloaterRecord* floater = layer_new_image(kDocHeight, kDocWidth, 0);
-            if (floater == nullptr)
-                std::abort();
-            fill_scene_plane(&floater->color_plane, uint32_t(i + 1), kDocWidth);
-            floater->opacity = 0xB333;
-            floater->mask_in_use = 1;
-            floater->bounds = OktRect{0, 0, kDocHeight, kDocWidth};
-            list_insert_after(document->floaters.previous, floater);
-        }
-        if (!tile_grid_init(&mask.grid, nullptr, kDocWidth / 4, kDocHeight, 0, kElementPacked, 1, 0.0, 0.0))
-            std::abort();
-        fill_scene_plane(&mask.grid, 99, kDocWidth / 4);
-        mask.bounds = OktRect{0, 0, kDocHeight, kDocWidth};
-        mask.applied = 1;
-        static_cast<FloaterRecord*>(document->floaters.next)->layer_mask = &mask;
-        const OktRect content{20, 10, int16_t(20 + kViewHeight), int16_t(10 + kViewWidth)};
-        window = OktNewCWindow(nullptr, &content, kUntitled, true, kOktDocumentProc, kOktInFront, false, 0);
-        if (window == nullptr)
-            std::abort();
-        document->window = window;
-        // Unit zoom, the picture centre at the window centre, room to scroll
-        // both ways on each axis.
-        document->window_rect = OktRect{0, 0, kViewHeight, kViewWidth};
-        document->view_height = kViewHeight;
-        document->view_width = kViewWidth;
-        document->zoom = 0x10000;
-        document->picture_origin = FixedPoint{(kDocWidth / 2) << 16, (kDocHeight / 2) << 16};
-        document->window_origin = FixedPoint{(kViewWidth / 2) << 16, (kViewHeight / 2) << 16};
-        view_transform_set(&document->transforms, document->picture_origin, document->window_origin,
-                           document->zoom, document->rotation);
-        document->visible_rect = picture_rect_to_window_clip(*document, nullptr);
+        set_view(1.0, 0.0);
         for (int axis = 0; axis < 2; ++axis) {
-            const int32_t content_size = axis == 0 ? kViewHeight : kViewWidth;
+            const int32_t content_size = axis == 0 ? view_scene::kViewHeight : view_scene::kViewWidth;
             document->view_scroll_origin[axis] = 1000;
             document->view_scroll_end[axis] = 1000 + content_size;
             document->view_scroll_extent[axis] = 2000 + content_size;
         }
     }
-    ~ScrollScene()
-    {
-        static_cast<FloaterRecord*>(document->floaters.next)->layer_mask = nullptr;
-        tile_grid_free(&mask.grid);
-        document->window = nullptr;
-        OktDisposeWindow(window);
-        picture_release(document);
-    }
-    ScrollScene(const ScrollScene&) = delete;
-    ScrollScene& operator=(const ScrollScene&) = delete;
 
     // Draws what the window's update region asks for, then empties it.
     void draw_pending() const
