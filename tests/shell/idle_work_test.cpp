@@ -40,13 +40,14 @@ class IdleWork : public TileStoreTest {
         last_event_tick = OktTickCount();
         event.where = OktPoint{380, 600};
         // The reports are read from the alert log; nobody answers them here.
+        was_silent_ = alerts_silent();
         set_alerts_silent(true);
     }
     void TearDown() override
     {
         set_swap_error_flag(false);
         set_tile_lost_flag(false);
-        set_alerts_silent(false);
+        set_alerts_silent(was_silent_);
         app_in_front = 1;
         background_work_armed = 0;
         shutdown_done = 0;
@@ -64,6 +65,7 @@ class IdleWork : public TileStoreTest {
     }
 
     OktEventRecord event;
+    bool was_silent_ = false;
 };
 
 struct BackgroundCase {

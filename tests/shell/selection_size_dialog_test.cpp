@@ -14,6 +14,7 @@
 #include "platform/okt_dialogs.h"
 #include "platform/okt_input.h"
 #include "tests/shell/front_view_fixture.h"
+#include "tests/support/silent_alerts.h"
 
 namespace selection_size_dialog_test {
 namespace {
@@ -135,7 +136,7 @@ TEST_F(SelectionSizeDialog, CornerModeRefusesAnEmptyRectangleSilently)
 
 TEST_F(SelectionSizeDialog, RectangleBeyondTheImageGetsAlert140)
 {
-    set_alerts_silent(false);
+    const LiveAlerts shown;
     std::string alert_text;
     bool dialog_open_after_alert = false;
     EXPECT_FALSE(run({[] {
