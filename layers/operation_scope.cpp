@@ -1,9 +1,9 @@
 #include "layers/operation_scope.h"
 
+#include "layers/layer_services.h"
 #include "layers/operation_scope_internal.h"
 #include "layers/selection_state.h"
 #include "platform/okt_geometry.h"
-#include "raster/layer_services.h"
 #include "raster/picture.h"
 #include "raster/selection_services.h"
 #include "raster/view_mapping.h"

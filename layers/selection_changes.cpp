@@ -2,7 +2,7 @@
 #include "layers/selection_state.h"
 
 #include "layers/floater_tree.h"
-#include "raster/layer_services.h"
+#include "layers/layer_services.h"
 #include "raster/picture.h"
 #include "raster/plugin_host_services.h"
 #include "raster/selection_services.h"

@@ -1,7 +1,7 @@
 #include "raster/floater_path_select.h"
 
 #include "layers/floater_tree.h"
-#include "raster/layer_services.h"
+#include "layers/layer_services.h"
 #include "raster/picture.h"
 #include "raster/view_mapping.h"
 #include "shell/alerts.h"

@@ -2,9 +2,9 @@
 // source layer (see layer_stack_sampling.h).
 #include "raster/layer_stack_sampling.h"
 
+#include "brush/brush_services.h"
+#include "layers/layer_services.h"
 #include "raster/blend_tables.h"
-#include "raster/brush_services.h"
-#include "raster/layer_services.h"
 #include "raster/layer_stack_internal.h"
 #include "raster/picture.h"
 #include "raster/raster_sampling.h"

@@ -6,6 +6,7 @@
 
 #include "layers/floater_free.h"
 #include "layers/floater_tree.h"
+#include "layers/layer_services.h"
 #include "layers/selection_marquee.h"
 #include "platform/okt_events.h"
 #include "platform/okt_files.h"
@@ -13,7 +14,6 @@
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
 #include "raster/effect_services.h"
-#include "raster/layer_services.h"
 #include "raster/mosaic_services.h"
 #include "raster/palette_services.h"
 #include "raster/path_services.h"

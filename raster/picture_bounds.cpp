@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <iterator>
 
+#include "layers/layer_services.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_memory.h"
 #include "raster/effect_services.h"
-#include "raster/layer_services.h"
 #include "raster/path_services.h"
 #include "raster/tile_rows.h"
 #include "shell/front_document.h"

@@ -1,7 +1,7 @@
 // raster/picture_changed.cpp: the changed flag and the thumbnails it makes stale.
 #include "raster/picture_changed.h"
 
-#include "raster/layer_services.h"
+#include "layers/layer_services.h"
 #include "raster/palette_services.h"
 #include "raster/picture.h"
 #include "shell/front_document.h"

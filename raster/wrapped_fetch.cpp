@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "raster/layer_services.h"
+#include "layers/layer_services.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 

@@ -3,8 +3,8 @@
 // random states, the version and its mark, and the view rotation.
 #include "script/header_tokens.h"
 
+#include "layers/layer_services.h"
 #include "layers/selection_state.h"
-#include "raster/layer_services.h"
 #include "raster/picture.h"
 #include "script/header_token_ids.h"
 #include "script/header_token_internal.h"

@@ -7,8 +7,8 @@
 
 #include "color/color_tokens.h"
 #include "color/current_colors.h"
+#include "layers/layer_services.h"
 #include "layers/selection_state.h"
-#include "raster/layer_services.h"
 #include "raster/picture.h"
 #include "script/playback_services.h"
 #include "script/recording_state_services.h"

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "layers/floater_tree.h"
+#include "layers/layer_services.h"
 #include "platform/okt_events.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_pen.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_regions.h"
 #include "platform/okt_windows.h"
-#include "raster/layer_services.h"
 #include "raster/picture.h"
 #include "script/recording.h"
 #include "shell/alerts.h"

@@ -3,11 +3,11 @@
 // layers into another document, the layer drag outline and the selection
 // modes.
 #include "layers/floater_tree.h"
+#include "layers/layer_services.h"
 #include "layers/selection_state.h"
 #include "platform/okt_pen.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_windows.h"
-#include "raster/layer_services.h"
 #include "raster/picture.h"
 #include "raster/undo/undo_engine.h"
 #include "script/state_binding.h"

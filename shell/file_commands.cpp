@@ -5,9 +5,9 @@
 #include <climits>
 #include <cstring>
 
+#include "layers/layer_services.h"
 #include "platform/okt_files.h"
 #include "platform/okt_resources.h"
-#include "raster/layer_services.h"
 #include "raster/picture.h"
 #include "raster/selection_services.h"
 #include "script/command_dispatch.h"

@@ -2,11 +2,11 @@
 // changes.
 #include "shell/front_document.h"
 
+#include "layers/layer_services.h"
 #include "layers/selection_marquee.h"
 #include "layers/selection_state.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_windows.h"
-#include "raster/layer_services.h"
 #include "raster/picture.h"
 #include "raster/selection_services.h"
 #include "script/state_binding.h"

@@ -4,9 +4,9 @@
 
 #include "layers/floater_tree.h"
 #include "layers/layer_mask_record.h"
+#include "layers/layer_services.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_regions.h"
-#include "raster/layer_services.h"
 #include "raster/picture.h"
 #include "raster/tile_store.h"
 #include "shell/render_services.h"

@@ -4,8 +4,8 @@
 
 #include <initializer_list>
 
+#include "brush/brush_services.h"
 #include "platform/okt_memory.h"
-#include "raster/brush_services.h"
 #include "raster/picture.h"
 #include "raster/swap_file.h"
 #include "raster/tile_rows.h"

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
+#include "layers/layer_services.h"
 #include "platform/okt_memory.h"
-#include "raster/layer_services.h"
 #include "raster/picture.h"
 #include "raster/picture_changed.h"
 #include "raster/tile_rows.h"

@@ -1,8 +1,8 @@
 // Undo and redo of the front document's steps, and their script commands.
 #include "raster/undo/undo_engine.h"
 
+#include "layers/layer_services.h"
 #include "layers/selection_marquee.h"
-#include "raster/layer_services.h"
 #include "raster/picture.h"
 #include "raster/picture_changed.h"
 #include "raster/plugin_host_services.h"

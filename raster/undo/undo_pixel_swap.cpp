@@ -5,10 +5,10 @@
 
 #include <utility>
 
+#include "brush/brush_services.h"
 #include "layers/floater_tree.h"
+#include "layers/layer_services.h"
 #include "platform/okt_geometry.h"
-#include "raster/brush_services.h"
-#include "raster/layer_services.h"
 #include "raster/picture.h"
 #include "raster/tile_store.h"
 #include "raster/undo/undo_kinds.h"

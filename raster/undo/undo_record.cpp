@@ -6,9 +6,9 @@
 #include <new>
 
 #include "layers/floater_free.h"
+#include "layers/layer_services.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_time.h"
-#include "raster/layer_services.h"
 #include "raster/mosaic_services.h"
 #include "raster/path_services.h"
 #include "raster/picture.h"

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "layers/floater_tree.h"
+#include "layers/layer_services.h"
 #include "layers/selection_marquee.h"
-#include "raster/layer_services.h"
 #include "raster/mosaic_services.h"
 #include "raster/path_services.h"
 #include "raster/picture.h"

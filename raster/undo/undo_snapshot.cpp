@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "raster/layer_services.h"
+#include "layers/layer_services.h"
 #include "raster/picture.h"
 #include "raster/undo/undo_kinds.h"
 #include "shell/front_document.h"

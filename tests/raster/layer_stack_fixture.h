@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "brush/brush_services.h"
 #include "platform/okt_memory.h"
-#include "raster/brush_services.h"
 #include "raster/picture.h"
 #include "raster/raster_sampling.h"
 #include "raster/row_blenders.h"

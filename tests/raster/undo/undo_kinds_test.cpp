@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "brush/brush_services.h"
 #include "platform/okt_geometry.h"
-#include "raster/brush_services.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "raster/undo/undo_record.h"

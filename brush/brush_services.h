@@ -1,4 +1,4 @@
-// raster/brush_services.h: the brush engine's state that undo steps keep and
+// brush/brush_services.h: the brush engine's state that undo steps keep and
 // exchange and that the stroke-source sampler reads, until the brush engine
 // exists. The stroke globals are plain variables that the brush engine sets
 // when a stroke starts; until then they name no stroke.

@@ -1,4 +1,4 @@
-// raster/layer_services.h: the services of the layers code that the picture
+// layers/layer_services.h: the services of the layers code that the picture
 // record, the layer writers and the undo engine call and that layers/ does
 // not have yet: channels and the channel list, user masks and the layer-mask
 // commands, the magic wand, canvas-size moves of

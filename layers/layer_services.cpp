@@ -1,4 +1,4 @@
-#include "raster/layer_services.h"
+#include "layers/layer_services.h"
 
 #include "raster/picture.h"
 #include "raster/raster_sampling.h"

@@ -1,4 +1,4 @@
-#include "raster/brush_services.h"
+#include "brush/brush_services.h"
 
 int32_t g_last_stroke_point[2] = {0, 0};
 
