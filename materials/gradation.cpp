@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "color/color_controls.h"
 #include "color/current_colors.h"
 #include "materials/gradation_commands.h"
 #include "platform/okt_memory.h"
@@ -12,27 +13,18 @@
 #include "raster/pixel_colour.h"
 #include "script/command_binding.h"
 #include "script/state_binding.h"
+#include "toolkit/fixed_point.h"
 
 uint8_t gradation_ramp_rebuilt = 0;
 
 namespace {
 
-// State ids the gradation broadcasts to.
-constexpr int kStateFillPreview = 128;
-constexpr int kStateLinearGrad = 130;
-constexpr int kStateFillWith = 171;
-constexpr int kStateGradAngle = 192;
-constexpr int kStateGradName = 195;
-constexpr int kStateGradOrder = 196;
-constexpr int kStateGradPreview = 197;
-constexpr int kStateGradType = 199;
 // The command state whose items are enabled once a gradation fill is set.
 constexpr int kGradationFillCommandIndex = 96;
 // "Fill With": 1 is the gradation.
 constexpr int16_t kFillWithGradation = 1;
 // The two-point gradation's name: string 339 of string list 1.
 constexpr int16_t kTwoPointNameList = 1, kTwoPointNameItem = 339;
-constexpr int32_t kOne = 0x10000;
 
 struct RampSource {
     bool two_point = false;
@@ -46,7 +38,7 @@ struct CurrentGradation {
     uint8_t name[64] = {};
     int16_t type = kGradationAngular;
     int32_t angle = 102944; // 90 degrees
-    int32_t spirality = kOne;
+    int32_t spirality = kFixedOne;
     bool ramp_changed = true;
     std::unique_ptr<uint32_t[]> ramp;
     bool ramp_valid = false;
@@ -78,7 +70,7 @@ int32_t apply_order(int16_t order, int32_t t)
     case 1:
         return first_half ? d : 0x20000 - d;
     case 2:
-        return first_half ? d : d - kOne;
+        return first_half ? d : d - kFixedOne;
     case 3:
         return 0xFFFF - t;
     case 4:
@@ -104,7 +96,7 @@ uint32_t two_point_color(int32_t a)
 // reading outside the colours.
 uint32_t even_color(const uint32_t* colors, int32_t n, int32_t a)
 {
-    a = a < 0 ? 0 : a > kOne ? kOne : a;
+    a = a < 0 ? 0 : a > kFixedOne ? kFixedOne : a;
     const int64_t s = int64_t(a) * (n - 1);
     const int32_t k = int32_t(s >> 16);
     if (k >= n - 1)
@@ -184,7 +176,7 @@ bool choose_gradation(OktHandle record, const uint8_t* name)
         return false;
     }
     if (head->spirality == 0)
-        head->spirality = kOne;
+        head->spirality = kFixedOne;
     CurrentGradation& state = current();
     OktDisposeHandle(state.record);
     state.record = record;
@@ -308,7 +300,7 @@ bool build_gradation_ramp()
         return true;
     for (int i = 0; i <= kGradationRampEnd; ++i)
         state.ramp[size_t(i)] = gradation_color_at(i * 16);
-    const uint32_t end = gradation_color_at(kOne);
+    const uint32_t end = gradation_color_at(kFixedOne);
     for (int i = kGradationRampEnd + 1; i < kGradationRampEntries; ++i)
         state.ramp[size_t(i)] = end;
     state.built = source;

@@ -15,6 +15,16 @@
 
 struct Session;
 
+// State ids the gradation broadcasts to ("Fill Preview" is the colours').
+constexpr int kStateCurrentGrad = 129;
+constexpr int kStateLinearGrad = 130;
+constexpr int kStateFillWith = 171;
+constexpr int kStateGradAngle = 192;
+constexpr int kStateGradName = 195;
+constexpr int kStateGradOrder = 196;
+constexpr int kStateGradPreview = 197;
+constexpr int kStateGradType = 199;
+
 constexpr int kGradationRampEntries = 8192;
 constexpr int kGradationRampEnd = 4096; // the entry of position 1.0
 

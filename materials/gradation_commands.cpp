@@ -32,12 +32,6 @@ namespace {
 
 constexpr int32_t kOptionsLength = kScriptTokenHeaderSize + 12;
 constexpr double kDegreesPerRadian = 57.29577951308232;
-constexpr int kStateCurrentGrad = 129;
-constexpr int kStateLinearGrad = 130;
-constexpr int kStateGradAngle = 192;
-constexpr int kStateGradOrder = 196;
-constexpr int kStateGradPreview = 197;
-constexpr int kStateGradType = 199;
 
 struct Options {
     int16_t type = 0, order = 0;

@@ -13,10 +13,9 @@
 #include "raster/tile_rows.h"
 #include "shell/front_document.h"
 #include "toolkit/fixed_math.h"
+#include "toolkit/fixed_point.h"
 
 namespace {
-
-constexpr int32_t kOne = 0x10000;
 
 // The geometry the last set-up computed.
 struct Geometry {
@@ -70,7 +69,7 @@ class GeometryBuilder {
             g.column_step = g.row_step = g.start = 0;
             const int64_t range = any_ ? int64_t(highest_) - lowest_ : 0;
             // 1 / range in 2.30 per pixel, rounded up.
-            const int64_t k = range > 0 ? ((int64_t(kOne) << 30) + range - 1) / range : 0;
+            const int64_t k = range > 0 ? ((int64_t(kFixedOne) << 30) + range - 1) / range : 0;
             if (k > 0 && k <= std::numeric_limits<int32_t>::max()) {
                 g.column_step = OktFracMul(cos_, int32_t(k));
                 g.row_step = OktFracMul(-sin_, int32_t(k));
@@ -125,7 +124,7 @@ int32_t distance_fraction(const uint16_t* arctangent, const uint16_t* secant, in
     const int64_t length = vector_length_by_tables(arctangent, secant, dx, dy);
     const double r =
         double(std::min<int64_t>(length, std::numeric_limits<int32_t>::max())) * per_unit + 1e-10;
-    return r >= kOne ? kOne : int32_t(r);
+    return r >= kFixedOne ? kFixedOne : int32_t(r);
 }
 
 } // namespace

@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int32_t kGrainPositionLength = kScriptTokenHeaderSize + 6;
-constexpr int kStatePaperPreview = 257;
 // The sliders' range in scripts: 0.25 to 4.0, step 0.01.
 constexpr int32_t kSliderMinimum = 0x4000, kSliderMaximum = 0x40000, kSliderStep = 655;
 constexpr int16_t kSliderLabel = 231;
@@ -158,7 +157,7 @@ bool toggle_inverted(const CommandCall&)
     paper.inverted = paper.inverted ? 0 : 1;
     invert_paper_grain();
     redraw_state_objects(kStatePaperPreview, true);
-    set_state_flag(255, paper.inverted, true);
+    set_state_flag(kStatePaperInvert, paper.inverted, true);
     record_param16(kExtendedGrainInverted, paper.inverted);
     return true;
 }

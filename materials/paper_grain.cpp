@@ -15,26 +15,16 @@
 #include "script/state_binding.h"
 #include "shell/alerts.h"
 #include "shell/loop_services.h"
+#include "toolkit/fixed_point.h"
 
 namespace {
 
 constexpr int16_t kAlertPaperNotFound = 15;
 constexpr int16_t kAlertPaperEmpty = 91;
 constexpr int16_t kAlertNoMemory = 11;
-constexpr int32_t kOne = 0x10000;
 constexpr int32_t kLoadReserve = 0x20000;
 // The per-event change mask's paper bit.
 constexpr uint32_t kChangedPaper = 4;
-
-constexpr int kStatePaperBrightness = 250;
-constexpr int kStatePaperColumns = 251;
-constexpr int kStatePaperContrast = 252;
-constexpr int kStatePaperDirectional = 253;
-constexpr int kStatePaperInvert = 255;
-constexpr int kStatePaperName = 256;
-constexpr int kStatePaperPreview = 257;
-constexpr int kStatePaperRows = 258;
-constexpr int kStatePaperScale = 259;
 
 std::unique_ptr<uint8_t[]> g_grain;
 // Readers that hold the grain, and the load that waits for them.
@@ -239,7 +229,7 @@ bool install_paper_resource(OktHandle resource, bool is_32bit)
         alert_message(kAlertPaperEmpty);
         return false;
     }
-    if (!is_32bit && paper.scale != kOne) {
+    if (!is_32bit && paper.scale != kFixedOne) {
         if (OktHandle scaled = grey_map_scale(resource, paper.scale)) {
             OktDisposeHandle(resource);
             resource = scaled;
@@ -306,8 +296,8 @@ void release_paper_grain()
 bool load_paper_with_defaults(const uint8_t* name)
 {
     CurrentPaper& paper = current_paper();
-    paper.scale = kOne;
-    paper.contrast = kOne;
+    paper.scale = kFixedOne;
+    paper.contrast = kFixedOne;
     paper.brightness = 0x8000;
     paper.inverted = 0;
     const bool loaded = load_paper(name);

@@ -13,6 +13,17 @@
 
 #include "platform/okt_types.h"
 
+// State ids the paper broadcasts to.
+constexpr int kStatePaperBrightness = 250;
+constexpr int kStatePaperColumns = 251;
+constexpr int kStatePaperContrast = 252;
+constexpr int kStatePaperDirectional = 253;
+constexpr int kStatePaperInvert = 255;
+constexpr int kStatePaperName = 256;
+constexpr int kStatePaperPreview = 257;
+constexpr int kStatePaperRows = 258;
+constexpr int kStatePaperScale = 259;
+
 // The resource header: 22 bytes, then the pixel rows.
 struct PaperHeader {
     uint16_t kind = 2;

@@ -7,7 +7,7 @@ using namespace pixmap_detail;
 
 namespace {
 
-constexpr uint32_t kTopByte = 0xFF000000;
+constexpr uint32_t kTilingTopByte = 0xFF000000;
 
 inline uint32_t tile_colour(uint8_t grey)
 {
@@ -16,7 +16,7 @@ inline uint32_t tile_colour(uint8_t grey)
 
 inline uint32_t tile_colour(uint32_t pixel)
 {
-    return pixel & ~kTopByte;
+    return pixel & ~kTilingTopByte;
 }
 
 // Each destination pixel takes the colour of the tile pixel at its place
@@ -35,7 +35,7 @@ void fill_tiled(PixelMapHandle destination, int16_t h_offset, int16_t v_offset, 
         uint32_t* row = d.row(y);
         int32_t column = first_column;
         for (int32_t x = 0; x < d.width; ++x) {
-            row[x] = (row[x] & kTopByte) | tile_colour(tile_row[column]);
+            row[x] = (row[x] & kTilingTopByte) | tile_colour(tile_row[column]);
             if (++column == tile.width)
                 column = 0;
         }

@@ -6,6 +6,9 @@
 
 struct Session;
 
+// The brush tool's id.
+constexpr int16_t kToolBrush = 1;
+
 // The 16-bit id of the current tool.
 extern int16_t current_tool;
 // Makes tool 1 to 25 current; other ids are ignored.

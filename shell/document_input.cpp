@@ -27,7 +27,6 @@ namespace {
 
 constexpr uint8_t kSpaceKeyCode = 49;
 constexpr int16_t kNotAllowedMessage = 521;
-constexpr int16_t kUnpaintableMessage = 606;
 
 DocumentRecord* document_of(WindowObject* object)
 {
@@ -184,7 +183,7 @@ void run_route(WindowObject* object, DocumentRecord* document, OktEventRecord* e
         text_tool_mouse_down(event);
         break;
     case ToolRoute::kUnpaintable:
-        alert_message(kUnpaintableMessage);
+        alert_message(kInputUnpaintableMessage);
         break;
     case ToolRoute::kPaintBucket:
         if (paint_bucket_click(event))

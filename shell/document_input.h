@@ -13,6 +13,9 @@
 
 #include "platform/okt_types.h"
 
+// The message that refuses a click on a target that cannot be painted.
+constexpr int16_t kInputUnpaintableMessage = 606;
+
 struct DocumentRecord;
 struct OktEventRecord;
 struct WindowObject;

@@ -18,7 +18,6 @@ constexpr int16_t kNoNozzleAlert = 136;
 constexpr int16_t kWatercolourMaskAlert = 218;
 constexpr int16_t kGroupLayerAlert = 219;
 constexpr int16_t kHiddenChannelMessage = 301;
-constexpr int16_t kUnpaintableMessage = 606;
 constexpr int16_t kLiquidInkMaskMessage = 625;
 constexpr int16_t kLiquidInkLayerMessage = 627;
 constexpr int16_t kWatercolourBrushMessage = 641;
@@ -161,7 +160,7 @@ int16_t run_stroke_checks(DocumentRecord* document)
     if (current_floater_of_type(*document, kFloaterGroup))
         return refuse_with_alert(kGroupLayerAlert);
     if (brush_target_unpaintable())
-        return refuse_with_message(kUnpaintableMessage);
+        return refuse_with_message(kInputUnpaintableMessage);
     return 0;
 }
 

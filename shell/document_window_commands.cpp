@@ -24,7 +24,6 @@ int16_t wand_selection_mode = 2;
 
 namespace {
 
-constexpr int16_t kToolBrush = 1;
 constexpr int kStateTracingPaper = 84;
 constexpr int kStateGridShown = 91, kStateGridOverlay = 92;
 constexpr int16_t kUndoKindObjects = 3, kUndoLabelCopyLayers = 39;

@@ -35,7 +35,6 @@ constexpr int16_t kScrollBarMetric = 15;
 constexpr int16_t kBrushCreatorWindowWidth = 369;
 constexpr int16_t kBrushCreatorWindowHeight = 448;
 // Tools whose state Revert clears first.
-constexpr int16_t kBrushTool = 1;
 constexpr int16_t kMagicWandTool = 6;
 // The name of the composite channel a reverted document starts with.
 constexpr int16_t kChannelNamesList = 400;
@@ -277,7 +276,7 @@ void command_file_revert(bool quiet)
         return;
     if (current_tool == kMagicWandTool)
         wand_clear_color_selection();
-    if (current_tool == kBrushTool)
+    if (current_tool == kToolBrush)
         erase_brush_outline();
     deselect(document);
     deselect_current_floater(document, 0);

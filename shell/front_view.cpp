@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int16_t kBrushTool = 1;
-
 } // namespace
 
 FloaterRecord* current_layer_or_document()
@@ -34,7 +32,7 @@ void activate_document(DocumentRecord* document)
         return;
     if (full_screen_mode != 0)
         leave_full_screen_mode();
-    if (current_tool == kBrushTool)
+    if (current_tool == kToolBrush)
         erase_brush_cursor_overlay();
     if (document->window != nullptr)
         select_document_window(document->window);

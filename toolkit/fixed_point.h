@@ -6,6 +6,9 @@
 
 struct FloatVector2;
 
+// 1.0 in 16.16.
+constexpr int32_t kFixedOne = 0x10000;
+
 struct FixedPoint {
     int32_t x = 0, y = 0;
 
