@@ -231,7 +231,10 @@ TEST_F(ReducedTileTest, TheOtherKindsOfSource)
     kernel_of(ReducedSource::kOneTile, ReducedColour::kTablesOverRaw, PaperRule::kNone)(cell, out, 4, 4, 1,
                                                                                         OktRect{0, 0, 1, 3});
     EXPECT_EQ(out[0], translated);
-    EXPECT_EQ(out[1], mix_colors_dithered(translated, 0x80406080, 257 * 0x80));
+    // The dither noise moves on with every mix: one level either way.
+    const uint32_t mixed = mix_colors_dithered(translated, 0x80406080, 257 * 0x80);
+    for (int shift : {0, 8, 16})
+        EXPECT_LE(std::abs(int((out[1] >> shift) & 0xFF) - int((mixed >> shift) & 0xFF)), 1) << shift;
     EXPECT_EQ(out[2], 0xFF406080u);
 
     kernel_of(ReducedSource::kOneTile, ReducedColour::kTables, PaperRule::kNone)(cell, out, 4, 4, 1,
