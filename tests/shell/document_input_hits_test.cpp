@@ -14,15 +14,15 @@
 
 namespace {
 
-constexpr int32_t kOne = 0x10000;
-constexpr int32_t kIdentity[4] = {kOne, 0, 0, kOne};
+constexpr int32_t kHitsOne = 0x10000;
+constexpr int32_t kHitsIdentity[4] = {kHitsOne, 0, 0, kHitsOne};
 
 // A document whose window point (h, v) shows image point (h, v) / zoom.
 void set_view(DocumentRecord& document, int32_t zoom)
 {
     document.zoom = zoom;
     document.window_rect = {0, 0, 400, 400};
-    view_transform_set(&document.transforms, FixedPoint{}, FixedPoint{}, zoom, kIdentity);
+    view_transform_set(&document.transforms, FixedPoint{}, FixedPoint{}, zoom, kHitsIdentity);
 }
 
 OktEventRecord click_at(int16_t h, int16_t v)
@@ -56,27 +56,27 @@ TEST_P(RectHandles, PartCodes)
 }
 
 const HandleCase kHandleCases[] = {
-    {"top_left", kOne, 10, 10, 1},
-    {"top", kOne, 60, 10, 2},
-    {"top_right", kOne, 109, 10, 3},
-    {"right", kOne, 106, 60, 4},
-    {"bottom_right", kOne, 109, 109, 5},
-    {"bottom", kOne, 60, 106, 6},
-    {"bottom_left", kOne, 10, 109, 7},
-    {"left", kOne, 13, 60, 8},
-    {"inside_past_left_band", kOne, 14, 60, 9},
-    {"inside_before_right_band", kOne, 105, 60, 9},
-    {"grown_left_edge", kOne, 6, 60, 8},
-    {"outside_left", kOne, 5, 60, 0},
-    {"grown_right_edge", kOne, 113, 60, 4},
-    {"outside_right", kOne, 114, 60, 0},
-    {"outside_top", kOne, 60, 5, 0},
-    {"zoom2_left_band", 2 * kOne, 22, 120, 8},
-    {"zoom2_inside", 2 * kOne, 24, 120, 9},
-    {"zoom2_grown_left_edge", 2 * kOne, 16, 120, 8},
-    {"zoom2_outside_left", 2 * kOne, 15, 120, 0},
-    {"zoom2_bottom_right", 2 * kOne, 216, 216, 5},
-    {"zoom2_top", 2 * kOne, 120, 23, 2},
+    {"top_left", kHitsOne, 10, 10, 1},
+    {"top", kHitsOne, 60, 10, 2},
+    {"top_right", kHitsOne, 109, 10, 3},
+    {"right", kHitsOne, 106, 60, 4},
+    {"bottom_right", kHitsOne, 109, 109, 5},
+    {"bottom", kHitsOne, 60, 106, 6},
+    {"bottom_left", kHitsOne, 10, 109, 7},
+    {"left", kHitsOne, 13, 60, 8},
+    {"inside_past_left_band", kHitsOne, 14, 60, 9},
+    {"inside_before_right_band", kHitsOne, 105, 60, 9},
+    {"grown_left_edge", kHitsOne, 6, 60, 8},
+    {"outside_left", kHitsOne, 5, 60, 0},
+    {"grown_right_edge", kHitsOne, 113, 60, 4},
+    {"outside_right", kHitsOne, 114, 60, 0},
+    {"outside_top", kHitsOne, 60, 5, 0},
+    {"zoom2_left_band", 2 * kHitsOne, 22, 120, 8},
+    {"zoom2_inside", 2 * kHitsOne, 24, 120, 9},
+    {"zoom2_grown_left_edge", 2 * kHitsOne, 16, 120, 8},
+    {"zoom2_outside_left", 2 * kHitsOne, 15, 120, 0},
+    {"zoom2_bottom_right", 2 * kHitsOne, 216, 216, 5},
+    {"zoom2_top", 2 * kHitsOne, 120, 23, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(ByPoint, RectHandles, testing::ValuesIn(kHandleCases),
@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(ByPoint, RectHandles, testing::ValuesIn(kHandleCases),
 TEST(RectHandles, RectangleWithoutWidthOrHeightHitsNothing)
 {
     DocumentRecord document{};
-    set_view(document, kOne);
+    set_view(document, kHitsOne);
     EXPECT_EQ(rect_handle_hit(&document, OktPoint{10, 10}, OktRect{10, 10, 110, 10}, 4), 0);
     EXPECT_EQ(rect_handle_hit(&document, OktPoint{10, 10}, OktRect{10, 10, 10, 110}, 4), 0);
 }
@@ -98,7 +98,7 @@ class PerspectiveGridTest : public testing::Test {
   protected:
     void SetUp() override
     {
-        set_view(document_, kOne);
+        set_view(document_, kHitsOne);
         g_front_document = &document_;
         PerspectiveGridPoints& grid = perspective_grid_points();
         grid = PerspectiveGridPoints{};
@@ -173,7 +173,7 @@ class ClonePointsTest : public testing::Test {
   protected:
     void SetUp() override
     {
-        set_view(document_, kOne);
+        set_view(document_, kHitsOne);
         g_front_document = &document_;
         ClonePoints& points = clone_points();
         points = ClonePoints{};
@@ -213,7 +213,7 @@ TEST_F(ClonePointsTest, NearestWithinTenPixelsLaterWinsTies)
 
 TEST_F(ClonePointsTest, DistanceIsInWindowPixels)
 {
-    set_view(document_, 2 * kOne); // image (20, 20) shows at window (40, 40)
+    set_view(document_, 2 * kHitsOne); // image (20, 20) shows at window (40, 40)
     const OktEventRecord near = click_at(49, 40);
     const OktEventRecord far = click_at(40, 51);
     EXPECT_EQ(hit_clone_source_point(&near), 0);
