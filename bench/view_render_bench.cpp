@@ -57,23 +57,5 @@ BENCHMARK(BM_RedrawView)
 
 int main(int argc, char** argv)
 {
-    // The swap file's name is a resource string; the noise as at start-up;
-    // the vector paths as on any processor of the baseline.
-    setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 0);
-    OktSetBackend(OktMakeHeadlessBackend(OktPoint{1100, 1320}));
-    if (OktOpenStandardResources() != kOktNoErr || !init_tile_cache() || !dither_tables_init())
-        return 1;
-    // Six planes of 17 x 13 tiles resident, and slack.
-    set_tile_slot_limit(int16_t(6 * 221 + 64));
-    g_mmx_available = 1;
-    {
-        Scene scene;
-        g_scene = &scene;
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        g_scene = nullptr;
-    }
-    close_tile_cache();
-    return 0;
+    return view_scene::run_benchmarks_with_scene(argc, argv, g_scene);
 }

@@ -8,11 +8,18 @@
 #include <cstdlib>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
 #include "layers/layer_mask_record.h"
+#include "platform/okt_backend.h"
+#include "platform/okt_headless.h"
+#include "platform/okt_resources.h"
 #include "platform/okt_windows.h"
+#include "raster/dither_tables.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
+#include "raster/vector_switch.h"
 #include "raster/view_mapping.h"
 #include "toolkit/circular_list.h"
 
@@ -107,5 +114,31 @@ struct Scene {
         document->visible_rect = picture_rect_to_window_clip(*document, nullptr);
     }
 };
+
+// The benchmarks' main: the tile cache started with room for the scene's
+// planes, one scene of type S made and published in `current` while the
+// benchmarks run.
+template <typename S> int run_benchmarks_with_scene(int argc, char** argv, S*& current)
+{
+    // The swap file's name is a resource string; the noise as at start-up;
+    // the vector paths as on any processor of the baseline.
+    setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 0);
+    OktSetBackend(OktMakeHeadlessBackend(OktPoint{1100, 1320}));
+    if (OktOpenStandardResources() != kOktNoErr || !init_tile_cache() || !dither_tables_init())
+        return 1;
+    // Six planes of 17 x 13 tiles resident, and slack.
+    set_tile_slot_limit(int16_t(6 * 221 + 64));
+    g_mmx_available = 1;
+    {
+        S scene;
+        current = &scene;
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        current = nullptr;
+    }
+    close_tile_cache();
+    return 0;
+}
 
 } // namespace view_scene

@@ -264,10 +264,7 @@ void draw_floaters(DocumentRecord* document, DocumentRecord* source, BandContext
         if (!OktSectRect(&bounds, &area, &within))
             continue;
         if (drawn->type == kFloaterShape) {
-            if ((drawn->flags & kFloaterFillOn) != 0)
-                render_shape_tile(drawn, band.band, band.band_rect, 0);
-            if ((drawn->flags & kFloaterStrokeOn) != 0)
-                render_shape_tile(drawn, band.band, band.band_rect, 1);
+            view_render::render_shape_floater(drawn, band.band, band.band_rect);
             continue;
         }
         if (drawn->type == kFloaterText) {

@@ -74,10 +74,7 @@ void draw_floater_heights(DocumentRecord* source, BandContext& band, const OktRe
         if (!OktSectRect(&bounds, &area, &within))
             continue;
         if (floater->type == kFloaterShape) {
-            if ((floater->flags & kFloaterFillOn) != 0)
-                render_shape_tile(floater, band.band, band.band_rect, 0);
-            if ((floater->flags & kFloaterStrokeOn) != 0)
-                render_shape_tile(floater, band.band, band.band_rect, 1);
+            view_render::render_shape_floater(floater, band.band, band.band_rect);
             continue;
         }
         if (floater->third_plane.valid == 0)

@@ -81,6 +81,10 @@ void draw_tile_rows(const BandContext& band, ViewRows rows, const OktRect& windo
 // The floater's area in the picture: its bounds, moved by the drag offset when it is selected.
 OktRect floater_area(const FloaterRecord* floater, bool selected, OktPoint* offset);
 
+// A shape floater drawn into a band (colours or heights): its fill, then its
+// stroke, each when the floater's flags turn it on.
+void render_shape_floater(FloaterRecord* shape, uint32_t* band, const OktRect& band_rect);
+
 // The floater's layer mask is the document's current channel.
 bool layer_mask_shown_as_channel(DocumentRecord* document, const FloaterRecord* floater);
 

@@ -155,6 +155,14 @@ void draw_tile_rows(const BandContext& band, ViewRows rows, const OktRect& windo
     }
 }
 
+void render_shape_floater(FloaterRecord* shape, uint32_t* band, const OktRect& band_rect)
+{
+    if ((shape->flags & kFloaterFillOn) != 0)
+        render_shape_tile(shape, band, band_rect, 0);
+    if ((shape->flags & kFloaterStrokeOn) != 0)
+        render_shape_tile(shape, band, band_rect, 1);
+}
+
 OktRect floater_area(const FloaterRecord* floater, bool selected, OktPoint* offset)
 {
     OktRect area = floater->bounds;
