@@ -70,15 +70,22 @@ BENCHMARK(BM_MemcpyRows);
 void BM_GrainValueAt(benchmark::State& state)
 {
     install(512, 0x10000, 0x10000, 0x8000);
-    uint32_t sum = 0, seed = 5;
+    // Scattered canvas points, drawn before timing so that only the lookups are measured.
+    constexpr size_t kPoints = 4096;
+    std::vector<int16_t> columns(kPoints), rows(kPoints);
+    uint32_t seed = 5;
+    for (size_t i = 0; i < kPoints; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        columns[i] = int16_t((seed >> 8) % 4000);
+        rows[i] = int16_t((seed >> 20) % 3000);
+    }
+    uint32_t sum = 0;
     for (auto _ : state) {
-        for (int i = 0; i < 1024; ++i) {
-            seed = seed * 1664525u + 1013904223u;
-            sum += paper_grain_value_at(int16_t((seed >> 8) % 4000), int16_t((seed >> 20) % 3000));
-        }
+        for (size_t i = 0; i < kPoints; ++i)
+            sum += paper_grain_value_at(columns[i], rows[i]);
         benchmark::DoNotOptimize(sum);
     }
-    state.SetItemsProcessed(state.iterations() * 1024);
+    state.SetItemsProcessed(state.iterations() * int64_t(kPoints));
 }
 BENCHMARK(BM_GrainValueAt);
 

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdlib>
-#include <limits>
 
 #include "platform/okt_fixmath.h"
 
@@ -37,7 +36,17 @@ const AngleTables& tables()
     return built;
 }
 
+// Fills the length factors while the program starts.
+const bool g_length_factors_filled = [] {
+    const AngleTables& t = tables();
+    for (size_t i = 0; i < size_t(kArctangentEntries); ++i)
+        angle_tables_detail::length_factors[i] = 0x10000u + t.secant[t.arctangent[i]];
+    return true;
+}();
+
 } // namespace
+
+uint32_t angle_tables_detail::length_factors[kArctangentEntries];
 
 const uint16_t* arctangent_table()
 {
@@ -66,14 +75,4 @@ uint16_t fixed_atan2(int16_t dy, int16_t dx)
     else
         angle = dy > 0 ? 0x8000 - first : 0x8000 + first;
     return uint16_t(angle & 0xFFFF);
-}
-
-int32_t table_vector_length(int16_t dx, int16_t dy)
-{
-    if (dx == 0 && dy == 0)
-        return 0;
-    const AngleTables& t = tables();
-    const int64_t length = vector_length_by_tables(t.arctangent.data(), t.secant.data(), dx, dy);
-    return length > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
-                                                        : int32_t(length);
 }

@@ -29,18 +29,38 @@ inline int32_t angle_ratio_index(int32_t smaller, int32_t larger)
     return int32_t(double(smaller * 4096) / double(larger));
 }
 
-// table_vector_length over the tables given, for loops that keep them at
-// hand; the vector must not be (0, 0).
-inline int64_t vector_length_by_tables(const uint16_t* arctangent, const uint16_t* secant, int32_t dx,
-                                       int32_t dy)
+namespace angle_tables_detail {
+// Entry i is 0x10000 + secant[arctangent[i]]: the length of the vector
+// (4096, i) over 4096, in 16.16. Filled while the program starts, before main
+// (so not for static initializers of other files).
+extern uint32_t length_factors[kArctangentEntries];
+} // namespace angle_tables_detail
+
+// The length factors, for loops that keep the table at hand.
+inline const uint32_t* vector_length_factors()
+{
+    return angle_tables_detail::length_factors;
+}
+
+// The length of (dx, dy) in 16.16 from the length factors, unclamped: the
+// larger component times the secant of the vector's angle within its octant.
+// 0 for (0, 0).
+inline int64_t vector_length_by_factors(const uint32_t* factors, int32_t dx, int32_t dy)
 {
     const int32_t ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
     const int32_t larger = ax > ay ? ax : ay, smaller = ax > ay ? ay : ax;
-    return larger * (int64_t(secant[arctangent[angle_ratio_index(smaller, larger)]]) + 0x10000);
+    if (larger == 0)
+        return 0;
+    return int64_t(larger) * factors[angle_ratio_index(smaller, larger)];
 }
 
 // The angle of the vector (dx, dy); the vertical component comes first.
 uint16_t fixed_atan2(int16_t dy, int16_t dx);
 // The length of the vector (dx, dy) in 16.16; 0 for (0, 0). Lengths beyond
 // the 16.16 range (the diagonal of the largest vectors) give INT32_MAX.
-int32_t table_vector_length(int16_t dx, int16_t dy);
+// Inline: the dab and gradation loops call it per pixel.
+inline int32_t table_vector_length(int16_t dx, int16_t dy)
+{
+    const int64_t length = vector_length_by_factors(vector_length_factors(), dx, dy);
+    return length > INT32_MAX ? INT32_MAX : int32_t(length);
+}

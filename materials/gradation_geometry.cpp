@@ -8,6 +8,7 @@
 #include <new>
 
 #include "materials/angle_tables.h"
+#include "materials/gradation_radial.h"
 #include "platform/okt_fixmath.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
@@ -110,23 +111,6 @@ class GeometryBuilder {
     bool any_ = false;
 };
 
-// The distance of (dx, dy) from the centre as a fraction of the largest
-// distance (16.16, OktFixDiv's truncated quotient), clamped to 0..1.0.
-// `per_unit` is 65536 / largest: the product differs from the true quotient
-// by far less than 1e-10, while a quotient that is not whole lies at least
-// 1 / largest (> 4.6e-10) below the next whole number, so adding 1e-10
-// before truncating gives exactly the truncated quotient.
-int32_t distance_fraction(const uint16_t* arctangent, const uint16_t* secant, int32_t dx, int32_t dy,
-                          double per_unit)
-{
-    if (dx == 0 && dy == 0)
-        return 0;
-    const int64_t length = vector_length_by_tables(arctangent, secant, dx, dy);
-    const double r =
-        double(std::min<int64_t>(length, std::numeric_limits<int32_t>::max())) * per_unit + 1e-10;
-    return r >= kFixedOne ? kFixedOne : int32_t(r);
-}
-
 } // namespace
 
 GradationFillArea& gradation_fill_area()
@@ -205,20 +189,13 @@ void render_gradation_row(int16_t column, int16_t row, int16_t count, uint32_t* 
             pixels[i] = ramp[(int32_t(v) >> 18) & 0x1FFF];
         return;
     }
-    case kGradationRadial: {
-        if (g.largest_distance <= 0) { // every pixel is at the farthest distance
+    case kGradationRadial:
+        if (g.largest_distance <= 0) // every pixel is at the farthest distance
             std::fill(pixels, pixels + count, ramp[kGradationRampEnd]);
-            return;
-        }
-        const uint16_t* arctangent = arctangent_table();
-        const uint16_t* secant = secant_table();
-        const double per_unit = 65536.0 / g.largest_distance;
-        for (int16_t i = 0; i < count; ++i) {
-            const int32_t dx = int16_t(column + i - area.centre.h);
-            pixels[i] = ramp[distance_fraction(arctangent, secant, dx, dy, per_unit) >> 4];
-        }
+        else
+            radial_gradation_row(ramp, column - area.centre.h, dy, count, 65536.0 / g.largest_distance,
+                                 pixels);
         return;
-    }
     case kGradationSpiral: {
         const int32_t spirality = current_gradation_spirality();
         for (int16_t i = 0; i < count; ++i) {

@@ -54,37 +54,16 @@ void store32le(uint8_t* p, uint32_t v)
         p[i] = uint8_t(v >> (8 * i));
 }
 
-// The positive remainder of a 16-bit coordinate by a paper size, without a
-// divide: multiply-high with a reciprocal worked out once per size (exact
-// for every 32-bit operand); the coordinate is first moved up by a multiple
-// of the size so that it is not negative (coordinates less an offset reach
-// -65535).
-struct FastModulo {
-    uint64_t reciprocal = 0;
-    uint32_t size = 1;
-    uint32_t lift = 0;
-
-    explicit FastModulo(uint32_t d = 1)
-        : reciprocal(UINT64_MAX / (d ? d : 1) + 1), size(d ? d : 1), lift(65536 * size)
-    {
-    }
-    int32_t of(int32_t value) const
-    {
-        const uint64_t low = reciprocal * uint32_t(int64_t(value) + lift);
-        return int32_t((static_cast<unsigned __int128>(low) * size) >> 64);
-    }
-};
-
-FastModulo g_row_modulo, g_column_modulo;
+GrainLookup& g_lookup = paper_grain_detail::lookup;
 
 int32_t wrap_row(int32_t value)
 {
-    return g_row_modulo.of(value);
+    return g_lookup.rows.of(value);
 }
 
 int32_t wrap_column(int32_t value)
 {
-    return g_column_modulo.of(value);
+    return g_lookup.columns.of(value);
 }
 
 // The resource as stored, detached, or null after the alert that says why.
@@ -148,6 +127,8 @@ void push_paper_size()
 }
 
 } // namespace
+
+GrainLookup paper_grain_detail::lookup;
 
 PaperHeader read_paper_header(const uint8_t* bytes, bool big_endian_shorts)
 {
@@ -255,8 +236,10 @@ bool install_paper_resource(OktHandle resource, bool is_32bit)
     paper.rows = int16_t(header.rows);
     paper.width = int16_t(header.width);
     paper.stride = stride;
-    g_row_modulo = FastModulo(header.rows);
-    g_column_modulo = FastModulo(header.width);
+    g_lookup.grain = g_grain.get();
+    g_lookup.stride = stride;
+    g_lookup.rows = GrainWrap(header.rows);
+    g_lookup.columns = GrainWrap(header.width);
     push_paper_size();
     // The movie's grain offset (no movie operation has set one).
     paper.offset_row = paper.offset_column = 0;
@@ -323,12 +306,22 @@ void get_paper_grain_row(int16_t row, int16_t column, int16_t count, uint8_t* ou
     if (!g_grain || count <= 0 || paper.rows <= 0 || paper.width <= 0)
         return;
     const uint8_t* line = g_grain.get() + size_t(wrap_row(row - paper.offset_row)) * paper.stride;
-    int32_t k = wrap_column(column - paper.offset_column);
-    for (int32_t done = 0; done < count;) {
-        const int32_t run = std::min<int32_t>(count - done, paper.width - k);
-        std::memcpy(out + done, line + k, size_t(run));
+    const size_t width = size_t(paper.width), n = size_t(count);
+    const size_t column_in = size_t(wrap_column(column - paper.offset_column));
+    // One period of the texture row, from the column on and around...
+    const size_t first = std::min(n, width);
+    const size_t head = std::min(first, width - column_in);
+    std::memcpy(out, line + column_in, head);
+    std::memcpy(out + head, line, first - head);
+    // ...and the rest repeats what is out already: a few long copies from
+    // there, the period doubling as the row fills, instead of one copy per
+    // texture width.
+    for (size_t done = first, period = width; done < n;) {
+        const size_t run = std::min(n - done, period);
+        std::memcpy(out + done, out + done - period, run);
         done += run;
-        k = 0;
+        if (2 * period <= done)
+            period *= 2;
     }
 }
 
@@ -344,14 +337,6 @@ void get_paper_grain_row32(int16_t row, int16_t column, int16_t count, uint32_t*
         if (++k == paper.width)
             k = 0;
     }
-}
-
-uint8_t paper_grain_value_at(int16_t column, int16_t row)
-{
-    const CurrentPaper& paper = current_paper();
-    if (!g_grain || paper.rows <= 0 || paper.width <= 0)
-        return 0;
-    return g_grain[size_t(wrap_row(row)) * paper.stride + size_t(wrap_column(column))];
 }
 
 const uint8_t* paper_grain_run(int16_t row, int16_t column, int16_t count, uint8_t* scratch)

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "materials/grain_lookup.h"
 #include "platform/okt_types.h"
 
 // State ids the paper broadcasts to.
@@ -97,9 +98,7 @@ bool load_paper_with_defaults(const uint8_t* name);
 void get_paper_grain_row(int16_t row, int16_t column, int16_t count, uint8_t* out);
 // The same as 32-bit words g x 0x01010101.
 void get_paper_grain_row32(int16_t row, int16_t column, int16_t count, uint32_t* out);
-// The value at (row mod rows, column mod width), positive remainders, the
-// grain offset not applied; 0 without a grain buffer.
-uint8_t paper_grain_value_at(int16_t column, int16_t row);
+// paper_grain_value_at (materials/grain_lookup.h): one grain value.
 // A pointer to `count` grain values seen at canvas (row, column), valid for
 // that count without wrapping: into the buffer when the run fits its row's
 // repeated tail, else copied into `scratch` (at least count bytes). Null
