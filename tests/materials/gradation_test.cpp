@@ -3,6 +3,7 @@
 #include "materials/gradation.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -274,6 +275,29 @@ INSTANTIATE_TEST_SUITE_P(Tokens, GradationOptionsText, testing::ValuesIn(kOption
                          [](const testing::TestParamInfo<OptionsText>& param_info) {
                              return std::string(param_info.param.name);
                          });
+
+// Before any gradation is chosen there is no record to hold the options:
+// "gradation_options" is refused and chooses none. Only a fresh process has
+// no gradation, so the check runs in a child that runs this test alone.
+TEST_F(RecorderTest, GradationOptionsWithoutAGradationAreRefused)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool fresh = current_gradation_head() == nullptr;
+            Session* s = reading(hex("0079 0000 00000014 0003 0001 00019220 00018000"));
+            ScriptToken header;
+            const bool read = session_get_bytes(s, &header, sizeof header, kItemHeader) == kSessionReadDone;
+            const ScriptTokenEntry* entry = script_token_entry(header.id);
+            const int32_t ran = read && entry != nullptr
+                                    ? entry->handler(kScriptOpExecute, s, &header, ScriptContext{}, 0)
+                                    : -1;
+            session_close(s);
+            session_free(s);
+            std::exit(fresh && ran == 0 && current_gradation_head() == nullptr ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
 
 TEST_F(RecorderTest, ExpressInImageIsABareToken)
 {
