@@ -23,7 +23,7 @@ using Routine = int32_t (*)(DepositRow*, DabPaintRecord*);
 // One pixel painted: the destination, the paint (or source) colour, the
 // coverage, grain and mask bytes (the mask byte is read from the mask row on a
 // layer, from the destination's top byte on the canvas), the settings, and the
-// pixel the Part's formulas give (worked with the hand tables F[c] = 255 - c).
+// pixel the deposit formulas give (worked with the hand tables F[c] = 255 - c).
 struct GoldenCase {
     const char* name;
     Routine routine;
