@@ -219,10 +219,11 @@ int32_t klwGetRow(FloaterRecord* picture, int16_t plane, int16_t row, int16_t fi
                   uint32_t* buffer);
 int32_t klwPutRow(FloaterRecord* picture, int16_t plane, int16_t row, int16_t first_column, int16_t count,
                   const uint32_t* buffer);
-// An interpolated colour-plane pixel at 16.16 (x, y). Mode 0: bilinear of the
-// four neighbours, a layer's fully transparent black (0xFF000000) counting as
-// fully transparent white (0xFFFFFFFF); modes 1, 3 and 4: nearest pixel;
-// modes 2 and 5 '!IMP'.
+// An interpolated colour-plane pixel at 16.16 (x, y), by the picture's wrap
+// mode or clamped to its edge (raster/raster_sampling.h). Mode 0: bilinear
+// of the four neighbours, a layer's fully transparent black (0xFF000000)
+// counting as fully transparent white (0xFFFFFFFF); modes 1, 3 and 4: the
+// pixel whose square holds the point; modes 2 and 5 '!IMP'.
 int32_t klwSamplePicture(FloaterRecord* picture, int16_t mode, uint32_t* pixel, int32_t x, int32_t y);
 // Refreshes the front document's name display. Answers 0.
 int32_t klwRefreshPictureName();
@@ -247,7 +248,8 @@ const DabPaintRecord* klwGetStrokeState();
 
 // A row routine lent by a plug-in brush: called for each dab row with the
 // row context and the paint record; it changes the row's pixels in place.
-using KlwRowProc = void (*)(DepositRow* row, DabPaintRecord* record);
+// The result is not used (the row routines' own type).
+using KlwRowProc = int32_t (*)(DepositRow* row, DabPaintRecord* record);
 // Installs the built-in dab and span procedure pair `kind` (1 standard +
 // plain, 2 standard + grain, 3 clone + colour-well, 4 clone + grain
 // colour-well, 5 wet layer + wet grain, 6 mask plane + mask plane, 7 mask

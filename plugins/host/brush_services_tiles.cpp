@@ -8,31 +8,16 @@
 #include "plugins/host/brush_services_internal.h"
 #include "plugins/host/brushsvc_services.h"
 #include "raster/picture.h"
+#include "raster/raster_sampling.h"
 #include "raster/tile_store.h"
 #include "raster/undo/undo_record.h"
 #include "shell/front_document.h"
 
 TileGrid* brush_services_plane(FloaterRecord* picture, int16_t plane)
 {
-    TileGrid* grid = nullptr;
-    switch (plane) {
-    case kKlwPlaneColor:
-    case kKlwPlaneColorAlias:
-        grid = &picture->color_plane;
-        break;
-    case kKlwPlaneSecond:
-        grid = &picture->second_plane;
-        break;
-    case kKlwPlaneFourth:
-        grid = &picture->fourth_plane;
-        break;
-    case kKlwPlaneThird:
-        grid = &picture->third_plane;
-        break;
-    default:
-        return nullptr;
-    }
-    return grid->valid ? grid : nullptr;
+    // Plane 2 is another name of the colour plane here.
+    TileGrid* grid = picture_plane(picture, plane == kKlwPlaneColorAlias ? kKlwPlaneColor : plane);
+    return grid != nullptr && grid->valid ? grid : nullptr;
 }
 
 DocumentRecord* brush_services_canvas_under(FloaterRecord* picture)
