@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "brush/stroke_state.h"
 #include "plugins/host/brush_services_internal.h"
 #include "raster/picture.h"
 #include "raster/raster_sampling.h"
@@ -78,7 +79,7 @@ int32_t write_clipped_row(FloaterRecord* picture, TileGrid* grid, int32_t y, int
 
 int32_t klwGetPictureSize(const FloaterRecord* picture, int16_t* height, int16_t* width)
 {
-    brush_services_check_thread();
+    assert_stroke_thread();
     if (picture == nullptr)
         return kKlwNoDocument;
     if (height == nullptr || width == nullptr)
@@ -91,7 +92,7 @@ int32_t klwGetPictureSize(const FloaterRecord* picture, int16_t* height, int16_t
 int32_t klwGetRow(FloaterRecord* picture, int16_t plane, int16_t row, int16_t first_column, int16_t count,
                   uint32_t* buffer)
 {
-    brush_services_check_thread();
+    assert_stroke_thread();
     if (picture == nullptr)
         return kKlwNoDocument;
     if (buffer == nullptr || count < 0)
@@ -108,7 +109,7 @@ int32_t klwGetRow(FloaterRecord* picture, int16_t plane, int16_t row, int16_t fi
 int32_t klwPutRow(FloaterRecord* picture, int16_t plane, int16_t row, int16_t first_column, int16_t count,
                   const uint32_t* buffer)
 {
-    brush_services_check_thread();
+    assert_stroke_thread();
     if (picture == nullptr)
         return kKlwNoDocument;
     if (plane == kKlwPlaneColorAlias)
@@ -132,7 +133,7 @@ int32_t klwGetPixel(FloaterRecord* picture, int16_t plane, uint32_t* pixel, int1
 
 int32_t klwSamplePicture(FloaterRecord* picture, int16_t mode, uint32_t* pixel, int32_t x, int32_t y)
 {
-    brush_services_check_thread();
+    assert_stroke_thread();
     if (mode == 2 || mode == 5)
         return kKlwNotImplemented;
     if (picture == nullptr)
@@ -160,7 +161,7 @@ int32_t klwSamplePicture(FloaterRecord* picture, int16_t mode, uint32_t* pixel, 
 
 int32_t klwRefreshPictureName()
 {
-    brush_services_check_thread();
+    assert_stroke_thread();
     DocumentRecord* document = front_document();
     if (document != nullptr && document->window != nullptr)
         update_document_window_title(document->window, document);

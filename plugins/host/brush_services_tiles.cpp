@@ -1,10 +1,8 @@
 #include "plugins/host/brush_services.h"
 
 #include <algorithm>
-#include <cassert>
-#include <thread>
 
-#include "brush/brush_services.h"
+#include "brush/stroke_state.h"
 #include "plugins/host/brush_services_internal.h"
 #include "plugins/host/brushsvc_services.h"
 #include "raster/picture.h"
@@ -61,13 +59,6 @@ bool brush_services_save_tile(FloaterRecord* picture, TileGrid* plane, int16_t c
     return undo_failure_count() <= 0;
 }
 
-void brush_services_check_thread()
-{
-    static const std::thread::id first = std::this_thread::get_id();
-    assert(std::this_thread::get_id() == first && "the brush services run on the user-interface thread");
-    (void)first;
-}
-
 PinnedTile::PinnedTile(TileGrid* grid, int16_t column, int16_t row)
 {
     const TileSlotHandle handle = tile_grid_get_tile(grid, column, row, 1, 0);
@@ -88,7 +79,7 @@ PinnedTile::~PinnedTile()
 
 int32_t klwForEachTargetTile(const OktRect* rect, FloaterRecord* picture, int16_t plane)
 {
-    brush_services_check_thread();
+    assert_stroke_thread();
     if (rect == nullptr || picture == nullptr || plane == kKlwPlaneColorAlias || plane == kKlwPlaneUnder)
         return kKlwParamError;
     TileGrid* grid = brush_services_plane(picture, plane);

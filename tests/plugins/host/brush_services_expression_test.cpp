@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "brush/stroke_state.h"
+#include "brush/variant_record.h"
 #include "toolkit/random.h"
 
 namespace brush_services_expression_test {
@@ -51,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SourceCase{"Tilt", kExpressionTilt, 0, 0x8000},
                     SourceCase{"Bearing", kExpressionBearing, 0, 0xC000},
                     SourceCase{"BearingInverted", kExpressionBearing, 1, 0x4000},
-                    SourceCase{"LuminanceWithoutCloneSourceIsFull", kExpressionSourceLuminance, 0, kOne},
+                    SourceCase{"LuminanceWithoutCloneSourceIsFull", kExpressionClone, 0, kOne},
                     // Codes that are no source give the flags word, limited to 0..1.0.
                     SourceCase{"SequentialGivesTheFlagsWord", 10, 0x8001, 0x8001},
                     SourceCase{"ZeroGivesTheFlagsWordLimited", 0, 0x12345, kOne},
@@ -79,8 +80,8 @@ TEST(ExpressionSources, WithoutADabContextTheDabIsNeutral)
         int16_t source;
         int32_t expected;
     };
-    for (const Case& c : {Case{kExpressionPressure, kOne}, Case{kExpressionWheel, kOne}, Case{kExpressionTilt, 0},
-                          Case{kExpressionBearing, 0}, Case{kExpressionDirection, 0}})
+    for (const Case& c : {Case{kExpressionPressure, kOne}, Case{kExpressionWheel, kOne},
+                          Case{kExpressionTilt, 0}, Case{kExpressionBearing, 0}, Case{kExpressionAngle, 0}})
         EXPECT_EQ(klwExpressionValue(c.source, 0, 0, kExpressionKindAmount, nullptr), c.expected) << c.source;
 }
 
@@ -99,7 +100,7 @@ TEST_P(Direction, AgainstTheAngleOrAsAFractionOfATurn)
     const DirectionCase& c = GetParam();
     const DabContext dab{&kPoint, 0, c.dx, c.dy};
     // The trigonometry of the framework is exact to a few units of the last place.
-    EXPECT_NEAR(klwExpressionValue(kExpressionDirection, 0, c.angle, c.kind, &dab), c.expected, 4);
+    EXPECT_NEAR(klwExpressionValue(kExpressionAngle, 0, c.angle, c.kind, &dab), c.expected, 4);
 }
 
 constexpr int32_t kHalfPi = 102944;
@@ -116,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DirectionCase{"HoseQuarterTurn", 0, kOne, 0, kExpressionKindHose, 0x4000},
                     DirectionCase{"HoseHalfTurn", -kOne, 0, 0, kExpressionKindHose, 0x8000},
                     DirectionCase{"HoseUpIsThreeQuarters", 0, -kOne, 0, kExpressionKindHose, 0xC000},
-                    DirectionCase{"AngleQuarterTurnIsHalfOfAHalfTurn", 0, kOne, 0, kExpressionKindAngle, 0x8000},
+                    DirectionCase{"AngleQuarterTurnIsHalfOfAHalfTurn", 0, kOne, 0, kExpressionKindAngle,
+                                  0x8000},
                     DirectionCase{"AngleUpMatchesDown", 0, -kOne, 0, kExpressionKindAngle, 0x8000}),
     [](const testing::TestParamInfo<DirectionCase>& info) { return std::string(info.param.name); });
 

@@ -87,7 +87,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, GrainRuns,
                                          GrainCase{"OneBeyondTheRowTail", 5, 1, 311, false},
                                          GrainCase{"NegativePosition", -123, -7, 200, true},
                                          GrainCase{"LongerThanManyPapers", 69, 4, 2000, false}),
-                         [](const testing::TestParamInfo<GrainCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<GrainCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(BrushGrainTest, NoRunWithoutACount)
 {

@@ -67,7 +67,8 @@ TEST_P(GetRowClipping, InsideReadsThePlaneOutsideReadsItsFill)
     for (int32_t i = 0; i < c.count; ++i) {
         const int32_t x = c.first_column + i;
         const bool inside = c.row >= 0 && c.row < kHeight && x >= 0 && x < kWidth;
-        ASSERT_EQ(row[size_t(i)], inside ? paint_value(1, c.row, x) : document_->color_plane.fill) << "x " << x;
+        ASSERT_EQ(row[size_t(i)], inside ? paint_value(1, c.row, x) : document_->color_plane.fill)
+            << "x " << x;
     }
     EXPECT_EQ(row[size_t(c.count)], 0xABCDEF01u) << "nothing beyond count is written";
 }
@@ -85,7 +86,9 @@ const ReadCase kReadCases[] = {
     {"Empty", 50, 50, 0},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, GetRowClipping, testing::ValuesIn(kReadCases),
-                         [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ReadCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(BrushPictureTest, PlaneFiveReadsTheCanvasUnderALayerAtItsOffset)
 {
@@ -150,9 +153,11 @@ TEST_F(BrushPictureTest, PlaneTwoReadsTheColourPlane)
 TEST_F(BrushPictureTest, SamplingIsExactAtCentresAndTreatsALayersTransparentBlackAsWhite)
 {
     uint32_t pixel = 0;
-    ASSERT_EQ(klwSamplePicture(document_, 0, &pixel, 250 * 0x10000 + 0x8000, 7 * 0x10000 + 0x8000), kKlwNoError);
+    ASSERT_EQ(klwSamplePicture(document_, 0, &pixel, 250 * 0x10000 + 0x8000, 7 * 0x10000 + 0x8000),
+              kKlwNoError);
     EXPECT_EQ(pixel, paint_value(1, 7, 250));
-    ASSERT_EQ(klwSamplePicture(document_, 1, &pixel, 250 * 0x10000 + 0xC000, 7 * 0x10000 + 0x1000), kKlwNoError);
+    ASSERT_EQ(klwSamplePicture(document_, 1, &pixel, 250 * 0x10000 + 0xC000, 7 * 0x10000 + 0x1000),
+              kKlwNoError);
     EXPECT_EQ(pixel, paint_value(1, 7, 250)) << "the other samplers take the pixel under the point";
 
     layer_ = layer_new_image(4, 4, 0xFF000000);
@@ -180,7 +185,8 @@ TEST_F(BrushPictureTest, PutRowWritesOnlyTheInsideOfThePicture)
     for (int32_t x = 0; x < kWidth; ++x)
         ASSERT_EQ(written[size_t(x)], row[size_t(x + 50)]) << "x " << x;
     for (int32_t x = kWidth; x < 720; ++x)
-        EXPECT_EQ(written[size_t(x)], margin_before[size_t(x)]) << "the tile margin beyond the picture, x " << x;
+        EXPECT_EQ(written[size_t(x)], margin_before[size_t(x)])
+            << "the tile margin beyond the picture, x " << x;
 
     // Rows outside the picture write nothing and succeed.
     ASSERT_EQ(klwPutRow(document_, kKlwPlaneColor, -1, 0, 10, row.data()), kKlwNoError);

@@ -33,7 +33,8 @@ struct Calls {
     std::vector<std::string> rows; // "row first count: bytes"
 };
 
-void on_rect(const OktRect* absolute, const OktRect* relative, OktPoint top_left, int32_t, int32_t, void* user)
+void on_rect(const OktRect* absolute, const OktRect* relative, OktPoint top_left, int32_t, int32_t,
+             void* user)
 {
     Calls* calls = static_cast<Calls*>(user);
     ++calls->rect_calls;
@@ -77,7 +78,8 @@ TEST_P(DabRowsClipping, CallbacksSeeTheClippedPartOnly)
     const RowsCase& c = GetParam();
     const TestDab dab;
     Calls calls;
-    ASSERT_EQ(klwForDabRows(&dab.header, c.position, &c.clip, &calls, on_rect, on_row_begin, on_row), kKlwNoError);
+    ASSERT_EQ(klwForDabRows(&dab.header, c.position, &c.clip, &calls, on_rect, on_row_begin, on_row),
+              kKlwNoError);
     if (c.rows.empty()) {
         EXPECT_EQ(calls.rect_calls, 0);
         EXPECT_TRUE(calls.begun_rows.empty());
@@ -98,11 +100,24 @@ TEST_P(DabRowsClipping, CallbacksSeeTheClippedPartOnly)
 INSTANTIATE_TEST_SUITE_P(
     Cases, DabRowsClipping,
     testing::Values(
-        RowsCase{"Inside", {10, 10}, {0, 0, 240, 240}, {8, 9, 13, 13}, {0, 0, 5, 4},
-                 {"0 0: 1 2 3 4", "1 0: 11 12 13 14", "2 0: 21 22 23 24", "3 0: 31 32 33 34", "4 0: 41 42 43 44"}},
-        RowsCase{"CutAtTheTopLeftCorner", {1, 0}, {0, 0, 240, 240}, {0, 0, 4, 3}, {1, 1, 5, 4},
+        RowsCase{
+            "Inside",
+            {10, 10},
+            {0, 0, 240, 240},
+            {8, 9, 13, 13},
+            {0, 0, 5, 4},
+            {"0 0: 1 2 3 4", "1 0: 11 12 13 14", "2 0: 21 22 23 24", "3 0: 31 32 33 34", "4 0: 41 42 43 44"}},
+        RowsCase{"CutAtTheTopLeftCorner",
+                 {1, 0},
+                 {0, 0, 240, 240},
+                 {0, 0, 4, 3},
+                 {1, 1, 5, 4},
                  {"1 1: 12 13 14", "2 1: 22 23 24", "3 1: 32 33 34", "4 1: 42 43 44"}},
-        RowsCase{"CutAtATileEdgeBottomRight", {239, 239}, {0, 0, 240, 240}, {237, 238, 240, 240}, {0, 0, 3, 2},
+        RowsCase{"CutAtATileEdgeBottomRight",
+                 {239, 239},
+                 {0, 0, 240, 240},
+                 {237, 238, 240, 240},
+                 {0, 0, 3, 2},
                  {"0 0: 1 2", "1 0: 11 12", "2 0: 21 22"}},
         RowsCase{"ClipInsideTheDab", {50, 50}, {49, 50, 50, 51}, {49, 50, 50, 51}, {1, 1, 2, 2}, {"1 1: 12"}},
         RowsCase{"OneLeftOfTheClip", {10, -3}, {0, 0, 240, 240}, {}, {}, {}},
@@ -115,10 +130,12 @@ TEST(BrushWalkers, NullCallbacksAreSkippedAndBadRequestsRefused)
     const TestDab dab;
     const OktRect clip{0, 0, 240, 240};
     Calls calls;
-    ASSERT_EQ(klwForDabRows(&dab.header, OktPoint{10, 10}, &clip, &calls, nullptr, nullptr, on_row), kKlwNoError);
+    ASSERT_EQ(klwForDabRows(&dab.header, OktPoint{10, 10}, &clip, &calls, nullptr, nullptr, on_row),
+              kKlwNoError);
     EXPECT_EQ(calls.rows.size(), 5u);
     EXPECT_EQ(calls.rect_calls, 0);
-    EXPECT_EQ(klwForDabRows(nullptr, OktPoint{}, &clip, &calls, on_rect, on_row_begin, on_row), kKlwParamError);
+    EXPECT_EQ(klwForDabRows(nullptr, OktPoint{}, &clip, &calls, on_rect, on_row_begin, on_row),
+              kKlwParamError);
     EXPECT_EQ(klwForDabRows(&dab.header, OktPoint{}, nullptr, &calls, on_rect, on_row_begin, on_row),
               kKlwParamError);
 }
