@@ -2,7 +2,7 @@
 // source layer (see layer_stack_sampling.h).
 #include "raster/layer_stack_sampling.h"
 
-#include "brush/brush_services.h"
+#include "brush/stroke_state.h"
 #include "layers/layer_services.h"
 #include "raster/blend_tables.h"
 #include "raster/layer_stack_internal.h"

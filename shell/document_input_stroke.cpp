@@ -1,5 +1,6 @@
 // shell/document_input_stroke.cpp: the checks a brush click passes before
 // it paints, and the wet layers a variant needs.
+#include "brush/variant_record.h"
 #include "platform/okt_events.h"
 #include "raster/picture.h"
 #include "script/enable_rule_services.h"
@@ -23,8 +24,8 @@ constexpr int16_t kLiquidInkLayerMessage = 627;
 constexpr int16_t kWatercolourBrushMessage = 641;
 constexpr int16_t kMaskMethodMessage = 643;
 
-constexpr int kBuiltBrushState = 18;          // controls that show the brush needs building
-constexpr uint32_t kVariantDryFlag = 1u << 2; // the variant cannot paint on a water-colour layer
+constexpr int kBuiltBrushState = 18;                     // controls that show the brush needs building
+constexpr uint32_t kVariantDryFlag = kDabFlagPenPicture; // the variant cannot paint on a water-colour layer
 constexpr int16_t kCloningMethodCategory = 5;
 constexpr int16_t kImageHoseStroke = 3;
 
@@ -85,7 +86,7 @@ int16_t check_watercolour(DocumentRecord* document, int16_t channel)
         leave_wet_layer_for_variant(document);
         return 0;
     }
-    if ((current_variant_flags() & kVariantDryFlag) != 0)
+    if ((current_variant.dab_flags & kVariantDryFlag) != 0)
         return refuse_with_message(kWatercolourBrushMessage);
     if (channel != 1 && channel != 4)
         return refuse_with_alert(kWatercolourLayerAlert);
@@ -115,7 +116,7 @@ int16_t check_liquid_ink(DocumentRecord* document, int16_t channel)
 // picture the nozzle, and the click paints nothing.
 int16_t check_nozzle()
 {
-    if (current_variant_stroke_type() != kImageHoseStroke || nozzle_loaded())
+    if (current_variant.stroke_type != kImageHoseStroke || nozzle_loaded())
         return 0;
     if (caution_alert(kNoNozzleAlert) == 1)
         nozzle_define_from_front();
@@ -126,8 +127,8 @@ int16_t check_nozzle()
 
 bool variant_is_watercolour()
 {
-    const int16_t dab = current_variant_dab_type();
-    return (dab < 4 && between(current_variant_method(), 22, 24)) || between(dab, 18, 22);
+    const int32_t dab = current_variant.dab_type;
+    return (dab < 4 && between(current_variant.pen_type, 22, 24)) || between(dab, 18, 22);
 }
 
 bool variant_is_cloning()
@@ -137,7 +138,7 @@ bool variant_is_cloning()
 
 bool variant_is_liquid_ink()
 {
-    return between(current_variant_dab_type(), 13, 17);
+    return between(current_variant.dab_type, 13, 17);
 }
 
 int16_t run_stroke_checks(DocumentRecord* document)
@@ -151,7 +152,7 @@ int16_t run_stroke_checks(DocumentRecord* document)
         return refused;
     if (const int16_t refused = check_liquid_ink(document, channel); refused != 0)
         return refused;
-    if (between(current_variant_method(), 35, 37) && mask_channel(channel))
+    if (between(current_variant.pen_type, 35, 37) && mask_channel(channel))
         return refuse_with_message(kMaskMethodMessage);
     if (channel >= 0 && !channel_is_visible(document) && channel != 1 && channel != 4)
         return refuse_with_message(kHiddenChannelMessage);

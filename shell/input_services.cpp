@@ -67,14 +67,6 @@ bool build_current_dab()
 }
 void brush_build_if_stale() {}
 void track_brush_resize(OktEventRecord*) {}
-int16_t current_variant_method()
-{
-    return 0;
-}
-uint32_t current_variant_flags()
-{
-    return 0;
-}
 
 void watercolor_layer_create() {}
 void liquid_ink_layer_create() {}

@@ -90,9 +90,6 @@ bool build_current_dab();
 void brush_build_if_stale();
 // Interactive brush resize from the click point.
 void track_brush_resize(OktEventRecord* event);
-// The current variant's brush method (not its category) and flags.
-int16_t current_variant_method();
-uint32_t current_variant_flags();
 
 // ---- Wet media and the image hose
 

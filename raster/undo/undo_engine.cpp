@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 
-#include "brush/brush_services.h"
+#include "brush/stroke_state.h"
 #include "platform/okt_memory.h"
 #include "raster/picture.h"
 #include "raster/swap_file.h"

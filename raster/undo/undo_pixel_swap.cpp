@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "brush/brush_services.h"
+#include "brush/stroke_state.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_services.h"
 #include "platform/okt_geometry.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "brush/brush_services.h"
+#include "brush/stroke_state.h"
 #include "raster/layer_stack_sampling.h"
 #include "tests/raster/layer_stack_fixture.h"
 #include "tests/raster/row_blend_fixture.h"

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "brush/brush_services.h"
+#include "brush/stroke_state.h"
 #include "platform/okt_memory.h"
 #include "raster/picture.h"
 #include "raster/raster_sampling.h"

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "brush/brush_services.h"
+#include "brush/stroke_state.h"
 #include "platform/okt_geometry.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
