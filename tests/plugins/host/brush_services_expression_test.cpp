@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SourceCase{"SequentialGivesTheFlagsWord", 10, 0x8001, 0x8001},
                     SourceCase{"ZeroGivesTheFlagsWordLimited", 0, 0x12345, kOne},
                     SourceCase{"NegativeFlagsGiveZero", 42, -5, 0}),
-    [](const testing::TestParamInfo<SourceCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<SourceCase>& row) { return std::string(row.param.name); });
 
 TEST(ExpressionSources, RandomDrawsOneWordOfTheProgramGenerator)
 {
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DirectionCase{"AngleQuarterTurnIsHalfOfAHalfTurn", 0, kOne, 0, kExpressionKindAngle,
                                   0x8000},
                     DirectionCase{"AngleUpMatchesDown", 0, -kOne, 0, kExpressionKindAngle, 0x8000}),
-    [](const testing::TestParamInfo<DirectionCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<DirectionCase>& row) { return std::string(row.param.name); });
 
 // The velocity value with the default brush tracking (scale 36.0, power
 // 0.34375): 1.0 - min(1, speed / 36) ^ 0.34375, reached in steps of at most 3277.

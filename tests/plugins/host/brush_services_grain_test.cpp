@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "brush/variant_record.h"
 #include "materials/paper_grain.h"
 #include "platform/okt_memory.h"
+#include "toolkit/random.h"
 
 namespace brush_services_grain_test {
 
@@ -87,14 +89,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, GrainRuns,
                                          GrainCase{"OneBeyondTheRowTail", 5, 1, 311, false},
                                          GrainCase{"NegativePosition", -123, -7, 200, true},
                                          GrainCase{"LongerThanManyPapers", 69, 4, 2000, false}),
-                         [](const testing::TestParamInfo<GrainCase>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<GrainCase>& row) {
+                             return std::string(row.param.name);
                          });
 
 TEST_F(BrushGrainTest, NoRunWithoutACount)
 {
     EXPECT_EQ(klwGetPaperGrainAt(0, 0, 0), nullptr);
     EXPECT_EQ(klwGetPaperGrainAt(0, 0, -5), nullptr);
+}
+
+TEST_F(BrushGrainTest, RandomGrainPicksAPositionWithinThePaperPerDab)
+{
+    const uint32_t saved_flags = current_variant.behavior_flags;
+    const int32_t saved_state = g_randomState;
+    const uint8_t saved_seeded = g_randomSeeded;
+    current_variant.behavior_flags |= kBehaviorRandomGrainLookup;
+    g_randomSeeded = 1;
+    g_randomState = 987654;
+    const int32_t h = (random_word() * kWidth) >> 16;
+    const int32_t v = (random_word() * kRows) >> 16;
+    g_randomState = 987654;
+    ASSERT_EQ(klwRandomizeSourceOffset(), kKlwNoError);
+    EXPECT_EQ(dab_grain_offset(), (OktPoint{int16_t(v), int16_t(h)}));
+    const uint8_t* run = klwGetPaperGrainAt(0, 0, 3);
+    ASSERT_NE(run, nullptr);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(run[i], texture(wrap(-v, kRows), wrap(i - h, kWidth))) << i;
+    current_variant.behavior_flags = saved_flags;
+    g_randomState = saved_state;
+    g_randomSeeded = saved_seeded;
 }
 
 } // namespace brush_services_grain_test

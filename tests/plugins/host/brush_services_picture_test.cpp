@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "brush/stroke_state.h"
 #include "plugins/host/brush_services_internal.h"
 #include "plugins/host/brushsvc_services.h"
 #include "raster/picture.h"
@@ -78,7 +79,7 @@ const ReadCase kReadCases[] = {
     {"AcrossTwoTileEdges", 300, 200, 300},
     {"StartsLeftOfThePicture", 5, -25, 40},
     {"EndsBeyondThePictureNotInTheTileMargin", 599, 680, 40},
-    {"WholeRowAndMore", 240, -3, kHeight + 120},
+    {"WholeRowAndMore", 240, -3, 820},
     {"RowAbove", -1, 0, 10},
     {"RowBelow", 600, 0, 10},
     {"EntirelyLeft", 50, -100, 60},
@@ -86,8 +87,8 @@ const ReadCase kReadCases[] = {
     {"Empty", 50, 50, 0},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, GetRowClipping, testing::ValuesIn(kReadCases),
-                         [](const testing::TestParamInfo<ReadCase>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<ReadCase>& row) {
+                             return std::string(row.param.name);
                          });
 
 TEST_F(BrushPictureTest, PlaneFiveReadsTheCanvasUnderALayerAtItsOffset)
@@ -168,6 +169,16 @@ TEST_F(BrushPictureTest, SamplingIsExactAtCentresAndTreatsALayersTransparentBlac
     // half transparent mid-grey, not half transparent black.
     ASSERT_EQ(klwSamplePicture(layer_, 0, &pixel, 0x10000, 0x8000), kKlwNoError);
     EXPECT_EQ(pixel, 0x7F7F7F7Fu);
+}
+
+TEST_F(BrushPictureTest, TheStartColourIsTheTargetOrTheCloneSourceUnderThePoint)
+{
+    stroke_target_layer = document_;
+    const FixedPoint inside{250 * 0x10000 + 0x4000, 7 * 0x10000 + 0xF000};
+    EXPECT_EQ(klwGetSourceColor(inside, 0xFF123456, 0), paint_value(1, 7, 250) & 0x00FFFFFF);
+    EXPECT_EQ(klwGetSourceColor(FixedPoint{-0x8000, 0}, 0xFF123456, 0), 0x123456u) << "outside the target";
+    EXPECT_EQ(klwGetSourceColor(inside, 0xFF123456, 1), 0x123456u) << "cloning without a clone source";
+    stroke_target_layer = nullptr;
 }
 
 // ---- Writing rows

@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         RowsCase{"OneLeftOfTheClip", {10, -3}, {0, 0, 240, 240}, {}, {}, {}},
         RowsCase{"BelowTheClip", {243, 10}, {0, 0, 240, 240}, {}, {}, {}},
         RowsCase{"EmptyClip", {10, 10}, {10, 10, 10, 20}, {}, {}, {}}),
-    [](const testing::TestParamInfo<RowsCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<RowsCase>& row) { return std::string(row.param.name); });
 
 TEST(BrushWalkers, NullCallbacksAreSkippedAndBadRequestsRefused)
 {
