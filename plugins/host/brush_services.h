@@ -50,17 +50,6 @@ constexpr uint32_t kKlwOutsidePixel = 0xFF000000;
 
 // ---- Brush expressions
 
-// Expression sources (the animator bytes of a variant).
-constexpr int16_t kExpressionNone = 1;
-constexpr int16_t kExpressionVelocity = 2;
-constexpr int16_t kExpressionDirection = 3;
-constexpr int16_t kExpressionPressure = 4;
-constexpr int16_t kExpressionWheel = 5;
-constexpr int16_t kExpressionTilt = 6;
-constexpr int16_t kExpressionBearing = 7;
-constexpr int16_t kExpressionSourceLuminance = 8;
-constexpr int16_t kExpressionRandom = 9;
-
 // Kinds: 0 plain amounts; 2 the image hose's angle and ranks (direction as a
 // fraction of a full turn); 3 the dab angle (a fraction of a half turn).
 constexpr int16_t kExpressionKindAmount = 0;
@@ -70,7 +59,8 @@ constexpr int16_t kExpressionKindAngle = 3;
 // The most the velocity value moves in one evaluation (0.05).
 constexpr int32_t kVelocityStepLimit = 3277;
 
-// The value 0..0x10000 of an expression source for the dab `context`:
+// The value 0..0x10000 of an expression source (ExpressionSource of
+// brush/variant_record.h) for the dab `context`:
 //  1 none: 1.0;
 //  2 velocity: 1.0 - min(1.0, speed / velocity scale) ^ velocity power (the
 //    brush tracking settings), moved from the stroke's previous velocity
@@ -219,10 +209,11 @@ int32_t klwGetRow(FloaterRecord* picture, int16_t plane, int16_t row, int16_t fi
                   uint32_t* buffer);
 int32_t klwPutRow(FloaterRecord* picture, int16_t plane, int16_t row, int16_t first_column, int16_t count,
                   const uint32_t* buffer);
-// An interpolated colour-plane pixel at 16.16 (x, y). Mode 0: bilinear of the
-// four neighbours, a layer's fully transparent black (0xFF000000) counting as
-// fully transparent white (0xFFFFFFFF); modes 1, 3 and 4: nearest pixel;
-// modes 2 and 5 '!IMP'.
+// An interpolated colour-plane pixel at 16.16 (x, y), by the picture's wrap
+// mode or clamped to its edge (raster/raster_sampling.h). Mode 0: bilinear
+// of the four neighbours, a layer's fully transparent black (0xFF000000)
+// counting as fully transparent white (0xFFFFFFFF); modes 1, 3 and 4: the
+// pixel whose square holds the point; modes 2 and 5 '!IMP'.
 int32_t klwSamplePicture(FloaterRecord* picture, int16_t mode, uint32_t* pixel, int32_t x, int32_t y);
 // Refreshes the front document's name display. Answers 0.
 int32_t klwRefreshPictureName();
@@ -239,15 +230,15 @@ int32_t klwGetDabBuffer(uint32_t** buffer, int16_t* height, int16_t* width, uint
 int32_t klwGetDabSize();
 int32_t klwGetDabRadius();
 // The direction of the stroke's last movement in 16.16 radians, 100.0
-// (0x640000) until the stroke has moved.
+// (kNoStrokeDirection) until the stroke has moved.
 int32_t klwGetStrokeDirection();
-constexpr int32_t kNoStrokeDirection = 0x640000;
 // The paint settings of the stroke and dab in progress.
 const DabPaintRecord* klwGetStrokeState();
 
 // A row routine lent by a plug-in brush: called for each dab row with the
 // row context and the paint record; it changes the row's pixels in place.
-using KlwRowProc = void (*)(DepositRow* row, DabPaintRecord* record);
+// The result is not used (the row routines' own type).
+using KlwRowProc = int32_t (*)(DepositRow* row, DabPaintRecord* record);
 // Installs the built-in dab and span procedure pair `kind` (1 standard +
 // plain, 2 standard + grain, 3 clone + colour-well, 4 clone + grain
 // colour-well, 5 wet layer + wet grain, 6 mask plane + mask plane, 7 mask

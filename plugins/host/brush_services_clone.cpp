@@ -1,7 +1,7 @@
 #include "plugins/host/brush_services.h"
 
-#include "brush/brush_services.h"
 #include "brush/brush_state.h"
+#include "brush/stroke_state.h"
 #include "plugins/host/brush_services_internal.h"
 #include "raster/picture.h"
 #include "shell/alerts.h"
@@ -29,19 +29,19 @@ int32_t klwAdvanceStroke(OktPoint, int16_t)
 {
     // The clone point pairs belong to the cloning core; without it there is
     // nothing to advance.
-    brush_services_check_thread();
+    assert_stroke_thread();
     return kKlwNoError;
 }
 
 int32_t klwJitterClonePoint(OktPoint)
 {
-    brush_services_check_thread();
+    assert_stroke_thread();
     return kKlwNoError;
 }
 
 int32_t klwGetCloneSource(FloaterRecord** picture, int32_t* offset_v, int32_t* offset_h, uint8_t* composited)
 {
-    brush_services_check_thread();
+    assert_stroke_thread();
     if (picture == nullptr || offset_v == nullptr || offset_h == nullptr || composited == nullptr)
         return kKlwParamError;
     *picture = g_clone_source;
@@ -53,7 +53,7 @@ int32_t klwGetCloneSource(FloaterRecord** picture, int32_t* offset_v, int32_t* o
 
 bool klwSampleCloneColor(FixedPoint point)
 {
-    brush_services_check_thread();
+    assert_stroke_thread();
     if (g_clone_source == nullptr)
         return false;
     set_paint_color(color_under(g_clone_source, point, primary_color));
@@ -80,19 +80,19 @@ int32_t klwMixColorAtPoint(FixedPoint, int32_t, uint32_t, int32_t, const DabCont
 {
     // The colour well belongs to the well and mixer code, which the program
     // does not have yet.
-    brush_services_check_thread();
+    assert_stroke_thread();
     return kKlwNotImplemented;
 }
 
 uint32_t klwUpdateBleedColor(uint32_t pickup_color, const DabContext*)
 {
-    brush_services_check_thread();
+    assert_stroke_thread();
     return pickup_color;
 }
 
 uint32_t klwGetSourceColor(FixedPoint point, uint32_t color, uint8_t cloning)
 {
-    brush_services_check_thread();
+    assert_stroke_thread();
     if (cloning)
         return color_under(g_clone_source, point, color);
     return color_under(stroke_target_layer, point, color);

@@ -2,15 +2,13 @@
 
 #include <vector>
 
+#include "brush/stroke_state.h"
+#include "brush/variant_record.h"
 #include "materials/paper_grain.h"
 #include "plugins/host/brush_services_internal.h"
-#include "shell/input_services.h"
 #include "toolkit/random.h"
 
 namespace {
-
-// The variant's behaviour flag that asks for a random grain position per dab.
-constexpr uint32_t kRandomGrainLookup = 0x4;
 
 OktPoint g_dab_grain_offset;      // (h, v) of the current dab
 std::vector<uint8_t> g_grain_row; // the row copy for runs that leave the buffer's row
@@ -26,7 +24,7 @@ int32_t wrap(int32_t x, int32_t n)
 
 const uint8_t* klwGetPaperGrainAt(int16_t x, int16_t y, int16_t count)
 {
-    brush_services_check_thread();
+    assert_stroke_thread();
     const CurrentPaper& paper = current_paper();
     if (count <= 0 || grain_buffer() == nullptr || paper.rows <= 0 || paper.width <= 0)
         return nullptr;
@@ -41,9 +39,9 @@ const uint8_t* klwGetPaperGrainAt(int16_t x, int16_t y, int16_t count)
 
 int32_t klwRandomizeGrainOffset()
 {
-    brush_services_check_thread();
+    assert_stroke_thread();
     const CurrentPaper& paper = current_paper();
-    if ((current_variant_flags() & kRandomGrainLookup) != 0) {
+    if ((current_variant.behavior_flags & kBehaviorRandomGrainLookup) != 0) {
         const int32_t h = (random_word() * paper.width) >> 16;
         const int32_t v = (random_word() * paper.rows) >> 16;
         g_dab_grain_offset = OktPoint{int16_t(v), int16_t(h)};

@@ -1,7 +1,6 @@
 // plugins/host/brush_services_internal.h: what the brush service files share:
 // the plane a plane code names, the canvas under a picture, the undo save
-// ahead of a tile write, and the check that a call comes from the thread the
-// stroke runs on.
+// ahead of a tile write and the pinned tile a row is written into.
 #pragma once
 #include <cstdint>
 
@@ -26,10 +25,6 @@ DocumentRecord* brush_services_canvas_under(FloaterRecord* picture);
 // snapshots and the step belongs to the picture. False when the save failed
 // (the undo failure count is then above zero).
 bool brush_services_save_tile(FloaterRecord* picture, TileGrid* plane, int16_t column, int16_t row);
-
-// Asserts, in debug builds, that every call comes from the one thread that
-// made the first.
-void brush_services_check_thread();
 
 // A tile of a plane held resident for writing: made writable, and pinned
 // against paging (the slot's lock flag) until the holder goes, which puts the

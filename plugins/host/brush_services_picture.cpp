@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "brush/stroke_state.h"
 #include "plugins/host/brush_services_internal.h"
 #include "raster/picture.h"
+#include "raster/raster_sampling.h"
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
 #include "shell/front_document.h"
@@ -73,26 +75,11 @@ int32_t write_clipped_row(FloaterRecord* picture, TileGrid* grid, int32_t y, int
     return kKlwNoError;
 }
 
-// Fixed-point bilinear mix of four pixels, channel by channel, weights 0..0xFFFF.
-uint32_t bilinear(const uint32_t p[4], uint32_t wx, uint32_t wy)
-{
-    const uint64_t w[4] = {uint64_t(0x10000 - wx) * (0x10000 - wy), uint64_t(wx) * (0x10000 - wy),
-                           uint64_t(0x10000 - wx) * wy, uint64_t(wx) * wy};
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        uint64_t sum = 0x80000000u;
-        for (int i = 0; i < 4; ++i)
-            sum += ((p[i] >> shift) & 0xFF) * w[i];
-        out |= uint32_t(sum >> 32) << shift;
-    }
-    return out;
-}
-
 } // namespace
 
 int32_t klwGetPictureSize(const FloaterRecord* picture, int16_t* height, int16_t* width)
 {
-    brush_services_check_thread();
+    assert_stroke_thread();
     if (picture == nullptr)
         return kKlwNoDocument;
     if (height == nullptr || width == nullptr)
@@ -105,7 +92,7 @@ int32_t klwGetPictureSize(const FloaterRecord* picture, int16_t* height, int16_t
 int32_t klwGetRow(FloaterRecord* picture, int16_t plane, int16_t row, int16_t first_column, int16_t count,
                   uint32_t* buffer)
 {
-    brush_services_check_thread();
+    assert_stroke_thread();
     if (picture == nullptr)
         return kKlwNoDocument;
     if (buffer == nullptr || count < 0)
@@ -122,7 +109,7 @@ int32_t klwGetRow(FloaterRecord* picture, int16_t plane, int16_t row, int16_t fi
 int32_t klwPutRow(FloaterRecord* picture, int16_t plane, int16_t row, int16_t first_column, int16_t count,
                   const uint32_t* buffer)
 {
-    brush_services_check_thread();
+    assert_stroke_thread();
     if (picture == nullptr)
         return kKlwNoDocument;
     if (plane == kKlwPlaneColorAlias)
@@ -146,41 +133,35 @@ int32_t klwGetPixel(FloaterRecord* picture, int16_t plane, uint32_t* pixel, int1
 
 int32_t klwSamplePicture(FloaterRecord* picture, int16_t mode, uint32_t* pixel, int32_t x, int32_t y)
 {
-    brush_services_check_thread();
+    assert_stroke_thread();
     if (mode == 2 || mode == 5)
         return kKlwNotImplemented;
     if (picture == nullptr)
         return kKlwNoDocument;
     if (pixel == nullptr || mode < 0 || mode > 5)
         return kKlwParamError;
-    TileGrid* grid = &picture->color_plane;
     if (mode != 0) {
-        // Nearest pixel: the one whose square holds the point.
-        return read_clipped_row(grid, picture->height, picture->width, y >> 16, x >> 16, 1, pixel,
-                                grid->fill);
+        // The pixel whose square holds the point.
+        *pixel = layer_get_color_pixel(picture, int16_t(x >> 16), int16_t(y >> 16));
+        return kKlwNoError;
     }
-    // Pixel centres lie at i + 0.5: weights count from the centre to the left and above.
-    const int32_t fx = x - 0x8000;
-    const int32_t fy = y - 0x8000;
-    uint32_t p[4];
-    for (int i = 0; i < 2; ++i) {
-        const int32_t status = read_clipped_row(grid, picture->height, picture->width, (fy >> 16) + i,
-                                                fx >> 16, 2, p + 2 * i, grid->fill);
-        if (status != kKlwNoError)
-            return status;
-    }
+    uint32_t top[2], bottom[2];
+    int32_t fx = 0, fy = 0;
+    if (!layer_fetch_2x2_plane(picture, kKlwPlaneColor, x, y, top, bottom, &fx, &fy, nullptr,
+                               picture->wrap_offset))
+        return kKlwMemoryError;
     if (!picture->is_document) {
-        // A layer's transparent black is transparent white, so edges do not darken.
-        for (uint32_t& value : p)
-            value = value == 0xFF000000 ? 0xFFFFFFFF : value;
+        // A layer's transparent black is transparent white, so its edges do not darken.
+        for (uint32_t* tap : {&top[0], &top[1], &bottom[0], &bottom[1]})
+            *tap = *tap == kKlwOutsidePixel ? 0xFFFFFFFF : *tap;
     }
-    *pixel = bilinear(p, uint32_t(fx & 0xFFFF), uint32_t(fy & 0xFFFF));
+    *pixel = bilinear_mix_2x2(top, bottom, fx, fy);
     return kKlwNoError;
 }
 
 int32_t klwRefreshPictureName()
 {
-    brush_services_check_thread();
+    assert_stroke_thread();
     DocumentRecord* document = front_document();
     if (document != nullptr && document->window != nullptr)
         update_document_window_title(document->window, document);

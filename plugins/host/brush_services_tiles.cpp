@@ -1,38 +1,21 @@
 #include "plugins/host/brush_services.h"
 
 #include <algorithm>
-#include <cassert>
-#include <thread>
 
-#include "brush/brush_services.h"
+#include "brush/stroke_state.h"
 #include "plugins/host/brush_services_internal.h"
 #include "plugins/host/brushsvc_services.h"
 #include "raster/picture.h"
+#include "raster/raster_sampling.h"
 #include "raster/tile_store.h"
 #include "raster/undo/undo_record.h"
 #include "shell/front_document.h"
 
 TileGrid* brush_services_plane(FloaterRecord* picture, int16_t plane)
 {
-    TileGrid* grid = nullptr;
-    switch (plane) {
-    case kKlwPlaneColor:
-    case kKlwPlaneColorAlias:
-        grid = &picture->color_plane;
-        break;
-    case kKlwPlaneSecond:
-        grid = &picture->second_plane;
-        break;
-    case kKlwPlaneFourth:
-        grid = &picture->fourth_plane;
-        break;
-    case kKlwPlaneThird:
-        grid = &picture->third_plane;
-        break;
-    default:
-        return nullptr;
-    }
-    return grid->valid ? grid : nullptr;
+    // Plane 2 is another name of the colour plane here.
+    TileGrid* grid = picture_plane(picture, plane == kKlwPlaneColorAlias ? kKlwPlaneColor : plane);
+    return grid != nullptr && grid->valid ? grid : nullptr;
 }
 
 DocumentRecord* brush_services_canvas_under(FloaterRecord* picture)
@@ -76,13 +59,6 @@ bool brush_services_save_tile(FloaterRecord* picture, TileGrid* plane, int16_t c
     return undo_failure_count() <= 0;
 }
 
-void brush_services_check_thread()
-{
-    static const std::thread::id first = std::this_thread::get_id();
-    assert(std::this_thread::get_id() == first && "the brush services run on the user-interface thread");
-    (void)first;
-}
-
 PinnedTile::PinnedTile(TileGrid* grid, int16_t column, int16_t row)
 {
     const TileSlotHandle handle = tile_grid_get_tile(grid, column, row, 1, 0);
@@ -103,7 +79,7 @@ PinnedTile::~PinnedTile()
 
 int32_t klwForEachTargetTile(const OktRect* rect, FloaterRecord* picture, int16_t plane)
 {
-    brush_services_check_thread();
+    assert_stroke_thread();
     if (rect == nullptr || picture == nullptr || plane == kKlwPlaneColorAlias || plane == kKlwPlaneUnder)
         return kKlwParamError;
     TileGrid* grid = brush_services_plane(picture, plane);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "brush/dab_builder.h"
+#include "brush/stroke_state.h"
 #include "plugins/host/brush_services_internal.h"
 
 int32_t klwMapDabRect(const DabMask* mask, OktPoint position, OktRect* rect)
@@ -19,7 +20,7 @@ int32_t klwMapDabRect(const DabMask* mask, OktPoint position, OktRect* rect)
 int32_t klwForDabRows(const DabMask* mask, OktPoint position, const OktRect* clip, void* user,
                       KlwDabRectProc rect_proc, KlwDabRowBeginProc row_begin, KlwDabRowProc row_proc)
 {
-    brush_services_check_thread();
+    assert_stroke_thread();
     if (mask == nullptr || clip == nullptr)
         return kKlwParamError;
     // In 32 bits: a dab near the edge of the coordinate range must not wrap.
@@ -52,7 +53,7 @@ int32_t klwForDabRows(const DabMask* mask, OktPoint position, const OktRect* cli
 int32_t klwForDabSpans(FloaterRecord* target, const DabMask* mask, OktPoint position, void* user,
                        KlwDabSpanProc span_proc)
 {
-    brush_services_check_thread();
+    assert_stroke_thread();
     if (target == nullptr || mask == nullptr || span_proc == nullptr)
         return kKlwParamError;
     OktRect span;
@@ -64,7 +65,7 @@ int32_t klwForDabSpans(FloaterRecord* target, const DabMask* mask, OktPoint posi
 int32_t klwForDabPoints(FloaterRecord* target, FixedPoint point, const void* values,
                         KlwDabPointProc point_proc)
 {
-    brush_services_check_thread();
+    assert_stroke_thread();
     if (target == nullptr || point_proc == nullptr)
         return kKlwParamError;
     point_proc(target, point, values);
