@@ -129,8 +129,6 @@ void BM_DepositDab(benchmark::State& state)
         state.SkipWithError("the dab could not be built");
         return;
     }
-    std::printf("radius %d: Trapezoid coverage area %.1f px, pi r^2 %.1f px\n", radius, dab_coverage_area(),
-                kPi * radius * radius);
     set_paint_color(kColor);
     dab_paint_record.mask_mode = 1;
     dab_paint_record.layer_transparency = 0;
@@ -249,6 +247,12 @@ int main(int argc, char** argv)
     if (!set_up_canvas()) {
         std::fprintf(stderr, "the canvas could not be set up\n");
         return 1;
+    }
+    for (int radius : {2, 8, 32, 128}) {
+        set_round_variant(radius);
+        if (build_current_dab(false) == kDabBuildDone)
+            std::printf("radius %d: Trapezoid coverage area %.1f px, pi r^2 %.1f px\n", radius,
+                        dab_coverage_area(), kPi * radius * radius);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

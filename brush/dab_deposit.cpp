@@ -28,11 +28,6 @@ int32_t g_dabs_without_procedure = 0;
 // The stroke's pick-up colour, moved on by each dab's bleed.
 uint32_t g_bleed_color = 0;
 
-int32_t fixed_of(float value)
-{
-    return int32_t(std::lround(double(value) * 65536.0));
-}
-
 // Saves the paint colours and the primary slot's working forms and puts them
 // back however the dab ends, so colour variability never accumulates.
 class PaintColorGuard {

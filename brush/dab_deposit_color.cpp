@@ -19,11 +19,6 @@ namespace {
 constexpr int32_t kOne = 0x10000;
 constexpr int32_t kTwoPi = 411776; // 2 pi in 16.16, as the jitter angle uses it
 
-int32_t fixed_of(float value)
-{
-    return int32_t(std::lround(double(value) * 65536.0));
-}
-
 // r + jitter x (2r - 1) for a fresh random r.
 int32_t jittered(int32_t value, float jitter)
 {

@@ -1,6 +1,7 @@
 // brush/dab_deposit_internal.h: what the dab-deposit files share: the brush
 // expressions of the per-dab amounts and the colour-set pick.
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 #include "brush/variant_record.h"
@@ -38,6 +39,13 @@ inline constexpr DabExpressionAmount kRankAmounts[3] = {
     {&BrushVariant::rank2_animator, kBehaviorRank2Invert, &BrushVariant::direction_rank, 2},
     {&BrushVariant::rank3_animator, kBehaviorRank3Invert, &BrushVariant::direction_rank, 2},
 };
+
+// A variant field in 16.16, rounded half up: round(value x 65536). Inline
+// and branch-free, as it runs for several fields on every dab.
+inline int32_t fixed_of(float value)
+{
+    return int32_t(std::floor(double(value) * 65536.0 + 0.5));
+}
 
 // The amount's expression value (16.16, 0..1.0) for the dab context.
 int32_t dab_expression(const DabExpressionAmount& amount, const DabContext* context);

@@ -99,9 +99,13 @@ bool tile_range(int32_t low, int32_t high, int32_t side, int32_t count, int32_t*
     if (high <= low)
         return false;
     // Integer division truncates toward zero, so a left edge of -5 gives
-    // column 0 and one of -300 gives -1, clamped below.
-    const int32_t a = low / side;
-    const int32_t b = (high - 1) / side;
+    // column 0 and one of -300 gives -1, clamped below. The two tile widths
+    // are constants, so each division is a multiplication.
+    const auto divide = [side](int32_t value) {
+        return side == kTileSide ? value / kTileSide : value / kTileWidthMaskPlane;
+    };
+    const int32_t a = divide(low);
+    const int32_t b = divide(high - 1);
     if (a >= count || b < 0 || high - 1 < 0)
         return false;
     *first = std::max(a, 0);
