@@ -88,9 +88,10 @@ const DabSet* choose_dab_set(int32_t size, int32_t angle, bool has_direction)
     return set;
 }
 
-// Applies the stroke's colour procedure to the paint colour; false when a
-// cloning variant has no clone source under the point.
-void vary_paint_color(const DabContext* context)
+// Applies the stroke's colour procedure to the paint colour and, unless the
+// colour was sampled from a clone source, brings it into the printable gamut
+// while printable colours only is on.
+void vary_paint_color(const DabContext* context, bool cloned)
 {
     ColorProcedure procedure = stroke_state.color_procedure;
     uint32_t color = primary_color;
@@ -103,7 +104,7 @@ void vary_paint_color(const DabContext* context)
             procedure(kColorProcCompute, &color, context);
         }
     }
-    if (printable_colors_only())
+    if (!cloned && printable_colors_only())
         color = make_color_printable(color);
     set_paint_color(color);
 }
@@ -327,7 +328,7 @@ void deposit_dab(const DabContext* context)
             return;
         if (stroke_state.jitter_procedure != nullptr)
             stroke_state.jitter_procedure(&point, &dab);
-        vary_paint_color(&dab);
+        vary_paint_color(&dab, current_variant.clone_sample != 0);
     } else {
         point.x += OktFixMul(current_dab_size, dab_replay.pass_offset.x);
         point.y += OktFixMul(current_dab_size, dab_replay.pass_offset.y);
@@ -385,7 +386,7 @@ void deposit_dab_with_values(FixedPoint where, OktRect* rect, int32_t size, int3
         current_dab_size = continuous_size(size);
     if (variant.clone_sample != 0 && !klwSampleCloneColor(where))
         return;
-    vary_paint_color(&neutral);
+    vary_paint_color(&neutral, variant.clone_sample != 0);
     fill_paint_record_for_stroke();
     set_dab_grain(OktFixMul(grain, fixed_of(variant.grain)));
     set_dab_opacity(OktFixMul(opacity, fixed_of(variant.opacity)));
