@@ -114,9 +114,10 @@ struct DabMethodContext {
 DabProcedurePair dab_procedures_for_method(int16_t method, const DabMethodContext& context);
 // The pair while the user edits a channel of the front document (kinds 1 to 4).
 DabProcedurePair dab_procedures_for_channel(int16_t method);
-// The second-slot pair for impasto `z-drawing-type` 1 to 5 (`clone_layer`:
-// the clone hooks report a clone layer); a null pair for other types.
-DabProcedurePair depth_procedures_for(int16_t z_drawing_type, bool clone_layer);
+// The second-slot pair: the drop depth procedure for the drop methods, else
+// by impasto `z-drawing-type` 1 to 5 (`clone_layer`: the clone hooks report a
+// clone layer); a null pair for other types.
+DabProcedurePair depth_procedures_for(int16_t method, int16_t z_drawing_type, bool clone_layer);
 // The plug-in suite's built-in pairs: 1 standard + plain, 2 standard + grain,
 // 3 clone + colour-well, 4 clone + grain colour-well, 5 wet layer + wet grain,
 // 6 mask plane + mask plane, 7 mask plane + grain mask plane. Installs the

@@ -9,6 +9,7 @@
 //   from one and no clone layer takes part in a dab;
 // - wet media: no wet-paint object, image-hose nozzle or impasto routine is
 //   available;
+// - colour sets: there is no current colour set;
 // - the brush creator has no listeners to tell about a variant change.
 // User-interface thread only.
 #pragma once
@@ -48,9 +49,27 @@ bool ensure_digital_wet(FloaterRecord* picture);
 // nozzle can be loaded yet).
 bool hose_paint_dab(FloaterRecord* target, OktPoint point, int32_t rank1, int32_t rank2, int32_t rank3,
                     uint16_t angle, int32_t scale, OktRect* out_rect, int16_t flag);
-// The mean of the current nozzle cell's width and height in pixels; 0 without
-// a nozzle (always 0).
-int32_t current_nozzle_cell_mean();
+// The current nozzle's cell height and width in pixels; 0 and 0 without a
+// nozzle (always: no nozzle can be loaded yet).
+void current_nozzle_cell(int16_t* height, int16_t* width);
+
+// ---- Stroke driver
+
+// Adds a dab's rectangle (target pixels) with its weight to the stroke's
+// changed and refresh areas; the stroke driver owns that bookkeeping and is
+// not built yet: nothing is kept.
+void stroke_add_dirty_rect(const OktRect& rect, int16_t weight);
+
+// ---- Colour sets
+
+// The entries of the current colour set.
+struct ColorSetEntries {
+    int32_t count = 0;
+    const uint32_t* colors = nullptr;
+};
+// The current colour set; false when there is none (colour sets cannot be
+// loaded yet).
+bool current_color_set(ColorSetEntries* set);
 
 // ---- Brush creator
 

@@ -37,10 +37,6 @@
 struct DepositRow;
 struct DabPaintRecord;
 
-// Source-row routines read the current variant's clone flags.
-constexpr uint8_t kCloneObeySourceSelection = 0x01;
-constexpr uint8_t kCloneCopySourceSelection = 0x02;
-
 // The nine routines. Each returns the number of pixels it looked at (0 when the
 // mode or the count paints nothing); callers may ignore it.
 int32_t deposit_flat_overwrite_source(DepositRow* row, DabPaintRecord* paint);

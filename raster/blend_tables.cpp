@@ -50,6 +50,35 @@ class FetchedResource {
     OktHandle handle_;
 };
 
+// The largest index a reader forms from sound tables: the times-eight mix of
+// the densest byte into itself at full weight.
+int64_t largest_sum(const int16_t* forward)
+{
+    return forward[0] + ((int64_t(forward[0]) * 0xFFFF) >> 13);
+}
+
+// The rules every reader relies on (blend_tables.h): densities never negative
+// and falling at every byte, the back table falling, giving each byte back from
+// its own density, and reaching past the largest sum.
+bool tables_are_sound(const int16_t* forward, const uint8_t* back, int32_t back_size)
+{
+    for (int32_t c = 0; c < kBlendForwardEntries; ++c) {
+        if (forward[c] < 0 || (c > 0 && forward[c] >= forward[c - 1]))
+            return false;
+    }
+    if (largest_sum(forward) >= back_size)
+        return false;
+    for (int32_t c = 0; c < kBlendForwardEntries; ++c) {
+        if (back[forward[c]] != c)
+            return false;
+    }
+    for (int32_t v = 1; v < back_size; ++v) {
+        if (back[v] > back[v - 1])
+            return false;
+    }
+    return true;
+}
+
 // The two resources into a new block: the back table at its start, the forward
 // table in native byte order at byte kBlendBackCapacity. Sizes are taken as the
 // handles report them and bounded, never trusted to fit.
@@ -70,6 +99,10 @@ bool load_from_resources()
     int16_t* values = reinterpret_cast<int16_t*>(bytes + kBlendBackCapacity);
     for (int32_t i = 0; i < kBlendForwardEntries; ++i)
         values[i] = in.i16();
+    if (!tables_are_sound(values, bytes, backSize)) {
+        OktDisposeHandle(block);
+        return false;
+    }
 
     OktDisposeHandle(g_table_block);
     g_table_block = block;

@@ -31,14 +31,15 @@ Bytes forward_resource(const std::vector<int16_t>& values)
 
 // Small tables whose mixes can be worked by hand: F[c] = 4c except F[1] = -3
 // (a negative value, to show the floors), and back[v] = v modulo 256 over the
-// whole capacity, so a result names its index.
-Bytes handmade_forward()
+// whole capacity, so a result names its index. They break the loader's rules
+// on purpose, so they are put in place directly.
+std::vector<int16_t> handmade_forward_values()
 {
     std::vector<int16_t> values(kBlendForwardEntries);
     for (int c = 0; c < kBlendForwardEntries; ++c)
         values[size_t(c)] = int16_t(4 * c);
     values[1] = -3;
-    return forward_resource(values);
+    return values;
 }
 
 Bytes handmade_back(size_t size = kBlendBackCapacity)
@@ -46,6 +47,42 @@ Bytes handmade_back(size_t size = kBlendBackCapacity)
     Bytes back(size);
     for (size_t v = 0; v < size; ++v)
         back[v] = uint8_t(v);
+    return back;
+}
+
+// Tables of the test's own in place of g_blend_tables for one scope.
+class ScopedTables {
+  public:
+    ScopedTables(std::vector<int16_t> forward, Bytes back)
+        : saved_(g_blend_tables), forward_(std::move(forward)), back_(std::move(back))
+    {
+        g_blend_tables = {forward_.data(), back_.data(), int32_t(back_.size())};
+    }
+    ~ScopedTables() { g_blend_tables = saved_; }
+    ScopedTables(const ScopedTables&) = delete;
+    ScopedTables& operator=(const ScopedTables&) = delete;
+
+  private:
+    BlendTables saved_;
+    std::vector<int16_t> forward_;
+    Bytes back_;
+};
+
+// The smallest sound pair: F[c] = 255 - c, back[v] = 255 - v down to 0, one
+// entry past the largest sum 255 + ((255 x 0xFFFF) >> 13) = 2294.
+constexpr size_t kSoundBackSize = 2295;
+std::vector<int16_t> sound_forward_values()
+{
+    std::vector<int16_t> values(kBlendForwardEntries);
+    for (int c = 0; c < kBlendForwardEntries; ++c)
+        values[size_t(c)] = int16_t(255 - c);
+    return values;
+}
+Bytes sound_back(size_t size = kSoundBackSize)
+{
+    Bytes back(size);
+    for (size_t v = 0; v < size; ++v)
+        back[v] = uint8_t(v < 255 ? 255 - v : 0);
     return back;
 }
 
@@ -78,9 +115,9 @@ class BlendTableLoad : public TempFolderTest {
         ASSERT_GT(OktOpenResFile(Path(name).c_str(), kOktResReadOnly), 0) << OktResError();
     }
 
-    void load_handmade_tables()
+    void load_sound_tables()
     {
-        open_tables(handmade_forward(), handmade_back());
+        open_tables(forward_resource(sound_forward_values()), sound_back());
         ASSERT_TRUE(load_blend_tables());
     }
 
@@ -88,7 +125,7 @@ class BlendTableLoad : public TempFolderTest {
     int files_ = 0;
 };
 
-TEST_F(BlendTableLoad, TheProgramsTablesAreAPowerLawAndItsInverse)
+TEST_F(BlendTableLoad, TheProgramsTablesAreADensityCurveAndItsInverse)
 {
     ASSERT_GT(OktOpenResFile(LUMARTI_RUNTIME_DIR "/Lumarti8.rsr", kOktResReadOnly), 0) << OktResError();
     ASSERT_TRUE(load_blend_tables());
@@ -98,24 +135,22 @@ TEST_F(BlendTableLoad, TheProgramsTablesAreAPowerLawAndItsInverse)
     // One block: the back table first, the forward copy at byte 10240.
     EXPECT_EQ(static_cast<const void*>(forward), static_cast<const void*>(back + kBlendBackCapacity));
 
-    // max(c, round(1137 (c / 255)^2.2)): the power law, one level per byte at the dark end.
-    for (int c = 0; c < kBlendForwardEntries; ++c) {
-        const long want = std::max(long(c), std::lround(1137.0 * std::pow(c / 255.0, 2.2)));
-        ASSERT_EQ(forward[c], want) << c;
-    }
-    // Every byte comes back from its own level, and the table rises to 255
-    // and stays there.
+    // round(1137 D(c) / D(0)), D the density of ((c / 255)^2.2 + 0.001) / 1.001.
+    const auto density = [](int c) { return -std::log10((std::pow(c / 255.0, 2.2) + 0.001) / 1.001); };
+    for (int c = 0; c < kBlendForwardEntries; ++c)
+        ASSERT_EQ(forward[c], std::lround(1137.0 * density(c) / density(0))) << c;
+    EXPECT_EQ(forward[0], 1137);
+    EXPECT_EQ(forward[255], 0);
+    // Every byte comes back from its own density; beyond black stays black.
     for (int c = 0; c < kBlendForwardEntries; ++c)
         ASSERT_EQ(back[forward[c]], c) << c;
-    for (int v = 1; v < kBlendBackCapacity; ++v)
-        ASSERT_GE(back[v], back[v - 1]) << v;
-    EXPECT_EQ(back[forward[255]], 255);
-    EXPECT_EQ(back[kBlendBackCapacity - 1], 255);
-    // The largest index any mix forms: the times-eight mix of white into white.
-    EXPECT_LT(forward[255] + ((forward[255] * 0xFFFF) >> 13), kBlendBackCapacity);
-    EXPECT_EQ(hex(mix_colors_linear_x8(0xFFFFFF, 0xFFFFFF, 0xFFFF)), hex(0x00FFFFFF));
-    // Adding black's light changes nothing.
-    EXPECT_EQ(hex(mix_colors_linear(0xFF123456, 0x00000000, 0xFFFF)), hex(0x00123456));
+    EXPECT_EQ(back[0], 255);
+    EXPECT_EQ(back[kBlendBackCapacity - 1], 0);
+    // Mid grey's density doubled is the grey whose reflectance is its square.
+    EXPECT_EQ(hex(mix_colors_linear(0x808080, 0x808080, 0xFFFF)), hex(0x00404040));
+    // White adds no density; black into black at eight times stays black.
+    EXPECT_EQ(hex(mix_colors_linear(0xFF123456, 0x00FFFFFF, 0xFFFF)), hex(0x00123456));
+    EXPECT_EQ(hex(mix_colors_linear_x8(0, 0, 0xFFFF)), hex(0));
 }
 
 // The table mixes on the handmade tables (F[c] = 4c, F[1] = -3, back[v] = v & 0xFF).
@@ -150,7 +185,7 @@ class TableMix : public BlendTableLoad, public testing::WithParamInterface<Table
 
 TEST_P(TableMix, GivesTheWorkedValue)
 {
-    load_handmade_tables();
+    const ScopedTables tables(handmade_forward_values(), handmade_back());
     const TableMixCase& c = GetParam();
     EXPECT_EQ(hex(c.mix(c.a, c.b, c.w)), hex(c.want));
 }
@@ -158,11 +193,9 @@ TEST_P(TableMix, GivesTheWorkedValue)
 INSTANTIATE_TEST_SUITE_P(Cases, TableMix, testing::ValuesIn(kTableMixCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
-TEST_F(BlendTableLoad, AShortBackTableIsReadOnlyWhereItHasEntries)
+TEST(BlendBack, IndexesOutsideTheTableAreClampedToIt)
 {
-    open_tables(handmade_forward(), Bytes{7, 8, 9});
-    ASSERT_TRUE(load_blend_tables());
-    EXPECT_EQ(g_blend_tables.back_size, 3);
+    const ScopedTables tables(handmade_forward_values(), Bytes{7, 8, 9});
     // Indexes 2039 (white into white) and 8 stop at the last entry; -3 at the first.
     EXPECT_EQ(hex(mix_colors_linear(0xFFFFFF, 0xFFFFFF, 0xFFFF)), hex(0x00090909));
     EXPECT_EQ(hex(mix_colors_linear(0x020001, 0x000000, 0)), hex(0x00090707));
@@ -171,22 +204,37 @@ TEST_F(BlendTableLoad, AShortBackTableIsReadOnlyWhereItHasEntries)
 
 TEST_F(BlendTableLoad, ABackTableBeyondTheCapacityIsTakenUpToIt)
 {
-    open_tables(handmade_forward(), handmade_back(kBlendBackCapacity + 100));
+    open_tables(forward_resource(sound_forward_values()), sound_back(kBlendBackCapacity + 100));
     ASSERT_TRUE(load_blend_tables());
     EXPECT_EQ(g_blend_tables.back_size, kBlendBackCapacity);
-    // Index 10200 + floor(1020 x 0xFFFF / 8192) = 18359 stops at 10239 (255).
-    Bytes forward = handmade_forward();
-    forward[2 * 255] = uint8_t(10200 >> 8);
-    forward[2 * 255 + 1] = uint8_t(10200 & 0xFF);
-    open_tables(forward, handmade_back(kBlendBackCapacity + 100));
-    ASSERT_TRUE(load_blend_tables());
-    EXPECT_EQ(hex(mix_colors_linear_x8(0x0000FF, 0x0000FF, 0xFFFF)), hex(0x000000FF));
+}
+
+TEST_F(BlendTableLoad, TheSmallestSoundTablesLoad)
+{
+    load_sound_tables();
+    EXPECT_EQ(g_blend_tables.back_size, int32_t(kSoundBackSize));
+    // 100 + floor(155 x 0x8000 / 65536) = 177 -> 78.
+    EXPECT_EQ(hex(mix_colors_linear(0x9B9B9B, 0x646464, 0x8000)), hex(0x004E4E4E));
+}
+
+// Sound tables with one change each.
+Bytes forward_with(int c, int16_t value)
+{
+    std::vector<int16_t> values = sound_forward_values();
+    values[size_t(c)] = value;
+    return forward_resource(values);
+}
+Bytes back_with(size_t v, uint8_t value)
+{
+    Bytes back = sound_back();
+    back[v] = value;
+    return back;
 }
 
 // One byte short of 256 values.
 Bytes short_forward()
 {
-    Bytes forward = handmade_forward();
+    Bytes forward = forward_resource(sound_forward_values());
     forward.pop_back();
     return forward;
 }
@@ -196,17 +244,28 @@ struct DamagedCase {
     std::optional<Bytes> forward, back;
 };
 const DamagedCase kDamagedCases[] = {
-    {"forward_missing", std::nullopt, handmade_back()},
-    {"back_missing", handmade_forward(), std::nullopt},
-    {"forward_short", short_forward(), handmade_back()},
-    {"back_empty", handmade_forward(), Bytes{}},
+    {"forward_missing", std::nullopt, sound_back()},
+    {"back_missing", forward_resource(sound_forward_values()), std::nullopt},
+    {"forward_short", short_forward(), sound_back()},
+    {"back_empty", forward_resource(sound_forward_values()), Bytes{}},
+    // A negative density would let a deposit's sum fall below the table.
+    {"negative_density", forward_with(255, -1), sound_back()},
+    // Densities must fall at every byte: equal neighbours, and a rise.
+    {"density_flat", forward_with(200, 54), sound_back()},
+    {"density_rising", forward_with(0, 100), sound_back()},
+    // The largest sum, 255 + 2039 = 2294, must lie inside the back table.
+    {"back_short_of_largest_sum", forward_resource(sound_forward_values()), sound_back(kSoundBackSize - 1)},
+    // A byte that does not come back from its own density.
+    {"back_not_inverse", forward_resource(sound_forward_values()), back_with(55, 199)},
+    // A back table that rises beyond the densities it inverts.
+    {"back_rising", forward_resource(sound_forward_values()), back_with(2000, 1)},
 };
 
 class DamagedTables : public BlendTableLoad, public testing::WithParamInterface<DamagedCase> {};
 
 TEST_P(DamagedTables, AreRefusedAndTheTablesInUseStay)
 {
-    load_handmade_tables();
+    load_sound_tables();
     TearDown(); // closes the good file: the damaged one must stand alone
     const BlendTables before = g_blend_tables;
     const uint32_t mixed = mix_colors_linear(0x0A0A0A, 0x141414, 0x8000);

@@ -1,0 +1,201 @@
+// brush/row_deposit_avx2.cpp: AVX2 kernels of the opacity and grain-opacity
+// row deposit routines, eight pixels a step, giving exactly the portable
+// routines' results (row_deposit.cpp finishes each row's last pixels).
+//
+// The weights come from the shared laws (row_deposit_laws_internal.h) in loops
+// over the eight pixels, which the compiler turns into lane arithmetic; only
+// the pixel update is written with intrinsics. Pixels are worked as 16-bit
+// lanes (blue, green, red, top): the rounded move (W (p - c) + 0x4000) >> 15
+// is exactly pmulhrsw of the signed difference and the 15-bit weight; the
+// dithered move (n + W (p - c)) >> 15 is pmaddwd of (difference, 1) pairs with
+// (weight, noise) pairs, then an arithmetic shift. The colour's top byte is
+// the destination's, so the top lane never moves.
+//
+// The dithered kernel hands out the noise as the portable loop does: one value
+// per pixel whose coverage is not 0, in order, read from the window the noise
+// ring keeps readable ahead of its cursor.
+#include "brush/row_deposit_internal.h"
+
+#include <immintrin.h>
+
+#include <array>
+#include <cstring>
+#include <type_traits>
+
+#include "raster/dither_tables.h"
+
+#define ROW_DEPOSIT_AVX2 __attribute__((target("avx2")))
+
+namespace row_deposit {
+namespace {
+
+using namespace deposit_laws;
+
+constexpr int32_t kBlock = 8;
+constexpr uint32_t kTop = 0xFF000000;
+
+// For each pattern of painted pixels (bit j: pixel j), pixel j's place among
+// them: the number of painted pixels before it.
+constexpr std::array<uint64_t, 256> make_noise_places()
+{
+    std::array<uint64_t, 256> table{};
+    for (uint32_t bits = 0; bits < 256; ++bits) {
+        uint64_t places = 0;
+        uint32_t before = 0;
+        for (uint32_t j = 0; j < 8; ++j) {
+            places |= uint64_t(before) << (8 * j);
+            before += (bits >> j) & 1;
+        }
+        table[bits] = places;
+    }
+    return table;
+}
+constexpr std::array<uint64_t, 256> kNoisePlaces = make_noise_places();
+
+struct Lanes16 {
+    __m256i lo, hi; // pixels 0, 1, 4, 5 and 2, 3, 6, 7, as blue, green, red, top
+};
+
+ROW_DEPOSIT_AVX2 inline Lanes16 widen(__m256i pixels)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    return {_mm256_unpacklo_epi8(pixels, zero), _mm256_unpackhi_epi8(pixels, zero)};
+}
+
+// Eight 32-bit weights (each below 0x8000) spread over the colour lanes of
+// their pixels, 0 in the top lanes, in the order of widen().
+ROW_DEPOSIT_AVX2 inline Lanes16 spread(__m256i w)
+{
+    const __m256i lo = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, -1, -1, 4, 5, 4, 5, 4, 5, -1, -1, 0, 1, 0, 1, 0, 1,
+                                        -1, -1, 4, 5, 4, 5, 4, 5, -1, -1);
+    const __m256i hi = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, -1, -1, 12, 13, 12, 13, 12, 13, -1, -1, 8, 9, 8, 9,
+                                        8, 9, -1, -1, 12, 13, 12, 13, 12, 13, -1, -1);
+    return {_mm256_shuffle_epi8(w, lo), _mm256_shuffle_epi8(w, hi)};
+}
+
+// dest + ((W (colour - dest) + 0x4000) >> 15) per lane.
+ROW_DEPOSIT_AVX2 inline __m256i move_rounded(__m256i dest, __m256i colour, __m256i weights)
+{
+    const Lanes16 d = widen(dest);
+    const Lanes16 c = widen(colour);
+    const Lanes16 w = spread(weights);
+    const __m256i lo = _mm256_add_epi16(d.lo, _mm256_mulhrs_epi16(_mm256_sub_epi16(c.lo, d.lo), w.lo));
+    const __m256i hi = _mm256_add_epi16(d.hi, _mm256_mulhrs_epi16(_mm256_sub_epi16(c.hi, d.hi), w.hi));
+    return _mm256_packus_epi16(lo, hi);
+}
+
+// (difference, 1) pairs of one pixel pair's lanes times its (weight, noise)
+// pairs, shifted: the increments of two pixels as 32-bit lanes.
+ROW_DEPOSIT_AVX2 inline __m256i dithered_step(__m256i diff_pairs, __m256i weight_noise, int32_t a, int32_t b)
+{
+    const __m256i pick = _mm256_setr_epi32(a, a, a, a, b, b, b, b);
+    return _mm256_srai_epi32(_mm256_madd_epi16(diff_pairs, _mm256_permutevar8x32_epi32(weight_noise, pick)),
+                             15);
+}
+
+// dest + ((n + W (colour - dest)) >> 15) per lane; `weight_noise` holds W | n << 16 per pixel.
+ROW_DEPOSIT_AVX2 inline __m256i move_dithered(__m256i dest, __m256i colour, __m256i weight_noise)
+{
+    const Lanes16 d = widen(dest);
+    const Lanes16 c = widen(colour);
+    const __m256i one = _mm256_set1_epi16(1);
+    const __m256i diff_lo = _mm256_sub_epi16(c.lo, d.lo);
+    const __m256i diff_hi = _mm256_sub_epi16(c.hi, d.hi);
+    const __m256i lo =
+        _mm256_packs_epi32(dithered_step(_mm256_unpacklo_epi16(diff_lo, one), weight_noise, 0, 4),
+                           dithered_step(_mm256_unpackhi_epi16(diff_lo, one), weight_noise, 1, 5));
+    const __m256i hi =
+        _mm256_packs_epi32(dithered_step(_mm256_unpacklo_epi16(diff_hi, one), weight_noise, 2, 6),
+                           dithered_step(_mm256_unpackhi_epi16(diff_hi, one), weight_noise, 3, 7));
+    return _mm256_packus_epi16(_mm256_add_epi16(d.lo, lo), _mm256_add_epi16(d.hi, hi));
+}
+
+// The next painted pixels' noise, one value per pixel in its 32-bit lane
+// (pixels left alone get some value, unused), and the cursor moved past them.
+ROW_DEPOSIT_AVX2 inline __m256i take_noise(uint32_t painted)
+{
+    DitherRing<int32_t>& ring = g_dither_table;
+    const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ring.cursor));
+    const __m256i places = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(kNoisePlaces[painted])));
+    ring.cursor += __builtin_popcount(painted);
+    if (ring.cursor >= ring.end)
+        ring.cursor -= kDitherEntries;
+    return _mm256_permutevar8x32_epi32(window, places);
+}
+
+template <class Law, bool Masked, bool MaskRow, bool Source, bool Dithered>
+ROW_DEPOSIT_AVX2 int32_t deposit_blocks(const VectorJob& job)
+{
+    const Span& s = job.span;
+    const Forms& f = job.forms;
+    constexpr bool kGrain = std::is_same_v<Law, GrainOpacityLaw>;
+    const int32_t blocks = s.count & ~(kBlock - 1);
+    const __m256i top = _mm256_set1_epi32(int32_t(kTop));
+    const __m256i paint = _mm256_set1_epi32(int32_t(f.colour & ~kTop));
+    for (int32_t i = 0; i < blocks; i += kBlock) {
+        uint64_t coverage8;
+        std::memcpy(&coverage8, s.coverage + i, sizeof coverage8);
+        if (coverage8 == 0)
+            continue;
+        alignas(32) uint32_t w[kBlock];
+        for (int32_t j = 0; j < kBlock; ++j) {
+            const uint32_t c = s.coverage[i + j];
+            const uint32_t g = kGrain ? s.grain[i + j] : 0;
+            if constexpr (Masked)
+                w[j] = Law::masked(f, c, g, ((MaskRow ? s.mask[i + j] : s.dst[i + j]) >> 24) ^ job.invert);
+            else
+                w[j] = Law::plain(f, c, g);
+        }
+        const __m256i weights = _mm256_load_si256(reinterpret_cast<const __m256i*>(w));
+        __m256i* at = reinterpret_cast<__m256i*>(s.dst + i);
+        const __m256i dest = _mm256_loadu_si256(at);
+        const __m256i from =
+            Source ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.source + i)) : paint;
+        const __m256i colour = _mm256_or_si256(_mm256_and_si256(dest, top), _mm256_andnot_si256(top, from));
+        if constexpr (Dithered) {
+            const __m256i zero = _mm256_setzero_si256();
+            const __m256i empty = _mm256_cmpeq_epi8(_mm256_set1_epi64x(int64_t(coverage8)), zero);
+            const uint32_t painted = ~uint32_t(_mm256_movemask_epi8(empty)) & 0xFF;
+            const __m256i noise = take_noise(painted);
+            _mm256_storeu_si256(
+                at, move_dithered(dest, colour, _mm256_or_si256(weights, _mm256_slli_epi32(noise, 16))));
+        } else {
+            _mm256_storeu_si256(at, move_rounded(dest, colour, weights));
+        }
+    }
+    return blocks;
+}
+
+// The kernel for the row's mask choice.
+template <class Law, bool Source, bool Dithered> int32_t deposit_kernel(const VectorJob& job)
+{
+    if (!job.masked)
+        return deposit_blocks<Law, false, false, Source, Dithered>(job);
+    if (job.mask_from_row)
+        return deposit_blocks<Law, true, true, Source, Dithered>(job);
+    return deposit_blocks<Law, true, false, Source, Dithered>(job);
+}
+
+} // namespace
+
+int32_t opacity_avx2(const VectorJob& job)
+{
+    return deposit_kernel<OpacityLaw, false, true>(job);
+}
+
+int32_t opacity_source_avx2(const VectorJob& job)
+{
+    return deposit_kernel<OpacityLaw, true, false>(job);
+}
+
+int32_t grain_opacity_avx2(const VectorJob& job)
+{
+    return deposit_kernel<GrainOpacityLaw, false, false>(job);
+}
+
+int32_t grain_opacity_source_avx2(const VectorJob& job)
+{
+    return deposit_kernel<GrainOpacityLaw, true, false>(job);
+}
+
+} // namespace row_deposit
