@@ -1,0 +1,261 @@
+// Dabs laid on one core through the whole chain: deposit_dab (expressions,
+// mask pick), the standard dab procedure, the tile driver with undo saves,
+// the plain span procedure and the opacity row routine, into a tiled
+// 4000 x 3000 canvas. A round dab (type 0, the Trapezoid profile: full
+// coverage up to a one-pixel ramp at the rim) at radius 2, 8, 32 and 128,
+// opacity 1.0, no grain, colour 0x003380CC, dabs every 0.25 r along
+// horizontal rows from x = r + 1 to 3999 - r, rows spread evenly over the
+// canvas, eight dabs per refresh group. Beside it, per radius: a memcpy of
+// each dab's bytes and the simplest correct per-pixel loop over the same
+// dabs, into a flat 4000 x 3000 buffer. The counters give dabs per second and
+// Mpixels per second of dab area (dabs/s x pi r^2 / 10^6); the log line gives
+// the built dab's coverage area beside pi r^2.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "brush/brush_state.h"
+#include "brush/dab_builder.h"
+#include "brush/dab_deposit.h"
+#include "brush/dab_methods.h"
+#include "brush/row_deposit.h"
+#include "brush/stroke_state.h"
+#include "brush/variant_record.h"
+#include "platform/okt_resources.h"
+#include "plugins/host/brush_services.h"
+#include "plugins/host/brushsvc_services.h"
+#include "raster/blend_tables.h"
+#include "raster/dither_tables.h"
+#include "raster/picture.h"
+#include "raster/undo/undo_engine.h"
+#include "raster/undo/undo_record.h"
+#include "shell/front_document.h"
+#include "toolkit/user_abort.h"
+
+namespace {
+
+constexpr int16_t kCanvasWidth = 4000;
+constexpr int16_t kCanvasHeight = 3000;
+constexpr uint32_t kColor = 0x003380CC;
+constexpr int kRows = 16;
+constexpr int kRefreshGroup = 8;
+constexpr double kPi = 3.141592653589793;
+
+struct DabSite {
+    int32_t x, y; // 16.16 canvas pixels
+};
+
+// The dab centres of one pass over the canvas.
+std::vector<DabSite> dab_sites(int radius)
+{
+    std::vector<DabSite> sites;
+    const double step = 0.25 * radius;
+    const double first_y = radius + 1, last_y = kCanvasHeight - 1 - radius;
+    for (int row = 0; row < kRows; ++row) {
+        const double y = first_y + (last_y - first_y) * row / (kRows - 1);
+        for (double x = radius + 1; x <= kCanvasWidth - 1 - radius; x += step)
+            sites.push_back({int32_t(std::lround(x * 65536.0)), int32_t(std::lround(y * 65536.0))});
+    }
+    return sites;
+}
+
+void set_round_variant(int radius)
+{
+    BrushVariant& variant = current_variant;
+    variant = BrushVariant{};
+    variant.dab_type = 0;
+    variant.stroke_type = 0;
+    variant.pen_type = 2; // the cover method
+    variant.profile = 6;  // Trapezoid
+    variant.radius = float(radius);
+    variant.min_radius_fraction = 1.0f;
+    variant.radius_log = 1.1f;
+    variant.thinness = 1.0f;
+    variant.opacity = 1.0f;
+    variant.grain = 0.0f;
+    for (uint8_t BrushVariant::*animator :
+         {&BrushVariant::radius_animator, &BrushVariant::angle_animator, &BrushVariant::jitter_animator,
+          &BrushVariant::opacity_animator, &BrushVariant::grain_animator, &BrushVariant::graduation_animator,
+          &BrushVariant::depth_animator})
+        variant.*animator = uint8_t(kExpressionNone);
+}
+
+// The built dab's coverage summed over its phase-0 mask, in pixels.
+double dab_coverage_area()
+{
+    const DabMask* mask = current_dab_table.set(0, 0)->mask(0);
+    double sum = 0;
+    for (int32_t i = 0; i < int32_t(mask->height) * mask->width; ++i)
+        sum += mask->coverage()[i];
+    return sum / 255.0;
+}
+
+DocumentRecord* g_canvas = nullptr;
+
+bool set_up_canvas()
+{
+    setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 0);
+    if (OktOpenStandardResources() != kOktNoErr || !init_tile_cache() || !dither_tables_init() ||
+        !load_blend_tables() || !undo_pool_init())
+        return false;
+    set_alerts_silent(true);
+    g_canvas = picture_new_default(kCanvasHeight, kCanvasWidth, nullptr, 0x00FFFFFF, 0);
+    if (g_canvas == nullptr)
+        return false;
+    g_front_document = g_canvas;
+    stroke_document = g_canvas;
+    stroke_target_layer = g_canvas;
+    stroke_selection = nullptr;
+    return true;
+}
+
+void report(benchmark::State& state, int radius, size_t dabs_per_pass)
+{
+    const double dabs = double(state.iterations()) * double(dabs_per_pass);
+    state.counters["dabs/s"] = benchmark::Counter(dabs, benchmark::Counter::kIsRate);
+    state.counters["Mpx/s"] =
+        benchmark::Counter(dabs * kPi * radius * radius / 1e6, benchmark::Counter::kIsRate);
+}
+
+void BM_DepositDab(benchmark::State& state)
+{
+    const int radius = int(state.range(0));
+    set_round_variant(radius);
+    if (build_current_dab(false) != kDabBuildDone) {
+        state.SkipWithError("the dab could not be built");
+        return;
+    }
+    set_paint_color(kColor);
+    dab_paint_record.mask_mode = 1;
+    dab_paint_record.layer_transparency = 0;
+    dab_paint_record.separate_mask = 0;
+    paint_procs = PaintProcedureSlots{};
+    paint_procs.dab = dab_proc_standard;
+    paint_procs.span = span_proc_plain;
+    paint_procs.row = deposit_opacity;
+    select_color_variability_proc();
+    // One undo step for the whole run: each tile is saved before its first write.
+    if (!undo_begin_canvas(g_canvas, 0, 7, nullptr)) {
+        state.SkipWithError("no undo step");
+        return;
+    }
+    stroke_undo_snapshot = 1;
+
+    const std::vector<DabSite> sites = dab_sites(radius);
+    StrokePoint point;
+    point.pressure = 0x10000;
+    DabContext context;
+    context.point = &point;
+    context.velocity = 0x10000;
+    context.direction_x = 0x10000;
+    for (auto _ : state) {
+        for (size_t i = 0; i < sites.size(); i += kRefreshGroup) {
+            const size_t end = std::min(sites.size(), i + kRefreshGroup);
+            for (size_t j = i; j < end; ++j) {
+                point.x = sites[j].x;
+                point.y = sites[j].y;
+                deposit_dab(&context);
+            }
+        }
+    }
+    undo_close_step();
+    stroke_undo_snapshot = 0;
+    report(state, radius, sites.size());
+}
+
+// The dab rectangles of one pass, for the two references.
+struct FlatDab {
+    int32_t left, top;
+};
+
+std::vector<FlatDab> flat_dabs(int radius, const DabMask& mask)
+{
+    std::vector<FlatDab> dabs;
+    for (const DabSite& site : dab_sites(radius))
+        dabs.push_back({(site.x >> 16) - mask.center_col, (site.y >> 16) - mask.center_row});
+    return dabs;
+}
+
+void BM_MemcpyDabBytes(benchmark::State& state)
+{
+    const int radius = int(state.range(0));
+    set_round_variant(radius);
+    if (build_current_dab(false) != kDabBuildDone) {
+        state.SkipWithError("the dab could not be built");
+        return;
+    }
+    const DabMask& mask = *current_dab_table.set(0, 0)->mask(0);
+    const std::vector<FlatDab> dabs = flat_dabs(radius, mask);
+    std::vector<uint32_t> canvas(size_t(kCanvasWidth) * kCanvasHeight, 0x00FFFFFF);
+    std::vector<uint32_t> source(size_t(mask.width) * mask.height, kColor);
+    for (auto _ : state) {
+        for (const FlatDab& dab : dabs)
+            for (int32_t y = 0; y < mask.height; ++y)
+                std::memcpy(&canvas[size_t(dab.top + y) * kCanvasWidth + size_t(dab.left)],
+                            &source[size_t(y) * mask.width], size_t(mask.width) * 4);
+        benchmark::DoNotOptimize(canvas.data());
+    }
+    report(state, radius, dabs.size());
+}
+
+// Each channel moved toward the colour by coverage / 255, rounded.
+void BM_SimplePixelLoop(benchmark::State& state)
+{
+    const int radius = int(state.range(0));
+    set_round_variant(radius);
+    if (build_current_dab(false) != kDabBuildDone) {
+        state.SkipWithError("the dab could not be built");
+        return;
+    }
+    const DabMask& mask = *current_dab_table.set(0, 0)->mask(0);
+    const std::vector<FlatDab> dabs = flat_dabs(radius, mask);
+    std::vector<uint32_t> canvas(size_t(kCanvasWidth) * kCanvasHeight, 0x00FFFFFF);
+    for (auto _ : state) {
+        for (const FlatDab& dab : dabs) {
+            for (int32_t y = 0; y < mask.height; ++y) {
+                uint32_t* row = &canvas[size_t(dab.top + y) * kCanvasWidth + size_t(dab.left)];
+                const uint8_t* coverage = mask.row(y);
+                for (int32_t x = 0; x < mask.width; ++x) {
+                    const uint32_t c = coverage[x];
+                    uint32_t out = row[x] & 0xFF000000u;
+                    for (int shift = 0; shift <= 16; shift += 8) {
+                        const int32_t d = int32_t((row[x] >> shift) & 0xFF);
+                        const int32_t p = int32_t((kColor >> shift) & 0xFF);
+                        out |= uint32_t(d + ((p - d) * int32_t(c) + 127) / 255) << shift;
+                    }
+                    row[x] = out;
+                }
+            }
+        }
+        benchmark::DoNotOptimize(canvas.data());
+    }
+    report(state, radius, dabs.size());
+}
+
+BENCHMARK(BM_DepositDab)->Arg(2)->Arg(8)->Arg(32)->Arg(128)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyDabBytes)->Arg(2)->Arg(8)->Arg(32)->Arg(128)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimplePixelLoop)->Arg(2)->Arg(8)->Arg(32)->Arg(128)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!set_up_canvas()) {
+        std::fprintf(stderr, "the canvas could not be set up\n");
+        return 1;
+    }
+    for (int radius : {2, 8, 32, 128}) {
+        set_round_variant(radius);
+        if (build_current_dab(false) == kDabBuildDone)
+            std::printf("radius %d: Trapezoid coverage area %.1f px, pi r^2 %.1f px\n", radius,
+                        dab_coverage_area(), kPi * radius * radius);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

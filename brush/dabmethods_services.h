@@ -1,0 +1,80 @@
+// brush/dabmethods_services.h: what the tile driver, the dab methods and the
+// dab deposit ask of subsystems that are not built yet, by their final names.
+//
+// Each stands in until its owner exists and does nothing observable or
+// answers "not available":
+// - the paint-method selector and the dab engines: no procedure is installed
+//   (a dab then paints nothing; tests install procedures through the slots);
+// - cloning: no clone source can be set, so the colour well is never filled
+//   from one and no clone layer takes part in a dab;
+// - wet media: no wet-paint object, image-hose nozzle or impasto routine is
+//   available;
+// - colour sets: there is no current colour set;
+// - the brush creator has no listeners to tell about a variant change.
+// User-interface thread only.
+#pragma once
+#include <cstdint>
+
+#include "platform/okt_types.h"
+
+struct FloaterRecord;
+
+// ---- Paint methods and dab engines
+
+// Fills the paint-procedure slots for the current variant's method (the
+// dab-engine code owns the choice): installs nothing yet.
+void select_paint_procs();
+// Makes the dab engine of a dab type above 3 current: there is none yet.
+void select_brush_engine();
+
+// ---- Cloning
+
+// The colour-well test: a clone source feeds the well. No clone source can be
+// set yet: false.
+bool clone_from_source_active();
+// The layer a clone dab paints on, or null (null: no clone layer).
+FloaterRecord* clone_dab_layer();
+// The per-dab clone hooks; each has nothing to do without a clone source.
+void clone_dab_span(OktPoint position, const void* mask);
+void clone_dab_render(OktPoint position, const void* mask);
+void clone_dab_mask(OktPoint position, const void* mask);
+void clone_dab_render_point(OktPoint position, const void* mask);
+
+// ---- Wet media
+
+// Gives the picture its wet-paint object and sets the object's active flag;
+// false when the object cannot be had (wet media is not available yet).
+bool ensure_digital_wet(FloaterRecord* picture);
+// Places one image-hose nozzle item; false when nothing was painted (no
+// nozzle can be loaded yet).
+bool hose_paint_dab(FloaterRecord* target, OktPoint point, int32_t rank1, int32_t rank2, int32_t rank3,
+                    uint16_t angle, int32_t scale, OktRect* out_rect, int16_t flag);
+// The current nozzle's cell height and width in pixels; 0 and 0 without a
+// nozzle (always: no nozzle can be loaded yet).
+void current_nozzle_cell(int16_t* height, int16_t* width);
+
+// ---- Stroke driver
+
+// Adds a dab's rectangle (target pixels) with its weight to the stroke's
+// changed and refresh areas; the stroke driver owns that bookkeeping and is
+// not built yet: nothing is kept.
+void stroke_add_dirty_rect(const OktRect& rect, int16_t weight);
+
+// ---- Colour sets
+
+// The entries of the current colour set.
+struct ColorSetEntries {
+    int32_t count = 0;
+    const uint32_t* colors = nullptr;
+};
+// The current colour set; false when there is none (colour sets cannot be
+// loaded yet).
+bool current_color_set(ColorSetEntries* set);
+
+// ---- Brush creator
+
+class BLBrushController {
+  public:
+    // Tells the brush creator's listeners that the variant changed: it has none yet.
+    static void NotifyVariantChanged();
+};
