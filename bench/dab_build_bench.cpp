@@ -13,6 +13,7 @@
 #include "brush/dab_builder.h"
 #include "brush/variant_record.h"
 #include "platform/okt_backend.h"
+#include "raster/vector_switch.h"
 #include "toolkit/user_abort.h"
 
 namespace {
@@ -50,22 +51,26 @@ int64_t table_bytes(const BrushVariant& v)
     return estimate_dab_table_bytes(v);
 }
 
+// Second argument: 1 with the vector kernels where the processor has them, 0 without.
 void BM_BuildRoundDab(benchmark::State& state)
 {
     set_up_once();
+    const bool was_allowed = set_kernels_allow_avx2(state.range(1) != 0);
     current_variant.Copy(round_variant(float(state.range(0))));
     for (auto _ : state) {
         built_variant = BrushVariant{};
         if (build_current_dab(false) != kDabBuildDone)
             state.SkipWithError("the build failed");
     }
-    state.counters["ms_per_build"] = benchmark::Counter(
-        double(state.iterations()) * 1e3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["sets"] = current_dab_table.set_count;
     state.SetBytesProcessed(state.iterations() * table_bytes(current_variant));
     free_dab_table();
+    (void)set_kernels_allow_avx2(was_allowed);
 }
-BENCHMARK(BM_BuildRoundDab)->Arg(10)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildRoundDab)
+    ->ArgsProduct({{10, 40, 100}, {0, 1}})
+    ->ArgNames({"radius", "vector"})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_MemsetSameBytes(benchmark::State& state)
 {

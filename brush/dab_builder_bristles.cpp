@@ -24,9 +24,6 @@ constexpr int32_t kBristleRecordBytes = 12;
 // Every build of a variant draws the same bristles.
 constexpr int32_t kBristleSeed = 0x1234567;
 constexpr double kRandomRange = 2147483647.0;
-// A pattern cell is at least a pixel: below that the bristles are finer than
-// the mask can show, and their number per mask grows without bound.
-constexpr double kLeastCellPixels = 1.0;
 
 struct BristlePattern {
     std::unique_ptr<BristlePoint[]> points;
@@ -126,9 +123,8 @@ DabMaskBox static_bristle_box(OktFixed size, OktFixed x_offset, OktFixed y_offse
 {
     const double radius = size / 65536.0;
     const double ox = x_offset / 65536.0, oy = y_offset / 65536.0;
-    const int32_t left = int32_t(std::floor(ox - radius)) - 1;
-    const int32_t top = int32_t(std::floor(oy - radius)) - 1;
-    return {top, left, int32_t(std::ceil(radius + oy)) + 1 - top, int32_t(std::ceil(radius + ox)) + 1 - left};
+    const int32_t left = floor_short(ox - radius) - 1, top = floor_short(oy - radius) - 1;
+    return {top, left, ceil_short(radius + oy) + 1 - top, ceil_short(radius + ox) + 1 - left};
 }
 
 void render_static_bristle_mask(const DabMaskShape& shape, const BrushVariant& variant, const DabMaskBox& box,
@@ -139,7 +135,10 @@ void render_static_bristle_mask(const DabMaskShape& shape, const BrushVariant& v
                         double(variant.speckle_scale) * table.sqrt_count;
     if (table.count == 0 || !std::isfinite(cell))
         return;
-    const double s = std::max(cell, kLeastCellPixels);
+    // A cell holds at most one bristle per pixel: denser bristles only fill
+    // the mask, and their number (from a brush file's hair scale) would grow
+    // without bound.
+    const double s = std::max(cell, table.sqrt_count);
     const double radius = shape.size / 65536.0;
     // The pattern is fixed to the pixel grid of the integer dab position: its
     // cell (0, 0) starts half a cell up and left of it.

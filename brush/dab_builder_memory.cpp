@@ -10,11 +10,11 @@ namespace {
 
 // Free memory a block must leave behind.
 constexpr int64_t kHeadroom = 128000;
-// What the tile cache may keep back of a shortfall before a handle is refused.
+// What the tile cache may keep back of a memory_shortfall before a handle is refused.
 constexpr int64_t kTileSlack = 64000;
 
 // Bytes missing for the request with its headroom; 0 or less when there is room.
-int64_t shortfall(int32_t bytes)
+int64_t memory_shortfall(int32_t bytes)
 {
     return int64_t(bytes) - OktFreeMem() + kHeadroom;
 }
@@ -28,7 +28,7 @@ int32_t release_bytes(int64_t bytes)
 
 OktHandle dab_alloc_handle(int32_t bytes)
 {
-    const int64_t need = shortfall(bytes);
+    const int64_t need = memory_shortfall(bytes);
     if (need > 0) {
         if (tile_cache_spare_bytes() < need - kTileSlack)
             return nullptr;
@@ -39,7 +39,7 @@ OktHandle dab_alloc_handle(int32_t bytes)
 
 void* dab_alloc_pointer(int32_t bytes)
 {
-    const int64_t need = shortfall(bytes);
+    const int64_t need = memory_shortfall(bytes);
     if (need > 0)
         (void)release_bytes(need);
     if (void* block = OktNewPtr(bytes))

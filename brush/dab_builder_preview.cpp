@@ -42,7 +42,7 @@ struct PreviewMask {
     std::unique_ptr<uint8_t[]> bytes;
 };
 
-bool allocate(PreviewMask& mask, const DabMaskBox& box)
+bool allocate_preview(PreviewMask& mask, const DabMaskBox& box)
 {
     const int64_t bytes = int64_t(box.height) * box.width;
     if (box.height <= 0 || box.width <= 0 || bytes > kMostPreviewBytes)
@@ -58,7 +58,7 @@ bool make_bar_mask(OktFixed size, int32_t profile, PreviewMask& mask)
     const int32_t diameter = round_half_up_short(2.0 * size / 65536.0);
     const int32_t length = int32_t(diameter * kBarFactor[std::clamp(profile, 1, 6) - 1]);
     const int32_t side = std::max(length, 1) + 2;
-    if (!allocate(mask, {-side / 2, -side / 2, side, side}))
+    if (!allocate_preview(mask, {-side / 2, -side / 2, side, side}))
         return false;
     std::memset(mask.bytes.get() + int64_t(side / 2) * side + (side - length) / 2, 255,
                 size_t(std::max(length, 0)));
@@ -84,7 +84,7 @@ bool make_profile_preview(const BrushVariant& variant, DabMaskShape shape, Previ
         blade_frame[3] = OktFixDiv(c, shape.thinness);
         shape.frame = blade_frame;
     }
-    if (distance_profile_table().distances == nullptr || !allocate(mask, profile_mask_box(shape.size)))
+    if (distance_profile_table().distances == nullptr || !allocate_preview(mask, profile_mask_box(shape.size)))
         return false;
     render_profile_mask(shape, dab_profile_kind(type, variant.profile), mask.box, mask.bytes.get());
     return true;
@@ -94,12 +94,12 @@ bool make_preview_mask(const BrushVariant& variant, const DabMaskShape& shape, P
 {
     switch (variant.dab_type) {
     case kDabSinglePixel:
-        if (!allocate(mask, {0, 0, 1, 1}))
+        if (!allocate_preview(mask, {0, 0, 1, 1}))
             return false;
         mask.bytes[0] = 255;
         return true;
     case kDabStaticBristle:
-        if (!allocate(mask, static_bristle_box(shape.size, 0, 0)))
+        if (!allocate_preview(mask, static_bristle_box(shape.size, 0, 0)))
             return false;
         render_static_bristle_mask(shape, variant, mask.box, mask.bytes.get());
         return true;

@@ -38,7 +38,7 @@ int64_t rounded_quotient(int64_t a, int64_t b)
     return (q + 0x8000) >> 16;
 }
 
-bool finite(float x)
+bool field_finite(float x)
 {
     return std::isfinite(x);
 }
@@ -66,7 +66,7 @@ int16_t ceil_short(double x)
 DabSizeSteps dab_size_steps(const BrushVariant& variant)
 {
     const float radius = variant.radius;
-    if (!finite(radius) || !(radius > 0.0f) || !finite(variant.min_radius_fraction))
+    if (!field_finite(radius) || !(radius > 0.0f) || !field_finite(variant.min_radius_fraction))
         return {};
     // A fraction above 1 would step the sizes down from a dab larger than the
     // radius, one below 0 means "from the smallest dab": both are clamped.
@@ -79,7 +79,7 @@ DabSizeSteps dab_size_steps(const BrushVariant& variant)
     const bool from_smallest = fraction * double(radius) >= 1.0;
     const int64_t logged =
         from_smallest ? -fixed_round(std::log(fraction)) : fixed_round(std::log(double(radius)));
-    if (!finite(variant.radius_log))
+    if (!field_finite(variant.radius_log))
         return {};
     const int64_t step_log = fixed_round(std::log(double(variant.radius_log)));
     // A size step at or below 1.0 (or too close to it to show in 16.16) never
@@ -95,7 +95,7 @@ DabSizeSteps dab_size_steps(const BrushVariant& variant)
 
 DabAngleSteps dab_angle_steps(const BrushVariant& variant)
 {
-    if (!finite(variant.base_angle) || !finite(variant.delta_angle) || !finite(variant.min_angle))
+    if (!field_finite(variant.base_angle) || !field_finite(variant.delta_angle) || !field_finite(variant.min_angle))
         return {};
     const OktFixed first = OktFixed(fixed_round(variant.base_angle));
     if (variant.delta_angle == 0.0f)
@@ -151,10 +151,10 @@ DabBuildPlan plan_dab_build(const BrushVariant& variant)
     DabBuildPlan plan;
     plan.sizes = dab_size_steps(variant);
     plan.angles = dab_angle_steps(variant);
-    bool fields_finite = finite(variant.thinness);
+    bool fields_finite = field_finite(variant.thinness);
     if (variant.dab_type == kDabStaticBristle)
-        fields_finite = fields_finite && finite(variant.factor) && finite(variant.rand_rad) &&
-                        finite(variant.speckle_scale) && finite(variant.scale_size);
+        fields_finite = fields_finite && field_finite(variant.factor) && field_finite(variant.rand_rad) &&
+                        field_finite(variant.speckle_scale) && field_finite(variant.scale_size);
     if (!fields_finite || plan.sizes.count == 0 || plan.angles.count == 0 ||
         int64_t(plan.sizes.count) * plan.angles.count > kMostDabSets) {
         plan.refused = true;

@@ -33,7 +33,7 @@ double profile_curve(int32_t profile, double t)
     }
 }
 
-uint8_t coverage_byte(double v)
+uint8_t curve_byte(double v)
 {
     return uint8_t(std::clamp(std::floor(v * 255 + 0.5), 0.0, 255.0));
 }
@@ -56,7 +56,7 @@ bool build_distance_profile_table()
     uint8_t* curves = reinterpret_cast<uint8_t*>(grid + kGridCells);
     for (int32_t p = 0; p < kProfileCurves; ++p)
         for (int32_t k = 0; k < kProfileCurveEntries; ++k)
-            curves[p * kProfileCurveEntries + k] = coverage_byte(profile_curve(p + 1, k / 4096.0));
+            curves[p * kProfileCurveEntries + k] = curve_byte(profile_curve(p + 1, k / 4096.0));
     g_distance_profile_block = block;
     return true;
 }
@@ -97,12 +97,12 @@ void build_rim_table(uint8_t* table, double width)
         if (r <= kRise) {
             // The low bit, cleared here and set everywhere else, tells the
             // rising band from the inside.
-            table[i] = coverage_byte((std::sin(r / kRise * pi - pi / 2) + 1) / 2) & 0xFE;
+            table[i] = curve_byte((std::sin(r / kRise * pi - pi / 2) + 1) / 2) & 0xFE;
         } else if (r < middle) {
-            table[i] = coverage_byte(1.0) | 1;
+            table[i] = curve_byte(1.0) | 1;
         } else if (r < high) {
             const double s = std::pow((r - middle) / (high - middle), 0.6);
-            table[i] = coverage_byte((std::sin(s * pi + pi / 2) + 1) * 0.375 + 0.25) | 1;
+            table[i] = curve_byte((std::sin(s * pi + pi / 2) + 1) * 0.375 + 0.25) | 1;
         } else {
             table[i] = kRimInterior;
         }

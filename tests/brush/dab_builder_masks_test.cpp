@@ -279,5 +279,23 @@ TEST_F(DabBuild, StaticBristlesAreTheSameEveryBuild)
     EXPECT_EQ(mask_bytes(*only_mask()), first);
 }
 
+TEST_F(DabBuild, BristleCellsAreAtLeastAPixelPerBristle)
+{
+    // A hair scale of 1e-6 would make the 16-bristle-wide cell 1.6e-5 pixels
+    // and the build visit some 10^12 cells; it draws as the densest pattern
+    // the mask can show, a cell of 16 pixels (hair scale 1 at scale size 1).
+    BrushVariant v = round_variant(3);
+    v.dab_type = kDabStaticBristle;
+    v.factor = 0.5f;
+    v.rand_rad = 0.5f;
+    v.scale_size = 1;
+    v.speckle_scale = 1;
+    ASSERT_EQ(build(v), kDabBuildDone);
+    const Bytes densest = mask_bytes(*only_mask());
+    v.speckle_scale = 1e-6f;
+    ASSERT_EQ(build(v), kDabBuildDone);
+    EXPECT_EQ(mask_bytes(*only_mask()), densest);
+}
+
 } // namespace
 } // namespace dab_builder_masks_test

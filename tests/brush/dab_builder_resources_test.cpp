@@ -1,0 +1,74 @@
+// The resources the dab builder reads, from the compiled files of the
+// runtime folder: the bristle pattern and the out-of-memory message.
+#include "brush/dab_builder.h"
+
+#include <cstring>
+#include <vector>
+
+#include "platform/okt_memory.h"
+#include "platform/okt_resfile.h"
+#include "platform/okt_resources.h"
+#include "shell/main_event_loop.h"
+#include "tests/brush/dab_builder_fixture.h"
+#include "tests/support/temp_folder.h"
+
+namespace dab_builder_resources_test {
+namespace {
+
+using dab_builder_fixture::DabBuild;
+
+TEST_F(DabBuild, BristlePatternComesFromTheProgramResources)
+{
+    // The fixture loaded it: 256 bristles over the unit square, weights
+    // between 0.25 and 1 (mean sqrt between 0.5 and 1).
+    const BristleTable table = bristle_table();
+    ASSERT_EQ(table.count, 256);
+    EXPECT_EQ(table.sqrt_count, 16.0);
+    EXPECT_GT(table.mean_sqrt_weight, 0.5);
+    EXPECT_LT(table.mean_sqrt_weight, 1.0);
+    for (int32_t i = 0; i < table.count; ++i) {
+        ASSERT_GE(table.points[i].x, 0.0);
+        ASSERT_LT(table.points[i].x, 1.0);
+        ASSERT_GE(table.points[i].y, 0.0);
+        ASSERT_LT(table.points[i].y, 1.0);
+    }
+}
+
+TEST_F(DabBuild, BristlePatternIsReadFromTheProgramFileWhateverIsCurrent)
+{
+    // A current file with a pattern of its own (one bristle) does not hide
+    // the program's, and stays current.
+    const int16_t program = OktCurResFile();
+    TempFolder dir;
+    std::vector<uint8_t> empty;
+    ASSERT_EQ(OktSerializeResFile(OktResFileModel{}, empty), OktResFileStatus::Ok);
+    ASSERT_TRUE(write_file_bytes(dir / "other.rsr", empty.data(), empty.size()));
+    const int16_t other = OktOpenResFile((dir / "other.rsr").c_str(), kOktResReadWrite);
+    ASSERT_GT(other, 0);
+    const uint8_t one[14] = {0, 1, 0x80, 0, 0, 0, 0x80, 0, 0, 0, 0x40, 0, 0, 0};
+    OktHandle h = OktNewHandle(sizeof one);
+    std::memcpy(*h, one, sizeof one);
+    OktAddResource(h, OktFourCC("PST2"), 1, nullptr);
+
+    const int16_t saved = app_res_file;
+    app_res_file = program;
+    EXPECT_TRUE(load_bristle_table());
+    EXPECT_EQ(bristle_table().count, 256);
+    EXPECT_EQ(OktCurResFile(), other);
+    // Without a recorded program file the chain from the current file serves.
+    app_res_file = 0;
+    EXPECT_TRUE(load_bristle_table());
+    EXPECT_EQ(bristle_table().count, 1);
+    app_res_file = saved;
+    OktCloseResFile(other);
+}
+
+TEST_F(DabBuild, OutOfMemoryMessageExists)
+{
+    uint8_t text[256] = {};
+    OktGetIndString(text, 1, 11);
+    EXPECT_GT(text[0], 0);
+}
+
+} // namespace
+} // namespace dab_builder_resources_test
