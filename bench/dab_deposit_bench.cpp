@@ -5,7 +5,8 @@
 // coverage up to a one-pixel ramp at the rim) at radius 2, 8, 32 and 128,
 // opacity 1.0, no grain, colour 0x003380CC, dabs every 0.25 r along
 // horizontal rows from x = r + 1 to 3999 - r, rows spread evenly over the
-// canvas, eight dabs per refresh group. Beside it, per radius: a memcpy of
+// canvas, eight dabs per refresh group (no window is open, so a refresh has
+// nothing to draw). Beside it, per radius: a memcpy of
 // each dab's bytes and the simplest correct per-pixel loop over the same
 // dabs, into a flat 4000 x 3000 buffer. The counters give dabs per second and
 // Mpixels per second of dab area (dabs/s x pi r^2 / 10^6); the log line gives
@@ -236,7 +237,16 @@ void BM_SimplePixelLoop(benchmark::State& state)
     report(state, radius, dabs.size());
 }
 
-BENCHMARK(BM_DepositDab)->Arg(2)->Arg(8)->Arg(32)->Arg(128)->Unit(benchmark::kMillisecond);
+// The warm-up passes make each tile's first save for undo (a copy of the
+// tile); the measured passes still ask the undo store for every tile a dab
+// touches.
+BENCHMARK(BM_DepositDab)
+    ->Arg(2)
+    ->Arg(8)
+    ->Arg(32)
+    ->Arg(128)
+    ->MinWarmUpTime(0.5)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyDabBytes)->Arg(2)->Arg(8)->Arg(32)->Arg(128)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimplePixelLoop)->Arg(2)->Arg(8)->Arg(32)->Arg(128)->Unit(benchmark::kMillisecond);
 
