@@ -13,10 +13,12 @@
 // the built dab's coverage area beside pi r^2.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "brush/brush_state.h"
@@ -168,16 +170,31 @@ void BM_DepositDab(benchmark::State& state)
     report(state, radius, sites.size());
 }
 
+// The references' flat canvas: static storage, as the program's pooled
+// allocator is not meant for blocks this large.
+uint32_t g_flat_canvas[size_t(kCanvasWidth) * kCanvasHeight];
+
 // The dab rectangles of one pass, for the two references.
+// A dab's top-left corner and the mask rows and columns that fall on the
+// canvas (the mask may reach a pixel beyond r).
 struct FlatDab {
     int32_t left, top;
+    int32_t first_row, end_row, first_column, end_column;
 };
 
 std::vector<FlatDab> flat_dabs(int radius, const DabMask& mask)
 {
     std::vector<FlatDab> dabs;
-    for (const DabSite& site : dab_sites(radius))
-        dabs.push_back({(site.x >> 16) - mask.center_col, (site.y >> 16) - mask.center_row});
+    for (const DabSite& site : dab_sites(radius)) {
+        FlatDab dab;
+        dab.left = (site.x >> 16) - mask.center_col;
+        dab.top = (site.y >> 16) - mask.center_row;
+        dab.first_row = std::max(0, -dab.top);
+        dab.end_row = std::min<int32_t>(mask.height, kCanvasHeight - dab.top);
+        dab.first_column = std::max(0, -dab.left);
+        dab.end_column = std::min<int32_t>(mask.width, kCanvasWidth - dab.left);
+        dabs.push_back(dab);
+    }
     return dabs;
 }
 
@@ -191,14 +208,15 @@ void BM_MemcpyDabBytes(benchmark::State& state)
     }
     const DabMask& mask = *current_dab_table.set(0, 0)->mask(0);
     const std::vector<FlatDab> dabs = flat_dabs(radius, mask);
-    std::vector<uint32_t> canvas(size_t(kCanvasWidth) * kCanvasHeight, 0x00FFFFFF);
+    uint32_t* canvas = g_flat_canvas;
+    std::fill_n(canvas, std::size(g_flat_canvas), 0x00FFFFFFu);
     std::vector<uint32_t> source(size_t(mask.width) * mask.height, kColor);
     for (auto _ : state) {
         for (const FlatDab& dab : dabs)
-            for (int32_t y = 0; y < mask.height; ++y)
-                std::memcpy(&canvas[size_t(dab.top + y) * kCanvasWidth + size_t(dab.left)],
-                            &source[size_t(y) * mask.width], size_t(mask.width) * 4);
-        benchmark::DoNotOptimize(canvas.data());
+            for (int32_t y = dab.first_row; y < dab.end_row; ++y)
+                std::memcpy(&canvas[size_t(dab.top + y) * kCanvasWidth + size_t(dab.left + dab.first_column)],
+                            &source[size_t(y) * mask.width], size_t(dab.end_column - dab.first_column) * 4);
+        benchmark::DoNotOptimize(canvas);
     }
     report(state, radius, dabs.size());
 }
@@ -214,13 +232,14 @@ void BM_SimplePixelLoop(benchmark::State& state)
     }
     const DabMask& mask = *current_dab_table.set(0, 0)->mask(0);
     const std::vector<FlatDab> dabs = flat_dabs(radius, mask);
-    std::vector<uint32_t> canvas(size_t(kCanvasWidth) * kCanvasHeight, 0x00FFFFFF);
+    uint32_t* canvas = g_flat_canvas;
+    std::fill_n(canvas, std::size(g_flat_canvas), 0x00FFFFFFu);
     for (auto _ : state) {
         for (const FlatDab& dab : dabs) {
-            for (int32_t y = 0; y < mask.height; ++y) {
+            for (int32_t y = dab.first_row; y < dab.end_row; ++y) {
                 uint32_t* row = &canvas[size_t(dab.top + y) * kCanvasWidth + size_t(dab.left)];
                 const uint8_t* coverage = mask.row(y);
-                for (int32_t x = 0; x < mask.width; ++x) {
+                for (int32_t x = dab.first_column; x < dab.end_column; ++x) {
                     const uint32_t c = coverage[x];
                     uint32_t out = row[x] & 0xFF000000u;
                     for (int shift = 0; shift <= 16; shift += 8) {
@@ -232,7 +251,7 @@ void BM_SimplePixelLoop(benchmark::State& state)
                 }
             }
         }
-        benchmark::DoNotOptimize(canvas.data());
+        benchmark::DoNotOptimize(canvas);
     }
     report(state, radius, dabs.size());
 }
