@@ -2,9 +2,8 @@
 // row deposit routines, eight pixels a step, giving exactly the portable
 // routines' results (row_deposit.cpp finishes each row's last pixels).
 //
-// The weights come from the shared laws (row_deposit_laws_internal.h) in loops
-// over the eight pixels, which the compiler turns into lane arithmetic; only
-// the pixel update is written with intrinsics. Pixels are worked as 16-bit
+// The weights are the shared laws (row_deposit_laws_internal.h) written again
+// over eight 32-bit lanes, the portable laws being the reference. Pixels are worked as 16-bit
 // lanes (blue, green, red, top): the rounded move (W (p - c) + 0x4000) >> 15
 // is exactly pmulhrsw of the signed difference and the 15-bit weight; the
 // dithered move (n + W (p - c)) >> 15 is pmaddwd of (difference, 1) pairs with
@@ -123,6 +122,68 @@ ROW_DEPOSIT_AVX2 inline __m256i take_noise(uint32_t painted)
     return _mm256_permutevar8x32_epi32(window, places);
 }
 
+// Eight bytes as 32-bit lanes.
+ROW_DEPOSIT_AVX2 inline __m256i lanes_of_bytes(const uint8_t* bytes)
+{
+    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)));
+}
+
+ROW_DEPOSIT_AVX2 inline __m256i times(__m256i a, __m256i b)
+{
+    return _mm256_mullo_epi32(a, b); // the low 32 bits: exact for the laws' unsigned products
+}
+
+// The shared laws on eight pixels at once, one weight per 32-bit lane (the
+// portable laws are the reference; the tests hold the two equal).
+template <class Law> struct VectorLaw;
+
+template <> struct VectorLaw<OpacityLaw> {
+    __m256i opacity16447, opacity516;
+    ROW_DEPOSIT_AVX2 explicit VectorLaw(const Forms& f)
+        : opacity16447(_mm256_set1_epi32(int32_t(f.opacity16447))),
+          opacity516(_mm256_set1_epi32(int32_t(f.opacity516)))
+    {
+    }
+    // (opacity16447 c + 64) >> 7
+    ROW_DEPOSIT_AVX2 __m256i plain(__m256i c, __m256i) const
+    {
+        return _mm256_srli_epi32(_mm256_add_epi32(times(opacity16447, c), _mm256_set1_epi32(64)), 7);
+    }
+    // (opacity516 m c + 512) >> 10
+    ROW_DEPOSIT_AVX2 __m256i masked(__m256i c, __m256i, __m256i m) const
+    {
+        return _mm256_srli_epi32(_mm256_add_epi32(times(times(opacity516, m), c), _mm256_set1_epi32(512)),
+                                 10);
+    }
+};
+
+template <> struct VectorLaw<GrainOpacityLaw> {
+    __m256i amount, opacity516, opacity257;
+    ROW_DEPOSIT_AVX2 explicit VectorLaw(const Forms& f)
+        : amount(_mm256_set1_epi32(int32_t(f.grain_amount))),
+          opacity516(_mm256_set1_epi32(int32_t(f.opacity516))),
+          opacity257(_mm256_set1_epi32(int32_t(f.opacity257)))
+    {
+    }
+    // 255 - (((255 - g) amount) >> 16)
+    ROW_DEPOSIT_AVX2 __m256i factor(__m256i g) const
+    {
+        const __m256i full = _mm256_set1_epi32(255);
+        return _mm256_sub_epi32(full, _mm256_srli_epi32(times(_mm256_sub_epi32(full, g), amount), 16));
+    }
+    // (c G opacity516 + 512) >> 10
+    ROW_DEPOSIT_AVX2 __m256i plain(__m256i c, __m256i g) const
+    {
+        return _mm256_srli_epi32(
+            _mm256_add_epi32(times(times(c, factor(g)), opacity516), _mm256_set1_epi32(512)), 10);
+    }
+    // (G m c opacity257) >> 17, unsigned
+    ROW_DEPOSIT_AVX2 __m256i masked(__m256i c, __m256i g, __m256i m) const
+    {
+        return _mm256_srli_epi32(times(times(times(factor(g), m), c), opacity257), 17);
+    }
+};
+
 template <class Law, bool Masked, bool MaskRow, bool Source, bool Dithered>
 ROW_DEPOSIT_AVX2 int32_t deposit_blocks(const VectorJob& job)
 {
@@ -132,23 +193,25 @@ ROW_DEPOSIT_AVX2 int32_t deposit_blocks(const VectorJob& job)
     const int32_t blocks = s.count & ~(kBlock - 1);
     const __m256i top = _mm256_set1_epi32(int32_t(kTop));
     const __m256i paint = _mm256_set1_epi32(int32_t(f.colour & ~kTop));
+    const __m256i invert = _mm256_set1_epi32(int32_t(job.invert));
+    const VectorLaw<Law> law(f);
     for (int32_t i = 0; i < blocks; i += kBlock) {
         uint64_t coverage8;
         std::memcpy(&coverage8, s.coverage + i, sizeof coverage8);
         if (coverage8 == 0)
             continue;
-        alignas(32) uint32_t w[kBlock];
-        for (int32_t j = 0; j < kBlock; ++j) {
-            const uint32_t c = s.coverage[i + j];
-            const uint32_t g = kGrain ? s.grain[i + j] : 0;
-            if constexpr (Masked)
-                w[j] = Law::masked(f, c, g, ((MaskRow ? s.mask[i + j] : s.dst[i + j]) >> 24) ^ job.invert);
-            else
-                w[j] = Law::plain(f, c, g);
-        }
-        const __m256i weights = _mm256_load_si256(reinterpret_cast<const __m256i*>(w));
         __m256i* at = reinterpret_cast<__m256i*>(s.dst + i);
         const __m256i dest = _mm256_loadu_si256(at);
+        const __m256i c = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(coverage8)));
+        const __m256i g = kGrain ? lanes_of_bytes(s.grain + i) : _mm256_setzero_si256();
+        __m256i weights;
+        if constexpr (Masked) {
+            const __m256i words =
+                MaskRow ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.mask + i)) : dest;
+            weights = law.masked(c, g, _mm256_xor_si256(_mm256_srli_epi32(words, 24), invert));
+        } else {
+            weights = law.plain(c, g);
+        }
         const __m256i from =
             Source ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.source + i)) : paint;
         const __m256i colour = _mm256_or_si256(_mm256_and_si256(dest, top), _mm256_andnot_si256(top, from));

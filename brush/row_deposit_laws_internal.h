@@ -9,6 +9,7 @@
 // turned by the mode (mode 3 takes 255 - mask byte), c the coverage byte, g the
 // grain byte. Included only by the brush's deposit sources.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 
 #include "brush/stroke_state.h"
@@ -26,11 +27,18 @@ struct Forms {
     const uint8_t* back;    // density table 2: covers every sum formed here
 };
 
+// The 16.16 amounts are taken at 0..1.0, the range the brush state keeps
+// them in, so that no law's product can pass the bounds noted beside it.
+inline uint32_t unit_amount(int32_t amount)
+{
+    return uint32_t(std::clamp(amount, 0, 0x10000));
+}
+
 inline Forms forms_of(const DabPaintRecord& p)
 {
-    return {p.opacity16447, p.opacity516,        p.opacity258,      p.opacity16,
-            p.opacity257,   uint32_t(p.opacity), uint32_t(p.grain), p.grain16,
-            p.grain257,     p.primary_color,     p.density_forward, p.density_back};
+    return {p.opacity16447, p.opacity516,           p.opacity258,         p.opacity16,
+            p.opacity257,   unit_amount(p.opacity), unit_amount(p.grain), p.grain16,
+            p.grain257,     p.primary_color,        p.density_forward,    p.density_back};
 }
 
 // 255 - (((255 - g) x amount) >> 16): 255 at no grain, g at full grain.

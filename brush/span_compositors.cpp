@@ -12,11 +12,14 @@
 #include <type_traits>
 
 #include "brush/row_deposit_laws_internal.h"
+#include "brush/span_compositors_internal.h"
 #include "brush/stroke_state.h"
+#include "raster/vector_switch.h"
 
 namespace {
 
 using namespace deposit_laws;
+using span_compositors::MoveJob;
 
 template <class Law, bool Masked>
 inline uint32_t weight_of(const Forms& f, uint32_t c, uint32_t g, uint32_t m)
@@ -30,6 +33,17 @@ inline uint32_t weight_of(const Forms& f, uint32_t c, uint32_t g, uint32_t m)
 // A linear move of v toward `target` by the law's 15-bit weight.
 template <class Law> struct MoveToward {
     static constexpr bool reads_grain = std::is_same_v<Law, GrainOpacityLaw>;
+    // Its AVX2 kernel for one-byte planes.
+    static constexpr bool has_kernel = true;
+    static int32_t kernel(const MoveJob& job)
+    {
+        if constexpr (std::is_same_v<Law, OpacityLaw>)
+            return span_compositors::move_opacity_avx2(job);
+        else if constexpr (std::is_same_v<Law, FlatLaw>)
+            return span_compositors::move_flat_avx2(job);
+        else
+            return span_compositors::move_grain_opacity_avx2(job);
+    }
     const Forms& f;
     uint32_t target;
     template <bool Masked> uint32_t operator()(uint32_t v, uint32_t c, uint32_t g, uint32_t m) const
@@ -40,6 +54,7 @@ template <class Law> struct MoveToward {
 
 // A density build-up of v by the law's 16-bit strength.
 template <class Law> struct BuildUp {
+    static constexpr bool has_kernel = false;
     static constexpr bool reads_grain = std::is_same_v<Law, GrainSubtractiveLaw>;
     const Forms& f;
     int32_t density; // F[b]
@@ -51,6 +66,7 @@ template <class Law> struct BuildUp {
 
 // The larger of v and the strength: never lowers a value.
 struct Linoleum {
+    static constexpr bool has_kernel = false;
     static constexpr bool reads_grain = false;
     const Forms& f;
     template <bool Masked> uint32_t operator()(uint32_t v, uint32_t c, uint32_t, uint32_t m) const
@@ -75,6 +91,7 @@ inline uint32_t bandpass_ramp(const Forms& f, uint32_t c, uint32_t g, uint32_t m
 }
 
 template <bool Grain> struct BandpassMove {
+    static constexpr bool has_kernel = false;
     static constexpr bool reads_grain = Grain;
     const Forms& f;
     template <bool Masked> uint32_t operator()(uint32_t v, uint32_t c, uint32_t g, uint32_t m) const
@@ -85,6 +102,7 @@ template <bool Grain> struct BandpassMove {
 };
 
 template <bool Grain> struct BandpassBuildUp {
+    static constexpr bool has_kernel = false;
     static constexpr bool reads_grain = Grain;
     const Forms& f;
     int32_t density; // F[b]
@@ -106,6 +124,7 @@ template <bool Masked> inline bool reaches_threshold(const Forms& f, uint32_t c,
 }
 
 struct ThresholdOverwrite {
+    static constexpr bool has_kernel = false;
     static constexpr bool reads_grain = true;
     const Forms& f;
     template <bool Masked> uint32_t operator()(uint32_t v, uint32_t c, uint32_t g, uint32_t m) const
@@ -116,6 +135,7 @@ struct ThresholdOverwrite {
 
 // Adds the fixed density (F[b] x opacity16) >> 16 where the threshold holds.
 struct ThresholdBuildUp {
+    static constexpr bool has_kernel = false;
     static constexpr bool reads_grain = true;
     const Forms& f;
     int32_t added;
@@ -125,16 +145,18 @@ struct ThresholdBuildUp {
     }
 };
 
-// The row, `Stride` bytes between pixels (0: the record's own stride).
+// The row from pixel `from` on, `Stride` bytes between pixels (0: the
+// record's own stride).
 template <class C, bool Masked, int32_t Stride>
-void compose_row(const C& comp, uint8_t* dst, int32_t stride, const DepositRow& row, uint32_t invert)
+void compose_row(const C& comp, uint8_t* dst, int32_t stride, const DepositRow& row, uint32_t invert,
+                 int32_t from)
 {
     if constexpr (Stride != 0)
         stride = Stride;
     const uint8_t* coverage = row.coverage;
     const uint8_t* grain = row.grain;
     const uint32_t* mask = row.mask_row;
-    for (int32_t i = 0; i < row.count; ++i) {
+    for (int32_t i = from; i < row.count; ++i) {
         const uint32_t c = coverage[i];
         if (c == 0)
             continue;
@@ -153,11 +175,17 @@ template <class C> int32_t run(DepositRow* row, DabPaintRecord* paint, const C& 
     uint8_t* dst = static_cast<uint8_t*>(row->destination);
     const int32_t stride = paint->bytes_per_pixel;
     const uint32_t invert = mode == 3 ? 255 : 0;
+    int32_t done = 0;
+    if constexpr (C::has_kernel) {
+        if (stride == 1 && kernels_use_avx2())
+            done = C::kernel(MoveJob{dst, row->coverage, row->grain, row->mask_row, row->count, comp.f,
+                                     comp.target, mode != 1, invert});
+    }
     const auto with_mode = [&]<int32_t Stride>() {
         if (mode == 1)
-            compose_row<C, false, Stride>(comp, dst, stride, *row, invert);
+            compose_row<C, false, Stride>(comp, dst, stride, *row, invert, done);
         else
-            compose_row<C, true, Stride>(comp, dst, stride, *row, invert);
+            compose_row<C, true, Stride>(comp, dst, stride, *row, invert, done);
     };
     if (stride == 1)
         with_mode.template operator()<1>();

@@ -19,6 +19,10 @@
 // the coverage scaled by the grain amount reaches the paper grain; the
 // band-pass ones paint in proportion to how far it rises above it.
 //
+// The opacity, flat, grain-opacity and eraser compositors have AVX2 kernels
+// for one-byte planes (a stride of 1), chosen once per row when
+// kernels_use_avx2(); they give exactly the portable results.
+//
 // User-interface thread only: the paint record is shared.
 #pragma once
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "brush/span_compositors.h"
+#include "raster/vector_switch.h"
 #include "tests/brush/row_deposit_fixture.h"
 
 namespace {
@@ -158,6 +159,55 @@ TEST_P(SpanIdle, ModesOutsideOneToThreeAndEmptyCountsChangeNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositors, SpanIdle, testing::ValuesIn(kCompositors),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// The compositors with AVX2 kernels (one-byte planes) against the portable loop.
+const NamedCompositor kVectorCompositors[] = {
+    {"opacity", compose_opacity},
+    {"flat", compose_flat},
+    {"eraser", compose_eraser},
+    {"grain_opacity", compose_grain_opacity},
+};
+
+class SpanVector : public DepositTest, public testing::WithParamInterface<NamedCompositor> {};
+
+TEST_P(SpanVector, EqualsThePortableLoopOnRandomRows)
+{
+    if (!cpu_has_avx2())
+        GTEST_SKIP() << "no AVX2 on this processor";
+    uint32_t seed = 0x13579BDFu;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    paint_.bytes_per_pixel = 1;
+    for (const uint16_t mode : {1, 2, 3}) {
+        for (const int32_t count : {1, 15, 16, 17, 64, 100, 240}) {
+            set_opacity(paint_, next() % 0x10001);
+            set_grain(paint_, next() % 0x10001);
+            paint_.primary_color = next();
+            const size_t n = size_t(count);
+            std::vector<uint8_t> bytes(n), coverage(n), grain(n);
+            std::vector<uint32_t> mask(n);
+            for (size_t i = 0; i < n; ++i) {
+                bytes[i] = uint8_t(next());
+                coverage[i] = next() % 3 == 0 ? 0 : uint8_t(next());
+                grain[i] = uint8_t(next());
+                mask[i] = next() << 8;
+            }
+            std::vector<uint8_t> portable = bytes;
+            for (const bool avx2 : {false, true}) {
+                set_kernels_allow_avx2(avx2);
+                DepositRow row =
+                    make_byte_row(mode, avx2 ? bytes.data() : portable.data(), coverage, grain, mask);
+                GetParam().compositor(&row, &paint_);
+            }
+            ASSERT_EQ(bytes, portable) << "mode " << mode << " count " << count;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, SpanVector, testing::ValuesIn(kVectorCompositors),
                          [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace
