@@ -84,7 +84,8 @@ bool make_profile_preview(const BrushVariant& variant, DabMaskShape shape, Previ
         blade_frame[3] = OktFixDiv(c, shape.thinness);
         shape.frame = blade_frame;
     }
-    if (distance_profile_table().distances == nullptr || !allocate_preview(mask, profile_mask_box(shape.size)))
+    if (distance_profile_table().distances == nullptr ||
+        !allocate_preview(mask, profile_mask_box(shape.size)))
         return false;
     render_profile_mask(shape, dab_profile_kind(type, variant.profile), mask.box, mask.bytes.get());
     return true;

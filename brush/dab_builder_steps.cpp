@@ -95,7 +95,8 @@ DabSizeSteps dab_size_steps(const BrushVariant& variant)
 
 DabAngleSteps dab_angle_steps(const BrushVariant& variant)
 {
-    if (!field_finite(variant.base_angle) || !field_finite(variant.delta_angle) || !field_finite(variant.min_angle))
+    if (!field_finite(variant.base_angle) || !field_finite(variant.delta_angle) ||
+        !field_finite(variant.min_angle))
         return {};
     const OktFixed first = OktFixed(fixed_round(variant.base_angle));
     if (variant.delta_angle == 0.0f)
