@@ -26,7 +26,6 @@ struct DabMask;
 struct DabPaintRecord;
 struct DepositRow;
 struct FloaterRecord;
-struct TileGrid;
 
 // ---- Results
 
@@ -74,8 +73,8 @@ constexpr int32_t kVelocityStepLimit = 3277;
 //  9 random: a 16-bit random fraction.
 // Sources 1 to 9 are inverted (1.0 - value) when the low byte of `flags` is
 // set. Any other source yields `flags` itself, limited to 0..0x10000. A null
-// context reads as a neutral dab: full pressure, wheel and tilt, bearing 0,
-// no motion.
+// context reads as a neutral dab: full pressure and wheel, tilt and bearing
+// 0, no motion.
 int32_t klwExpressionValue(int16_t source, int32_t flags, int32_t direction_angle, int16_t kind,
                            const DabContext* context);
 // Clears the stroke's velocity value (to 0) at the start of a stroke.
@@ -128,7 +127,7 @@ int32_t klwForDabPoints(FloaterRecord* target, FixedPoint point, const void* val
 // Readies the tiles of a plane (0 colour, 1 second, 3 fourth, 4 third) under
 // `rect` for writing: each tile the rectangle meets, clipped to the picture,
 // is saved into the open undo step before it is first written in the step
-// (unless the document keeps no undo). Stops at the first tile whose save
+// (while the stroke keeps snapshots and the document keeps undo). Stops at the first tile whose save
 // fails: the undo failure count is then above zero, and the answer is '!MEM'.
 // 'PARM' for a null rectangle or picture, planes 2 and 5 and a plane the
 // picture does not have.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "brush/brush_state.h"
+#include "brush/dab_methods.h"
 #include "brush/stroke_state.h"
 
 int32_t current_dab_size = 0;
@@ -65,8 +66,11 @@ const DabPaintRecord* klwGetStrokeState()
 int32_t klwSelectBuiltinDabProcs(KlwRowProc row_proc, int16_t kind)
 {
     assert_stroke_thread();
-    if (row_proc == nullptr || kind < 1 || kind > 8)
+    constexpr int16_t kKeepInstalledPair = 8;
+    if (row_proc == nullptr || kind < 1 || kind > kKeepInstalledPair)
         return kKlwParamError;
-    // The paint-procedure slots come with the dab methods.
-    return kKlwNotImplemented;
+    if (kind != kKeepInstalledPair && !install_builtin_dab_procedures(kind))
+        return kKlwParamError;
+    paint_procs.row = row_proc;
+    return kKlwNoError;
 }

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int32_t kTwoPi = 411775; // 2 pi in 16.16
-constexpr int32_t kPi = 205887;
+constexpr int32_t kExpressionFullTurn = 411775; // 2 pi in 16.16
+constexpr int32_t kExpressionHalfTurn = 205887;
 
 // The stroke's velocity value: where the last evaluation left it.
 int32_t g_stroke_velocity_value = 0;
@@ -55,7 +55,7 @@ int32_t direction_value(const DabContext* context, int32_t angle, int16_t kind)
         const int64_t cosine = (int64_t(dx) * OktFracCos(angle) + int64_t(dy) * OktFracSin(angle)) >> 30;
         return int32_t(std::min<int64_t>((cosine * cosine) >> 16, kFixedOne));
     }
-    const int32_t turn = kind == kExpressionKindAngle ? kPi : kTwoPi;
+    const int32_t turn = kind == kExpressionKindAngle ? kExpressionHalfTurn : kExpressionFullTurn;
     int32_t travel = OktFixATan2(dx, dy) % turn;
     if (travel < 0)
         travel += turn;

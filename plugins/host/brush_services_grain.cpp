@@ -14,7 +14,7 @@ OktPoint g_dab_grain_offset;      // (h, v) of the current dab
 std::vector<uint8_t> g_grain_row; // the row copy for runs that leave the buffer's row
 
 // x mod n in 0..n-1 for n > 0.
-int32_t wrap(int32_t x, int32_t n)
+int32_t wrap_to_paper(int32_t x, int32_t n)
 {
     const int32_t r = x % n;
     return r < 0 ? r + n : r;
@@ -29,9 +29,10 @@ const uint8_t* klwGetPaperGrainAt(int16_t x, int16_t y, int16_t count)
     if (count <= 0 || grain_buffer() == nullptr || paper.rows <= 0 || paper.width <= 0)
         return nullptr;
     // The lookup subtracts the paper's own position; the dab's offset replaces it.
-    const int16_t row = int16_t(wrap(int32_t(y) - g_dab_grain_offset.v + paper.offset_row, paper.rows));
+    const int16_t row =
+        int16_t(wrap_to_paper(int32_t(y) - g_dab_grain_offset.v + paper.offset_row, paper.rows));
     const int16_t column =
-        int16_t(wrap(int32_t(x) - g_dab_grain_offset.h + paper.offset_column, paper.width));
+        int16_t(wrap_to_paper(int32_t(x) - g_dab_grain_offset.h + paper.offset_column, paper.width));
     if (g_grain_row.size() < size_t(count))
         g_grain_row.resize(size_t(count));
     return paper_grain_run(row, column, count, g_grain_row.data());

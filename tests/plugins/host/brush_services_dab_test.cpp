@@ -1,6 +1,6 @@
 // The dab-level services: the dab work buffer and the plug-ins' row scratch,
 // the check that a clone dab fits the buffer (alert 24 when it does not), the
-// stroke values handed to plug-ins.
+// stroke values handed to plug-ins, and the built-in pairs a plug-in selects.
 #include "plugins/host/brush_services.h"
 
 #include <cstring>
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "brush/brush_state.h"
+#include "brush/dab_methods.h"
 #include "brush/stroke_state.h"
 #include "shell/alerts.h"
 #include "tests/support/silent_alerts.h"
@@ -21,12 +22,15 @@ class BrushDabTest : public testing::Test {
     {
         alloc_dab_work_buffers(30, 20, OktRect{-10, -15, 10, 15});
         clear_alert_log();
+        saved_slots_ = paint_procs;
     }
     void TearDown() override
     {
         alloc_dab_work_buffers(0, 0, OktRect{});
+        paint_procs = saved_slots_;
         clear_alert_log();
     }
+    PaintProcedureSlots saved_slots_;
 };
 
 TEST_F(BrushDabTest, TheBufferIsTheLargestDabAndTheScratchHolds16BytesPerColumnPlus8)
@@ -90,6 +94,45 @@ TEST_F(BrushDabTest, StrokeValuesComeFromTheStrokeInProgress)
     EXPECT_EQ(klwGetDabSize(), 0x58000);
     EXPECT_EQ(klwGetDabRadius(), 0x58000);
     current_dab_size = 0;
+}
+
+int32_t lent_row(DepositRow*, DabPaintRecord*)
+{
+    return 0;
+}
+
+TEST_F(BrushDabTest, APlugInSelectsABuiltInPairAndLendsItsRowRoutine)
+{
+    struct Case {
+        int16_t kind;
+        DabProcedure dab;
+        SpanProcedure span;
+    };
+    for (const Case& c :
+         {Case{1, dab_proc_standard, span_proc_plain}, Case{2, dab_proc_standard, span_proc_grain},
+          Case{3, dab_proc_clone, span_proc_color_well}, Case{4, dab_proc_clone, span_proc_grain_color_well},
+          Case{5, dab_proc_wet_layer, span_proc_wet_grain},
+          Case{6, dab_proc_mask_plane, span_proc_mask_plane},
+          Case{7, dab_proc_mask_plane, span_proc_grain_mask_plane}}) {
+        paint_procs = PaintProcedureSlots{};
+        ASSERT_EQ(klwSelectBuiltinDabProcs(lent_row, c.kind), kKlwNoError) << c.kind;
+        EXPECT_EQ(paint_procs.dab, c.dab) << c.kind;
+        EXPECT_EQ(paint_procs.span, c.span) << c.kind;
+        EXPECT_EQ(paint_procs.row, lent_row) << c.kind;
+    }
+    // 8 keeps the pair and installs the row routine.
+    paint_procs = PaintProcedureSlots{};
+    paint_procs.dab = dab_proc_drop;
+    ASSERT_EQ(klwSelectBuiltinDabProcs(lent_row, 8), kKlwNoError);
+    EXPECT_EQ(paint_procs.dab, dab_proc_drop);
+    EXPECT_EQ(paint_procs.row, lent_row);
+    // Anything else installs nothing.
+    paint_procs = PaintProcedureSlots{};
+    for (const int16_t kind : {int16_t(0), int16_t(9), int16_t(-1)})
+        EXPECT_EQ(klwSelectBuiltinDabProcs(lent_row, kind), kKlwParamError) << kind;
+    EXPECT_EQ(klwSelectBuiltinDabProcs(nullptr, 1), kKlwParamError);
+    EXPECT_EQ(paint_procs.dab, nullptr);
+    EXPECT_EQ(paint_procs.row, nullptr);
 }
 
 // The services share the stroke's global state: a call from any thread but
