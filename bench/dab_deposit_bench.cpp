@@ -5,17 +5,20 @@
 // coverage up to a one-pixel ramp at the rim) at radius 2, 8, 32 and 128,
 // opacity 1.0, no grain, colour 0x003380CC, dabs every 0.25 r along
 // horizontal rows from x = r + 1 to 3999 - r, rows spread evenly over the
-// canvas, eight dabs per refresh group. Beside it, per radius: a memcpy of
+// canvas, eight dabs per refresh group (no window is open, so a refresh has
+// nothing to draw). Beside it, per radius: a memcpy of
 // each dab's bytes and the simplest correct per-pixel loop over the same
 // dabs, into a flat 4000 x 3000 buffer. The counters give dabs per second and
 // Mpixels per second of dab area (dabs/s x pi r^2 / 10^6); the log line gives
 // the built dab's coverage area beside pi r^2.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "brush/brush_state.h"
@@ -167,16 +170,31 @@ void BM_DepositDab(benchmark::State& state)
     report(state, radius, sites.size());
 }
 
+// The references' flat canvas: static storage, as the program's pooled
+// allocator is not meant for blocks this large.
+uint32_t g_flat_canvas[size_t(kCanvasWidth) * kCanvasHeight];
+
 // The dab rectangles of one pass, for the two references.
+// A dab's top-left corner and the mask rows and columns that fall on the
+// canvas (the mask may reach a pixel beyond r).
 struct FlatDab {
     int32_t left, top;
+    int32_t first_row, end_row, first_column, end_column;
 };
 
 std::vector<FlatDab> flat_dabs(int radius, const DabMask& mask)
 {
     std::vector<FlatDab> dabs;
-    for (const DabSite& site : dab_sites(radius))
-        dabs.push_back({(site.x >> 16) - mask.center_col, (site.y >> 16) - mask.center_row});
+    for (const DabSite& site : dab_sites(radius)) {
+        FlatDab dab;
+        dab.left = (site.x >> 16) - mask.center_col;
+        dab.top = (site.y >> 16) - mask.center_row;
+        dab.first_row = std::max(0, -dab.top);
+        dab.end_row = std::min<int32_t>(mask.height, kCanvasHeight - dab.top);
+        dab.first_column = std::max(0, -dab.left);
+        dab.end_column = std::min<int32_t>(mask.width, kCanvasWidth - dab.left);
+        dabs.push_back(dab);
+    }
     return dabs;
 }
 
@@ -190,14 +208,15 @@ void BM_MemcpyDabBytes(benchmark::State& state)
     }
     const DabMask& mask = *current_dab_table.set(0, 0)->mask(0);
     const std::vector<FlatDab> dabs = flat_dabs(radius, mask);
-    std::vector<uint32_t> canvas(size_t(kCanvasWidth) * kCanvasHeight, 0x00FFFFFF);
+    uint32_t* canvas = g_flat_canvas;
+    std::fill_n(canvas, std::size(g_flat_canvas), 0x00FFFFFFu);
     std::vector<uint32_t> source(size_t(mask.width) * mask.height, kColor);
     for (auto _ : state) {
         for (const FlatDab& dab : dabs)
-            for (int32_t y = 0; y < mask.height; ++y)
-                std::memcpy(&canvas[size_t(dab.top + y) * kCanvasWidth + size_t(dab.left)],
-                            &source[size_t(y) * mask.width], size_t(mask.width) * 4);
-        benchmark::DoNotOptimize(canvas.data());
+            for (int32_t y = dab.first_row; y < dab.end_row; ++y)
+                std::memcpy(&canvas[size_t(dab.top + y) * kCanvasWidth + size_t(dab.left + dab.first_column)],
+                            &source[size_t(y) * mask.width], size_t(dab.end_column - dab.first_column) * 4);
+        benchmark::DoNotOptimize(canvas);
     }
     report(state, radius, dabs.size());
 }
@@ -213,13 +232,14 @@ void BM_SimplePixelLoop(benchmark::State& state)
     }
     const DabMask& mask = *current_dab_table.set(0, 0)->mask(0);
     const std::vector<FlatDab> dabs = flat_dabs(radius, mask);
-    std::vector<uint32_t> canvas(size_t(kCanvasWidth) * kCanvasHeight, 0x00FFFFFF);
+    uint32_t* canvas = g_flat_canvas;
+    std::fill_n(canvas, std::size(g_flat_canvas), 0x00FFFFFFu);
     for (auto _ : state) {
         for (const FlatDab& dab : dabs) {
-            for (int32_t y = 0; y < mask.height; ++y) {
+            for (int32_t y = dab.first_row; y < dab.end_row; ++y) {
                 uint32_t* row = &canvas[size_t(dab.top + y) * kCanvasWidth + size_t(dab.left)];
                 const uint8_t* coverage = mask.row(y);
-                for (int32_t x = 0; x < mask.width; ++x) {
+                for (int32_t x = dab.first_column; x < dab.end_column; ++x) {
                     const uint32_t c = coverage[x];
                     uint32_t out = row[x] & 0xFF000000u;
                     for (int shift = 0; shift <= 16; shift += 8) {
@@ -231,12 +251,21 @@ void BM_SimplePixelLoop(benchmark::State& state)
                 }
             }
         }
-        benchmark::DoNotOptimize(canvas.data());
+        benchmark::DoNotOptimize(canvas);
     }
     report(state, radius, dabs.size());
 }
 
-BENCHMARK(BM_DepositDab)->Arg(2)->Arg(8)->Arg(32)->Arg(128)->Unit(benchmark::kMillisecond);
+// The warm-up passes make each tile's first save for undo (a copy of the
+// tile); the measured passes still ask the undo store for every tile a dab
+// touches.
+BENCHMARK(BM_DepositDab)
+    ->Arg(2)
+    ->Arg(8)
+    ->Arg(32)
+    ->Arg(128)
+    ->MinWarmUpTime(0.5)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyDabBytes)->Arg(2)->Arg(8)->Arg(32)->Arg(128)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimplePixelLoop)->Arg(2)->Arg(8)->Arg(32)->Arg(128)->Unit(benchmark::kMillisecond);
 

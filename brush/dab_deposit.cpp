@@ -17,12 +17,11 @@
 #include "raster/picture.h"
 #include "raster/pixel_colour.h"
 #include "shell/general_prefs.h"
+#include "toolkit/fixed_point.h"
 
 DabReplayState dab_replay;
 
 namespace {
-
-constexpr int32_t kOne = 0x10000;
 
 int32_t g_dabs_without_procedure = 0;
 // The stroke's pick-up colour, moved on by each dab's bleed.
@@ -208,9 +207,9 @@ StrokePoint neutral_stroke_point(FixedPoint where)
     point.x = where.x;
     point.y = where.y;
     point.time = -1;
-    point.pressure = kOne;
-    point.tilt = kOne;
-    point.wheel = kOne;
+    point.pressure = kFixedOne;
+    point.tilt = kFixedOne;
+    point.wheel = kFixedOne;
     return point;
 }
 
@@ -365,7 +364,8 @@ void deposit_dab_with_values(FixedPoint where, OktRect* rect, int32_t size, int3
     uint8_t composited = 0;
     klwGetCloneSource(&source, &offset_v, &offset_h, &composited);
     if (source != nullptr) {
-        const int32_t luminance = std::min(klwExpressionValue(kExpressionClone, 0, 0, 0, &neutral), kOne);
+        const int32_t luminance =
+            std::min(klwExpressionValue(kExpressionClone, 0, 0, 0, &neutral), kFixedOne);
         if (variant.radius_animator == kExpressionClone && current_dab_table.size_steps > 1)
             size = luminance;
         if (variant.angle_animator == kExpressionClone && current_dab_table.angle_steps > 1 && !keep_angle)
@@ -403,7 +403,7 @@ void deposit_dab_with_values(FixedPoint where, OktRect* rect, int32_t size, int3
         if (hose_dab_values(&neutral, &computed))
             values.scale = computed.scale;
         else
-            values.scale = kOne;
+            values.scale = kFixedOne;
         klwForDabPoints(stroke_target_layer, where, &values, place_hose_item);
         return;
     }

@@ -12,17 +12,17 @@
 #include "platform/okt_fixmath.h"
 #include "plugins/host/brush_services.h"
 #include "shell/view_render.h"
+#include "toolkit/fixed_point.h"
 #include "toolkit/random.h"
 
 namespace {
 
-constexpr int32_t kOne = 0x10000;
-constexpr int32_t kTwoPi = 411776; // 2 pi in 16.16, as the jitter angle uses it
+constexpr int32_t kJitterFullTurn = 411776; // 2 pi in 16.16, as the jitter angle uses it
 
 // r + jitter x (2r - 1) for a fresh random r.
 int32_t jittered(int32_t value, float jitter)
 {
-    const int32_t spread = 2 * random_word() - kOne;
+    const int32_t spread = 2 * random_word() - kFixedOne;
     return value + OktFixMul(spread, fixed_of(jitter));
 }
 
@@ -34,7 +34,7 @@ int32_t byte_fraction(uint32_t byte)
 
 uint32_t fraction_byte(int32_t value)
 {
-    return uint32_t((std::clamp(value, 0, kOne) * 255 + 0x8000) >> 16);
+    return uint32_t((std::clamp(value, 0, kFixedOne) * 255 + 0x8000) >> 16);
 }
 
 bool jitter_active()
@@ -59,9 +59,9 @@ int32_t color_variability_hsv(int16_t operation, uint32_t* color, const DabConte
     const uint32_t hls = *color;
     int32_t hue = jittered(int32_t(hls >> 24) << 8, current_variant.h_jitter);
     if (hue < 0)
-        hue += kOne;
-    else if (hue > kOne)
-        hue -= kOne;
+        hue += kFixedOne;
+    else if (hue > kFixedOne)
+        hue -= kFixedOne;
     const int32_t saturation = jittered(byte_fraction((hls >> 16) & 0xFF), current_variant.s_jitter);
     const int32_t lightness = jittered(byte_fraction((hls >> 8) & 0xFF), current_variant.v_jitter);
     const uint32_t packed_hue = uint32_t((hue * 256 + 0x8000) >> 16) & 0xFF; // 1.0 wraps to 0
@@ -162,7 +162,7 @@ void dab_position_jitter(StrokePoint* point, const DabContext* context)
 {
     if (!(current_variant.jitter > 0))
         return;
-    const int32_t angle = OktFixMul(random_word(), kTwoPi);
+    const int32_t angle = OktFixMul(random_word(), kJitterFullTurn);
     const int32_t r2 = random_word();
     const int32_t amount =
         OktFixMul(OktFixMul(OktFixMul(r2, fixed_of(current_variant.jitter)), current_dab_size),

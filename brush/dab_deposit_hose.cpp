@@ -12,13 +12,13 @@
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kHoseFullTurn = 6.283185307179586;
 constexpr int32_t kFirstDabVelocity = 0xA0000; // 10.0: the stroke has not moved yet
 
 // An angle in radians as a 16.16 fraction of a turn.
 int32_t turn_fraction(double radians)
 {
-    return int32_t(std::lround(radians / kTwoPi * 65536.0));
+    return int32_t(std::lround(radians / kHoseFullTurn * 65536.0));
 }
 
 int32_t view_rotation_turns()
@@ -37,7 +37,7 @@ uint16_t hose_dab_angle(const DabContext* context)
         return uint16_t(-view_rotation_turns());
     int32_t g =
         fixed_mul_round(dab_expression(kHoseAngleAmount, context), turn_fraction(variant.delta_angle));
-    if (variant.min_angle * kTwoPi > 0.001) {
+    if (variant.min_angle * kHoseFullTurn > 0.001) {
         const int32_t quantum = turn_fraction(variant.min_angle);
         if (quantum > 0)
             g = int32_t(std::lround(double(g) / quantum)) * quantum;

@@ -27,8 +27,9 @@ struct SeenRow {
 inline std::vector<SeenRow> g_seen_rows;
 inline const TileGrid* g_seen_grid = nullptr; // the plane the routine paints, for the lock check
 
-// Paints each covered pixel as 0x00AABB00 | coverage, keeping its top byte.
-inline int32_t recording_row_routine(DepositRow* row, DabPaintRecord*)
+// Paints each covered pixel as 0x00AABB00 | coverage, keeping its top byte;
+// a destination inside the pixels (a mask byte) gets the coverage alone.
+inline int32_t recording_row_routine(DepositRow* row, DabPaintRecord* paint)
 {
     uint32_t lock = 0;
     if (g_seen_grid != nullptr) {
@@ -38,6 +39,13 @@ inline int32_t recording_row_routine(DepositRow* row, DabPaintRecord*)
             lock = tile_slot_of(cell.tile)->flags & SLOT_LOCKED;
     }
     g_seen_rows.push_back({row->x, row->y, row->count, row->mode, row->destination, row->mask_row, lock});
+    if (paint->byte_index != 0) {
+        auto* bytes = static_cast<uint8_t*>(row->destination);
+        for (int16_t i = 0; i < row->count; ++i)
+            if (row->coverage[i] != 0)
+                bytes[i * paint->bytes_per_pixel] = row->coverage[i];
+        return row->count;
+    }
     auto* pixels = static_cast<uint32_t*>(row->destination);
     for (int16_t i = 0; i < row->count; ++i)
         if (row->coverage[i] != 0)

@@ -136,6 +136,35 @@ TEST_F(DabMethodsTest, WithoutUndoSnapshotsNoTileIsSaved)
     EXPECT_TRUE(saved_tiles().empty());
 }
 
+TEST_F(DabMethodsTest, SeparateMaskRowsComeFromTheCanvasUnderTheLayer)
+{
+    FloaterRecord* layer = layer_new_image(100, 120, 0x00FFFFFF);
+    ASSERT_NE(layer, nullptr);
+    layer->h = 50;
+    layer->v = 40;
+    stroke_target_layer = layer;
+    stroke_undo_snapshot = 0;
+    g_seen_grid = &layer->color_plane;
+    TestMask mask(4, 6, 255);
+    dab_proc_standard(mask.get(), OktPoint{12, 13}, nullptr, layer, &dab_paint_record);
+    ASSERT_EQ(g_seen_rows.size(), 4u);
+    EXPECT_EQ(g_seen_rows[0].mask_row, g_seen_rows[0].destination);
+
+    g_seen_rows.clear();
+    dab_paint_record.separate_mask = 1;
+    dab_proc_standard(mask.get(), OktPoint{12, 13}, nullptr, layer, &dab_paint_record);
+    ASSERT_EQ(g_seen_rows.size(), 4u);
+    const SeenRow& last = g_seen_rows.back();
+    EXPECT_NE(last.mask_row, last.destination);
+    // The last row still sits in the row buffer: the canvas pixels under it.
+    for (int16_t i = 0; i < last.count; ++i)
+        EXPECT_EQ(last.mask_row[i], paint_value(5, last.y + 40, last.x + i + 50)) << i;
+    dab_paint_record.separate_mask = 0;
+    stroke_target_layer = document_;
+    g_seen_grid = &document_->color_plane;
+    picture_release(layer);
+}
+
 TEST_F(DabMethodsTest, MaskPlaneOnTheCanvasWritesTheTopByteWithStride4)
 {
     paint_procs.dab = dab_proc_mask_plane;
