@@ -8,6 +8,7 @@
 
 #include "brush/brush_state.h"
 #include "brush/dab_builder_internal.h"
+#include "brush/dabmethods_services.h"
 #include "brush/variant_record.h"
 #include "brush/variant_services.h"
 #include "platform/okt_cursors.h"
@@ -166,6 +167,8 @@ int16_t build_sets(const BrushVariant& variant, const DabBuildPlan& plan, DabTab
 
 int16_t build_current_dab(bool show_cursor)
 {
+    // The brush creator shows the variant being built.
+    BLBrushController::NotifyVariantChanged();
     const BrushVariant& variant = current_variant;
     if (variant.dab_type == kDabCaptured && captured_dab.pixels == nullptr) {
         load_captured_dab();

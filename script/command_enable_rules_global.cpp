@@ -1,5 +1,6 @@
 // script/command_enable_rules_global.cpp: the enable rules that read module
 // settings only, not the front document.
+#include "brush/variant_record.h"
 #include "color/current_colors.h"
 #include "script/command_enable_rules.h"
 #include "script/command_enable_rules_internal.h"
@@ -92,17 +93,17 @@ int16_t global_enable_rule(int index)
     case 69:
         return rule_of(auto_build_brush_on());
     case 70:
-        return rule_of(current_variant_stroke_type() == 2);
+        return rule_of(current_variant.stroke_type == 2);
     case 71:
         return rule_of(paint_method_installs_procedures());
     case 72:
         return rule_of(brush_method_category() == 5 || use_clone_color_on());
     case 73:
-        return rule_of(current_variant_dab_type() == 2);
+        return rule_of(current_variant.dab_type == 2);
     case 74:
         return rule_of((current_plugin_brush_flags() & 0x4) != 0);
     case 75:
-        return rule_of(current_variant_dab_type() > 3);
+        return rule_of(current_variant.dab_type > 3);
     case 76:
         return rule_of(floater_plugin_current());
     case 77:

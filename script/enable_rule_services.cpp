@@ -239,14 +239,6 @@ bool auto_build_brush_on()
 {
     return stand_ins().auto_build_brush;
 }
-int16_t current_variant_stroke_type()
-{
-    return stand_ins().stroke_type;
-}
-int16_t current_variant_dab_type()
-{
-    return stand_ins().dab_type;
-}
 int16_t brush_method_category()
 {
     return stand_ins().method_category;

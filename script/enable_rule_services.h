@@ -61,7 +61,7 @@ struct EnableRuleStandIns {
     bool clipboard_filled = false;
     // brushes and strokes
     bool brush_needs_rebuild = false, auto_build_brush = false;
-    int16_t stroke_type = 0, dab_type = 0, method_category = 0;
+    int16_t method_category = 0;
     bool method_installs_procedures = false;
     bool use_clone_color = false, use_stroke_data = false;
     bool recorded_stroke = false, record_next_stroke_armed = false, auto_playback = false;
@@ -145,8 +145,6 @@ bool weave_chosen();
 // ---- brushes, strokes and wet media
 bool brush_needs_rebuild();
 bool auto_build_brush_on();
-int16_t current_variant_stroke_type();
-int16_t current_variant_dab_type();
 int16_t brush_method_category();
 bool paint_method_installs_procedures();
 bool use_clone_color_on();

@@ -3,6 +3,7 @@
 // show each failure before start-up ends at step 25.
 #include <cstring>
 
+#include "brush/dab_builder.h"
 #include "color/color_commands.h"
 #include "color/current_colors.h"
 #include "materials/gradation_commands.h"
@@ -137,6 +138,8 @@ bool app_init_settings(AppInitState& state)
         return false;
     // 9. Brush tracking and the palette layout for this screen size.
     load_brush_tracking();
+    // The static-bristle dabs' point pattern, read once.
+    (void)load_bristle_table();
     {
         PrefsFileCurrent prefs_file;
         state.layout_loaded = palette_locations_accepted(palette_locations_id());

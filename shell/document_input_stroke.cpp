@@ -29,7 +29,7 @@ constexpr uint32_t kVariantDryFlag = kDabFlagPenPicture; // the variant cannot p
 constexpr int16_t kCloningMethodCategory = 5;
 constexpr int16_t kImageHoseStroke = 3;
 
-bool between(int16_t value, int16_t low, int16_t high)
+bool between(int32_t value, int32_t low, int32_t high)
 {
     return value >= low && value <= high;
 }
@@ -116,7 +116,7 @@ int16_t check_liquid_ink(DocumentRecord* document, int16_t channel)
 // picture the nozzle, and the click paints nothing.
 int16_t check_nozzle()
 {
-    if (current_variant_stroke_type() != kImageHoseStroke || nozzle_loaded())
+    if (current_variant.stroke_type != kImageHoseStroke || nozzle_loaded())
         return 0;
     if (caution_alert(kNoNozzleAlert) == 1)
         nozzle_define_from_front();
@@ -127,7 +127,7 @@ int16_t check_nozzle()
 
 bool variant_is_watercolour()
 {
-    const int16_t dab = current_variant_dab_type();
+    const int32_t dab = current_variant.dab_type;
     return (dab < 4 && between(current_variant.pen_type, 22, 24)) || between(dab, 18, 22);
 }
 
@@ -138,7 +138,7 @@ bool variant_is_cloning()
 
 bool variant_is_liquid_ink()
 {
-    return between(current_variant_dab_type(), 13, 17);
+    return between(current_variant.dab_type, 13, 17);
 }
 
 int16_t run_stroke_checks(DocumentRecord* document)

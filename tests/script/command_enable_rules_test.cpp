@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "brush/variant_record.h"
 #include "raster/undo/undo_record.h"
 #include "script/command_enable_rules.h"
 #include "script/command_names.h"
@@ -52,6 +53,7 @@ class EnableRulesTest : public FloaterTreeTest {
     void TearDown() override
     {
         reset_enable_rule_stand_ins();
+        current_variant.Copy(BrushVariant{});
         FloaterTreeTest::TearDown();
     }
     // A selected floater of `type` made current.
@@ -294,7 +296,7 @@ TEST_F(EnableRulesTest, ModuleSettingsAndCheckMarks)
     EXPECT_FALSE(command_checked("Info Actual"));
     expect_rules({{59, 2}, {72, 0}, {75, 0}});
     s.use_clone_color = true;
-    s.dab_type = 4;
+    current_variant.dab_type = 4;
     expect_rules({{72, 1}, {75, 1}});
     expect_enabled({"Place Elements", "Auto Clone"}, false);
 }

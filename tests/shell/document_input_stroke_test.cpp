@@ -2,6 +2,8 @@
 // each refusal shows.
 #include <gtest/gtest.h>
 
+#include "brush/variant_record.h"
+
 #include <string>
 
 #include "raster/picture.h"
@@ -36,11 +38,13 @@ class StrokeChecks : public testing::TestWithParam<StrokeCase> {
     void SetUp() override
     {
         reset_enable_rule_stand_ins();
+        current_variant.Copy(BrushVariant{});
         clear_alert_log();
     }
     void TearDown() override
     {
         reset_enable_rule_stand_ins();
+        current_variant.Copy(BrushVariant{});
         g_front_document = nullptr;
         g_clone_source = nullptr;
     }
@@ -53,8 +57,8 @@ TEST_P(StrokeChecks, RefuseInOrder)
     state.brush_needs_rebuild = c.stale_dab;
     state.method_category = c.method_category;
     state.use_clone_color = c.clone_flag;
-    state.dab_type = c.dab_type;
-    state.stroke_type = c.stroke_type;
+    current_variant.dab_type = c.dab_type;
+    current_variant.stroke_type = c.stroke_type;
     state.current_channel_kind = c.channel;
     DocumentRecord document{};
     FloaterRecord layer{};
@@ -135,11 +139,11 @@ TEST(WetVariants, DabTypesChooseTheLayer)
     const Case cases[] = {{0, false, false}, {12, false, false}, {13, false, true}, {17, false, true},
                           {18, true, false}, {22, true, false},  {23, false, false}};
     for (const Case& c : cases) {
-        enable_rule_stand_ins().dab_type = c.dab;
+        current_variant.dab_type = c.dab;
         EXPECT_EQ(variant_is_watercolour(), c.watercolour) << c.dab;
         EXPECT_EQ(variant_is_liquid_ink(), c.liquid_ink) << c.dab;
     }
-    reset_enable_rule_stand_ins();
+    current_variant.Copy(BrushVariant{});
 }
 
 } // namespace
