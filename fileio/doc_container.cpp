@@ -310,6 +310,8 @@ void doc_file_count_row(DocBlockWriter& writer, const void* row, uint32_t counts
 
 void doc_file_write_slot_table(DocBlockWriter& writer)
 {
+    if (writer.slots.empty())
+        return;
     const std::vector<uint8_t> zeros(writer.slots.size() * kDocSlotSize, 0);
     writer.file->Write(zeros.data(), int32_t(zeros.size()));
 }

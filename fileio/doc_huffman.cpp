@@ -160,6 +160,8 @@ int16_t build_decode_table(int16_t root)
 
 void write_decode_table(BufferedFile* file, int16_t n)
 {
+    if (n <= 0)
+        return;
     std::vector<uint8_t> bytes(size_t(std::max<int16_t>(n, 0)) * 4);
     const auto stored = [](uint16_t child) { return child & kDecodeLeaf ? child : uint16_t(child * 4); };
     for (int16_t i = 0; i < n; ++i) {
