@@ -15,7 +15,7 @@
 
 namespace {
 
-template <class Io, class H> constexpr void transfer_header(Io& io, H& h)
+template <class Io, class H> constexpr void doc_transfer_header(Io& io, H& h)
 {
     io.u32(h.version);
     io.u16(h.height);
@@ -38,7 +38,7 @@ template <class Io, class H> constexpr void transfer_header(Io& io, H& h)
     io.u32(h.aux_long);
 }
 
-template <class Io, class E> constexpr void transfer_chunk_entry(Io& io, E& e)
+template <class Io, class E> constexpr void doc_transfer_chunk_entry(Io& io, E& e)
 {
     io.u32(e.entry_size);
     io.u32(e.type);
@@ -49,7 +49,7 @@ template <class Io, class E> constexpr void transfer_chunk_entry(Io& io, E& e)
 }
 
 // A BeWriter over a fixed array, in the form the transfer templates call.
-struct FixedWriter {
+struct DocFixedWriter {
     uint8_t* out;
     size_t at = 0;
     template <class T> void put(T v)
@@ -73,17 +73,17 @@ struct FixedWriter {
     }
 };
 
-constexpr size_t even(size_t n)
+constexpr size_t doc_even(size_t n)
 {
     return n + (n & 1);
 }
 
-size_t raw_packet_length(size_t row_length)
+size_t doc_raw_packet_length(size_t length)
 {
-    return even(row_length + 3);
+    return doc_even(length + 3);
 }
 
-void pad_to_even(BufferedFile* file)
+void doc_pad_to_even(BufferedFile* file)
 {
     if (file->Position() & 1) {
         const uint8_t zero = 0;
@@ -94,7 +94,7 @@ void pad_to_even(BufferedFile* file)
 // Writes `n` bytes at `position` from the start of the file, beside the
 // buffered stream (which the caller has flushed); a failure is kept as the
 // stream's error.
-void write_at(BufferedFile* file, int32_t position, const void* bytes, int32_t n)
+void doc_write_at(BufferedFile* file, int32_t position, const void* bytes, int32_t n)
 {
     OktParamBlock pb = file->pb;
     pb.buffer = const_cast<void*>(bytes);
@@ -106,7 +106,7 @@ void write_at(BufferedFile* file, int32_t position, const void* bytes, int32_t n
         file->stickyError = err;
 }
 
-int64_t file_length_of(BufferedFile* file)
+int64_t doc_file_length_of(BufferedFile* file)
 {
     OktParamBlock pb = file->pb;
     pb.misc = 0;
@@ -117,7 +117,7 @@ int64_t file_length_of(BufferedFile* file)
 
 // Reads n bytes at `position`; false unless they all lie in the file and
 // arrive.
-bool read_at(DocBlockReader& reader, int64_t position, void* bytes, int32_t n)
+bool doc_read_at(DocBlockReader& reader, int64_t position, void* bytes, int32_t n)
 {
     if (position < 0 || n < 0 || position + n > reader.file_length)
         return false;
@@ -126,12 +126,12 @@ bool read_at(DocBlockReader& reader, int64_t position, void* bytes, int32_t n)
 }
 
 // The file's error for a read that came up short.
-int16_t read_failure(const BufferedFile* file)
+int16_t doc_read_failure(const BufferedFile* file)
 {
     return file->stickyError < 0 ? file->stickyError : int16_t(kOktEndOfFile);
 }
 
-size_t row_length(int kind, int32_t width)
+size_t doc_row_length(int kind, int32_t width)
 {
     return size_t(doc_kind_bytes(kind)) * size_t(width);
 }
@@ -140,29 +140,29 @@ size_t row_length(int kind, int32_t width)
 
 void store_doc_file_header(const DocFileHeader& header, uint8_t bytes[kDocHeaderSize])
 {
-    FixedWriter w{bytes};
-    transfer_header(w, header);
+    DocFixedWriter w{bytes};
+    doc_transfer_header(w, header);
 }
 
 DocFileHeader load_doc_file_header(const uint8_t bytes[kDocHeaderSize])
 {
     BeReader r(bytes, kDocHeaderSize);
     DocFileHeader h;
-    transfer_header(r, h);
+    doc_transfer_header(r, h);
     return h;
 }
 
 void store_doc_chunk_entry(const DocChunkEntry& entry, uint8_t bytes[kDocChunkEntrySize])
 {
-    FixedWriter w{bytes};
-    transfer_chunk_entry(w, entry);
+    DocFixedWriter w{bytes};
+    doc_transfer_chunk_entry(w, entry);
 }
 
 DocChunkEntry load_doc_chunk_entry(const uint8_t bytes[kDocChunkEntrySize])
 {
     BeReader r(bytes, kDocChunkEntrySize);
     DocChunkEntry e;
-    transfer_chunk_entry(r, e);
+    doc_transfer_chunk_entry(r, e);
     return e;
 }
 
@@ -201,7 +201,7 @@ std::unique_ptr<DocBlockWriter> doc_file_open_write(BufferedFile* file, int32_t 
     // the whole block uncompressed.
     const size_t widest = size_t(width) * 4;
     w->uncompressed = uncompressed || widest > kDocMaxPackedRow;
-    w->raw_packet = raw_packet_length(row_length(pixel_kind, width));
+    w->raw_packet = doc_raw_packet_length(doc_row_length(pixel_kind, width));
     w->slots.assign(size_t(slot_count), DocPlaneSlot{});
     DocFileHeader& h = w->header;
     h.version = slot_count > 0 ? kDocVersionSlots : kDocVersionPlain;
@@ -214,7 +214,7 @@ std::unique_ptr<DocBlockWriter> doc_file_open_write(BufferedFile* file, int32_t 
         w->current.assign(widest + 16, 0);
         w->previous.assign(widest + 16, 0);
         w->predicted.assign(widest + 16, 0);
-        w->huffman_packet.assign(raw_packet_length(widest) + 16, 0);
+        w->huffman_packet.assign(doc_raw_packet_length(widest) + 16, 0);
         w->run_packet.assign(run_packed_bound(widest) + 16, 0);
     }
     return w;
@@ -238,9 +238,9 @@ void doc_file_write_level_map(DocBlockWriter& writer)
 namespace {
 
 // The predicted form of one row in writer.predicted; its length.
-size_t predict_writer_row(DocBlockWriter& writer, const void* row)
+size_t doc_predict_writer_row(DocBlockWriter& writer, const void* row)
 {
-    const size_t length = row_length(writer.pixel_kind, writer.width);
+    const size_t length = doc_row_length(writer.pixel_kind, writer.width);
     const uint8_t* source = static_cast<const uint8_t*>(row);
     if (doc_kind_bytes(writer.pixel_kind) == 4) {
         split_pixel_planes(static_cast<const uint32_t*>(row), writer.width, writer.current.data());
@@ -250,9 +250,9 @@ size_t predict_writer_row(DocBlockWriter& writer, const void* row)
     return length;
 }
 
-void write_packet(DocBlockWriter& writer, uint8_t* packet, uint8_t method, size_t payload)
+void doc_write_packet(DocBlockWriter& writer, uint8_t* packet, uint8_t method, size_t payload)
 {
-    const size_t total = even(4 + payload);
+    const size_t total = doc_even(4 + payload);
     packet[0] = method;
     packet[1] = writer.predicted[0];
     store_be16(packet + 2, uint16_t(total));
@@ -261,7 +261,7 @@ void write_packet(DocBlockWriter& writer, uint8_t* packet, uint8_t method, size_
     writer.file->Write(packet, int32_t(total));
 }
 
-void write_raw_packet(DocBlockWriter& writer, size_t length)
+void doc_write_raw_packet(DocBlockWriter& writer, size_t length)
 {
     uint8_t head[4] = {kDocMethodRaw, writer.predicted[0], 0, 0};
     store_be16(head + 2, uint16_t(writer.raw_packet));
@@ -273,7 +273,7 @@ void write_raw_packet(DocBlockWriter& writer, size_t length)
     }
 }
 
-void write_uncompressed_row(DocBlockWriter& writer, const void* row)
+void doc_write_uncompressed_row(DocBlockWriter& writer, const void* row)
 {
     if (doc_kind_bytes(writer.pixel_kind) == 1) {
         writer.file->Write(row, writer.width);
@@ -290,7 +290,7 @@ void write_uncompressed_row(DocBlockWriter& writer, const void* row)
 
 void doc_file_count_row(DocBlockWriter& writer, const void* row, uint32_t counts[256])
 {
-    const size_t length = predict_writer_row(writer, row);
+    const size_t length = doc_predict_writer_row(writer, row);
     const uint8_t* bytes = writer.predicted.data();
     // Four tables, so that runs of one value do not wait on one counter.
     uint32_t lanes[4][256] = {};
@@ -318,12 +318,12 @@ void doc_file_write_slot_table(DocBlockWriter& writer)
 
 void doc_file_begin_plane(DocBlockWriter& writer, int16_t pixel_kind, int16_t index)
 {
-    pad_to_even(writer.file);
+    doc_pad_to_even(writer.file);
     const uint32_t offset = uint32_t(writer.file->Position() - writer.base);
     if (index >= 0 && index < 3)
         writer.header.plane_offset[index] = offset;
     writer.pixel_kind = pixel_kind;
-    writer.raw_packet = raw_packet_length(row_length(pixel_kind, writer.width));
+    writer.raw_packet = doc_raw_packet_length(doc_row_length(pixel_kind, writer.width));
     writer.rows_written = 0;
     if (index >= 0 && size_t(index) < writer.slots.size())
         writer.slots[size_t(index)] = DocPlaneSlot{pixel_kind, offset};
@@ -337,28 +337,28 @@ void doc_file_write_row(DocBlockWriter& writer, const void* row)
     if (writer.current.empty() || doc_kind_bytes(writer.pixel_kind) == 0)
         return;
     if (writer.uncompressed) {
-        write_uncompressed_row(writer, row);
+        doc_write_uncompressed_row(writer, row);
         ++writer.rows_written;
         return;
     }
-    const size_t length = predict_writer_row(writer, row);
+    const size_t length = doc_predict_writer_row(writer, row);
     const uint8_t* payload = writer.predicted.data() + 1;
     const size_t n = length - 1;
     const size_t raw = writer.raw_packet;
     const size_t runs = pack_runs(payload, n, writer.run_packet.data() + 4);
-    const size_t run_total = even(4 + runs);
+    const size_t run_total = doc_even(4 + runs);
     // The Huffman packet wins ties, so it is worth coding only when it can
     // be as short as the runs and the raw packet: at least one bit a byte.
     const size_t best_other = std::min(run_total, raw);
     size_t huffman = SIZE_MAX;
-    if (even(4 + (n + 7) / 8) <= best_other)
+    if (doc_even(4 + (n + 7) / 8) <= best_other)
         huffman = pack_huffman(payload, n, writer.codes, writer.huffman_packet.data() + 4, best_other - 4);
-    if (huffman != SIZE_MAX && even(4 + huffman) <= best_other)
-        write_packet(writer, writer.huffman_packet.data(), kDocMethodHuffman, huffman);
+    if (huffman != SIZE_MAX && doc_even(4 + huffman) <= best_other)
+        doc_write_packet(writer, writer.huffman_packet.data(), kDocMethodHuffman, huffman);
     else if (run_total <= raw)
-        write_packet(writer, writer.run_packet.data(), kDocMethodRuns, runs);
+        doc_write_packet(writer, writer.run_packet.data(), kDocMethodRuns, runs);
     else
-        write_raw_packet(writer, length);
+        doc_write_raw_packet(writer, length);
     ++writer.rows_written;
 }
 
@@ -367,14 +367,14 @@ void doc_file_write_chunk(DocBlockWriter& writer, OktHandle data, uint32_t type,
 {
     const int32_t size = data ? std::max(OktGetHandleSize(data), 0) : 0;
     const size_t name_length = name ? name[0] : 0;
-    const size_t name_field = name_length == 0 ? 0 : even(1 + name_length);
+    const size_t name_field = name_length == 0 ? 0 : doc_even(1 + name_length);
     if (!writer.chunks_written) {
-        pad_to_even(writer.file);
+        doc_pad_to_even(writer.file);
         writer.header.chunk_area_offset = uint32_t(writer.file->Position() - writer.base);
         writer.chunks_written = true;
     }
     DocChunkEntry entry;
-    entry.entry_size = uint32_t(kDocChunkEntrySize + name_field + even(size_t(size)));
+    entry.entry_size = uint32_t(kDocChunkEntrySize + name_field + doc_even(size_t(size)));
     entry.type = type;
     entry.id = id;
     entry.head_size = int16_t(kDocChunkEntrySize + name_field);
@@ -414,22 +414,22 @@ void doc_file_close_write(std::unique_ptr<DocBlockWriter> writer, bool more)
 {
     BufferedFile* file = writer->file;
     if (more) {
-        pad_to_even(file);
+        doc_pad_to_even(file);
         writer->header.next_block_offset = uint32_t(file->Position() - writer->base);
     }
     file->Flush();
     const int32_t end = file->Position();
     uint8_t head[kDocHeaderSize];
     store_doc_file_header(writer->header, head);
-    write_at(file, writer->base, head, kDocHeaderSize);
+    doc_write_at(file, writer->base, head, kDocHeaderSize);
     if (writer->slots.size() > 3) {
         std::vector<uint8_t> table(writer->slots.size() * kDocSlotSize, 0);
         for (size_t i = 0; i < writer->slots.size(); ++i) {
             store_be16(&table[i * kDocSlotSize], uint16_t(writer->slots[i].kind));
             store_be32(&table[i * kDocSlotSize + 4], writer->slots[i].offset);
         }
-        write_at(file, writer->base + int32_t(writer->header.slot_table_offset), table.data(),
-                 int32_t(table.size()));
+        doc_write_at(file, writer->base + int32_t(writer->header.slot_table_offset), table.data(),
+                     int32_t(table.size()));
     }
     file->pb.posOffset = end;
 }
@@ -438,12 +438,12 @@ void doc_file_close_write(std::unique_ptr<DocBlockWriter> writer, bool more)
 
 namespace {
 
-constexpr OktResType kBuiltInTableType = OktFourCC("FHUF");
-constexpr size_t kPacketSlack = 32;
+constexpr OktResType kDocBuiltInTableType = OktFourCC("FHUF");
+constexpr size_t kDocPacketSlack = 32;
 
-bool load_built_in_table(int16_t* entries)
+bool doc_load_built_in_table(int16_t* entries)
 {
-    OktHandle table = OktGetResource(kBuiltInTableType, 0);
+    OktHandle table = OktGetResource(kDocBuiltInTableType, 0);
     if (!table || !*table)
         return false;
     const int32_t size = OktGetHandleSize(table);
@@ -463,12 +463,12 @@ bool load_built_in_table(int16_t* entries)
 }
 
 // Sizes the row buffers and packet limits for rows of `width` pixels.
-void size_rows(DocBlockReader& reader, int32_t width)
+void doc_size_rows(DocBlockReader& reader, int32_t width)
 {
     reader.row_width = width;
-    reader.largest_packet = raw_packet_length(row_length(reader.header.pixel_kind, width));
+    reader.largest_packet = doc_raw_packet_length(doc_row_length(reader.header.pixel_kind, width));
     reader.smallest_packet = std::min<size_t>(6, reader.largest_packet);
-    reader.packet.assign(std::max<size_t>(reader.largest_packet, 4) + kPacketSlack, 0);
+    reader.packet.assign(std::max<size_t>(reader.largest_packet, 4) + kDocPacketSlack, 0);
     reader.current.assign(size_t(width) * 4 + 16, 0);
     reader.previous.assign(size_t(width) * 4 + 16, 0);
 }
@@ -483,9 +483,9 @@ std::unique_ptr<DocBlockReader> doc_file_open_read(BufferedFile* file, int16_t l
     DocBlockReader& r = *reader;
     r.file = file;
     r.base = base;
-    r.file_length = file_length_of(file);
+    r.file_length = doc_file_length_of(file);
     uint8_t head[kDocHeaderSize];
-    if (!read_at(r, base, head, kDocHeaderSize))
+    if (!doc_read_at(r, base, head, kDocHeaderSize))
         return nullptr;
     r.header = load_doc_file_header(head);
     const DocFileHeader& h = r.header;
@@ -515,16 +515,16 @@ std::unique_ptr<DocBlockReader> doc_file_open_read(BufferedFile* file, int16_t l
         if (h.code_count > kDecodeEntryMax)
             return nullptr;
         std::vector<uint8_t> table(size_t(h.code_count) * 4);
-        if (!read_at(r, at, table.data(), int32_t(table.size())) ||
+        if (!doc_read_at(r, at, table.data(), int32_t(table.size())) ||
             !load_decode_table(table.data(), int16_t(h.code_count)))
             return nullptr;
         entries = int16_t(h.code_count);
-    } else if (!r.uncompressed && !load_built_in_table(&entries)) {
+    } else if (!r.uncompressed && !doc_load_built_in_table(&entries)) {
         return nullptr;
     }
     if (entries > 0 && !build_row_decoder(&r.decoder, entries))
         return nullptr;
-    size_rows(r, h.width);
+    doc_size_rows(r, h.width);
     return reader;
 }
 
@@ -543,7 +543,7 @@ bool doc_file_select_plane(DocBlockReader& reader, int16_t index)
         uint8_t slot[kDocSlotSize];
         const int64_t at =
             int64_t(reader.base) + reader.header.slot_table_offset + int64_t(index) * kDocSlotSize;
-        if (!read_at(reader, at, slot, kDocSlotSize))
+        if (!doc_read_at(reader, at, slot, kDocSlotSize))
             return false;
         kind = int16_t(load_be16(slot));
         offset = load_be32(slot + 4);
@@ -564,23 +564,23 @@ bool doc_file_set_plane_size(DocBlockReader& reader, int32_t rows, int32_t width
     if (!reader.has_rows || rows < 1 || rows > 0xFFFF || width < 1 || width > 0xFFFF)
         return false;
     reader.row_count = rows;
-    size_rows(reader, width);
+    doc_size_rows(reader, width);
     return true;
 }
 
 namespace {
 
 // Expands the packet in reader.packet into reader.current (L bytes).
-int16_t read_packed_row(DocBlockReader& r, size_t length)
+int16_t doc_read_packed_row(DocBlockReader& r, size_t length)
 {
     uint8_t* packet = r.packet.data();
     if (r.file->Read(packet, 4) != kBufferedReadOk)
-        return read_failure(r.file);
+        return doc_read_failure(r.file);
     const size_t total = load_be16(packet + 2);
     if (total < r.smallest_packet || total > r.largest_packet)
         return kDocRowBadLength;
     if (r.file->Read(packet + 4, int32_t(total - 4)) != kBufferedReadOk && total > 4)
-        return read_failure(r.file);
+        return doc_read_failure(r.file);
     const uint8_t* payload = packet + 4;
     const size_t size = total - 4;
     uint8_t* out = r.current.data();
@@ -607,9 +607,9 @@ int16_t read_packed_row(DocBlockReader& r, size_t length)
     return kDocRowOk;
 }
 
-void deliver_row(DocBlockReader& r, void* destination)
+void doc_deliver_row(DocBlockReader& r, void* destination)
 {
-    const size_t length = row_length(r.pixel_kind, r.row_width);
+    const size_t length = doc_row_length(r.pixel_kind, r.row_width);
     uint8_t* bytes = r.current.data();
     if (r.pixel_kind == kDocKindGrey)
         for (size_t i = 0; i < length; ++i)
@@ -649,16 +649,16 @@ int16_t doc_file_read_row(DocBlockReader& reader, void* destination)
 {
     if (!reader.has_rows || reader.rows_read >= reader.row_count)
         return kDocRowPlaneDone;
-    const size_t length = row_length(reader.pixel_kind, reader.row_width);
+    const size_t length = doc_row_length(reader.pixel_kind, reader.row_width);
     if (reader.uncompressed) {
         if (reader.file->Read(reader.current.data(), int32_t(length)) != kBufferedReadOk)
-            return read_failure(reader.file);
-    } else if (const int16_t result = read_packed_row(reader, length); result != kDocRowOk) {
+            return doc_read_failure(reader.file);
+    } else if (const int16_t result = doc_read_packed_row(reader, length); result != kDocRowOk) {
         return result;
     }
     ++reader.rows_read;
     if (destination)
-        deliver_row(reader, destination);
+        doc_deliver_row(reader, destination);
     return kDocRowOk;
 }
 
@@ -675,9 +675,9 @@ OktHandle doc_file_read_chunk(DocBlockReader& reader, uint32_t type, int16_t id,
         uint8_t head[kDocChunkEntrySize];
         // The area ends with a 4-byte zero, shorter than an entry.
         uint8_t size_bytes[4];
-        if (!read_at(reader, at, size_bytes, 4) || load_be32(size_bytes) == 0)
+        if (!doc_read_at(reader, at, size_bytes, 4) || load_be32(size_bytes) == 0)
             return nullptr;
-        if (!read_at(reader, at, head, kDocChunkEntrySize))
+        if (!doc_read_at(reader, at, head, kDocChunkEntrySize))
             return nullptr;
         entry = load_doc_chunk_entry(head);
         if (entry.entry_size < uint32_t(kDocChunkEntrySize) || at + entry.entry_size > reader.file_length)

@@ -28,11 +28,11 @@ bool init_row_codec_tables()
 
 namespace {
 
-constexpr int kLeafCount = 256;
+constexpr int kDocLeafCount = 256;
 
 // The unmerged node of the smallest weight, the first of equal weights; -1
 // when none is left. Marks it merged.
-int take_lightest(int node_count)
+int doc_take_lightest(int node_count)
 {
     int best = -1;
     for (int i = 0; i < node_count; ++i) {
@@ -46,20 +46,20 @@ int take_lightest(int node_count)
 }
 
 // Builds the tree once; returns the root and the depth of the deepest leaf.
-int16_t build_tree_once(const uint32_t counts[256], int* deepest)
+int16_t doc_build_tree_once(const uint32_t counts[256], int* deepest)
 {
-    for (int i = 0; i < kLeafCount; ++i) {
+    for (int i = 0; i < kDocLeafCount; ++i) {
         CodeNode& n = g_code_nodes[i];
         n = CodeNode{};
         n.symbol = uint8_t(i);
         n.weight = counts[i];
         n.flags = n.weight == 0 ? uint8_t(kCodeLeaf | kCodeMerged | kCodeAbsent) : kCodeLeaf;
     }
-    int count = kLeafCount;
+    int count = kDocLeafCount;
     int root = -1;
     for (;;) {
-        const int a = take_lightest(count);
-        const int b = take_lightest(count);
+        const int a = doc_take_lightest(count);
+        const int b = doc_take_lightest(count);
         if (b < 0) {
             root = a;
             break;
@@ -75,7 +75,7 @@ int16_t build_tree_once(const uint32_t counts[256], int* deepest)
     // gives every depth (kept in the code-length bits for the moment).
     std::vector<uint8_t> depth(size_t(count), 0);
     *deepest = 0;
-    for (int i = root; i >= kLeafCount; --i) {
+    for (int i = root; i >= kDocLeafCount; --i) {
         const CodeNode& n = g_code_nodes[i];
         depth[size_t(n.child0)] = uint8_t(depth[size_t(i)] + 1);
         depth[size_t(n.child1)] = uint8_t(depth[size_t(i)] + 1);
@@ -94,7 +94,7 @@ int16_t build_code_tree(const uint32_t counts[256])
     work[1] = std::max<uint32_t>(work[1], 1);
     for (;;) {
         int deepest = 0;
-        const int16_t root = build_tree_once(work, &deepest);
+        const int16_t root = doc_build_tree_once(work, &deepest);
         if (deepest <= kMaxCodeLength)
             return root;
         // Flatter counts give a shallower tree; a counted byte keeps a code.
@@ -151,7 +151,7 @@ int16_t build_decode_table(int16_t root)
         const CodeNode& c = g_code_nodes[child];
         return c.child0 < 0 ? uint16_t(kDecodeLeaf | c.symbol) : uint16_t(c.preorder);
     };
-    for (int i = kLeafCount; i <= root; ++i) {
+    for (int i = kDocLeafCount; i <= root; ++i) {
         const CodeNode& n = g_code_nodes[i];
         g_decode_table[n.preorder] = {child_value(n.child0), child_value(n.child1)};
     }
@@ -173,22 +173,23 @@ void write_decode_table(BufferedFile* file, int16_t n)
 
 namespace {
 
-bool child_is_sound(uint16_t child, int16_t n)
+bool doc_child_is_sound(uint16_t child, int16_t n)
 {
     if (child & kDecodeLeaf)
         return child <= (kDecodeLeaf | 0xFF);
     return child < n;
 }
 
-bool table_is_sound(int16_t n)
+bool doc_table_is_sound(int16_t n)
 {
     for (int16_t i = 0; i < n; ++i)
-        if (!child_is_sound(g_decode_table[i].child0, n) || !child_is_sound(g_decode_table[i].child1, n))
+        if (!doc_child_is_sound(g_decode_table[i].child0, n) ||
+            !doc_child_is_sound(g_decode_table[i].child1, n))
             return false;
     return true;
 }
 
-constexpr uint16_t kOldLeafMark = 0xFFFF;
+constexpr uint16_t kDocOldLeafMark = 0xFFFF;
 
 } // namespace
 
@@ -198,7 +199,7 @@ bool load_decode_table(const uint8_t* bytes, int16_t n)
         return false;
     const auto first = [&](int i) { return load_be16(bytes + size_t(i) * 4); };
     const auto second = [&](int i) { return load_be16(bytes + size_t(i) * 4 + 2); };
-    if (first(0) == kOldLeafMark)
+    if (first(0) == kDocOldLeafMark)
         return false; // a root that is a leaf codes nothing
     // A child names an entry by byte offset; one that names an entry of the
     // older leaf form becomes that leaf.
@@ -210,19 +211,19 @@ bool load_decode_table(const uint8_t* bytes, int16_t n)
         if (child % 4 != 0 || child / 4 >= n)
             return false;
         const int target = child / 4;
-        *out = first(target) == kOldLeafMark ? uint16_t(kDecodeLeaf | second(target)) : uint16_t(target);
+        *out = first(target) == kDocOldLeafMark ? uint16_t(kDecodeLeaf | second(target)) : uint16_t(target);
         return true;
     };
     for (int i = 0; i < n; ++i) {
         DecodeEntry& e = g_decode_table[i];
-        if (first(i) == kOldLeafMark) {
+        if (first(i) == kDocOldLeafMark) {
             e = {kDecodeLeaf, kDecodeLeaf}; // never reached: references to it became leaves
             continue;
         }
         if (!convert(first(i), &e.child0) || !convert(second(i), &e.child1))
             return false;
     }
-    return table_is_sound(n);
+    return doc_table_is_sound(n);
 }
 
 bool load_decode_table_entries(const DecodeEntry* entries, int16_t n)
@@ -230,12 +231,12 @@ bool load_decode_table_entries(const DecodeEntry* entries, int16_t n)
     if (n < 1 || n > kDecodeEntryMax)
         return false;
     std::copy(entries, entries + n, g_decode_table);
-    return table_is_sound(n);
+    return doc_table_is_sound(n);
 }
 
 void collect_row_codes(RowCodes* codes)
 {
-    for (int i = 0; i < kLeafCount; ++i) {
+    for (int i = 0; i < kDocLeafCount; ++i) {
         const CodeNode& n = g_code_nodes[i];
         const bool coded = !(n.flags & kCodeAbsent) && (n.flags & kCodeLengthMask) > 0;
         codes->code[i] = coded ? n.code : 0;
@@ -277,7 +278,7 @@ namespace {
 // Walks from `node` over the bits of `pattern` from bit `from` (counting
 // from the most significant of kDecodeLookupBits); the leaf's symbol and the
 // bits used, or false with the node reached when the bits run out first.
-bool walk_pattern(uint32_t pattern, int from, uint16_t* node, uint8_t* symbol, int* used)
+bool doc_walk_pattern(uint32_t pattern, int from, uint16_t* node, uint8_t* symbol, int* used)
 {
     for (int k = from; k < kDecodeLookupBits; ++k) {
         const bool one = (pattern >> (kDecodeLookupBits - 1 - k)) & 1;
@@ -296,21 +297,21 @@ bool walk_pattern(uint32_t pattern, int from, uint16_t* node, uint8_t* symbol, i
 
 bool build_row_decoder(RowDecoder* decoder, int16_t entries)
 {
-    if (entries < 1 || entries > kDecodeEntryMax || !table_is_sound(entries))
+    if (entries < 1 || entries > kDecodeEntryMax || !doc_table_is_sound(entries))
         return false;
     decoder->entries = entries;
     for (uint32_t pattern = 0; pattern < (1u << kDecodeLookupBits); ++pattern) {
         uint16_t node = 0;
         uint8_t first = 0;
         int first_length = 0;
-        if (!walk_pattern(pattern, 0, &node, &first, &first_length)) {
+        if (!doc_walk_pattern(pattern, 0, &node, &first, &first_length)) {
             decoder->lookup[pattern] = kLookupLong | node;
             continue;
         }
         uint16_t next = 0;
         uint8_t second = 0;
         int second_length = 0;
-        const bool two = walk_pattern(pattern, first_length, &next, &second, &second_length);
+        const bool two = doc_walk_pattern(pattern, first_length, &next, &second, &second_length);
         decoder->lookup[pattern] =
             uint32_t(first) | uint32_t(two ? second : 0) << 8 | uint32_t(first_length) << 16 |
             uint32_t(first_length + (two ? second_length : 0)) << 20 | uint32_t(two ? 2 : 1) << 24;

@@ -25,17 +25,17 @@ namespace {
 
 // Byte orders of four little-endian pixels (blue, green, red, top each) and
 // of the same pixels as four bytes of each plane (top, red, green, blue).
-const __m128i kToPlanes = _mm_setr_epi8(3, 7, 11, 15, 2, 6, 10, 14, 1, 5, 9, 13, 0, 4, 8, 12);
-const __m128i kToPixels = _mm_setr_epi8(12, 8, 4, 0, 13, 9, 5, 1, 14, 10, 6, 2, 15, 11, 7, 3);
+const __m128i kDocToPlanes = _mm_setr_epi8(3, 7, 11, 15, 2, 6, 10, 14, 1, 5, 9, 13, 0, 4, 8, 12);
+const __m128i kDocToPixels = _mm_setr_epi8(12, 8, 4, 0, 13, 9, 5, 1, 14, 10, 6, 2, 15, 11, 7, 3);
 
-uint32_t load32(const uint8_t* p)
+uint32_t doc_load32(const uint8_t* p)
 {
     uint32_t v;
     std::memcpy(&v, p, 4);
     return v;
 }
 
-void store32(uint8_t* p, uint32_t v)
+void doc_store32(uint8_t* p, uint32_t v)
 {
     std::memcpy(p, &v, 4);
 }
@@ -52,11 +52,11 @@ void split_pixel_planes(const uint32_t* __restrict pixels, int width, uint8_t* _
     size_t i = 0;
     for (; i + 4 <= w; i += 4) {
         const __m128i v =
-            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i)), kToPlanes);
-        store32(top + i, uint32_t(_mm_cvtsi128_si32(v)));
-        store32(red + i, uint32_t(_mm_extract_epi32(v, 1)));
-        store32(green + i, uint32_t(_mm_extract_epi32(v, 2)));
-        store32(blue + i, uint32_t(_mm_extract_epi32(v, 3)));
+            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i)), kDocToPlanes);
+        doc_store32(top + i, uint32_t(_mm_cvtsi128_si32(v)));
+        doc_store32(red + i, uint32_t(_mm_extract_epi32(v, 1)));
+        doc_store32(green + i, uint32_t(_mm_extract_epi32(v, 2)));
+        doc_store32(blue + i, uint32_t(_mm_extract_epi32(v, 3)));
     }
     for (; i < w; ++i) {
         const uint32_t p = pixels[i];
@@ -76,9 +76,9 @@ void join_pixel_planes(const uint8_t* __restrict planes, int width, uint32_t* __
     const uint8_t* __restrict blue = planes + 3 * w;
     size_t i = 0;
     for (; i + 4 <= w; i += 4) {
-        const __m128i v = _mm_setr_epi32(int(load32(top + i)), int(load32(red + i)), int(load32(green + i)),
-                                         int(load32(blue + i)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), _mm_shuffle_epi8(v, kToPixels));
+        const __m128i v = _mm_setr_epi32(int(doc_load32(top + i)), int(doc_load32(red + i)),
+                                         int(doc_load32(green + i)), int(doc_load32(blue + i)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), _mm_shuffle_epi8(v, kDocToPixels));
     }
     for (; i < w; ++i)
         pixels[i] = uint32_t(top[i]) << 24 | uint32_t(red[i]) << 16 | uint32_t(green[i]) << 8 | blue[i];
@@ -140,18 +140,18 @@ void unpredict_row(uint8_t* __restrict row, uint8_t* __restrict previous, size_t
 
 namespace {
 
-constexpr size_t kRunItemMax = 256;
-constexpr uint8_t kRunLiteral = 0;
-constexpr uint8_t kRunRepeat = 1;
+constexpr size_t kDocRunItemMax = 256;
+constexpr uint8_t kDocRunLiteral = 0;
+constexpr uint8_t kDocRunRepeat = 1;
 
-bool four_equal_at(const uint8_t* bytes, size_t at, size_t n)
+bool doc_four_equal_at(const uint8_t* bytes, size_t at, size_t n)
 {
     return n - at >= 4 && bytes[at] == bytes[at + 1] && bytes[at] == bytes[at + 2] &&
            bytes[at] == bytes[at + 3];
 }
 
 // The first position from `from` on where four equal bytes start, or n.
-size_t next_four_equal(const uint8_t* bytes, size_t from, size_t n)
+size_t doc_next_four_equal(const uint8_t* bytes, size_t from, size_t n)
 {
     size_t j = from;
     for (; j + 19 <= n; j += 16) {
@@ -164,17 +164,17 @@ size_t next_four_equal(const uint8_t* bytes, size_t from, size_t n)
         if (const int mask = _mm_movemask_epi8(equal))
             return j + size_t(__builtin_ctz(unsigned(mask)));
     }
-    while (j < n && !four_equal_at(bytes, j, n))
+    while (j < n && !doc_four_equal_at(bytes, j, n))
         ++j;
     return j;
 }
 
-size_t put_literals(const uint8_t* bytes, size_t count, uint8_t* out)
+size_t doc_put_literals(const uint8_t* bytes, size_t count, uint8_t* out)
 {
     size_t o = 0;
     while (count > 0) {
-        const size_t take = std::min(count, kRunItemMax);
-        out[o] = kRunLiteral;
+        const size_t take = std::min(count, kDocRunItemMax);
+        out[o] = kDocRunLiteral;
         out[o + 1] = uint8_t(take - 1);
         std::memcpy(out + o + 2, bytes, take);
         o += take + 2;
@@ -191,15 +191,15 @@ size_t pack_runs(const uint8_t* bytes, size_t n, uint8_t* out)
     size_t o = 0;
     size_t i = 0;
     while (i < n) {
-        if (four_equal_at(bytes, i, n)) {
+        if (doc_four_equal_at(bytes, i, n)) {
             const uint8_t value = bytes[i];
             size_t end = i + 4;
             while (end < n && bytes[end] == value)
                 ++end;
             size_t count = end - i;
             while (count > 0) {
-                const size_t take = std::min(count, kRunItemMax);
-                out[o] = kRunRepeat;
+                const size_t take = std::min(count, kDocRunItemMax);
+                out[o] = kDocRunRepeat;
                 out[o + 1] = uint8_t(take - 1);
                 out[o + 2] = value;
                 o += 3;
@@ -209,9 +209,9 @@ size_t pack_runs(const uint8_t* bytes, size_t n, uint8_t* out)
             continue;
         }
         if (n - i < 4)
-            return o + put_literals(bytes + i, n - i, out + o);
-        const size_t end = next_four_equal(bytes, i + 4, n);
-        o += put_literals(bytes + i, end - i, out + o);
+            return o + doc_put_literals(bytes + i, n - i, out + o);
+        const size_t end = doc_next_four_equal(bytes, i + 4, n);
+        o += doc_put_literals(bytes + i, end - i, out + o);
         i = end;
     }
     return o;
@@ -227,12 +227,12 @@ bool unpack_runs(const uint8_t* packed, size_t size, uint8_t* out, size_t n)
         in += 2;
         if (count > n - filled)
             return false;
-        if (kind == kRunRepeat) {
+        if (kind == kDocRunRepeat) {
             if (in >= size)
                 return false;
             std::memset(out + filled, packed[in], count);
             in += 1;
-        } else if (kind == kRunLiteral) {
+        } else if (kind == kDocRunLiteral) {
             if (count > size - in)
                 return false;
             std::memcpy(out + filled, packed + in, count);
