@@ -1,0 +1,246 @@
+#include "fileio/doc_row_codec.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <immintrin.h>
+
+int doc_kind_bytes(int kind)
+{
+    switch (kind) {
+    case 5:
+    case 7:
+    case 9:
+        return 4;
+    case 0:
+    case 1:
+    case 8:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+namespace {
+
+// Byte orders of four little-endian pixels (blue, green, red, top each) and
+// of the same pixels as four bytes of each plane (top, red, green, blue).
+const __m128i kDocToPlanes = _mm_setr_epi8(3, 7, 11, 15, 2, 6, 10, 14, 1, 5, 9, 13, 0, 4, 8, 12);
+const __m128i kDocToPixels = _mm_setr_epi8(12, 8, 4, 0, 13, 9, 5, 1, 14, 10, 6, 2, 15, 11, 7, 3);
+
+uint32_t doc_load32(const uint8_t* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+void doc_store32(uint8_t* p, uint32_t v)
+{
+    std::memcpy(p, &v, 4);
+}
+
+} // namespace
+
+void split_pixel_planes(const uint32_t* __restrict pixels, int width, uint8_t* __restrict planes)
+{
+    const size_t w = size_t(width);
+    uint8_t* __restrict top = planes;
+    uint8_t* __restrict red = planes + w;
+    uint8_t* __restrict green = planes + 2 * w;
+    uint8_t* __restrict blue = planes + 3 * w;
+    size_t i = 0;
+    for (; i + 4 <= w; i += 4) {
+        const __m128i v =
+            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i)), kDocToPlanes);
+        doc_store32(top + i, uint32_t(_mm_cvtsi128_si32(v)));
+        doc_store32(red + i, uint32_t(_mm_extract_epi32(v, 1)));
+        doc_store32(green + i, uint32_t(_mm_extract_epi32(v, 2)));
+        doc_store32(blue + i, uint32_t(_mm_extract_epi32(v, 3)));
+    }
+    for (; i < w; ++i) {
+        const uint32_t p = pixels[i];
+        top[i] = uint8_t(p >> 24);
+        red[i] = uint8_t(p >> 16);
+        green[i] = uint8_t(p >> 8);
+        blue[i] = uint8_t(p);
+    }
+}
+
+void join_pixel_planes(const uint8_t* __restrict planes, int width, uint32_t* __restrict pixels)
+{
+    const size_t w = size_t(width);
+    const uint8_t* __restrict top = planes;
+    const uint8_t* __restrict red = planes + w;
+    const uint8_t* __restrict green = planes + 2 * w;
+    const uint8_t* __restrict blue = planes + 3 * w;
+    size_t i = 0;
+    for (; i + 4 <= w; i += 4) {
+        const __m128i v = _mm_setr_epi32(int(doc_load32(top + i)), int(doc_load32(red + i)),
+                                         int(doc_load32(green + i)), int(doc_load32(blue + i)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), _mm_shuffle_epi8(v, kDocToPixels));
+    }
+    for (; i < w; ++i)
+        pixels[i] = uint32_t(top[i]) << 24 | uint32_t(red[i]) << 16 | uint32_t(green[i]) << 8 | blue[i];
+}
+
+void predict_row(const uint8_t* __restrict source, uint8_t* __restrict out, uint8_t* __restrict previous,
+                 size_t length, bool first)
+{
+    if (length == 0)
+        return;
+    const uint8_t old0 = previous[0];
+    previous[0] = source[0];
+    out[0] = first ? source[0] : uint8_t(source[0] - old0);
+    size_t i = 1;
+    for (; i + 16 <= length; i += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i - 1));
+        const __m128i h = _mm_sub_epi8(here, before);
+        __m128i* prev = reinterpret_cast<__m128i*>(previous + i);
+        const __m128i v = first ? h : _mm_sub_epi8(h, _mm_loadu_si128(prev));
+        _mm_storeu_si128(prev, h);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+    }
+    for (; i < length; ++i) {
+        const uint8_t h = uint8_t(source[i] - source[i - 1]);
+        out[i] = first ? h : uint8_t(h - previous[i]);
+        previous[i] = h;
+    }
+}
+
+void unpredict_row(uint8_t* __restrict row, uint8_t* __restrict previous, size_t length, bool first)
+{
+    size_t i = 0;
+    __m128i carry = _mm_setzero_si128(); // the running sum so far, in every byte
+    for (; i + 16 <= length; i += 16) {
+        __m128i* at = reinterpret_cast<__m128i*>(row + i);
+        __m128i* prev = reinterpret_cast<__m128i*>(previous + i);
+        __m128i v = _mm_loadu_si128(at);
+        if (!first)
+            v = _mm_add_epi8(v, _mm_loadu_si128(prev));
+        _mm_storeu_si128(prev, v);
+        // Prefix sum inside the 16 bytes, then the sum of the bytes before them.
+        v = _mm_add_epi8(v, _mm_slli_si128(v, 1));
+        v = _mm_add_epi8(v, _mm_slli_si128(v, 2));
+        v = _mm_add_epi8(v, _mm_slli_si128(v, 4));
+        v = _mm_add_epi8(v, _mm_slli_si128(v, 8));
+        v = _mm_add_epi8(v, carry);
+        _mm_storeu_si128(at, v);
+        carry = _mm_shuffle_epi8(v, _mm_set1_epi8(15));
+    }
+    uint8_t sum = uint8_t(_mm_cvtsi128_si32(carry));
+    for (; i < length; ++i) {
+        const uint8_t v = first ? row[i] : uint8_t(row[i] + previous[i]);
+        previous[i] = v;
+        sum = uint8_t(sum + v);
+        row[i] = sum;
+    }
+}
+
+namespace {
+
+constexpr size_t kDocRunItemMax = 256;
+constexpr uint8_t kDocRunLiteral = 0;
+constexpr uint8_t kDocRunRepeat = 1;
+
+bool doc_four_equal_at(const uint8_t* bytes, size_t at, size_t n)
+{
+    return n - at >= 4 && bytes[at] == bytes[at + 1] && bytes[at] == bytes[at + 2] &&
+           bytes[at] == bytes[at + 3];
+}
+
+// The first position from `from` on where four equal bytes start, or n.
+size_t doc_next_four_equal(const uint8_t* bytes, size_t from, size_t n)
+{
+    size_t j = from;
+    for (; j + 19 <= n; j += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + j));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + j + 1));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + j + 2));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + j + 3));
+        const __m128i equal =
+            _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(a, b), _mm_cmpeq_epi8(b, c)), _mm_cmpeq_epi8(c, d));
+        if (const int mask = _mm_movemask_epi8(equal))
+            return j + size_t(__builtin_ctz(unsigned(mask)));
+    }
+    while (j < n && !doc_four_equal_at(bytes, j, n))
+        ++j;
+    return j;
+}
+
+size_t doc_put_literals(const uint8_t* bytes, size_t count, uint8_t* out)
+{
+    size_t o = 0;
+    while (count > 0) {
+        const size_t take = std::min(count, kDocRunItemMax);
+        out[o] = kDocRunLiteral;
+        out[o + 1] = uint8_t(take - 1);
+        std::memcpy(out + o + 2, bytes, take);
+        o += take + 2;
+        bytes += take;
+        count -= take;
+    }
+    return o;
+}
+
+} // namespace
+
+size_t pack_runs(const uint8_t* bytes, size_t n, uint8_t* out)
+{
+    size_t o = 0;
+    size_t i = 0;
+    while (i < n) {
+        if (doc_four_equal_at(bytes, i, n)) {
+            const uint8_t value = bytes[i];
+            size_t end = i + 4;
+            while (end < n && bytes[end] == value)
+                ++end;
+            size_t count = end - i;
+            while (count > 0) {
+                const size_t take = std::min(count, kDocRunItemMax);
+                out[o] = kDocRunRepeat;
+                out[o + 1] = uint8_t(take - 1);
+                out[o + 2] = value;
+                o += 3;
+                count -= take;
+            }
+            i = end;
+            continue;
+        }
+        if (n - i < 4)
+            return o + doc_put_literals(bytes + i, n - i, out + o);
+        const size_t end = doc_next_four_equal(bytes, i + 4, n);
+        o += doc_put_literals(bytes + i, end - i, out + o);
+        i = end;
+    }
+    return o;
+}
+
+bool unpack_runs(const uint8_t* packed, size_t size, uint8_t* out, size_t n)
+{
+    size_t in = 0;
+    size_t filled = 0;
+    while (size - in >= 2) {
+        const uint8_t kind = packed[in];
+        const size_t count = size_t(packed[in + 1]) + 1;
+        in += 2;
+        if (count > n - filled)
+            return false;
+        if (kind == kDocRunRepeat) {
+            if (in >= size)
+                return false;
+            std::memset(out + filled, packed[in], count);
+            in += 1;
+        } else if (kind == kDocRunLiteral) {
+            if (count > size - in)
+                return false;
+            std::memcpy(out + filled, packed + in, count);
+            in += count;
+        } else {
+            return false;
+        }
+        filled += count;
+    }
+    return filled == n;
+}
