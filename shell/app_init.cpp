@@ -6,6 +6,7 @@
 #include "brush/dab_builder.h"
 #include "color/color_commands.h"
 #include "color/current_colors.h"
+#include "fileio/doc_huffman.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
 #include "platform/okt_events.h"
@@ -163,7 +164,7 @@ bool app_init_settings(AppInitState& state)
     OktSetOptionBits(0, 0, kFrameworkOption4100, kFrameworkOption4100);
     empty_open_document_list();
     // 15. Tables, each failing start-up when it cannot be had.
-    if (!init_chunk_row_codes() || !alloc_tile_scratch() || !init_path_tables() || !init_brush_engines() ||
+    if (!init_row_codec_tables() || !alloc_tile_scratch() || !init_path_tables() || !init_brush_engines() ||
         !build_char_class_table())
         return false;
     // 16. Cursors and the settings resources.

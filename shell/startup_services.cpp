@@ -60,11 +60,6 @@ void init_movie_module() {}
 
 void empty_open_document_list() {}
 
-bool init_chunk_row_codes()
-{
-    return true;
-}
-
 bool alloc_tile_scratch()
 {
     return true;

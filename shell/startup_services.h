@@ -46,7 +46,6 @@ bool palette_locations_accepted(int16_t id);
 void build_standard_palette_layout();
 void init_movie_module();
 void empty_open_document_list();
-bool init_chunk_row_codes();
 bool alloc_tile_scratch();
 bool init_path_tables();
 bool init_brush_engines();
