@@ -162,8 +162,9 @@ TEST(DocChunks, FirstGuideIsBigEndianOnlyWhenTheCountIsOdd)
         const Bytes out = encode_guides_chunk(guides);
         ASSERT_EQ(out.size(), c.count * kGuideEntrySize);
         EXPECT_EQ(Bytes(out.begin(), out.begin() + 10), c.first_entry);
-        if (c.count > 1) // every later entry is little-endian
+        if (c.count > 1) { // every later entry is little-endian
             EXPECT_EQ(Bytes(out.begin() + 10, out.begin() + 20), (Bytes{0, 0, 0, 0x12, 0, 5, 0, 0, 0, 2}));
+        }
         const std::vector<GuideEntry> back = decode_guides_chunk(out);
         ASSERT_EQ(back.size(), c.count);
         EXPECT_EQ(back[0].position, 0x00120000u);
