@@ -210,11 +210,8 @@ int16_t write_native_document(DocumentRecord* document, bool write_chunks)
     for (const FloaterRecord* floater : floaters)
         run.row.resize(std::max<size_t>(
             run.row.size(), size_t(std::max<int>(floater->bounds.right - floater->bounds.left, 0)) + 16));
-    int32_t estimate = size_estimate(document, raw);
-    OktParamBlock vol;
-    if (!create_output_file(document, estimate, kNativeFileType, kNativeFileCreator))
+    if (!create_output_file(document, size_estimate(document, raw), kNativeFileType, kNativeFileCreator))
         return 1;
-    (void)vol;
     if (!alloc_io_buffer_pool(0)) {
         discard_output_file();
         alert_message(kAlertDocNoMemory);
