@@ -157,3 +157,57 @@ TEST_F(DocumentFileTest, UndamagedSampleReadsWhole)
 }
 
 } // namespace
+
+namespace {
+
+// Shape data of `levels` shapes each holding the next: records of 108 bytes,
+// one point each, no link text.
+std::vector<uint8_t> nested_shapes(int levels)
+{
+    std::vector<uint8_t> data;
+    for (int level = 0; level < levels; ++level) {
+        std::vector<uint8_t> record(108 + 40 + 2, 0);
+        record[1] = 108;
+        record[11] = 1;
+        record[7] = level + 1 < levels ? 1 : 0; // one child but for the innermost
+        data.insert(data.end(), record.begin(), record.end());
+    }
+    return data;
+}
+
+struct NestCase {
+    const char* name;
+    int levels;
+    bool read;
+};
+
+class ShapeNestingTest : public DocumentFileTest, public testing::WithParamInterface<NestCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Nesting, ShapeNestingTest,
+                         testing::Values(NestCase{"within_the_bound", 32, true},
+                                         NestCase{"past_the_bound", 33, false}),
+                         [](const testing::TestParamInfo<NestCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
+
+TEST_P(ShapeNestingTest, ShapeTreesNestOnlySoDeep)
+{
+    DocumentRecord* document = make_document(4, 4);
+    add_image(document, OktRect{0, 0, 2, 2}, "Before", 1);
+    void* memory = OktNewPtrClear(int32_t(sizeof(ShapeFloaterRecord)));
+    auto* shape = new (memory) ShapeFloaterRecord{};
+    shape->type = kFloaterShape;
+    for (CircularList* list : {&shape->floaters, &shape->paths, &shape->annotations, &shape->user_masks})
+        list_init(list);
+    docio_extras(shape)->shape_data = nested_shapes(GetParam().levels);
+    list_insert_after(document->floaters.previous, shape);
+    ASSERT_FALSE(save(document).empty());
+    DocumentRecord* back = open();
+    ASSERT_NE(back, nullptr);
+    // A refused shape ends the reading; the floaters before it stay.
+    const auto* last = static_cast<FloaterRecord*>(back->floaters.previous);
+    EXPECT_EQ(last->type == kFloaterShape, GetParam().read);
+    EXPECT_EQ(static_cast<FloaterRecord*>(back->floaters.next)->name[1], 'B');
+}
+
+} // namespace
