@@ -257,3 +257,37 @@ TEST_P(DocWriterTest, EveryFloaterKindRoundTripsByteForByte)
 }
 
 } // namespace
+
+namespace {
+
+// The blocks that go with a floater may be wider than the document and the
+// floater: the save's row must hold the widest of them.
+TEST_F(DocumentFileTest, BlocksWiderThanTheDocumentRoundTrip)
+{
+    DocumentRecord* document = make_document(4, 4);
+    FloaterRecord* owner = add_image(document, OktRect{0, 0, 2, 2}, "Owner", 1);
+    FloaterRecord* reference = layer_new_for_rect(nullptr, OktRect{0, -30, 3, 90}, 0xFF000000);
+    ASSERT_NE(reference, nullptr);
+    reference->bounds = OktRect{0, -30, 3, 90};
+    reference->h = -30;
+    fill_pattern(&reference->color_plane, 3, 120, 2);
+    docio_extras(owner)->reference_layer = reference;
+    LayerMaskRecord* mask = new_stored_layer_mask(OktRect{0, -100, 2, 100}, 0x1FF);
+    ASSERT_NE(mask, nullptr);
+    docio_extras(owner)->layer_mask = mask;
+    owner->layer_mask = mask;
+
+    const std::vector<uint8_t> first = save(document);
+    ASSERT_FALSE(first.empty());
+    DocumentRecord* back = open();
+    ASSERT_NE(back, nullptr);
+    const FloaterRecord* back_reference =
+        docio_extras(static_cast<FloaterRecord*>(back->floaters.next))->reference_layer;
+    ASSERT_NE(back_reference, nullptr);
+    EXPECT_EQ(plane_pixels(&const_cast<FloaterRecord*>(back_reference)->color_plane, 3, 120),
+              plane_pixels(&reference->color_plane, 3, 120));
+    set_name(back, "again.rif");
+    EXPECT_EQ(save(back), first);
+}
+
+} // namespace
