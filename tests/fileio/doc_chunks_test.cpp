@@ -10,7 +10,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void set_name(uint8_t* counted, const char* text)
+void set_counted(uint8_t* counted, const char* text)
 {
     counted[0] = uint8_t(std::strlen(text));
     std::memcpy(counted + 1, text, counted[0]);
@@ -23,7 +23,7 @@ TEST(DocChunks, MaskAttributesHaveTheirFixedLayout)
     mask.visible = 1;
     mask.opacity = 0x8000;
     mask.color = 0xFFFF0000;
-    set_name(mask.name, "Mask 1");
+    set_counted(mask.name, "Mask 1");
     uint8_t out[kMaskChunkSize];
     encode_mask_chunk(mask, out);
     Bytes want(kMaskChunkSize, 0);
@@ -64,7 +64,7 @@ FloaterParams sample_params()
     p.reference_setting = 0x0A0B;
     p.depth = 2;
     p.opacity = 0xC000;
-    set_name(p.name, "Layer 3");
+    set_counted(p.name, "Layer 3");
     p.reference_offset_x = 0x00012345;
     p.reference_offset_y = -0x10000;
     for (int i = 0; i < 8; ++i)
