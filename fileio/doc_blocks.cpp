@@ -34,6 +34,12 @@ int16_t plane_slot_count(const FloaterRecord* record)
     return int16_t(masks + 5 + (record->third_plane.valid != 0 ? 1 : 0));
 }
 
+bool block_needs_raw_rows(const FloaterRecord* record, int32_t width)
+{
+    const DocioExtras* extras = docio_extras_of(record);
+    return width == 1 && extras != nullptr && !extras->user_masks.empty();
+}
+
 std::vector<PlaneRows> record_planes(FloaterRecord* record, int16_t top, int16_t left, bool document)
 {
     std::vector<PlaneRows> planes;

@@ -72,6 +72,10 @@ struct PlaneRows {
 // slot count of its table.
 std::vector<PlaneRows> record_planes(FloaterRecord* record, int16_t top, int16_t left, bool document);
 int16_t plane_slot_count(const FloaterRecord* record);
+// Whether a block `width` pixels wide of this record is written uncompressed
+// whatever the save option: a 1-byte row (a user mask of a block 1 pixel
+// wide) would code to a packet shorter than a reader accepts.
+bool block_needs_raw_rows(const FloaterRecord* record, int32_t width);
 // One row of a plane (`width` 32-bit pixels or bytes). False when a tile
 // cannot be had.
 bool fetch_plane_row(const PlaneRows& plane, int32_t row, int32_t width, void* out);

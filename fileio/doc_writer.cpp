@@ -138,8 +138,8 @@ namespace {
 bool write_document_block(DocumentRecord* document, bool raw, bool chunks, bool more_follow)
 {
     const int16_t slots = plane_slot_count(document);
-    auto writer =
-        doc_file_open_write(g_save->file, document->height, document->width, kDocKindColor, slots, raw, 0);
+    auto writer = doc_file_open_write(g_save->file, document->height, document->width, kDocKindColor, slots,
+                                      raw || block_needs_raw_rows(document, document->width), 0);
     if (writer == nullptr)
         return g_save->fail_no_memory();
     DocFileHeader& header = writer->header;

@@ -114,7 +114,8 @@ bool write_image_block(FloaterRecord* record, int16_t type, int16_t depth, bool 
     const int32_t width = std::clamp(bounds.right - bounds.left, 1, kMaxBlockSide);
     const int16_t slots = plane_slot_count(record);
     tile_cache_idle();
-    auto writer = doc_file_open_write(g_save->file, height, width, kDocKindColor, slots, g_save->raw, -1);
+    auto writer = doc_file_open_write(g_save->file, height, width, kDocKindColor, slots,
+                                      g_save->raw || block_needs_raw_rows(record, width), -1);
     if (writer == nullptr)
         return g_save->fail_no_memory();
     const DocioExtras* extras = docio_extras_of(record);

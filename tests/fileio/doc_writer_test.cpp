@@ -291,3 +291,28 @@ TEST_F(DocumentFileTest, BlocksWiderThanTheDocumentRoundTrip)
 }
 
 } // namespace
+
+namespace {
+
+// A user mask of a block 1 pixel wide has 1-byte rows; compressed, they
+// would make packets shorter than a reader accepts, so the block is raw.
+TEST_F(DocumentFileTest, OnePixelWideBlockWithAUserMaskReadsBack)
+{
+    DocumentRecord* document = make_document(6, 1);
+    add_user_mask(document, 6, 1, 0, "Narrow");
+    FloaterRecord* layer = add_image(document, OktRect{1, 2, 4, 3}, "Thin", 3);
+    add_user_mask(layer, 3, 1, 1, "Thin mask");
+    const std::vector<uint8_t> first = save(document);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(be16_at(first, 8) & 1, 1); // the document block is raw
+    DocumentRecord* back = open();
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(docio_extras(back)->user_masks.size(), 1u);
+    uint8_t value = 0;
+    ASSERT_TRUE(tile_grid_get_byte_row(&docio_extras(back)->user_masks[0]->grid, 4, 0, 1, &value, 0));
+    EXPECT_EQ(value, 4 * 5);
+    set_name(back, "again.rif");
+    EXPECT_EQ(save(back), first);
+}
+
+} // namespace
