@@ -292,8 +292,19 @@ void doc_file_count_row(DocBlockWriter& writer, const void* row, uint32_t counts
 {
     const size_t length = predict_writer_row(writer, row);
     const uint8_t* bytes = writer.predicted.data();
-    for (size_t i = 0; i < length; ++i)
-        ++counts[bytes[i]];
+    // Four tables, so that runs of one value do not wait on one counter.
+    uint32_t lanes[4][256] = {};
+    size_t i = 0;
+    for (; i + 4 <= length; i += 4) {
+        ++lanes[0][bytes[i]];
+        ++lanes[1][bytes[i + 1]];
+        ++lanes[2][bytes[i + 2]];
+        ++lanes[3][bytes[i + 3]];
+    }
+    for (; i < length; ++i)
+        ++lanes[0][bytes[i]];
+    for (int v = 0; v < 256; ++v)
+        counts[v] += lanes[0][v] + lanes[1][v] + lanes[2][v] + lanes[3][v];
     ++writer.rows_written;
 }
 

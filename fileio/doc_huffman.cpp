@@ -238,6 +238,7 @@ void collect_row_codes(RowCodes* codes)
         const bool coded = !(n.flags & kCodeAbsent) && (n.flags & kCodeLengthMask) > 0;
         codes->code[i] = coded ? n.code : 0;
         codes->length[i] = coded ? uint8_t(n.flags & kCodeLengthMask) : 0;
+        codes->packed[i] = codes->code[i] | uint32_t(codes->length[i]) << 26;
     }
 }
 
@@ -247,11 +248,11 @@ size_t pack_huffman(const uint8_t* bytes, size_t n, const RowCodes& codes, uint8
     int held = 0;
     size_t o = 0;
     for (size_t i = 0; i < n; ++i) {
-        const uint8_t s = bytes[i];
-        const int length = codes.length[s];
+        const uint32_t entry = codes.packed[bytes[i]];
+        const int length = int(entry >> 26);
         if (length == 0)
             return SIZE_MAX;
-        bits = bits << length | codes.code[s];
+        bits = bits << length | (entry & 0x3FFFFFF);
         held += length;
         if (held >= 32) {
             held -= 32;
@@ -269,6 +270,28 @@ size_t pack_huffman(const uint8_t* bytes, size_t n, const RowCodes& codes, uint8
     return o > limit ? SIZE_MAX : o;
 }
 
+namespace {
+
+// Walks from `node` over the bits of `pattern` from bit `from` (counting
+// from the most significant of kDecodeLookupBits); the leaf's symbol and the
+// bits used, or false with the node reached when the bits run out first.
+bool walk_pattern(uint32_t pattern, int from, uint16_t* node, uint8_t* symbol, int* used)
+{
+    for (int k = from; k < kDecodeLookupBits; ++k) {
+        const bool one = (pattern >> (kDecodeLookupBits - 1 - k)) & 1;
+        const uint16_t child = one ? g_decode_table[*node].child1 : g_decode_table[*node].child0;
+        if (child & kDecodeLeaf) {
+            *symbol = uint8_t(child);
+            *used = k + 1 - from;
+            return true;
+        }
+        *node = child;
+    }
+    return false;
+}
+
+} // namespace
+
 bool build_row_decoder(RowDecoder* decoder, int16_t entries)
 {
     if (entries < 1 || entries > kDecodeEntryMax || !table_is_sound(entries))
@@ -276,53 +299,76 @@ bool build_row_decoder(RowDecoder* decoder, int16_t entries)
     decoder->entries = entries;
     for (uint32_t pattern = 0; pattern < (1u << kDecodeLookupBits); ++pattern) {
         uint16_t node = 0;
-        uint16_t result = 0;
-        for (int k = 0; k < kDecodeLookupBits; ++k) {
-            const bool one = (pattern >> (kDecodeLookupBits - 1 - k)) & 1;
-            const uint16_t child = one ? g_decode_table[node].child1 : g_decode_table[node].child0;
-            if (child & kDecodeLeaf) {
-                result = uint16_t((child & 0xFF) | (k + 1) << 8);
-                break;
-            }
-            node = child;
+        uint8_t first = 0;
+        int first_length = 0;
+        if (!walk_pattern(pattern, 0, &node, &first, &first_length)) {
+            decoder->lookup[pattern] = kLookupLong | node;
+            continue;
         }
-        decoder->lookup[pattern] = result ? result : uint16_t(kDecodeLeaf | node);
+        uint16_t next = 0;
+        uint8_t second = 0;
+        int second_length = 0;
+        const bool two = walk_pattern(pattern, first_length, &next, &second, &second_length);
+        decoder->lookup[pattern] =
+            uint32_t(first) | uint32_t(two ? second : 0) << 8 | uint32_t(first_length) << 16 |
+            uint32_t(first_length + (two ? second_length : 0)) << 20 | uint32_t(two ? 2 : 1) << 24;
     }
     return true;
 }
 
 bool unpack_huffman(const RowDecoder& decoder, const uint8_t* packed, size_t size, uint8_t* out, size_t n)
 {
-    // The window of 64 bits may reach up to 8 bytes past the packed bytes
-    // (the caller's slack); a code that ends beyond them is refused by the
-    // position check, so those bytes never decide a symbol.
-    const size_t total = size * 8;
-    size_t at = 0;
-    const auto window = [&](size_t bit) {
-        uint64_t w;
-        std::memcpy(&w, packed + (bit >> 3), 8);
-        return __builtin_bswap64(w) << (bit & 7);
+    // Bits wait left-aligned in `bits`; refills take 4 bytes at a time and
+    // may reach up to 8 bytes past the packed bytes (the caller's slack).
+    // Any code that ends beyond the packed bytes is refused by the count of
+    // bits used, so those bytes never decide a symbol.
+    const uint64_t total = uint64_t(size) * 8;
+    uint64_t used = 0;
+    uint64_t bits = 0;
+    int held = 0;
+    size_t next_byte = 0;
+    const auto refill = [&] {
+        if (held < 32) {
+            uint32_t word;
+            std::memcpy(&word, packed + next_byte, 4);
+            bits |= uint64_t(__builtin_bswap32(word)) << (32 - held);
+            held += 32;
+            next_byte += 4;
+        }
     };
-    for (size_t i = 0; i < n; ++i) {
-        const uint64_t w = window(at);
-        const uint16_t hit = decoder.lookup[w >> (64 - kDecodeLookupBits)];
-        if (!(hit & kDecodeLeaf)) {
-            at += hit >> 8;
-            if (at > total)
+    size_t i = 0;
+    while (i < n) {
+        refill();
+        const uint32_t hit = decoder.lookup[bits >> (64 - kDecodeLookupBits)];
+        if (!(hit & kLookupLong)) {
+            const bool two = (hit >> 24) == 2 && n - i >= 2;
+            const int length = two ? int(hit >> 20 & 0xF) : int(hit >> 16 & 0xF);
+            used += uint64_t(length);
+            if (used > total)
                 return false;
+            bits <<= length;
+            held -= length;
             out[i] = uint8_t(hit);
+            if (two)
+                out[i + 1] = uint8_t(hit >> 8);
+            i += two ? 2 : 1;
             continue;
         }
-        at += kDecodeLookupBits;
-        uint16_t node = uint16_t(hit & ~kDecodeLeaf);
+        bits <<= kDecodeLookupBits;
+        held -= kDecodeLookupBits;
+        used += kDecodeLookupBits;
+        uint16_t node = uint16_t(hit & 0xFFFF);
         for (;;) {
-            if (at >= total)
+            if (used >= total)
                 return false;
-            const bool one = (packed[at >> 3] >> (7 - (at & 7))) & 1;
-            ++at;
+            refill();
+            const bool one = bits >> 63;
+            bits <<= 1;
+            --held;
+            ++used;
             const uint16_t child = one ? g_decode_table[node].child1 : g_decode_table[node].child0;
             if (child & kDecodeLeaf) {
-                out[i] = uint8_t(child);
+                out[i++] = uint8_t(child);
                 break;
             }
             node = child;

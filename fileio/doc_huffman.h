@@ -80,10 +80,12 @@ bool load_decode_table(const uint8_t* bytes, int16_t n);
 bool load_decode_table_entries(const DecodeEntry* entries, int16_t n);
 
 // The codes of the 256 byte values for packing: code bits right-aligned, and
-// a length of 0 for a byte without a code.
+// a length of 0 for a byte without a code; `packed` holds both as
+// code | length << 26 for the packer's loop.
 struct RowCodes {
     uint32_t code[256] = {};
     uint8_t length[256] = {};
+    uint32_t packed[256] = {};
 };
 // The codes of the leaves of g_code_nodes (after assign_codes).
 void collect_row_codes(RowCodes* codes);
@@ -95,13 +97,14 @@ void collect_row_codes(RowCodes* codes);
 size_t pack_huffman(const uint8_t* bytes, size_t n, const RowCodes& codes, uint8_t* out, size_t limit);
 
 // A fast decoder made from the loaded decode table: a lookup of the next
-// kDecodeLookupBits bits gives a symbol and its length or the node where the
-// walk goes on bit by bit.
-constexpr int kDecodeLookupBits = 10;
+// kDecodeLookupBits bits gives the one or two codes they begin with, or the
+// node where the walk goes on bit by bit for a longer code.
+constexpr int kDecodeLookupBits = 11;
+constexpr uint32_t kLookupLong = 0x80000000u; // | node after kDecodeLookupBits bits
 struct RowDecoder {
-    // entry: symbol | length << 8 for a code of up to kDecodeLookupBits bits,
-    // else 0x8000 | node reached after kDecodeLookupBits bits.
-    uint16_t lookup[1 << kDecodeLookupBits] = {};
+    // first symbol | second << 8 | first length << 16 | both lengths << 20
+    // | symbol count (1 or 2) << 24; or kLookupLong | node.
+    uint32_t lookup[1 << kDecodeLookupBits] = {};
     int16_t entries = 0;
 };
 // Builds the decoder from the first `entries` entries of g_decode_table

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <immintrin.h>
+
 int doc_kind_bytes(int kind)
 {
     switch (kind) {
@@ -19,6 +21,27 @@ int doc_kind_bytes(int kind)
     }
 }
 
+namespace {
+
+// Byte orders of four little-endian pixels (blue, green, red, top each) and
+// of the same pixels as four bytes of each plane (top, red, green, blue).
+const __m128i kToPlanes = _mm_setr_epi8(3, 7, 11, 15, 2, 6, 10, 14, 1, 5, 9, 13, 0, 4, 8, 12);
+const __m128i kToPixels = _mm_setr_epi8(12, 8, 4, 0, 13, 9, 5, 1, 14, 10, 6, 2, 15, 11, 7, 3);
+
+uint32_t load32(const uint8_t* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+void store32(uint8_t* p, uint32_t v)
+{
+    std::memcpy(p, &v, 4);
+}
+
+} // namespace
+
 void split_pixel_planes(const uint32_t* __restrict pixels, int width, uint8_t* __restrict planes)
 {
     const size_t w = size_t(width);
@@ -26,7 +49,16 @@ void split_pixel_planes(const uint32_t* __restrict pixels, int width, uint8_t* _
     uint8_t* __restrict red = planes + w;
     uint8_t* __restrict green = planes + 2 * w;
     uint8_t* __restrict blue = planes + 3 * w;
-    for (size_t i = 0; i < w; ++i) {
+    size_t i = 0;
+    for (; i + 4 <= w; i += 4) {
+        const __m128i v =
+            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i)), kToPlanes);
+        store32(top + i, uint32_t(_mm_cvtsi128_si32(v)));
+        store32(red + i, uint32_t(_mm_extract_epi32(v, 1)));
+        store32(green + i, uint32_t(_mm_extract_epi32(v, 2)));
+        store32(blue + i, uint32_t(_mm_extract_epi32(v, 3)));
+    }
+    for (; i < w; ++i) {
         const uint32_t p = pixels[i];
         top[i] = uint8_t(p >> 24);
         red[i] = uint8_t(p >> 16);
@@ -42,7 +74,13 @@ void join_pixel_planes(const uint8_t* __restrict planes, int width, uint32_t* __
     const uint8_t* __restrict red = planes + w;
     const uint8_t* __restrict green = planes + 2 * w;
     const uint8_t* __restrict blue = planes + 3 * w;
-    for (size_t i = 0; i < w; ++i)
+    size_t i = 0;
+    for (; i + 4 <= w; i += 4) {
+        const __m128i v = _mm_setr_epi32(int(load32(top + i)), int(load32(red + i)), int(load32(green + i)),
+                                         int(load32(blue + i)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), _mm_shuffle_epi8(v, kToPixels));
+    }
+    for (; i < w; ++i)
         pixels[i] = uint32_t(top[i]) << 24 | uint32_t(red[i]) << 16 | uint32_t(green[i]) << 8 | blue[i];
 }
 
@@ -51,30 +89,51 @@ void predict_row(const uint8_t* __restrict source, uint8_t* __restrict out, uint
 {
     if (length == 0)
         return;
-    if (first) {
-        out[0] = previous[0] = source[0];
-        for (size_t i = 1; i < length; ++i)
-            out[i] = previous[i] = uint8_t(source[i] - source[i - 1]);
-        return;
-    }
-    out[0] = uint8_t(source[0] - previous[0]);
+    const uint8_t old0 = previous[0];
     previous[0] = source[0];
-    for (size_t i = 1; i < length; ++i) {
+    out[0] = first ? source[0] : uint8_t(source[0] - old0);
+    size_t i = 1;
+    for (; i + 16 <= length; i += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i - 1));
+        const __m128i h = _mm_sub_epi8(here, before);
+        __m128i* prev = reinterpret_cast<__m128i*>(previous + i);
+        const __m128i v = first ? h : _mm_sub_epi8(h, _mm_loadu_si128(prev));
+        _mm_storeu_si128(prev, h);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+    }
+    for (; i < length; ++i) {
         const uint8_t h = uint8_t(source[i] - source[i - 1]);
-        out[i] = uint8_t(h - previous[i]);
+        out[i] = first ? h : uint8_t(h - previous[i]);
         previous[i] = h;
     }
 }
 
 void unpredict_row(uint8_t* __restrict row, uint8_t* __restrict previous, size_t length, bool first)
 {
-    if (!first)
-        for (size_t i = 0; i < length; ++i)
-            row[i] = uint8_t(row[i] + previous[i]);
-    std::memcpy(previous, row, length);
-    uint8_t sum = 0;
-    for (size_t i = 0; i < length; ++i) {
-        sum = uint8_t(sum + row[i]);
+    size_t i = 0;
+    __m128i carry = _mm_setzero_si128(); // the running sum so far, in every byte
+    for (; i + 16 <= length; i += 16) {
+        __m128i* at = reinterpret_cast<__m128i*>(row + i);
+        __m128i* prev = reinterpret_cast<__m128i*>(previous + i);
+        __m128i v = _mm_loadu_si128(at);
+        if (!first)
+            v = _mm_add_epi8(v, _mm_loadu_si128(prev));
+        _mm_storeu_si128(prev, v);
+        // Prefix sum inside the 16 bytes, then the sum of the bytes before them.
+        v = _mm_add_epi8(v, _mm_slli_si128(v, 1));
+        v = _mm_add_epi8(v, _mm_slli_si128(v, 2));
+        v = _mm_add_epi8(v, _mm_slli_si128(v, 4));
+        v = _mm_add_epi8(v, _mm_slli_si128(v, 8));
+        v = _mm_add_epi8(v, carry);
+        _mm_storeu_si128(at, v);
+        carry = _mm_shuffle_epi8(v, _mm_set1_epi8(15));
+    }
+    uint8_t sum = uint8_t(_mm_cvtsi128_si32(carry));
+    for (; i < length; ++i) {
+        const uint8_t v = first ? row[i] : uint8_t(row[i] + previous[i]);
+        previous[i] = v;
+        sum = uint8_t(sum + v);
         row[i] = sum;
     }
 }
@@ -89,6 +148,25 @@ bool four_equal_at(const uint8_t* bytes, size_t at, size_t n)
 {
     return n - at >= 4 && bytes[at] == bytes[at + 1] && bytes[at] == bytes[at + 2] &&
            bytes[at] == bytes[at + 3];
+}
+
+// The first position from `from` on where four equal bytes start, or n.
+size_t next_four_equal(const uint8_t* bytes, size_t from, size_t n)
+{
+    size_t j = from;
+    for (; j + 19 <= n; j += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + j));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + j + 1));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + j + 2));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + j + 3));
+        const __m128i equal =
+            _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(a, b), _mm_cmpeq_epi8(b, c)), _mm_cmpeq_epi8(c, d));
+        if (const int mask = _mm_movemask_epi8(equal))
+            return j + size_t(__builtin_ctz(unsigned(mask)));
+    }
+    while (j < n && !four_equal_at(bytes, j, n))
+        ++j;
+    return j;
 }
 
 size_t put_literals(const uint8_t* bytes, size_t count, uint8_t* out)
@@ -132,9 +210,7 @@ size_t pack_runs(const uint8_t* bytes, size_t n, uint8_t* out)
         }
         if (n - i < 4)
             return o + put_literals(bytes + i, n - i, out + o);
-        size_t end = i + 4;
-        while (end < n && !four_equal_at(bytes, end, n))
-            ++end;
+        const size_t end = next_four_equal(bytes, i + 4, n);
         o += put_literals(bytes + i, end - i, out + o);
         i = end;
     }

@@ -53,6 +53,41 @@ TEST(DocRowPrediction, RowsOfEveryWidthComeBack)
     }
 }
 
+TEST(DocRowPrediction, MatchesTheDefinitionAtEveryWidth)
+{
+    // The vector loops take 16 bytes (4 pixels) at a time; every tail length
+    // is checked against the definition.
+    for (int width = 1; width <= 40; ++width) {
+        std::vector<uint32_t> pixels(static_cast<size_t>(width));
+        for (int x = 0; x < width; ++x)
+            pixels[size_t(x)] = uint32_t(x) * 0x9E3779B9u + uint32_t(width) * 77u;
+        const size_t length = size_t(width) * 4;
+        Bytes planes(length);
+        split_pixel_planes(pixels.data(), width, planes.data());
+        for (int x = 0; x < width; ++x)
+            for (int k = 0; k < 4; ++k)
+                ASSERT_EQ(planes[size_t(k * width + x)], uint8_t(pixels[size_t(x)] >> (24 - 8 * k))) << width;
+        std::vector<uint32_t> joined(static_cast<size_t>(width));
+        join_pixel_planes(planes.data(), width, joined.data());
+        ASSERT_EQ(joined, pixels) << width;
+
+        const Bytes row1 = smooth_bytes(length, uint32_t(width));
+        const Bytes row2 = smooth_bytes(length, uint32_t(width) + 9);
+        Bytes previous(length), out(length), back_previous(length);
+        predict_row(row1.data(), out.data(), previous.data(), length, true);
+        predict_row(row2.data(), out.data(), previous.data(), length, false);
+        for (size_t i = 0; i < length; ++i) {
+            const auto h = [&](const Bytes& r) { return uint8_t(i == 0 ? r[0] : r[i] - r[i - 1]); };
+            ASSERT_EQ(out[i], uint8_t(h(row2) - h(row1))) << "width " << width << " byte " << i;
+            ASSERT_EQ(previous[i], h(row2));
+        }
+        Bytes again = row1;
+        predict_row(row1.data(), again.data(), back_previous.data(), length, true);
+        unpredict_row(again.data(), back_previous.data(), length, true);
+        ASSERT_EQ(again, row1) << width;
+    }
+}
+
 struct RunCase {
     const char* name;
     Bytes row;
