@@ -16,6 +16,11 @@
 
 namespace docio {
 
+namespace {
+// The largest resolution header offset 30 holds (32767 + 65535 / 65536).
+constexpr double kLargestResolution = 32767.0 + 65535.0 / 65536.0;
+} // namespace
+
 bool read_exact(BufferedFile& file, void* out, size_t n)
 {
     return n == 0 || file.Read(out, int32_t(n)) == kBufferedReadOk;
@@ -32,6 +37,18 @@ int16_t plane_slot_count(const FloaterRecord* record)
     const DocioExtras* extras = docio_extras_of(record);
     const size_t masks = extras != nullptr ? extras->user_masks.size() : 0;
     return int16_t(masks + 5 + (record->third_plane.valid != 0 ? 1 : 0));
+}
+
+float readable_resolution(double stored)
+{
+    if (!(stored >= 0.2))
+        return 72.0f;
+    return float(std::min(stored, kLargestResolution));
+}
+
+int32_t stored_resolution(float pixels_per_inch)
+{
+    return doc_resolution_fixed(std::clamp(double(pixels_per_inch), 0.0, kLargestResolution));
 }
 
 bool block_needs_raw_rows(const FloaterRecord* record, int32_t width)

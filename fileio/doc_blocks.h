@@ -49,6 +49,13 @@ constexpr int16_t kPlaneFirstUserMask = 3;
 // DocumentRecord::save_option bit: rows are stored uncompressed.
 constexpr uint8_t kSaveOptionRawRows = 0x01;
 
+// Resolutions a document keeps, in pixels per inch: what a file gives below
+// 0.2 (or not a number) reads as 72; anything is held to what header offset
+// 30 can store (below 32768), so that every document read can be saved and
+// every save reads back the same.
+float readable_resolution(double stored);
+int32_t stored_resolution(float pixels_per_inch);
+
 // The largest block side this system writes or reads.
 constexpr int32_t kMaxBlockSide = 16382;
 

@@ -74,7 +74,7 @@ ReadOutcome read_into(int16_t ref_num, const OktFileSpec* spec, bool reuse, bool
         return outcome;
     }
     document->save_option = (header.flags & kBlockRaw) != 0 ? kSaveOptionRawRows : 0;
-    document->resolution = reader->resolution;
+    document->resolution = readable_resolution(doc_header_resolution(header));
     document->save_format = kFormatNative;
 
     ReadRun run;

@@ -147,7 +147,7 @@ bool write_document_block(DocumentRecord* document, bool raw, bool chunks, bool 
     header.flags = uint16_t(kBlockDocument | (writer->uncompressed ? kBlockRaw : 0));
     header.pixel_kind = uint16_t(kDocKindColor);
     header.levels = 256;
-    header.resolution = doc_resolution_fixed(document->resolution);
+    header.resolution = stored_resolution(document->resolution);
     header.aux_float = kDocumentAuxFloat;
     doc_file_write_header(*writer);
     doc_file_write_level_map(*writer);

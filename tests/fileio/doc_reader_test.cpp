@@ -211,3 +211,46 @@ TEST_P(ShapeNestingTest, ShapeTreesNestOnlySoDeep)
 }
 
 } // namespace
+
+namespace {
+
+struct ResolutionCase {
+    const char* name;
+    uint32_t stored; // header offset 30, 16.16
+    uint16_t flags;  // 0x0004: per centimetre
+    float read;
+};
+
+class ResolutionTest : public DocumentFileTest, public testing::WithParamInterface<ResolutionCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Resolutions, ResolutionTest,
+    testing::Values(ResolutionCase{"per_inch", 300u << 16, 0, 300.0f},
+                    ResolutionCase{"per_centimetre", 100u << 16, 4, 254.0f},
+                    ResolutionCase{"unset", 0, 0, 72.0f}, ResolutionCase{"negative", 0xFF000700u, 0, 72.0f},
+                    ResolutionCase{"past_the_field", 30000u << 16, 4, 32767.0f + 65535.0f / 65536.0f}),
+    [](const testing::TestParamInfo<ResolutionCase>& param_info) {
+        return std::string(param_info.param.name);
+    });
+
+// What a file gives is read as a resolution a save can store again, so that
+// a second save of what was read gives the same bytes.
+TEST_P(ResolutionTest, ResolutionReadsAsOneASaveKeeps)
+{
+    DocumentRecord* document = make_document(3, 5);
+    std::vector<uint8_t> bytes = save(document);
+    ASSERT_FALSE(bytes.empty());
+    put32(bytes, 30, GetParam().stored);
+    put16(bytes, 8, uint16_t(be16_at(bytes, 8) | GetParam().flags));
+    DocumentRecord* back = open_bytes(bytes);
+    ASSERT_NE(back, nullptr);
+    EXPECT_FLOAT_EQ(back->resolution, GetParam().read);
+    set_name(back, "first.rif");
+    const std::vector<uint8_t> first = save(back);
+    DocumentRecord* again = open("first.rif");
+    ASSERT_NE(again, nullptr);
+    set_name(again, "second.rif");
+    EXPECT_EQ(save(again), first);
+}
+
+} // namespace
