@@ -1,0 +1,83 @@
+// fileio/doc_reader_chunks.cpp: the document's own chunks.
+#include <algorithm>
+
+#include "fileio/doc_blocks.h"
+#include "fileio/doc_container.h"
+#include "fileio/doc_reader.h"
+#include "fileio/doc_reader_internal.h"
+#include "fileio/docio_services.h"
+#include "raster/picture.h"
+#include "shell/alerts.h"
+
+using namespace docio;
+
+namespace {
+
+// The mosaic service's alert for a mosaic it cannot read.
+constexpr int16_t kAlertMosaicUnknown = 558;
+
+constexpr uint32_t kDocumentKnown[] = {kChunkMask,    kChunkPaperColor, kChunkAnnotations, kChunkNote,
+                                       kChunkWrap,    kChunkMosaic,     kChunkRulers,      kChunkGuides,
+                                       kChunkImpasto, kChunkPaths};
+
+int16_t g_last_path_choice = 0;
+
+void keep(DocioExtras* extras, const KeptChunk* chunk)
+{
+    if (chunk != nullptr)
+        extras->kept.push_back(*chunk);
+}
+
+} // namespace
+
+bool read_document_chunks(DocumentRecord* document, const OktFileSpec*, DocBlockReader* reader,
+                          bool path_option, bool do_not_ask)
+{
+    DocioExtras* extras = docio_extras(document);
+    std::vector<KeptChunk> chunks;
+    if (extras == nullptr || !read_all_chunks(*reader, &chunks))
+        return true; // what could be read stays; the chunks are optional
+    uint32_t paper = 0xFFFFFFFF;
+    const KeptChunk* pcol = find_chunk(chunks, kChunkPaperColor, 0);
+    extras->has_paper_color = pcol != nullptr && decode_paper_color(pcol->data, &paper) ? 1 : 0;
+    document->paper_color = paper;
+
+    // The paths of older files: they cannot be made into shapes in this build.
+    const KeptChunk* paths = find_chunk(chunks, kChunkPaths, 0);
+    if (paths != nullptr && path_chunk_valid(paths->data) && path_option) {
+        const int16_t choice = do_not_ask ? g_last_path_choice : eps_import_options_dialog();
+        g_last_path_choice = choice;
+        if (choice == 2)
+            return false;
+    } else if (paths == nullptr) {
+        document->selection_rect = OktRect{0, 0, document->height, document->width};
+        document->has_selection = 0;
+    }
+
+    if (const KeptChunk* notes = find_chunk(chunks, kChunkAnnotations, 0);
+        notes != nullptr && annotation_count(notes->data) > 0) {
+        KeptChunk kept = *notes;
+        kept.data.resize(annotation_count(notes->data) * kAnnotationSize);
+        extras->kept.push_back(std::move(kept));
+    }
+    std::fill(std::begin(extras->note), std::end(extras->note), uint8_t(0));
+    if (const KeptChunk* note = find_chunk(chunks, kChunkNote, 0))
+        decode_note_chunk(note->data, extras->note);
+    extras->wrap = WrapSettings{};
+    if (const KeptChunk* wrap = find_chunk(chunks, kChunkWrap, 0))
+        decode_wrap_chunk(wrap->data, &extras->wrap);
+    document->wrap_on = extras->wrap.on != 0 ? 1 : 0;
+    extras->guides.clear();
+    if (const KeptChunk* guides = find_chunk(chunks, kChunkGuides, 0))
+        extras->guides = decode_guides_chunk(guides->data);
+    keep(extras, find_chunk(chunks, kChunkRulers, 0));
+    keep(extras, find_chunk(chunks, kChunkImpasto, 0));
+    if (const KeptChunk* mosaic = find_chunk(chunks, kChunkMosaic, 0)) {
+        if (mosaic_chunk_valid(mosaic->data))
+            extras->kept.push_back(*mosaic);
+        else
+            alert_message(kAlertMosaicUnknown);
+    }
+    keep_unknown_chunks(extras, chunks, kDocumentKnown);
+    return true;
+}

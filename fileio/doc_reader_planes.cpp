@@ -1,0 +1,181 @@
+// fileio/doc_reader_planes.cpp: the planes of a block into a record, and the
+// user masks' attributes.
+#include <algorithm>
+#include <memory>
+
+#include "fileio/doc_blocks.h"
+#include "fileio/doc_container.h"
+#include "fileio/doc_reader.h"
+#include "fileio/doc_reader_internal.h"
+#include "fileio/doc_writer.h"
+#include "fileio/docio_services.h"
+#include "raster/picture.h"
+#include "raster/tile_rows.h"
+#include "raster/tile_store.h"
+#include "shell/alerts.h"
+#include "shell/progress.h"
+#include "toolkit/buffered_file.h"
+#include "toolkit/user_abort.h"
+
+namespace docio {
+namespace {
+
+// User masks a record can have.
+constexpr size_t kMaxUserMasks = 32;
+// The depth plane's value for flat paint.
+constexpr uint32_t kFlatDepth = 0x8000;
+
+BlockResult row_error()
+{
+    alert_message(kAlertDocReadError);
+    return BlockResult::Failed;
+}
+
+// Reads every row of the selected plane, handing each to `store`.
+template <class Store> BlockResult read_rows(ReadRun& run, DocBlockReader& reader, Store&& store)
+{
+    for (int32_t row = 0; row < reader.header.height; ++row) {
+        if (doc_file_read_row(reader, run.row.data()) != kDocRowOk || !store(row))
+            return row_error();
+        run.progress(reader);
+        if (user_cancelled)
+            return BlockResult::Stop;
+    }
+    return BlockResult::Ok;
+}
+
+// A 32-bit plane of the block's size, made when missing.
+bool ensure_plane(FloaterRecord* record, TileGrid* grid, int32_t width, int32_t height, uint32_t fill,
+                  int32_t type)
+{
+    return grid->valid != 0 ||
+           tile_grid_init(grid, record, int16_t(width), int16_t(height), fill, type, 1, 0.0, 0.0);
+}
+
+BlockResult read_pixel_plane(ReadRun& run, DocBlockReader& reader, TileGrid* grid)
+{
+    const int32_t width = reader.header.width;
+    return read_rows(run, reader, [&](int32_t row) {
+        return tile_grid_put_row(grid, int16_t(row), 0, int16_t(width), run.row.data());
+    });
+}
+
+BlockResult read_canvas(ReadRun& run, DocBlockReader& reader, FloaterRecord* document)
+{
+    const int32_t width = reader.header.width;
+    const bool clear = clear_canvas_mask_bytes();
+    return read_rows(run, reader, [&](int32_t row) {
+        uint32_t* pixels = run.row.data();
+        for (int32_t i = 0; i < width; ++i) {
+            if ((pixels[i] & 0xFF000000u) != 0)
+                note_canvas_mask_bytes();
+            if (clear)
+                pixels[i] &= 0x00FFFFFFu;
+        }
+        return tile_grid_put_row(&document->color_plane, int16_t(row), 0, int16_t(width), pixels);
+    });
+}
+
+} // namespace
+
+BlockResult read_block_planes(ReadRun& run, DocBlockReader& reader, FloaterRecord* record, bool document)
+{
+    const int32_t height = reader.header.height, width = reader.header.width;
+    BlockResult result = BlockResult::Ok;
+    if (doc_file_select_plane(reader, kPlaneColor)) {
+        if (reader.pixel_kind == kDocKindMask8)
+            return row_error();
+        result =
+            document ? read_canvas(run, reader, record) : read_pixel_plane(run, reader, &record->color_plane);
+    }
+    // A document's plane 1 is an older file's water-colour layer, which this
+    // build cannot convert; it is not read.
+    if (result == BlockResult::Ok && !document && doc_file_select_plane(reader, kPlaneSecond)) {
+        if (reader.pixel_kind == kDocKindMask8)
+            return row_error();
+        if (!ensure_plane(record, &record->second_plane, width, height, 0xFFFFFFFF, kElementPacked)) {
+            alert_message(kAlertDocCannotMake);
+            return BlockResult::Failed;
+        }
+        result = read_pixel_plane(run, reader, &record->second_plane);
+    }
+    if (result == BlockResult::Ok && doc_file_select_plane(reader, kPlaneMask)) {
+        if (reader.pixel_kind == kDocKindMask8)
+            return row_error();
+        if (!ensure_plane(record, &record->fourth_plane, width, height, 0, kElementPacked)) {
+            alert_message(kAlertDocCannotMake);
+            return BlockResult::Failed;
+        }
+        result = read_pixel_plane(run, reader, &record->fourth_plane);
+    }
+    int16_t index = kPlaneFirstUserMask;
+    for (; result == BlockResult::Ok && doc_file_select_plane(reader, index); ++index) {
+        DocioExtras* extras = docio_extras(record);
+        if (extras == nullptr) {
+            alert_message(kAlertDocNoMemory);
+            return BlockResult::Failed;
+        }
+        if (reader.pixel_kind != kDocKindMask8)
+            return row_error();
+        if (extras->user_masks.size() >= kMaxUserMasks)
+            continue; // no further mask can be added; the rest are passed over
+        auto mask = std::make_unique<UserMask>();
+        if (!tile_grid_init(&mask->grid, nullptr, int16_t((width + 3) / 4), int16_t(height), 0,
+                            kElementPacked, 1, 0.0, 0.0)) {
+            alert_message(kAlertDocCannotMake);
+            return BlockResult::Failed;
+        }
+        mask->width = int16_t(width);
+        mask->height = int16_t(height);
+        TileGrid* grid = &mask->grid;
+        extras->user_masks.push_back(std::move(mask));
+        result = read_rows(run, reader, [&](int32_t row) {
+            return tile_grid_put_byte_row(grid, int16_t(row), 0, int16_t(width),
+                                          reinterpret_cast<const uint8_t*>(run.row.data()));
+        });
+    }
+    // The slot after the first absent one holds the depth plane.
+    if (result == BlockResult::Ok && reader.header.version >= kDocVersionSlots &&
+        doc_file_select_plane(reader, int16_t(index + 1)) && reader.pixel_kind == kDocKindDepth) {
+        if (!ensure_plane(record, &record->third_plane, width, height, kFlatDepth, kElementInt32)) {
+            alert_message(kAlertDocCannotMake);
+            return BlockResult::Failed;
+        }
+        result = read_pixel_plane(run, reader, &record->third_plane);
+    }
+    return result;
+}
+
+void apply_mask_chunks(FloaterRecord* record, const std::vector<KeptChunk>& chunks)
+{
+    DocioExtras* extras = docio_extras(record);
+    if (extras == nullptr)
+        return;
+    std::vector<uint8_t> bytes;
+    int16_t id = 1;
+    for (const auto& mask : extras->user_masks) {
+        const KeptChunk* chunk = find_chunk(chunks, kChunkMask, id++);
+        if (chunk == nullptr || !decode_mask_chunk(chunk->data, &mask->attributes))
+            return;
+        if (mask->attributes.polarity != 0)
+            continue;
+        // Stored inverted: turn the values back.
+        bytes.resize(size_t(mask->width));
+        for (int16_t row = 0; row < mask->height; ++row) {
+            tile_grid_get_byte_row(&mask->grid, row, 0, mask->width, bytes.data(), 1);
+            tile_grid_put_byte_row(&mask->grid, row, 0, mask->width, bytes.data());
+        }
+    }
+}
+
+void keep_unknown_chunks(DocioExtras* extras, const std::vector<KeptChunk>& chunks,
+                         std::span<const uint32_t> known, uint8_t block)
+{
+    for (const KeptChunk& chunk : chunks)
+        if (std::find(known.begin(), known.end(), chunk.type) == known.end()) {
+            extras->kept.push_back(chunk);
+            extras->kept.back().block = block;
+        }
+}
+
+} // namespace docio

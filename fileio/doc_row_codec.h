@@ -1,0 +1,46 @@
+// fileio/doc_row_codec.h: the predicted form of a document row and the run
+// packing of its bytes.
+//
+// A row of L bytes (4-byte pixels split into four planes: top bytes, red,
+// green, blue) is replaced by its horizontal differences, running across the
+// plane boundaries, and from a plane's second row on by the difference from
+// the previous row's horizontal differences. The first byte goes into the
+// packet head; the other L - 1 are packed. Everything works a row at a time
+// in caller-owned buffers.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// Bytes per stored pixel of a pixel kind: 4 for 5, 7 and 9; 1 for 0, 1 and
+// 8; 0 for any other kind (which holds no rows this code can move).
+int doc_kind_bytes(int kind);
+
+// Splits `width` 32-bit pixels into four planes of `width` bytes (top bytes,
+// red, green, blue) and back.
+void split_pixel_planes(const uint32_t* pixels, int width, uint8_t* planes);
+void join_pixel_planes(const uint8_t* planes, int width, uint32_t* pixels);
+
+// Predicts the L bytes of `source` into `out`. `previous` holds the
+// previous row's horizontal differences and receives this row's; on a
+// plane's first row (`first`) it is only filled. The three buffers are
+// distinct.
+void predict_row(const uint8_t* source, uint8_t* out, uint8_t* previous, size_t length, bool first);
+// The inverse of predict_row, in place in `row`, with the same `previous`
+// rules.
+void unpredict_row(uint8_t* row, uint8_t* previous, size_t length, bool first);
+
+// Run packing: items (0, n - 1, n literal bytes) or (1, n - 1, value), n from
+// 1 to 256. A repeat starts wherever at least four bytes remain and the next
+// four are equal; a literal stretch holds at least four bytes unless fewer
+// remain. Returns the bytes written; `out` must hold
+// run_packed_bound(n) bytes.
+size_t pack_runs(const uint8_t* bytes, size_t n, uint8_t* out);
+constexpr size_t run_packed_bound(size_t n)
+{
+    return 2 * n + 16;
+}
+// Expands items from `size` packed bytes into exactly n bytes of out, until
+// fewer than 2 packed bytes are left. False when an item's kind is not 0 or
+// 1, an item passes the end of the packed bytes or of the row, or the row is
+// not filled.
+bool unpack_runs(const uint8_t* packed, size_t size, uint8_t* out, size_t n);

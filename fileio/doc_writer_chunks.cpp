@@ -1,0 +1,67 @@
+// fileio/doc_writer_chunks.cpp: the document's own chunks and the shape
+// data of shape blocks.
+#include <algorithm>
+
+#include "fileio/doc_blocks.h"
+#include "fileio/doc_container.h"
+#include "fileio/doc_writer.h"
+#include "fileio/doc_writer_internal.h"
+#include "fileio/docio_services.h"
+#include "raster/picture.h"
+#include "toolkit/buffered_file.h"
+
+using namespace docio;
+
+namespace {
+
+// The chunk types the document block writes in their own places.
+constexpr uint32_t kDocumentChunks[] = {kChunkMask,    kChunkPaperColor, kChunkAnnotations, kChunkNote,
+                                        kChunkWrap,    kChunkMosaic,     kChunkRulers,      kChunkGuides,
+                                        kChunkImpasto, kChunkPaths};
+
+bool write_named_kept(DocBlockWriter& writer, const DocioExtras* extras, uint32_t type, const uint8_t* name)
+{
+    const KeptChunk* chunk = extras != nullptr ? extras->find(type, 0) : nullptr;
+    return chunk == nullptr || write_file_order_chunk(writer, type, 0, name, chunk->data);
+}
+
+} // namespace
+
+bool write_document_chunks(DocumentRecord* document, DocBlockWriter* writer)
+{
+    // The preview picture is stored by the previews code around the save.
+    if (writer == nullptr)
+        return true;
+    const DocioExtras* extras = docio_extras_of(document);
+    uint8_t paper[4];
+    encode_paper_color(document->paper_color, paper);
+    WrapSettings wrap = extras != nullptr ? extras->wrap : WrapSettings{};
+    wrap.on = document->wrap_on;
+    uint8_t wrap_data[kWrapChunkSize];
+    encode_wrap_chunk(wrap, wrap_data);
+    const KeptChunk* rulers = extras != nullptr ? extras->find(kChunkRulers, 0) : nullptr;
+    std::vector<uint8_t> ruler_data =
+        rulers != nullptr ? rulers->data : std::vector<uint8_t>(kRulersChunkSize, 0);
+    bool ok = write_file_order_chunk(*writer, kChunkPaperColor, 0, kPaperColorChunkName, paper) &&
+              write_named_kept(*writer, extras, kChunkAnnotations, kAnnotationsChunkName) &&
+              write_note_chunk(*writer, document) &&
+              write_file_order_chunk(*writer, kChunkWrap, 0, nullptr, wrap_data) &&
+              write_named_kept(*writer, extras, kChunkMosaic, nullptr) &&
+              write_file_order_chunk(*writer, kChunkRulers, 0, nullptr, ruler_data);
+    if (ok && extras != nullptr && !extras->guides.empty())
+        ok = write_file_order_chunk(*writer, kChunkGuides, 0, nullptr, encode_guides_chunk(extras->guides));
+    ok = ok && write_named_kept(*writer, extras, kChunkImpasto, nullptr) &&
+         write_unknown_chunks(*writer, extras, kDocumentChunks);
+    if (!ok)
+        return g_save->fail_no_memory();
+    return true;
+}
+
+bool write_shape_tree(const FloaterRecord* shape, BufferedFile* file)
+{
+    const DocioExtras* extras = docio_extras_of(shape);
+    if (extras == nullptr || extras->shape_data.empty())
+        return false;
+    file->Write(extras->shape_data.data(), int32_t(extras->shape_data.size()));
+    return true;
+}

@@ -1,0 +1,98 @@
+// fileio/docio_services.h: what a native document keeps of documents and
+// floaters that their records do not carry yet, and the stand-ins for the
+// subsystems whose payloads the file holds.
+//
+// Until the layers, masks, shapes, text, mosaic, annotations, rulers and
+// guides, impasto, liquid-ink and plug-in code keep these themselves, a
+// document or floater read from a file keeps them here, attached to its
+// record (FloaterRecord::attachment), so that a save writes back exactly
+// what was read. A chunk or block this build cannot interpret is kept as its
+// bytes, in file order, and written back unchanged: never dropped.
+// User-interface thread only.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "fileio/doc_chunks.h"
+#include "raster/picture.h"
+#include "raster/tile_store.h"
+
+struct LayerMaskRecord;
+
+// A chunk kept as it was read.
+struct KeptChunk {
+    uint32_t type = 0;
+    int16_t id = 0;
+    std::vector<uint8_t> name; // counted string, empty for none
+    std::vector<uint8_t> data; // file order
+    // 1: a chunk of a plug-in floater's record block, 0: of the floater's own block.
+    uint8_t block = 0;
+};
+
+// A user mask of a document or floater: its attributes and its 8-bit plane
+// (the size of its owner's block).
+struct UserMask {
+    UserMask() = default;
+    UserMask(const UserMask&) = delete;
+    UserMask& operator=(const UserMask&) = delete;
+    ~UserMask();
+
+    UserMaskAttributes attributes;
+    TileGrid grid; // 8-bit values
+    int16_t width = 0, height = 0;
+};
+
+struct DocioExtras : PictureAttachment {
+    ~DocioExtras() override;
+
+    uint8_t note[256] = {}; // counted: the floater's or document's note
+    uint32_t attribute = 0; // the 32-bit attribute value; in force when not 0
+    // Masking flags beyond FloaterRecord::mask_in_use and mask_inverted.
+    uint8_t canvas_mask_first = 0, canvas_mask_second = 0;
+    uint16_t depth_method = 0;
+    // The reference layer (untransformed source pixels) and its transform.
+    FloaterRecord* reference_layer = nullptr; // owned
+    FloaterParams reference;                  // the reference fields of 'IPAR'
+    // A water-colour or liquid-ink layer's third plane lives in third_plane;
+    // a liquid-ink layer's values stay in their payload.
+    std::vector<uint8_t> liquid_ink; // 'LIPR', 53 bytes, or empty
+    std::vector<std::unique_ptr<UserMask>> user_masks;
+    // Payloads kept whole: 'ANNO', 'QWKT', 'TEXT', 'PGFL', 'MOSA', 'EIMP',
+    // 'RULR' and any chunk of a type this build does not know, in file order.
+    std::vector<KeptChunk> kept;
+    // A shape floater's shape data; a plug-in floater's source image layer (owned).
+    std::vector<uint8_t> shape_data;
+    FloaterRecord* plugin_source = nullptr;
+    LayerMaskRecord* layer_mask = nullptr; // owned: the mask read for this floater
+    // Document: wrap settings and guides.
+    WrapSettings wrap;
+    std::vector<GuideEntry> guides;
+    uint8_t has_paper_color = 0;
+
+    const KeptChunk* find(uint32_t type, int16_t id) const;
+};
+
+// The record's extras, made when missing (null when memory runs out or the
+// record's attachment belongs to someone else); docio_extras_of only looks.
+DocioExtras* docio_extras(FloaterRecord* record);
+const DocioExtras* docio_extras_of(const FloaterRecord* record);
+
+// ---- Layer masks read from files ----
+// The masks code does not make or free layer masks yet, nor keep their
+// settings word (fill value in bits 0-7, two enabled flags in bits 8 and 9).
+// A layer mask read from a file is made here, owned by its floater's extras
+// (released with the floater) and remembered with its second flag.
+LayerMaskRecord* new_stored_layer_mask(const OktRect& bounds, uint16_t settings);
+// The settings word of a layer mask: fill value, applied flag and the second flag kept for it.
+uint16_t layer_mask_settings(const LayerMaskRecord* mask);
+
+// ---- Stand-ins for subsystems not built yet, by their final names ----
+
+// The paths question of older files: without the path code the paths cannot
+// be converted to shapes, so they are discarded (answer 0), as the question's
+// first answer does.
+int16_t eps_import_options_dialog();
+// Whether a plug-in floater's plug-in is installed: no plug-in floater can be
+// loaded yet, so never; the floater stays an image (caution alert 565).
+bool plugin_floater_installed(const char* identifier);
