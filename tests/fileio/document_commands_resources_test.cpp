@@ -10,6 +10,7 @@
 #include "fileio/save_options.h"
 #include "platform/okt_dialog_mgr.h"
 #include "platform/okt_dialog_templates.h"
+#include "platform/okt_menus.h"
 #include "platform/okt_resources.h"
 #include "shell/filecmds_services.h"
 #include "tests/shell/localized_library_fixture.h"
@@ -39,6 +40,14 @@ TEST_F(DocumentCommandResources, TheAlertsExist)
 {
     for (const int16_t id : {kAlertLosesFormatParts, kNotAvailableAlert})
         EXPECT_NE(OktGet1Resource(OktFourCC("ALRT"), id), nullptr) << id;
+}
+
+TEST_F(DocumentCommandResources, TheFormatMenuListsEveryKind)
+{
+    OktMenuHandle formats = OktGetMenu(6);
+    ASSERT_NE(formats, nullptr);
+    EXPECT_EQ(OktCountMenuItems(formats), kFileKindCount);
+    OktDisposeMenu(formats);
 }
 
 // The open dialog's forms live in the platform layer's resource file.
