@@ -46,6 +46,9 @@ constexpr int16_t kPlaneSecond = 1;
 constexpr int16_t kPlaneMask = 2;
 constexpr int16_t kPlaneFirstUserMask = 3;
 
+// DocumentRecord::save_option bit: rows are stored uncompressed.
+constexpr uint8_t kSaveOptionRawRows = 0x01;
+
 // The largest block side this system writes or reads.
 constexpr int32_t kMaxBlockSide = 16382;
 

@@ -1,59 +1,722 @@
 #include "fileio/doc_container.h"
 
-void store_doc_file_header(const DocFileHeader&, uint8_t*) {}
-DocFileHeader load_doc_file_header(const uint8_t*)
+#include <algorithm>
+#include <cstring>
+
+#include "fileio/doc_row_codec.h"
+#include "platform/okt_files.h"
+#include "platform/okt_memory.h"
+#include "platform/okt_resources.h"
+#include "raster/tile_store.h"
+#include "shell/resource_byte_order.h"
+#include "shell/resource_type_table.h"
+#include "toolkit/be_io.h"
+#include "toolkit/buffered_file.h"
+
+namespace {
+
+template <class Io, class H> constexpr void transfer_header(Io& io, H& h)
 {
-    return {};
+    io.u32(h.version);
+    io.u16(h.height);
+    io.u16(h.width);
+    io.u16(h.flags);
+    io.u16(h.pixel_kind);
+    io.u16(h.levels);
+    for (auto& offset : h.plane_offset)
+        io.u32(offset);
+    io.u32(h.slot_table_offset);
+    io.i32(h.resolution);
+    io.u16(h.code_count);
+    io.i16(h.top);
+    io.i16(h.left);
+    io.f32(h.aux_float);
+    for (auto& v : h.plane1_rect)
+        io.i16(v);
+    io.u32(h.chunk_area_offset);
+    io.u32(h.next_block_offset);
+    io.u32(h.aux_long);
 }
-void store_doc_chunk_entry(const DocChunkEntry&, uint8_t*) {}
-DocChunkEntry load_doc_chunk_entry(const uint8_t*)
+
+template <class Io, class E> constexpr void transfer_chunk_entry(Io& io, E& e)
 {
-    return {};
+    io.u32(e.entry_size);
+    io.u32(e.type);
+    io.i16(e.id);
+    io.i16(e.head_size);
+    io.u32(e.data_length);
+    io.i16(e.name_field);
 }
-int32_t doc_resolution_fixed(double)
+
+// A BeWriter over a fixed array, in the form the transfer templates call.
+struct FixedWriter {
+    uint8_t* out;
+    size_t at = 0;
+    template <class T> void put(T v)
+    {
+        using U = std::make_unsigned_t<T>;
+        U bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        for (size_t i = sizeof(U); i-- > 0; bits = U(bits >> 8))
+            out[at + i] = uint8_t(bits);
+        at += sizeof(U);
+    }
+    void u16(uint16_t v) { put(v); }
+    void i16(int16_t v) { put(v); }
+    void u32(uint32_t v) { put(v); }
+    void i32(int32_t v) { put(v); }
+    void f32(float v)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        put(bits);
+    }
+};
+
+constexpr size_t even(size_t n)
 {
-    return 0;
+    return n + (n & 1);
 }
-double doc_header_resolution(const DocFileHeader&)
+
+size_t raw_packet_length(size_t row_length)
 {
-    return 72.0;
+    return even(row_length + 3);
 }
-std::unique_ptr<DocBlockWriter> doc_file_open_write(BufferedFile*, int32_t, int32_t, int16_t, int16_t, bool,
-                                                    int32_t)
+
+void pad_to_even(BufferedFile* file)
 {
-    return nullptr;
+    if (file->Position() & 1) {
+        const uint8_t zero = 0;
+        file->Write(&zero, 1);
+    }
 }
-void doc_file_write_header(DocBlockWriter&) {}
-void doc_file_write_level_map(DocBlockWriter&) {}
-void doc_file_count_row(DocBlockWriter&, const void*, uint32_t*) {}
-void doc_file_write_slot_table(DocBlockWriter&) {}
-void doc_file_begin_plane(DocBlockWriter&, int16_t, int16_t) {}
-void doc_file_write_row(DocBlockWriter&, const void*) {}
-void doc_file_write_chunk(DocBlockWriter&, OktHandle, uint32_t, int16_t, const uint8_t*) {}
-void doc_file_end_chunks(DocBlockWriter&) {}
-void doc_file_close_write(std::unique_ptr<DocBlockWriter>, bool) {}
-std::unique_ptr<DocBlockReader> doc_file_open_read(BufferedFile*, int16_t, int32_t)
+
+// Writes `n` bytes at `position` from the start of the file, beside the
+// buffered stream (which the caller has flushed); a failure is kept as the
+// stream's error.
+void write_at(BufferedFile* file, int32_t position, const void* bytes, int32_t n)
 {
-    return nullptr;
+    OktParamBlock pb = file->pb;
+    pb.buffer = const_cast<void*>(bytes);
+    pb.reqCount = n;
+    pb.posMode = kOktFromStart;
+    pb.posOffset = position;
+    const OktErr err = OktPBWriteSync(&pb);
+    if (err < 0 && file->stickyError == 0)
+        file->stickyError = err;
 }
-bool doc_file_select_plane(DocBlockReader&, int16_t)
+
+int64_t file_length_of(BufferedFile* file)
 {
-    return false;
+    OktParamBlock pb = file->pb;
+    pb.misc = 0;
+    if (OktPBGetEOFSync(&pb) != kOktNoErr)
+        return -1;
+    return pb.misc;
 }
-bool doc_file_set_plane_size(DocBlockReader&, int32_t, int32_t)
+
+// Reads n bytes at `position`; false unless they all lie in the file and
+// arrive.
+bool read_at(DocBlockReader& reader, int64_t position, void* bytes, int32_t n)
 {
-    return false;
+    if (position < 0 || n < 0 || position + n > reader.file_length)
+        return false;
+    reader.file->Seek(int32_t(position));
+    return reader.file->Read(bytes, n) == kBufferedReadOk;
 }
-int16_t doc_file_read_row(DocBlockReader&, void*)
+
+// The file's error for a read that came up short.
+int16_t read_failure(const BufferedFile* file)
 {
-    return kDocRowUndecodable;
+    return file->stickyError < 0 ? file->stickyError : int16_t(kOktEndOfFile);
 }
-OktHandle doc_file_read_chunk(DocBlockReader&, uint32_t, int16_t, uint8_t*, int32_t*)
+
+size_t row_length(int kind, int32_t width)
 {
-    return nullptr;
+    return size_t(doc_kind_bytes(kind)) * size_t(width);
 }
-DocChain doc_file_next_block(const DocBlockReader&, int32_t*)
+
+} // namespace
+
+void store_doc_file_header(const DocFileHeader& header, uint8_t bytes[kDocHeaderSize])
 {
-    return DocChain::Damaged;
+    FixedWriter w{bytes};
+    transfer_header(w, header);
 }
-void doc_file_close_read(std::unique_ptr<DocBlockReader>) {}
+
+DocFileHeader load_doc_file_header(const uint8_t bytes[kDocHeaderSize])
+{
+    BeReader r(bytes, kDocHeaderSize);
+    DocFileHeader h;
+    transfer_header(r, h);
+    return h;
+}
+
+void store_doc_chunk_entry(const DocChunkEntry& entry, uint8_t bytes[kDocChunkEntrySize])
+{
+    FixedWriter w{bytes};
+    transfer_chunk_entry(w, entry);
+}
+
+DocChunkEntry load_doc_chunk_entry(const uint8_t bytes[kDocChunkEntrySize])
+{
+    BeReader r(bytes, kDocChunkEntrySize);
+    DocChunkEntry e;
+    transfer_chunk_entry(r, e);
+    return e;
+}
+
+int32_t doc_resolution_fixed(double pixels_per_inch)
+{
+    return int32_t(pixels_per_inch * 65536.0 + 0.5);
+}
+
+double doc_header_resolution(const DocFileHeader& header)
+{
+    if (header.resolution == 0)
+        return 72.0;
+    const double value = header.resolution / 65536.0;
+    return header.flags & kDocFlagPerCentimetre ? value * 2.54 : value;
+}
+
+// ---- Writing
+
+std::unique_ptr<DocBlockWriter> doc_file_open_write(BufferedFile* file, int32_t rows, int32_t width,
+                                                    int16_t pixel_kind, int16_t slot_count, bool uncompressed,
+                                                    int32_t base)
+{
+    const bool has_rows = rows != 0 || width != 0;
+    if (has_rows &&
+        (rows < 1 || rows > 0xFFFF || width < 1 || width > 0xFFFF || doc_kind_bytes(pixel_kind) == 0))
+        return nullptr;
+    if (slot_count < 0)
+        return nullptr;
+    auto w = std::make_unique<DocBlockWriter>();
+    w->file = file;
+    w->base = base == -1 ? file->Position() : base;
+    w->row_count = rows;
+    w->width = width;
+    w->pixel_kind = pixel_kind;
+    // Any plane may hold 4-byte pixels; a row that no packet can hold makes
+    // the whole block uncompressed.
+    const size_t widest = size_t(width) * 4;
+    w->uncompressed = uncompressed || widest > kDocMaxPackedRow;
+    w->raw_packet = raw_packet_length(row_length(pixel_kind, width));
+    w->slots.assign(size_t(slot_count), DocPlaneSlot{});
+    DocFileHeader& h = w->header;
+    h.version = slot_count > 0 ? kDocVersionSlots : kDocVersionPlain;
+    h.height = uint16_t(rows);
+    h.width = uint16_t(width);
+    h.pixel_kind = uint16_t(pixel_kind);
+    h.levels = 256;
+    h.flags = w->uncompressed ? kDocFlagUncompressed : 0;
+    if (has_rows) {
+        w->current.assign(widest + 16, 0);
+        w->previous.assign(widest + 16, 0);
+        w->predicted.assign(widest + 16, 0);
+        w->huffman_packet.assign(raw_packet_length(widest) + 16, 0);
+        w->run_packet.assign(run_packed_bound(widest) + 16, 0);
+    }
+    return w;
+}
+
+void doc_file_write_header(DocBlockWriter& writer)
+{
+    uint8_t bytes[kDocHeaderSize];
+    store_doc_file_header(writer.header, bytes);
+    writer.file->Write(bytes, kDocHeaderSize);
+}
+
+void doc_file_write_level_map(DocBlockWriter& writer)
+{
+    uint8_t map[kDocLevelMapSize];
+    for (int i = 0; i < kDocLevelMapSize; ++i)
+        map[i] = uint8_t(i);
+    writer.file->Write(map, kDocLevelMapSize);
+}
+
+namespace {
+
+// The predicted form of one row in writer.predicted; its length.
+size_t predict_writer_row(DocBlockWriter& writer, const void* row)
+{
+    const size_t length = row_length(writer.pixel_kind, writer.width);
+    const uint8_t* source = static_cast<const uint8_t*>(row);
+    if (doc_kind_bytes(writer.pixel_kind) == 4) {
+        split_pixel_planes(static_cast<const uint32_t*>(row), writer.width, writer.current.data());
+        source = writer.current.data();
+    }
+    predict_row(source, writer.predicted.data(), writer.previous.data(), length, writer.rows_written == 0);
+    return length;
+}
+
+void write_packet(DocBlockWriter& writer, uint8_t* packet, uint8_t method, size_t payload)
+{
+    const size_t total = even(4 + payload);
+    packet[0] = method;
+    packet[1] = writer.predicted[0];
+    store_be16(packet + 2, uint16_t(total));
+    if (total > 4 + payload)
+        packet[4 + payload] = 0;
+    writer.file->Write(packet, int32_t(total));
+}
+
+void write_raw_packet(DocBlockWriter& writer, size_t length)
+{
+    uint8_t head[4] = {kDocMethodRaw, writer.predicted[0], 0, 0};
+    store_be16(head + 2, uint16_t(writer.raw_packet));
+    writer.file->Write(head, 4);
+    writer.file->Write(writer.predicted.data() + 1, int32_t(length - 1));
+    if (writer.raw_packet > length + 3) {
+        const uint8_t zero = 0;
+        writer.file->Write(&zero, 1);
+    }
+}
+
+void write_uncompressed_row(DocBlockWriter& writer, const void* row)
+{
+    if (doc_kind_bytes(writer.pixel_kind) == 1) {
+        writer.file->Write(row, writer.width);
+        return;
+    }
+    const uint32_t* pixels = static_cast<const uint32_t*>(row);
+    uint8_t* out = writer.current.data();
+    for (int32_t i = 0; i < writer.width; ++i)
+        store_be32(out + 4 * size_t(i), pixels[i]);
+    writer.file->Write(out, writer.width * 4);
+}
+
+} // namespace
+
+void doc_file_count_row(DocBlockWriter& writer, const void* row, uint32_t counts[256])
+{
+    const size_t length = predict_writer_row(writer, row);
+    const uint8_t* bytes = writer.predicted.data();
+    for (size_t i = 0; i < length; ++i)
+        ++counts[bytes[i]];
+    ++writer.rows_written;
+}
+
+void doc_file_write_slot_table(DocBlockWriter& writer)
+{
+    const std::vector<uint8_t> zeros(writer.slots.size() * kDocSlotSize, 0);
+    writer.file->Write(zeros.data(), int32_t(zeros.size()));
+}
+
+void doc_file_begin_plane(DocBlockWriter& writer, int16_t pixel_kind, int16_t index)
+{
+    pad_to_even(writer.file);
+    const uint32_t offset = uint32_t(writer.file->Position() - writer.base);
+    if (index >= 0 && index < 3)
+        writer.header.plane_offset[index] = offset;
+    writer.pixel_kind = pixel_kind;
+    writer.raw_packet = raw_packet_length(row_length(pixel_kind, writer.width));
+    writer.rows_written = 0;
+    if (index >= 0 && size_t(index) < writer.slots.size())
+        writer.slots[size_t(index)] = DocPlaneSlot{pixel_kind, offset};
+    // Codes built for this block (none when the caller built no table).
+    if (!writer.uncompressed && g_code_nodes)
+        collect_row_codes(&writer.codes);
+}
+
+void doc_file_write_row(DocBlockWriter& writer, const void* row)
+{
+    if (writer.current.empty() || doc_kind_bytes(writer.pixel_kind) == 0)
+        return;
+    if (writer.uncompressed) {
+        write_uncompressed_row(writer, row);
+        ++writer.rows_written;
+        return;
+    }
+    const size_t length = predict_writer_row(writer, row);
+    const uint8_t* payload = writer.predicted.data() + 1;
+    const size_t n = length - 1;
+    const size_t raw = writer.raw_packet;
+    const size_t runs = pack_runs(payload, n, writer.run_packet.data() + 4);
+    const size_t run_total = even(4 + runs);
+    // The Huffman packet wins ties, so it is worth coding only when it can
+    // be as short as the runs and the raw packet: at least one bit a byte.
+    const size_t best_other = std::min(run_total, raw);
+    size_t huffman = SIZE_MAX;
+    if (even(4 + (n + 7) / 8) <= best_other)
+        huffman = pack_huffman(payload, n, writer.codes, writer.huffman_packet.data() + 4, best_other - 4);
+    if (huffman != SIZE_MAX && even(4 + huffman) <= best_other)
+        write_packet(writer, writer.huffman_packet.data(), kDocMethodHuffman, huffman);
+    else if (run_total <= raw)
+        write_packet(writer, writer.run_packet.data(), kDocMethodRuns, runs);
+    else
+        write_raw_packet(writer, length);
+    ++writer.rows_written;
+}
+
+void doc_file_write_chunk(DocBlockWriter& writer, OktHandle data, uint32_t type, int16_t id,
+                          const uint8_t* name)
+{
+    const int32_t size = data ? std::max(OktGetHandleSize(data), 0) : 0;
+    const size_t name_length = name ? name[0] : 0;
+    const size_t name_field = name_length == 0 ? 0 : even(1 + name_length);
+    if (!writer.chunks_written) {
+        pad_to_even(writer.file);
+        writer.header.chunk_area_offset = uint32_t(writer.file->Position() - writer.base);
+        writer.chunks_written = true;
+    }
+    DocChunkEntry entry;
+    entry.entry_size = uint32_t(kDocChunkEntrySize + name_field + even(size_t(size)));
+    entry.type = type;
+    entry.id = id;
+    entry.head_size = int16_t(kDocChunkEntrySize + name_field);
+    entry.data_length = uint32_t(size);
+    entry.name_field = int16_t(name_field);
+    uint8_t head[kDocChunkEntrySize];
+    store_doc_chunk_entry(entry, head);
+    writer.file->Write(head, kDocChunkEntrySize);
+    if (name_field > 0) {
+        uint8_t field[256] = {};
+        std::memcpy(field, name, 1 + name_length);
+        writer.file->Write(field, int32_t(name_field));
+    }
+    if (size == 0)
+        return;
+    const int type_index = resource_type_index(type);
+    if (type_index >= 0)
+        convert_resource_byte_order(kToFileOrder, type_index, size, *data);
+    writer.file->Write(*data, size);
+    if (size & 1) {
+        const uint8_t zero = 0;
+        writer.file->Write(&zero, 1);
+    }
+    if (type_index >= 0)
+        convert_resource_byte_order(kToMachineOrder, type_index, size, *data);
+}
+
+void doc_file_end_chunks(DocBlockWriter& writer)
+{
+    if (!writer.chunks_written)
+        return;
+    const uint8_t zero[4] = {};
+    writer.file->Write(zero, 4);
+}
+
+void doc_file_close_write(std::unique_ptr<DocBlockWriter> writer, bool more)
+{
+    BufferedFile* file = writer->file;
+    if (more) {
+        pad_to_even(file);
+        writer->header.next_block_offset = uint32_t(file->Position() - writer->base);
+    }
+    file->Flush();
+    const int32_t end = file->Position();
+    uint8_t head[kDocHeaderSize];
+    store_doc_file_header(writer->header, head);
+    write_at(file, writer->base, head, kDocHeaderSize);
+    if (writer->slots.size() > 3) {
+        std::vector<uint8_t> table(writer->slots.size() * kDocSlotSize, 0);
+        for (size_t i = 0; i < writer->slots.size(); ++i) {
+            store_be16(&table[i * kDocSlotSize], uint16_t(writer->slots[i].kind));
+            store_be32(&table[i * kDocSlotSize + 4], writer->slots[i].offset);
+        }
+        write_at(file, writer->base + int32_t(writer->header.slot_table_offset), table.data(),
+                 int32_t(table.size()));
+    }
+    file->pb.posOffset = end;
+}
+
+// ---- Reading
+
+namespace {
+
+constexpr OktResType kBuiltInTableType = OktFourCC("FHUF");
+constexpr size_t kPacketSlack = 32;
+
+bool load_built_in_table(int16_t* entries)
+{
+    OktHandle table = OktGetResource(kBuiltInTableType, 0);
+    if (!table || !*table)
+        return false;
+    const int32_t size = OktGetHandleSize(table);
+    const int32_t n = size / int32_t(sizeof(DecodeEntry));
+    bool ok = false;
+    if (size % int32_t(sizeof(DecodeEntry)) == 0 && n >= 1 && n <= kDecodeEntryMax) {
+        // Resource data stay as stored (big-endian); the table is in index form.
+        std::vector<DecodeEntry> copy(static_cast<size_t>(n));
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(*table);
+        for (size_t i = 0; i < copy.size(); ++i)
+            copy[i] = {load_be16(bytes + 4 * i), load_be16(bytes + 4 * i + 2)};
+        ok = load_decode_table_entries(copy.data(), int16_t(n));
+        *entries = int16_t(n);
+    }
+    OktReleaseResource(table);
+    return ok;
+}
+
+// Sizes the row buffers and packet limits for rows of `width` pixels.
+void size_rows(DocBlockReader& reader, int32_t width)
+{
+    reader.row_width = width;
+    reader.largest_packet = raw_packet_length(row_length(reader.header.pixel_kind, width));
+    reader.smallest_packet = std::min<size_t>(6, reader.largest_packet);
+    reader.packet.assign(std::max<size_t>(reader.largest_packet, 4) + kPacketSlack, 0);
+    reader.current.assign(size_t(width) * 4 + 16, 0);
+    reader.previous.assign(size_t(width) * 4 + 16, 0);
+}
+
+} // namespace
+
+std::unique_ptr<DocBlockReader> doc_file_open_read(BufferedFile* file, int16_t levels_wanted, int32_t base)
+{
+    if (levels_wanted < 2 || levels_wanted > 256 || base < 0)
+        return nullptr;
+    auto reader = std::make_unique<DocBlockReader>();
+    DocBlockReader& r = *reader;
+    r.file = file;
+    r.base = base;
+    r.file_length = file_length_of(file);
+    uint8_t head[kDocHeaderSize];
+    if (!read_at(r, base, head, kDocHeaderSize))
+        return nullptr;
+    r.header = load_doc_file_header(head);
+    const DocFileHeader& h = r.header;
+    r.row_count = h.height;
+    r.row_width = h.width;
+    r.levels = int16_t(h.levels);
+    r.pixel_kind = int16_t(h.pixel_kind);
+    r.resolution = float(doc_header_resolution(h));
+    if (h.height == 0 || h.width == 0 || (h.flags & kDocFlagNoPixels))
+        return reader;
+    if (doc_kind_bytes(h.pixel_kind) == 0 || h.levels < 2 || h.levels > 256)
+        return nullptr;
+    r.has_rows = true;
+    r.uncompressed = h.flags & kDocFlagUncompressed;
+    for (int i = 0; i < 256; ++i)
+        r.remap_table[i] = uint8_t(i);
+    int64_t at = int64_t(base) + kDocHeaderSize;
+    if (!(h.flags & kDocFlagNoLevelMap))
+        at += int64_t(h.levels) * (h.pixel_kind == kDocKindGrey4 ? 4 : 1);
+    if (levels_wanted != h.levels) {
+        r.remap = true;
+        for (int i = 0; i < h.levels; ++i)
+            r.remap_table[i] = uint8_t(i * (levels_wanted - 1) / (h.levels - 1));
+    }
+    int16_t entries = 0;
+    if (h.code_count > 0) {
+        if (h.code_count > kDecodeEntryMax)
+            return nullptr;
+        std::vector<uint8_t> table(size_t(h.code_count) * 4);
+        if (!read_at(r, at, table.data(), int32_t(table.size())) ||
+            !load_decode_table(table.data(), int16_t(h.code_count)))
+            return nullptr;
+        entries = int16_t(h.code_count);
+    } else if (!r.uncompressed && !load_built_in_table(&entries)) {
+        return nullptr;
+    }
+    if (entries > 0 && !build_row_decoder(&r.decoder, entries))
+        return nullptr;
+    size_rows(r, h.width);
+    return reader;
+}
+
+bool doc_file_select_plane(DocBlockReader& reader, int16_t index)
+{
+    if (!reader.has_rows || index < 0)
+        return false;
+    uint32_t offset = 0;
+    // Planes 0 to 2 hold the block's kind, whatever plane was read before.
+    int16_t kind = int16_t(reader.header.pixel_kind);
+    if (index < 3) {
+        offset = reader.header.plane_offset[index];
+    } else {
+        if (reader.header.slot_table_offset == 0 || reader.header.version < kDocVersionSlotsRead)
+            return false;
+        uint8_t slot[kDocSlotSize];
+        const int64_t at =
+            int64_t(reader.base) + reader.header.slot_table_offset + int64_t(index) * kDocSlotSize;
+        if (!read_at(reader, at, slot, kDocSlotSize))
+            return false;
+        kind = int16_t(load_be16(slot));
+        offset = load_be32(slot + 4);
+        if (doc_kind_bytes(kind) == 0)
+            return false;
+    }
+    const int64_t start = int64_t(reader.base) + offset;
+    if (offset == 0 || start >= reader.file_length)
+        return false;
+    reader.pixel_kind = kind;
+    reader.file->Seek(int32_t(start));
+    reader.rows_read = 0;
+    return true;
+}
+
+bool doc_file_set_plane_size(DocBlockReader& reader, int32_t rows, int32_t width)
+{
+    if (!reader.has_rows || rows < 1 || rows > 0xFFFF || width < 1 || width > 0xFFFF)
+        return false;
+    reader.row_count = rows;
+    size_rows(reader, width);
+    return true;
+}
+
+namespace {
+
+// Expands the packet in reader.packet into reader.current (L bytes).
+int16_t read_packed_row(DocBlockReader& r, size_t length)
+{
+    uint8_t* packet = r.packet.data();
+    if (r.file->Read(packet, 4) != kBufferedReadOk)
+        return read_failure(r.file);
+    const size_t total = load_be16(packet + 2);
+    if (total < r.smallest_packet || total > r.largest_packet)
+        return kDocRowBadLength;
+    if (r.file->Read(packet + 4, int32_t(total - 4)) != kBufferedReadOk && total > 4)
+        return read_failure(r.file);
+    const uint8_t* payload = packet + 4;
+    const size_t size = total - 4;
+    uint8_t* out = r.current.data();
+    out[0] = packet[1];
+    bool ok = false;
+    switch (packet[0]) {
+    case kDocMethodRaw:
+        ok = size >= length - 1;
+        if (ok)
+            std::memcpy(out + 1, payload, length - 1);
+        break;
+    case kDocMethodHuffman:
+        ok = r.decoder.entries > 0 && unpack_huffman(r.decoder, payload, size, out + 1, length - 1);
+        break;
+    case kDocMethodRuns:
+        ok = unpack_runs(payload, size, out + 1, length - 1);
+        break;
+    default:
+        break;
+    }
+    if (!ok)
+        return kDocRowUndecodable;
+    unpredict_row(out, r.previous.data(), length, r.rows_read == 0);
+    return kDocRowOk;
+}
+
+void deliver_row(DocBlockReader& r, void* destination)
+{
+    const size_t length = row_length(r.pixel_kind, r.row_width);
+    uint8_t* bytes = r.current.data();
+    if (r.pixel_kind == kDocKindGrey)
+        for (size_t i = 0; i < length; ++i)
+            bytes[i] = uint8_t(r.levels - 1 - bytes[i]);
+    if (r.remap)
+        for (size_t i = 0; i < length; ++i)
+            bytes[i] = r.remap_table[bytes[i]];
+    switch (r.pixel_kind) {
+    case kDocKind32a:
+    case kDocKindColor:
+    case kDocKindDepth:
+        if (r.uncompressed) {
+            uint32_t* out = static_cast<uint32_t*>(destination);
+            for (int32_t i = 0; i < r.row_width; ++i)
+                out[i] = load_be32(bytes + 4 * size_t(i));
+        } else {
+            join_pixel_planes(bytes, r.row_width, static_cast<uint32_t*>(destination));
+        }
+        break;
+    case kDocKindGrey: {
+        uint32_t* out = static_cast<uint32_t*>(destination);
+        for (size_t i = 0; i < length; ++i)
+            out[i] = 0xFF000000u | uint32_t(bytes[i]) * 0x010101u;
+        break;
+    }
+    case kDocKindMask8:
+        std::memcpy(destination, bytes, length);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+int16_t doc_file_read_row(DocBlockReader& reader, void* destination)
+{
+    if (!reader.has_rows || reader.rows_read >= reader.row_count)
+        return kDocRowPlaneDone;
+    const size_t length = row_length(reader.pixel_kind, reader.row_width);
+    if (reader.uncompressed) {
+        if (reader.file->Read(reader.current.data(), int32_t(length)) != kBufferedReadOk)
+            return read_failure(reader.file);
+    } else if (const int16_t result = read_packed_row(reader, length); result != kDocRowOk) {
+        return result;
+    }
+    ++reader.rows_read;
+    if (destination)
+        deliver_row(reader, destination);
+    return kDocRowOk;
+}
+
+OktHandle doc_file_read_chunk(DocBlockReader& reader, uint32_t type, int16_t id, uint8_t* name,
+                              int32_t* position)
+{
+    if (name)
+        name[0] = 0;
+    if (reader.header.chunk_area_offset == 0)
+        return nullptr;
+    int64_t at = int64_t(reader.base) + reader.header.chunk_area_offset;
+    DocChunkEntry entry;
+    for (;;) {
+        uint8_t head[kDocChunkEntrySize];
+        // The area ends with a 4-byte zero, shorter than an entry.
+        uint8_t size_bytes[4];
+        if (!read_at(reader, at, size_bytes, 4) || load_be32(size_bytes) == 0)
+            return nullptr;
+        if (!read_at(reader, at, head, kDocChunkEntrySize))
+            return nullptr;
+        entry = load_doc_chunk_entry(head);
+        if (entry.entry_size < uint32_t(kDocChunkEntrySize) || at + entry.entry_size > reader.file_length)
+            return nullptr;
+        if (entry.type == type && entry.id == id)
+            break;
+        at += entry.entry_size;
+    }
+    const int64_t room = int64_t(entry.entry_size) - kDocChunkEntrySize;
+    if (entry.name_field < 0 || entry.name_field > room || entry.data_length > room - entry.name_field)
+        return nullptr;
+    if (entry.name_field > 0) {
+        uint8_t field[256] = {};
+        const int32_t take = std::min<int32_t>(entry.name_field, 256);
+        if (reader.file->Read(field, take) != kBufferedReadOk)
+            return nullptr;
+        if (name) {
+            const uint8_t length = std::min<uint8_t>(field[0], uint8_t(take - 1));
+            name[0] = length;
+            std::memcpy(name + 1, field + 1, length);
+        }
+        reader.file->Seek(int32_t(at + kDocChunkEntrySize + entry.name_field));
+    }
+    const int32_t size = int32_t(entry.data_length);
+    tile_cache_make_room(size);
+    OktHandle data = OktNewHandle(size);
+    if (!data)
+        return nullptr;
+    if (position)
+        *position = reader.file->Tell();
+    if (size > 0 && reader.file->Read(*data, size) != kBufferedReadOk) {
+        OktDisposeHandle(data);
+        return nullptr;
+    }
+    if (const int type_index = resource_type_index(type); type_index >= 0)
+        convert_resource_byte_order(kToMachineOrder, type_index, size, *data);
+    return data;
+}
+
+DocChain doc_file_next_block(const DocBlockReader& reader, int32_t* next_base)
+{
+    const uint32_t offset = reader.header.next_block_offset;
+    if (offset == 0)
+        return DocChain::End;
+    const int64_t next = int64_t(reader.base) + offset;
+    if ((offset & 1) || offset < uint32_t(kDocHeaderSize) || next + kDocHeaderSize > reader.file_length)
+        return DocChain::Damaged;
+    *next_base = int32_t(next);
+    return DocChain::Next;
+}
+
+void doc_file_close_read(std::unique_ptr<DocBlockReader> reader)
+{
+    reader.reset();
+}

@@ -145,7 +145,8 @@ struct DocBlockWriter {
     RowCodes codes;
     std::vector<uint8_t> huffman_packet;
     std::vector<uint8_t> run_packet;
-    std::vector<uint8_t> current;
+    std::vector<uint8_t> current; // split planes, or big-endian pixels of an uncompressed row
+    std::vector<uint8_t> predicted;
     std::vector<uint8_t> previous;
 };
 

@@ -1,39 +1,332 @@
 #include "fileio/doc_huffman.h"
 
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "platform/okt_memory.h"
+#include "toolkit/be_io.h"
+#include "toolkit/buffered_file.h"
+
 CodeNode* g_code_nodes = nullptr;
 DecodeEntry* g_decode_table = nullptr;
+
 bool init_row_codec_tables()
 {
-    return false;
+    if (g_code_nodes && g_decode_table)
+        return true;
+    if (!g_decode_table)
+        g_decode_table = reinterpret_cast<DecodeEntry*>(OktNewPtrClear(kCodeNodeCount * sizeof(DecodeEntry)));
+    if (!g_code_nodes) {
+        char* block = OktNewPtr(kCodeNodeCount * sizeof(CodeNode));
+        if (block)
+            g_code_nodes = new (block) CodeNode[kCodeNodeCount];
+    }
+    return g_code_nodes && g_decode_table;
 }
-int16_t build_code_tree(const uint32_t*)
+
+namespace {
+
+constexpr int kLeafCount = 256;
+
+// The unmerged node of the smallest weight, the first of equal weights; -1
+// when none is left. Marks it merged.
+int take_lightest(int node_count)
 {
-    return 0;
+    int best = -1;
+    for (int i = 0; i < node_count; ++i) {
+        const CodeNode& n = g_code_nodes[i];
+        if (!(n.flags & kCodeMerged) && (best < 0 || n.weight < g_code_nodes[best].weight))
+            best = i;
+    }
+    if (best >= 0)
+        g_code_nodes[best].flags |= kCodeMerged;
+    return best;
 }
-void assign_codes(int16_t) {}
-int16_t build_decode_table(int16_t)
+
+// Builds the tree once; returns the root and the depth of the deepest leaf.
+int16_t build_tree_once(const uint32_t counts[256], int* deepest)
 {
-    return 0;
+    for (int i = 0; i < kLeafCount; ++i) {
+        CodeNode& n = g_code_nodes[i];
+        n = CodeNode{};
+        n.symbol = uint8_t(i);
+        n.weight = counts[i];
+        n.flags = n.weight == 0 ? uint8_t(kCodeLeaf | kCodeMerged | kCodeAbsent) : kCodeLeaf;
+    }
+    int count = kLeafCount;
+    int root = -1;
+    for (;;) {
+        const int a = take_lightest(count);
+        const int b = take_lightest(count);
+        if (b < 0) {
+            root = a;
+            break;
+        }
+        CodeNode& inner = g_code_nodes[count];
+        inner = CodeNode{};
+        inner.child0 = int16_t(a);
+        inner.child1 = int16_t(b);
+        inner.weight = g_code_nodes[a].weight + g_code_nodes[b].weight;
+        ++count;
+    }
+    // Children always precede their parent, so one pass down from the root
+    // gives every depth (kept in the code-length bits for the moment).
+    std::vector<uint8_t> depth(size_t(count), 0);
+    *deepest = 0;
+    for (int i = root; i >= kLeafCount; --i) {
+        const CodeNode& n = g_code_nodes[i];
+        depth[size_t(n.child0)] = uint8_t(depth[size_t(i)] + 1);
+        depth[size_t(n.child1)] = uint8_t(depth[size_t(i)] + 1);
+        *deepest = std::max({*deepest, int(depth[size_t(n.child0)]), int(depth[size_t(n.child1)])});
+    }
+    return int16_t(root);
 }
-void write_decode_table(BufferedFile*, int16_t) {}
-bool load_decode_table(const uint8_t*, int16_t)
+
+} // namespace
+
+int16_t build_code_tree(const uint32_t counts[256])
 {
-    return false;
+    uint32_t work[256];
+    std::copy(counts, counts + 256, work);
+    work[0] = std::max<uint32_t>(work[0], 1);
+    work[1] = std::max<uint32_t>(work[1], 1);
+    for (;;) {
+        int deepest = 0;
+        const int16_t root = build_tree_once(work, &deepest);
+        if (deepest <= kMaxCodeLength)
+            return root;
+        // Flatter counts give a shallower tree; a counted byte keeps a code.
+        for (uint32_t& c : work)
+            if (c > 0)
+                c = std::max<uint32_t>(c >> 1, 1);
+    }
 }
-bool load_decode_table_entries(const DecodeEntry*, int16_t)
+
+void assign_codes(int16_t root)
 {
-    return false;
+    struct Step {
+        int16_t node;
+        uint8_t depth;
+        uint32_t code;
+    };
+    Step stack[2 * kMaxCodeLength + 2];
+    int top = 0;
+    stack[top++] = {root, 0, 0};
+    while (top > 0) {
+        const Step s = stack[--top];
+        CodeNode& n = g_code_nodes[s.node];
+        n.code = s.code;
+        n.flags = uint8_t((n.flags & ~kCodeLengthMask) | (s.depth & kCodeLengthMask));
+        if (n.child0 < 0)
+            continue;
+        // 1-bit child pushed first so that the 0-bit subtree is walked first.
+        stack[top++] = {n.child1, uint8_t(s.depth + 1), s.code << 1 | 1};
+        stack[top++] = {n.child0, uint8_t(s.depth + 1), s.code << 1};
+    }
 }
-void collect_row_codes(RowCodes*) {}
-size_t pack_huffman(const uint8_t*, size_t, const RowCodes&, uint8_t*, size_t)
+
+int16_t build_decode_table(int16_t root)
 {
-    return SIZE_MAX;
+    if (g_code_nodes[root].child0 < 0) {
+        g_decode_table[0] = {uint16_t(kDecodeLeaf | g_code_nodes[root].symbol),
+                             uint16_t(kDecodeLeaf | g_code_nodes[root].symbol)};
+        return 1;
+    }
+    // Pre-order numbers first, then the entries from them.
+    int16_t stack[2 * kMaxCodeLength + 2];
+    int top = 0;
+    int16_t next = 0;
+    stack[top++] = root;
+    while (top > 0) {
+        CodeNode& n = g_code_nodes[stack[--top]];
+        n.preorder = next++;
+        if (g_code_nodes[n.child1].child0 >= 0)
+            stack[top++] = n.child1;
+        if (g_code_nodes[n.child0].child0 >= 0)
+            stack[top++] = n.child0;
+    }
+    const auto child_value = [](int16_t child) {
+        const CodeNode& c = g_code_nodes[child];
+        return c.child0 < 0 ? uint16_t(kDecodeLeaf | c.symbol) : uint16_t(c.preorder);
+    };
+    for (int i = kLeafCount; i <= root; ++i) {
+        const CodeNode& n = g_code_nodes[i];
+        g_decode_table[n.preorder] = {child_value(n.child0), child_value(n.child1)};
+    }
+    return next;
 }
-bool build_row_decoder(RowDecoder*, int16_t)
+
+void write_decode_table(BufferedFile* file, int16_t n)
 {
-    return false;
+    std::vector<uint8_t> bytes(size_t(std::max<int16_t>(n, 0)) * 4);
+    const auto stored = [](uint16_t child) { return child & kDecodeLeaf ? child : uint16_t(child * 4); };
+    for (int16_t i = 0; i < n; ++i) {
+        store_be16(&bytes[size_t(i) * 4], stored(g_decode_table[i].child0));
+        store_be16(&bytes[size_t(i) * 4 + 2], stored(g_decode_table[i].child1));
+    }
+    file->Write(bytes.data(), int32_t(bytes.size()));
 }
-bool unpack_huffman(const RowDecoder&, const uint8_t*, size_t, uint8_t*, size_t)
+
+namespace {
+
+bool child_is_sound(uint16_t child, int16_t n)
 {
-    return false;
+    if (child & kDecodeLeaf)
+        return child <= (kDecodeLeaf | 0xFF);
+    return child < n;
+}
+
+bool table_is_sound(int16_t n)
+{
+    for (int16_t i = 0; i < n; ++i)
+        if (!child_is_sound(g_decode_table[i].child0, n) || !child_is_sound(g_decode_table[i].child1, n))
+            return false;
+    return true;
+}
+
+constexpr uint16_t kOldLeafMark = 0xFFFF;
+
+} // namespace
+
+bool load_decode_table(const uint8_t* bytes, int16_t n)
+{
+    if (n < 1 || n > kDecodeEntryMax)
+        return false;
+    const auto first = [&](int i) { return load_be16(bytes + size_t(i) * 4); };
+    const auto second = [&](int i) { return load_be16(bytes + size_t(i) * 4 + 2); };
+    if (first(0) == kOldLeafMark)
+        return false; // a root that is a leaf codes nothing
+    // A child names an entry by byte offset; one that names an entry of the
+    // older leaf form becomes that leaf.
+    const auto convert = [&](uint16_t child, uint16_t* out) {
+        if (child & kDecodeLeaf) {
+            *out = child;
+            return true;
+        }
+        if (child % 4 != 0 || child / 4 >= n)
+            return false;
+        const int target = child / 4;
+        *out = first(target) == kOldLeafMark ? uint16_t(kDecodeLeaf | second(target)) : uint16_t(target);
+        return true;
+    };
+    for (int i = 0; i < n; ++i) {
+        DecodeEntry& e = g_decode_table[i];
+        if (first(i) == kOldLeafMark) {
+            e = {kDecodeLeaf, kDecodeLeaf}; // never reached: references to it became leaves
+            continue;
+        }
+        if (!convert(first(i), &e.child0) || !convert(second(i), &e.child1))
+            return false;
+    }
+    return table_is_sound(n);
+}
+
+bool load_decode_table_entries(const DecodeEntry* entries, int16_t n)
+{
+    if (n < 1 || n > kDecodeEntryMax)
+        return false;
+    std::copy(entries, entries + n, g_decode_table);
+    return table_is_sound(n);
+}
+
+void collect_row_codes(RowCodes* codes)
+{
+    for (int i = 0; i < kLeafCount; ++i) {
+        const CodeNode& n = g_code_nodes[i];
+        const bool coded = !(n.flags & kCodeAbsent) && (n.flags & kCodeLengthMask) > 0;
+        codes->code[i] = coded ? n.code : 0;
+        codes->length[i] = coded ? uint8_t(n.flags & kCodeLengthMask) : 0;
+    }
+}
+
+size_t pack_huffman(const uint8_t* bytes, size_t n, const RowCodes& codes, uint8_t* out, size_t limit)
+{
+    uint64_t bits = 0;
+    int held = 0;
+    size_t o = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t s = bytes[i];
+        const int length = codes.length[s];
+        if (length == 0)
+            return SIZE_MAX;
+        bits = bits << length | codes.code[s];
+        held += length;
+        if (held >= 32) {
+            held -= 32;
+            store_be32(out + o, uint32_t(bits >> held));
+            o += 4;
+            if (o > limit)
+                return SIZE_MAX;
+        }
+    }
+    while (held > 0) {
+        const int shift = held - 8;
+        out[o++] = uint8_t(shift >= 0 ? bits >> shift : bits << -shift);
+        held -= 8;
+    }
+    return o > limit ? SIZE_MAX : o;
+}
+
+bool build_row_decoder(RowDecoder* decoder, int16_t entries)
+{
+    if (entries < 1 || entries > kDecodeEntryMax || !table_is_sound(entries))
+        return false;
+    decoder->entries = entries;
+    for (uint32_t pattern = 0; pattern < (1u << kDecodeLookupBits); ++pattern) {
+        uint16_t node = 0;
+        uint16_t result = 0;
+        for (int k = 0; k < kDecodeLookupBits; ++k) {
+            const bool one = (pattern >> (kDecodeLookupBits - 1 - k)) & 1;
+            const uint16_t child = one ? g_decode_table[node].child1 : g_decode_table[node].child0;
+            if (child & kDecodeLeaf) {
+                result = uint16_t((child & 0xFF) | (k + 1) << 8);
+                break;
+            }
+            node = child;
+        }
+        decoder->lookup[pattern] = result ? result : uint16_t(kDecodeLeaf | node);
+    }
+    return true;
+}
+
+bool unpack_huffman(const RowDecoder& decoder, const uint8_t* packed, size_t size, uint8_t* out, size_t n)
+{
+    // The window of 64 bits may reach up to 8 bytes past the packed bytes
+    // (the caller's slack); a code that ends beyond them is refused by the
+    // position check, so those bytes never decide a symbol.
+    const size_t total = size * 8;
+    size_t at = 0;
+    const auto window = [&](size_t bit) {
+        uint64_t w;
+        std::memcpy(&w, packed + (bit >> 3), 8);
+        return __builtin_bswap64(w) << (bit & 7);
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const uint64_t w = window(at);
+        const uint16_t hit = decoder.lookup[w >> (64 - kDecodeLookupBits)];
+        if (!(hit & kDecodeLeaf)) {
+            at += hit >> 8;
+            if (at > total)
+                return false;
+            out[i] = uint8_t(hit);
+            continue;
+        }
+        at += kDecodeLookupBits;
+        uint16_t node = uint16_t(hit & ~kDecodeLeaf);
+        for (;;) {
+            if (at >= total)
+                return false;
+            const bool one = (packed[at >> 3] >> (7 - (at & 7))) & 1;
+            ++at;
+            const uint16_t child = one ? g_decode_table[node].child1 : g_decode_table[node].child0;
+            if (child & kDecodeLeaf) {
+                out[i] = uint8_t(child);
+                break;
+            }
+            node = child;
+        }
+    }
+    return true;
 }

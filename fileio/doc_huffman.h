@@ -107,6 +107,7 @@ struct RowDecoder {
 // Builds the decoder from the first `entries` entries of g_decode_table
 // (checked as load_decode_table does).
 bool build_row_decoder(RowDecoder* decoder, int16_t entries);
-// Decodes exactly n bytes from `size` packed bytes into out; false when the
-// codes run past the packed bytes.
+// Decodes exactly n bytes from `size` packed bytes into out, walking
+// g_decode_table past the lookup; false when the codes run past the packed
+// bytes. `packed` must have 8 readable bytes beyond `size`.
 bool unpack_huffman(const RowDecoder& decoder, const uint8_t* packed, size_t size, uint8_t* out, size_t n);

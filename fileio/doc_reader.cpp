@@ -28,7 +28,6 @@ namespace {
 constexpr int16_t kStringOpening = 1;
 // DocumentRecord::save_format of native documents.
 constexpr int16_t kFormatNative = 1;
-constexpr uint8_t kSaveOptionRawRows = 0x01;
 
 bool g_saw_mask_bytes = false;
 

@@ -22,7 +22,7 @@ constexpr uint32_t kDocumentKnown[] = {kChunkMask,    kChunkPaperColor, kChunkAn
 
 int16_t g_last_path_choice = 0;
 
-void keep(DocioExtras* extras, const KeptChunk* chunk)
+void keep_chunk(DocioExtras* extras, const KeptChunk* chunk)
 {
     if (chunk != nullptr)
         extras->kept.push_back(*chunk);
@@ -70,8 +70,8 @@ bool read_document_chunks(DocumentRecord* document, const OktFileSpec*, DocBlock
     extras->guides.clear();
     if (const KeptChunk* guides = find_chunk(chunks, kChunkGuides, 0))
         extras->guides = decode_guides_chunk(guides->data);
-    keep(extras, find_chunk(chunks, kChunkRulers, 0));
-    keep(extras, find_chunk(chunks, kChunkImpasto, 0));
+    keep_chunk(extras, find_chunk(chunks, kChunkRulers, 0));
+    keep_chunk(extras, find_chunk(chunks, kChunkImpasto, 0));
     if (const KeptChunk* mosaic = find_chunk(chunks, kChunkMosaic, 0)) {
         if (mosaic_chunk_valid(mosaic->data))
             extras->kept.push_back(*mosaic);

@@ -18,7 +18,7 @@ constexpr size_t kShapePointSize = 40;
 // Shapes nest no deeper than this in a file the reader accepts.
 constexpr int kShapeDepthLimit = 32;
 
-bool take(BufferedFile* file, std::vector<uint8_t>* out, size_t n)
+bool take_shape_bytes(BufferedFile* file, std::vector<uint8_t>* out, size_t n)
 {
     if (n == 0)
         return true;
@@ -30,33 +30,33 @@ bool take(BufferedFile* file, std::vector<uint8_t>* out, size_t n)
 }
 
 // One shape and its children; the top record's offset in *record_at.
-bool read_shape(BufferedFile* file, std::vector<uint8_t>* out, int level, size_t* record_at)
+bool read_shape_bytes(BufferedFile* file, std::vector<uint8_t>* out, int level, size_t* record_at)
 {
     if (level >= kShapeDepthLimit)
         return false;
     const size_t at = out->size();
-    if (!take(file, out, 2))
+    if (!take_shape_bytes(file, out, 2))
         return false;
     const size_t length = load_be16(out->data() + at);
     if (length > kShapeRecordMax) {
         alert_message(kAlertShapeTooLong);
         return false;
     }
-    if (length < kShapeRecordSize || !take(file, out, length - 2))
+    if (length < kShapeRecordSize || !take_shape_bytes(file, out, length - 2))
         return false;
     if (record_at != nullptr)
         *record_at = at;
     const uint32_t children = load_be32(out->data() + at + 4);
     const size_t points = size_t(load_be16(out->data() + at + 86)) + 1;
     const size_t link_at = out->size() + points * kShapePointSize;
-    if (!take(file, out, points * kShapePointSize) || !take(file, out, 2))
+    if (!take_shape_bytes(file, out, points * kShapePointSize) || !take_shape_bytes(file, out, 2))
         return false;
     const size_t link = load_be16(out->data() + link_at);
-    if (!take(file, out, (link + 1) & ~size_t(1)))
+    if (!take_shape_bytes(file, out, (link + 1) & ~size_t(1)))
         return false;
     // Every child takes at least a record, so the count is bounded by the file.
     for (uint32_t i = 0; i < children; ++i)
-        if (int64_t(kShapeRecordSize) > file->remaining || !read_shape(file, out, level + 1, nullptr))
+        if (int64_t(kShapeRecordSize) > file->remaining || !read_shape_bytes(file, out, level + 1, nullptr))
             return false;
     return true;
 }
@@ -72,7 +72,7 @@ bool read_shape_tree(BufferedFile* file, FloaterRecord* shape)
     }
     std::vector<uint8_t> data;
     size_t record_at = 0;
-    if (!read_shape(file, &data, 0, &record_at))
+    if (!read_shape_bytes(file, &data, 0, &record_at))
         return false;
     const uint8_t* record = data.data() + record_at;
     shape->depth = int16_t(load_be16(record + 10));

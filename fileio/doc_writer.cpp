@@ -199,22 +199,43 @@ std::vector<FloaterRecord*> floaters_in_order(DocumentRecord* document)
     return list;
 }
 
+int32_t bounds_width(const OktRect& bounds)
+{
+    return std::clamp(bounds.right - bounds.left, 1, kMaxBlockSide);
+}
+
+// The widest block the save writes: the document's, a floater's, or one of
+// the blocks that go with a floater.
+int32_t widest_block(const DocumentRecord* document, const std::vector<FloaterRecord*>& floaters)
+{
+    int32_t widest = document->width;
+    for (const FloaterRecord* floater : floaters) {
+        widest = std::max(widest, bounds_width(floater->bounds));
+        if (const auto* mask = static_cast<const LayerMaskRecord*>(floater->layer_mask))
+            widest = std::max(widest, bounds_width(mask->bounds));
+        if (const DocioExtras* extras = docio_extras_of(floater)) {
+            for (const FloaterRecord* part : {extras->reference_layer, extras->plugin_source})
+                if (part != nullptr)
+                    widest = std::max(widest, bounds_width(part->bounds));
+        }
+    }
+    return widest;
+}
+
 } // namespace
 
 int16_t write_native_document(DocumentRecord* document, bool write_chunks)
 {
     SaveRun run;
     const bool raw = (document->save_option & kSaveOptionRawRows) != 0;
-    run.row.resize(size_t(document->width) + 16);
+    // Counting first brings every floater's bounds up to date.
+    run.rows_total = int64_t(document->height) *
+                         (1 + plane_slot_count(document) - 5 + (document->fourth_plane.valid != 0 ? 1 : 0)) +
+                     count_floater_rows(document);
     std::vector<FloaterRecord*> floaters = floaters_in_order(document);
-    for (const FloaterRecord* floater : floaters)
-        run.row.resize(std::max<size_t>(
-            run.row.size(), size_t(std::max<int>(floater->bounds.right - floater->bounds.left, 0)) + 16));
-    int32_t estimate = size_estimate(document, raw);
-    OktParamBlock vol;
-    if (!create_output_file(document, estimate, kNativeFileType, kNativeFileCreator))
+    run.row.resize(size_t(widest_block(document, floaters)) + 16);
+    if (!create_output_file(document, size_estimate(document, raw), kNativeFileType, kNativeFileCreator))
         return 1;
-    (void)vol;
     if (!alloc_io_buffer_pool(0)) {
         discard_output_file();
         alert_message(kAlertDocNoMemory);
@@ -224,9 +245,6 @@ int16_t write_native_document(DocumentRecord* document, bool write_chunks)
     run.file->BeginWrite(0, 1);
     run.raw = raw;
     g_save = &run;
-    run.rows_total = int64_t(document->height) *
-                         (1 + plane_slot_count(document) - 5 + (document->fourth_plane.valid != 0 ? 1 : 0)) +
-                     count_floater_rows(document);
     bool ok = write_document_block(document, raw, write_chunks, !floaters.empty());
     for (size_t i = 0; ok && i < floaters.size(); ++i)
         ok = write_floater_blocks(floaters[i], i + 1 < floaters.size());

@@ -14,8 +14,6 @@ namespace docio {
 
 struct PlaneRows;
 
-// DocumentRecord::save_option bit: rows are stored uncompressed.
-constexpr uint8_t kSaveOptionRawRows = 0x01;
 // String list 1 items: progress titles of building the codes and of saving.
 constexpr int16_t kStringBuildingCodes = 16;
 constexpr int16_t kStringSaving = 2;

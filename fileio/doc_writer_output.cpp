@@ -1,5 +1,6 @@
 // fileio/doc_writer_output.cpp: the output file of a save, written beside
 // the document and renamed over it only when it is complete and on disk.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,9 @@
 #include "toolkit/buffered_file.h"
 
 namespace {
+
+constexpr int64_t kSmallVolume = 0x200000;
+constexpr int64_t kSmallVolumeSlack = 0x10000;
 
 struct OutputFile {
     BufferedFile file;
@@ -94,10 +98,15 @@ bool create_output_file(DocumentRecord* document, int32_t bytes_needed, uint32_t
             OktPBGetCatInfoSync(&info) == 0 && info.fileType == file_type && info.creator == creator;
     }
     struct statvfs space {};
-    if (::statvfs(g_output.folder.c_str(), &space) == 0 &&
-        int64_t(space.f_bavail) * int64_t(space.f_frsize) < need) {
-        alert_message(kAlertDocDiskFull);
-        return false;
+    if (::statvfs(g_output.folder.c_str(), &space) == 0) {
+        // On a volume smaller than 2 MB the estimate is held to the volume less 64 KB.
+        const int64_t total = int64_t(space.f_blocks) * int64_t(space.f_frsize);
+        if (total < kSmallVolume)
+            need = std::min(need, std::max<int64_t>(total - kSmallVolumeSlack, 0));
+        if (int64_t(space.f_bavail) * int64_t(space.f_frsize) < need) {
+            alert_message(kAlertDocDiskFull);
+            return false;
+        }
     }
     // The temporary name is plain ASCII, so it is the same in the system set.
     std::string temp = g_output.folder + "/.lumarti-save-XXXXXX";

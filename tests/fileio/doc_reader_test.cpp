@@ -1,0 +1,213 @@
+// Opening documents: damaged and hostile files are refused with their
+// alert, or read up to the damage where the format says so.
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "fileio/doc_chunks.h"
+#include "layers/layer_mask_record.h"
+#include "raster/path_services.h"
+#include "tests/fileio/document_file_fixture.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void put16(Bytes& bytes, size_t at, uint16_t v)
+{
+    bytes[at] = uint8_t(v >> 8);
+    bytes[at + 1] = uint8_t(v);
+}
+void put32(Bytes& bytes, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + size_t(i)] = uint8_t(v >> (24 - 8 * i));
+}
+
+// The block starts of a file, by the chain of header offsets 56.
+std::vector<size_t> block_starts(const Bytes& bytes)
+{
+    std::vector<size_t> starts{0};
+    while (starts.back() + 64 <= bytes.size() && be32_at(bytes, starts.back() + 56) != 0)
+        starts.push_back(starts.back() + be32_at(bytes, starts.back() + 56));
+    return starts;
+}
+
+struct DamageCase {
+    const char* name;
+    std::function<void(Bytes&, const std::vector<size_t>&)> damage;
+    int16_t alert;     // expected alert, 0 for none
+    int floaters_kept; // -1: the document is refused; otherwise the top-level floaters read
+};
+
+class DocReaderTest : public DocumentFileTest, public testing::WithParamInterface<DamageCase> {
+  protected:
+    // Blocks: document, group "G", image "I" (in G) with a layer mask, shape, image "J".
+    Bytes sample_file()
+    {
+        DocumentRecord* document = make_document(6, 7);
+        FloaterRecord* group = add_group(document, "G");
+        FloaterRecord* image = add_image(group, OktRect{1, 1, 4, 5}, "I", 5);
+        LayerMaskRecord* mask = new_stored_layer_mask(OktRect{1, 1, 3, 3}, 0x1FF);
+        docio_extras(image)->layer_mask = mask;
+        image->layer_mask = mask;
+        void* memory = OktNewPtrClear(int32_t(sizeof(ShapeFloaterRecord)));
+        auto* shape = new (memory) ShapeFloaterRecord{};
+        shape->type = kFloaterShape;
+        for (CircularList* list : {&shape->floaters, &shape->paths, &shape->annotations, &shape->user_masks})
+            list_init(list);
+        Bytes data(108 + 40 + 2, 0);
+        data[1] = 108;
+        data[11] = 1;
+        docio_extras(shape)->shape_data = data;
+        list_insert_after(document->floaters.previous, shape);
+        add_image(document, OktRect{0, 0, 2, 2}, "J", 6);
+        return save(document);
+    }
+};
+
+const DamageCase kDamageCases[] = {
+    {"empty file", [](Bytes& b, const std::vector<size_t>&) { b.clear(); }, kAlertDocNoMemory, -1},
+    {"header cut short", [](Bytes& b, const std::vector<size_t>&) { b.resize(40); }, kAlertDocNoMemory, -1},
+    {"canvas rows cut short", [](Bytes& b, const std::vector<size_t>&) { b.resize(be32_at(b, 14) + 10); },
+     kAlertDocReadError, -1},
+    {"pixel kind 5", [](Bytes& b, const std::vector<size_t>&) { put16(b, 10, 5); }, kAlertDocBadPixelKind,
+     -1},
+    {"document width 0", [](Bytes& b, const std::vector<size_t>&) { put16(b, 6, 0); }, kAlertDocCannotMake,
+     -1},
+    {"next block offset odd", [](Bytes& b, const std::vector<size_t>&) { put32(b, 56, be32_at(b, 56) + 1); },
+     kAlertDocReadError, -1},
+    {"next block past the end", [](Bytes& b, const std::vector<size_t>&) { put32(b, 56, 0x7FFFFFF0); },
+     kAlertDocReadError, -1},
+    {"layer mask block with no floater before it",
+     [](Bytes& b, const std::vector<size_t>& s) {
+         put16(b, s[1] + 8, uint16_t(be16_at(b, s[1] + 8) | 0x0040));
+     },
+     kAlertDocReadError, -1},
+    {"plug-in block without its record",
+     [](Bytes& b, const std::vector<size_t>& s) {
+         put16(b, s[1] + 8, uint16_t(be16_at(b, s[1] + 8) | 0x8000));
+     },
+     kAlertPluginRecordMissing, -1},
+    {"chunk entry longer than the file",
+     [](Bytes& b, const std::vector<size_t>& s) { put32(b, s[1] + be32_at(b, s[1] + 52), 0x7FFFFFF0); },
+     kAlertDocReadError, -1},
+    {"chunk name field past its entry",
+     [](Bytes& b, const std::vector<size_t>& s) { put16(b, s[1] + be32_at(b, s[1] + 52) + 16, 0x7000); },
+     kAlertDocReadError, -1},
+    {"shape record longer than 512", [](Bytes& b, const std::vector<size_t>& s) { put16(b, s[4] + 64, 600); },
+     kAlertShapeTooLong, 1},
+    {"shape children past the data",
+     [](Bytes& b, const std::vector<size_t>& s) { put32(b, s[4] + 64 + 4, 0xFFFFFFFF); }, 0, 1},
+    {"shape points past the data",
+     [](Bytes& b, const std::vector<size_t>& s) { put16(b, s[4] + 64 + 86, 0xFFFF); }, 0, 1},
+    {"group deeper than the tree allows",
+     [](Bytes& b, const std::vector<size_t>& s) { put16(b, s[1] + be32_at(b, s[1] + 52) + 18 + 28, 0xFFFF); },
+     0, 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(Damage, DocReaderTest, testing::ValuesIn(kDamageCases),
+                         [](const testing::TestParamInfo<DamageCase>& param_info) {
+                             std::string name = param_info.param.name;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
+
+TEST_P(DocReaderTest, DamagedFileIsRefusedCleanly)
+{
+    Bytes bytes = sample_file();
+    ASSERT_FALSE(bytes.empty());
+    const std::vector<size_t> starts = block_starts(bytes);
+    ASSERT_EQ(starts.size(), 6u); // document, group, image, layer mask, shape, image
+    GetParam().damage(bytes, starts);
+    clear_alert_log();
+    DocumentRecord* document = open_bytes(bytes);
+    if (GetParam().alert != 0)
+        EXPECT_TRUE(alert_raised(GetParam().alert));
+    else
+        EXPECT_TRUE(alert_log().empty());
+    if (GetParam().floaters_kept < 0) {
+        EXPECT_EQ(document, nullptr);
+        return;
+    }
+    ASSERT_NE(document, nullptr);
+    int count = 0;
+    for (CircularList* node = document->floaters.next; node != &document->floaters; node = node->next)
+        ++count;
+    EXPECT_EQ(count, GetParam().floaters_kept);
+}
+
+TEST_F(DocumentFileTest, UndamagedSampleReadsWhole)
+{
+    DocumentRecord* document = make_document(6, 7);
+    add_image(add_group(document, "G"), OktRect{1, 1, 4, 5}, "I", 5);
+    add_image(document, OktRect{0, 0, 2, 2}, "J", 6);
+    ASSERT_FALSE(save(document).empty());
+    clear_alert_log();
+    DocumentRecord* back = open();
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(alert_log().empty());
+    // A group with its image, then an image at depth 1 again at the top level.
+    const auto* group = static_cast<FloaterRecord*>(back->floaters.next);
+    EXPECT_EQ(group->type, kFloaterGroup);
+    EXPECT_EQ(static_cast<FloaterRecord*>(group->floaters.next)->name[1], 'I');
+    EXPECT_EQ(static_cast<FloaterRecord*>(back->floaters.next->next)->name[1], 'J');
+}
+
+} // namespace
+
+namespace {
+
+// Shape data of `levels` shapes each holding the next: records of 108 bytes,
+// one point each, no link text.
+std::vector<uint8_t> nested_shapes(int levels)
+{
+    std::vector<uint8_t> data;
+    for (int level = 0; level < levels; ++level) {
+        std::vector<uint8_t> record(108 + 40 + 2, 0);
+        record[1] = 108;
+        record[11] = 1;
+        record[7] = level + 1 < levels ? 1 : 0; // one child but for the innermost
+        data.insert(data.end(), record.begin(), record.end());
+    }
+    return data;
+}
+
+struct NestCase {
+    const char* name;
+    int levels;
+    bool read;
+};
+
+class ShapeNestingTest : public DocumentFileTest, public testing::WithParamInterface<NestCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Nesting, ShapeNestingTest,
+                         testing::Values(NestCase{"within_the_bound", 32, true},
+                                         NestCase{"past_the_bound", 33, false}),
+                         [](const testing::TestParamInfo<NestCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
+
+TEST_P(ShapeNestingTest, ShapeTreesNestOnlySoDeep)
+{
+    DocumentRecord* document = make_document(4, 4);
+    add_image(document, OktRect{0, 0, 2, 2}, "Before", 1);
+    void* memory = OktNewPtrClear(int32_t(sizeof(ShapeFloaterRecord)));
+    auto* shape = new (memory) ShapeFloaterRecord{};
+    shape->type = kFloaterShape;
+    for (CircularList* list : {&shape->floaters, &shape->paths, &shape->annotations, &shape->user_masks})
+        list_init(list);
+    docio_extras(shape)->shape_data = nested_shapes(GetParam().levels);
+    list_insert_after(document->floaters.previous, shape);
+    ASSERT_FALSE(save(document).empty());
+    DocumentRecord* back = open();
+    ASSERT_NE(back, nullptr);
+    // A refused shape ends the reading; the floaters before it stay.
+    const auto* last = static_cast<FloaterRecord*>(back->floaters.previous);
+    EXPECT_EQ(last->type == kFloaterShape, GetParam().read);
+    EXPECT_EQ(static_cast<FloaterRecord*>(back->floaters.next)->name[1], 'B');
+}
+
+} // namespace

@@ -1,0 +1,144 @@
+#include "fileio/doc_row_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A photographic-like row: smooth gradients with a little noise.
+Bytes smooth_bytes(size_t n, uint32_t seed)
+{
+    Bytes b(n);
+    uint32_t state = seed * 2654435761u + 1;
+    for (size_t i = 0; i < n; ++i) {
+        state = state * 1103515245u + 12345u;
+        b[i] = uint8_t(i / 3 + seed * 7 + (state >> 29));
+    }
+    return b;
+}
+
+TEST(DocRowPrediction, TwoPixelRowsGiveTheDocumentedBytes)
+{
+    const uint32_t pixels[2] = {0x01020304, 0x05060708};
+    uint8_t planes[8];
+    split_pixel_planes(pixels, 2, planes);
+    EXPECT_EQ(Bytes(planes, planes + 8), (Bytes{1, 5, 2, 6, 3, 7, 4, 8}));
+    uint8_t out[8], previous[8];
+    predict_row(planes, out, previous, 8, true);
+    // Differences run across the plane boundaries: 2 - 5 = 0xFD.
+    EXPECT_EQ(Bytes(out, out + 8), (Bytes{1, 4, 0xFD, 4, 0xFD, 4, 0xFD, 4}));
+    // The same row again differs from the first in nothing.
+    predict_row(planes, out, previous, 8, false);
+    EXPECT_EQ(Bytes(out, out + 8), Bytes(8, 0));
+    uint32_t joined[2];
+    join_pixel_planes(planes, 2, joined);
+    EXPECT_EQ(joined[0], pixels[0]);
+    EXPECT_EQ(joined[1], pixels[1]);
+}
+
+TEST(DocRowPrediction, RowsOfEveryWidthComeBack)
+{
+    for (size_t width : {1u, 2u, 3u, 4u, 5u, 31u, 64u, 257u, 1000u}) {
+        Bytes previous_w(width), previous_r(width), out(width);
+        for (uint32_t row = 0; row < 4; ++row) {
+            const Bytes source = smooth_bytes(width, row);
+            predict_row(source.data(), out.data(), previous_w.data(), width, row == 0);
+            unpredict_row(out.data(), previous_r.data(), width, row == 0);
+            ASSERT_EQ(out, source) << "width " << width << " row " << row;
+        }
+    }
+}
+
+struct RunCase {
+    const char* name;
+    Bytes row;
+    Bytes packed;
+};
+
+Bytes repeated(size_t n, uint8_t v)
+{
+    return Bytes(n, v);
+}
+
+class DocRunPacking : public testing::TestWithParam<RunCase> {};
+
+TEST_P(DocRunPacking, PacksToTheDocumentedItemsAndBack)
+{
+    const RunCase& c = GetParam();
+    Bytes out(run_packed_bound(c.row.size()));
+    const size_t n = pack_runs(c.row.data(), c.row.size(), out.data());
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + long(n)), c.packed);
+    Bytes back(c.row.size());
+    EXPECT_TRUE(unpack_runs(c.packed.data(), c.packed.size(), back.data(), back.size()));
+    EXPECT_EQ(back, c.row);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DocRunPacking,
+    testing::Values(
+        RunCase{"Empty", {}, {}}, RunCase{"OneByte", {9}, {0, 0, 9}},
+        RunCase{"ThreeEqualStayLiteral", {7, 7, 7}, {0, 2, 7, 7, 7}},
+        RunCase{"FourEqualRepeat", {7, 7, 7, 7}, {1, 3, 7}},
+        RunCase{"Run257IsTwoItems", repeated(257, 5), {1, 255, 5, 1, 0, 5}},
+        RunCase{"Run512IsTwoFullItems", repeated(512, 5), {1, 255, 5, 1, 255, 5}},
+        // A literal stretch keeps at least four bytes even when a
+        // run of four starts inside it.
+        RunCase{"LiteralSwallowsRunStartingInside", {1, 2, 2, 2, 2, 2, 2}, {0, 6, 1, 2, 2, 2, 2, 2, 2}},
+        RunCase{"LiteralThenRun", {1, 2, 3, 4, 9, 9, 9, 9, 9}, {0, 3, 1, 2, 3, 4, 1, 4, 9}}),
+    [](const testing::TestParamInfo<RunCase>& case_info) { return std::string(case_info.param.name); });
+
+TEST(DocRunPacking, LongLiteralsSplitAt256)
+{
+    Bytes row(300);
+    for (size_t i = 0; i < row.size(); ++i)
+        row[i] = uint8_t(i * 7); // no two neighbours equal
+    Bytes out(run_packed_bound(row.size()));
+    ASSERT_EQ(pack_runs(row.data(), row.size(), out.data()), 2 + 256 + 2 + 44u);
+    EXPECT_EQ(out[0], 0);
+    EXPECT_EQ(out[1], 255);
+    EXPECT_EQ(out[258], 0);
+    EXPECT_EQ(out[259], 43);
+}
+
+TEST(DocRunPacking, DamagedItemsAreRefused)
+{
+    struct Damaged {
+        const char* what;
+        Bytes packed;
+        size_t row;
+    };
+    const Damaged cases[] = {
+        {"unknown item kind", {2, 0, 1}, 1},
+        {"repeat past the row's end", {1, 4, 7}, 4},
+        {"literal past the row's end", {0, 4, 1, 2, 3, 4, 5}, 4},
+        {"literal past the packet's end", {0, 3, 1, 2}, 4},
+        {"repeat without its value", {1, 3}, 4},
+        {"row left short", {1, 2, 7}, 4},
+    };
+    for (const Damaged& d : cases) {
+        Bytes out(d.row + 8, 0xEE);
+        EXPECT_FALSE(unpack_runs(d.packed.data(), d.packed.size(), out.data(), d.row)) << d.what;
+        EXPECT_EQ(out[d.row], 0xEE) << d.what << ": nothing written past the row";
+    }
+}
+
+TEST(DocRunPacking, RandomRowsComeBackAndStayWithinTheBound)
+{
+    for (uint32_t seed = 0; seed < 50; ++seed) {
+        Bytes row = smooth_bytes(1 + seed * 37, seed);
+        for (size_t i = seed % 5; i < row.size(); i += 11)
+            row[i] = row[i - (i > 0)]; // short equal stretches
+        Bytes out(run_packed_bound(row.size()));
+        const size_t n = pack_runs(row.data(), row.size(), out.data());
+        EXPECT_LE(n, row.size() + row.size() / 2 + 5);
+        Bytes back(row.size());
+        ASSERT_TRUE(unpack_runs(out.data(), n, back.data(), back.size()));
+        EXPECT_EQ(back, row);
+    }
+}
+
+} // namespace

@@ -1,0 +1,293 @@
+// Saving documents: the document block's layout, and documents of every
+// floater kind written, read back and written again byte for byte.
+#include <gtest/gtest.h>
+
+#include "fileio/doc_chunks.h"
+#include "layers/layer_mask_record.h"
+#include "raster/path_services.h"
+#include "raster/text_services.h"
+#include "tests/fileio/document_file_fixture.h"
+
+namespace {
+
+struct RowForm {
+    const char* name;
+    bool raw;
+};
+const RowForm kRowForms[] = {{"compressed", false}, {"raw", true}};
+
+class DocWriterTest : public DocumentFileTest, public testing::WithParamInterface<RowForm> {};
+
+INSTANTIATE_TEST_SUITE_P(RowForms, DocWriterTest, testing::ValuesIn(kRowForms),
+                         [](const testing::TestParamInfo<RowForm>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
+
+TEST_P(DocWriterTest, DocumentWithoutFloatersIsOneBlock)
+{
+    DocumentRecord* document = make_document(3, 5);
+    document->save_option = GetParam().raw ? 1 : 0;
+    const std::vector<uint8_t> bytes = save(document);
+    ASSERT_GT(bytes.size(), 320u);
+    EXPECT_EQ(be32_at(bytes, 0), 0x22000u);
+    EXPECT_EQ(be16_at(bytes, 4), 3);
+    EXPECT_EQ(be16_at(bytes, 6), 5);
+    EXPECT_EQ(be16_at(bytes, 8), GetParam().raw ? 3 : 2);
+    EXPECT_EQ(be16_at(bytes, 10), 7);
+    EXPECT_EQ(be16_at(bytes, 12), 256);
+    EXPECT_EQ(be32_at(bytes, 30), 150u << 16);
+    EXPECT_EQ(be32_at(bytes, 40), 0x3FE66666u);
+    EXPECT_EQ(be32_at(bytes, 56), 0u); // the last (and only) block
+    for (int level = 0; level < 256; ++level)
+        ASSERT_EQ(bytes[size_t(64 + level)], level);
+    const uint16_t codes = be16_at(bytes, 34);
+    EXPECT_EQ(codes == 0, GetParam().raw);
+    // Section table after the decode table; 5 entries, only plane 0 present.
+    const uint32_t table = be32_at(bytes, 26);
+    EXPECT_EQ(table, 320u + 4u * codes);
+    EXPECT_EQ(be32_at(bytes, 14), table + 40);
+    EXPECT_EQ(be16_at(bytes, table), 7);
+    EXPECT_EQ(be32_at(bytes, table + 4), table + 40);
+    for (uint32_t slot = 1; slot < 5; ++slot)
+        EXPECT_EQ(be32_at(bytes, table + 8 * slot + 4), 0u) << slot;
+    if (GetParam().raw) {
+        // Raw rows: pixels as top byte, red, green, blue, no record heads.
+        const uint32_t first = be32_at(bytes, table + 40);
+        std::vector<uint32_t> canvas = plane_pixels(&document->color_plane, 3, 5);
+        EXPECT_EQ(first, canvas[0]);
+        EXPECT_EQ(be32_at(bytes, 52), table + 40 + 3 * 5 * 4);
+    }
+    // The first chunk: 'PCOL' named "Paper Color".
+    const uint32_t chunks = be32_at(bytes, 52);
+    ASSERT_GT(chunks, 0u);
+    EXPECT_EQ(be32_at(bytes, chunks), 34u);
+    EXPECT_EQ(be32_at(bytes, chunks + 4), kChunkPaperColor);
+    EXPECT_EQ(be16_at(bytes, chunks + 10), 30);
+    EXPECT_EQ(be32_at(bytes, chunks + 12), 4u);
+    EXPECT_EQ(be16_at(bytes, chunks + 16), 12);
+    EXPECT_EQ(bytes[chunks + 18], 11);
+
+    DocumentRecord* back = open();
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(list_is_empty(&back->floaters));
+    EXPECT_EQ(plane_pixels(&back->color_plane, 3, 5), plane_pixels(&document->color_plane, 3, 5));
+    EXPECT_FLOAT_EQ(back->resolution, 150.0f);
+    EXPECT_EQ(back->save_option & 1, GetParam().raw ? 1 : 0);
+}
+
+// A shape record of 108 bytes with no children and one point, then no link text.
+std::vector<uint8_t> shape_bytes(uint16_t depth)
+{
+    std::vector<uint8_t> data(108 + 40 + 2, 0);
+    data[1] = 108;
+    data[3] = 2;
+    data[9] = 2;
+    data[11] = uint8_t(depth);
+    data[14 + 1] = 4; // bounds 4, 6, 20, 30
+    data[16 + 1] = 6;
+    data[18 + 1] = 20;
+    data[20 + 1] = 30;
+    data[26] = 5;
+    std::memcpy(&data[27], "Shape", 5);
+    for (size_t i = 108; i < 148; ++i)
+        data[i] = uint8_t(i);
+    return data;
+}
+
+KeptChunk kept(uint32_t type, int16_t id, std::vector<uint8_t> data, const char* name = "")
+{
+    KeptChunk chunk;
+    chunk.type = type;
+    chunk.id = id;
+    chunk.data = std::move(data);
+    if (*name != 0) {
+        chunk.name.push_back(uint8_t(std::strlen(name)));
+        chunk.name.insert(chunk.name.end(), name, name + std::strlen(name));
+    }
+    return chunk;
+}
+
+std::vector<std::string> names_under(const FloaterRecord* container)
+{
+    std::vector<std::string> names;
+    for (const CircularList* node = container->floaters.next; node != &container->floaters;
+         node = node->next) {
+        const auto* floater = static_cast<const FloaterRecord*>(node);
+        names.emplace_back(reinterpret_cast<const char*>(floater->name + 1), floater->name[0]);
+    }
+    return names;
+}
+
+FloaterRecord* nth_under(FloaterRecord* container, int n)
+{
+    CircularList* node = container->floaters.next;
+    while (n-- > 0)
+        node = node->next;
+    return static_cast<FloaterRecord*>(node);
+}
+
+TEST_P(DocWriterTest, EveryFloaterKindRoundTripsByteForByte)
+{
+    DocumentRecord* document = make_document(40, 50);
+    document->save_option = GetParam().raw ? 1 : 0;
+    document->paper_color = 0x00F0E0D0;
+    ASSERT_TRUE(tile_grid_init(&document->fourth_plane, document, 50, 40, 0, kElementPacked, 1, 0.0, 0.0));
+    fill_pattern(&document->fourth_plane, 40, 50, 3);
+    ASSERT_TRUE(tile_grid_init(&document->third_plane, document, 50, 40, 0x8000, kElementInt32, 1, 0.0, 0.0));
+    fill_pattern(&document->third_plane, 40, 50, 4);
+    add_user_mask(document, 40, 50, 1, "Mask 1");
+    add_user_mask(document, 40, 50, 0, "Inverted");
+    DocioExtras* extras = docio_extras(document);
+    std::memcpy(extras->note, "\x04note", 5);
+    extras->guides = {GuideEntry{1, 0x50000, 1, 0}, GuideEntry{0, 0x70000, 2, 1},
+                      GuideEntry{0, 0x90000, 3, 0}};
+    extras->kept.push_back(kept(chunk_code("RULR"), 0, std::vector<uint8_t>(14, 7)));
+    extras->kept.push_back(kept(chunk_code("ZZZZ"), 3, {1, 2, 3, 4, 5}, "odd"));
+    document->wrap_on = 1;
+
+    FloaterRecord* group = add_group(document, "Group");
+    std::memcpy(docio_extras(group)->note, "\x03grp", 4);
+    group->flags = kFloaterHidden;
+    FloaterRecord* a = add_image(group, OktRect{10, 5, 30, 25}, "A", 21);
+    add_user_mask(a, 20, 20, 1, "A mask");
+    docio_extras(a)->attribute = 5;
+    a->mask_in_use = 1;
+    LayerMaskRecord* mask = new_stored_layer_mask(OktRect{12, 6, 28, 22}, 0x37 | 0x100 | 0x200);
+    ASSERT_NE(mask, nullptr);
+    docio_extras(a)->layer_mask = mask;
+    a->layer_mask = mask;
+    std::vector<uint8_t> mask_row(16);
+    for (int16_t y = 0; y < 16; ++y) {
+        for (size_t x = 0; x < 16; ++x)
+            mask_row[x] = uint8_t(x * 16 + size_t(y));
+        ASSERT_TRUE(tile_grid_put_byte_row(&mask->grid, y, 0, 16, mask_row.data()));
+    }
+    FloaterRecord* b = add_image(group, OktRect{0, 0, 8, 9}, "B", 22);
+    b->selected = 1;
+    FloaterRecord* c = add_image(document, OktRect{-5, 40, 15, 60}, "C", 23);
+    ASSERT_TRUE(tile_grid_init(&c->second_plane, c, 20, 20, 0xFFFFFFFF, kElementPacked, 1, 0.0, 0.0));
+    fill_pattern(&c->second_plane, 20, 20, 24);
+    FloaterRecord* reference = layer_new_for_rect(nullptr, OktRect{2, 3, 12, 13}, 0xFF000000);
+    reference->bounds = OktRect{2, 3, 12, 13};
+    reference->h = 3;
+    reference->v = 2;
+    fill_pattern(&reference->color_plane, 10, 10, 25);
+    docio_extras(c)->reference_layer = reference;
+    docio_extras(c)->reference.reference_offset_x = 0x48000;
+    docio_extras(c)->reference.coefficients[0] = 0x3F800000;
+    docio_extras(c)->kept.push_back(
+        kept(chunk_code("QWKT"), 0, {'Q', 'W', 'K', 'T', 0, 0, 0, 1}, "Friskets"));
+
+    FloaterRecord* plugin = add_image(document, OktRect{1, 1, 6, 7}, "Plug", 26);
+    plugin->type = kFloaterPlugin;
+    std::vector<uint8_t> pgfl(50 + 3, 0);
+    std::memcpy(&pgfl[2], "Some Plug-in", 12);
+    pgfl[49] = 3;
+    pgfl[50] = 9;
+    docio_extras(plugin)->kept.push_back(kept(kChunkPluginFloater, 0, pgfl));
+    FloaterRecord* source = layer_new_for_rect(nullptr, OktRect{0, 0, 4, 4}, 0xFF000000);
+    source->bounds = OktRect{0, 0, 4, 4};
+    fill_pattern(&source->color_plane, 4, 4, 27);
+    docio_extras(plugin)->plugin_source = source;
+
+    void* memory = OktNewPtrClear(int32_t(sizeof(TextFloaterRecord)));
+    auto* text = new (memory) TextFloaterRecord{};
+    text->type = kFloaterText;
+    for (CircularList* list : {&text->floaters, &text->paths, &text->annotations, &text->user_masks})
+        list_init(list);
+    text->bounds = OktRect{3, 4, 3, 4};
+    docio_extras(text)->kept.push_back(kept(kChunkText, 0, {0, 4, 0, 7, 'a', 'b', 'c'}));
+    list_insert_after(document->floaters.previous, text);
+
+    memory = OktNewPtrClear(int32_t(sizeof(ShapeFloaterRecord)));
+    auto* shape = new (memory) ShapeFloaterRecord{};
+    shape->type = kFloaterShape;
+    for (CircularList* list : {&shape->floaters, &shape->paths, &shape->annotations, &shape->user_masks})
+        list_init(list);
+    shape->bounds = OktRect{4, 6, 20, 30};
+    docio_extras(shape)->shape_data = shape_bytes(1);
+    list_insert_after(document->floaters.previous, shape);
+
+    const std::vector<uint8_t> first = save(document);
+    ASSERT_FALSE(first.empty());
+    DocumentRecord* back = open();
+    ASSERT_NE(back, nullptr);
+
+    EXPECT_EQ(names_under(back), (std::vector<std::string>{"Group", "C", "Plug", "", "Shape"}));
+    FloaterRecord* back_group = nth_under(back, 0);
+    EXPECT_EQ(back_group->type, kFloaterGroup);
+    EXPECT_EQ(back_group->flags, kFloaterHidden);
+    EXPECT_EQ(names_under(back_group), (std::vector<std::string>{"A", "B"}));
+    FloaterRecord* back_a = nth_under(back_group, 0);
+    EXPECT_EQ(back->current_floater, nth_under(back_group, 1));
+    EXPECT_EQ(back_a->opacity, 0xC000);
+    EXPECT_EQ(back_a->mask_in_use, 1);
+    EXPECT_EQ(plane_pixels(&back_a->color_plane, 20, 20), plane_pixels(&a->color_plane, 20, 20));
+    auto* back_mask = static_cast<LayerMaskRecord*>(back_a->layer_mask);
+    ASSERT_NE(back_mask, nullptr);
+    EXPECT_EQ(back_mask->bounds.top, 12);
+    EXPECT_EQ(back_mask->bounds.right, 22);
+    EXPECT_EQ(layer_mask_settings(back_mask), 0x337);
+    std::vector<uint8_t> back_row(16);
+    ASSERT_TRUE(tile_grid_get_byte_row(&back_mask->grid, 5, 0, 16, back_row.data(), 0));
+    EXPECT_EQ(back_row[3], 3 * 16 + 5);
+    FloaterRecord* back_c = nth_under(back, 1);
+    EXPECT_EQ(plane_pixels(&back_c->second_plane, 20, 20), plane_pixels(&c->second_plane, 20, 20));
+    ASSERT_NE(docio_extras(back_c)->reference_layer, nullptr);
+    EXPECT_EQ(docio_extras(back_c)->reference.reference_offset_x, 0x48000);
+    EXPECT_EQ(nth_under(back, 2)->type, kFloaterPlugin);
+    ASSERT_NE(docio_extras(nth_under(back, 2))->plugin_source, nullptr);
+    EXPECT_EQ(nth_under(back, 3)->type, kFloaterText);
+    EXPECT_EQ(nth_under(back, 4)->type, kFloaterShape);
+    EXPECT_EQ(plane_pixels(&back->third_plane, 40, 50), plane_pixels(&document->third_plane, 40, 50));
+    EXPECT_EQ(plane_pixels(&back->fourth_plane, 40, 50), plane_pixels(&document->fourth_plane, 40, 50));
+    const DocioExtras* back_extras = docio_extras_of(back);
+    ASSERT_EQ(back_extras->user_masks.size(), 2u);
+    EXPECT_EQ(back_extras->user_masks[1]->attributes.polarity, 0);
+    std::vector<uint8_t> values(50);
+    ASSERT_TRUE(tile_grid_get_byte_row(&back_extras->user_masks[1]->grid, 7, 0, 50, values.data(), 0));
+    EXPECT_EQ(values[9], uint8_t(9 * 13 + 7 * 5)); // inverted in the file, turned back on reading
+    EXPECT_EQ(back->paper_color, 0x00F0E0D0u);
+    EXPECT_EQ(back_extras->guides.size(), 3u);
+    ASSERT_NE(back_extras->find(chunk_code("ZZZZ"), 3), nullptr);
+
+    set_name(back, "again.rif");
+    const std::vector<uint8_t> second = save(back);
+    EXPECT_EQ(second, first);
+}
+
+} // namespace
+
+namespace {
+
+// The blocks that go with a floater may be wider than the document and the
+// floater: the save's row must hold the widest of them.
+TEST_F(DocumentFileTest, BlocksWiderThanTheDocumentRoundTrip)
+{
+    DocumentRecord* document = make_document(4, 4);
+    FloaterRecord* owner = add_image(document, OktRect{0, 0, 2, 2}, "Owner", 1);
+    FloaterRecord* reference = layer_new_for_rect(nullptr, OktRect{0, -30, 3, 90}, 0xFF000000);
+    ASSERT_NE(reference, nullptr);
+    reference->bounds = OktRect{0, -30, 3, 90};
+    reference->h = -30;
+    fill_pattern(&reference->color_plane, 3, 120, 2);
+    docio_extras(owner)->reference_layer = reference;
+    LayerMaskRecord* mask = new_stored_layer_mask(OktRect{0, -100, 2, 100}, 0x1FF);
+    ASSERT_NE(mask, nullptr);
+    docio_extras(owner)->layer_mask = mask;
+    owner->layer_mask = mask;
+
+    const std::vector<uint8_t> first = save(document);
+    ASSERT_FALSE(first.empty());
+    DocumentRecord* back = open();
+    ASSERT_NE(back, nullptr);
+    const FloaterRecord* back_reference =
+        docio_extras(static_cast<FloaterRecord*>(back->floaters.next))->reference_layer;
+    ASSERT_NE(back_reference, nullptr);
+    EXPECT_EQ(plane_pixels(&const_cast<FloaterRecord*>(back_reference)->color_plane, 3, 120),
+              plane_pixels(&reference->color_plane, 3, 120));
+    set_name(back, "again.rif");
+    EXPECT_EQ(save(back), first);
+}
+
+} // namespace
