@@ -3,6 +3,7 @@
 #include "script/script_registry_internal.h"
 
 #include "color/color_tokens.h"
+#include "fileio/document_script_commands.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
 #include "raster/undo/undo_engine.h"
@@ -28,8 +29,14 @@ constexpr int16_t kReservedExtended[] = {5, 6, 40};
 // handler is not built stay unregistered, and playback stops at them.
 constexpr ScriptHandler kStartupHandlers[] = {
     script_color,
+    script_cmd_clone_open,
+    script_cmd_clone,
     script_cmd_new,
     script_cmd_new_3,
+    script_cmd_save,
+    script_cmd_save_as,
+    script_cmd_open,
+    script_cmd_close,
     script_change_file,
     script_grain_position,
     script_start_time,
@@ -50,6 +57,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_paper_contrast_slider,
     script_grain_inverted,
     script_cmd_save_as_eps,
+    script_cmd_revert,
     script_printable_colors_only,
     script_version_number,
     script_set_paper_color,

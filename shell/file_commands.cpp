@@ -5,6 +5,9 @@
 #include <climits>
 #include <cstring>
 
+#include "fileio/document_commands.h"
+#include "fileio/document_script_commands.h"
+#include "fileio/file_routing.h"
 #include "layers/layer_services.h"
 #include "platform/okt_files.h"
 #include "platform/okt_resources.h"

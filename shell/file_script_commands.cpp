@@ -4,6 +4,7 @@
 #include <cstring>
 #include <span>
 
+#include "fileio/document_commands.h"
 #include "raster/picture.h"
 #include "script/recording.h"
 #include "script/session.h"

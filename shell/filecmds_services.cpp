@@ -35,48 +35,6 @@ void save_current_variant_changes() {}
 void network_disconnect() {}
 void export_clipboard_before_quit() {}
 
-DocumentRecord* chosen_only_marker()
-{
-    return reinterpret_cast<DocumentRecord*>(intptr_t(-1));
-}
-
-DocumentRecord* open_document_file(OktFileSpec*, bool, bool, bool, bool, bool, bool)
-{
-    report_not_available("Opening documents");
-    return nullptr;
-}
-
-bool read_document_file(const OktFileSpec*, DocumentRecord*, bool, DocumentRecord** document, int16_t*, bool,
-                        bool, bool)
-{
-    report_not_available("Reading documents");
-    if (document != nullptr)
-        *document = nullptr;
-    return false;
-}
-
-bool get_file_type_checked(const OktFileSpec*, uint32_t*)
-{
-    report_not_available("Reading documents");
-    return false;
-}
-
-bool save_document(DocumentRecord*, bool, int16_t)
-{
-    report_not_available("Saving documents");
-    return false;
-}
-
-bool save_document_as(DocumentRecord*)
-{
-    report_not_available("Saving documents");
-    return false;
-}
-
-void record_open_token(const char*) {}
-void record_close_token() {}
-void record_revert_token() {}
-
 bool place_file_command(DocumentRecord*, const char*)
 {
     report_not_available("Placing files");

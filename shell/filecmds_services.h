@@ -1,9 +1,9 @@
 // shell/filecmds_services.h: what the quit sequence and the File commands
 // ask of parts of the program that are not built yet, by their final names.
 //
-// Reading and writing documents, movies (frame stacks), the EPS writer's
-// options, the colour set, the mixer, custom palettes, brush variants,
-// collaboration and placing files into a document all belong to later work.
+// Movies (frame stacks), the EPS writer's options, the colour set, the
+// mixer, custom palettes, brush variants, collaboration and placing files
+// into a document all belong to later work.
 // Each stand-in here does nothing observable, answers "nothing there", or
 // tells the user the feature is not available (a note alert naming it) and
 // answers failure: none pretends to have read, written or made anything.
@@ -13,7 +13,6 @@
 
 struct DocumentRecord;
 struct FrameStack;
-struct OktFileSpec;
 
 // The note alert that names a feature that is not available yet (^0).
 constexpr int16_t kNotAvailableAlert = 2170;
@@ -35,33 +34,6 @@ void save_custom_palettes();
 void save_current_variant_changes();
 void network_disconnect();
 void export_clipboard_before_quit();
-
-// ---- The document file
-
-// What open_document_file answers when asked only to choose a file.
-DocumentRecord* chosen_only_marker();
-
-// Opens a document: with a null spec through the open dialog; with
-// `choose_only` the chosen file is copied to *spec and chosen_only_marker()
-// answered. Not available: null.
-DocumentRecord* open_document_file(OktFileSpec* spec, bool reuse_front, bool native_only, bool choose_only,
-                                   bool path_option, bool do_not_ask, bool clear_mask_bytes);
-// Reads the file into a document (into `into` when not null). Not
-// available: false, the document untouched.
-bool read_document_file(const OktFileSpec* spec, DocumentRecord* into, bool read_document_chunks,
-                        DocumentRecord** document, int16_t* kind, bool path_option, bool do_not_ask,
-                        bool clear_mask_bytes);
-// Whether the file can be read, with its type. Not available: false.
-bool get_file_type_checked(const OktFileSpec* spec, uint32_t* type);
-// Saves in the document's own format / under a new name. Not available:
-// false (not saved).
-bool save_document(DocumentRecord* document, bool always_ask, int16_t format_extra);
-bool save_document_as(DocumentRecord* document);
-// The recorders of open (with the full path), close (57) and revert (230):
-// the script tokens of the document file commands are not built: nothing.
-void record_open_token(const char* path);
-void record_close_token();
-void record_revert_token();
 
 // ---- Layers
 

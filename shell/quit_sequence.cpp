@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "fileio/document_script_commands.h"
 #include "platform/okt_menus.h"
 #include "raster/tile_store.h"
 #include "script/command_dispatch.h"

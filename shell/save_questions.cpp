@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "fileio/document_commands.h"
 #include "platform/okt_alerts.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_dialogs.h"
@@ -13,7 +14,6 @@
 #include "raster/picture.h"
 #include "shell/alerts.h"
 #include "shell/dialog_files.h"
-#include "shell/filecmds_services.h"
 #include "shell/main_event_loop.h"
 #include "shell/monitors.h"
 #include "toolkit/user_abort.h"

@@ -11,8 +11,10 @@
 
 namespace {
 
-// Keywords registered at start-up: the ten header tokens, undo and redo.
-constexpr int kStartupKeywords = 28;
+// Keywords registered at start-up: the ten header tokens, undo and redo,
+// and the document file commands (open and lumarti5_open, clone_open,
+// clone, close, save, save_as, revert).
+constexpr int kStartupKeywords = 36;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {

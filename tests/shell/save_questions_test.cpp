@@ -100,10 +100,11 @@ TEST_F(SaveQuestion, DontSaveClosesAndCancelKeepsTheDocument)
 
 TEST_F(SaveQuestion, SaveThatCannotSaveKeepsTheDocument)
 {
-    // Saving is not available yet: the note says so and the close stops.
-    Script answer({type('y'), press_return()});
+    // The document has no format to save in, so Save As asks for one; with
+    // no user to answer, its dialog is cancelled and the close stops.
+    Script answer({type('y')});
     EXPECT_FALSE(ask_save_changes(&document_));
-    EXPECT_EQ(Script::played(), 2u);
+    EXPECT_EQ(Script::played(), 1u);
 }
 
 TEST_F(SaveQuestion, TheAlertIsCentredOnTheFirstMonitorBelowTheMenuBar)

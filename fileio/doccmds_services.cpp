@@ -1,0 +1,26 @@
+#include "fileio/doccmds_services.h"
+
+#include "shell/filecmds_services.h"
+
+bool open_movie_file(const OktFileSpec*, uint32_t)
+{
+    report_not_available("Movies");
+    return false;
+}
+
+bool open_numbered_files_as_movie(const OktFileSpec*, const OktFileSpec*)
+{
+    report_not_available("Movies");
+    return false;
+}
+
+bool run_image_browser(int16_t, int32_t, OktFileSpec*)
+{
+    report_not_available("The image browser");
+    return false;
+}
+
+bool collaboration_shared_folder(int16_t*, int32_t*)
+{
+    return false;
+}

@@ -1,0 +1,64 @@
+// fileio/file_routing.h: every open and save of a document goes through
+// here, which picks the reader or the writer by the file's format.
+//
+// A format is known by its file kind, 1 to 10, shared with the Save As
+// choices and each document's save_format. The native format has its own
+// reader and writer; a format whose reader or writer is not built yet tells
+// the user so and fails, leaving the document and the file untouched.
+// User-interface thread only.
+#pragma once
+#include <cstdint>
+
+struct DocumentRecord;
+struct OktFileSpec;
+
+enum : int16_t {
+    kFileKindNative = 1,
+    kFileKindTiff = 2,
+    kFileKindPict = 3,
+    kFileKindPhotoshop = 4,
+    kFileKindBmp = 5,
+    kFileKindPcx = 6,
+    kFileKindTarga = 7,
+    kFileKindGif = 8,
+    kFileKindJpeg = 9,
+    kFileKindEps = 10, // written only
+};
+constexpr int16_t kFileKindCount = 10;
+
+// Messages of string list 1 the routing shows.
+constexpr int16_t kAlertTooManyFiles = 18;
+constexpr int16_t kAlertCannotOpenFile = 19;    // unknown type at open; not writable at save
+constexpr int16_t kAlertCannotReadFile = 347;   // ^1 the file's name
+constexpr int16_t kAlertLosesFormatParts = 146; // the stop alert asking before a save loses parts
+constexpr int16_t kLosesLayersText = 336;
+constexpr int16_t kLosesMosaicText = 542;
+
+// The file type of a kind ('RIFF' ... 'JPEG', 'EPSF' for 10), or 0 outside
+// 1 to 10; and the kind of a type, or 0 for a type that no kind has.
+uint32_t file_type_of_kind(int16_t kind);
+int16_t file_kind_of_type(uint32_t type);
+
+// The file's type as its catalogue entry gives it, corrected by its name's
+// extension; false when the file cannot be found.
+bool file_type_of_spec(const OktFileSpec* spec, uint32_t* type);
+
+// Reads the file into a document. With `into` (Revert) the reader rebuilds
+// that document; otherwise a new one is made. On success *document is the
+// document, *kind its file kind, and the document records the file's place
+// and kind; on failure the user was told why (none for a cancelled read)
+// and *document is null.
+bool read_document_file(const OktFileSpec* spec, DocumentRecord* into, bool read_document_chunks,
+                        DocumentRecord** document, int16_t* kind, bool path_option, bool do_not_ask,
+                        bool clear_mask_bytes);
+
+// Opens the file only to see that it can be read (telling the user when it
+// cannot) and gives its type corrected by the extension.
+bool get_file_type_checked(const OktFileSpec* spec, uint32_t* type);
+
+// Writes the document in its save_format to its file: 0 when written; -1
+// when the user declined to lose layers or mosaic tiles (asked only when
+// `interactive`) or the kind is unknown; another non-zero value when the
+// write failed (the user was told). `format_extra` is the TIFF and
+// Photoshop writers' extra-data option.
+int16_t write_document_file(DocumentRecord* document, bool format_extra, bool interactive);
