@@ -75,6 +75,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DocumentRecord* document = open_file(file.Name());
     if (document == nullptr)
         return 0;
+    // A few bytes of runs can declare a picture of many megapixels, which
+    // the reader rightly takes; saving it twice under the sanitizers would
+    // take seconds an input, so the round trip is kept to smaller pictures.
+    constexpr int32_t kLargestRoundTrip = 1 << 20;
+    if (int32_t(document->height) * document->width > kLargestRoundTrip) {
+        picture_release(document);
+        return 0;
+    }
     const std::vector<uint8_t> first = save_as(document, "first.rif");
     picture_release(document);
     fuzz_check(!first.empty(), "a document that was read can be saved");

@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "fileio/document_commands.h"
 #include "platform/okt_files.h"
 #include "shell/alerts.h"
+#include "shell/front_document.h"
 #include "shell/startup_services.h"
 
 FileOpenQueue file_open_queue;
@@ -18,7 +20,6 @@ constexpr uint32_t kLibraryTypes[] = {
     OktFourCC("NOZL"), OktFourCC("PATL"), OktFourCC("PICD"),
 };
 constexpr int16_t kAlertLibraryNotPrintable = 44;
-constexpr uint32_t kDefaultPaperColor = 0x00FFFFFF;
 
 bool is_library_type(uint32_t type)
 {
@@ -105,9 +106,9 @@ void open_file_by_type(const FileOpenEntry& entry, bool print, uint8_t* print_di
     spec.volume = entry.volume;
     spec.parID = entry.folder_id;
     std::memcpy(spec.name, entry.name, size_t(entry.name[0]) + 1);
-    DocumentRecord* document = open_document_and_show(&spec, kDefaultPaperColor);
-    if (!document || !print)
+    if (!open_document_and_show(&spec, false) || !print)
         return;
+    DocumentRecord* document = front_document();
     print_document(document, *print_dialog_pending != 0);
     close_document(document);
     *print_dialog_pending = 0;

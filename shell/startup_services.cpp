@@ -220,11 +220,6 @@ void apply_thumbnail_size_settings() {}
 
 void free_variant_icon_cache() {}
 
-DocumentRecord* open_document_and_show(const OktFileSpec*, uint32_t)
-{
-    return nullptr;
-}
-
 void print_document(DocumentRecord*, bool) {}
 
 void close_document(DocumentRecord*) {}

@@ -113,7 +113,5 @@ void apply_thumbnail_size_settings();
 void free_variant_icon_cache();
 
 // ---- Files handed to the program
-// Opens a document file and shows it: null, documents are not available yet.
-DocumentRecord* open_document_and_show(const OktFileSpec* spec, uint32_t paper_color);
 void print_document(DocumentRecord* document, bool with_dialogs);
 void close_document(DocumentRecord* document);

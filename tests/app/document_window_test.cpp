@@ -86,14 +86,6 @@ class DocumentWindowProgram : public ProgramTest {
         }
         return last;
     }
-    void key(Window frame, KeySym symbol)
-    {
-        XSetInputFocus(display_, frame, RevertToParent, CurrentTime);
-        const KeyCode code = XKeysymToKeycode(display_, symbol);
-        XTestFakeKeyEvent(display_, code, True, CurrentTime);
-        XTestFakeKeyEvent(display_, code, False, CurrentTime);
-        XSync(display_, False);
-    }
 };
 
 // Pixels whose colour differs by more than a little (fonts may be hinted

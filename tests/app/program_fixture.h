@@ -231,6 +231,15 @@ class ProgramTest : public testing::Test {
         XTestFakeButtonEvent(display_, 1, down ? True : False, CurrentTime);
         XSync(display_, False);
     }
+    // A key without modifiers, to the frame (or the modal window over it).
+    void key(Window frame, KeySym symbol)
+    {
+        XSetInputFocus(display_, frame, RevertToParent, CurrentTime);
+        const KeyCode code = XKeysymToKeycode(display_, symbol);
+        XTestFakeKeyEvent(display_, code, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, False, CurrentTime);
+        XSync(display_, False);
+    }
     void command_key(Window frame, KeySym key)
     {
         XSetInputFocus(display_, frame, RevertToParent, CurrentTime);

@@ -79,8 +79,15 @@ TEST_F(ProgramTest, ASecondStartHandsItsFileToTheFirstAndEndsAtOnce)
         << read_text(first_log);
     std::printf("second start to its exit: %.0f ms\n", hand_off_ms);
 
-    command_key(frame, XK_q);
-    EXPECT_EQ(wait_exit(first, 30), 0) << read_text(first_log);
+    // The handed file holds no document: the first says so in an alert,
+    // which Return dismisses, and then quits.
+    int status = -1;
+    for (int attempt = 0; attempt < 30 && status < 0; ++attempt) {
+        key(frame, XK_Return);
+        command_key(frame, XK_q);
+        status = wait_exit(first, 1);
+    }
+    EXPECT_EQ(status, 0) << read_text(first_log);
 }
 
 } // namespace program_test

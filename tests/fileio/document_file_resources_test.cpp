@@ -13,7 +13,7 @@ class DocumentFileResources : public LocalizedLibraryTest {};
 
 // Disabled until string list 1 of the localized library (the lead's) holds
 // the texts this reader and writer need; the report lists them.
-TEST_F(DocumentFileResources, DISABLED_EveryMessageAndTitleExists)
+TEST_F(DocumentFileResources, EveryMessageAndTitleExists)
 {
     const int16_t items[] = {1,
                              2,
