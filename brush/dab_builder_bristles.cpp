@@ -18,8 +18,7 @@ namespace {
 
 constexpr OktResType kBristleType = OktFourCC("PST2");
 constexpr int16_t kBristleId = 1;
-// count (16-bit), then per bristle x, y and w, unsigned 32-bit fractions of 2^32.
-constexpr int32_t kBristleHeaderBytes = 2;
+// A 16-bit count, then per bristle x, y and w, unsigned 32-bit fractions of 2^32.
 constexpr int32_t kBristleRecordBytes = 12;
 // Every build of a variant draws the same bristles.
 constexpr int32_t kBristleSeed = 0x1234567;

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int32_t kGridSteps = kDistanceGridSide - 1; // grid steps to 1.0
 constexpr int32_t kGridCells = kDistanceGridSide * kDistanceGridSide;
 constexpr int32_t kProfileCurves = 4;
 constexpr int32_t kTableBytes = kGridCells * 2 + kProfileCurves * kProfileCurveEntries;

@@ -15,6 +15,7 @@
 #include "script/text_form_describe.h"
 #include "script/text_form_export.h"
 #include "script/text_form_import.h"
+#include "script/token_payload.h"
 #include "shell/document_window.h"
 #include "shell/file_commands.h"
 #include "shell/front_document.h"
@@ -63,29 +64,7 @@ class DocumentTokenSink {
     bool ok_ = true;
 };
 
-// The payload of the token just read, with the session position where it
-// starts.
-struct DocumentTokenPayload {
-    uint8_t bytes[kDocumentTokenPayloadMax];
-    int32_t position = 0;
-    int32_t size = 0;
-    ScriptPayloadReader reader{std::span<const uint8_t>{}};
-
-    bool read(Session* session, const ScriptToken& header)
-    {
-        position = session_tell(session);
-        size = header.length - kScriptTokenHeaderSize;
-        if (size < 0 || size > kDocumentTokenPayloadMax) {
-            (void)session_skip_payload(session, header);
-            return false;
-        }
-        if (session_get_payload(session, header, bytes) != kSessionReadDone)
-            return false;
-        reader = ScriptPayloadReader(std::span<const uint8_t>(bytes, size_t(size)));
-        return true;
-    }
-    bool whole() const { return reader.ok() && reader.remaining() == 0; }
-};
+using DocumentTokenPayload = ScriptTokenPayload<kDocumentTokenPayloadMax>;
 
 int32_t stored_path_size(const uint8_t* text)
 {

@@ -11,6 +11,7 @@
 #include "script/text_form_describe.h"
 #include "script/text_form_export.h"
 #include "script/text_form_import.h"
+#include "script/token_payload.h"
 #include "shell/alerts.h"
 #include "shell/document_window.h"
 #include "shell/filecmds_services.h"
@@ -107,29 +108,7 @@ bool put_new_document_token(FileTokenSink& sink, const NewTokenFields& fields, c
     return ok;
 }
 
-// The whole payload of the token just read, with the session position
-// where it starts.
-struct FileTokenPayload {
-    uint8_t bytes[kFileTokenPayloadMax];
-    int32_t position = 0;
-    int32_t size = 0;
-    ScriptPayloadReader reader{std::span<const uint8_t>{}};
-
-    bool read(Session* session, const ScriptToken& header)
-    {
-        position = session_tell(session);
-        size = header.length - kScriptTokenHeaderSize;
-        if (size < 0 || size > kFileTokenPayloadMax) {
-            (void)session_skip_payload(session, header);
-            return false;
-        }
-        if (session_get_payload(session, header, bytes) != kSessionReadDone)
-            return false;
-        reader = ScriptPayloadReader(std::span<const uint8_t>(bytes, size_t(size)));
-        return true;
-    }
-    bool whole() const { return reader.ok() && reader.remaining() == 0; }
-};
+using FileTokenPayload = ScriptTokenPayload<kFileTokenPayloadMax>;
 
 bool read_new_token_fields(ScriptPayloadReader& reader, NewTokenFields& fields, bool with_movie)
 {
