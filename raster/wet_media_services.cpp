@@ -10,7 +10,7 @@ void depth_method_none(uint32_t*, const uint32_t*, const uint32_t*, int32_t, int
 
 } // namespace
 
-DepthMethod g_depth_method = &depth_method_none;
+DepthMethodProc g_depth_method = &depth_method_none;
 
 void ImpastoSettings::DepthRowToSlopes(const uint32_t*, const uint32_t*, uint32_t* out, uint32_t,
                                        int16_t count) const

@@ -37,10 +37,10 @@ constexpr int16_t kDepthMethodReplace = 3;
 
 // A depth method over a run: `depths` (32-bit, 0x8000 flat) and the layer's
 // `colours` enter `out` at the 16.16 `scale`.
-using DepthMethod = void (*)(uint32_t* out, const uint32_t* depths, const uint32_t* colours, int32_t scale,
-                             int16_t count);
+using DepthMethodProc = void (*)(uint32_t* out, const uint32_t* depths, const uint32_t* colours,
+                                 int32_t scale, int16_t count);
 // The method select_depth_method chose last.
-extern DepthMethod g_depth_method;
+extern DepthMethodProc g_depth_method;
 
 // Adds depth - 0x8000 to the low 24 bits of each word of `out`, clamped to
 // 0 .. 0xFFFFFF, keeping the top byte; `colours` and `scale` are not used.

@@ -229,7 +229,7 @@ class ViewRowsTest : public testing::TestWithParam<RowsParam> {
 
   private:
     RowBlender saved_blender_;
-    DepthMethod saved_depth_;
+    DepthMethodProc saved_depth_;
     uint8_t saved_mmx_;
 };
 
