@@ -11,6 +11,7 @@
 #include "platform/okt_dialogs.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_stdfile.h"
+#include "platform/okt_textedit.h"
 #include "raster/picture.h"
 #include "shell/alerts.h"
 #include "shell/file_script_commands.h"
@@ -177,13 +178,16 @@ int16_t save_as_dialog_hook(int16_t item, OktDialogRecord* dialog)
     case kOktSFHookFirstCall: {
         hook_kind = save_as_choices().kind;
         // A name without an extension (an untitled document's) could never
-        // be saved: it gets the chosen format's.
+        // be saved: it gets the chosen format's. Setting the text leaves the
+        // caret at its end; the proposed name comes up selected all the
+        // same, so that typing replaces it.
         if (OktHandle field = save_as_item(dialog, kOktSFNameItem)) {
             uint8_t name[256];
             OktGetDialogItemText(field, name);
             if (kind_of_file_name(name) < 0 && name[0] > 0) {
                 fit_name_to_kind(name, hook_kind);
                 OktSetDialogItemText(field, name);
+                OktSelectDialogItemText(dialog, kOktSFNameItem, 0, kOktTEMaxText);
             }
         }
         show_option_boxes(dialog, hook_kind);

@@ -252,6 +252,105 @@ class ProgramTest : public testing::Test {
         XSync(display_, False);
     }
 
+    // The text typed as the keys that make it, each without modifiers.
+    void type_text(Window frame, const std::string& text)
+    {
+        for (const char c : text)
+            key(frame, c == '.' ? KeySym(XK_period) : KeySym(static_cast<unsigned char>(c)));
+    }
+    void click(Window frame, int x, int y, int times = 1)
+    {
+        move_to(frame, x, y);
+        for (int i = 0; i < times; ++i) {
+            button(true);
+            button(false);
+        }
+    }
+
+    // The whole frame's pixels.
+    std::vector<unsigned long> frame_pixels(Window frame)
+    {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display_, frame, &attributes);
+        return pixels(frame, 0, 0, attributes.width, attributes.height);
+    }
+    // The frame's pixels once they have stopped changing for a moment.
+    std::vector<unsigned long> settled_pixels(Window frame)
+    {
+        std::vector<unsigned long> last = frame_pixels(frame);
+        for (int tries = 0; tries < 50; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            std::vector<unsigned long> now = frame_pixels(frame);
+            if (now == last)
+                return now;
+            last = std::move(now);
+        }
+        return last;
+    }
+    // Waits until the frame shows something other than `before` and has
+    // settled; false when it never changed.
+    bool wait_for_change(Window frame, const std::vector<unsigned long>& before, double seconds)
+    {
+        return wait_until([&] { return frame_pixels(frame) != before; }, seconds) &&
+               settled_pixels(frame) != before;
+    }
+
+    // Chooses item `item` (counted from 1) of the menu under the bar's title
+    // `title` (counted from 0), as the user does: the button pressed on the
+    // title and held down to the item, released once the item is
+    // highlighted. `separators` are the menu's separator items; the others
+    // are one text line high. The first item's highlight gives that height
+    // and where the items start. False when the menu or the item never
+    // showed.
+    bool choose_menu_item(Window frame, size_t title, int item, const std::set<int>& separators)
+    {
+        constexpr int kSeparatorHeight = 8;
+        const std::vector<std::pair<int, int>> titles = menu_titles(frame);
+        if (title >= titles.size())
+            return false;
+        // Left of the names, where only a highlight paints.
+        const int column = titles[title].first + 2;
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display_, frame, &attributes);
+        // The first black run down the column that is taller than a line of
+        // the menu's frame.
+        const auto highlight = [&](int* top, int* height) {
+            const std::vector<unsigned long> strip =
+                pixels(frame, column, kMenuBarHeight, 1, attributes.height - kMenuBarHeight);
+            const auto black = [&](size_t y) { return (strip[y] & 0xFFFFFF) == 0; };
+            for (size_t y = 0; y < strip.size();) {
+                size_t end = y;
+                while (end < strip.size() && black(end))
+                    ++end;
+                if (end - y > 2) {
+                    *top = kMenuBarHeight + int(y);
+                    *height = int(end - y);
+                    return true;
+                }
+                y = end + 1;
+            }
+            return false;
+        };
+        move_to(frame, (titles[title].first + titles[title].second) / 2, kMenuBarHeight / 2);
+        button(true);
+        move_to(frame, column, kMenuBarHeight + 4);
+        int first_top = 0, line = 0;
+        if (!wait_until([&] { return highlight(&first_top, &line) && line >= 10; }, 10)) {
+            button(false);
+            return false;
+        }
+        int y = first_top;
+        for (int i = 1; i < item; ++i)
+            y += separators.count(i) ? kSeparatorHeight : line;
+        move_to(frame, column, y + line / 2);
+        int top = 0, height = 0;
+        const bool shown = wait_until([&] { return highlight(&top, &height) && top == y; }, 10);
+        if (!shown)
+            move_to(frame, titles.back().second + 200, kMenuBarHeight / 2);
+        button(false);
+        return shown;
+    }
+
     // Waits for the one frame of the program with its menu bar drawn.
     Window wait_for_ready_frame(double seconds)
     {
