@@ -245,32 +245,87 @@ void collect_row_codes(RowCodes* codes)
     }
 }
 
+namespace {
+
+constexpr uint32_t kDocCodeMask = 0x3FFFFFF; // the code bits of RowCodes::packed
+
+void doc_store_be64(uint8_t* p, uint64_t v)
+{
+    v = __builtin_bswap64(v);
+    std::memcpy(p, &v, 8);
+}
+
+// Code bits waiting to be stored: the low `held` bits of `bits`, first bit
+// highest. Between groups fewer than 8 are held.
+struct DocCodeBits {
+    uint64_t bits = 0;
+    unsigned held = 0;
+
+    void put(uint64_t code, unsigned length)
+    {
+        bits = bits << length | code;
+        held += length;
+    }
+    // Stores all 8 bytes of the buffer (the bytes past the whole ones are
+    // overwritten later) and moves on by the whole bytes; held stays 1 to 64.
+    size_t store(uint8_t* out)
+    {
+        doc_store_be64(out, bits << (64 - held));
+        const size_t whole = held >> 3;
+        held &= 7;
+        return whole;
+    }
+};
+
+} // namespace
+
 size_t pack_huffman(const uint8_t* bytes, size_t n, const RowCodes& codes, uint8_t* out, size_t limit)
 {
-    uint64_t bits = 0;
-    int held = 0;
+    // Four codes per step, joined in pairs so that the buffer waits on one
+    // shift, and stored as 8 bytes without a branch on the lengths. Only a
+    // group too long for the 64-bit buffer (rare codes) goes one code at a
+    // time. A byte without a code is noted, not branched on, and refused at
+    // the end.
+    DocCodeBits w;
     size_t o = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const uint32_t entry = codes.packed[bytes[i]];
-        const int length = int(entry >> 26);
-        if (length == 0)
-            return SIZE_MAX;
-        bits = bits << length | (entry & 0x3FFFFFF);
-        held += length;
-        if (held >= 32) {
-            held -= 32;
-            store_be32(out + o, uint32_t(bits >> held));
-            o += 4;
-            if (o > limit)
+    bool absent = false;
+    // One code and its store; false once past the limit (every store
+    // starts within it, so `out` needs only 8 bytes of slack).
+    const auto put_one = [&](uint32_t entry) {
+        w.put(entry & kDocCodeMask, entry >> 26);
+        if (w.held > 0)
+            o += w.store(out + o);
+        return o <= limit;
+    };
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const uint32_t e0 = codes.packed[bytes[i]], e1 = codes.packed[bytes[i + 1]];
+        const uint32_t e2 = codes.packed[bytes[i + 2]], e3 = codes.packed[bytes[i + 3]];
+        const unsigned l1 = e1 >> 26, l3 = e3 >> 26;
+        const unsigned front = (e0 >> 26) + l1;
+        const unsigned back = (e2 >> 26) + l3;
+        absent |= (e0 >> 26) == 0 || l1 == 0 || (e2 >> 26) == 0 || l3 == 0;
+        if (w.held + front + back < 64 && front + back > 0) {
+            const uint64_t a = uint64_t(e0 & kDocCodeMask) << l1 | (e1 & kDocCodeMask);
+            const uint64_t b = uint64_t(e2 & kDocCodeMask) << l3 | (e3 & kDocCodeMask);
+            w.put(a << back | b, front + back);
+            o += w.store(out + o);
+        } else {
+            if (!put_one(e0) || !put_one(e1) || !put_one(e2) || !put_one(e3))
                 return SIZE_MAX;
         }
+        if (o > limit)
+            return SIZE_MAX;
     }
-    while (held > 0) {
-        const int shift = held - 8;
-        out[o++] = uint8_t(shift >= 0 ? bits >> shift : bits << -shift);
-        held -= 8;
+    for (; i < n; ++i) {
+        const uint32_t e = codes.packed[bytes[i]];
+        absent |= e >> 26 == 0;
+        if (!put_one(e))
+            return SIZE_MAX;
     }
-    return o > limit ? SIZE_MAX : o;
+    if (w.held > 0)
+        out[o++] = uint8_t(w.bits << (8 - w.held));
+    return absent || o > limit ? SIZE_MAX : o;
 }
 
 namespace {
