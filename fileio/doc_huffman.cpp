@@ -267,7 +267,7 @@ struct DocCodeBits {
         held += length;
     }
     // Stores all 8 bytes of the buffer (the bytes past the whole ones are
-    // overwritten later) and moves on by the whole bytes; held stays 1 to 64.
+    // overwritten later) and moves on by the whole bytes; held is 1 to 64.
     size_t store(uint8_t* out)
     {
         doc_store_be64(out, bits << (64 - held));
@@ -277,55 +277,78 @@ struct DocCodeBits {
     }
 };
 
+// A run of codes joined into one: exact while its length is below 64.
+struct DocCodeRun {
+    uint64_t bits;
+    unsigned length;
+};
+
+DocCodeRun doc_join(DocCodeRun a, DocCodeRun b)
+{
+    return {a.bits << (b.length & 63) | b.bits, a.length + b.length};
+}
+
+constexpr size_t kDocGroup = 8;
+
+// The codes of bytes[0..8) joined as a tree, so that no code waits on more
+// than three joins. `absent` gains its top bit when a byte has no code (a
+// packed entry below 1 << 26 wraps when 1 << 26 is taken off).
+DocCodeRun doc_join_group(const uint8_t* bytes, const RowCodes& codes, uint32_t* absent)
+{
+    DocCodeRun c[kDocGroup];
+#pragma GCC unroll 8
+    for (size_t k = 0; k < kDocGroup; ++k) {
+        const uint32_t e = codes.packed[bytes[k]];
+        *absent |= e - (1u << 26);
+        c[k] = {e & kDocCodeMask, e >> 26};
+    }
+    return doc_join(doc_join(doc_join(c[0], c[1]), doc_join(c[2], c[3])),
+                    doc_join(doc_join(c[4], c[5]), doc_join(c[6], c[7])));
+}
+
 } // namespace
 
 size_t pack_huffman(const uint8_t* bytes, size_t n, const RowCodes& codes, uint8_t* out, size_t limit)
 {
-    // Four codes per step, joined in pairs so that the buffer waits on one
-    // shift, and stored as 8 bytes without a branch on the lengths. Only a
-    // group too long for the 64-bit buffer (rare codes) goes one code at a
-    // time. A byte without a code is noted, not branched on, and refused at
-    // the end.
+    // Eight codes per step, joined in a tree and stored as 8 bytes without a
+    // branch on the lengths. Only a group too long for the 64-bit buffer
+    // (rare codes) goes one code at a time. A byte without a code is noted,
+    // not branched on, and refused at the end.
     DocCodeBits w;
     size_t o = 0;
-    bool absent = false;
+    uint32_t absent = 0;
     // One code and its store; false once past the limit (every store
     // starts within it, so `out` needs only 8 bytes of slack).
-    const auto put_one = [&](uint32_t entry) {
+    const auto put_one = [&](uint8_t byte) {
+        const uint32_t entry = codes.packed[byte];
+        absent |= entry - (1u << 26);
         w.put(entry & kDocCodeMask, entry >> 26);
         if (w.held > 0)
             o += w.store(out + o);
         return o <= limit;
     };
     size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const uint32_t e0 = codes.packed[bytes[i]], e1 = codes.packed[bytes[i + 1]];
-        const uint32_t e2 = codes.packed[bytes[i + 2]], e3 = codes.packed[bytes[i + 3]];
-        const unsigned l1 = e1 >> 26, l3 = e3 >> 26;
-        const unsigned front = (e0 >> 26) + l1;
-        const unsigned back = (e2 >> 26) + l3;
-        absent |= (e0 >> 26) == 0 || l1 == 0 || (e2 >> 26) == 0 || l3 == 0;
-        if (w.held + front + back < 64 && front + back > 0) {
-            const uint64_t a = uint64_t(e0 & kDocCodeMask) << l1 | (e1 & kDocCodeMask);
-            const uint64_t b = uint64_t(e2 & kDocCodeMask) << l3 | (e3 & kDocCodeMask);
-            w.put(a << back | b, front + back);
+    for (; i + kDocGroup <= n; i += kDocGroup) {
+        const DocCodeRun group = doc_join_group(bytes + i, codes, &absent);
+        // 1 to 63 bits in all fit the buffer at once; 0 means only bytes
+        // without a code, which the slow path leaves to the end's refusal.
+        if (w.held + group.length - 1 < 63) {
+            w.put(group.bits, group.length);
             o += w.store(out + o);
-        } else {
-            if (!put_one(e0) || !put_one(e1) || !put_one(e2) || !put_one(e3))
+            if (o > limit)
                 return SIZE_MAX;
+            continue;
         }
-        if (o > limit)
-            return SIZE_MAX;
+        for (size_t k = 0; k < kDocGroup; ++k)
+            if (!put_one(bytes[i + k]))
+                return SIZE_MAX;
     }
-    for (; i < n; ++i) {
-        const uint32_t e = codes.packed[bytes[i]];
-        absent |= e >> 26 == 0;
-        if (!put_one(e))
+    for (; i < n; ++i)
+        if (!put_one(bytes[i]))
             return SIZE_MAX;
-    }
     if (w.held > 0)
         out[o++] = uint8_t(w.bits << (8 - w.held));
-    return absent || o > limit ? SIZE_MAX : o;
+    return (absent >> 31) || o > limit ? SIZE_MAX : o;
 }
 
 namespace {
