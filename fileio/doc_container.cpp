@@ -345,18 +345,25 @@ void doc_file_write_row(DocBlockWriter& writer, const void* row)
     const uint8_t* payload = writer.predicted.data() + 1;
     const size_t n = length - 1;
     const size_t raw = writer.raw_packet;
-    const size_t runs = pack_runs(payload, n, writer.run_packet.data() + 4);
-    const size_t run_total = doc_even(4 + runs);
-    // The Huffman packet wins ties, so it is worth coding only when it can
-    // be as short as the runs and the raw packet: at least one bit a byte.
-    const size_t best_other = std::min(run_total, raw);
+    // The shortest packet is kept, the Huffman one on a tie, then the runs.
+    // Huffman goes first (at least one bit a byte, so only tried when that
+    // can fit): the runs then matter only while strictly shorter than it, and
+    // their packing stops as soon as they are not.
     size_t huffman = SIZE_MAX;
-    if (doc_even(4 + (n + 7) / 8) <= best_other)
-        huffman = pack_huffman(payload, n, writer.codes, writer.huffman_packet.data() + 4, best_other - 4);
-    if (huffman != SIZE_MAX && doc_even(4 + huffman) <= best_other)
-        doc_write_packet(writer, writer.huffman_packet.data(), kDocMethodHuffman, huffman);
-    else if (run_total <= raw)
+    if (doc_even(4 + (n + 7) / 8) <= raw)
+        huffman = pack_huffman(payload, n, writer.codes, writer.huffman_packet.data() + 4, raw - 4);
+    const size_t huffman_total = huffman == SIZE_MAX ? SIZE_MAX : doc_even(4 + huffman);
+    const bool huffman_fits = huffman_total <= raw;
+    // doc_even(4 + runs) < huffman_total, both even: runs <= huffman_total - 6.
+    size_t runs = SIZE_MAX;
+    if (!huffman_fits)
+        runs = pack_runs(payload, n, writer.run_packet.data() + 4, raw - 4);
+    else if (huffman_total >= 6)
+        runs = pack_runs(payload, n, writer.run_packet.data() + 4, huffman_total - 6);
+    if (runs != SIZE_MAX)
         doc_write_packet(writer, writer.run_packet.data(), kDocMethodRuns, runs);
+    else if (huffman_fits)
+        doc_write_packet(writer, writer.huffman_packet.data(), kDocMethodHuffman, huffman);
     else
         doc_write_raw_packet(writer, length);
     ++writer.rows_written;

@@ -5,7 +5,9 @@
 #include <new>
 #include <vector>
 
+#include "fileio/doc_huffman_pack.h"
 #include "platform/okt_memory.h"
+#include "raster/vector_switch.h"
 #include "toolkit/be_io.h"
 #include "toolkit/buffered_file.h"
 
@@ -245,32 +247,17 @@ void collect_row_codes(RowCodes* codes)
     }
 }
 
+bool pack_huffman_uses_bmi2()
+{
+    static const bool has_bmi2 = __builtin_cpu_supports("bmi2") != 0;
+    return has_bmi2 && kernels_use_avx2();
+}
+
 size_t pack_huffman(const uint8_t* bytes, size_t n, const RowCodes& codes, uint8_t* out, size_t limit)
 {
-    uint64_t bits = 0;
-    int held = 0;
-    size_t o = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const uint32_t entry = codes.packed[bytes[i]];
-        const int length = int(entry >> 26);
-        if (length == 0)
-            return SIZE_MAX;
-        bits = bits << length | (entry & 0x3FFFFFF);
-        held += length;
-        if (held >= 32) {
-            held -= 32;
-            store_be32(out + o, uint32_t(bits >> held));
-            o += 4;
-            if (o > limit)
-                return SIZE_MAX;
-        }
-    }
-    while (held > 0) {
-        const int shift = held - 8;
-        out[o++] = uint8_t(shift >= 0 ? bits >> shift : bits << -shift);
-        held -= 8;
-    }
-    return o > limit ? SIZE_MAX : o;
+    if (pack_huffman_uses_bmi2())
+        return pack_huffman_bmi2(bytes, n, codes, out, limit);
+    return doc_pack_codes(bytes, n, codes, out, limit);
 }
 
 namespace {

@@ -186,11 +186,13 @@ size_t doc_put_literals(const uint8_t* bytes, size_t count, uint8_t* out)
 
 } // namespace
 
-size_t pack_runs(const uint8_t* bytes, size_t n, uint8_t* out)
+size_t pack_runs(const uint8_t* bytes, size_t n, uint8_t* out, size_t limit)
 {
     size_t o = 0;
     size_t i = 0;
     while (i < n) {
+        if (o > limit)
+            return SIZE_MAX;
         if (doc_four_equal_at(bytes, i, n)) {
             const uint8_t value = bytes[i];
             size_t end = i + 4;
@@ -208,13 +210,21 @@ size_t pack_runs(const uint8_t* bytes, size_t n, uint8_t* out)
             i = end;
             continue;
         }
-        if (n - i < 4)
-            return o + doc_put_literals(bytes + i, n - i, out + o);
-        const size_t end = doc_next_four_equal(bytes, i + 4, n);
+        if (n - i < 4) {
+            o += doc_put_literals(bytes + i, n - i, out + o);
+            break;
+        }
+        // A literal stretch longer than the room left passes the limit
+        // whatever follows it, so the search for its end stops there.
+        const size_t room = limit - o;
+        const size_t scan_end = n - i - 4 > room ? i + 4 + room : n;
+        const size_t end = doc_next_four_equal(bytes, i + 4, scan_end);
+        if (end == scan_end && scan_end < n)
+            return SIZE_MAX;
         o += doc_put_literals(bytes + i, end - i, out + o);
         i = end;
     }
-    return o;
+    return o > limit ? SIZE_MAX : o;
 }
 
 bool unpack_runs(const uint8_t* packed, size_t size, uint8_t* out, size_t n)

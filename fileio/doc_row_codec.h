@@ -32,9 +32,10 @@ void unpredict_row(uint8_t* row, uint8_t* previous, size_t length, bool first);
 // Run packing: items (0, n - 1, n literal bytes) or (1, n - 1, value), n from
 // 1 to 256. A repeat starts wherever at least four bytes remain and the next
 // four are equal; a literal stretch holds at least four bytes unless fewer
-// remain. Returns the bytes written; `out` must hold
-// run_packed_bound(n) bytes.
-size_t pack_runs(const uint8_t* bytes, size_t n, uint8_t* out);
+// remain. Returns the bytes written, or SIZE_MAX as soon as they would pass
+// `limit` (out then holds rubbish); `out` must hold run_packed_bound(n)
+// bytes.
+size_t pack_runs(const uint8_t* bytes, size_t n, uint8_t* out, size_t limit = SIZE_MAX);
 constexpr size_t run_packed_bound(size_t n)
 {
     return 2 * n + 16;

@@ -227,6 +227,24 @@ TEST_F(DocFiles, RowsOfEqualBytesAreRunsOfTheDocumentedSize)
     }
 }
 
+TEST_F(DocFiles, HuffmanPacketsWinTiesWithRuns)
+{
+    // Equal bytes: n payload bytes code to (n + 7) / 8 bytes of 1-bit codes,
+    // against one 3-byte repeat; both packets are 8 bytes up to n = 32.
+    const struct {
+        int32_t length;
+        uint8_t method;
+    } cases[] = {{25, kDocMethodHuffman}, {33, kDocMethodHuffman}, {34, kDocMethodRuns}};
+    for (const auto& c : cases) {
+        DocTestBlock block{c.length, 1, kDocKindMask8, false, false, 0, {}, {}};
+        block.planes = {DocTestPlane{0, kDocKindMask8, {DocBytes(size_t(c.length), 77)}}};
+        const DocBytes file = write_blocks({block});
+        const DocFileHeader h = load_doc_file_header(file.data());
+        EXPECT_EQ(file[h.plane_offset[0]], c.method) << c.length;
+        EXPECT_EQ(load_be16(&file[h.plane_offset[0] + 2]), 8) << c.length;
+    }
+}
+
 TEST_F(DocFiles, EveryPacketIsTheShortestAndNeverLongerThanRaw)
 {
     DocTestBlock block{50, 4, kDocKindColor, false, false, 0, {}, {}};

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
+#include "raster/vector_switch.h"
 #include "toolkit/be_io.h"
 
 namespace {
@@ -140,6 +142,70 @@ TEST_F(DocHuffman, LimitStopsPacking)
     Bytes packed(64);
     EXPECT_EQ(pack_huffman(row.data(), row.size(), codes_, packed.data(), 13), 13u);
     EXPECT_EQ(pack_huffman(row.data(), row.size(), codes_, packed.data(), 12), SIZE_MAX);
+}
+
+// One bit at a time, the plain way: the packer's exact bytes to compare with.
+Bytes pack_bit_by_bit(const Bytes& row, const RowCodes& codes)
+{
+    Bytes out;
+    int filled = 8;
+    for (const uint8_t byte : row) {
+        for (int k = codes.length[byte] - 1; k >= 0; --k) {
+            if (filled == 8) {
+                out.push_back(0);
+                filled = 0;
+            }
+            out.back() = uint8_t(out.back() | ((codes.code[byte] >> k) & 1) << (7 - filled));
+            ++filled;
+        }
+    }
+    return out;
+}
+
+TEST_F(DocHuffman, PackedBitsMatchAPlainBitPacker)
+{
+    // Skewed counts give codes of 1 to 25 bits, so groups of codes both fit
+    // the 64-bit buffer and overflow it; flat counts give 8-bit codes. Both
+    // the portable packer and the AVX2 one (where the processor has it).
+    uint32_t skewed[256] = {};
+    uint32_t a = 1, b = 1;
+    for (int i = 0; i < 40; ++i) {
+        skewed[i] = a;
+        const uint32_t next = a + b;
+        a = b;
+        b = next;
+    }
+    uint32_t flat[256];
+    std::fill(flat, flat + 256, 5u);
+    std::mt19937 random(18);
+    const bool allowed = set_kernels_allow_avx2(false);
+    for (const bool avx2 : {false, true}) {
+        for (const uint32_t* counts : {skewed, flat}) {
+            set_kernels_allow_avx2(avx2);
+            build(counts);
+            std::vector<uint8_t> coded;
+            for (int v = 0; v < 256; ++v)
+                if (codes_.length[v] > 0)
+                    coded.push_back(uint8_t(v));
+            for (const size_t n : {size_t(0), size_t(1), size_t(3), size_t(7), size_t(4001)}) {
+                Bytes row(n);
+                for (uint8_t& byte : row) // rare long codes mixed with the common short ones
+                    byte = random() % 4 == 0 ? coded[random() % coded.size()]
+                                             : coded[coded.size() - 1 - random() % 3];
+                const Bytes expected = pack_bit_by_bit(row, codes_);
+                Bytes packed(expected.size() + 8);
+                EXPECT_EQ(pack_huffman(row.data(), n, codes_, packed.data(), expected.size()),
+                          expected.size());
+                EXPECT_EQ(Bytes(packed.begin(), packed.begin() + std::ptrdiff_t(expected.size())), expected)
+                    << n << " bytes, avx2 " << avx2;
+                if (!expected.empty()) {
+                    EXPECT_EQ(pack_huffman(row.data(), n, codes_, packed.data(), expected.size() - 1),
+                              SIZE_MAX);
+                }
+            }
+        }
+    }
+    set_kernels_allow_avx2(allowed);
 }
 
 struct TableCase {

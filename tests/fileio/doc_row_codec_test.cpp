@@ -112,6 +112,18 @@ TEST_P(DocRunPacking, PacksToTheDocumentedItemsAndBack)
     EXPECT_EQ(back, c.row);
 }
 
+TEST_P(DocRunPacking, StopsOnlyPastTheLimit)
+{
+    const RunCase& c = GetParam();
+    Bytes out(run_packed_bound(c.row.size()));
+    const size_t size = c.packed.size();
+    ASSERT_EQ(pack_runs(c.row.data(), c.row.size(), out.data(), size), size);
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + long(size)), c.packed);
+    if (size > 0) {
+        EXPECT_EQ(pack_runs(c.row.data(), c.row.size(), out.data(), size - 1), SIZE_MAX);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, DocRunPacking,
     testing::Values(
@@ -137,6 +149,11 @@ TEST(DocRunPacking, LongLiteralsSplitAt256)
     EXPECT_EQ(out[1], 255);
     EXPECT_EQ(out[258], 0);
     EXPECT_EQ(out[259], 43);
+    // The search for the literal stretch's end stops where the limit is
+    // passed; a limit just large enough still gives every byte.
+    EXPECT_EQ(pack_runs(row.data(), row.size(), out.data(), 303), SIZE_MAX);
+    EXPECT_EQ(pack_runs(row.data(), row.size(), out.data(), 10), SIZE_MAX);
+    EXPECT_EQ(pack_runs(row.data(), row.size(), out.data(), 304), 304u);
 }
 
 TEST(DocRunPacking, DamagedItemsAreRefused)
@@ -170,6 +187,8 @@ TEST(DocRunPacking, RandomRowsComeBackAndStayWithinTheBound)
         Bytes out(run_packed_bound(row.size()));
         const size_t n = pack_runs(row.data(), row.size(), out.data());
         EXPECT_LE(n, row.size() + row.size() / 2 + 5);
+        EXPECT_EQ(pack_runs(row.data(), row.size(), out.data(), n - 1), SIZE_MAX);
+        EXPECT_EQ(pack_runs(row.data(), row.size(), out.data(), n), n);
         Bytes back(row.size());
         ASSERT_TRUE(unpack_runs(out.data(), n, back.data(), back.size()));
         EXPECT_EQ(back, row);
