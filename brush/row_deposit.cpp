@@ -212,8 +212,10 @@ template <class R> int32_t run(DepositRow* row, DabPaintRecord* paint, uint8_t c
     const bool gain =
         !canvas && paint->layer_transparency != 0 && !(copy && (R::copy_keeps_always || !masked));
 
+    // A kernel lays whole blocks of eight, so a shorter row (most rows of a
+    // small dab) goes straight to the portable loop.
     int32_t done = 0;
-    if (kernel != nullptr && !gain && !obey && !copy && kernels_use_avx2())
+    if (kernel != nullptr && s.count >= 8 && !gain && !obey && !copy && kernels_use_avx2())
         done = kernel(VectorJob{s, f, masked, mask_row, invert});
     pick(masked, [&](auto m) {
         pick(mask_row, [&](auto mr) {
