@@ -279,9 +279,13 @@ int main(int argc, char** argv)
     }
     for (int radius : {2, 8, 32, 128}) {
         set_round_variant(radius);
-        if (build_current_dab(false) == kDabBuildDone)
-            std::printf("radius %d: Trapezoid coverage area %.1f px, pi r^2 %.1f px\n", radius,
-                        dab_coverage_area(), kPi * radius * radius);
+        if (build_current_dab(false) == kDabBuildDone) {
+            const DabMask* mask = current_dab_table.set(0, 0)->mask(0);
+            std::printf(
+                "radius %d: Trapezoid coverage area %.1f px, pi r^2 %.1f px, mask %d x %d, %d phases\n",
+                radius, dab_coverage_area(), kPi * radius * radius, mask->width, mask->height,
+                current_dab_table.set(0, 0)->phases);
+        }
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

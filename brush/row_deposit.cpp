@@ -196,37 +196,38 @@ template <class R> int32_t run(DepositRow* row, DabPaintRecord* paint, uint8_t c
     const uint32_t mode = row->mode & 0xF;
     if (mode < 1 || mode > 3 || row->count <= 0)
         return 0;
-    const Forms f = forms_of(*paint);
-    const Span s{static_cast<uint32_t*>(row->destination),
-                 row->coverage,
-                 row->grain,
-                 row->source,
-                 row->mask_row,
-                 row->count};
     const bool masked = mode != 1;
-    const uint32_t invert = mode == 3 ? 255 : 0;
     const bool canvas = paints_canvas();
-    const bool mask_row = masked && !canvas;
+    // Built once, in place: the kernel and the portable loop read the same job.
+    const VectorJob job{Span{static_cast<uint32_t*>(row->destination), row->coverage, row->grain, row->source,
+                             row->mask_row, row->count},
+                        forms_of(*paint), masked, masked && !canvas, mode == 3 ? 255u : 0u};
+    const Span& s = job.span;
+    const Forms& f = job.forms;
     const bool obey = R::colour == Colour::Source && (clone_flags & kCloneObeySourceSelection) != 0;
     const bool copy = R::colour == Colour::Source && (clone_flags & kCloneCopySourceSelection) != 0;
     const bool gain =
         !canvas && paint->layer_transparency != 0 && !(copy && (R::copy_keeps_always || !masked));
 
+    // A kernel lays whole blocks of eight, so a shorter row (most rows of a
+    // small dab) goes straight to the portable loop.
     int32_t done = 0;
-    if (kernel != nullptr && !gain && !obey && !copy && kernels_use_avx2())
-        done = kernel(VectorJob{s, f, masked, mask_row, invert});
+    if (kernel != nullptr && s.count >= 8 && !gain && !obey && !copy && kernels_use_avx2())
+        done = kernel(job);
+    if (done == s.count)
+        return row->count;
     pick(masked, [&](auto m) {
-        pick(mask_row, [&](auto mr) {
+        pick(job.mask_from_row, [&](auto mr) {
             pick(gain, [&](auto gn) {
                 if constexpr (R::colour == Colour::Source) {
                     pick(obey, [&](auto o) {
                         pick(copy, [&](auto cp) {
-                            deposit_row<R, m.value, mr.value, gn.value, o.value, cp.value>(s, f, invert,
+                            deposit_row<R, m.value, mr.value, gn.value, o.value, cp.value>(s, f, job.invert,
                                                                                            done);
                         });
                     });
                 } else {
-                    deposit_row<R, m.value, mr.value, gn.value, false, false>(s, f, invert, done);
+                    deposit_row<R, m.value, mr.value, gn.value, false, false>(s, f, job.invert, done);
                 }
             });
         });
