@@ -35,34 +35,7 @@ constexpr int16_t kLabelPathChoice = 435, kLabelPath = 93, kLabelFlags = 95, kFo
 constexpr int32_t kDocumentTokenPayloadMax = 2 + 256 + 4;
 constexpr int16_t kPathChoiceMax = 2;
 
-// Where a token's items go: a session (parsing) or every recording.
-class DocumentTokenSink {
-  public:
-    explicit DocumentTokenSink(Session* session) : session_(session) {}
-    bool put(const void* data, int32_t n, ScriptItemKind kind)
-    {
-        if (session_ != nullptr)
-            return ok_ = ok_ && session_put_bytes(session_, data, n, kind);
-        record_item(data, n, kind);
-        return true;
-    }
-    bool header(int16_t id, uint16_t aux, int32_t length)
-    {
-        const ScriptToken token{id, aux, length};
-        return put(&token, sizeof token, kItemHeader);
-    }
-    bool word(int16_t value) { return put(&value, sizeof value, kItemWords16); }
-    bool counted(const uint8_t* text)
-    {
-        uint8_t stored[258] = {};
-        store_counted_string(text, stored);
-        return put(stored, int32_t(counted_string_stored_size(text[0])), kItemBytes);
-    }
-
-  private:
-    Session* session_;
-    bool ok_ = true;
-};
+using DocumentTokenSink = ScriptTokenSink;
 
 using DocumentTokenPayload = ScriptTokenPayload<kDocumentTokenPayloadMax>;
 

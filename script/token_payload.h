@@ -1,12 +1,45 @@
-// script/token_payload.h: the payload of the token just read from a session,
-// copied whole into the handler's own buffer, with a reader over it. For
-// handlers whose payloads have a known largest size.
+// script/token_payload.h: a handler's tokens item by item, written into a
+// session or into every open recording, and the payload of the token just
+// read from a session, copied whole into the handler's own buffer with a
+// reader over it (for payloads with a known largest size).
 #pragma once
 #include <cstdint>
 #include <span>
 
+#include "script/recording.h"
 #include "script/script_token.h"
 #include "script/session.h"
+
+// Writes items into `session`, or, with no session, records them. A failed
+// write latches: every later one fails too.
+class ScriptTokenSink {
+  public:
+    explicit ScriptTokenSink(Session* session) : session_(session) {}
+    bool put(const void* data, int32_t n, ScriptItemKind kind)
+    {
+        if (session_ != nullptr)
+            return ok_ = ok_ && session_put_bytes(session_, data, n, kind);
+        record_item(data, n, kind);
+        return true;
+    }
+    bool header(int16_t id, uint16_t aux, int32_t length)
+    {
+        const ScriptToken token{id, aux, length};
+        return put(&token, sizeof token, kItemHeader);
+    }
+    bool word(int16_t value) { return put(&value, sizeof value, kItemWords16); }
+    // A counted string and its pad byte, as one run of raw bytes.
+    bool counted(const uint8_t* text)
+    {
+        uint8_t stored[258] = {};
+        store_counted_string(text, stored);
+        return put(stored, int32_t(counted_string_stored_size(text[0])), kItemBytes);
+    }
+
+  private:
+    Session* session_;
+    bool ok_ = true;
+};
 
 template <int32_t Capacity> struct ScriptTokenPayload {
     uint8_t bytes[Capacity];

@@ -34,35 +34,7 @@ constexpr int32_t kNewTokenAtWidth = 0, kNewTokenAtHeight = 2, kNewTokenAtResolu
 // A payload above this is no token of these commands.
 constexpr int32_t kFileTokenPayloadMax = 8 + 256 + 8;
 
-// Where a token's items go: a session (parsing) or every recording.
-class FileTokenSink {
-  public:
-    explicit FileTokenSink(Session* session) : session_(session) {}
-    bool put(const void* data, int32_t n, ScriptItemKind kind)
-    {
-        if (session_ != nullptr)
-            return ok_ = ok_ && session_put_bytes(session_, data, n, kind);
-        record_item(data, n, kind);
-        return true;
-    }
-    bool header(int16_t id, int32_t length)
-    {
-        const ScriptToken token{id, 0, length};
-        return put(&token, sizeof token, kItemHeader);
-    }
-    bool word(int16_t value) { return put(&value, sizeof value, kItemWords16); }
-    // A counted string and its pad byte, as one run of raw bytes.
-    bool counted(const uint8_t* text)
-    {
-        uint8_t stored[258] = {};
-        store_counted_string(text, stored);
-        return put(stored, int32_t(counted_string_stored_size(text[0])), kItemBytes);
-    }
-
-  private:
-    Session* session_;
-    bool ok_ = true;
-};
+using FileTokenSink = ScriptTokenSink;
 
 struct NewTokenFields {
     int16_t width = 0, height = 0;
@@ -99,7 +71,7 @@ bool put_new_document_token(FileTokenSink& sink, const NewTokenFields& fields, c
 {
     const int32_t length =
         name == nullptr ? kNewLength : kNew3FixedLength + int32_t(counted_string_stored_size(name[0]));
-    bool ok = sink.header(name == nullptr ? kTokenNew : kTokenNew3, length) && sink.word(fields.width) &&
+    bool ok = sink.header(name == nullptr ? kTokenNew : kTokenNew3, 0, length) && sink.word(fields.width) &&
               sink.word(fields.height) && sink.put(&fields.resolution, sizeof(double), kItemDouble) &&
               sink.put(fields.units, sizeof fields.units, kItemWords16) &&
               sink.put(&fields.paper, sizeof fields.paper, kItemLong32);
@@ -268,7 +240,7 @@ bool put_save_as_eps_token(FileTokenSink& sink, const EpsTokenFields& fields)
 {
     const int32_t length = 16 + int32_t(counted_string_stored_size(fields.path[0]));
     const int16_t words[4] = {fields.type, fields.flags, fields.flags2, fields.spot_type};
-    return sink.header(kTokenSaveAsEps, length) && sink.counted(fields.path) &&
+    return sink.header(kTokenSaveAsEps, 0, length) && sink.counted(fields.path) &&
            sink.put(words, sizeof words, kItemWords16);
 }
 
