@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "layers/layer_mask_record.h"
+#include "plugins/host/floater_host_services.h"
 #include "raster/picture.h"
-#include "raster/plugin_host_services.h"
 #include "raster/tile_rows.h"
 
 namespace compositor {

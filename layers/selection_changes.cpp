@@ -3,8 +3,8 @@
 
 #include "layers/floater_tree.h"
 #include "layers/layer_services.h"
+#include "plugins/host/floater_host_services.h"
 #include "raster/picture.h"
-#include "raster/plugin_host_services.h"
 #include "raster/selection_services.h"
 #include "raster/view_mapping.h"
 #include "script/recording.h"

@@ -7,8 +7,8 @@
 #include "platform/okt_geometry.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_windows.h"
+#include "plugins/host/floater_host_services.h"
 #include "raster/picture.h"
-#include "raster/plugin_host_services.h"
 #include "toolkit/float_vector.h"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include "layers/layer_services.h"
 #include "layers/selection_marquee.h"
+#include "plugins/host/floater_host_services.h"
 #include "raster/picture.h"
 #include "raster/picture_changed.h"
-#include "raster/plugin_host_services.h"
 #include "raster/undo/undo_kinds.h"
 #include "raster/undo/undo_record.h"
 #include "script/recording.h"

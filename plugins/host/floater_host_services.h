@@ -1,7 +1,7 @@
-// raster/plugin_host_services.h: the plug-in layer host's services that the
-// view and the undo engine call, until the host and the document windows
-// exist. No plug-in layer can be made yet and there is no window to
-// invalidate: nothing is rendered or redrawn and no rendered copy is kept.
+// plugins/host/floater_host_services.h: the plug-in layer host's services
+// that the view, the layers and the undo engine call, until the plug-in layer
+// host exists. No plug-in layer can be made yet: nothing is rendered or
+// refreshed and no rendered copy is kept.
 #pragma once
 #include <cstdint>
 
