@@ -41,9 +41,11 @@ struct SpanWalk {
     FloaterRecord* picture = nullptr;
     RowRoutine routine = nullptr;
     RowRoutine clone_type = nullptr;
-    uint8_t* tile = nullptr;       // the pinned tile's bytes, 960 a row
-    uint8_t* depth_tile = nullptr; // tile mode 4: the depth tile's bytes
-    uint8_t* wet_tile = nullptr;   // wet layers: the second grid's tile bytes
+    uint8_t* tile = nullptr; // the pinned tile's bytes, 960 a row
+    // The third grid's tile bytes: the depth tile (tile mode 4), or the water
+    // plane of a wet layer; its row is the deposit row's float row.
+    uint8_t* float_tile = nullptr;
+    uint8_t* wet_tile = nullptr; // wet layers: the second grid's tile bytes
     const ColorWellRows* well = nullptr;
     int16_t row_offset = 0; // the mask's top-left relative to the tile
     int16_t column_offset = 0;
@@ -113,8 +115,8 @@ void span_row(const uint8_t* coverage, int16_t count, int16_t first_column, int1
         deposit.second_float_row = deposit.destination;
         deposit.destination = walk.wet_tile + tile_y * kTileRowBytes + tile_x * 4;
     }
-    if (walk.depth_tile != nullptr)
-        deposit.float_row = walk.depth_tile + tile_y * kTileRowBytes + tile_x * 4;
+    if (walk.float_tile != nullptr)
+        deposit.float_row = walk.float_tile + tile_y * kTileRowBytes + tile_x * 4;
     if (walk.fetch_mask) {
         klwGetRow(walk.picture, kKlwPlaneUnder, deposit.y, deposit.x, count, g_span_mask_row.data());
         deposit.mask_row = g_span_mask_row.data();
@@ -189,10 +191,10 @@ void run_span(const SpanShape& shape, const DabMask* mask, int32_t offset, const
     }
     // A one-byte plane has no 32-bit words to carry the mask byte.
     walk.fetch_mask = paint->separate_mask != 0 || walk.step != 4;
-    if (impasto) {
+    if (impasto || shape.wet) {
         if (visit.third_cell == nullptr || visit.third_cell->tile == nullptr)
             return;
-        walk.depth_tile = reinterpret_cast<uint8_t*>(tile_slot_of(visit.third_cell->tile)->data);
+        walk.float_tile = reinterpret_cast<uint8_t*>(tile_slot_of(visit.third_cell->tile)->data);
     }
     if (shape.wet) {
         if (visit.second_cell == nullptr || visit.second_cell->tile == nullptr)
