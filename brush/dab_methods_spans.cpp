@@ -2,6 +2,7 @@
 // row routine as pointers into the pinned tile.
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "brush/dab_builder.h"
 #include "brush/dab_methods.h"
@@ -40,9 +41,11 @@ struct SpanWalk {
     FloaterRecord* picture = nullptr;
     RowRoutine routine = nullptr;
     RowRoutine clone_type = nullptr;
-    uint8_t* tile = nullptr;       // the pinned tile's bytes, 960 a row
-    uint8_t* depth_tile = nullptr; // tile mode 4: the depth tile's bytes
-    uint8_t* wet_tile = nullptr;   // wet layers: the second grid's tile bytes
+    uint8_t* tile = nullptr; // the pinned tile's bytes, 960 a row
+    // The third grid's tile bytes: the depth tile (tile mode 4), or the water
+    // plane of a wet layer; its row is the deposit row's float row.
+    uint8_t* float_tile = nullptr;
+    uint8_t* wet_tile = nullptr; // wet layers: the second grid's tile bytes
     const ColorWellRows* well = nullptr;
     int16_t row_offset = 0; // the mask's top-left relative to the tile
     int16_t column_offset = 0;
@@ -53,6 +56,38 @@ struct SpanWalk {
     bool grain = false;
     bool fetch_mask = false; // mask rows come from the canvas under the picture
 };
+
+// True when the row has a coverage byte that is not 0. A dab's mask box is
+// taller than its ink (a small dab's phases share one box), and the row
+// routines leave a pixel of zero coverage as it is, so the blank rows at the
+// top and bottom of a mask need not reach them.
+bool row_has_ink(const uint8_t* coverage, int32_t count)
+{
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, coverage + i, sizeof word);
+        if (word != 0)
+            return true;
+    }
+    for (; i < count; ++i)
+        if (coverage[i] != 0)
+            return true;
+    return false;
+}
+
+// Cuts the clip's rows (tile coordinates) to the rows of the placed mask
+// that hold ink: the blank rows above and below are not walked.
+void clip_to_ink_rows(OktRect* clip, const DabMask* mask, int16_t row_offset)
+{
+    int32_t first = 0, end = mask->height;
+    while (first < end && !row_has_ink(mask->row(first), mask->width))
+        ++first;
+    while (end > first && !row_has_ink(mask->row(end - 1), mask->width))
+        --end;
+    clip->top = int16_t(std::max<int32_t>(clip->top, row_offset + first));
+    clip->bottom = int16_t(std::min<int32_t>(clip->bottom, row_offset + end));
+}
 
 void span_row(const uint8_t* coverage, int16_t count, int16_t first_column, int16_t row, void* user)
 {
@@ -80,8 +115,8 @@ void span_row(const uint8_t* coverage, int16_t count, int16_t first_column, int1
         deposit.second_float_row = deposit.destination;
         deposit.destination = walk.wet_tile + tile_y * kTileRowBytes + tile_x * 4;
     }
-    if (walk.depth_tile != nullptr)
-        deposit.float_row = walk.depth_tile + tile_y * kTileRowBytes + tile_x * 4;
+    if (walk.float_tile != nullptr)
+        deposit.float_row = walk.float_tile + tile_y * kTileRowBytes + tile_x * 4;
     if (walk.fetch_mask) {
         klwGetRow(walk.picture, kKlwPlaneUnder, deposit.y, deposit.x, count, g_span_mask_row.data());
         deposit.mask_row = g_span_mask_row.data();
@@ -156,10 +191,10 @@ void run_span(const SpanShape& shape, const DabMask* mask, int32_t offset, const
     }
     // A one-byte plane has no 32-bit words to carry the mask byte.
     walk.fetch_mask = paint->separate_mask != 0 || walk.step != 4;
-    if (impasto) {
+    if (impasto || shape.wet) {
         if (visit.third_cell == nullptr || visit.third_cell->tile == nullptr)
             return;
-        walk.depth_tile = reinterpret_cast<uint8_t*>(tile_slot_of(visit.third_cell->tile)->data);
+        walk.float_tile = reinterpret_cast<uint8_t*>(tile_slot_of(visit.third_cell->tile)->data);
     }
     if (shape.wet) {
         if (visit.second_cell == nullptr || visit.second_cell->tile == nullptr)
@@ -170,6 +205,7 @@ void run_span(const SpanShape& shape, const DabMask* mask, int32_t offset, const
     OktRect clip = span_clip(shape, visit, picture);
     if (shape.source)
         clip_to_color_well(&clip, visit, *well);
+    clip_to_ink_rows(&clip, mask, row_offset);
     const OktPoint centre{int16_t(row_offset + mask->center_row), int16_t(column_offset + mask->center_col)};
     klwForDabRows(mask, centre, &clip, &walk, nullptr, nullptr, span_row);
 }

@@ -18,8 +18,15 @@ extern uint8_t g_mmx_available; // 1: the vector formulas; 0: the scalar ones
 // True when the processor can run the AVX2 kernels (asked once).
 bool cpu_has_avx2();
 // True when the AVX2 kernels are used: the processor has them and tests have
-// not turned them off. Kernel tables read this when they choose.
-bool kernels_use_avx2();
+// not turned them off. Kernel tables read this when they choose; row routines
+// ask it per row, so it is one load.
+namespace vector_switch_detail {
+extern bool g_kernels_avx2;
+}
+inline bool kernels_use_avx2()
+{
+    return vector_switch_detail::g_kernels_avx2;
+}
 // Tests only: forbids (false) or allows again (true) the AVX2 kernels, so the
 // portable kernels can be checked on the same machine. Returns the old value.
 bool set_kernels_allow_avx2(bool allow);

@@ -165,6 +165,18 @@ TEST_F(DabMethodsTest, SeparateMaskRowsComeFromTheCanvasUnderTheLayer)
     picture_release(layer);
 }
 
+TEST_F(DabMethodsTest, BlankRowsAboveAndBelowTheInkAreNotHandedOn)
+{
+    // A 10 x 10 box around a disc of radius 2: rows 3 to 7 hold ink.
+    TestMask mask = TestMask::disc(10, 2.0);
+    dab_proc_standard(mask.get(), OktPoint{50, 60}, nullptr, document_, &dab_paint_record);
+    ASSERT_EQ(g_seen_rows.size(), 5u);
+    EXPECT_EQ(g_seen_rows.front().y, 50 - 5 + 3);
+    EXPECT_EQ(g_seen_rows.back().y, 50 - 5 + 7);
+    for (const SeenRow& row : g_seen_rows)
+        EXPECT_EQ(row.count, 10); // the columns stay whole
+}
+
 TEST_F(DabMethodsTest, MaskPlaneOnTheCanvasWritesTheTopByteWithStride4)
 {
     paint_procs.dab = dab_proc_mask_plane;
