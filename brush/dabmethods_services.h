@@ -21,9 +21,6 @@ struct FloaterRecord;
 
 // ---- Paint methods and dab engines
 
-// Fills the paint-procedure slots for the current variant's method (the
-// dab-engine code owns the choice): installs nothing yet.
-void select_paint_procs();
 // Makes the dab engine of a dab type above 3 current: there is none yet.
 void select_brush_engine();
 
