@@ -29,8 +29,10 @@ void sample_clone_source(const FixedPoint& in, FixedPoint* out)
 }
 
 // Until an engine kind exists its factory creates nothing, which leaves the
-// table entry empty: those dab types then paint nothing. Each engine's own
-// file holds the real factory, which replaces the weak one at link time.
+// table entry empty: those dab types then paint nothing. Each stand-in goes
+// when its engine's file brings the real factory: the linker takes a weak
+// definition it meets first in the archive as final and would then leave
+// the engine's file out, and one unity source cannot hold both.
 __attribute__((weak)) CBrush* new_bristle_brush(int16_t, BrushEngineContext*)
 {
     return nullptr;
