@@ -1,9 +1,5 @@
 #include "brush/dabmethods_services.h"
 
-void select_paint_procs() {}
-
-void select_brush_engine() {}
-
 bool clone_from_source_active()
 {
     return false;
