@@ -15,7 +15,6 @@
 #include "brush/row_deposit_more_internal.h"
 #include "brush/stroke_state.h"
 #include "brush/variant_record.h"
-#include "raster/picture.h"
 #include "raster/vector_switch.h"
 
 namespace {
@@ -89,7 +88,7 @@ template <class Update> inline bool gain_opacity(uint32_t& pixel, uint32_t b, Up
 
 // The grain band-pass ramp w (0 when the pixel stays): e is how far the
 // coverage, scaled, rises above the grain.
-inline uint32_t bandpass_ramp(const Forms& f, uint32_t c, uint32_t g, uint32_t m, bool masked)
+inline uint32_t grain_bandpass_ramp(const Forms& f, uint32_t c, uint32_t g, uint32_t m, bool masked)
 {
     const uint32_t scaled = masked ? (f.grain257 * m * c) >> 16 : (c * f.grain16) >> 16;
     const int16_t e = int16_t(scaled - (g >> 3));
@@ -162,7 +161,7 @@ struct GrainBandpassOpacity : RoutineBase { // 8
     static constexpr LayerStep kStep = LayerStep::Blend;
     static bool weight(const Context& k, uint32_t c, uint32_t g, uint32_t m, bool masked, uint32_t& w)
     {
-        const uint32_t ramp = bandpass_ramp(k.f, c, g, m, masked);
+        const uint32_t ramp = grain_bandpass_ramp(k.f, c, g, m, masked);
         w = ((ramp * k.f.opacity257) >> 1) & 0xFFFF;
         return ramp != 0;
     }
@@ -190,7 +189,7 @@ struct GrainBandpassSubtractive : BandpassSubtractiveBase { // 9
     static constexpr bool kGrain = true;
     static bool weight(const Context& k, uint32_t c, uint32_t g, uint32_t m, bool masked, uint32_t& v)
     {
-        const uint32_t ramp = bandpass_ramp(k.f, c, g, m, masked);
+        const uint32_t ramp = grain_bandpass_ramp(k.f, c, g, m, masked);
         v = (ramp * k.f.opacity257) & 0xFFFF;
         return ramp != 0;
     }
@@ -337,17 +336,12 @@ void paint_row(const Context& k, const Rows& s, uint32_t invert, int32_t from)
 }
 
 // f(std::true_type) or f(std::false_type), by b.
-template <class F> inline void pick(bool b, F&& f)
+template <class F> inline void pick_row_case(bool b, F&& f)
 {
     if (b)
         f(std::true_type{});
     else
         f(std::false_type{});
-}
-
-bool paints_canvas()
-{
-    return stroke_target_layer == static_cast<FloaterRecord*>(stroke_document);
 }
 
 Context context_of(const DabPaintRecord& paint)
@@ -383,7 +377,7 @@ int32_t erase_blocks(const Context& k, const Rows& s, bool masked, bool mask_row
 
 // The common frame: mode and count checks, the target case, then the
 // kernel (where there is one and the top bytes stay) and the portable loop.
-template <class R> int32_t run(DepositRow* row, DabPaintRecord* paint)
+template <class R> int32_t run_pixel_routine(DepositRow* row, DabPaintRecord* paint)
 {
     const uint32_t mode = row->mode & kDepositRowMaskModeBits;
     if (mode < 1 || mode > 3 || row->count <= 0)
@@ -400,14 +394,15 @@ template <class R> int32_t run(DepositRow* row, DabPaintRecord* paint)
                  row->mask_row,
                  row->count};
     const bool masked = mode != 1;
-    const bool canvas = paints_canvas();
+    const bool canvas = row_deposit_more::target_is_canvas();
     const bool mask_row = masked && !canvas;
     const uint32_t invert = mode == 3 ? 255 : 0;
     const bool gain = R::kStep != LayerStep::None && !canvas && paint->layer_transparency != 0;
     const int32_t done = gain ? 0 : erase_blocks<R>(k, s, masked, mask_row, invert);
-    pick(masked, [&](auto m) {
-        pick(mask_row, [&](auto mr) {
-            pick(gain, [&](auto gn) { paint_row<R, m.value, mr.value, gn.value>(k, s, invert, done); });
+    pick_row_case(masked, [&](auto m) {
+        pick_row_case(mask_row, [&](auto mr) {
+            pick_row_case(gain,
+                          [&](auto gn) { paint_row<R, m.value, mr.value, gn.value>(k, s, invert, done); });
         });
     });
     return row->count;
@@ -417,47 +412,47 @@ template <class R> int32_t run(DepositRow* row, DabPaintRecord* paint)
 
 int32_t deposit_row_grain_threshold(DepositRow* row, DabPaintRecord* paint)
 {
-    return run<GrainThreshold>(row, paint);
+    return run_pixel_routine<GrainThreshold>(row, paint);
 }
 int32_t deposit_row_grain_bandpass_opacity(DepositRow* row, DabPaintRecord* paint)
 {
-    return run<GrainBandpassOpacity>(row, paint);
+    return run_pixel_routine<GrainBandpassOpacity>(row, paint);
 }
 int32_t deposit_row_grain_bandpass_clone(DepositRow* row, DabPaintRecord* paint)
 {
-    return run<GrainBandpassClone>(row, paint);
+    return run_pixel_routine<GrainBandpassClone>(row, paint);
 }
 int32_t deposit_row_grain_bandpass_subtractive(DepositRow* row, DabPaintRecord* paint)
 {
-    return run<GrainBandpassSubtractive>(row, paint);
+    return run_pixel_routine<GrainBandpassSubtractive>(row, paint);
 }
 int32_t deposit_row_bandpass_subtractive(DepositRow* row, DabPaintRecord* paint)
 {
-    return run<BandpassSubtractive>(row, paint);
+    return run_pixel_routine<BandpassSubtractive>(row, paint);
 }
 int32_t deposit_row_eraser(DepositRow* row, DabPaintRecord* paint)
 {
-    return run<Eraser>(row, paint);
+    return run_pixel_routine<Eraser>(row, paint);
 }
 int32_t deposit_row_mask_colorize(DepositRow* row, DabPaintRecord* paint)
 {
-    return run<MaskColorize>(row, paint);
+    return run_pixel_routine<MaskColorize>(row, paint);
 }
 int32_t deposit_row_grain_colorize(DepositRow* row, DabPaintRecord* paint)
 {
-    return run<GrainColorize>(row, paint);
+    return run_pixel_routine<GrainColorize>(row, paint);
 }
 int32_t deposit_row_remove_density(DepositRow* row, DabPaintRecord* paint)
 {
-    return run<RemoveDensity>(row, paint);
+    return run_pixel_routine<RemoveDensity>(row, paint);
 }
 int32_t deposit_row_increase_density(DepositRow* row, DabPaintRecord* paint)
 {
-    return run<IncreaseDensity>(row, paint);
+    return run_pixel_routine<IncreaseDensity>(row, paint);
 }
 int32_t deposit_row_grain_threshold_subtractive(DepositRow* row, DabPaintRecord* paint)
 {
-    return run<GrainThresholdSubtractive>(row, paint);
+    return run_pixel_routine<GrainThresholdSubtractive>(row, paint);
 }
 int32_t deposit_row_none(DepositRow*, DabPaintRecord*)
 {

@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "brush/stroke_state.h"
+#include "raster/picture.h"
+
 namespace row_deposit_more {
 
 // Where the eraser family's paint comes from.
@@ -35,6 +38,12 @@ struct EraseJob {
 
 // Lays count & ~7 pixels and returns that number.
 int32_t erase_family_avx2(const EraseJob& job);
+
+// The stroke paints the canvas: its target is its document's own picture.
+inline bool target_is_canvas()
+{
+    return stroke_target_layer == static_cast<FloaterRecord*>(stroke_document);
+}
 
 // The back table read at a density sum, the sum kept inside 0 .. `limit`:
 // sums fall below 0 where density is removed past white, and rise beyond

@@ -10,7 +10,6 @@
 #include "brush/row_deposit_more_wet_internal.h"
 #include "brush/stroke_state.h"
 #include "brush/variant_record.h"
-#include "raster/picture.h"
 
 namespace {
 
@@ -108,18 +107,13 @@ uint32_t scale_pigment(uint32_t word, uint32_t factor)
     return out;
 }
 
-bool paints_canvas()
-{
-    return stroke_target_layer == static_cast<FloaterRecord*>(stroke_document);
-}
-
 template <row_deposit_more::WetMethod M> int32_t digital_wet(DepositRow* row, DabPaintRecord* paint)
 {
     // Without its cells the target has nowhere to keep the wet paint.
     auto* cells = static_cast<DigitalWet*>(row->float_row);
     if (cells == nullptr)
         return 0;
-    return row_deposit_more::digital_wet_row<M>(*row, *paint, *cells, paints_canvas());
+    return row_deposit_more::digital_wet_row<M>(*row, *paint, *cells, row_deposit_more::target_is_canvas());
 }
 
 } // namespace
@@ -163,7 +157,7 @@ int32_t deposit_row_digital_wet_remove_density(DepositRow* row, DabPaintRecord* 
     const Forms f = deposit_laws::forms_of(*paint);
     const int32_t limit = row_deposit_more::back_limit(f.forward);
     // Pixels with nothing to remove: white on the canvas, clear on a layer.
-    const uint32_t untouched = paints_canvas() ? 0x00FFFFFF : 0;
+    const uint32_t untouched = row_deposit_more::target_is_canvas() ? 0x00FFFFFF : 0;
     auto* dst = static_cast<uint32_t*>(row->destination);
     auto* cells = static_cast<DigitalWet*>(row->float_row);
     for (int32_t i = 0; i < row->count; ++i) {
