@@ -200,11 +200,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, PixelRoutines, testing::ValuesIn(kPixelCases),
 
 // ---- The frame: nothing is painted by coverage 0, a count of 0 or a bad mode.
 
-struct NamedRoutine {
+struct LabelledRoutine {
     const char* name;
     RowRoutine routine;
 };
-const NamedRoutine kAllRoutines[] = {
+const LabelledRoutine kLabelledRoutines[] = {
     {"grain_threshold", deposit_row_grain_threshold},
     {"grain_bandpass_opacity", deposit_row_grain_bandpass_opacity},
     {"grain_bandpass_clone", deposit_row_grain_bandpass_clone},
@@ -229,7 +229,7 @@ TEST_F(RowDepositMore, CoverageZeroCountZeroAndBadModesPaintNothing)
                                           0x20FFFFFF, 0xC0A0B0C0, 0x01010101, 0x7F7F7F7F};
     const std::vector<uint32_t> mask = {0xFF000000, 0x80000000, 0, 0xFF000000, 0x40000000,
                                         0x10000000, 0xFF000000, 0, 0x80000000};
-    for (const NamedRoutine& r : kAllRoutines) {
+    for (const LabelledRoutine& r : kLabelledRoutines) {
         for (Target target : {Target::Canvas, Target::LayerKeeping, Target::LayerGaining}) {
             set_target(target);
             struct Frame {
@@ -532,10 +532,10 @@ TEST_F(RowDepositMore, Avx2EqualsPortableOnRandomRows)
     if (!cpu_has_avx2())
         GTEST_SKIP() << "no AVX2 on this processor";
     std::mt19937 random(2117);
-    const NamedRoutine family[] = {{"eraser", deposit_row_eraser},
-                                   {"mask_colorize", deposit_row_mask_colorize},
-                                   {"grain_colorize", deposit_row_grain_colorize}};
-    for (const NamedRoutine& r : family) {
+    const LabelledRoutine family[] = {{"eraser", deposit_row_eraser},
+                                      {"mask_colorize", deposit_row_mask_colorize},
+                                      {"grain_colorize", deposit_row_grain_colorize}};
+    for (const LabelledRoutine& r : family) {
         for (Target target : {Target::Canvas, Target::LayerKeeping}) {
             set_target(target);
             for (uint16_t mode = 1; mode <= 3; ++mode) {
