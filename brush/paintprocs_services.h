@@ -5,7 +5,10 @@
 // - impasto depth rows: no layer carries impasto depth yet, so the depth
 //   routines change nothing and no plough is ever active;
 // - clone-source rows of the transformed clone types: there is no clone
-//   source yet, so the source row is left as the span prepared it.
+//   source yet, so the source row is left as the span prepared it;
+// - wet-paint cells: no layer can have them yet (ensure_digital_wet reports
+//   them not available), so no row carries a DigitalWet and the digital-wet
+//   routines that need one paint nothing.
 // User-interface thread only.
 #pragma once
 #include <cstdint>
@@ -36,3 +39,20 @@ int32_t impasto_dab_depth_from_color(DepositRow* row, DabPaintRecord* paint);
 int32_t clone_row_affine(DepositRow* row, DabPaintRecord* paint);
 int32_t clone_row_bilinear(DepositRow* row, DabPaintRecord* paint);
 int32_t clone_row_perspective(DepositRow* row, DabPaintRecord* paint);
+
+// ---- Wet-paint cells
+
+// The wet-paint cells of a layer or the canvas: per pixel an amount, a wet
+// bit and the colour the pixel had when it became wet. None can be made yet.
+class DigitalWet {
+  public:
+    uint8_t GetAmount(int32_t x, int32_t y) const;
+    bool IsWet(int32_t x, int32_t y) const;
+    void SetColor(int32_t x, int32_t y, uint32_t color);
+    uint32_t GetCell(int32_t x, int32_t y) const;
+    void SetAmount(int32_t x, int32_t y, uint8_t amount);
+    void MarkWet(int32_t x, int32_t y);
+
+  private:
+    DigitalWet() = default; // not available yet
+};
