@@ -1,6 +1,7 @@
 // brush/brush_state.cpp: the paint colours and the engines' context colour.
 #include "brush/brush_state.h"
 
+#include "brush/engine_table.h"
 #include "brush/variant_record.h"
 #include "color/current_colors.h"
 
@@ -8,10 +9,6 @@
 #include <cstdint>
 #include <memory>
 #include <new>
-
-namespace {
-uint32_t g_engine_color = 0;
-} // namespace
 
 void set_paint_color(uint32_t rgb)
 {
@@ -25,12 +22,13 @@ void set_secondary_paint_color(uint32_t rgb)
 
 uint32_t engine_context_color()
 {
-    return g_engine_color;
+    return brush_engine_context != nullptr ? brush_engine_context->engine_color : 0;
 }
 
 void set_engine_color()
 {
-    g_engine_color = primary_slot.rgb;
+    ensure_brush_engine_context().engine_color = primary_slot.rgb;
+    brush_engine_prepare();
 }
 
 namespace {

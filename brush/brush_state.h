@@ -21,10 +21,11 @@ void set_paint_color(uint32_t rgb);
 void set_secondary_paint_color(uint32_t rgb);
 
 // The dab engines' context colour: the primary slot's colour as the user
-// chose it (never the printable equivalent).
+// chose it (never the printable equivalent); 0 until it is first set.
 uint32_t engine_context_color();
-// Copies the primary slot's colour into the engines' context. No dab engine
-// exists yet to be prepared again, so nothing else happens.
+// Copies the primary slot's colour into the engines' context and, when the
+// current variant's dab type is above 3 and an engine is current, prepares
+// that engine again so its bristles take the new colour.
 void set_engine_color();
 
 // ---- The dab's grain and opacity factors

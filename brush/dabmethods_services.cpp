@@ -2,8 +2,6 @@
 
 void select_paint_procs() {}
 
-void select_brush_engine() {}
-
 bool clone_from_source_active()
 {
     return false;

@@ -3,7 +3,7 @@
 //
 // Each stands in until its owner exists and does nothing observable or
 // answers "not available":
-// - the paint-method selector and the dab engines: no procedure is installed
+// - the paint-method selector: no procedure is installed
 //   (a dab then paints nothing; tests install procedures through the slots);
 // - cloning: no clone source can be set, so the colour well is never filled
 //   from one and no clone layer takes part in a dab;
@@ -19,13 +19,11 @@
 
 struct FloaterRecord;
 
-// ---- Paint methods and dab engines
+// ---- Paint methods
 
 // Fills the paint-procedure slots for the current variant's method (the
 // dab-engine code owns the choice): installs nothing yet.
 void select_paint_procs();
-// Makes the dab engine of a dab type above 3 current: there is none yet.
-void select_brush_engine();
 
 // ---- Cloning
 

@@ -1,28 +1,11 @@
-// script/recording_state_services.cpp: the brush engines' seed, and the
-// stand-ins of the art materials, which record nothing.
+// script/recording_state_services.cpp: the stand-ins of the art materials,
+// which record nothing.
 #include "script/recording_state_services.h"
 
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
-#include "raster/engine_random.h"
-#include "toolkit/system_services.h"
 
 #include <cstring>
-
-int32_t brush_random_seed()
-{
-    if (!g_engineRandomSeeded) {
-        g_engineRandomState = engine_random_seed_from_ticks(tick_count_16());
-        g_engineRandomSeeded = 1;
-    }
-    return g_engineRandomState;
-}
-
-void brush_random_set_seed(int32_t seed)
-{
-    g_engineRandomState = engine_random_seed_from_ticks(uint32_t(seed));
-    g_engineRandomSeeded = 1;
-}
 
 void reopen_default_libraries() {}
 void record_variant_changes_to(Session*) {}

@@ -7,13 +7,10 @@
 #pragma once
 #include <cstdint>
 
-struct Session;
+// The brush engines' seed: brush_random_seed and brush_random_set_seed.
+#include "brush/brush_random.h"
 
-// The brush engines' random generator: its state (seeded first when it
-// never was) and a new state; a value that is no state (0, negative,
-// 2^31 - 1) gives the generator's fallback seed.
-int32_t brush_random_seed();
-void brush_random_set_seed(int32_t seed);
+struct Session;
 
 // Stand-ins of the art-material libraries (not built: they do nothing).
 // Each names the owners' calls it stands for, which replace it.

@@ -1,0 +1,33 @@
+// brush/engtable_services.cpp: stand-ins for the parameter sliders' group
+// refreshes (nothing to refresh yet) and for the engine factories.
+#include "brush/engtable_services.h"
+
+#include "brush/engine_table.h"
+
+void refresh_well_values() {}
+void refresh_spread_flow_values() {}
+void refresh_mouse_values() {}
+void refresh_volume_bristle_values() {}
+void refresh_impasto_values() {}
+void refresh_watercolor_values() {}
+void refresh_wet_fringe_values() {}
+
+// Until an engine kind exists its factory creates nothing, which leaves the
+// table entry empty: those dab types then paint nothing. Each engine's own
+// file holds the real factory, which replaces the weak one at link time.
+__attribute__((weak)) CBrush* new_bristle_brush(int16_t, BrushEngineContext*)
+{
+    return nullptr;
+}
+__attribute__((weak)) CBrush* new_spatter_brush(int16_t, BrushEngineContext*)
+{
+    return nullptr;
+}
+__attribute__((weak)) CBrush* new_pure_airbrush(int16_t, BrushEngineContext*)
+{
+    return nullptr;
+}
+__attribute__((weak)) CBrush* new_rendered_brush(int16_t, BrushEngineContext*)
+{
+    return nullptr;
+}
