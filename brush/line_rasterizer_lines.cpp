@@ -75,6 +75,21 @@ struct LineWalk {
     int32_t box_lo = 0, box_hi = 0;      // the line's box along the minor axis
 };
 
+void line_advance(LineRunning* r, const LineWalk& walk, bool depthPass)
+{
+    r->minor += walk.step.minor; // |step| <= 1 pixel and positions stay 16-bit
+    r->opacity = line_add(r->opacity, walk.step.opacity);
+    r->param = line_add(r->param, walk.step.param);
+    for (int i = 0; i < 3; ++i)
+        r->channel[i] = line_add(r->channel[i], walk.step.channel[i]);
+    if (depthPass) { // the depth runs through single precision, as it always has
+        const float sum = static_cast<float>(r->depth) + static_cast<float>(walk.step.depth);
+        r->depth = std::isnan(sum)
+                       ? 0
+                       : line_saturate(static_cast<int64_t>(std::clamp(sum, -2147483648.0f, 2147483520.0f)));
+    }
+}
+
 // Fractions of the end lines in 1/256: of the first line from the start
 // position down to the next whole boundary (256 on a boundary), of the last
 // line from its top down to the end position (256 on a boundary).
@@ -124,8 +139,10 @@ bool line_setup(const LineEnd& a, const LineEnd& b, bool depthPass, int32_t clip
     walk->color0 = a.color;
 
     // Each running value starts at its end-a value carried from a.major to the
-    // top edge of line `first`.
-    const int64_t lead = int64_t{walk->first} * 65536 - major0;
+    // top edge of the segment's first line, then advances line by line to the
+    // first line inside the clip: a walk cut by a tile's clip then has the very
+    // values of the uncut walk, so neighbouring tiles meet without a seam.
+    const int64_t lead = int64_t{walk->seg_first} * 65536 - major0;
     auto carried = [lead](int64_t startValue, int32_t perLine) {
         return line_saturate(startValue + int64_t{perLine} * lead / 65536);
     };
@@ -150,6 +167,8 @@ bool line_setup(const LineEnd& a, const LineEnd& b, bool depthPass, int32_t clip
         s.depth = line_fix((static_cast<float>(d1) - static_cast<float>(d0)) / dmajor / 4.0f);
         r.depth = carried(int64_t{d0} << 14, s.depth);
     }
+    for (int32_t line = walk->seg_first; line < walk->first; ++line)
+        line_advance(&r, *walk, depthPass);
 
     // The box: lines first..end, and across them from the nearer to the
     // farther of the first line's position and the end position, widened by h.
@@ -163,21 +182,6 @@ bool line_setup(const LineEnd& a, const LineEnd& b, bool depthPass, int32_t clip
     walk->box_lo = std::max(walk->box_lo, clipMinorLo);
     walk->box_hi = std::min(walk->box_hi, clipMinorHi);
     return true;
-}
-
-void line_advance(LineRunning* r, const LineWalk& walk, bool depthPass)
-{
-    r->minor += walk.step.minor; // |step| <= 1 pixel and positions stay 16-bit
-    r->opacity = line_add(r->opacity, walk.step.opacity);
-    r->param = line_add(r->param, walk.step.param);
-    for (int i = 0; i < 3; ++i)
-        r->channel[i] = line_add(r->channel[i], walk.step.channel[i]);
-    if (depthPass) { // the depth runs through single precision, as it always has
-        const float sum = static_cast<float>(r->depth) + static_cast<float>(walk.step.depth);
-        r->depth = std::isnan(sum)
-                       ? 0
-                       : line_saturate(static_cast<int64_t>(std::clamp(sum, -2147483648.0f, 2147483520.0f)));
-    }
 }
 
 // The cells a line touches: the first cell and up to three coverages, 1/256.
