@@ -1,5 +1,6 @@
 // brush/engtable_services.cpp: stand-ins for the parameter sliders' group
-// refreshes (nothing to refresh yet) and for the engine factories.
+// refreshes (nothing to refresh yet), the mixer pad (none), the clone
+// transform (none) and the engine factories.
 #include "brush/engtable_services.h"
 
 #include "brush/engine_table.h"
@@ -12,9 +13,26 @@ void refresh_impasto_values() {}
 void refresh_watercolor_values() {}
 void refresh_wet_fringe_values() {}
 
+bool mixer_pick_valid()
+{
+    return false;
+}
+
+uint32_t mixer_color_at(int32_t, int32_t)
+{
+    return 0;
+}
+
+void sample_clone_source(const FixedPoint& in, FixedPoint* out)
+{
+    *out = in;
+}
+
 // Until an engine kind exists its factory creates nothing, which leaves the
-// table entry empty: those dab types then paint nothing. Each engine's own
-// file holds the real factory, which replaces the weak one at link time.
+// table entry empty: those dab types then paint nothing. Each stand-in goes
+// when its engine's file brings the real factory: the linker takes a weak
+// definition it meets first in the archive as final and would then leave
+// the engine's file out, and one unity source cannot hold both.
 __attribute__((weak)) CBrush* new_bristle_brush(int16_t, BrushEngineContext*)
 {
     return nullptr;
