@@ -1,6 +1,7 @@
 // brush/line_rasterizer_pickup.cpp: the sums a colour pick-up gathers under a
 // segment, one covered cell at a time.
 #include "brush/engine_helpers.h"
+#include "brush/engine_helpers_internal.h"
 #include "brush/segment_renderer.h"
 #include "raster/layer_stack_sampling.h"
 #include "raster/picture.h"
@@ -22,12 +23,12 @@ void SegmentRenderer::PickUpPixel(uint32_t pixel, float weight, int16_t docX, in
         pixel = under;
     } else if (stroke_floater_transparency && transparency != 0) {
         // A layer's colour is held over white: take it as it looks there.
-        const uint32_t opacity = 255 - transparency;
+        const auto opacity = static_cast<int32_t>(255 - transparency);
         uint32_t over_white = 0;
-        for (int shift = 0; shift < 24; shift += 8) {
-            const uint32_t channel = (pixel >> shift) & 0xFF;
-            over_white |= (255 - (((255 - channel) * opacity * 257 + 0x8000) >> 16)) << shift;
-        }
+        for (int shift = 0; shift < 24; shift += 8)
+            over_white |=
+                static_cast<uint32_t>(byte_over_white(static_cast<int32_t>((pixel >> shift) & 0xFF), opacity))
+                << shift;
         pixel = over_white;
     }
     red_sum += weight * static_cast<float>((pixel >> 16) & 0xFF);
