@@ -697,6 +697,9 @@ TEST_F(BristleBrushTest, NoMemoryForTheBristlesShowsTheOutOfMemoryAlertAndPaints
     ASSERT_EQ(alert_log().size(), 1u);
     EXPECT_EQ(alert_log()[0].index, 11);
     EXPECT_EQ(alert_log()[0].list, 1);
+    uint8_t message[256] = {};
+    OktGetIndString(message, 1, 11);
+    EXPECT_GT(message[0], 0) << "the out-of-memory message is in the program's string list 1";
     const std::vector<uint32_t> before = canvas();
     const Pen a(100, 100), b(150, 100);
     camel->RenderSegment(nullptr, &a.cursor, 1, 0, 0);
@@ -709,6 +712,38 @@ TEST_F(BristleBrushTest, NoMemoryForTheBristlesShowsTheOutOfMemoryAlertAndPaints
 }
 
 // ---- Painting
+
+TEST_F(BristleBrushTest, StraightStrokePaintsOneLinePerBristleRow)
+{
+    // Nine bristles on a 2-pixel grid around the pen: a stroke along y = 100
+    // lays lines on rows 98, 100 and 102 from the first place of the
+    // bristles (x = 98) to the last (x = 202) and nowhere else.
+    use_table(kCentredPoint);
+    fill(OktRect{0, 0, kHeight, kWidth}, 0x00FFFFFF);
+    context_->engine_color = 0;
+    const Engine camel = prepared(0);
+    std::vector<Pen> pens;
+    for (int x = 100; x <= 200; x += 10)
+        pens.emplace_back(float(x), 100.0f);
+    stroke(*camel, document_, pens);
+    const std::vector<uint32_t> after = canvas();
+    for (int16_t y = 90; y < 110; ++y)
+        for (int16_t x = 90; x < 212; ++x) {
+            const uint32_t pixel = after[size_t(y) * kWidth + size_t(x)];
+            const bool line = (y == 98 || y == 100 || y == 102) && x >= 99 && x < 201;
+            const bool outside = (y != 98 && y != 100 && y != 102) || x < 97 || x >= 204;
+            if (line) {
+                EXPECT_LT(pixel & 0xFF, 0x80u) << x << ", " << y;
+            }
+            if (outside) {
+                EXPECT_EQ(pixel, 0x00FFFFFFu) << x << ", " << y;
+            }
+        }
+    // Nothing beyond the band.
+    for (int16_t y : {0, 96, 97, 103, 104, 599})
+        for (int16_t x = 0; x < kWidth; ++x)
+            ASSERT_EQ(after[size_t(y) * kWidth + size_t(x)], 0x00FFFFFFu) << x << ", " << y;
+}
 
 TEST_F(BristleBrushTest, ColorIsTheLoadWeightedMeanOfWhatTheBristlesPickedUp)
 {
@@ -739,37 +774,27 @@ TEST_F(BristleBrushTest, ColorIsTheLoadWeightedMeanOfWhatTheBristlesPickedUp)
 
 // ---- Replay
 
-TEST_F(BristleBrushTest, StrokeReplayedFromItsSeedLandsTheSameBristles)
+TEST_F(BristleBrushTest, StrokeReplayedFromItsSeedPaintsTheSamePixels)
 {
-    current_variant.jitter = 1;
-    current_variant.dab_type = kDabBristleSpray;
-    const Engine spray = make(7);
-    const auto stroke = [&] {
-        spray->Prepare();
-        spray->BeginStroke(document_, document_, nullptr);
-        const std::vector<Pen> pens{Pen(100, 100, 0.1f, 0.2f), Pen(130, 120, 0.15f, 0.3f),
-                                    Pen(170, 150, 0.2f, 0.1f)};
-        std::vector<float> places;
-        spray->RenderSegment(nullptr, &pens[0].cursor, 1, 0, 0);
-        for (size_t i = 1; i < pens.size(); ++i) {
-            spray->RenderSegment(&pens[i - 1].cursor, &pens[i].cursor, 0, 0, 0);
-            for (const BristleState& b : spray->bristles()) {
-                places.push_back(b.x);
-                places.push_back(b.y);
-                places.push_back(b.load);
-            }
-        }
-        IntRect end;
-        spray->EndStroke(&end);
-        return places;
+    current_variant.jitter = 2;
+    current_variant.opacity = 0.7f;
+    context_->engine_color = 0x00102030;
+    const Engine camel = make(0);
+    const std::vector<Pen> pens{Pen(100, 100), Pen(130, 120), Pen(170, 150), Pen(220, 150)};
+    const auto paint = [&] {
+        fill(OktRect{0, 0, kHeight, kWidth}, 0x00FFFFFF);
+        camel->Prepare();
+        stroke(*camel, document_, pens);
+        return canvas();
     };
-    brush_random_set_seed(987654);
-    const std::vector<float> first = stroke();
-    const std::vector<float> other = stroke();
-    brush_random_set_seed(987654);
-    const std::vector<float> replay = stroke();
-    EXPECT_EQ(replay, first);
-    EXPECT_NE(other, first);
+    brush_random_set_seed(4242);
+    const std::vector<uint32_t> first = paint();
+    const std::vector<uint32_t> other = paint();
+    brush_random_set_seed(4242);
+    const std::vector<uint32_t> replay = paint();
+    EXPECT_TRUE(replay == first);
+    EXPECT_FALSE(other == first);
+    EXPECT_FALSE(first == std::vector<uint32_t>(first.size(), 0x00FFFFFF));
 }
 
 } // namespace
