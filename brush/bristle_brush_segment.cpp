@@ -2,8 +2,9 @@
 //
 // Every bristle moves from where it was at the previous stroke point to its
 // place around the new one. On the first point the bristles only take up
-// their colours; afterwards each bristle samples the paint under its move,
-// mixes its well, and paints the move as one anti-aliased line.
+// their colours; afterwards each bristle mixes its well (sampling the paint
+// under its move when it bleeds) and paints the move as one anti-aliased
+// line.
 //
 // Positions are kept as floats. A bristle that lands nowhere on the paper (a
 // spray ray that never meets it, or a value that is not a number) is kept far
@@ -16,13 +17,13 @@
 #include "brush/bristle_brush.h"
 #include "brush/bristle_services.h"
 #include "brush/engine_helpers.h"
+#include "brush/engine_helpers_internal.h"
 #include "brush/segment_renderer.h"
 #include "brush/variant_record.h"
 #include "plugins/host/brush_services.h"
 #include "raster/layer_stack_sampling.h"
 #include "raster/picture.h"
 #include "raster/raster_sampling.h"
-#include "raster/row_composite.h"
 #include "shell/front_view_state.h"
 
 namespace {
@@ -393,20 +394,23 @@ void CBristleBrush::PaintBristle(BristleState& bristle, float w0, float w1, cons
 uint32_t CBristleBrush::TargetColorAt(float x, float y) const
 {
     const int32_t fx = brush_fixed(x), fy = brush_fixed(y);
-    uint32_t sample = layer_sample_color_bicubic(target_layer, fx, fy);
-    const uint32_t transparency = sample >> 24;
-    if (stroke_pick_up_underlying != 0 && transparency != 0) {
-        const uint32_t below =
-            composite_pixel_wrapped(document, target_layer, int16_t(fx >> 16), int16_t(fy >> 16));
-        return mix_pixel_weight(sample, below, int32_t(transparency * 257)) & 0x00FFFFFFu;
+    const uint32_t sample = layer_sample_color_bicubic(target_layer, fx, fy);
+    const auto transparency = int32_t(sample >> 24);
+    if (stroke_pick_up_underlying != 0 && transparency != 0 && document != nullptr) {
+        auto h = int16_t(fx >> 16), v = int16_t(fy >> 16);
+        if (target_layer != document) {
+            h = int16_t(h + target_layer->h);
+            v = int16_t(v + target_layer->v);
+        }
+        uint32_t under = composite_pixel_wrapped(document, target_layer, h, v);
+        blend_pixel(target_layer, &under, sample);
+        return under & 0x00FFFFFFu;
     }
     if (stroke_floater_transparency != 0 && transparency != 0) {
-        const uint32_t opacity = 255 - transparency;
         uint32_t result = 0;
-        for (int shift = 0; shift < 24; shift += 8) {
-            const uint32_t ch = (sample >> shift) & 0xFF;
-            result |= (255 - (((255 - ch) * opacity * 257 + 0x8000) >> 16)) << shift;
-        }
+        for (int shift = 0; shift <= 16; shift += 8)
+            result |= uint32_t(byte_over_white(int32_t((sample >> shift) & 0xFF), 255 - transparency))
+                      << shift;
         return result;
     }
     return sample & 0x00FFFFFFu;

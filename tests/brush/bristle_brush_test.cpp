@@ -24,6 +24,7 @@
 #include "platform/okt_memory.h"
 #include "platform/okt_resfile.h"
 #include "platform/okt_resources.h"
+#include "raster/dither_tables.h"
 #include "raster/tile_store.h"
 #include "shell/alerts.h"
 #include "shell/front_view_state.h"
@@ -744,6 +745,39 @@ TEST_F(BristleBrushTest, StraightStrokePaintsOneLinePerBristleRow)
         for (int16_t x = 0; x < kWidth; ++x)
             ASSERT_EQ(after[size_t(y) * kWidth + size_t(x)], 0x00FFFFFFu) << x << ", " << y;
 }
+
+struct BleedCase {
+    const char* name;
+    float end_x; // the pen moves from x = 100 to here
+};
+
+class BristleBleed : public BristleBrushTest, public testing::WithParamInterface<BleedCase> {};
+
+TEST_P(BristleBleed, FullBleedFillsTheWellWithThePaintUnderTheMove)
+{
+    // One knife bristle painting blue over red: before it paints, it takes
+    // up the red under its move (or under its end when it did not move).
+    current_variant = plain_variant(kDabPaletteKnife, 0.3f);
+    current_variant.bleed = 1;
+    ASSERT_TRUE(dither_tables_init()); // a full weight then mixes to the far colour exactly
+    fill(OktRect{0, 0, kHeight, kWidth}, 0x00C80000);
+    context_->engine_color = 0x000000FF;
+    const Engine knife = prepared(6);
+    ASSERT_EQ(knife->bristle_count(), 1);
+    knife->BeginStroke(document_, document_, nullptr);
+    const Pen a(100, 100), b(GetParam().end_x, 100);
+    knife->RenderSegment(nullptr, &a.cursor, 1, 0, 0);
+    knife->RenderSegment(&a.cursor, &b.cursor, 0, 0, 0);
+    EXPECT_EQ(knife->bristles()[0].current_color, 0x000000FFu);
+    EXPECT_EQ(knife->bristles()[0].well_color & 0x00FFFFFFu, 0x00C80000u);
+    IntRect end;
+    knife->EndStroke(&end);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, BristleBleed,
+                         testing::Values(BleedCase{"AlongTheStroke", 120},
+                                         BleedCase{"PenStandingStill", 100}),
+                         case_name<BleedCase>);
 
 TEST_F(BristleBrushTest, ColorIsTheLoadWeightedMeanOfWhatTheBristlesPickedUp)
 {
