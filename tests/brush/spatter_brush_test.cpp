@@ -1,0 +1,430 @@
+#include "brush/spatter_brush.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "brush/spatter_brush_rows.h"
+#include "raster/vector_switch.h"
+#include "tests/brush/spray_engine_fixture.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+uint32_t grey(int32_t level)
+{
+    return kCanvasBlack | uint32_t(level) * 0x010101u;
+}
+
+// ---- The spray's arithmetic
+
+struct DropCountCase {
+    const char* name;
+    float q, flow;
+    int32_t drops;
+};
+
+class SprayDropCount : public ::testing::TestWithParam<DropCountCase> {};
+
+TEST_P(SprayDropCount, RoundsTiesToEvenWithinTheFlowRange)
+{
+    EXPECT_EQ(spray_drop_count(GetParam().q, GetParam().flow), GetParam().drops);
+}
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(Table, SprayDropCount,
+                         ::testing::Values(DropCountCase{"TwoAndAHalfIsTwo", 1.0f, 2.5f, 2},
+                                           DropCountCase{"ThreeAndAHalfIsFour", 1.0f, 3.5f, 4},
+                                           DropCountCase{"HalfFlow", 0.5f, 3.0f, 2},
+                                           DropCountCase{"BelowAHalfIsNone", 0.2f, 2.0f, 0},
+                                           DropCountCase{"HugeFlowIsCapped", 1.0f, 1e30f, 1200},
+                                           DropCountCase{"InfiniteFlowIsCapped", 1.0f,
+                                                         std::numeric_limits<float>::infinity(), 1200},
+                                           DropCountCase{"NegativeFlowIsNone", 1.0f, -40.0f, 0},
+                                           DropCountCase{"NaNFlowIsNone", 1.0f, kNaN, 0},
+                                           DropCountCase{"NaNExpressionIsNone", kNaN, 10.0f, 0},
+                                           DropCountCase{"ExpressionAboveOneIsOne", 3.0f, 10.0f, 10}),
+                         [](const ::testing::TestParamInfo<DropCountCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
+
+struct WeightCase {
+    const char* name;
+    int32_t profile;
+    float weight; // at s = 0.5
+};
+
+class SprayDropWeight : public ::testing::TestWithParam<WeightCase> {};
+
+TEST_P(SprayDropWeight, FollowsTheProfileAtHalfTheRadius)
+{
+    EXPECT_FLOAT_EQ(spray_drop_weight(GetParam().profile, 0.25f), GetParam().weight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SprayDropWeight,
+                         ::testing::Values(WeightCase{"Cusp", 1, 0.25f}, WeightCase{"Cubic", 2, 0.5f},
+                                           WeightCase{"Linear", 3, 0.5f}, WeightCase{"Rounded", 4, 0.75f},
+                                           WeightCase{"WaterColor", 5, 0.25f},
+                                           WeightCase{"Trapezoid", 6, 1.0f},
+                                           WeightCase{"UnknownIsFull", 9, 1.0f}),
+                         [](const ::testing::TestParamInfo<WeightCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
+
+TEST(SprayDropWeight, WaterColorIsClearOnTheAxisAndFullAtTheRim)
+{
+    EXPECT_NEAR(spray_drop_weight(kProfileWaterColor, 0.0001f), 0.0f, 1e-3f);
+    EXPECT_NEAR(spray_drop_weight(kProfileWaterColor, 0.9999f), 1.0f, 1e-3f);
+    EXPECT_NEAR(spray_drop_weight(kProfileCusp, 0.0001f), 1.0f, 0.03f);
+}
+
+TEST(SprayNozzle, PointsDownAtTiltZeroAndTowardTheBearingWhenTilted)
+{
+    const SprayVector down = spray_nozzle_direction(0.0f, 1.0f, false);
+    EXPECT_EQ(down.x, 0.0f);
+    EXPECT_EQ(down.y, 0.0f);
+    EXPECT_EQ(down.z, -1.0f);
+    const SprayVector tilted = spray_nozzle_direction(kPi / 2, 0.0f, false);
+    EXPECT_FLOAT_EQ(tilted.x, -1.0f);
+    EXPECT_NEAR(tilted.z, 0.0f, 1e-6f);
+    const SprayVector flipped = spray_nozzle_direction(0.3f, 0.7f, true);
+    const SprayVector plain = spray_nozzle_direction(0.3f, 0.7f, false);
+    EXPECT_EQ(flipped.x, -plain.x);
+    EXPECT_EQ(flipped.y, -plain.y);
+    EXPECT_EQ(flipped.z, plain.z);
+}
+
+TEST(SprayNozzle, CrossFrameIsPerpendicularToTheAxis)
+{
+    SprayVector a, b;
+    spray_cross_frame({0, 0, -1}, 2.0f, &a, &b);
+    EXPECT_EQ(a.x, 2.0f);
+    EXPECT_EQ(b.y, 2.0f);
+    const SprayVector d = spray_nozzle_direction(0.6f, 1.1f, false);
+    spray_cross_frame(d, 0.5f, &a, &b);
+    EXPECT_NEAR(a.x * d.x + a.y * d.y + a.z * d.z, 0.0f, 1e-6f);
+    EXPECT_NEAR(b.x * d.x + b.y * d.y + b.z * d.z, 0.0f, 1e-6f);
+    EXPECT_NEAR(std::hypot(b.x, b.y, b.z), 0.5f, 1e-6f);
+}
+
+// ---- The row kernels: AVX2 equals the portable reference
+
+class SprayRowKernels : public ::testing::Test {
+  protected:
+    void TearDown() override { set_kernels_allow_avx2(true); }
+};
+
+TEST_F(SprayRowKernels, VectorFormsEqualThePortableOnRandomRows)
+{
+    if (!cpu_has_avx2())
+        GTEST_SKIP() << "no AVX2 on this processor";
+    std::mt19937 engine(7);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int trial = 0; trial < 200; ++trial) {
+        const int32_t count = 1 + int32_t(engine() % 300);
+        const int32_t first = int32_t(engine() % 240);
+        DropRow drop{unit(engine) * 260.0f - 10.0f, unit(engine) * 2.2f - 1.1f, 0.5f + unit(engine) * 150.0f,
+                     unit(engine), int32_t(1 + trial % 7)};
+        ProjectionRow cone;
+        cone.x = unit(engine) * 260.0f;
+        cone.ry = unit(engine) * 200.0f - 100.0f;
+        cone.rz = -(unit(engine) * 100.0f);
+        const SprayVector axis = spray_nozzle_direction(unit(engine) * 1.2f, unit(engine) * 6.28f, false);
+        cone.axis[0] = axis.x;
+        cone.axis[1] = axis.y;
+        cone.axis[2] = axis.z;
+        cone.cos_a = std::cos(unit(engine) * 1.0f);
+        cone.opacity = unit(engine);
+        cone.profile = 1 + trial % 7;
+        const auto n = static_cast<size_t>(count);
+        std::vector<uint32_t> pixels(n), colours(n);
+        std::vector<int32_t> coverage(n);
+        for (int32_t i = 0; i < count; ++i) {
+            pixels[size_t(i)] = uint32_t(engine());
+            colours[size_t(i)] = uint32_t(engine());
+            coverage[size_t(i)] = int32_t(engine() % 0x10001);
+        }
+        const uint32_t colour = uint32_t(engine());
+        const int32_t mask_mode = 1 + trial % 3;
+        const uint32_t* row_colours = trial % 2 ? colours.data() : nullptr;
+
+        std::vector<int32_t> drop_portable(n), drop_vector(n), cone_portable(n), cone_vector(n);
+        std::vector<uint32_t> blend_portable = pixels, blend_vector = pixels;
+        set_kernels_allow_avx2(false);
+        drop_coverage_row(drop, first, count, drop_portable.data());
+        projection_coverage_row(cone, first, count, cone_portable.data());
+        blend_plain_row(blend_portable.data(), coverage.data(), count, colour, row_colours, mask_mode);
+        set_kernels_allow_avx2(true);
+        drop_coverage_row(drop, first, count, drop_vector.data());
+        projection_coverage_row(cone, first, count, cone_vector.data());
+        blend_plain_row(blend_vector.data(), coverage.data(), count, colour, row_colours, mask_mode);
+        ASSERT_EQ(drop_portable, drop_vector) << "trial " << trial;
+        ASSERT_EQ(cone_portable, cone_vector) << "trial " << trial;
+        ASSERT_EQ(blend_portable, blend_vector) << "trial " << trial;
+    }
+}
+
+TEST(SprayBlend, MaskModesScaleTheCoverageByTheTopByte)
+{
+    // Half coverage of white over 0x80000000 (grey top byte 128, black colour).
+    EXPECT_EQ(blend_plain_pixel(0x80000000u, 0x8000, 0x00FFFFFF, 1), 0x80808080u);
+    // Mode 2: g = 0x8000 x 128 -> (g + g >> 8) >> 8 = 16448: each channel 64.
+    EXPECT_EQ(blend_plain_pixel(0x80000000u, 0x8000, 0x00FFFFFF, 2), 0x80404040u);
+    // Mode 3 by 255 - 128 = 127: g = 16319, each channel 63.
+    EXPECT_EQ(blend_plain_pixel(0x80000000u, 0x8000, 0x00FFFFFF, 3), 0x803F3F3Fu);
+}
+
+// ---- Drops and pixels
+
+class SpatterBrushTest : public SprayEngineTest {
+  protected:
+    CSpatterBrush& engine(int16_t index)
+    {
+        engines_.push_back(std::make_unique<CSpatterBrush>(index, context_));
+        CSpatterBrush& brush = *engines_.back();
+        brush.BeginStroke(document_, document_, nullptr);
+        return brush;
+    }
+    void TearDown() override
+    {
+        for (auto& brush : engines_) {
+            IntRect end;
+            brush->EndStroke(&end);
+        }
+        engines_.clear();
+        SprayEngineTest::TearDown();
+    }
+    // A stroke from `a` to `b`: the first point, then one segment.
+    void stroke(CSpatterBrush& brush, const TestCursor& a, const TestCursor& b)
+    {
+        brush.RenderSegment(nullptr, &a.cursor, 1, 0, 0);
+        brush.RenderSegment(&a.cursor, &b.cursor, 0, 0, 0);
+    }
+
+    std::vector<std::unique_ptr<CSpatterBrush>> engines_;
+};
+
+TEST_F(SpatterBrushTest, SoftDropHasTheCubicProfile)
+{
+    CSpatterBrush& brush = engine(CSpatterBrush::kAirbrushEngine);
+    const IntRect area = brush.PaintDrop(10.0f, 10.0f, 0x00FFFFFF, 4.0f, 1.0f, 2);
+    EXPECT_EQ(area.left, 8);
+    EXPECT_EQ(area.top, 8);
+    EXPECT_EQ(area.right, 12);
+    EXPECT_EQ(area.bottom, 12);
+    const int32_t expected[3][3] = {{53, 128, 53}, {128, 255, 128}, {53, 128, 53}};
+    for (int16_t y = 8; y < 12; ++y)
+        for (int16_t x = 8; x < 12; ++x) {
+            const bool inside = y >= 9 && x >= 9;
+            EXPECT_EQ(pixel(x, y), inside ? grey(expected[y - 9][x - 9]) : kCanvasBlack) << x << ", " << y;
+        }
+    EXPECT_EQ(painted().size(), 9u);
+}
+
+TEST_F(SpatterBrushTest, DropAcrossATileCornerMatchesOneInsideATile)
+{
+    CSpatterBrush& brush = engine(CSpatterBrush::kAirbrushEngine);
+    brush.PaintDrop(100.3f, 100.6f, 0x00FFFFFF, 13.0f, 0.8f, 2);
+    brush.PaintDrop(240.3f, 480.6f, 0x00FFFFFF, 13.0f, 0.8f, 2);
+    for (int16_t dy = -8; dy <= 8; ++dy)
+        for (int16_t dx = -8; dx <= 8; ++dx)
+            ASSERT_EQ(pixel(int16_t(100 + dx), int16_t(100 + dy)),
+                      pixel(int16_t(240 + dx), int16_t(480 + dy)))
+                << dx << ", " << dy;
+    EXPECT_NE(pixel(100, 100), kCanvasBlack);
+}
+
+struct EdgeCase {
+    const char* name;
+    float x, y;
+    IntRect area; // SetEmpty's accumulator when nothing lands
+};
+
+class SpatterDropEdges : public SpatterBrushTest, public ::testing::WithParamInterface<EdgeCase> {};
+
+TEST_P(SpatterDropEdges, ClipsToTheTargetAndSkipsWhatMissesIt)
+{
+    CSpatterBrush& brush = engine(CSpatterBrush::kAirbrushEngine);
+    const IntRect area = brush.PaintDrop(GetParam().x, GetParam().y, 0x00FFFFFF, 8.0f, 1.0f, 2);
+    EXPECT_EQ(area.left, GetParam().area.left);
+    EXPECT_EQ(area.top, GetParam().area.top);
+    EXPECT_EQ(area.right, GetParam().area.right);
+    EXPECT_EQ(area.bottom, GetParam().area.bottom);
+    EXPECT_EQ(painted().empty(), GetParam().area.left > GetParam().area.right);
+}
+
+constexpr IntRect kNothing{std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max(),
+                           std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min()};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SpatterDropEdges,
+    ::testing::Values(EdgeCase{"TopLeftCorner", 1.5f, 0.5f, {0, 0, 6, 5}},
+                      EdgeCase{"BottomRightCorner", 698.5f, 599.0f, {695, 595, 700, 600}},
+                      EdgeCase{"MostlyLeftOfTheTarget", -3.5f, 50.0f, {0, 46, 1, 54}},
+                      EdgeCase{"TouchingTheLeftEdge", -4.0f, 50.0f, kNothing},
+                      EdgeCase{"WhollyOutside", -4.5f, 50.0f, kNothing},
+                      EdgeCase{"BelowTheTarget", 50.0f, 604.0f, kNothing},
+                      EdgeCase{"NotANumber", kNaN, 50.0f, kNothing},
+                      EdgeCase{"Infinite", std::numeric_limits<float>::infinity(), 50.0f, kNothing}),
+    [](const ::testing::TestParamInfo<EdgeCase>& param_info) { return std::string(param_info.param.name); });
+
+TEST_F(SpatterBrushTest, PixelGoesToTheNearestPixelWithItsOpacity)
+{
+    CSpatterBrush& brush = engine(CSpatterBrush::kPixelAirbrushEngine);
+    const IntRect area = brush.PaintPixel(30.49f, 40.5f, 0x00FFFFFF, 0.5f);
+    EXPECT_EQ(area.left, 30);
+    EXPECT_EQ(area.top, 41);
+    EXPECT_EQ(area.right, 31);
+    EXPECT_EQ(area.bottom, 42);
+    EXPECT_EQ(pixel(30, 41), grey(128));
+    EXPECT_EQ(painted().size(), 1u);
+    const IntRect outside = brush.PaintPixel(-0.6f, 40.0f, 0x00FFFFFF, 1.0f);
+    EXPECT_GT(outside.left, outside.right);
+    EXPECT_EQ(painted().size(), 1u);
+}
+
+// ---- The spray
+
+TEST_F(SpatterBrushTest, TheFirstPointPaintsNothing)
+{
+    CSpatterBrush& brush = engine(CSpatterBrush::kAirbrushEngine);
+    const TestCursor a(50, 50);
+    brush.RenderSegment(nullptr, &a.cursor, 1, 0, 0);
+    EXPECT_TRUE(painted().empty());
+}
+
+TEST_F(SpatterBrushTest, TwoDropsFallAtZeroAndOneThirdOfTheSegment)
+{
+    // A nozzle with a cone 0.01 px wide at the paper: each drop lands within
+    // 0.01 px of its centre, and the pixel airbrush paints the pixel there.
+    current_variant.radius = 0.01f;
+    current_variant.flow = 2.0f;
+    CSpatterBrush& brush = engine(CSpatterBrush::kPixelAirbrushEngine);
+    const TestCursor a(20, 20), b(80, 20);
+    stroke(brush, a, b);
+    EXPECT_EQ(painted(), (std::vector<int32_t>{20 * kWidth + 20, 20 * kWidth + 40}));
+    EXPECT_EQ(pixel(20, 20), 0xFFFFFFFFu);
+}
+
+TEST_F(SpatterBrushTest, FlowRoundingToNoDropsShootsNone)
+{
+    current_variant.flow = 0.4f;
+    CSpatterBrush& brush = engine(CSpatterBrush::kAirbrushEngine);
+    const int32_t seed = context_->random->seed;
+    const TestCursor a(20, 20), b(80, 20);
+    stroke(brush, a, b);
+    EXPECT_TRUE(painted().empty());
+    EXPECT_EQ(context_->random->seed, seed);
+}
+
+TEST_F(SpatterBrushTest, DropsAtTiltZeroFallInADiscOfTheNozzleReach)
+{
+    // Height H = radius / tan(spread), reach H x tan(spread) = radius = 10.
+    current_variant.flow = 400.0f;
+    CSpatterBrush& brush = engine(CSpatterBrush::kPixelAirbrushEngine);
+    const TestCursor a(100, 100), b(100, 100);
+    stroke(brush, a, b);
+    const std::vector<int32_t> at = painted();
+    ASSERT_GT(at.size(), 50u);
+    double farthest = 0;
+    for (const int32_t i : at)
+        farthest = std::max(farthest, std::hypot(i % kWidth - 100.0, i / kWidth - 100.0));
+    EXPECT_LE(farthest, 10.0 + std::sqrt(0.5));
+    EXPECT_GT(farthest, 8.0);
+}
+
+// Counts the generator's steps from `from` to `to` (at most `limit`).
+int64_t draws_between(int32_t from, int32_t to, int64_t limit)
+{
+    ParkMillerRandom replay;
+    replay.SetSeed(from);
+    for (int64_t n = 0; n <= limit; ++n) {
+        if (replay.seed == to)
+            return n;
+        replay.Next();
+    }
+    return -1;
+}
+
+TEST_F(SpatterBrushTest, FullTiltWithNoSpreadGivesUpEachDropAfterItsDraws)
+{
+    // The nozzle points at the horizon and the cone has no width: no ray
+    // ever falls toward the paper. Every drop draws its ration and is skipped.
+    current_variant.spread = 0.0f;
+    current_variant.flow = 1e30f;
+    CSpatterBrush& brush = engine(CSpatterBrush::kAirbrushEngine);
+    const TestCursor a(100, 100, 1.0f, 1.0f), b(300, 100, 1.0f, 1.0f);
+    const int32_t seed = context_->random->seed;
+    const auto start = std::chrono::steady_clock::now();
+    stroke(brush, a, b);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(painted().empty());
+    const int64_t expected = int64_t(kSprayMaxFlow) * kSprayMaxDraws * 2;
+    EXPECT_EQ(draws_between(seed, context_->random->seed, expected), expected);
+}
+
+TEST_F(SpatterBrushTest, NoSpreadAtTiltZeroLandsNowhere)
+{
+    current_variant.spread = 0.0f;
+    CSpatterBrush& brush = engine(CSpatterBrush::kAirbrushEngine);
+    const TestCursor a(100, 100), b(300, 100);
+    stroke(brush, a, b);
+    EXPECT_TRUE(painted().empty());
+}
+
+TEST_F(SpatterBrushTest, AStrokeReplayedWithItsSeedPaintsTheSamePixels)
+{
+    current_variant.flow = 300.0f;
+    current_variant.jitter = 0.5f;
+    current_variant.profile = kProfileCubic;
+    const auto paint_stroke = [this](int32_t seed) {
+        brush_random_set_seed(seed);
+        CSpatterBrush& brush = engine(CSpatterBrush::kAirbrushEngine);
+        const TestCursor a(100, 100, 1.0f, 0.3f, 0.2f), b(180, 140, 1.0f, 0.4f, 0.25f), c(260, 120);
+        stroke(brush, a, b);
+        brush.RenderSegment(&b.cursor, &c.cursor, 0, 0, 0);
+        return canvas();
+    };
+    const std::vector<uint32_t> first = paint_stroke(977);
+    clear_canvas();
+    const std::vector<uint32_t> replayed = paint_stroke(977);
+    clear_canvas();
+    const std::vector<uint32_t> other = paint_stroke(978);
+    EXPECT_EQ(first, replayed);
+    EXPECT_NE(first, other);
+    EXPECT_NE(first, std::vector<uint32_t>(first.size(), kCanvasBlack));
+}
+
+TEST_F(SpatterBrushTest, LiquidInkAirbrushWithoutAnInkLayerPaintsNothing)
+{
+    CSpatterBrush& brush = engine(CSpatterBrush::kLiquidInkAirbrushEngine);
+    EXPECT_EQ(brush.liquid_ink_layer, nullptr);
+    const TestCursor a(100, 100), b(200, 100);
+    stroke(brush, a, b);
+    EXPECT_TRUE(painted().empty());
+}
+
+TEST_F(SpatterBrushTest, WaterColorAirbrushPaintsSoftDropsOnAnImageTarget)
+{
+    CSpatterBrush& brush = engine(CSpatterBrush::kWaterColorAirbrushEngine);
+    stroke_paints_color = 0; // the water-colour drops ignore the paint flags
+    const TestCursor a(100, 100), b(200, 100);
+    stroke(brush, a, b);
+    EXPECT_FALSE(painted().empty());
+}
+
+TEST_F(SpatterBrushTest, GetColorIsTheContextColour)
+{
+    context_->engine_color = 0x00123456;
+    uint32_t colour = 0;
+    EXPECT_EQ(engine(CSpatterBrush::kAirbrushEngine).GetColor(&colour), &colour);
+    EXPECT_EQ(colour, 0x00123456u);
+}
+
+} // namespace
