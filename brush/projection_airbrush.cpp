@@ -27,6 +27,20 @@ bool quadratic_roots(double a2, double a1, double a0, double* low, double* high)
     return std::isfinite(*low) && std::isfinite(*high);
 }
 
+// The cone dot(P - N, D) = c |P - N| on the paper, squared, as
+// a px^2 + b px py + c py^2 + d px + e py + f = 0 with p = P - N; inside the
+// cone's section the left side is above 0.
+struct ProjectionConic {
+    double a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;
+};
+
+ProjectionConic projection_conic(const ProjectionNozzle& nozzle, const SprayVector& axis, float cos_a)
+{
+    const double dx = axis.x, dy = axis.y, dz = axis.z, c = cos_a, h = nozzle.height;
+    return {dx * dx - c * c,    2.0 * dx * dy,      dy * dy - c * c,
+            -2.0 * dz * h * dx, -2.0 * dz * h * dy, h * h * (dz * dz - c * c)};
+}
+
 int32_t ceil_to_16(double value)
 {
     return int32_t(std::clamp(std::ceil(value), -32768.0, 32767.0));
@@ -37,12 +51,29 @@ struct ProjectionPass {
     ProjectionNozzle nozzle;
     SprayVector axis;
     SprayVector across_a, across_b; // the colour sources' frame, sin(spread) long
+    ProjectionConic conic;
     float cos_a = 1;
     float opacity = 0;
     int32_t profile = 6;
     int16_t source = kBrushSourceColor;
     uint32_t color = 0;
 };
+
+// The columns of row `py` (relative to the nozzle) that can lie inside the
+// ellipse, relative to the nozzle: between the roots of the conic on that
+// row, with two pixels of margin so that rounding never drops a pixel the
+// per-pixel test accepts. A row the ellipse only grazes keeps a few pixels
+// around the vertex. False when the roots are not numbers: then the whole
+// row is tested.
+bool ellipse_row_span(const ProjectionConic& q, double py, double* low, double* high)
+{
+    const double a1 = q.b * py + q.d, a0 = (q.c * py + q.e) * py + q.f;
+    const double root = std::sqrt(std::max(a1 * a1 - 4.0 * q.a * a0, 0.0));
+    const double r1 = (-a1 - root) / (2.0 * q.a), r2 = (-a1 + root) / (2.0 * q.a);
+    *low = std::min(r1, r2) - 2.0;
+    *high = std::max(r1, r2) + 2.0;
+    return std::isfinite(*low) && std::isfinite(*high);
+}
 
 float dot(const SprayVector& a, float rx, float ry, float rz)
 {
@@ -87,26 +118,36 @@ void projection_tile_raster(const EngineTile& tile, const IntRect& area, void* d
     row.axis[1] = pass.axis.y;
     row.axis[2] = pass.axis.z;
     row.cos_a = pass.cos_a;
+    row.inv_span = 1.0f / (1.0f - pass.cos_a);
     row.opacity = pass.opacity;
     row.profile = pass.profile;
     const float y = pass.nozzle.y - float(tile.top);
-    const int32_t count = area.right - area.left;
     int32_t coverage[kEngineRowCapacity];
     uint32_t colors[kEngineRowCapacity];
     const bool varies = source_varies(pass.source);
     for (int32_t j = area.top; j < area.bottom; ++j) {
         row.ry = float(j) - y;
-        projection_coverage_row(row, area.left, count, coverage);
+        double low = 0, high = 0;
+        int32_t first = area.left, end = area.right;
+        if (ellipse_row_span(pass.conic, double(row.ry), &low, &high)) {
+            first =
+                int32_t(std::clamp(std::floor(double(row.x) + low), double(area.left), double(area.right)));
+            end = int32_t(std::clamp(std::ceil(double(row.x) + high), double(area.left), double(area.right)));
+        }
+        const int32_t count = end - first;
+        if (count <= 0)
+            continue;
+        projection_coverage_row(row, first, count, coverage);
         if (varies) {
             for (int32_t i = 0; i < count; ++i) {
                 if (coverage[i] == 0)
                     continue;
-                float value = projection_value_at(row, area.left + i);
-                colors[i] = source_color(pass, float(area.left + i) - row.x, row.ry, row.rz, &value);
+                float value = projection_value_at(row, first + i);
+                colors[i] = source_color(pass, float(first + i) - row.x, row.ry, row.rz, &value);
                 coverage[i] = coverage_of_value(value);
             }
         }
-        deposit_coverage_row(tile, j, area.left, count, coverage, pass.color, varies ? colors : nullptr);
+        deposit_coverage_row(tile, j, first, count, coverage, pass.color, varies ? colors : nullptr);
     }
 }
 
@@ -114,18 +155,16 @@ void projection_tile_raster(const EngineTile& tile, const IntRect& area, void* d
 
 bool projection_bounds(const ProjectionNozzle& nozzle, const SprayVector& axis, float cos_a, IntRect* rect)
 {
-    // The cone dot(P - N, D) = c |P - N| on the paper, squared, as
-    // A px^2 + B px py + C py^2 + Dx px + Ey py + F = 0 with p = P - N.
-    const double dx = axis.x, dy = axis.y, dz = axis.z, c = cos_a, h = nozzle.height;
-    const double a = dx * dx - c * c, b = 2.0 * dx * dy, cc = dy * dy - c * c;
-    const double d = -2.0 * dz * h * dx, e = -2.0 * dz * h * dy, f = h * h * (dz * dz - c * c);
-    const double discriminant = b * b - 4.0 * a * cc;
+    const ProjectionConic q = projection_conic(nozzle, axis, cos_a);
+    const double discriminant = q.b * q.b - 4.0 * q.a * q.c;
     if (!(discriminant < 0.0))
         return false;
     // Where a row (a column) of the conic touches the ellipse.
     double x_low = 0, x_high = 0, y_low = 0, y_high = 0;
-    if (!quadratic_roots(discriminant, 2.0 * b * e - 4.0 * cc * d, e * e - 4.0 * cc * f, &x_low, &x_high) ||
-        !quadratic_roots(discriminant, 2.0 * b * d - 4.0 * a * e, d * d - 4.0 * a * f, &y_low, &y_high))
+    if (!quadratic_roots(discriminant, 2.0 * q.b * q.e - 4.0 * q.c * q.d, q.e * q.e - 4.0 * q.c * q.f, &x_low,
+                         &x_high) ||
+        !quadratic_roots(discriminant, 2.0 * q.b * q.d - 4.0 * q.a * q.e, q.d * q.d - 4.0 * q.a * q.f, &y_low,
+                         &y_high))
         return false;
     rect->left = ceil_to_16(nozzle.x + x_low);
     rect->right = ceil_to_16(nozzle.x + x_high);
@@ -208,6 +247,7 @@ IntRect CPureAirbrush::PaintProjection(FloaterRecord* target, const ProjectionNo
     pass.nozzle = nozzle;
     pass.axis = axis;
     pass.cos_a = std::cos(spread);
+    pass.conic = projection_conic(nozzle, axis, pass.cos_a);
     pass.opacity = opacity > 0.0f ? std::min(opacity, 1.0f) : 0.0f; // NaN gives 0
     pass.profile = variant.profile;
     pass.source = variant.brush_source;

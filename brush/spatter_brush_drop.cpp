@@ -39,15 +39,27 @@ void drop_tile_raster(const EngineTile& tile, const IntRect& area, void* data)
     DropRow row;
     row.x = pass.x - float(tile.left);
     row.radius = pass.radius;
+    row.inv_radius = 1.0f / pass.radius;
     row.opacity = pass.opacity;
     row.kind = pass.kind;
     const float y = pass.y - float(tile.top);
-    const int32_t count = area.right - area.left;
     int32_t coverage[kEngineRowCapacity];
     for (int32_t i = area.top; i < area.bottom; ++i) {
-        row.dy = (float(i) - y) / pass.radius;
-        drop_coverage_row(row, area.left, count, coverage);
-        deposit_coverage_row(tile, i, area.left, count, coverage, pass.color, nullptr);
+        row.dy = (float(i) - y) * row.inv_radius;
+        // Only the chord of the disc on this row can be covered; a pixel of
+        // margin on each side keeps every pixel the formula covers.
+        const float rest = 1.0f - row.dy * row.dy;
+        if (!(rest > 0.0f))
+            continue;
+        const float half = pass.radius * std::sqrt(rest);
+        const auto first =
+            int32_t(std::clamp(std::floor(row.x - half) - 1.0f, float(area.left), float(area.right)));
+        const auto end =
+            int32_t(std::clamp(std::ceil(row.x + half) + 2.0f, float(area.left), float(area.right)));
+        if (first >= end)
+            continue;
+        drop_coverage_row(row, first, end - first, coverage);
+        deposit_coverage_row(tile, i, first, end - first, coverage, pass.color, nullptr);
     }
 }
 

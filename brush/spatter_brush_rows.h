@@ -17,12 +17,15 @@
 
 // One row of a drop: the centre's column and the row's vertical offset, both
 // in the coordinates of the columns handed in, the radius and the opacity.
+// Distances are scaled by the radius's reciprocal (within a rounding step of
+// the quotient, and the same in every form of the kernel).
 struct DropRow {
-    float x = 0;       // drop centre
-    float dy = 0;      // (row - centre y) / radius
-    float radius = 1;  // above 0
-    float opacity = 0; // 0..1
-    int32_t kind = 2;  // weight profile, see drop_weight
+    float x = 0;          // drop centre
+    float dy = 0;         // (row - centre y) / radius
+    float radius = 1;     // above 0
+    float inv_radius = 1; // 1 / radius
+    float opacity = 0;    // 0..1
+    int32_t kind = 2;     // weight profile, see drop_weight
 };
 
 // The drop weight at distance s (0..1) from the centre in radii: kind 1
@@ -51,7 +54,7 @@ inline float drop_weight(int32_t kind, float s, float radius)
 // offset): 0 outside the unit disc, else trunc(weight x opacity x 65536 + 0.5).
 inline int32_t drop_coverage_at(const DropRow& drop, int32_t column)
 {
-    const float dx = (float(column) - drop.x) / drop.radius;
+    const float dx = (float(column) - drop.x) * drop.inv_radius;
     const float d2 = dx * dx + drop.dy * drop.dy;
     if (!(d2 < 1.0f))
         return 0;
@@ -73,6 +76,7 @@ struct ProjectionRow {
     float rz = 0; // -nozzle height
     float axis[3] = {0, 0, -1};
     float cos_a = 1;
+    float inv_span = 1; // 1 / (1 - cos_a)
     float opacity = 0;
     int32_t profile = 6;
 };
@@ -108,16 +112,16 @@ inline float projection_value_at(const ProjectionRow& row, int32_t column)
     const float k = ((rx * row.axis[0] + row.ry * row.axis[1]) + row.rz * row.axis[2]) / std::sqrt(length2);
     if (!(k > row.cos_a))
         return -1.0f;
-    const float t = (k - row.cos_a) / (1.0f - row.cos_a);
+    const float t = (k - row.cos_a) * row.inv_span;
     return row.opacity * projection_weight(row.profile, t);
 }
 
-// A value 0..1 as coverage 0..0x10000, rounded to nearest; a miss gives 0.
-// A ray a rounding step past the axis can give t a hair above 1: the
-// coverage stops at 0x10000.
+// A value 0..1 as coverage 0..0x10000, rounded to nearest; a miss (or a
+// value that is not a number) gives 0. A ray a rounding step past the axis,
+// or a cone with no width, can give a value above 1: it counts as 1.
 inline int32_t coverage_of_value(float value)
 {
-    return value > 0.0f ? std::min(int32_t(value * 65536.0f + 0.5f), 0x10000) : 0;
+    return value > 0.0f ? int32_t(std::min(value, 1.0f) * 65536.0f + 0.5f) : 0;
 }
 
 void projection_coverage_row(const ProjectionRow& row, int32_t first, int32_t count, int32_t* coverage);

@@ -19,51 +19,43 @@ SPATTER_AVX2 inline __m256 lane_columns(int32_t first)
         _mm256_add_epi32(_mm256_set1_epi32(first), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
 }
 
-SPATTER_AVX2 inline __m256 drop_weight8(int32_t kind, __m256 s, __m256 radius)
+// The weight profiles as compile-time choices, so the block loops carry no
+// branch on the profile.
+template <int Kind> SPATTER_AVX2 inline __m256 drop_weight8(__m256 s, __m256 radius)
 {
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 s2 = _mm256_mul_ps(s, s);
-    switch (kind) {
-    case 1:
+    if constexpr (Kind == 1)
         return _mm256_sub_ps(one, s2);
-    case 2:
+    else if constexpr (Kind == 2)
         return _mm256_add_ps(_mm256_sub_ps(one, _mm256_mul_ps(_mm256_set1_ps(3.0f), s2)),
                              _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(2.0f), s2), s));
-    case 3:
+    else if constexpr (Kind == 3)
         return _mm256_sub_ps(one, s);
-    case 4: {
-        const __m256 rest = _mm256_sub_ps(one, s);
-        return _mm256_mul_ps(rest, rest);
-    }
-    case 6:
+    else if constexpr (Kind == 4)
+        return _mm256_mul_ps(_mm256_sub_ps(one, s), _mm256_sub_ps(one, s));
+    else if constexpr (Kind == 6)
         return _mm256_min_ps(_mm256_mul_ps(radius, _mm256_sub_ps(one, s)), one);
-    default:
+    else
         return s;
-    }
 }
 
-SPATTER_AVX2 inline __m256 projection_weight8(int32_t profile, __m256 t)
+template <int Profile> SPATTER_AVX2 inline __m256 projection_weight8(__m256 t)
 {
     const __m256 one = _mm256_set1_ps(1.0f);
-    switch (profile) {
-    case 1:
+    if constexpr (Profile == 1)
         return _mm256_mul_ps(t, t);
-    case 2:
+    else if constexpr (Profile == 2)
         return _mm256_mul_ps(_mm256_mul_ps(t, t),
                              _mm256_sub_ps(_mm256_set1_ps(3.0f), _mm256_mul_ps(_mm256_set1_ps(2.0f), t)));
-    case 4: {
-        const __m256 rest = _mm256_sub_ps(one, t);
-        return _mm256_sub_ps(one, _mm256_mul_ps(rest, rest));
-    }
-    case 5: {
-        const __m256 rest = _mm256_sub_ps(one, t);
-        return _mm256_mul_ps(rest, rest);
-    }
-    case 6:
+    else if constexpr (Profile == 4)
+        return _mm256_sub_ps(one, _mm256_mul_ps(_mm256_sub_ps(one, t), _mm256_sub_ps(one, t)));
+    else if constexpr (Profile == 5)
+        return _mm256_mul_ps(_mm256_sub_ps(one, t), _mm256_sub_ps(one, t));
+    else if constexpr (Profile == 6)
         return one;
-    default:
+    else
         return t;
-    }
 }
 
 // trunc(v x 65536 + 0.5) where `keep` is set, else 0.
@@ -84,32 +76,32 @@ SPATTER_AVX2 inline __m256i blend_channel8(__m256i pixels, __m256i colours, __m2
     return _mm256_slli_epi32(_mm256_add_epi32(ch, moved), shift);
 }
 
-} // namespace
-
-SPATTER_AVX2 int32_t drop_coverage_row_avx2(const DropRow& drop, int32_t first, int32_t count,
-                                            int32_t* coverage)
+template <int Kind>
+SPATTER_AVX2 int32_t drop_blocks(const DropRow& drop, int32_t first, int32_t count, int32_t* coverage)
 {
     const __m256 x = _mm256_set1_ps(drop.x);
     const __m256 radius = _mm256_set1_ps(drop.radius);
+    const __m256 inv_radius = _mm256_set1_ps(drop.inv_radius);
     const __m256 dy2 = _mm256_set1_ps(drop.dy * drop.dy);
     const __m256 opacity = _mm256_set1_ps(drop.opacity);
     const __m256 one = _mm256_set1_ps(1.0f);
     int32_t i = 0;
     for (; i + kLanes <= count; i += kLanes) {
-        const __m256 dx = _mm256_div_ps(_mm256_sub_ps(lane_columns(first + i), x), radius);
+        const __m256 dx = _mm256_mul_ps(_mm256_sub_ps(lane_columns(first + i), x), inv_radius);
         const __m256 d2 = _mm256_add_ps(_mm256_mul_ps(dx, dx), dy2);
         const __m256 inside = _mm256_cmp_ps(d2, one, _CMP_LT_OQ);
         // Lanes outside the disc take the root of a value at least 1; their
         // result is masked off.
-        const __m256 weight = drop_weight8(drop.kind, _mm256_sqrt_ps(d2), radius);
+        const __m256 weight = drop_weight8<Kind>(_mm256_sqrt_ps(d2), radius);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(coverage + i),
                             coverage8(_mm256_mul_ps(weight, opacity), inside));
     }
     return i;
 }
 
-SPATTER_AVX2 int32_t projection_coverage_row_avx2(const ProjectionRow& row, int32_t first, int32_t count,
-                                                  int32_t* coverage)
+template <int Profile>
+SPATTER_AVX2 int32_t projection_blocks(const ProjectionRow& row, int32_t first, int32_t count,
+                                       int32_t* coverage)
 {
     const __m256 x = _mm256_set1_ps(row.x);
     const __m256 ry2 = _mm256_set1_ps(row.ry * row.ry);
@@ -118,10 +110,10 @@ SPATTER_AVX2 int32_t projection_coverage_row_avx2(const ProjectionRow& row, int3
     const __m256 dot_y = _mm256_set1_ps(row.ry * row.axis[1]);
     const __m256 dot_z = _mm256_set1_ps(row.rz * row.axis[2]);
     const __m256 cos_a = _mm256_set1_ps(row.cos_a);
-    const __m256 span = _mm256_set1_ps(1.0f - row.cos_a);
+    const __m256 inv_span = _mm256_set1_ps(row.inv_span);
     const __m256 opacity = _mm256_set1_ps(row.opacity);
     const __m256 zero = _mm256_setzero_ps();
-    const __m256i full = _mm256_set1_epi32(0x10000);
+    const __m256 one = _mm256_set1_ps(1.0f);
     int32_t i = 0;
     for (; i + kLanes <= count; i += kLanes) {
         const __m256 rx = _mm256_sub_ps(lane_columns(first + i), x);
@@ -130,13 +122,53 @@ SPATTER_AVX2 int32_t projection_coverage_row_avx2(const ProjectionRow& row, int3
         const __m256 dot = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(rx, ax), dot_y), dot_z);
         const __m256 k = _mm256_div_ps(dot, _mm256_sqrt_ps(length2));
         const __m256 inside = _mm256_and_ps(has_length, _mm256_cmp_ps(k, cos_a, _CMP_GT_OQ));
-        const __m256 t = _mm256_div_ps(_mm256_sub_ps(k, cos_a), span);
-        const __m256 value = _mm256_mul_ps(opacity, projection_weight8(row.profile, t));
+        const __m256 t = _mm256_mul_ps(_mm256_sub_ps(k, cos_a), inv_span);
+        const __m256 value = _mm256_mul_ps(opacity, projection_weight8<Profile>(t));
         const __m256 painted = _mm256_and_ps(inside, _mm256_cmp_ps(value, zero, _CMP_GT_OQ));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(coverage + i),
-                            _mm256_min_epi32(coverage8(value, painted), full));
+                            coverage8(_mm256_min_ps(value, one), painted));
     }
     return i;
+}
+
+} // namespace
+
+SPATTER_AVX2 int32_t drop_coverage_row_avx2(const DropRow& drop, int32_t first, int32_t count,
+                                            int32_t* coverage)
+{
+    switch (drop.kind) {
+    case 1:
+        return drop_blocks<1>(drop, first, count, coverage);
+    case 2:
+        return drop_blocks<2>(drop, first, count, coverage);
+    case 3:
+        return drop_blocks<3>(drop, first, count, coverage);
+    case 4:
+        return drop_blocks<4>(drop, first, count, coverage);
+    case 6:
+        return drop_blocks<6>(drop, first, count, coverage);
+    default:
+        return drop_blocks<0>(drop, first, count, coverage);
+    }
+}
+
+SPATTER_AVX2 int32_t projection_coverage_row_avx2(const ProjectionRow& row, int32_t first, int32_t count,
+                                                  int32_t* coverage)
+{
+    switch (row.profile) {
+    case 1:
+        return projection_blocks<1>(row, first, count, coverage);
+    case 2:
+        return projection_blocks<2>(row, first, count, coverage);
+    case 4:
+        return projection_blocks<4>(row, first, count, coverage);
+    case 5:
+        return projection_blocks<5>(row, first, count, coverage);
+    case 6:
+        return projection_blocks<6>(row, first, count, coverage);
+    default:
+        return projection_blocks<3>(row, first, count, coverage);
+    }
 }
 
 SPATTER_AVX2 int32_t blend_plain_row_avx2(uint32_t* pixels, const int32_t* coverage, int32_t count,

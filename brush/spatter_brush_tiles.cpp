@@ -22,11 +22,6 @@ struct EngineTileWalk {
     void* data;
 };
 
-TileCell* grid_cell(TileGrid* grid, const TileVisit& visit)
-{
-    return &grid->cells[int32_t(visit.row) * grid->columns + visit.column];
-}
-
 // Saves the depth tile into the step's depth snapshot while its colour tile
 // stays pinned; false when the tile cannot be had or the save failed.
 bool save_depth_tile(const TileVisit& visit)

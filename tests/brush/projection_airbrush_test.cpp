@@ -56,6 +56,38 @@ TEST_F(ProjectionAirbrushTest, TiltZeroPaintsACircleOfHeightTimesTanSpread)
     EXPECT_EQ(pixel(45, 50), 0xFFFFFFFFu);
 }
 
+TEST_F(ProjectionAirbrushTest, ATiltedConePaintsExactlyThePixelsItsRaysReach)
+{
+    // The tile walk, the per-row spans and the tile seams at x = 240 and
+    // y = 240 must neither drop nor add a pixel the per-pixel rule gives.
+    const ProjectionNozzle nozzle{236.5f, 231.25f, 30.0f};
+    const SprayVector axis = spray_nozzle_direction(0.7f, 0.6f, false);
+    current_variant.profile = kProfileCubic;
+    brush_->projection_color = 0x00FFFFFF;
+    brush_->PaintProjection(document_, nozzle, axis, 0.45f, 1.0f);
+    ProjectionRow row;
+    row.x = nozzle.x;
+    row.rz = -nozzle.height;
+    row.axis[0] = axis.x;
+    row.axis[1] = axis.y;
+    row.axis[2] = axis.z;
+    row.cos_a = std::cos(0.45f);
+    row.inv_span = 1.0f / (1.0f - row.cos_a);
+    row.opacity = 1.0f;
+    row.profile = kProfileCubic;
+    std::vector<int32_t> expected;
+    for (int32_t y = 0; y < kHeight; ++y) {
+        row.ry = float(y) - nozzle.y;
+        for (int32_t x = 0; x < kWidth; ++x) {
+            const int32_t c = coverage_of_value(projection_value_at(row, x));
+            if ((255 * c + 0x8000) >> 16 != 0)
+                expected.push_back(y * kWidth + x);
+        }
+    }
+    ASSERT_GT(expected.size(), 1000u);
+    EXPECT_EQ(painted(), expected);
+}
+
 TEST_F(ProjectionAirbrushTest, TheFirstPointPaintsNothing)
 {
     const TestCursor a(50, 50);
@@ -148,6 +180,7 @@ TEST_P(ProjectionBounds, EncloseEveryPixelTheConeReachesAndNoMore)
     row.axis[1] = axis.y;
     row.axis[2] = axis.z;
     row.cos_a = cos_a;
+    row.inv_span = 1.0f / (1.0f - cos_a);
     row.opacity = 1.0f;
     int32_t left = 1 << 20, right = -(1 << 20), top = 1 << 20, bottom = -(1 << 20);
     for (int32_t y = -300; y <= 300; ++y) {

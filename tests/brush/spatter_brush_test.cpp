@@ -129,8 +129,13 @@ TEST_F(SprayRowKernels, VectorFormsEqualThePortableOnRandomRows)
     for (int trial = 0; trial < 200; ++trial) {
         const int32_t count = 1 + int32_t(engine() % 300);
         const int32_t first = int32_t(engine() % 240);
-        DropRow drop{unit(engine) * 260.0f - 10.0f, unit(engine) * 2.2f - 1.1f, 0.5f + unit(engine) * 150.0f,
-                     unit(engine), int32_t(1 + trial % 7)};
+        DropRow drop;
+        drop.x = unit(engine) * 260.0f - 10.0f;
+        drop.dy = unit(engine) * 2.2f - 1.1f;
+        drop.radius = 0.5f + unit(engine) * 150.0f;
+        drop.inv_radius = 1.0f / drop.radius;
+        drop.opacity = unit(engine);
+        drop.kind = 1 + trial % 7;
         ProjectionRow cone;
         cone.x = unit(engine) * 260.0f;
         cone.ry = unit(engine) * 200.0f - 100.0f;
@@ -140,6 +145,7 @@ TEST_F(SprayRowKernels, VectorFormsEqualThePortableOnRandomRows)
         cone.axis[1] = axis.y;
         cone.axis[2] = axis.z;
         cone.cos_a = std::cos(unit(engine) * 1.0f);
+        cone.inv_span = 1.0f / (1.0f - cone.cos_a);
         cone.opacity = unit(engine);
         cone.profile = 1 + trial % 7;
         const auto n = static_cast<size_t>(count);
