@@ -186,6 +186,59 @@ TEST(SprayBlend, MaskModesScaleTheCoverageByTheTopByte)
     EXPECT_EQ(blend_plain_pixel(0x80000000u, 0x8000, 0x00FFFFFF, 3), 0x803F3F3Fu);
 }
 
+// ---- The line airbrush's streak rows
+
+struct TentCase {
+    const char* name;
+    int32_t opacity, t, coverage;
+};
+
+class LineAirbrushTent : public ::testing::TestWithParam<TentCase> {};
+
+TEST_P(LineAirbrushTent, IsFullAtTheMiddleAndEmptyAtBothEnds)
+{
+    LineAirbrushData data;
+    data.opacity = GetParam().opacity;
+    uint32_t colour = 0;
+    int32_t coverage = -1;
+    line_airbrush_row_proc(&data, GetParam().t, &colour, &coverage);
+    EXPECT_EQ(coverage, GetParam().coverage);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LineAirbrushTent,
+                         ::testing::Values(TentCase{"Start", 0x10000, 0, 0},
+                                           TentCase{"Quarter", 0x10000, 0x4000, 0x8000},
+                                           TentCase{"Middle", 0x10000, 0x8000, 0x10000},
+                                           TentCase{"ThreeQuarters", 0x10000, 0xC000, 0x8000},
+                                           TentCase{"End", 0x10000, 0x10000, 0},
+                                           TentCase{"MiddleAtHalfOpacity", 0x8000, 0x8000, 0x8000},
+                                           TentCase{"TruncatesTowardZero", 0x8001, 0x4001, 0x4001}),
+                         [](const ::testing::TestParamInfo<TentCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
+
+TEST(LineAirbrushRow, TakesTheDropColourForColourSourcesAndDepthPasses)
+{
+    const BrushVariant saved = current_variant;
+    LineAirbrushData data;
+    data.opacity = 0x10000;
+    data.drop_color = 0x00112233;
+    uint32_t colour = 0x00ABCDEF;
+    int32_t coverage = 0;
+    current_variant.brush_source = kBrushSourceColor;
+    line_airbrush_row_proc(&data, 0x8000, &colour, &coverage);
+    EXPECT_EQ(colour, 0x00112233u);
+    colour = 0x00ABCDEF;
+    current_variant.brush_source = kBrushSourcePattern; // left as the renderer gave it
+    line_airbrush_row_proc(&data, 0x8000, &colour, &coverage);
+    EXPECT_EQ(colour, 0x00ABCDEFu);
+    engine_depth_pass = 1;
+    line_airbrush_row_proc(&data, 0x8000, &colour, &coverage);
+    engine_depth_pass = 0;
+    EXPECT_EQ(colour, 0x00112233u);
+    current_variant = saved;
+}
+
 // ---- Drops and pixels
 
 class SpatterBrushTest : public SprayEngineTest {
@@ -244,6 +297,54 @@ TEST_F(SpatterBrushTest, DropAcrossATileCornerMatchesOneInsideATile)
                       pixel(int16_t(240 + dx), int16_t(480 + dy)))
                 << dx << ", " << dy;
     EXPECT_NE(pixel(100, 100), kCanvasBlack);
+}
+
+TEST_F(SpatterBrushTest, OnALayerTheCanvasMaskLimitsTheDrop)
+{
+    FloaterRecord* layer = layer_new_image(100, 100, kCanvasBlack);
+    ASSERT_NE(layer, nullptr);
+    layer->h = 10;
+    layer->v = 20;
+    const uint32_t unmasked = 0;
+    ASSERT_TRUE(tile_grid_put_row(&document_->color_plane, 50, 40, 1, &unmasked)); // layer pixel (30, 30)
+    dab_paint_record.mask_mode = 2;
+    CSpatterBrush brush(CSpatterBrush::kAirbrushEngine, context_);
+    brush.BeginStroke(layer, document_, nullptr);
+    brush.PaintDrop(30.0f, 30.0f, 0x00FFFFFF, 8.0f, 1.0f, 2);
+    uint32_t row[3] = {};
+    ASSERT_TRUE(tile_grid_get_row(&layer->color_plane, 30, 29, 3, row));
+    EXPECT_EQ(row[0], grey(215)); // a quarter of the radius out: weight 0.84375
+    EXPECT_EQ(row[1], kCanvasBlack);
+    EXPECT_EQ(row[2], grey(215));
+    IntRect end;
+    brush.EndStroke(&end);
+    picture_release(layer);
+}
+
+TEST_F(SpatterBrushTest, ASelectionOfKindOnePaintsOnlyTheMaskByte)
+{
+    ChannelNode selection;
+    selection.kind = 1;
+    stroke_selection = &selection;
+    CSpatterBrush& brush = engine(CSpatterBrush::kAirbrushEngine);
+    brush.PaintDrop(10.0f, 10.0f, 0x00FFFF00, 4.0f, 1.0f, 2);
+    stroke_selection = nullptr;
+    EXPECT_EQ(pixel(10, 10), 0x00000000u); // the top byte moved all the way to the colour's low byte
+    EXPECT_EQ(pixel(11, 10), 0x80000000u); // half way: 255 + ((0 - 255) x 0x8000 + 0x8000) >> 16
+    EXPECT_EQ(pixel(12, 10), kCanvasBlack);
+}
+
+TEST_F(SpatterBrushTest, WrapAroundPaintsTheDropAgainAcrossTheEdge)
+{
+    document_->wrap_on = 1;
+    document_->wrap_kind = 1;
+    CSpatterBrush& brush = engine(CSpatterBrush::kAirbrushEngine);
+    const IntRect area = brush.PaintDrop(699.0f, 300.0f, 0x00FFFFFF, 4.0f, 1.0f, 2);
+    document_->wrap_on = 0;
+    EXPECT_EQ(pixel(699, 300), 0xFFFFFFFFu);
+    EXPECT_EQ(pixel(0, 300), grey(128)); // the replica one picture width to the left: x = -1
+    EXPECT_EQ(area.left, 0);
+    EXPECT_EQ(area.right, 700);
 }
 
 struct EdgeCase {
