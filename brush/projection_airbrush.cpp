@@ -15,7 +15,7 @@ namespace {
 
 // The two roots of a2 t^2 + a1 t + a0, lower first; false unless the
 // discriminant is above 0 and both roots are finite.
-bool quadratic_roots(double a2, double a1, double a0, double* low, double* high)
+bool projection_roots(double a2, double a1, double a0, double* low, double* high)
 {
     const double discriminant = a1 * a1 - 4.0 * a2 * a0;
     if (!(discriminant > 0.0))
@@ -41,7 +41,7 @@ ProjectionConic projection_conic(const ProjectionNozzle& nozzle, const SprayVect
             -2.0 * dz * h * dx, -2.0 * dz * h * dy, h * h * (dz * dz - c * c)};
 }
 
-int32_t ceil_to_16(double value)
+int32_t projection_ceil16(double value)
 {
     return int32_t(std::clamp(std::ceil(value), -32768.0, 32767.0));
 }
@@ -75,25 +75,26 @@ bool ellipse_row_span(const ProjectionConic& q, double py, double* low, double* 
     return std::isfinite(*low) && std::isfinite(*high);
 }
 
-float dot(const SprayVector& a, float rx, float ry, float rz)
+float projection_dot(const SprayVector& a, float rx, float ry, float rz)
 {
     return (rx * a.x + ry * a.y) + rz * a.z;
 }
 
 // The colour of the pixel at ray (rx, ry, rz) by the brush source; with
 // PatternWithMask `value` is scaled by the pattern's transparency.
-uint32_t source_color(const ProjectionPass& pass, float rx, float ry, float rz, float* value)
+uint32_t projection_source_color(const ProjectionPass& pass, float rx, float ry, float rz, float* value)
 {
     const float length = std::sqrt((rx * rx + ry * ry) + rz * rz);
     switch (pass.source) {
     case kBrushSourceGradient:
-        return sample_gradation_color(0.5f + dot(pass.across_a, rx, ry, rz) / length);
+        return sample_gradation_color(0.5f + projection_dot(pass.across_a, rx, ry, rz) / length);
     case kBrushSourceGradientRepeat:
-        return sample_gradation_color(0.5f + dot(pass.across_b, rx, ry, rz) / length);
+        return sample_gradation_color(0.5f + projection_dot(pass.across_b, rx, ry, rz) / length);
     case kBrushSourcePattern:
     case kBrushSourcePatternWithMask: {
-        const uint32_t pattern = sample_source_layer(0.5f + dot(pass.across_b, rx, ry, rz) / length,
-                                                     0.5f + dot(pass.across_a, rx, ry, rz) / length);
+        const uint32_t pattern =
+            sample_source_layer(0.5f + projection_dot(pass.across_b, rx, ry, rz) / length,
+                                0.5f + projection_dot(pass.across_a, rx, ry, rz) / length);
         if (pass.source == kBrushSourcePatternWithMask)
             *value *= float(255 - int32_t(pattern >> 24)) / 255.0f;
         return pattern;
@@ -103,7 +104,7 @@ uint32_t source_color(const ProjectionPass& pass, float rx, float ry, float rz, 
     }
 }
 
-bool source_varies(int16_t source)
+bool projection_source_varies(int16_t source)
 {
     return source >= kBrushSourceGradient && source <= kBrushSourcePatternWithMask;
 }
@@ -124,7 +125,7 @@ void projection_tile_raster(const EngineTile& tile, const IntRect& area, void* d
     const float y = pass.nozzle.y - float(tile.top);
     int32_t coverage[kEngineRowCapacity];
     uint32_t colors[kEngineRowCapacity];
-    const bool varies = source_varies(pass.source);
+    const bool varies = projection_source_varies(pass.source);
     for (int32_t j = area.top; j < area.bottom; ++j) {
         row.ry = float(j) - y;
         double low = 0, high = 0;
@@ -143,7 +144,7 @@ void projection_tile_raster(const EngineTile& tile, const IntRect& area, void* d
                 if (coverage[i] == 0)
                     continue;
                 float value = projection_value_at(row, first + i);
-                colors[i] = source_color(pass, float(first + i) - row.x, row.ry, row.rz, &value);
+                colors[i] = projection_source_color(pass, float(first + i) - row.x, row.ry, row.rz, &value);
                 coverage[i] = coverage_of_value(value);
             }
         }
@@ -161,15 +162,15 @@ bool projection_bounds(const ProjectionNozzle& nozzle, const SprayVector& axis, 
         return false;
     // Where a row (a column) of the conic touches the ellipse.
     double x_low = 0, x_high = 0, y_low = 0, y_high = 0;
-    if (!quadratic_roots(discriminant, 2.0 * q.b * q.e - 4.0 * q.c * q.d, q.e * q.e - 4.0 * q.c * q.f, &x_low,
-                         &x_high) ||
-        !quadratic_roots(discriminant, 2.0 * q.b * q.d - 4.0 * q.a * q.e, q.d * q.d - 4.0 * q.a * q.f, &y_low,
-                         &y_high))
+    if (!projection_roots(discriminant, 2.0 * q.b * q.e - 4.0 * q.c * q.d, q.e * q.e - 4.0 * q.c * q.f,
+                          &x_low, &x_high) ||
+        !projection_roots(discriminant, 2.0 * q.b * q.d - 4.0 * q.a * q.e, q.d * q.d - 4.0 * q.a * q.f,
+                          &y_low, &y_high))
         return false;
-    rect->left = ceil_to_16(nozzle.x + x_low);
-    rect->right = ceil_to_16(nozzle.x + x_high);
-    rect->top = ceil_to_16(nozzle.y + y_low);
-    rect->bottom = ceil_to_16(nozzle.y + y_high);
+    rect->left = projection_ceil16(nozzle.x + x_low);
+    rect->right = projection_ceil16(nozzle.x + x_high);
+    rect->top = projection_ceil16(nozzle.y + y_low);
+    rect->bottom = projection_ceil16(nozzle.y + y_high);
     return true;
 }
 

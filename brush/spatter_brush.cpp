@@ -23,15 +23,15 @@ bool landing_point_usable(float x, float y)
 }
 
 // Sets engine_depth_pass for the lifetime of the guard.
-class DepthPass {
+class SprayDepthPass {
   public:
-    DepthPass() { engine_depth_pass = 1; }
-    ~DepthPass() { engine_depth_pass = 0; }
-    DepthPass(const DepthPass&) = delete;
-    DepthPass& operator=(const DepthPass&) = delete;
+    SprayDepthPass() { engine_depth_pass = 1; }
+    ~SprayDepthPass() { engine_depth_pass = 0; }
+    SprayDepthPass(const SprayDepthPass&) = delete;
+    SprayDepthPass& operator=(const SprayDepthPass&) = delete;
 };
 
-float clamp_unit(float value)
+float spray_unit(float value)
 {
     return value > 0.0f ? std::min(value, 1.0f) : 0.0f; // NaN gives 0
 }
@@ -64,7 +64,7 @@ void spray_cross_frame(const SprayVector& d, float length, SprayVector* first, S
 
 int32_t spray_drop_count(float q, float flow)
 {
-    const float drops = clamp_unit(q) * std::clamp(std::isnan(flow) ? 0.0f : flow, 0.0f, kSprayMaxFlow);
+    const float drops = spray_unit(q) * std::clamp(std::isnan(flow) ? 0.0f : flow, 0.0f, kSprayMaxFlow);
     return int32_t(std::nearbyint(drops)); // the default rounding: ties to even
 }
 
@@ -216,7 +216,7 @@ IntRect CSpatterBrush::DepositDrop(float x, float y, float cx, float cy, uint32_
         if (stroke_paints_color)
             area.Union(PaintDrop(x, y, color, size, opacity, 2));
         if (stroke_paints_depth) {
-            const DepthPass pass;
+            const SprayDepthPass pass;
             area.Union(PaintDrop(x, y, color, size, opacity, 2));
         }
         break;
@@ -224,7 +224,7 @@ IntRect CSpatterBrush::DepositDrop(float x, float y, float cx, float cy, uint32_
         if (stroke_paints_color)
             area.Union(PaintPixel(x, y, color, opacity));
         if (stroke_paints_depth) {
-            const DepthPass pass;
+            const SprayDepthPass pass;
             area.Union(PaintPixel(x, y, color, opacity));
         }
         break;

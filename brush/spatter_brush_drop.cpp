@@ -75,12 +75,12 @@ void pixel_tile_raster(const EngineTile& tile, const IntRect& area, void* data)
     deposit_coverage_row(tile, area.top, area.left, 1, &coverage, pass.color, nullptr);
 }
 
-float unit_opacity(float opacity)
+float drop_unit_opacity(float opacity)
 {
     return opacity > 0.0f ? std::min(opacity, 1.0f) : 0.0f; // NaN gives 0
 }
 
-IntRect empty_rect()
+IntRect empty_spray_rect()
 {
     IntRect rect;
     rect.SetEmpty();
@@ -91,7 +91,7 @@ IntRect empty_rect()
 
 IntRect CSpatterBrush::PaintDrop(float x, float y, uint32_t color, float size, float opacity, int32_t kind)
 {
-    IntRect painted = empty_rect();
+    IntRect painted = empty_spray_rect();
     FloaterRecord* target = target_layer;
     const float radius = size / 2.0f;
     if (target == nullptr || !(radius > 0.0f) || !std::isfinite(radius))
@@ -99,7 +99,7 @@ IntRect CSpatterBrush::PaintDrop(float x, float y, uint32_t color, float size, f
     const int16_t mode = engine_plane_mode(target, true);
     if (mode == kTileModeWet)
         return watercolor_paint_drop(target, x, y, color, size, opacity, kind);
-    DropPass pass{x, y, radius, unit_opacity(opacity), kind, color};
+    DropPass pass{x, y, radius, drop_unit_opacity(opacity), kind, color};
     int16_t step = 0;
     do {
         IntRect rect;
@@ -113,12 +113,12 @@ IntRect CSpatterBrush::PaintDrop(float x, float y, uint32_t color, float size, f
 
 IntRect CSpatterBrush::PaintPixel(float x, float y, uint32_t color, float opacity)
 {
-    IntRect painted = empty_rect();
+    IntRect painted = empty_spray_rect();
     FloaterRecord* target = target_layer;
     if (target == nullptr)
         return painted;
     const int16_t mode = engine_plane_mode(target, false);
-    const PixelPass pass{int32_t(unit_opacity(opacity) * 65536.0f + 0.5f), color};
+    const PixelPass pass{int32_t(drop_unit_opacity(opacity) * 65536.0f + 0.5f), color};
     int16_t step = 0;
     do {
         const float px = std::floor(x + 0.5f), py = std::floor(y + 0.5f);

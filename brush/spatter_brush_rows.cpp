@@ -6,17 +6,18 @@
 
 namespace {
 
-constexpr int32_t kBlock = 8;
+constexpr int32_t kSprayBlock = 8;
 
 // The vector kernels do whole blocks of eight; the last few pixels of a row
 // go through one more block in a padded copy, so every pixel takes the same
 // path (the lanes are independent, the padding is thrown away).
-template <class Kernel> void coverage_tail(int32_t first, int32_t count, int32_t* coverage, Kernel kernel)
+template <class Kernel>
+void spray_coverage_tail(int32_t first, int32_t count, int32_t* coverage, Kernel kernel)
 {
     if (count <= 0)
         return;
-    int32_t padded[kBlock];
-    kernel(first, kBlock, padded);
+    int32_t padded[kSprayBlock];
+    kernel(first, kSprayBlock, padded);
     std::memcpy(coverage, padded, size_t(count) * sizeof(int32_t));
 }
 
@@ -35,8 +36,9 @@ void drop_coverage_row(const DropRow& drop, int32_t first, int32_t count, int32_
         return;
     }
     const int32_t done = drop_coverage_row_avx2(drop, first, count, coverage);
-    coverage_tail(first + done, count - done, coverage + done,
-                  [&drop](int32_t at, int32_t n, int32_t* out) { drop_coverage_row_avx2(drop, at, n, out); });
+    spray_coverage_tail(
+        first + done, count - done, coverage + done,
+        [&drop](int32_t at, int32_t n, int32_t* out) { drop_coverage_row_avx2(drop, at, n, out); });
 }
 
 void projection_coverage_row_portable(const ProjectionRow& row, int32_t first, int32_t count,
@@ -53,9 +55,9 @@ void projection_coverage_row(const ProjectionRow& row, int32_t first, int32_t co
         return;
     }
     const int32_t done = projection_coverage_row_avx2(row, first, count, coverage);
-    coverage_tail(first + done, count - done, coverage + done, [&row](int32_t at, int32_t n, int32_t* out) {
-        projection_coverage_row_avx2(row, at, n, out);
-    });
+    spray_coverage_tail(
+        first + done, count - done, coverage + done,
+        [&row](int32_t at, int32_t n, int32_t* out) { projection_coverage_row_avx2(row, at, n, out); });
 }
 
 void blend_plain_row_portable(uint32_t* pixels, const int32_t* coverage, int32_t count, uint32_t colour,
@@ -78,14 +80,14 @@ void blend_plain_row(uint32_t* pixels, const int32_t* coverage, int32_t count, u
     const int32_t rest = count - done;
     if (rest <= 0)
         return;
-    uint32_t padded_pixels[kBlock] = {}, padded_colours[kBlock] = {};
-    int32_t padded_coverage[kBlock] = {};
+    uint32_t padded_pixels[kSprayBlock] = {}, padded_colours[kSprayBlock] = {};
+    int32_t padded_coverage[kSprayBlock] = {};
     const size_t bytes = size_t(rest) * sizeof(uint32_t);
     std::memcpy(padded_pixels, pixels + done, bytes);
     std::memcpy(padded_coverage, coverage + done, bytes);
     if (colours != nullptr)
         std::memcpy(padded_colours, colours + done, bytes);
-    blend_plain_row_avx2(padded_pixels, padded_coverage, kBlock, colour,
+    blend_plain_row_avx2(padded_pixels, padded_coverage, kSprayBlock, colour,
                          colours != nullptr ? padded_colours : nullptr, mask_mode);
     std::memcpy(pixels + done, padded_pixels, bytes);
 }

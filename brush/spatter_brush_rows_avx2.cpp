@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr int32_t kLanes = 8;
+constexpr int32_t kSprayLanes = 8;
 
-SPATTER_AVX2 inline __m256 lane_columns(int32_t first)
+SPATTER_AVX2 inline __m256 spray_lane_columns(int32_t first)
 {
     return _mm256_cvtepi32_ps(
         _mm256_add_epi32(_mm256_set1_epi32(first), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
@@ -59,14 +59,14 @@ template <int Profile> SPATTER_AVX2 inline __m256 projection_weight8(__m256 t)
 }
 
 // trunc(v x 65536 + 0.5) where `keep` is set, else 0.
-SPATTER_AVX2 inline __m256i coverage8(__m256 value, __m256 keep)
+SPATTER_AVX2 inline __m256i spray_coverage8(__m256 value, __m256 keep)
 {
     const __m256 scaled = _mm256_add_ps(_mm256_mul_ps(value, _mm256_set1_ps(65536.0f)), _mm256_set1_ps(0.5f));
     return _mm256_and_si256(_mm256_cvttps_epi32(scaled), _mm256_castps_si256(keep));
 }
 
 // One colour channel of eight pixels moved by g: ch + ((s - ch) g + 0x8000 >> 16).
-SPATTER_AVX2 inline __m256i blend_channel8(__m256i pixels, __m256i colours, __m256i g, int shift)
+SPATTER_AVX2 inline __m256i spray_blend_channel8(__m256i pixels, __m256i colours, __m256i g, int shift)
 {
     const __m256i byte = _mm256_set1_epi32(0xFF);
     const __m256i ch = _mm256_and_si256(_mm256_srli_epi32(pixels, shift), byte);
@@ -86,15 +86,15 @@ SPATTER_AVX2 int32_t drop_blocks(const DropRow& drop, int32_t first, int32_t cou
     const __m256 opacity = _mm256_set1_ps(drop.opacity);
     const __m256 one = _mm256_set1_ps(1.0f);
     int32_t i = 0;
-    for (; i + kLanes <= count; i += kLanes) {
-        const __m256 dx = _mm256_mul_ps(_mm256_sub_ps(lane_columns(first + i), x), inv_radius);
+    for (; i + kSprayLanes <= count; i += kSprayLanes) {
+        const __m256 dx = _mm256_mul_ps(_mm256_sub_ps(spray_lane_columns(first + i), x), inv_radius);
         const __m256 d2 = _mm256_add_ps(_mm256_mul_ps(dx, dx), dy2);
         const __m256 inside = _mm256_cmp_ps(d2, one, _CMP_LT_OQ);
         // Lanes outside the disc take the root of a value at least 1; their
         // result is masked off.
         const __m256 weight = drop_weight8<Kind>(_mm256_sqrt_ps(d2), radius);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(coverage + i),
-                            coverage8(_mm256_mul_ps(weight, opacity), inside));
+                            spray_coverage8(_mm256_mul_ps(weight, opacity), inside));
     }
     return i;
 }
@@ -115,8 +115,8 @@ SPATTER_AVX2 int32_t projection_blocks(const ProjectionRow& row, int32_t first, 
     const __m256 zero = _mm256_setzero_ps();
     const __m256 one = _mm256_set1_ps(1.0f);
     int32_t i = 0;
-    for (; i + kLanes <= count; i += kLanes) {
-        const __m256 rx = _mm256_sub_ps(lane_columns(first + i), x);
+    for (; i + kSprayLanes <= count; i += kSprayLanes) {
+        const __m256 rx = _mm256_sub_ps(spray_lane_columns(first + i), x);
         const __m256 length2 = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(rx, rx), ry2), rz2);
         const __m256 has_length = _mm256_cmp_ps(length2, zero, _CMP_GT_OQ);
         const __m256 dot = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(rx, ax), dot_y), dot_z);
@@ -126,7 +126,7 @@ SPATTER_AVX2 int32_t projection_blocks(const ProjectionRow& row, int32_t first, 
         const __m256 value = _mm256_mul_ps(opacity, projection_weight8<Profile>(t));
         const __m256 painted = _mm256_and_ps(inside, _mm256_cmp_ps(value, zero, _CMP_GT_OQ));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(coverage + i),
-                            coverage8(_mm256_min_ps(value, one), painted));
+                            spray_coverage8(_mm256_min_ps(value, one), painted));
     }
     return i;
 }
@@ -177,7 +177,7 @@ SPATTER_AVX2 int32_t blend_plain_row_avx2(uint32_t* pixels, const int32_t* cover
     const __m256i top_mask = _mm256_set1_epi32(int32_t(0xFF000000u));
     const __m256i constant = _mm256_set1_epi32(int32_t(colour));
     int32_t i = 0;
-    for (; i + kLanes <= count; i += kLanes) {
+    for (; i + kSprayLanes <= count; i += kSprayLanes) {
         auto* at = reinterpret_cast<__m256i*>(pixels + i);
         const __m256i p = _mm256_loadu_si256(at);
         __m256i g = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(coverage + i));
@@ -191,9 +191,9 @@ SPATTER_AVX2 int32_t blend_plain_row_avx2(uint32_t* pixels, const int32_t* cover
         const __m256i c =
             colours != nullptr ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colours + i)) : constant;
         __m256i result = _mm256_and_si256(p, top_mask);
-        result = _mm256_or_si256(result, blend_channel8(p, c, g, 0));
-        result = _mm256_or_si256(result, blend_channel8(p, c, g, 8));
-        result = _mm256_or_si256(result, blend_channel8(p, c, g, 16));
+        result = _mm256_or_si256(result, spray_blend_channel8(p, c, g, 0));
+        result = _mm256_or_si256(result, spray_blend_channel8(p, c, g, 8));
+        result = _mm256_or_si256(result, spray_blend_channel8(p, c, g, 16));
         _mm256_storeu_si256(at, result);
     }
     return i;

@@ -39,7 +39,7 @@ bool save_depth_tile(const TileVisit& visit)
 }
 
 // The tile's part of the layer, in tile coordinates.
-IntRect tile_clip(const FloaterRecord* target, const TileVisit& visit)
+IntRect engine_tile_clip(const FloaterRecord* target, const TileVisit& visit)
 {
     IntRect clip;
     clip.left = 0;
@@ -77,7 +77,7 @@ void engine_tile_callback(const TileVisitRequest& request, const TileVisit& visi
     EngineTile tile;
     tile.left = visit.tile_left;
     tile.top = visit.tile_top;
-    tile.clip = tile_clip(walk.target, visit);
+    tile.clip = engine_tile_clip(walk.target, visit);
     if (byte_plane) {
         tile.bytes = reinterpret_cast<uint8_t*>(pin.pixels());
         tile.byte_stride = kTileWidthMaskPlane;
