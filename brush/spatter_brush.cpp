@@ -36,6 +36,42 @@ float spray_unit(float value)
     return value > 0.0f ? std::min(value, 1.0f) : 0.0f; // NaN gives 0
 }
 
+// The next value of the brush random source in (0, 1).
+float spray_next_unit(ParkMillerRandom& random)
+{
+    return float(random.Next()) * random.scale;
+}
+
+// Draws (u, v) on the unit disc until the ray d + u p3 + v p1 falls toward
+// the paper; false when kSprayMaxDraws draws found none.
+bool draw_drop_ray(ParkMillerRandom& random, const SprayVector& d, const SprayVector& p3,
+                   const SprayVector& p1, float* u, float* v, SprayVector* ray)
+{
+    for (int draw = 0; draw < kSprayMaxDraws; ++draw) {
+        *u = 2.0f * spray_next_unit(random) - 1.0f;
+        *v = 2.0f * spray_next_unit(random) - 1.0f;
+        if (!(*u * *u + *v * *v < 1.0f))
+            continue;
+        *ray = {d.x + *u * p3.x + *v * p1.x, d.y + *u * p3.y + *v * p1.y, d.z + *u * p3.z + *v * p1.z};
+        if (ray->z < 0.0f)
+            return true;
+    }
+    return false;
+}
+
+// Draws a jitter pair on the disc of radius 1/2; false (no jitter) when
+// kSprayMaxDraws draws found none.
+bool draw_jitter_pair(ParkMillerRandom& random, float* j1, float* j2)
+{
+    for (int draw = 0; draw < kSprayMaxDraws; ++draw) {
+        *j1 = spray_next_unit(random) - 0.5f;
+        *j2 = spray_next_unit(random) - 0.5f;
+        if (*j1 * *j1 + *j2 * *j2 < 0.25f)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 SprayVector spray_nozzle_direction(float tilt, float bearing, bool flip)
@@ -156,35 +192,22 @@ void CSpatterBrush::Spray(const StrokeCursor* from, const StrokeCursor* to, bool
     spray_cross_frame(d, k, &p3, &p1);
 
     ParkMillerRandom& random = *context->random;
-    const auto next_unit = [&random] { return float(random.Next()) * random.scale; };
     for (int32_t drop = 0; drop < drops; ++drop) {
         float u = 0, v = 0;
         SprayVector ray;
-        bool found = false;
-        for (int draw = 0; draw < kSprayMaxDraws && !found; ++draw) {
-            u = 2.0f * next_unit() - 1.0f;
-            v = 2.0f * next_unit() - 1.0f;
-            if (!(u * u + v * v < 1.0f))
-                continue;
-            ray = {d.x + u * p3.x + v * p1.x, d.y + u * p3.y + v * p1.y, d.z + u * p3.z + v * p1.z};
-            found = ray.z < 0.0f;
-        }
-        if (found) {
+        if (draw_drop_ray(random, d, p3, p1, &u, &v, &ray)) {
             const float weight = spray_drop_weight(variant.profile, u * u + v * v);
             const float reach = -height / ray.z;
             float x = cx + ray.x * reach, y = cy + ray.y * reach;
+            // The line airbrush samples its clone colour half the last pair
+            // drawn away from the landing point.
             float last_u = u, last_v = v;
-            if (jitter > 0.0f) {
-                for (int draw = 0; draw < kSprayMaxDraws; ++draw) {
-                    const float j1 = next_unit() - 0.5f, j2 = next_unit() - 0.5f;
-                    if (j1 * j1 + j2 * j2 < 0.25f) {
-                        x += j1 * jitter * variant.radius;
-                        y += j2 * jitter * variant.radius;
-                        last_u = j1;
-                        last_v = j2;
-                        break;
-                    }
-                }
+            float j1 = 0, j2 = 0;
+            if (jitter > 0.0f && draw_jitter_pair(random, &j1, &j2)) {
+                x += j1 * jitter * variant.radius;
+                y += j2 * jitter * variant.radius;
+                last_u = j1;
+                last_v = j2;
             }
             if (landing_point_usable(x, y)) {
                 uint32_t color = context->engine_color;
