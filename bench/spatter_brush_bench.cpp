@@ -6,7 +6,9 @@
 // (CPureAirbrush::PaintProjection, tilt 0, height r, spread pi/4, so a
 // circle of radius r, Cubic profile) at radius 2, 8, 32 and 128, opacity
 // 1.0, laid every 0.25 r along 16 horizontal rows spread over the canvas, in
-// Mpixels per second of drop area (pi r^2).
+// Mpixels per second of drop area (pi r^2). Beside them, the simplest
+// correct per-pixel loop over the same drops into a flat buffer, as a
+// measure of the machine in the same run.
 //
 // Strokes: a 4000-px horizontal stroke at radius 8, 32 and 128 with pressure
 // 1, tilt 0, its points every 0.25 r (where the reference places its dabs),
@@ -17,9 +19,11 @@
 // of radius r does.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 #include "brush/brush_state.h"
@@ -174,6 +178,48 @@ void BM_ProjectionEllipse(benchmark::State& state)
     report_area(state, radius, sites.size());
 }
 
+// The references' flat canvas: static storage, as the program's pooled
+// allocator is not meant for blocks this large.
+uint32_t g_flat_canvas[size_t(kCanvasWidth) * kCanvasHeight];
+
+// The simplest correct loop over the same drops, into a flat 4000 x 3000
+// buffer: every pixel of the drop's box, its distance in double precision,
+// the cubic weight and a per-channel blend.
+void BM_SimpleDropLoop(benchmark::State& state)
+{
+    const int radius = int(state.range(0));
+    const std::vector<Site> sites = dab_sites(radius);
+    uint32_t* canvas = g_flat_canvas;
+    std::fill_n(canvas, std::size(g_flat_canvas), 0x00FFFFFFu);
+    for (auto _ : state) {
+        for (const Site& site : sites) {
+            const int32_t top = std::max(0, int32_t(std::ceil(site.y - radius)));
+            const int32_t bottom = std::min<int32_t>(kCanvasHeight, int32_t(std::ceil(site.y + radius)));
+            const int32_t left = std::max(0, int32_t(std::ceil(site.x - radius)));
+            const int32_t right = std::min<int32_t>(kCanvasWidth, int32_t(std::ceil(site.x + radius)));
+            for (int32_t y = top; y < bottom; ++y)
+                for (int32_t x = left; x < right; ++x) {
+                    const double dx = (x - site.x) / radius, dy = (y - site.y) / radius;
+                    const double d2 = dx * dx + dy * dy;
+                    if (d2 >= 1.0)
+                        continue;
+                    const double s = std::sqrt(d2);
+                    const auto c = int32_t((1.0 - 3.0 * d2 + 2.0 * d2 * s) * 65536.0 + 0.5);
+                    uint32_t& pixel = canvas[size_t(y) * kCanvasWidth + size_t(x)];
+                    uint32_t out = pixel & 0xFF000000u;
+                    for (int shift = 0; shift <= 16; shift += 8) {
+                        const int32_t d = int32_t((pixel >> shift) & 0xFF);
+                        const int32_t p = int32_t((kColor >> shift) & 0xFF);
+                        out |= uint32_t(d + (((p - d) * c + 0x8000) >> 16)) << shift;
+                    }
+                    pixel = out;
+                }
+        }
+        benchmark::DoNotOptimize(canvas);
+    }
+    report_area(state, radius, sites.size());
+}
+
 // A horizontal stroke across the canvas, points every 0.25 r.
 void run_stroke(CBrush& brush, int radius, float y)
 {
@@ -230,6 +276,7 @@ void BM_ProjectionStroke(benchmark::State& state)
 }
 
 BENCHMARK(BM_SoftDrop)->Arg(2)->Arg(8)->Arg(32)->Arg(128)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimpleDropLoop)->Arg(2)->Arg(8)->Arg(32)->Arg(128)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectionEllipse)
     ->Arg(2)
     ->Arg(8)
