@@ -321,6 +321,25 @@ TEST_F(SpatterBrushTest, OnALayerTheCanvasMaskLimitsTheDrop)
     picture_release(layer);
 }
 
+TEST_F(SpatterBrushTest, ADepthPassRaisesTheDepthPlaneAndSavesItForUndo)
+{
+    ASSERT_TRUE(tile_grid_init(&document_->third_plane, document_, kWidth, kHeight, 0x8000, kElementPacked, 1,
+                               0.0, 0.0));
+    ASSERT_TRUE(undo_begin_canvas(document_, 0, 7, nullptr)); // a step that keeps the new depth plane
+    dab_paint_record.impasto_depth8 = 0x100;                  // a depth of 1.0: 512 at full coverage
+    CSpatterBrush& brush = engine(CSpatterBrush::kAirbrushEngine);
+    engine_depth_pass = 1;
+    brush.PaintDrop(250.0f, 10.0f, 0x00FFFFFF, 4.0f, 1.0f, 2);
+    engine_depth_pass = 0;
+    uint32_t depth[3] = {};
+    ASSERT_TRUE(tile_grid_get_row(&document_->third_plane, 10, 249, 3, depth));
+    EXPECT_EQ(depth[0], 0x8000u + 256); // half coverage
+    EXPECT_EQ(depth[1], 0x8000u + 512);
+    EXPECT_EQ(depth[2], 0x8000u + 256);
+    EXPECT_TRUE(painted().empty()); // the colour plane is left alone
+    EXPECT_TRUE(undo_newest_record()->plane3_snapshot.cells[1].flags & CELL_IN_UNDO);
+}
+
 TEST_F(SpatterBrushTest, ASelectionOfKindOnePaintsOnlyTheMaskByte)
 {
     ChannelNode selection;
