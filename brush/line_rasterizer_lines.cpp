@@ -30,11 +30,6 @@ int32_t line_saturate(int64_t value)
     return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
-int32_t line_add(int32_t a, int32_t b)
-{
-    return line_saturate(int64_t{a} + b);
-}
-
 // The 16.16 floor and ceiling of a 16.16 position, as whole pixels.
 int32_t line_floor(int64_t fixed)
 {
@@ -53,11 +48,14 @@ struct LineEnd {
 };
 
 // The running values of the walk at the top edge of the current line.
+// Opacity, parameter and channels run in 64 bits: their per-line steps may be
+// as large as 32 bits hold, and no sum of them can overflow; they are cut to
+// 32 bits where they are read.
 struct LineRunning {
     int32_t minor;      // X: the line's minor position, 16.16
-    int32_t opacity;    // A, 16.16
-    int32_t param;      // T, 16.16
-    int32_t channel[3]; // red, green, blue, 16.16
+    int64_t opacity;    // A, 16.16
+    int64_t param;      // T, 16.16
+    int64_t channel[3]; // red, green, blue, 16.16
     int32_t depth;      // V: a depth value in 2.14 (a depth pass)
 };
 
@@ -74,6 +72,21 @@ struct LineWalk {
     int32_t cell_lo = 0, cell_hi = 0;    // the clip along the minor axis
     int32_t box_lo = 0, box_hi = 0;      // the line's box along the minor axis
 };
+
+[[gnu::always_inline]] inline void line_advance(LineRunning* r, const LineWalk& walk, bool depthPass)
+{
+    r->minor += walk.step.minor; // |step| <= 1 pixel and positions stay 16-bit
+    r->opacity += walk.step.opacity;
+    r->param += walk.step.param;
+    for (int i = 0; i < 3; ++i)
+        r->channel[i] += walk.step.channel[i];
+    if (depthPass) { // the depth runs through single precision, as it always has
+        const float sum = static_cast<float>(r->depth) + static_cast<float>(walk.step.depth);
+        r->depth = std::isnan(sum)
+                       ? 0
+                       : line_saturate(static_cast<int64_t>(std::clamp(sum, -2147483648.0f, 2147483520.0f)));
+    }
+}
 
 // Fractions of the end lines in 1/256: of the first line from the start
 // position down to the next whole boundary (256 on a boundary), of the last
@@ -124,17 +137,19 @@ bool line_setup(const LineEnd& a, const LineEnd& b, bool depthPass, int32_t clip
     walk->color0 = a.color;
 
     // Each running value starts at its end-a value carried from a.major to the
-    // top edge of line `first`.
-    const int64_t lead = int64_t{walk->first} * 65536 - major0;
-    auto carried = [lead](int64_t startValue, int32_t perLine) {
-        return line_saturate(startValue + int64_t{perLine} * lead / 65536);
+    // top edge of the segment's first line, then advances line by line to the
+    // first line inside the clip: a walk cut by a tile's clip then has the very
+    // values of the uncut walk, so neighbouring tiles meet without a seam.
+    const int64_t lead = int64_t{walk->seg_first} * 65536 - major0;
+    auto carried = [lead](int64_t startValue, int64_t perLine) {
+        return startValue + perLine * lead / 65536;
     };
     LineRunning& s = walk->step;
     LineRunning& r = walk->start;
     s.minor = line_fix(dminor / dmajor);
     s.opacity = line_fix((b.opacity - a.opacity) / dmajor);
     s.param = line_fix((b.t - a.t) / dmajor);
-    r.minor = carried(line_fix(a.minor), s.minor);
+    r.minor = line_saturate(carried(line_fix(a.minor), s.minor));
     r.opacity = carried(line_fix(a.opacity), s.opacity);
     r.param = carried(line_fix(a.t), s.param);
     for (int i = 0; i < 3; ++i) {
@@ -148,8 +163,10 @@ bool line_setup(const LineEnd& a, const LineEnd& b, bool depthPass, int32_t clip
         const uint32_t d0 = a.color & 0xFFFF;
         const uint32_t d1 = b.color & 0xFFFF;
         s.depth = line_fix((static_cast<float>(d1) - static_cast<float>(d0)) / dmajor / 4.0f);
-        r.depth = carried(int64_t{d0} << 14, s.depth);
+        r.depth = line_saturate(carried(int64_t{d0} << 14, s.depth));
     }
+    for (int32_t line = walk->seg_first; line < walk->first; ++line)
+        line_advance(&r, *walk, depthPass);
 
     // The box: lines first..end, and across them from the nearer to the
     // farther of the first line's position and the end position, widened by h.
@@ -165,21 +182,6 @@ bool line_setup(const LineEnd& a, const LineEnd& b, bool depthPass, int32_t clip
     return true;
 }
 
-void line_advance(LineRunning* r, const LineWalk& walk, bool depthPass)
-{
-    r->minor += walk.step.minor; // |step| <= 1 pixel and positions stay 16-bit
-    r->opacity = line_add(r->opacity, walk.step.opacity);
-    r->param = line_add(r->param, walk.step.param);
-    for (int i = 0; i < 3; ++i)
-        r->channel[i] = line_add(r->channel[i], walk.step.channel[i]);
-    if (depthPass) { // the depth runs through single precision, as it always has
-        const float sum = static_cast<float>(r->depth) + static_cast<float>(walk.step.depth);
-        r->depth = std::isnan(sum)
-                       ? 0
-                       : line_saturate(static_cast<int64_t>(std::clamp(sum, -2147483648.0f, 2147483520.0f)));
-    }
-}
-
 // The cells a line touches: the first cell and up to three coverages, 1/256.
 struct LineCells {
     int32_t first;
@@ -187,7 +189,7 @@ struct LineCells {
     int32_t coverage[3];
 };
 
-LineCells line_cells(int32_t position, int32_t halfWidth)
+[[gnu::always_inline]] inline LineCells line_cells(int32_t position, int32_t halfWidth)
 {
     const int32_t lo = position - halfWidth;
     const int32_t hi = position + halfWidth;
@@ -302,7 +304,8 @@ template <bool Steep> struct LineWetPlane {
 };
 
 // The deposit's colour on a line when the row procedure does not set one.
-uint32_t line_color(const LineWalk& walk, const LineRunning& r, int32_t line, bool depthPass)
+[[gnu::always_inline]] inline uint32_t line_color(const LineWalk& walk, const LineRunning& r, int32_t line,
+                                                  bool depthPass)
 {
     if (depthPass)
         return static_cast<uint32_t>((int64_t{r.depth} + 0x2000) >> 14);
@@ -310,7 +313,7 @@ uint32_t line_color(const LineWalk& walk, const LineRunning& r, int32_t line, bo
         return walk.color0;
     uint32_t color = 0;
     for (int i = 0; i < 3; ++i) {
-        const int64_t channel = std::clamp<int64_t>((int64_t{r.channel[i]} + 0x8000) >> 16, 0, 255);
+        const int64_t channel = std::clamp<int64_t>((r.channel[i] + 0x8000) >> 16, 0, 255);
         color |= static_cast<uint32_t>(channel) << (16 - 8 * i);
     }
     return color;
@@ -340,9 +343,9 @@ void line_walk(SegmentRenderer& renderer, const LineWalk& walk, Plane& plane, co
     LineRunning r = walk.start;
     for (int32_t line = walk.first; line < walk.end; ++line, line_advance(&r, walk, depthPass)) {
         uint32_t color = PickUp ? 0 : line_color(walk, r, line, depthPass);
-        int32_t opacity = r.opacity;
+        int32_t opacity = line_saturate(r.opacity);
         if (renderer.row_proc)
-            renderer.row_proc(renderer.row_proc_data, r.param, &color, &opacity);
+            renderer.row_proc(renderer.row_proc_data, line_saturate(r.param), &color, &opacity);
         if (!PickUp && opacity <= 0)
             continue;
 
