@@ -527,6 +527,48 @@ TEST_F(SpatterBrushTest, AStrokeReplayedWithItsSeedPaintsTheSamePixels)
     EXPECT_NE(first, std::vector<uint32_t>(first.size(), kCanvasBlack));
 }
 
+TEST_F(SpatterBrushTest, LineAirbrushDrawsAStreakOutwardThatFadesAtBothEnds)
+{
+    // One drop at tilt 0 lands at (100 + u r / 2, 100 + v r / 2), (u, v) the
+    // first pair drawn inside the unit disc (the line airbrush halves the
+    // nozzle height); its streak runs on to twice that offset.
+    current_variant.radius = 40.0f;
+    current_variant.flow = 1.0f;
+    ParkMillerRandom replay;
+    replay.SetSeed(kSpraySeed);
+    float u = 0, v = 0;
+    do {
+        u = 2.0f * (float(replay.Next()) * replay.scale) - 1.0f;
+        v = 2.0f * (float(replay.Next()) * replay.scale) - 1.0f;
+    } while (!(u * u + v * v < 1.0f));
+    const double dx = u * 20.0, dy = v * 20.0;
+    ASSERT_GT(std::hypot(dx, dy), 6.0) << "the seed should give a streak a few pixels long";
+
+    CSpatterBrush& brush = engine(CSpatterBrush::kLineAirbrushEngine);
+    const TestCursor a(100, 100), b(100, 100);
+    stroke(brush, a, b);
+    const std::vector<int32_t> at = painted();
+    ASSERT_FALSE(at.empty());
+    const double length = std::hypot(dx, dy);
+    uint32_t middle = 0, near_ends = 0;
+    for (const int32_t i : at) {
+        // Pixel corners against the streak from 100 + (dx, dy) to 100 + 2 (dx, dy), pixel centres at + 0.5.
+        const double px = i % kWidth + 0.5 - 100.0, py = i / kWidth + 0.5 - 100.0;
+        const double along = (px * dx + py * dy) / length; // from the spray's centre
+        const double across = std::fabs(px * dy - py * dx) / length;
+        EXPECT_LE(across, 2.0) << i;
+        EXPECT_GE(along, length - 1.5) << i;
+        EXPECT_LE(along, 2.0 * length + 1.5) << i;
+        const uint32_t level = pixel(int16_t(i % kWidth), int16_t(i / kWidth)) & 0xFF;
+        if (std::fabs(along - 1.5 * length) < 1.0)
+            middle = std::max(middle, level);
+        if (along < length + 1.0 || along > 2.0 * length - 1.0)
+            near_ends = std::max(near_ends, level);
+    }
+    EXPECT_GT(middle, 160u);
+    EXPECT_LT(near_ends, middle / 2);
+}
+
 TEST_F(SpatterBrushTest, LiquidInkAirbrushWithoutAnInkLayerPaintsNothing)
 {
     CSpatterBrush& brush = engine(CSpatterBrush::kLiquidInkAirbrushEngine);
