@@ -1,0 +1,44 @@
+// brush/spatter_services.h: what the spray engines ask of subsystems that are
+// not built yet, by their final names.
+//
+// Each stands in until its owner exists, does nothing observable and says so
+// by its result:
+// - liquid-ink layers (the liquid-ink airbrush lays its drops there): there
+//   are none, so the liquid-ink airbrush paints nothing;
+// - water-colour layer planes (the water-colour airbrush lays soft drops into
+//   a water-colour layer's wet pigment and water): not available, nothing is
+//   laid there (on any other target the drop paints the colour plane);
+// - cloning (the spray and the projection can take their colour from the
+//   clone source): no clone source can be set, so the current colour serves.
+// User-interface thread only.
+#pragma once
+#include <cstdint>
+
+#include "toolkit/fixed_point.h"
+#include "toolkit/int_rect.h"
+
+struct FloaterRecord;
+struct LiquidInkLayer;
+
+// The liquid-ink layer of a target of layer kind 5, or null when it has
+// none: liquid-ink layers are not available, always null.
+LiquidInkLayer* liquid_ink_layer_of(FloaterRecord* target);
+
+// Lays one liquid-ink dab of diameter `size` at (x, y) (target pixels) with
+// `color` and `opacity` and returns the area it touched. Not available:
+// nothing is laid and the area is empty.
+IntRect liquid_ink_deposit_dab(LiquidInkLayer* layer, float x, float y, float size, uint32_t color,
+                               float opacity);
+
+// Lays a soft round drop (diameter `size`, centred at (x, y), weight profile
+// `kind`) into the wet pigment and water planes of the water-colour layer
+// `layer` and returns the area it touched. Not available: nothing is laid
+// and the area is empty.
+IntRect watercolor_paint_drop(FloaterRecord* layer, float x, float y, uint32_t color, float size,
+                              float opacity, int32_t kind);
+
+// The clone source's colour at the 16.16 `point` of `target` (the target's
+// origin added when it is not the stroke document), mapped through the clone
+// transform and sampled bilinearly; false, `color` untouched, when there is
+// no clone source (always: cloning is not built).
+bool clone_source_color_at(const FloaterRecord* target, FixedPoint point, uint32_t* color);
