@@ -9,6 +9,7 @@
 #include "brush/variant_record.h"
 
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <limits>
 
@@ -28,6 +29,9 @@ constexpr std::array<int16_t, kLastEngineDabType + 1> kEngineIndexByDabType = {
     9,  10, 11, 12, 13, // the liquid-ink kinds
     14, 15, 16, 17, 18, // the water-colour kinds
 };
+
+// Set while an engine prepares.
+bool g_engine_preparing = false;
 
 using EngineFactory = CBrush* (*)(int16_t, BrushEngineContext*);
 
@@ -101,14 +105,21 @@ void select_brush_engine()
 void brush_engine_prepare()
 {
     assert_stroke_thread();
-    if (current_variant.dab_type > kLastStaticDabType && brush_engine_context != nullptr &&
-        brush_engine_context->current_engine != nullptr)
-        brush_engine_context->current_engine->Prepare();
+    CBrush* engine = stroke_engine();
+    if (engine == nullptr)
+        return;
+    // Engines are not re-entrant: nothing an engine does while preparing may
+    // prepare an engine again.
+    assert(!g_engine_preparing);
+    g_engine_preparing = true;
+    engine->Prepare();
+    g_engine_preparing = false;
 }
 
 CBrush* stroke_engine()
 {
-    if (current_variant.dab_type <= kLastStaticDabType || brush_engine_context == nullptr)
+    const int32_t dab_type = current_variant.dab_type;
+    if (dab_type < kFirstEngineDabType || dab_type > kLastEngineDabType || brush_engine_context == nullptr)
         return nullptr;
     return brush_engine_context->current_engine;
 }

@@ -117,13 +117,14 @@ CBrush* new_rendered_brush(int16_t index, BrushEngineContext* engine_context);
 void brush_engines_init();
 // Makes the engine of the current variant's dab type current, gives the
 // context the current colour and prepares the engine. Dab types 0 to 3
-// change nothing; a type above 22 keeps the current engine.
+// change nothing; a type above 22 keeps the current engine and, having no
+// engine of its own, prepares none.
 void select_brush_engine();
-// Prepares the current engine again when the current variant's dab type is above 3.
+// Prepares the current engine again when the current variant's dab type is 4 to 22.
 void brush_engine_prepare();
 
-// The current engine when the current variant's dab type is 4 or above and
-// an engine is current; null otherwise (the stroke driver then calls no slot).
+// The current engine when the current variant's dab type is 4 to 22 and an
+// engine is current; null otherwise (the stroke driver then calls no slot).
 CBrush* stroke_engine();
 
 // ---- Fixed-point copies of the current variant
