@@ -25,6 +25,7 @@
 
 struct FloaterRecord;
 struct PixelMapView;
+struct TriangleSpan;
 
 // Called once per row (or column) of a line with the parameter t (16.16,
 // 0 at the segment's start, 1.0 at its end); it may change the row's colour
@@ -190,6 +191,8 @@ class QuadRenderer {
     // coordinates, inside the tile clip.
     void ScanTriangle(const TexturedTriangle& triangle, int16_t docOffsetX, int16_t docOffsetY,
                       FloaterRecord* maskLayer);
+    // Fills one row of the triangle (brush/triangle_scan*).
+    void ScanSpan(const TriangleSpan& span);
 };
 
 // The plane layout the tile driver reports for the plane it visits.
