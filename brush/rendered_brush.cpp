@@ -4,8 +4,8 @@
 #include "brush/brush_state.h"
 #include "brush/dab_methods.h"
 #include "brush/engine_helpers.h"
+#include "brush/engtable_services.h"
 #include "brush/rendered_ribbon.h"
-#include "brush/rendered_services.h"
 #include "brush/variant_record.h"
 #include "plugins/host/brush_services.h"
 #include "raster/layer_stack_sampling.h"
@@ -85,9 +85,9 @@ RenderedPaint rendered_paint_at(const RenderedStrokeSource& source, float a, flo
     return paint;
 }
 
-// The clone source's colour under a 16.16 point of the target: false when
-// there is no clone source or the point cannot be mapped into it.
-bool clone_source_color_at(const FloaterRecord* target, const DocumentRecord* document, FixedPoint point,
+// The clone source's colour under a 16.16 point of the target, mapped
+// through the clone transform; `out` is left alone without a clone source.
+void clone_source_color_at(const FloaterRecord* target, const DocumentRecord* document, FixedPoint point,
                            uint32_t* out)
 {
     FloaterRecord* clone_source = nullptr;
@@ -95,19 +95,17 @@ bool clone_source_color_at(const FloaterRecord* target, const DocumentRecord* do
     uint8_t composited = 0;
     if (klwGetCloneSource(&clone_source, &offset_v, &offset_h, &composited) != kKlwNoError ||
         clone_source == nullptr)
-        return false;
+        return;
     if (target != document) {
         point.x += int32_t(uint32_t(target->h) << 16);
         point.y += int32_t(uint32_t(target->v) << 16);
     }
     FixedPoint mapped;
-    if (!sample_clone_source(point, &mapped))
-        return false;
+    sample_clone_source(point, &mapped);
     if (composited && clone_source->is_document)
         *out = composite_sample_bilinear(static_cast<DocumentRecord*>(clone_source), mapped.x, mapped.y);
     else
         *out = layer_sample_bilinear_mmx(clone_source, mapped.x, mapped.y);
-    return true;
 }
 
 // Lays one pixel of the pattern-opacity source through the paint method's
@@ -267,7 +265,7 @@ void CRenderedBrush::BeginStroke(FloaterRecord* target, DocumentRecord* stroke_d
     selection = stroke_sel;
     current_color = base_color = vary_paint_color(context->engine_color);
     // A source that cannot be had leaves the stroke unpainted.
-    source.reset(new (std::nothrow) RenderedStrokeSource(target, stroke_doc, stroke_sel));
+    source = new_rendered_stroke_source(target, stroke_doc, stroke_sel);
     set_dab_opacity(brush_fixed(current_variant.opacity));
     set_dab_grain(brush_fixed(current_variant.grain));
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -101,6 +102,13 @@ RenderedStrokeSource::RenderedStrokeSource(FloaterRecord* target, DocumentRecord
     quad_renderer.Reset();
     quad_renderer.Init(target, document, selection, flatness_tolerance);
     quad_renderer.SetPixelProcs(this, rendered_pixel_proc, rendered_byte_proc);
+}
+
+std::unique_ptr<RenderedStrokeSource> new_rendered_stroke_source(FloaterRecord* target,
+                                                                 DocumentRecord* document, void* selection)
+{
+    return std::unique_ptr<RenderedStrokeSource>(new (std::nothrow)
+                                                     RenderedStrokeSource(target, document, selection));
 }
 
 RenderedStrokeSource::RenderedStrokeSource(RibbonOutput* output) : output_(output)

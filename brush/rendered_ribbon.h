@@ -16,6 +16,7 @@
 // User-interface thread only, like every brush engine.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "brush/segment_renderer.h"
 #include "toolkit/int_rect.h"
@@ -139,3 +140,8 @@ class RenderedStrokeSource {
     QuadOutput quad_output_{&quad_renderer};
     RibbonOutput* output_; // quad_output_, or the test's recorder
 };
+
+// The source of a stroke on `target` of `document` under `selection`, its
+// quad renderer set up; null when it cannot be allocated.
+std::unique_ptr<RenderedStrokeSource> new_rendered_stroke_source(FloaterRecord* target,
+                                                                 DocumentRecord* document, void* selection);

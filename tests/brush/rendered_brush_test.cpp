@@ -15,6 +15,7 @@
 #include "brush/rendered_ribbon.h"
 #include "brush/stroke_state.h"
 #include "brush/variant_record.h"
+#include "raster/raster_sampling.h"
 #include "tests/raster/undo/undo_fixture.h"
 
 namespace {
