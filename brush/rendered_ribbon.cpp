@@ -3,9 +3,9 @@
 
 #include "brush/rendered_brush.h"
 #include "brush/variant_record.h"
+#include "plugins/host/brush_services.h"
 #include "raster/engine_random.h"
 #include "raster/picture.h"
-#include "shell/frontview_services.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,8 +56,11 @@ bool pattern_source()
 // The clone source's size in pixels; false while there is none.
 bool clone_source_size(float* width, float* height)
 {
-    const DocumentRecord* source = clone_source_document();
-    if (source == nullptr || source->width <= 0 || source->height <= 0)
+    FloaterRecord* source = nullptr;
+    int32_t offset_v = 0, offset_h = 0;
+    uint8_t composited = 0;
+    if (klwGetCloneSource(&source, &offset_v, &offset_h, &composited) != kKlwNoError || source == nullptr ||
+        source->width <= 0 || source->height <= 0)
         return false;
     *width = float(source->width);
     *height = float(source->height);

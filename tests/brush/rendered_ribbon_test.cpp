@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "brush/variant_record.h"
+#include "raster/picture.h"
+#include "shell/input_services.h"
 
 namespace {
 
@@ -101,6 +103,52 @@ TEST_F(RibbonTest, TextureCoordinateGrowsByLengthOverHalfWidthSum)
     add({10, 0}, {15, 0}, 3, 3);
     EXPECT_FLOAT_EQ(ribbon_.state.pending.t0, 2.0f);
     EXPECT_FLOAT_EQ(ribbon_.state.pending.t1, 2.0f + 5.0f / 6.0f);
+}
+
+// A 40 x 20 clone source: a pattern's texture advances by L x H / ((h0 + h1) x W).
+class RibbonPatternTest : public RibbonTest {
+  protected:
+    void SetUp() override
+    {
+        RibbonTest::SetUp();
+        current_variant.brush_source = kBrushSourcePattern;
+        source_.width = 40;
+        source_.height = 20;
+        g_clone_source = &source_;
+    }
+    void TearDown() override
+    {
+        g_clone_source = nullptr;
+        RibbonTest::TearDown();
+    }
+    DocumentRecord source_{};
+};
+
+TEST_F(RibbonPatternTest, TextureStepKeepsTheSourceAspect)
+{
+    add({0, 0}, {10, 0}, 2, 3);
+    EXPECT_FLOAT_EQ(ribbon_.state.pending.t1, 1.0f); // 10 x 20 / (5 x 40)
+    g_clone_source = nullptr;
+    add({10, 0}, {15, 0}, 3, 3);
+    EXPECT_FLOAT_EQ(ribbon_.state.pending.t1 - ribbon_.state.pending.t0, 5.0f / 6.0f)
+        << "without a clone source a pattern advances like a colour";
+}
+
+// A piece 10 long and 2 wide per half: along a, 1 x 40 source pixels over 10
+// gives level log2 4 = 2; across, 0.5 x 20 over 2 gives log2 5. A ribbon
+// wider than the source reaches a negative logarithm, which is level 0.
+TEST_F(RibbonPatternTest, QuadLevelsCompareSourceAndDestinationLengths)
+{
+    add({0, 0}, {10, 0}, 2, 2);
+    finish();
+    EXPECT_FLOAT_EQ(ribbon_.state.levels[0], 2.0f);
+    EXPECT_FLOAT_EQ(ribbon_.state.levels[1], std::log2(5.0f));
+    EXPECT_FLOAT_EQ(ribbon_.state.levels[2], std::log2(5.0f));
+    EXPECT_FLOAT_EQ(ribbon_.state.levels[3], 2.0f);
+    add({0, 0}, {10, 0}, 50, 50);
+    finish();
+    EXPECT_FLOAT_EQ(ribbon_.state.levels[1], 0.0f);
+    EXPECT_FLOAT_EQ(ribbon_.state.levels[0], 2.0f);
 }
 
 TEST_F(RibbonTest, ZeroLengthPieceLeavesTheRibbonUnchanged)
