@@ -4,6 +4,7 @@
 #include "brush/rendered_brush.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@
 #include "brush/rendered_ribbon.h"
 #include "brush/stroke_state.h"
 #include "brush/variant_record.h"
+#include "materials/gradation.h"
+#include "materials/gradation_record.h"
+#include "platform/okt_memory.h"
 #include "raster/raster_sampling.h"
 #include "tests/raster/undo/undo_fixture.h"
 
@@ -239,6 +243,54 @@ TEST_F(PixelProcTest, ByteProcedureMovesTheByteTowardTheColourLowByte)
     uint8_t byte = 0;
     rendered_byte_proc(&source_, &byte, 0.0f, 0.25f, 5, 5, 0, 0, nullptr); // weight 0.5
     EXPECT_EQ(byte, 128);                                                  // (255 x 0x8000 + 0x8000) >> 16
+}
+
+// A gradation of 4,097 colours whose values are their ramp positions, so the
+// colour laid is the ramp entry t x 4096 that was sampled.
+class GradientSourceTest : public PixelProcTest {
+  protected:
+    void SetUp() override
+    {
+        PixelProcTest::SetUp();
+        std::vector<uint32_t> colors(4097);
+        for (uint32_t i = 0; i < colors.size(); ++i)
+            colors[i] = i;
+        OktHandle record = OktNewHandleClear(int32_t(kGradationHeadSize + 4 * colors.size()));
+        ASSERT_NE(record, nullptr);
+        GradationHead head;
+        head.type = kGradationLinear;
+        head.count = int16_t(colors.size());
+        head.spirality = 0x10000;
+        std::memcpy(*record, &head, sizeof head);
+        std::memcpy(*record + kGradationHeadSize, colors.data(), 4 * colors.size());
+        const uint8_t name[] = "\x04Test";
+        ASSERT_TRUE(choose_gradation(record, name));
+        current_variant.profile = kProfileTrapezoid; // full weight from c = 1 / 4 inward
+        source_.state.pending.t0 = 2.0f;
+        source_.state.pending.t1 = 3.0f;
+    }
+    uint32_t laid(int16_t brush_source, float a, float v)
+    {
+        current_variant.brush_source = brush_source;
+        uint32_t pixel = 0;
+        rendered_pixel_proc(&source_, &pixel, a, v, 0, 0, 0, 0, nullptr);
+        return pixel;
+    }
+};
+
+TEST_F(GradientSourceTest, GradientRunsAcrossTheRibbon)
+{
+    EXPECT_EQ(laid(kBrushSourceGradient, 0.7f, 0.25f), 1024u);
+    EXPECT_EQ(laid(kBrushSourceGradient, 0.7f, 0.5f), 2048u) << "the middle on the centre line";
+    EXPECT_EQ(laid(kBrushSourceGradient, 0.1f, 0.75f), 3072u);
+}
+
+TEST_F(GradientSourceTest, RepeatingGradientRunsAlongTheRibbon)
+{
+    // t = 2 + a: the fraction past the whole number picks the colour, whatever v is.
+    EXPECT_EQ(laid(kBrushSourceGradientRepeat, 0.25f, 0.25f), 1024u);
+    EXPECT_EQ(laid(kBrushSourceGradientRepeat, 0.25f, 0.75f), 1024u);
+    EXPECT_EQ(laid(kBrushSourceGradientRepeat, 0.5f, 0.5f), 2048u);
 }
 
 // ---- The pattern-opacity source through the method's row routine
