@@ -24,11 +24,11 @@ int32_t rendered_round_16(float value)
     return int32_t(std::floor(value * 65536.0f + 0.5f));
 }
 
-float point_x(const StrokeCursor* cursor)
+float rendered_point_x(const StrokeCursor* cursor)
 {
     return float(cursor->point->x) * (1.0f / 65536.0f);
 }
-float point_y(const StrokeCursor* cursor)
+float rendered_point_y(const StrokeCursor* cursor)
 {
     return float(cursor->point->y) * (1.0f / 65536.0f);
 }
@@ -41,7 +41,7 @@ struct RenderedPaint {
     uint32_t pattern = 0;
 };
 
-uint32_t pattern_at(const RenderedStrokeSource& source, float a, float v)
+uint32_t rendered_pattern_at(const RenderedStrokeSource& source, float a, float v)
 {
     const float t = source.TextureAt(a);
     if (source.state.level_flag)
@@ -68,14 +68,14 @@ RenderedPaint rendered_paint_at(const RenderedStrokeSource& source, float a, flo
         return paint;
     }
     case kBrushSourcePattern:
-        paint.color = pattern_at(source, a, v);
+        paint.color = rendered_pattern_at(source, a, v);
         return paint;
     case kBrushSourcePatternWithMask:
-        paint.color = pattern_at(source, a, v);
+        paint.color = rendered_pattern_at(source, a, v);
         paint.coverage = paint.coverage * (255 - (paint.color >> 24)) >> 8;
         return paint;
     case kBrushSourcePatternOpacity:
-        paint.pattern = pattern_at(source, a, v);
+        paint.pattern = rendered_pattern_at(source, a, v);
         break;
     }
     // The colour source, the pattern-opacity source's colour, and a source
@@ -87,8 +87,8 @@ RenderedPaint rendered_paint_at(const RenderedStrokeSource& source, float a, flo
 
 // The clone source's colour under a 16.16 point of the target, mapped
 // through the clone transform; `out` is left alone without a clone source.
-void clone_source_color_at(const FloaterRecord* target, const DocumentRecord* document, FixedPoint point,
-                           uint32_t* out)
+void rendered_clone_color_at(const FloaterRecord* target, const DocumentRecord* document, FixedPoint point,
+                             uint32_t* out)
 {
     FloaterRecord* clone_source = nullptr;
     int32_t offset_v = 0, offset_h = 0;
@@ -110,8 +110,8 @@ void clone_source_color_at(const FloaterRecord* target, const DocumentRecord* do
 
 // Lays one pixel of the pattern-opacity source through the paint method's
 // row routine, as a one-pixel row.
-void deposit_through_method(const RenderedPaint& paint, void* destination, int32_t doc_x, int32_t doc_y,
-                            FloaterRecord* mask_layer)
+void rendered_deposit_through_method(const RenderedPaint& paint, void* destination, int32_t doc_x,
+                                     int32_t doc_y, FloaterRecord* mask_layer)
 {
     if (engine_depth_pass ? !stroke_paints_depth : !stroke_paints_color)
         return;
@@ -152,7 +152,7 @@ void deposit_through_method(const RenderedPaint& paint, void* destination, int32
 }
 
 // The coverage scaled by the mask layer's top byte (its inverse in mask mode 3).
-uint32_t masked_coverage(uint32_t coverage, int32_t doc_x, int32_t doc_y, FloaterRecord* mask_layer)
+uint32_t rendered_masked_coverage(uint32_t coverage, int32_t doc_x, int32_t doc_y, FloaterRecord* mask_layer)
 {
     if (mask_layer == nullptr || stroke_mask_mode == 1)
         return coverage;
@@ -192,10 +192,10 @@ void rendered_pixel_proc(void* data, uint32_t* pixel, float a, float v, int32_t 
     const RenderedPaint paint = rendered_paint_at(source, a, v);
     const int32_t doc_x = x + offset_x, doc_y = y + offset_y;
     if (current_variant.brush_source == kBrushSourcePatternOpacity) {
-        deposit_through_method(paint, pixel, doc_x, doc_y, mask_layer);
+        rendered_deposit_through_method(paint, pixel, doc_x, doc_y, mask_layer);
         return;
     }
-    const uint32_t coverage = masked_coverage(paint.coverage, doc_x, doc_y, mask_layer);
+    const uint32_t coverage = rendered_masked_coverage(paint.coverage, doc_x, doc_y, mask_layer);
     if (coverage != 0)
         *pixel = blend_coverage_pixel(paint.color, *pixel, coverage);
 }
@@ -207,10 +207,10 @@ void rendered_byte_proc(void* data, uint8_t* byte, float a, float v, int32_t x, 
     const RenderedPaint paint = rendered_paint_at(source, a, v);
     const int32_t doc_x = x + offset_x, doc_y = y + offset_y;
     if (current_variant.brush_source == kBrushSourcePatternOpacity) {
-        deposit_through_method(paint, byte, doc_x, doc_y, mask_layer);
+        rendered_deposit_through_method(paint, byte, doc_x, doc_y, mask_layer);
         return;
     }
-    const uint32_t coverage = masked_coverage(paint.coverage, doc_x, doc_y, mask_layer);
+    const uint32_t coverage = rendered_masked_coverage(paint.coverage, doc_x, doc_y, mask_layer);
     if (coverage != 0)
         *byte = blend_coverage_byte(paint.color, *byte, coverage);
 }
@@ -284,13 +284,13 @@ void CRenderedBrush::RenderSegment(const StrokeCursor* from, const StrokeCursor*
     IntRect touched;
     touched.SetEmpty();
     if (first != 0 || from == nullptr || from->point == nullptr) {
-        current_color = well_color =
-            PickUpColor(to_point, base_color, variant.clone_sample != 0, false, point_x(to), point_y(to));
+        current_color = well_color = PickUpColor(to_point, base_color, variant.clone_sample != 0, false,
+                                                 rendered_point_x(to), rendered_point_y(to));
     } else {
         const uint32_t picked = layer_sample_bilinear_mmx(target_layer, to_point.x, to_point.y);
         uint32_t source_color = base_color;
         if (variant.clone_sample != 0)
-            clone_source_color_at(target_layer, document, to_point, &source_color);
+            rendered_clone_color_at(target_layer, document, to_point, &source_color);
         const uint32_t new_color = resaturate_color(source_color, well_color, variant.resat, to);
         AddPiecePasses(from, to, h1, new_color, &touched);
         current_color = new_color;
@@ -305,8 +305,8 @@ void CRenderedBrush::AddPiecePasses(const StrokeCursor* from, const StrokeCursor
 {
     const float o0 = brush_expression(BrushExpression::Opacity, from) * current_variant.opacity;
     const float o1 = brush_expression(BrushExpression::Opacity, to) * current_variant.opacity;
-    const RibbonPoint p0{point_x(from), point_y(from)};
-    const RibbonPoint p1{point_x(to), point_y(to)};
+    const RibbonPoint p0{rendered_point_x(from), rendered_point_y(from)};
+    const RibbonPoint p1{rendered_point_x(to), rendered_point_y(to)};
     IntRect drawn;
     if (stroke_paints_color) {
         RibbonState saved;

@@ -38,23 +38,23 @@ RibbonPoint ribbon_normal(RibbonPoint u)
 {
     return {u.y, -u.x};
 }
-float side_sign(int side)
+float ribbon_side_sign(int side)
 {
     return side == 0 ? 1.0f : -1.0f;
 }
-float side_v(int side)
+float ribbon_side_v(int side)
 {
     return side == 0 ? 0.0f : 1.0f;
 }
 
-bool pattern_source()
+bool ribbon_pattern_source()
 {
     const int16_t source = current_variant.brush_source;
     return source >= kBrushSourcePattern && source <= kBrushSourcePatternOpacity;
 }
 
 // The clone source's size in pixels; false while there is none.
-bool clone_source_size(float* width, float* height)
+bool ribbon_clone_source_size(float* width, float* height)
 {
     FloaterRecord* source = nullptr;
     int32_t offset_v = 0, offset_h = 0;
@@ -67,7 +67,7 @@ bool clone_source_size(float* width, float* height)
     return true;
 }
 
-void union_area(IntRect* area, const IntRect& drawn)
+void ribbon_union_area(IntRect* area, const IntRect& drawn)
 {
     if (drawn.left <= drawn.right && drawn.top <= drawn.bottom)
         area->Union(drawn);
@@ -123,7 +123,7 @@ float RenderedStrokeSource::TextureStep(float length, float h0, float h1) const
 {
     float width = 0.0f, height = 0.0f;
     // Without a clone source a pattern has no aspect to keep; it advances like a colour.
-    if (pattern_source() && clone_source_size(&width, &height))
+    if (ribbon_pattern_source() && ribbon_clone_source_size(&width, &height))
         return length * height / ((h0 + h1) * width);
     return length / (h0 + h1);
 }
@@ -165,7 +165,7 @@ void RenderedStrokeSource::AddPiece(RibbonPoint p0, RibbonPoint p1, float h0, fl
     if (state.no_previous) {
         state.no_previous = 0;
         for (int side = 0; side < 2; ++side) {
-            state.start_edge[side] = p0 + (side_sign(side) * h0) * n;
+            state.start_edge[side] = p0 + (ribbon_side_sign(side) * h0) * n;
             state.start_fan[side] = 0;
         }
         piece.start_bisector = u;
@@ -195,15 +195,15 @@ void RenderedStrokeSource::AddPiece(RibbonPoint p0, RibbonPoint p1, float h0, fl
         // The pen went straight back: there is no bisector. Each piece
         // keeps its own square end, folded over the other.
         for (int side = 0; side < 2; ++side) {
-            end.edge[side] = p0 + (side_sign(side) * h0) * pn;
-            start_edge[side] = p0 + (side_sign(side) * h0) * n;
+            end.edge[side] = p0 + (ribbon_side_sign(side) * h0) * pn;
+            start_edge[side] = p0 + (ribbon_side_sign(side) * h0) * n;
         }
     } else {
         bisector = (1.0f / sum_length) * sum;
         const RibbonPoint nb = ribbon_normal(bisector);
         if (turn == 0.0f || cross == 0.0f) {
             for (int side = 0; side < 2; ++side)
-                end.edge[side] = start_edge[side] = p0 + (side_sign(side) * h0) * nb;
+                end.edge[side] = start_edge[side] = p0 + (ribbon_side_sign(side) * h0) * nb;
         } else {
             const int inner = cross >= 0.0f ? 0 : 1;
             const int outer = 1 - inner;
@@ -211,8 +211,8 @@ void RenderedStrokeSource::AddPiece(RibbonPoint p0, RibbonPoint p1, float h0, fl
             float reach = h0 / half_cos;
             if (1.0f / half_cos > 2.0f)
                 reach = std::min({reach, length, previous.length});
-            end.edge[inner] = start_edge[inner] = p0 + (side_sign(inner) * reach) * nb;
-            const float outer_sign = side_sign(outer);
+            end.edge[inner] = start_edge[inner] = p0 + (ribbon_side_sign(inner) * reach) * nb;
+            const float outer_sign = ribbon_side_sign(outer);
             if (length / 4.0f < std::fabs(h1 - h0) && turn < 1.0f) {
                 end.edge[outer] = start_edge[outer] = p0 + (outer_sign * h0) * nb;
             } else {
@@ -252,7 +252,7 @@ void RenderedStrokeSource::Finish(IntRect* area)
     const RibbonPoint n = ribbon_normal(piece.direction);
     PieceEnd end;
     for (int side = 0; side < 2; ++side)
-        end.edge[side] = piece.end + (side_sign(side) * piece.end_half_width) * n;
+        end.edge[side] = piece.end + (ribbon_side_sign(side) * piece.end_half_width) * n;
     DrawPiece(end, area);
     state.no_previous = 1;
 }
@@ -273,7 +273,7 @@ void RenderedStrokeSource::DrawHalf(int side, const PieceEnd& end, IntRect* area
     const float total = start_arc + piece.length + end_arc;
     const float a_start_edge = start_arc / total;
     const float a_end_edge = (start_arc + piece.length) / total;
-    const float v_edge = side_v(side);
+    const float v_edge = ribbon_side_v(side);
     const RibbonPoint start_edge = state.start_edge[side];
     const RibbonPoint end_edge = end.edge[side];
 
@@ -305,7 +305,7 @@ void RenderedStrokeSource::DrawHalf(int side, const PieceEnd& end, IntRect* area
     IntRect drawn;
     drawn.SetEmpty();
     output_->RenderQuadPair(destination, texture, &drawn);
-    union_area(area, drawn);
+    ribbon_union_area(area, drawn);
 
     if (end_fan) {
         const float pivot_texture[2] = {1.0f, 0.5f};
@@ -348,7 +348,7 @@ void RenderedStrokeSource::DrawFan(RibbonPoint pivot, const float pivot_texture[
         IntRect drawn;
         drawn.SetEmpty();
         output_->RenderTriangle(destination, texture, &drawn);
-        union_area(area, drawn);
+        ribbon_union_area(area, drawn);
         rim = next;
     }
 }
@@ -356,7 +356,7 @@ void RenderedStrokeSource::DrawFan(RibbonPoint pivot, const float pivot_texture[
 void RenderedStrokeSource::SetQuadLevels(const float destination[8], const float texture[8])
 {
     float width = 0.0f, height = 0.0f;
-    const bool has_source = clone_source_size(&width, &height);
+    const bool has_source = ribbon_clone_source_size(&width, &height);
     // Edges P0P1, P0P3, P1P2, P3P2: the first and last run along a, the others across.
     static constexpr int kEdges[4][2] = {{0, 1}, {0, 3}, {1, 2}, {3, 2}};
     for (int e = 0; e < 4; ++e) {

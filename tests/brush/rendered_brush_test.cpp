@@ -26,7 +26,7 @@ namespace {
 
 // ---- Profile weights
 
-struct WeightCase {
+struct RenderedWeightCase {
     const char* name;
     int32_t profile;
     float c;
@@ -34,17 +34,17 @@ struct WeightCase {
     float weight;
 };
 
-class RenderedProfileWeight : public testing::TestWithParam<WeightCase> {};
+class RenderedProfileWeight : public testing::TestWithParam<RenderedWeightCase> {};
 
 TEST_P(RenderedProfileWeight, MatchesTheProfileFormula)
 {
-    const WeightCase& w = GetParam();
+    const RenderedWeightCase& w = GetParam();
     EXPECT_FLOAT_EQ(rendered_profile_weight(w.profile, w.c, w.half_width), w.weight);
 }
 
 // At c = 0.5 with a half-width of 4 every profile is inside its outermost
 // pixel (1 / 4 <= 0.5); at c = 0.1 the water-colour and trapezoid profiles ramp by c x h.
-const WeightCase kWeightCases[] = {
+const RenderedWeightCase kRenderedWeightCases[] = {
     {"Cusp", kProfileCusp, 0.5f, 4.0f, 0.25f},
     {"Cubic", kProfileCubic, 0.5f, 4.0f, 0.5f},
     {"CubicQuarter", kProfileCubic, 0.25f, 4.0f, 0.15625f},
@@ -57,12 +57,12 @@ const WeightCase kWeightCases[] = {
     {"UnknownIsLinear", 0, 0.3f, 4.0f, 0.3f},
     {"UnknownAboveIsLinear", 7, 0.3f, 4.0f, 0.3f},
 };
-INSTANTIATE_TEST_SUITE_P(Cases, RenderedProfileWeight, testing::ValuesIn(kWeightCases),
+INSTANTIATE_TEST_SUITE_P(Cases, RenderedProfileWeight, testing::ValuesIn(kRenderedWeightCases),
                          [](const auto& c) { return std::string(c.param.name); });
 
 // ---- The depth row
 
-struct DepthRowCase {
+struct RenderedDepthRowCase {
     const char* name;
     uint16_t mode;
     uint8_t coverage;
@@ -73,11 +73,11 @@ struct DepthRowCase {
     uint32_t expected;
 };
 
-class RenderedDepthRow : public testing::TestWithParam<DepthRowCase> {};
+class RenderedDepthRow : public testing::TestWithParam<RenderedDepthRowCase> {};
 
 TEST_P(RenderedDepthRow, MovesTheLowHalfByTheStep)
 {
-    const DepthRowCase& c = GetParam();
+    const RenderedDepthRowCase& c = GetParam();
     uint32_t cell = c.cell;
     const uint32_t selection = uint32_t(c.mask) << 24;
     DepositRow row;
@@ -97,7 +97,7 @@ TEST_P(RenderedDepthRow, MovesTheLowHalfByTheStep)
 // (255 x 128 x 257 + 128) >> 8 = 32768, x 0x100 >> 15 = 256; mode 3 uses
 // 127: 32512 -> 254. The full step 255 x 0xFFFF x 257 >> 15 = 131067 passes
 // 2^31 on the way and must clamp, not wrap.
-const DepthRowCase kDepthRowCases[] = {
+const RenderedDepthRowCase kRenderedDepthRowCases[] = {
     {"MaskModeOneRaises", 1, 255, 0, 0x100, 0, 0x12340100, 0x123402FF},
     {"SubtractLowersAndClampsAtZero", 1, 255, 0, 0x100, kDrawToSubtract, 0x12340100, 0x12340000},
     {"SubtractKeepsWhatIsLeft", 1, 255, 0, 0x100, kDrawToSubtract, 0xABCD0300, 0xABCD0101},
@@ -107,13 +107,13 @@ const DepthRowCase kDepthRowCases[] = {
     {"OtherModeKeeps", 4, 255, 0, 0x100, 0, 0x00008000, 0x00008000},
     {"FullStepClampsAtTop", 1, 255, 0, 0xFFFF, 0, 0x7FFF0010, 0x7FFFFFFF},
 };
-INSTANTIATE_TEST_SUITE_P(Cases, RenderedDepthRow, testing::ValuesIn(kDepthRowCases),
+INSTANTIATE_TEST_SUITE_P(Cases, RenderedDepthRow, testing::ValuesIn(kRenderedDepthRowCases),
                          [](const auto& c) { return std::string(c.param.name); });
 
 // ---- Pixel procedures
 
 // Records what the ribbon draws, with the depth-pass flag in force.
-class PassRecorder final : public RibbonOutput {
+class RenderedPassRecorder final : public RibbonOutput {
   public:
     void RenderQuadPair(const float destination[8], const float source[8], IntRect* touched) override
     {
@@ -171,7 +171,7 @@ class RenderedEngineState {
 };
 
 // A source whose pending piece runs from one colour to another at full opacity.
-class PixelProcTest : public testing::Test {
+class RenderedPixelProcTest : public testing::Test {
   protected:
     void SetUp() override
     {
@@ -181,11 +181,11 @@ class PixelProcTest : public testing::Test {
         piece.start_color = piece.end_color = 0x00FF0000;
     }
     RenderedEngineState state_;
-    PassRecorder unused_;
+    RenderedPassRecorder unused_;
     RenderedStrokeSource source_{&unused_};
 };
 
-struct PixelCase {
+struct RenderedPixelCase {
     const char* name;
     int32_t profile;
     int16_t brush_source;
@@ -196,11 +196,11 @@ struct PixelCase {
     uint32_t expected;
 };
 
-class RenderedPixel : public PixelProcTest, public testing::WithParamInterface<PixelCase> {};
+class RenderedPixel : public RenderedPixelProcTest, public testing::WithParamInterface<RenderedPixelCase> {};
 
 TEST_P(RenderedPixel, BlendsTheWorkedCoverageAndColour)
 {
-    const PixelCase& c = GetParam();
+    const RenderedPixelCase& c = GetParam();
     current_variant.profile = c.profile;
     current_variant.brush_source = c.brush_source;
     RibbonPiece& piece = source_.state.pending;
@@ -214,7 +214,7 @@ TEST_P(RenderedPixel, BlendsTheWorkedCoverageAndColour)
 
 // Coverage 0x10000 x weight x opacity; each channel ch + ((src - ch) x cov + 0x8000) >> 16.
 // Colour mix at a = 0.5: 0 + (255 x 0x4000 + 0x4000) >> 15 = 128.
-const PixelCase kPixelCases[] = {
+const RenderedPixelCase kRenderedPixelCases[] = {
     {"ColourMixedAlongThePiece", kProfileLinear, kBrushSourceColor, 0x000000, 0x0000FF, 1.0f, 0.5f, 0.5f,
      0x7F123456, 0x7F000080},
     {"LinearQuarterWeight", kProfileLinear, kBrushSourceColor, 0xFF0000, 0xFF0000, 1.0f, 0.0f, 0.125f, 0,
@@ -233,10 +233,10 @@ const PixelCase kPixelCases[] = {
     {"PatternWithMaskScalesByTopByte", kProfileLinear, kBrushSourcePatternWithMask, 0, 0, 1.0f, 0.0f, 0.5f,
      0xFF0000, 0x010000},
 };
-INSTANTIATE_TEST_SUITE_P(Cases, RenderedPixel, testing::ValuesIn(kPixelCases),
+INSTANTIATE_TEST_SUITE_P(Cases, RenderedPixel, testing::ValuesIn(kRenderedPixelCases),
                          [](const auto& c) { return std::string(c.param.name); });
 
-TEST_F(PixelProcTest, ByteProcedureMovesTheByteTowardTheColourLowByte)
+TEST_F(RenderedPixelProcTest, ByteProcedureMovesTheByteTowardTheColourLowByte)
 {
     current_variant.profile = kProfileLinear;
     source_.state.pending.start_color = source_.state.pending.end_color = 0x000000FF;
@@ -247,11 +247,11 @@ TEST_F(PixelProcTest, ByteProcedureMovesTheByteTowardTheColourLowByte)
 
 // A gradation of 4,097 colours whose values are their ramp positions, so the
 // colour laid is the ramp entry t x 4096 that was sampled.
-class GradientSourceTest : public PixelProcTest {
+class RenderedGradientTest : public RenderedPixelProcTest {
   protected:
     void SetUp() override
     {
-        PixelProcTest::SetUp();
+        RenderedPixelProcTest::SetUp();
         std::vector<uint32_t> colors(4097);
         for (uint32_t i = 0; i < colors.size(); ++i)
             colors[i] = i;
@@ -278,14 +278,14 @@ class GradientSourceTest : public PixelProcTest {
     }
 };
 
-TEST_F(GradientSourceTest, GradientRunsAcrossTheRibbon)
+TEST_F(RenderedGradientTest, GradientRunsAcrossTheRibbon)
 {
     EXPECT_EQ(laid(kBrushSourceGradient, 0.7f, 0.25f), 1024u);
     EXPECT_EQ(laid(kBrushSourceGradient, 0.7f, 0.5f), 2048u) << "the middle on the centre line";
     EXPECT_EQ(laid(kBrushSourceGradient, 0.1f, 0.75f), 3072u);
 }
 
-TEST_F(GradientSourceTest, RepeatingGradientRunsAlongTheRibbon)
+TEST_F(RenderedGradientTest, RepeatingGradientRunsAlongTheRibbon)
 {
     // t = 2 + a: the fraction past the whole number picks the colour, whatever v is.
     EXPECT_EQ(laid(kBrushSourceGradientRepeat, 0.25f, 0.25f), 1024u);
@@ -295,41 +295,42 @@ TEST_F(GradientSourceTest, RepeatingGradientRunsAlongTheRibbon)
 
 // ---- The pattern-opacity source through the method's row routine
 
-struct SeenDeposit {
+struct RenderedSeenDeposit {
     DepositRow row;
     uint8_t coverage;
     uint32_t source;
     uint32_t mask_word;
     uint32_t paint_color;
 };
-std::vector<SeenDeposit> g_deposits;
+std::vector<RenderedSeenDeposit> g_rendered_deposits;
 
-int32_t capture_row(DepositRow* row, DabPaintRecord* paint)
+int32_t rendered_capture_row(DepositRow* row, DabPaintRecord* paint)
 {
-    g_deposits.push_back({*row, row->coverage[0], row->source[0], row->mask_row[0], paint->primary_color});
+    g_rendered_deposits.push_back(
+        {*row, row->coverage[0], row->source[0], row->mask_row[0], paint->primary_color});
     return 0;
 }
 
-class PatternOpacityTest : public PixelProcTest {
+class RenderedPatternOpacityTest : public RenderedPixelProcTest {
   protected:
     void SetUp() override
     {
-        PixelProcTest::SetUp();
+        RenderedPixelProcTest::SetUp();
         current_variant.brush_source = kBrushSourcePatternOpacity;
-        paint_procs.row = capture_row;
+        paint_procs.row = rendered_capture_row;
         dab_paint_record.primary_color = 0x00123456;
         dab_paint_record.impasto_depth8 = 0x100;
-        g_deposits.clear();
+        g_rendered_deposits.clear();
     }
 };
 
-TEST_F(PatternOpacityTest, ColourPassHandsOnePixelRowAndRestoresThePaintColour)
+TEST_F(RenderedPatternOpacityTest, ColourPassHandsOnePixelRowAndRestoresThePaintColour)
 {
     dab_paint_record.mask_mode = 2;
     uint32_t pixel = 0xAB000000;
     rendered_pixel_proc(&source_, &pixel, 0.0f, 0.5f, 7, 9, 3, 4, nullptr);
-    ASSERT_EQ(g_deposits.size(), 1u);
-    const SeenDeposit& seen = g_deposits[0];
+    ASSERT_EQ(g_rendered_deposits.size(), 1u);
+    const RenderedSeenDeposit& seen = g_rendered_deposits[0];
     EXPECT_EQ(seen.row.count, 1);
     EXPECT_EQ(seen.row.mode, 2 | kDepositRowHasGrain | kDepositRowHasSource);
     EXPECT_EQ(seen.row.destination, &pixel);
@@ -342,49 +343,50 @@ TEST_F(PatternOpacityTest, ColourPassHandsOnePixelRowAndRestoresThePaintColour)
     EXPECT_EQ(dab_paint_record.primary_color, 0x00123456u) << "the user's colour comes back";
 }
 
-TEST_F(PatternOpacityTest, DepthPassRaisesTheDepthCellInsteadOfCallingTheMethod)
+TEST_F(RenderedPatternOpacityTest, DepthPassRaisesTheDepthCellInsteadOfCallingTheMethod)
 {
     stroke_paints_depth = 1;
     engine_depth_pass = 1;
     uint32_t cell = 0x00008000;
     rendered_pixel_proc(&source_, &cell, 0.0f, 0.5f, 1, 1, 0, 0, nullptr);
-    EXPECT_TRUE(g_deposits.empty());
+    EXPECT_TRUE(g_rendered_deposits.empty());
     EXPECT_EQ(cell, 0x000081FFu); // coverage 255: 255 x 0x100 x 257 >> 15 = 511
 }
 
-struct PassGateCase {
+struct RenderedPassGateCase {
     const char* name;
     uint8_t paints_color, paints_depth, depth_pass;
     bool method_called;
     bool depth_written;
 };
 
-class PatternOpacityGate : public PatternOpacityTest, public testing::WithParamInterface<PassGateCase> {};
+class RenderedPatternOpacityGate : public RenderedPatternOpacityTest,
+                                   public testing::WithParamInterface<RenderedPassGateCase> {};
 
-TEST_P(PatternOpacityGate, OnlyThePassTheStrokePaintsWrites)
+TEST_P(RenderedPatternOpacityGate, OnlyThePassTheStrokePaintsWrites)
 {
-    const PassGateCase& c = GetParam();
+    const RenderedPassGateCase& c = GetParam();
     stroke_paints_color = c.paints_color;
     stroke_paints_depth = c.paints_depth;
     engine_depth_pass = c.depth_pass;
     uint32_t cell = 0x00008000;
     rendered_pixel_proc(&source_, &cell, 0.0f, 0.5f, 1, 1, 0, 0, nullptr);
-    EXPECT_EQ(!g_deposits.empty(), c.method_called);
+    EXPECT_EQ(!g_rendered_deposits.empty(), c.method_called);
     EXPECT_EQ(cell != 0x00008000, c.depth_written);
 }
 
-const PassGateCase kPassGateCases[] = {
+const RenderedPassGateCase kRenderedPassGateCases[] = {
     {"ColourPass", 1, 0, 0, true, false},
     {"ColourPassNotPainted", 0, 1, 0, false, false},
     {"DepthPass", 1, 1, 1, false, true},
     {"DepthPassNotPainted", 1, 0, 1, false, false},
 };
-INSTANTIATE_TEST_SUITE_P(Cases, PatternOpacityGate, testing::ValuesIn(kPassGateCases),
+INSTANTIATE_TEST_SUITE_P(Cases, RenderedPatternOpacityGate, testing::ValuesIn(kRenderedPassGateCases),
                          [](const auto& c) { return std::string(c.param.name); });
 
 // ---- The engine over a stroke
 
-StrokeCursor cursor_at(StrokePoint* point, float x, float y)
+StrokeCursor rendered_cursor_at(StrokePoint* point, float x, float y)
 {
     point->x = int32_t(x * 65536.0f);
     point->y = int32_t(y * 65536.0f);
@@ -419,9 +421,9 @@ class RenderedStrokeTest : public UndoTest {
     void stroke(IntRect* end_area)
     {
         StrokePoint points[3];
-        const StrokeCursor c0 = cursor_at(&points[0], 10, 10);
-        const StrokeCursor c1 = cursor_at(&points[1], 30, 10);
-        const StrokeCursor c2 = cursor_at(&points[2], 50, 10);
+        const StrokeCursor c0 = rendered_cursor_at(&points[0], 10, 10);
+        const StrokeCursor c1 = rendered_cursor_at(&points[1], 30, 10);
+        const StrokeCursor c2 = rendered_cursor_at(&points[2], 50, 10);
         begin();
         engine_.RenderSegment(nullptr, &c0, 1, 0, 0);
         engine_.RenderSegment(&c0, &c1, 0, 0, 0);
@@ -432,13 +434,13 @@ class RenderedStrokeTest : public UndoTest {
     RenderedEngineState state_;
     BrushEngineContext context_{0x00FF0000, nullptr, nullptr};
     CRenderedBrush engine_{5, &context_};
-    PassRecorder recorder_;
+    RenderedPassRecorder recorder_;
 };
 
 TEST_F(RenderedStrokeTest, OnePointStrokePaintsNothing)
 {
     StrokePoint point;
-    const StrokeCursor only = cursor_at(&point, 10, 10);
+    const StrokeCursor only = rendered_cursor_at(&point, 10, 10);
     begin();
     engine_.RenderSegment(nullptr, &only, 1, 0, 0);
     IntRect area;
@@ -460,17 +462,18 @@ TEST_F(RenderedStrokeTest, RibbonIsAsWideAsTheRadius)
     EXPECT_EQ(area.left, 30) << "EndStroke returns what the last piece drew";
 }
 
-struct PassCase {
+struct RenderedPassCase {
     const char* name;
     uint8_t paints_color, paints_depth;
     std::vector<bool> depth_flags; // per quad drawn, in order
 };
 
-class RenderedStrokePasses : public RenderedStrokeTest, public testing::WithParamInterface<PassCase> {};
+class RenderedStrokePasses : public RenderedStrokeTest,
+                             public testing::WithParamInterface<RenderedPassCase> {};
 
 TEST_P(RenderedStrokePasses, EachPieceGoesThroughThePassesTheStrokePaints)
 {
-    const PassCase& c = GetParam();
+    const RenderedPassCase& c = GetParam();
     stroke_paints_color = c.paints_color;
     stroke_paints_depth = c.paints_depth;
     IntRect area;
@@ -488,13 +491,13 @@ TEST_P(RenderedStrokePasses, EachPieceGoesThroughThePassesTheStrokePaints)
         }
 }
 
-const PassCase kPassCases[] = {
+const RenderedPassCase kRenderedPassCases[] = {
     {"ColourOnly", 1, 0, {false, false, false, false}},
     {"DepthOnly", 0, 1, {true, true, true, true}},
     {"ColourThenDepth", 1, 1, {false, false, true, true, false, false, true, true}},
     {"Neither", 0, 0, {}},
 };
-INSTANTIATE_TEST_SUITE_P(Cases, RenderedStrokePasses, testing::ValuesIn(kPassCases),
+INSTANTIATE_TEST_SUITE_P(Cases, RenderedStrokePasses, testing::ValuesIn(kRenderedPassCases),
                          [](const auto& c) { return std::string(c.param.name); });
 
 } // namespace

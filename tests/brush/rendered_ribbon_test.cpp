@@ -16,13 +16,13 @@
 
 namespace {
 
-struct DrawnShape {
+struct RibbonDrawnShape {
     bool quad = false; // else a fan triangle
     std::vector<float> destination;
     std::vector<float> texture;
 };
 
-class RecordingOutput final : public RibbonOutput {
+class RibbonRecordingOutput final : public RibbonOutput {
   public:
     void RenderQuadPair(const float destination[8], const float source[8], IntRect* touched) override
     {
@@ -39,16 +39,17 @@ class RecordingOutput final : public RibbonOutput {
         return int(std::count_if(shapes.begin(), shapes.end(), [](auto& s) { return s.quad; }));
     }
     int triangles() const { return int(shapes.size()) - quads(); }
-    std::vector<DrawnShape> shapes;
+    std::vector<RibbonDrawnShape> shapes;
 };
 
-constexpr float kTolerance = 1e-4f;
+constexpr float kRibbonTolerance = 1e-4f;
 
-void expect_floats(const std::vector<float>& actual, const std::vector<float>& expected, const char* what)
+void expect_ribbon_floats(const std::vector<float>& actual, const std::vector<float>& expected,
+                          const char* what)
 {
     ASSERT_EQ(actual.size(), expected.size()) << what;
     for (size_t i = 0; i < actual.size(); ++i)
-        EXPECT_NEAR(actual[i], expected[i], kTolerance) << what << " value " << i;
+        EXPECT_NEAR(actual[i], expected[i], kRibbonTolerance) << what << " value " << i;
 }
 
 class RibbonTest : public testing::Test {
@@ -73,7 +74,7 @@ class RibbonTest : public testing::Test {
     }
 
     BrushVariant saved_;
-    RecordingOutput out_;
+    RibbonRecordingOutput out_;
     RenderedStrokeSource ribbon_{&out_};
 };
 
@@ -87,12 +88,12 @@ TEST_F(RibbonTest, StraightStrokeDrawsTwoHalfQuadsPerPieceAndNoFans)
     ASSERT_EQ(out_.quads(), 6);
     EXPECT_EQ(out_.triangles(), 0);
     // The first piece: its +n edge is above the centre line (rows grow downward).
-    expect_floats(out_.shapes[0].destination, {0, 8, 10, 8, 10, 10, 0, 10}, "first half");
-    expect_floats(out_.shapes[0].texture, {0, 0, 1, 0, 1, 0.5f, 0, 0.5f}, "first half texture");
-    expect_floats(out_.shapes[1].destination, {0, 10, 10, 10, 10, 12, 0, 12}, "second half");
-    expect_floats(out_.shapes[1].texture, {0, 0.5f, 1, 0.5f, 1, 1, 0, 1}, "second half texture");
+    expect_ribbon_floats(out_.shapes[0].destination, {0, 8, 10, 8, 10, 10, 0, 10}, "first half");
+    expect_ribbon_floats(out_.shapes[0].texture, {0, 0, 1, 0, 1, 0.5f, 0, 0.5f}, "first half texture");
+    expect_ribbon_floats(out_.shapes[1].destination, {0, 10, 10, 10, 10, 12, 0, 12}, "second half");
+    expect_ribbon_floats(out_.shapes[1].texture, {0, 0.5f, 1, 0.5f, 1, 1, 0, 1}, "second half texture");
     // The last piece ends square at its end point.
-    expect_floats(out_.shapes[4].destination, {20, 8, 25, 8, 25, 10, 20, 10}, "last half");
+    expect_ribbon_floats(out_.shapes[4].destination, {20, 8, 25, 8, 25, 10, 20, 10}, "last half");
 }
 
 TEST_F(RibbonTest, TextureCoordinateGrowsByLengthOverHalfWidthSum)
@@ -174,27 +175,27 @@ TEST_F(RibbonTest, OnePieceStrokeIsDrawnAtFinishAndFinishTwiceDrawsNothingMore)
     EXPECT_EQ(out_.quads(), 2);
 }
 
-struct HalfWidthCase {
+struct RibbonHalfWidthCase {
     const char* name;
     int32_t profile;
     float given;
     float drawn;
 };
 
-class RibbonHalfWidth : public RibbonTest, public testing::WithParamInterface<HalfWidthCase> {};
+class RibbonHalfWidth : public RibbonTest, public testing::WithParamInterface<RibbonHalfWidthCase> {};
 
 TEST_P(RibbonHalfWidth, EdgeSitsAtTheDrawnHalfWidth)
 {
-    const HalfWidthCase& c = GetParam();
+    const RibbonHalfWidthCase& c = GetParam();
     current_variant.profile = c.profile;
     add({0, 0}, {10, 0}, c.given, c.given);
     finish();
     ASSERT_EQ(out_.quads(), 2);
     // Corner P0 of the first half is the start edge at +n, straight above the start.
-    EXPECT_NEAR(out_.shapes[0].destination[1], -c.drawn, kTolerance);
+    EXPECT_NEAR(out_.shapes[0].destination[1], -c.drawn, kRibbonTolerance);
 }
 
-const HalfWidthCase kHalfWidthCases[] = {
+const RibbonHalfWidthCase kRibbonHalfWidthCases[] = {
     {"TrapezoidZeroIsHalfPixel", kProfileTrapezoid, 0.0f, 0.5f},
     {"TrapezoidGrowsByHalf", kProfileTrapezoid, 0.2f, 0.7f},
     {"TrapezoidWide", kProfileTrapezoid, 3.0f, 3.5f},
@@ -202,7 +203,7 @@ const HalfWidthCase kHalfWidthCases[] = {
     {"LinearKeepsWidth", kProfileLinear, 3.0f, 3.0f},
     {"NaNIsHalfPixel", kProfileLinear, std::nanf(""), 0.5f},
 };
-INSTANTIATE_TEST_SUITE_P(Cases, RibbonHalfWidth, testing::ValuesIn(kHalfWidthCases),
+INSTANTIATE_TEST_SUITE_P(Cases, RibbonHalfWidth, testing::ValuesIn(kRibbonHalfWidthCases),
                          [](const auto& c) { return std::string(c.param.name); });
 
 // Right, then down: a right turn of 90 degrees at (10, 0), half-width 2. The
@@ -218,22 +219,25 @@ TEST_F(RibbonTest, RightAngleTurnMitresTheInsideAndFansTheOutside)
     const float edge_a = 10.0f / (10.0f + arc);
     // A quarter-turn half-fan at radius 2 takes one step: (pi / 4) / (2 acos 0.95) = 1.24.
     ASSERT_EQ(out_.shapes.size(), 6u);
-    const DrawnShape& first_half = out_.shapes[0];
+    const RibbonDrawnShape& first_half = out_.shapes[0];
     EXPECT_TRUE(first_half.quad);
-    expect_floats(first_half.destination, {0, -2, 10, -2, 10, 0, 0, 0}, "first piece, outer half");
-    expect_floats(first_half.texture, {0, 0, edge_a, 0, 1, 0.5f, 0, 0.5f}, "its texture");
-    const DrawnShape& end_fan = out_.shapes[1];
+    expect_ribbon_floats(first_half.destination, {0, -2, 10, -2, 10, 0, 0, 0}, "first piece, outer half");
+    expect_ribbon_floats(first_half.texture, {0, 0, edge_a, 0, 1, 0.5f, 0, 0.5f}, "its texture");
+    const RibbonDrawnShape& end_fan = out_.shapes[1];
     EXPECT_FALSE(end_fan.quad);
-    expect_floats(end_fan.destination, {10, 0, 10, -2, 10 + r2, -r2}, "end half-fan");
-    expect_floats(end_fan.texture, {1, 0.5f, edge_a, 0, 1, 0}, "its texture");
-    expect_floats(out_.shapes[2].destination, {0, 0, 10, 0, 8, 2, 0, 2}, "first piece, inner half");
-    const DrawnShape& start_fan = out_.shapes[3];
+    expect_ribbon_floats(end_fan.destination, {10, 0, 10, -2, 10 + r2, -r2}, "end half-fan");
+    expect_ribbon_floats(end_fan.texture, {1, 0.5f, edge_a, 0, 1, 0}, "its texture");
+    expect_ribbon_floats(out_.shapes[2].destination, {0, 0, 10, 0, 8, 2, 0, 2}, "first piece, inner half");
+    const RibbonDrawnShape& start_fan = out_.shapes[3];
     EXPECT_FALSE(start_fan.quad);
-    expect_floats(start_fan.destination, {10, 0, 10 + r2, -r2, 12, 0}, "start half-fan");
-    expect_floats(start_fan.texture, {0, 0.5f, 0, 0, arc / (10.0f + arc), 0}, "its texture");
-    expect_floats(out_.shapes[4].destination, {12, 0, 12, 10, 10, 10, 10, 0}, "second piece, outer half");
-    expect_floats(out_.shapes[4].texture, {arc / (10.0f + arc), 0, 1, 0, 1, 0.5f, 0, 0.5f}, "its texture");
-    expect_floats(out_.shapes[5].destination, {10, 0, 10, 10, 8, 10, 8, 2}, "second piece, inner half");
+    expect_ribbon_floats(start_fan.destination, {10, 0, 10 + r2, -r2, 12, 0}, "start half-fan");
+    expect_ribbon_floats(start_fan.texture, {0, 0.5f, 0, 0, arc / (10.0f + arc), 0}, "its texture");
+    expect_ribbon_floats(out_.shapes[4].destination, {12, 0, 12, 10, 10, 10, 10, 0},
+                         "second piece, outer half");
+    expect_ribbon_floats(out_.shapes[4].texture, {arc / (10.0f + arc), 0, 1, 0, 1, 0.5f, 0, 0.5f},
+                         "its texture");
+    expect_ribbon_floats(out_.shapes[5].destination, {10, 0, 10, 10, 8, 10, 8, 2},
+                         "second piece, inner half");
 }
 
 TEST_F(RibbonTest, LeftTurnPutsTheFanOnTheOtherSide)
@@ -242,9 +246,9 @@ TEST_F(RibbonTest, LeftTurnPutsTheFanOnTheOtherSide)
     add({10, 0}, {10, -10}, 2, 2);
     // The inner corner is now on the +n side: (8, -2).
     ASSERT_EQ(out_.shapes.size(), 3u);
-    expect_floats(out_.shapes[0].destination, {0, -2, 8, -2, 10, 0, 0, 0}, "inner half");
+    expect_ribbon_floats(out_.shapes[0].destination, {0, -2, 8, -2, 10, 0, 0, 0}, "inner half");
     EXPECT_TRUE(out_.shapes[1].quad);
-    expect_floats(out_.shapes[1].destination, {0, 0, 10, 0, 10, 2, 0, 2}, "outer half");
+    expect_ribbon_floats(out_.shapes[1].destination, {0, 0, 10, 0, 10, 2, 0, 2}, "outer half");
     EXPECT_FALSE(out_.shapes[2].quad) << "the outer half ends in its fan";
 }
 
@@ -255,10 +259,10 @@ TEST_F(RibbonTest, NearReversalLimitsTheMitreToTheShorterPiece)
     const RibbonPoint back{10.0f - 3.0f * std::cos(angle), 3.0f * std::sin(angle)};
     add({10, 0}, back, 2, 2);
     // The turn is to the right (x < 0), so the mitre is the -n corner: corner P2 of the second half.
-    const DrawnShape& inner = out_.shapes.back();
+    const RibbonDrawnShape& inner = out_.shapes.back();
     ASSERT_TRUE(inner.quad);
     const float dx = inner.destination[4] - 10.0f, dy = inner.destination[5];
-    EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), 3.0f, kTolerance);
+    EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), 3.0f, kRibbonTolerance);
 }
 
 TEST_F(RibbonTest, ExactReversalDrawsFiniteSquareEnds)
@@ -268,11 +272,12 @@ TEST_F(RibbonTest, ExactReversalDrawsFiniteSquareEnds)
     finish();
     EXPECT_EQ(out_.triangles(), 0);
     ASSERT_EQ(out_.quads(), 4);
-    for (const DrawnShape& shape : out_.shapes)
+    for (const RibbonDrawnShape& shape : out_.shapes)
         for (float f : shape.destination)
             EXPECT_TRUE(std::isfinite(f));
-    expect_floats(out_.shapes[0].destination, {0, -2, 10, -2, 10, 0, 0, 0}, "first piece ends square");
-    expect_floats(out_.shapes[2].destination, {10, 2, 4, 2, 4, 0, 10, 0}, "second piece starts square");
+    expect_ribbon_floats(out_.shapes[0].destination, {0, -2, 10, -2, 10, 0, 0, 0}, "first piece ends square");
+    expect_ribbon_floats(out_.shapes[2].destination, {10, 2, 4, 2, 4, 0, 10, 0},
+                         "second piece starts square");
 }
 
 TEST_F(RibbonTest, SteepWidthChangeOnAGentleTurnTakesOneCornerInsteadOfAFan)
@@ -284,8 +289,8 @@ TEST_F(RibbonTest, SteepWidthChangeOnAGentleTurnTakesOneCornerInsteadOfAFan)
     EXPECT_EQ(out_.triangles(), 0);
     // The outer corner lies h0 = 2 from the junction along the bisector's normal.
     const float bx = std::cos(turn / 2.0f), by = std::sin(turn / 2.0f);
-    expect_floats({out_.shapes[0].destination[2], out_.shapes[0].destination[3]}, {10 + 2 * by, -2 * bx},
-                  "outer corner");
+    expect_ribbon_floats({out_.shapes[0].destination[2], out_.shapes[0].destination[3]},
+                         {10 + 2 * by, -2 * bx}, "outer corner");
 }
 
 TEST_F(RibbonTest, SavedStateRedrawsTheSamePiece)
@@ -294,14 +299,14 @@ TEST_F(RibbonTest, SavedStateRedrawsTheSamePiece)
     RibbonState saved;
     ribbon_.SaveState(&saved);
     add({10, 0}, {10, 10}, 2, 2);
-    const std::vector<DrawnShape> first = out_.shapes;
+    const std::vector<RibbonDrawnShape> first = out_.shapes;
     out_.shapes.clear();
     ribbon_.RestoreState(saved);
     add({10, 0}, {10, 10}, 2, 2);
     ASSERT_EQ(out_.shapes.size(), first.size());
     for (size_t i = 0; i < first.size(); ++i) {
-        expect_floats(out_.shapes[i].destination, first[i].destination, "destination");
-        expect_floats(out_.shapes[i].texture, first[i].texture, "texture");
+        expect_ribbon_floats(out_.shapes[i].destination, first[i].destination, "destination");
+        expect_ribbon_floats(out_.shapes[i].texture, first[i].texture, "texture");
     }
 }
 
@@ -314,23 +319,23 @@ TEST_F(RibbonTest, WideRibbonFanStopsAtTheStepLimit)
     EXPECT_EQ(out_.triangles(), 2 * 100);
 }
 
-struct FanStepCase {
+struct RibbonFanStepCase {
     const char* name;
     float angle;
     float radius;
     int32_t steps;
 };
 
-class RibbonFanSteps : public testing::TestWithParam<FanStepCase> {};
+class RibbonFanSteps : public testing::TestWithParam<RibbonFanStepCase> {};
 
 TEST_P(RibbonFanSteps, StayWithinOneToHundred)
 {
-    const FanStepCase& c = GetParam();
+    const RibbonFanStepCase& c = GetParam();
     EXPECT_EQ(ribbon_fan_steps(c.angle, c.radius), c.steps);
 }
 
 // pi / (2 acos(1 - 0.1 / r)): r 0.5 gives 2.44, r 2 gives 4.95.
-const FanStepCase kFanStepCases[] = {
+const RibbonFanStepCase kRibbonFanStepCases[] = {
     {"HalfPixelHalfTurn", std::numbers::pi_v<float>, 0.5f, 2},
     {"RadiusTwoHalfTurn", std::numbers::pi_v<float>, 2.0f, 5},
     {"QuarterTurnRadiusTwo", std::numbers::pi_v<float> / 4.0f, 2.0f, 1},
@@ -340,7 +345,7 @@ const FanStepCase kFanStepCases[] = {
     {"TinyRadiusOneStep", std::numbers::pi_v<float>, 0.01f, 1},
     {"NaNAngleOneStep", std::nanf(""), 2.0f, 1},
 };
-INSTANTIATE_TEST_SUITE_P(Cases, RibbonFanSteps, testing::ValuesIn(kFanStepCases),
+INSTANTIATE_TEST_SUITE_P(Cases, RibbonFanSteps, testing::ValuesIn(kRibbonFanStepCases),
                          [](const auto& c) { return std::string(c.param.name); });
 
 } // namespace
