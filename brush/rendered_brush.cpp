@@ -19,9 +19,21 @@
 
 namespace {
 
+// A fraction 0..1 as 16.16, rounded to nearest; never given a negative value.
 int32_t rendered_round_16(float value)
 {
-    return int32_t(std::floor(value * 65536.0f + 0.5f));
+    return int32_t(value * 65536.0f + 0.5f);
+}
+
+// A weight as coverage 0..0x10000, rounded to nearest; anything outside 0..1
+// (an opacity a file set too high, a NaN) is held to the range first.
+uint32_t rendered_coverage(float weight)
+{
+    if (!(weight > 0.0f))
+        return 0;
+    if (weight >= 1.0f)
+        return 0x10000;
+    return uint32_t(rendered_round_16(weight));
 }
 
 float rendered_point_x(const StrokeCursor* cursor)
@@ -49,13 +61,14 @@ uint32_t rendered_pattern_at(const RenderedStrokeSource& source, float a, float 
     return sample_source_layer(v, t);
 }
 
-RenderedPaint rendered_paint_at(const RenderedStrokeSource& source, float a, float v)
+[[gnu::always_inline]] inline RenderedPaint rendered_paint_at(const RenderedStrokeSource& source, float a,
+                                                              float v)
 {
     v = std::clamp(v, 0.0f, 1.0f);
     const float c = 1.0f - std::fabs(2.0f * v - 1.0f);
     const float weight = rendered_profile_weight(current_variant.profile, c, source.HalfWidthAt(a));
     RenderedPaint paint;
-    paint.coverage = uint32_t(std::clamp(rendered_round_16(weight * source.OpacityAt(a)), 0, 0x10000));
+    paint.coverage = rendered_coverage(weight * source.OpacityAt(a));
     switch (BrushSource(current_variant.brush_source)) {
     case kBrushSourceColor:
         break;
@@ -81,7 +94,9 @@ RenderedPaint rendered_paint_at(const RenderedStrokeSource& source, float a, flo
     // The colour source, the pattern-opacity source's colour, and a source
     // number outside the six: the start colour mixed toward the end colour.
     const RibbonPiece& piece = source.state.pending;
-    paint.color = mix_pixel_weight(piece.start_color, piece.end_color, rendered_round_16(a));
+    paint.color = piece.start_color == piece.end_color
+                      ? piece.start_color
+                      : mix_pixel_weight(piece.start_color, piece.end_color, rendered_round_16(a));
     return paint;
 }
 
@@ -164,26 +179,6 @@ uint32_t rendered_masked_coverage(uint32_t coverage, int32_t doc_x, int32_t doc_
 }
 
 } // namespace
-
-float rendered_profile_weight(int32_t profile, float c, float half_width)
-{
-    switch (DabProfile(profile)) {
-    case kProfileCusp:
-        return c * c;
-    case kProfileCubic:
-        return 3.0f * c * c - 2.0f * c * c * c;
-    case kProfileLinear:
-        return c;
-    case kProfileRounded:
-        return 1.0f - (1.0f - c) * (1.0f - c);
-    case kProfileWaterColor:
-        // The outermost pixel ramps to the edge; inside, the paint pools toward the rim.
-        return 1.0f / half_width > c ? c * half_width : (1.0f - c) * (1.0f - c);
-    case kProfileTrapezoid:
-        return 1.0f / half_width > c ? c * half_width : 1.0f;
-    }
-    return c;
-}
 
 void rendered_pixel_proc(void* data, uint32_t* pixel, float a, float v, int32_t x, int32_t y,
                          int32_t offset_x, int32_t offset_y, FloaterRecord* mask_layer)

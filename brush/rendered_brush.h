@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "brush/engine_table.h"
+#include "brush/variant_record.h"
 
 class RenderedStrokeSource;
 struct DepositRow;
@@ -48,8 +49,26 @@ class CRenderedBrush final : public CBrush {
 };
 
 // The profile weight across the ribbon at c (1 on the centre line, 0 at the
-// edges) for a half-width of `half_width` pixels.
-float rendered_profile_weight(int32_t profile, float c, float half_width);
+// edges) for a half-width of `half_width` pixels. Inline: it runs per pixel.
+inline float rendered_profile_weight(int32_t profile, float c, float half_width)
+{
+    switch (DabProfile(profile)) {
+    case kProfileCusp:
+        return c * c;
+    case kProfileCubic:
+        return 3.0f * c * c - 2.0f * c * c * c;
+    case kProfileLinear:
+        return c;
+    case kProfileRounded:
+        return 1.0f - (1.0f - c) * (1.0f - c);
+    case kProfileWaterColor:
+        // The outermost pixel ramps to the edge; inside, the paint pools toward the rim.
+        return 1.0f / half_width > c ? c * half_width : (1.0f - c) * (1.0f - c);
+    case kProfileTrapezoid:
+        return 1.0f / half_width > c ? c * half_width : 1.0f;
+    }
+    return c;
+}
 
 // The pixel procedures the ribbon's quad renderer calls for every pixel it
 // fills: `data` is the RenderedStrokeSource, (a, v) the texture position,

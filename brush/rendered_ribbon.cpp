@@ -300,7 +300,8 @@ void RenderedStrokeSource::DrawHalf(int side, const PieceEnd& end, IntRect* area
         std::copy(d, d + 8, destination);
         std::copy(t, t + 8, texture);
     }
-    if (state.level_flag)
+    // Only a pattern is sampled at a level; other sources never read them.
+    if (state.level_flag && ribbon_pattern_source())
         SetQuadLevels(destination, texture);
     IntRect drawn;
     drawn.SetEmpty();
@@ -372,28 +373,4 @@ void RenderedStrokeSource::SetQuadLevels(const float destination[8], const float
             level = std::log2(texture_length / along);
         state.levels[e] = level;
     }
-}
-
-float RenderedStrokeSource::HalfWidthAt(float a) const
-{
-    const RibbonPiece& p = state.pending;
-    return p.start_half_width + (p.end_half_width - p.start_half_width) * a;
-}
-
-float RenderedStrokeSource::OpacityAt(float a) const
-{
-    const RibbonPiece& p = state.pending;
-    return p.start_opacity + (p.end_opacity - p.start_opacity) * a;
-}
-
-float RenderedStrokeSource::TextureAt(float a) const
-{
-    const RibbonPiece& p = state.pending;
-    return p.t0 + (p.t1 - p.t0) * a;
-}
-
-float RenderedStrokeSource::LevelAt(float a) const
-{
-    // The levels of the quad's start and end edges (P0P3 and P1P2).
-    return state.levels[1] + (state.levels[2] - state.levels[1]) * a;
 }

@@ -101,11 +101,20 @@ class RenderedStrokeSource {
     void SaveState(RibbonState* out) const { *out = state; }
     void RestoreState(const RibbonState& saved) { state = saved; }
 
-    // The pending piece's values at the fraction a along it.
-    float HalfWidthAt(float a) const;
-    float OpacityAt(float a) const;
-    float TextureAt(float a) const;
-    float LevelAt(float a) const;
+    // The pending piece's values at the fraction a along it; the pixel
+    // procedures call these for every pixel, so they stay inline.
+    float HalfWidthAt(float a) const
+    {
+        return state.pending.start_half_width +
+               (state.pending.end_half_width - state.pending.start_half_width) * a;
+    }
+    float OpacityAt(float a) const
+    {
+        return state.pending.start_opacity + (state.pending.end_opacity - state.pending.start_opacity) * a;
+    }
+    float TextureAt(float a) const { return state.pending.t0 + (state.pending.t1 - state.pending.t0) * a; }
+    // Between the levels of the quad's start and end edges (P0P3 and P1P2).
+    float LevelAt(float a) const { return state.levels[1] + (state.levels[2] - state.levels[1]) * a; }
 
     float flatness_tolerance = 0.1f;
     QuadRenderer quad_renderer;
