@@ -229,6 +229,11 @@ const RenderedPixelCase kRenderedPixelCases[] = {
     {"TrapezoidOutermostPixelRamps", kProfileTrapezoid, kBrushSourceColor, 0xFF0000, 0xFF0000, 1.0f, 0.0f,
      0.0625f, 0, 0x800000},
     {"HalfOpacity", kProfileLinear, kBrushSourceColor, 0xFF0000, 0xFF0000, 0.5f, 0.0f, 0.5f, 0, 0x800000},
+    // An opacity far past 1 (from a damaged file) is full coverage, a NaN none.
+    {"OpacityPastOneIsFull", kProfileLinear, kBrushSourceColor, 0xFF0000, 0xFF0000, 1e10f, 0.0f, 0.5f, 0,
+     0xFF0000},
+    {"NaNOpacityPaintsNothing", kProfileLinear, kBrushSourceColor, 0xFF0000, 0xFF0000, NAN, 0.0f, 0.5f,
+     0x123456, 0x123456},
     // No clone source: the pattern is 0 with top byte 0, so coverage x 255 >> 8 = 0xFF00.
     {"PatternWithMaskScalesByTopByte", kProfileLinear, kBrushSourcePatternWithMask, 0, 0, 1.0f, 0.0f, 0.5f,
      0xFF0000, 0x010000},
