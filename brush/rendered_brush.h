@@ -49,7 +49,9 @@ class CRenderedBrush final : public CBrush {
 };
 
 // The profile weight across the ribbon at c (1 on the centre line, 0 at the
-// edges) for a half-width of `half_width` pixels. Inline: it runs per pixel.
+// edges) for a half-width of `half_width` pixels (0.5 or more). The outermost
+// pixel is where 1 / h > c, tested as c x h < 1 to keep a division out of
+// every pixel. Inline: it runs per pixel.
 inline float rendered_profile_weight(int32_t profile, float c, float half_width)
 {
     switch (DabProfile(profile)) {
@@ -63,9 +65,9 @@ inline float rendered_profile_weight(int32_t profile, float c, float half_width)
         return 1.0f - (1.0f - c) * (1.0f - c);
     case kProfileWaterColor:
         // The outermost pixel ramps to the edge; inside, the paint pools toward the rim.
-        return 1.0f / half_width > c ? c * half_width : (1.0f - c) * (1.0f - c);
+        return c * half_width < 1.0f ? c * half_width : (1.0f - c) * (1.0f - c);
     case kProfileTrapezoid:
-        return 1.0f / half_width > c ? c * half_width : 1.0f;
+        return c * half_width < 1.0f ? c * half_width : 1.0f;
     }
     return c;
 }
