@@ -19,7 +19,9 @@ ParkMillerRandom& ParkMillerRandom::Seed()
 
 int32_t ParkMillerRandom::SetSeed(int32_t new_seed)
 {
-    seed = new_seed > 0 ? new_seed : kDefaultSeed;
+    // 2^31 - 1 is the modulus itself, which the step maps to itself forever:
+    // like 0 and below it is no state, and a script could hand it over.
+    seed = new_seed > 0 && new_seed != kModulus ? new_seed : kDefaultSeed;
     return new_seed;
 }
 

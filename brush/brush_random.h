@@ -11,12 +11,13 @@ class ParkMillerRandom {
   public:
     static constexpr int kTableSize = 191;
     static constexpr int32_t kDefaultSeed = 0x1234567;
+    static constexpr int32_t kModulus = 0x7FFFFFFF;
 
     // Seeds from the clock (tick count / 16, or kDefaultSeed when that is 0
     // or less) and fills the table, which advances the generator 191 steps.
     ParkMillerRandom& Seed();
-    // Stores `seed`, or kDefaultSeed when it is 0 or less; returns `seed`.
-    // The table and its index stay as they are.
+    // Stores `seed`, or kDefaultSeed when it is no state (0 or less, or
+    // 2^31 - 1); returns `seed`. The table and its index stay as they are.
     int32_t SetSeed(int32_t new_seed);
     // The next value, 1 to 2^31 - 2, which is also the new seed.
     int32_t Next();
@@ -30,6 +31,6 @@ class ParkMillerRandom {
 // The seed word of the context's brush random source, which start_random
 // records. The context is created on first use.
 int32_t brush_random_seed();
-// Reseeds the context's brush random source (0 or less means 0x1234567), so
-// a replayed script draws the same values.
+// Reseeds the context's brush random source (a seed that is no state means
+// 0x1234567), so a replayed script draws the same values.
 void brush_random_set_seed(int32_t seed);

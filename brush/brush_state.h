@@ -24,7 +24,7 @@ void set_secondary_paint_color(uint32_t rgb);
 // chose it (never the printable equivalent); 0 until it is first set.
 uint32_t engine_context_color();
 // Copies the primary slot's colour into the engines' context and, when the
-// current variant's dab type is above 3 and an engine is current, prepares
+// current variant's dab type is 4 to 22 and an engine is current, prepares
 // that engine again so its bristles take the new colour.
 void set_engine_color();
 

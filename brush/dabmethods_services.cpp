@@ -1,7 +1,5 @@
 #include "brush/dabmethods_services.h"
 
-void select_paint_procs() {}
-
 bool clone_from_source_active()
 {
     return false;

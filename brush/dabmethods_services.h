@@ -3,8 +3,6 @@
 //
 // Each stands in until its owner exists and does nothing observable or
 // answers "not available":
-// - the paint-method selector: no procedure is installed
-//   (a dab then paints nothing; tests install procedures through the slots);
 // - cloning: no clone source can be set, so the colour well is never filled
 //   from one and no clone layer takes part in a dab;
 // - wet media: no wet-paint object, image-hose nozzle or impasto routine is
@@ -18,12 +16,6 @@
 #include "platform/okt_types.h"
 
 struct FloaterRecord;
-
-// ---- Paint methods
-
-// Fills the paint-procedure slots for the current variant's method (the
-// dab-engine code owns the choice): installs nothing yet.
-void select_paint_procs();
 
 // ---- Cloning
 

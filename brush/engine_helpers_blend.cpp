@@ -2,6 +2,7 @@
 // byte or an impasto depth value.
 #include "brush/engine_helpers.h"
 
+#include "brush/engine_helpers_internal.h"
 #include "brush/variant_record.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@ uint8_t engine_depth_pass = 0;
 
 namespace {
 
-constexpr int16_t kDrawSubtract = 0x8; // z-drawing-mask: lower the depth instead of raising it
+constexpr int16_t kZDrawSubtract = 0x8; // z-drawing-mask: lower the depth instead of raising it
 
 // The dab types whose depth pass first smooths the depth toward the source.
 bool dab_type_smooths_depth(int32_t dab_type)
@@ -28,25 +29,19 @@ uint32_t blend_depth(int32_t source, int32_t depth, int32_t coverage)
     if (dab_type_smooths_depth(current_variant.dab_type) && record.impasto_smoothing > 0)
         depth += int32_t(((int64_t(source - depth) * coverage) >> 16) * record.impasto_smoothing8 >> 8);
     const int32_t step = int32_t((int64_t(record.impasto_depth8) * coverage) >> 15);
-    depth += (record.impasto_draw_method & kDrawSubtract) ? -step : step;
+    depth += (record.impasto_draw_method & kZDrawSubtract) ? -step : step;
     return uint32_t(std::clamp(depth, 0, 0xFFFF));
 }
 
-int32_t channel(uint32_t pixel, int shift)
+int32_t pixel_byte(uint32_t pixel, int shift)
 {
     return int32_t((pixel >> shift) & 0xFF);
 }
 
 // ch + ((target - ch) x coverage + 0x8000) >> 16, for coverage 0..0x10000.
-int32_t blend_channel(int32_t ch, int32_t target, int32_t coverage)
+int32_t coverage_mix_byte(int32_t ch, int32_t target, int32_t coverage)
 {
     return ch + (((target - ch) * coverage + 0x8000) >> 16);
-}
-
-// A channel seen over white through opacity o (0..255).
-int32_t over_white(int32_t ch, int32_t o)
-{
-    return 255 - (((255 - ch) * o * 257 + 0x8000) >> 16);
 }
 
 // Painting a layer whose transparency byte is painted: the colour is held
@@ -63,11 +58,11 @@ uint32_t blend_with_transparency(uint32_t source, uint32_t destination, int32_t 
     for (int i = 0; i < 3; ++i) {
         const int shift = 16 - 8 * i;
         const int32_t base =
-            t == 0 ? channel(destination, shift) : over_white(channel(destination, shift), o);
-        ch[i] = blend_channel(base, channel(source, shift), coverage);
+            t == 0 ? pixel_byte(destination, shift) : byte_over_white(pixel_byte(destination, shift), o);
+        ch[i] = coverage_mix_byte(base, pixel_byte(source, shift), coverage);
     }
     if (t != 0)
-        r = over_white(c8, o) - c8;
+        r = byte_over_white(c8, o) - c8;
     if (r != 0 && r != 255) {
         r = std::min({r, ch[0], ch[1], ch[2]});
         const int32_t w = 0x7F8000 / (255 - r);
@@ -86,8 +81,9 @@ uint32_t blend_by_mask(uint32_t source, uint32_t destination, int32_t coverage)
     }
     uint32_t result = destination & 0xFF000000u;
     for (int shift = 0; shift <= 16; shift += 8)
-        result |= uint32_t(blend_channel(channel(destination, shift), channel(source, shift), coverage))
-                  << shift;
+        result |=
+            uint32_t(coverage_mix_byte(pixel_byte(destination, shift), pixel_byte(source, shift), coverage))
+            << shift;
     return result;
 }
 
@@ -106,5 +102,5 @@ uint32_t blend_coverage_pixel(uint32_t source, uint32_t destination, uint32_t co
 uint8_t blend_coverage_byte(uint32_t a, uint32_t b, uint32_t coverage)
 {
     const auto c = int32_t(coverage);
-    return uint8_t(blend_channel(int32_t(b & 0xFF), int32_t(a & 0xFF), c));
+    return uint8_t(coverage_mix_byte(int32_t(b & 0xFF), int32_t(a & 0xFF), c));
 }

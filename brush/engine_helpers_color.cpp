@@ -3,6 +3,7 @@
 // under the brush and the paint well's resaturation and bleed.
 #include "brush/engine_helpers.h"
 
+#include "brush/engine_helpers_internal.h"
 #include "brush/engtable_services.h"
 #include "brush/variant_record.h"
 #include "layers/layer_services.h"
@@ -23,7 +24,7 @@ struct CloneSource {
     bool composited = false;
 };
 
-CloneSource clone_source()
+CloneSource current_clone_source()
 {
     CloneSource source;
     int32_t offset_v = 0, offset_h = 0;
@@ -44,17 +45,14 @@ uint32_t clone_source_bilinear(const CloneSource& source, int32_t x, int32_t y)
 }
 
 // A sample held over white through its transparency byte; top byte 0.
-uint32_t over_white(uint32_t pixel)
+uint32_t sample_over_white(uint32_t pixel)
 {
-    const uint32_t t = pixel >> 24;
+    const auto t = int32_t(pixel >> 24);
     if (t == 0)
         return pixel & 0x00FFFFFF;
-    const uint32_t o = 255 - t;
     uint32_t result = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const uint32_t ch = (pixel >> shift) & 0xFF;
-        result |= (255 - (((255 - ch) * o * 257 + 0x8000) >> 16)) << shift;
-    }
+    for (int shift = 0; shift <= 16; shift += 8)
+        result |= uint32_t(byte_over_white(int32_t((pixel >> shift) & 0xFF), 255 - t)) << shift;
     return result;
 }
 
@@ -75,7 +73,7 @@ uint32_t sample_gradation_color(float t)
 
 uint32_t sample_source_layer(float v, float u)
 {
-    const CloneSource source = clone_source();
+    const CloneSource source = current_clone_source();
     if (source.picture == nullptr)
         return 0;
     return clone_source_bilinear(source, brush_fixed(float(source.picture->width) * u),
@@ -120,7 +118,7 @@ uint32_t CBrush::PickUpColor(FixedPoint point, uint32_t color, bool clone, bool 
         }
         if (map)
             sample_clone_source(at, &at);
-        const CloneSource source = clone_source();
+        const CloneSource source = current_clone_source();
         if (source.picture == nullptr)
             return color;
         const int16_t x = int16_t(at.x >> 16);
@@ -149,7 +147,7 @@ uint32_t CBrush::PickUpColor(FixedPoint point, uint32_t color, bool clone, bool 
             blend_pixel(target_layer, &under, sample);
             sample = under;
         } else if (stroke_floater_transparency) {
-            sample = over_white(sample);
+            sample = sample_over_white(sample);
         }
     }
     if (resat == 0.0f)

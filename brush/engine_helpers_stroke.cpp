@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr float kFixedToFloat = 1.0f / 65536.0f;
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kHalfPi = 1.5707964f;
+constexpr float kSampleFixedToFloat = 1.0f / 65536.0f;
+constexpr float kSampleTwoPi = 6.2831855f;
+constexpr float kSampleHalfPi = 1.5707964f;
 
 // How a parameter asks for its expression value: its animator, the shift
 // that brings its invert bit to bit 0 of the flags word, and its direction.
@@ -55,22 +55,22 @@ void stroke_cursor_to_sample(const StrokeCursor* cursor, StrokeSample* out)
     if (cursor == nullptr || cursor->point == nullptr)
         return;
     const StrokePoint& p = *cursor->point;
-    out->x = float(p.x) * kFixedToFloat;
-    out->y = float(p.y) * kFixedToFloat;
-    out->pressure = float(p.pressure) * kFixedToFloat;
+    out->x = float(p.x) * kSampleFixedToFloat;
+    out->y = float(p.y) * kSampleFixedToFloat;
+    out->pressure = float(p.pressure) * kSampleFixedToFloat;
     out->pressure3 = out->pressure * out->pressure * out->pressure;
-    float bearing = float(p.bearing) * kFixedToFloat * kTwoPi;
+    float bearing = float(p.bearing) * kSampleFixedToFloat * kSampleTwoPi;
     const int32_t rotation = stroke_document != nullptr ? stroke_document->rotation_angle : 0;
     if (rotation != 0) {
-        bearing -= float(rotation) * kFixedToFloat;
+        bearing -= float(rotation) * kSampleFixedToFloat;
         if (bearing < 0)
-            bearing += kTwoPi;
-        if (bearing >= kTwoPi)
-            bearing -= kTwoPi;
+            bearing += kSampleTwoPi;
+        if (bearing >= kSampleTwoPi)
+            bearing -= kSampleTwoPi;
     }
     out->bearing = bearing;
-    out->tilt = float(p.tilt) * kFixedToFloat * kHalfPi;
-    out->wheel = float(p.wheel) * kFixedToFloat;
+    out->tilt = float(p.tilt) * kSampleFixedToFloat * kSampleHalfPi;
+    out->wheel = float(p.wheel) * kSampleFixedToFloat;
 }
 
 int32_t brush_expression_value(BrushExpression parameter, const StrokeCursor* cursor)
@@ -83,7 +83,7 @@ int32_t brush_expression_value(BrushExpression parameter, const StrokeCursor* cu
 
 float brush_expression(BrushExpression parameter, const StrokeCursor* cursor)
 {
-    return float(brush_expression_value(parameter, cursor)) * kFixedToFloat;
+    return float(brush_expression_value(parameter, cursor)) * kSampleFixedToFloat;
 }
 
 void set_stroke_impasto_depth(const StrokeCursor* cursor)

@@ -44,12 +44,12 @@ constexpr ReplicaOffset kReplicas[3][kReplicaCount] = {
      {-1, 0, 1, -1}},
 };
 
-float offset_x(const ReplicaOffset& o, float width, float f)
+float replica_x(const ReplicaOffset& o, float width, float f)
 {
     return float(o.w) * width + float(o.a) * f;
 }
 
-float offset_y(const ReplicaOffset& o, float height, float f)
+float replica_y(const ReplicaOffset& o, float height, float f)
 {
     return float(o.h) * height + float(o.b) * f;
 }
@@ -72,14 +72,14 @@ bool wrap_around_point(int16_t* step, float* x, float* y, const FloaterRecord* p
     if (*step == kReplicaCount) {
         // All replicas visited: the position goes back to the start and the
         // step past the end, so a further call cannot move it again.
-        *x -= offset_x(previous, width, f);
-        *y -= offset_y(previous, height, f);
+        *x -= replica_x(previous, width, f);
+        *y -= replica_y(previous, height, f);
         ++*step;
         return false;
     }
     const ReplicaOffset& next = replicas[*step];
-    *x += offset_x(next, width, f) - offset_x(previous, width, f);
-    *y += offset_y(next, height, f) - offset_y(previous, height, f);
+    *x += replica_x(next, width, f) - replica_x(previous, width, f);
+    *y += replica_y(next, height, f) - replica_y(previous, height, f);
     ++*step;
     return true;
 }

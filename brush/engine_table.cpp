@@ -4,8 +4,8 @@
 
 #include "brush/brush_state.h"
 #include "brush/dab_deposit.h"
-#include "brush/dabmethods_services.h"
 #include "brush/engtable_services.h"
+#include "brush/paint_procs.h"
 #include "brush/variant_record.h"
 
 #include <array>

@@ -1,11 +1,263 @@
-// brush/segment_renderer_tiles.cpp: plane modes and the per-tile procedures.
-#include "brush/segment_renderer.h"
+// brush/segment_renderer_tiles.cpp: plane modes, the tile run and the
+// per-tile procedures of both renderers: save the tile for undo, bind views
+// over its pixels on the stack, clip to the tile and the layer, and hand the
+// primitive over in tile coordinates.
+#include <algorithm>
+#include <initializer_list>
 
-int16_t segment_plane_mode(const FloaterRecord*, const FloaterRecord*, bool)
+#include "brush/dab_methods_internal.h"
+#include "brush/engine_helpers.h"
+#include "brush/segment_renderer.h"
+#include "brush/stroke_state.h"
+#include "raster/picture.h"
+#include "raster/pixel_map_view.h"
+#include "raster/tile_store.h"
+#include "raster/undo/undo_record.h"
+
+namespace {
+
+// The snapshot grid of the open undo step that keeps `grid`, one of the
+// layer's planes; null for any other grid (the step's colour snapshot then
+// serves, as for a selection plane) or without an open step.
+TileGrid* segment_snapshot_for(FloaterRecord* layer, const TileGrid* grid)
 {
+    UndoRecord* record = undo_newest_record();
+    if (record == nullptr)
+        return nullptr;
+    if (grid == &layer->second_plane)
+        return &record->plane2_snapshot;
+    if (grid == &layer->third_plane)
+        return &record->plane3_snapshot;
+    if (grid == &layer->fourth_plane)
+        return &record->plane4_snapshot;
+    return nullptr;
+}
+
+// Fetches a tile without the write flag and keeps it pinned while `grid`'s
+// tile at the same position is saved for undo.
+void save_while_pinned(TileGrid* pinned_grid, FloaterRecord* layer, TileGrid* grid, const TileVisit& visit)
+{
+    if (tile_grid_get_tile(pinned_grid, visit.column, visit.row, 0, 0) == nullptr)
+        return;
+    const TilePin pin(&pinned_grid->cells[int32_t(visit.row) * pinned_grid->columns + visit.column]);
+    undo_save_tile_before_write(grid, visit.column, visit.row, dab_undo_snapshot_flag(),
+                                segment_snapshot_for(layer, grid));
+}
+
+// Saves the tiles a mode writes; false when a save failed now or earlier in
+// the undo step (every later tile is then skipped too).
+bool save_visited_tiles(FloaterRecord* layer, int16_t mode, const TileVisit& visit)
+{
+    if (undo_failure_count() > 0)
+        return false;
+    switch (mode) {
+    case kTileModeDepth:
+        save_while_pinned(visit.main_grid, layer, visit.third_grid, visit);
+        break;
+    case kTileModeWet:
+        for (TileGrid* grid : {visit.main_grid, visit.second_grid, visit.third_grid})
+            save_while_pinned(grid, layer, grid, visit);
+        break;
+    default:
+        undo_save_tile_before_write(visit.main_grid, visit.column, visit.row, dab_undo_snapshot_flag(),
+                                    nullptr);
+        break;
+    }
+    return undo_failure_count() <= 0;
+}
+
+void bind_tile_view(PixelMapView* view, uint32_t* pixels, int32_t width, int32_t height, int32_t depth)
+{
+    view->base = pixels;
+    view->rowBytes = kTileRowBytes;
+    view->width = width;
+    view->height = height;
+    view->depth = depth;
+    view->stepDepth = depth;
+    view->bytesPerPixel = depth / 8;
+    view->topDown = 1;
+    view->valid = 1;
+    pixmap_view_update_steps(view);
+}
+
+// One visited tile, saved for undo and pinned while its rows are written,
+// with views over the pixels the mode paints: the colour view (colour, depth
+// or wet pigment tile), the water view (the wet layer's water tile) or the
+// byte view (a one-byte selection plane). `ready` is false when the tile was
+// skipped.
+class BoundTile {
+  public:
+    BoundTile(FloaterRecord* layer, const TileVisitRequest& request, const TileVisit& visit)
+        : run_(*static_cast<const TileRunRequest*>(request.user)),
+          saved_(save_visited_tiles(layer, run_.mode, visit)), main_(saved_ ? visit.main_cell : nullptr),
+          second_(saved_ && run_.mode == kTileModeWet ? visit.second_cell : nullptr),
+          third_(saved_ && (run_.mode == kTileModeWet || run_.mode == kTileModeDepth) ? visit.third_cell
+                                                                                      : nullptr)
+    {
+        if (!saved_ || main_.pixels() == nullptr)
+            return;
+        switch (run_.mode) {
+        case kTileModeDepth:
+            ready_ = BindColor(third_.pixels());
+            break;
+        case kTileModeWet:
+            ready_ = BindColor(third_.pixels()) && second_.pixels() != nullptr;
+            if (ready_) {
+                bind_tile_view(&water_, second_.pixels(), kTileSide, kTileSide, 32);
+                has_water_ = true;
+            }
+            break;
+        case kTileModeMask:
+            if (run_.plane != nullptr && run_.plane->bytes_per_pixel == 1) {
+                bind_tile_view(&byte_, main_.pixels(), visit.tile_width, visit.tile_height, 8);
+                has_byte_ = true;
+                ready_ = true;
+            } else {
+                ready_ = BindColor(main_.pixels());
+                mask_byte_ = true;
+            }
+            break;
+        default:
+            ready_ = BindColor(main_.pixels());
+            break;
+        }
+    }
+    BoundTile(const BoundTile&) = delete;
+    BoundTile& operator=(const BoundTile&) = delete;
+
+    bool ready() const { return ready_; }
+    const TileRunRequest& run() const { return run_; }
+    PixelMapView* color() { return has_color_ ? &color_ : nullptr; }
+    PixelMapView* water() { return has_water_ ? &water_ : nullptr; }
+    PixelMapView* byte() { return has_byte_ ? &byte_ : nullptr; }
+    bool mask_byte() const { return mask_byte_; }
+
+  private:
+    bool BindColor(uint32_t* pixels)
+    {
+        if (pixels == nullptr)
+            return false;
+        bind_tile_view(&color_, pixels, kTileSide, kTileSide, 32);
+        has_color_ = true;
+        return true;
+    }
+
+    const TileRunRequest& run_;
+    bool saved_;
+    TilePin main_, second_, third_;
+    PixelMapView color_, water_, byte_;
+    bool has_color_ = false, has_water_ = false, has_byte_ = false;
+    bool mask_byte_ = false;
+    bool ready_ = false;
+};
+
+// Mask lookups against the document canvas: wanted when a layer (not the
+// canvas itself) is painted, in a depth pass, and on a one-byte plane.
+struct MaskLookup {
+    FloaterRecord* layer = nullptr;
+    int16_t offset_x = 0, offset_y = 0;
+};
+
+MaskLookup segment_mask_lookup(FloaterRecord* target, FloaterRecord* picture, bool byte_plane,
+                               const TileVisit& visit)
+{
+    if (target == picture && engine_depth_pass == 0 && !byte_plane)
+        return {};
+    return {picture, int16_t(target->h + visit.tile_left), int16_t(target->v + visit.tile_top)};
+}
+
+// The part of the tile's clip that lies inside the layer.
+void clip_to_layer(const FloaterRecord* layer, const TileVisit& visit, int32_t* right, int32_t* bottom)
+{
+    *right = std::min(*right, int32_t(layer->width) - visit.tile_left);
+    *bottom = std::min(*bottom, int32_t(layer->height) - visit.tile_top);
+}
+
+} // namespace
+
+int16_t segment_plane_mode(const FloaterRecord* target, const FloaterRecord* picture, bool lines)
+{
+    if (engine_depth_pass != 0)
+        return kTileModeDepth;
+    const int32_t kind = stroke_selection != nullptr ? stroke_selection->kind : 0;
+    if (kind >= 1 && kind <= 4)
+        return kTileModeMask;
+    if (lines && target != picture && target != nullptr && target->type == kFloaterWaterColor)
+        return kTileModeWet;
     return kTileModeColor;
 }
-void run_segment_tiles(const TileRunRequest&, TileCallback) {}
-void segment_tile_proc(const TileVisitRequest&, const TileVisit&) {}
-void quad_tile_proc(const TileVisitRequest&, const TileVisit&) {}
-void pixmap_view_update_steps(PixelMapView*) {}
+
+void run_segment_tiles(const TileRunRequest& request, TileCallback proc)
+{
+    const TileVisitRequest visit_request{request.layer, request.mode, request.bounds, nullptr,
+                                         const_cast<TileRunRequest*>(&request)};
+    const TargetPlanes planes = choose_target_planes(visit_request);
+    if (request.plane != nullptr) {
+        request.plane->bytes_per_pixel = planes.bytes_per_pixel;
+        request.plane->byte_index = planes.byte_index;
+    }
+    visit_target_planes(visit_request, planes, proc);
+}
+
+void segment_tile_proc(const TileVisitRequest& request, const TileVisit& visit)
+{
+    const auto& run = *static_cast<const TileRunRequest*>(request.user);
+    const auto& data = *static_cast<const SegmentTileData*>(run.data);
+    SegmentRenderer& renderer = *data.renderer;
+    BoundTile tile(renderer.target_layer, request, visit);
+    if (!tile.ready())
+        return;
+    renderer.color_view = tile.color();
+    renderer.water_view = tile.water();
+    renderer.byte_view = tile.byte();
+    renderer.mask_byte = uint8_t(tile.mask_byte());
+    renderer.tile_clip_left = 0;
+    renderer.tile_clip_top = 0;
+    renderer.tile_clip_right = tile.byte() != nullptr ? visit.tile_width : kTileSide;
+    renderer.tile_clip_bottom = tile.byte() != nullptr ? visit.tile_height : kTileSide;
+    clip_to_layer(renderer.target_layer, visit, &renderer.tile_clip_right, &renderer.tile_clip_bottom);
+    const MaskLookup mask =
+        segment_mask_lookup(renderer.target_layer, renderer.picture, tile.byte() != nullptr, visit);
+    const float tx = visit.tile_left, ty = visit.tile_top;
+    IntRect touched;
+    renderer.RenderInTile(data.start_x - tx, data.start_y - ty, data.start_opacity, data.start_color,
+                          data.end_x - tx, data.end_y - ty, data.end_opacity, data.end_color, &touched,
+                          data.pick_up != 0, mask.offset_x, mask.offset_y, mask.layer);
+    renderer.color_view = nullptr;
+    renderer.water_view = nullptr;
+    renderer.byte_view = nullptr;
+}
+
+void quad_tile_proc(const TileVisitRequest& request, const TileVisit& visit)
+{
+    const auto& run = *static_cast<const TileRunRequest*>(request.user);
+    const auto& data = *static_cast<const QuadTileData*>(run.data);
+    QuadRenderer& renderer = *data.renderer;
+    BoundTile tile(renderer.target_layer, request, visit);
+    if (!tile.ready())
+        return;
+    if (tile.byte() != nullptr)
+        renderer.BindTileByteView(tile.byte());
+    else
+        renderer.BindTileView(tile.color(), tile.mask_byte());
+    // The layer's edge tiles reach past the layer; pixels there would show
+    // when the layer grows, so the clip stops at the layer's edge.
+    clip_to_layer(renderer.target_layer, visit, &renderer.tile_clip_right, &renderer.tile_clip_bottom);
+    renderer.tile_x_origin = visit.tile_left;
+    renderer.tile_y_origin = visit.tile_top;
+    TexturedTriangle triangle = *data.triangle;
+    const float tx = visit.tile_left, ty = visit.tile_top;
+    triangle.x0 -= tx, triangle.x1 -= tx, triangle.x2 -= tx;
+    triangle.y0 -= ty, triangle.y1 -= ty, triangle.y2 -= ty;
+    const MaskLookup mask =
+        segment_mask_lookup(renderer.target_layer, renderer.picture, tile.byte() != nullptr, visit);
+    renderer.ScanTriangle(triangle, mask.offset_x, mask.offset_y, mask.layer);
+    renderer.color_view = nullptr;
+    renderer.byte_view = nullptr;
+}
+
+void pixmap_view_update_steps(PixelMapView* view)
+{
+    if (view->valid != 0)
+        view->Recompute();
+}

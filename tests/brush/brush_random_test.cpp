@@ -43,9 +43,10 @@ TEST(ParkMillerRandom, FollowsTheMinimalStandardSequence)
     }
 }
 
-TEST(ParkMillerRandom, SetSeedReplacesNonPositiveSeedsAndKeepsTheTable)
+TEST(ParkMillerRandom, SetSeedReplacesSeedsThatAreNoStateAndKeepsTheTable)
 {
-    for (int32_t given : {0, -1, int32_t(0x80000000u)}) {
+    // 2^31 - 1 would step to itself for ever: Next would only give 2^31 - 1.
+    for (int32_t given : {0, -1, int32_t(0x80000000u), 0x7FFFFFFF}) {
         ParkMillerRandom random;
         random.table[5] = 0.25f;
         random.table_index = 7;

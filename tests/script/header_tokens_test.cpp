@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "raster/engine_random.h"
 #include "script/recording_state_services.h"
 #include "script/text_form_describe.h"
 #include "shell/alerts.h"
@@ -152,13 +151,13 @@ TEST_F(HeaderTokenPlay, StartRandomRestoresBothGeneratorsAndRecordsThem)
     ASSERT_TRUE(run(hex("0069 0000 00000010 00003039 000002A6"), &player));
     EXPECT_EQ(g_randomState, 12345);
     EXPECT_EQ(g_randomSeeded, 1);
-    EXPECT_EQ(g_engineRandomState, 678);
+    EXPECT_EQ(brush_random_seed(), 678);
     EXPECT_EQ(sink_.got, hex("0069 0000 00000010 00003039 000002A6"));
     // The same sequence follows from the same token.
     const int32_t first = random_next();
     ASSERT_TRUE(run(hex("0069 0000 0000000C 00003039"), &player));
     EXPECT_EQ(random_next(), first);
-    EXPECT_EQ(g_engineRandomState, 678); // one value leaves the brush seed alone
+    EXPECT_EQ(brush_random_seed(), 678); // one value leaves the brush seed alone
 }
 
 TEST_F(HeaderTokenPlay, StartRandomNeverStoresADeadState)
@@ -168,7 +167,7 @@ TEST_F(HeaderTokenPlay, StartRandomNeverStoresADeadState)
          {"0069 0000 00000010 00000000 7FFFFFFF", "0069 0000 00000010 FFFFFFFF 80000000"}) {
         ASSERT_TRUE(run(hex(token), &player));
         EXPECT_EQ(g_randomState, 0x1234567) << token;
-        EXPECT_EQ(g_engineRandomState, 0x1234567) << token;
+        EXPECT_EQ(brush_random_seed(), 0x1234567) << token;
     }
 }
 
