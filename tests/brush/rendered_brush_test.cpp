@@ -505,4 +505,48 @@ const RenderedPassCase kRenderedPassCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, RenderedStrokePasses, testing::ValuesIn(kRenderedPassCases),
                          [](const auto& c) { return std::string(c.param.name); });
 
+// ---- Through the quad renderer into the canvas
+
+// A Trapezoid ribbon of radius 3 (drawn 3.5) along y = 50 from x = 20 to 60.
+// The scan fills integer lattice points: rows 47 to 53 lie inside
+// [46.5, 53.5). Row 47 has v = 0.5 / 7, c = 1 / 7 < 1 / 3.5, weight
+// c x 3.5 = 0.5; rows 48 to 52 have c >= 3 / 7 and full weight; row 53
+// mirrors row 47.
+class RenderedCanvasTest : public RenderedStrokeTest {
+  protected:
+    uint32_t pixel(int16_t x, int16_t y) { return layer_get_color_pixel(document_, x, y); }
+};
+
+TEST_F(RenderedCanvasTest, TrapezoidRibbonIsOpaqueWithAOnePixelRampAtEachEdge)
+{
+    current_variant.profile = kProfileTrapezoid;
+    current_variant.radius = 3.0f;
+    StrokePoint points[3];
+    const StrokeCursor c0 = rendered_cursor_at(&points[0], 20, 50);
+    const StrokeCursor c1 = rendered_cursor_at(&points[1], 40, 50);
+    const StrokeCursor c2 = rendered_cursor_at(&points[2], 60, 50);
+    engine_.BeginStroke(document_, document_, nullptr);
+    engine_.RenderSegment(nullptr, &c0, 1, 0, 0);
+    engine_.RenderSegment(&c0, &c1, 0, 0, 0);
+    engine_.RenderSegment(&c1, &c2, 0, 0, 0);
+    IntRect area;
+    engine_.EndStroke(&area);
+
+    const uint32_t background = 0xFF000000u;
+    struct RowExpectation {
+        int16_t y;
+        uint32_t painted;
+    };
+    const RowExpectation rows[] = {{46, background},  {47, 0xFF800000u}, {48, 0xFFFF0000u}, {50, 0xFFFF0000u},
+                                   {52, 0xFFFF0000u}, {53, 0xFF800000u}, {54, background}};
+    for (const RowExpectation& row : rows)
+        for (int16_t x : {20, 39, 40, 59}) // both pieces, either side of their joint
+            EXPECT_EQ(pixel(x, row.y), row.painted) << "x " << x << " y " << row.y;
+    for (int16_t y = 46; y <= 54; ++y) {
+        EXPECT_EQ(pixel(19, y), background) << "before the stroke, y " << y;
+        EXPECT_EQ(pixel(60, y), background) << "past its square end, y " << y;
+    }
+    EXPECT_EQ(area, (IntRect{40, 46, 60, 54})) << "EndStroke returns the last piece's bounds";
+}
+
 } // namespace
