@@ -18,6 +18,10 @@ int doc_kind_bytes(int kind);
 // Splits `width` 32-bit pixels into four planes of `width` bytes (top bytes,
 // red, green, blue) and back.
 void split_pixel_planes(const uint32_t* pixels, int width, uint8_t* planes);
+// Splits the bytewise difference pixels - above (modulo 256 in each byte)
+// the same way; a null `above` splits the pixels themselves. The predicted
+// form of a row of pixels is then predict_row_from of these planes alone.
+void split_pixel_difference(const uint32_t* pixels, const uint32_t* above, int width, uint8_t* planes);
 void join_pixel_planes(const uint8_t* planes, int width, uint32_t* pixels);
 
 // Predicts the L bytes of `source` into `out`. `previous` holds the
@@ -25,6 +29,10 @@ void join_pixel_planes(const uint8_t* planes, int width, uint32_t* pixels);
 // plane's first row (`first`) it is only filled. The three buffers are
 // distinct.
 void predict_row(const uint8_t* source, uint8_t* out, uint8_t* previous, size_t length, bool first);
+// The same bytes as predict_row, from the two rows themselves: `above` is
+// the plane's previous row as stored (null on its first row), so any row
+// can be predicted on its own. `out` is distinct from both.
+void predict_row_from(const uint8_t* source, const uint8_t* above, uint8_t* out, size_t length);
 // The inverse of predict_row, in place in `row`, with the same `previous`
 // rules.
 void unpredict_row(uint8_t* row, uint8_t* previous, size_t length, bool first);

@@ -1,0 +1,322 @@
+#include "fileio/doc_container_batch.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+#include "fileio/doc_container.h"
+#include "fileio/doc_huffman.h"
+#include "fileio/doc_row_codec.h"
+#include "toolkit/be_io.h"
+#include "toolkit/buffered_file.h"
+
+int16_t doc_read_failure(const BufferedFile* file)
+{
+    return file->stickyError < 0 ? file->stickyError : int16_t(kOktEndOfFile);
+}
+
+namespace {
+
+// About a megabyte of rows a batch: enough rows for every thread, few
+// enough that the caller's next batch is ready while this one is coded.
+constexpr size_t kDocBatchBytes = size_t(1) << 20;
+constexpr size_t kDocPacketSlack = 32;
+
+size_t doc_batch_rows(size_t widest)
+{
+    return std::clamp<size_t>(kDocBatchBytes / std::max<size_t>(widest, 1), 16, 256);
+}
+
+void doc_size_batch(DocRowBatch& batch, size_t widest, bool writing)
+{
+    const size_t rows = doc_batch_rows(widest);
+    batch.stride = widest + 16;
+    batch.rows.assign((rows + 1) * batch.stride, 0);
+    batch.slots.resize(rows);
+    for (DocBatchRow& slot : batch.slots) {
+        slot.predicted.assign(widest + 16, 0);
+        slot.huffman.assign(doc_raw_packet_length(widest) + kDocPacketSlack, 0);
+        if (writing)
+            slot.runs.assign(run_packed_bound(widest) + 16, 0);
+    }
+}
+
+void doc_count_bytes(const uint8_t* bytes, size_t length, uint32_t counts[256])
+{
+    // Four tables, so that runs of one value do not wait on one counter.
+    uint32_t lanes[4][256] = {};
+    size_t i = 0;
+    for (; i + 4 <= length; i += 4) {
+        ++lanes[0][bytes[i]];
+        ++lanes[1][bytes[i + 1]];
+        ++lanes[2][bytes[i + 2]];
+        ++lanes[3][bytes[i + 3]];
+    }
+    for (; i < length; ++i)
+        ++lanes[0][bytes[i]];
+    for (int v = 0; v < 256; ++v)
+        counts[v] = lanes[0][v] + lanes[1][v] + lanes[2][v] + lanes[3][v];
+}
+
+// Picks the row's packet. The shortest is kept, the Huffman one on a tie,
+// then the runs. Huffman goes first (at least one bit a byte, so only tried
+// when that can fit): the runs then matter only while strictly shorter than
+// it, and their packing stops as soon as they are not.
+void doc_choose_packet(DocBatchRow& slot, size_t length, size_t raw, const RowCodes& codes)
+{
+    const uint8_t* payload = slot.predicted.data() + 1;
+    const size_t n = length - 1;
+    size_t huffman = SIZE_MAX;
+    if (doc_even(4 + (n + 7) / 8) <= raw)
+        huffman = pack_huffman(payload, n, codes, slot.huffman.data() + 4, raw - 4);
+    const size_t huffman_total = huffman == SIZE_MAX ? SIZE_MAX : doc_even(4 + huffman);
+    const bool huffman_fits = huffman_total <= raw;
+    // doc_even(4 + runs) < huffman_total, both even: runs <= huffman_total - 6.
+    size_t runs = SIZE_MAX;
+    if (!huffman_fits)
+        runs = pack_runs(payload, n, slot.runs.data() + 4, raw - 4);
+    else if (huffman_total >= 6)
+        runs = pack_runs(payload, n, slot.runs.data() + 4, huffman_total - 6);
+    if (runs != SIZE_MAX) {
+        slot.method = kDocMethodRuns;
+        slot.payload = runs;
+    } else if (huffman_fits) {
+        slot.method = kDocMethodHuffman;
+        slot.payload = huffman;
+    } else {
+        slot.method = kDocMethodRaw;
+        slot.payload = length - 1;
+    }
+}
+
+// A row task: predicts slot `i` from its row and the one above, then counts
+// its bytes or picks its packet.
+void doc_code_row(DocRowBatch& batch, size_t i, const RowCodes& codes)
+{
+    DocBatchRow& slot = batch.slots[i];
+    const uint8_t* row = batch.row(ptrdiff_t(i));
+    const uint8_t* above = batch.first_row + int32_t(i) == 0 ? nullptr : batch.row(ptrdiff_t(i) - 1);
+    if (batch.pixels) {
+        // Pixels are split into planes here rather than by the caller's thread.
+        uint8_t* planes = slot.huffman.data();
+        split_pixel_difference(reinterpret_cast<const uint32_t*>(row),
+                               reinterpret_cast<const uint32_t*>(above), int(batch.length / 4), planes);
+        predict_row_from(planes, nullptr, slot.predicted.data(), batch.length);
+    } else {
+        predict_row_from(row, above, slot.predicted.data(), batch.length);
+    }
+    if (batch.counting)
+        doc_count_bytes(slot.predicted.data(), batch.length, slot.counts);
+    else
+        doc_choose_packet(slot, batch.length, batch.raw_packet, codes);
+}
+
+void doc_write_slot(BufferedFile* file, DocBatchRow& slot, size_t length, size_t raw_packet)
+{
+    if (slot.method == kDocMethodRaw) {
+        uint8_t head[4] = {kDocMethodRaw, slot.predicted[0], 0, 0};
+        store_be16(head + 2, uint16_t(raw_packet));
+        file->Write(head, 4);
+        file->Write(slot.predicted.data() + 1, int32_t(length - 1));
+        if (raw_packet > length + 3) {
+            const uint8_t zero = 0;
+            file->Write(&zero, 1);
+        }
+        return;
+    }
+    uint8_t* packet = slot.method == kDocMethodRuns ? slot.runs.data() : slot.huffman.data();
+    const size_t total = doc_even(4 + slot.payload);
+    packet[0] = slot.method;
+    packet[1] = slot.predicted[0];
+    store_be16(packet + 2, uint16_t(total));
+    if (total > 4 + slot.payload)
+        packet[4 + slot.payload] = 0;
+    file->Write(packet, int32_t(total));
+}
+
+// Reads the next packet of the plane into slot.huffman: kDocRowOk, or why not.
+int16_t doc_read_packet(DocBlockReader& reader, DocBatchRow& slot)
+{
+    uint8_t* packet = slot.huffman.data();
+    if (reader.file->Read(packet, 4) != kBufferedReadOk)
+        return doc_read_failure(reader.file);
+    const size_t total = load_be16(packet + 2);
+    if (total < reader.smallest_packet || total > reader.largest_packet)
+        return kDocRowBadLength;
+    if (reader.file->Read(packet + 4, int32_t(total - 4)) != kBufferedReadOk && total > 4)
+        return doc_read_failure(reader.file);
+    slot.method = packet[0];
+    slot.head = packet[1];
+    slot.payload = total - 4;
+    return kDocRowOk;
+}
+
+// A row task of the reader: expands the packet of slot `i` into its
+// predicted bytes.
+void doc_decode_row(DocRowBatch& batch, size_t i, const RowDecoder& decoder)
+{
+    DocBatchRow& slot = batch.slots[i];
+    if (slot.result != kDocRowOk)
+        return;
+    const size_t length = batch.length;
+    const uint8_t* payload = slot.huffman.data() + 4;
+    const size_t size = slot.payload;
+    uint8_t* out = slot.predicted.data();
+    out[0] = slot.head;
+    bool ok = false;
+    switch (slot.method) {
+    case kDocMethodRaw:
+        ok = size >= length - 1;
+        if (ok)
+            std::memcpy(out + 1, payload, length - 1);
+        break;
+    case kDocMethodHuffman:
+        ok = decoder.entries > 0 && unpack_huffman(decoder, payload, size, out + 1, length - 1);
+        break;
+    case kDocMethodRuns:
+        ok = unpack_runs(payload, size, out + 1, length - 1);
+        break;
+    default:
+        break;
+    }
+    if (!ok)
+        slot.result = kDocRowUndecodable;
+}
+
+} // namespace
+
+// ---- Writing
+
+DocWriteBatches::DocWriteBatches(size_t widest)
+{
+    for (DocRowBatch& batch : batches_)
+        doc_size_batch(batch, widest, true);
+}
+
+void DocWriteBatches::push(DocBlockWriter& writer, const void* row, uint32_t* counts)
+{
+    if (batches_[filling_].filled > 0 && batches_[filling_].counting != (counts != nullptr))
+        finish(writer);
+    DocRowBatch& batch = batches_[filling_];
+    const int bytes = doc_kind_bytes(writer.pixel_kind);
+    const size_t length = size_t(bytes) * size_t(writer.width);
+    if (batch.filled == 0) {
+        batch.first_row = writer.rows_written;
+        batch.length = length;
+        batch.raw_packet = writer.raw_packet;
+        batch.counting = counts != nullptr;
+        batch.pixels = bytes == 4;
+        if (writer.rows_written > 0 && last_row_ != nullptr)
+            std::memcpy(batch.row(-1), last_row_, length);
+    }
+    uint8_t* slot = batch.row(ptrdiff_t(batch.filled));
+    std::memcpy(slot, row, length);
+    last_row_ = slot;
+    counts_ = counts;
+    ++batch.filled;
+    ++writer.rows_written;
+    if (batch.filled == batch.slots.size())
+        submit(writer);
+    // The caller reads the counts after the plane's last row.
+    if (counts != nullptr && writer.rows_written >= writer.row_count)
+        finish(writer);
+}
+
+void DocWriteBatches::submit(DocBlockWriter& writer)
+{
+    DocRowBatch& other = batches_[1 - filling_];
+    doc_row_job_wait(other.job);
+    emit(writer, other);
+    DocRowBatch& batch = batches_[filling_];
+    const RowCodes& codes = writer.codes;
+    doc_row_job_start(batch.job, batch.filled, [&batch, &codes](size_t i) { doc_code_row(batch, i, codes); });
+    filling_ = 1 - filling_;
+}
+
+void DocWriteBatches::finish(DocBlockWriter& writer)
+{
+    if (batches_[filling_].filled > 0)
+        submit(writer);
+    DocRowBatch& last = batches_[1 - filling_];
+    doc_row_job_wait(last.job);
+    emit(writer, last);
+}
+
+void DocWriteBatches::emit(DocBlockWriter& writer, DocRowBatch& batch)
+{
+    for (size_t i = 0; i < batch.filled; ++i) {
+        DocBatchRow& slot = batch.slots[i];
+        if (!batch.counting)
+            doc_write_slot(writer.file, slot, batch.length, batch.raw_packet);
+        else if (counts_ != nullptr)
+            for (int v = 0; v < 256; ++v)
+                counts_[v] += slot.counts[v];
+    }
+    batch.filled = 0;
+}
+
+// ---- Reading
+
+DocReadBatches::DocReadBatches(size_t widest)
+{
+    for (DocRowBatch& batch : batches_)
+        doc_size_batch(batch, widest, false);
+}
+
+int16_t DocReadBatches::next(DocBlockReader& reader, uint8_t** bytes)
+{
+    if (served_ == batches_[serving_].filled) {
+        DocRowBatch& ahead = batches_[1 - serving_];
+        if (ahead.filled == 0)
+            read_ahead(reader, ahead);
+        doc_row_job_wait(ahead.job);
+        batches_[serving_].filled = 0;
+        serving_ = 1 - serving_;
+        served_ = 0;
+        // The following rows are decoded while these are handed out.
+        read_ahead(reader, batches_[1 - serving_]);
+    }
+    DocRowBatch& batch = batches_[serving_];
+    // Rows remain (the caller checks) and a batch stops only at a failed row,
+    // which is never passed: the batch holds the row.
+    assert(served_ < batch.filled);
+    DocBatchRow& slot = batch.slots[served_];
+    if (slot.result != kDocRowOk)
+        return slot.result;
+    ++served_;
+    *bytes = slot.predicted.data();
+    return kDocRowOk;
+}
+
+void DocReadBatches::reset()
+{
+    for (DocRowBatch& batch : batches_) {
+        doc_row_job_wait(batch.job);
+        batch.filled = 0;
+    }
+    served_ = 0;
+    rows_fetched_ = 0;
+    stopped_ = false;
+}
+
+void DocReadBatches::read_ahead(DocBlockReader& reader, DocRowBatch& batch)
+{
+    batch.filled = 0;
+    if (stopped_ || rows_fetched_ >= reader.row_count)
+        return;
+    batch.first_row = rows_fetched_;
+    batch.length = size_t(doc_kind_bytes(reader.pixel_kind)) * size_t(reader.row_width);
+    const size_t count = std::min(batch.slots.size(), size_t(reader.row_count - rows_fetched_));
+    while (batch.filled < count) {
+        DocBatchRow& slot = batch.slots[batch.filled++];
+        slot.result = doc_read_packet(reader, slot);
+        if (slot.result != kDocRowOk) {
+            stopped_ = true; // the next packet's place is unknown
+            break;
+        }
+        ++rows_fetched_;
+    }
+    const RowDecoder& decoder = reader.decoder;
+    doc_row_job_start(batch.job, batch.filled,
+                      [&batch, &decoder](size_t i) { doc_decode_row(batch, i, decoder); });
+}
