@@ -244,6 +244,11 @@ void doc_file_count_row(DocBlockWriter& writer, const void* row, uint32_t counts
     writer.batches->push(writer, row, counts);
 }
 
+void* doc_file_row_buffer(DocBlockWriter& writer)
+{
+    return writer.batches != nullptr ? writer.batches->next_row() : nullptr;
+}
+
 // Rows still waiting go to the file before anything else does.
 void doc_finish_rows(DocBlockWriter& writer)
 {

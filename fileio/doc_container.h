@@ -176,6 +176,11 @@ void doc_file_write_level_map(DocBlockWriter& writer);
 // the same array for every row. The counts are complete once the block's
 // last row (row_count) has been counted.
 void doc_file_count_row(DocBlockWriter& writer, const void* row, uint32_t counts[256]);
+// A buffer of the block's widest row where the caller may build the next
+// row before it passes it to doc_file_count_row or doc_file_write_row,
+// which then take it without a copy; valid until that call. Null when the
+// writer keeps no rows (an uncompressed block, or one without rows).
+void* doc_file_row_buffer(DocBlockWriter& writer);
 // Writes slot count x 8 zero bytes.
 void doc_file_write_slot_table(DocBlockWriter& writer);
 // Starts plane `index` of the given kind at the next even offset.

@@ -195,11 +195,18 @@ DocWriteBatches::DocWriteBatches(size_t widest)
 
 void DocWriteBatches::push(DocBlockWriter& writer, const void* row, uint32_t* counts)
 {
-    if (batches_[filling_].filled > 0 && batches_[filling_].counting != (counts != nullptr))
-        finish(writer);
-    DocRowBatch& batch = batches_[filling_];
     const int bytes = doc_kind_bytes(writer.pixel_kind);
     const size_t length = size_t(bytes) * size_t(writer.width);
+    if (batches_[filling_].filled > 0 && batches_[filling_].counting != (counts != nullptr)) {
+        // Counting and writing do not share a batch. A row built in place is
+        // kept aside while the batch it sits in is finished.
+        if (row == next_row()) {
+            staging_.assign(static_cast<const uint8_t*>(row), static_cast<const uint8_t*>(row) + length);
+            row = staging_.data();
+        }
+        finish(writer);
+    }
+    DocRowBatch& batch = batches_[filling_];
     if (batch.filled == 0) {
         batch.first_row = writer.rows_written;
         batch.length = length;
@@ -210,7 +217,8 @@ void DocWriteBatches::push(DocBlockWriter& writer, const void* row, uint32_t* co
             std::memcpy(batch.row(-1), last_row_, length);
     }
     uint8_t* slot = batch.row(ptrdiff_t(batch.filled));
-    std::memcpy(slot, row, length);
+    if (row != slot)
+        std::memcpy(slot, row, length);
     last_row_ = slot;
     counts_ = counts;
     ++batch.filled;

@@ -63,6 +63,8 @@ class DocWriteBatches {
   public:
     // Batches of rows of up to `widest` bytes.
     explicit DocWriteBatches(size_t widest);
+    // Where the caller may build the next row: push takes it without a copy.
+    void* next_row() { return batches_[filling_].row(ptrdiff_t(batches_[filling_].filled)); }
     // Takes the next row of the current plane (predicted and counted into
     // `counts` when `counts` is given, else coded and written).
     void push(DocBlockWriter& writer, const void* row, uint32_t* counts);
@@ -77,6 +79,7 @@ class DocWriteBatches {
     int filling_ = 0;
     const uint8_t* last_row_ = nullptr; // the row taken last, for the next batch's slot -1
     uint32_t* counts_ = nullptr;
+    std::vector<uint8_t> staging_; // a row built in place while its batch had to go first
 };
 
 // The reader's two batches: one served row by row while the next is decoded.
