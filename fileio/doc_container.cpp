@@ -529,7 +529,7 @@ void doc_deliver_row(DocBlockReader& r, uint8_t* bytes, void* destination)
             for (int32_t i = 0; i < r.row_width; ++i)
                 out[i] = load_be32(bytes + 4 * size_t(i));
         } else {
-            join_pixel_planes(bytes, r.row_width, static_cast<uint32_t*>(destination));
+            std::memcpy(destination, bytes, length); // joined by the row threads
         }
         break;
     case kDocKindGrey: {
@@ -560,7 +560,7 @@ int16_t doc_file_read_row(DocBlockReader& reader, void* destination)
     } else {
         if (const int16_t result = reader.batches->next(reader, &bytes); result != kDocRowOk)
             return result;
-        unpredict_row(bytes, reader.previous.data(), length, reader.rows_read == 0);
+        add_row_above(bytes, reader.previous.data(), length, reader.rows_read == 0);
     }
     ++reader.rows_read;
     if (destination)

@@ -179,8 +179,17 @@ void doc_decode_row(DocRowBatch& batch, size_t i, const RowDecoder& decoder)
     default:
         break;
     }
-    if (!ok)
+    if (!ok) {
         slot.result = kDocRowUndecodable;
+        return;
+    }
+    // What is left for the caller's thread is adding the row above.
+    sum_row_differences(out, length);
+    slot.ready = out;
+    if (batch.pixels) {
+        slot.ready = slot.huffman.data(); // the packet is done with
+        join_pixel_planes(out, int(length / 4), reinterpret_cast<uint32_t*>(slot.ready));
+    }
 }
 
 } // namespace
@@ -232,26 +241,29 @@ void DocWriteBatches::push(DocBlockWriter& writer, const void* row, uint32_t* co
 
 void DocWriteBatches::submit(DocBlockWriter& writer)
 {
-    DocRowBatch& other = batches_[1 - filling_];
-    doc_row_job_wait(other.job);
-    emit(writer, other);
     DocRowBatch& batch = batches_[filling_];
     const RowCodes& codes = writer.codes;
     doc_row_job_start(batch.job, batch.filled, [&batch, &codes](size_t i) { doc_code_row(batch, i, codes); });
-    filling_ = 1 - filling_;
+    batch.pending = true;
+    filling_ = (filling_ + 1) % kDocBatchRing;
+    emit(writer, batches_[filling_]);
 }
 
 void DocWriteBatches::finish(DocBlockWriter& writer)
 {
     if (batches_[filling_].filled > 0)
         submit(writer);
-    DocRowBatch& last = batches_[1 - filling_];
-    doc_row_job_wait(last.job);
-    emit(writer, last);
+    // The oldest batch follows the one being filled.
+    for (int k = 1; k < kDocBatchRing; ++k)
+        emit(writer, batches_[(filling_ + k) % kDocBatchRing]);
 }
 
 void DocWriteBatches::emit(DocBlockWriter& writer, DocRowBatch& batch)
 {
+    if (!batch.pending)
+        return;
+    doc_row_job_wait(batch.job);
+    batch.pending = false;
     for (size_t i = 0; i < batch.filled; ++i) {
         DocBatchRow& slot = batch.slots[i];
         if (!batch.counting)
@@ -274,15 +286,17 @@ DocReadBatches::DocReadBatches(size_t widest)
 int16_t DocReadBatches::next(DocBlockReader& reader, uint8_t** bytes)
 {
     if (served_ == batches_[serving_].filled) {
-        DocRowBatch& ahead = batches_[1 - serving_];
-        if (ahead.filled == 0)
-            read_ahead(reader, ahead);
-        doc_row_job_wait(ahead.job);
-        batches_[serving_].filled = 0;
-        serving_ = 1 - serving_;
+        if (!primed_) {
+            for (DocRowBatch& batch : batches_)
+                read_ahead(reader, batch);
+            primed_ = true;
+        } else {
+            // The batch just served takes the rows after the last one read.
+            read_ahead(reader, batches_[serving_]);
+            serving_ = (serving_ + 1) % kDocBatchRing;
+        }
         served_ = 0;
-        // The following rows are decoded while these are handed out.
-        read_ahead(reader, batches_[1 - serving_]);
+        doc_row_job_wait(batches_[serving_].job);
     }
     DocRowBatch& batch = batches_[serving_];
     // Rows remain (the caller checks) and a batch stops only at a failed row,
@@ -292,7 +306,7 @@ int16_t DocReadBatches::next(DocBlockReader& reader, uint8_t** bytes)
     if (slot.result != kDocRowOk)
         return slot.result;
     ++served_;
-    *bytes = slot.predicted.data();
+    *bytes = slot.ready;
     return kDocRowOk;
 }
 
@@ -302,7 +316,9 @@ void DocReadBatches::reset()
         doc_row_job_wait(batch.job);
         batch.filled = 0;
     }
+    serving_ = 0;
     served_ = 0;
+    primed_ = false;
     rows_fetched_ = 0;
     stopped_ = false;
 }
@@ -314,6 +330,7 @@ void DocReadBatches::read_ahead(DocBlockReader& reader, DocRowBatch& batch)
         return;
     batch.first_row = rows_fetched_;
     batch.length = size_t(doc_kind_bytes(reader.pixel_kind)) * size_t(reader.row_width);
+    batch.pixels = doc_kind_bytes(reader.pixel_kind) == 4;
     const size_t count = std::min(batch.slots.size(), size_t(reader.row_count - rows_fetched_));
     while (batch.filled < count) {
         DocBatchRow& slot = batch.slots[batch.filled++];

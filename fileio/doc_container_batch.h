@@ -38,9 +38,10 @@ struct DocBatchRow {
     std::vector<uint8_t> runs;      // writing: a run packet
     uint32_t counts[256] = {};      // counting: the row's predicted bytes
     uint8_t method = 0;
-    uint8_t head = 0;   // reading: the packet's first byte of the row
-    size_t payload = 0; // packet bytes after the 4-byte head
-    int16_t result = 0; // reading: the row's doc_file_read_row result
+    uint8_t head = 0;         // reading: the packet's first byte of the row
+    size_t payload = 0;       // packet bytes after the 4-byte head
+    int16_t result = 0;       // reading: the row's doc_file_read_row result
+    uint8_t* ready = nullptr; // reading: the decoded row, summed (and joined for pixels)
 };
 
 struct DocRowBatch {
@@ -52,13 +53,18 @@ struct DocRowBatch {
     size_t length = 0;     // bytes of each row
     size_t raw_packet = 0;
     bool counting = false;
-    bool pixels = false; // rows of 32-bit pixels, split into planes when coded
-    DocRowJob job;       // last, so that it waits before the buffers go
+    bool pixels = false;  // rows of 32-bit pixels, split into planes when coded
+    bool pending = false; // writing: coded or being coded, not yet written
+    DocRowJob job;        // last, so that it waits before the buffers go
 
     uint8_t* row(ptrdiff_t slot) { return rows.data() + size_t(slot + 1) * stride; }
 };
 
-// The writer's two batches: one filled by the caller while the other is coded.
+// Batches in a ring: one filled (or served) while the others are coded, so
+// that the caller seldom waits for the threads, nor they for it.
+constexpr int kDocBatchRing = 4;
+
+// The writer's batches: the caller fills one while the others are coded.
 class DocWriteBatches {
   public:
     // Batches of rows of up to `widest` bytes.
@@ -72,22 +78,27 @@ class DocWriteBatches {
     void finish(DocBlockWriter& writer);
 
   private:
+    // Starts coding the batch being filled and moves on to the next, whose
+    // rows are written first if it still holds some.
     void submit(DocBlockWriter& writer);
     void emit(DocBlockWriter& writer, DocRowBatch& batch);
 
-    DocRowBatch batches_[2];
+    DocRowBatch batches_[kDocBatchRing];
     int filling_ = 0;
     const uint8_t* last_row_ = nullptr; // the row taken last, for the next batch's slot -1
     uint32_t* counts_ = nullptr;
     std::vector<uint8_t> staging_; // a row built in place while its batch had to go first
 };
 
-// The reader's two batches: one served row by row while the next is decoded.
+// The reader's batches: one served row by row while the rows after it are
+// read ahead and decoded.
 class DocReadBatches {
   public:
     explicit DocReadBatches(size_t widest);
-    // The next row of the plane: its result, and on kDocRowOk its bytes
-    // (still predicted) in *bytes, valid until the next call.
+    // The next row of the plane: its result, and on kDocRowOk its bytes in
+    // *bytes, valid until the next call: the row's differences from the row
+    // above (add_row_above gives the row), pixels in machine order for
+    // 4-byte kinds.
     int16_t next(DocBlockReader& reader, uint8_t** bytes);
     // Forgets every row read ahead (a plane was selected or resized).
     void reset();
@@ -95,9 +106,10 @@ class DocReadBatches {
   private:
     void read_ahead(DocBlockReader& reader, DocRowBatch& batch);
 
-    DocRowBatch batches_[2];
+    DocRowBatch batches_[kDocBatchRing];
     int serving_ = 0;
     size_t served_ = 0;
+    bool primed_ = false;      // every batch was read ahead once
     int32_t rows_fetched_ = 0; // rows of the plane whose packets were read
     bool stopped_ = false;     // a packet could not be read: nothing after it is
 };

@@ -58,10 +58,18 @@ class DocRowPool {
         std::unique_lock lock(mutex_);
         if (job.count_ == 0)
             return;
-        // Help with the job's own tasks, then wait for those still running.
-        while (job.next_ < job.count_)
-            run_one(lock, job);
-        done_.wait(lock, [&] { return job.finished_ == job.count_; });
+        // The waiting thread works rather than sleeps: the job's own tasks
+        // first, then later jobs' (a sleep and a wake-up cost far more than
+        // a task on a busy machine). It sleeps only while the job's last
+        // tasks run elsewhere and nothing else is left to take.
+        while (job.finished_ < job.count_) {
+            if (job.next_ < job.count_)
+                run_one(lock, job);
+            else if (!queue_.empty())
+                run_one(lock, *queue_.front());
+            else
+                done_.wait(lock);
+        }
         job.count_ = 0;
         job.task_ = nullptr;
     }

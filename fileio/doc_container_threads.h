@@ -4,10 +4,10 @@
 //
 // A DocRowJob is a batch of independent tasks 0 .. count - 1. Starting it
 // returns at once; the pool's threads take its tasks in order, and waiting
-// for it takes tasks on the waiting thread too, so a job also finishes when
-// the pool has no thread. A job touches only what its task function names;
-// everything the tasks read must stay unchanged, and everything they write
-// unread, until doc_row_job_wait returns. Start and wait on one thread.
+// for it takes tasks on the waiting thread too (its own, then those of jobs
+// started later), so a job also finishes when the pool has no thread. A job touches only what its task
+// function names; everything the tasks read must stay unchanged, and everything they write unread, until
+// doc_row_job_wait returns. Start and wait on one thread.
 #pragma once
 #include <cstddef>
 #include <functional>

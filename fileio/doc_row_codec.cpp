@@ -148,17 +148,19 @@ void predict_row_from(const uint8_t* __restrict source, const uint8_t* __restric
         out[i] = uint8_t(source[i] - source[i - 1]);
 }
 
-void unpredict_row(uint8_t* __restrict row, uint8_t* __restrict previous, size_t length, bool first)
+void unpredict_row(uint8_t* row, uint8_t* previous, size_t length, bool first)
+{
+    add_row_above(row, previous, length, first);
+    sum_row_differences(row, length);
+}
+
+void sum_row_differences(uint8_t* row, size_t length)
 {
     size_t i = 0;
     __m128i carry = _mm_setzero_si128(); // the running sum so far, in every byte
     for (; i + 16 <= length; i += 16) {
         __m128i* at = reinterpret_cast<__m128i*>(row + i);
-        __m128i* prev = reinterpret_cast<__m128i*>(previous + i);
         __m128i v = _mm_loadu_si128(at);
-        if (!first)
-            v = _mm_add_epi8(v, _mm_loadu_si128(prev));
-        _mm_storeu_si128(prev, v);
         // Prefix sum inside the 16 bytes, then the sum of the bytes before them.
         v = _mm_add_epi8(v, _mm_slli_si128(v, 1));
         v = _mm_add_epi8(v, _mm_slli_si128(v, 2));
@@ -170,10 +172,27 @@ void unpredict_row(uint8_t* __restrict row, uint8_t* __restrict previous, size_t
     }
     uint8_t sum = uint8_t(_mm_cvtsi128_si32(carry));
     for (; i < length; ++i) {
-        const uint8_t v = first ? row[i] : uint8_t(row[i] + previous[i]);
-        previous[i] = v;
-        sum = uint8_t(sum + v);
+        sum = uint8_t(sum + row[i]);
         row[i] = sum;
+    }
+}
+
+void add_row_above(uint8_t* __restrict row, uint8_t* __restrict above, size_t length, bool first)
+{
+    if (first) {
+        std::memcpy(above, row, length);
+        return;
+    }
+    size_t i = 0;
+    for (; i + 16 <= length; i += 16) {
+        const __m128i sum = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)),
+                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + i)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), sum);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(above + i), sum);
+    }
+    for (; i < length; ++i) {
+        row[i] = uint8_t(row[i] + above[i]);
+        above[i] = row[i];
     }
 }
 

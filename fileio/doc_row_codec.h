@@ -34,8 +34,15 @@ void predict_row(const uint8_t* source, uint8_t* out, uint8_t* previous, size_t 
 // can be predicted on its own. `out` is distinct from both.
 void predict_row_from(const uint8_t* source, const uint8_t* above, uint8_t* out, size_t length);
 // The inverse of predict_row, in place in `row`, with the same `previous`
-// rules.
+// rules: add_row_above, then sum_row_differences.
 void unpredict_row(uint8_t* row, uint8_t* previous, size_t length, bool first);
+// Running sums of the bytes of a row, in place: the inverse of
+// predict_row_from without a row above.
+void sum_row_differences(uint8_t* row, size_t length);
+// Adds `above` to `row` byte by byte (modulo 256) and keeps the sums in
+// `above` as well; with `first` only copies row into above. Summed rows of
+// differences become rows (in any byte order) this way, top to bottom.
+void add_row_above(uint8_t* row, uint8_t* above, size_t length, bool first);
 
 // Run packing: items (0, n - 1, n literal bytes) or (1, n - 1, value), n from
 // 1 to 256. A repeat starts wherever at least four bytes remain and the next
