@@ -198,7 +198,7 @@ std::unique_ptr<DocBlockWriter> doc_file_open_write(BufferedFile* file, int32_t 
     if (has_rows) {
         w->current.assign(widest + 16, 0);
         if (!w->uncompressed)
-            w->batches = std::make_unique<DocWriteBatches>(widest);
+            w->batches = std::make_unique<DocWriteBatches>(widest, rows);
     }
     return w;
 }
@@ -406,7 +406,7 @@ void doc_size_rows(DocBlockReader& reader, int32_t width)
     reader.previous.assign(size_t(width) * 4 + 16, 0);
     reader.batches.reset();
     if (!reader.uncompressed)
-        reader.batches = std::make_unique<DocReadBatches>(size_t(width) * 4);
+        reader.batches = std::make_unique<DocReadBatches>(size_t(width) * 4, reader.row_count);
 }
 
 } // namespace

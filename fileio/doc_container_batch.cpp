@@ -22,14 +22,19 @@ namespace {
 constexpr size_t kDocBatchBytes = size_t(1) << 20;
 constexpr size_t kDocPacketSlack = 32;
 
-size_t doc_batch_rows(size_t widest)
+// Rows a batch holds: about kDocBatchBytes of them, never more than the
+// plane has.
+size_t doc_batch_rows(size_t widest, int32_t rows)
 {
-    return std::clamp<size_t>(kDocBatchBytes / std::max<size_t>(widest, 1), 16, 256);
+    const size_t by_size = std::clamp<size_t>(kDocBatchBytes / std::max<size_t>(widest, 1), 16, 256);
+    return std::min(by_size, size_t(std::max(rows, 1)));
 }
 
-void doc_size_batch(DocRowBatch& batch, size_t widest, bool writing)
+// Buffers are made when a batch is first used: a short block uses one.
+void doc_size_batch(DocRowBatch& batch, size_t widest, size_t rows, bool writing)
 {
-    const size_t rows = doc_batch_rows(widest);
+    if (!batch.slots.empty())
+        return;
     batch.stride = widest + 16;
     batch.rows.assign((rows + 1) * batch.stride, 0);
     batch.slots.resize(rows);
@@ -196,10 +201,10 @@ void doc_decode_row(DocRowBatch& batch, size_t i, const RowDecoder& decoder)
 
 // ---- Writing
 
-DocWriteBatches::DocWriteBatches(size_t widest)
+DocWriteBatches::DocWriteBatches(size_t widest, int32_t rows)
+    : widest_(widest), batch_rows_(doc_batch_rows(widest, rows))
 {
-    for (DocRowBatch& batch : batches_)
-        doc_size_batch(batch, widest, true);
+    doc_size_batch(batches_[0], widest_, batch_rows_, true);
 }
 
 void DocWriteBatches::push(DocBlockWriter& writer, const void* row, uint32_t* counts)
@@ -247,6 +252,7 @@ void DocWriteBatches::submit(DocBlockWriter& writer)
     batch.pending = true;
     filling_ = (filling_ + 1) % kDocBatchRing;
     emit(writer, batches_[filling_]);
+    doc_size_batch(batches_[filling_], widest_, batch_rows_, true);
 }
 
 void DocWriteBatches::finish(DocBlockWriter& writer)
@@ -277,10 +283,9 @@ void DocWriteBatches::emit(DocBlockWriter& writer, DocRowBatch& batch)
 
 // ---- Reading
 
-DocReadBatches::DocReadBatches(size_t widest)
+DocReadBatches::DocReadBatches(size_t widest, int32_t rows)
+    : widest_(widest), batch_rows_(doc_batch_rows(widest, rows))
 {
-    for (DocRowBatch& batch : batches_)
-        doc_size_batch(batch, widest, false);
 }
 
 int16_t DocReadBatches::next(DocBlockReader& reader, uint8_t** bytes)
@@ -328,6 +333,7 @@ void DocReadBatches::read_ahead(DocBlockReader& reader, DocRowBatch& batch)
     batch.filled = 0;
     if (stopped_ || rows_fetched_ >= reader.row_count)
         return;
+    doc_size_batch(batch, widest_, batch_rows_, false);
     batch.first_row = rows_fetched_;
     batch.length = size_t(doc_kind_bytes(reader.pixel_kind)) * size_t(reader.row_width);
     batch.pixels = doc_kind_bytes(reader.pixel_kind) == 4;

@@ -67,8 +67,8 @@ constexpr int kDocBatchRing = 4;
 // The writer's batches: the caller fills one while the others are coded.
 class DocWriteBatches {
   public:
-    // Batches of rows of up to `widest` bytes.
-    explicit DocWriteBatches(size_t widest);
+    // Batches of rows of up to `widest` bytes, for planes of `rows` rows.
+    DocWriteBatches(size_t widest, int32_t rows);
     // Where the caller may build the next row: push takes it without a copy.
     void* next_row() { return batches_[filling_].row(ptrdiff_t(batches_[filling_].filled)); }
     // Takes the next row of the current plane (predicted and counted into
@@ -83,6 +83,7 @@ class DocWriteBatches {
     void submit(DocBlockWriter& writer);
     void emit(DocBlockWriter& writer, DocRowBatch& batch);
 
+    size_t widest_ = 0, batch_rows_ = 0;
     DocRowBatch batches_[kDocBatchRing];
     int filling_ = 0;
     const uint8_t* last_row_ = nullptr; // the row taken last, for the next batch's slot -1
@@ -94,7 +95,7 @@ class DocWriteBatches {
 // read ahead and decoded.
 class DocReadBatches {
   public:
-    explicit DocReadBatches(size_t widest);
+    DocReadBatches(size_t widest, int32_t rows);
     // The next row of the plane: its result, and on kDocRowOk its bytes in
     // *bytes, valid until the next call: the row's differences from the row
     // above (add_row_above gives the row), pixels in machine order for
@@ -106,6 +107,7 @@ class DocReadBatches {
   private:
     void read_ahead(DocBlockReader& reader, DocRowBatch& batch);
 
+    size_t widest_ = 0, batch_rows_ = 0;
     DocRowBatch batches_[kDocBatchRing];
     int serving_ = 0;
     size_t served_ = 0;
