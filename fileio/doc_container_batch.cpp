@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <mutex>
 
 #include "fileio/doc_container.h"
 #include "fileio/doc_huffman.h"
@@ -30,20 +31,59 @@ size_t doc_batch_rows(size_t widest, int32_t rows)
     return std::min(by_size, size_t(std::max(rows, 1)));
 }
 
-// Buffers are made when a batch is first used: a short block uses one.
+// The buffers of batches of blocks gone, kept for the next blocks: a save
+// or an open goes through many blocks, and fresh buffers cost a page fault
+// a page. One ring's worth is kept.
+struct DocSpareBuffers {
+    std::vector<uint8_t> rows;
+    std::vector<DocBatchRow> slots;
+};
+
+std::mutex& doc_spare_mutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<DocSpareBuffers>& doc_spares()
+{
+    static std::vector<DocSpareBuffers> spares;
+    return spares;
+}
+
+// Buffers are given when a batch is first used: a short block uses one.
 void doc_size_batch(DocRowBatch& batch, size_t widest, size_t rows, bool writing)
 {
     if (!batch.slots.empty())
         return;
+    {
+        std::lock_guard lock(doc_spare_mutex());
+        if (!doc_spares().empty()) {
+            batch.rows = std::move(doc_spares().back().rows);
+            batch.slots = std::move(doc_spares().back().slots);
+            doc_spares().pop_back();
+        }
+    }
+    // Every byte is written before it is read, so kept bytes need no clearing.
     batch.stride = widest + 16;
-    batch.rows.assign((rows + 1) * batch.stride, 0);
+    batch.rows.resize((rows + 1) * batch.stride);
     batch.slots.resize(rows);
     for (DocBatchRow& slot : batch.slots) {
-        slot.predicted.assign(widest + 16, 0);
-        slot.huffman.assign(doc_raw_packet_length(widest) + kDocPacketSlack, 0);
+        slot.predicted.resize(widest + 16);
+        slot.huffman.resize(doc_raw_packet_length(widest) + kDocPacketSlack);
         if (writing)
-            slot.runs.assign(run_packed_bound(widest) + 16, 0);
+            slot.runs.resize(run_packed_bound(widest) + 16);
     }
+}
+
+void doc_release_batch(DocRowBatch& batch)
+{
+    doc_row_job_wait(batch.job);
+    if (batch.slots.empty())
+        return;
+    std::lock_guard lock(doc_spare_mutex());
+    if (doc_spares().size() < size_t(kDocBatchRing))
+        doc_spares().push_back({std::move(batch.rows), std::move(batch.slots)});
 }
 
 void doc_count_bytes(const uint8_t* bytes, size_t length, uint32_t counts[256])
@@ -207,6 +247,12 @@ DocWriteBatches::DocWriteBatches(size_t widest, int32_t rows)
     doc_size_batch(batches_[0], widest_, batch_rows_, true);
 }
 
+DocWriteBatches::~DocWriteBatches()
+{
+    for (DocRowBatch& batch : batches_)
+        doc_release_batch(batch);
+}
+
 void DocWriteBatches::push(DocBlockWriter& writer, const void* row, uint32_t* counts)
 {
     const int bytes = doc_kind_bytes(writer.pixel_kind);
@@ -286,6 +332,12 @@ void DocWriteBatches::emit(DocBlockWriter& writer, DocRowBatch& batch)
 DocReadBatches::DocReadBatches(size_t widest, int32_t rows)
     : widest_(widest), batch_rows_(doc_batch_rows(widest, rows))
 {
+}
+
+DocReadBatches::~DocReadBatches()
+{
+    for (DocRowBatch& batch : batches_)
+        doc_release_batch(batch);
 }
 
 int16_t DocReadBatches::next(DocBlockReader& reader, uint8_t** bytes)

@@ -69,6 +69,9 @@ class DocWriteBatches {
   public:
     // Batches of rows of up to `widest` bytes, for planes of `rows` rows.
     DocWriteBatches(size_t widest, int32_t rows);
+    // Waits for the rows in coding (those not yet written are dropped) and
+    // keeps the buffers for the next block.
+    ~DocWriteBatches();
     // Where the caller may build the next row: push takes it without a copy.
     void* next_row() { return batches_[filling_].row(ptrdiff_t(batches_[filling_].filled)); }
     // Takes the next row of the current plane (predicted and counted into
@@ -96,6 +99,7 @@ class DocWriteBatches {
 class DocReadBatches {
   public:
     DocReadBatches(size_t widest, int32_t rows);
+    ~DocReadBatches();
     // The next row of the plane: its result, and on kDocRowOk its bytes in
     // *bytes, valid until the next call: the row's differences from the row
     // above (add_row_above gives the row), pixels in machine order for
