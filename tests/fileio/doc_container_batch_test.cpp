@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,48 @@ TEST_F(DocBatches, TheFileIsTheSameWhateverTheThreadsAndReadsBack)
         }
         EXPECT_EQ(doc_file_read_row(*reader, nullptr), kDocRowPlaneDone);
     }
+}
+
+TEST_F(DocBatches, RowsBuiltInTheWritersBufferGiveTheSameFile)
+{
+    // As write_doc_test_block, but every row is built where
+    // doc_file_row_buffer says, while earlier batches are still coded.
+    const DocTestBlock block = tall_block();
+    set_doc_row_threads(4);
+    const auto put = [](DocBlockWriter& w, const DocBytes& row, uint32_t* counts) {
+        void* buffer = doc_file_row_buffer(w);
+        ASSERT_NE(buffer, nullptr);
+        std::memcpy(buffer, row.data(), row.size());
+        if (counts != nullptr)
+            doc_file_count_row(w, buffer, counts);
+        else
+            doc_file_write_row(w, buffer);
+    };
+    const DocBytes in_place = write([&](BufferedFile& file) {
+        auto w = doc_file_open_write(&file, kRows, kWidth, kDocKindColor, block.slot_count, false, -1);
+        ASSERT_NE(w, nullptr);
+        w->header.resolution = doc_resolution_fixed(150.0);
+        doc_file_write_header(*w);
+        doc_file_write_level_map(*w);
+        uint32_t counts[256] = {};
+        for (const DocBytes& row : block.planes[0].rows)
+            put(*w, row, counts);
+        const int16_t root = build_code_tree(counts);
+        assign_codes(root);
+        const int16_t n = build_decode_table(root);
+        write_decode_table(&file, n);
+        w->header.code_count = uint16_t(n);
+        w->header.slot_table_offset = uint32_t(kDocHeaderSize + kDocLevelMapSize + 4 * n);
+        doc_file_write_slot_table(*w);
+        for (const DocTestPlane& p : block.planes) {
+            doc_file_begin_plane(*w, p.kind, p.index);
+            for (const DocBytes& row : p.rows)
+                put(*w, row, nullptr);
+        }
+        doc_file_end_chunks(*w);
+        doc_file_close_write(std::move(w), false);
+    });
+    EXPECT_EQ(in_place, write_blocks({block}));
 }
 
 TEST_F(DocBatches, AnotherPlaneSelectedHalfWayStartsAtItsFirstRow)
