@@ -23,12 +23,14 @@ namespace {
 constexpr size_t kDocBatchBytes = size_t(1) << 20;
 constexpr size_t kDocPacketSlack = 32;
 
-// Rows a batch holds: about kDocBatchBytes of them, never more than the
-// plane has.
+// Rows a batch holds: about kDocBatchBytes of them, and no more than a
+// quarter of the plane, so that a short plane still fills one batch while
+// the threads code another.
 size_t doc_batch_rows(size_t widest, int32_t rows)
 {
     const size_t by_size = std::clamp<size_t>(kDocBatchBytes / std::max<size_t>(widest, 1), 16, 256);
-    return std::min(by_size, size_t(std::max(rows, 1)));
+    const size_t quarter = (size_t(std::max(rows, 1)) + kDocBatchRing - 1) / kDocBatchRing;
+    return std::min(by_size, quarter);
 }
 
 // The buffers of batches of blocks gone, kept for the next blocks: a save

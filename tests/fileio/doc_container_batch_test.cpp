@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int32_t kWidth = 37;
-constexpr int32_t kRows = 600; // batches hold at most 256 rows
+constexpr int32_t kRows = 600; // four batches of 150 rows
 
 class DocBatches : public DocFiles {
   protected:
