@@ -249,12 +249,16 @@ void* doc_file_row_buffer(DocBlockWriter& writer)
     return writer.batches != nullptr ? writer.batches->next_row() : nullptr;
 }
 
+namespace {
+
 // Rows still waiting go to the file before anything else does.
 void doc_finish_rows(DocBlockWriter& writer)
 {
     if (writer.batches != nullptr)
         writer.batches->finish(writer);
 }
+
+} // namespace
 
 void doc_file_write_slot_table(DocBlockWriter& writer)
 {
