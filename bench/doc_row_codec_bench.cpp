@@ -1,7 +1,8 @@
-// Rows of the native document file on one core: a photographic-like row of 4000 32-bit pixels
+// Rows of the native document file: a photographic-like row of 4000 32-bit pixels
 // written through the block writer (predicted, coded both ways, the shorter packet kept) and
 // read back through the block reader, in bytes of pixels per second, beside a memcpy of the
-// same bytes. The file lives in $TMPDIR (or /tmp), so the page cache takes the writes.
+// same bytes. The file lives in $TMPDIR (or /tmp), so the page cache takes the writes. Rates
+// are of real time: the rows are coded and decoded on the row threads as well.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -106,7 +107,7 @@ void BM_WriteRows(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * int64_t(kRows) * kWidth * 4);
     state.counters["ratio"] = double(length) / (double(kRows) * kWidth * 4);
 }
-BENCHMARK(BM_WriteRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ReadRows(benchmark::State& state)
 {
@@ -128,7 +129,7 @@ void BM_ReadRows(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * int64_t(kRows) * kWidth * 4);
 }
-BENCHMARK(BM_ReadRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MemcpyRows(benchmark::State& state)
 {
@@ -141,7 +142,7 @@ void BM_MemcpyRows(benchmark::State& state)
         }
     state.SetBytesProcessed(state.iterations() * int64_t(kRows) * kWidth * 4);
 }
-BENCHMARK(BM_MemcpyRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // plain file in the same folder (the disk's limit). A save includes its
 // fsync and rename, so the plain write is synced too. Rates are pixels of
 // the document's planes per second ("items_per_second": canvas and layers).
+// DOC_ROW_THREADS=n sets the row threads that code and decode (0: none).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "fileio/doc_container_threads.h"
 #include "fileio/doc_huffman.h"
 #include "fileio/doc_reader.h"
 #include "fileio/doc_writer.h"
@@ -178,6 +180,8 @@ int main(int argc, char** argv)
         return 1;
     // Five planes of 17 x 13 tiles, and room for the codes and the swap file's slack.
     set_tile_slot_limit(int16_t((1 + kLayers + 2) * 221 + 64));
+    if (const char* threads = std::getenv("DOC_ROW_THREADS"))
+        set_doc_row_threads(std::atoi(threads));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     close_tile_cache();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "fileio/doc_container_batch.h"
 #include "fileio/doc_row_codec.h"
 #include "platform/okt_files.h"
 #include "platform/okt_memory.h"
@@ -73,16 +74,6 @@ struct DocFixedWriter {
     }
 };
 
-constexpr size_t doc_even(size_t n)
-{
-    return n + (n & 1);
-}
-
-size_t doc_raw_packet_length(size_t length)
-{
-    return doc_even(length + 3);
-}
-
 void doc_pad_to_even(BufferedFile* file)
 {
     if (file->Position() & 1) {
@@ -123,12 +114,6 @@ bool doc_read_at(DocBlockReader& reader, int64_t position, void* bytes, int32_t 
         return false;
     reader.file->Seek(int32_t(position));
     return reader.file->Read(bytes, n) == kBufferedReadOk;
-}
-
-// The file's error for a read that came up short.
-int16_t doc_read_failure(const BufferedFile* file)
-{
-    return file->stickyError < 0 ? file->stickyError : int16_t(kOktEndOfFile);
 }
 
 size_t doc_row_length(int kind, int32_t width)
@@ -212,10 +197,8 @@ std::unique_ptr<DocBlockWriter> doc_file_open_write(BufferedFile* file, int32_t 
     h.flags = w->uncompressed ? kDocFlagUncompressed : 0;
     if (has_rows) {
         w->current.assign(widest + 16, 0);
-        w->previous.assign(widest + 16, 0);
-        w->predicted.assign(widest + 16, 0);
-        w->huffman_packet.assign(doc_raw_packet_length(widest) + 16, 0);
-        w->run_packet.assign(run_packed_bound(widest) + 16, 0);
+        if (!w->uncompressed)
+            w->batches = std::make_unique<DocWriteBatches>(widest, rows);
     }
     return w;
 }
@@ -237,42 +220,6 @@ void doc_file_write_level_map(DocBlockWriter& writer)
 
 namespace {
 
-// The predicted form of one row in writer.predicted; its length.
-size_t doc_predict_writer_row(DocBlockWriter& writer, const void* row)
-{
-    const size_t length = doc_row_length(writer.pixel_kind, writer.width);
-    const uint8_t* source = static_cast<const uint8_t*>(row);
-    if (doc_kind_bytes(writer.pixel_kind) == 4) {
-        split_pixel_planes(static_cast<const uint32_t*>(row), writer.width, writer.current.data());
-        source = writer.current.data();
-    }
-    predict_row(source, writer.predicted.data(), writer.previous.data(), length, writer.rows_written == 0);
-    return length;
-}
-
-void doc_write_packet(DocBlockWriter& writer, uint8_t* packet, uint8_t method, size_t payload)
-{
-    const size_t total = doc_even(4 + payload);
-    packet[0] = method;
-    packet[1] = writer.predicted[0];
-    store_be16(packet + 2, uint16_t(total));
-    if (total > 4 + payload)
-        packet[4 + payload] = 0;
-    writer.file->Write(packet, int32_t(total));
-}
-
-void doc_write_raw_packet(DocBlockWriter& writer, size_t length)
-{
-    uint8_t head[4] = {kDocMethodRaw, writer.predicted[0], 0, 0};
-    store_be16(head + 2, uint16_t(writer.raw_packet));
-    writer.file->Write(head, 4);
-    writer.file->Write(writer.predicted.data() + 1, int32_t(length - 1));
-    if (writer.raw_packet > length + 3) {
-        const uint8_t zero = 0;
-        writer.file->Write(&zero, 1);
-    }
-}
-
 void doc_write_uncompressed_row(DocBlockWriter& writer, const void* row)
 {
     if (doc_kind_bytes(writer.pixel_kind) == 1) {
@@ -288,28 +235,34 @@ void doc_write_uncompressed_row(DocBlockWriter& writer, const void* row)
 
 } // namespace
 
+DocBlockWriter::~DocBlockWriter() = default;
+
 void doc_file_count_row(DocBlockWriter& writer, const void* row, uint32_t counts[256])
 {
-    const size_t length = doc_predict_writer_row(writer, row);
-    const uint8_t* bytes = writer.predicted.data();
-    // Four tables, so that runs of one value do not wait on one counter.
-    uint32_t lanes[4][256] = {};
-    size_t i = 0;
-    for (; i + 4 <= length; i += 4) {
-        ++lanes[0][bytes[i]];
-        ++lanes[1][bytes[i + 1]];
-        ++lanes[2][bytes[i + 2]];
-        ++lanes[3][bytes[i + 3]];
-    }
-    for (; i < length; ++i)
-        ++lanes[0][bytes[i]];
-    for (int v = 0; v < 256; ++v)
-        counts[v] += lanes[0][v] + lanes[1][v] + lanes[2][v] + lanes[3][v];
-    ++writer.rows_written;
+    if (writer.batches == nullptr || doc_kind_bytes(writer.pixel_kind) == 0)
+        return;
+    writer.batches->push(writer, row, counts);
 }
+
+void* doc_file_row_buffer(DocBlockWriter& writer)
+{
+    return writer.batches != nullptr ? writer.batches->next_row() : nullptr;
+}
+
+namespace {
+
+// Rows still waiting go to the file before anything else does.
+void doc_finish_rows(DocBlockWriter& writer)
+{
+    if (writer.batches != nullptr)
+        writer.batches->finish(writer);
+}
+
+} // namespace
 
 void doc_file_write_slot_table(DocBlockWriter& writer)
 {
+    doc_finish_rows(writer);
     if (writer.slots.empty())
         return;
     const std::vector<uint8_t> zeros(writer.slots.size() * kDocSlotSize, 0);
@@ -318,6 +271,7 @@ void doc_file_write_slot_table(DocBlockWriter& writer)
 
 void doc_file_begin_plane(DocBlockWriter& writer, int16_t pixel_kind, int16_t index)
 {
+    doc_finish_rows(writer);
     doc_pad_to_even(writer.file);
     const uint32_t offset = uint32_t(writer.file->Position() - writer.base);
     if (index >= 0 && index < 3)
@@ -341,32 +295,7 @@ void doc_file_write_row(DocBlockWriter& writer, const void* row)
         ++writer.rows_written;
         return;
     }
-    const size_t length = doc_predict_writer_row(writer, row);
-    const uint8_t* payload = writer.predicted.data() + 1;
-    const size_t n = length - 1;
-    const size_t raw = writer.raw_packet;
-    // The shortest packet is kept, the Huffman one on a tie, then the runs.
-    // Huffman goes first (at least one bit a byte, so only tried when that
-    // can fit): the runs then matter only while strictly shorter than it, and
-    // their packing stops as soon as they are not.
-    size_t huffman = SIZE_MAX;
-    if (doc_even(4 + (n + 7) / 8) <= raw)
-        huffman = pack_huffman(payload, n, writer.codes, writer.huffman_packet.data() + 4, raw - 4);
-    const size_t huffman_total = huffman == SIZE_MAX ? SIZE_MAX : doc_even(4 + huffman);
-    const bool huffman_fits = huffman_total <= raw;
-    // doc_even(4 + runs) < huffman_total, both even: runs <= huffman_total - 6.
-    size_t runs = SIZE_MAX;
-    if (!huffman_fits)
-        runs = pack_runs(payload, n, writer.run_packet.data() + 4, raw - 4);
-    else if (huffman_total >= 6)
-        runs = pack_runs(payload, n, writer.run_packet.data() + 4, huffman_total - 6);
-    if (runs != SIZE_MAX)
-        doc_write_packet(writer, writer.run_packet.data(), kDocMethodRuns, runs);
-    else if (huffman_fits)
-        doc_write_packet(writer, writer.huffman_packet.data(), kDocMethodHuffman, huffman);
-    else
-        doc_write_raw_packet(writer, length);
-    ++writer.rows_written;
+    writer.batches->push(writer, row, nullptr);
 }
 
 void doc_file_write_chunk(DocBlockWriter& writer, OktHandle data, uint32_t type, int16_t id,
@@ -375,6 +304,7 @@ void doc_file_write_chunk(DocBlockWriter& writer, OktHandle data, uint32_t type,
     const int32_t size = data ? std::max(OktGetHandleSize(data), 0) : 0;
     const size_t name_length = name ? name[0] : 0;
     const size_t name_field = name_length == 0 ? 0 : doc_even(1 + name_length);
+    doc_finish_rows(writer);
     if (!writer.chunks_written) {
         doc_pad_to_even(writer.file);
         writer.header.chunk_area_offset = uint32_t(writer.file->Position() - writer.base);
@@ -411,6 +341,7 @@ void doc_file_write_chunk(DocBlockWriter& writer, OktHandle data, uint32_t type,
 
 void doc_file_end_chunks(DocBlockWriter& writer)
 {
+    doc_finish_rows(writer);
     if (!writer.chunks_written)
         return;
     const uint8_t zero[4] = {};
@@ -420,6 +351,7 @@ void doc_file_end_chunks(DocBlockWriter& writer)
 void doc_file_close_write(std::unique_ptr<DocBlockWriter> writer, bool more)
 {
     BufferedFile* file = writer->file;
+    doc_finish_rows(*writer);
     if (more) {
         doc_pad_to_even(file);
         writer->header.next_block_offset = uint32_t(file->Position() - writer->base);
@@ -446,7 +378,6 @@ void doc_file_close_write(std::unique_ptr<DocBlockWriter> writer, bool more)
 namespace {
 
 constexpr OktResType kDocBuiltInTableType = OktFourCC("FHUF");
-constexpr size_t kDocPacketSlack = 32;
 
 bool doc_load_built_in_table(int16_t* entries)
 {
@@ -475,12 +406,16 @@ void doc_size_rows(DocBlockReader& reader, int32_t width)
     reader.row_width = width;
     reader.largest_packet = doc_raw_packet_length(doc_row_length(reader.header.pixel_kind, width));
     reader.smallest_packet = std::min<size_t>(6, reader.largest_packet);
-    reader.packet.assign(std::max<size_t>(reader.largest_packet, 4) + kDocPacketSlack, 0);
     reader.current.assign(size_t(width) * 4 + 16, 0);
     reader.previous.assign(size_t(width) * 4 + 16, 0);
+    reader.batches.reset();
+    if (!reader.uncompressed)
+        reader.batches = std::make_unique<DocReadBatches>(size_t(width) * 4, reader.row_count);
 }
 
 } // namespace
+
+DocBlockReader::~DocBlockReader() = default;
 
 std::unique_ptr<DocBlockReader> doc_file_open_read(BufferedFile* file, int16_t levels_wanted, int32_t base)
 {
@@ -560,6 +495,8 @@ bool doc_file_select_plane(DocBlockReader& reader, int16_t index)
     const int64_t start = int64_t(reader.base) + offset;
     if (offset == 0 || start >= reader.file_length)
         return false;
+    if (reader.batches != nullptr)
+        reader.batches->reset();
     reader.pixel_kind = kind;
     reader.file->Seek(int32_t(start));
     reader.rows_read = 0;
@@ -577,47 +514,10 @@ bool doc_file_set_plane_size(DocBlockReader& reader, int32_t rows, int32_t width
 
 namespace {
 
-// Expands the packet in reader.packet into reader.current (L bytes).
-int16_t doc_read_packed_row(DocBlockReader& r, size_t length)
-{
-    uint8_t* packet = r.packet.data();
-    if (r.file->Read(packet, 4) != kBufferedReadOk)
-        return doc_read_failure(r.file);
-    const size_t total = load_be16(packet + 2);
-    if (total < r.smallest_packet || total > r.largest_packet)
-        return kDocRowBadLength;
-    if (r.file->Read(packet + 4, int32_t(total - 4)) != kBufferedReadOk && total > 4)
-        return doc_read_failure(r.file);
-    const uint8_t* payload = packet + 4;
-    const size_t size = total - 4;
-    uint8_t* out = r.current.data();
-    out[0] = packet[1];
-    bool ok = false;
-    switch (packet[0]) {
-    case kDocMethodRaw:
-        ok = size >= length - 1;
-        if (ok)
-            std::memcpy(out + 1, payload, length - 1);
-        break;
-    case kDocMethodHuffman:
-        ok = r.decoder.entries > 0 && unpack_huffman(r.decoder, payload, size, out + 1, length - 1);
-        break;
-    case kDocMethodRuns:
-        ok = unpack_runs(payload, size, out + 1, length - 1);
-        break;
-    default:
-        break;
-    }
-    if (!ok)
-        return kDocRowUndecodable;
-    unpredict_row(out, r.previous.data(), length, r.rows_read == 0);
-    return kDocRowOk;
-}
-
-void doc_deliver_row(DocBlockReader& r, void* destination)
+// Hands the row's bytes (changed in place) to destination.
+void doc_deliver_row(DocBlockReader& r, uint8_t* bytes, void* destination)
 {
     const size_t length = doc_row_length(r.pixel_kind, r.row_width);
-    uint8_t* bytes = r.current.data();
     if (r.pixel_kind == kDocKindGrey)
         for (size_t i = 0; i < length; ++i)
             bytes[i] = uint8_t(r.levels - 1 - bytes[i]);
@@ -633,7 +533,7 @@ void doc_deliver_row(DocBlockReader& r, void* destination)
             for (int32_t i = 0; i < r.row_width; ++i)
                 out[i] = load_be32(bytes + 4 * size_t(i));
         } else {
-            join_pixel_planes(bytes, r.row_width, static_cast<uint32_t*>(destination));
+            std::memcpy(destination, bytes, length); // joined by the row threads
         }
         break;
     case kDocKindGrey: {
@@ -657,15 +557,18 @@ int16_t doc_file_read_row(DocBlockReader& reader, void* destination)
     if (!reader.has_rows || reader.rows_read >= reader.row_count)
         return kDocRowPlaneDone;
     const size_t length = doc_row_length(reader.pixel_kind, reader.row_width);
+    uint8_t* bytes = reader.current.data();
     if (reader.uncompressed) {
-        if (reader.file->Read(reader.current.data(), int32_t(length)) != kBufferedReadOk)
+        if (reader.file->Read(bytes, int32_t(length)) != kBufferedReadOk)
             return doc_read_failure(reader.file);
-    } else if (const int16_t result = doc_read_packed_row(reader, length); result != kDocRowOk) {
-        return result;
+    } else {
+        if (const int16_t result = reader.batches->next(reader, &bytes); result != kDocRowOk)
+            return result;
+        add_row_above(bytes, reader.previous.data(), length, reader.rows_read == 0);
     }
     ++reader.rows_read;
     if (destination)
-        doc_deliver_row(reader, destination);
+        doc_deliver_row(reader, bytes, destination);
     return kDocRowOk;
 }
 

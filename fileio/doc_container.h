@@ -27,8 +27,11 @@
 // it sizes an allocation or a read; damaged input gives the failure results
 // below, never a read outside the file or a buffer.
 //
-// The row codes are shared (doc_huffman.h): one block is coded or decoded
-// at a time. User-interface thread only.
+// The code tree and decode table are shared (doc_huffman.h): one block is
+// coded or decoded at a time. The rows themselves are predicted, packed and
+// unpacked on the row threads (doc_container_threads.h) in batches while
+// the caller goes on; the bytes are the same as one thread's. The functions
+// here are for the user-interface thread only.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +42,8 @@
 #include "platform/okt_types.h"
 
 struct BufferedFile;
+class DocReadBatches;
+class DocWriteBatches;
 
 constexpr int32_t kDocHeaderSize = 64;
 constexpr int32_t kDocSlotSize = 8;
@@ -143,11 +148,12 @@ struct DocBlockWriter {
     std::vector<DocPlaneSlot> slots;
     bool chunks_written = false;
     RowCodes codes;
-    std::vector<uint8_t> huffman_packet;
-    std::vector<uint8_t> run_packet;
-    std::vector<uint8_t> current; // split planes, or big-endian pixels of an uncompressed row
-    std::vector<uint8_t> predicted;
-    std::vector<uint8_t> previous;
+    std::vector<uint8_t> current; // big-endian pixels of an uncompressed row
+    // Rows of a compressed block waiting for, or in, coding (last: its
+    // threads read the fields above).
+    std::unique_ptr<DocWriteBatches> batches;
+
+    ~DocBlockWriter();
 };
 
 // A writer of a block of `rows` rows of `width` pixels (1 to 65535 each, or
@@ -166,15 +172,24 @@ void doc_file_write_header(DocBlockWriter& writer);
 // Writes the 256-byte identity level map.
 void doc_file_write_level_map(DocBlockWriter& writer);
 // Adds the bytes of the predicted form of one row (top to bottom, the
-// plane's first row after writer.rows_written was set to 0) to counts.
+// plane's first row after writer.rows_written was set to 0) to counts,
+// the same array for every row. The counts are complete once the block's
+// last row (row_count) has been counted.
 void doc_file_count_row(DocBlockWriter& writer, const void* row, uint32_t counts[256]);
+// A buffer of the block's widest row where the caller may build the next
+// row before it passes it to doc_file_count_row or doc_file_write_row,
+// which then take it without a copy; valid until that call. Null when the
+// writer keeps no rows (an uncompressed block, or one without rows).
+void* doc_file_row_buffer(DocBlockWriter& writer);
 // Writes slot count x 8 zero bytes.
 void doc_file_write_slot_table(DocBlockWriter& writer);
 // Starts plane `index` of the given kind at the next even offset.
 void doc_file_begin_plane(DocBlockWriter& writer, int16_t pixel_kind, int16_t index);
 // Writes one row: `width` 32-bit pixels for 4-byte kinds, `width` bytes for
 // 1-byte kinds. A compressed row is the shortest of its Huffman, run and raw
-// packets, never below the length the reader accepts.
+// packets, never below the length the reader accepts. Compressed rows reach
+// the file in batches; every other call on the writer writes those still
+// waiting first.
 void doc_file_write_row(DocBlockWriter& writer, const void* row);
 // Writes one chunk: the handle's bytes (converted to file order while they
 // are written when the type is in the resource-type table), its type, id
@@ -208,9 +223,13 @@ struct DocBlockReader {
     bool remap = false;
     uint8_t remap_table[256] = {};
     RowDecoder decoder;
-    std::vector<uint8_t> packet;
-    std::vector<uint8_t> current;
+    std::vector<uint8_t> current; // an uncompressed row
     std::vector<uint8_t> previous;
+    // Rows of a compressed plane read ahead and decoded (last: its threads
+    // read the fields above).
+    std::unique_ptr<DocReadBatches> batches;
+
+    ~DocBlockReader();
 };
 
 // Opens the block at `base` (0 for the first; see doc_file_next_block).

@@ -287,6 +287,7 @@ bool build_row_decoder(RowDecoder* decoder, int16_t entries)
     if (entries < 1 || entries > kDecodeEntryMax || !doc_table_is_sound(entries))
         return false;
     decoder->entries = entries;
+    std::copy(g_decode_table, g_decode_table + entries, decoder->table);
     for (uint32_t pattern = 0; pattern < (1u << kDecodeLookupBits); ++pattern) {
         uint16_t node = 0;
         uint8_t first = 0;
@@ -356,7 +357,7 @@ bool unpack_huffman(const RowDecoder& decoder, const uint8_t* packed, size_t siz
             bits <<= 1;
             --held;
             ++used;
-            const uint16_t child = one ? g_decode_table[node].child1 : g_decode_table[node].child0;
+            const uint16_t child = one ? decoder.table[node].child1 : decoder.table[node].child0;
             if (child & kDecodeLeaf) {
                 out[i++] = uint8_t(child);
                 break;

@@ -5,7 +5,9 @@
 // The two code tables are allocated once by init_row_codec_tables and shared:
 // building codes for a block overwrites the decode table, and each block
 // reader loads its own table into the same place. Only one block is coded or
-// decoded at a time, on the user-interface thread.
+// decoded at a time, and the tables are built on the user-interface thread;
+// the RowCodes and RowDecoder made from them are copies that the row
+// threads use.
 //
 // The decode table in memory: entry 0 is the root; each entry holds the child
 // taken on a 0 bit and on a 1 bit, an inner child as its entry index, a leaf
@@ -105,12 +107,15 @@ struct RowDecoder {
     // first symbol | second << 8 | first length << 16 | both lengths << 20
     // | symbol count (1 or 2) << 24; or kLookupLong | node.
     uint32_t lookup[1 << kDecodeLookupBits] = {};
+    // A copy of the decode table for the codes past the lookup, so that a
+    // decoder reads nothing shared and rows can be decoded on any thread.
+    DecodeEntry table[kDecodeEntryMax] = {};
     int16_t entries = 0;
 };
 // Builds the decoder from the first `entries` entries of g_decode_table
 // (checked as load_decode_table does).
 bool build_row_decoder(RowDecoder* decoder, int16_t entries);
-// Decodes exactly n bytes from `size` packed bytes into out, walking
-// g_decode_table past the lookup; false when the codes run past the packed
-// bytes. `packed` must have 8 readable bytes beyond `size`.
+// Decodes exactly n bytes from `size` packed bytes into out; false when the
+// codes run past the packed bytes. `packed` must have 8 readable bytes
+// beyond `size`. Safe on any thread: it reads only its arguments.
 bool unpack_huffman(const RowDecoder& decoder, const uint8_t* packed, size_t size, uint8_t* out, size_t n);

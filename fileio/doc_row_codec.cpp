@@ -42,28 +42,40 @@ void doc_store32(uint8_t* p, uint32_t v)
 
 } // namespace
 
-void split_pixel_planes(const uint32_t* __restrict pixels, int width, uint8_t* __restrict planes)
+void split_pixel_planes(const uint32_t* pixels, int width, uint8_t* planes)
+{
+    split_pixel_difference(pixels, nullptr, width, planes);
+}
+
+void split_pixel_difference(const uint32_t* __restrict pixels, const uint32_t* __restrict above, int width,
+                            uint8_t* __restrict planes)
 {
     const size_t w = size_t(width);
     uint8_t* __restrict top = planes;
     uint8_t* __restrict red = planes + w;
     uint8_t* __restrict green = planes + 2 * w;
     uint8_t* __restrict blue = planes + 3 * w;
-    size_t i = 0;
-    for (; i + 4 <= w; i += 4) {
-        const __m128i v =
-            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i)), kDocToPlanes);
+    const auto load = [](const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    const auto store4 = [&](size_t i, __m128i v) {
+        v = _mm_shuffle_epi8(v, kDocToPlanes);
         doc_store32(top + i, uint32_t(_mm_cvtsi128_si32(v)));
         doc_store32(red + i, uint32_t(_mm_extract_epi32(v, 1)));
         doc_store32(green + i, uint32_t(_mm_extract_epi32(v, 2)));
         doc_store32(blue + i, uint32_t(_mm_extract_epi32(v, 3)));
-    }
+    };
+    size_t i = 0;
+    if (above)
+        for (; i + 4 <= w; i += 4)
+            store4(i, _mm_sub_epi8(load(pixels + i), load(above + i)));
+    else
+        for (; i + 4 <= w; i += 4)
+            store4(i, load(pixels + i));
     for (; i < w; ++i) {
-        const uint32_t p = pixels[i];
-        top[i] = uint8_t(p >> 24);
-        red[i] = uint8_t(p >> 16);
-        green[i] = uint8_t(p >> 8);
-        blue[i] = uint8_t(p);
+        const uint32_t p = pixels[i], a = above ? above[i] : 0;
+        top[i] = uint8_t((p >> 24) - (a >> 24));
+        red[i] = uint8_t((p >> 16) - (a >> 16));
+        green[i] = uint8_t((p >> 8) - (a >> 8));
+        blue[i] = uint8_t(p - a);
     }
 }
 
@@ -109,17 +121,46 @@ void predict_row(const uint8_t* __restrict source, uint8_t* __restrict out, uint
     }
 }
 
-void unpredict_row(uint8_t* __restrict row, uint8_t* __restrict previous, size_t length, bool first)
+// Both differences at once: (s[i] - s[i-1]) - (a[i] - a[i-1]) is the
+// horizontal difference of s - a, and the first byte is s[0] - a[0].
+void predict_row_from(const uint8_t* __restrict source, const uint8_t* __restrict above,
+                      uint8_t* __restrict out, size_t length)
+{
+    if (length == 0)
+        return;
+    const auto at = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    out[0] = above ? uint8_t(source[0] - above[0]) : source[0];
+    size_t i = 1;
+    if (above) {
+        for (; i + 16 <= length; i += 16) {
+            const __m128i here = _mm_sub_epi8(at(source + i), at(above + i));
+            const __m128i before = _mm_sub_epi8(at(source + i - 1), at(above + i - 1));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_sub_epi8(here, before));
+        }
+        for (; i < length; ++i)
+            out[i] = uint8_t((source[i] - above[i]) - (source[i - 1] - above[i - 1]));
+        return;
+    }
+    for (; i + 16 <= length; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_sub_epi8(at(source + i), at(source + i - 1)));
+    for (; i < length; ++i)
+        out[i] = uint8_t(source[i] - source[i - 1]);
+}
+
+void unpredict_row(uint8_t* row, uint8_t* previous, size_t length, bool first)
+{
+    add_row_above(row, previous, length, first);
+    sum_row_differences(row, length);
+}
+
+void sum_row_differences(uint8_t* row, size_t length)
 {
     size_t i = 0;
     __m128i carry = _mm_setzero_si128(); // the running sum so far, in every byte
     for (; i + 16 <= length; i += 16) {
         __m128i* at = reinterpret_cast<__m128i*>(row + i);
-        __m128i* prev = reinterpret_cast<__m128i*>(previous + i);
         __m128i v = _mm_loadu_si128(at);
-        if (!first)
-            v = _mm_add_epi8(v, _mm_loadu_si128(prev));
-        _mm_storeu_si128(prev, v);
         // Prefix sum inside the 16 bytes, then the sum of the bytes before them.
         v = _mm_add_epi8(v, _mm_slli_si128(v, 1));
         v = _mm_add_epi8(v, _mm_slli_si128(v, 2));
@@ -131,10 +172,27 @@ void unpredict_row(uint8_t* __restrict row, uint8_t* __restrict previous, size_t
     }
     uint8_t sum = uint8_t(_mm_cvtsi128_si32(carry));
     for (; i < length; ++i) {
-        const uint8_t v = first ? row[i] : uint8_t(row[i] + previous[i]);
-        previous[i] = v;
-        sum = uint8_t(sum + v);
+        sum = uint8_t(sum + row[i]);
         row[i] = sum;
+    }
+}
+
+void add_row_above(uint8_t* __restrict row, uint8_t* __restrict above, size_t length, bool first)
+{
+    if (first) {
+        std::memcpy(above, row, length);
+        return;
+    }
+    size_t i = 0;
+    for (; i + 16 <= length; i += 16) {
+        const __m128i sum = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)),
+                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + i)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), sum);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(above + i), sum);
+    }
+    for (; i < length; ++i) {
+        row[i] = uint8_t(row[i] + above[i]);
+        above[i] = row[i];
     }
 }
 

@@ -18,6 +18,10 @@ int doc_kind_bytes(int kind);
 // Splits `width` 32-bit pixels into four planes of `width` bytes (top bytes,
 // red, green, blue) and back.
 void split_pixel_planes(const uint32_t* pixels, int width, uint8_t* planes);
+// Splits the bytewise difference pixels - above (modulo 256 in each byte)
+// the same way; a null `above` splits the pixels themselves. The predicted
+// form of a row of pixels is then predict_row_from of these planes alone.
+void split_pixel_difference(const uint32_t* pixels, const uint32_t* above, int width, uint8_t* planes);
 void join_pixel_planes(const uint8_t* planes, int width, uint32_t* pixels);
 
 // Predicts the L bytes of `source` into `out`. `previous` holds the
@@ -25,9 +29,20 @@ void join_pixel_planes(const uint8_t* planes, int width, uint32_t* pixels);
 // plane's first row (`first`) it is only filled. The three buffers are
 // distinct.
 void predict_row(const uint8_t* source, uint8_t* out, uint8_t* previous, size_t length, bool first);
+// The same bytes as predict_row, from the two rows themselves: `above` is
+// the plane's previous row as stored (null on its first row), so any row
+// can be predicted on its own. `out` is distinct from both.
+void predict_row_from(const uint8_t* source, const uint8_t* above, uint8_t* out, size_t length);
 // The inverse of predict_row, in place in `row`, with the same `previous`
-// rules.
+// rules: add_row_above, then sum_row_differences.
 void unpredict_row(uint8_t* row, uint8_t* previous, size_t length, bool first);
+// Running sums of the bytes of a row, in place: the inverse of
+// predict_row_from without a row above.
+void sum_row_differences(uint8_t* row, size_t length);
+// Adds `above` to `row` byte by byte (modulo 256) and keeps the sums in
+// `above` as well; with `first` only copies row into above. Summed rows of
+// differences become rows (in any byte order) this way, top to bottom.
+void add_row_above(uint8_t* row, uint8_t* above, size_t length, bool first);
 
 // Run packing: items (0, n - 1, n literal bytes) or (1, n - 1, value), n from
 // 1 to 256. A repeat starts wherever at least four bytes remain and the next

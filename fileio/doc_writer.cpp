@@ -39,6 +39,17 @@ bool SaveRun::fail_no_memory()
     return false;
 }
 
+namespace {
+
+// Rows are fetched straight into the writer's own buffer when it has one.
+void* save_row_buffer(DocBlockWriter& writer)
+{
+    void* buffer = doc_file_row_buffer(writer);
+    return buffer != nullptr ? buffer : g_save->row.data();
+}
+
+} // namespace
+
 void write_block_codes(DocBlockWriter& writer, const PlaneRows& counted, int32_t rows, bool level_map,
                        int16_t slots)
 {
@@ -47,8 +58,9 @@ void write_block_codes(DocBlockWriter& writer, const PlaneRows& counted, int32_t
         uint32_t counts[256] = {};
         writer.rows_written = 0;
         for (int32_t row = 0; row < rows; ++row) {
-            fetch_plane_row(counted, row, writer.width, g_save->row.data());
-            doc_file_count_row(writer, g_save->row.data(), counts);
+            void* pixels = save_row_buffer(writer);
+            fetch_plane_row(counted, row, writer.width, pixels);
+            doc_file_count_row(writer, pixels, counts);
         }
         const int16_t n = build_decode_table(assign_codes_root(counts));
         write_decode_table(writer.file, n);
@@ -71,9 +83,10 @@ void write_block_planes(DocBlockWriter& writer, const std::vector<PlaneRows>& pl
     for (const PlaneRows& plane : planes) {
         doc_file_begin_plane(writer, plane.kind, plane.index);
         for (int32_t row = 0; row < rows; ++row) {
-            if (!fetch_plane_row(plane, row, writer.width, g_save->row.data()))
+            void* pixels = save_row_buffer(writer);
+            if (!fetch_plane_row(plane, row, writer.width, pixels))
                 g_save->tiles_lost = true;
-            doc_file_write_row(writer, g_save->row.data());
+            doc_file_write_row(writer, pixels);
             g_save->row_done();
         }
     }

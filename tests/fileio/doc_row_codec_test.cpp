@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,37 @@ TEST(DocRowPrediction, MatchesTheDefinitionAtEveryWidth)
         predict_row(row1.data(), again.data(), back_previous.data(), length, true);
         unpredict_row(again.data(), back_previous.data(), length, true);
         ASSERT_EQ(again, row1) << width;
+    }
+}
+
+TEST(DocRowPrediction, RowsPredictedAloneEqualTheRunningPrediction)
+{
+    // The coding threads predict each row from itself and the row above
+    // (as pixels or as bytes); the bytes must be those of the running form.
+    for (int width = 1; width <= 40; ++width) {
+        const size_t length = size_t(width) * 4;
+        Bytes previous(length), running(length), planes(length), diff(length), alone(length),
+            bytes_alone(length);
+        std::vector<uint32_t> above;
+        for (uint32_t row = 0; row < 3; ++row) {
+            const Bytes b = smooth_bytes(length, uint32_t(width) * 5 + row);
+            std::vector<uint32_t> pixels(static_cast<size_t>(width));
+            std::memcpy(pixels.data(), b.data(), length);
+            split_pixel_planes(pixels.data(), width, planes.data());
+            predict_row(planes.data(), running.data(), previous.data(), length, row == 0);
+
+            split_pixel_difference(pixels.data(), row == 0 ? nullptr : above.data(), width, diff.data());
+            predict_row_from(diff.data(), nullptr, alone.data(), length);
+            ASSERT_EQ(alone, running) << "pixels, width " << width << " row " << row;
+
+            Bytes above_planes(length);
+            if (row > 0)
+                split_pixel_planes(above.data(), width, above_planes.data());
+            predict_row_from(planes.data(), row == 0 ? nullptr : above_planes.data(), bytes_alone.data(),
+                             length);
+            ASSERT_EQ(bytes_alone, running) << "bytes, width " << width << " row " << row;
+            above = pixels;
+        }
     }
 }
 
