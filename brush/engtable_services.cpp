@@ -1,6 +1,6 @@
 // brush/engtable_services.cpp: stand-ins for the parameter sliders' group
 // refreshes (nothing to refresh yet), the mixer pad (none), the clone
-// transform (none) and the engine factories.
+// transform (none).
 #include "brush/engtable_services.h"
 
 #include "brush/engine_table.h"
@@ -26,26 +26,4 @@ uint32_t mixer_color_at(int32_t, int32_t)
 void sample_clone_source(const FixedPoint& in, FixedPoint* out)
 {
     *out = in;
-}
-
-// Until an engine kind exists its factory creates nothing, which leaves the
-// table entry empty: those dab types then paint nothing. Each stand-in goes
-// when its engine's file brings the real factory: the linker takes a weak
-// definition it meets first in the archive as final and would then leave
-// the engine's file out, and one unity source cannot hold both.
-__attribute__((weak)) CBrush* new_bristle_brush(int16_t, BrushEngineContext*)
-{
-    return nullptr;
-}
-__attribute__((weak)) CBrush* new_spatter_brush(int16_t, BrushEngineContext*)
-{
-    return nullptr;
-}
-__attribute__((weak)) CBrush* new_pure_airbrush(int16_t, BrushEngineContext*)
-{
-    return nullptr;
-}
-__attribute__((weak)) CBrush* new_rendered_brush(int16_t, BrushEngineContext*)
-{
-    return nullptr;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "brush/engine_table.h"
 #include "color/color_controls.h"
 #include "color/current_colors.h"
 #include "materials/gradation_commands.h"
@@ -188,6 +189,8 @@ bool choose_gradation(OktHandle record, const uint8_t* name)
     state.angle = head->angle;
     state.spirality = head->spirality;
     state.ramp_changed = true;
+    // An engine that paints with the gradation takes the new one.
+    brush_engine_prepare();
     return true;
 }
 

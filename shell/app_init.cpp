@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "brush/dab_builder.h"
+#include "brush/engine_table.h"
 #include "color/color_commands.h"
 #include "color/current_colors.h"
 #include "fileio/doc_huffman.h"
@@ -163,9 +164,12 @@ bool app_init_settings(AppInitState& state)
     // 14.
     OktSetOptionBits(0, 0, kFrameworkOption4100, kFrameworkOption4100);
     empty_open_document_list();
-    // 15. Tables, each failing start-up when it cannot be had.
-    if (!init_row_codec_tables() || !alloc_tile_scratch() || !init_path_tables() || !init_brush_engines() ||
-        !build_char_class_table())
+    // 15. Tables, each failing start-up when it cannot be had, and the dab
+    // engines (an engine that cannot be made leaves its dab types unpainted).
+    if (!init_row_codec_tables() || !alloc_tile_scratch() || !init_path_tables())
+        return false;
+    brush_engines_init();
+    if (!build_char_class_table())
         return false;
     // 16. Cursors and the settings resources.
     build_magic_wand_tables();

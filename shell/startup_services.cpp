@@ -70,11 +70,6 @@ bool init_path_tables()
     return true;
 }
 
-bool init_brush_engines()
-{
-    return true;
-}
-
 void build_magic_wand_tables() {}
 
 void set_default_shape_attributes() {}

@@ -48,7 +48,6 @@ void init_movie_module();
 void empty_open_document_list();
 bool alloc_tile_scratch();
 bool init_path_tables();
-bool init_brush_engines();
 void build_magic_wand_tables();
 void set_default_shape_attributes();
 void set_shape_defaults(const ShapeDefaults& defaults);
