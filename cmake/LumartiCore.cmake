@@ -23,7 +23,10 @@ set_source_files_properties(
 if(_lumarti_core_sources)
     add_library(lumarti_core STATIC ${_lumarti_core_sources})
     target_include_directories(lumarti_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-    target_link_libraries(lumarti_core PUBLIC lumarti_toolkit)
+    # Brush definitions and other XML files are read with expat.
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(EXPAT REQUIRED IMPORTED_TARGET expat)
+    target_link_libraries(lumarti_core PUBLIC lumarti_toolkit PRIVATE PkgConfig::EXPAT)
     lumarti_warnings(lumarti_core)
 else()
     # No subsystem above the toolkit has sources yet.

@@ -19,7 +19,7 @@ build="${LUMARTI_BUILD_DIR:-$root/build}"
 packages=(
     g++ cmake ninja-build pkg-config ccache clang-format
     libgtest-dev libgmock-dev libbenchmark-dev
-    libfreetype-dev libfontconfig-dev fonts-dejavu-core
+    libfreetype-dev libfontconfig-dev fonts-dejavu-core libexpat1-dev
     libx11-dev libxext-dev libxfixes-dev libxi-dev libxtst-dev xvfb xauth
 )
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <set>
 
@@ -13,6 +14,9 @@
 #include "brush/brush_state.h"
 #include "brush/variant_record.h"
 #include "color/current_colors.h"
+#include "materials/gradation.h"
+#include "materials/gradation_record.h"
+#include "platform/okt_memory.h"
 
 namespace {
 
@@ -164,6 +168,19 @@ TEST_F(EngineTable, TheEngineColourPreparesOnlyAnEngineDabType)
     EXPECT_EQ(fakes_[0]->prepared, 2);
     EXPECT_EQ(fakes_[0]->color_when_prepared, 0x00010203u);
     EXPECT_EQ(stroke_engine(), fakes_[0]);
+}
+
+TEST_F(EngineTable, ANewGradationPreparesTheCurrentEngine)
+{
+    select(kDabRendered);
+    const int before = fakes_[5]->prepared;
+    GradationHead head;
+    head.count = 2;
+    OktHandle record = OktNewHandleClear(int32_t(kGradationHeadSize + 8));
+    ASSERT_NE(record, nullptr);
+    std::memcpy(*record, &head, sizeof head);
+    ASSERT_TRUE(choose_gradation(record, nullptr));
+    EXPECT_EQ(fakes_[5]->prepared, before + 1);
 }
 
 TEST_F(EngineTable, StartUpMakesEachEngineOnceForItsIndex)
