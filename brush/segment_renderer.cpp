@@ -35,7 +35,7 @@ bool paints_selection_plane()
 // running along one diagonal (dx > 0 and dy < 0, or dx < 0 and dy > 0) would
 // lay the shared end pixel twice; the new segment then starts one pixel on
 // along its own major axis, staying on its line.
-void apply_joint_rule(const float* previous, float* x0, float* y0, float x1, float y1)
+void segment_joint_rule(const float* previous, float* x0, float* y0, float x1, float y1)
 {
     if (previous == nullptr || previous[2] != *x0 || previous[3] != *y0)
         return;
@@ -61,8 +61,8 @@ void apply_joint_rule(const float* previous, float* x0, float* y0, float x1, flo
 // Bounds along one segment given by its major and minor coordinates, ends
 // ordered on the major axis and the pixel centre offset already added on the
 // minor one: [major_lo, major_hi) x [minor_lo, minor_hi); false when empty.
-bool axis_bounds(float major0, float minor0, float major1, float minor1, int32_t half_width,
-                 int32_t* major_lo, int32_t* major_hi, int32_t* minor_lo, int32_t* minor_hi)
+bool segment_axis_bounds(float major0, float minor0, float major1, float minor1, int32_t half_width,
+                         int32_t* major_lo, int32_t* major_hi, int32_t* minor_lo, int32_t* minor_hi)
 {
     *major_lo = fixed_from_double(major0) >> 16;
     *major_hi = int32_t((int64_t(fixed_from_double(major1)) + 0xFFFF) >> 16);
@@ -89,7 +89,7 @@ int32_t segment_half_width(float major, float minor)
 }
 
 // One channel of the pick-up average: rounded half up, clamped to a byte.
-uint32_t average_channel(float sum, float k)
+uint32_t segment_average_channel(float sum, float k)
 {
     return uint32_t(std::clamp<int32_t>(round_to_short(sum * k), 0, 255));
 }
@@ -122,7 +122,8 @@ void SegmentRenderer::SegmentBounds(float x0, float y0, float x1, float y1, IntR
             std::swap(x0, x1);
             std::swap(y0, y1);
         }
-        if (!axis_bounds(x0, y0, x1, y1, segment_half_width(dx, dy), &r.left, &r.right, &r.top, &r.bottom))
+        if (!segment_axis_bounds(x0, y0, x1, y1, segment_half_width(dx, dy), &r.left, &r.right, &r.top,
+                                 &r.bottom))
             return;
     } else {
         x0 += 0.5f;
@@ -133,7 +134,8 @@ void SegmentRenderer::SegmentBounds(float x0, float y0, float x1, float y1, IntR
             std::swap(x0, x1);
             std::swap(y0, y1);
         }
-        if (!axis_bounds(y0, x0, y1, x1, segment_half_width(dy, dx), &r.top, &r.bottom, &r.left, &r.right))
+        if (!segment_axis_bounds(y0, x0, y1, x1, segment_half_width(dy, dx), &r.top, &r.bottom, &r.left,
+                                 &r.right))
             return;
     }
     if (r.right <= stroke_clip_left || r.left >= stroke_clip_right || r.bottom <= stroke_clip_top ||
@@ -148,7 +150,7 @@ void SegmentRenderer::SegmentBounds(float x0, float y0, float x1, float y1, IntR
 bool SegmentRenderer::RenderSegment(float x0, float y0, float opacity0, uint32_t color0, float x1, float y1,
                                     float opacity1, uint32_t color1, IntRect* touched, bool pickUp)
 {
-    apply_joint_rule(previous_segment, &x0, &y0, x1, y1);
+    segment_joint_rule(previous_segment, &x0, &y0, x1, y1);
     const bool depth_pass = engine_depth_pass != 0;
     const bool selection_plane = paints_selection_plane();
     if (pickUp) {
@@ -190,8 +192,8 @@ bool SegmentRenderer::RenderSegment(float x0, float y0, float opacity0, uint32_t
     else if (selection_plane)
         value = uint32_t(int32_t(k * mask_sum));
     else
-        value = average_channel(blue_sum, k) | average_channel(green_sum, k) << 8 |
-                average_channel(red_sum, k) << 16;
+        value = segment_average_channel(blue_sum, k) | segment_average_channel(green_sum, k) << 8 |
+                segment_average_channel(red_sum, k) << 16;
     if (result_color != nullptr)
         *result_color = value;
     return true;
@@ -235,11 +237,11 @@ void SegmentRenderer::RenderInTile(float x0, float y0, float opacity0, uint32_t 
 namespace {
 
 // Outcodes against the grown tile clip.
-constexpr int kOutRight = 1, kOutLeft = 2, kOutAbove = 4, kOutBelow = 8;
-constexpr int kMaxClipSteps = 8;
-constexpr float kTileClipMargin = 2.0f;
+constexpr int kSegmentOutRight = 1, kSegmentOutLeft = 2, kSegmentOutAbove = 4, kSegmentOutBelow = 8;
+constexpr int kSegmentMaxClipSteps = 8;
+constexpr float kSegmentClipMargin = 2.0f;
 
-struct ClipEnd {
+struct SegmentClipEnd {
     float* x;
     float* y;
     float* opacity;
@@ -247,20 +249,20 @@ struct ClipEnd {
     uint32_t* color;
 };
 
-struct ClipBox {
+struct SegmentClipBox {
     float left, top, right, bottom;
 
     int Code(float x, float y) const
     {
-        return (x > right ? kOutRight : 0) | (x < left ? kOutLeft : 0) | (y > bottom ? kOutBelow : 0) |
-               (y < top ? kOutAbove : 0);
+        return (x > right ? kSegmentOutRight : 0) | (x < left ? kSegmentOutLeft : 0) |
+               (y > bottom ? kSegmentOutBelow : 0) | (y < top ? kSegmentOutAbove : 0);
     }
 };
 
 // Moves end `p` to `edge` on one axis (`along` is that axis of p and q, `other`
 // the second axis), carrying the other values along linearly.
-void clip_end_to(const ClipEnd& p, const ClipEnd& q, float* along_p, float along_q, float* other_p,
-                 float other_q, float edge)
+void segment_clip_end(const SegmentClipEnd& p, const SegmentClipEnd& q, float* along_p, float along_q,
+                      float* other_p, float other_q, float edge)
 {
     if (*along_p != along_q) {
         const float v = (edge - *along_p) / (along_q - *along_p);
@@ -277,27 +279,28 @@ void clip_end_to(const ClipEnd& p, const ClipEnd& q, float* along_p, float along
 bool SegmentRenderer::ClipToTile(float* x0, float* y0, float* opacity0, float* t0, uint32_t* color0,
                                  float* x1, float* y1, float* opacity1, float* t1, uint32_t* color1) const
 {
-    const ClipBox box{float(tile_clip_left) - kTileClipMargin, float(tile_clip_top) - kTileClipMargin,
-                      float(tile_clip_right) + kTileClipMargin, float(tile_clip_bottom) + kTileClipMargin};
-    const ClipEnd start{x0, y0, opacity0, t0, color0}, end{x1, y1, opacity1, t1, color1};
+    const SegmentClipBox box{
+        float(tile_clip_left) - kSegmentClipMargin, float(tile_clip_top) - kSegmentClipMargin,
+        float(tile_clip_right) + kSegmentClipMargin, float(tile_clip_bottom) + kSegmentClipMargin};
+    const SegmentClipEnd start{x0, y0, opacity0, t0, color0}, end{x1, y1, opacity1, t1, color1};
     for (int steps = 0;; ++steps) {
         const int code0 = box.Code(*x0, *y0), code1 = box.Code(*x1, *y1);
         if ((code0 | code1) == 0)
             return true;
-        if ((code0 & code1) != 0 || steps == kMaxClipSteps)
+        if ((code0 & code1) != 0 || steps == kSegmentMaxClipSteps)
             return false;
         const bool clip_start = code0 != 0;
-        const ClipEnd& p = clip_start ? start : end;
-        const ClipEnd& q = clip_start ? end : start;
+        const SegmentClipEnd& p = clip_start ? start : end;
+        const SegmentClipEnd& q = clip_start ? end : start;
         const int code = clip_start ? code0 : code1;
-        if (code & kOutLeft)
-            clip_end_to(p, q, p.x, *q.x, p.y, *q.y, box.left);
-        else if (code & kOutRight)
-            clip_end_to(p, q, p.x, *q.x, p.y, *q.y, box.right);
-        else if (code & kOutBelow)
-            clip_end_to(p, q, p.y, *q.y, p.x, *q.x, box.bottom);
+        if (code & kSegmentOutLeft)
+            segment_clip_end(p, q, p.x, *q.x, p.y, *q.y, box.left);
+        else if (code & kSegmentOutRight)
+            segment_clip_end(p, q, p.x, *q.x, p.y, *q.y, box.right);
+        else if (code & kSegmentOutBelow)
+            segment_clip_end(p, q, p.y, *q.y, p.x, *q.x, box.bottom);
         else
-            clip_end_to(p, q, p.y, *q.y, p.x, *q.x, box.top);
+            segment_clip_end(p, q, p.y, *q.y, p.x, *q.x, box.top);
     }
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 constexpr float kQuadFarBound = 1e37f;
 
-BilinearQuad make_bilinear_quad(const float corners[8])
+BilinearQuad quad_make_bilinear(const float corners[8])
 {
     BilinearQuad q;
     q.p0x = corners[0];
@@ -32,7 +32,7 @@ BilinearQuad make_bilinear_quad(const float corners[8])
 
 // The four children of a patch split at u = 1/2 and v = 1/2, in the order
 // (0, 0), (1/2, 0), (0, 1/2), (1/2, 1/2).
-void split_bilinear_quad(const BilinearQuad& q, BilinearQuad children[4])
+void quad_split_bilinear(const BilinearQuad& q, BilinearQuad children[4])
 {
     const float h1x = q.d1x * 0.5f, h1y = q.d1y * 0.5f;
     const float h3x = q.d3x * 0.5f, h3y = q.d3y * 0.5f;
@@ -53,7 +53,7 @@ void split_bilinear_quad(const BilinearQuad& q, BilinearQuad children[4])
 }
 
 // The leaf's corners P0, P1, P3 and P3, P1, P2 as two triangles' points.
-void leaf_triangles(const BilinearQuad& q, float first[6], float second[6])
+void quad_leaf_triangles(const BilinearQuad& q, float first[6], float second[6])
 {
     const float p1x = q.p0x + q.d1x, p1y = q.p0y + q.d1y;
     const float p3x = q.p0x + q.d3x, p3y = q.p0y + q.d3y;
@@ -66,7 +66,7 @@ void leaf_triangles(const BilinearQuad& q, float first[6], float second[6])
     }
 }
 
-void shift_triangle_bounds(const TexturedTriangle& t, IntRect* out)
+void quad_triangle_bounds(const TexturedTriangle& t, IntRect* out)
 {
     FloatRect bounds{kQuadFarBound, kQuadFarBound, -kQuadFarBound, -kQuadFarBound};
     for (const FloatVector2 p :
@@ -103,7 +103,7 @@ void QuadRenderer::SetPixelProcs(void* data, QuadPixelProc pixel, QuadByteProc b
 
 void QuadRenderer::RenderQuadPair(const float destination[8], const float source[8], IntRect* touched)
 {
-    const QuadPair pair{make_bilinear_quad(destination), make_bilinear_quad(source)};
+    const QuadPair pair{quad_make_bilinear(destination), quad_make_bilinear(source)};
     depth = 0;
     Subdivide(pair, touched);
 }
@@ -114,8 +114,8 @@ void QuadRenderer::Subdivide(const QuadPair& pair, IntRect* touched)
     if (depth <= kMaxDepth &&
         (pair.destination.twist >= flatness_tolerance || pair.source.twist >= flatness_tolerance)) {
         BilinearQuad destinations[4], sources[4];
-        split_bilinear_quad(pair.destination, destinations);
-        split_bilinear_quad(pair.source, sources);
+        quad_split_bilinear(pair.destination, destinations);
+        quad_split_bilinear(pair.source, sources);
         Subdivide({destinations[0], sources[0]}, touched);
         for (int i = 1; i < 4; ++i) {
             IntRect child;
@@ -124,8 +124,8 @@ void QuadRenderer::Subdivide(const QuadPair& pair, IntRect* touched)
         }
     } else {
         float d0[6], d1[6], s0[6], s1[6];
-        leaf_triangles(pair.destination, d0, d1);
-        leaf_triangles(pair.source, s0, s1);
+        quad_leaf_triangles(pair.destination, d0, d1);
+        quad_leaf_triangles(pair.source, s0, s1);
         RenderTriangle(d0, s0, touched);
         IntRect second;
         RenderTriangle(d1, s1, &second);
@@ -150,7 +150,7 @@ void QuadRenderer::RenderTriangleByTiles(const TexturedTriangle& triangle, IntRe
     int16_t wrap_step = 0;
     for (;;) {
         IntRect bounds;
-        shift_triangle_bounds(placed, &bounds);
+        quad_triangle_bounds(placed, &bounds);
         if (bounds.bottom > 0 && bounds.right > 0 && bounds.top < target_layer->height &&
             bounds.left < target_layer->width) {
             touched->Union(bounds);

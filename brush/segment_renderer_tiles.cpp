@@ -34,29 +34,33 @@ TileGrid* segment_snapshot_for(FloaterRecord* layer, const TileGrid* grid)
 }
 
 // Fetches a tile without the write flag and keeps it pinned while `grid`'s
-// tile at the same position is saved for undo.
-void save_while_pinned(TileGrid* pinned_grid, FloaterRecord* layer, TileGrid* grid, const TileVisit& visit)
+// tile at the same position is saved for undo; false when the tile cannot be
+// had.
+bool segment_save_pinned(TileGrid* pinned_grid, FloaterRecord* layer, TileGrid* grid, const TileVisit& visit)
 {
     if (tile_grid_get_tile(pinned_grid, visit.column, visit.row, 0, 0) == nullptr)
-        return;
+        return false;
     const TilePin pin(&pinned_grid->cells[int32_t(visit.row) * pinned_grid->columns + visit.column]);
     undo_save_tile_before_write(grid, visit.column, visit.row, dab_undo_snapshot_flag(),
                                 segment_snapshot_for(layer, grid));
+    return true;
 }
 
 // Saves the tiles a mode writes; false when a save failed now or earlier in
 // the undo step (every later tile is then skipped too).
-bool save_visited_tiles(FloaterRecord* layer, int16_t mode, const TileVisit& visit)
+bool segment_save_visited(FloaterRecord* layer, int16_t mode, const TileVisit& visit)
 {
     if (undo_failure_count() > 0)
         return false;
     switch (mode) {
     case kTileModeDepth:
-        save_while_pinned(visit.main_grid, layer, visit.third_grid, visit);
+        if (!segment_save_pinned(visit.main_grid, layer, visit.third_grid, visit))
+            return false;
         break;
     case kTileModeWet:
         for (TileGrid* grid : {visit.main_grid, visit.second_grid, visit.third_grid})
-            save_while_pinned(grid, layer, grid, visit);
+            if (!segment_save_pinned(grid, layer, grid, visit))
+                return false;
         break;
     default:
         undo_save_tile_before_write(visit.main_grid, visit.column, visit.row, dab_undo_snapshot_flag(),
@@ -66,7 +70,7 @@ bool save_visited_tiles(FloaterRecord* layer, int16_t mode, const TileVisit& vis
     return undo_failure_count() <= 0;
 }
 
-void bind_tile_view(PixelMapView* view, uint32_t* pixels, int32_t width, int32_t height, int32_t depth)
+void segment_bind_view(PixelMapView* view, uint32_t* pixels, int32_t width, int32_t height, int32_t depth)
 {
     view->base = pixels;
     view->rowBytes = kTileRowBytes;
@@ -85,11 +89,11 @@ void bind_tile_view(PixelMapView* view, uint32_t* pixels, int32_t width, int32_t
 // or wet pigment tile), the water view (the wet layer's water tile) or the
 // byte view (a one-byte selection plane). `ready` is false when the tile was
 // skipped.
-class BoundTile {
+class SegmentBoundTile {
   public:
-    BoundTile(FloaterRecord* layer, const TileVisitRequest& request, const TileVisit& visit)
+    SegmentBoundTile(FloaterRecord* layer, const TileVisitRequest& request, const TileVisit& visit)
         : run_(*static_cast<const TileRunRequest*>(request.user)),
-          saved_(save_visited_tiles(layer, run_.mode, visit)), main_(saved_ ? visit.main_cell : nullptr),
+          saved_(segment_save_visited(layer, run_.mode, visit)), main_(saved_ ? visit.main_cell : nullptr),
           second_(saved_ && run_.mode == kTileModeWet ? visit.second_cell : nullptr),
           third_(saved_ && (run_.mode == kTileModeWet || run_.mode == kTileModeDepth) ? visit.third_cell
                                                                                       : nullptr)
@@ -103,13 +107,13 @@ class BoundTile {
         case kTileModeWet:
             ready_ = BindColor(third_.pixels()) && second_.pixels() != nullptr;
             if (ready_) {
-                bind_tile_view(&water_, second_.pixels(), kTileSide, kTileSide, 32);
+                segment_bind_view(&water_, second_.pixels(), kTileSide, kTileSide, 32);
                 has_water_ = true;
             }
             break;
         case kTileModeMask:
             if (run_.plane != nullptr && run_.plane->bytes_per_pixel == 1) {
-                bind_tile_view(&byte_, main_.pixels(), visit.tile_width, visit.tile_height, 8);
+                segment_bind_view(&byte_, main_.pixels(), visit.tile_width, visit.tile_height, 8);
                 has_byte_ = true;
                 ready_ = true;
             } else {
@@ -122,8 +126,8 @@ class BoundTile {
             break;
         }
     }
-    BoundTile(const BoundTile&) = delete;
-    BoundTile& operator=(const BoundTile&) = delete;
+    SegmentBoundTile(const SegmentBoundTile&) = delete;
+    SegmentBoundTile& operator=(const SegmentBoundTile&) = delete;
 
     bool ready() const { return ready_; }
     const TileRunRequest& run() const { return run_; }
@@ -137,7 +141,7 @@ class BoundTile {
     {
         if (pixels == nullptr)
             return false;
-        bind_tile_view(&color_, pixels, kTileSide, kTileSide, 32);
+        segment_bind_view(&color_, pixels, kTileSide, kTileSide, 32);
         has_color_ = true;
         return true;
     }
@@ -153,13 +157,13 @@ class BoundTile {
 
 // Mask lookups against the document canvas: wanted when a layer (not the
 // canvas itself) is painted, in a depth pass, and on a one-byte plane.
-struct MaskLookup {
+struct SegmentMaskLookup {
     FloaterRecord* layer = nullptr;
     int16_t offset_x = 0, offset_y = 0;
 };
 
-MaskLookup segment_mask_lookup(FloaterRecord* target, FloaterRecord* picture, bool byte_plane,
-                               const TileVisit& visit)
+SegmentMaskLookup segment_mask_lookup(FloaterRecord* target, FloaterRecord* picture, bool byte_plane,
+                                      const TileVisit& visit)
 {
     if (target == picture && engine_depth_pass == 0 && !byte_plane)
         return {};
@@ -167,7 +171,8 @@ MaskLookup segment_mask_lookup(FloaterRecord* target, FloaterRecord* picture, bo
 }
 
 // The part of the tile's clip that lies inside the layer.
-void clip_to_layer(const FloaterRecord* layer, const TileVisit& visit, int32_t* right, int32_t* bottom)
+void segment_clip_to_layer(const FloaterRecord* layer, const TileVisit& visit, int32_t* right,
+                           int32_t* bottom)
 {
     *right = std::min(*right, int32_t(layer->width) - visit.tile_left);
     *bottom = std::min(*bottom, int32_t(layer->height) - visit.tile_top);
@@ -204,7 +209,7 @@ void segment_tile_proc(const TileVisitRequest& request, const TileVisit& visit)
     const auto& run = *static_cast<const TileRunRequest*>(request.user);
     const auto& data = *static_cast<const SegmentTileData*>(run.data);
     SegmentRenderer& renderer = *data.renderer;
-    BoundTile tile(renderer.target_layer, request, visit);
+    SegmentBoundTile tile(renderer.target_layer, request, visit);
     if (!tile.ready())
         return;
     renderer.color_view = tile.color();
@@ -215,8 +220,9 @@ void segment_tile_proc(const TileVisitRequest& request, const TileVisit& visit)
     renderer.tile_clip_top = 0;
     renderer.tile_clip_right = tile.byte() != nullptr ? visit.tile_width : kTileSide;
     renderer.tile_clip_bottom = tile.byte() != nullptr ? visit.tile_height : kTileSide;
-    clip_to_layer(renderer.target_layer, visit, &renderer.tile_clip_right, &renderer.tile_clip_bottom);
-    const MaskLookup mask =
+    segment_clip_to_layer(renderer.target_layer, visit, &renderer.tile_clip_right,
+                          &renderer.tile_clip_bottom);
+    const SegmentMaskLookup mask =
         segment_mask_lookup(renderer.target_layer, renderer.picture, tile.byte() != nullptr, visit);
     const float tx = visit.tile_left, ty = visit.tile_top;
     IntRect touched;
@@ -233,7 +239,7 @@ void quad_tile_proc(const TileVisitRequest& request, const TileVisit& visit)
     const auto& run = *static_cast<const TileRunRequest*>(request.user);
     const auto& data = *static_cast<const QuadTileData*>(run.data);
     QuadRenderer& renderer = *data.renderer;
-    BoundTile tile(renderer.target_layer, request, visit);
+    SegmentBoundTile tile(renderer.target_layer, request, visit);
     if (!tile.ready())
         return;
     if (tile.byte() != nullptr)
@@ -242,14 +248,15 @@ void quad_tile_proc(const TileVisitRequest& request, const TileVisit& visit)
         renderer.BindTileView(tile.color(), tile.mask_byte());
     // The layer's edge tiles reach past the layer; pixels there would show
     // when the layer grows, so the clip stops at the layer's edge.
-    clip_to_layer(renderer.target_layer, visit, &renderer.tile_clip_right, &renderer.tile_clip_bottom);
+    segment_clip_to_layer(renderer.target_layer, visit, &renderer.tile_clip_right,
+                          &renderer.tile_clip_bottom);
     renderer.tile_x_origin = visit.tile_left;
     renderer.tile_y_origin = visit.tile_top;
     TexturedTriangle triangle = *data.triangle;
     const float tx = visit.tile_left, ty = visit.tile_top;
     triangle.x0 -= tx, triangle.x1 -= tx, triangle.x2 -= tx;
     triangle.y0 -= ty, triangle.y1 -= ty, triangle.y2 -= ty;
-    const MaskLookup mask =
+    const SegmentMaskLookup mask =
         segment_mask_lookup(renderer.target_layer, renderer.picture, tile.byte() != nullptr, visit);
     renderer.ScanTriangle(triangle, mask.offset_x, mask.offset_y, mask.layer);
     renderer.color_view = nullptr;

@@ -276,6 +276,91 @@ TEST_F(SegmentRendererTest, AFailedUndoSaveSkipsTheTiles)
             ASSERT_EQ(pixel(x, y), kBackground) << x << "," << y;
 }
 
+// With wrap-around painting a segment leaving the canvas on the left comes
+// back on the right, both ends shifted alike: the copy there lays the same
+// pixels as the segment drawn at the copy's place without wrapping.
+TEST_F(SegmentRendererTest, WrapAroundDrawsTheReplicas)
+{
+    document_->wrap_on = 1;
+    document_->wrap_kind = 1;
+    IntRect touched;
+    ASSERT_TRUE(segments_.RenderSegment(-5.25f, 100.25f, 1.0f, 0x00102030u, 8.5f, 104.75f, 1.0f, 0x00102030u,
+                                        &touched, false));
+    document_->wrap_on = 0;
+    IntRect reference;
+    ASSERT_TRUE(segments_.RenderSegment(694.75f, 300.25f, 1.0f, 0x00102030u, 708.5f, 304.75f, 1.0f,
+                                        0x00102030u, &reference, false));
+    EXPECT_EQ(touched, (IntRect{0, 99, 700, 106})); // the start's (0, 99, 9, 106) and the replica's
+    EXPECT_EQ(reference, (IntRect{694, 299, 700, 306}));
+    int painted = 0;
+    for (int32_t y = 95; y < 112; ++y)
+        for (int32_t x = 688; x < kWidth; ++x) {
+            ASSERT_EQ(pixel(x, y), pixel(x, y + 200)) << x << "," << y;
+            painted += pixel(x, y) != kBackground;
+        }
+    EXPECT_GT(painted, 4);
+    EXPECT_NE(pixel(3, 103), kBackground);
+}
+
+// A selection of kind 1 paints the mask byte of the colour plane: the
+// colour channels stay as they were for both renderers.
+TEST_F(SegmentRendererTest, MaskSelectionPaintsOnlyTheMaskByte)
+{
+    StrokeSelection selection;
+    selection.kind = 1;
+    stroke_selection = &selection;
+    IntRect touched;
+    ASSERT_TRUE(segments_.RenderSegment(20.3f, 30.2f, 1.0f, 0x00000000u, 60.8f, 45.1f, 1.0f, 0x00000000u,
+                                        &touched, false));
+    quads_.SetPixelProcs(&quads_, write_source_position,
+                         [](void*, uint8_t* byte, float, float, int32_t, int32_t, int32_t, int32_t,
+                            FloaterRecord*) { *byte = 0x55; });
+    const float triangle[6] = {100.0f, 100.0f, 140.0f, 100.0f, 100.0f, 140.0f};
+    const float source[6] = {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f};
+    quads_.RenderTriangle(triangle, source, &touched);
+    stroke_selection = nullptr;
+    int segment_bytes = 0;
+    for (int32_t y = 25; y < 50; ++y)
+        for (int32_t x = 15; x < 65; ++x) {
+            ASSERT_EQ(pixel(x, y) & 0x00FFFFFFu, kBackground & 0x00FFFFFFu) << x << "," << y;
+            segment_bytes += pixel(x, y) != kBackground;
+        }
+    EXPECT_GT(segment_bytes, 30);
+    EXPECT_EQ(pixel(110, 110), 0x55808080u);
+    EXPECT_EQ(pixel(139, 139), kBackground); // outside the triangle
+}
+
+// A depth pass writes the impasto depth plane, saved for undo into the
+// step's depth snapshot, and leaves the colour plane alone; a depth pick-up
+// averages depths.
+TEST_F(SegmentRendererTest, DepthPassPaintsAndPicksUpTheDepthPlane)
+{
+    ASSERT_TRUE(
+        tile_grid_init(&document_->third_plane, document_, kWidth, kHeight, 0, kElementInt32, 1, 0.0, 0.0));
+    fill_plane(&document_->third_plane, 3 * kTileSide, 3 * kTileSide, 1000);
+    undo_perform(1); // a step begun with the depth plane, so that it keeps it
+    ASSERT_TRUE(undo_begin_canvas(document_, 0, 7, nullptr));
+    dab_paint_record.impasto_depth = 0x10000; // raise by up to 1.0 x coverage
+    dab_paint_record.impasto_depth8 = 0x100;
+    engine_depth_pass = 1;
+    IntRect touched;
+    ASSERT_TRUE(
+        segments_.RenderSegment(250.5f, 20.0f, 1.0f, 40000u, 250.5f, 60.0f, 1.0f, 40000u, &touched, false));
+    uint32_t picked = 0;
+    segments_.result_color = &picked;
+    ASSERT_TRUE(segments_.RenderSegment(300.5f, 20.0f, 1.0f, 0, 300.5f, 60.0f, 1.0f, 0, &touched, true));
+    engine_depth_pass = 0;
+    EXPECT_EQ(picked, 1000u);
+    EXPECT_NE(tile_pixel(&document_->third_plane, 250, 40), 1000u);
+    EXPECT_EQ(tile_pixel(&document_->third_plane, 260, 40), 1000u);
+    for (int32_t x = 245; x < 256; ++x)
+        ASSERT_EQ(pixel(x, 40), kBackground) << x;
+    const UndoRecord* record = undo_newest_record();
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(record->plane3_snapshot.cells[1].flags & CELL_IN_UNDO);
+    EXPECT_FALSE(record->colour_snapshot.cells[1].flags & CELL_IN_UNDO);
+}
+
 // A vertical segment at x = 10.5 covers half of column 10 and half of column
 // 11 on every row, so the average is the exact mean of the two colours.
 TEST_F(SegmentRendererTest, PickUpAveragesTheCoveredPixels)
