@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/brush_bench_canvas.h"
 #include "brush/bristle_brush.h"
 #include "brush/engine_helpers.h"
 #include "brush/engine_table.h"
@@ -42,18 +43,9 @@ CBristleBrush* g_engine = nullptr;
 
 bool set_up_canvas()
 {
-    setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 0);
-    if (OktOpenStandardResources() != kOktNoErr || !init_tile_cache() || !dither_tables_init() ||
-        !load_blend_tables() || !undo_pool_init())
-        return false;
-    set_alerts_silent(true);
-    g_canvas = picture_new_default(kCanvasHeight, kCanvasWidth, nullptr, 0x00FFFFFF, 0);
+    g_canvas = set_up_brush_canvas(kCanvasHeight, kCanvasWidth);
     if (g_canvas == nullptr)
         return false;
-    g_front_document = g_canvas;
-    stroke_document = g_canvas;
-    stroke_target_layer = g_canvas;
-    stroke_selection = nullptr;
     stroke_paints_color = 1;
     stroke_paints_depth = 0;
     dab_paint_record.mask_mode = 1;

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <vector>
 
+#include "bench/brush_bench_canvas.h"
 #include "brush/brush_state.h"
 #include "brush/engine_helpers.h"
 #include "brush/rendered_brush.h"
@@ -61,18 +62,9 @@ DocumentRecord* g_canvas = nullptr;
 
 bool set_up_canvas()
 {
-    setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 0);
-    if (OktOpenStandardResources() != kOktNoErr || !init_tile_cache() || !dither_tables_init() ||
-        !load_blend_tables() || !undo_pool_init())
-        return false;
-    set_alerts_silent(true);
-    g_canvas = picture_new_default(kCanvasHeight, kCanvasWidth, nullptr, 0x00FFFFFF, 0);
+    g_canvas = set_up_brush_canvas(kCanvasHeight, kCanvasWidth);
     if (g_canvas == nullptr)
         return false;
-    g_front_document = g_canvas;
-    stroke_document = g_canvas;
-    stroke_target_layer = g_canvas;
-    stroke_selection = nullptr;
     return true;
 }
 

@@ -1,0 +1,34 @@
+// bench/brush_bench_canvas.h: the canvas the brush benchmarks paint into: the
+// program's resources, tile cache, dither and blend tables and undo pool
+// started, and a white picture of the given size made the front document
+// and the stroke's target, with no selection. Alerts stay silent.
+#pragma once
+#include <cstdint>
+#include <cstdlib>
+
+#include "brush/stroke_state.h"
+#include "platform/okt_resources.h"
+#include "raster/blend_tables.h"
+#include "raster/dither_tables.h"
+#include "raster/picture.h"
+#include "raster/undo/undo_record.h"
+#include "shell/front_document.h"
+#include "toolkit/user_abort.h"
+
+// The canvas, or null when something could not be started.
+inline DocumentRecord* set_up_brush_canvas(int16_t height, int16_t width)
+{
+    setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 0);
+    if (OktOpenStandardResources() != kOktNoErr || !init_tile_cache() || !dither_tables_init() ||
+        !load_blend_tables() || !undo_pool_init())
+        return nullptr;
+    set_alerts_silent(true);
+    DocumentRecord* canvas = picture_new_default(height, width, nullptr, 0x00FFFFFF, 0);
+    if (canvas == nullptr)
+        return nullptr;
+    g_front_document = canvas;
+    stroke_document = canvas;
+    stroke_target_layer = canvas;
+    stroke_selection = nullptr;
+    return canvas;
+}
