@@ -137,7 +137,6 @@ struct RoutineBase {
     static constexpr bool kMaskOwnTop = false;
     static constexpr bool kSkipUnmasked = false;
     static constexpr bool kSource = false;
-    static constexpr bool kDensity = false; // reads the density tables
     static uint32_t b(uint32_t w) { return w >> 7; }
 };
 
@@ -176,7 +175,6 @@ struct GrainBandpassClone : GrainBandpassOpacity { // 8 cloning, 14
 };
 
 struct BandpassSubtractiveBase : RoutineBase {
-    static constexpr bool kDensity = true;
     static constexpr LayerStep kStep = LayerStep::Blend;
     static uint32_t b(uint32_t v) { return v >> 8; }
     static uint32_t paint(const Context& k, uint32_t x, uint32_t v, uint32_t, uint32_t)
@@ -229,7 +227,6 @@ using MaskColorize = EraseFamily<EraseTarget::TableTop>;
 using GrainColorize = EraseFamily<EraseTarget::TableGrain>;
 
 struct RemoveDensity : RoutineBase { // 19
-    static constexpr bool kDensity = true;
     static constexpr bool kSkipUnmasked = true;
     static constexpr LayerStep kStep = LayerStep::None;
     static bool weight(const Context& k, uint32_t c, uint32_t, uint32_t m, bool masked, uint32_t& f)
@@ -248,7 +245,6 @@ struct RemoveDensity : RoutineBase { // 19
 };
 
 struct IncreaseDensity : RoutineBase { // 20
-    static constexpr bool kDensity = true;
     static constexpr LayerStep kStep = LayerStep::None;
     static bool weight(const Context& k, uint32_t c, uint32_t, uint32_t m, bool masked, uint32_t& f)
     {
@@ -264,7 +260,6 @@ struct IncreaseDensity : RoutineBase { // 20
 };
 
 struct GrainThresholdSubtractive : RoutineBase { // 21
-    static constexpr bool kDensity = true;
     static constexpr bool kGrain = true;
     static constexpr bool kSkipUnmasked = true;
     static constexpr LayerStep kStep = LayerStep::OverWhite;
