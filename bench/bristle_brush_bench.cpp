@@ -46,10 +46,7 @@ bool set_up_canvas()
     g_canvas = set_up_brush_canvas(kCanvasHeight, kCanvasWidth);
     if (g_canvas == nullptr)
         return false;
-    stroke_paints_color = 1;
-    stroke_paints_depth = 0;
-    dab_paint_record.mask_mode = 1;
-    dab_paint_record.layer_transparency = 0;
+    paint_colour_onto_canvas();
     brush_random_set_seed(1);
     brush_engine_context->engine_color = kColor;
     g_engine = static_cast<CBristleBrush*>(new_bristle_brush(0, brush_engine_context));
@@ -128,12 +125,5 @@ BENCHMARK(BM_BristleStroke)->Arg(8)->Arg(32)->Arg(128)->Unit(benchmark::kMillise
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (!set_up_canvas()) {
-        std::fprintf(stderr, "bristle_brush_bench: the canvas or the engine could not be set up\n");
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return run_brush_benchmarks(argc, argv, set_up_canvas);
 }

@@ -3,7 +3,10 @@
 // started, and a white picture of the given size made the front document
 // and the stroke's target, with no selection. Alerts stay silent.
 #pragma once
+#include <benchmark/benchmark.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include "brush/stroke_state.h"
@@ -31,4 +34,28 @@ inline DocumentRecord* set_up_brush_canvas(int16_t height, int16_t width)
     stroke_target_layer = canvas;
     stroke_selection = nullptr;
     return canvas;
+}
+
+// The stroke state of an engine painting colour straight onto the canvas:
+// colour on, depth off, no mask, no layer transparency.
+inline void paint_colour_onto_canvas()
+{
+    stroke_paints_color = 1;
+    stroke_paints_depth = 0;
+    dab_paint_record.mask_mode = 1;
+    dab_paint_record.layer_transparency = 0;
+}
+
+// Runs the benchmarks named on the command line once set_up has made the
+// canvas; 1 when it could not.
+inline int run_brush_benchmarks(int argc, char** argv, bool (*set_up)())
+{
+    benchmark::Initialize(&argc, argv);
+    if (!set_up()) {
+        std::fprintf(stderr, "%s: the canvas could not be set up\n", argv[0]);
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }

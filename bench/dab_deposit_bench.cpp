@@ -100,11 +100,23 @@ double dab_coverage_area()
 
 DocumentRecord* g_canvas = nullptr;
 
+// Makes the canvas and prints each radius's dab: its coverage area beside
+// pi r^2, its mask size and phases.
 bool set_up_canvas()
 {
     g_canvas = set_up_brush_canvas(kCanvasHeight, kCanvasWidth);
     if (g_canvas == nullptr)
         return false;
+    for (int radius : {2, 8, 32, 128}) {
+        set_round_variant(radius);
+        if (build_current_dab(false) == kDabBuildDone) {
+            const DabMask* mask = current_dab_table.set(0, 0)->mask(0);
+            std::printf(
+                "radius %d: Trapezoid coverage area %.1f px, pi r^2 %.1f px, mask %d x %d, %d phases\n",
+                radius, dab_coverage_area(), kPi * radius * radius, mask->width, mask->height,
+                current_dab_table.set(0, 0)->phases);
+        }
+    }
     return true;
 }
 
@@ -265,22 +277,5 @@ BENCHMARK(BM_SimplePixelLoop)->Arg(2)->Arg(8)->Arg(32)->Arg(128)->Unit(benchmark
 
 int main(int argc, char** argv)
 {
-    if (!set_up_canvas()) {
-        std::fprintf(stderr, "the canvas could not be set up\n");
-        return 1;
-    }
-    for (int radius : {2, 8, 32, 128}) {
-        set_round_variant(radius);
-        if (build_current_dab(false) == kDabBuildDone) {
-            const DabMask* mask = current_dab_table.set(0, 0)->mask(0);
-            std::printf(
-                "radius %d: Trapezoid coverage area %.1f px, pi r^2 %.1f px, mask %d x %d, %d phases\n",
-                radius, dab_coverage_area(), kPi * radius * radius, mask->width, mask->height,
-                current_dab_table.set(0, 0)->phases);
-        }
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return run_brush_benchmarks(argc, argv, set_up_canvas);
 }

@@ -79,11 +79,8 @@ void BM_RenderedStroke(benchmark::State& state)
 {
     const int radius = int(state.range(0));
     set_rendered_variant(radius);
-    stroke_paints_color = 1;
-    stroke_paints_depth = 0;
+    paint_colour_onto_canvas();
     engine_depth_pass = 0;
-    dab_paint_record.mask_mode = 1;
-    dab_paint_record.layer_transparency = 0;
     dab_paint_record.pick_up_underlying = 0;
     BrushEngineContext context{kColor, nullptr, nullptr};
     CRenderedBrush engine(5, &context);
@@ -160,12 +157,5 @@ BENCHMARK(BM_SimpleBandLoop)->Arg(8)->Arg(32)->Arg(128)->Unit(benchmark::kMillis
 
 int main(int argc, char** argv)
 {
-    if (!set_up_canvas()) {
-        std::fprintf(stderr, "the canvas could not be set up\n");
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return run_brush_benchmarks(argc, argv, set_up_canvas);
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/row_bench_rows.h"
 #include "brush/row_deposit.h"
 #include "brush/stroke_state.h"
 #include "raster/blend_tables.h"
@@ -22,28 +23,6 @@
 namespace {
 
 constexpr uint32_t kColour = 0x003380CC;
-
-struct Rows {
-    std::vector<uint32_t> dest;
-    std::vector<uint8_t> coverage, grain;
-};
-
-// A dab's row: coverage 255 over the middle 80%, a ramp to 0 at each end.
-Rows rows_of(int32_t count)
-{
-    Rows rows{std::vector<uint32_t>(size_t(count)), std::vector<uint8_t>(size_t(count)),
-              std::vector<uint8_t>(size_t(count))};
-    uint32_t seed = 12345;
-    const int32_t edge = count / 10;
-    for (int32_t i = 0; i < count; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        rows.dest[size_t(i)] = seed >> 8;
-        rows.grain[size_t(i)] = uint8_t(seed >> 24);
-        const int32_t in = std::min(i + 1, count - i);
-        rows.coverage[size_t(i)] = in > edge ? 255 : uint8_t(255 * in / (edge + 1));
-    }
-    return rows;
-}
 
 // The paint record at opacity 1.0 and half grain, painting the canvas.
 DabPaintRecord paint_record()
@@ -64,29 +43,24 @@ DabPaintRecord paint_record()
     return paint;
 }
 
-void report(benchmark::State& state)
-{
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
 // The limit: the row's bytes copied.
 void BM_Memcpy(benchmark::State& state)
 {
-    const Rows source = rows_of(int32_t(state.range(0)));
-    Rows rows = rows_of(int32_t(state.range(0)));
+    const BenchRows source = bench_rows_of(int32_t(state.range(0)));
+    BenchRows rows = bench_rows_of(int32_t(state.range(0)));
     for (auto _ : state) {
         std::memcpy(rows.dest.data(), source.dest.data(), sizeof(uint32_t) * rows.dest.size());
         benchmark::DoNotOptimize(rows.dest.data());
         benchmark::ClobberMemory();
     }
-    report(state);
+    report_row_pixels(state);
 }
 
 // The simplest correct loop of the cover formula (dithered linear move by the
 // opacity weight), one pixel and one channel at a time.
 void BM_CoverPerPixel(benchmark::State& state)
 {
-    Rows rows = rows_of(int32_t(state.range(0)));
+    BenchRows rows = bench_rows_of(int32_t(state.range(0)));
     const uint32_t opacity16447 = 16447;
     for (auto _ : state) {
         for (size_t i = 0; i < rows.dest.size(); ++i) {
@@ -106,47 +80,17 @@ void BM_CoverPerPixel(benchmark::State& state)
         benchmark::DoNotOptimize(rows.dest.data());
         benchmark::ClobberMemory();
     }
-    report(state);
-}
-
-void run_routine(benchmark::State& state, int32_t (*routine)(DepositRow*, DabPaintRecord*))
-{
-    const bool avx2 = state.range(1) != 0;
-    if (avx2 && !cpu_has_avx2()) {
-        state.SkipWithError("the processor has no AVX2");
-        return;
-    }
-    const bool saved = set_kernels_allow_avx2(avx2);
-    DocumentRecord document;
-    stroke_document = &document;
-    stroke_target_layer = &document;
-    DabPaintRecord paint = paint_record();
-    Rows rows = rows_of(int32_t(state.range(0)));
-    DepositRow row{};
-    row.mode = 1;
-    row.count = int16_t(state.range(0));
-    row.destination = rows.dest.data();
-    row.coverage = rows.coverage.data();
-    row.grain = rows.grain.data();
-    for (auto _ : state) {
-        routine(&row, &paint);
-        benchmark::DoNotOptimize(rows.dest.data());
-        benchmark::ClobberMemory();
-    }
-    report(state);
-    set_kernels_allow_avx2(saved);
-    stroke_document = nullptr;
-    stroke_target_layer = nullptr;
+    report_row_pixels(state);
 }
 
 void BM_Cover(benchmark::State& state)
 {
-    run_routine(state, deposit_opacity);
+    run_row_routine(state, deposit_opacity, paint_record());
 }
 
 void BM_Grain(benchmark::State& state)
 {
-    run_routine(state, deposit_grain_opacity);
+    run_row_routine(state, deposit_grain_opacity, paint_record());
 }
 
 BENCHMARK(BM_Memcpy)->Arg(64)->Arg(256);

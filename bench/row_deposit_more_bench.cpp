@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/row_bench_rows.h"
 #include "brush/row_deposit_more.h"
 #include "brush/stroke_state.h"
 #include "raster/picture.h"
@@ -21,30 +22,8 @@ namespace {
 
 constexpr uint32_t kColour = 0x003380CC;
 constexpr uint32_t kPaper = 0x00F0F4F8;
-
-struct Rows {
-    std::vector<uint32_t> dest;
-    std::vector<uint8_t> coverage, grain;
-    std::vector<float> water;
-};
-
-// A dab's row: coverage 255 over the middle 80%, a ramp to 0 at each end.
-Rows rows_of(int32_t count)
-{
-    const size_t n = size_t(count);
-    Rows rows{std::vector<uint32_t>(n), std::vector<uint8_t>(n), std::vector<uint8_t>(n),
-              std::vector<float>(n, 0.0f)};
-    uint32_t seed = 12345;
-    const int32_t edge = count / 10;
-    for (int32_t i = 0; i < count; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        rows.dest[size_t(i)] = (seed >> 8) & 0x3FFFFFFF; // also a valid pigment word
-        rows.grain[size_t(i)] = uint8_t(seed >> 24);
-        const int32_t in = std::min(i + 1, count - i);
-        rows.coverage[size_t(i)] = in > edge ? 255 : uint8_t(255 * in / (edge + 1));
-    }
-    return rows;
-}
+// Random destination pixels under this mask are also valid pigment words.
+constexpr uint32_t kPigmentMask = 0x3FFFFFFF;
 
 // Density tables of the right shape: F falls from 1137 at 0 to 0 at 255,
 // the back table its inverse, long enough for twice the densest byte.
@@ -85,15 +64,10 @@ DabPaintRecord paint_record()
     return paint;
 }
 
-void report(benchmark::State& state)
-{
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
 // The simplest correct loop of the eraser formula, one pixel and one channel at a time.
 void BM_EraserPerPixel(benchmark::State& state)
 {
-    Rows rows = rows_of(int32_t(state.range(0)));
+    BenchRows rows = bench_rows_of(int32_t(state.range(0)), kPigmentMask);
     for (auto _ : state) {
         for (size_t i = 0; i < rows.dest.size(); ++i) {
             const uint32_t c = rows.coverage[i];
@@ -111,67 +85,36 @@ void BM_EraserPerPixel(benchmark::State& state)
         benchmark::DoNotOptimize(rows.dest.data());
         benchmark::ClobberMemory();
     }
-    report(state);
-}
-
-void run_routine(benchmark::State& state, int32_t (*routine)(DepositRow*, DabPaintRecord*))
-{
-    const bool avx2 = state.range(1) != 0;
-    if (avx2 && !cpu_has_avx2()) {
-        state.SkipWithError("the processor has no AVX2");
-        return;
-    }
-    const bool saved = set_kernels_allow_avx2(avx2);
-    DocumentRecord document;
-    stroke_document = &document;
-    stroke_target_layer = &document;
-    DabPaintRecord paint = paint_record();
-    Rows rows = rows_of(int32_t(state.range(0)));
-    DepositRow row{};
-    row.mode = 1;
-    row.count = int16_t(state.range(0));
-    row.destination = rows.dest.data();
-    row.coverage = rows.coverage.data();
-    row.grain = rows.grain.data();
-    row.float_row = rows.water.data();
-    for (auto _ : state) {
-        routine(&row, &paint);
-        benchmark::DoNotOptimize(rows.dest.data());
-        benchmark::ClobberMemory();
-    }
-    report(state);
-    set_kernels_allow_avx2(saved);
-    stroke_document = nullptr;
-    stroke_target_layer = nullptr;
+    report_row_pixels(state);
 }
 
 void BM_Eraser(benchmark::State& state)
 {
-    run_routine(state, deposit_row_eraser);
+    run_row_routine(state, deposit_row_eraser, paint_record(), kPigmentMask);
 }
 void BM_GrainColorize(benchmark::State& state)
 {
-    run_routine(state, deposit_row_grain_colorize);
+    run_row_routine(state, deposit_row_grain_colorize, paint_record(), kPigmentMask);
 }
 void BM_GrainThreshold(benchmark::State& state)
 {
-    run_routine(state, deposit_row_grain_threshold);
+    run_row_routine(state, deposit_row_grain_threshold, paint_record(), kPigmentMask);
 }
 void BM_GrainBandpassOpacity(benchmark::State& state)
 {
-    run_routine(state, deposit_row_grain_bandpass_opacity);
+    run_row_routine(state, deposit_row_grain_bandpass_opacity, paint_record(), kPigmentMask);
 }
 void BM_GrainBandpassSubtractive(benchmark::State& state)
 {
-    run_routine(state, deposit_row_grain_bandpass_subtractive);
+    run_row_routine(state, deposit_row_grain_bandpass_subtractive, paint_record(), kPigmentMask);
 }
 void BM_RemoveDensity(benchmark::State& state)
 {
-    run_routine(state, deposit_row_remove_density);
+    run_row_routine(state, deposit_row_remove_density, paint_record(), kPigmentMask);
 }
 void BM_GrainWetSubtractive(benchmark::State& state)
 {
-    run_routine(state, deposit_row_grain_wet_subtractive);
+    run_row_routine(state, deposit_row_grain_wet_subtractive, paint_record(), kPigmentMask);
 }
 
 BENCHMARK(BM_EraserPerPixel)->Arg(64)->Arg(256);

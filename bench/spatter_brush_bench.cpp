@@ -62,10 +62,7 @@ bool set_up_canvas()
     g_canvas = set_up_brush_canvas(kCanvasHeight, kCanvasWidth);
     if (g_canvas == nullptr)
         return false;
-    stroke_paints_color = 1;
-    stroke_paints_depth = 0;
-    dab_paint_record.mask_mode = 1;
-    dab_paint_record.layer_transparency = 0;
+    paint_colour_onto_canvas();
     ensure_brush_engine_context().engine_color = kColor;
     return true;
 }
@@ -283,12 +280,5 @@ BENCHMARK(BM_ProjectionStroke)->Arg(8)->Arg(32)->Arg(128)->MinWarmUpTime(0.5)->U
 
 int main(int argc, char** argv)
 {
-    if (!set_up_canvas()) {
-        std::fprintf(stderr, "the canvas could not be set up\n");
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return run_brush_benchmarks(argc, argv, set_up_canvas);
 }
