@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "brush/engine_helpers.h"
 #include "brush/stroke_state.h"
 #include "platform/okt_resources.h"
 #include "raster/blend_tables.h"
