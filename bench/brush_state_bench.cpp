@@ -78,3 +78,4 @@ BENCHMARK(BM_MakeVariantCurrent)
     ->Arg(0)
     ->DenseRange(kFirstEngineDabType, kLastEngineDabType)
     ->ArgName("dab_type");
+BENCHMARK_MAIN();
