@@ -6,6 +6,7 @@
 #include "brush/engine_table.h"
 #include "brush/variant_record.h"
 #include "color/color_controls.h"
+#include "platform/okt_menus.h"
 #include "script/state_binding.h"
 #include "shell/current_tool.h"
 
@@ -16,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace brush_state_controls_test {
@@ -382,6 +384,79 @@ TEST_F(BrushControls, CloneColourDisablesTheColoursOnlyUnderToolOne)
         EXPECT_EQ(enabled(kStateBackgroundColor), !c.on) << int(c.tool);
         EXPECT_EQ(last(330, 'o'), c.clone_sample);
     }
+}
+
+// The popups' menus, inserted in the menu list for the test.
+class BrushControlMenus : public BrushControls {
+  protected:
+    void TearDown() override
+    {
+        for (const auto& [id, menu] : menus_) {
+            OktDeleteMenu(id);
+            OktDisposeMenu(menu);
+        }
+        BrushControls::TearDown();
+    }
+    OktMenuHandle make_menu(int16_t id, int items)
+    {
+        const OktMenuHandle menu = OktNewMenu(id, reinterpret_cast<const uint8_t*>("\x04Menu"));
+        for (int i = 0; i < items; ++i)
+            OktAppendMenu(menu, reinterpret_cast<const uint8_t*>("\x04Item"));
+        OktInsertMenu(menu, kOktHierMenu);
+        menus_.emplace_back(id, menu);
+        return menu;
+    }
+    static std::vector<bool> items_enabled(OktMenuHandle menu)
+    {
+        std::vector<bool> enabled;
+        for (int16_t item = 1; item <= OktCountMenuItems(menu); ++item)
+            enabled.push_back(OktIsMenuItemEnabled(menu, item));
+        return enabled;
+    }
+    std::vector<std::pair<int16_t, OktMenuHandle>> menus_;
+};
+
+TEST_F(BrushControlMenus, BrushSourceItemsFollowTheDabType)
+{
+    const OktMenuHandle sources = make_menu(210, 6);
+    const struct {
+        int32_t dab_type;
+        std::vector<bool> enabled;
+    } cases[] = {
+        {kDabLineAirbrush, {true, true, false, false, false, false}},
+        {kDabProjection, {true, true, true, true, true, false}},
+        {kDabRendered, {true, true, true, true, true, true}},
+    };
+    for (const auto& c : cases) {
+        current_variant.dab_type = c.dab_type;
+        refresh();
+        EXPECT_EQ(items_enabled(sources), c.enabled) << c.dab_type;
+    }
+    // Other dab types leave the menu as it was.
+    OktDisableMenuItem(sources, 6);
+    current_variant.dab_type = kDabAirbrush;
+    refresh();
+    EXPECT_EQ(items_enabled(sources), std::vector<bool>({true, true, true, true, true, false}));
+}
+
+TEST_F(BrushControlMenus, StrokeAndDabTypeItems)
+{
+    const OktMenuHandle strokes = make_menu(209, 20);
+    const OktMenuHandle dabs = make_menu(160, 6);
+    current_variant.stroke_type = kStrokeMulti;
+    current_variant.dab_type = kDabAirbrush;
+    refresh();
+    std::vector<bool> expected(20, true);
+    for (int item = 5; item <= 18; ++item)
+        expected[std::size_t(item - 1)] = false;
+    EXPECT_EQ(items_enabled(strokes), expected);
+    EXPECT_EQ(items_enabled(dabs), std::vector<bool>({true, false, false, false, true, true}));
+
+    current_variant.stroke_type = kStrokeSingle;
+    current_variant.dab_type = kDabCircular;
+    refresh();
+    EXPECT_EQ(items_enabled(strokes), std::vector<bool>(20, true));
+    EXPECT_EQ(items_enabled(dabs), std::vector<bool>(6, true));
 }
 
 TEST_F(BrushControls, RefreshMakesTheVariantTheEnginesOwn)
