@@ -1,6 +1,9 @@
-// brush/brush_state.cpp: the paint colours and the engines' context colour.
+// brush/brush_state.cpp: the paint colours and the engines' context colour,
+// the dab's factor forms, the method predicates and caution flags, the dab
+// area and the dab work buffers.
 #include "brush/brush_state.h"
 
+#include "brush/dab_methods.h"
 #include "brush/engine_table.h"
 #include "brush/variant_record.h"
 #include "color/current_colors.h"
@@ -9,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <numbers>
 
 void set_paint_color(uint32_t rgb)
 {
@@ -27,6 +31,9 @@ uint32_t engine_context_color()
 
 void set_engine_color()
 {
+    const int16_t method = current_variant.pen_type;
+    if (method == kMethodMaskColorize || method == kMethodGrainColorize)
+        build_method_color_table();
     ensure_brush_engine_context().engine_color = primary_slot.rgb;
     brush_engine_prepare();
 }
@@ -96,6 +103,80 @@ bool method_is_subtractive()
            method_builds_density(v.pen_type);
 }
 
+bool current_method_uses_grain()
+{
+    return current_variant.UsesGrain();
+}
+
+bool method_caution_subtractive = false;
+bool method_caution_cover = false;
+
+namespace {
+
+// The methods that lay colour over what is there.
+bool method_covers(int16_t method)
+{
+    switch (method) {
+    case kMethodOpacity:
+    case kMethodGrainFlatOpacity:
+    case 5:
+    case kMethodGrainThresholdOverwrite:
+    case kMethodGrainBandpassOpacity:
+    case kMethodCloneOpacity:
+    case kMethodGrainCloneOpacity:
+    case kMethodGrainCloneBandpassOpacity:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void update_method_caution_flags()
+{
+    const BrushVariant& v = current_variant;
+    const bool dynamic = v.dab_type > kLastStaticDabType;
+    // Here a Rendered dab counts as static unless it draws with the
+    // PatternOpacity source, the reverse of method_is_subtractive.
+    const bool covers_as_dynamic =
+        dynamic && (v.dab_type != kDabRendered || v.brush_source == kBrushSourcePatternOpacity);
+    if (v.stroke_type == kStrokeImageHose || covers_as_dynamic) {
+        method_caution_subtractive = false;
+        method_caution_cover = true;
+        return;
+    }
+    method_caution_subtractive = method_builds_density(v.pen_type);
+    method_caution_cover = method_covers(v.pen_type);
+}
+
+double dab_area()
+{
+    const BrushVariant& v = current_variant;
+    double scale = 1.0;
+    switch (v.profile) {
+    case kProfileCusp:
+        scale = 0.25;
+        break;
+    case kProfileCubic:
+    case kProfileLinear:
+        scale = 0.5;
+        break;
+    case kProfileRounded:
+        scale = 0.75;
+        break;
+    default:
+        break;
+    }
+    const double r = double(v.radius) * scale;
+    return std::numbers::pi * r * r * double(v.thinness);
+}
+
+int16_t current_brush_profile()
+{
+    return int16_t(current_variant.profile);
+}
+
 namespace {
 
 // The blocks behind dab_work_buffers; a failed allocation leaves its block null.
@@ -150,4 +231,19 @@ void alloc_dab_work_buffers(int32_t largest_width, int32_t largest_height, OktRe
         b.bounds_planes[i] = o.bounds_planes[i].get();
     b.bordered_mask = o.bordered_mask.get();
     b.mask = o.mask.get();
+}
+
+bool brush_work_buffers_ready()
+{
+    const BrushVariant& v = current_variant;
+    if (v.dab_type > kLastStaticDabType || v.stroke_type == kStrokeImageHose)
+        return true;
+    const DabProcedure dab = paint_procs.dab;
+    const bool directional = dab == dab_proc_directional_grain;
+    const bool buffered_clone = dab == dab_proc_clone && (v.pen_type == kMethodGrainCloneBandpassOpacity ||
+                                                          v.pen_type == kMethodCloneDrop);
+    if (g_work_buffers.plane_a == nullptr && (directional || buffered_clone))
+        return false;
+    // The directional-grain procedure reads the separate mask plane into plane B.
+    return !(g_work_buffers.plane_b == nullptr && directional && dab_paint_record.separate_mask != 0);
 }

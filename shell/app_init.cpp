@@ -3,8 +3,7 @@
 // show each failure before start-up ends at step 25.
 #include <cstring>
 
-#include "brush/dab_builder.h"
-#include "brush/engine_table.h"
+#include "brush/brush_state.h"
 #include "color/color_commands.h"
 #include "color/current_colors.h"
 #include "fileio/doc_huffman.h"
@@ -140,8 +139,6 @@ bool app_init_settings(AppInitState& state)
         return false;
     // 9. Brush tracking and the palette layout for this screen size.
     load_brush_tracking();
-    // The static-bristle dabs' point pattern, read once.
-    (void)load_bristle_table();
     {
         PrefsFileCurrent prefs_file;
         state.layout_loaded = palette_locations_accepted(palette_locations_id());
@@ -164,11 +161,10 @@ bool app_init_settings(AppInitState& state)
     // 14.
     OktSetOptionBits(0, 0, kFrameworkOption4100, kFrameworkOption4100);
     empty_open_document_list();
-    // 15. Tables, each failing start-up when it cannot be had, and the dab
-    // engines (an engine that cannot be made leaves its dab types unpainted).
-    if (!init_row_codec_tables() || !alloc_tile_scratch() || !init_path_tables())
+    // 15. Tables, each failing start-up when it cannot be had, and the brush
+    // state (its tables, the dab engines and the start brush).
+    if (!init_row_codec_tables() || !alloc_tile_scratch() || !init_path_tables() || !brush_state_init())
         return false;
-    brush_engines_init();
     if (!build_char_class_table())
         return false;
     // 16. Cursors and the settings resources.

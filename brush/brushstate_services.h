@@ -1,0 +1,53 @@
+// brush/brushstate_services.h: what the brush state asks of units not built
+// yet, by their final names.
+//
+// - Stroke driver: the rake angle table is allocated (nothing fills it yet);
+//   there are no saved strokes, so the saved-strokes menu stays empty; there
+//   is no brush caution icon to re-evaluate.
+// - Method categories: the category stays where it was set; nothing derives
+//   it from the variant's method yet, and the method popups do not exist.
+// - Plug-in brushes: none is installed, so none is ever bound.
+// - Colour variability type, wind indicator and min spread: the controls that
+//   show them do not exist; the type change and the indicator text do
+//   nothing and the min spread value keeps its start value 0.
+// User-interface thread only.
+#pragma once
+#include <cstdint>
+
+// ---- Stroke driver
+
+// Allocates the 4080-byte rake angle table once; false when it cannot be.
+bool alloc_angle_table();
+// The table, or null before alloc_angle_table succeeded.
+uint8_t* rake_angle_table();
+constexpr int32_t kRakeAngleTableBytes = 4080;
+// Fills the saved-strokes menu: there are no saved strokes yet.
+void load_saved_strokes_menu();
+// Re-evaluates the brush caution icon: there is none yet.
+void update_brush_caution();
+
+// ---- Method categories
+
+// The current method category (0 to 8); nothing derives it yet.
+extern int16_t brush_method_category;
+int16_t current_brush_method();
+// Sets the category and submethod from the variant's method and updates the
+// method popups: nothing to update yet.
+void sync_method_from_variant();
+
+// ---- Plug-in brushes
+
+// True when a plug-in brush with this counted name is installed: never yet.
+bool has_plugin_brush(const uint8_t* identifier);
+// Binds the plug-in brush the current variant names: there is none, so
+// nothing is bound.
+void bind_current_plugin_brush();
+
+// ---- Brush parameter controls
+
+// Applies a colour variability type to its controls: there are none yet.
+void change_color_variability_type(int16_t type);
+// Redraws the wind direction read-out: there is none yet.
+void update_wind_direction_text(int16_t mode);
+// The min spread slider value (16.16); no slider sets it yet.
+extern int32_t min_spread_value;
