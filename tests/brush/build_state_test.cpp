@@ -7,11 +7,14 @@
 #include "brush/buildstate_services.h"
 #include "brush/variant_services.h"
 #include "platform/okt_memory.h"
+#include "raster/picture.h"
 #include "raster/pixel_map_view.h"
 #include "script/recording.h"
 #include "script/session.h"
 #include "script/state_binding.h"
+#include "shell/front_document.h"
 #include "tests/brush/dab_builder_fixture.h"
+#include "tests/platform/window_test_support.h"
 #include "tests/script/recorder_fixture.h"
 #include "tests/script/state_binding_fakes.h"
 #include "toolkit/be_io.h"
@@ -297,7 +300,10 @@ class BuildScript : public recorder_test::RecorderTest {
     uint8_t run(ScriptOp op, const Bytes& payload, int32_t length)
     {
         Session* s = reading(payload);
-        EXPECT_NE(s, nullptr);
+        if (s == nullptr) {
+            ADD_FAILURE() << "the payload cannot be read back";
+            return 0xFF;
+        }
         ScriptToken header{kScriptParam16Token, uint16_t(kExtendedBuildBrush), length};
         const uint8_t result = script_build(op, s, &header, ScriptContext{}, 0);
         session_close(s);
@@ -323,7 +329,7 @@ TEST_F(BuildScript, TheKeywordParsesToId33AndPrintsBack)
 TEST_F(BuildScript, OperationsThatReadTheValueFailWhenTheSessionCannotSupplyIt)
 {
     for (ScriptOp op : {kScriptOpPrintText, kScriptOpExecute, kScriptOpDescribe}) {
-        EXPECT_EQ(run(op, Bytes{}, 10), 0) << op;
+        EXPECT_EQ(run(op, recorder_test::hex("00"), 10), 0) << op << " one byte short";
         EXPECT_EQ(run(op, recorder_test::hex("0000 0000"), 12), 0) << op << " wrong length";
     }
 }
@@ -439,6 +445,100 @@ TEST(BrushResize, TheDraggedSizeIsCappedAt750PicturePixels)
     // At 200 percent zoom (inverse zoom 0.5) 100 window pixels are 50 picture pixels.
     EXPECT_EQ(dragged_size_centre(100, 0x8000), OktFixed(std::lround(std::log(50.0) * 65536.0)));
     EXPECT_EQ(dragged_size_centre(0, 0x10000), 0);
+}
+
+// A document window at 100 percent; clicks and drags are posted as input.
+class BrushResizeTracking : public BuildState {
+  protected:
+    static constexpr OktRect kContent{60, 100, 360, 500}; // global
+
+    void SetUp() override
+    {
+        BuildState::SetUp();
+        static const uint8_t kTitle[] = "\x03Doc";
+        window_ = OktNewCWindow(nullptr, &kContent, kTitle, true, kOktDocumentProc, kOktInFront, true, 0);
+        ASSERT_NE(window_, nullptr);
+        g_front_document = &document_;
+        g_front_document_window = window_;
+    }
+    void TearDown() override
+    {
+        g_front_document = nullptr;
+        g_front_document_window = nullptr;
+        OktHeadlessResetWindows();
+        OktHeadlessResetEvents();
+        BuildState::TearDown();
+    }
+    static OktPoint global(int16_t h, int16_t v)
+    {
+        return OktPoint{int16_t(kContent.top + v), int16_t(kContent.left + h)};
+    }
+
+    // Presses at the local point, then plays `steps` while the resize tracks.
+    void drag_from(int16_t h, int16_t v, std::vector<std::function<void()>> steps)
+    {
+        const OktPoint at = global(h, v);
+        OktHeadlessPostMouse(at.h, at.v, 1, true);
+        OktEventRecord down;
+        ASSERT_TRUE(OktGetNextEvent(kOktMouseDownMask, &down));
+        down.modifiers = kResizeModifiers;
+        window_test::Script script(std::move(steps));
+        track_brush_resize(&down);
+    }
+    static std::function<void()> move_to(int16_t h, int16_t v)
+    {
+        return [=] {
+            const OktPoint at = global(h, v);
+            OktHeadlessPostMove(at.h, at.v);
+        };
+    }
+    static std::function<void()> release_at(int16_t h, int16_t v)
+    {
+        return [=] {
+            const OktPoint at = global(h, v);
+            OktHeadlessPostMouse(at.h, at.v, 1, false);
+        };
+    }
+
+    DocumentRecord document_;
+    OktWindowRecord* window_ = nullptr;
+};
+
+TEST_F(BrushResizeTracking, AClickWithoutMovementChangesAndRecordsNothing)
+{
+    const BrushVariant before = current_variant;
+    drag_from(50, 40, {release_at(50, 40)});
+    EXPECT_TRUE(recorder_.bytes().empty());
+    EXPECT_EQ(std::memcmp(&current_variant, &before, sizeof before), 0);
+}
+
+TEST_F(BrushResizeTracking, ADragRecordsTheResultingRadius)
+{
+    drag_from(50, 40, {move_to(60, 40), move_to(80, 80), release_at(80, 80)});
+    const Bytes& bytes = recorder_.bytes();
+    ASSERT_GE(bytes.size(), 12u);
+    EXPECT_EQ(load_be16(&bytes[0]), kScriptParam32Token);
+    EXPECT_EQ(load_be16(&bytes[2]), kExtendedMaxSize);
+    EXPECT_EQ(load_be32(&bytes[4]), 12u);
+    EXPECT_EQ(int32_t(load_be32(&bytes[8])), OktFixed(current_variant.radius * 65536.0f + 0.5f));
+}
+
+TEST_F(BrushResizeTracking, TheCirclesAreErasedWhenTheDragEnds)
+{
+    const auto window_pixels = [this] {
+        const OktHeadlessPixels shown = OktHeadlessWindowPixels(window_);
+        std::vector<uint32_t> out;
+        for (int32_t v = 0; v < shown.size.v; ++v)
+            for (int32_t h = 0; h < shown.size.h; ++h)
+                out.push_back(shown.at(h, v));
+        return out;
+    };
+    const std::vector<uint32_t> before = window_pixels();
+    ASSERT_FALSE(before.empty());
+    bool drawn = false;
+    drag_from(50, 40, {move_to(80, 40), [&] { drawn = window_pixels() != before; }, release_at(80, 40)});
+    EXPECT_TRUE(drawn) << "the circle shows while dragging";
+    EXPECT_EQ(window_pixels(), before) << "and is gone afterwards";
 }
 
 } // namespace build_state_test
