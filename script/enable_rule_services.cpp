@@ -231,10 +231,6 @@ bool weave_chosen()
     return stand_ins().weave_chosen;
 }
 
-bool brush_needs_rebuild()
-{
-    return stand_ins().brush_needs_rebuild;
-}
 bool auto_build_brush_on()
 {
     return stand_ins().auto_build_brush;

@@ -60,7 +60,7 @@ struct EnableRuleStandIns {
     bool gradation_flag = false, weave_chosen = false;
     bool clipboard_filled = false;
     // brushes and strokes
-    bool brush_needs_rebuild = false, auto_build_brush = false;
+    bool auto_build_brush = false;
     int16_t method_category = 0;
     bool method_installs_procedures = false;
     bool use_clone_color = false, use_stroke_data = false;
@@ -143,6 +143,7 @@ bool gradation_flag_set();
 bool weave_chosen();
 
 // ---- brushes, strokes and wet media
+// Whether the dab is stale: brush/build_state.cpp.
 bool brush_needs_rebuild();
 bool auto_build_brush_on();
 int16_t brush_method_category();

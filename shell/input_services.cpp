@@ -65,8 +65,6 @@ bool build_current_dab()
 {
     return false;
 }
-void brush_build_if_stale() {}
-void track_brush_resize(OktEventRecord*) {}
 
 void watercolor_layer_create() {}
 void liquid_ink_layer_create() {}

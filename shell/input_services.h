@@ -13,6 +13,7 @@
 #pragma once
 #include <cstdint>
 
+#include "brush/build_state.h"
 #include "platform/okt_types.h"
 
 class BLEventHandler;
@@ -87,9 +88,7 @@ void brush_tool_track_until_release();
 bool brush_target_unpaintable();
 // Builds the current dab under a progress bar; true when built.
 bool build_current_dab();
-void brush_build_if_stale();
-// Interactive brush resize from the click point.
-void track_brush_resize(OktEventRecord* event);
+// brush_build_if_stale and track_brush_resize: brush/build_state.h.
 
 // ---- Wet media and the image hose
 

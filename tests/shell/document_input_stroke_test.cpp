@@ -45,6 +45,7 @@ class StrokeChecks : public testing::TestWithParam<StrokeCase> {
     {
         reset_enable_rule_stand_ins();
         current_variant.Copy(BrushVariant{});
+        last_built_variant.Copy(BrushVariant{});
         g_front_document = nullptr;
         g_clone_source = nullptr;
     }
@@ -54,11 +55,14 @@ TEST_P(StrokeChecks, RefuseInOrder)
 {
     const StrokeCase& c = GetParam();
     EnableRuleStandIns& state = enable_rule_stand_ins();
-    state.brush_needs_rebuild = c.stale_dab;
     state.method_category = c.method_category;
     state.use_clone_color = c.clone_flag;
     current_variant.dab_type = c.dab_type;
     current_variant.stroke_type = c.stroke_type;
+    // The dab is stale when a shaping field differs from the built copy.
+    last_built_variant.Copy(current_variant);
+    if (c.stale_dab)
+        current_variant.radius = 1.0f;
     state.current_channel_kind = c.channel;
     DocumentRecord document{};
     FloaterRecord layer{};
@@ -119,6 +123,7 @@ TEST(StrokeChecks, CloneSourcePresentLetsTheCloningBrushPaint)
 {
     reset_enable_rule_stand_ins();
     enable_rule_stand_ins().method_category = 5;
+    last_built_variant.Copy(current_variant); // the dab is not stale
     DocumentRecord document{};
     DocumentRecord source{};
     g_front_document = &document;
