@@ -42,11 +42,11 @@ int16_t g_dab_type_depth = 0;
 
 // What the enabling rules read, worked out once per change.
 struct EnableInputs {
-    int32_t dab_type;       // T
-    int16_t stroke_type;    // S
-    bool uses_grain;        // G
-    bool angle_controls;    // A: a static dab with a shape (T < 4, not 1 or 2)
-    bool resaturation;      // R: not the image hose, not the line airbrush
+    int32_t dab_type;    // T
+    int16_t stroke_type; // S
+    bool uses_grain;     // G
+    bool angle_controls; // A: a static dab with a shape (T < 4, not 1 or 2)
+    bool resaturation;   // R: not the image hose, not the line airbrush
     const BrushVariant* variant;
 };
 
@@ -57,7 +57,7 @@ EnableInputs enable_inputs()
     return {t,
             s,
             current_method_uses_grain(),
-            t < kDabCaptured + 1 && t != kDabSinglePixel && t != kDabStaticBristle,
+            t <= kLastStaticDabType && t != kDabSinglePixel && t != kDabStaticBristle,
             s != kStrokeImageHose && t != kDabLineAirbrush,
             &current_variant};
 }
@@ -291,8 +291,8 @@ bool dab_type_in_group(DabGroup group, int32_t t)
     case DabGroup::WaterColor:
         return t >= kDabWaterColorCamelHair && t <= kDabWaterColorAirbrush;
     case DabGroup::Bristle:
-        return (t >= kDabCamelHair && t <= kDabBristleSpray) || dab_type_in_group(DabGroup::LiquidInkBristle, t) ||
-               is_watercolor_bristle_dab(t);
+        return (t >= kDabCamelHair && t <= kDabBristleSpray) ||
+               dab_type_in_group(DabGroup::LiquidInkBristle, t) || is_watercolor_bristle_dab(t);
     case DabGroup::Spray:
         return (t >= kDabBristleSpray && t <= kDabProjection) || t == kDabLiquidInkAirbrush ||
                t == kDabWaterColorAirbrush;
@@ -311,7 +311,8 @@ bool is_watercolor_bristle_dab(int32_t t)
 
 bool stroke_type_is_valid(int32_t s)
 {
-    return (s >= kStrokeSingle && s <= kStrokeImageHose) || (s >= kStrokePluginBase && s <= kStrokePluginLast);
+    return (s >= kStrokeSingle && s <= kStrokeImageHose) ||
+           (s >= kStrokePluginBase && s <= kStrokePluginLast);
 }
 
 int16_t dab_type_change_depth()

@@ -73,7 +73,8 @@ void change_expression_source(ExpressionProperty property, int16_t index)
     }
     if (property == P::Jitter) {
         const int32_t t = current_variant.dab_type;
-        enable_state_objects(direction && t != kDabProjection && t != kDabRendered, row.direction_state, true);
+        enable_state_objects(direction && t != kDabProjection && t != kDabRendered, row.direction_state,
+                             true);
     } else {
         enable_state_objects(direction, row.direction_state, false);
     }
@@ -146,9 +147,11 @@ void change_rank_3(int16_t index)
 void update_direction_rank_control(int16_t mode)
 {
     const BrushVariant& v = current_variant;
-    const bool any_rank_follows = v.rank1_animator == kExpressionAngle || v.rank2_animator == kExpressionAngle ||
+    const bool any_rank_follows = v.rank1_animator == kExpressionAngle ||
+                                  v.rank2_animator == kExpressionAngle ||
                                   v.rank3_animator == kExpressionAngle;
-    enable_state_objects(v.stroke_type == kStrokeImageHose && any_rank_follows, kStateDirectionRank, mode == 0);
+    enable_state_objects(v.stroke_type == kStrokeImageHose && any_rank_follows, kStateDirectionRank,
+                         mode == 0);
 }
 
 void change_expression_invert(ExpressionProperty property, int16_t flag)

@@ -43,7 +43,7 @@ struct ExpressionPropertyRow {
     int16_t source_param;          // parameter id of the source
     int16_t source_state;          // state of the source pop-up
     int16_t source_command;
-    uint32_t invert_bit;           // in `behavior-flags`
+    uint32_t invert_bit; // in `behavior-flags`
     int16_t invert_param;
     int16_t invert_state;
     int16_t invert_command;

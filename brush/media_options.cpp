@@ -62,6 +62,8 @@ constexpr int16_t kCloneMethodCategory = 5;
 
 constexpr float kFullTurn = 6.2831855f;
 constexpr double kMinDragDistance = 3.0;
+// Pixel coordinates are 16-bit.
+constexpr int32_t kMaxPictureSide = 0x7FFF;
 
 OktFixed g_resat_taper = kResatTaperOff;
 
@@ -187,6 +189,8 @@ void paint_pixel(const WindIndicatorPicture& picture, int32_t x, int32_t y, uint
 // The seven corners of the arrow from the centre along the angle.
 void arrow_corners(const WindIndicatorPicture& picture, float angle, OktPoint out[7])
 {
+    if (!std::isfinite(angle))
+        angle = 0.0f;
     const double c = std::cos(double(angle));
     const double s = std::sin(double(angle));
     const FixedPoint centre{int64_t(picture.width) << 15, int64_t(picture.height) << 15};
@@ -361,7 +365,8 @@ void update_wind_direction_text(int16_t mode)
 {
     uint8_t localized[256] = {};
     OktGetIndString(localized, kTitlesList, kWindTextItem);
-    const std::string text = wind_direction_text(wind_direction_degrees(current_variant.diffuse_direction), localized);
+    const std::string text =
+        wind_direction_text(wind_direction_degrees(current_variant.diffuse_direction), localized);
     uint8_t counted[256] = {};
     counted[0] = uint8_t(std::min<size_t>(text.size(), 255));
     std::memcpy(counted + 1, text.data(), counted[0]);
@@ -379,7 +384,9 @@ void record_wind_direction()
 
 bool wind_indicator_draw(const WindIndicatorPicture& picture)
 {
-    if (picture.pixels == nullptr || picture.width <= 0 || picture.height <= 0 || picture.row_words < picture.width)
+    if (picture.pixels == nullptr || picture.width <= 0 || picture.height <= 0 ||
+        picture.width > kMaxPictureSide || picture.height > kMaxPictureSide ||
+        picture.row_words < picture.width)
         return false;
     for (int32_t y = 0; y < picture.height; ++y)
         for (int32_t x = 0; x < picture.width; ++x)
@@ -455,7 +462,8 @@ void toggle_use_clone_color()
     record_param16(kParamUseCloneColor, current_variant.clone_sample);
     set_state_value(kStateUseCloneColor, current_variant.clone_sample, true);
     apply_clone_colour_controls();
-    enable_clone_controls(current_brush_method() == kCloneMethodCategory || current_variant.clone_sample == 1, true);
+    enable_clone_controls(current_brush_method() == kCloneMethodCategory || current_variant.clone_sample == 1,
+                          true);
 }
 
 void set_use_clone_color(int16_t flag)

@@ -30,13 +30,15 @@ TEST_F(ColorVariability, RgbRelabelsTheAmountsAndEnablesThem)
     change_color_variability_type(kColorVariabilityRGB);
     EXPECT_EQ(current_variant.color_variability_type, kColorVariabilityRGB);
     EXPECT_EQ(probe(101).value, kColorVariabilityRGB);
-    EXPECT_EQ(labels(), (std::vector<std::string>{"Red Variability", "Green Variability", "Blue Variability"}));
+    EXPECT_EQ(labels(),
+              (std::vector<std::string>{"Red Variability", "Green Variability", "Blue Variability"}));
     for (int s : {139, 140, 141})
         EXPECT_EQ(probe(s).enabled, 1) << s;
     EXPECT_EQ(recorded(), (std::vector<Recorded>{param16(108, 1)}));
 
     change_color_variability_type(kColorVariabilityHSV);
-    EXPECT_EQ(labels(), (std::vector<std::string>{"Hue Variability", "Saturation Variability", "Value Variability"}));
+    EXPECT_EQ(labels(),
+              (std::vector<std::string>{"Hue Variability", "Saturation Variability", "Value Variability"}));
 }
 
 TEST_F(ColorVariability, GradientColourSetAndTheHoseDisableTheAmountsAndKeepTheirLabels)

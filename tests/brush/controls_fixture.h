@@ -63,7 +63,10 @@ class Probe : public slider_object {
         last_draw_now = draw_now;
         ++redraws;
     }
-    std::string label() const { return std::string(reinterpret_cast<const char*>(first_text + 1), first_text[0]); }
+    std::string label() const
+    {
+        return std::string(reinterpret_cast<const char*>(first_text + 1), first_text[0]);
+    }
 
     int enabled = -1; // -1: never told
     int flag = -1;
@@ -122,9 +125,10 @@ class ControlsTest : public testing::Test {
         current_variant.liquid_ink_type = kInkPlusColor;
         current_variant.z_drawing_mask = kDrawToColor;
         for (uint8_t BrushVariant::*source :
-             {&BrushVariant::radius_animator, &BrushVariant::angle_animator, &BrushVariant::feature_size_animator,
-              &BrushVariant::flow_animator, &BrushVariant::jitter_animator, &BrushVariant::opacity_animator,
-              &BrushVariant::grain_animator, &BrushVariant::graduation_animator, &BrushVariant::bleed_animator,
+             {&BrushVariant::radius_animator, &BrushVariant::angle_animator,
+              &BrushVariant::feature_size_animator, &BrushVariant::flow_animator,
+              &BrushVariant::jitter_animator, &BrushVariant::opacity_animator, &BrushVariant::grain_animator,
+              &BrushVariant::graduation_animator, &BrushVariant::bleed_animator,
               &BrushVariant::resat_animator, &BrushVariant::depth_animator, &BrushVariant::rank1_animator,
               &BrushVariant::rank2_animator, &BrushVariant::rank3_animator, &BrushVariant::volume_animator})
             current_variant.*source = kExpressionNone;
@@ -178,8 +182,8 @@ class ControlsTest : public testing::Test {
         const std::vector<uint8_t>& b = sink_.got;
         auto be16 = [&](size_t at) { return int16_t((b[at] << 8) | b[at + 1]); };
         auto be32 = [&](size_t at) {
-            return int32_t((uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) |
-                           b[at + 3]);
+            return int32_t((uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) |
+                           (uint32_t(b[at + 2]) << 8) | b[at + 3]);
         };
         for (size_t at = 0; at + 8 <= b.size();) {
             const int16_t id = be16(at);

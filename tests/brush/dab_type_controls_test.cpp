@@ -93,7 +93,9 @@ TEST_P(DabTypeEnabling, EnablesExactlyTheControlsThatApply)
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, DabTypeEnabling, testing::ValuesIn(kEnableCases),
-                         [](const testing::TestParamInfo<EnableCase>& param_info) { return std::string(param_info.param.name); });
+                         [](const testing::TestParamInfo<EnableCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 TEST_F(ControlsTest, TheLineAirbrushTakesTheColourSourceAndRecordsItFirst)
 {

@@ -79,7 +79,9 @@ TEST_P(SourceChange, StoresTheCodeEnablesItsDirectionAndRecords)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, SourceChange, testing::ValuesIn(kSourceCases),
-                         [](const testing::TestParamInfo<SourceCase>& param_info) { return std::string(param_info.param.name); });
+                         [](const testing::TestParamInfo<SourceCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 TEST_F(ControlsTest, AnIndexThatIsNoSourceChangesNothing)
 {

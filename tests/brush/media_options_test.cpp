@@ -47,7 +47,9 @@ TEST_P(ImpastoDrawTo, SetsTheDrawBitsAndRecordsTheWholeMask)
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, ImpastoDrawTo, testing::ValuesIn(kDrawToCases),
-                         [](const testing::TestParamInfo<DrawToCase>& param_info) { return std::string(param_info.param.name); });
+                         [](const testing::TestParamInfo<DrawToCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 TEST_F(ControlsTest, AnUnknownDrawToChoiceChangesNothing)
 {
@@ -243,7 +245,8 @@ TEST_F(ControlsTest, TheIndicatorDrawsTheArrowAlongTheWindAndKeepsTheMask)
     EXPECT_EQ(bench.at(10, 10), kWindIndicatorArrow); // the centre mark
     EXPECT_EQ(bench.at(16, 10), kWindIndicatorArrow); // near the tip
     EXPECT_EQ(bench.at(10, 2), kWindIndicatorGrey);   // above the shaft
-    EXPECT_EQ(bench.at(2, 10), kWindIndicatorArrow);  // the shaft's tail
+    EXPECT_EQ(bench.at(4, 10), kWindIndicatorArrow);  // the shaft's tail
+    EXPECT_EQ(bench.at(2, 10), kWindIndicatorGrey);   // behind it
 
     current_variant.diffuse_direction = 1.5707964f; // pointing up
     ASSERT_TRUE(wind_indicator_draw(bench.picture));
