@@ -255,3 +255,30 @@ TEST_F(ControlsTest, TheBrushSourceIsBroadcastAndRecorded)
 }
 
 } // namespace dab_type_controls_test
+
+namespace dab_type_controls_test {
+
+TEST(DabTypeGroups, HoldExactlyTheirDabTypes)
+{
+    const std::pair<DabGroup, std::vector<int32_t>> groups[] = {
+        {DabGroup::Engine, {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22}},
+        {DabGroup::LiquidInkBristle, {13, 14, 15, 16}},
+        {DabGroup::LiquidInk, {13, 14, 15, 16, 17}},
+        {DabGroup::WaterColor, {18, 19, 20, 21, 22}},
+        {DabGroup::Bristle, {4, 5, 6, 7, 13, 14, 15, 16, 18, 19, 20, 21}},
+        {DabGroup::Spray, {7, 8, 9, 10, 11, 17, 22}},
+        {DabGroup::Feature, {4, 5, 6, 7, 8, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22}},
+        {DabGroup::Knife, {6, 15, 20}},
+    };
+    for (const auto& [group, members] : groups) {
+        std::vector<int32_t> found;
+        for (int32_t t = -1; t <= kDabTypeCount; ++t)
+            if (dab_type_in_group(group, t))
+                found.push_back(t);
+        EXPECT_EQ(found, members) << int(group);
+    }
+    for (int32_t t = 0; t < kDabTypeCount; ++t)
+        EXPECT_EQ(is_watercolor_bristle_dab(t), t >= 18 && t <= 21) << t;
+}
+
+} // namespace dab_type_controls_test

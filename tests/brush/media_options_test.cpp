@@ -222,6 +222,16 @@ TEST_F(ControlsTest, TheIndicatorTextFollowsTheDirection)
     EXPECT_FALSE(probe(351).last_draw_now);
 }
 
+TEST_F(ControlsTest, ALocalizedTextThatIsNoSafeFormatShowsTheBareDegrees)
+{
+    use_strings({{400, {{106, "%s at %d"}}}});
+    watch({351});
+    current_variant.diffuse_direction = 3.14159265f;
+    update_wind_direction_text(0);
+    EXPECT_EQ(probe(351).shown_text, "180");
+    EXPECT_TRUE(probe(351).last_draw_now);
+}
+
 // A wind indicator picture of 21 x 21 pixels, its corners masked out.
 struct IndicatorBench {
     IndicatorBench()
