@@ -106,20 +106,37 @@ void apply_clone_colour_controls()
     set_state_flag(kStateCloneColorInUse, replaced ? 1 : 0, true);
 }
 
+// Digits a width or precision may have: printf pads to a width of billions
+// as readily as to 3, and counts every character even when few are kept.
+constexpr size_t kMaxFormatDigits = 2;
+
+// The number of digits at `p`, or kMaxFormatDigits + 1 when there are more.
+size_t digits_at(const char* p)
+{
+    size_t n = 0;
+    while (n <= kMaxFormatDigits && p[n] >= '0' && p[n] <= '9')
+        ++n;
+    return n;
+}
+
 // Length of a printf conversion at `p` (just after its '%') that takes one
-// int: flags, width and precision digits, then 'd' or 'i'; 0 for anything
-// else, '*' and length modifiers included.
+// int: flags, a width and a precision of at most two digits, then 'd' or
+// 'i'; 0 for anything else, '*' and length modifiers included.
 size_t int_conversion_length(const char* p)
 {
     size_t n = 0;
     while (p[n] != '\0' && std::strchr("-+ #0", p[n]) != nullptr)
         ++n;
-    while (p[n] >= '0' && p[n] <= '9')
-        ++n;
+    const size_t width = digits_at(p + n);
+    if (width > kMaxFormatDigits)
+        return 0;
+    n += width;
     if (p[n] == '.') {
         ++n;
-        while (p[n] >= '0' && p[n] <= '9')
-            ++n;
+        const size_t precision = digits_at(p + n);
+        if (precision > kMaxFormatDigits)
+            return 0;
+        n += precision;
     }
     return p[n] == 'd' || p[n] == 'i' ? n + 1 : 0;
 }

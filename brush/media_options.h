@@ -82,8 +82,9 @@ OktFixed refresh_resat_taper();
 // to 359 (a negative or non-finite angle shows 0, a full turn or more 359).
 int32_t wind_direction_degrees(float radians);
 // The indicator text for the degrees: the localized format (a counted
-// string) when it holds exactly one whole-number conversion (flags, width and
-// precision allowed, "%%" aside) and nothing else that printf would read;
+// string) when it holds exactly one whole-number conversion (flags, and a
+// width and precision of at most two digits allowed; "%%" aside) and nothing
+// else that printf would read;
 // any other text, or none, gives the built-in kWindDirectionFormat.
 constexpr const char* kWindDirectionFormat = "%d";
 std::string wind_direction_text(int32_t degrees, const uint8_t* localized);

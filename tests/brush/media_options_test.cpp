@@ -186,7 +186,7 @@ std::vector<uint8_t> counted(const char* text)
 
 struct TextCase {
     const char* format;
-    const char* shown; // for 42 degrees
+    std::string shown; // for 42 degrees
 };
 
 // clang-format off
@@ -199,6 +199,9 @@ const TextCase kTextCases[] = {
     {"%n", "42"},
     {"%*d", "42"},
     {"%ld", "42"},
+    {"%99d|", std::string(97, ' ') + "42|"},
+    {"%100d", "42"}, // a width of billions would take printf seconds to count
+    {"%.123d", "42"},
     {"no conversion", "42"},
     {"%", "42"},
     {"", "42"},
