@@ -5,7 +5,9 @@
 #include "brush/brush_state_controls_internal.h"
 
 #include "brush/brushstate_services.h"
+#include "brush/color_variability_params.h"
 #include "brush/engine_table.h"
+#include "brush/media_options.h"
 #include "brush/variant_record.h"
 #include "color/color_controls.h"
 #include "color/current_colors.h"

@@ -1,6 +1,5 @@
 // brush/brushstate_services.cpp: stand-ins for the stroke driver's tables and
-// menus, the method categories, plug-in brushes and the parameter controls
-// the brush state refreshes.
+// menus, the method categories, plug-in brushes and the palette controls.
 #include "brush/brushstate_services.h"
 
 #include <memory>
@@ -37,6 +36,8 @@ int16_t current_brush_method()
 
 void sync_method_from_variant() {}
 
+void update_method_popups() {}
+
 bool has_plugin_brush(const uint8_t*)
 {
     return false;
@@ -44,8 +45,6 @@ bool has_plugin_brush(const uint8_t*)
 
 void bind_current_plugin_brush() {}
 
-void change_color_variability_type(int16_t) {}
-
-void update_wind_direction_text(int16_t) {}
+void set_state_objects_pict(int16_t, const uint8_t*) {}
 
 int32_t min_spread_value = 0;

@@ -6,10 +6,9 @@
 //   is no brush caution icon to re-evaluate.
 // - Method categories: the category stays where it was set; nothing derives
 //   it from the variant's method yet, and the method popups do not exist.
+// - Palette picture objects: none is bound, so no state's picture changes.
 // - Plug-in brushes: none is installed, so none is ever bound.
-// - Colour variability type, wind indicator and min spread: the controls that
-//   show them do not exist; the type change and the indicator text do
-//   nothing and the min spread value keeps its start value 0.
+// - Min spread: no slider sets it yet; it keeps its start value 0.
 // User-interface thread only.
 #pragma once
 #include <cstdint>
@@ -34,6 +33,8 @@ int16_t current_brush_method();
 // Sets the category and submethod from the variant's method and updates the
 // method popups: nothing to update yet.
 void sync_method_from_variant();
+// Rebinds the method popups to the variant: there are none yet.
+void update_method_popups();
 
 // ---- Plug-in brushes
 

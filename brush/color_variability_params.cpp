@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "brush/controls_services.h"
+#include "brush/brushstate_services.h"
 #include "brush/dab_deposit.h"
 #include "brush/engine_table.h"
 #include "brush/variant_record.h"

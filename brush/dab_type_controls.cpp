@@ -4,7 +4,9 @@
 
 #include <span>
 
-#include "brush/controls_services.h"
+#include "brush/brush_state.h"
+#include "brush/brushstate_services.h"
+#include "brush/build_state.h"
 #include "brush/engine_table.h"
 #include "brush/media_options.h"
 #include "brush/variant_record.h"
@@ -328,7 +330,7 @@ void change_dab_type(int32_t t)
     const int32_t old_type = current_variant.dab_type;
     current_variant.dab_type = t;
 
-    refresh_dab_preview(true);
+    refresh_dab_preview(false);
     set_state_value(kStateDabType, int16_t(t), true);
     enable_menu_items(kMenuBrushTip, 2, 4, t <= kLastStaticDabType);
     enable_bristle_shape_controls(t == kDabStaticBristle, true);
@@ -340,7 +342,7 @@ void change_dab_type(int32_t t)
     select_brush_engine();
     update_method_popups();
 
-    if (brush_build_if_stale_result() <= 0) {
+    if (brush_build_if_stale() <= 0) {
         // A change made while reverting is not recorded: the failed change it
         // undoes was not recorded either.
         if (g_dab_type_depth < 2)
@@ -380,7 +382,7 @@ void change_stroke_type(int16_t s)
     current_variant.stroke_type = s;
     const EnableInputs in = enable_inputs();
 
-    brush_build_if_stale_result();
+    brush_build_if_stale();
     record_param16(kParamStrokeType, s);
     set_state_value(kStateStrokeType, s, false);
     enable_menu_items(kMenuDabType, 5, 23, s == kStrokeSingle);
@@ -426,9 +428,9 @@ void set_brush_tip(int16_t index)
     if (index < 0 || index >= kLastProfile)
         return;
     current_variant.profile = index + 1;
-    refresh_dab_preview(true);
+    refresh_dab_preview(false);
     set_state_value(kStateBrushTip, int16_t(current_variant.profile - 1), true);
-    brush_build_if_stale_result();
+    brush_build_if_stale();
 }
 
 void set_brush_tip_code(int32_t code)

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "brush/controls_services.h"
+#include "brush/brushstate_services.h"
 #include "brush/paint_procs.h"
 #include "brush/variant_record.h"
 #include "platform/okt_events.h"

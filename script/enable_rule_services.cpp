@@ -2,6 +2,8 @@
 // built yet, read from one record (see the header).
 #include "script/enable_rule_services.h"
 
+#include "brush/build_state.h"
+
 namespace {
 EnableRuleStandIns g_enable_stand_ins;
 const EnableRuleStandIns& stand_ins()
@@ -233,7 +235,7 @@ bool weave_chosen()
 
 bool auto_build_brush_on()
 {
-    return stand_ins().auto_build_brush;
+    return auto_build_brushes() != 0;
 }
 int16_t brush_method_category()
 {

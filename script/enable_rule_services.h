@@ -60,7 +60,6 @@ struct EnableRuleStandIns {
     bool gradation_flag = false, weave_chosen = false;
     bool clipboard_filled = false;
     // brushes and strokes
-    bool auto_build_brush = false;
     int16_t method_category = 0;
     bool method_installs_procedures = false;
     bool use_clone_color = false, use_stroke_data = false;

@@ -2,6 +2,7 @@
 #include "script/script_registry.h"
 #include "script/script_registry_internal.h"
 
+#include "brush/build_state.h"
 #include "color/color_tokens.h"
 #include "fileio/document_script_commands.h"
 #include "materials/gradation_commands.h"
@@ -55,6 +56,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_scale_slider,
     script_paper_brightness_slider,
     script_paper_contrast_slider,
+    script_build,
     script_grain_inverted,
     script_cmd_save_as_eps,
     script_cmd_revert,

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "brush/brush_state.h"
+#include "brush/build_state.h"
 #include "color/color_commands.h"
 #include "color/current_colors.h"
 #include "fileio/doc_huffman.h"
@@ -121,6 +122,7 @@ bool app_init_open_files()
     bind_color_commands();
     bind_gradation_commands();
     bind_paper_commands();
+    bind_build_state_commands();
     bind_front_view_commands();
     bind_shell_commands();
     empty_palette_list();

@@ -1,5 +1,6 @@
 // shell/document_input_stroke.cpp: the checks a brush click passes before
 // it paints, and the wet layers a variant needs.
+#include "brush/dab_builder.h"
 #include "brush/variant_record.h"
 #include "platform/okt_events.h"
 #include "raster/picture.h"
@@ -62,7 +63,7 @@ int16_t check_dab()
 {
     if (!brush_needs_rebuild())
         return 0;
-    if (caution_alert(kBuildBrushAlert) == 1 && build_current_dab()) {
+    if (caution_alert(kBuildBrushAlert) == 1 && build_current_dab(true) == kDabBuildDone) {
         brush_build_if_stale();
         enable_state_objects(false, kBuiltBrushState, true);
     }

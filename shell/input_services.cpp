@@ -61,10 +61,6 @@ bool brush_target_unpaintable()
     const bool mask_channel = channel >= 2 && channel <= 4;
     return floater != nullptr && (floater->flags & kFloaterLocked) != 0 && !mask_channel;
 }
-bool build_current_dab()
-{
-    return false;
-}
 
 void watercolor_layer_create() {}
 void liquid_ink_layer_create() {}

@@ -86,8 +86,6 @@ void brush_tool_track_mouse();
 void brush_tool_track_until_release();
 // True when there is no picture or the current layer cannot be painted.
 bool brush_target_unpaintable();
-// Builds the current dab under a progress bar; true when built.
-bool build_current_dab();
 // brush_build_if_stale and track_brush_resize: brush/build_state.h.
 
 // ---- Wet media and the image hose

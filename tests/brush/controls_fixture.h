@@ -11,7 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "brush/controls_services.h"
+#include "brush/brushstate_services.h"
+#include "brush/build_state.h"
 #include "brush/variant_record.h"
 #include "platform/okt_menus.h"
 #include "platform/okt_resfile.h"
@@ -132,7 +133,7 @@ class ControlsTest : public testing::Test {
               &BrushVariant::resat_animator, &BrushVariant::depth_animator, &BrushVariant::rank1_animator,
               &BrushVariant::rank2_animator, &BrushVariant::rank3_animator, &BrushVariant::volume_animator})
             current_variant.*source = kExpressionNone;
-        set_brush_build_step(nullptr);
+        saved_auto_build_ = auto_build_brushes();
 
         target_ = session_open(kSessionNetworkStream, 0, 0, nullptr);
         ASSERT_NE(target_, nullptr);
@@ -153,7 +154,7 @@ class ControlsTest : public testing::Test {
         }
         if (strings_ref_ > 0)
             OktCloseResFile(strings_ref_);
-        set_brush_build_step(nullptr);
+        auto_build_brushes() = saved_auto_build_;
         current_variant.Copy(saved_variant_);
         recording_state() = RecordingState{};
     }
@@ -250,6 +251,7 @@ class ControlsTest : public testing::Test {
     TempFolder dir_;
     int16_t strings_ref_ = 0;
     BrushVariant saved_variant_;
+    uint8_t saved_auto_build_ = 0;
 };
 
 } // namespace controls_test

@@ -3,6 +3,8 @@
 // after a failed dab build.
 #include "brush/dab_type_controls.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "brush/variant_record.h"
@@ -141,26 +143,21 @@ TEST_F(ControlsTest, LiquidInkDrawsColourOnlyWhileTheDrawToMenuIsInstalled)
     EXPECT_TRUE(OktIsMenuItemEnabled(draw_to, 3));
 }
 
-int g_build_calls = 0;
-int failing_build()
+// A radius that is not a number makes every build of the dab fail (and the
+// dab always stale); with auto-build on, each change tries one.
+void make_every_build_fail()
 {
-    ++g_build_calls;
-    return 12;
-}
-int failing_first_build()
-{
-    return ++g_build_calls == 1 ? 7 : 0;
+    auto_build_brushes() = 1;
+    current_variant.radius = std::nanf("");
 }
 
 TEST_F(ControlsTest, AFailedBuildRevertsOnceAndRecordsNothing)
 {
     current_variant.dab_type = kDabCaptured;
-    g_build_calls = 0;
-    set_brush_build_step(failing_build);
+    make_every_build_fail();
     watch({145});
-    change_dab_type(kDabStaticBristle);
+    change_dab_type(kDabStaticBristle); // fails, and so does the revert to the captured dab
     EXPECT_EQ(current_variant.dab_type, kDabCaptured);
-    EXPECT_EQ(g_build_calls, 2); // the change and its one revert
     EXPECT_TRUE(recorded().empty());
     EXPECT_EQ(probe(145).value, kDabCaptured);
     EXPECT_EQ(dab_type_change_depth(), 0);
@@ -169,13 +166,14 @@ TEST_F(ControlsTest, AFailedBuildRevertsOnceAndRecordsNothing)
 
 TEST_F(ControlsTest, ASuccessfulRevertIsNotRecordedEither)
 {
+    // No captured dab is loaded, so building one fails; the round dab the
+    // revert goes back to builds.
+    auto_build_brushes() = 1;
     current_variant.dab_type = kDabCircular;
-    g_build_calls = 0;
-    set_brush_build_step(failing_first_build);
     change_dab_type(kDabCaptured);
     EXPECT_EQ(current_variant.dab_type, kDabCircular);
-    EXPECT_EQ(g_build_calls, 2);
     EXPECT_TRUE(recorded().empty());
+    EXPECT_EQ(dab_type_change_depth(), 0);
 }
 
 TEST_F(ControlsTest, ValuesOutsideTheirRangesAreRefused)

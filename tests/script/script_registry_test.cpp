@@ -14,7 +14,7 @@ namespace {
 // Keywords registered at start-up: the ten header tokens, undo and redo,
 // and the document file commands (open and lumarti5_open, clone_open,
 // clone, close, save, save_as, revert).
-constexpr int kStartupKeywords = 36;
+constexpr int kStartupKeywords = 37;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {
