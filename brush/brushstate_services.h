@@ -44,11 +44,13 @@ bool has_plugin_brush(const uint8_t* identifier);
 // nothing is bound.
 void bind_current_plugin_brush();
 
-// ---- Brush parameter controls
+// ---- Palette controls
 
-// Applies a colour variability type to its controls: there are none yet.
-void change_color_variability_type(int16_t type);
-// Redraws the wind direction read-out: there is none yet.
-void update_wind_direction_text(int16_t mode);
+// Gives the picture objects bound to a state the picture named by the
+// counted string: none is bound yet.
+void set_state_objects_pict(int16_t state, const uint8_t* picture_name);
+
+// ---- Brush parameters
+
 // The min spread slider value (16.16); no slider sets it yet.
 extern int32_t min_spread_value;
