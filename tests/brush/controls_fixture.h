@@ -120,7 +120,11 @@ class ControlsTest : public testing::Test {
         net_recording_state() = NetRecordingState{};
         saved_variant_.Copy(current_variant);
         current_variant = BrushVariant{};
+        // A small round dab that builds, so that a type change's build step succeeds.
         current_variant.radius = 10.0f;
+        current_variant.min_radius_fraction = 1.0f;
+        current_variant.radius_log = 1.1f;
+        current_variant.thinness = 1.0f;
         current_variant.pen_type = kMethodOpacity;
         current_variant.profile = kProfileCusp;
         current_variant.liquid_ink_type = kInkPlusColor;
