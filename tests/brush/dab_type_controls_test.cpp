@@ -240,7 +240,8 @@ TEST_F(ControlsTest, TheTipStoresItsCodeAndShowsTheItemIndex)
     set_brush_tip_code(kProfileTrapezoid);
     EXPECT_EQ(current_variant.profile, kProfileTrapezoid);
     EXPECT_EQ(probe(76).value, 5);
-    EXPECT_TRUE(recorded().empty());
+    // The tip itself records nothing; the rebuild its change asked for records "build".
+    EXPECT_EQ(recorded(), (std::vector<Recorded>{param16(33, 0)}));
 }
 
 TEST_F(ControlsTest, TheBrushSourceIsBroadcastAndRecorded)
