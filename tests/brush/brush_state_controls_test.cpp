@@ -240,9 +240,9 @@ INSTANTIATE_TEST_SUITE_P(
                    kDabCircular,
                    kStrokeSingle,
                    kMethodOpacity,
-                   {10, 11, 12, 13, 146, 144, 143, 71, 76, 150, 160, 142, 14, 68, 42, 101},
+                   {10, 11, 12, 13, 146, 144, 143, 71, 76, 150, 160, 142, 14, 68, 42, 101, 139, 140, 141},
                    {5, 6, 8, 9, 7, 73, 74, 46, 45, 286, 287, 79, 241, 242, 168, 72, 204, 348, 158, 47, 48},
-                   {166, 167, 162, 64, 69, 145, 310, 330, 139, 206}},
+                   {166, 167, 162, 64, 69, 145, 310, 330, 206}},
         // The static bristle dab under the rake: bristle shape and rake controls.
         EnableCase{"StaticBristleRake",
                    kDabStaticBristle,
@@ -286,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
                    kStrokeImageHose,
                    kMethodOpacity,
                    {241, 242, 243, 244, 245, 246},
-                   {101, 150, 151, 14, 148, 68, 164, 71, 42, 29},
+                   {101, 150, 151, 14, 148, 68, 164, 71, 42, 29, 139},
                    {}},
         EnableCase{
             "DigitalWet", kDabCircular, kStrokeSingle, kMethodDigitalWetRemoveDensity, {348, 349}, {79}, {}},
