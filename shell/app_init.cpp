@@ -3,6 +3,7 @@
 // show each failure before start-up ends at step 25.
 #include <cstring>
 
+#include "brush/brush_params.h"
 #include "brush/dab_builder.h"
 #include "brush/engine_table.h"
 #include "color/color_commands.h"
@@ -122,6 +123,7 @@ bool app_init_open_files()
     bind_color_commands();
     bind_gradation_commands();
     bind_paper_commands();
+    bind_brush_param_commands();
     bind_front_view_commands();
     bind_shell_commands();
     empty_palette_list();
