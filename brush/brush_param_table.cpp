@@ -276,7 +276,7 @@ const BrushParamRow kRows[] = {
     choice(23, "expression_palette_color", B(&V::graduation_animator), P::kNumber, menu(100), 150, 386, kSrc, &kSrcColor),
     choice(24, "expression_palette_angle", B(&V::angle_animator), P::kNumber, menu(100), 146, 384, kSrc, &kSrcAngle),
     cont(25, "size_slider", F(&V::radius), P::kReal, slider(51, 0, kSizeLogMaximum, kTwentieth, 6), 69, kNoCommand, &fp.size_log_center, 0, &kSizeCentre),
-    with_second_state(cont(26, "plus_or_minus_size_slider", F(&V::min_radius_fraction), P::kReal, slider(52, 0, k1, kFiftieth, 7), 69, kNoCommand, &fp.size_log_half_width, 0, &kSizeHalfRange), 70),
+    with_range(with_second_state(cont(26, "plus_or_minus_size_slider", F(&V::min_radius_fraction), P::kReal, slider(52, 0, k1, kFiftieth, 7), 69, kNoCommand, &fp.size_log_half_width, 0, &kSizeHalfRange), 70), 0, kSizeLogMaximum),
     cont(27, "percent_of_size_slider", F(&V::radius_log), P::kReal, slider(53, 66191, 2 * k1, kHundredth, 8), 71, 338, &fp.radius_log, 0, &kSizeStep),
     cont(28, "base_angle_slider", F(&V::base_angle), P::kDegrees, slider(55, 0, 0x64880, kDegreeStep, 5), 10, 309, &fp.base_angle, 0, &kBaseAngle),
     cont(29, "delta_angle_slider", F(&V::delta_angle), P::kDegrees, slider(56, 0, kPi, kDegreeStep, 5), 11, 310, &fp.delta_angle, 0, &kDeltaAngle),

@@ -75,13 +75,23 @@ bool size_scale(const ScriptPlayer* player, int32_t* scale)
 
 // ---- Size
 
-void apply_brush_size()
+namespace {
+
+// The steps after the radius changed: the engine, the dab preview, the size control.
+void size_changed()
 {
-    current_variant.radius = from_fixed(fixed_exp(p.radius_ln));
     brush_engine_prepare();
     redraw_state_objects(kDabPreviewState, false);
     set_state_fixed(kSizeState, p.radius_ln, false);
     invalidate_brush_outline();
+}
+
+} // namespace
+
+void apply_brush_size()
+{
+    current_variant.radius = from_fixed(fixed_exp(p.radius_ln));
+    size_changed();
 }
 
 void set_size_log(int32_t value)
@@ -107,7 +117,9 @@ void set_brush_size(int32_t radius)
     current_variant.radius = from_fixed(radius);
     p.radius_ln = fixed_log(radius_fixed());
     set_state_fixed(kSizeState, p.radius_ln, true);
-    apply_brush_size();
+    // The radius stays the one asked for: taken back from its rounded log,
+    // a recorded size would come back smaller at every playback.
+    size_changed();
 }
 
 void set_size_centre(int32_t value)

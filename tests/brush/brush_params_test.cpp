@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "brush/brushparams_services.h"
 #include "brush/engine_table.h"
 #include "brush/stroke_state.h"
 #include "brush/variant_record.h"
@@ -196,8 +197,9 @@ TEST(BrushParamTable, EveryRowHasItsIdentifiersTextFormDescriptorStateAndCommand
             EXPECT_EQ(row->descriptor.maximum, want.maximum) << want.id;
             EXPECT_EQ(row->descriptor.step, want.step) << want.id;
         }
-        if (want.descriptor == K::kSlider || want.descriptor == K::kInteger)
+        if (want.descriptor == K::kSlider || want.descriptor == K::kInteger) {
             EXPECT_EQ(row->descriptor.display, want.display) << want.id;
+        }
         EXPECT_EQ(row->state, want.state) << want.id;
         EXPECT_EQ(row->command, want.command) << want.id;
         // Continuous parameters are token 5 with a slider value (the
@@ -205,8 +207,9 @@ TEST(BrushParamTable, EveryRowHasItsIdentifiersTextFormDescriptorStateAndCommand
         const bool continuous = want.print <= P::kWhole;
         EXPECT_EQ(row->is_continuous(), continuous) << want.id;
         EXPECT_EQ(row->slider != nullptr, continuous && want.id != 110) << want.id;
-        if (row->command != kNoCommand)
+        if (row->command != kNoCommand) {
             EXPECT_EQ(brush_param_row_for_command(row->command), row) << want.id;
+        }
     }
     // The other ids belong to other commands.
     for (int id : {0, 3, 4, 5, 6, 7, 33, 40, 50, 51, 55, 56, 63, 81, 124, 129, 151, 165, 166, -1})
@@ -216,7 +219,8 @@ TEST(BrushParamTable, EveryRowHasItsIdentifiersTextFormDescriptorStateAndCommand
 TEST(BrushParamTable, OutsideValuesAreKeptToTheSliderRanges)
 {
     // The slider range is the descriptor's, except where the descriptor does
-    // not measure the value: the tilt and bearing angles and the radius in pixels.
+    // not measure the value: the log half range, the tilt and bearing angles
+    // and the radius in pixels.
     for (const BrushParamRow& row : brush_param_rows()) {
         if (!row.is_continuous())
             continue;
@@ -226,6 +230,9 @@ TEST(BrushParamTable, OutsideValuesAreKeptToTheSliderRanges)
             break;
         case 101:
             EXPECT_EQ(row.range_maximum, 0x6487F);
+            break;
+        case 26: // a half range of the log size
+            EXPECT_EQ(row.range_maximum, 0x69EBD);
             break;
         case 105:
             EXPECT_EQ(row.range_minimum, 0x10000);
@@ -254,8 +261,9 @@ TEST(BrushParamRegistration, EveryParameterIsRegisteredUnderItsIdAndKeyword)
         ASSERT_GE(found, 0) << row.keyword;
         // A keyword reads as its first registration: "n_multi_slider" is the
         // bristle number's; the cubic intermediates read under their own keyword.
-        if (row.id != 111)
+        if (row.id != 111) {
             EXPECT_EQ(script_keyword(found).handler, entry->handler) << row.keyword;
+        }
     }
     EXPECT_NE(script_token_entry(kWindDirectionToken)->handler, nullptr);
     EXPECT_EQ(script_token_entry(kWindDirectionToken)->registration_flags, kTokenFlagHeaderLike);
@@ -403,8 +411,8 @@ TEST_P(BrushParamText, ParsePrintAndParseAgainGiveTheSameBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, BrushParamText, testing::ValuesIn(kTextCases),
-                         [](const testing::TestParamInfo<TextCase>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<TextCase>& param_info) {
+                             return std::string(param_info.param.name);
                          });
 
 TEST_F(BrushParams, SpreadInDegreesReadsAsRadiansAndPrintsBack)
@@ -497,7 +505,7 @@ TEST_F(BrushParams, OutsideValuesAreClampedToTheSliderRange)
     EXPECT_EQ(current_variant.flow, 1.0f);
     // A radius in pixels is kept to the largest the size slider reaches.
     ASSERT_TRUE(play(param32(105, INT32_MAX)));
-    EXPECT_NEAR(current_variant.radius, 750.0f, 0.01f);
+    EXPECT_EQ(current_variant.radius, 750.0f);
     // A wind direction past a whole turn is kept to it.
     EXPECT_EQ(parse_line("wind_direction 9"), hex("0140 0000 0000000C 40C90FDB"));
 }

@@ -121,14 +121,15 @@ TEST_F(SizeParams, MaxSizeFollowsThePlaybackSizeScale)
     player.map_to_selection = 1;
     player.mapping.scaleX = 0x20000;
     ASSERT_TRUE(execute(105, 10 << 16, &player));
-    EXPECT_NEAR(current_variant.radius, 20.0f, 1e-3);
-    EXPECT_EQ(sink_.got, param32(105, brush_fixed(current_variant.radius)));
-    EXPECT_NEAR(brush_fixed(current_variant.radius), 20 << 16, 2);
+    // Exactly the radius asked for, recorded as it is: a playback of the
+    // recording sets the same size again.
+    EXPECT_EQ(current_variant.radius, 20.0f);
+    EXPECT_EQ(sink_.got, param32(105, 20 << 16));
     // Without the scale flag the token applies as it is.
     sink_.got.clear();
     player.map_to_selection = 0;
     ASSERT_TRUE(execute(105, 10 << 16, &player));
-    EXPECT_NEAR(current_variant.radius, 10.0f, 1e-3);
+    EXPECT_EQ(current_variant.radius, 10.0f);
 }
 
 TEST_F(SizeParams, TheSizeCentreRecordsTheCentreItApplied)
