@@ -16,6 +16,7 @@
 #include "platform/okt_fixmath.h"
 #include "script/command_dispatch.h"
 #include "script/state_binding.h"
+#include "script/text_form_describe.h"
 #include "tests/script/recorder_fixture.h"
 #include "toolkit/fixed_math.h"
 
@@ -614,6 +615,47 @@ TEST_F(BrushParams, WindDirectionIsStoredNotRecordedAndANonNumberIsRefused)
     current_variant.diffuse_direction = 1.5f;
     record_wind_direction();
     EXPECT_EQ(take_recorded(), hex("0140 0000 0000000C 3FC00000"));
+}
+
+// ---- Descriptors for the script editor
+
+std::vector<ParamDescriptor> g_described;
+
+TEST_F(BrushParams, DescribeGivesEachKindOfDescriptorAndConsumesTheValue)
+{
+    struct Case {
+        const char* stored;
+        int16_t kind, a, b;
+        int32_t c, d;
+    };
+    const Case cases[] = {
+        {"0005 005F 0000000C 0000FEAD", 6, 27, 5, 0, 0x10000}, // spread: slider, label 27, display 5
+        {"0006 0079 0000000A 0001", 2, 0, 0, 0, 0},            // impasto_invert: check box
+        {"0006 0020 0000000A 0003", 5, 0, 5, 0, 0},            // brush_tip: integer range 0 to 5
+        {"0006 0039 0000000A 000C", 3, 45, 4, 0, 0},           // dab_type: integer, label 45
+    };
+    for (const Case& c : cases) {
+        describe_walk() = DescribeWalk{};
+        describe_walk().row = [](const ParamDescriptor& d, int32_t) { g_described.push_back(d); };
+        describe_walk().opened[0] = 1;
+        g_described.clear();
+        Session* s = reading(hex(c.stored));
+        ScriptToken header;
+        ASSERT_EQ(session_get_bytes(s, &header, sizeof header, kItemHeader), kSessionReadDone);
+        const ScriptHandler handler = script_extended_entry(header.aux & 0xFF)->handler;
+        EXPECT_TRUE(handler(kScriptOpDescribe, s, &header, ScriptContext{}, 0)) << c.stored;
+        uint8_t byte = 0;
+        EXPECT_EQ(session_get_bytes(s, &byte, 1, kItemBytes), kSessionNoMoreData) << c.stored;
+        session_close(s);
+        session_free(s);
+        describe_walk() = DescribeWalk{};
+        ASSERT_EQ(g_described.size(), 1u) << c.stored;
+        EXPECT_EQ(g_described[0].kind, c.kind) << c.stored;
+        EXPECT_EQ(g_described[0].a, c.a) << c.stored;
+        EXPECT_EQ(g_described[0].b, c.b) << c.stored;
+        EXPECT_EQ(g_described[0].c, c.c) << c.stored;
+        EXPECT_EQ(g_described[0].d, c.d) << c.stored;
+    }
 }
 
 // ---- Set, record and slider action
