@@ -32,5 +32,5 @@ struct ScriptVocabularyRow {
     ScriptKeywordForm form;
 };
 
-// All rows in registration order: 460 keyword rows and 3 tokens without one.
+// All rows in registration order: 461 keyword rows and 3 tokens without one.
 std::span<const ScriptVocabularyRow> script_vocabulary();

@@ -3,6 +3,7 @@
 // show each failure before start-up ends at step 25.
 #include <cstring>
 
+#include "brush/brush_params.h"
 #include "brush/brush_state.h"
 #include "brush/build_state.h"
 #include "color/color_commands.h"
@@ -123,6 +124,7 @@ bool app_init_open_files()
     bind_gradation_commands();
     bind_paper_commands();
     bind_build_state_commands();
+    bind_brush_param_commands();
     bind_front_view_commands();
     bind_shell_commands();
     empty_palette_list();

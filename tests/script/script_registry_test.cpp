@@ -12,9 +12,11 @@
 namespace {
 
 // Keywords registered at start-up: the ten header tokens, undo and redo,
-// and the document file commands (open and lumarti5_open, clone_open,
-// clone, close, save, save_as, revert).
-constexpr int kStartupKeywords = 37;
+// the document file commands (open and lumarti5_open, clone_open, clone,
+// close, save, save_as, revert), the dab build command, and the brush
+// parameters (127, one of them under two keywords, and the wind direction:
+// 129).
+constexpr int kStartupKeywords = 37 + 129;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {
@@ -134,37 +136,37 @@ TEST_F(ScriptRegistry, RunTimeFlagsAreOredInAndSurviveRegistration)
 
 TEST_F(ScriptRegistry, ExtendedRegistrationKeepsTheWidthAndRefusesRepeats)
 {
-    register_script_extended(95, registry_handler_a, 1);
+    register_script_extended(50, registry_handler_a, 1);
     register_script_extended(3, registry_handler_a, 0x100); // low byte 0: a 16-bit value
-    EXPECT_EQ(script_extended_entry(95)->flags, kExtendedIs32Bit);
+    EXPECT_EQ(script_extended_entry(50)->flags, kExtendedIs32Bit);
     EXPECT_EQ(script_extended_entry(3)->flags, 0);
-    register_script_extended(95, registry_handler_b, 1);
+    register_script_extended(50, registry_handler_b, 1);
     register_script_extended(3, registry_handler_b, 1);  // flags 0, but it has a handler
     register_script_extended(40, registry_handler_b, 1); // reserved
     register_script_extended(166, registry_handler_b, 1);
     register_script_extended(-1, registry_handler_b, 1);
     EXPECT_EQ(registry_alerts(), (std::vector<int16_t>{463, 463, 463, 462, 462}));
-    EXPECT_EQ(script_extended_entry(95)->handler, &registry_handler_a);
+    EXPECT_EQ(script_extended_entry(50)->handler, &registry_handler_a);
     EXPECT_EQ(script_extended_entry(3)->handler, &registry_handler_a);
 }
 
 TEST_F(ScriptRegistry, ExtendedTokensMustMatchTheirRegistration)
 {
-    register_script_extended(95, registry_handler_a, 1);
+    register_script_extended(50, registry_handler_a, 1);
     register_script_extended(3, registry_handler_a, 0);
     struct Case {
         ScriptToken header;
         ScriptTokenStatus want;
     };
     const Case cases[] = {
-        {script_param32_header(95), ScriptTokenStatus::Ok},
+        {script_param32_header(50), ScriptTokenStatus::Ok},
         {script_param16_header(3), ScriptTokenStatus::Ok},
-        {script_param16_header(95), ScriptTokenStatus::BadExtended},  // 32-bit id carried by token 6
+        {script_param16_header(50), ScriptTokenStatus::BadExtended},  // 32-bit id carried by token 6
         {script_param32_header(3), ScriptTokenStatus::BadExtended},   // 16-bit id carried by token 5
         {script_param32_header(40), ScriptTokenStatus::BadExtended},  // reserved
-        {script_param32_header(96), ScriptTokenStatus::BadExtended},  // nobody registered it
+        {script_param32_header(70), ScriptTokenStatus::BadExtended},  // nobody registered it
         {script_param32_header(200), ScriptTokenStatus::BadExtended}, // outside the table
-        {{5, 95, 16}, ScriptTokenStatus::BadExtended},                // a run past the value
+        {{5, 50, 16}, ScriptTokenStatus::BadExtended},                // a run past the value
         {{6, 3, 8}, ScriptTokenStatus::BadExtended},                  // no room for the value
         {{35, 200, 8}, ScriptTokenStatus::Ok},                        // not an extended token
     };

@@ -41,7 +41,7 @@ int vocabulary_position_of(const char* keyword)
 TEST(ScriptVocabulary, CountsOfRowsKeywordsAndIds)
 {
     const auto rows = script_vocabulary();
-    EXPECT_EQ(rows.size(), 463u);
+    EXPECT_EQ(rows.size(), 464u);
     std::set<std::string> distinct;
     std::set<int> tokens, extended;
     std::vector<int> without_keyword;
@@ -56,8 +56,8 @@ TEST(ScriptVocabulary, CountsOfRowsKeywordsAndIds)
         }
         (row.kind == kVocabToken ? tokens : extended).insert(row.id);
     }
-    EXPECT_EQ(keyword_rows, 460);
-    EXPECT_EQ(distinct.size(), 458u);
+    EXPECT_EQ(keyword_rows, 461);
+    EXPECT_EQ(distinct.size(), 459u);
     EXPECT_EQ(tokens.size(), 286u);
     EXPECT_EQ(extended.size(), 162u);
     EXPECT_EQ(without_keyword, (std::vector<int>{53, 14, 296}));

@@ -1,0 +1,134 @@
+// brush/brush_params_hooks.cpp: the execute operations of the choice
+// parameters whose token runs a change operation of its own.
+#include "brush/brush_params_internal.h"
+#include "brush/brushparams_services.h"
+#include "brush/variant_record.h"
+#include "script/recording.h"
+#include "script/state_binding.h"
+#include "shell/input_services.h"
+
+namespace {
+
+constexpr int kDabPreviewState = 22;
+
+// The impasto draw-to choice a z-drawing-mask shows: 2 both, 1 depth, 0 colour.
+int16_t draw_to_choice(int16_t mask)
+{
+    const bool color = (mask & 0x1) != 0;
+    const bool depth = (mask & 0x2) != 0;
+    if (color && depth)
+        return 2;
+    return depth ? 1 : 0;
+}
+
+} // namespace
+
+bool execute_dab_type(int32_t value, const ScriptPlayer*)
+{
+    const auto dab_type = int16_t(value);
+    change_dab_type(dab_type);
+    record_param16(57, dab_type);
+    set_state_value(145, dab_type, false);
+    return true;
+}
+
+bool execute_stroke_type(int32_t value, const ScriptPlayer*)
+{
+    const auto stroke_type = int16_t(value);
+    change_stroke_type(stroke_type);
+    record_param16(58, stroke_type);
+    return true;
+}
+
+bool execute_multiple_bristles(int32_t value, const ScriptPlayer*)
+{
+    const int16_t on = int16_t(value) != 0 ? 1 : 0;
+    set_multiple_bristles(on);
+    record_param16(17, on);
+    return true;
+}
+
+bool execute_new_brush_model(int32_t value, const ScriptPlayer*)
+{
+    set_new_brush_model(int16_t(value) != 0 ? 1 : 0);
+    return true;
+}
+
+bool execute_brush_source(int32_t value, const ScriptPlayer*)
+{
+    const auto source = int16_t(value);
+    change_brush_source(source);
+    record_param16(107, source);
+    set_state_value(73, source, false);
+    return true;
+}
+
+bool execute_brush_tip(int32_t value, const ScriptPlayer*)
+{
+    const auto code = int16_t(value);
+    redraw_state_objects(kDabPreviewState, true);
+    set_brush_tip_code(code);
+    brush_build_if_stale();
+    record_param16(32, code);
+    return true;
+}
+
+bool execute_color_variability_type(int32_t value, const ScriptPlayer*)
+{
+    const auto type = int16_t(value);
+    change_color_variability_type(type);
+    record_param16(108, type);
+    change_color_variability_type(type);
+    return true;
+}
+
+bool execute_liquid_ink_type(int32_t value, const ScriptPlayer*)
+{
+    const auto index = int16_t(value);
+    change_liquid_ink_type(index);
+    record_param16(133, index);
+    set_state_value(50, int16_t(current_variant.liquid_ink_type - 1), false);
+    return true;
+}
+
+bool execute_use_clone_color(int32_t value, const ScriptPlayer*)
+{
+    const int16_t on = int16_t(value) != 0 ? 1 : 0;
+    set_use_clone_color(on);
+    record_param16(18, on);
+    return true;
+}
+
+bool execute_impasto_draw_to(int32_t value, const ScriptPlayer*)
+{
+    const auto mask = int16_t(value);
+    current_variant.z_drawing_mask = mask;
+    set_state_value(206, draw_to_choice(mask), false);
+    record_param16(119, mask);
+    return true;
+}
+
+bool execute_impasto_depth_method(int32_t value, const ScriptPlayer*)
+{
+    const auto method = int16_t(value);
+    current_variant.z_drawing_type = method;
+    set_state_value(205, int16_t(method - 1), false);
+    record_param16(120, method);
+    return true;
+}
+
+bool execute_impasto_invert(int32_t value, const ScriptPlayer*)
+{
+    const int16_t on = int16_t(value) != 0 ? 1 : 0;
+    set_impasto_invert(on);
+    record_param16(121, on);
+    return true;
+}
+
+bool execute_impasto_negative_depth(int32_t value, const ScriptPlayer*)
+{
+    const int16_t on = int16_t(value) != 0 ? 1 : 0;
+    set_impasto_negative_depth(on);
+    record_param16(122, on);
+    return true;
+}
