@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "brush/brush_state.h"
-#include "brush/brushparams_services.h"
+#include "brush/build_state.h"
 #include "brush/engine_table.h"
 #include "brush/stroke_state.h"
 #include "script/recording.h"

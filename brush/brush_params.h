@@ -139,6 +139,9 @@ uint8_t script_wind_direction(ScriptOp op, Session* session, ScriptToken* header
 // Writes the current wind direction token into one session; false when it
 // could not be stored.
 bool session_put_wind_direction(Session* session);
+// Records the wind direction as token 320 (the float's bits) into every
+// recording session.
+void record_wind_direction();
 
 // ---- Refreshes (variant fields into slider values; nothing is broadcast or recorded)
 

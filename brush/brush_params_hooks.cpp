@@ -1,7 +1,10 @@
 // brush/brush_params_hooks.cpp: the execute operations of the choice
 // parameters whose token runs a change operation of its own.
 #include "brush/brush_params_internal.h"
-#include "brush/brushparams_services.h"
+#include "brush/build_state.h"
+#include "brush/color_variability_params.h"
+#include "brush/dab_type_controls.h"
+#include "brush/media_options.h"
 #include "brush/variant_record.h"
 #include "script/recording.h"
 #include "script/state_binding.h"
@@ -10,16 +13,6 @@
 namespace {
 
 constexpr int kDabPreviewState = 22;
-
-// The impasto draw-to choice a z-drawing-mask shows: 2 both, 1 depth, 0 colour.
-int16_t draw_to_choice(int16_t mask)
-{
-    const bool color = (mask & 0x1) != 0;
-    const bool depth = (mask & 0x2) != 0;
-    if (color && depth)
-        return 2;
-    return depth ? 1 : 0;
-}
 
 } // namespace
 
@@ -75,10 +68,7 @@ bool execute_brush_tip(int32_t value, const ScriptPlayer*)
 
 bool execute_color_variability_type(int32_t value, const ScriptPlayer*)
 {
-    const auto type = int16_t(value);
-    change_color_variability_type(type);
-    record_param16(108, type);
-    change_color_variability_type(type);
+    play_color_variability_type(int16_t(value));
     return true;
 }
 
@@ -102,8 +92,7 @@ bool execute_use_clone_color(int32_t value, const ScriptPlayer*)
 bool execute_impasto_draw_to(int32_t value, const ScriptPlayer*)
 {
     const auto mask = int16_t(value);
-    current_variant.z_drawing_mask = mask;
-    set_state_value(206, draw_to_choice(mask), false);
+    play_impasto_draw_to(mask);
     record_param16(119, mask);
     return true;
 }
@@ -111,8 +100,7 @@ bool execute_impasto_draw_to(int32_t value, const ScriptPlayer*)
 bool execute_impasto_depth_method(int32_t value, const ScriptPlayer*)
 {
     const auto method = int16_t(value);
-    current_variant.z_drawing_type = method;
-    set_state_value(205, int16_t(method - 1), false);
+    play_impasto_depth_method(method);
     record_param16(120, method);
     return true;
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "brush/brush_params.h"
-#include "brush/brushparams_services.h"
+#include "brush/media_options.h"
 #include "brush/variant_record.h"
 #include "script/recording.h"
 #include "script/session.h"

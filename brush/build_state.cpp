@@ -307,9 +307,14 @@ bool toggle_dab_preview_mode()
     return true;
 }
 
-void refresh_dab_preview(bool flag)
+void invalidate_brush_outline()
 {
     brush_outline_image.valid = 0;
+}
+
+void refresh_dab_preview(bool flag)
+{
+    invalidate_brush_outline();
     redraw_state_objects(kStateBrushDabPreview, !flag);
 }
 

@@ -109,6 +109,9 @@ bool toggle_dab_preview_mode();
 // Invalidates the brush outline image and redraws the dab preview control
 // (flag set: marks it for redrawing instead of drawing at once).
 void refresh_dab_preview(bool flag);
+// Clears the brush outline image's validity flag, so that the cursor renders
+// it again before it next draws the outline.
+void invalidate_brush_outline();
 
 // Resizing the brush by dragging from a click in a document: a gray XOR
 // circle follows the drag; on release the distance, in picture pixels and at

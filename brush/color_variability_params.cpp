@@ -44,7 +44,10 @@ const AmountRow kAmounts[] = {
 };
 // clang-format on
 
-OktFixed g_values[3] = {0, 0, 0};
+// The three slider values are the brush's fixed-point copies of the amounts,
+// which the parameter refresh also writes.
+OktFixed* const kSliders[] = {&brush_fixed_parameters.h_jitter, &brush_fixed_parameters.s_jitter,
+                              &brush_fixed_parameters.v_jitter};
 
 const AmountRow& row_of(ColorAmount amount)
 {
@@ -59,7 +62,7 @@ void prepare_engine()
 
 void store(ColorAmount amount, OktFixed value)
 {
-    OktFixed& slider = g_values[static_cast<int>(amount)];
+    OktFixed& slider = *kSliders[static_cast<int>(amount)];
     slider = std::clamp<OktFixed>(value, 0, kMaxColorVariability);
     current_variant.*row_of(amount).field = float(slider) * (1.0f / 65536.0f);
 }
@@ -107,7 +110,7 @@ void record_amount(ColorAmount amount)
 
 OktFixed& color_variability_value(ColorAmount amount)
 {
-    return g_values[static_cast<int>(amount)];
+    return *kSliders[static_cast<int>(amount)];
 }
 
 void change_color_variability_type(int16_t type)

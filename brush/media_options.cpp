@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "brush/brush_params.h"
 #include "brush/brushstate_services.h"
 #include "brush/paint_procs.h"
 #include "brush/variant_record.h"
@@ -388,15 +389,6 @@ void update_wind_direction_text(int16_t mode)
     counted[0] = uint8_t(std::min<size_t>(text.size(), 255));
     std::memcpy(counted + 1, text.data(), counted[0]);
     set_state_text(kStateWindDirectionIndicator, counted, draws(mode));
-}
-
-void record_wind_direction()
-{
-    const ScriptToken header{kTokenWindDirection, 0, kScriptTokenHeaderSize + 4};
-    uint32_t bits = 0;
-    std::memcpy(&bits, &current_variant.diffuse_direction, sizeof bits);
-    record_item(&header, sizeof header, kItemHeader);
-    record_item(&bits, sizeof bits, kItemInt32);
 }
 
 bool wind_indicator_draw(const WindIndicatorPicture& picture)

@@ -91,8 +91,8 @@ std::string wind_direction_text(int32_t degrees, const uint8_t* localized);
 // Sets the indicator text (state 351 "Wind Direction Indicator") from
 // `diffuse-direction`; mode 0 draws at once, 1 marks for redrawing.
 void update_wind_direction_text(int16_t mode);
-// Records the wind direction as token 320 (the float's bits).
-void record_wind_direction();
+// (The wind direction's token 320 is recorded by record_wind_direction,
+// brush/brush_params.h.)
 
 // The masked picture of the wind direction control: 32-bit pixels whose top
 // byte is the mask (255: outside the control's shape), shown in `rect`.

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "brush/brush_params.h"
-#include "brush/brushparams_services.h"
+#include "brush/build_state.h"
 #include "brush/engine_table.h"
 #include "brush/variant_record.h"
 #include "platform/okt_fixmath.h"

@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "brush/brushparams_services.h"
+#include "brush/build_state.h"
+#include "brush/color_variability_params.h"
+#include "brush/dab_type_controls.h"
+#include "brush/expression_params.h"
+#include "brush/media_options.h"
 #include "brush/engine_table.h"
 #include "brush/stroke_state.h"
 #include "brush/variant_record.h"
