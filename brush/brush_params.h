@@ -62,11 +62,9 @@ struct BrushParamSliders {
 };
 extern BrushParamSliders brush_param_sliders;
 
-// The tokens of the wind direction, and the no-tapering value of the
-// resaturation taper slider (10.0).
+// The token of the wind direction and its largest value (a full turn).
 constexpr int16_t kWindDirectionToken = 320;
 constexpr float kWindDirectionMaximum = 6.2831855f;
-constexpr int32_t kResatTaperOff = 0xA0000;
 
 // The refresh conversion: a variant float to a 16.16 slider value
 // (x 65536, + 0.5, truncated toward zero; saturating, NaN gives 0).

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "brush/brush_params.h"
+#include "brush/media_options.h"
 #include "brush/variant_record.h"
 
 namespace {
@@ -22,16 +23,10 @@ BrushParamSliders& sliders()
 
 void refresh_well_values()
 {
-    BrushVariant& v = current_variant;
+    const BrushVariant& v = current_variant;
     sliders().resat = param_refresh_value(v.resat);
     sliders().bleed = param_refresh_value(v.bleed);
-    if (v.tapering_resat == 1) {
-        sliders().resat_taper = param_refresh_value(std::log(v.resat_taper_dist));
-        return;
-    }
-    // Any other flag value than 0 or 1 is taken as no tapering.
-    v.tapering_resat = 0;
-    sliders().resat_taper = kResatTaperOff;
+    refresh_resat_taper();
 }
 
 void refresh_spread_flow_values()

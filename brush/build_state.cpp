@@ -4,6 +4,7 @@
 
 #include "brush/buildstate_services.h"
 #include "brush/dab_builder.h"
+#include "brush/size_params.h"
 #include "brush/variant_record.h"
 #include "brush/variant_services.h"
 #include "platform/okt_events.h"

@@ -66,7 +66,8 @@ constexpr double kMinDragDistance = 3.0;
 // Pixel coordinates are 16-bit.
 constexpr int32_t kMaxPictureSide = 0x7FFF;
 
-OktFixed g_resat_taper = kResatTaperOff;
+// The taper slider value is the brush parameters' slider of parameter 44.
+OktFixed& g_resat_taper = brush_param_sliders.resat_taper;
 
 bool draws(int16_t mode)
 {
