@@ -69,6 +69,14 @@ class SizeParams : public RecorderTest {
             b[size_t(8 + i)] = uint8_t(uint32_t(value) >> (24 - 8 * i));
         return b;
     }
+    // A shaping parameter's record ends by rebuilding the dab, and the
+    // rebuild that succeeds records the "build" command (33, 0).
+    static Bytes then_built(Bytes recorded)
+    {
+        const Bytes build = hex("0006 0021 0000000A 0000");
+        recorded.insert(recorded.end(), build.begin(), build.end());
+        return recorded;
+    }
 
     BrushFixedParameters& p = brush_fixed_parameters;
     ByteSink sink_;
@@ -112,7 +120,7 @@ TEST_F(SizeParams, TheLogSizeSetsTheRadiusAndBroadcasts)
     set_size_log(fixed_ln(8));
     EXPECT_NEAR(current_variant.radius, 8.0f, 1e-3);
     record_brush_size();
-    EXPECT_EQ(sink_.got, param32(105, brush_fixed(current_variant.radius)));
+    EXPECT_EQ(sink_.got, then_built(param32(105, brush_fixed(current_variant.radius))));
 }
 
 TEST_F(SizeParams, MaxSizeFollowsThePlaybackSizeScale)
@@ -158,7 +166,7 @@ TEST_F(SizeParams, TheSizeStepStoresAndRecords)
     EXPECT_EQ(current_variant.radius_log, 1.75f);
     EXPECT_TRUE(sink_.got.empty());
     record_percent_of_size();
-    EXPECT_EQ(sink_.got, param32(27, 0x1C000));
+    EXPECT_EQ(sink_.got, then_built(param32(27, 0x1C000)));
 }
 
 TEST_F(SizeParams, AnglesAndThinnessUpdateTheDabTransform)
