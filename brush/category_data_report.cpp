@@ -62,8 +62,9 @@ std::string brush_file_location_text(const std::string& format, const char* file
 
 void report_category_data_problem(const CategoryDataProblem& problem, const char* file_name)
 {
-    const Counted location = counted_from(brush_file_location_text(
-        list_item(kCategoryDataMessagesList, kCategoryDataLocationItem), file_name, problem.line, problem.column));
+    const Counted location =
+        counted_from(brush_file_location_text(list_item(kCategoryDataMessagesList, kCategoryDataLocationItem),
+                                              file_name, problem.line, problem.column));
     const Counted message = counted_from(list_item(problem.list, problem.item));
     OktParamText(location.data(), message.data(), nullptr, nullptr);
     (void)stop_alert(kBrushFileProblemAlert);

@@ -234,7 +234,9 @@ int32_t taper_slider_value(const BrushVariant& variant)
 
 class DiffWriter {
   public:
-    DiffWriter(Session* session, const VariantDiffEmitters& emitters) : session_(session), emitters_(emitters) {}
+    DiffWriter(Session* session, const VariantDiffEmitters& emitters) : session_(session), emitters_(emitters)
+    {
+    }
 
     void Param16(int16_t id, int64_t value)
     {

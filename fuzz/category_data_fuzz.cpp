@@ -12,8 +12,8 @@
 #include "fuzz/fuzz_support.h"
 #include "toolkit/mem_mgr.h"
 #include "toolkit/qz_file.h"
-#include "toolkit/qz_strstream.h"
 #include "toolkit/qz_string.h"
+#include "toolkit/qz_strstream.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "toolkit/mem_mgr.h"
 #include "toolkit/qz_file.h"
-#include "toolkit/qz_strstream.h"
 #include "toolkit/qz_string.h"
+#include "toolkit/qz_strstream.h"
 
 #include "tests/support/temp_folder.h"
 
@@ -101,7 +101,7 @@ TEST_F(CategoryData, MarkupInTheValueIsWrittenAsReferences)
 TEST_F(CategoryData, ValuesReadBackAsWrittenAndRewriteToTheSameBytes)
 {
     for (const std::string& value : {std::string(""), std::string("gbgcgd"), std::string(31, 'p'),
-                                    std::string("a\"b&c<d>e\tf\ng\rh"), std::string("x y")}) {
+                                     std::string("a\"b&c<d>e\tf\ng\rh"), std::string("x y")}) {
         const std::string bytes = write_to_text(value);
         const Outcome got = read_bytes(bytes);
         ASSERT_TRUE(got.ok) << value;
@@ -113,7 +113,8 @@ TEST_F(CategoryData, ValuesReadBackAsWrittenAndRewriteToTheSameBytes)
 
 TEST_F(CategoryData, ALongerValueIsCutToItsField)
 {
-    const std::string value = "abcdefghijklmnopabcdefghijklmnopabcdefghijklmn"; // 46, a 23-character name encoded
+    const std::string value =
+        "abcdefghijklmnopabcdefghijklmnopabcdefghijklmn"; // 46, a 23-character name encoded
     const Outcome got = read_bytes(write_to_text(value));
     ASSERT_TRUE(got.ok);
     EXPECT_EQ(got.value, value.substr(0, kCategoryValueMaxChars));
@@ -147,9 +148,10 @@ struct RefusedCase {
     int16_t item;
 };
 
-const std::string kGood = "<?xml version=\"1.0\"?>\r\n<lumarti-brush-category-data>\r\n"
-                          "\t<status-parameters\r\n\t\tcurrent-variant=\"gbgcgd\">\r\n\t</status-parameters>\r\n"
-                          "</lumarti-brush-category-data>\r\n";
+const std::string kGood =
+    "<?xml version=\"1.0\"?>\r\n<lumarti-brush-category-data>\r\n"
+    "\t<status-parameters\r\n\t\tcurrent-variant=\"gbgcgd\">\r\n\t</status-parameters>\r\n"
+    "</lumarti-brush-category-data>\r\n";
 
 const RefusedCase kRefused[] = {
     {"empty", "", kBrushXmlParserErrorsList, XML_ERROR_NO_ELEMENTS},
@@ -161,13 +163,13 @@ const RefusedCase kRefused[] = {
      kBrushXmlParserErrorsList, XML_ERROR_UNCLOSED_TOKEN},
     {"mismatched_tag", "<lumarti-brush-category-data><status-parameters current-variant=\"a\"></x>",
      kBrushXmlParserErrorsList, XML_ERROR_TAG_MISMATCH},
-    {"binary", std::string("\x00\xFF\x13\x80garbage", 11), kBrushXmlParserErrorsList, XML_ERROR_INVALID_TOKEN},
+    {"binary", std::string("\x00\xFF\x13\x80garbage", 11), kBrushXmlParserErrorsList,
+     XML_ERROR_INVALID_TOKEN},
     {"other_attribute_first",
      "<lumarti-brush-category-data><status-parameters name=\"x\" current-variant=\"abc\"/>"
      "</lumarti-brush-category-data>",
      kCategoryDataMessagesList, kCategoryDataNotFoundItem},
-    {"other_root",
-     "<brush-category-data><status-parameters current-variant=\"abc\"/></brush-category-data>",
+    {"other_root", "<brush-category-data><status-parameters current-variant=\"abc\"/></brush-category-data>",
      kCategoryDataMessagesList, kCategoryDataNotFoundItem},
     {"status_without_attributes",
      "<lumarti-brush-category-data><status-parameters/></lumarti-brush-category-data>",

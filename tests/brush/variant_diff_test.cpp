@@ -30,19 +30,28 @@ struct Sent {
 
 std::ostream& operator<<(std::ostream& out, const Sent& s)
 {
-    return out << "{" << (s.kind == 16 ? "16" : s.kind == 32 ? "32" : std::string(1, s.kind)) << " id " << s.id
-               << " value " << s.value << (s.text.empty() ? "" : " " + s.text) << "}";
+    return out << "{"
+               << (s.kind == 16   ? "16"
+                   : s.kind == 32 ? "32"
+                                  : std::string(1, s.kind))
+               << " id " << s.id << " value " << s.value << (s.text.empty() ? "" : " " + s.text) << "}";
 }
 
 std::vector<Sent> g_sent;
 
 const VariantDiffEmitters kCapture{
-    [](Session*, int16_t id, int16_t value) { g_sent.push_back({16, id, value, {}}); },
-    [](Session*, int16_t id, int32_t value) { g_sent.push_back({32, id, value, {}}); },
+    [](Session*, int16_t id, int16_t value) {
+        g_sent.push_back({16, id, value, {}});
+    },
+    [](Session*, int16_t id, int32_t value) {
+        g_sent.push_back({32, id, value, {}});
+    },
     [](Session*, int16_t id, const uint8_t* text) {
         g_sent.push_back({'T', id, 0, std::string(reinterpret_cast<const char*>(text + 1), text[0])});
     },
-    [](Session*, int16_t id, int32_t word) { g_sent.push_back({'W', id, word, {}}); },
+    [](Session*, int16_t id, int32_t word) {
+        g_sent.push_back({'W', id, word, {}});
+    },
 };
 
 Sent p16(int16_t id, int32_t value)
@@ -138,9 +147,13 @@ const SingleCase kSingleCases[] = {
     {"dab_type", [](BrushVariant& v) { v.dab_type = kDabWaterColorAirbrush; }, {p16(57, 22)}},
     {"clone_flag_copy", [](BrushVariant& v) { v.clone_flags = kCloneCopySourceSelection; }, {p16(80, 1)}},
     {"full_edge", [](BrushVariant& v) { v.behavior_flags |= kBehaviorFullEdge; }, {p16(39, 1)}},
-    {"size_invert_cleared", [](BrushVariant& v) { v.behavior_flags &= ~uint32_t(kBehaviorSizeInvert); }, {p16(85, 0)}},
+    {"size_invert_cleared",
+     [](BrushVariant& v) { v.behavior_flags &= ~uint32_t(kBehaviorSizeInvert); },
+     {p16(85, 0)}},
     {"bristle_number_whole", [](BrushVariant& v) { v.njitter = 12; }, {p32(11, 12 << 16)}},
-    {"post_diffuse_negative_whole", [](BrushVariant& v) { v.post_diffuse = -3; }, {p32(49, int32_t(0xFFFD0000))}},
+    {"post_diffuse_negative_whole",
+     [](BrushVariant& v) { v.post_diffuse = -3; },
+     {p32(49, int32_t(0xFFFD0000))}},
     {"clone_jitter_amount_whole", [](BrushVariant& v) { v.clone_jitter_amount = 3; }, {p32(14, 0x30000)}},
     {"direction_size", [](BrushVariant& v) { v.direction_size = 0.5f; }, {p32(163, 32768)}},
     {"draw_to_whole_mask", [](BrushVariant& v) { v.z_drawing_mask = 0x6; }, {p16(119, 6)}},
@@ -155,7 +168,9 @@ const SingleCase kSingleCases[] = {
     {"bristle_random_size", [](BrushVariant& v) { v.bristle_random_size = 0.5f; }, {p32(141, 32768)}},
     {"volume_source", [](BrushVariant& v) { v.volume_animator = kExpressionTilt; }, {p16(135, 6)}},
     {"volume_invert", [](BrushVariant& v) { v.behavior_flags |= kBehaviorVolumeInvert; }, {p16(136, 1)}},
-    {"wind_direction_as_float_bits", [](BrushVariant& v) { v.diffuse_direction = 1.5f; }, {{'W', 320, 0x3FC00000, {}}}},
+    {"wind_direction_as_float_bits",
+     [](BrushVariant& v) { v.diffuse_direction = 1.5f; },
+     {{'W', 320, 0x3FC00000, {}}}},
     // The taper goes as its slider value: ln(e^2) = 2.0, or 10.0 for off.
     {"taper_on",
      [](BrushVariant& v) {
@@ -214,8 +229,9 @@ TEST(VariantDiff, NaNNeverEqualsAndUnrepresentableValuesSaturate)
     BrushVariant current = stored;
     current.opacity = 1e20f;
     current.jitter = -std::numeric_limits<float>::infinity();
-    EXPECT_EQ(diff(current, stored), (std::vector<Sent>{p32(1, 0), p32(8, std::numeric_limits<int32_t>::min()),
-                                                        p32(2, std::numeric_limits<int32_t>::max())}));
+    EXPECT_EQ(diff(current, stored),
+              (std::vector<Sent>{p32(1, 0), p32(8, std::numeric_limits<int32_t>::min()),
+                                 p32(2, std::numeric_limits<int32_t>::max())}));
 }
 
 // Every field changed at once gives every command, in replay order.
@@ -227,20 +243,75 @@ TEST(VariantDiff, GoldenOrderWhenEverythingDiffers)
     // Every float becomes 1.0 and every integer field a value of its own;
     // then the fields with meanings are set one by one.
     auto set_floats = [](BrushVariant& v) {
-        for (float* f : {&v.radius, &v.min_radius_fraction, &v.radius_log, &v.base_angle, &v.delta_angle,
-                         &v.min_angle, &v.thinness, &v.spread, &v.feature_size, &v.min_feature_size, &v.wet_fringe,
-                         &v.factor, &v.rand_rad, &v.speckle_scale, &v.scale_size, &v.bristle_fraction,
-                         &v.random_size, &v.bristle_random_size, &v.opacity, &v.grain, &v.depth, &v.smoothing,
-                         &v.plow, &v.smoothness, &v.volume, &v.min_volume, &v.random_volume,
-                         &v.bristle_random_volume, &v.wetness, &v.pickup, &v.dry_rate, &v.evaporation_threshold,
-                         &v.diffusion_amount, &v.capillary_factor, &v.grain_soak_in, &v.diffuse_direction,
-                         &v.diffuse_direction_amount, &v.advance, &v.min_advance, &v.flow, &v.min_flow, &v.jitter,
-                         &v.damping, &v.contact_angle, &v.bristle_scale, &v.turn, &v.h_jitter, &v.s_jitter,
-                         &v.v_jitter, &v.resat, &v.bleed, &v.resat_taper_dist, &v.mouse_pressure, &v.mouse_tilt,
-                         &v.mouse_bearing, &v.mouse_wheel, &v.direction_angle, &v.direction_bleed,
-                         &v.direction_color, &v.direction_depth, &v.direction_feature, &v.direction_flow,
-                         &v.direction_grain, &v.direction_jitter, &v.direction_opacity, &v.direction_rank,
-                         &v.direction_resaturation, &v.direction_size, &v.direction_volume})
+        for (float* f : {&v.radius,
+                         &v.min_radius_fraction,
+                         &v.radius_log,
+                         &v.base_angle,
+                         &v.delta_angle,
+                         &v.min_angle,
+                         &v.thinness,
+                         &v.spread,
+                         &v.feature_size,
+                         &v.min_feature_size,
+                         &v.wet_fringe,
+                         &v.factor,
+                         &v.rand_rad,
+                         &v.speckle_scale,
+                         &v.scale_size,
+                         &v.bristle_fraction,
+                         &v.random_size,
+                         &v.bristle_random_size,
+                         &v.opacity,
+                         &v.grain,
+                         &v.depth,
+                         &v.smoothing,
+                         &v.plow,
+                         &v.smoothness,
+                         &v.volume,
+                         &v.min_volume,
+                         &v.random_volume,
+                         &v.bristle_random_volume,
+                         &v.wetness,
+                         &v.pickup,
+                         &v.dry_rate,
+                         &v.evaporation_threshold,
+                         &v.diffusion_amount,
+                         &v.capillary_factor,
+                         &v.grain_soak_in,
+                         &v.diffuse_direction,
+                         &v.diffuse_direction_amount,
+                         &v.advance,
+                         &v.min_advance,
+                         &v.flow,
+                         &v.min_flow,
+                         &v.jitter,
+                         &v.damping,
+                         &v.contact_angle,
+                         &v.bristle_scale,
+                         &v.turn,
+                         &v.h_jitter,
+                         &v.s_jitter,
+                         &v.v_jitter,
+                         &v.resat,
+                         &v.bleed,
+                         &v.resat_taper_dist,
+                         &v.mouse_pressure,
+                         &v.mouse_tilt,
+                         &v.mouse_bearing,
+                         &v.mouse_wheel,
+                         &v.direction_angle,
+                         &v.direction_bleed,
+                         &v.direction_color,
+                         &v.direction_depth,
+                         &v.direction_feature,
+                         &v.direction_flow,
+                         &v.direction_grain,
+                         &v.direction_jitter,
+                         &v.direction_opacity,
+                         &v.direction_rank,
+                         &v.direction_resaturation,
+                         &v.direction_size,
+                         &v.direction_volume})
             *f = 1.0f;
     };
     set_floats(current);
@@ -266,21 +337,21 @@ TEST(VariantDiff, GoldenOrderWhenEverythingDiffers)
     current.clone_jitter_time_threshold = 1;
     current.liquid_ink_type = 2;
     current.tapering_resat = 1;
-    for (uint8_t* source :
-         {&current.radius_animator, &current.angle_animator, &current.feature_size_animator, &current.flow_animator,
-          &current.jitter_animator, &current.opacity_animator, &current.grain_animator,
-          &current.graduation_animator, &current.bleed_animator, &current.resat_animator, &current.depth_animator,
-          &current.rank1_animator, &current.rank2_animator, &current.rank3_animator, &current.volume_animator})
+    for (uint8_t* source : {&current.radius_animator, &current.angle_animator, &current.feature_size_animator,
+                            &current.flow_animator, &current.jitter_animator, &current.opacity_animator,
+                            &current.grain_animator, &current.graduation_animator, &current.bleed_animator,
+                            &current.resat_animator, &current.depth_animator, &current.rank1_animator,
+                            &current.rank2_animator, &current.rank3_animator, &current.volume_animator})
         *source = kExpressionVelocity;
 
     const std::vector<int16_t> want_ids = {
-        105, 106, 28,  31,  32,  29,  30,  60,  59,  61,  62,  27,  33,  95,  97,  98,  99,  100, 101,
-        102, 103, 104, 3,   58,  57,  107, 108, 78,  79,  80,  81,  46,  45,  39,  1,   9,   10,  109,
-        8,   35,  36,  34,  18,  11,  12,  13,  44,  84,  2,   38,  16,  41,  42,  43,  49,  152, 153,
-        154, 155, 156, 157, 158, 159, 160, 161, 162, 163, 164, 113, 112, 123, 111, 120, 119, 142, 143,
-        144, 145, 146, 147, 148, 149, 150, 19,  85,  20,  86,  14,  15,  21,  88,  23,  89,  22,  87,
-        24,  90,  47,  91,  48,  92,  82,  93,  83,  94,  114, 115, 52,  116, 53,  117, 54,  118, 133,
-        134, 130, 131, 132, 137, 138, 139, 140, 141, 135, 136, 320};
+        105, 106, 28,  31,  32,  29,  30,  60,  59,  61,  62,  27,  33,  95,  97,  98,  99,  100,
+        101, 102, 103, 104, 3,   58,  57,  107, 108, 78,  79,  80,  81,  46,  45,  39,  1,   9,
+        10,  109, 8,   35,  36,  34,  18,  11,  12,  13,  44,  84,  2,   38,  16,  41,  42,  43,
+        49,  152, 153, 154, 155, 156, 157, 158, 159, 160, 161, 162, 163, 164, 113, 112, 123, 111,
+        120, 119, 142, 143, 144, 145, 146, 147, 148, 149, 150, 19,  85,  20,  86,  14,  15,  21,
+        88,  23,  89,  22,  87,  24,  90,  47,  91,  48,  92,  82,  93,  83,  94,  114, 115, 52,
+        116, 53,  117, 54,  118, 133, 134, 130, 131, 132, 137, 138, 139, 140, 141, 135, 136, 320};
     std::vector<int16_t> got_ids;
     for (const Sent& s : diff(current, stored))
         got_ids.push_back(s.id);
@@ -324,9 +395,9 @@ class VariantDiffTokens : public testing::Test {
         v.diffuse_direction = 1.5f;
     }
     const std::vector<uint8_t> want_ = {
-        0, 5, 0, 1,  0, 0, 0, 12, 0,    0,    0x80, 0,    // token 5, id 1, 0.5
-        0, 6, 0, 58, 0, 0, 0, 10, 0,    2,                // token 6, id 58, 2
-        1, 64, 0, 0, 0, 0, 0, 12, 0x3F, 0xC0, 0,    0x00, // token 320, 1.5f
+        0, 5,  0, 1,  0, 0, 0, 12, 0,    0,    0x80, 0,    // token 5, id 1, 0.5
+        0, 6,  0, 58, 0, 0, 0, 10, 0,    2,                // token 6, id 58, 2
+        1, 64, 0, 0,  0, 0, 0, 12, 0x3F, 0xC0, 0,    0x00, // token 320, 1.5f
     };
     Collector collector_;
     Session* session_ = nullptr;
