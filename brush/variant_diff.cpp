@@ -288,10 +288,12 @@ bool row_differs(const DiffRow& row, const BrushVariant& current, const BrushVar
         return !same(now, before) || current.min_radius_fraction != stored.min_radius_fraction;
     case DiffSend::kTaper:
         return !same(now, before) || current.tapering_resat != stored.tapering_resat;
+    // A source the same as the stored one never counts, whatever its value,
+    // so that identical variants send nothing.
     case DiffSend::kSource9:
-        return !same(now, as_source(before, kExpressionRandom));
+        return !same(now, before) && !same(now, as_source(before, kExpressionRandom));
     case DiffSend::kSource10:
-        return !same(now, as_source(before, kExpressionSequential));
+        return !same(now, before) && !same(now, as_source(before, kExpressionSequential));
     case DiffSend::kBuild:
         return false; // decided by what was sent before it
     case DiffSend::kFixed:

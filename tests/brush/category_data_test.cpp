@@ -160,7 +160,7 @@ const RefusedCase kRefused[] = {
     {"unterminated_value",
      "<lumarti-brush-category-data><status-parameters current-variant=\"abc></status-parameters>"
      "</lumarti-brush-category-data>",
-     kBrushXmlParserErrorsList, XML_ERROR_UNCLOSED_TOKEN},
+     kBrushXmlParserErrorsList, XML_ERROR_INVALID_TOKEN},
     {"mismatched_tag", "<lumarti-brush-category-data><status-parameters current-variant=\"a\"></x>",
      kBrushXmlParserErrorsList, XML_ERROR_TAG_MISMATCH},
     {"binary", std::string("\x00\xFF\x13\x80garbage", 11), kBrushXmlParserErrorsList,

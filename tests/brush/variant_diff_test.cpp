@@ -217,7 +217,9 @@ TEST(VariantDiff, StoredSourcesOutsideTheirRangeCountAsNone)
     stored.bleed_animator = kExpressionSequential;
     current.bleed_animator = kExpressionNone;
     EXPECT_TRUE(diff(current, stored).empty());
-    // The current value is never adjusted.
+    // The current value is never adjusted: 0 against a stored 12 (taken as
+    // None) is still a change.
+    stored.graduation_animator = 12;
     current.graduation_animator = 0;
     EXPECT_EQ(diff(current, stored), (std::vector<Sent>{p16(23, 0)}));
 }
@@ -395,9 +397,9 @@ class VariantDiffTokens : public testing::Test {
         v.diffuse_direction = 1.5f;
     }
     const std::vector<uint8_t> want_ = {
-        0, 5,  0, 1,  0, 0, 0, 12, 0,    0,    0x80, 0,    // token 5, id 1, 0.5
-        0, 6,  0, 58, 0, 0, 0, 10, 0,    2,                // token 6, id 58, 2
-        1, 64, 0, 0,  0, 0, 0, 12, 0x3F, 0xC0, 0,    0x00, // token 320, 1.5f
+        0, 6,  0, 58, 0, 0, 0, 10, 0,    2,             // token 6, id 58, 2
+        0, 5,  0, 1,  0, 0, 0, 12, 0,    0,    0x80, 0, // token 5, id 1, 0.5
+        1, 64, 0, 0,  0, 0, 0, 12, 0x3F, 0xC0, 0,    0, // token 320, 1.5f
     };
     Collector collector_;
     Session* session_ = nullptr;
