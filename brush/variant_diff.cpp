@@ -228,7 +228,7 @@ int32_t taper_slider_value(const BrushVariant& variant)
 {
     if (variant.tapering_resat != 1)
         return kTaperOff;
-    // A distance of 0 saturates (no taper at all), a negative one or a NaN gives 0.
+    // A distance of 0 gives the lowest value there is; a negative one or a NaN gives 0.
     return variant_diff_fixed(std::log(variant.resat_taper_dist));
 }
 

@@ -9,15 +9,14 @@
 // replay follows (the dab's shape first, then one "build" command when the
 // shape changed, then the rest).
 //
-// Beyond the fields the library's own comparison has always covered, the
-// fields that have a parameter command of their own (the size step, the
-// liquid-ink type, volumes, random sizes and bristle fractions, the minimum
-// feature size, the volume expression and its inversion, and the wind
-// direction) are compared and emitted as well, so a shared script replays
-// an edited brush as it was. Fields without any command (dab flags,
-// pen-control flags, the wet flag, the text reader's direction, the jitter
-// strokes byte, the two colours, the Grain and BristleModel behaviour bits,
-// the plug-in blocks and the brush-control words) cannot be carried.
+// Every field that has a parameter command of its own takes part, the size
+// step, the liquid-ink type, the volumes, random sizes and bristle fractions,
+// the minimum feature size, the volume expression and its inversion and the
+// wind direction included, so a shared script replays an edited brush as it
+// was. Fields without any command (dab flags, pen-control flags, the wet
+// flag, the text reader's direction, the jitter strokes byte, the two
+// colours, the Grain and BristleModel behaviour bits, the plug-in blocks and
+// the brush-control words) cannot be carried.
 //
 // User-interface thread only.
 #pragma once
