@@ -45,6 +45,11 @@ bool has_plugin_brush(const uint8_t*)
 
 void bind_current_plugin_brush() {}
 
+const uint8_t* current_plugin_brush_name()
+{
+    return nullptr;
+}
+
 void set_state_objects_pict(int16_t, const uint8_t*) {}
 
 int32_t min_spread_value = 0;

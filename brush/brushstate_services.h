@@ -43,6 +43,9 @@ bool has_plugin_brush(const uint8_t* identifier);
 // Binds the plug-in brush the current variant names: there is none, so
 // nothing is bound.
 void bind_current_plugin_brush();
+// The name (a counted string) of the plug-in brush bind_current_plugin_brush
+// made current, or null when none is: always null yet.
+const uint8_t* current_plugin_brush_name();
 
 // ---- Palette controls
 

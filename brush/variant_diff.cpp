@@ -2,7 +2,7 @@
 // commands, driven by one table in replay order.
 #include "brush/variant_diff.h"
 
-#include "brush/variant_diff_services.h"
+#include "brush/brushstate_services.h"
 #include "brush/variant_record.h"
 
 #include <cmath>
