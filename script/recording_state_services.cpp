@@ -2,6 +2,7 @@
 // which record nothing.
 #include "script/recording_state_services.h"
 
+#include "brush/brush_params.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
 
@@ -31,7 +32,13 @@ bool pick_up_underlying_color()
 {
     return false;
 }
-void record_wind_direction_to(Session*) {}
+void record_wind_direction_to(Session* session)
+{
+    if (session == nullptr)
+        record_wind_direction();
+    else
+        session_put_wind_direction(session);
+}
 
 void finish_open_stroke() {}
 

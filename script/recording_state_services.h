@@ -40,7 +40,7 @@ void record_brush_grid_to(Session* session);
 void record_fill_options_to(Session* session);
 // The pick-up-underlying-colour option: false while wet media are not built.
 bool pick_up_underlying_color();
-// The wind direction.
+// The wind direction (token 320, real: the brush parameters' writers).
 void record_wind_direction_to(Session* session);
 
 // Finishes a stroke still open in the current player (the brush engine's
