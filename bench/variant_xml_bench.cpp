@@ -22,7 +22,8 @@ constexpr int kFiles = 256;
 
 std::filesystem::path memory_folder()
 {
-    for (const char* candidate : {std::getenv("XDG_RUNTIME_DIR"), "/dev/shm"}) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    for (const char* candidate : {runtime, "/dev/shm"}) {
         if (candidate != nullptr && std::filesystem::is_directory(candidate))
             return std::filesystem::path(candidate) / "variant_xml_bench";
     }

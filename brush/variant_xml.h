@@ -79,5 +79,5 @@ bool read_variant_xml(BrushVariant& variant, IQZFile* file, const std::string& f
 bool read_variant_xml(BrushVariant& variant, IQZFile* file, const std::string& file_name,
                       BrushFileReporter& reporter);
 // The same reader over a definition held in memory.
-bool read_variant_xml_bytes(BrushVariant& variant, std::span<const uint8_t> bytes, const std::string& file_name,
-                            BrushFileReporter& reporter);
+bool read_variant_xml_bytes(BrushVariant& variant, std::span<const uint8_t> bytes,
+                            const std::string& file_name, BrushFileReporter& reporter);

@@ -47,7 +47,8 @@ constexpr XmlAttribute angle(const char* name, int group, int id, uint16_t offse
     return a;
 }
 
-constexpr XmlAttribute of_kind(const char* name, int group, int id, XmlKind kind, XmlField field, uint16_t offset)
+constexpr XmlAttribute of_kind(const char* name, int group, int id, XmlKind kind, XmlField field,
+                               uint16_t offset)
 {
     XmlAttribute a;
     a.name = name;
@@ -247,7 +248,8 @@ const XmlAttribute kAttributes[] = {
     of_kind("res-type", 9, 104, XmlKind::kTypeCode, XmlField::kU32, FIELD(res_type)),
     of_kind("private-data", 9, 105, XmlKind::kHexData, XmlField::kNone, FIELD(private_data)),
     // interface-customization-parameters
-    flags("brush-control-flags", 10, 106, XmlField::kU32, FIELD(brush_control_flags), kXmlBrushControlFlagNames),
+    flags("brush-control-flags", 10, 106, XmlField::kU32, FIELD(brush_control_flags),
+          kXmlBrushControlFlagNames),
     flags("brush-control-flags2", 10, 107, XmlField::kU32, FIELD(brush_control_flags2),
           kXmlBrushControlFlag2Names),
     // lumarti-classic

@@ -28,13 +28,13 @@ int16_t xml_unknown_attribute_message(int group);
 // where a plug-in form exists.
 enum class XmlUnnamed : uint8_t { kEmpty, kFirstName, kPlugin };
 struct XmlValueNames {
-    int32_t first = 0;                           // the value of names[0]
-    std::span<const char* const> names;          // null: the value has no name
-    XmlUnnamed unnamed = XmlUnnamed::kEmpty;     // how a value without a name is written
-    int32_t plugin_base = 0;                     // for kPlugin
-    int16_t msg_unknown = 0;                     // no name matched
-    int16_t msg_plugin_digit = 0;                // a non-digit after "Plugin-" (kPlugin)
-    int16_t msg_plugin_range = 0;                // a plug-in number above 100 (kPlugin)
+    int32_t first = 0;                       // the value of names[0]
+    std::span<const char* const> names;      // null: the value has no name
+    XmlUnnamed unnamed = XmlUnnamed::kEmpty; // how a value without a name is written
+    int32_t plugin_base = 0;                 // for kPlugin
+    int16_t msg_unknown = 0;                 // no name matched
+    int16_t msg_plugin_digit = 0;            // a non-digit after "Plugin-" (kPlugin)
+    int16_t msg_plugin_range = 0;            // a plug-in number above 100 (kPlugin)
 };
 
 // A bit of a flag word with its name, in the order the file writes them.
@@ -73,14 +73,14 @@ struct XmlAttribute {
     int8_t id = kXmlNoId;
     XmlKind kind = XmlKind::kReal;
     XmlField field = XmlField::kNone;
-    uint16_t offset = 0;       // in BrushVariant
-    uint8_t text_max = 0;      // characters a counted string holds
-    bool written = true;       // false: read only
-    const char* format = nullptr;     // reals and angles
+    uint16_t offset = 0;          // in BrushVariant
+    uint8_t text_max = 0;         // characters a counted string holds
+    bool written = true;          // false: read only
+    const char* format = nullptr; // reals and angles
     const XmlValueNames* names = nullptr;
     const XmlFlagNames* flags = nullptr;
     bool has_default = false;
-    float default_value = 0;   // radians for angles, 0 or 1 for truths
+    float default_value = 0;                             // radians for angles, 0 or 1 for truths
     float low = -std::numeric_limits<float>::infinity(); // values from files are clamped to these
     float high = std::numeric_limits<float>::infinity();
 };
@@ -123,14 +123,15 @@ extern const XmlFlagNames kXmlBrushControlFlag2Names;
 // Names and flag lists: 0 or the message that refuses the text.
 int16_t parse_xml_name(const XmlValueNames& names, std::string_view text, int32_t& out);
 void format_xml_name(const XmlValueNames& names, int32_t value, std::string& out);
-int16_t parse_xml_flags(const XmlFlagNames& names, std::string_view text, XmlMessageSink& sink, uint32_t& out);
+int16_t parse_xml_flags(const XmlFlagNames& names, std::string_view text, XmlMessageSink& sink,
+                        uint32_t& out);
 void format_xml_flags(const XmlFlagNames& names, uint32_t bits, std::string& out);
 
 // Converts `text` (ISO-8859-1; `latin1` false when the attribute held a
 // character outside that set) into the attribute's field. 0 when stored,
 // else the message that refuses it, the field unchanged.
-int16_t store_xml_value(const XmlAttribute& attribute, std::string_view text, bool latin1, XmlMessageSink& sink,
-                        BrushVariant& variant);
+int16_t store_xml_value(const XmlAttribute& attribute, std::string_view text, bool latin1,
+                        XmlMessageSink& sink, BrushVariant& variant);
 // Stores the attribute's default (has_default must be set).
 void store_xml_default(const XmlAttribute& attribute, BrushVariant& variant);
 // Appends the field's text, unescaped.

@@ -11,18 +11,33 @@
 namespace {
 
 constexpr const char* kDabTypes[] = {
-    "Circular",         "SinglePixel",       "StaticBristle",
-    "Captured",         "CamelHair",         "Flat",
-    "PaletteKnife",     "BristleSpray",      "Airbrush",
-    "PixelAirbrush",    "LineAirbrush",      "Projection",
-    "Rendered",         "LiquidInkCamelHair", "LiquidInkFlat",
-    "LiquidInkPaletteKnife", "LiquidInkBristleSpray", "LiquidInkAirbrush",
-    "WaterColorCamelHair", "WaterColorFlat", "WaterColorPaletteKnife",
-    "WaterColorBristleSpray", "WaterColorAirbrush",
+    "Circular",
+    "SinglePixel",
+    "StaticBristle",
+    "Captured",
+    "CamelHair",
+    "Flat",
+    "PaletteKnife",
+    "BristleSpray",
+    "Airbrush",
+    "PixelAirbrush",
+    "LineAirbrush",
+    "Projection",
+    "Rendered",
+    "LiquidInkCamelHair",
+    "LiquidInkFlat",
+    "LiquidInkPaletteKnife",
+    "LiquidInkBristleSpray",
+    "LiquidInkAirbrush",
+    "WaterColorCamelHair",
+    "WaterColorFlat",
+    "WaterColorPaletteKnife",
+    "WaterColorBristleSpray",
+    "WaterColorAirbrush",
 };
 static_assert(std::size(kDabTypes) == kDabTypeCount);
 
-constexpr const char* kBrushSources[] = {"Color",   "Gradient",         "GradientRepeat",
+constexpr const char* kBrushSources[] = {"Color",   "Gradient",        "GradientRepeat",
                                          "Pattern", "PatternWithMask", "PatternOpacity"};
 
 constexpr const char* kStrokeTypes[] = {"Single", "Multi", "Rake", "ImageHose"};
@@ -70,23 +85,23 @@ constexpr const char* kMethods[] = {
 };
 static_assert(std::size(kMethods) == kMethodDigitalWetDiffuseSubtractive);
 
-constexpr const char* kLiquidInkTypes[] = {"InkPlusColor",       "InkOnly",      "ColorOnly",
-                                           "SoftenInkPlusColor", "SoftenInkOnly", "SoftenColorOnly",
-                                           "Resist",             "Erase",         "PresoftenedInkPlusColor"};
+constexpr const char* kLiquidInkTypes[] = {
+    "InkPlusColor",    "InkOnly", "ColorOnly", "SoftenInkPlusColor",     "SoftenInkOnly",
+    "SoftenColorOnly", "Resist",  "Erase",     "PresoftenedInkPlusColor"};
 
 constexpr const char* kProfiles[] = {"Cusp", "Cubic", "Linear", "Rounded", "WaterColor", "Trapezoid"};
 
-constexpr const char* kDepthMethods[] = {"Default",    "Pen",           "PenLimit",
-                                         "PenGrain",   "PenOriginalLum", "PenWeaving"};
+constexpr const char* kDepthMethods[] = {"Default",        "Pen",       "PenLimit", "PenGrain",
+                                         "PenOriginalLum", "PenWeaving"};
 
 constexpr const char* kColorVariabilityTypes[] = {"HSV", "RGB", "Gradient", "ColorSet"};
 
 constexpr const char* kExpressionSources[] = {"None", "Velocity", "Angle", "Pressure", "Wheel",
                                               "Tilt", "Bearing",  "Clone", "Random",   "Sequential"};
 
-constexpr const char* kCloneTypes[] = {"NoOffsetClone0",       "NormalClone1",           "RotateScaleClone2",
-                                       "ScaleClone2",          "RotateClone2",           "RotateMirrorClone2",
-                                       "RotateScaleShearClone3", "BilinearClone4",       "PerspectiveClone4"};
+constexpr const char* kCloneTypes[] = {
+    "NoOffsetClone0",     "NormalClone1",           "RotateScaleClone2", "ScaleClone2",      "RotateClone2",
+    "RotateMirrorClone2", "RotateScaleShearClone3", "BilinearClone4",    "PerspectiveClone4"};
 
 constexpr XmlFlag kDabFlags[] = {
     {kDabFlagSinglePixel, "SinglePixel"},

@@ -101,7 +101,8 @@ struct ParseContext final : XmlMessageSink {
     int attribute = kXmlNoId;
     bool group_seen = false;
     std::bitset<kXmlAttributeIds> seen;
-    std::string value; // the current attribute's text in ISO-8859-1
+    std::string value;    // the current attribute's text in ISO-8859-1
+    std::size_t next = 0; // the attribute a written file has next, by its place in the table
 
     void Report(int16_t list, int16_t message)
     {
@@ -125,10 +126,29 @@ int group_index(const XML_Char* name)
     return -1;
 }
 
+// The attribute `name` of the current group. Files keep the writer's order,
+// so the one after the last found is tried first.
+const XmlAttribute* find_attribute(ParseContext& ctx, const XML_Char* name)
+{
+    const std::span<const XmlAttribute> all = xml_attributes();
+    const XmlAttribute* a = nullptr;
+    if (ctx.next < all.size() && all[ctx.next].group == ctx.group &&
+        std::strcmp(all[ctx.next].name, name) == 0)
+        a = &all[ctx.next];
+    else
+        a = xml_group_attribute(ctx.group, name);
+    if (a != nullptr) {
+        ctx.next = std::size_t(a - all.data()) + 1;
+        while (ctx.next < all.size() && !all[ctx.next].written)
+            ++ctx.next;
+    }
+    return a;
+}
+
 void read_group(ParseContext& ctx, const XML_Char** pairs)
 {
     for (; pairs[0] != nullptr; pairs += 2) {
-        const XmlAttribute* a = xml_group_attribute(ctx.group, pairs[0]);
+        const XmlAttribute* a = find_attribute(ctx, pairs[0]);
         if (a == nullptr) {
             ctx.Message(xml_unknown_attribute_message(ctx.group));
             continue;
@@ -213,8 +233,8 @@ bool parse_chunks(ParseContext& ctx, ChunkSource& source, int32_t length)
     }
 }
 
-bool read_definition(BrushVariant& variant, ChunkSource& source, uint64_t length, const std::string& file_name,
-                     BrushFileReporter& reporter)
+bool read_definition(BrushVariant& variant, ChunkSource& source, uint64_t length,
+                     const std::string& file_name, BrushFileReporter& reporter)
 {
     if (length > uint64_t(std::numeric_limits<int32_t>::max())) {
         reporter.Report(file_name, BrushFileProblem{kBrushDefinitionMessagesList, kXmlMsgUnreadable, 0, 0});
@@ -264,8 +284,8 @@ bool read_variant_xml(BrushVariant& variant, IQZFile* file, const std::string& f
     return read_definition(variant, source, size - position, file_name, reporter);
 }
 
-bool read_variant_xml_bytes(BrushVariant& variant, std::span<const uint8_t> bytes, const std::string& file_name,
-                            BrushFileReporter& reporter)
+bool read_variant_xml_bytes(BrushVariant& variant, std::span<const uint8_t> bytes,
+                            const std::string& file_name, BrushFileReporter& reporter)
 {
     MemorySource source(bytes);
     return read_definition(variant, source, bytes.size(), file_name, reporter);

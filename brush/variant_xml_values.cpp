@@ -3,8 +3,8 @@
 #include "brush/variant_xml_internal.h"
 
 #include "brush/variant_record.h"
-#include "brush/variant_xml_numbers.h"
 #include "brush/variant_xml.h"
+#include "brush/variant_xml_numbers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -157,7 +157,8 @@ int16_t store_xml_value(const XmlAttribute& a, std::string_view text, bool latin
         return message;
     }
     case XmlKind::kHexData:
-        return parse_xml_hex_data(text, std::span<uint8_t, kXmlHexDataBytes>(field_of(variant, a), kXmlHexDataBytes));
+        return parse_xml_hex_data(
+            text, std::span<uint8_t, kXmlHexDataBytes>(field_of(variant, a), kXmlHexDataBytes));
     case XmlKind::kText:
         return store_text(variant, a, text, latin1);
     case XmlKind::kIgnored:
@@ -216,7 +217,8 @@ void format_xml_value(const XmlAttribute& a, const BrushVariant& variant, std::s
         format_xml_type_code(load<uint32_t>(variant, a), out);
         return;
     case XmlKind::kHexData:
-        format_xml_hex_data(std::span<const uint8_t, kXmlHexDataBytes>(field_of(variant, a), kXmlHexDataBytes), out);
+        format_xml_hex_data(
+            std::span<const uint8_t, kXmlHexDataBytes>(field_of(variant, a), kXmlHexDataBytes), out);
         return;
     case XmlKind::kText: {
         // A length byte past the field (a damaged record) is cut to the field.

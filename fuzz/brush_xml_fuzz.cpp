@@ -1,7 +1,7 @@
 // fuzz/brush_xml_fuzz.cpp: a brush definition file read into a variant
 // record. Whatever the bytes, the counted strings stay within their fields,
-// every problem has a message, and a definition that reads whole is written
-// again as a file that reads whole without a problem.
+// every problem has a message, and a definition that reads without a problem
+// is written again as a file that reads without a problem.
 #include <cstring>
 #include <memory>
 #include <string>
@@ -32,7 +32,10 @@ class StringStream final : public TQZiostream {
     void Seek(int32_t, int32_t) override {}
     void Read(void*, int32_t) override {}
     void PutBack(char) override {}
-    void Write(const void* buffer, int32_t n) override { text.append(static_cast<const char*>(buffer), size_t(n)); }
+    void Write(const void* buffer, int32_t n) override
+    {
+        text.append(static_cast<const char*>(buffer), size_t(n));
+    }
     std::string text;
 };
 
@@ -53,7 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool ok = read_variant_xml_bytes(*variant, {data, size}, "input", problems);
     check_fields(*variant);
     fuzz_check(ok || problems.count > 0, "a failed read is explained");
-    if (!ok)
+    // A value refused on the way leaves its field as it was, which need not
+    // be writable; only a definition read without a problem must come back.
+    if (!ok || problems.count != 0)
         return 0;
 
     StringStream out;
@@ -62,6 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Collect second;
     const bool reread = read_variant_xml_bytes(
         *again, {reinterpret_cast<const uint8_t*>(out.text.data()), out.text.size()}, "again", second);
-    fuzz_check(reread && second.count == 0, "what the writer writes reads whole");
+    fuzz_check(reread && second.count == 0, "what the writer writes reads back");
     return 0;
 }

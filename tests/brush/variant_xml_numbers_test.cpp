@@ -75,9 +75,9 @@ TEST(VariantXmlNumbers, RealPrinting)
         const char* text;
     };
     const Case cases[] = {
-        {0.5f, "%5.3f", "0.5"},         {1.0f, "%5.3f", "1.0"},      {100.0f, "%5.1f", "100.0"},
-        {12.34f, "%6.3f", "12.34"},     {0.0f, "%5.3f", "0.0"},      {20.0f, "%5.2f", "20.0"},
-        {-0.25f, "%5.3f", "-0.25"},     {0.87f, "%7.2f", "0.87"},    {0.005f, "%6.3f", "0.005"},
+        {0.5f, "%5.3f", "0.5"},         {1.0f, "%5.3f", "1.0"},    {100.0f, "%5.1f", "100.0"},
+        {12.34f, "%6.3f", "12.34"},     {0.0f, "%5.3f", "0.0"},    {20.0f, "%5.2f", "20.0"},
+        {-0.25f, "%5.3f", "-0.25"},     {0.87f, "%7.2f", "0.87"},  {0.005f, "%6.3f", "0.005"},
         {12345.0f, "%5.1f", "12345.0"}, {0.0004f, "%5.3f", "0.0"},
     };
     for (const Case& c : cases) {
@@ -102,10 +102,20 @@ TEST(VariantXmlNumbers, Integers)
         int16_t value;
     };
     const Case cases[] = {
-        {"0", 0, 0},           {"-32768", 0, -32768}, {"32767", 0, 32767},         {"007", 0, 7},
-        {"32768", 52, 0},      {"-32769", 52, 0},     {"99999999999999999999", 52, 0}, {"", 53, 0},
-        {"-", 53, 0},          {"+1", 53, 0},         {"1.0", 53, 0},              {"1 ", 53, 0},
-        {"1-", 53, 0},         {"9999999999x", 53, 0},
+        {"0", 0, 0},
+        {"-32768", 0, -32768},
+        {"32767", 0, 32767},
+        {"007", 0, 7},
+        {"32768", 52, 0},
+        {"-32769", 52, 0},
+        {"99999999999999999999", 52, 0},
+        {"", 53, 0},
+        {"-", 53, 0},
+        {"+1", 53, 0},
+        {"1.0", 53, 0},
+        {"1 ", 53, 0},
+        {"1-", 53, 0},
+        {"9999999999x", 53, 0},
     };
     for (const Case& c : cases) {
         int16_t value = 11;
@@ -132,8 +142,8 @@ TEST(VariantXmlNumbers, Colours)
     EXPECT_EQ(rgb, 0x00FF8000u);
     EXPECT_EQ(parse_xml_color("(0,0,0255)", rgb), 0);
     EXPECT_EQ(rgb, 0x000000FFu);
-    for (const char* bad : {"(256,0,0)", "(1,2)", "(1,2,3", "1,2,3)", "(1,2,3) ", "( 1,2,3)", "(1,,3)", "(1,2,3,4)",
-                            "", "(-1,2,3)", "(99999999999,0,0)"}) {
+    for (const char* bad : {"(256,0,0)", "(1,2)", "(1,2,3", "1,2,3)", "(1,2,3) ", "( 1,2,3)", "(1,,3)",
+                            "(1,2,3,4)", "", "(-1,2,3)", "(99999999999,0,0)"}) {
         rgb = 7;
         EXPECT_EQ(parse_xml_color(bad, rgb), kXmlMsgBadColor) << bad;
         EXPECT_EQ(rgb, 7u);
@@ -152,7 +162,10 @@ TEST(VariantXmlNumbers, TypeCodes)
     EXPECT_EQ(code, uint32_t('a') << 24 | uint32_t('"') << 16 | uint32_t('\'') << 8 | uint32_t('\\'));
     EXPECT_EQ(parse_xml_type_code("ABC", code), kXmlMsgBadTypeCode);
     EXPECT_EQ(parse_xml_type_code("AB\tC", code), kXmlMsgBadTypeCode);
-    EXPECT_EQ(parse_xml_type_code("AB\xE9" "C", code), kXmlMsgBadTypeCode);
+    EXPECT_EQ(parse_xml_type_code("AB\xE9"
+                                  "C",
+                                  code),
+              kXmlMsgBadTypeCode);
     EXPECT_EQ(parse_xml_type_code("ABCDE", code), kXmlMsgTypeCodeTooLong);
 
     std::string out;

@@ -29,7 +29,10 @@ class StringStream final : public TQZiostream {
     void Seek(int32_t, int32_t) override {}
     void Read(void*, int32_t) override {}
     void PutBack(char) override {}
-    void Write(const void* buffer, int32_t n) override { text.append(static_cast<const char*>(buffer), std::size_t(n)); }
+    void Write(const void* buffer, int32_t n) override
+    {
+        text.append(static_cast<const char*>(buffer), std::size_t(n));
+    }
     std::string text;
 };
 
@@ -131,10 +134,10 @@ BrushVariant sample_variant()
     v.clone_flags = kCloneObeySourceSelection | kClone4PtTiling;
     v.resat = 1.0f;
     v.resat_taper_dist = 100.0f;
-    for (uint8_t* source : {&v.radius_animator, &v.feature_size_animator, &v.flow_animator, &v.jitter_animator,
-                            &v.opacity_animator, &v.grain_animator, &v.graduation_animator, &v.bleed_animator,
-                            &v.resat_animator, &v.depth_animator, &v.rank1_animator, &v.rank2_animator,
-                            &v.rank3_animator})
+    for (uint8_t* source :
+         {&v.radius_animator, &v.feature_size_animator, &v.flow_animator, &v.jitter_animator,
+          &v.opacity_animator, &v.grain_animator, &v.graduation_animator, &v.bleed_animator,
+          &v.resat_animator, &v.depth_animator, &v.rank1_animator, &v.rank2_animator, &v.rank3_animator})
         *source = kExpressionNone;
     v.radius_animator = kExpressionPressure;
     v.angle_animator = kExpressionAngle;
@@ -429,7 +432,8 @@ TEST(VariantXmlRead, SampleReadsBack)
     EXPECT_EQ(v.res_type, written.res_type);
     EXPECT_EQ(0, std::memcmp(v.private_data, written.private_data, 44));
     EXPECT_EQ(v.brush_control_flags, written.brush_control_flags);
-    EXPECT_EQ(v.brush_control_flags2, kControl2AirbrushFlow | kControl2FourPointCloning) << "bit 0x1 has no name";
+    EXPECT_EQ(v.brush_control_flags2, kControl2AirbrushFlow | kControl2FourPointCloning)
+        << "bit 0x1 has no name";
     EXPECT_EQ(v.reader_stream_length, int32_t(text.size()));
     EXPECT_EQ(v.reader_consumed, int32_t(text.size()));
     EXPECT_EQ(v.reader_chunk_length, int32_t(text.size() % 1024));
@@ -454,8 +458,9 @@ BrushVariant random_variant(std::mt19937& rng)
     v.liquid_ink_type = int16_t(pick(1, 9));
     v.behavior_flags = uint32_t(pick(0, 0xFFFFF));
     v.pen_control_flags = uint32_t(pick(0, 3) | pick(0, 3) << 8);
-    for (float* f : {&v.radius, &v.min_radius_fraction, &v.radius_log, &v.thinness, &v.spread, &v.depth, &v.volume,
-                     &v.flow, &v.jitter, &v.resat, &v.bleed, &v.mouse_tilt, &v.direction_size, &v.wetness})
+    for (float* f :
+         {&v.radius, &v.min_radius_fraction, &v.radius_log, &v.thinness, &v.spread, &v.depth, &v.volume,
+          &v.flow, &v.jitter, &v.resat, &v.bleed, &v.mouse_tilt, &v.direction_size, &v.wetness})
         *f = real(-50, 500);
     v.base_angle = real(-3.2f, 3.2f);
     v.diffuse_direction = real(0, 6.3f);
@@ -519,9 +524,10 @@ TEST(VariantXmlRead, RandomRecordsReadBackWithinThePrintedPrecision)
 TEST(VariantXmlRead, OlderFileGetsTheWaterColourDefaults)
 {
     std::string text = sample_text();
-    for (const char* line : {"wetness=\"38.0\"", "pickup=\"0.0\"", "dry-rate=\"0.03\"", "evaporation-threshold=\"0.53\"",
-                             "diffusion-amount=\"0.87\"", "capillary-factor=\"0.005\"", "grain-soak-in=\"0.0\"",
-                             "diffuse-direction=\"270.0\"", "diffuse-direction-amount=\"0.0\"", "diffuse-accurate=\"True\">"})
+    for (const char* line :
+         {"wetness=\"38.0\"", "pickup=\"0.0\"", "dry-rate=\"0.03\"", "evaporation-threshold=\"0.53\"",
+          "diffusion-amount=\"0.87\"", "capillary-factor=\"0.005\"", "grain-soak-in=\"0.0\"",
+          "diffuse-direction=\"270.0\"", "diffuse-direction-amount=\"0.0\"", "diffuse-accurate=\"True\">"})
         text = replaced(text, std::string("\t\t") + line + "\n", "");
     text = replaced(text, "bristle-random-volume=\"0.0\"", "bristle-random-volume=\"0.0\">");
     text = replaced(text, "direction-angle=\"1.5\"", "direction-angle=\"9\"");
@@ -588,24 +594,49 @@ const ReadCase kReadCases[] = {
     {"control flags 2", "4PointCloning|AitbrushFlow", "4PointCloning|AirbrushFlow", false, {47, 4}},
     {"control flags 2 not ended", "4PointCloning|AitbrushFlow", "4PointCloning||", false, {48, 4}},
     {"colour", "(255,128,0)", "(255,128,256)", true, {49}},
-    {"integer range", "clone-jitter-time-threshold=\"100\"", "clone-jitter-time-threshold=\"40000\"", true, {52}},
+    {"integer range",
+     "clone-jitter-time-threshold=\"100\"",
+     "clone-jitter-time-threshold=\"40000\"",
+     true,
+     {52}},
     {"integer", "post-diffuse=\"-3\"", "post-diffuse=\"-3.0\"", true, {53}},
     {"misspelt last group", "brush-control-flags2=", "brush-controlflags2=", false, {16, 4}},
     {"misspelt variant name", "variant-name=", "variant-nam=", false, {6, 54}},
     {"misspelt wetness", "wetness=", "wetnes=", true, {9}},
     {"misspelt plug-in attribute", "\t\tidentifier=", "\t\tident=", false, {15, 54}},
-    {"comment before the groups", "<lumarti-brush-definition>", "<lumarti-brush-definition><!-- x -->", true, {}},
-    {"element before the groups", "<lumarti-brush-definition>", "<lumarti-brush-definition><note/>", false, {4}},
+    {"comment before the groups",
+     "<lumarti-brush-definition>",
+     "<lumarti-brush-definition><!-- x -->",
+     true,
+     {}},
+    {"element before the groups",
+     "<lumarti-brush-definition>",
+     "<lumarti-brush-definition><note/>",
+     false,
+     {4}},
     {"wrong root", "<lumarti-brush-definition>\n", "<lumarti-brush-definition>\n<x>", false, {1000 + 7}},
-    {"classic group", "</lumarti-brush-definition>", "<lumarti-classic brush-hash=\"abc\"/></lumarti-brush-definition>",
-     true, {}},
-    {"classic group unknown", "</lumarti-brush-definition>", "<lumarti-classic hash=\"abc\"/></lumarti-brush-definition>",
-     false, {16, 4}},
+    {"classic group",
+     "</lumarti-brush-definition>",
+     "<lumarti-classic brush-hash=\"abc\"/></lumarti-brush-definition>",
+     true,
+     {}},
+    {"classic group unknown",
+     "</lumarti-brush-definition>",
+     "<lumarti-classic hash=\"abc\"/></lumarti-brush-definition>",
+     false,
+     {16, 4}},
     {"duplicate attribute", "radius=\"20.0\"", "radius=\"20.0\" radius=\"3\"", false, {1000 + 8}},
     {"undefined entity", "Soft Round 20", "Soft &round; 20", false, {1000 + 11}},
     {"truncated", "</lumarti-brush-definition>", "</lumarti-brush-defin", false, {1000 + 5}},
-    {"name too long", "Soft Round 20", "0123456789012345678901234567890123456789012345678901234567890123", true, {55}},
-    {"identifier too long", "My &quot;Brush&quot; &amp; &lt;co&gt;", "0123456789012345678901234567890123456789", true,
+    {"name too long",
+     "Soft Round 20",
+     "0123456789012345678901234567890123456789012345678901234567890123",
+     true,
+     {55}},
+    {"identifier too long",
+     "My &quot;Brush&quot; &amp; &lt;co&gt;",
+     "0123456789012345678901234567890123456789",
+     true,
      {55}},
     {"character beyond the set", "Soft Round 20", "Soft &#x100; 20", true, {56}},
 };
@@ -664,8 +695,9 @@ TEST(VariantXmlRead, AccentuationEndsItsElement)
 {
     // Placed before the wind strength, it leaves the strength and the
     // accurate diffusion at their defaults.
-    std::string text = replaced(sample_text(), "diffuse-direction-amount=\"0.0\"",
-                                "diffuse-direction-accentuation=\"2\"\n\t\tdiffuse-direction-amount=\"0.75\"");
+    std::string text =
+        replaced(sample_text(), "diffuse-direction-amount=\"0.0\"",
+                 "diffuse-direction-accentuation=\"2\"\n\t\tdiffuse-direction-amount=\"0.75\"");
     text = replaced(text, "diffuse-accurate=\"True\"", "diffuse-accurate=\"False\"");
     BrushVariant v;
     Problems problems;
@@ -748,7 +780,8 @@ TEST(VariantXmlRead, DamagedFilesFailCleanly)
         std::string(5000, '<'),
         "<!DOCTYPE a [<!ENTITY b \"&c;&c;&c;&c;&c;&c;&c;&c;\"><!ENTITY c \"&d;&d;&d;&d;&d;&d;&d;&d;\">"
         "<!ENTITY d \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\">]>"
-        "<lumarti-brush-definition><format-control-parameters variant-name=\"&b;\"/></lumarti-brush-definition>",
+        "<lumarti-brush-definition><format-control-parameters "
+        "variant-name=\"&b;\"/></lumarti-brush-definition>",
         "<!DOCTYPE a SYSTEM \"file:///etc/passwd\"><lumarti-brush-definition/>",
     };
     for (const std::string& file : files) {
@@ -761,7 +794,8 @@ TEST(VariantXmlRead, DamagedFilesFailCleanly)
 
 TEST(VariantXmlRead, DeepNestingLeavesTheGroupsUnrecognised)
 {
-    std::string text = replaced(sample_text(), "<lumarti-brush-definition>", "<lumarti-brush-definition><a><b></b></a>");
+    std::string text =
+        replaced(sample_text(), "<lumarti-brush-definition>", "<lumarti-brush-definition><a><b></b></a>");
     BrushVariant v;
     Problems problems;
     EXPECT_FALSE(read_text(text, v, problems));
