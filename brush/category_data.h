@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <string>
 
+#include "brush/brush_file_problems.h"
+
 class IQZFile;
 class TQZiostream;
 
@@ -26,10 +28,9 @@ constexpr int kCategoryValueMaxChars = 31;
 // The longest file name the messages show; longer names are cut.
 constexpr int kCategoryFileNameMaxChars = 32;
 
-// The alert of every brush file problem and the string lists it draws on.
-constexpr int16_t kBrushFileProblemAlert = 540;
+// The category data messages (the alert and the parser's messages are those
+// of every brush file, brush/brush_file_problems.h).
 constexpr int16_t kCategoryDataMessagesList = 503;
-constexpr int16_t kBrushXmlParserErrorsList = 504;
 // Items of kCategoryDataMessagesList: the location (a format taking the file
 // name, the line and the column) and "no current variant found".
 constexpr int16_t kCategoryDataLocationItem = 1;
@@ -70,10 +71,3 @@ using CategoryDataReporter = void (*)(void* context, const CategoryDataProblem& 
 
 // Shows alert 540 for `problem`.
 void report_category_data_problem(const CategoryDataProblem& problem, const char* file_name);
-
-// The location text of a message: `format` with its conversions filled in
-// order, "%s" by the file name and the next two "%d" by the line and column;
-// "%%" gives "%". The format comes from a resource the user may replace, so
-// any other "%" sequence, or a conversion beyond the three, stays as written.
-std::string brush_file_location_text(const std::string& format, const char* file_name, int32_t line,
-                                     int32_t column);

@@ -149,7 +149,7 @@ bool read_category_data(IQZFile* file, uint8_t* result, const char* file_name, C
     case FeedResult::kUnreadable:
         return false;
     case FeedResult::kRejected:
-        reporter.Problem(parser.Get(), kBrushXmlParserErrorsList, int16_t(XML_GetErrorCode(parser.Get())));
+        reporter.Problem(parser.Get(), kXmlParserMessagesList, int16_t(XML_GetErrorCode(parser.Get())));
         return false;
     case FeedResult::kParsed:
         break;

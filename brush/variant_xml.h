@@ -17,15 +17,15 @@
 #include <span>
 #include <string>
 
+#include "brush/brush_file_problems.h"
+
 class IQZFile;
 class TQZiostream;
 struct BrushVariant;
 
-// The stop alert of brush file problems, the brush definition messages and
-// the parser's messages (indexed by the parser's error code).
-constexpr int16_t kBrushFileAlert = 540;
+// The brush definition messages (the alert and the parser's messages are
+// those of every brush file, brush/brush_file_problems.h).
 constexpr int16_t kBrushDefinitionMessagesList = 502;
-constexpr int16_t kXmlParserMessagesList = 504;
 
 // Messages of kBrushDefinitionMessagesList beyond the value readers' (see
 // variant_xml_numbers.h). 1 is the location format: the file name, line and

@@ -154,16 +154,16 @@ const std::string kGood =
     "</lumarti-brush-category-data>\r\n";
 
 const RefusedCase kRefused[] = {
-    {"empty", "", kBrushXmlParserErrorsList, XML_ERROR_NO_ELEMENTS},
-    {"declaration_only", "<?xml version=\"1.0\"?>\r\n", kBrushXmlParserErrorsList, XML_ERROR_NO_ELEMENTS},
-    {"cut_short", kGood.substr(0, 90), kBrushXmlParserErrorsList, XML_ERROR_UNCLOSED_TOKEN},
+    {"empty", "", kXmlParserMessagesList, XML_ERROR_NO_ELEMENTS},
+    {"declaration_only", "<?xml version=\"1.0\"?>\r\n", kXmlParserMessagesList, XML_ERROR_NO_ELEMENTS},
+    {"cut_short", kGood.substr(0, 90), kXmlParserMessagesList, XML_ERROR_UNCLOSED_TOKEN},
     {"unterminated_value",
      "<lumarti-brush-category-data><status-parameters current-variant=\"abc></status-parameters>"
      "</lumarti-brush-category-data>",
-     kBrushXmlParserErrorsList, XML_ERROR_INVALID_TOKEN},
+     kXmlParserMessagesList, XML_ERROR_INVALID_TOKEN},
     {"mismatched_tag", "<lumarti-brush-category-data><status-parameters current-variant=\"a\"></x>",
-     kBrushXmlParserErrorsList, XML_ERROR_TAG_MISMATCH},
-    {"binary", std::string("\x00\xFF\x13\x80garbage", 11), kBrushXmlParserErrorsList,
+     kXmlParserMessagesList, XML_ERROR_TAG_MISMATCH},
+    {"binary", std::string("\x00\xFF\x13\x80garbage", 11), kXmlParserMessagesList,
      XML_ERROR_INVALID_TOKEN},
     {"other_attribute_first",
      "<lumarti-brush-category-data><status-parameters name=\"x\" current-variant=\"abc\"/>"
@@ -236,7 +236,7 @@ TEST(BrushFileLocationText, FillsNameLineAndColumnAndLeavesEverythingElse)
     EXPECT_EQ(brush_file_location_text("100%% %s", "a", 1, 2), "100% a");
     // A replaced resource cannot make the text read anything else.
     EXPECT_EQ(brush_file_location_text("%d %n %s %s %d %d %d %x", "f", 4, 5), "%d %n f %s 4 5 %d %x");
-    EXPECT_EQ(brush_file_location_text("%s%", nullptr, 1, 2), "%");
+    EXPECT_EQ(brush_file_location_text("%s%", "", 1, 2), "%");
 }
 
 } // namespace
