@@ -7,9 +7,9 @@
 #include "brush/brush_params_internal.h"
 #include "brush/color_variability_params.h"
 #include "brush/dab_type_controls.h"
+#include "brush/engine_table.h"
 #include "brush/expression_params.h"
 #include "brush/media_options.h"
-#include "brush/engine_table.h"
 #include "brush/size_params.h"
 
 namespace {
@@ -177,14 +177,14 @@ constexpr ParamHooks kAngleStep{set_angle_delta, record_angle_delta, angle_delta
 constexpr ParamHooks kThinness{set_thinness, record_thinness, thinness_slider_action, nullptr, nullptr};
 // The colour variability amounts record from their action callbacks too;
 // a played token goes through the amount's own playback.
-template <ColorAmount Amount>
-bool execute_color_amount(int32_t value, const ScriptPlayer*)
+template <ColorAmount Amount> bool execute_color_amount(int32_t value, const ScriptPlayer*)
 {
     play_color_variability_amount(Amount, value);
     return true;
 }
-constexpr ParamHooks kValueVariability{set_value_variability, record_value_variability, record_value_variability,
-                                       execute_color_amount<ColorAmount::Value>, nullptr};
+constexpr ParamHooks kValueVariability{set_value_variability, record_value_variability,
+                                       record_value_variability, execute_color_amount<ColorAmount::Value>,
+                                       nullptr};
 constexpr ParamHooks kHueVariability{set_hue_variability, record_hue_variability, record_hue_variability,
                                      execute_color_amount<ColorAmount::Hue>, nullptr};
 constexpr ParamHooks kSaturationVariability{set_saturation_variability, record_saturation_variability,

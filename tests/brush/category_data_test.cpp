@@ -163,8 +163,7 @@ const RefusedCase kRefused[] = {
      kXmlParserMessagesList, XML_ERROR_INVALID_TOKEN},
     {"mismatched_tag", "<lumarti-brush-category-data><status-parameters current-variant=\"a\"></x>",
      kXmlParserMessagesList, XML_ERROR_TAG_MISMATCH},
-    {"binary", std::string("\x00\xFF\x13\x80garbage", 11), kXmlParserMessagesList,
-     XML_ERROR_INVALID_TOKEN},
+    {"binary", std::string("\x00\xFF\x13\x80garbage", 11), kXmlParserMessagesList, XML_ERROR_INVALID_TOKEN},
     {"other_attribute_first",
      "<lumarti-brush-category-data><status-parameters name=\"x\" current-variant=\"abc\"/>"
      "</lumarti-brush-category-data>",

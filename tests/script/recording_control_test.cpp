@@ -395,7 +395,8 @@ TEST_F(RecordingControl, QuittingNamesTheUserRecordingBeforeTheFilesClose)
     ASSERT_GE(entry, 0);
     session_library_files() = {kSessionFileEntry, -1, -1, file_};
     // The Record command starts with the initial state (on by default).
-    EXPECT_EQ(token_ids(entry), (std::vector<int16_t>{263, 13, 11, 105, 6, 6, 5, 5, 5, 42, 6, 320, 7, 7, 35, 12}));
+    EXPECT_EQ(token_ids(entry),
+              (std::vector<int16_t>{263, 13, 11, 105, 6, 6, 5, 5, 5, 42, 6, 320, 7, 7, 35, 12}));
 }
 
 // A look is version mark, version and the current state, stored under a
