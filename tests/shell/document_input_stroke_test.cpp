@@ -61,8 +61,13 @@ TEST_P(StrokeChecks, RefuseInOrder)
     current_variant.stroke_type = c.stroke_type;
     // The dab is stale when a shaping field differs from the built copy.
     last_built_variant.Copy(current_variant);
-    if (c.stale_dab)
+    if (c.stale_dab) {
+        // A round dab the user's Build then builds without a problem.
         current_variant.radius = 1.0f;
+        current_variant.min_radius_fraction = 1.0f;
+        current_variant.radius_log = 1.1f;
+        current_variant.thinness = 1.0f;
+    }
     state.current_channel_kind = c.channel;
     DocumentRecord document{};
     FloaterRecord layer{};
