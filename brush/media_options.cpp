@@ -32,7 +32,6 @@ constexpr int16_t kParamImpastoDepthMethod = 120;
 constexpr int16_t kParamImpastoInvert = 121;
 constexpr int16_t kParamImpastoNegativeDepth = 122;
 constexpr int16_t kParamLiquidInkType = 133;
-constexpr int16_t kTokenWindDirection = 320;
 
 // States.
 constexpr int kStateBackgroundColor = 4;
