@@ -430,6 +430,24 @@ const BrushParamRow* brush_param_row(int id)
     return i < 0 ? nullptr : &kRows[i];
 }
 
+bool brush_param_field_range(size_t offset, float* low, float* high)
+{
+    static const BrushVariant probe{};
+    const auto* base = reinterpret_cast<const uint8_t*>(&probe);
+    for (const BrushParamRow& row : kRows) {
+        const ParamField& f = row.field;
+        if (row.hooks != nullptr || f.kind != ParamFieldKind::kFloat ||
+            row.range_minimum >= row.range_maximum)
+            continue;
+        if (size_t(reinterpret_cast<const uint8_t*>(&(probe.*f.f)) - base) != offset)
+            continue;
+        *low = float(row.range_minimum) * (f.factor / 65536.0f);
+        *high = float(row.range_maximum) * (f.factor / 65536.0f);
+        return true;
+    }
+    return false;
+}
+
 const BrushParamRow* brush_param_row_for_command(int command)
 {
     if (command < 0)

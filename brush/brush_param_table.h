@@ -136,3 +136,10 @@ std::span<const BrushParamRow> brush_param_rows();
 const BrushParamRow* brush_param_row(int id);
 // The row whose palette control sends `command`, or null.
 const BrushParamRow* brush_param_row_for_command(int command);
+
+// The slider range, in the field's own units, of the float variant field at
+// byte `offset` of BrushVariant, taken from the first plain parameter that
+// sets it (a row without hooks, whose field is the slider value times its
+// factor). False when no such parameter sets the field. Readers of brush
+// files hold their values to the ranges the sliders and tokens are held to.
+bool brush_param_field_range(size_t offset, float* low, float* high);

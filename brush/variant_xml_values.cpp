@@ -2,6 +2,7 @@
 // the variant record, by the attribute's kind.
 #include "brush/variant_xml_internal.h"
 
+#include "brush/brush_param_table.h"
 #include "brush/variant_record.h"
 #include "brush/variant_xml.h"
 #include "brush/variant_xml_numbers.h"
@@ -79,10 +80,15 @@ void store_integer(BrushVariant& variant, const XmlAttribute& a, int64_t value)
     }
 }
 
-// A float from the file, clamped to the attribute's range.
+// A float from the file, clamped to the attribute's range and to the
+// slider range of the parameter that sets the field.
 void store_real(BrushVariant& variant, const XmlAttribute& a, float value)
 {
-    store(variant, a, std::clamp(value, a.low, a.high));
+    value = std::clamp(value, a.low, a.high);
+    float low = 0, high = 0;
+    if (brush_param_field_range(a.offset, &low, &high))
+        value = std::clamp(value, low, high);
+    store(variant, a, value);
 }
 
 int16_t store_text(BrushVariant& variant, const XmlAttribute& a, std::string_view text, bool latin1)

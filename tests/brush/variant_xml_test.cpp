@@ -118,7 +118,7 @@ BrushVariant sample_variant()
     v.min_advance = 1.0f;
     v.direction = 2.0f;
     v.flow = 25.0f;
-    v.min_flow = 10.0f;
+    v.min_flow = 0.5f;
     v.ncubicintermediates = 3;
     v.njitter = 1;
     v.pressure_radius = 1;
@@ -142,7 +142,7 @@ BrushVariant sample_variant()
     v.radius_animator = kExpressionPressure;
     v.angle_animator = kExpressionAngle;
     v.volume_animator = 0; // no source: written as None
-    v.direction_angle = 1.5f;
+    v.direction_angle = 0.75f;
     v.mouse_pressure = 1.0f;
     set_counted(v.pf_identifier, "Floater X");
     v.pf_res_type = 0x464C5452;
@@ -225,7 +225,7 @@ const char kSampleText[] = R"XML(<?xml version="1.0"?>
 		min-advance="1.0"
 		continuous-time-deposition="False"
 		flow="25.0"
-		min-flow="10.0"
+		min-flow="0.5"
 		jitter="0.0"
 		damping="0.0"
 		ncubicintermediates="3"
@@ -273,7 +273,7 @@ const char kSampleText[] = R"XML(<?xml version="1.0"?>
 		rank2-animator="None"
 		rank3-animator="None"
 		volume-animator="None"
-		direction-angle="1.5"
+		direction-angle="0.75"
 		direction-bleed="0.0"
 		direction-color="0.0"
 		direction-depth="0.0"
@@ -426,7 +426,7 @@ TEST(VariantXmlRead, SampleReadsBack)
     EXPECT_FLOAT_EQ(v.resat_taper_dist, 100.0f);
     EXPECT_EQ(v.radius_animator, kExpressionPressure);
     EXPECT_EQ(v.volume_animator, kExpressionNone);
-    EXPECT_FLOAT_EQ(v.direction_angle, 1.5f);
+    EXPECT_FLOAT_EQ(v.direction_angle, 0.75f);
     EXPECT_EQ(v.pf_res_type, 0x20202020u) << "a type code of zero comes back as four blanks";
     EXPECT_EQ(counted(v.identifier), "My \"Brush\" & <co>");
     EXPECT_EQ(v.res_type, written.res_type);
@@ -492,7 +492,14 @@ TEST(VariantXmlRead, RandomRecordsReadBackWithinThePrintedPrecision)
 {
     std::mt19937 rng(20261218);
     for (int round = 0; round < 200; ++round) {
-        BrushVariant written = random_variant(rng);
+        // Fields a slider sets are held to the slider's range when read:
+        // the record a file gives back is the random one read once.
+        BrushVariant written;
+        {
+            Problems first;
+            BrushVariant drawn = random_variant(rng);
+            ASSERT_TRUE(read_text(write_text(drawn), written, first));
+        }
         const std::string text = write_text(written);
         BrushVariant v;
         Problems problems;
@@ -530,7 +537,7 @@ TEST(VariantXmlRead, OlderFileGetsTheWaterColourDefaults)
           "diffuse-direction=\"270.0\"", "diffuse-direction-amount=\"0.0\"", "diffuse-accurate=\"True\">"})
         text = replaced(text, std::string("\t\t") + line + "\n", "");
     text = replaced(text, "bristle-random-volume=\"0.0\"", "bristle-random-volume=\"0.0\">");
-    text = replaced(text, "direction-angle=\"1.5\"", "direction-angle=\"9\"");
+    text = replaced(text, "direction-angle=\"0.75\"", "direction-angle=\"0.5\"");
     BrushVariant v;
     std::memset(static_cast<void*>(&v), 0x55, sizeof v);
     Problems problems;
@@ -547,7 +554,7 @@ TEST(VariantXmlRead, OlderFileGetsTheWaterColourDefaults)
     EXPECT_EQ(v.diffuse_direction_amount, 0.0f);
     EXPECT_EQ(v.diffuse_accurate, 1);
     EXPECT_EQ(v.direction, 0.0f);
-    EXPECT_EQ(v.direction_angle, 9.0f) << "direction floats are radians as stored";
+    EXPECT_EQ(v.direction_angle, 0.5f) << "direction amounts are stored as written, not as degrees";
 }
 
 struct ReadCase {
@@ -724,6 +731,9 @@ TEST(VariantXmlRead, ClampsAndRefusesValuesOutOfRange)
     std::string text = replaced(sample_text(), "opacity=\"0.8\"", "opacity=\"5\"");
     text = replaced(text, "grain=\"0.55\"", "grain=\"-1e-1\"");
     text = replaced(text, "radius=\"20.0\"", "radius=\"99999999999999999999999999999999999999999\"");
+    // Values a slider sets are held to the slider's range, as tokens are.
+    text = replaced(text, "flow=\"25.0\"", "flow=\"5000\"");
+    text = replaced(text, "wetness=\"38.0\"", "wetness=\"-5\"");
     BrushVariant v;
     v.radius = 7;
     Problems problems;
@@ -732,6 +742,8 @@ TEST(VariantXmlRead, ClampsAndRefusesValuesOutOfRange)
     EXPECT_EQ(v.opacity, 1.0f);
     EXPECT_EQ(v.grain, 0.0f);
     EXPECT_EQ(v.radius, 7.0f) << "an infinity is refused and the field kept";
+    EXPECT_EQ(v.flow, 1200.0f);
+    EXPECT_EQ(v.wetness, 0.0f);
 }
 
 TEST(VariantXmlRead, LongTextsNeverPassTheirFields)
