@@ -47,6 +47,18 @@ inline void paint_colour_onto_canvas()
     dab_paint_record.layer_transparency = 0;
 }
 
+// Reports `per_pass` marks of radius `radius` a pass: the marks per second
+// under `unit` ("dabs/s", "drops/s") and their area, pi r^2 each, in
+// Mpixels per second.
+inline void report_marks(benchmark::State& state, int radius, size_t per_pass, const char* unit)
+{
+    constexpr double kPi = 3.141592653589793;
+    const double marks = double(state.iterations()) * double(per_pass);
+    state.counters[unit] = benchmark::Counter(marks, benchmark::Counter::kIsRate);
+    state.counters["Mpx/s"] =
+        benchmark::Counter(marks * kPi * radius * radius / 1e6, benchmark::Counter::kIsRate);
+}
+
 // Runs the benchmarks named on the command line once set_up has made the
 // canvas; 1 when it could not.
 inline int run_brush_benchmarks(int argc, char** argv, bool (*set_up)())

@@ -120,14 +120,6 @@ bool set_up_canvas()
     return true;
 }
 
-void report(benchmark::State& state, int radius, size_t dabs_per_pass)
-{
-    const double dabs = double(state.iterations()) * double(dabs_per_pass);
-    state.counters["dabs/s"] = benchmark::Counter(dabs, benchmark::Counter::kIsRate);
-    state.counters["Mpx/s"] =
-        benchmark::Counter(dabs * kPi * radius * radius / 1e6, benchmark::Counter::kIsRate);
-}
-
 void BM_DepositDab(benchmark::State& state)
 {
     const int radius = int(state.range(0));
@@ -171,7 +163,7 @@ void BM_DepositDab(benchmark::State& state)
     }
     undo_close_step();
     stroke_undo_snapshot = 0;
-    report(state, radius, sites.size());
+    report_marks(state, radius, sites.size(), "dabs/s");
 }
 
 // The references' flat canvas: static storage, as the program's pooled
@@ -222,7 +214,7 @@ void BM_MemcpyDabBytes(benchmark::State& state)
                             &source[size_t(y) * mask.width], size_t(dab.end_column - dab.first_column) * 4);
         benchmark::DoNotOptimize(canvas);
     }
-    report(state, radius, dabs.size());
+    report_marks(state, radius, dabs.size(), "dabs/s");
 }
 
 // Each channel moved toward the colour by coverage / 255, rounded.
@@ -257,7 +249,7 @@ void BM_SimplePixelLoop(benchmark::State& state)
         }
         benchmark::DoNotOptimize(canvas);
     }
-    report(state, radius, dabs.size());
+    report_marks(state, radius, dabs.size(), "dabs/s");
 }
 
 // The warm-up passes make each tile's first save for undo (a copy of the

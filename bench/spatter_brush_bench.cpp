@@ -51,7 +51,6 @@ constexpr int16_t kCanvasHeight = 3000;
 constexpr uint32_t kColor = 0x003380CC;
 constexpr int kRows = 16;
 constexpr int kStrokeRows = 4;
-constexpr double kPi = 3.141592653589793;
 constexpr float kQuarterTurn = 0.785398163f; // pi / 4: tan = 1
 constexpr float kStrokeLength = 4000.0f;
 
@@ -120,14 +119,6 @@ class BenchUndoStep {
     bool open_;
 };
 
-void report_area(benchmark::State& state, int radius, size_t per_pass)
-{
-    const double drops = double(state.iterations()) * double(per_pass);
-    state.counters["drops/s"] = benchmark::Counter(drops, benchmark::Counter::kIsRate);
-    state.counters["Mpx/s"] =
-        benchmark::Counter(drops * kPi * radius * radius / 1e6, benchmark::Counter::kIsRate);
-}
-
 void BM_SoftDrop(benchmark::State& state)
 {
     const int radius = int(state.range(0));
@@ -143,7 +134,7 @@ void BM_SoftDrop(benchmark::State& state)
     for (auto _ : state)
         for (const Site& site : sites)
             benchmark::DoNotOptimize(brush->PaintDrop(site.x, site.y, kColor, 2.0f * float(radius), 1.0f, 2));
-    report_area(state, radius, sites.size());
+    report_marks(state, radius, sites.size(), "drops/s");
 }
 
 void BM_ProjectionEllipse(benchmark::State& state)
@@ -164,7 +155,7 @@ void BM_ProjectionEllipse(benchmark::State& state)
         for (const Site& site : sites)
             benchmark::DoNotOptimize(
                 brush->PaintProjection(g_canvas, {site.x, site.y, float(radius)}, down, kQuarterTurn, 1.0f));
-    report_area(state, radius, sites.size());
+    report_marks(state, radius, sites.size(), "drops/s");
 }
 
 // The references' flat canvas: static storage, as the program's pooled
@@ -206,7 +197,7 @@ void BM_SimpleDropLoop(benchmark::State& state)
         }
         benchmark::DoNotOptimize(canvas);
     }
-    report_area(state, radius, sites.size());
+    report_marks(state, radius, sites.size(), "drops/s");
 }
 
 // A horizontal stroke across the canvas, points every 0.25 r.
