@@ -380,13 +380,6 @@ class BrushParams : public RecorderTest {
 
 // ---- Text forms
 
-struct TextCase {
-    const char* name;
-    const char* line;
-    const char* stored;
-    const char* printed;
-};
-
 // clang-format off
 const TextCase kTextCases[] = {
     {"MinFlowPercent", "min_flow_slider 50 percent", "0005 0062 0000000C 00008000", "min_flow_slider 50 percent\n"},
@@ -407,18 +400,10 @@ class BrushParamText : public BrushParams, public testing::WithParamInterface<Te
 
 TEST_P(BrushParamText, ParsePrintAndParseAgainGiveTheSameBytes)
 {
-    const TextCase& c = GetParam();
-    const Bytes stored = hex(c.stored);
-    EXPECT_EQ(parse_line(c.line), stored);
-    const std::string printed = print_tokens(stored);
-    EXPECT_EQ(printed, c.printed);
-    EXPECT_EQ(parse_line(printed.substr(0, printed.size() - 1)), stored);
+    expect_text_round_trip(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, BrushParamText, testing::ValuesIn(kTextCases),
-                         [](const testing::TestParamInfo<TextCase>& param_info) {
-                             return std::string(param_info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Lines, BrushParamText, testing::ValuesIn(kTextCases), text_case_name);
 
 TEST_F(BrushParams, SpreadInDegreesReadsAsRadiansAndPrintsBack)
 {

@@ -20,13 +20,6 @@ namespace color_tokens_test {
 
 using namespace recorder_test;
 
-struct TextCase {
-    const char* name;
-    const char* line;
-    const char* stored;
-    const char* printed;
-};
-
 // clang-format off
 const TextCase kTextCases[] = {
     {"Color", "color red 10 green 20 blue 30", "0007 0001 0000000C 000A141E", "color red 10 green 20 blue 30\n"},
@@ -45,18 +38,10 @@ class ColorTokenText : public RecorderTest, public testing::WithParamInterface<T
 
 TEST_P(ColorTokenText, ParsePrintAndParseAgainGiveTheSameBytes)
 {
-    const TextCase& c = GetParam();
-    const Bytes stored = hex(c.stored);
-    EXPECT_EQ(parse_line(c.line), stored);
-    const std::string printed = print_tokens(stored);
-    EXPECT_EQ(printed, c.printed);
-    EXPECT_EQ(parse_line(printed.substr(0, printed.size() - 1)), stored);
+    expect_text_round_trip(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Tokens, ColorTokenText, testing::ValuesIn(kTextCases),
-                         [](const testing::TestParamInfo<TextCase>& param_info) {
-                             return std::string(param_info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Tokens, ColorTokenText, testing::ValuesIn(kTextCases), text_case_name);
 
 TEST_F(RecorderTest, ColorLinesWithMissingOrExtraWordsAreRefused)
 {

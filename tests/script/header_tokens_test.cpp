@@ -14,13 +14,6 @@ namespace {
 
 using namespace recorder_test;
 
-struct TextCase {
-    const char* name;
-    const char* line;    // parsed
-    const char* stored;  // the bytes it gives
-    const char* printed; // the line printed from them
-};
-
 // clang-format off
 const TextCase kTextCases[] = {
     {"Version", "script_version_number version 8", "0107 0000 0000000A 0008",
@@ -52,18 +45,10 @@ class HeaderTokenText : public RecorderTest, public testing::WithParamInterface<
 
 TEST_P(HeaderTokenText, ParsePrintAndParseAgainGiveTheSameBytes)
 {
-    const TextCase& c = GetParam();
-    const Bytes stored = hex(c.stored);
-    EXPECT_EQ(parse_line(c.line), stored);
-    const std::string printed = print_tokens(stored);
-    EXPECT_EQ(printed, c.printed);
-    EXPECT_EQ(parse_line(printed.substr(0, printed.size() - 1)), stored);
+    expect_text_round_trip(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Tokens, HeaderTokenText, testing::ValuesIn(kTextCases),
-                         [](const testing::TestParamInfo<TextCase>& param_info) {
-                             return std::string(param_info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Tokens, HeaderTokenText, testing::ValuesIn(kTextCases), text_case_name);
 
 TEST_F(RecorderTest, ParseRefusesBadArguments)
 {

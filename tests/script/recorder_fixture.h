@@ -71,6 +71,19 @@ class PrintedText {
     std::FILE* file_;
 };
 
+// A line of the text form, the token bytes it parses to (hex) and the line
+// printed back from them.
+struct TextCase {
+    const char* name;
+    const char* line;
+    const char* stored;
+    const char* printed;
+};
+inline std::string text_case_name(const testing::TestParamInfo<TextCase>& info)
+{
+    return info.param.name;
+}
+
 class RecorderTest : public testing::Test {
   protected:
     void SetUp() override
@@ -155,6 +168,16 @@ class RecorderTest : public testing::Test {
         const bool ok = handler(kScriptOpParseText, s, nullptr, ScriptContext{&cursor, nullptr}, flag) != 0;
         session_free(s);
         return ok ? sink.got : Bytes{};
+    }
+    // The line parses to the bytes, the bytes print as the printed line, and
+    // that line parses to the same bytes again.
+    void expect_text_round_trip(const TextCase& c)
+    {
+        const Bytes stored = hex(c.stored);
+        EXPECT_EQ(parse_line(c.line), stored);
+        const std::string printed = print_tokens(stored);
+        EXPECT_EQ(printed, c.printed);
+        EXPECT_EQ(parse_line(printed.substr(0, printed.size() - 1)), stored);
     }
     // The text form of stored tokens.
     std::string print_tokens(const Bytes& bytes)

@@ -60,32 +60,23 @@ TEST_F(ChangeFileTest, RegistersTokenFiftyNineWithItsFlags)
     EXPECT_EQ(entry->runtime_flags, kTokenRunSwitchesDocuments);
 }
 
-struct TextCase {
-    const char* name;
-    const char* line;
-    const char* stored;
-};
-
 class ChangeFileText : public ChangeFileTest, public testing::WithParamInterface<TextCase> {};
 
 // The name is a counted string padded to an even length; the line printed
 // from the bytes parses back to the same bytes.
 TEST_P(ChangeFileText, ParsePrintAndParseAgainGiveTheSameBytes)
 {
-    const TextCase& c = GetParam();
-    const Bytes stored = hex(c.stored);
-    EXPECT_EQ(parse_line(c.line), stored);
-    const std::string printed = print_tokens(stored);
-    EXPECT_EQ(printed, std::string(c.line) + "\n");
-    EXPECT_EQ(parse_line(printed.substr(0, printed.size() - 1)), stored);
+    expect_text_round_trip(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, ChangeFileText,
-    testing::Values(TextCase{"EvenLength", "change_file \"My Pic\"", "003B 0000 00000010 06 4D7920506963 00"},
-                    TextCase{"OddLength", "change_file \"Sky\"", "003B 0000 0000000C 03 536B79"},
-                    TextCase{"Empty", "change_file \"\"", "003B 0000 0000000A 00 00"}),
-    [](const testing::TestParamInfo<TextCase>& param_info) { return std::string(param_info.param.name); });
+    testing::Values(TextCase{"EvenLength", "change_file \"My Pic\"", "003B 0000 00000010 06 4D7920506963 00",
+                             "change_file \"My Pic\"\n"},
+                    TextCase{"OddLength", "change_file \"Sky\"", "003B 0000 0000000C 03 536B79",
+                             "change_file \"Sky\"\n"},
+                    TextCase{"Empty", "change_file \"\"", "003B 0000 0000000A 00 00", "change_file \"\"\n"}),
+    text_case_name);
 
 TEST_F(ChangeFileTest, ParseRefusesAnUnquotedName)
 {
