@@ -35,7 +35,6 @@
 #include "brush/stroke_state.h"
 #include "brush/variant_record.h"
 #include "platform/okt_resources.h"
-#include "plugins/host/brushsvc_services.h"
 #include "raster/blend_tables.h"
 #include "raster/dither_tables.h"
 #include "raster/picture.h"

@@ -4,6 +4,8 @@
 #include "brush/brushstate_services.h"
 #include "brush/dab_builder.h"
 #include "brush/engine_table.h"
+#include "brush/rake.h"
+#include "brush/saved_strokes.h"
 #include "brush/stroke_state.h"
 #include "brush/variant_record.h"
 #include "raster/dither_tables.h"

@@ -1,9 +1,6 @@
 // brush/brushstate_services.h: what the brush state asks of units not built
 // yet, by their final names.
 //
-// - Stroke driver: the rake angle table is allocated (nothing fills it yet);
-//   there are no saved strokes, so the saved-strokes menu stays empty; there
-//   is no brush caution icon to re-evaluate.
 // - Method categories: the category stays where it was set; nothing derives
 //   it from the variant's method yet, and the method popups do not exist.
 // - Palette picture objects: none is bound, so no state's picture changes.
@@ -12,18 +9,6 @@
 // User-interface thread only.
 #pragma once
 #include <cstdint>
-
-// ---- Stroke driver
-
-// Allocates the 4080-byte rake angle table once; false when it cannot be.
-bool alloc_angle_table();
-// The table, or null before alloc_angle_table succeeded.
-uint8_t* rake_angle_table();
-constexpr int32_t kRakeAngleTableBytes = 4080;
-// Fills the saved-strokes menu: there are no saved strokes yet.
-void load_saved_strokes_menu();
-// Re-evaluates the brush caution icon: there is none yet.
-void update_brush_caution();
 
 // ---- Method categories
 

@@ -8,6 +8,7 @@
 #include "brush/dab_deposit_internal.h"
 #include "brush/dab_methods.h"
 #include "brush/dabmethods_services.h"
+#include "brush/stroke_driver.h"
 #include "brush/stroke_state.h"
 #include "brush/variant_record.h"
 #include "color/color_services.h"

@@ -9,7 +9,6 @@
 #include "platform/okt_fixmath.h"
 #include "platform/okt_memory.h"
 #include "plugins/host/brush_services.h"
-#include "plugins/host/brushsvc_services.h"
 #include "raster/picture.h"
 #include "raster/pixel_colour.h"
 #include "raster/tile_store.h"

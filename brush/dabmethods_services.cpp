@@ -31,8 +31,6 @@ void current_nozzle_cell(int16_t* height, int16_t* width)
     *width = 0;
 }
 
-void stroke_add_dirty_rect(const OktRect&, int16_t) {}
-
 bool current_color_set(ColorSetEntries*)
 {
     return false;

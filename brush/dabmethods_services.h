@@ -43,13 +43,6 @@ bool hose_paint_dab(FloaterRecord* target, OktPoint point, int32_t rank1, int32_
 // nozzle (always: no nozzle can be loaded yet).
 void current_nozzle_cell(int16_t* height, int16_t* width);
 
-// ---- Stroke driver
-
-// Adds a dab's rectangle (target pixels) with its weight to the stroke's
-// changed and refresh areas; the stroke driver owns that bookkeeping and is
-// not built yet: nothing is kept.
-void stroke_add_dirty_rect(const OktRect& rect, int16_t weight);
-
 // ---- Colour sets
 
 // The entries of the current colour set.

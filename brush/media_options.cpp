@@ -10,6 +10,7 @@
 #include "brush/brush_params.h"
 #include "brush/brushstate_services.h"
 #include "brush/paint_procs.h"
+#include "brush/stroke_driver.h"
 #include "brush/variant_record.h"
 #include "platform/okt_events.h"
 #include "platform/okt_geometry.h"

@@ -7,7 +7,6 @@
 #include "brush/spatter_brush_rows.h"
 #include "brush/stroke_state.h"
 #include "brush/tile_driver.h"
-#include "plugins/host/brushsvc_services.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"

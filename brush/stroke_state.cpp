@@ -25,6 +25,7 @@ StrokeState fresh_stroke_state()
 DabPaintRecord dab_paint_record;
 StrokeState stroke_state = fresh_stroke_state();
 RecordedStroke recorded_stroke;
+uint8_t stroke_undo_snapshot = 0;
 
 DocumentRecord* stroke_document = nullptr;
 FloaterRecord* stroke_target_layer = nullptr;

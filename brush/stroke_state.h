@@ -135,6 +135,10 @@ extern FloaterRecord* stroke_target_layer;
 extern StrokeSelection* stroke_selection;
 // The anchor of straight-line strokes (16.16 h, v); undo steps keep and exchange it.
 extern int32_t g_last_stroke_point[2];
+// The stroke's undo flag: set while the stroke's undo step is open and each
+// tile is saved before its first write; a stroke whose undo record failed to
+// open paints with it clear.
+extern uint8_t stroke_undo_snapshot;
 // Names older code reads the paint record's flags by.
 inline uint8_t& stroke_pick_up_underlying = dab_paint_record.pick_up_underlying;
 inline uint8_t& stroke_sample_over_white = dab_paint_record.layer_transparency;

@@ -10,5 +10,3 @@ bool clipboard_holds_picture()
 void set_menu_bar_enabled(bool) {}
 
 void set_rectangular_selection_to_canvas(DocumentRecord*) {}
-
-void prepare_stroke_undo(int16_t) {}

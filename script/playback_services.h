@@ -15,6 +15,3 @@ void set_menu_bar_enabled(bool enabled);
 // Makes the whole canvas the document's selection, marked rectangular (no
 // selection code yet: nothing changes).
 void set_rectangular_selection_to_canvas(DocumentRecord* document);
-// Opens the undo step of a stroke about to be painted (no stroke driver yet:
-// nothing is opened).
-void prepare_stroke_undo(int16_t command);

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "brush/stroke_driver.h"
 #include "layers/selection_state.h"
 #include "platform/okt_events.h"
 #include "platform/okt_memory.h"

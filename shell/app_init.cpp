@@ -5,6 +5,7 @@
 
 #include "brush/brush_params.h"
 #include "brush/brush_state.h"
+#include "brush/brush_tracking.h"
 #include "brush/build_state.h"
 #include "color/color_commands.h"
 #include "color/current_colors.h"

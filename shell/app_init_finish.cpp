@@ -1,6 +1,7 @@
 // Start-up steps 30 to 42: the engine tables, plug-ins, tile cache and
 // palettes, the tablet, the file named on the command line and the popup
 // window of the drop-down lists.
+#include "brush/tablet_adapter.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_menus.h"
 #include "platform/okt_windows.h"
@@ -109,7 +110,7 @@ bool start_services()
     // 40.
     if (!init_tablet())
         return false;
-    build_pressure_curve();
+    tablet_init_pressure_curve();
     import_changed_clipboard();
     lock_output_preview_plugin();
     update_menus();

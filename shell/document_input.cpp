@@ -3,6 +3,8 @@
 // the routine of the current tool's table that takes it.
 #include "shell/document_input.h"
 
+#include "brush/brush_tool.h"
+#include "brush/stroke_driver.h"
 #include "layers/selection_state.h"
 #include "platform/okt_events.h"
 #include "platform/okt_geometry.h"

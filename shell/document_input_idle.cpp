@@ -1,5 +1,6 @@
 // shell/document_input_idle.cpp: the tracking operations of a document
 // window while the button is held and at its release.
+#include "brush/brush_tool.h"
 #include "platform/okt_events.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_windows.h"

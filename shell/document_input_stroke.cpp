@@ -1,6 +1,7 @@
 // shell/document_input_stroke.cpp: the checks a brush click passes before
 // it paints, and the wet layers a variant needs.
 #include "brush/dab_builder.h"
+#include "brush/stroke_driver.h"
 #include "brush/variant_record.h"
 #include "platform/okt_events.h"
 #include "raster/picture.h"

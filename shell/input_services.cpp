@@ -3,12 +3,6 @@
 #include "shell/input_services.h"
 
 #include "raster/picture.h"
-#include "script/enable_rule_services.h"
-#include "shell/front_document.h"
-
-namespace {
-constexpr uint32_t kFloaterLocked = 0x40000; // the layer cannot be painted
-} // namespace
 
 uint8_t alt_picks_color = 1;
 
@@ -43,24 +37,6 @@ uint8_t dropper_tracking = 0;
 void dropper_begin(OktEventRecord*, DocumentRecord*) {}
 void dropper_track() {}
 void dropper_end() {}
-
-uint8_t brush_tracking = 0;
-bool brush_tool_click(OktEventRecord*)
-{
-    return false;
-}
-void brush_tool_track_mouse() {}
-void brush_tool_track_until_release() {}
-bool brush_target_unpaintable()
-{
-    const DocumentRecord* document = front_document();
-    if (document == nullptr)
-        return true;
-    const FloaterRecord* floater = document->current_floater;
-    const int16_t channel = document_current_channel_kind(document);
-    const bool mask_channel = channel >= 2 && channel <= 4;
-    return floater != nullptr && (floater->flags & kFloaterLocked) != 0 && !mask_channel;
-}
 
 void watercolor_layer_create() {}
 void liquid_ink_layer_create() {}

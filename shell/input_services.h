@@ -79,14 +79,9 @@ void dropper_end();
 
 // ---- Brushes
 
-extern uint8_t brush_tracking;
-// Starts a stroke; true when the stroke tracks the mouse.
-bool brush_tool_click(OktEventRecord* event);
-void brush_tool_track_mouse();
-void brush_tool_track_until_release();
-// True when there is no picture or the current layer cannot be painted.
-bool brush_target_unpaintable();
-// brush_build_if_stale and track_brush_resize: brush/build_state.h.
+// brush_tool_click and its tracking: brush/brush_tool.h; brush_target_unpaintable:
+// brush/stroke_driver.h; brush_build_if_stale and track_brush_resize:
+// brush/build_state.h.
 
 // ---- Wet media and the image hose
 

@@ -47,8 +47,6 @@ bool open_weave_library_from_prefs()
     return true;
 }
 
-void load_brush_tracking() {}
-
 bool palette_locations_accepted(int16_t)
 {
     return false;
@@ -196,8 +194,6 @@ bool init_shape_tables()
 {
     return true;
 }
-
-void build_pressure_curve() {}
 
 void import_changed_clipboard() {}
 

@@ -39,7 +39,6 @@ bool open_brush_look_library_from_prefs();
 bool open_lighting_library_from_prefs();
 bool open_gradation_library_from_prefs();
 bool open_weave_library_from_prefs();
-void load_brush_tracking();
 // Whether the palette windows accept the saved locations 'PLOC' `id`: false,
 // there are no palette windows (the standard layout is built instead).
 bool palette_locations_accepted(int16_t id);
@@ -97,7 +96,6 @@ int16_t plugin_count_filter();
 bool create_mosaic_tile_heap();
 bool init_bezier_buffer();
 bool init_shape_tables();
-void build_pressure_curve();
 void import_changed_clipboard();
 void lock_output_preview_plugin();
 void recompute_palettes_hidden();

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "brush/brush_tracking.h"
 #include "brush/stroke_state.h"
 #include "brush/variant_record.h"
 #include "platform/okt_fixmath.h"
 #include "plugins/host/brush_services_internal.h"
-#include "plugins/host/brushsvc_services.h"
 #include "raster/picture.h"
 #include "shell/input_services.h"
 #include "toolkit/fixed_math.h"

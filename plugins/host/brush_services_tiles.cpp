@@ -4,7 +4,6 @@
 
 #include "brush/stroke_state.h"
 #include "plugins/host/brush_services_internal.h"
-#include "plugins/host/brushsvc_services.h"
 #include "raster/picture.h"
 #include "raster/raster_sampling.h"
 #include "raster/tile_store.h"

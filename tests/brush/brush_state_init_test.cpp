@@ -6,6 +6,7 @@
 #include "brush/dab_builder.h"
 #include "brush/dab_methods.h"
 #include "brush/engine_table.h"
+#include "brush/rake.h"
 #include "brush/stroke_state.h"
 #include "brush/variant_record.h"
 #include "platform/okt_backend.h"

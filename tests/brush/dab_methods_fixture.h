@@ -11,7 +11,6 @@
 #include "brush/dab_methods.h"
 #include "brush/stroke_state.h"
 #include "brush/variant_record.h"
-#include "plugins/host/brushsvc_services.h"
 #include "raster/undo/undo_engine.h"
 #include "tests/raster/undo/undo_fixture.h"
 

@@ -11,7 +11,6 @@
 
 #include "brush/engine_helpers.h"
 #include "brush/stroke_state.h"
-#include "plugins/host/brushsvc_services.h"
 #include "raster/picture.h"
 #include "raster/pixel_map_view.h"
 #include "raster/tile_store.h"

@@ -10,7 +10,6 @@
 #include "brush/engine_table.h"
 #include "brush/stroke_state.h"
 #include "brush/variant_record.h"
-#include "plugins/host/brushsvc_services.h"
 #include "raster/tile_rows.h"
 #include "raster/undo/undo_engine.h"
 #include "tests/raster/undo/undo_fixture.h"

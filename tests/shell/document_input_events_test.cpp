@@ -3,6 +3,7 @@
 // bar, clone point drags and the tracking table's order.
 #include <gtest/gtest.h>
 
+#include "brush/brush_tool.h"
 #include "platform/okt_input.h"
 #include "raster/picture.h"
 #include "raster/view_mapping.h"

@@ -11,7 +11,6 @@
 
 #include "brush/stroke_state.h"
 #include "plugins/host/brush_services_internal.h"
-#include "plugins/host/brushsvc_services.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "raster/undo/undo_engine.h"
