@@ -1,13 +1,282 @@
-// brush/brush_tool.cpp: PLACEHOLDER: being built.
+// brush/brush_tool.cpp: a click with the brush tool and the release that
+// ends its drag.
 #include "brush/brush_tool.h"
+#include "brush/brush_tool_internal.h"
+
+#include "brush/brush_state.h"
+#include "brush/brushtool_services.h"
+#include "brush/paint_procs.h"
+#include "brush/stroke_driver.h"
+#include "brush/tablet_adapter.h"
+#include "layers/layer_services.h"
+#include "platform/okt_events.h"
+#include "platform/okt_quickdraw.h"
+#include "platform/okt_windows.h"
+#include "raster/picture.h"
+#include "raster/view_mapping.h"
+#include "shell/alerts.h"
+#include "shell/front_document.h"
+#include "shell/front_view_state.h"
+#include "shell/main_event_loop.h"
 
 uint8_t brush_tracking = 0;
 uint8_t stroke_playback_mode = 0;
 uint8_t record_next_stroke_pending = 0;
 
-bool brush_tool_click(OktEventRecord*)
+namespace brush_tool {
+
+ToolState& tool_state()
 {
-    return false; // PLACEHOLDER
+    static ToolState state;
+    return state;
 }
-void brush_tool_track_mouse() {}
-void brush_tool_track_until_release() {}
+
+DocumentRecord* use_front_port()
+{
+    DocumentRecord* document = front_document();
+    if (OktWindowRecord* window = front_document_window())
+        OktSetPort(window);
+    return document;
+}
+
+FixedPoint port_global_offset()
+{
+    OktPoint origin{0, 0};
+    OktLocalToGlobal(&origin);
+    return FixedPoint{int32_t(origin.h) * kFixedOne, int32_t(origin.v) * kFixedOne};
+}
+
+FixedPoint window_to_picture(const DocumentRecord& document, FixedPoint window)
+{
+    return picture_window_to_picture_fixed(document, window);
+}
+
+void capture_mouse()
+{
+    ToolState& g = tool_state();
+    if (g.mouse_captured)
+        OktSetMouseCapture(false);
+    OktSetMouseCapture(true);
+    g.mouse_captured = true;
+}
+
+void release_mouse()
+{
+    ToolState& g = tool_state();
+    if (!g.mouse_captured)
+        return;
+    OktSetMouseCapture(false);
+    g.mouse_captured = false;
+}
+
+void unlock_plugin_layer()
+{
+    ToolState& g = tool_state();
+    if (!g.plugin_locked)
+        return;
+    unlock_plugin_floater(g.locked_floater);
+    g.plugin_locked = false;
+    g.locked_floater = nullptr;
+}
+
+} // namespace brush_tool
+
+namespace {
+
+using namespace brush_tool;
+
+// Shape and text layers, and image layers with a pending free transform,
+// are painted only once they are image layers.
+bool layer_needs_commit(const FloaterRecord* layer)
+{
+    return layer->type == kFloaterShape || layer->type == kFloaterText ||
+           (layer->type == kFloaterImage && layer->transform_data != nullptr);
+}
+
+// The plug-in layer's brush-down: false stops the click.
+bool plugin_layer_brush_down(OktEventRecord* event, FloaterRecord* target)
+{
+    ToolState& g = tool_state();
+    uint8_t lock = 0, source_layer = 0;
+    if (!plugin_floater_brush_down(event, &lock, &source_layer, target)) {
+        tablet_reset();
+        return false;
+    }
+    g.plugin_source_layer = source_layer != 0;
+    if (!lock) {
+        tablet_reset();
+        (void)confirm_commit_layer(target);
+        return false;
+    }
+    lock_plugin_floater(target);
+    g.plugin_locked = true;
+    g.locked_floater = target;
+    return true;
+}
+
+// A plug-in brush takes the stroke itself; false stops the click.
+bool plugin_brush_takes_click(DocumentRecord* document, FloaterRecord* target, const OktEventRecord* event,
+                              bool tablet_read)
+{
+    if (!plugin_brush_active())
+        return true;
+    const ChannelNode* channel = get_current_channel(document);
+    if (target->type == kFloaterImage && target != document && channel != nullptr && channel->kind != 0) {
+        alert_message(kPluginBrushChannelMessage);
+        return false;
+    }
+    if (plugin_brush_go(event))
+        return true;
+    if (tablet_read)
+        tablet_reset();
+    return false;
+}
+
+// The first point of a drag: the click's pen sample, or the click itself.
+StrokePoint first_point(const OktEventRecord& event, FixedPoint offset)
+{
+    StrokePoint p;
+    if (!tablet_get_pen_state(&p.x, &p.y, &p.pressure, &p.time, &p.tilt, &p.bearing, &p.wheel)) {
+        p = StrokePoint{};
+        p.x = int32_t(event.where.h) * kFixedOne + offset.x;
+        p.y = int32_t(event.where.v) * kFixedOne + offset.y;
+        p.time = -1;
+    }
+    p.x -= offset.x;
+    p.y -= offset.y;
+    return p;
+}
+
+// A drag begins: the mouse is captured and the stroke starts at the click.
+bool begin_stroke_drag(DocumentRecord* document, const OktEventRecord* event)
+{
+    ToolState& g = tool_state();
+    capture_mouse();
+    picture_change_pending = 1;
+    tablet_idle();
+    const StrokePoint first = first_point(*event, port_global_offset());
+    g.ring = PenRing{};
+    g.ring.last_raw_x = first.x;
+    g.ring.last_raw_y = first.y;
+    g.ring.push(first);
+    stroke_click_modifiers = event->modifiers;
+    StrokePoint start = first;
+    const FixedPoint at = window_to_picture(*document, FixedPoint{first.x, first.y});
+    start.x = at.x;
+    start.y = at.y;
+    g.constrain = (event->modifiers & kConstrainMask) == kShiftOption;
+    g.constrain_anchor = at;
+    if (!stroke_start(start)) {
+        release_mouse();
+        tablet_reset();
+        unlock_plugin_layer();
+        alert_message(kCannotPaintMessage);
+        return false;
+    }
+    g.stroke_started = true;
+    brush_tracking = 1;
+    return true;
+}
+
+} // namespace
+
+bool brush_tool_click(OktEventRecord* event)
+{
+    ToolState& g = tool_state();
+    DocumentRecord* document = use_front_port();
+    if (document == nullptr || document->type == kFloaterGroup)
+        return false;
+    g.constrain = false;
+    g.constrain_angle_set = false;
+    FloaterRecord* target = find_stroke_target_layer();
+    if (target == nullptr)
+        return false;
+    if (layer_needs_commit(target)) {
+        (void)confirm_commit_layer(target);
+        return false;
+    }
+    const bool replaying = stroke_playback_mode != 0;
+    const bool straight = brush_draw_style_is_1();
+    const bool tablet_read = !replaying && !straight;
+    if (tablet_read)
+        tablet_read_packet(event);
+    select_paint_procs();
+    if (target->type == kFloaterPlugin && !plugin_layer_brush_down(event, target))
+        return false;
+    if (!plugin_brush_takes_click(document, target, event, tablet_read)) {
+        unlock_plugin_layer();
+        return false;
+    }
+    if (!brush_work_buffers_ready()) {
+        alert_message(kWorkBuffersMissingMessage);
+        unlock_plugin_layer();
+        return false;
+    }
+    if (replaying) {
+        playback_click(document, event);
+        unlock_plugin_layer();
+        return false;
+    }
+    if (straight)
+        return straight_line_click(document, event);
+    return begin_stroke_drag(document, event);
+}
+
+void brush_tool_track_until_release()
+{
+    ToolState& g = tool_state();
+    release_mouse();
+    brush_tracking = 0;
+    DocumentRecord* document = use_front_port();
+    if (g.line_drag) {
+        straight_line_release(document);
+        return;
+    }
+    if (!g.stroke_started)
+        return; // no drag of this tool (a replay that Escape stopped ends here)
+    // An aborted stroke takes no further point: the recording must not hold
+    // points that the painting never got.
+    // Escape during either feed ends the stroke from inside it.
+    if (!stroke_state.aborted && document != nullptr) {
+        brush_tool_track_mouse();
+        if (!g.stroke_started)
+            return;
+        if (!g.constrain) {
+            StrokePoint last = g.ring.back(0);
+            const FixedPoint at = window_to_picture(*document, FixedPoint{last.x, last.y});
+            last.x = at.x;
+            last.y = at.y;
+            stroke_add_point(last);
+            if (!g.stroke_started)
+                return;
+        }
+    }
+    g.stroke_started = false;
+    stroke_end();
+    tablet_reset();
+    unlock_plugin_layer();
+}
+
+void brush_tool_release_marker(OktEventRecord*)
+{
+    erase_stroke_marker();
+    brush_tool_track_until_release();
+}
+
+void erase_stroke_marker()
+{
+    ToolState& g = tool_state();
+    if (g.line.band_shown) {
+        use_front_port();
+        erase_rubber_band();
+    }
+    if (g.line.marker_shown && front_document_window() != nullptr) {
+        use_front_port();
+        const OktPoint at = g.line.anchor_window;
+        // The cross reaches 6 pixels each way; the pen hangs one more below and right.
+        const OktRect area{int16_t(at.v - 6), int16_t(at.h - 6), int16_t(at.v + 8), int16_t(at.h + 8)};
+        OktInvalRect(&area);
+    }
+    g.line.marker_shown = false;
+    g.line.anchor_set = false;
+}

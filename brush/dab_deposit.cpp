@@ -310,7 +310,7 @@ void deposit_dab_spans(const DabMask* mask, OktPoint position, int16_t weight)
 void deposit_dab(const DabContext* context)
 {
     StrokePoint point = context->point != nullptr ? *context->point : StrokePoint{};
-    if (dab_replay.multi && dab_replay.playback_offset) {
+    if (dab_replay.active && dab_replay.playback_offset) {
         point.x += dab_replay.offset.x;
         point.y += dab_replay.offset.y;
     }
@@ -323,7 +323,7 @@ void deposit_dab(const DabContext* context)
     if (set == nullptr && !hose)
         return;
 
-    if (!dab_replay.multi || dab_replay.playback_mode) {
+    if (!dab_replay.active || dab_replay.playback_mode) {
         if (current_variant.clone_sample != 0 && !klwSampleCloneColor(FixedPoint{point.x, point.y}))
             return;
         if (stroke_state.jitter_procedure != nullptr)

@@ -84,14 +84,15 @@ uint16_t hose_dab_angle(const DabContext* context);
 // `low`, to the right and bottom in `high` (h, v).
 void current_dab_extent(OktPoint* low, OktPoint* high);
 
-// Set while a Multi stroke is replayed (the recorded-stroke replay owns them).
+// Set while a recorded stroke is replayed (the recorded-stroke replay owns
+// them): a stroke played back, or a pass of a Multi stroke.
 struct DabReplayState {
-    bool multi = false;           // a Multi replay runs
-    bool playback_offset = false; // with a playback offset
+    bool active = false;          // a replay runs
+    bool playback_offset = false; // every dab point is shifted by `offset` (stroke playback mode)
     FixedPoint offset;            // 16.16 shift of every dab point
-    FixedPoint pass_offset;       // per pass, in units of the current dab size
-    uint32_t color = 0;           // the replay colour
-    bool playback_mode = false;   // a playback-mode replay: colours as live
+    FixedPoint pass_offset;       // per Multi pass, in units of the current dab size
+    uint32_t color = 0;           // the Multi pass's colour
+    bool playback_mode = false;   // not a Multi pass: colours are found as in a live stroke
 };
 extern DabReplayState dab_replay;
 

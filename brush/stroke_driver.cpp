@@ -1,51 +1,252 @@
-// brush/stroke_driver.cpp: PLACEHOLDER: being built.
+// brush/stroke_driver.cpp: whole strokes: their start, their points and their
+// end, and the helpers the driver's files share.
 #include "brush/stroke_driver.h"
 
+#include "brush/brush_tool.h"
+#include "brush/dab_builder.h"
+#include "brush/recorded_stroke.h"
+#include "brush/stroke_driver_internal.h"
+#include "brush/stroke_driver_services.h"
+#include "brush/stroke_tokens.h"
+#include "brush/variant_record.h"
+#include "color/current_colors.h"
+#include "platform/okt_geometry.h"
+#include "platform/okt_pen.h"
+#include "platform/okt_quickdraw.h"
+#include "platform/okt_time.h"
+#include "platform/okt_windows.h"
+#include "plugins/host/brush_services.h"
+#include "raster/layer_stack_sampling.h"
 #include "raster/picture.h"
-#include "script/enable_rule_services.h"
-#include "shell/front_document.h"
-
-namespace {
-constexpr uint32_t kFloaterLocked = 0x40000; // the layer cannot be painted
-} // namespace
+#include "raster/picture_changed.h"
+#include "raster/pixel_colour.h"
+#include "raster/raster_sampling.h"
+#include "raster/view_mapping.h"
+#include "script/player.h"
+#include "shell/general_prefs.h"
+#include "shell/input_services.h"
 
 uint16_t stroke_click_modifiers = 0;
 bool stroke_undo_suspended = false;
+uint8_t brush_caution = 0;
+StrokeTickSource stroke_tick_source = &OktTickCount;
+StrokeDriverState stroke_driver;
 
-bool stroke_start(const StrokePoint&)
+namespace {
+
+constexpr int16_t kFeedbackMargin = 15; // no dot within this of the port's right and bottom
+
+bool cloning_hooks_on()
 {
-    return false; // PLACEHOLDER
-}
-void stroke_add_point(const StrokePoint&) {}
-void stroke_end() {}
-bool setup_stroke_target()
-{
-    return false; // PLACEHOLDER
-}
-FloaterRecord* find_stroke_target_layer()
-{
-    return nullptr; // PLACEHOLDER
-}
-void prepare_stroke_undo(int16_t) {}
-bool brush_target_unpaintable()
-{
-    const DocumentRecord* document = front_document();
-    if (document == nullptr)
-        return true;
-    const FloaterRecord* floater = document->current_floater;
-    const int16_t channel = document_current_channel_kind(document);
-    const bool mask_channel = channel >= 2 && channel <= 4;
-    return floater != nullptr && (floater->flags & kFloaterLocked) != 0 && !mask_channel;
+    return (general_prefs().flags & kPrefsFlagCloningHooks) != 0;
 }
 
-bool update_brush_caution()
+// A Multi stroke's feedback dot at the picture point, widening the marker bounds.
+void feedback_dot(const StrokePoint& picture_point)
 {
-    return false; // PLACEHOLDER
+    DocumentRecord* document = stroke_document;
+    if (document == nullptr || document->window == nullptr || script_playing())
+        return;
+    const OktPoint at =
+        picture_fixed_to_window_point(*document, FixedPoint{picture_point.x, picture_point.y});
+    const OktRect& port = document->window->portRect;
+    if (at.h < port.left || at.v < port.top || at.h >= port.right - kFeedbackMargin ||
+        at.v >= port.bottom - kFeedbackMargin)
+        return;
+    {
+        const WindowPortScope scope(document->window);
+        OktMoveTo(at.h, at.v);
+        OktLineTo(at.h, at.v);
+    }
+    unite_rect(&stroke_state.marker_bounds, OktRect{at.v, at.h, at.v, at.h}, &stroke_driver.marker_first);
 }
-void stroke_begin_at_point(const StrokePoint&) {}
-void stroke_continue_to_point(const StrokePoint&, bool) {}
-void stroke_add_dirty_rect(const OktRect&, int16_t) {}
-void stroke_update_display() {}
+
+// Starts a Multi stroke: only its points are collected until it ends.
+void start_multi(const StrokePoint& picture_point, const StrokePoint& point)
+{
+    StrokeState& state = stroke_state;
+    if (current_variant.clone_sample != 0 && !sample_multi_clone_color(FixedPoint{point.x, point.y})) {
+        state.aborted = true; // no clone source: the stroke paints nothing
+        return;
+    }
+    stroke_driver.marker_first = true;
+    feedback_dot(picture_point);
+    state.keep_points = true;
+    state.collect_only = true;
+    if (cloning_hooks_on())
+        clone_stroke_start_hook();
+    recorded_stroke.clear();
+    stroke_driver.collected.clear();
+    stroke_driver.collected.push_back(point);
+}
+
+void start_single(const StrokePoint& point)
+{
+    StrokeState& state = stroke_state;
+    state.refresh_enabled = true;
+    state.collect_only = false;
+    state.keep_points = record_next_stroke_pending != 0;
+    if (current_variant.clone_sample != 0 && g_clone_source == nullptr) {
+        state.aborted = true; // a cloning brush without a clone source paints nothing
+        return;
+    }
+    stroke_driver.start_color =
+        klwGetSourceColor(FixedPoint{point.x, point.y}, primary_slot.rgb, current_variant.clone_sample);
+    const OktPoint whole{int16_t(point.y >> 16), int16_t(point.x >> 16)};
+    clone_stroke_begin(whole);
+    clone_dab_prepare(whole);
+    if (cloning_hooks_on())
+        clone_stroke_start_hook();
+    if (state.keep_points) {
+        recorded_stroke.clear();
+        stroke_buffer_append_point(point);
+    }
+    state.replaying = false;
+    state.changed_first = state.refresh_first = state.refreshed_first = true;
+    if (stroke_target_layer != stroke_document)
+        set_picture_changed(&stroke_target_layer->changed, &kPictureChanged);
+    state.last_refresh_tick = stroke_ticks();
+    state.refresh_dab_count = 0;
+    stroke_driver.placing = true;
+    stroke_begin_at_point(point);
+}
+
+} // namespace
+
+// ---- shared helpers
+
+WindowPortScope::WindowPortScope(OktWindowRecord* window)
+{
+    OktGetPort(&saved_);
+    OktSetPort(window);
+}
+
+WindowPortScope::~WindowPortScope()
+{
+    OktSetPort(saved_);
+}
+
+bool sample_multi_clone_color(FixedPoint point)
+{
+    FloaterRecord* source = nullptr;
+    int32_t offset_v = 0, offset_h = 0;
+    uint8_t composited = 0;
+    klwGetCloneSource(&source, &offset_v, &offset_h, &composited);
+    if (source == nullptr)
+        return false;
+    FixedPoint mapped;
+    map_clone_point(point, &mapped);
+    const auto x = int16_t(mapped.x >> 16), y = int16_t(mapped.y >> 16);
+    stroke_driver.clone_color =
+        composited && source->is_document
+            ? composite_sample_footprint(static_cast<DocumentRecord*>(source), x, y, 0)
+            : layer_sample_footprint(source, x, y, 0);
+    stroke_driver.clone_hls = rgb_to_hls(stroke_driver.clone_color);
+    return true;
+}
+
+FixedPoint target_origin(const FloaterRecord* target)
+{
+    if (target == nullptr || target->is_document)
+        return FixedPoint{};
+    return FixedPoint{int32_t(target->h) << 16, int32_t(target->v) << 16};
+}
+
+StrokePoint to_target_point(const StrokePoint& point)
+{
+    const FixedPoint origin = target_origin(stroke_target_layer);
+    StrokePoint moved = point;
+    moved.x -= origin.x;
+    moved.y -= origin.y;
+    return moved;
+}
+
+void unite_rect(OktRect* into, const OktRect& rect, bool* first)
+{
+    if (*first) {
+        *into = rect;
+        *first = false;
+        return;
+    }
+    OktUnionRect(into, &rect, into);
+}
+
+uint32_t stroke_ticks()
+{
+    return stroke_tick_source();
+}
+
+bool script_playing()
+{
+    return playback_state().playing != 0;
+}
+
+uint8_t stroke_option_bit()
+{
+    return (stroke_click_modifiers & kOptionKeyBit) != 0 ? 1 : 0;
+}
+
+void reset_stroke_for_start()
+{
+    StrokeState kept = stroke_state;
+    reset_stroke_state();
+    StrokeState& state = stroke_state;
+    state.color_procedure = kept.color_procedure;
+    state.variability_procedure = kept.variability_procedure;
+    state.jitter_procedure = kept.jitter_procedure;
+    state.refresh_procedure = kept.refresh_procedure;
+    state.plugin_begin = kept.plugin_begin;
+    state.plugin_segment = kept.plugin_segment;
+    state.plugin_end = kept.plugin_end;
+    stroke_driver.collected.clear();
+    stroke_driver.marker_first = true;
+    stroke_driver.placing = false;
+}
+
+// ---- whole strokes
+
+bool stroke_in_progress()
+{
+    return stroke_driver.active;
+}
+
+bool stroke_start(const StrokePoint& point)
+{
+    if (!setup_stroke_target())
+        return false;
+    reset_stroke_for_start();
+    stroke_driver.active = true;
+    const StrokePoint target_point = to_target_point(point);
+    record_stroke_begin();
+    record_stroke_point(point);
+    if (current_variant.stroke_type == kStrokeMulti)
+        start_multi(point, target_point);
+    else
+        start_single(target_point);
+    return true;
+}
+
+void stroke_add_point(const StrokePoint& point)
+{
+    if (!stroke_driver.active)
+        return;
+    StrokeState& state = stroke_state;
+    const StrokePoint target_point = to_target_point(point);
+    record_stroke_point(point);
+    if (state.collect_only) {
+        if (state.aborted)
+            return;
+        stroke_driver.collected.push_back(target_point);
+        feedback_dot(point);
+        if (cloning_hooks_on() && current_variant.clone_sample != 0)
+            clone_jitter_source(FixedPoint{target_point.x, target_point.y});
+        return;
+    }
+    if (state.keep_points)
+        stroke_buffer_append_point(target_point);
+    stroke_continue_to_point(target_point, true);
+}
+
 void stroke_buffer_append_point(const StrokePoint& point)
 {
     recorded_stroke.append(point);

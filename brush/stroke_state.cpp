@@ -46,8 +46,10 @@ void reset_stroke_state()
 bool RecordedStroke::append(const StrokePoint& point)
 {
     assert_stroke_thread();
-    if (points == nullptr || count >= kRecordedStrokeCapacity)
+    if (points == nullptr || count >= kRecordedStrokeCapacity) {
+        ++dropped;
         return false;
+    }
     points[count++] = point;
     return true;
 }

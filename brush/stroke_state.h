@@ -11,6 +11,7 @@
 #pragma once
 #include "layers/layer_services.h"
 #include "platform/okt_types.h"
+#include "toolkit/fixed_point.h"
 
 #include <cstdint>
 
@@ -34,6 +35,21 @@ struct StrokePoint {
     friend constexpr bool operator==(const StrokePoint&, const StrokePoint&) = default;
 };
 static_assert(sizeof(StrokePoint) == 28);
+
+// The stored form of a point, for every reader and writer of stroke points
+// (stroke tokens and saved strokes): the seven fields in order, 32 bits each,
+// 28 bytes.
+constexpr int32_t kStrokePointStoredSize = 28;
+template <class Io> constexpr void transfer(Io& io, StrokePoint& p)
+{
+    io.i32(p.x);
+    io.i32(p.y);
+    io.i32(p.time);
+    io.i32(p.pressure);
+    io.i32(p.tilt);
+    io.i32(p.bearing);
+    io.i32(p.wheel);
+}
 
 // The record handed to expression evaluation, the dab deposit and the
 // engines for one dab.
@@ -205,14 +221,30 @@ void reset_stroke_state();
 constexpr int kRecordedStrokeCapacity = 1200;
 
 // The last recorded stroke: it outlives strokes until the next recording or a
-// loaded saved stroke replaces it.
+// loaded saved stroke replaces it. After a recording ends the points are
+// centred: the centre of their bounding box is at (0, 0).
 struct RecordedStroke {
     StrokePoint* points = nullptr; // kRecordedStrokeCapacity points once allocated
     uint16_t count = 0;
-    // Appends a point; false, and the point dropped, when the buffer is full
-    // or was never allocated.
+    // Points offered after the buffer was full, since the last clear: above 0
+    // the recorded copy holds only the first kRecordedStrokeCapacity points
+    // of a longer stroke (the stroke itself painted whole).
+    uint32_t dropped = 0;
+    // The bounds of the centred points (16.16), the centre that was
+    // subtracted, and minus the centred first point.
+    int32_t min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+    FixedPoint centre;
+    FixedPoint first_point_offset;
+    // Appends a point; false, and the point dropped (and counted), when the
+    // buffer is full or was never allocated.
     bool append(const StrokePoint& point);
-    void clear() { count = 0; }
+    void clear()
+    {
+        count = 0;
+        dropped = 0;
+    }
+    // The recorded copy is only part of the stroke it was recorded from.
+    bool partial() const { return dropped > 0; }
 };
 extern RecordedStroke recorded_stroke;
 

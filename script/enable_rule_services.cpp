@@ -2,7 +2,10 @@
 // built yet, read from one record (see the header).
 #include "script/enable_rule_services.h"
 
+#include "brush/brush_tool.h"
 #include "brush/build_state.h"
+#include "brush/saved_strokes.h"
+#include "brush/stroke_state.h"
 
 namespace {
 EnableRuleStandIns g_enable_stand_ins;
@@ -251,19 +254,19 @@ bool use_clone_color_on()
 }
 bool use_saved_stroke_on()
 {
-    return stand_ins().use_stroke_data;
+    return use_saved_stroke != 0;
 }
 bool recorded_stroke_exists()
 {
-    return stand_ins().recorded_stroke;
+    return recorded_stroke.count > 0;
 }
 bool record_next_stroke_armed()
 {
-    return stand_ins().record_next_stroke_armed;
+    return record_next_stroke_pending != 0;
 }
 bool auto_playback_on()
 {
-    return stand_ins().auto_playback;
+    return stroke_playback_mode != 0;
 }
 bool painting_target_wet_layer_not_dry(const DocumentRecord*)
 {

@@ -62,8 +62,7 @@ struct EnableRuleStandIns {
     // brushes and strokes
     int16_t method_category = 0;
     bool method_installs_procedures = false;
-    bool use_clone_color = false, use_stroke_data = false;
-    bool recorded_stroke = false, record_next_stroke_armed = false, auto_playback = false;
+    bool use_clone_color = false;
     // wet media
     bool wet_layer_not_dry = false; // of the painting target
     bool water_color_layer_wet = false;
@@ -148,8 +147,11 @@ bool auto_build_brush_on();
 int16_t brush_method_category();
 bool paint_method_installs_procedures();
 bool use_clone_color_on();
+// The use-saved-stroke option: brush/saved_strokes.h.
 bool use_saved_stroke_on();
+// recorded_stroke holds points: brush/stroke_state.h.
 bool recorded_stroke_exists();
+// The brush tool's record-next-stroke and stroke playback flags: brush/brush_tool.h.
 bool record_next_stroke_armed();
 bool auto_playback_on();
 bool painting_target_wet_layer_not_dry(const DocumentRecord* document);

@@ -3,8 +3,10 @@
 #include "script/recording_state_services.h"
 
 #include "brush/brush_params.h"
+#include "brush/stroke_tokens.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
+#include "script/player.h"
 
 #include <cstring>
 
@@ -40,7 +42,10 @@ void record_wind_direction_to(Session* session)
         session_put_wind_direction(session);
 }
 
-void finish_open_stroke() {}
+void finish_open_stroke()
+{
+    finish_stroke_record(playback_state().current_player);
+}
 
 namespace {
 uint8_t g_script_menu_first_item[256] = {};

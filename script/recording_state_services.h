@@ -43,8 +43,8 @@ bool pick_up_underlying_color();
 // The wind direction (token 320, real: the brush parameters' writers).
 void record_wind_direction_to(Session* session);
 
-// Finishes a stroke still open in the current player (the brush engine's
-// stroke playback; not built: nothing is open).
+// Finishes a stroke still open in the current player (finish_stroke_record
+// of the brush engine's stroke playback).
 void finish_open_stroke();
 
 // The text of the script menu's first item ("Record" or "Stop"), which the

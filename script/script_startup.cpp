@@ -3,7 +3,9 @@
 #include "script/script_registry_internal.h"
 
 #include "brush/brush_params.h"
+#include "brush/brush_tool.h"
 #include "brush/build_state.h"
+#include "brush/stroke_tokens.h"
 #include "color/color_tokens.h"
 #include "fileio/document_script_commands.h"
 #include "materials/gradation_commands.h"
@@ -33,12 +35,17 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_color,
     script_cmd_clone_open,
     script_cmd_clone,
+    script_stroke_playback_at,
     script_cmd_new,
     script_cmd_new_3,
     script_cmd_save,
     script_cmd_save_as,
     script_cmd_open,
     script_cmd_close,
+    script_stroke_record,
+    script_stroke_stop_playback,
+    script_stroke_playback,
+    script_auto_playback,
     script_change_file,
     script_grain_position,
     script_start_time,
@@ -52,6 +59,10 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_view_rotation,
     script_gradation_options,
     script_express_in_image,
+    script_stroke_start,
+    script_pnt,
+    script_stroke_end,
+    script_stroke_run,
     script_undo,
     script_redo,
     script_brush_param<25>,
@@ -169,6 +180,8 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_brush_param<120>,
     script_brush_param<121>,
     script_brush_param<122>,
+    script_pnt6,
+    script_stroke_points,
     script_brush_param<123>,
     script_brush_param<130>,
     script_brush_param<131>,

@@ -5,8 +5,10 @@
 
 #include "brush/brush_params.h"
 #include "brush/brush_state.h"
+#include "brush/brush_tool.h"
 #include "brush/brush_tracking.h"
 #include "brush/build_state.h"
+#include "brush/saved_strokes.h"
 #include "color/color_commands.h"
 #include "color/current_colors.h"
 #include "fileio/doc_huffman.h"
@@ -29,6 +31,7 @@
 #include "shell/front_view_bindings.h"
 #include "shell/general_prefs.h"
 #include "shell/monitors.h"
+#include "shell/preferences_dialog.h"
 #include "shell/program_folder.h"
 #include "shell/settings_resources.h"
 #include "shell/shell_commands.h"
@@ -125,6 +128,9 @@ bool app_init_open_files()
     bind_gradation_commands();
     bind_paper_commands();
     bind_build_state_commands();
+    bind_brush_tool_commands();
+    bind_saved_stroke_commands();
+    bind_preferences_commands();
     bind_brush_param_commands();
     bind_front_view_commands();
     bind_shell_commands();

@@ -35,6 +35,17 @@ bool standard_dialog_filter(OktDialogRecord* dialog, OktEventRecord* event, int1
     return standard_filter_proc()(dialog, event, item);
 }
 
+int16_t modal_dialog_item_hit(OktDialogRecord* dialog, OktEventRecord* event)
+{
+    int16_t item = 0;
+    if (standard_dialog_filter(dialog, event, &item))
+        return item;
+    OktDialogRecord* which = nullptr;
+    if (!OktDialogSelect(event, &which, &item) || which != dialog)
+        return 0;
+    return item;
+}
+
 bool dialog_select_event(const OktEventRecord* event, OktDialogRecord* dialog, int16_t* item)
 {
     // The framework's dialog selection does exactly this walk for the dialog

@@ -19,6 +19,10 @@ void install_standard_dialog_filter();
 // set); every other event, auto-key repeats included, is left to the dialog
 // (false).
 bool standard_dialog_filter(OktDialogRecord* dialog, OktEventRecord* event, int16_t* item);
+// The item an event of a modal loop hits in `dialog`: the standard filter's
+// verdict for a key, else the item OktDialogSelect finds in this dialog; 0
+// for none.
+int16_t modal_dialog_item_hit(OktDialogRecord* dialog, OktEventRecord* event);
 
 // Handles an event of a modeless dialog for its window object: mouse-downs
 // hit items (the last enabled item under the point; a disabled one ends the

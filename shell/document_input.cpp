@@ -5,6 +5,7 @@
 
 #include "brush/brush_tool.h"
 #include "brush/stroke_driver.h"
+#include "brush/stroke_tokens.h"
 #include "layers/selection_state.h"
 #include "platform/okt_events.h"
 #include "platform/okt_geometry.h"

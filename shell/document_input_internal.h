@@ -16,12 +16,6 @@ struct WindowObject;
 // of passing.
 int16_t run_stroke_checks(DocumentRecord* document);
 
-// Dab types and methods of the wet variants.
-bool variant_is_watercolour();
-bool variant_is_liquid_ink();
-// The cloning method (category 5) or the clone flag.
-bool variant_is_cloning();
-
 // A click that works on the clone source (or destination) points: drags the
 // point within 10 pixels, else sets a new one. Sets the tracking byte.
 void clone_points_click(WindowObject* object, OktEventRecord* event, bool source);

@@ -3,6 +3,7 @@
 // dialogs' starting folder.
 #include "shell/front_view_state.h"
 
+#include "brush/brush_tool.h"
 #include "platform/okt_stdfile.h"
 #include "raster/picture.h"
 #include "script/command_binding.h"
@@ -22,7 +23,8 @@ constexpr int kPreviousEffectIndex = 114;
 EffectMenuItem g_last_effect = kInitialLastEffect;
 EffectMenuItem g_previous_effect = kInitialPreviousEffect;
 int16_t g_menu_201_choice = 0;
-uint8_t g_brush_draw_style_plain = 0;
+// The brush paints freehand until a straight-line style (1) is chosen.
+uint8_t g_brush_draw_style_plain = 1;
 int16_t g_file_dialog_volume = 0;
 int32_t g_file_dialog_folder = 0;
 

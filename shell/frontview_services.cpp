@@ -11,8 +11,6 @@ bool document_window_maximised(OktWindowRecord*)
 }
 
 void about_box(uint16_t) {}
-void select_saved_stroke(int16_t) {}
-void erase_stroke_marker() {}
 void invalidate_tool_cursor_geometry(DocumentRecord*) {}
 bool scrap_has_text()
 {

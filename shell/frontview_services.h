@@ -2,10 +2,10 @@
 // code calls of subsystems that are not built yet, by their final names.
 //
 // Each stands in for its owner until that owner lands, doing nothing
-// observable or answering "nothing there": no about box, no saved strokes,
-// no clipboard text, no copied floater, no clone source, no busy renderers,
-// no Info palette window, no perspective grid, an empty colour set, no
-// stroke marker, no movie frame stack, no maximised document window. The
+// observable or answering "nothing there": no about box, no clipboard text,
+// no copied floater, no clone source, no busy renderers, no Info palette
+// window, no perspective grid, an empty colour set, no movie frame stack,
+// no maximised document window. The
 // navigation calls are declared here until their owner's header is merged.
 // User-interface thread only.
 #pragma once
@@ -26,8 +26,6 @@ bool document_window_maximised(OktWindowRecord* window);
 // ---- Other subsystems
 
 void about_box(uint16_t modifiers);
-void select_saved_stroke(int16_t item);
-void erase_stroke_marker();
 // The document window's cached tool-cursor outline must be measured again.
 void invalidate_tool_cursor_geometry(DocumentRecord* document);
 // The scrap holds 'TEXT'.

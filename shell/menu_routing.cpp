@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "brush/saved_strokes.h"
 #include "platform/okt_menus.h"
 #include "raster/picture.h"
 #include "script/dynamic_menu.h"

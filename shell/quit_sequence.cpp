@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "brush/tablet_adapter.h"
 #include "fileio/document_script_commands.h"
 #include "platform/okt_menus.h"
 #include "raster/tile_store.h"
@@ -45,6 +46,7 @@ void shut_modules_down_for_quit()
     save_current_variant_changes();
     network_disconnect();
     close_script_system();
+    tablet_shutdown();
     export_clipboard_before_quit();
     free_resource_file_names();
     event_loop_regions_dispose();

@@ -147,7 +147,9 @@ TEST_F(DocumentInput, ContextClickAndChromeDoNotReachTheTool)
 TEST_F(DocumentInput, SpaceBarTurnsToolsIntoTheGrabber)
 {
     current_tool = 1;
-    click(front_, 50, 50); // a stroke: nothing tracks (no brush engine)
+    click(front_, 50, 50); // a stroke tracks the pen until the release
+    EXPECT_EQ(front_->wants_idle, 1);
+    document_mouse_up(front_, &up_event_);
     EXPECT_EQ(front_->wants_idle, 0);
 
     hold_space();

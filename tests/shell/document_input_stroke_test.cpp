@@ -2,6 +2,7 @@
 // each refusal shows.
 #include <gtest/gtest.h>
 
+#include "brush/stroke_tokens.h"
 #include "brush/variant_record.h"
 
 #include <string>

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <set>
 #include <string>
 #include <tuple>
@@ -108,6 +109,10 @@ const BuiltMenu kBuiltMenus[] = {
     {52, Placement::kPopUp},
     {56, Placement::kPopUp},
 };
+
+// Hierarchical menus whose owners build and install them from data at
+// start-up: 213 lists the saved strokes.
+const int16_t kDataMenus[] = {213};
 
 // Menus whose items are plain labels read by number, not command names.
 const std::set<int16_t> kPlainMenus = {1, 133, 43, 210, 209, 160, 9};
@@ -259,6 +264,7 @@ TEST_F(MenuResources, SubmenuItemsOpenInstalledHierarchicalMenus)
     for (const BuiltMenu& m : kBuiltMenus)
         if (m.placement == Placement::kHierarchical)
             hierarchical.insert(m.id);
+    hierarchical.insert(std::begin(kDataMenus), std::end(kDataMenus));
     std::set<int16_t> opened;
     for (const BuiltMenu& m : kBuiltMenus) {
         OktMenuHandle h = menu(m.id);

@@ -1,0 +1,48 @@
+// brush/brushtool_services.cpp: the stand-ins behind brushtool_services.h.
+#include "brush/brushtool_services.h"
+
+#include "platform/okt_events.h"
+
+void lock_plugin_floater(FloaterRecord*) {}
+void unlock_plugin_floater(FloaterRecord*) {}
+
+bool plugin_brush_active()
+{
+    return false;
+}
+
+bool plugin_brush_go(const OktEventRecord*)
+{
+    return false;
+}
+
+bool confirm_commit_layer(FloaterRecord*)
+{
+    return false;
+}
+
+bool commit_layers_to_image(FloaterRecord*)
+{
+    return false;
+}
+
+bool auto_clone_possible()
+{
+    return false;
+}
+
+bool key_down_to_stop()
+{
+    OktEventRecord event;
+    return OktGetNextEvent(kOktKeyDownMask | kOktAutoKeyMask, &event);
+}
+
+OktPoint snap_to_grid(OktPoint point)
+{
+    return point;
+}
+
+OktPoint snap_point_to_guides(OktPoint point)
+{
+    return point;
+}

@@ -1,0 +1,86 @@
+// brush/stroke_driver_services.cpp: the stand-ins of the stroke driver (see the header).
+#include "brush/stroke_driver_services.h"
+
+#include "raster/picture.h"
+
+bool wet_media_strokes_available()
+{
+    return false;
+}
+
+bool impasto_ensure(DocumentRecord*)
+{
+    return false;
+}
+
+void impasto_depth_plane_init(FloaterRecord*) {}
+void record_impasto_toggle(uint8_t) {}
+void watercolor_add_pending_wet_area(FloaterRecord*, const OktRect&) {}
+void watercolor_diffuse_step(FloaterRecord*, OktRect*) {}
+void liquid_ink_render(FloaterRecord*, const OktRect&) {}
+
+DigitalWet* layer_digital_wet(FloaterRecord*)
+{
+    return nullptr;
+}
+
+void digital_wet_run(DigitalWet*, DocumentRecord*, FloaterRecord*, DocumentRecord*, int16_t, int16_t, int16_t)
+{
+}
+
+bool floater_automatic_method(const FloaterRecord*)
+{
+    return false;
+}
+
+void set_current_floater_compositing_method(DocumentRecord* document, int16_t method)
+{
+    if (document != nullptr && document->current_floater != nullptr)
+        document->current_floater->composite_method = method;
+}
+
+void set_current_floater_depth_method(DocumentRecord*, int16_t) {}
+
+bool selection_whole_layer(const FloaterRecord*)
+{
+    return false;
+}
+
+void set_selection_whole_layer(FloaterRecord*, bool) {}
+
+void clear_layer_paths(FloaterRecord*) {}
+
+FloaterRecord* plugin_floater_source_layer(FloaterRecord*)
+{
+    return nullptr;
+}
+
+void selection_outline_visible(FloaterRecord*, bool) {}
+
+void map_clone_point(FixedPoint in, FixedPoint* out)
+{
+    *out = in;
+}
+
+void clone_stroke_begin(OktPoint) {}
+void clone_dab_prepare(OktPoint) {}
+void clone_jitter_source(FixedPoint) {}
+void clone_stroke_start_hook() {}
+void clone_stroke_end() {}
+
+bool pressure_offset_cloning_on()
+{
+    return false;
+}
+
+bool plugin_floater_brush_down(OktEventRecord*, uint8_t* lock, uint8_t* source_layer, FloaterRecord*)
+{
+    *lock = 0;
+    *source_layer = 0;
+    return true;
+}
+
+uint32_t document_plugin_brush_value(const DocumentRecord*)
+{
+    return 0;
+}

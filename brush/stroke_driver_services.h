@@ -1,0 +1,94 @@
+// brush/stroke_driver_services.h: what the stroke driver and the replay ask
+// of subsystems that are not built yet, by their final names.
+//
+// Each stands in until its owner exists and does nothing observable or
+// answers "not available":
+// - wet media: no impasto settings, water-colour diffusion, liquid-ink
+//   rendering or wet-paint object can be had, so the driver refuses strokes
+//   that need them;
+// - layers: the records keep no automatic-method flag, depth method or
+//   whole-layer selection flag, and no plug-in floater has a source layer;
+// - paths: no selection outline is drawn;
+// - cloning: no clone transform, clone hooks or pressure-offset mode exist
+//   (a destination point maps to itself);
+// - plug-ins: no plug-in floater can be made, so its brush-down answers "go
+//   on", and no document keeps a value for plug-in brushes.
+// User-interface thread only.
+#pragma once
+#include <cstdint>
+
+#include "platform/okt_types.h"
+#include "toolkit/fixed_point.h"
+
+class DigitalWet;
+struct DocumentRecord;
+struct FloaterRecord;
+struct OktEventRecord;
+
+// ---- Wet media
+
+// True when strokes can paint water-colour and liquid-ink layers: not yet.
+bool wet_media_strokes_available();
+// Gives the picture its impasto settings and depth plane; false when they
+// cannot be had (always: impasto is not available yet).
+bool impasto_ensure(DocumentRecord* document);
+// Gives a layer its impasto depth plane: nothing to give yet.
+void impasto_depth_plane_init(FloaterRecord* layer);
+// Records the impasto display toggle (token 298): not recordable yet.
+void record_impasto_toggle(uint8_t on);
+// Adds a rectangle (layer coordinates) to a water-colour layer's pending wet area.
+void watercolor_add_pending_wet_area(FloaterRecord* layer, const OktRect& rect);
+// One diffusion step of a water-colour layer over `rect` (layer
+// coordinates), growing it by what changed; the rendering of a liquid-ink
+// layer over `rect`. Nothing to do yet. (The water-colour layer's rendering is
+// watercolor_render_rect of shell/loop_services.h.)
+void watercolor_diffuse_step(FloaterRecord* layer, OktRect* rect);
+void liquid_ink_render(FloaterRecord* layer, const OktRect& rect);
+// The wet-paint object of a layer or the canvas, or null (always: none can
+// be made yet), and its passes over the layer.
+DigitalWet* layer_digital_wet(FloaterRecord* layer);
+void digital_wet_run(DigitalWet* wet, DocumentRecord* document, FloaterRecord* layer, DocumentRecord* source,
+                     int16_t colour, int16_t diffuse, int16_t dry);
+
+// ---- Layers
+
+// The floater's automatic-method flag: the records keep none yet (false).
+bool floater_automatic_method(const FloaterRecord* floater);
+// Sets the current floater's compositing method.
+void set_current_floater_compositing_method(DocumentRecord* document, int16_t method);
+// Sets the current floater's depth method: the records keep none yet.
+void set_current_floater_depth_method(DocumentRecord* document, int16_t method);
+// The whole-layer flag of a record's selection: the records keep none yet.
+bool selection_whole_layer(const FloaterRecord* record);
+void set_selection_whole_layer(FloaterRecord* record, bool on);
+// Frees the paths of a layer: no layer has paths yet.
+void clear_layer_paths(FloaterRecord* layer);
+// The layer a plug-in floater is painted through: none yet.
+FloaterRecord* plugin_floater_source_layer(FloaterRecord* floater);
+
+// ---- Paths
+
+// Shows or hides the selection outline of a record: none is drawn yet.
+void selection_outline_visible(FloaterRecord* record, bool show);
+
+// ---- Cloning
+
+// Maps a destination point to the clone source: no transform yet, `out` is `in`.
+void map_clone_point(FixedPoint in, FixedPoint* out);
+// The cloning code's stroke hooks: nothing to do without a clone transform.
+void clone_stroke_begin(OktPoint point);
+void clone_dab_prepare(OktPoint point);
+void clone_jitter_source(FixedPoint point);
+void clone_stroke_start_hook();
+void clone_stroke_end();
+// The pressure-offset cloning mode toggled by a key: not available (false).
+bool pressure_offset_cloning_on();
+
+// ---- Plug-ins
+
+// A plug-in floater's brush-down: true to go on. No plug-in floater can be
+// made yet: true, with neither the lock nor the source-layer flag set.
+bool plugin_floater_brush_down(OktEventRecord* event, uint8_t* lock, uint8_t* source_layer,
+                               FloaterRecord* floater);
+// The per-document value handed to plug-in brushes: none kept yet (0).
+uint32_t document_plugin_brush_value(const DocumentRecord* document);

@@ -1,0 +1,433 @@
+// The brush as the user paints with it: the whole program runs on the
+// headless screen and the test's hands post keys and pointer input from the
+// wait's idle hook. A new document from File > New, then on its canvas: a
+// press, drag and release; a drag aborted by Escape, then Undo; the next
+// stroke recorded and played back at another place; a straight line held
+// by shift and option. The canvas is compared with the golden picture
+// brush_stroke_app/canvas.txt, whose dab positions are worked by hand from
+// the spacing rule (see kSpacing).
+//
+// Three things the user would do through parts of the program that are not
+// built yet are done here directly, as those parts will do them: choosing
+// the brush tool (the toolbox), choosing a brush (the brush selector) and
+// the freehand drawing style (the brush tool's property bar). The commands
+// of the Strokes menu and the stroke playback switch go to the dispatcher by
+// name, as their menu items and palette button do.
+// The pen is the mouse: the program's own tablet samples the pointer on its
+// timer thread, as it does without a pen driver.
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "brush/brush_state.h"
+#include "brush/brush_tool.h"
+#include "brush/build_state.h"
+#include "brush/dab_builder.h"
+#include "brush/engine_table.h"
+#include "brush/variant_record.h"
+#include "color/current_colors.h"
+#include "platform/okt_backend.h"
+#include "platform/okt_events.h"
+#include "platform/okt_headless.h"
+#include "platform/okt_input.h"
+#include "platform/okt_menus.h"
+#include "platform/okt_quickdraw.h"
+#include "platform/okt_resources.h"
+#include "platform/okt_windows.h"
+#include "raster/picture.h"
+#include "raster/tile_rows.h"
+#include "raster/view_mapping.h"
+#include "script/command_dispatch.h"
+#include "shell/alerts.h"
+#include "shell/app_startup.h"
+#include "shell/current_tool.h"
+#include "shell/file_commands.h"
+#include "shell/front_document.h"
+#include "shell/front_view_state.h"
+#include "shell/main_event_loop.h"
+#include "shell/new_document_settings.h"
+#include "shell/window_object.h"
+#include "tests/shell/settings_test_support.h"
+
+namespace brush_stroke_app_test {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr OktPoint kScreen{1024, 1280};
+// The brush: one-pixel dabs laid flat in the paint colour, so that each dab
+// is one black pixel. Its spacing: advance 0 gives no spacing of its own, so
+// the minimum advance rules: a dab every 4 pixels of the path.
+constexpr float kSpacing = 4.0f;
+// The golden picture's part of the canvas: columns and rows.
+constexpr int kGoldenLeft = 10, kGoldenTop = 25, kGoldenWidth = 110, kGoldenHeight = 75;
+
+// The names of string list 3 the start-up opens files by.
+std::vector<std::string> file_names()
+{
+    std::vector<std::string> items(68);
+    items[0] = "Lumarti8 Brushes";
+    items[3] = "Lumarti8 Papers.pap";
+    items[5] = "Lumarti8 Paths.frs";
+    items[7] = "Lumarti8 Prefs.rsr";
+    items[9] = "Lumarti8 Scripts.ssd";
+    items[11] = "Lumarti8 Separations.rsr";
+    items[16] = "Lumarti8 Swap";
+    items[26] = "Lumarti8 Portfolio.por";
+    items[28] = "Lumarti8 Colors.pcs";
+    items[39] = "Lumarti8 Patterns.ptl";
+    items[41] = "Lumarti8 Nozzles.nzl";
+    items[64] = "Old";
+    items[67] = "Lumarti8.rsr";
+    return items;
+}
+
+// ---- The hands
+
+// The idle hook stands in for the loop's waits: it paces real time and, while
+// a dialog is in front, answers it with Return (File > New's settings as
+// they stand).
+OktIdleAnswer idle()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const OktWindowRecord* front = OktFrontWindow();
+    if (front != nullptr && front->windowKind == kOktDialogKind) {
+        OktHeadlessPostKey(kOktKeyReturn, '\r', 0, true);
+        OktHeadlessPostKey(kOktKeyReturn, '\r', 0, false);
+    }
+    return kOktIdleContinue;
+}
+
+// Passes of the program's main loop for `ms` of real time.
+void run_for(double ms)
+{
+    const Clock::time_point end = Clock::now() + std::chrono::microseconds(int64_t(ms * 1000));
+    while (Clock::now() < end)
+        main_event_loop_pass();
+}
+
+// Passes of the main loop until `done`, for at most 10 seconds.
+template <typename F> bool run_until(F done)
+{
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (Clock::now() > end)
+            return false;
+        main_event_loop_pass();
+    }
+    return true;
+}
+
+// A key typed with `modifiers` held, then the modifier keys let go.
+void key(uint8_t code, uint8_t character, uint16_t modifiers)
+{
+    OktHeadlessPostKey(code, character, modifiers, true);
+    OktHeadlessPostKey(code, character, modifiers, false);
+    if (modifiers & kOktCmdKey)
+        OktHeadlessPostKey(kOktKeyCommand, 0, 0, false);
+    run_for(50);
+}
+
+// The global point of a canvas pixel of the front document.
+OktPoint global_of(int16_t x, int16_t y)
+{
+    const DocumentRecord& document = *front_document();
+    OktPoint p = picture_to_window_point(document, OktPoint{y, x});
+    OktPort* saved = nullptr;
+    OktGetPort(&saved);
+    OktSetPort(front_document_window());
+    OktLocalToGlobal(&p);
+    OktSetPort(saved);
+    return p;
+}
+
+// The pointer moves to a canvas pixel; the tablet samples it on its next tick.
+void move_to(int16_t x, int16_t y)
+{
+    const OktPoint g = global_of(x, y);
+    OktHeadlessPostMove(g.h, g.v);
+    run_for(30);
+}
+void button(bool down)
+{
+    const OktPoint p = OktInputPointer();
+    OktHeadlessPostMouse(p.h, p.v, 1, down);
+    run_for(40);
+}
+// A drag: pressed at the first point, through the others, released at the
+// last once it was sampled.
+bool drag(const std::vector<OktPoint>& path)
+{
+    move_to(path[0].h, path[0].v);
+    button(true);
+    for (size_t i = 1; i < path.size(); ++i)
+        move_to(path[i].h, path[i].v);
+    run_for(30);
+    button(false);
+    return run_until([] { return brush_tracking == 0; });
+}
+// From (from, y) to (to, y) 5 pixels a step, rising by `rise` each step.
+std::vector<OktPoint> row_path(int16_t from, int16_t to, int16_t y, int16_t rise = 0)
+{
+    std::vector<OktPoint> path;
+    for (int16_t x = from, k = 0; x <= to; x = int16_t(x + 5), ++k)
+        path.push_back(OktPoint{int16_t(y + k * rise), x});
+    return path;
+}
+
+void command(const char* name)
+{
+    uint8_t counted[64];
+    counted[0] = uint8_t(std::strlen(name));
+    std::memcpy(counted + 1, name, counted[0]);
+    dispatch_named_command(counted, nullptr, 0, 0);
+    run_for(30);
+}
+
+// ---- The canvas
+
+uint32_t canvas_pixel(int16_t x, int16_t y)
+{
+    uint32_t pixel = 0;
+    tile_grid_get_row(&front_document()->color_plane, y, x, 1, &pixel);
+    return pixel & 0xFFFFFF;
+}
+
+bool ink(int16_t x, int16_t y)
+{
+    return canvas_pixel(x, y) != 0xFFFFFF;
+}
+
+// The part of the canvas the golden picture covers: '#' for ink.
+std::string canvas_sketch()
+{
+    std::string text;
+    for (int y = kGoldenTop; y < kGoldenTop + kGoldenHeight; ++y) {
+        for (int x = kGoldenLeft; x < kGoldenLeft + kGoldenWidth; ++x)
+            text += ink(int16_t(x), int16_t(y)) ? '#' : '.';
+        text += '\n';
+    }
+    return text;
+}
+
+// Ink anywhere on the canvas outside the golden picture's part.
+int ink_outside_sketch()
+{
+    const DocumentRecord& document = *front_document();
+    std::vector<uint32_t> row(size_t(document.width));
+    int count = 0;
+    for (int16_t y = 0; y < document.height; ++y) {
+        tile_grid_get_row(&front_document()->color_plane, y, 0, document.width, row.data());
+        for (int16_t x = 0; x < document.width; ++x)
+            if ((row[size_t(x)] & 0xFFFFFF) != 0xFFFFFF &&
+                (x < kGoldenLeft || x >= kGoldenLeft + kGoldenWidth || y < kGoldenTop ||
+                 y >= kGoldenTop + kGoldenHeight))
+                ++count;
+    }
+    return count;
+}
+
+std::string row_text(int16_t y)
+{
+    std::string text;
+    for (int16_t x = kGoldenLeft; x < kGoldenLeft + kGoldenWidth; ++x)
+        text += ink(x, y) ? '#' : '.';
+    return text;
+}
+
+// The stand-ins for the toolbox and the brush selector.
+void choose_brush_tool_and_brush()
+{
+    set_tool(kToolBrush);
+    BrushVariant& v = current_variant;
+    v.dab_type = kDabSinglePixel;
+    v.pen_type = kMethodFlatOverwrite;
+    v.stroke_type = 0;
+    v.opacity = 1.0f;
+    v.grain = 0.0f;
+    // No expression drives the dab: size, angle, opacity and the rest as set.
+    for (uint8_t BrushVariant::*animator :
+         {&BrushVariant::radius_animator, &BrushVariant::angle_animator, &BrushVariant::jitter_animator,
+          &BrushVariant::opacity_animator, &BrushVariant::grain_animator, &BrushVariant::graduation_animator,
+          &BrushVariant::depth_animator})
+        v.*animator = kExpressionNone;
+    v.advance = 0.0f;
+    v.min_advance = kSpacing;
+    refresh_brush_parameters();
+    ASSERT_FALSE(brush_draw_style_is_1()) << "the brush starts freehand";
+    ASSERT_EQ(build_current_dab(false), kDabBuildDone);
+    (void)brush_build_if_stale();
+    set_current_color(0x000000, 0);
+}
+
+class BrushStrokeApp : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder_.made());
+        for (const auto& entry : fs::directory_iterator(LUMARTI_RUNTIME_DIR))
+            if (entry.is_regular_file())
+                fs::copy_file(entry.path(), folder_ / entry.path().filename().string());
+        const int16_t app_file = OktOpenResFile((folder_ / "Lumarti8.rsr").c_str(), kOktResReadWrite);
+        ASSERT_GT(app_file, 0);
+        const std::vector<uint8_t> names = string_list(file_names());
+        OktHandle h = OktNewHandle(int32_t(names.size()));
+        std::memcpy(*h, names.data(), names.size());
+        OktRemoveResource(OktGet1Resource(OktFourCC("STR#"), 3));
+        OktAddResource(h, OktFourCC("STR#"), 3, Counted(""));
+        OktCloseResFile(app_file);
+        setenv("LUMARTI_RESOURCE_DIR", folder_.path().c_str(), 1);
+        ASSERT_EQ(OktOpenStandardResources(), kOktNoErr);
+        OktSetBackend(OktMakeHeadlessBackend(kScreen));
+        OktHeadlessResetEvents();
+        OktHeadlessResetWindows();
+        // A run of the program earlier in this process leaves its menu bar.
+        OktHeadlessResetMenus();
+        OktSetPort(nullptr);
+        quit_requested = 0;
+        clear_alert_log();
+        saved_variant_ = current_variant;
+        saved_built_ = last_built_variant;
+        saved_tool_ = current_tool;
+        saved_new_document_ = new_document_settings();
+    }
+    void TearDown() override
+    {
+        OktHeadlessSetIdleHook(nullptr);
+        // What the run changed that the next test in this process would see.
+        if (tablet != nullptr)
+            delete_tablet();
+        free_dab_table();
+        current_variant = saved_variant_;
+        last_built_variant = saved_built_;
+        current_tool = saved_tool_;
+        new_document_settings() = saved_new_document_;
+        set_brush_draw_style(0);
+        stroke_playback_mode = record_next_stroke_pending = 0;
+        shutdown_done = 0;
+        quit_requested = 0;
+        while (OktCurResFile() != 0)
+            OktCloseResFile(OktCurResFile());
+        OktHeadlessResetMenus();
+        OktHeadlessResetWindows();
+        OktHeadlessResetEvents();
+        OktSetPort(nullptr);
+        OktSetBackend(nullptr);
+        unsetenv("LUMARTI_RESOURCE_DIR");
+        clear_alert_log();
+    }
+
+    TempFolder folder_;
+    BrushVariant saved_variant_, saved_built_;
+    int16_t saved_tool_ = 0;
+    NewDocumentSettings saved_new_document_;
+};
+
+std::string read_golden(const std::string& name)
+{
+    std::ifstream in(std::string(LUMARTI_TEST_DATA_DIR) + "/brush_stroke_app/" + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(BrushStrokeApp, PaintEscapeUndoRecordReplayAndAStraightLineByHand)
+{
+    // As the program's entry and app_run do, with the loop's passes run here.
+    bind_file_commands();
+    starting_up = 1;
+    ASSERT_TRUE(create_global_allocation() && app_init());
+    starting_up = 0;
+    OktHeadlessSetIdleHook(&idle);
+    // File > New by its key; its dialog is answered with Return.
+    key(kOktKeyN, 'n', kOktCmdKey);
+    ASSERT_TRUE(run_until([] {
+        return front_document() != nullptr && front_document_window() != nullptr &&
+               OktFrontWindow() == front_document_window();
+    }));
+    ASSERT_GE(front_document()->width, kGoldenLeft + kGoldenWidth);
+    ASSERT_GE(front_document()->height, kGoldenTop + 80);
+    choose_brush_tool_and_brush();
+    // Row texts start at column 10: a dab at x is character x - 10.
+    const auto dabs = [](std::initializer_list<std::pair<int, int>> runs) {
+        std::string text(size_t(kGoldenWidth), '.');
+        for (const auto& [from, to] : runs)
+            for (int x = from; x <= to; x += int(kSpacing))
+                text[size_t(x - kGoldenLeft)] = '#';
+        return text;
+    };
+
+    // 1. Press at (20, 30), drag along the row to (60, 30), release: dabs
+    //    every 4 pixels from the press, 20 to 60.
+    ASSERT_TRUE(drag(row_path(20, 60, 30)));
+    EXPECT_EQ(row_text(30), dabs({{20, 60}}));
+
+    // 2. A drag along row 50 stopped by Escape once it reached (40, 50): the
+    //    dabs up to 40 stay, the rest of the drag paints nothing.
+    move_to(20, 50);
+    button(true);
+    for (int16_t x = 25; x <= 40; x = int16_t(x + 5))
+        move_to(x, 50);
+    ASSERT_TRUE(run_until([] { return ink(40, 50); }));
+    OktHeadlessPostKey(kOktKeyEscape, 27, 0, true);
+    run_for(30);
+    for (int16_t x = 45; x <= 80; x = int16_t(x + 5))
+        move_to(x, 50);
+    EXPECT_EQ(brush_tracking, 0);
+    OktHeadlessPostKey(kOktKeyEscape, 27, 0, false);
+    button(false);
+    EXPECT_EQ(row_text(50), dabs({{20, 40}}));
+
+    // 3. Edit > Undo by its key takes the aborted stroke back, whole; the
+    //    first stroke stays.
+    key(kOktKeyZ, 'z', kOktCmdKey);
+    ASSERT_TRUE(run_until([] { return !ink(20, 50); }));
+    EXPECT_EQ(row_text(50), dabs({}));
+    EXPECT_EQ(row_text(30), dabs({{20, 60}}));
+
+    // 4. Record the next stroke, (20, 70) to (40, 70); stroke playback on; a
+    //    click at (100, 70) replays it centred there: 90 to 110.
+    command("Record Stroke");
+    ASSERT_TRUE(drag(row_path(20, 40, 70)));
+    command("Toggle Playback Stroke");
+
+    move_to(100, 70);
+    button(true);
+    button(false);
+    ASSERT_TRUE(run_until([] { return ink(110, 70); }));
+    command("Toggle Playback Stroke");
+    EXPECT_EQ(row_text(70), dabs({{20, 40}, {90, 110}}));
+
+    // 5. Shift and option held at the press: the drag rises 2 pixels a step,
+    //    the stroke keeps to its first direction, the row it started on.
+    OktHeadlessPostKey(kOktKeyShift, 0, kOktShiftKey, true);
+    OktHeadlessPostKey(kOktKeyOption, 0, kOktShiftKey | kOktOptionKey, true);
+    ASSERT_TRUE(drag(row_path(20, 60, 90, 2)));
+    OktHeadlessPostKey(kOktKeyOption, 0, kOktShiftKey, false);
+    OktHeadlessPostKey(kOktKeyShift, 0, 0, false);
+    run_for(30);
+    EXPECT_EQ(row_text(90), dabs({{20, 60}}));
+
+    const std::string golden = read_golden("canvas.txt");
+    ASSERT_FALSE(golden.empty());
+    EXPECT_EQ(canvas_sketch(), golden);
+    EXPECT_EQ(ink_outside_sketch(), 0);
+
+    // File > Quit by its key. Nothing of the test is kept: the document is
+    // marked unchanged, so no save question comes.
+    front_document()->changed = 0;
+    key(kOktKeyQ, 'q', kOktCmdKey);
+    EXPECT_TRUE(run_until([] { return quit_requested != 0; }));
+    EXPECT_EQ(front_document(), nullptr);
+}
+
+} // namespace brush_stroke_app_test
