@@ -1,6 +1,7 @@
 // The bristle engine painting one stroke on one core: a camel-hair brush
 // with the program's bristle table and feature size 1 (the default), so the
-// bristle count is what Prepare gives for the radius, at radius 8, 32 and
+// bristle count is what Prepare gives for the radius (about one bristle a
+// square pixel of the disc, up to the 10,000 cap), at radius 8, 32 and
 // 128, pressure 1, opacity 1.0, no pick-up mixing (resaturation 1, bleed 0),
 // colour 0x003380CC, into a tiled 4000 x 3000 canvas with one undo step for
 // the run. The stroke runs horizontally across the whole canvas at mid

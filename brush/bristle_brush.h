@@ -98,9 +98,10 @@ class CBristleBrush final : public CBrush {
     void StartStroke(const StrokeSample& sample, const StrokeCursor* to, float q);
     void PaintBristles(const StrokeCursor* from, const StrokeCursor* to, float q, int32_t tile_pass,
                        IntRect* touched);
-    // One bristle's move, at opacities w0 and w1 at its ends.
+    // One bristle's move, at opacities w0 and w1 at its ends; with `queue`
+    // its line is queued in the renderer for the segment's flush.
     void PaintBristle(BristleState& bristle, float w0, float w1, const StrokeCursor* to, int32_t tile_pass,
-                      IntRect* touched);
+                      bool queue, IntRect* touched);
     // The target's colour under a point on the paper, as a bristle picks it
     // up where its move covers nothing.
     uint32_t TargetColorAt(float x, float y) const;

@@ -289,6 +289,11 @@ void CBristleBrush::PaintBristles(const StrokeCursor* from, const StrokeCursor* 
     const BristleExpression opacity_to(BrushExpression::Opacity, v.opacity_animator, to);
     const bool damped = brush_draw_style_is_1();
     const float damping = v.damping == 1 ? 0.99f : v.damping;
+    // Bristles that take nothing from the paper (no bleed, no clone colour,
+    // no depth) paint lines that do not depend on each other's pixels: the
+    // renderer queues them and draws the segment tile by tile.
+    const bool queue = !ink && tile_pass == 0 && stroke_paints_color != 0 && stroke_paints_depth == 0 &&
+                       v.bleed == 0 && !(v.clone_sample != 0 && bristle_clone_source_present());
     for (int32_t i = 0; i < bristle_count_; ++i) {
         BristleState& bristle = states_[size_t(i)];
         if (damped) {
@@ -325,12 +330,17 @@ void CBristleBrush::PaintBristles(const StrokeCursor* from, const StrokeCursor* 
         const float w = v.opacity * bristle.load;
         const float w0 = bristle_unit_opacity(opacity_from() * w);
         const float w1 = bristle_unit_opacity(opacity_to() * w);
-        PaintBristle(bristle, w0, w1, to, tile_pass, touched);
+        PaintBristle(bristle, w0, w1, to, tile_pass, queue, touched);
+    }
+    if (queue) {
+        IntRect area;
+        renderer_->FlushSegments(&area);
+        touched->Union(area);
     }
 }
 
 void CBristleBrush::PaintBristle(BristleState& bristle, float w0, float w1, const StrokeCursor* to,
-                                 int32_t tile_pass, IntRect* touched)
+                                 int32_t tile_pass, bool queue, IntRect* touched)
 {
     const BrushVariant& v = current_variant;
     SegmentRenderer& renderer = *renderer_;
@@ -367,7 +377,9 @@ void CBristleBrush::PaintBristle(BristleState& bristle, float w0, float w1, cons
     if (stroke_paints_color != 0 || stroke_paints_depth != 0) {
         const bool tile_pick = tile_pass != 0;
         renderer.previous_segment = bristle.has_previous_segment != 0 ? bristle.previous_segment : nullptr;
-        if (stroke_paints_color != 0) {
+        if (queue) {
+            renderer.QueueSegment(x0, y0, w0, start_color, x1, y1, w1, bristle.current_color);
+        } else if (stroke_paints_color != 0) {
             renderer.RenderSegment(x0, y0, w0, start_color, x1, y1, w1, bristle.current_color, &area,
                                    tile_pick);
             touched->Union(area);

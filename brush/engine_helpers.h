@@ -10,7 +10,10 @@
 #include "brush/engine_table.h"
 #include "brush/stroke_state.h"
 
+#include <cmath>
 #include <cstdint>
+
+#include "toolkit/toolkit_maths.h"
 
 struct FloaterRecord;
 
@@ -37,8 +40,43 @@ inline uint8_t& stroke_floater_transparency = dab_paint_record.layer_transparenc
 // a depth pass, a depth value 0..0xFFFF raised (or lowered) by the impasto
 // depth step.
 uint32_t blend_coverage_pixel(uint32_t source, uint32_t destination, uint32_t coverage);
+
+// What blend_coverage_pixel does outside a depth pass and without layer
+// transparency, with the mask mode given, inline for the row kernels: every
+// colour channel ch of `destination` becomes ch + ((source - ch) x g +
+// 0x8000 >> 16), the top byte T stays; g is the coverage (0..0x10000) for
+// mask mode 1, scaled by T in mode 2 (g = c T, (g + (g >> 8)) >> 8) and by
+// 255 - T in any other mode. Coverage 0 leaves the pixel as it is.
+inline uint32_t blend_coverage_plain(uint32_t source, uint32_t destination, int32_t coverage,
+                                     int32_t mask_mode)
+{
+    if (mask_mode != 1) {
+        const int32_t top = int32_t(destination >> 24);
+        const int32_t g = coverage * (mask_mode == 2 ? top : 255 - top);
+        coverage = (g + (g >> 8)) >> 8;
+    }
+    const auto channel = [&](int shift) {
+        const int32_t ch = int32_t(destination >> shift) & 0xFF;
+        const int32_t target = int32_t(source >> shift) & 0xFF;
+        return uint32_t(ch + (((target - ch) * coverage + 0x8000) >> 16)) << shift;
+    };
+    return (destination & 0xFF000000u) | channel(16) | channel(8) | channel(0);
+}
 // The low byte of b moved toward the low byte of a: b + ((a - b) x coverage + 0x8000) >> 16.
 uint8_t blend_coverage_byte(uint32_t a, uint32_t b, uint32_t coverage);
+
+// ---- The shared square root in single precision
+
+// float(fast_sqrt(x, 1e-38, 0.5, 3)), the root the engines take of float
+// values. For every finite float from 1e-38 up that is exactly the correctly
+// rounded root (checked over all of them), so the processor's root serves
+// there; below 1e-38 both give 0, and the rest goes to fast_sqrt itself.
+inline float engine_root(float x)
+{
+    if (!std::isfinite(x))
+        return float(fast_sqrt(x, 1e-38, 0.5f, 3.0f));
+    return double(x) < 1e-38 ? 0.0f : std::sqrt(x);
+}
 
 // ---- Stroke samples
 

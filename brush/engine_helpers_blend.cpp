@@ -72,21 +72,6 @@ uint32_t blend_with_transparency(uint32_t source, uint32_t destination, int32_t 
     return uint32_t(r) << 24 | uint32_t(ch[0]) << 16 | uint32_t(ch[1]) << 8 | uint32_t(ch[2]);
 }
 
-uint32_t blend_by_mask(uint32_t source, uint32_t destination, int32_t coverage)
-{
-    const int32_t t = int32_t(destination >> 24);
-    if (stroke_mask_mode != 1) {
-        int32_t g = coverage * (stroke_mask_mode == 2 ? t : 255 - t);
-        coverage = (g + (g >> 8)) >> 8;
-    }
-    uint32_t result = destination & 0xFF000000u;
-    for (int shift = 0; shift <= 16; shift += 8)
-        result |=
-            uint32_t(coverage_mix_byte(pixel_byte(destination, shift), pixel_byte(source, shift), coverage))
-            << shift;
-    return result;
-}
-
 } // namespace
 
 uint32_t blend_coverage_pixel(uint32_t source, uint32_t destination, uint32_t coverage)
@@ -96,7 +81,7 @@ uint32_t blend_coverage_pixel(uint32_t source, uint32_t destination, uint32_t co
         return blend_depth(int32_t(source & 0xFFFF), int32_t(destination & 0xFFFF), c);
     if (stroke_floater_transparency)
         return blend_with_transparency(source, destination, c);
-    return blend_by_mask(source, destination, c);
+    return blend_coverage_plain(source, destination, c, stroke_mask_mode);
 }
 
 uint8_t blend_coverage_byte(uint32_t a, uint32_t b, uint32_t coverage)

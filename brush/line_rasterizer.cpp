@@ -33,15 +33,3 @@ float add_water(float water, uint32_t coverage)
 {
     return water + static_cast<float>(coverage) * current_variant.wetness * (1.0f / 65536.0f);
 }
-
-int32_t line_fix(float value)
-{
-    const double scaled = static_cast<double>(value) * 65536.0 + 0.5;
-    if (std::isnan(scaled))
-        return 0;
-    if (scaled >= 2147483647.0)
-        return INT32_MAX;
-    if (scaled <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<int32_t>(scaled); // truncates toward zero
-}

@@ -20,6 +20,7 @@
 // Fixed point is 16.16 throughout; a float becomes 16.16 by x 65536 + 0.5
 // truncated toward zero. User-interface thread only.
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 // The pigment word of a water-colour layer's wet plane: three 10-bit optical
@@ -37,4 +38,12 @@ float add_water(float water, uint32_t coverage);
 
 // 16.16 of a float: x 65536, + 0.5, truncated toward zero. A value beyond the
 // 32-bit range saturates and NaN gives 0, so no conversion is undefined.
-int32_t line_fix(float value);
+inline int32_t line_fix(float value)
+{
+    const double scaled = static_cast<double>(value) * 65536.0 + 0.5;
+    if (!(scaled > -2147483648.0))
+        return std::isnan(scaled) ? 0 : INT32_MIN;
+    if (scaled >= 2147483647.0)
+        return INT32_MAX;
+    return static_cast<int32_t>(scaled); // truncates toward zero
+}

@@ -10,7 +10,6 @@
 #include "brush/segment_renderer.h"
 #include "raster/pixel_map_view.h"
 #include "raster/raster_sampling.h"
-#include "toolkit/toolkit_maths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,7 +49,8 @@ struct LineEnd {
 // The running values of the walk at the top edge of the current line.
 // Opacity, parameter and channels run in 64 bits: their per-line steps may be
 // as large as 32 bits hold, and no sum of them can overflow; they are cut to
-// 32 bits where they are read.
+// 32 bits where they are read. No member initializers: line_setup sets every
+// field of the walk's two, and clearing them for every line costs.
 struct LineRunning {
     int32_t minor;      // X: the line's minor position, 16.16
     int64_t opacity;    // A, 16.16
@@ -67,8 +67,8 @@ struct LineWalk {
     bool forward = true;                 // the stroke came from the seg_first end
     int32_t half_width = kLineHalfPixel; // h
     uint32_t color0 = 0;                 // the colour of the segment's first line
-    LineRunning start{};                 // at the top edge of line `first`
-    LineRunning step{};                  // per line
+    LineRunning start;                   // at the top edge of line `first`
+    LineRunning step;                    // per line
     int32_t cell_lo = 0, cell_hi = 0;    // the clip along the minor axis
     int32_t box_lo = 0, box_hi = 0;      // the line's box along the minor axis
 };
@@ -118,8 +118,7 @@ bool line_setup(const LineEnd& a, const LineEnd& b, bool depthPass, int32_t clip
     if (dminor == 0.0f) {
         walk->half_width = kLineHalfPixel;
     } else {
-        const float length =
-            static_cast<float>(fast_sqrt(dminor * dminor + dmajor * dmajor, 1e-38, 0.5f, 3.0f));
+        const float length = engine_root(dminor * dminor + dmajor * dmajor);
         walk->half_width = std::clamp(line_fix(0.5f * length / dmajor), kLineHalfPixel, kLineMaxHalfWidth);
     }
 
@@ -159,6 +158,7 @@ bool line_setup(const LineEnd& a, const LineEnd& b, bool depthPass, int32_t clip
         s.channel[i] = line_fix(static_cast<float>(c1 - c0) / dmajor);
         r.channel[i] = carried(int64_t{c0} << 16, s.channel[i]);
     }
+    s.depth = r.depth = 0;
     if (depthPass) {
         const uint32_t d0 = a.color & 0xFFFF;
         const uint32_t d1 = b.color & 0xFFFF;
@@ -304,6 +304,17 @@ template <bool Steep> struct LineWetPlane {
 };
 
 // The deposit's colour on a line when the row procedure does not set one.
+// The coverage of a cell on the segment's first or last line, cut to the
+// part of the pixel the segment covers there, so that joined segments add up.
+[[gnu::always_inline]] inline int32_t segment_end_rules(int32_t k, const LineWalk& walk, int32_t line)
+{
+    if (line == walk.seg_first)
+        k = walk.forward ? line_start_rule(k, walk.fraction_first) : line_end_rule(k, walk.fraction_first);
+    if (line == walk.seg_last)
+        k = walk.forward ? line_end_rule(k, walk.fraction_last) : line_start_rule(k, walk.fraction_last);
+    return k;
+}
+
 [[gnu::always_inline]] inline uint32_t line_color(const LineWalk& walk, const LineRunning& r, int32_t line,
                                                   bool depthPass)
 {
@@ -311,12 +322,11 @@ template <bool Steep> struct LineWetPlane {
         return static_cast<uint32_t>((int64_t{r.depth} + 0x2000) >> 14);
     if (line == walk.seg_first)
         return walk.color0;
-    uint32_t color = 0;
-    for (int i = 0; i < 3; ++i) {
-        const int64_t channel = std::clamp<int64_t>((r.channel[i] + 0x8000) >> 16, 0, 255);
-        color |= static_cast<uint32_t>(channel) << (16 - 8 * i);
-    }
-    return color;
+    const auto channel = [&r](int i) {
+        return static_cast<uint32_t>(std::clamp<int64_t>((r.channel[i] + 0x8000) >> 16, 0, 255))
+               << (16 - 8 * i);
+    };
+    return channel(0) | channel(1) | channel(2);
 }
 
 struct LineMask {
@@ -354,12 +364,7 @@ void line_walk(SegmentRenderer& renderer, const LineWalk& walk, Plane& plane, co
             int32_t& k = cells.coverage[i];
             if (!PickUp && opacity <= 0x10000)
                 k = static_cast<int32_t>((int64_t{k} * opacity) >> 16);
-            if (line == walk.seg_first)
-                k = walk.forward ? line_start_rule(k, walk.fraction_first)
-                                 : line_end_rule(k, walk.fraction_first);
-            if (line == walk.seg_last)
-                k = walk.forward ? line_end_rule(k, walk.fraction_last)
-                                 : line_start_rule(k, walk.fraction_last);
+            k = segment_end_rules(k, walk, line);
         }
 
         // The cells are cut to the clip on every line: rounding in the 16.16
@@ -385,6 +390,56 @@ void line_walk(SegmentRenderer& renderer, const LineWalk& walk, Plane& plane, co
     }
 }
 
+// The walk of the common case, painting 32-bit colour pixels with no row
+// procedure, no mask lookups, outside a depth pass and without layer
+// transparency: line_walk's arithmetic with blend_coverage_pixel's plain
+// blend inline, the end-line rules only on the end lines, and only the cells
+// inside the clip worked out. MaskMode is the stroke's mask mode when it is
+// 1 (no mask), else 0 and the mode is read from `maskMode`.
+template <bool Steep, int32_t MaskMode>
+void line_walk_plain(const LineWalk& walk, const PixelMapView& view, int32_t maskMode)
+{
+    const int32_t mask_mode = MaskMode != 0 ? MaskMode : maskMode;
+    LineView<Steep> pixels(view, 4, 0);
+    const int32_t h = walk.half_width;
+    LineRunning r = walk.start;
+    // A line of one colour (a bristle whose paint did not change) has the
+    // same colour on every line after its first: worked out once.
+    const bool one_colour =
+        walk.step.channel[0] == 0 && walk.step.channel[1] == 0 && walk.step.channel[2] == 0;
+    const uint32_t after_first = line_color(walk, r, walk.seg_first + 1, false);
+    for (int32_t line = walk.first; line < walk.end; ++line, line_advance(&r, walk, false)) {
+        const int32_t opacity = line_saturate(r.opacity);
+        if (opacity <= 0)
+            continue;
+        const uint32_t color =
+            one_colour && line != walk.seg_first ? after_first : line_color(walk, r, line, false);
+        const LineCells cells = line_cells(r.minor, h);
+        const bool scaled = opacity <= 0x10000;
+        const int32_t lo = std::max(0, walk.cell_lo - cells.first);
+        const int32_t hi = std::min(cells.count, walk.cell_hi - cells.first);
+        pixels.BeginLine(line);
+        if (line != walk.seg_first && line != walk.seg_last) {
+            for (int i = lo; i < hi; ++i) {
+                int32_t k = cells.coverage[i];
+                if (scaled) // k <= 256 and opacity <= 0x10000: the product fits 32 bits
+                    k = (k * opacity) >> 16;
+                auto* pixel = reinterpret_cast<uint32_t*>(pixels.Cell(cells.first + i));
+                *pixel = blend_coverage_plain(color, *pixel, std::min(k, 255) * 257, mask_mode);
+            }
+            continue;
+        }
+        for (int i = lo; i < hi; ++i) {
+            int32_t k = cells.coverage[i];
+            if (scaled)
+                k = static_cast<int32_t>((int64_t{k} * opacity) >> 16);
+            k = segment_end_rules(k, walk, line);
+            auto* pixel = reinterpret_cast<uint32_t*>(pixels.Cell(cells.first + i));
+            *pixel = blend_coverage_plain(color, *pixel, std::min(k, 255) * 257, mask_mode);
+        }
+    }
+}
+
 // Chooses the plane by the renderer's bound views and runs the walk.
 template <bool Steep>
 void line_run(SegmentRenderer& renderer, const LineWalk& walk, bool pickUp, const LineMask& mask)
@@ -400,6 +455,12 @@ void line_run(SegmentRenderer& renderer, const LineWalk& walk, bool pickUp, cons
         } else if (renderer.water_view) {
             LineWetPlane<Steep> wet(*renderer.color_view, *renderer.water_view);
             line_walk<Steep, false>(renderer, walk, wet, mask);
+        } else if (renderer.row_proc == nullptr && mask.layer == nullptr && engine_depth_pass == 0 &&
+                   stroke_floater_transparency == 0) {
+            if (stroke_mask_mode == 1)
+                line_walk_plain<Steep, 1>(walk, *renderer.color_view, 1);
+            else
+                line_walk_plain<Steep, 0>(walk, *renderer.color_view, stroke_mask_mode);
         } else {
             line_walk<Steep, false>(renderer, walk, plane, mask);
         }

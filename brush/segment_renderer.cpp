@@ -107,6 +107,10 @@ void SegmentRenderer::Reset()
     row_proc = nullptr;
     row_proc_data = nullptr;
     previous_segment = nullptr;
+    // Segments queued and never flushed belong to no stroke any more.
+    queue_count_ = 0;
+    queue_bounds_ = kNoBounds;
+    queue_touched_ = kNoBounds;
 }
 
 void SegmentRenderer::SegmentBounds(float x0, float y0, float x1, float y1, IntRect* out) const
@@ -197,6 +201,49 @@ bool SegmentRenderer::RenderSegment(float x0, float y0, float opacity0, uint32_t
     if (result_color != nullptr)
         *result_color = value;
     return true;
+}
+
+void SegmentRenderer::QueueSegment(float x0, float y0, float opacity0, uint32_t color0, float x1, float y1,
+                                   float opacity1, uint32_t color1)
+{
+    segment_joint_rule(previous_segment, &x0, &y0, x1, y1);
+    int16_t wrap_step = 0;
+    for (;;) {
+        IntRect bounds;
+        SegmentBounds(x0, y0, x1, y1, &bounds);
+        if (!segment_rect_empty(bounds)) {
+            if (queue_count_ == kQueueCapacity)
+                DrawQueue();
+            queue_[queue_count_++] = {x0,       y0,     opacity0,    color0,     x1,           y1,
+                                      opacity1, color1, bounds.left, bounds.top, bounds.right, bounds.bottom};
+            queue_bounds_.Union(bounds);
+            queue_touched_.Union(bounds);
+        }
+        int16_t end_step = wrap_step;
+        if (!wrap_around_point(&wrap_step, &x0, &y0, picture))
+            break;
+        wrap_around_point(&end_step, &x1, &y1, picture);
+    }
+}
+
+void SegmentRenderer::FlushSegments(IntRect* touched)
+{
+    DrawQueue();
+    *touched = queue_touched_;
+    queue_touched_ = kNoBounds;
+}
+
+void SegmentRenderer::DrawQueue()
+{
+    if (queue_count_ > 0) {
+        OktRect rect;
+        queue_bounds_.ToMacRect(&rect);
+        TilePlaneInfo plane{};
+        const int16_t mode = segment_plane_mode(target_layer, picture, true);
+        run_segment_tiles(TileRunRequest{target_layer, mode, &rect, &plane, this}, segment_queue_tile_proc);
+    }
+    queue_count_ = 0;
+    queue_bounds_ = kNoBounds;
 }
 
 void SegmentRenderer::RenderInTile(float x0, float y0, float opacity0, uint32_t color0, float x1, float y1,

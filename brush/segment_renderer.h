@@ -55,8 +55,8 @@ class SegmentRenderer {
     const float* previous_segment = nullptr;                 // x0, y0, x1, y1 of the previous segment
 
     // Clears the views, the mask-byte flag, the result pointer, the tile clip,
-    // the row procedure and the previous-segment link; the stroke clip, the
-    // layers and the sums stay.
+    // the row procedure and the previous-segment link, and drops any queued
+    // segments; the stroke clip, the layers and the sums stay.
     void Reset();
 
     // Draws (or, with pickUp, averages under) the segment from (x0, y0) to
@@ -99,6 +99,50 @@ class SegmentRenderer {
     // 8-bit mask value (brush/line_rasterizer*).
     void PickUpPixel(uint32_t pixel, float weight, int16_t docX, int16_t docY);
     void PickUpByte(uint8_t value, float weight);
+
+    // ---- Segments painted together
+    //
+    // Many bristles move in one stroke segment, mostly inside one tile. Drawn
+    // one by one, each line walks the tiles again, asks the undo store again
+    // and binds the tile's views again; queued, the lines of a segment are
+    // drawn tile by tile: each tile under them is visited once and the lines
+    // that touch it are drawn into it in the order they were queued. Every
+    // pixel receives the same lines in the same order as from RenderSegment,
+    // so the pixels are the same. Only painting is queued (a pick-up reads
+    // what the lines before it laid), and only under one stroke state: the
+    // plane mode and the row procedure must not change until the flush.
+
+    // Queues what RenderSegment(x0, ..., color1, touched, false) would paint,
+    // the joint rule with previous_segment applied now; a full queue is
+    // drawn first.
+    void QueueSegment(float x0, float y0, float opacity0, uint32_t color0, float x1, float y1, float opacity1,
+                      uint32_t color1);
+    // Draws the queued segments; `touched` gets the union of the bounds of
+    // every segment queued since the last flush (empty when none).
+    void FlushSegments(IntRect* touched);
+
+  private:
+    friend void segment_queue_tile_proc(const TileVisitRequest& request, const TileVisit& visit);
+
+    // One queued segment (or wrap-around replica) and its bounds, layer
+    // coordinates. No member initializers: the queue is not cleared.
+    struct QueuedSegment {
+        float x0, y0, opacity0;
+        uint32_t color0;
+        float x1, y1, opacity1;
+        uint32_t color1;
+        int32_t left, top, right, bottom;
+    };
+    static constexpr int32_t kQueueCapacity = 256;
+    // The empty accumulator of IntRect::SetEmpty.
+    static constexpr IntRect kNoBounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+
+    void DrawQueue();
+
+    QueuedSegment queue_[kQueueCapacity];
+    int32_t queue_count_ = 0;
+    IntRect queue_bounds_ = kNoBounds;  // of the queued entries
+    IntRect queue_touched_ = kNoBounds; // of everything queued since the last flush
 };
 
 // What the segment renderer lends its tile procedure.
@@ -226,8 +270,10 @@ int16_t segment_plane_mode(const FloaterRecord* target, const FloaterRecord* pic
 // the driver's request carries the TileRunRequest as its user pointer.
 void run_segment_tiles(const TileRunRequest& request, TileCallback proc);
 
-// The per-tile procedures given to the tile driver.
+// The per-tile procedures given to the tile driver. The queue's procedure
+// takes the SegmentRenderer itself as the run's data.
 void segment_tile_proc(const TileVisitRequest& request, const TileVisit& visit);
+void segment_queue_tile_proc(const TileVisitRequest& request, const TileVisit& visit);
 void quad_tile_proc(const TileVisitRequest& request, const TileVisit& visit);
 
 // Colour interpolation at f in 1/256 steps from `from` toward `to`, per

@@ -204,14 +204,13 @@ void run_segment_tiles(const TileRunRequest& request, TileCallback proc)
     visit_target_planes(visit_request, planes, proc);
 }
 
-void segment_tile_proc(const TileVisitRequest& request, const TileVisit& visit)
+namespace {
+
+// Binds the renderer's views and tile clip to the bound tile; the mask
+// lookups the tile's lines take.
+SegmentMaskLookup segment_bind_renderer(SegmentRenderer& renderer, SegmentBoundTile& tile,
+                                        const TileVisit& visit)
 {
-    const auto& run = *static_cast<const TileRunRequest*>(request.user);
-    const auto& data = *static_cast<const SegmentTileData*>(run.data);
-    SegmentRenderer& renderer = *data.renderer;
-    SegmentBoundTile tile(renderer.target_layer, request, visit);
-    if (!tile.ready())
-        return;
     renderer.color_view = tile.color();
     renderer.water_view = tile.water();
     renderer.byte_view = tile.byte();
@@ -222,16 +221,64 @@ void segment_tile_proc(const TileVisitRequest& request, const TileVisit& visit)
     renderer.tile_clip_bottom = tile.byte() != nullptr ? visit.tile_height : kTileSide;
     segment_clip_to_layer(renderer.target_layer, visit, &renderer.tile_clip_right,
                           &renderer.tile_clip_bottom);
-    const SegmentMaskLookup mask =
-        segment_mask_lookup(renderer.target_layer, renderer.picture, tile.byte() != nullptr, visit);
+    return segment_mask_lookup(renderer.target_layer, renderer.picture, tile.byte() != nullptr, visit);
+}
+
+void segment_unbind_renderer(SegmentRenderer& renderer)
+{
+    renderer.color_view = nullptr;
+    renderer.water_view = nullptr;
+    renderer.byte_view = nullptr;
+}
+
+} // namespace
+
+void segment_tile_proc(const TileVisitRequest& request, const TileVisit& visit)
+{
+    const auto& run = *static_cast<const TileRunRequest*>(request.user);
+    const auto& data = *static_cast<const SegmentTileData*>(run.data);
+    SegmentRenderer& renderer = *data.renderer;
+    SegmentBoundTile tile(renderer.target_layer, request, visit);
+    if (!tile.ready())
+        return;
+    const SegmentMaskLookup mask = segment_bind_renderer(renderer, tile, visit);
     const float tx = visit.tile_left, ty = visit.tile_top;
     IntRect touched;
     renderer.RenderInTile(data.start_x - tx, data.start_y - ty, data.start_opacity, data.start_color,
                           data.end_x - tx, data.end_y - ty, data.end_opacity, data.end_color, &touched,
                           data.pick_up != 0, mask.offset_x, mask.offset_y, mask.layer);
-    renderer.color_view = nullptr;
-    renderer.water_view = nullptr;
-    renderer.byte_view = nullptr;
+    segment_unbind_renderer(renderer);
+}
+
+void segment_queue_tile_proc(const TileVisitRequest& request, const TileVisit& visit)
+{
+    const auto& run = *static_cast<const TileRunRequest*>(request.user);
+    SegmentRenderer& renderer = *static_cast<SegmentRenderer*>(run.data);
+    // A segment's own walk visits the tiles under its bounds; the tile is
+    // saved and drawn only when one of the queued segments would visit it.
+    const int32_t left = visit.tile_left, top = visit.tile_top;
+    const int32_t right = left + visit.tile_width, bottom = top + visit.tile_height;
+    const auto meets = [&](const SegmentRenderer::QueuedSegment& q) {
+        return q.left < right && left < q.right && q.top < bottom && top < q.bottom;
+    };
+    const SegmentRenderer::QueuedSegment* const queue = renderer.queue_;
+    const int32_t count = renderer.queue_count_;
+    if (std::none_of(queue, queue + count, meets))
+        return;
+    SegmentBoundTile tile(renderer.target_layer, request, visit);
+    if (!tile.ready())
+        return;
+    const SegmentMaskLookup mask = segment_bind_renderer(renderer, tile, visit);
+    const float tx = float(left), ty = float(top);
+    for (int32_t i = 0; i < count; ++i) {
+        const SegmentRenderer::QueuedSegment& q = queue[i];
+        if (!meets(q))
+            continue;
+        IntRect touched;
+        renderer.RenderInTile(q.x0 - tx, q.y0 - ty, q.opacity0, q.color0, q.x1 - tx, q.y1 - ty, q.opacity1,
+                              q.color1, &touched, false, mask.offset_x, mask.offset_y, mask.layer);
+    }
+    segment_unbind_renderer(renderer);
 }
 
 void quad_tile_proc(const TileVisitRequest& request, const TileVisit& visit)

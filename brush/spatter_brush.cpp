@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <span>
+#include <utility>
 
 #include "brush/engine_helpers.h"
+#include "brush/spatter_brush_drops.h"
 #include "brush/spatter_services.h"
 #include "brush/variant_record.h"
 #include "raster/picture.h"
-#include "toolkit/toolkit_maths.h"
 
 namespace {
 
@@ -72,7 +74,35 @@ bool draw_jitter_pair(ParkMillerRandom& random, float* j1, float* j2)
     return false;
 }
 
+bool g_spray_gathers_drops = true;
+
+// spray_drop_weight, inline for the spray's loop.
+inline float drop_weight_of(int32_t profile, float s2)
+{
+    const float s = engine_root(s2);
+    const float rest = 1.0f - s;
+    switch (profile) {
+    case kProfileCusp:
+        return rest * rest;
+    case kProfileCubic:
+        return rest * rest * (3.0f - 2.0f * rest);
+    case kProfileLinear:
+        return rest;
+    case kProfileRounded:
+        return 1.0f - s2;
+    case kProfileWaterColor:
+        return s2;
+    default:
+        return 1.0f;
+    }
+}
+
 } // namespace
+
+bool set_spray_gathers_drops(bool gather)
+{
+    return std::exchange(g_spray_gathers_drops, gather);
+}
 
 SprayVector spray_nozzle_direction(float tilt, float bearing, bool flip)
 {
@@ -106,22 +136,7 @@ int32_t spray_drop_count(float q, float flow)
 
 float spray_drop_weight(int32_t profile, float s2)
 {
-    const float s = float(fast_sqrt(s2, 1e-38, 0.5f, 3.0f));
-    const float rest = 1.0f - s;
-    switch (profile) {
-    case kProfileCusp:
-        return rest * rest;
-    case kProfileCubic:
-        return rest * rest * (3.0f - 2.0f * rest);
-    case kProfileLinear:
-        return rest;
-    case kProfileRounded:
-        return 1.0f - s2;
-    case kProfileWaterColor:
-        return s2;
-    default:
-        return 1.0f;
-    }
+    return drop_weight_of(profile, s2);
 }
 
 CSpatterBrush::CSpatterBrush(int16_t index, BrushEngineContext* engine_context)
@@ -191,16 +206,53 @@ void CSpatterBrush::Spray(const StrokeCursor* from, const StrokeCursor* to, bool
     SprayVector p3, p1;
     spray_cross_frame(d, k, &p3, &p1);
 
+    // Soft drops that only paint colour are gathered and laid tile by tile;
+    // a drop whose colour comes from the clone source, which may be the
+    // target itself, or that is followed by a depth pass, is laid on its own.
+    const bool soft = engine_index == kAirbrushEngine ? stroke_paints_color != 0
+                                                      : engine_index == kWaterColorAirbrushEngine;
+    const bool gather = g_spray_gathers_drops && soft && !stroke_paints_depth && variant.clone_sample == 0;
+    SprayDropBatch batch(target_layer, drop_size, 2);
+
+    // The drops land a chunk at a time, then take their colours and are laid
+    // in the same order. Only the landing draws from the brush random source;
+    // colours and deposits draw from the program's generator or read the
+    // target, so neither sequence nor any pixel read changes by the split.
+    struct Landing {
+        float x, y, cx, cy, opacity;
+        float last_u, last_v; // the last pair drawn (the line airbrush's clone offset)
+    };
+    constexpr int32_t kChunk = 64;
+    Landing landed[kChunk];
+    int32_t count = 0;
+    const auto lay = [&] {
+        for (const Landing& drop : std::span(landed, size_t(count))) {
+            uint32_t color = context->engine_color;
+            if (variant.clone_sample != 0) {
+                const float sx = is_line_airbrush() ? drop.x + drop.last_u / 2.0f : drop.x;
+                const float sy = is_line_airbrush() ? drop.y + drop.last_v / 2.0f : drop.y;
+                clone_source_color_at(target_layer, FixedPoint{brush_fixed(sx), brush_fixed(sy)}, &color);
+            }
+            color = vary_paint_color(color);
+            if (gather) {
+                batch.Add(drop.x, drop.y, color, drop.opacity);
+                continue;
+            }
+            if (stroke_paints_depth)
+                set_stroke_impasto_depth(to);
+            touched->Union(DepositDrop(drop.x, drop.y, drop.cx, drop.cy, color, drop.opacity, drop_size));
+        }
+        count = 0;
+    };
+
     ParkMillerRandom& random = *context->random;
     for (int32_t drop = 0; drop < drops; ++drop) {
         float u = 0, v = 0;
         SprayVector ray;
         if (draw_drop_ray(random, d, p3, p1, &u, &v, &ray)) {
-            const float weight = spray_drop_weight(variant.profile, u * u + v * v);
+            const float weight = drop_weight_of(variant.profile, u * u + v * v);
             const float reach = -height / ray.z;
             float x = cx + ray.x * reach, y = cy + ray.y * reach;
-            // The line airbrush samples its clone colour half the last pair
-            // drawn away from the landing point.
             float last_u = u, last_v = v;
             float j1 = 0, j2 = 0;
             if (jitter > 0.0f && draw_jitter_pair(random, &j1, &j2)) {
@@ -210,16 +262,9 @@ void CSpatterBrush::Spray(const StrokeCursor* from, const StrokeCursor* to, bool
                 last_v = j2;
             }
             if (landing_point_usable(x, y)) {
-                uint32_t color = context->engine_color;
-                if (variant.clone_sample != 0) {
-                    const float sx = is_line_airbrush() ? x + last_u / 2.0f : x;
-                    const float sy = is_line_airbrush() ? y + last_v / 2.0f : y;
-                    clone_source_color_at(target_layer, FixedPoint{brush_fixed(sx), brush_fixed(sy)}, &color);
-                }
-                color = vary_paint_color(color);
-                if (stroke_paints_depth)
-                    set_stroke_impasto_depth(to);
-                touched->Union(DepositDrop(x, y, cx, cy, color, weight * opacity, drop_size));
+                landed[count++] = {x, y, cx, cy, weight * opacity, last_u, last_v};
+                if (count == kChunk)
+                    lay();
             }
         }
         cx += step_x;
@@ -227,6 +272,8 @@ void CSpatterBrush::Spray(const StrokeCursor* from, const StrokeCursor* to, bool
         height += step_height;
         opacity += step_opacity;
     }
+    lay();
+    touched->Union(batch.Finish());
 }
 
 IntRect CSpatterBrush::DepositDrop(float x, float y, float cx, float cy, uint32_t color, float opacity,

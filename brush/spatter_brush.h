@@ -99,6 +99,11 @@ class CSpatterBrush final : public CBrush {
     LineAirbrushData line_data_;
 };
 
+// Tests only: lays every soft drop of the spray on its own (false), the
+// reference for the drops gathered tile by tile, or gathers them again
+// (true, the default). Returns the old setting.
+bool set_spray_gathers_drops(bool gather);
+
 // The streak's row procedure: the colour by the variant's brush source
 // (the drop colour, or the gradation at t mixed toward the bleed colour) and
 // a tent of coverage, full (times the streak opacity) at the streak's middle

@@ -1,9 +1,11 @@
 // The spray's soft round drops and single pixels, laid tile by tile.
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "brush/engine_helpers.h"
 #include "brush/spatter_brush.h"
+#include "brush/spatter_brush_drops.h"
 #include "brush/spatter_brush_rows.h"
 #include "brush/spatter_brush_tiles.h"
 #include "brush/spatter_services.h"
@@ -11,57 +13,6 @@
 #include "raster/picture.h"
 
 namespace {
-
-struct DropPass {
-    float x = 0, y = 0; // target coordinates of the replica being drawn
-    float radius = 0;
-    float opacity = 0;
-    int32_t kind = 2;
-    uint32_t color = 0;
-};
-
-// The pixels of a drop of radius r at (x, y) inside a width x height target;
-// false when the drop misses it (or its position is not a number).
-bool drop_bounds(float x, float y, float r, int32_t width, int32_t height, IntRect* rect)
-{
-    if (!(x + r >= 0.0f && y + r >= 0.0f && x - r < float(width) && y - r < float(height)))
-        return false;
-    rect->left = x - r < 0.0f ? 0 : int32_t(std::ceil(x - r));
-    rect->top = y - r < 0.0f ? 0 : int32_t(std::ceil(y - r));
-    rect->right = x + r >= float(width) ? width : int32_t(std::ceil(x + r));
-    rect->bottom = y + r >= float(height) ? height : int32_t(std::ceil(y + r));
-    return rect->left < rect->right && rect->top < rect->bottom;
-}
-
-void drop_tile_raster(const EngineTile& tile, const IntRect& area, void* data)
-{
-    const auto& pass = *static_cast<const DropPass*>(data);
-    DropRow row;
-    row.x = pass.x - float(tile.left);
-    row.radius = pass.radius;
-    row.inv_radius = 1.0f / pass.radius;
-    row.opacity = pass.opacity;
-    row.kind = pass.kind;
-    const float y = pass.y - float(tile.top);
-    int32_t coverage[kEngineRowCapacity];
-    for (int32_t i = area.top; i < area.bottom; ++i) {
-        row.dy = (float(i) - y) * row.inv_radius;
-        // Only the chord of the disc on this row can be covered; a pixel of
-        // margin on each side keeps every pixel the formula covers.
-        const float rest = 1.0f - row.dy * row.dy;
-        if (!(rest > 0.0f))
-            continue;
-        const float half = pass.radius * std::sqrt(rest);
-        const auto first =
-            int32_t(std::clamp(std::floor(row.x - half) - 1.0f, float(area.left), float(area.right)));
-        const auto end =
-            int32_t(std::clamp(std::ceil(row.x + half) + 2.0f, float(area.left), float(area.right)));
-        if (first >= end)
-            continue;
-        drop_coverage_row(row, first, end - first, coverage);
-        deposit_coverage_row(tile, i, first, end - first, coverage, pass.color, nullptr);
-    }
-}
 
 struct PixelPass {
     int32_t coverage = 0;
@@ -75,11 +26,6 @@ void pixel_tile_raster(const EngineTile& tile, const IntRect& area, void* data)
     deposit_coverage_row(tile, area.top, area.left, 1, &coverage, pass.color, nullptr);
 }
 
-float drop_unit_opacity(float opacity)
-{
-    return opacity > 0.0f ? std::min(opacity, 1.0f) : 0.0f; // NaN gives 0
-}
-
 IntRect empty_spray_rect()
 {
     IntRect rect;
@@ -87,28 +33,108 @@ IntRect empty_spray_rect()
     return rect;
 }
 
+DropTile drop_tile_of(const EngineTile& tile)
+{
+    return {tile.pixels,   tile.left,       tile.top,        tile.clip.left,
+            tile.clip.top, tile.clip.right, tile.clip.bottom};
+}
+
 } // namespace
+
+bool SprayDropBatch::Straight(const EngineTile& tile)
+{
+    return tile.mask_layer == nullptr && engine_tile_blends_plain(tile);
+}
+
+void SprayDropBatch::RasterInTile(const EngineTile& tile, const IntRect& area, const SprayDropPass& pass)
+{
+    DropRow row;
+    row.x = pass.x - float(tile.left);
+    row.radius = pass.radius;
+    row.inv_radius = 1.0f / pass.radius;
+    row.opacity = pass.opacity;
+    row.kind = pass.kind;
+    const float y = pass.y - float(tile.top);
+    int32_t coverage[kEngineRowCapacity];
+    for (int32_t i = area.top; i < area.bottom; ++i) {
+        int32_t first = 0, end = 0;
+        if (!drop_row_span(&row, y, i, area.left, area.right, &first, &end))
+            continue;
+        drop_coverage_row(row, first, end - first, coverage);
+        deposit_coverage_row(tile, i, first, end - first, coverage, pass.color, nullptr);
+    }
+}
+
+SprayDropBatch::SprayDropBatch(FloaterRecord* target, float size, int32_t kind)
+    : target_(target), size_(size), radius_(size / 2.0f), kind_(kind),
+      usable_(target != nullptr && radius_ > 0.0f && std::isfinite(radius_))
+{
+    if (usable_)
+        mode_ = engine_plane_mode(target, true);
+    // Without wrap-around painting no drop has a replica.
+    wraps_ = stroke_document != nullptr && stroke_document->wrap_on;
+    painted_.SetEmpty();
+}
+
+IntRect SprayDropBatch::Finish()
+{
+    Flush();
+    return painted_;
+}
+
+void SprayDropBatch::Flush()
+{
+    if (count_ == 0)
+        return;
+    // The bounds are taken here rather than grown drop by drop, which would
+    // chain every drop to the one before through memory.
+    IntRect bounds{entries_[0].left, entries_[0].top, entries_[0].right, entries_[0].bottom};
+    for (const DropArea& e : std::span(entries_, size_t(count_))) {
+        bounds.left = std::min(bounds.left, e.left);
+        bounds.top = std::min(bounds.top, e.top);
+        bounds.right = std::max(bounds.right, e.right);
+        bounds.bottom = std::max(bounds.bottom, e.bottom);
+    }
+    for_each_engine_tile(target_, mode_, bounds, RasterGathered, this, WantsTile);
+    painted_.Union(bounds);
+    count_ = 0;
+}
+
+void SprayDropBatch::RasterGathered(const EngineTile& tile, const IntRect&, void* data)
+{
+    const auto& batch = *static_cast<const SprayDropBatch*>(data);
+    const DropTile in = drop_tile_of(tile);
+    if (Straight(tile)) {
+        // Straight into the pixels: the tile's drops go to the row kernel at once.
+        const DropShape shape{batch.radius_, 1.0f / batch.radius_, batch.kind_};
+        drop_blend_areas(shape, batch.entries_, batch.count_, in, stroke_mask_mode);
+        return;
+    }
+    for (int32_t i = 0; i < batch.count_; ++i) {
+        const DropArea& e = batch.entries_[i];
+        DropArea area;
+        if (drop_area_in_tile(e, in, &area))
+            RasterInTile(tile, IntRect{area.left, area.top, area.right, area.bottom},
+                         {e.x, e.y, batch.radius_, e.opacity, batch.kind_, e.colour});
+    }
+}
+
+bool SprayDropBatch::WantsTile(const IntRect& tile, const void* data)
+{
+    const auto& batch = *static_cast<const SprayDropBatch*>(data);
+    for (int32_t i = 0; i < batch.count_; ++i) {
+        const DropArea& e = batch.entries_[i];
+        if (e.left < tile.right && tile.left < e.right && e.top < tile.bottom && tile.top < e.bottom)
+            return true;
+    }
+    return false;
+}
 
 IntRect CSpatterBrush::PaintDrop(float x, float y, uint32_t color, float size, float opacity, int32_t kind)
 {
-    IntRect painted = empty_spray_rect();
-    FloaterRecord* target = target_layer;
-    const float radius = size / 2.0f;
-    if (target == nullptr || !(radius > 0.0f) || !std::isfinite(radius))
-        return painted;
-    const int16_t mode = engine_plane_mode(target, true);
-    if (mode == kTileModeWet)
-        return watercolor_paint_drop(target, x, y, color, size, opacity, kind);
-    DropPass pass{x, y, radius, drop_unit_opacity(opacity), kind, color};
-    int16_t step = 0;
-    do {
-        IntRect rect;
-        if (drop_bounds(pass.x, pass.y, radius, target->width, target->height, &rect)) {
-            for_each_engine_tile(target, mode, rect, drop_tile_raster, &pass);
-            painted.Union(rect);
-        }
-    } while (wrap_around_point(&step, &pass.x, &pass.y, stroke_document));
-    return painted;
+    SprayDropBatch batch(target_layer, size, kind);
+    batch.Add(x, y, color, opacity);
+    return batch.Finish();
 }
 
 IntRect CSpatterBrush::PaintPixel(float x, float y, uint32_t color, float opacity)
@@ -118,7 +144,7 @@ IntRect CSpatterBrush::PaintPixel(float x, float y, uint32_t color, float opacit
     if (target == nullptr)
         return painted;
     const int16_t mode = engine_plane_mode(target, false);
-    const PixelPass pass{int32_t(drop_unit_opacity(opacity) * 65536.0f + 0.5f), color};
+    const PixelPass pass{int32_t(spray_unit_opacity(opacity) * 65536.0f + 0.5f), color};
     int16_t step = 0;
     do {
         const float px = std::floor(x + 0.5f), py = std::floor(y + 0.5f);

@@ -6,12 +6,15 @@
 // Each kernel has a portable form, the reference, and an AVX2 form taken at
 // run time that gives exactly the same values: the float arithmetic is done
 // in the same order with the same single-precision operations (no fused
-// multiply-add), and the last pixels of a row are finished by the portable
-// form. The per-pixel functions below are the reference formulas themselves.
+// multiply-add), and the last pixels of a row take the same lane arithmetic
+// in one more block, masked, or with no coverage in its other lanes. The
+// per-pixel functions below are the reference formulas themselves.
 #pragma once
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+
+#include "brush/engine_helpers.h"
 
 // ---- Soft round drops
 
@@ -130,36 +133,86 @@ void projection_coverage_row_portable(const ProjectionRow& row, int32_t first, i
 
 // ---- Plain coverage blend
 
-// Moves each pixel toward its colour by its coverage (0..0x10000): every
-// colour channel becomes ch + ((source - ch) x g + 0x8000 >> 16), the top byte
-// stays. g is the coverage for mask mode 1; mode 2 scales it by the pixel's
-// top byte T (g = c T, g = (g + (g >> 8)) >> 8), any other mode by 255 - T.
-// The colour is `colours[i]` when `colours` is given, else `colour`.
-inline uint32_t blend_plain_pixel(uint32_t pixel, int32_t coverage, uint32_t colour, int32_t mask_mode)
-{
-    if (mask_mode != 1) {
-        const int32_t top = int32_t(pixel >> 24);
-        int32_t g = coverage * (mask_mode == 2 ? top : 255 - top);
-        coverage = (g + (g >> 8)) >> 8;
-    }
-    uint32_t result = pixel & 0xFF000000u;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int32_t ch = int32_t(pixel >> shift) & 0xFF;
-        const int32_t source = int32_t(colour >> shift) & 0xFF;
-        result |= uint32_t(ch + (((source - ch) * coverage + 0x8000) >> 16)) << shift;
-    }
-    return result;
-}
-
+// Moves each pixel toward its colour by its coverage (0..0x10000) with
+// blend_coverage_plain and the mask mode. The colour is `colours[i]` when
+// `colours` is given, else `colour`. `room` (at least `count`) is how many
+// pixels from `pixels` lie in the same buffer: the vector form may read the
+// ones past the row and write them back unchanged.
 void blend_plain_row(uint32_t* pixels, const int32_t* coverage, int32_t count, uint32_t colour,
-                     const uint32_t* colours, int32_t mask_mode);
+                     const uint32_t* colours, int32_t mask_mode, int32_t room);
 void blend_plain_row_portable(uint32_t* pixels, const int32_t* coverage, int32_t count, uint32_t colour,
                               const uint32_t* colours, int32_t mask_mode);
 
-// The AVX2 forms: whole blocks of eight from the start of the row; they
-// return how many pixels they did (a multiple of 8).
-int32_t drop_coverage_row_avx2(const DropRow& drop, int32_t first, int32_t count, int32_t* coverage);
-int32_t projection_coverage_row_avx2(const ProjectionRow& row, int32_t first, int32_t count,
-                                     int32_t* coverage);
-int32_t blend_plain_row_avx2(uint32_t* pixels, const int32_t* coverage, int32_t count, uint32_t colour,
-                             const uint32_t* colours, int32_t mask_mode);
+// ---- A drop laid straight into a tile of plain pixels
+
+// The columns [first, end) of row `row` (tile coordinates) that the drop
+// centred on row `y` can cover, cut to [left, right): the chord of its disc
+// with a pixel of margin on each side, which keeps every pixel the coverage
+// formula covers. Sets drop->dy for the row; false when no column is left.
+inline bool drop_row_span(DropRow* drop, float y, int32_t row, int32_t left, int32_t right, int32_t* first,
+                          int32_t* end)
+{
+    drop->dy = (float(row) - y) * drop->inv_radius;
+    const float rest = 1.0f - drop->dy * drop->dy;
+    if (!(rest > 0.0f))
+        return false;
+    const float half = drop->radius * std::sqrt(rest);
+    *first = int32_t(std::clamp(std::floor(drop->x - half) - 1.0f, float(left), float(right)));
+    *end = int32_t(std::clamp(std::ceil(drop->x + half) + 2.0f, float(left), float(right)));
+    return *first < *end;
+}
+
+// Drops of one size and profile laid straight into a tile of kDropTileSide x
+// kDropTileSide plain 32-bit pixels, one after the other. Each drop has its
+// centre and its area in layer coordinates; the part of the area inside the
+// tile's clip is painted: in each row the span of drop_row_span gets the
+// coverage of drop_coverage_row blended by blend_coverage_plain with the
+// drop's colour (what drop_coverage_row then blend_plain_row give, without a
+// coverage buffer).
+constexpr int32_t kDropTileSide = 240;
+struct DropShape {
+    float radius = 1;     // above 0
+    float inv_radius = 1; // 1 / radius
+    int32_t kind = 2;     // weight profile, see drop_weight
+};
+// No member initializers: arrays of them are filled, not cleared.
+struct DropArea {
+    float x, y;
+    float opacity; // 0..1
+    uint32_t colour;
+    int32_t left, top, right, bottom;
+};
+struct DropTile {
+    uint32_t* pixels = nullptr;
+    int32_t left = 0, top = 0; // layer coordinates of the tile's first pixel
+    // The pixels that may be painted, tile coordinates, inside the tile.
+    int32_t clip_left = 0, clip_top = 0, clip_right = kDropTileSide, clip_bottom = kDropTileSide;
+};
+void drop_blend_areas(const DropShape& shape, const DropArea* areas, int32_t count, const DropTile& tile,
+                      int32_t mask_mode);
+void drop_blend_areas_portable(const DropShape& shape, const DropArea* areas, int32_t count,
+                               const DropTile& tile, int32_t mask_mode);
+
+// A drop's area moved into the tile and cut to its clip, and its centre in
+// tile coordinates; false when nothing of it is left.
+inline bool drop_area_in_tile(const DropArea& area, const DropTile& tile, DropArea* out)
+{
+    out->x = area.x - float(tile.left);
+    out->y = area.y - float(tile.top);
+    out->opacity = area.opacity;
+    out->colour = area.colour;
+    out->left = std::max(area.left - tile.left, tile.clip_left);
+    out->top = std::max(area.top - tile.top, tile.clip_top);
+    out->right = std::min(area.right - tile.left, tile.clip_right);
+    out->bottom = std::min(area.bottom - tile.top, tile.clip_bottom);
+    return out->left < out->right && out->top < out->bottom;
+}
+
+// The AVX2 forms, each over the whole row (or areas): blocks of eight, the
+// last one masked to what is left.
+void drop_blend_areas_avx2(const DropShape& shape, const DropArea* areas, int32_t count, const DropTile& tile,
+                           int32_t mask_mode);
+void drop_coverage_row_avx2(const DropRow& drop, int32_t first, int32_t count, int32_t* coverage);
+void projection_coverage_row_avx2(const ProjectionRow& row, int32_t first, int32_t count, int32_t* coverage);
+void blend_plain_row_avx2(uint32_t* pixels, const int32_t* coverage, int32_t count, uint32_t colour,
+                          const uint32_t* colours, int32_t mask_mode, int32_t room);

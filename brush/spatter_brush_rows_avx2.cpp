@@ -2,7 +2,8 @@
 // eight pixels at a time. Each lane repeats the portable per-pixel formula of
 // spatter_brush_rows.h operation for operation in single precision (this file
 // enables AVX2 only, so no multiply-add is fused), which keeps the results
-// bit-identical; the portable loop finishes the last pixels of a row.
+// bit-identical; the last pixels of a row go through one more block, masked,
+// or with no coverage in its other lanes.
 #include <immintrin.h>
 
 #include "brush/spatter_brush_rows.h"
@@ -76,32 +77,253 @@ SPATTER_AVX2 inline __m256i spray_blend_channel8(__m256i pixels, __m256i colours
     return _mm256_slli_epi32(_mm256_add_epi32(ch, moved), shift);
 }
 
-template <int Kind>
-SPATTER_AVX2 int32_t drop_blocks(const DropRow& drop, int32_t first, int32_t count, int32_t* coverage)
+// The drop's per-row constants, broadcast.
+struct DropLanes {
+    __m256 x, radius, inv_radius, dy2, opacity;
+
+    SPATTER_AVX2 explicit DropLanes(const DropRow& drop)
+        : x(_mm256_set1_ps(drop.x)), radius(_mm256_set1_ps(drop.radius)),
+          inv_radius(_mm256_set1_ps(drop.inv_radius)), dy2(_mm256_set1_ps(drop.dy * drop.dy)),
+          opacity(_mm256_set1_ps(drop.opacity))
+    {
+    }
+};
+
+// dx^2 of eight columns of a drop: ((column - x) / r)^2, by the reciprocal.
+SPATTER_AVX2 inline __m256 drop_dx2(const DropLanes& drop, __m256 columns)
 {
-    const __m256 x = _mm256_set1_ps(drop.x);
-    const __m256 radius = _mm256_set1_ps(drop.radius);
-    const __m256 inv_radius = _mm256_set1_ps(drop.inv_radius);
-    const __m256 dy2 = _mm256_set1_ps(drop.dy * drop.dy);
-    const __m256 opacity = _mm256_set1_ps(drop.opacity);
-    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 dx = _mm256_mul_ps(_mm256_sub_ps(columns, drop.x), drop.inv_radius);
+    return _mm256_mul_ps(dx, dx);
+}
+
+// The coverage of a drop at eight pixels, each lane's dx^2 and dy^2 given.
+// The kernels of small drops work out dx^2 once for all rows: it depends on
+// the column alone, and fewer live values keep the loops out of the stack.
+template <int Kind>
+SPATTER_AVX2 inline __m256i drop_coverage_lanes(const DropLanes& drop, __m256 dx2, __m256 dy2)
+{
+    const __m256 d2 = _mm256_add_ps(dx2, dy2);
+    const __m256 inside = _mm256_cmp_ps(d2, _mm256_set1_ps(1.0f), _CMP_LT_OQ);
+    // Lanes outside the disc take the root of a value at least 1; their
+    // result is masked off.
+    const __m256 weight = drop_weight8<Kind>(_mm256_sqrt_ps(d2), drop.radius);
+    return spray_coverage8(_mm256_mul_ps(weight, drop.opacity), inside);
+}
+
+// The coverage of eight pixels of one row of a drop from `column`.
+template <int Kind> SPATTER_AVX2 inline __m256i drop_coverage8(const DropLanes& drop, int32_t column)
+{
+    return drop_coverage_lanes<Kind>(drop, drop_dx2(drop, spray_lane_columns(column)), drop.dy2);
+}
+
+// Eight pixels moved toward their colours by coverage g, as blend_coverage_plain.
+SPATTER_AVX2 inline __m256i spray_blend8(__m256i p, __m256i c, __m256i g, int32_t mask_mode)
+{
+    if (mask_mode != 1) {
+        __m256i top = _mm256_srli_epi32(p, 24);
+        if (mask_mode != 2)
+            top = _mm256_sub_epi32(_mm256_set1_epi32(255), top);
+        g = _mm256_mullo_epi32(g, top);
+        g = _mm256_srai_epi32(_mm256_add_epi32(g, _mm256_srai_epi32(g, 8)), 8);
+    }
+    __m256i result = _mm256_and_si256(p, _mm256_set1_epi32(int32_t(0xFF000000u)));
+    result = _mm256_or_si256(result, spray_blend_channel8(p, c, g, 0));
+    result = _mm256_or_si256(result, spray_blend_channel8(p, c, g, 8));
+    return _mm256_or_si256(result, spray_blend_channel8(p, c, g, 16));
+}
+
+// Lanes 0 .. n - 1 of a block (all when n is 8 or more).
+SPATTER_AVX2 inline __m256i spray_lanes_below(int32_t n)
+{
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// Blends a row's last, partial block at `at` (coverage `g` already cut to
+// the lanes in `keep`): loaded and stored whole where `room` pixels of the
+// tile's memory allow (the other lanes are written back as they were),
+// masked only at the very end of that memory, as a masked store costs far
+// more.
+SPATTER_AVX2 inline void spray_blend_last_block(uint32_t* at, int32_t room, __m256i keep, __m256i c,
+                                                __m256i g, int32_t mask_mode)
+{
+    if (room >= kSprayLanes) {
+        auto* block = reinterpret_cast<__m256i*>(at);
+        _mm256_storeu_si256(block, spray_blend8(_mm256_loadu_si256(block), c, g, mask_mode));
+        return;
+    }
+    auto* lanes = reinterpret_cast<int*>(at);
+    _mm256_maskstore_epi32(lanes, keep, spray_blend8(_mm256_maskload_epi32(lanes, keep), c, g, mask_mode));
+}
+
+// Stores a row of coverage block by block, the last block masked to the row.
+template <class Block>
+SPATTER_AVX2 inline void spray_store_coverage(int32_t first, int32_t count, int32_t* coverage, Block block)
+{
+    int32_t i = 0;
+    for (; i + kSprayLanes <= count; i += kSprayLanes)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(coverage + i), block(first + i));
+    if (i < count)
+        _mm256_maskstore_epi32(coverage + i, spray_lanes_below(count - i), block(first + i));
+}
+
+template <int Kind>
+SPATTER_AVX2 void drop_blocks(const DropRow& drop, int32_t first, int32_t count, int32_t* coverage)
+{
+    const DropLanes lanes(drop);
+    spray_store_coverage(first, count, coverage, [&lanes](int32_t column) SPATTER_AVX2 {
+        return drop_coverage8<Kind>(lanes, column);
+    });
+}
+
+// One row of the drop from column `first`: full blocks, then the last few
+// pixels in one more block whose other lanes get no coverage. That block is
+// loaded and stored whole where `room` allows (its other pixels are written
+// back as they were) and masked only at the very end of the tile's memory,
+// as a masked store costs far more.
+template <int Kind>
+SPATTER_AVX2 inline void drop_blend_span(const DropLanes& lanes, int32_t first, int32_t count,
+                                         uint32_t* pixels, int32_t room, __m256i c, int32_t mask_mode)
+{
     int32_t i = 0;
     for (; i + kSprayLanes <= count; i += kSprayLanes) {
-        const __m256 dx = _mm256_mul_ps(_mm256_sub_ps(spray_lane_columns(first + i), x), inv_radius);
-        const __m256 d2 = _mm256_add_ps(_mm256_mul_ps(dx, dx), dy2);
-        const __m256 inside = _mm256_cmp_ps(d2, one, _CMP_LT_OQ);
-        // Lanes outside the disc take the root of a value at least 1; their
-        // result is masked off.
-        const __m256 weight = drop_weight8<Kind>(_mm256_sqrt_ps(d2), radius);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(coverage + i),
-                            spray_coverage8(_mm256_mul_ps(weight, opacity), inside));
+        auto* at = reinterpret_cast<__m256i*>(pixels + i);
+        _mm256_storeu_si256(
+            at, spray_blend8(_mm256_loadu_si256(at), c, drop_coverage8<Kind>(lanes, first + i), mask_mode));
     }
-    return i;
+    if (i == count)
+        return;
+    const __m256i keep =
+        _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i g = _mm256_and_si256(drop_coverage8<Kind>(lanes, first + i), keep);
+    spray_blend_last_block(pixels + i, room - i, keep, c, g, mask_mode);
+}
+
+// A drop whose area is at most one block wide: each row is one block from
+// the area's left column, with no chord worked out first. The chord only
+// spares pixels the formula gives no coverage: outside it by its pixel of
+// margin, d^2 exceeds 1 by at least 1 / r^2 (far beyond rounding for a drop
+// this small), and on a row off the disc dy^2 alone reaches 1. The lanes
+// past the area get no coverage and are written back as they were, or, at
+// the very end of the tile's memory, masked off (a masked store costs far
+// more, so only there).
+template <int Kind>
+[[gnu::always_inline]] SPATTER_AVX2 inline void
+drop_blend_narrow(const DropRow& drop, float y, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                  uint32_t* tile, __m256i c, int32_t mask_mode)
+{
+    constexpr int32_t kTilePixels = kDropTileSide * kDropTileSide;
+    const __m256i keep =
+        _mm256_cmpgt_epi32(_mm256_set1_epi32(right - left), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const DropLanes lanes(drop);
+    const __m256 dx2 = drop_dx2(lanes, spray_lane_columns(left));
+    for (int32_t i = top; i < bottom; ++i) {
+        const float dy = (float(i) - y) * drop.inv_radius;
+        const __m256i g =
+            _mm256_and_si256(drop_coverage_lanes<Kind>(lanes, dx2, _mm256_set1_ps(dy * dy)), keep);
+        const int32_t at = i * kDropTileSide + left;
+        if (at + kSprayLanes <= kTilePixels) {
+            auto* pixels = reinterpret_cast<__m256i*>(tile + at);
+            _mm256_storeu_si256(pixels, spray_blend8(_mm256_loadu_si256(pixels), c, g, mask_mode));
+        } else {
+            auto* pixels = reinterpret_cast<int*>(tile + at);
+            _mm256_maskstore_epi32(pixels, keep,
+                                   spray_blend8(_mm256_maskload_epi32(pixels, keep), c, g, mask_mode));
+        }
+    }
+}
+
+// A drop at most four pixels wide: two rows share a block, four lanes each,
+// loaded and stored a row at a time. (Rows off the disc and columns off its
+// chord get no coverage, as for drop_blend_narrow.) The caller makes sure
+// four pixels from the area's left column lie inside the tile's memory on
+// every row.
+template <int Kind>
+[[gnu::always_inline]] SPATTER_AVX2 inline void drop_blend_pairs(const DropRow& drop, float y, int32_t left,
+                                                                 int32_t top, int32_t right, int32_t bottom,
+                                                                 uint32_t* tile, __m256i c, int32_t mask_mode)
+{
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3);
+    const __m256i keep = _mm256_cmpgt_epi32(_mm256_set1_epi32(right - left), lane);
+    const DropLanes lanes(drop);
+    const __m256 dx2 = drop_dx2(lanes, _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(left), lane)));
+    const float inv_radius = drop.inv_radius;
+    for (int32_t i = top; i < bottom; i += 2) {
+        const bool pair = i + 1 < bottom;
+        const float dy0 = (float(i) - y) * inv_radius, dy1 = (float(i + 1) - y) * inv_radius;
+        const __m256 dy2 = _mm256_set_m128(_mm_set1_ps(dy1 * dy1), _mm_set1_ps(dy0 * dy0));
+        const __m256i g = _mm256_and_si256(drop_coverage_lanes<Kind>(lanes, dx2, dy2), keep);
+        uint32_t* const first = tile + i * kDropTileSide + left;
+        auto* row0 = reinterpret_cast<__m128i*>(first);
+        auto* row1 = pair ? reinterpret_cast<__m128i*>(first + kDropTileSide) : nullptr;
+        const __m128i high = pair ? _mm_loadu_si128(row1) : _mm_setzero_si128();
+        const __m256i result = spray_blend8(_mm256_set_m128i(high, _mm_loadu_si128(row0)), c, g, mask_mode);
+        _mm_storeu_si128(row0, _mm256_castsi256_si128(result));
+        if (pair)
+            _mm_storeu_si128(row1, _mm256_extracti128_si256(result, 1));
+    }
+}
+
+template <int Kind>
+[[gnu::always_inline]] SPATTER_AVX2 inline void drop_blend_area(const DropShape& shape, const DropArea& drop,
+                                                                const DropTile& in, int32_t mask_mode)
+{
+    DropArea area;
+    if (!drop_area_in_tile(drop, in, &area))
+        return;
+    uint32_t* tile = in.pixels;
+    constexpr int32_t kTilePixels = kDropTileSide * kDropTileSide;
+    // Below this radius an area one block wide is narrow enough to skip the chord.
+    constexpr float kNarrowRadius = 4.0f;
+    DropRow row;
+    row.x = area.x;
+    row.radius = shape.radius;
+    row.inv_radius = shape.inv_radius;
+    row.opacity = area.opacity;
+    row.kind = shape.kind;
+    const __m256i c = _mm256_set1_epi32(int32_t(area.colour));
+    const int32_t left = area.left, top = area.top, right = area.right, bottom = area.bottom;
+    if (shape.radius <= kNarrowRadius && right - left <= kSprayLanes / 2 &&
+        (bottom - 1) * kDropTileSide + left + kSprayLanes / 2 <= kTilePixels)
+        return drop_blend_pairs<Kind>(row, area.y, left, top, right, bottom, tile, c, mask_mode);
+    if (shape.radius <= kNarrowRadius && right - left <= kSprayLanes)
+        return drop_blend_narrow<Kind>(row, area.y, left, top, right, bottom, tile, c, mask_mode);
+    for (int32_t i = top; i < bottom; ++i) {
+        int32_t first = 0, end = 0;
+        if (!drop_row_span(&row, area.y, i, left, right, &first, &end))
+            continue;
+        const int32_t at = i * kDropTileSide + first;
+        drop_blend_span<Kind>(DropLanes(row), first, end - first, tile + at, kTilePixels - at, c, mask_mode);
+    }
+}
+
+template <int Kind>
+SPATTER_AVX2 void drop_blend_all(const DropShape& shape, const DropArea* areas, int32_t count,
+                                 const DropTile& tile, int32_t mask_mode)
+{
+    // Each drop is read before the drop ahead of it stores its pixels: a load
+    // queued behind those stores can be held up by them for an address that
+    // only looks alike.
+    const auto each = [&](auto&& blend) SPATTER_AVX2 {
+        if (count <= 0)
+            return;
+        DropArea next = areas[0];
+        for (int32_t i = 0; i < count; ++i) {
+            const DropArea drop = next;
+            if (i + 1 < count)
+                next = areas[i + 1];
+            blend(drop);
+        }
+    };
+    // Mask mode 1 (no mask), the usual one, with the mode a constant: no
+    // branch on it, and fewer live values, in the row loops.
+    if (mask_mode == 1)
+        each([&](const DropArea& drop) SPATTER_AVX2 { drop_blend_area<Kind>(shape, drop, tile, 1); });
+    else
+        each([&](const DropArea& drop) SPATTER_AVX2 { drop_blend_area<Kind>(shape, drop, tile, mask_mode); });
 }
 
 template <int Profile>
-SPATTER_AVX2 int32_t projection_blocks(const ProjectionRow& row, int32_t first, int32_t count,
-                                       int32_t* coverage)
+SPATTER_AVX2 void projection_blocks(const ProjectionRow& row, int32_t first, int32_t count, int32_t* coverage)
 {
     const __m256 x = _mm256_set1_ps(row.x);
     const __m256 ry2 = _mm256_set1_ps(row.ry * row.ry);
@@ -114,9 +336,8 @@ SPATTER_AVX2 int32_t projection_blocks(const ProjectionRow& row, int32_t first, 
     const __m256 opacity = _mm256_set1_ps(row.opacity);
     const __m256 zero = _mm256_setzero_ps();
     const __m256 one = _mm256_set1_ps(1.0f);
-    int32_t i = 0;
-    for (; i + kSprayLanes <= count; i += kSprayLanes) {
-        const __m256 rx = _mm256_sub_ps(spray_lane_columns(first + i), x);
+    spray_store_coverage(first, count, coverage, [&](int32_t column) SPATTER_AVX2 {
+        const __m256 rx = _mm256_sub_ps(spray_lane_columns(column), x);
         const __m256 length2 = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(rx, rx), ry2), rz2);
         const __m256 has_length = _mm256_cmp_ps(length2, zero, _CMP_GT_OQ);
         const __m256 dot = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(rx, ax), dot_y), dot_z);
@@ -125,16 +346,13 @@ SPATTER_AVX2 int32_t projection_blocks(const ProjectionRow& row, int32_t first, 
         const __m256 t = _mm256_mul_ps(_mm256_sub_ps(k, cos_a), inv_span);
         const __m256 value = _mm256_mul_ps(opacity, projection_weight8<Profile>(t));
         const __m256 painted = _mm256_and_ps(inside, _mm256_cmp_ps(value, zero, _CMP_GT_OQ));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(coverage + i),
-                            spray_coverage8(_mm256_min_ps(value, one), painted));
-    }
-    return i;
+        return spray_coverage8(_mm256_min_ps(value, one), painted);
+    });
 }
 
 } // namespace
 
-SPATTER_AVX2 int32_t drop_coverage_row_avx2(const DropRow& drop, int32_t first, int32_t count,
-                                            int32_t* coverage)
+SPATTER_AVX2 void drop_coverage_row_avx2(const DropRow& drop, int32_t first, int32_t count, int32_t* coverage)
 {
     switch (drop.kind) {
     case 1:
@@ -152,8 +370,8 @@ SPATTER_AVX2 int32_t drop_coverage_row_avx2(const DropRow& drop, int32_t first, 
     }
 }
 
-SPATTER_AVX2 int32_t projection_coverage_row_avx2(const ProjectionRow& row, int32_t first, int32_t count,
-                                                  int32_t* coverage)
+SPATTER_AVX2 void projection_coverage_row_avx2(const ProjectionRow& row, int32_t first, int32_t count,
+                                               int32_t* coverage)
 {
     switch (row.profile) {
     case 1:
@@ -171,30 +389,48 @@ SPATTER_AVX2 int32_t projection_coverage_row_avx2(const ProjectionRow& row, int3
     }
 }
 
-SPATTER_AVX2 int32_t blend_plain_row_avx2(uint32_t* pixels, const int32_t* coverage, int32_t count,
-                                          uint32_t colour, const uint32_t* colours, int32_t mask_mode)
+SPATTER_AVX2 void drop_blend_areas_avx2(const DropShape& shape, const DropArea* areas, int32_t count,
+                                        const DropTile& tile, int32_t mask_mode)
 {
-    const __m256i top_mask = _mm256_set1_epi32(int32_t(0xFF000000u));
+    switch (shape.kind) {
+    case 1:
+        return drop_blend_all<1>(shape, areas, count, tile, mask_mode);
+    case 2:
+        return drop_blend_all<2>(shape, areas, count, tile, mask_mode);
+    case 3:
+        return drop_blend_all<3>(shape, areas, count, tile, mask_mode);
+    case 4:
+        return drop_blend_all<4>(shape, areas, count, tile, mask_mode);
+    case 6:
+        return drop_blend_all<6>(shape, areas, count, tile, mask_mode);
+    default:
+        return drop_blend_all<0>(shape, areas, count, tile, mask_mode);
+    }
+}
+
+SPATTER_AVX2 void blend_plain_row_avx2(uint32_t* pixels, const int32_t* coverage, int32_t count,
+                                       uint32_t colour, const uint32_t* colours, int32_t mask_mode,
+                                       int32_t room)
+{
     const __m256i constant = _mm256_set1_epi32(int32_t(colour));
     int32_t i = 0;
     for (; i + kSprayLanes <= count; i += kSprayLanes) {
         auto* at = reinterpret_cast<__m256i*>(pixels + i);
-        const __m256i p = _mm256_loadu_si256(at);
-        __m256i g = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(coverage + i));
-        if (mask_mode != 1) {
-            __m256i top = _mm256_srli_epi32(p, 24);
-            if (mask_mode != 2)
-                top = _mm256_sub_epi32(_mm256_set1_epi32(255), top);
-            g = _mm256_mullo_epi32(g, top);
-            g = _mm256_srai_epi32(_mm256_add_epi32(g, _mm256_srai_epi32(g, 8)), 8);
-        }
+        const __m256i g = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(coverage + i));
         const __m256i c =
             colours != nullptr ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colours + i)) : constant;
-        __m256i result = _mm256_and_si256(p, top_mask);
-        result = _mm256_or_si256(result, spray_blend_channel8(p, c, g, 0));
-        result = _mm256_or_si256(result, spray_blend_channel8(p, c, g, 8));
-        result = _mm256_or_si256(result, spray_blend_channel8(p, c, g, 16));
-        _mm256_storeu_si256(at, result);
+        _mm256_storeu_si256(at, spray_blend8(_mm256_loadu_si256(at), c, g, mask_mode));
     }
-    return i;
+    if (i == count)
+        return;
+    // The last pixels: coverage and colours by masked loads (no coverage past
+    // the row); the pixels whole where the buffer has room, the pixels past
+    // the row written back as they were, else masked (a masked store costs
+    // far more).
+    const __m256i keep = spray_lanes_below(count - i);
+    const __m256i g = _mm256_maskload_epi32(coverage + i, keep);
+    const __m256i c = colours != nullptr
+                          ? _mm256_maskload_epi32(reinterpret_cast<const int*>(colours + i), keep)
+                          : constant;
+    spray_blend_last_block(pixels + i, room - i, keep, c, g, mask_mode);
 }

@@ -19,6 +19,7 @@ struct EngineTileWalk {
     const IntRect* rect;
     EngineTileRaster raster;
     void* data;
+    EngineTileWanted wanted;
 };
 
 // Saves the depth tile into the step's depth snapshot while its colour tile
@@ -54,6 +55,13 @@ void engine_tile_callback(const TileVisitRequest& request, const TileVisit& visi
     // A save that failed earlier in the step stops every further tile.
     if (undo_failure_count() > 0)
         return;
+    const IntRect clip = engine_tile_clip(walk.target, visit);
+    if (walk.wanted != nullptr) {
+        IntRect in_layer = clip;
+        in_layer.OffsetPlus({visit.tile_left, visit.tile_top});
+        if (!walk.wanted(in_layer, walk.data))
+            return;
+    }
     const bool depth = visit.mode == kTileModeDepth;
     const bool byte_plane = visit.mode == kTileModeMask && visit.tile_width == kTileWidthMaskPlane;
     if (depth) {
@@ -76,7 +84,7 @@ void engine_tile_callback(const TileVisitRequest& request, const TileVisit& visi
     EngineTile tile;
     tile.left = visit.tile_left;
     tile.top = visit.tile_top;
-    tile.clip = engine_tile_clip(walk.target, visit);
+    tile.clip = clip;
     if (byte_plane) {
         tile.bytes = reinterpret_cast<uint8_t*>(pin.pixels());
         tile.byte_stride = kTileWidthMaskPlane;
@@ -114,14 +122,19 @@ int16_t engine_plane_mode(const FloaterRecord* target, bool wet_allowed)
 }
 
 void for_each_engine_tile(FloaterRecord* target, int16_t mode, const IntRect& rect, EngineTileRaster raster,
-                          void* data)
+                          void* data, EngineTileWanted wanted)
 {
     if (target == nullptr || mode == kTileModeWet || rect.left >= rect.right || rect.top >= rect.bottom)
         return;
-    EngineTileWalk walk{target, &rect, raster, data};
+    EngineTileWalk walk{target, &rect, raster, data, wanted};
     const OktRect bounds{int16_t(rect.top), int16_t(rect.left), int16_t(rect.bottom), int16_t(rect.right)};
     const TileVisitRequest request{target, mode, &bounds, nullptr, &walk};
     for_each_target_tile(request, engine_tile_callback);
+}
+
+bool engine_tile_blends_plain(const EngineTile& tile)
+{
+    return tile.bytes == nullptr && !tile.mask_byte && !engine_depth_pass && !stroke_floater_transparency;
 }
 
 void deposit_coverage_row(const EngineTile& tile, int32_t y, int32_t first, int32_t count, int32_t* coverage,
@@ -155,8 +168,9 @@ void deposit_coverage_row(const EngineTile& tile, int32_t y, int32_t first, int3
             }
         return;
     }
-    if (!engine_depth_pass && !stroke_floater_transparency) {
-        blend_plain_row(row, coverage, count, colour, colours, stroke_mask_mode);
+    if (engine_tile_blends_plain(tile)) {
+        blend_plain_row(row, coverage, count, colour, colours, stroke_mask_mode,
+                        kTileSide * kTileSide - (y * kTileSide + first));
         return;
     }
     for (int32_t i = 0; i < count; ++i)

@@ -17,7 +17,7 @@ struct FloaterRecord;
 
 // One tile bound for drawing.
 struct EngineTile {
-    uint32_t* pixels = nullptr; // 32-bit view, 240 elements a row (colour or depth)
+    uint32_t* pixels = nullptr; // 32-bit view of the tile's whole 240 x 240 memory (colour or depth)
     uint8_t* bytes = nullptr;   // 8-bit view of a selection plane
     int32_t byte_stride = 0;    // bytes a row of the 8-bit view
     bool mask_byte = false;     // paint only the top (mask) byte of each pixel
@@ -37,14 +37,24 @@ int16_t engine_plane_mode(const FloaterRecord* target, bool wet_allowed);
 // Rasterizes inside one tile; `area` is the pass's rectangle in tile
 // coordinates, already clipped to the tile's part of the layer (not empty).
 using EngineTileRaster = void (*)(const EngineTile& tile, const IntRect& area, void* data);
+// Whether a pass painting several marks under one rectangle draws anything
+// in the tile whose part of the layer is `tile` (layer coordinates); a tile
+// it does not want is neither saved for undo nor drawn.
+using EngineTileWanted = bool (*)(const IntRect& tile, const void* data);
 
 // Visits every tile of the `mode` plane of `target` under `rect` (layer
-// coordinates, clipped to the layer by the caller). A tile whose undo save
-// fails, and every tile after it in the step, is skipped; so is a tile
+// coordinates, clipped to the layer by the caller), row by row and left to
+// right, skipping those `wanted` (when given) turns down. A tile whose undo
+// save fails, and every tile after it in the step, is skipped; so is a tile
 // without pixels. Mode 1 paints nothing here: the water-colour planes are
 // not available.
 void for_each_engine_tile(FloaterRecord* target, int16_t mode, const IntRect& rect, EngineTileRaster raster,
-                          void* data);
+                          void* data, EngineTileWanted wanted = nullptr);
+
+// True when deposit_coverage_row lays rows of the tile with blend_plain_row
+// (after any canvas mask has scaled them): a 32-bit colour view, outside a
+// depth pass and without layer transparency.
+bool engine_tile_blends_plain(const EngineTile& tile);
 
 // Lays one row of coverage (0..0x10000 per pixel, scaled in place by the
 // canvas mask when the tile has a mask layer) into row `y` of the tile from

@@ -228,9 +228,10 @@ TEST_F(BristleBrushTest, EveryIndexLoadsTheProgramTableButTheKnives)
             EXPECT_TRUE(engine->table_points().empty());
             continue;
         }
+        // The bristles are as thick, on the mean, as the step of the 16 x 16
+        // grid they sit on.
         ASSERT_EQ(engine->table_points().size(), 256u);
-        EXPECT_GT(engine->mean_bristle_size(), 0.5f);
-        EXPECT_LT(engine->mean_bristle_size(), 1.0f);
+        EXPECT_NEAR(engine->mean_bristle_size(), 1.0f / 16, 1e-6f);
         for (const BristleTablePoint& p : engine->table_points()) {
             ASSERT_GE(p.x, 0.0f);
             ASSERT_LT(p.x, 1.0f);
@@ -363,6 +364,31 @@ INSTANTIATE_TEST_SUITE_P(Knives, KnifeCount,
                                          KnifeCase{"NotANumber", std::nanf(""), 1, 1},
                                          KnifeCase{"BeyondTheCount", 1e30f, 1, 32767}),
                          case_name<KnifeCase>);
+
+struct DensityCase {
+    const char* name;
+    float radius, feature_size;
+    int32_t low, high; // about pi (radius / feature size)^2
+};
+
+class BristleDensity : public BristleBrushTest, public testing::WithParamInterface<DensityCase> {};
+
+TEST_P(BristleDensity, FeatureSizeIsTheBristleSpacingInPixels)
+{
+    // The program table: one bristle per feature size squared over the disc.
+    current_variant.radius = GetParam().radius;
+    current_variant.feature_size = GetParam().feature_size;
+    const Engine camel = prepared(0);
+    EXPECT_GE(camel->bristle_count(), GetParam().low);
+    EXPECT_LE(camel->bristle_count(), GetParam().high);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, BristleDensity,
+                         testing::Values(DensityCase{"Radius8", 8, 1, 181, 221},
+                                         DensityCase{"Radius32", 32, 1, 3056, 3378},
+                                         DensityCase{"Radius32Feature2", 32, 2, 764, 844},
+                                         DensityCase{"Radius128AtTheLimit", 128, 1, 9000, 10000}),
+                         case_name<DensityCase>);
 
 TEST_F(BristleBrushTest, FeatureSizeZeroActsAsATenth)
 {
@@ -684,6 +710,7 @@ TEST_F(BristleBrushTest, LiquidInkBristlesStartTheirInkRecordsAndLayNothingWitho
 TEST_F(BristleBrushTest, NoMemoryForTheBristlesShowsTheOutOfMemoryAlertAndPaintsNothing)
 {
     const Engine camel = make(0);
+    current_variant.radius = 8; // about 200 bristles
     // Short of the bristles' bytes even after the tile cache gives back all it can.
     OktSetMemoryBudget(OktLiveBytes() - tile_cache_spare_bytes() + 1000);
     brush_random_set_seed(1);

@@ -19,13 +19,12 @@ using dab_builder_fixture::DabBuild;
 
 TEST_F(DabBuild, BristlePatternComesFromTheProgramResources)
 {
-    // The fixture loaded it: 256 bristles over the unit square, weights
-    // between 0.25 and 1 (mean sqrt between 0.5 and 1).
+    // The fixture loaded it: 256 bristles over the unit square, as thick on
+    // the mean as they are apart (mean sqrt(w) one step of the 16 x 16 grid).
     const BristleTable table = bristle_table();
     ASSERT_EQ(table.count, 256);
     EXPECT_EQ(table.sqrt_count, 16.0);
-    EXPECT_GT(table.mean_sqrt_weight, 0.5);
-    EXPECT_LT(table.mean_sqrt_weight, 1.0);
+    EXPECT_NEAR(table.mean_sqrt_weight, 1.0 / 16, 1e-6);
     for (int32_t i = 0; i < table.count; ++i) {
         ASSERT_GE(table.points[i].x, 0.0);
         ASSERT_LT(table.points[i].x, 1.0);
@@ -61,6 +60,34 @@ TEST_F(DabBuild, BristlePatternIsReadFromTheProgramFileWhateverIsCurrent)
     EXPECT_EQ(bristle_table().count, 1);
     app_res_file = saved;
     OktCloseResFile(other);
+}
+
+TEST_F(DabBuild, ProgramPatternDrawsBristlesAsThickAsTheyAreApart)
+{
+    // Speckle scale 4 sets bristles 4 pixels apart; factor 0.5 makes each a
+    // disc of radius 2 pixels, so the dab is speckled: inside it some pixels
+    // are full and some are bare, neither kind the rule.
+    BrushVariant v = round_variant(24);
+    v.dab_type = kDabStaticBristle;
+    v.factor = 0.5f;
+    v.rand_rad = 0;
+    v.speckle_scale = 4;
+    v.scale_size = 1;
+    ASSERT_EQ(build(v), kDabBuildDone);
+    const DabMask& mask = *only_mask();
+    int32_t inside = 0, full = 0, bare = 0;
+    for (int32_t y = 0; y < mask.height; ++y)
+        for (int32_t x = 0; x < mask.width; ++x) {
+            const int32_t dx = x - mask.center_col, dy = y - mask.center_row;
+            if (dx * dx + dy * dy >= 20 * 20)
+                continue;
+            ++inside;
+            full += mask.row(y)[x] == 255;
+            bare += mask.row(y)[x] == 0;
+        }
+    EXPECT_GT(full * 10, inside) << full << " of " << inside;
+    EXPECT_GT(bare * 10, inside) << bare << " of " << inside;
+    EXPECT_LT(full * 10, inside * 9) << full << " of " << inside;
 }
 
 TEST_F(DabBuild, OutOfMemoryMessageExists)

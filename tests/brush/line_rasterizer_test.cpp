@@ -3,7 +3,9 @@
 // both row orders, every plane they deposit into, and the pick-up sums.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -300,6 +302,85 @@ TEST_F(LineRasterizerTest, QuarterClipsTogetherEqualTheWholeClip)
         }
     EXPECT_EQ(pixels_, whole);
 }
+
+// A row procedure that changes nothing: the walk then deposits through
+// blend_coverage_pixel rather than its inline plain blend.
+void unchanged_row_proc(void*, int32_t, uint32_t*, int32_t*) {}
+
+struct PlainWalkCase {
+    const char* name;
+    int32_t mask_mode;
+};
+
+class LinePlainWalkTest : public LineRasterizerTest, public ::testing::WithParamInterface<PlainWalkCase> {};
+
+// Lines in every direction and both orders, ends on and off whole pixels,
+// opacities ramping through 1.0, clipped to part of the tile, over pixels of
+// every top byte: the walk of the plain case (no row procedure) lays what the
+// general walk lays.
+TEST_P(LinePlainWalkTest, EqualsTheGeneralWalk)
+{
+    stroke_mask_mode = GetParam().mask_mode;
+    uint32_t seed = 2024;
+    const auto next = [&seed](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * float(seed >> 8) / float(1 << 24);
+    };
+    std::vector<uint32_t> start(pixels_.size());
+    for (uint32_t& p : start)
+        p = seed = seed * 1664525u + 1013904223u;
+    struct Line {
+        float x0, y0, x1, y1, o0, o1, t0;
+        uint32_t c0, c1;
+    };
+    std::vector<Line> lines;
+    for (int i = 0; i < 60; ++i) {
+        Line l{next(-3, 35),
+               next(-3, 35),
+               next(-3, 35),
+               next(-3, 35),
+               next(0.0f, 1.4f),
+               next(0.0f, 1.4f),
+               i % 3 == 0 ? 1.0f : 0.0f,
+               seed & 0xFFFFFF,
+               (seed >> 7) & 0xFFFFFF};
+        if (i % 4 == 0)
+            l.x0 = std::floor(l.x0), l.y0 = std::floor(l.y0), l.y1 = l.y0 + float(i % 8);
+        if (i % 5 == 0)
+            l.c1 = l.c0; // one colour along the line
+        // Ordered as the renderer hands them over.
+        const bool shallow = std::abs(l.x1 - l.x0) > std::abs(l.y1 - l.y0);
+        if (shallow ? l.x1 < l.x0 : l.y1 < l.y0)
+            std::swap(l.x0, l.x1), std::swap(l.y0, l.y1);
+        lines.push_back(l);
+    }
+    set_clip(2, 3, 29, 30);
+    std::vector<uint32_t> results[2];
+    for (int general = 0; general < 2; ++general) {
+        pixels_ = start;
+        renderer_.row_proc = general ? unchanged_row_proc : nullptr;
+        for (const Line& l : lines) {
+            IntRect touched;
+            if (std::abs(l.x1 - l.x0) > std::abs(l.y1 - l.y0))
+                renderer_.RasterizeShallow(l.x0, l.y0, l.o0, l.t0, l.c0, l.x1, l.y1, l.o1, 1.0f - l.t0, l.c1,
+                                           &touched, false, 0, 0, nullptr);
+            else
+                renderer_.RasterizeSteep(l.x0, l.y0, l.o0, l.t0, l.c0, l.x1, l.y1, l.o1, 1.0f - l.t0, l.c1,
+                                         &touched, false, 0, 0, nullptr);
+        }
+        results[general] = pixels_;
+    }
+    renderer_.row_proc = nullptr;
+    EXPECT_NE(results[0], start);
+    EXPECT_EQ(results[0], results[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(MaskModes, LinePlainWalkTest,
+                         ::testing::Values(PlainWalkCase{"NoMask", 1}, PlainWalkCase{"ByTheTopByte", 2},
+                                           PlainWalkCase{"ByItsInverse", 3}),
+                         [](const ::testing::TestParamInfo<PlainWalkCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 TEST_F(LineRasterizerTest, NothingLandsOutsideTheClip)
 {

@@ -3,6 +3,7 @@
 // the pick-up average, the joint rule, tile clipping and patch subdivision.
 #include "brush/segment_renderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -299,6 +300,97 @@ TEST_F(SegmentRendererTest, WrapAroundDrawsTheReplicas)
         }
     EXPECT_GT(painted, 4);
     EXPECT_NE(pixel(3, 103), kBackground);
+}
+
+// Bristle-like chains of segments (each linked to the one before it, for
+// the joint rule) crossing tile edges and the wrapping edge of the picture,
+// more of them than the queue holds: queued and flushed they paint the
+// pixels, touch the area and save the tiles that drawing them one by one
+// does.
+TEST_F(SegmentRendererTest, QueuedSegmentsPaintWhatEachSegmentPaints)
+{
+    document_->wrap_on = 1;
+    document_->wrap_kind = 1;
+    struct Move {
+        float x0, y0, x1, y1, o0, o1;
+        uint32_t c0, c1;
+        int32_t chain;
+    };
+    constexpr int32_t kChains = 7;
+    std::vector<Move> moves;
+    uint32_t seed = 12345;
+    const auto next = [&seed](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * float(seed >> 8) / float(1 << 24);
+    };
+    float at[kChains][2];
+    for (auto& p : at)
+        p[0] = next(200, 280), p[1] = next(200, 280);
+    for (int i = 0; i < 700; ++i) {
+        const int32_t chain = i % kChains;
+        const float x0 = at[chain][0], y0 = at[chain][1];
+        // Mostly short moves round the tile corner at (240, 240), a few long
+        // ones out past the picture's left and top edges.
+        const float reach = i % 50 == 0 ? 260.0f : 9.0f;
+        const float x1 = std::clamp(x0 + next(-reach, reach), -20.0f, 720.0f);
+        const float y1 = std::clamp(y0 + next(-reach, reach), -20.0f, 620.0f);
+        moves.push_back({x0, y0, x1, y1, next(0.2f, 1.2f), next(0.2f, 1.2f), seed & 0xFFFFFF,
+                         (seed >> 5) & 0xFFFFFF, chain});
+        at[chain][0] = x1, at[chain][1] = y1;
+    }
+    struct Result {
+        std::vector<uint32_t> pixels;
+        IntRect touched;
+        std::vector<bool> saved;
+    };
+    const auto paint = [&](bool queued) {
+        fill_plane(&document_->color_plane, 3 * kTileSide, 3 * kTileSide, kBackground);
+        undo_close_step();
+        EXPECT_TRUE(undo_begin_canvas(document_, 0, 7, nullptr));
+        float previous[kChains][4];
+        bool linked[kChains] = {};
+        Result result;
+        result.touched.SetEmpty();
+        for (const Move& m : moves) {
+            segments_.previous_segment = linked[m.chain] ? previous[m.chain] : nullptr;
+            if (queued) {
+                segments_.QueueSegment(m.x0, m.y0, m.o0, m.c0, m.x1, m.y1, m.o1, m.c1);
+            } else {
+                IntRect area;
+                segments_.RenderSegment(m.x0, m.y0, m.o0, m.c0, m.x1, m.y1, m.o1, m.c1, &area, false);
+                result.touched.Union(area);
+            }
+            linked[m.chain] = true;
+            float* p = previous[m.chain];
+            p[0] = m.x0, p[1] = m.y0, p[2] = m.x1, p[3] = m.y1;
+        }
+        segments_.previous_segment = nullptr;
+        if (queued)
+            segments_.FlushSegments(&result.touched);
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < kWidth; ++x)
+                result.pixels.push_back(pixel(x, y));
+        const TileGrid& saved = undo_newest_record()->colour_snapshot;
+        for (int32_t i = 0; i < saved.rows * saved.columns; ++i)
+            result.saved.push_back((saved.cells[i].flags & CELL_IN_UNDO) != 0);
+        return result;
+    };
+    const Result alone = paint(false);
+    const Result queued = paint(true);
+    document_->wrap_on = 0;
+    EXPECT_TRUE(queued.pixels == alone.pixels);
+    EXPECT_EQ(queued.touched, alone.touched);
+    EXPECT_EQ(queued.saved, alone.saved);
+    // The lines reach the four tiles at the corner and, with the long moves
+    // and their replicas, tiles beyond them, but not every tile.
+    EXPECT_TRUE(alone.saved[0] && alone.saved[1] && alone.saved[3] && alone.saved[4]);
+    const auto saved_tiles = std::count(alone.saved.begin(), alone.saved.end(), true);
+    EXPECT_GT(saved_tiles, 4);
+    EXPECT_LT(saved_tiles, 9);
+    // A flush with nothing queued touches nothing.
+    IntRect none;
+    segments_.FlushSegments(&none);
+    EXPECT_GT(none.left, none.right);
 }
 
 // A selection of kind 1 paints the mask byte of the colour plane: the

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -160,30 +161,92 @@ TEST_F(SprayRowKernels, VectorFormsEqualThePortableOnRandomRows)
         const int32_t mask_mode = 1 + trial % 3;
         const uint32_t* row_colours = trial % 2 ? colours.data() : nullptr;
 
+        // Half the rows lie in a longer buffer: the pixels past the row may be
+        // read but must come back as they were.
+        const int32_t room = trial % 4 < 2 ? count : count + 7;
+        for (int32_t i = count; i < room; ++i)
+            pixels.push_back(uint32_t(engine()));
         std::vector<int32_t> drop_portable(n), drop_vector(n), cone_portable(n), cone_vector(n);
         std::vector<uint32_t> blend_portable = pixels, blend_vector = pixels;
         set_kernels_allow_avx2(false);
         drop_coverage_row(drop, first, count, drop_portable.data());
         projection_coverage_row(cone, first, count, cone_portable.data());
-        blend_plain_row(blend_portable.data(), coverage.data(), count, colour, row_colours, mask_mode);
+        blend_plain_row(blend_portable.data(), coverage.data(), count, colour, row_colours, mask_mode, room);
         set_kernels_allow_avx2(true);
         drop_coverage_row(drop, first, count, drop_vector.data());
         projection_coverage_row(cone, first, count, cone_vector.data());
-        blend_plain_row(blend_vector.data(), coverage.data(), count, colour, row_colours, mask_mode);
+        blend_plain_row(blend_vector.data(), coverage.data(), count, colour, row_colours, mask_mode, room);
         ASSERT_EQ(drop_portable, drop_vector) << "trial " << trial;
         ASSERT_EQ(cone_portable, cone_vector) << "trial " << trial;
         ASSERT_EQ(blend_portable, blend_vector) << "trial " << trial;
     }
 }
 
+TEST_F(SprayRowKernels, DropAreaEqualsItsRowsOfCoverageThenBlend)
+{
+    // The area kernel against drop_coverage_row and blend_plain_row over each
+    // row's chord, portable and AVX2, on drops of every size in a tile of
+    // random pixels; areas reach the tile's last row, where the vector form
+    // may not read past the end.
+    static constexpr int32_t kSide = kDropTileSide;
+    std::mt19937 engine(11);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::vector<uint32_t> tile(size_t(kSide * kSide));
+    for (uint32_t& pixel : tile)
+        pixel = uint32_t(engine());
+    int32_t painted = 0, on_last_row = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        DropRow drop;
+        drop.radius = trial % 2 ? 0.2f + unit(engine) * 5.0f : 0.2f + unit(engine) * 60.0f;
+        drop.inv_radius = 1.0f / drop.radius;
+        drop.x = unit(engine) * 260.0f - 10.0f;
+        const float y = trial % 5 == 0 ? 239.0f - unit(engine) * 3.0f : unit(engine) * 260.0f - 10.0f;
+        drop.opacity = unit(engine);
+        drop.kind = 1 + trial % 7;
+        const auto clamp = [](float v) { return std::clamp(int32_t(std::ceil(v)), 0, kSide); };
+        const int32_t left = clamp(drop.x - drop.radius), right = clamp(drop.x + drop.radius);
+        const int32_t top = clamp(y - drop.radius), bottom = clamp(y + drop.radius);
+        const uint32_t colour = uint32_t(engine());
+        const int32_t mask_mode = 1 + trial % 3;
+
+        std::vector<uint32_t> rows = tile, portable = tile, vector = tile;
+        DropRow row = drop;
+        for (int32_t i = top; i < bottom; ++i) {
+            int32_t first = 0, end = 0;
+            if (!drop_row_span(&row, y, i, left, right, &first, &end))
+                continue;
+            std::vector<int32_t> coverage(size_t(end - first));
+            drop_coverage_row_portable(row, first, end - first, coverage.data());
+            blend_plain_row_portable(rows.data() + i * kSide + first, coverage.data(), end - first, colour,
+                                     nullptr, mask_mode);
+        }
+        const DropShape shape{drop.radius, drop.inv_radius, drop.kind};
+        const DropArea area{drop.x, y, drop.opacity, colour, left, top, right, bottom};
+        set_kernels_allow_avx2(false);
+        drop_blend_areas(shape, &area, 1, DropTile{portable.data()}, mask_mode);
+        set_kernels_allow_avx2(true);
+        drop_blend_areas(shape, &area, 1, DropTile{vector.data()}, mask_mode);
+        ASSERT_EQ(portable, rows) << "trial " << trial;
+        if (cpu_has_avx2()) {
+            ASSERT_EQ(vector, rows) << "trial " << trial << " radius " << drop.radius;
+        }
+        painted += rows != tile;
+        on_last_row += !std::equal(rows.end() - kSide, rows.end(), tile.end() - kSide);
+        tile = rows;
+    }
+    // The trials paint, and some of them on the last row.
+    EXPECT_GT(painted, 200);
+    EXPECT_GT(on_last_row, 10);
+}
+
 TEST(SprayBlend, MaskModesScaleTheCoverageByTheTopByte)
 {
     // Half coverage of white over 0x80000000 (grey top byte 128, black colour).
-    EXPECT_EQ(blend_plain_pixel(0x80000000u, 0x8000, 0x00FFFFFF, 1), 0x80808080u);
+    EXPECT_EQ(blend_coverage_plain(0x00FFFFFF, 0x80000000u, 0x8000, 1), 0x80808080u);
     // Mode 2: g = 0x8000 x 128 -> (g + g >> 8) >> 8 = 16448: each channel 64.
-    EXPECT_EQ(blend_plain_pixel(0x80000000u, 0x8000, 0x00FFFFFF, 2), 0x80404040u);
+    EXPECT_EQ(blend_coverage_plain(0x00FFFFFF, 0x80000000u, 0x8000, 2), 0x80404040u);
     // Mode 3 by 255 - 128 = 127: g = 16319, each channel 63.
-    EXPECT_EQ(blend_plain_pixel(0x80000000u, 0x8000, 0x00FFFFFF, 3), 0x803F3F3Fu);
+    EXPECT_EQ(blend_coverage_plain(0x00FFFFFF, 0x80000000u, 0x8000, 3), 0x803F3F3Fu);
 }
 
 // ---- The line airbrush's streak rows
@@ -525,6 +588,58 @@ TEST_F(SpatterBrushTest, AStrokeReplayedWithItsSeedPaintsTheSamePixels)
     EXPECT_EQ(first, replayed);
     EXPECT_NE(first, other);
     EXPECT_NE(first, std::vector<uint32_t>(first.size(), kCanvasBlack));
+}
+
+TEST_F(SpatterBrushTest, GatheredDropsPaintWhatDropsLaidOneByOnePaint)
+{
+    // Many overlapping jittered drops around a tile corner, then a long
+    // segment across the tiles to the wrapping corner of the picture: laid
+    // tile by tile, the drops give the pixels, the touched areas and the
+    // tiles saved for undo that laying each drop on its own gives.
+    current_variant.radius = 40.0f;
+    current_variant.flow = 300.0f;
+    current_variant.feature_size = 9.0f;
+    current_variant.jitter = 0.3f;
+    current_variant.profile = kProfileCubic;
+    document_->wrap_on = 1;
+    document_->wrap_kind = 1;
+    struct Result {
+        std::vector<uint32_t> pixels;
+        IntRect touched[2];
+        std::vector<bool> saved;
+    };
+    const auto paint = [this](bool gather) {
+        const bool old = set_spray_gathers_drops(gather);
+        clear_canvas();
+        undo_close_step();
+        EXPECT_TRUE(undo_begin_canvas(document_, 0, 7, nullptr));
+        context_->random->SetSeed(kSpraySeed);
+        CSpatterBrush& brush = engine(CSpatterBrush::kAirbrushEngine);
+        const TestCursor a(230, 250), b(255, 228), c(695, 596);
+        Result result;
+        brush.Spray(&a.cursor, &b.cursor, false, &result.touched[0]);
+        brush.Spray(&b.cursor, &c.cursor, false, &result.touched[1]);
+        result.pixels = canvas();
+        const TileGrid& saved = undo_newest_record()->colour_snapshot;
+        for (int32_t i = 0; i < saved.rows * saved.columns; ++i)
+            result.saved.push_back((saved.cells[i].flags & CELL_IN_UNDO) != 0);
+        set_spray_gathers_drops(old);
+        return result;
+    };
+    const Result alone = paint(false);
+    const Result gathered = paint(true);
+    document_->wrap_on = 0;
+    EXPECT_TRUE(gathered.pixels == alone.pixels);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(gathered.touched[i].left, alone.touched[i].left) << i;
+        EXPECT_EQ(gathered.touched[i].top, alone.touched[i].top) << i;
+        EXPECT_EQ(gathered.touched[i].right, alone.touched[i].right) << i;
+        EXPECT_EQ(gathered.touched[i].bottom, alone.touched[i].bottom) << i;
+    }
+    EXPECT_EQ(gathered.saved, alone.saved);
+    // The drops reached every corner tile (the wrap replicas) but not all nine.
+    EXPECT_TRUE(alone.saved[0] && alone.saved[2] && alone.saved[6] && alone.saved[8]);
+    EXPECT_NE(std::count(alone.saved.begin(), alone.saved.end(), true), 9);
 }
 
 TEST_F(SpatterBrushTest, LineAirbrushDrawsAStreakOutwardThatFadesAtBothEnds)
