@@ -146,14 +146,10 @@ TEST_F(DocumentInput, ContextClickAndChromeDoNotReachTheTool)
 
 TEST_F(DocumentInput, SpaceBarTurnsToolsIntoTheGrabber)
 {
-    current_tool = 1;
-    click(front_, 50, 50); // a stroke tracks the pen until the release
-    EXPECT_EQ(front_->wants_idle, 1);
-    document_mouse_up(front_, &up_event_);
-    EXPECT_EQ(front_->wants_idle, 0);
-
+    current_tool = 1; // the brush: with the space bar held a click drags the view instead
     hold_space();
     click(front_, 50, 50);
+    EXPECT_EQ(brush_tracking, 0);
     EXPECT_EQ(front_->wants_idle, 1);
     document_mouse_up(front_, &up_event_);
     EXPECT_EQ(front_->wants_idle, 0);
