@@ -1,8 +1,10 @@
 #include "brush/projection_airbrush.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <new>
+#include <utility>
 
 #include "brush/engine_helpers.h"
 #include "brush/spatter_brush_rows.h"
@@ -15,7 +17,8 @@ namespace {
 
 // The two roots of a2 t^2 + a1 t + a0, lower first; false unless the
 // discriminant is above 0 and both roots are finite.
-bool projection_roots(double a2, double a1, double a0, double* low, double* high)
+[[gnu::always_inline]] inline bool projection_roots(double a2, double a1, double a0, double* low,
+                                                    double* high)
 {
     const double discriminant = a1 * a1 - 4.0 * a2 * a0;
     if (!(discriminant > 0.0))
@@ -27,53 +30,42 @@ bool projection_roots(double a2, double a1, double a0, double* low, double* high
     return std::isfinite(*low) && std::isfinite(*high);
 }
 
-// The cone dot(P - N, D) = c |P - N| on the paper, squared, as
-// a px^2 + b px py + c py^2 + d px + e py + f = 0 with p = P - N; inside the
-// cone's section the left side is above 0.
-struct ProjectionConic {
-    double a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;
-};
-
-ProjectionConic projection_conic(const ProjectionNozzle& nozzle, const SprayVector& axis, float cos_a)
-{
-    const double dx = axis.x, dy = axis.y, dz = axis.z, c = cos_a, h = nozzle.height;
-    return {dx * dx - c * c,    2.0 * dx * dy,      dy * dy - c * c,
-            -2.0 * dz * h * dx, -2.0 * dz * h * dy, h * h * (dz * dz - c * c)};
-}
-
 int32_t projection_ceil16(double value)
 {
     return int32_t(std::clamp(std::ceil(value), -32768.0, 32767.0));
 }
 
-// What the tile raster needs for one replica of the projection.
-struct ProjectionPass {
-    ProjectionNozzle nozzle;
-    SprayVector axis;
-    SprayVector across_a, across_b; // the colour sources' frame, sin(spread) long
-    ProjectionConic conic;
-    float cos_a = 1;
-    float opacity = 0;
-    int32_t profile = 6;
-    int16_t source = kBrushSourceColor;
-    uint32_t color = 0;
-};
-
-// The columns of row `py` (relative to the nozzle) that can lie inside the
-// ellipse, relative to the nozzle: between the roots of the conic on that
-// row, with two pixels of margin so that rounding never drops a pixel the
-// per-pixel test accepts. A row the ellipse only grazes keeps a few pixels
-// around the vertex. False when the roots are not numbers: then the whole
-// row is tested.
-bool ellipse_row_span(const ProjectionConic& q, double py, double* low, double* high)
+// projection_bounds of the conic `q` about the nozzle at (x, y).
+bool projection_conic_bounds(const ProjectionConic& q, float x, float y, IntRect* rect)
 {
-    const double a1 = q.b * py + q.d, a0 = (q.c * py + q.e) * py + q.f;
-    const double root = std::sqrt(std::max(a1 * a1 - 4.0 * q.a * a0, 0.0));
-    const double r1 = (-a1 - root) / (2.0 * q.a), r2 = (-a1 + root) / (2.0 * q.a);
-    *low = std::min(r1, r2) - 2.0;
-    *high = std::max(r1, r2) + 2.0;
-    return std::isfinite(*low) && std::isfinite(*high);
+    const double discriminant = q.b * q.b - 4.0 * q.a * q.c;
+    if (!(discriminant < 0.0))
+        return false;
+    // Where a row (a column) of the conic touches the ellipse.
+    double x_low = 0, x_high = 0, y_low = 0, y_high = 0;
+    if (!projection_roots(discriminant, 2.0 * q.b * q.e - 4.0 * q.c * q.d, q.e * q.e - 4.0 * q.c * q.f,
+                          &x_low, &x_high) ||
+        !projection_roots(discriminant, 2.0 * q.b * q.d - 4.0 * q.a * q.e, q.d * q.d - 4.0 * q.a * q.f,
+                          &y_low, &y_high))
+        return false;
+    rect->left = projection_ceil16(x + x_low);
+    rect->right = projection_ceil16(x + x_high);
+    rect->top = projection_ceil16(y + y_low);
+    rect->bottom = projection_ceil16(y + y_high);
+    return true;
 }
+
+// What the tile raster needs for one replica of the projection. Its fields
+// are set before they are read rather than cleared: one is filled for every
+// projection.
+struct ProjectionPass {
+    float x, y;                     // the nozzle of the replica
+    SprayVector across_a, across_b; // the colour sources' frame, sin(spread) long, for a varying source
+    // The cone and its conic; the tile raster moves its column, row and
+    // rectangle into each tile.
+    ProjectionArea area;
+    int16_t source;
+};
 
 float projection_dot(const SprayVector& a, float rx, float ry, float rz)
 {
@@ -100,7 +92,7 @@ uint32_t projection_source_color(const ProjectionPass& pass, float rx, float ry,
         return pattern;
     }
     default:
-        return pass.color;
+        return pass.area.colour;
     }
 }
 
@@ -109,32 +101,20 @@ bool projection_source_varies(int16_t source)
     return source >= kBrushSourceGradient && source <= kBrushSourcePatternWithMask;
 }
 
-void projection_tile_raster(const EngineTile& tile, const IntRect& area, void* data)
+// The rows of `area` through the coverage buffer and deposit_coverage_row
+// (the canvas mask, a byte or top-byte view, depth, layer transparency, the
+// colours of a varying source).
+void projection_rows(const ProjectionPass& pass, const EngineTile& tile, const IntRect& area)
 {
-    const auto& pass = *static_cast<const ProjectionPass*>(data);
-    ProjectionRow row;
-    row.x = pass.nozzle.x - float(tile.left);
-    row.rz = -pass.nozzle.height;
-    row.axis[0] = pass.axis.x;
-    row.axis[1] = pass.axis.y;
-    row.axis[2] = pass.axis.z;
-    row.cos_a = pass.cos_a;
-    row.inv_span = 1.0f / (1.0f - pass.cos_a);
-    row.opacity = pass.opacity;
-    row.profile = pass.profile;
-    const float y = pass.nozzle.y - float(tile.top);
+    ProjectionRow row = pass.area.cone;
+    const float y = pass.area.y;
     int32_t coverage[kEngineRowCapacity];
     uint32_t colors[kEngineRowCapacity];
     const bool varies = projection_source_varies(pass.source);
     for (int32_t j = area.top; j < area.bottom; ++j) {
         row.ry = float(j) - y;
-        double low = 0, high = 0;
-        int32_t first = area.left, end = area.right;
-        if (ellipse_row_span(pass.conic, double(row.ry), &low, &high)) {
-            first =
-                int32_t(std::clamp(std::floor(double(row.x) + low), double(area.left), double(area.right)));
-            end = int32_t(std::clamp(std::ceil(double(row.x) + high), double(area.left), double(area.right)));
-        }
+        int32_t first = 0, end = 0;
+        projection_row_span(pass.area.conic, row.x, row.ry, area.left, area.right, &first, &end);
         const int32_t count = end - first;
         if (count <= 0)
             continue;
@@ -148,30 +128,47 @@ void projection_tile_raster(const EngineTile& tile, const IntRect& area, void* d
                 coverage[i] = coverage_of_value(value);
             }
         }
-        deposit_coverage_row(tile, j, first, count, coverage, pass.color, varies ? colors : nullptr);
+        deposit_coverage_row(tile, j, first, count, coverage, pass.area.colour, varies ? colors : nullptr);
     }
+}
+
+bool g_projection_fuses_rows = true;
+
+void projection_tile_raster(const EngineTile& tile, const IntRect& area, void* data)
+{
+    auto& pass = *static_cast<ProjectionPass*>(data);
+    pass.area.cone.x = pass.x - float(tile.left);
+    pass.area.y = pass.y - float(tile.top);
+    // A flat colour into plain pixels with no canvas mask: coverage and blend
+    // in one pass straight into the tile.
+    if (g_projection_fuses_rows && tile.mask_layer == nullptr && engine_tile_blends_plain(tile) &&
+        !projection_source_varies(pass.source)) {
+        pass.area.left = area.left;
+        pass.area.top = area.top;
+        pass.area.right = area.right;
+        pass.area.bottom = area.bottom;
+        projection_blend_area(pass.area, tile.pixels, stroke_mask_mode);
+        return;
+    }
+    projection_rows(pass, tile, area);
 }
 
 } // namespace
 
 bool projection_bounds(const ProjectionNozzle& nozzle, const SprayVector& axis, float cos_a, IntRect* rect)
 {
-    const ProjectionConic q = projection_conic(nozzle, axis, cos_a);
-    const double discriminant = q.b * q.b - 4.0 * q.a * q.c;
-    if (!(discriminant < 0.0))
-        return false;
-    // Where a row (a column) of the conic touches the ellipse.
-    double x_low = 0, x_high = 0, y_low = 0, y_high = 0;
-    if (!projection_roots(discriminant, 2.0 * q.b * q.e - 4.0 * q.c * q.d, q.e * q.e - 4.0 * q.c * q.f,
-                          &x_low, &x_high) ||
-        !projection_roots(discriminant, 2.0 * q.b * q.d - 4.0 * q.a * q.e, q.d * q.d - 4.0 * q.a * q.f,
-                          &y_low, &y_high))
-        return false;
-    rect->left = projection_ceil16(nozzle.x + x_low);
-    rect->right = projection_ceil16(nozzle.x + x_high);
-    rect->top = projection_ceil16(nozzle.y + y_low);
-    rect->bottom = projection_ceil16(nozzle.y + y_high);
-    return true;
+    ProjectionRow cone;
+    cone.rz = -nozzle.height;
+    cone.axis[0] = axis.x;
+    cone.axis[1] = axis.y;
+    cone.axis[2] = axis.z;
+    cone.cos_a = cos_a;
+    return projection_conic_bounds(projection_conic(cone), nozzle.x, nozzle.y, rect);
+}
+
+bool set_projection_fuses_rows(bool fuse)
+{
+    return std::exchange(g_projection_fuses_rows, fuse);
 }
 
 CBrush* new_pure_airbrush(int16_t index, BrushEngineContext* engine_context)
@@ -244,28 +241,40 @@ IntRect CPureAirbrush::PaintProjection(FloaterRecord* target, const ProjectionNo
     if (target == nullptr)
         return painted;
     const BrushVariant& variant = current_variant;
+    if (std::bit_cast<uint32_t>(spread) != std::bit_cast<uint32_t>(spread_)) {
+        spread_ = spread;
+        cos_spread_ = std::cos(spread);
+        sin_spread_ = std::sin(spread);
+    }
     ProjectionPass pass;
-    pass.nozzle = nozzle;
-    pass.axis = axis;
-    pass.cos_a = std::cos(spread);
-    pass.conic = projection_conic(nozzle, axis, pass.cos_a);
-    pass.opacity = opacity > 0.0f ? std::min(opacity, 1.0f) : 0.0f; // NaN gives 0
-    pass.profile = variant.profile;
+    pass.x = nozzle.x;
+    pass.y = nozzle.y;
+    ProjectionRow& cone = pass.area.cone;
+    cone.rz = -nozzle.height;
+    cone.axis[0] = axis.x;
+    cone.axis[1] = axis.y;
+    cone.axis[2] = axis.z;
+    cone.cos_a = cos_spread_;
+    cone.inv_span = 1.0f / (1.0f - cos_spread_);
+    cone.opacity = opacity > 0.0f ? std::min(opacity, 1.0f) : 0.0f; // NaN gives 0
+    cone.profile = variant.profile;
+    pass.area.conic = projection_conic(cone);
+    pass.area.colour = projection_color;
     pass.source = variant.brush_source;
-    pass.color = projection_color;
-    spray_cross_frame(axis, std::sin(spread), &pass.across_a, &pass.across_b);
+    if (projection_source_varies(pass.source))
+        spray_cross_frame(axis, sin_spread_, &pass.across_a, &pass.across_b);
     const int16_t mode = engine_plane_mode(target, false);
     const IntRect layer{0, 0, target->width, target->height};
     int16_t step = 0;
     do {
         IntRect rect;
-        if (projection_bounds(pass.nozzle, axis, pass.cos_a, &rect)) {
+        if (projection_conic_bounds(pass.area.conic, pass.x, pass.y, &rect)) {
             rect.Intersect(layer);
             if (rect.left < rect.right && rect.top < rect.bottom) {
                 for_each_engine_tile(target, mode, rect, projection_tile_raster, &pass);
                 painted.Union(rect);
             }
         }
-    } while (wrap_around_point(&step, &pass.nozzle.x, &pass.nozzle.y, stroke_document));
+    } while (wrap_around_point(&step, &pass.x, &pass.y, stroke_document));
     return painted;
 }

@@ -28,6 +28,11 @@ struct ProjectionNozzle {
 // cone reaches the horizon) or has no extent.
 bool projection_bounds(const ProjectionNozzle& nozzle, const SprayVector& axis, float cos_a, IntRect* rect);
 
+// Whether a flat colour laid into plain pixels takes the fused kernel
+// (projection_blend_area) rather than a coverage row and its blend; the
+// pixels are the same either way. Returns the previous setting; for tests.
+bool set_projection_fuses_rows(bool fuse);
+
 class CPureAirbrush final : public CBrush {
   public:
     CPureAirbrush(int16_t index, BrushEngineContext* engine_context) : CBrush(index, engine_context) {}
@@ -47,4 +52,11 @@ class CPureAirbrush final : public CBrush {
                             float spread, float opacity);
 
     uint32_t projection_color = 0; // the current segment's
+
+  private:
+    // The spread of the last projection and its cosine and sine: a stroke
+    // keeps one spread, and for a small projection the two take a good part
+    // of its time.
+    float spread_ = 0;
+    float cos_spread_ = 1, sin_spread_ = 0;
 };

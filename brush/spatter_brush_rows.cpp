@@ -71,6 +71,30 @@ void projection_coverage_row(const ProjectionRow& row, int32_t first, int32_t co
     projection_coverage_row_avx2(row, first, count, coverage);
 }
 
+void projection_blend_area_portable(const ProjectionArea& area, uint32_t* tile, int32_t mask_mode)
+{
+    ProjectionRow row = area.cone;
+    for (int32_t j = area.top; j < area.bottom; ++j) {
+        row.ry = float(j) - area.y;
+        int32_t first = 0, end = 0;
+        projection_row_span(area.conic, row.x, row.ry, area.left, area.right, &first, &end);
+        uint32_t* pixels = tile + j * kDropTileSide;
+        for (int32_t i = first; i < end; ++i) {
+            const int32_t coverage = coverage_of_value(projection_value_at(row, i));
+            if (coverage != 0)
+                pixels[i] = blend_coverage_plain(area.colour, pixels[i], coverage, mask_mode);
+        }
+    }
+}
+
+void projection_blend_area(const ProjectionArea& area, uint32_t* tile, int32_t mask_mode)
+{
+    if (kernels_use_avx2())
+        projection_blend_area_avx2(area, tile, mask_mode);
+    else
+        projection_blend_area_portable(area, tile, mask_mode);
+}
+
 void blend_plain_row_portable(uint32_t* pixels, const int32_t* coverage, int32_t count, uint32_t colour,
                               const uint32_t* colours, int32_t mask_mode)
 {

@@ -1,14 +1,15 @@
 // brush/spatter_brush_rows.h: the per-row kernels of the two spray engines:
 // the coverage of a soft round drop and of the projection airbrush's cone
-// along one pixel row, and the plain coverage blend of a row of 32-bit
-// pixels.
+// along one pixel row, the plain coverage blend of a row of 32-bit pixels,
+// and drops and projections laid straight into a tile.
 //
 // Each kernel has a portable form, the reference, and an AVX2 form taken at
 // run time that gives exactly the same values: the float arithmetic is done
 // in the same order with the same single-precision operations (no fused
-// multiply-add), and the last pixels of a row take the same lane arithmetic
-// in one more block, masked, or with no coverage in its other lanes. The
-// per-pixel functions below are the reference formulas themselves.
+// multiply-add; a projection's row spans in the same double-precision ones),
+// and the last pixels of a row take the same lane arithmetic in one more
+// block, masked, or with no coverage in its other lanes. The per-pixel
+// functions below are the reference formulas themselves.
 #pragma once
 #include <algorithm>
 #include <cmath>
@@ -131,6 +132,53 @@ void projection_coverage_row(const ProjectionRow& row, int32_t first, int32_t co
 void projection_coverage_row_portable(const ProjectionRow& row, int32_t first, int32_t count,
                                       int32_t* coverage);
 
+// The cone dot(P - N, D) = c |P - N| on the paper, squared, as
+// a px^2 + b px py + c py^2 + d px + e py + f = 0 with p = P - N; inside the
+// cone's section the left side is above 0.
+struct ProjectionConic {
+    double a, b, c, d, e, f;
+};
+
+// The conic of `cone` (its nozzle at height -rz over the paper).
+inline ProjectionConic projection_conic(const ProjectionRow& cone)
+{
+    const double dx = cone.axis[0], dy = cone.axis[1], dz = cone.axis[2], c = cone.cos_a,
+                 h = -double(cone.rz);
+    return {dx * dx - c * c,    2.0 * dx * dy,      dy * dy - c * c,
+            -2.0 * dz * h * dx, -2.0 * dz * h * dy, h * h * (dz * dz - c * c)};
+}
+
+// The columns of row `py` (relative to the nozzle) that can lie inside the
+// ellipse, relative to the nozzle: between the conic's roots on that row,
+// with two pixels of margin so that rounding never drops a pixel the
+// per-pixel test accepts. A row the ellipse only grazes keeps a few pixels
+// around the vertex. False when the roots are not numbers: then the whole
+// row is tested.
+inline bool projection_row_roots(const ProjectionConic& q, double py, double* low, double* high)
+{
+    const double a1 = q.b * py + q.d, a0 = (q.c * py + q.e) * py + q.f;
+    const double root = std::sqrt(std::max(a1 * a1 - 4.0 * q.a * a0, 0.0));
+    const double r1 = (-a1 - root) / (2.0 * q.a), r2 = (-a1 + root) / (2.0 * q.a);
+    *low = std::min(r1, r2) - 2.0;
+    *high = std::max(r1, r2) + 2.0;
+    return std::isfinite(*low) && std::isfinite(*high);
+}
+
+// The columns [first, end) of the row `ry` below the nozzle at column `x`
+// that can be painted, cut to [left, right) (all of it when the roots are
+// not numbers); empty when first is not below end.
+inline void projection_row_span(const ProjectionConic& q, float x, float ry, int32_t left, int32_t right,
+                                int32_t* first, int32_t* end)
+{
+    double low = 0, high = 0;
+    *first = left;
+    *end = right;
+    if (!projection_row_roots(q, double(ry), &low, &high))
+        return;
+    *first = int32_t(std::clamp(std::floor(double(x) + low), double(left), double(right)));
+    *end = int32_t(std::clamp(std::ceil(double(x) + high), double(left), double(right)));
+}
+
 // ---- Plain coverage blend
 
 // Moves each pixel toward its colour by its coverage (0..0x10000) with
@@ -208,11 +256,33 @@ inline bool drop_area_in_tile(const DropArea& area, const DropTile& tile, DropAr
     return out->left < out->right && out->top < out->bottom;
 }
 
+// ---- A projection laid straight into a tile of plain pixels
+
+// One projection in a tile of kDropTileSide x kDropTileSide plain 32-bit
+// pixels: the cone (`cone.x` the nozzle's column in tile coordinates, its
+// `ry` unused), the nozzle's row, the conic about the nozzle and the colour,
+// and the rectangle to paint (tile coordinates, inside the tile). Each row's
+// span of projection_row_span gets the coverage of projection_coverage_row
+// blended by blend_coverage_plain (what those two and blend_plain_row give,
+// without a coverage buffer). The vector form may test pixels outside the
+// span: the span only spares pixels the formula gives no coverage.
+// No initializers on its own fields: one is filled for every projection.
+struct ProjectionArea {
+    ProjectionRow cone;
+    float y;
+    ProjectionConic conic;
+    uint32_t colour;
+    int32_t left, top, right, bottom;
+};
+void projection_blend_area(const ProjectionArea& area, uint32_t* tile, int32_t mask_mode);
+void projection_blend_area_portable(const ProjectionArea& area, uint32_t* tile, int32_t mask_mode);
+
 // The AVX2 forms, each over the whole row (or areas): blocks of eight, the
 // last one masked to what is left.
 void drop_blend_areas_avx2(const DropShape& shape, const DropArea* areas, int32_t count, const DropTile& tile,
                            int32_t mask_mode);
 void drop_coverage_row_avx2(const DropRow& drop, int32_t first, int32_t count, int32_t* coverage);
 void projection_coverage_row_avx2(const ProjectionRow& row, int32_t first, int32_t count, int32_t* coverage);
+void projection_blend_area_avx2(const ProjectionArea& area, uint32_t* tile, int32_t mask_mode);
 void blend_plain_row_avx2(uint32_t* pixels, const int32_t* coverage, int32_t count, uint32_t colour,
                           const uint32_t* colours, int32_t mask_mode, int32_t room);

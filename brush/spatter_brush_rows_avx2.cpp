@@ -6,6 +6,8 @@
 // or with no coverage in its other lanes.
 #include <immintrin.h>
 
+#include <limits>
+
 #include "brush/spatter_brush_rows.h"
 
 #define SPATTER_AVX2 __attribute__((target("avx2")))
@@ -117,7 +119,8 @@ template <int Kind> SPATTER_AVX2 inline __m256i drop_coverage8(const DropLanes& 
 }
 
 // Eight pixels moved toward their colours by coverage g, as blend_coverage_plain.
-SPATTER_AVX2 inline __m256i spray_blend8(__m256i p, __m256i c, __m256i g, int32_t mask_mode)
+[[gnu::always_inline]] SPATTER_AVX2 inline __m256i spray_blend8(__m256i p, __m256i c, __m256i g,
+                                                                int32_t mask_mode)
 {
     if (mask_mode != 1) {
         __m256i top = _mm256_srli_epi32(p, 24);
@@ -143,8 +146,8 @@ SPATTER_AVX2 inline __m256i spray_lanes_below(int32_t n)
 // tile's memory allow (the other lanes are written back as they were),
 // masked only at the very end of that memory, as a masked store costs far
 // more.
-SPATTER_AVX2 inline void spray_blend_last_block(uint32_t* at, int32_t room, __m256i keep, __m256i c,
-                                                __m256i g, int32_t mask_mode)
+[[gnu::always_inline]] SPATTER_AVX2 inline void
+spray_blend_last_block(uint32_t* at, int32_t room, __m256i keep, __m256i c, __m256i g, int32_t mask_mode)
 {
     if (room >= kSprayLanes) {
         auto* block = reinterpret_cast<__m256i*>(at);
@@ -322,32 +325,233 @@ SPATTER_AVX2 void drop_blend_all(const DropShape& shape, const DropArea* areas, 
         each([&](const DropArea& drop) SPATTER_AVX2 { drop_blend_area<Kind>(shape, drop, tile, mask_mode); });
 }
 
+// The cone's constants, broadcast.
+struct ProjectionLanes {
+    __m256 x, rz2, dot_z, ax, cos_a, inv_span, opacity;
+
+    SPATTER_AVX2 explicit ProjectionLanes(const ProjectionRow& cone)
+        : x(_mm256_set1_ps(cone.x)), rz2(_mm256_set1_ps(cone.rz * cone.rz)),
+          dot_z(_mm256_set1_ps(cone.rz * cone.axis[2])), ax(_mm256_set1_ps(cone.axis[0])),
+          cos_a(_mm256_set1_ps(cone.cos_a)), inv_span(_mm256_set1_ps(cone.inv_span)),
+          opacity(_mm256_set1_ps(cone.opacity))
+    {
+    }
+};
+
+// The parts of eight rays that depend on the column alone: rx^2 and
+// rx x axis.x. Kernels of small areas work them out once for all rows.
+struct ProjectionColumns {
+    __m256 rx2, dot_x;
+};
+
+SPATTER_AVX2 inline ProjectionColumns projection_columns(const ProjectionLanes& cone, __m256 columns)
+{
+    const __m256 rx = _mm256_sub_ps(columns, cone.x);
+    return {_mm256_mul_ps(rx, rx), _mm256_mul_ps(rx, cone.ax)};
+}
+
+// The parts that depend on the row alone: ry^2 and ry x axis.y, each lane's.
+struct ProjectionRowLanes {
+    __m256 ry2, dot_y;
+};
+
+SPATTER_AVX2 inline ProjectionRowLanes projection_row_lanes(const ProjectionRow& cone, float ry)
+{
+    return {_mm256_set1_ps(ry * ry), _mm256_set1_ps(ry * cone.axis[1])};
+}
+
+// The coverage of the cone at eight pixels.
+template <int Profile>
+SPATTER_AVX2 inline __m256i projection_coverage_lanes(const ProjectionLanes& cone,
+                                                      const ProjectionColumns& column,
+                                                      const ProjectionRowLanes& row)
+{
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 length2 = _mm256_add_ps(_mm256_add_ps(column.rx2, row.ry2), cone.rz2);
+    const __m256 has_length = _mm256_cmp_ps(length2, zero, _CMP_GT_OQ);
+    const __m256 dot = _mm256_add_ps(_mm256_add_ps(column.dot_x, row.dot_y), cone.dot_z);
+    const __m256 k = _mm256_div_ps(dot, _mm256_sqrt_ps(length2));
+    const __m256 inside = _mm256_and_ps(has_length, _mm256_cmp_ps(k, cone.cos_a, _CMP_GT_OQ));
+    const __m256 t = _mm256_mul_ps(_mm256_sub_ps(k, cone.cos_a), cone.inv_span);
+    const __m256 value = _mm256_mul_ps(cone.opacity, projection_weight8<Profile>(t));
+    const __m256 painted = _mm256_and_ps(inside, _mm256_cmp_ps(value, zero, _CMP_GT_OQ));
+    return spray_coverage8(_mm256_min_ps(value, _mm256_set1_ps(1.0f)), painted);
+}
+
 template <int Profile>
 SPATTER_AVX2 void projection_blocks(const ProjectionRow& row, int32_t first, int32_t count, int32_t* coverage)
 {
-    const __m256 x = _mm256_set1_ps(row.x);
-    const __m256 ry2 = _mm256_set1_ps(row.ry * row.ry);
-    const __m256 rz2 = _mm256_set1_ps(row.rz * row.rz);
-    const __m256 ax = _mm256_set1_ps(row.axis[0]);
-    const __m256 dot_y = _mm256_set1_ps(row.ry * row.axis[1]);
-    const __m256 dot_z = _mm256_set1_ps(row.rz * row.axis[2]);
-    const __m256 cos_a = _mm256_set1_ps(row.cos_a);
-    const __m256 inv_span = _mm256_set1_ps(row.inv_span);
-    const __m256 opacity = _mm256_set1_ps(row.opacity);
-    const __m256 zero = _mm256_setzero_ps();
-    const __m256 one = _mm256_set1_ps(1.0f);
+    const ProjectionLanes cone(row);
+    const ProjectionRowLanes lanes = projection_row_lanes(row, row.ry);
     spray_store_coverage(first, count, coverage, [&](int32_t column) SPATTER_AVX2 {
-        const __m256 rx = _mm256_sub_ps(spray_lane_columns(column), x);
-        const __m256 length2 = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(rx, rx), ry2), rz2);
-        const __m256 has_length = _mm256_cmp_ps(length2, zero, _CMP_GT_OQ);
-        const __m256 dot = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(rx, ax), dot_y), dot_z);
-        const __m256 k = _mm256_div_ps(dot, _mm256_sqrt_ps(length2));
-        const __m256 inside = _mm256_and_ps(has_length, _mm256_cmp_ps(k, cos_a, _CMP_GT_OQ));
-        const __m256 t = _mm256_mul_ps(_mm256_sub_ps(k, cos_a), inv_span);
-        const __m256 value = _mm256_mul_ps(opacity, projection_weight8<Profile>(t));
-        const __m256 painted = _mm256_and_ps(inside, _mm256_cmp_ps(value, zero, _CMP_GT_OQ));
-        return spray_coverage8(_mm256_min_ps(value, one), painted);
+        return projection_coverage_lanes<Profile>(cone, projection_columns(cone, spray_lane_columns(column)),
+                                                  lanes);
     });
+}
+
+// `count` pixels of one row of a projection from column `first`, blended
+// block by block; the last few in one more block whose other lanes get no
+// coverage (see spray_blend_last_block for `room`).
+template <int Profile>
+[[gnu::always_inline]] SPATTER_AVX2 inline void
+projection_blend_span(const ProjectionLanes& cone, const ProjectionRowLanes& row, int32_t first,
+                      int32_t count, uint32_t* pixels, int32_t room, __m256i c, int32_t mask_mode)
+{
+    const auto coverage = [&](int32_t i) SPATTER_AVX2 {
+        return projection_coverage_lanes<Profile>(
+            cone, projection_columns(cone, spray_lane_columns(first + i)), row);
+    };
+    int32_t i = 0;
+    for (; i + kSprayLanes <= count; i += kSprayLanes) {
+        auto* at = reinterpret_cast<__m256i*>(pixels + i);
+        _mm256_storeu_si256(at, spray_blend8(_mm256_loadu_si256(at), c, coverage(i), mask_mode));
+    }
+    if (i == count)
+        return;
+    const __m256i keep = spray_lanes_below(count - i);
+    spray_blend_last_block(pixels + i, room - i, keep, c, _mm256_and_si256(coverage(i), keep), mask_mode);
+}
+
+// The spans of projection_row_span for the four rows from `row`, in the same
+// double-precision operations, four rows to a vector; the rows whose roots
+// are not numbers keep [left, right).
+SPATTER_AVX2 inline void projection_spans4(const ProjectionArea& area, int32_t row, int32_t* first,
+                                           int32_t* end)
+{
+    const ProjectionConic& q = area.conic;
+    const __m128 ry = _mm_sub_ps(
+        _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(row), _mm_setr_epi32(0, 1, 2, 3))), _mm_set1_ps(area.y));
+    const __m256d py = _mm256_cvtps_pd(ry);
+    const __m256d a1 = _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(q.b), py), _mm256_set1_pd(q.d));
+    const __m256d a0 = _mm256_add_pd(
+        _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(q.c), py), _mm256_set1_pd(q.e)), py),
+        _mm256_set1_pd(q.f));
+    const __m256d discriminant =
+        _mm256_sub_pd(_mm256_mul_pd(a1, a1), _mm256_mul_pd(_mm256_set1_pd(4.0 * q.a), a0));
+    // max(0, v) is std::max(v, 0.0), a value that is not a number included.
+    const __m256d root = _mm256_sqrt_pd(_mm256_max_pd(_mm256_setzero_pd(), discriminant));
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    const __m256d minus_a1 = _mm256_xor_pd(a1, sign);
+    const __m256d two_a = _mm256_set1_pd(2.0 * q.a);
+    const __m256d r1 = _mm256_div_pd(_mm256_sub_pd(minus_a1, root), two_a);
+    const __m256d r2 = _mm256_div_pd(_mm256_add_pd(minus_a1, root), two_a);
+    // min(r2, r1) and max(r2, r1) are std::min(r1, r2) and std::max(r1, r2).
+    const __m256d low = _mm256_sub_pd(_mm256_min_pd(r2, r1), _mm256_set1_pd(2.0));
+    const __m256d high = _mm256_add_pd(_mm256_max_pd(r2, r1), _mm256_set1_pd(2.0));
+    const __m256d infinity = _mm256_set1_pd(std::numeric_limits<double>::infinity());
+    const __m256d finite = _mm256_and_pd(_mm256_cmp_pd(_mm256_andnot_pd(sign, low), infinity, _CMP_LT_OQ),
+                                         _mm256_cmp_pd(_mm256_andnot_pd(sign, high), infinity, _CMP_LT_OQ));
+    const __m256d x = _mm256_set1_pd(double(area.cone.x));
+    const __m256d left = _mm256_set1_pd(double(area.left)), right = _mm256_set1_pd(double(area.right));
+    // Clamped as std::clamp clamps a finite value; a row whose roots are not
+    // finite takes `otherwise`.
+    const auto column = [&](__m256d v, __m256d otherwise) SPATTER_AVX2 {
+        const __m256d clamped = _mm256_min_pd(_mm256_max_pd(v, left), right);
+        return _mm256_cvttpd_epi32(_mm256_blendv_pd(otherwise, clamped, finite));
+    };
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(first), column(_mm256_floor_pd(_mm256_add_pd(x, low)), left));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(end), column(_mm256_ceil_pd(_mm256_add_pd(x, high)), right));
+}
+
+// An area at most four pixels wide: two rows share a block, four lanes
+// each, loaded and stored a row at a time, with no span worked out (columns
+// off the span get no coverage). The caller makes sure four pixels from the
+// area's left column lie inside the tile's memory on every row.
+template <int Profile>
+[[gnu::always_inline]] SPATTER_AVX2 inline void
+projection_blend_pairs(const ProjectionArea& area, uint32_t* tile, __m256i c, int32_t mask_mode)
+{
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3);
+    const __m256i keep = _mm256_cmpgt_epi32(_mm256_set1_epi32(area.right - area.left), lane);
+    const ProjectionLanes cone(area.cone);
+    const ProjectionColumns columns =
+        projection_columns(cone, _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(area.left), lane)));
+    const float ay = area.cone.axis[1];
+    for (int32_t j = area.top; j < area.bottom; j += 2) {
+        const bool pair = j + 1 < area.bottom;
+        const float ry0 = float(j) - area.y, ry1 = float(j + 1) - area.y;
+        const ProjectionRowLanes rows{_mm256_set_m128(_mm_set1_ps(ry1 * ry1), _mm_set1_ps(ry0 * ry0)),
+                                      _mm256_set_m128(_mm_set1_ps(ry1 * ay), _mm_set1_ps(ry0 * ay))};
+        const __m256i g = _mm256_and_si256(projection_coverage_lanes<Profile>(cone, columns, rows), keep);
+        uint32_t* const first = tile + j * kDropTileSide + area.left;
+        auto* row0 = reinterpret_cast<__m128i*>(first);
+        auto* row1 = pair ? reinterpret_cast<__m128i*>(first + kDropTileSide) : nullptr;
+        const __m128i high = pair ? _mm_loadu_si128(row1) : _mm_setzero_si128();
+        const __m256i result = spray_blend8(_mm256_set_m128i(high, _mm_loadu_si128(row0)), c, g, mask_mode);
+        _mm_storeu_si128(row0, _mm256_castsi256_si128(result));
+        if (pair)
+            _mm_storeu_si128(row1, _mm256_extracti128_si256(result, 1));
+    }
+}
+
+// An area at most one block wide: each row is one block from the area's
+// left column, with no span worked out; at the very end of the tile's
+// memory the block is masked.
+template <int Profile>
+[[gnu::always_inline]] SPATTER_AVX2 inline void
+projection_blend_narrow(const ProjectionArea& area, uint32_t* tile, __m256i c, int32_t mask_mode)
+{
+    constexpr int32_t kTilePixels = kDropTileSide * kDropTileSide;
+    const __m256i keep = spray_lanes_below(area.right - area.left);
+    const ProjectionLanes cone(area.cone);
+    const ProjectionColumns columns = projection_columns(cone, spray_lane_columns(area.left));
+    for (int32_t j = area.top; j < area.bottom; ++j) {
+        const __m256i g =
+            _mm256_and_si256(projection_coverage_lanes<Profile>(
+                                 cone, columns, projection_row_lanes(area.cone, float(j) - area.y)),
+                             keep);
+        const int32_t at = j * kDropTileSide + area.left;
+        spray_blend_last_block(tile + at, kTilePixels - at, keep, c, g, mask_mode);
+    }
+}
+
+// Below this width every row of an area is tested whole: working out its
+// span costs more than the pixels it spares.
+constexpr int32_t kProjectionSpanWidth = 24;
+
+template <int Profile>
+[[gnu::always_inline]] SPATTER_AVX2 inline void projection_blend_rect(const ProjectionArea& area,
+                                                                      uint32_t* tile, int32_t mask_mode)
+{
+    constexpr int32_t kTilePixels = kDropTileSide * kDropTileSide;
+    const __m256i c = _mm256_set1_epi32(int32_t(area.colour));
+    const int32_t width = area.right - area.left;
+    if (width <= kSprayLanes / 2 &&
+        (area.bottom - 1) * kDropTileSide + area.left + kSprayLanes / 2 <= kTilePixels)
+        return projection_blend_pairs<Profile>(area, tile, c, mask_mode);
+    if (width <= kSprayLanes)
+        return projection_blend_narrow<Profile>(area, tile, c, mask_mode);
+    const ProjectionLanes cone(area.cone);
+    if (width <= kProjectionSpanWidth) {
+        for (int32_t j = area.top; j < area.bottom; ++j) {
+            const int32_t at = j * kDropTileSide + area.left;
+            projection_blend_span<Profile>(cone, projection_row_lanes(area.cone, float(j) - area.y),
+                                           area.left, width, tile + at, kTilePixels - at, c, mask_mode);
+        }
+        return;
+    }
+    for (int32_t j = area.top; j < area.bottom; j += 4) {
+        int32_t first[4], end[4];
+        projection_spans4(area, j, first, end);
+        for (int32_t k = 0; k < 4 && j + k < area.bottom; ++k) {
+            if (first[k] >= end[k])
+                continue;
+            const int32_t at = (j + k) * kDropTileSide + first[k];
+            projection_blend_span<Profile>(cone, projection_row_lanes(area.cone, float(j + k) - area.y),
+                                           first[k], end[k] - first[k], tile + at, kTilePixels - at, c,
+                                           mask_mode);
+        }
+    }
+}
+
+template <int Profile>
+SPATTER_AVX2 void projection_blend_modes(const ProjectionArea& area, uint32_t* tile, int32_t mask_mode)
+{
+    // Mask mode 1 (no mask), the usual one, as a constant.
+    if (mask_mode == 1)
+        projection_blend_rect<Profile>(area, tile, 1);
+    else
+        projection_blend_rect<Profile>(area, tile, mask_mode);
 }
 
 } // namespace
@@ -386,6 +590,24 @@ SPATTER_AVX2 void projection_coverage_row_avx2(const ProjectionRow& row, int32_t
         return projection_blocks<6>(row, first, count, coverage);
     default:
         return projection_blocks<3>(row, first, count, coverage);
+    }
+}
+
+SPATTER_AVX2 void projection_blend_area_avx2(const ProjectionArea& area, uint32_t* tile, int32_t mask_mode)
+{
+    switch (area.cone.profile) {
+    case 1:
+        return projection_blend_modes<1>(area, tile, mask_mode);
+    case 2:
+        return projection_blend_modes<2>(area, tile, mask_mode);
+    case 4:
+        return projection_blend_modes<4>(area, tile, mask_mode);
+    case 5:
+        return projection_blend_modes<5>(area, tile, mask_mode);
+    case 6:
+        return projection_blend_modes<6>(area, tile, mask_mode);
+    default:
+        return projection_blend_modes<3>(area, tile, mask_mode);
     }
 }
 

@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "brush/spatter_brush_rows.h"
+#include "materials/gradation.h"
+#include "materials/gradation_record.h"
+#include "platform/okt_memory.h"
+#include "raster/vector_switch.h"
 #include "tests/brush/spray_engine_fixture.h"
 
 namespace {
@@ -86,6 +93,119 @@ TEST_F(ProjectionAirbrushTest, ATiltedConePaintsExactlyThePixelsItsRaysReach)
     }
     ASSERT_GT(expected.size(), 1000u);
     EXPECT_EQ(painted(), expected);
+}
+
+struct FusedCase {
+    const char* name;
+    ProjectionNozzle nozzle;
+    float tilt, bearing, spread; // radians
+    int32_t profile;
+    int32_t mask_mode;
+};
+
+class ProjectionFused : public ProjectionAirbrushTest, public ::testing::WithParamInterface<FusedCase> {
+  protected:
+    void TearDown() override
+    {
+        set_projection_fuses_rows(true);
+        set_kernels_allow_avx2(true);
+        ProjectionAirbrushTest::TearDown();
+    }
+};
+
+TEST_P(ProjectionFused, PaintsWhatCoverageRowsThenTheirBlendPaint)
+{
+    // Through the tile walk, on random pixels: the fused kernel (AVX2 and
+    // portable) against a coverage row and its blend, across tile seams, at
+    // the end of a tile's memory and clipped by the layer's edges.
+    const FusedCase& c = GetParam();
+    std::mt19937 engine(5);
+    std::vector<uint32_t> background(size_t(kWidth) * kHeight);
+    for (uint32_t& pixel : background)
+        pixel = uint32_t(engine());
+    current_variant.profile = c.profile;
+    stroke_mask_mode = c.mask_mode;
+    brush_->projection_color = 0x00C08040;
+    const SprayVector axis = spray_nozzle_direction(c.tilt, c.bearing, false);
+    const auto paint = [&](bool fuse, bool avx2) {
+        for (int16_t y = 0; y < kHeight; ++y)
+            ASSERT_TRUE(
+                tile_grid_put_row(&document_->color_plane, y, 0, kWidth, &background[size_t(y) * kWidth]));
+        set_projection_fuses_rows(fuse);
+        set_kernels_allow_avx2(avx2);
+        brush_->PaintProjection(document_, c.nozzle, axis, c.spread, 0.8f);
+    };
+    paint(false, false);
+    const std::vector<uint32_t> rows = canvas();
+    ASSERT_NE(rows, background);
+    paint(true, false);
+    EXPECT_EQ(canvas(), rows) << "portable";
+    paint(true, true);
+    EXPECT_EQ(canvas(), rows) << "vector";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProjectionFused,
+    ::testing::Values(
+        FusedCase{"TinyOnATileCorner", {239.6f, 239.3f, 3.0f}, 0.0f, 0.0f, 0.6f, kProfileCubic, 1},
+        FusedCase{"NarrowAtTheEndOfATile", {236.7f, 237.4f, 5.0f}, 0.3f, 2.0f, 0.5f, 1, 2},
+        FusedCase{"MediumAcrossASeam", {470.2f, 235.5f, 16.0f}, 0.5f, 1.0f, 0.5f, kProfileCubic, 1},
+        FusedCase{"TiltedAcrossFourTiles", {236.5f, 231.25f, 30.0f}, 0.7f, 0.6f, 0.45f, 4, 3},
+        FusedCase{"ClippedByTheFarEdges", {695.0f, 596.0f, 25.0f}, 0.0f, 0.0f, 0.7f, 5, 1},
+        FusedCase{"ClippedByTheOrigin", {3.0f, 2.0f, 12.0f}, 0.6f, 3.5f, 0.5f, kProfileTrapezoid, 1}),
+    [](const ::testing::TestParamInfo<FusedCase>& param_info) { return std::string(param_info.param.name); });
+
+TEST_F(ProjectionAirbrushTest, GradientsRunAcrossTheConeAlongItsFrame)
+{
+    // A gradation of 4,097 colours equal to their ramp positions, so a pixel
+    // shows the entry sampled: 0.5 + dot(r, A) / |r| for Gradient and
+    // 0.5 + dot(r, B) / |r| for GradientRepeat, with A and B sin(spread)
+    // along x and y at tilt 0 (|r| = sqrt(125) five pixels out, sin(spread) =
+    // 0.55 / sqrt(1.3025)).
+    std::vector<uint32_t> colors(4097);
+    for (uint32_t i = 0; i < colors.size(); ++i)
+        colors[i] = i;
+    OktHandle record = OktNewHandleClear(int32_t(kGradationHeadSize + 4 * colors.size()));
+    ASSERT_NE(record, nullptr);
+    GradationHead head;
+    head.type = kGradationLinear;
+    head.count = int16_t(colors.size());
+    head.spirality = 0x10000;
+    std::memcpy(*record, &head, sizeof head);
+    std::memcpy(*record + kGradationHeadSize, colors.data(), 4 * colors.size());
+    const uint8_t name[] = "\x04Test";
+    ASSERT_TRUE(choose_gradation(record, name));
+    struct Case {
+        int16_t source;
+        int16_t x, y;
+        uint32_t entry;
+    };
+    const Case cases[] = {
+        {kBrushSourceGradient, 50, 50, 2048},       {kBrushSourceGradient, 55, 50, 2930},
+        {kBrushSourceGradient, 45, 50, 1165},       {kBrushSourceGradient, 53, 46, 2577},
+        {kBrushSourceGradient, 50, 54, 2048},       {kBrushSourceGradientRepeat, 50, 55, 2930},
+        {kBrushSourceGradientRepeat, 50, 45, 1165}, {kBrushSourceGradientRepeat, 53, 46, 1341},
+        {kBrushSourceGradientRepeat, 54, 50, 2048}};
+    for (const Case& c : cases) {
+        clear_canvas();
+        current_variant.brush_source = c.source;
+        brush_->PaintProjection(document_, {50, 50, 10}, {0, 0, -1}, current_variant.spread, 1.0f);
+        EXPECT_EQ(pixel(c.x, c.y), kCanvasBlack | c.entry) << c.source << " at " << c.x << ", " << c.y;
+        EXPECT_EQ(painted(), lattice_disc(50, 50, 5.5, kWidth)) << c.source;
+    }
+}
+
+TEST_F(ProjectionAirbrushTest, EachSpreadPaintsItsOwnCircle)
+{
+    // One engine, the spread changed between projections (and back).
+    const float spreads[] = {std::atan(0.35f), std::atan(0.55f), std::atan(0.35f)};
+    const double radii[] = {3.5, 5.5, 3.5};
+    brush_->projection_color = 0x00FFFFFF;
+    for (int i = 0; i < 3; ++i) {
+        clear_canvas();
+        brush_->PaintProjection(document_, {50, 50, 10}, {0, 0, -1}, spreads[i], 1.0f);
+        EXPECT_EQ(painted(), lattice_disc(50, 50, radii[i], kWidth)) << i;
+    }
 }
 
 TEST_F(ProjectionAirbrushTest, TheFirstPointPaintsNothing)
@@ -244,5 +364,102 @@ INSTANTIATE_TEST_SUITE_P(Table, ProjectionWeight,
                          [](const ::testing::TestParamInfo<WeightCase>& param_info) {
                              return std::string(param_info.param.name);
                          });
+
+// ---- The fused kernel: coverage and blend in one pass into a tile
+
+TEST(ProjectionArea, EqualsItsRowsOfCoverageThenBlend)
+{
+    // projection_blend_area, portable and AVX2, against each row's span
+    // through projection_coverage_row and blend_plain_row, and against the
+    // per-pixel rule over the whole rectangle (the vector form tests pixels
+    // off the span, so no span may drop a pixel the rule covers). Cones of
+    // every size (areas a few pixels wide take other vector paths than wide
+    // ones), upright and tilted toward the horizon, every profile and mask
+    // mode, on random pixels; areas reach the tile's last row and column,
+    // where the vector form may not read past the tile's memory.
+    static constexpr int32_t kSide = kDropTileSide;
+    std::mt19937 engine(23);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::vector<uint32_t> tile(size_t(kSide * kSide));
+    for (uint32_t& pixel : tile)
+        pixel = uint32_t(engine());
+    int32_t painted = 0, at_the_end = 0, narrow = 0, wide = 0;
+    for (int trial = 0; trial < 600; ++trial) {
+        const float heights[] = {0.5f + unit(engine) * 6.0f, 6.0f + unit(engine) * 20.0f,
+                                 20.0f + unit(engine) * 150.0f};
+        const float spread = 0.05f + unit(engine) * 0.9f;
+        const float tilt = trial % 3 == 0 ? 0.0f : unit(engine) * (1.55f - spread);
+        const SprayVector axis = spray_nozzle_direction(tilt, unit(engine) * 6.28f, false);
+        const bool corner = trial % 5 == 0;
+        const ProjectionNozzle nozzle{corner ? 236.0f + unit(engine) * 3.0f : unit(engine) * 260.0f - 10.0f,
+                                      corner ? 236.0f + unit(engine) * 3.0f : unit(engine) * 260.0f - 10.0f,
+                                      heights[trial % 3]};
+        ProjectionArea area;
+        ProjectionRow& cone = area.cone;
+        cone.x = nozzle.x;
+        cone.rz = -nozzle.height;
+        cone.axis[0] = axis.x;
+        cone.axis[1] = axis.y;
+        cone.axis[2] = axis.z;
+        cone.cos_a = std::cos(spread);
+        cone.inv_span = 1.0f / (1.0f - cone.cos_a);
+        cone.opacity = unit(engine);
+        cone.profile = 1 + trial % 7;
+        area.y = nozzle.y;
+        area.conic = projection_conic(cone);
+        area.colour = uint32_t(engine());
+        IntRect rect;
+        if (!projection_bounds(nozzle, axis, cone.cos_a, &rect))
+            continue;
+        area.left = std::clamp(rect.left, 0, kSide);
+        area.top = std::clamp(rect.top, 0, kSide);
+        area.right = std::clamp(rect.right, 0, kSide);
+        area.bottom = std::clamp(rect.bottom, 0, kSide);
+        if (area.left >= area.right || area.top >= area.bottom)
+            continue;
+        const int32_t mask_mode = 1 + trial % 3;
+
+        std::vector<uint32_t> rows = tile, whole = tile, portable = tile, vector = tile;
+        ProjectionRow row = cone;
+        for (int32_t j = area.top; j < area.bottom; ++j) {
+            row.ry = float(j) - area.y;
+            int32_t first = 0, end = 0;
+            projection_row_span(area.conic, row.x, row.ry, area.left, area.right, &first, &end);
+            if (first < end) {
+                std::vector<int32_t> coverage(size_t(end - first));
+                projection_coverage_row_portable(row, first, end - first, coverage.data());
+                blend_plain_row_portable(rows.data() + j * kSide + first, coverage.data(), end - first,
+                                         area.colour, nullptr, mask_mode);
+            }
+            for (int32_t i = area.left; i < area.right; ++i) {
+                const int32_t coverage = coverage_of_value(projection_value_at(row, i));
+                uint32_t& pixel = whole[size_t(j * kSide + i)];
+                if (coverage != 0)
+                    pixel = blend_coverage_plain(area.colour, pixel, coverage, mask_mode);
+            }
+        }
+        set_kernels_allow_avx2(false);
+        projection_blend_area(area, portable.data(), mask_mode);
+        set_kernels_allow_avx2(true);
+        projection_blend_area(area, vector.data(), mask_mode);
+        ASSERT_EQ(whole, rows) << "trial " << trial;
+        ASSERT_EQ(portable, rows) << "trial " << trial;
+        if (cpu_has_avx2()) {
+            ASSERT_EQ(vector, rows) << "trial " << trial << " width " << area.right - area.left;
+        }
+        if (rows == tile)
+            continue;
+        ++painted;
+        at_the_end += area.bottom == kSide && area.right + 8 > kSide;
+        narrow += area.right - area.left <= 8;
+        wide += area.right - area.left > 24;
+        tile = rows;
+    }
+    // The trials paint, small and wide areas alike, and some at the end of the tile's memory.
+    EXPECT_GT(painted, 300);
+    EXPECT_GT(narrow, 40);
+    EXPECT_GT(wide, 100);
+    EXPECT_GT(at_the_end, 10);
+}
 
 } // namespace
