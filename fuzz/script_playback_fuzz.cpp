@@ -15,6 +15,7 @@
 #include "script/script_registry.h"
 #include "script/session.h"
 #include "shell/alerts.h"
+#include "shell/window_object.h"
 
 namespace {
 
@@ -38,11 +39,19 @@ Session* reader_over(const uint8_t* data, size_t size, bool other_site)
     return session;
 }
 
+// What start-up gives playback before any script runs: the list of window
+// records (a script may open document windows) and the registered handlers.
+bool start_playback()
+{
+    window_object_list_init();
+    return script_init_handlers();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = script_init_handlers();
+    static const bool ready = start_playback();
     fuzz_check(ready, "the handlers register");
     if (size < 1 || size > (1u << 20))
         return 0;

@@ -58,6 +58,7 @@ run)
     # The targets write each input to a file in a private folder under
     # $TMPDIR; a crashing run cannot remove its folder, so those stay here.
     export TMPDIR="$work/tmp"
+    export LSAN_OPTIONS="suppressions=$root/fuzz/lsan_suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
     rm -rf "$TMPDIR"
     mkdir -p "$TMPDIR"
     # The time limit catches hangs; the memory limit, readers that allocate
