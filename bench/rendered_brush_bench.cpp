@@ -1,7 +1,7 @@
 // The rendered brush engine on one core: a 4000-px horizontal stroke at
 // radius 8, 32 and 128, pressure 1, through the whole engine (expressions,
-// the paint well, the ribbon, the quad renderer with its tile visits and undo
-// saves, the triangle scan and the pixel procedure) into a tiled canvas. The
+// the paint well, the ribbon, the quad renderer with its triangle queue, tile
+// visits and undo saves, and the triangle fill) into a tiled canvas. The
 // Trapezoid profile, the colour source, opacity 1.0, no grain; an input point
 // every 0.25 r, as a dab engine would get a dab. Beside it the simplest correct
 // loop painting the same ribbon (a 4000 x 2r band blended at full coverage)

@@ -1,8 +1,9 @@
-// brush/rendered_brush.cpp: the rendered engine's slots and its pixel procedures.
+// brush/rendered_brush.cpp: the rendered engine's slots: the paint well and
+// the pieces it hands to its ribbon through the colour and depth passes. The
+// pixel procedures are in brush/rendered_brush_pixels.cpp.
 #include "brush/rendered_brush.h"
 
 #include "brush/brush_state.h"
-#include "brush/dab_methods.h"
 #include "brush/engine_helpers.h"
 #include "brush/engtable_services.h"
 #include "brush/rendered_ribbon.h"
@@ -11,30 +12,10 @@
 #include "raster/layer_stack_sampling.h"
 #include "raster/picture.h"
 #include "raster/raster_sampling.h"
-#include "raster/row_composite.h"
 
-#include <algorithm>
-#include <cmath>
 #include <new>
 
 namespace {
-
-// A fraction 0..1 as 16.16, rounded to nearest; never given a negative value.
-int32_t rendered_round_16(float value)
-{
-    return int32_t(value * 65536.0f + 0.5f);
-}
-
-// A weight as coverage 0..0x10000, rounded to nearest; anything outside 0..1
-// (an opacity a file set too high, a NaN) is held to the range first.
-uint32_t rendered_coverage(float weight)
-{
-    if (!(weight > 0.0f))
-        return 0;
-    if (weight >= 1.0f)
-        return 0x10000;
-    return uint32_t(rendered_round_16(weight));
-}
 
 float rendered_point_x(const StrokeCursor* cursor)
 {
@@ -43,61 +24,6 @@ float rendered_point_x(const StrokeCursor* cursor)
 float rendered_point_y(const StrokeCursor* cursor)
 {
     return float(cursor->point->y) * (1.0f / 65536.0f);
-}
-
-// What every pixel of the ribbon works out before it is laid: the coverage
-// (0..0x10000), the colour and, for the pattern-opacity source, the pattern.
-struct RenderedPaint {
-    uint32_t coverage = 0;
-    uint32_t color = 0;
-    uint32_t pattern = 0;
-};
-
-uint32_t rendered_pattern_at(const RenderedStrokeSource& source, float a, float v)
-{
-    const float t = source.TextureAt(a);
-    if (source.state.level_flag)
-        return sample_source_layer_scaled(v, t, source.LevelAt(a));
-    return sample_source_layer(v, t);
-}
-
-[[gnu::always_inline]] inline RenderedPaint rendered_paint_at(const RenderedStrokeSource& source, float a,
-                                                              float v)
-{
-    v = std::clamp(v, 0.0f, 1.0f);
-    const float c = 1.0f - std::fabs(2.0f * v - 1.0f);
-    const float weight = rendered_profile_weight(current_variant.profile, c, source.HalfWidthAt(a));
-    RenderedPaint paint;
-    paint.coverage = rendered_coverage(weight * source.OpacityAt(a));
-    switch (BrushSource(current_variant.brush_source)) {
-    case kBrushSourceColor:
-        break;
-    case kBrushSourceGradient:
-        paint.color = sample_gradation_color(v);
-        return paint;
-    case kBrushSourceGradientRepeat: {
-        const float t = source.TextureAt(a);
-        paint.color = sample_gradation_color(t - std::floor(t));
-        return paint;
-    }
-    case kBrushSourcePattern:
-        paint.color = rendered_pattern_at(source, a, v);
-        return paint;
-    case kBrushSourcePatternWithMask:
-        paint.color = rendered_pattern_at(source, a, v);
-        paint.coverage = paint.coverage * (255 - (paint.color >> 24)) >> 8;
-        return paint;
-    case kBrushSourcePatternOpacity:
-        paint.pattern = rendered_pattern_at(source, a, v);
-        break;
-    }
-    // The colour source, the pattern-opacity source's colour, and a source
-    // number outside the six: the start colour mixed toward the end colour.
-    const RibbonPiece& piece = source.state.pending;
-    paint.color = piece.start_color == piece.end_color
-                      ? piece.start_color
-                      : mix_pixel_weight(piece.start_color, piece.end_color, rendered_round_16(a));
-    return paint;
 }
 
 // The clone source's colour under a 16.16 point of the target, mapped
@@ -123,121 +49,7 @@ void rendered_clone_color_at(const FloaterRecord* target, const DocumentRecord* 
         *out = layer_sample_bilinear_mmx(clone_source, mapped.x, mapped.y);
 }
 
-// Lays one pixel of the pattern-opacity source through the paint method's
-// row routine, as a one-pixel row.
-void rendered_deposit_through_method(const RenderedPaint& paint, void* destination, int32_t doc_x,
-                                     int32_t doc_y, FloaterRecord* mask_layer)
-{
-    if (engine_depth_pass ? !stroke_paints_depth : !stroke_paints_color)
-        return;
-    const RowRoutine routine = engine_depth_pass ? rendered_depth_row : paint_procs.row;
-    if (routine == nullptr)
-        return;
-    const uint8_t* grain = klwGetPaperGrainAt(int16_t(doc_x), int16_t(doc_y), 1);
-    static constexpr uint8_t kNoGrain = 0;
-    if (grain == nullptr) {
-        // Without paper a grain method has nothing to lay.
-        if (current_variant.UsesGrain())
-            return;
-        grain = &kNoGrain;
-    }
-    const uint8_t coverage = uint8_t((paint.coverage * 255 + 0x8000) >> 16);
-    uint32_t selection_word = 0;
-    DepositRow row;
-    row.mode =
-        uint16_t((stroke_mask_mode & kDepositRowMaskModeBits) | kDepositRowHasGrain | kDepositRowHasSource);
-    row.count = 1;
-    row.destination = destination;
-    row.coverage = &coverage;
-    row.grain = grain;
-    row.source = &paint.pattern;
-    row.mask_row = static_cast<const uint32_t*>(destination);
-    if (stroke_pick_up_underlying && mask_layer != nullptr) {
-        selection_word = layer_get_color_pixel(mask_layer, int16_t(doc_x), int16_t(doc_y));
-        row.mask_row = &selection_word;
-    }
-    row.x = int16_t(doc_x);
-    row.y = int16_t(doc_y);
-    // The row routines read the paint colour from the paint record; the
-    // user's colour comes back once the pixel is laid.
-    const uint32_t saved_color = dab_paint_record.primary_color;
-    dab_paint_record.primary_color = paint.color;
-    routine(&row, &dab_paint_record);
-    dab_paint_record.primary_color = saved_color;
-}
-
-// The coverage scaled by the mask layer's top byte (its inverse in mask mode 3).
-uint32_t rendered_masked_coverage(uint32_t coverage, int32_t doc_x, int32_t doc_y, FloaterRecord* mask_layer)
-{
-    if (mask_layer == nullptr || stroke_mask_mode == 1)
-        return coverage;
-    uint32_t m = layer_get_color_pixel(mask_layer, int16_t(doc_x), int16_t(doc_y)) >> 24;
-    if (stroke_mask_mode == 3)
-        m = 255 - m;
-    const uint32_t c = coverage * m;
-    return (c + (c >> 8)) >> 8;
-}
-
 } // namespace
-
-void rendered_pixel_proc(void* data, uint32_t* pixel, float a, float v, int32_t x, int32_t y,
-                         int32_t offset_x, int32_t offset_y, FloaterRecord* mask_layer)
-{
-    const auto& source = *static_cast<const RenderedStrokeSource*>(data);
-    const RenderedPaint paint = rendered_paint_at(source, a, v);
-    const int32_t doc_x = x + offset_x, doc_y = y + offset_y;
-    if (current_variant.brush_source == kBrushSourcePatternOpacity) {
-        rendered_deposit_through_method(paint, pixel, doc_x, doc_y, mask_layer);
-        return;
-    }
-    const uint32_t coverage = rendered_masked_coverage(paint.coverage, doc_x, doc_y, mask_layer);
-    if (coverage != 0)
-        *pixel = blend_coverage_pixel(paint.color, *pixel, coverage);
-}
-
-void rendered_byte_proc(void* data, uint8_t* byte, float a, float v, int32_t x, int32_t y, int32_t offset_x,
-                        int32_t offset_y, FloaterRecord* mask_layer)
-{
-    const auto& source = *static_cast<const RenderedStrokeSource*>(data);
-    const RenderedPaint paint = rendered_paint_at(source, a, v);
-    const int32_t doc_x = x + offset_x, doc_y = y + offset_y;
-    if (current_variant.brush_source == kBrushSourcePatternOpacity) {
-        rendered_deposit_through_method(paint, byte, doc_x, doc_y, mask_layer);
-        return;
-    }
-    const uint32_t coverage = rendered_masked_coverage(paint.coverage, doc_x, doc_y, mask_layer);
-    if (coverage != 0)
-        *byte = blend_coverage_byte(paint.color, *byte, coverage);
-}
-
-int32_t rendered_depth_row(DepositRow* row, DabPaintRecord* params)
-{
-    const int32_t mode = row->mode & kDepositRowMaskModeBits;
-    if (mode < 1 || mode > 3)
-        return 0;
-    const uint64_t depth = params->impasto_depth8;
-    const bool subtract = (params->impasto_draw_method & kDrawToSubtract) != 0;
-    auto* cells = static_cast<uint32_t*>(row->destination);
-    for (int32_t i = 0; i < row->count; ++i) {
-        const uint64_t c = row->coverage[i];
-        if (c == 0)
-            continue;
-        uint64_t step = 0;
-        if (mode == 1) {
-            step = (c * depth * 257) >> 15;
-        } else {
-            uint64_t m = row->mask_row[i] >> 24;
-            if (mode == 3)
-                m = 255 - m;
-            step = (depth * ((c * m * 257 + 128) >> 8)) >> 15;
-        }
-        const int64_t height = int64_t(cells[i] & 0xFFFF);
-        const int64_t moved =
-            std::clamp<int64_t>(subtract ? height - int64_t(step) : height + int64_t(step), 0, 0xFFFF);
-        cells[i] = (cells[i] & 0xFFFF0000u) | uint32_t(moved);
-    }
-    return 0;
-}
 
 CRenderedBrush::CRenderedBrush(int16_t index, BrushEngineContext* engine_context)
     : CBrush(index, engine_context)
@@ -282,7 +94,9 @@ void CRenderedBrush::RenderSegment(const StrokeCursor* from, const StrokeCursor*
         current_color = well_color = PickUpColor(to_point, base_color, variant.clone_sample != 0, false,
                                                  rendered_point_x(to), rendered_point_y(to));
     } else {
-        const uint32_t picked = layer_sample_bilinear_mmx(target_layer, to_point.x, to_point.y);
+        // Only the bleed reads the picked colour; without bleed the sample is not taken.
+        const uint32_t picked =
+            variant.bleed != 0.0f ? layer_sample_bilinear_mmx(target_layer, to_point.x, to_point.y) : 0;
         uint32_t source_color = base_color;
         if (variant.clone_sample != 0)
             rendered_clone_color_at(target_layer, document, to_point, &source_color);

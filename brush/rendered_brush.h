@@ -16,8 +16,10 @@
 #include "brush/engine_table.h"
 #include "brush/variant_record.h"
 
+class QuadRenderer;
 class RenderedStrokeSource;
 struct DepositRow;
+struct TexturedTriangle;
 struct DabPaintRecord;
 
 class CRenderedBrush final : public CBrush {
@@ -80,6 +82,12 @@ void rendered_pixel_proc(void* data, uint32_t* pixel, float a, float v, int32_t 
                          int32_t offset_x, int32_t offset_y, FloaterRecord* mask_layer);
 void rendered_byte_proc(void* data, uint8_t* byte, float a, float v, int32_t x, int32_t y, int32_t offset_x,
                         int32_t offset_y, FloaterRecord* mask_layer);
+
+// The same pixels as the quad renderer's scan through the two procedures
+// above, a whole triangle at a time: the ribbon installs it in its quad
+// renderer (QuadRenderer::triangle_fill), so that a pixel costs no call.
+void rendered_triangle_fill(QuadRenderer& renderer, const TexturedTriangle& triangle, int16_t docOffsetX,
+                            int16_t docOffsetY, FloaterRecord* maskLayer);
 
 // The impasto depth row of the pattern-opacity source: raises (or, with the
 // Subtract draw-to flag, lowers) the low 16 bits of each depth cell by the

@@ -99,12 +99,21 @@ void RenderedStrokeSource::QuadOutput::RenderTriangle(const float destination[6]
     renderer_->RenderTriangle(destination, source, touched);
 }
 
+void RenderedStrokeSource::QuadOutput::Flush()
+{
+    renderer_->FlushTriangles();
+}
+
 RenderedStrokeSource::RenderedStrokeSource(FloaterRecord* target, DocumentRecord* document, void* selection)
     : output_(&quad_output_)
 {
     quad_renderer.Reset();
     quad_renderer.Init(target, document, selection, flatness_tolerance);
     quad_renderer.SetPixelProcs(this, rendered_pixel_proc, rendered_byte_proc);
+    // The pixels of the procedures, a triangle at a time, and the triangles
+    // of a piece a tile at a time.
+    quad_renderer.SetTriangleFill(rendered_triangle_fill);
+    quad_renderer.queue_triangles = true;
 }
 
 std::unique_ptr<RenderedStrokeSource> new_rendered_stroke_source(FloaterRecord* target,
@@ -261,6 +270,8 @@ void RenderedStrokeSource::DrawPiece(const PieceEnd& end, IntRect* area)
 {
     for (int side = 0; side < 2; ++side)
         DrawHalf(side, end, area);
+    // The pending piece changes next.
+    output_->Flush();
 }
 
 void RenderedStrokeSource::DrawHalf(int side, const PieceEnd& end, IntRect* area)
@@ -301,8 +312,10 @@ void RenderedStrokeSource::DrawHalf(int side, const PieceEnd& end, IntRect* area
         std::copy(t, t + 8, texture);
     }
     // Only a pattern is sampled at a level; other sources never read them.
-    if (state.level_flag && ribbon_pattern_source())
+    if (state.level_flag && ribbon_pattern_source()) {
+        output_->Flush();
         SetQuadLevels(destination, texture);
+    }
     IntRect drawn;
     drawn.SetEmpty();
     output_->RenderQuadPair(destination, texture, &drawn);

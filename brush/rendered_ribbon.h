@@ -36,6 +36,9 @@ class RibbonOutput {
   public:
     virtual void RenderQuadPair(const float destination[8], const float source[8], IntRect* touched) = 0;
     virtual void RenderTriangle(const float destination[6], const float source[6], IntRect* touched) = 0;
+    // Draws whatever the output still holds back: the ribbon calls it before
+    // it changes what the pixel procedures read (the pending piece, the levels).
+    virtual void Flush() {}
 
   protected:
     ~RibbonOutput() = default;
@@ -101,21 +104,6 @@ class RenderedStrokeSource {
     void SaveState(RibbonState* out) const { *out = state; }
     void RestoreState(const RibbonState& saved) { state = saved; }
 
-    // The pending piece's values at the fraction a along it; the pixel
-    // procedures call these for every pixel, so they stay inline.
-    float HalfWidthAt(float a) const
-    {
-        return state.pending.start_half_width +
-               (state.pending.end_half_width - state.pending.start_half_width) * a;
-    }
-    float OpacityAt(float a) const
-    {
-        return state.pending.start_opacity + (state.pending.end_opacity - state.pending.start_opacity) * a;
-    }
-    float TextureAt(float a) const { return state.pending.t0 + (state.pending.t1 - state.pending.t0) * a; }
-    // Between the levels of the quad's start and end edges (P0P3 and P1P2).
-    float LevelAt(float a) const { return state.levels[1] + (state.levels[2] - state.levels[1]) * a; }
-
     float flatness_tolerance = 0.1f;
     QuadRenderer quad_renderer;
     RibbonState state;
@@ -133,6 +121,7 @@ class RenderedStrokeSource {
         explicit QuadOutput(QuadRenderer* renderer) : renderer_(renderer) {}
         void RenderQuadPair(const float destination[8], const float source[8], IntRect* touched) override;
         void RenderTriangle(const float destination[6], const float source[6], IntRect* touched) override;
+        void Flush() override;
 
       private:
         QuadRenderer* renderer_; // the source's own

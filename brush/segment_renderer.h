@@ -191,6 +191,14 @@ using QuadPixelProc = void (*)(void* data, uint32_t* pixel, float u, float v, in
 using QuadByteProc = void (*)(void* data, uint8_t* byte, float u, float v, int32_t x, int32_t y,
                               int32_t offsetX, int32_t offsetY, FloaterRecord* maskLayer);
 
+class QuadRenderer;
+// A fill of one whole triangle (tile coordinates, inside the bound view's
+// clip) that an engine may install beside its pixel procedures, so that no
+// procedure is called per pixel. It must paint exactly what ScanTriangle with
+// those procedures paints; it may hand a triangle back to ScanTriangle.
+using QuadTriangleFill = void (*)(QuadRenderer& renderer, const TexturedTriangle& triangle,
+                                  int16_t docOffsetX, int16_t docOffsetY, FloaterRecord* maskLayer);
+
 class QuadRenderer {
   public:
     FloaterRecord* target_layer = nullptr;
@@ -206,14 +214,17 @@ class QuadRenderer {
     QuadPixelProc pixel_proc = nullptr;
     QuadByteProc byte_proc = nullptr;
     void* proc_data = nullptr;
+    QuadTriangleFill triangle_fill = nullptr; // optional, in place of ScanTriangle
 
     // Deepest subdivision level: at most 4^6 leaf quads per call.
     static constexpr int16_t kMaxDepth = 6;
 
-    // Clears the target layer, both views and the mask-byte flag.
+    // Clears the target layer, both views and the mask-byte flag, and drops
+    // any queued triangles.
     void Reset();
     void Init(FloaterRecord* target, FloaterRecord* document, void* strokeSelection, float tolerance);
     void SetPixelProcs(void* data, QuadPixelProc pixel, QuadByteProc byte);
+    void SetTriangleFill(QuadTriangleFill fill) { triangle_fill = fill; }
 
     // Fills the destination quad (P0..P3 as 4 x, y pairs, in order around it)
     // from the source quad; `touched` gets the union of what was drawn.
@@ -237,6 +248,49 @@ class QuadRenderer {
                       FloaterRecord* maskLayer);
     // Fills one row of the triangle (brush/triangle_scan*).
     void ScanSpan(const TriangleSpan& span);
+    // The installed triangle fill, or ScanTriangle without one.
+    void FillTriangle(const TexturedTriangle& triangle, int16_t docOffsetX, int16_t docOffsetY,
+                      FloaterRecord* maskLayer)
+    {
+        if (triangle_fill != nullptr)
+            triangle_fill(*this, triangle, docOffsetX, docOffsetY, maskLayer);
+        else
+            ScanTriangle(triangle, docOffsetX, docOffsetY, maskLayer);
+    }
+
+    // ---- Triangles painted together
+    //
+    // A ribbon piece at a small radius is a few triangles of a few dozen
+    // pixels, mostly inside one tile. Drawn one by one, each walks the tiles
+    // again, asks the undo store again and binds the tile's views again. With
+    // queue_triangles set, RenderTriangleByTiles queues each triangle (and
+    // each wrap-around replica) instead, giving the same `touched`, and
+    // FlushTriangles draws the queue tile by tile: each tile under it is
+    // visited once and its triangles are filled into it in the order they
+    // were queued, so every pixel receives the same triangles in the same
+    // order and the pixels are the same. The owner flushes before anything
+    // the pixel procedures read changes (their data, the stroke's passes); a
+    // change of plane mode or a full queue draws the queue first.
+    bool queue_triangles = false;
+    void FlushTriangles();
+
+  private:
+    friend void quad_queue_tile_proc(const TileVisitRequest& request, const TileVisit& visit);
+
+    // One queued triangle (layer coordinates) and its bounds as the tile
+    // driver would get them.
+    struct QueuedTriangle {
+        TexturedTriangle triangle;
+        IntRect bounds;
+    };
+    static constexpr int32_t kQueueCapacity = 128;
+
+    void QueueTriangle(const TexturedTriangle& triangle, const IntRect& bounds, int16_t mode);
+
+    QueuedTriangle queue_[kQueueCapacity];
+    int32_t queue_count_ = 0;
+    int16_t queue_mode_ = 0;
+    IntRect queue_bounds_{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}; // of the queued entries
 };
 
 // The plane layout the tile driver reports for the plane it visits.
@@ -275,6 +329,7 @@ void run_segment_tiles(const TileRunRequest& request, TileCallback proc);
 void segment_tile_proc(const TileVisitRequest& request, const TileVisit& visit);
 void segment_queue_tile_proc(const TileVisitRequest& request, const TileVisit& visit);
 void quad_tile_proc(const TileVisitRequest& request, const TileVisit& visit);
+void quad_queue_tile_proc(const TileVisitRequest& request, const TileVisit& visit);
 
 // Colour interpolation at f in 1/256 steps from `from` toward `to`, per
 // channel with a zero top byte; in a depth pass the values are depths.

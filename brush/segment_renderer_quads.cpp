@@ -2,6 +2,7 @@
 // patches subdivided in lockstep with their source until flat, leaves drawn
 // as two textured triangles, each triangle run over the tiles it touches and
 // repeated at every wrap-around replica.
+#include <algorithm>
 #include <initializer_list>
 
 #include "brush/engine_helpers.h"
@@ -52,26 +53,39 @@ void quad_split_bilinear(const BilinearQuad& q, BilinearQuad children[4])
                    twist};
 }
 
-// The leaf's corners P0, P1, P3 and P3, P1, P2 as two triangles' points.
-void quad_leaf_triangles(const BilinearQuad& q, float first[6], float second[6])
-{
-    const float p1x = q.p0x + q.d1x, p1y = q.p0y + q.d1y;
-    const float p3x = q.p0x + q.d3x, p3y = q.p0y + q.d3y;
-    const float p2x = p1x + q.d3x + q.wx, p2y = p1y + q.d3y + q.wy;
-    const float a[6] = {q.p0x, q.p0y, p1x, p1y, p3x, p3y};
-    const float b[6] = {p3x, p3y, p1x, p1y, p2x, p2y};
-    for (int i = 0; i < 6; ++i) {
-        first[i] = a[i];
-        second[i] = b[i];
+// The corners of a leaf patch: P1 = P0 + D1, P3 = P0 + D3, P2 = P1 + D3 + W.
+struct QuadLeafCorners {
+    explicit QuadLeafCorners(const BilinearQuad& q)
+        : p0x(q.p0x), p0y(q.p0y), p1x(q.p0x + q.d1x), p1y(q.p0y + q.d1y), p3x(q.p0x + q.d3x),
+          p3y(q.p0y + q.d3y), p2x(p1x + q.d3x + q.wx), p2y(p1y + q.d3y + q.wy)
+    {
     }
+    float p0x, p0y, p1x, p1y, p3x, p3y, p2x, p2y;
+};
+
+// The leaf pair as its two triangles, P0, P1, P3 and P3, P1, P2 of both patches.
+void quad_leaf_triangles(const QuadPair& pair, TexturedTriangle* first, TexturedTriangle* second)
+{
+    const QuadLeafCorners d(pair.destination), s(pair.source);
+    *first = {d.p0x, d.p0y, d.p1x, d.p1y, d.p3x, d.p3y, s.p0x, s.p0y, s.p1x, s.p1y, s.p3x, s.p3y};
+    *second = {d.p3x, d.p3y, d.p1x, d.p1y, d.p2x, d.p2y, s.p3x, s.p3y, s.p1x, s.p1y, s.p2x, s.p2y};
 }
 
 void quad_triangle_bounds(const TexturedTriangle& t, IntRect* out)
 {
+    // FloatRect::ExtendToPoint for each vertex, inline: it runs for every
+    // triangle. A NaN coordinate extends nothing.
     FloatRect bounds{kQuadFarBound, kQuadFarBound, -kQuadFarBound, -kQuadFarBound};
-    for (const FloatVector2 p :
-         {FloatVector2{t.x0, t.y0}, FloatVector2{t.x1, t.y1}, FloatVector2{t.x2, t.y2}})
-        bounds.ExtendToPoint(p);
+    const auto extend = [](float value, float* low, float* high) {
+        if (value > *high)
+            *high = value;
+        if (value < *low)
+            *low = value;
+    };
+    for (const float x : {t.x0, t.x1, t.x2})
+        extend(x, &bounds.left, &bounds.right);
+    for (const float y : {t.y0, t.y1, t.y2})
+        extend(y, &bounds.top, &bounds.bottom);
     bounds.ToIntRect(out);
 }
 
@@ -83,6 +97,8 @@ void QuadRenderer::Reset()
     color_view = nullptr;
     byte_view = nullptr;
     mask_byte = 0;
+    queue_count_ = 0;
+    queue_bounds_.SetEmpty();
 }
 
 void QuadRenderer::Init(FloaterRecord* target, FloaterRecord* document, void* strokeSelection,
@@ -123,13 +139,12 @@ void QuadRenderer::Subdivide(const QuadPair& pair, IntRect* touched)
             touched->Union(child);
         }
     } else {
-        float d0[6], d1[6], s0[6], s1[6];
-        quad_leaf_triangles(pair.destination, d0, d1);
-        quad_leaf_triangles(pair.source, s0, s1);
-        RenderTriangle(d0, s0, touched);
-        IntRect second;
-        RenderTriangle(d1, s1, &second);
-        touched->Union(second);
+        TexturedTriangle first, second;
+        quad_leaf_triangles(pair, &first, &second);
+        RenderTriangleByTiles(first, touched);
+        IntRect more;
+        RenderTriangleByTiles(second, &more);
+        touched->Union(more);
     }
     --depth;
 }
@@ -145,29 +160,71 @@ void QuadRenderer::RenderTriangle(const float destination[6], const float source
 void QuadRenderer::RenderTriangleByTiles(const TexturedTriangle& triangle, IntRect* touched)
 {
     touched->SetEmpty();
-    TexturedTriangle placed = triangle;
     const int16_t mode = segment_plane_mode(target_layer, picture, false);
+    // The replicas of wrap-around painting are drawn from a moved copy.
+    TexturedTriangle placed;
+    const TexturedTriangle* drawn = &triangle;
     int16_t wrap_step = 0;
     for (;;) {
         IntRect bounds;
-        quad_triangle_bounds(placed, &bounds);
+        quad_triangle_bounds(*drawn, &bounds);
         if (bounds.bottom > 0 && bounds.right > 0 && bounds.top < target_layer->height &&
             bounds.left < target_layer->width) {
             touched->Union(bounds);
-            OktRect rect;
-            bounds.ToMacRect(&rect);
-            TilePlaneInfo plane{};
-            QuadTileData data{this, &placed};
-            run_segment_tiles(TileRunRequest{target_layer, mode, &rect, &plane, &data}, quad_tile_proc);
+            if (queue_triangles) {
+                QueueTriangle(*drawn, bounds, mode);
+            } else {
+                OktRect rect;
+                bounds.ToMacRect(&rect);
+                TilePlaneInfo plane{};
+                QuadTileData data{this, drawn};
+                run_segment_tiles(TileRunRequest{target_layer, mode, &rect, &plane, &data}, quad_tile_proc);
+            }
         }
         const int16_t before = wrap_step;
-        if (!wrap_around_point(&wrap_step, &placed.x0, &placed.y0, picture))
+        float x0 = drawn->x0, y0 = drawn->y0;
+        if (!wrap_around_point(&wrap_step, &x0, &y0, picture))
             break;
+        placed = *drawn;
+        placed.x0 = x0;
+        placed.y0 = y0;
+        drawn = &placed;
         int16_t step1 = before, step2 = before;
         if (!wrap_around_point(&step1, &placed.x1, &placed.y1, picture) ||
             !wrap_around_point(&step2, &placed.x2, &placed.y2, picture))
             break;
     }
+}
+
+void QuadRenderer::QueueTriangle(const TexturedTriangle& triangle, const IntRect& bounds, int16_t mode)
+{
+    // The driver gets the bounds as 16-bit values (IntRect::ToMacRect); the
+    // queue keeps them so.
+    const IntRect visited{int16_t(bounds.left), int16_t(bounds.top), int16_t(bounds.right),
+                          int16_t(bounds.bottom)};
+    if (visited.right <= visited.left || visited.bottom <= visited.top)
+        return;
+    if (queue_count_ == kQueueCapacity || (queue_count_ > 0 && mode != queue_mode_))
+        FlushTriangles();
+    queue_mode_ = mode;
+    queue_[queue_count_++] = {triangle, visited};
+    queue_bounds_.left = std::min(queue_bounds_.left, visited.left);
+    queue_bounds_.top = std::min(queue_bounds_.top, visited.top);
+    queue_bounds_.right = std::max(queue_bounds_.right, visited.right);
+    queue_bounds_.bottom = std::max(queue_bounds_.bottom, visited.bottom);
+}
+
+void QuadRenderer::FlushTriangles()
+{
+    if (queue_count_ > 0) {
+        OktRect rect;
+        queue_bounds_.ToMacRect(&rect);
+        TilePlaneInfo plane{};
+        run_segment_tiles(TileRunRequest{target_layer, queue_mode_, &rect, &plane, this},
+                          quad_queue_tile_proc);
+    }
+    queue_count_ = 0;
+    queue_bounds_.SetEmpty();
 }
 
 void QuadRenderer::BindTileView(PixelMapView* view, bool maskByte)

@@ -281,14 +281,12 @@ void segment_queue_tile_proc(const TileVisitRequest& request, const TileVisit& v
     segment_unbind_renderer(renderer);
 }
 
-void quad_tile_proc(const TileVisitRequest& request, const TileVisit& visit)
+namespace {
+
+// Binds the quad renderer's view, clip and tile origin to the bound tile; the
+// mask lookups the tile's triangles take.
+SegmentMaskLookup quad_bind_renderer(QuadRenderer& renderer, SegmentBoundTile& tile, const TileVisit& visit)
 {
-    const auto& run = *static_cast<const TileRunRequest*>(request.user);
-    const auto& data = *static_cast<const QuadTileData*>(run.data);
-    QuadRenderer& renderer = *data.renderer;
-    SegmentBoundTile tile(renderer.target_layer, request, visit);
-    if (!tile.ready())
-        return;
     if (tile.byte() != nullptr)
         renderer.BindTileByteView(tile.byte());
     else
@@ -299,13 +297,59 @@ void quad_tile_proc(const TileVisitRequest& request, const TileVisit& visit)
                           &renderer.tile_clip_bottom);
     renderer.tile_x_origin = visit.tile_left;
     renderer.tile_y_origin = visit.tile_top;
-    TexturedTriangle triangle = *data.triangle;
+    return segment_mask_lookup(renderer.target_layer, renderer.picture, tile.byte() != nullptr, visit);
+}
+
+// Fills a triangle given in layer coordinates into the bound tile.
+void quad_fill_in_tile(QuadRenderer& renderer, const TexturedTriangle& placed, const TileVisit& visit,
+                       const SegmentMaskLookup& mask)
+{
+    TexturedTriangle triangle = placed;
     const float tx = visit.tile_left, ty = visit.tile_top;
     triangle.x0 -= tx, triangle.x1 -= tx, triangle.x2 -= tx;
     triangle.y0 -= ty, triangle.y1 -= ty, triangle.y2 -= ty;
-    const SegmentMaskLookup mask =
-        segment_mask_lookup(renderer.target_layer, renderer.picture, tile.byte() != nullptr, visit);
-    renderer.ScanTriangle(triangle, mask.offset_x, mask.offset_y, mask.layer);
+    renderer.FillTriangle(triangle, mask.offset_x, mask.offset_y, mask.layer);
+}
+
+} // namespace
+
+void quad_tile_proc(const TileVisitRequest& request, const TileVisit& visit)
+{
+    const auto& run = *static_cast<const TileRunRequest*>(request.user);
+    const auto& data = *static_cast<const QuadTileData*>(run.data);
+    QuadRenderer& renderer = *data.renderer;
+    SegmentBoundTile tile(renderer.target_layer, request, visit);
+    if (!tile.ready())
+        return;
+    const SegmentMaskLookup mask = quad_bind_renderer(renderer, tile, visit);
+    quad_fill_in_tile(renderer, *data.triangle, visit, mask);
+    renderer.color_view = nullptr;
+    renderer.byte_view = nullptr;
+}
+
+void quad_queue_tile_proc(const TileVisitRequest& request, const TileVisit& visit)
+{
+    const auto& run = *static_cast<const TileRunRequest*>(request.user);
+    QuadRenderer& renderer = *static_cast<QuadRenderer*>(run.data);
+    // A triangle's own walk visits the tiles under its bounds; the tile is
+    // saved and drawn only when one of the queued triangles would visit it.
+    const int32_t left = visit.tile_left, top = visit.tile_top;
+    const int32_t right = left + visit.tile_width, bottom = top + visit.tile_height;
+    const auto meets = [&](const QuadRenderer::QueuedTriangle& q) {
+        return q.bounds.left < right && left < q.bounds.right && q.bounds.top < bottom &&
+               top < q.bounds.bottom;
+    };
+    const QuadRenderer::QueuedTriangle* const queue = renderer.queue_;
+    const int32_t count = renderer.queue_count_;
+    if (std::none_of(queue, queue + count, meets))
+        return;
+    SegmentBoundTile tile(renderer.target_layer, request, visit);
+    if (!tile.ready())
+        return;
+    const SegmentMaskLookup mask = quad_bind_renderer(renderer, tile, visit);
+    for (int32_t i = 0; i < count; ++i)
+        if (meets(queue[i]))
+            quad_fill_in_tile(renderer, queue[i].triangle, visit, mask);
     renderer.color_view = nullptr;
     renderer.byte_view = nullptr;
 }

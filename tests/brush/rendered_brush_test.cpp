@@ -20,6 +20,7 @@
 #include "materials/gradation_record.h"
 #include "platform/okt_memory.h"
 #include "raster/raster_sampling.h"
+#include "tests/brush/rendered_fixture.h"
 #include "tests/raster/undo/undo_fixture.h"
 
 namespace {
@@ -130,46 +131,6 @@ class RenderedPassRecorder final : public RibbonOutput {
     std::vector<Quad> quads;
 };
 
-// The paint record and flags every test here changes, put back afterwards.
-class RenderedEngineState {
-  public:
-    RenderedEngineState()
-        : variant_(current_variant), paint_(dab_paint_record), procs_(paint_procs),
-          color_(stroke_paints_color), depth_(stroke_paints_depth), pass_(engine_depth_pass)
-    {
-        current_variant = BrushVariant{};
-        current_variant.radius = 4.0f;
-        current_variant.opacity = 1.0f;
-        current_variant.profile = kProfileLinear;
-        current_variant.brush_source = kBrushSourceColor;
-        current_variant.pen_type = kMethodOpacity;
-        current_variant.radius_animator = kExpressionNone;
-        current_variant.opacity_animator = kExpressionNone;
-        current_variant.resat = 1.0f;
-        dab_paint_record.mask_mode = 1;
-        dab_paint_record.layer_transparency = 0;
-        dab_paint_record.pick_up_underlying = 0;
-        stroke_paints_color = 1;
-        stroke_paints_depth = 0;
-        engine_depth_pass = 0;
-    }
-    ~RenderedEngineState()
-    {
-        current_variant = variant_;
-        dab_paint_record = paint_;
-        paint_procs = procs_;
-        stroke_paints_color = color_;
-        stroke_paints_depth = depth_;
-        engine_depth_pass = pass_;
-    }
-
-  private:
-    BrushVariant variant_;
-    DabPaintRecord paint_;
-    PaintProcedureSlots procs_;
-    uint8_t color_, depth_, pass_;
-};
-
 // A source whose pending piece runs from one colour to another at full opacity.
 class RenderedPixelProcTest : public testing::Test {
   protected:
@@ -257,19 +218,7 @@ class RenderedGradientTest : public RenderedPixelProcTest {
     void SetUp() override
     {
         RenderedPixelProcTest::SetUp();
-        std::vector<uint32_t> colors(4097);
-        for (uint32_t i = 0; i < colors.size(); ++i)
-            colors[i] = i;
-        OktHandle record = OktNewHandleClear(int32_t(kGradationHeadSize + 4 * colors.size()));
-        ASSERT_NE(record, nullptr);
-        GradationHead head;
-        head.type = kGradationLinear;
-        head.count = int16_t(colors.size());
-        head.spirality = 0x10000;
-        std::memcpy(*record, &head, sizeof head);
-        std::memcpy(*record + kGradationHeadSize, colors.data(), 4 * colors.size());
-        const uint8_t name[] = "\x04Test";
-        ASSERT_TRUE(choose_gradation(record, name));
+        ASSERT_TRUE(choose_rendered_test_gradation());
         current_variant.profile = kProfileTrapezoid; // full weight from c = 1 / 4 inward
         source_.state.pending.t0 = 2.0f;
         source_.state.pending.t1 = 3.0f;
