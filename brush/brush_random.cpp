@@ -24,9 +24,3 @@ int32_t ParkMillerRandom::SetSeed(int32_t new_seed)
     seed = new_seed > 0 && new_seed != kModulus ? new_seed : kDefaultSeed;
     return new_seed;
 }
-
-int32_t ParkMillerRandom::Next()
-{
-    seed = park_miller_step(seed);
-    return seed;
-}

@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 
+#include "toolkit/random.h"
+
 class ParkMillerRandom {
   public:
     static constexpr int kTableSize = 191;
@@ -20,7 +22,11 @@ class ParkMillerRandom {
     // 2^31 - 1); returns `seed`. The table and its index stay as they are.
     int32_t SetSeed(int32_t new_seed);
     // The next value, 1 to 2^31 - 2, which is also the new seed.
-    int32_t Next();
+    int32_t Next()
+    {
+        seed = park_miller_step(seed);
+        return seed;
+    }
 
     int32_t seed = kDefaultSeed;
     int16_t table_index = 0;

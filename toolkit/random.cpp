@@ -31,7 +31,7 @@ int32_t random_state()
     return g_randomState;
 }
 
-int32_t park_miller_step(int32_t s)
+int32_t park_miller_step_schrage(int32_t s)
 {
     constexpr int32_t a = 16807, q = 127773, r = 2836; // q = m div a, r = m mod a
     // Schrage's split keeps an in-range state within 32 bits; 64 bits only

@@ -1,5 +1,7 @@
 #include "toolkit/random.h"
 
+#include <climits>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,6 +46,25 @@ TEST_F(Random, ParkMillerSteps)
         EXPECT_EQ(random_next(), c.want) << c.from;
         EXPECT_EQ(g_randomState, c.want);
     }
+}
+
+// The in-range step (the product's halves) and Schrage's method agree on
+// every state: the ends, the states whose halves overflow the modulus, and a
+// walk through a million states spread over the range.
+TEST_F(Random, TheFastStepEqualsSchragesMethod)
+{
+    const int32_t edges[] = {1,          2,          127773,     127774,    0x7FFFFFFE,
+                             0x7FFFFFFD, 0x40000000, 0x3FFFFFFF, 127773 * 2};
+    for (const int32_t edge : edges)
+        EXPECT_EQ(park_miller_step(edge), park_miller_step_schrage(edge)) << edge;
+    uint32_t walk = 1;
+    for (int i = 0; i < 1000000; ++i) {
+        walk = (walk * 2654435761u) % 0x7FFFFFFEu + 1u; // 1 .. 2^31 - 2
+        ASSERT_EQ(park_miller_step(int32_t(walk)), park_miller_step_schrage(int32_t(walk))) << walk;
+    }
+    // States outside the range keep their old answers.
+    for (const int32_t outside : {0, -1, -16807, INT32_MIN, 0x7FFFFFFF})
+        EXPECT_EQ(park_miller_step(outside), park_miller_step_schrage(outside)) << outside;
 }
 
 TEST_F(Random, MinimalStandardCheckValue)
