@@ -9,7 +9,10 @@
 // over the very dab centres the strokes lay: with an undo step per row, as
 // the strokes have (the baseline of the driver's and the recording's cost),
 // and with one undo step for the run, as in the dab-deposit benchmark. The
-// summary at the end sets the rates beside the goals.
+// summary at the end sets the rates beside the goals. BM_DriverCostOverBare
+// lays the same dabs bare and through whole strokes in turn within each
+// iteration, which is the fair measure of what the driver and the recording
+// add (separate benchmarks meet the tile cache in different states).
 //
 // BM_SegmentOfEightDabs: one stroke_add_point eight dabs long at radius 32
 // and the refresh that follows (stroke_update_display), into a 1280 x 1024
@@ -212,7 +215,7 @@ void BM_StrokeDriver(benchmark::State& state)
     report_goal(state, radius);
 }
 
-// The dab centres the driver lays along the rows, collected from a pass.
+// The dab centres the driver lays along one row, collected from a pass.
 std::vector<StrokePoint> g_sites;
 
 int32_t site_collecting_procedure(int16_t operation, uint32_t*, const DabContext* context)
@@ -220,6 +223,52 @@ int32_t site_collecting_procedure(int16_t operation, uint32_t*, const DabContext
     if (operation == kColorProcIsActive && context != nullptr)
         g_sites.push_back(*context->point);
     return 0;
+}
+
+// The dab centres the strokes lay along the rows, row by row.
+std::vector<std::vector<StrokePoint>> collect_sites(int radius, size_t* dabs)
+{
+    std::vector<std::vector<StrokePoint>> sites;
+    *dabs = 0;
+    stroke_state.color_procedure = site_collecting_procedure;
+    for (int row = 0; row < kRows; ++row) {
+        g_sites.clear();
+        paint_rows({row_points(row, radius)});
+        sites.push_back(g_sites);
+        *dabs += g_sites.size();
+    }
+    stroke_state.color_procedure = counting_color_procedure;
+    return sites;
+}
+
+// The stroke state of a bare deposit straight onto the canvas.
+void target_canvas_bare()
+{
+    stroke_document = g_canvas;
+    stroke_target_layer = g_canvas;
+    stroke_selection = nullptr;
+    dab_paint_record.mask_mode = 1;
+    dab_paint_record.layer_transparency = 0;
+    dab_paint_record.separate_mask = 0;
+    stroke_undo_snapshot = 1;
+}
+
+// One bare deposit_dab at every site, with an undo step per row when asked.
+void deposit_sites(const std::vector<std::vector<StrokePoint>>& sites, bool step_per_row)
+{
+    StrokePoint point;
+    DabContext context;
+    context.point = &point;
+    context.velocity = 0x10000;
+    context.direction_x = 0x10000;
+    for (const std::vector<StrokePoint>& row : sites) {
+        if (step_per_row && !undo_begin_canvas(g_canvas, 0, 1, nullptr))
+            std::abort();
+        for (const StrokePoint& site : row) {
+            point = site;
+            deposit_dab(&context);
+        }
+    }
 }
 
 // range(1) 1: one undo step per row, as each stroke has (the baseline of the
@@ -233,48 +282,59 @@ void BM_BareDepositDab(benchmark::State& state)
         state.SkipWithError("the dab could not be built");
         return;
     }
-    std::vector<std::vector<StrokePoint>> sites;
     size_t dabs = 0;
-    stroke_state.color_procedure = site_collecting_procedure;
-    for (int row = 0; row < kRows; ++row) {
-        g_sites.clear();
-        paint_rows({row_points(row, radius)});
-        sites.push_back(g_sites);
-        dabs += g_sites.size();
-    }
-    stroke_state.color_procedure = counting_color_procedure;
-
-    stroke_document = g_canvas;
-    stroke_target_layer = g_canvas;
-    stroke_selection = nullptr;
-    dab_paint_record.mask_mode = 1;
-    dab_paint_record.layer_transparency = 0;
-    dab_paint_record.separate_mask = 0;
+    const std::vector<std::vector<StrokePoint>> sites = collect_sites(radius, &dabs);
+    target_canvas_bare();
     if (!step_per_row && !undo_begin_canvas(g_canvas, 0, 7, nullptr)) {
         state.SkipWithError("no undo step");
         return;
     }
-    stroke_undo_snapshot = 1;
-    StrokePoint point;
-    DabContext context;
-    context.point = &point;
-    context.velocity = 0x10000;
-    context.direction_x = 0x10000;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
-        for (const std::vector<StrokePoint>& row : sites) {
-            if (step_per_row && !undo_begin_canvas(g_canvas, 0, 1, nullptr))
-                std::abort();
-            for (const StrokePoint& site : row) {
-                point = site;
-                deposit_dab(&context);
-            }
-        }
+        deposit_sites(sites, step_per_row);
     note_rate(step_per_row ? g_bare_rates : g_bare_run_rates, radius,
               double(dabs) * double(state.iterations()), start);
     undo_close_step();
     stroke_undo_snapshot = 0;
     report_marks(state, radius, dabs, "dabs/s");
+}
+
+// The driver's and the recording's cost measured fairly: each iteration lays
+// the same dabs once bare (an undo step per row) and once through whole
+// strokes, one after the other, so that both meet the tile cache and the
+// undo store in the same state (fresh snapshot pages cost the same to both).
+// The counter "cost" is the whole strokes' time over the bare time, less 1.
+void BM_DriverCostOverBare(benchmark::State& state)
+{
+    const int radius = int(state.range(0));
+    if (!prepare_brush(radius)) {
+        state.SkipWithError("the dab could not be built");
+        return;
+    }
+    size_t dabs = 0;
+    const std::vector<std::vector<StrokePoint>> sites = collect_sites(radius, &dabs);
+    std::vector<std::vector<StrokePoint>> rows;
+    for (int row = 0; row < kRows; ++row)
+        rows.push_back(row_points(row, radius));
+    std::chrono::duration<double> bare{}, whole{};
+    for (auto _ : state) {
+        target_canvas_bare();
+        const auto t0 = std::chrono::steady_clock::now();
+        deposit_sites(sites, true);
+        undo_close_step();
+        stroke_undo_snapshot = 0;
+        const auto t1 = std::chrono::steady_clock::now();
+        paint_rows(rows);
+        const auto t2 = std::chrono::steady_clock::now();
+        bare += t1 - t0;
+        whole += t2 - t1;
+    }
+    if (bare.count() > 0 && whole.count() > 0) {
+        const double passes = double(state.iterations());
+        state.counters["bare_dabs/s"] = double(dabs) * passes / bare.count();
+        state.counters["whole_dabs/s"] = double(dabs) * passes / whole.count();
+        state.counters["cost_%"] = (whole.count() / bare.count() - 1.0) * 100.0;
+    }
 }
 
 // One segment eight dabs long at radius 32 (spacing 8 pixels) and its
@@ -313,6 +373,13 @@ BENCHMARK(BM_BareDepositDab)
     ->MinWarmUpTime(0.5)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StrokeDriver)
+    ->Arg(2)
+    ->Arg(8)
+    ->Arg(32)
+    ->Arg(128)
+    ->MinWarmUpTime(0.5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DriverCostOverBare)
     ->Arg(2)
     ->Arg(8)
     ->Arg(32)
