@@ -69,49 +69,27 @@ void release_mouse()
     g.mouse_captured = false;
 }
 
-void unlock_plugin_layer()
-{
-    ToolState& g = tool_state();
-    if (!g.plugin_locked)
-        return;
-    unlock_plugin_floater(g.locked_floater);
-    g.plugin_locked = false;
-    g.locked_floater = nullptr;
-}
-
 } // namespace brush_tool
 
 namespace {
 
 using namespace brush_tool;
 
-// Shape and text layers, and image layers with a pending free transform,
-// are painted only once they are image layers.
-bool layer_needs_commit(const FloaterRecord* layer)
-{
-    return layer->type == kFloaterShape || layer->type == kFloaterText ||
-           (layer->type == kFloaterImage && layer->transform_data != nullptr);
-}
+// The layer the stroke's plug-in brush-down locked, or null.
+FloaterRecord* g_stroke_locked_layer = nullptr;
 
-// The plug-in layer's brush-down: false stops the click.
-bool plugin_layer_brush_down(OktEventRecord* event, FloaterRecord* target)
+// A click on a plug-in layer: false stops it, when the plug-in refused the
+// stroke or did not take it (the layer is then offered to become an image layer).
+bool plugin_layer_click(OktEventRecord* event, FloaterRecord* target)
 {
-    ToolState& g = tool_state();
-    uint8_t lock = 0, source_layer = 0;
-    if (!plugin_floater_brush_down(event, &lock, &source_layer, target)) {
-        tablet_reset();
-        return false;
-    }
-    g.plugin_source_layer = source_layer != 0;
-    if (!lock) {
-        tablet_reset();
+    bool taken = false;
+    const bool go_on = plugin_layer_brush_down(event, target, &taken);
+    if (go_on && taken)
+        return true;
+    tablet_reset();
+    if (go_on)
         (void)confirm_commit_layer(target);
-        return false;
-    }
-    lock_plugin_floater(target);
-    g.plugin_locked = true;
-    g.locked_floater = target;
-    return true;
+    return false;
 }
 
 // A plug-in brush takes the stroke itself; false stops the click.
@@ -169,7 +147,7 @@ bool begin_stroke_drag(DocumentRecord* document, const OktEventRecord* event)
     if (!stroke_start(start)) {
         release_mouse();
         tablet_reset();
-        unlock_plugin_layer();
+        unlock_stroke_plugin_layer();
         alert_message(kCannotPaintMessage);
         return false;
     }
@@ -201,20 +179,20 @@ bool brush_tool_click(OktEventRecord* event)
     if (tablet_read)
         tablet_read_packet(event);
     select_paint_procs();
-    if (target->type == kFloaterPlugin && !plugin_layer_brush_down(event, target))
+    if (target->type == kFloaterPlugin && !plugin_layer_click(event, target))
         return false;
     if (!plugin_brush_takes_click(document, target, event, tablet_read)) {
-        unlock_plugin_layer();
+        unlock_stroke_plugin_layer();
         return false;
     }
     if (!brush_work_buffers_ready()) {
         alert_message(kWorkBuffersMissingMessage);
-        unlock_plugin_layer();
+        unlock_stroke_plugin_layer();
         return false;
     }
     if (replaying) {
         playback_click(document, event);
-        unlock_plugin_layer();
+        unlock_stroke_plugin_layer();
         return false;
     }
     if (straight)
@@ -254,7 +232,7 @@ void brush_tool_track_until_release()
     g.stroke_started = false;
     stroke_end();
     tablet_reset();
-    unlock_plugin_layer();
+    unlock_stroke_plugin_layer();
 }
 
 void brush_tool_release_marker(OktEventRecord*)
@@ -279,4 +257,32 @@ void erase_stroke_marker()
     }
     g.line.marker_shown = false;
     g.line.anchor_set = false;
+}
+
+bool layer_needs_commit(const FloaterRecord* layer)
+{
+    return layer != nullptr && (layer->type == kFloaterShape || layer->type == kFloaterText ||
+                                (layer->type == kFloaterImage && layer->transform_data != nullptr));
+}
+
+bool plugin_layer_brush_down(OktEventRecord* event, FloaterRecord* layer, bool* taken)
+{
+    uint8_t lock = 0, source_layer = 0;
+    *taken = false;
+    if (!plugin_floater_brush_down(event, &lock, &source_layer, layer))
+        return false;
+    if (lock != 0) {
+        lock_plugin_floater(layer);
+        g_stroke_locked_layer = layer;
+        *taken = true;
+    }
+    return true;
+}
+
+void unlock_stroke_plugin_layer()
+{
+    if (g_stroke_locked_layer == nullptr)
+        return;
+    unlock_plugin_floater(g_stroke_locked_layer);
+    g_stroke_locked_layer = nullptr;
 }

@@ -28,6 +28,19 @@ extern uint8_t stroke_playback_mode;
 // Armed: the next stroke fills recorded_stroke.
 extern uint8_t record_next_stroke_pending;
 
+// ---- The stroke's target, for the click and for a played stroke
+
+// Shapes, text and an image layer holding a pending free transform are
+// painted only once they are image layers.
+bool layer_needs_commit(const FloaterRecord* layer);
+// The brush-down of plug-in layer `layer`: false when its plug-in refused the
+// stroke. When the plug-in takes the stroke, *taken is set and the layer stays
+// locked until unlock_stroke_plugin_layer; otherwise the caller paints the
+// layer as an image layer.
+bool plugin_layer_brush_down(OktEventRecord* event, FloaterRecord* layer, bool* taken);
+// Unlocks the layer a stroke's brush-down locked, if any.
+void unlock_stroke_plugin_layer();
+
 // ---- The brush tool in a document window
 
 // Starts a stroke, a replay or a straight-line point; true when the stroke

@@ -49,10 +49,6 @@ struct ToolState {
     FixedPoint constrain_anchor; // picture 16.16
     bool mouse_captured = false;
     StraightLine line;
-    // Set by the plug-in layer's brush-down for the stroke.
-    bool plugin_locked = false;
-    bool plugin_source_layer = false;
-    FloaterRecord* locked_floater = nullptr; // the layer locked, while plugin_locked
 };
 ToolState& tool_state();
 
@@ -74,10 +70,10 @@ DocumentRecord* use_front_port();
 FixedPoint port_global_offset();
 FixedPoint window_to_picture(const DocumentRecord& document, FixedPoint window);
 
-// Mouse capture and the plug-in layer lock, released on every way out.
+// Mouse capture, released on every way out (as is the plug-in layer lock,
+// unlock_stroke_plugin_layer).
 void capture_mouse();
 void release_mouse();
-void unlock_plugin_layer();
 
 // A damping slider at 1.0 or more would pin the pen to its first point.
 constexpr int32_t kDampingCeiling = 0xF800;

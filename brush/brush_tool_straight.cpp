@@ -142,7 +142,7 @@ bool straight_line_click(DocumentRecord* document, const OktEventRecord* event)
     draw_marker(at);
     line.marker_shown = true;
     line.anchor_set = true;
-    unlock_plugin_layer();
+    unlock_stroke_plugin_layer();
     return false;
 }
 
@@ -164,7 +164,7 @@ void straight_line_release(DocumentRecord* document)
     erase_rubber_band();
     g.line_drag = false;
     if (document == nullptr) {
-        unlock_plugin_layer();
+        unlock_stroke_plugin_layer();
         return;
     }
     const OktPoint end_window = line.anchor_set ? band_point(*document) : line.anchor_window;
@@ -182,7 +182,7 @@ void straight_line_release(DocumentRecord* document)
     line.anchor = end;
     line.anchor_window = end_window;
     line.anchor_set = true;
-    unlock_plugin_layer();
+    unlock_stroke_plugin_layer();
 }
 
 } // namespace brush_tool

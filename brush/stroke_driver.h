@@ -11,6 +11,7 @@
 
 #include "brush/stroke_state.h"
 #include "platform/okt_types.h"
+#include "toolkit/fixed_point.h"
 
 struct FloaterRecord;
 
@@ -39,6 +40,9 @@ bool setup_stroke_target();
 // The layer setup_stroke_target would choose, without its side effects; null
 // without a front document.
 FloaterRecord* find_stroke_target_layer();
+// The target's origin in picture coordinates, 16.16: (0, 0) for the canvas
+// or no target. Stroke points are kept relative to it.
+FixedPoint target_origin(const FloaterRecord* target);
 // Opens the stroke's undo step on the canvas or the target layer; its result
 // becomes stroke_undo_snapshot (a stroke whose record failed paints without undo).
 void prepare_stroke_undo(int16_t command_code);

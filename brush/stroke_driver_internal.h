@@ -57,8 +57,6 @@ bool channel_is_mask(const ChannelNode* channel);
 
 // ---- Coordinates
 
-// The target's origin in picture coordinates, 16.16: (0, 0) for the canvas.
-FixedPoint target_origin(const FloaterRecord* target);
 // A point in picture coordinates moved to the stroke's target.
 StrokePoint to_target_point(const StrokePoint& point);
 

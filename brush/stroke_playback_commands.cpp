@@ -89,19 +89,11 @@ void show_busy_cursor()
 // The layer the automatic playback paints, made paintable; false stops it.
 bool prepare_playback_layer(FloaterRecord* layer, bool from_script)
 {
-    ToolState& g = tool_state();
     if (layer->type == kFloaterGroup)
         return false;
     if (layer->type == kFloaterPlugin) {
-        uint8_t lock = 0, source_layer = 0;
-        if (!plugin_floater_brush_down(nullptr, &lock, &source_layer, layer))
-            return false;
-        if (lock) {
-            lock_plugin_floater(layer);
-            g.plugin_locked = true;
-            g.locked_floater = layer;
-        }
-        return true;
+        bool taken = false;
+        return plugin_layer_brush_down(nullptr, layer, &taken);
     }
     if (layer->type == kFloaterImage)
         return true;
@@ -247,7 +239,7 @@ void auto_playback_run(bool from_script, int32_t count)
     const int32_t done =
         auto_playback_worker(document, target, document->selection_rect, &changed, from_script, count);
     record_auto_playback(done);
-    unlock_plugin_layer();
+    unlock_stroke_plugin_layer();
     picture_invalidate_rect(document, changed);
     const uint8_t yes = 1;
     set_picture_changed(&document->changed, &yes);

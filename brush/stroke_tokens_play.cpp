@@ -8,11 +8,11 @@
 #include <limits>
 
 #include "brush/brush_state.h"
+#include "brush/brush_tool.h"
 #include "brush/brushtool_services.h"
 #include "brush/paint_procs.h"
 #include "brush/stroke_driver.h"
 #include "brush/stroke_tokens_internal.h"
-#include "brush/stroketokens_services.h"
 #include "platform/okt_debug.h"
 #include "platform/okt_time.h"
 #include "raster/mosaic_services.h"
@@ -33,9 +33,6 @@ constexpr int16_t kPluginBrushMaskMessage = 588;
 constexpr int16_t kStrokeUndoCommand = 1;
 
 StrokePlaybackCalls g_playback_calls{stroke_start, stroke_add_point, stroke_end};
-
-// The plug-in floater that took the stroke and is locked until its end.
-bool g_plugin_floater_locked = false;
 
 int32_t add_saturated(int32_t value, int64_t delta)
 {
@@ -66,8 +63,9 @@ PointOutcome play_point(ScriptPlayer& player, StrokePoint point)
     // Points are stored relative to the painted floater; the driver takes
     // picture coordinates.
     if (stroke_target_layer != nullptr && stroke_target_layer != stroke_document) {
-        point.x = add_saturated(point.x, int64_t(target_origin_x(stroke_target_layer)) * 0x10000);
-        point.y = add_saturated(point.y, int64_t(target_origin_y(stroke_target_layer)) * 0x10000);
+        const FixedPoint origin = target_origin(stroke_target_layer);
+        point.x = add_saturated(point.x, origin.x);
+        point.y = add_saturated(point.y, origin.y);
     }
     if (!player.stroke_pending) {
         g_playback_calls.add(point);
@@ -108,16 +106,6 @@ bool image_layer(const FloaterRecord* layer)
     return layer != nullptr && layer->type == kFloaterImage;
 }
 
-// Shapes, text and a layer with a pending transform are painted as pixels:
-// they become an image layer first.
-bool needs_commit(const FloaterRecord* layer)
-{
-    if (layer == nullptr)
-        return false;
-    return layer->type == kFloaterShape || layer->type == kFloaterText ||
-           (layer->type == kFloaterImage && layer->transform_data != nullptr);
-}
-
 // Commits the target; a stroke whose target is still no image layer is read
 // but not painted.
 void commit_target(ScriptPlayer& player, FloaterRecord* target)
@@ -131,16 +119,11 @@ void commit_target(ScriptPlayer& player, FloaterRecord* target)
 // ends) or is painted as an image layer. False when it refused the stroke.
 bool prepare_plugin_floater(ScriptPlayer& player, FloaterRecord* target)
 {
-    uint8_t lock = 0;
-    uint8_t source_layer = 0;
-    if (!plugin_floater_brush_down(nullptr, &lock, &source_layer, target))
+    bool taken = false;
+    if (!plugin_layer_brush_down(nullptr, target, &taken))
         return false;
-    if (lock != 0) {
-        lock_plugin_floater(target);
-        g_plugin_floater_locked = true;
-        return true;
-    }
-    commit_target(player, target);
+    if (!taken)
+        commit_target(player, target);
     return true;
 }
 
@@ -236,7 +219,7 @@ bool play_stroke_start(ScriptPlayer* player)
         alert_message(kNoTargetMessage);
         return false;
     }
-    if (FloaterRecord* target = find_stroke_target_layer(); needs_commit(target))
+    if (FloaterRecord* target = find_stroke_target_layer(); layer_needs_commit(target))
         commit_target(*player, target);
     select_paint_procs();
     FloaterRecord* target = find_stroke_target_layer();
@@ -255,8 +238,5 @@ void finish_stroke_record(ScriptPlayer* player)
     player->in_stroke = 0;
     if (started)
         g_playback_calls.end();
-    if (g_plugin_floater_locked) {
-        unlock_plugin_floater(find_stroke_target_layer());
-        g_plugin_floater_locked = false;
-    }
+    unlock_stroke_plugin_layer();
 }
