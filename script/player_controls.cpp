@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "brush/stroke_tokens.h"
 #include "script/playback_services.h"
 #include "script/player.h"
 #include "script/recording.h"
@@ -146,7 +147,7 @@ void stop_command(bool on)
     PlaybackState& state = playback_state();
     if (!(state.playing || state.paused))
         return;
-    finish_open_stroke();
+    finish_stroke_record(playback_state().current_player);
     player_close(true);
     clear_record_play_state();
 }

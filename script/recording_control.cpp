@@ -2,6 +2,7 @@
 // recording; the Record command and the recording half of Stop.
 #include "script/recording_control.h"
 
+#include "brush/stroke_tokens.h"
 #include "platform/okt_dialogs.h"
 #include "platform/okt_menus.h"
 #include "platform/okt_resources.h"
@@ -105,7 +106,7 @@ bool stop_recording_command()
     UserRecording& user = user_recording();
     if (!user.recording)
         return false;
-    finish_open_stroke();
+    finish_stroke_record(playback_state().current_player);
     Session* session = user.session;
     user = UserRecording{};
     stop_recording(session);
@@ -123,7 +124,7 @@ void close_user_recording_and_playback()
         return;
     const PlaybackState& state = playback_state();
     if (state.playing || state.paused) {
-        finish_open_stroke();
+        finish_stroke_record(playback_state().current_player);
         player_close(true);
         clear_record_play_state();
     }

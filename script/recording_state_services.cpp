@@ -3,10 +3,8 @@
 #include "script/recording_state_services.h"
 
 #include "brush/brush_params.h"
-#include "brush/stroke_tokens.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
-#include "script/player.h"
 
 #include <cstring>
 
@@ -40,11 +38,6 @@ void record_wind_direction_to(Session* session)
         record_wind_direction();
     else
         session_put_wind_direction(session);
-}
-
-void finish_open_stroke()
-{
-    finish_stroke_record(playback_state().current_player);
 }
 
 namespace {

@@ -43,10 +43,6 @@ bool pick_up_underlying_color();
 // The wind direction (token 320, real: the brush parameters' writers).
 void record_wind_direction_to(Session* session);
 
-// Finishes a stroke still open in the current player (finish_stroke_record
-// of the brush engine's stroke playback).
-void finish_open_stroke();
-
 // The text of the script menu's first item ("Record" or "Stop"), which the
 // script menu shows once it exists.
 void set_script_menu_first_item(const uint8_t* text);

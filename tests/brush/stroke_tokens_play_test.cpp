@@ -14,7 +14,6 @@
 #include "platform/okt_time.h"
 #include "raster/picture.h"
 #include "script/enable_rule_services.h"
-#include "script/recording_state_services.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
 #include "shell/input_services.h"
@@ -245,13 +244,11 @@ TEST_F(StrokePlayback, StrokeEndEndsOnlyAStrokeAPointStarted)
     EXPECT_EQ(run(kEnd, kScriptOpExecute, nullptr), std::vector<bool>{true});
 }
 
-TEST_F(StrokePlayback, StoppingAScriptFinishesTheStrokeOpenInTheCurrentPlayer)
+TEST_F(StrokePlayback, FinishingTheRecordEndsTheStrokeOpenInThePlayer)
 {
     ScriptPlayer player;
     player.in_stroke = 1;
-    playback_state().current_player = &player;
-    finish_open_stroke();
-    playback_state().current_player = nullptr;
+    finish_stroke_record(&player);
     EXPECT_EQ(calls(), "e");
     EXPECT_EQ(player.in_stroke, 0);
 }
