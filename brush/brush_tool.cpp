@@ -46,9 +46,12 @@ FixedPoint port_global_offset()
     return FixedPoint{int32_t(origin.h) * kFixedOne, int32_t(origin.v) * kFixedOne};
 }
 
-FixedPoint window_to_picture(const DocumentRecord& document, FixedPoint window)
+StrokePoint to_picture(const DocumentRecord& document, StrokePoint point)
 {
-    return picture_window_to_picture_fixed(document, window);
+    const FixedPoint at = picture_window_to_picture_fixed(document, FixedPoint{point.x, point.y});
+    point.x = at.x;
+    point.y = at.y;
+    return point;
 }
 
 void capture_mouse()
@@ -138,12 +141,9 @@ bool begin_stroke_drag(DocumentRecord* document, const OktEventRecord* event)
     g.ring.last_raw_y = first.y;
     g.ring.push(first);
     stroke_click_modifiers = event->modifiers;
-    StrokePoint start = first;
-    const FixedPoint at = window_to_picture(*document, FixedPoint{first.x, first.y});
-    start.x = at.x;
-    start.y = at.y;
+    const StrokePoint start = to_picture(*document, first);
     g.constrain = (event->modifiers & kConstrainMask) == kShiftOption;
-    g.constrain_anchor = at;
+    g.constrain_anchor = FixedPoint{start.x, start.y};
     if (!stroke_start(start)) {
         release_mouse();
         tablet_reset();
@@ -213,21 +213,12 @@ void brush_tool_track_until_release()
     if (!g.stroke_started)
         return; // no drag of this tool (a replay that Escape stopped ends here)
     // An aborted stroke takes no further point: the recording must not hold
-    // points that the painting never got.
-    // Escape during either feed ends the stroke from inside it.
+    // points that the painting never got. An Escape the driver finds while
+    // the rest is fed aborts it there, and the stroke is ended below.
     if (!stroke_state.aborted && document != nullptr) {
         brush_tool_track_mouse();
-        if (!g.stroke_started)
-            return;
-        if (!g.constrain) {
-            StrokePoint last = g.ring.back(0);
-            const FixedPoint at = window_to_picture(*document, FixedPoint{last.x, last.y});
-            last.x = at.x;
-            last.y = at.y;
-            stroke_add_point(last);
-            if (!g.stroke_started)
-                return;
-        }
+        if (!g.constrain && !stroke_state.aborted)
+            stroke_add_point(to_picture(*document, g.ring.back(0)));
     }
     g.stroke_started = false;
     stroke_end();
@@ -235,28 +226,19 @@ void brush_tool_track_until_release()
     unlock_stroke_plugin_layer();
 }
 
+bool brush_tool_cancel_stroke()
+{
+    if (brush_tracking == 0 || !tool_state().stroke_started)
+        return false;
+    stroke_state.aborted = true;
+    brush_tool_track_until_release();
+    return true;
+}
+
 void brush_tool_release_marker(OktEventRecord*)
 {
     erase_stroke_marker();
     brush_tool_track_until_release();
-}
-
-void erase_stroke_marker()
-{
-    ToolState& g = tool_state();
-    if (g.line.band_shown) {
-        use_front_port();
-        erase_rubber_band();
-    }
-    if (g.line.marker_shown && front_document_window() != nullptr) {
-        use_front_port();
-        const OktPoint at = g.line.anchor_window;
-        // The cross reaches 6 pixels each way; the pen hangs one more below and right.
-        const OktRect area{int16_t(at.v - 6), int16_t(at.h - 6), int16_t(at.v + 8), int16_t(at.h + 8)};
-        OktInvalRect(&area);
-    }
-    g.line.marker_shown = false;
-    g.line.anchor_set = false;
 }
 
 bool layer_needs_commit(const FloaterRecord* layer)

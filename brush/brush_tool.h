@@ -5,8 +5,10 @@
 //
 // The document window calls in: a mouse-down with the brush tool calls
 // brush_tool_click, its idle callback brush_tool_track_mouse while
-// brush_tracking is set, its mouse-up brush_tool_track_until_release. The
-// stroke driver ends the tracking the same way when Escape aborts a stroke.
+// brush_tracking is set, its mouse-up brush_tool_track_until_release. An
+// Escape ends the tracking the same way: the one the event loop takes during
+// the drag through brush_tool_cancel_stroke, one the stroke driver finds in
+// the event queue while it places dabs through its abort.
 // The mouse capture taken at the click and a shown rubber band are released
 // on every way out of a drag.
 #pragma once
@@ -53,6 +55,11 @@ void brush_tool_track_mouse();
 // Feeds the rest, adds the last point and ends the stroke; nothing when no
 // drag is in progress.
 void brush_tool_track_until_release();
+// Escape or command-period during a drag (the event loop's key route hands
+// them here): the stroke takes no further point and ends as at the release.
+// False, doing nothing, when no stroke is being painted (a straight-line
+// drag paints only at its release).
+bool brush_tool_cancel_stroke();
 // Erases the straight-line marker, then brush_tool_track_until_release.
 void brush_tool_release_marker(OktEventRecord* event);
 // Invalidates the straight-line marker's area and forgets the anchor.

@@ -52,9 +52,6 @@ struct ToolState {
 };
 ToolState& tool_state();
 
-// Token 71's payload: x, y (32-bit 16.16) and the centred flag (16-bit).
-constexpr int32_t kPlaybackAtPayload = 10;
-
 // Messages of string list 1 the tool shows.
 constexpr int16_t kPluginBrushChannelMessage = 588; // a plug-in brush in a channel
 constexpr int16_t kCannotPaintMessage = 606;        // no target for the stroke
@@ -68,7 +65,8 @@ constexpr uint16_t kConstrainMask = 0x0B00; // command, shift, option
 DocumentRecord* use_front_port();
 // The offset of the current port's local origin on the screen, 16.16.
 FixedPoint port_global_offset();
-FixedPoint window_to_picture(const DocumentRecord& document, FixedPoint window);
+// A stroke point of the drag (window-local) in picture coordinates.
+StrokePoint to_picture(const DocumentRecord& document, StrokePoint point);
 
 // Mouse capture, released on every way out (as is the plug-in layer lock,
 // unlock_stroke_plugin_layer).

@@ -12,10 +12,12 @@
 #include "platform/okt_input.h"
 #include "platform/okt_pen.h"
 #include "platform/okt_quickdraw.h"
+#include "platform/okt_windows.h"
 #include "raster/picture.h"
 #include "raster/view_mapping.h"
 #include "script/enable_rule_services.h"
 #include "shell/alerts.h"
+#include "shell/front_document.h"
 #include "toolkit/circular_list.h"
 #include "toolkit/fixed_math.h"
 
@@ -79,6 +81,24 @@ OktPoint band_point(const DocumentRecord& document)
     return mouse;
 }
 
+// Takes the marker (and a shown rubber band) off the window; the anchor stays.
+void erase_marker()
+{
+    StraightLine& line = tool_state().line;
+    if (line.band_shown) {
+        use_front_port();
+        erase_rubber_band();
+    }
+    if (line.marker_shown && front_document_window() != nullptr) {
+        use_front_port();
+        const OktPoint at = line.anchor_window;
+        // The cross reaches 6 pixels each way; the pen hangs one more below and right.
+        const OktRect area{int16_t(at.v - 6), int16_t(at.h - 6), int16_t(at.v + 8), int16_t(at.h + 8)};
+        OktInvalRect(&area);
+    }
+    line.marker_shown = false;
+}
+
 StrokePoint straight_point(FixedPoint at, int32_t time)
 {
     StrokePoint p;
@@ -90,6 +110,12 @@ StrokePoint straight_point(FixedPoint at, int32_t time)
 }
 
 } // namespace
+
+void erase_stroke_marker()
+{
+    erase_marker();
+    tool_state().line.anchor_set = false;
+}
 
 OktPoint constrain_to_eight_directions(OktPoint anchor, OktPoint point)
 {
@@ -123,10 +149,8 @@ bool straight_line_click(DocumentRecord* document, const OktEventRecord* event)
     ToolState& g = tool_state();
     StraightLine& line = g.line;
     if (line.anchor_set) {
-        erase_stroke_marker();
-        // The anchor stays: only its marker went. The view may have moved
-        // since it was set.
-        line.anchor_set = true;
+        erase_marker();
+        // The view may have moved since the anchor was set.
         line.anchor_window = picture_fixed_to_window_point(*document, line.anchor);
         capture_mouse();
         g.line_drag = true;

@@ -7,10 +7,7 @@
 #include "brush/stroke_driver.h"
 #include "brush/tablet_adapter.h"
 #include "brush/variant_record.h"
-#include "platform/okt_events.h"
 #include "platform/okt_fixmath.h"
-#include "platform/okt_input.h"
-#include "shell/front_view_state.h"
 #include "toolkit/curve_segments.h"
 #include "toolkit/fixed_math.h"
 
@@ -67,43 +64,19 @@ namespace {
 
 using namespace brush_tool;
 
-bool key_held(const uint8_t (&keys)[16], uint8_t code)
-{
-    return ((keys[code / 8] >> (code % 8)) & 1) != 0;
-}
-
-// The event loop takes key-downs off the queue while a drag runs (it only
-// beeps), so the stroke's own check for Escape or command-period would never
-// see one: a cancel key held now is put back in the queue for it, once.
-void requeue_held_cancel_key()
-{
-    if (stroke_cancel_key_queued())
-        return;
-    uint8_t keys[16];
-    OktGetKeys(keys);
-    const bool command = key_held(keys, kOktKeyCommand) || key_held(keys, kOktKeyRightCommand);
-    const bool escape = key_held(keys, kOktKeyEscape);
-    if (!escape && !(command && key_held(keys, kOktKeyPeriod)))
-        return;
-    OktEventQueueElement* element = nullptr;
-    if (OktPPostEvent(kOktKeyDown, escape ? uint32_t(kOktCharEscape) : uint32_t('.'), &element) == 0 &&
-        element != nullptr)
-        element->modifiers = escape ? 0 : kOktCmdKey;
-}
-
 // A window point of the drag as a stroke point in picture coordinates,
-// constrained when the stroke is; false when the stroke has ended meanwhile
-// (Escape ends it from inside the feed).
-bool feed(const DocumentRecord& document, StrokePoint point)
+// constrained when the stroke is; false once the stroke was aborted (an
+// Escape the driver found in the event queue ends it from inside the feed).
+bool feed(const DocumentRecord& document, const StrokePoint& point)
 {
-    requeue_held_cancel_key();
-    FixedPoint at = window_to_picture(document, FixedPoint{point.x, point.y});
-    if (tool_state().constrain)
-        at = constrain_point(at);
-    point.x = at.x;
-    point.y = at.y;
-    stroke_add_point(point);
-    return tool_state().stroke_started;
+    StrokePoint at = to_picture(document, point);
+    if (tool_state().constrain) {
+        const FixedPoint on_line = constrain_point(FixedPoint{at.x, at.y});
+        at.x = on_line.x;
+        at.y = on_line.y;
+    }
+    stroke_add_point(at);
+    return !stroke_state.aborted;
 }
 
 // The next sample, moved to window-local coordinates; false when none.
@@ -190,13 +163,16 @@ void brush_tool_track_mouse()
         const StrokePoint previous = g.ring.back(0);
         StrokePoint& stored = g.ring.push(sample);
         apply_damping(stored, previous, damping_factor());
-        // The first constrained sample fixes the line's direction.
-        if (g.constrain)
-            (void)constrain_point(window_to_picture(*document, FixedPoint{stored.x, stored.y}));
         if (intermediates < 1) {
             if (!feed(*document, stored))
                 return;
             continue;
+        }
+        // The first constrained sample fixes the line's direction, before
+        // the smoothing feeds any point.
+        if (g.constrain && !g.constrain_angle_set) {
+            const StrokePoint at = to_picture(*document, stored);
+            (void)constrain_point(FixedPoint{at.x, at.y});
         }
         if (g.ring.count < kRingSize)
             continue;

@@ -4,17 +4,14 @@
 
 #include "brush/brush_tracking_internal.h"
 #include "brush/tablet_adapter.h"
-#include "platform/okt_memory.h"
 #include "shell/app_startup.h"
 #include "shell/dialog_files.h"
 #include "shell/settings_resources.h"
 #include "toolkit/be_io.h"
 #include "toolkit/fixed_math.h"
-#include "toolkit/system_services.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 // The stored field order (outside the unnamed namespace, where wire_size finds it).
@@ -42,41 +39,19 @@ bool tracking_within_ranges(const BrushTracking& t)
     return true;
 }
 
-// Writes `tracking` as 'BTST' 0 of the preferences file. The new resource is
-// added and written before the old one is removed, so that whatever fails
-// the file keeps one whole record.
-bool store_brush_tracking(const BrushTracking& tracking)
+// Writes `tracking` as 'BTST' 0 of the preferences file and flushes the
+// file's volume. Nothing without a preferences file.
+void store_brush_tracking(const BrushTracking& tracking)
 {
     if (prefs_file_refnum <= 0)
-        return false;
-    PrefsFileCurrent prefs_file;
-    OktHandle old = OktGet1Resource(kBrushTrackingType, kBrushTrackingId);
-    OktHandle h = OktNewHandle(kBrushTrackingBytes);
-    if (h == nullptr)
-        return false;
+        return;
     uint8_t bytes[kBrushTrackingBytes];
     encode_brush_tracking(tracking, bytes);
-    std::memcpy(*h, bytes, sizeof bytes);
-    const uint8_t no_name[1] = {0};
-    OktAddResource(h, kBrushTrackingType, kBrushTrackingId, no_name);
-    if (OktResError() != kOktNoErr) {
-        OktDisposeHandle(h);
-        return false;
+    {
+        PrefsFileCurrent prefs_file;
+        (void)put_settings_resource(kBrushTrackingType, kBrushTrackingId, bytes, kBrushTrackingBytes);
     }
-    OktWriteResource(h);
-    if (OktResError() != kOktNoErr) {
-        OktRemoveResource(h);
-        OktDisposeHandle(h);
-        return false;
-    }
-    if (old != nullptr)
-        remove_and_dispose_resource(old);
-    OktDetachResource(h);
-    OktDisposeHandle(h);
-    OktUpdateResFile(prefs_file_refnum);
-    const bool updated = OktResError() == kOktNoErr;
     (void)flush_volume(0); // the program folder's volume holds the preferences file
-    return updated;
 }
 
 int32_t tracking_clamp_i32(int64_t v)
@@ -94,18 +69,15 @@ int32_t tracking_speed(int32_t length, int32_t dt)
 }
 
 // ln 0.5 / ln(mean / maximum) as 16.16 rounded to nearest, held within the
-// power slider's range. The ratio is below 1 here; one that rounds to 1
-// means an exponent beyond any slider.
+// power slider's range. The mean lies strictly between 0 and the maximum
+// here; a ratio that rounds to 1 means an exponent beyond any slider.
 int32_t tracking_fitted_power(double mean, double maximum)
 {
     const double ratio = mean / maximum;
-    double power = 0;
     if (ratio >= 1.0)
-        power = std::numeric_limits<double>::infinity();
-    else if (ratio > 0)
-        power = std::log(0.5) / std::log(ratio);
-    const double lo = kPowerRange.minimum, hi = kPowerRange.maximum;
-    return int32_t(std::lround(std::clamp(power * 65536.0, lo, hi)));
+        return kPowerRange.maximum;
+    const double power = std::log(0.5) / std::log(ratio) * 65536.0;
+    return int32_t(std::lround(std::clamp(power, double(kPowerRange.minimum), double(kPowerRange.maximum))));
 }
 
 void fit_tracking_pair(double sum, int32_t count, int32_t maximum, const BrushTrackingRange& scale_range,
@@ -132,7 +104,7 @@ void set_brush_tracking(const BrushTracking* record)
         return;
     g_brush_tracking = *record;
     build_pressure_curve(true);
-    (void)store_brush_tracking(g_brush_tracking);
+    store_brush_tracking(g_brush_tracking);
 }
 
 void load_brush_tracking()
@@ -141,12 +113,11 @@ void load_brush_tracking()
     if (prefs_file_refnum > 0) {
         PrefsFileCurrent prefs_file;
         if (OktHandle h = OktGet1Resource(kBrushTrackingType, kBrushTrackingId)) {
-            if (*h != nullptr) {
-                const std::span<const uint8_t> stored(reinterpret_cast<const uint8_t*>(*h),
-                                                      size_t(std::max<int32_t>(OktSizeResource(h), 0)));
-                if (!decode_brush_tracking(stored, &loaded))
-                    loaded = BrushTracking{};
-            }
+            // A damaged record leaves the defaults.
+            if (*h != nullptr)
+                (void)decode_brush_tracking(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(*h),
+                                                                     size_t(std::max(OktSizeResource(h), 0))),
+                                            &loaded);
             OktReleaseResource(h);
         }
     }
@@ -221,14 +192,6 @@ BrushTracking fit_brush_tracking(const ScribbleMeasure& m, const BrushTracking& 
     fit_tracking_pair(m.pressure_sum, m.count, m.max_pressure, kPressureScaleRange, fitted.pressure_scale,
                       fitted.pressure_power);
     return fitted;
-}
-
-BrushTracking fit_brush_tracking(std::span<const ScribbleSample> samples, const BrushTracking& current)
-{
-    ScribbleMeasure m;
-    for (const ScribbleSample& s : samples)
-        (void)scribble_add_sample(m, s, nullptr);
-    return fit_brush_tracking(m, current);
 }
 
 uint8_t scribble_dot_hue(int32_t speed)

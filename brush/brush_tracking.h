@@ -21,10 +21,9 @@ struct BrushTracking {
 
 // Copies the current values; nothing for a null record.
 void get_brush_tracking(BrushTracking* record);
-// Makes the values current, rebuilds the pressure curve and saves 'BTST' 0;
-// nothing for a null record. The new resource is written before the old one
-// goes, so a failed write leaves the stored values as they were; without
-// memory for it the values are current but not stored.
+// Makes the values current, rebuilds the pressure curve and saves 'BTST' 0
+// (replacing the stored one); nothing for a null record. Without memory or
+// a preferences file the values are current but not stored.
 void set_brush_tracking(const BrushTracking* record);
 // Reads 'BTST' 0 from the preferences file, or sets the defaults (start-up).
 // A resource that is not exactly 16 bytes, or holds a value outside its
@@ -93,8 +92,6 @@ bool scribble_add_sample(ScribbleMeasure& measure, const ScribbleSample& sample,
 // sets the scale to the maximum and the power to ln 0.5 / ln(mean / maximum),
 // each held within its slider's range; otherwise that pair stays.
 BrushTracking fit_brush_tracking(const ScribbleMeasure& measure, const BrushTracking& current);
-// The same over a whole list of samples.
-BrushTracking fit_brush_tracking(std::span<const ScribbleSample> samples, const BrushTracking& current);
 // The hue byte of a scribble dot: speed / 75.0 of the hue circle, 0 where
 // that reaches the full turn.
 uint8_t scribble_dot_hue(int32_t speed);
@@ -113,11 +110,7 @@ enum : int16_t {
     kTrackingItemPadFrame = 12,
 };
 constexpr int16_t kBrushTrackingDialog = 20;
-constexpr int16_t kPreferencesPagesMenu = 183;
 constexpr int16_t kBrushTrackingPage = 2;
-// The page results that end the whole preferences dialog.
-constexpr int16_t kPreferencesConfirmed = 10;
-constexpr int16_t kPreferencesCancelled = 11;
 
 // Page 2 of the preferences: edits the record in place. 10 when the user
 // confirms, 11 when the user cancels (or the dialog cannot be opened, or the

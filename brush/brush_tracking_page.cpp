@@ -55,11 +55,11 @@ struct TrackingPage {
 // The page while it runs, for its item procedure.
 TrackingPage* g_tracking_page = nullptr;
 
-DialogSlider* tracking_slider_of(int16_t item)
+DialogSlider* tracking_slider_of(const TrackingPage& page, int16_t item)
 {
-    if (g_tracking_page == nullptr || item < kTrackingItemFirstSlider || item > kTrackingItemLastSlider)
+    if (item < kTrackingItemFirstSlider || item > kTrackingItemLastSlider)
         return nullptr;
-    return g_tracking_page->sliders[item - kTrackingItemFirstSlider];
+    return page.sliders[item - kTrackingItemFirstSlider];
 }
 
 // A slider over item `item`: after the widest label, leaving room for the
@@ -114,27 +114,14 @@ void close_tracking_items(TrackingPage& page)
     dialog_dispose_popups(page.dialog);
 }
 
-// The pen's global 16.16 position in the dialog's coordinates.
-void to_dialog_coordinates(OktDialogRecord* dialog, int32_t& x, int32_t& y)
-{
-    OktPoint origin{0, 0};
-    OktPort* saved = nullptr;
-    OktGetPort(&saved);
-    OktSetPort(OktGetDialogPort(dialog));
-    OktLocalToGlobal(&origin);
-    OktSetPort(saved);
-    x -= int32_t(origin.h) * kFixedOne;
-    y -= int32_t(origin.v) * kFixedOne;
-}
-
 int16_t fixed_to_pixel(int32_t v)
 {
     return int16_t(std::clamp<int32_t>((v + 0x8000) >> 16, -32768, 32767));
 }
 
-// A dot of the scribble, its hue the speed and its size the pressure,
-// clipped to the pad.
-void draw_scribble_dot(const OktRect& pad, OktRegion* pad_region, const ScribbleSample& s, int32_t speed)
+// A dot of the scribble, its hue the speed and its size the pressure; the
+// caller clips to the pad.
+void draw_scribble_dot(const OktRect& pad, const ScribbleSample& s, int32_t speed)
 {
     const OktPoint at{fixed_to_pixel(s.y), fixed_to_pixel(s.x)};
     if (!OktPtInRect(at, &pad))
@@ -143,48 +130,52 @@ void draw_scribble_dot(const OktRect& pad, OktRegion* pad_region, const Scribble
     set_fore_color_rgb(hls_to_rgb(hls) & 0x00FFFFFF);
     const int16_t r = fixed_to_pixel(int32_t(std::min<int64_t>(int64_t(s.pressure) * 5, INT32_MAX)));
     const OktRect oval{int16_t(at.v - r), int16_t(at.h - r), int16_t(at.v + r + 1), int16_t(at.h + r + 1)};
-    OktRegion* saved_clip = OktNewRgn();
-    if (saved_clip != nullptr)
-        OktGetClip(saved_clip);
-    if (pad_region != nullptr)
-        OktSetClip(pad_region);
     OktPaintOval(&oval);
-    if (saved_clip != nullptr) {
-        OktSetClip(saved_clip);
-        OktDisposeRgn(saved_clip);
-    }
 }
 
-// Samples the pen until it lifts. The pressure curve is linear meanwhile,
-// so that the raw pressure is what gets measured.
+// Samples the pen until it lifts, drawing its dots clipped to the pad. The
+// pressure curve is linear meanwhile, so that the raw pressure is what gets
+// measured.
 ScribbleMeasure measure_scribble(TrackingPage& page)
 {
     const OktRect& pad = page.items[kTrackingItemPad];
     ScribbleMeasure measure;
-    OktRegion* pad_region = OktNewRgn();
-    if (pad_region != nullptr)
-        OktRectRgn(pad_region, &pad);
     OktEventRecord packet;
     OktStampEvent(kOktMouseDown, 0, &packet);
     OktGetMouse(&packet.where); // the adapter takes the event's point as local
     tablet_read_packet(&packet);
     OktEraseRect(&pad);
     OktFrameRect(&pad);
+    // The pen reports global positions; the dialog does not move meanwhile.
+    const OktPoint to_local = OktGlobalToLocalIn(OktGetDialogPort(page.dialog), OktPoint{0, 0});
+    OktRegion* saved_clip = OktNewRgn();
+    OktRegion* pad_region = OktNewRgn();
+    if (saved_clip != nullptr && pad_region != nullptr) {
+        OktGetClip(saved_clip);
+        OktRectRgn(pad_region, &pad);
+        OktSetClip(pad_region);
+    }
     while (tablet_data_present()) {
         ScribbleSample s;
         int32_t tilt = 0, bearing = 0, wheel = 0;
         if (!tablet_get_pen_state(&s.x, &s.y, &s.pressure, &s.time, &tilt, &bearing, &wheel)) {
-            // No sample pending: a pen that is no longer down has nothing more to send.
-            if (!OktStillDown())
+            // No sample pending: a pen that is no longer down has nothing
+            // more to send; one held still is waited for a tick rather than
+            // spun on (an idle hook that says stop ends the scribble).
+            if (!OktStillDown() || !OktWaitForInput(1))
                 break;
             continue;
         }
-        to_dialog_coordinates(page.dialog, s.x, s.y);
+        s.x += int32_t(to_local.h) * kFixedOne;
+        s.y += int32_t(to_local.v) * kFixedOne;
         int32_t speed = 0;
         if (scribble_add_sample(measure, s, &speed))
-            draw_scribble_dot(pad, pad_region, s, speed);
+            draw_scribble_dot(pad, s, speed);
     }
+    if (saved_clip != nullptr && pad_region != nullptr)
+        OktSetClip(saved_clip);
     OktDisposeRgn(pad_region);
+    OktDisposeRgn(saved_clip);
     return measure;
 }
 
@@ -224,7 +215,7 @@ int16_t handle_page_item(TrackingPage& page, int16_t item, const OktEventRecord&
     default:
         break;
     }
-    if (DialogSlider* slider = tracking_slider_of(item)) {
+    if (DialogSlider* slider = tracking_slider_of(page, item)) {
         if (slider_hit(OktGlobalToLocalIn(page.dialog, event.where), slider))
             slider_track_click(slider, &event);
     }
@@ -290,7 +281,7 @@ void brush_tracking_draw_item(OktDialogRecord* dialog, int16_t item)
 {
     if (g_tracking_page == nullptr || dialog != g_tracking_page->dialog)
         return;
-    if (DialogSlider* slider = tracking_slider_of(item)) {
+    if (DialogSlider* slider = tracking_slider_of(*g_tracking_page, item)) {
         slider_draw(slider, nullptr, slider->position);
         return;
     }

@@ -25,28 +25,6 @@ DabReplayState dab_replay;
 namespace {
 
 int32_t g_dabs_without_procedure = 0;
-// The stroke's pick-up colour, moved on by each dab's bleed.
-uint32_t g_bleed_color = 0;
-
-// Saves the paint colours and the primary slot's working forms and puts them
-// back however the dab ends, so colour variability never accumulates.
-class PaintColorGuard {
-  public:
-    PaintColorGuard() : primary_(primary_color), secondary_(secondary_color), slot_(primary_slot) {}
-    ~PaintColorGuard()
-    {
-        primary_color = primary_;
-        secondary_color = secondary_;
-        primary_slot = slot_;
-    }
-    PaintColorGuard(const PaintColorGuard&) = delete;
-    PaintColorGuard& operator=(const PaintColorGuard&) = delete;
-
-  private:
-    uint32_t primary_;
-    uint32_t secondary_;
-    ColorSlot slot_;
-};
 
 // round(e x (steps - 1)) clamped to 0 .. steps - 1; 0 with one step.
 int16_t step_for(int32_t e, int16_t steps)
@@ -88,27 +66,6 @@ const DabSet* choose_dab_set(int32_t size, int32_t angle, bool has_direction)
     return set;
 }
 
-// Applies the stroke's colour procedure to the paint colour and, unless the
-// colour was sampled from a clone source, brings it into the printable gamut
-// while printable colours only is on.
-void vary_paint_color(const DabContext* context, bool cloned)
-{
-    ColorProcedure procedure = stroke_state.color_procedure;
-    uint32_t color = primary_color;
-    if (procedure != nullptr && procedure(kColorProcIsActive, &color, context) != 0) {
-        if (procedure(kColorProcWorksOnHls, &color, context) != 0) {
-            uint32_t hls = color == primary_slot.rgb ? primary_slot.hls : rgb_to_hls(color);
-            if (procedure(kColorProcCompute, &hls, context) != 0)
-                color = hls_to_rgb(hls) & 0x00FFFFFF;
-        } else {
-            procedure(kColorProcCompute, &color, context);
-        }
-    }
-    if (!cloned && printable_colors_only())
-        color = make_color_printable(color);
-    set_paint_color(color);
-}
-
 struct SpanSink {
     OktRect rect;
     bool any = false;
@@ -131,8 +88,8 @@ void unite(OktRect* into, const OktRect& rect, bool* first)
 OktRect* g_caller_rect = nullptr;
 bool g_caller_rect_first = false;
 
-// Sends the reports of its lifetime to a caller's rectangle, with the stroke
-// marked as replaying, and puts both back however it ends.
+// Sends the reports of its lifetime to a caller's rectangle, with the dabs
+// marked as not the live stroke's, and puts both back however it ends.
 class CallerRectScope {
   public:
     explicit CallerRectScope(OktRect* rect) : replaying_(stroke_state.replaying)
@@ -160,27 +117,6 @@ void report_rect(const OktRect& rect, int16_t weight)
         return;
     }
     stroke_add_dirty_rect(rect, weight);
-}
-
-void lay_static_dab(const DabSet& set, const DabContext* context, const StrokePoint& point)
-{
-    const PickedDabMask picked = pick_dab_mask(point.x, point.y, set);
-    if (picked.mask == nullptr)
-        return;
-    const OktPoint position{int16_t(picked.y), int16_t(picked.x)};
-    const bool well_from_clone = clone_from_source_active();
-    if (well_from_clone)
-        clone_dab_span(position, picked.mask);
-    else
-        klwMixColorAtPoint(FixedPoint{point.x, point.y}, current_dab_size, g_bleed_color,
-                           fixed_of(current_variant.resat), context);
-    clone_dab_render(position, picked.mask);
-    deposit_dab_spans(picked.mask, position, 1);
-    if (well_from_clone)
-        clone_dab_mask(position, picked.mask);
-    else
-        g_bleed_color = klwUpdateBleedColor(g_bleed_color, context);
-    clone_dab_render_point(position, picked.mask);
 }
 
 void place_hose_item(FloaterRecord* target, FixedPoint point, const void* values)
@@ -240,12 +176,65 @@ void set_dab_amounts(int32_t grain, int32_t opacity, int32_t depth)
 {
     set_dab_grain(OktFixMul(grain, fixed_of(current_variant.grain)));
     set_dab_opacity(OktFixMul(opacity, fixed_of(current_variant.opacity)));
+    set_dab_depth(depth);
+}
+
+} // namespace
+
+FixedPoint replay_point_shift()
+{
+    if (!stroke_state.replaying || !dab_replay.at_position)
+        return FixedPoint{};
+    return dab_replay.position;
+}
+
+void vary_paint_color(ColorProcedure procedure, const DabContext* context, bool cloned)
+{
+    uint32_t color = primary_color;
+    if (procedure != nullptr && procedure(kColorProcIsActive, &color, context) != 0) {
+        if (procedure(kColorProcWorksOnHls, &color, context) != 0) {
+            uint32_t hls = color == primary_slot.rgb ? primary_slot.hls : rgb_to_hls(color);
+            if (procedure(kColorProcCompute, &hls, context) != 0)
+                color = hls_to_rgb(hls) & 0x00FFFFFF;
+        } else {
+            procedure(kColorProcCompute, &color, context);
+        }
+    }
+    if (!cloned && printable_colors_only())
+        color = make_color_printable(color);
+    set_paint_color(color);
+}
+
+void set_dab_depth(int32_t depth)
+{
     const int32_t impasto = OktFixMul(depth, fixed_of(current_variant.depth));
     dab_paint_record.impasto_depth = impasto;
     dab_paint_record.impasto_depth8 = uint16_t(impasto >> 8);
 }
 
-} // namespace
+void lay_static_dab(const DabSet& set, const DabContext* context, const StrokePoint& point,
+                    const StaticDabLaying& laying)
+{
+    const PickedDabMask picked = pick_dab_mask(point.x, point.y, set);
+    if (picked.mask == nullptr)
+        return;
+    const OktPoint position{int16_t(picked.y), int16_t(picked.x)};
+    const bool well_from_clone = clone_from_source_active();
+    if (well_from_clone)
+        clone_dab_span(position, picked.mask);
+    else
+        klwMixColorAtPoint(FixedPoint{point.x, point.y}, set.size, *laying.pickup_color,
+                           stroke_state.resaturation, context);
+    if (laying.clone_layer)
+        clone_dab_render(position, picked.mask);
+    deposit_dab_spans(picked.mask, position, laying.weight);
+    if (well_from_clone)
+        clone_dab_mask(position, picked.mask);
+    else
+        *laying.pickup_color = klwUpdateBleedColor(*laying.pickup_color, context);
+    if (laying.clone_layer)
+        clone_dab_render_point(position, picked.mask);
+}
 
 int32_t dab_expression(const DabExpressionAmount& amount, const DabContext* context)
 {
@@ -310,10 +299,9 @@ void deposit_dab_spans(const DabMask* mask, OktPoint position, int16_t weight)
 void deposit_dab(const DabContext* context)
 {
     StrokePoint point = context->point != nullptr ? *context->point : StrokePoint{};
-    if (dab_replay.active && dab_replay.playback_offset) {
-        point.x += dab_replay.offset.x;
-        point.y += dab_replay.offset.y;
-    }
+    const FixedPoint shift = replay_point_shift();
+    point.x += shift.x;
+    point.y += shift.y;
     DabContext dab = *context;
     dab.point = &point;
 
@@ -323,12 +311,13 @@ void deposit_dab(const DabContext* context)
     if (set == nullptr && !hose)
         return;
 
-    if (!dab_replay.active || dab_replay.playback_mode) {
+    const bool multi_pass = stroke_state.replaying && current_variant.stroke_type == kStrokeMulti;
+    if (!multi_pass) {
         if (current_variant.clone_sample != 0 && !klwSampleCloneColor(FixedPoint{point.x, point.y}))
             return;
         if (stroke_state.jitter_procedure != nullptr)
             stroke_state.jitter_procedure(&point, &dab);
-        vary_paint_color(&dab, current_variant.clone_sample != 0);
+        vary_paint_color(stroke_state.color_procedure, &dab, current_variant.clone_sample != 0);
     } else {
         point.x += OktFixMul(current_dab_size, dab_replay.pass_offset.x);
         point.y += OktFixMul(current_dab_size, dab_replay.pass_offset.y);
@@ -344,7 +333,7 @@ void deposit_dab(const DabContext* context)
     if (hose)
         lay_hose_dab(&dab, point);
     else
-        lay_static_dab(*set, &dab, point);
+        lay_static_dab(*set, &dab, point, StaticDabLaying{&stroke_state.pickup_color, 1, true});
 }
 
 void deposit_dab_with_values(FixedPoint where, OktRect* rect, int32_t size, int32_t angle, int32_t grain,
@@ -387,7 +376,7 @@ void deposit_dab_with_values(FixedPoint where, OktRect* rect, int32_t size, int3
         current_dab_size = continuous_size(size);
     if (variant.clone_sample != 0 && !klwSampleCloneColor(where))
         return;
-    vary_paint_color(&neutral, variant.clone_sample != 0);
+    vary_paint_color(stroke_state.color_procedure, &neutral, variant.clone_sample != 0);
     fill_paint_record_for_stroke();
     set_dab_grain(OktFixMul(grain, fixed_of(variant.grain)));
     set_dab_opacity(OktFixMul(opacity, fixed_of(variant.opacity)));

@@ -84,17 +84,18 @@ uint16_t hose_dab_angle(const DabContext* context);
 // `low`, to the right and bottom in `high` (h, v).
 void current_dab_extent(OktPoint* low, OktPoint* high);
 
-// Set while a recorded stroke is replayed (the recorded-stroke replay owns
-// them): a stroke played back, or a pass of a Multi stroke.
+// The values of the replay in progress (stroke_state.replaying is set while
+// it runs; the recorded-stroke replay owns them).
 struct DabReplayState {
-    bool active = false;          // a replay runs
-    bool playback_offset = false; // every dab point is shifted by `offset` (stroke playback mode)
-    FixedPoint offset;            // 16.16 shift of every dab point
-    FixedPoint pass_offset;       // per Multi pass, in units of the current dab size
-    uint32_t color = 0;           // the Multi pass's colour
-    bool playback_mode = false;   // not a Multi pass: colours are found as in a live stroke
+    bool at_position = false; // stroke playback mode: every dab and engine point moves by `position`
+    FixedPoint position;      // 16.16 target pixels
+    FixedPoint pass_offset;   // a Multi pass's shift, in units of the current dab size
+    uint32_t color = 0;       // a Multi pass's colour
 };
 extern DabReplayState dab_replay;
+// The shift of every dab and engine point: the replay position while a
+// replay runs in stroke playback mode, else (0, 0).
+FixedPoint replay_point_shift();
 
 // Dabs that found no dab procedure installed (nothing was painted): until
 // the paint-method selector exists, the slots are filled only by callers

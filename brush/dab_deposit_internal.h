@@ -1,12 +1,16 @@
-// brush/dab_deposit_internal.h: what the dab-deposit files share: the brush
-// expressions of the per-dab amounts and the colour-set pick.
+// brush/dab_deposit_internal.h: what the dab-deposit files and the rake's
+// tines share: the brush expressions of the per-dab amounts, the colour-set
+// pick, and the steps of laying a static dab.
 #pragma once
 #include <cmath>
 #include <cstdint>
 
+#include "brush/brush_state.h"
+#include "brush/stroke_state.h"
 #include "brush/variant_record.h"
+#include "color/current_colors.h"
 
-struct DabContext;
+struct DabSet;
 struct ColorSetEntries;
 
 // One per-dab amount: the variant's expression source, the behaviour bit
@@ -53,3 +57,49 @@ int32_t dab_expression(const DabExpressionAmount& amount, const DabContext* cont
 // The colour-set procedure's pick: entry (r x count) >> 16; false, the colour
 // unchanged, for a set without entries.
 bool pick_color_set_entry(const ColorSetEntries& set, int32_t r, uint32_t* color);
+
+// ---- Laying a static dab
+
+// Saves the paint colours and the primary slot's working forms and puts them
+// back however the scope ends, so colour variability never accumulates from
+// dab to dab.
+class PaintColorGuard {
+  public:
+    PaintColorGuard() : primary_(primary_color), secondary_(secondary_color), slot_(primary_slot) {}
+    ~PaintColorGuard()
+    {
+        primary_color = primary_;
+        secondary_color = secondary_;
+        primary_slot = slot_;
+    }
+    PaintColorGuard(const PaintColorGuard&) = delete;
+    PaintColorGuard& operator=(const PaintColorGuard&) = delete;
+
+  private:
+    uint32_t primary_;
+    uint32_t secondary_;
+    ColorSlot slot_;
+};
+
+// Makes the primary colour, through the colour procedure (when active, on
+// its HLS or RGB form), the paint colour; brought into the printable gamut
+// while printable colours only is on, unless it was sampled from a clone
+// source (`cloned`).
+void vary_paint_color(ColorProcedure procedure, const DabContext* context, bool cloned);
+// The dab's impasto depth: the depth expression x the variant's depth.
+void set_dab_depth(int32_t depth_expression);
+
+// What a static dab is laid with beside its set and point: the pick-up
+// colour its colour well mixes in (moved on by the dab's bleed), its refresh
+// weight (1, or the rake's tine count), and whether a clone layer takes part
+// (a stroke's own dabs; a rake tine's do not).
+struct StaticDabLaying {
+    uint32_t* pickup_color;
+    int16_t weight;
+    bool clone_layer;
+};
+// Picks the mask at the point, fills the colour well from the clone source
+// or mixes the pick-up colour in at the stroke's resaturation, and runs the
+// dab procedures over the dab's span.
+void lay_static_dab(const DabSet& set, const DabContext* context, const StrokePoint& point,
+                    const StaticDabLaying& laying);

@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <new>
-#include <utility>
 
 #include "brush/engine_helpers.h"
 #include "brush/spatter_brush_rows.h"
@@ -132,8 +131,6 @@ void projection_rows(const ProjectionPass& pass, const EngineTile& tile, const I
     }
 }
 
-bool g_projection_fuses_rows = true;
-
 void projection_tile_raster(const EngineTile& tile, const IntRect& area, void* data)
 {
     auto& pass = *static_cast<ProjectionPass*>(data);
@@ -141,7 +138,7 @@ void projection_tile_raster(const EngineTile& tile, const IntRect& area, void* d
     pass.area.y = pass.y - float(tile.top);
     // A flat colour into plain pixels with no canvas mask: coverage and blend
     // in one pass straight into the tile.
-    if (g_projection_fuses_rows && tile.mask_layer == nullptr && engine_tile_blends_plain(tile) &&
+    if (tile.mask_layer == nullptr && engine_tile_blends_plain(tile) &&
         !projection_source_varies(pass.source)) {
         pass.area.left = area.left;
         pass.area.top = area.top;
@@ -157,18 +154,20 @@ void projection_tile_raster(const EngineTile& tile, const IntRect& area, void* d
 
 bool projection_bounds(const ProjectionNozzle& nozzle, const SprayVector& axis, float cos_a, IntRect* rect)
 {
+    return projection_conic_bounds(projection_conic(projection_cone(nozzle.height, axis, cos_a)), nozzle.x,
+                                   nozzle.y, rect);
+}
+
+ProjectionRow projection_cone(float height, const SprayVector& axis, float cos_a)
+{
     ProjectionRow cone;
-    cone.rz = -nozzle.height;
+    cone.rz = -height;
     cone.axis[0] = axis.x;
     cone.axis[1] = axis.y;
     cone.axis[2] = axis.z;
     cone.cos_a = cos_a;
-    return projection_conic_bounds(projection_conic(cone), nozzle.x, nozzle.y, rect);
-}
-
-bool set_projection_fuses_rows(bool fuse)
-{
-    return std::exchange(g_projection_fuses_rows, fuse);
+    cone.inv_span = 1.0f / (1.0f - cos_a);
+    return cone;
 }
 
 CBrush* new_pure_airbrush(int16_t index, BrushEngineContext* engine_context)
@@ -250,13 +249,8 @@ IntRect CPureAirbrush::PaintProjection(FloaterRecord* target, const ProjectionNo
     pass.x = nozzle.x;
     pass.y = nozzle.y;
     ProjectionRow& cone = pass.area.cone;
-    cone.rz = -nozzle.height;
-    cone.axis[0] = axis.x;
-    cone.axis[1] = axis.y;
-    cone.axis[2] = axis.z;
-    cone.cos_a = cos_spread_;
-    cone.inv_span = 1.0f / (1.0f - cos_spread_);
-    cone.opacity = opacity > 0.0f ? std::min(opacity, 1.0f) : 0.0f; // NaN gives 0
+    cone = projection_cone(nozzle.height, axis, cos_spread_);
+    cone.opacity = spray_unit_opacity(opacity);
     cone.profile = variant.profile;
     pass.area.conic = projection_conic(cone);
     pass.area.colour = projection_color;

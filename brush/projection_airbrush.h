@@ -15,6 +15,8 @@
 #include "brush/spatter_brush.h"
 #include "toolkit/int_rect.h"
 
+struct ProjectionRow;
+
 // The nozzle: its position over the paper (target pixels) and its height.
 struct ProjectionNozzle {
     float x = 0, y = 0;
@@ -28,10 +30,11 @@ struct ProjectionNozzle {
 // cone reaches the horizon) or has no extent.
 bool projection_bounds(const ProjectionNozzle& nozzle, const SprayVector& axis, float cos_a, IntRect* rect);
 
-// Whether a flat colour laid into plain pixels takes the fused kernel
-// (projection_blend_area) rather than a coverage row and its blend; the
-// pixels are the same either way. Returns the previous setting; for tests.
-bool set_projection_fuses_rows(bool fuse);
+// The cone of a nozzle `height` over the paper with axis `axis` (a unit
+// vector) and cos(half-angle) `cos_a`, as the row kernels take it
+// (brush/spatter_brush_rows.h); its column, row, opacity and profile keep
+// their defaults.
+ProjectionRow projection_cone(float height, const SprayVector& axis, float cos_a);
 
 class CPureAirbrush final : public CBrush {
   public:

@@ -45,11 +45,8 @@ bool clone_base_color(const StrokePoint& point, int32_t footprint, uint32_t* col
     uint8_t composited = 0;
     if (klwGetCloneSource(&source, &offset_v, &offset_h, &composited) != kKlwNoError || source == nullptr)
         return false;
-    int32_t x = point.x, y = point.y;
-    if (stroke_state.replaying && dab_replay.playback_offset) {
-        x += dab_replay.offset.x;
-        y += dab_replay.offset.y;
-    }
+    const FixedPoint shift = replay_point_shift();
+    const int32_t x = point.x + shift.x, y = point.y + shift.y;
     *color = layer_sample_footprint(source, int16_t((x >> 16) + offset_h), int16_t((y >> 16) + offset_v),
                                     footprint) &
              0x00FFFFFF;

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "brush/brush_state.h"
-#include "color/current_colors.h"
+#include "brush/dab_deposit_internal.h"
 #include "toolkit/fixed_point.h"
 
 struct FloaterRecord;
@@ -28,20 +28,13 @@ uint32_t rake_target_color(const StrokePoint& point, uint32_t fallback);
 // resaturation (the colour itself at 1.0, the target's at 0).
 uint32_t rake_resaturated_color(const StrokePoint& point, uint32_t color);
 
-// Saves the paint colours and the primary slot's working forms, and the
-// dab's grain and opacity, and puts them back however the scope ends.
+// Saves the paint colours and their working forms, and the dab's grain and
+// opacity, and puts them back however the scope ends.
 class RakePaintGuard {
   public:
-    RakePaintGuard()
-        : primary_(primary_color), secondary_(secondary_color), slot_(primary_slot),
-          grain_(dab_paint_record.grain), opacity_(dab_paint_record.opacity)
-    {
-    }
+    RakePaintGuard() : grain_(dab_paint_record.grain), opacity_(dab_paint_record.opacity) {}
     ~RakePaintGuard()
     {
-        primary_color = primary_;
-        secondary_color = secondary_;
-        primary_slot = slot_;
         set_dab_grain(grain_);
         set_dab_opacity(opacity_);
     }
@@ -49,9 +42,7 @@ class RakePaintGuard {
     RakePaintGuard& operator=(const RakePaintGuard&) = delete;
 
   private:
-    uint32_t primary_;
-    uint32_t secondary_;
-    ColorSlot slot_;
+    PaintColorGuard colours_;
     int32_t grain_;
     int32_t opacity_;
 };

@@ -7,10 +7,9 @@
 #include "brush/dab_builder.h"
 #include "brush/dab_deposit.h"
 #include "brush/dab_deposit_internal.h"
-#include "brush/dabmethods_services.h"
 #include "brush/rake_internal.h"
+#include "brush/stroke_driver_internal.h"
 #include "brush/variant_record.h"
-#include "color/color_services.h"
 #include "platform/okt_fixmath.h"
 #include "plugins/host/brush_services.h"
 #include "raster/picture.h"
@@ -18,11 +17,6 @@
 #include "toolkit/fixed_math.h"
 
 namespace {
-
-constexpr int32_t kFullTurn = 0x10000; // bearings are fractions of a turn
-constexpr int32_t kHalfTurn = 0x8000;
-// A spacing of nothing would place dabs without end: never closer than this.
-constexpr int32_t kLeastTineSpacing = 0x1000; // 1/16 pixel
 
 // The slopes of a tine's step per unit of distance (16.16).
 struct TineSlopes {
@@ -47,28 +41,6 @@ int32_t advanced(int32_t value, float carry, int32_t slope)
     return saturated(int64_t(value) + int64_t(std::floor(double(carry) * slope / 65536.0 + 0.5)));
 }
 
-// A bearing interpolated past either end, back in 0..1.0.
-int32_t wrapped_bearing(int32_t bearing)
-{
-    bearing %= kFullTurn;
-    return bearing < 0 ? bearing + kFullTurn : bearing;
-}
-
-// g of the spacing rule: the advance times the dab's extent along the unit direction.
-int32_t spacing_factor(int32_t ux, int32_t uy)
-{
-    const int32_t* m = stroke_state.dab_shape;
-    const int32_t extent =
-        fixed_hypot(OktFixMul(m[0], ux) + OktFixMul(m[2], uy), OktFixMul(m[1], ux) + OktFixMul(m[3], uy));
-    return OktFixMul(fixed_of(current_variant.advance), extent);
-}
-
-int32_t spacing_for(int32_t g, int32_t dab_size)
-{
-    const int32_t least = std::max(fixed_of(current_variant.min_advance), kLeastTineSpacing);
-    return std::max(OktFixMul(g, dab_size), least);
-}
-
 // The slopes from `from` to `to` over `distance`; the speed of the step is
 // stored in `to`, and `from`'s bearing moves by a turn when that is the
 // short way round.
@@ -78,11 +50,7 @@ TineSlopes tine_slopes(TineState* from, TineState* to, int32_t distance)
     const StrokePoint& b = to->point;
     const int64_t elapsed = (int64_t(b.time) - a.time) * kFixedOne;
     to->speed = OktFixDiv(distance, saturated(elapsed));
-    const int32_t bearing_change = b.bearing - a.bearing;
-    if (bearing_change > kHalfTurn)
-        from->point.bearing += kFullTurn;
-    else if (bearing_change < -kHalfTurn)
-        from->point.bearing -= kFullTurn;
+    bearing_short_way(&from->point.bearing, b.bearing);
 
     TineSlopes s;
     s.ux = per_unit(int64_t(b.x) - a.x, distance);
@@ -114,17 +82,6 @@ void advance_state(TineState* state, float carry, const TineSlopes& s)
     state->speed = saturated(int64_t(state->speed) + s.speed);
 }
 
-// The paint colour through the colour expression and the printable gamut.
-void tine_dab_color(const DabContext* dab)
-{
-    uint32_t color = primary_color;
-    if (color_expression_proc(kColorProcIsActive, &color, dab) != 0)
-        color_expression_proc(kColorProcCompute, &color, dab);
-    if (printable_colors_only())
-        color = make_color_printable(color);
-    set_paint_color(color);
-}
-
 // The clone source's pixel under the tine's point (in document
 // coordinates); false without a clone source.
 bool clone_pixel_at(const StrokePoint& point, uint32_t* pixel)
@@ -148,7 +105,6 @@ bool clone_pixel_at(const StrokePoint& point, uint32_t* pixel)
 
 void deposit_tine_dab(const TineDabContext& context)
 {
-    RakeTine& tine = *context.tine;
     TineState& state = *context.state;
     StrokePoint point = state.point;
     point.bearing = wrapped_bearing(point.bearing);
@@ -158,42 +114,21 @@ void deposit_tine_dab(const TineDabContext& context)
         return;
     state.dab_size = set->size;
 
-    bool colour = true;
-    if (stroke_state.replaying) {
-        if (dab_replay.playback_offset) {
-            point.x += dab_replay.offset.x;
-            point.y += dab_replay.offset.y;
-        } else {
-            colour = false;
-        }
-    }
-    if (colour)
-        tine_dab_color(&dab);
+    // A rake stroke is never a Multi one: a replay in stroke playback mode
+    // moves the dab and finds its colour as live, any other keeps the colour.
+    const FixedPoint shift = replay_point_shift();
+    point.x += shift.x;
+    point.y += shift.y;
+    if (!stroke_state.replaying || dab_replay.at_position)
+        vary_paint_color(color_expression_proc, &dab, false);
 
-    const BrushVariant& variant = current_variant;
     set_dab_grain(std::min(OktFixMul(dab_expression(kGrainAmount, &dab), context.grain), kFixedOne));
     set_dab_opacity(std::min(OktFixMul(dab_expression(kOpacityAmount, &dab), context.opacity), kFixedOne));
-    const int32_t depth = OktFixMul(dab_expression(kDepthAmount, &dab), fixed_of(variant.depth));
-    dab_paint_record.impasto_depth = depth;
-    dab_paint_record.impasto_depth8 = uint16_t(depth >> 8);
-
-    const PickedDabMask picked = pick_dab_mask(point.x, point.y, *set);
-    if (picked.mask == nullptr)
-        return;
-    const OktPoint position{int16_t(picked.y), int16_t(picked.x)};
-    const bool well_from_clone = clone_from_source_active();
-    if (well_from_clone)
-        clone_dab_span(position, picked.mask);
-    else
-        klwMixColorAtPoint(FixedPoint{point.x, point.y}, state.dab_size, tine.current.pickup_color,
-                           fixed_of(variant.resat), &dab);
+    set_dab_depth(dab_expression(kDepthAmount, &dab));
     // Weighted by the tine count: the rake refreshes per step as often as a
     // single brush per dab.
-    deposit_dab_spans(picked.mask, position, int16_t(std::max<int32_t>(rake_tine_count(), 1)));
-    if (well_from_clone)
-        clone_dab_mask(position, picked.mask);
-    else
-        tine.current.pickup_color = klwUpdateBleedColor(tine.current.pickup_color, &dab);
+    const auto weight = int16_t(std::max<int32_t>(rake_tine_count(), 1));
+    lay_static_dab(*set, &dab, point, StaticDabLaying{&context.tine->current.pickup_color, weight, false});
 }
 
 void tine_begin(RakeTine* tine)
@@ -229,8 +164,8 @@ void tine_continue(RakeTine* tine)
     const TineSlopes slopes = tine_slopes(&from, &to, distance);
     const DabTable& table = current_dab_table;
 
-    int32_t g = spacing_factor(slopes.ux, slopes.uy);
-    int32_t spacing = spacing_for(g, from.dab_size);
+    int32_t g = stroke_spacing_factor(slopes.ux, slopes.uy);
+    int32_t spacing = stroke_spacing(g, from.dab_size);
     if (tine->first_segment == 0) {
         tine->carry = float(spacing);
         tine->first_segment = 1;
@@ -249,9 +184,9 @@ void tine_continue(RakeTine* tine)
                                          tine_fraction(from.opacity)};
             deposit_tine_dab(context);
             if (table.angle_steps > 1)
-                g = spacing_factor(slopes.ux, slopes.uy);
+                g = stroke_spacing_factor(slopes.ux, slopes.uy);
             if (table.angle_steps > 1 || table.size_steps > 1)
-                spacing = spacing_for(g, from.dab_size);
+                spacing = stroke_spacing(g, from.dab_size);
             left -= tine->carry;
             tine->carry = float(spacing);
         } while (left >= float(spacing));

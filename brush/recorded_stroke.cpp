@@ -8,6 +8,7 @@
 
 #include "brush/brush_tool.h"
 #include "brush/dab_deposit.h"
+#include "brush/dab_deposit_internal.h"
 #include "brush/stroke_driver.h"
 #include "brush/stroke_driver_internal.h"
 #include "brush/stroke_driver_services.h"
@@ -56,13 +57,13 @@ OktPoint whole_point(const StrokePoint& point)
     return OktPoint{int16_t(point.y >> 16), int16_t(point.x >> 16)};
 }
 
-// The replay loop over `span` with dab_replay set for it; `multi_pass` marks
-// a pass of a Multi stroke (its colour and offset come from dab_replay).
+// The replay loop over `span` with dab_replay set for it (a Multi stroke's
+// pass takes its colour and offset from there).
 bool replay_points(StrokePointSpan span, int32_t x, int32_t y, int32_t pass_x, int32_t pass_y, uint32_t color,
                    bool escape_check, int32_t step, int32_t time_budget)
 {
     DabReplayState& replay = dab_replay;
-    replay.offset = FixedPoint{x, y};
+    replay.position = FixedPoint{x, y};
     replay.pass_offset = FixedPoint{pass_x, pass_y};
     replay.color = color;
     const int32_t n = span.count;
@@ -73,16 +74,14 @@ bool replay_points(StrokePointSpan span, int32_t x, int32_t y, int32_t pass_x, i
     if (variant.clone_sample != 0 && !multi && g_clone_source == nullptr)
         return false;
     const StrokePoint& first = span.points[0];
-    stroke_driver.start_color = klwGetSourceColor(FixedPoint{first.x, first.y}, primary_slot.rgb,
-                                                  variant.clone_sample != 0 && !multi ? 1 : 0);
+    StrokeState& state = stroke_state;
+    state.pickup_color = klwGetSourceColor(FixedPoint{first.x, first.y}, primary_slot.rgb,
+                                           variant.clone_sample != 0 && !multi ? 1 : 0);
     clone_stroke_begin(whole_point(first));
     clone_dab_prepare(whole_point(first));
 
-    StrokeState& state = stroke_state;
     state.replaying = true;
-    replay.active = true;
-    replay.playback_offset = stroke_playback_mode != 0;
-    replay.playback_mode = !multi;
+    replay.at_position = stroke_playback_mode != 0;
     stroke_begin_at_point(first);
     const uint32_t start = stroke_ticks();
 
@@ -107,9 +106,7 @@ bool replay_points(StrokePointSpan span, int32_t x, int32_t y, int32_t pass_x, i
         stroke_continue_to_point(span.points[n - 1], escape_check);
 
     state.replaying = false;
-    replay.active = false;
-    replay.playback_offset = false;
-    replay.playback_mode = false;
+    replay.at_position = false;
     if (stroke_playback_mode != 0 && state.refresh_enabled)
         stroke_update_display();
     // An Escape stopped the replay: the caller hears of it.
@@ -133,7 +130,7 @@ MultiColors multi_colors()
     colors.hls = colors.active && procedure(kColorProcWorksOnHls, &probe, nullptr) != 0;
     const bool clones = current_variant.clone_sample != 0;
     if (colors.hls)
-        colors.base = clones ? stroke_driver.clone_hls : primary_slot.hls;
+        colors.base = clones ? rgb_to_hls(stroke_driver.clone_color) : primary_slot.hls;
     else
         colors.base = clones ? stroke_driver.clone_color : primary_slot.rgb;
     return colors;
@@ -268,7 +265,7 @@ bool replay_multi_points(StrokePointSpan points, int32_t x, int32_t y, bool busy
             OktSetCursor(watch);
     prepare_stroke_undo(1);
     const MultiColors colors = multi_colors();
-    const int32_t jitter = int32_t(std::floor(double(current_variant.jitter) * 65536.0 + 0.5));
+    const int32_t jitter = fixed_of(current_variant.jitter);
     StrokeState& state = stroke_state;
     state.refresh_enabled = false;
     bool result = true;

@@ -129,42 +129,28 @@ void rendered_fill_triangle(QuadRenderer& renderer, const TexturedTriangle& tria
 }
 
 // The colour source into 32-bit pixels, the common stroke, with the profile
-// fixed; a source number outside the six paints as the colour source does.
+// fixed, by profile number; a source number outside the six paints as the
+// colour source does, and a profile number outside the six weighs like
+// Linear: entry 0 stands for them all.
+template <int32_t... Profiles>
+constexpr QuadTriangleFill kColourPixelFills[] = {
+    rendered_fill_triangle<Profiles, kBrushSourceColor, RenderedPixelCell>...};
+static_assert(kProfileCusp == 1 && kProfileCubic == 2 && kProfileLinear == 3 && kProfileRounded == 4 &&
+              kProfileWaterColor == 5 && kProfileTrapezoid == 6);
+
 void rendered_fill_colour_pixels(QuadRenderer& renderer, const TexturedTriangle& triangle, int16_t docOffsetX,
                                  int16_t docOffsetY, FloaterRecord* maskLayer)
 {
-    // A profile number outside the six weighs like Linear; 0 stands for them all.
-    constexpr int32_t kColor = kBrushSourceColor;
-    using Pixel = RenderedPixelCell;
-    switch (current_variant.profile) {
-    case kProfileCusp:
-        return rendered_fill_triangle<kProfileCusp, kColor, Pixel>(renderer, triangle, docOffsetX, docOffsetY,
-                                                                   maskLayer);
-    case kProfileCubic:
-        return rendered_fill_triangle<kProfileCubic, kColor, Pixel>(renderer, triangle, docOffsetX,
-                                                                    docOffsetY, maskLayer);
-    case kProfileLinear:
-        return rendered_fill_triangle<kProfileLinear, kColor, Pixel>(renderer, triangle, docOffsetX,
-                                                                     docOffsetY, maskLayer);
-    case kProfileRounded:
-        return rendered_fill_triangle<kProfileRounded, kColor, Pixel>(renderer, triangle, docOffsetX,
-                                                                      docOffsetY, maskLayer);
-    case kProfileWaterColor:
-        return rendered_fill_triangle<kProfileWaterColor, kColor, Pixel>(renderer, triangle, docOffsetX,
-                                                                         docOffsetY, maskLayer);
-    case kProfileTrapezoid:
-        return rendered_fill_triangle<kProfileTrapezoid, kColor, Pixel>(renderer, triangle, docOffsetX,
-                                                                        docOffsetY, maskLayer);
-    default:
-        return rendered_fill_triangle<0, kColor, Pixel>(renderer, triangle, docOffsetX, docOffsetY,
-                                                        maskLayer);
-    }
+    const auto& fills = kColourPixelFills<0, kProfileCusp, kProfileCubic, kProfileLinear, kProfileRounded,
+                                          kProfileWaterColor, kProfileTrapezoid>;
+    const int32_t profile = current_variant.profile;
+    const bool known = profile >= kProfileCusp && profile <= kProfileTrapezoid;
+    fills[known ? profile : 0](renderer, triangle, docOffsetX, docOffsetY, maskLayer);
 }
 
 bool rendered_colour_source(int32_t brush_source)
 {
-    return brush_source == kBrushSourceColor || brush_source < kBrushSourceColor ||
-           brush_source > kBrushSourcePatternOpacity;
+    return brush_source <= kBrushSourceColor || brush_source > kBrushSourcePatternOpacity;
 }
 
 } // namespace

@@ -6,9 +6,7 @@
 #include "platform/okt_dialog_mgr.h"
 #include "platform/okt_dialogs.h"
 #include "platform/okt_events.h"
-#include "platform/okt_windows.h"
 #include "shell/alerts.h"
-#include "shell/dialog_controls.h"
 #include "shell/dialog_placement.h"
 #include "shell/dialog_support.h"
 #include "shell/menu_state.h"
@@ -70,16 +68,18 @@ bool add_then_replace(OktHandle handle, OktResType type, int16_t id, const uint8
     return OktResError() == kOktNoErr;
 }
 
-// The next event for a modal loop; false when the idle hook said stop
-// (tests), which ends the loop as a cancel.
-bool next_name_dialog_event(OktEventRecord* event)
+// The name dialog's filter: keys get the standard verdict (Return OK,
+// Escape Cancel); other windows' events go to the modal dispatcher, and a
+// modal state that must end cancels.
+bool name_dialog_filter(OktDialogRecord* dialog, OktEventRecord* event, int16_t* item)
 {
-    if (get_next_event(kOktEveryEvent, event))
+    if (standard_dialog_filter(dialog, event, item))
         return true;
-    if (!OktWaitForInput(1))
-        return false;
-    (void)get_next_event(kOktEveryEvent, event);
-    return true;
+    if (!OktIsDialogEvent(event) && !modal_event_dispatch(event, dialog, nullptr, nullptr)) {
+        *item = kNameItemCancel;
+        return true;
+    }
+    return false;
 }
 
 // OK can only be pressed while the name holds something.
@@ -180,35 +180,23 @@ bool ask_resource_name(int16_t dialog_id, uint8_t* name)
 {
     if (name == nullptr)
         return false;
-    OktDialogRecord* dialog = open_dialog(dialog_id, nullptr, kOktDialogInFront);
+    OktDialogRecord* dialog = open_and_show_dialog(dialog_id, nullptr, kOktDialogInFront);
     if (dialog == nullptr)
         return false;
     OktHandle field = name_item_handle(dialog, kNameItemField);
     OktSetDialogItemText(field, name);
     OktSelectDialogItemText(dialog, kNameItemField, 0, 32767);
-    OktShowWindow(dialog);
-    OktSetPort(OktGetDialogPort(dialog));
-    draw_default_button_ring(dialog);
     disable_menus_for_modal(true);
     bool confirmed = false;
     uint8_t text[256];
     for (;;) {
-        OktSetPort(OktGetDialogPort(dialog));
         OktGetDialogItemText(field, text);
         dim_ok_while_empty(dialog, text);
-        OktEventRecord event;
-        if (!next_name_dialog_event(&event))
-            break;
-        const bool own = event.what != kOktUpdateEvt && event.what != kOktOSEvt && OktIsDialogEvent(&event);
-        if (!own) {
-            if (!modal_event_dispatch(&event, dialog, nullptr, nullptr))
-                break;
-            continue;
-        }
-        const int16_t item = modal_dialog_item_hit(dialog, &event);
+        int16_t item = 0;
+        OktModalDialog(name_dialog_filter, &item);
         if (item == kNameItemOk) {
             OktGetDialogItemText(field, text);
-            // Return presses OK even while it is dimmed: an empty name is not taken.
+            // Never take an empty name, however OK was pressed.
             if (text[0] == 0)
                 continue;
             pstr_copy(name, text);

@@ -108,9 +108,8 @@ void SegmentRenderer::Reset()
     row_proc_data = nullptr;
     previous_segment = nullptr;
     // Segments queued and never flushed belong to no stroke any more.
-    queue_count_ = 0;
-    queue_bounds_ = kNoBounds;
-    queue_touched_ = kNoBounds;
+    queue_.Clear();
+    queue_touched_.SetEmpty();
 }
 
 void SegmentRenderer::SegmentBounds(float x0, float y0, float x1, float y1, IntRect* out) const
@@ -212,11 +211,9 @@ void SegmentRenderer::QueueSegment(float x0, float y0, float opacity0, uint32_t 
         IntRect bounds;
         SegmentBounds(x0, y0, x1, y1, &bounds);
         if (!segment_rect_empty(bounds)) {
-            if (queue_count_ == kQueueCapacity)
+            if (queue_.full())
                 DrawQueue();
-            queue_[queue_count_++] = {x0,       y0,     opacity0,    color0,     x1,           y1,
-                                      opacity1, color1, bounds.left, bounds.top, bounds.right, bounds.bottom};
-            queue_bounds_.Union(bounds);
+            queue_.Push({x0, y0, opacity0, color0, x1, y1, opacity1, color1}, bounds);
             queue_touched_.Union(bounds);
         }
         int16_t end_step = wrap_step;
@@ -230,20 +227,14 @@ void SegmentRenderer::FlushSegments(IntRect* touched)
 {
     DrawQueue();
     *touched = queue_touched_;
-    queue_touched_ = kNoBounds;
+    queue_touched_.SetEmpty();
 }
 
 void SegmentRenderer::DrawQueue()
 {
-    if (queue_count_ > 0) {
-        OktRect rect;
-        queue_bounds_.ToMacRect(&rect);
-        TilePlaneInfo plane{};
-        const int16_t mode = segment_plane_mode(target_layer, picture, true);
-        run_segment_tiles(TileRunRequest{target_layer, mode, &rect, &plane, this}, segment_queue_tile_proc);
-    }
-    queue_count_ = 0;
-    queue_bounds_ = kNoBounds;
+    if (!queue_.empty())
+        queue_.Drain(target_layer, segment_plane_mode(target_layer, picture, true), this,
+                     segment_queue_tile_proc);
 }
 
 void SegmentRenderer::RenderInTile(float x0, float y0, float opacity0, uint32_t color0, float x1, float y1,

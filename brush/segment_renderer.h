@@ -27,6 +27,69 @@ struct FloaterRecord;
 struct PixelMapView;
 struct TriangleSpan;
 
+// The plane layout the tile driver reports for the plane it visits.
+struct TilePlaneInfo {
+    int16_t bytes_per_pixel = 0; // 1 or 4
+    int16_t byte_index = 0;      // 0, or 3 for the mask byte of a colour pixel
+};
+
+// What the renderers ask of the tile driver, built on the caller's stack.
+struct TileRunRequest {
+    FloaterRecord* layer = nullptr;
+    int16_t mode = kTileModeColor;
+    const OktRect* bounds = nullptr;
+    TilePlaneInfo* plane = nullptr; // zeroed by the caller, filled before the first tile
+    void* data = nullptr;           // SegmentTileData, QuadTileData, or a queue's renderer
+};
+
+// Runs the tile driver for `request`, handing each visited tile to `proc`;
+// the driver's request carries the TileRunRequest as its user pointer.
+void run_segment_tiles(const TileRunRequest& request, TileCallback proc);
+
+// A fixed queue of primitives (segments, triangles) that a renderer draws
+// tile by tile: each entry with the bounds its own tile walk would visit, in
+// layer coordinates, and the union of those bounds. A full queue is drained
+// by its owner before the next entry is pushed.
+template <class Primitive, int32_t Capacity> class TileQueue {
+  public:
+    struct Entry {
+        Primitive primitive;
+        IntRect bounds;
+    };
+
+    bool empty() const { return count_ == 0; }
+    bool full() const { return count_ == Capacity; }
+    void Push(const Primitive& primitive, const IntRect& bounds)
+    {
+        entries_[count_++] = {primitive, bounds};
+        bounds_.Union(bounds);
+    }
+    // Runs `proc` over the tiles of the `mode` plane of `layer` under the
+    // queued bounds, the run's data `owner`, then empties the queue.
+    void Drain(FloaterRecord* layer, int16_t mode, void* owner, TileCallback proc)
+    {
+        if (count_ > 0) {
+            OktRect rect;
+            bounds_.ToMacRect(&rect);
+            TilePlaneInfo plane{};
+            run_segment_tiles(TileRunRequest{layer, mode, &rect, &plane, owner}, proc);
+        }
+        Clear();
+    }
+    void Clear()
+    {
+        count_ = 0;
+        bounds_.SetEmpty();
+    }
+    const Entry* begin() const { return entries_; }
+    const Entry* end() const { return entries_ + count_; }
+
+  private:
+    Entry entries_[Capacity];
+    int32_t count_ = 0;
+    IntRect bounds_{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+};
+
 // Called once per row (or column) of a line with the parameter t (16.16,
 // 0 at the segment's start, 1.0 at its end); it may change the row's colour
 // word and its opacity (16.16).
@@ -124,25 +187,19 @@ class SegmentRenderer {
   private:
     friend void segment_queue_tile_proc(const TileVisitRequest& request, const TileVisit& visit);
 
-    // One queued segment (or wrap-around replica) and its bounds, layer
-    // coordinates. No member initializers: the queue is not cleared.
+    // One queued segment (or wrap-around replica), layer coordinates.
     struct QueuedSegment {
         float x0, y0, opacity0;
         uint32_t color0;
         float x1, y1, opacity1;
         uint32_t color1;
-        int32_t left, top, right, bottom;
     };
-    static constexpr int32_t kQueueCapacity = 256;
-    // The empty accumulator of IntRect::SetEmpty.
-    static constexpr IntRect kNoBounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
 
     void DrawQueue();
 
-    QueuedSegment queue_[kQueueCapacity];
-    int32_t queue_count_ = 0;
-    IntRect queue_bounds_ = kNoBounds;  // of the queued entries
-    IntRect queue_touched_ = kNoBounds; // of everything queued since the last flush
+    TileQueue<QueuedSegment, 256> queue_;
+    // Of everything queued since the last flush.
+    IntRect queue_touched_{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
 };
 
 // What the segment renderer lends its tile procedure.
@@ -277,35 +334,12 @@ class QuadRenderer {
   private:
     friend void quad_queue_tile_proc(const TileVisitRequest& request, const TileVisit& visit);
 
-    // One queued triangle (layer coordinates) and its bounds as the tile
-    // driver would get them.
-    struct QueuedTriangle {
-        TexturedTriangle triangle;
-        IntRect bounds;
-    };
-    static constexpr int32_t kQueueCapacity = 128;
-
     void QueueTriangle(const TexturedTriangle& triangle, const IntRect& bounds, int16_t mode);
 
-    QueuedTriangle queue_[kQueueCapacity];
-    int32_t queue_count_ = 0;
+    // The queued triangles (layer coordinates) with their bounds as the tile
+    // driver would get them, and the plane mode they are drawn in.
+    TileQueue<TexturedTriangle, 128> queue_;
     int16_t queue_mode_ = 0;
-    IntRect queue_bounds_{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}; // of the queued entries
-};
-
-// The plane layout the tile driver reports for the plane it visits.
-struct TilePlaneInfo {
-    int16_t bytes_per_pixel = 0; // 1 or 4
-    int16_t byte_index = 0;      // 0, or 3 for the mask byte of a colour pixel
-};
-
-// What the renderers ask of the tile driver, built on the caller's stack.
-struct TileRunRequest {
-    FloaterRecord* layer = nullptr;
-    int16_t mode = kTileModeColor;
-    const OktRect* bounds = nullptr;
-    TilePlaneInfo* plane = nullptr; // zeroed by the caller, filled before the first tile
-    void* data = nullptr;           // SegmentTileData, or QuadTileData
 };
 
 // The quad tile procedure's data.
@@ -319,10 +353,6 @@ struct QuadTileData {
 // the selection's plane for selection kinds 1 to 4, the wet planes of a
 // water-colour layer (lines only), else the colour plane.
 int16_t segment_plane_mode(const FloaterRecord* target, const FloaterRecord* picture, bool lines);
-
-// Runs the tile driver for `request`, handing each visited tile to `proc`;
-// the driver's request carries the TileRunRequest as its user pointer.
-void run_segment_tiles(const TileRunRequest& request, TileCallback proc);
 
 // The per-tile procedures given to the tile driver. The queue's procedure
 // takes the SegmentRenderer itself as the run's data.

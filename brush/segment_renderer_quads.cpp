@@ -2,7 +2,6 @@
 // patches subdivided in lockstep with their source until flat, leaves drawn
 // as two textured triangles, each triangle run over the tiles it touches and
 // repeated at every wrap-around replica.
-#include <algorithm>
 #include <initializer_list>
 
 #include "brush/engine_helpers.h"
@@ -97,8 +96,7 @@ void QuadRenderer::Reset()
     color_view = nullptr;
     byte_view = nullptr;
     mask_byte = 0;
-    queue_count_ = 0;
-    queue_bounds_.SetEmpty();
+    queue_.Clear();
 }
 
 void QuadRenderer::Init(FloaterRecord* target, FloaterRecord* document, void* strokeSelection,
@@ -204,27 +202,15 @@ void QuadRenderer::QueueTriangle(const TexturedTriangle& triangle, const IntRect
                           int16_t(bounds.bottom)};
     if (visited.right <= visited.left || visited.bottom <= visited.top)
         return;
-    if (queue_count_ == kQueueCapacity || (queue_count_ > 0 && mode != queue_mode_))
+    if (queue_.full() || (!queue_.empty() && mode != queue_mode_))
         FlushTriangles();
     queue_mode_ = mode;
-    queue_[queue_count_++] = {triangle, visited};
-    queue_bounds_.left = std::min(queue_bounds_.left, visited.left);
-    queue_bounds_.top = std::min(queue_bounds_.top, visited.top);
-    queue_bounds_.right = std::max(queue_bounds_.right, visited.right);
-    queue_bounds_.bottom = std::max(queue_bounds_.bottom, visited.bottom);
+    queue_.Push(triangle, visited);
 }
 
 void QuadRenderer::FlushTriangles()
 {
-    if (queue_count_ > 0) {
-        OktRect rect;
-        queue_bounds_.ToMacRect(&rect);
-        TilePlaneInfo plane{};
-        run_segment_tiles(TileRunRequest{target_layer, queue_mode_, &rect, &plane, this},
-                          quad_queue_tile_proc);
-    }
-    queue_count_ = 0;
-    queue_bounds_.SetEmpty();
+    queue_.Drain(target_layer, queue_mode_, this, quad_queue_tile_proc);
 }
 
 void QuadRenderer::BindTileView(PixelMapView* view, bool maskByte)

@@ -208,8 +208,7 @@ namespace {
 
 // Binds the renderer's views and tile clip to the bound tile; the mask
 // lookups the tile's lines take.
-SegmentMaskLookup segment_bind_renderer(SegmentRenderer& renderer, SegmentBoundTile& tile,
-                                        const TileVisit& visit)
+SegmentMaskLookup bind_to_tile(SegmentRenderer& renderer, SegmentBoundTile& tile, const TileVisit& visit)
 {
     renderer.color_view = tile.color();
     renderer.water_view = tile.water();
@@ -224,68 +223,16 @@ SegmentMaskLookup segment_bind_renderer(SegmentRenderer& renderer, SegmentBoundT
     return segment_mask_lookup(renderer.target_layer, renderer.picture, tile.byte() != nullptr, visit);
 }
 
-void segment_unbind_renderer(SegmentRenderer& renderer)
+void unbind_from_tile(SegmentRenderer& renderer)
 {
     renderer.color_view = nullptr;
     renderer.water_view = nullptr;
     renderer.byte_view = nullptr;
 }
 
-} // namespace
-
-void segment_tile_proc(const TileVisitRequest& request, const TileVisit& visit)
-{
-    const auto& run = *static_cast<const TileRunRequest*>(request.user);
-    const auto& data = *static_cast<const SegmentTileData*>(run.data);
-    SegmentRenderer& renderer = *data.renderer;
-    SegmentBoundTile tile(renderer.target_layer, request, visit);
-    if (!tile.ready())
-        return;
-    const SegmentMaskLookup mask = segment_bind_renderer(renderer, tile, visit);
-    const float tx = visit.tile_left, ty = visit.tile_top;
-    IntRect touched;
-    renderer.RenderInTile(data.start_x - tx, data.start_y - ty, data.start_opacity, data.start_color,
-                          data.end_x - tx, data.end_y - ty, data.end_opacity, data.end_color, &touched,
-                          data.pick_up != 0, mask.offset_x, mask.offset_y, mask.layer);
-    segment_unbind_renderer(renderer);
-}
-
-void segment_queue_tile_proc(const TileVisitRequest& request, const TileVisit& visit)
-{
-    const auto& run = *static_cast<const TileRunRequest*>(request.user);
-    SegmentRenderer& renderer = *static_cast<SegmentRenderer*>(run.data);
-    // A segment's own walk visits the tiles under its bounds; the tile is
-    // saved and drawn only when one of the queued segments would visit it.
-    const int32_t left = visit.tile_left, top = visit.tile_top;
-    const int32_t right = left + visit.tile_width, bottom = top + visit.tile_height;
-    const auto meets = [&](const SegmentRenderer::QueuedSegment& q) {
-        return q.left < right && left < q.right && q.top < bottom && top < q.bottom;
-    };
-    const SegmentRenderer::QueuedSegment* const queue = renderer.queue_;
-    const int32_t count = renderer.queue_count_;
-    if (std::none_of(queue, queue + count, meets))
-        return;
-    SegmentBoundTile tile(renderer.target_layer, request, visit);
-    if (!tile.ready())
-        return;
-    const SegmentMaskLookup mask = segment_bind_renderer(renderer, tile, visit);
-    const float tx = float(left), ty = float(top);
-    for (int32_t i = 0; i < count; ++i) {
-        const SegmentRenderer::QueuedSegment& q = queue[i];
-        if (!meets(q))
-            continue;
-        IntRect touched;
-        renderer.RenderInTile(q.x0 - tx, q.y0 - ty, q.opacity0, q.color0, q.x1 - tx, q.y1 - ty, q.opacity1,
-                              q.color1, &touched, false, mask.offset_x, mask.offset_y, mask.layer);
-    }
-    segment_unbind_renderer(renderer);
-}
-
-namespace {
-
 // Binds the quad renderer's view, clip and tile origin to the bound tile; the
 // mask lookups the tile's triangles take.
-SegmentMaskLookup quad_bind_renderer(QuadRenderer& renderer, SegmentBoundTile& tile, const TileVisit& visit)
+SegmentMaskLookup bind_to_tile(QuadRenderer& renderer, SegmentBoundTile& tile, const TileVisit& visit)
 {
     if (tile.byte() != nullptr)
         renderer.BindTileByteView(tile.byte());
@@ -298,6 +245,59 @@ SegmentMaskLookup quad_bind_renderer(QuadRenderer& renderer, SegmentBoundTile& t
     renderer.tile_x_origin = visit.tile_left;
     renderer.tile_y_origin = visit.tile_top;
     return segment_mask_lookup(renderer.target_layer, renderer.picture, tile.byte() != nullptr, visit);
+}
+
+void unbind_from_tile(QuadRenderer& renderer)
+{
+    renderer.color_view = nullptr;
+    renderer.byte_view = nullptr;
+}
+
+// Saves the visited tile, binds the renderer to it, has `draw` draw into it
+// with the tile's mask lookups and unbinds the renderer; nothing when the
+// tile is skipped.
+template <class Renderer, class Draw>
+void draw_in_tile(Renderer& renderer, const TileVisitRequest& request, const TileVisit& visit, Draw&& draw)
+{
+    SegmentBoundTile tile(renderer.target_layer, request, visit);
+    if (!tile.ready())
+        return;
+    draw(bind_to_tile(renderer, tile, visit));
+    unbind_from_tile(renderer);
+}
+
+// Draws into the visited tile, with `draw`, the queued primitives whose
+// bounds meet it, in the order they were queued. A primitive's own walk
+// visits the tiles under its bounds; a tile none of them meets is neither
+// saved nor drawn.
+template <class Renderer, class Queue, class Draw>
+void draw_queue_in_tile(Renderer& renderer, const Queue& queue, const TileVisitRequest& request,
+                        const TileVisit& visit, Draw&& draw)
+{
+    const int32_t left = visit.tile_left, top = visit.tile_top;
+    const int32_t right = left + visit.tile_width, bottom = top + visit.tile_height;
+    const auto meets = [&](const typename Queue::Entry& entry) {
+        const IntRect& b = entry.bounds;
+        return b.left < right && left < b.right && b.top < bottom && top < b.bottom;
+    };
+    if (std::none_of(queue.begin(), queue.end(), meets))
+        return;
+    draw_in_tile(renderer, request, visit, [&](const SegmentMaskLookup& mask) {
+        for (const typename Queue::Entry& entry : queue)
+            if (meets(entry))
+                draw(entry.primitive, mask);
+    });
+}
+
+// Draws a segment given in layer coordinates into the bound tile.
+void segment_draw_in_tile(SegmentRenderer& renderer, const TileVisit& visit, const SegmentMaskLookup& mask,
+                          float x0, float y0, float opacity0, uint32_t color0, float x1, float y1,
+                          float opacity1, uint32_t color1, bool pick_up)
+{
+    const float tx = float(visit.tile_left), ty = float(visit.tile_top);
+    IntRect touched;
+    renderer.RenderInTile(x0 - tx, y0 - ty, opacity0, color0, x1 - tx, y1 - ty, opacity1, color1, &touched,
+                          pick_up, mask.offset_x, mask.offset_y, mask.layer);
 }
 
 // Fills a triangle given in layer coordinates into the bound tile.
@@ -313,45 +313,47 @@ void quad_fill_in_tile(QuadRenderer& renderer, const TexturedTriangle& placed, c
 
 } // namespace
 
+void segment_tile_proc(const TileVisitRequest& request, const TileVisit& visit)
+{
+    const auto& run = *static_cast<const TileRunRequest*>(request.user);
+    const auto& data = *static_cast<const SegmentTileData*>(run.data);
+    SegmentRenderer& renderer = *data.renderer;
+    draw_in_tile(renderer, request, visit, [&](const SegmentMaskLookup& mask) {
+        segment_draw_in_tile(renderer, visit, mask, data.start_x, data.start_y, data.start_opacity,
+                             data.start_color, data.end_x, data.end_y, data.end_opacity, data.end_color,
+                             data.pick_up != 0);
+    });
+}
+
+void segment_queue_tile_proc(const TileVisitRequest& request, const TileVisit& visit)
+{
+    const auto& run = *static_cast<const TileRunRequest*>(request.user);
+    SegmentRenderer& renderer = *static_cast<SegmentRenderer*>(run.data);
+    draw_queue_in_tile(renderer, renderer.queue_, request, visit,
+                       [&](const SegmentRenderer::QueuedSegment& q, const SegmentMaskLookup& mask) {
+                           segment_draw_in_tile(renderer, visit, mask, q.x0, q.y0, q.opacity0, q.color0, q.x1,
+                                                q.y1, q.opacity1, q.color1, false);
+                       });
+}
+
 void quad_tile_proc(const TileVisitRequest& request, const TileVisit& visit)
 {
     const auto& run = *static_cast<const TileRunRequest*>(request.user);
     const auto& data = *static_cast<const QuadTileData*>(run.data);
     QuadRenderer& renderer = *data.renderer;
-    SegmentBoundTile tile(renderer.target_layer, request, visit);
-    if (!tile.ready())
-        return;
-    const SegmentMaskLookup mask = quad_bind_renderer(renderer, tile, visit);
-    quad_fill_in_tile(renderer, *data.triangle, visit, mask);
-    renderer.color_view = nullptr;
-    renderer.byte_view = nullptr;
+    draw_in_tile(renderer, request, visit, [&](const SegmentMaskLookup& mask) {
+        quad_fill_in_tile(renderer, *data.triangle, visit, mask);
+    });
 }
 
 void quad_queue_tile_proc(const TileVisitRequest& request, const TileVisit& visit)
 {
     const auto& run = *static_cast<const TileRunRequest*>(request.user);
     QuadRenderer& renderer = *static_cast<QuadRenderer*>(run.data);
-    // A triangle's own walk visits the tiles under its bounds; the tile is
-    // saved and drawn only when one of the queued triangles would visit it.
-    const int32_t left = visit.tile_left, top = visit.tile_top;
-    const int32_t right = left + visit.tile_width, bottom = top + visit.tile_height;
-    const auto meets = [&](const QuadRenderer::QueuedTriangle& q) {
-        return q.bounds.left < right && left < q.bounds.right && q.bounds.top < bottom &&
-               top < q.bounds.bottom;
-    };
-    const QuadRenderer::QueuedTriangle* const queue = renderer.queue_;
-    const int32_t count = renderer.queue_count_;
-    if (std::none_of(queue, queue + count, meets))
-        return;
-    SegmentBoundTile tile(renderer.target_layer, request, visit);
-    if (!tile.ready())
-        return;
-    const SegmentMaskLookup mask = quad_bind_renderer(renderer, tile, visit);
-    for (int32_t i = 0; i < count; ++i)
-        if (meets(queue[i]))
-            quad_fill_in_tile(renderer, queue[i].triangle, visit, mask);
-    renderer.color_view = nullptr;
-    renderer.byte_view = nullptr;
+    draw_queue_in_tile(renderer, renderer.queue_, request, visit,
+                       [&](const TexturedTriangle& triangle, const SegmentMaskLookup& mask) {
+                           quad_fill_in_tile(renderer, triangle, visit, mask);
+                       });
 }
 
 void pixmap_view_update_steps(PixelMapView* view)

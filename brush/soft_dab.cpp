@@ -79,17 +79,22 @@ void run_rows(LiquidInkLayer* layer, TileGrid* plane, const OktRect& rect, RowFn
     }
 }
 
-// The frame of the renderers that change one plane pixel by pixel.
-template <class RowFn>
+// The frame of the renderers that change one plane pixel by pixel: each row
+// goes through `row_fn`, one of the row functions, with `extra` (the
+// renderer's own arguments) between the record and the first x.
+template <class RowFn, class... Extra>
 void render_in_place(LiquidInkLayer* layer, const SoftDab& dab, int16_t selector, TileGrid* plane,
-                     RowFn row_fn)
+                     RowFn row_fn, Extra... extra)
 {
     OktRect rect;
     if (!clip_to_layer(dab, *layer, &rect) || !row_buffers_hold(rect.right - rect.left))
         return;
     (void)setup_stroke_target();
     prepare_tiles(layer, rect, selector);
-    run_rows(layer, plane, rect, row_fn);
+    run_rows(layer, plane, rect,
+             [&](float x, float y, int32_t, int32_t count, uint32_t* row, const uint32_t* mask) {
+                 row_fn(layer, dab, extra..., x, 1.0f, y, count, row, mask);
+             });
 }
 
 // Shrinks `dab` until its rectangle on the layer, twice over, fits the work
@@ -117,11 +122,11 @@ bool fit_work_buffer(const FloaterRecord& layer, SoftDab* dab, OktRect* rect)
 // The frame of the smoothing renderers: the rectangle of the plane copied
 // into the work buffer (h rows of w entries, the rest working space),
 // smoothed in place by `smooth`, then each row moved toward its smoothed
-// copy by `row_fn` (the fitted dab, smoothed row, first x, row y, count,
-// plane row, mask row).
-template <class SmoothFn, class RowFn>
+// copy by `row_fn` (the fitted dab, the smoothed row as `Smoothed` entries,
+// `extra`, then the row's frame as render_in_place gives it).
+template <class Smoothed, class SmoothFn, class RowFn, class... Extra>
 void render_smoothed(LiquidInkLayer* layer, const SoftDab& dab, int16_t selector, TileGrid* plane,
-                     SmoothFn smooth, RowFn row_fn)
+                     SmoothFn smooth, RowFn row_fn, Extra... extra)
 {
     SoftDab fitted = dab;
     OktRect rect;
@@ -150,7 +155,8 @@ void render_smoothed(LiquidInkLayer* layer, const SoftDab& dab, int16_t selector
         run_rows(
             layer, plane, rect,
             [&](float x, float y, int32_t index, int32_t count, uint32_t* plane_row, const uint32_t* mask) {
-                row_fn(fitted, copy + index * width, x, y, count, plane_row, mask);
+                const auto* smoothed_row = reinterpret_cast<const Smoothed*>(copy + index * width);
+                row_fn(layer, fitted, smoothed_row, extra..., x, 1.0f, y, count, plane_row, mask);
             });
     smoothed.Free();
 }
@@ -179,18 +185,12 @@ void soft_dab_bounds(SoftDab* dab)
 
 void soft_dab_add_volume(LiquidInkLayer* layer, const SoftDab& dab)
 {
-    render_in_place(layer, dab, kSoftDabVolumePlane, &layer->third_plane,
-                    [&](float x, float y, int32_t, int32_t count, uint32_t* row, const uint32_t* mask) {
-                        soft_dab_add_volume_row(layer, dab, x, 1.0f, y, count, row, mask);
-                    });
+    render_in_place(layer, dab, kSoftDabVolumePlane, &layer->third_plane, soft_dab_add_volume_row);
 }
 
 void soft_dab_drain_volume(LiquidInkLayer* layer, const SoftDab& dab)
 {
-    render_in_place(layer, dab, kSoftDabVolumePlane, &layer->third_plane,
-                    [&](float x, float y, int32_t, int32_t count, uint32_t* row, const uint32_t* mask) {
-                        soft_dab_drain_volume_row(layer, dab, x, 1.0f, y, count, row, mask);
-                    });
+    render_in_place(layer, dab, kSoftDabVolumePlane, &layer->third_plane, soft_dab_drain_volume_row);
 }
 
 void soft_dab_paint_color(LiquidInkLayer* layer, const SoftDab& dab, uint32_t color, float amount)
@@ -202,36 +202,25 @@ void soft_dab_paint_color(LiquidInkLayer* layer, const SoftDab& dab, uint32_t co
     SoftDab grown = dab;
     grown.radius += 0.5f;
     soft_dab_bounds(&grown);
-    render_in_place(layer, grown, kSoftDabInkColorPlane, &layer->second_plane,
-                    [&](float x, float y, int32_t, int32_t count, uint32_t* row, const uint32_t* mask) {
-                        soft_dab_paint_color_row(layer, grown, color, amount, x, 1.0f, y, count, row, mask);
-                    });
+    render_in_place(layer, grown, kSoftDabInkColorPlane, &layer->second_plane, soft_dab_paint_color_row,
+                    color, amount);
 }
 
 void soft_dab_smooth_volume(LiquidInkLayer* layer, const SoftDab& dab, float radius)
 {
-    render_smoothed(
-        layer, dab, kSoftDabVolumePlane, &layer->third_plane,
-        [&](FloatPlane& plane) {
-            plane.SmoothToRadius(radius);
-            return true;
-        },
-        [&](const SoftDab& fitted, const uint32_t* smoothed, float x, float y, int32_t count, uint32_t* row,
-            const uint32_t* mask) {
-            soft_dab_smooth_volume_row(layer, fitted, reinterpret_cast<const float*>(smoothed), x, 1.0f, y,
-                                       count, row, mask);
-        });
+    const auto smooth = [radius](FloatPlane& plane) {
+        plane.SmoothToRadius(radius);
+        return true;
+    };
+    render_smoothed<float>(layer, dab, kSoftDabVolumePlane, &layer->third_plane, smooth,
+                           soft_dab_smooth_volume_row);
 }
 
 void soft_dab_smooth_color(LiquidInkLayer* layer, const SoftDab& dab, float radius, float amount)
 {
-    render_smoothed(
-        layer, dab, kSoftDabInkColorPlane, &layer->second_plane,
-        [&](FloatPlane& plane) { return FloatBlur::Run(plane, radius); },
-        [&](const SoftDab& fitted, const uint32_t* smoothed, float x, float y, int32_t count, uint32_t* row,
-            const uint32_t* mask) {
-            soft_dab_smooth_color_row(layer, fitted, smoothed, amount, x, 1.0f, y, count, row, mask);
-        });
+    const auto smooth = [radius](FloatPlane& plane) { return FloatBlur::Run(plane, radius); };
+    render_smoothed<uint32_t>(layer, dab, kSoftDabInkColorPlane, &layer->second_plane, smooth,
+                              soft_dab_smooth_color_row, amount);
 }
 
 void soft_dab_prepare_tile(const TileVisitRequest& request, const TileVisit& visit)
@@ -241,28 +230,25 @@ void soft_dab_prepare_tile(const TileVisitRequest& request, const TileVisit& vis
     const uint8_t saving = dab_undo_snapshot_flag();
     UndoRecord* record = undo_newest_record();
     // The layer's own planes are saved only into a record that keeps them.
-    const auto save_kept = [&](TileGrid* plane, uint8_t keeps, TileGrid* snapshot) {
-        if (saving != 0 && record != nullptr && keeps != 0)
-            undo_save_tile_before_write(plane, visit.column, visit.row, 1, snapshot);
+    const auto save_kept = [&](TileGrid* plane, uint8_t UndoRecord::*keeps, TileGrid UndoRecord::*snapshot) {
+        if (saving != 0 && record != nullptr && record->*keeps != 0)
+            undo_save_tile_before_write(plane, visit.column, visit.row, 1, &(record->*snapshot));
     };
     switch (selector) {
     case kSoftDabRenderedPlane:
         undo_save_tile_before_write(&layer->color_plane, visit.column, visit.row, saving, nullptr);
         return;
     case kSoftDabInkColorPlane:
-        if (record != nullptr)
-            save_kept(&layer->second_plane, record->keeps_plane2, &record->plane2_snapshot);
+        save_kept(&layer->second_plane, &UndoRecord::keeps_plane2, &UndoRecord::plane2_snapshot);
         return;
     case kSoftDabNamedGrid:
         undo_save_tile_before_write(visit.main_grid, visit.column, visit.row, saving, nullptr);
         return;
     case kSoftDabFourthPlane:
-        if (record != nullptr)
-            save_kept(&layer->fourth_plane, record->keeps_plane4, &record->plane4_snapshot);
+        save_kept(&layer->fourth_plane, &UndoRecord::keeps_plane4, &UndoRecord::plane4_snapshot);
         return;
     case kSoftDabVolumePlane:
-        if (record != nullptr)
-            save_kept(&layer->third_plane, record->keeps_plane3, &record->plane3_snapshot);
+        save_kept(&layer->third_plane, &UndoRecord::keeps_plane3, &UndoRecord::plane3_snapshot);
         return;
     default:
         return;

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 
+#include "brush/engine_helpers_internal.h"
 #include "brush/soft_dab_internal.h"
 #include "brush/softdab_services.h"
 #include "brush/stroke_state.h"
@@ -84,13 +85,6 @@ inline int32_t blend_weight(float f, float amount)
     if (!(w > 0.0f))
         return 0;
     return w >= 65536.0f ? 65536 : int32_t(w);
-}
-
-// 255 - (((255 - c) x a x 257 + 0x8000) >> 16): a channel seen over white
-// through opacity a.
-inline int32_t over_white(int32_t c, int32_t a)
-{
-    return 255 - (((255 - c) * a * 257 + 0x8000) >> 16);
 }
 
 } // namespace
@@ -182,8 +176,9 @@ uint32_t blend_argb_pixel(uint32_t color, uint32_t pixel, int32_t weight)
     if (top != 0) {
         const int32_t a = 255 - top;
         for (int32_t& c : ch)
-            c = over_white(c, a);
-        t = k == 255 ? 0 : 255 - k - (((255 - k) * a * 257 + 0x8000) >> 16);
+            c = byte_over_white(c, a);
+        // The coverage seen over white, less itself: 0 at full coverage.
+        t = byte_over_white(k, a) - k;
     }
     const int32_t paint[3] = {int32_t(color >> 16) & 0xFF, int32_t(color >> 8) & 0xFF, int32_t(color) & 0xFF};
     for (int i = 0; i < 3; ++i)

@@ -46,28 +46,22 @@ bool SprayDropBatch::Straight(const EngineTile& tile)
     return tile.mask_layer == nullptr && engine_tile_blends_plain(tile);
 }
 
-void SprayDropBatch::RasterInTile(const EngineTile& tile, const IntRect& area, const SprayDropPass& pass)
+void SprayDropBatch::RasterInTile(const EngineTile& tile, const DropShape& shape, const DropArea& area)
 {
-    DropRow row;
-    row.x = pass.x - float(tile.left);
-    row.radius = pass.radius;
-    row.inv_radius = 1.0f / pass.radius;
-    row.opacity = pass.opacity;
-    row.kind = pass.kind;
-    const float y = pass.y - float(tile.top);
+    DropRow row = drop_row_of(shape, area);
     int32_t coverage[kEngineRowCapacity];
     for (int32_t i = area.top; i < area.bottom; ++i) {
         int32_t first = 0, end = 0;
-        if (!drop_row_span(&row, y, i, area.left, area.right, &first, &end))
+        if (!drop_row_span(&row, area.y, i, area.left, area.right, &first, &end))
             continue;
         drop_coverage_row(row, first, end - first, coverage);
-        deposit_coverage_row(tile, i, first, end - first, coverage, pass.color, nullptr);
+        deposit_coverage_row(tile, i, first, end - first, coverage, area.colour, nullptr);
     }
 }
 
 SprayDropBatch::SprayDropBatch(FloaterRecord* target, float size, int32_t kind)
-    : target_(target), size_(size), radius_(size / 2.0f), kind_(kind),
-      usable_(target != nullptr && radius_ > 0.0f && std::isfinite(radius_))
+    : target_(target), size_(size), shape_{size / 2.0f, 1.0f / (size / 2.0f), kind},
+      usable_(target != nullptr && shape_.radius > 0.0f && std::isfinite(shape_.radius))
 {
     if (usable_)
         mode_ = engine_plane_mode(target, true);
@@ -106,16 +100,13 @@ void SprayDropBatch::RasterGathered(const EngineTile& tile, const IntRect&, void
     const DropTile in = drop_tile_of(tile);
     if (Straight(tile)) {
         // Straight into the pixels: the tile's drops go to the row kernel at once.
-        const DropShape shape{batch.radius_, 1.0f / batch.radius_, batch.kind_};
-        drop_blend_areas(shape, batch.entries_, batch.count_, in, stroke_mask_mode);
+        drop_blend_areas(batch.shape_, batch.entries_, batch.count_, in, stroke_mask_mode);
         return;
     }
-    for (int32_t i = 0; i < batch.count_; ++i) {
-        const DropArea& e = batch.entries_[i];
+    for (const DropArea& e : std::span(batch.entries_, size_t(batch.count_))) {
         DropArea area;
         if (drop_area_in_tile(e, in, &area))
-            RasterInTile(tile, IntRect{area.left, area.top, area.right, area.bottom},
-                         {e.x, e.y, batch.radius_, e.opacity, batch.kind_, e.colour});
+            RasterInTile(tile, batch.shape_, area);
     }
 }
 

@@ -15,7 +15,6 @@
 // target (cloning) or interleave with a depth pass on their own.
 // User-interface thread only.
 #pragma once
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -26,21 +25,6 @@
 #include "brush/tile_driver.h"
 #include "raster/picture.h"
 #include "toolkit/int_rect.h"
-
-// An opacity held to 0..1 (a value that is not a number gives 0).
-inline float spray_unit_opacity(float opacity)
-{
-    return opacity > 0.0f ? std::min(opacity, 1.0f) : 0.0f;
-}
-
-// One drop, or one wrap-around replica of it, in target coordinates.
-struct SprayDropPass {
-    float x = 0, y = 0;
-    float radius = 0;  // above 0
-    float opacity = 0; // 0..1
-    int32_t kind = 2;  // weight profile (drop_weight)
-    uint32_t color = 0;
-};
 
 class SprayDropBatch {
   public:
@@ -58,7 +42,7 @@ class SprayDropBatch {
         if (!usable_)
             return;
         if (mode_ == kTileModeWet) {
-            painted_.Union(watercolor_paint_drop(target_, x, y, color, size_, opacity, kind_));
+            painted_.Union(watercolor_paint_drop(target_, x, y, color, size_, opacity, shape_.kind));
             return;
         }
         const float unit_opacity = spray_unit_opacity(opacity);
@@ -95,7 +79,7 @@ class SprayDropBatch {
     // a number.
     bool Bounds(float x, float y, int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) const
     {
-        const float r = radius_;
+        const float r = shape_.radius;
         const auto width = int32_t(target_->width), height = int32_t(target_->height);
         if (!(x + r >= 0.0f && y + r >= 0.0f && x - r < float(width) && y - r < float(height)))
             return false;
@@ -112,15 +96,14 @@ class SprayDropBatch {
     static bool Straight(const EngineTile& tile);
     // One drop's rows through the coverage buffer and deposit_coverage_row
     // (the canvas mask, a byte or top-byte view, depth, layer transparency);
-    // `area` (tile coordinates) is the drop's rectangle cut to the tile.
-    static void RasterInTile(const EngineTile& tile, const IntRect& area, const SprayDropPass& pass);
+    // `area` is the drop moved into the tile and cut to it (drop_area_in_tile).
+    static void RasterInTile(const EngineTile& tile, const DropShape& shape, const DropArea& area);
     static void RasterGathered(const EngineTile& tile, const IntRect& area, void* data);
     static bool WantsTile(const IntRect& tile, const void* data);
 
     FloaterRecord* target_;
     float size_;
-    float radius_;
-    int32_t kind_;
+    DropShape shape_; // radius size / 2
     int16_t mode_ = 0;
     bool usable_;
     bool wraps_;

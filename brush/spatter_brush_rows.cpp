@@ -26,12 +26,7 @@ void drop_blend_areas_portable(const DropShape& shape, const DropArea* areas, in
         DropArea area;
         if (!drop_area_in_tile(drop, tile, &area))
             continue;
-        DropRow row;
-        row.x = area.x;
-        row.radius = shape.radius;
-        row.inv_radius = shape.inv_radius;
-        row.opacity = area.opacity;
-        row.kind = shape.kind;
+        DropRow row = drop_row_of(shape, area);
         for (int32_t i = area.top; i < area.bottom; ++i) {
             int32_t first = 0, end = 0;
             if (!drop_row_span(&row, area.y, i, area.left, area.right, &first, &end))

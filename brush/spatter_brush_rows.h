@@ -179,6 +179,12 @@ inline void projection_row_span(const ProjectionConic& q, float x, float ry, int
     *end = int32_t(std::clamp(std::ceil(double(x) + high), double(left), double(right)));
 }
 
+// An opacity held to 0..1 (a value that is not a number gives 0).
+inline float spray_unit_opacity(float opacity)
+{
+    return opacity > 0.0f ? std::min(opacity, 1.0f) : 0.0f;
+}
+
 // ---- Plain coverage blend
 
 // Moves each pixel toward its colour by its coverage (0..0x10000) with
@@ -240,6 +246,19 @@ void drop_blend_areas(const DropShape& shape, const DropArea* areas, int32_t cou
                       int32_t mask_mode);
 void drop_blend_areas_portable(const DropShape& shape, const DropArea* areas, int32_t count,
                                const DropTile& tile, int32_t mask_mode);
+
+// The row record of a drop of `shape` laid over `area`, its centre's column
+// that of the area; drop_row_span sets its dy row by row.
+inline DropRow drop_row_of(const DropShape& shape, const DropArea& area)
+{
+    DropRow row;
+    row.x = area.x;
+    row.radius = shape.radius;
+    row.inv_radius = shape.inv_radius;
+    row.opacity = area.opacity;
+    row.kind = shape.kind;
+    return row;
+}
 
 // A drop's area moved into the tile and cut to its clip, and its centre in
 // tile coordinates; false when nothing of it is left.

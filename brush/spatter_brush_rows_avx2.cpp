@@ -11,6 +11,8 @@
 #include "brush/spatter_brush_rows.h"
 
 #define SPATTER_AVX2 __attribute__((target("avx2")))
+// The blocks handed to the area shapes below, inlined where they are used.
+#define SPATTER_AVX2_INLINE __attribute__((target("avx2"), always_inline))
 
 namespace {
 
@@ -169,92 +171,66 @@ SPATTER_AVX2 inline void spray_store_coverage(int32_t first, int32_t count, int3
         _mm256_maskstore_epi32(coverage + i, spray_lanes_below(count - i), block(first + i));
 }
 
-template <int Kind>
-SPATTER_AVX2 void drop_blocks(const DropRow& drop, int32_t first, int32_t count, int32_t* coverage)
-{
-    const DropLanes lanes(drop);
-    spray_store_coverage(first, count, coverage, [&lanes](int32_t column) SPATTER_AVX2 {
-        return drop_coverage8<Kind>(lanes, column);
-    });
-}
+// ---- The shapes of area both kinds of mark are laid in: `coverage` gives
+// a block's coverage, and every lane past the area is cut off here.
 
-// One row of the drop from column `first`: full blocks, then the last few
-// pixels in one more block whose other lanes get no coverage. That block is
-// loaded and stored whole where `room` allows (its other pixels are written
-// back as they were) and masked only at the very end of the tile's memory,
-// as a masked store costs far more.
-template <int Kind>
-SPATTER_AVX2 inline void drop_blend_span(const DropLanes& lanes, int32_t first, int32_t count,
-                                         uint32_t* pixels, int32_t room, __m256i c, int32_t mask_mode)
+// `count` pixels of one row from `pixels`, blended block by block with
+// coverage(i) of the block i pixels on; the last few in one more block whose
+// other lanes get no coverage (see spray_blend_last_block for `room`).
+template <class Coverage>
+[[gnu::always_inline]] SPATTER_AVX2 inline void spray_blend_span(uint32_t* pixels, int32_t count,
+                                                                 int32_t room, __m256i c, int32_t mask_mode,
+                                                                 Coverage coverage)
 {
     int32_t i = 0;
     for (; i + kSprayLanes <= count; i += kSprayLanes) {
         auto* at = reinterpret_cast<__m256i*>(pixels + i);
-        _mm256_storeu_si256(
-            at, spray_blend8(_mm256_loadu_si256(at), c, drop_coverage8<Kind>(lanes, first + i), mask_mode));
+        _mm256_storeu_si256(at, spray_blend8(_mm256_loadu_si256(at), c, coverage(i), mask_mode));
     }
     if (i == count)
         return;
-    const __m256i keep =
-        _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    const __m256i g = _mm256_and_si256(drop_coverage8<Kind>(lanes, first + i), keep);
-    spray_blend_last_block(pixels + i, room - i, keep, c, g, mask_mode);
+    const __m256i keep = spray_lanes_below(count - i);
+    spray_blend_last_block(pixels + i, room - i, keep, c, _mm256_and_si256(coverage(i), keep), mask_mode);
 }
 
-// A drop whose area is at most one block wide: each row is one block from
-// the area's left column, with no chord worked out first. The chord only
-// spares pixels the formula gives no coverage: outside it by its pixel of
-// margin, d^2 exceeds 1 by at least 1 / r^2 (far beyond rounding for a drop
-// this small), and on a row off the disc dy^2 alone reaches 1. The lanes
-// past the area get no coverage and are written back as they were, or, at
-// the very end of the tile's memory, masked off (a masked store costs far
-// more, so only there).
-template <int Kind>
-[[gnu::always_inline]] SPATTER_AVX2 inline void
-drop_blend_narrow(const DropRow& drop, float y, int32_t left, int32_t top, int32_t right, int32_t bottom,
-                  uint32_t* tile, __m256i c, int32_t mask_mode)
+// An area at most one block wide: each row is one block from the area's left
+// column, coverage(row) its coverage, with no span worked out; at the very
+// end of the tile's memory the block is masked.
+template <class Coverage>
+[[gnu::always_inline]] SPATTER_AVX2 inline void spray_blend_narrow(uint32_t* tile, int32_t left, int32_t top,
+                                                                   int32_t right, int32_t bottom, __m256i c,
+                                                                   int32_t mask_mode, Coverage coverage)
 {
     constexpr int32_t kTilePixels = kDropTileSide * kDropTileSide;
-    const __m256i keep =
-        _mm256_cmpgt_epi32(_mm256_set1_epi32(right - left), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    const DropLanes lanes(drop);
-    const __m256 dx2 = drop_dx2(lanes, spray_lane_columns(left));
+    const __m256i keep = spray_lanes_below(right - left);
     for (int32_t i = top; i < bottom; ++i) {
-        const float dy = (float(i) - y) * drop.inv_radius;
-        const __m256i g =
-            _mm256_and_si256(drop_coverage_lanes<Kind>(lanes, dx2, _mm256_set1_ps(dy * dy)), keep);
         const int32_t at = i * kDropTileSide + left;
-        if (at + kSprayLanes <= kTilePixels) {
-            auto* pixels = reinterpret_cast<__m256i*>(tile + at);
-            _mm256_storeu_si256(pixels, spray_blend8(_mm256_loadu_si256(pixels), c, g, mask_mode));
-        } else {
-            auto* pixels = reinterpret_cast<int*>(tile + at);
-            _mm256_maskstore_epi32(pixels, keep,
-                                   spray_blend8(_mm256_maskload_epi32(pixels, keep), c, g, mask_mode));
-        }
+        spray_blend_last_block(tile + at, kTilePixels - at, keep, c, _mm256_and_si256(coverage(i), keep),
+                               mask_mode);
     }
 }
 
-// A drop at most four pixels wide: two rows share a block, four lanes each,
-// loaded and stored a row at a time. (Rows off the disc and columns off its
-// chord get no coverage, as for drop_blend_narrow.) The caller makes sure
-// four pixels from the area's left column lie inside the tile's memory on
-// every row.
-template <int Kind>
-[[gnu::always_inline]] SPATTER_AVX2 inline void drop_blend_pairs(const DropRow& drop, float y, int32_t left,
-                                                                 int32_t top, int32_t right, int32_t bottom,
-                                                                 uint32_t* tile, __m256i c, int32_t mask_mode)
+// The lanes of a block that two rows share: four columns from the area's
+// left, the upper row in the low half.
+SPATTER_AVX2 inline __m256i spray_pair_lanes()
 {
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3);
-    const __m256i keep = _mm256_cmpgt_epi32(_mm256_set1_epi32(right - left), lane);
-    const DropLanes lanes(drop);
-    const __m256 dx2 = drop_dx2(lanes, _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(left), lane)));
-    const float inv_radius = drop.inv_radius;
+    return _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3);
+}
+
+// An area at most four pixels wide: two rows share a block, four lanes
+// each, loaded and stored a row at a time; coverage(row) is the block of
+// rows `row` and `row + 1` (the lower half unused on the last row of an
+// odd count). The caller makes sure four pixels from the area's left column
+// lie inside the tile's memory on every row.
+template <class Coverage>
+[[gnu::always_inline]] SPATTER_AVX2 inline void spray_blend_pairs(uint32_t* tile, int32_t left, int32_t top,
+                                                                  int32_t right, int32_t bottom, __m256i c,
+                                                                  int32_t mask_mode, Coverage coverage)
+{
+    const __m256i keep = _mm256_cmpgt_epi32(_mm256_set1_epi32(right - left), spray_pair_lanes());
     for (int32_t i = top; i < bottom; i += 2) {
         const bool pair = i + 1 < bottom;
-        const float dy0 = (float(i) - y) * inv_radius, dy1 = (float(i + 1) - y) * inv_radius;
-        const __m256 dy2 = _mm256_set_m128(_mm_set1_ps(dy1 * dy1), _mm_set1_ps(dy0 * dy0));
-        const __m256i g = _mm256_and_si256(drop_coverage_lanes<Kind>(lanes, dx2, dy2), keep);
+        const __m256i g = _mm256_and_si256(coverage(i), keep);
         uint32_t* const first = tile + i * kDropTileSide + left;
         auto* row0 = reinterpret_cast<__m128i*>(first);
         auto* row1 = pair ? reinterpret_cast<__m128i*>(first + kDropTileSide) : nullptr;
@@ -266,6 +242,85 @@ template <int Kind>
     }
 }
 
+// Whether an area `width` pixels wide and `bottom` rows deep from `left` may
+// be laid as pairs of rows: four pixels from its left column lie inside the
+// tile's memory on every row.
+inline bool spray_pairs_fit(int32_t left, int32_t width, int32_t bottom)
+{
+    return width <= kSprayLanes / 2 &&
+           (bottom - 1) * kDropTileSide + left + kSprayLanes / 2 <= kDropTileSide * kDropTileSide;
+}
+
+// Calls f.template operator()<Kind>() with the drop's weight profile as a
+// compile-time constant (0 for the kinds drop_weight takes as s itself), so
+// the block loops carry no branch on it.
+template <class F> SPATTER_AVX2 inline void with_drop_kind(int32_t kind, F&& f)
+{
+    switch (kind) {
+    case 1:
+        return f.template operator()<1>();
+    case 2:
+        return f.template operator()<2>();
+    case 3:
+        return f.template operator()<3>();
+    case 4:
+        return f.template operator()<4>();
+    case 6:
+        return f.template operator()<6>();
+    default:
+        return f.template operator()<0>();
+    }
+}
+
+// The same for a projection's profile (3 for those projection_weight takes as 3).
+template <class F> SPATTER_AVX2 inline void with_projection_profile(int32_t profile, F&& f)
+{
+    switch (profile) {
+    case 1:
+        return f.template operator()<1>();
+    case 2:
+        return f.template operator()<2>();
+    case 4:
+        return f.template operator()<4>();
+    case 5:
+        return f.template operator()<5>();
+    case 6:
+        return f.template operator()<6>();
+    default:
+        return f.template operator()<3>();
+    }
+}
+
+// Calls f(mask_mode) with mask mode 1 (no mask), the usual one, as a
+// constant: no branch on it, and fewer live values, in the row loops.
+template <class F> [[gnu::always_inline]] SPATTER_AVX2 inline void with_mask_mode(int32_t mask_mode, F&& f)
+{
+    if (mask_mode == 1)
+        f(1);
+    else
+        f(mask_mode);
+}
+
+// ---- Soft round drops
+
+template <int Kind>
+SPATTER_AVX2 void drop_blocks(const DropRow& drop, int32_t first, int32_t count, int32_t* coverage)
+{
+    const DropLanes lanes(drop);
+    spray_store_coverage(first, count, coverage, [&lanes](int32_t column) SPATTER_AVX2 {
+        return drop_coverage8<Kind>(lanes, column);
+    });
+}
+
+// One row of the drop from column `first`.
+template <int Kind>
+SPATTER_AVX2 inline void drop_blend_span(const DropLanes& lanes, int32_t first, int32_t count,
+                                         uint32_t* pixels, int32_t room, __m256i c, int32_t mask_mode)
+{
+    spray_blend_span(pixels, count, room, c, mask_mode,
+                     [&](int32_t i) SPATTER_AVX2_INLINE { return drop_coverage8<Kind>(lanes, first + i); });
+}
+
 template <int Kind>
 [[gnu::always_inline]] SPATTER_AVX2 inline void drop_blend_area(const DropShape& shape, const DropArea& drop,
                                                                 const DropTile& in, int32_t mask_mode)
@@ -275,27 +330,44 @@ template <int Kind>
         return;
     uint32_t* tile = in.pixels;
     constexpr int32_t kTilePixels = kDropTileSide * kDropTileSide;
-    // Below this radius an area one block wide is narrow enough to skip the chord.
+    // Below this radius an area one block wide is narrow enough to skip the
+    // chord, which only spares pixels the formula gives no coverage: outside
+    // it by its pixel of margin, d^2 exceeds 1 by at least 1 / r^2 (far beyond
+    // rounding for a drop this small), and on a row off the disc dy^2 alone
+    // reaches 1.
     constexpr float kNarrowRadius = 4.0f;
-    DropRow row;
-    row.x = area.x;
-    row.radius = shape.radius;
-    row.inv_radius = shape.inv_radius;
-    row.opacity = area.opacity;
-    row.kind = shape.kind;
+    DropRow row = drop_row_of(shape, area);
     const __m256i c = _mm256_set1_epi32(int32_t(area.colour));
     const int32_t left = area.left, top = area.top, right = area.right, bottom = area.bottom;
-    if (shape.radius <= kNarrowRadius && right - left <= kSprayLanes / 2 &&
-        (bottom - 1) * kDropTileSide + left + kSprayLanes / 2 <= kTilePixels)
-        return drop_blend_pairs<Kind>(row, area.y, left, top, right, bottom, tile, c, mask_mode);
-    if (shape.radius <= kNarrowRadius && right - left <= kSprayLanes)
-        return drop_blend_narrow<Kind>(row, area.y, left, top, right, bottom, tile, c, mask_mode);
+    DropLanes lanes(row);
+    // dy^2 of row i.
+    const auto dy2 = [&](int32_t i) SPATTER_AVX2_INLINE {
+        const float dy = (float(i) - area.y) * row.inv_radius;
+        return dy * dy;
+    };
+    if (shape.radius <= kNarrowRadius && spray_pairs_fit(left, right - left, bottom)) {
+        const __m256 dx2 = drop_dx2(
+            lanes, _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(left), spray_pair_lanes())));
+        return spray_blend_pairs(
+            tile, left, top, right, bottom, c, mask_mode, [&](int32_t i) SPATTER_AVX2_INLINE {
+                return drop_coverage_lanes<Kind>(
+                    lanes, dx2, _mm256_set_m128(_mm_set1_ps(dy2(i + 1)), _mm_set1_ps(dy2(i))));
+            });
+    }
+    if (shape.radius <= kNarrowRadius && right - left <= kSprayLanes) {
+        const __m256 dx2 = drop_dx2(lanes, spray_lane_columns(left));
+        return spray_blend_narrow(tile, left, top, right, bottom, c, mask_mode,
+                                  [&](int32_t i) SPATTER_AVX2_INLINE {
+                                      return drop_coverage_lanes<Kind>(lanes, dx2, _mm256_set1_ps(dy2(i)));
+                                  });
+    }
     for (int32_t i = top; i < bottom; ++i) {
         int32_t first = 0, end = 0;
         if (!drop_row_span(&row, area.y, i, left, right, &first, &end))
             continue;
+        lanes.dy2 = _mm256_set1_ps(row.dy * row.dy);
         const int32_t at = i * kDropTileSide + first;
-        drop_blend_span<Kind>(DropLanes(row), first, end - first, tile + at, kTilePixels - at, c, mask_mode);
+        drop_blend_span<Kind>(lanes, first, end - first, tile + at, kTilePixels - at, c, mask_mode);
     }
 }
 
@@ -303,27 +375,23 @@ template <int Kind>
 SPATTER_AVX2 void drop_blend_all(const DropShape& shape, const DropArea* areas, int32_t count,
                                  const DropTile& tile, int32_t mask_mode)
 {
-    // Each drop is read before the drop ahead of it stores its pixels: a load
-    // queued behind those stores can be held up by them for an address that
-    // only looks alike.
-    const auto each = [&](auto&& blend) SPATTER_AVX2 {
-        if (count <= 0)
-            return;
+    if (count <= 0)
+        return;
+    with_mask_mode(mask_mode, [&](int32_t mode) SPATTER_AVX2_INLINE {
+        // Each drop is read before the drop ahead of it stores its pixels: a
+        // load queued behind those stores can be held up by them for an
+        // address that only looks alike.
         DropArea next = areas[0];
         for (int32_t i = 0; i < count; ++i) {
             const DropArea drop = next;
             if (i + 1 < count)
                 next = areas[i + 1];
-            blend(drop);
+            drop_blend_area<Kind>(shape, drop, tile, mode);
         }
-    };
-    // Mask mode 1 (no mask), the usual one, with the mode a constant: no
-    // branch on it, and fewer live values, in the row loops.
-    if (mask_mode == 1)
-        each([&](const DropArea& drop) SPATTER_AVX2 { drop_blend_area<Kind>(shape, drop, tile, 1); });
-    else
-        each([&](const DropArea& drop) SPATTER_AVX2 { drop_blend_area<Kind>(shape, drop, tile, mask_mode); });
+    });
 }
+
+// ---- Projection cones
 
 // The cone's constants, broadcast.
 struct ProjectionLanes {
@@ -389,27 +457,16 @@ SPATTER_AVX2 void projection_blocks(const ProjectionRow& row, int32_t first, int
     });
 }
 
-// `count` pixels of one row of a projection from column `first`, blended
-// block by block; the last few in one more block whose other lanes get no
-// coverage (see spray_blend_last_block for `room`).
+// `count` pixels of one row of a projection from column `first`.
 template <int Profile>
 [[gnu::always_inline]] SPATTER_AVX2 inline void
 projection_blend_span(const ProjectionLanes& cone, const ProjectionRowLanes& row, int32_t first,
                       int32_t count, uint32_t* pixels, int32_t room, __m256i c, int32_t mask_mode)
 {
-    const auto coverage = [&](int32_t i) SPATTER_AVX2 {
+    spray_blend_span(pixels, count, room, c, mask_mode, [&](int32_t i) SPATTER_AVX2_INLINE {
         return projection_coverage_lanes<Profile>(
             cone, projection_columns(cone, spray_lane_columns(first + i)), row);
-    };
-    int32_t i = 0;
-    for (; i + kSprayLanes <= count; i += kSprayLanes) {
-        auto* at = reinterpret_cast<__m256i*>(pixels + i);
-        _mm256_storeu_si256(at, spray_blend8(_mm256_loadu_si256(at), c, coverage(i), mask_mode));
-    }
-    if (i == count)
-        return;
-    const __m256i keep = spray_lanes_below(count - i);
-    spray_blend_last_block(pixels + i, room - i, keep, c, _mm256_and_si256(coverage(i), keep), mask_mode);
+    });
 }
 
 // The spans of projection_row_span for the four rows from `row`, in the same
@@ -453,60 +510,9 @@ SPATTER_AVX2 inline void projection_spans4(const ProjectionArea& area, int32_t r
     _mm_storeu_si128(reinterpret_cast<__m128i*>(end), column(_mm256_ceil_pd(_mm256_add_pd(x, high)), right));
 }
 
-// An area at most four pixels wide: two rows share a block, four lanes
-// each, loaded and stored a row at a time, with no span worked out (columns
-// off the span get no coverage). The caller makes sure four pixels from the
-// area's left column lie inside the tile's memory on every row.
-template <int Profile>
-[[gnu::always_inline]] SPATTER_AVX2 inline void
-projection_blend_pairs(const ProjectionArea& area, uint32_t* tile, __m256i c, int32_t mask_mode)
-{
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3);
-    const __m256i keep = _mm256_cmpgt_epi32(_mm256_set1_epi32(area.right - area.left), lane);
-    const ProjectionLanes cone(area.cone);
-    const ProjectionColumns columns =
-        projection_columns(cone, _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(area.left), lane)));
-    const float ay = area.cone.axis[1];
-    for (int32_t j = area.top; j < area.bottom; j += 2) {
-        const bool pair = j + 1 < area.bottom;
-        const float ry0 = float(j) - area.y, ry1 = float(j + 1) - area.y;
-        const ProjectionRowLanes rows{_mm256_set_m128(_mm_set1_ps(ry1 * ry1), _mm_set1_ps(ry0 * ry0)),
-                                      _mm256_set_m128(_mm_set1_ps(ry1 * ay), _mm_set1_ps(ry0 * ay))};
-        const __m256i g = _mm256_and_si256(projection_coverage_lanes<Profile>(cone, columns, rows), keep);
-        uint32_t* const first = tile + j * kDropTileSide + area.left;
-        auto* row0 = reinterpret_cast<__m128i*>(first);
-        auto* row1 = pair ? reinterpret_cast<__m128i*>(first + kDropTileSide) : nullptr;
-        const __m128i high = pair ? _mm_loadu_si128(row1) : _mm_setzero_si128();
-        const __m256i result = spray_blend8(_mm256_set_m128i(high, _mm_loadu_si128(row0)), c, g, mask_mode);
-        _mm_storeu_si128(row0, _mm256_castsi256_si128(result));
-        if (pair)
-            _mm_storeu_si128(row1, _mm256_extracti128_si256(result, 1));
-    }
-}
-
-// An area at most one block wide: each row is one block from the area's
-// left column, with no span worked out; at the very end of the tile's
-// memory the block is masked.
-template <int Profile>
-[[gnu::always_inline]] SPATTER_AVX2 inline void
-projection_blend_narrow(const ProjectionArea& area, uint32_t* tile, __m256i c, int32_t mask_mode)
-{
-    constexpr int32_t kTilePixels = kDropTileSide * kDropTileSide;
-    const __m256i keep = spray_lanes_below(area.right - area.left);
-    const ProjectionLanes cone(area.cone);
-    const ProjectionColumns columns = projection_columns(cone, spray_lane_columns(area.left));
-    for (int32_t j = area.top; j < area.bottom; ++j) {
-        const __m256i g =
-            _mm256_and_si256(projection_coverage_lanes<Profile>(
-                                 cone, columns, projection_row_lanes(area.cone, float(j) - area.y)),
-                             keep);
-        const int32_t at = j * kDropTileSide + area.left;
-        spray_blend_last_block(tile + at, kTilePixels - at, keep, c, g, mask_mode);
-    }
-}
-
 // Below this width every row of an area is tested whole: working out its
-// span costs more than the pixels it spares.
+// span costs more than the pixels it spares. Areas one block wide or less
+// are laid with no span at all (columns off the span get no coverage).
 constexpr int32_t kProjectionSpanWidth = 24;
 
 template <int Profile>
@@ -515,25 +521,41 @@ template <int Profile>
 {
     constexpr int32_t kTilePixels = kDropTileSide * kDropTileSide;
     const __m256i c = _mm256_set1_epi32(int32_t(area.colour));
-    const int32_t width = area.right - area.left;
-    if (width <= kSprayLanes / 2 &&
-        (area.bottom - 1) * kDropTileSide + area.left + kSprayLanes / 2 <= kTilePixels)
-        return projection_blend_pairs<Profile>(area, tile, c, mask_mode);
-    if (width <= kSprayLanes)
-        return projection_blend_narrow<Profile>(area, tile, c, mask_mode);
+    const int32_t left = area.left, top = area.top, right = area.right, bottom = area.bottom;
+    const int32_t width = right - left;
     const ProjectionLanes cone(area.cone);
+    if (spray_pairs_fit(left, width, bottom)) {
+        const ProjectionColumns columns = projection_columns(
+            cone, _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(left), spray_pair_lanes())));
+        const float ay = area.cone.axis[1];
+        return spray_blend_pairs(
+            tile, left, top, right, bottom, c, mask_mode, [&](int32_t j) SPATTER_AVX2_INLINE {
+                const float ry0 = float(j) - area.y, ry1 = float(j + 1) - area.y;
+                const ProjectionRowLanes rows{_mm256_set_m128(_mm_set1_ps(ry1 * ry1), _mm_set1_ps(ry0 * ry0)),
+                                              _mm256_set_m128(_mm_set1_ps(ry1 * ay), _mm_set1_ps(ry0 * ay))};
+                return projection_coverage_lanes<Profile>(cone, columns, rows);
+            });
+    }
+    if (width <= kSprayLanes) {
+        const ProjectionColumns columns = projection_columns(cone, spray_lane_columns(left));
+        return spray_blend_narrow(tile, left, top, right, bottom, c, mask_mode,
+                                  [&](int32_t j) SPATTER_AVX2_INLINE {
+                                      return projection_coverage_lanes<Profile>(
+                                          cone, columns, projection_row_lanes(area.cone, float(j) - area.y));
+                                  });
+    }
     if (width <= kProjectionSpanWidth) {
-        for (int32_t j = area.top; j < area.bottom; ++j) {
-            const int32_t at = j * kDropTileSide + area.left;
-            projection_blend_span<Profile>(cone, projection_row_lanes(area.cone, float(j) - area.y),
-                                           area.left, width, tile + at, kTilePixels - at, c, mask_mode);
+        for (int32_t j = top; j < bottom; ++j) {
+            const int32_t at = j * kDropTileSide + left;
+            projection_blend_span<Profile>(cone, projection_row_lanes(area.cone, float(j) - area.y), left,
+                                           width, tile + at, kTilePixels - at, c, mask_mode);
         }
         return;
     }
-    for (int32_t j = area.top; j < area.bottom; j += 4) {
+    for (int32_t j = top; j < bottom; j += 4) {
         int32_t first[4], end[4];
         projection_spans4(area, j, first, end);
-        for (int32_t k = 0; k < 4 && j + k < area.bottom; ++k) {
+        for (int32_t k = 0; k < 4 && j + k < bottom; ++k) {
             if (first[k] >= end[k])
                 continue;
             const int32_t at = (j + k) * kDropTileSide + first[k];
@@ -547,87 +569,39 @@ template <int Profile>
 template <int Profile>
 SPATTER_AVX2 void projection_blend_modes(const ProjectionArea& area, uint32_t* tile, int32_t mask_mode)
 {
-    // Mask mode 1 (no mask), the usual one, as a constant.
-    if (mask_mode == 1)
-        projection_blend_rect<Profile>(area, tile, 1);
-    else
-        projection_blend_rect<Profile>(area, tile, mask_mode);
+    with_mask_mode(mask_mode, [&](int32_t mode)
+                                  SPATTER_AVX2_INLINE { projection_blend_rect<Profile>(area, tile, mode); });
 }
 
 } // namespace
 
 SPATTER_AVX2 void drop_coverage_row_avx2(const DropRow& drop, int32_t first, int32_t count, int32_t* coverage)
 {
-    switch (drop.kind) {
-    case 1:
-        return drop_blocks<1>(drop, first, count, coverage);
-    case 2:
-        return drop_blocks<2>(drop, first, count, coverage);
-    case 3:
-        return drop_blocks<3>(drop, first, count, coverage);
-    case 4:
-        return drop_blocks<4>(drop, first, count, coverage);
-    case 6:
-        return drop_blocks<6>(drop, first, count, coverage);
-    default:
-        return drop_blocks<0>(drop, first, count, coverage);
-    }
+    with_drop_kind(drop.kind,
+                   [&]<int Kind>() SPATTER_AVX2_INLINE { drop_blocks<Kind>(drop, first, count, coverage); });
 }
 
 SPATTER_AVX2 void projection_coverage_row_avx2(const ProjectionRow& row, int32_t first, int32_t count,
                                                int32_t* coverage)
 {
-    switch (row.profile) {
-    case 1:
-        return projection_blocks<1>(row, first, count, coverage);
-    case 2:
-        return projection_blocks<2>(row, first, count, coverage);
-    case 4:
-        return projection_blocks<4>(row, first, count, coverage);
-    case 5:
-        return projection_blocks<5>(row, first, count, coverage);
-    case 6:
-        return projection_blocks<6>(row, first, count, coverage);
-    default:
-        return projection_blocks<3>(row, first, count, coverage);
-    }
+    with_projection_profile(row.profile, [&]<int Profile>() SPATTER_AVX2_INLINE {
+        projection_blocks<Profile>(row, first, count, coverage);
+    });
 }
 
 SPATTER_AVX2 void projection_blend_area_avx2(const ProjectionArea& area, uint32_t* tile, int32_t mask_mode)
 {
-    switch (area.cone.profile) {
-    case 1:
-        return projection_blend_modes<1>(area, tile, mask_mode);
-    case 2:
-        return projection_blend_modes<2>(area, tile, mask_mode);
-    case 4:
-        return projection_blend_modes<4>(area, tile, mask_mode);
-    case 5:
-        return projection_blend_modes<5>(area, tile, mask_mode);
-    case 6:
-        return projection_blend_modes<6>(area, tile, mask_mode);
-    default:
-        return projection_blend_modes<3>(area, tile, mask_mode);
-    }
+    with_projection_profile(area.cone.profile, [&]<int Profile>() SPATTER_AVX2_INLINE {
+        projection_blend_modes<Profile>(area, tile, mask_mode);
+    });
 }
 
 SPATTER_AVX2 void drop_blend_areas_avx2(const DropShape& shape, const DropArea* areas, int32_t count,
                                         const DropTile& tile, int32_t mask_mode)
 {
-    switch (shape.kind) {
-    case 1:
-        return drop_blend_all<1>(shape, areas, count, tile, mask_mode);
-    case 2:
-        return drop_blend_all<2>(shape, areas, count, tile, mask_mode);
-    case 3:
-        return drop_blend_all<3>(shape, areas, count, tile, mask_mode);
-    case 4:
-        return drop_blend_all<4>(shape, areas, count, tile, mask_mode);
-    case 6:
-        return drop_blend_all<6>(shape, areas, count, tile, mask_mode);
-    default:
-        return drop_blend_all<0>(shape, areas, count, tile, mask_mode);
-    }
+    with_drop_kind(shape.kind, [&]<int Kind>() SPATTER_AVX2_INLINE {
+        drop_blend_all<Kind>(shape, areas, count, tile, mask_mode);
+    });
 }
 
 SPATTER_AVX2 void blend_plain_row_avx2(uint32_t* pixels, const int32_t* coverage, int32_t count,

@@ -19,7 +19,6 @@
 #include "raster/layer_stack_sampling.h"
 #include "raster/picture.h"
 #include "raster/picture_changed.h"
-#include "raster/pixel_colour.h"
 #include "raster/raster_sampling.h"
 #include "raster/view_mapping.h"
 #include "script/player.h"
@@ -90,7 +89,7 @@ void start_single(const StrokePoint& point)
         state.aborted = true; // a cloning brush without a clone source paints nothing
         return;
     }
-    stroke_driver.start_color =
+    state.pickup_color =
         klwGetSourceColor(FixedPoint{point.x, point.y}, primary_slot.rgb, current_variant.clone_sample);
     const OktPoint whole{int16_t(point.y >> 16), int16_t(point.x >> 16)};
     clone_stroke_begin(whole);
@@ -101,12 +100,10 @@ void start_single(const StrokePoint& point)
         recorded_stroke.clear();
         stroke_buffer_append_point(point);
     }
-    state.replaying = false;
-    state.changed_first = state.refresh_first = state.refreshed_first = true;
+    // Not replaying, the areas empty and the dab counter 0 since the reset.
     if (stroke_target_layer != stroke_document)
         set_picture_changed(&stroke_target_layer->changed, &kPictureChanged);
     state.last_refresh_tick = stroke_ticks();
-    state.refresh_dab_count = 0;
     stroke_driver.placing = true;
     stroke_begin_at_point(point);
 }
@@ -141,7 +138,6 @@ bool sample_multi_clone_color(FixedPoint point)
         composited && source->is_document
             ? composite_sample_footprint(static_cast<DocumentRecord*>(source), x, y, 0)
             : layer_sample_footprint(source, x, y, 0);
-    stroke_driver.clone_hls = rgb_to_hls(stroke_driver.clone_color);
     return true;
 }
 

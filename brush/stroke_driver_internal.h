@@ -1,6 +1,7 @@
 // brush/stroke_driver_internal.h: what the files of the stroke driver and the
 // recorded-stroke replay share: the driver's own per-stroke values, the
-// target choice as a pure rule, coordinate and rectangle helpers.
+// target choice as a pure rule, coordinate and rectangle helpers; and the
+// spacing and bearing rules the rake's tines follow too.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -20,10 +21,7 @@ struct StrokeDriverState {
     bool active = false;             // between stroke_start and stroke_end
     bool placing = false;            // the stroke started placing dabs (not a collect-only or refused start)
     int32_t travelled = 0;           // 16.16 distance of the resaturation taper
-    float resaturation = 0;          // the stroke's resaturation
-    uint32_t start_color = 0;        // the pick-up colour fetched at the start
     uint32_t clone_color = 0;        // the clone colour of a Multi stroke
-    uint32_t clone_hls = 0;          // and its packed HLS form
     int32_t clone_offset_radius = 0; // pressure x 10.0 in the pressure-offset cloning mode
     bool marker_first = true;        // no feedback dot drawn yet (marker bounds unset)
     // A Multi stroke's collected points (target coordinates): the whole
@@ -85,9 +83,8 @@ void unite_rect(OktRect* into, const OktRect& rect, bool* first);
 // the stroke's end adds what it refreshed to the selection.
 bool stroke_copies_source_selection();
 
-// The clone colour of a Multi stroke (and its HLS form) from the clone source
-// under the target point, mapped through the clone transform; false without
-// a clone source.
+// The clone colour of a Multi stroke from the clone source under the target
+// point, mapped through the clone transform; false without a clone source.
 bool sample_multi_clone_color(FixedPoint point);
 
 // Ticks from stroke_tick_source.
@@ -99,3 +96,18 @@ bool script_playing();
 void reset_stroke_for_start();
 // The click's option-key bit, as the engines take it.
 uint8_t stroke_option_bit();
+
+// ---- Spacing and bearings (the stroke's dabs and the rake's tines)
+
+// g of the spacing rule: the variant's advance x the extent of the dab shape
+// along the unit direction (ux, uy).
+int32_t stroke_spacing_factor(int32_t ux, int32_t uy);
+// The distance between dabs for g and a dab size (16.16): g x size, never
+// below the variant's minimum advance nor a sixteenth of a pixel (a spacing
+// of nothing would place dabs without end).
+int32_t stroke_spacing(int32_t g, int32_t dab_size);
+// Moves `from` by a whole turn when that takes it to `to` the short way round
+// the circle, so an interpolated bearing never goes the long way.
+void bearing_short_way(int32_t* from, int32_t to);
+// An interpolated bearing (at most a turn past either end) back in 0..1.0.
+int32_t wrapped_bearing(int32_t bearing);

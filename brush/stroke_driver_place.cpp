@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "brush/brush_tool.h"
 #include "brush/dab_builder.h"
 #include "brush/dab_deposit.h"
+#include "brush/dab_deposit_internal.h"
 #include "brush/engine_helpers.h"
 #include "brush/rake.h"
 #include "brush/saved_strokes.h"
@@ -30,8 +32,7 @@ constexpr int32_t kCloneOffsetScale = 0xA0000; // 10.0
 constexpr double kTwoPi = 6.283185307179586;
 constexpr int32_t kDrawColor = 0x01; // z-drawing-mask bits
 constexpr int32_t kDrawDepth = 0x02;
-// A spacing of nothing would place dabs without end: never closer than this.
-constexpr int32_t kLeastSpacing = 0x1000; // 1/16 pixel
+constexpr int32_t kLeastSpacing = 0x1000; // 1/16 pixel: dabs are never closer
 constexpr uint16_t kKeyEventMask = kOktKeyDownMask | kOktKeyUpMask | kOktAutoKeyMask;
 
 // The slopes of one segment per unit of distance (16.16).
@@ -43,11 +44,6 @@ struct SegmentSlopes {
 bool is_static_dab()
 {
     return current_variant.dab_type >= 0 && current_variant.dab_type < kFirstEngineDabType;
-}
-
-int32_t rounded_fixed(float value)
-{
-    return int32_t(std::floor(double(value) * 65536.0 + 0.5));
 }
 
 // The abort: key events go, the stroke stops taking points, and the brush
@@ -67,21 +63,11 @@ void abort_stroke()
 // The replay position, added to the engines' points while stroke playback is on.
 StrokePoint engine_point(const StrokePoint& point)
 {
+    const FixedPoint shift = replay_point_shift();
     StrokePoint moved = point;
-    if (stroke_state.replaying && dab_replay.playback_offset) {
-        moved.x += dab_replay.offset.x;
-        moved.y += dab_replay.offset.y;
-    }
+    moved.x += shift.x;
+    moved.y += shift.y;
     return moved;
-}
-
-// The bearing of an interpolated dab brought back into 0..1.0 (the
-// interpolation may run past either end on its way round the circle).
-int32_t wrapped_bearing(int32_t bearing)
-{
-    if (bearing < 0)
-        return bearing + kFullTurn;
-    return bearing > kFullTurn ? bearing - kFullTurn : bearing;
 }
 
 void deposit_at(const StrokePoint& point, int32_t velocity, int32_t ux, int32_t uy)
@@ -94,33 +80,18 @@ void deposit_at(const StrokePoint& point, int32_t velocity, int32_t ux, int32_t 
     context.point = &stroke_state.last_dab_point;
 }
 
-// g of the spacing rule: advance x the dab's extent along the unit direction.
-int32_t spacing_factor(int32_t ux, int32_t uy)
-{
-    const int32_t* m = stroke_state.dab_shape;
-    const int32_t extent =
-        fixed_hypot(OktFixMul(m[0], ux) + OktFixMul(m[2], uy), OktFixMul(m[1], ux) + OktFixMul(m[3], uy));
-    return OktFixMul(rounded_fixed(current_variant.advance), extent);
-}
-
-int32_t spacing_for(int32_t g)
-{
-    const int32_t least = std::max(rounded_fixed(current_variant.min_advance), kLeastSpacing);
-    return std::max(OktFixMul(g, current_dab_size), least);
-}
-
 // Resaturation along a tapering stroke: from the variant's down to 0 over
 // its taper distance.
 void taper_resaturation(int32_t length)
 {
     const BrushVariant& variant = current_variant;
-    stroke_driver.travelled += length;
-    const int32_t taper = rounded_fixed(variant.resat_taper_dist);
-    if (stroke_driver.travelled < taper && variant.resat_taper_dist > 0)
-        stroke_driver.resaturation = float((variant.resat_taper_dist - stroke_driver.travelled / 65536.0) /
-                                           variant.resat_taper_dist * variant.resat);
-    else
-        stroke_driver.resaturation = 0;
+    // Saturated: a stroke longer than 16.16 can measure stays past the taper.
+    int32_t& travelled = stroke_driver.travelled;
+    travelled = int32_t(std::min<int64_t>(int64_t(travelled) + length, INT32_MAX));
+    const float taper = variant.resat_taper_dist;
+    stroke_state.resaturation = travelled < fixed_of(taper)
+                                    ? fixed_of(float((taper - travelled / 65536.0) / taper * variant.resat))
+                                    : 0;
 }
 
 // The slopes of the segment from the last dab point to `point`; the last
@@ -128,10 +99,7 @@ void taper_resaturation(int32_t length)
 SegmentSlopes segment_slopes(const StrokePoint& point, int32_t length, int32_t dx, int32_t dy)
 {
     StrokePoint& last = stroke_state.last_dab_point;
-    if (point.bearing - last.bearing > kHalfTurn)
-        last.bearing += kFullTurn;
-    else if (point.bearing - last.bearing < -kHalfTurn)
-        last.bearing -= kFullTurn;
+    bearing_short_way(&last.bearing, point.bearing);
     SegmentSlopes slopes;
     if (length == 0)
         return slopes;
@@ -165,9 +133,9 @@ int32_t lay_segment_dabs(int32_t length, const SegmentSlopes& slopes, int32_t g,
         velocity += slopes.velocity;
         deposit_at(last, velocity, slopes.ux, slopes.uy);
         if (angles)
-            g = spacing_factor(slopes.ux, slopes.uy);
+            g = stroke_spacing_factor(slopes.ux, slopes.uy);
         if (steps)
-            spacing = spacing_for(g);
+            spacing = stroke_spacing(g, current_dab_size);
         length -= carry;
         state.spacing_carry = spacing;
     }
@@ -213,7 +181,7 @@ void fill_stroke_paint_record()
     paint.layer_value = document_plugin_brush_value(document);
     paint.clone_sample = variant.clone_sample;
     paint.random_clone_lookup = (variant.behavior_flags & kBehaviorRandomCloneLookup) != 0 ? 1 : 0;
-    paint.impasto_smoothing = rounded_fixed(variant.smoothing);
+    paint.impasto_smoothing = fixed_of(variant.smoothing);
     paint.impasto_smoothing8 = uint16_t(paint.impasto_smoothing >> 8);
 }
 
@@ -239,6 +207,35 @@ bool saved_channels_apply()
 }
 
 } // namespace
+
+int32_t stroke_spacing_factor(int32_t ux, int32_t uy)
+{
+    const int32_t* m = stroke_state.dab_shape;
+    const int32_t extent =
+        fixed_hypot(OktFixMul(m[0], ux) + OktFixMul(m[2], uy), OktFixMul(m[1], ux) + OktFixMul(m[3], uy));
+    return OktFixMul(fixed_of(current_variant.advance), extent);
+}
+
+int32_t stroke_spacing(int32_t g, int32_t dab_size)
+{
+    const int32_t least = std::max(fixed_of(current_variant.min_advance), kLeastSpacing);
+    return std::max(OktFixMul(g, dab_size), least);
+}
+
+void bearing_short_way(int32_t* from, int32_t to)
+{
+    if (to - *from > kHalfTurn)
+        *from += kFullTurn;
+    else if (to - *from < -kHalfTurn)
+        *from -= kFullTurn;
+}
+
+int32_t wrapped_bearing(int32_t bearing)
+{
+    if (bearing < 0)
+        return bearing + kFullTurn;
+    return bearing > kFullTurn ? bearing - kFullTurn : bearing;
+}
 
 bool stroke_cancel_key_queued()
 {
@@ -266,6 +263,10 @@ void stroke_begin_at_point(const StrokePoint& point)
     state.direction_float = kNoStrokeDirectionFloat;
     state.current_pressure = first.pressure;
     fill_stroke_paint_record();
+    // Before the rake takes over: its tines mix at the stroke's resaturation too.
+    state.resaturation = fixed_of(current_variant.resat);
+    if (current_variant.tapering_resat)
+        stroke_driver.travelled = 0;
     if (current_variant.stroke_type == kStrokeRake) {
         rake_begin(first);
         state.last_dab_point = first;
@@ -273,9 +274,6 @@ void stroke_begin_at_point(const StrokePoint& point)
     }
     if (current_variant.stroke_type != kStrokeMulti && !stroke_undo_suspended)
         prepare_stroke_undo(1);
-    stroke_driver.resaturation = current_variant.resat;
-    if (current_variant.tapering_resat)
-        stroke_driver.travelled = 0;
     klwResetStrokeValue();
     state.segment_length = kStartSegmentLength;
     state.last_dab_point = first;
@@ -329,8 +327,8 @@ void stroke_continue_to_point(const StrokePoint& point, bool escape_check)
     if (current_variant.tapering_resat)
         taper_resaturation(length);
     const SegmentSlopes slopes = segment_slopes(p, length, dx, dy);
-    int32_t g = spacing_factor(slopes.ux, slopes.uy);
-    int32_t spacing = spacing_for(g);
+    int32_t g = stroke_spacing_factor(slopes.ux, slopes.uy);
+    int32_t spacing = stroke_spacing(g, current_dab_size);
     if (!state.first_segment) {
         state.spacing_carry = spacing;
         state.first_segment = true;

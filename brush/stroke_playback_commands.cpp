@@ -7,7 +7,7 @@
 #include "brush/paint_procs.h"
 #include "brush/recorded_stroke.h"
 #include "brush/stroke_driver.h"
-#include "brush/variant_record.h"
+#include "brush/stroke_tokens.h"
 #include "layers/layer_services.h"
 #include "layers/operation_scope.h"
 #include "platform/okt_cursors.h"
@@ -21,7 +21,6 @@
 #include "script/command_binding.h"
 #include "script/command_dispatch.h"
 #include "script/recording.h"
-#include "shell/alerts.h"
 #include "shell/frame_window.h"
 #include "shell/front_document.h"
 #include "shell/input_services.h"
@@ -36,8 +35,6 @@ namespace {
 
 using namespace brush_tool;
 
-constexpr int16_t kImageHoseStroke = 3;
-constexpr int16_t kNoNozzleAlert = 136;
 constexpr int16_t kAutoPlaybackUndoCode = 72;
 
 // The mask-channel flag of an undo record: a mask (kinds 2 to 4) is painted.
@@ -66,18 +63,6 @@ int32_t random_between(int16_t low, int16_t high)
     const int64_t at = (int64_t(low) << 16) + int64_t(random_word()) * (high - low);
     return int32_t(
         std::clamp<int64_t>(at, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
-// The image hose needs a nozzle: false when there is none, after the user
-// was asked to make the front picture one.
-bool nozzle_ready()
-{
-    if (current_variant.stroke_type != kImageHoseStroke || nozzle_loaded())
-        return true;
-    if (caution_alert(kNoNozzleAlert) != 1)
-        return false;
-    nozzle_define_from_front();
-    return nozzle_loaded();
 }
 
 void show_busy_cursor()
@@ -166,16 +151,6 @@ void replay_last_stroke_cmd()
     auto_playback_run(false, 0);
 }
 
-void record_stroke_playback_at(FixedPoint point, bool centred)
-{
-    const ScriptToken header{kStrokePlaybackAtToken, 0, kScriptTokenHeaderSize + kPlaybackAtPayload};
-    const int32_t xy[2] = {point.x, point.y};
-    const uint16_t flag = centred ? 1 : 0;
-    record_item(&header, sizeof header, kItemHeader);
-    record_item(xy, sizeof xy, kItemInt32);
-    record_item(&flag, sizeof flag, kItemWords16);
-}
-
 int32_t auto_playback_worker(DocumentRecord* document, FloaterRecord* target, const OktRect& area,
                              OktRect* changed, bool from_script, int32_t count)
 {
@@ -188,7 +163,7 @@ int32_t auto_playback_worker(DocumentRecord* document, FloaterRecord* target, co
             return 0;
         }
     }
-    if (!nozzle_ready())
+    if (!image_hose_nozzle_ready())
         return 0;
     show_busy_cursor();
     const OktRect bounds = recorded_stroke_bounds();

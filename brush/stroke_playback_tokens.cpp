@@ -20,6 +20,8 @@ namespace {
 
 using namespace brush_tool;
 
+// Token 71's payload: x, y (32-bit 16.16) and the centred flag (16-bit).
+constexpr int32_t kPlaybackAtPayload = 10;
 // Token 72's payload: the count (32-bit).
 constexpr int32_t kAutoPlaybackPayload = 4;
 // The parameter labels (string list 24).
@@ -53,6 +55,15 @@ bool read_playback_at(Session* session, const ScriptToken& header, PlaybackAt* o
     payload.reader.item(kItemWords16, &out->centred, 2);
     out->position = payload.position;
     return payload.whole();
+}
+
+// Token 71, into one session or every recording.
+bool put_playback_at(ScriptTokenSink& sink, FixedPoint point, bool centred)
+{
+    const int32_t xy[2] = {point.x, point.y};
+    const uint16_t flag = centred ? 1 : 0;
+    return sink.header(kStrokePlaybackAtToken, 0, kScriptTokenHeaderSize + kPlaybackAtPayload) &&
+           sink.put(xy, sizeof xy, kItemInt32) && sink.put(&flag, sizeof flag, kItemWords16);
 }
 
 bool read_count(Session* session, const ScriptToken& header, int32_t* count, int32_t* position)
@@ -97,6 +108,12 @@ uint8_t bare_token(ScriptOp op, Session* session, ScriptToken* header, ScriptCon
 }
 
 } // namespace
+
+void record_stroke_playback_at(FixedPoint point, bool centred)
+{
+    ScriptTokenSink every_recording(nullptr);
+    (void)put_playback_at(every_recording, point, centred);
+}
 
 // ---- Script handlers
 
@@ -143,9 +160,7 @@ uint8_t script_stroke_playback_at(ScriptOp op, Session* session, ScriptToken* he
         if (script_parse_state().failed || !script_parse_end_of_line(context.text))
             return 0;
         ScriptTokenSink sink(session);
-        const int32_t xy[2] = {at.x, at.y};
-        return sink.header(kStrokePlaybackAtToken, 0, kScriptTokenHeaderSize + kPlaybackAtPayload) &&
-               sink.put(xy, sizeof xy, kItemInt32) && sink.put(&at.centred, sizeof at.centred, kItemWords16);
+        return put_playback_at(sink, FixedPoint{at.x, at.y}, at.centred != 0);
     }
     case kScriptOpPrintText:
         if (!read_playback_at(session, *header, &at))

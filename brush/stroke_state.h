@@ -195,6 +195,9 @@ struct StrokeState {
     bool keep_points = false;  // points also go into recorded_stroke
     bool collect_only = false; // a Multi stroke: points are only collected
     bool refresh_enabled = false;
+    // The dabs being laid are not a live stroke's: a recorded stroke is
+    // replayed (its values in dab_replay, brush/dab_deposit.h), or
+    // deposit_dab_with_values lays its spans.
     bool replaying = false;
     bool aborted = false;
     uint16_t saved_stroke_cursor = 0; // index into recorded_stroke
@@ -206,6 +209,12 @@ struct StrokeState {
     PluginStrokeProcedure plugin_segment = nullptr;
     PluginStrokeProcedure plugin_end = nullptr;
     DabContext dab_context;
+    // The colour a static dab's colour well mixes in: the colour under the
+    // stroke's first point, moved on by each dab's bleed.
+    uint32_t pickup_color = 0;
+    // The stroke's resaturation, 16.16: the variant's resat, tapering to 0
+    // over its taper distance with tapering-resat.
+    int32_t resaturation = 0;
 };
 
 // The stroke in progress.

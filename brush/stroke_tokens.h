@@ -234,6 +234,10 @@ bool variant_is_watercolour();
 bool variant_is_liquid_ink();
 // The cloning method (category 5) or the clone flag.
 bool variant_is_cloning();
+// An image hose without a nozzle asks the user (caution alert 136) whether
+// to make the front picture its nozzle. True when the variant needs none or
+// has one now.
+bool image_hose_nozzle_ready();
 
 // ---- Handlers (tokens 1, 2, 3, 53, 295, 296)
 uint8_t script_stroke_start(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,

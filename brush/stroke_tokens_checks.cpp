@@ -174,18 +174,19 @@ int16_t check_hidden_channel(DocumentRecord* document, int16_t channel, StrokeCh
     return refuse_with_message(kHiddenChannelMessage);
 }
 
-// An image hose needs a nozzle; the user may make the front picture the
-// nozzle. A click then paints nothing; a played stroke goes on with it.
+bool image_hose_without_nozzle()
+{
+    return current_variant.stroke_type == kImageHoseStroke && !nozzle_loaded();
+}
+
+// An image hose needs a nozzle. A click paints nothing even when the user
+// made one; a played stroke goes on with it.
 int16_t check_nozzle(StrokeCheckCaller caller)
 {
-    if (current_variant.stroke_type != kImageHoseStroke || nozzle_loaded())
+    if (!image_hose_without_nozzle())
         return 0;
-    if (caution_alert(kNoNozzleAlert) != kAnswerFirst)
-        return kNoNozzleAlert;
-    nozzle_define_from_front();
-    if (caller == StrokeCheckCaller::Click || !nozzle_loaded())
-        return kNoNozzleAlert;
-    return 0;
+    const bool made = image_hose_nozzle_ready();
+    return made && caller == StrokeCheckCaller::Playback ? 0 : kNoNozzleAlert;
 }
 
 } // namespace
@@ -204,6 +205,16 @@ bool variant_is_cloning()
 bool variant_is_liquid_ink()
 {
     return between(current_variant.dab_type, 13, 17);
+}
+
+bool image_hose_nozzle_ready()
+{
+    if (!image_hose_without_nozzle())
+        return true;
+    if (caution_alert(kNoNozzleAlert) != kAnswerFirst)
+        return false;
+    nozzle_define_from_front();
+    return nozzle_loaded();
 }
 
 StrokeCheckResult check_stroke_start(DocumentRecord* document, StrokeCheckCaller caller)

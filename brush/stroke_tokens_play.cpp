@@ -4,7 +4,6 @@
 // runs tokens; their time stamps do not pace them.
 #include "brush/stroke_tokens.h"
 
-#include <cstring>
 #include <limits>
 
 #include "brush/brush_state.h"
@@ -14,6 +13,7 @@
 #include "brush/stroke_driver.h"
 #include "brush/stroke_tokens_internal.h"
 #include "platform/okt_debug.h"
+#include "platform/okt_text.h"
 #include "platform/okt_time.h"
 #include "raster/mosaic_services.h"
 #include "raster/picture.h"
@@ -158,10 +158,8 @@ bool refuse_damaged_stroke_token(Session* session, int32_t unread)
 {
     if (unread > 0)
         (void)session_get_bytes(session, nullptr, unread, kItemBytes);
-    const char* text = script_token_status_text(ScriptTokenStatus::BadLength);
     uint8_t counted[256];
-    counted[0] = uint8_t(std::strlen(text));
-    std::memcpy(counted + 1, text, counted[0]);
+    OktCToPascal(script_token_status_text(ScriptTokenStatus::BadLength), counted);
     OktDebugStr(counted);
     return false;
 }

@@ -63,12 +63,6 @@ void free_curve()
     g_curve_size = 0;
 }
 
-// A sample value 0..1 (or a position) as 16.16.
-int32_t fixed_of(double value)
-{
-    return fixed_from_double(value);
-}
-
 void wait_ticks(uint32_t ticks)
 {
     const uint32_t start = OktTickCount();
@@ -170,19 +164,20 @@ bool tablet_get_pen_state(int32_t* x, int32_t* y, int32_t* pressure, int32_t* ti
     TabletSample sample;
     if (!g_tablet_data || tablet == nullptr || !tablet->GetSample(sample))
         return false;
-    *x = fixed_of(sample.x);
-    *y = fixed_of(sample.y);
+    *x = fixed_from_double(sample.x);
+    *y = fixed_from_double(sample.y);
     *pressure = sample.hasPressure ? tablet_pressure_at_level(sample.rawPressure)
                                    : brush_param_sliders.mouse_pressure;
     *time = int32_t(sample.time);
     if (sample.hasOrientation) {
-        *tilt = fixed_of(sample.tilt);
-        *bearing = fixed_of(sample.bearing);
+        *tilt = fixed_from_double(sample.tilt);
+        *bearing = fixed_from_double(sample.bearing);
     } else {
-        *tilt = fixed_of(current_variant.mouse_tilt);
-        *bearing = fixed_of(current_variant.mouse_bearing);
+        *tilt = fixed_from_double(current_variant.mouse_tilt);
+        *bearing = fixed_from_double(current_variant.mouse_bearing);
     }
-    *wheel = sample.hasTangentPressure ? fixed_of(sample.tangentPressure) : brush_param_sliders.mouse_wheel;
+    *wheel = sample.hasTangentPressure ? fixed_from_double(sample.tangentPressure)
+                                       : brush_param_sliders.mouse_wheel;
     g_tablet_data = sample.down;
     return g_tablet_data != 0;
 }

@@ -3,6 +3,7 @@
 
 #include <cctype>
 
+#include "brush/brush_tool.h"
 #include "platform/okt_events.h"
 #include "platform/okt_input.h"
 #include "platform/okt_menus.h"
@@ -147,6 +148,10 @@ bool popup_owner_took_key(OktEventRecord* event)
 void route_key_event(OktEventRecord* event)
 {
     if (interaction_in_progress()) {
+        // Escape and command-period stop a brush stroke being painted; any
+        // other key is refused.
+        if (OktIsCancelKey(*event) && brush_tool_cancel_stroke())
+            return;
         if (!color_palette_active)
             OktSysBeep(1);
         return;

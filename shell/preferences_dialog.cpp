@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr int16_t kConfirmed = 10;
-constexpr int16_t kCancelled = 11;
-
 // The records the pages edit while the dialog is up. Only the brush tracking
 // page is built; the others have no record here yet.
 struct PreferenceRecords {
@@ -58,7 +55,7 @@ int16_t g_position_v = 0;
 bool preferences_routine(const CommandCall& call)
 {
     const int16_t page = int16_t(std::atoi(call.row.arguments));
-    return preferences_dialog(page) == kConfirmed;
+    return preferences_dialog(page) == kPreferencesConfirmed;
 }
 
 } // namespace
@@ -76,18 +73,18 @@ int16_t preferences_dialog(int16_t first_page)
             // that chose it, or end as cancelled when it was the first.
             report_not_available(page != nullptr ? page->name : "Preferences");
             if (shown == 0)
-                return kCancelled;
+                return kPreferencesCancelled;
             next = shown;
             continue;
         }
         shown = page->number;
         const int16_t result = page->run(records);
-        if (result == kConfirmed) {
+        if (result == kPreferencesConfirmed) {
             set_brush_tracking(&records.tracking);
-            return kConfirmed;
+            return kPreferencesConfirmed;
         }
-        if (result == kCancelled)
-            return kCancelled;
+        if (result == kPreferencesCancelled)
+            return kPreferencesCancelled;
         next = result;
     }
 }

@@ -9,9 +9,15 @@
 
 struct OktDialogRecord;
 
-// Runs the pages from `first_page` on: a page returns 10 (confirmed: every
-// page's record is stored), 11 (cancelled: nothing is stored) or the number
-// of the page to show next. Returns 10 or 11.
+// What a page returns besides the number of the page to show next: the
+// results that end the whole dialog.
+constexpr int16_t kPreferencesConfirmed = 10; // every page's record is stored
+constexpr int16_t kPreferencesCancelled = 11; // nothing is stored
+// The pop-up menu of the pages, on every page.
+constexpr int16_t kPreferencesPagesMenu = 183;
+
+// Runs the pages from `first_page` on until one returns
+// kPreferencesConfirmed or kPreferencesCancelled, which is the result.
 int16_t preferences_dialog(int16_t first_page);
 
 // The pages share one remembered position: a page opening moves there (when

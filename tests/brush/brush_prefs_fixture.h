@@ -69,6 +69,18 @@ class BrushPrefsScreen : public alert_screen::AlertScreen {
         OktUpdateResFile(prefs_file_refnum);
         OktUseResFile(saved);
     }
+    // Removes (type, id) from the preferences file; it must be there.
+    void Remove(OktResType type, int16_t id)
+    {
+        const int16_t saved = OktCurResFile();
+        OktUseResFile(prefs_file_refnum);
+        OktHandle h = OktGet1Resource(type, id);
+        ASSERT_NE(h, nullptr);
+        OktRemoveResource(h);
+        OktDisposeHandle(h);
+        OktUpdateResFile(prefs_file_refnum);
+        OktUseResFile(saved);
+    }
     // The resources of `type` in the file as it is on disk: name and data, in index order.
     struct Stored {
         std::string name;
@@ -114,6 +126,16 @@ class BrushPrefsScreen : public alert_screen::AlertScreen {
             OktHeadlessPostMouse(at.h, at.v, 1, true);
             OktHeadlessPostMouse(at.h, at.v, 1, false);
         };
+    }
+    // A click in the middle of the track of slider item `item` of the front dialog.
+    static std::function<void()> click_slider(int16_t item)
+    {
+        return click([item] {
+            OktRect box{};
+            OktGetDialogItem(front(), item, nullptr, nullptr, &box);
+            return item_point(item, int16_t((box.bottom - box.top) / 2 - 2),
+                              int16_t((box.right - box.left) / 2));
+        });
     }
     static std::string item_text(int16_t item)
     {

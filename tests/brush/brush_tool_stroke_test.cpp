@@ -19,6 +19,7 @@
 #include "raster/view_mapping.h"
 #include "script/command_dispatch.h"
 #include "script/enable_rule_services.h"
+#include "shell/event_dispatch.h"
 #include "shell/front_view_state.h"
 #include "tests/brush/stroke_driver_fixture.h"
 #include "tests/brush/tablet_fixture.h"
@@ -285,23 +286,46 @@ TEST_F(BrushToolStroke, EscapeMidDragEndsTheStrokeAndTheDragAndTakesNoFurtherPoi
     EXPECT_EQ(std::count(ids.begin(), ids.end(), int16_t(3)), 1);
 }
 
-// The event loop takes the key-down off the queue during a drag (and only
-// beeps); the key still held is what the stroke's abort then sees.
-TEST_F(BrushToolStroke, AnEscapeHeldAfterTheLoopTookItsKeyDownStillAborts)
+// The event loop takes key-downs during a drag; Escape and command-period
+// are handed to the stroke there, any other key only beeps.
+struct CancelKeyCase {
+    const char* name;
+    uint32_t character;
+    uint16_t modifiers;
+    bool aborts;
+};
+const CancelKeyCase kCancelKeyCases[] = {
+    {"escape", 27, 0, true},
+    {"command_period", '.', kOktCmdKey, true},
+    {"plain_period", '.', 0, false},
+};
+class BrushToolCancelKey : public BrushToolStroke, public testing::WithParamInterface<CancelKeyCase> {};
+
+TEST_P(BrushToolCancelKey, TakenByTheEventLoopDuringADragAbortsTheStrokeOrNot)
 {
+    const CancelKeyCase& c = GetParam();
     ASSERT_TRUE(press(10, 10));
     drag_to(14, 10);
-    OktHeadlessPostKey(kOktKeyEscape, 27, 0, true);
-    OktFlushEvents(kOktEveryEvent, 0); // the key-down is gone, the key is down
+    ASSERT_EQ(g_seen_dabs.size(), 3u);
+    OktEventRecord key{};
+    key.what = kOktKeyDown;
+    key.message = c.character;
+    key.modifiers = c.modifiers;
+    route_key_event(&key);
     drag_to(20, 10);
-    EXPECT_EQ(g_seen_dabs.size(), 3u);
-    EXPECT_EQ(brush_tracking, 0);
-    EXPECT_FALSE(OktMouseCaptured());
-    OktEventRecord left;
-    EXPECT_FALSE(OktOSEventAvail(kOktKeyDownMask, &left)); // the abort took the key it was given
-    OktHeadlessPostKey(kOktKeyEscape, 27, 0, false);
-    OktFlushEvents(kOktEveryEvent, 0);
+    if (c.aborts) {
+        EXPECT_EQ(g_seen_dabs.size(), 3u);
+        EXPECT_EQ(brush_tracking, 0);
+        EXPECT_FALSE(OktMouseCaptured());
+    } else {
+        EXPECT_GT(g_seen_dabs.size(), 3u);
+        EXPECT_NE(brush_tracking, 0);
+    }
 }
+INSTANTIATE_TEST_SUITE_P(Keys, BrushToolCancelKey, testing::ValuesIn(kCancelKeyCases),
+                         [](const testing::TestParamInfo<CancelKeyCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST_F(BrushToolStroke, AClickThatCannotStartAStrokeLeavesNoCaptureNoTrackingAndSaysWhy)
 {

@@ -8,7 +8,9 @@
 
 #include "brush/brush_tracking.h"
 #include "platform/okt_dialog_mgr.h"
+#include "shell/preferences_dialog.h"
 #include "tests/brush/brush_prefs_fixture.h"
+#include "tests/brush/tablet_fixture.h"
 #include "tests/platform/window_test_support.h"
 
 namespace brush_tracking_test {
@@ -51,12 +53,7 @@ class TrackingSettings : public BrushPrefsScreen {
 TEST_F(TrackingSettings, StartWithoutAResourceGivesTheDefaults)
 {
     set_brush_tracking(&kChosen);
-    OktUseResFile(prefs_file_refnum);
-    OktHandle stored = OktGet1Resource(kBrushTrackingType, kBrushTrackingId);
-    ASSERT_NE(stored, nullptr);
-    OktRemoveResource(stored);
-    OktDisposeHandle(stored);
-    OktUpdateResFile(prefs_file_refnum);
+    Remove(kBrushTrackingType, kBrushTrackingId);
     load_brush_tracking();
     EXPECT_EQ(current(), kDefaults);
 }
@@ -130,11 +127,7 @@ TEST_P(DamagedRecords, AreIgnoredForTheDefaults)
     EXPECT_EQ(decoded, kChosen);
 
     set_brush_tracking(&kChosen);
-    OktUseResFile(prefs_file_refnum);
-    OktHandle stored = OktGet1Resource(kBrushTrackingType, kBrushTrackingId);
-    ASSERT_NE(stored, nullptr);
-    OktRemoveResource(stored);
-    OktDisposeHandle(stored);
+    Remove(kBrushTrackingType, kBrushTrackingId);
     Add(kBrushTrackingType, kBrushTrackingId, GetParam().bytes);
     load_brush_tracking();
     EXPECT_EQ(current(), kDefaults);
@@ -162,6 +155,15 @@ TEST(TrackingRecord, TheSlidersEndsAreTaken)
 ScribbleSample at(int32_t x, int32_t y, int32_t pressure, int32_t t)
 {
     return ScribbleSample{x * kOne, y * kOne, pressure, t};
+}
+
+// The page's values after a scribble of these samples.
+BrushTracking fit_brush_tracking(std::span<const ScribbleSample> samples, const BrushTracking& current)
+{
+    ScribbleMeasure measure;
+    for (const ScribbleSample& s : samples)
+        (void)scribble_add_sample(measure, s, nullptr);
+    return fit_brush_tracking(measure, current);
 }
 
 TEST(ScribbleFit, SpeedsAveragingAQuarterOfTheirMaximumGivePowerOneHalf)
@@ -233,19 +235,7 @@ TEST(ScribbleFit, TheDotsHueFollowsTheSpeed)
 
 // ---- The page
 
-class TrackingPage : public TrackingSettings {
-  protected:
-    // The middle of slider item `item`, in its track.
-    static std::function<void()> click_slider(int16_t item)
-    {
-        return click([item] {
-            OktRect box{};
-            OktGetDialogItem(front(), item, nullptr, nullptr, &box);
-            return item_point(item, int16_t((box.bottom - box.top) / 2 - 2),
-                              int16_t((box.right - box.left) / 2));
-        });
-    }
-};
+using TrackingPage = TrackingSettings;
 
 TEST_F(TrackingPage, CancelLeavesTheCurrentAndStoredValues)
 {
@@ -282,6 +272,38 @@ TEST_F(TrackingPage, AScribbleWithoutATabletMeasuresNothingAndRestoresThePressur
     EXPECT_EQ(brush_tracking_dialog(&page), kPreferencesCancelled);
     EXPECT_EQ(during, kChosen);
     EXPECT_EQ(page, kChosen);
+}
+
+TEST_F(TrackingPage, AScribbleFitsTheSlidersThroughALinearPressureCurve)
+{
+    tablet_fixture::InstalledTablet pen;
+    pen.install();
+    set_brush_tracking(&kChosen); // pressure scale 0.5, power 3: far from linear
+    // Speeds 4, 0, 0, 0 pixels per time unit: the mean a quarter of the
+    // maximum. Pressures 1, 1/3, 1/3, 1/3 through a linear curve: the mean
+    // half the maximum (through the user's curve it would be 0.47).
+    const struct {
+        double x;
+        int16_t level;
+    } samples[] = {{100, 1023}, {104, 1023}, {104, 341}, {104, 341}, {104, 341}};
+    uint32_t time = 50;
+    for (const auto& sample : samples) {
+        TabletRawSample raw = tablet_fixture::pen_sample(sample.x, 90, sample.level, true);
+        raw.time = time++;
+        pen.scripted.queue.push_back(raw);
+    }
+    pen.scripted.queue.push_back(tablet_fixture::pen_sample(104, 90, 0, false));
+    pen.scripted.find_answers = {true};
+
+    BrushTracking page = kChosen;
+    Script script({click([] { return item_point(kTrackingItemPad, 20, 20); }), press_return()});
+    EXPECT_EQ(brush_tracking_dialog(&page), kPreferencesConfirmed);
+    pen.remove();
+    EXPECT_EQ(page.velocity_scale, 4 * kOne);
+    EXPECT_EQ(page.velocity_power, kOne / 2); // ln 0.5 / ln 0.25
+    EXPECT_EQ(page.pressure_scale, kOne);
+    EXPECT_NEAR(page.pressure_power, kOne, 64); // ln 0.5 / ln 0.5
+    EXPECT_EQ(current(), kChosen) << "the user's pressure curve is back and nothing is stored";
 }
 
 TEST_F(TrackingPage, ChoosingAnotherPageReturnsItsNumber)

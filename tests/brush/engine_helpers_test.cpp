@@ -1,23 +1,25 @@
 // The engine helpers: coverage into pixels by mask mode, over a layer's
-// transparency and into impasto depth; coverage into a byte; the float view
-// of a cursor; the expression flags of each parameter; the impasto depth
-// step; the wrap-around replicas; the touched-area hand-over; the gradation
-// ends; colour variability; pick-up, resaturation and bleed.
+// transparency and into impasto depth; coverage into a byte; the engines'
+// single-precision root; the float view of a cursor; the expression flags of
+// each parameter; the impasto depth step; the wrap-around replicas; the
+// touched-area hand-over; the gradation ends; colour variability; pick-up,
+// resaturation and bleed.
 #include "brush/engine_helpers.h"
-
-#include <cstring>
-#include <vector>
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <limits>
+
 #include "brush/variant_record.h"
 #include "color/current_colors.h"
-#include "materials/gradation.h"
-#include "platform/okt_memory.h"
 #include "raster/dither_tables.h"
 #include "raster/picture.h"
 #include "raster/pixel_colour.h"
+#include "tests/brush/engine_helpers_fixture.h"
 #include "tests/raster/tile_store_fixture.h"
+#include "toolkit/toolkit_maths.h"
 
 namespace {
 
@@ -130,6 +132,38 @@ TEST_F(EngineHelpers, ADepthPassStepsTheDepthAndClamps)
     current_variant.dab_type = kDabCamelHair;
     paint.impasto_draw_method = 0;
     EXPECT_EQ(blend_coverage_pixel(0x9000, 0x8000, 0x10000), 0x8200u);
+}
+
+// engine_root stands for float(fast_sqrt(x, 1e-38, 0.5, 3)): bit for bit on
+// the edges (zero, both sides of 1e-38, subnormals, negatives, the
+// infinities, NaN) and on floats spread over the whole positive range.
+TEST(EngineRoot, IsTheEnginesFastRootInSinglePrecision)
+{
+    const auto reference = [](float x) { return float(fast_sqrt(x, 1e-38, 0.5f, 3.0f)); };
+    const auto same = [](float a, float b) {
+        return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b) || (std::isnan(a) && std::isnan(b));
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const float edges[] = {0.0f,
+                           -0.0f,
+                           std::numeric_limits<float>::denorm_min(),
+                           std::nextafter(1e-38f, 0.0f),
+                           1e-38f,
+                           std::nextafter(1e-38f, 1.0f),
+                           std::numeric_limits<float>::min(),
+                           0.25f,
+                           2.0f,
+                           std::numeric_limits<float>::max(),
+                           -1.0f,
+                           -inf,
+                           inf,
+                           std::numeric_limits<float>::quiet_NaN()};
+    for (const float x : edges)
+        EXPECT_TRUE(same(engine_root(x), reference(x))) << x;
+    for (uint32_t bits = 0; bits < 0x7F800000u; bits += 997) {
+        const float x = std::bit_cast<float>(bits);
+        ASSERT_TRUE(same(engine_root(x), reference(x))) << x << " (bits 0x" << std::hex << bits << ")";
+    }
 }
 
 TEST(BlendCoverageByte, MovesTheLowByteTowardTheSource)
@@ -335,19 +369,8 @@ TEST_F(EngineHelpers, TouchedAreasJoinTheStrokesChangedArea)
 
 TEST_F(EngineHelpers, GradationSamplesStopAtTheRampsEnds)
 {
-    // 4,097 colours equal to their own positions: the ramp entry is the colour.
-    std::vector<uint32_t> colors(4097);
-    for (uint32_t i = 0; i < colors.size(); ++i)
-        colors[i] = i;
-    OktHandle record = OktNewHandleClear(int32_t(kGradationHeadSize + 4 * colors.size()));
-    GradationHead head;
-    head.type = kGradationLinear;
-    head.count = int16_t(colors.size());
-    head.spirality = 0x10000;
-    std::memcpy(*record, &head, sizeof head);
-    std::memcpy(*record + kGradationHeadSize, colors.data(), 4 * colors.size());
-    const uint8_t name[] = "\x04Test";
-    ASSERT_TRUE(choose_gradation(record, name));
+    // The ramp entry sampled is the colour.
+    ASSERT_TRUE(choose_ramp_gradation());
     struct Case {
         float t;
         uint32_t entry;

@@ -4,17 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
 
 #include "brush/spatter_brush_rows.h"
-#include "materials/gradation.h"
-#include "materials/gradation_record.h"
-#include "platform/okt_memory.h"
+#include "raster/tile_store.h"
 #include "raster/vector_switch.h"
+#include "tests/brush/engine_helpers_fixture.h"
+#include "tests/brush/spatter_brush_rows_fixture.h"
 #include "tests/brush/spray_engine_fixture.h"
+#include "tests/support/same_pixels.h"
 
 namespace {
 
@@ -72,14 +72,8 @@ TEST_F(ProjectionAirbrushTest, ATiltedConePaintsExactlyThePixelsItsRaysReach)
     current_variant.profile = kProfileCubic;
     brush_->projection_color = 0x00FFFFFF;
     brush_->PaintProjection(document_, nozzle, axis, 0.45f, 1.0f);
-    ProjectionRow row;
+    ProjectionRow row = projection_cone(nozzle.height, axis, std::cos(0.45f));
     row.x = nozzle.x;
-    row.rz = -nozzle.height;
-    row.axis[0] = axis.x;
-    row.axis[1] = axis.y;
-    row.axis[2] = axis.z;
-    row.cos_a = std::cos(0.45f);
-    row.inv_span = 1.0f / (1.0f - row.cos_a);
     row.opacity = 1.0f;
     row.profile = kProfileCubic;
     std::vector<int32_t> expected;
@@ -107,17 +101,39 @@ class ProjectionFused : public ProjectionAirbrushTest, public ::testing::WithPar
   protected:
     void TearDown() override
     {
-        set_projection_fuses_rows(true);
         set_kernels_allow_avx2(true);
         ProjectionAirbrushTest::TearDown();
     }
+
+    // `pixels` (the whole canvas) with `cone` (its column the nozzle's, layer
+    // coordinates) laid by the per-pixel rule: each pixel's ray worked out in
+    // its tile's coordinates, as the tile walk works it out, its coverage
+    // blended by blend_coverage_plain.
+    static std::vector<uint32_t> PerPixel(std::vector<uint32_t> pixels, const ProjectionRow& cone,
+                                          float nozzle_y, uint32_t colour, int32_t mask_mode)
+    {
+        ProjectionRow row = cone;
+        for (int32_t y = 0; y < kHeight; ++y) {
+            const int32_t top = y / kTileSide * kTileSide;
+            row.ry = float(y - top) - (nozzle_y - float(top));
+            for (int32_t x = 0; x < kWidth; ++x) {
+                const int32_t left = x / kTileSide * kTileSide;
+                row.x = cone.x - float(left);
+                const int32_t coverage = coverage_of_value(projection_value_at(row, x - left));
+                uint32_t& pixel = pixels[size_t(y) * kWidth + size_t(x)];
+                if (coverage != 0)
+                    pixel = blend_coverage_plain(colour, pixel, coverage, mask_mode);
+            }
+        }
+        return pixels;
+    }
 };
 
-TEST_P(ProjectionFused, PaintsWhatCoverageRowsThenTheirBlendPaint)
+TEST_P(ProjectionFused, PaintsWhatThePerPixelRuleGives)
 {
-    // Through the tile walk, on random pixels: the fused kernel (AVX2 and
-    // portable) against a coverage row and its blend, across tile seams, at
-    // the end of a tile's memory and clipped by the layer's edges.
+    // Through the tile walk, on random pixels: the fused kernel (portable and
+    // AVX2) across tile seams, at the end of a tile's memory and clipped by
+    // the layer's edges, against every pixel of the canvas.
     const FusedCase& c = GetParam();
     std::mt19937 engine(5);
     std::vector<uint32_t> background(size_t(kWidth) * kHeight);
@@ -127,21 +143,21 @@ TEST_P(ProjectionFused, PaintsWhatCoverageRowsThenTheirBlendPaint)
     stroke_mask_mode = c.mask_mode;
     brush_->projection_color = 0x00C08040;
     const SprayVector axis = spray_nozzle_direction(c.tilt, c.bearing, false);
-    const auto paint = [&](bool fuse, bool avx2) {
+    ProjectionRow cone = projection_cone(c.nozzle.height, axis, std::cos(c.spread));
+    cone.x = c.nozzle.x;
+    cone.opacity = 0.8f;
+    cone.profile = c.profile;
+    const std::vector<uint32_t> expected =
+        PerPixel(background, cone, c.nozzle.y, brush_->projection_color, c.mask_mode);
+    ASSERT_NE(expected, background);
+    for (const bool avx2 : {false, true}) {
         for (int16_t y = 0; y < kHeight; ++y)
             ASSERT_TRUE(
                 tile_grid_put_row(&document_->color_plane, y, 0, kWidth, &background[size_t(y) * kWidth]));
-        set_projection_fuses_rows(fuse);
         set_kernels_allow_avx2(avx2);
         brush_->PaintProjection(document_, c.nozzle, axis, c.spread, 0.8f);
-    };
-    paint(false, false);
-    const std::vector<uint32_t> rows = canvas();
-    ASSERT_NE(rows, background);
-    paint(true, false);
-    EXPECT_EQ(canvas(), rows) << "portable";
-    paint(true, true);
-    EXPECT_EQ(canvas(), rows) << "vector";
+        EXPECT_TRUE(same_pixels(canvas(), expected, kWidth)) << (avx2 ? "vector" : "portable");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -162,19 +178,7 @@ TEST_F(ProjectionAirbrushTest, GradientsRunAcrossTheConeAlongItsFrame)
     // 0.5 + dot(r, B) / |r| for GradientRepeat, with A and B sin(spread)
     // along x and y at tilt 0 (|r| = sqrt(125) five pixels out, sin(spread) =
     // 0.55 / sqrt(1.3025)).
-    std::vector<uint32_t> colors(4097);
-    for (uint32_t i = 0; i < colors.size(); ++i)
-        colors[i] = i;
-    OktHandle record = OktNewHandleClear(int32_t(kGradationHeadSize + 4 * colors.size()));
-    ASSERT_NE(record, nullptr);
-    GradationHead head;
-    head.type = kGradationLinear;
-    head.count = int16_t(colors.size());
-    head.spirality = 0x10000;
-    std::memcpy(*record, &head, sizeof head);
-    std::memcpy(*record + kGradationHeadSize, colors.data(), 4 * colors.size());
-    const uint8_t name[] = "\x04Test";
-    ASSERT_TRUE(choose_gradation(record, name));
+    ASSERT_TRUE(choose_ramp_gradation());
     struct Case {
         int16_t source;
         int16_t x, y;
@@ -293,14 +297,8 @@ TEST_P(ProjectionBounds, EncloseEveryPixelTheConeReachesAndNoMore)
     const float cos_a = std::cos(GetParam().spread);
     IntRect rect;
     ASSERT_TRUE(projection_bounds(nozzle, axis, cos_a, &rect));
-    ProjectionRow row;
+    ProjectionRow row = projection_cone(nozzle.height, axis, cos_a);
     row.x = nozzle.x;
-    row.rz = -nozzle.height;
-    row.axis[0] = axis.x;
-    row.axis[1] = axis.y;
-    row.axis[2] = axis.z;
-    row.cos_a = cos_a;
-    row.inv_span = 1.0f / (1.0f - cos_a);
     row.opacity = 1.0f;
     int32_t left = 1 << 20, right = -(1 << 20), top = 1 << 20, bottom = -(1 << 20);
     for (int32_t y = -300; y <= 300; ++y) {
@@ -377,37 +375,29 @@ TEST(ProjectionArea, EqualsItsRowsOfCoverageThenBlend)
     // ones), upright and tilted toward the horizon, every profile and mask
     // mode, on random pixels; areas reach the tile's last row and column,
     // where the vector form may not read past the tile's memory.
-    static constexpr int32_t kSide = kDropTileSide;
-    std::mt19937 engine(23);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    std::vector<uint32_t> tile(size_t(kSide * kSide));
-    for (uint32_t& pixel : tile)
-        pixel = uint32_t(engine());
+    static constexpr int32_t kSide = RandomDropTile::kSide;
+    RandomDropTile random(23);
+    std::vector<uint32_t>& tile = random.pixels;
     int32_t painted = 0, at_the_end = 0, narrow = 0, wide = 0;
     for (int trial = 0; trial < 600; ++trial) {
-        const float heights[] = {0.5f + unit(engine) * 6.0f, 6.0f + unit(engine) * 20.0f,
-                                 20.0f + unit(engine) * 150.0f};
-        const float spread = 0.05f + unit(engine) * 0.9f;
-        const float tilt = trial % 3 == 0 ? 0.0f : unit(engine) * (1.55f - spread);
-        const SprayVector axis = spray_nozzle_direction(tilt, unit(engine) * 6.28f, false);
+        const float heights[] = {0.5f + random.Unit() * 6.0f, 6.0f + random.Unit() * 20.0f,
+                                 20.0f + random.Unit() * 150.0f};
+        const float spread = 0.05f + random.Unit() * 0.9f;
+        const float tilt = trial % 3 == 0 ? 0.0f : random.Unit() * (1.55f - spread);
+        const SprayVector axis = spray_nozzle_direction(tilt, random.Unit() * 6.28f, false);
         const bool corner = trial % 5 == 0;
-        const ProjectionNozzle nozzle{corner ? 236.0f + unit(engine) * 3.0f : unit(engine) * 260.0f - 10.0f,
-                                      corner ? 236.0f + unit(engine) * 3.0f : unit(engine) * 260.0f - 10.0f,
-                                      heights[trial % 3]};
+        const float nozzle_x = corner ? 236.0f + random.Unit() * 3.0f : random.Unit() * 260.0f - 10.0f;
+        const float nozzle_y = corner ? 236.0f + random.Unit() * 3.0f : random.Unit() * 260.0f - 10.0f;
+        const ProjectionNozzle nozzle{nozzle_x, nozzle_y, heights[trial % 3]};
         ProjectionArea area;
         ProjectionRow& cone = area.cone;
+        cone = projection_cone(nozzle.height, axis, std::cos(spread));
         cone.x = nozzle.x;
-        cone.rz = -nozzle.height;
-        cone.axis[0] = axis.x;
-        cone.axis[1] = axis.y;
-        cone.axis[2] = axis.z;
-        cone.cos_a = std::cos(spread);
-        cone.inv_span = 1.0f / (1.0f - cone.cos_a);
-        cone.opacity = unit(engine);
+        cone.opacity = random.Unit();
         cone.profile = 1 + trial % 7;
         area.y = nozzle.y;
         area.conic = projection_conic(cone);
-        area.colour = uint32_t(engine());
+        area.colour = random.Word();
         IntRect rect;
         if (!projection_bounds(nozzle, axis, cone.cos_a, &rect))
             continue;
@@ -419,7 +409,7 @@ TEST(ProjectionArea, EqualsItsRowsOfCoverageThenBlend)
             continue;
         const int32_t mask_mode = 1 + trial % 3;
 
-        std::vector<uint32_t> rows = tile, whole = tile, portable = tile, vector = tile;
+        std::vector<uint32_t> rows = tile, whole = tile;
         ProjectionRow row = cone;
         for (int32_t j = area.top; j < area.bottom; ++j) {
             row.ry = float(j) - area.y;
@@ -438,15 +428,10 @@ TEST(ProjectionArea, EqualsItsRowsOfCoverageThenBlend)
                     pixel = blend_coverage_plain(area.colour, pixel, coverage, mask_mode);
             }
         }
-        set_kernels_allow_avx2(false);
-        projection_blend_area(area, portable.data(), mask_mode);
-        set_kernels_allow_avx2(true);
-        projection_blend_area(area, vector.data(), mask_mode);
         ASSERT_EQ(whole, rows) << "trial " << trial;
-        ASSERT_EQ(portable, rows) << "trial " << trial;
-        if (cpu_has_avx2()) {
-            ASSERT_EQ(vector, rows) << "trial " << trial << " width " << area.right - area.left;
-        }
+        ASSERT_TRUE(both_forms_paint(
+            tile, rows, [&](uint32_t* pixels) { projection_blend_area(area, pixels, mask_mode); }))
+            << "trial " << trial << " width " << area.right - area.left;
         if (rows == tile)
             continue;
         ++painted;

@@ -23,6 +23,7 @@
 #include "brush/variant_record.h"
 #include "raster/pixel_map_view.h"
 #include "shell/input_services.h"
+#include "tests/brush/engine_helpers_fixture.h"
 #include "tests/brush/rendered_fixture.h"
 #include "tests/raster/undo/undo_fixture.h"
 
@@ -56,6 +57,33 @@ int32_t fill_test_method_row(DepositRow* row, DabPaintRecord* paint)
     return 0;
 }
 
+// The canvas under the pattern source (a 30 x 40 picture of varied
+// content, as the clone source) and the ramp gradation, with the rendered
+// engine's state put back after each test.
+class RenderedSourcesTest : public UndoTest {
+  protected:
+    void SetUp() override
+    {
+        UndoTest::SetUp();
+        pattern_ = picture_new_default(30, 40, nullptr, 0xFF000000u, 0);
+        ASSERT_NE(pattern_, nullptr);
+        paint(&pattern_->color_plane, OktRect{0, 0, 30, 40}, 8);
+        saved_clone_source_ = g_clone_source;
+        g_clone_source = pattern_;
+        ASSERT_TRUE(choose_ramp_gradation());
+    }
+    void TearDown() override
+    {
+        g_clone_source = saved_clone_source_;
+        picture_release(pattern_);
+        UndoTest::TearDown();
+    }
+
+    RenderedEngineState state_;
+    DocumentRecord* pattern_ = nullptr;
+    DocumentRecord* saved_clone_source_ = nullptr;
+};
+
 // ---- One triangle at a time, into a view of a 48 x 48 tile
 
 enum class FillCell { Pixel, MaskByte, PlaneByte };
@@ -82,18 +110,12 @@ constexpr int kSide = 48;
 // one through the fill, from a source whose piece changes every value along
 // it; the clip stops short of the view on every side, and the mask layer is
 // the canvas with varied content.
-class RenderedFillTest : public UndoTest, public testing::WithParamInterface<FillCase> {
+class RenderedFillTest : public RenderedSourcesTest, public testing::WithParamInterface<FillCase> {
   protected:
     void SetUp() override
     {
-        UndoTest::SetUp();
+        RenderedSourcesTest::SetUp();
         paint(&document_->color_plane, OktRect{0, 0, kHeight, kWidth}, 5);
-        pattern_ = picture_new_default(30, 40, nullptr, 0xFF000000u, 0);
-        ASSERT_NE(pattern_, nullptr);
-        paint(&pattern_->color_plane, OktRect{0, 0, 30, 40}, 8);
-        saved_clone_source_ = g_clone_source;
-        g_clone_source = pattern_;
-        ASSERT_TRUE(choose_rendered_test_gradation());
         RibbonPiece& piece = source_.state.pending;
         piece.start_half_width = 5.0f;
         piece.end_half_width = 2.5f;
@@ -108,12 +130,6 @@ class RenderedFillTest : public UndoTest, public testing::WithParamInterface<Fil
         dab_paint_record.impasto_depth8 = 0x180;
         dab_paint_record.primary_color = 0x00102030;
         paint_procs.row = fill_test_method_row;
-    }
-    void TearDown() override
-    {
-        g_clone_source = saved_clone_source_;
-        picture_release(pattern_);
-        UndoTest::TearDown();
     }
 
     // Fills every triangle into a fresh copy of the tile, through the fill or
@@ -153,11 +169,8 @@ class RenderedFillTest : public UndoTest, public testing::WithParamInterface<Fil
         return tile;
     }
 
-    RenderedEngineState state_;
     NoRibbonOutput no_output_;
     RenderedStrokeSource source_{&no_output_};
-    DocumentRecord* pattern_ = nullptr;
-    DocumentRecord* saved_clone_source_ = nullptr;
 };
 
 // Triangles of every shape over the tile and past its clip, with texture
@@ -237,14 +250,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, RenderedFillTest, testing::ValuesIn(kFillCases),
 
 // ---- Whole strokes through the engine
 
-StrokeCursor fill_cursor_at(StrokePoint* point, float x, float y)
-{
-    point->x = int32_t(x * 65536.0f);
-    point->y = int32_t(y * 65536.0f);
-    point->pressure = 0x10000;
-    return StrokeCursor{point, 0, 0, 0};
-}
-
 struct StrokeFillCase {
     const char* name;
     int32_t profile;
@@ -265,21 +270,16 @@ struct StrokePath {
     bool queue;
 };
 
-class RenderedStrokeFillTest : public UndoTest, public testing::WithParamInterface<StrokeFillCase> {
+class RenderedStrokeFillTest : public RenderedSourcesTest,
+                               public testing::WithParamInterface<StrokeFillCase> {
   protected:
     void SetUp() override
     {
-        UndoTest::SetUp();
+        RenderedSourcesTest::SetUp();
         stroke_document = document_;
         stroke_target_layer = document_;
         stroke_selection = nullptr;
         stroke_undo_snapshot = 1;
-        pattern_ = picture_new_default(30, 40, nullptr, 0xFF000000u, 0);
-        ASSERT_NE(pattern_, nullptr);
-        paint(&pattern_->color_plane, OktRect{0, 0, 30, 40}, 8);
-        saved_clone_source_ = g_clone_source;
-        g_clone_source = pattern_;
-        ASSERT_TRUE(choose_rendered_test_gradation());
         current_variant.radius = 9.0f;
         // Width and opacity follow the pressure, which changes along the stroke.
         current_variant.radius_animator = kExpressionPressure;
@@ -289,12 +289,10 @@ class RenderedStrokeFillTest : public UndoTest, public testing::WithParamInterfa
     void TearDown() override
     {
         document_->wrap_on = 0;
-        g_clone_source = saved_clone_source_;
-        picture_release(pattern_);
         stroke_undo_snapshot = 0;
         stroke_document = nullptr;
         stroke_target_layer = nullptr;
-        UndoTest::TearDown();
+        RenderedSourcesTest::TearDown();
     }
 
     struct Painted {
@@ -323,8 +321,8 @@ class RenderedStrokeFillTest : public UndoTest, public testing::WithParamInterfa
             const int steps = std::max(1, int(std::hypot(dx, dy) / 2.0f));
             for (int k = 0; k < steps; ++k) {
                 StrokePoint point;
-                fill_cursor_at(&point, c.path[i].first + dx * float(k) / float(steps),
-                               c.path[i].second + dy * float(k) / float(steps));
+                rendered_cursor_at(&point, c.path[i].first + dx * float(k) / float(steps),
+                                   c.path[i].second + dy * float(k) / float(steps));
                 point.pressure = 0x10000 - int32_t(points.size() % 23) * 0x800;
                 points.push_back(point);
             }
@@ -350,11 +348,8 @@ class RenderedStrokeFillTest : public UndoTest, public testing::WithParamInterfa
         return painted;
     }
 
-    RenderedEngineState state_;
     BrushEngineContext context_{0x00FF4010, nullptr, nullptr};
     CRenderedBrush engine_{5, &context_};
-    DocumentRecord* pattern_ = nullptr;
-    DocumentRecord* saved_clone_source_ = nullptr;
 };
 
 TEST_P(RenderedStrokeFillTest, EveryWayOfDrawingPaintsTheSamePixels)

@@ -4,7 +4,6 @@
 #include "brush/rendered_brush.h"
 
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,10 +15,8 @@
 #include "brush/rendered_ribbon.h"
 #include "brush/stroke_state.h"
 #include "brush/variant_record.h"
-#include "materials/gradation.h"
-#include "materials/gradation_record.h"
-#include "platform/okt_memory.h"
 #include "raster/raster_sampling.h"
+#include "tests/brush/engine_helpers_fixture.h"
 #include "tests/brush/rendered_fixture.h"
 #include "tests/raster/undo/undo_fixture.h"
 
@@ -218,7 +215,7 @@ class RenderedGradientTest : public RenderedPixelProcTest {
     void SetUp() override
     {
         RenderedPixelProcTest::SetUp();
-        ASSERT_TRUE(choose_rendered_test_gradation());
+        ASSERT_TRUE(choose_ramp_gradation());
         current_variant.profile = kProfileTrapezoid; // full weight from c = 1 / 4 inward
         source_.state.pending.t0 = 2.0f;
         source_.state.pending.t1 = 3.0f;
@@ -339,14 +336,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, RenderedPatternOpacityGate, testing::ValuesIn(kR
                          [](const auto& c) { return std::string(c.param.name); });
 
 // ---- The engine over a stroke
-
-StrokeCursor rendered_cursor_at(StrokePoint* point, float x, float y)
-{
-    point->x = int32_t(x * 65536.0f);
-    point->y = int32_t(y * 65536.0f);
-    point->pressure = 0x10000;
-    return StrokeCursor{point, 0, 0, 0};
-}
 
 // A 700 x 600 canvas as the stroke's target, and an engine whose ribbon is recorded.
 class RenderedStrokeTest : public UndoTest {

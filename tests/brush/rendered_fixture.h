@@ -1,19 +1,14 @@
 // tests/brush/rendered_fixture.h: what the rendered engine's tests share:
 // the variant, paint record and stroke flags they change, put back after each
-// test, and a gradation whose colours are their ramp positions.
+// test, and a cursor over a stroke point.
 #pragma once
 #include <cstdint>
-#include <cstring>
-#include <vector>
 
 #include "brush/brush_state.h"
 #include "brush/dab_methods.h"
 #include "brush/engine_helpers.h"
 #include "brush/stroke_state.h"
 #include "brush/variant_record.h"
-#include "materials/gradation.h"
-#include "materials/gradation_record.h"
-#include "platform/okt_memory.h"
 
 // The paint record and flags every rendered test changes, put back afterwards.
 class RenderedEngineState {
@@ -60,22 +55,11 @@ class RenderedEngineState {
     ColorProcedure variability_;
 };
 
-// Makes current a gradation of 4,097 colours whose values are their ramp
-// positions, so that a colour laid is the ramp entry t x 4096 that was sampled.
-inline bool choose_rendered_test_gradation()
+// A cursor over `point`, which is set to (x, y) at full pressure.
+inline StrokeCursor rendered_cursor_at(StrokePoint* point, float x, float y)
 {
-    std::vector<uint32_t> colors(4097);
-    for (uint32_t i = 0; i < colors.size(); ++i)
-        colors[i] = i;
-    OktHandle record = OktNewHandleClear(int32_t(kGradationHeadSize + 4 * colors.size()));
-    if (record == nullptr)
-        return false;
-    GradationHead head;
-    head.type = kGradationLinear;
-    head.count = int16_t(colors.size());
-    head.spirality = 0x10000;
-    std::memcpy(*record, &head, sizeof head);
-    std::memcpy(*record + kGradationHeadSize, colors.data(), 4 * colors.size());
-    const uint8_t name[] = "\x04Test";
-    return choose_gradation(record, name);
+    point->x = int32_t(x * 65536.0f);
+    point->y = int32_t(y * 65536.0f);
+    point->pressure = 0x10000;
+    return StrokeCursor{point, 0, 0, 0};
 }

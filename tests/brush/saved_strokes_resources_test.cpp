@@ -10,6 +10,7 @@
 #include "platform/okt_dialog_mgr.h"
 #include "platform/okt_menus.h"
 #include "shell/menu_routing.h"
+#include "shell/preferences_dialog.h"
 #include "tests/shell/localized_library_fixture.h"
 
 namespace saved_strokes_resources_test {

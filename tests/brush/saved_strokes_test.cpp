@@ -407,27 +407,35 @@ class UseSavedStroke : public SavedStrokes {
     OktMenuHandle menu_ = nullptr;
 };
 
-TEST_F(UseSavedStroke, TogglingTwiceRestoresTheOptionAndItsItem)
+struct ToggleCase {
+    const char* name;
+    void (*toggle)();
+};
+
+const ToggleCase kToggleCases[] = {
+    {"Directly", toggle_use_saved_stroke},
+    {"ThroughTheDispatcher",
+     [] { dispatch_named_command(Counted("Toggle Use Stroke Data"), nullptr, 0, 0); }},
+};
+
+class UseSavedStrokeToggle : public UseSavedStroke, public testing::WithParamInterface<ToggleCase> {};
+
+TEST_P(UseSavedStrokeToggle, TwiceRestoresTheOptionAndItsItem)
 {
-    toggle_use_saved_stroke();
+    GetParam().toggle();
     EXPECT_EQ(use_saved_stroke, 1);
     EXPECT_TRUE(use_saved_stroke_on());
     EXPECT_TRUE(checked());
-    toggle_use_saved_stroke();
+    GetParam().toggle();
     EXPECT_EQ(use_saved_stroke, 0);
     EXPECT_FALSE(use_saved_stroke_on());
     EXPECT_FALSE(checked());
 }
 
-TEST_F(UseSavedStroke, TheCommandTogglesThroughTheDispatcher)
-{
-    dispatch_named_command(Counted("Toggle Use Stroke Data"), nullptr, 0, 0);
-    EXPECT_EQ(use_saved_stroke, 1);
-    EXPECT_TRUE(checked());
-    dispatch_named_command(Counted("Toggle Use Stroke Data"), nullptr, 0, 0);
-    EXPECT_EQ(use_saved_stroke, 0);
-    EXPECT_FALSE(checked());
-}
+INSTANTIATE_TEST_SUITE_P(Cases, UseSavedStrokeToggle, testing::ValuesIn(kToggleCases),
+                         [](const testing::TestParamInfo<ToggleCase>& case_info) {
+                             return std::string(case_info.param.name);
+                         });
 
 } // namespace
 } // namespace saved_strokes_test

@@ -11,6 +11,7 @@
 
 #include "brush/spatter_brush_rows.h"
 #include "raster/vector_switch.h"
+#include "tests/brush/spatter_brush_rows_fixture.h"
 #include "tests/brush/spray_engine_fixture.h"
 
 namespace {
@@ -188,28 +189,25 @@ TEST_F(SprayRowKernels, DropAreaEqualsItsRowsOfCoverageThenBlend)
     // row's chord, portable and AVX2, on drops of every size in a tile of
     // random pixels; areas reach the tile's last row, where the vector form
     // may not read past the end.
-    static constexpr int32_t kSide = kDropTileSide;
-    std::mt19937 engine(11);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    std::vector<uint32_t> tile(size_t(kSide * kSide));
-    for (uint32_t& pixel : tile)
-        pixel = uint32_t(engine());
+    static constexpr int32_t kSide = RandomDropTile::kSide;
+    RandomDropTile random(11);
+    std::vector<uint32_t>& tile = random.pixels;
     int32_t painted = 0, on_last_row = 0;
     for (int trial = 0; trial < 400; ++trial) {
         DropRow drop;
-        drop.radius = trial % 2 ? 0.2f + unit(engine) * 5.0f : 0.2f + unit(engine) * 60.0f;
+        drop.radius = trial % 2 ? 0.2f + random.Unit() * 5.0f : 0.2f + random.Unit() * 60.0f;
         drop.inv_radius = 1.0f / drop.radius;
-        drop.x = unit(engine) * 260.0f - 10.0f;
-        const float y = trial % 5 == 0 ? 239.0f - unit(engine) * 3.0f : unit(engine) * 260.0f - 10.0f;
-        drop.opacity = unit(engine);
+        drop.x = random.Unit() * 260.0f - 10.0f;
+        const float y = trial % 5 == 0 ? 239.0f - random.Unit() * 3.0f : random.Unit() * 260.0f - 10.0f;
+        drop.opacity = random.Unit();
         drop.kind = 1 + trial % 7;
         const auto clamp = [](float v) { return std::clamp(int32_t(std::ceil(v)), 0, kSide); };
         const int32_t left = clamp(drop.x - drop.radius), right = clamp(drop.x + drop.radius);
         const int32_t top = clamp(y - drop.radius), bottom = clamp(y + drop.radius);
-        const uint32_t colour = uint32_t(engine());
+        const uint32_t colour = random.Word();
         const int32_t mask_mode = 1 + trial % 3;
 
-        std::vector<uint32_t> rows = tile, portable = tile, vector = tile;
+        std::vector<uint32_t> rows = tile;
         DropRow row = drop;
         for (int32_t i = top; i < bottom; ++i) {
             int32_t first = 0, end = 0;
@@ -222,14 +220,10 @@ TEST_F(SprayRowKernels, DropAreaEqualsItsRowsOfCoverageThenBlend)
         }
         const DropShape shape{drop.radius, drop.inv_radius, drop.kind};
         const DropArea area{drop.x, y, drop.opacity, colour, left, top, right, bottom};
-        set_kernels_allow_avx2(false);
-        drop_blend_areas(shape, &area, 1, DropTile{portable.data()}, mask_mode);
-        set_kernels_allow_avx2(true);
-        drop_blend_areas(shape, &area, 1, DropTile{vector.data()}, mask_mode);
-        ASSERT_EQ(portable, rows) << "trial " << trial;
-        if (cpu_has_avx2()) {
-            ASSERT_EQ(vector, rows) << "trial " << trial << " radius " << drop.radius;
-        }
+        ASSERT_TRUE(both_forms_paint(
+            tile, rows,
+            [&](uint32_t* pixels) { drop_blend_areas(shape, &area, 1, DropTile{pixels}, mask_mode); }))
+            << "trial " << trial << " radius " << drop.radius;
         painted += rows != tile;
         on_last_row += !std::equal(rows.end() - kSide, rows.end(), tile.end() - kSide);
         tile = rows;

@@ -19,9 +19,6 @@ namespace {
 using window_test::Script;
 
 constexpr int32_t kOne = 0x10000;
-constexpr int16_t kConfirmed = 10;
-constexpr int16_t kCancelled = 11;
-constexpr int16_t kFirstSliderItem = 4;
 
 const BrushTracking kChosen{50 * kOne, -3 * kOne / 2, kOne / 2, 3 * kOne};
 
@@ -40,15 +37,7 @@ class Preferences : public brush_prefs::BrushPrefsScreen {
         set_brush_tracking(&kChosen);
     }
     // A click in the middle of the first slider's track: it moves the velocity scale.
-    static std::function<void()> click_first_slider()
-    {
-        return click([] {
-            OktRect box{};
-            OktGetDialogItem(front(), kFirstSliderItem, nullptr, nullptr, &box);
-            return item_point(kFirstSliderItem, int16_t((box.bottom - box.top) / 2 - 2),
-                              int16_t((box.right - box.left) / 2));
-        });
-    }
+    static std::function<void()> click_first_slider() { return click_slider(kTrackingItemFirstSlider); }
     // A step that notes whether the front window is the "not available"
     // note (its text item), then dismisses it.
     std::function<void()> dismiss_not_available()
@@ -68,11 +57,11 @@ TEST_F(Preferences, ConfirmingStoresTheEditedTrackingAndCancellingStoresNothing)
 {
     {
         Script script({click_first_slider(), press_escape()});
-        EXPECT_EQ(preferences_dialog(2), kCancelled);
+        EXPECT_EQ(preferences_dialog(2), kPreferencesCancelled);
         EXPECT_EQ(current(), kChosen);
     }
     Script script({click_first_slider(), press_return()});
-    EXPECT_EQ(preferences_dialog(2), kConfirmed);
+    EXPECT_EQ(preferences_dialog(2), kPreferencesConfirmed);
     EXPECT_NE(current().velocity_scale, kChosen.velocity_scale);
     EXPECT_EQ(current().pressure_power, kChosen.pressure_power);
     const BrushTracking confirmed = current();
@@ -87,7 +76,7 @@ TEST_F(Preferences, APageNotBuiltIsReportedAndTheChoosingPageComesBack)
     steps.push_back(click_first_slider());
     steps.push_back(press_return()); // page 2 again, confirmed
     Script script(steps);
-    EXPECT_EQ(preferences_dialog(2), kConfirmed);
+    EXPECT_EQ(preferences_dialog(2), kPreferencesConfirmed);
     EXPECT_TRUE(not_available_shown_);
     EXPECT_NE(current().velocity_scale, kChosen.velocity_scale);
 }
@@ -95,7 +84,7 @@ TEST_F(Preferences, APageNotBuiltIsReportedAndTheChoosingPageComesBack)
 TEST_F(Preferences, OpeningOnAPageNotBuiltReportsItAndStoresNothing)
 {
     Script script({dismiss_not_available()});
-    EXPECT_EQ(preferences_dialog(1), kCancelled);
+    EXPECT_EQ(preferences_dialog(1), kPreferencesCancelled);
     EXPECT_TRUE(not_available_shown_);
     EXPECT_EQ(current(), kChosen);
 }
