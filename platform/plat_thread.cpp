@@ -44,6 +44,10 @@ bool PlatPeriodicTimer::start(uint32_t period_ms, Callback callback, void* user)
     if (running() || !callback || period_ms < kPlatTimerMinPeriodMs || period_ms > kPlatTimerMaxPeriodMs)
         return false;
     stopping_.store(false, std::memory_order_relaxed);
+    {
+        const std::lock_guard<std::mutex> hold(pause_lock_);
+        paused_ = false;
+    }
     try {
         thread_ = std::thread(&PlatPeriodicTimer::run, this, period_ms, callback, user);
     } catch (const std::system_error&) {
@@ -56,8 +60,42 @@ void PlatPeriodicTimer::stop()
 {
     if (!running())
         return;
-    stopping_.store(true, std::memory_order_release);
+    {
+        const std::lock_guard<std::mutex> hold(pause_lock_);
+        stopping_.store(true, std::memory_order_release);
+    }
+    unpaused_.notify_all();
     thread_.join();
+}
+
+void PlatPeriodicTimer::pause()
+{
+    const std::lock_guard<std::mutex> hold(pause_lock_);
+    paused_ = true;
+}
+
+void PlatPeriodicTimer::resume()
+{
+    {
+        const std::lock_guard<std::mutex> hold(pause_lock_);
+        if (!paused_)
+            return;
+        paused_ = false;
+    }
+    unpaused_.notify_all();
+}
+
+bool PlatPeriodicTimer::paused() const
+{
+    const std::lock_guard<std::mutex> hold(pause_lock_);
+    return paused_;
+}
+
+bool PlatPeriodicTimer::wait_while_paused()
+{
+    std::unique_lock<std::mutex> hold(pause_lock_);
+    unpaused_.wait(hold, [this] { return !paused_ || stopping_.load(std::memory_order_acquire); });
+    return !stopping_.load(std::memory_order_acquire);
 }
 
 void PlatPeriodicTimer::run(uint32_t period_ms, Callback callback, void* user)
@@ -74,6 +112,12 @@ void PlatPeriodicTimer::run(uint32_t period_ms, Callback callback, void* user)
         if (stopping_.load(std::memory_order_acquire))
             return;
         callback(user);
+        if (paused()) {
+            if (!wait_while_paused())
+                return;
+            deadline = monotonic_now_ns() + period;
+            continue;
+        }
         deadline += period;
         // Deadlines missed while the callback ran are dropped, not caught up.
         const int64_t now = monotonic_now_ns();

@@ -4,10 +4,14 @@
 // its own; this is the timer it runs on. The thread sleeps to absolute
 // deadlines on the monotonic clock, so the period does not drift with the
 // callback's own run time; a callback that overruns its period makes the
-// missed deadlines pass at once, without queueing them up.
+// missed deadlines pass at once, without queueing them up. A timer with
+// nothing to do can pause itself: its thread then sleeps without waking
+// until it is resumed or stopped.
 #pragma once
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 
 // Milliseconds since the program started, from the monotonic clock; wraps
@@ -37,9 +41,22 @@ class PlatPeriodicTimer {
     void stop();
     bool running() const { return thread_.joinable(); }
 
+    // From the callback: once it returns, no call comes until resume() (or
+    // the timer ends at stop()).
+    void pause();
+    // Any thread: a paused timer calls again one period from now; nothing
+    // when it is not paused.
+    void resume();
+    bool paused() const;
+
   private:
     void run(uint32_t period_ms, Callback callback, void* user);
+    // After a call: sleeps while paused; false when the timer is stopping.
+    bool wait_while_paused();
 
     std::thread thread_;
     std::atomic<bool> stopping_{false};
+    mutable std::mutex pause_lock_;
+    std::condition_variable unpaused_;
+    bool paused_ = false; // guarded by pause_lock_
 };

@@ -34,6 +34,8 @@ class SystemTabletHost final : public TabletHost {
         return timer_.start(period_ms, tick, tablet);
     }
     void stop_timer() override { timer_.stop(); }
+    void pause_timer() override { timer_.pause(); }
+    void resume_timer() override { timer_.resume(); }
 
   private:
     PlatPeriodicTimer timer_;
@@ -337,6 +339,8 @@ bool TWIN_QZTablet::FindPacket(uint32_t eventTicks, int32_t x, int32_t y)
 {
     std::unique_lock<std::mutex> hold(lock_);
     idleCountdown = 5000;
+    if (polling && !open)
+        host_->resume_timer(); // the mouse poller sleeps between presses
     // The first down entry of each run of them is where a press began.
     TabletPacket* found = nullptr;
     double found_d2 = 9999999999.0;

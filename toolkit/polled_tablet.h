@@ -3,7 +3,10 @@
 // TWIN_QZTablet polls the installed pen driver (platform/plat_tablet.h) on a
 // periodic timer into a ring of TabletPacket entries; without a driver it
 // samples the pointer and its button, so the object always exists and
-// always gives samples. Hover updates between presses are coalesced into
+// always gives samples. Without a driver there is nothing to sample while
+// no button is down, so the timer pauses once a release is recorded and a
+// press's FindPacket resumes it: an idle program does not wake 250 times
+// a second. Hover updates between presses are coalesced into
 // one entry so that they do not fill the ring; a pen held still while
 // pressed keeps producing entries. The shell makes one with
 // new_tablet(250, 10000), enables it while the application is in front and
@@ -40,6 +43,10 @@ class TabletHost {
     // timer could be made. stop_timer returns when no call runs any more.
     virtual bool start_timer(uint32_t period_ms, Tick tick, void* tablet) = 0;
     virtual void stop_timer() = 0;
+    // From a tick: no tick comes until resume_timer. Any thread: the
+    // paused timer ticks again; nothing when it is not paused.
+    virtual void pause_timer() = 0;
+    virtual void resume_timer() = 0;
 };
 
 // The host of the running program: plat_tick_ms, the layer's pointer, the

@@ -53,6 +53,9 @@ void TWIN_QZTablet::Tick()
     }
     if (!open) {
         AddMouseEntry(ringWasEmpty, lastDown, mouseDown);
+        // The release is recorded; the pointer alone needs no sampling.
+        if (!mouseDown)
+            host_->pause_timer();
         return;
     }
     if (mouseDown && !pressChecked)

@@ -60,6 +60,41 @@ TEST(PlatPeriodicTimer, RefusesBadPeriodsAndASecondStart)
     timer.stop();
 }
 
+struct PausingProbe {
+    PlatPeriodicTimer timer;
+    std::atomic<int> calls{0};
+};
+
+// Pauses its timer on every third call.
+void pause_every_third_call(void* user)
+{
+    auto* probe = static_cast<PausingProbe*>(user);
+    if ((probe->calls.fetch_add(1) + 1) % 3 == 0)
+        probe->timer.pause();
+}
+
+TEST(PlatPeriodicTimer, APausedTimerMakesNoCallUntilResumedAndStillStops)
+{
+    PausingProbe probe;
+    ASSERT_TRUE(probe.timer.start(2, pause_every_third_call, &probe));
+    const auto wait_for = [&](int calls) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (probe.calls.load() < calls && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    wait_for(3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(probe.calls.load(), 3) << "30 periods passed while paused";
+    EXPECT_TRUE(probe.timer.paused());
+    probe.timer.resume();
+    wait_for(6);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(probe.calls.load(), 6) << "paused again at the sixth call";
+    const auto before = std::chrono::steady_clock::now();
+    probe.timer.stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+}
+
 TEST(PlatTickMs, FollowsTheMonotonicClock)
 {
     const uint32_t first = plat_tick_ms();

@@ -15,6 +15,8 @@ struct FakeTabletState {
     std::shared_ptr<PlatTabletDriver> driver;
     bool timerWorks = true;
     std::atomic<int> timersStarted{0}, timersStopped{0};
+    std::atomic<bool> timerPaused{false};
+    std::atomic<int> timerResumes{0};
     uint32_t lastPeriod = 0;
 };
 
@@ -38,6 +40,12 @@ class FakeTabletHost final : public TabletHost {
         return true;
     }
     void stop_timer() override { ++s_->timersStopped; }
+    void pause_timer() override { s_->timerPaused = true; }
+    void resume_timer() override
+    {
+        if (s_->timerPaused.exchange(false))
+            ++s_->timerResumes;
+    }
 
   private:
     std::shared_ptr<FakeTabletState> s_;

@@ -98,6 +98,43 @@ TEST_F(PolledTablet, WithoutADriverThePointerIsSampled)
     EXPECT_EQ(s.cursorKind, 7);     // no driver to ask
 }
 
+// Without a driver only a press needs samples: the timer sleeps from the
+// recorded release until the next press asks for its first entry.
+TEST_F(PolledTablet, WithoutADriverThePollerSleepsBetweenPresses)
+{
+    make();
+    point(5, 5, true);
+    tick();
+    EXPECT_FALSE(state_->timerPaused) << "a press in progress is sampled";
+    point(6, 5, false);
+    tick();
+    EXPECT_TRUE(state_->timerPaused);
+    EXPECT_EQ(unread(), 2) << "the release was recorded before the pause";
+
+    point(40, 30, true);
+    std::thread timer([&] {
+        while (state_->timerPaused)
+            std::this_thread::yield();
+        tick();
+    });
+    ASSERT_TRUE(t_->FindPacket(0, 40, 30));
+    timer.join();
+    EXPECT_EQ(state_->timerResumes, 1);
+    const TabletSample s = sample();
+    EXPECT_EQ(s.down, 1);
+    EXPECT_EQ(s.rawX, 40);
+}
+
+TEST_F(PolledTablet, WithADriverThePollerNeverSleeps)
+{
+    install_pen();
+    make();
+    ASSERT_EQ(t_->open, 1);
+    point(5, 5, false);
+    tick(3);
+    EXPECT_FALSE(state_->timerPaused);
+}
+
 TEST_F(PolledTablet, AnEmptyRingRepeatsTheLastSampleUpOrGivesNothingWhileDown)
 {
     make();
@@ -669,6 +706,8 @@ TEST(PolledTabletThreads, TheTimerThreadAndTheReaderShareTheRing)
             return timer.start(period, tick, tablet);
         }
         void stop_timer() override { timer.stop(); }
+        void pause_timer() override { timer.pause(); }
+        void resume_timer() override { timer.resume(); }
         std::atomic<uint32_t> moves{0};
         PlatPeriodicTimer timer;
     };
