@@ -5,8 +5,8 @@
 #include "script/session_chunks_internal.h"
 #include "script/session_file.h"
 
-#include "platform/okt_debug.h"
 #include "platform/okt_memory.h"
+#include "shell/alerts.h"
 #include "toolkit/be_io.h"
 
 #include <algorithm>
@@ -19,15 +19,6 @@ namespace {
 // kind 0 reads go straight to the caller). User-interface thread only, as
 // every session is.
 std::array<uint8_t, kSessionMaxItemBytes + kDoubleBlockStoredSize> g_item_scratch;
-
-void show_plain_alert(const char* text)
-{
-    uint8_t counted[256];
-    const size_t length = std::min<size_t>(std::strlen(text), 255);
-    counted[0] = uint8_t(length);
-    std::memcpy(counted + 1, text, length);
-    OktDebugStr(counted);
-}
 
 // Appends stored bytes to the chunks, storing each chunk as it fills. A
 // chunk the file refuses stops the session: the recorder hears of it.
@@ -102,7 +93,7 @@ int16_t read_compact_header(Session& session, ScriptToken* out)
     size_t consumed = 0;
     const ScriptTokenStatus status = load_compact_script_token(stored, have, &header, &consumed);
     if (status != ScriptTokenStatus::Ok) {
-        show_plain_alert(script_token_status_text(status));
+        (void)alert_text(script_token_status_text(status));
         return kSessionBadHeader;
     }
     if (out)
@@ -209,7 +200,7 @@ int16_t session_get_bytes(Session* session, void* destination, int32_t n, Script
         return r;
     const ScriptTokenStatus status = load_script_item(item_kind, stored, size_t(n), destination);
     if (status != ScriptTokenStatus::Ok) {
-        show_plain_alert(script_token_status_text(status));
+        (void)alert_text(script_token_status_text(status));
         return kSessionBadHeader;
     }
     return kSessionReadDone;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/okt_headless.h"
+#include "platform/okt_input.h"
 #include "platform/okt_memory.h"
 #include "script/recording.h"
 #include "script/script_registry.h"
@@ -95,9 +97,17 @@ class PlayerTest : public UndoTest {
         ASSERT_EQ(free_.size(), 6u);
         marker_ = free_[0];
         register_script_token(marker_, run_marker, 0);
+        // A damaged header shows its stop alert even in silent mode: answer it.
+        OktHeadlessSetIdleHook([] {
+            OktHeadlessPostKey(kOktKeyReturn, '\r', 0, true);
+            OktHeadlessPostKey(kOktKeyReturn, '\r', 0, false);
+            return kOktIdleContinue;
+        });
     }
     void TearDown() override
     {
+        OktHeadlessSetIdleHook(nullptr);
+        OktHeadlessResetEvents();
         while (playback_state().current_player)
             player_close(true);
         document_->current_floater = nullptr;

@@ -7,6 +7,7 @@
 #include "platform/okt_headless.h"
 #include "platform/okt_resfile.h"
 #include "platform/okt_resources.h"
+#include "shell/alerts.h"
 #include "toolkit/be_io.h"
 
 #include "tests/support/temp_folder.h"
@@ -332,6 +333,7 @@ struct BadHeaderCase {
     const char* name;
     std::vector<uint8_t> stored;
     int16_t want;
+    const char* alert; // the stop alert's text; null when none shows
 };
 
 class BadHeaders : public SessionLibraries, public testing::WithParamInterface<BadHeaderCase> {};
@@ -341,21 +343,40 @@ TEST_P(BadHeaders, AreRefusedCleanly)
     const BadHeaderCase& c = GetParam();
     Session* s = keep(session_create(kSessionResourceChunks, 1));
     ASSERT_TRUE(s);
+    // A good header first: a script whose first byte is not 0 is read as compact.
+    const uint8_t good[8] = {0, 7, 0, 0, 0, 0, 0, 8};
+    ASSERT_TRUE(session_put_bytes(s, good, 8, kItemBytes));
     ASSERT_TRUE(session_put_bytes(s, c.stored.data(), int32_t(c.stored.size()), kItemBytes));
     session_flush(s);
     Session* r = keep(session_open(kSessionResourceChunks, 0, 1, nullptr));
     ASSERT_TRUE(r);
     ScriptToken h{1, 2, 8};
+    ASSERT_EQ(session_get_bytes(r, &h, sizeof h, kItemHeader), kSessionReadDone);
+    h = ScriptToken{1, 2, 8};
+    clear_alert_log();
     EXPECT_EQ(session_get_bytes(r, &h, sizeof h, kItemHeader), c.want);
     EXPECT_EQ(h, (ScriptToken{1, 2, 8})); // nothing written on a refusal
+    if (!c.alert) {
+        EXPECT_TRUE(alert_log().empty());
+        return;
+    }
+    ASSERT_EQ(alert_log().size(), 1u);
+    EXPECT_EQ(alert_log().back().alert_id, 6);
+    EXPECT_EQ(alert_log().back().text, c.alert);
 }
 
 const BadHeaderCase kBadHeaders[] = {
-    {"id_334", {0x01, 0x4E, 0, 0, 0, 0, 0, 8}, kSessionBadHeader},
-    {"length_2_pow_24", {0, 7, 0, 0, 0x01, 0, 0, 0}, kSessionBadHeader},
-    {"odd_length", {0, 7, 0, 0, 0, 0, 0, 9}, kSessionBadHeader},
-    {"length_below_header", {0, 7, 0, 0, 0, 0, 0, 6}, kSessionBadHeader},
-    {"ends_inside_header", {0, 7, 0, 0, 0, 0}, kSessionNoMoreData},
+    {"id_334", {0x01, 0x4E, 0, 0, 0, 0, 0, 8}, kSessionBadHeader, "session_get_bytes: bad token type"},
+    {"length_2_pow_24",
+     {0, 7, 0, 0, 0x01, 0, 0, 0},
+     kSessionBadHeader,
+     "session_get_bytes: bad token length"},
+    {"odd_length", {0, 7, 0, 0, 0, 0, 0, 9}, kSessionBadHeader, "session_get_bytes: bad token length"},
+    {"length_below_header",
+     {0, 7, 0, 0, 0, 0, 0, 6},
+     kSessionBadHeader,
+     "session_get_bytes: bad token length"},
+    {"ends_inside_header", {0, 7, 0, 0, 0, 0}, kSessionNoMoreData, nullptr},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, BadHeaders, testing::ValuesIn(kBadHeaders),
                          [](const auto& test) { return std::string(test.param.name); });
