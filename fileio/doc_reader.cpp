@@ -50,9 +50,12 @@ ReadOutcome read_into(int16_t ref_num, const OktFileSpec* spec, bool reuse, bool
     BufferedFile file;
     file.pb.refNum = ref_num;
     const int32_t length = file.BeginRead(0, 1, 0);
+    // A block that cannot be opened is a file too short for its header or
+    // tables, or one whose header or tables make no sense: a damaged file,
+    // not a want of memory (the reader's buffers are the program's own).
     std::unique_ptr<DocBlockReader> reader = doc_file_open_read(&file, 256, 0);
     if (reader == nullptr) {
-        alert_message(kAlertDocNoMemory);
+        alert_message(kAlertDocReadError);
         return outcome;
     }
     const DocFileHeader& header = reader->header;
@@ -60,8 +63,11 @@ ReadOutcome read_into(int16_t ref_num, const OktFileSpec* spec, bool reuse, bool
         alert_message(kAlertDocBadPixelKind);
         return outcome;
     }
-    if (header.height < 1 || header.width < 1 || header.height > kMaxBlockSide ||
-        header.width > kMaxBlockSide) {
+    if (header.height < 1 || header.width < 1) {
+        alert_message(kAlertDocReadError); // a document block always has pixels
+        return outcome;
+    }
+    if (header.height > kMaxBlockSide || header.width > kMaxBlockSide) {
         alert_message(kAlertDocCannotMake);
         return outcome;
     }
@@ -125,7 +131,7 @@ ReadOutcome read_into(int16_t ref_num, const OktFileSpec* spec, bool reuse, bool
         doc_file_close_read(std::move(reader));
         reader = doc_file_open_read(&file, 256, next);
         if (reader == nullptr) {
-            alert_message(kAlertDocNoMemory);
+            alert_message(kAlertDocReadError);
             return fail(BlockResult::Failed);
         }
         run.row.resize(std::max(run.row.size(), size_t(reader->header.width) + 16));

@@ -1,5 +1,6 @@
 #include "fileio/file_routing.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "fileio/doc_preview.h"
@@ -41,13 +42,14 @@ void show_watch_cursor()
         OktSetCursor(watch);
 }
 
-void report_cannot_read(const OktFileSpec* spec, OktErr error)
+// `name` counted.
+void report_cannot_read(const uint8_t* name, OktErr error)
 {
     if (error == kOktTooManyFiles) {
         (void)alert_message(kAlertTooManyFiles);
         return;
     }
-    set_alert_param(1, spec->name);
+    set_alert_param(1, name);
     (void)alert_message(kAlertCannotReadFile);
 }
 
@@ -56,7 +58,7 @@ bool open_for_reading(const OktFileSpec* spec, int16_t* file)
 {
     const OktErr error = OktHOpen(spec->volume, spec->parID, spec->name, kOktPermRead, file);
     if (error != kOktNoErr)
-        report_cannot_read(spec, error);
+        report_cannot_read(spec->name, error);
     return error == kOktNoErr;
 }
 
@@ -114,7 +116,7 @@ bool read_document_file(const OktFileSpec* spec, DocumentRecord* into, bool read
     *document = nullptr;
     uint32_t type = 0;
     if (!file_type_of_spec(spec, &type)) {
-        report_cannot_read(spec, kOktFileNotFound);
+        report_cannot_read(spec->name, kOktFileNotFound);
         return false;
     }
     const int16_t file_kind = file_kind_of_type(type);
@@ -142,6 +144,18 @@ bool read_document_file(const OktFileSpec* spec, DocumentRecord* into, bool read
     if (kind != nullptr)
         *kind = file_kind;
     return true;
+}
+
+void report_cannot_open_path(const char* path, OktErr error)
+{
+    if (!path || !*path)
+        return;
+    const char* slash = std::strrchr(path, '/');
+    const char* leaf = slash && slash[1] ? slash + 1 : path;
+    uint8_t name[256];
+    name[0] = uint8_t(std::min<size_t>(std::strlen(leaf), 255));
+    std::memcpy(name + 1, leaf, name[0]);
+    report_cannot_read(name, error);
 }
 
 bool get_file_type_checked(const OktFileSpec* spec, uint32_t* type)

@@ -9,6 +9,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/okt_types.h"
+
 struct DocumentRecord;
 struct OktFileSpec;
 
@@ -51,6 +53,12 @@ bool file_type_of_spec(const OktFileSpec* spec, uint32_t* type);
 bool read_document_file(const OktFileSpec* spec, DocumentRecord* into, bool read_document_chunks,
                         DocumentRecord** document, int16_t* kind, bool path_option, bool do_not_ask,
                         bool clear_mask_bytes);
+
+// Tells the user that the file at `path` (system set; the command line or a
+// hand-over gave it) cannot be opened for `error`, as a read of it would:
+// alert 18 for too many open files, else alert 347 with the path's last
+// name. Nothing for an empty path.
+void report_cannot_open_path(const char* path, OktErr error);
 
 // Opens the file only to see that it can be read (telling the user when it
 // cannot) and gives its type corrected by the extension.

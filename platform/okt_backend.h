@@ -99,10 +99,11 @@ OktBackend& OktCurrentBackend();
 // screen framebuffer is re-made at the new backend's size.
 void OktSetBackend(std::unique_ptr<OktBackend> backend);
 
-// The backend chosen at start: LUMARTI_BACKEND=headless|x11 forces one;
-// otherwise x11 when DISPLAY is set and the display answers, else headless.
-// A forced x11 that cannot open falls back to headless with a message on
-// standard error.
+// The backend chosen at start: headless only when LUMARTI_BACKEND=headless
+// asks for it (tests), otherwise x11 on the display DISPLAY names. Null,
+// after a message on standard error saying that no X display is reachable,
+// when DISPLAY is unset or empty or its display cannot be opened: a program
+// with nobody able to see it must not run on unseen.
 std::unique_ptr<OktBackend> OktOpenBackendFromEnvironment();
 
 // The backends. The headless screen is LUMARTI_HEADLESS_SCREEN ("WxH",

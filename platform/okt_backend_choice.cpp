@@ -10,19 +10,19 @@ std::unique_ptr<OktBackend> OktOpenBackendFromEnvironment()
     const char* forced = std::getenv("LUMARTI_BACKEND");
     if (forced && std::strcmp(forced, "headless") == 0)
         return OktMakeHeadlessBackend();
-    const bool force_x11 = forced && std::strcmp(forced, "x11") == 0;
-    if (forced && !force_x11)
-        std::fprintf(stderr,
-                     "lumarti8: LUMARTI_BACKEND=%s is neither headless nor x11; choosing by DISPLAY\n",
-                     forced);
+    if (forced && *forced && std::strcmp(forced, "x11") != 0)
+        std::fprintf(stderr, "lumarti8: LUMARTI_BACKEND=%s is neither headless nor x11; using x11\n", forced);
     const char* display = std::getenv("DISPLAY");
-    if (force_x11 || (display && *display)) {
-        // Opening is the check that the display answers: the connection's
-        // set-up is a full exchange with the server.
-        if (std::unique_ptr<OktBackend> x11 = OktMakeX11Backend())
-            return x11;
-        if (force_x11)
-            std::fprintf(stderr, "lumarti8: the X display cannot be opened; running without a display\n");
+    if (!display || !*display) {
+        std::fputs("lumarti8: no X display is reachable: DISPLAY is not set. The program shows its "
+                   "window on an X display (LUMARTI_BACKEND=headless runs it without one, for tests).\n",
+                   stderr);
+        return nullptr;
     }
-    return OktMakeHeadlessBackend();
+    // Opening is the check that the display answers: the connection's
+    // set-up is a full exchange with the server.
+    if (std::unique_ptr<OktBackend> x11 = OktMakeX11Backend())
+        return x11;
+    std::fprintf(stderr, "lumarti8: no X display is reachable at DISPLAY=%s.\n", display);
+    return nullptr;
 }

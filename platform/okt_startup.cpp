@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -59,10 +60,13 @@ OktErr OktStartup(const OktStartupRecord* record)
         record->version != kOktStartupRecordVersion || !record->portResourceFile ||
         !*record->portResourceFile)
         return kOktParamErr;
+    std::unique_ptr<OktBackend> backend = OktOpenBackendFromEnvironment();
+    if (!backend)
+        return kOktNoDisplayErr;
     StartupState& s = startup();
     s.record = *record;
     s.started = true;
-    OktSetBackend(OktOpenBackendFromEnvironment());
+    OktSetBackend(std::move(backend));
     OktErr err = kOktNoErr;
     s.portResFile = open_port_resources(record->portResourceFile, &err);
     return err;

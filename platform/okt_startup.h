@@ -15,6 +15,8 @@ struct OktNativeWindow;
 
 // A record the layer refuses for its size or version.
 constexpr OktErr kOktParamErr = -50;
+// No display backend could be opened (OktOpenBackendFromEnvironment).
+constexpr OktErr kOktNoDisplayErr = -2001;
 
 // The program's clipboard callback: operation 0 import, 1 export, 2 the
 // clipboard changed, 3 to the background, 4 to the front; the arguments a2
@@ -66,9 +68,10 @@ struct OktStartupRecord {
 // Opens the display backend (OktOpenBackendFromEnvironment) and the layer's
 // resource file named in the record, from the program folder, below the
 // files already open (the current resource file stays current); keeps the
-// record. kOktNoErr; kOktParamErr for a record of another size or version
-// (nothing is started); or, when the resource file is missing or damaged,
-// its OktResError, after a message on standard error: the layer then runs
+// record. kOktNoErr; kOktParamErr for a record of another size or version,
+// kOktNoDisplayErr when no display backend opens (nothing is started in
+// either case); or, when the resource file is missing or damaged, its
+// OktResError, after a message on standard error: the layer then runs
 // without its own resources.
 OktErr OktStartup(const OktStartupRecord* record);
 // The record OktStartup keeps (null before it and after OktShutdown).

@@ -18,6 +18,7 @@
 #include "platform/okt_modal_place.h"
 #include "platform/okt_pen.h"
 #include "platform/okt_quickdraw.h"
+#include "platform/okt_resources.h"
 #include "platform/okt_sound.h"
 #include "platform/okt_textedit.h"
 #include "platform/okt_windows.h"
@@ -27,6 +28,9 @@ namespace okt_stdfile_internal {
 namespace {
 
 constexpr int16_t kReplaceAlert = 1612;
+// The alert saying why a typed name was not taken, and its reasons.
+constexpr int16_t kRefusedAlert = 1615;
+enum RefusalReason : int16_t { kNoName = 1, kNoSuchFolder = 2, kNotAName = 3 };
 // The layer's list definition for the file list, and the menus of the two
 // pop-ups: ids of the layer's own, apart from the program's.
 constexpr int16_t kFileListDefinition = -1610;
@@ -386,10 +390,12 @@ class FileDialog {
             show(chain_[chain_.size() - size_t(value)].place);
     }
 
-    void enter(const std::string& name)
+    void enter(const std::string& name) { enter_in(place_, name); }
+
+    void enter_in(Place place, const std::string& name)
     {
         Place inside;
-        if (enter_folder(place_, name, &inside) != kOktNoErr) {
+        if (enter_folder(place, name, &inside) != kOktNoErr) {
             OktSysBeep(1);
             return;
         }
@@ -409,27 +415,67 @@ class FileDialog {
             OktSysBeep(1); // gone since it was listed, or shown with "?"
     }
 
+    // A name with a '/' is a path to save under (absolute, or relative to
+    // the folder shown); one that ends in '/' shows its folder.
     void save_pressed()
     {
-        const std::string name = field_text();
-        switch (judge_save_name(place_, name)) {
+        const std::string typed = field_text();
+        Place place = place_;
+        std::string name = typed;
+        if (typed.find('/') != std::string::npos) {
+            const OktErr err = split_typed_path(place_, typed, &place, &name);
+            if (err != kOktNoErr) {
+                const size_t slash = typed.find_last_of('/');
+                refuse_name(err == kOktFolderNotFound ? kNoSuchFolder : kNotAName,
+                            err == kOktFolderNotFound ? typed.substr(0, slash == 0 ? 1 : slash) : typed);
+                return;
+            }
+            if (name.empty()) {
+                set_text(kOktSFNameItem, nullptr);
+                show(place);
+                return;
+            }
+        }
+        switch (judge_save_name(place, name)) {
         case SaveVerdict::kSave:
-            accept(name, save_type(name));
+            accept_in(place, name);
             return;
         case SaveVerdict::kAskToReplace:
             if (replace_confirmed(name))
-                accept(name, save_type(name));
+                accept_in(place, name);
             else
                 OktSelectDialogItemText(dialog_, kOktSFNameItem, 0, kOktTEMaxText);
             return;
         case SaveVerdict::kEnterFolder:
             set_text(kOktSFNameItem, nullptr);
-            enter(name);
+            enter_in(place, name);
             return;
         case SaveVerdict::kRefuse:
-            OktSysBeep(1);
+            refuse_name(name.empty() ? kNoName : kNotAName, name);
             return;
         }
+    }
+
+    // Saves as `name` in `place`, which the dialog then ends in.
+    void accept_in(Place place, const std::string& name)
+    {
+        place_ = place;
+        accept(name, save_type(name));
+    }
+
+    // Says why the name typed was not taken, then offers the field again.
+    void refuse_name(RefusalReason reason, const std::string& typed)
+    {
+        uint8_t format[256];
+        OktGetIndString(format, kRefusedAlert, reason);
+        std::string text(reinterpret_cast<const char*>(format + 1), format[0]);
+        if (const size_t at = text.find("^1"); at != std::string::npos)
+            text.replace(at, 2, typed);
+        OktParamText(counted(text).data(), nullptr, nullptr, nullptr);
+        if (OktStopAlert(kRefusedAlert, nullptr) < 1)
+            OktSysBeep(1); // the alert's resource is missing: a beep says it all the same
+        OktParamText(nullptr, nullptr, nullptr, nullptr);
+        OktSelectDialogItemText(dialog_, kOktSFNameItem, 0, kOktTEMaxText);
     }
 
     uint32_t save_type(const std::string& name) const

@@ -212,6 +212,28 @@ bool names_file(Place place, const std::string& name)
     return OktPBGetCatInfoSync(&entry) == kOktNoErr && !(entry.attributes & kOktAttrFolder);
 }
 
+OktErr split_typed_path(Place shown, const std::string& typed, Place* folder, std::string* name)
+{
+    const size_t slash = typed.find_last_of('/');
+    if (slash == std::string::npos)
+        return kOktBadName;
+    std::string path;
+    if (!plat_system_to_utf8(typed.data(), slash == 0 ? 1 : slash, &path))
+        return kOktBadName;
+    if (path[0] != '/') {
+        FolderLoc loc;
+        if (OktErr err = locate(shown, &loc))
+            return err;
+        path = loc.path + "/" + path;
+    }
+    Place found;
+    if (OktErr err = place_at(path, &found))
+        return err;
+    *folder = found;
+    *name = typed.substr(slash + 1);
+    return kOktNoErr;
+}
+
 SaveVerdict judge_save_name(Place place, const std::string& name)
 {
     if (name.empty() || name.size() > 255)

@@ -78,6 +78,12 @@ bool fill_reply(Place place, const std::string& name, uint32_t type, OktFileRepl
 // shows with "?" for a character the system set lacks names none.
 bool names_file(Place place, const std::string& name);
 
+// A name typed into the save dialog that holds a '/': a path, absolute or
+// relative to the folder `shown`, split into the folder it leads to and the
+// name after its last '/' (empty when it ends in one). -120 when that folder
+// does not exist, -37 when the path cannot be one.
+OktErr split_typed_path(Place shown, const std::string& typed, Place* folder, std::string* name);
+
 // What a name typed into the save dialog leads to.
 enum class SaveVerdict : uint8_t {
     kSave,         // nothing of that name: save it

@@ -8,6 +8,7 @@
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_startup.h"
+#include "platform/okt_stdfile.h"
 #include "raster/vector_switch.h"
 #include "shell/monitors.h"
 #include "shell/program_folder.h"
@@ -79,6 +80,13 @@ bool create_global_allocation()
     if (!locate_program_folders())
         return false;
     (void)OktHSetVol(nullptr, program_folder.volume, program_folder.dirID);
+    // The program folder is the default folder for the program's own files;
+    // the user's files are not there. The file dialogs start in the home
+    // folder until one of them is used or a remembered folder takes over.
+    int16_t home_volume = 0;
+    int32_t home_id = 0;
+    if (home_folder(&home_volume, &home_id))
+        OktSetFileDialogFolder(home_volume, home_id);
 
     window_object_list_init();
     huge_rect = OktRect{-16000, -16000, 16000, 16000};

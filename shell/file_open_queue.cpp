@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "fileio/document_commands.h"
+#include "fileio/file_routing.h"
 #include "platform/okt_files.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
@@ -83,11 +84,17 @@ bool queue_open_path(const char* path, bool print, uint8_t* print_dialog_pending
     if (!path)
         return false;
     const char* slash = std::strrchr(path, '/');
-    if (std::strlen(slash ? slash + 1 : path) > 255)
-        return false; // a name that does not fit an entry is refused, not cut
-    OktFileReply reply;
-    if (OktPathToFileReply(path, &reply) != kOktNoErr || !reply.good)
+    if (std::strlen(slash ? slash + 1 : path) > 255) {
+        // A name that does not fit an entry is refused, not cut.
+        report_cannot_open_path(path, kOktBadName);
         return false;
+    }
+    OktFileReply reply;
+    const OktErr error = OktPathToFileReply(path, &reply);
+    if (error != kOktNoErr || !reply.good) {
+        report_cannot_open_path(path, error);
+        return false;
+    }
     int16_t volume = 0;
     int32_t folder_id = 0;
     if (OktGetWDInfo(reply.vRefNum, &volume, &folder_id, nullptr) != kOktNoErr)

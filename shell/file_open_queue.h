@@ -30,7 +30,8 @@ extern FileOpenQueue file_open_queue;
 bool queue_open_file(const uint8_t* name, int16_t volume, int32_t folder_id, bool print,
                      uint8_t* print_dialog_pending);
 // The same for a file named by a full path; false also when the path does
-// not name a file or its name does not fit a counted string (refused, not cut).
+// not name a file or its name does not fit a counted string (refused, not
+// cut), after telling the user (alert 347 with the name).
 bool queue_open_path(const char* path, bool print, uint8_t* print_dialog_pending);
 
 // Opens one queued file by its type: library files are not opened (alert 44

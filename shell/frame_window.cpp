@@ -6,6 +6,7 @@
 #include "shell/single_instance.h"
 #include "shell/startup_services.h"
 
+#include "fileio/file_routing.h"
 #include "platform/okt_menus.h"
 #include "platform/okt_startup.h"
 #include "platform/okt_theme.h"
@@ -64,7 +65,11 @@ void push_dropped_names(OktDropHandle drop, int32_t count)
             continue;
         strip_quotes(name.data(), length);
         auto* node = new DroppedFileNode{};
-        if (OktPathToFileReply(name.data(), &node->reply) != kOktNoErr || node->reply.good == 0) {
+        const OktErr error = OktPathToFileReply(name.data(), &node->reply);
+        if (error != kOktNoErr || node->reply.good == 0) {
+            // Said, not skipped: a name handed over by a later copy is all
+            // the user sees of the hand-over.
+            report_cannot_open_path(name.data(), error);
             delete node;
             continue;
         }

@@ -209,7 +209,10 @@ bool create_frame_window(const uint8_t* title, int32_t show)
     frame_hwnd = &g_frame_window;
     mdi_client_hwnd = &g_mdi_client_window;
     g_startup_record = make_startup_record();
-    OktStartup(&g_startup_record); // without the layer's own resources it still runs
+    // Without the layer's own resources it still runs; without a display it
+    // has said why (on standard error) and goes no further.
+    if (OktStartup(&g_startup_record) == kOktNoDisplayErr)
+        return false;
     show_title(title);
     const std::string folder = plat_program_folder();
     entry_copy_text(help_file_path, sizeof help_file_path,
@@ -277,6 +280,10 @@ std::vector<std::string> handed_names(int argc, char** argv, const std::string& 
 
 int program_main(int argc, char** argv)
 {
+    // A write past a file-size limit then fails with EFBIG, which the save
+    // reports like a full disk, instead of the signal ending the program
+    // with the document unsaved.
+    signal(SIGXFSZ, SIG_IGN);
     command_line.clear();
     for (int i = 1; i < argc; ++i)
         command_line += (i > 1 ? " " : "") + std::string(argv[i]);
@@ -292,8 +299,9 @@ int program_main(int argc, char** argv)
         return 1;
     }
 
+    const std::vector<std::string> names = handed_names(argc, argv, current);
     g_instance = std::make_unique<SingleInstance>(instance_socket_folder());
-    switch (g_instance->claim(handed_names(argc, argv, current))) {
+    switch (g_instance->claim(names)) {
     case InstanceClaim::handed_off:
         g_instance.reset();
         return 0;
@@ -306,6 +314,7 @@ int program_main(int argc, char** argv)
         break;
     }
 
+    app_parameters().files = names;
     int status = 1;
     if (register_window_classes(kDocumentClassStyle)) {
         OktSetOptionBits(0, 0, kEntryOptionBit, kEntryOptionBit);

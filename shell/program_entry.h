@@ -77,7 +77,8 @@ const WindowClass* find_window_class(const char* name);
 // start-up may go on.
 bool init_instance(void* instance, int32_t show);
 // Creates the frame and its client, starts the framework and checks the
-// display: the display check's result, or false when there is no frame class.
+// display: the display check's result, or false when there is no frame
+// class or no display could be opened.
 bool create_frame_window(const uint8_t* title, int32_t show);
 // The frame's end: the framework is shut down and frame_hwnd cleared.
 void destroy_frame_window();
@@ -98,7 +99,8 @@ SingleInstance* running_instance();
 // Ends the main loop at the top of its next pass (the stop message).
 void stop_program();
 
-// The names a later copy hands over: each argument made absolute against
-// `folder` (the later copy's current folder), since the running copy's
-// current folder may differ.
+// The files a command line names, as this copy opens them and as a later
+// copy hands them over: each argument made absolute against `folder` (the
+// current folder at start), since the running copy's current folder may
+// differ and the program changes its own.
 std::vector<std::string> handed_names(int argc, char** argv, const std::string& folder);

@@ -1,5 +1,6 @@
 #include "shell/program_folder.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -113,6 +114,15 @@ bool locate_program_folders()
             found = FolderLocation{kAbsentVolume, 0};
     }
     return true;
+}
+
+bool home_folder(int16_t* volume, int32_t* folder_id)
+{
+    if (const char* home = std::getenv("HOME");
+        home && *home == '/' && folder_at_path(home, volume, folder_id))
+        return true;
+    const passwd* user = getpwuid(getuid());
+    return user && user->pw_dir && *user->pw_dir == '/' && folder_at_path(user->pw_dir, volume, folder_id);
 }
 
 bool preferences_folder(int16_t* volume, int32_t* folder_id)

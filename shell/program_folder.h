@@ -32,6 +32,10 @@ void file_spec_path(uint8_t* out, int16_t volume, int32_t folder_id);
 // Finds program_folder (the folder of the runtime files) and the library
 // search folders. False when the program folder cannot be found.
 bool locate_program_folders();
+// The user's home folder ($HOME when it is an absolute path to a folder,
+// else the password database's); false when there is none.
+bool home_folder(int16_t* volume, int32_t* folder_id);
+
 // The folder the preferences file lives in: the program folder when it is
 // writable, else $XDG_CONFIG_HOME/lumarti8 (default ~/.config/lumarti8),
 // created when missing. False when neither can be had.

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "tests/app/program_fixture.h"
+#include "tests/app/file_fixture.h"
 
 namespace program_test {
 
@@ -21,11 +21,7 @@ constexpr char kSavedName[] = "sketch.rif";
 // of the way down below the menu bar), and in it the file list's first row.
 constexpr int kOpenDialogWidth = 540, kOpenDialogHeight = 300;
 constexpr int kFirstRowX = 60, kFirstRowY = 64;
-// The File menu: its place in the bar, its separators, Save As, and where
-// the recent documents begin.
-constexpr size_t kFileMenu = 1;
-const std::set<int> kFileSeparators = {6, 11, 16, 19, 23};
-constexpr int kSaveAsItem = 9;
+// Where the File menu's recent documents begin.
 constexpr int kFirstRecentItem = 24;
 // The front document window's title bar: its grey, and the least width of
 // a run of it that is a title bar and not a control.
@@ -87,9 +83,9 @@ class DocumentFileProgram : public ProgramTest {
         ProgramTest::SetUp();
         if (IsSkipped())
             return;
-        // The file dialogs start in the program's folder; the test's own
-        // folder inside it is entered by name.
-        folder_ = resources() + "/" + kFolderName;
+        // The file dialogs start in the home folder; the test's own folder
+        // inside it is entered by name.
+        folder_ = home_.path() + "/" + kFolderName;
         fs::create_directory(folder_);
         log_ = home_.path() + "/program.log";
     }

@@ -97,9 +97,9 @@ class ProgramTest : public testing::Test {
 
     std::string resources() const { return home_.path() + "/resources"; }
 
-    // Starts the program with `arguments` in `folder`, its standard error
-    // going to `log`.
-    pid_t start(const std::vector<std::string>& arguments, const std::string& folder, const std::string& log)
+    // The environment the program starts with: the test's own, with the
+    // private folders and the X11 backend in place of its settings.
+    std::vector<std::string> child_environment() const
     {
         std::map<std::string, std::string> overrides = {
             {"HOME", home_.path()},
@@ -117,6 +117,19 @@ class ProgramTest : public testing::Test {
         }
         for (const auto& [name, value] : overrides)
             environment.push_back(name + "=" + value);
+        return environment;
+    }
+
+    // Starts the program with `arguments` in `folder`, its standard error
+    // going to `log`.
+    pid_t start(const std::vector<std::string>& arguments, const std::string& folder, const std::string& log)
+    {
+        return start_with(child_environment(), arguments, folder, log);
+    }
+    // The same with an environment of the test's choosing.
+    pid_t start_with(std::vector<std::string> environment, const std::vector<std::string>& arguments,
+                     const std::string& folder, const std::string& log)
+    {
         std::vector<char*> envp, argv = {const_cast<char*>(LUMARTI_PROGRAM)};
         for (std::string& e : environment)
             envp.push_back(e.data());

@@ -67,14 +67,25 @@ class DocReaderTest : public DocumentFileTest, public testing::WithParamInterfac
 };
 
 const DamageCase kDamageCases[] = {
-    {"empty file", [](Bytes& b, const std::vector<size_t>&) { b.clear(); }, kAlertDocNoMemory, -1},
-    {"header cut short", [](Bytes& b, const std::vector<size_t>&) { b.resize(40); }, kAlertDocNoMemory, -1},
+    {"empty file", [](Bytes& b, const std::vector<size_t>&) { b.clear(); }, kAlertDocReadError, -1},
+    {"header cut short", [](Bytes& b, const std::vector<size_t>&) { b.resize(40); }, kAlertDocReadError, -1},
+    // Its header's pixel kind is "l" "e", and its flags say the block has no pixels.
+    {"text instead of a document",
+     [](Bytes& b, const std::vector<size_t>&) {
+         const std::string text = "This is a letter, not a picture. It is long enough for a header.\n";
+         b.assign(text.begin(), text.end());
+     },
+     kAlertDocBadPixelKind, -1},
+    {"decode table past the end", [](Bytes& b, const std::vector<size_t>&) { b.resize(64 + 256 + 8); },
+     kAlertDocReadError, -1},
     {"canvas rows cut short", [](Bytes& b, const std::vector<size_t>&) { b.resize(be32_at(b, 14) + 10); },
      kAlertDocReadError, -1},
     {"pixel kind 5", [](Bytes& b, const std::vector<size_t>&) { put16(b, 10, 5); }, kAlertDocBadPixelKind,
      -1},
-    {"document width 0", [](Bytes& b, const std::vector<size_t>&) { put16(b, 6, 0); }, kAlertDocCannotMake,
+    {"document width 0", [](Bytes& b, const std::vector<size_t>&) { put16(b, 6, 0); }, kAlertDocReadError,
      -1},
+    {"document wider than a block may be", [](Bytes& b, const std::vector<size_t>&) { put16(b, 6, 20000); },
+     kAlertDocCannotMake, -1},
     {"next block offset odd", [](Bytes& b, const std::vector<size_t>&) { put32(b, 56, be32_at(b, 56) + 1); },
      kAlertDocReadError, -1},
     {"next block past the end", [](Bytes& b, const std::vector<size_t>&) { put32(b, 56, 0x7FFFFFF0); },

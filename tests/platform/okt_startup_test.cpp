@@ -11,6 +11,7 @@
 #include "platform/okt_resources.h"
 #include "tests/support/null_backend.h"
 #include "tests/support/raw_res_file.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -107,6 +108,20 @@ TEST_F(Startup, RecordsOfAnotherSizeOrVersionAreRefused)
     wrong.portResourceFile = nullptr;
     EXPECT_EQ(OktStartup(&wrong), kOktParamErr);
     EXPECT_EQ(OktStartup(nullptr), kOktParamErr);
+    EXPECT_EQ(OktStartupRecordInUse(), nullptr);
+    EXPECT_EQ(OktFinishStartup(), 0);
+}
+
+TEST_F(Startup, WithoutADisplayNothingStartsAndTheCallerHearsWhy)
+{
+    make_port_file();
+    unsetenv("LUMARTI_BACKEND");
+    const ScopedEnv no_display("DISPLAY", nullptr);
+    testing::internal::CaptureStderr();
+    const OktErr err = OktStartup(&record_);
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, kOktNoDisplayErr);
+    EXPECT_NE(message.find("no X display is reachable"), std::string::npos) << message;
     EXPECT_EQ(OktStartupRecordInUse(), nullptr);
     EXPECT_EQ(OktFinishStartup(), 0);
 }

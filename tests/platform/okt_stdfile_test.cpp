@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/okt_dialog_mgr.h"
 #include "platform/okt_files_internal.h"
 #include "platform/okt_fonts.h"
 #include "platform/okt_headless.h"
@@ -34,6 +35,7 @@ using okt_stdfile_internal::parent_folder;
 using okt_stdfile_internal::Place;
 using okt_stdfile_internal::place_path;
 using okt_stdfile_internal::SaveVerdict;
+using okt_stdfile_internal::split_typed_path;
 using okt_stdfile_internal::start_place;
 using okt_stdfile_internal::Step;
 
@@ -231,6 +233,51 @@ INSTANTIATE_TEST_SUITE_P(
                     SaveCase{"LongestOnDisk", std::string(255, 'e'), SaveVerdict::kSave}),
     [](const testing::TestParamInfo<SaveCase>& row) { return std::string(row.param.label); });
 
+struct TypedPathCase {
+    const char* label;
+    std::string typed; // "@" stands for the test folder's full path
+    OktErr result;
+    std::string folder; // under the test folder ("" for itself)
+    std::string name;
+};
+
+class TypedPaths : public StdFileFolder, public testing::WithParamInterface<TypedPathCase> {};
+
+// A name typed with a '/' in the save dialog, taken from the folder shown
+// (alpha/inner).
+TEST_P(TypedPaths, SplitIntoTheirFolderAndName)
+{
+    const TypedPathCase& c = GetParam();
+    std::string typed = c.typed;
+    if (typed[0] == '@')
+        typed.replace(0, 1, root_);
+    Place inner;
+    ASSERT_EQ(enter_folder(root(), "alpha", &inner), kOktNoErr);
+    ASSERT_EQ(enter_folder(inner, "inner", &inner), kOktNoErr);
+    Place folder{-1, -1};
+    std::string name = "unchanged";
+    EXPECT_EQ(split_typed_path(inner, typed, &folder, &name), c.result);
+    if (c.result != kOktNoErr) {
+        EXPECT_EQ(folder, (Place{-1, -1}));
+        EXPECT_EQ(name, "unchanged");
+        return;
+    }
+    EXPECT_EQ(place_path(folder), c.folder.empty() ? root_ : root_ + "/" + c.folder);
+    EXPECT_EQ(name, c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StdFile, TypedPaths,
+    testing::Values(TypedPathCase{"Absolute", "@/alpha/new.txt", kOktNoErr, "alpha", "new.txt"},
+                    TypedPathCase{"AbsoluteToTheTop", "@/new.txt", kOktNoErr, "", "new.txt"},
+                    TypedPathCase{"RelativeToTheFolderShown", "../../Beta/new.txt", kOktNoErr, "Beta",
+                                  "new.txt"},
+                    TypedPathCase{"EndingInASlash", "@/Beta/", kOktNoErr, "Beta", ""},
+                    TypedPathCase{"MissingFolder", "@/gamma/new.txt", kOktFolderNotFound, "", ""},
+                    TypedPathCase{"ThroughAFile", "@/b.txt/new.txt", kOktFolderNotFound, "", ""},
+                    TypedPathCase{"NoSlash", "new.txt", kOktBadName, "", ""}),
+    [](const testing::TestParamInfo<TypedPathCase>& row) { return std::string(row.param.label); });
+
 TEST_F(StdFileFolder, QueuedAnswersAreTakenInOrderAndAnEmptyQueueCancels)
 {
     OktStdFileQueueReply(root_ + "/b.txt");
@@ -334,13 +381,14 @@ void press(uint8_t keycode, uint8_t character, uint16_t modifiers = 0)
     OktHeadlessPostKey(keycode, character, modifiers, false);
 }
 
-// Types letters, digits and '.' as the keyboard gives them.
+// Types letters, digits, '.' and '/' as the keyboard gives them.
 void type(const std::string& text)
 {
     static const std::pair<char, uint8_t> kKeys[] = {
         {'a', kOktKeyA}, {'b', kOktKeyB}, {'e', kOktKeyE},      {'f', kOktKeyF}, {'h', kOktKeyH},
         {'i', kOktKeyI}, {'l', kOktKeyL}, {'n', kOktKeyN},      {'p', kOktKeyP}, {'t', kOktKeyT},
-        {'w', kOktKeyW}, {'x', kOktKeyX}, {'.', kOktKeyPeriod},
+        {'w', kOktKeyW}, {'x', kOktKeyX}, {'.', kOktKeyPeriod}, {'g', kOktKeyG}, {'/', kOktKeySlash},
+        {'o', kOktKeyO}, {'m', kOktKeyM},
     };
     for (char c : text)
         for (const auto& [ch, key] : kKeys)
@@ -448,6 +496,15 @@ class StdFileOnScreen : public StdFileFolder {
 
 std::vector<std::string> g_selections;
 std::vector<int16_t> g_hookCalls;
+OktWindowRecord* g_file_dialog = nullptr;
+
+// A hook that only notes the file dialog's window.
+int16_t remember_dialog(int16_t item, OktDialogRecord* dialog)
+{
+    if (item == kOktSFHookFirstCall)
+        g_file_dialog = dialog;
+    return item;
+}
 
 int16_t record_selection(int16_t item, OktDialogRecord* dialog)
 {
@@ -578,6 +635,36 @@ TEST_F(StdFileOnScreen, SaveIntoAFolderNamedAndOfTheTypeChosen)
     EXPECT_EQ(reply_name(reply), "new.tif");
     EXPECT_EQ(reply_folder(reply), root_ + "/alpha");
     EXPECT_EQ(reply.fType, kText); // the menu's choice, not the name's
+}
+
+TEST_F(StdFileOnScreen, SaveTakesAPathTypedAndSaysWhyItRefusesOne)
+{
+    bool refusalShown = false;
+    Script script({
+        [&] {
+            type("gamma/new.txt"); // no folder gamma
+            press(kOktKeyReturn, kOktCharReturn);
+        },
+        [&] {
+            refusalShown =
+                OktGetWindowKind(OktFrontWindow()) == kOktDialogKind && OktFrontWindow() != g_file_dialog;
+            press(kOktKeyReturn, kOktCharReturn); // OK
+        },
+        [&] {
+            type("alpha/new.txt"); // the name is selected again: typing replaces it
+            press(kOktKeyReturn, kOktCharReturn);
+        },
+    });
+    g_file_dialog = nullptr;
+    OktFileReply reply;
+    OktSFPutFile(kWhere, Counted("Save as"), Counted("untitled.txt"), &remember_dialog, &reply);
+    EXPECT_TRUE(refusalShown);
+    ASSERT_EQ(reply.good, 1);
+    EXPECT_EQ(reply_name(reply), "new.txt");
+    EXPECT_EQ(reply_folder(reply), root_ + "/alpha");
+    EXPECT_EQ(reply.fType, kText);
+    // The dialog ended in the folder typed, where the next one starts.
+    EXPECT_EQ(place_path(start_place()), root_ + "/alpha");
 }
 
 int16_t cancel_on_new(int16_t item, OktDialogRecord*)

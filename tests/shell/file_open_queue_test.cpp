@@ -85,6 +85,39 @@ TEST_F(FileOpenQueueTest, EmptyNamesAndOverlongPathsAreRefused)
     EXPECT_TRUE(g_opened.empty());
 }
 
+// The command line's file that cannot be opened is named in message 347
+// (the name cut to what a message holds); an empty one says nothing.
+TEST_F(FileOpenQueueTest, APathOfNoFileIsRefusedWithItsName)
+{
+    TempFolder folder;
+    const std::string long_name(300, 'x');
+    struct Case {
+        std::string path;
+        std::string named; // empty: no message
+    };
+    const Case kCases[] = {
+        {folder / "missing.rif", "missing.rif"},
+        {folder.path(), folder.path().substr(folder.path().rfind('/') + 1)}, // a folder
+        {folder / long_name, std::string(255, 'x')},
+        {"", ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.path);
+        clear_alert_log();
+        uint8_t pending = 0;
+        EXPECT_FALSE(queue_open_path(c.path.c_str(), false, &pending));
+        if (c.named.empty()) {
+            EXPECT_TRUE(alert_log().empty());
+            continue;
+        }
+        ASSERT_EQ(alert_log().size(), 1u);
+        EXPECT_EQ(alert_log()[0].index, 347);
+        EXPECT_EQ(alert_log()[0].params[0], c.named);
+    }
+    EXPECT_TRUE(g_opened.empty());
+    clear_alert_log();
+}
+
 // Opening by type, with a two-entry type table: a paper library and a TIFF.
 const OktFileTypeEntry kTable[] = {
     {OktFourCC("QWPP"), "PAP", "", "Paper Library", {}},

@@ -11,6 +11,7 @@
 #include "platform/okt_menus.h"
 #include "platform/okt_startup.h"
 #include "script/command_dispatch.h"
+#include "shell/alerts.h"
 #include "shell/entry_services.h"
 #include "shell/file_open_queue.h"
 #include "shell/main_event_loop.h"
@@ -71,11 +72,22 @@ TEST_P(FrameWindowDrops, OpenFromTheLastNameToTheFirst)
     EXPECT_EQ(dropped_files_busy, 0);
 }
 
-TEST_P(FrameWindowDrops, QuotesAreRemovedAndNamesOfNoFileAreSkipped)
+// A name handed over is all the user sees of a hand-over: one that names no
+// file is named in message 347, not passed over in silence.
+TEST_P(FrameWindowDrops, QuotesAreRemovedAndNamesOfNoFileAreSaidNotOpened)
 {
     const std::string a = file("a b.rif");
+    clear_alert_log();
     drop({"\"" + a + "\"", folder_.path() + "/missing.rif", folder_.path(), "\"\"", "\""});
     EXPECT_EQ(g_opened, (std::vector<std::string>{a}));
+    std::vector<std::string> named;
+    for (const AlertLogEntry& alert : alert_log()) {
+        EXPECT_EQ(alert.index, 347);
+        named.push_back(alert.params[0]);
+    }
+    const std::string folder_name = folder_.path().substr(folder_.path().rfind('/') + 1);
+    EXPECT_EQ(named, (std::vector<std::string>{"missing.rif", folder_name, "\"\"", "\""}));
+    clear_alert_log();
 }
 
 TEST_P(FrameWindowDrops, ADropWhileOpeningIsOpenedByTheRunningDrainFirst)
