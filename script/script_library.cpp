@@ -8,6 +8,7 @@
 
 #include "platform/okt_files.h"
 #include "shell/alerts.h"
+#include "shell/program_folder.h"
 #include "toolkit/recorded_paths.h"
 
 #include <cstring>
@@ -179,7 +180,12 @@ bool open_startup_script_library()
 {
     uint8_t name[256];
     OktGetIndString(name, kStartupLibraryNameList, kStartupLibraryNameIndex);
-    if (name[0] != 0 && open_script_library(name, program_folder.volume, program_folder.dirID, true))
+    // Beside the program, or with the preferences when that folder is not
+    // the user's to write (an installed program).
+    int16_t volume = 0;
+    int32_t folder = 0;
+    if (name[0] != 0 && user_files_folder(program_folder.volume, program_folder.dirID, &volume, &folder) &&
+        open_script_library(name, volume, folder, true))
         return true;
     set_alert_param(1, name);
     (void)alert_message(kAlertStartupLibraryFailed);

@@ -125,11 +125,13 @@ bool home_folder(int16_t* volume, int32_t* folder_id)
     return user && user->pw_dir && *user->pw_dir == '/' && folder_at_path(user->pw_dir, volume, folder_id);
 }
 
-bool preferences_folder(int16_t* volume, int32_t* folder_id)
+namespace {
+
+// `folder_path` when it can be written, else the configuration folder.
+bool writable_folder_or_config(const std::string& folder_path, int16_t* volume, int32_t* folder_id)
 {
-    const std::string program = plat_program_folder();
-    if (!program.empty() && access(program.c_str(), W_OK) == 0)
-        return folder_at_path(program, volume, folder_id);
+    if (!folder_path.empty() && access(folder_path.c_str(), W_OK) == 0)
+        return folder_at_path(folder_path, volume, folder_id);
     std::string base;
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
         base = config;
@@ -143,4 +145,19 @@ bool preferences_folder(int16_t* volume, int32_t* folder_id)
     if (error)
         return false;
     return folder_at_path(folder, volume, folder_id);
+}
+
+} // namespace
+
+bool preferences_folder(int16_t* volume, int32_t* folder_id)
+{
+    return writable_folder_or_config(plat_program_folder(), volume, folder_id);
+}
+
+bool user_files_folder(int16_t program_volume, int32_t program_folder_id, int16_t* volume, int32_t* folder_id)
+{
+    char path[1024];
+    if (OktGetFullPath(program_volume, program_folder_id, nullptr, path, sizeof path) != kOktNoErr)
+        path[0] = 0;
+    return writable_folder_or_config(path, volume, folder_id);
 }

@@ -40,3 +40,8 @@ bool home_folder(int16_t* volume, int32_t* folder_id);
 // writable, else $XDG_CONFIG_HOME/lumarti8 (default ~/.config/lumarti8),
 // created when missing. False when neither can be had.
 bool preferences_folder(int16_t* volume, int32_t* folder_id);
+// The same rule for the program's other files of the user (the session file
+// of scripts): the given program folder when it is writable, else the
+// configuration folder.
+bool user_files_folder(int16_t program_volume, int32_t program_folder_id, int16_t* volume,
+                       int32_t* folder_id);

@@ -155,6 +155,25 @@ TEST_F(StartupLibrary, OpensTheNamedSessionFileInTheProgramFolder)
     EXPECT_TRUE(alert_log().empty());
 }
 
+TEST_F(StartupLibrary, AProgramFolderThatCannotBeWrittenKeepsTheSessionFileWithThePreferences)
+{
+    // A folder that is not there cannot be written, whatever the rights the
+    // tests run with.
+    program_folder = {volume_, 987654};
+    const std::string config = root_ + "/config";
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved_xdg = xdg ? xdg : "";
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const bool opened = open_startup_script_library();
+    if (xdg)
+        setenv("XDG_CONFIG_HOME", saved_xdg.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(fs::file_size(config + "/lumarti8/" + kName), 65536u);
+    EXPECT_TRUE(alert_log().empty());
+}
+
 TEST_F(StartupLibrary, AFileThatCannotBeMadeFailsStartUpNamingIt)
 {
     fs::create_directory(root_ + "/" + kName);
