@@ -37,6 +37,7 @@ constexpr int16_t kKilobytesText = 83;
 constexpr int16_t kMegabytesText = 84;
 constexpr int16_t kPaperPromptText = 86;
 constexpr int16_t kMovieRefusedText = 545;
+constexpr int16_t kSizeOutOfRangeText = 713;
 constexpr int64_t kKilobyteLimit = 0x40000; // pixels below which the size shows in K
 constexpr double kNewCentimetresPerInch = 2.54;
 constexpr double kInchesPerCentimetreShown = 0.3937;
@@ -128,16 +129,43 @@ struct NewDialog {
     }
     bool movie_chosen() const { return OktGetControlValue(new_dialog_control(dialog, kNewItemMovie)) != 0; }
 
-    // The size check and the memory estimate.
+    // Whether the three fields read as numbers; checked without a word, as
+    // OK's readers report what is wrong with them.
+    bool fields_read_as_numbers() const
+    {
+        double unused = 0;
+        for (int16_t item = kNewItemWidth; item <= kNewItemResolution; ++item)
+            if (!dialog_item_get_real_in_range(text(item), &unused, 1, 0))
+                return false;
+        return true;
+    }
+    void show_size_caption(const uint8_t* caption)
+    {
+        OktSetDialogItemText(text(kNewItemSizeCaption), caption);
+        redraw_new_dialog_group(dialog, kNewItemSizeGroup);
+    }
+    // The size check and the memory estimate. A field that is no number
+    // leaves OK active, so that pressing it says why (a dimmed OK would
+    // refuse without a word), and the caption shows no estimate; a size
+    // outside 1..16382 pixels dims OK and the caption says so, where an
+    // estimate would be stale or meaningless.
     void check()
     {
-        const NewDocumentEstimate estimate = estimate_new_document(size_pixels(0), size_pixels(1));
-        OktHiliteControl(new_dialog_control(dialog, kNewItemOk),
-                         estimate.valid ? 0 : kNewDialogControlInactive);
-        if (!estimate.valid)
-            return;
+        OktControl* ok = new_dialog_control(dialog, kNewItemOk);
         uint8_t caption[256];
         OktGetIndString(caption, kGeneralMessagesList, kSizeCaptionText);
+        if (!fields_read_as_numbers()) {
+            OktHiliteControl(ok, 0);
+            show_size_caption(caption);
+            return;
+        }
+        const NewDocumentEstimate estimate = estimate_new_document(size_pixels(0), size_pixels(1));
+        OktHiliteControl(ok, estimate.valid ? 0 : kNewDialogControlInactive);
+        if (!estimate.valid) {
+            OktGetIndString(caption, kGeneralMessagesList, kSizeOutOfRangeText);
+            show_size_caption(caption);
+            return;
+        }
         char amount[24];
         const int digits =
             std::snprintf(amount, sizeof amount, "%lld", static_cast<long long>(estimate.amount));
@@ -149,8 +177,7 @@ struct NewDialog {
             std::memcpy(caption + 1 + caption[0], unit + 1, unit[0]);
             caption[0] = uint8_t(caption[0] + unit[0]);
         }
-        OktSetDialogItemText(text(kNewItemSizeCaption), caption);
-        redraw_new_dialog_group(dialog, kNewItemSizeGroup);
+        show_size_caption(caption);
     }
 };
 

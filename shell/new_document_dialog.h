@@ -31,6 +31,7 @@ enum : int16_t {
     kNewItemSizeCaption = 18,
     kNewItemKindGroup = 19,
     kNewItemKindCaption = 20,
+    kNewItemPaperLabel = 21,
 };
 
 // The memory estimate the size group shows: `amount` followed by message

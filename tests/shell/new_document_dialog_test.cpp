@@ -168,6 +168,49 @@ TEST_F(NewDialog, AWidthOf16383DimsOkAnd16382AllowsIt)
     EXPECT_EQ(width_, 16382);
 }
 
+// A field that is no number leaves OK active, so that pressing it says why
+// with the real-number reader's message and the dialog stays; the caption
+// shows no estimate meanwhile.
+TEST_F(NewDialog, ATextThatIsNoNumberIsRefusedByOkWithItsMessage)
+{
+    uint8_t ok_hilite = 255;
+    std::string caption;
+    size_t messages_before_ok = 1;
+    Script script({type("abc"),
+                   [&] {
+                       ok_hilite = control(kNewItemOk)->hilite;
+                       caption = item_text(kNewItemSizeCaption);
+                       messages_before_ok = alert_log().size();
+                   },
+                   press_return(),   // OK
+                   press_return(),   // the alert's OK
+                   press_escape()}); // the dialog stayed up: Cancel
+    EXPECT_FALSE(run());
+    EXPECT_EQ(ok_hilite, 0);
+    EXPECT_EQ(caption, "Image size: ");
+    EXPECT_EQ(messages_before_ok, 0u);
+    ASSERT_EQ(alert_log().size(), 1u);
+    EXPECT_EQ(alert_log()[0].index, 87);
+}
+
+// A size outside 1..16382 pixels dims OK and the caption says why instead of
+// keeping the estimate of the last size that could be made.
+TEST_F(NewDialog, ASizeOutOfRangeDimsOkAndTheCaptionSaysWhy)
+{
+    std::string before, after;
+    uint8_t ok_hilite = 0;
+    Script script({[&] { before = item_text(kNewItemSizeCaption); }, type("99999999"),
+                   [&] {
+                       after = item_text(kNewItemSizeCaption);
+                       ok_hilite = control(kNewItemOk)->hilite;
+                   },
+                   press_escape()});
+    EXPECT_FALSE(run());
+    EXPECT_EQ(before, "Image size: 2MB"); // 640 x 480
+    EXPECT_EQ(after, "Width and height must be 1 to 16382 pixels.");
+    EXPECT_EQ(ok_hilite, 255);
+}
+
 TEST_F(NewDialog, ChangingTheWidthUnitToInchesConvertsTheField)
 {
     std::string shown;

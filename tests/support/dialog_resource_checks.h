@@ -1,0 +1,568 @@
+// tests/support/dialog_resource_checks.h: the compiled dialogs and alerts as
+// the test reads them itself (big-endian, the stored layouts), the faults a
+// person would see in their layout and on the screen, and each one opened
+// through the dialog manager on whichever backend is current.
+//
+// What an item must show is worked out from the resource bytes and from the
+// layer's text measurement alone, never from what the dialog manager keeps:
+// a text's ink spans the width its string measures, an edit field's frame
+// lies 3 pixels outside its rectangle, a titled dialog shows its title in
+// the bar above its content. User items are the program's to draw and are
+// left to the tests of the program's dialogs.
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/okt_alerts.h"
+#include "platform/okt_dialog_mgr.h"
+#include "platform/okt_dialogs.h"
+#include "platform/okt_events.h"
+#include "platform/okt_fonts.h"
+#include "platform/okt_geometry.h"
+#include "platform/okt_input.h"
+#include "platform/okt_memory.h"
+#include "platform/okt_quickdraw.h"
+#include "platform/okt_resources.h"
+#include "platform/okt_screen.h"
+#include "platform/okt_windows.h"
+#include "tests/support/scene_windows.h"
+
+namespace dialog_checks {
+
+// Item kinds and flags as the 'DITL' stores them.
+enum : uint8_t {
+    kUser = 0,
+    kButton = 4,
+    kCheckBox = 5,
+    kRadio = 6,
+    kControl = 7,
+    kStaticText = 8,
+    kEditText = 16,
+    kIcon = 32,
+    kPicture = 64,
+    kDisabled = 128,
+};
+// A check box's or radio button's box and the gap before its title.
+constexpr int16_t kBoxRoom = 13 + 4;
+// The alert icon's place (okt_alerts.h).
+constexpr OktRect kAlertIcon{10, 20, 42, 52};
+// The frame round a titled dialog's content: the title bar's rows above it.
+constexpr int16_t kTitleBarHeight = 18;
+// The texts ^0 to ^3 stand for while the dialogs are pictured.
+constexpr char kParamSample[] = "Sample";
+
+struct Item {
+    OktRect rect{};
+    uint8_t type = 0;
+    std::string text; // the system set
+    int16_t resID = 0;
+
+    uint8_t kind() const { return uint8_t(type & ~kDisabled); }
+    bool disabled() const { return (type & kDisabled) != 0; }
+    // What the item covers: an edit field's frame lies 3 pixels outside it.
+    OktRect area() const
+    {
+        OktRect r = rect;
+        if (kind() == kEditText)
+            r = OktRect{int16_t(r.top - 3), int16_t(r.left - 3), int16_t(r.bottom + 3), int16_t(r.right + 3)};
+        return r;
+    }
+};
+
+struct Dialog {
+    bool alert = false;
+    int16_t id = 0;
+    OktRect bounds{};
+    int16_t procID = 0;
+    std::string title;
+    std::vector<Item> items;
+
+    std::string name() const { return (alert ? "ALRT " : "DLOG ") + std::to_string(id); }
+    int16_t width() const { return int16_t(bounds.right - bounds.left); }
+    int16_t height() const { return int16_t(bounds.bottom - bounds.top); }
+};
+
+// A big-endian reader that latches a failure when it runs short.
+class Bytes {
+  public:
+    Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    bool ok() const { return ok_; }
+    uint8_t u8() { return take(1) ? data_[at_ - 1] : 0; }
+    int16_t i16() { return take(2) ? int16_t(data_[at_ - 2] << 8 | data_[at_ - 1]) : 0; }
+    int32_t i32() { return int32_t(uint32_t(uint16_t(i16())) << 16 | uint16_t(i16())); }
+    OktRect rect()
+    {
+        OktRect r;
+        r.top = i16();
+        r.left = i16();
+        r.bottom = i16();
+        r.right = i16();
+        return r;
+    }
+    std::string text(size_t length)
+    {
+        return take(length) ? std::string(reinterpret_cast<const char*>(data_ + at_ - length), length) : "";
+    }
+    std::string counted() { return text(u8()); }
+    void align() { at_ += at_ % 2; }
+
+  private:
+    bool take(size_t n)
+    {
+        ok_ = ok_ && n <= size_ - std::min(at_, size_);
+        at_ += ok_ ? n : 0;
+        return ok_;
+    }
+    const uint8_t* data_;
+    size_t size_;
+    size_t at_ = 0;
+    bool ok_ = true;
+};
+
+// 'DITL': the count less one, then per item a 4-byte placeholder, the
+// rectangle, the type, the data length and the data, padded to even.
+inline bool read_items(const uint8_t* data, size_t size, std::vector<Item>& out)
+{
+    Bytes in(data, size);
+    const int count = in.i16() + 1;
+    for (int i = 0; i < count && in.ok(); ++i) {
+        Item item;
+        in.i32();
+        item.rect = in.rect();
+        item.type = in.u8();
+        const uint8_t length = in.u8();
+        if (item.kind() == kControl || item.kind() == kIcon || item.kind() == kPicture)
+            item.resID = in.i16();
+        else
+            item.text = in.text(length);
+        in.align();
+        out.push_back(item);
+    }
+    return in.ok();
+}
+
+inline std::string resource_bytes(OktHandle h)
+{
+    if (h && !*h)
+        OktLoadResource(h);
+    return h && *h ? std::string(*h, size_t(OktGetHandleSize(h))) : std::string();
+}
+
+// Every 'DLOG' and 'ALRT' of the resource file at `path` with its item list;
+// a record that does not read is a test failure.
+inline std::vector<Dialog> read_dialogs(const std::string& path)
+{
+    std::vector<Dialog> found;
+    const int16_t file = OktOpenResFile(path.c_str(), kOktResReadOnly);
+    EXPECT_GT(file, 0) << path;
+    if (file <= 0)
+        return found;
+    for (const bool alert : {false, true}) {
+        const OktResType type = alert ? OktFourCC("ALRT") : OktFourCC("DLOG");
+        for (int16_t index = 1; index <= OktCount1Resources(type); ++index) {
+            const OktHandle h = OktGet1IndResource(type, index);
+            Dialog d;
+            d.alert = alert;
+            OktResType unused = 0;
+            uint8_t name[256];
+            OktGetResInfo(h, &d.id, &unused, name);
+            const std::string bytes = resource_bytes(h);
+            Bytes in(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+            d.bounds = in.rect();
+            int16_t itemsID = 0;
+            if (alert) {
+                itemsID = in.i16();
+            } else {
+                d.procID = in.i16();
+                in.i32(); // visible, close box
+                in.i32(); // reference value
+                itemsID = in.i16();
+                d.title = in.counted();
+            }
+            const std::string items = resource_bytes(OktGet1Resource(OktFourCC("DITL"), itemsID));
+            EXPECT_TRUE(in.ok() && read_items(reinterpret_cast<const uint8_t*>(items.data()), items.size(),
+                                              d.items))
+                << d.name() << " of " << path;
+            found.push_back(std::move(d));
+        }
+    }
+    OktCloseResFile(file);
+    return found;
+}
+
+// ---- what the texts need -------------------------------------------------
+
+// The text as shown: ^0 to ^3 are the sample text.
+inline std::string shown_text(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '^' && i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '3') {
+            out += kParamSample;
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// Measures in the screen port, in the font every dialog draws with, and
+// leaves the current port as it was.
+class Measuring {
+  public:
+    Measuring()
+    {
+        OktGetPort(&saved_);
+        OktPort* screen = nullptr;
+        OktGetWMgrPort(&screen);
+        OktSetPort(screen);
+        OktTextFont(0);
+        OktTextSize(12);
+        OktTextFace(0);
+    }
+    ~Measuring() { OktSetPort(saved_); }
+    Measuring(const Measuring&) = delete;
+    Measuring& operator=(const Measuring&) = delete;
+
+  private:
+    OktPort* saved_ = nullptr;
+};
+
+inline int16_t text_width(const std::string& text)
+{
+    const Measuring measuring;
+    std::vector<uint8_t> counted(1, uint8_t(std::min<size_t>(text.size(), 255)));
+    counted.insert(counted.end(), text.begin(), text.begin() + counted[0]);
+    return OktStringWidth(counted.data());
+}
+inline int16_t line_height()
+{
+    const Measuring measuring;
+    OktFontInfo f;
+    OktGetFontInfo(&f);
+    return int16_t(f.ascent + f.descent + f.leading);
+}
+
+// The lines a text wraps into at spaces within `width`; empty when a word
+// alone is wider.
+inline std::vector<std::string> wrapped(const std::string& text, int16_t width)
+{
+    std::vector<std::string> lines(1);
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find(' ', start), text.size());
+        const std::string word = text.substr(start, end - start);
+        if (text_width(word) > width)
+            return {};
+        const std::string joined = lines.back().empty() ? word : lines.back() + " " + word;
+        if (text_width(joined) <= width)
+            lines.back() = joined;
+        else
+            lines.push_back(word);
+        start = end + 1;
+    }
+    for (std::string& l : lines)
+        l.erase(l.find_last_not_of(' ') + 1);
+    return lines;
+}
+
+inline bool meet(const OktRect& a, const OktRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+inline bool inside(const OktRect& a, const OktRect& outer)
+{
+    return a.left >= outer.left && a.right <= outer.right && a.top >= outer.top && a.bottom <= outer.bottom;
+}
+inline std::string describe(const Dialog& d, size_t index)
+{
+    return d.name() + " item " + std::to_string(index + 1);
+}
+
+// Faults a person would see in the layout: an item outside the dialog, two
+// items over each other (a disabled user item, a frame round others, may
+// hold items), a text too wide or too low for its item.
+inline std::vector<std::string> layout_faults(const Dialog& d)
+{
+    std::vector<std::string> faults;
+    const OktRect content{0, 0, d.height(), d.width()};
+    const int16_t line = line_height();
+    const auto frame = [](const Item& item) { return item.kind() == kUser && item.disabled(); };
+    for (size_t i = 0; i < d.items.size(); ++i) {
+        const Item& item = d.items[i];
+        const std::string text = shown_text(item.text);
+        const int16_t width = int16_t(item.rect.right - item.rect.left);
+        const int16_t height = int16_t(item.rect.bottom - item.rect.top);
+        if (!inside(item.area(), content))
+            faults.push_back(describe(d, i) + " lies outside the dialog");
+        if (d.alert && meet(item.area(), kAlertIcon))
+            faults.push_back(describe(d, i) + " lies over the alert's icon");
+        for (size_t j = i + 1; j < d.items.size(); ++j)
+            if (!frame(item) && !frame(d.items[j]) && meet(item.area(), d.items[j].area()))
+                faults.push_back(describe(d, i) + " and item " + std::to_string(j + 1) + " overlap");
+        switch (item.kind()) {
+        case kStaticText: {
+            const std::vector<std::string> lines = wrapped(text, width);
+            if (lines.empty() || int(lines.size()) * line > height)
+                faults.push_back(describe(d, i) + ": \"" + text + "\" does not fit");
+            break;
+        }
+        case kEditText:
+            if (height < line)
+                faults.push_back(describe(d, i) + ": a line of text is higher than the field");
+            break;
+        case kButton:
+            if (text_width(text) + 8 > width || height < line)
+                faults.push_back(describe(d, i) + ": \"" + text + "\" does not fit");
+            break;
+        case kCheckBox:
+        case kRadio:
+            if (kBoxRoom + text_width(text) > width || height < line)
+                faults.push_back(describe(d, i) + ": \"" + text + "\" does not fit");
+            break;
+        default:
+            break;
+        }
+    }
+    return faults;
+}
+
+// ---- what the screen shows -----------------------------------------------
+
+// A screen's pixels by global position, 0x00RRGGBB.
+using Pixels = std::function<uint32_t(int h, int v)>;
+
+inline bool dark(uint32_t p)
+{
+    return ((p >> 16) & 0xFF) <= 0x60 && ((p >> 8) & 0xFF) <= 0x60 && (p & 0xFF) <= 0x60;
+}
+inline bool marked(uint32_t p)
+{
+    return (p & 0xFFFFFF) != 0xFFFFFF;
+}
+
+// The columns of `r` (global) that hold ink: first and last, or {0, -1}.
+inline std::pair<int, int> ink_columns(const Pixels& at, const OktRect& r)
+{
+    int first = 0, last = -1;
+    for (int h = r.left; h < r.right; ++h)
+        for (int v = r.top; v < r.bottom; ++v)
+            if (dark(at(h, v))) {
+                if (last < first)
+                    first = h;
+                last = h;
+                break;
+            }
+    return {first, last};
+}
+
+// Whether a text of `width` shows in `r`: its ink spans the measured width,
+// less what the first and last glyphs' bearings leave white.
+inline bool text_shows(const Pixels& at, const OktRect& r, int16_t width)
+{
+    const auto [first, last] = ink_columns(at, r);
+    return last - first + 1 >= width - 4;
+}
+
+inline OktRect offset(OktRect r, OktPoint by)
+{
+    return OktRect{int16_t(r.top + by.v), int16_t(r.left + by.h), int16_t(r.bottom + by.v),
+                   int16_t(r.right + by.h)};
+}
+
+// Whether most pixels of the line from (h, v) of `length` along `dh`, `dv`
+// are marked.
+inline bool line_marked(const Pixels& at, int h, int v, int dh, int dv, int length)
+{
+    int count = 0;
+    for (int i = 0; i < length; ++i)
+        count += marked(at(h + i * dh, v + i * dv)) ? 1 : 0;
+    return count * 10 >= length * 9;
+}
+
+inline bool any_marked(const Pixels& at, const OktRect& r)
+{
+    for (int v = r.top; v < r.bottom; ++v)
+        for (int h = r.left; h < r.right; ++h)
+            if (marked(at(h, v)))
+                return true;
+    return false;
+}
+
+inline bool frame_shows(const Pixels& at, const OktRect& r)
+{
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    return line_marked(at, r.left, r.top, 1, 0, w) && line_marked(at, r.left, r.bottom - 1, 1, 0, w) &&
+           line_marked(at, r.left, r.top, 0, 1, h) && line_marked(at, r.right - 1, r.top, 0, 1, h);
+}
+
+// Faults of the dialog as drawn with its content's top-left at `origin`
+// (global): a titled dialog shows its title centred in the bar above the
+// content; each text, button, check box and radio button its text; each
+// edit field its frame and its text; each icon, picture and control item
+// something. Wrapped texts show ink on each of their lines. User items are
+// not looked at.
+inline std::vector<std::string> picture_faults(const Dialog& d, const Pixels& at, OktPoint origin)
+{
+    std::vector<std::string> faults;
+    if (!d.title.empty()) {
+        const OktRect bar{int16_t(origin.v - 1 - kTitleBarHeight), origin.h, int16_t(origin.v - 1),
+                          int16_t(origin.h + d.width())};
+        const int16_t width = text_width(d.title);
+        const auto [first, last] = ink_columns(at, bar);
+        const int centre = origin.h + d.width() / 2;
+        if (last - first + 1 < width - 4 || std::abs((first + last) / 2 - centre) > 3)
+            faults.push_back(d.name() + ": the title \"" + d.title + "\" does not show in its bar");
+    }
+    const int16_t line = line_height();
+    for (size_t i = 0; i < d.items.size(); ++i) {
+        const Item& item = d.items[i];
+        const OktRect r = offset(item.rect, origin);
+        const std::string text = shown_text(item.text);
+        bool shows = true;
+        switch (item.kind()) {
+        case kStaticText: {
+            const std::vector<std::string> lines = wrapped(text, int16_t(r.right - r.left));
+            for (size_t n = 0; n < lines.size(); ++n) {
+                const OktRect band{int16_t(r.top + n * line), r.left, int16_t(r.top + (n + 1) * line), r.right};
+                shows = shows && text_shows(at, band, text_width(lines[n]));
+            }
+            break;
+        }
+        case kButton: {
+            OktRect face = r;
+            OktInsetRect(&face, 2, 2);
+            shows = text_shows(at, face, text_width(text));
+            break;
+        }
+        case kCheckBox:
+        case kRadio: {
+            const OktRect title{r.top, int16_t(r.left + kBoxRoom), r.bottom, r.right};
+            shows = text_shows(at, title, text_width(text));
+            break;
+        }
+        case kEditText:
+            shows = frame_shows(at, offset(item.area(), origin)) &&
+                    (text.empty() || text_shows(at, r, std::min(text_width(text), int16_t(r.right - r.left))));
+            break;
+        case kIcon:
+        case kPicture:
+        case kControl:
+            shows = any_marked(at, r);
+            break;
+        default:
+            break;
+        }
+        if (!shows)
+            faults.push_back(describe(d, i) + " does not show" + (text.empty() ? "" : " \"" + text + "\""));
+    }
+    return faults;
+}
+
+// ---- opening them --------------------------------------------------------
+
+// The layer's screen, read as Pixels.
+inline Pixels screen_pixels()
+{
+    const uint32_t* p = OktScreenPixels();
+    const int32_t row = OktScreenRowWords();
+    return [p, row](int h, int v) { return p[size_t(v) * size_t(row) + size_t(h)] & 0xFFFFFF; };
+}
+
+// Answers the events that are there until none is left: the drawing of
+// windows that were shown, the keys and clicks that were posted. `presses`
+// mouse-downs and key-downs must have come first (bounded: false when they
+// never did).
+inline bool settle(size_t presses = 0)
+{
+    size_t taken = 0;
+    for (int round = 0; round < 400; ++round) {
+        OktEventRecord e;
+        if (!OktWaitNextEvent(kOktEveryEvent, &e, 1, nullptr) || e.what == kOktNullEvent) {
+            if (taken >= presses) {
+                OktScreenPresent();
+                return true;
+            }
+            continue;
+        }
+        if (e.what == kOktMouseDown || e.what == kOktKeyDown)
+            ++taken;
+        OktDialogRecord* which = nullptr;
+        int16_t item = 0;
+        if (OktIsDialogEvent(&e))
+            OktDialogSelect(&e, &which, &item);
+    }
+    return false;
+}
+
+// Dialog `d` made by the dialog manager from its resources (which must be
+// in the chain) with its content's top-left at `origin`, shown and drawn;
+// null when it cannot be made.
+inline OktDialogRecord* open_dialog(const Dialog& d, OktPoint origin)
+{
+    OktDialogRecord* dialog = OktGetNewDialog(d.id, nullptr, kOktDialogInFront);
+    if (!dialog)
+        return nullptr;
+    OktMoveWindow(dialog, origin.h, origin.v, true);
+    OktShowWindow(dialog);
+    return settle() ? dialog : nullptr;
+}
+
+// Alert `d` run by the layer; `look` sees it once it is drawn, with its
+// content's top-left, and the alert then ends as if item 1 was pressed.
+inline void run_alert(const Dialog& d, const std::function<void(OktPoint origin)>& look)
+{
+    static const std::function<void(OktPoint)>* g_look = nullptr;
+    g_look = &look;
+    const OktModalFilterProc filter = [](OktDialogRecord* dialog, OktEventRecord* e, int16_t* item) {
+        if (e->what != kOktNullEvent || !OktEmptyRgn(dialog->updateRgn))
+            return false;
+        OktScreenPresent();
+        (*g_look)(OktPoint{dialog->contentRect.top, dialog->contentRect.left});
+        *item = 1;
+        return true;
+    };
+    OktHeadlessResetAlertStage();
+    OktAlert(d.id, filter);
+    g_look = nullptr;
+}
+
+// Types `text` (digits) into each enabled edit field in sight, its whole
+// text selected first, through `user`; faults when the field does not hold
+// and show what was typed.
+inline std::vector<std::string> typing_faults(const Dialog& d, OktDialogRecord* dialog, OktPoint origin,
+                                              scene::SceneUser& user, const std::string& text)
+{
+    static constexpr uint8_t kDigitKeys[] = {kOktKey0, kOktKey1, kOktKey2, kOktKey3, kOktKey4,
+                                             kOktKey5, kOktKey6, kOktKey7, kOktKey8, kOktKey9};
+    std::vector<std::string> faults;
+    for (size_t i = 0; i < d.items.size(); ++i) {
+        const Item& item = d.items[i];
+        if (item.kind() != kEditText || item.disabled() || item.rect.left >= 8192)
+            continue;
+        OktSelectDialogItemText(dialog, int16_t(i + 1), 0, 32767);
+        for (const char c : text) {
+            const uint8_t key = kDigitKeys[c - '0'];
+            if (!user.key(key, uint8_t(c), true) || !user.key(key, uint8_t(c), false))
+                faults.push_back(describe(d, i) + ": the keys were refused");
+        }
+        if (!settle(text.size()))
+            faults.push_back(describe(d, i) + ": the keys never came");
+        OktHandle handle = nullptr;
+        OktGetDialogItem(dialog, int16_t(i + 1), nullptr, &handle, nullptr);
+        uint8_t held[256];
+        OktGetDialogItemText(handle, held);
+        if (std::string(reinterpret_cast<const char*>(held + 1), held[0]) != text)
+            faults.push_back(describe(d, i) + " does not hold the typed \"" + text + "\"");
+        if (!text_shows(screen_pixels(), offset(item.rect, origin), text_width(text)))
+            faults.push_back(describe(d, i) + " does not show the typed \"" + text + "\"");
+    }
+    return faults;
+}
+
+} // namespace dialog_checks
