@@ -3,7 +3,7 @@
 // every item shows on the screen, and every edit field shows what is typed
 // into it. What each item must show comes from the resource bytes
 // (tests/support/dialog_resource_checks.h).
-#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,32 +23,17 @@ using dialog_checks::Dialog;
 // title bar above.
 constexpr OktPoint kOrigin{60, 40};
 
-const char* const kFiles[] = {LUMARTI_RUNTIME_DIR "/LumartiIntl.rsr", LUMARTI_RUNTIME_DIR "/OKTPORT.RSR"};
-
 class ResourceDialogs : public window_test::WindowTest {
   protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        for (const char* path : kFiles) {
-            const std::vector<Dialog> read = dialog_checks::read_dialogs(path);
-            dialogs_.insert(dialogs_.end(), read.begin(), read.end());
-        }
-        // Both kinds are there to look at, or the checks below see nothing.
-        ASSERT_TRUE(std::any_of(dialogs_.begin(), dialogs_.end(), [](const Dialog& d) { return d.alert; }));
-        ASSERT_TRUE(std::any_of(dialogs_.begin(), dialogs_.end(), [](const Dialog& d) { return !d.alert; }));
-        for (const char* path : kFiles) {
-            files_.push_back(OktOpenResFile(path, kOktResReadOnly));
-            ASSERT_GT(files_.back(), 0) << path;
-        }
-        const uint8_t sample[] = "\006Sample";
-        OktParamText(sample, sample, sample, sample);
+        resources_ = std::make_unique<dialog_checks::ResourceDialogs>();
+        ASSERT_TRUE(resources_->has_both_kinds());
     }
     void TearDown() override
     {
-        OktParamText(nullptr, nullptr, nullptr, nullptr);
-        for (const int16_t file : files_)
-            OktCloseResFile(file);
+        resources_.reset();
         WindowTest::TearDown();
     }
 
@@ -58,20 +43,19 @@ class ResourceDialogs : public window_test::WindowTest {
             ADD_FAILURE() << fault;
     }
 
-    std::vector<Dialog> dialogs_;
-    std::vector<int16_t> files_;
+    std::unique_ptr<dialog_checks::ResourceDialogs> resources_;
 };
 
 TEST_F(ResourceDialogs, LeaveEveryItemRoomForWhatItShows)
 {
-    for (const Dialog& d : dialogs_)
+    for (const Dialog& d : resources_->all())
         expect_none(dialog_checks::layout_faults(d));
 }
 
 TEST_F(ResourceDialogs, ShowEveryItemAndEditFieldsShowWhatIsTyped)
 {
     scene::HeadlessUser user;
-    for (const Dialog& d : dialogs_) {
+    for (const Dialog& d : resources_->all()) {
         SCOPED_TRACE(d.name());
         if (d.alert) {
             dialog_checks::run_alert(d, [&](OktPoint origin) {

@@ -17,6 +17,7 @@
 #include "tests/platform/menu_test_support.h"
 #include "tests/shell/alert_screen_fixture.h"
 #include "tests/support/default_folder.h"
+#include "tests/support/dialog_resource_checks.h"
 #include "tests/support/temp_folder.h"
 
 namespace new_document_dialog_test {
@@ -144,6 +145,28 @@ TEST_F(NewDialog, TypedSizesShowTheirEstimateAndOkTakesThem)
     EXPECT_EQ(stored.width, 2000 << 16);
     EXPECT_EQ(stored.height, 1500 << 16);
     EXPECT_EQ(stored.resolution, 75 << 16);
+}
+
+// The dialog as the headless screen shows it: every item of its resource,
+// the program's drawing in the user items (the unit pop-ups, the swatch, the
+// group boxes) included, with the dialog's title above it.
+TEST_F(NewDialog, ShowsEveryItemOnTheScreen)
+{
+    const dialog_checks::Dialog dialog = dialog_checks::read_dialog(false, kNewDocumentDialog);
+    std::vector<std::string> faults;
+    Script script({[&] {
+                       const OktRect& content = front()->contentRect;
+                       const OktPoint origin{content.top, content.left};
+                       const dialog_checks::Pixels at = dialog_checks::screen_pixels();
+                       faults = dialog_checks::picture_faults(dialog, at, origin);
+                       const std::vector<std::string> drawn =
+                           dialog_checks::user_item_faults(dialog, at, origin);
+                       faults.insert(faults.end(), drawn.begin(), drawn.end());
+                   },
+                   press_escape()});
+    EXPECT_FALSE(run());
+    for (const std::string& fault : faults)
+        ADD_FAILURE() << fault;
 }
 
 TEST_F(NewDialog, AKilobyteEstimateReadsK)

@@ -26,6 +26,7 @@
 #include "platform/okt_input.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_quickdraw.h"
+#include "platform/okt_regions.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_screen.h"
 #include "platform/okt_windows.h"
@@ -54,6 +55,15 @@ constexpr OktRect kAlertIcon{10, 20, 42, 52};
 constexpr int16_t kTitleBarHeight = 18;
 // The texts ^0 to ^3 stand for while the dialogs are pictured.
 constexpr char kParamSample[] = "Sample";
+
+// How a dialog draws its texts: the font and size of its port (font 0 at
+// 12 points unless the program sets another) and the text ^0 to ^3 stand
+// for. Titles are always drawn in font 0 at 12 points.
+struct Look {
+    int16_t font = 0;
+    int16_t size = 12;
+    std::string param = kParamSample;
+};
 
 struct Item {
     OktRect rect{};
@@ -152,8 +162,45 @@ inline std::string resource_bytes(OktHandle h)
     return h && *h ? std::string(*h, size_t(OktGetHandleSize(h))) : std::string();
 }
 
-// Every 'DLOG' and 'ALRT' of the resource file at `path` with its item list;
-// a record that does not read is a test failure.
+// The 'DLOG' or 'ALRT' resource `h` (its id read from it) with its item
+// list, found the way `get` finds resources; a record that does not read is
+// a test failure.
+inline Dialog read_dialog(bool alert, OktHandle h, OktHandle (*get)(OktResType, int16_t))
+{
+    Dialog d;
+    d.alert = alert;
+    OktResType unused = 0;
+    uint8_t name[256];
+    OktGetResInfo(h, &d.id, &unused, name);
+    const std::string bytes = resource_bytes(h);
+    Bytes in(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    d.bounds = in.rect();
+    int16_t itemsID = 0;
+    if (alert) {
+        itemsID = in.i16();
+    } else {
+        d.procID = in.i16();
+        in.i32(); // visible, close box
+        in.i32(); // reference value
+        itemsID = in.i16();
+        d.title = in.counted();
+    }
+    const std::string items = resource_bytes(get(OktFourCC("DITL"), itemsID));
+    EXPECT_TRUE(in.ok() && read_items(reinterpret_cast<const uint8_t*>(items.data()), items.size(), d.items))
+        << d.name();
+    return d;
+}
+
+// Dialog or alert `id` through the resource chain as it stands.
+inline Dialog read_dialog(bool alert, int16_t id)
+{
+    const OktHandle h = OktGetResource(alert ? OktFourCC("ALRT") : OktFourCC("DLOG"), id);
+    EXPECT_NE(h, nullptr) << (alert ? "ALRT " : "DLOG ") << id;
+    return read_dialog(alert, h, OktGetResource);
+}
+
+// Every 'DLOG' and 'ALRT' of the resource file at `path`, which must not be
+// open yet.
 inline std::vector<Dialog> read_dialogs(const std::string& path)
 {
     std::vector<Dialog> found;
@@ -163,46 +210,75 @@ inline std::vector<Dialog> read_dialogs(const std::string& path)
         return found;
     for (const bool alert : {false, true}) {
         const OktResType type = alert ? OktFourCC("ALRT") : OktFourCC("DLOG");
-        for (int16_t index = 1; index <= OktCount1Resources(type); ++index) {
-            const OktHandle h = OktGet1IndResource(type, index);
-            Dialog d;
-            d.alert = alert;
-            OktResType unused = 0;
-            uint8_t name[256];
-            OktGetResInfo(h, &d.id, &unused, name);
-            const std::string bytes = resource_bytes(h);
-            Bytes in(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-            d.bounds = in.rect();
-            int16_t itemsID = 0;
-            if (alert) {
-                itemsID = in.i16();
-            } else {
-                d.procID = in.i16();
-                in.i32(); // visible, close box
-                in.i32(); // reference value
-                itemsID = in.i16();
-                d.title = in.counted();
-            }
-            const std::string items = resource_bytes(OktGet1Resource(OktFourCC("DITL"), itemsID));
-            EXPECT_TRUE(in.ok() && read_items(reinterpret_cast<const uint8_t*>(items.data()), items.size(),
-                                              d.items))
-                << d.name() << " of " << path;
-            found.push_back(std::move(d));
-        }
+        for (int16_t index = 1; index <= OktCount1Resources(type); ++index)
+            found.push_back(read_dialog(alert, OktGet1IndResource(type, index), OktGet1Resource));
     }
     OktCloseResFile(file);
     return found;
 }
 
+// The dialogs and alerts of the program's compiled resource files (the
+// localized library and the layer's own), read; while the object lives the
+// files stay open in the resource chain for the dialog manager, and ^0 to
+// ^3 stand for the sample text.
+class ResourceDialogs {
+  public:
+    ResourceDialogs()
+    {
+        for (const char* name : kFiles) {
+            const std::vector<Dialog> read = read_dialogs(std::string(LUMARTI_RUNTIME_DIR) + "/" + name);
+            all_.insert(all_.end(), read.begin(), read.end());
+        }
+        for (const char* name : kFiles) {
+            files_.push_back(
+                OktOpenResFile((std::string(LUMARTI_RUNTIME_DIR) + "/" + name).c_str(), kOktResReadOnly));
+            EXPECT_GT(files_.back(), 0) << name;
+        }
+        std::vector<uint8_t> sample(1, uint8_t(sizeof kParamSample - 1));
+        sample.insert(sample.end(), kParamSample, kParamSample + sample[0]);
+        OktParamText(sample.data(), sample.data(), sample.data(), sample.data());
+    }
+    ~ResourceDialogs()
+    {
+        OktParamText(nullptr, nullptr, nullptr, nullptr);
+        for (const int16_t file : files_)
+            if (file > 0)
+                OktCloseResFile(file);
+    }
+    ResourceDialogs(const ResourceDialogs&) = delete;
+    ResourceDialogs& operator=(const ResourceDialogs&) = delete;
+
+    const std::vector<Dialog>& all() const { return all_; }
+    // Both kinds are there, or a check over them would see nothing.
+    bool has_both_kinds() const
+    {
+        return std::any_of(all_.begin(), all_.end(), [](const Dialog& d) { return d.alert; }) &&
+               std::any_of(all_.begin(), all_.end(), [](const Dialog& d) { return !d.alert; });
+    }
+    const Dialog& find(bool alert, int16_t id) const
+    {
+        for (const Dialog& d : all_)
+            if (d.alert == alert && d.id == id)
+                return d;
+        ADD_FAILURE() << "no " << (alert ? "ALRT " : "DLOG ") << id << " in the resources";
+        return all_.front();
+    }
+
+  private:
+    static constexpr const char* kFiles[] = {"LumartiIntl.rsr", "OKTPORT.RSR"};
+    std::vector<Dialog> all_;
+    std::vector<int16_t> files_;
+};
+
 // ---- what the texts need -------------------------------------------------
 
-// The text as shown: ^0 to ^3 are the sample text.
-inline std::string shown_text(const std::string& text)
+// The text as shown: ^0 to ^3 are the look's text.
+inline std::string shown_text(const std::string& text, const Look& look = {})
 {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '^' && i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '3') {
-            out += kParamSample;
+            out += look.param;
             ++i;
         } else {
             out += text[i];
@@ -211,18 +287,18 @@ inline std::string shown_text(const std::string& text)
     return out;
 }
 
-// Measures in the screen port, in the font every dialog draws with, and
-// leaves the current port as it was.
+// Measures in the screen port, in the look's font, and leaves the current
+// port as it was.
 class Measuring {
   public:
-    Measuring()
+    explicit Measuring(const Look& look = {})
     {
         OktGetPort(&saved_);
         OktPort* screen = nullptr;
         OktGetWMgrPort(&screen);
         OktSetPort(screen);
-        OktTextFont(0);
-        OktTextSize(12);
+        OktTextFont(look.font);
+        OktTextSize(look.size);
         OktTextFace(0);
     }
     ~Measuring() { OktSetPort(saved_); }
@@ -233,16 +309,16 @@ class Measuring {
     OktPort* saved_ = nullptr;
 };
 
-inline int16_t text_width(const std::string& text)
+inline int16_t text_width(const std::string& text, const Look& look = {})
 {
-    const Measuring measuring;
+    const Measuring measuring(look);
     std::vector<uint8_t> counted(1, uint8_t(std::min<size_t>(text.size(), 255)));
     counted.insert(counted.end(), text.begin(), text.begin() + counted[0]);
     return OktStringWidth(counted.data());
 }
-inline int16_t line_height()
+inline int16_t line_height(const Look& look = {})
 {
-    const Measuring measuring;
+    const Measuring measuring(look);
     OktFontInfo f;
     OktGetFontInfo(&f);
     return int16_t(f.ascent + f.descent + f.leading);
@@ -250,17 +326,17 @@ inline int16_t line_height()
 
 // The lines a text wraps into at spaces within `width`; empty when a word
 // alone is wider.
-inline std::vector<std::string> wrapped(const std::string& text, int16_t width)
+inline std::vector<std::string> wrapped(const std::string& text, int16_t width, const Look& look = {})
 {
     std::vector<std::string> lines(1);
     size_t start = 0;
     while (start <= text.size()) {
         const size_t end = std::min(text.find(' ', start), text.size());
         const std::string word = text.substr(start, end - start);
-        if (text_width(word) > width)
+        if (text_width(word, look) > width)
             return {};
         const std::string joined = lines.back().empty() ? word : lines.back() + " " + word;
-        if (text_width(joined) <= width)
+        if (text_width(joined, look) <= width)
             lines.back() = joined;
         else
             lines.push_back(word);
@@ -337,9 +413,12 @@ inline std::vector<std::string> layout_faults(const Dialog& d)
 // A screen's pixels by global position, 0x00RRGGBB.
 using Pixels = std::function<uint32_t(int h, int v)>;
 
-inline bool dark(uint32_t p)
+// Text ink: black, or the grey of a dimmed item's text (0x909090) at most.
+enum class Ink : uint8_t { kBlack, kBlackOrDimmed };
+inline bool ink(uint32_t p, Ink kind = Ink::kBlackOrDimmed)
 {
-    return ((p >> 16) & 0xFF) <= 0x60 && ((p >> 8) & 0xFF) <= 0x60 && (p & 0xFF) <= 0x60;
+    const uint32_t limit = kind == Ink::kBlack ? 0x60 : 0x90;
+    return ((p >> 16) & 0xFF) <= limit && ((p >> 8) & 0xFF) <= limit && (p & 0xFF) <= limit;
 }
 inline bool marked(uint32_t p)
 {
@@ -347,12 +426,12 @@ inline bool marked(uint32_t p)
 }
 
 // The columns of `r` (global) that hold ink: first and last, or {0, -1}.
-inline std::pair<int, int> ink_columns(const Pixels& at, const OktRect& r)
+inline std::pair<int, int> ink_columns(const Pixels& at, const OktRect& r, Ink kind = Ink::kBlackOrDimmed)
 {
     int first = 0, last = -1;
     for (int h = r.left; h < r.right; ++h)
         for (int v = r.top; v < r.bottom; ++v)
-            if (dark(at(h, v))) {
+            if (ink(at(h, v), kind)) {
                 if (last < first)
                     first = h;
                 last = h;
@@ -363,9 +442,9 @@ inline std::pair<int, int> ink_columns(const Pixels& at, const OktRect& r)
 
 // Whether a text of `width` shows in `r`: its ink spans the measured width,
 // less what the first and last glyphs' bearings leave white.
-inline bool text_shows(const Pixels& at, const OktRect& r, int16_t width)
+inline bool text_shows(const Pixels& at, const OktRect& r, int16_t width, Ink kind = Ink::kBlackOrDimmed)
 {
-    const auto [first, last] = ink_columns(at, r);
+    const auto [first, last] = ink_columns(at, r, kind);
     return last - first + 1 >= width - 4;
 }
 
@@ -407,7 +486,8 @@ inline bool frame_shows(const Pixels& at, const OktRect& r)
 // edit field its frame and its text; each icon, picture and control item
 // something. Wrapped texts show ink on each of their lines. User items are
 // not looked at.
-inline std::vector<std::string> picture_faults(const Dialog& d, const Pixels& at, OktPoint origin)
+inline std::vector<std::string> picture_faults(const Dialog& d, const Pixels& at, OktPoint origin,
+                                               const Look& look = {})
 {
     std::vector<std::string> faults;
     if (!d.title.empty()) {
@@ -419,36 +499,38 @@ inline std::vector<std::string> picture_faults(const Dialog& d, const Pixels& at
         if (last - first + 1 < width - 4 || std::abs((first + last) / 2 - centre) > 3)
             faults.push_back(d.name() + ": the title \"" + d.title + "\" does not show in its bar");
     }
-    const int16_t line = line_height();
+    const int16_t line = line_height(look);
     for (size_t i = 0; i < d.items.size(); ++i) {
         const Item& item = d.items[i];
         const OktRect r = offset(item.rect, origin);
-        const std::string text = shown_text(item.text);
+        const std::string text = shown_text(item.text, look);
         bool shows = true;
         switch (item.kind()) {
         case kStaticText: {
-            const std::vector<std::string> lines = wrapped(text, int16_t(r.right - r.left));
+            const std::vector<std::string> lines = wrapped(text, int16_t(r.right - r.left), look);
             for (size_t n = 0; n < lines.size(); ++n) {
-                const OktRect band{int16_t(r.top + n * line), r.left, int16_t(r.top + (n + 1) * line), r.right};
-                shows = shows && text_shows(at, band, text_width(lines[n]));
+                const OktRect band{int16_t(r.top + n * line), r.left, int16_t(r.top + (n + 1) * line),
+                                   r.right};
+                shows = shows && text_shows(at, band, text_width(lines[n], look));
             }
             break;
         }
         case kButton: {
             OktRect face = r;
             OktInsetRect(&face, 2, 2);
-            shows = text_shows(at, face, text_width(text));
+            shows = text_shows(at, face, text_width(text, look));
             break;
         }
         case kCheckBox:
         case kRadio: {
             const OktRect title{r.top, int16_t(r.left + kBoxRoom), r.bottom, r.right};
-            shows = text_shows(at, title, text_width(text));
+            shows = text_shows(at, title, text_width(text, look));
             break;
         }
         case kEditText:
             shows = frame_shows(at, offset(item.area(), origin)) &&
-                    (text.empty() || text_shows(at, r, std::min(text_width(text), int16_t(r.right - r.left))));
+                    (text.empty() ||
+                     text_shows(at, r, std::min(text_width(text, look), int16_t(r.right - r.left))));
             break;
         case kIcon:
         case kPicture:
@@ -460,6 +542,19 @@ inline std::vector<std::string> picture_faults(const Dialog& d, const Pixels& at
         }
         if (!shows)
             faults.push_back(describe(d, i) + " does not show" + (text.empty() ? "" : " \"" + text + "\""));
+    }
+    return faults;
+}
+
+// Faults of the user items in sight of a dialog a program runs: each shows
+// something of the program's drawing.
+inline std::vector<std::string> user_item_faults(const Dialog& d, const Pixels& at, OktPoint origin)
+{
+    std::vector<std::string> faults;
+    for (size_t i = 0; i < d.items.size(); ++i) {
+        const Item& item = d.items[i];
+        if (item.kind() == kUser && item.rect.left < 8192 && !any_marked(at, offset(item.rect, origin)))
+            faults.push_back(describe(d, i) + ", drawn by the program, shows nothing");
     }
     return faults;
 }
@@ -483,7 +578,9 @@ inline bool settle(size_t presses = 0)
     size_t taken = 0;
     for (int round = 0; round < 400; ++round) {
         OktEventRecord e;
-        if (!OktWaitNextEvent(kOktEveryEvent, &e, 1, nullptr) || e.what == kOktNullEvent) {
+        // Waiting is only for input still on its way: drawing is never late.
+        const uint32_t sleep = taken >= presses ? 0 : 1;
+        if (!OktWaitNextEvent(kOktEveryEvent, &e, sleep, nullptr) || e.what == kOktNullEvent) {
             if (taken >= presses) {
                 OktScreenPresent();
                 return true;
@@ -513,15 +610,19 @@ inline OktDialogRecord* open_dialog(const Dialog& d, OktPoint origin)
     return settle() ? dialog : nullptr;
 }
 
-// Alert `d` run by the layer; `look` sees it once it is drawn, with its
-// content's top-left, and the alert then ends as if item 1 was pressed.
+// Alert `d` run by the layer; `look` sees it once its update has drawn it,
+// with its content's top-left, and the alert then ends as if item 1 was
+// pressed.
 inline void run_alert(const Dialog& d, const std::function<void(OktPoint origin)>& look)
 {
     static const std::function<void(OktPoint)>* g_look = nullptr;
     g_look = &look;
     const OktModalFilterProc filter = [](OktDialogRecord* dialog, OktEventRecord* e, int16_t* item) {
-        if (e->what != kOktNullEvent || !OktEmptyRgn(dialog->updateRgn))
+        if (e->what != kOktUpdateEvt || OktWindowFromHWND(e->message) != dialog)
             return false;
+        OktDialogRecord* which = nullptr;
+        int16_t hit = 0;
+        OktDialogSelect(e, &which, &hit);
         OktScreenPresent();
         (*g_look)(OktPoint{dialog->contentRect.top, dialog->contentRect.left});
         *item = 1;
