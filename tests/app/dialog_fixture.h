@@ -225,7 +225,8 @@ class DialogScreenTest : public program_test::ProgramTest {
 
     // Faults of a dialog the program shows: the layer's items and the
     // program's drawing in its user items.
-    std::vector<std::string> program_faults(const Dialog& d, OktPoint origin, const dialog_checks::Look& look = {})
+    std::vector<std::string> program_faults(const Dialog& d, OktPoint origin,
+                                            const dialog_checks::Look& look = {})
     {
         const Shot s = shot();
         std::vector<std::string> found = dialog_checks::picture_faults(d, s.reader(), origin, look);

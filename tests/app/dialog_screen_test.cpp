@@ -29,6 +29,8 @@ enum : int16_t {
     kWidthUnit = 6,
     kHeightUnit = 7,
     kResolutionUnit = 8,
+    kPicture = 12,
+    kMovie = 13,
     kPaper = 16,
     kSizeGroup = 17,
     kKindGroup = 19,
@@ -78,7 +80,8 @@ TEST_F(NewDialogScreen, ShowsEveryItemTakesTypingReportsTheSizeAndSaysWhyItRefus
     // Centred, its top half-way down the free space below the menu bar.
     const Shot first = shot();
     EXPECT_EQ(at_.h, (first.width - d.width()) / 2);
-    EXPECT_EQ(at_.v, program_test::kMenuBarHeight + (first.height - program_test::kMenuBarHeight - d.height()) / 2);
+    EXPECT_EQ(at_.v,
+              program_test::kMenuBarHeight + (first.height - program_test::kMenuBarHeight - d.height()) / 2);
 
     // The layer's items and the title, then what the program draws: the unit
     // pop-ups in their box with the unit chosen, the paper swatch, the
@@ -90,10 +93,13 @@ TEST_F(NewDialogScreen, ShowsEveryItemTakesTypingReportsTheSizeAndSaysWhyItRefus
     } popups[] = {{kWidthUnit, "pixels"}, {kHeightUnit, "pixels"}, {kResolutionUnit, "pixels per inch"}};
     for (const auto& p : popups) {
         const OktRect r = item(p.item);
-        EXPECT_TRUE(dialog_checks::frame_shows(first.reader(), {r.top, r.left, int16_t(r.bottom - 1), int16_t(r.right - 1)}))
+        EXPECT_TRUE(dialog_checks::frame_shows(first.reader(),
+                                               {r.top, r.left, int16_t(r.bottom - 1), int16_t(r.right - 1)}))
             << "pop-up " << p.item;
-        EXPECT_TRUE(text_shows(first.reader(), {int16_t(r.top + 2), int16_t(r.left + 2), int16_t(r.bottom - 2), int16_t(r.right - 2)},
-                               text_width(p.unit)))
+        EXPECT_TRUE(
+            text_shows(first.reader(),
+                       {int16_t(r.top + 2), int16_t(r.left + 2), int16_t(r.bottom - 2), int16_t(r.right - 2)},
+                       text_width(p.unit)))
             << "pop-up " << p.item << " shows " << p.unit;
     }
     OktRect swatch = item(kPaper);
@@ -110,6 +116,19 @@ TEST_F(NewDialogScreen, ShowsEveryItemTakesTypingReportsTheSizeAndSaysWhyItRefus
     }
     EXPECT_TRUE(shows_exactly(first, "Image size: 2MB", caption_pen(kSizeGroup))) << "640 x 480 pixels";
     EXPECT_TRUE(shows_exactly(first, "Kind", caption_pen(kKindGroup)));
+    // "Image" is chosen: its radio's box, the 13 pixels at the item's left,
+    // holds the dot the other's lacks.
+    const auto box_ink = [&](int16_t radio) {
+        const OktRect r = item(radio);
+        const int top = r.top + (r.bottom - r.top - 13) / 2;
+        int n = 0;
+        for (int v = top + 3; v < top + 10; ++v)
+            for (int h = r.left + 3; h < r.left + 10; ++h)
+                n += dialog_checks::ink(first.at(h, v), dialog_checks::Ink::kBlack);
+        return n;
+    };
+    EXPECT_GT(box_ink(kPicture), 4);
+    EXPECT_EQ(box_ink(kMovie), 0);
 
     // The width field opens with its text selected: typing replaces it and
     // shows, and the estimate follows (1200 x 480 x 4 bytes: 3MB).
@@ -151,7 +170,8 @@ TEST_F(NewDialogScreen, ShowsEveryItemTakesTypingReportsTheSizeAndSaysWhyItRefus
     ASSERT_TRUE(alert_at) << "OK did not say why it refused \"abc\"";
     expect_none(program_faults(alert, *alert_at));
     const OktRect message = offset(alert.items[1].rect, *alert_at);
-    EXPECT_TRUE(shows_exactly(shot(), "Please enter a real number.", OktPoint{int16_t(message.top + font().ascent), message.left}));
+    EXPECT_TRUE(shows_exactly(shot(), "Please enter a real number.",
+                              OktPoint{int16_t(message.top + font().ascent), message.left}));
     key(frame_, XK_Return);
     EXPECT_TRUE(wait_until([&] { return !find_dialog(shot(), alert); }, 5));
     EXPECT_EQ(find_dialog(shot(), d), std::optional<OktPoint>(at_)) << "the New dialog stays";
@@ -165,7 +185,8 @@ TEST_F(NewDialogScreen, ShowsEveryItemTakesTypingReportsTheSizeAndSaysWhyItRefus
     OktInsetRect(&ok_face, 2, 2);
     const Shot dimmed = shot();
     EXPECT_TRUE(text_shows(dimmed.reader(), ok_face, text_width("OK")));
-    EXPECT_FALSE(text_shows(dimmed.reader(), ok_face, text_width("OK"), dialog_checks::Ink::kBlack)) << "OK is dimmed";
+    EXPECT_FALSE(text_shows(dimmed.reader(), ok_face, text_width("OK"), dialog_checks::Ink::kBlack))
+        << "OK is dimmed";
 
     // The paper swatch opens the colour picker.
     click(frame_, (swatch.left + swatch.right) / 2, (swatch.top + swatch.bottom) / 2);
@@ -178,7 +199,6 @@ TEST_F(NewDialogScreen, ShowsEveryItemTakesTypingReportsTheSizeAndSaysWhyItRefus
     key(frame_, XK_Escape);
     EXPECT_TRUE(wait_until([&] { return !find_dialog(shot(), d); }, 5)) << "Cancel closes the New dialog";
 }
-
 
 using MenuDialogs = DialogScreenTest;
 

@@ -49,7 +49,8 @@ class ResourceDialogsOnX11 : public X11Fixture {
             SCOPED_TRACE(d.name());
             const auto take = [&](OktPoint origin) {
                 look(d, origin);
-                out[d.name()] = framebuffer_pixels(OktScreenPixels(), OktScreenRowWords(), frame_of(d, origin));
+                out[d.name()] =
+                    framebuffer_pixels(OktScreenPixels(), OktScreenRowWords(), frame_of(d, origin));
             };
             if (d.alert) {
                 dialog_checks::run_alert(d, take);
@@ -78,9 +79,11 @@ TEST_F(ResourceDialogsOnX11, ShowEveryItemAsTheHeadlessScreenDoes)
     ASSERT_TRUE(resources_->has_both_kinds());
     XTestUser x_user(observer_, window_);
     const auto on_x11 = pictures(x_user, [&](const Dialog& d, OktPoint origin) {
-        for (const std::string& fault : dialog_checks::picture_faults(d, dialog_checks::screen_pixels(), origin))
+        for (const std::string& fault :
+             dialog_checks::picture_faults(d, dialog_checks::screen_pixels(), origin))
             ADD_FAILURE() << fault;
-        EXPECT_TRUE(screen_matches_server(frame_of(d, origin))) << d.name() << ": the server shows another picture";
+        EXPECT_TRUE(screen_matches_server(frame_of(d, origin)))
+            << d.name() << ": the server shows another picture";
     });
     ASSERT_EQ(on_x11.size(), resources_->all().size());
 
