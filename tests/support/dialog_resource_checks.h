@@ -31,6 +31,7 @@
 #include "platform/okt_screen.h"
 #include "platform/okt_windows.h"
 #include "tests/support/scene_windows.h"
+#include "toolkit/be_io.h"
 
 namespace dialog_checks {
 
@@ -96,60 +97,36 @@ struct Dialog {
     int16_t height() const { return int16_t(bounds.bottom - bounds.top); }
 };
 
-// A big-endian reader that latches a failure when it runs short.
-class Bytes {
-  public:
-    Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool ok() const { return ok_; }
-    uint8_t u8() { return take(1) ? data_[at_ - 1] : 0; }
-    int16_t i16() { return take(2) ? int16_t(data_[at_ - 2] << 8 | data_[at_ - 1]) : 0; }
-    int32_t i32() { return int32_t(uint32_t(uint16_t(i16())) << 16 | uint16_t(i16())); }
-    OktRect rect()
-    {
-        OktRect r;
-        r.top = i16();
-        r.left = i16();
-        r.bottom = i16();
-        r.right = i16();
-        return r;
-    }
-    std::string text(size_t length)
-    {
-        return take(length) ? std::string(reinterpret_cast<const char*>(data_ + at_ - length), length) : "";
-    }
-    std::string counted() { return text(u8()); }
-    void align() { at_ += at_ % 2; }
-
-  private:
-    bool take(size_t n)
-    {
-        ok_ = ok_ && n <= size_ - std::min(at_, size_);
-        at_ += ok_ ? n : 0;
-        return ok_;
-    }
-    const uint8_t* data_;
-    size_t size_;
-    size_t at_ = 0;
-    bool ok_ = true;
-};
+// The stored rectangle: top, left, bottom, right (a braced list reads them
+// in that order).
+inline OktRect read_rect(BeReader& in)
+{
+    return OktRect{in.i16(), in.i16(), in.i16(), in.i16()};
+}
+inline std::string read_text(BeReader& in, size_t length)
+{
+    std::string text(length, '\0');
+    in.bytes({reinterpret_cast<uint8_t*>(text.data()), length});
+    return text;
+}
 
 // 'DITL': the count less one, then per item a 4-byte placeholder, the
 // rectangle, the type, the data length and the data, padded to even.
 inline bool read_items(const uint8_t* data, size_t size, std::vector<Item>& out)
 {
-    Bytes in(data, size);
+    BeReader in(std::span<const uint8_t>(data, size));
     const int count = in.i16() + 1;
     for (int i = 0; i < count && in.ok(); ++i) {
         Item item;
-        in.i32();
-        item.rect = in.rect();
+        in.pad(4);
+        item.rect = read_rect(in);
         item.type = in.u8();
         const uint8_t length = in.u8();
         if (item.kind() == kControl || item.kind() == kIcon || item.kind() == kPicture)
             item.resID = in.i16();
         else
-            item.text = in.text(length);
-        in.align();
+            item.text = read_text(in, length);
+        in.pad(in.position() % 2);
         out.push_back(item);
     }
     return in.ok();
@@ -173,17 +150,17 @@ inline Dialog read_dialog(bool alert, OktHandle h, OktHandle (*get)(OktResType, 
     uint8_t name[256];
     OktGetResInfo(h, &d.id, &unused, name);
     const std::string bytes = resource_bytes(h);
-    Bytes in(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    d.bounds = in.rect();
+    BeReader in(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    d.bounds = read_rect(in);
     int16_t itemsID = 0;
     if (alert) {
         itemsID = in.i16();
     } else {
         d.procID = in.i16();
-        in.i32(); // visible, close box
-        in.i32(); // reference value
+        in.pad(4); // visible, close box
+        in.pad(4); // reference value
         itemsID = in.i16();
-        d.title = in.counted();
+        d.title = read_text(in, in.u8());
     }
     const std::string items = resource_bytes(get(OktFourCC("DITL"), itemsID));
     EXPECT_TRUE(in.ok() && read_items(reinterpret_cast<const uint8_t*>(items.data()), items.size(), d.items))
