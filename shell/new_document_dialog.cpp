@@ -12,6 +12,7 @@
 #include "platform/okt_dialogs.h"
 #include "platform/okt_events.h"
 #include "platform/okt_geometry.h"
+#include "platform/okt_input.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_windows.h"
@@ -45,6 +46,9 @@ constexpr int16_t kNewDialogControlInactive = 255;
 
 // The paper colour the swatch shows while the dialog runs.
 uint32_t g_new_paper_color = 0;
+// Whether the last key the dialog saw was Tab: it moves into the frames
+// field without choosing a movie, as a key typed there does.
+bool g_new_tab_pressed = false;
 
 OktHandle new_dialog_item_handle(OktDialogRecord* dialog, int16_t item)
 {
@@ -183,6 +187,8 @@ struct NewDialog {
 
 bool new_dialog_filter(OktDialogRecord* dialog, OktEventRecord* event, int16_t* item)
 {
+    if (event->what == kOktKeyDown || event->what == kOktAutoKey || event->what == kOktMouseDown)
+        g_new_tab_pressed = event->what != kOktMouseDown && (event->message & 0xFF) == kOktCharTab;
     if (standard_dialog_filter(dialog, event, item))
         return true;
     if (!OktIsDialogEvent(event) && !modal_event_dispatch(event, dialog, nullptr, nullptr)) {
@@ -380,7 +386,7 @@ bool new_document_dialog(int16_t* width, int16_t* height, double* resolution, in
             OktSelectDialogItemText(d.dialog, int16_t(item - kNewItemWidthLabel + kNewItemWidth), 0, 32767);
         } else if (item == kNewItemPicture || (item == kNewItemMovie && d.movie_offered)) {
             d.choose_movie(item == kNewItemMovie);
-        } else if (item == kNewItemFrames && d.movie_offered) {
+        } else if (item == kNewItemFrames && d.movie_offered && !g_new_tab_pressed) {
             d.choose_movie(true);
         } else if (item == kNewItemFramesLabel && d.movie_offered) {
             d.choose_movie(true);

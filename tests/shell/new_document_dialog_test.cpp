@@ -264,6 +264,20 @@ TEST_F(NewDialog, ChangingTheWidthUnitToInchesConvertsTheField)
     EXPECT_EQ(shown, "10.0");
 }
 
+// Tab passes through the frames field on its way round the fields without
+// choosing a movie; a frame count typed there chooses one.
+TEST_F(NewDialog, TabbingIntoTheFramesFieldChoosesNoMovieTypingThereDoes)
+{
+    int16_t movie_after_tabs = -1;
+    Script script({tab(), tab(), tab(),
+                   [&] { movie_after_tabs = OktGetControlValue(control(kNewItemMovie)); }, type("3"),
+                   press_return()});
+    ASSERT_TRUE(run());
+    EXPECT_EQ(movie_after_tabs, 0);
+    EXPECT_EQ(movie_, 1);
+    EXPECT_EQ(frames_, 3);
+}
+
 TEST_F(NewDialog, DuringACollaborationTheMovieChoiceIsDimmed)
 {
     net_collaboration_state = 1;
