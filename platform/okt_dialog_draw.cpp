@@ -99,14 +99,44 @@ void draw_item_content(OktDialogRecord* dialog, int16_t number, const OktDialogI
     }
 }
 
-// Draws the items (not the controls) that `wanted` accepts.
+// The layer's items stand above the dialog's surface, as windows of their
+// own would: a user item is the program's drawing on the surface itself.
+// Items are drawn surface first, so a user item that erases its area (a
+// group box round its fields, a pop-up's box) never wipes the items inside.
+bool on_surface(const OktDialogItem& item)
+{
+    return dialog_item_kind(item) == kOktUserItem;
+}
+
+// Draws the items that `wanted` accepts: those on the surface, then the
+// controls, then the other items.
 template <class Wanted> void draw_items(OktDialogRecord* dialog, Wanted wanted)
+{
+    DialogPortScope port(dialog);
+    const auto& list = dialog->items->list;
+    const auto draw_layer = [&](bool surface) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            const OktDialogItem& item = list[i];
+            if (!dialog_item_hidden(item) && on_surface(item) == surface &&
+                !is_control_kind(dialog_item_kind(item)) && wanted(item))
+                draw_item_content(dialog, int16_t(i + 1), item);
+        }
+    };
+    draw_layer(true);
+    OktDrawControls(dialog);
+    draw_layer(false);
+}
+
+// The items above the surface that meet `area`.
+void draw_items_over(OktDialogRecord* dialog, const OktRect& area)
 {
     DialogPortScope port(dialog);
     const auto& list = dialog->items->list;
     for (size_t i = 0; i < list.size(); ++i) {
         const OktDialogItem& item = list[i];
-        if (!dialog_item_hidden(item) && !is_control_kind(dialog_item_kind(item)) && wanted(item))
+        const OktRect other = dialog_item_area(item);
+        OktRect common;
+        if (!dialog_item_hidden(item) && !on_surface(item) && OktSectRect(&other, &area, &common))
             draw_item_content(dialog, int16_t(i + 1), item);
     }
 }
@@ -118,8 +148,12 @@ void draw_dialog_item(OktDialogRecord* dialog, int16_t item)
     const OktDialogItem* it = dialog_item(dialog, item);
     if (!it || dialog_item_hidden(*it))
         return;
-    DialogPortScope port(dialog);
-    draw_item_content(dialog, item, *it);
+    {
+        DialogPortScope port(dialog);
+        draw_item_content(dialog, item, *it);
+    }
+    if (on_surface(*it))
+        draw_items_over(dialog, dialog_item_area(*it));
 }
 
 void redraw_dialog_item(OktDialogRecord* dialog, int16_t item)
@@ -139,7 +173,6 @@ void OktDrawDialog(OktDialogRecord* dialog)
 {
     if (!live_dialog(dialog))
         return;
-    OktDrawControls(dialog);
     draw_items(dialog, [](const OktDialogItem&) { return true; });
 }
 
@@ -147,7 +180,6 @@ void OktUpdateDialog(OktDialogRecord* dialog, const OktRegion* rgn)
 {
     if (!live_dialog(dialog) || !rgn)
         return;
-    OktDrawControls(dialog);
     draw_items(dialog, [rgn](const OktDialogItem& item) {
         const OktRect area = dialog_item_area(item);
         return OktRectInRgn(&area, rgn);

@@ -114,8 +114,13 @@ void OktSetPopupItemMenu(OktDialogRecord* dialog, int16_t item, OktMenuHandle me
 // The port the dialog draws through: the dialog itself.
 OktPort* OktGetDialogPort(OktDialogRecord* dialog);
 
-// Draws every item in sight. OktUpdateDialog draws those whose rectangle
-// meets `rgn` (local); callers answering an update event pass the visible
-// region between OktBeginUpdate and OktEndUpdate.
+// Draws every item in sight. The layer's items stand above the dialog's
+// surface, where user items draw: user items are drawn first, then the
+// controls, then the texts, icons and pictures, so a user item that erases
+// its area (a frame round fields) never wipes the items in it; a user item
+// drawn again on its own (OktShowDialogItem) has the items over it drawn
+// again after it. OktUpdateDialog draws those whose rectangle meets `rgn`
+// (local); callers answering an update event pass the visible region
+// between OktBeginUpdate and OktEndUpdate.
 void OktDrawDialog(OktDialogRecord* dialog);
 void OktUpdateDialog(OktDialogRecord* dialog, const OktRegion* rgn);

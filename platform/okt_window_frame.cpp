@@ -17,6 +17,7 @@ namespace {
 constexpr FrameStyle kPlainBox{1, 1, 1, 1, 0, 0, 0, 0, 0, false, false, 0, 0};
 constexpr FrameStyle kPopUp{};
 constexpr FrameStyle kDocument{20, 1, 2, 2, 1, 18, 11, 3, 7, true, true, 0, 12};
+constexpr FrameStyle kMovableDialog{20, 1, 2, 2, 1, 18, 0, 0, 0, false, false, 0, 12};
 constexpr FrameStyle kPalette{13, 1, 2, 2, 1, 11, 9, 1, 2, true, false, 1, 9};
 
 // Space kept clear between the title text and the boxes.
@@ -154,6 +155,8 @@ const FrameStyle& frame_style(int16_t definition)
         return kPopUp;
     case kOktDocumentProc:
         return kDocument;
+    case kOktMovableDialogProc:
+        return kMovableDialog;
     case kOktFloatingProc:
     case kOktDockedPaletteProc:
         return kPalette;
@@ -204,7 +207,7 @@ void window_decor(const OktWindowRecord* w, OktRegion* out)
 OktRect part_box(const OktWindowRecord* w, int16_t part)
 {
     const FrameStyle& s = frame_style(w->procID);
-    const bool has = part == kOktInGoAway ? w->goAwayFlag && s.titleHeight > 0 : s.zoomBox;
+    const bool has = s.boxSide > 0 && (part == kOktInGoAway ? w->goAwayFlag && s.titleHeight > 0 : s.zoomBox);
     if (!has)
         return {};
     const OktRect t = title_rect(w);

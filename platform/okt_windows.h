@@ -36,6 +36,7 @@ struct OktRegion;
 enum : int16_t {
     kOktPlainBoxProc = 1,         // a 1-pixel frame, no title bar
     kOktPopUpProc = 3,            // no frame at all (tool tips, pop-up lists)
+    kOktMovableDialogProc = 5,    // a dialog's frame: a title bar without boxes
     kOktDocumentProc = 8,         // title bar with close and zoom boxes, grow box
     kOktFloatingProc = 48,        // floating palette: small title bar, close and zoom boxes
     kOktDockedPaletteProc = 1993, // a palette that can dock; floats like 48

@@ -21,6 +21,11 @@ OktModalFilterProc standard_filter_proc()
     return g_standard_filter;
 }
 
+// A group box's caption starts this far right of the box's left edge, past
+// the corner, and the frame is broken this far either side of it.
+constexpr int16_t kGroupCaptionIndent = 8;
+constexpr int16_t kGroupCaptionPad = 2;
+
 } // namespace
 
 void install_standard_dialog_filter()
@@ -69,8 +74,26 @@ void draw_dialog_group_box(OktDialogRecord* dialog, OktPoint top_left, OktPoint 
 {
     OktSetPort(OktGetDialogPort(dialog));
     const int16_t top = top_left.v, left = top_left.h, bottom = bottom_right.v, right = bottom_right.h;
-    const OktRect area{int16_t(top - 12), left, bottom, right};
-    OktEraseRect(&area);
+    uint8_t title[256] = {};
+    if (with_title) {
+        OktHandle text_handle = nullptr;
+        OktGetDialogItem(dialog, int16_t(title_item + 1), nullptr, &text_handle, nullptr);
+        if (text_handle != nullptr)
+            OktGetDialogItemText(text_handle, title);
+    }
+    OktFontInfo font{};
+    OktGetFontInfo(&font);
+    // The caption straddles the top edge, its middle on the frame.
+    const auto baseline = int16_t(top + (font.ascent - font.descent) / 2);
+    const auto caption_top = int16_t(baseline - font.ascent);
+    const auto caption_bottom = int16_t(baseline + font.descent);
+    // Only the caption's strip is erased, never the inside: the items in the
+    // box are the dialog's and must stay. The whole strip goes, as a new
+    // caption may be shorter than the old.
+    if (with_title) {
+        const OktRect strip{caption_top, left, caption_bottom, int16_t(right + 1)};
+        OktEraseRect(&strip);
+    }
     set_fore_color_rgb(kOktThemeShadow);
     const OktRect shadow{int16_t(top - 1), left, int16_t(bottom - 1), right};
     OktFrameRect(&shadow);
@@ -78,16 +101,15 @@ void draw_dialog_group_box(OktDialogRecord* dialog, OktPoint top_left, OktPoint 
     const OktRect light{top, int16_t(left + 1), bottom, int16_t(right + 1)};
     OktFrameRect(&light);
     set_fore_color_rgb(0x000000);
-    if (!with_title)
+    if (!with_title || title[0] == 0)
         return;
-    OktHandle text_handle = nullptr;
-    OktGetDialogItem(dialog, int16_t(title_item + 1), nullptr, &text_handle, nullptr);
-    uint8_t title[256] = {};
-    if (text_handle != nullptr)
-        OktGetDialogItemText(text_handle, title);
-    const OktRect behind_title{int16_t(top - 12), left, bottom, int16_t(left + OktStringWidth(title) + 4)};
+    const auto pen = int16_t(left + kGroupCaptionIndent);
+    // A caption longer than the box ends in an ellipsis inside it.
+    OktTruncString(int16_t(right - pen - kGroupCaptionIndent), title, kOktTruncEnd);
+    const OktRect behind_title{caption_top, int16_t(pen - kGroupCaptionPad), caption_bottom,
+                               int16_t(pen + OktStringWidth(title) + kGroupCaptionPad)};
     OktEraseRect(&behind_title);
-    OktMoveTo(left, bottom);
+    OktMoveTo(pen, baseline);
     OktDrawString(title);
 }
 

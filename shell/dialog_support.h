@@ -40,11 +40,15 @@ bool dialog_select_event(const OktEventRecord* event, OktDialogRecord* dialog, i
 void set_list_definition_proc(int16_t ldef_id, OktListDefProc proc);
 
 // Draws an etched group box in the dialog, which becomes the current port:
-// erases (top - 12, left, bottom, right), frames (top - 1, left, bottom - 1,
-// right) in the bevel shadow colour and (top, left + 1, bottom, right + 1) in
-// the bevel light colour; with a title, erases (top - 12, left, bottom, left
-// + text width + 4) and draws the text of item title_item + 1 in black with
-// the pen at (left, bottom). Coordinates are the dialog's.
+// frames (top - 1, left, bottom - 1, right) in the bevel shadow colour and
+// (top, left + 1, bottom, right + 1) in the bevel light colour. With a title,
+// the text of item title_item + 1 is drawn in black on the top edge, its
+// middle on the frame, starting 8 pixels right of `left`, with the frame
+// broken 2 pixels either side of it (a caption too long for the box ends
+// in an ellipsis inside it); the strip the caption lies in is
+// erased across the box first, so a shorter caption leaves nothing of a
+// longer one. Nothing inside the box is erased: the items there are the
+// dialog's. Coordinates are the dialog's; the port's font draws the title.
 void draw_dialog_group_box(OktDialogRecord* dialog, OktPoint top_left, OktPoint bottom_right,
                            int16_t title_item, bool with_title);
 

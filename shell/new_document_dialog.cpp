@@ -12,6 +12,7 @@
 #include "platform/okt_dialogs.h"
 #include "platform/okt_events.h"
 #include "platform/okt_geometry.h"
+#include "platform/okt_input.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_windows.h"
@@ -37,6 +38,7 @@ constexpr int16_t kKilobytesText = 83;
 constexpr int16_t kMegabytesText = 84;
 constexpr int16_t kPaperPromptText = 86;
 constexpr int16_t kMovieRefusedText = 545;
+constexpr int16_t kSizeOutOfRangeText = 713;
 constexpr int64_t kKilobyteLimit = 0x40000; // pixels below which the size shows in K
 constexpr double kNewCentimetresPerInch = 2.54;
 constexpr double kInchesPerCentimetreShown = 0.3937;
@@ -44,6 +46,9 @@ constexpr int16_t kNewDialogControlInactive = 255;
 
 // The paper colour the swatch shows while the dialog runs.
 uint32_t g_new_paper_color = 0;
+// Whether the last key the dialog saw was Tab: it moves into the frames
+// field without choosing a movie, as a key typed there does.
+bool g_new_tab_pressed = false;
 
 OktHandle new_dialog_item_handle(OktDialogRecord* dialog, int16_t item)
 {
@@ -128,16 +133,43 @@ struct NewDialog {
     }
     bool movie_chosen() const { return OktGetControlValue(new_dialog_control(dialog, kNewItemMovie)) != 0; }
 
-    // The size check and the memory estimate.
+    // Whether the three fields read as numbers; checked without a word, as
+    // OK's readers report what is wrong with them.
+    bool fields_read_as_numbers() const
+    {
+        double unused = 0;
+        for (int16_t item = kNewItemWidth; item <= kNewItemResolution; ++item)
+            if (!dialog_item_get_real_in_range(text(item), &unused, 1, 0))
+                return false;
+        return true;
+    }
+    void show_size_caption(const uint8_t* caption)
+    {
+        OktSetDialogItemText(text(kNewItemSizeCaption), caption);
+        redraw_new_dialog_group(dialog, kNewItemSizeGroup);
+    }
+    // The size check and the memory estimate. A field that is no number
+    // leaves OK active, so that pressing it says why (a dimmed OK would
+    // refuse without a word), and the caption shows no estimate; a size
+    // outside 1..16382 pixels dims OK and the caption says so, where an
+    // estimate would be stale or meaningless.
     void check()
     {
-        const NewDocumentEstimate estimate = estimate_new_document(size_pixels(0), size_pixels(1));
-        OktHiliteControl(new_dialog_control(dialog, kNewItemOk),
-                         estimate.valid ? 0 : kNewDialogControlInactive);
-        if (!estimate.valid)
-            return;
+        OktControl* ok = new_dialog_control(dialog, kNewItemOk);
         uint8_t caption[256];
         OktGetIndString(caption, kGeneralMessagesList, kSizeCaptionText);
+        if (!fields_read_as_numbers()) {
+            OktHiliteControl(ok, 0);
+            show_size_caption(caption);
+            return;
+        }
+        const NewDocumentEstimate estimate = estimate_new_document(size_pixels(0), size_pixels(1));
+        OktHiliteControl(ok, estimate.valid ? 0 : kNewDialogControlInactive);
+        if (!estimate.valid) {
+            OktGetIndString(caption, kGeneralMessagesList, kSizeOutOfRangeText);
+            show_size_caption(caption);
+            return;
+        }
         char amount[24];
         const int digits =
             std::snprintf(amount, sizeof amount, "%lld", static_cast<long long>(estimate.amount));
@@ -149,13 +181,14 @@ struct NewDialog {
             std::memcpy(caption + 1 + caption[0], unit + 1, unit[0]);
             caption[0] = uint8_t(caption[0] + unit[0]);
         }
-        OktSetDialogItemText(text(kNewItemSizeCaption), caption);
-        redraw_new_dialog_group(dialog, kNewItemSizeGroup);
+        show_size_caption(caption);
     }
 };
 
 bool new_dialog_filter(OktDialogRecord* dialog, OktEventRecord* event, int16_t* item)
 {
+    if (event->what == kOktKeyDown || event->what == kOktAutoKey || event->what == kOktMouseDown)
+        g_new_tab_pressed = event->what != kOktMouseDown && (event->message & 0xFF) == kOktCharTab;
     if (standard_dialog_filter(dialog, event, item))
         return true;
     if (!OktIsDialogEvent(event) && !modal_event_dispatch(event, dialog, nullptr, nullptr)) {
@@ -353,7 +386,7 @@ bool new_document_dialog(int16_t* width, int16_t* height, double* resolution, in
             OktSelectDialogItemText(d.dialog, int16_t(item - kNewItemWidthLabel + kNewItemWidth), 0, 32767);
         } else if (item == kNewItemPicture || (item == kNewItemMovie && d.movie_offered)) {
             d.choose_movie(item == kNewItemMovie);
-        } else if (item == kNewItemFrames && d.movie_offered) {
+        } else if (item == kNewItemFrames && d.movie_offered && !g_new_tab_pressed) {
             d.choose_movie(true);
         } else if (item == kNewItemFramesLabel && d.movie_offered) {
             d.choose_movie(true);

@@ -1,7 +1,9 @@
 // shell/new_document_dialog.h: the New dialog (dialog 9): canvas size in a
 // chosen unit, resolution per inch or per centimetre, paper colour, picture
 // or movie of some frames, with the memory the canvas will take. Sizes
-// outside 1..16382 pixels keep OK dimmed. User-interface thread only.
+// outside 1..16382 pixels keep OK dimmed and the size caption says why; a
+// field that is no number leaves OK active, which then says why with the
+// number reader's message. User-interface thread only.
 #pragma once
 #include <cstdint>
 
@@ -31,6 +33,7 @@ enum : int16_t {
     kNewItemSizeCaption = 18,
     kNewItemKindGroup = 19,
     kNewItemKindCaption = 20,
+    kNewItemPaperLabel = 21, // the swatch's label
 };
 
 // The memory estimate the size group shows: `amount` followed by message

@@ -791,6 +791,41 @@ TEST_F(Dialogs, UserItemsAreDrawnByTheirProcedureOnEveryUpdate)
     EXPECT_EQ(calls.size(), 3u);
 }
 
+// The layer's items stand above the program's drawing on the dialog, as
+// windows of their own would: a user item that erases its area before it
+// frames it (a group box round fields) leaves them showing, however it is
+// drawn, and whatever its place in the list.
+TEST_F(Dialogs, ItemsStandAboveAUserItemThatErasesItsArea)
+{
+    static constexpr OktRect kBox{10, 10, 100, 390};
+    static constexpr OktRect kInsideText{20, 220, 40, 380};
+    static constexpr OktRect kInsideField{60, 23, 80, 200};
+    open_resources(with_ok_cancel({{kOktStaticTextItem, kInsideText, "Inside"},
+                                   {kOktEditTextItem, kInsideField, "field"},
+                                   {kOktCheckBoxItem, kCheckRect, "Check"},
+                                   {kOktUserItem | kOktItemDisable, kBox, ""}}));
+    DialogPtr d(OktGetNewDialog(128, nullptr, kOktDialogInFront));
+    ASSERT_NE(d, nullptr);
+    const OktUserItemProc erase_and_frame = [](OktDialogRecord* dialog, int16_t item) {
+        OktRect r;
+        OktGetDialogItem(dialog, item, nullptr, nullptr, &r);
+        OktEraseRect(&r);
+        OktFrameRect(&r);
+    };
+    OktSetDialogItem(d.get(), 6, kOktUserItem | kOktItemDisable, erase_and_frame, &kBox);
+    const auto all_show = [] {
+        return window_test::pixel(kBounds.left + kBox.left, kBounds.top + kBox.top + 40) == 0u &&
+               inked(kInsideText) && inked(kInsideField) && inked(kCheckRect);
+    };
+    draw_pending();
+    EXPECT_TRUE(all_show()) << "through the update";
+    OktDrawDialog(d.get());
+    EXPECT_TRUE(all_show()) << "drawn whole";
+    OktHideDialogItem(d.get(), 6);
+    OktShowDialogItem(d.get(), 6);
+    EXPECT_TRUE(all_show()) << "the user item drawn again alone";
+}
+
 TEST_F(Dialogs, HiddenItemsAreNeitherDrawnNorHit)
 {
     const OktRect hiddenStatic{kStaticRect.top, int16_t(kStaticRect.left + kOktHideItemOffset),

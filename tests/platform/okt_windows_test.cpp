@@ -562,6 +562,28 @@ TEST_F(Windows, TheTitleIsDrawnBetweenTheBoxesAndRedrawnWhenItChanges)
     EXPECT_EQ(marked(119, 381), 0);
 }
 
+// A dialog's frame: a document's title bar and frame, with no boxes even
+// when a close box is asked for, so the whole bar drags.
+TEST_F(Windows, AMovableDialogHasATitleBarWithoutBoxes)
+{
+    OktWindowRecord* d = open({100, 100, 300, 400}, kOktMovableDialogProc, true, kOktInFront, true);
+    EXPECT_EQ(d->strucRgn->bounds, (OktRect{80, 99, 302, 402}));
+    // Title bar rows 81-98; the title keeps 8 pixels from the bar's ends.
+    const uint32_t background = pixel(102, 82);
+    int inside = 0, outside = 0;
+    for (int v = 81; v < 99; ++v)
+        for (int h = 100; h < 400; ++h)
+            (h >= 108 && h < 392 ? inside : outside) += pixel(h, v) != background;
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(outside, 0) << "no close or zoom box";
+    OktWindowRecord* found = nullptr;
+    for (const int16_t h : {112, 250, 387}) {
+        EXPECT_EQ(OktFindWindow(OktPoint{89, h}, &found), kOktInDrag) << h;
+        EXPECT_EQ(found, d);
+    }
+    EXPECT_EQ(OktFindWindow(OktPoint{292, 392}, &found), kOktInContent) << "no grow box";
+}
+
 TEST_F(Windows, TheDesktopPortCoversTheWholeScreen)
 {
     OktPort* desk = nullptr;

@@ -14,11 +14,11 @@ namespace {
 using alert_screen::AlertScreen;
 using window_test::Script;
 
-// The generic alert is 400 x 120. On the 640 x 400 screen with its 20-row
+// The generic alert is 400 x 130. On the 640 x 400 screen with its 20-row
 // menu bar a placed alert lies centred in the 380 rows below the bar; an
 // unplaced one keeps the resource's top (0), which the layer keeps below the bar.
-constexpr OktRect kPlacedAlert{150, 120, 270, 520};
-constexpr OktRect kUnplacedAlert{20, 120, 140, 520};
+constexpr OktRect kPlacedAlert{145, 120, 275, 520};
+constexpr OktRect kUnplacedAlert{20, 120, 150, 520};
 
 // What the front alert showed when the user first looked at it.
 struct Seen {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "platform/okt_dialog_mgr.h"
@@ -217,18 +219,65 @@ TEST_F(DialogSupport, GroupBoxIsEtched)
     EXPECT_EQ(count_black(pixels, {40, 20, 100, 201}), 0);
 }
 
-TEST_F(DialogSupport, GroupBoxTitleSitsOnItsBottomEdge)
+void set_item_text(OktDialogRecord* dialog, int16_t item, const std::string& text)
 {
-    // Item 3 + 1 is the title "Group".
+    OktHandle handle = nullptr;
+    OktGetDialogItem(dialog, item, nullptr, &handle, nullptr);
+    uint8_t counted[256];
+    counted[0] = uint8_t(text.size());
+    std::memcpy(counted + 1, text.data(), text.size());
+    OktSetDialogItemText(handle, counted);
+}
+
+TEST_F(DialogSupport, GroupBoxTitleStraddlesItsTopEdgeAndReplacesALongerOne)
+{
+    // Item 3 + 1 is the title. A caption too long for the box ends inside it.
+    set_item_text(dialog_, 4, std::string(60, 'W'));
     draw_dialog_group_box(dialog_, OktPoint{60, 20}, OktPoint{100, 200}, 3, true);
-    const OktHeadlessPixels pixels = OktHeadlessWindowPixels(dialog_);
+    OktHeadlessPixels pixels = OktHeadlessWindowPixels(dialog_);
     ASSERT_NE(pixels.pixels, nullptr);
+    EXPECT_EQ(count_black(pixels, {40, 192, 100, 260}), 0) << "the long caption stays in the box";
+
+    set_item_text(dialog_, 4, "Group");
+    draw_dialog_group_box(dialog_, OktPoint{60, 20}, OktPoint{100, 200}, 3, true);
+    pixels = OktHeadlessWindowPixels(dialog_);
+    OktFontInfo font{};
+    OktGetFontInfo(&font);
     static const uint8_t kTitle[] = "\005Group";
     const int16_t width = OktStringWidth(kTitle);
-    EXPECT_GT(count_black(pixels, {85, 20, 100, int16_t(20 + width)}), 10) << "the title above the pen";
-    EXPECT_EQ(count_black(pixels, {40, int16_t(20 + width + 1), 100, 201}), 0)
-        << "nothing right of the title";
-    EXPECT_EQ(pixels.at(200, 80), kLight) << "the frame right of the title stays";
+    // Its middle on the top edge, 8 pixels in, the frame broken 2 pixels either side.
+    const int16_t baseline = int16_t(60 + (font.ascent - font.descent) / 2);
+    const OktRect title{int16_t(baseline - font.ascent), 28, int16_t(baseline + font.descent),
+                        int16_t(28 + width)};
+    EXPECT_GT(count_black(pixels, title), 10) << "the title on the top edge";
+    EXPECT_EQ(count_black(pixels, {40, 20, 100, 27}), 0) << "nothing left of the title";
+    EXPECT_EQ(count_black(pixels, {40, int16_t(28 + width + 1), 100, 201}), 0)
+        << "nothing right of the title: the longer caption is gone";
+    EXPECT_EQ(pixels.at(25, 59), kShadow) << "the top edge left of the break";
+    EXPECT_NE(pixels.at(27, 59), kShadow) << "broken behind the title";
+    EXPECT_EQ(pixels.at(28 + width + 3, 59), kShadow) << "the top edge right of the break";
+    EXPECT_EQ(pixels.at(20, 80), kShadow) << "the left edge is whole";
+    EXPECT_EQ(pixels.at(21, 80), kLight);
+}
+
+TEST_F(DialogSupport, GroupBoxLeavesTheItemsInsideIt)
+{
+    // The edit field (item 3, its frame 3 pixels outside it) inside a box.
+    OktDrawDialog(dialog_);
+    const OktRect field{int16_t(kEditRect.top - 3), int16_t(kEditRect.left - 3),
+                        int16_t(kEditRect.bottom + 3), int16_t(kEditRect.right + 3)};
+    const auto field_pixels = [&] {
+        const OktHeadlessPixels pixels = OktHeadlessWindowPixels(dialog_);
+        std::vector<uint32_t> out;
+        for (int v = field.top; v < field.bottom; ++v)
+            for (int h = field.left; h < field.right; ++h)
+                out.push_back(pixels.at(h, v));
+        return out;
+    };
+    const std::vector<uint32_t> before = field_pixels();
+    ASSERT_GT(std::count(before.begin(), before.end(), 0x000000u), 0) << "the field shows its text";
+    draw_dialog_group_box(dialog_, OktPoint{90, 10}, OktPoint{140, 250}, 3, true);
+    EXPECT_EQ(field_pixels(), before);
 }
 
 // ---- Floating point

@@ -44,12 +44,13 @@ TEST_F(FileCommandResources, TheAlertsHaveTheirButtonsInOrder)
     EXPECT_EQ(revert[1].type, kOktButtonItem);
 }
 
-TEST_F(FileCommandResources, TheNewDialogHasItsTwentyItems)
+TEST_F(FileCommandResources, TheNewDialogHasItsItems)
 {
     EXPECT_NE(OktGet1Resource(OktFourCC("DLOG"), kNewDocumentDialog), nullptr);
     EXPECT_NE(OktGet1Resource(OktFourCC("OKTD"), kNewDocumentPopupList), nullptr);
     const std::vector<OktItemTemplate> dialog = items(kNewDocumentDialog);
-    ASSERT_EQ(dialog.size(), 20u);
+    // The twenty items the dialog's code knows, and the swatch's label.
+    ASSERT_EQ(dialog.size(), 21u);
     const auto type = [&](int16_t item) { return dialog[size_t(item - 1)].type & ~kOktItemDisable; };
     EXPECT_EQ(type(kNewItemOk), kOktButtonItem);
     EXPECT_EQ(type(kNewItemCancel), kOktButtonItem);
@@ -60,6 +61,7 @@ TEST_F(FileCommandResources, TheNewDialogHasItsTwentyItems)
         EXPECT_EQ(type(user), kOktUserItem) << user;
     EXPECT_EQ(type(kNewItemPicture), kOktRadioButtonItem);
     EXPECT_EQ(type(kNewItemMovie), kOktRadioButtonItem);
+    EXPECT_EQ(type(kNewItemPaperLabel), kOktStaticTextItem);
 }
 
 TEST_F(FileCommandResources, TheUnitMenusListTheUnitCodesInOrder)

@@ -17,6 +17,7 @@
 #include "tests/platform/menu_test_support.h"
 #include "tests/shell/alert_screen_fixture.h"
 #include "tests/support/default_folder.h"
+#include "tests/support/dialog_resource_checks.h"
 #include "tests/support/temp_folder.h"
 
 namespace new_document_dialog_test {
@@ -146,6 +147,28 @@ TEST_F(NewDialog, TypedSizesShowTheirEstimateAndOkTakesThem)
     EXPECT_EQ(stored.resolution, 75 << 16);
 }
 
+// The dialog as the headless screen shows it: every item of its resource,
+// the program's drawing in the user items (the unit pop-ups, the swatch, the
+// group boxes) included, with the dialog's title above it.
+TEST_F(NewDialog, ShowsEveryItemOnTheScreen)
+{
+    const dialog_checks::Dialog dialog = dialog_checks::read_dialog(false, kNewDocumentDialog);
+    std::vector<std::string> faults;
+    Script script({[&] {
+                       const OktRect& content = front()->contentRect;
+                       const OktPoint origin{content.top, content.left};
+                       const dialog_checks::Pixels at = dialog_checks::screen_pixels();
+                       faults = dialog_checks::picture_faults(dialog, at, origin);
+                       const std::vector<std::string> drawn =
+                           dialog_checks::user_item_faults(dialog, at, origin);
+                       faults.insert(faults.end(), drawn.begin(), drawn.end());
+                   },
+                   press_escape()});
+    EXPECT_FALSE(run());
+    for (const std::string& fault : faults)
+        ADD_FAILURE() << fault;
+}
+
 TEST_F(NewDialog, AKilobyteEstimateReadsK)
 {
     std::string caption;
@@ -166,6 +189,49 @@ TEST_F(NewDialog, AWidthOf16383DimsOkAnd16382AllowsIt)
     EXPECT_EQ(dimmed, 255);
     EXPECT_EQ(allowed, 0);
     EXPECT_EQ(width_, 16382);
+}
+
+// A field that is no number leaves OK active, so that pressing it says why
+// with the real-number reader's message and the dialog stays; the caption
+// shows no estimate meanwhile.
+TEST_F(NewDialog, ATextThatIsNoNumberIsRefusedByOkWithItsMessage)
+{
+    uint8_t ok_hilite = 255;
+    std::string caption;
+    size_t messages_before_ok = 1;
+    Script script({type("abc"),
+                   [&] {
+                       ok_hilite = control(kNewItemOk)->hilite;
+                       caption = item_text(kNewItemSizeCaption);
+                       messages_before_ok = alert_log().size();
+                   },
+                   press_return(),   // OK
+                   press_return(),   // the alert's OK
+                   press_escape()}); // the dialog stayed up: Cancel
+    EXPECT_FALSE(run());
+    EXPECT_EQ(ok_hilite, 0);
+    EXPECT_EQ(caption, "Image size: ");
+    EXPECT_EQ(messages_before_ok, 0u);
+    ASSERT_EQ(alert_log().size(), 1u);
+    EXPECT_EQ(alert_log()[0].index, 87);
+}
+
+// A size outside 1..16382 pixels dims OK and the caption says why instead of
+// keeping the estimate of the last size that could be made.
+TEST_F(NewDialog, ASizeOutOfRangeDimsOkAndTheCaptionSaysWhy)
+{
+    std::string before, after;
+    uint8_t ok_hilite = 0;
+    Script script({[&] { before = item_text(kNewItemSizeCaption); }, type("99999999"),
+                   [&] {
+                       after = item_text(kNewItemSizeCaption);
+                       ok_hilite = control(kNewItemOk)->hilite;
+                   },
+                   press_escape()});
+    EXPECT_FALSE(run());
+    EXPECT_EQ(before, "Image size: 2MB"); // 640 x 480
+    EXPECT_EQ(after, "Width and height must be 1 to 16382 pixels.");
+    EXPECT_EQ(ok_hilite, 255);
 }
 
 TEST_F(NewDialog, ChangingTheWidthUnitToInchesConvertsTheField)
@@ -196,6 +262,20 @@ TEST_F(NewDialog, ChangingTheWidthUnitToInchesConvertsTheField)
     EXPECT_FALSE(run());
     EXPECT_EQ(chosen_unit, kUnitInches);
     EXPECT_EQ(shown, "10.0");
+}
+
+// Tab passes through the frames field on its way round the fields without
+// choosing a movie; a frame count typed there chooses one.
+TEST_F(NewDialog, TabbingIntoTheFramesFieldChoosesNoMovieTypingThereDoes)
+{
+    int16_t movie_after_tabs = -1;
+    Script script({tab(), tab(), tab(),
+                   [&] { movie_after_tabs = OktGetControlValue(control(kNewItemMovie)); }, type("3"),
+                   press_return()});
+    ASSERT_TRUE(run());
+    EXPECT_EQ(movie_after_tabs, 0);
+    EXPECT_EQ(movie_, 1);
+    EXPECT_EQ(frames_, 3);
 }
 
 TEST_F(NewDialog, DuringACollaborationTheMovieChoiceIsDimmed)

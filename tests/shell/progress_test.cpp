@@ -14,12 +14,12 @@
 namespace progress_test {
 namespace {
 
-// Dialog 99 is 280 x 96: centred on the 640-pixel screen, its top at 25% of
-// the 380 rows below the 20-row menu bar: 20 + 25 x (380 - 96) / 100.
-constexpr OktRect kProgressWindow{91, 180, 187, 460};
+// Dialog 99 is 280 x 100: centred on the 640-pixel screen, its top at 25% of
+// the 380 rows below the 20-row menu bar: 20 + 25 x (380 - 100) / 100.
+constexpr OktRect kProgressWindow{90, 180, 190, 460};
 // Item 3 of dialog 99, the marker's track, and item 1, the title (^3).
-constexpr OktRect kTrack{36, 16, 60, 264};
-constexpr OktRect kTitleItem{12, 16, 30, 264};
+constexpr OktRect kTrack{38, 16, 62, 264};
+constexpr OktRect kTitleItem{10, 16, 30, 264};
 
 class Progress : public alert_screen::AlertScreen {
   protected:

@@ -51,6 +51,8 @@ class XTestUser final : public scene::SceneUser {
             return XK_Tab;
         case kOktKey4:
             return XK_4;
+        case kOktKey1:
+            return XK_1;
         case kOktKey2:
             return XK_2;
         default:
