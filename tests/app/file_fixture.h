@@ -20,6 +20,7 @@
 #include "platform/okt_windows.h"
 #include "platform/okt_windows_internal.h"
 #include "tests/app/program_fixture.h"
+#include "tests/support/dialog_resource_checks.h"
 
 namespace program_test {
 
@@ -28,10 +29,10 @@ constexpr size_t kFileMenu = 1;
 const std::set<int> kFileSeparators = {6, 11, 16, 19, 23};
 constexpr int kSaveAsItem = 9;
 
-// The generic message alert (resources/intl/alerts.rtext, 'ALRT' 6): its
-// size and its text item, and string list 1 that holds the messages.
-constexpr int kMessageAlertHeight = 120, kMessageAlertWidth = 400;
-constexpr OktRect kMessageTextItem{10, 64, 78, 388};
+// The generic message alert ('ALRT' 6, its text the second item) and string
+// list 1 that holds the messages.
+constexpr int16_t kMessageAlert = 6;
+constexpr size_t kMessageTextIndex = 1;
 constexpr int16_t kMessagesList = 1;
 
 // A document of one block with raw rows, the native format's plainest form:
@@ -241,11 +242,27 @@ class FileProgramTest : public ProgramTest {
     // Item `item` (local to the alert) of a message alert, placed as every
     // placed alert is: centred in the screen's space below the menu bar,
     // halves rounded towards zero.
+    // The message alert as the compiled resource library holds it.
+    const dialog_checks::Dialog& message_alert()
+    {
+        if (message_alert_.items.size() <= kMessageTextIndex) {
+            const int16_t file = OktOpenResFile((resources() + "/LumartiIntl.rsr").c_str(), kOktResReadOnly);
+            EXPECT_GE(file, 0);
+            if (file >= 0) {
+                message_alert_ = dialog_checks::read_dialog(true, kMessageAlert);
+                OktCloseResFile(file);
+            }
+            EXPECT_GT(message_alert_.items.size(), kMessageTextIndex);
+        }
+        return message_alert_;
+    }
+    OktRect message_text_item() { return message_alert().items.at(kMessageTextIndex).rect; }
+
     OktRect message_item_on_screen(Window frame, const OktRect& item)
     {
         const OktPoint screen = frame_size(frame);
-        const int left = (screen.h - kMessageAlertWidth) / 2;
-        const int top = kMenuBarHeight + (screen.v - kMenuBarHeight - kMessageAlertHeight) / 2;
+        const int left = (screen.h - message_alert().width()) / 2;
+        const int top = kMenuBarHeight + (screen.v - kMenuBarHeight - message_alert().height()) / 2;
         return OktRect{int16_t(top + item.top), int16_t(left + item.left), int16_t(top + item.bottom),
                        int16_t(left + item.right)};
     }
@@ -270,12 +287,13 @@ class FileProgramTest : public ProgramTest {
     // platform layer draws it.
     bool message_shown(Window frame, const std::string& text)
     {
-        const OktRect r = message_item_on_screen(frame, kMessageTextItem);
+        const OktRect item = message_text_item();
+        const OktRect r = message_item_on_screen(frame, item);
         const Pixels seen = grab(frame, r.left, r.top, r.right - r.left, r.bottom - r.top);
         if (seen.empty())
             return false;
         ReferenceDrawing drawing;
-        return drawing.text_box(text, kMessageTextItem, commonest(seen)).rgb == seen.rgb;
+        return drawing.text_box(text, item, commonest(seen)).rgb == seen.rgb;
     }
 
     // Waits until the message alert shows `text`; on failure names what the
@@ -417,6 +435,8 @@ class FileProgramTest : public ProgramTest {
         }
         return false;
     }
+
+    dialog_checks::Dialog message_alert_;
 };
 
 } // namespace program_test
