@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/okt_memory.h"
+#include "platform/plat_codepage.h"
 #include "platform/plat_system.h"
 
 namespace {
@@ -15,6 +16,20 @@ constexpr bool is_cp932_lead_byte(uint8_t b)
 }
 
 } // namespace
+
+void OktMacToWinText(uint8_t* counted)
+{
+    for (int i = 1; i <= counted[0]; ++i)
+        if (!plat_unicode_to_cp1252(plat_mac_roman_to_unicode(counted[i]), &counted[i]))
+            counted[i] = '?';
+}
+
+void OktWinToMacText(uint8_t* counted)
+{
+    for (int i = 1; i <= counted[0]; ++i)
+        if (!plat_unicode_to_mac_roman(plat_cp1252_to_unicode(counted[i]), &counted[i]))
+            counted[i] = '?';
+}
 
 void OktPascalToC(const uint8_t* src, char* dst)
 {

@@ -15,6 +15,14 @@ void OktCToPascal(const char* src, uint8_t* dst);
 // The same, in place.
 void OktCToCounted(char* buffer);
 
+// The two character sets of counted strings, converted in place one byte for
+// one byte: the program's stored set (Mac Roman: records, string lists,
+// script tokens, documents) and the system set (Windows-1252: file names,
+// menu and dialog texts, everything drawn). A character the other set lacks
+// becomes '?'.
+void OktMacToWinText(uint8_t* counted);
+void OktWinToMacText(uint8_t* counted);
+
 // Signed decimal text, "-" before negative values.
 void OktNumToString(int32_t value, uint8_t* out);
 // Optional sign, then decimal digits; wraps at 32 bits and validates nothing.

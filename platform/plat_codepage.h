@@ -1,4 +1,5 @@
-// platform/plat_codepage.h: the system character set (Windows-1252) in Unicode.
+// platform/plat_codepage.h: the system character set (Windows-1252) and the
+// program's stored set (Mac Roman) in Unicode.
 //
 // Framework texts above the layer are Windows-1252 bytes; the layer turns
 // them into code points where a service (FreeType, X11) wants Unicode, and
@@ -17,6 +18,13 @@ char32_t plat_cp1252_to_unicode(uint8_t byte);
 // The system-set byte of a code point: false, with *byte unchanged, when the
 // set has none (U+FFFD included, so the undefined bytes never come back).
 bool plat_unicode_to_cp1252(char32_t c, uint8_t* byte);
+
+// Code point of one program-set byte; ASCII (control characters included)
+// maps to itself.
+char32_t plat_mac_roman_to_unicode(uint8_t byte);
+// The program-set byte of a code point: false, with *byte unchanged, when the
+// set has none.
+bool plat_unicode_to_mac_roman(char32_t c, uint8_t* byte);
 
 // System-set text to UTF-8. False, with *out unchanged, when a byte is one
 // of the undefined five.

@@ -10,6 +10,7 @@
 #include "platform/okt_resources.h"
 #include "platform/okt_screen.h"
 #include "platform/okt_sound.h"
+#include "platform/okt_text.h"
 #include "platform/okt_time.h"
 #include "platform/okt_windows.h"
 #include "shell/alerts_internal.h"
@@ -175,6 +176,7 @@ int16_t show_message_alert(AlertKind kind, int16_t alert_id, AlertPlacement plac
 {
     AlertCounted message{};
     OktGetIndString(message.data(), list, index);
+    OktMacToWinText(message.data()); // string lists hold the stored set; alerts draw the system set
     return show_alert_text(kind, alert_id, placement, list, index, alert_string(message.data()));
 }
 

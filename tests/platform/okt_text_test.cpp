@@ -47,6 +47,40 @@ const NumCase kNumbers[] = {
     {0, "0"}, {7, "7"}, {-42, "-42"}, {2147483647, "2147483647"}, {INT32_MIN, "-2147483648"},
 };
 
+// Worked from the two code tables: Mac Roman 0xD2/0xD3 are the curly double
+// quotes (Windows-1252 0x93/0x94), 0xC9 the ellipsis (0x85), 0xA1 the degree
+// sign (0xB0), 0x8E e acute (0xE9); Mac Roman 0xB9 (pi) has no Windows-1252
+// form, nor Windows-1252 0xA4 (the currency sign) a Mac Roman one.
+TEST(OktText, TheTwoCharacterSetsConvertInPlaceOneByteForOne)
+{
+    struct Case {
+        const char* name;
+        std::string mac, win;
+        bool both_ways;
+    };
+    const Case cases[] = {
+        {"ascii", "Save as", "Save as", true},
+        {"quotes_ellipsis_degree", "\xD2x\xD3\xC9 30\xA1", "\x93x\x94\x85 30\xB0", true},
+        {"accent", "caf\x8E", "caf\xE9", true},
+        {"pi_has_no_system_form", "\xB9r", "?r", false},
+    };
+    for (const Case& c : cases) {
+        uint8_t counted[256];
+        counted[0] = uint8_t(c.mac.size());
+        std::memcpy(counted + 1, c.mac.data(), c.mac.size());
+        OktMacToWinText(counted);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(counted + 1), counted[0]), c.win) << c.name;
+        if (!c.both_ways)
+            continue;
+        OktWinToMacText(counted);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(counted + 1), counted[0]), c.mac) << c.name;
+    }
+    uint8_t currency[] = {2, 0xA4, 'x'};
+    OktWinToMacText(currency);
+    EXPECT_EQ(currency[1], '?');
+    EXPECT_EQ(currency[2], 'x');
+}
+
 TEST(OktText, NumToStringAndBack)
 {
     for (const NumCase& c : kNumbers) {

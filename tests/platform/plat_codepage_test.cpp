@@ -173,3 +173,27 @@ TEST(PlatCodepage, EveryDefinedByteRoundTrips)
     EXPECT_EQ(plat_utf8_to_system(utf8, &exact), all);
     EXPECT_TRUE(exact);
 }
+
+TEST(PlatCodepage, MacRomanBytesMapToTheirCharactersAndBack)
+{
+    struct Case {
+        char32_t cp;
+        uint8_t byte;
+    };
+    const Case cases[] = {{U'A', 0x41},      {U'\u00C4', 0x80}, {U'\u2020', 0xA0}, {U'\u20AC', 0xDB},
+                          {U'\uF8FF', 0xF0}, {U'\u02C7', 0xFF}, {U'\u00A0', 0xCA}, {U'\u2026', 0xC9}};
+    for (const Case& c : cases) {
+        uint8_t out = 0;
+        EXPECT_TRUE(plat_unicode_to_mac_roman(c.cp, &out)) << unsigned(c.cp);
+        EXPECT_EQ(out, c.byte) << unsigned(c.cp);
+        EXPECT_EQ(plat_mac_roman_to_unicode(c.byte), c.cp) << unsigned(c.byte);
+    }
+    uint8_t out = 7;
+    EXPECT_FALSE(plat_unicode_to_mac_roman(U'\u00A4', &out)); // currency sign: not in the set
+    EXPECT_FALSE(plat_unicode_to_mac_roman(U'\u3042', &out));
+    EXPECT_EQ(out, 7);
+    for (int byte = 0; byte < 256; ++byte) {
+        ASSERT_TRUE(plat_unicode_to_mac_roman(plat_mac_roman_to_unicode(uint8_t(byte)), &out)) << byte;
+        EXPECT_EQ(out, byte);
+    }
+}

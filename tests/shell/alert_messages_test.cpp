@@ -153,6 +153,20 @@ TEST_F(AlertScreen, ParametersFillTheMessageAndAreUsedUpByIt)
     EXPECT_EQ(alert_log()[1].params[0], "");
 }
 
+// String lists keep the stored set; the alert draws the system set: the
+// message's curly quotes (stored 0xD2, 0xD3) reach it as 0x93 and 0x94.
+TEST_F(AlertScreen, AMessageReachesTheAlertInTheSystemSet)
+{
+    static const uint8_t kName[] = "\x04"
+                                   "Dash";
+    set_alert_param(1, kName);
+    set_alerts_silent(true);
+    EXPECT_EQ(alert_message(710), 1);
+    ASSERT_EQ(alert_log().size(), 1u);
+    EXPECT_EQ(alert_log()[0].text, "The saved stroke \x93"
+                                   "Dash\x94 is damaged and was not loaded.");
+}
+
 TEST_F(AlertScreen, SilentAlertsOnlyBeepButTextAndScriptAlertsStillShow)
 {
     set_alerts_silent(true);

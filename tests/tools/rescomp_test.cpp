@@ -1,7 +1,6 @@
 #include "tools/rescomp/rescomp_source.h"
 
 #include "platform/okt_resfile.h"
-#include "tools/rescomp/mac_roman.h"
 
 #include <gtest/gtest.h>
 
@@ -60,24 +59,6 @@ TEST(RescompSource, NumberedStringsLeaveTheSkippedEntriesEmpty)
                                          "}\n");
     ASSERT_EQ(m.items.size(), 1u);
     EXPECT_EQ(m.items[0].data, (Bytes{0, 5, 1, 'a', 0, 0, 1, 'd', 1, 'e'}));
-}
-
-TEST(RescompSource, MacRomanTableRoundsKnownCharacters)
-{
-    struct Case {
-        char32_t cp;
-        uint8_t byte;
-    };
-    const Case cases[] = {{U'A', 0x41},      {U'\u00C4', 0x80}, {U'\u2020', 0xA0}, {U'\u20AC', 0xDB},
-                          {U'\uF8FF', 0xF0}, {U'\u02C7', 0xFF}, {U'\u00A0', 0xCA}};
-    for (const Case& c : cases) {
-        uint8_t out = 0;
-        EXPECT_TRUE(mac_roman_from_unicode(c.cp, out)) << unsigned(c.cp);
-        EXPECT_EQ(out, c.byte) << unsigned(c.cp);
-    }
-    uint8_t out = 0;
-    EXPECT_FALSE(mac_roman_from_unicode(U'\u00A4', out)); // currency sign: not in the set
-    EXPECT_FALSE(mac_roman_from_unicode(U'\u3042', out));
 }
 
 struct ErrorCase {

@@ -1,7 +1,6 @@
 #include "tools/rescomp/rescomp_charset.h"
 
 #include "platform/plat_codepage.h"
-#include "tools/rescomp/mac_roman.h"
 #include "tools/rescomp/rescomp_lexer.h"
 
 #include <cstdio>
@@ -15,7 +14,7 @@ bool encode_text(const std::u32string& text, Charset set, std::string& out, std:
         if (c >= kRawByte)
             byte = uint8_t(c - kRawByte);
         else if (set == Charset::MacRoman)
-            found = mac_roman_from_unicode(c, byte);
+            found = plat_unicode_to_mac_roman(c, &byte);
         else
             found = plat_unicode_to_cp1252(c, &byte);
         if (!found) {
