@@ -84,8 +84,7 @@ void nav_drag_frame_by(Navigator& nav, int32_t dh, int32_t dv)
     document->picture_origin.y += int32_t(std::lround(dv * nav.scale * 65536.0));
     update_view_transform(document);
     update_scroll_bars(document->window);
-    paint_view_margins(document);
-    render_document_view(document, &document->window_rect, nullptr);
+    draw_document_view(document);
     nav_draw_navigator(nav);
 }
 
