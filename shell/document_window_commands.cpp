@@ -54,6 +54,15 @@ void copy_one_layer(FloaterRecord* layer, void* context)
         undo_note_object_added(duplicate, nullptr);
 }
 
+// A brush-creator canvas's handler redraws it whole: true when it did.
+bool brush_creator_refreshed(DocumentRecord* document)
+{
+    if (document->brush_creator_canvas == 0)
+        return false;
+    brush_creator_handler_refresh_preview(document->brush_creator_handler);
+    return true;
+}
+
 } // namespace
 
 void invalidate_whole_window(OktWindowRecord* window)
@@ -110,12 +119,8 @@ void toggle_impasto_display()
 
 void clear_canvas_command(DocumentRecord* document)
 {
-    if (document == nullptr)
+    if (document == nullptr || brush_creator_refreshed(document))
         return;
-    if (document->brush_creator_canvas != 0) {
-        brush_creator_handler_refresh_preview(document->brush_creator_handler);
-        return;
-    }
     // The whole canvas is the selection's rectangle when everything is selected.
     const OktRect canvas{0, 0, document->height, document->width};
     layer_fill_rect(document, canvas, document->paper_color, 0, 0);
@@ -127,12 +132,8 @@ void clear_canvas_command(DocumentRecord* document)
 
 void redraw_document_fully(DocumentRecord* document)
 {
-    if (document == nullptr)
+    if (document == nullptr || brush_creator_refreshed(document))
         return;
-    if (document->brush_creator_canvas != 0) {
-        brush_creator_handler_refresh_preview(document->brush_creator_handler);
-        return;
-    }
     dry_wet_layer(document);
     if (document->window == nullptr)
         return;
