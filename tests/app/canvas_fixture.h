@@ -224,6 +224,10 @@ class CanvasProgram : public ProgramTest {
     // 4 Actual Pixels, ..., a separator at 8, 11 Redraw.
     bool choose_view_item(int item) { return choose_menu_item(frame_, 5, item, {8}); }
     static constexpr int kZoomIn = 1, kZoomOut = 2, kActualPixels = 4, kRedraw = 11;
+    // The File menu (the second title): 1 New, ..., 9 Save As, ..., 24 the
+    // first of the recent documents once there is one.
+    static constexpr int kFileSaveAs = 9, kFileFirstRecent = 24;
+    inline static const std::set<int> kFileSeparators{6, 11, 16, 19, 23};
 
     // The zoom field: a click opens it with its text selected; the typed
     // text and Return take the zoom.
@@ -282,7 +286,8 @@ class CanvasProgram : public ProgramTest {
                         report(x, y, paper.contains(x, y) ? paper_ : kSurround);
             const ScreenRect predicted = view.canvas(content_);
             if (std::abs(paper.left - predicted.left) > 1 || std::abs(paper.top - predicted.top) > 1 ||
-                std::abs(paper.right - predicted.right) > 1 || std::abs(paper.bottom - predicted.bottom) > 1) {
+                std::abs(paper.right - predicted.right) > 1 ||
+                std::abs(paper.bottom - predicted.bottom) > 1) {
                 ++wrong;
                 out << "the canvas shows at " << paper << ", predicted " << predicted << "; ";
             }

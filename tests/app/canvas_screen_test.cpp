@@ -1,9 +1,10 @@
 // A document of one colour as a person sees it: at each size the program is
 // started once, the document opened through File > New, and the view taken
 // through the zoom field to 25, 33, 50, 100 and 300 %, then, smaller, turned
-// by 30 degrees with the space bar, option and a drag. Every time, the
-// content shows the paper exactly where the view transform puts the picture
-// and the surround everywhere else.
+// by 30 degrees with the space bar, option and a drag; then it is saved,
+// closed and opened again. Every time, the content shows the paper exactly
+// where the view transform puts the picture and the surround everywhere
+// else.
 #include "tests/app/canvas_fixture.h"
 
 namespace program_test {
@@ -47,6 +48,26 @@ TEST_P(CanvasScreen, DrawsThePictureWholeAtEveryZoomAndTurned)
     const ViewPrediction turned{size.width, size.height, zoom_for_typed_percent(size.turned_percent),
                                 std::atan2(56.0, 97.0) * 180.0 / M_PI};
     expect_view(turned, "turned");
+
+    // Saved (Save As, its name as it stands), closed, and opened again from
+    // the File menu's recent documents: the picture read back shows whole,
+    // fitted to the window as a document opens.
+    const std::string saved = resources() + "/Untitled-1.rif";
+    const Shot before_dialog = settled();
+    ASSERT_TRUE(choose_menu_item(frame_, 1, kFileSaveAs, kFileSeparators));
+    ASSERT_TRUE(wait_until([&] { return !(settled() == before_dialog); }, 10)) << "no Save As dialog";
+    key(frame_, XK_Return);
+    ASSERT_TRUE(wait_until([&] { return fs::exists(saved) && fs::file_size(saved) > 0; }, 30))
+        << read_text(log_);
+    settled();
+    command_key(frame_, XK_w);
+    ASSERT_TRUE(wait_until([&] { return !find_content(); }, 10)) << "the document did not close";
+    ASSERT_TRUE(choose_menu_item(frame_, 1, kFileFirstRecent, kFileSeparators));
+    ASSERT_TRUE(wait_until([&] { return find_content(); }, 30)) << read_text(log_);
+    const double fit =
+        std::min(double(content_.width()) / size.width, double(content_.height()) / size.height);
+    expect_view(ViewPrediction{size.width, size.height, stored_zoom(std::llround(fit * 65536.0))},
+                "opened again");
     quit();
 }
 

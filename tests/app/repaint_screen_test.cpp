@@ -44,7 +44,10 @@ class RepaintScreen : public CanvasProgram {
     int right_arrow_x() const { return content_.right - kBar / 2 - 1; }
     int up_arrow_y() const { return content_.top + kVerticalBarTop + kBar / 2; }
     int down_arrow_y() const { return content_.bottom - kBar / 2 - 1; }
-    ScreenRect title_bar() const { return ScreenRect{content_.left, content_.top - 18, content_.right, content_.top - 2}; }
+    ScreenRect title_bar() const
+    {
+        return ScreenRect{content_.left, content_.top - 18, content_.right, content_.top - 2};
+    }
 };
 
 TEST_F(RepaintScreen, EveryRepaintEqualsAFreshRedraw)
@@ -82,7 +85,7 @@ TEST_F(RepaintScreen, EveryRepaintEqualsAFreshRedraw)
     }
 
     // Dialogs closing over the canvas: Save As, then New, each cancelled.
-    ASSERT_TRUE(choose_menu_item(frame_, 1, 9, {6}));
+    ASSERT_TRUE(choose_menu_item(frame_, 1, kFileSaveAs, kFileSeparators));
     ASSERT_TRUE(wait_until([&] { return !(settled() == at_40); }, 5)) << "no Save As dialog";
     key(frame_, XK_Escape);
     EXPECT_TRUE(wait_until([&] { return settled() == at_40; }, 5)) << "Save As left its dialog's area";

@@ -158,7 +158,8 @@ class DocumentViewApp : public testing::Test {
             for (int x = area.left; x < area.right; ++x)
                 wrong += (screen.at(x, y) & 0xFFFFFF) != (paper.contains(x, y) ? kPaper : kSurround);
         const bool edges = std::abs(paper.left - want.left) <= 1 && std::abs(paper.top - want.top) <= 1 &&
-                           std::abs(paper.right - want.right) <= 1 && std::abs(paper.bottom - want.bottom) <= 1;
+                           std::abs(paper.right - want.right) <= 1 &&
+                           std::abs(paper.bottom - want.bottom) <= 1;
         std::ostringstream out;
         out << "paper at " << paper << ", predicted " << want << ", " << wrong << " pixels off it";
         *problem = out.str();
