@@ -22,7 +22,6 @@
 #include "shell/navigation_services.h"
 #include "shell/view_navigation.h"
 #include "shell/view_navigation_internal.h"
-#include "shell/view_render.h"
 
 namespace {
 

@@ -23,7 +23,6 @@
 #include "shell/navigation_services.h"
 #include "shell/view_navigation.h"
 #include "shell/view_navigation_internal.h"
-#include "shell/view_render.h"
 #include "shell/view_scale.h"
 #include "shell/window_title.h"
 
