@@ -247,56 +247,10 @@ class CanvasProgram : public ProgramTest {
 
     // ---- What shows
 
-    // Whether the content shows the prediction: every pixel of an unturned
-    // view exactly (the canvas's edges may lie one pixel off the predicted
-    // ones, but each is straight and the paper one rectangle on the
-    // surround); a turned view's pixels but for its one-pixel edge. `shown`
-    // receives the canvas rectangle of an unturned view; `problem` what is
-    // wrong.
     bool view_shows(const Shot& s, const ViewPrediction& view, ScreenRect* shown, std::string* problem) const
     {
-        std::ostringstream out;
-        int wrong = 0;
-        const auto report = [&](int x, int y, uint32_t want) {
-            if (++wrong <= 5)
-                out << "pixel (" << x << ", " << y << ") is " << std::hex << s.at(x, y) << ", not " << want
-                    << std::dec << "; ";
-        };
-        *shown = {};
-        if (view.degrees != 0.0) {
-            for (int y = content_.top; y < content_.bottom; ++y)
-                for (int x = content_.left; x < content_.right; ++x) {
-                    const double depth = view.depth(content_, x, y);
-                    if (std::abs(depth) > 1.0 && s.at(x, y) != (depth > 0 ? paper_ : kSurround))
-                        report(x, y, depth > 0 ? paper_ : kSurround);
-                }
-        } else {
-            ScreenRect paper{content_.right, content_.bottom, content_.left, content_.top};
-            for (int y = content_.top; y < content_.bottom; ++y)
-                for (int x = content_.left; x < content_.right; ++x)
-                    if (s.at(x, y) == paper_) {
-                        paper.left = std::min(paper.left, x);
-                        paper.top = std::min(paper.top, y);
-                        paper.right = std::max(paper.right, x + 1);
-                        paper.bottom = std::max(paper.bottom, y + 1);
-                    }
-            for (int y = content_.top; y < content_.bottom; ++y)
-                for (int x = content_.left; x < content_.right; ++x)
-                    if (s.at(x, y) != (paper.contains(x, y) ? paper_ : kSurround))
-                        report(x, y, paper.contains(x, y) ? paper_ : kSurround);
-            const ScreenRect predicted = view.canvas(content_);
-            if (std::abs(paper.left - predicted.left) > 1 || std::abs(paper.top - predicted.top) > 1 ||
-                std::abs(paper.right - predicted.right) > 1 ||
-                std::abs(paper.bottom - predicted.bottom) > 1) {
-                ++wrong;
-                out << "the canvas shows at " << paper << ", predicted " << predicted << "; ";
-            }
-            *shown = paper;
-        }
-        if (wrong > 0)
-            *problem = out.str() + std::to_string(wrong) + " wrong in content " +
-                       (std::ostringstream() << content_).str();
-        return wrong == 0;
+        return screen_test::view_shows([&s](int x, int y) { return s.at(x, y); }, content_, view, paper_,
+                                       kSurround, shown, problem);
     }
 
     // Waits for the settled window to show the prediction; a failure says

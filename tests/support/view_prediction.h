@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <ostream>
+#include <sstream>
+#include <string>
 
 namespace screen_test {
 
@@ -84,5 +86,56 @@ struct ViewPrediction {
                           std::clamp(edge(cy + height * zoom / 2), content.top, content.bottom)};
     }
 };
+
+// Whether the content shows the prediction, pixel(x, y) giving the colour
+// of a pixel (0x00RRGGBB): every pixel of an unturned view exactly (the
+// canvas's edges may lie one pixel off the predicted ones, but each is
+// straight and the paper one rectangle on the surround); a turned view's
+// pixels but for its one-pixel edge. `shown` receives the canvas rectangle
+// of an unturned view; `problem` what is wrong.
+template <class Pixel>
+bool view_shows(Pixel pixel, const ScreenRect& content, const ViewPrediction& view, uint32_t paper,
+                uint32_t surround, ScreenRect* shown, std::string* problem)
+{
+    std::ostringstream out;
+    int wrong = 0;
+    const auto expect = [&](int x, int y, uint32_t want) {
+        const uint32_t got = pixel(x, y);
+        if (got != want && ++wrong <= 5)
+            out << "pixel (" << x << ", " << y << ") is " << std::hex << got << ", not " << want << std::dec
+                << "; ";
+    };
+    *shown = {};
+    if (view.degrees != 0.0) {
+        for (int y = content.top; y < content.bottom; ++y)
+            for (int x = content.left; x < content.right; ++x) {
+                const double depth = view.depth(content, x, y);
+                if (std::abs(depth) > 1.0)
+                    expect(x, y, depth > 0 ? paper : surround);
+            }
+    } else {
+        ScreenRect canvas{content.right, content.bottom, content.left, content.top};
+        for (int y = content.top; y < content.bottom; ++y)
+            for (int x = content.left; x < content.right; ++x)
+                if (pixel(x, y) == paper)
+                    canvas = ScreenRect{std::min(canvas.left, x), std::min(canvas.top, y),
+                                        std::max(canvas.right, x + 1), std::max(canvas.bottom, y + 1)};
+        for (int y = content.top; y < content.bottom; ++y)
+            for (int x = content.left; x < content.right; ++x)
+                expect(x, y, canvas.contains(x, y) ? paper : surround);
+        const ScreenRect predicted = view.canvas(content);
+        if (std::abs(canvas.left - predicted.left) > 1 || std::abs(canvas.top - predicted.top) > 1 ||
+            std::abs(canvas.right - predicted.right) > 1 || std::abs(canvas.bottom - predicted.bottom) > 1) {
+            ++wrong;
+            out << "the canvas shows at " << canvas << ", predicted " << predicted << "; ";
+        }
+        *shown = canvas;
+    }
+    if (wrong > 0) {
+        out << wrong << " wrong in content " << content;
+        *problem = out.str();
+    }
+    return wrong == 0;
+}
 
 } // namespace screen_test
