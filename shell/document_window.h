@@ -29,8 +29,9 @@ constexpr int32_t kVerticalScrollRef = 2;
 constexpr int16_t kHorizontalScrollLeft = 238;   // left edge of the laid-out horizontal bar
 constexpr int16_t kHorizontalScrollCreate = 239; // its left edge when it is made
 constexpr int16_t kZoomSliderLeft = 55;          // the zoom slider and its field
-constexpr int16_t kZoomSliderWidth = 188;        // slider and field together
 constexpr int16_t kZoomFieldMinWidth = 50;
+constexpr int16_t kZoomSliderWellInset = 2; // the slider's box below the bar's top
+constexpr int16_t kZoomSliderWellGap = 3;   // from the slider's box to the zoom field
 constexpr int16_t kRightColumnTop = 59;     // vertical bar's top below the button column
 constexpr int16_t kRightColumnTopKey = 74;  // ... with the key picture button
 constexpr int16_t kMinimumWindowSide = 100; // a new window is never smaller
@@ -134,8 +135,8 @@ struct DocumentChromeLayout {
     OktRect content;           // the image area before rulers
     OktRect horizontal_scroll; // empty for a brush-creator canvas's hidden bars
     OktRect vertical_scroll;
-    OktRect zoom_slider; // slider and its field together
-    OktRect zoom_field;
+    OktRect zoom_slider;    // the slider's box (its well within the bar)
+    OktRect zoom_field;     // the zoom percentage's text box, inside its frame
     OktRect bottom_buttons; // the three 16-pixel buttons
     OktRect right_buttons;  // the 14-pixel column
 };
@@ -160,12 +161,17 @@ void standard_window_size(OktWindowRecord* window);
 void redraw_document_window(DocumentRecord* document);
 // The content rectangle outside the visible image, in the window's background colour.
 void paint_view_margins(DocumentRecord* document);
+// The margins, then the whole view drawn over the rest of the content.
+void draw_document_view(DocumentRecord* document);
 // The XOR handles of the front document's selected floaters.
 void draw_selected_floater_handles(DocumentRecord* document);
 void invalidate_document_windows();
 void toggle_tracing_paper();
 void toggle_impasto_display();
 void clear_canvas_command(DocumentRecord* document);
+// The view rebuilt and the whole window drawn again now (View > Redraw); a
+// brush-creator canvas asks its handler.
+void redraw_document_fully(DocumentRecord* document);
 // Copies the source's layers (a document or a group) into the target.
 void copy_layers_into_document(FloaterRecord* source, DocumentRecord* target);
 // XOR outline of a dragged layer of `size` centred on the (global) point.

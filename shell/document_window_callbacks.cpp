@@ -250,6 +250,12 @@ void paint_view_margins(DocumentRecord* document)
     }
 }
 
+void draw_document_view(DocumentRecord* document)
+{
+    paint_view_margins(document);
+    render_document_view(document, nullptr, nullptr);
+}
+
 void draw_selected_floater_handles(DocumentRecord* document)
 {
     if (document == nullptr || document != g_front_document || set_floater_marquee_visible == 0)
@@ -267,8 +273,7 @@ void redraw_document_window(DocumentRecord* document)
     OktPort* saved = nullptr;
     OktGetPort(&saved);
     OktSetPort(document->window);
-    paint_view_margins(document);
-    render_document_view(document, &document->visible_rect, nullptr);
+    draw_document_view(document);
     if (document == g_front_document) {
         if (current_tool == kToolLayerAdjuster && document->current_floater != nullptr)
             draw_selected_floater_handles(document);

@@ -9,6 +9,7 @@
 #include "platform/okt_pen.h"
 #include "platform/okt_pictures.h"
 #include "platform/okt_quickdraw.h"
+#include "platform/okt_regions.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_windows.h"
 #include "raster/picture.h"
@@ -78,6 +79,35 @@ void chrome_line(int16_t h1, int16_t v1, int16_t h2, int16_t v2)
     OktLineTo(h2, v2);
 }
 
+// Clips the window's drawing to its chrome for the scope's life: whatever the
+// chrome draws stays off the content, whose pixels scrolling moves.
+class ChromeClip {
+  public:
+    ChromeClip(const OktRect& port, const OktRect& content) : saved_(OktNewRgn())
+    {
+        if (saved_ == nullptr)
+            return;
+        OktGetClip(saved_);
+        OktRegion chrome, inside;
+        OktRectRgn(&chrome, &port);
+        OktRectRgn(&inside, &content);
+        OktDiffRgn(&chrome, &inside, &chrome);
+        OktSetClip(&chrome);
+    }
+    ~ChromeClip()
+    {
+        if (saved_ == nullptr)
+            return;
+        OktSetClip(saved_);
+        OktDisposeRgn(saved_);
+    }
+    ChromeClip(const ChromeClip&) = delete;
+    ChromeClip& operator=(const ChromeClip&) = delete;
+
+  private:
+    OktRegion* saved_;
+};
+
 void draw_chrome_buttons(const DocumentRecord& document, const DocumentChromeLayout& layout)
 {
     const int16_t bottom_ids[kBottomButtonCount] = {display_mode_picture(document), kPictNavigator,
@@ -90,8 +120,10 @@ void draw_chrome_buttons(const DocumentRecord& document, const DocumentChromeLay
         chrome_line(int16_t(left + kBottomButtonSize), layout.bottom_buttons.top,
                     int16_t(left + kBottomButtonSize), layout.bottom_buttons.bottom);
     }
-    chrome_line(layout.bottom_buttons.left, int16_t(layout.bottom_buttons.top - 1), layout.zoom_field.right,
-                int16_t(layout.bottom_buttons.top - 1));
+    // The separators run along the bars' first row and column, the content's
+    // edge, and end where the scroll bars (which frame themselves) begin.
+    chrome_line(layout.bottom_buttons.left, layout.bottom_buttons.top,
+                int16_t(layout.horizontal_scroll.left - 1), layout.bottom_buttons.top);
 
     int16_t right_ids[4];
     right_column_pictures(document, right_ids);
@@ -102,11 +134,12 @@ void draw_chrome_buttons(const DocumentRecord& document, const DocumentChromeLay
                           int16_t(top + kRightButtonSize), layout.right_buttons.right};
         if (i < 4)
             draw_chrome_picture(right_ids[i], box);
-        chrome_line(layout.right_buttons.left, int16_t(top + kRightButtonSize), layout.right_buttons.right,
-                    int16_t(top + kRightButtonSize));
+        const auto below = int16_t(top + kRightButtonSize);
+        if (below < layout.right_buttons.bottom)
+            chrome_line(layout.right_buttons.left, below, layout.right_buttons.right, below);
     }
-    chrome_line(int16_t(layout.right_buttons.left - 1), layout.right_buttons.top,
-                int16_t(layout.right_buttons.left - 1), layout.right_buttons.bottom);
+    chrome_line(layout.right_buttons.left, layout.right_buttons.top, layout.right_buttons.left,
+                int16_t(layout.right_buttons.bottom - 1));
 }
 
 } // namespace
@@ -148,10 +181,16 @@ DocumentChromeLayout document_chrome_layout(const DocumentRecord& document, cons
     if (creator)
         return layout;
 
-    const int16_t field = document_zoom_field_width();
-    const int16_t slider_right = int16_t(left + kZoomSliderLeft + kZoomSliderWidth - field);
-    layout.zoom_slider = OktRect{bars_top, int16_t(left + kZoomSliderLeft), bottom, slider_right};
-    layout.zoom_field = OktRect{bars_top, slider_right, bottom, layout.horizontal_scroll.left};
+    // The field holds "1600%", its frame (one pixel outside it) ending where
+    // the horizontal bar begins. The slider draws its well three pixels
+    // outside its frame (its box inset by one, the bottom raised by three):
+    // its box ends so that the well stops short of the field's frame, and
+    // starts two rows into the bar so that the well stays in the bar.
+    const int16_t field_right = int16_t(layout.horizontal_scroll.left - 1);
+    const int16_t field_left = int16_t(field_right - document_zoom_field_width());
+    layout.zoom_field = OktRect{int16_t(bars_top + 1), field_left, int16_t(bottom - 1), field_right};
+    layout.zoom_slider = OktRect{int16_t(bars_top + kZoomSliderWellInset), int16_t(left + kZoomSliderLeft),
+                                 bottom, int16_t(field_left - kZoomSliderWellGap)};
     layout.bottom_buttons =
         OktRect{bars_top, left, int16_t(bars_top + kBottomButtonSize), int16_t(left + kZoomSliderLeft)};
     layout.right_buttons = OktRect{top, bars_left, int16_t(top + column), right};
@@ -249,9 +288,10 @@ void draw_document_window_chrome(OktWindowRecord* window)
     if (!is_the_full_screen_window(*document)) {
         show_scroll_bars(window, active);
         const DocumentChromeLayout layout = document_chrome_layout(*document, window->portRect);
+        const ChromeClip clip(window->portRect, layout.content);
         if (document->zoom_slider != nullptr)
             slider_draw(document->zoom_slider, nullptr, document->zoom_slider->position);
-        OktEraseRect(&layout.zoom_field);
+        draw_zoom_field(document);
         draw_chrome_buttons(*document, layout);
     }
     OktSetPort(saved);

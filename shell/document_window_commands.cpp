@@ -1,7 +1,7 @@
 // shell/document_window_commands.cpp: the commands that act on document
-// windows: tracing paper, impasto display, clearing the canvas, copying
-// layers into another document, the layer drag outline and the selection
-// modes.
+// windows: tracing paper, impasto display, clearing the canvas, the full
+// redraw, copying layers into another document, the layer drag outline and
+// the selection modes.
 #include "layers/floater_tree.h"
 #include "layers/layer_services.h"
 #include "layers/selection_state.h"
@@ -17,6 +17,7 @@
 #include "shell/docwin_services.h"
 #include "shell/frontview_services.h"
 #include "shell/loop_services.h"
+#include "shell/view_navigation.h"
 
 uint8_t tracing_paper_on = 0;
 int16_t selection_tool_mode = 2;
@@ -51,6 +52,15 @@ void copy_one_layer(FloaterRecord* layer, void* context)
     layer_update_bounds(duplicate, 0);
     if (undo_begin(copy.target, kUndoKindObjects, kUndoLabelCopyLayers))
         undo_note_object_added(duplicate, nullptr);
+}
+
+// A brush-creator canvas's handler redraws it whole: true when it did.
+bool brush_creator_refreshed(DocumentRecord* document)
+{
+    if (document->brush_creator_canvas == 0)
+        return false;
+    brush_creator_handler_refresh_preview(document->brush_creator_handler);
+    return true;
 }
 
 } // namespace
@@ -109,12 +119,8 @@ void toggle_impasto_display()
 
 void clear_canvas_command(DocumentRecord* document)
 {
-    if (document == nullptr)
+    if (document == nullptr || brush_creator_refreshed(document))
         return;
-    if (document->brush_creator_canvas != 0) {
-        brush_creator_handler_refresh_preview(document->brush_creator_handler);
-        return;
-    }
     // The whole canvas is the selection's rectangle when everything is selected.
     const OktRect canvas{0, 0, document->height, document->width};
     layer_fill_rect(document, canvas, document->paper_color, 0, 0);
@@ -122,6 +128,17 @@ void clear_canvas_command(DocumentRecord* document)
     document->changed = 1;
     if (document->window != nullptr)
         invalidate_whole_window(document->window);
+}
+
+void redraw_document_fully(DocumentRecord* document)
+{
+    if (document == nullptr || brush_creator_refreshed(document))
+        return;
+    dry_wet_layer(document);
+    if (document->window == nullptr)
+        return;
+    recompute_view(document, 0);
+    redraw_document_window(document);
 }
 
 void copy_layers_into_document(FloaterRecord* source, DocumentRecord* target)

@@ -17,6 +17,7 @@
 #include "shell/main_event_loop.h"
 #include "shell/menu_routing.h"
 #include "shell/menu_state.h"
+#include "shell/view_navigation.h"
 #include "shell/window_object.h"
 #include "shell/window_object_internal.h"
 #include "toolkit/user_abort.h"
@@ -168,6 +169,9 @@ void route_key_event(OktEventRecord* event)
         return;
     }
     if (popup_owner_took_key(event))
+        return;
+    // An open zoom field takes the keys typed into it.
+    if (zoom_field_key(event))
         return;
     handle_key_down(event);
 }

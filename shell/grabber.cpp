@@ -75,7 +75,7 @@ void grabber_begin(const OktEventRecord& event)
     if (!document || !document->window)
         return;
     OktSetPort(document->window);
-    g_grabber.start = OktGlobalToLocalIn(document->window, event.where);
+    g_grabber.start = event.where;
     g_grabber.last = g_grabber.start;
     set_grab_cursor();
     g_grabber.grabbing = true;

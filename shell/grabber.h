@@ -18,7 +18,8 @@ constexpr uint32_t kGrabberClickTicks = 30;
 // The click rule: a press from `start` to `last` lasting `elapsed_ticks`.
 bool grabber_is_click(OktPoint start, OktPoint last, uint32_t elapsed_ticks);
 
-// Starts grabbing at a mouse-down in the front document window.
+// Starts grabbing at a mouse-down in the front document window (its point
+// local to that window, as the window's click callback receives it).
 void grabber_begin(const OktEventRecord& event);
 // While grabbing: scrolls the front view so the picture follows the pointer.
 void grabber_track();

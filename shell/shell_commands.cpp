@@ -47,6 +47,12 @@ bool bound_zoom_preset_index(const CommandCall& call)
     return true;
 }
 
+bool redraw_front_document(const CommandCall&)
+{
+    redraw_document_fully(front_document());
+    return true;
+}
+
 bool window_title(const CommandCall&)
 {
     update_document_window_title(front_document_window(), front_document());
@@ -61,6 +67,7 @@ void bind_shell_commands()
     bind_command_routine("center_view", plain<center_view>);
     bind_command_routine("enter_full_screen_mode", plain<enter_full_screen_mode>);
     bind_command_routine("invalidate_document_windows", plain<invalidate_document_windows>);
+    bind_command_routine("redraw_document_fully", redraw_front_document);
     bind_command_routine("toggle_impasto_display", plain<toggle_impasto_display>);
     bind_command_routine("toggle_tracing_paper", plain<toggle_tracing_paper>);
     bind_command_routine("apply_zoom_preset", plain<apply_zoom_preset>);

@@ -107,13 +107,17 @@ void open_zoom_field(DocumentRecord* document);
 // the zoom), then closes the field. Called before any click in a document.
 void zoom_field_changed();
 // A key typed while the field is open: Return or Enter takes the zoom, any
-// other key edits the text. False when no field is open.
+// other key but a function key edits the text. False when no field is open
+// or the key is a function key.
 bool zoom_field_key(const OktEventRecord* event);
 // Disposes of an open field without reading it (the window goes away).
 void dispose_zoom_field(DocumentRecord* document);
-// The field's rectangle for the front document window (or a brush-creator
+// The field's rectangle in the front document window (or a brush-creator
 // canvas); answers its width.
-int16_t zoom_field_rect(OktRect* rect, bool brush_creator);
+int16_t zoom_field_rect(OktRect* rect);
+// Draws the document's zoom field: the open edit field, or the current
+// percentage framed in white.
+void draw_zoom_field(DocumentRecord* document);
 
 void set_zoom_preset_index(int16_t index);
 // Zooms the front document to the chosen preset when that differs from its zoom.
@@ -126,6 +130,10 @@ int16_t zoom_preset_list_changed(int16_t item);
 
 // ---- the magnifier (view_navigation_zoom_tool.cpp) --------------------------------
 
+// The mouse-down events below are the document window's clicks: their point
+// is local to the front document window, as the window's click callback
+// receives it.
+//
 // Follows a magnifier press in the front document window until release:
 // a click zooms one step about the point, a held press zooms continuously
 // after 20 ticks, a drag draws a rubber band whose area fills the window.

@@ -4,6 +4,7 @@
 #include "platform/okt_controls.h"
 #include "platform/okt_events.h"
 #include "platform/okt_geometry.h"
+#include "platform/okt_input.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_textedit.h"
 #include "platform/okt_windows.h"
@@ -116,7 +117,7 @@ bool nav_right_column_click(DocumentRecord* document, const OktRect& port, const
 bool nav_zoom_area_click(DocumentRecord* document, const OktEventRecord& event, OktPoint local)
 {
     OktRect field;
-    zoom_field_rect(&field, document->brush_creator_canvas != 0);
+    zoom_field_rect(&field);
     if (OktPtInRect(local, &field)) {
         if (document->zoom_field == nullptr)
             open_zoom_field(document);
@@ -173,7 +174,7 @@ bool document_chrome_click(const OktEventRecord* event)
     if (document == nullptr || document->window == nullptr)
         return false;
     OktWindowRecord* window = document->window;
-    const OktPoint local = OktGlobalToLocalIn(window, event->where);
+    const OktPoint local = event->where;
     const OktRect port = window->portRect;
     const ViewPortScope port_scope(window);
     if (document->brush_creator_canvas)
@@ -188,6 +189,8 @@ bool zoom_field_key(const OktEventRecord* event)
     if (document == nullptr || document->zoom_field == nullptr)
         return false;
     const auto character = uint8_t(event->message & 0xFF);
+    if (character == kOktCharFunctionKey)
+        return false;
     if (character == '\r' || character == 3) {
         zoom_field_changed();
         return true;

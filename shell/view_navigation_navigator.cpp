@@ -22,7 +22,6 @@
 #include "shell/navigation_services.h"
 #include "shell/view_navigation.h"
 #include "shell/view_navigation_internal.h"
-#include "shell/view_render.h"
 
 namespace {
 
@@ -84,8 +83,7 @@ void nav_drag_frame_by(Navigator& nav, int32_t dh, int32_t dv)
     document->picture_origin.y += int32_t(std::lround(dv * nav.scale * 65536.0));
     update_view_transform(document);
     update_scroll_bars(document->window);
-    paint_view_margins(document);
-    render_document_view(document, &document->window_rect, nullptr);
+    draw_document_view(document);
     nav_draw_navigator(nav);
 }
 

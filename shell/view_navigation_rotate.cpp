@@ -16,7 +16,6 @@
 #include "shell/navigation_services.h"
 #include "shell/view_navigation.h"
 #include "shell/view_navigation_internal.h"
-#include "shell/view_render.h"
 
 OktFixed rotation_state_value = 0;
 
@@ -68,8 +67,7 @@ void nav_show_rotation(DocumentRecord* document)
     update_view_transform(document);
     update_scroll_bars(document->window);
     update_rotation_display(true);
-    paint_view_margins(document);
-    render_document_view(document, &document->window_rect, nullptr);
+    draw_document_view(document);
 }
 
 } // namespace
@@ -93,8 +91,7 @@ void rotate_tool_track(const OktEventRecord* event)
         return;
     ViewPortScope port(document->window);
     OktSetCursor(OktGetCursor(kOktPlusCursor));
-    OktPoint press = event->where;
-    OktGlobalToLocal(&press);
+    const OktPoint press = event->where;
     const uint32_t press_tick = OktTickCount();
     const ViewTransforms view_at_press = document->transforms;
     const double rotation_at_press = document->rotation_angle / 65536.0;

@@ -10,6 +10,7 @@
 #include "platform/okt_fonts.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_memory.h"
+#include "platform/okt_pen.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_text.h"
 #include "platform/okt_textedit.h"
@@ -22,7 +23,6 @@
 #include "shell/navigation_services.h"
 #include "shell/view_navigation.h"
 #include "shell/view_navigation_internal.h"
-#include "shell/view_render.h"
 #include "shell/view_scale.h"
 #include "shell/window_title.h"
 
@@ -33,10 +33,6 @@ namespace {
 // The chrome's text: font 4 at size 9.
 constexpr int16_t kNavChromeFont = 4;
 constexpr int16_t kNavChromeFontSize = 9;
-constexpr int16_t kNavZoomFieldMinWidth = 50;
-// The zoom area of the chrome's bottom row, from its left edge.
-constexpr int16_t kNavZoomAreaRight = 239;
-constexpr int16_t kNavZoomFieldHeight = 13;
 
 // Presets from -11 to 9: the divisors below 1.0 and the factors above it.
 constexpr int16_t kNavPresetDivisors[11] = {2, 3, 4, 5, 6, 8, 10, 12, 15, 20, 24};
@@ -63,6 +59,17 @@ void nav_erase_field_box(const OktRect& rect)
     OktFrameRect(&box);
 }
 
+// The field's rectangle in the document's window: a normal document's sits
+// in the chrome's zoom area, a brush-creator canvas's at its bottom right.
+OktRect nav_zoom_field_rect(const DocumentRecord& document)
+{
+    const OktRect port = document.window->portRect;
+    if (document.brush_creator_canvas != 0)
+        return {int16_t(port.bottom - 22), int16_t(port.right - 181), int16_t(port.bottom - 11),
+                int16_t(port.right - 9)};
+    return document_chrome_layout(document, port).zoom_field;
+}
+
 // The typed percentage as a counted text (at most 255 characters).
 void nav_field_text(const OktEditRecord* edit, uint8_t* text)
 {
@@ -81,8 +88,7 @@ void apply_zoom_slider()
         return;
     const double zoom = std::pow(10.0, document->zoom_slider_value / 65536.0);
     set_view_scale(int32_t(std::lround(zoom * 65536.0)), nullptr);
-    paint_view_margins(document);
-    render_document_view(document, &document->window_rect, nullptr);
+    draw_document_view(document);
     update_document_window_title(document->window, document);
 }
 
@@ -94,30 +100,35 @@ void zoom_percent_text(OktFixed value, uint8_t* text, bool with_unit)
         text[++text[0]] = '%';
 }
 
-int16_t zoom_field_rect(OktRect* rect, bool brush_creator)
+int16_t zoom_field_rect(OktRect* rect)
 {
-    static const uint8_t kWidest[] = "\x05"
-                                     "1600%";
-    DocumentRecord* document = front_document();
-    int16_t width = kNavZoomFieldMinWidth;
+    const DocumentRecord* document = front_document();
     if (document == nullptr || document->window == nullptr) {
         *rect = {};
-        return width;
+        return 0;
     }
-    const OktRect port = document->window->portRect;
-    {
-        ChromePortScope scope(document->window);
-        width = std::max(OktStringWidth(kWidest), kNavZoomFieldMinWidth);
+    *rect = nav_zoom_field_rect(*document);
+    return int16_t(rect->right - rect->left);
+}
+
+void draw_zoom_field(DocumentRecord* document)
+{
+    if (document == nullptr || document->window == nullptr)
+        return;
+    const OktRect rect = nav_zoom_field_rect(*document);
+    ChromePortScope scope(document->window);
+    nav_erase_field_box(rect);
+    if (document->zoom_field != nullptr) {
+        OktTEUpdate(&rect, document->zoom_field->edit);
+        return;
     }
-    if (brush_creator) {
-        *rect = {int16_t(port.bottom - 22), int16_t(port.right - 181), int16_t(port.bottom - 11),
-                 int16_t(port.right - 9)};
-    } else {
-        const int16_t right = int16_t(port.left + kNavZoomAreaRight);
-        *rect = {int16_t(port.bottom - 1 - kNavZoomFieldHeight), int16_t(right - width),
-                 int16_t(port.bottom - 1), right};
-    }
-    return width;
+    // Closed, the field shows the zoom as the open field would hold it.
+    uint8_t text[256];
+    zoom_percent_text(document->zoom_slider_value, text, true);
+    OktFontInfo font;
+    OktGetFontInfo(&font);
+    OktMoveTo(rect.left, int16_t(rect.top + font.ascent));
+    OktDrawString(text);
 }
 
 void open_zoom_field(DocumentRecord* document)
@@ -127,7 +138,7 @@ void open_zoom_field(DocumentRecord* document)
     auto* field = new (std::nothrow) ZoomField;
     if (field == nullptr)
         return;
-    zoom_field_rect(&field->rect, document->brush_creator_canvas != 0);
+    field->rect = nav_zoom_field_rect(*document);
     ChromePortScope scope(document->window);
     field->edit = OktTENew(&field->rect, &field->rect, kOktTEOneLine);
     if (field->edit == nullptr) {
@@ -152,10 +163,6 @@ void dispose_zoom_field(DocumentRecord* document)
     ZoomField* field = document->zoom_field;
     document->zoom_field = nullptr;
     OktTEDispose(field->edit);
-    if (document->window != nullptr) {
-        ChromePortScope scope(document->window);
-        nav_erase_field_box(field->rect);
-    }
     delete field;
 }
 
@@ -181,6 +188,7 @@ void zoom_field_changed()
         apply_zoom_slider();
     }
     dispose_zoom_field(document);
+    draw_zoom_field(document);
 }
 
 void set_zoom_preset_index(int16_t index)

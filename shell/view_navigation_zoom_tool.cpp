@@ -20,7 +20,6 @@
 #include "shell/navigation_services.h"
 #include "shell/view_navigation.h"
 #include "shell/view_navigation_internal.h"
-#include "shell/view_render.h"
 #include "shell/view_scale.h"
 #include "shell/window_title.h"
 
@@ -78,8 +77,7 @@ void nav_show_zoom_step(DocumentRecord* document)
         document->zoom_slider_value = value;
     update_rotation_display(true);
     update_scroll_bars(document->window);
-    paint_view_margins(document);
-    render_document_view(document, &document->window_rect, nullptr);
+    draw_document_view(document);
     update_document_window_title(document->window, document);
 }
 
@@ -136,8 +134,7 @@ void zoom_tool_track(const OktEventRecord* event, bool zoom_in)
     if (document == nullptr || document->window == nullptr)
         return;
     ViewPortScope port(document->window);
-    OktPoint press = event->where;
-    OktGlobalToLocal(&press);
+    const OktPoint press = event->where;
     const uint32_t press_tick = OktTickCount();
     zoom_rubber_band = ZoomRubberBand{press, press, false};
     bool band = false;

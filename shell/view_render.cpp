@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "layers/layer_mask_record.h"
+#include "platform/okt_colors.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_pixmaps.h"
@@ -250,6 +251,13 @@ bool render_document_view(DocumentRecord* document, const OktRect* rect, OktRegi
     }
     finish_view(document, picture_area, marker_erased);
     return interrupted;
+}
+
+uint32_t view_surround_colour(const DocumentRecord* document)
+{
+    if (document->window == nullptr)
+        return 0x00FFFFFF;
+    return OktColorToPixel32(document->window->rgbBkColor);
 }
 
 void blend_tracing_paper(uint32_t* band, const uint32_t* clone, int32_t count)

@@ -80,8 +80,13 @@ constexpr int16_t kFloaterDragHidden = 16000;
 // (then nothing is drawn).
 bool render_document_view(DocumentRecord* document, const OktRect* rect, OktRegion* pending);
 
+// What the view shows around the picture: the background colour of the
+// document's window, which its margins are erased with (white without a
+// window), as 0x00RRGGBB.
+uint32_t view_surround_colour(const DocumentRecord* document);
+
 // Fills one band (window rectangle `band_rect`, buffer rows of its width)
-// with the composited picture of `source` (the document itself, or the clone
+// with the composited picture of `source` over the surround colour (the document itself, or the clone
 // source for tracing paper) drawn through `view`. Returns the interrupted
 // flag (true also when the scratch rows cannot be had).
 bool compose_view_band(DocumentRecord* document, uint32_t* band, const OktRect& band_rect,

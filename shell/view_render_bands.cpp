@@ -306,9 +306,10 @@ bool compose_view_band(DocumentRecord* document, uint32_t* band, const OktRect& 
         return true;
     BandContext context(band, band_rect, view);
     // The canvas covers every band pixel that shows the picture: only a band
-    // reaching beyond the picture needs the paper first.
+    // reaching beyond the picture (a turned view's corners, a partial pixel
+    // at an edge) needs the surround first, as the margins show it.
     if (!interrupted && !context.inside_picture(source->height, source->width))
-        fill_band(band, band_rect, document->paper_color);
+        fill_band(band, band_rect, view_surround_colour(document));
 
     context.pending = pending;
     context.interrupted = interrupted;

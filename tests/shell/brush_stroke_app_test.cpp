@@ -56,14 +56,16 @@
 #include "shell/main_event_loop.h"
 #include "shell/new_document_settings.h"
 #include "shell/window_object.h"
+#include "tests/shell/headless_program_fixture.h"
 #include "tests/shell/settings_test_support.h"
 
 namespace brush_stroke_app_test {
 
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using headless_program::HeadlessProgramTest;
+using headless_program::key;
+using headless_program::run_for;
+using headless_program::run_until;
 
-constexpr OktPoint kScreen{1024, 1280};
 // The brush: one-pixel dabs laid flat in the paint colour, so that each dab
 // is one black pixel. Its spacing: advance 0 gives no spacing of its own, so
 // the minimum advance rules: a dab every 4 pixels of the path.
@@ -92,50 +94,6 @@ std::vector<std::string> file_names()
 }
 
 // ---- The hands
-
-// The idle hook stands in for the loop's waits: it paces real time and, while
-// a dialog is in front, answers it with Return (File > New's settings as
-// they stand).
-OktIdleAnswer idle()
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const OktWindowRecord* front = OktFrontWindow();
-    if (front != nullptr && front->windowKind == kOktDialogKind) {
-        OktHeadlessPostKey(kOktKeyReturn, '\r', 0, true);
-        OktHeadlessPostKey(kOktKeyReturn, '\r', 0, false);
-    }
-    return kOktIdleContinue;
-}
-
-// Passes of the program's main loop for `ms` of real time.
-void run_for(double ms)
-{
-    const Clock::time_point end = Clock::now() + std::chrono::microseconds(int64_t(ms * 1000));
-    while (Clock::now() < end)
-        main_event_loop_pass();
-}
-
-// Passes of the main loop until `done`, for at most 10 seconds.
-template <typename F> bool run_until(F done)
-{
-    const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (Clock::now() > end)
-            return false;
-        main_event_loop_pass();
-    }
-    return true;
-}
-
-// A key typed with `modifiers` held, then the modifier keys let go.
-void key(uint8_t code, uint8_t character, uint16_t modifiers)
-{
-    OktHeadlessPostKey(code, character, modifiers, true);
-    OktHeadlessPostKey(code, character, modifiers, false);
-    if (modifiers & kOktCmdKey)
-        OktHeadlessPostKey(kOktKeyCommand, 0, 0, false);
-    run_for(50);
-}
 
 // The global point of a canvas pixel of the front document.
 OktPoint global_of(int16_t x, int16_t y)
@@ -269,14 +227,19 @@ void choose_brush_tool_and_brush()
     set_current_color(0x000000, 0);
 }
 
-class BrushStrokeApp : public testing::Test {
+class BrushStrokeApp : public HeadlessProgramTest {
   protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folder_.made());
-        for (const auto& entry : fs::directory_iterator(LUMARTI_RUNTIME_DIR))
-            if (entry.is_regular_file())
-                fs::copy_file(entry.path(), folder_ / entry.path().filename().string());
+        HeadlessProgramTest::SetUp();
+        saved_variant_ = current_variant;
+        saved_built_ = last_built_variant;
+        saved_tool_ = current_tool;
+        saved_new_document_ = new_document_settings();
+    }
+    // The copy's application resource file carries the file names.
+    void prepare_folder() override
+    {
         const int16_t app_file = OktOpenResFile((folder_ / "Lumarti8.rsr").c_str(), kOktResReadWrite);
         ASSERT_GT(app_file, 0);
         const std::vector<uint8_t> names = string_list(file_names());
@@ -285,24 +248,9 @@ class BrushStrokeApp : public testing::Test {
         OktRemoveResource(OktGet1Resource(OktFourCC("STR#"), 3));
         OktAddResource(h, OktFourCC("STR#"), 3, Counted(""));
         OktCloseResFile(app_file);
-        setenv("LUMARTI_RESOURCE_DIR", folder_.path().c_str(), 1);
-        ASSERT_EQ(OktOpenStandardResources(), kOktNoErr);
-        OktSetBackend(OktMakeHeadlessBackend(kScreen));
-        OktHeadlessResetEvents();
-        OktHeadlessResetWindows();
-        // A run of the program earlier in this process leaves its menu bar.
-        OktHeadlessResetMenus();
-        OktSetPort(nullptr);
-        quit_requested = 0;
-        clear_alert_log();
-        saved_variant_ = current_variant;
-        saved_built_ = last_built_variant;
-        saved_tool_ = current_tool;
-        saved_new_document_ = new_document_settings();
     }
     void TearDown() override
     {
-        OktHeadlessSetIdleHook(nullptr);
         // What the run changed that the next test in this process would see.
         if (tablet != nullptr)
             delete_tablet();
@@ -313,20 +261,9 @@ class BrushStrokeApp : public testing::Test {
         new_document_settings() = saved_new_document_;
         set_brush_draw_style(0);
         stroke_playback_mode = record_next_stroke_pending = 0;
-        shutdown_done = 0;
-        quit_requested = 0;
-        while (OktCurResFile() != 0)
-            OktCloseResFile(OktCurResFile());
-        OktHeadlessResetMenus();
-        OktHeadlessResetWindows();
-        OktHeadlessResetEvents();
-        OktSetPort(nullptr);
-        OktSetBackend(nullptr);
-        unsetenv("LUMARTI_RESOURCE_DIR");
-        clear_alert_log();
+        HeadlessProgramTest::TearDown();
     }
 
-    TempFolder folder_;
     BrushVariant saved_variant_, saved_built_;
     int16_t saved_tool_ = 0;
     NewDocumentSettings saved_new_document_;
@@ -342,12 +279,7 @@ std::string read_golden(const std::string& name)
 
 TEST_F(BrushStrokeApp, PaintEscapeUndoRecordReplayAndAStraightLineByHand)
 {
-    // As the program's entry and app_run do, with the loop's passes run here.
-    bind_file_commands();
-    starting_up = 1;
-    ASSERT_TRUE(create_global_allocation() && app_init());
-    starting_up = 0;
-    OktHeadlessSetIdleHook(&idle);
+    ASSERT_TRUE(start_program());
     // File > New by its key; its dialog is answered with Return.
     key(kOktKeyN, 'n', kOktCmdKey);
     ASSERT_TRUE(run_until([] {

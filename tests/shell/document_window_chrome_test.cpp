@@ -35,12 +35,16 @@ TEST_F(DocumentWindowTest, NormalWindowChromeLayout)
     expect_rect(layout.right_buttons, {0, 585, 59, 600}, "right-hand buttons");
     EXPECT_EQ(layout.bottom_buttons.left, 0);
     EXPECT_EQ(layout.bottom_buttons.right, 55);
-    // The slider starts at 55; slider and field share 188 pixels, the field
-    // as wide as "1600%" in the chrome font (at least 50), ending at the bar.
+    // The zoom field is as wide as "1600%" in the chrome font (at least 50),
+    // its frame (one pixel outside it) inside the bar and ending where the
+    // horizontal bar begins. The slider starts at 55, its box two rows into
+    // the bar and ending three pixels before the field, so that its well
+    // (three pixels outside its frame, the box inset by one) stays in the
+    // bar and off the field's frame.
     static const uint8_t kWidest[] = {5, '1', '6', '0', '0', '%'};
     const int16_t field = std::max<int16_t>(50, string_width_in_font(kWidest, 4, 9));
-    expect_rect(layout.zoom_slider, {385, 55, 400, int16_t(55 + 188 - field)}, "zoom slider");
-    expect_rect(layout.zoom_field, {385, int16_t(55 + 188 - field), 400, 238}, "zoom field");
+    expect_rect(layout.zoom_field, {386, int16_t(237 - field), 399, 237}, "zoom field");
+    expect_rect(layout.zoom_slider, {387, 55, 400, int16_t(234 - field)}, "zoom slider");
 }
 
 TEST_F(DocumentWindowTest, BrushCreatorCanvasHasMarginsAndNoButtons)

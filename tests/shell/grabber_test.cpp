@@ -205,7 +205,7 @@ TEST_F(GrabberViewTest, DragFollowsThePointerAndAStillClickCentres)
     open_window();
     OktEventRecord down;
     down.what = kOktMouseDown;
-    down.where = {kContentGlobal.top + 80, kContentGlobal.left + 100};
+    down.where = {80, 100}; // local, as the window's click hands it on
     grabber_begin(down);
     ASSERT_TRUE(grabber_active());
 

@@ -96,13 +96,16 @@ class NavigationTest : public TileStoreTest {
         const OktPoint g = global(local);
         OktHeadlessPostMouse(g.h, g.v, 1, false);
     }
-    // Presses at a local point and answers the mouse-down event as the loop would hand it on.
+    // Presses at a local point and answers the mouse-down event as the loop
+    // hands it on to a window's click: its point made local to the window.
     static OktEventRecord press(OktPoint local)
     {
         const OktPoint g = global(local);
         OktHeadlessPostMouse(g.h, g.v, 1, true);
         OktEventRecord down;
         EXPECT_TRUE(OktGetNextEvent(kOktMouseDownMask, &down));
+        EXPECT_EQ(down.where, g);
+        down.where = local;
         return down;
     }
 

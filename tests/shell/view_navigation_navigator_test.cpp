@@ -105,7 +105,7 @@ TEST_F(NavigationTest, AChromeClickOnTheZoomFieldOpensItAndTheContentIsNotChrome
 {
     ASSERT_NE(open_document(100, 100, 300, 400, true), nullptr);
     OktRect field;
-    zoom_field_rect(&field, false);
+    zoom_field_rect(&field);
     OktEventRecord click = press({int16_t(field.top + 5), int16_t(field.left + 5)});
     OktHeadlessResetEvents();
     EXPECT_TRUE(document_chrome_click(&click));

@@ -172,8 +172,7 @@ TEST_F(ScrollBarTest, AClickOnTheUpArrowScrollsUpByEightPixels)
     const OktEventRecord down = press(arrow);
     window_test::Script script({[arrow] { post_release(arrow); }});
     OktSetPort(doc_->window);
-    track_scroll_bar(vertical_, OktTestControl(vertical_, arrow),
-                     OktGlobalToLocalIn(doc_->window, down.where));
+    track_scroll_bar(vertical_, OktTestControl(vertical_, arrow), down.where);
     EXPECT_EQ(doc_->view_scroll_origin[0], origin - 8);
     EXPECT_EQ(OktGetControlValue(vertical_), origin - 8);
 }

@@ -10,7 +10,9 @@
 #include "platform/okt_textedit.h"
 #include "platform/okt_time.h"
 #include "shell/alerts.h"
+#include "shell/dialog_controls.h"
 #include "shell/dialog_numbers.h"
+#include "shell/document_window.h"
 #include "tests/shell/view_navigation_fixture.h"
 #include "tests/support/silent_alerts.h"
 
@@ -87,11 +89,16 @@ TEST_F(ZoomField, OpensWithTheCurrentPercentageSelected)
     EXPECT_EQ(std::string(*edit->hText, size_t(edit->teLength)), "250");
     EXPECT_EQ(edit->selStart, 0);
     EXPECT_EQ(edit->selEnd, 3);
-    // At the right end of the zoom area, 13 pixels high above the bottom edge.
+    // 13 pixels high above the bottom edge, right of the slider's well (three
+    // pixels outside its box), its frame ending where the horizontal bar
+    // begins (238 pixels in), and wide enough for "1600%".
     OktRect rect;
-    const int16_t width = zoom_field_rect(&rect, false);
-    EXPECT_GE(width, 50);
-    EXPECT_EQ(rect, (OktRect{286, int16_t(239 - width), 299, 239}));
+    const int16_t width = zoom_field_rect(&rect);
+    const OktRect slider = document_chrome_layout(*document_, document_->window->portRect).zoom_slider;
+    EXPECT_EQ(rect, (OktRect{286, int16_t(slider.right + 3), 299, 237}));
+    EXPECT_EQ(width, rect.right - rect.left);
+    static const uint8_t kWidest[] = {5, '1', '6', '0', '0', '%'};
+    EXPECT_GE(width, string_width_in_font(kWidest, 4, 9));
     EXPECT_EQ(document_->zoom_field->rect, rect);
 }
 

@@ -1,7 +1,8 @@
 // tests/shell/view_render_fixture.h: a small document in a headless window
 // for the view renderer, and a reference renderer that draws it the plain
 // way: for every window pixel the nearest picture pixel through the
-// window-to-picture transform, the visible floaters blended over it one
+// window-to-picture transform (the window's background colour where that
+// lies outside the picture), the visible floaters blended over it one
 // pixel at a time with their own row blenders.
 //
 // The canvas is 300 x 200; floater A (120 x 90 at 20, 30) has partly
@@ -34,7 +35,10 @@ namespace view_render_test {
 constexpr int16_t kPictureHeight = 200;
 constexpr int16_t kPictureWidth = 300;
 constexpr OktRect kContent{40, 20, 220, 280}; // global; 180 x 260
-constexpr uint32_t kPaper = 0x00FFFFFF;
+constexpr uint32_t kPaper = 0x00C0D0E0;
+// Around the picture the view shows the window's background colour (white),
+// which the margins are erased with, not the paper.
+constexpr uint32_t kSurround = 0x00FFFFFF;
 constexpr uint8_t kUntitled[] = {0};
 
 inline uint32_t hash_word(uint32_t seed, int32_t x, int32_t y)
@@ -156,7 +160,7 @@ class ViewRenderTest : public row_compositor_test::RowCompositorTest {
         int32_t u, v;
         picture_pixel(document, x, y, &u, &v);
         if (u < 0 || v < 0 || u >= source->width || v >= source->height)
-            return document->paper_color;
+            return kSurround;
         uint32_t pixel = 0;
         if ((source->flags & kFloaterHidden) != 0)
             pixel = ((x >> 3) + (y >> 3)) % 2 != 0 ? 0xFFFFFF : 0xCCCCCC;

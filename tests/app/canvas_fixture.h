@@ -1,0 +1,304 @@
+// tests/app/canvas_fixture.h: a new document of one colour opened in the
+// program under the X server, and what a person sees of it: where its
+// window's content lies on the screen, which pixels show the canvas, and
+// what the view transform says they should be.
+//
+// The document is made without any fill: its size and paper colour are the
+// New dialog's starting values, which come from the preferences' 'NEWP' 0
+// (22 bytes, big-endian: width and height in pixels as 16.16, two words of
+// 1, the resolution per inch as 16.16, the resolution unit, the paper
+// colour 0x00RRGGBB at offset 18), written into the preferences file before
+// the program starts; File > New and Return then open it.
+#pragma once
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/okt_files.h"
+#include "tests/app/program_fixture.h"
+#include "tests/support/view_prediction.h"
+
+namespace program_test {
+
+using screen_test::ScreenRect;
+using screen_test::stored_zoom;
+using screen_test::ViewPrediction;
+using screen_test::zoom_for_typed_percent;
+
+// Around the picture the view shows the document window's background,
+// which is white, as its margins are.
+constexpr uint32_t kSurround = 0xFFFFFF;
+
+// The document window's chrome (window pixels from its content's edges):
+// the scroll bars are 15 pixels thick along the right and bottom edges; the
+// horizontal bar starts 238 pixels right of the content's left edge, the
+// vertical one 59 pixels below its top; the zoom field ends one pixel
+// before the horizontal bar.
+constexpr int kBar = 15;
+constexpr int kHorizontalBarLeft = 238;
+constexpr int kVerticalBarTop = 59;
+constexpr int kZoomFieldRight = 237;
+// A scroll arrow moves the view 8 pixels (one scroll unit is one pixel for
+// every picture below 32767 pixels a side).
+constexpr int kArrowStep = 8;
+constexpr int kMinimumContent = 100 - kBar;
+
+// The pixels of a rectangle of the frame, colour bits only.
+struct Shot {
+    ScreenRect area;
+    std::vector<uint32_t> pixels;
+    uint32_t at(int x, int y) const
+    {
+        return pixels[size_t(y - area.top) * size_t(area.width()) + size_t(x - area.left)];
+    }
+    friend bool operator==(const Shot&, const Shot&) = default;
+};
+
+class CanvasProgram : public ProgramTest {
+  protected:
+    // 'NEWP' 0 in the preferences file beside the resources (made when missing).
+    void write_new_document_prefs(int width, int height, uint32_t paper)
+    {
+        const std::string name = "Lumarti8 Prefs.rsr";
+        const std::string path = resources() + "/" + name;
+        int16_t file = OktOpenResFile(path.c_str(), kOktResReadWrite);
+        if (file < 0) {
+            const std::string folder = resources();
+            uint8_t counted[256] = {uint8_t(folder.size())};
+            std::memcpy(counted + 1, folder.data(), folder.size());
+            ASSERT_EQ(OktHSetVol(counted, 0, 0), 0) << folder;
+            OktFileSpec spec;
+            ASSERT_EQ(OktHGetVol(nullptr, &spec.volume, &spec.parID), 0);
+            spec.name[0] = uint8_t(name.size());
+            std::memcpy(spec.name + 1, name.data(), name.size());
+            OktFSpCreateResFile(&spec, 0, 0, 0);
+            ASSERT_EQ(OktResError(), 0) << path;
+            file = OktOpenResFile(path.c_str(), kOktResReadWrite);
+        }
+        ASSERT_GT(file, 0) << path;
+        OktUseResFile(file);
+        if (OktHandle old = OktGet1Resource(OktFourCC("NEWP"), 0)) {
+            OktRemoveResource(old);
+            OktDisposeHandle(old);
+        }
+        OktHandle record = OktNewHandle(22);
+        ASSERT_NE(record, nullptr);
+        auto* p = reinterpret_cast<uint8_t*>(*record);
+        const auto put32 = [](uint8_t* at, uint32_t value) {
+            for (int i = 0; i < 4; ++i)
+                at[i] = uint8_t(value >> (24 - 8 * i));
+        };
+        put32(p, uint32_t(width) << 16);
+        put32(p + 4, uint32_t(height) << 16);
+        put32(p + 8, 0x00010001);
+        put32(p + 12, 72u << 16);
+        p[16] = 0;
+        p[17] = 1; // per inch
+        put32(p + 18, paper);
+        OktAddResource(record, OktFourCC("NEWP"), 0, nullptr);
+        ASSERT_EQ(OktResError(), 0);
+        OktCloseResFile(file);
+    }
+
+    // Starts the program with a new document of width x height in `paper`
+    // open in its window, and finds the window's content on the screen.
+    bool open_document(int width, int height, uint32_t paper)
+    {
+        paper_ = paper;
+        write_new_document_prefs(width, height, paper);
+        log_ = home_.path() + "/program.log";
+        pid_ = start({}, home_.path(), log_);
+        frame_ = wait_for_ready_frame(30);
+        if (frame_ == 0)
+            return false;
+        empty_frame_ = shot(whole_frame());
+        command_key(frame_, XK_n);
+        // The dialog is up once the frame has changed; Return takes its values.
+        if (!wait_until([&] { return shot(whole_frame()) != empty_frame_; }, 10))
+            return false;
+        key(frame_, XK_Return);
+        return wait_until([&] { return find_content(); }, 10);
+    }
+
+    ScreenRect whole_frame()
+    {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display_, frame_, &attributes);
+        return ScreenRect{0, 0, attributes.width, attributes.height};
+    }
+
+    Shot shot(const ScreenRect& r)
+    {
+        Shot s;
+        s.area = r;
+        XImage* image = XGetImage(display_, frame_, r.left, r.top, unsigned(r.width()), unsigned(r.height()),
+                                  AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return s;
+        s.pixels.reserve(size_t(r.width()) * size_t(r.height()));
+        for (int y = 0; y < r.height(); ++y)
+            for (int x = 0; x < r.width(); ++x)
+                s.pixels.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF);
+        XDestroyImage(image);
+        return s;
+    }
+    // The document window with its chrome: the content, the title bar above
+    // it and the bars below and right of it.
+    ScreenRect window_area() const
+    {
+        return ScreenRect{content_.left - 1, std::max(content_.top - 20, 0), content_.right + kBar + 1,
+                          content_.bottom + kBar + 1};
+    }
+    // The window's pixels once they have stopped changing for a moment.
+    Shot settled()
+    {
+        Shot last = shot(window_area());
+        for (int tries = 0; tries < 60; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            Shot now = shot(window_area());
+            if (now == last)
+                return now;
+            last = std::move(now);
+        }
+        return last;
+    }
+
+    // The content rectangle: around the paper's pixels, the largest run of
+    // paper and surround pixels through its middle, up to the window's frame,
+    // title bar and chrome. False while no document window shows (a window
+    // is never smaller than 100 x 100 pixels; the New dialog's paper swatch
+    // is much smaller).
+    bool find_content()
+    {
+        const Shot frame = shot(whole_frame());
+        ScreenRect paper{frame.area.right, frame.area.bottom, 0, 0};
+        for (int y = kMenuBarHeight; y < frame.area.bottom; ++y)
+            for (int x = 0; x < frame.area.right; ++x)
+                if (frame.at(x, y) == paper_) {
+                    paper.left = std::min(paper.left, x);
+                    paper.top = std::min(paper.top, y);
+                    paper.right = std::max(paper.right, x + 1);
+                    paper.bottom = std::max(paper.bottom, y + 1);
+                }
+        if (paper.right <= paper.left)
+            return false;
+        const int cx = (paper.left + paper.right) / 2, cy = (paper.top + paper.bottom) / 2;
+        const auto open = [&](int x, int y) {
+            return frame.area.contains(x, y) && (frame.at(x, y) == paper_ || frame.at(x, y) == kSurround);
+        };
+        content_ = ScreenRect{cx, cy, cx + 1, cy + 1};
+        while (open(content_.left - 1, cy))
+            --content_.left;
+        while (open(content_.right, cy))
+            ++content_.right;
+        while (open(cx, content_.top - 1))
+            --content_.top;
+        while (open(cx, content_.bottom))
+            ++content_.bottom;
+        return content_.width() >= kMinimumContent && content_.height() >= kMinimumContent;
+    }
+
+    // ---- The hands
+
+    void hold_key(KeySym symbol, bool down)
+    {
+        XSetInputFocus(display_, frame_, RevertToParent, CurrentTime);
+        XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, symbol), down ? True : False, CurrentTime);
+        XSync(display_, False);
+    }
+    // A press at `from`, moves in `steps` even steps to `to`, a release there.
+    void drag(int from_x, int from_y, int to_x, int to_y, int steps = 8)
+    {
+        move_to(frame_, from_x, from_y);
+        button(true);
+        for (int i = 1; i <= steps; ++i) {
+            move_to(frame_, from_x + (to_x - from_x) * i / steps, from_y + (to_y - from_y) * i / steps);
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        }
+        button(false);
+    }
+    // The View menu (the sixth title): 1 Zoom In, 2 Zoom Out, 3 Zoom to Fit,
+    // 4 Actual Pixels, ..., a separator at 8, 11 Redraw.
+    bool choose_view_item(int item) { return choose_menu_item(frame_, 5, item, {8}); }
+    static constexpr int kZoomIn = 1, kZoomOut = 2, kActualPixels = 4, kRedraw = 11;
+    // The File menu (the second title): 1 New, ..., 9 Save As, ..., 24 the
+    // first of the recent documents once there is one.
+    static constexpr int kFileSaveAs = 9, kFileFirstRecent = 24;
+    inline static const std::set<int> kFileSeparators{6, 11, 16, 19, 23};
+
+    // The zoom field: a click opens it with its text selected; the typed
+    // text and Return take the zoom.
+    ScreenRect zoom_field() const
+    {
+        // As wide as "1600%" in the chrome's font, at least 50.
+        return ScreenRect{content_.left + kZoomFieldRight - 50, content_.bottom + 2,
+                          content_.left + kZoomFieldRight, content_.bottom + kBar - 1};
+    }
+    void type_zoom(const std::string& percent)
+    {
+        const ScreenRect field = zoom_field();
+        click(frame_, field.right - 8, (field.top + field.bottom) / 2);
+        type_text(frame_, percent);
+        key(frame_, XK_Return);
+    }
+
+    // ---- What shows
+
+    bool view_shows(const Shot& s, const ViewPrediction& view, ScreenRect* shown, std::string* problem) const
+    {
+        return screen_test::view_shows([&s](int x, int y) { return s.at(x, y); }, content_, view, paper_,
+                                       kSurround, shown, problem);
+    }
+
+    // Waits for the settled window to show the prediction; a failure says
+    // what showed instead. Answers the canvas rectangle shown.
+    ScreenRect expect_view(const ViewPrediction& view, const std::string& what)
+    {
+        std::string problem;
+        ScreenRect shown;
+        const bool ok = wait_until([&] { return view_shows(settled(), view, &shown, &problem); }, 10);
+        EXPECT_TRUE(ok) << what << ": " << problem;
+        return shown;
+    }
+
+    // Pixels of the rectangle that are dark (text, frames).
+    static int dark_pixels(const Shot& s, const ScreenRect& r)
+    {
+        int count = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const uint32_t p = s.at(x, y);
+                if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 96)
+                    ++count;
+            }
+        return count;
+    }
+    static Shot part(const Shot& s, const ScreenRect& r)
+    {
+        Shot out;
+        out.area = r;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                out.pixels.push_back(s.at(x, y));
+        return out;
+    }
+
+    // Quits; the document has nothing to save.
+    void quit()
+    {
+        command_key(frame_, XK_q);
+        EXPECT_EQ(wait_exit(pid_, 30), 0) << read_text(log_);
+    }
+
+    uint32_t paper_ = 0;
+    Shot empty_frame_; // the frame before the document was opened
+    std::string log_;
+    pid_t pid_ = -1;
+    Window frame_ = 0;
+    ScreenRect content_;
+};
+
+} // namespace program_test

@@ -1,0 +1,130 @@
+// tests/shell/headless_program_fixture.h: the whole program on the headless
+// screen, in a copy of the runtime folder, driven by the test's hands: keys
+// and pointer input are posted and the main loop's passes take them; while a
+// dialog is in front, the idle hook answers it with Return.
+#pragma once
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/okt_backend.h"
+#include "platform/okt_events.h"
+#include "platform/okt_headless.h"
+#include "platform/okt_input.h"
+#include "platform/okt_menus.h"
+#include "platform/okt_quickdraw.h"
+#include "platform/okt_resources.h"
+#include "platform/okt_windows.h"
+#include "shell/alerts.h"
+#include "shell/app_startup.h"
+#include "shell/file_commands.h"
+#include "shell/main_event_loop.h"
+#include "tests/support/temp_folder.h"
+
+namespace headless_program {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr OktPoint kScreen{1024, 1280};
+
+// The idle hook stands in for the loop's waits: it paces real time and, while
+// a dialog is in front, answers it with Return (its settings as they stand).
+inline OktIdleAnswer answer_dialogs_with_return()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const OktWindowRecord* front = OktFrontWindow();
+    if (front != nullptr && front->windowKind == kOktDialogKind) {
+        OktHeadlessPostKey(kOktKeyReturn, '\r', 0, true);
+        OktHeadlessPostKey(kOktKeyReturn, '\r', 0, false);
+    }
+    return kOktIdleContinue;
+}
+
+// Passes of the program's main loop for `ms` of real time.
+inline void run_for(double ms)
+{
+    const Clock::time_point end = Clock::now() + std::chrono::microseconds(int64_t(ms * 1000));
+    while (Clock::now() < end)
+        main_event_loop_pass();
+}
+
+// Passes of the main loop until `done`, for at most 10 seconds.
+template <typename F> bool run_until(F done)
+{
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (Clock::now() > end)
+            return false;
+        main_event_loop_pass();
+    }
+    return true;
+}
+
+// A key typed with `modifiers` held, then the modifier keys let go.
+inline void key(uint8_t code, uint8_t character, uint16_t modifiers = 0)
+{
+    OktHeadlessPostKey(code, character, modifiers, true);
+    OktHeadlessPostKey(code, character, modifiers, false);
+    if (modifiers & kOktCmdKey)
+        OktHeadlessPostKey(kOktKeyCommand, 0, 0, false);
+    run_for(50);
+}
+
+class HeadlessProgramTest : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder_.made());
+        for (const auto& entry : std::filesystem::directory_iterator(LUMARTI_RUNTIME_DIR))
+            if (entry.is_regular_file())
+                std::filesystem::copy_file(entry.path(), folder_ / entry.path().filename().string());
+        prepare_folder();
+        setenv("LUMARTI_RESOURCE_DIR", folder_.path().c_str(), 1);
+        ASSERT_EQ(OktOpenStandardResources(), kOktNoErr);
+        OktSetBackend(OktMakeHeadlessBackend(kScreen));
+        OktHeadlessResetEvents();
+        OktHeadlessResetWindows();
+        // A run of the program earlier in this process leaves its menu bar.
+        OktHeadlessResetMenus();
+        OktSetPort(nullptr);
+        quit_requested = 0;
+        clear_alert_log();
+    }
+    void TearDown() override
+    {
+        OktHeadlessSetIdleHook(nullptr);
+        shutdown_done = 0;
+        quit_requested = 0;
+        while (OktCurResFile() != 0)
+            OktCloseResFile(OktCurResFile());
+        OktHeadlessResetMenus();
+        OktHeadlessResetWindows();
+        OktHeadlessResetEvents();
+        OktSetPort(nullptr);
+        OktSetBackend(nullptr);
+        unsetenv("LUMARTI_RESOURCE_DIR");
+        clear_alert_log();
+    }
+    // What a test changes in its copy of the runtime folder before the
+    // program's resources are opened from it.
+    virtual void prepare_folder() {}
+
+    // As the program's entry and app_run do, with the loop's passes run by
+    // the test; dialogs are then answered with Return.
+    static bool start_program()
+    {
+        bind_file_commands();
+        starting_up = 1;
+        const bool started = create_global_allocation() && app_init();
+        starting_up = 0;
+        OktHeadlessSetIdleHook(&answer_dialogs_with_return);
+        return started;
+    }
+
+    TempFolder folder_;
+};
+
+} // namespace headless_program
