@@ -49,10 +49,11 @@ TEST_P(CanvasScreen, DrawsThePictureWholeAtEveryZoomAndTurned)
                                 std::atan2(56.0, 97.0) * 180.0 / M_PI};
     expect_view(turned, "turned");
 
-    // Saved (Save As, its name as it stands), closed, and opened again from
-    // the File menu's recent documents: the picture read back shows whole,
-    // fitted to the window as a document opens.
-    const std::string saved = resources() + "/Untitled-1.rif";
+    // Saved (Save As, its name as it stands, in the home folder where the
+    // dialog starts), closed, and opened again from the File menu's recent
+    // documents: the picture read back shows whole, fitted to the window as
+    // a document opens.
+    const std::string saved = home_.path() + "/Untitled-1.rif";
     const Shot before_dialog = settled();
     ASSERT_TRUE(choose_menu_item(frame_, 1, kFileSaveAs, kFileSeparators));
     ASSERT_TRUE(wait_until([&] { return !(settled() == before_dialog); }, 10)) << "no Save As dialog";
