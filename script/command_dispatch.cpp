@@ -82,6 +82,7 @@ void dispatch_named_command(const uint8_t* name, CommandSourceControl* source, u
     if (program_file != -1)
         OktUseResFile(program_file);
 
+    CommandReportScope report_scope;
     char text[256];
     pstr_to_cstr(name, text);
     const CommandRequest request{name, source, menu_key, modifiers};

@@ -342,7 +342,7 @@ bool run_inline_command(const CommandRequest& request, const CommandTableRow& ro
         if (std::optional<bool> refresh = run_display_inline_row(context))
             return *refresh;
         // A row of the table marked inline has its operation above.
-        report_command_not_available(row.id, row.routine);
+        report_command_not_available(request, row.id, row.routine);
         return true;
     }
 }

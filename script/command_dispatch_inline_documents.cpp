@@ -61,14 +61,15 @@ void dispatch_edit_rectangular_selection(const InlineCommandContext& context)
     uint8_t rectangular = 0;
     if (document == nullptr || !doc_has_selection(document, &rectangular) || !rectangular)
         return;
-    if (!context.has(services.document_size_dialog, "document_size_dialog"))
+    // Both are asked for before the dialog: numbers the user typed must not
+    // be thrown away afterwards.
+    if (!context.has(services.document_size_dialog, "document_size_dialog") ||
+        !context.has(services.edit_rectangular_selection, "edit_rectangular_selection"))
         return;
     const OktRect old_rect = document->selection_rect;
     OktRect rect = old_rect;
     int16_t mode = 0;
     if (!services.document_size_dialog(&rect, &mode))
-        return;
-    if (!context.has(services.edit_rectangular_selection, "edit_rectangular_selection"))
         return;
     publish_selection_rectangle(0);
     services.edit_rectangular_selection(rect, 0);

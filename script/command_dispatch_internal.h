@@ -2,14 +2,34 @@
 // the dispatcher's frame and its inline rows.
 #pragma once
 #include <optional>
+#include <utility>
 
 #include "script/command_dispatch.h"
 
 struct DispatchServices;
 
+// One dispatched command, from its start to its tail step: the not-available
+// hook hears only of the first routine nobody provides that the command
+// reaches. A command that runs another through the menu router opens a
+// scope of its own inside.
+class CommandReportScope {
+  public:
+    CommandReportScope();
+    ~CommandReportScope();
+    CommandReportScope(const CommandReportScope&) = delete;
+    CommandReportScope& operator=(const CommandReportScope&) = delete;
+
+    // True the first time only: the report this command is allowed.
+    bool take_report() { return !std::exchange(reported_, true); }
+
+  private:
+    CommandReportScope* outer_;
+    bool reported_ = false;
+};
+
 // Tells the not-available hook that `id` reached `routine`, which nobody
-// provides yet.
-void report_command_not_available(CommandId id, const char* routine);
+// provides yet, unless the command has been reported already.
+void report_command_not_available(const CommandRequest& request, CommandId id, const char* routine);
 // Runs the routine bound under `routine` with `value`; when none is bound,
 // reports the row's id and the name to the not-available hook (the name is
 // valid during the report only) and answers false.
@@ -39,7 +59,7 @@ struct InlineCommandContext {
     {
         if (operation != nullptr)
             return true;
-        report_command_not_available(row.id, name);
+        report_command_not_available(request, row.id, name);
         return false;
     }
 };

@@ -45,7 +45,6 @@ bool palette_locations_accepted(int16_t id);
 void build_standard_palette_layout();
 void init_movie_module();
 void empty_open_document_list();
-bool alloc_tile_scratch();
 bool init_path_tables();
 void build_magic_wand_tables();
 void set_default_shape_attributes();
@@ -110,5 +109,7 @@ void apply_thumbnail_size_settings();
 void free_variant_icon_cache();
 
 // ---- Files handed to the program
+// Printing is not built yet: the user is told, and nothing is printed.
 void print_document(DocumentRecord* document, bool with_dialogs);
+// Closes the document opened for printing (the front one).
 void close_document(DocumentRecord* document);

@@ -332,9 +332,24 @@ TEST_F(CommandDispatch, UnboundRoutinesAreReportedAndOnlyRefreshTheMenus)
     // reported under that operation's name and does nothing more.
     EXPECT_EQ(dispatch("Toggle Show Vertical Grid"),
               (Calls{"not available 619 set_grid_flag", "update_menus"}));
+    // A command is reported once, under the first routine it reaches that
+    // nobody provides, however many more it reaches.
     reset_command_routines();
+    EXPECT_EQ(dispatch("Adjust Colors"), (Calls{"not available 10 adjust_colors", "update_menus"}));
+    EXPECT_EQ(dispatch("Adjust Colors"), (Calls{"not available 10 adjust_colors", "update_menus"}))
+        << "the next command is reported again";
+    // A command run from inside another is a command of its own: both are
+    // reported.
+    bind_command_routine("adjust_colors", [](const CommandCall&) {
+        g_log.emplace_back("adjust_colors");
+        CountedString inner;
+        cstr_to_pstr("Toggle Show Vertical Grid", inner);
+        dispatch_named_command(inner, nullptr, 0, 0);
+        return true;
+    });
     EXPECT_EQ(dispatch("Adjust Colors"),
-              (Calls{"not available 10 adjust_colors", "not available 10 set_last_effect", "update_menus"}));
+              (Calls{"adjust_colors", "not available 619 set_grid_flag", "update_menus",
+                     "not available 10 set_last_effect", "update_menus"}));
 }
 
 TEST_F(CommandDispatch, MenuPickCommandsDoNothingFromAPaletteButton)
