@@ -41,7 +41,7 @@ bool run_command_row(const CommandRequest& request, const CommandTableRow& row)
         return true;
     case CommandFamily::kLastEffect:
         run_command_routine(request, row, row.routine, 0);
-        run_command_routine(request, row, "set_last_effect", 0);
+        run_follow_up_routine(request, row, "set_last_effect");
         return true;
     case CommandFamily::kMenuItemOnly:
         if (request.menu_item() != 0)

@@ -127,10 +127,13 @@ CommandRoutine bound_command_routine(const char* routine);
 // the undo engine), every other binding undone (tests).
 void reset_command_routines();
 
-// Called when a dispatched command reaches a routine nobody has bound, with
-// the request, the id and the routine's name (valid during the call only):
-// once per command, for the first such routine, so that the program tells
-// the user once and goes on with what the command can still do. Null (the
-// default) reports nowhere.
+// Called when a dispatched command's operation reaches a routine nobody has
+// bound, with the request, the id and the routine's name (valid during the
+// call only): once per command, for the first such routine, so that the
+// program tells the user once and goes on with what the command can still
+// do. The follow-ups of an operation (the recorders and updates a row names
+// after its routine, the note of the last effect, the recording of a close
+// or a drop) are skipped unreported: what the user asked for has run. Null
+// (the default) reports nowhere.
 using CommandNotAvailableHook = void (*)(const CommandRequest& request, CommandId id, const char* routine);
 void set_command_not_available_hook(CommandNotAvailableHook hook);

@@ -33,7 +33,7 @@ bool dispatch_brightness_contrast(const InlineCommandContext& context)
         context.services.invalidate_front_window(false);
     }
     context.run("brightness_contrast_dialog");
-    context.run("set_last_effect");
+    context.follow_up("set_last_effect");
     return true;
 }
 
@@ -149,7 +149,7 @@ void dispatch_toggle_floater_lock(const InlineCommandContext& context)
     set_state_flag(kFloaterLockedState, locked ? 1 : 0, false);
     if (floater->type == kFloaterGroup)
         for_each_floater(floater, set_floater_lock, &locked);
-    context.run("refresh_layers_palette");
+    context.follow_up("refresh_layers_palette");
 }
 
 // "Set Clone Source": item 1 is the current pattern, the items below it the

@@ -35,7 +35,14 @@ void report_command_not_available(const CommandRequest& request, CommandId id, c
 // valid during the report only) and answers false.
 bool run_command_routine(const CommandRequest& request, const CommandTableRow& row, const char* routine,
                          OktFixed value, DocumentRecord* document = nullptr);
-// Runs the routines the row names after its own, in order, with `value`.
+// Runs a follow-up of a command's operation (its recorder, the update of a
+// display, the note of the last effect) when someone provides it; one that
+// nobody provides yet is skipped without a report, since the operation the
+// user asked for has run.
+void run_follow_up_routine(const CommandRequest& request, const CommandTableRow& row, const char* routine,
+                           OktFixed value = 0);
+// Runs the routines the row names after its own, in order, with `value`:
+// follow-ups.
 void run_then_routines(const CommandRequest& request, const CommandTableRow& row, OktFixed value);
 // The operation of an inline row; false when the command ends without the
 // menu refresh.
@@ -51,6 +58,10 @@ struct InlineCommandContext {
     bool run(const char* routine, OktFixed value = 0, DocumentRecord* document = nullptr) const
     {
         return run_command_routine(request, row, routine, value, document);
+    }
+    void follow_up(const char* routine, OktFixed value = 0) const
+    {
+        run_follow_up_routine(request, row, routine, value);
     }
     // An operation of the services that its owner has not bound yet is
     // reported under its name, like an unbound routine: true when `operation`

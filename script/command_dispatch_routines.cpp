@@ -90,6 +90,13 @@ bool run_command_routine(const CommandRequest& request, const CommandTableRow& r
     return fn(CommandCall{request, row, routine, value, document});
 }
 
+void run_follow_up_routine(const CommandRequest& request, const CommandTableRow& row, const char* routine,
+                           OktFixed value)
+{
+    if (CommandRoutine fn = bound_command_routine(routine))
+        (void)fn(CommandCall{request, row, routine, value});
+}
+
 void run_then_routines(const CommandRequest& request, const CommandTableRow& row, OktFixed value)
 {
     std::string_view rest = row.then;
@@ -99,7 +106,7 @@ void run_then_routines(const CommandRequest& request, const CommandTableRow& row
         // Names are kept as literals: a short buffer makes the piece a C text.
         char buffer[64] = {};
         name.copy(buffer, sizeof(buffer) - 1);
-        run_command_routine(request, row, buffer, value);
+        run_follow_up_routine(request, row, buffer, value);
         rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
     }
 }
