@@ -68,6 +68,12 @@ bool front_document_present()
     return front_document() != nullptr;
 }
 
+bool selection_present()
+{
+    const DocumentRecord* document = front_document();
+    return document != nullptr && doc_has_selection(document, nullptr);
+}
+
 bool rectangular_selection_present()
 {
     uint8_t rectangular = 0;
@@ -80,7 +86,7 @@ constexpr CommandTarget kCommandTargets[] = {
     {"Reset Zoom", front_window_present},
     {"Center Image", front_window_present},
     {"Reset Rotate", front_window_present},
-    {"Float", front_document_present},
+    {"Float", selection_present},
     {"Canvas Toggle Impasto", front_document_present},
     {"Edit Rectangular Selection", rectangular_selection_present},
 };

@@ -32,8 +32,9 @@ class AboutBox : public alert_screen::AlertScreen {
     static OktDialogRecord* front_dialog()
     {
         OktWindowRecord* window = OktFrontWindow();
-        return window != nullptr && window->windowKind == kOktDialogKind ? static_cast<OktDialogRecord*>(window)
-                                                                          : nullptr;
+        return window != nullptr && window->windowKind == kOktDialogKind
+                   ? static_cast<OktDialogRecord*>(window)
+                   : nullptr;
     }
     static std::string item_text(int16_t item)
     {

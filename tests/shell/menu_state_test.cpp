@@ -153,8 +153,8 @@ const TargetCase kTargetCases[] = {
     {175, "Reset Zoom", false, false},
     {175, "Center Image", false, false},
     {175, "Reset Rotation", false, false},
-    {180, "Float", false, true}, // a front document
-    {18, "Show Impasto", false, true},
+    {180, "Float", false, false},              // a selection
+    {18, "Show Impasto", false, true},         // a front document
     {180, "Edit Rectangle\x85", false, false}, // a rectangular selection
     {175, "Zoom In", false, true},             // its own rule: a front document
 };
@@ -169,10 +169,16 @@ TEST_F(MenuBarTest, CommandsWithNothingToActOnAreGreyed)
     update_menus();
     for (const TargetCase& c : kTargetCases)
         EXPECT_EQ(enabled(c), c.enabled_without_document) << c.label << " without a document";
-    g_front_document = make_document(40, 40, "Doc");
+    DocumentRecord* document = make_document(40, 40, "Doc");
+    g_front_document = document;
     update_menus();
     for (const TargetCase& c : kTargetCases)
         EXPECT_EQ(enabled(c), c.enabled_with_document) << c.label << " with a document";
+    // A rectangular selection is what Edit Rectangle edits.
+    document->has_selection = 1;
+    document->rect_selection = 1;
+    update_menus();
+    EXPECT_TRUE(enabled(kTargetCases[6])) << "Edit Rectangle with a rectangular selection";
 }
 
 } // namespace
