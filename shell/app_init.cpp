@@ -12,6 +12,7 @@
 #include "color/color_commands.h"
 #include "color/current_colors.h"
 #include "fileio/doc_huffman.h"
+#include "layers/row_compositor.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
 #include "platform/okt_events.h"
@@ -141,7 +142,7 @@ bool app_init_open_files()
     set_command_not_available_hook(alert_command_not_available);
     empty_palette_list();
     // 4 to 6.
-    if (!init_font_services() || !script_init_handlers() || !alloc_compositor_row_buffers())
+    if (!init_font_services() || !script_init_handlers() || !init_compositor_buffers())
         return false;
     // 7. The preferences file.
     return open_prefs_file();

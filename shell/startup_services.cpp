@@ -25,11 +25,6 @@ bool init_font_services()
     return true;
 }
 
-bool alloc_compositor_row_buffers()
-{
-    return true;
-}
-
 bool open_brush_look_library_from_prefs()
 {
     return true;

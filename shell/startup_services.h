@@ -34,7 +34,6 @@ void show_frame_window(const OktRect* saved);
 
 void empty_palette_list();
 bool init_font_services();
-bool alloc_compositor_row_buffers();
 bool open_brush_look_library_from_prefs();
 bool open_lighting_library_from_prefs();
 bool open_gradation_library_from_prefs();
