@@ -3,7 +3,13 @@
 // from the bar or opened from its parent item, measured from its pixels, an
 // item chosen with the mouse, and what the screen shows afterwards.
 #pragma once
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 #include "tests/app/program_fixture.h"
@@ -108,6 +114,85 @@ template <typename F> bool poll_until(F done, double seconds)
     return true;
 }
 
+// Whole-frame looks through shared memory: the server copies the frame
+// into memory the test reads, instead of sending it down the connection,
+// so that a look at every step of a long walk stays cheap.
+class FrameGrabber {
+  public:
+    ~FrameGrabber() { drop(); }
+
+    // The frame's pixels from row `top` down, as 0x00RRGGBB; empty when the
+    // server offers no shared memory or the frame cannot be read.
+    std::vector<uint32_t> grab(Display* display, Window frame, int top)
+    {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display, frame, &attributes) || !XShmQueryExtension(display))
+            return {};
+        if (image_ == nullptr || image_->width != attributes.width || image_->height != attributes.height) {
+            drop();
+            make(display, attributes);
+        }
+        if (image_ == nullptr || !XShmGetImage(display, frame, image_, 0, 0, AllPlanes))
+            return {};
+        const int width = image_->width, height = image_->height - top;
+        if (height <= 0)
+            return {};
+        std::vector<uint32_t> out(size_t(width) * size_t(height));
+        for (int v = 0; v < height; ++v) {
+            const auto* row = reinterpret_cast<const uint32_t*>(
+                image_->data + size_t(v + top) * size_t(image_->bytes_per_line));
+            for (int h = 0; h < width; ++h)
+                out[size_t(v) * size_t(width) + size_t(h)] = row[h] & 0xFFFFFF;
+        }
+        return out;
+    }
+
+  private:
+    void make(Display* display, const XWindowAttributes& attributes)
+    {
+        XImage* image =
+            XShmCreateImage(display, attributes.visual, unsigned(attributes.depth), ZPixmap, nullptr, &info_,
+                            unsigned(attributes.width), unsigned(attributes.height));
+        if (image == nullptr)
+            return;
+        if (image->bits_per_pixel != 32) {
+            XDestroyImage(image);
+            return;
+        }
+        info_.shmid =
+            shmget(IPC_PRIVATE, size_t(image->bytes_per_line) * size_t(image->height), IPC_CREAT | 0600);
+        info_.shmaddr = image->data = info_.shmid < 0 ? reinterpret_cast<char*>(-1)
+                                                      : static_cast<char*>(shmat(info_.shmid, nullptr, 0));
+        info_.readOnly = False;
+        if (info_.shmaddr == reinterpret_cast<char*>(-1) || !XShmAttach(display, &info_)) {
+            if (info_.shmid >= 0)
+                shmctl(info_.shmid, IPC_RMID, nullptr);
+            image->data = nullptr;
+            XDestroyImage(image);
+            return;
+        }
+        XSync(display, False);
+        shmctl(info_.shmid, IPC_RMID, nullptr); // gone with the last detach
+        display_ = display;
+        image_ = image;
+    }
+    void drop()
+    {
+        if (image_ == nullptr)
+            return;
+        XShmDetach(display_, &info_);
+        XSync(display_, False);
+        shmdt(info_.shmaddr);
+        image_->data = nullptr;
+        XDestroyImage(image_);
+        image_ = nullptr;
+    }
+
+    Display* display_ = nullptr;
+    XImage* image_ = nullptr;
+    XShmSegmentInfo info_{};
+};
+
 class MenuScreenTest : public ProgramTest {
   protected:
     void SetUp() override
@@ -116,6 +201,24 @@ class MenuScreenTest : public ProgramTest {
         // The frame can change size under a look at it (full-screen mode):
         // the look then comes back empty instead of ending the test.
         XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
+    void TearDown() override
+    {
+        grabber_.reset();
+        ProgramTest::TearDown();
+    }
+
+    // The frame's pixels from row `top` down: through shared memory where the
+    // server allows it, else as any other area.
+    std::vector<uint32_t> frame_from(Window frame, int top)
+    {
+        std::vector<uint32_t> pixels =
+            grabber_ ? grabber_->grab(display_, frame, top) : std::vector<uint32_t>{};
+        if (!pixels.empty())
+            return pixels;
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display_, frame, &attributes);
+        return area(frame, 0, top, attributes.width, attributes.height - top);
     }
 
     // The pixels of a rectangle of the frame, row by row, as 0x00RRGGBB;
@@ -126,14 +229,15 @@ class MenuScreenTest : public ProgramTest {
         std::vector<uint32_t> out;
         if (width <= 0 || height <= 0)
             return out;
-        XImage* image = XGetImage(display_, frame, x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+        XImage* image =
+            XGetImage(display_, frame, x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
         if (image == nullptr)
             return out;
         out.resize(size_t(width) * size_t(height));
         if (image->bits_per_pixel == 32) {
             for (int v = 0; v < height; ++v)
-                std::memcpy(&out[size_t(v) * size_t(width)], image->data + size_t(v) * size_t(image->bytes_per_line),
-                            size_t(width) * 4);
+                std::memcpy(&out[size_t(v) * size_t(width)],
+                            image->data + size_t(v) * size_t(image->bytes_per_line), size_t(width) * 4);
             for (uint32_t& p : out)
                 p &= 0xFFFFFF;
         } else {
@@ -241,6 +345,7 @@ class MenuScreenTest : public ProgramTest {
 
   private:
     int line_ = 0; // the line height of the menus measured so far
+    std::unique_ptr<FrameGrabber> grabber_ = std::make_unique<FrameGrabber>();
 };
 
 } // namespace menu_walk

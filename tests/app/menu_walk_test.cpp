@@ -154,24 +154,19 @@ class MenuWalk : public MenuScreenTest {
 
     // ---- The screen
 
-    std::vector<uint32_t> below_bar()
-    {
-        XWindowAttributes attributes{};
-        XGetWindowAttributes(display_, frame_, &attributes);
-        return area(frame_, 0, kMenuBarHeight, attributes.width, attributes.height - kMenuBarHeight);
-    }
+    std::vector<uint32_t> below_bar() { return frame_from(frame_, kMenuBarHeight); }
     std::vector<uint32_t> bar()
     {
         XWindowAttributes attributes{};
         XGetWindowAttributes(display_, frame_, &attributes);
         return area(frame_, 0, 0, attributes.width, kMenuBarHeight);
     }
-    // The frame below the bar once two looks 20 ms apart agree.
+    // The frame below the bar once two looks 10 ms apart agree.
     std::vector<uint32_t> settled()
     {
         std::vector<uint32_t> last = below_bar();
-        for (int tries = 0; tries < 250; ++tries) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (int tries = 0; tries < 500; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
             std::vector<uint32_t> now = below_bar();
             if (now == last)
                 return now;
@@ -200,8 +195,9 @@ class MenuWalk : public MenuScreenTest {
         std::optional<MenuBox> box;
         poll_until(
             [&] {
-                box = title_highlighted(frame_, title) ? measure_menu(frame_, title.first, kMenuBarHeight + 1, *menu)
-                                                       : std::nullopt;
+                box = title_highlighted(frame_, title)
+                          ? measure_menu(frame_, title.first, kMenuBarHeight + 1, *menu)
+                          : std::nullopt;
                 return box.has_value();
             },
             5);
@@ -214,8 +210,9 @@ class MenuWalk : public MenuScreenTest {
             menu = &menus_.at(menu->items[parent - 1].submenu);
             poll_until(
                 [&] {
-                    box = submenu_open(frame_, outer, top) ? measure_menu(frame_, outer.right + 1, top + 1, *menu)
-                                                           : std::nullopt;
+                    box = submenu_open(frame_, outer, top)
+                              ? measure_menu(frame_, outer.right + 1, top + 1, *menu)
+                              : std::nullopt;
                     return box.has_value();
                 },
                 5);
@@ -263,7 +260,8 @@ class MenuWalk : public MenuScreenTest {
             return enabled;
         const SourceMenu& menu = menus_.at(path.id);
         for (size_t i = 1; i <= menu.items.size(); ++i)
-            if (!menu.items[i - 1].separator && menu.items[i - 1].submenu == 0 && item_enabled(frame_, *box, i))
+            if (!menu.items[i - 1].separator && menu.items[i - 1].submenu == 0 &&
+                item_enabled(frame_, *box, i))
                 enabled.push_back(i);
         release_outside();
         return enabled;
@@ -285,7 +283,7 @@ class MenuWalk : public MenuScreenTest {
             [&] {
                 if (done())
                     return true;
-                window = ++looks % 16 == 0 && below_bar() != state_ && still_running(title, 0.04);
+                window = ++looks % 16 == 0 && below_bar() != state_ && still_running(title, 0.025);
                 return window;
             },
             10);
@@ -294,7 +292,7 @@ class MenuWalk : public MenuScreenTest {
         // Escape is given a moment: a note with only OK keeps still, and Return answers it.
         for (int round = 0; round < 4 && !done(); ++round) {
             key(frame_, XK_Escape);
-            if (poll_until(done, 0.04))
+            if (poll_until(done, 0.025))
                 break;
             key(frame_, XK_Return);
             poll_until(done, 2);
@@ -402,7 +400,8 @@ class MenuWalk : public MenuScreenTest {
     void move_view_away()
     {
         const std::vector<uint32_t> before = state_;
-        EXPECT_EQ(choose(menu_path(kViewMenu), item_of(kViewMenu, kZoomIn)), Outcome::kPicture) << "zooming in";
+        EXPECT_EQ(choose(menu_path(kViewMenu), item_of(kViewMenu, kZoomIn)), Outcome::kPicture)
+            << "zooming in";
         view_tool_drag(XK_Alt_L, 60, -60);
         view_tool_drag(NoSymbol, -40, -30);
         EXPECT_NE(state_, before) << "the view did not move";
