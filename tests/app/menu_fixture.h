@@ -102,16 +102,11 @@ inline bool is_black(uint32_t pixel)
     return (pixel & 0xFFFFFF) == 0;
 }
 
-// Polls `done` every 2 ms for up to `seconds`.
+// Polls `done` every 2 ms for up to `seconds`: the walk waits on cheap
+// looks, many times an item.
 template <typename F> bool poll_until(F done, double seconds)
 {
-    const auto limit = Clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (Clock::now() > limit)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return wait_until(done, seconds, 2);
 }
 
 // Whole-frame looks through shared memory: the server copies the frame
