@@ -2,6 +2,7 @@
 #include "brush/brushtool_services.h"
 
 #include "platform/okt_events.h"
+#include "shell/filecmds_services.h"
 
 void lock_plugin_floater(FloaterRecord*) {}
 void unlock_plugin_floater(FloaterRecord*) {}
@@ -18,6 +19,7 @@ bool plugin_brush_go(const OktEventRecord*)
 
 bool confirm_commit_layer(FloaterRecord*)
 {
+    report_not_available("Converting a layer to an image layer");
     return false;
 }
 

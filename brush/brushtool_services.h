@@ -4,9 +4,10 @@
 // Each stands in for its owner until that owner lands, doing nothing
 // observable or answering "not there": no plug-in layer host (nothing is
 // locked), no plug-in brushes, no layer conversion (nothing is committed to
-// an image layer), no automatic cloning, no grid or guide geometry to snap
-// to. key_down_to_stop reads the event queue itself, so that an automatic
-// playback started from the menu always has a way to stop.
+// an image layer; asked for by a click, it says "not available"), no
+// automatic cloning, no grid or guide geometry to snap to. key_down_to_stop
+// reads the event queue itself, so that an automatic playback started from
+// the menu always has a way to stop.
 // User-interface thread only.
 #pragma once
 #include <cstdint>
@@ -27,7 +28,8 @@ bool plugin_brush_active();
 // True when the plug-in brush took the stroke.
 bool plugin_brush_go(const OktEventRecord* event);
 // Asks the user, then turns a shape, text or transformed layer into an image
-// layer: true when it was converted.
+// layer: true when it was converted. Not available yet: the user is told so
+// and nothing is converted (false).
 bool confirm_commit_layer(FloaterRecord* layer);
 // The same without asking.
 bool commit_layers_to_image(FloaterRecord* layer);

@@ -41,7 +41,7 @@ bool run_command_row(const CommandRequest& request, const CommandTableRow& row)
         return true;
     case CommandFamily::kLastEffect:
         run_command_routine(request, row, row.routine, 0);
-        run_command_routine(request, row, "set_last_effect", 0);
+        run_follow_up_routine(request, row, "set_last_effect");
         return true;
     case CommandFamily::kMenuItemOnly:
         if (request.menu_item() != 0)
@@ -82,6 +82,7 @@ void dispatch_named_command(const uint8_t* name, CommandSourceControl* source, u
     if (program_file != -1)
         OktUseResFile(program_file);
 
+    CommandReportScope report_scope;
     char text[256];
     pstr_to_cstr(name, text);
     const CommandRequest request{name, source, menu_key, modifiers};

@@ -10,8 +10,8 @@
 // The routines of the table belong to other subsystems: each binds its own
 // with bind_command_routine when it is built. A row whose routine is not bound
 // behaves as a row without an operation (only the menus are refreshed) and is
-// reported to the not-available hook, so that tests and the lead can see
-// which commands are still missing. User-interface thread only.
+// reported to the not-available hook, which the program installs at start-up
+// to tell the user. User-interface thread only.
 #pragma once
 #include <cstdint>
 
@@ -127,7 +127,13 @@ CommandRoutine bound_command_routine(const char* routine);
 // the undo engine), every other binding undone (tests).
 void reset_command_routines();
 
-// Called with the id and the routine name whenever a dispatched command
-// reaches a routine nobody has bound. Null (the default) reports nowhere.
-using CommandNotAvailableHook = void (*)(CommandId id, const char* routine);
+// Called when a dispatched command's operation reaches a routine nobody has
+// bound, with the request, the id and the routine's name (valid during the
+// call only): once per command, for the first such routine, so that the
+// program tells the user once and goes on with what the command can still
+// do. The follow-ups of an operation (the recorders and updates a row names
+// after its routine, the note of the last effect, the recording of a close
+// or a drop) are skipped unreported: what the user asked for has run. Null
+// (the default) reports nowhere.
+using CommandNotAvailableHook = void (*)(const CommandRequest& request, CommandId id, const char* routine);
 void set_command_not_available_hook(CommandNotAvailableHook hook);

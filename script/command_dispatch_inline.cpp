@@ -134,7 +134,7 @@ bool run_inline_command(const CommandRequest& request, const CommandTableRow& ro
         return true;
     case 62: // "Close": only a close that happened is recorded
         if (context.run("close_front_document"))
-            context.run("record_close_token");
+            context.follow_up("record_close_token");
         return true;
     case 78: // "Convert To Selection" goes on as "Make Selection"
         if (context.run("convert_to_selection")) {
@@ -147,7 +147,7 @@ bool run_inline_command(const CommandRequest& request, const CommandTableRow& ro
             services.current_floater_has_pending_transform()) {
             context.run("commit_floater_transform");
         }
-        context.run("set_last_effect");
+        context.follow_up("set_last_effect");
         return true;
     case 159: // "Impasto Lighting": the document gets impasto first
         if (services.has_front_document() && context.run("impasto_ensure")) {
@@ -170,7 +170,7 @@ bool run_inline_command(const CommandRequest& request, const CommandTableRow& ro
     case 112: // "Drop"
         if (services.has_front_document() && services.front_document_has_current_floater()) {
             context.run("drop_current_floater");
-            context.run("record_drop_token");
+            context.follow_up("record_drop_token");
         }
         return true;
     case 114: // "Drop Floater With Mask": the mask flag only for this drop
@@ -203,7 +203,7 @@ bool run_inline_command(const CommandRequest& request, const CommandTableRow& ro
     case 175: // "Invoke Filter Plugin"
         if (services.has_front_document() && request.menu_item() != 0) {
             context.run(row.routine);
-            context.run("set_last_effect");
+            context.follow_up("set_last_effect");
         }
         return true;
     case 183: // "Load Selection"
@@ -342,7 +342,7 @@ bool run_inline_command(const CommandRequest& request, const CommandTableRow& ro
         if (std::optional<bool> refresh = run_display_inline_row(context))
             return *refresh;
         // A row of the table marked inline has its operation above.
-        report_command_not_available(row.id, row.routine);
+        report_command_not_available(request, row.id, row.routine);
         return true;
     }
 }

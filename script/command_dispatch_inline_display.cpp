@@ -87,13 +87,13 @@ void dispatch_output_preview_options(const InlineCommandContext& context)
 {
     if (output_preview_plugin_available()) {
         context.run("send_plugin_selector");
-        context.run("invalidate_document_windows");
-        context.run("refresh_color_controls", 0);
-        context.run("refresh_color_controls", 1);
+        context.follow_up("invalidate_document_windows");
+        context.follow_up("refresh_color_controls", 0);
+        context.follow_up("refresh_color_controls", 1);
         redraw_state_objects(197, true);
         redraw_state_objects(130, true);
     }
-    context.run("update_document_window_title");
+    context.follow_up("update_document_window_title");
 }
 
 // "Toggle Brushes Palette", "Toggle Tools Palette": the palette's window

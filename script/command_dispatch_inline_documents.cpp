@@ -33,7 +33,7 @@ bool dispatch_brightness_contrast(const InlineCommandContext& context)
         context.services.invalidate_front_window(false);
     }
     context.run("brightness_contrast_dialog");
-    context.run("set_last_effect");
+    context.follow_up("set_last_effect");
     return true;
 }
 
@@ -61,14 +61,15 @@ void dispatch_edit_rectangular_selection(const InlineCommandContext& context)
     uint8_t rectangular = 0;
     if (document == nullptr || !doc_has_selection(document, &rectangular) || !rectangular)
         return;
-    if (!context.has(services.document_size_dialog, "document_size_dialog"))
+    // Both are asked for before the dialog: numbers the user typed must not
+    // be thrown away afterwards.
+    if (!context.has(services.document_size_dialog, "document_size_dialog") ||
+        !context.has(services.edit_rectangular_selection, "edit_rectangular_selection"))
         return;
     const OktRect old_rect = document->selection_rect;
     OktRect rect = old_rect;
     int16_t mode = 0;
     if (!services.document_size_dialog(&rect, &mode))
-        return;
-    if (!context.has(services.edit_rectangular_selection, "edit_rectangular_selection"))
         return;
     publish_selection_rectangle(0);
     services.edit_rectangular_selection(rect, 0);
@@ -148,7 +149,7 @@ void dispatch_toggle_floater_lock(const InlineCommandContext& context)
     set_state_flag(kFloaterLockedState, locked ? 1 : 0, false);
     if (floater->type == kFloaterGroup)
         for_each_floater(floater, set_floater_lock, &locked);
-    context.run("refresh_layers_palette");
+    context.follow_up("refresh_layers_palette");
 }
 
 // "Set Clone Source": item 1 is the current pattern, the items below it the

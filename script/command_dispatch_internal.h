@@ -2,20 +2,47 @@
 // the dispatcher's frame and its inline rows.
 #pragma once
 #include <optional>
+#include <utility>
 
 #include "script/command_dispatch.h"
 
 struct DispatchServices;
 
+// One dispatched command, from its start to its tail step: the not-available
+// hook hears only of the first routine nobody provides that the command
+// reaches. A command that runs another through the menu router opens a
+// scope of its own inside.
+class CommandReportScope {
+  public:
+    CommandReportScope();
+    ~CommandReportScope();
+    CommandReportScope(const CommandReportScope&) = delete;
+    CommandReportScope& operator=(const CommandReportScope&) = delete;
+
+    // True the first time only: the report this command is allowed.
+    bool take_report() { return !std::exchange(reported_, true); }
+
+  private:
+    CommandReportScope* outer_;
+    bool reported_ = false;
+};
+
 // Tells the not-available hook that `id` reached `routine`, which nobody
-// provides yet.
-void report_command_not_available(CommandId id, const char* routine);
+// provides yet, unless the command has been reported already.
+void report_command_not_available(const CommandRequest& request, CommandId id, const char* routine);
 // Runs the routine bound under `routine` with `value`; when none is bound,
 // reports the row's id and the name to the not-available hook (the name is
 // valid during the report only) and answers false.
 bool run_command_routine(const CommandRequest& request, const CommandTableRow& row, const char* routine,
                          OktFixed value, DocumentRecord* document = nullptr);
-// Runs the routines the row names after its own, in order, with `value`.
+// Runs a follow-up of a command's operation (its recorder, the update of a
+// display, the note of the last effect) when someone provides it; one that
+// nobody provides yet is skipped without a report, since the operation the
+// user asked for has run.
+void run_follow_up_routine(const CommandRequest& request, const CommandTableRow& row, const char* routine,
+                           OktFixed value = 0);
+// Runs the routines the row names after its own, in order, with `value`:
+// follow-ups.
 void run_then_routines(const CommandRequest& request, const CommandTableRow& row, OktFixed value);
 // The operation of an inline row; false when the command ends without the
 // menu refresh.
@@ -32,6 +59,10 @@ struct InlineCommandContext {
     {
         return run_command_routine(request, row, routine, value, document);
     }
+    void follow_up(const char* routine, OktFixed value = 0) const
+    {
+        run_follow_up_routine(request, row, routine, value);
+    }
     // An operation of the services that its owner has not bound yet is
     // reported under its name, like an unbound routine: true when `operation`
     // is there to call.
@@ -39,7 +70,7 @@ struct InlineCommandContext {
     {
         if (operation != nullptr)
             return true;
-        report_command_not_available(row.id, name);
+        report_command_not_available(request, row.id, name);
         return false;
     }
 };

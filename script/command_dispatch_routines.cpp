@@ -24,8 +24,20 @@ std::unordered_map<std::string_view, CommandRoutine>& command_routine_map()
 }
 
 CommandNotAvailableHook g_not_available_hook = nullptr;
+// The command being dispatched, innermost first; null outside a dispatch.
+CommandReportScope* g_report_scope = nullptr;
 
 } // namespace
+
+CommandReportScope::CommandReportScope() : outer_(g_report_scope)
+{
+    g_report_scope = this;
+}
+
+CommandReportScope::~CommandReportScope()
+{
+    g_report_scope = outer_;
+}
 
 void bind_command_routine(const char* routine, CommandRoutine fn)
 {
@@ -58,10 +70,13 @@ void set_command_not_available_hook(CommandNotAvailableHook hook)
     g_not_available_hook = hook;
 }
 
-void report_command_not_available(CommandId id, const char* routine)
+void report_command_not_available(const CommandRequest& request, CommandId id, const char* routine)
 {
-    if (g_not_available_hook != nullptr)
-        g_not_available_hook(id, routine);
+    if (g_not_available_hook == nullptr)
+        return;
+    if (g_report_scope != nullptr && !g_report_scope->take_report())
+        return;
+    g_not_available_hook(request, id, routine);
 }
 
 bool run_command_routine(const CommandRequest& request, const CommandTableRow& row, const char* routine,
@@ -69,11 +84,17 @@ bool run_command_routine(const CommandRequest& request, const CommandTableRow& r
 {
     CommandRoutine fn = bound_command_routine(routine);
     if (fn == nullptr) {
-        if (g_not_available_hook != nullptr)
-            g_not_available_hook(row.id, routine);
+        report_command_not_available(request, row.id, routine);
         return false;
     }
     return fn(CommandCall{request, row, routine, value, document});
+}
+
+void run_follow_up_routine(const CommandRequest& request, const CommandTableRow& row, const char* routine,
+                           OktFixed value)
+{
+    if (CommandRoutine fn = bound_command_routine(routine))
+        (void)fn(CommandCall{request, row, routine, value});
 }
 
 void run_then_routines(const CommandRequest& request, const CommandTableRow& row, OktFixed value)
@@ -85,7 +106,7 @@ void run_then_routines(const CommandRequest& request, const CommandTableRow& row
         // Names are kept as literals: a short buffer makes the piece a C text.
         char buffer[64] = {};
         name.copy(buffer, sizeof(buffer) - 1);
-        run_command_routine(request, row, buffer, value);
+        run_follow_up_routine(request, row, buffer, value);
         rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
     }
 }

@@ -1,6 +1,8 @@
 // script/library_services.cpp: the stand-ins of later subsystems.
 #include "script/library_services.h"
 
+#include "shell/filecmds_services.h"
+
 void refresh_script_selector() {}
 
 int16_t script_list_shown_script()
@@ -10,5 +12,6 @@ int16_t script_list_shown_script()
 
 bool choose_library_file(int16_t, OktFileSpec*, uint32_t*)
 {
+    report_not_available("Choosing a library");
     return false;
 }

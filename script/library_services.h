@@ -3,7 +3,7 @@
 //
 // Each stand-in does nothing observable or answers "none": the script
 // selector has no list to rebuild, the script list palette shows no script,
-// and the library chooser offers no file. Volumes are flushed by the
+// and the library chooser tells the user it is not available. Volumes are flushed by the
 // shell's flush_volume (shell/dialog_files.h). User-interface thread only.
 #pragma once
 #include <cstdint>
@@ -18,5 +18,6 @@ void refresh_script_selector();
 // The session-file entry the script list palette shows, or -1 for none.
 int16_t script_list_shown_script();
 // Lets the user choose a library file of `kind`; true, with the file and
-// its type, when one was chosen.
+// its type, when one was chosen. Not available yet: the user is told, and
+// the answer is false.
 bool choose_library_file(int16_t kind, OktFileSpec* file, uint32_t* file_type);

@@ -12,6 +12,7 @@
 #include "color/color_commands.h"
 #include "color/current_colors.h"
 #include "fileio/doc_huffman.h"
+#include "layers/row_compositor.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
 #include "platform/okt_events.h"
@@ -20,7 +21,9 @@
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_windows.h"
+#include "raster/tile_scratch.h"
 #include "raster/vector_switch.h"
+#include "script/command_dispatch.h"
 #include "script/recording_auto.h"
 #include "script/script_registry.h"
 #include "shell/alerts.h"
@@ -30,6 +33,7 @@
 #include "shell/dialog_support.h"
 #include "shell/front_view_bindings.h"
 #include "shell/general_prefs.h"
+#include "shell/menu_not_available.h"
 #include "shell/monitors.h"
 #include "shell/preferences_dialog.h"
 #include "shell/program_folder.h"
@@ -134,9 +138,11 @@ bool app_init_open_files()
     bind_brush_param_commands();
     bind_front_view_commands();
     bind_shell_commands();
+    // Whatever command still finds no routine says so instead of doing nothing.
+    set_command_not_available_hook(alert_command_not_available);
     empty_palette_list();
     // 4 to 6.
-    if (!init_font_services() || !script_init_handlers() || !alloc_compositor_row_buffers())
+    if (!init_font_services() || !script_init_handlers() || !init_compositor_buffers())
         return false;
     // 7. The preferences file.
     return open_prefs_file();

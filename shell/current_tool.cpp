@@ -11,7 +11,8 @@ constexpr int16_t kNewToolToken = 42;
 
 } // namespace
 
-int16_t current_tool = 0;
+// The brush, as a new toolbox starts.
+int16_t current_tool = 1;
 
 void set_tool(int16_t tool)
 {

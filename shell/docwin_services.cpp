@@ -2,6 +2,8 @@
 // subsystems not built yet (see the header).
 #include "shell/docwin_services.h"
 
+#include "shell/filecmds_services.h"
+
 BLEventHandler* brush_creator_handler_new(DocumentRecord*)
 {
     return nullptr;
@@ -30,6 +32,7 @@ void redraw_movie_frame() {}
 
 bool impasto_layer_create(DocumentRecord*)
 {
+    report_not_available("Impasto");
     return false;
 }
 void impasto_mark_for_relighting(DocumentRecord*) {}

@@ -5,7 +5,8 @@
 // Each call stands in for its owner's final name and does nothing observable
 // or answers "not there": no brush creator (no handler is ever made), no
 // cloning (no clone source, no pattern), no movies (no frame stack), no
-// impasto layer can be made, no output-preview plug-in, no docked palettes,
+// impasto layer can be made (asking for one says "not available"), no
+// output-preview plug-in, no docked palettes,
 // no rulers or guides to refresh, no path controls, no info palette. The
 // owners replace each one with the real routine and delete it here.
 // User-interface thread only.
@@ -52,7 +53,8 @@ void redraw_movie_frame();
 
 // ---- Wet media and impasto
 
-// Makes the document's impasto layer: false when it cannot (not available).
+// Makes the document's impasto layer. Impasto is not built yet: the user is
+// told so and the answer is false.
 bool impasto_layer_create(DocumentRecord* document);
 void impasto_mark_for_relighting(DocumentRecord* document);
 void dry_wet_layer(DocumentRecord* document);

@@ -2,16 +2,17 @@
 // code calls of subsystems that are not built yet, by their final names.
 //
 // Each stands in for its owner until that owner lands, doing nothing
-// observable or answering "nothing there": no about box, no clipboard text,
-// no copied floater, no clone source, no busy renderers, no Info palette
-// window, no perspective grid, an empty colour set, no movie frame stack,
-// no maximised document window. The
-// navigation calls are declared here until their owner's header is merged.
+// observable or answering "nothing there": no clipboard text, no copied
+// floater, no clone source, no busy renderers, no Info palette window, no
+// perspective grid, an empty colour set, no movie frame stack, no maximised
+// document window. The navigation calls are declared here until their
+// owner's header is merged.
 // User-interface thread only.
 #pragma once
 #include <cstdint>
 
 #include "platform/okt_types.h"
+#include "shell/about_box.h" // the chrome's key picture button opens it too
 
 struct DocumentRecord;
 struct FloaterRecord;
@@ -25,7 +26,6 @@ bool document_window_maximised(OktWindowRecord* window);
 
 // ---- Other subsystems
 
-void about_box(uint16_t modifiers);
 // The document window's cached tool-cursor outline must be measured again.
 void invalidate_tool_cursor_geometry(DocumentRecord* document);
 // The scrap holds 'TEXT'.

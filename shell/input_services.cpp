@@ -1,8 +1,10 @@
 // shell/input_services.cpp: the features a document-window click reaches,
-// until they exist: nothing starts, nothing is there.
+// until they exist: nothing starts, nothing is there, and a click the user
+// means for one of them is told that it is not available.
 #include "shell/input_services.h"
 
 #include "raster/picture.h"
+#include "shell/filecmds_services.h"
 
 uint8_t alt_picks_color = 1;
 
@@ -10,6 +12,7 @@ void ContextMenuHolder::Run(int16_t, OktEventRecord*) {}
 void ContextMenuHolder::Release() {}
 ContextMenuHolder* new_context_menu_holder()
 {
+    report_not_available("The context menu");
     return nullptr;
 }
 
@@ -34,7 +37,10 @@ PerspectiveGridPoints& perspective_grid_points()
 void redraw_perspective_grid() {}
 
 uint8_t dropper_tracking = 0;
-void dropper_begin(OktEventRecord*, DocumentRecord*) {}
+void dropper_begin(OktEventRecord*, DocumentRecord*)
+{
+    report_not_available("Picking a color from the picture");
+}
 void dropper_track() {}
 void dropper_end() {}
 
@@ -56,7 +62,10 @@ int16_t transform_handle_hit(OktEventRecord*)
     return 0;
 }
 void transform_handle_drag(OktEventRecord*, int16_t) {}
-void drag_floater_or_selection(OktEventRecord*, uint16_t) {}
+void drag_floater_or_selection(OktEventRecord*, uint16_t)
+{
+    report_not_available("Moving layers and selections");
+}
 void exit_layer_adjuster() {}
 void pattern_offset_drag(OktEventRecord*) {}
 

@@ -5,6 +5,9 @@
 // nothing observable: no tool starts a tracking operation (the starters
 // answer false), no context menu, rulers, brush creator, clone source,
 // nozzle or path is there, and the queries answer "nothing there". The
+// clicks a user makes on purpose with the brush tool current (a
+// control-click for the context menu, the colour-picker and layer-adjuster
+// modifiers) are told "not available" instead. The
 // tracking flags are the features' own and stay clear until a feature sets
 // them. The few records here (the clone points, the perspective grid, the
 // preference byte that chooses the modifier scheme) hold what those
@@ -30,8 +33,8 @@ extern uint8_t alt_picks_color;
 
 // ---- Palettes: context menus
 
-// The holder of the current tool's context menu; null while context menus
-// are not available.
+// The holder of the current tool's context menu; null, after telling the
+// user, while context menus are not available.
 struct ContextMenuHolder {
     // Shows the tool's menu at the click and carries out the chosen item.
     void Run(int16_t tool, OktEventRecord* event);
@@ -72,7 +75,8 @@ void redraw_perspective_grid();
 // ---- Colour picking
 
 extern uint8_t dropper_tracking;
-// Starts picking the colour under the mouse from `document`.
+// Starts picking the colour under the mouse from `document`: not available
+// yet (the user is told; nothing is tracked).
 void dropper_begin(OktEventRecord* event, DocumentRecord* document);
 void dropper_track();
 void dropper_end();
@@ -102,7 +106,8 @@ bool channel_is_visible(const DocumentRecord* document);
 int16_t transform_handle_hit(OktEventRecord* event);
 // Starts the drag of that handle.
 void transform_handle_drag(OktEventRecord* event, int16_t handle);
-// Drags (or transforms) the selected floaters or the selection.
+// Drags (or transforms) the selected floaters or the selection: not
+// available yet (the user is told).
 void drag_floater_or_selection(OktEventRecord* event, uint16_t modifiers);
 // Leaves the layer adjuster's floater: the canvas becomes current.
 void exit_layer_adjuster();

@@ -27,7 +27,8 @@ struct WindowObject;
 bool brush_cursor_overlay_shown(); // no brush outline yet: false
 void erase_brush_cursor_overlay();
 // The shell's key handler for tool keys, function keys and single-key
-// commands (none are bound yet: the key is dropped).
+// commands. None is built yet: a key-down that types a character (the space
+// bar and modifier keys excepted) beeps, and nothing else happens.
 void handle_key_down(OktEventRecord* event);
 
 // The cursor callbacks of the document kind.

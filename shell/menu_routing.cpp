@@ -9,6 +9,7 @@
 #include "script/dynamic_menu.h"
 #include "script/menu_services.h"
 #include "script/playback_commands.h"
+#include "shell/about_box.h"
 #include "shell/front_document.h"
 #include "shell/frontview_services.h"
 #include "shell/menu_state.h"

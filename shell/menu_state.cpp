@@ -2,6 +2,7 @@
 // update pass after every command and the Edit menu's items.
 #include "shell/menu_state.h"
 
+#include "layers/selection_state.h"
 #include "platform/okt_menus.h"
 #include "platform/okt_resources.h"
 #include "raster/picture.h"
@@ -48,6 +49,59 @@ constexpr const char* kSessionOffCommands[] = {"New File",
 // The view commands a collaboration leaves to whoever has a document in front.
 constexpr const char* kSessionViewCommands[] = {"Zoom In", "Zoom Out", "Zoom To Fit Screen",
                                                 "Toggle Screen Mode"};
+
+// Commands that the enable rules leave on while what they act on is missing
+// (the rules give them no index, or one that holds without a document):
+// greyed then, so that no item the user can choose does nothing.
+struct CommandTarget {
+    const char* command;
+    bool (*present)();
+};
+
+bool front_window_present()
+{
+    return front_document_window() != nullptr;
+}
+
+bool front_document_present()
+{
+    return front_document() != nullptr;
+}
+
+bool selection_present()
+{
+    const DocumentRecord* document = front_document();
+    return document != nullptr && doc_has_selection(document, nullptr);
+}
+
+bool rectangular_selection_present()
+{
+    uint8_t rectangular = 0;
+    const DocumentRecord* document = front_document();
+    return document != nullptr && doc_has_selection(document, &rectangular) && rectangular != 0;
+}
+
+constexpr CommandTarget kCommandTargets[] = {
+    {"Zoom Actual Pixels", front_window_present},
+    {"Reset Zoom", front_window_present},
+    {"Center Image", front_window_present},
+    {"Reset Rotate", front_window_present},
+    {"Float", selection_present},
+    {"Canvas Toggle Impasto", front_document_present},
+    {"Edit Rectangular Selection", rectangular_selection_present},
+};
+
+void grey_commands_without_target()
+{
+    for (const CommandTarget& target : kCommandTargets) {
+        if (target.present())
+            continue;
+        uint8_t counted[256];
+        cstr_to_pstr(target.command, counted);
+        for (int16_t id : kModalMenus)
+            set_command_menu_items(counted, OktGetMenuHandle(id), false);
+    }
+}
 
 int g_modal_menu_depth = 0;
 bool g_session_mode = false;
@@ -289,6 +343,7 @@ void update_menus()
             set_named_command_items(name, window_in_front);
     } else {
         update_all_command_states();
+        grey_commands_without_target();
         enable_effect_repeats();
     }
     menu_bar_dirty = true;

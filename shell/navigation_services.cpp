@@ -2,16 +2,23 @@
 #include "shell/navigation_services.h"
 
 #include "raster/picture.h"
+#include "shell/filecmds_services.h"
 #include "shell/view_navigation.h"
 #include "toolkit/fixed_point.h"
 
-void mask_mode_popup(int16_t) {}
+void mask_mode_popup(int16_t)
+{
+    report_not_available("Choosing the mask display mode");
+}
 
 bool key_picture_present()
 {
     return false;
 }
 
-void toggle_grid_display() {}
+void toggle_grid_display()
+{
+    report_not_available("The grid");
+}
 void refresh_color_controls(int16_t, int16_t) {}
 void draw_rulers(DocumentRecord*) {}

@@ -1,7 +1,8 @@
 // shell/navigation_services.h: what the view navigation asks of the document
 // windows, the view renderer, the grabber and the masks until those exist.
 // Each stands in for its final name and does nothing observable or answers
-// "nothing there". User-interface thread only.
+// "nothing there"; the chrome buttons a user clicks on purpose say "not
+// available". User-interface thread only.
 #pragma once
 #include <cstdint>
 
@@ -12,14 +13,16 @@ struct OktControl;
 struct OktRegion;
 struct OktWindowRecord;
 
-// ---- masks, about box
-// The mask display-mode pop-up over the first chrome button (not available).
+// ---- masks
+// The mask display-mode pop-up over the first chrome button: not available
+// yet (the user is told).
 void mask_mode_popup(int16_t mode);
 
 // ---- chrome buttons
 // The chrome shows the key picture button (no 'PKEY' picture is shipped yet: false).
 bool key_picture_present();
-// Flips the grid overlay with its command states (the grid is not built yet: nothing).
+// Flips the grid overlay with its command states: the grid is not built yet
+// (the user is told).
 void toggle_grid_display();
 // Pushes the primary colour into the colour controls (no palettes yet: nothing).
 void refresh_color_controls(int16_t which, int16_t flags);

@@ -1,6 +1,9 @@
 #include "shell/startup_services.h"
 
 #include "platform/okt_files.h"
+#include "shell/document_window.h"
+#include "shell/filecmds_services.h"
+#include "shell/front_document.h"
 #include "shell/settings_resources.h"
 
 bool alloc_color_correction_tables()
@@ -18,11 +21,6 @@ void show_frame_window(const OktRect*) {}
 void empty_palette_list() {}
 
 bool init_font_services()
-{
-    return true;
-}
-
-bool alloc_compositor_row_buffers()
 {
     return true;
 }
@@ -57,11 +55,6 @@ void build_standard_palette_layout() {}
 void init_movie_module() {}
 
 void empty_open_document_list() {}
-
-bool alloc_tile_scratch()
-{
-    return true;
-}
 
 bool init_path_tables()
 {
@@ -211,6 +204,15 @@ void apply_thumbnail_size_settings() {}
 
 void free_variant_icon_cache() {}
 
-void print_document(DocumentRecord*, bool) {}
+void print_document(DocumentRecord*, bool)
+{
+    report_not_available("Printing");
+}
 
-void close_document(DocumentRecord*) {}
+void close_document(DocumentRecord* document)
+{
+    // The document was opened for printing just before and is unchanged, so
+    // closing asks nothing.
+    if (document != nullptr && document == front_document())
+        (void)close_front_document();
+}

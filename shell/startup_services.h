@@ -34,7 +34,6 @@ void show_frame_window(const OktRect* saved);
 
 void empty_palette_list();
 bool init_font_services();
-bool alloc_compositor_row_buffers();
 bool open_brush_look_library_from_prefs();
 bool open_lighting_library_from_prefs();
 bool open_gradation_library_from_prefs();
@@ -45,7 +44,6 @@ bool palette_locations_accepted(int16_t id);
 void build_standard_palette_layout();
 void init_movie_module();
 void empty_open_document_list();
-bool alloc_tile_scratch();
 bool init_path_tables();
 void build_magic_wand_tables();
 void set_default_shape_attributes();
@@ -110,5 +108,7 @@ void apply_thumbnail_size_settings();
 void free_variant_icon_cache();
 
 // ---- Files handed to the program
+// Printing is not built yet: the user is told, and nothing is printed.
 void print_document(DocumentRecord* document, bool with_dialogs);
+// Closes the document opened for printing (the front one).
 void close_document(DocumentRecord* document);

@@ -46,14 +46,14 @@ inline double milliseconds_since(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Polls `done` every 20 ms for up to `seconds`.
-template <typename F> bool wait_until(F done, double seconds)
+// Polls `done` every `poll_ms` milliseconds for up to `seconds`.
+template <typename F> bool wait_until(F done, double seconds, int poll_ms = 20)
 {
     const auto limit = Clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {
         if (Clock::now() > limit)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(poll_ms));
     }
     return true;
 }

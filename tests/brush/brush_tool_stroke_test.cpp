@@ -23,6 +23,7 @@
 #include "shell/front_view_state.h"
 #include "tests/brush/stroke_driver_fixture.h"
 #include "tests/brush/tablet_fixture.h"
+#include "tests/support/not_available_notes.h"
 
 namespace brush_tool_stroke_test {
 
@@ -341,6 +342,26 @@ TEST_F(BrushToolStroke, AClickThatCannotStartAStrokeLeavesNoCaptureNoTrackingAnd
     EXPECT_EQ(brush_tracking, 0);
     ASSERT_FALSE(alert_log().empty());
     EXPECT_EQ(alert_log().back().index, 606);
+    EXPECT_TRUE(g_seen_dabs.empty());
+}
+
+TEST_F(BrushToolStroke, AClickOnAShapeLayerSaysConvertingItIsNotAvailable)
+{
+    FloaterRecord* floater = layer_new_image(20, 20, 0);
+    ASSERT_NE(floater, nullptr);
+    floater->type = kFloaterShape; // painting it needs it turned into an image layer first
+    document_->current_floater = floater;
+    {
+        NotAvailableNotes notes;
+        EXPECT_FALSE(press(10, 10));
+        EXPECT_EQ(NotAvailableNotes::texts(),
+                  std::vector<std::string>{
+                      "Converting a layer to an image layer is not available in this version."});
+    }
+    document_->current_floater = nullptr;
+    floater->type = kFloaterImage;
+    picture_release(floater);
+    EXPECT_EQ(brush_tracking, 0);
     EXPECT_TRUE(g_seen_dabs.empty());
 }
 

@@ -304,7 +304,7 @@ uint32_t binding_last_effect_key(int which)
 }
 
 CommandId g_binding_not_available = -1;
-void binding_not_available(CommandId id, const char*)
+void binding_not_available(const CommandRequest&, CommandId id, const char*)
 {
     g_binding_not_available = id;
 }

@@ -209,7 +209,15 @@ TEST_F(InlineRows, RectangularSelectionIsEditedInNumbers)
     give_rect_selection({10, 20, 30, 40});
     EXPECT_EQ(dispatch("Edit Rectangular Selection"),
               (Calls{"not available 123 document_size_dialog", "update_menus"}));
+    // With the dialog there but not the operation that applies it, the
+    // dialog does not open: the numbers typed into it would go nowhere.
     DispatchServices& services = dispatch_services();
+    services.document_size_dialog = [](OktRect*, int16_t*) {
+        ADD_FAILURE() << "the dialog opened";
+        return true;
+    };
+    EXPECT_EQ(dispatch("Edit Rectangular Selection"),
+              (Calls{"not available 123 edit_rectangular_selection", "update_menus"}));
     services.document_size_dialog = [](OktRect* rect, int16_t*) {
         EXPECT_EQ(rect->top, 10);
         *rect = {1, 2, 3, 4};
@@ -382,10 +390,10 @@ TEST_F(InlineRows, TextToolResetRestoresEachSettingAndShowsIt)
                             "set_text_tracking(0)",
                             "set_text_tracking_from_slider(0)",
                             "update_menus"};
-    // Unbound, each is reported under its own name.
-    const Calls unbound = dispatch("Reset Text Tool");
-    ASSERT_EQ(unbound.size(), expected.size());
-    EXPECT_EQ(unbound.front(), "not available 684 set_text_shadow_state");
+    // Unbound, the command is reported once, under the first routine it
+    // reaches.
+    EXPECT_EQ(dispatch("Reset Text Tool"),
+              (Calls{"not available 684 set_text_shadow_state", "update_menus"}));
     for (const std::string& call : expected) {
         const size_t paren = call.find('(');
         if (paren != std::string::npos)

@@ -332,9 +332,31 @@ TEST_F(CommandDispatch, UnboundRoutinesAreReportedAndOnlyRefreshTheMenus)
     // reported under that operation's name and does nothing more.
     EXPECT_EQ(dispatch("Toggle Show Vertical Grid"),
               (Calls{"not available 619 set_grid_flag", "update_menus"}));
+    // A command is reported once, under the first routine it reaches that
+    // nobody provides, however many more it reaches.
     reset_command_routines();
-    EXPECT_EQ(dispatch("Adjust Colors"),
-              (Calls{"not available 10 adjust_colors", "not available 10 set_last_effect", "update_menus"}));
+    EXPECT_EQ(dispatch("Adjust Colors"), (Calls{"not available 10 adjust_colors", "update_menus"}));
+    EXPECT_EQ(dispatch("Adjust Colors"), (Calls{"not available 10 adjust_colors", "update_menus"}))
+        << "the next command is reported again";
+    // The follow-ups of an operation that ran are not reported: the effect
+    // ran, only its note as the last effect is missing.
+    bind_command_routine("adjust_colors", recording_routine);
+    bind_command_routine("set_last_effect", nullptr);
+    EXPECT_EQ(dispatch("Adjust Colors"), (Calls{"adjust_colors(0)", "update_menus"}));
+    // A command run from inside another is a command of its own: both are
+    // reported, the outer one under its own second step.
+    dispatch_services().has_front_window = [] { return true; };
+    bind_command_routine("center_view", nullptr);
+    bind_command_routine("zoom_to_fit", [](const CommandCall&) {
+        g_log.emplace_back("zoom_to_fit");
+        CountedString inner;
+        cstr_to_pstr("Toggle Show Vertical Grid", inner);
+        dispatch_named_command(inner, nullptr, 0, 0);
+        return true;
+    });
+    EXPECT_EQ(dispatch("Zoom To Fit Screen"),
+              (Calls{"zoom_to_fit", "not available 619 set_grid_flag", "update_menus",
+                     "not available 610 center_view", "update_menus"}));
 }
 
 TEST_F(CommandDispatch, MenuPickCommandsDoNothingFromAPaletteButton)

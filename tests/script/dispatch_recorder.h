@@ -36,7 +36,7 @@ inline void recording_update_menus()
     g_log.emplace_back("update_menus");
 }
 
-inline void recording_not_available(CommandId id, const char* routine)
+inline void recording_not_available(const CommandRequest&, CommandId id, const char* routine)
 {
     g_log.push_back("not available " + std::to_string(id) + " " + routine);
 }

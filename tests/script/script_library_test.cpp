@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/okt_backend.h"
 #include "platform/okt_files.h"
 #include "shell/alerts.h"
 #include "tests/platform/dialog_test_support.h"
 #include "tests/script/script_library_fixture.h"
+#include "tests/support/not_available_notes.h"
 #include "toolkit/recorded_paths.h"
 
 namespace script_library_test {
@@ -118,6 +120,24 @@ TEST_F(ScriptLibrary, AChosenSessionFileOf500BytesIsMadeAnew)
     ASSERT_NE(session_library_files().session_file, nullptr);
     EXPECT_EQ(session_file_used_count(session_library_files().session_file), 0);
     EXPECT_TRUE(alert_log().empty());
+}
+
+// The library chooser belongs to the art materials, not built yet: choosing
+// another library says so and keeps the open one.
+TEST_F(ScriptLibrary, ChoosingAnotherLibrarySaysItIsNotAvailable)
+{
+    open_resource_library();
+    const SessionLibraryFiles before = session_library_files();
+    OktSetBackend(OktMakeHeadlessBackend(OktPoint{400, 640}));
+    {
+        NotAvailableNotes notes;
+        open_script_library_command();
+        EXPECT_EQ(NotAvailableNotes::texts(),
+                  std::vector<std::string>{"Choosing a library is not available in this version."});
+    }
+    OktSetBackend(nullptr);
+    EXPECT_EQ(session_library_files().script_library, before.script_library);
+    EXPECT_NE(before.script_library, -1);
 }
 
 // Start-up reads the library's name from string 10 of string list 3.

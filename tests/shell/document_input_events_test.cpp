@@ -14,6 +14,7 @@
 #include "shell/grabber.h"
 #include "shell/input_services.h"
 #include "tests/shell/window_object_fixture.h"
+#include "tests/support/not_available_notes.h"
 #include "tests/support/silent_alerts.h"
 
 namespace {
@@ -143,6 +144,39 @@ TEST_F(DocumentInput, ContextClickAndChromeDoNotReachTheTool)
     click(front_, 190, 50); // the vertical scroll bar
     EXPECT_EQ(front_->wants_idle, 0);
 }
+
+// With the brush tool and the program's modifier scheme (option picks the
+// colour, cmd reaches the layer adjuster), the clicks a user makes on purpose
+// for a feature not built yet say so instead of doing nothing.
+struct NotBuiltClick {
+    const char* name;
+    uint16_t modifiers;
+    const char* note;
+};
+
+const NotBuiltClick kNotBuiltClicks[] = {
+    {"ControlClickAsksForTheContextMenu", kOktControlKey,
+     "The context menu is not available in this version."},
+    {"OptionClickPicksAColour", kOktOptionKey,
+     "Picking a color from the picture is not available in this version."},
+    {"CommandClickMovesTheLayer", kOktCmdKey,
+     "Moving layers and selections is not available in this version."},
+};
+
+class NotBuiltClicks : public DocumentInput, public testing::WithParamInterface<NotBuiltClick> {};
+
+TEST_P(NotBuiltClicks, TellTheUser)
+{
+    current_tool = 1;
+    alt_picks_color = 1;
+    NotAvailableNotes notes;
+    click(front_, 50, 50, GetParam().modifiers);
+    EXPECT_EQ(NotAvailableNotes::texts(), std::vector<std::string>{GetParam().note});
+    EXPECT_EQ(brush_tracking, 0) << "no stroke instead";
+}
+
+INSTANTIATE_TEST_SUITE_P(Clicks, NotBuiltClicks, testing::ValuesIn(kNotBuiltClicks),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(DocumentInput, SpaceBarTurnsToolsIntoTheGrabber)
 {

@@ -130,7 +130,14 @@ const KeyCase kKeyCases[] = {
      0,
      false},
     {"PlainKeyGoesToThePopupOwner", kOktKeyDown, 'x', kOktKeyX, 0, true, false, {"owner key 120"}, 0, false},
-    {"PlainKeyWithoutPopupReachesNoOwner", kOktKeyDown, 'x', kOktKeyX, 0, false, false, {}, 0, false},
+    // No single-key command is built: a typed key is refused with a beep;
+    // modifier keys type nothing, the space bar belongs to the view tools
+    // and a held key's repeats do not beep again.
+    {"PlainKeyWithoutPopupBeeps", kOktKeyDown, 'x', kOktKeyX, 0, false, false, {}, 1, false},
+    {"ArrowKeyBeeps", kOktKeyDown, kOktCharLeft, kOktKeyArrowLeft, 0, false, false, {}, 1, false},
+    {"ShiftAloneIsSilent", kOktKeyDown, 0, kOktKeyShift, kOktShiftKey, false, false, {}, 0, false},
+    {"SpaceIsSilent", kOktKeyDown, ' ', kOktKeySpace, 0, false, false, {}, 0, false},
+    {"RepeatedKeyIsSilent", kOktAutoKey, 'x', kOktKeyX, 0, false, false, {}, 0, false},
     {"EscapeStopsThePlayback", kOktKeyDown, kOktCharEscape, kOktKeyEscape, 0, true, true, {}, 0, true},
     {"CommandPeriodStopsThePlayback", kOktKeyDown, '.', kOktKeyPeriod, kOktCmdKey, false, true, {}, 0, true},
     {"PeriodAloneBeepsDuringPlayback", kOktKeyDown, '.', kOktKeyPeriod, 0, false, true, {}, 1, false},
@@ -177,9 +184,12 @@ TEST_F(EventDispatch, AKeyTheOwnerDoesNotTakeGoesOnToTheKeyHandler)
     popup_window = popup->window;
     settle();
     OktEventRecord event = key_event(kOktKeyDown, 'x', kOktKeyX, 0);
+    const int32_t beeps = OktHeadlessBeepCount();
     route_key_event(&event);
-    // The owner was asked; the shell's key handler has no keys bound yet.
+    // The owner was asked; the shell's key handler has no command for the
+    // key and beeps.
     EXPECT_EQ(calls(), (std::vector<std::string>{"owner key 120"}));
+    EXPECT_EQ(OktHeadlessBeepCount() - beeps, 1);
     // A popup whose owner is gone takes no key.
     popup->saved_ref_value = 0;
     calls().clear();

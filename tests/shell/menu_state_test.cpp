@@ -126,5 +126,60 @@ TEST_F(MenuBarTest, UndoAndRedoNameTheirSteps)
     EXPECT_EQ(edit_item_text(kMenuEditUndoItem), indexed(1, 68) + " " + indexed(17, 31));
 }
 
+// The item of menu `id` whose text is `label`, 0 when there is none.
+int16_t item_labelled(int16_t id, const std::string& label)
+{
+    OktMenuHandle menu = OktGetMenuHandle(id);
+    for (int16_t item = 1; item <= OktCountMenuItems(menu); ++item) {
+        uint8_t text[256];
+        OktGetMenuItemText(menu, item, text);
+        if (text_of(text) == label)
+            return item;
+    }
+    return 0;
+}
+
+struct TargetCase {
+    int16_t menu;
+    const char* label;
+    bool enabled_without_document;
+    bool enabled_with_document; // a front document without a window or a selection
+};
+
+// Commands whose enable rules leave them on although they have nothing to
+// act on are greyed until it is there.
+const TargetCase kTargetCases[] = {
+    {175, "Actual Pixels", false, false}, // a front window
+    {175, "Reset Zoom", false, false},
+    {175, "Center Image", false, false},
+    {175, "Reset Rotation", false, false},
+    {180, "Float", false, false},              // a selection
+    {18, "Show Impasto", false, true},         // a front document
+    {180, "Edit Rectangle\x85", false, false}, // a rectangular selection
+    {175, "Zoom In", false, true},             // its own rule: a front document
+};
+
+TEST_F(MenuBarTest, CommandsWithNothingToActOnAreGreyed)
+{
+    const auto enabled = [](const TargetCase& c) {
+        const int16_t item = item_labelled(c.menu, c.label);
+        EXPECT_NE(item, 0) << c.label;
+        return OktIsMenuItemEnabled(OktGetMenuHandle(c.menu), item);
+    };
+    update_menus();
+    for (const TargetCase& c : kTargetCases)
+        EXPECT_EQ(enabled(c), c.enabled_without_document) << c.label << " without a document";
+    DocumentRecord* document = make_document(40, 40, "Doc");
+    g_front_document = document;
+    update_menus();
+    for (const TargetCase& c : kTargetCases)
+        EXPECT_EQ(enabled(c), c.enabled_with_document) << c.label << " with a document";
+    // A rectangular selection is what Edit Rectangle edits.
+    document->has_selection = 1;
+    document->rect_selection = 1;
+    update_menus();
+    EXPECT_TRUE(enabled(kTargetCases[6])) << "Edit Rectangle with a rectangular selection";
+}
+
 } // namespace
 } // namespace menu_state_test

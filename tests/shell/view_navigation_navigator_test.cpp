@@ -15,6 +15,7 @@
 #include "raster/tile_rows.h"
 #include "shell/menu_state.h"
 #include "tests/shell/view_navigation_fixture.h"
+#include "tests/support/not_available_notes.h"
 
 namespace view_navigation_navigator_test {
 namespace {
@@ -145,6 +146,37 @@ TEST_F(NavigationTest, TheNavigatorCentresItsFrameOnAClickAndClosesOnAClickOutsi
     EXPECT_EQ(document_->picture_origin.x, origin.x);
     EXPECT_LT(document_->picture_origin.y, origin.y);
 }
+
+// The chrome's buttons for features not built yet say so when clicked (a
+// 400 x 300 port: the right column's 14-pixel buttons 15 apart from the
+// top, the bottom row's 16-pixel buttons 17 apart from the left).
+struct NotBuiltButton {
+    const char* name;
+    OktPoint local;
+    const char* note;
+};
+
+const NotBuiltButton kNotBuiltButtons[] = {
+    {"Grid", {22, 392}, "The grid is not available in this version."},
+    {"Impasto", {52, 392}, "Impasto is not available in this version."},
+    {"MaskMode", {292, 8}, "Choosing the mask display mode is not available in this version."},
+};
+
+class NotBuiltChrome : public NavigationTest, public testing::WithParamInterface<NotBuiltButton> {};
+
+TEST_P(NotBuiltChrome, ButtonsTellTheUser)
+{
+    ASSERT_NE(open_document(100, 100, 300, 400, true), nullptr);
+    NotAvailableNotes notes;
+    OktEventRecord click = press(GetParam().local);
+    take_input();
+    EXPECT_TRUE(document_chrome_click(&click));
+    EXPECT_EQ(NotAvailableNotes::texts(), std::vector<std::string>{GetParam().note});
+    EXPECT_EQ(document_->impasto_shown, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, NotBuiltChrome, testing::ValuesIn(kNotBuiltButtons),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(NavigationResources, TheMessagesShownExist)
 {
