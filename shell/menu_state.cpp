@@ -82,6 +82,7 @@ bool rectangular_selection_present()
 }
 
 constexpr CommandTarget kCommandTargets[] = {
+    {"Clear Current Canvas", front_document_present}, // View > Redraw
     {"Zoom Actual Pixels", front_window_present},
     {"Reset Zoom", front_window_present},
     {"Center Image", front_window_present},

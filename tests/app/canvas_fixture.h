@@ -59,50 +59,6 @@ struct Shot {
 
 class CanvasProgram : public ProgramTest {
   protected:
-    // 'NEWP' 0 in the preferences file beside the resources (made when missing).
-    void write_new_document_prefs(int width, int height, uint32_t paper)
-    {
-        const std::string name = "Lumarti8 Prefs.rsr";
-        const std::string path = resources() + "/" + name;
-        int16_t file = OktOpenResFile(path.c_str(), kOktResReadWrite);
-        if (file < 0) {
-            const std::string folder = resources();
-            uint8_t counted[256] = {uint8_t(folder.size())};
-            std::memcpy(counted + 1, folder.data(), folder.size());
-            ASSERT_EQ(OktHSetVol(counted, 0, 0), 0) << folder;
-            OktFileSpec spec;
-            ASSERT_EQ(OktHGetVol(nullptr, &spec.volume, &spec.parID), 0);
-            spec.name[0] = uint8_t(name.size());
-            std::memcpy(spec.name + 1, name.data(), name.size());
-            OktFSpCreateResFile(&spec, 0, 0, 0);
-            ASSERT_EQ(OktResError(), 0) << path;
-            file = OktOpenResFile(path.c_str(), kOktResReadWrite);
-        }
-        ASSERT_GT(file, 0) << path;
-        OktUseResFile(file);
-        if (OktHandle old = OktGet1Resource(OktFourCC("NEWP"), 0)) {
-            OktRemoveResource(old);
-            OktDisposeHandle(old);
-        }
-        OktHandle record = OktNewHandle(22);
-        ASSERT_NE(record, nullptr);
-        auto* p = reinterpret_cast<uint8_t*>(*record);
-        const auto put32 = [](uint8_t* at, uint32_t value) {
-            for (int i = 0; i < 4; ++i)
-                at[i] = uint8_t(value >> (24 - 8 * i));
-        };
-        put32(p, uint32_t(width) << 16);
-        put32(p + 4, uint32_t(height) << 16);
-        put32(p + 8, 0x00010001);
-        put32(p + 12, 72u << 16);
-        p[16] = 0;
-        p[17] = 1; // per inch
-        put32(p + 18, paper);
-        OktAddResource(record, OktFourCC("NEWP"), 0, nullptr);
-        ASSERT_EQ(OktResError(), 0);
-        OktCloseResFile(file);
-    }
-
     // Starts the program with a new document of width x height in `paper`
     // open in its window, and finds the window's content on the screen.
     bool open_document(int width, int height, uint32_t paper)

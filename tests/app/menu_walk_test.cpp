@@ -15,8 +15,11 @@
 //   document, Close is chosen just before it and the document window must go.
 // - The view commands that put the view back (fit, actual pixels, reset
 //   zoom, centre, reset rotation) are each given a view to put back first:
-//   zoomed in, turned with the rotate tool and moved with the grabber.
+//   zoomed out, turned with the rotate tool and moved with the grabber, on
+//   a paper of a colour that shows against the window's white.
 // - Screen Mode Toggle is chosen a second time at once, to leave full screen.
+// - Redraw draws what is there already; the test first paints over the
+//   paper from its own connection, which the redraw must take away.
 // - Record Stroke keeps the next stroke, which is what it answers with: a
 //   stroke is painted (the question whether to build the start brush is
 //   answered Build), and the Strokes menu must then offer what a kept stroke
@@ -38,9 +41,13 @@ constexpr int16_t kViewMenu = 175;
 // The commands the walk treats on purpose (see the top of the file).
 const std::string kQuit = "Quit";
 const std::string kClose = "Close";
-const std::string kZoomIn = "Zoom In";
+const std::string kZoomOut = "Zoom Out";
+// The document's paper: apart from the white around the picture, so that a
+// turned or moved view shows.
+constexpr uint32_t kPaper = 0x3366CC;
 const std::string kScreenMode = "Toggle Screen Mode";
 const std::string kRecordStroke = "Record Stroke";
+const std::string kRedraw = "Clear Current Canvas";
 const std::set<std::string> kViewResets = {"Zoom To Fit Screen", "Zoom Actual Pixels", "Reset Zoom",
                                            "Center Image", "Reset Rotate"};
 
@@ -338,7 +345,7 @@ class MenuWalk : public MenuScreenTest {
 
     // ---- The view to put back
 
-    // The middle of the paper: the white area below the bar.
+    // The middle of the paper: the area of its colour below the bar.
     OktPoint paper_middle()
     {
         XWindowAttributes attributes{};
@@ -346,7 +353,7 @@ class MenuWalk : public MenuScreenTest {
         const std::vector<uint32_t> frame = below_bar();
         int left = attributes.width, right = 0, top = attributes.height, bottom = 0;
         for (size_t i = 0; i < frame.size(); ++i)
-            if ((frame[i] & 0xFFFFFF) == 0xFFFFFF) {
+            if ((frame[i] & 0xFFFFFF) == kPaper) {
                 const int x = int(i % size_t(attributes.width)), y = int(i / size_t(attributes.width));
                 left = std::min(left, x);
                 right = std::max(right, x);
@@ -355,9 +362,11 @@ class MenuWalk : public MenuScreenTest {
             }
         return OktPoint{int16_t(kMenuBarHeight + (top + bottom) / 2), int16_t((left + right) / 2)};
     }
-    // A drag on the paper with the space bar (and `modifier`, if any) held:
-    // the grabber, or with Alt the rotate tool.
-    void view_tool_drag(KeySym modifier, int dx, int dy)
+    // A drag on the paper with the space bar (and `modifier`, if any) held,
+    // from `start_dx` right of its middle: the grabber, or with Alt the
+    // rotate tool (which turns about the middle, so a drag that starts
+    // there names no angle).
+    void view_tool_drag(KeySym modifier, int dx, int dy, int start_dx = 0)
     {
         XSetInputFocus(display_, frame_, RevertToParent, CurrentTime);
         const KeyCode space = XKeysymToKeycode(display_, XK_space);
@@ -365,20 +374,21 @@ class MenuWalk : public MenuScreenTest {
         XTestFakeKeyEvent(display_, space, True, CurrentTime);
         if (held)
             XTestFakeKeyEvent(display_, held, True, CurrentTime);
-        drag_on_paper(dx, dy);
+        drag_on_paper(dx, dy, start_dx);
         if (held)
             XTestFakeKeyEvent(display_, held, False, CurrentTime);
         XTestFakeKeyEvent(display_, space, False, CurrentTime);
         XSync(display_, False);
         state_ = settled();
     }
-    // A drag across the paper from its middle, by `dx`, `dy`.
-    void drag_on_paper(int dx, int dy)
+    // A drag across the paper by `dx`, `dy`, from `start_dx` right of its middle.
+    void drag_on_paper(int dx, int dy, int start_dx = 0)
     {
-        move_to(frame_, paper_.h, paper_.v);
+        const int h = paper_.h + start_dx;
+        move_to(frame_, h, paper_.v);
         button(true);
         for (int step = 1; step <= 4; ++step) {
-            move_to(frame_, paper_.h + dx * step / 4, paper_.v + dy * step / 4);
+            move_to(frame_, h + dx * step / 4, paper_.v + dy * step / 4);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         button(false);
@@ -396,13 +406,25 @@ class MenuWalk : public MenuScreenTest {
         drag_on_paper(80, 40);
         return enabled_items(path) != before ? Outcome::kMenus : Outcome::kSilent;
     }
-    // Zooms in, turns and moves the view, each of which must show.
+    // Paints a square over the middle of the paper through the test's own
+    // connection, as another program's drawing would leave it.
+    void paint_over_paper()
+    {
+        const GC gc = XCreateGC(display_, frame_, 0, nullptr);
+        XSetForeground(display_, gc, 0xFF00FF);
+        XFillRectangle(display_, frame_, gc, paper_.h - 40, paper_.v - 40, 80, 80);
+        XFreeGC(display_, gc);
+        XSync(display_, False);
+        state_ = settled();
+    }
+    // Zooms out (so that the picture's edges show), turns and moves the
+    // view, each of which must show.
     void move_view_away()
     {
         const std::vector<uint32_t> before = state_;
-        EXPECT_EQ(choose(menu_path(kViewMenu), item_of(kViewMenu, kZoomIn)), Outcome::kPicture)
-            << "zooming in";
-        view_tool_drag(XK_Alt_L, 60, -60);
+        EXPECT_EQ(choose(menu_path(kViewMenu), item_of(kViewMenu, kZoomOut)), Outcome::kPicture)
+            << "zooming out";
+        view_tool_drag(XK_Alt_L, 0, -60, 100);
         view_tool_drag(NoSymbol, -40, -30);
         EXPECT_NE(state_, before) << "the view did not move";
     }
@@ -425,6 +447,8 @@ class MenuWalk : public MenuScreenTest {
                 if (std::find(enabled.begin(), enabled.end(), i) != enabled.end()) {
                     if (kViewResets.count(item.command))
                         move_view_away();
+                    if (item.command == kRedraw)
+                        paint_over_paper();
                     outcome = choose(path, i);
                     if (item.command == kScreenMode && outcome != Outcome::kDisabled) {
                         EXPECT_EQ(choose(path, i), Outcome::kPicture) << "full screen is left again";
@@ -496,6 +520,7 @@ TEST_F(MenuWalk, EveryItemAnswersWithoutADocument)
 
 TEST_F(MenuWalk, EveryItemAnswersWithADocument)
 {
+    write_new_document_prefs(640, 480, kPaper);
     start_program();
     const std::vector<uint32_t> empty = state_;
     command_key(frame_, XK_n);

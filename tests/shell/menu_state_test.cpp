@@ -157,6 +157,7 @@ const TargetCase kTargetCases[] = {
     {18, "Show Impasto", false, true},         // a front document
     {180, "Edit Rectangle\x85", false, false}, // a rectangular selection
     {175, "Zoom In", false, true},             // its own rule: a front document
+    {175, "Redraw", false, true},              // a front document
 };
 
 TEST_F(MenuBarTest, CommandsWithNothingToActOnAreGreyed)
