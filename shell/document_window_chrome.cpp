@@ -142,6 +142,19 @@ void draw_chrome_buttons(const DocumentRecord& document, const DocumentChromeLay
                 int16_t(layout.right_buttons.bottom - 1));
 }
 
+// Draws the scroll bars that show: a bar whose visibility did not change
+// is not drawn by show_scroll_bars, yet what covered it (a dialog, an
+// alert) has taken its pixels with it.
+void draw_scroll_bars(OktWindowRecord* window)
+{
+    OktControl* horizontal = nullptr;
+    OktControl* vertical = nullptr;
+    get_scroll_bars(window, &horizontal, &vertical);
+    for (OktControl* bar : {horizontal, vertical})
+        if (bar != nullptr && bar->visible)
+            OktDraw1Control(bar);
+}
+
 } // namespace
 
 bool key_picture_exists()
@@ -287,6 +300,7 @@ void draw_document_window_chrome(OktWindowRecord* window)
     const bool active = window->hilited;
     if (!is_the_full_screen_window(*document)) {
         show_scroll_bars(window, active);
+        draw_scroll_bars(window);
         const DocumentChromeLayout layout = document_chrome_layout(*document, window->portRect);
         const ChromeClip clip(window->portRect, layout.content);
         if (document->zoom_slider != nullptr)

@@ -172,5 +172,26 @@ TEST_F(RepaintScreen, EveryRepaintEqualsAFreshRedraw)
     quit();
 }
 
+// An alert closing over a window's scroll bars and bottom bar: a 640 x 480
+// document's window has its bottom right corner under the middle of the
+// screen, where the "not available" note of Effects > Fill (Ctrl+F) shows.
+TEST_F(RepaintScreen, AnAlertClosingOverTheScrollBarsLeavesTheWindowAsItStood)
+{
+    ASSERT_TRUE(open_document(640, 480, kPaper)) << read_text(log_);
+    const Shot before = settled();
+    const ScreenRect vertical_bar{content_.right, content_.top, content_.right + kBar, content_.bottom};
+    const ScreenRect bottom_bar{content_.left, content_.bottom, content_.right, content_.bottom + kBar};
+    command_key(frame_, XK_f);
+    ASSERT_TRUE(wait_until([&] { return !(settled() == before); }, 5)) << "no note";
+    const Shot with_note = settled();
+    ASSERT_FALSE(part(with_note, vertical_bar) == part(before, vertical_bar))
+        << "the note missed the scroll bar";
+    ASSERT_FALSE(part(with_note, bottom_bar) == part(before, bottom_bar)) << "the note missed the bottom bar";
+    key(frame_, XK_Return);
+    EXPECT_TRUE(wait_until([&] { return settled() == before; }, 5)) << "the note left its area on the window";
+    expect_repaint_equals_redraw("after the note");
+    quit();
+}
+
 } // namespace
 } // namespace program_test
