@@ -2,7 +2,7 @@
 #include "brush/brushtool_services.h"
 
 #include "platform/okt_events.h"
-#include "shell/filecmds_services.h"
+#include "shell/alerts.h"
 
 void lock_plugin_floater(FloaterRecord*) {}
 void unlock_plugin_floater(FloaterRecord*) {}

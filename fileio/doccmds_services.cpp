@@ -1,6 +1,6 @@
 #include "fileio/doccmds_services.h"
 
-#include "shell/filecmds_services.h"
+#include "shell/alerts.h"
 
 bool open_movie_file(const OktFileSpec*, uint32_t)
 {

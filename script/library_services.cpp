@@ -1,7 +1,7 @@
 // script/library_services.cpp: the stand-ins of later subsystems.
 #include "script/library_services.h"
 
-#include "shell/filecmds_services.h"
+#include "shell/alerts.h"
 
 void refresh_script_selector() {}
 

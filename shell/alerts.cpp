@@ -21,6 +21,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -295,6 +296,16 @@ bool alert_filter_proc(OktDialogRecord* dialog, OktEventRecord* event, int16_t* 
         poll_net_events();
         return false;
     }
+}
+
+void report_not_available(const char* feature)
+{
+    uint8_t text[256];
+    const size_t length = std::min<size_t>(std::strlen(feature), 255);
+    text[0] = uint8_t(length);
+    std::memcpy(text + 1, feature, length);
+    OktParamText(text, nullptr, nullptr, nullptr);
+    (void)note_alert(kNotAvailableAlert);
 }
 
 void show_message_box(const char* text)

@@ -101,6 +101,14 @@ int16_t caution_alert(int16_t alert_id);
 // and is left unhandled.
 bool alert_filter_proc(OktDialogRecord* dialog, OktEventRecord* event, int16_t* item);
 
+// ---- Not available yet
+
+// The note alert that names a feature that is not available yet (^0).
+constexpr int16_t kNotAvailableAlert = 2170;
+// Tells the user that `feature` (the system set) is not available in this
+// version (silent alerts beep): what a choice of something not built says.
+void report_not_available(const char* feature);
+
 // ---- The plain message box
 
 // Shows `text` with an OK button (alert 6, no icon, where the resource puts

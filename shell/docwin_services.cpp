@@ -2,7 +2,7 @@
 // subsystems not built yet (see the header).
 #include "shell/docwin_services.h"
 
-#include "shell/filecmds_services.h"
+#include "shell/alerts.h"
 
 BLEventHandler* brush_creator_handler_new(DocumentRecord*)
 {

@@ -10,16 +10,6 @@
 uint8_t mosaic_in_progress = 0;
 uint8_t frame_stack_busy = 0;
 
-void report_not_available(const char* feature)
-{
-    uint8_t text[256];
-    const size_t length = std::min<size_t>(std::strlen(feature), 255);
-    text[0] = uint8_t(length);
-    std::memcpy(text + 1, feature, length);
-    OktParamText(text, nullptr, nullptr, nullptr);
-    (void)note_alert(kNotAvailableAlert);
-}
-
 bool ask_save_color_set()
 {
     return true;

@@ -14,11 +14,6 @@
 struct DocumentRecord;
 struct FrameStack;
 
-// The note alert that names a feature that is not available yet (^0).
-constexpr int16_t kNotAvailableAlert = 2170;
-// Tells the user that `feature` is not available yet (silent alerts beep).
-void report_not_available(const char* feature);
-
 // ---- Quit
 
 // Set while a mosaic is being made or a frame-stack operation runs; the

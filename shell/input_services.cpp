@@ -4,7 +4,7 @@
 #include "shell/input_services.h"
 
 #include "raster/picture.h"
-#include "shell/filecmds_services.h"
+#include "shell/alerts.h"
 
 uint8_t alt_picks_color = 1;
 

@@ -3,7 +3,7 @@
 #include "shell/menu_not_available.h"
 
 #include "platform/okt_menus.h"
-#include "shell/filecmds_services.h"
+#include "shell/alerts.h"
 
 namespace {
 

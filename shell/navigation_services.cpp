@@ -2,7 +2,7 @@
 #include "shell/navigation_services.h"
 
 #include "raster/picture.h"
-#include "shell/filecmds_services.h"
+#include "shell/alerts.h"
 #include "shell/view_navigation.h"
 #include "toolkit/fixed_point.h"
 

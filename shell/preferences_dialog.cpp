@@ -9,8 +9,8 @@
 #include "platform/okt_theme.h"
 #include "platform/okt_windows.h"
 #include "script/command_dispatch.h"
+#include "shell/alerts.h"
 #include "shell/dialog_placement.h"
-#include "shell/filecmds_services.h"
 #include "toolkit/system_services.h"
 
 namespace {

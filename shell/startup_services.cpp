@@ -1,8 +1,8 @@
 #include "shell/startup_services.h"
 
 #include "platform/okt_files.h"
+#include "shell/alerts.h"
 #include "shell/document_window.h"
-#include "shell/filecmds_services.h"
 #include "shell/front_document.h"
 #include "shell/settings_resources.h"
 

@@ -74,8 +74,10 @@ NavRightButton nav_right_button_at(const OktRect& port, OktPoint local)
 
 void nav_flip_output_preview(DocumentRecord* document)
 {
-    if (!output_preview_plugin_available())
+    if (!output_preview_plugin_available()) {
+        report_not_available("The output preview");
         return;
+    }
     if (!net_painting_allowed()) {
         alert_message(kChromePaintingRefusedMessage);
         return;
@@ -94,7 +96,11 @@ bool nav_right_column_click(DocumentRecord* document, const OktRect& port, const
 {
     switch (nav_right_button_at(port, local)) {
     case NavRightButton::TracingPaper:
-        toggle_tracing_paper();
+        // Tracing paper shows the clone source, which nothing can choose yet.
+        if (clone_source_document() == nullptr)
+            report_not_available("Tracing paper");
+        else
+            toggle_tracing_paper();
         return true;
     case NavRightButton::Grid:
         toggle_grid_display();

@@ -12,7 +12,7 @@
 #include "platform/okt_dialog_templates.h"
 #include "platform/okt_menus.h"
 #include "platform/okt_resources.h"
-#include "shell/filecmds_services.h"
+#include "shell/alerts.h"
 #include "tests/shell/localized_library_fixture.h"
 
 namespace document_commands_resources_test {

@@ -12,8 +12,8 @@
 #include "platform/okt_memory.h"
 #include "platform/okt_menus.h"
 #include "platform/okt_resources.h"
+#include "shell/alerts.h"
 #include "shell/file_commands.h"
-#include "shell/filecmds_services.h"
 #include "shell/new_document_dialog.h"
 #include "shell/save_questions.h"
 

@@ -157,7 +157,9 @@ struct NotBuiltButton {
 };
 
 const NotBuiltButton kNotBuiltButtons[] = {
+    {"TracingPaper", {7, 392}, "Tracing paper is not available in this version."},
     {"Grid", {22, 392}, "The grid is not available in this version."},
+    {"OutputPreview", {37, 392}, "The output preview is not available in this version."},
     {"Impasto", {52, 392}, "Impasto is not available in this version."},
     {"MaskMode", {292, 8}, "Choosing the mask display mode is not available in this version."},
 };
