@@ -86,8 +86,9 @@ bool render_document_view(DocumentRecord* document, const OktRect* rect, OktRegi
 uint32_t view_surround_colour(const DocumentRecord* document);
 
 // Fills one band (window rectangle `band_rect`, buffer rows of its width)
-// with the composited picture of `source` over the surround colour (the document itself, or the clone
-// source for tracing paper) drawn through `view`. Returns the interrupted
+// with the composited picture of `source` (the document itself, or the clone
+// source for tracing paper) drawn through `view`, over the surround colour
+// where the band reaches beyond the picture. Returns the interrupted
 // flag (true also when the scratch rows cannot be had).
 bool compose_view_band(DocumentRecord* document, uint32_t* band, const OktRect& band_rect,
                        const ViewTransforms& view, bool interrupted, OktRegion* pending,
