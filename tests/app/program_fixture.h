@@ -30,6 +30,7 @@
 #include "platform/okt_files.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
+#include "tests/support/runtime_files.h"
 #include "tests/support/temp_folder.h"
 
 extern char** environ;
@@ -78,15 +79,11 @@ class ProgramTest : public testing::Test {
         for (const char* sub : {"run", "config", "tmp", "resources"})
             fs::create_directory(home_.path() + "/" + sub);
         chmod((home_.path() + "/run").c_str(), 0700);
-        // The runtime folder's files, so that what the program writes stays
-        // here; not the user's files a run by hand may have left beside the
-        // program (its preferences and scripts), which a fresh start has not.
-        const std::set<std::string> not_shipped = {"lumarti8", "Lumarti8 Prefs.rsr", "Lumarti8 Scripts.ssd"};
-        for (const auto& entry : fs::directory_iterator(LUMARTI_RUNTIME_DIR))
-            if (entry.is_regular_file() && !not_shipped.count(entry.path().filename().string())) {
-                fs::copy_file(entry.path(), resources() + "/" + entry.path().filename().string());
-                shipped_.insert(entry.path().filename().string());
-            }
+        // The runtime folder's files, so that what the program writes stays here.
+        for (const fs::path& file : shipped_runtime_files(LUMARTI_RUNTIME_DIR)) {
+            fs::copy_file(file, resources() + "/" + file.filename().string());
+            shipped_.insert(file.filename().string());
+        }
     }
 
     void TearDown() override

@@ -15,6 +15,7 @@
 #include "shell/main_event_loop.h"
 #include "shell/settings_resources.h"
 #include "tests/shell/settings_test_support.h"
+#include "tests/support/runtime_files.h"
 
 namespace {
 
@@ -47,9 +48,8 @@ TEST(AppRun, StartsEveryStepAndEndsWhenQuitIsAsked)
     namespace fs = std::filesystem;
     TempFolder folder;
     ASSERT_TRUE(folder.made());
-    for (const auto& entry : fs::directory_iterator(LUMARTI_RUNTIME_DIR))
-        if (entry.is_regular_file())
-            fs::copy_file(entry.path(), folder / entry.path().filename().string());
+    for (const fs::path& file : shipped_runtime_files(LUMARTI_RUNTIME_DIR))
+        fs::copy_file(file, folder / file.filename().string());
     const int16_t app_file = OktOpenResFile((folder / "Lumarti8.rsr").c_str(), kOktResReadWrite);
     ASSERT_GT(app_file, 0);
     const std::vector<uint8_t> names = string_list(file_names());

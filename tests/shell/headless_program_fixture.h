@@ -22,6 +22,7 @@
 #include "shell/app_startup.h"
 #include "shell/file_commands.h"
 #include "shell/main_event_loop.h"
+#include "tests/support/runtime_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace headless_program {
@@ -78,9 +79,8 @@ class HeadlessProgramTest : public testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(folder_.made());
-        for (const auto& entry : std::filesystem::directory_iterator(LUMARTI_RUNTIME_DIR))
-            if (entry.is_regular_file())
-                std::filesystem::copy_file(entry.path(), folder_ / entry.path().filename().string());
+        for (const std::filesystem::path& file : shipped_runtime_files(LUMARTI_RUNTIME_DIR))
+            std::filesystem::copy_file(file, folder_ / file.filename().string());
         prepare_folder();
         setenv("LUMARTI_RESOURCE_DIR", folder_.path().c_str(), 1);
         ASSERT_EQ(OktOpenStandardResources(), kOktNoErr);
