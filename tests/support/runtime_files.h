@@ -12,7 +12,8 @@
 // preferences and its scripts), which would change what a fresh start sees.
 inline std::vector<std::filesystem::path> shipped_runtime_files(const std::filesystem::path& folder)
 {
-    static const std::set<std::string> kNotShipped = {"lumarti8", "Lumarti8 Prefs.rsr", "Lumarti8 Scripts.ssd"};
+    static const std::set<std::string> kNotShipped = {"lumarti8", "Lumarti8 Prefs.rsr",
+                                                      "Lumarti8 Scripts.ssd"};
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         if (entry.is_regular_file() && !kNotShipped.count(entry.path().filename().string()))
