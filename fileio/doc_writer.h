@@ -45,7 +45,9 @@ int16_t write_native_document(DocumentRecord* document, bool write_document_chun
 // has room for `bytes_needed` (its absolute value) less the length of the
 // file it replaces (alert 20), makes a temporary file in the document's
 // folder (alert 21; alert 18 when too many files are open, 19 otherwise) and
-// makes it the buffered file of the writer (output_file()). `file_type` and
+// makes it the buffered file of the writer (output_file()). A document whose
+// name is a symbolic link is saved to the file the link leads to, in that
+// file's folder; the replacement keeps the old file's mode and owner. `file_type` and
 // `creator` are recorded; this system derives file types from names, so
 // nothing else is stored for them. False on failure, nothing left behind.
 bool create_output_file(DocumentRecord* document, int32_t bytes_needed, uint32_t file_type, uint32_t creator);

@@ -2,17 +2,14 @@
 // the document and renamed over it only when it is complete and on disk.
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <unistd.h>
 
 #include "fileio/doc_writer.h"
 #include "platform/okt_files.h"
+#include "platform/plat_atomic_write.h"
 #include "platform/plat_codepage.h"
 #include "raster/picture.h"
 #include "shell/alerts.h"
@@ -27,39 +24,54 @@ struct OutputFile {
     BufferedFile file;
     bool open = false;
     bool same_kind = false;
-    int16_t volume = 0;
-    std::string folder; // UTF-8, no trailing '/'
-    std::string target; // UTF-8 full paths
-    std::string temp;
+    // Makes, owns and finally renames the temporary file the buffered file writes.
+    PlatAtomicWriter replacement;
 };
 
 OutputFile g_output;
 
-// The UTF-8 path of the document's folder, or false.
-bool document_folder_path(const DocumentRecord* document, std::string* out)
-{
-    char buffer[4096];
-    if (OktGetFullPath(document->file_volume, document->file_parent, nullptr, buffer, sizeof buffer) != 0)
-        return false;
-    return plat_system_to_utf8(buffer, std::strlen(buffer), out);
-}
-
-bool document_name_utf8(const DocumentRecord* document, std::string* out)
+// The UTF-8 path of the document's file, or false.
+bool document_path(const DocumentRecord* document, std::string* out)
 {
     const uint8_t length = document->file_name[0];
-    if (length == 0)
+    char buffer[4096];
+    if (length == 0 ||
+        OktGetFullPath(document->file_volume, document->file_parent, nullptr, buffer, sizeof buffer) != 0)
         return false;
-    return plat_system_to_utf8(reinterpret_cast<const char*>(document->file_name + 1), length, out);
+    std::string folder, name;
+    if (!plat_system_to_utf8(buffer, std::strlen(buffer), &folder) ||
+        !plat_system_to_utf8(reinterpret_cast<const char*>(document->file_name + 1), length, &name))
+        return false;
+    *out = folder + "/" + name;
+    return true;
 }
 
-// Flushes a file or folder to disk by path.
-bool sync_path(const std::string& path, int flags)
+std::string folder_of(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && synced;
+    const size_t slash = path.rfind('/');
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The alert for a temporary file that could not be made.
+int16_t creation_alert(int err)
+{
+    if (err == EMFILE || err == ENFILE)
+        return kAlertDocTooManyFiles;
+    return err == ENOSPC || err == EDQUOT ? kAlertDocDiskFull : kAlertDocCannotCreate;
+}
+
+// Opens the replacement's temporary file as the framework file the buffered
+// file writes through.
+OktErr open_temp(const std::string& temp, int16_t* ref)
+{
+    bool exact = true;
+    const std::string system_path = plat_utf8_to_system(temp, &exact);
+    OktFileReply reply;
+    if (!exact)
+        return kOktBadName;
+    if (const OktErr err = OktPathToFileReply(system_path.c_str(), &reply))
+        return err;
+    return OktHOpen(reply.vRefNum, 0, reply.fName, kOktPermWrite, ref);
 }
 
 void close_output_handle()
@@ -78,15 +90,19 @@ bool create_output_file(DocumentRecord* document, int32_t bytes_needed, uint32_t
 {
     discard_output_file();
     int64_t need = bytes_needed < 0 ? -int64_t(bytes_needed) : int64_t(bytes_needed);
-    std::string name;
-    if (!document_folder_path(document, &g_output.folder) || !document_name_utf8(document, &name)) {
+    std::string path;
+    if (!document_path(document, &path)) {
         alert_message(kAlertDocCannotCreate);
         return false;
     }
-    g_output.target = g_output.folder + "/" + name;
+    if (const int err = g_output.replacement.open(path)) {
+        alert_message(creation_alert(err));
+        return false;
+    }
+    const std::string& target = g_output.replacement.target();
     g_output.same_kind = false;
     struct stat existing {};
-    if (::stat(g_output.target.c_str(), &existing) == 0) {
+    if (::stat(target.c_str(), &existing) == 0) {
         need = need > existing.st_size ? need - existing.st_size : 0;
         OktCatInfo info;
         uint8_t counted[256];
@@ -98,40 +114,25 @@ bool create_output_file(DocumentRecord* document, int32_t bytes_needed, uint32_t
             OktPBGetCatInfoSync(&info) == 0 && info.fileType == file_type && info.creator == creator;
     }
     struct statvfs space {};
-    if (::statvfs(g_output.folder.c_str(), &space) == 0) {
+    if (::statvfs(folder_of(target).c_str(), &space) == 0) {
         // On a volume smaller than 2 MB the estimate is held to the volume less 64 KB.
         const int64_t total = int64_t(space.f_blocks) * int64_t(space.f_frsize);
         if (total < kSmallVolume)
             need = std::min(need, std::max<int64_t>(total - kSmallVolumeSlack, 0));
         if (int64_t(space.f_bavail) * int64_t(space.f_frsize) < need) {
+            discard_output_file();
             alert_message(kAlertDocDiskFull);
             return false;
         }
     }
-    // The temporary name is plain ASCII, so it is the same in the system set.
-    std::string temp = g_output.folder + "/.lumarti-save-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        alert_message(errno == EMFILE || errno == ENFILE ? kAlertDocTooManyFiles : kAlertDocCannotCreate);
-        return false;
-    }
-    ::close(fd);
-    g_output.temp = temp;
-    const std::string base = temp.substr(g_output.folder.size() + 1);
-    uint8_t counted[256];
-    counted[0] = uint8_t(base.size());
-    std::memcpy(counted + 1, base.data(), base.size());
     int16_t ref = 0;
-    const OktErr err = OktHOpen(document->file_volume, document->file_parent, counted, kOktPermWrite, &ref);
-    if (err != 0) {
-        ::unlink(g_output.temp.c_str());
-        g_output.temp.clear();
+    if (const OktErr err = open_temp(g_output.replacement.temp_path(), &ref)) {
+        discard_output_file();
         alert_message(err == kOktTooManyFiles ? kAlertDocTooManyFiles : kAlertDocCannotWrite);
         return false;
     }
     g_output.file = BufferedFile{};
     g_output.file.pb.refNum = ref;
-    g_output.volume = document->file_volume;
     g_output.open = true;
     return true;
 }
@@ -153,22 +154,15 @@ bool commit_output_file()
     g_output.file.Flush();
     const bool written = g_output.file.stickyError == 0;
     close_output_handle();
-    const bool done = written && sync_path(g_output.temp, O_RDONLY) &&
-                      ::rename(g_output.temp.c_str(), g_output.target.c_str()) == 0;
-    if (!done) {
+    if (!written || g_output.replacement.commit() != 0) {
         discard_output_file();
         return false;
     }
-    g_output.temp.clear();
-    // The rename is durable only once the folder itself is on disk.
-    sync_path(g_output.folder, O_RDONLY | O_DIRECTORY);
     return true;
 }
 
 void discard_output_file()
 {
     close_output_handle();
-    if (!g_output.temp.empty())
-        ::unlink(g_output.temp.c_str());
-    g_output.temp.clear();
+    g_output.replacement.discard();
 }
