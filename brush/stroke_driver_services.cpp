@@ -2,6 +2,7 @@
 #include "brush/stroke_driver_services.h"
 
 #include "raster/picture.h"
+#include "shell/alerts.h"
 
 bool wet_media_strokes_available()
 {
@@ -77,7 +78,8 @@ bool plugin_floater_brush_down(OktEventRecord*, uint8_t* lock, uint8_t* source_l
 {
     *lock = 0;
     *source_layer = 0;
-    return true;
+    report_not_available("Painting on a plug-in layer");
+    return false;
 }
 
 uint32_t document_plugin_brush_value(const DocumentRecord*)

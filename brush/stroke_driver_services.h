@@ -86,8 +86,9 @@ bool pressure_offset_cloning_on();
 
 // ---- Plug-ins
 
-// A plug-in floater's brush-down: true to go on. No plug-in floater can be
-// made yet: true, with neither the lock nor the source-layer flag set.
+// A plug-in floater's brush-down: true to go on. There is no plug-in host
+// yet to paint a plug-in layer (one read from a file keeps its pixels as
+// they came): it is not available, and false, with neither flag set.
 bool plugin_floater_brush_down(OktEventRecord* event, uint8_t* lock, uint8_t* source_layer,
                                FloaterRecord* floater);
 // The per-document value handed to plug-in brushes: none kept yet (0).

@@ -20,7 +20,8 @@ constexpr uint32_t kDocumentKnown[] = {kChunkMask,    kChunkPaperColor, kChunkAn
                                        kChunkWrap,    kChunkMosaic,     kChunkRulers,      kChunkGuides,
                                        kChunkImpasto, kChunkPaths};
 
-int16_t g_last_path_choice = 0;
+// Until the question has been answered once, an open that may not ask drops nothing.
+int16_t g_last_path_choice = kPathsKept;
 
 void keep_chunk(DocioExtras* extras, const KeptChunk* chunk)
 {
@@ -42,13 +43,15 @@ bool read_document_chunks(DocumentRecord* document, const OktFileSpec*, DocBlock
     extras->has_paper_color = pcol != nullptr && decode_paper_color(pcol->data, &paper) ? 1 : 0;
     document->paper_color = paper;
 
-    // The paths of older files: they cannot be made into shapes in this build.
+    // The paths of older files.
     const KeptChunk* paths = find_chunk(chunks, kChunkPaths, 0);
     if (paths != nullptr && path_chunk_valid(paths->data) && path_option) {
         const int16_t choice = do_not_ask ? g_last_path_choice : eps_import_options_dialog();
         g_last_path_choice = choice;
         if (choice == 2)
             return false;
+        if (choice == kPathsKept)
+            keep_chunk(extras, paths);
     } else if (paths == nullptr) {
         document->selection_rect = OktRect{0, 0, document->height, document->width};
         document->has_selection = 0;

@@ -50,7 +50,9 @@ bool write_document_chunks(DocumentRecord* document, DocBlockWriter* writer)
               write_file_order_chunk(*writer, kChunkRulers, 0, nullptr, ruler_data);
     if (ok && extras != nullptr && !extras->guides.empty())
         ok = write_file_order_chunk(*writer, kChunkGuides, 0, nullptr, encode_guides_chunk(extras->guides));
+    // An older file's paths, kept whole while they cannot be read.
     ok = ok && write_named_kept(*writer, extras, kChunkImpasto, nullptr) &&
+         write_kept_chunk(*writer, extras, kChunkPaths, 0) &&
          write_unknown_chunks(*writer, extras, kDocumentChunks);
     if (!ok)
         return g_save->fail_no_memory();

@@ -91,7 +91,7 @@ const DocioExtras* docio_extras_of(const FloaterRecord* record)
 
 int16_t eps_import_options_dialog()
 {
-    return 0;
+    return kPathsKept;
 }
 
 bool plugin_floater_installed(const char*)

@@ -89,9 +89,12 @@ uint16_t layer_mask_settings(const LayerMaskRecord* mask);
 
 // ---- Stand-ins for subsystems not built yet, by their final names ----
 
-// The paths question of older files: without the path code the paths cannot
-// be converted to shapes, so they are discarded (answer 0), as the question's
-// first answer does.
+// The paths question of older files: 0 discards the paths, 1 converts them
+// to shapes, 2 cancels the open. Without the path code they can be neither
+// shown nor converted, so nobody is asked and nothing is dropped: the answer
+// is kPathsKept, and the document keeps the paths' chunk whole and writes it
+// back unchanged.
+constexpr int16_t kPathsKept = -1;
 int16_t eps_import_options_dialog();
 // Whether a plug-in floater's plug-in is installed: no plug-in floater can be
 // loaded yet, so never; the floater stays an image (caution alert 565).

@@ -79,7 +79,8 @@ const SetupCase kSetupCases[] = {
     {"canvas", false, kFloaterImage, 0, 0, 0, true, Want::Document, 0},
     {"image_floater", true, kFloaterImage, 0, 0, 0, true, Want::Floater, 1},
     {"image_floater_preserving_transparency", true, kFloaterImage, 0, 1, 0, true, Want::Floater, 0},
-    {"plugin_floater", true, kFloaterPlugin, 0, 0, 0, true, Want::Floater, 1},
+    // With no plug-in host, a plug-in layer's kept pixels are never painted.
+    {"plugin_floater", true, kFloaterPlugin, 0, 0, 0, false, Want::Document, 0},
     {"not_paintable_floater", true, kFloaterImage, kNotPaintable, 0, 0, false, Want::Document, 0},
     // Wet media are not available yet: such layers and impasto are refused.
     {"water_colour_layer", true, kFloaterWaterColor, 0, 0, 0, false, Want::Document, 0},

@@ -143,6 +143,9 @@ TEST_P(DocWriterTest, EveryFloaterKindRoundTripsByteForByte)
                       GuideEntry{0, 0x90000, 3, 0}};
     extras->kept.push_back(kept(chunk_code("RULR"), 0, std::vector<uint8_t>(14, 7)));
     extras->kept.push_back(kept(chunk_code("ZZZZ"), 3, {1, 2, 3, 4, 5}, "odd"));
+    // An older file's paths, which this build can neither show nor convert.
+    const std::vector<uint8_t> paths = {'Q', 'W', 'K', 'T', 0, 0, 0, 2, 0, 0, 0, 9, 0, 0, 0, 1};
+    extras->kept.push_back(kept(chunk_code("QWKT"), 0, paths));
     document->wrap_on = 1;
 
     FloaterRecord* group = add_group(document, "Group");
@@ -210,7 +213,7 @@ TEST_P(DocWriterTest, EveryFloaterKindRoundTripsByteForByte)
 
     const std::vector<uint8_t> first = save(document);
     ASSERT_FALSE(first.empty());
-    DocumentRecord* back = open();
+    DocumentRecord* back = open("doc.rif", true);
     ASSERT_NE(back, nullptr);
 
     EXPECT_EQ(names_under(back), (std::vector<std::string>{"Group", "C", "Plug", "", "Shape"}));
@@ -250,6 +253,8 @@ TEST_P(DocWriterTest, EveryFloaterKindRoundTripsByteForByte)
     EXPECT_EQ(back->paper_color, 0x00F0E0D0u);
     EXPECT_EQ(back_extras->guides.size(), 3u);
     ASSERT_NE(back_extras->find(chunk_code("ZZZZ"), 3), nullptr);
+    ASSERT_NE(back_extras->find(chunk_code("QWKT"), 0), nullptr);
+    EXPECT_EQ(back_extras->find(chunk_code("QWKT"), 0)->data, paths);
 
     set_name(back, "again.rif");
     const std::vector<uint8_t> second = save(back);

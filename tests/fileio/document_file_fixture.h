@@ -149,7 +149,9 @@ class DocumentFileTest : public TileStoreTest {
         EXPECT_TRUE(write_file_bytes(path(name), bytes));
         return open(name);
     }
-    DocumentRecord* open(const char* name = "doc.rif")
+    // `ask_about_paths`: an older file's paths go to the paths question, as
+    // in an open the user asked for.
+    DocumentRecord* open(const char* name = "doc.rif", bool ask_about_paths = false)
     {
         OktFileSpec spec;
         spec.volume = default_.volume();
@@ -158,7 +160,8 @@ class DocumentFileTest : public TileStoreTest {
         std::memcpy(spec.name + 1, name, spec.name[0]);
         int16_t ref = 0;
         EXPECT_EQ(OktHOpen(spec.volume, spec.parID, spec.name, kOktPermRead, &ref), kOktNoErr);
-        DocumentRecord* document = read_native_document(ref, &spec, false, true, false, true, false);
+        DocumentRecord* document =
+            read_native_document(ref, &spec, false, true, ask_about_paths, !ask_about_paths, false);
         OktFSClose(ref);
         if (document != nullptr)
             owned_.push_back(document);
