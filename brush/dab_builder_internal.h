@@ -57,9 +57,11 @@ void build_rim_table(uint8_t* table, double width);
 int32_t dab_profile_kind(int32_t dab_type, int32_t profile);
 // The box of a profile mask: (2l + 4) square, l the integer part of the size.
 DabMaskBox profile_mask_box(OktFixed size);
-// Renders a profile mask into `out` (box.height x box.width bytes).
-// `profile` is a profile kind (dab_profile_kind).
-void render_profile_mask(const DabMaskShape& shape, int32_t profile, const DabMaskBox& box, uint8_t* out);
+// Renders the profile mask of the variant's dab type into `out` (box.height x
+// box.width bytes): its profile kind (dab_profile_kind), or for a Captured
+// dab with its bitmap loaded the bitmap stretched over the dab.
+void render_profile_mask(const BrushVariant& variant, const DabMaskShape& shape, const DabMaskBox& box,
+                         uint8_t* out);
 
 // One row of a profile mask: `count` pixels whose dab-frame coordinates are
 // u = u0 + k du and v = v0 + k dv before the frame's products (see
@@ -73,11 +75,13 @@ struct ProfileRow {
     int32_t frame_kind = 0;
     OktFixed frame[4] = {};
     OktFixed thinness = 0x10000;
-    // What a distance becomes: 0 a curve, 1 the water-colour rim, 2 the trapezoid.
+    // What a distance becomes: 0 a curve, 1 the water-colour rim, 2 the
+    // trapezoid; 3 samples the captured dab at (u, v) instead.
     int32_t coverage_kind = 0;
-    const uint8_t* curve = nullptr;     // 4097 entries (kind 0)
-    const uint8_t* rim_table = nullptr; // 512 entries (kind 1)
-    OktFixed size = 0;                  // the dab's radius in pixels (kinds 1 and 2)
+    int32_t captured_width = 0, captured_height = 0; // kind 3
+    const uint8_t* curve = nullptr;                  // 4097 entries (kind 0)
+    const uint8_t* rim_table = nullptr;              // 512 entries (kind 1)
+    OktFixed size = 0;                               // the dab's radius in pixels (kinds 1 and 2)
     const uint16_t* grid = nullptr;
 };
 // The frame's per-row terms: u = f0 x + u_y, v = f2 x + v_y (kind 2), or

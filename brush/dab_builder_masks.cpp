@@ -60,7 +60,7 @@ MadeDabMask make_dab_mask(const BrushVariant& variant, const DabMaskShape& shape
         render_static_bristle_mask(shape, variant, box, coverage);
         break;
     default:
-        render_profile_mask(shape, dab_profile_kind(variant.dab_type, variant.profile), box, coverage);
+        render_profile_mask(variant, shape, box, coverage);
         break;
     }
     return {handle, false};

@@ -87,7 +87,7 @@ bool make_profile_preview(const BrushVariant& variant, DabMaskShape shape, Previ
     if (distance_profile_table().distances == nullptr ||
         !allocate_preview(mask, profile_mask_box(shape.size)))
         return false;
-    render_profile_mask(shape, dab_profile_kind(type, variant.profile), mask.box, mask.bytes.get());
+    render_profile_mask(variant, shape, mask.box, mask.bytes.get());
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "brush/captured_dab.h"
 #include "brush/variant_record.h"
 #include "platform/okt_fixmath.h"
 #include "raster/vector_switch.h"
@@ -45,6 +46,33 @@ struct TrapezoidCoverage {
     }
 };
 
+// The captured bitmap stretched over the dab: (u, v) in -1 .. 1 spans it.
+// Beyond that the sampler repeats the bitmap's edge, except in a thinned or
+// turned frame, where the dab ends there.
+template <int32_t FrameKind> struct CapturedCoverage {
+    static uint8_t at_point(int64_t u, int64_t v, const ProfileRow& row)
+    {
+        if constexpr (FrameKind != 0) {
+            if (u < -0x10000 || u > 0x10000 || v < -0x10000 || v > 0x10000)
+                return 0;
+        }
+        const auto across = [](int64_t t, int32_t pixels) {
+            return OktFixed(std::clamp<int64_t>(((t + 0x10000) * pixels) >> 1,
+                                                std::numeric_limits<int32_t>::min(),
+                                                std::numeric_limits<int32_t>::max()));
+        };
+        return sample_captured_dab(across(u, row.captured_width), across(v, row.captured_height));
+    }
+};
+
+// Coverage kinds that read the distance from the centre (the profiles)
+// rather than the point itself (the captured dab).
+template <class Coverage>
+concept FromDistance = requires(int32_t d, const ProfileRow& row)
+{
+    Coverage::at(d, row);
+};
+
 template <int32_t FrameKind, class Coverage>
 void profile_row_as(const ProfileRow& row, uint8_t* __restrict out, int32_t count)
 {
@@ -56,20 +84,24 @@ void profile_row_as(const ProfileRow& row, uint8_t* __restrict out, int32_t coun
             u = mul_round(row.frame[0], x) + terms.u_y;
             v = mul_round(row.frame[2], x) + terms.v_y;
         }
-        const int32_t d = table_distance(row.grid, u, v);
-        out[k] = d >= 0x4000 ? 0 : Coverage::at(d, row);
+        if constexpr (FromDistance<Coverage>) {
+            const int32_t d = table_distance(row.grid, u, v);
+            out[k] = d >= 0x4000 ? 0 : Coverage::at(d, row);
+        } else {
+            out[k] = Coverage::at_point(u, v, row);
+        }
     }
 }
 
 using ProfileRowFn = void (*)(const ProfileRow&, uint8_t*, int32_t);
 // By frame kind, then coverage kind.
-constexpr ProfileRowFn kProfileRowFns[3][3] = {
+constexpr ProfileRowFn kProfileRowFns[3][4] = {
     {&profile_row_as<0, CurveCoverage>, &profile_row_as<0, RimCoverage>,
-     &profile_row_as<0, TrapezoidCoverage>},
+     &profile_row_as<0, TrapezoidCoverage>, &profile_row_as<0, CapturedCoverage<0>>},
     {&profile_row_as<1, CurveCoverage>, &profile_row_as<1, RimCoverage>,
-     &profile_row_as<1, TrapezoidCoverage>},
+     &profile_row_as<1, TrapezoidCoverage>, &profile_row_as<1, CapturedCoverage<1>>},
     {&profile_row_as<2, CurveCoverage>, &profile_row_as<2, RimCoverage>,
-     &profile_row_as<2, TrapezoidCoverage>},
+     &profile_row_as<2, TrapezoidCoverage>, &profile_row_as<2, CapturedCoverage<2>>},
 };
 
 // (a << 16) / size in 64 bits, clamped to 32 bits.
@@ -141,8 +173,10 @@ DabMaskBox profile_mask_box(OktFixed size)
     return {-(size >> 16) - 2, -(size >> 16) - 2, side, side};
 }
 
-void render_profile_mask(const DabMaskShape& shape, int32_t profile, const DabMaskBox& box, uint8_t* out)
+void render_profile_mask(const BrushVariant& variant, const DabMaskShape& shape, const DabMaskBox& box,
+                         uint8_t* out)
 {
+    const int32_t profile = dab_profile_kind(variant.dab_type, variant.profile);
     const DistanceProfileTable tables = distance_profile_table();
     ProfileRow row;
     row.grid = tables.distances;
@@ -159,7 +193,11 @@ void render_profile_mask(const DabMaskShape& shape, int32_t profile, const DabMa
         row.frame_kind = 2;
         std::copy(shape.frame, shape.frame + 4, row.frame);
     }
-    if (profile == kProfileWaterColor) {
+    if (variant.dab_type == kDabCaptured && captured_dab.pixels != nullptr) {
+        row.coverage_kind = 3;
+        row.captured_width = captured_dab.width;
+        row.captured_height = captured_dab.height;
+    } else if (profile == kProfileWaterColor) {
         row.coverage_kind = 1;
         row.rim_table = shape.rim_table;
     } else if (profile == kProfileTrapezoid) {

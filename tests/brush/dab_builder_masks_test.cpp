@@ -6,6 +6,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "brush/captured_dab.h"
 #include "brush/dab_builder_internal.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_resfile.h"
@@ -115,6 +116,28 @@ TEST_F(DabBuild, ThinAndTurnedMasks)
     ASSERT_EQ(build(v), kDabBuildDone);
     EXPECT_EQ(mask_row(*only_mask(), 4), squeezed);
     EXPECT_EQ(mask_column(*only_mask(), 4), across);
+}
+
+TEST_F(DabBuild, ACapturedDabIsItsBitmapStretchedOverTheDab)
+{
+    // Four columns 0, 80, 160, 240, the same in every row. A dab of size 2.0
+    // is 8 x 8 with pixels every half radius: u = -2 .. 1.5 across the centre
+    // row samples the bitmap at (u + 1) / 2 x 4 pixels: u = -0.5 at 1.0 (40),
+    // u = 0 at 2.0 (120), u = 0.5 at 3.0 (200), u = 1 and beyond held to
+    // 3.5 less a step (160 + 80 x 0x7FFF x 2 >> 16 = 239).
+    const std::vector<uint8_t> bars = {0, 80, 160, 240, 0, 80, 160, 240, 0, 80, 160, 240, 0, 80, 160, 240};
+    captured_dab = CapturedDabBitmap{bars.data(), 4, 4};
+    BrushVariant v = round_variant(2);
+    v.dab_type = kDabCaptured;
+    ASSERT_EQ(build(v), kDabBuildDone);
+    EXPECT_EQ(mask_row(*only_mask(), 4), (Bytes{0, 0, 0, 40, 120, 200, 239, 239}));
+    EXPECT_EQ(mask_column(*only_mask(), 4), Bytes(8, 120));
+    // Thinned, the dab ends where u or v leaves -1 .. 1: v = 2 (y - 4) / 2.
+    v.thinness = 0.5f;
+    ASSERT_EQ(build(v), kDabBuildDone);
+    EXPECT_EQ(mask_row(*only_mask(), 4), (Bytes{0, 0, 0, 40, 120, 200, 239, 0}));
+    EXPECT_EQ(mask_column(*only_mask(), 4), (Bytes{0, 0, 0, 120, 120, 120, 0, 0}));
+    captured_dab = CapturedDabBitmap{};
 }
 
 TEST_F(DabBuild, WaterColourInsideIsOddAndFlat)
