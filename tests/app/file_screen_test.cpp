@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 
@@ -203,8 +204,14 @@ TEST_P(FailedSave, SaysTheDiskIsFullKeepsTheOldFileAndRunsOn)
         if (!why.empty())
             GTEST_SKIP() << "no small disk for the full-disk save: " << why;
     }
+    // The document is opened and saved through a link to a file of mode 0664
+    // in a folder below: the failed save leaves all three as they were.
     const std::string path = folder + "/big.rif";
-    write_bytes_at(path, old);
+    const std::string real = folder + "/kept/big.rif";
+    fs::create_directory(folder + "/kept");
+    write_bytes_at(real, old);
+    ASSERT_EQ(::chmod(real.c_str(), 0664), 0);
+    fs::create_symlink("kept/big.rif", path);
     ASSERT_EQ(file_bytes_at(path), old);
 
     const std::string log = home_.path() + "/program.log";
@@ -244,8 +251,11 @@ TEST_P(FailedSave, SaysTheDiskIsFullKeepsTheOldFileAndRunsOn)
         ASSERT_TRUE(dismiss_message(frame, unchanged));
     }
     EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the program ended\n" << read_text(log);
-    EXPECT_TRUE(file_bytes_at(path) == old) << "the old file changed";
-    EXPECT_EQ(names_in(folder), std::set<std::string>{"big.rif"});
+    EXPECT_TRUE(file_bytes_at(real) == old) << "the old file changed";
+    EXPECT_EQ(fs::read_symlink(path), "kept/big.rif");
+    EXPECT_EQ(fs::status(real).permissions(), fs::perms(0664));
+    EXPECT_EQ(names_in(folder), (std::set<std::string>{"big.rif", "kept"}));
+    EXPECT_EQ(names_in(folder + "/kept"), std::set<std::string>{"big.rif"});
 
     // The Save As dialog comes back for another try; Escape leaves it, and
     // the program quits as usual.
