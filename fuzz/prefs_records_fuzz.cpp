@@ -108,7 +108,8 @@ void check_save_options(Stored& s)
     fuzz_check(OktSizeResource(h) == kSaveOptionsSize && std::memcmp(*h, bytes, sizeof bytes) == 0,
                "the options are stored as 8 bytes");
     if (s.size >= size_t(kSaveOptionsSize))
-        fuzz_check(std::memcmp(bytes, s.data, sizeof bytes) == 0, "stored options are written back unchanged");
+        fuzz_check(std::memcmp(bytes, s.data, sizeof bytes) == 0,
+                   "stored options are written back unchanged");
     SaveOptions again;
     save_options_read(&again);
     fuzz_check(again == options, "the written options read back the same");
@@ -151,8 +152,8 @@ void check_saved_folders(Stored& s)
             // reads as the slot's default.
             const bool kept = folders[size_t(slot)].valid && stored[0] > 0;
             const bool program = slot == kFolderLibraryMover || slot == kFolderRemembered;
-            const SavedFolder none = program ? SavedFolder{true, program_folder.volume, program_folder.dirID}
-                                             : SavedFolder{};
+            const SavedFolder none =
+                program ? SavedFolder{true, program_folder.volume, program_folder.dirID} : SavedFolder{};
             fuzz_check(same_folder(saved_folders()[size_t(slot)], kept ? folders[size_t(slot)] : none),
                        "a written folder reads back the same");
             continue;
@@ -162,7 +163,10 @@ void check_saved_folders(Stored& s)
             const uint8_t before = tagged && at + i < s.size ? s.data[at + i] : 0;
             fuzz_check(stored[i] == before, "a slot nobody writes keeps its bytes");
         }
-        fuzz_check(same_folder(saved_folders()[size_t(slot)], folders[size_t(slot)]),
+        // A slot the record held only in part was not read; written back
+        // whole, its bytes may name a folder now.
+        const bool whole = !tagged || at + kSavedFolderSlotSize <= s.size;
+        fuzz_check(!whole || same_folder(saved_folders()[size_t(slot)], folders[size_t(slot)]),
                    "a slot nobody writes names the same folder again");
     }
 }
@@ -176,7 +180,8 @@ void check_undo_levels(Stored& s)
         s.size == 0 || s.data[0] == 0 ? kUndoDefaultLevels : std::min<int16_t>(s.data[0], kUndoPoolSize);
     fuzz_check(levels == expected, "the levels are the stored byte, at most 32 (none or 0: the default)");
     fuzz_check(save_undo_prefs(), "the levels are saved");
-    fuzz_check(s.now(OktFourCC("UNPR"), 0) == std::vector<uint8_t>{uint8_t(levels)}, "the levels are one byte");
+    fuzz_check(s.now(OktFourCC("UNPR"), 0) == std::vector<uint8_t>{uint8_t(levels)},
+               "the levels are one byte");
     undo_set_levels(kUndoDefaultLevels);
     load_undo_prefs();
     fuzz_check(undo_levels() == levels, "the saved levels read back the same");

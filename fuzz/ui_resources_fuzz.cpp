@@ -68,7 +68,8 @@ class Expected {
     // The written record is the front of the stored bytes.
     void check(const char* what) const
     {
-        fuzz_check(bytes_.size() <= size_ && (bytes_.empty() || std::memcmp(bytes_.data(), data_, bytes_.size()) == 0),
+        fuzz_check(bytes_.size() <= size_ &&
+                       (bytes_.empty() || std::memcmp(bytes_.data(), data_, bytes_.size()) == 0),
                    what);
     }
 
@@ -94,7 +95,8 @@ void check_menu(const uint8_t* data, size_t size)
     out.u16(uint16_t((*menu)->menuID));
     out.copy(8); // width, height, definition, filler
     out.copy(4); // the enable flags, checked against the states below
-    const uint32_t flags = uint32_t(data[10]) << 24 | uint32_t(data[11]) << 16 | uint32_t(data[12]) << 8 | data[13];
+    const uint32_t flags =
+        uint32_t(data[10]) << 24 | uint32_t(data[11]) << 16 | uint32_t(data[12]) << 8 | data[13];
     fuzz_check(OktIsMenuItemEnabled(menu, 0) == ((flags & 1) != 0), "bit 0 enables the whole menu");
     uint8_t title[256];
     OktGetMenuTitle(menu, title);
@@ -148,7 +150,8 @@ bool read_template(OktResType type, bool (*reader)(const uint8_t*, size_t, Recor
     if (read_dialog_resource(type, kId, reader, record))
         return true;
     fuzz_check(OktResError() == kOktResDamaged, "a refused template is reported as damaged");
-    fuzz_check(std::memcmp(before, &record, sizeof record) == 0, "a refused template leaves its output alone");
+    fuzz_check(std::memcmp(before, &record, sizeof record) == 0,
+               "a refused template leaves its output alone");
     return false;
 }
 
@@ -167,7 +170,8 @@ void check_dialog(const uint8_t* data, size_t size)
     out.u16(uint16_t(t.itemsID));
     out.counted(t.title.data());
     out.check("a dialog template read is the stored record");
-    fuzz_check(t.visible == (data[10] != 0) && t.goAwayFlag == (data[12] != 0), "the flags are the stored bytes");
+    fuzz_check(t.visible == (data[10] != 0) && t.goAwayFlag == (data[12] != 0),
+               "the flags are the stored bytes");
 }
 
 bool kind_with_text(uint8_t kind)
