@@ -9,6 +9,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/okt_memory.h"
+#include "platform/okt_resfile.h"
+#include "platform/okt_resources.h"
+
 namespace {
 
 // The process's private folder, made the default folder on first use.
@@ -87,4 +91,50 @@ OktFileSpec FuzzFile::Spec() const
     fuzz_check(OktHGetVol(nullptr, &spec.volume, &spec.parID) == kOktNoErr, "the default folder is known");
     std::memcpy(spec.name, kName, sizeof kName);
     return spec;
+}
+
+FuzzResFile::FuzzResFile(uint32_t type, int16_t id, const uint8_t* data, size_t size, int8_t permission)
+    : permission_(permission)
+{
+    OktResFileModel model;
+    OktResItem item;
+    item.type = type;
+    item.id = id;
+    item.data.assign(data, data + size);
+    model.items.push_back(std::move(item));
+    std::vector<uint8_t> bytes;
+    fuzz_check(OktSerializeResFile(model, bytes) == OktResFileStatus::Ok,
+               "a file of one resource can be laid out");
+    file_ = std::make_unique<FuzzFile>(bytes.data(), bytes.size());
+    Reopen();
+}
+
+FuzzResFile::~FuzzResFile()
+{
+    OktCloseResFile(ref_);
+}
+
+void FuzzResFile::Reopen()
+{
+    if (ref_ > 0)
+        OktCloseResFile(ref_);
+    const OktFileSpec spec = file_->Spec();
+    ref_ = OktFSpOpenResFile(&spec, permission_);
+    fuzz_check(ref_ > 0, "the resource file opens");
+}
+
+std::vector<uint8_t> FuzzResFile::Stored(uint32_t type, int16_t id, bool* found)
+{
+    const int16_t current = OktCurResFile();
+    OktUseResFile(ref_);
+    const OktHandle h = OktGet1Resource(type, id);
+    OktUseResFile(current);
+    if (found)
+        *found = h != nullptr;
+    if (!h)
+        return {};
+    const auto* bytes = reinterpret_cast<const uint8_t*>(*h);
+    std::vector<uint8_t> stored(bytes, bytes + OktSizeResource(h));
+    OktReleaseResource(h);
+    return stored;
 }

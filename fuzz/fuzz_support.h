@@ -1,12 +1,13 @@
 // fuzz/fuzz_support.h: what the fuzz targets share: an input read as a small
 // program of operations, expectations that end the run loudly, and the file
-// on disk that readers of files need.
+// on disk that readers of files need, with a resource file of one resource.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/okt_files.h"
 
@@ -69,4 +70,28 @@ class FuzzFile {
   private:
     static constexpr uint8_t kName[] = {5, 'i', 'n', 'p', 'u', 't'};
     std::string path_;
+};
+
+// A resource file holding one resource, (type, id) with `data` and no name,
+// written as the FuzzFile "input" and opened with `permission`: it is at
+// the top of the resource chain and current. Closed when this object goes.
+class FuzzResFile {
+  public:
+    FuzzResFile(uint32_t type, int16_t id, const uint8_t* data, size_t size, int8_t permission);
+    ~FuzzResFile();
+    FuzzResFile(const FuzzResFile&) = delete;
+    FuzzResFile& operator=(const FuzzResFile&) = delete;
+
+    int16_t Ref() const { return ref_; }
+    // Closes the file, writing what changed, and opens it again, so that
+    // what is read afterwards is what the file holds.
+    void Reopen();
+    // The data of (type, id) in the open file (after Reopen: as the file
+    // holds them); `found` false when it has none.
+    std::vector<uint8_t> Stored(uint32_t type, int16_t id, bool* found = nullptr);
+
+  private:
+    std::unique_ptr<FuzzFile> file_;
+    int8_t permission_;
+    int16_t ref_ = -1;
 };

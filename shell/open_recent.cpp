@@ -136,6 +136,15 @@ void add_open_recent_menu_item(const uint8_t* name, int16_t index)
     insert_recent_item(slot, int16_t(open_recent_base + index + 1), shown, kOpenRecentCommand);
 }
 
+OpenRecentList read_open_recent_list()
+{
+    PrefsFileCurrent prefs;
+    const OktHandle stored = OktGet1Resource(kOpenRecentType, kOpenRecentId);
+    return stored != nullptr && *stored != nullptr
+               ? decode_open_recent(reinterpret_cast<const uint8_t*>(*stored), OktGetHandleSize(stored))
+               : OpenRecentList{};
+}
+
 void build_open_recent_menu()
 {
     DynamicMenu* slot = recent_file_menu_slot();
@@ -143,13 +152,7 @@ void build_open_recent_menu()
         return;
     open_recent_base = int16_t(slot->count - 1);
     OpenRecentList& list = open_recent_list();
-    {
-        PrefsFileCurrent prefs;
-        const OktHandle stored = OktGet1Resource(kOpenRecentType, kOpenRecentId);
-        list = stored != nullptr && *stored != nullptr
-                   ? decode_open_recent(reinterpret_cast<const uint8_t*>(*stored), OktGetHandleSize(stored))
-                   : OpenRecentList{};
-    }
+    list = read_open_recent_list();
     for (int16_t i = 0; i < list.count; ++i)
         add_open_recent_menu_item(list.names[size_t(i)].data(), i);
     if (list.count > 0)

@@ -45,6 +45,9 @@ extern int16_t open_recent_base;
 // The entry being opened through the list, -1 otherwise.
 extern int16_t open_recent_failing_index;
 
+// 'P6RD' 3 of the preferences file, decoded: an empty list when it is
+// missing or damaged.
+OpenRecentList read_open_recent_list();
 // At start-up, while the File menu is built: reads 'P6RD' 3 from the
 // preferences file and inserts one item for each entry and, when there is
 // one, the separator. Nothing without a File menu in the dynamic table.

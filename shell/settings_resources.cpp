@@ -29,10 +29,12 @@ SavedFolder program_folder_entry()
     return SavedFolder{true, program_folder.volume, program_folder.dirID};
 }
 
-// The folder a stored slot names, when its path resolves to one.
+// The folder a stored slot names, when its path resolves to one. A length
+// past the slot would take the next slot's bytes (the last slot's, bytes
+// past the record): such a path names nothing, and is never written.
 SavedFolder folder_from_slot(const uint8_t* slot)
 {
-    if (slot[0] == 0)
+    if (slot[0] == 0 || slot[0] >= kSavedFolderSlotSize)
         return {};
     FolderRef ref;
     if (resolve_local_folder(&ref, slot) != 0 || ref.volume == 0)

@@ -58,7 +58,8 @@ std::array<SavedFolder, kSavedFolderSlots>& saved_folders();
 
 // Reads 'SVSF' 0: every slot starts as none, slots 3 and 4 as the program
 // folder; a resource of 1796 bytes with the tag "MMMM" fills the slots whose
-// path resolves to a folder. One with another tag is removed and ignored.
+// path fits the slot and resolves to a folder. One with another tag is
+// removed and ignored.
 void load_saved_folders();
 // Writes 'SVSF' 0 (added zero-filled, or resized to 1796 bytes): the tag and
 // slots 0, 1, 6, 7, 3, 4, 5 from saved_folders(). False on a resource error.

@@ -108,32 +108,6 @@ bool recv_all_bytes(int fd, uint8_t* data, size_t size)
     return true;
 }
 
-// Reads one hand-off message, refusing it as soon as a length read from it
-// passes the bounds: the whole message, or empty on failure.
-std::vector<uint8_t> recv_handoff_message(int fd)
-{
-    std::vector<uint8_t> message(8);
-    if (!recv_all_bytes(fd, message.data(), 8) || std::memcmp(message.data(), kHandOffTag, 4) != 0)
-        return {};
-    const uint32_t count = handoff_get_u32(message.data() + 4);
-    if (count > kMaxHandedBytes / 5)
-        return {};
-    for (uint32_t i = 0; i < count; ++i) {
-        uint8_t length_bytes[4];
-        if (!recv_all_bytes(fd, length_bytes, 4))
-            return {};
-        const uint32_t length = handoff_get_u32(length_bytes);
-        if (length == 0 || length > kMaxHandedName || message.size() + 4 + length > kMaxHandedBytes)
-            return {};
-        const size_t at = message.size();
-        message.insert(message.end(), length_bytes, length_bytes + 4);
-        message.resize(at + 4 + length);
-        if (!recv_all_bytes(fd, message.data() + at + 4, length))
-            return {};
-    }
-    return message;
-}
-
 // A file descriptor closed when it goes out of scope.
 class InstanceFd {
   public:
@@ -223,6 +197,30 @@ bool decode_handed_files(const uint8_t* data, size_t size, std::vector<std::stri
         at += length;
     }
     return at == size;
+}
+
+std::vector<uint8_t> read_handed_message(const std::function<bool(uint8_t*, size_t)>& read_exactly)
+{
+    std::vector<uint8_t> message(8);
+    if (!read_exactly(message.data(), 8) || std::memcmp(message.data(), kHandOffTag, 4) != 0)
+        return {};
+    const uint32_t count = handoff_get_u32(message.data() + 4);
+    if (count > kMaxHandedBytes / 5)
+        return {};
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t length_bytes[4];
+        if (!read_exactly(length_bytes, 4))
+            return {};
+        const uint32_t length = handoff_get_u32(length_bytes);
+        if (length == 0 || length > kMaxHandedName || message.size() + 4 + length > kMaxHandedBytes)
+            return {};
+        const size_t at = message.size();
+        message.insert(message.end(), length_bytes, length_bytes + 4);
+        message.resize(at + 4 + length);
+        if (!read_exactly(message.data() + at + 4, length))
+            return {};
+    }
+    return message;
 }
 
 SingleInstance::SingleInstance(std::string folder) : folder_(std::move(folder))
@@ -320,7 +318,8 @@ void SingleInstance::serve_one(int connection)
     // The listener is non-blocking; the connection must wait for its sender.
     fcntl(connection, F_SETFL, fcntl(connection, F_GETFL) & ~O_NONBLOCK);
     set_peer_timeouts(connection);
-    const std::vector<uint8_t> message = recv_handoff_message(connection);
+    const std::vector<uint8_t> message = read_handed_message(
+        [connection](uint8_t* data, size_t size) { return recv_all_bytes(connection, data, size); });
     std::vector<std::string> names;
     const uint8_t answer = decode_handed_files(message.data(), message.size(), names) ? kHandOffAccepted : 0;
     send_all_bytes(connection, &answer, 1);

@@ -40,6 +40,11 @@ std::vector<uint8_t> encode_handed_files(const std::vector<std::string>& names);
 // length past the bounds or the data, an empty name or one holding a NUL,
 // bytes left over).
 bool decode_handed_files(const uint8_t* data, size_t size, std::vector<std::string>& names);
+// Reads one message through `read_exactly` (which fills the whole span or
+// answers false), refusing it as soon as a length read from it passes the
+// bounds: the message's bytes, or empty on failure. What the listener reads
+// from a connection.
+std::vector<uint8_t> read_handed_message(const std::function<bool(uint8_t*, size_t)>& read_exactly);
 
 enum class InstanceClaim : uint8_t {
     primary,    // this copy runs and listens for the next ones

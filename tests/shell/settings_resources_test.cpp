@@ -139,6 +139,33 @@ TEST_F(SavedFoldersTest, UnresolvedPathsAreNotRestored)
     }
 }
 
+// A path whose length byte runs past its 128-byte slot would be read from
+// the next slot, or from past the record's end for the last one: it names
+// no folder, even when the bytes it would take spell one.
+TEST_F(SavedFoldersTest, PathsLongerThanTheirSlotAreNotRestored)
+{
+    std::string spelled = folder_ / "Kept/";
+    while (spelled.size() < 140)
+        spelled += 140 - spelled.size() >= 2 ? "./" : "/";
+    const struct {
+        int slot;
+        uint8_t length;
+        std::string bytes; // from the slot's second byte on
+    } cases[] = {
+        {2, 140, spelled},                                    // the path runs on into slot 3
+        {kSavedFolderSlots - 1, 255, spelled.substr(0, 127)}, // past the record's end
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.slot);
+        std::vector<uint8_t> bytes = record("MMMM", c.slot, c.bytes);
+        bytes[4 + size_t(c.slot) * kSavedFolderSlotSize] = c.length;
+        remove_settings_resource(kFoldersType, 0);
+        Add(kFoldersType, 0, bytes);
+        load_saved_folders();
+        EXPECT_FALSE(saved_folders()[size_t(c.slot)].valid);
+    }
+}
+
 TEST_F(SavedFoldersTest, WrittenRecordHoldsTagAndSlotPaths)
 {
     load_saved_folders(); // slots 3 and 4: the program folder
