@@ -14,6 +14,15 @@ struct FuzzTypeCount {
 };
 std::vector<FuzzTypeCount> fuzz_count_types(const OktResFileModel& model);
 
+// The items of one type, in the order the manager's index reaches them.
+std::vector<const OktResItem*> fuzz_items_of(const OktResFileModel& model, uint32_t type);
+// The first item of the type with the id, or with a name of exactly these
+// bytes (counted), as the manager's searches find them; null when none.
+const OktResItem* fuzz_first_with_id(const OktResFileModel& model, uint32_t type, int16_t id);
+const OktResItem* fuzz_first_named(const OktResFileModel& model, uint32_t type, const uint8_t* name);
+// The item's name as a counted string (256 bytes).
+void fuzz_counted_name(const OktResItem& item, uint8_t* name);
+
 // Writing the model and reading the bytes back gives the same resources,
 // grouped by type and with the changed bit cleared. A model the layout
 // cannot hold (more references or names than its 16-bit offsets reach) is
