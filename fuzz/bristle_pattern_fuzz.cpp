@@ -46,7 +46,8 @@ void check_pattern(const uint8_t* data)
 {
     const int32_t count = int32_t(data[0] << 8 | data[1]);
     const BristleTable table = bristle_table();
-    fuzz_check(table.count == count && table.sqrt_count == std::sqrt(double(count)), "the pattern has its count");
+    fuzz_check(table.count == count && table.sqrt_count == std::sqrt(double(count)),
+               "the pattern has its count");
     double root_sum = 0;
     for (int32_t i = 0; i < count; ++i) {
         const uint8_t* record = data + 2 + 12 * i;
@@ -56,7 +57,8 @@ void check_pattern(const uint8_t* data)
         root_sum += std::sqrt(be32(record + 8) / 4294967296.0);
     }
     const double mean = count > 0 ? root_sum / count : 0;
-    fuzz_check(std::fabs(table.mean_sqrt_weight - mean) <= 1e-12, "the mean thickness is of the stored weights");
+    fuzz_check(std::fabs(table.mean_sqrt_weight - mean) <= 1e-12,
+               "the mean thickness is of the stored weights");
 }
 
 void draw_masks()

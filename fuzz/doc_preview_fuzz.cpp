@@ -63,7 +63,8 @@ void check_place(const std::vector<uint8_t>& picture, int32_t height, int32_t wi
     const int32_t side = shorter * kPreviewSide / longer;
     const int32_t placed_height = place.bottom - place.top, placed_width = place.right - place.left;
     const bool wide = width >= height;
-    fuzz_check((wide ? placed_width : placed_height) == kPreviewSide && (wide ? placed_height : placed_width) == side,
+    fuzz_check((wide ? placed_width : placed_height) == kPreviewSide &&
+                   (wide ? placed_height : placed_width) == side,
                "the longer side becomes 120 pixels, the other in proportion");
     const int32_t margin = (kPreviewSide - side) / 2;
     fuzz_check(wide ? place.left == kBox.left + 1 && place.top == kBox.top + 1 + margin
@@ -104,7 +105,8 @@ void check_probe(const FuzzFile& file, const uint8_t* data, size_t size)
 {
     const OktFileSpec spec = file.Spec();
     int16_t ref = 0;
-    fuzz_check(OktHOpen(spec.volume, spec.parID, spec.name, kOktPermRead, &ref) == kOktNoErr, "the file opens");
+    fuzz_check(OktHOpen(spec.volume, spec.parID, spec.name, kOktPermRead, &ref) == kOktNoErr,
+               "the file opens");
     int16_t height = -7, width = -7;
     const bool probed = native_file_probe(ref, &height, &width);
     (void)OktFSClose(ref);

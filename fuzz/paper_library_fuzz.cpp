@@ -155,7 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<const OktResItem*> eight = fuzz_items_of(model, k8BitPaper);
     const std::vector<const OktResItem*> wide = fuzz_items_of(model, k32BitPaper);
     const bool is_32bit = eight.empty() && !wide.empty();
-    fuzz_check(current_paper().library_is_32bit == (is_32bit ? 1 : 0), "a library of 'QWFP' papers only is 32-bit");
+    fuzz_check(current_paper().library_is_32bit == (is_32bit ? 1 : 0),
+               "a library of 'QWFP' papers only is 32-bit");
     const std::vector<const OktResItem*>& papers = is_32bit ? wide : eight;
     if (!papers.empty() && !papers.front()->name.empty()) {
         uint8_t name[256];
@@ -163,7 +164,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const StoredPaper first = stored_paper(*papers.front(), is_32bit);
         if (first.fits()) {
             const uint8_t* current = current_paper().paper_name;
-            fuzz_check(current[0] == std::min<uint8_t>(name[0], 63) && std::memcmp(current + 1, name + 1, current[0]) == 0,
+            fuzz_check(current[0] == std::min<uint8_t>(name[0], 63) &&
+                           std::memcmp(current + 1, name + 1, current[0]) == 0,
                        "the first paper becomes current, its name cut to 63 characters");
             check_grain(first);
         }

@@ -87,15 +87,16 @@ StoredStroke stored_stroke(const std::vector<uint8_t>& data)
     stroke.whole = true;
     for (int32_t i = 0; i < count; ++i) {
         const uint8_t* p = data.data() + 2 + 28 * i;
-        stroke.points.push_back({be32(p), be32(p + 4), be32(p + 8), be32(p + 12), be32(p + 16), be32(p + 20),
-                                 be32(p + 24)});
+        stroke.points.push_back(
+            {be32(p), be32(p + 4), be32(p + 8), be32(p + 12), be32(p + 16), be32(p + 20), be32(p + 24)});
     }
     return stroke;
 }
 
 void check_menu(const OktResFileModel& model)
 {
-    fuzz_check(saved_stroke_menu != nullptr && saved_stroke_checked_item == 0, "the menu is built, nothing checked");
+    fuzz_check(saved_stroke_menu != nullptr && saved_stroke_checked_item == 0,
+               "the menu is built, nothing checked");
     const std::vector<const OktResItem*> strokes = fuzz_items_of(model, kSavedStrokeType);
     fuzz_check(OktCountMenuItems(saved_stroke_menu) == int16_t(strokes.size()), "one item per saved stroke");
     for (size_t i = 0; i < strokes.size(); ++i) {
@@ -113,11 +114,12 @@ std::vector<StrokePoint> centred(std::vector<StrokePoint> points)
 {
     if (points.empty())
         return points;
-    const auto [min_x, max_x] = std::minmax_element(points.begin(), points.end(),
-                                                    [](const StrokePoint& a, const StrokePoint& b) { return a.x < b.x; });
-    const auto [min_y, max_y] = std::minmax_element(points.begin(), points.end(),
-                                                    [](const StrokePoint& a, const StrokePoint& b) { return a.y < b.y; });
-    const auto cx = int32_t((int64_t(min_x->x) + max_x->x) / 2), cy = int32_t((int64_t(min_y->y) + max_y->y) / 2);
+    const auto [min_x, max_x] = std::minmax_element(
+        points.begin(), points.end(), [](const StrokePoint& a, const StrokePoint& b) { return a.x < b.x; });
+    const auto [min_y, max_y] = std::minmax_element(
+        points.begin(), points.end(), [](const StrokePoint& a, const StrokePoint& b) { return a.y < b.y; });
+    const auto cx = int32_t((int64_t(min_x->x) + max_x->x) / 2),
+               cy = int32_t((int64_t(min_y->y) + max_y->y) / 2);
     for (StrokePoint& p : points) {
         p.x = int32_t(int64_t(p.x) - cx);
         p.y = int32_t(int64_t(p.y) - cy);
@@ -131,7 +133,8 @@ void choose(const OktResFileModel& model, int16_t item)
     OktGetMenuItemText(saved_stroke_menu, item, name);
     const OktResItem* resource = fuzz_first_named(model, kSavedStrokeType, name);
     const StoredStroke stored = resource ? stored_stroke(resource->data) : StoredStroke{};
-    const std::vector<StrokePoint> before(recorded_stroke.points, recorded_stroke.points + recorded_stroke.count);
+    const std::vector<StrokePoint> before(recorded_stroke.points,
+                                          recorded_stroke.points + recorded_stroke.count);
     const int16_t checked = saved_stroke_checked_item;
     clear_alert_log();
     select_saved_stroke(item);
@@ -139,12 +142,14 @@ void choose(const OktResFileModel& model, int16_t item)
         fuzz_check(saved_stroke_checked_item == checked && recorded_stroke.count == before.size() &&
                        std::equal(before.begin(), before.end(), recorded_stroke.points),
                    "a stroke that does not load changes nothing");
-        fuzz_check(resource == nullptr || (!alert_log().empty() && alert_log().back().index == kDamagedStrokeMessage),
+        fuzz_check(resource == nullptr ||
+                       (!alert_log().empty() && alert_log().back().index == kDamagedStrokeMessage),
                    "a damaged stroke is reported");
         return;
     }
     const std::vector<StrokePoint> want = centred(stored.points);
-    fuzz_check(recorded_stroke.count == want.size() && std::equal(want.begin(), want.end(), recorded_stroke.points),
+    fuzz_check(recorded_stroke.count == want.size() &&
+                   std::equal(want.begin(), want.end(), recorded_stroke.points),
                "a loaded stroke holds its points, centred");
     fuzz_check(saved_stroke_checked_item == item && OktGetItemMark(saved_stroke_menu, item) == kOktCheckMark,
                "the loaded stroke's item is checked");

@@ -180,7 +180,8 @@ void check_icon(const Bytes& bytes)
     if (size >= kScriptIconBytes) {
         Bytes again(kScriptIconBytes);
         encode_script_icon(icon, again.data());
-        fuzz_check(std::equal(again.begin(), again.end(), bytes.begin()), "a 32-bit icon writes back as it was");
+        fuzz_check(std::equal(again.begin(), again.end(), bytes.begin()),
+                   "a 32-bit icon writes back as it was");
         return;
     }
     for (size_t i = 0; i < icon.pixels.size(); ++i) {
@@ -226,8 +227,9 @@ void check_deletion(const OktResFileModel& model, const LibraryScript& row, cons
             expected.push_back(item);
     std::sort(expected.begin(), expected.end(), resource_less);
     std::sort(after.items.begin(), after.items.end(), resource_less);
-    fuzz_check(std::equal(expected.begin(), expected.end(), after.items.begin(), after.items.end(), same_resource),
-               "a deletion keeps every other resource");
+    fuzz_check(
+        std::equal(expected.begin(), expected.end(), after.items.begin(), after.items.end(), same_resource),
+        "a deletion keeps every other resource");
 }
 
 } // namespace
@@ -254,6 +256,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         close_script_library();
     else
         check_deletion(model, rows.front(), file);
-    fuzz_check(get_script_library_file() < 0 && OktCurResFile() == 0, "closing the library leaves no file open");
+    fuzz_check(get_script_library_file() < 0 && OktCurResFile() == 0,
+               "closing the library leaves no file open");
     return 0;
 }
