@@ -3,9 +3,9 @@
 // script's size and first tokens, the script a key starts, the icons; then
 // one script deleted by name. What the readers find is held to what the
 // shared codec reads of the same bytes: the list is the named 'RECS'
-// chunks, a size the chain of chunks up to the first missing id, an artist
-// or a start time bytes the script holds; an icon is taken only whole and
-// writes back as it was read. A deletion takes out exactly that script's
+// chunks numbered from 0 up, a size the chain of chunks up to the first
+// missing id, an artist or a start time bytes the script holds; an icon is
+// taken only whole and writes back as it was read. A deletion takes out exactly that script's
 // chunks and icon, and the file it leaves reads back with everything else.
 //
 // Input: the library file's bytes.
@@ -71,13 +71,23 @@ bool holds(const Bytes& haystack, const uint8_t* needle, size_t n)
     return std::search(haystack.begin(), haystack.end(), needle, needle + n) != haystack.end();
 }
 
-// The rows the scripts dialog must list: every named first chunk, sorted
-// by name, equal names in index order.
+// The script a name gives: the first chunk of that name numbered from 0 up.
+const OktResItem* first_script_named(const OktResFileModel& model, const uint8_t* name)
+{
+    for (const OktResItem* item : fuzz_items_of(model, kScriptFirstChunkType))
+        if (is_library_chunk_id(item->id) && item->named && item->name.size() == name[0] &&
+            std::memcmp(item->name.data(), name + 1, name[0]) == 0)
+            return item;
+    return nullptr;
+}
+
+// The rows the scripts dialog must list: every named first chunk numbered
+// from 0 up, sorted by name, equal names in index order.
 std::vector<LibraryScript> expected_rows(const OktResFileModel& model)
 {
     std::vector<LibraryScript> rows;
     for (const OktResItem* item : fuzz_items_of(model, kScriptFirstChunkType)) {
-        if (item->name.empty())
+        if (item->name.empty() || !is_library_chunk_id(item->id))
             continue;
         LibraryScript row;
         fuzz_counted_name(*item, row.name);
@@ -103,8 +113,7 @@ void check_list(const OktResFileModel& model, const std::vector<LibraryScript>& 
 void check_script(const OktResFileModel& model, const LibraryScript& row)
 {
     const int16_t id = find_script_by_name(row.name);
-    fuzz_check(id == fuzz_first_named(model, kScriptFirstChunkType, row.name)->id,
-               "a name finds the first script of that name");
+    fuzz_check(id == first_script_named(model, row.name)->id, "a name finds the first script of that name");
     const std::vector<const OktResItem*> chain = script_chain(model, id);
     int64_t size = 0;
     for (const OktResItem* chunk : chain)
@@ -140,7 +149,8 @@ int16_t expected_key_script(const OktResFileModel& model, uint8_t key)
 {
     for (const OktResItem* item : fuzz_items_of(model, kScriptFirstChunkType)) {
         const std::string& n = item->name;
-        if (n.size() > 1 && n[n.size() - 2] == '\\' && upper(uint8_t(n.back())) == upper(key))
+        if (is_library_chunk_id(item->id) && n.size() > 1 && n[n.size() - 2] == '\\' &&
+            upper(uint8_t(n.back())) == upper(key))
             return item->id;
     }
     return -1;

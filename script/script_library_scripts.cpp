@@ -82,7 +82,18 @@ int16_t find_named_chunk(int16_t file, OktResType type, const uint8_t* name)
         return -1;
     int16_t id = -1;
     OktGetResInfo(head, &id, nullptr, nullptr);
-    return id;
+    if (is_library_chunk_id(id))
+        return id;
+    // The first of the name is no script: a later one of the name may be.
+    const int16_t count = OktCount1Resources(type);
+    for (int16_t i = 1; i <= count; ++i) {
+        uint8_t other[256] = {};
+        OktGetResInfo(OktGet1IndResource(type, i), &id, nullptr, other);
+        if (OktResError() == 0 && is_library_chunk_id(id) && other[0] == name[0] &&
+            std::memcmp(other + 1, name + 1, name[0]) == 0)
+            return id;
+    }
+    return -1;
 }
 
 int16_t find_named_script(int16_t kind, int16_t resource_file, const SessionFile* session_file,

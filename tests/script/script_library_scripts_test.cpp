@@ -5,6 +5,7 @@
 
 #include "platform/okt_headless.h"
 #include "raster/undo/undo_engine.h"
+#include "script/playback_library.h"
 #include "script/recording.h"
 #include "script/script_library_info.h"
 #include "script/script_library_text.h"
@@ -64,6 +65,47 @@ TEST_F(ResourceScripts, DeletingRemovesIconAndChunksUpToTheFirstMissingId)
     EXPECT_NE(OktGet1Resource(kRECC, 3), nullptr);
     OktSetResLoad(true);
     OktCloseResFile(again);
+}
+
+// A library made elsewhere may number first chunks below 0, where -1 means
+// "no script" to every caller: such a chain is neither listed, found nor
+// started, and a script of the same name numbered from 0 up is the one
+// the name gives.
+TEST_F(ResourceScripts, FirstChunksNumberedBelowZeroAreNoScripts)
+{
+    OktResFileModel model;
+    const auto add = [&model](OktResType type, int16_t id, const char* name, size_t size) {
+        OktResItem item;
+        item.type = type;
+        item.id = id;
+        item.named = name != nullptr;
+        item.name = name ? name : "";
+        item.data.assign(size, uint8_t(size));
+        model.items.push_back(item);
+    };
+    add(kRECS, -1, "A", 10);
+    add(kRECS, 4, "A", 20);
+    add(kRECC, 5, nullptr, 7);
+    add(kRECS, -3, "Neg\\Q", 5);
+    add(kRECC, -2, nullptr, 3);
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(OktSerializeResFile(model, bytes), OktResFileStatus::Ok);
+    ASSERT_TRUE(write_file_bytes(root_ + "/odd.ssk", bytes));
+    ASSERT_TRUE(open_library("odd.ssk", false));
+
+    const std::vector<LibraryScript> rows = collect_library_scripts();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].id, 4);
+    EXPECT_EQ(find_script_by_name(Counted("A")), 4);
+    EXPECT_EQ(script_size(4), 27);
+    EXPECT_EQ(find_script_by_name(Counted("Neg\\Q")), -1);
+    EXPECT_EQ(find_script_by_key('Q'), -1);
+    ASSERT_TRUE(delete_script_by_name(Counted("A")));
+    EXPECT_FALSE(has_resource(kRECS, 4));
+    EXPECT_FALSE(has_resource(kRECC, 5));
+    EXPECT_TRUE(has_resource(kRECS, -1)) << "what is no script is left as it is";
+    EXPECT_TRUE(has_resource(kRECS, -3));
+    EXPECT_FALSE(delete_script_by_name(Counted("A")));
 }
 
 TEST_F(ResourceScripts, BrushLooksAreDeletedByTheirOwnChunks)
