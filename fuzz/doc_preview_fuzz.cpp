@@ -119,13 +119,12 @@ void check_probe(const FuzzFile& file, const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    OktResFileModel model;
-    const bool parsed = OktParseResFile(data, size, model) == OktResFileStatus::Ok;
-    const FuzzFile file(data, size);
-    check_probe(file, data, size);
-    const OktFileSpec spec = file.Spec();
+    const FuzzResourceInput input(data, size);
+    const OktResFileModel& model = input.model;
+    const OktFileSpec& spec = input.spec;
+    check_probe(input.file, data, size);
     const int16_t previews = OktFSpOpenResFile(&spec, kOktResReadOnly);
-    fuzz_check((previews > 0) == parsed, "the preview file opens exactly when its file reads");
+    fuzz_check((previews > 0) == input.parsed, "the preview file opens exactly when its file reads");
     if (previews <= 0)
         return 0;
     const std::vector<const OktResItem*> pictures = fuzz_items_of(model, kPreviewPictType);

@@ -143,13 +143,12 @@ void close_library()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     set_alerts_silent(true);
-    OktResFileModel model;
-    const bool parsed = OktParseResFile(data, size, model) == OktResFileStatus::Ok;
-    const FuzzFile file(data, size);
-    const OktFileSpec spec = file.Spec();
+    const FuzzResourceInput input(data, size);
+    const OktResFileModel& model = input.model;
+    const OktFileSpec& spec = input.spec;
     program_folder = {spec.volume, spec.parID};
     const bool opened = open_paper_library("input");
-    fuzz_check(opened == parsed, "the library opens exactly when its file reads");
+    fuzz_check(opened == input.parsed, "the library opens exactly when its file reads");
     if (!opened)
         return 0;
     const std::vector<const OktResItem*> eight = fuzz_items_of(model, k8BitPaper);

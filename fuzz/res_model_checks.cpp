@@ -62,6 +62,11 @@ void fuzz_counted_name(const OktResItem& item, uint8_t* name)
     std::memcpy(name + 1, item.name.data(), name[0]);
 }
 
+FuzzResourceInput::FuzzResourceInput(const uint8_t* data, size_t size)
+    : parsed(OktParseResFile(data, size, model) == OktResFileStatus::Ok), file(data, size), spec(file.Spec())
+{
+}
+
 void fuzz_check_round_trip(const OktResFileModel& model)
 {
     std::vector<uint8_t> bytes;

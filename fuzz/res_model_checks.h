@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "platform/okt_resfile.h"
 
 // The distinct types of a model in the order they first appear, and how many
@@ -28,3 +29,14 @@ void fuzz_counted_name(const OktResItem& item, uint8_t* name);
 // cannot hold (more references or names than its 16-bit offsets reach) is
 // only refused.
 void fuzz_check_round_trip(const OktResFileModel& model);
+
+// The input as a resource file on disk, beside what the shared codec reads
+// of the same bytes: the readers under test are held to that model.
+struct FuzzResourceInput {
+    FuzzResourceInput(const uint8_t* data, size_t size);
+
+    OktResFileModel model;
+    bool parsed = false; // the codec reads the bytes as a resource file
+    FuzzFile file;
+    OktFileSpec spec; // the file as the framework's calls address it
+};

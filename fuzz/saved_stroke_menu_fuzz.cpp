@@ -163,12 +163,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const int16_t menus = open_menu_resources();
     static const bool buffer = alloc_stroke_point_buffer();
     fuzz_check(menus > 0 && buffer, "the menu and the stroke buffer are there");
-    OktResFileModel model;
-    const bool parsed = OktParseResFile(data, size, model) == OktResFileStatus::Ok;
-    const FuzzFile file(data, size);
-    const OktFileSpec spec = file.Spec();
+    const FuzzResourceInput input(data, size);
+    const OktResFileModel& model = input.model;
+    const OktFileSpec& spec = input.spec;
     const int16_t library = OktFSpOpenResFile(&spec, kOktResReadOnly);
-    fuzz_check((library > 0) == parsed, "the library opens exactly when its file reads");
+    fuzz_check((library > 0) == input.parsed, "the library opens exactly when its file reads");
     if (library <= 0)
         return 0;
     prefs_file_refnum = library;

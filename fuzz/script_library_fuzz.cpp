@@ -247,12 +247,11 @@ void check_deletion(const OktResFileModel& model, const LibraryScript& row, cons
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     set_alerts_silent(true);
-    OktResFileModel model;
-    const bool parsed = OktParseResFile(data, size, model) == OktResFileStatus::Ok;
-    const FuzzFile file(data, size);
-    const OktFileSpec spec = file.Spec();
+    const FuzzResourceInput input(data, size);
+    const OktResFileModel& model = input.model;
+    const OktFileSpec& spec = input.spec;
     const bool opened = open_script_library(spec.name, spec.volume, spec.parID, false);
-    fuzz_check(opened == parsed, "the library opens exactly when its file reads");
+    fuzz_check(opened == input.parsed, "the library opens exactly when its file reads");
     if (!opened)
         return 0;
     const std::vector<LibraryScript> rows = collect_library_scripts();
@@ -265,7 +264,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (rows.empty())
         close_script_library();
     else
-        check_deletion(model, rows.front(), file);
+        check_deletion(model, rows.front(), input.file);
     fuzz_check(get_script_library_file() < 0 && OktCurResFile() == 0,
                "closing the library leaves no file open");
     return 0;

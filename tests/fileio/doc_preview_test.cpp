@@ -83,6 +83,19 @@ class ReducedComposite : public layer_stack_test::LayerStackTest {
         make_document(100, 300, canvas_word);
     }
 
+    // An empty preview file in `folder`, open and current (0 when it cannot
+    // be), and the document named "pic.rif".
+    int16_t open_preview_file(const TempFolder& folder)
+    {
+        std::vector<uint8_t> empty;
+        const std::string path = folder.path() + "/previews";
+        if (OktSerializeResFile(OktResFileModel{}, empty) != OktResFileStatus::Ok ||
+            !write_file_bytes(path, empty.data(), empty.size()))
+            return 0;
+        std::memcpy(document_->file_name, "\x07pic.rif", 8);
+        return OktOpenResFile(path.c_str(), kOktResReadWrite);
+    }
+
     // A white 32-bit pixel map of the preview size.
     struct Target {
         std::vector<uint32_t> pixels;
@@ -143,14 +156,9 @@ TEST_F(ReducedComposite, AnOffsetRectangleIsNotCentredAndIsClipped)
 TEST_F(ReducedComposite, ThePreviewPictureIsStoredUnderTheFoldedName)
 {
     TempFolder folder;
-    std::vector<uint8_t> empty;
-    ASSERT_EQ(OktSerializeResFile(OktResFileModel{}, empty), OktResFileStatus::Ok);
-    const std::string path = folder.path() + "/previews";
-    ASSERT_TRUE(write_file_bytes(path, empty.data(), empty.size()));
     const int16_t saved = OktCurResFile();
-    const int16_t file = OktOpenResFile(path.c_str(), kOktResReadWrite);
+    const int16_t file = open_preview_file(folder);
     ASSERT_GT(file, 0);
-    std::memcpy(document_->file_name, "\x07pic.rif", 8);
     make_preview_picture(document_);
     make_preview_picture(document_); // replaces the first
     const OktResType pict = OktFourCC("PICT");
@@ -183,14 +191,9 @@ TEST_F(ReducedComposite, ThePreviewPictureIsStoredUnderTheFoldedName)
 TEST_F(ReducedComposite, TheStoredPictureIsDrawnInTheBoxWhateverTheNamesCase)
 {
     TempFolder folder;
-    std::vector<uint8_t> empty;
-    ASSERT_EQ(OktSerializeResFile(OktResFileModel{}, empty), OktResFileStatus::Ok);
-    const std::string path = folder.path() + "/previews";
-    ASSERT_TRUE(write_file_bytes(path, empty.data(), empty.size()));
     const int16_t saved = OktCurResFile();
-    const int16_t file = OktOpenResFile(path.c_str(), kOktResReadWrite);
+    const int16_t file = open_preview_file(folder);
     ASSERT_GT(file, 0);
-    std::memcpy(document_->file_name, "\x07pic.rif", 8);
     make_preview_picture(document_);
 
     Target target(140, 140);
