@@ -5,8 +5,9 @@
 // shared codec reads of the same bytes: the list is the named 'RECS'
 // chunks numbered from 0 up, a size the chain of chunks up to the first
 // missing id, an artist or a start time bytes the script holds; an icon is
-// taken only whole and writes back as it was read. A deletion takes out exactly that script's
-// chunks and icon, and the file it leaves reads back with everything else.
+// taken only whole and writes back as it was read. A deletion takes out
+// exactly that script's chunks and icon but what the file protects, and the
+// file it leaves reads back with everything else.
 //
 // Input: the library file's bytes.
 #include <algorithm>
@@ -213,21 +214,37 @@ bool resource_less(const OktResItem& a, const OktResItem& b)
     return std::tie(a.type, a.id, a.named, a.name, a.data) < std::tie(b.type, b.id, b.named, b.name, b.data);
 }
 
+bool is_protected(const OktResItem& item)
+{
+    return (item.attributes & kOktResProtected) != 0;
+}
+
 // Deleting the first listed script takes out its chunks and its icon and
-// nothing else; the file it writes reads back.
-void check_deletion(const OktResFileModel& model, const LibraryScript& row, const FuzzFile& file)
+// nothing else, but for what the file protects: a protected first chunk
+// keeps the whole script and the file as it was. The file it writes reads
+// back.
+void check_deletion(const OktResFileModel& model, const LibraryScript& row, const FuzzFile& file,
+                    const Bytes& input)
 {
     const int16_t id = find_script_by_name(row.name);
-    std::vector<const OktResItem*> gone = script_chain(model, id);
-    if (const OktResItem* icon = fuzz_first_with_id(model, kScriptIconType, id))
-        gone.push_back(icon);
-    fuzz_check(delete_script_by_name(row.name), "a listed script is deleted");
-    const bool written = OktResError() == kOktNoErr;
+    const bool kept = is_protected(*fuzz_first_with_id(model, kScriptFirstChunkType, id));
+    std::vector<const OktResItem*> gone;
+    if (!kept) {
+        gone = script_chain(model, id);
+        if (const OktResItem* icon = fuzz_first_with_id(model, kScriptIconType, id))
+            gone.push_back(icon);
+        std::erase_if(gone, [](const OktResItem* item) { return is_protected(*item); });
+    }
+    fuzz_check(delete_script_by_name(row.name) == !kept,
+               "a listed script is deleted unless its file protects it");
+    const bool written = !kept && OktResError() == kOktNoErr;
     close_script_library();
-    if (!written)
-        return; // the map could not be written: the file on disk is the old one
     std::ifstream in(file.Path(), std::ios::binary);
     const Bytes bytes((std::istreambuf_iterator<char>(in)), {});
+    if (kept)
+        fuzz_check(bytes == input, "a script that is kept leaves its file as it was");
+    if (!written)
+        return; // nothing was deleted, or the map could not be written
     OktResFileModel after;
     fuzz_check(OktParseResFile(bytes.data(), bytes.size(), after) == OktResFileStatus::Ok,
                "the library reads back after a deletion");
@@ -264,7 +281,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (rows.empty())
         close_script_library();
     else
-        check_deletion(model, rows.front(), input.file);
+        check_deletion(model, rows.front(), input.file, Bytes(data, data + size));
     fuzz_check(get_script_library_file() < 0 && OktCurResFile() == 0,
                "closing the library leaves no file open");
     return 0;
