@@ -153,6 +153,11 @@ int64_t estimate_dab_table_bytes(const BrushVariant& variant);
 // the current file when none is recorded). False, and an empty pattern, when
 // the resource is missing, shorter than its count says, or memory fails.
 bool load_bristle_table();
+// Makes the pattern of a 'PST2' resource's data (a big-endian 16-bit count,
+// then x, y and w of each bristle as 32-bit fractions of 2^32) the one in
+// use. False, the pattern in use kept, when the data are shorter than their
+// count says or memory fails. Bytes after the last bristle are not read.
+bool install_bristle_pattern(const uint8_t* data, int32_t length);
 // The pattern as loaded: bristle positions in the unit square.
 struct BristlePoint {
     double x = 0, y = 0;

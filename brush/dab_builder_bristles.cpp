@@ -104,13 +104,19 @@ bool load_bristle_table()
                                                 : OktGetResource(kBristleType, kBristleId);
     if (resource == nullptr || *resource == nullptr)
         return false;
-    BristlePattern pattern;
     const bool read =
-        read_pattern(reinterpret_cast<const uint8_t*>(*resource), OktGetHandleSize(resource), pattern);
+        install_bristle_pattern(reinterpret_cast<const uint8_t*>(*resource), OktGetHandleSize(resource));
     OktReleaseResource(resource);
-    if (read)
-        g_bristles = std::move(pattern);
     return read;
+}
+
+bool install_bristle_pattern(const uint8_t* data, int32_t length)
+{
+    BristlePattern pattern;
+    if (length < 0 || !read_pattern(data, length, pattern))
+        return false;
+    g_bristles = std::move(pattern);
+    return true;
 }
 
 BristleTable bristle_table()

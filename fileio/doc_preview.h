@@ -95,6 +95,17 @@ int16_t open_dialog_hook(int16_t item, OktDialogRecord* dialog);
 // nothing when that file was the last one drawn.
 void draw_open_preview(OktDialogRecord* dialog);
 
+// Where a preview picture (its bytes: the size word, then the frame) goes in
+// the Open dialog's box: inside the box's border, the frame's longer side
+// kPreviewSide pixels, the other in proportion (truncated) and centred.
+// False, `place` untouched, when the bytes hold no frame or it is empty.
+bool preview_picture_place(const uint8_t* picture, int32_t size, const OktRect& box, OktRect* place);
+// Draws the preview picture of the document named `name` (counted; looked
+// up upper-cased) from the current resource file, the preview file, in the
+// box as preview_picture_place puts it. False, drawing nothing, when there
+// is no such picture or preview_picture_place refuses it.
+bool draw_named_preview_picture(const uint8_t* name, const OktRect& box);
+
 // The three texts for a file of `type` with the picture's size and frames
 // (string list 1 items 102, 103 with the format's name, 311): empty for a
 // type the dialog does not describe. Each out holds 256 bytes (counted).

@@ -19,6 +19,7 @@
 #include "platform/okt_stdfile.h"
 #include "platform/okt_windows.h"
 #include "shell/alerts.h"
+#include "toolkit/be_io.h"
 #include "toolkit/counted_string.h"
 
 namespace {
@@ -123,34 +124,7 @@ bool draw_preview_picture(const OktFileSpec& spec, const OktRect& box)
     const int16_t previews = OktHOpenResFile(spec.volume, spec.parID, file_name, kOktPermRead);
     if (previews == -1)
         return false;
-    uint8_t name[256];
-    std::memcpy(name, spec.name, size_t(spec.name[0]) + 1);
-    ascii_upper_in_place(reinterpret_cast<char*>(name + 1), name[0]);
-    OktPicHandle picture = OktGet1NamedResource(kPreviewPictType, name);
-    bool drawn = false;
-    if (picture != nullptr && OktGetHandleSize(picture) >= 10) {
-        const auto* bytes = reinterpret_cast<const uint8_t*>(*picture);
-        const int32_t frame_height = int16_t(bytes[6] << 8 | bytes[7]) - int16_t(bytes[2] << 8 | bytes[3]);
-        const int32_t frame_width = int16_t(bytes[8] << 8 | bytes[9]) - int16_t(bytes[4] << 8 | bytes[5]);
-        if (frame_height > 0 && frame_width > 0) {
-            OktRect inner = box;
-            OktInsetRect(&inner, 1, 1);
-            OktRect target = inner;
-            if (frame_width >= frame_height) {
-                const int32_t shorter = frame_height * kPreviewSide / frame_width;
-                target.top = int16_t(inner.top + (kPreviewSide - shorter) / 2);
-                target.bottom = int16_t(target.top + shorter);
-                target.right = int16_t(inner.left + kPreviewSide);
-            } else {
-                const int32_t shorter = frame_width * kPreviewSide / frame_height;
-                target.left = int16_t(inner.left + (kPreviewSide - shorter) / 2);
-                target.right = int16_t(target.left + shorter);
-                target.bottom = int16_t(inner.top + kPreviewSide);
-            }
-            OktDrawPicture(picture, &target);
-            drawn = true;
-        }
-    }
+    const bool drawn = draw_named_preview_picture(spec.name, box);
     OktCloseResFile(previews);
     OktUseResFile(saved);
     return drawn;
@@ -220,6 +194,47 @@ void selection_changed(OktDialogRecord* dialog)
 }
 
 } // namespace
+
+bool preview_picture_place(const uint8_t* picture, int32_t size, const OktRect& box, OktRect* place)
+{
+    if (size < 10)
+        return false;
+    // The frame follows the size word: top, left, bottom, right.
+    const int32_t frame_height = int16_t(load_be16(picture + 6)) - int16_t(load_be16(picture + 2));
+    const int32_t frame_width = int16_t(load_be16(picture + 8)) - int16_t(load_be16(picture + 4));
+    if (frame_height <= 0 || frame_width <= 0)
+        return false;
+    OktRect inner = box;
+    OktInsetRect(&inner, 1, 1);
+    OktRect target = inner;
+    if (frame_width >= frame_height) {
+        const int32_t shorter = frame_height * kPreviewSide / frame_width;
+        target.top = int16_t(inner.top + (kPreviewSide - shorter) / 2);
+        target.bottom = int16_t(target.top + shorter);
+        target.right = int16_t(inner.left + kPreviewSide);
+    } else {
+        const int32_t shorter = frame_width * kPreviewSide / frame_height;
+        target.left = int16_t(inner.left + (kPreviewSide - shorter) / 2);
+        target.right = int16_t(target.left + shorter);
+        target.bottom = int16_t(inner.top + kPreviewSide);
+    }
+    *place = target;
+    return true;
+}
+
+bool draw_named_preview_picture(const uint8_t* name, const OktRect& box)
+{
+    uint8_t folded[256];
+    std::memcpy(folded, name, size_t(name[0]) + 1);
+    ascii_upper_in_place(reinterpret_cast<char*>(folded + 1), folded[0]);
+    OktPicHandle picture = OktGet1NamedResource(kPreviewPictType, folded);
+    OktRect target{};
+    if (picture == nullptr || !preview_picture_place(reinterpret_cast<const uint8_t*>(*picture),
+                                                     OktGetHandleSize(picture), box, &target))
+        return false;
+    OktDrawPicture(picture, &target);
+    return true;
+}
 
 OpenDialogState& open_dialog_state()
 {

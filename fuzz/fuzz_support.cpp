@@ -1,5 +1,7 @@
 #include "fuzz/fuzz_support.h"
 
+#include "platform/okt_regions.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -68,7 +70,12 @@ void fuzz_check(bool ok, const char* what)
     std::abort();
 }
 
-FuzzFile::FuzzFile(const uint8_t* data, size_t size) : path_(FuzzFolder::Path() + "/input")
+std::string fuzz_folder_path(const char* name)
+{
+    return FuzzFolder::Path() + "/" + name;
+}
+
+FuzzFile::FuzzFile(const uint8_t* data, size_t size) : path_(fuzz_folder_path("input"))
 {
     const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     fuzz_check(fd >= 0, "the input file can be created");
@@ -137,4 +144,26 @@ std::vector<uint8_t> FuzzResFile::Stored(uint32_t type, int16_t id, bool* found)
     std::vector<uint8_t> stored(bytes, bytes + OktSizeResource(h));
     OktReleaseResource(h);
     return stored;
+}
+
+FuzzPort::FuzzPort(int16_t width, int16_t height, uint32_t fill)
+    : width_(width), pixels_(size_t(width) * size_t(height), fill)
+{
+    const OktRect bounds{0, 0, height, width};
+    map_.baseAddr = pixels_.data();
+    map_.rowBytes = int16_t(kOktPixMapFlag | (width * 4));
+    map_.bounds = bounds;
+    opened_ = OktOpenPort(&port_);
+    if (!opened_)
+        return;
+    port_.portPixMap = &map_;
+    port_.portRect = bounds;
+    OktRectRgn(port_.visRgn, &bounds);
+}
+
+FuzzPort::~FuzzPort()
+{
+    if (opened_)
+        OktClosePort(&port_);
+    OktSetPort(nullptr);
 }

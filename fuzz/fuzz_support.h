@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/okt_files.h"
+#include "platform/okt_pixmaps.h"
+#include "platform/okt_quickdraw.h"
 
 // Takes bytes from the front of an input; once it is used up, every read
 // gives 0, so a short input is still a whole program.
@@ -49,6 +51,10 @@ class FuzzBuffer {
 // with `what` on standard error. The fuzzer keeps such an input like any
 // crash, and its replay test fails.
 void fuzz_check(bool ok, const char* what);
+
+// The path of a file named `name` in the process's private folder (see
+// FuzzFile), for the files a target makes besides its input.
+std::string fuzz_folder_path(const char* name);
 
 // The input written as a file named "input" in a folder of this process's
 // own under $TMPDIR (or /tmp). The folder is the framework's default folder
@@ -94,4 +100,26 @@ class FuzzResFile {
     std::unique_ptr<FuzzFile> file_;
     int8_t permission_;
     int16_t ref_ = -1;
+};
+
+// A small offscreen port over 32-bit pixels, exactly the map's size so that
+// the sanitizer sees a write past it, and the current port for the object's
+// life (none after it).
+class FuzzPort {
+  public:
+    FuzzPort(int16_t width, int16_t height, uint32_t fill);
+    ~FuzzPort();
+    FuzzPort(const FuzzPort&) = delete;
+    FuzzPort& operator=(const FuzzPort&) = delete;
+
+    bool Opened() const { return opened_; }
+    OktPort& Port() { return port_; }
+    uint32_t Pixel(int32_t x, int32_t y) const { return pixels_[size_t(y) * size_t(width_) + size_t(x)]; }
+
+  private:
+    int16_t width_;
+    std::vector<uint32_t> pixels_;
+    OktPixMap map_;
+    OktPort port_;
+    bool opened_ = false;
 };

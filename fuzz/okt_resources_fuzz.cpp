@@ -21,25 +21,6 @@ constexpr OktResType kString = OktFourCC("STR ");
 // quadratic in the index.
 constexpr int kMaxListIndex = 600;
 
-// The items of one type, in the order the index reaches them.
-std::vector<const OktResItem*> items_of(const OktResFileModel& model, OktResType type)
-{
-    std::vector<const OktResItem*> items;
-    for (const OktResItem& item : model.items)
-        if (item.type == type)
-            items.push_back(&item);
-    return items;
-}
-
-// The first item of the type with the id, as the manager's search finds it.
-const OktResItem* first_with_id(const OktResFileModel& model, OktResType type, int16_t id)
-{
-    for (const OktResItem& item : model.items)
-        if (item.type == type && item.id == id)
-            return &item;
-    return nullptr;
-}
-
 // Item `index` of a string list's data: empty when the list has no such item.
 std::vector<uint8_t> list_item(const std::vector<uint8_t>& data, int index)
 {
@@ -55,7 +36,7 @@ std::vector<uint8_t> list_item(const std::vector<uint8_t>& data, int index)
 
 void read_string_list(const OktResFileModel& model, int16_t id)
 {
-    const OktResItem* list = first_with_id(model, kStringList, id);
+    const OktResItem* list = fuzz_first_with_id(model, kStringList, id);
     const int count = list->data.size() >= 2 ? list->data[0] << 8 | list->data[1] : 0;
     for (int index = 0; index <= count + 1 && index <= kMaxListIndex; ++index) {
         uint8_t text[256];
@@ -93,7 +74,7 @@ void read_loaded(const OktResFileModel& model, const std::vector<FuzzTypeCount>&
 {
     for (const FuzzTypeCount& t : types) {
         fuzz_check(OktCount1Resources(t.type) == t.count, "OktCount1Resources counts the type's references");
-        const std::vector<const OktResItem*> items = items_of(model, t.type);
+        const std::vector<const OktResItem*> items = fuzz_items_of(model, t.type);
         for (int index = 1; index <= t.count && index <= INT16_MAX; ++index) {
             const OktResItem& item = *items[size_t(index) - 1];
             OktHandle h = OktGet1IndResource(t.type, int16_t(index));
@@ -102,10 +83,10 @@ void read_loaded(const OktResFileModel& model, const std::vector<FuzzTypeCount>&
             check_data(h, item);
             OktHandle byId = OktGetResource(t.type, item.id);
             fuzz_check(byId != nullptr, "OktGetResource finds a resource by its id");
-            check_data(byId, *first_with_id(model, t.type, item.id));
+            check_data(byId, *fuzz_first_with_id(model, t.type, item.id));
             if (item.named) {
-                uint8_t name[256] = {uint8_t(item.name.size())};
-                std::memcpy(name + 1, item.name.data(), item.name.size());
+                uint8_t name[256];
+                fuzz_counted_name(item, name);
                 fuzz_check(OktGet1NamedResource(t.type, name) != nullptr,
                            "OktGet1NamedResource finds a resource by its name");
             }
@@ -125,7 +106,7 @@ void read_on_demand(const OktResFileModel& model, const std::vector<FuzzTypeCoun
 {
     OktSetResLoad(false);
     for (const FuzzTypeCount& t : types) {
-        const std::vector<const OktResItem*> items = items_of(model, t.type);
+        const std::vector<const OktResItem*> items = fuzz_items_of(model, t.type);
         for (int index = 1; index <= t.count && index <= INT16_MAX; ++index) {
             OktHandle h = OktGet1IndResource(t.type, int16_t(index));
             fuzz_check(h != nullptr, "OktGet1IndResource finds every index with loading off");

@@ -33,18 +33,10 @@ bool in_rect(int32_t x, int32_t y, const OktRect& r)
 
 void play(OktPicHandle pic)
 {
-    // Exactly the map's pixels, so that the sanitizer sees a write past them.
-    std::vector<uint32_t> pixels(size_t(kWidth * kHeight), kUntouched);
-    OktPixMap map;
-    map.baseAddr = pixels.data();
-    map.rowBytes = int16_t(kOktPixMapFlag | (kWidth * 4));
-    map.bounds = kBounds;
-    OktPort port;
-    if (!OktOpenPort(&port))
+    FuzzPort canvas(kWidth, kHeight, kUntouched);
+    if (!canvas.Opened())
         return;
-    port.portPixMap = &map;
-    port.portRect = kBounds;
-    OktRectRgn(port.visRgn, &kBounds);
+    OktPort& port = canvas.Port();
     OktClipRect(&kInside);
     OktPenSize(2, 3);
     OktPenMode(kOktPatXor);
@@ -57,8 +49,7 @@ void play(OktPicHandle pic)
         for (int32_t y = 0; y < kHeight; ++y)
             for (int32_t x = 0; x < kWidth; ++x)
                 if (!in_rect(x, y, kInside))
-                    fuzz_check(pixels[size_t(y * kWidth + x)] == kUntouched,
-                               "nothing is drawn outside the clip");
+                    fuzz_check(canvas.Pixel(x, y) == kUntouched, "nothing is drawn outside the clip");
     }
     OktRegion* clip = OktNewRgn();
     OktRectRgn(clip, &kInside);
@@ -67,8 +58,6 @@ void play(OktPicHandle pic)
     fuzz_check(port.pnSize == OktPoint{3, 2} && port.pnMode == kOktPatXor && port.pnPat == kOktBlackPat,
                "the port's pen is as it was");
     fuzz_check(port.rgbFgColor == fore && port.rgbBkColor == back, "the port's colours are as they were");
-    OktClosePort(&port);
-    OktSetPort(nullptr);
 }
 
 void unpack(const uint8_t* data, size_t size)

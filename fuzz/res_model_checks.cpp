@@ -1,6 +1,7 @@
 #include "fuzz/res_model_checks.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "fuzz/fuzz_support.h"
 #include "platform/okt_resources.h"
@@ -27,6 +28,43 @@ std::vector<FuzzTypeCount> fuzz_count_types(const OktResFileModel& model)
             ++it->count;
     }
     return types;
+}
+
+std::vector<const OktResItem*> fuzz_items_of(const OktResFileModel& model, uint32_t type)
+{
+    std::vector<const OktResItem*> items;
+    for (const OktResItem& item : model.items)
+        if (item.type == type)
+            items.push_back(&item);
+    return items;
+}
+
+const OktResItem* fuzz_first_with_id(const OktResFileModel& model, uint32_t type, int16_t id)
+{
+    for (const OktResItem& item : model.items)
+        if (item.type == type && item.id == id)
+            return &item;
+    return nullptr;
+}
+
+const OktResItem* fuzz_first_named(const OktResFileModel& model, uint32_t type, const uint8_t* name)
+{
+    for (const OktResItem& item : model.items)
+        if (item.type == type && item.named && item.name.size() == name[0] &&
+            std::memcmp(item.name.data(), name + 1, name[0]) == 0)
+            return &item;
+    return nullptr;
+}
+
+void fuzz_counted_name(const OktResItem& item, uint8_t* name)
+{
+    name[0] = uint8_t(item.name.size());
+    std::memcpy(name + 1, item.name.data(), name[0]);
+}
+
+FuzzResourceInput::FuzzResourceInput(const uint8_t* data, size_t size)
+    : parsed(OktParseResFile(data, size, model) == OktResFileStatus::Ok), file(data, size), spec(file.Spec())
+{
 }
 
 void fuzz_check_round_trip(const OktResFileModel& model)

@@ -18,9 +18,8 @@ namespace {
 
 std::vector<uint8_t> make_base()
 {
-    // The probe makes the process's folder the default folder first.
-    const FuzzFile probe(nullptr, 0);
-    const std::string path = probe.Path().substr(0, probe.Path().rfind('/') + 1) + "base";
+    // The process's folder is the default folder once its path is known.
+    const std::string path = fuzz_folder_path("base");
     const uint8_t* name = reinterpret_cast<const uint8_t*>("\x04"
                                                            "base");
     fuzz_check(session_file_create(name, 0, 0), "the base file is made");

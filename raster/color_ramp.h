@@ -81,9 +81,11 @@ struct ColorRamp {
     // cannot be).
     uint32_t Lookup(float position);
 
-    // The 'QWRA' resource of that name. Leaves the ramp unchanged on any
-    // failure: kQZNoSuchResource when absent, kQZFileSystemFailed when the
-    // counts do not fit the data, kQZOutOfMemory.
+    // The 'QWRA' resource of that name, its table built. Leaves the ramp
+    // unchanged on any failure: kQZNoSuchResource when absent,
+    // kQZFileSystemFailed when the counts do not fit the data,
+    // kQZOutOfMemory. A header of another kind keeps the ramp as it was and
+    // only builds its table.
     QZResult Read(const TQZString& name, QZResourceFile* file);
     // The same from the resource's bytes.
     QZResult ReadData(std::span<const uint8_t> data);

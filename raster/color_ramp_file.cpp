@@ -155,7 +155,9 @@ QZResult ColorRamp::ReadData(std::span<const uint8_t> data)
     } else if (header.kind == kFileKnots) {
         result = read_knots(in, header.count, &fresh);
     } else {
-        return kQZNoError; // a gradation this ramp cannot show: left as it was
+        // A gradation this ramp cannot show: the ramp stays as it was, its
+        // table built from it as after any read.
+        return BuildTable() ? kQZNoError : kQZOutOfMemory;
     }
     fresh.shape = header.shape;
     if (result == kQZNoError && !fresh.BuildTable()) {

@@ -52,7 +52,7 @@ int16_t find_script_by_key(uint8_t key)
         OktResType type = 0;
         OktGetResInfo(script, &id, &type, name);
         OktReleaseResource(script);
-        if (name_ends_with_key(name, key))
+        if (is_library_chunk_id(id) && name_ends_with_key(name, key))
             found = id;
     }
     OktSetResLoad(true);

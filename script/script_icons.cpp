@@ -10,6 +10,7 @@
 #include "raster/resample_rows.h"
 #include "shell/front_document.h"
 #include "toolkit/be_io.h"
+#include "toolkit/system_services.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,13 +68,15 @@ bool store_icon(Session* session, const uint8_t* name, const SessionIcon& icon)
     const int16_t saved = OktCurResFile();
     OktUseResFile(session->resource_file);
     OktSetResLoad(false);
-    if (OktHandle old = OktGet1Resource(kScriptIconType, session->first_chunk_id)) {
-        OktRemoveResource(old);
-        OktDisposeHandle(old);
-    }
+    // An old icon the file keeps (protected) would hide a new one of its id.
+    OktHandle old = OktGet1Resource(kScriptIconType, session->first_chunk_id);
+    const bool replaceable = old == nullptr || remove_and_dispose_resource(old);
     OktSetResLoad(true);
-    OktAddResource(block, kScriptIconType, session->first_chunk_id, name);
-    bool stored = OktResError() == 0;
+    bool stored = replaceable;
+    if (stored) {
+        OktAddResource(block, kScriptIconType, session->first_chunk_id, name);
+        stored = OktResError() == 0;
+    }
     if (stored) {
         OktWriteResource(block);
         stored = OktResError() == 0;

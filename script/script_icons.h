@@ -43,6 +43,7 @@ bool make_front_picture_icon(SessionIcon* icon);
 // Store the icon of a written script: from the front picture, or all white
 // (scripts made by importing text). A resource-file script's old icon is
 // replaced (the file's map is written by the caller's OktUpdateResFile); a
-// session-file entry gets its page. False when it could not be stored.
+// session-file entry gets its page. False when it could not be stored (an
+// old icon the file protects stays).
 bool store_session_icon(Session* session, const uint8_t* name);
 bool store_blank_session_icon(Session* session, const uint8_t* name);

@@ -29,6 +29,16 @@ constexpr OktResType kScriptMoreChunkType = OktFourCC("RECC");
 constexpr OktResType kLookFirstChunkType = OktFourCC("BLKS");
 constexpr OktResType kLookMoreChunkType = OktFourCC("BLKC");
 
+// A script's or look's id in a resource-file library is its first chunk's
+// resource id, from 0 up as the recorder numbers them. A first chunk
+// numbered below 0 is none of the library's: -1 already means "no script"
+// to every caller, and such a chain cannot be deleted; it is neither
+// listed nor found.
+constexpr bool is_library_chunk_id(int16_t id)
+{
+    return id >= 0;
+}
+
 // File types of script libraries.
 constexpr uint32_t kScriptLibraryResourceType = OktFourCC("QWSE");
 constexpr uint32_t kScriptLibrarySessionType = OktFourCC("P4SD");

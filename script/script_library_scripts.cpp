@@ -9,6 +9,7 @@
 
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
+#include "toolkit/system_services.h"
 
 #include <algorithm>
 #include <cstring>
@@ -36,16 +37,12 @@ class ScriptLibraryScope {
     int16_t saved_;
 };
 
-void remove_library_resource(OktHandle resource)
-{
-    OktRemoveResource(resource);
-    OktDisposeHandle(resource);
-}
-
 // Removes chunk `id` of `first` type, every chunk of `more` type that
 // follows it by id, and (when `icon` is not 0) the icon with its id; then
 // writes the file's map. False, removing nothing, when there is no such
-// first chunk.
+// first chunk or the file will not let it go (a protected resource). A
+// protected icon or continuation stays where it is: with its first chunk
+// gone it belongs to no script.
 bool remove_chunk_chain(int16_t file, int16_t id, OktResType first, OktResType more, OktResType icon)
 {
     if (file < 0 || id < 0)
@@ -53,17 +50,16 @@ bool remove_chunk_chain(int16_t file, int16_t id, OktResType first, OktResType m
     {
         ScriptLibraryScope scope(file);
         OktHandle head = OktGet1Resource(first, id);
-        if (!head)
+        if (!head || !remove_and_dispose_resource(head))
             return false;
-        remove_library_resource(head);
         if (icon != 0)
             if (OktHandle picture = OktGet1Resource(icon, id))
-                remove_library_resource(picture);
+                (void)remove_and_dispose_resource(picture);
         for (int32_t next = int32_t(id) + 1; next <= INT16_MAX; ++next) {
             OktHandle chunk = OktGet1Resource(more, int16_t(next));
             if (!chunk)
                 break;
-            remove_library_resource(chunk);
+            (void)remove_and_dispose_resource(chunk);
         }
     }
     OktUpdateResFile(file);
@@ -82,7 +78,18 @@ int16_t find_named_chunk(int16_t file, OktResType type, const uint8_t* name)
         return -1;
     int16_t id = -1;
     OktGetResInfo(head, &id, nullptr, nullptr);
-    return id;
+    if (is_library_chunk_id(id))
+        return id;
+    // The first of the name is no script: a later one of the name may be.
+    const int16_t count = OktCount1Resources(type);
+    for (int16_t i = 1; i <= count; ++i) {
+        uint8_t other[256] = {};
+        OktGetResInfo(OktGet1IndResource(type, i), &id, nullptr, other);
+        if (OktResError() == 0 && is_library_chunk_id(id) && other[0] == name[0] &&
+            std::memcmp(other + 1, name + 1, name[0]) == 0)
+            return id;
+    }
+    return -1;
 }
 
 int16_t find_named_script(int16_t kind, int16_t resource_file, const SessionFile* session_file,

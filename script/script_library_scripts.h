@@ -40,7 +40,9 @@ int32_t script_size(int16_t id);
 // Deletes script `id`: its icon, its first chunk and every continuation
 // chunk up to the first missing id, or its session-file entry. An entry
 // that the script list palette shows, or that is still being written, is
-// kept. True when something was deleted.
+// kept, and so is a script whose first chunk the file protects; a
+// protected icon or continuation chunk stays behind. True when the script
+// was deleted.
 bool delete_script(int16_t id);
 // The same for the script named `name` (counted).
 bool delete_script_by_name(const uint8_t* name);

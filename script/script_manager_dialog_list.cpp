@@ -30,7 +30,7 @@ void add_resource_scripts(int16_t file, std::vector<LibraryScript>* rows)
         OktGetResInfo(OktGet1IndResource(kScriptFirstChunkType, i), &row.id, nullptr, row.name);
         // A first chunk without a name is a recording not yet stored: it
         // cannot be chosen or deleted by name.
-        if (OktResError() != 0 || row.name[0] == 0)
+        if (OktResError() != 0 || row.name[0] == 0 || !is_library_chunk_id(row.id))
             continue;
         copy_row_text(row.shown, row.name);
         rows->push_back(row);

@@ -5,6 +5,7 @@
 
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
+#include "toolkit/system_services.h"
 
 #include <initializer_list>
 
@@ -154,10 +155,8 @@ void chunk_delete_all(const Session& session)
     UseLibraryFile use(session);
     NoResLoad quiet;
     for (int32_t id = session.first_chunk_id; id < session.next_chunk_id; ++id) {
-        if (OktHandle chunk = OktGet1Resource(chunk_type_of(session, int16_t(id)), int16_t(id))) {
-            OktRemoveResource(chunk);
-            OktDisposeHandle(chunk);
-        }
+        if (OktHandle chunk = OktGet1Resource(chunk_type_of(session, int16_t(id)), int16_t(id)))
+            (void)remove_and_dispose_resource(chunk);
     }
 }
 

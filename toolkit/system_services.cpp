@@ -297,10 +297,13 @@ OktDialogRecord* get_new_dialog(int16_t id, void* storage, OktDialogRecord* behi
     return OktGetNewDialog(id, storage, behind);
 }
 
-void remove_and_dispose_resource(OktHandle resource)
+bool remove_and_dispose_resource(OktHandle resource)
 {
     OktRemoveResource(resource);
+    if (OktResError() != kOktNoErr)
+        return false;
     OktDisposeHandle(resource);
+    return true;
 }
 
 void no_operation() {}

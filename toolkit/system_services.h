@@ -98,8 +98,10 @@ void keyboard_script_restore(int16_t saved);
 // button; the dialog becomes the current port. A null dialog does nothing.
 void draw_default_button_ring(OktDialogRecord* dialog);
 OktDialogRecord* get_new_dialog(int16_t id, void* storage, OktDialogRecord* behind);
-// Takes the resource out of its file and frees the handle.
-void remove_and_dispose_resource(OktHandle resource);
+// Takes the resource out of its file and frees the handle. False when the
+// file refuses (a protected resource): the resource then stays in its file
+// with its handle, which is still the file's and must not be freed.
+bool remove_and_dispose_resource(OktHandle resource);
 
 // A placeholder procedure: does nothing.
 void no_operation();

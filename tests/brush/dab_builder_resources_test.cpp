@@ -2,6 +2,7 @@
 // runtime folder: the bristle pattern and the out-of-memory message.
 #include "brush/dab_builder.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -60,6 +61,32 @@ TEST_F(DabBuild, BristlePatternIsReadFromTheProgramFileWhateverIsCurrent)
     EXPECT_EQ(bristle_table().count, 1);
     app_res_file = saved;
     OktCloseResFile(other);
+}
+
+TEST_F(DabBuild, PatternDataAreTakenOnlyWhole)
+{
+    // Two bristles: (0.5, 0.25) of weight 1/4, (0.75, 0) of weight 1/16;
+    // a fifth byte past them is not read.
+    const uint8_t two[27] = {0,    2, 0x80, 0, 0, 0, 0x40, 0, 0,    0, 0x40, 0, 0,   0,
+                             0xC0, 0, 0,    0, 0, 0, 0,    0, 0x10, 0, 0,    0, 0x77};
+    ASSERT_TRUE(install_bristle_pattern(two, 26));
+    BristleTable table = bristle_table();
+    ASSERT_EQ(table.count, 2);
+    EXPECT_EQ(table.points[0].x, 0.5);
+    EXPECT_EQ(table.points[0].y, 0.25);
+    EXPECT_EQ(table.points[1].x, 0.75);
+    EXPECT_EQ(table.points[1].y, 0.0);
+    EXPECT_DOUBLE_EQ(table.mean_sqrt_weight, (0.5 + 0.25) / 2);
+    EXPECT_DOUBLE_EQ(table.sqrt_count, std::sqrt(2.0));
+
+    // Short of a bristle, of the count, or a negative length: the pattern in
+    // use stays.
+    for (int32_t length : {25, 1, 0, -1}) {
+        EXPECT_FALSE(install_bristle_pattern(two, length)) << length;
+        EXPECT_EQ(bristle_table().points, table.points) << length;
+        EXPECT_EQ(bristle_table().count, 2) << length;
+    }
+    EXPECT_TRUE(load_bristle_table());
 }
 
 TEST_F(DabBuild, ProgramPatternDrawsBristlesAsThickAsTheyAreApart)

@@ -11,6 +11,8 @@
 #include "platform/okt_files.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_pixmaps.h"
+#include "platform/okt_quickdraw.h"
+#include "platform/okt_regions.h"
 #include "platform/okt_resfile.h"
 #include "platform/okt_resources.h"
 #include "tests/raster/layer_stack_fixture.h"
@@ -81,6 +83,19 @@ class ReducedComposite : public layer_stack_test::LayerStackTest {
         make_document(100, 300, canvas_word);
     }
 
+    // An empty preview file in `folder`, open and current (0 when it cannot
+    // be), and the document named "pic.rif".
+    int16_t open_preview_file(const TempFolder& folder)
+    {
+        std::vector<uint8_t> empty;
+        const std::string path = folder.path() + "/previews";
+        if (OktSerializeResFile(OktResFileModel{}, empty) != OktResFileStatus::Ok ||
+            !write_file_bytes(path, empty.data(), empty.size()))
+            return 0;
+        std::memcpy(document_->file_name, "\x07pic.rif", 8);
+        return OktOpenResFile(path.c_str(), kOktResReadWrite);
+    }
+
     // A white 32-bit pixel map of the preview size.
     struct Target {
         std::vector<uint32_t> pixels;
@@ -141,14 +156,9 @@ TEST_F(ReducedComposite, AnOffsetRectangleIsNotCentredAndIsClipped)
 TEST_F(ReducedComposite, ThePreviewPictureIsStoredUnderTheFoldedName)
 {
     TempFolder folder;
-    std::vector<uint8_t> empty;
-    ASSERT_EQ(OktSerializeResFile(OktResFileModel{}, empty), OktResFileStatus::Ok);
-    const std::string path = folder.path() + "/previews";
-    ASSERT_TRUE(write_file_bytes(path, empty.data(), empty.size()));
     const int16_t saved = OktCurResFile();
-    const int16_t file = OktOpenResFile(path.c_str(), kOktResReadWrite);
+    const int16_t file = open_preview_file(folder);
     ASSERT_GT(file, 0);
-    std::memcpy(document_->file_name, "\x07pic.rif", 8);
     make_preview_picture(document_);
     make_preview_picture(document_); // replaces the first
     const OktResType pict = OktFourCC("PICT");
@@ -174,6 +184,86 @@ TEST_F(ReducedComposite, ThePreviewPictureIsStoredUnderTheFoldedName)
     OktReleaseResource(stored);
     OktCloseResFile(file);
     OktUseResFile(saved);
+}
+
+// The stored picture is found by the document's name in any case and drawn
+// in the Open dialog's box: 120 x 40 inside the border, centred vertically.
+TEST_F(ReducedComposite, TheStoredPictureIsDrawnInTheBoxWhateverTheNamesCase)
+{
+    TempFolder folder;
+    const int16_t saved = OktCurResFile();
+    const int16_t file = open_preview_file(folder);
+    ASSERT_GT(file, 0);
+    make_preview_picture(document_);
+
+    Target target(140, 140);
+    OktPort port;
+    ASSERT_TRUE(OktOpenPort(&port));
+    port.portPixMap = &target.map;
+    port.portRect = target.map.bounds;
+    OktRectRgn(port.visRgn, &target.map.bounds);
+    const OktRect box{10, 10, 10 + kPreviewBoxSide, 10 + kPreviewBoxSide};
+    EXPECT_FALSE(draw_named_preview_picture(reinterpret_cast<const uint8_t*>("\x08none.rif"), box));
+    EXPECT_EQ(target.at(70, 70), 0x00FFFFFFu) << "nothing is drawn without a picture";
+    EXPECT_TRUE(draw_named_preview_picture(reinterpret_cast<const uint8_t*>("\x07Pic.Rif"), box));
+    // The 120 x 40 picture at (11, 11 + 40); in it the reduced canvas starts at (10, 3).
+    EXPECT_EQ(target.at(51 + 3, 11 + 10), canvas_word(0, 0) & 0x00FFFFFFu);
+    EXPECT_EQ(target.at(51 + 35, 11 + 109), canvas_word(297, 96) & 0x00FFFFFFu);
+    OktClosePort(&port);
+    OktSetPort(nullptr);
+    OktCloseResFile(file);
+    OktUseResFile(saved);
+}
+
+// Where the box of 122 pixels at (10, 20) puts a picture by its frame: inside
+// the 1-pixel border, the longer side 120, the shorter in proportion
+// (truncated) and centred.
+struct PlaceCase {
+    const char* name;
+    int16_t top, left, bottom, right; // the picture's frame
+    bool placed;
+    OktRect place;
+};
+
+class PreviewPlace : public testing::TestWithParam<PlaceCase> {};
+
+TEST_P(PreviewPlace, FitsTheFrameInsideTheBorder)
+{
+    const PlaceCase& c = GetParam();
+    const uint8_t picture[10] = {0,
+                                 10,
+                                 uint8_t(c.top >> 8),
+                                 uint8_t(c.top),
+                                 uint8_t(c.left >> 8),
+                                 uint8_t(c.left),
+                                 uint8_t(c.bottom >> 8),
+                                 uint8_t(c.bottom),
+                                 uint8_t(c.right >> 8),
+                                 uint8_t(c.right)};
+    const OktRect untouched{-1, -2, -3, -4};
+    OktRect place = untouched;
+    EXPECT_EQ(preview_picture_place(picture, sizeof picture, OktRect{10, 20, 132, 142}, &place), c.placed);
+    EXPECT_EQ(place, c.placed ? c.place : untouched);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, PreviewPlace,
+    testing::Values(PlaceCase{"Wide", 0, 0, 40, 120, true, {51, 21, 91, 141}},
+                    PlaceCase{"Tall", 0, 0, 300, 100, true, {11, 61, 131, 101}},
+                    PlaceCase{"SquareAnywhere", 5, 5, 82, 82, true, {11, 21, 131, 141}},
+                    PlaceCase{"TruncatedNotRounded", 0, 0, 999, 1000, true, {11, 21, 130, 141}},
+                    PlaceCase{"NegativeOrigin", -20, -30, 20, 30, true, {31, 21, 111, 141}},
+                    PlaceCase{"WidestFrame", 0, -32768, 1, 32767, true, {71, 21, 71, 141}},
+                    PlaceCase{"NoHeight", 0, 0, 0, 50, false, {}},
+                    PlaceCase{"Inverted", 10, 0, 5, 50, false, {}}),
+    [](const testing::TestParamInfo<PlaceCase>& param_info) { return std::string(param_info.param.name); });
+
+TEST(PreviewPlace, BytesShortOfTheFrameAreRefused)
+{
+    const uint8_t picture[10] = {0, 10, 0, 0, 0, 0, 0, 40, 0, 120};
+    OktRect place{};
+    EXPECT_FALSE(preview_picture_place(picture, 9, OktRect{0, 0, 122, 122}, &place));
+    EXPECT_TRUE(preview_picture_place(picture, 10, OktRect{0, 0, 122, 122}, &place));
 }
 
 TEST(NativeFileProbe, ReadsTheSizeFromTheHeader)

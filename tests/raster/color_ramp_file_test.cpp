@@ -187,6 +187,22 @@ TEST_F(RampFileFixture, UnknownKindLeavesTheRampAsItWas)
     EXPECT_EQ(written(ramp), knots_dump());
 }
 
+TEST_F(RampFileFixture, UnknownKindStillBuildsTheTable)
+{
+    // A new ramp has no table yet: the read builds it from black to white.
+    ASSERT_EQ(ramp.table, nullptr);
+    ASSERT_EQ(ramp.ReadData(ramp_header(7, 3, 4)), kQZNoError);
+    ASSERT_NE(ramp.table, nullptr);
+    EXPECT_EQ(ramp.table[0], 0x00000000u);
+    EXPECT_EQ(ramp.table[kColorRampTableSize - 1], 0x00FFFFFFu);
+
+    // A table that no longer matches the colours is built again from them.
+    ramp.colors[0] = 0x00FF0000;
+    ASSERT_EQ(ramp.ReadData(ramp_header(0, 3, 4)), kQZNoError);
+    EXPECT_EQ(ramp.table[0], 0x00FF0000u);
+    EXPECT_EQ(ramp.table[kColorRampTableSize - 1], 0x00FFFFFFu);
+}
+
 // A resource file in a temporary folder.
 class RampResourceFile : public TempFolderTest {
   protected:

@@ -4,7 +4,9 @@
 #include "script/script_library_scripts.h"
 
 #include "platform/okt_headless.h"
+#include "platform/okt_memory.h"
 #include "raster/undo/undo_engine.h"
+#include "script/playback_library.h"
 #include "script/recording.h"
 #include "script/script_library_info.h"
 #include "script/script_library_text.h"
@@ -62,6 +64,110 @@ TEST_F(ResourceScripts, DeletingRemovesIconAndChunksUpToTheFirstMissingId)
     OktSetResLoad(false);
     EXPECT_EQ(OktGet1Resource(kRECC, 1), nullptr);
     EXPECT_NE(OktGet1Resource(kRECC, 3), nullptr);
+    OktSetResLoad(true);
+    OktCloseResFile(again);
+}
+
+// A library made elsewhere may number first chunks below 0, where -1 means
+// "no script" to every caller: such a chain is neither listed, found nor
+// started, and a script of the same name numbered from 0 up is the one
+// the name gives.
+// A library file of these resources, each filled with its size as its bytes.
+struct StoredChunk {
+    OktResType type;
+    int16_t id;
+    const char* name; // null: unnamed
+    size_t size;
+    uint8_t attributes = 0;
+};
+
+void write_library(const std::string& path, std::initializer_list<StoredChunk> chunks)
+{
+    OktResFileModel model;
+    for (const StoredChunk& chunk : chunks) {
+        OktResItem item;
+        item.type = chunk.type;
+        item.id = chunk.id;
+        item.named = chunk.name != nullptr;
+        item.name = chunk.name ? chunk.name : "";
+        item.attributes = chunk.attributes;
+        item.data.assign(chunk.size, uint8_t(chunk.size));
+        model.items.push_back(item);
+    }
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(OktSerializeResFile(model, bytes), OktResFileStatus::Ok);
+    ASSERT_TRUE(write_file_bytes(path, bytes));
+}
+
+TEST_F(ResourceScripts, FirstChunksNumberedBelowZeroAreNoScripts)
+{
+    write_library(root_ + "/odd.ssk", {{kRECS, -1, "A", 10},
+                                       {kRECS, 4, "A", 20},
+                                       {kRECC, 5, nullptr, 7},
+                                       {kRECS, -3, "Neg\\Q", 5},
+                                       {kRECC, -2, nullptr, 3}});
+    ASSERT_TRUE(open_library("odd.ssk", false));
+
+    const std::vector<LibraryScript> rows = collect_library_scripts();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].id, 4);
+    EXPECT_EQ(find_script_by_name(Counted("A")), 4);
+    EXPECT_EQ(script_size(4), 27);
+    EXPECT_EQ(find_script_by_name(Counted("Neg\\Q")), -1);
+    EXPECT_EQ(find_script_by_key('Q'), -1);
+    ASSERT_TRUE(delete_script_by_name(Counted("A")));
+    EXPECT_FALSE(has_resource(kRECS, 4));
+    EXPECT_FALSE(has_resource(kRECC, 5));
+    EXPECT_TRUE(has_resource(kRECS, -1)) << "what is no script is left as it is";
+    EXPECT_TRUE(has_resource(kRECS, -3));
+    EXPECT_FALSE(delete_script_by_name(Counted("A")));
+}
+
+// What the file protects it keeps: a protected first chunk keeps its script
+// (the deletion says so), a protected continuation or icon stays behind
+// when the rest of its script goes, and an icon is not stored over a
+// protected one.
+TEST_F(ResourceScripts, ProtectedChunksAreKept)
+{
+    write_library(root_ + "/locked.ssk", {{kRECS, 0, "Locked", 10, kOktResProtected},
+                                          {kScriptIconType, 0, "Locked", 8},
+                                          {kRECS, 3, "Tail", 20},
+                                          {kRECC, 4, nullptr, 7, kOktResProtected},
+                                          {kRECC, 5, nullptr, 9},
+                                          {kScriptIconType, 3, "Tail", 8, kOktResProtected}});
+    ASSERT_TRUE(open_library("locked.ssk", false));
+    EXPECT_FALSE(delete_script_by_name(Counted("Locked")));
+    EXPECT_TRUE(has_resource(kRECS, 0));
+    EXPECT_TRUE(has_resource(kScriptIconType, 0)) << "nothing of a kept script goes";
+    EXPECT_EQ(script_size(0), 10);
+
+    ASSERT_TRUE(delete_script_by_name(Counted("Tail")));
+    EXPECT_FALSE(has_resource(kRECS, 3));
+    EXPECT_TRUE(has_resource(kRECC, 4));
+    EXPECT_FALSE(has_resource(kRECC, 5));
+    EXPECT_TRUE(has_resource(kScriptIconType, 3));
+
+    Session session;
+    session.kind = kSessionResourceChunks;
+    session.resource_file = get_script_library_file();
+    session.first_chunk_id = 3;
+    EXPECT_FALSE(store_blank_session_icon(&session, Counted("Tail")));
+    const int16_t saved = OktCurResFile();
+    OktUseResFile(get_script_library_file());
+    OktHandle icon = OktGet1Resource(kScriptIconType, 3);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(OktGetHandleSize(icon), 8) << "the protected icon is the one of its id";
+    OktUseResFile(saved);
+
+    // The deletions are in the file.
+    close_script_library();
+    const int16_t again = OktOpenResFile((root_ + "/locked.ssk").c_str(), kOktResReadOnly);
+    ASSERT_GT(again, 0);
+    OktSetResLoad(false);
+    EXPECT_NE(OktGet1Resource(kRECS, 0), nullptr);
+    EXPECT_EQ(OktGet1Resource(kRECS, 3), nullptr);
+    EXPECT_NE(OktGet1Resource(kRECC, 4), nullptr);
+    EXPECT_EQ(OktGet1Resource(kRECC, 5), nullptr);
     OktSetResLoad(true);
     OktCloseResFile(again);
 }

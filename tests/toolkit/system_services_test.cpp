@@ -1,5 +1,6 @@
 #include "toolkit/system_services.h"
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,7 @@
 #include "platform/okt_colors.h"
 #include "platform/okt_events.h"
 #include "platform/okt_headless.h"
+#include "platform/okt_memory.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_scrap.h"
 #include "platform/plat_shell.h"
@@ -246,9 +248,24 @@ TEST(RemoveAndDisposeResource, TakesTheResourceOutOfItsFile)
     ASSERT_TRUE(file.open());
     OktHandle h = OktGet1Resource(OktFourCC("STR "), 200);
     ASSERT_NE(h, nullptr);
-    remove_and_dispose_resource(h);
+    EXPECT_TRUE(remove_and_dispose_resource(h));
     EXPECT_EQ(OktGet1Resource(OktFourCC("STR "), 200), nullptr);
     EXPECT_NE(OktGet1Resource(OktFourCC("STR "), 201), nullptr);
+}
+
+TEST(RemoveAndDisposeResource, AProtectedResourceStaysWithItsHandle)
+{
+    OktResItem locked = string_resource(200, "locked");
+    locked.attributes = kOktResProtected;
+    TempResFile file({locked}, kOktResReadWrite);
+    ASSERT_TRUE(file.open());
+    OktHandle h = OktGet1Resource(OktFourCC("STR "), 200);
+    ASSERT_NE(h, nullptr);
+    EXPECT_FALSE(remove_and_dispose_resource(h));
+    // Still the file's resource, with its data: the handle was not freed.
+    EXPECT_EQ(OktGet1Resource(OktFourCC("STR "), 200), h);
+    ASSERT_EQ(OktGetHandleSize(h), int32_t(locked.data.size()));
+    EXPECT_EQ(std::memcmp(*h, locked.data.data(), locked.data.size()), 0);
 }
 
 TEST(SystemServicesInfo, UserNameMemoryAndBell)

@@ -1,0 +1,179 @@
+// fuzz/paper_library_fuzz.cpp: a resource file opened as the paper library,
+// as start-up opens one, and its papers loaded by name. The library opens
+// exactly when the shared codec reads its file, is 32-bit exactly when it
+// holds 'QWFP' papers and no 'QWPG' ones, and makes its first paper
+// current. A paper loads exactly when its rows lie inside its data; with
+// the default settings the grain buffer then holds the stored greys, each
+// row repeated up to the stride. A paper that does not load leaves the one
+// in use. Scaled loads are read back row by row over the whole buffer.
+//
+// Input: the library file's bytes.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "fuzz/res_model_checks.h"
+#include "materials/paper_grain.h"
+#include "materials/paper_library.h"
+#include "platform/okt_resfile.h"
+#include "platform/okt_resources.h"
+#include "toolkit/recorded_paths.h"
+#include "toolkit/user_abort.h"
+
+namespace {
+
+constexpr OktResType k8BitPaper = OktFourCC("QWPG");
+constexpr OktResType k32BitPaper = OktFourCC("QWFP");
+// Papers loaded by name from one library: each load converts the whole paper.
+constexpr size_t kMaxLoads = 6;
+
+uint32_t le32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// A stored paper as the loader must read it: the five 16-bit fields
+// big-endian in an 8-bit paper, little-endian in a 32-bit one; the 32-bit
+// fields little-endian in both.
+struct StoredPaper {
+    const std::vector<uint8_t>* data = nullptr;
+    bool is_32bit = false;
+    size_t width = 0, rows = 0, first_row = 0;
+
+    size_t pixel_bytes() const { return is_32bit ? 4 : 1; }
+    bool fits() const
+    {
+        const size_t size = data->size();
+        return size >= 22 && width > 0 && rows > 0 && first_row >= 22 && first_row <= size &&
+               width * rows * pixel_bytes() <= size - first_row;
+    }
+    int grey(size_t row, size_t column) const
+    {
+        const uint8_t* p = data->data() + first_row + (row * width + column) * pixel_bytes();
+        return is_32bit ? (p[0] + p[1] + p[2] + 1) / 3 : p[0];
+    }
+};
+
+StoredPaper stored_paper(const OktResItem& item, bool is_32bit)
+{
+    StoredPaper paper{&item.data, is_32bit};
+    if (item.data.size() < 22)
+        return paper;
+    const uint8_t* b = item.data.data();
+    const auto short_at = [b, is_32bit](int at) {
+        return is_32bit ? size_t(b[at] | b[at + 1] << 8) : size_t(b[at] << 8 | b[at + 1]);
+    };
+    paper.width = short_at(2);
+    paper.rows = short_at(4);
+    paper.first_row = le32(b + 18);
+    return paper;
+}
+
+// With contrast 1.0 and brightness 0.5 every grey converts to itself.
+void check_grain(const StoredPaper& stored)
+{
+    const CurrentPaper& paper = current_paper();
+    fuzz_check(size_t(paper.width) == stored.width && size_t(paper.rows) == stored.rows &&
+                   paper.stride == std::max<size_t>(stored.width + 240, 300),
+               "the grain has the paper's size");
+    const uint8_t* grain = grain_buffer();
+    for (size_t r = 0; r < stored.rows; ++r)
+        for (size_t k = 0; k < paper.stride; ++k)
+            fuzz_check(grain[r * paper.stride + k] == stored.grey(r, k % stored.width),
+                       "the grain holds the stored greys, each row repeated");
+}
+
+// Every value of every row, read through the lookups.
+void read_whole_grain()
+{
+    const CurrentPaper& paper = current_paper();
+    std::vector<uint8_t> row(size_t(paper.width) + 300);
+    for (int16_t r = 0; r < paper.rows; ++r) {
+        get_paper_grain_row(r, int16_t(-paper.width / 2), int16_t(row.size()), row.data());
+        (void)paper_grain_run(r, 17, 240, row.data());
+    }
+}
+
+void load_by_name(const OktResFileModel& model, const OktResItem& item, bool is_32bit)
+{
+    uint8_t name[256];
+    fuzz_counted_name(item, name);
+    const StoredPaper stored = stored_paper(*fuzz_first_named(model, item.type, name), is_32bit);
+    const uint8_t* before = grain_buffer();
+    const CurrentPaper held = current_paper();
+    const bool loaded = load_paper_with_defaults(name);
+    fuzz_check(loaded == stored.fits(), "a paper loads exactly when its rows lie inside it");
+    if (loaded) {
+        check_grain(stored);
+        return;
+    }
+    fuzz_check(grain_buffer() == before && current_paper().width == held.width &&
+                   current_paper().rows == held.rows && current_paper().stride == held.stride,
+               "a paper that does not load leaves the one in use");
+}
+
+void load_scaled(const OktResItem& item, bool is_32bit)
+{
+    uint8_t name[256];
+    fuzz_counted_name(item, name);
+    CurrentPaper& paper = current_paper();
+    paper.scale = 0x6000;
+    paper.contrast = 0x18000;
+    paper.inverted = 1;
+    if (!load_paper(name))
+        return;
+    fuzz_check(paper.width > 0 && paper.rows > 0 && paper.stride >= size_t(paper.width) + 240,
+               "a scaled paper has a size and a repeating stride");
+    if (is_32bit)
+        fuzz_check(size_t(paper.width) == stored_paper(item, true).width, "a 32-bit paper is never scaled");
+    read_whole_grain();
+}
+
+void close_library()
+{
+    CurrentPaper& paper = current_paper();
+    if (paper.library_file > 0)
+        OktCloseResFile(paper.library_file);
+    paper.library_file = -1;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    set_alerts_silent(true);
+    const FuzzResourceInput input(data, size);
+    const OktResFileModel& model = input.model;
+    const OktFileSpec& spec = input.spec;
+    program_folder = {spec.volume, spec.parID};
+    const bool opened = open_paper_library("input");
+    fuzz_check(opened == input.parsed, "the library opens exactly when its file reads");
+    if (!opened)
+        return 0;
+    const std::vector<const OktResItem*> eight = fuzz_items_of(model, k8BitPaper);
+    const std::vector<const OktResItem*> wide = fuzz_items_of(model, k32BitPaper);
+    const bool is_32bit = eight.empty() && !wide.empty();
+    fuzz_check(current_paper().library_is_32bit == (is_32bit ? 1 : 0),
+               "a library of 'QWFP' papers only is 32-bit");
+    const std::vector<const OktResItem*>& papers = is_32bit ? wide : eight;
+    if (!papers.empty() && !papers.front()->name.empty()) {
+        uint8_t name[256];
+        fuzz_counted_name(*papers.front(), name);
+        const StoredPaper first = stored_paper(*papers.front(), is_32bit);
+        if (first.fits()) {
+            const uint8_t* current = current_paper().paper_name;
+            fuzz_check(current[0] == std::min<uint8_t>(name[0], 63) &&
+                           std::memcmp(current + 1, name + 1, current[0]) == 0,
+                       "the first paper becomes current, its name cut to 63 characters");
+            check_grain(first);
+        }
+    }
+    for (size_t i = 0; i < papers.size() && i < kMaxLoads; ++i)
+        if (papers[i]->named)
+            load_by_name(model, *papers[i], is_32bit);
+    if (!papers.empty() && papers.front()->named)
+        load_scaled(*papers.front(), is_32bit);
+    close_library();
+    return 0;
+}
