@@ -13,6 +13,7 @@
 #include "toolkit/be_io.h"
 #include "toolkit/counted_string.h"
 #include "toolkit/fixed_point.h"
+#include "toolkit/system_services.h"
 
 namespace {
 
@@ -101,10 +102,10 @@ void store_preview_picture(const std::vector<uint8_t>& picture, const uint8_t* f
 {
     uint8_t name[256];
     preview_name_of(file_name, name);
-    if (OktHandle old = OktGet1NamedResource(kPreviewPictType, name)) {
-        OktRemoveResource(old);
-        OktDisposeHandle(old);
-    }
+    // A protected preview stays, and no second one of its name is added.
+    if (OktHandle old = OktGet1NamedResource(kPreviewPictType, name);
+        old != nullptr && !remove_and_dispose_resource(old))
+        return;
     OktHandle handle = OktNewHandle(int32_t(picture.size()));
     if (handle == nullptr)
         return;

@@ -12,6 +12,7 @@
 #include "toolkit/be_io.h"
 #include "toolkit/folder_helpers.h"
 #include "toolkit/recorded_paths.h"
+#include "toolkit/system_services.h"
 
 namespace {
 
@@ -95,10 +96,8 @@ bool put_settings_resource(OktResType type, int16_t id, const uint8_t* bytes, in
 
 void remove_settings_resource(OktResType type, int16_t id)
 {
-    if (OktHandle h = OktGet1Resource(type, id)) {
-        OktRemoveResource(h);
-        OktDisposeHandle(h);
-    }
+    if (OktHandle h = OktGet1Resource(type, id))
+        (void)remove_and_dispose_resource(h); // a protected one stays, with its handle
 }
 
 // ---- Saved folders

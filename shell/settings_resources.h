@@ -27,7 +27,8 @@ class PrefsFileCurrent {
 // with an empty name is added; then the resource is written, let go and the
 // file updated. False on a memory or resource-manager error.
 bool put_settings_resource(OktResType type, int16_t id, const uint8_t* bytes, int32_t size);
-// Removes resource (type, id) of the current file when it exists.
+// Removes resource (type, id) of the current file when it exists and the
+// file lets it go (a protected resource stays).
 void remove_settings_resource(OktResType type, int16_t id);
 
 // ---- Saved folders

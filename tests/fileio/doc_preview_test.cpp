@@ -85,11 +85,11 @@ class ReducedComposite : public layer_stack_test::LayerStackTest {
 
     // An empty preview file in `folder`, open and current (0 when it cannot
     // be), and the document named "pic.rif".
-    int16_t open_preview_file(const TempFolder& folder)
+    int16_t open_preview_file(const TempFolder& folder, const OktResFileModel& holding = {})
     {
         std::vector<uint8_t> empty;
         const std::string path = folder.path() + "/previews";
-        if (OktSerializeResFile(OktResFileModel{}, empty) != OktResFileStatus::Ok ||
+        if (OktSerializeResFile(holding, empty) != OktResFileStatus::Ok ||
             !write_file_bytes(path, empty.data(), empty.size()))
             return 0;
         std::memcpy(document_->file_name, "\x07pic.rif", 8);
@@ -182,6 +182,32 @@ TEST_F(ReducedComposite, ThePreviewPictureIsStoredUnderTheFoldedName)
     EXPECT_EQ(bytes[size - 2], 0x00);
     EXPECT_EQ(bytes[size - 1], 0xFF);
     OktReleaseResource(stored);
+    OktCloseResFile(file);
+    OktUseResFile(saved);
+}
+
+// A preview the file protects is neither freed nor doubled: it stays as it was.
+TEST_F(ReducedComposite, AProtectedPreviewStaysAsItWas)
+{
+    TempFolder folder;
+    const int16_t saved = OktCurResFile();
+    OktResFileModel holding;
+    OktResItem kept;
+    kept.type = OktFourCC("PICT");
+    kept.id = 128;
+    kept.named = true;
+    kept.name = "PIC.RIF";
+    kept.attributes = kOktResProtected;
+    kept.data = {1, 2, 3, 4};
+    holding.items.push_back(kept);
+    const int16_t file = open_preview_file(folder, holding);
+    ASSERT_GT(file, 0);
+    make_preview_picture(document_);
+    EXPECT_EQ(OktCount1Resources(kept.type), 1);
+    OktHandle stored = OktGet1NamedResource(kept.type, reinterpret_cast<const uint8_t*>("\x07PIC.RIF"));
+    ASSERT_NE(stored, nullptr);
+    ASSERT_EQ(OktGetHandleSize(stored), 4);
+    EXPECT_EQ(std::memcmp(*stored, kept.data.data(), 4), 0);
     OktCloseResFile(file);
     OktUseResFile(saved);
 }
