@@ -11,6 +11,8 @@
 #include "platform/okt_memory.h"
 #include "platform/okt_sound.h"
 
+#include <algorithm>
+#include <limits>
 #include <new>
 #include <type_traits>
 
@@ -175,8 +177,16 @@ Session* session_create(int16_t library_kind, int16_t type)
         delete session;
         return nullptr;
     }
-    // An empty library starts scripts at id 0 and brush looks at id 1.
-    session->next_chunk_id = int16_t(chunk_highest_id(*session, type == 1 ? -1 : 0) + 1);
+    // An empty library starts scripts at id 0 and brush looks at id 1. Ids
+    // below those (a library made elsewhere) are passed over, and a library
+    // numbered up to the top has no id left for another chain.
+    const int16_t lowest = type == 1 ? 0 : 1;
+    const int32_t next = std::max<int32_t>(chunk_highest_id(*session, int16_t(lowest - 1)) + 1, lowest);
+    if (next >= std::numeric_limits<int16_t>::max()) {
+        delete session;
+        return nullptr;
+    }
+    session->next_chunk_id = int16_t(next);
     session->first_chunk_id = session->next_chunk_id;
     session->buffer = OktNewHandleClear(kSessionChunkBytes);
     if (!session->buffer) {

@@ -8,6 +8,7 @@
 #include "toolkit/system_services.h"
 
 #include <initializer_list>
+#include <limits>
 
 namespace {
 
@@ -83,6 +84,9 @@ int16_t chunk_highest_id(const Session& session, int16_t none)
 
 bool chunk_store(Session& session, int32_t size)
 {
+    // A chain's ids run on one by one: the last id would leave none after it.
+    if (session.next_chunk_id == std::numeric_limits<int16_t>::max())
+        return false;
     UseLibraryFile use(session);
     if (size != session.capacity) {
         OktSetHandleSize(session.buffer, size);

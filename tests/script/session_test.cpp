@@ -138,6 +138,50 @@ TEST_F(SessionLibraries, NextScriptTakesTheIdAfterTheHighestChunk)
     EXPECT_EQ(got[65536], uint8_t(65536 % 251));
 }
 
+// A library made elsewhere may number its chunks anywhere in the 16-bit
+// range: a new chain never takes an id below the first or past the last.
+TEST_F(SessionLibraries, NewChainsKeepTheirIdsWithinTheRange)
+{
+    const auto library_holding = [&](int16_t id) {
+        OktCloseResFile(scripts_);
+        OktResItem chunk;
+        chunk.type = kRECS;
+        chunk.id = id;
+        chunk.data.assign(8, 0);
+        OktResFileModel model;
+        model.items.push_back(chunk);
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ(OktSerializeResFile(model, bytes), OktResFileStatus::Ok);
+        EXPECT_TRUE(write_file_bytes(dir_ / "scripts.rsr", bytes));
+        scripts_ = OktOpenResFile((dir_ / "scripts.rsr").c_str(), kOktResReadWrite);
+        session_library_files().script_library = scripts_;
+    };
+    library_holding(-5);
+    Session* after_negative = keep(session_create(kSessionResourceChunks, 1));
+    ASSERT_TRUE(after_negative);
+    EXPECT_EQ(after_negative->first_chunk_id, 0);
+
+    library_holding(32766);
+    EXPECT_EQ(session_create(kSessionResourceChunks, 1), nullptr) << "no id is left";
+
+    // A chain from 32764 has room for three chunks of 64 KB; the fourth fails
+    // the session instead of wrapping round to id -32768.
+    library_holding(32763);
+    Session* s = session_create(kSessionResourceChunks, 1);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->first_chunk_id, 32764);
+    std::vector<uint8_t> bytes(30000, 1);
+    bool refused = false;
+    for (int i = 0; i < 16 && !refused; ++i)
+        refused = !session_put_bytes(s, bytes.data(), 30000, kItemBytes);
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(s->write_failed);
+    session_close(s);
+    session_free(s);
+    for (const auto& [key, data] : stored_chunks())
+        EXPECT_GE(key.second, 32763) << "a chunk stored at " << key.second;
+}
+
 TEST_F(SessionLibraries, NoLibraryOpenGivesNoSession)
 {
     session_library_files() = {};
