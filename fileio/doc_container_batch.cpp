@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "fileio/doc_container.h"
 #include "fileio/doc_huffman.h"
@@ -199,12 +200,13 @@ int16_t doc_read_packet(DocBlockReader& reader, DocBatchRow& slot)
 }
 
 // A row task of the reader: expands the packet of slot `i` into its
-// predicted bytes.
-void doc_decode_row(DocRowBatch& batch, size_t i, const RowDecoder& decoder)
+// predicted bytes, sums them across and (pixels) joins them; false when the
+// packet does not decode.
+bool doc_decode_row(DocRowBatch& batch, size_t i, const RowDecoder& decoder)
 {
     DocBatchRow& slot = batch.slots[i];
     if (slot.result != kDocRowOk)
-        return;
+        return false;
     const size_t length = batch.length;
     const uint8_t* payload = slot.huffman.data() + 4;
     const size_t size = slot.payload;
@@ -228,18 +230,20 @@ void doc_decode_row(DocRowBatch& batch, size_t i, const RowDecoder& decoder)
     }
     if (!ok) {
         slot.result = kDocRowUndecodable;
-        return;
+        return false;
     }
-    // What is left for the caller's thread is adding the row above.
     sum_row_differences(out, length);
     slot.ready = out;
     if (batch.pixels) {
         slot.ready = slot.huffman.data(); // the packet is done with
         join_pixel_planes(out, int(length / 4), reinterpret_cast<uint32_t*>(slot.ready));
     }
+    return true;
 }
 
 } // namespace
+
+// ---- Writing} // namespace
 
 // ---- Writing
 
@@ -332,14 +336,64 @@ void DocWriteBatches::emit(DocBlockWriter& writer, DocRowBatch& batch)
 // ---- Reading
 
 DocReadBatches::DocReadBatches(size_t widest, int32_t rows)
-    : widest_(widest), batch_rows_(doc_batch_rows(widest, rows))
+    : widest_(widest), batch_rows_(doc_batch_rows(widest, rows)), above_(widest + 16),
+      decoded_(new std::atomic<int32_t>[kDocBatchRing * batch_rows_])
 {
+    forget_decoded();
 }
 
 DocReadBatches::~DocReadBatches()
 {
+    // Every task first: a task may add rows of any batch of the ring.
+    for (DocRowBatch& batch : batches_)
+        doc_row_job_wait(batch.job);
     for (DocRowBatch& batch : batches_)
         doc_release_batch(batch);
+}
+
+void DocReadBatches::forget_decoded()
+{
+    for (size_t i = 0; i < kDocBatchRing * batch_rows_; ++i)
+        decoded_[i].store(-1, std::memory_order_relaxed);
+}
+
+std::atomic<int32_t>& DocReadBatches::decoded_mark(int32_t row)
+{
+    return decoded_[size_t(row) % (kDocBatchRing * batch_rows_)];
+}
+
+void DocReadBatches::decode(DocRowBatch& batch, size_t i, const RowDecoder& decoder)
+{
+    if (!doc_decode_row(batch, i, decoder))
+        batch.slots[i].ready = nullptr;
+    const int32_t row = batch.first_row + int32_t(i);
+    decoded_mark(row).store(row);
+    add_rows_above();
+}
+
+void DocReadBatches::add_rows_above()
+{
+    // Whoever holds the flag adds every row that is ready in turn; a row
+    // decoded meanwhile is seen once the flag is let go (every step here is
+    // sequentially consistent, so that one of the two threads sees the other).
+    for (;;) {
+        if (adding_.test_and_set())
+            return;
+        int32_t row = chained_.load(std::memory_order_relaxed);
+        for (; decoded_mark(row).load() == row; ++row) {
+            // Batches follow each other in the ring, batch_rows_ rows each.
+            DocRowBatch& batch = batches_[size_t(row) / batch_rows_ % kDocBatchRing];
+            uint8_t* ready = batch.slots[size_t(row) % batch_rows_].ready;
+            // A row that failed ends the plane's reading: the rows after it
+            // are never given out, so what they add up to does not matter.
+            if (ready != nullptr)
+                add_row_above(ready, above_.data(), batch.length, row == 0);
+            chained_.store(row + 1, std::memory_order_release);
+        }
+        adding_.clear();
+        if (decoded_mark(row).load() != row)
+            return;
+    }
 }
 
 int16_t DocReadBatches::next(DocBlockReader& reader, uint8_t** bytes)
@@ -364,6 +418,12 @@ int16_t DocReadBatches::next(DocBlockReader& reader, uint8_t** bytes)
     DocBatchRow& slot = batch.slots[served_];
     if (slot.result != kDocRowOk)
         return slot.result;
+    // The row is decoded; the thread adding rows may still be on its way.
+    const int32_t row = batch.first_row + int32_t(served_);
+    while (chained_.load(std::memory_order_acquire) <= row) {
+        add_rows_above();
+        std::this_thread::yield();
+    }
     ++served_;
     *bytes = slot.ready;
     return kDocRowOk;
@@ -375,6 +435,8 @@ void DocReadBatches::reset()
         doc_row_job_wait(batch.job);
         batch.filled = 0;
     }
+    chained_.store(0, std::memory_order_relaxed);
+    forget_decoded();
     serving_ = 0;
     served_ = 0;
     primed_ = false;
@@ -403,5 +465,5 @@ void DocReadBatches::read_ahead(DocBlockReader& reader, DocRowBatch& batch)
     }
     const RowDecoder& decoder = reader.decoder;
     doc_row_job_start(batch.job, batch.filled,
-                      [&batch, &decoder](size_t i) { doc_decode_row(batch, i, decoder); });
+                      [this, &batch, &decoder](size_t i) { decode(batch, i, decoder); });
 }

@@ -208,6 +208,96 @@ TEST_F(DocHuffman, PackedBitsMatchAPlainBitPacker)
     set_kernels_allow_avx2(allowed);
 }
 
+// The table walked one bit at a time, the plain way: what unpack_huffman
+// must give (and refuse) exactly.
+bool unpack_bit_by_bit(const uint8_t* packed, size_t size, Bytes& out)
+{
+    size_t bit = 0;
+    for (uint8_t& symbol : out) {
+        uint16_t node = 0;
+        for (;;) {
+            if (bit >= size * 8)
+                return false;
+            const bool one = (packed[bit / 8] >> (7 - bit % 8)) & 1;
+            ++bit;
+            const uint16_t child = one ? g_decode_table[node].child1 : g_decode_table[node].child0;
+            if (child & kDecodeLeaf) {
+                symbol = uint8_t(child);
+                break;
+            }
+            node = child;
+        }
+    }
+    return true;
+}
+
+TEST_F(DocHuffman, UnpackingMatchesABitByBitWalk)
+{
+    // Codes of 1 to 25 bits (lookups of one to four codes, and walks past the
+    // lookup), geometric counts (mostly short codes, as predicted rows have),
+    // flat 8-bit codes and the two-leaf tree; rows of every tail length, the
+    // packed bytes cut short and rows asked longer than what was packed, and
+    // packets of noise. The slack past the packed bytes holds noise too.
+    uint32_t skewed[256] = {}, geometric[256] = {}, flat[256], two[256] = {};
+    uint32_t a = 1, b = 1;
+    for (int i = 0; i < 40; ++i) {
+        skewed[i] = a;
+        const uint32_t next = a + b;
+        a = b;
+        b = next;
+    }
+    for (int i = 0; i < 256; ++i)
+        geometric[i] = 1u << (i < 24 ? 24 - i : 0);
+    std::fill(flat, flat + 256, 5u);
+    std::mt19937 random(37);
+    for (const uint32_t* counts : {skewed, geometric, flat, two}) {
+        build(counts);
+        std::vector<uint8_t> coded;
+        for (int v = 0; v < 256; ++v)
+            if (codes_.length[v] > 0)
+                coded.push_back(uint8_t(v));
+        for (size_t n = 0; n <= 70; n += (n < 40 ? 1 : 15)) {
+            Bytes row(n);
+            for (uint8_t& byte : row)
+                byte =
+                    random() % 5 == 0 ? coded[random() % coded.size()] : coded[random() % 3 % coded.size()];
+            Bytes packed(4 * n + 16);
+            const size_t size = pack_huffman(row.data(), n, codes_, packed.data(), packed.size() - 8);
+            ASSERT_NE(size, SIZE_MAX);
+            for (size_t k = size; k < packed.size(); ++k)
+                packed[k] = uint8_t(random());
+            for (const size_t cut : {size_t(0), size_t(1), size_t(2)}) {
+                for (const size_t extra : {size_t(0), size_t(1), size_t(3)}) {
+                    if (cut > size)
+                        continue;
+                    Bytes want(n + extra), got(n + extra);
+                    const bool ok = unpack_bit_by_bit(packed.data(), size - cut, want);
+                    ASSERT_EQ(unpack_huffman(decoder_, packed.data(), size - cut, got.data(), got.size()), ok)
+                        << n << " bytes cut by " << cut << " asked " << extra << " more";
+                    if (ok) {
+                        ASSERT_EQ(got, want) << n << " bytes cut by " << cut << " asked " << extra << " more";
+                    }
+                    if (cut == 0 && extra == 0) {
+                        ASSERT_EQ(got, row);
+                    }
+                }
+            }
+        }
+        for (int trial = 0; trial < 200; ++trial) {
+            Bytes noise(size_t(random() % 40) + 8);
+            for (uint8_t& byte : noise)
+                byte = uint8_t(random());
+            const size_t size = noise.size() - 8;
+            Bytes want(size_t(random() % 64)), got(want.size());
+            const bool ok = unpack_bit_by_bit(noise.data(), size, want);
+            ASSERT_EQ(unpack_huffman(decoder_, noise.data(), size, got.data(), got.size()), ok) << trial;
+            if (ok) {
+                ASSERT_EQ(got, want) << trial;
+            }
+        }
+    }
+}
+
 struct TableCase {
     const char* name;
     Bytes stored;
