@@ -16,6 +16,19 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// Fibonacci counts of bytes 0 to 39 make a tree one level deeper per
+// symbol: 40 levels before the codes are kept within kMaxCodeLength.
+void fibonacci_counts(uint32_t counts[256])
+{
+    uint32_t a = 1, b = 1;
+    for (int i = 0; i < 40; ++i) {
+        counts[i] = a;
+        const uint32_t next = a + b;
+        a = b;
+        b = next;
+    }
+}
+
 class DocHuffman : public testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(init_row_codec_tables()); }
@@ -94,15 +107,8 @@ TEST_F(DocHuffman, ZeroCountsOfBytesZeroAndOneStillGiveTwoLeaves)
 
 TEST_F(DocHuffman, SkewedCountsAreKeptWithinTheLongestCode)
 {
-    // Fibonacci counts make a tree one level deeper per symbol: 40 levels.
     uint32_t counts[256] = {};
-    uint32_t a = 1, b = 1;
-    for (int i = 0; i < 40; ++i) {
-        counts[i] = a;
-        const uint32_t next = a + b;
-        a = b;
-        b = next;
-    }
+    fibonacci_counts(counts);
     build(counts);
     int longest = 0;
     for (int i = 0; i < 40; ++i) {
@@ -168,13 +174,7 @@ TEST_F(DocHuffman, PackedBitsMatchAPlainBitPacker)
     // the 64-bit buffer and overflow it; flat counts give 8-bit codes. Both
     // the portable packer and the AVX2 one (where the processor has it).
     uint32_t skewed[256] = {};
-    uint32_t a = 1, b = 1;
-    for (int i = 0; i < 40; ++i) {
-        skewed[i] = a;
-        const uint32_t next = a + b;
-        a = b;
-        b = next;
-    }
+    fibonacci_counts(skewed);
     uint32_t flat[256];
     std::fill(flat, flat + 256, 5u);
     std::mt19937 random(18);
@@ -239,13 +239,7 @@ TEST_F(DocHuffman, UnpackingMatchesABitByBitWalk)
     // packed bytes cut short and rows asked longer than what was packed, and
     // packets of noise. The slack past the packed bytes holds noise too.
     uint32_t skewed[256] = {}, geometric[256] = {}, flat[256], two[256] = {};
-    uint32_t a = 1, b = 1;
-    for (int i = 0; i < 40; ++i) {
-        skewed[i] = a;
-        const uint32_t next = a + b;
-        a = b;
-        b = next;
-    }
+    fibonacci_counts(skewed);
     for (int i = 0; i < 256; ++i)
         geometric[i] = 1u << (i < 24 ? 24 - i : 0);
     std::fill(flat, flat + 256, 5u);
