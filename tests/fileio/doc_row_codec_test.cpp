@@ -147,8 +147,10 @@ TEST(DocPixelWords, SwapsEveryWordAtEveryWidthAndOffsetAndInPlace)
             back.pop_back();
             ASSERT_EQ(back, pixels) << "width " << width << " offset " << offset;
             swap_pixel_words(stored.data() + offset, stored.data() + offset, width);
-            ASSERT_EQ(std::memcmp(stored.data() + offset, pixels.data(), 4 * size_t(width)), 0)
-                << "in place, width " << width << " offset " << offset;
+            std::vector<uint32_t> in_place(static_cast<size_t>(width));
+            for (size_t x = 0; x < in_place.size(); ++x)
+                std::memcpy(&in_place[x], stored.data() + offset + 4 * x, 4);
+            ASSERT_EQ(in_place, pixels) << "in place, width " << width << " offset " << offset;
         }
 }
 
