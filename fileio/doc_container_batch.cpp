@@ -199,49 +199,68 @@ int16_t doc_read_packet(DocBlockReader& reader, DocBatchRow& slot)
     return kDocRowOk;
 }
 
-// A row task of the reader: expands the packet of slot `i` into its
-// predicted bytes, sums them across and (pixels) joins them; false when the
-// packet does not decode.
-bool doc_decode_row(DocRowBatch& batch, size_t i, const RowDecoder& decoder)
+// Rows are decoded two to a task: two Huffman packets unpack together.
+constexpr size_t kDocRowsPerTask = 2;
+
+bool doc_is_huffman(const DocBatchRow& slot)
 {
-    DocBatchRow& slot = batch.slots[i];
+    return slot.result == kDocRowOk && slot.method == kDocMethodHuffman;
+}
+
+// Where a Huffman packet's codes are and where its bytes after the first go.
+HuffmanRow doc_huffman_row(DocRowBatch& batch, DocBatchRow& slot)
+{
+    return {slot.huffman.data() + 4, slot.payload, slot.predicted.data() + 1, batch.length - 1};
+}
+
+// Expands the packet of a slot into its predicted bytes after the first;
+// false when it does not decode.
+bool doc_expand_packet(DocRowBatch& batch, DocBatchRow& slot, const RowDecoder& decoder)
+{
     if (slot.result != kDocRowOk)
         return false;
     const size_t length = batch.length;
     const uint8_t* payload = slot.huffman.data() + 4;
     const size_t size = slot.payload;
     uint8_t* out = slot.predicted.data();
-    out[0] = slot.head;
-    bool ok = false;
     switch (slot.method) {
     case kDocMethodRaw:
-        ok = size >= length - 1;
-        if (ok)
-            std::memcpy(out + 1, payload, length - 1);
-        break;
+        if (size < length - 1)
+            return false;
+        std::memcpy(out + 1, payload, length - 1);
+        return true;
     case kDocMethodHuffman:
-        ok = decoder.entries > 0 && unpack_huffman(decoder, payload, size, out + 1, length - 1);
-        break;
+        return decoder.entries > 0 && unpack_huffman(decoder, payload, size, out + 1, length - 1);
     case kDocMethodRuns:
-        ok = unpack_runs(payload, size, out + 1, length - 1);
-        break;
+        return unpack_runs(payload, size, out + 1, length - 1);
     default:
-        break;
-    }
-    if (!ok) {
-        slot.result = kDocRowUndecodable;
         return false;
     }
-    sum_row_differences(out, length);
+}
+
+// A decoded row summed across and (pixels) joined, ready for the row above;
+// a row that did not decode is marked so and has nothing ready.
+void doc_finish_row(DocRowBatch& batch, DocBatchRow& slot, bool decoded)
+{
+    slot.ready = nullptr;
+    if (!decoded) {
+        if (slot.result == kDocRowOk)
+            slot.result = kDocRowUndecodable;
+        return;
+    }
+    uint8_t* out = slot.predicted.data();
+    out[0] = slot.head;
+    sum_row_differences(out, batch.length);
     slot.ready = out;
     if (batch.pixels) {
         slot.ready = slot.huffman.data(); // the packet is done with
-        join_pixel_planes(out, int(length / 4), reinterpret_cast<uint32_t*>(slot.ready));
+        join_pixel_planes(out, int(batch.length / 4), reinterpret_cast<uint32_t*>(slot.ready));
     }
-    return true;
 }
 
 } // namespace
+
+// ---- Writing} // namespace
 
 // ---- Writing} // namespace
 
@@ -362,12 +381,24 @@ std::atomic<int32_t>& DocReadBatches::decoded_mark(int32_t row)
     return decoded_[size_t(row) % (kDocBatchRing * batch_rows_)];
 }
 
-void DocReadBatches::decode(DocRowBatch& batch, size_t i, const RowDecoder& decoder)
+void DocReadBatches::decode(DocRowBatch& batch, size_t task, const RowDecoder& decoder)
 {
-    if (!doc_decode_row(batch, i, decoder))
-        batch.slots[i].ready = nullptr;
-    const int32_t row = batch.first_row + int32_t(i);
-    decoded_mark(row).store(row);
+    const size_t first = task * kDocRowsPerTask;
+    const size_t count = std::min(kDocRowsPerTask, batch.filled - first);
+    DocBatchRow* slots[kDocRowsPerTask] = {&batch.slots[first],
+                                           count > 1 ? &batch.slots[first + 1] : nullptr};
+    bool decoded[kDocRowsPerTask] = {};
+    if (count == 2 && decoder.entries > 0 && doc_is_huffman(*slots[0]) && doc_is_huffman(*slots[1]))
+        unpack_huffman_pair(decoder, doc_huffman_row(batch, *slots[0]), doc_huffman_row(batch, *slots[1]),
+                            decoded);
+    else
+        for (size_t k = 0; k < count; ++k)
+            decoded[k] = doc_expand_packet(batch, *slots[k], decoder);
+    for (size_t k = 0; k < count; ++k) {
+        doc_finish_row(batch, *slots[k], decoded[k]);
+        const int32_t row = batch.first_row + int32_t(first + k);
+        decoded_mark(row).store(row);
+    }
     add_rows_above();
 }
 
@@ -464,6 +495,6 @@ void DocReadBatches::read_ahead(DocBlockReader& reader, DocRowBatch& batch)
         ++rows_fetched_;
     }
     const RowDecoder& decoder = reader.decoder;
-    doc_row_job_start(batch.job, batch.filled,
-                      [this, &batch, &decoder](size_t i) { decode(batch, i, decoder); });
+    doc_row_job_start(batch.job, (batch.filled + kDocRowsPerTask - 1) / kDocRowsPerTask,
+                      [this, &batch, &decoder](size_t task) { decode(batch, task, decoder); });
 }

@@ -111,10 +111,11 @@ class DocReadBatches {
 
   private:
     void read_ahead(DocBlockReader& reader, DocRowBatch& batch);
-    // A row task: decodes row `i` of the batch, then adds the rows above to
-    // as many decoded rows in turn as this thread can (the one step from
-    // row to row, which never waits: another thread may be adding already).
-    void decode(DocRowBatch& batch, size_t i, const RowDecoder& decoder);
+    // A row task: decodes the batch's rows of task `task`, then adds the
+    // rows above to as many decoded rows in turn as this thread can (the one
+    // step from row to row, which never waits: another thread may be adding
+    // already).
+    void decode(DocRowBatch& batch, size_t task, const RowDecoder& decoder);
     void add_rows_above();
     std::atomic<int32_t>& decoded_mark(int32_t row);
     void forget_decoded();

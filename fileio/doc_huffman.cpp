@@ -344,31 +344,43 @@ struct DocBitReader {
     uint64_t used() const { return uint64_t(next) * 8 - held; }
 };
 
+// A row being unpacked: its bits, where its bytes go and how far it is.
+struct DocRowStream {
+    DocBitReader in;
+    uint8_t* out;
+    size_t n;
+    size_t i = 0;
+
+    uint64_t total() const { return uint64_t(in.size) * 8; }
+    // True while four lookups of four codes each fit the row.
+    bool has_room_for_four() const { return n - i >= 4 * kLookupSymbols; }
+};
+
 // One lookup: stores its codes' symbols (all four bytes, the caller has the
 // room) and moves on; false, taking nothing, for a code past the lookup.
-[[gnu::always_inline]] inline bool doc_decode_step(const RowDecoder& decoder, DocBitReader& in, uint8_t* out,
-                                                   size_t& i)
+[[gnu::always_inline]] inline bool doc_decode_step(const RowDecoder& decoder, DocRowStream& s)
 {
-    const uint64_t hit = decoder.lookup[in.bits >> (64 - kDecodeLookupBits)];
+    const uint64_t hit = decoder.lookup[s.in.bits >> (64 - kDecodeLookupBits)];
     const unsigned count = unsigned(hit >> kLookupCountShift) & 0xFF;
     if (count == 0)
         return false;
     const uint32_t symbols = uint32_t(hit);
-    std::memcpy(out + i, &symbols, 4);
-    i += count;
-    in.take(unsigned(hit >> kLookupBitsShift) & 0xFF);
+    std::memcpy(s.out + s.i, &symbols, 4);
+    s.i += count;
+    s.in.take(unsigned(hit >> kLookupBitsShift) & 0xFF);
     return true;
 }
 
 // A code longer than the lookup: its first kDecodeLookupBits bits, then the
 // table bit by bit. False when the walk passes the packed bits (which also
 // ends a walk through a table that loops).
-bool doc_decode_long(const RowDecoder& decoder, DocBitReader& in, uint64_t total, uint8_t* symbol)
+bool doc_decode_long(const RowDecoder& decoder, DocRowStream& s)
 {
+    DocBitReader& in = s.in;
     uint16_t node = uint16_t(decoder.lookup[in.bits >> (64 - kDecodeLookupBits)]);
     in.take(kDecodeLookupBits);
     for (;;) {
-        if (in.used() >= total)
+        if (in.used() >= s.total())
             return false;
         if (in.held == 0)
             in.refill();
@@ -376,45 +388,68 @@ bool doc_decode_long(const RowDecoder& decoder, DocBitReader& in, uint64_t total
         in.take(1);
         const uint16_t child = one ? decoder.table[node].child1 : decoder.table[node].child0;
         if (child & kDecodeLeaf) {
-            *symbol = uint8_t(child);
+            s.out[s.i++] = uint8_t(child);
             return true;
         }
         node = child;
     }
 }
 
+// One refill and four lookups (44 of its 56 bits at most), or the code
+// past the lookup that stops them; the row must have room for four.
+[[gnu::always_inline]] inline bool doc_decode_four(const RowDecoder& decoder, DocRowStream& s)
+{
+    s.in.refill();
+    if (doc_decode_step(decoder, s) && doc_decode_step(decoder, s) && doc_decode_step(decoder, s) &&
+        doc_decode_step(decoder, s))
+        return true;
+    return doc_decode_long(decoder, s);
+}
+
+// The rest of the row: four lookups at a time while they fit, the last
+// bytes one code at a time, so that nothing is stored past n. Codes that
+// end past the packed bytes are refused by the bits used at the end: the
+// bytes beyond are read (the caller's slack) or taken as zeros, never
+// trusted.
+bool doc_decode_rest(const RowDecoder& decoder, DocRowStream& s)
+{
+    while (s.has_room_for_four())
+        if (!doc_decode_four(decoder, s))
+            return false;
+    while (s.i < s.n) {
+        s.in.refill();
+        const uint64_t hit = decoder.lookup[s.in.bits >> (64 - kDecodeLookupBits)];
+        if (((hit >> kLookupCountShift) & 0xFF) == 0) {
+            if (!doc_decode_long(decoder, s))
+                return false;
+        } else {
+            s.out[s.i++] = uint8_t(hit);
+            s.in.take(unsigned(hit >> kLookupFirstShift) & 0xFF);
+        }
+    }
+    return s.in.used() <= s.total();
+}
+
 } // namespace
 
 bool unpack_huffman(const RowDecoder& decoder, const uint8_t* packed, size_t size, uint8_t* out, size_t n)
 {
-    // A lookup gives up to four codes; while 16 bytes remain, four lookups
-    // follow one refill (44 of its 56 bits at most). Codes that end past the
-    // packed bytes are refused by the bits used at the end: the bytes beyond
-    // are read (the caller's slack) or taken as zeros, never trusted.
-    const uint64_t total = uint64_t(size) * 8;
-    DocBitReader in{packed, size};
-    size_t i = 0;
-    while (n - i >= 4 * kLookupSymbols) {
-        in.refill();
-        if (doc_decode_step(decoder, in, out, i) && doc_decode_step(decoder, in, out, i) &&
-            doc_decode_step(decoder, in, out, i) && doc_decode_step(decoder, in, out, i))
-            continue;
-        if (!doc_decode_long(decoder, in, total, out + i))
-            return false;
-        ++i;
+    DocRowStream s{{packed, size}, out, n};
+    return doc_decode_rest(decoder, s);
+}
+
+void unpack_huffman_pair(const RowDecoder& decoder, const HuffmanRow& first, const HuffmanRow& second,
+                         bool ok[2])
+{
+    // Two rows' lookups interleaved: each waits on its own bits alone, so
+    // the processor works on both at once. A row that fails goes no further.
+    DocRowStream a{{first.packed, first.size}, first.out, first.n};
+    DocRowStream b{{second.packed, second.size}, second.out, second.n};
+    ok[0] = ok[1] = true;
+    while (ok[0] && ok[1] && a.has_room_for_four() && b.has_room_for_four()) {
+        ok[0] = doc_decode_four(decoder, a);
+        ok[1] = doc_decode_four(decoder, b);
     }
-    // The last bytes one code at a time, so that nothing is stored past n.
-    while (i < n) {
-        in.refill();
-        const uint64_t hit = decoder.lookup[in.bits >> (64 - kDecodeLookupBits)];
-        if (((hit >> kLookupCountShift) & 0xFF) == 0) {
-            if (!doc_decode_long(decoder, in, total, out + i))
-                return false;
-        } else {
-            out[i] = uint8_t(hit);
-            in.take(unsigned(hit >> kLookupFirstShift) & 0xFF);
-        }
-        ++i;
-    }
-    return in.used() <= total;
+    ok[0] = ok[0] && doc_decode_rest(decoder, a);
+    ok[1] = ok[1] && doc_decode_rest(decoder, b);
 }

@@ -124,3 +124,13 @@ bool build_row_decoder(RowDecoder* decoder, int16_t entries);
 // codes run past the packed bytes. `packed` must have 8 readable bytes
 // beyond `size`. Safe on any thread: it reads only its arguments.
 bool unpack_huffman(const RowDecoder& decoder, const uint8_t* packed, size_t size, uint8_t* out, size_t n);
+// Two rows decoded together (faster than one after the other), each exactly
+// as unpack_huffman decodes it: ok[0] and ok[1] are its results.
+struct HuffmanRow {
+    const uint8_t* packed;
+    size_t size;
+    uint8_t* out;
+    size_t n;
+};
+void unpack_huffman_pair(const RowDecoder& decoder, const HuffmanRow& first, const HuffmanRow& second,
+                         bool ok[2]);

@@ -231,13 +231,21 @@ bool unpack_bit_by_bit(const uint8_t* packed, size_t size, Bytes& out)
     return true;
 }
 
-TEST_F(DocHuffman, UnpackingMatchesABitByBitWalk)
+// A packed row and what a bit-by-bit walk makes of it.
+struct UnpackCase {
+    Bytes packed; // with noise past `size`, as a packet buffer's slack holds
+    size_t size;
+    Bytes want; // sized to the bytes asked
+    bool ok;
+};
+
+TEST_F(DocHuffman, UnpackingMatchesABitByBitWalkOneRowAndTwoAtOnce)
 {
     // Codes of 1 to 25 bits (lookups of one to four codes, and walks past the
     // lookup), geometric counts (mostly short codes, as predicted rows have),
     // flat 8-bit codes and the two-leaf tree; rows of every tail length, the
     // packed bytes cut short and rows asked longer than what was packed, and
-    // packets of noise. The slack past the packed bytes holds noise too.
+    // packets of noise. Pairs mix every kind of case with every other.
     uint32_t skewed[256] = {}, geometric[256] = {}, flat[256], two[256] = {};
     fibonacci_counts(skewed);
     for (int i = 0; i < 256; ++i)
@@ -250,6 +258,7 @@ TEST_F(DocHuffman, UnpackingMatchesABitByBitWalk)
         for (int v = 0; v < 256; ++v)
             if (codes_.length[v] > 0)
                 coded.push_back(uint8_t(v));
+        std::vector<UnpackCase> cases;
         for (size_t n = 0; n <= 70; n += (n < 40 ? 1 : 15)) {
             Bytes row(n);
             for (uint8_t& byte : row)
@@ -260,33 +269,45 @@ TEST_F(DocHuffman, UnpackingMatchesABitByBitWalk)
             ASSERT_NE(size, SIZE_MAX);
             for (size_t k = size; k < packed.size(); ++k)
                 packed[k] = uint8_t(random());
-            for (const size_t cut : {size_t(0), size_t(1), size_t(2)}) {
-                for (const size_t extra : {size_t(0), size_t(1), size_t(3)}) {
-                    if (cut > size)
-                        continue;
-                    Bytes want(n + extra), got(n + extra);
-                    const bool ok = unpack_bit_by_bit(packed.data(), size - cut, want);
-                    ASSERT_EQ(unpack_huffman(decoder_, packed.data(), size - cut, got.data(), got.size()), ok)
-                        << n << " bytes cut by " << cut << " asked " << extra << " more";
-                    if (ok) {
-                        ASSERT_EQ(got, want) << n << " bytes cut by " << cut << " asked " << extra << " more";
+            for (const size_t cut : {size_t(0), size_t(1), size_t(2)})
+                for (const size_t extra : {size_t(0), size_t(1), size_t(3)})
+                    if (cut <= size) {
+                        UnpackCase c{packed, size - cut, Bytes(n + extra), false};
+                        c.ok = unpack_bit_by_bit(c.packed.data(), c.size, c.want);
+                        if (cut == 0 && extra == 0) {
+                            ASSERT_TRUE(c.ok);
+                            ASSERT_EQ(c.want, row);
+                        }
+                        cases.push_back(std::move(c));
                     }
-                    if (cut == 0 && extra == 0) {
-                        ASSERT_EQ(got, row);
-                    }
-                }
-            }
         }
         for (int trial = 0; trial < 200; ++trial) {
             Bytes noise(size_t(random() % 40) + 8);
             for (uint8_t& byte : noise)
                 byte = uint8_t(random());
-            const size_t size = noise.size() - 8;
-            Bytes want(size_t(random() % 64)), got(want.size());
-            const bool ok = unpack_bit_by_bit(noise.data(), size, want);
-            ASSERT_EQ(unpack_huffman(decoder_, noise.data(), size, got.data(), got.size()), ok) << trial;
-            if (ok) {
-                ASSERT_EQ(got, want) << trial;
+            UnpackCase c{noise, noise.size() - 8, Bytes(size_t(random() % 64)), false};
+            c.ok = unpack_bit_by_bit(c.packed.data(), c.size, c.want);
+            cases.push_back(std::move(c));
+        }
+        for (size_t j = 0; j < cases.size(); ++j) {
+            const UnpackCase& c = cases[j];
+            Bytes got(c.want.size());
+            ASSERT_EQ(unpack_huffman(decoder_, c.packed.data(), c.size, got.data(), got.size()), c.ok) << j;
+            if (c.ok) {
+                ASSERT_EQ(got, c.want) << j;
+            }
+            const UnpackCase& d = cases[(j * 7 + 3) % cases.size()];
+            Bytes first(c.want.size()), second(d.want.size());
+            bool ok[2] = {!c.ok, !d.ok};
+            unpack_huffman_pair(decoder_, {c.packed.data(), c.size, first.data(), first.size()},
+                                {d.packed.data(), d.size, second.data(), second.size()}, ok);
+            ASSERT_EQ(ok[0], c.ok) << "pair " << j;
+            ASSERT_EQ(ok[1], d.ok) << "pair " << j;
+            if (c.ok) {
+                ASSERT_EQ(first, c.want) << "pair " << j;
+            }
+            if (d.ok) {
+                ASSERT_EQ(second, d.want) << "pair " << j;
             }
         }
     }
