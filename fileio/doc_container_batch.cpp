@@ -260,10 +260,6 @@ void doc_finish_row(DocRowBatch& batch, DocBatchRow& slot, bool decoded)
 
 } // namespace
 
-// ---- Writing} // namespace
-
-// ---- Writing} // namespace
-
 // ---- Writing
 
 DocWriteBatches::DocWriteBatches(size_t widest, int32_t rows)
