@@ -1,19 +1,30 @@
 // Saving and opening a native document of 4000 x 3000 with 4 full-size image
 // layers, compressed and raw, beside writing and reading the same pixels as a
-// plain file in the same folder (the disk's limit). A save includes its
-// fsync and rename, so the plain write is synced too. Rates are pixels of
-// the document's planes per second ("items_per_second": canvas and layers).
-// DOC_ROW_THREADS=n sets the row threads that code and decode (0: none).
+// plain file in the same folder (the disk's limit) and, for the compressed
+// open, zlib inflating the same pixels deflated at level 1 (when zlib was
+// found at build time). A save includes its fsync and rename, so the plain
+// write is synced too. Rates are pixels of the document's planes per second
+// ("items_per_second": canvas and layers), all in wall time. "threads" is
+// the number of threads coding and decoding rows: every processor the
+// process may use, or 1 (the main thread alone). Run with
+// --benchmark_enable_random_interleaving=true and repetitions, so that a
+// figure and its limit meet the same load.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sched.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+#if LUMARTI_BENCH_ZLIB
+#include <zlib.h>
+#endif
 
 #include "fileio/doc_container_threads.h"
 #include "fileio/doc_huffman.h"
@@ -87,20 +98,27 @@ DocumentRecord* make_scene(bool raw)
 
 void BM_SaveDocument(benchmark::State& state)
 {
+    set_doc_row_threads(int(state.range(1)) - 1);
     DocumentRecord* document = make_scene(state.range(0) != 0);
     for (auto _ : state)
-        if (write_native_document(document, true) != 0)
+        if (write_native_document(document, true) != 0) {
             state.SkipWithError("the save failed");
+            break;
+        }
     state.SetItemsProcessed(state.iterations() * kPixels);
     picture_release(document);
 }
 
 void BM_OpenDocument(benchmark::State& state)
 {
+    set_doc_row_threads(int(state.range(1)) - 1);
     DocumentRecord* document = make_scene(state.range(0) != 0);
-    if (write_native_document(document, true) != 0)
-        state.SkipWithError("the save failed");
+    const bool saved = write_native_document(document, true) == 0;
     picture_release(document);
+    if (!saved) {
+        state.SkipWithError("the save failed");
+        return;
+    }
     OktFileSpec spec;
     std::memcpy(spec.name,
                 "\x09"
@@ -114,49 +132,210 @@ void BM_OpenDocument(benchmark::State& state)
         }
         DocumentRecord* read = read_native_document(ref, &spec, false, true, false, true, false);
         OktFSClose(ref);
-        if (read == nullptr)
+        if (read == nullptr) {
             state.SkipWithError("the open failed");
+            break;
+        }
         picture_release(read);
     }
     state.SetItemsProcessed(state.iterations() * kPixels);
 }
 
-// The limit: the same pixels written as one plain file, 64 KB at a time, then synced.
+// The pixels of the scene as one plain stream (canvas, then each layer), in
+// `count` 32-bit words from word `first` on.
+void scene_words(int64_t first, size_t count, uint32_t* out)
+{
+    constexpr int64_t kPlane = int64_t(kWidth) * kHeight;
+    for (size_t i = 0; i < count; ++i) {
+        const int64_t at = first + int64_t(i);
+        const int64_t in_plane = at % kPlane;
+        out[i] = pixel(uint32_t(at / kPlane), int32_t(in_plane / kWidth), int32_t(in_plane % kWidth));
+    }
+}
+
+constexpr size_t kPlainBlock = 16384; // words: 64 KB, the document's own I/O block
+constexpr int64_t kPlainWords = kPixels;
+
+// Writes the scene's pixels as a plain file, 64 KB at a time, and syncs it;
+// false on any failure.
+bool write_plain_file(const std::string& path, const std::vector<uint32_t>& block)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    for (int64_t done = 0; ok && done < kPlainWords; done += int64_t(block.size())) {
+        const size_t bytes =
+            sizeof(uint32_t) * size_t(std::min<int64_t>(kPlainWords - done, int64_t(block.size())));
+        ok = ::write(fd, block.data(), bytes) == ssize_t(bytes);
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    return ::close(fd) == 0 && ok;
+}
+
+// The limit of a save: the same number of bytes written as one plain file,
+// 64 KB at a time, then synced. The block is the scene's first 64 KB, so
+// that making pixels is not part of the limit.
 void BM_PlainFileWrite(benchmark::State& state)
 {
-    const std::string path = g_folder + "/plain.raw";
-    std::vector<uint32_t> block(16384);
-    for (size_t i = 0; i < block.size(); ++i)
-        block[i] = pixel(1, int32_t(i / kWidth), int32_t(i % kWidth));
-    const int64_t bytes = kPixels * 4;
-    for (auto _ : state) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        for (int64_t done = 0; done < bytes; done += int64_t(sizeof(uint32_t) * block.size()))
-            if (::write(fd, block.data(), sizeof(uint32_t) * block.size()) < 0)
-                state.SkipWithError("write failed");
-        ::fsync(fd);
-        ::close(fd);
-    }
+    const std::string path = g_folder + "/plain_write.raw";
+    std::vector<uint32_t> block(kPlainBlock);
+    scene_words(0, block.size(), block.data());
+    for (auto _ : state)
+        if (!write_plain_file(path, block)) {
+            state.SkipWithError("the plain write failed");
+            break;
+        }
     state.SetItemsProcessed(state.iterations() * kPixels);
+    ::unlink(path.c_str());
 }
 
+// The limit of an open: the same number of bytes read from the page cache,
+// 64 KB at a time, from a file of its own made before the timing.
 void BM_PlainFileRead(benchmark::State& state)
 {
-    const std::string path = g_folder + "/plain.raw";
-    std::vector<uint32_t> block(16384);
+    const std::string path = g_folder + "/plain_read.raw";
+    std::vector<uint32_t> block(kPlainBlock);
+    scene_words(0, block.size(), block.data());
+    if (!write_plain_file(path, block)) {
+        state.SkipWithError("the plain file could not be made");
+        return;
+    }
+    const int64_t bytes = kPlainWords * 4;
     for (auto _ : state) {
         const int fd = ::open(path.c_str(), O_RDONLY);
-        while (::read(fd, block.data(), sizeof(uint32_t) * block.size()) > 0)
+        if (fd < 0) {
+            state.SkipWithError("the plain file does not open");
+            break;
+        }
+        int64_t total = 0;
+        for (ssize_t got; (got = ::read(fd, block.data(), sizeof(uint32_t) * block.size())) > 0;) {
             benchmark::DoNotOptimize(block.data());
+            total += got;
+        }
         ::close(fd);
+        if (total != bytes) {
+            state.SkipWithError("the plain file reads short");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+    ::unlink(path.c_str());
+}
+
+#if LUMARTI_BENCH_ZLIB
+// The limit of a compressed open: zlib's inflate of the scene's pixels
+// deflated at level 1, read from the page cache 64 KB at a time and inflated
+// into a 64 KB buffer.
+void BM_ZlibInflate(benchmark::State& state)
+{
+    const std::string path = g_folder + "/plain.z";
+    std::vector<uint8_t> in(kPlainBlock * 4), out(kPlainBlock * 4);
+    {
+        z_stream z{};
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || deflateInit(&z, 1) != Z_OK) {
+            state.SkipWithError("the deflated file could not be made");
+            return;
+        }
+        std::vector<uint32_t> words(kPlainBlock);
+        bool ok = true;
+        for (int64_t done = 0; ok && done < kPlainWords; done += int64_t(words.size())) {
+            const size_t count = size_t(std::min<int64_t>(kPlainWords - done, int64_t(words.size())));
+            scene_words(done, count, words.data());
+            z.next_in = reinterpret_cast<Bytef*>(words.data());
+            z.avail_in = uInt(count * 4);
+            const int flush = done + int64_t(count) >= kPlainWords ? Z_FINISH : Z_NO_FLUSH;
+            do {
+                z.next_out = out.data();
+                z.avail_out = uInt(out.size());
+                ok = deflate(&z, flush) != Z_STREAM_ERROR;
+                const size_t have = out.size() - z.avail_out;
+                ok = ok && ::write(fd, out.data(), have) == ssize_t(have);
+            } while (ok && z.avail_out == 0);
+        }
+        deflateEnd(&z);
+        ::close(fd);
+        if (!ok) {
+            state.SkipWithError("the deflated file could not be made");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        z_stream z{};
+        if (fd < 0 || inflateInit(&z) != Z_OK) {
+            state.SkipWithError("the deflated file does not open");
+            break;
+        }
+        int64_t total = 0;
+        int result = Z_OK;
+        while (result == Z_OK) {
+            const ssize_t got = ::read(fd, in.data(), in.size());
+            if (got <= 0)
+                break;
+            z.next_in = in.data();
+            z.avail_in = uInt(got);
+            do {
+                z.next_out = out.data();
+                z.avail_out = uInt(out.size());
+                result = inflate(&z, Z_NO_FLUSH);
+                total += int64_t(out.size() - z.avail_out);
+                benchmark::DoNotOptimize(out.data());
+            } while (result == Z_OK && z.avail_out == 0);
+        }
+        inflateEnd(&z);
+        ::close(fd);
+        if (result != Z_STREAM_END || total != kPlainWords * 4) {
+            state.SkipWithError("the deflated file inflates wrongly");
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * kPixels);
 }
+#else
+void BM_ZlibInflate(benchmark::State& state)
+{
+    state.SkipWithError(
+        "zlib is not installed (apt install zlib1g-dev) and the benchmark was built without it");
+    for (auto _ : state) {
+    }
+}
+#endif
 
-BENCHMARK(BM_SaveDocument)->ArgName("raw")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PlainFileWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_OpenDocument)->ArgName("raw")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PlainFileRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The processors this process may run on: the most row threads that pay.
+int usable_processors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
+
+// Saves and opens, raw and compressed; compressed ones also on one thread
+// alone (threads:1), beside all the processors given (wall time: the row
+// threads work while the main thread waits).
+void register_document_benchmarks()
+{
+    const int all = usable_processors();
+    const auto each = [&](const char* name, void (*run)(benchmark::State&)) {
+        benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(name, run);
+        b->ArgNames({"raw", "threads"})->Args({1, all})->Args({0, all});
+        if (all > 1)
+            b->Args({0, 1});
+        b->Unit(benchmark::kMillisecond)->UseRealTime();
+    };
+    each("BM_SaveDocument", BM_SaveDocument);
+    benchmark::RegisterBenchmark("BM_PlainFileWrite", BM_PlainFileWrite)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    each("BM_OpenDocument", BM_OpenDocument);
+    benchmark::RegisterBenchmark("BM_PlainFileRead", BM_PlainFileRead)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("BM_ZlibInflate", BM_ZlibInflate)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
 
 } // namespace
 
@@ -180,8 +359,7 @@ int main(int argc, char** argv)
         return 1;
     // Five planes of 17 x 13 tiles, and room for the codes and the swap file's slack.
     set_tile_slot_limit(int16_t((1 + kLayers + 2) * 221 + 64));
-    if (const char* threads = std::getenv("DOC_ROW_THREADS"))
-        set_doc_row_threads(std::atoi(threads));
+    register_document_benchmarks();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     close_tile_cache();

@@ -226,11 +226,8 @@ void doc_write_uncompressed_row(DocBlockWriter& writer, const void* row)
         writer.file->Write(row, writer.width);
         return;
     }
-    const uint32_t* pixels = static_cast<const uint32_t*>(row);
-    uint8_t* out = writer.current.data();
-    for (int32_t i = 0; i < writer.width; ++i)
-        store_be32(out + 4 * size_t(i), pixels[i]);
-    writer.file->Write(out, writer.width * 4);
+    swap_pixel_words(row, writer.current.data(), writer.width);
+    writer.file->Write(writer.current.data(), writer.width * 4);
 }
 
 } // namespace
@@ -407,7 +404,6 @@ void doc_size_rows(DocBlockReader& reader, int32_t width)
     reader.largest_packet = doc_raw_packet_length(doc_row_length(reader.header.pixel_kind, width));
     reader.smallest_packet = std::min<size_t>(6, reader.largest_packet);
     reader.current.assign(size_t(width) * 4 + 16, 0);
-    reader.previous.assign(size_t(width) * 4 + 16, 0);
     reader.batches.reset();
     if (!reader.uncompressed)
         reader.batches = std::make_unique<DocReadBatches>(size_t(width) * 4, reader.row_count);
@@ -529,9 +525,7 @@ void doc_deliver_row(DocBlockReader& r, uint8_t* bytes, void* destination)
     case kDocKindColor:
     case kDocKindDepth:
         if (r.uncompressed) {
-            uint32_t* out = static_cast<uint32_t*>(destination);
-            for (int32_t i = 0; i < r.row_width; ++i)
-                out[i] = load_be32(bytes + 4 * size_t(i));
+            swap_pixel_words(bytes, destination, r.row_width);
         } else {
             std::memcpy(destination, bytes, length); // joined by the row threads
         }
@@ -559,12 +553,20 @@ int16_t doc_file_read_row(DocBlockReader& reader, void* destination)
     const size_t length = doc_row_length(reader.pixel_kind, reader.row_width);
     uint8_t* bytes = reader.current.data();
     if (reader.uncompressed) {
-        if (reader.file->Read(bytes, int32_t(length)) != kBufferedReadOk)
+        // Stored pixels that need no level map are read straight into the
+        // destination and swapped there.
+        const bool direct = destination != nullptr && !reader.remap && doc_kind_bytes(reader.pixel_kind) == 4;
+        uint8_t* target = direct ? static_cast<uint8_t*>(destination) : bytes;
+        if (reader.file->Read(target, int32_t(length)) != kBufferedReadOk)
             return doc_read_failure(reader.file);
+        if (direct) {
+            ++reader.rows_read;
+            swap_pixel_words(target, target, reader.row_width);
+            return kDocRowOk;
+        }
     } else {
         if (const int16_t result = reader.batches->next(reader, &bytes); result != kDocRowOk)
             return result;
-        add_row_above(bytes, reader.previous.data(), length, reader.rows_read == 0);
     }
     ++reader.rows_read;
     if (destination)

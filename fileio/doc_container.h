@@ -224,7 +224,6 @@ struct DocBlockReader {
     uint8_t remap_table[256] = {};
     RowDecoder decoder;
     std::vector<uint8_t> current; // an uncompressed row
-    std::vector<uint8_t> previous;
     // Rows of a compressed plane read ahead and decoded (last: its threads
     // read the fields above).
     std::unique_ptr<DocReadBatches> batches;

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "fileio/doc_container.h"
 #include "fileio/doc_huffman.h"
@@ -198,44 +199,62 @@ int16_t doc_read_packet(DocBlockReader& reader, DocBatchRow& slot)
     return kDocRowOk;
 }
 
-// A row task of the reader: expands the packet of slot `i` into its
-// predicted bytes.
-void doc_decode_row(DocRowBatch& batch, size_t i, const RowDecoder& decoder)
+// Rows are decoded two to a task: two Huffman packets unpack together.
+constexpr size_t kDocRowsPerTask = 2;
+
+bool doc_is_huffman(const DocBatchRow& slot)
 {
-    DocBatchRow& slot = batch.slots[i];
+    return slot.result == kDocRowOk && slot.method == kDocMethodHuffman;
+}
+
+// Where a Huffman packet's codes are and where its bytes after the first go.
+HuffmanRow doc_huffman_row(DocRowBatch& batch, DocBatchRow& slot)
+{
+    return {slot.huffman.data() + 4, slot.payload, slot.predicted.data() + 1, batch.length - 1};
+}
+
+// Expands the packet of a slot into its predicted bytes after the first;
+// false when it does not decode.
+bool doc_expand_packet(DocRowBatch& batch, DocBatchRow& slot, const RowDecoder& decoder)
+{
     if (slot.result != kDocRowOk)
-        return;
+        return false;
     const size_t length = batch.length;
     const uint8_t* payload = slot.huffman.data() + 4;
     const size_t size = slot.payload;
     uint8_t* out = slot.predicted.data();
-    out[0] = slot.head;
-    bool ok = false;
     switch (slot.method) {
     case kDocMethodRaw:
-        ok = size >= length - 1;
-        if (ok)
-            std::memcpy(out + 1, payload, length - 1);
-        break;
+        if (size < length - 1)
+            return false;
+        std::memcpy(out + 1, payload, length - 1);
+        return true;
     case kDocMethodHuffman:
-        ok = decoder.entries > 0 && unpack_huffman(decoder, payload, size, out + 1, length - 1);
-        break;
+        return decoder.entries > 0 && unpack_huffman(decoder, payload, size, out + 1, length - 1);
     case kDocMethodRuns:
-        ok = unpack_runs(payload, size, out + 1, length - 1);
-        break;
+        return unpack_runs(payload, size, out + 1, length - 1);
     default:
-        break;
+        return false;
     }
-    if (!ok) {
-        slot.result = kDocRowUndecodable;
+}
+
+// A decoded row summed across and (pixels) joined, ready for the row above;
+// a row that did not decode is marked so and has nothing ready.
+void doc_finish_row(DocRowBatch& batch, DocBatchRow& slot, bool decoded)
+{
+    slot.ready = nullptr;
+    if (!decoded) {
+        if (slot.result == kDocRowOk)
+            slot.result = kDocRowUndecodable;
         return;
     }
-    // What is left for the caller's thread is adding the row above.
-    sum_row_differences(out, length);
+    uint8_t* out = slot.predicted.data();
+    out[0] = slot.head;
+    sum_row_differences(out, batch.length);
     slot.ready = out;
     if (batch.pixels) {
         slot.ready = slot.huffman.data(); // the packet is done with
-        join_pixel_planes(out, int(length / 4), reinterpret_cast<uint32_t*>(slot.ready));
+        join_pixel_planes(out, int(batch.length / 4), reinterpret_cast<uint32_t*>(slot.ready));
     }
 }
 
@@ -332,14 +351,76 @@ void DocWriteBatches::emit(DocBlockWriter& writer, DocRowBatch& batch)
 // ---- Reading
 
 DocReadBatches::DocReadBatches(size_t widest, int32_t rows)
-    : widest_(widest), batch_rows_(doc_batch_rows(widest, rows))
+    : widest_(widest), batch_rows_(doc_batch_rows(widest, rows)), above_(widest + 16),
+      decoded_(new std::atomic<int32_t>[kDocBatchRing * batch_rows_])
 {
+    forget_decoded();
 }
 
 DocReadBatches::~DocReadBatches()
 {
+    // Every task first: a task may add rows of any batch of the ring.
+    for (DocRowBatch& batch : batches_)
+        doc_row_job_wait(batch.job);
     for (DocRowBatch& batch : batches_)
         doc_release_batch(batch);
+}
+
+void DocReadBatches::forget_decoded()
+{
+    for (size_t i = 0; i < kDocBatchRing * batch_rows_; ++i)
+        decoded_[i].store(-1, std::memory_order_relaxed);
+}
+
+std::atomic<int32_t>& DocReadBatches::decoded_mark(int32_t row)
+{
+    return decoded_[size_t(row) % (kDocBatchRing * batch_rows_)];
+}
+
+void DocReadBatches::decode(DocRowBatch& batch, size_t task, const RowDecoder& decoder)
+{
+    const size_t first = task * kDocRowsPerTask;
+    const size_t count = std::min(kDocRowsPerTask, batch.filled - first);
+    DocBatchRow* slots[kDocRowsPerTask] = {&batch.slots[first],
+                                           count > 1 ? &batch.slots[first + 1] : nullptr};
+    bool decoded[kDocRowsPerTask] = {};
+    if (count == 2 && decoder.entries > 0 && doc_is_huffman(*slots[0]) && doc_is_huffman(*slots[1]))
+        unpack_huffman_pair(decoder, doc_huffman_row(batch, *slots[0]), doc_huffman_row(batch, *slots[1]),
+                            decoded);
+    else
+        for (size_t k = 0; k < count; ++k)
+            decoded[k] = doc_expand_packet(batch, *slots[k], decoder);
+    for (size_t k = 0; k < count; ++k) {
+        doc_finish_row(batch, *slots[k], decoded[k]);
+        const int32_t row = batch.first_row + int32_t(first + k);
+        decoded_mark(row).store(row);
+    }
+    add_rows_above();
+}
+
+void DocReadBatches::add_rows_above()
+{
+    // Whoever holds the flag adds every row that is ready in turn; a row
+    // decoded meanwhile is seen once the flag is let go (every step here is
+    // sequentially consistent, so that one of the two threads sees the other).
+    for (;;) {
+        if (adding_.test_and_set())
+            return;
+        int32_t row = chained_.load(std::memory_order_relaxed);
+        for (; decoded_mark(row).load() == row; ++row) {
+            // Batches follow each other in the ring, batch_rows_ rows each.
+            DocRowBatch& batch = batches_[size_t(row) / batch_rows_ % kDocBatchRing];
+            uint8_t* ready = batch.slots[size_t(row) % batch_rows_].ready;
+            // A row that failed ends the plane's reading: the rows after it
+            // are never given out, so what they add up to does not matter.
+            if (ready != nullptr)
+                add_row_above(ready, above_.data(), batch.length, row == 0);
+            chained_.store(row + 1, std::memory_order_release);
+        }
+        adding_.clear();
+        if (decoded_mark(row).load() != row)
+            return;
+    }
 }
 
 int16_t DocReadBatches::next(DocBlockReader& reader, uint8_t** bytes)
@@ -364,6 +445,12 @@ int16_t DocReadBatches::next(DocBlockReader& reader, uint8_t** bytes)
     DocBatchRow& slot = batch.slots[served_];
     if (slot.result != kDocRowOk)
         return slot.result;
+    // The row is decoded; the thread adding rows may still be on its way.
+    const int32_t row = batch.first_row + int32_t(served_);
+    while (chained_.load(std::memory_order_acquire) <= row) {
+        add_rows_above();
+        std::this_thread::yield();
+    }
     ++served_;
     *bytes = slot.ready;
     return kDocRowOk;
@@ -375,6 +462,8 @@ void DocReadBatches::reset()
         doc_row_job_wait(batch.job);
         batch.filled = 0;
     }
+    chained_.store(0, std::memory_order_relaxed);
+    forget_decoded();
     serving_ = 0;
     served_ = 0;
     primed_ = false;
@@ -402,6 +491,6 @@ void DocReadBatches::read_ahead(DocBlockReader& reader, DocRowBatch& batch)
         ++rows_fetched_;
     }
     const RowDecoder& decoder = reader.decoder;
-    doc_row_job_start(batch.job, batch.filled,
-                      [&batch, &decoder](size_t i) { doc_decode_row(batch, i, decoder); });
+    doc_row_job_start(batch.job, (batch.filled + kDocRowsPerTask - 1) / kDocRowsPerTask,
+                      [this, &batch, &decoder](size_t task) { decode(batch, task, decoder); });
 }

@@ -6,8 +6,10 @@
 // the file is the same whatever the number of threads. Private to the
 // block container.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "fileio/doc_container_threads.h"
@@ -101,17 +103,30 @@ class DocReadBatches {
     DocReadBatches(size_t widest, int32_t rows);
     ~DocReadBatches();
     // The next row of the plane: its result, and on kDocRowOk its bytes in
-    // *bytes, valid until the next call: the row's differences from the row
-    // above (add_row_above gives the row), pixels in machine order for
-    // 4-byte kinds.
+    // *bytes, valid until the next call (pixels in machine order for 4-byte
+    // kinds).
     int16_t next(DocBlockReader& reader, uint8_t** bytes);
     // Forgets every row read ahead (a plane was selected or resized).
     void reset();
 
   private:
     void read_ahead(DocBlockReader& reader, DocRowBatch& batch);
+    // A row task: decodes the batch's rows of task `task`, then adds the
+    // rows above to as many decoded rows in turn as this thread can (the one
+    // step from row to row, which never waits: another thread may be adding
+    // already).
+    void decode(DocRowBatch& batch, size_t task, const RowDecoder& decoder);
+    void add_rows_above();
+    std::atomic<int32_t>& decoded_mark(int32_t row);
+    void forget_decoded();
 
     size_t widest_ = 0, batch_rows_ = 0;
+    std::vector<uint8_t> above_;      // the last row made whole
+    std::atomic<int32_t> chained_{0}; // rows of the plane made whole
+    std::atomic_flag adding_;         // held by the thread adding rows
+    // Per row of the ring (plane row modulo its size): the plane row decoded
+    // there last, -1 for none since the plane began.
+    std::unique_ptr<std::atomic<int32_t>[]> decoded_;
     DocRowBatch batches_[kDocBatchRing];
     int serving_ = 0;
     size_t served_ = 0;

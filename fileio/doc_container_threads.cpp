@@ -7,6 +7,23 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+
+namespace {
+
+// The processors this process may run on (fewer than the machine's when it
+// was given a set of them).
+int doc_usable_processors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return CPU_COUNT(&set);
+    return int(std::thread::hardware_concurrency());
+}
+
+} // namespace
+
 class DocRowPool {
   public:
     static DocRowPool& shared()
@@ -75,7 +92,7 @@ class DocRowPool {
     }
 
   private:
-    DocRowPool() { resize(std::clamp(int(std::thread::hardware_concurrency()) - 1, 0, 15)); }
+    DocRowPool() { resize(std::clamp(doc_usable_processors() - 1, 0, 15)); }
 
     // Takes the job's next task and runs it with the lock released.
     void run_one(std::unique_lock<std::mutex>& lock, DocRowJob& job)

@@ -290,80 +290,166 @@ bool build_row_decoder(RowDecoder* decoder, int16_t entries)
     std::copy(g_decode_table, g_decode_table + entries, decoder->table);
     for (uint32_t pattern = 0; pattern < (1u << kDecodeLookupBits); ++pattern) {
         uint16_t node = 0;
-        uint8_t first = 0;
-        int first_length = 0;
-        if (!doc_walk_pattern(pattern, 0, &node, &first, &first_length)) {
-            decoder->lookup[pattern] = kLookupLong | node;
+        uint8_t symbol = 0;
+        int length = 0;
+        if (!doc_walk_pattern(pattern, 0, &node, &symbol, &length)) {
+            decoder->lookup[pattern] = node;
             continue;
         }
-        uint16_t next = 0;
-        uint8_t second = 0;
-        int second_length = 0;
-        const bool two = doc_walk_pattern(pattern, first_length, &next, &second, &second_length);
+        // As many whole codes as the pattern holds, up to kLookupSymbols.
+        uint64_t entry = symbol | uint64_t(length) << kLookupFirstShift;
+        int count = 1, bits = length;
+        for (; count < kLookupSymbols; ++count) {
+            node = 0;
+            if (!doc_walk_pattern(pattern, bits, &node, &symbol, &length))
+                break;
+            entry |= uint64_t(symbol) << (8 * count);
+            bits += length;
+        }
         decoder->lookup[pattern] =
-            uint32_t(first) | uint32_t(two ? second : 0) << 8 | uint32_t(first_length) << 16 |
-            uint32_t(first_length + (two ? second_length : 0)) << 20 | uint32_t(two ? 2 : 1) << 24;
+            entry | uint64_t(count) << kLookupCountShift | uint64_t(bits) << kLookupBitsShift;
     }
     return true;
 }
 
-bool unpack_huffman(const RowDecoder& decoder, const uint8_t* packed, size_t size, uint8_t* out, size_t n)
-{
-    // Bits wait left-aligned in `bits`; refills take 4 bytes at a time and
-    // may reach up to 8 bytes past the packed bytes (the caller's slack).
-    // Any code that ends beyond the packed bytes is refused by the count of
-    // bits used, so those bytes never decide a symbol.
-    const uint64_t total = uint64_t(size) * 8;
-    uint64_t used = 0;
+namespace {
+
+// The bits of a packed row, left-aligned in a 64-bit buffer; refills take 8
+// bytes at a time, never from past 8 bytes beyond the packed ones, and once
+// every packed bit is in the buffer shift in zeros.
+struct DocBitReader {
+    const uint8_t* packed;
+    size_t size;
+    size_t next = 0; // the first byte not yet in the buffer
     uint64_t bits = 0;
-    int held = 0;
-    size_t next_byte = 0;
-    const auto refill = [&] {
-        if (held < 32) {
-            uint32_t word;
-            std::memcpy(&word, packed + next_byte, 4);
-            bits |= uint64_t(__builtin_bswap32(word)) << (32 - held);
-            held += 32;
-            next_byte += 4;
+    unsigned held = 0;
+
+    // At least 56 bits held afterwards.
+    [[gnu::always_inline]] void refill()
+    {
+        if (next <= size) {
+            uint64_t word;
+            std::memcpy(&word, packed + next, 8);
+            bits |= __builtin_bswap64(word) >> held;
         }
-    };
+        next += (63 - held) >> 3;
+        held |= 56;
+    }
+    [[gnu::always_inline]] void take(unsigned n)
+    {
+        bits <<= n;
+        held -= n;
+    }
+    // Bits taken from the start of the row.
+    uint64_t used() const { return uint64_t(next) * 8 - held; }
+};
+
+// A row being unpacked: its bits, where its bytes go and how far it is.
+struct DocRowStream {
+    DocBitReader in;
+    uint8_t* out;
+    size_t n;
     size_t i = 0;
-    while (i < n) {
-        refill();
-        const uint32_t hit = decoder.lookup[bits >> (64 - kDecodeLookupBits)];
-        if (!(hit & kLookupLong)) {
-            const bool two = (hit >> 24) == 2 && n - i >= 2;
-            const int length = two ? int(hit >> 20 & 0xF) : int(hit >> 16 & 0xF);
-            used += uint64_t(length);
-            if (used > total)
-                return false;
-            bits <<= length;
-            held -= length;
-            out[i] = uint8_t(hit);
-            if (two)
-                out[i + 1] = uint8_t(hit >> 8);
-            i += two ? 2 : 1;
-            continue;
+
+    uint64_t total() const { return uint64_t(in.size) * 8; }
+    // True while four lookups of four codes each fit the row.
+    bool has_room_for_four() const { return n - i >= 4 * kLookupSymbols; }
+};
+
+// One lookup: stores its codes' symbols (all four bytes, the caller has the
+// room) and moves on; false, taking nothing, for a code past the lookup.
+[[gnu::always_inline]] inline bool doc_decode_step(const RowDecoder& decoder, DocRowStream& s)
+{
+    const uint64_t hit = decoder.lookup[s.in.bits >> (64 - kDecodeLookupBits)];
+    const unsigned count = unsigned(hit >> kLookupCountShift) & 0xFF;
+    if (count == 0)
+        return false;
+    const uint32_t symbols = uint32_t(hit);
+    std::memcpy(s.out + s.i, &symbols, 4);
+    s.i += count;
+    s.in.take(unsigned(hit >> kLookupBitsShift) & 0xFF);
+    return true;
+}
+
+// A code longer than the lookup: its first kDecodeLookupBits bits, then the
+// table bit by bit. False when the walk passes the packed bits (which also
+// ends a walk through a table that loops).
+bool doc_decode_long(const RowDecoder& decoder, DocRowStream& s)
+{
+    DocBitReader& in = s.in;
+    uint16_t node = uint16_t(decoder.lookup[in.bits >> (64 - kDecodeLookupBits)]);
+    in.take(kDecodeLookupBits);
+    for (;;) {
+        if (in.used() >= s.total())
+            return false;
+        if (in.held == 0)
+            in.refill();
+        const bool one = in.bits >> 63;
+        in.take(1);
+        const uint16_t child = one ? decoder.table[node].child1 : decoder.table[node].child0;
+        if (child & kDecodeLeaf) {
+            s.out[s.i++] = uint8_t(child);
+            return true;
         }
-        bits <<= kDecodeLookupBits;
-        held -= kDecodeLookupBits;
-        used += kDecodeLookupBits;
-        uint16_t node = uint16_t(hit & 0xFFFF);
-        for (;;) {
-            if (used >= total)
+        node = child;
+    }
+}
+
+// One refill and four lookups (44 of its 56 bits at most), or the code
+// past the lookup that stops them; the row must have room for four.
+[[gnu::always_inline]] inline bool doc_decode_four(const RowDecoder& decoder, DocRowStream& s)
+{
+    s.in.refill();
+    if (doc_decode_step(decoder, s) && doc_decode_step(decoder, s) && doc_decode_step(decoder, s) &&
+        doc_decode_step(decoder, s))
+        return true;
+    return doc_decode_long(decoder, s);
+}
+
+// The rest of the row: four lookups at a time while they fit, the last
+// bytes one code at a time, so that nothing is stored past n. Codes that
+// end past the packed bytes are refused by the bits used at the end: the
+// bytes beyond are read (the caller's slack) or taken as zeros, never
+// trusted.
+bool doc_decode_rest(const RowDecoder& decoder, DocRowStream& s)
+{
+    while (s.has_room_for_four())
+        if (!doc_decode_four(decoder, s))
+            return false;
+    while (s.i < s.n) {
+        s.in.refill();
+        const uint64_t hit = decoder.lookup[s.in.bits >> (64 - kDecodeLookupBits)];
+        if (((hit >> kLookupCountShift) & 0xFF) == 0) {
+            if (!doc_decode_long(decoder, s))
                 return false;
-            refill();
-            const bool one = bits >> 63;
-            bits <<= 1;
-            --held;
-            ++used;
-            const uint16_t child = one ? decoder.table[node].child1 : decoder.table[node].child0;
-            if (child & kDecodeLeaf) {
-                out[i++] = uint8_t(child);
-                break;
-            }
-            node = child;
+        } else {
+            s.out[s.i++] = uint8_t(hit);
+            s.in.take(unsigned(hit >> kLookupFirstShift) & 0xFF);
         }
     }
-    return true;
+    return s.in.used() <= s.total();
+}
+
+} // namespace
+
+bool unpack_huffman(const RowDecoder& decoder, const uint8_t* packed, size_t size, uint8_t* out, size_t n)
+{
+    DocRowStream s{{packed, size}, out, n};
+    return doc_decode_rest(decoder, s);
+}
+
+void unpack_huffman_pair(const RowDecoder& decoder, const HuffmanRow& first, const HuffmanRow& second,
+                         bool ok[2])
+{
+    // Two rows' lookups interleaved: each waits on its own bits alone, so
+    // the processor works on both at once. A row that fails goes no further.
+    DocRowStream a{{first.packed, first.size}, first.out, first.n};
+    DocRowStream b{{second.packed, second.size}, second.out, second.n};
+    ok[0] = ok[1] = true;
+    while (ok[0] && ok[1] && a.has_room_for_four() && b.has_room_for_four()) {
+        ok[0] = doc_decode_four(decoder, a);
+        ok[1] = doc_decode_four(decoder, b);
+    }
+    ok[0] = ok[0] && doc_decode_rest(decoder, a);
+    ok[1] = ok[1] && doc_decode_rest(decoder, b);
 }

@@ -99,14 +99,19 @@ void collect_row_codes(RowCodes* codes);
 size_t pack_huffman(const uint8_t* bytes, size_t n, const RowCodes& codes, uint8_t* out, size_t limit);
 
 // A fast decoder made from the loaded decode table: a lookup of the next
-// kDecodeLookupBits bits gives the one or two codes they begin with, or the
-// node where the walk goes on bit by bit for a longer code.
+// kDecodeLookupBits bits gives the codes they hold whole (up to
+// kLookupSymbols), or the node where the walk goes on bit by bit for a
+// longer code.
 constexpr int kDecodeLookupBits = 11;
-constexpr uint32_t kLookupLong = 0x80000000u; // | node after kDecodeLookupBits bits
+constexpr int kLookupSymbols = 4;
+// A lookup entry: the symbols in bytes 0-3, first one lowest; their count,
+// their bits together and the first one's bits in the bytes below. A count
+// of 0 marks a longer code, the node reached in the low 16 bits.
+constexpr int kLookupCountShift = 32;
+constexpr int kLookupBitsShift = 40;
+constexpr int kLookupFirstShift = 48;
 struct RowDecoder {
-    // first symbol | second << 8 | first length << 16 | both lengths << 20
-    // | symbol count (1 or 2) << 24; or kLookupLong | node.
-    uint32_t lookup[1 << kDecodeLookupBits] = {};
+    uint64_t lookup[1 << kDecodeLookupBits] = {};
     // A copy of the decode table for the codes past the lookup, so that a
     // decoder reads nothing shared and rows can be decoded on any thread.
     DecodeEntry table[kDecodeEntryMax] = {};
@@ -119,3 +124,13 @@ bool build_row_decoder(RowDecoder* decoder, int16_t entries);
 // codes run past the packed bytes. `packed` must have 8 readable bytes
 // beyond `size`. Safe on any thread: it reads only its arguments.
 bool unpack_huffman(const RowDecoder& decoder, const uint8_t* packed, size_t size, uint8_t* out, size_t n);
+// Two rows decoded together (faster than one after the other), each exactly
+// as unpack_huffman decodes it: ok[0] and ok[1] are its results.
+struct HuffmanRow {
+    const uint8_t* packed;
+    size_t size;
+    uint8_t* out;
+    size_t n;
+};
+void unpack_huffman_pair(const RowDecoder& decoder, const HuffmanRow& first, const HuffmanRow& second,
+                         bool ok[2]);

@@ -66,12 +66,15 @@ BlockResult read_canvas(ReadRun& run, DocBlockReader& reader, FloaterRecord* doc
     const bool clear = clear_canvas_mask_bytes();
     return read_rows(run, reader, [&](int32_t row) {
         uint32_t* pixels = run.row.data();
-        for (int32_t i = 0; i < width; ++i) {
-            if ((pixels[i] & 0xFF000000u) != 0)
-                note_canvas_mask_bytes();
-            if (clear)
+        // One pass that only ORs, and one that only masks: both vectorize.
+        uint32_t all = 0;
+        for (int32_t i = 0; i < width; ++i)
+            all |= pixels[i];
+        if ((all & 0xFF000000u) != 0)
+            note_canvas_mask_bytes();
+        if (clear)
+            for (int32_t i = 0; i < width; ++i)
                 pixels[i] &= 0x00FFFFFFu;
-        }
         return tile_grid_put_row(&document->color_plane, int16_t(row), 0, int16_t(width), pixels);
     });
 }

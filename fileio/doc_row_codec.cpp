@@ -47,6 +47,21 @@ void split_pixel_planes(const uint32_t* pixels, int width, uint8_t* planes)
     split_pixel_difference(pixels, nullptr, width, planes);
 }
 
+namespace {
+
+// Four registers of four dwords each, rows to columns.
+void doc_transpose4(__m128i& a, __m128i& b, __m128i& c, __m128i& d)
+{
+    const __m128i ab_low = _mm_unpacklo_epi32(a, b), ab_high = _mm_unpackhi_epi32(a, b);
+    const __m128i cd_low = _mm_unpacklo_epi32(c, d), cd_high = _mm_unpackhi_epi32(c, d);
+    a = _mm_unpacklo_epi64(ab_low, cd_low);
+    b = _mm_unpackhi_epi64(ab_low, cd_low);
+    c = _mm_unpacklo_epi64(ab_high, cd_high);
+    d = _mm_unpackhi_epi64(ab_high, cd_high);
+}
+
+} // namespace
+
 void split_pixel_difference(const uint32_t* __restrict pixels, const uint32_t* __restrict above, int width,
                             uint8_t* __restrict planes)
 {
@@ -55,21 +70,31 @@ void split_pixel_difference(const uint32_t* __restrict pixels, const uint32_t* _
     uint8_t* __restrict red = planes + w;
     uint8_t* __restrict green = planes + 2 * w;
     uint8_t* __restrict blue = planes + 3 * w;
-    const auto load = [](const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-    const auto store4 = [&](size_t i, __m128i v) {
-        v = _mm_shuffle_epi8(v, kDocToPlanes);
+    const auto load = [&](size_t i) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
+        const __m128i v =
+            above ? _mm_sub_epi8(p, _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + i))) : p;
+        return _mm_shuffle_epi8(v, kDocToPlanes); // 4 bytes of each plane
+    };
+    const auto store = [](uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
+    size_t i = 0;
+    // Sixteen pixels at a time: the four planes' dwords of four groups,
+    // transposed into 16 bytes of each plane.
+    for (; i + 16 <= w; i += 16) {
+        __m128i a = load(i), b = load(i + 4), c = load(i + 8), d = load(i + 12);
+        doc_transpose4(a, b, c, d);
+        store(top + i, a);
+        store(red + i, b);
+        store(green + i, c);
+        store(blue + i, d);
+    }
+    for (; i + 4 <= w; i += 4) {
+        const __m128i v = load(i);
         doc_store32(top + i, uint32_t(_mm_cvtsi128_si32(v)));
         doc_store32(red + i, uint32_t(_mm_extract_epi32(v, 1)));
         doc_store32(green + i, uint32_t(_mm_extract_epi32(v, 2)));
         doc_store32(blue + i, uint32_t(_mm_extract_epi32(v, 3)));
-    };
-    size_t i = 0;
-    if (above)
-        for (; i + 4 <= w; i += 4)
-            store4(i, _mm_sub_epi8(load(pixels + i), load(above + i)));
-    else
-        for (; i + 4 <= w; i += 4)
-            store4(i, load(pixels + i));
+    }
     for (; i < w; ++i) {
         const uint32_t p = pixels[i], a = above ? above[i] : 0;
         top[i] = uint8_t((p >> 24) - (a >> 24));
@@ -86,14 +111,40 @@ void join_pixel_planes(const uint8_t* __restrict planes, int width, uint32_t* __
     const uint8_t* __restrict red = planes + w;
     const uint8_t* __restrict green = planes + 2 * w;
     const uint8_t* __restrict blue = planes + 3 * w;
-    size_t i = 0;
-    for (; i + 4 <= w; i += 4) {
-        const __m128i v = _mm_setr_epi32(int(doc_load32(top + i)), int(doc_load32(red + i)),
-                                         int(doc_load32(green + i)), int(doc_load32(blue + i)));
+    const auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    const auto store = [&](size_t i, __m128i v) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), _mm_shuffle_epi8(v, kDocToPixels));
+    };
+    size_t i = 0;
+    for (; i + 16 <= w; i += 16) {
+        __m128i a = load(top + i), b = load(red + i), c = load(green + i), d = load(blue + i);
+        doc_transpose4(a, b, c, d);
+        store(i, a);
+        store(i + 4, b);
+        store(i + 8, c);
+        store(i + 12, d);
     }
+    for (; i + 4 <= w; i += 4)
+        store(i, _mm_setr_epi32(int(doc_load32(top + i)), int(doc_load32(red + i)),
+                                int(doc_load32(green + i)), int(doc_load32(blue + i))));
     for (; i < w; ++i)
         pixels[i] = uint32_t(top[i]) << 24 | uint32_t(red[i]) << 16 | uint32_t(green[i]) << 8 | blue[i];
+}
+
+void swap_pixel_words(const void* in, void* out, int width)
+{
+    const uint8_t* from = static_cast<const uint8_t*>(in);
+    uint8_t* to = static_cast<uint8_t*>(out);
+    const size_t w = size_t(std::max(width, 0));
+    const __m128i reverse = _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+    size_t i = 0;
+    // Each load comes before its store, so in place is safe.
+    for (; i + 4 <= w; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 4 * i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * i), _mm_shuffle_epi8(v, reverse));
+    }
+    for (; i < w; ++i)
+        doc_store32(to + 4 * i, __builtin_bswap32(doc_load32(from + 4 * i)));
 }
 
 void predict_row(const uint8_t* __restrict source, uint8_t* __restrict out, uint8_t* __restrict previous,

@@ -24,6 +24,12 @@ void split_pixel_planes(const uint32_t* pixels, int width, uint8_t* planes);
 void split_pixel_difference(const uint32_t* pixels, const uint32_t* above, int width, uint8_t* planes);
 void join_pixel_planes(const uint8_t* planes, int width, uint32_t* pixels);
 
+// Reverses the bytes of each of `width` 32-bit words: pixels in machine
+// order to the file's big-endian order (top byte, red, green, blue) and
+// back. `in` and `out` are the same memory or do not overlap; neither need be
+// aligned.
+void swap_pixel_words(const void* in, void* out, int width);
+
 // Predicts the L bytes of `source` into `out`. `previous` holds the
 // previous row's horizontal differences and receives this row's; on a
 // plane's first row (`first`) it is only filled. The three buffers are

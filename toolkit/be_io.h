@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 namespace be_detail {
@@ -38,9 +39,27 @@ template <> struct UintOfSize<8> {
 };
 template <class T> using Bits = typename UintOfSize<sizeof(T)>::type;
 
-// The `width` low bytes of a value, most significant first.
+template <class U> constexpr U to_big_endian(U v)
+{
+    if constexpr (sizeof(U) == 1 || std::endian::native == std::endian::big)
+        return v;
+    else if constexpr (sizeof(U) == 2)
+        return __builtin_bswap16(v);
+    else if constexpr (sizeof(U) == 4)
+        return __builtin_bswap32(v);
+    else
+        return __builtin_bswap64(v);
+}
+
+// The `width` low bytes of a value, most significant first. A whole value is
+// one unaligned load and a byte swap: these sit in the row loops of files.
 template <class U> constexpr U load(const uint8_t* p, std::size_t width)
 {
+    if (!std::is_constant_evaluated() && width == sizeof(U)) {
+        U v;
+        std::memcpy(&v, p, sizeof v);
+        return to_big_endian(v);
+    }
     U v = 0;
     for (std::size_t i = 0; i < width; ++i)
         v = U(v << 8 | p[i]);
@@ -49,6 +68,11 @@ template <class U> constexpr U load(const uint8_t* p, std::size_t width)
 
 template <class U> constexpr void store(uint8_t* p, U v, std::size_t width)
 {
+    if (!std::is_constant_evaluated() && width == sizeof(U)) {
+        v = to_big_endian(v);
+        std::memcpy(p, &v, sizeof v);
+        return;
+    }
     for (std::size_t i = width; i-- > 0; v = U(v >> 8))
         p[i] = uint8_t(v);
 }

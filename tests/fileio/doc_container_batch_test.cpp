@@ -141,6 +141,45 @@ TEST_F(DocBatches, AnotherPlaneSelectedHalfWayStartsAtItsFirstRow)
     EXPECT_EQ(got, block.planes[2].rows[0]);
 }
 
+// Planes of more batches than the ring holds, so that batches are read
+// ahead again while earlier ones are served, on every number of threads.
+class DocBatchRing : public DocBatches, public testing::WithParamInterface<int> {};
+
+TEST_P(DocBatchRing, PlanesLeftHalfWayEndAndEveryRowServedIsWhole)
+{
+    // 1100 pixels a row give batches of 238 rows: five batches of plane 0.
+    constexpr int32_t kWide = 1100, kTall = 1000;
+    DocTestBlock block{kWide, kTall, kDocKindColor, false, true, 4, {}, {}};
+    block.planes = {doc_test_plane(0, kDocKindColor, kWide, kTall, 3),
+                    doc_test_plane(3, kDocKindMask8, kWide, kTall, 700)};
+    const DocBytes file = write_blocks({block});
+    set_doc_row_threads(GetParam());
+    auto reader = open(file);
+    ASSERT_NE(reader, nullptr);
+    const auto read_rows = [&](const DocTestPlane& plane, int32_t count) {
+        for (int32_t r = 0; r < count; ++r) {
+            DocBytes got(plane.rows[size_t(r)].size());
+            ASSERT_EQ(doc_file_read_row(*reader, got.data()), kDocRowOk)
+                << "plane " << plane.index << " row " << r;
+            ASSERT_EQ(got, plane.rows[size_t(r)]) << "plane " << plane.index << " row " << r;
+        }
+    };
+    // Left in its third batch, with the fifth read ahead into the first's place.
+    ASSERT_TRUE(doc_file_select_plane(*reader, 0));
+    read_rows(block.planes[0], 500);
+    ASSERT_TRUE(doc_file_select_plane(*reader, 3));
+    read_rows(block.planes[1], kTall);
+    EXPECT_EQ(doc_file_read_row(*reader, nullptr), kDocRowPlaneDone);
+    ASSERT_TRUE(doc_file_select_plane(*reader, 0));
+    read_rows(block.planes[0], kTall);
+    ASSERT_TRUE(doc_file_select_plane(*reader, 3));
+    read_rows(block.planes[1], 700);
+    doc_file_close_read(std::move(reader)); // half-way again, with rows in decoding
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, DocBatchRing, testing::Values(0, 1, 4),
+                         [](const auto& c) { return std::to_string(c.param) + "_threads"; });
+
 struct LateDamage {
     const char* name;
     size_t offset;    // from the start of row 400's packet

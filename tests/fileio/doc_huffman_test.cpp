@@ -16,6 +16,19 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// Fibonacci counts of bytes 0 to 39 make a tree one level deeper per
+// symbol: 40 levels before the codes are kept within kMaxCodeLength.
+void fibonacci_counts(uint32_t counts[256])
+{
+    uint32_t a = 1, b = 1;
+    for (int i = 0; i < 40; ++i) {
+        counts[i] = a;
+        const uint32_t next = a + b;
+        a = b;
+        b = next;
+    }
+}
+
 class DocHuffman : public testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(init_row_codec_tables()); }
@@ -94,15 +107,8 @@ TEST_F(DocHuffman, ZeroCountsOfBytesZeroAndOneStillGiveTwoLeaves)
 
 TEST_F(DocHuffman, SkewedCountsAreKeptWithinTheLongestCode)
 {
-    // Fibonacci counts make a tree one level deeper per symbol: 40 levels.
     uint32_t counts[256] = {};
-    uint32_t a = 1, b = 1;
-    for (int i = 0; i < 40; ++i) {
-        counts[i] = a;
-        const uint32_t next = a + b;
-        a = b;
-        b = next;
-    }
+    fibonacci_counts(counts);
     build(counts);
     int longest = 0;
     for (int i = 0; i < 40; ++i) {
@@ -168,13 +174,7 @@ TEST_F(DocHuffman, PackedBitsMatchAPlainBitPacker)
     // the 64-bit buffer and overflow it; flat counts give 8-bit codes. Both
     // the portable packer and the AVX2 one (where the processor has it).
     uint32_t skewed[256] = {};
-    uint32_t a = 1, b = 1;
-    for (int i = 0; i < 40; ++i) {
-        skewed[i] = a;
-        const uint32_t next = a + b;
-        a = b;
-        b = next;
-    }
+    fibonacci_counts(skewed);
     uint32_t flat[256];
     std::fill(flat, flat + 256, 5u);
     std::mt19937 random(18);
@@ -206,6 +206,111 @@ TEST_F(DocHuffman, PackedBitsMatchAPlainBitPacker)
         }
     }
     set_kernels_allow_avx2(allowed);
+}
+
+// The table walked one bit at a time, the plain way: what unpack_huffman
+// must give (and refuse) exactly.
+bool unpack_bit_by_bit(const uint8_t* packed, size_t size, Bytes& out)
+{
+    size_t bit = 0;
+    for (uint8_t& symbol : out) {
+        uint16_t node = 0;
+        for (;;) {
+            if (bit >= size * 8)
+                return false;
+            const bool one = (packed[bit / 8] >> (7 - bit % 8)) & 1;
+            ++bit;
+            const uint16_t child = one ? g_decode_table[node].child1 : g_decode_table[node].child0;
+            if (child & kDecodeLeaf) {
+                symbol = uint8_t(child);
+                break;
+            }
+            node = child;
+        }
+    }
+    return true;
+}
+
+// A packed row and what a bit-by-bit walk makes of it.
+struct UnpackCase {
+    Bytes packed; // with noise past `size`, as a packet buffer's slack holds
+    size_t size;
+    Bytes want; // sized to the bytes asked
+    bool ok;
+};
+
+TEST_F(DocHuffman, UnpackingMatchesABitByBitWalkOneRowAndTwoAtOnce)
+{
+    // Codes of 1 to 25 bits (lookups of one to four codes, and walks past the
+    // lookup), geometric counts (mostly short codes, as predicted rows have),
+    // flat 8-bit codes and the two-leaf tree; rows of every tail length, the
+    // packed bytes cut short and rows asked longer than what was packed, and
+    // packets of noise. Pairs mix every kind of case with every other.
+    uint32_t skewed[256] = {}, geometric[256] = {}, flat[256], two[256] = {};
+    fibonacci_counts(skewed);
+    for (int i = 0; i < 256; ++i)
+        geometric[i] = 1u << (i < 24 ? 24 - i : 0);
+    std::fill(flat, flat + 256, 5u);
+    std::mt19937 random(37);
+    for (const uint32_t* counts : {skewed, geometric, flat, two}) {
+        build(counts);
+        std::vector<uint8_t> coded;
+        for (int v = 0; v < 256; ++v)
+            if (codes_.length[v] > 0)
+                coded.push_back(uint8_t(v));
+        std::vector<UnpackCase> cases;
+        for (size_t n = 0; n <= 70; n += (n < 40 ? 1 : 15)) {
+            Bytes row(n);
+            for (uint8_t& byte : row)
+                byte =
+                    random() % 5 == 0 ? coded[random() % coded.size()] : coded[random() % 3 % coded.size()];
+            Bytes packed(4 * n + 16);
+            const size_t size = pack_huffman(row.data(), n, codes_, packed.data(), packed.size() - 8);
+            ASSERT_NE(size, SIZE_MAX);
+            for (size_t k = size; k < packed.size(); ++k)
+                packed[k] = uint8_t(random());
+            for (const size_t cut : {size_t(0), size_t(1), size_t(2)})
+                for (const size_t extra : {size_t(0), size_t(1), size_t(3)})
+                    if (cut <= size) {
+                        UnpackCase c{packed, size - cut, Bytes(n + extra), false};
+                        c.ok = unpack_bit_by_bit(c.packed.data(), c.size, c.want);
+                        if (cut == 0 && extra == 0) {
+                            ASSERT_TRUE(c.ok);
+                            ASSERT_EQ(c.want, row);
+                        }
+                        cases.push_back(std::move(c));
+                    }
+        }
+        for (int trial = 0; trial < 200; ++trial) {
+            Bytes noise(size_t(random() % 40) + 8);
+            for (uint8_t& byte : noise)
+                byte = uint8_t(random());
+            UnpackCase c{noise, noise.size() - 8, Bytes(size_t(random() % 64)), false};
+            c.ok = unpack_bit_by_bit(c.packed.data(), c.size, c.want);
+            cases.push_back(std::move(c));
+        }
+        for (size_t j = 0; j < cases.size(); ++j) {
+            const UnpackCase& c = cases[j];
+            Bytes got(c.want.size());
+            ASSERT_EQ(unpack_huffman(decoder_, c.packed.data(), c.size, got.data(), got.size()), c.ok) << j;
+            if (c.ok) {
+                ASSERT_EQ(got, c.want) << j;
+            }
+            const UnpackCase& d = cases[(j * 7 + 3) % cases.size()];
+            Bytes first(c.want.size()), second(d.want.size());
+            bool ok[2] = {!c.ok, !d.ok};
+            unpack_huffman_pair(decoder_, {c.packed.data(), c.size, first.data(), first.size()},
+                                {d.packed.data(), d.size, second.data(), second.size()}, ok);
+            ASSERT_EQ(ok[0], c.ok) << "pair " << j;
+            ASSERT_EQ(ok[1], d.ok) << "pair " << j;
+            if (c.ok) {
+                ASSERT_EQ(first, c.want) << "pair " << j;
+            }
+            if (d.ok) {
+                ASSERT_EQ(second, d.want) << "pair " << j;
+            }
+        }
+    }
 }
 
 struct TableCase {

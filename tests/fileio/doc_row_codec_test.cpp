@@ -120,6 +120,40 @@ TEST(DocRowPrediction, RowsPredictedAloneEqualTheRunningPrediction)
     }
 }
 
+TEST(DocPixelWords, SwapsEveryWordAtEveryWidthAndOffsetAndInPlace)
+{
+    // The vector loop takes 4 words at a time; widths 0 to 17 cover every
+    // tail, offsets 1 and 3 unaligned buffers. Expected bytes are the file's
+    // order written out by hand: top byte, red, green, blue.
+    for (int width = 0; width <= 17; ++width)
+        for (size_t offset : {0u, 1u, 3u}) {
+            std::vector<uint32_t> pixels(static_cast<size_t>(width));
+            for (int x = 0; x < width; ++x)
+                pixels[size_t(x)] = 0xA0000000u + uint32_t(x) * 0x01030507u + uint32_t(width);
+            Bytes stored(4 * size_t(width) + offset + 4, 0xEE);
+            swap_pixel_words(pixels.data(), stored.data() + offset, width);
+            for (int x = 0; x < width; ++x)
+                for (int k = 0; k < 4; ++k)
+                    ASSERT_EQ(stored[offset + 4 * size_t(x) + size_t(k)],
+                              uint8_t(pixels[size_t(x)] >> (24 - 8 * k)))
+                        << "width " << width << " offset " << offset;
+            for (size_t i = 0; i < offset; ++i)
+                ASSERT_EQ(stored[i], 0xEE);
+            for (size_t i = offset + 4 * size_t(width); i < stored.size(); ++i)
+                ASSERT_EQ(stored[i], 0xEE) << "written past the row, width " << width;
+            std::vector<uint32_t> back(static_cast<size_t>(width) + 1, 0x12345678u);
+            swap_pixel_words(stored.data() + offset, back.data(), width);
+            ASSERT_EQ(back.back(), 0x12345678u) << "written past the row, width " << width;
+            back.pop_back();
+            ASSERT_EQ(back, pixels) << "width " << width << " offset " << offset;
+            swap_pixel_words(stored.data() + offset, stored.data() + offset, width);
+            std::vector<uint32_t> in_place(static_cast<size_t>(width));
+            for (size_t x = 0; x < in_place.size(); ++x)
+                std::memcpy(&in_place[x], stored.data() + offset + 4 * x, 4);
+            ASSERT_EQ(in_place, pixels) << "in place, width " << width << " offset " << offset;
+        }
+}
+
 struct RunCase {
     const char* name;
     Bytes row;
