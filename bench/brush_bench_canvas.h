@@ -5,9 +5,11 @@
 #pragma once
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "brush/engine_helpers.h"
 #include "brush/stroke_state.h"
@@ -57,6 +59,28 @@ inline void report_marks(benchmark::State& state, int radius, size_t per_pass, c
     state.counters[unit] = benchmark::Counter(marks, benchmark::Counter::kIsRate);
     state.counters["Mpx/s"] =
         benchmark::Counter(marks * kPi * radius * radius / 1e6, benchmark::Counter::kIsRate);
+}
+
+// The processor time of the whole process (every thread), for figures timed
+// in turn on a shared machine: time the core spent on others is not counted.
+inline std::chrono::duration<double> process_cpu_time()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return std::chrono::duration<double>(double(now.tv_sec) + double(now.tv_nsec) * 1e-9);
+}
+
+// The rates of ours and of the anchor timed in turn within each iteration,
+// and "times", ours over the anchor's.
+inline void report_anchor_counters(benchmark::State& state, double our_dabs,
+                                   std::chrono::duration<double> ours, double anchor_dabs,
+                                   std::chrono::duration<double> anchor)
+{
+    if (ours.count() <= 0 || anchor.count() <= 0 || anchor_dabs <= 0)
+        return;
+    state.counters["ours_dabs/s"] = our_dabs / ours.count();
+    state.counters["library_dabs/s"] = anchor_dabs / anchor.count();
+    state.counters["times"] = (our_dabs / ours.count()) / (anchor_dabs / anchor.count());
 }
 
 // Runs the benchmarks named on the command line once set_up has made the
