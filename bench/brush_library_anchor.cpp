@@ -28,13 +28,13 @@ namespace {
 // The canvas whose dabs are being counted (one at a time, one thread).
 Canvas* g_counting = nullptr;
 
-int counting_draw_dab(MyPaintSurface* self, float x, float y, float radius, float r, float g, float b, float opaque,
-                      float hardness, float alpha_eraser, float aspect_ratio, float angle, float lock_alpha,
-                      float colorize)
+int counting_draw_dab(MyPaintSurface* self, float x, float y, float radius, float r, float g, float b,
+                      float opaque, float hardness, float alpha_eraser, float aspect_ratio, float angle,
+                      float lock_alpha, float colorize)
 {
     ++g_counting->dabs;
-    return g_counting->draw_dab(self, x, y, radius, r, g, b, opaque, hardness, alpha_eraser, aspect_ratio, angle,
-                                lock_alpha, colorize);
+    return g_counting->draw_dab(self, x, y, radius, r, g, b, opaque, hardness, alpha_eraser, aspect_ratio,
+                                angle, lock_alpha, colorize);
 }
 
 struct Rgb {
@@ -101,7 +101,8 @@ void close_canvas(Canvas* canvas)
     delete canvas;
 }
 
-int64_t lay_dabs(Canvas* canvas, const std::vector<PenPoint>& centres, float radius, uint32_t colour, int group)
+int64_t lay_dabs(Canvas* canvas, const std::vector<PenPoint>& centres, float radius, uint32_t colour,
+                 int group)
 {
     g_counting = canvas;
     canvas->dabs = 0;
@@ -110,8 +111,8 @@ int64_t lay_dabs(Canvas* canvas, const std::vector<PenPoint>& centres, float rad
         mypaint_surface_begin_atomic(canvas->surface);
         const size_t end = std::min(centres.size(), i + size_t(group));
         for (size_t j = i; j < end; ++j)
-            mypaint_surface_draw_dab(canvas->surface, centres[j].x, centres[j].y, radius, c.r, c.g, c.b, 1.0f, 1.0f,
-                                     1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+            mypaint_surface_draw_dab(canvas->surface, centres[j].x, centres[j].y, radius, c.r, c.g, c.b, 1.0f,
+                                     1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
         MyPaintRectangle changed;
         mypaint_surface_end_atomic(canvas->surface, &changed);
     }

@@ -26,7 +26,8 @@ void close_canvas(Canvas* canvas);
 // Lays one opaque hard dab of `radius` pixels in `colour` (blue, green, red
 // bytes) at each centre, `group` dabs to each atomic section of the surface
 // (the library's refresh unit); the dabs laid.
-int64_t lay_dabs(Canvas* canvas, const std::vector<PenPoint>& centres, float radius, uint32_t colour, int group);
+int64_t lay_dabs(Canvas* canvas, const std::vector<PenPoint>& centres, float radius, uint32_t colour,
+                 int group);
 
 // One stroke through the library's brush engine along each row of pen
 // points: the same dab, spaced 0.25 radius, full pressure; the dabs laid.
