@@ -11,10 +11,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "raster/stream_copy.h"
 #include "raster/swap_file.h"
 #include "raster/tile_cache_internal.h"
 #include "raster/tile_store.h"
@@ -232,32 +229,6 @@ constexpr int64_t kStreamedPlaneBytes = int64_t(32) << 20;
 inline bool streams_writes(const TileGrid* grid)
 {
     return int64_t(grid->columns) * grid->rows * kTileSide * kTileSide * 4 > kStreamedPlaneBytes;
-}
-
-// Copies n elements to `to` with streaming stores from its first 16-byte
-// boundary on (plain stores elsewhere, and everywhere without SSE2); the
-// caller ends the run with stream_fence().
-inline void stream_copy(uint32_t* to, const uint32_t* from, int32_t n)
-{
-#if defined(__SSE2__)
-    int32_t i = 0;
-    for (; i < n && (reinterpret_cast<uintptr_t>(to + i) & 15) != 0; ++i)
-        to[i] = from[i];
-    for (; i + 4 <= n; i += 4)
-        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
-    std::copy(from + i, from + n, to + i);
-#else
-    std::copy_n(from, n, to);
-#endif
-}
-
-// Orders the streaming stores before whatever follows.
-inline void stream_fence()
-{
-#if defined(__SSE2__)
-    _mm_sfence();
-#endif
 }
 
 // 32-bit elements between a tile and a buffer; writers replace the bits of
