@@ -248,7 +248,8 @@ template <class R> int32_t run(DepositRow* row, DabPaintRecord* paint, uint8_t c
     // Only the rows the routine reads: a row context's unused fields may still
     // sit in the caller's store queue, and reading them would wait for it.
     const bool mask_from_row = masked && !canvas;
-    const Inked inked = inked_part(row->coverage, row->count);
+    // A row of a block or less gains nothing from being cut.
+    const Inked inked = row->count > 8 ? inked_part(row->coverage, row->count) : Inked{0, row->count};
     if (inked.count == 0)
         return row->count;
     const int32_t at = inked.first;
