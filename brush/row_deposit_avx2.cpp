@@ -196,10 +196,10 @@ template <> struct VectorLaw<GrainOpacityLaw> {
 
 // The eight pixels from i on, the first `laid` of them left alone (their
 // coverage taken as 0, so that they come out as they went in and take no
-// noise).
+// noise), into `out`; false when none is covered (nothing to write).
 template <class Law, bool Masked, bool MaskRow, bool Source, bool Dithered>
-ROW_DEPOSIT_AVX2 inline void deposit_block(const VectorJob& job, const VectorLaw<Law>& law, int32_t i,
-                                           int32_t laid = 0)
+ROW_DEPOSIT_AVX2 inline bool block_result(const VectorJob& job, const VectorLaw<Law>& law, int32_t i,
+                                          int32_t laid, __m256i* out)
 {
     const Span& s = job.span;
     constexpr bool kGrain = std::is_same_v<Law, GrainOpacityLaw>;
@@ -207,7 +207,7 @@ ROW_DEPOSIT_AVX2 inline void deposit_block(const VectorJob& job, const VectorLaw
     std::memcpy(&coverage8, s.coverage + i, sizeof coverage8);
     coverage8 &= ~uint64_t(0) << (8 * laid);
     if (coverage8 == 0)
-        return;
+        return false;
     const __m256i top = _mm256_set1_epi32(int32_t(kTop));
     const __m256i dest = load8(s.dst + i);
     const __m256i c = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(coverage8)));
@@ -227,26 +227,40 @@ ROW_DEPOSIT_AVX2 inline void deposit_block(const VectorJob& job, const VectorLaw
         const __m256i empty = _mm256_cmpeq_epi8(_mm256_set1_epi64x(int64_t(coverage8)), zero);
         const uint32_t painted = ~uint32_t(_mm256_movemask_epi8(empty)) & 0xFF;
         const __m256i noise = take_noise(painted);
-        store8(s.dst + i,
-               move_dithered(dest, colour, _mm256_or_si256(weights, _mm256_slli_epi32(noise, 16))));
+        *out = move_dithered(dest, colour, _mm256_or_si256(weights, _mm256_slli_epi32(noise, 16)));
     } else {
-        store8(s.dst + i, move_rounded(dest, colour, weights));
+        *out = move_rounded(dest, colour, weights);
     }
+    return true;
 }
 
 template <class Law, bool Masked, bool MaskRow, bool Source, bool Dithered>
 ROW_DEPOSIT_AVX2 int32_t deposit_blocks(const VectorJob& job)
 {
     const int32_t count = job.span.count;
+    if (count < kBlock)
+        return 0;
+    uint32_t* dst = job.span.dst;
     const int32_t blocks = count & ~(kBlock - 1);
     const VectorLaw<Law> law(job.forms);
-    for (int32_t i = 0; i < blocks; i += kBlock)
-        deposit_block<Law, Masked, MaskRow, Source, Dithered>(job, law, i);
-    // The last pixels: the block that ends with the row, its pixels already laid left alone.
-    if (blocks < count && count >= kBlock)
-        deposit_block<Law, Masked, MaskRow, Source, Dithered>(job, law, count - kBlock,
-                                                              blocks - (count - kBlock));
-    return count >= kBlock ? count : 0;
+    __m256i result;
+    for (int32_t i = 0; i < blocks - kBlock; i += kBlock)
+        if (block_result<Law, Masked, MaskRow, Source, Dithered>(job, law, i, 0, &result))
+            store8(dst + i, result);
+    // The last whole block, then the block that ends with the row, its pixels
+    // already in the last whole block left alone: both computed (and the noise
+    // taken in pixel order) before either is written, since reading pixels
+    // just written waits for the write; the last whole block is written last.
+    const int32_t last = blocks - kBlock, end = count - kBlock;
+    __m256i tail;
+    const bool last_painted =
+        block_result<Law, Masked, MaskRow, Source, Dithered>(job, law, last, 0, &result);
+    if (end > last &&
+        block_result<Law, Masked, MaskRow, Source, Dithered>(job, law, end, last + kBlock - end, &tail))
+        store8(dst + end, tail);
+    if (last_painted)
+        store8(dst + last, result);
+    return count;
 }
 
 // The kernel for the row's mask choice.
