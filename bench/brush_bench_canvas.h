@@ -70,17 +70,44 @@ inline std::chrono::duration<double> process_cpu_time()
     return std::chrono::duration<double>(double(now.tv_sec) + double(now.tv_nsec) * 1e-9);
 }
 
-// The rates of ours and of the anchor timed in turn within each iteration,
-// and "times", ours over the anchor's.
-inline void report_anchor_counters(benchmark::State& state, double our_dabs,
-                                   std::chrono::duration<double> ours, double anchor_dabs,
-                                   std::chrono::duration<double> anchor)
+// Ours and the anchor in turn within each iteration, each timed in processor
+// time, so that load on a shared machine hits both alike; each returns the
+// dabs it laid. Reports both rates and "times", ours over the anchor's.
+template <class Ours, class Anchor> void run_beside_anchor(benchmark::State& state, Ours ours, Anchor anchor)
 {
-    if (ours.count() <= 0 || anchor.count() <= 0 || anchor_dabs <= 0)
+    std::chrono::duration<double> our_time{}, anchor_time{};
+    double our_dabs = 0, anchor_dabs = 0;
+    for (auto _ : state) {
+        const auto t0 = process_cpu_time();
+        our_dabs += double(ours());
+        const auto t1 = process_cpu_time();
+        anchor_dabs += double(anchor());
+        const auto t2 = process_cpu_time();
+        our_time += t1 - t0;
+        anchor_time += t2 - t1;
+    }
+    if (our_time.count() <= 0 || anchor_time.count() <= 0 || anchor_dabs <= 0)
         return;
-    state.counters["ours_dabs/s"] = our_dabs / ours.count();
-    state.counters["library_dabs/s"] = anchor_dabs / anchor.count();
-    state.counters["times"] = (our_dabs / ours.count()) / (anchor_dabs / anchor.count());
+    state.counters["ours_dabs/s"] = our_dabs / our_time.count();
+    state.counters["library_dabs/s"] = anchor_dabs / anchor_time.count();
+    state.counters["times"] = (our_dabs / our_time.count()) / (anchor_dabs / anchor_time.count());
+}
+
+// True, with the reason given to the benchmark, when the brush library is
+// not there to measure beside.
+inline bool anchor_missing(benchmark::State& state, const void* library_canvas)
+{
+    if (library_canvas != nullptr)
+        return false;
+    state.SkipWithError("built without the brush library (Debian libmypaint-dev): no anchor");
+    return true;
+}
+
+// The radii every brush benchmark runs at.
+inline void brush_radii(benchmark::internal::Benchmark* benchmark)
+{
+    for (const int radius : {2, 8, 32, 128})
+        benchmark->Arg(radius);
 }
 
 // Runs the benchmarks named on the command line once set_up has made the

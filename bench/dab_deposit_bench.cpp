@@ -16,7 +16,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -197,31 +196,24 @@ brush_anchor::Canvas* g_library_canvas = nullptr;
 void BM_DepositOverBrushLibrary(benchmark::State& state)
 {
     const int radius = int(state.range(0));
-    if (g_library_canvas == nullptr) {
-        state.SkipWithError("built without the brush library (Debian libmypaint-dev): no anchor");
+    if (anchor_missing(state, g_library_canvas))
         return;
-    }
     if (!prepare_deposit(state, radius))
         return;
     const std::vector<DabSite> sites = dab_sites(radius);
     std::vector<brush_anchor::PenPoint> centres;
     for (const DabSite& site : sites)
         centres.push_back({float(site.x / 65536.0), float(site.y / 65536.0)});
-    std::chrono::duration<double> ours{}, library{};
-    int64_t library_dabs = 0;
-    for (auto _ : state) {
-        const auto t0 = process_cpu_time();
-        deposit_sites(sites);
-        const auto t1 = process_cpu_time();
-        library_dabs +=
-            brush_anchor::lay_dabs(g_library_canvas, centres, float(radius), kColor, kRefreshGroup);
-        const auto t2 = process_cpu_time();
-        ours += t1 - t0;
-        library += t2 - t1;
-    }
+    run_beside_anchor(
+        state,
+        [&] {
+            deposit_sites(sites);
+            return sites.size();
+        },
+        [&] {
+            return brush_anchor::lay_dabs(g_library_canvas, centres, float(radius), kColor, kRefreshGroup);
+        });
     finish_deposit();
-    report_anchor_counters(state, double(sites.size()) * double(state.iterations()), ours,
-                           double(library_dabs), library);
 }
 
 // The references' flat canvas: static storage, as the program's pooled
@@ -313,22 +305,10 @@ void BM_SimplePixelLoop(benchmark::State& state)
 // The warm-up passes make each tile's first save for undo (a copy of the
 // tile); the measured passes still ask the undo store for every tile a dab
 // touches.
-BENCHMARK(BM_DepositDab)
-    ->Arg(2)
-    ->Arg(8)
-    ->Arg(32)
-    ->Arg(128)
-    ->MinWarmUpTime(0.5)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DepositOverBrushLibrary)
-    ->Arg(2)
-    ->Arg(8)
-    ->Arg(32)
-    ->Arg(128)
-    ->MinWarmUpTime(0.5)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MemcpyDabBytes)->Arg(2)->Arg(8)->Arg(32)->Arg(128)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SimplePixelLoop)->Arg(2)->Arg(8)->Arg(32)->Arg(128)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DepositDab)->Apply(brush_radii)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DepositOverBrushLibrary)->Apply(brush_radii)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyDabBytes)->Apply(brush_radii)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimplePixelLoop)->Apply(brush_radii)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -352,10 +352,8 @@ brush_anchor::Canvas* g_library_canvas = nullptr;
 void BM_StrokeOverBrushLibrary(benchmark::State& state)
 {
     const int radius = int(state.range(0));
-    if (g_library_canvas == nullptr) {
-        state.SkipWithError("built without the brush library (Debian libmypaint-dev): no anchor");
+    if (anchor_missing(state, g_library_canvas))
         return;
-    }
     if (!prepare_brush(radius)) {
         state.SkipWithError("the dab could not be built");
         return;
@@ -368,19 +366,14 @@ void BM_StrokeOverBrushLibrary(benchmark::State& state)
         for (const StrokePoint& point : rows.back())
             pen.push_back({float(point.x / 65536.0), float(point.y / 65536.0)});
     }
-    std::chrono::duration<double> ours{}, library{};
-    int64_t library_dabs = 0;
-    g_dabs = 0;
-    for (auto _ : state) {
-        const auto t0 = process_cpu_time();
-        paint_rows(rows);
-        const auto t1 = process_cpu_time();
-        library_dabs += brush_anchor::paint_strokes(g_library_canvas, pen_rows, float(radius), kColor);
-        const auto t2 = process_cpu_time();
-        ours += t1 - t0;
-        library += t2 - t1;
-    }
-    report_anchor_counters(state, double(g_dabs), ours, double(library_dabs), library);
+    run_beside_anchor(
+        state,
+        [&] {
+            g_dabs = 0;
+            paint_rows(rows);
+            return g_dabs;
+        },
+        [&] { return brush_anchor::paint_strokes(g_library_canvas, pen_rows, float(radius), kColor); });
 }
 
 // One segment eight dabs long at radius 32 (spacing 8 pixels) and its
@@ -418,27 +411,9 @@ BENCHMARK(BM_BareDepositDab)
     ->ArgsProduct({{2, 8, 32, 128}, {1, 0}})
     ->MinWarmUpTime(0.5)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StrokeDriver)
-    ->Arg(2)
-    ->Arg(8)
-    ->Arg(32)
-    ->Arg(128)
-    ->MinWarmUpTime(0.5)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DriverCostOverBare)
-    ->Arg(2)
-    ->Arg(8)
-    ->Arg(32)
-    ->Arg(128)
-    ->MinWarmUpTime(0.5)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StrokeOverBrushLibrary)
-    ->Arg(2)
-    ->Arg(8)
-    ->Arg(32)
-    ->Arg(128)
-    ->MinWarmUpTime(0.5)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StrokeDriver)->Apply(brush_radii)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DriverCostOverBare)->Apply(brush_radii)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StrokeOverBrushLibrary)->Apply(brush_radii)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SegmentOfEightDabs)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
 
 // The automatic recording in a session file of a fresh folder under $TMPDIR.

@@ -311,19 +311,7 @@ INSTANTIATE_TEST_SUITE_P(Kernels, RowDepositVector, testing::ValuesIn(kVectorCas
 // rows) change nothing: the covered pixels come out as they do in a row of
 // just those pixels, with the same noise taken, whether that row is short
 // (portable loop) or long (kernel), and the blank pixels stay as they were.
-const VectorCase kEveryRoutine[] = {
-    {"flat_overwrite_source", deposit_flat_overwrite_source},
-    {"flat_overwrite", deposit_flat_overwrite},
-    {"opacity_source", deposit_opacity_source},
-    {"opacity", deposit_opacity},
-    {"subtractive", deposit_subtractive},
-    {"grain_flat_opacity", deposit_grain_flat_opacity},
-    {"grain_opacity_source", deposit_grain_opacity_source},
-    {"grain_opacity", deposit_grain_opacity},
-    {"grain_pen_subtractive", deposit_grain_pen_subtractive},
-};
-
-class RowDepositMargins : public DepositTest, public testing::WithParamInterface<VectorCase> {};
+class RowDepositMargins : public DepositTest, public testing::WithParamInterface<NamedRoutine> {};
 
 TEST_P(RowDepositMargins, BlankEndsOfARowChangeNothing)
 {
@@ -393,7 +381,7 @@ TEST_P(RowDepositMargins, BlankEndsOfARowChangeNothing)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Routines, RowDepositMargins, testing::ValuesIn(kEveryRoutine),
+INSTANTIATE_TEST_SUITE_P(Routines, RowDepositMargins, testing::ValuesIn(kRoutines),
                          [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace

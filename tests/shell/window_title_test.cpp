@@ -106,21 +106,31 @@ TEST_F(FrontViewTest, OutputPreviewSuffixNeedsThePlugin)
     EXPECT_EQ(text_of(title), "Print @ 100% (Output Preview)");
 }
 
+// A document window titled "x".
+OktWindowRecord* new_window()
+{
+    const OktRect bounds{60, 40, 200, 300};
+    return OktNewCWindow(nullptr, &bounds, reinterpret_cast<const uint8_t*>("\x01x"), true, kOktDocumentProc,
+                         kOktInFront, true, 0);
+}
+
+std::string shown_title(OktWindowRecord* window)
+{
+    uint8_t title[256];
+    OktGetWTitle(window, title);
+    return text_of(title);
+}
+
 TEST_F(FrontViewTest, UpdateSetsTheWindowTitle)
 {
     DocumentRecord* document = make_document(20, 20, "Sketch;(1)");
     document->zoom = 0x4000;
-    const OktRect bounds{60, 40, 200, 300};
-    OktWindowRecord* window = OktNewCWindow(nullptr, &bounds, reinterpret_cast<const uint8_t*>("\x01x"), true,
-                                            kOktDocumentProc, kOktInFront, true, 0);
+    OktWindowRecord* window = new_window();
     ASSERT_NE(window, nullptr);
     update_document_window_title(window, document);
-    uint8_t title[256];
-    OktGetWTitle(window, title);
-    EXPECT_EQ(text_of(title), "Sketch;(1) @ 25%");
+    EXPECT_EQ(shown_title(window), "Sketch;(1) @ 25%");
     update_document_window_title(window, nullptr); // nothing without a document
-    OktGetWTitle(window, title);
-    EXPECT_EQ(text_of(title), "Sketch;(1) @ 25%");
+    EXPECT_EQ(shown_title(window), "Sketch;(1) @ 25%");
     OktDisposeWindow(window);
 }
 
@@ -130,15 +140,9 @@ TEST_F(FrontViewTest, RefreshKeepsTheTitleCurrent)
 {
     DocumentRecord* document = make_document(20, 20, "Sketch");
     document->zoom = 0x4000;
-    const OktRect bounds{60, 40, 200, 300};
-    OktWindowRecord* window = OktNewCWindow(nullptr, &bounds, reinterpret_cast<const uint8_t*>("\x01x"), true,
-                                            kOktDocumentProc, kOktInFront, true, 0);
+    OktWindowRecord* window = new_window();
     ASSERT_NE(window, nullptr);
-    const auto shown = [window] {
-        uint8_t title[256];
-        OktGetWTitle(window, title);
-        return text_of(title);
-    };
+    const auto shown = [window] { return shown_title(window); };
     refresh_document_window_title(window, document);
     EXPECT_EQ(shown(), "Sketch @ 25%");
     refresh_document_window_title(window, document);
