@@ -230,7 +230,7 @@ Inked inked_part(const uint8_t* coverage, int32_t count)
     return {first, end - first};
 }
 
-template <class T> T* advanced(T* p, int32_t n)
+template <class T> T* offset_or_null(T* p, int32_t n)
 {
     return p != nullptr ? p + n : nullptr;
 }
@@ -254,9 +254,9 @@ template <class R> int32_t run(DepositRow* row, DabPaintRecord* paint, uint8_t c
         return row->count;
     const int32_t at = inked.first;
     const VectorJob job{Span{inked.count, static_cast<uint32_t*>(row->destination) + at,
-                             mask_from_row ? advanced(row->mask_row, at) : nullptr, row->coverage + at,
-                             R::colour == Colour::Source ? advanced(row->source, at) : nullptr,
-                             R::reads_grain ? advanced(row->grain, at) : nullptr},
+                             mask_from_row ? offset_or_null(row->mask_row, at) : nullptr, row->coverage + at,
+                             R::colour == Colour::Source ? offset_or_null(row->source, at) : nullptr,
+                             R::reads_grain ? offset_or_null(row->grain, at) : nullptr},
                         forms_of(*paint), masked, mask_from_row, mode == 3 ? 255u : 0u};
     const Span& s = job.span;
     const Forms& f = job.forms;
