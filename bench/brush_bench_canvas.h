@@ -5,9 +5,11 @@
 #pragma once
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "brush/engine_helpers.h"
 #include "brush/stroke_state.h"
@@ -57,6 +59,55 @@ inline void report_marks(benchmark::State& state, int radius, size_t per_pass, c
     state.counters[unit] = benchmark::Counter(marks, benchmark::Counter::kIsRate);
     state.counters["Mpx/s"] =
         benchmark::Counter(marks * kPi * radius * radius / 1e6, benchmark::Counter::kIsRate);
+}
+
+// The processor time of the whole process (every thread), for figures timed
+// in turn on a shared machine: time the core spent on others is not counted.
+inline std::chrono::duration<double> process_cpu_time()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return std::chrono::duration<double>(double(now.tv_sec) + double(now.tv_nsec) * 1e-9);
+}
+
+// Ours and the anchor in turn within each iteration, each timed in processor
+// time, so that load on a shared machine hits both alike; each returns the
+// dabs it laid. Reports both rates and "times", ours over the anchor's.
+template <class Ours, class Anchor> void run_beside_anchor(benchmark::State& state, Ours ours, Anchor anchor)
+{
+    std::chrono::duration<double> our_time{}, anchor_time{};
+    double our_dabs = 0, anchor_dabs = 0;
+    for (auto _ : state) {
+        const auto t0 = process_cpu_time();
+        our_dabs += double(ours());
+        const auto t1 = process_cpu_time();
+        anchor_dabs += double(anchor());
+        const auto t2 = process_cpu_time();
+        our_time += t1 - t0;
+        anchor_time += t2 - t1;
+    }
+    if (our_time.count() <= 0 || anchor_time.count() <= 0 || anchor_dabs <= 0)
+        return;
+    state.counters["ours_dabs/s"] = our_dabs / our_time.count();
+    state.counters["library_dabs/s"] = anchor_dabs / anchor_time.count();
+    state.counters["times"] = (our_dabs / our_time.count()) / (anchor_dabs / anchor_time.count());
+}
+
+// True, with the reason given to the benchmark, when the brush library is
+// not there to measure beside.
+inline bool anchor_missing(benchmark::State& state, const void* library_canvas)
+{
+    if (library_canvas != nullptr)
+        return false;
+    state.SkipWithError("built without the brush library (Debian libmypaint-dev): no anchor");
+    return true;
+}
+
+// The radii every brush benchmark runs at.
+inline void brush_radii(benchmark::internal::Benchmark* benchmark)
+{
+    for (const int radius : {2, 8, 32, 128})
+        benchmark->Arg(radius);
 }
 
 // Runs the benchmarks named on the command line once set_up has made the

@@ -8,7 +8,9 @@
 // canvas, eight dabs per refresh group (no window is open, so a refresh has
 // nothing to draw). Beside it, per radius: a memcpy of
 // each dab's bytes and the simplest correct per-pixel loop over the same
-// dabs, into a flat 4000 x 3000 buffer. The counters give dabs per second and
+// dabs, into a flat 4000 x 3000 buffer; and the anchor, the open-source brush
+// library laying the same dabs in the same run (BM_DepositOverBrushLibrary,
+// when it is installed). The counters give dabs per second and
 // Mpixels per second of dab area (dabs/s x pi r^2 / 10^6); the log line gives
 // the built dab's coverage area beside pi r^2.
 #include <benchmark/benchmark.h>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "bench/brush_bench_canvas.h"
+#include "bench/brush_library_anchor.h"
 #include "brush/brush_state.h"
 #include "brush/dab_builder.h"
 #include "brush/dab_deposit.h"
@@ -119,13 +122,15 @@ bool set_up_canvas()
     return true;
 }
 
-void BM_DepositDab(benchmark::State& state)
+// The variant of `radius` built and the cover method's procedures installed
+// onto the canvas with one undo step for the run (each tile is saved before
+// its first write); false, with the reason, when that failed.
+bool prepare_deposit(benchmark::State& state, int radius)
 {
-    const int radius = int(state.range(0));
     set_round_variant(radius);
     if (build_current_dab(false) != kDabBuildDone) {
         state.SkipWithError("the dab could not be built");
-        return;
+        return false;
     }
     set_paint_color(kColor);
     dab_paint_record.mask_mode = 1;
@@ -136,33 +141,79 @@ void BM_DepositDab(benchmark::State& state)
     paint_procs.span = span_proc_plain;
     paint_procs.row = deposit_opacity;
     select_color_variability_proc();
-    // One undo step for the whole run: each tile is saved before its first write.
     if (!undo_begin_canvas(g_canvas, 0, 7, nullptr)) {
         state.SkipWithError("no undo step");
-        return;
+        return false;
     }
     stroke_undo_snapshot = 1;
+    return true;
+}
 
-    const std::vector<DabSite> sites = dab_sites(radius);
+void finish_deposit()
+{
+    undo_close_step();
+    stroke_undo_snapshot = 0;
+}
+
+// One deposit_dab at every site, in refresh groups.
+void deposit_sites(const std::vector<DabSite>& sites)
+{
     StrokePoint point;
     point.pressure = 0x10000;
     DabContext context;
     context.point = &point;
     context.velocity = 0x10000;
     context.direction_x = 0x10000;
-    for (auto _ : state) {
-        for (size_t i = 0; i < sites.size(); i += kRefreshGroup) {
-            const size_t end = std::min(sites.size(), i + kRefreshGroup);
-            for (size_t j = i; j < end; ++j) {
-                point.x = sites[j].x;
-                point.y = sites[j].y;
-                deposit_dab(&context);
-            }
+    for (size_t i = 0; i < sites.size(); i += kRefreshGroup) {
+        const size_t end = std::min(sites.size(), i + kRefreshGroup);
+        for (size_t j = i; j < end; ++j) {
+            point.x = sites[j].x;
+            point.y = sites[j].y;
+            deposit_dab(&context);
         }
     }
-    undo_close_step();
-    stroke_undo_snapshot = 0;
+}
+
+void BM_DepositDab(benchmark::State& state)
+{
+    const int radius = int(state.range(0));
+    if (!prepare_deposit(state, radius))
+        return;
+    const std::vector<DabSite> sites = dab_sites(radius);
+    for (auto _ : state)
+        deposit_sites(sites);
+    finish_deposit();
     report_marks(state, radius, sites.size(), "dabs/s");
+}
+
+brush_anchor::Canvas* g_library_canvas = nullptr;
+
+// Ours beside the brush library on the same dab centres, in turn within each
+// iteration so that load on the machine hits both alike: our pass as
+// BM_DepositDab, then the library laying the same number of dabs of the same
+// radius and colour (opaque, hard) in groups of the same size onto its own
+// 4000 x 3000 canvas, each timed in processor time. The counter "times" is our rate over the library's.
+void BM_DepositOverBrushLibrary(benchmark::State& state)
+{
+    const int radius = int(state.range(0));
+    if (anchor_missing(state, g_library_canvas))
+        return;
+    if (!prepare_deposit(state, radius))
+        return;
+    const std::vector<DabSite> sites = dab_sites(radius);
+    std::vector<brush_anchor::PenPoint> centres;
+    for (const DabSite& site : sites)
+        centres.push_back({float(site.x / 65536.0), float(site.y / 65536.0)});
+    run_beside_anchor(
+        state,
+        [&] {
+            deposit_sites(sites);
+            return sites.size();
+        },
+        [&] {
+            return brush_anchor::lay_dabs(g_library_canvas, centres, float(radius), kColor, kRefreshGroup);
+        });
+    finish_deposit();
 }
 
 // The references' flat canvas: static storage, as the program's pooled
@@ -254,19 +305,17 @@ void BM_SimplePixelLoop(benchmark::State& state)
 // The warm-up passes make each tile's first save for undo (a copy of the
 // tile); the measured passes still ask the undo store for every tile a dab
 // touches.
-BENCHMARK(BM_DepositDab)
-    ->Arg(2)
-    ->Arg(8)
-    ->Arg(32)
-    ->Arg(128)
-    ->MinWarmUpTime(0.5)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MemcpyDabBytes)->Arg(2)->Arg(8)->Arg(32)->Arg(128)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SimplePixelLoop)->Arg(2)->Arg(8)->Arg(32)->Arg(128)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DepositDab)->Apply(brush_radii)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DepositOverBrushLibrary)->Apply(brush_radii)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyDabBytes)->Apply(brush_radii)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimplePixelLoop)->Apply(brush_radii)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return run_brush_benchmarks(argc, argv, set_up_canvas);
+    g_library_canvas = brush_anchor::open_canvas(kCanvasWidth, kCanvasHeight);
+    const int result = run_brush_benchmarks(argc, argv, set_up_canvas);
+    brush_anchor::close_canvas(g_library_canvas);
+    return result;
 }

@@ -5,6 +5,7 @@
 // swap file's worker thread.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -99,9 +100,45 @@ void BM_MemcpyRows(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * kPlaneBytes);
 }
 
+// Writes beside their limit within each iteration, so that load on the
+// machine hits both alike: a memcpy pass of the plane's rows, then a pass of
+// the same rows written through the tile store (whole plane cached). The
+// counter of_memcpy is the memcpy time over the write time.
+void BM_WriteRowsOverMemcpy(benchmark::State& state)
+{
+    use_cache_of(kWholePlaneSlots);
+    Canvas canvas;
+    std::vector<uint32_t> plane(size_t(kWidth) * kHeight);
+    for (size_t i = 0; i < plane.size(); ++i)
+        plane[i] = pixel(int32_t(i / kWidth), int32_t(i % kWidth));
+    std::chrono::duration<double> copying{}, writing{};
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int32_t y = 0; y < kHeight; ++y) {
+            std::memcpy(canvas.row.data(), plane.data() + size_t(y) * kWidth, size_t(kWidth) * 4);
+            benchmark::DoNotOptimize(canvas.row.data());
+        }
+        benchmark::ClobberMemory();
+        const auto t1 = std::chrono::steady_clock::now();
+        for (int16_t y = 0; y < kHeight; ++y) {
+            canvas.row[0] = uint32_t(y);
+            if (!tile_grid_put_row(&canvas.grid, y, 0, kWidth, canvas.row.data()))
+                state.SkipWithError("a tile could not be had");
+        }
+        benchmark::ClobberMemory();
+        const auto t2 = std::chrono::steady_clock::now();
+        copying += t1 - t0;
+        writing += t2 - t1;
+    }
+    if (copying.count() > 0 && writing.count() > 0)
+        state.counters["of_memcpy"] = copying.count() / writing.count();
+    state.SetBytesProcessed(state.iterations() * kPlaneBytes * 2);
+}
+
 BENCHMARK(BM_ReadRows)->Arg(kWholePlaneSlots)->Arg(kBandSlots)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteRows)->Arg(kWholePlaneSlots)->Arg(kBandSlots)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MemcpyRows)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteRowsOverMemcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

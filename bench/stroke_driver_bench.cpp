@@ -13,6 +13,9 @@
 // lays the same dabs bare and through whole strokes in turn within each
 // iteration, which is the fair measure of what the driver and the recording
 // add (separate benchmarks meet the tile cache in different states).
+// BM_StrokeOverBrushLibrary sets the whole strokes beside the open-source
+// brush library's engine stroking the same points in the same run (when it
+// is installed).
 //
 // BM_SegmentOfEightDabs: one stroke_add_point eight dabs long at radius 32
 // and the refresh that follows (stroke_update_display), into a 1280 x 1024
@@ -31,6 +34,7 @@
 #include <vector>
 
 #include "bench/brush_bench_canvas.h"
+#include "bench/brush_library_anchor.h"
 #include "brush/brush_state.h"
 #include "brush/dab_builder.h"
 #include "brush/dab_deposit.h"
@@ -337,6 +341,41 @@ void BM_DriverCostOverBare(benchmark::State& state)
     }
 }
 
+brush_anchor::Canvas* g_library_canvas = nullptr;
+
+// Whole strokes beside the brush library's engine along the same pen points,
+// in turn within each iteration so that load on the machine hits both
+// alike, each timed in processor time: our strokes as BM_StrokeDriver, then
+// the library's brush (radius, colour, opaque, hard, a dab every 0.25 radius)
+// stroked along the same points onto its own 4000 x 3000 canvas, one atomic
+// section a point. The counter "times" is our rate over the library's.
+void BM_StrokeOverBrushLibrary(benchmark::State& state)
+{
+    const int radius = int(state.range(0));
+    if (anchor_missing(state, g_library_canvas))
+        return;
+    if (!prepare_brush(radius)) {
+        state.SkipWithError("the dab could not be built");
+        return;
+    }
+    std::vector<std::vector<StrokePoint>> rows;
+    std::vector<std::vector<brush_anchor::PenPoint>> pen_rows;
+    for (int row = 0; row < kRows; ++row) {
+        rows.push_back(row_points(row, radius));
+        std::vector<brush_anchor::PenPoint>& pen = pen_rows.emplace_back();
+        for (const StrokePoint& point : rows.back())
+            pen.push_back({float(point.x / 65536.0), float(point.y / 65536.0)});
+    }
+    run_beside_anchor(
+        state,
+        [&] {
+            g_dabs = 0;
+            paint_rows(rows);
+            return g_dabs;
+        },
+        [&] { return brush_anchor::paint_strokes(g_library_canvas, pen_rows, float(radius), kColor); });
+}
+
 // One segment eight dabs long at radius 32 (spacing 8 pixels) and its
 // refresh, drawn into the window; the stroke runs back and forth across
 // the view's middle row.
@@ -372,20 +411,9 @@ BENCHMARK(BM_BareDepositDab)
     ->ArgsProduct({{2, 8, 32, 128}, {1, 0}})
     ->MinWarmUpTime(0.5)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StrokeDriver)
-    ->Arg(2)
-    ->Arg(8)
-    ->Arg(32)
-    ->Arg(128)
-    ->MinWarmUpTime(0.5)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DriverCostOverBare)
-    ->Arg(2)
-    ->Arg(8)
-    ->Arg(32)
-    ->Arg(128)
-    ->MinWarmUpTime(0.5)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StrokeDriver)->Apply(brush_radii)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DriverCostOverBare)->Apply(brush_radii)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StrokeOverBrushLibrary)->Apply(brush_radii)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SegmentOfEightDabs)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
 
 // The automatic recording in a session file of a fresh folder under $TMPDIR.
@@ -444,7 +472,9 @@ bool set_up()
 
 int main(int argc, char** argv)
 {
+    g_library_canvas = brush_anchor::open_canvas(kCanvasWidth, kCanvasHeight);
     const int result = run_brush_benchmarks(argc, argv, set_up);
+    brush_anchor::close_canvas(g_library_canvas);
     print_summary();
     close_script_system();
     std::error_code ignored;

@@ -71,19 +71,6 @@ struct SpanSink {
     bool any = false;
 };
 
-void unite(OktRect* into, const OktRect& rect, bool* first)
-{
-    if (*first) {
-        *into = rect;
-        *first = false;
-        return;
-    }
-    into->top = std::min(into->top, rect.top);
-    into->left = std::min(into->left, rect.left);
-    into->bottom = std::max(into->bottom, rect.bottom);
-    into->right = std::max(into->right, rect.right);
-}
-
 // Where deposit_dab_spans reports: the stroke, or a caller's rectangle.
 OktRect* g_caller_rect = nullptr;
 bool g_caller_rect_first = false;
@@ -113,7 +100,7 @@ class CallerRectScope {
 void report_rect(const OktRect& rect, int16_t weight)
 {
     if (g_caller_rect != nullptr) {
-        unite(g_caller_rect, rect, &g_caller_rect_first);
+        unite_rect(g_caller_rect, rect, &g_caller_rect_first);
         return;
     }
     stroke_add_dirty_rect(rect, weight);

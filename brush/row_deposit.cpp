@@ -8,6 +8,8 @@
 #include "brush/row_deposit.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <type_traits>
 
 #include "brush/row_deposit_internal.h"
@@ -137,14 +139,14 @@ template <class R> typename R::Update make_update(const Forms& f)
         return typename R::Update{};
 }
 
-// The row from pixel `from` on. Masked: modes 2 and 3; MaskRow: the mask byte
-// comes from the mask row (a layer), else from the destination (the canvas);
-// Gain: the layer gains transparency; Obey and Copy: the clone flags.
+// The row. Masked: modes 2 and 3; MaskRow: the mask byte comes from the mask
+// row (a layer), else from the destination (the canvas); Gain: the layer
+// gains transparency; Obey and Copy: the clone flags.
 template <class R, bool Masked, bool MaskRow, bool Gain, bool Obey, bool Copy>
-void deposit_row(const Span& s, const Forms& f, uint32_t invert, int32_t from)
+void deposit_row(const Span& s, const Forms& f, uint32_t invert)
 {
     const typename R::Update update = make_update<R>(f);
-    for (int32_t i = from; i < s.count; ++i) {
+    for (int32_t i = 0; i < s.count; ++i) {
         const uint32_t c = s.coverage[i];
         if (c == 0)
             continue;
@@ -189,8 +191,52 @@ bool paints_canvas()
 
 using Kernel = int32_t (*)(const VectorJob&);
 
+// The part of a row from its first to its last covered pixel, widened to
+// eight pixels where the row has them (a kernel's block): the pixels outside
+// it have no coverage and are left as they are. A round dab's box is wider
+// than most of its rows, by a third at the corners.
+struct Inked {
+    int32_t first, count;
+};
+
+Inked inked_part(const uint8_t* coverage, int32_t count)
+{
+    static_assert(std::endian::native == std::endian::little); // byte i of a word is coverage[i]
+    int32_t first = 0, end = count;
+    for (uint64_t word; first + 8 <= end; first += 8) {
+        std::memcpy(&word, coverage + first, sizeof word);
+        if (word != 0) {
+            first += std::countr_zero(word) / 8;
+            break;
+        }
+    }
+    while (first < end && coverage[first] == 0)
+        ++first;
+    for (uint64_t word; end - 8 >= first; end -= 8) {
+        std::memcpy(&word, coverage + end - 8, sizeof word);
+        if (word != 0) {
+            end -= std::countl_zero(word) / 8;
+            break;
+        }
+    }
+    while (end > first && coverage[end - 1] == 0)
+        --end;
+    if (end == first)
+        return {0, 0};
+    if (end - first < 8 && count >= 8) {
+        first = std::min(first, count - 8);
+        end = std::max(end, first + 8);
+    }
+    return {first, end - first};
+}
+
+template <class T> T* offset_or_null(T* p, int32_t n)
+{
+    return p != nullptr ? p + n : nullptr;
+}
+
 // The common frame: mode and count checks, the target case, then the kernel
-// (when there is one and the row keeps its top bytes) and the portable loop.
+// (when there is one and the row keeps its top bytes) or the portable loop.
 template <class R> int32_t run(DepositRow* row, DabPaintRecord* paint, uint8_t clone_flags, Kernel kernel)
 {
     const uint32_t mode = row->mode & 0xF;
@@ -199,9 +245,19 @@ template <class R> int32_t run(DepositRow* row, DabPaintRecord* paint, uint8_t c
     const bool masked = mode != 1;
     const bool canvas = paints_canvas();
     // Built once, in place: the kernel and the portable loop read the same job.
-    const VectorJob job{Span{static_cast<uint32_t*>(row->destination), row->coverage, row->grain, row->source,
-                             row->mask_row, row->count},
-                        forms_of(*paint), masked, masked && !canvas, mode == 3 ? 255u : 0u};
+    // Only the rows the routine reads: a row context's unused fields may still
+    // sit in the caller's store queue, and reading them would wait for it.
+    const bool mask_from_row = masked && !canvas;
+    // A row of a block or less gains nothing from being cut.
+    const Inked inked = row->count > 8 ? inked_part(row->coverage, row->count) : Inked{0, row->count};
+    if (inked.count == 0)
+        return row->count;
+    const int32_t at = inked.first;
+    const VectorJob job{Span{inked.count, static_cast<uint32_t*>(row->destination) + at,
+                             mask_from_row ? offset_or_null(row->mask_row, at) : nullptr, row->coverage + at,
+                             R::colour == Colour::Source ? offset_or_null(row->source, at) : nullptr,
+                             R::reads_grain ? offset_or_null(row->grain, at) : nullptr},
+                        forms_of(*paint), masked, mask_from_row, mode == 3 ? 255u : 0u};
     const Span& s = job.span;
     const Forms& f = job.forms;
     const bool obey = R::colour == Colour::Source && (clone_flags & kCloneObeySourceSelection) != 0;
@@ -209,12 +265,9 @@ template <class R> int32_t run(DepositRow* row, DabPaintRecord* paint, uint8_t c
     const bool gain =
         !canvas && paint->layer_transparency != 0 && !(copy && (R::copy_keeps_always || !masked));
 
-    // A kernel lays whole blocks of eight, so a shorter row (most rows of a
-    // small dab) goes straight to the portable loop.
-    int32_t done = 0;
-    if (kernel != nullptr && s.count >= 8 && !gain && !obey && !copy && kernels_use_avx2())
-        done = kernel(job);
-    if (done == s.count)
+    // A kernel lays a row of eight pixels or more; a shorter one (a dab's row
+    // cut by a tile edge, a tiny dab) takes the portable loop.
+    if (kernel != nullptr && !gain && !obey && !copy && kernels_use_avx2() && kernel(job) == s.count)
         return row->count;
     pick(masked, [&](auto m) {
         pick(job.mask_from_row, [&](auto mr) {
@@ -222,12 +275,11 @@ template <class R> int32_t run(DepositRow* row, DabPaintRecord* paint, uint8_t c
                 if constexpr (R::colour == Colour::Source) {
                     pick(obey, [&](auto o) {
                         pick(copy, [&](auto cp) {
-                            deposit_row<R, m.value, mr.value, gn.value, o.value, cp.value>(s, f, job.invert,
-                                                                                           done);
+                            deposit_row<R, m.value, mr.value, gn.value, o.value, cp.value>(s, f, job.invert);
                         });
                     });
                 } else {
-                    deposit_row<R, m.value, mr.value, gn.value, false, false>(s, f, job.invert, done);
+                    deposit_row<R, m.value, mr.value, gn.value, false, false>(s, f, job.invert);
                 }
             });
         });

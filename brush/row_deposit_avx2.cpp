@@ -1,6 +1,6 @@
 // brush/row_deposit_avx2.cpp: AVX2 kernels of the opacity and grain-opacity
-// row deposit routines, eight pixels a step, giving exactly the portable
-// routines' results (row_deposit.cpp finishes each row's last pixels).
+// row deposit routines, eight pixels a step (the row's last pixels in the
+// block that ends with it), giving exactly the portable routines' results.
 //
 // The weights are the shared laws (row_deposit_laws_internal.h) written again
 // over eight 32-bit lanes, the portable laws being the reference. Pixels are worked as 16-bit
@@ -128,6 +128,16 @@ ROW_DEPOSIT_AVX2 inline __m256i lanes_of_bytes(const uint8_t* bytes)
     return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)));
 }
 
+ROW_DEPOSIT_AVX2 inline __m256i load8(const uint32_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+ROW_DEPOSIT_AVX2 inline void store8(uint32_t* p, __m256i v)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
 ROW_DEPOSIT_AVX2 inline __m256i times(__m256i a, __m256i b)
 {
     return _mm256_mullo_epi32(a, b); // the low 32 bits: exact for the laws' unsigned products
@@ -184,49 +194,73 @@ template <> struct VectorLaw<GrainOpacityLaw> {
     }
 };
 
+// The eight pixels from i on, the first `laid` of them left alone (their
+// coverage taken as 0, so that they come out as they went in and take no
+// noise), into `out`; false when none is covered (nothing to write).
+template <class Law, bool Masked, bool MaskRow, bool Source, bool Dithered>
+ROW_DEPOSIT_AVX2 inline bool block_result(const VectorJob& job, const VectorLaw<Law>& law, int32_t i,
+                                          int32_t laid, __m256i* out)
+{
+    const Span& s = job.span;
+    constexpr bool kGrain = std::is_same_v<Law, GrainOpacityLaw>;
+    uint64_t coverage8;
+    std::memcpy(&coverage8, s.coverage + i, sizeof coverage8);
+    coverage8 &= ~uint64_t(0) << (8 * laid);
+    if (coverage8 == 0)
+        return false;
+    const __m256i top = _mm256_set1_epi32(int32_t(kTop));
+    const __m256i dest = load8(s.dst + i);
+    const __m256i c = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(coverage8)));
+    const __m256i g = kGrain ? lanes_of_bytes(s.grain + i) : _mm256_setzero_si256();
+    __m256i weights;
+    if constexpr (Masked) {
+        const __m256i words = MaskRow ? load8(s.mask + i) : dest;
+        weights = law.masked(
+            c, g, _mm256_xor_si256(_mm256_srli_epi32(words, 24), _mm256_set1_epi32(int32_t(job.invert))));
+    } else {
+        weights = law.plain(c, g);
+    }
+    const __m256i from = Source ? load8(s.source + i) : _mm256_set1_epi32(int32_t(job.forms.colour & ~kTop));
+    const __m256i colour = _mm256_or_si256(_mm256_and_si256(dest, top), _mm256_andnot_si256(top, from));
+    if constexpr (Dithered) {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i empty = _mm256_cmpeq_epi8(_mm256_set1_epi64x(int64_t(coverage8)), zero);
+        const uint32_t painted = ~uint32_t(_mm256_movemask_epi8(empty)) & 0xFF;
+        const __m256i noise = take_noise(painted);
+        *out = move_dithered(dest, colour, _mm256_or_si256(weights, _mm256_slli_epi32(noise, 16)));
+    } else {
+        *out = move_rounded(dest, colour, weights);
+    }
+    return true;
+}
+
 template <class Law, bool Masked, bool MaskRow, bool Source, bool Dithered>
 ROW_DEPOSIT_AVX2 int32_t deposit_blocks(const VectorJob& job)
 {
-    const Span& s = job.span;
-    const Forms& f = job.forms;
-    constexpr bool kGrain = std::is_same_v<Law, GrainOpacityLaw>;
-    const int32_t blocks = s.count & ~(kBlock - 1);
-    const __m256i top = _mm256_set1_epi32(int32_t(kTop));
-    const __m256i paint = _mm256_set1_epi32(int32_t(f.colour & ~kTop));
-    const __m256i invert = _mm256_set1_epi32(int32_t(job.invert));
-    const VectorLaw<Law> law(f);
-    for (int32_t i = 0; i < blocks; i += kBlock) {
-        uint64_t coverage8;
-        std::memcpy(&coverage8, s.coverage + i, sizeof coverage8);
-        if (coverage8 == 0)
-            continue;
-        __m256i* at = reinterpret_cast<__m256i*>(s.dst + i);
-        const __m256i dest = _mm256_loadu_si256(at);
-        const __m256i c = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(coverage8)));
-        const __m256i g = kGrain ? lanes_of_bytes(s.grain + i) : _mm256_setzero_si256();
-        __m256i weights;
-        if constexpr (Masked) {
-            const __m256i words =
-                MaskRow ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.mask + i)) : dest;
-            weights = law.masked(c, g, _mm256_xor_si256(_mm256_srli_epi32(words, 24), invert));
-        } else {
-            weights = law.plain(c, g);
-        }
-        const __m256i from =
-            Source ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.source + i)) : paint;
-        const __m256i colour = _mm256_or_si256(_mm256_and_si256(dest, top), _mm256_andnot_si256(top, from));
-        if constexpr (Dithered) {
-            const __m256i zero = _mm256_setzero_si256();
-            const __m256i empty = _mm256_cmpeq_epi8(_mm256_set1_epi64x(int64_t(coverage8)), zero);
-            const uint32_t painted = ~uint32_t(_mm256_movemask_epi8(empty)) & 0xFF;
-            const __m256i noise = take_noise(painted);
-            _mm256_storeu_si256(
-                at, move_dithered(dest, colour, _mm256_or_si256(weights, _mm256_slli_epi32(noise, 16))));
-        } else {
-            _mm256_storeu_si256(at, move_rounded(dest, colour, weights));
-        }
-    }
-    return blocks;
+    const int32_t count = job.span.count;
+    if (count < kBlock)
+        return 0;
+    uint32_t* dst = job.span.dst;
+    const int32_t blocks = count & ~(kBlock - 1);
+    const VectorLaw<Law> law(job.forms);
+    __m256i result;
+    for (int32_t i = 0; i < blocks - kBlock; i += kBlock)
+        if (block_result<Law, Masked, MaskRow, Source, Dithered>(job, law, i, 0, &result))
+            store8(dst + i, result);
+    // The last whole block, then the block that ends with the row, its pixels
+    // already in the last whole block left alone: both computed (and the noise
+    // taken in pixel order) before either is written, since reading pixels
+    // just written waits for the write; the last whole block is written last.
+    const int32_t last = blocks - kBlock, end = count - kBlock;
+    __m256i tail;
+    const bool last_painted =
+        block_result<Law, Masked, MaskRow, Source, Dithered>(job, law, last, 0, &result);
+    if (end > last &&
+        block_result<Law, Masked, MaskRow, Source, Dithered>(job, law, end, last + kBlock - end, &tail))
+        store8(dst + end, tail);
+    if (last_painted)
+        store8(dst + last, result);
+    return count;
 }
 
 // The kernel for the row's mask choice.

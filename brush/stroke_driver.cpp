@@ -157,16 +157,6 @@ StrokePoint to_target_point(const StrokePoint& point)
     return moved;
 }
 
-void unite_rect(OktRect* into, const OktRect& rect, bool* first)
-{
-    if (*first) {
-        *into = rect;
-        *first = false;
-        return;
-    }
-    OktUnionRect(into, &rect, into);
-}
-
 uint32_t stroke_ticks()
 {
     return stroke_tick_source();

@@ -7,6 +7,7 @@
 // One stroke exists at a time; its state is the global stroke state of
 // brush/stroke_state.h. User-interface thread only.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 
 #include "brush/stroke_state.h"
@@ -63,6 +64,21 @@ void stroke_continue_to_point(const StrokePoint& point, bool escape_check);
 bool stroke_cancel_key_queued();
 
 // ---- Change and refresh bookkeeping
+
+// Unites `rect` into `into`; the first rectangle (with `*first` set) replaces
+// it. Inline: it runs for every dab.
+inline void unite_rect(OktRect* into, const OktRect& rect, bool* first)
+{
+    if (*first) {
+        *into = rect;
+        *first = false;
+        return;
+    }
+    into->top = std::min(into->top, rect.top);
+    into->left = std::min(into->left, rect.left);
+    into->bottom = std::max(into->bottom, rect.bottom);
+    into->right = std::max(into->right, rect.right);
+}
 
 // Adds a dab's rectangle (target pixels) to the changed and refresh areas;
 // while refreshing is enabled, refreshes when more than 7 x weight dabs or 5

@@ -72,11 +72,6 @@ class WindowPortScope {
     OktPort* saved_ = nullptr;
 };
 
-// ---- Rectangles
-
-// Unites `rect` into `into`; the first rectangle (with `*first` set) replaces it.
-void unite_rect(OktRect* into, const OktRect& rect, bool* first);
-
 // ---- The stroke's values
 
 // A cloning brush (method category 5) that copies the source's selection:

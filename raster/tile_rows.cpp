@@ -50,7 +50,11 @@ bool tile_grid_get_column(TileGrid* grid, int16_t y, int16_t x, int16_t count, u
 
 bool tile_grid_put_row(TileGrid* grid, int16_t y, int16_t x, int16_t count, const uint32_t* source)
 {
-    return move_run<Row32>(grid, y, x, count, Elements<true>{source}, kWriterHints);
+    if (grid == nullptr || !streams_writes(grid))
+        return move_run<Row32>(grid, y, x, count, Elements<true>{source}, kWriterHints);
+    const bool moved = move_run<Row32>(grid, y, x, count, Elements<true>{source, true}, kWriterHints);
+    stream_fence();
+    return moved;
 }
 
 bool tile_grid_put_column(TileGrid* grid, int16_t y, int16_t x, int16_t count, const uint32_t* source)

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "raster/stream_copy.h"
 #include "raster/swap_file.h"
 #include "raster/tile_cache_internal.h"
 #include "raster/tile_store.h"
@@ -101,9 +102,13 @@ inline TileSlot* tile_for_writing(TileGrid* grid, TileCell* cell, int16_t column
 }
 
 // Starts reading the next tile with this one locked, so that the read-ahead
-// cannot take its slot.
+// cannot take its slot. A next tile already resident needs nothing: the run
+// touches it when it gets there, and one beyond the run was not asked for.
 inline void read_ahead(TileGrid* grid, TileSlot* current, int32_t column, int32_t row)
 {
+    if (column < grid->columns && row < grid->rows &&
+        grid->cells[row * grid->columns + column].tile != nullptr)
+        return;
     const uint32_t was_locked = current->flags & SLOT_LOCKED;
     current->flags |= SLOT_LOCKED;
     tile_grid_prefetch_tile(grid, int16_t(column), int16_t(row));
@@ -129,6 +134,15 @@ template <class L, bool kWrite, class Tile>
         for (const auto* end = reinterpret_cast<const char*>(next + n); line < end; line += kLine)
             __builtin_prefetch(line, kWrite ? 1 : 0);
     }
+}
+
+// True when the mover writes with streaming stores (see Elements).
+template <class Mover> bool streams(const Mover& mover)
+{
+    if constexpr (requires { mover.stream; })
+        return mover.stream;
+    else
+        return false;
 }
 
 // Cells of tiles first..last of the run with no resident tile.
@@ -181,7 +195,8 @@ bool move_tiles(TileGrid* grid, int32_t along, int32_t fixed, int32_t count, Mov
         if ((hints & kReadAhead) != 0)
             read_ahead(grid, slot, L::kRow ? column + 1 : column, L::kRow ? row : row + 1);
         auto* part = reinterpret_cast<typename Mover::Tile*>(slot->data) + L::offset(start, fixed_offset);
-        prefetch_next_tile_row<L, Mover::kWrites>(part, fixed_offset, n);
+        if (!streams(mover)) // streaming stores would only evict the prefetched lines again
+            prefetch_next_tile_row<L, Mover::kWrites>(part, fixed_offset, n);
         mover.template part<L::kStep>(part, at, n);
         at += n;
     }
@@ -206,21 +221,35 @@ bool move_run(TileGrid* grid, int16_t y, int16_t x, int16_t count, Mover mover, 
 
 // ---- movers ------------------------------------------------------------------
 
+// A plane larger than this is written with stores that bypass the caches: its
+// rows are out of the last-level cache before anything reads them again, and a
+// cached store would first read each line in only to write it back later.
+constexpr int64_t kStreamedPlaneBytes = int64_t(32) << 20;
+
+inline bool streams_writes(const TileGrid* grid)
+{
+    return int64_t(grid->columns) * grid->rows * kTileSide * kTileSide * 4 > kStreamedPlaneBytes;
+}
+
 // 32-bit elements between a tile and a buffer; writers replace the bits of
 // kSourceBits and keep the stored rest.
 template <bool kWrite, uint32_t kSourceBits = 0xFFFFFFFFu> struct Elements {
     using Tile = uint32_t;
     static constexpr bool kWrites = kWrite;
     std::conditional_t<kWrite, const uint32_t*, uint32_t*> buffer;
+    bool stream = false; // whole-element row writes only: see streams_writes()
 
     void uniform(uint32_t value, int32_t at, int32_t n) const { std::fill_n(buffer + at, n, value); }
 
     template <int32_t kStep> void part(uint32_t* tile, int32_t at, int32_t n) const
     {
         if constexpr (kStep == 1 && kSourceBits == 0xFFFFFFFFu) {
-            if constexpr (kWrite)
-                std::copy_n(buffer + at, n, tile);
-            else
+            if constexpr (kWrite) {
+                if (stream)
+                    stream_copy(tile, buffer + at, n);
+                else
+                    std::copy_n(buffer + at, n, tile);
+            } else
                 std::copy_n(tile, n, buffer + at);
         } else {
             for (int32_t i = 0; i < n; ++i, tile += kStep) {

@@ -2,6 +2,7 @@
 #include "shell/window_title.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/okt_resources.h"
 #include "platform/okt_windows.h"
@@ -89,4 +90,70 @@ void update_document_window_title(OktWindowRecord* window, DocumentRecord* docum
     uint8_t title[256];
     document_window_title(*document, title);
     OktSetWTitle(window, title);
+}
+
+namespace {
+
+// Everything document_window_title reads, as of the last refresh.
+struct TitleInputs {
+    const OktWindowRecord* window = nullptr;
+    const DocumentRecord* document = nullptr;
+    int32_t zoom = 0;
+    const FrameStack* stack = nullptr;
+    int32_t current_frame = 0, frame_count = 0;
+    bool output_preview = false;
+    uint8_t name[256] = {}; // counted
+};
+
+bool same_counted(const uint8_t* a, const uint8_t* b)
+{
+    return std::memcmp(a, b, size_t(a[0]) + 1) == 0;
+}
+
+bool operator==(const TitleInputs& a, const TitleInputs& b)
+{
+    return a.window == b.window && a.document == b.document && a.zoom == b.zoom && a.stack == b.stack &&
+           a.current_frame == b.current_frame && a.frame_count == b.frame_count &&
+           a.output_preview == b.output_preview && same_counted(a.name, b.name);
+}
+
+TitleInputs title_inputs(const OktWindowRecord* window, const DocumentRecord& document)
+{
+    TitleInputs inputs;
+    inputs.window = window;
+    inputs.document = &document;
+    inputs.stack = document.frame_stack;
+    const uint8_t* name = document.file_name;
+    if (const FrameStack* stack = document.frame_stack) {
+        inputs.current_frame = stack->current_frame;
+        inputs.frame_count = stack->frame_count;
+        name = stack->file_name;
+    } else {
+        inputs.zoom = document.zoom;
+        inputs.output_preview = document.output_preview != 0 && output_preview_plugin_available();
+    }
+    std::memcpy(inputs.name, name, size_t(name[0]) + 1);
+    return inputs;
+}
+
+TitleInputs g_refreshed_inputs;
+uint8_t g_refreshed_title[256] = {};
+
+} // namespace
+
+void refresh_document_window_title(OktWindowRecord* window, DocumentRecord* document)
+{
+    if (document == nullptr || window == nullptr)
+        return;
+    const TitleInputs inputs = title_inputs(window, *document);
+    uint8_t shown[256];
+    OktGetWTitle(window, shown);
+    if (inputs == g_refreshed_inputs && same_counted(shown, g_refreshed_title))
+        return;
+    uint8_t title[256];
+    document_window_title(*document, title);
+    if (!same_counted(title, shown))
+        OktSetWTitle(window, title);
+    g_refreshed_inputs = inputs;
+    std::memcpy(g_refreshed_title, title, size_t(title[0]) + 1);
 }

@@ -24,3 +24,7 @@ void format_title(const uint8_t* format, const uint8_t* const* args, int count, 
 void document_window_title(const DocumentRecord& document, uint8_t* title);
 // Gives the window the document's title; nothing without a document.
 void update_document_window_title(OktWindowRecord* window, DocumentRecord* document);
+// The same for a caller that asks again and again (every dab of a stroke): the
+// title is made again only when what it is made of, or the window's title,
+// changed since the last refresh, and set only when it differs.
+void refresh_document_window_title(OktWindowRecord* window, DocumentRecord* document);

@@ -164,6 +164,6 @@ int32_t klwRefreshPictureName()
     assert_stroke_thread();
     DocumentRecord* document = front_document();
     if (document != nullptr && document->window != nullptr)
-        update_document_window_title(document->window, document);
+        refresh_document_window_title(document->window, document);
     return kKlwNoError;
 }

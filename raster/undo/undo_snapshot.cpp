@@ -4,10 +4,11 @@
 #include "raster/undo/undo_record.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "layers/layer_services.h"
 #include "raster/picture.h"
+#include "raster/stream_copy.h"
+#include "raster/tile_run_internal.h"
 #include "raster/undo/undo_kinds.h"
 #include "shell/front_document.h"
 
@@ -35,7 +36,9 @@ bool copy_tile(TileGrid* live, TileGrid* snapshot, int16_t column, int16_t row, 
     TileCell* cell = cell_at(snapshot, column, row);
     if (target == nullptr || (cell->flags & CELL_LOST))
         return false;
-    std::memcpy(tile_slot_of(target)->data, source_slot->data, kTileBytes);
+    // The snapshot is read again only by an undo.
+    stream_copy(tile_slot_of(target)->data, source_slot->data, kTileElements);
+    stream_fence();
     cell->flags |= CELL_IN_UNDO;
     return true;
 }
@@ -165,11 +168,24 @@ bool undo_save_area(DocumentRecord* document, FloaterRecord* target, const OktRe
     return saved;
 }
 
+namespace {
+
+// The live tile made ready for writing. Runs for every dab: a resident tile
+// is marked in place, without a call into the tile store.
+void make_writable(TileGrid* grid, int16_t column, int16_t row)
+{
+    if (grid != nullptr && grid->valid && column >= 0 && row >= 0 && column < grid->columns &&
+        row < grid->rows)
+        (void)tile_run::tile_for_writing(grid, cell_at(grid, column, row), column, row);
+}
+
+} // namespace
+
 void undo_save_tile_before_write(TileGrid* grid, int16_t column, int16_t row, uint8_t save,
                                  TileGrid* snapshot)
 {
     if (!save) {
-        (void)tile_grid_get_tile(grid, column, row, 1, 0);
+        make_writable(grid, column, row);
         return;
     }
     UndoRecord* record = undo_newest_record();
@@ -181,7 +197,7 @@ void undo_save_tile_before_write(TileGrid* grid, int16_t column, int16_t row, ui
         return;
     }
     if (cell_at(snapshot, column, row)->flags & CELL_IN_UNDO) {
-        (void)tile_grid_get_tile(grid, column, row, 1, 0);
+        make_writable(grid, column, row);
         return;
     }
     // A tile that cannot be saved must not be written: the writer stops on the counter.

@@ -3,6 +3,8 @@
 // routine, and the AVX2 kernels against the portable code on random rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <array>
 #include <string>
 #include <vector>
@@ -248,24 +250,33 @@ TEST_P(RowDepositVector, EqualsThePortableRoutineOnRandomRows)
     std::vector<int32_t> noise(kDitherEntries);
     for (int32_t& n : noise)
         n = 5461 + int32_t(next() % 21846);
+    // Every short count, so that each place of the last partial block of
+    // eight is met, and a few long rows. Past the row, guard pixels with ink
+    // under them must stay as they are.
+    std::vector<int32_t> counts = {31, 64, 100, 257};
+    for (int32_t count = 1; count <= 17; ++count)
+        counts.push_back(count);
+    constexpr int32_t kGuard = 9;
     for (const Target target : {Target::Canvas, Target::LayerKeeping}) {
         for (const uint16_t mode : {1, 2, 3}) {
-            for (const int32_t count : {1, 7, 8, 9, 31, 64, 100, 257}) {
+            for (const int32_t count : counts) {
                 set_target(target);
                 set_opacity(paint_, next() % 0x10001);
                 set_grain(paint_, next() % 0x10001);
                 paint_.primary_color = next();
-                const size_t n = size_t(count);
+                const size_t n = size_t(count + kGuard);
                 std::vector<uint32_t> dest(n), source(n), mask(n);
                 std::vector<uint8_t> coverage(n), grain(n);
-                for (int32_t i = 0; i < count; ++i) {
+                for (int32_t i = 0; i < count + kGuard; ++i) {
                     dest[size_t(i)] = next() | next() << 24;
                     source[size_t(i)] = next() | next() << 24;
                     mask[size_t(i)] = next() << 8;
                     // A third of the pixels uncovered, some whole blocks.
-                    coverage[size_t(i)] = (i / 8) % 5 == 4 || next() % 3 == 0 ? 0 : uint8_t(next());
+                    coverage[size_t(i)] =
+                        i < count && ((i / 8) % 5 == 4 || next() % 3 == 0) ? 0 : uint8_t(next() | 1);
                     grain[size_t(i)] = uint8_t(next());
                 }
+                const std::vector<uint32_t> before = dest;
                 std::vector<uint32_t> portable = dest;
                 const int32_t start = int32_t(next() % kDitherEntries);
                 int32_t portable_cursor = 0;
@@ -275,6 +286,7 @@ TEST_P(RowDepositVector, EqualsThePortableRoutineOnRandomRows)
                     g_dither_table.advance(start);
                     std::vector<uint32_t>& out = avx2 ? dest : portable;
                     DepositRow row = make_row(mode, out, coverage, grain, source, mask);
+                    row.count = int16_t(count);
                     GetParam().routine(&row, &paint_);
                     const int32_t moved =
                         (g_dither_table.position() - start + kDitherEntries) % kDitherEntries;
@@ -284,12 +296,92 @@ TEST_P(RowDepositVector, EqualsThePortableRoutineOnRandomRows)
                         EXPECT_EQ(moved, portable_cursor);
                 }
                 ASSERT_EQ(dest, portable) << target_name(target) << " mode " << mode << " count " << count;
+                ASSERT_TRUE(std::equal(dest.begin() + count, dest.end(), before.begin() + count))
+                    << target_name(target) << " mode " << mode << " count " << count
+                    << ": wrote past the row";
             }
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, RowDepositVector, testing::ValuesIn(kVectorCases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// Blank pixels at either end of a row (a round dab's box is wider than its
+// rows) change nothing: the covered pixels come out as they do in a row of
+// just those pixels, with the same noise taken, whether that row is short
+// (portable loop) or long (kernel), and the blank pixels stay as they were.
+class RowDepositMargins : public DepositTest, public testing::WithParamInterface<NamedRoutine> {};
+
+TEST_P(RowDepositMargins, BlankEndsOfARowChangeNothing)
+{
+    uint32_t seed = 0x13579BDFu;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (const bool avx2 : {false, true}) {
+        set_kernels_allow_avx2(avx2 && cpu_has_avx2());
+        for (const Target target : {Target::Canvas, Target::LayerKeeping, Target::LayerGaining}) {
+            for (const uint16_t mode : {1, 2, 3}) {
+                for (const int32_t inked : {1, 3, 7, 8, 9, 17}) {
+                    for (const int32_t left : {0, 1, 5, 8, 9}) {
+                        for (const int32_t right : {0, 2, 7, 8, 11}) {
+                            set_target(target);
+                            set_opacity(paint_, next() % 0x10001);
+                            set_grain(paint_, next() % 0x10001);
+                            paint_.primary_color = next();
+                            const size_t n = size_t(left + inked + right);
+                            std::vector<uint32_t> dest(n), source(n), mask(n);
+                            std::vector<uint8_t> coverage(n, 0), grain(n);
+                            for (size_t i = 0; i < n; ++i) {
+                                dest[i] = next() | next() << 24;
+                                source[i] = next() | next() << 24;
+                                mask[i] = next() << 8;
+                                grain[i] = uint8_t(next());
+                            }
+                            // Ink at both ends of the inked part, gaps inside.
+                            for (int32_t i = 0; i < inked; ++i)
+                                coverage[size_t(left + i)] =
+                                    i == 0 || i == inked - 1 || next() % 4 != 0 ? uint8_t(next() | 1) : 0;
+                            const auto part = [&](auto& v) {
+                                return std::vector(v.begin() + left, v.begin() + left + inked);
+                            };
+                            std::vector<uint32_t> alone = part(dest), alone_source = part(source),
+                                                  alone_mask = part(mask);
+                            std::vector<uint8_t> alone_coverage = part(coverage), alone_grain = part(grain);
+                            const std::vector<uint32_t> before = dest;
+                            const int32_t start = int32_t(next() % kDitherEntries);
+                            g_dither_table.advance((start - g_dither_table.position() + kDitherEntries) %
+                                                   kDitherEntries);
+                            DepositRow short_row =
+                                make_row(mode, alone, alone_coverage, alone_grain, alone_source, alone_mask);
+                            GetParam().routine(&short_row, &paint_);
+                            const int32_t short_moved = g_dither_table.position();
+                            g_dither_table.advance((start - g_dither_table.position() + kDitherEntries) %
+                                                   kDitherEntries);
+                            DepositRow long_row = make_row(mode, dest, coverage, grain, source, mask);
+                            GetParam().routine(&long_row, &paint_);
+                            const std::string where = std::string(target_name(target)) + " mode " +
+                                                      std::to_string(mode) + " " + std::to_string(left) +
+                                                      "+" + std::to_string(inked) + "+" +
+                                                      std::to_string(right) + (avx2 ? " avx2" : "");
+                            ASSERT_EQ(g_dither_table.position(), short_moved) << where;
+                            ASSERT_EQ(part(dest), alone) << where;
+                            ASSERT_TRUE(std::equal(dest.begin(), dest.begin() + left, before.begin()))
+                                << where;
+                            ASSERT_TRUE(std::equal(dest.begin() + left + inked, dest.end(),
+                                                   before.begin() + left + inked))
+                                << where;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Routines, RowDepositMargins, testing::ValuesIn(kRoutines),
                          [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace

@@ -2,11 +2,14 @@
 // planes and lanes, paging under a tiny cache, refusals and failed tiles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "raster/swap_file.h"
 #include "raster/tile_rows.h"
+#include "raster/tile_run_internal.h"
 #include "raster/tile_store.h"
 #include "tests/raster/tile_store_fixture.h"
 
@@ -88,6 +91,40 @@ TEST_F(TileStoreTest, RowRunsSplitAcrossTilesReadAndWriteEveryPositionInPlace)
             row[size_t(i) + 1] = value_at(y, c.x + i);
         ASSERT_TRUE(tile_grid_put_row(&g.grid, y, c.x, c.count, row.data() + 1));
     }
+}
+
+// A plane too large for the caches is written with streaming stores: every
+// start and length around the 16-byte boundaries lands exactly, and nothing
+// beside the run moves.
+TEST_F(TileStoreTest, RowWritesIntoAPlaneLargerThanTheCachesLandExactly)
+{
+    ScopedGrid g;
+    constexpr int16_t kWidth = 3840, kHeight = 2400; // 16 x 10 tiles, 36.9 MB
+    ASSERT_TRUE(tile_grid_init(&g.grid, nullptr, kWidth, kHeight, 0, kElementPacked, 1, 0.0, 0.0));
+    ASSERT_TRUE(tile_run::streams_writes(&g.grid));
+    const int16_t y = 250;
+    std::vector<uint32_t> expected(kWidth, 0);
+    std::vector<RunCase> cases(std::begin(kRunCases), std::end(kRunCases));
+    for (int16_t x = 0; x <= 17; ++x)
+        for (int16_t count = 1; count <= 17; ++count)
+            cases.push_back({int16_t(480 + x), count, 1});
+    cases.push_back({0, kWidth, 16});
+    uint32_t seed = 1;
+    for (const RunCase& c : cases) {
+        std::vector<uint32_t> row(size_t(c.count));
+        for (int32_t i = 0; i < c.count; ++i)
+            row[size_t(i)] = expected[size_t(c.x + i)] = value_at(y, c.x + i, seed * 0x01010101u);
+        ASSERT_TRUE(tile_grid_put_row(&g.grid, y, c.x, c.count, row.data())) << c.x << "+" << c.count;
+        const int32_t last = std::min<int32_t>(kWidth, c.x + c.count + 64);
+        for (int32_t x = std::max(0, c.x - 64); x < last; ++x)
+            ASSERT_EQ(element(g.grid, y, x), expected[size_t(x)]) << c.x << "+" << c.count << " at " << x;
+        ASSERT_EQ(element(g.grid, y - 1, c.x), 0u);
+        ASSERT_EQ(element(g.grid, y + 1, c.x), 0u);
+        ++seed;
+    }
+    std::vector<uint32_t> back(kWidth);
+    ASSERT_TRUE(tile_grid_get_row(&g.grid, y, 0, kWidth, back.data()));
+    EXPECT_EQ(back, expected);
 }
 
 TEST_F(TileStoreTest, ColumnRunsSplitAcrossTileRowsReadAndWriteEveryPositionInPlace)

@@ -106,21 +106,78 @@ TEST_F(FrontViewTest, OutputPreviewSuffixNeedsThePlugin)
     EXPECT_EQ(text_of(title), "Print @ 100% (Output Preview)");
 }
 
+// A document window titled "x".
+OktWindowRecord* new_window()
+{
+    const OktRect bounds{60, 40, 200, 300};
+    return OktNewCWindow(nullptr, &bounds, reinterpret_cast<const uint8_t*>("\x01x"), true, kOktDocumentProc,
+                         kOktInFront, true, 0);
+}
+
+std::string shown_title(OktWindowRecord* window)
+{
+    uint8_t title[256];
+    OktGetWTitle(window, title);
+    return text_of(title);
+}
+
 TEST_F(FrontViewTest, UpdateSetsTheWindowTitle)
 {
     DocumentRecord* document = make_document(20, 20, "Sketch;(1)");
     document->zoom = 0x4000;
-    const OktRect bounds{60, 40, 200, 300};
-    OktWindowRecord* window = OktNewCWindow(nullptr, &bounds, reinterpret_cast<const uint8_t*>("\x01x"), true,
-                                            kOktDocumentProc, kOktInFront, true, 0);
+    OktWindowRecord* window = new_window();
     ASSERT_NE(window, nullptr);
     update_document_window_title(window, document);
-    uint8_t title[256];
-    OktGetWTitle(window, title);
-    EXPECT_EQ(text_of(title), "Sketch;(1) @ 25%");
+    EXPECT_EQ(shown_title(window), "Sketch;(1) @ 25%");
     update_document_window_title(window, nullptr); // nothing without a document
-    OktGetWTitle(window, title);
-    EXPECT_EQ(text_of(title), "Sketch;(1) @ 25%");
+    EXPECT_EQ(shown_title(window), "Sketch;(1) @ 25%");
+    OktDisposeWindow(window);
+}
+
+// The refresh every dab asks for keeps the title current through every change
+// of what it is made of, and puts back a title set from elsewhere.
+TEST_F(FrontViewTest, RefreshKeepsTheTitleCurrent)
+{
+    DocumentRecord* document = make_document(20, 20, "Sketch");
+    document->zoom = 0x4000;
+    OktWindowRecord* window = new_window();
+    ASSERT_NE(window, nullptr);
+    const auto shown = [window] { return shown_title(window); };
+    refresh_document_window_title(window, document);
+    EXPECT_EQ(shown(), "Sketch @ 25%");
+    refresh_document_window_title(window, document);
+    EXPECT_EQ(shown(), "Sketch @ 25%");
+    document->zoom = 0x20000;
+    refresh_document_window_title(window, document);
+    EXPECT_EQ(shown(), "Sketch @ 200%");
+    set_counted(document->file_name, "Sketch 2");
+    refresh_document_window_title(window, document);
+    EXPECT_EQ(shown(), "Sketch 2 @ 200%");
+    document->output_preview = 1;
+    enable_rule_stand_ins().output_preview_plugin = true;
+    refresh_document_window_title(window, document);
+    EXPECT_EQ(shown(), "Sketch 2 @ 200% (Output Preview)");
+    reset_enable_rule_stand_ins();
+    refresh_document_window_title(window, document);
+    EXPECT_EQ(shown(), "Sketch 2 @ 200%");
+    FrameStack stack;
+    set_counted(stack.file_name, "Walk");
+    stack.frame_count = 5;
+    document->frame_stack = &stack;
+    refresh_document_window_title(window, document);
+    EXPECT_EQ(shown(), "Walk (frame 1 of 5)");
+    stack.current_frame = 3;
+    refresh_document_window_title(window, document);
+    EXPECT_EQ(shown(), "Walk (frame 4 of 5)");
+    document->frame_stack = nullptr;
+    OktSetWTitle(window, reinterpret_cast<const uint8_t*>("\x05other"));
+    refresh_document_window_title(window, document);
+    EXPECT_EQ(shown(), "Sketch 2 @ 200%");
+    // Another document in the same window.
+    DocumentRecord* other = make_document(20, 20, "Other");
+    other->zoom = 0x10000;
+    refresh_document_window_title(window, other);
+    EXPECT_EQ(shown(), "Other @ 100%");
     OktDisposeWindow(window);
 }
 
