@@ -7,9 +7,11 @@
 // pick-up is a third parameter, so no branch on any of them runs per pixel.
 #include "brush/engine_helpers.h"
 #include "brush/line_rasterizer.h"
+#include "brush/line_rasterizer_columns.h"
 #include "brush/segment_renderer.h"
 #include "raster/pixel_map_view.h"
 #include "raster/raster_sampling.h"
+#include "raster/vector_switch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,18 +61,20 @@ struct LineRunning {
     int32_t depth;      // V: a depth value in 2.14 (a depth pass)
 };
 
+// No member initializers either: line_setup sets every field of a walk it
+// accepts, and none of a walk it refuses is read.
 struct LineWalk {
-    int32_t first = 0, end = 0;          // lines drawn, clipped to the tile
-    int32_t seg_first = 0, seg_last = 0; // the segment's own first and last line
-    int32_t fraction_first = 0;          // covered fraction of seg_first, 1/256
-    int32_t fraction_last = 0;           // covered fraction of seg_last, 1/256
-    bool forward = true;                 // the stroke came from the seg_first end
-    int32_t half_width = kLineHalfPixel; // h
-    uint32_t color0 = 0;                 // the colour of the segment's first line
-    LineRunning start;                   // at the top edge of line `first`
-    LineRunning step;                    // per line
-    int32_t cell_lo = 0, cell_hi = 0;    // the clip along the minor axis
-    int32_t box_lo = 0, box_hi = 0;      // the line's box along the minor axis
+    int32_t first, end;          // lines drawn, clipped to the tile
+    int32_t seg_first, seg_last; // the segment's own first and last line
+    int32_t fraction_first;      // covered fraction of seg_first, 1/256
+    int32_t fraction_last;       // covered fraction of seg_last, 1/256
+    bool forward;                // the stroke came from the seg_first end
+    int32_t half_width;          // h
+    uint32_t color0;             // the colour of the segment's first line
+    LineRunning start;           // at the top edge of line `first`
+    LineRunning step;            // per line
+    int32_t cell_lo, cell_hi;    // the clip along the minor axis
+    int32_t box_lo, box_hi;      // the line's box along the minor axis
 };
 
 [[gnu::always_inline]] inline void line_advance(LineRunning* r, const LineWalk& walk, bool depthPass)
@@ -145,9 +149,11 @@ bool line_setup(const LineEnd& a, const LineEnd& b, bool depthPass, int32_t clip
     };
     LineRunning& s = walk->step;
     LineRunning& r = walk->start;
-    s.minor = line_fix(dminor / dmajor);
-    s.opacity = line_fix((b.opacity - a.opacity) / dmajor);
-    s.param = line_fix((b.t - a.t) / dmajor);
+    // A value that does not change along the line has no step: no division.
+    const auto per_line = [dmajor](float change) { return change == 0.0f ? 0 : line_fix(change / dmajor); };
+    s.minor = per_line(dminor);
+    s.opacity = per_line(b.opacity - a.opacity);
+    s.param = per_line(b.t - a.t);
     r.minor = line_saturate(carried(line_fix(a.minor), s.minor));
     r.opacity = carried(line_fix(a.opacity), s.opacity);
     r.param = carried(line_fix(a.t), s.param);
@@ -155,7 +161,7 @@ bool line_setup(const LineEnd& a, const LineEnd& b, bool depthPass, int32_t clip
         const int shift = 16 - 8 * i;
         const int32_t c0 = static_cast<int32_t>((a.color >> shift) & 0xFF);
         const int32_t c1 = static_cast<int32_t>((b.color >> shift) & 0xFF);
-        s.channel[i] = line_fix(static_cast<float>(c1 - c0) / dmajor);
+        s.channel[i] = per_line(static_cast<float>(c1 - c0));
         r.channel[i] = carried(int64_t{c0} << 16, s.channel[i]);
     }
     s.depth = r.depth = 0;
@@ -390,28 +396,85 @@ void line_walk(SegmentRenderer& renderer, const LineWalk& walk, Plane& plane, co
     }
 }
 
+// Advances the running values by `lines` lines at once: what as many calls
+// of line_advance give outside a depth pass.
+void line_skip(LineRunning* r, const LineWalk& walk, int32_t lines)
+{
+    r->minor = static_cast<int32_t>(static_cast<uint32_t>(r->minor) +
+                                    static_cast<uint32_t>(walk.step.minor) * static_cast<uint32_t>(lines));
+    r->opacity += walk.step.opacity * lines;
+    r->param += walk.step.param * lines;
+    for (int i = 0; i < 3; ++i)
+        r->channel[i] += walk.step.channel[i] * lines;
+}
+
+bool line_fits(int64_t first, int64_t last, int64_t headroom)
+{
+    return std::min(first, last) >= INT32_MIN && std::max(first, last) <= INT32_MAX - headroom;
+}
+
+// The inner columns of a shallow walk from `line` (values `r`) on, for the
+// eight-column kernel: every line but the segment's end lines, which take
+// the end-line rules. False when there are too few to pay, or when a value
+// of the walk leaves 32 bits there (the scalar walk then does them).
+[[gnu::always_inline]] inline bool line_inner_columns(const LineWalk& walk, int32_t line,
+                                                      const LineRunning& at, const LineView<false>& pixels,
+                                                      int32_t maskMode, LineColumnRun* run)
+{
+    constexpr int32_t kLineColumnsMin = 2;
+    const int32_t lo = std::max(line, walk.seg_first + 1);
+    const int32_t hi = std::min(walk.end, walk.seg_last);
+    if (hi - lo < kLineColumnsMin)
+        return false;
+    LineRunning r = at;
+    line_skip(&r, walk, lo - line);
+    const int32_t span = hi - 1 - lo;
+    if (!line_fits(r.opacity, r.opacity + walk.step.opacity * span, 0))
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (!line_fits(r.channel[i], r.channel[i] + walk.step.channel[i] * span, 0x8000))
+            return false;
+    run->row0 = pixels.base + pixels.origin;
+    run->row_step = pixels.cell_step;
+    run->column = lo;
+    run->count = hi - lo;
+    run->minor = r.minor;
+    run->minor_step = walk.step.minor;
+    run->opacity = static_cast<int32_t>(r.opacity);
+    run->opacity_step = static_cast<int32_t>(walk.step.opacity);
+    for (int i = 0; i < 3; ++i) {
+        run->channel[i] = static_cast<int32_t>(r.channel[i]);
+        run->channel_step[i] = static_cast<int32_t>(walk.step.channel[i]);
+    }
+    run->half_width = walk.half_width;
+    run->row_lo = walk.cell_lo;
+    run->row_hi = walk.cell_hi;
+    run->mask_mode = maskMode;
+    return true;
+}
+
 // The walk of the common case, painting 32-bit colour pixels with no row
 // procedure, no mask lookups, outside a depth pass and without layer
 // transparency: line_walk's arithmetic with blend_coverage_pixel's plain
 // blend inline, the end-line rules only on the end lines, and only the cells
 // inside the clip worked out. MaskMode is the stroke's mask mode when it is
-// 1 (no mask), else 0 and the mode is read from `maskMode`.
+// 1 (no mask), else 0 and the mode is read from `maskMode`. With `vector`,
+// the inner columns of a shallow walk go to the eight-column kernel.
 template <bool Steep, int32_t MaskMode>
-void line_walk_plain(const LineWalk& walk, const PixelMapView& view, int32_t maskMode)
+void line_walk_plain(const LineWalk& walk, const PixelMapView& view, int32_t maskMode, bool vector)
 {
     const int32_t mask_mode = MaskMode != 0 ? MaskMode : maskMode;
     LineView<Steep> pixels(view, 4, 0);
     const int32_t h = walk.half_width;
-    LineRunning r = walk.start;
     // A line of one colour (a bristle whose paint did not change) has the
     // same colour on every line after its first: worked out once.
     const bool one_colour =
         walk.step.channel[0] == 0 && walk.step.channel[1] == 0 && walk.step.channel[2] == 0;
-    const uint32_t after_first = line_color(walk, r, walk.seg_first + 1, false);
-    for (int32_t line = walk.first; line < walk.end; ++line, line_advance(&r, walk, false)) {
+    const uint32_t after_first = line_color(walk, walk.start, walk.seg_first + 1, false);
+    const auto paint_line = [&](int32_t line, const LineRunning& r) {
         const int32_t opacity = line_saturate(r.opacity);
         if (opacity <= 0)
-            continue;
+            return;
         const uint32_t color =
             one_colour && line != walk.seg_first ? after_first : line_color(walk, r, line, false);
         const LineCells cells = line_cells(r.minor, h);
@@ -427,7 +490,7 @@ void line_walk_plain(const LineWalk& walk, const PixelMapView& view, int32_t mas
                 auto* pixel = reinterpret_cast<uint32_t*>(pixels.Cell(cells.first + i));
                 *pixel = blend_coverage_plain(color, *pixel, std::min(k, 255) * 257, mask_mode);
             }
-            continue;
+            return;
         }
         for (int i = lo; i < hi; ++i) {
             int32_t k = cells.coverage[i];
@@ -437,7 +500,21 @@ void line_walk_plain(const LineWalk& walk, const PixelMapView& view, int32_t mas
             auto* pixel = reinterpret_cast<uint32_t*>(pixels.Cell(cells.first + i));
             *pixel = blend_coverage_plain(color, *pixel, std::min(k, 255) * 257, mask_mode);
         }
+    };
+    LineRunning r = walk.start;
+    int32_t line = walk.first;
+    if constexpr (!Steep) {
+        LineColumnRun run;
+        if (vector && line_inner_columns(walk, line, r, pixels, mask_mode, &run)) {
+            for (; line < run.column; ++line, line_advance(&r, walk, false))
+                paint_line(line, r);
+            line_columns_plain_avx2(run);
+            line_skip(&r, walk, run.count);
+            line += run.count;
+        }
     }
+    for (; line < walk.end; ++line, line_advance(&r, walk, false))
+        paint_line(line, r);
 }
 
 // Chooses the plane by the renderer's bound views and runs the walk.
@@ -457,10 +534,11 @@ void line_run(SegmentRenderer& renderer, const LineWalk& walk, bool pickUp, cons
             line_walk<Steep, false>(renderer, walk, wet, mask);
         } else if (renderer.row_proc == nullptr && mask.layer == nullptr && engine_depth_pass == 0 &&
                    stroke_floater_transparency == 0) {
+            const bool vector = !Steep && kernels_use_avx2();
             if (stroke_mask_mode == 1)
-                line_walk_plain<Steep, 1>(walk, *renderer.color_view, 1);
+                line_walk_plain<Steep, 1>(walk, *renderer.color_view, 1, vector);
             else
-                line_walk_plain<Steep, 0>(walk, *renderer.color_view, stroke_mask_mode);
+                line_walk_plain<Steep, 0>(walk, *renderer.color_view, stroke_mask_mode, vector);
         } else {
             line_walk<Steep, false>(renderer, walk, plane, mask);
         }

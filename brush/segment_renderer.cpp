@@ -81,6 +81,9 @@ bool segment_axis_bounds(float major0, float minor0, float major1, float minor1,
 // 16.16 half-width, across the minor axis, of a line one pixel wide.
 int32_t segment_half_width(float major, float minor)
 {
+    // Along an axis the formula below gives 0, raised to the half pixel.
+    if (minor == 0.0f)
+        return 0x8000;
     const double reciprocal_length =
         rsqrt_correction(double(major) * major + double(minor) * minor, 0.5f, 3.0f);
     const float ratio = minor != 0.0f ? major / minor : 0.0f;

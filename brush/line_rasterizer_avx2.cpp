@@ -1,0 +1,172 @@
+// brush/line_rasterizer_avx2.cpp: a shallow line's inner columns eight at a
+// time (brush/line_rasterizer_columns.h). Each lane repeats the scalar walk's
+// integer arithmetic for its column; loads and stores are masked to the cells
+// that get coverage, so nothing outside the line's cells is touched.
+#include <immintrin.h>
+
+#include "brush/line_rasterizer_columns.h"
+
+#define LINE_AVX2 __attribute__((target("avx2")))
+
+namespace {
+
+constexpr int32_t kLineLanes = 8;
+
+// The value at each lane's column: start + lane x step (32-bit, wrapping as
+// the scalar walk's repeated additions would not need to: the caller checked
+// the range).
+LINE_AVX2 inline __m256i line_lanes(int32_t start, int32_t step)
+{
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    return _mm256_add_epi32(_mm256_set1_epi32(start), _mm256_mullo_epi32(lane, _mm256_set1_epi32(step)));
+}
+
+// Eight columns' worth of a step, wrapping: past the last block its values
+// are not used.
+LINE_AVX2 inline __m256i line_lanes_step(int32_t step)
+{
+    return _mm256_set1_epi32(int32_t(uint32_t(step) * uint32_t(kLineLanes)));
+}
+
+// One colour channel moved by g: ch + ((source - ch) g + 0x8000 >> 16).
+LINE_AVX2 inline __m256i line_blend_channel(__m256i pixels, __m256i source, __m256i g, int shift)
+{
+    const __m256i byte = _mm256_set1_epi32(0xFF);
+    const __m256i ch = _mm256_and_si256(_mm256_srli_epi32(pixels, shift), byte);
+    const __m256i target = _mm256_and_si256(_mm256_srli_epi32(source, shift), byte);
+    const __m256i moved = _mm256_srai_epi32(
+        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(target, ch), g), _mm256_set1_epi32(0x8000)), 16);
+    return _mm256_slli_epi32(_mm256_add_epi32(ch, moved), shift);
+}
+
+// blend_coverage_plain of eight pixels, each with its coverage and colour.
+template <bool NoMask>
+LINE_AVX2 inline __m256i line_blend8(__m256i pixels, __m256i colours, __m256i coverage, int32_t maskMode)
+{
+    __m256i g = coverage;
+    if constexpr (!NoMask) {
+        const __m256i top = _mm256_srli_epi32(pixels, 24);
+        const __m256i factor = maskMode == 2 ? top : _mm256_sub_epi32(_mm256_set1_epi32(255), top);
+        const __m256i scaled = _mm256_mullo_epi32(coverage, factor);
+        g = _mm256_srai_epi32(_mm256_add_epi32(scaled, _mm256_srai_epi32(scaled, 8)), 8);
+    }
+    const __m256i kept = _mm256_and_si256(pixels, _mm256_set1_epi32(int32_t(0xFF000000u)));
+    return _mm256_or_si256(_mm256_or_si256(kept, line_blend_channel(pixels, colours, g, 16)),
+                           _mm256_or_si256(line_blend_channel(pixels, colours, g, 8),
+                                           line_blend_channel(pixels, colours, g, 0)));
+}
+
+// The row colour of each column: every channel (value + 0x8000) >> 16,
+// clamped to a byte.
+LINE_AVX2 inline __m256i line_colours(const __m256i channel[3])
+{
+    __m256i colour = _mm256_setzero_si256();
+    for (int i = 0; i < 3; ++i) {
+        __m256i byte = _mm256_srai_epi32(_mm256_add_epi32(channel[i], _mm256_set1_epi32(0x8000)), 16);
+        byte = _mm256_min_epi32(_mm256_max_epi32(byte, _mm256_setzero_si256()), _mm256_set1_epi32(255));
+        colour = _mm256_or_si256(colour, _mm256_slli_epi32(byte, 16 - 8 * i));
+    }
+    return colour;
+}
+
+// The cells of eight columns: the first cell's row and the deposit weights
+// (coverage capped at 255, x 257) of up to three cells, 0 for columns not
+// painted.
+struct LineColumnCells {
+    __m256i first;
+    __m256i weight[3];
+};
+
+LINE_AVX2 inline LineColumnCells line_column_cells(__m256i minor, __m256i opacity, __m256i live,
+                                                   int32_t halfWidth)
+{
+    const __m256i h = _mm256_set1_epi32(halfWidth);
+    const __m256i whole = _mm256_set1_epi32(~0xFFFF);
+    const __m256i one = _mm256_set1_epi32(0x10000);
+    const __m256i lo = _mm256_sub_epi32(minor, h);
+    const __m256i hi = _mm256_add_epi32(minor, h);
+    LineColumnCells cells;
+    cells.first = _mm256_srai_epi32(lo, 16);
+    const __m256i last_end = _mm256_srai_epi32(_mm256_add_epi32(hi, _mm256_set1_epi32(0xFFFF)), 16);
+    const __m256i count = _mm256_sub_epi32(last_end, cells.first);
+    const __m256i a1 =
+        _mm256_srai_epi32(_mm256_sub_epi32(_mm256_add_epi32(_mm256_and_si256(lo, whole), one), lo), 9);
+    const __m256i a2 = _mm256_srai_epi32(
+        _mm256_sub_epi32(hi, _mm256_and_si256(_mm256_sub_epi32(hi, _mm256_set1_epi32(1)), whole)), 9);
+    const __m256i three = _mm256_cmpeq_epi32(count, _mm256_set1_epi32(3));
+    const __m256i single = _mm256_cmpeq_epi32(count, _mm256_set1_epi32(1));
+    const __m256i middle =
+        _mm256_min_epi32(_mm256_srai_epi32(_mm256_sub_epi32(hi, lo), 8), _mm256_set1_epi32(255));
+    __m256i k[3];
+    k[0] = _mm256_blendv_epi8(_mm256_add_epi32(a1, a1), a1, three);
+    k[1] = _mm256_andnot_si256(single, _mm256_blendv_epi8(_mm256_add_epi32(a2, a2), middle, three));
+    k[2] = _mm256_and_si256(three, a2);
+
+    // Opacity: no paint at 0 or below, coverage scaled up to 1.0.
+    const __m256i painted = _mm256_and_si256(live, _mm256_cmpgt_epi32(opacity, _mm256_setzero_si256()));
+    const __m256i scaled = _mm256_cmpgt_epi32(_mm256_set1_epi32(0x10001), opacity);
+    for (int i = 0; i < 3; ++i) {
+        const __m256i times = _mm256_srai_epi32(_mm256_mullo_epi32(k[i], opacity), 16);
+        const __m256i kk = _mm256_blendv_epi8(k[i], times, scaled);
+        cells.weight[i] =
+            _mm256_and_si256(painted, _mm256_mullo_epi32(_mm256_min_epi32(kk, _mm256_set1_epi32(255)),
+                                                         _mm256_set1_epi32(257)));
+    }
+    return cells;
+}
+
+template <bool NoMask> LINE_AVX2 void line_columns_plain(const LineColumnRun& run)
+{
+    __m256i minor = line_lanes(run.minor, run.minor_step);
+    __m256i opacity = line_lanes(run.opacity, run.opacity_step);
+    __m256i channel[3];
+    for (int i = 0; i < 3; ++i)
+        channel[i] = line_lanes(run.channel[i], run.channel_step[i]);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (int32_t done = 0; done < run.count; done += kLineLanes) {
+        const int32_t left = run.count - done;
+        const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lane);
+        const LineColumnCells cells = line_column_cells(minor, opacity, live, run.half_width);
+        const __m256i colours = line_colours(channel);
+
+        // The rows of the band: the first cells' rows run monotonically across
+        // the columns, so the outer columns bound them.
+        alignas(32) int32_t first[kLineLanes];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(first), cells.first);
+        const int32_t last_lane = left < kLineLanes ? left - 1 : kLineLanes - 1;
+        int32_t top = first[0] < first[last_lane] ? first[0] : first[last_lane];
+        int32_t bottom = (first[0] > first[last_lane] ? first[0] : first[last_lane]) + 3;
+        top = top > run.row_lo ? top : run.row_lo;
+        bottom = bottom < run.row_hi ? bottom : run.row_hi;
+        uint8_t* column = run.row0 + ptrdiff_t{run.column + done} * 4;
+        for (int32_t row = top; row < bottom; ++row) {
+            const __m256i d = _mm256_sub_epi32(_mm256_set1_epi32(row), cells.first);
+            __m256i w = _mm256_and_si256(_mm256_cmpeq_epi32(d, _mm256_setzero_si256()), cells.weight[0]);
+            w = _mm256_or_si256(
+                w, _mm256_and_si256(_mm256_cmpeq_epi32(d, _mm256_set1_epi32(1)), cells.weight[1]));
+            w = _mm256_or_si256(
+                w, _mm256_and_si256(_mm256_cmpeq_epi32(d, _mm256_set1_epi32(2)), cells.weight[2]));
+            const __m256i touched = _mm256_cmpgt_epi32(w, _mm256_setzero_si256());
+            if (_mm256_testz_si256(touched, touched))
+                continue;
+            auto* pixels = reinterpret_cast<int*>(column + ptrdiff_t{row} * run.row_step);
+            const __m256i old = _mm256_maskload_epi32(pixels, touched);
+            _mm256_maskstore_epi32(pixels, touched, line_blend8<NoMask>(old, colours, w, run.mask_mode));
+        }
+
+        minor = _mm256_add_epi32(minor, line_lanes_step(run.minor_step));
+        opacity = _mm256_add_epi32(opacity, line_lanes_step(run.opacity_step));
+        for (int i = 0; i < 3; ++i)
+            channel[i] = _mm256_add_epi32(channel[i], line_lanes_step(run.channel_step[i]));
+    }
+}
+
+} // namespace
+
+void line_columns_plain_avx2(const LineColumnRun& run)
+{
+    if (run.mask_mode == 1)
+        line_columns_plain<true>(run);
+    else
+        line_columns_plain<false>(run);
+}

@@ -1,0 +1,209 @@
+// The eight-column kernel of shallow lines against the scalar walk it stands
+// in for, and both against the general walk: the same pixels for lines of
+// 1 to 40 columns at every sub-pixel offset, horizontal and sloped, with
+// opacity and colour ramps, cut by the tile clip on every side, in top-down
+// and bottom-up views and under every mask mode.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "brush/engine_helpers.h"
+#include "brush/segment_renderer.h"
+#include "raster/pixel_map_view.h"
+#include "raster/vector_switch.h"
+
+namespace {
+
+constexpr int kColumnsSide = 48;
+constexpr uint32_t kColumnsWhite = 0x00FFFFFF;
+
+class LineColumnsTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        saved_paint_ = dab_paint_record;
+        engine_depth_pass = 0;
+        stroke_mask_mode = 1;
+        stroke_floater_transparency = 0;
+        pixels_.assign(kColumnsSide * kColumnsSide, 0);
+        Bind(true);
+        SetClip(0, 0, kColumnsSide, kColumnsSide);
+    }
+    void TearDown() override
+    {
+        set_kernels_allow_avx2(true);
+        renderer_.row_proc = nullptr;
+        dab_paint_record = saved_paint_;
+    }
+    void Bind(bool topDown)
+    {
+        view_.rowBytes = kColumnsSide * 4;
+        view_.width = kColumnsSide;
+        view_.height = kColumnsSide;
+        view_.depth = 32;
+        view_.stepDepth = 32;
+        view_.bytesPerPixel = 4;
+        view_.topDown = topDown ? 1 : 0;
+        view_.valid = 1;
+        view_.Recompute();
+        view_.base = pixels_.data();
+        renderer_.color_view = &view_;
+    }
+    void SetClip(int32_t left, int32_t top, int32_t right, int32_t bottom)
+    {
+        renderer_.tile_clip_left = left;
+        renderer_.tile_clip_top = top;
+        renderer_.tile_clip_right = right;
+        renderer_.tile_clip_bottom = bottom;
+    }
+    // A shallow line as the renderer hands it over (x0 <= x1); t falls for a
+    // line drawn against its direction of travel.
+    IntRect Shallow(float x0, float y0, float o0, uint32_t c0, float x1, float y1, float o1, uint32_t c1,
+                    bool forward = true)
+    {
+        IntRect touched;
+        renderer_.RasterizeShallow(x0, y0, o0, forward ? 0.0f : 1.0f, c0, x1, y1, o1, forward ? 1.0f : 0.0f,
+                                   c1, &touched, false, 0, 0, nullptr);
+        return touched;
+    }
+    int Coverage(int x, int y) const { return int(pixels_[size_t(y * kColumnsSide + x)] & 0xFF); }
+
+    std::vector<uint32_t> pixels_;
+    PixelMapView view_;
+    SegmentRenderer renderer_;
+    DabPaintRecord saved_paint_;
+};
+
+// A row procedure that changes nothing: the walk then takes its general form.
+void keep_row(void*, int32_t, uint32_t*, int32_t*) {}
+
+TEST_F(LineColumnsTest, HorizontalLineGivesItsTwoRowsTheirCoverageOnEveryInnerColumn)
+{
+    if (!cpu_has_avx2())
+        GTEST_SKIP() << "no AVX2 on this processor";
+    // y = 10.25 is 10.75 after the half-pixel shift: the line covers
+    // [10.25, 11.25), so row 10 gets 3/4 of every inner column and row 11 1/4.
+    for (bool vector : {false, true}) {
+        set_kernels_allow_avx2(vector);
+        std::fill(pixels_.begin(), pixels_.end(), 0);
+        const IntRect touched =
+            Shallow(3.0f, 10.75f, 1.0f, kColumnsWhite, 40.0f, 10.75f, 1.0f, kColumnsWhite);
+        for (int x = 4; x < 39; ++x) {
+            ASSERT_EQ(Coverage(x, 9), 0) << x;
+            ASSERT_EQ(Coverage(x, 10), 192) << x;
+            ASSERT_EQ(Coverage(x, 11), 64) << x;
+            ASSERT_EQ(Coverage(x, 12), 0) << x;
+        }
+        EXPECT_EQ(Coverage(2, 10), 0);
+        EXPECT_EQ(Coverage(40, 10), 0);
+        EXPECT_EQ(touched.left, 3);
+        EXPECT_EQ(touched.right, 40);
+        EXPECT_EQ(touched.top, 10);
+        EXPECT_EQ(touched.bottom, 12);
+    }
+}
+
+struct ColumnsCase {
+    const char* name;
+    float slope; // rows per column
+    bool ramps;  // opacity through 1.0 and two colours, else one colour at 0.8
+    int32_t clip[4];
+    bool top_down;
+    int32_t mask_mode;
+};
+
+class LineColumnsAgreeTest : public LineColumnsTest, public ::testing::WithParamInterface<ColumnsCase> {};
+
+// Lines of every length from 1 to 40 columns, starting at every quarter
+// pixel and at odd offsets, both directions of travel, drawn over pixels of
+// every top byte: the kernel, the scalar plain walk and the general walk lay
+// the same pixels, and nothing outside the clip changes.
+TEST_P(LineColumnsAgreeTest, KernelEqualsTheScalarWalks)
+{
+    if (!cpu_has_avx2())
+        GTEST_SKIP() << "no AVX2 on this processor";
+    const ColumnsCase& c = GetParam();
+    stroke_mask_mode = c.mask_mode;
+    Bind(c.top_down);
+    SetClip(c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
+    uint32_t seed = 77;
+    std::vector<uint32_t> start(pixels_.size());
+    for (uint32_t& p : start)
+        p = seed = seed * 1664525u + 1013904223u;
+
+    const auto draw_all = [&] {
+        int n = 0;
+        for (int length = 1; length <= 40; ++length)
+            for (float offset : {0.0f, 0.25f, 0.5f, 0.75f, 0.37f}) {
+                const float x0 = -2.0f + offset + float(n % 7);
+                const float x1 = std::min(x0 + float(length) + 0.13f * float(n % 3), 49.0f);
+                const float y0 = 1.5f + offset + float(n % 41);
+                const float y1 = y0 + c.slope * (x1 - x0);
+                const float o0 = c.ramps ? 1.3f : 0.8f, o1 = c.ramps ? 0.1f : 0.8f;
+                const uint32_t c0 = 0x00C08040u + uint32_t(n);
+                const uint32_t c1 = c.ramps ? 0x00204090u : c0;
+                Shallow(x0, y0, o0, c0, x1, y1, o1, c1, n % 2 == 0);
+                ++n;
+            }
+    };
+    std::vector<uint32_t> results[3];
+    for (int pass = 0; pass < 3; ++pass) {
+        pixels_ = start;
+        set_kernels_allow_avx2(pass == 0);
+        renderer_.row_proc = pass == 2 ? keep_row : nullptr;
+        draw_all();
+        results[pass] = pixels_;
+    }
+    EXPECT_NE(results[0], start);
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_EQ(results[1], results[2]);
+    for (int y = 0; y < kColumnsSide; ++y)
+        for (int x = 0; x < kColumnsSide; ++x) {
+            const int row = c.top_down ? y : kColumnsSide - 1 - y;
+            if (x < c.clip[0] || x >= c.clip[2] || y < c.clip[1] || y >= c.clip[3]) {
+                ASSERT_EQ(results[0][size_t(row * kColumnsSide + x)], start[size_t(row * kColumnsSide + x)])
+                    << x << "," << y;
+            }
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LineColumnsAgreeTest,
+    ::testing::Values(ColumnsCase{"Horizontal", 0.0f, false, {0, 0, 48, 48}, true, 1},
+                      ColumnsCase{"HorizontalRamps", 0.0f, true, {0, 0, 48, 48}, true, 1},
+                      ColumnsCase{"GentleDown", 0.13f, true, {0, 0, 48, 48}, true, 1},
+                      ColumnsCase{"SteepestShallowUp", -0.97f, true, {0, 0, 48, 48}, true, 1},
+                      ColumnsCase{"ClippedOnEverySide", 0.3f, true, {5, 9, 37, 31}, true, 1},
+                      ColumnsCase{"ClippedHorizontal", 0.0f, false, {3, 11, 29, 23}, true, 1},
+                      ColumnsCase{"BottomUp", -0.4f, true, {2, 2, 45, 46}, false, 1},
+                      ColumnsCase{"ByTheTopByte", 0.2f, true, {0, 0, 48, 48}, true, 2},
+                      ColumnsCase{"ByItsInverse", -0.05f, false, {1, 4, 47, 44}, true, 3}),
+    [](const ::testing::TestParamInfo<ColumnsCase>& param_info) {
+        return std::string(param_info.param.name);
+    });
+
+// The last cells of the tile: a line along the bottom row up to the right
+// edge paints there and nowhere past the pixels the view owns.
+TEST_F(LineColumnsTest, LineAlongTheLastRowStopsAtTheTileEnd)
+{
+    if (!cpu_has_avx2())
+        GTEST_SKIP() << "no AVX2 on this processor";
+    std::vector<uint32_t> results[2];
+    for (int vector = 0; vector < 2; ++vector) {
+        set_kernels_allow_avx2(vector != 0);
+        pixels_.assign(size_t(kColumnsSide) * kColumnsSide + 16, 0x11111111u);
+        Bind(true);
+        Shallow(30.3f, 47.9f, 1.0f, kColumnsWhite, 60.0f, 47.9f, 1.0f, kColumnsWhite);
+        results[vector] = pixels_;
+        for (size_t i = size_t(kColumnsSide) * kColumnsSide; i < pixels_.size(); ++i)
+            ASSERT_EQ(pixels_[i], 0x11111111u) << i;
+    }
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_NE(results[1][size_t(47 * kColumnsSide + 47)], 0x11111111u);
+}
+
+} // namespace
