@@ -1,7 +1,8 @@
-// brush/line_rasterizer_avx2.cpp: a shallow line's inner columns eight at a
-// time (brush/line_rasterizer_columns.h). Each lane repeats the scalar walk's
-// integer arithmetic for its column; loads and stores are masked to the cells
-// that get coverage, so nothing outside the line's cells is touched.
+// brush/line_rasterizer_avx2.cpp: a shallow line's columns eight at a time
+// (brush/line_rasterizer_columns.h). Each lane repeats the scalar walk's
+// integer arithmetic for its column; a lane without coverage blends its
+// pixel back to itself, and past the end of a row the loads and stores are
+// masked to the covered cells, so nothing outside the view is touched.
 #include <immintrin.h>
 
 #include "brush/line_rasterizer_columns.h"
@@ -77,18 +78,17 @@ struct LineColumnCells {
     __m256i weight[3];
 };
 
-LINE_AVX2 inline LineColumnCells line_column_cells(__m256i minor, __m256i opacity, __m256i live,
-                                                   int32_t halfWidth)
+// The coverages of a column's (up to) three cells, before opacity.
+LINE_AVX2 inline __m256i line_cell_coverages(__m256i minor, int32_t halfWidth, __m256i* first, __m256i k[3])
 {
     const __m256i h = _mm256_set1_epi32(halfWidth);
     const __m256i whole = _mm256_set1_epi32(~0xFFFF);
     const __m256i one = _mm256_set1_epi32(0x10000);
     const __m256i lo = _mm256_sub_epi32(minor, h);
     const __m256i hi = _mm256_add_epi32(minor, h);
-    LineColumnCells cells;
-    cells.first = _mm256_srai_epi32(lo, 16);
+    *first = _mm256_srai_epi32(lo, 16);
     const __m256i last_end = _mm256_srai_epi32(_mm256_add_epi32(hi, _mm256_set1_epi32(0xFFFF)), 16);
-    const __m256i count = _mm256_sub_epi32(last_end, cells.first);
+    const __m256i count = _mm256_sub_epi32(last_end, *first);
     const __m256i a1 =
         _mm256_srai_epi32(_mm256_sub_epi32(_mm256_add_epi32(_mm256_and_si256(lo, whole), one), lo), 9);
     const __m256i a2 = _mm256_srai_epi32(
@@ -97,21 +97,48 @@ LINE_AVX2 inline LineColumnCells line_column_cells(__m256i minor, __m256i opacit
     const __m256i single = _mm256_cmpeq_epi32(count, _mm256_set1_epi32(1));
     const __m256i middle =
         _mm256_min_epi32(_mm256_srai_epi32(_mm256_sub_epi32(hi, lo), 8), _mm256_set1_epi32(255));
-    __m256i k[3];
     k[0] = _mm256_blendv_epi8(_mm256_add_epi32(a1, a1), a1, three);
     k[1] = _mm256_andnot_si256(single, _mm256_blendv_epi8(_mm256_add_epi32(a2, a2), middle, three));
     k[2] = _mm256_and_si256(three, a2);
+    return count;
+}
+
+LINE_AVX2 inline LineColumnCells line_column_cells(const LineColumnRun& run, int32_t done, __m256i minor,
+                                                   __m256i opacity, __m256i live)
+{
+    LineColumnCells cells;
+    __m256i k[3];
+    line_cell_coverages(minor, run.half_width, &cells.first, k);
 
     // Opacity: no paint at 0 or below, coverage scaled up to 1.0.
     const __m256i painted = _mm256_and_si256(live, _mm256_cmpgt_epi32(opacity, _mm256_setzero_si256()));
     const __m256i scaled = _mm256_cmpgt_epi32(_mm256_set1_epi32(0x10001), opacity);
-    for (int i = 0; i < 3; ++i) {
-        const __m256i times = _mm256_srai_epi32(_mm256_mullo_epi32(k[i], opacity), 16);
-        const __m256i kk = _mm256_blendv_epi8(k[i], times, scaled);
-        cells.weight[i] =
-            _mm256_and_si256(painted, _mm256_mullo_epi32(_mm256_min_epi32(kk, _mm256_set1_epi32(255)),
-                                                         _mm256_set1_epi32(257)));
+    for (int i = 0; i < 3; ++i)
+        k[i] = _mm256_blendv_epi8(k[i], _mm256_srai_epi32(_mm256_mullo_epi32(k[i], opacity), 16), scaled);
+
+    // The segment's end columns take the end rules, one lane at a time:
+    // they fall in at most two lanes of the whole walk.
+    const int32_t base = run.column + done;
+    const int32_t end_lanes[2] = {run.ends.seg_first - base, run.ends.seg_last - base};
+    const auto in_block = [](int32_t lane) { return lane >= 0 && lane < kLineLanes; };
+    if (in_block(end_lanes[0]) || in_block(end_lanes[1])) {
+        alignas(32) int32_t values[3][kLineLanes];
+        for (int i = 0; i < 3; ++i)
+            _mm256_store_si256(reinterpret_cast<__m256i*>(values[i]), k[i]);
+        for (int e = 0; e < 2; ++e) {
+            if (!in_block(end_lanes[e]) || (e == 1 && end_lanes[1] == end_lanes[0]))
+                continue;
+            for (int i = 0; i < 3; ++i)
+                values[i][end_lanes[e]] =
+                    line_end_rules(values[i][end_lanes[e]], run.ends, base + end_lanes[e]);
+        }
+        for (int i = 0; i < 3; ++i)
+            k[i] = _mm256_load_si256(reinterpret_cast<const __m256i*>(values[i]));
     }
+    for (int i = 0; i < 3; ++i)
+        cells.weight[i] =
+            _mm256_and_si256(painted, _mm256_mullo_epi32(_mm256_min_epi32(k[i], _mm256_set1_epi32(255)),
+                                                         _mm256_set1_epi32(257)));
     return cells;
 }
 
@@ -123,11 +150,16 @@ template <bool NoMask> LINE_AVX2 void line_columns_plain(const LineColumnRun& ru
     for (int i = 0; i < 3; ++i)
         channel[i] = line_lanes(run.channel[i], run.channel_step[i]);
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i first_colour = _mm256_set1_epi32(int32_t(run.color0));
     for (int32_t done = 0; done < run.count; done += kLineLanes) {
         const int32_t left = run.count - done;
         const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lane);
-        const LineColumnCells cells = line_column_cells(minor, opacity, live, run.half_width);
-        const __m256i colours = line_colours(channel);
+        const __m256i columns = _mm256_add_epi32(_mm256_set1_epi32(run.column + done), lane);
+        const LineColumnCells cells = line_column_cells(run, done, minor, opacity, live);
+        // The segment's first column takes the first end's colour itself.
+        const __m256i colours =
+            _mm256_blendv_epi8(line_colours(channel), first_colour,
+                               _mm256_cmpeq_epi32(columns, _mm256_set1_epi32(run.ends.seg_first)));
 
         // The rows of the band: the first cells' rows run monotonically across
         // the columns, so the outer columns bound them.
@@ -139,6 +171,10 @@ template <bool NoMask> LINE_AVX2 void line_columns_plain(const LineColumnRun& ru
         top = top > run.row_lo ? top : run.row_lo;
         bottom = bottom < run.row_hi ? bottom : run.row_hi;
         uint8_t* column = run.row0 + ptrdiff_t{run.column + done} * 4;
+        // A block that stays inside its row is loaded and stored whole: a
+        // pixel of no coverage blends back to itself, bit for bit. One that
+        // reaches past the row's end touches only its covered cells.
+        const bool whole_block = run.column + done + kLineLanes <= run.width;
         for (int32_t row = top; row < bottom; ++row) {
             const __m256i d = _mm256_sub_epi32(_mm256_set1_epi32(row), cells.first);
             __m256i w = _mm256_and_si256(_mm256_cmpeq_epi32(d, _mm256_setzero_si256()), cells.weight[0]);
@@ -150,8 +186,14 @@ template <bool NoMask> LINE_AVX2 void line_columns_plain(const LineColumnRun& ru
             if (_mm256_testz_si256(touched, touched))
                 continue;
             auto* pixels = reinterpret_cast<int*>(column + ptrdiff_t{row} * run.row_step);
-            const __m256i old = _mm256_maskload_epi32(pixels, touched);
-            _mm256_maskstore_epi32(pixels, touched, line_blend8<NoMask>(old, colours, w, run.mask_mode));
+            if (whole_block) {
+                auto* block = reinterpret_cast<__m256i*>(pixels);
+                _mm256_storeu_si256(
+                    block, line_blend8<NoMask>(_mm256_loadu_si256(block), colours, w, run.mask_mode));
+            } else {
+                const __m256i old = _mm256_maskload_epi32(pixels, touched);
+                _mm256_maskstore_epi32(pixels, touched, line_blend8<NoMask>(old, colours, w, run.mask_mode));
+            }
         }
 
         minor = _mm256_add_epi32(minor, line_lanes_step(run.minor_step));

@@ -14,6 +14,7 @@
 #include "raster/vector_switch.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 
@@ -53,7 +54,7 @@ struct LineEnd {
 // as large as 32 bits hold, and no sum of them can overflow; they are cut to
 // 32 bits where they are read. No member initializers: line_setup sets every
 // field of the walk's two, and clearing them for every line costs.
-struct LineRunning {
+struct alignas(16) LineRunning {
     int32_t minor;      // X: the line's minor position, 16.16
     int64_t opacity;    // A, 16.16
     int64_t param;      // T, 16.16
@@ -64,17 +65,14 @@ struct LineRunning {
 // No member initializers either: line_setup sets every field of a walk it
 // accepts, and none of a walk it refuses is read.
 struct LineWalk {
-    int32_t first, end;          // lines drawn, clipped to the tile
-    int32_t seg_first, seg_last; // the segment's own first and last line
-    int32_t fraction_first;      // covered fraction of seg_first, 1/256
-    int32_t fraction_last;       // covered fraction of seg_last, 1/256
-    bool forward;                // the stroke came from the seg_first end
-    int32_t half_width;          // h
-    uint32_t color0;             // the colour of the segment's first line
-    LineRunning start;           // at the top edge of line `first`
-    LineRunning step;            // per line
-    int32_t cell_lo, cell_hi;    // the clip along the minor axis
-    int32_t box_lo, box_hi;      // the line's box along the minor axis
+    int32_t first, end;       // lines drawn, clipped to the tile
+    LineEnds ends;            // the segment's own first and last line
+    int32_t half_width;       // h
+    uint32_t color0;          // the colour of the segment's first line
+    LineRunning start;        // at the top edge of line `first`
+    LineRunning step;         // per line
+    int32_t cell_lo, cell_hi; // the clip along the minor axis
+    int32_t box_lo, box_hi;   // the line's box along the minor axis
 };
 
 [[gnu::always_inline]] inline void line_advance(LineRunning* r, const LineWalk& walk, bool depthPass)
@@ -128,22 +126,22 @@ bool line_setup(const LineEnd& a, const LineEnd& b, bool depthPass, int32_t clip
 
     const int32_t major0 = line_fix(a.major);
     const int32_t major1 = line_fix(b.major);
-    walk->seg_first = line_floor(major0);
-    walk->seg_last = line_ceil(major1) - 1;
-    walk->first = std::max(walk->seg_first, clipMajorLo);
-    walk->end = std::min(walk->seg_last + 1, clipMajorHi);
+    walk->ends.seg_first = line_floor(major0);
+    walk->ends.seg_last = line_ceil(major1) - 1;
+    walk->first = std::max(walk->ends.seg_first, clipMajorLo);
+    walk->end = std::min(walk->ends.seg_last + 1, clipMajorHi);
     if (walk->first >= walk->end)
         return false;
-    walk->fraction_first = line_first_fraction(major0);
-    walk->fraction_last = line_last_fraction(major1);
-    walk->forward = b.t - a.t > 0.0f;
+    walk->ends.fraction_first = line_first_fraction(major0);
+    walk->ends.fraction_last = line_last_fraction(major1);
+    walk->ends.forward = b.t - a.t > 0.0f;
     walk->color0 = a.color;
 
     // Each running value starts at its end-a value carried from a.major to the
     // top edge of the segment's first line, then advances line by line to the
     // first line inside the clip: a walk cut by a tile's clip then has the very
     // values of the uncut walk, so neighbouring tiles meet without a seam.
-    const int64_t lead = int64_t{walk->seg_first} * 65536 - major0;
+    const int64_t lead = int64_t{walk->ends.seg_first} * 65536 - major0;
     auto carried = [lead](int64_t startValue, int64_t perLine) {
         return startValue + perLine * lead / 65536;
     };
@@ -171,7 +169,7 @@ bool line_setup(const LineEnd& a, const LineEnd& b, bool depthPass, int32_t clip
         s.depth = line_fix((static_cast<float>(d1) - static_cast<float>(d0)) / dmajor / 4.0f);
         r.depth = line_saturate(carried(int64_t{d0} << 14, s.depth));
     }
-    for (int32_t line = walk->seg_first; line < walk->first; ++line)
+    for (int32_t line = walk->ends.seg_first; line < walk->first; ++line)
         line_advance(&r, *walk, depthPass);
 
     // The box: lines first..end, and across them from the nearer to the
@@ -218,19 +216,6 @@ struct LineCells {
         cells.coverage[2] = a2;
     }
     return cells;
-}
-
-// The start line of a segment: the coverage that, laid over the k x (256 - f)
-// / 256 the previous segment of the bristle left in this line, gives k.
-int32_t line_start_rule(int32_t k, int32_t f)
-{
-    const int32_t d = 256 - (((256 - f) * k) >> 8);
-    const int32_t g = d == 0 ? 256 : ((65536 / d) * f) >> 8;
-    return (k * g) >> 8;
-}
-int32_t line_end_rule(int32_t k, int32_t f)
-{
-    return (k * f) >> 8;
 }
 
 // Cell addressing of one view along the walk: cell (line, c) lies at
@@ -309,24 +294,20 @@ template <bool Steep> struct LineWetPlane {
     }
 };
 
-// The deposit's colour on a line when the row procedure does not set one.
 // The coverage of a cell on the segment's first or last line, cut to the
 // part of the pixel the segment covers there, so that joined segments add up.
 [[gnu::always_inline]] inline int32_t segment_end_rules(int32_t k, const LineWalk& walk, int32_t line)
 {
-    if (line == walk.seg_first)
-        k = walk.forward ? line_start_rule(k, walk.fraction_first) : line_end_rule(k, walk.fraction_first);
-    if (line == walk.seg_last)
-        k = walk.forward ? line_end_rule(k, walk.fraction_last) : line_start_rule(k, walk.fraction_last);
-    return k;
+    return line_end_rules(k, walk.ends, line);
 }
 
+// The deposit's colour on a line when the row procedure does not set one.
 [[gnu::always_inline]] inline uint32_t line_color(const LineWalk& walk, const LineRunning& r, int32_t line,
                                                   bool depthPass)
 {
     if (depthPass)
         return static_cast<uint32_t>((int64_t{r.depth} + 0x2000) >> 14);
-    if (line == walk.seg_first)
+    if (line == walk.ends.seg_first)
         return walk.color0;
     const auto channel = [&r](int i) {
         return static_cast<uint32_t>(std::clamp<int64_t>((r.channel[i] + 0x8000) >> 16, 0, 255))
@@ -396,39 +377,19 @@ void line_walk(SegmentRenderer& renderer, const LineWalk& walk, Plane& plane, co
     }
 }
 
-// Advances the running values by `lines` lines at once: what as many calls
-// of line_advance give outside a depth pass.
-void line_skip(LineRunning* r, const LineWalk& walk, int32_t lines)
-{
-    r->minor = static_cast<int32_t>(static_cast<uint32_t>(r->minor) +
-                                    static_cast<uint32_t>(walk.step.minor) * static_cast<uint32_t>(lines));
-    r->opacity += walk.step.opacity * lines;
-    r->param += walk.step.param * lines;
-    for (int i = 0; i < 3; ++i)
-        r->channel[i] += walk.step.channel[i] * lines;
-}
-
 bool line_fits(int64_t first, int64_t last, int64_t headroom)
 {
     return std::min(first, last) >= INT32_MIN && std::max(first, last) <= INT32_MAX - headroom;
 }
 
-// The inner columns of a shallow walk from `line` (values `r`) on, for the
-// eight-column kernel: every line but the segment's end lines, which take
-// the end-line rules. False when there are too few to pay, or when a value
-// of the walk leaves 32 bits there (the scalar walk then does them).
-[[gnu::always_inline]] inline bool line_inner_columns(const LineWalk& walk, int32_t line,
-                                                      const LineRunning& at, const LineView<false>& pixels,
-                                                      int32_t maskMode, LineColumnRun* run)
+// The columns of a shallow walk from its first line (values `r`) for the
+// eight-column kernel; false when a value of the walk leaves 32 bits there
+// (the scalar walk then does them).
+[[gnu::always_inline]] inline bool line_columns(const LineWalk& walk, const LineRunning& r,
+                                                const LineView<false>& pixels, int32_t width,
+                                                int32_t maskMode, LineColumnRun* run)
 {
-    constexpr int32_t kLineColumnsMin = 2;
-    const int32_t lo = std::max(line, walk.seg_first + 1);
-    const int32_t hi = std::min(walk.end, walk.seg_last);
-    if (hi - lo < kLineColumnsMin)
-        return false;
-    LineRunning r = at;
-    line_skip(&r, walk, lo - line);
-    const int32_t span = hi - 1 - lo;
+    const int32_t span = walk.end - 1 - walk.first;
     if (!line_fits(r.opacity, r.opacity + walk.step.opacity * span, 0))
         return false;
     for (int i = 0; i < 3; ++i)
@@ -436,8 +397,9 @@ bool line_fits(int64_t first, int64_t last, int64_t headroom)
             return false;
     run->row0 = pixels.base + pixels.origin;
     run->row_step = pixels.cell_step;
-    run->column = lo;
-    run->count = hi - lo;
+    run->width = width;
+    run->column = walk.first;
+    run->count = walk.end - walk.first;
     run->minor = r.minor;
     run->minor_step = walk.step.minor;
     run->opacity = static_cast<int32_t>(r.opacity);
@@ -450,6 +412,8 @@ bool line_fits(int64_t first, int64_t last, int64_t headroom)
     run->row_lo = walk.cell_lo;
     run->row_hi = walk.cell_hi;
     run->mask_mode = maskMode;
+    run->ends = walk.ends;
+    run->color0 = walk.color0;
     return true;
 }
 
@@ -459,7 +423,7 @@ bool line_fits(int64_t first, int64_t last, int64_t headroom)
 // blend inline, the end-line rules only on the end lines, and only the cells
 // inside the clip worked out. MaskMode is the stroke's mask mode when it is
 // 1 (no mask), else 0 and the mode is read from `maskMode`. With `vector`,
-// the inner columns of a shallow walk go to the eight-column kernel.
+// a shallow walk goes to the eight-column kernel.
 template <bool Steep, int32_t MaskMode>
 void line_walk_plain(const LineWalk& walk, const PixelMapView& view, int32_t maskMode, bool vector)
 {
@@ -470,19 +434,19 @@ void line_walk_plain(const LineWalk& walk, const PixelMapView& view, int32_t mas
     // same colour on every line after its first: worked out once.
     const bool one_colour =
         walk.step.channel[0] == 0 && walk.step.channel[1] == 0 && walk.step.channel[2] == 0;
-    const uint32_t after_first = line_color(walk, walk.start, walk.seg_first + 1, false);
+    const uint32_t after_first = line_color(walk, walk.start, walk.ends.seg_first + 1, false);
     const auto paint_line = [&](int32_t line, const LineRunning& r) {
         const int32_t opacity = line_saturate(r.opacity);
         if (opacity <= 0)
             return;
         const uint32_t color =
-            one_colour && line != walk.seg_first ? after_first : line_color(walk, r, line, false);
+            one_colour && line != walk.ends.seg_first ? after_first : line_color(walk, r, line, false);
         const LineCells cells = line_cells(r.minor, h);
         const bool scaled = opacity <= 0x10000;
         const int32_t lo = std::max(0, walk.cell_lo - cells.first);
         const int32_t hi = std::min(cells.count, walk.cell_hi - cells.first);
         pixels.BeginLine(line);
-        if (line != walk.seg_first && line != walk.seg_last) {
+        if (line != walk.ends.seg_first && line != walk.ends.seg_last) {
             for (int i = lo; i < hi; ++i) {
                 int32_t k = cells.coverage[i];
                 if (scaled) // k <= 256 and opacity <= 0x10000: the product fits 32 bits
@@ -501,19 +465,15 @@ void line_walk_plain(const LineWalk& walk, const PixelMapView& view, int32_t mas
             *pixel = blend_coverage_plain(color, *pixel, std::min(k, 255) * 257, mask_mode);
         }
     };
-    LineRunning r = walk.start;
-    int32_t line = walk.first;
     if constexpr (!Steep) {
         LineColumnRun run;
-        if (vector && line_inner_columns(walk, line, r, pixels, mask_mode, &run)) {
-            for (; line < run.column; ++line, line_advance(&r, walk, false))
-                paint_line(line, r);
+        if (vector && line_columns(walk, walk.start, pixels, view.width, mask_mode, &run)) {
             line_columns_plain_avx2(run);
-            line_skip(&r, walk, run.count);
-            line += run.count;
+            return;
         }
     }
-    for (; line < walk.end; ++line, line_advance(&r, walk, false))
+    LineRunning r = walk.start;
+    for (int32_t line = walk.first; line < walk.end; ++line, line_advance(&r, walk, false))
         paint_line(line, r);
 }
 
