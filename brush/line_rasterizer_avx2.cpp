@@ -75,6 +75,7 @@ LINE_AVX2 inline __m256i line_colours(const __m256i channel[3])
 // painted.
 struct LineColumnCells {
     __m256i first;
+    __m256i end; // one past the last cell's row
     __m256i weight[3];
 };
 
@@ -108,7 +109,8 @@ LINE_AVX2 inline LineColumnCells line_column_cells(const LineColumnRun& run, int
 {
     LineColumnCells cells;
     __m256i k[3];
-    line_cell_coverages(minor, run.half_width, &cells.first, k);
+    const __m256i count = line_cell_coverages(minor, run.half_width, &cells.first, k);
+    cells.end = _mm256_add_epi32(cells.first, count);
 
     // Opacity: no paint at 0 or below, coverage scaled up to 1.0.
     const __m256i painted = _mm256_and_si256(live, _mm256_cmpgt_epi32(opacity, _mm256_setzero_si256()));
@@ -164,10 +166,12 @@ template <bool NoMask> LINE_AVX2 void line_columns_plain(const LineColumnRun& ru
         // The rows of the band: the first cells' rows run monotonically across
         // the columns, so the outer columns bound them.
         alignas(32) int32_t first[kLineLanes];
+        alignas(32) int32_t end[kLineLanes];
         _mm256_store_si256(reinterpret_cast<__m256i*>(first), cells.first);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(end), cells.end);
         const int32_t last_lane = left < kLineLanes ? left - 1 : kLineLanes - 1;
         int32_t top = first[0] < first[last_lane] ? first[0] : first[last_lane];
-        int32_t bottom = (first[0] > first[last_lane] ? first[0] : first[last_lane]) + 3;
+        int32_t bottom = end[0] > end[last_lane] ? end[0] : end[last_lane];
         top = top > run.row_lo ? top : run.row_lo;
         bottom = bottom < run.row_hi ? bottom : run.row_hi;
         uint8_t* column = run.row0 + ptrdiff_t{run.column + done} * 4;

@@ -8,13 +8,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "brush/engine_helpers.h"
+#include "brush/line_rasterizer.h"
 #include "brush/segment_renderer.h"
 #include "raster/pixel_map_view.h"
 #include "raster/vector_switch.h"
+#include "toolkit/fixed_math.h"
 
 namespace {
 
@@ -213,6 +217,42 @@ TEST_F(LineColumnsTest, LineAlongTheLastRowStopsAtTheTileEnd)
     }
     EXPECT_EQ(results[0], results[1]);
     EXPECT_NE(results[1][size_t(47 * kColumnsSide + 47)], 0x11111111u);
+}
+
+// The segment bounds take their 16.16 values from the line rasterizers'
+// conversion; for every float it is the toolkit's: rounding half up toward
+// zero's side, saturation at both ends, 0 for NaN.
+TEST(LineFix, EqualsTheToolkitConversionForFloats)
+{
+    const float edges[] = {0.0f,
+                           -0.0f,
+                           0.5f / 65536,
+                           -0.5f / 65536,
+                           1.5f / 65536,
+                           -1.5f / 65536,
+                           10.25f,
+                           -10.25f,
+                           32767.99f,
+                           32768.0f,
+                           -32768.0f,
+                           -32768.004f,
+                           1e10f,
+                           -1e10f,
+                           std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::quiet_NaN()};
+    for (float f : edges)
+        EXPECT_EQ(line_fix(f), fixed_from_double(double(f))) << f;
+    uint32_t bits = 12345;
+    for (int i = 0; i < 200000; ++i) {
+        bits = bits * 1664525u + 1013904223u;
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        ASSERT_EQ(line_fix(f), fixed_from_double(double(f))) << f;
+        // And positions across and beyond the 16-bit range.
+        const float position = (float(bits >> 8) / float(1 << 24) - 0.5f) * 80000.0f;
+        ASSERT_EQ(line_fix(position), fixed_from_double(double(position))) << position;
+    }
 }
 
 } // namespace
