@@ -153,6 +153,9 @@ template <bool NoMask> LINE_AVX2 void line_columns_plain(const LineColumnRun& ru
         channel[i] = line_lanes(run.channel[i], run.channel_step[i]);
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i first_colour = _mm256_set1_epi32(int32_t(run.color0));
+    // A line of one colour (no channel steps) has it in every column but the first.
+    const bool one_colour = (run.channel_step[0] | run.channel_step[1] | run.channel_step[2]) == 0;
+    const __m256i line_colour = line_colours(channel);
     for (int32_t done = 0; done < run.count; done += kLineLanes) {
         const int32_t left = run.count - done;
         const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lane);
@@ -160,7 +163,7 @@ template <bool NoMask> LINE_AVX2 void line_columns_plain(const LineColumnRun& ru
         const LineColumnCells cells = line_column_cells(run, done, minor, opacity, live);
         // The segment's first column takes the first end's colour itself.
         const __m256i colours =
-            _mm256_blendv_epi8(line_colours(channel), first_colour,
+            _mm256_blendv_epi8(one_colour ? line_colour : line_colours(channel), first_colour,
                                _mm256_cmpeq_epi32(columns, _mm256_set1_epi32(run.ends.seg_first)));
 
         // The rows of the band: the first cells' rows run monotonically across

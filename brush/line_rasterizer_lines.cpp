@@ -155,12 +155,14 @@ bool line_setup(const LineEnd& a, const LineEnd& b, bool depthPass, int32_t clip
     r.minor = line_saturate(carried(line_fix(a.minor), s.minor));
     r.opacity = carried(line_fix(a.opacity), s.opacity);
     r.param = carried(line_fix(a.t), s.param);
+    // A bristle whose paint did not change has one colour along the line.
+    const bool one_colour = ((a.color ^ b.color) & 0x00FFFFFFu) == 0;
     for (int i = 0; i < 3; ++i) {
         const int shift = 16 - 8 * i;
         const int32_t c0 = static_cast<int32_t>((a.color >> shift) & 0xFF);
         const int32_t c1 = static_cast<int32_t>((b.color >> shift) & 0xFF);
-        s.channel[i] = per_line(static_cast<float>(c1 - c0));
-        r.channel[i] = carried(int64_t{c0} << 16, s.channel[i]);
+        s.channel[i] = one_colour ? 0 : per_line(static_cast<float>(c1 - c0));
+        r.channel[i] = one_colour ? int64_t{c0} << 16 : carried(int64_t{c0} << 16, s.channel[i]);
     }
     s.depth = r.depth = 0;
     if (depthPass) {
