@@ -1,11 +1,12 @@
 // brush/line_rasterizer_avx2.cpp: a shallow line's columns eight at a time
 // (brush/line_rasterizer_columns.h). Each lane repeats the scalar walk's
-// integer arithmetic for its column; a lane without coverage blends its
-// pixel back to itself, and past the end of a row the loads and stores are
-// masked to the covered cells, so nothing outside the view is touched.
+// integer arithmetic for its column, and each row of a block is blended by
+// the plain row blend (brush/spatter_brush_rows.h), which touches nothing
+// past the view's row.
 #include <immintrin.h>
 
 #include "brush/line_rasterizer_columns.h"
+#include "brush/spatter_brush_rows.h"
 
 #define LINE_AVX2 __attribute__((target("avx2")))
 
@@ -27,34 +28,6 @@ LINE_AVX2 inline __m256i line_lanes(int32_t start, int32_t step)
 LINE_AVX2 inline __m256i line_lanes_step(int32_t step)
 {
     return _mm256_set1_epi32(int32_t(uint32_t(step) * uint32_t(kLineLanes)));
-}
-
-// One colour channel moved by g: ch + ((source - ch) g + 0x8000 >> 16).
-LINE_AVX2 inline __m256i line_blend_channel(__m256i pixels, __m256i source, __m256i g, int shift)
-{
-    const __m256i byte = _mm256_set1_epi32(0xFF);
-    const __m256i ch = _mm256_and_si256(_mm256_srli_epi32(pixels, shift), byte);
-    const __m256i target = _mm256_and_si256(_mm256_srli_epi32(source, shift), byte);
-    const __m256i moved = _mm256_srai_epi32(
-        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(target, ch), g), _mm256_set1_epi32(0x8000)), 16);
-    return _mm256_slli_epi32(_mm256_add_epi32(ch, moved), shift);
-}
-
-// blend_coverage_plain of eight pixels, each with its coverage and colour.
-template <bool NoMask>
-LINE_AVX2 inline __m256i line_blend8(__m256i pixels, __m256i colours, __m256i coverage, int32_t maskMode)
-{
-    __m256i g = coverage;
-    if constexpr (!NoMask) {
-        const __m256i top = _mm256_srli_epi32(pixels, 24);
-        const __m256i factor = maskMode == 2 ? top : _mm256_sub_epi32(_mm256_set1_epi32(255), top);
-        const __m256i scaled = _mm256_mullo_epi32(coverage, factor);
-        g = _mm256_srai_epi32(_mm256_add_epi32(scaled, _mm256_srai_epi32(scaled, 8)), 8);
-    }
-    const __m256i kept = _mm256_and_si256(pixels, _mm256_set1_epi32(int32_t(0xFF000000u)));
-    return _mm256_or_si256(_mm256_or_si256(kept, line_blend_channel(pixels, colours, g, 16)),
-                           _mm256_or_si256(line_blend_channel(pixels, colours, g, 8),
-                                           line_blend_channel(pixels, colours, g, 0)));
 }
 
 // The row colour of each column: every channel (value + 0x8000) >> 16,
@@ -144,7 +117,7 @@ LINE_AVX2 inline LineColumnCells line_column_cells(const LineColumnRun& run, int
     return cells;
 }
 
-template <bool NoMask> LINE_AVX2 void line_columns_plain(const LineColumnRun& run)
+LINE_AVX2 void line_columns_plain(const LineColumnRun& run)
 {
     __m256i minor = line_lanes(run.minor, run.minor_step);
     __m256i opacity = line_lanes(run.opacity, run.opacity_step);
@@ -178,10 +151,12 @@ template <bool NoMask> LINE_AVX2 void line_columns_plain(const LineColumnRun& ru
         top = top > run.row_lo ? top : run.row_lo;
         bottom = bottom < run.row_hi ? bottom : run.row_hi;
         uint8_t* column = run.row0 + ptrdiff_t{run.column + done} * 4;
-        // A block that stays inside its row is loaded and stored whole: a
-        // pixel of no coverage blends back to itself, bit for bit. One that
-        // reaches past the row's end touches only its covered cells.
-        const bool whole_block = run.column + done + kLineLanes <= run.width;
+        alignas(32) uint32_t colour_words[kLineLanes];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(colour_words), colours);
+        const int32_t lanes = left < kLineLanes ? left : kLineLanes;
+        // The row blend may load and store a block of eight whole while it
+        // stays inside the row: a pixel of no coverage blends back to itself.
+        const int32_t room = run.width - (run.column + done);
         for (int32_t row = top; row < bottom; ++row) {
             const __m256i d = _mm256_sub_epi32(_mm256_set1_epi32(row), cells.first);
             __m256i w = _mm256_and_si256(_mm256_cmpeq_epi32(d, _mm256_setzero_si256()), cells.weight[0]);
@@ -189,18 +164,12 @@ template <bool NoMask> LINE_AVX2 void line_columns_plain(const LineColumnRun& ru
                 w, _mm256_and_si256(_mm256_cmpeq_epi32(d, _mm256_set1_epi32(1)), cells.weight[1]));
             w = _mm256_or_si256(
                 w, _mm256_and_si256(_mm256_cmpeq_epi32(d, _mm256_set1_epi32(2)), cells.weight[2]));
-            const __m256i touched = _mm256_cmpgt_epi32(w, _mm256_setzero_si256());
-            if (_mm256_testz_si256(touched, touched))
+            if (_mm256_testz_si256(w, w))
                 continue;
-            auto* pixels = reinterpret_cast<int*>(column + ptrdiff_t{row} * run.row_step);
-            if (whole_block) {
-                auto* block = reinterpret_cast<__m256i*>(pixels);
-                _mm256_storeu_si256(
-                    block, line_blend8<NoMask>(_mm256_loadu_si256(block), colours, w, run.mask_mode));
-            } else {
-                const __m256i old = _mm256_maskload_epi32(pixels, touched);
-                _mm256_maskstore_epi32(pixels, touched, line_blend8<NoMask>(old, colours, w, run.mask_mode));
-            }
+            alignas(32) int32_t coverage[kLineLanes];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(coverage), w);
+            blend_plain_row_avx2(reinterpret_cast<uint32_t*>(column + ptrdiff_t{row} * run.row_step),
+                                 coverage, lanes, 0, colour_words, run.mask_mode, room);
         }
 
         minor = _mm256_add_epi32(minor, line_lanes_step(run.minor_step));
@@ -214,8 +183,5 @@ template <bool NoMask> LINE_AVX2 void line_columns_plain(const LineColumnRun& ru
 
 void line_columns_plain_avx2(const LineColumnRun& run)
 {
-    if (run.mask_mode == 1)
-        line_columns_plain<true>(run);
-    else
-        line_columns_plain<false>(run);
+    line_columns_plain(run);
 }

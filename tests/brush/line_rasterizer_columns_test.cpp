@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "brush/segment_renderer.h"
 #include "raster/pixel_map_view.h"
 #include "raster/vector_switch.h"
+#include "tests/raster/pixel_view_fixture.h"
 #include "toolkit/fixed_math.h"
 
 namespace {
@@ -25,6 +27,9 @@ namespace {
 constexpr int kColumnsSide = 48;
 constexpr uint32_t kColumnsWhite = 0x00FFFFFF;
 
+// A renderer over a 48 x 48 view whose rows end in spare pixels no line may
+// touch (a block of eight columns loaded and stored whole must stay inside
+// its row), with the per-stroke flags in their plain state.
 class LineColumnsTest : public ::testing::Test {
   protected:
     void SetUp() override
@@ -33,8 +38,7 @@ class LineColumnsTest : public ::testing::Test {
         engine_depth_pass = 0;
         stroke_mask_mode = 1;
         stroke_floater_transparency = 0;
-        pixels_.assign(kColumnsSide * kColumnsSide, 0);
-        Bind(true);
+        Bind(RowOrder::top_down);
         SetClip(0, 0, kColumnsSide, kColumnsSide);
     }
     void TearDown() override
@@ -43,19 +47,11 @@ class LineColumnsTest : public ::testing::Test {
         renderer_.row_proc = nullptr;
         dab_paint_record = saved_paint_;
     }
-    void Bind(bool topDown)
+    void Bind(RowOrder order)
     {
-        view_.rowBytes = kColumnsSide * 4;
-        view_.width = kColumnsSide;
-        view_.height = kColumnsSide;
-        view_.depth = 32;
-        view_.stepDepth = 32;
-        view_.bytesPerPixel = 4;
-        view_.topDown = topDown ? 1 : 0;
-        view_.valid = 1;
-        view_.Recompute();
-        view_.base = pixels_.data();
-        renderer_.color_view = &view_;
+        buffer_ = std::make_unique<BufferView<uint32_t>>(kColumnsSide, kColumnsSide, order, 3);
+        Load(std::vector<uint32_t>(size_t(kColumnsSide) * kColumnsSide, 0));
+        renderer_.color_view = &buffer_->view;
     }
     void SetClip(int32_t left, int32_t top, int32_t right, int32_t bottom)
     {
@@ -63,6 +59,19 @@ class LineColumnsTest : public ::testing::Test {
         renderer_.tile_clip_top = top;
         renderer_.tile_clip_right = right;
         renderer_.tile_clip_bottom = bottom;
+    }
+    // The image's pixels, row by row from the top, and back.
+    std::vector<uint32_t> Pixels()
+    {
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < kColumnsSide; ++y)
+            for (int x = 0; x < kColumnsSide; ++x)
+                pixels.push_back(buffer_->at(x, y));
+        return pixels;
+    }
+    void Load(const std::vector<uint32_t>& pixels)
+    {
+        buffer_->fill([&](int32_t x, int32_t y) { return pixels[size_t(y * kColumnsSide + x)]; });
     }
     // A shallow line as the renderer hands it over (x0 <= x1); t falls for a
     // line drawn against its direction of travel.
@@ -74,10 +83,9 @@ class LineColumnsTest : public ::testing::Test {
                                    c1, &touched, false, 0, 0, nullptr);
         return touched;
     }
-    int Coverage(int x, int y) const { return int(pixels_[size_t(y * kColumnsSide + x)] & 0xFF); }
+    int Coverage(int x, int y) { return int(buffer_->at(x, y) & 0xFF); }
 
-    std::vector<uint32_t> pixels_;
-    PixelMapView view_;
+    std::unique_ptr<BufferView<uint32_t>> buffer_;
     SegmentRenderer renderer_;
     DabPaintRecord saved_paint_;
 };
@@ -93,7 +101,7 @@ TEST_F(LineColumnsTest, HorizontalLineGivesItsTwoRowsTheirCoverageOnEveryInnerCo
     // [10.25, 11.25), so row 10 gets 3/4 of every inner column and row 11 1/4.
     for (bool vector : {false, true}) {
         set_kernels_allow_avx2(vector);
-        std::fill(pixels_.begin(), pixels_.end(), 0);
+        Load(std::vector<uint32_t>(size_t(kColumnsSide) * kColumnsSide, 0));
         const IntRect touched =
             Shallow(3.0f, 10.75f, 1.0f, kColumnsWhite, 40.0f, 10.75f, 1.0f, kColumnsWhite);
         for (int x = 4; x < 39; ++x) {
@@ -117,6 +125,7 @@ TEST_F(LineColumnsTest, HorizontalLineGivesItsTwoRowsTheirCoverageOnEveryInnerCo
         EXPECT_EQ(Coverage(6, 20), 255);
         EXPECT_EQ(Coverage(5, 19), 0);
         EXPECT_EQ(Coverage(5, 21), 0);
+        EXPECT_TRUE(buffer_->spare_untouched());
     }
 }
 
@@ -125,7 +134,7 @@ struct ColumnsCase {
     float slope; // rows per column
     bool ramps;  // opacity through 1.0 and two colours, else one colour at 0.8
     int32_t clip[4];
-    bool top_down;
+    RowOrder order;
     int32_t mask_mode;
 };
 
@@ -141,10 +150,10 @@ TEST_P(LineColumnsAgreeTest, KernelEqualsTheScalarWalks)
         GTEST_SKIP() << "no AVX2 on this processor";
     const ColumnsCase& c = GetParam();
     stroke_mask_mode = c.mask_mode;
-    Bind(c.top_down);
+    Bind(c.order);
     SetClip(c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
     uint32_t seed = 77;
-    std::vector<uint32_t> start(pixels_.size());
+    std::vector<uint32_t> start(size_t(kColumnsSide) * kColumnsSide);
     for (uint32_t& p : start)
         p = seed = seed * 1664525u + 1013904223u;
 
@@ -165,55 +174,52 @@ TEST_P(LineColumnsAgreeTest, KernelEqualsTheScalarWalks)
     };
     std::vector<uint32_t> results[3];
     for (int pass = 0; pass < 3; ++pass) {
-        pixels_ = start;
+        Load(start);
         set_kernels_allow_avx2(pass == 0);
         renderer_.row_proc = pass == 2 ? keep_row : nullptr;
         draw_all();
-        results[pass] = pixels_;
+        results[pass] = Pixels();
+        EXPECT_TRUE(buffer_->spare_untouched()) << "pass " << pass;
     }
     EXPECT_NE(results[0], start);
     EXPECT_EQ(results[0], results[1]);
     EXPECT_EQ(results[1], results[2]);
     for (int y = 0; y < kColumnsSide; ++y)
-        for (int x = 0; x < kColumnsSide; ++x) {
-            const int row = c.top_down ? y : kColumnsSide - 1 - y;
+        for (int x = 0; x < kColumnsSide; ++x)
             if (x < c.clip[0] || x >= c.clip[2] || y < c.clip[1] || y >= c.clip[3]) {
-                ASSERT_EQ(results[0][size_t(row * kColumnsSide + x)], start[size_t(row * kColumnsSide + x)])
+                ASSERT_EQ(results[0][size_t(y * kColumnsSide + x)], start[size_t(y * kColumnsSide + x)])
                     << x << "," << y;
             }
-        }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, LineColumnsAgreeTest,
-    ::testing::Values(ColumnsCase{"Horizontal", 0.0f, false, {0, 0, 48, 48}, true, 1},
-                      ColumnsCase{"HorizontalRamps", 0.0f, true, {0, 0, 48, 48}, true, 1},
-                      ColumnsCase{"GentleDown", 0.13f, true, {0, 0, 48, 48}, true, 1},
-                      ColumnsCase{"SteepestShallowUp", -0.97f, true, {0, 0, 48, 48}, true, 1},
-                      ColumnsCase{"ClippedOnEverySide", 0.3f, true, {5, 9, 37, 31}, true, 1},
-                      ColumnsCase{"ClippedHorizontal", 0.0f, false, {3, 11, 29, 23}, true, 1},
-                      ColumnsCase{"BottomUp", -0.4f, true, {2, 2, 45, 46}, false, 1},
-                      ColumnsCase{"ByTheTopByte", 0.2f, true, {0, 0, 48, 48}, true, 2},
-                      ColumnsCase{"ByItsInverse", -0.05f, false, {1, 4, 47, 44}, true, 3}),
+    ::testing::Values(ColumnsCase{"Horizontal", 0.0f, false, {0, 0, 48, 48}, RowOrder::top_down, 1},
+                      ColumnsCase{"HorizontalRamps", 0.0f, true, {0, 0, 48, 48}, RowOrder::top_down, 1},
+                      ColumnsCase{"GentleDown", 0.13f, true, {0, 0, 48, 48}, RowOrder::top_down, 1},
+                      ColumnsCase{"SteepestShallowUp", -0.97f, true, {0, 0, 48, 48}, RowOrder::top_down, 1},
+                      ColumnsCase{"ClippedOnEverySide", 0.3f, true, {5, 9, 37, 31}, RowOrder::top_down, 1},
+                      ColumnsCase{"ClippedHorizontal", 0.0f, false, {3, 11, 29, 23}, RowOrder::top_down, 1},
+                      ColumnsCase{"BottomUp", -0.4f, true, {2, 2, 45, 46}, RowOrder::bottom_up, 1},
+                      ColumnsCase{"ByTheTopByte", 0.2f, true, {0, 0, 48, 48}, RowOrder::top_down, 2},
+                      ColumnsCase{"ByItsInverse", -0.05f, false, {1, 4, 47, 44}, RowOrder::top_down, 3}),
     [](const ::testing::TestParamInfo<ColumnsCase>& param_info) {
         return std::string(param_info.param.name);
     });
 
-// The last cells of the tile: a line along the bottom row up to the right
+// The last cells of the view: a line along the bottom row up to the right
 // edge paints there and nowhere past the pixels the view owns.
-TEST_F(LineColumnsTest, LineAlongTheLastRowStopsAtTheTileEnd)
+TEST_F(LineColumnsTest, LineAlongTheLastRowStopsAtTheViewEnd)
 {
     if (!cpu_has_avx2())
         GTEST_SKIP() << "no AVX2 on this processor";
     std::vector<uint32_t> results[2];
     for (int vector = 0; vector < 2; ++vector) {
         set_kernels_allow_avx2(vector != 0);
-        pixels_.assign(size_t(kColumnsSide) * kColumnsSide + 16, 0x11111111u);
-        Bind(true);
+        Load(std::vector<uint32_t>(size_t(kColumnsSide) * kColumnsSide, 0x11111111u));
         Shallow(30.3f, 47.9f, 1.0f, kColumnsWhite, 60.0f, 47.9f, 1.0f, kColumnsWhite);
-        results[vector] = pixels_;
-        for (size_t i = size_t(kColumnsSide) * kColumnsSide; i < pixels_.size(); ++i)
-            ASSERT_EQ(pixels_[i], 0x11111111u) << i;
+        results[vector] = Pixels();
+        EXPECT_TRUE(buffer_->spare_untouched());
     }
     EXPECT_EQ(results[0], results[1]);
     EXPECT_NE(results[1][size_t(47 * kColumnsSide + 47)], 0x11111111u);
