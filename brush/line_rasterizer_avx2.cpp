@@ -14,9 +14,9 @@ namespace {
 
 constexpr int32_t kLineLanes = 8;
 
-// The value at each lane's column: start + lane x step (32-bit, wrapping as
-// the scalar walk's repeated additions would not need to: the caller checked
-// the range).
+// The value at each lane's column: start + lane x step. The caller checked
+// that the walk's values fit 32 bits; lanes past its end may wrap, and their
+// values are not used.
 LINE_AVX2 inline __m256i line_lanes(int32_t start, int32_t step)
 {
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);

@@ -1,5 +1,6 @@
-// brush/line_rasterizer_columns.h: the columns of a shallow line painted
-// eight at a time into 32-bit colour pixels.
+// brush/line_rasterizer_columns.h: the end-line rules both line walks share,
+// and the columns of a shallow line painted eight at a time into 32-bit
+// colour pixels.
 //
 // A shallow line's cells lie down its columns, one row step apart, so one
 // column alone gives no run of pixels to work on together; eight neighbouring
@@ -66,7 +67,7 @@ inline int32_t line_end_rules(int32_t k, const LineEnds& ends, int32_t line)
 // outside a depth pass. Values are those of the first column and their
 // per-column steps, 16.16; the caller has checked that every column's values
 // fit 32 bits (the scalar walk holds them in 64). No member initializers:
-// one is filled for every line.
+// one is filled for every segment.
 struct LineColumnRun {
     uint8_t* row0;        // row 0, column 0 of the view
     ptrdiff_t row_step;   // bytes from one row to the next (negative bottom-up)

@@ -14,7 +14,6 @@
 #include "raster/vector_switch.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
 
@@ -53,7 +52,8 @@ struct LineEnd {
 // Opacity, parameter and channels run in 64 bits: their per-line steps may be
 // as large as 32 bits hold, and no sum of them can overflow; they are cut to
 // 32 bits where they are read. No member initializers: line_setup sets every
-// field of the walk's two, and clearing them for every line costs.
+// field of the walk's two, and clearing them for every line costs. Aligned,
+// a copy is a few vector moves rather than a string move.
 struct alignas(16) LineRunning {
     int32_t minor;      // X: the line's minor position, 16.16
     int64_t opacity;    // A, 16.16
