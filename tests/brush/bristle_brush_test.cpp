@@ -26,6 +26,7 @@
 #include "platform/okt_resources.h"
 #include "raster/dither_tables.h"
 #include "raster/tile_store.h"
+#include "raster/undo/undo_record.h"
 #include "raster/vector_switch.h"
 #include "shell/alerts.h"
 #include "shell/front_view_state.h"
@@ -873,11 +874,22 @@ struct KernelStrokeCase {
 
 class BristleKernelStroke : public BristleBrushTest, public testing::WithParamInterface<KernelStrokeCase> {
   protected:
+    void SetUp() override
+    {
+        BristleBrushTest::SetUp();
+        // These strokes keep no undo, and no failed save that an earlier
+        // test's undo step left makes them skip their tiles.
+        undo_close_step();
+        saved_undo_snapshot_ = stroke_undo_snapshot;
+        stroke_undo_snapshot = 0;
+    }
     void TearDown() override
     {
         set_kernels_allow_avx2(true);
+        stroke_undo_snapshot = saved_undo_snapshot_;
         BristleBrushTest::TearDown();
     }
+    uint8_t saved_undo_snapshot_ = 0;
 };
 
 TEST_P(BristleKernelStroke, PaintsWhatTheScalarWalkPaints)
@@ -896,9 +908,12 @@ TEST_P(BristleKernelStroke, PaintsWhatTheScalarWalkPaints)
         pens.emplace_back(x, y);
     const std::vector<uint32_t> white(size_t(kWidth) * kHeight, 0x00FFFFFF);
     std::vector<uint32_t> results[2];
+    // The well's mixes take dither noise in turn: both strokes start it alike.
+    int32_t* const dither = g_dither_table.cursor;
     for (int vector = 0; vector < 2; ++vector) {
         set_kernels_allow_avx2(vector != 0);
         fill(OktRect{0, 0, kHeight, kWidth}, 0x00FFFFFF);
+        g_dither_table.cursor = dither;
         brush_random_set_seed(77);
         camel->Prepare();
         stroke(*camel, document_, pens);
