@@ -431,6 +431,13 @@ void line_walk_plain(const LineWalk& walk, const PixelMapView& view, int32_t mas
 {
     const int32_t mask_mode = MaskMode != 0 ? MaskMode : maskMode;
     LineView<Steep> pixels(view, 4, 0);
+    if constexpr (!Steep) {
+        LineColumnRun run;
+        if (vector && line_columns(walk, walk.start, pixels, view.width, mask_mode, &run)) {
+            line_columns_plain_avx2(run);
+            return;
+        }
+    }
     const int32_t h = walk.half_width;
     // A line of one colour (a bristle whose paint did not change) has the
     // same colour on every line after its first: worked out once.
@@ -467,13 +474,6 @@ void line_walk_plain(const LineWalk& walk, const PixelMapView& view, int32_t mas
             *pixel = blend_coverage_plain(color, *pixel, std::min(k, 255) * 257, mask_mode);
         }
     };
-    if constexpr (!Steep) {
-        LineColumnRun run;
-        if (vector && line_columns(walk, walk.start, pixels, view.width, mask_mode, &run)) {
-            line_columns_plain_avx2(run);
-            return;
-        }
-    }
     LineRunning r = walk.start;
     for (int32_t line = walk.first; line < walk.end; ++line, line_advance(&r, walk, false))
         paint_line(line, r);
