@@ -105,9 +105,11 @@ int32_t line_last_fraction(int32_t fixed)
 }
 
 // Sets up the walk of the segment a -> b (a.major <= b.major, |minor
-// difference| <= major difference) inside the clip; false when it draws nothing.
-bool line_setup(const LineEnd& a, const LineEnd& b, bool depthPass, int32_t clipMajorLo, int32_t clipMajorHi,
-                int32_t clipMinorLo, int32_t clipMinorHi, LineWalk* walk)
+// difference| <= major difference) inside the clip; false when it draws
+// nothing. The parameter T is carried only with `rowParam` (a row procedure
+// reads it), else it stays 0.
+bool line_setup(const LineEnd& a, const LineEnd& b, bool depthPass, bool rowParam, int32_t clipMajorLo,
+                int32_t clipMajorHi, int32_t clipMinorLo, int32_t clipMinorHi, LineWalk* walk)
 {
     for (float coordinate : {a.major, a.minor, b.major, b.minor})
         if (!(std::fabs(coordinate) <= kLineCoordinateLimit))
@@ -151,10 +153,11 @@ bool line_setup(const LineEnd& a, const LineEnd& b, bool depthPass, int32_t clip
     const auto per_line = [dmajor](float change) { return change == 0.0f ? 0 : line_fix(change / dmajor); };
     s.minor = per_line(dminor);
     s.opacity = per_line(b.opacity - a.opacity);
-    s.param = per_line(b.t - a.t);
+    // T is read only by a row procedure.
+    s.param = rowParam ? per_line(b.t - a.t) : 0;
     r.minor = line_saturate(carried(line_fix(a.minor), s.minor));
     r.opacity = carried(line_fix(a.opacity), s.opacity);
-    r.param = carried(line_fix(a.t), s.param);
+    r.param = rowParam ? carried(line_fix(a.t), s.param) : 0;
     // A bristle whose paint did not change has one colour along the line.
     const bool one_colour = ((a.color ^ b.color) & 0x00FFFFFFu) == 0;
     for (int i = 0; i < 3; ++i) {
@@ -523,7 +526,8 @@ void line_rasterize(SegmentRenderer& renderer, const LineEnd& a, const LineEnd& 
     const int32_t clipMinorHi = Steep ? renderer.tile_clip_right : renderer.tile_clip_bottom;
     LineWalk walk;
     const bool depthPass = engine_depth_pass != 0;
-    if (!line_setup(a, b, depthPass, clipMajorLo, clipMajorHi, clipMinorLo, clipMinorHi, &walk))
+    if (!line_setup(a, b, depthPass, renderer.row_proc != nullptr, clipMajorLo, clipMajorHi, clipMinorLo,
+                    clipMinorHi, &walk))
         return;
     if (Steep)
         *touched = IntRect{walk.box_lo, walk.first, walk.box_hi, walk.end};

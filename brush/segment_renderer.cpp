@@ -68,8 +68,10 @@ bool segment_axis_bounds(float major0, float minor0, float major1, float minor1,
     *major_hi = int32_t((int64_t(line_fix(major1)) + 0xFFFF) >> 16);
     if (*major_lo >= *major_hi)
         return false;
-    // The line's minor coordinate at the first pixel edge against the far end.
-    const float slope = (minor1 - minor0) / (major1 - major0);
+    // The line's minor coordinate at the first pixel edge against the far end
+    // (no division along an axis: the slope is 0 there).
+    const float rise = minor1 - minor0;
+    const float slope = rise == 0.0f ? 0.0f : rise / (major1 - major0);
     const float at_edge = minor0 + slope * (float(*major_lo) - major0);
     const int64_t low = int64_t(line_fix(std::min(at_edge, minor1))) - half_width;
     const int64_t high = int64_t(line_fix(std::max(at_edge, minor1))) + half_width;
