@@ -7,9 +7,11 @@
 // pick-up is a third parameter, so no branch on any of them runs per pixel.
 #include "brush/engine_helpers.h"
 #include "brush/line_rasterizer.h"
+#include "brush/line_rasterizer_columns.h"
 #include "brush/segment_renderer.h"
 #include "raster/pixel_map_view.h"
 #include "raster/raster_sampling.h"
+#include "raster/vector_switch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,8 +52,9 @@ struct LineEnd {
 // Opacity, parameter and channels run in 64 bits: their per-line steps may be
 // as large as 32 bits hold, and no sum of them can overflow; they are cut to
 // 32 bits where they are read. No member initializers: line_setup sets every
-// field of the walk's two, and clearing them for every line costs.
-struct LineRunning {
+// field of the walk's two, and clearing them for every line costs. Aligned,
+// a copy is a few vector moves rather than a string move.
+struct alignas(16) LineRunning {
     int32_t minor;      // X: the line's minor position, 16.16
     int64_t opacity;    // A, 16.16
     int64_t param;      // T, 16.16
@@ -59,18 +62,17 @@ struct LineRunning {
     int32_t depth;      // V: a depth value in 2.14 (a depth pass)
 };
 
+// No member initializers either: line_setup sets every field of a walk it
+// accepts, and none of a walk it refuses is read.
 struct LineWalk {
-    int32_t first = 0, end = 0;          // lines drawn, clipped to the tile
-    int32_t seg_first = 0, seg_last = 0; // the segment's own first and last line
-    int32_t fraction_first = 0;          // covered fraction of seg_first, 1/256
-    int32_t fraction_last = 0;           // covered fraction of seg_last, 1/256
-    bool forward = true;                 // the stroke came from the seg_first end
-    int32_t half_width = kLineHalfPixel; // h
-    uint32_t color0 = 0;                 // the colour of the segment's first line
-    LineRunning start;                   // at the top edge of line `first`
-    LineRunning step;                    // per line
-    int32_t cell_lo = 0, cell_hi = 0;    // the clip along the minor axis
-    int32_t box_lo = 0, box_hi = 0;      // the line's box along the minor axis
+    int32_t first, end;       // lines drawn, clipped to the tile
+    LineEnds ends;            // the segment's own first and last line
+    int32_t half_width;       // h
+    uint32_t color0;          // the colour of the segment's first line
+    LineRunning start;        // at the top edge of line `first`
+    LineRunning step;         // per line
+    int32_t cell_lo, cell_hi; // the clip along the minor axis
+    int32_t box_lo, box_hi;   // the line's box along the minor axis
 };
 
 [[gnu::always_inline]] inline void line_advance(LineRunning* r, const LineWalk& walk, bool depthPass)
@@ -103,9 +105,11 @@ int32_t line_last_fraction(int32_t fixed)
 }
 
 // Sets up the walk of the segment a -> b (a.major <= b.major, |minor
-// difference| <= major difference) inside the clip; false when it draws nothing.
-bool line_setup(const LineEnd& a, const LineEnd& b, bool depthPass, int32_t clipMajorLo, int32_t clipMajorHi,
-                int32_t clipMinorLo, int32_t clipMinorHi, LineWalk* walk)
+// difference| <= major difference) inside the clip; false when it draws
+// nothing. The parameter T is carried only with `rowParam` (a row procedure
+// reads it), else it stays 0.
+bool line_setup(const LineEnd& a, const LineEnd& b, bool depthPass, bool rowParam, int32_t clipMajorLo,
+                int32_t clipMajorHi, int32_t clipMinorLo, int32_t clipMinorHi, LineWalk* walk)
 {
     for (float coordinate : {a.major, a.minor, b.major, b.minor})
         if (!(std::fabs(coordinate) <= kLineCoordinateLimit))
@@ -124,39 +128,44 @@ bool line_setup(const LineEnd& a, const LineEnd& b, bool depthPass, int32_t clip
 
     const int32_t major0 = line_fix(a.major);
     const int32_t major1 = line_fix(b.major);
-    walk->seg_first = line_floor(major0);
-    walk->seg_last = line_ceil(major1) - 1;
-    walk->first = std::max(walk->seg_first, clipMajorLo);
-    walk->end = std::min(walk->seg_last + 1, clipMajorHi);
+    walk->ends.seg_first = line_floor(major0);
+    walk->ends.seg_last = line_ceil(major1) - 1;
+    walk->first = std::max(walk->ends.seg_first, clipMajorLo);
+    walk->end = std::min(walk->ends.seg_last + 1, clipMajorHi);
     if (walk->first >= walk->end)
         return false;
-    walk->fraction_first = line_first_fraction(major0);
-    walk->fraction_last = line_last_fraction(major1);
-    walk->forward = b.t - a.t > 0.0f;
+    walk->ends.fraction_first = line_first_fraction(major0);
+    walk->ends.fraction_last = line_last_fraction(major1);
+    walk->ends.forward = b.t - a.t > 0.0f;
     walk->color0 = a.color;
 
     // Each running value starts at its end-a value carried from a.major to the
     // top edge of the segment's first line, then advances line by line to the
     // first line inside the clip: a walk cut by a tile's clip then has the very
     // values of the uncut walk, so neighbouring tiles meet without a seam.
-    const int64_t lead = int64_t{walk->seg_first} * 65536 - major0;
+    const int64_t lead = int64_t{walk->ends.seg_first} * 65536 - major0;
     auto carried = [lead](int64_t startValue, int64_t perLine) {
         return startValue + perLine * lead / 65536;
     };
     LineRunning& s = walk->step;
     LineRunning& r = walk->start;
-    s.minor = line_fix(dminor / dmajor);
-    s.opacity = line_fix((b.opacity - a.opacity) / dmajor);
-    s.param = line_fix((b.t - a.t) / dmajor);
+    // A value that does not change along the line has no step: no division.
+    const auto per_line = [dmajor](float change) { return change == 0.0f ? 0 : line_fix(change / dmajor); };
+    s.minor = per_line(dminor);
+    s.opacity = per_line(b.opacity - a.opacity);
+    // T is read only by a row procedure.
+    s.param = rowParam ? per_line(b.t - a.t) : 0;
     r.minor = line_saturate(carried(line_fix(a.minor), s.minor));
     r.opacity = carried(line_fix(a.opacity), s.opacity);
-    r.param = carried(line_fix(a.t), s.param);
+    r.param = rowParam ? carried(line_fix(a.t), s.param) : 0;
+    // A bristle whose paint did not change has one colour along the line.
+    const bool one_colour = ((a.color ^ b.color) & 0x00FFFFFFu) == 0;
     for (int i = 0; i < 3; ++i) {
         const int shift = 16 - 8 * i;
         const int32_t c0 = static_cast<int32_t>((a.color >> shift) & 0xFF);
         const int32_t c1 = static_cast<int32_t>((b.color >> shift) & 0xFF);
-        s.channel[i] = line_fix(static_cast<float>(c1 - c0) / dmajor);
-        r.channel[i] = carried(int64_t{c0} << 16, s.channel[i]);
+        s.channel[i] = one_colour ? 0 : per_line(static_cast<float>(c1 - c0));
+        r.channel[i] = one_colour ? int64_t{c0} << 16 : carried(int64_t{c0} << 16, s.channel[i]);
     }
     s.depth = r.depth = 0;
     if (depthPass) {
@@ -165,7 +174,7 @@ bool line_setup(const LineEnd& a, const LineEnd& b, bool depthPass, int32_t clip
         s.depth = line_fix((static_cast<float>(d1) - static_cast<float>(d0)) / dmajor / 4.0f);
         r.depth = line_saturate(carried(int64_t{d0} << 14, s.depth));
     }
-    for (int32_t line = walk->seg_first; line < walk->first; ++line)
+    for (int32_t line = walk->ends.seg_first; line < walk->first; ++line)
         line_advance(&r, *walk, depthPass);
 
     // The box: lines first..end, and across them from the nearer to the
@@ -212,19 +221,6 @@ struct LineCells {
         cells.coverage[2] = a2;
     }
     return cells;
-}
-
-// The start line of a segment: the coverage that, laid over the k x (256 - f)
-// / 256 the previous segment of the bristle left in this line, gives k.
-int32_t line_start_rule(int32_t k, int32_t f)
-{
-    const int32_t d = 256 - (((256 - f) * k) >> 8);
-    const int32_t g = d == 0 ? 256 : ((65536 / d) * f) >> 8;
-    return (k * g) >> 8;
-}
-int32_t line_end_rule(int32_t k, int32_t f)
-{
-    return (k * f) >> 8;
 }
 
 // Cell addressing of one view along the walk: cell (line, c) lies at
@@ -303,24 +299,20 @@ template <bool Steep> struct LineWetPlane {
     }
 };
 
-// The deposit's colour on a line when the row procedure does not set one.
 // The coverage of a cell on the segment's first or last line, cut to the
 // part of the pixel the segment covers there, so that joined segments add up.
 [[gnu::always_inline]] inline int32_t segment_end_rules(int32_t k, const LineWalk& walk, int32_t line)
 {
-    if (line == walk.seg_first)
-        k = walk.forward ? line_start_rule(k, walk.fraction_first) : line_end_rule(k, walk.fraction_first);
-    if (line == walk.seg_last)
-        k = walk.forward ? line_end_rule(k, walk.fraction_last) : line_start_rule(k, walk.fraction_last);
-    return k;
+    return line_end_rules(k, walk.ends, line);
 }
 
+// The deposit's colour on a line when the row procedure does not set one.
 [[gnu::always_inline]] inline uint32_t line_color(const LineWalk& walk, const LineRunning& r, int32_t line,
                                                   bool depthPass)
 {
     if (depthPass)
         return static_cast<uint32_t>((int64_t{r.depth} + 0x2000) >> 14);
-    if (line == walk.seg_first)
+    if (line == walk.ends.seg_first)
         return walk.color0;
     const auto channel = [&r](int i) {
         return static_cast<uint32_t>(std::clamp<int64_t>((r.channel[i] + 0x8000) >> 16, 0, 255))
@@ -390,36 +382,83 @@ void line_walk(SegmentRenderer& renderer, const LineWalk& walk, Plane& plane, co
     }
 }
 
+bool line_fits(int64_t first, int64_t last, int64_t headroom)
+{
+    return std::min(first, last) >= INT32_MIN && std::max(first, last) <= INT32_MAX - headroom;
+}
+
+// The columns of a shallow walk from its first line (values `r`) for the
+// eight-column kernel; false when a value of the walk leaves 32 bits there
+// (the scalar walk then does them).
+[[gnu::always_inline]] inline bool line_columns(const LineWalk& walk, const LineRunning& r,
+                                                const LineView<false>& pixels, int32_t width,
+                                                int32_t maskMode, LineColumnRun* run)
+{
+    const int32_t span = walk.end - 1 - walk.first;
+    if (!line_fits(r.opacity, r.opacity + walk.step.opacity * span, 0))
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (!line_fits(r.channel[i], r.channel[i] + walk.step.channel[i] * span, 0x8000))
+            return false;
+    run->row0 = pixels.base + pixels.origin;
+    run->row_step = pixels.cell_step;
+    run->width = width;
+    run->column = walk.first;
+    run->count = walk.end - walk.first;
+    run->minor = r.minor;
+    run->minor_step = walk.step.minor;
+    run->opacity = static_cast<int32_t>(r.opacity);
+    run->opacity_step = static_cast<int32_t>(walk.step.opacity);
+    for (int i = 0; i < 3; ++i) {
+        run->channel[i] = static_cast<int32_t>(r.channel[i]);
+        run->channel_step[i] = static_cast<int32_t>(walk.step.channel[i]);
+    }
+    run->half_width = walk.half_width;
+    run->row_lo = walk.cell_lo;
+    run->row_hi = walk.cell_hi;
+    run->mask_mode = maskMode;
+    run->ends = walk.ends;
+    run->color0 = walk.color0;
+    return true;
+}
+
 // The walk of the common case, painting 32-bit colour pixels with no row
 // procedure, no mask lookups, outside a depth pass and without layer
 // transparency: line_walk's arithmetic with blend_coverage_pixel's plain
 // blend inline, the end-line rules only on the end lines, and only the cells
 // inside the clip worked out. MaskMode is the stroke's mask mode when it is
-// 1 (no mask), else 0 and the mode is read from `maskMode`.
+// 1 (no mask), else 0 and the mode is read from `maskMode`. With `vector`,
+// a shallow walk goes to the eight-column kernel.
 template <bool Steep, int32_t MaskMode>
-void line_walk_plain(const LineWalk& walk, const PixelMapView& view, int32_t maskMode)
+void line_walk_plain(const LineWalk& walk, const PixelMapView& view, int32_t maskMode, bool vector)
 {
     const int32_t mask_mode = MaskMode != 0 ? MaskMode : maskMode;
     LineView<Steep> pixels(view, 4, 0);
+    if constexpr (!Steep) {
+        LineColumnRun run;
+        if (vector && line_columns(walk, walk.start, pixels, view.width, mask_mode, &run)) {
+            line_columns_plain_avx2(run);
+            return;
+        }
+    }
     const int32_t h = walk.half_width;
-    LineRunning r = walk.start;
     // A line of one colour (a bristle whose paint did not change) has the
     // same colour on every line after its first: worked out once.
     const bool one_colour =
         walk.step.channel[0] == 0 && walk.step.channel[1] == 0 && walk.step.channel[2] == 0;
-    const uint32_t after_first = line_color(walk, r, walk.seg_first + 1, false);
-    for (int32_t line = walk.first; line < walk.end; ++line, line_advance(&r, walk, false)) {
+    const uint32_t after_first = line_color(walk, walk.start, walk.ends.seg_first + 1, false);
+    const auto paint_line = [&](int32_t line, const LineRunning& r) {
         const int32_t opacity = line_saturate(r.opacity);
         if (opacity <= 0)
-            continue;
+            return;
         const uint32_t color =
-            one_colour && line != walk.seg_first ? after_first : line_color(walk, r, line, false);
+            one_colour && line != walk.ends.seg_first ? after_first : line_color(walk, r, line, false);
         const LineCells cells = line_cells(r.minor, h);
         const bool scaled = opacity <= 0x10000;
         const int32_t lo = std::max(0, walk.cell_lo - cells.first);
         const int32_t hi = std::min(cells.count, walk.cell_hi - cells.first);
         pixels.BeginLine(line);
-        if (line != walk.seg_first && line != walk.seg_last) {
+        if (line != walk.ends.seg_first && line != walk.ends.seg_last) {
             for (int i = lo; i < hi; ++i) {
                 int32_t k = cells.coverage[i];
                 if (scaled) // k <= 256 and opacity <= 0x10000: the product fits 32 bits
@@ -427,7 +466,7 @@ void line_walk_plain(const LineWalk& walk, const PixelMapView& view, int32_t mas
                 auto* pixel = reinterpret_cast<uint32_t*>(pixels.Cell(cells.first + i));
                 *pixel = blend_coverage_plain(color, *pixel, std::min(k, 255) * 257, mask_mode);
             }
-            continue;
+            return;
         }
         for (int i = lo; i < hi; ++i) {
             int32_t k = cells.coverage[i];
@@ -437,7 +476,10 @@ void line_walk_plain(const LineWalk& walk, const PixelMapView& view, int32_t mas
             auto* pixel = reinterpret_cast<uint32_t*>(pixels.Cell(cells.first + i));
             *pixel = blend_coverage_plain(color, *pixel, std::min(k, 255) * 257, mask_mode);
         }
-    }
+    };
+    LineRunning r = walk.start;
+    for (int32_t line = walk.first; line < walk.end; ++line, line_advance(&r, walk, false))
+        paint_line(line, r);
 }
 
 // Chooses the plane by the renderer's bound views and runs the walk.
@@ -457,10 +499,11 @@ void line_run(SegmentRenderer& renderer, const LineWalk& walk, bool pickUp, cons
             line_walk<Steep, false>(renderer, walk, wet, mask);
         } else if (renderer.row_proc == nullptr && mask.layer == nullptr && engine_depth_pass == 0 &&
                    stroke_floater_transparency == 0) {
+            const bool vector = !Steep && kernels_use_avx2();
             if (stroke_mask_mode == 1)
-                line_walk_plain<Steep, 1>(walk, *renderer.color_view, 1);
+                line_walk_plain<Steep, 1>(walk, *renderer.color_view, 1, vector);
             else
-                line_walk_plain<Steep, 0>(walk, *renderer.color_view, stroke_mask_mode);
+                line_walk_plain<Steep, 0>(walk, *renderer.color_view, stroke_mask_mode, vector);
         } else {
             line_walk<Steep, false>(renderer, walk, plane, mask);
         }
@@ -483,7 +526,8 @@ void line_rasterize(SegmentRenderer& renderer, const LineEnd& a, const LineEnd& 
     const int32_t clipMinorHi = Steep ? renderer.tile_clip_right : renderer.tile_clip_bottom;
     LineWalk walk;
     const bool depthPass = engine_depth_pass != 0;
-    if (!line_setup(a, b, depthPass, clipMajorLo, clipMajorHi, clipMinorLo, clipMinorHi, &walk))
+    if (!line_setup(a, b, depthPass, renderer.row_proc != nullptr, clipMajorLo, clipMajorHi, clipMinorLo,
+                    clipMinorHi, &walk))
         return;
     if (Steep)
         *touched = IntRect{walk.box_lo, walk.first, walk.box_hi, walk.end};

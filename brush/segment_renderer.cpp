@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "brush/engine_helpers.h"
+#include "brush/line_rasterizer.h"
 #include "brush/stroke_state.h"
 #include "raster/float_helpers.h"
-#include "toolkit/fixed_math.h"
 #include "toolkit/rounding.h"
 
 namespace {
@@ -64,15 +64,17 @@ void segment_joint_rule(const float* previous, float* x0, float* y0, float x1, f
 bool segment_axis_bounds(float major0, float minor0, float major1, float minor1, int32_t half_width,
                          int32_t* major_lo, int32_t* major_hi, int32_t* minor_lo, int32_t* minor_hi)
 {
-    *major_lo = fixed_from_double(major0) >> 16;
-    *major_hi = int32_t((int64_t(fixed_from_double(major1)) + 0xFFFF) >> 16);
+    *major_lo = line_fix(major0) >> 16;
+    *major_hi = int32_t((int64_t(line_fix(major1)) + 0xFFFF) >> 16);
     if (*major_lo >= *major_hi)
         return false;
-    // The line's minor coordinate at the first pixel edge against the far end.
-    const float slope = (minor1 - minor0) / (major1 - major0);
+    // The line's minor coordinate at the first pixel edge against the far end
+    // (no division along an axis: the slope is 0 there).
+    const float rise = minor1 - minor0;
+    const float slope = rise == 0.0f ? 0.0f : rise / (major1 - major0);
     const float at_edge = minor0 + slope * (float(*major_lo) - major0);
-    const int64_t low = int64_t(fixed_from_double(std::min(at_edge, minor1))) - half_width;
-    const int64_t high = int64_t(fixed_from_double(std::max(at_edge, minor1))) + half_width;
+    const int64_t low = int64_t(line_fix(std::min(at_edge, minor1))) - half_width;
+    const int64_t high = int64_t(line_fix(std::max(at_edge, minor1))) + half_width;
     *minor_lo = int32_t(low >> 16);
     *minor_hi = int32_t((high + 0xFFFF) >> 16);
     return true;
@@ -81,11 +83,14 @@ bool segment_axis_bounds(float major0, float minor0, float major1, float minor1,
 // 16.16 half-width, across the minor axis, of a line one pixel wide.
 int32_t segment_half_width(float major, float minor)
 {
+    // Along an axis the formula below gives 0, raised to the half pixel.
+    if (minor == 0.0f)
+        return 0x8000;
     const double reciprocal_length =
         rsqrt_correction(double(major) * major + double(minor) * minor, 0.5f, 3.0f);
     const float ratio = minor != 0.0f ? major / minor : 0.0f;
     const float h = float((minor + major * ratio) * reciprocal_length) * (minor / major) * 0.5f;
-    return std::max(std::abs(fixed_from_double(h)), 0x8000);
+    return std::max(std::abs(line_fix(h)), 0x8000);
 }
 
 // One channel of the pick-up average: rounded half up, clamped to a byte.
@@ -307,7 +312,7 @@ void segment_clip_end(const SegmentClipEnd& p, const SegmentClipEnd& q, float* a
         *other_p += v * (other_q - *other_p);
         *p.opacity += v * (*q.opacity - *p.opacity);
         *p.t += v * (*q.t - *p.t);
-        *p.color = lerp_segment_color(*q.color, *p.color, fixed_from_double(v) >> 8);
+        *p.color = lerp_segment_color(*q.color, *p.color, line_fix(v) >> 8);
     }
     *along_p = edge;
 }

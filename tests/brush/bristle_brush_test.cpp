@@ -26,6 +26,8 @@
 #include "platform/okt_resources.h"
 #include "raster/dither_tables.h"
 #include "raster/tile_store.h"
+#include "raster/undo/undo_record.h"
+#include "raster/vector_switch.h"
 #include "shell/alerts.h"
 #include "shell/front_view_state.h"
 #include "tests/raster/undo/undo_fixture.h"
@@ -857,6 +859,93 @@ TEST_F(BristleBrushTest, StrokeReplayedFromItsSeedPaintsTheSamePixels)
     EXPECT_FALSE(other == first);
     EXPECT_FALSE(first == std::vector<uint32_t>(first.size(), 0x00FFFFFF));
 }
+
+// Whole strokes over tile borders, straight along a row (every line one
+// colour) and wandering with jitter, partial opacity and a well that mixes
+// back toward the bristle's paint (lines whose colour ramps), at a small and
+// a large radius: the shallow lines' eight-column kernel leaves exactly the
+// canvas the scalar walk leaves.
+struct KernelStrokeCase {
+    const char* name;
+    float radius;
+    float jitter, opacity, resat;
+    std::vector<std::array<float, 2>> path;
+};
+
+class BristleKernelStroke : public BristleBrushTest, public testing::WithParamInterface<KernelStrokeCase> {
+  protected:
+    void SetUp() override
+    {
+        BristleBrushTest::SetUp();
+        // These strokes keep no undo, and no failed save that an earlier
+        // test's undo step left makes them skip their tiles.
+        undo_close_step();
+        saved_undo_snapshot_ = stroke_undo_snapshot;
+        stroke_undo_snapshot = 0;
+    }
+    void TearDown() override
+    {
+        set_kernels_allow_avx2(true);
+        stroke_undo_snapshot = saved_undo_snapshot_;
+        BristleBrushTest::TearDown();
+    }
+    uint8_t saved_undo_snapshot_ = 0;
+};
+
+TEST_P(BristleKernelStroke, PaintsWhatTheScalarWalkPaints)
+{
+    if (!cpu_has_avx2())
+        GTEST_SKIP() << "no AVX2 on this processor";
+    const KernelStrokeCase& c = GetParam();
+    current_variant = plain_variant(kDabCamelHair, c.radius);
+    current_variant.jitter = c.jitter;
+    current_variant.opacity = c.opacity;
+    current_variant.resat = c.resat;
+    context_->engine_color = 0x00A03020;
+    const Engine camel = make(0);
+    std::vector<Pen> pens;
+    for (const auto& [x, y] : c.path)
+        pens.emplace_back(x, y);
+    const std::vector<uint32_t> white(size_t(kWidth) * kHeight, 0x00FFFFFF);
+    std::vector<uint32_t> results[2];
+    // The well's mixes take dither noise in turn: both strokes start it alike.
+    int32_t* const dither = g_dither_table.cursor;
+    for (int vector = 0; vector < 2; ++vector) {
+        set_kernels_allow_avx2(vector != 0);
+        fill(OktRect{0, 0, kHeight, kWidth}, 0x00FFFFFF);
+        g_dither_table.cursor = dither;
+        brush_random_set_seed(77);
+        camel->Prepare();
+        stroke(*camel, document_, pens);
+        results[vector] = canvas();
+    }
+    EXPECT_NE(results[1], white);
+    EXPECT_TRUE(results[0] == results[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strokes, BristleKernelStroke,
+    testing::Values(
+        KernelStrokeCase{"StraightSmall",
+                         6,
+                         0,
+                         1,
+                         1,
+                         {{150, 240.3f}, {180, 240.3f}, {210, 240.3f}, {260, 240.3f}, {330, 240.3f}}},
+        KernelStrokeCase{"StraightLarge", 24, 0, 1, 1, {{100, 235}, {150, 235}, {230, 235}, {300, 235}}},
+        KernelStrokeCase{"WanderingSmall",
+                         6,
+                         0.6f,
+                         0.7f,
+                         0.4f,
+                         {{200, 200}, {225, 215}, {250, 236}, {262, 250}, {300, 262}, {340, 270}}},
+        KernelStrokeCase{"WanderingLarge",
+                         24,
+                         0.3f,
+                         0.8f,
+                         0.6f,
+                         {{180, 220}, {230, 228}, {300, 250}, {360, 244}, {420, 230}}}),
+    case_name<KernelStrokeCase>);
 
 } // namespace
 } // namespace bristle_brush_test
