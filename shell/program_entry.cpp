@@ -285,8 +285,11 @@ int program_main(int argc, char** argv)
     // with the document unsaved.
     signal(SIGXFSZ, SIG_IGN);
     command_line.clear();
-    for (int i = 1; i < argc; ++i)
-        command_line += (i > 1 ? " " : "") + std::string(argv[i]);
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            command_line += ' ';
+        command_line += argv[i];
+    }
     std::error_code error;
     const std::string current = std::filesystem::current_path(error).string();
     entry_copy_text(startup_folder, sizeof startup_folder, current);
