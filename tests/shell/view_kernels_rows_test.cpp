@@ -2,7 +2,8 @@
 // the source pixel at the integer parts of its 16.16 coordinates, or is left
 // alone outside the source. Run for every mode over the view's loop forms
 // (unit, reduced, enlarged, rotated, quarter-turned, half-turned), with the
-// source placed so that rows enter and leave it on every side.
+// source placed so that rows enter and leave it on every side, through the
+// AVX2 kernels and through the portable ones.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -43,6 +44,9 @@ const StepCase kStepCases[] = {
     {"quarter_turn", {0, 0x10000, -0x10000, 0}},
     {"half_turn", {-0x10000, 0, 0, -0x10000}},
     {"enlarged_and_flipped", {-0x6000, 0, 0, 0x7000}},
+    // Window rows that repeat a source column rather than a row.
+    {"enlarged_quarter_turn", {0, 0x5555, -0x5555, 0}},
+    {"turned_and_enlarged", {kCos / 3, kSin / 3, -kSin / 3, kCos / 3}},
 };
 
 // The blenders and depth methods the colour modes call, replaced by plain
@@ -198,6 +202,18 @@ bool is_mask_mode(ViewDrawMode mode)
     return mode >= ViewDrawMode::kMaskGrey && mode <= ViewDrawMode::kMaskTint;
 }
 
+// Allows or forbids the AVX2 kernels while it lives.
+class Avx2Choice {
+  public:
+    explicit Avx2Choice(bool allow) : before_(set_kernels_allow_avx2(allow)) {}
+    ~Avx2Choice() { set_kernels_allow_avx2(before_); }
+    Avx2Choice(const Avx2Choice&) = delete;
+    Avx2Choice& operator=(const Avx2Choice&) = delete;
+
+  private:
+    bool before_;
+};
+
 using RowsParam = std::tuple<ViewDrawMode, StepCase>;
 
 class ViewRowsTest : public testing::TestWithParam<RowsParam> {
@@ -241,65 +257,71 @@ TEST_P(ViewRowsTest, MatchesPerPixelNearestWalk)
     // out the first row and column, as the view passes it.
     OktRect source_rect = kSourceRect;
     const int32_t band_width = kBandRect.right - kBandRect.left;
-    uint32_t seed = 1;
-    for (int32_t shift_v : {-30, 0, 30}) {
-        for (int32_t shift_h : {-40, 0, 40}) {
-            Fixture f(seed++);
-            if (mode == ViewDrawMode::kImpastoLight)
-                make_flat_areas(f);
-            const int32_t fraction = int32_t(seed * 7919 % 65536);
-            ViewRows rows;
-            rows.mode = mode;
-            rows.steps = s;
-            rows.window = kWindow;
-            rows.start = start_for(s, shift_h, shift_v, fraction);
-            rows.source_origin = kSourceOrigin;
-            rows.source_rect = source_rect;
-            rows.band = f.band.data();
-            rows.band_rect = kBandRect;
-            rows.scratch = f.scratch.data();
-            rows.scratch2 = f.scratch2.data();
-            rows.tables = &f.tables;
-            rows.light = &light_;
-            rows.colour = 0x3366CC;
-            rows.opacity = 0xC000;
-            if (is_mask_mode(mode)) {
-                rows.source = f.mask.data();
-                rows.source_stride = kSourceStride;
-            } else {
-                rows.source = f.source.data();
-                rows.source_stride = kSourceStride;
-            }
-            if (mode == ViewDrawMode::kFloater)
-                rows.mask_rows = f.layer_mask.data();
-            if (mode == ViewDrawMode::kHeightMethod)
-                rows.colour_source = f.colours.data();
-
-            std::vector<uint32_t> want = f.band;
-            int32_t inside = 0;
-            for (int32_t y = kWindow.top; y < kWindow.bottom; ++y) {
-                for (int32_t x = kWindow.left; x < kWindow.right; ++x) {
-                    const int32_t dx = x - kWindow.left, dy = y - kWindow.top;
-                    const int32_t u = rows.start.x - kSourceOrigin.h * 65536 + dx * s.du_dx + dy * s.du_dy;
-                    const int32_t v = rows.start.y - kSourceOrigin.v * 65536 + dx * s.dv_dx + dy * s.dv_dy;
-                    const int32_t c = u >> 16, r = v >> 16;
-                    if (c < source_rect.left || c >= source_rect.right || r < source_rect.top ||
-                        r >= source_rect.bottom)
-                        continue;
-                    ++inside;
-                    uint32_t& pixel = want[(y - kBandRect.top) * band_width + x - kBandRect.left];
-                    pixel = expected_pixel(mode, f, pixel, r, c, x, y, light_);
+    // The AVX2 kernels where the processor has them, then the portable ones.
+    for (const bool avx2 : {true, false}) {
+        const Avx2Choice choice(avx2);
+        uint32_t seed = 1;
+        for (int32_t shift_v : {-30, 0, 30}) {
+            for (int32_t shift_h : {-40, 0, 40}) {
+                Fixture f(seed++);
+                if (mode == ViewDrawMode::kImpastoLight)
+                    make_flat_areas(f);
+                const int32_t fraction = int32_t(seed * 7919 % 65536);
+                ViewRows rows;
+                rows.mode = mode;
+                rows.steps = s;
+                rows.window = kWindow;
+                rows.start = start_for(s, shift_h, shift_v, fraction);
+                rows.source_origin = kSourceOrigin;
+                rows.source_rect = source_rect;
+                rows.band = f.band.data();
+                rows.band_rect = kBandRect;
+                rows.scratch = f.scratch.data();
+                rows.scratch2 = f.scratch2.data();
+                rows.tables = &f.tables;
+                rows.light = &light_;
+                rows.colour = 0x3366CC;
+                rows.opacity = 0xC000;
+                if (is_mask_mode(mode)) {
+                    rows.source = f.mask.data();
+                    rows.source_stride = kSourceStride;
+                } else {
+                    rows.source = f.source.data();
+                    rows.source_stride = kSourceStride;
                 }
-            }
-            ASSERT_GT(inside, 0);
-            g_depth_scale_seen = 0;
-            if (is_mask_mode(mode))
-                draw_mask_rows(rows);
-            else
-                draw_view_rows(rows);
-            ASSERT_EQ(f.band, want) << "shift " << shift_h << ", " << shift_v;
-            if (mode == ViewDrawMode::kHeightMethod) {
-                EXPECT_EQ(g_depth_scale_seen, 0x78000);
+                if (mode == ViewDrawMode::kFloater)
+                    rows.mask_rows = f.layer_mask.data();
+                if (mode == ViewDrawMode::kHeightMethod)
+                    rows.colour_source = f.colours.data();
+
+                std::vector<uint32_t> want = f.band;
+                int32_t inside = 0;
+                for (int32_t y = kWindow.top; y < kWindow.bottom; ++y) {
+                    for (int32_t x = kWindow.left; x < kWindow.right; ++x) {
+                        const int32_t dx = x - kWindow.left, dy = y - kWindow.top;
+                        const int32_t u =
+                            rows.start.x - kSourceOrigin.h * 65536 + dx * s.du_dx + dy * s.du_dy;
+                        const int32_t v =
+                            rows.start.y - kSourceOrigin.v * 65536 + dx * s.dv_dx + dy * s.dv_dy;
+                        const int32_t c = u >> 16, r = v >> 16;
+                        if (c < source_rect.left || c >= source_rect.right || r < source_rect.top ||
+                            r >= source_rect.bottom)
+                            continue;
+                        ++inside;
+                        uint32_t& pixel = want[(y - kBandRect.top) * band_width + x - kBandRect.left];
+                        pixel = expected_pixel(mode, f, pixel, r, c, x, y, light_);
+                    }
+                }
+                ASSERT_GT(inside, 0);
+                g_depth_scale_seen = 0;
+                if (is_mask_mode(mode))
+                    draw_mask_rows(rows);
+                else
+                    draw_view_rows(rows);
+                ASSERT_EQ(f.band, want) << "shift " << shift_h << ", " << shift_v << (avx2 ? ", AVX2" : "");
+                if (mode == ViewDrawMode::kHeightMethod) {
+                    EXPECT_EQ(g_depth_scale_seen, 0x78000);
+                }
             }
         }
     }
