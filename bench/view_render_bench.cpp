@@ -126,8 +126,8 @@ void BM_ReadViewLines(benchmark::State& state)
     planes.emplace_back(&g_scene->mask.grid, 1);
     for (auto _ : state) {
         uint32_t sum = 0;
-        for (const auto& [plane, bytes] : planes) {
-            const int32_t first = lines.left * bytes, end = lines.right * bytes;
+        for (const auto& [plane, column_bytes] : planes) {
+            const int32_t first = lines.left * column_bytes, end = lines.right * column_bytes;
             for (size_t i = 0; i < lines.rows.size(); ++i) {
                 if (i + kRowsAhead < lines.rows.size())
                     visit_row_bytes(plane, lines.rows[i + kRowsAhead], first, end, ask_lines);

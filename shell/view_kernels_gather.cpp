@@ -65,7 +65,8 @@ void apply_span_layer_mask(uint32_t* pixels, const uint8_t* mask_rows, const Cli
 {
     if (span.kind == SpanKind::kRowConstant && du == 0x10000) {
         // Unit steps along a row: the mask bytes are a run.
-        apply_layer_mask(pixels, mask_rows + (span.v >> 16) * kLayerMaskRowBytes + (span.u >> 16), span.count);
+        apply_layer_mask(pixels, mask_rows + (span.v >> 16) * kLayerMaskRowBytes + (span.u >> 16),
+                         span.count);
         return;
     }
     if (kernels_use_avx2())
