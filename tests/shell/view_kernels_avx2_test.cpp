@@ -97,8 +97,9 @@ struct GatherSteps {
     int32_t du, dv;
 };
 
-// Every loop form: the enlarged row of the permute path (both sides of a
-// half), rows reduced and mirrored, columns, and turned steps.
+// Every loop form: rows stepping at most a column a pixel either way (the
+// permute path: enlarged on both sides of a half, mirrored, unit), rows
+// reduced, columns, and turned steps.
 const GatherSteps kGatherSteps[] = {
     {"enlarged_three_times", 0x5555, 0},
     {"enlarged_a_little", 0xF000, 0},
@@ -108,6 +109,8 @@ const GatherSteps kGatherSteps[] = {
     {"reduced_by_a_half_and_a_bit", 0x1A3D7, 0},
     {"mirrored", -kOne, 0},
     {"mirrored_and_enlarged", -0x6000, 0},
+    {"mirrored_and_enlarged_a_little", -0xF000, 0},
+    {"unit", kOne, 0},
     {"down_a_column", 0, 0x5555},
     {"up_a_column_reduced", 0, -0x28000},
     {"turned", 57514, 31420},
