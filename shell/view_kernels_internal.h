@@ -19,13 +19,16 @@ struct BandRun {
 
 // Asks the cache for the source lines a walk will read before it reads
 // them. A view that is not turned reads one source row per window row, rows
-// apart when reduced: each window row asks for the row it reads a few window
+// apart when reduced: each window row hints at the row it reads a few window
 // rows on. A turned view walks the source diagonally, which the processor's
-// own prefetching does not follow: the walk asks for the source box of its
-// whole window rectangle at its start. The layer-mask rows beside a
-// floater's source are asked for alike.
+// own prefetching does not follow: the walk reads a byte of every line of
+// the source box of its whole window rectangle at its start, in order, as
+// the memory streams it best. The layer-mask rows beside a floater's source
+// are asked for alike.
 class SourcePrefetch {
   public:
+    enum class Ask : uint8_t { kHint, kRead };
+
     // For a walk of `width` x `height` window pixels whose first pixel reads
     // (u, v) (16.16, relative to the source origin).
     SourcePrefetch(const ViewRows& rows, int32_t u, int32_t v, int32_t width, int32_t height);
@@ -41,7 +44,7 @@ class SourcePrefetch {
     static constexpr int32_t kRowsAhead = 4;
 
     void ask_row(int32_t u, int32_t v);
-    void ask_box(int32_t top, int32_t bottom, int32_t first, int32_t last) const;
+    void ask_box(int32_t top, int32_t bottom, int32_t first, int32_t last, Ask ask) const;
 
     const uint8_t* source_ = nullptr; // null: nothing to ask for
     const uint8_t* mask_rows_ = nullptr;

@@ -15,13 +15,25 @@ bool is_mask_source(ViewDrawMode mode)
     return mode >= ViewDrawMode::kMaskGrey && mode <= ViewDrawMode::kMaskTint;
 }
 
-void ask_bytes(const uint8_t* first, const uint8_t* end)
+// Asks for the lines of bytes first .. end - 1: by hints when they are few,
+// by reading a byte of each when they are a whole box (the processor drops
+// hints it has no room for, while the reads stream at the memory's rate).
+void ask_bytes(const uint8_t* first, const uint8_t* end, SourcePrefetch::Ask ask)
 {
-    for (const uint8_t* at = first; at < end; at += kLineBytes)
-        __builtin_prefetch(at);
-    // The line of the last byte, when the steps jumped over it.
-    if (first < end)
+    if (first >= end)
+        return;
+    if (ask == SourcePrefetch::Ask::kHint) {
+        for (const uint8_t* at = first; at < end; at += kLineBytes)
+            __builtin_prefetch(at);
+        // The line of the last byte, when the steps jumped over it.
         __builtin_prefetch(end - 1);
+        return;
+    }
+    uint32_t sum = *(end - 1);
+    for (const uint8_t* at = first; at < end; at += kLineBytes)
+        sum += *at;
+    // The reads are the point: keep them.
+    asm volatile("" : : "r"(sum));
 }
 
 } // namespace
@@ -56,7 +68,7 @@ SourcePrefetch::SourcePrefetch(const ViewRows& rows, int32_t u, int32_t v, int32
     ask_box(int32_t(std::max<int64_t>(*v_low >> 16, bounds_.top)),
             int32_t(std::min<int64_t>((*v_high >> 16) + 1, bounds_.bottom)),
             int32_t(std::max<int64_t>(*u_low >> 16, bounds_.left)),
-            int32_t(std::min<int64_t>(*u_high >> 16, bounds_.right - 1)));
+            int32_t(std::min<int64_t>(*u_high >> 16, bounds_.right - 1)), Ask::kRead);
 }
 
 void SourcePrefetch::ask_row(int32_t u, int32_t v)
@@ -67,10 +79,10 @@ void SourcePrefetch::ask_row(int32_t u, int32_t v)
     last_row_asked_ = row;
     const int32_t a = u >> 16, b = int32_t((u + int64_t(width_ - 1) * du_) >> 16);
     ask_box(row, row + 1, std::max<int32_t>(std::min(a, b), bounds_.left),
-            std::min<int32_t>(std::max(a, b), bounds_.right - 1));
+            std::min<int32_t>(std::max(a, b), bounds_.right - 1), Ask::kHint);
 }
 
-void SourcePrefetch::ask_box(int32_t top, int32_t bottom, int32_t first, int32_t last) const
+void SourcePrefetch::ask_box(int32_t top, int32_t bottom, int32_t first, int32_t last, Ask ask) const
 {
     if (first > last)
         return;
@@ -79,10 +91,10 @@ void SourcePrefetch::ask_box(int32_t top, int32_t bottom, int32_t first, int32_t
         bottom = std::min(bottom, top + 1);
     for (int32_t r = top; r < bottom; ++r) {
         const uint8_t* row = source_ + ptrdiff_t(r) * row_bytes_;
-        ask_bytes(row + ptrdiff_t(first) * element_bytes_, row + ptrdiff_t(last + 1) * element_bytes_);
+        ask_bytes(row + ptrdiff_t(first) * element_bytes_, row + ptrdiff_t(last + 1) * element_bytes_, ask);
         if (mask_rows_ != nullptr) {
             const uint8_t* mask = mask_rows_ + ptrdiff_t(r) * kLayerMaskRowBytes;
-            ask_bytes(mask + first, mask + last + 1);
+            ask_bytes(mask + first, mask + last + 1, ask);
         }
     }
 }
