@@ -3,15 +3,13 @@
 // and read nothing past what they draw from.
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <random>
 #include <string>
 #include <vector>
 
 #include "raster/vector_switch.h"
 #include "shell/view_kernels_internal.h"
+#include "tests/shell/guarded_block.h"
 
 namespace view_kernels_avx2_test {
 namespace {
@@ -54,41 +52,6 @@ TEST(LayerMask, ScalesTransparencyByTheMask)
     EXPECT_EQ(pixels[1], 0xFF654321u);
     EXPECT_EQ(pixels[2], 0x01ABCDEFu); // 255 - (255 x 255 >> 8) = 1
 }
-
-// A block of memory that ends where an unreadable page begins: a read past
-// its end stops the test.
-class GuardedBlock {
-  public:
-    explicit GuardedBlock(size_t bytes)
-    {
-        const auto page = size_t(sysconf(_SC_PAGESIZE));
-        const size_t room = (bytes + page - 1) / page * page;
-        mapped_bytes_ = room + page;
-        void* mapped =
-            mmap(nullptr, mapped_bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapped == MAP_FAILED)
-            return;
-        mapped_ = static_cast<uint8_t*>(mapped);
-        if (mprotect(mapped_ + room, page, PROT_NONE) != 0)
-            return;
-        end_ = mapped_ + room;
-    }
-    ~GuardedBlock()
-    {
-        if (mapped_ != nullptr)
-            munmap(mapped_, mapped_bytes_);
-    }
-    GuardedBlock(const GuardedBlock&) = delete;
-    GuardedBlock& operator=(const GuardedBlock&) = delete;
-
-    // The first of the block's last `bytes` bytes; null when it could not be made.
-    uint8_t* last(size_t bytes) const { return end_ == nullptr ? nullptr : end_ - bytes; }
-
-  private:
-    uint8_t* mapped_ = nullptr;
-    uint8_t* end_ = nullptr;
-    size_t mapped_bytes_ = 0;
-};
 
 constexpr int32_t kOne = 0x10000;
 
@@ -161,7 +124,7 @@ class SpanGatherAvx2 : public testing::TestWithParam<GatherSteps> {
 TEST_P(SpanGatherAvx2, WordsEqualThePortableLoop)
 {
     const GatherSteps& steps = GetParam();
-    GuardedBlock block(size_t(kColumns) * kRows * 4);
+    view_test::GuardedBlock block(size_t(kColumns) * kRows * 4);
     auto* source = reinterpret_cast<uint32_t*>(block.last(size_t(kColumns) * kRows * 4));
     ASSERT_NE(source, nullptr);
     std::mt19937 random(7);
@@ -198,7 +161,7 @@ TEST_P(SpanGatherAvx2, LayerMaskEqualsThePortableLoop)
     // floater on the last quarter reads from 720 bytes in, so the source's
     // last pixel reads the block's last byte.
     const size_t mask_bytes = size_t(view_kernels::kLayerMaskRowBytes) * kRows;
-    GuardedBlock block(mask_bytes);
+    view_test::GuardedBlock block(mask_bytes);
     uint8_t* tile = block.last(mask_bytes);
     ASSERT_NE(tile, nullptr);
     std::mt19937 random(11);

@@ -17,6 +17,7 @@
 #include "raster/vector_switch.h"
 #include "raster/wet_media_services.h"
 #include "shell/view_kernels.h"
+#include "tests/shell/guarded_block.h"
 
 namespace view_kernels_rows_test {
 namespace {
@@ -379,6 +380,59 @@ TEST(ViewRowsBand, WindowBeyondTheBandIsCutToIt)
     // Band (x 30, y 20) is window offset (5, 5): source column 10, row 12.
     EXPECT_EQ(rows.band[0], uint32_t(12 * 64 + 10));
     EXPECT_EQ(rows.band[6 * 8 - 1], uint32_t(17 * 64 + 17));
+}
+
+// A walk reads its source ahead of drawing (a turned view the source box of
+// its window rectangle): with the source's last pixel and its layer mask's
+// last byte at the ends of their memory, no read reaches past them, at every
+// turn, and the band shows the nearest pixels.
+TEST(ViewRowsBand, ReadsNothingPastTheSourceAtAnyTurn)
+{
+    // 40 columns: the mask's last byte ends a word, so its rows start on one.
+    constexpr int32_t kColumns = 40, kRows = 29;
+    view_test::GuardedBlock pixels_block(size_t(kColumns) * kRows * 4);
+    auto* source = reinterpret_cast<uint32_t*>(pixels_block.last(size_t(kColumns) * kRows * 4));
+    // Mask rows 960 bytes apart; the last row holds only the source's columns.
+    const size_t mask_bytes = size_t(kMaskRowBytes) * (kRows - 1) + kColumns;
+    view_test::GuardedBlock mask_block(mask_bytes);
+    uint8_t* mask = mask_block.last(mask_bytes);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(mask, nullptr);
+    for (int32_t i = 0; i < kColumns * kRows; ++i)
+        source[i] = uint32_t(i) | 0xFF000000; // opaque: the mask leaves them as they are
+    for (size_t i = 0; i < mask_bytes; ++i)
+        mask[i] = uint8_t(i);
+    const RowBlender saved = g_row_blender;
+    g_row_blender = &test_row_blender;
+    for (const int32_t degrees : {0, 10, 30, 45, 90, 135, 180, 200, 270, 330}) {
+        const double radians = degrees * M_PI / 180.0;
+        const auto c = int32_t(std::lround(std::cos(radians) * 0x8000)); // 200%
+        const auto s = int32_t(std::lround(std::sin(radians) * 0x8000));
+        for (const ViewDrawMode mode : {ViewDrawMode::kCopy, ViewDrawMode::kFloater}) {
+            std::vector<uint32_t> band(100 * 120, 0x5A5A5A5A);
+            ViewRows rows;
+            rows.mode = mode;
+            rows.steps = {c, s, -s, c};
+            rows.band = band.data();
+            rows.band_rect = {0, 0, 100, 120};
+            rows.window = rows.band_rect;
+            // The source centre at the window centre.
+            rows.start = {(kColumns << 15) - 60 * c + 50 * s, (kRows << 15) - 60 * s - 50 * c};
+            rows.source = source;
+            rows.source_stride = kColumns;
+            rows.source_rect = {0, 0, kRows, kColumns};
+            std::vector<uint32_t> scratch(256);
+            rows.scratch = scratch.data();
+            if (mode == ViewDrawMode::kFloater)
+                rows.mask_rows = mask;
+            draw_view_rows(rows);
+            // The window centre shows the source's centre pixel.
+            const uint32_t centre = source[(kRows / 2) * kColumns + kColumns / 2];
+            const uint32_t want = mode == ViewDrawMode::kCopy ? centre : test_blend(0x5A5A5A5A, centre);
+            EXPECT_EQ(band[50 * 120 + 60], want) << degrees << " degrees, mode " << int(mode);
+        }
+    }
+    g_row_blender = saved;
 }
 
 } // namespace
