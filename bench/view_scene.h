@@ -1,7 +1,8 @@
 // bench/view_scene.h: the scene the view benchmarks draw: a 4000 x 3000
-// document with four full-size floaters (normal method, opacity 0.7, the
-// backmost through a layer mask) in a 1280 x 1024 window. The tile cache
-// must be running before one is made.
+// document with eight full-size floaters (normal method, opacity 0.7, the
+// backmost through a layer mask), four of them shown unless set_layers says
+// otherwise, in a 1280 x 1024 window. The tile cache must be running before
+// one is made.
 #pragma once
 #include <cmath>
 #include <cstdint>
@@ -29,7 +30,8 @@ constexpr int16_t kWidth = 4000;
 constexpr int16_t kHeight = 3000;
 constexpr int16_t kViewWidth = 1280;
 constexpr int16_t kViewHeight = 1024;
-constexpr int32_t kFloaters = 4;
+constexpr int32_t kFloaters = 8;      // made
+constexpr int32_t kShownFloaters = 4; // shown at first
 constexpr uint16_t kOpacity = 0xB333; // 0.7
 constexpr uint8_t kUntitled[] = {0};
 
@@ -72,6 +74,7 @@ struct Scene {
             floater->bounds = OktRect{0, 0, kHeight, kWidth};
             list_insert_after(document->floaters.previous, floater);
         }
+        set_layers(kShownFloaters);
         if (!tile_grid_init(&mask.grid, nullptr, kWidth / 4, kHeight, 0, kElementPacked, 1, 0.0, 0.0))
             std::abort();
         fill_plane(&mask.grid, 99, kWidth / 4);
@@ -94,6 +97,19 @@ struct Scene {
     }
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
+
+    // Shows the backmost `shown` floaters and hides the others.
+    void set_layers(int32_t shown) const
+    {
+        int32_t index = 0;
+        for (auto* node = document->floaters.next; node != &document->floaters; node = node->next, ++index) {
+            auto* floater = static_cast<FloaterRecord*>(node);
+            if (index < shown)
+                floater->flags &= ~kFloaterHidden;
+            else
+                floater->flags |= kFloaterHidden;
+        }
+    }
 
     // The picture centre at the window centre, at `zoom` turned by `degrees`.
     void set_view(double zoom, double degrees) const
@@ -126,8 +142,8 @@ template <typename S> int run_benchmarks_with_scene(int argc, char** argv, S*& c
     OktSetBackend(OktMakeHeadlessBackend(OktPoint{1100, 1320}));
     if (OktOpenStandardResources() != kOktNoErr || !init_tile_cache() || !dither_tables_init())
         return 1;
-    // Six planes of 17 x 13 tiles resident, and slack.
-    set_tile_slot_limit(int16_t(6 * 221 + 64));
+    // The canvas and every floater (17 x 13 tiles each), the mask, and slack.
+    set_tile_slot_limit(int16_t((kFloaters + 2) * 221 + 64));
     g_mmx_available = 1;
     {
         S scene;

@@ -4,37 +4,9 @@
 #include <cstring>
 
 #include "raster/row_blenders.h"
-#include "raster/vector_switch.h"
 #include "shell/view_kernels_internal.h"
 
 namespace view_kernels {
-
-void gather_span_words(const uint32_t* source, int32_t stride, const ClippedSpan& span, int32_t du,
-                       int32_t dv, uint32_t* out)
-{
-    if (span.kind == SpanKind::kRowConstant && du == 0x10000) {
-        std::memcpy(out, source + (span.v >> 16) * stride + (span.u >> 16), size_t(span.count) * 4);
-        return;
-    }
-    visit_span(span, du, dv,
-               [=](int32_t i, int32_t row, int32_t column) { out[i] = source[row * stride + column]; });
-}
-
-void apply_layer_mask_portable(uint32_t* pixels, const uint8_t* mask, int32_t count)
-{
-    for (int32_t i = 0; i < count; ++i) {
-        const uint32_t t = pixels[i] >> 24;
-        pixels[i] = (pixels[i] & 0xFFFFFF) | (255 - ((mask[i] * (255 - t)) >> 8)) << 24;
-    }
-}
-
-void apply_layer_mask(uint32_t* pixels, const uint8_t* mask, int32_t count)
-{
-    if (kernels_use_avx2())
-        apply_layer_mask_avx2(pixels, mask, count);
-    else
-        apply_layer_mask_portable(pixels, mask, count);
-}
 
 void draw_height_rows(const ViewRows& rows);
 void draw_impasto_light_rows(const ViewRows& rows);
@@ -47,8 +19,6 @@ using view_kernels::BandRun;
 
 constexpr uint32_t kCheckerLight = 0xFFFFFF;
 constexpr uint32_t kCheckerDark = 0xCCCCCC;
-// Layer-mask rows are laid out like a mask tile row: 960 bytes.
-constexpr int32_t kLayerMaskRowBytes = 960;
 
 uint32_t translate_colour(const DisplayTables& t, uint32_t pixel)
 {
@@ -73,30 +43,11 @@ void draw_checker_run(const BandRun& run, int32_t count)
 // transparency scaled by the layer mask when there is one.
 void gather_floater_span(const ViewRows& rows, const ClippedSpan& span)
 {
-    const auto* source = static_cast<const uint32_t*>(rows.source);
-    uint32_t* scratch = rows.scratch;
-    const int32_t stride = rows.source_stride;
-    if (!rows.mask_rows) {
-        view_kernels::gather_span_words(source, stride, span, rows.steps.du_dx, rows.steps.dv_dx, scratch);
-        return;
-    }
-    const uint8_t* mask = rows.mask_rows;
-    if (span.kind == SpanKind::kRowConstant && rows.steps.du_dx == 0x10000) {
-        // Unit steps along a row: the row and its mask bytes are runs.
-        const int32_t row = span.v >> 16, column = span.u >> 16;
-        std::memcpy(scratch, source + row * stride + column, size_t(span.count) * 4);
-        view_kernels::apply_layer_mask(scratch, mask + row * kLayerMaskRowBytes + column, span.count);
-        return;
-    }
-    // Captures by value: a capture by reference would be reloaded after
-    // every store to the scratch row, which may alias it.
-    view_kernels::visit_span(span, rows.steps.du_dx, rows.steps.dv_dx,
-                             [=](int32_t i, int32_t row, int32_t column) {
-                                 const uint32_t pixel = source[row * stride + column];
-                                 const uint32_t t = pixel >> 24; // 255 stays 255
-                                 const uint32_t m = mask[row * kLayerMaskRowBytes + column];
-                                 scratch[i] = (pixel & 0xFFFFFF) | (255 - ((m * (255 - t)) >> 8)) << 24;
-                             });
+    const ViewSteps& s = rows.steps;
+    view_kernels::gather_span_words(static_cast<const uint32_t*>(rows.source), rows.source_stride, span,
+                                    s.du_dx, s.dv_dx, rows.scratch);
+    if (rows.mask_rows)
+        view_kernels::apply_span_layer_mask(rows.scratch, rows.mask_rows, span, s.du_dx, s.dv_dx);
 }
 
 // Translated colours keep the floater's transparency, so the blender still
@@ -115,16 +66,70 @@ void gather_translated_span(const ViewRows& rows, const ClippedSpan& span, uint3
                              });
 }
 
+// An enlarged view reads the same source pixels on neighbouring window rows.
+// Tracks the spans of one walk: a span repeats the one before it when it
+// covers the same window pixels from the same source row (or column) and the
+// same start along it.
+class RepeatedSpans {
+  public:
+    // True when `span`, on window row y, reads what the span before it read; records it.
+    bool same_as_last(const ClippedSpan& span, int32_t y) { return record(span, y, recorded_); }
+    // The same, and the span before it lay on the window row above.
+    bool same_as_row_above(const ClippedSpan& span, int32_t y)
+    {
+        return record(span, y, recorded_ && y_ == y - 1);
+    }
+
+  private:
+    bool record(const ClippedSpan& span, int32_t y, bool candidate)
+    {
+        const bool same = candidate && same_source_pixels(last_, span);
+        last_ = span;
+        y_ = y;
+        recorded_ = true;
+        return same;
+    }
+    static bool same_source_pixels(const ClippedSpan& a, const ClippedSpan& b)
+    {
+        if (a.first != b.first || a.count != b.count || a.kind != b.kind)
+            return false;
+        switch (b.kind) {
+        case SpanKind::kRowConstant:
+            return a.u == b.u && (a.v >> 16) == (b.v >> 16);
+        case SpanKind::kColumnConstant:
+            return a.v == b.v && (a.u >> 16) == (b.u >> 16);
+        case SpanKind::kGeneral:
+            return false; // a turned view's neighbouring rows read other pixels
+        }
+        return false;
+    }
+
+    ClippedSpan last_;
+    int32_t y_ = 0;
+    bool recorded_ = false;
+};
+
 } // namespace
 
 void draw_view_rows(const ViewRows& rows)
 {
     const auto* source = static_cast<const uint32_t*>(rows.source);
     const ViewSteps& s = rows.steps;
+    const int32_t band_width = rows.band_rect.right - rows.band_rect.left;
+    RepeatedSpans repeated;
+    // Direct modes copy a repeated span from the band row above; blended ones
+    // blend the scratch row they already hold again.
+    auto copy_row_above = [&](const BandRun& run, const ClippedSpan& span) {
+        std::memcpy(run.pixels, run.pixels - band_width, size_t(span.count) * 4);
+    };
     switch (rows.mode) {
     case ViewDrawMode::kCopy:
         view_kernels::walk_view_rows(rows, [&](const BandRun& run, const ClippedSpan& span) {
-            view_kernels::gather_span_words(source, rows.source_stride, span, s.du_dx, s.dv_dx, run.pixels);
+            if (repeated.same_as_row_above(span, run.window_y))
+                copy_row_above(run, span);
+            else
+                view_kernels::gather_span_words(source, rows.source_stride, span, s.du_dx, s.dv_dx,
+                                                run.pixels);
         });
         break;
     case ViewDrawMode::kCheckerboard:
@@ -133,18 +138,23 @@ void draw_view_rows(const ViewRows& rows)
         break;
     case ViewDrawMode::kDisplayTables:
         view_kernels::walk_view_rows(rows, [&](const BandRun& run, const ClippedSpan& span) {
-            gather_translated_span(rows, span, run.pixels, 0);
+            if (repeated.same_as_row_above(span, run.window_y))
+                copy_row_above(run, span);
+            else
+                gather_translated_span(rows, span, run.pixels, 0);
         });
         break;
     case ViewDrawMode::kFloater:
         view_kernels::walk_view_rows(rows, [&](const BandRun& run, const ClippedSpan& span) {
-            gather_floater_span(rows, span);
+            if (!repeated.same_as_last(span, run.window_y))
+                gather_floater_span(rows, span);
             g_row_blender(run.pixels, rows.scratch, int16_t(span.count));
         });
         break;
     case ViewDrawMode::kFloaterDisplayTables:
         view_kernels::walk_view_rows(rows, [&](const BandRun& run, const ClippedSpan& span) {
-            gather_translated_span(rows, span, rows.scratch, 0xFF000000);
+            if (!repeated.same_as_last(span, run.window_y))
+                gather_translated_span(rows, span, rows.scratch, 0xFF000000);
             g_row_blender(run.pixels, rows.scratch, int16_t(span.count));
         });
         break;

@@ -24,7 +24,7 @@ namespace {
 
 // Layer-mask values beside a floater tile: source row r at 960 x r bytes.
 constexpr int32_t kMaskRowStride = 960;
-uint8_t g_band_mask_rows[kTileSide * kMaskRowStride];
+alignas(4) uint8_t g_band_mask_rows[kTileSide * kMaskRowStride];
 
 // The whole band in one colour.
 void fill_band(uint32_t* band, const OktRect& band_rect, uint32_t colour)

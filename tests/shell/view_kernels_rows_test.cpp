@@ -2,7 +2,8 @@
 // the source pixel at the integer parts of its 16.16 coordinates, or is left
 // alone outside the source. Run for every mode over the view's loop forms
 // (unit, reduced, enlarged, rotated, quarter-turned, half-turned), with the
-// source placed so that rows enter and leave it on every side.
+// source placed so that rows enter and leave it on every side, through the
+// AVX2 kernels and through the portable ones.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "raster/vector_switch.h"
 #include "raster/wet_media_services.h"
 #include "shell/view_kernels.h"
+#include "tests/shell/guarded_block.h"
 
 namespace view_kernels_rows_test {
 namespace {
@@ -43,6 +45,9 @@ const StepCase kStepCases[] = {
     {"quarter_turn", {0, 0x10000, -0x10000, 0}},
     {"half_turn", {-0x10000, 0, 0, -0x10000}},
     {"enlarged_and_flipped", {-0x6000, 0, 0, 0x7000}},
+    // Window rows that repeat a source column rather than a row.
+    {"enlarged_quarter_turn", {0, 0x5555, -0x5555, 0}},
+    {"turned_and_enlarged", {kCos / 3, kSin / 3, -kSin / 3, kCos / 3}},
 };
 
 // The blenders and depth methods the colour modes call, replaced by plain
@@ -198,6 +203,18 @@ bool is_mask_mode(ViewDrawMode mode)
     return mode >= ViewDrawMode::kMaskGrey && mode <= ViewDrawMode::kMaskTint;
 }
 
+// Allows or forbids the AVX2 kernels while it lives.
+class Avx2Choice {
+  public:
+    explicit Avx2Choice(bool allow) : before_(set_kernels_allow_avx2(allow)) {}
+    ~Avx2Choice() { set_kernels_allow_avx2(before_); }
+    Avx2Choice(const Avx2Choice&) = delete;
+    Avx2Choice& operator=(const Avx2Choice&) = delete;
+
+  private:
+    bool before_;
+};
+
 using RowsParam = std::tuple<ViewDrawMode, StepCase>;
 
 class ViewRowsTest : public testing::TestWithParam<RowsParam> {
@@ -241,65 +258,71 @@ TEST_P(ViewRowsTest, MatchesPerPixelNearestWalk)
     // out the first row and column, as the view passes it.
     OktRect source_rect = kSourceRect;
     const int32_t band_width = kBandRect.right - kBandRect.left;
-    uint32_t seed = 1;
-    for (int32_t shift_v : {-30, 0, 30}) {
-        for (int32_t shift_h : {-40, 0, 40}) {
-            Fixture f(seed++);
-            if (mode == ViewDrawMode::kImpastoLight)
-                make_flat_areas(f);
-            const int32_t fraction = int32_t(seed * 7919 % 65536);
-            ViewRows rows;
-            rows.mode = mode;
-            rows.steps = s;
-            rows.window = kWindow;
-            rows.start = start_for(s, shift_h, shift_v, fraction);
-            rows.source_origin = kSourceOrigin;
-            rows.source_rect = source_rect;
-            rows.band = f.band.data();
-            rows.band_rect = kBandRect;
-            rows.scratch = f.scratch.data();
-            rows.scratch2 = f.scratch2.data();
-            rows.tables = &f.tables;
-            rows.light = &light_;
-            rows.colour = 0x3366CC;
-            rows.opacity = 0xC000;
-            if (is_mask_mode(mode)) {
-                rows.source = f.mask.data();
-                rows.source_stride = kSourceStride;
-            } else {
-                rows.source = f.source.data();
-                rows.source_stride = kSourceStride;
-            }
-            if (mode == ViewDrawMode::kFloater)
-                rows.mask_rows = f.layer_mask.data();
-            if (mode == ViewDrawMode::kHeightMethod)
-                rows.colour_source = f.colours.data();
-
-            std::vector<uint32_t> want = f.band;
-            int32_t inside = 0;
-            for (int32_t y = kWindow.top; y < kWindow.bottom; ++y) {
-                for (int32_t x = kWindow.left; x < kWindow.right; ++x) {
-                    const int32_t dx = x - kWindow.left, dy = y - kWindow.top;
-                    const int32_t u = rows.start.x - kSourceOrigin.h * 65536 + dx * s.du_dx + dy * s.du_dy;
-                    const int32_t v = rows.start.y - kSourceOrigin.v * 65536 + dx * s.dv_dx + dy * s.dv_dy;
-                    const int32_t c = u >> 16, r = v >> 16;
-                    if (c < source_rect.left || c >= source_rect.right || r < source_rect.top ||
-                        r >= source_rect.bottom)
-                        continue;
-                    ++inside;
-                    uint32_t& pixel = want[(y - kBandRect.top) * band_width + x - kBandRect.left];
-                    pixel = expected_pixel(mode, f, pixel, r, c, x, y, light_);
+    // The AVX2 kernels where the processor has them, then the portable ones.
+    for (const bool avx2 : {true, false}) {
+        const Avx2Choice choice(avx2);
+        uint32_t seed = 1;
+        for (int32_t shift_v : {-30, 0, 30}) {
+            for (int32_t shift_h : {-40, 0, 40}) {
+                Fixture f(seed++);
+                if (mode == ViewDrawMode::kImpastoLight)
+                    make_flat_areas(f);
+                const int32_t fraction = int32_t(seed * 7919 % 65536);
+                ViewRows rows;
+                rows.mode = mode;
+                rows.steps = s;
+                rows.window = kWindow;
+                rows.start = start_for(s, shift_h, shift_v, fraction);
+                rows.source_origin = kSourceOrigin;
+                rows.source_rect = source_rect;
+                rows.band = f.band.data();
+                rows.band_rect = kBandRect;
+                rows.scratch = f.scratch.data();
+                rows.scratch2 = f.scratch2.data();
+                rows.tables = &f.tables;
+                rows.light = &light_;
+                rows.colour = 0x3366CC;
+                rows.opacity = 0xC000;
+                if (is_mask_mode(mode)) {
+                    rows.source = f.mask.data();
+                    rows.source_stride = kSourceStride;
+                } else {
+                    rows.source = f.source.data();
+                    rows.source_stride = kSourceStride;
                 }
-            }
-            ASSERT_GT(inside, 0);
-            g_depth_scale_seen = 0;
-            if (is_mask_mode(mode))
-                draw_mask_rows(rows);
-            else
-                draw_view_rows(rows);
-            ASSERT_EQ(f.band, want) << "shift " << shift_h << ", " << shift_v;
-            if (mode == ViewDrawMode::kHeightMethod) {
-                EXPECT_EQ(g_depth_scale_seen, 0x78000);
+                if (mode == ViewDrawMode::kFloater)
+                    rows.mask_rows = f.layer_mask.data();
+                if (mode == ViewDrawMode::kHeightMethod)
+                    rows.colour_source = f.colours.data();
+
+                std::vector<uint32_t> want = f.band;
+                int32_t inside = 0;
+                for (int32_t y = kWindow.top; y < kWindow.bottom; ++y) {
+                    for (int32_t x = kWindow.left; x < kWindow.right; ++x) {
+                        const int32_t dx = x - kWindow.left, dy = y - kWindow.top;
+                        const int32_t u =
+                            rows.start.x - kSourceOrigin.h * 65536 + dx * s.du_dx + dy * s.du_dy;
+                        const int32_t v =
+                            rows.start.y - kSourceOrigin.v * 65536 + dx * s.dv_dx + dy * s.dv_dy;
+                        const int32_t c = u >> 16, r = v >> 16;
+                        if (c < source_rect.left || c >= source_rect.right || r < source_rect.top ||
+                            r >= source_rect.bottom)
+                            continue;
+                        ++inside;
+                        uint32_t& pixel = want[(y - kBandRect.top) * band_width + x - kBandRect.left];
+                        pixel = expected_pixel(mode, f, pixel, r, c, x, y, light_);
+                    }
+                }
+                ASSERT_GT(inside, 0);
+                g_depth_scale_seen = 0;
+                if (is_mask_mode(mode))
+                    draw_mask_rows(rows);
+                else
+                    draw_view_rows(rows);
+                ASSERT_EQ(f.band, want) << "shift " << shift_h << ", " << shift_v << (avx2 ? ", AVX2" : "");
+                if (mode == ViewDrawMode::kHeightMethod) {
+                    EXPECT_EQ(g_depth_scale_seen, 0x78000);
+                }
             }
         }
     }
@@ -357,6 +380,59 @@ TEST(ViewRowsBand, WindowBeyondTheBandIsCutToIt)
     // Band (x 30, y 20) is window offset (5, 5): source column 10, row 12.
     EXPECT_EQ(rows.band[0], uint32_t(12 * 64 + 10));
     EXPECT_EQ(rows.band[6 * 8 - 1], uint32_t(17 * 64 + 17));
+}
+
+// A walk reads its source ahead of drawing (a turned view the source box of
+// its window rectangle): with the source's last pixel and its layer mask's
+// last byte at the ends of their memory, no read reaches past them, at every
+// turn, and the band shows the nearest pixels.
+TEST(ViewRowsBand, ReadsNothingPastTheSourceAtAnyTurn)
+{
+    // 40 columns: the mask's last byte ends a word, so its rows start on one.
+    constexpr int32_t kColumns = 40, kRows = 29;
+    view_test::GuardedBlock pixels_block(size_t(kColumns) * kRows * 4);
+    auto* source = reinterpret_cast<uint32_t*>(pixels_block.last(size_t(kColumns) * kRows * 4));
+    // Mask rows 960 bytes apart; the last row holds only the source's columns.
+    const size_t mask_bytes = size_t(kMaskRowBytes) * (kRows - 1) + kColumns;
+    view_test::GuardedBlock mask_block(mask_bytes);
+    uint8_t* mask = mask_block.last(mask_bytes);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(mask, nullptr);
+    for (int32_t i = 0; i < kColumns * kRows; ++i)
+        source[i] = uint32_t(i) | 0xFF000000; // opaque: the mask leaves them as they are
+    for (size_t i = 0; i < mask_bytes; ++i)
+        mask[i] = uint8_t(i);
+    const RowBlender saved = g_row_blender;
+    g_row_blender = &test_row_blender;
+    for (const int32_t degrees : {0, 10, 30, 45, 90, 135, 180, 200, 270, 330}) {
+        const double radians = degrees * M_PI / 180.0;
+        const auto c = int32_t(std::lround(std::cos(radians) * 0x8000)); // 200%
+        const auto s = int32_t(std::lround(std::sin(radians) * 0x8000));
+        for (const ViewDrawMode mode : {ViewDrawMode::kCopy, ViewDrawMode::kFloater}) {
+            std::vector<uint32_t> band(100 * 120, 0x5A5A5A5A);
+            ViewRows rows;
+            rows.mode = mode;
+            rows.steps = {c, s, -s, c};
+            rows.band = band.data();
+            rows.band_rect = {0, 0, 100, 120};
+            rows.window = rows.band_rect;
+            // The source centre at the window centre.
+            rows.start = {(kColumns << 15) - 60 * c + 50 * s, (kRows << 15) - 60 * s - 50 * c};
+            rows.source = source;
+            rows.source_stride = kColumns;
+            rows.source_rect = {0, 0, kRows, kColumns};
+            std::vector<uint32_t> scratch(256);
+            rows.scratch = scratch.data();
+            if (mode == ViewDrawMode::kFloater)
+                rows.mask_rows = mask;
+            draw_view_rows(rows);
+            // The window centre shows the source's centre pixel.
+            const uint32_t centre = source[(kRows / 2) * kColumns + kColumns / 2];
+            const uint32_t want = mode == ViewDrawMode::kCopy ? centre : test_blend(0x5A5A5A5A, centre);
+            EXPECT_EQ(band[50 * 120 + 60], want) << degrees << " degrees, mode " << int(mode);
+        }
+    }
+    g_row_blender = saved;
 }
 
 } // namespace
