@@ -1,6 +1,6 @@
-// The variable blur's kernel over a whole 4000 x 3000 picture, a row of
-// centres at a time (the band of window rows read once per row through the
-// wrapped row reader), at radius 5 and 20 in each of the kernel's reductions,
+// The variable blur's kernel over a whole 4000 x 3000 picture, 32 rows of
+// centres at a time (the band of window rows under them read once through
+// the wrapped row reader), at radius 5 and 20 in each of the kernel's reductions,
 // beside its limits measured in the same run: the band reads alone, a memcpy
 // of the picture and, where libvips is installed, its Gaussian blur of the
 // same bytes as four 8-bit bands, single-threaded, with a mask as wide as the
@@ -29,6 +29,8 @@ namespace {
 
 constexpr int16_t kBlurWidth = 4000;
 constexpr int16_t kBlurHeight = 3000;
+// Rows of centres blurred from one band.
+constexpr int32_t kBlurBlockRows = 32;
 
 // The picture's words, row by row: every byte, the top one too, at random.
 std::vector<uint32_t> blur_picture_words()
@@ -68,12 +70,13 @@ void BM_BlurKernel(benchmark::State& state)
         std::abort();
     const BlurMode mode{.transparency_aware = state.range(1) != 0};
     const int32_t stride = kBlurWidth + kernel.window_width() - 1;
-    std::vector<uint32_t> band(size_t(stride * kernel.window_height()));
-    std::vector<uint32_t> out(kBlurWidth);
+    std::vector<uint32_t> band(size_t(stride) * (kernel.window_height() + kBlurBlockRows - 1));
+    std::vector<uint32_t> out(size_t(kBlurWidth) * kBlurBlockRows);
     for (auto _ : state) {
-        for (int16_t y = 0; y < kBlurHeight; ++y) {
-            (void)kernel.FetchBand(canvas.picture, nullptr, y, 0, kBlurWidth, band.data());
-            kernel.ApplyRow(band.data(), stride, kBlurWidth, mode, out.data());
+        for (int32_t y = 0; y < kBlurHeight; y += kBlurBlockRows) {
+            const int32_t rows = std::min(kBlurBlockRows, kBlurHeight - y);
+            (void)kernel.FetchBand(canvas.picture, nullptr, y, 0, kBlurWidth, band.data(), rows);
+            kernel.ApplyRows(band.data(), stride, kBlurWidth, rows, mode, out.data(), kBlurWidth);
             benchmark::DoNotOptimize(out.data());
         }
     }
@@ -90,10 +93,11 @@ void BM_BlurBandsOnly(benchmark::State& state)
     BlurKernel kernel;
     kernel.Init(int32_t(state.range(0)) << 16);
     const int32_t stride = kBlurWidth + kernel.window_width() - 1;
-    std::vector<uint32_t> band(size_t(stride * kernel.window_height()));
+    std::vector<uint32_t> band(size_t(stride) * (kernel.window_height() + kBlurBlockRows - 1));
     for (auto _ : state) {
-        for (int16_t y = 0; y < kBlurHeight; ++y) {
-            (void)kernel.FetchBand(canvas.picture, nullptr, y, 0, kBlurWidth, band.data());
+        for (int32_t y = 0; y < kBlurHeight; y += kBlurBlockRows) {
+            (void)kernel.FetchBand(canvas.picture, nullptr, y, 0, kBlurWidth, band.data(),
+                                   std::min(kBlurBlockRows, kBlurHeight - y));
             benchmark::DoNotOptimize(band.data());
         }
     }
