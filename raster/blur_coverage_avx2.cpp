@@ -26,7 +26,7 @@
 namespace {
 
 constexpr int32_t kCoverageTileColumns = 64; // centres a tile of the block is wide
-constexpr int32_t kCoveragePitch = 128;       // words of a plane's row: the tile and its window's margin
+constexpr int32_t kCoveragePitch = 128;      // words of a plane's row: the tile and its window's margin
 // A row of spread words holds the four planes' rows one after the other, and
 // one cache line more, so that window rows do not share cache sets.
 constexpr int32_t kCoverageRowWords = 4 * kCoveragePitch + 16;
@@ -107,8 +107,8 @@ BLUR_COVERAGE_AVX2 inline void coverage_store(uint32_t* at, __m256i value)
 }
 
 // Spreads `src_rows` rows of `src_cols` band words into rows of planes.
-BLUR_COVERAGE_AVX2 void coverage_spread(const uint32_t* band, int32_t stride, int32_t src_rows, int32_t src_cols,
-                                        bool top_is_coverage, uint32_t* spread)
+BLUR_COVERAGE_AVX2 void coverage_spread(const uint32_t* band, int32_t stride, int32_t src_rows,
+                                        int32_t src_cols, bool top_is_coverage, uint32_t* spread)
 {
     const __m256i byte = _mm256_set1_epi32(0xFF);
     // 255 - v is v ^ 255 for a byte.
@@ -122,7 +122,8 @@ BLUR_COVERAGE_AVX2 void coverage_spread(const uint32_t* band, int32_t stride, in
             const __m256i p = coverage_load(from + x);
             const __m256i c = _mm256_xor_si256(_mm256_srli_epi32(p, 24), flip);
             const __m256i partial = _mm256_add_epi32(_mm256_slli_epi32(c, 8), c);
-            coverage_store(to + kFactorPlane + x, _mm256_blendv_epi8(partial, full, _mm256_cmpeq_epi32(c, byte)));
+            coverage_store(to + kFactorPlane + x,
+                           _mm256_blendv_epi8(partial, full, _mm256_cmpeq_epi32(c, byte)));
             coverage_store(to + kRedPlane + x, _mm256_and_si256(_mm256_srli_epi32(p, 16), byte));
             coverage_store(to + kGreenPlane + x, _mm256_and_si256(_mm256_srli_epi32(p, 8), byte));
             coverage_store(to + kBluePlane + x, _mm256_and_si256(p, byte));
@@ -175,7 +176,8 @@ BLUR_COVERAGE_AVX2 inline __m256i coverage_byte(__m256i sum)
 // floor is the integer quotient.
 BLUR_COVERAGE_AVX2 inline __m128i coverage_quotient4(__m128i total)
 {
-    const __m256d q = _mm256_floor_pd(_mm256_div_pd(_mm256_set1_pd(274877906944.0), _mm256_cvtepi32_pd(total)));
+    const __m256d q =
+        _mm256_floor_pd(_mm256_div_pd(_mm256_set1_pd(274877906944.0), _mm256_cvtepi32_pd(total)));
     return _mm256_cvttpd_epi32(_mm256_min_pd(q, _mm256_set1_pd(2147483647.0)));
 }
 
@@ -187,13 +189,15 @@ BLUR_COVERAGE_AVX2 inline __m256i coverage_channel(__m256i sum, __m256i k, __m25
 }
 
 // The values of eight centres from their sums.
-BLUR_COVERAGE_AVX2 inline __m256i coverage_value(const CoverageSums& s, uint32_t full_total, bool top_is_coverage)
+BLUR_COVERAGE_AVX2 inline __m256i coverage_value(const CoverageSums& s, uint32_t full_total,
+                                                 bool top_is_coverage)
 {
     const __m256i t = s.total;
     const __m256i whole = _mm256_cmpeq_epi32(t, _mm256_set1_epi32(int32_t(full_total)));
     const __m256i k = _mm256_set_m128i(coverage_quotient4(_mm256_extracti128_si256(t, 1)),
                                        coverage_quotient4(_mm256_castsi256_si128(t)));
-    const __m256i coverage = coverage_byte(_mm256_srli_epi32(_mm256_mullo_epi32(t, _mm256_set1_epi32(255)), 6));
+    const __m256i coverage =
+        coverage_byte(_mm256_srli_epi32(_mm256_mullo_epi32(t, _mm256_set1_epi32(255)), 6));
     const __m256i top = top_is_coverage ? coverage : _mm256_xor_si256(coverage, _mm256_set1_epi32(0xFF));
     __m256i value = _mm256_slli_epi32(top, 24);
     value = _mm256_or_si256(value, _mm256_slli_epi32(coverage_channel(s.red, k, whole), 16));
@@ -229,8 +233,8 @@ BLUR_COVERAGE_AVX2 inline void coverage_step(const uint32_t* row, int32_t x, con
 
 // `n` values (a multiple of 8) of one row of centres whose first window row
 // is `row` of the spread rows; kCoverageStep x 8 centres a step where they fit.
-BLUR_COVERAGE_AVX2 void coverage_row(const uint32_t* row, int32_t n, const CoverageTaps& taps, uint32_t full_total,
-                                     bool top_is_coverage, uint32_t* out)
+BLUR_COVERAGE_AVX2 void coverage_row(const uint32_t* row, int32_t n, const CoverageTaps& taps,
+                                     uint32_t full_total, bool top_is_coverage, uint32_t* out)
 {
     int32_t x = 0;
     for (; x + 8 * kCoverageStep <= n; x += 8 * kCoverageStep)
@@ -242,8 +246,9 @@ BLUR_COVERAGE_AVX2 void coverage_row(const uint32_t* row, int32_t n, const Cover
 } // namespace
 
 BLUR_COVERAGE_AVX2 int32_t blur_coverage_finish_avx2(const uint32_t* red, const uint32_t* green,
-                                                     const uint32_t* blue, const uint32_t* total, int32_t count,
-                                                     uint32_t full_total, bool top_is_coverage, uint32_t* out)
+                                                     const uint32_t* blue, const uint32_t* total,
+                                                     int32_t count, uint32_t full_total, bool top_is_coverage,
+                                                     uint32_t* out)
 {
     int32_t x = 0;
     for (; x + 8 <= count; x += 8) {
@@ -262,11 +267,13 @@ BLUR_COVERAGE_AVX2 int32_t blur_coverage_rows_avx2(const uint32_t* band, int32_t
     const int32_t done = count / 8 * 8;
     const int32_t src_rows = centre_rows + rows - 1;
     const int64_t spread_bytes = int64_t(src_rows) * kCoverageRowWords * int64_t(sizeof(uint32_t));
-    if (done == 0 || columns - 1 > kCoveragePitch - kCoverageTileColumns || spread_bytes > kCoverageLargestSpread)
+    if (done == 0 || columns - 1 > kCoveragePitch - kCoverageTileColumns ||
+        spread_bytes > kCoverageLargestSpread)
         return 0;
     auto* taps = reinterpret_cast<CoverageTaps*>(OktNewPtr(int32_t(sizeof(CoverageTaps))));
     auto* spread = reinterpret_cast<uint32_t*>(OktNewPtr(int32_t(spread_bytes)));
-    const bool ready = taps != nullptr && spread != nullptr && coverage_list_taps(weights, rows, columns, *taps);
+    const bool ready =
+        taps != nullptr && spread != nullptr && coverage_list_taps(weights, rows, columns, *taps);
     if (ready) {
         for (int32_t x0 = 0; x0 < done; x0 += kCoverageTileColumns) {
             const int32_t n = std::min(kCoverageTileColumns, done - x0);
