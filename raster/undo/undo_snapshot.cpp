@@ -15,7 +15,7 @@ namespace {
 
 int32_t g_failure_count = 0;
 
-TileCell* snapshot_cell(TileGrid* grid, int16_t column, int16_t row)
+TileCell* cell_at(TileGrid* grid, int16_t column, int16_t row)
 {
     return &grid->cells[int32_t(row) * grid->columns + column];
 }
@@ -32,7 +32,7 @@ bool copy_tile(TileGrid* live, TileGrid* snapshot, int16_t column, int16_t row, 
     source_slot->flags |= SLOT_LOCKED;
     const TileSlotHandle target = tile_grid_get_tile(snapshot, column, row, 1, 1);
     source_slot->flags = (source_slot->flags & ~SLOT_LOCKED) | was_locked;
-    TileCell* cell = snapshot_cell(snapshot, column, row);
+    TileCell* cell = cell_at(snapshot, column, row);
     if (target == nullptr || (cell->flags & CELL_LOST))
         return false;
     std::memcpy(tile_slot_of(target)->data, source_slot->data, kTileBytes);
@@ -103,13 +103,13 @@ bool undo_snapshot_tiles(UndoRecord* record, TileGrid* live, TileGrid* snapshot,
     const BuildingScope building(record);
     for (int16_t row = r0; row <= r1; ++row) {
         for (int16_t column = c0; column <= c1; ++column) {
-            TileCell* saved = snapshot_cell(snapshot, column, row);
+            TileCell* saved = cell_at(snapshot, column, row);
             // A tile already saved in this step holds the content before the
             // step; saving it again would replace that with later content.
             if (saved->flags & CELL_IN_UNDO)
                 continue;
             if (record->copy_on_write) {
-                if (!tile_grid_share_cell_with_snapshot(snapshot_cell(live, column, row), saved))
+                if (!tile_grid_share_cell_with_snapshot(cell_at(live, column, row), saved))
                     return false;
                 saved->flags |= CELL_IN_UNDO;
             } else if (!copy_tile(live, snapshot, column, row, 0)) {
@@ -180,7 +180,7 @@ void undo_save_tile_before_write(TileGrid* grid, int16_t column, int16_t row, ui
         undo_failure_raise();
         return;
     }
-    if (snapshot_cell(snapshot, column, row)->flags & CELL_IN_UNDO) {
+    if (cell_at(snapshot, column, row)->flags & CELL_IN_UNDO) {
         (void)tile_grid_get_tile(grid, column, row, 1, 0);
         return;
     }
@@ -202,8 +202,8 @@ void undo_return_unchanged_tiles(TileGrid* snapshot)
     const int16_t columns = std::min(snapshot->columns, live->columns);
     for (int16_t row = 0; row < rows; ++row) {
         for (int16_t column = 0; column < columns; ++column) {
-            TileCell* live_cell = snapshot_cell(live, column, row);
-            TileCell* saved = snapshot_cell(snapshot, column, row);
+            TileCell* live_cell = cell_at(live, column, row);
+            TileCell* saved = cell_at(snapshot, column, row);
             if (!(live_cell->flags & CELL_SHARED)) {
                 ++changed;
                 continue;
