@@ -1,10 +1,15 @@
-// The variable blur's kernel over a whole picture, a row of centres at a
-// time (the band of window rows read once per row through the wrapped row
-// reader), at radius 5 and 20 in each of the kernel's reductions, beside
-// its limits measured in the same run: the band reads alone and a memcpy of
-// the picture. Rates are pixels of the picture per second on one thread.
+// The variable blur's kernel over a whole 4000 x 3000 picture, 32 rows of
+// centres at a time (the band of window rows under them read once through
+// the wrapped row reader), at radius 5 and 20 in each of the kernel's reductions,
+// beside its limits measured in the same run: the band reads alone, a memcpy
+// of the picture and, where libvips is installed, its Gaussian blur of the
+// same bytes as four 8-bit bands, single-threaded, with a mask as wide as the
+// kernel's window. Rates are pixels of the picture per second on one thread;
+// run it on one core (taskset -c) with VIPS_CONCURRENCY=1, interleaved:
+//   --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,10 +21,28 @@
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
 
+#ifdef LUMARTI_BENCH_HAVE_VIPS
+#include <vips/vips.h>
+#endif
+
 namespace {
 
-constexpr int16_t kBlurWidth = 1600;
-constexpr int16_t kBlurHeight = 1200;
+constexpr int16_t kBlurWidth = 4000;
+constexpr int16_t kBlurHeight = 3000;
+// Rows of centres blurred from one band.
+constexpr int32_t kBlurBlockRows = 32;
+
+// The picture's words, row by row: every byte, the top one too, at random.
+std::vector<uint32_t> blur_picture_words()
+{
+    std::vector<uint32_t> words(size_t(kBlurWidth) * kBlurHeight);
+    uint32_t state = 1;
+    for (uint32_t& word : words) {
+        state = state * 1664525u + 1013904223u;
+        word = state;
+    }
+    return words;
+}
 
 struct BlurCanvas {
     FloaterRecord* picture = nullptr;
@@ -29,16 +52,11 @@ struct BlurCanvas {
         picture = layer_new_image(kBlurHeight, kBlurWidth, 0);
         if (picture == nullptr)
             std::abort();
-        std::vector<uint32_t> row(kBlurWidth);
-        uint32_t state = 1;
-        for (int16_t y = 0; y < kBlurHeight; ++y) {
-            for (uint32_t& word : row) {
-                state = state * 1664525u + 1013904223u;
-                word = state;
-            }
-            if (!tile_grid_put_row(&picture->color_plane, y, 0, kBlurWidth, row.data()))
+        const std::vector<uint32_t> words = blur_picture_words();
+        for (int16_t y = 0; y < kBlurHeight; ++y)
+            if (!tile_grid_put_row(&picture->color_plane, y, 0, kBlurWidth,
+                                   words.data() + size_t(y) * kBlurWidth))
                 std::abort();
-        }
     }
     ~BlurCanvas() { picture_release(picture); }
 };
@@ -52,12 +70,13 @@ void BM_BlurKernel(benchmark::State& state)
         std::abort();
     const BlurMode mode{.transparency_aware = state.range(1) != 0};
     const int32_t stride = kBlurWidth + kernel.window_width() - 1;
-    std::vector<uint32_t> band(size_t(stride * kernel.window_height()));
-    std::vector<uint32_t> out(kBlurWidth);
+    std::vector<uint32_t> band(size_t(stride) * (kernel.window_height() + kBlurBlockRows - 1));
+    std::vector<uint32_t> out(size_t(kBlurWidth) * kBlurBlockRows);
     for (auto _ : state) {
-        for (int16_t y = 0; y < kBlurHeight; ++y) {
-            (void)kernel.FetchBand(canvas.picture, nullptr, y, 0, kBlurWidth, band.data());
-            kernel.ApplyRow(band.data(), stride, kBlurWidth, mode, out.data());
+        for (int32_t y = 0; y < kBlurHeight; y += kBlurBlockRows) {
+            const int32_t rows = std::min(kBlurBlockRows, kBlurHeight - y);
+            (void)kernel.FetchBand(canvas.picture, nullptr, y, 0, kBlurWidth, band.data(), rows);
+            kernel.ApplyRows(band.data(), stride, kBlurWidth, rows, mode, out.data(), kBlurWidth);
             benchmark::DoNotOptimize(out.data());
         }
     }
@@ -74,10 +93,11 @@ void BM_BlurBandsOnly(benchmark::State& state)
     BlurKernel kernel;
     kernel.Init(int32_t(state.range(0)) << 16);
     const int32_t stride = kBlurWidth + kernel.window_width() - 1;
-    std::vector<uint32_t> band(size_t(stride * kernel.window_height()));
+    std::vector<uint32_t> band(size_t(stride) * (kernel.window_height() + kBlurBlockRows - 1));
     for (auto _ : state) {
-        for (int16_t y = 0; y < kBlurHeight; ++y) {
-            (void)kernel.FetchBand(canvas.picture, nullptr, y, 0, kBlurWidth, band.data());
+        for (int32_t y = 0; y < kBlurHeight; y += kBlurBlockRows) {
+            (void)kernel.FetchBand(canvas.picture, nullptr, y, 0, kBlurWidth, band.data(),
+                                   std::min(kBlurBlockRows, kBlurHeight - y));
             benchmark::DoNotOptimize(band.data());
         }
     }
@@ -98,11 +118,67 @@ void BM_BlurPictureCopy(benchmark::State& state)
 }
 BENCHMARK(BM_BlurPictureCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+#ifdef LUMARTI_BENCH_HAVE_VIPS
+// The outside anchor: libvips' Gaussian blur of the same bytes (four 8-bit
+// bands, integer precision) with the sigma whose mask is as wide as the
+// kernel's window at the radius (3 for radius 5: an 11-tap mask), its pixels
+// formed strip by strip through a region so that no output picture is
+// allocated per pass.
+void BM_VipsGaussBlur(benchmark::State& state)
+{
+    const std::vector<uint32_t> words = blur_picture_words();
+    VipsImage* in = vips_image_new_from_memory(words.data(), words.size() * sizeof(uint32_t), kBlurWidth,
+                                               kBlurHeight, 4, VIPS_FORMAT_UCHAR);
+    BlurKernel kernel;
+    kernel.Init(int32_t(state.range(0)) << 16);
+    const double sigma = double(state.range(0)) * 0.6;
+    VipsImage* mask = nullptr;
+    VipsImage* out = nullptr;
+    if (in == nullptr || vips_gaussmat(&mask, sigma, 0.2, "separable", TRUE, nullptr) != 0 ||
+        vips_gaussblur(in, &out, sigma, nullptr) != 0) {
+        state.SkipWithError(vips_error_buffer());
+    } else if (mask->Xsize != kernel.window_width()) {
+        state.SkipWithError("the Gaussian mask is not as wide as the kernel's window");
+    } else {
+        constexpr int kStripRows = 64;
+        VipsRegion* region = vips_region_new(out);
+        for (auto _ : state) {
+            for (int top = 0; top < kBlurHeight; top += kStripRows) {
+                const VipsRect strip{0, top, kBlurWidth, std::min(kStripRows, kBlurHeight - top)};
+                if (vips_region_prepare(region, &strip) != 0) {
+                    state.SkipWithError(vips_error_buffer());
+                    break;
+                }
+                benchmark::DoNotOptimize(VIPS_REGION_ADDR(region, 0, top));
+            }
+        }
+        g_object_unref(region);
+        state.SetItemsProcessed(state.iterations() * int64_t(kBlurWidth) * kBlurHeight);
+    }
+    for (VipsImage* image : {out, mask, in})
+        if (image != nullptr)
+            g_object_unref(image);
+}
+#else
+void BM_VipsGaussBlur(benchmark::State& state)
+{
+    state.SkipWithError("libvips is not installed (Debian: libvips-dev); the anchor is skipped");
+    for (auto _ : state) {
+    }
+}
+#endif
+BENCHMARK(BM_VipsGaussBlur)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 1);
+#ifdef LUMARTI_BENCH_HAVE_VIPS
+    if (VIPS_INIT(argv[0]) != 0)
+        return 1;
+    vips_concurrency_set(1);
+#endif
     if (OktOpenStandardResources() != kOktNoErr || !init_tile_cache())
         return 1;
     benchmark::Initialize(&argc, argv);

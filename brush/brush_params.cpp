@@ -17,7 +17,6 @@ BrushParamSliders brush_param_sliders;
 
 namespace {
 
-constexpr int kDabPreviewState = 22;
 // The thirteen direction amounts that the direction fan-out sets.
 constexpr int16_t kFirstDirectionId = 152;
 constexpr int16_t kLastDirectionId = 164;

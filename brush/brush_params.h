@@ -62,6 +62,9 @@ struct BrushParamSliders {
 };
 extern BrushParamSliders brush_param_sliders;
 
+// The state of the dab preview, redrawn whenever a parameter changes the dab.
+constexpr int kDabPreviewState = 22;
+
 // The token of the wind direction and its largest value (a full turn).
 constexpr int16_t kWindDirectionToken = 320;
 constexpr float kWindDirectionMaximum = 6.2831855f;

@@ -1,5 +1,6 @@
 // brush/brush_params_hooks.cpp: the execute operations of the choice
 // parameters whose token runs a change operation of its own.
+#include "brush/brush_params.h"
 #include "brush/brush_params_internal.h"
 #include "brush/build_state.h"
 #include "brush/color_variability_params.h"
@@ -9,12 +10,6 @@
 #include "script/recording.h"
 #include "script/state_binding.h"
 #include "shell/input_services.h"
-
-namespace {
-
-constexpr int kDabPreviewState = 22;
-
-} // namespace
 
 bool execute_dab_type(int32_t value, const ScriptPlayer*)
 {

@@ -11,8 +11,8 @@ namespace {
 
 // The mouse tilt and bearing are stored as fractions of a quarter and of a
 // whole turn; their sliders are angles.
-constexpr float kQuarterTurn = 1.5707901f;
-constexpr float kWholeTurn = 6.2831802f;
+constexpr float kQuarterTurnRadians = 1.5707901f;
+constexpr float kWholeTurnRadians = 6.2831802f;
 
 BrushParamSliders& sliders()
 {
@@ -43,8 +43,8 @@ void refresh_mouse_values()
     if ((v.dab_flags & kDabFlagSaveRestoreMouseParams) == 0)
         return;
     sliders().mouse_pressure = param_refresh_value(v.mouse_pressure);
-    sliders().mouse_tilt = param_refresh_value(v.mouse_tilt * kQuarterTurn);
-    sliders().mouse_bearing = param_refresh_value(v.mouse_bearing * kWholeTurn);
+    sliders().mouse_tilt = param_refresh_value(v.mouse_tilt * kQuarterTurnRadians);
+    sliders().mouse_bearing = param_refresh_value(v.mouse_bearing * kWholeTurnRadians);
     sliders().mouse_wheel = param_refresh_value(v.mouse_wheel);
 }
 

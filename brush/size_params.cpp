@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int kDabPreviewState = 22;
 constexpr int kSizeState = 69;
 constexpr int kSizeRangeState = 70;
 constexpr int kSizeStepState = 71;

@@ -40,6 +40,8 @@ constexpr uint8_t kPrefsFlagCloningHooks = 0x01;
 constexpr uint8_t kPrefsFlagSelectionWarning = 0x10;
 
 constexpr int16_t kStrokeTargetMessage = 606;
+// The variant's z-drawing-mask bit of a stroke that paints impasto depth.
+constexpr int16_t kDrawDepth = 0x02;
 constexpr uint32_t kOptionKeyBit = 0x800;
 
 // ---- The target choice

@@ -30,8 +30,7 @@ constexpr int32_t kFullTurn = 0x10000; // bearings are fractions of a turn
 constexpr int32_t kHalfTurn = 0x8000;
 constexpr int32_t kCloneOffsetScale = 0xA0000; // 10.0
 constexpr double kTwoPi = 6.283185307179586;
-constexpr int32_t kDrawColor = 0x01; // z-drawing-mask bits
-constexpr int32_t kDrawDepth = 0x02;
+constexpr int32_t kDrawColor = 0x01;      // z-drawing-mask bits
 constexpr int32_t kLeastSpacing = 0x1000; // 1/16 pixel: dabs are never closer
 constexpr uint16_t kKeyEventMask = kOktKeyDownMask | kOktKeyUpMask | kOktAutoKeyMask;
 

@@ -28,7 +28,6 @@ namespace {
 constexpr uint32_t kFloaterNotPaintable = 0x40000;
 constexpr int16_t kImpastoDepthMethod = 1;
 constexpr int16_t kSubtractiveCompositing = 1;
-constexpr int16_t kDrawDepth = 0x02; // z-drawing-mask: the stroke paints impasto depth
 constexpr int kBrushCautionState = 20;
 
 bool has_children(const FloaterRecord* floater)

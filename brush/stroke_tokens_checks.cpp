@@ -199,7 +199,7 @@ bool variant_is_watercolour()
 
 bool variant_is_cloning()
 {
-    return brush_method_category() == kCloningMethodCategory || use_clone_color_on();
+    return current_method_category() == kCloningMethodCategory || use_clone_color_on();
 }
 
 bool variant_is_liquid_ink()

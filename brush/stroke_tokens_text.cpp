@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr double kFixedOne = 65536.0;
+constexpr double kFixedScale = 65536.0;
 
 // How much of the line a point needs: x, y and time always, then in turn
 // the pressure, the tilt and bearing, and the wheel.
@@ -33,7 +33,7 @@ PointLineFields fields_needed(const StrokePoint& p)
 
 double real(int32_t fixed)
 {
-    return double(fixed) / kFixedOne;
+    return double(fixed) / kFixedScale;
 }
 
 // The parsers leave the cursor after the blanks that follow a value.

@@ -11,15 +11,6 @@ foreach(folder IN LISTS LUMARTI_CORE_FOLDERS)
     list(APPEND _lumarti_core_sources ${_folder_sources})
 endforeach()
 
-# Sources whose file-local names clash with a neighbour's in a unity build
-# (the name, and the file that has it too).
-set_source_files_properties(
-    raster/tile_rows.cpp # kReaderHints, kWriterHints: tile_byte_rows.cpp
-    raster/undo/undo_notes.cpp # clip_to_layer(): picture_bounds.cpp
-    raster/undo/undo_record.cpp # kKindLayerCopy: undo_engine.cpp
-    raster/undo/undo_snapshot.cpp # cell_at(): tile_grid.cpp
-    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-
 if(_lumarti_core_sources)
     add_library(lumarti_core STATIC ${_lumarti_core_sources})
     target_include_directories(lumarti_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

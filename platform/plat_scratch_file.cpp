@@ -14,7 +14,7 @@
 
 namespace {
 
-int native_path(const char* path, std::string& out)
+int scratch_native_path(const char* path, std::string& out)
 {
     return plat_system_to_utf8(path, std::strlen(path), &out) ? 0 : EILSEQ;
 }
@@ -37,7 +37,7 @@ void plat_scratch_set_fault(PlatScratchFault operation, int error)
 int plat_scratch_file_create(const char* prefix, int& fd)
 {
     std::string native;
-    if (int error = native_path(prefix, native))
+    if (int error = scratch_native_path(prefix, native))
         return error;
     native += ".XXXXXX";
     // mkostemp makes the file with O_EXCL and mode 0600, trying other names

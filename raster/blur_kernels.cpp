@@ -99,6 +99,22 @@ uint32_t blur_finish(const BlurSums& s, int32_t x, BlurMode mode)
            blur_rounded_byte(s.blue[x]);
 }
 
+// 64 times the weight sum, the total of a fully covered window, when the
+// transparency-aware AVX2 kernels can take the weights: none negative or past
+// 65535 (so no weighed word wraps) and a sum that keeps every channel sum,
+// at most 255 x 64 times it, below 2^31. 0 when they cannot.
+uint32_t blur_coverage_full_total(const int32_t* weights, int32_t n)
+{
+    constexpr int64_t kLargestSum = (int64_t(1) << 31) / (255 * 64) - 1;
+    int64_t sum = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        if (weights[i] < 0 || weights[i] > 0xFFFF)
+            return 0;
+        sum += weights[i];
+    }
+    return sum <= kLargestSum ? uint32_t(sum * 64) : 0;
+}
+
 // The byte channels a linear mean sums, by bit position: each result byte
 // stays where its channel was.
 struct BlurLinearChannels {
@@ -167,11 +183,11 @@ void BlurKernel::Free()
 }
 
 bool BlurKernel::FetchBand(FloaterRecord* picture, void* channel, int32_t row, int32_t column, int32_t count,
-                           uint32_t* out) const
+                           uint32_t* out, int32_t centre_rows) const
 {
     const int32_t run = count + window_width() - 1;
     bool ok = true;
-    for (int32_t i = top; i < bottom; ++i, out += run)
+    for (int32_t i = top; i < bottom + centre_rows - 1; ++i, out += run)
         ok = fetch_row_wrapped(picture, channel, row + i, column + left, run, out) && ok;
     return ok;
 }
@@ -196,6 +212,8 @@ void BlurKernel::ApplyRow(const uint32_t* band, int32_t stride, int32_t count, B
         out += done;
         count -= done;
     }
+    const uint32_t full_total =
+        mode.transparency_aware && kernels_use_avx2() ? blur_coverage_full_total(weights, rows * columns) : 0;
     BlurSums sums;
     for (int32_t start = 0; start < count; start += kBlurChunk) {
         const int32_t n = std::min(kBlurChunk, count - start);
@@ -218,9 +236,29 @@ void BlurKernel::ApplyRow(const uint32_t* band, int32_t stride, int32_t count, B
                     blur_add_tap(line + j, from, n, uint32_t(w), mode, sums);
             }
         }
-        for (int32_t x = 0; x < n; ++x)
+        const int32_t finished =
+            full_total != 0 ? blur_coverage_finish_avx2(sums.red, sums.green, sums.blue, sums.total, n,
+                                                        full_total, mode.top_is_coverage, out + start)
+                            : 0;
+        for (int32_t x = finished; x < n; ++x)
             out[start + x] = blur_finish(sums, x, mode);
     }
+}
+
+void BlurKernel::ApplyRows(const uint32_t* band, int32_t stride, int32_t count, int32_t centre_rows,
+                           BlurMode mode, uint32_t* out, int32_t out_stride) const
+{
+    const int32_t columns = window_width();
+    const int32_t rows = window_height();
+    int32_t done = 0;
+    if (mode.transparency_aware && kernels_use_avx2()) {
+        const uint32_t full_total = blur_coverage_full_total(weights, rows * columns);
+        if (full_total != 0)
+            done = blur_coverage_rows_avx2(band, stride, count, centre_rows, weights, rows, columns,
+                                           full_total, mode.top_is_coverage, out, out_stride);
+    }
+    for (int32_t r = 0; r < centre_rows; ++r)
+        ApplyRow(band + r * stride + done, stride, count - done, mode, out + r * out_stride + done);
 }
 
 uint32_t BlurKernel::Apply(const uint32_t* window, BlurMode mode) const

@@ -47,14 +47,21 @@ struct BlurKernel {
     // of window_width() words, through fetch_row_wrapped. False when a part
     // could not be read (those words are 0).
     bool FetchWindow(FloaterRecord* picture, void* channel, int32_t row, int32_t column, uint32_t* out) const;
-    // The windows of `count` consecutive centres from (row, column): a band of
-    // window_height() rows of count + window_width() - 1 words.
+    // The windows of `count` consecutive centres from (row, column) and of the
+    // `centre_rows` - 1 rows of centres below them: a band of window_height()
+    // + centre_rows - 1 rows of count + window_width() - 1 words.
     bool FetchBand(FloaterRecord* picture, void* channel, int32_t row, int32_t column, int32_t count,
-                   uint32_t* out) const;
+                   uint32_t* out, int32_t centre_rows = 1) const;
 
     // One value from a window as FetchWindow reads it.
     uint32_t Apply(const uint32_t* window, BlurMode mode) const;
     // `count` values from a band as FetchBand reads it; `stride` is the
     // band's words per row (at least count + window_width() - 1).
     void ApplyRow(const uint32_t* band, int32_t stride, int32_t count, BlurMode mode, uint32_t* out) const;
+    // ApplyRow for `centre_rows` rows of centres from a band that FetchBand
+    // read for them; row r of the values starts at out + r * out_stride. A
+    // block of rows lets the transparency-aware mean weigh each word once
+    // for every window row with the same weight.
+    void ApplyRows(const uint32_t* band, int32_t stride, int32_t count, int32_t centre_rows, BlurMode mode,
+                   uint32_t* out, int32_t out_stride) const;
 };

@@ -8,8 +8,6 @@ namespace {
 
 using namespace tile_run;
 
-constexpr unsigned kReaderHints = kBulkEvict | kReadAhead;
-constexpr unsigned kWriterHints = kReadAhead;
 constexpr int32_t kLaneStride = 4;
 
 uint8_t flip_of(uint8_t invert)

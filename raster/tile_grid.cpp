@@ -41,7 +41,7 @@ int16_t tiles_for(int16_t size)
     return int16_t((int32_t(size) + kTileSide - 1) / kTileSide);
 }
 
-TileCell* cell_at(TileGrid* grid, int16_t column, int16_t row)
+TileCell* grid_cell(TileGrid* grid, int16_t column, int16_t row)
 {
     if (!grid || !grid->valid || column < 0 || row < 0 || column >= grid->columns || row >= grid->rows)
         return nullptr;
@@ -186,7 +186,7 @@ bool tile_grid_extend(TileGrid* grid, int16_t top, int16_t left, int16_t bottom,
     for (int16_t row = 0; row < grid->rows; ++row) {
         for (int16_t column = 0; column < grid->columns; ++column) {
             TileCell* old_cell = &grid->cells[int32_t(row) * grid->columns + column];
-            TileCell* new_cell = cell_at(&resized, int16_t(column + left), int16_t(row + top));
+            TileCell* new_cell = grid_cell(&resized, int16_t(column + left), int16_t(row + top));
             if (!new_cell) {
                 tile_grid_discard_cell(old_cell);
                 continue;
@@ -238,8 +238,8 @@ void tile_grid_discard_cell(TileCell* cell)
 void tile_grid_swap_cells(TileGrid* grid_a, int16_t column_a, int16_t row_a, TileGrid* grid_b,
                           int16_t column_b, int16_t row_b)
 {
-    TileCell* a = cell_at(grid_a, column_a, row_a);
-    TileCell* b = cell_at(grid_b, column_b, row_b);
+    TileCell* a = grid_cell(grid_a, column_a, row_a);
+    TileCell* b = grid_cell(grid_b, column_b, row_b);
     if (!a || !b || a == b)
         return;
     constexpr uint32_t kExchanged = CELL_UNIFORM | CELL_HAS_SWAP;

@@ -9,9 +9,6 @@ namespace {
 
 using namespace tile_run;
 
-constexpr unsigned kReaderHints = kBulkEvict | kReadAhead;
-constexpr unsigned kWriterHints = kReadAhead;
-
 // Reads the part of the run that lies inside the grid and `fill` elsewhere; no hints.
 template <class L>
 bool read_clipped(TileGrid* grid, int16_t y, int16_t x, int16_t count, uint32_t* destination)

@@ -57,6 +57,9 @@ using Column8 = Layout<Axis::column, kTileRowBytes>;
 constexpr unsigned kNoHints = 0;
 constexpr unsigned kBulkEvict = 1; // free slots for the run's missing tiles first
 constexpr unsigned kReadAhead = 2; // start reading the next tile in the run's direction
+// What the row and column readers and writers give.
+constexpr unsigned kReaderHints = kBulkEvict | kReadAhead;
+constexpr unsigned kWriterHints = kReadAhead;
 
 // True when the whole run lies inside a valid grid.
 template <class L> bool run_inside(const TileGrid* grid, int32_t along, int32_t fixed, int32_t count)

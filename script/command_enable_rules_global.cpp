@@ -97,7 +97,7 @@ int16_t global_enable_rule(int index)
     case 71:
         return rule_of(paint_method_installs_procedures());
     case 72:
-        return rule_of(brush_method_category() == 5 || use_clone_color_on());
+        return rule_of(current_method_category() == 5 || use_clone_color_on());
     case 73:
         return rule_of(current_variant.dab_type == 2);
     case 74:

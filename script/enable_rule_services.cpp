@@ -240,7 +240,7 @@ bool auto_build_brush_on()
 {
     return auto_build_brushes() != 0;
 }
-int16_t brush_method_category()
+int16_t current_method_category()
 {
     return stand_ins().method_category;
 }

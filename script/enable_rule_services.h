@@ -144,7 +144,7 @@ bool weave_chosen();
 // Whether the dab is stale: brush/build_state.cpp.
 bool brush_needs_rebuild();
 bool auto_build_brush_on();
-int16_t brush_method_category();
+int16_t current_method_category();
 bool paint_method_installs_procedures();
 bool use_clone_color_on();
 // The use-saved-stroke option: brush/saved_strokes.h.

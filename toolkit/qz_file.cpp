@@ -40,7 +40,7 @@ void tail(const TQZString& path, int32_t start, TQZString& out)
 
 // 100-ns intervals between 1601-01-01 and 1970-01-01.
 constexpr int64_t kEpochDifferenceSeconds = 11644473600;
-constexpr uint64_t kTicksPerSecond = 10000000;
+constexpr uint64_t kFileTicksPerSecond = 10000000;
 
 } // namespace
 
@@ -48,13 +48,13 @@ uint64_t qz_filetime_from_unix(int64_t seconds, uint32_t nanoseconds)
 {
     if (seconds < -kEpochDifferenceSeconds)
         return 0;
-    return uint64_t(seconds + kEpochDifferenceSeconds) * kTicksPerSecond + nanoseconds / 100;
+    return uint64_t(seconds + kEpochDifferenceSeconds) * kFileTicksPerSecond + nanoseconds / 100;
 }
 
 void qz_unix_from_filetime(uint64_t filetime, int64_t& seconds, uint32_t& nanoseconds)
 {
-    seconds = int64_t(filetime / kTicksPerSecond) - kEpochDifferenceSeconds;
-    nanoseconds = uint32_t(filetime % kTicksPerSecond) * 100;
+    seconds = int64_t(filetime / kFileTicksPerSecond) - kEpochDifferenceSeconds;
+    nanoseconds = uint32_t(filetime % kFileTicksPerSecond) * 100;
 }
 
 bool qz_has_separator(const TQZString& text)

@@ -7,15 +7,11 @@
 #include <iterator>
 #include <utility>
 
+#include "toolkit/ascii_digit.h"
 #include "toolkit/mem_mgr.h"
 #include "toolkit/qz_string.h"
 
 namespace {
-
-bool is_digit(char ch)
-{
-    return ch >= '0' && ch <= '9';
-}
 
 // Powers applied to a text number's exponent; other exponents give 0.0.
 constexpr int32_t kMinTextExponent = -5;
@@ -179,7 +175,7 @@ static uint32_t accumulate_digits(TQZiostream& stream, char& ch)
     do {
         value = value * 10 + uint32_t(ch - '0');
         stream.Get(ch);
-    } while (stream.State() == 0 && is_digit(ch));
+    } while (stream.State() == 0 && is_ascii_digit(ch));
     return value;
 }
 
@@ -193,7 +189,7 @@ static int32_t accumulate_exponent(TQZiostream& stream, char& ch)
     do {
         value = std::min(value * 10 + (ch - '0'), kCeiling);
         stream.Get(ch);
-    } while (stream.State() == 0 && is_digit(ch));
+    } while (stream.State() == 0 && is_ascii_digit(ch));
     return value;
 }
 
@@ -205,7 +201,7 @@ bool TQZiostream::ParseSigned(int32_t& value)
         negative = ch == '-';
         Get(ch);
     }
-    if (state_ != 0 || !is_digit(ch)) {
+    if (state_ != 0 || !is_ascii_digit(ch)) {
         value = 0;
         Fail(kQZStreamNoDigit);
         return false;
@@ -224,7 +220,7 @@ bool TQZiostream::ParseUnsigned(uint32_t& value)
         negative = true;
         Get(ch);
     }
-    if (state_ != 0 || !is_digit(ch)) {
+    if (state_ != 0 || !is_ascii_digit(ch)) {
         Fail(kQZStreamNoDigit);
         return false;
     }
@@ -242,17 +238,17 @@ bool TQZiostream::ParseDouble(double& value)
         negative = ch == '-';
         Get(ch);
     }
-    if (state_ != 0 || !(is_digit(ch) || ch == '.')) {
+    if (state_ != 0 || !(is_ascii_digit(ch) || ch == '.')) {
         Fail(kQZStreamNoDigit);
         return false;
     }
     uint32_t integer = 0;
-    if (is_digit(ch))
+    if (is_ascii_digit(ch))
         integer = accumulate_digits(*this, ch);
     long double fraction = 0;
     if (state_ == 0 && ch == '.') {
         long double weight = 0.1L;
-        for (Get(ch); state_ == 0 && is_digit(ch); Get(ch)) {
+        for (Get(ch); state_ == 0 && is_ascii_digit(ch); Get(ch)) {
             fraction += weight * (ch - '0');
             weight *= 0.1L;
         }
@@ -265,7 +261,7 @@ bool TQZiostream::ParseDouble(double& value)
             negativeExponent = ch == '-';
             Get(ch);
         }
-        if (state_ != 0 || !is_digit(ch)) {
+        if (state_ != 0 || !is_ascii_digit(ch)) {
             Fail(kQZStreamNoDigit);
             return false;
         }

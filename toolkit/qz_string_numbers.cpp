@@ -8,14 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "toolkit/ascii_digit.h"
 #include "toolkit/string_functions.h"
 
 namespace {
-
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 
 // Reads digits into value, skipping "," unless it is the decimal separator,
 // for at most `most` characters; returns the first character not taken and
@@ -23,7 +19,7 @@ bool is_digit(char c)
 const char* read_digits(const char* p, char separator, int most, uint32_t& value, int& digits)
 {
     for (; most > 0 && *p != '\0'; --most, ++p) {
-        if (is_digit(*p)) {
+        if (is_ascii_digit(*p)) {
             value = value * 10 + uint32_t(*p - '0');
             ++digits;
         } else if (*p != ',' || separator == ',') {
@@ -58,7 +54,7 @@ int32_t TQZString::AsInt() const
         ++p;
     // Unsigned so that an overlong number wraps instead of overflowing.
     uint32_t value = 0;
-    for (skip_commas(); is_digit(*p); skip_commas())
+    for (skip_commas(); is_ascii_digit(*p); skip_commas())
         value = value * 10 + uint32_t(*p++ - '0');
     return int32_t(negative ? 0u - value : value);
 }
@@ -150,7 +146,7 @@ bool TQZString::IsNumeric() const
     const char separator = locale_decimal_char();
     const char* text = Text();
     for (uint32_t i = 0; i < byteLength_; ++i)
-        if (!is_digit(text[i]) && text[i] != '+' && text[i] != '-' && text[i] != separator)
+        if (!is_ascii_digit(text[i]) && text[i] != '+' && text[i] != '-' && text[i] != separator)
             return false;
     return true;
 }

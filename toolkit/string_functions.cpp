@@ -1,6 +1,7 @@
 #include "toolkit/string_functions.h"
 
 #include "platform/plat_system.h"
+#include "toolkit/ascii_digit.h"
 #include "toolkit/growable_array.h"
 #include "toolkit/string_functions_testing.h"
 
@@ -9,11 +10,6 @@ char g_localeDecimal = 0;
 namespace {
 
 char s_testSeparator = 0;
-
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 
 } // namespace
 
@@ -80,7 +76,7 @@ void increment_decimal_text(TQZString& s)
 {
     char* text = s.Text();
     int32_t i = int32_t(s.ByteLength()) - 1;
-    while (i >= 0 && !(is_digit(text[i]) && text[i] != '9'))
+    while (i >= 0 && !(is_ascii_digit(text[i]) && text[i] != '9'))
         --i;
     if (i < 0)
         return; // nothing can take the carry

@@ -5,7 +5,9 @@
 #                         in an X11 window (without a display: xvfb-run
 #                         tools/dev.sh run)
 #   tools/dev.sh test [-DOPTION=VALUE ...]
-#                         install what is missing, build, run every test
+#                         install what is missing, build, run every test; a
+#                         new build folder is a unity build (not with
+#                         -DLUMARTI_SANITIZE=ON)
 #   tools/dev.sh format [--check]
 #                         apply .clang-format to every tracked C++ file; with
 #                         --check, change nothing and fail when a file differs
@@ -48,6 +50,19 @@ install_missing() {
 build_all() {
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
     cmake --build "$build" -j"$(nproc)"
+}
+
+# The options a new build folder for the tests starts with: a unity build,
+# which builds from clean in about half the time. A sanitizer build stays one
+# file a unit, so that a source missing an include its unit-mates bring still
+# fails somewhere. Options on the command line come after and win; an existing
+# build folder keeps what its cache holds.
+test_defaults() {
+    [ -f "$build/CMakeCache.txt" ] && return 0
+    case " $* " in
+    *" -DLUMARTI_SANITIZE=ON "*) echo -DLUMARTI_UNITY_BUILD=OFF ;;
+    *) echo -DLUMARTI_UNITY_BUILD=ON ;;
+    esac
 }
 
 # The folder the build lays the program and its resource files out in.
@@ -147,7 +162,8 @@ run)
     ;;
 test)
     install_missing "${packages[@]}"
-    build_all "${cmake_args[@]}"
+    defaults=$(test_defaults "${cmake_args[@]}")
+    build_all $defaults "${cmake_args[@]}"
     ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
     ;;
 format)

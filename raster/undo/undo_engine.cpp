@@ -9,6 +9,7 @@
 #include "raster/picture.h"
 #include "raster/swap_file.h"
 #include "raster/tile_rows.h"
+#include "raster/undo/undo_kinds.h"
 #include "raster/undo/undo_record.h"
 #include "shell/front_document.h"
 
@@ -16,7 +17,6 @@ namespace {
 
 constexpr int16_t kKindPixels = 1;
 constexpr int16_t kKindObjects = 30;
-constexpr int16_t kKindLayerCopy = 40;
 
 // Gives up a step whose opening failed.
 void abandon(UndoRecord* record)
@@ -213,7 +213,7 @@ UndoRecord* undo_begin_objects(int16_t label)
 
 bool undo_begin_layer_copy(DocumentRecord* document, FloaterRecord* layer, int16_t label)
 {
-    if (layer == nullptr || !undo_begin(document, kKindLayerCopy, label))
+    if (layer == nullptr || !undo_begin(document, UNDO_LAYER_MASK_APPLIED, label))
         return false;
     UndoRecord* record = undo_record_of(document->undo_list.next);
     record->layer = layer;

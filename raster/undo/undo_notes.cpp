@@ -73,7 +73,7 @@ bool note_text(int16_t type, void* text_layer, int16_t position, int16_t end, co
 }
 
 // The rectangle clipped to the layer; empty when nothing is left.
-OktRect clip_to_layer(const OktRect& rect, const FloaterRecord* layer)
+OktRect clipped_to_layer(const OktRect& rect, const FloaterRecord* layer)
 {
     return OktRect{std::max<int16_t>(rect.top, 0), std::max<int16_t>(rect.left, 0),
                    std::min(rect.bottom, layer->height), std::min(rect.right, layer->width)};
@@ -165,7 +165,7 @@ bool undo_note_layer_pixels(const UndoPixelsRequest& request)
     FloaterRecord* layer = request.layer;
     if (layer == nullptr || undo_newest_record() == nullptr)
         return false;
-    const OktRect rect = clip_to_layer(request.rect, layer);
+    const OktRect rect = clipped_to_layer(request.rect, layer);
     if (is_empty(rect))
         return true;
     UndoRecord* record = nullptr;
@@ -225,7 +225,7 @@ bool undo_note_layer_planes(FloaterRecord* layer, const OktRect& rect, uint8_t c
 {
     if (layer == nullptr)
         return false;
-    const OktRect clipped = clip_to_layer(rect, layer);
+    const OktRect clipped = clipped_to_layer(rect, layer);
     UndoRecord* record = nullptr;
     auto* entry = new_entry<UndoPlanesEntry>(UNDO_ENTRY_PLANES, layer, &record);
     if (entry == nullptr)

@@ -12,6 +12,7 @@
 #include "raster/mosaic_services.h"
 #include "raster/path_services.h"
 #include "raster/picture.h"
+#include "raster/undo/undo_kinds.h"
 
 UndoRecord* barrier_undo = nullptr;
 UndoRecord* barrier_redo = nullptr;
@@ -24,7 +25,6 @@ int16_t g_levels = kUndoDefaultLevels;
 uint64_t g_last_sequence = 0;
 
 constexpr int16_t kKindTilesErased = 25;
-constexpr int16_t kKindLayerCopy = 40;
 
 bool kind_in(const UndoRecord* record, std::initializer_list<int16_t> kinds)
 {
@@ -308,7 +308,7 @@ void undo_record_release(UndoRecord* record)
         free_mask_record(record->saved_layer_mask);
         record->saved_layer_mask = nullptr;
     }
-    if (record->kind == kKindLayerCopy)
+    if (record->kind == UNDO_LAYER_MASK_APPLIED)
         tile_grid_free(&record->layer_copy);
     if (record->in_pool)
         list_insert_after(&g_free_list, &record->link);

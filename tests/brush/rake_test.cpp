@@ -20,15 +20,15 @@
 
 namespace {
 
-struct SeenDab {
+struct RakeDab {
     int16_t x, y;
     int32_t opacity;
 };
-std::vector<SeenDab> g_dabs;
+std::vector<RakeDab> g_rake_dabs;
 
 int32_t dab_recording_routine(DepositRow* row, DabPaintRecord* paint)
 {
-    g_dabs.push_back({row->x, row->y, paint->opacity});
+    g_rake_dabs.push_back({row->x, row->y, paint->opacity});
     return recording_row_routine(row, paint);
 }
 
@@ -87,7 +87,7 @@ class RakeTest : public DabMethodsTest {
 
         stroke_undo_suspended = true; // the fixture's undo step is open
         paint_procs.row = dab_recording_routine;
-        g_dabs.clear();
+        g_rake_dabs.clear();
     }
     void TearDown() override
     {
@@ -204,24 +204,24 @@ TEST_F(RakeTest, ALiftedTinePaintsNothingAndRestartsWithAFreshDab)
     EXPECT_TRUE(in_contact(2));
     EXPECT_EQ(rake_tine(3)->drawn, 1); // it was down: its last step still ran
 
-    g_dabs.clear();
+    g_rake_dabs.clear();
     move(p2, p3); // still south: tine 3 stays up and paints nothing
     EXPECT_EQ(rake_tine(3)->drawn, 0);
     const StrokePoint lifted = rake_tine(3)->current.point; // 10 x pi to the west of the path
     EXPECT_EQ(offset(3, p3), std::make_pair(-31, 0));
-    ASSERT_FALSE(g_dabs.empty());
-    for (const SeenDab& dab : g_dabs)
+    ASSERT_FALSE(g_rake_dabs.empty());
+    for (const RakeDab& dab : g_rake_dabs)
         EXPECT_GT(dab.x, 125) << dab.y; // every dab is one of the other tines'
 
-    g_dabs.clear();
+    g_rake_dabs.clear();
     move(p3, p4); // east again: the ring turns back and tine 3 comes down
     EXPECT_TRUE(in_contact(3));
     EXPECT_EQ(rake_tine(3)->drawn, 1);
     // Its fresh dab lies where it was lifted; its spacing loop runs on from there.
-    const auto fresh = std::find_if(g_dabs.begin(), g_dabs.end(), [&](const SeenDab& dab) {
+    const auto fresh = std::find_if(g_rake_dabs.begin(), g_rake_dabs.end(), [&](const RakeDab& dab) {
         return dab.x == (lifted.x + 0x8000) >> 16 && dab.y == (lifted.y + 0x8000) >> 16;
     });
-    ASSERT_NE(fresh, g_dabs.end());
+    ASSERT_NE(fresh, g_rake_dabs.end());
     // It starts from nothing: the tine was off the paper at its previous step.
     EXPECT_EQ(fresh->opacity, 0);
 }
@@ -293,21 +293,21 @@ TEST_F(RakeTest, EachTineSpacesItsOwnDabsAndFadesInFromNothing)
     // The fresh dab at the start (factor 0), then one every 2 pixels (the
     // minimum advance) as the opacity factor climbs from 0 to 1.0 along the
     // step: by OktFixDiv(1.0, 20 pixels) = 3276 a pixel, 6552 a dab.
-    ASSERT_EQ(g_dabs.size(), 11u);
-    for (size_t k = 0; k < g_dabs.size(); ++k) {
-        EXPECT_EQ(g_dabs[k].x, 100 + 2 * int32_t(k)) << k;
-        EXPECT_EQ(g_dabs[k].y, 100) << k;
-        EXPECT_EQ(g_dabs[k].opacity, 6552 * int32_t(k)) << k;
+    ASSERT_EQ(g_rake_dabs.size(), 11u);
+    for (size_t k = 0; k < g_rake_dabs.size(); ++k) {
+        EXPECT_EQ(g_rake_dabs[k].x, 100 + 2 * int32_t(k)) << k;
+        EXPECT_EQ(g_rake_dabs[k].y, 100) << k;
+        EXPECT_EQ(g_rake_dabs[k].opacity, 6552 * int32_t(k)) << k;
     }
     // A step shorter than the carry lays nothing and shortens the carry.
-    g_dabs.clear();
+    g_rake_dabs.clear();
     const StrokePoint c = at(121, 100);
     move(b, c);
-    EXPECT_TRUE(g_dabs.empty());
+    EXPECT_TRUE(g_rake_dabs.empty());
     EXPECT_FLOAT_EQ(rake_tine(0)->carry, float(0x10000));
     move(c, at(123, 100));
-    ASSERT_EQ(g_dabs.size(), 1u);
-    EXPECT_EQ(g_dabs[0].x, 122);
+    ASSERT_EQ(g_rake_dabs.size(), 1u);
+    EXPECT_EQ(g_rake_dabs[0].x, 122);
 }
 
 TEST_F(RakeTest, TineColoursAndPaintColourComeBackAfterTheStroke)

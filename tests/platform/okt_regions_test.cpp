@@ -15,18 +15,18 @@ constexpr int32_t kMinEdge = -32768, kMaxEdge = 32767;
 struct RegionDeleter {
     void operator()(OktRegion* r) const { OktDisposeRgn(r); }
 };
-using Rgn = std::unique_ptr<OktRegion, RegionDeleter>;
+using RegionPtr = std::unique_ptr<OktRegion, RegionDeleter>;
 
-Rgn new_rgn()
+RegionPtr new_rgn()
 {
-    Rgn r(OktNewRgn());
+    RegionPtr r(OktNewRgn());
     EXPECT_NE(r, nullptr);
     return r;
 }
 
-Rgn rect_rgn(int32_t left, int32_t top, int32_t right, int32_t bottom)
+RegionPtr rect_rgn(int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
-    Rgn r = new_rgn();
+    RegionPtr r = new_rgn();
     OktSetRectRgn(r.get(), int16_t(left), int16_t(top), int16_t(right), int16_t(bottom));
     return r;
 }
@@ -209,9 +209,9 @@ PixelSet apply(Op op, const PixelSet& a, const PixelSet& b)
 }
 
 // The region built from the model one run of pixels at a time.
-Rgn from_model(const PixelSet& m)
+RegionPtr from_model(const PixelSet& m)
 {
-    Rgn r = new_rgn();
+    RegionPtr r = new_rgn();
     for (int32_t y = m.y0(); y < m.y0() + m.size(); ++y)
         for (int32_t x = m.x0(); x < m.x0() + m.size();) {
             if (!m.get(x, y)) {
@@ -221,7 +221,7 @@ Rgn from_model(const PixelSet& m)
             int32_t end = x;
             while (m.get(end, y))
                 ++end;
-            const Rgn run = rect_rgn(x, y, end, y + 1);
+            const RegionPtr run = rect_rgn(x, y, end, y + 1);
             OktUnionRgn(r.get(), run.get(), r.get());
             x = end;
         }
@@ -252,10 +252,10 @@ class RegionModel : public ::testing::TestWithParam<Place> {
     }
 
     // A region of a few random rectangles joined, cut or toggled, with its model.
-    std::pair<Rgn, PixelSet> random_region()
+    std::pair<RegionPtr, PixelSet> random_region()
     {
         const Place& p = GetParam();
-        Rgn r = new_rgn();
+        RegionPtr r = new_rgn();
         PixelSet m(p.x0, p.y0, kWindow);
         const int rects = 1 + int(rng_() % 6);
         for (int k = 0; k < rects; ++k) {
@@ -264,7 +264,7 @@ class RegionModel : public ::testing::TestWithParam<Place> {
                 std::swap(l, rt);
             if (t > b)
                 std::swap(t, b);
-            const Rgn rect = rect_rgn(l, t, rt, b);
+            const RegionPtr rect = rect_rgn(l, t, rt, b);
             PixelSet rm(p.x0, p.y0, kWindow);
             rm.fill(l, t, rt, b);
             const Op op = k == 0 || rng_() % 2 == 0 ? Op::Union : kOps[rng_() % 4];
@@ -287,11 +287,11 @@ TEST_P(RegionModel, SetOperationsMatchThePixelModelWhateverTheOutput)
         for (Op op : kOps) {
             SCOPED_TRACE(::testing::Message() << "round " << round << ", " << op_name(op));
             const PixelSet want = apply(op, ma, mb);
-            const Rgn fresh = new_rgn();
+            const RegionPtr fresh = new_rgn();
             apply(op, a.get(), b.get(), fresh.get());
             EXPECT_TRUE(matches(*fresh, want));
 
-            Rgn intoA = new_rgn(), intoB = new_rgn();
+            RegionPtr intoA = new_rgn(), intoB = new_rgn();
             OktCopyRgn(a.get(), intoA.get());
             OktCopyRgn(b.get(), intoB.get());
             apply(op, intoA.get(), b.get(), intoA.get());
@@ -299,7 +299,7 @@ TEST_P(RegionModel, SetOperationsMatchThePixelModelWhateverTheOutput)
             apply(op, a.get(), intoB.get(), intoB.get());
             EXPECT_TRUE(matches(*intoB, want)) << "output is the second input";
 
-            Rgn self = new_rgn();
+            RegionPtr self = new_rgn();
             OktCopyRgn(a.get(), self.get());
             apply(op, self.get(), self.get(), self.get());
             EXPECT_TRUE(matches(*self, apply(op, ma, ma))) << "both inputs and the output are one region";
@@ -318,7 +318,7 @@ TEST_P(RegionModel, IdentitiesHoldAsEquality)
         SCOPED_TRACE(round);
         auto [a, ma] = random_region();
         auto [b, mb] = random_region();
-        const Rgn sect = new_rgn(), diff = new_rgn(), both = new_rgn(), xr = new_rgn(), uni = new_rgn();
+        const RegionPtr sect = new_rgn(), diff = new_rgn(), both = new_rgn(), xr = new_rgn(), uni = new_rgn();
         OktSectRgn(a.get(), b.get(), sect.get());
         OktDiffRgn(a.get(), b.get(), diff.get());
         OktUnionRgn(sect.get(), diff.get(), both.get());
@@ -403,7 +403,7 @@ INSTANTIATE_TEST_SUITE_P(Places, RegionModel, ::testing::ValuesIn(kPlaces),
 
 TEST(OktRegions, RectanglesAndTheEmptyRegion)
 {
-    const Rgn r = new_rgn();
+    const RegionPtr r = new_rgn();
     EXPECT_TRUE(OktEmptyRgn(r.get()));
     EXPECT_EQ(r->bounds, OktRect{});
 
@@ -430,7 +430,7 @@ TEST(OktRegions, RectanglesAndTheEmptyRegion)
 
 TEST(OktRegions, EmptyInputsToEveryOperation)
 {
-    const Rgn empty = new_rgn(), box = rect_rgn(0, 0, 4, 4), out = new_rgn();
+    const RegionPtr empty = new_rgn(), box = rect_rgn(0, 0, 4, 4), out = new_rgn();
     for (Op op : kOps) {
         SCOPED_TRACE(op_name(op));
         OktSetRectRgn(out.get(), 50, 50, 60, 60);
@@ -451,9 +451,10 @@ TEST(OktRegions, EmptyInputsToEveryOperation)
 TEST(OktRegions, CanonicalFormJoinsTouchingPiecesAndEqualBands)
 {
     // Two halves of one rectangle, side by side and one above the other.
-    const Rgn left = rect_rgn(0, 0, 5, 10), right = rect_rgn(5, 0, 10, 10), whole = rect_rgn(0, 0, 10, 10);
-    const Rgn top = rect_rgn(0, 0, 10, 4), bottom = rect_rgn(0, 4, 10, 10);
-    const Rgn a = new_rgn(), b = new_rgn();
+    const RegionPtr left = rect_rgn(0, 0, 5, 10), right = rect_rgn(5, 0, 10, 10),
+                    whole = rect_rgn(0, 0, 10, 10);
+    const RegionPtr top = rect_rgn(0, 0, 10, 4), bottom = rect_rgn(0, 4, 10, 10);
+    const RegionPtr a = new_rgn(), b = new_rgn();
     OktUnionRgn(left.get(), right.get(), a.get());
     OktUnionRgn(top.get(), bottom.get(), b.get());
     for (const OktRegion* r : {a.get(), b.get()}) {
@@ -462,7 +463,7 @@ TEST(OktRegions, CanonicalFormJoinsTouchingPiecesAndEqualBands)
         EXPECT_EQ(r->spans.size(), 1u);
     }
     // A notch cut and filled again leaves one band.
-    const Rgn notch = rect_rgn(3, 3, 6, 6);
+    const RegionPtr notch = rect_rgn(3, 3, 6, 6);
     OktDiffRgn(a.get(), notch.get(), a.get());
     EXPECT_EQ(a->bands.size(), 3u);
     EXPECT_EQ(a->spans.size(), 4u);
@@ -492,12 +493,12 @@ class RegionOffsetLimits : public ::testing::TestWithParam<LimitCase> {};
 TEST_P(RegionOffsetLimits, ClipToThe16BitRange)
 {
     const LimitCase& c = GetParam();
-    const Rgn r = new_rgn();
+    const RegionPtr r = new_rgn();
     OktRectRgn(r.get(), &c.start);
     OktOffsetRgn(r.get(), c.dh, c.dv);
     EXPECT_TRUE(is_canonical(*r));
     EXPECT_EQ(r->bounds, c.want);
-    const Rgn want = new_rgn();
+    const RegionPtr want = new_rgn();
     OktRectRgn(want.get(), &c.want);
     EXPECT_TRUE(OktEqualRgn(r.get(), want.get()));
 }
@@ -510,7 +511,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RegionOffsetLimits, ::testing::ValuesIn(kOffsetL
 TEST(OktRegions, ClippedBandsThatBecomeEqualAreJoined)
 {
     // An L whose arm goes out of range when moved right: what stays is one rectangle.
-    const Rgn l = rect_rgn(100, 0, 200, 20), arm = rect_rgn(32700, 0, 32767, 10);
+    const RegionPtr l = rect_rgn(100, 0, 200, 20), arm = rect_rgn(32700, 0, 32767, 10);
     OktUnionRgn(l.get(), arm.get(), l.get());
     ASSERT_EQ(l->bands.size(), 2u);
     OktOffsetRgn(l.get(), 100, 0);
@@ -521,8 +522,8 @@ TEST(OktRegions, ClippedBandsThatBecomeEqualAreJoined)
 
 TEST(OktRegions, InsetAtTheLimits)
 {
-    const Rgn plane = rect_rgn(kMinEdge, kMinEdge, kMaxEdge, kMaxEdge);
-    const Rgn r = new_rgn();
+    const RegionPtr plane = rect_rgn(kMinEdge, kMinEdge, kMaxEdge, kMaxEdge);
+    const RegionPtr r = new_rgn();
     OktCopyRgn(plane.get(), r.get());
     OktInsetRgn(r.get(), -5, -32768);
     EXPECT_TRUE(OktEqualRgn(r.get(), plane.get())) << "growing stops at the range";
@@ -534,7 +535,7 @@ TEST(OktRegions, InsetAtTheLimits)
     EXPECT_EQ(r->bounds, OktRect{});
 
     // A rectangle insets as OktInsetRect does, whichever way each axis goes.
-    const Rgn box = rect_rgn(10, 20, 50, 40);
+    const RegionPtr box = rect_rgn(10, 20, 50, 40);
     OktInsetRgn(box.get(), 3, -4);
     EXPECT_EQ(box->bounds, R(16, 13, 44, 47));
     EXPECT_EQ(box->bands.size(), 1u);
@@ -542,7 +543,7 @@ TEST(OktRegions, InsetAtTheLimits)
 
 TEST(OktRegions, RowSpansOutsideThe16BitRangeAreEmpty)
 {
-    const Rgn r = rect_rgn(kMinEdge, kMinEdge, kMaxEdge, kMaxEdge);
+    const RegionPtr r = rect_rgn(kMinEdge, kMinEdge, kMaxEdge, kMaxEdge);
     EXPECT_TRUE(OktRgnRowSpans(r.get(), 40000).empty());
     EXPECT_TRUE(OktRgnRowSpans(r.get(), -40000).empty());
     EXPECT_TRUE(OktRgnRowSpans(r.get(), kMaxEdge).empty());

@@ -27,10 +27,10 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using ResourceBytes = std::vector<uint8_t>;
 
 constexpr OktResType kTest = OktFourCC("TEST");
-constexpr OktResType kList = OktFourCC("STR#");
+constexpr OktResType kStringListType = OktFourCC("STR#");
 
 std::string text_of(const uint8_t* counted)
 {
@@ -54,13 +54,13 @@ OktResItem item(OktResType type, int16_t id, const char* name, const std::string
     return r;
 }
 
-Bytes read_file(const std::string& path)
+ResourceBytes read_file(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     const std::string t = s.str();
-    return Bytes(t.begin(), t.end());
+    return ResourceBytes(t.begin(), t.end());
 }
 
 // A scratch folder of resource files; every file the test opened is closed
@@ -78,12 +78,12 @@ class OktResources : public TempFolderTest {
     {
         OktResFileModel m;
         m.items = items;
-        Bytes bytes;
+        ResourceBytes bytes;
         EXPECT_EQ(OktSerializeResFile(m, bytes), OktResFileStatus::Ok);
         return write_bytes(name, bytes);
     }
 
-    std::string write_bytes(const char* name, const Bytes& bytes)
+    std::string write_bytes(const char* name, const ResourceBytes& bytes)
     {
         const std::string path = Path(name);
         EXPECT_EQ(plat_atomic_write(path, bytes.data(), bytes.size()), 0);
@@ -260,7 +260,7 @@ TEST_F(OktResources, AddChangeRenameRemoveAndUpdateRoundTripThroughTheDisk)
     EXPECT_EQ(OktResError(), kOktNoErr);
     OktDisposeHandle(removed);
 
-    const Bytes before = read_file(path);
+    const ResourceBytes before = read_file(path);
     OktUpdateResFile(ref);
     EXPECT_EQ(OktResError(), kOktNoErr);
     EXPECT_NE(read_file(path), before);
@@ -268,7 +268,7 @@ TEST_F(OktResources, AddChangeRenameRemoveAndUpdateRoundTripThroughTheDisk)
     OktCloseResFile(ref);
 
     // Read the disk form directly: every type, id, name, attribute and datum.
-    const Bytes bytes = read_file(path);
+    const ResourceBytes bytes = read_file(path);
     OktResFileModel m;
     ASSERT_EQ(OktParseResFile(bytes.data(), bytes.size(), m), OktResFileStatus::Ok);
     ASSERT_EQ(m.items.size(), 3u);
@@ -360,7 +360,7 @@ TEST_F(OktResources, OpenReportsMissingAndDamagedFiles)
 {
     EXPECT_EQ(OktOpenResFile((dir_ + "/none.rsr").c_str(), kOktResReadOnly), -1);
     EXPECT_EQ(OktResError(), kOktFileNotFound);
-    const Bytes junk(300, 0xEE);
+    const ResourceBytes junk(300, 0xEE);
     ASSERT_EQ(plat_atomic_write(dir_ + "/junk.rsr", junk.data(), junk.size()), 0);
     EXPECT_EQ(OktOpenResFile((dir_ + "/junk.rsr").c_str(), kOktResReadOnly), -1);
     EXPECT_EQ(OktResError(), kOktResFileNotFound);
@@ -451,7 +451,7 @@ TEST_F(OktResources, CreateResFileWritesAnEmptyMapAndNeverReplacesAFile)
     OktCToPascal("new.rsr", spec.name);
     OktFSpCreateResFile(&spec, OktFourCC("QWV7"), OktFourCC("rsrc"), -1);
     ASSERT_EQ(OktResError(), kOktNoErr);
-    Bytes empty;
+    ResourceBytes empty;
     ASSERT_EQ(OktSerializeResFile(OktResFileModel{}, empty), OktResFileStatus::Ok);
     EXPECT_EQ(read_file(Path("new.rsr")), empty);
     EXPECT_EQ(empty.size(), 286u);
@@ -505,7 +505,7 @@ TEST_F(OktResources, AStoredChangedBitIsNoPendingChange)
     const std::string path =
         write_bytes("changed.rsr",
                     raw_res_file({{kTest, 1, 10}}, {{1, 0xFFFF, 0x22FFFFFF}, {2, 0xFFFF, 0x02FFFFFF}}, {}));
-    const Bytes before = read_file(path);
+    const ResourceBytes before = read_file(path);
     open(path);
     OktHandle released = OktGet1Resource(kTest, 1);
     ASSERT_NE(released, nullptr);
@@ -577,7 +577,7 @@ TEST_F(OktResources, UnloadedResourcesLoadFromTheirNewPlacesAfterAnUpdate)
 TEST_F(OktResources, WriteResourceAppendsAndLeavesTheFileWholeUntilTheUpdate)
 {
     const std::string path = write("a.rsr", {item(kTest, 7, "seven", "abc")});
-    const Bytes before = read_file(path);
+    const ResourceBytes before = read_file(path);
     const int16_t ref = open(path, kOktResReadWrite);
     OktHandle h = OktGetResource(kTest, 7);
     OktSetHandleSize(h, 11);
@@ -586,19 +586,19 @@ TEST_F(OktResources, WriteResourceAppendsAndLeavesTheFileWholeUntilTheUpdate)
     OktWriteResource(h);
     ASSERT_EQ(OktResError(), kOktNoErr);
 
-    const Bytes appended = read_file(path);
+    const ResourceBytes appended = read_file(path);
     ASSERT_EQ(appended.size(), before.size() + 4 + 11);
     EXPECT_TRUE(std::equal(before.begin(), before.end(), appended.begin())) << "nothing stored was touched";
     OktResFileModel onDisk;
     ASSERT_EQ(OktParseResFile(appended.data(), appended.size(), onDisk), OktResFileStatus::Ok);
-    EXPECT_EQ(onDisk.items[0].data, (Bytes{'a', 'b', 'c'})) << "the old map still stands";
+    EXPECT_EQ(onDisk.items[0].data, (ResourceBytes{'a', 'b', 'c'})) << "the old map still stands";
 
     OktReleaseResource(h);
     EXPECT_EQ(OktResError(), kOktNoErr) << "written, so no longer changed";
     EXPECT_EQ(text_of(OktGetResource(kTest, 7)), "longer data");
     OktUpdateResFile(ref);
     ASSERT_EQ(OktResError(), kOktNoErr);
-    const Bytes compacted = read_file(path);
+    const ResourceBytes compacted = read_file(path);
     EXPECT_EQ(compacted.size(), before.size() + 8);
     ASSERT_EQ(OktParseResFile(compacted.data(), compacted.size(), onDisk), OktResFileStatus::Ok);
     EXPECT_EQ(std::string(onDisk.items[0].data.begin(), onDisk.items[0].data.end()), "longer data");
@@ -626,8 +626,9 @@ TEST_F(OktResources, IndexedStringsAndDamagedLists)
 {
     const std::string good = {0, 2, 3, 'o', 'n', 'e', 3, 't', 'w', 'o'};
     const std::string lying = {0, 5, 1, 'a', 9, 'b'}; // count 5, and item 2 runs past the end
-    open(write("s.rsr", {item(kList, 100, nullptr, good), item(kList, 101, nullptr, lying),
-                         item(OktFourCC("STR "), 4, nullptr, std::string("\x02hi", 3))}));
+    open(
+        write("s.rsr", {item(kStringListType, 100, nullptr, good), item(kStringListType, 101, nullptr, lying),
+                        item(OktFourCC("STR "), 4, nullptr, std::string("\x02hi", 3))}));
     uint8_t out[256];
     struct Case {
         int16_t list, index;
@@ -651,7 +652,7 @@ TEST_F(OktResources, AtomicWriteLeavesTheOldFileWhenItFails)
     ASSERT_EQ(plat_atomic_write(path, "old", 3), 0);
     chmod(path.c_str(), 0640);
     ASSERT_EQ(plat_atomic_write(path, "newer", 5), 0);
-    EXPECT_EQ(read_file(path), (Bytes{'n', 'e', 'w', 'e', 'r'}));
+    EXPECT_EQ(read_file(path), (ResourceBytes{'n', 'e', 'w', 'e', 'r'}));
     struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u) << "permissions kept";
@@ -665,7 +666,7 @@ TEST_F(OktResources, AtomicWriteLeavesTheOldFileWhenItFails)
         ASSERT_EQ(w.open(path), 0);
         ASSERT_EQ(w.write("abandoned", 9), 0);
     } // destroyed uncommitted
-    EXPECT_EQ(read_file(path), (Bytes{'n', 'e', 'w', 'e', 'r'}));
+    EXPECT_EQ(read_file(path), (ResourceBytes{'n', 'e', 'w', 'e', 'r'}));
     std::set<std::string> names;
     for (const std::string& n : folder_entries())
         names.insert(n);
@@ -738,7 +739,7 @@ TEST_F(StandardResources, ProgramFileIsOnTopWithItsTables)
     EXPECT_EQ(OktSizeResource(undo), 1);
     EXPECT_EQ(int8_t((*undo)[0]), 5);
     EXPECT_NE(OktGet1Resource(OktFourCC("TRSL"), 10000), nullptr);
-    EXPECT_EQ(OktGet1Resource(kList, 16031), nullptr) << "the interface lists are one file down";
+    EXPECT_EQ(OktGet1Resource(kStringListType, 16031), nullptr) << "the interface lists are one file down";
 }
 
 } // namespace

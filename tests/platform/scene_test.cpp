@@ -42,7 +42,7 @@ OktPoint on_canvas(int h, int v)
     return OktPoint{int16_t(kCanvasContent.top + v), int16_t(kCanvasContent.left + h)};
 }
 
-uint32_t pixel(OktPoint global)
+uint32_t screen_pixel(OktPoint global)
 {
     return OktHeadlessScreenPixels().at(global.h, global.v) & 0xFFFFFF;
 }
@@ -69,22 +69,22 @@ TEST_F(Scene, CoveredCanvasIsExposedAndRedrawnWhereTheCoverWas)
     const OktPoint red = on_canvas(130, 50);
     ASSERT_TRUE(scene_.open());
     EXPECT_EQ(scene_.updates(kCanvas), 1);
-    EXPECT_EQ(pixel(red), kRed);
+    EXPECT_EQ(screen_pixel(red), kRed);
 
     ASSERT_TRUE(scene_.cover());
     // The cover's pixels moved with it and the canvas was asked for nothing;
     // the cover was, for the part that the palette had hidden.
-    EXPECT_EQ(pixel(red), kCoverColor);
+    EXPECT_EQ(screen_pixel(red), kCoverColor);
     EXPECT_EQ(scene_.updates(kCanvas), 1);
     EXPECT_EQ(scene_.updates(kCover), 2);
 
     ASSERT_TRUE(scene_.uncover());
     EXPECT_EQ(scene_.updates(kCanvas), 2);
-    EXPECT_EQ(pixel(red), kRed);
+    EXPECT_EQ(screen_pixel(red), kRed);
     const OktPoint cover_corner{int16_t(kCoverContent.top + 10), int16_t(kCoverContent.left + 10)};
-    EXPECT_EQ(pixel(cover_corner), kCoverColor);
+    EXPECT_EQ(screen_pixel(cover_corner), kCoverColor);
     // Where the cover reached past the canvas and the palette: desktop again.
-    EXPECT_EQ(pixel(OktPoint{430, 540}), kDesktop);
+    EXPECT_EQ(screen_pixel(OktPoint{430, 540}), kDesktop);
     EXPECT_EQ(scene_.stray_updates(), 0);
 }
 
@@ -133,13 +133,13 @@ TEST_F(Scene, DrawingLandsOnItsPixelsAfterTheExposure)
         {"Desktop", OktPoint{700, 1000}, kDesktop},
     };
     for (const PixelCase& c : cases)
-        EXPECT_EQ(pixel(c.global), c.want) << c.name;
+        EXPECT_EQ(screen_pixel(c.global), c.want) << c.name;
 
     // The text's right part lay under the cover: it was drawn again.
     bool inked = false;
     for (int v = kTextAt.v - 12; v <= kTextAt.v && !inked; ++v)
         for (int h = 130; h < 200 && !inked; ++h)
-            inked = pixel(on_canvas(h, v)) == kBlack;
+            inked = screen_pixel(on_canvas(h, v)) == kBlack;
     EXPECT_TRUE(inked);
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <numeric>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "raster/blur_kernels.h"
@@ -264,6 +265,101 @@ TEST_F(BlurKernelTest, Avx2KernelsEqualThePortableOnes)
     // Rows 0 and 6 mirror each other, rows 1 and 5 do not.
     std::copy_n(kernel_.weights, 7, kernel_.weights + 6 * 7);
     check("partly mirrored");
+}
+
+// Blocks of rows of centres against the portable code row by row, around
+// the AVX2 steps (eight and sixteen centres) and tiles (64 centres), for one
+// row and for many, in the transparency-aware reductions and a linear one.
+// The kernels: built radii (a radius of
+// 1.0 has a centre weight past 16 bits, and a window of one word has no
+// neighbours), made-up weights that mirror nowhere, and weights the vector
+// path must leave to the portable code (negative, past 16 bits, or summing
+// so high that channel sums could pass 31 bits). A fifth of the words are
+// fully opaque, a fifth fully clear and two fifths barely covered or barely
+// clear, so the windows meet whole, empty and partial sums and edges between
+// them; in every other band almost nothing is covered (with the top byte as
+// coverage), so that totals are small enough for the quotient to saturate,
+// and read the other way the same band is all but whole.
+TEST_F(BlurKernelTest, BlockOfRowsEqualsThePortableRows)
+{
+    uint32_t state = 7;
+    const auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return state;
+    };
+    const auto check = [&](const std::string& what) {
+        const int32_t columns = kernel_.window_width();
+        const int32_t rows = kernel_.window_height();
+        for (const int32_t count : {1, 7, 8, 9, 16, 17, 24, 63, 64, 65, 130, 203}) {
+            for (const int32_t centre_rows : {1, 2, 5, 17}) {
+                const int32_t stride = count + columns + 2; // wider than the run needs
+                std::vector<uint32_t> band(size_t(stride) * (rows + centre_rows - 1));
+                for (uint32_t& word : band) {
+                    const uint32_t r = next();
+                    static constexpr uint32_t kTops[5] = {0xFF000000u, 0x00000000u, 0x01000000u, 0xFE000000u,
+                                                          0};
+                    word = r % 5 == 4 ? r : (r & 0x00FFFFFFu) | kTops[r % 5];
+                }
+                // Every other band: with the top byte as coverage, nothing covered but one
+                // word in 40, barely, so that some windows weigh almost nothing; read as
+                // transparency, all opaque but those.
+                if (count % 2 == 1)
+                    for (uint32_t& word : band)
+                        word = (word & 0x00FFFFFFu) | (next() % 40 == 0 ? 0x01000000u : 0);
+                for (const BlurMode mode : {BlurMode{}, BlurMode{.transparency_aware = true},
+                                            BlurMode{.transparency_aware = true, .top_is_coverage = true},
+                                            BlurMode{.mask_lane = true}}) {
+                    const int32_t out_stride = count + 3;
+                    std::vector<uint32_t> portable(size_t(out_stride) * centre_rows, 0xDEADBEEF),
+                        block(portable);
+                    const bool saved = set_kernels_allow_avx2(false);
+                    for (int32_t r = 0; r < centre_rows; ++r)
+                        kernel_.ApplyRow(band.data() + r * stride, stride, count, mode,
+                                         portable.data() + r * out_stride);
+                    (void)set_kernels_allow_avx2(true);
+                    kernel_.ApplyRows(band.data(), stride, count, centre_rows, mode, block.data(),
+                                      out_stride);
+                    (void)set_kernels_allow_avx2(saved);
+                    ASSERT_EQ(block, portable)
+                        << what << " count " << count << " rows " << centre_rows << " coverage "
+                        << mode.transparency_aware << mode.top_is_coverage << " mask " << mode.mask_lane;
+                }
+            }
+        }
+    };
+    for (const int32_t radius : {0x8000, 0x10000, 0x18000, 0x50000, 0x5C000, 0x140000}) {
+        build(radius);
+        check("radius " + std::to_string(radius));
+    }
+    build(0x30000);
+    for (int32_t& w : weights_span())
+        w = int32_t(next() % 2600); // at most 49 x 2599: within the vector path's bound
+    check("made up");
+    kernel_.weights[3] = -5;
+    check("a negative weight");
+    kernel_.weights[3] = 0x10000;
+    check("a weight past 16 bits");
+    for (int32_t& w : weights_span())
+        w = 2700; // 49 x 2700 x 64 x 255 passes 2^31
+    check("a sum past the bound");
+}
+
+// A band for several rows of centres holds, row after row, the window rows of each of them.
+TEST_F(BlurPictureTest, BandOfSeveralRowsHoldsEveryRowsWindows)
+{
+    build(0x28000);
+    const int32_t run = 30 + kernel_.window_width() - 1;
+    const int32_t rows = kernel_.window_height();
+    for (const int32_t y : {0, 3, kSide - 4}) { // the first and last read rows outside the picture
+        std::vector<uint32_t> block(size_t(run) * (rows + 3));
+        ASSERT_TRUE(kernel_.FetchBand(picture_, nullptr, y, -2, 30, block.data(), 4));
+        for (int32_t r = 0; r < 4; ++r) {
+            std::vector<uint32_t> single(size_t(run) * rows);
+            ASSERT_TRUE(kernel_.FetchBand(picture_, nullptr, y + r, -2, 30, single.data()));
+            EXPECT_TRUE(std::equal(single.begin(), single.end(), block.begin() + ptrdiff_t(r) * run))
+                << "row " << y << " + " << r;
+        }
+    }
 }
 
 struct BlurModeCase {

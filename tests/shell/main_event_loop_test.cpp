@@ -8,12 +8,14 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/okt_events.h"
 #include "platform/okt_headless.h"
 #include "platform/okt_input.h"
 #include "platform/okt_regions.h"
+#include "platform/okt_time.h"
 #include "platform/okt_windows.h"
 #include "script/player.h"
 #include "shell/idle_work.h"
@@ -139,6 +141,10 @@ TEST_F(MainEventLoop, AClickGoesToTheRecordWithALocalPointAndItsMouseUpFollows)
     open<WindowObject>("B", kWindowKindPlain, OktRect{200, 300, 300, 500});
     event_sleep_ticks = 30;
     settle();
+    // The ticks count from the first time they are read; an event posted in
+    // the first sixtieth of a second would carry tick 0.
+    while (OktTickCount() == 0)
+        std::this_thread::yield();
     WaitSteps steps({[] {
                          OktHeadlessPostMouse(50, 70, 1, true);
                          OktHeadlessPostMouse(50, 70, 1, false);

@@ -18,7 +18,7 @@ namespace {
 
 constexpr uint32_t kReadWrite = kQZStreamRead | kQZStreamWrite;
 
-std::vector<uint8_t> pattern(std::size_t n)
+std::vector<uint8_t> byte_pattern(std::size_t n)
 {
     std::vector<uint8_t> bytes(n);
     for (std::size_t i = 0; i < n; ++i)
@@ -47,7 +47,7 @@ TEST_F(FileStream, RoundTripAroundBufferBoundaries)
         for (std::size_t total : {0u, 1u, 15u, 16u, 17u, 31u, 32u, 33u, 100u}) {
             SCOPED_TRACE(testing::Message() << "buffer " << bufferSize << " total " << total);
             const std::string path = Path("round.bin");
-            const std::vector<uint8_t> data = pattern(total);
+            const std::vector<uint8_t> data = byte_pattern(total);
             {
                 bool created = false;
                 TQZfstream out(path.c_str(), kQZStreamWrite, bufferSize, &created);
@@ -105,7 +105,7 @@ TEST_F(FileStream, NoCreateBitLeavesMissingFileMissing)
 TEST_F(FileStream, WriteOnlyTruncatesReadWriteKeeps)
 {
     const std::string path = Path("old.bin");
-    ASSERT_TRUE(write_file_bytes(path, pattern(40)));
+    ASSERT_TRUE(write_file_bytes(path, byte_pattern(40)));
     {
         TQZfstream rw(path.c_str(), kReadWrite, 16, nullptr);
         EXPECT_EQ(rw.FileLength(), 40);
@@ -121,7 +121,7 @@ TEST_F(FileStream, WriteOnlyTruncatesReadWriteKeeps)
 TEST_F(FileStream, SeeksAcrossWindows)
 {
     const std::string path = Path("seek.bin");
-    const std::vector<uint8_t> data = pattern(100);
+    const std::vector<uint8_t> data = byte_pattern(100);
     ASSERT_TRUE(write_file_bytes(path, data));
     for (int32_t bufferSize : {0, 16}) {
         SCOPED_TRACE(bufferSize);
@@ -148,7 +148,7 @@ TEST_F(FileStream, SeeksAcrossWindows)
 TEST_F(FileStream, OverwriteInMiddleThenReadBack)
 {
     const std::string path = Path("rw.bin");
-    std::vector<uint8_t> data = pattern(50);
+    std::vector<uint8_t> data = byte_pattern(50);
     ASSERT_TRUE(write_file_bytes(path, data));
     {
         TQZfstream s(path.c_str(), kReadWrite, 16, nullptr);
@@ -168,7 +168,7 @@ TEST_F(FileStream, OverwriteInMiddleThenReadBack)
 TEST_F(FileStream, PutBackCrossesIntoPreviousWindow)
 {
     const std::string path = Path("back.bin");
-    const std::vector<uint8_t> data = pattern(40);
+    const std::vector<uint8_t> data = byte_pattern(40);
     ASSERT_TRUE(write_file_bytes(path, data));
     TQZfstream s(path.c_str(), kQZStreamRead, 16, nullptr);
     uint8_t block[17];
@@ -227,7 +227,7 @@ TEST_F(FileStream, FileNamesAreWrittenRelativeToTheStream)
 TEST_F(FileStream, ContextReopensAtPosition)
 {
     const std::string path = Path("ctx.bin");
-    const std::vector<uint8_t> data = pattern(30);
+    const std::vector<uint8_t> data = byte_pattern(30);
     ASSERT_TRUE(write_file_bytes(path, data));
     std::unique_ptr<TQZiostreamContext> context;
     {
@@ -283,7 +283,7 @@ TEST_F(FileStream, WithoutFileOperationsFail)
 TEST_F(FileStream, ReadOnlyStreamRefusesWrites)
 {
     const std::string path = Path("ro.bin");
-    ASSERT_TRUE(write_file_bytes(path, pattern(4)));
+    ASSERT_TRUE(write_file_bytes(path, byte_pattern(4)));
     TQZfstream s(path.c_str(), kQZStreamRead, 16, nullptr);
     s.Write("zz", 2);
     EXPECT_TRUE(s.Failed());

@@ -24,7 +24,7 @@ std::vector<uint8_t> written(TQZstrstream& s)
     return bytes;
 }
 
-std::string written_text(TQZstrstream& s)
+std::string stream_text(TQZstrstream& s)
 {
     const std::vector<uint8_t> bytes = written(s);
     return std::string(bytes.begin(), bytes.end());
@@ -315,7 +315,7 @@ TEST(QZStreamText, NumberFormats)
     s.WriteDouble(-3e10).WriteChar(' ');
     s.WriteDouble(0.0625).WriteChar(' ');
     s.WriteFloat(2.5f);
-    EXPECT_EQ(written_text(s), "-2147483648 0 -5 65535 4294967295 1234.5 0 -2147483647 0.0625 2.5");
+    EXPECT_EQ(stream_text(s), "-2147483648 0 -5 65535 4294967295 1234.5 0 -2147483647 0.0625 2.5");
 }
 
 TEST(QZStreamText, PrecisionLimitsFractionDigits)
@@ -323,7 +323,7 @@ TEST(QZStreamText, PrecisionLimitsFractionDigits)
     TQZstrstream s;
     EXPECT_EQ(s.SetPrecision(3), 8);
     s.WriteDouble(0.0625); // 0.0625 has four digits; three are kept, truncated
-    EXPECT_EQ(written_text(s), "0.062");
+    EXPECT_EQ(stream_text(s), "0.062");
 }
 
 TEST(QZStreamText, QuotedWriteEscapes)
@@ -331,7 +331,7 @@ TEST(QZStreamText, QuotedWriteEscapes)
     TQZstrstream s;
     s.WriteQuoted("a\"b");
     s.WriteQuoted("c\\");
-    EXPECT_EQ(written_text(s), "\"a\\\"b\"\"c\\\\\"");
+    EXPECT_EQ(stream_text(s), "\"a\\\"b\"\"c\\\\\"");
 }
 
 TEST(QZStreamText, QuotedWriteOf32768CharactersIsTwoQuotes)
@@ -339,7 +339,7 @@ TEST(QZStreamText, QuotedWriteOf32768CharactersIsTwoQuotes)
     std::string longText(32768, 'z');
     TQZstrstream s;
     s.WriteQuoted(longText.c_str());
-    EXPECT_EQ(written_text(s), "\"\"");
+    EXPECT_EQ(stream_text(s), "\"\"");
 }
 
 TEST(QZStreamText, RoundTripOfEveryTypedValue)

@@ -12,16 +12,16 @@
 
 namespace {
 
-std::string text_of(const TQZString& s)
+std::string volume_text(const TQZString& s)
 {
     return std::string(s.Text(), s.ByteLength());
 }
 
 void expect_plausible(const TQZVolume& v)
 {
-    EXPECT_GT(v.totalBytes, 0u) << text_of(v.name);
-    EXPECT_LE(v.freeBytes, v.totalBytes) << text_of(v.name);
-    EXPECT_LE(v.usedBytes, v.totalBytes) << text_of(v.name);
+    EXPECT_GT(v.totalBytes, 0u) << volume_text(v.name);
+    EXPECT_LE(v.freeBytes, v.totalBytes) << volume_text(v.name);
+    EXPECT_LE(v.usedBytes, v.totalBytes) << volume_text(v.name);
     // Nothing on this target is a CD-ROM, removable drive or RAM disk.
     EXPECT_EQ(v.cdRom | v.removable | v.ramDisk, 0);
 }
@@ -33,7 +33,7 @@ TEST(QZVolume, WalkListsTheRootFirstInOrder)
     ASSERT_TRUE(it && v);
     std::vector<std::string> names;
     for (QZResult r = it->First(v.get()); r == kQZNoError; r = it->Next(v.get())) {
-        names.push_back(text_of(v->name));
+        names.push_back(volume_text(v->name));
         EXPECT_EQ(names.back().back(), '/');
         expect_plausible(*v);
     }
@@ -44,20 +44,20 @@ TEST(QZVolume, WalkListsTheRootFirstInOrder)
     EXPECT_EQ(it->Next(v.get()), kQZShortTransfer);
     // A restart walks again from the root.
     ASSERT_EQ(it->First(v.get()), kQZNoError);
-    EXPECT_EQ(text_of(v->name), "/");
+    EXPECT_EQ(volume_text(v->name), "/");
 }
 
 TEST(QZVolume, PathsFindTheirMount)
 {
     std::unique_ptr<TQZVolume> v(new_volume());
     ASSERT_EQ(v->SetFromPath(TQZDynamicString("/")), kQZNoError);
-    EXPECT_EQ(text_of(v->name), "/");
+    EXPECT_EQ(volume_text(v->name), "/");
     expect_plausible(*v);
     // A file that does not exist yet is measured on the disk of its folder.
     const std::string tmp = std::filesystem::temp_directory_path().string();
     ASSERT_EQ(v->SetFromPath(TQZDynamicString((tmp + "/not-yet-written.tif").c_str())), kQZNoError);
     const std::string real = std::filesystem::canonical(tmp).string() + "/";
-    EXPECT_EQ(real.compare(0, v->name.ByteLength(), text_of(v->name)), 0) << text_of(v->name);
+    EXPECT_EQ(real.compare(0, v->name.ByteLength(), volume_text(v->name)), 0) << volume_text(v->name);
 
     QZRef<IQZFile> file;
     new_file_object(file.Address());

@@ -17,7 +17,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using FileBytes = std::vector<uint8_t>;
 
 constexpr uint32_t kTest = 0x54455354;  // 'TEST'
 constexpr uint32_t kOther = 0x4F544852; // 'OTHR'
@@ -82,10 +82,10 @@ class ResourceFile : public TempFolderTest {
 TEST_F(ResourceFile, NewFileIs286BytesAndTheFirstResourceGrowsTheMapBy20PlusName)
 {
     const std::string p = make_empty("new.rsr");
-    Bytes empty;
+    FileBytes empty;
     ASSERT_EQ(OktSerializeResFile(OktResFileModel{}, empty), OktResFileStatus::Ok);
-    EXPECT_EQ(read_file_bytes<Bytes>(p).size(), 286u);
-    EXPECT_EQ(read_file_bytes<Bytes>(p), empty);
+    EXPECT_EQ(read_file_bytes<FileBytes>(p).size(), 286u);
+    EXPECT_EQ(read_file_bytes<FileBytes>(p), empty);
 
     auto rf = open(p, true);
     EXPECT_EQ(rf->CountTypes(), 0);
@@ -93,7 +93,7 @@ TEST_F(ResourceFile, NewFileIs286BytesAndTheFirstResourceGrowsTheMapBy20PlusName
     ASSERT_EQ(rf->AddResource(r), kQZNoError);
     EXPECT_EQ(rf->AddResource(r), kQZResourceInFile);
     ASSERT_EQ(rf->UpdateFile(nullptr), kQZNoError);
-    const Bytes b = read_file_bytes<Bytes>(p);
+    const FileBytes b = read_file_bytes<FileBytes>(p);
     // header 256, data 4 + 3, map 30 + 8 + 12 + 3.
     ASSERT_EQ(b.size(), 256u + 7 + 53);
     EXPECT_EQ(b[15], 53);
@@ -196,7 +196,7 @@ TEST_F(ResourceFile, PurgeFreesOnlyUnusedCopiesOfPurgeableResources)
         item.data.assign(it.data, it.data + std::strlen(it.data));
         m.items.push_back(item);
     }
-    Bytes b;
+    FileBytes b;
     ASSERT_EQ(OktSerializeResFile(m, b), OktResFileStatus::Ok);
     ASSERT_TRUE(write_file_bytes(Path("purge.rsr"), b));
     File f(Path("purge.rsr"));
@@ -278,7 +278,7 @@ TEST_F(ResourceFile, RenameAndWriteResourceDataReachTheDisk)
         seen->Release();
         r->Release();
     }
-    Bytes b = read_file_bytes<Bytes>(p);
+    FileBytes b = read_file_bytes<FileBytes>(p);
     OktResFileModel m;
     ASSERT_EQ(OktParseResFile(b.data(), b.size(), m), OktResFileStatus::Ok);
     ASSERT_EQ(m.items.size(), 1u);
@@ -296,7 +296,7 @@ TEST_F(ResourceFile, StringListsThroughTheChain)
     list.id = 12002;
     list.data = {0, 9, 1, 'x'}; // claims nine strings, holds one
     m.items.push_back(list);
-    Bytes b;
+    FileBytes b;
     ASSERT_EQ(OktSerializeResFile(m, b), OktResFileStatus::Ok);
     ASSERT_TRUE(write_file_bytes(Path("lists.rsr"), b));
 
@@ -343,7 +343,7 @@ TEST_F(ResourceFile, DamagedStringListsAreRefused)
 {
     struct Case {
         int16_t id;
-        Bytes data;
+        FileBytes data;
         int32_t count;                    // -1: no count can be read
         std::vector<const char*> strings; // index 1...; null: refused
     };
@@ -363,7 +363,7 @@ TEST_F(ResourceFile, DamagedStringListsAreRefused)
         list.data = c.data;
         m.items.push_back(list);
     }
-    Bytes b;
+    FileBytes b;
     ASSERT_EQ(OktSerializeResFile(m, b), OktResFileStatus::Ok);
     ASSERT_TRUE(write_file_bytes(Path("damaged.rsr"), b));
     auto rf = open(Path("damaged.rsr"), false);
@@ -385,7 +385,7 @@ TEST_F(ResourceFile, DamagedStringListsAreRefused)
 
 TEST_F(ResourceFile, DamagedFileIsRefusedAndStaysOutOfTheChain)
 {
-    Bytes b(300, 0);
+    FileBytes b(300, 0);
     b[3] = 1;   // data offset 256
     b[7] = 1;   // map offset 256
     b[15] = 20; // map length 20: below the minimum
@@ -433,7 +433,7 @@ TEST_F(ResourceFile, OpeningAndWalkingATypeKeepsOnlyTheMap)
         item.data.assign(kSize, uint8_t('a' + i % 26));
         m.items.push_back(item);
     }
-    Bytes b;
+    FileBytes b;
     ASSERT_EQ(OktSerializeResFile(m, b), OktResFileStatus::Ok);
     ASSERT_TRUE(write_file_bytes(Path("big.rsr"), b));
     const int64_t before = heap_bytes_in_use();
@@ -472,7 +472,7 @@ TEST_F(ResourceFile, UnloadedResourcesLoadFromTheirNewPlacesAfterAnUpdate)
         item.data.assign(data.begin(), data.end());
         m.items.push_back(item);
     }
-    Bytes b;
+    FileBytes b;
     ASSERT_EQ(OktSerializeResFile(m, b), OktResFileStatus::Ok);
     ASSERT_TRUE(write_file_bytes(Path("moves.rsr"), b));
     auto rf = open(Path("moves.rsr"), true);
@@ -483,7 +483,7 @@ TEST_F(ResourceFile, UnloadedResourcesLoadFromTheirNewPlacesAfterAnUpdate)
     ASSERT_EQ(first->Detach(), kQZNoError);
     first->Release();
     ASSERT_EQ(rf->UpdateFile(nullptr), kQZNoError);
-    EXPECT_EQ(read_file_bytes<Bytes>(Path("moves.rsr")).size(), 256u + (4 + 6) + (4 + 5) + 30 + 8 + 24)
+    EXPECT_EQ(read_file_bytes<FileBytes>(Path("moves.rsr")).size(), 256u + (4 + 6) + (4 + 5) + 30 + 8 + 24)
         << "compacted";
 
     QZResource* again = nullptr;
@@ -524,7 +524,7 @@ TEST_F(ResourceFile, ReadOnlyFilesAreNotWritten)
     QZResource* r = make(kTest, 1, nullptr, "x");
     ASSERT_EQ(rf->AddResource(r), kQZNoError);
     EXPECT_EQ(rf->UpdateFile(nullptr), kQZAccessRefused);
-    EXPECT_EQ(read_file_bytes<Bytes>(p).size(), 286u);
+    EXPECT_EQ(read_file_bytes<FileBytes>(p).size(), 286u);
     EXPECT_EQ(r->Detach(), kQZNoError);
     r->Release();
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string str(const TQZString& s)
+std::string as_text(const TQZString& s)
 {
     return std::string(s.Text(), s.ByteLength());
 }
@@ -26,31 +26,31 @@ TEST(StringFunctions, UpperAndLower)
 {
     TQZString31 s("Mixed Case \xE9");
     string_to_upper(s);
-    EXPECT_EQ(str(s), "MIXED CASE \xC9");
+    EXPECT_EQ(as_text(s), "MIXED CASE \xC9");
     string_to_lower(s);
-    EXPECT_EQ(str(s), "mixed case \xE9");
+    EXPECT_EQ(as_text(s), "mixed case \xE9");
 }
 
 TEST(StringFunctions, ReplaceCaretParamReplacesEveryOccurrence)
 {
     TQZString63 s("a^1b^1c^2");
     replace_caret_param_n(s, TQZString15("xy"), 1);
-    EXPECT_EQ(str(s), "axybxyc^2");
+    EXPECT_EQ(as_text(s), "axybxyc^2");
 
     TQZString63 zero("File ^0 not found (^0)");
     replace_caret_param(zero, TQZString15("x.rif"));
-    EXPECT_EQ(str(zero), "File x.rif not found (x.rif)");
+    EXPECT_EQ(as_text(zero), "File x.rif not found (x.rif)");
 
     TQZString63 empty("[^3]");
     replace_caret_param_n(empty, TQZString15(""), 3);
-    EXPECT_EQ(str(empty), "[]");
+    EXPECT_EQ(as_text(empty), "[]");
 }
 
 TEST(StringFunctions, ReplacementHoldingThePatternIsNotExpandedAgain)
 {
     TQZDynamicString s("<^1>");
     replace_caret_param_n(s, TQZString15("(^1)"), 1);
-    EXPECT_EQ(str(s), "<(^1)>");
+    EXPECT_EQ(as_text(s), "<(^1)>");
 }
 
 TEST(StringFunctions, ReplaceCaretParamsUsesTheList)
@@ -62,7 +62,7 @@ TEST(StringFunctions, ReplaceCaretParamsUsesTheList)
     ASSERT_TRUE(list.Append(&third));
     TQZString63 s("^2, ^0 and ^1");
     replace_caret_params(s, list);
-    EXPECT_EQ(str(s), "three, one and ^1");
+    EXPECT_EQ(as_text(s), "three, one and ^1");
 }
 
 TEST(StringFunctions, DecimalSeparatorReadAndCached)
@@ -88,7 +88,7 @@ TEST(StringFunctions, IncrementDecimalText)
     for (auto [in, want] : cases) {
         TQZString31 s(in);
         increment_decimal_text(s);
-        EXPECT_EQ(str(s), want) << in;
+        EXPECT_EQ(as_text(s), want) << in;
     }
 }
 
@@ -101,7 +101,7 @@ TEST(StringFunctions, StripDecimalZeros)
     for (auto [in, want] : cases) {
         TQZString31 s(in);
         strip_decimal_zeros(s);
-        EXPECT_EQ(str(s), want) << in;
+        EXPECT_EQ(as_text(s), want) << in;
     }
 }
 

@@ -59,7 +59,7 @@ std::vector<uint8_t> sample_resource()
     return make_resource(map0, map1, list0, list1);
 }
 
-std::string str(const TQZString& s)
+std::string as_std_string(const TQZString& s)
 {
     return std::string(s.Text(), s.ByteLength());
 }
@@ -81,7 +81,7 @@ TEST_F(TranslitTableTest, WithoutATableCharactersPassThrough)
     EXPECT_EQ(transliterate_char(0xA9, true), 0xA9);
     TQZString31 s("a\xA9#");
     s.Transliterate(true);
-    EXPECT_EQ(str(s), "a\xA9#");
+    EXPECT_EQ(as_std_string(s), "a\xA9#");
 }
 
 TEST_F(TranslitTableTest, MapsAreReadTransposed)
@@ -126,15 +126,15 @@ TEST_F(TranslitTableTest, TextToStoredForm)
                              "b#\xD7\xC6");
     TQZString31 stored;
     native.ToStoredForm(stored);
-    EXPECT_EQ(str(stored), "a(c)bAE") << "0xD7 has no replacement and # maps to 0: both dropped";
+    EXPECT_EQ(as_std_string(stored), "a(c)bAE") << "0xD7 has no replacement and # maps to 0: both dropped";
     EXPECT_EQ(stored.CharCount(), 7u);
-    EXPECT_EQ(str(native), "a\xA9"
-                           "b#\xD7\xC6")
+    EXPECT_EQ(as_std_string(native), "a\xA9"
+                                     "b#\xD7\xC6")
         << "the source is unchanged";
 
     TQZString31 in_place("\xA9!");
     in_place.ToStoredForm(in_place);
-    EXPECT_EQ(str(in_place), "(c)!");
+    EXPECT_EQ(as_std_string(in_place), "(c)!");
 }
 
 TEST_F(TranslitTableTest, ReplacementThatDoesNotFitIsDropped)
@@ -142,14 +142,14 @@ TEST_F(TranslitTableTest, ReplacementThatDoesNotFitIsDropped)
     install_sample();
     TQZString15 fits("1234567890123\xA9"); // 14 bytes become 16
     fits.Transliterate(true);
-    EXPECT_EQ(str(fits), "1234567890123");
+    EXPECT_EQ(as_std_string(fits), "1234567890123");
     TQZString15 exact("123456789012\xA9"); // 13 bytes become exactly 15
     exact.Transliterate(true);
-    EXPECT_EQ(str(exact), "123456789012(c)");
+    EXPECT_EQ(as_std_string(exact), "123456789012(c)");
 
     TQZDynamicString grows("\xA9");
     grows.Transliterate(true);
-    EXPECT_EQ(str(grows), "(c)");
+    EXPECT_EQ(as_std_string(grows), "(c)");
     EXPECT_EQ(grows.Capacity(), 3u);
 }
 
@@ -175,7 +175,7 @@ TEST_F(TranslitTableTest, FromStoredForm)
     for (const StoredCase& c : kStoredCases) {
         TQZString31 s(c.stored);
         s.FromStoredForm();
-        EXPECT_EQ(str(s), c.native) << c.stored;
+        EXPECT_EQ(as_std_string(s), c.native) << c.stored;
     }
 }
 
@@ -183,7 +183,7 @@ TEST_F(TranslitTableTest, FromStoredFormWithoutATableOnlyPicksTheVariant)
 {
     TQZString31 s("@Mmac@Wwin@");
     s.FromStoredForm();
-    EXPECT_EQ(str(s), "win");
+    EXPECT_EQ(as_std_string(s), "win");
 }
 
 TEST_F(TranslitTableTest, DamagedResourcesAreRefused)
@@ -219,7 +219,7 @@ TEST_F(TranslitTableTest, UnterminatedEntryEndsTheList)
     EXPECT_EQ(current_translit_table()->Replacement(1, 0xA9), "");
     TQZString31 s("x\xA9y");
     s.Transliterate(true);
-    EXPECT_EQ(str(s), "xy");
+    EXPECT_EQ(as_std_string(s), "xy");
 }
 
 } // namespace
