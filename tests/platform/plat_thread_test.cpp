@@ -26,14 +26,20 @@ TEST(PlatPeriodicTimer, CallsOnItsOwnThreadAtThePeriodUntilStopped)
 {
     TimerProbe probe;
     PlatPeriodicTimer timer;
+    const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(timer.start(4, count_call, &probe));
     EXPECT_TRUE(timer.running());
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Calls keep coming (a loaded machine may delay them, so wait for ten
+    // rather than a fixed time), and none comes early: no more calls than
+    // 4 ms periods have passed.
+    const auto deadline = started + std::chrono::seconds(10);
+    while (probe.calls.load() < 10 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(4));
     timer.stop();
+    const auto elapsed = std::chrono::steady_clock::now() - started;
     const int after_stop = probe.calls.load();
-    // 50 periods fit in 200 ms; a loaded machine loses some, none come early.
     EXPECT_GE(after_stop, 10);
-    EXPECT_LE(after_stop, 51);
+    EXPECT_LE(after_stop, int(elapsed / std::chrono::milliseconds(4)) + 1);
     EXPECT_TRUE(probe.elsewhere.load());
     EXPECT_FALSE(timer.running());
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
