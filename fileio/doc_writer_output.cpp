@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -44,12 +45,6 @@ bool document_path(const DocumentRecord* document, std::string* out)
         return false;
     *out = folder + "/" + name;
     return true;
-}
-
-std::string folder_of(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // The alert for a temporary file that could not be made.
@@ -114,7 +109,7 @@ bool create_output_file(DocumentRecord* document, int32_t bytes_needed, uint32_t
             OktPBGetCatInfoSync(&info) == 0 && info.fileType == file_type && info.creator == creator;
     }
     struct statvfs space {};
-    if (::statvfs(folder_of(target).c_str(), &space) == 0) {
+    if (::statvfs(std::filesystem::path(target).parent_path().c_str(), &space) == 0) {
         // On a volume smaller than 2 MB the estimate is held to the volume less 64 KB.
         const int64_t total = int64_t(space.f_blocks) * int64_t(space.f_frsize);
         if (total < kSmallVolume)
