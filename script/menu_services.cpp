@@ -41,10 +41,6 @@ bool can_clone_from_source()
 {
     return false;
 }
-void palette_item_text(palette_obj*, uint8_t* text)
-{
-    text[0] = 0;
-}
 void set_palette_button_title(palette_obj*, const uint8_t*) {}
 
 int32_t filter_plugin_flags(int)

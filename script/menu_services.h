@@ -53,7 +53,8 @@ void palette_menu_item_text(int16_t palette, uint8_t* text);
 // Whether tracing paper can show a clone source (no cloning yet: false).
 bool can_clone_from_source();
 
-// The command text of a palette button (no palettes yet: empty).
+// The command a palette object sends (empty for classes that send none,
+// and for null).
 void palette_item_text(palette_obj* button, uint8_t* text);
 // Gives a palette button a new title (the 63- and 31-character fields) and
 // redraws it (no palettes yet: nothing happens).
