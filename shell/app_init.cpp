@@ -15,6 +15,7 @@
 #include "layers/row_compositor.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
+#include "palettes/palette_startup.h"
 #include "platform/okt_events.h"
 #include "platform/okt_files.h"
 #include "platform/okt_geometry.h"
@@ -122,6 +123,10 @@ bool app_init_open_files()
     app_res_file = open_program_resource_file(kAppResourceFileName, kOktResReadOnly);
     if (app_res_file == -1)
         return false;
+    // The program's built-in resources (the compiled palettes and their
+    // pictures) live in this file, not in the localized library that was
+    // current when the framework started.
+    interface_res_file = app_res_file;
     OktUseResFile(app_res_file);
     // 2. The transliteration table.
     install_translit_resource();
@@ -140,7 +145,6 @@ bool app_init_open_files()
     bind_shell_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
     set_command_not_available_hook(alert_command_not_available);
-    empty_palette_list();
     // 4 to 6.
     if (!init_font_services() || !script_init_handlers() || !init_compositor_buffers())
         return false;

@@ -2,6 +2,7 @@
 // palettes, the tablet, the file named on the command line and the popup
 // window of the drop-down lists.
 #include "brush/tablet_adapter.h"
+#include "palettes/palette_startup.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_menus.h"
 #include "platform/okt_windows.h"
@@ -38,7 +39,7 @@ bool start_engine_tables()
     init_lighting();
     init_print_module();
     init_twain_identity();
-    sync_palette_system_background();
+    write_use_system_background();
     load_palette_widget_pictures();
     if (!dither_tables_init() || !load_blend_tables())
         return false;
@@ -61,7 +62,7 @@ bool start_palettes(AppInitState& state)
         return false;
     clear_state_bindings();
     if (!load_all_palettes(interface_res_file)) {
-        (void)alert_message(kAlertPalettesNotLoaded);
+        (void)alert_message(kPalettesNotLoadedMessage);
         return false;
     }
     // 34.
@@ -76,7 +77,9 @@ bool start_palettes(AppInitState& state)
     // 36.
     show_palette_windows();
     layout_docked_palettes();
-    update_palette_states();
+    init_palette_states();
+    palette_startup_hook();
+    palette_shutdown_hook();
     rebuild_palette_layout_menu();
     enable_last_effect_commands();
     finish_function_keys_setup();

@@ -7,7 +7,6 @@ struct OktDialogRecord;
 
 constexpr int16_t kAlertPortfolioNotOpened = 250;
 constexpr int16_t kAlertCannotOpenFile = 251;
-constexpr int16_t kAlertPalettesNotLoaded = 288;
 constexpr int16_t kFileMenuId = 186;
 
 // What the steps hand on to later steps.

@@ -18,13 +18,6 @@ bool saved_frame_rect(OktRect*)
 
 void show_frame_window(const OktRect*) {}
 
-void empty_palette_list() {}
-
-bool init_font_services()
-{
-    return true;
-}
-
 bool open_brush_look_library_from_prefs()
 {
     return true;
@@ -68,8 +61,6 @@ void set_default_shape_attributes() {}
 void set_shape_defaults(const ShapeDefaults&) {}
 
 void init_function_keys_page() {}
-
-void init_plugin_palette_list() {}
 
 bool load_brush_library_categories(const char*)
 {
@@ -116,20 +107,11 @@ void init_print_module() {}
 
 void init_twain_identity() {}
 
-void sync_palette_system_background() {}
-
-void load_palette_widget_pictures() {}
-
 void reset_brightness_contrast_tables() {}
 
 void scan_plugin_folder() {}
 
 void fill_plugin_menus() {}
-
-bool load_all_palettes(int16_t)
-{
-    return true;
-}
 
 bool read_color_set_file(const char*)
 {
@@ -144,11 +126,7 @@ void restore_palette_groups() {}
 
 void dock_palettes() {}
 
-void show_palette_windows() {}
-
 void layout_docked_palettes() {}
-
-void update_palette_states() {}
 
 void rebuild_palette_layout_menu() {}
 

@@ -32,8 +32,6 @@ bool saved_frame_rect(OktRect* rect);
 // cannot exist yet.
 void show_frame_window(const OktRect* saved);
 
-void empty_palette_list();
-bool init_font_services();
 bool open_brush_look_library_from_prefs();
 bool open_lighting_library_from_prefs();
 bool open_gradation_library_from_prefs();
@@ -49,7 +47,6 @@ void build_magic_wand_tables();
 void set_default_shape_attributes();
 void set_shape_defaults(const ShapeDefaults& defaults);
 void init_function_keys_page();
-void init_plugin_palette_list();
 
 // ---- Start-up steps 17 to 24: the default libraries
 bool load_brush_library_categories(const char* name);
@@ -68,20 +65,15 @@ void set_up_plugin_menus();
 void init_lighting();
 void init_print_module();
 void init_twain_identity();
-void sync_palette_system_background();
-void load_palette_widget_pictures();
 void reset_brightness_contrast_tables();
 void scan_plugin_folder();
 void fill_plugin_menus();
-bool load_all_palettes(int16_t res_file);
 bool read_color_set_file(const char* name);
 void refresh_drop_down_selectors();
 void load_custom_palettes();
 void restore_palette_groups();
 void dock_palettes();
-void show_palette_windows();
 void layout_docked_palettes();
-void update_palette_states();
 void rebuild_palette_layout_menu();
 void enable_last_effect_commands();
 void finish_function_keys_setup();
