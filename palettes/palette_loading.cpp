@@ -221,14 +221,11 @@ PaletteRecord* load_palette_from_bytes(const uint8_t* bytes, size_t size, int16_
         (void)alert_text("Custom palettes are dead");
         return nullptr;
     }
-    bool saved_place = false;
-    const OktRect rect = palette_window_rect(*owned, &saved_place);
+    const OktRect rect = palette_window_rect(*owned);
     const int16_t number = owned->palette_number;
     owned->window = new_palette_window(rect, false, number == 2 || number == 3);
     if (owned->window == nullptr)
         return refuse_palette();
-    if (!saved_place)
-        place_palette_by_default(*owned);
     owned->current_state_record = nullptr;
     owned->modified = 0;
     owned->resource_file = file;

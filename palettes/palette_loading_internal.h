@@ -23,11 +23,11 @@ class CurrentResFileScope {
 };
 
 // The palette's window rectangle (global): at its saved location when the
-// saved locations have one (`*saved` true), else at (0, 0); the header's
+// saved locations have one, else at (0, 0) until it is placed; the header's
 // size either way.
-OktRect palette_window_rect(const PaletteRecord& palette, bool* saved);
-// Places a palette the saved locations do not know, frame and all, on the
-// desktop: the Controls bar across the top, the Tools palette below its
-// left end, the Brushes palette below its right end, any other below the
-// middle of the bar.
-void place_palette_by_default(const PaletteRecord& palette);
+OktRect palette_window_rect(const PaletteRecord& palette);
+// Places every palette the saved locations do not know, frame and all, on
+// the desktop, clear of its top-left where documents open: the Tools palette
+// in the top-right corner, the Brushes palette to its left, the Controls bar
+// along the bottom at the right, any other in the middle.
+void place_palettes_by_default();

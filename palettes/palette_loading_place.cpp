@@ -27,37 +27,50 @@ FrameMargins frame_margins(const OktWindowRecord* window)
 
 } // namespace
 
-OktRect palette_window_rect(const PaletteRecord& palette, bool* saved)
+OktRect palette_window_rect(const PaletteRecord& palette)
 {
     OktRect at{};
-    *saved = saved_palette_position(palette.palette_number, &at);
-    if (!*saved)
+    if (!saved_palette_position(palette.palette_number, &at))
         at = {};
     return {at.top, at.left, int16_t(at.top + palette.height), int16_t(at.left + palette.width)};
 }
 
-void place_palette_by_default(const PaletteRecord& palette)
+void place_palettes_by_default()
 {
-    OktWindowRecord* window = palette.window;
-    const FrameMargins m = frame_margins(window);
-    const auto bar_top = int16_t(OktGetMBarHeight() + m.top);
-    // Every palette frame is alike, so the Controls bar's frame below the
-    // menu bar is as high as this one's margins and the bar make it.
-    const auto below_bar = int16_t(bar_top + kControlsBarHeight + m.bottom + kPaletteGap + m.top);
-    const auto left = int16_t(all_screens_rect.left + m.left);
-    int16_t h = left, v = below_bar;
-    switch (palette.palette_number) {
-    case kControlsPaletteNumber:
-        v = bar_top;
-        break;
-    case 1:
-        break;
-    case 2:
-        h = int16_t(all_screens_rect.right - m.right - palette.width);
-        break;
-    default:
-        h = int16_t((all_screens_rect.left + all_screens_rect.right - palette.width) / 2);
-        break;
+    // Documents open at the desktop's top-left: the palettes keep to its
+    // right and bottom edges, the Tools palette in the top-right corner, the
+    // Brushes palette to its left, the Controls bar along the bottom.
+    const PaletteRecord* tools = palette_by_number(1);
+    for (PaletteRecord* palette : g_palette_window_table) {
+        OktRect saved{};
+        if (palette == nullptr || palette->window == nullptr ||
+            saved_palette_position(palette->palette_number, &saved))
+            continue;
+        OktWindowRecord* window = palette->window;
+        const FrameMargins m = frame_margins(window);
+        const auto top = int16_t(OktGetMBarHeight() + m.top);
+        const auto right = int16_t(all_screens_rect.right - m.right);
+        const OktRect& content = window->contentRect;
+        const auto width = int16_t(content.right - content.left),
+                   height = int16_t(content.bottom - content.top);
+        int16_t h = int16_t(right - width), v = top;
+        switch (palette->palette_number) {
+        case kControlsPaletteNumber:
+            v = int16_t(all_screens_rect.bottom - m.bottom - height);
+            break;
+        case 1:
+            break;
+        case 2:
+            if (tools != nullptr && tools->window != nullptr) {
+                const OktRect& t = tools->window->contentRect;
+                h = int16_t(t.left - frame_margins(tools->window).left - kPaletteGap - m.right - width);
+            }
+            break;
+        default:
+            h = int16_t((all_screens_rect.left + all_screens_rect.right - width) / 2);
+            v = int16_t((all_screens_rect.top + all_screens_rect.bottom - height) / 2);
+            break;
+        }
+        OktMoveWindow(window, h, v, false);
     }
-    OktMoveWindow(window, h, v, false);
 }

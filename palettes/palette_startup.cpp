@@ -166,6 +166,7 @@ bool load_all_palettes(int16_t file)
         if (PaletteRecord* palette = load_palette_resource(file, index))
             prepare_loaded_palette(palette, file);
     OktSetResLoad(true);
+    place_palettes_by_default();
     set_tool(kToolBrush);
     layout_controls_palette();
     layout_docked_palettes();

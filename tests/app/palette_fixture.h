@@ -31,18 +31,18 @@ struct Box {
     int centre_v() const { return top + height / 2; }
 };
 
-// Content rectangles on the frame. The Controls bar (palette 3, 762 x 36)
-// is across the top below the menu bar; the Tools palette (1, 58 x 318)
-// below its left end, the Brushes palette (2, 244 x 108) below the right
-// end of the desktop, and the hidden panel container (4, 220 x 120) would be
-// below the middle.
-constexpr int kBarTop = program_test::kMenuBarHeight + kTitle;
-constexpr int kBelowBar = kBarTop + 36 + kFrameBottom + kGap + kTitle;
-constexpr int kLeft = kScreenInset + kFrameLeft;
-constexpr Box kControls{kLeft, kBarTop, 762, 36};
-constexpr Box kTools{kLeft, kBelowBar, 58, 318};
-constexpr Box kBrushes{kScreenWidth - kScreenInset - kFrameRight - 244, kBelowBar, 244, 108};
-constexpr Box kPanels{(kScreenInset + kScreenWidth - kScreenInset - 220) / 2, kBelowBar, 220, 120};
+// Content rectangles on the frame, clear of the desktop's top-left where
+// documents open: the Tools palette (1, 58 x 318) in the top-right corner
+// below the menu bar, the Brushes palette (2, 244 x 108) to its left, the
+// Controls bar (3, 762 x 36) along the bottom at the right; the hidden panel
+// container (4, 220 x 120) would stand in the middle.
+constexpr int kScreenHeight = 1024;
+constexpr int kRight = kScreenWidth - kScreenInset - kFrameRight;
+constexpr int kTop = program_test::kMenuBarHeight + kTitle;
+constexpr Box kTools{kRight - 58, kTop, 58, 318};
+constexpr Box kBrushes{kRight - (58 + kFrameLeft + kFrameRight + kGap) - 244, kTop, 244, 108};
+constexpr Box kControls{kRight - 762, kScreenHeight - kScreenInset - kFrameBottom - 36, 762, 36};
+constexpr Box kPanels{(kScreenWidth - 220) / 2, (kScreenHeight - 120) / 2, 220, 120};
 
 // The Tools palette's icons (state 1): 24 x 24, two to a row from (4, 4),
 // 26 pixels apart across and down; `index` counts from 0 (the brush).
