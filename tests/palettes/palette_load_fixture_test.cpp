@@ -70,6 +70,15 @@ std::vector<palette_obj*> loaded_objects(const PaletteRecord& p)
     return out;
 }
 
+// The object written back in the stored order (target 1).
+std::vector<uint8_t> written_bytes(const palette_obj& object)
+{
+    std::vector<uint8_t> written;
+    PaletteWriteCursor out{written, 1};
+    object.Write(out);
+    return written;
+}
+
 std::string text(const uint8_t* counted)
 {
     return std::string(reinterpret_cast<const char*>(counted + 1), counted[0]);
@@ -188,6 +197,17 @@ class FixturePalettes : public PaletteLoadTest {
         EXPECT_GT(index, 0) << id;
         return index > 0 ? load_palette_resource(file_, index) : nullptr;
     }
+    // Palette `id` loaded, with its objects as authored and as loaded.
+    bool LoadObjects(int16_t id, std::vector<Authored>* authored, std::vector<palette_obj*>* loaded)
+    {
+        std::vector<uint8_t> bytes;
+        PaletteRecord* p = LoadId(id, &bytes);
+        if (p == nullptr)
+            return false;
+        *authored = authored_objects(bytes);
+        *loaded = loaded_objects(*p);
+        return true;
+    }
     int16_t file_ = -1;
 };
 
@@ -221,16 +241,12 @@ TEST_F(FixturePalettes, TheHeaderIsAsAuthored)
 
 TEST_F(FixturePalettes, EveryObjectWritesBackItsAuthoredBytes)
 {
-    std::vector<uint8_t> bytes;
-    PaletteRecord* p = LoadId(8, &bytes);
-    ASSERT_NE(p, nullptr);
-    const std::vector<Authored> authored = authored_objects(bytes);
-    const std::vector<palette_obj*> loaded = loaded_objects(*p);
+    std::vector<Authored> authored;
+    std::vector<palette_obj*> loaded;
+    ASSERT_TRUE(LoadObjects(8, &authored, &loaded));
     ASSERT_EQ(loaded.size(), authored.size());
     for (size_t i = 0; i < loaded.size(); ++i) {
-        std::vector<uint8_t> written;
-        PaletteWriteCursor out{written, 1};
-        loaded[i]->Write(out);
+        const std::vector<uint8_t> written = written_bytes(*loaded[i]);
         std::vector<uint8_t> want = authored[i].bytes;
         if (authored[i].type() == kSliderObject && (authored[i].flags() & kObjEditDropDown) != 0) {
             // Rewritten as the edit text it became, in that class's layout,
@@ -258,9 +274,9 @@ TEST_F(FixturePalettes, EveryObjectWritesBackItsAuthoredBytes)
 
 TEST_F(FixturePalettes, AnObjectsItemTextIsTheCommandItSends)
 {
-    std::vector<uint8_t> bytes;
-    PaletteRecord* p = LoadId(8, &bytes);
-    ASSERT_NE(p, nullptr);
+    std::vector<Authored> authored;
+    std::vector<palette_obj*> loaded;
+    ASSERT_TRUE(LoadObjects(8, &authored, &loaded));
     // By object id; every other object (radio buttons, icons, rules, the
     // program area, texts, scroll bar, menu bar) has none.
     const std::map<int16_t, std::string> sent = {
@@ -269,7 +285,7 @@ TEST_F(FixturePalettes, AnObjectsItemTextIsTheCommandItSends)
         {62, "Picture Command"},   {65, "Narrow Command"},       {66, "Check Command"},
         {69, "Edit Text Command"}, {70, "Picture Menu Command"},
     };
-    for (palette_obj* object : loaded_objects(*p)) {
+    for (palette_obj* object : loaded) {
         uint8_t out[256] = {5, 'x', 'x', 'x', 'x', 'x'};
         palette_item_text(object, out);
         const auto it = sent.find(object->id);
@@ -282,11 +298,9 @@ TEST_F(FixturePalettes, AnObjectsItemTextIsTheCommandItSends)
 
 TEST_F(FixturePalettes, TheEdgeCasesComeBackAsTheLoaderMakesThem)
 {
-    std::vector<uint8_t> bytes;
-    PaletteRecord* p = LoadId(9, &bytes);
-    ASSERT_NE(p, nullptr);
-    const std::vector<Authored> authored = authored_objects(bytes);
-    const std::vector<palette_obj*> loaded = loaded_objects(*p);
+    std::vector<Authored> authored;
+    std::vector<palette_obj*> loaded;
+    ASSERT_TRUE(LoadObjects(9, &authored, &loaded));
     ASSERT_EQ(loaded.size(), 2u);
     EXPECT_EQ(authored[0].flags(), 0u);
     // The anchor defaults, and the check box's hot tracking.
@@ -295,9 +309,7 @@ TEST_F(FixturePalettes, TheEdgeCasesComeBackAsTheLoaderMakesThem)
     EXPECT_EQ(authored[1].bytes[45], 13);
     EXPECT_EQ(loaded[1]->name[0], 0);
     for (size_t i = 0; i < 2; ++i) {
-        std::vector<uint8_t> written;
-        PaletteWriteCursor out{written, 1};
-        loaded[i]->Write(out);
+        const std::vector<uint8_t> written = written_bytes(*loaded[i]);
         std::vector<uint8_t> want = authored[i].bytes;
         apply_construction(want, written);
         if (i == 1)
