@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/okt_files.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_types.h"
 
@@ -21,6 +22,16 @@ class CurrentResFileScope {
   private:
     int16_t saved_;
 };
+
+// Writes what changed in the resource file and flushes its volume (the
+// program folder's, the default one).
+inline void update_and_flush(int16_t file)
+{
+    OktUpdateResFile(file);
+    OktParamBlock pb;
+    pb.volume = 0;
+    (void)OktPBFlushVolSync(&pb);
+}
 
 // The palette's window rectangle (global): at its saved location when the
 // saved locations have one, else at (0, 0) until it is placed; the header's
