@@ -119,19 +119,27 @@ TEST_F(PaletteStartup, AFileWithoutPalettesLoadsNone)
     EXPECT_TRUE(g_palette_list.list_empty());
 }
 
-// 'P3BP' 0 of kind 0, 2 high and 3 wide, with two pattern values.
-std::vector<uint8_t> stored_pattern()
+// 'P3BP' 0 2 high and 3 wide with two pattern values: of kind 0 (four
+// bytes a pixel) or of another kind (one byte a pixel).
+std::vector<uint8_t> stored_pattern(uint8_t kind = 0)
 {
-    std::vector<uint8_t> b = {0, 1, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0, 2, 0, 3};
-    for (int i = 0; i < 6; ++i)
-        b.insert(b.end(), {0x00, 0x10, 0x20, uint8_t(0x30 + i)});
+    std::vector<uint8_t> b = {
+        kind, uint8_t(kind == 0 ? 1 : 0), 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0, 2, 0, 3};
+    for (int i = 0; i < 6; ++i) {
+        if (kind == 0)
+            b.insert(b.end(), {0x00, 0x10, 0x20, uint8_t(0x30 + i)});
+        else
+            b.push_back(uint8_t(0x30 + i));
+    }
     return b;
 }
 
-TEST_F(PaletteStartup, WritesTheMarkerAndTheButtonFacePattern)
+class PatternRewrite : public PaletteStartup, public testing::WithParamInterface<uint8_t> {};
+
+TEST_P(PatternRewrite, WritesTheMarkerAndTheButtonFacePattern)
 {
     ASSERT_TRUE(file_.ok());
-    file_.Add(kPattern, 0, stored_pattern());
+    file_.Add(kPattern, 0, stored_pattern(GetParam()));
     file_.Reopen(kOktResReadWrite);
     interface_res_file = file_.Ref();
     write_use_system_background();
@@ -164,6 +172,12 @@ TEST_F(PaletteStartup, WritesTheMarkerAndTheButtonFacePattern)
     EXPECT_EQ(g_palette_pattern_kind, 0);
 }
 
+// A kind-3 pattern holds one byte a pixel: it is rewritten as kind 0 all the same.
+INSTANTIATE_TEST_SUITE_P(Kinds, PatternRewrite, testing::Values(uint8_t(0), uint8_t(3)),
+                         [](const testing::TestParamInfo<uint8_t>& c) {
+                             return "Kind" + std::to_string(c.param);
+                         });
+
 TEST_F(PaletteStartup, LeavesAReadOnlyFileAsItWas)
 {
     ASSERT_TRUE(file_.ok());
@@ -186,19 +200,32 @@ TEST_F(PaletteStartup, LeavesAReadOnlyFileAsItWas)
     EXPECT_EQ(file_bytes(file_.Path()), before);
 }
 
-TEST_F(PaletteStartup, KeepsTheOldPatternWhenNoNewOneCanBeMade)
+// Patterns that size no new one: 0 high, and a kind-0 one holding only a
+// byte a pixel (its measures are not trusted beyond its bytes).
+class PatternRefused : public PaletteStartup, public testing::WithParamInterface<int> {};
+
+TEST_P(PatternRefused, KeepsTheOldPattern)
 {
     ASSERT_TRUE(file_.ok());
-    std::vector<uint8_t> empty_pattern = {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3};
-    file_.Add(kPattern, 0, empty_pattern);
+    std::vector<uint8_t> refused = {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3};
+    if (GetParam() == 1) {
+        refused = stored_pattern(3);
+        refused[0] = 0;
+    }
+    file_.Add(kPattern, 0, refused);
     file_.Reopen(kOktResReadWrite);
     interface_res_file = file_.Ref();
     OktHandle old = OktNewHandle(8);
     g_palette_pattern = old;
     write_use_system_background();
     EXPECT_EQ(g_palette_pattern, old);
-    EXPECT_EQ(file_.Stored(kPattern, 0), empty_pattern);
+    EXPECT_EQ(file_.Stored(kPattern, 0), refused);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, PatternRefused, testing::Values(0, 1),
+                         [](const testing::TestParamInfo<int>& c) {
+                             return c.param == 0 ? std::string("NoRows") : std::string("PixelsShort");
+                         });
 
 // A 'P3PC'-layout picture of h x w opaque 32-bit pixels.
 std::vector<uint8_t> picture(int16_t h, int16_t w)
