@@ -1,6 +1,10 @@
 #include "palettes/palette_drawing.h"
 
 #include <algorithm>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/okt_memory.h"
 #include "raster/pixel_map_view.h"
@@ -53,11 +57,39 @@ inline uint32_t pattern_colour(uint8_t grey)
     return grey * 0x010101u;
 }
 
-// One run of tile pixels into a row, keeping each destination top byte.
+#if defined(__SSE2__)
+// Four tile pixels as colours, in the low 24 bits of each lane.
+inline __m128i pattern_colours4(const uint32_t* tile)
+{
+    return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tile)),
+                         _mm_set1_epi32(int32_t(~kPatternTopByte)));
+}
+inline __m128i pattern_colours4(const uint8_t* tile)
+{
+    int32_t four = 0;
+    std::memcpy(&four, tile, sizeof four);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i g = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), zero);
+    return _mm_or_si128(_mm_or_si128(g, _mm_slli_epi32(g, 8)), _mm_slli_epi32(g, 16));
+}
+#endif
+
+// One run of tile pixels into a row, keeping each destination top byte:
+// four at a time where SSE2 is there, the rest (and everything elsewhere)
+// one at a time.
 template <class Tile>
 void copy_pattern_run(uint32_t* __restrict row, const Tile* __restrict tile, int32_t count)
 {
-    for (int32_t x = 0; x < count; ++x)
+    int32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i top = _mm_set1_epi32(int32_t(kPatternTopByte));
+    for (; x + 4 <= count; x += 4) {
+        auto* at = reinterpret_cast<__m128i*>(row + x);
+        _mm_storeu_si128(at,
+                         _mm_or_si128(_mm_and_si128(_mm_loadu_si128(at), top), pattern_colours4(tile + x)));
+    }
+#endif
+    for (; x < count; ++x)
         row[x] = (row[x] & kPatternTopByte) | pattern_colour(tile[x]);
 }
 

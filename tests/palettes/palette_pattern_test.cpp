@@ -8,8 +8,7 @@
 namespace palette_pattern_test {
 namespace {
 
-constexpr int kTileHeight = 3, kTileWidth = 2;
-constexpr int kMapHeight = 5, kMapWidth = 7;
+constexpr int kMapHeight = 5, kMapWidth = 23;
 
 uint32_t* pixels32(PixelMapHandle map)
 {
@@ -37,16 +36,23 @@ class PalettePattern : public testing::Test {
   protected:
     void SetUp() override
     {
-        tile32_ = pixmap_new(kTileHeight, kTileWidth);
-        tile8_ = pixmap8_new(kTileHeight, kTileWidth);
-        auto* grey = reinterpret_cast<uint8_t*>(*tile8_ + sizeof(PixelMapHeader));
-        for (int r = 0; r < kTileHeight; ++r)
-            for (int c = 0; c < kTileWidth; ++c) {
-                pixels32(tile32_)[r * kTileWidth + c] = tile_pixel(r, c);
-                grey[r * kTileWidth + c] = tile_grey(r, c);
-            }
+        make_tiles(3, 2);
         map_ = pixmap_new(kMapHeight, kMapWidth);
         reset_map();
+    }
+    void make_tiles(int height, int width)
+    {
+        OktDisposeHandle(tile32_);
+        OktDisposeHandle(tile8_);
+        tile_height_ = height, tile_width_ = width;
+        tile32_ = pixmap_new(int16_t(height), int16_t(width));
+        tile8_ = pixmap8_new(int16_t(height), int16_t(width));
+        auto* grey = reinterpret_cast<uint8_t*>(*tile8_ + sizeof(PixelMapHeader));
+        for (int r = 0; r < height; ++r)
+            for (int c = 0; c < width; ++c) {
+                pixels32(tile32_)[r * width + c] = tile_pixel(r, c);
+                grey[r * width + c] = tile_grey(r, c);
+            }
     }
     void TearDown() override
     {
@@ -69,6 +75,7 @@ class PalettePattern : public testing::Test {
     }
 
     PixelMapHandle tile32_ = nullptr, tile8_ = nullptr, map_ = nullptr;
+    int tile_height_ = 0, tile_width_ = 0;
 };
 
 struct PhaseCase {
@@ -90,24 +97,28 @@ const PhaseCase kPhases[] = {
 
 TEST_F(PalettePattern, EveryPixelTakesTheTilePixelAtItsPhaseWrappedIntoTheTile)
 {
-    for (bool grey : {false, true}) {
-        g_palette_pattern = grey ? tile8_ : tile32_;
-        g_palette_pattern_kind = grey ? 3 : 0;
-        for (const PhaseCase& c : kPhases) {
-            reset_map();
-            g_pattern_vertical_offset = c.vertical_offset;
-            draw_palette_pattern(map_, c.v, c.h);
-            for (int y = 0; y < kMapHeight; ++y)
-                for (int x = 0; x < kMapWidth; ++x) {
-                    const int r = wrap(int64_t(c.v) - c.vertical_offset + y, kTileHeight);
-                    const int col = wrap(int64_t(c.h) + x, kTileWidth);
-                    const uint32_t colour =
-                        grey ? tile_grey(r, col) * 0x010101u : tile_pixel(r, col) & 0xFFFFFF;
-                    const uint32_t top = uint32_t(y * kMapWidth + x) << 24;
-                    ASSERT_EQ(pixels32(map_)[y * kMapWidth + x], top | colour)
-                        << (grey ? "grey" : "32-bit") << " phase " << c.v << ", " << c.h << " offset "
-                        << c.vertical_offset << " at " << x << ", " << y;
-                }
+    // Tiles narrower than four pixels and wider than the runs of four.
+    for (const auto& [tile_height, tile_width] : {std::pair{3, 2}, std::pair{4, 9}, std::pair{2, 17}}) {
+        make_tiles(tile_height, tile_width);
+        for (bool grey : {false, true}) {
+            g_palette_pattern = grey ? tile8_ : tile32_;
+            g_palette_pattern_kind = grey ? 3 : 0;
+            for (const PhaseCase& c : kPhases) {
+                reset_map();
+                g_pattern_vertical_offset = c.vertical_offset;
+                draw_palette_pattern(map_, c.v, c.h);
+                for (int y = 0; y < kMapHeight; ++y)
+                    for (int x = 0; x < kMapWidth; ++x) {
+                        const int r = wrap(int64_t(c.v) - c.vertical_offset + y, tile_height_);
+                        const int col = wrap(int64_t(c.h) + x, tile_width_);
+                        const uint32_t colour =
+                            grey ? tile_grey(r, col) * 0x010101u : tile_pixel(r, col) & 0xFFFFFF;
+                        const uint32_t top = uint32_t(y * kMapWidth + x) << 24;
+                        ASSERT_EQ(pixels32(map_)[y * kMapWidth + x], top | colour)
+                            << (grey ? "grey " : "32-bit ") << tile_width_ << " wide, phase " << c.v << ", "
+                            << c.h << " offset " << c.vertical_offset << " at " << x << ", " << y;
+                    }
+            }
         }
     }
 }
