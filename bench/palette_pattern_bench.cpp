@@ -50,7 +50,12 @@ void BM_PalettePattern(benchmark::State& state)
     OktDisposeHandle(map);
     OktDisposeHandle(tile);
 }
-BENCHMARK(BM_PalettePattern)->ArgNames({"size", "grey"})->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1});
+BENCHMARK(BM_PalettePattern)
+    ->ArgNames({"size", "grey"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1});
 
 void BM_Memcpy(benchmark::State& state)
 {

@@ -95,7 +95,7 @@ void copy_pattern_run(uint32_t* __restrict row, const Tile* __restrict tile, int
 
 // Each row: the rest of the tile row from the phase, then whole tile rows.
 template <class Tile>
-void fill_rows(PixelMapView& view, const PatternTile& tile, int32_t first_row, int32_t first_column)
+void fill_pattern_rows(PixelMapView& view, const PatternTile& tile, int32_t first_row, int32_t first_column)
 {
     auto* base = static_cast<uint8_t*>(view.base);
     int32_t tile_y = first_row;
@@ -123,9 +123,9 @@ void fill_pattern_tiled(PixelMapView& view, PixelMapHandle tile, bool grey, int6
         return;
     const int32_t first_row = wrap_phase(v, t.height), first_column = wrap_phase(h, t.width);
     if (grey)
-        fill_rows<uint8_t>(view, t, first_row, first_column);
+        fill_pattern_rows<uint8_t>(view, t, first_row, first_column);
     else
-        fill_rows<uint32_t>(view, t, first_row, first_column);
+        fill_pattern_rows<uint32_t>(view, t, first_row, first_column);
 }
 
 void draw_palette_pattern(PixelMapHandle map, int32_t v, int32_t h)

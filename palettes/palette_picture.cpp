@@ -30,7 +30,7 @@ bool picture_size(const uint8_t* bytes, size_t size, int32_t* height, int32_t* w
     return *height > 0 && *width > 0 && *height <= INT16_MAX && *width <= INT16_MAX;
 }
 
-uint32_t* map_pixels(PixelMapHandle map)
+uint32_t* picture_map_pixels(PixelMapHandle map)
 {
     PixelMapView view;
     pixmap_view(map, &view);
@@ -72,7 +72,7 @@ PixelMapHandle palette_picture_from_bytes(const uint8_t* bytes, size_t size)
     if (pixel_bytes == 0)
         return nullptr;
     const PixelMapHandle map = pixmap_new(int16_t(height), int16_t(width));
-    uint32_t* out = map_pixels(map);
+    uint32_t* out = picture_map_pixels(map);
     if (out == nullptr) {
         OktDisposeHandle(map);
         return nullptr;

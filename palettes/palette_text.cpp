@@ -14,14 +14,14 @@ CFont* g_interface_font = nullptr;
 
 namespace {
 
-constexpr uint16_t kTab = 9;
-constexpr uint16_t kLineFeed = 10;
-constexpr uint16_t kReturn = 13;
-constexpr uint16_t kSpace = 32;
-constexpr int32_t kFastPathSizeLimit = 20 * kFixedOne;
-constexpr uint8_t kEllipsis[] = {3, '.', '.', '.'};
-constexpr uint8_t kJapaneseEllipsis[] = {2, 0x81, 0x63};
-constexpr size_t kCountedMax = 255;
+constexpr uint16_t kTextTab = 9;
+constexpr uint16_t kTextLineFeed = 10;
+constexpr uint16_t kTextReturn = 13;
+constexpr uint16_t kTextSpace = 32;
+constexpr int32_t kTextFastPathSizeLimit = 20 * kFixedOne;
+constexpr uint8_t kTextEllipsis[] = {3, '.', '.', '.'};
+constexpr uint8_t kTextJapaneseEllipsis[] = {2, 0x81, 0x63};
+constexpr size_t kTextCountedMax = 255;
 
 // The text as the palettes draw it: at most 1023 bytes, through the
 // transliteration table except on a Japanese system.
@@ -46,7 +46,7 @@ template <class F> void for_each_palette_char(const TQZString& s, F&& f)
 // The pair's kerning at `size`, unless the previous character is a control.
 int32_t kerning_after(CFont* font, uint16_t previous, uint16_t current, int32_t size)
 {
-    return previous >= kSpace ? OktFixMul(font->Kerning(previous, current), size) : 0;
+    return previous >= kTextSpace ? OktFixMul(font->Kerning(previous, current), size) : 0;
 }
 
 // The next tab stop strictly right of the pen, counted from `start`.
@@ -74,7 +74,7 @@ void draw_outline_char(PixelMapView& view, CFont* font, uint16_t c, int32_t size
         pen->x += OktFixMul(size, font->Advance(c));
         return;
     }
-    if (c != kSpace) {
+    if (c != kTextSpace) {
         FixedAffine transform;
         if (vertical)
             transform.Set(0, size, -size, 0, pen->x, pen->y);
@@ -98,7 +98,7 @@ void draw_outline_char(PixelMapView& view, CFont* font, uint16_t c, int32_t size
     }
 }
 
-void append_counted(uint8_t* text, const uint8_t* tail)
+void append_counted_text(uint8_t* text, const uint8_t* tail)
 {
     std::memcpy(text + 1 + text[0], tail + 1, tail[0]);
     text[0] = uint8_t(text[0] + tail[0]);
@@ -110,7 +110,7 @@ uint8_t last_char_bytes(const uint8_t* text)
 {
     if (text[0] < 2)
         return 1;
-    char copy[kCountedMax + 1];
+    char copy[kTextCountedMax + 1];
     std::memcpy(copy, text + 1, text[0]);
     copy[text[0]] = '\0';
     return mb_byte_type(copy, int16_t(text[0] - 1)) == 1 ? 2 : 1;
@@ -120,7 +120,7 @@ uint8_t last_char_bytes(const uint8_t* text)
 
 bool palette_text_fast_path(int32_t size, const FixedPoint& pen, bool vertical)
 {
-    return (size & 0xFFFF) == 0 && (pen.y & 0xFFFF) == 0 && !vertical && size < kFastPathSizeLimit;
+    return (size & 0xFFFF) == 0 && (pen.y & 0xFFFF) == 0 && !vertical && size < kTextFastPathSizeLimit;
 }
 
 int32_t measure_palette_text(CFont* font, const uint8_t* text, int32_t size)
@@ -149,13 +149,13 @@ bool shorten_palette_text(uint8_t* text, int16_t width)
 {
     if (text == nullptr || width >= palette_text_width(text))
         return false;
-    const uint8_t* ellipsis = is_japanese_system() ? kJapaneseEllipsis : kEllipsis;
+    const uint8_t* ellipsis = is_japanese_system() ? kTextJapaneseEllipsis : kTextEllipsis;
     const int32_t room = width - palette_text_width(ellipsis);
     // The ellipsis must also fit the counted string's 255 bytes.
-    while (text[0] > 1 && (room < palette_text_width(text) || text[0] + ellipsis[0] > kCountedMax)) {
+    while (text[0] > 1 && (room < palette_text_width(text) || text[0] + ellipsis[0] > kTextCountedMax)) {
         text[0] = uint8_t(text[0] - last_char_bytes(text));
     }
-    append_counted(text, ellipsis);
+    append_counted_text(text, ellipsis);
     return true;
 }
 
@@ -171,9 +171,9 @@ void draw_palette_text(PixelMapView& view, CFont* font, const char* text, int32_
     const int32_t start_x = pen->x;
     uint16_t previous = 0;
     for_each_palette_char(s, [&](uint16_t c) {
-        if (c == kTab) {
+        if (c == kTextTab) {
             pen->x = next_tab_stop(start_x, pen->x, tab);
-        } else if (c != kLineFeed && c != kReturn) {
+        } else if (c != kTextLineFeed && c != kTextReturn) {
             pen->x += kerning_after(font, previous, c, size);
             if (fast)
                 font->DrawChar(view, c, size, pen, color, coverage_factor, mode);
@@ -189,7 +189,7 @@ void draw_text_in_box(PixelMapHandle map, const OktRect& map_rect, const uint8_t
 {
     if (text == nullptr)
         return;
-    char line[kCountedMax + 1];
+    char line[kTextCountedMax + 1];
     std::memcpy(line, text + 1, text[0]);
     line[text[0]] = '\0';
     PixelMapView view;
