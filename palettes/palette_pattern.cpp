@@ -114,8 +114,7 @@ void fill_pattern_rows(PixelMapView& view, const PatternTile& tile, int32_t firs
     }
 }
 
-} // namespace
-
+// The tile (a 32-bit or a grey pixel map) over the 32-bit view from the phases.
 void fill_pattern_tiled(PixelMapView& view, PixelMapHandle tile, bool grey, int64_t v, int64_t h)
 {
     PatternTile t;
@@ -127,6 +126,8 @@ void fill_pattern_tiled(PixelMapView& view, PixelMapHandle tile, bool grey, int6
     else
         fill_pattern_rows<uint32_t>(view, t, first_row, first_column);
 }
+
+} // namespace
 
 void draw_palette_pattern(PixelMapHandle map, int32_t v, int32_t h)
 {
