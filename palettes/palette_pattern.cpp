@@ -68,9 +68,10 @@ inline __m128i pattern_colours4(const uint8_t* tile)
 {
     int32_t four = 0;
     std::memcpy(&four, tile, sizeof four);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i g = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), zero);
-    return _mm_or_si128(_mm_or_si128(g, _mm_slli_epi32(g, 8)), _mm_slli_epi32(g, 16));
+    // Each grey byte repeated four times, the top copy then cleared.
+    const __m128i bytes = _mm_cvtsi32_si128(four);
+    const __m128i pairs = _mm_unpacklo_epi8(bytes, bytes);
+    return _mm_and_si128(_mm_unpacklo_epi16(pairs, pairs), _mm_set1_epi32(int32_t(~kPatternTopByte)));
 }
 #endif
 
