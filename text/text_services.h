@@ -1,11 +1,12 @@
 // text/text_services.h: the font classes of the text tool, until the text
 // subsystem exists.
 //
-// Character codes are those of the system set: a double-byte character
-// has its lead byte in the high byte. A CFont answers kerning and advances per em (16.16), hands out glyph
-// outlines and draws glyphs from a per-size cache at a 16.16 pen. The font
-// manager finds no font yet, so every caller takes its no-font path: the
-// palette text draws nothing. User-interface thread only.
+// A CFont answers kerning and advances per em (16.16), hands out glyph
+// outlines and draws glyphs from a per-size cache at a 16.16 pen. Character
+// codes are those of the system set: a double-byte character has its lead
+// byte in the high byte. The font manager finds no font yet, so every caller
+// takes its no-font path: the palette text draws nothing. User-interface
+// thread only.
 #pragma once
 #include <cstdint>
 #include <vector>
