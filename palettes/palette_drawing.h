@@ -45,8 +45,6 @@ constexpr int32_t kPaletteTextSize = 10 * kFixedOne;
 // wrapped into the tile; the top byte of each pixel stays. Nothing without a
 // pattern or for a tile 0 wide or high.
 void draw_palette_pattern(PixelMapHandle map, int32_t v, int32_t h);
-// The same from a given tile (the pattern's form) into a 32-bit view.
-void fill_pattern_tiled(PixelMapView& view, PixelMapHandle tile, bool grey, int32_t v, int32_t h);
 
 // The advance of the counted text in `font` at `size`, kerned, 16.16; 0
 // without a font.

@@ -2,9 +2,11 @@
 // subsystem exists.
 //
 // A CFont answers kerning and advances per em (16.16), hands out glyph
-// outlines and draws glyphs from a per-size cache at a 16.16 pen. The font
-// manager finds no font yet, so every caller takes its no-font path: the
-// palette text draws nothing. User-interface thread only.
+// outlines and draws glyphs from a per-size cache at a 16.16 pen. Character
+// codes are those of the system set: a double-byte character has its lead
+// byte in the high byte. The font manager finds no font yet, so every caller
+// takes its no-font path: the palette text draws nothing. User-interface
+// thread only.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -29,16 +31,16 @@ class CFont {
   public:
     virtual ~CFont() = default;
     // The kerning of the pair as a 16.16 fraction of the em; 0 for fonts without outlines.
-    virtual int32_t Kerning(uint8_t first, uint8_t second) = 0;
+    virtual int32_t Kerning(uint16_t first, uint16_t second) = 0;
     // The horizontal advance of the character per em, 16.16.
-    virtual int32_t Advance(uint8_t character) = 0;
+    virtual int32_t Advance(uint16_t character) = 0;
     // The character's outline, or null; the caller gives it back with ReleaseOutline.
-    virtual GlyphOutline* GetOutline(uint8_t character) = 0;
+    virtual GlyphOutline* GetOutline(uint16_t character) = 0;
     virtual void ReleaseOutline(GlyphOutline* outline) = 0;
     // Draws the character from the glyph images cached for the whole `size`
     // (16.16 points = pixels per em) with its baseline's left end at `pen`,
     // which it advances.
-    virtual void DrawChar(PixelMapView& view, uint8_t character, int32_t size, FixedPoint* pen,
+    virtual void DrawChar(PixelMapView& view, uint16_t character, int32_t size, FixedPoint* pen,
                           uint32_t color, int32_t coverage_factor, int16_t mode) = 0;
 };
 
