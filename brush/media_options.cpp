@@ -214,7 +214,7 @@ void arrow_corners(const WindIndicatorPicture& picture, float angle, OktPoint ou
     const double s = std::sin(double(angle));
     const DialPoint centre{int64_t(picture.width) << 15, int64_t(picture.height) << 15};
     const DialPoint v{int64_t(std::trunc((picture.width - 1) / 2.0 * c * 65536.0)),
-                       int64_t(std::trunc(-(picture.height - 1) / 2.0 * s * 65536.0))};
+                      int64_t(std::trunc(-(picture.height - 1) / 2.0 * s * 65536.0))};
     const DialPoint w{int64_t(std::trunc(2.0 * s * 65536.0)), int64_t(std::trunc(2.0 * c * 65536.0))};
     // centre + a v + b w, with a and b in quarters.
     auto at = [&](int a, int b) {

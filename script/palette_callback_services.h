@@ -20,7 +20,8 @@
 bool palette_draw_nothing(palette_obj* object, const OktRect& update);
 void program_area_draw_nothing(PixelMapHandle picture, const OktRect& rect, int16_t pass);
 void masked_picture_nothing(palette_obj* object);
-void scroll_range_empty(palette_obj* object, int16_t* minimum, int16_t* total, int16_t* value, int16_t* visible);
+void scroll_range_empty(palette_obj* object, int16_t* minimum, int16_t* total, int16_t* value,
+                        int16_t* visible);
 void menu_setup_nothing(PopupBinding* menu);
 void slider_change_nothing(DialogSlider* slider);
 DialogSlider* slider_attach_nothing(DialogSlider* slider);
@@ -40,21 +41,21 @@ template <const char* Feature> void icon_double_click_not_available(int16_t)
 }
 
 // What the clicks name, one text per feature.
-inline constexpr char kBrushSelectorsFeature[] = "The brush selectors";
+inline constexpr char kBrushSelectorsFeature[] = "Choosing brushes from the palette";
 inline constexpr char kWindDirectionFeature[] = "The wind direction dial";
-inline constexpr char kLayerListsFeature[] = "The layer and mask lists";
+inline constexpr char kLayerListsFeature[] = "The layer list";
 inline constexpr char kPaletteScrollFeature[] = "Scrolling the palette";
-inline constexpr char kToolOptionsFeature[] = "The tool options";
-inline constexpr char kMaterialSelectorsFeature[] = "The art material selectors";
+inline constexpr char kToolOptionsFeature[] = "Double-clicking a tool";
+inline constexpr char kMaterialSelectorsFeature[] = "Choosing art materials from the palette";
 inline constexpr char kImageListFeature[] = "The image list";
 inline constexpr char kGradAngleFeature[] = "The gradation angle ring";
 inline constexpr char kMaterialOriginFeature[] = "Adjusting the art material origin";
 inline constexpr char kGradAnimationFeature[] = "Animating the gradation square";
-inline constexpr char kColorSetsFeature[] = "The color sets";
-inline constexpr char kColorPickersFeature[] = "The color wheel and pickers";
+inline constexpr char kColorSetsFeature[] = "The color set list";
+inline constexpr char kColorPickersFeature[] = "The color wheel";
 inline constexpr char kColorPaletteFeature[] = "The color palette";
 inline constexpr char kColorDialogFeature[] = "Choosing a color in the color dialog";
-inline constexpr char kShapeColorsFeature[] = "The shape and mask colors";
+inline constexpr char kShapeColorsFeature[] = "Choosing shape and mask colors";
 inline constexpr char kSelectionListFeature[] = "The selection list";
 inline constexpr char kFillSelectorFeature[] = "The fill selector";
 inline constexpr char kMixerFeature[] = "The color mixer";

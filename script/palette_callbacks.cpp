@@ -57,29 +57,23 @@ template <bool Primary> void color_slot_double_click()
 // ---- Tables keyed by state ids
 
 constexpr ProcEntry<RectProgramDrawProc> kRectProgramDraw[] = {
-    {22, dab_preview_draw},            // "Brush Dab Preview"
-    {171, program_area_draw_nothing},  // "Fill With"
-    {129, program_area_draw_nothing},  // "Current Grad"
-    {130, program_area_draw_nothing},  // "Linear Grad"
-    {133, program_area_draw_nothing},  // "Current Paper"
-    {134, program_area_draw_nothing},  // "Current Pattern"
-    {138, program_area_draw_nothing},  // "Current Weave"
-    {4, program_area_draw_nothing},    // "Background Color"
-    {126, program_area_draw_nothing},  // "Current Color"
-    {172, program_area_draw_nothing},  // "Flat Color"
-    {202, program_area_draw_nothing},  // "Current Color 2", "HSV Square"
-    {331, program_area_draw_nothing},  // "Variable Color"
-    {211, program_area_draw_nothing},  // "Mask Color"
-    {217, program_area_draw_nothing},  // "Compute Mixer Swatch 1" ...
-    {218, program_area_draw_nothing},
-    {219, program_area_draw_nothing},
-    {220, program_area_draw_nothing},
-    {221, program_area_draw_nothing},
-    {222, program_area_draw_nothing},
-    {223, program_area_draw_nothing},
-    {224, program_area_draw_nothing},
-    {225, program_area_draw_nothing},
-    {226, program_area_draw_nothing},
+    {22, dab_preview_draw},           // "Brush Dab Preview"
+    {171, program_area_draw_nothing}, // "Fill With"
+    {129, program_area_draw_nothing}, // "Current Grad"
+    {130, program_area_draw_nothing}, // "Linear Grad"
+    {133, program_area_draw_nothing}, // "Current Paper"
+    {134, program_area_draw_nothing}, // "Current Pattern"
+    {138, program_area_draw_nothing}, // "Current Weave"
+    {4, program_area_draw_nothing},   // "Background Color"
+    {126, program_area_draw_nothing}, // "Current Color"
+    {172, program_area_draw_nothing}, // "Flat Color"
+    {202, program_area_draw_nothing}, // "Current Color 2", "HSV Square"
+    {331, program_area_draw_nothing}, // "Variable Color"
+    {211, program_area_draw_nothing}, // "Mask Color"
+    {217, program_area_draw_nothing}, // "Compute Mixer Swatch 1" ...
+    {218, program_area_draw_nothing}, {219, program_area_draw_nothing}, {220, program_area_draw_nothing},
+    {221, program_area_draw_nothing}, {222, program_area_draw_nothing}, {223, program_area_draw_nothing},
+    {224, program_area_draw_nothing}, {225, program_area_draw_nothing}, {226, program_area_draw_nothing},
     {227, program_area_draw_nothing}, // ... "Compute Mixer Swatch 11"
 };
 
@@ -156,15 +150,15 @@ constexpr ProcEntry<MaskedPictureProc> kMaskedDraw[] = {
 };
 
 constexpr ProcEntry<PaletteClickProc> kScrollBarClick[] = {
-    {182, click_not_available<kLayerListsFeature>},     // "Floater List"
-    {212, click_not_available<kLayerListsFeature>},     // "Mask List"
-    {249, click_not_available<kPaletteScrollFeature>},  // "Palette Scroll"
-    {381, click_not_available<kImageListFeature>},      // "Image List"
-    {102, click_not_available<kColorSetsFeature>},      // "Color Set List"
-    {379, click_not_available<kSelectionListFeature>},  // "Current Paper List", "Selection List"
-    {382, click_not_available<kMixerFeature>},          // "Tracker"
-    {233, click_not_available<kCollaborationFeature>},  // "Net User List"
-    {291, click_not_available<kScriptListFeature>},     // "Script List"
+    {182, click_not_available<kLayerListsFeature>},    // "Floater List"
+    {212, click_not_available<kLayerListsFeature>},    // "Mask List"
+    {249, click_not_available<kPaletteScrollFeature>}, // "Palette Scroll"
+    {381, click_not_available<kImageListFeature>},     // "Image List"
+    {102, click_not_available<kColorSetsFeature>},     // "Color Set List"
+    {379, click_not_available<kSelectionListFeature>}, // "Current Paper List", "Selection List"
+    {382, click_not_available<kMixerFeature>},         // "Tracker"
+    {233, click_not_available<kCollaborationFeature>}, // "Net User List"
+    {291, click_not_available<kScriptListFeature>},    // "Script List"
 };
 
 constexpr ProcEntry<ScrollBarValueProc> kScrollBarValue[] = {
@@ -185,18 +179,18 @@ constexpr ProcEntry<MenuStateHandler> kMenuStateHandlers[] = {
 // ---- Tables keyed by command ids
 
 constexpr ProcEntry<PaletteClickProc> kRectProgramClick[] = {
-    {515, dab_preview_click},                                // "Toggle Brush Dab Preview"
-    {11, click_not_available<kMaterialOriginFeature>},       // "Adjust Grain Origin"
-    {12, click_not_available<kMaterialOriginFeature>},       // "Adjust Pattern Origin"
-    {15, click_not_available<kGradAnimationFeature>},        // "Animate Grad Square"
-    {301, color_slot_click<false>},                          // "Set Background Color"
-    {363, color_slot_click<true>},                           // "Set Current Color"
-    {490, click_not_available<kColorPaletteFeature>},        // "Show Color Palette"
-    {548, hsv_rgb_square_click},                             // "Toggle HSV RGB Square"
-    {415, click_not_available<kShapeColorsFeature>},         // "Set Mask Color"
-    {456, click_not_available<kShapeColorsFeature>},         // "Set Shape Fill Color"
-    {457, click_not_available<kShapeColorsFeature>},         // "Set Shape Stroke Color"
-    {201, click_not_available<kMixerFeature>},               // "Mixer Swatch"
+    {515, dab_preview_click},                          // "Toggle Brush Dab Preview"
+    {11, click_not_available<kMaterialOriginFeature>}, // "Adjust Grain Origin"
+    {12, click_not_available<kMaterialOriginFeature>}, // "Adjust Pattern Origin"
+    {15, click_not_available<kGradAnimationFeature>},  // "Animate Grad Square"
+    {301, color_slot_click<false>},                    // "Set Background Color"
+    {363, color_slot_click<true>},                     // "Set Current Color"
+    {490, click_not_available<kColorPaletteFeature>},  // "Show Color Palette"
+    {548, hsv_rgb_square_click},                       // "Toggle HSV RGB Square"
+    {415, click_not_available<kShapeColorsFeature>},   // "Set Mask Color"
+    {456, click_not_available<kShapeColorsFeature>},   // "Set Shape Fill Color"
+    {457, click_not_available<kShapeColorsFeature>},   // "Set Shape Stroke Color"
+    {201, click_not_available<kMixerFeature>},         // "Mixer Swatch"
 };
 
 constexpr ProcEntry<RectProgramDoubleClickProc> kRectProgramDoubleClick[] = {
@@ -317,7 +311,8 @@ PaletteClickProc rect_program_click_proc(const uint8_t* command_name)
 
 RectProgramDoubleClickProc rect_program_click_proc2(const uint8_t* command_name)
 {
-    return find_proc<RectProgramDoubleClickProc>(kRectProgramDoubleClick, palette_command_id_of(command_name));
+    return find_proc<RectProgramDoubleClickProc>(kRectProgramDoubleClick,
+                                                 palette_command_id_of(command_name));
 }
 
 IconDoubleClickProc rect_rb_icon_click_proc(const uint8_t* icon_name)

@@ -32,17 +32,17 @@ void size_step_percent(OktFixed value, uint8_t* text, bool with_unit)
 // Indexed by display kind.
 constexpr SliderValueFormatter kFormatters[] = {
     nullptr,
-    format_angle_degrees,                  // 1: degrees of radians
-    localized_real<slider_text_size>,      // 2: 2 e^v
-    format_real1_value,                    // 3
-    format_real2_value,                    // 4
-    format_real3_value,                    // 5
-    format_fixed_as_integer,               // 6
-    format_percent_value_signed,           // 7
+    format_angle_degrees,                    // 1: degrees of radians
+    localized_real<slider_text_size>,        // 2: 2 e^v
+    format_real1_value,                      // 3
+    format_real2_value,                      // 4
+    format_real3_value,                      // 5
+    format_fixed_as_integer,                 // 6
+    format_percent_value_signed,             // 7
     localized_real<slider_text_resat_taper>, // 8: e^v, one decimal
     localized_real<slider_text_size_range>,  // 9: e^v, two decimals
-    size_step_percent,                     // 10: (v - 1) x 100
-    format_pixels_value,                   // 11
+    size_step_percent,                       // 10: (v - 1) x 100
+    format_pixels_value,                     // 11
 };
 
 } // namespace

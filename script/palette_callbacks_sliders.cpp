@@ -9,6 +9,7 @@
 #include "brush/brush_params.h"
 #include "color/color_controls.h"
 #include "materials/paper_grain.h"
+#include "palettes/slider_object.h"
 #include "script/command_names.h"
 #include "script/palette_callback_services.h"
 #include "shell/view_navigation.h"
@@ -50,10 +51,12 @@ static_assert(std::size(kBrushSliderCommands) == 74);
 
 template <size_t... I> constexpr auto brush_slider_entries(std::index_sequence<I...>)
 {
-    return std::array<SliderEntry, sizeof...(I)>{{{kBrushSliderCommands[I], brush_slider_change<kBrushSliderCommands[I]>,
-                                                    brush_slider_attach<kBrushSliderCommands[I]>}...}};
+    return std::array<SliderEntry, sizeof...(I)>{
+        {{kBrushSliderCommands[I], brush_slider_change<kBrushSliderCommands[I]>,
+          brush_slider_attach<kBrushSliderCommands[I]>}...}};
 }
-constexpr auto kBrushSliders = brush_slider_entries(std::make_index_sequence<std::size(kBrushSliderCommands)>{});
+constexpr auto kBrushSliders =
+    brush_slider_entries(std::make_index_sequence<std::size(kBrushSliderCommands)>{});
 
 // ---- Colour: the three component sliders (0 red, 1 green, 2 blue).
 
@@ -111,7 +114,7 @@ constexpr SliderEntry kOtherSliders[] = {
     stand_in_slider(478), // "Set Wand Tolerance"
     // Shell
     {623, rotation_slider_change, rotation_slider_attach}, // "Set Rotation Angle"
-    stand_in_slider(661),                                         // "Perspective Grid Spacing"
+    stand_in_slider(661),                                  // "Perspective Grid Spacing"
     // Art materials
     stand_in_slider(431), // "Set Nozzle Scale"
     {436, paper_slider_change<&CurrentPaper::brightness, set_paper_brightness>,
@@ -120,12 +123,12 @@ constexpr SliderEntry kOtherSliders[] = {
      paper_slider_attach<&CurrentPaper::contrast>}, // "Set Paper Contrast"
     {439, paper_slider_change<&CurrentPaper::scale, set_paper_scale>,
      paper_slider_attach<&CurrentPaper::scale>}, // "Set Paper Scale"
-    stand_in_slider(441),                               // "Set Pattern Offset"
-    stand_in_slider(442),                               // "Set Pattern Scale"
-    stand_in_slider(480),                               // "Set Weave H Scale"
-    stand_in_slider(481),                               // "Set Weave H Thickness"
-    stand_in_slider(482),                               // "Set Weave V Scale"
-    stand_in_slider(483),                               // "Set Weave V Thickness"
+    stand_in_slider(441),                        // "Set Pattern Offset"
+    stand_in_slider(442),                        // "Set Pattern Scale"
+    stand_in_slider(480),                        // "Set Weave H Scale"
+    stand_in_slider(481),                        // "Set Weave H Thickness"
+    stand_in_slider(482),                        // "Set Weave V Scale"
+    stand_in_slider(483),                        // "Set Weave V Thickness"
     // Colour
     {302, color_slider_change, color_slider_attach<2>}, // "Set Blue"
     {408, color_slider_change, color_slider_attach<1>}, // "Set Green"
@@ -147,8 +150,8 @@ const SliderEntry* slider_entry(int16_t command)
 {
     if (command < 0)
         return nullptr;
-    for (std::span<const SliderEntry> table : {std::span<const SliderEntry>(kBrushSliders),
-                                               std::span<const SliderEntry>(kOtherSliders)})
+    for (std::span<const SliderEntry> table :
+         {std::span<const SliderEntry>(kBrushSliders), std::span<const SliderEntry>(kOtherSliders)})
         for (const SliderEntry& entry : table)
             if (entry.id == command)
                 return &entry;
@@ -167,4 +170,14 @@ SliderAttachProc slider_attach_proc_for_command(const uint8_t* command_name)
 {
     const SliderEntry* entry = slider_entry(palette_command_id_of(command_name));
     return entry != nullptr ? entry->attach : nullptr;
+}
+
+SliderChangeProc slider_object_change_proc(const slider_object& slider)
+{
+    return slider_change_proc_for_command(slider.command_name);
+}
+
+SliderAttachProc slider_object_attach_proc(const slider_object& slider)
+{
+    return slider_attach_proc_for_command(slider.command_name);
 }
