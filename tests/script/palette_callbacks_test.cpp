@@ -128,6 +128,12 @@ std::set<int> with(std::set<int> a, const std::set<int>& b)
 const std::set<int> kQuickdrawDraw = {124, 125, 357, 358, 370, 182, 212, 359, 360, 361, 362, 363, 364,
                                       129, 131, 133, 134, 138, 383, 102, 380, 369, 87,  233, 291, 136};
 const std::set<int> kScrollBars = {182, 212, 249, 381, 102, 379, 382, 233, 291};
+const std::set<int> kSliders =
+    with(with(with(range(303, 307), range(309, 319)), with(range(321, 325), range(329, 339))),
+         with(with({344, 345, 348, 350, 357, 358, 360, 396, 403, 410, 413, 414, 417, 418, 426, 459, 484, 485},
+                   with(range(365, 367), with(range(369, 382), with(range(421, 424), range(447, 449))))),
+              {346, 347, 400, 402, 458, 476, 478, 623, 661, 431, 436, 438, 439, 441, 442,
+               480, 481, 482, 483, 302, 408, 450, 462, 463, 465, 468, 469, 470, 473, 419}));
 
 TEST(PaletteCallbackTables, EachTableHoldsExactlyItsKeys)
 {
@@ -135,19 +141,30 @@ TEST(PaletteCallbackTables, EachTableHoldsExactlyItsKeys)
         {"rect_program_draw_proc", selects(rect_program_draw_proc), false,
          with({22, 171, 129, 130, 133, 134, 138, 4, 126, 172, 202, 331, 211}, range(217, 227))},
         {"quickdraw_rect_draw_proc", selects(quickdraw_rect_draw_proc), false, kQuickdrawDraw},
-        {"quickdraw_rect_click_proc", selects(quickdraw_rect_click_proc), false,
+        {"quickdraw_rect_click_proc",
+         selects(quickdraw_rect_click_proc),
+         false,
          {124, 125, 357, 370, 182, 212, 129, 131, 133, 134, 138, 102, 369, 87, 233, 291, 136}},
-        {"masked_24_bit_click_proc", selects(masked_24_bit_click_proc), false, {350, 193, 96, 99, 201, 311, 214}},
+        {"masked_24_bit_click_proc",
+         selects(masked_24_bit_click_proc),
+         false,
+         {350, 193, 96, 99, 201, 311, 214}},
         {"masked_24_bit_value_proc", selects(masked_24_bit_value_proc), false, {193, 96, 99, 201}},
         {"masked_24_bit_draw_proc", selects(masked_24_bit_draw_proc), false, {350, 99, 214}},
         {"scroll_bar_click_proc", selects(scroll_bar_click_proc), false, kScrollBars},
         {"scroll_bar_value_proc", selects(scroll_bar_value_proc), false, kScrollBars},
         {"popup_state_handler", selects(popup_state_handler), false, {53, 75, 175, 176, 352, 320}},
-        {"rect_picture_menu_state_handler", selects(rect_picture_menu_state_handler), false,
+        {"rect_picture_menu_state_handler",
+         selects(rect_picture_menu_state_handler),
+         false,
          {53, 75, 175, 176, 352, 320}},
-        {"rect_program_click_proc", selects(rect_program_click_proc), true,
+        {"rect_program_click_proc",
+         selects(rect_program_click_proc),
+         true,
          {515, 11, 12, 15, 301, 363, 490, 548, 415, 456, 457, 201}},
         {"rect_program_click_proc2", selects(rect_program_click_proc2), true, {301, 363}},
+        {"slider_change_proc_for_command", selects(slider_change_proc_for_command), true, kSliders},
+        {"slider_attach_proc_for_command", selects(slider_attach_proc_for_command), true, kSliders},
     };
     for (const TableCase& c : cases) {
         if (c.by_command)
@@ -155,6 +172,11 @@ TEST(PaletteCallbackTables, EachTableHoldsExactlyItsKeys)
         else
             expect_keys(c.table, c.selector, state_names_of_id, kStateIdCount, c.ids);
     }
+}
+
+TEST(PaletteCallbackTables, ThereAre104SliderCommands)
+{
+    EXPECT_EQ(kSliders.size(), 104u);
 }
 
 TEST(PaletteCallbackTables, MenuSetUpsByStateId)
@@ -314,7 +336,8 @@ TEST_F(PaletteCallbackNotes, AClickOnAFeatureNotBuiltSaysSoAndIsHandled)
     NotAvailableNotes notes;
     const Counted tool("Tool");
     rect_rb_icon_click_proc(tool.bytes)(3);
-    EXPECT_EQ(NotAvailableNotes::texts(), std::vector<std::string>{"Double-clicking a tool is not available in this version."});
+    EXPECT_EQ(NotAvailableNotes::texts(),
+              std::vector<std::string>{"Double-clicking a tool is not available in this version."});
 }
 
 } // namespace
