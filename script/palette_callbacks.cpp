@@ -18,6 +18,18 @@
 
 namespace {
 
+// The stored name as a C text in `text` (64 bytes), or false for a null
+// name or one longer than the 63 characters its field holds.
+bool name_text(const uint8_t* name, char (&text)[64])
+{
+    if (name == nullptr || name[0] > 63)
+        return false;
+    uint8_t copy[64];
+    pstr_copy(copy, name);
+    OktPascalToC(copy, text);
+    return true;
+}
+
 // ---- Adapters of the functions that exist
 
 void dab_preview_draw(PixelMapHandle picture, const OktRect&, int16_t pass)
@@ -207,22 +219,6 @@ constexpr IconDoubleClickProc kIconDoubleClicks[] = {
 } // namespace
 
 // ---- Key lookup
-
-namespace {
-
-// The stored name as a C text in `text` (64 bytes), or false for a null
-// name or one longer than the 63 characters its field holds.
-bool name_text(const uint8_t* name, char (&text)[64])
-{
-    if (name == nullptr || name[0] > 63)
-        return false;
-    uint8_t copy[64];
-    pstr_copy(copy, name);
-    OktPascalToC(copy, text);
-    return true;
-}
-
-} // namespace
 
 int16_t palette_state_id_of(const uint8_t* name)
 {

@@ -16,18 +16,10 @@
 #include "script/command_names.h"
 #include "script/state_binding.h"
 #include "shell/view_navigation.h"
+#include "tests/support/temp_folder.h"
 
 namespace palette_callbacks_sliders_test {
 namespace {
-
-struct Counted {
-    explicit Counted(std::string_view text)
-    {
-        bytes[0] = uint8_t(text.size());
-        std::copy(text.begin(), text.end(), bytes + 1);
-    }
-    uint8_t bytes[256] = {};
-};
 
 // A control on its own variable, as the slider object makes it.
 struct Control {

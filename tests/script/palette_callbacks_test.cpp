@@ -18,19 +18,11 @@
 #include "tests/shell/alert_screen_fixture.h"
 #include "tests/support/not_available_notes.h"
 #include "tests/support/silent_alerts.h"
+#include "tests/support/temp_folder.h"
 #include "toolkit/counted_string.h"
 
 namespace palette_callbacks_test {
 namespace {
-
-struct Counted {
-    explicit Counted(std::string_view text)
-    {
-        bytes[0] = uint8_t(text.size());
-        std::copy(text.begin(), text.end(), bytes + 1);
-    }
-    uint8_t bytes[256] = {};
-};
 
 // ---- Key lookup
 
