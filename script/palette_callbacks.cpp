@@ -2,7 +2,6 @@
 // scroll and menu set-up tables of the palette objects.
 #include "script/palette_callbacks.h"
 
-#include <array>
 #include <cstring>
 #include <span>
 
@@ -14,7 +13,6 @@
 #include "script/command_names.h"
 #include "script/palette_callback_services.h"
 #include "script/palette_callbacks_internal.h"
-#include "toolkit/counted_string.h"
 
 namespace {
 
@@ -24,9 +22,7 @@ bool name_text(const uint8_t* name, char (&text)[64])
 {
     if (name == nullptr || name[0] > 63)
         return false;
-    uint8_t copy[64];
-    pstr_copy(copy, name);
-    OktPascalToC(copy, text);
+    OktPascalToC(name, text);
     return true;
 }
 

@@ -14,6 +14,9 @@
 #include "color/color_controls.h"
 #include "color/current_colors.h"
 #include "platform/okt_events.h"
+#include "platform/okt_memory.h"
+#include "raster/pixel_map_view.h"
+#include "raster/pixmap.h"
 #include "script/command_names.h"
 #include "tests/shell/alert_screen_fixture.h"
 #include "tests/support/not_available_notes.h"
@@ -274,6 +277,29 @@ TEST(BoundBrushCallbacks, TheDabPreviewButtonFlipsThePreviewMode)
     EXPECT_EQ(dab_preview_shows_shape, !before);
     EXPECT_TRUE(click(nullptr, mouse_down()));
     EXPECT_EQ(dab_preview_shows_shape, before);
+}
+
+TEST(BoundBrushCallbacks, TheDabPreviewDrawsIntoThePictureOnlyInThePicturePass)
+{
+    PixelMapHandle map = pixmap_new(21, 21);
+    ASSERT_NE(map, nullptr);
+    const OktRect all{0, 0, 21, 21};
+    pixmap_fill_rect(map, &all, 0x00123456);
+    const bool saved_mode = dab_preview_shows_shape;
+    dab_preview_shows_shape = true;
+    const Counted preview("Brush Dab Preview");
+    const RectProgramDrawProc draw = rect_program_draw_proc(preview.bytes);
+    ASSERT_NE(draw, nullptr);
+    PixelMapView view;
+    draw(map, all, 3); // straight into the window: the picture is not touched
+    pixmap_view(map, &view);
+    EXPECT_EQ(static_cast<const uint32_t*>(view.base)[0], 0x00123456u);
+    draw(map, all, 2);
+    pixmap_view(map, &view);
+    // The white background moved toward black by 8960 / 65536.
+    EXPECT_EQ(static_cast<const uint32_t*>(view.base)[0] & 0xFFFFFF, 0xDCDCDCu);
+    dab_preview_shows_shape = saved_mode;
+    OktDisposeHandle(map);
 }
 
 // ---- Stand-ins
