@@ -22,6 +22,15 @@ struct SliderEntry {
     SliderAttachProc attach;
 };
 
+// Points the control at the program's variable; a control that could not
+// be made (null) stays null, and without a variable the control keeps its own.
+DialogSlider* point_at(DialogSlider* slider, OktFixed* variable)
+{
+    if (slider != nullptr && variable != nullptr)
+        slider->variable = variable;
+    return slider;
+}
+
 // ---- Brush parameters: the parameter table keeps each one's slider value
 // and its action (store in the current variant, refresh, broadcast).
 
@@ -32,9 +41,7 @@ template <int16_t Command> void brush_slider_change(DialogSlider*)
 
 template <int16_t Command> DialogSlider* brush_slider_attach(DialogSlider* slider)
 {
-    if (int32_t* value = brush_param_slider_for_command(Command); value != nullptr)
-        slider->variable = value;
-    return slider;
+    return point_at(slider, brush_param_slider_for_command(Command));
 }
 
 constexpr int16_t kBrushSliderCommands[] = {
@@ -67,8 +74,7 @@ void color_slider_change(DialogSlider*)
 
 template <int Index> DialogSlider* color_slider_attach(DialogSlider* slider)
 {
-    slider->variable = &color_slider_values[Index];
-    return slider;
+    return point_at(slider, &color_slider_values[Index]);
 }
 
 // ---- Paper: the setting is stored and shown; the command sent when the
@@ -81,8 +87,7 @@ template <int32_t CurrentPaper::*Field, void (*Set)(int32_t)> void paper_slider_
 
 template <int32_t CurrentPaper::*Field> DialogSlider* paper_slider_attach(DialogSlider* slider)
 {
-    slider->variable = &(current_paper().*Field);
-    return slider;
+    return point_at(slider, &(current_paper().*Field));
 }
 
 // ---- The view's rotation.
@@ -94,8 +99,7 @@ void rotation_slider_change(DialogSlider*)
 
 DialogSlider* rotation_slider_attach(DialogSlider* slider)
 {
-    slider->variable = &rotation_state_value;
-    return slider;
+    return point_at(slider, &rotation_state_value);
 }
 
 constexpr SliderEntry stand_in_slider(int16_t id)

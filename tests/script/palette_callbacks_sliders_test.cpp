@@ -105,6 +105,17 @@ TEST(SliderAttach, TheOtherSubsystemsVariables)
     }
 }
 
+TEST(SliderAttach, AControlThatCouldNotBeMadeStaysNull)
+{
+    for (int id = 0; id < kCommandIdCount; ++id)
+        for (const NameRow& row : command_names_of_id(id)) {
+            const Counted name(row.name);
+            if (const SliderAttachProc attach = slider_attach_proc_for_command(name.bytes)) {
+                EXPECT_EQ(attach(nullptr), nullptr) << row.name;
+            }
+        }
+}
+
 TEST(SliderAttach, NamesThatAreNoSliderCommandGetNoCallbacks)
 {
     for (const char* command : {"Set Current Color", "No Such Command", "set brush size", ""}) {
