@@ -183,11 +183,11 @@ class EventWindPointer final : public WindPointer {
     }
 };
 
-struct FixedPoint {
+struct DialPoint {
     int64_t x, y; // 16.16
 };
 
-OktPoint pixel_of(FixedPoint p)
+OktPoint pixel_of(DialPoint p)
 {
     return OktPoint{int16_t((p.y + 0x8000) >> 16), int16_t((p.x + 0x8000) >> 16)};
 }
@@ -212,10 +212,10 @@ void arrow_corners(const WindIndicatorPicture& picture, float angle, OktPoint ou
         angle = 0.0f;
     const double c = std::cos(double(angle));
     const double s = std::sin(double(angle));
-    const FixedPoint centre{int64_t(picture.width) << 15, int64_t(picture.height) << 15};
-    const FixedPoint v{int64_t(std::trunc((picture.width - 1) / 2.0 * c * 65536.0)),
-                       int64_t(std::trunc(-(picture.height - 1) / 2.0 * s * 65536.0))};
-    const FixedPoint w{int64_t(std::trunc(2.0 * s * 65536.0)), int64_t(std::trunc(2.0 * c * 65536.0))};
+    const DialPoint centre{int64_t(picture.width) << 15, int64_t(picture.height) << 15};
+    const DialPoint v{int64_t(std::trunc((picture.width - 1) / 2.0 * c * 65536.0)),
+                      int64_t(std::trunc(-(picture.height - 1) / 2.0 * s * 65536.0))};
+    const DialPoint w{int64_t(std::trunc(2.0 * s * 65536.0)), int64_t(std::trunc(2.0 * c * 65536.0))};
     // centre + a v + b w, with a and b in quarters.
     auto at = [&](int a, int b) {
         return pixel_of({centre.x + (v.x * a + w.x * b) / 4, centre.y + (v.y * a + w.y * b) / 4});

@@ -1,0 +1,317 @@
+// script/palette_callbacks.cpp: the key lookup and the drawing, click,
+// scroll and menu set-up tables of the palette objects.
+#include "script/palette_callbacks.h"
+
+#include <cstring>
+#include <span>
+
+#include "brush/build_state.h"
+#include "color/color_controls.h"
+#include "color/current_colors.h"
+#include "platform/okt_events.h"
+#include "platform/okt_text.h"
+#include "script/command_names.h"
+#include "script/palette_callback_services.h"
+#include "script/palette_callbacks_internal.h"
+
+namespace {
+
+// The stored name as a C text in `text` (64 bytes), or false for a null
+// name or one longer than the 63 characters its field holds.
+bool name_text(const uint8_t* name, char (&text)[64])
+{
+    if (name == nullptr || name[0] > 63)
+        return false;
+    OktPascalToC(name, text);
+    return true;
+}
+
+// ---- Adapters of the functions that exist
+
+void dab_preview_draw(PixelMapHandle picture, const OktRect&, int16_t pass)
+{
+    draw_dab_preview(picture, pass);
+}
+
+bool dab_preview_click(palette_obj*, const OktEventRecord&)
+{
+    return toggle_dab_preview_mode();
+}
+
+bool swap_colors_click(palette_obj*, const OktEventRecord&)
+{
+    swap_colors();
+    return true;
+}
+
+bool hsv_rgb_square_click(palette_obj*, const OktEventRecord& event)
+{
+    toggle_hsv_rgb_square(event.modifiers);
+    return true;
+}
+
+// A click on a colour swatch makes its slot active; the second click of a
+// double click opens the colour chooser on it.
+template <bool Primary> bool color_slot_click(palette_obj*, const OktEventRecord&)
+{
+    select_color_slot(Primary);
+    return true;
+}
+template <bool Primary> void color_slot_double_click()
+{
+    (void)choose_slot_color(Primary);
+}
+
+// ---- Tables keyed by state ids
+
+constexpr ProcEntry<RectProgramDrawProc> kRectProgramDraw[] = {
+    {22, dab_preview_draw},           // "Brush Dab Preview"
+    {171, program_area_draw_nothing}, // "Fill With"
+    {129, program_area_draw_nothing}, // "Current Grad"
+    {130, program_area_draw_nothing}, // "Linear Grad"
+    {133, program_area_draw_nothing}, // "Current Paper"
+    {134, program_area_draw_nothing}, // "Current Pattern"
+    {138, program_area_draw_nothing}, // "Current Weave"
+    {4, program_area_draw_nothing},   // "Background Color"
+    {126, program_area_draw_nothing}, // "Current Color"
+    {172, program_area_draw_nothing}, // "Flat Color"
+    {202, program_area_draw_nothing}, // "Current Color 2", "HSV Square"
+    {331, program_area_draw_nothing}, // "Variable Color"
+    {211, program_area_draw_nothing}, // "Mask Color"
+    {217, program_area_draw_nothing}, // "Compute Mixer Swatch 1" ...
+    {218, program_area_draw_nothing}, {219, program_area_draw_nothing}, {220, program_area_draw_nothing},
+    {221, program_area_draw_nothing}, {222, program_area_draw_nothing}, {223, program_area_draw_nothing},
+    {224, program_area_draw_nothing}, {225, program_area_draw_nothing}, {226, program_area_draw_nothing},
+    {227, program_area_draw_nothing}, // ... "Compute Mixer Swatch 11"
+};
+
+constexpr ProcEntry<QuickdrawRectDrawProc> kQuickdrawRectDraw[] = {
+    {124, palette_draw_nothing}, // "Current Brush"
+    {125, palette_draw_nothing}, // "Current Brush Look"
+    {357, palette_draw_nothing}, // "Current Variant"
+    {358, palette_draw_nothing}, // "Current Variant Label"
+    {370, palette_draw_nothing}, // "Brushes Palette Menu"
+    {182, palette_draw_nothing}, // "Floater List"
+    {212, palette_draw_nothing}, // "Mask List"
+    {359, palette_draw_nothing}, // "Info Preview"
+    {360, palette_draw_nothing}, // "Info Docinfo"
+    {361, palette_draw_nothing}, // "Info XY"
+    {362, palette_draw_nothing}, // "Info WH"
+    {363, palette_draw_nothing}, // "Info TL"
+    {364, palette_draw_nothing}, // "Info BR"
+    {129, palette_draw_nothing}, // "Current Grad"
+    {131, palette_draw_nothing}, // "Current Nozzle"
+    {133, palette_draw_nothing}, // "Current Paper"
+    {134, palette_draw_nothing}, // "Current Pattern"
+    {138, palette_draw_nothing}, // "Current Weave"
+    {383, palette_draw_nothing}, // "Current Image"
+    {102, palette_draw_nothing}, // "Color Set List"
+    {380, palette_draw_nothing}, // "Current Selection"
+    {369, palette_draw_nothing}, // "Fill Selector"
+    {87, palette_draw_nothing},  // "Chat Square"
+    {233, palette_draw_nothing}, // "Net User List"
+    {291, palette_draw_nothing}, // "Script List"
+    {136, palette_draw_nothing}, // "Current Script"
+};
+
+constexpr ProcEntry<PaletteClickProc> kQuickdrawRectClick[] = {
+    {124, click_not_available<kBrushSelectorsFeature>},    // "Current Brush"
+    {125, click_not_available<kBrushSelectorsFeature>},    // "Current Brush Look"
+    {357, click_not_available<kBrushSelectorsFeature>},    // "Current Variant"
+    {370, click_not_available<kBrushSelectorsFeature>},    // "Brushes Palette Menu"
+    {182, click_not_available<kLayerListsFeature>},        // "Floater List"
+    {212, click_not_available<kLayerListsFeature>},        // "Mask List"
+    {129, click_not_available<kMaterialSelectorsFeature>}, // "Current Grad"
+    {131, click_not_available<kMaterialSelectorsFeature>}, // "Current Nozzle"
+    {133, click_not_available<kMaterialSelectorsFeature>}, // "Current Paper"
+    {134, click_not_available<kMaterialSelectorsFeature>}, // "Current Pattern"
+    {138, click_not_available<kMaterialSelectorsFeature>}, // "Current Weave"
+    {102, click_not_available<kColorSetsFeature>},         // "Color Set List"
+    {369, click_not_available<kFillSelectorFeature>},      // "Fill Selector"
+    {87, click_not_available<kCollaborationFeature>},      // "Chat Square"
+    {233, click_not_available<kCollaborationFeature>},     // "Net User List"
+    {291, click_not_available<kScriptListFeature>},        // "Script List"
+    {136, click_not_available<kScriptSelectorFeature>},    // "Current Script"
+};
+
+constexpr ProcEntry<PaletteClickProc> kMaskedClick[] = {
+    {350, click_not_available<kWindDirectionFeature>}, // "Wind Direction"
+    {193, click_not_available<kGradAngleFeature>},     // "Grad Angle Ring"
+    {96, click_not_available<kColorPickersFeature>},   // "Color Hue Ring"
+    {99, click_not_available<kColorPickersFeature>},   // "Color Triangle"
+    {201, click_not_available<kColorPickersFeature>},  // "Horizontal Hue Picker"
+    {311, swap_colors_click},                          // "Swap Colors"
+    {214, click_not_available<kMixerFeature>},         // "Mixer Palette Click"
+};
+
+constexpr ProcEntry<MaskedPictureProc> kMaskedValue[] = {
+    {193, masked_picture_nothing}, // "Grad Angle Ring"
+    {96, masked_picture_nothing},  // "Color Hue Ring"
+    {99, masked_picture_nothing},  // "Color Triangle"
+    {201, masked_picture_nothing}, // "Horizontal Hue Picker"
+};
+
+constexpr ProcEntry<MaskedPictureProc> kMaskedDraw[] = {
+    {350, masked_picture_nothing}, // "Wind Direction"
+    {99, masked_picture_nothing},  // "Color Triangle"
+    {214, masked_picture_nothing}, // "Mixer Palette Click"
+};
+
+constexpr ProcEntry<PaletteClickProc> kScrollBarClick[] = {
+    {182, click_not_available<kLayerListsFeature>},    // "Floater List"
+    {212, click_not_available<kLayerListsFeature>},    // "Mask List"
+    {249, click_not_available<kPaletteScrollFeature>}, // "Palette Scroll"
+    {381, click_not_available<kImageListFeature>},     // "Image List"
+    {102, click_not_available<kColorSetsFeature>},     // "Color Set List"
+    {379, click_not_available<kSelectionListFeature>}, // "Current Paper List", "Selection List"
+    {382, click_not_available<kMixerFeature>},         // "Tracker"
+    {233, click_not_available<kCollaborationFeature>}, // "Net User List"
+    {291, click_not_available<kScriptListFeature>},    // "Script List"
+};
+
+constexpr ProcEntry<ScrollBarValueProc> kScrollBarValue[] = {
+    {182, scroll_range_empty}, {212, scroll_range_empty}, {249, scroll_range_empty},
+    {381, scroll_range_empty}, {102, scroll_range_empty}, {379, scroll_range_empty},
+    {382, scroll_range_empty}, {233, scroll_range_empty}, {291, scroll_range_empty},
+};
+
+constexpr ProcEntry<MenuStateHandler> kMenuStateHandlers[] = {
+    {53, menu_setup_nothing},  // "Brush Method"
+    {75, menu_setup_nothing},  // "Brush Submethod"
+    {175, menu_setup_nothing}, // "Floater Composite Depth"
+    {176, menu_setup_nothing}, // "Floater Composite Method"
+    {352, menu_setup_nothing}, // "Zoom Factor"
+    {320, menu_setup_nothing}, // "Text Font"
+};
+
+// ---- Tables keyed by command ids
+
+constexpr ProcEntry<PaletteClickProc> kRectProgramClick[] = {
+    {515, dab_preview_click},                          // "Toggle Brush Dab Preview"
+    {11, click_not_available<kMaterialOriginFeature>}, // "Adjust Grain Origin"
+    {12, click_not_available<kMaterialOriginFeature>}, // "Adjust Pattern Origin"
+    {15, click_not_available<kGradAnimationFeature>},  // "Animate Grad Square"
+    {301, color_slot_click<false>},                    // "Set Background Color"
+    {363, color_slot_click<true>},                     // "Set Current Color"
+    {490, click_not_available<kColorPaletteFeature>},  // "Show Color Palette"
+    {548, hsv_rgb_square_click},                       // "Toggle HSV RGB Square"
+    {415, click_not_available<kShapeColorsFeature>},   // "Set Mask Color"
+    {456, click_not_available<kShapeColorsFeature>},   // "Set Shape Fill Color"
+    {457, click_not_available<kShapeColorsFeature>},   // "Set Shape Stroke Color"
+    {201, click_not_available<kMixerFeature>},         // "Mixer Swatch"
+};
+
+constexpr ProcEntry<RectProgramDoubleClickProc> kRectProgramDoubleClick[] = {
+    {301, color_slot_double_click<false>}, // "Set Background Color"
+    {363, color_slot_double_click<true>},  // "Set Current Color"
+};
+
+// The tool icons, by tool_kind_from_name.
+constexpr IconDoubleClickProc kIconDoubleClicks[] = {
+    icon_double_click_not_available<kToolOptionsFeature>, // "Tool"
+    icon_double_click_not_available<kMixerFeature>,       // "Mixer Tool"
+};
+
+} // namespace
+
+// ---- Key lookup
+
+int16_t palette_state_id_of(const uint8_t* name)
+{
+    char text[64];
+    return name_text(name, text) ? int16_t(state_id_from_name(text)) : int16_t(-1);
+}
+
+int16_t palette_command_id_of(const uint8_t* name)
+{
+    char text[64];
+    return name_text(name, text) ? int16_t(command_id_from_name(text)) : int16_t(-1);
+}
+
+int tool_kind_from_name(const char* name)
+{
+    if (name == nullptr)
+        return -1;
+    if (std::strcmp(name, "Tool") == 0)
+        return 0;
+    if (std::strcmp(name, "Mixer Tool") == 0)
+        return 1;
+    return -1;
+}
+
+// ---- Selectors
+
+RectProgramDrawProc rect_program_draw_proc(const uint8_t* draw_name)
+{
+    return find_proc<RectProgramDrawProc>(kRectProgramDraw, palette_state_id_of(draw_name));
+}
+
+QuickdrawRectDrawProc quickdraw_rect_draw_proc(const uint8_t* draw_name)
+{
+    return find_proc<QuickdrawRectDrawProc>(kQuickdrawRectDraw, palette_state_id_of(draw_name));
+}
+
+PaletteClickProc quickdraw_rect_click_proc(const uint8_t* click_name)
+{
+    return find_proc<PaletteClickProc>(kQuickdrawRectClick, palette_state_id_of(click_name));
+}
+
+PaletteClickProc masked_24_bit_click_proc(const uint8_t* click_name)
+{
+    return find_proc<PaletteClickProc>(kMaskedClick, palette_state_id_of(click_name));
+}
+
+MaskedPictureProc masked_24_bit_value_proc(const uint8_t* value_name)
+{
+    return find_proc<MaskedPictureProc>(kMaskedValue, palette_state_id_of(value_name));
+}
+
+MaskedPictureProc masked_24_bit_draw_proc(const uint8_t* click_name)
+{
+    return find_proc<MaskedPictureProc>(kMaskedDraw, palette_state_id_of(click_name));
+}
+
+PaletteClickProc scroll_bar_click_proc(const uint8_t* list_name)
+{
+    return find_proc<PaletteClickProc>(kScrollBarClick, palette_state_id_of(list_name));
+}
+
+ScrollBarValueProc scroll_bar_value_proc(const uint8_t* list_name)
+{
+    return find_proc<ScrollBarValueProc>(kScrollBarValue, palette_state_id_of(list_name));
+}
+
+MenuStateHandler menu_state_handler_for_state(StateId state)
+{
+    return find_proc<MenuStateHandler>(kMenuStateHandlers, state);
+}
+
+MenuStateHandler popup_state_handler(const uint8_t* state_name)
+{
+    return menu_state_handler_for_state(palette_state_id_of(state_name));
+}
+
+MenuStateHandler rect_picture_menu_state_handler(const uint8_t* state_name)
+{
+    return menu_state_handler_for_state(palette_state_id_of(state_name));
+}
+
+PaletteClickProc rect_program_click_proc(const uint8_t* command_name)
+{
+    return find_proc<PaletteClickProc>(kRectProgramClick, palette_command_id_of(command_name));
+}
+
+RectProgramDoubleClickProc rect_program_click_proc2(const uint8_t* command_name)
+{
+    return find_proc<RectProgramDoubleClickProc>(kRectProgramDoubleClick,
+                                                 palette_command_id_of(command_name));
+}
+
+IconDoubleClickProc rect_rb_icon_click_proc(const uint8_t* icon_name)
+{
+    char text[64];
+    if (!name_text(icon_name, text))
+        return nullptr;
+    const int kind = tool_kind_from_name(text);
+    return kind < 0 ? nullptr : kIconDoubleClicks[kind];
+}
