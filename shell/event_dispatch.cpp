@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "brush/brush_tool.h"
+#include "palettes/palette_obj.h"
 #include "platform/okt_events.h"
 #include "platform/okt_input.h"
 #include "platform/okt_menus.h"
@@ -35,7 +36,7 @@ void menu_bar_pick(const OktEventRecord& event)
     set_arrow_cursor();
     check_scrap_changed();
     update_edit_menu();
-    end_palette_text_editing();
+    palette_object_send_command();
     const int32_t choice = OktMenuSelect(event.where);
     menu_command_router(uint32_t(choice), event.modifiers, nullptr);
 }
