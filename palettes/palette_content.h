@@ -7,10 +7,10 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/okt_theme.h"
-#include "platform/okt_types.h"
 #include "palettes/palette_obj.h"
 #include "palettes/palette_records.h"
+#include "platform/okt_theme.h"
+#include "platform/okt_types.h"
 
 // The window metrics the frame and the content use: the breadth of the
 // system's vertical and horizontal scroll bars (this target's are fixed).

@@ -30,8 +30,8 @@ bool takes_click(const PaletteRecord& palette, palette_obj& object, OktPoint loc
     return object.HitTest(local);
 }
 
-bool offer_click(const PaletteRecord& palette, const TQueue& list, const OktEventRecord& event, OktPoint local,
-                 bool program_areas_only)
+bool offer_click(const PaletteRecord& palette, const TQueue& list, const OktEventRecord& event,
+                 OktPoint local, bool program_areas_only)
 {
     for (TQueue* node = list.first(); node != nullptr;) {
         auto* object = static_cast<palette_obj*>(node);

@@ -9,6 +9,7 @@
 #include "palettes/palette_drawing.h"
 #include "platform/okt_memory.h"
 #include "raster/pixmap_scratch_testing.h"
+#include "shell/front_document.h"
 #include "tests/palettes/palette_host_fixture.h"
 
 namespace palette_host_draw_test {
@@ -105,6 +106,23 @@ TEST_F(PaletteDraw, AScrollBarIsClippedByTheAreaNotTheContent)
     draw_palette_objects(&palette_, nullptr, 0);
     // Content (1,1)-(59,104): the bar is beside it, not in it.
     EXPECT_EQ(calls(), (Calls{"draw 9 pass 2 (1,1)-(59,104)", "draw 9 pass 3 (1,104)-(59,119)"}));
+}
+
+// A palette hosted in the front document's window (its bottom bar) draws a
+// whole-window update over its shown list's objects alone.
+TEST_F(PaletteDraw, InTheFrontDocumentsWindowAWholeUpdateCoversTheObjectsAlone)
+{
+    open_window(60, 200);
+    PaletteStateRecord* one = add_state(1);
+    add(nullptr, 1, {0, 0, 60, 200})->note_draws = false; // the base list is not counted
+    add(one, 3, {10, 10, 20, 30});
+    add(one, 4, {30, 50, 40, 60});
+    show_state(one);
+    g_front_document_window = palette_.window;
+    draw_palette_objects(&palette_, nullptr, 0);
+    g_front_document_window = nullptr;
+    EXPECT_EQ(calls(), (Calls{"draw 3 pass 2 (10,10)-(40,60)", "draw 4 pass 2 (10,10)-(40,60)",
+                              "draw 3 pass 3 (10,10)-(20,30)", "draw 4 pass 3 (30,50)-(40,60)"}));
 }
 
 TEST_F(PaletteDraw, AHiddenWindowOrAMissingStateRecordDrawsNothing)
@@ -247,7 +265,9 @@ TEST_P(PaletteFrame, FollowsThePaletteFlags)
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, PaletteFrame, testing::ValuesIn(kFrameCases),
-                         [](const testing::TestParamInfo<FrameCase>& row) { return std::string(row.param.name); });
+                         [](const testing::TestParamInfo<FrameCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 TEST(PaletteContentRect, IsThePortLessTheFrameOfACardPalette)
 {

@@ -29,8 +29,8 @@ inline std::vector<std::string>& calls()
 
 inline std::string rect_text(const OktRect& r)
 {
-    return "(" + std::to_string(r.top) + "," + std::to_string(r.left) + ")-(" + std::to_string(r.bottom) + "," +
-           std::to_string(r.right) + ")";
+    return "(" + std::to_string(r.top) + "," + std::to_string(r.left) + ")-(" + std::to_string(r.bottom) +
+           "," + std::to_string(r.right) + ")";
 }
 
 // A palette object that notes its calls. In pass 2 it fills its bounds in
@@ -69,7 +69,10 @@ class NotingObject : public palette_obj {
         calls().push_back("cursor " + std::to_string(id));
         return cursor;
     }
-    void Redraw(bool mode) override { calls().push_back("redraw " + std::to_string(id) + (mode ? " now" : " later")); }
+    void Redraw(bool mode) override
+    {
+        calls().push_back("redraw " + std::to_string(id) + (mode ? " now" : " later"));
+    }
 
     bool note_draws = true;
     bool drew = false;
@@ -139,8 +142,8 @@ class PaletteHostTest : public testing::Test {
     {
         const OktRect content{kTop, kLeft, int16_t(kTop + height), int16_t(kLeft + width)};
         static const uint8_t kTitle[] = "\x07Palette";
-        palette_.window = OktNewCWindow(nullptr, &content, kTitle, visible, kOktFloatingProc, kOktInFront,
-                                        false, 0);
+        palette_.window =
+            OktNewCWindow(nullptr, &content, kTitle, visible, kOktFloatingProc, kOktInFront, false, 0);
         ASSERT_NE(palette_.window, nullptr);
     }
     // Paints the whole window in one colour, as a mark of what the host leaves alone.
@@ -173,8 +176,8 @@ class PaletteHostTest : public testing::Test {
     }
     // An object added after the others of its list (the loader's order:
     // stored last is on top).
-    NotingObject* add(PaletteStateRecord* state, int16_t object_id, OktRect rect, uint32_t object_flags = kObjClickable,
-                      int16_t object_type = kRectProgramObject)
+    NotingObject* add(PaletteStateRecord* state, int16_t object_id, OktRect rect,
+                      uint32_t object_flags = kObjClickable, int16_t object_type = kRectProgramObject)
     {
         auto* object = new NotingObject(&palette_, state, object_id, rect, object_flags, object_type);
         (state != nullptr ? state->objects : palette_.objects).insert_first(object);
