@@ -98,12 +98,15 @@ class PaletteFocus : public palette_host_fixture::PaletteHostTest {
 struct CommitCase {
     const char* name;
     int16_t type;
-    const char* send;      // the note of the send: whether the record was still active
-    OktRect invalidated;   // the draw rect for a slider, the bounds for an edit text
+    const char* send;    // the note of the send: whether the record was still active
+    OktRect invalidated; // the draw rect for a slider, the bounds for an edit text
 };
 const CommitCase kCommitCases[] = {
     {"slider_sends_then_deactivates", kSliderObject, "send from field yes record active", {5, 5, 35, 120}},
-    {"edit_text_deactivates_then_sends", kEditTextObject, "send from field yes record inactive", {10, 10, 30, 80}},
+    {"edit_text_deactivates_then_sends",
+     kEditTextObject,
+     "send from field yes record inactive",
+     {10, 10, 30, 80}},
 };
 
 class PaletteCommit : public PaletteFocus, public testing::WithParamInterface<CommitCase> {};
@@ -123,7 +126,9 @@ TEST_P(PaletteCommit, SendsOnceAndDropsTheFocus)
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, PaletteCommit, testing::ValuesIn(kCommitCases),
-                         [](const testing::TestParamInfo<CommitCase>& row) { return std::string(row.param.name); });
+                         [](const testing::TestParamInfo<CommitCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 // A command that commits again (the menus do before they run) sends nothing more.
 TEST_F(PaletteFocus, ACommitInsideTheCommandSendsNothingMore)

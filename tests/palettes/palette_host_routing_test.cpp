@@ -91,7 +91,9 @@ TEST_P(PaletteClick, GoesFrontToBackUntilAnObjectTakesIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Order, PaletteClick, testing::ValuesIn(kClickCases),
-                         [](const testing::TestParamInfo<ClickCase>& row) { return std::string(row.param.name); });
+                         [](const testing::TestParamInfo<ClickCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 TEST_F(PaletteRouting, AClickOutsideEveryObjectReachesNone)
 {
