@@ -65,7 +65,8 @@ TEST(PaletteStoredHeader, TakesTheFieldsWithTheAnchorDefaultsAndNoCarriageReturn
     // Set anchors stay as they are; a name of 40 characters is cut to 31.
     std::vector<uint8_t> long_name(41, 'n');
     long_name[0] = 40;
-    const std::vector<uint8_t> anchored = stored_header(kObjAnchorRightFollows | kObjAnchorBottomFollows, long_name);
+    const std::vector<uint8_t> anchored =
+        stored_header(kObjAnchorRightFollows | kObjAnchorBottomFollows, long_name);
     PaletteReadCursor second;
     palette_obj other(read_object(anchored, second));
     EXPECT_EQ(other.flags, kObjAnchorRightFollows | kObjAnchorBottomFollows);
@@ -86,12 +87,18 @@ const AnchorCase kAnchorCases[] = {
      kObjAnchorRightFollows | kObjAnchorLeftStays | kObjAnchorTopStays,
      {10, 20, 30, 45},
      {8, 18, 32, 49}},
-    {"right_follows_alone_moves", kObjAnchorRightFollows | kObjAnchorTopStays, {10, 25, 30, 45}, {8, 23, 32, 49}},
+    {"right_follows_alone_moves",
+     kObjAnchorRightFollows | kObjAnchorTopStays,
+     {10, 25, 30, 45},
+     {8, 23, 32, 49}},
     {"bottom_follows_and_top_stays_stretch",
      kObjAnchorLeftStays | kObjAnchorBottomFollows | kObjAnchorTopStays,
      {10, 20, 37, 40},
      {8, 18, 39, 44}},
-    {"bottom_follows_alone_moves", kObjAnchorLeftStays | kObjAnchorBottomFollows, {17, 20, 37, 40}, {15, 18, 39, 44}},
+    {"bottom_follows_alone_moves",
+     kObjAnchorLeftStays | kObjAnchorBottomFollows,
+     {17, 20, 37, 40},
+     {15, 18, 39, 44}},
 };
 
 class PaletteAnchor : public testing::TestWithParam<AnchorCase> {};
@@ -109,7 +116,9 @@ TEST_P(PaletteAnchor, ResizeFollowsTheHostByTheAnchorBits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bits, PaletteAnchor, testing::ValuesIn(kAnchorCases),
-                         [](const testing::TestParamInfo<AnchorCase>& row) { return std::string(row.param.name); });
+                         [](const testing::TestParamInfo<AnchorCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 // The extra hit rect counts only for a class that says it has one.
 class ArrowField : public palette_obj {

@@ -130,27 +130,36 @@ INSTANTIATE_TEST_SUITE_P(Classes, PaletteCommit, testing::ValuesIn(kCommitCases)
                              return std::string(row.param.name);
                          });
 
-// A command that commits again (the menus do before they run) sends nothing more.
-TEST_F(PaletteFocus, ACommitInsideTheCommandSendsNothingMore)
+struct ReentryCase {
+    const char* name;
+    Then then;
+    OktRect invalidated;
+};
+// A command that commits again (the menus do before they run) sends nothing
+// more; one that deletes the field (its palette rebuilt) leaves the commit
+// nothing of it to touch afterwards.
+const ReentryCase kReentryCases[] = {
+    {"commit_again", Then::CommitAgain, {5, 5, 35, 120}},
+    {"delete_the_field", Then::DeleteTheField, {}},
+};
+
+class PaletteCommitReentry : public PaletteFocus, public testing::WithParamInterface<ReentryCase> {};
+
+TEST_P(PaletteCommitReentry, SendsOnceAndTouchesNoDeletedField)
 {
+    const ReentryCase& c = GetParam();
     focus_field(kSliderObject);
-    g_then = Then::CommitAgain;
+    g_then = c.then;
     palette_object_send_command();
     EXPECT_EQ(calls(), (Calls{"send from field yes record active"}));
     EXPECT_EQ(get_focused_edit_text(), nullptr);
+    EXPECT_EQ(pending_update(), c.invalidated);
 }
 
-// A command that deletes the field (its palette rebuilt): the commit touches
-// nothing of it afterwards.
-TEST_F(PaletteFocus, ACommandThatDeletesTheFieldLeavesItAlone)
-{
-    focus_field(kSliderObject);
-    g_then = Then::DeleteTheField;
-    palette_object_send_command();
-    EXPECT_EQ(calls(), (Calls{"send from field yes record active"}));
-    EXPECT_EQ(get_focused_edit_text(), nullptr);
-    EXPECT_EQ(pending_update(), (OktRect{})) << "no invalidation of a deleted field";
-}
+INSTANTIATE_TEST_SUITE_P(Commands, PaletteCommitReentry, testing::ValuesIn(kReentryCases),
+                         [](const testing::TestParamInfo<ReentryCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 // A click that no object takes commits the field.
 TEST_F(PaletteFocus, AClickOnNoObjectCommitsTheField)
