@@ -1,6 +1,7 @@
 // Drawing into a palette's window and putting the port back.
 #include "palettes/palette_content_port.h"
 
+#include "platform/okt_colors.h"
 #include "platform/okt_windows.h"
 
 PalettePortScope::PalettePortScope(OktWindowRecord* window)
@@ -10,6 +11,7 @@ PalettePortScope::PalettePortScope(OktWindowRecord* window)
         return;
     port_ = window;
     OktSetPort(port_);
+    OktGetForeColor(&saved_fore_);
     saved_clip_ = OktNewRgn();
     if (saved_clip_ != nullptr)
         OktGetClip(saved_clip_);
@@ -17,10 +19,12 @@ PalettePortScope::PalettePortScope(OktWindowRecord* window)
 
 PalettePortScope::~PalettePortScope()
 {
-    if (saved_clip_ != nullptr) {
+    if (port_ != nullptr) {
         OktSetPort(port_);
-        OktSetClip(saved_clip_);
+        if (saved_clip_ != nullptr)
+            OktSetClip(saved_clip_);
         OktDisposeRgn(saved_clip_);
+        OktRGBForeColor(&saved_fore_);
     }
     OktSetPort(saved_port_);
 }

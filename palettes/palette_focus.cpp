@@ -5,6 +5,8 @@
 #include "palettes/palette_content_port.h"
 #include "palettes/palette_edit_focus.h"
 #include "palettes/palette_window_callbacks.h"
+#include "platform/okt_events.h"
+#include "platform/okt_input.h"
 #include "platform/okt_textedit.h"
 #include "script/command_dispatch.h"
 #include "toolkit/system_services.h"
@@ -98,6 +100,20 @@ void palette_object_send_command()
         g_script_saved = false;
     }
     g_focused = nullptr;
+}
+
+bool palette_focused_field_key(const OktEventRecord& event)
+{
+    if (g_focused == nullptr)
+        return false;
+    const auto character = uint8_t(event.message & 0xFF);
+    if (character == kOktCharReturn || character == kOktCharEnter) {
+        palette_object_send_command();
+        return true;
+    }
+    if (character == kOktCharFunctionKey)
+        return false;
+    return g_focused->HandleKey(event);
 }
 
 void palette_text_caret_idle()

@@ -3,10 +3,10 @@
 #include "palettes/palette_obj.h"
 
 #include "palettes/palette_content.h"
-#include "palettes/palette_content_port.h"
 #include "palettes/palette_records.h"
 #include "palettes/palette_window_callbacks.h"
 #include "platform/okt_quickdraw.h"
+#include "platform/okt_windows.h"
 #include "shell/app_cursors.h"
 
 namespace {
@@ -51,17 +51,18 @@ bool offer_click(const PaletteRecord& palette, const TQueue& list, const OktEven
 
 bool route_palette_click(PaletteRecord* palette, const OktEventRecord& event, OktPoint local)
 {
-    if (palette == nullptr)
+    if (palette == nullptr || palette->window == nullptr)
         return false;
-    {
-        PalettePortScope scope(palette->window);
-        const bool limited = limited_to_program_areas(*palette);
-        if (!limited && offer_click(*palette, palette->objects, event, local, false))
-            return true;
-        const TQueue* state = palette->current_objects();
-        if (state != nullptr && offer_click(*palette, *state, event, local, limited))
-            return true;
-    }
+    // A click may run a command that closes or rebuilds the palette: after
+    // an object took it nothing here is touched again.
+    OktSetPort(palette->window);
+    const bool limited = limited_to_program_areas(*palette);
+    if (!limited && offer_click(*palette, palette->objects, event, local, false))
+        return true;
+    const TQueue* state = palette->current_objects();
+    if (state != nullptr && offer_click(*palette, *state, event, local, limited))
+        return true;
+    OktClipRect(&palette->window->portRect);
     palette_object_send_command();
     return false;
 }

@@ -29,6 +29,10 @@ void palette_window_cursor(WindowObject* object, OktEventRecord* event);
 void palette_hover_idle(OktEventRecord* event);
 // Idle: the caret of the focused field's text record.
 void palette_text_caret_idle();
+// A key-down or auto-key for the focused field: Return and Enter commit it,
+// a function key is left to the program's keys, any other key goes to the
+// field's HandleKey. True when the field took it; false with no field.
+bool palette_focused_field_key(const OktEventRecord& event);
 
 // The palette of the list whose window this is, or null.
 PaletteRecord* palette_of_window(const OktWindowRecord* window);

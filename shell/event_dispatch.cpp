@@ -5,6 +5,7 @@
 
 #include "brush/brush_tool.h"
 #include "palettes/palette_obj.h"
+#include "palettes/palette_window_callbacks.h"
 #include "platform/okt_events.h"
 #include "platform/okt_input.h"
 #include "platform/okt_menus.h"
@@ -173,6 +174,8 @@ void route_key_event(OktEventRecord* event)
         return;
     // An open zoom field takes the keys typed into it.
     if (zoom_field_key(event))
+        return;
+    if (palette_focused_field_key(*event))
         return;
     handle_key_down(event);
 }

@@ -8,6 +8,7 @@
 
 #include "palettes/palette_edit_focus.h"
 #include "palettes/palette_window_callbacks.h"
+#include "platform/okt_input.h"
 #include "platform/okt_regions.h"
 #include "platform/okt_textedit.h"
 #include "platform/okt_time.h"
@@ -37,6 +38,11 @@ class Field : public palette_host_fixture::NotingObject, public palette_edit_foc
     ~Field() override { OktTEDispose(record); }
     OktEditRecord* FocusEditRecord() override { return record; }
     const uint8_t* FocusCommandName() const override { return command; }
+    bool HandleKey(const OktEventRecord& event) override
+    {
+        calls().push_back("key " + std::to_string(event.message & 0xFF));
+        return true;
+    }
 
     OktEditRecord* record = nullptr;
     CountedString command{};
@@ -172,6 +178,40 @@ TEST_F(PaletteFocus, AClickOnNoObjectCommitsTheField)
     EXPECT_EQ(calls(), (Calls{"send from field yes record inactive"}));
     EXPECT_EQ(get_focused_edit_text(), nullptr);
 }
+
+struct KeyCase {
+    const char* name;
+    uint8_t character;
+    bool taken;
+    Calls calls;
+    bool still_focused;
+};
+const KeyCase kKeyCases[] = {
+    {"a_letter_goes_to_the_field", 'a', true, {"key 97"}, true},
+    {"return_commits", kOktCharReturn, true, {"send from field yes record inactive"}, false},
+    {"enter_commits", kOktCharEnter, true, {"send from field yes record inactive"}, false},
+    {"a_function_key_is_the_programs", kOktCharFunctionKey, false, {}, true},
+};
+
+class PaletteFieldKey : public PaletteFocus, public testing::WithParamInterface<KeyCase> {};
+
+TEST_P(PaletteFieldKey, GoesToTheFocusedFieldOrCommitsIt)
+{
+    const KeyCase& c = GetParam();
+    OktEventRecord key;
+    key.what = kOktKeyDown;
+    key.message = c.character;
+    EXPECT_FALSE(palette_focused_field_key(key)) << "no field has the focus";
+    Field* field = focus_field(kEditTextObject);
+    EXPECT_EQ(palette_focused_field_key(key), c.taken);
+    EXPECT_EQ(calls(), c.calls);
+    EXPECT_EQ(get_focused_edit_text(), c.still_focused ? field : nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, PaletteFieldKey, testing::ValuesIn(kKeyCases),
+                         [](const testing::TestParamInfo<KeyCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 // The idle pass blinks the focused field's caret.
 TEST_F(PaletteFocus, TheCaretIdleBlinksTheFocusedFieldsCaret)
