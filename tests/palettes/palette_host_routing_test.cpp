@@ -203,14 +203,15 @@ TEST_F(PaletteRouting, ADeletedObjectIsNeitherHotNorFocused)
     EXPECT_EQ(get_focused_edit_text(), nullptr);
 }
 
-// The palette window's callbacks reach the palette whose window it is.
+// The palette-window kind's callbacks reach the palette whose window it is.
 TEST_F(PaletteRouting, TheWindowCallbacksReachThePaletteOfTheWindow)
 {
-    WindowObject window_object;
+    DialogWindowObject window_object;
+    window_object_init(&window_object, kWindowKindPalette);
     window_object.window = palette_.window;
     object(4)->takes_click = true;
     OktEventRecord click = mouse_down({10, 10});
-    palette_window_click(&window_object, &click);
+    window_object.click(&window_object, &click);
     EXPECT_EQ(calls(), (Calls{"click 2", "click 1", "click 4"}));
 
     // The update draws over the bounding box of the region being updated.
@@ -224,19 +225,20 @@ TEST_F(PaletteRouting, TheWindowCallbacksReachThePaletteOfTheWindow)
     calls().clear();
     OktBeginUpdate(palette_.window);
     OktEventRecord update;
-    palette_window_update(&window_object, &update);
+    window_object.update(&window_object, &update);
     OktEndUpdate(palette_.window);
     EXPECT_EQ(calls(), (Calls{"draw 1 pass 2 (5,10)-(40,70)", "draw 1 pass 3 (5,10)-(40,70)"}));
 
     calls().clear();
     OktEventRecord moved = mouse_down({10, 10});
     moved.what = kOktNullEvent;
-    palette_window_cursor(&window_object, &moved);
+    window_object.cursor(&window_object, &moved);
     EXPECT_EQ(calls(), (Calls{"cursor 4"}));
 
-    WindowObject stranger;
+    DialogWindowObject stranger;
+    window_object_init(&stranger, kWindowKindPalette);
     calls().clear();
-    palette_window_click(&stranger, &click);
+    stranger.click(&stranger, &click);
     EXPECT_TRUE(calls().empty()) << "a window of no palette";
 }
 
