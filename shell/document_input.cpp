@@ -7,6 +7,7 @@
 #include "brush/stroke_driver.h"
 #include "brush/stroke_tokens.h"
 #include "layers/selection_state.h"
+#include "palettes/palette_obj.h"
 #include "platform/okt_events.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_windows.h"
@@ -299,7 +300,7 @@ void document_mouse_down(WindowObject* object, OktEventRecord* event)
 {
     if (object->wants_idle)
         return;
-    end_palette_text_editing();
+    palette_object_send_command();
     zoom_field_changed();
     if (object->window != front_document_window()) {
         background_window_click(object, event);

@@ -4,6 +4,8 @@
 #include <cctype>
 
 #include "brush/brush_tool.h"
+#include "palettes/palette_obj.h"
+#include "palettes/palette_window_callbacks.h"
 #include "platform/okt_events.h"
 #include "platform/okt_input.h"
 #include "platform/okt_menus.h"
@@ -35,7 +37,7 @@ void menu_bar_pick(const OktEventRecord& event)
     set_arrow_cursor();
     check_scrap_changed();
     update_edit_menu();
-    end_palette_text_editing();
+    palette_object_send_command();
     const int32_t choice = OktMenuSelect(event.where);
     menu_command_router(uint32_t(choice), event.modifiers, nullptr);
 }
@@ -172,6 +174,8 @@ void route_key_event(OktEventRecord* event)
         return;
     // An open zoom field takes the keys typed into it.
     if (zoom_field_key(event))
+        return;
+    if (palette_focused_field_key(*event))
         return;
     handle_key_down(event);
 }

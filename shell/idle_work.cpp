@@ -6,6 +6,7 @@
 
 #include "layers/selection_marquee.h"
 #include "layers/selection_state.h"
+#include "palettes/palette_window_callbacks.h"
 #include "platform/okt_events.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_text.h"

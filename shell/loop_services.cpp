@@ -35,10 +35,6 @@ int16_t document_key(WindowObject*, OktPoint, bool, OktRegion*)
 
 // ---- Palettes
 
-void palette_hover_idle(OktEventRecord*) {}
-void end_palette_text_editing() {}
-void palette_text_caret_idle() {}
-
 bool tool_tips_enabled()
 {
     return false;
@@ -54,9 +50,6 @@ void hide_tool_tip() {}
 uint8_t color_palette_active = 0;
 void show_palettes() {}
 
-void palette_window_update(WindowObject*, OktEventRecord*) {}
-void palette_window_click(WindowObject*, OktEventRecord*) {}
-void palette_window_cursor(WindowObject*, OktEventRecord*) {}
 void palette_window_close(WindowObject*) {}
 void palette_window_drag(WindowObject*, OktEventRecord*) {}
 void palette_window_zoom(WindowObject*, bool) {}

@@ -4,8 +4,8 @@
 // Each call here stands in for its subsystem's final name until that
 // subsystem exists, and does nothing observable or answers "nothing there":
 // no document windows (no front document window, no mouse interaction, no
-// brush outline), no palettes (no hover object, no focused text field, no
-// tool tip, no palette windows), no collaboration (painting always allowed,
+// brush outline), no palette tool tips and no closing,
+// dragging or zooming of palette windows, no collaboration (painting always allowed,
 // no queue), no clipboard exchange, no effect preview, no marquee or crop
 // animation, no live water-colour diffusion, no text layers, no colour-set
 // or frame-stack windows. The owners replace each one with the real routine
@@ -37,22 +37,14 @@ int16_t document_key(WindowObject* object, OktPoint local, bool under_mouse, Okt
 
 // ---- Palettes
 
-// Forgets the palette object remembered under the mouse when the mouse left it.
-void palette_hover_idle(OktEventRecord* event);
-// Ends the editing of a focused palette edit-text field (sends its value).
-void end_palette_text_editing();
-// The framework's text-edit idle call for the focused palette text field.
-void palette_text_caret_idle();
 bool tool_tips_enabled();
 OktWindowRecord* get_tool_tip_window(); // null: no tip shown
 void hide_tool_tip();
 extern uint8_t color_palette_active; // the colour palette window is the active one
 void show_palettes();                // ends the hidden state when one palette is shown
 
-// The palette, colour-set and frame-stack window callbacks of their kinds.
-void palette_window_update(WindowObject* object, OktEventRecord* event);
-void palette_window_click(WindowObject* object, OktEventRecord* event);
-void palette_window_cursor(WindowObject* object, OktEventRecord* event);
+// The palette, colour-set and frame-stack window callbacks of their kinds
+// (the palette windows' update, click and cursor are the palettes' own).
 void palette_window_close(WindowObject* object);
 void palette_window_drag(WindowObject* object, OktEventRecord* event);
 void palette_window_zoom(WindowObject* object, bool zoom_out);

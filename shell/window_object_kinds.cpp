@@ -1,5 +1,6 @@
 // shell/window_object_kinds.cpp: the callbacks of each kind of window record
 // and window_object_init, which builds a record kind on kind.
+#include "palettes/palette_window_callbacks.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_dialog_mgr.h"
 #include "platform/okt_dialogs.h"

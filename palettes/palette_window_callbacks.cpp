@@ -1,0 +1,59 @@
+// The palette-window kind's update, click and cursor callbacks.
+#include "palettes/palette_window_callbacks.h"
+
+#include "palettes/palette_obj.h"
+#include "palettes/palette_records.h"
+#include "platform/okt_cursors.h"
+#include "platform/okt_events.h"
+#include "platform/okt_quickdraw.h"
+#include "platform/okt_regions.h"
+#include "platform/okt_windows.h"
+#include "shell/app_startup.h"
+#include "shell/view_navigation.h"
+#include "shell/window_object.h"
+
+PaletteRecord* palette_of_window(const OktWindowRecord* window)
+{
+    PaletteRecord* found = nullptr;
+    if (window == nullptr)
+        return nullptr;
+    for_each_in_added_order<PaletteRecord>(g_palette_list, [&](PaletteRecord* palette) {
+        if (found == nullptr && palette->window == window)
+            found = palette;
+    });
+    return found;
+}
+
+void palette_window_update(WindowObject* object, OktEventRecord*)
+{
+    PaletteRecord* palette = palette_of_window(object->window);
+    if (palette == nullptr)
+        return;
+    OktWindowRecord* window = object->window;
+    OktSetPort(window);
+    OktRect area = window->portRect;
+    if (window->visRgn != nullptr)
+        OktGetRegionBounds(window->visRgn, &area);
+    draw_palette_objects(palette, &area, 0);
+}
+
+void palette_window_click(WindowObject* object, OktEventRecord* event)
+{
+    PaletteRecord* palette = palette_of_window(object->window);
+    if (palette == nullptr)
+        return;
+    OktSetPort(object->window);
+    select_window_object(object->window);
+    if (route_palette_click(palette, *event, event->where))
+        zoom_field_changed();
+}
+
+void palette_window_cursor(WindowObject* object, OktEventRecord* event)
+{
+    const OktCursor* cursor = nullptr;
+    if (PaletteRecord* palette = palette_of_window(object->window)) {
+        cursor = palette_cursor_at(palette, *event, event->where);
+        track_hot_object(palette_object_at(*palette, event->where));
+    }
+    OktSetCursor(cursor != nullptr ? cursor : &arrow_cursor);
+}
