@@ -1,0 +1,167 @@
+// tests/palettes/button_fixture.h: stored button objects authored byte by
+// byte, read back through their constructors, and a headless screen on
+// which a test presses, moves and releases the mouse and sees the commands
+// the buttons send.
+#pragma once
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "palettes/palette_obj.h"
+#include "script/command_dispatch.h"
+#include "tests/platform/window_test_support.h"
+
+namespace button_fixture {
+
+using Bytes = std::vector<uint8_t>;
+
+inline void put8(Bytes& b, int v)
+{
+    b.push_back(uint8_t(v));
+}
+inline void put16(Bytes& b, int v)
+{
+    b.push_back(uint8_t(uint16_t(v) >> 8));
+    b.push_back(uint8_t(v));
+}
+// A counted text in a zero-padded field of `field` bytes.
+inline void put_counted(Bytes& b, const char* text, size_t field = 64)
+{
+    const size_t n = std::strlen(text);
+    b.push_back(uint8_t(n));
+    b.insert(b.end(), text, text + n);
+    b.insert(b.end(), field - 1 - n, 0);
+}
+inline void put_rect(Bytes& b, OktRect r)
+{
+    put16(b, r.top);
+    put16(b, r.left);
+    put16(b, r.bottom);
+    put16(b, r.right);
+}
+
+// Anchors set, so that reading changes no header bit.
+constexpr uint32_t kKeepPlace = kObjAnchorLeftStays | kObjAnchorTopStays;
+
+// The 76-byte stored header: bounds and draw rect both `bounds`.
+inline Bytes header(int16_t id, int16_t type, uint32_t flags, OktRect bounds, const char* name)
+{
+    Bytes b;
+    put16(b, id);
+    put16(b, type);
+    put16(b, int(flags >> 16));
+    put16(b, int(flags & 0xFFFF));
+    put16(b, 0); // state
+    put16(b, 0); // link key
+    put_rect(b, bounds);
+    put_rect(b, bounds);
+    put_rect(b, OktRect{});
+    put_rect(b, OktRect{});
+    put_counted(b, name, 32);
+    return b;
+}
+
+inline Bytes joined(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Builds an object of class T from header + payload, with the groups given
+// as the level's radio groups; the cursor must end exactly at the end.
+template <class T> std::unique_ptr<T> read_object(const Bytes& stored, TQueue* groups = nullptr)
+{
+    PaletteReadCursor cursor;
+    cursor.data = stored.data();
+    cursor.size = stored.size();
+    cursor.groups = groups;
+    auto object = std::make_unique<T>(cursor);
+    EXPECT_FALSE(cursor.failed);
+    EXPECT_EQ(cursor.offset, stored.size()) << "the constructor reads the whole payload";
+    return object;
+}
+
+inline Bytes payload_of(const palette_obj& object, int target)
+{
+    Bytes out;
+    PaletteWriteCursor cursor{out, target};
+    object.WritePayload(cursor);
+    return out;
+}
+
+// The payload with the 16-bit words at `offsets` in machine (little-endian) order.
+inline Bytes swapped_words(Bytes payload, std::initializer_list<size_t> offsets)
+{
+    for (size_t at : offsets)
+        std::swap(payload[at], payload[at + 1]);
+    return payload;
+}
+
+// One command a button sent.
+struct SentCommand {
+    std::string name;
+    CommandSourceControl* source = nullptr;
+    uint32_t menu_key = 0;
+    uint32_t modifiers = 0;
+};
+
+// The commands sent through "Annotate" (a plain command whose routine the
+// test binds), in order.
+inline std::vector<SentCommand>& sent()
+{
+    static std::vector<SentCommand> list;
+    return list;
+}
+constexpr const char* kCommand = "Annotate";
+
+inline bool note_command(const CommandCall& call)
+{
+    const uint8_t* n = call.request.name;
+    sent().push_back(SentCommand{std::string(reinterpret_cast<const char*>(n + 1), n[0]), call.request.source,
+                                 call.request.menu_key, call.request.modifiers});
+    return true;
+}
+
+// A headless screen with the screen port current: objects without an owner
+// draw and track there, in global coordinates.
+class ButtonTest : public window_test::WindowTest {
+  protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        sent().clear();
+        bind_command_routine("annotate", &note_command);
+    }
+    void TearDown() override
+    {
+        reset_command_routines();
+        sent().clear();
+        WindowTest::TearDown();
+    }
+
+    // Presses at `at`, plays `steps` while the object tracks, and answers
+    // what TrackClick returned.
+    static bool click(palette_obj& object, OktPoint at, std::vector<std::function<void()>> steps,
+                      uint16_t modifiers = 0)
+    {
+        OktHeadlessPostMouse(at.h, at.v, 1, true);
+        OktEventRecord down;
+        EXPECT_TRUE(OktGetNextEvent(kOktMouseDownMask, &down));
+        down.modifiers = uint16_t(down.modifiers | modifiers);
+        window_test::Script script(std::move(steps));
+        return object.TrackClick(down);
+    }
+    // The steps of a press released at `release`, after a move there.
+    static std::vector<std::function<void()>> release_at(OktPoint release)
+    {
+        return {[release] { OktHeadlessPostMove(release.h, release.v); },
+                [release] { OktHeadlessPostMouse(release.h, release.v, 1, false); }};
+    }
+};
+
+} // namespace button_fixture
