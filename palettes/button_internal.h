@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "palettes/palette_obj.h"
-#include "platform/okt_memory.h"
 #include "platform/okt_geometry.h"
+#include "platform/okt_memory.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_windows.h"
 #include "shell/dialog_controls.h"

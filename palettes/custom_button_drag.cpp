@@ -33,7 +33,8 @@ void invalidate_custom_card(const palette_obj& object, const OktRect& rect)
 void place_in_custom_card(score_card_object& card, CCustomPalCommand* command, OktPoint drop)
 {
     set_custom_command_cell(command, -1, -1);
-    const auto row = static_cast<int16_t>((drop.v - card.draw_rect.top - kCustomCardMargin) / kCustomCellPitch);
+    const auto row =
+        static_cast<int16_t>((drop.v - card.draw_rect.top - kCustomCardMargin) / kCustomCellPitch);
     auto column = static_cast<int16_t>((drop.h - card.draw_rect.left - kCustomCardMargin) / kCustomCellPitch);
     while (column < INT16_MAX && !custom_cells_free(&card, column, row, 1))
         ++column;

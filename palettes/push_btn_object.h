@@ -11,8 +11,8 @@ class push_btn_object : public palette_obj {
     // binding under the command name.
     explicit push_btn_object(PaletteReadCursor& cursor);
     // In code (custom palettes): no registration.
-    push_btn_object(int16_t id, uint32_t flags, PaletteRecord* owner, PaletteStateRecord* state, const OktRect* rect,
-                    const uint8_t* name, const uint8_t* command);
+    push_btn_object(int16_t id, uint32_t flags, PaletteRecord* owner, PaletteStateRecord* state,
+                    const OktRect* rect, const uint8_t* name, const uint8_t* command);
     // Leaves the command-to-UI binding.
     ~push_btn_object() override;
 

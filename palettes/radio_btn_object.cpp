@@ -8,7 +8,6 @@
 
 namespace {
 
-
 RadioGroupRecord* radio_group_holding(const TQueue* groups, int16_t id)
 {
     RadioGroupRecord* found = nullptr;
@@ -43,8 +42,9 @@ radio_btn_object::radio_btn_object(PaletteReadCursor& cursor) : palette_obj(curs
     flags |= kObjHotTracking;
 }
 
-radio_btn_object::radio_btn_object(int16_t object_id, PaletteRecord* palette, PaletteStateRecord* palette_state,
-                                   const OktRect* rect, const uint8_t* label)
+radio_btn_object::radio_btn_object(int16_t object_id, PaletteRecord* palette,
+                                   PaletteStateRecord* palette_state, const OktRect* rect,
+                                   const uint8_t* label)
     : palette_obj(object_id, kRadioBtnObject, kObjClickable, palette, palette_state, rect, label)
 {
 }
@@ -66,7 +66,8 @@ bool radio_btn_object::Draw(PixelMapHandle, const OktRect& clip, int16_t pass)
 {
     if (pass != kPassWindow || !rects_meet(draw_rect, clip))
         return false;
-    draw_marked_button(*this, kOktThemeRadioPart, radio.selected != 0, radio.disabled != 0, radio.pressed != 0);
+    draw_marked_button(*this, kOktThemeRadioPart, radio.selected != 0, radio.disabled != 0,
+                       radio.pressed != 0);
     return false;
 }
 

@@ -28,7 +28,8 @@ constexpr OktRGBColor kIconPenBlack{0, 0, 0};
 bool is_icon_double_click(const OktEventRecord& event)
 {
     const IconClick& last = last_icon_click();
-    return event.when - last.when <= kIconDoubleClickTicks && std::abs(event.where.h - last.where.h) < kIconDoubleClickSlop &&
+    return event.when - last.when <= kIconDoubleClickTicks &&
+           std::abs(event.where.h - last.where.h) < kIconDoubleClickSlop &&
            std::abs(event.where.v - last.where.v) < kIconDoubleClickSlop;
 }
 
@@ -129,7 +130,8 @@ bool rect_rb_icon_object::Draw(PixelMapHandle, const OktRect& clip, int16_t pass
     if (picture.get() == nullptr)
         return false;
     set_button_port(*this);
-    const int16_t state = face_theme_state((radio.disabled & 1) != 0, radio.pressed != 0, radio.selected != 0, hot_object() == this);
+    const int16_t state = face_theme_state((radio.disabled & 1) != 0, radio.pressed != 0, radio.selected != 0,
+                                           hot_object() == this);
     OktDrawThemePart(kOktThemeToolBarClass, kOktThemeToolBarButtonPart, state, &bounds);
     AlphaBlit(button_port(*this), picture.get(), &bounds, &clip, false);
     if (radio.switch_group != nullptr)

@@ -45,6 +45,17 @@ inline void put_rect(Bytes& b, OktRect r)
     put16(b, r.right);
 }
 
+// A counted copy of a C text, for the calls that take one.
+struct Text {
+    uint8_t bytes[256] = {};
+    explicit Text(const char* text)
+    {
+        bytes[0] = uint8_t(std::strlen(text));
+        std::memcpy(bytes + 1, text, bytes[0]);
+    }
+    operator const uint8_t*() const { return bytes; }
+};
+
 // Anchors set, so that reading changes no header bit.
 constexpr uint32_t kKeepPlace = kObjAnchorLeftStays | kObjAnchorTopStays;
 
@@ -73,13 +84,16 @@ inline Bytes joined(Bytes a, const Bytes& b)
 }
 
 // Builds an object of class T from header + payload, with the groups given
-// as the level's radio groups; the cursor must end exactly at the end.
-template <class T> std::unique_ptr<T> read_object(const Bytes& stored, TQueue* groups = nullptr)
+// as the level's radio groups and `owner` as its palette; the cursor must
+// end exactly at the end.
+template <class T>
+std::unique_ptr<T> read_object(const Bytes& stored, TQueue* groups = nullptr, PaletteRecord* owner = nullptr)
 {
     PaletteReadCursor cursor;
     cursor.data = stored.data();
     cursor.size = stored.size();
     cursor.groups = groups;
+    cursor.owner = owner;
     auto object = std::make_unique<T>(cursor);
     EXPECT_FALSE(cursor.failed);
     EXPECT_EQ(cursor.offset, stored.size()) << "the constructor reads the whole payload";
@@ -102,6 +116,95 @@ inline Bytes swapped_words(Bytes payload, std::initializer_list<size_t> offsets)
     return payload;
 }
 
+// The commands sent through "Annotate" (a plain command whose routine the
+// test binds).
+constexpr const char* kCommand = "Annotate";
+// A state the buttons bind to.
+constexpr const char* kState = "Brush Angle";
+
+// Authored payloads of the five buttons, with distinct values in the carried
+// fields and the 16-bit words, the command kCommand and the state kState.
+inline Bytes check_box_payload()
+{
+    Bytes p;
+    put8(p, 1);    // checked
+    put8(p, 0);    // disabled
+    put8(p, 0);    // pressed
+    put8(p, 0x5A); // reserved
+    put16(p, 0x0102);
+    put16(p, -1);
+    put16(p, 9);
+    put_counted(p, "Box label");
+    put_counted(p, kCommand);
+    put_counted(p, kState);
+    return p;
+}
+
+inline Bytes radio_payload()
+{
+    Bytes p;
+    put8(p, 0x11); // reserved
+    put8(p, 1);    // selected
+    put8(p, 0);    // disabled
+    put8(p, 0);    // pressed
+    put16(p, 2);   // index
+    put16(p, 0x0304);
+    put16(p, 9);
+    put_counted(p, "Radio label");
+    put_counted(p, kState);
+    return p;
+}
+
+inline Bytes two_state_payload()
+{
+    Bytes p;
+    for (int i = 0; i < 6; ++i)
+        put16(p, -1); // pictures A to F
+    put8(p, 1);       // on
+    put8(p, 0);       // off mirror
+    put8(p, 1);       // on mirror
+    put8(p, 0);       // disabled
+    put8(p, 0);       // pressed
+    put8(p, 0x33);    // reserved
+    put16(p, 1);
+    put16(p, 0x0203);
+    put_counted(p, "Two-state label");
+    put_counted(p, kCommand);
+    put_counted(p, kState);
+    return p;
+}
+
+inline Bytes push_payload()
+{
+    Bytes p;
+    put16(p, -1);
+    put16(p, -1);
+    put8(p, 0);
+    put8(p, 1); // disabled
+    put8(p, 0);
+    put8(p, 0); // pressed
+    put16(p, 0x0102);
+    put16(p, -1);
+    put16(p, 9);
+    put_counted(p, "Push label");
+    put_counted(p, kCommand);
+    put_counted(p, "Third name");
+    return p;
+}
+
+inline Bytes mini_payload()
+{
+    Bytes p;
+    put16(p, -1); // picture
+    put8(p, 1);   // disabled
+    put8(p, 0);   // pressed
+    put16(p, 0x0102);
+    put_counted(p, "Mini label");
+    put_counted(p, kCommand);
+    put_counted(p, kState);
+    return p;
+}
+
 // One command a button sent.
 struct SentCommand {
     std::string name;
@@ -110,15 +213,12 @@ struct SentCommand {
     uint32_t modifiers = 0;
 };
 
-// The commands sent through "Annotate" (a plain command whose routine the
-// test binds), in order.
+// The commands sent, in order.
 inline std::vector<SentCommand>& sent()
 {
     static std::vector<SentCommand> list;
     return list;
 }
-constexpr const char* kCommand = "Annotate";
-
 inline bool note_command(const CommandCall& call)
 {
     const uint8_t* n = call.request.name;
