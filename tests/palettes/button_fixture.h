@@ -109,7 +109,7 @@ inline Bytes payload_of(const palette_obj& object, int target)
 }
 
 // The payload with the 16-bit words at `offsets` in machine (little-endian) order.
-inline Bytes swapped_words(Bytes payload, std::initializer_list<size_t> offsets)
+inline Bytes swapped_words(Bytes payload, const std::vector<size_t>& offsets)
 {
     for (size_t at : offsets)
         std::swap(payload[at], payload[at + 1]);
@@ -249,10 +249,18 @@ class ButtonTest : public window_test::WindowTest {
     static bool click(palette_obj& object, OktPoint at, std::vector<std::function<void()>> steps,
                       uint16_t modifiers = 0)
     {
+        return click_after(object, at, std::move(steps), [modifiers](OktEventRecord& down) {
+            down.modifiers = uint16_t(down.modifiers | modifiers);
+        });
+    }
+    // The same, with `prepare` given the mouse-down first.
+    static bool click_after(palette_obj& object, OktPoint at, std::vector<std::function<void()>> steps,
+                            const std::function<void(OktEventRecord&)>& prepare)
+    {
         OktHeadlessPostMouse(at.h, at.v, 1, true);
         OktEventRecord down;
         EXPECT_TRUE(OktGetNextEvent(kOktMouseDownMask, &down));
-        down.modifiers = uint16_t(down.modifiers | modifiers);
+        prepare(down);
         window_test::Script script(std::move(steps));
         return object.TrackClick(down);
     }

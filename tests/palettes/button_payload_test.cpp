@@ -32,13 +32,17 @@ struct PayloadCase {
     size_t documented_size;
     Bytes (*payload)();
     std::unique_ptr<palette_obj> (*read)(const Bytes&);
-    std::initializer_list<size_t> words; // offsets of the 16-bit fields
+    std::vector<size_t> words; // offsets of the 16-bit fields
 };
 
 const PayloadCase kPayloadCases[] = {
     {"check_box", kCheckBoxObject, 202, &check_box_payload, &make<check_box_object>, {4, 6, 8}},
     {"radio_button", kRadioBtnObject, 138, &radio_payload, &make<radio_btn_object>, {4, 6, 8}},
-    {"two_state", kButton2StateObject, 214, &two_state_payload, &make<button_2_state_object>,
+    {"two_state",
+     kButton2StateObject,
+     214,
+     &two_state_payload,
+     &make<button_2_state_object>,
      {0, 2, 4, 6, 8, 10, 18, 20}},
     {"push_button", kPushBtnObject, 206, &push_payload, &make<push_btn_object>, {0, 2, 8, 10, 12}},
     {"mini_button", kMiniBtnObject, 198, &mini_payload, &make<mini_btn_object>, {0, 4}},
@@ -102,9 +106,10 @@ TEST_F(ButtonFields, MiniButtonWithAnotherBindingWordIgnoresBroadcasts)
     Bytes bound = mini_payload();
     bound[4] = 0xFF;
     bound[5] = 0xFF; // binding word -1
-    auto listening = read_object<mini_btn_object>(joined(header(7, kMiniBtnObject, kKeepPlace, kBounds, "L"), bound));
-    auto deaf =
-        read_object<mini_btn_object>(joined(header(8, kMiniBtnObject, kKeepPlace, kBounds, "L"), mini_payload()));
+    auto listening =
+        read_object<mini_btn_object>(joined(header(7, kMiniBtnObject, kKeepPlace, kBounds, "L"), bound));
+    auto deaf = read_object<mini_btn_object>(
+        joined(header(8, kMiniBtnObject, kKeepPlace, kBounds, "L"), mini_payload()));
     ASSERT_EQ(deaf->binding_word, 0x0102);
     enable_state_objects(true, angle, false);
     EXPECT_EQ(listening->disabled, 0);
@@ -133,8 +138,8 @@ TEST_F(ButtonFields, TwoStateValueSetsTheMirrors)
 
 TEST_F(ButtonFields, PushButtonFollowsItsCommandsBinding)
 {
-    auto button =
-        read_object<push_btn_object>(joined(header(7, kPushBtnObject, kKeepPlace, kBounds, "Push"), push_payload()));
+    auto button = read_object<push_btn_object>(
+        joined(header(7, kPushBtnObject, kKeepPlace, kBounds, "Push"), push_payload()));
     EXPECT_EQ(button->disabled, 1);
     EXPECT_NE(button->flags & kObjHotTracking, 0u);
     int16_t index = -1;

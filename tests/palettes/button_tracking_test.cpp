@@ -67,8 +67,8 @@ Bytes enabled_mini_payload()
 const ReleaseCase kReleaseCases[] = {
     {"check_box", [] { return make<check_box_object>(kCheckBoxObject, &check_box_payload); }, false, false,
      &on_off},
-    {"two_state", [] { return make<button_2_state_object>(kButton2StateObject, &two_state_payload); }, true, true,
-     &on_off},
+    {"two_state", [] { return make<button_2_state_object>(kButton2StateObject, &two_state_payload); }, true,
+     true, &on_off},
     {"push_button", [] { return make<push_btn_object>(kPushBtnObject, &enabled_push_payload); }, true, true,
      &no_value},
     {"mini_button", [] { return make<mini_btn_object>(kMiniBtnObject, &enabled_mini_payload); }, true, false,
@@ -183,8 +183,8 @@ class RadioGroupClicks : public Releases {
             p[5] = uint8_t(i);     // index
             const OktRect r{int16_t(kBounds.top + 30 * i), kBounds.left, int16_t(kBounds.bottom + 30 * i),
                             kBounds.right};
-            buttons_[i] = read_object<radio_btn_object>(joined(header(int16_t(5 + i), kRadioBtnObject, 0, r, "R"), p),
-                                                        &groups_, &palette_);
+            buttons_[i] = read_object<radio_btn_object>(
+                joined(header(int16_t(5 + i), kRadioBtnObject, 0, r, "R"), p), &groups_, &palette_);
             palette_.objects.insert_first(buttons_[i].get());
         }
     }
@@ -219,8 +219,8 @@ TEST_F(RadioGroupClicks, JoiningTheGroupBindsAndTheFirstIsCurrent)
         EXPECT_EQ(buttons_[i]->GetIndexValue(), i);
     }
     TQueue none;
-    auto loner = read_object<radio_btn_object>(joined(header(9, kRadioBtnObject, 0, kBounds, "R"), radio_payload()),
-                                               &none);
+    auto loner = read_object<radio_btn_object>(
+        joined(header(9, kRadioBtnObject, 0, kBounds, "R"), radio_payload()), &none);
     EXPECT_EQ(loner->radio.group, nullptr);
     EXPECT_EQ(loner->flags & kObjHotTracking, 0u);
     EXPECT_EQ(state_object_at(angle, 3), nullptr) << "a button outside every group stays unbound";
@@ -272,14 +272,10 @@ struct BoxCase {
 };
 
 const BoxCase kBoxCases[] = {
-    {"disabled_checked", true, false, false, true, 4, 5},
-    {"disabled", true, true, true, false, 4, 3},
-    {"pressed_checked", false, true, true, true, 7, 3},
-    {"pressed", false, true, true, false, 3, 2},
-    {"hot_checked", false, false, true, true, 6, 2},
-    {"hot", false, false, true, false, 2, 6},
-    {"checked", false, false, false, true, 5, 1},
-    {"normal", false, false, false, false, 1, 5},
+    {"disabled_checked", true, false, false, true, 4, 5}, {"disabled", true, true, true, false, 4, 3},
+    {"pressed_checked", false, true, true, true, 7, 3},   {"pressed", false, true, true, false, 3, 2},
+    {"hot_checked", false, false, true, true, 6, 2},      {"hot", false, false, true, false, 2, 6},
+    {"checked", false, false, false, true, 5, 1},         {"normal", false, false, false, false, 1, 5},
 };
 
 class CheckBoxFace : public ButtonTest, public testing::WithParamInterface<BoxCase> {
@@ -322,9 +318,8 @@ TEST_P(CheckBoxFace, DrawsTheThemeStateOfTheTable)
     const auto wanted = box_column(
         [&] { OktDrawThemePart(kOktThemeButtonClass, kOktThemeCheckBoxPart, c.state, &expected); });
     EXPECT_EQ(drawn, wanted);
-    const auto other = box_column([&] {
-        OktDrawThemePart(kOktThemeButtonClass, kOktThemeCheckBoxPart, c.unlike, &expected);
-    });
+    const auto other = box_column(
+        [&] { OktDrawThemePart(kOktThemeButtonClass, kOktThemeCheckBoxPart, c.unlike, &expected); });
     EXPECT_NE(drawn, other) << "the comparison tells this state from another";
 }
 
