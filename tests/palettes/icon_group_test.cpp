@@ -165,6 +165,9 @@ TEST_F(IconGroup, IconsJoinTheirGroupsAndOnlyTheFirstBinds)
         EXPECT_NE(icons_[i]->flags & kObjHotTracking, 0u);
         EXPECT_EQ(icons_[i]->corner, (OktPoint{icon_rect(i).top, icon_rect(i).left}));
     }
+    icons_[1]->MoveRectsBy(5, -3);
+    EXPECT_EQ(icons_[1]->corner, (OktPoint{int16_t(icon_rect(1).top - 3), int16_t(icon_rect(1).left + 5)}));
+    icons_[1]->MoveRectsBy(-5, 3);
     const int angle = state_id_from_name(kState);
     EXPECT_EQ(state_object_at(angle, 0), icons_[0].get());
     EXPECT_EQ(state_object_at(angle, 1), nullptr);
@@ -316,6 +319,7 @@ class HoldThenRelease {
     ~HoldThenRelease() { OktHeadlessSetIdleHook(nullptr); }
     HoldThenRelease(const HoldThenRelease&) = delete;
     HoldThenRelease& operator=(const HoldThenRelease&) = delete;
+    static bool released() { return released_; }
 
   private:
     static OktIdleAnswer run()
@@ -333,7 +337,9 @@ class HoldThenRelease {
     static inline bool released_ = false;
 };
 
-bool hold(palette_obj& icon, OktPoint at)
+// Answers what TrackClick returned; `*before_release` tells whether it
+// returned while the button was still held.
+bool hold(palette_obj& icon, OktPoint at, bool* before_release)
 {
     OktHeadlessPostMouse(at.h, at.v, 1, true);
     OktEventRecord down;
@@ -342,6 +348,7 @@ bool hold(palette_obj& icon, OktPoint at)
     {
         HoldThenRelease hold_still(at);
         answer = icon.TrackClick(down);
+        *before_release = !HoldThenRelease::released();
     }
     // The flyout may open before the release: let the button come up.
     OktHeadlessPostMouse(at.h, at.v, 1, false);
@@ -353,13 +360,15 @@ bool hold(palette_obj& icon, OktPoint at)
 
 TEST_F(IconGroup, HoldingASwitchGroupIconOpensTheFlyoutInsteadOfSelecting)
 {
-    EXPECT_TRUE(hold(*icons_[2], center_of(2)));
+    bool before_release = false;
+    EXPECT_TRUE(hold(*icons_[2], center_of(2), &before_release));
+    EXPECT_TRUE(before_release) << "the flyout opens while the button is still down";
     EXPECT_TRUE(sent().empty());
     EXPECT_EQ(icons_group_.selected_index, 0);
     EXPECT_EQ(icons_[2]->radio.pressed, 0);
 
-    EXPECT_TRUE(hold(*icons_[1], center_of(1)))
-        << "an icon without a switch group just waits for the release";
+    EXPECT_TRUE(hold(*icons_[1], center_of(1), &before_release));
+    EXPECT_FALSE(before_release) << "an icon without a switch group waits for the release";
     ASSERT_EQ(sent().size(), 1u);
     EXPECT_EQ(icons_group_.selected_index, 1);
 }
