@@ -101,6 +101,22 @@ template <class Mark> bool track_button_press(palette_obj& object, const OktRect
     }
 }
 
+// The press of a button whose mark is a pressed byte.
+inline bool track_pressed_byte(palette_obj& object, uint8_t& pressed)
+{
+    return track_button_press(object, object.bounds, [&pressed](bool down) { pressed = down ? 1 : 0; });
+}
+
+// What a push or mini button does after a release inside: sends its command
+// with the press's modifiers, then shows itself released.
+inline void send_and_release(palette_obj& object, uint8_t& pressed, const uint8_t* command,
+                             uint16_t modifiers)
+{
+    dispatch_named_command(command, &object, 0, modifiers);
+    pressed = 0;
+    object.Redraw(true);
+}
+
 // The theme state of a tool-bar or push-button face: disabled, pressed, on
 // (with its hot form) or normal (with its hot form), the first that holds.
 inline int16_t face_theme_state(bool disabled, bool pressed, bool on, bool hot)

@@ -58,7 +58,7 @@ bool check_box_object::TrackClick(const OktEventRecord& event)
         return false;
     palette_object_send_command();
     set_button_port(*this);
-    if (!track_button_press(*this, bounds, [this](bool on) { pressed = on ? 1 : 0; }))
+    if (!track_pressed_byte(*this, pressed))
         return false;
     checked = checked != 0 ? 0 : 1;
     pressed = 0;

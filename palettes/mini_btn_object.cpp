@@ -76,11 +76,8 @@ bool mini_btn_object::TrackClick(const OktEventRecord& event)
         return false;
     set_button_port(*this);
     palette_object_send_command();
-    if (!track_button_press(*this, bounds, [this](bool down) { pressed = down ? 1 : 0; }))
-        return true;
-    dispatch_named_command(command_name, this, 0, event.modifiers);
-    pressed = 0;
-    Redraw(true);
+    if (track_pressed_byte(*this, pressed))
+        send_and_release(*this, pressed, command_name, event.modifiers);
     return true;
 }
 

@@ -81,11 +81,8 @@ bool push_btn_object::TrackClick(const OktEventRecord& event)
         return true;
     palette_object_send_command();
     set_button_port(*this);
-    if (!track_button_press(*this, bounds, [this](bool down) { pressed = down ? 1 : 0; }))
-        return true;
-    dispatch_named_command(command_name, this, 0, event.modifiers);
-    pressed = 0;
-    Redraw(true);
+    if (track_pressed_byte(*this, pressed))
+        send_and_release(*this, pressed, command_name, event.modifiers);
     return true;
 }
 

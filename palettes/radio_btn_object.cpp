@@ -79,7 +79,7 @@ bool radio_btn_object::TrackClick(const OktEventRecord& event)
     const bool was_current = group != nullptr && group->selected_index == radio.index;
     palette_object_send_command();
     set_button_port(*this);
-    if (!track_button_press(*this, bounds, [this](bool down) { radio.pressed = down ? 1 : 0; }))
+    if (!track_pressed_byte(*this, radio.pressed))
         return false;
     radio.selected = 1;
     radio.pressed = 0;

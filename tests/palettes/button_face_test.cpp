@@ -178,19 +178,6 @@ const FaceCase kFaceCases[] = {
 
 class Faces : public ButtonTest, public testing::WithParamInterface<FaceCase> {
   protected:
-    void SetUp() override
-    {
-        ButtonTest::SetUp();
-        clear_state_bindings();
-        reset_command_bindings();
-    }
-    void TearDown() override
-    {
-        set_hot_object(nullptr);
-        clear_state_bindings();
-        reset_command_bindings();
-        ButtonTest::TearDown();
-    }
     // The two-pixel ring inside the bounds, where a face's bevel lies and
     // no label or picture reaches, over a white ground.
     static std::vector<uint32_t> ring(const std::function<void()>& draw)

@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "palettes/palette_obj.h"
+#include "script/command_binding.h"
 #include "script/command_dispatch.h"
+#include "script/state_binding.h"
 #include "tests/platform/window_test_support.h"
 
 namespace button_fixture {
@@ -228,18 +230,24 @@ inline bool note_command(const CommandCall& call)
 }
 
 // A headless screen with the screen port current: objects without an owner
-// draw and track there, in global coordinates.
+// draw and track there, in global coordinates. No state or command binding
+// is left from one test to the next.
 class ButtonTest : public window_test::WindowTest {
   protected:
     void SetUp() override
     {
         WindowTest::SetUp();
         sent().clear();
+        clear_state_bindings();
+        reset_command_bindings();
         bind_command_routine("annotate", &note_command);
     }
     void TearDown() override
     {
+        set_hot_object(nullptr);
         reset_command_routines();
+        clear_state_bindings();
+        reset_command_bindings();
         sent().clear();
         WindowTest::TearDown();
     }

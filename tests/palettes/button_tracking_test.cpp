@@ -75,21 +75,7 @@ const ReleaseCase kReleaseCases[] = {
      &no_value},
 };
 
-class Releases : public ButtonTest, public testing::WithParamInterface<ReleaseCase> {
-  protected:
-    void SetUp() override
-    {
-        ButtonTest::SetUp();
-        clear_state_bindings();
-        reset_command_bindings();
-    }
-    void TearDown() override
-    {
-        clear_state_bindings();
-        reset_command_bindings();
-        ButtonTest::TearDown();
-    }
-};
+class Releases : public ButtonTest, public testing::WithParamInterface<ReleaseCase> {};
 
 TEST_P(Releases, AnswerAndSendByWhereTheButtonCameUp)
 {
@@ -280,12 +266,6 @@ const BoxCase kBoxCases[] = {
 
 class CheckBoxFace : public ButtonTest, public testing::WithParamInterface<BoxCase> {
   protected:
-    void TearDown() override
-    {
-        set_hot_object(nullptr);
-        clear_state_bindings();
-        ButtonTest::TearDown();
-    }
     // The pixels of the box column of kBounds, over a white ground.
     static std::vector<uint32_t> box_column(const std::function<void()>& draw)
     {

@@ -96,8 +96,6 @@ class IconGroup : public ButtonTest {
     void SetUp() override
     {
         ButtonTest::SetUp();
-        clear_state_bindings();
-        reset_command_bindings();
         icons_group_.first_member_id = 20;
         icons_group_.member_count = 5;
         icons_group_.selected_index = 0;
@@ -131,8 +129,6 @@ class IconGroup : public ButtonTest {
         }
         icons_group_.unlink();
         switch_group_.unlink();
-        clear_state_bindings();
-        reset_command_bindings();
         last_icon_click() = IconClick{};
         ButtonTest::TearDown();
     }

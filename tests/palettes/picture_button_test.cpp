@@ -62,15 +62,11 @@ class PictureButtons : public button_fixture::ButtonTest {
     {
         ButtonTest::SetUp();
         OktHeadlessResetMenus();
-        clear_state_bindings();
-        reset_command_bindings();
         clear_alert_log();
     }
     void TearDown() override
     {
         menu_capture_mode = false;
-        clear_state_bindings();
-        reset_command_bindings();
         OktHeadlessResetMenus();
         ButtonTest::TearDown();
     }
