@@ -2,11 +2,13 @@
 
 #include "palettes/palette_picture.h"
 #include "platform/okt_menus.h"
+#include "platform/okt_resources.h"
 #include "platform/okt_theme.h"
 #include "script/command_names.h"
 #include "script/palette_callbacks.h"
 #include "script/state_binding.h"
 #include "shell/alpha_blit.h"
+#include "shell/app_startup.h"
 #include "shell/menu_routing.h"
 
 namespace {
@@ -26,10 +28,8 @@ rect_picture_menu_object::rect_picture_menu_object(PaletteReadCursor& cursor) : 
     picture.reset(fetch_palette_picture(kPalettePictureType, picture_id, owner));
     binding.item_rect = bounds;
     binding.value = &current_item;
-    if (menu_id >= 1) {
-        binding.menu = OktGetMenu(menu_id);
-        binding.menu_id = binding.menu != nullptr ? menu_id : -1;
-    }
+    if (menu_id >= 1)
+        load_menu();
     if (picture_id == -1) {
         if (MenuStateHandler set_up = rect_picture_menu_state_handler(state_name))
             set_up(&binding);
@@ -122,6 +122,20 @@ void rect_picture_menu_object::Resize(int16_t dh, int16_t dv)
 {
     palette_obj::Resize(dh, dv);
     AnchorRect(binding.item_rect, dh, dv);
+}
+
+// The menu comes from the interface resource file and is installed as a
+// pop-up, as the dialog kit's bound menus are; the binding owns it.
+void rect_picture_menu_object::load_menu()
+{
+    const int16_t saved_file = OktCurResFile();
+    OktUseResFile(interface_res_file);
+    binding.menu = OktGetMenu(menu_id);
+    OktUseResFile(saved_file);
+    if (binding.menu == nullptr)
+        return;
+    OktInsertMenu(binding.menu, kOktHierMenu);
+    binding.menu_id = menu_id;
 }
 
 // The dialog kit's sync would also draw its own pop-up box over the picture;

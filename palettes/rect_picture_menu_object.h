@@ -41,6 +41,7 @@ class rect_picture_menu_object : public palette_obj {
     OwnedPicture picture;
 
   private:
+    void load_menu();
     // The check mark on the current item alone.
     void sync_check_mark();
 };
