@@ -146,56 +146,64 @@ bool rect_rb_icon_object::TrackClick(const OktEventRecord& event)
         radio.group->group_number != -1)
         return false;
     const bool double_click = is_icon_double_click(event);
-    OktPort* port = button_port(*this);
     set_button_port(*this);
     radio.pressed = 1;
     Redraw(true);
-    const uint32_t hold_ticks = OktGetDblTime();
-    uint32_t held_since = OktTickCount();
-    OktPoint at{};
-    for (;;) {
-        if (radio.switch_group != nullptr && radio.pressed != 0 && OktTickCount() - held_since > hold_ticks) {
-            // Held on a switch group: offer its members instead of selecting.
-            tool_group_popup(this, radio.switch_group);
-            radio.pressed = 0;
-            Redraw(true);
-            return true;
-        }
-        int16_t kind = kTrackMouseUp;
-        if (radio.switch_group != nullptr && radio.pressed != 0) {
-            const uint32_t left = hold_ticks + 1 - (OktTickCount() - held_since);
-            wait_mouse_move_or_up_timed(port, 0, left / 60.0, &at, nullptr, &kind);
-        } else {
-            wait_mouse_move_or_up(port, &at, &kind);
-        }
-        if (kind == kTrackMouseUp)
-            break;
-        if (kind != kTrackMouseMoved)
-            continue;
-        const uint8_t inside = OktPtInRect(at, &draw_rect) ? 1 : 0;
-        if (inside != radio.pressed) {
-            radio.pressed = inside;
-            if (inside != 0)
-                held_since = OktTickCount();
-            Redraw(true);
-        }
-    }
-    const bool released_inside = OktPtInRect(at, &draw_rect);
-    OktPoint global = at;
-    OktLocalToGlobal(&global);
-    last_icon_click() = IconClick{global, OktTickCount()};
-    if (released_inside) {
-        if (double_click) {
-            if (IconDoubleClickProc proc = rect_rb_icon_click_proc(name))
-                proc(radio.index);
-        } else {
-            palette_radio_select(radio.group, radio.index, true);
-            dispatch_named_command(radio.group->command_name, this, 0, event.modifiers);
-        }
+    OktPoint release{};
+    if (track_icon_press(&release)) {
+        OktPoint global = release;
+        OktLocalToGlobal(&global);
+        last_icon_click() = IconClick{global, OktTickCount()};
+        if (OktPtInRect(release, &draw_rect))
+            take_click(double_click, event.modifiers);
+    } else {
+        // Held on a switch group: its members are offered instead.
+        tool_group_popup(this, radio.switch_group);
     }
     radio.pressed = 0;
     Redraw(true);
     return true;
+}
+
+bool rect_rb_icon_object::track_icon_press(OktPoint* release)
+{
+    OktPort* port = button_port(*this);
+    const uint32_t hold_ticks = OktGetDblTime();
+    uint32_t held_since = OktTickCount();
+    for (;;) {
+        // Only a press held inside the icon counts towards the flyout.
+        const bool timing = radio.switch_group != nullptr && radio.pressed != 0;
+        const uint32_t held = OktTickCount() - held_since;
+        if (timing && held > hold_ticks)
+            return false;
+        int16_t kind = kTrackMouseUp;
+        if (timing)
+            wait_mouse_move_or_up_timed(port, 0, (hold_ticks + 1 - held) / 60.0, release, nullptr, &kind);
+        else
+            wait_mouse_move_or_up(port, release, &kind);
+        if (kind == kTrackMouseUp)
+            return true;
+        if (kind != kTrackMouseMoved)
+            continue;
+        const uint8_t inside = OktPtInRect(*release, &draw_rect) ? 1 : 0;
+        if (inside == radio.pressed)
+            continue;
+        radio.pressed = inside;
+        if (inside != 0)
+            held_since = OktTickCount();
+        Redraw(true);
+    }
+}
+
+void rect_rb_icon_object::take_click(bool double_click, uint16_t modifiers)
+{
+    if (double_click) {
+        if (IconDoubleClickProc proc = rect_rb_icon_click_proc(name))
+            proc(radio.index);
+        return;
+    }
+    palette_radio_select(radio.group, radio.index, true);
+    dispatch_named_command(radio.group->command_name, this, 0, modifiers);
 }
 
 void rect_rb_icon_object::MoveContentBy(int16_t dh, int16_t dv)

@@ -57,8 +57,17 @@ class rect_rb_icon_object : public palette_obj {
   protected:
     rect_rb_icon_object(int16_t object_id, int16_t object_type, PaletteRecord* palette,
                         PaletteStateRecord* palette_state, const OktRect* rect, const uint8_t* label);
+
+  private:
     // A switch-group member other than the current one neither draws nor takes clicks.
     bool hidden_by_switch_group() const;
+    // Follows the press until the release (true, with its local point) or,
+    // on a switch group, until it was held inside past the double-click
+    // time (false).
+    bool track_icon_press(OktPoint* release);
+    // A release inside: the group's double-click procedure, or selecting
+    // the icon and sending the group's command.
+    void take_click(bool double_click, uint16_t modifiers);
 };
 
 class rect_rb_icon_X_object : public rect_rb_icon_object {
