@@ -38,6 +38,14 @@ inline bool rects_meet(const OktRect& a, const OktRect& b)
     return OktSectRect(&a, &b, &common);
 }
 
+// A window rectangle in the coordinates of the off-screen picture that
+// stands at `clip` (pass 2).
+inline OktRect in_offscreen(OktRect r, const OktRect& clip)
+{
+    OktOffsetRect(&r, static_cast<int16_t>(-clip.left), static_cast<int16_t>(-clip.top));
+    return r;
+}
+
 // Stores `value` in a byte of the object and redraws it by mode, only when
 // that changes the byte.
 inline void store_and_redraw(palette_obj& object, uint8_t& field, uint8_t value, bool mode)

@@ -53,20 +53,15 @@ bool mini_btn_object::Draw(PixelMapHandle offscreen, const OktRect& clip, int16_
     if (OktSectRect(&shown, &placed, &shown)) {
         OktRect from = shown;
         OktOffsetRect(&from, static_cast<int16_t>(-bounds.left), static_cast<int16_t>(-bounds.top));
-        OktRect to = shown;
-        OktOffsetRect(&to, static_cast<int16_t>(-clip.left), static_cast<int16_t>(-clip.top));
+        const OktRect to = in_offscreen(shown, clip);
         if (disabled != 0)
             pixmap_blend_rect(picture.get(), &from, offscreen, &to, kMiniHalfStrength);
         else
             pixmap_copy_rect(picture.get(), &from, offscreen, &to);
     }
-    if (pressed != 0) {
-        OktRect band = bounds;
-        OktOffsetRect(&band, static_cast<int16_t>(-clip.left), static_cast<int16_t>(-clip.top));
-        OktRect limit = clip;
-        OktOffsetRect(&limit, static_cast<int16_t>(-clip.left), static_cast<int16_t>(-clip.top));
-        shade_inner_edges(band, kMiniPressedBand, kMiniHalfStrength, offscreen, limit, false);
-    }
+    if (pressed != 0)
+        shade_inner_edges(in_offscreen(bounds, clip), kMiniPressedBand, kMiniHalfStrength, offscreen,
+                          in_offscreen(clip, clip), false);
     return true;
 }
 
