@@ -157,5 +157,21 @@ TEST_F(ButtonFields, PushButtonFollowsItsCommandsBinding)
     EXPECT_FALSE(holds_button()) << "the deleted button left the binding";
 }
 
+TEST_F(ButtonFields, PushButtonMadeInCodeStaysOutOfTheCommandBinding)
+{
+    const OktRect rect{4, 8, 24, 90};
+    push_btn_object button(12, kObjClickable, nullptr, nullptr, &rect, Text("Go"), Text(kCommand));
+    EXPECT_EQ(button.type, kPushBtnObject);
+    EXPECT_EQ(button.bounds, rect);
+    EXPECT_EQ(button.draw_rect, rect);
+    EXPECT_EQ(button.flags & (kObjClickable | kObjHotTracking), uint32_t(kObjClickable | kObjHotTracking));
+    EXPECT_TRUE(pstr_equal(button.command_name, Text(kCommand)));
+    int16_t index = -1;
+    command_binding_by_name(kPrimaryIndexOfCommand, nullptr, 0, nullptr, Text(kCommand), &index);
+    ASSERT_GE(index, 0);
+    for (BoundItem* item : command_index_list(index))
+        EXPECT_TRUE(item == nullptr || item->button != &button);
+}
+
 } // namespace
 } // namespace button_payload_test
