@@ -1,0 +1,228 @@
+#include "palettes/text_object.h"
+
+#include "palettes/palette_drawing.h"
+#include "script/state_binding.h"
+#include "shell/label_drawing.h"
+#include "toolkit/number_text.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// Labels are drawn and measured in the small label size.
+constexpr int16_t kLabelSizeKind = 6;
+
+bool is_flag_char(uint8_t c)
+{
+    return c == '-' || c == '+' || c == ' ' || c == '#' || c == '0';
+}
+
+bool is_digit(uint8_t c)
+{
+    return c >= '0' && c <= '9';
+}
+
+TextFormatArg conversion_arg(uint8_t c)
+{
+    switch (c) {
+    case 'd':
+    case 'i':
+        return TextFormatArg::Signed;
+    case 'u':
+    case 'x':
+    case 'X':
+    case 'o':
+        return TextFormatArg::Unsigned;
+    case 'f':
+    case 'e':
+    case 'g':
+        return TextFormatArg::Real;
+    default:
+        return TextFormatArg::None;
+    }
+}
+
+void replace_decimal_point(char* text)
+{
+    for (char* p = text; *p != 0; ++p)
+        if (*p == '.')
+            *p = g_decimalChar;
+}
+
+} // namespace
+
+TextFormatArg text_format_arg(const uint8_t* format)
+{
+    const uint8_t* p = format + 1;
+    const uint8_t* const end = p + format[0];
+    TextFormatArg found = TextFormatArg::None;
+    while (p < end) {
+        // A NUL would end the C text early and hide what follows it.
+        if (*p == 0)
+            return TextFormatArg::None;
+        if (*p++ != '%')
+            continue;
+        if (p < end && *p == '%') {
+            ++p;
+            continue;
+        }
+        if (found != TextFormatArg::None)
+            return TextFormatArg::None;
+        while (p < end && is_flag_char(*p))
+            ++p;
+        while (p < end && is_digit(*p))
+            ++p;
+        if (p < end && *p == '.') {
+            ++p;
+            while (p < end && is_digit(*p))
+                ++p;
+        }
+        if (p == end)
+            return TextFormatArg::None;
+        found = conversion_arg(*p++);
+        if (found == TextFormatArg::None)
+            return TextFormatArg::None;
+    }
+    return found;
+}
+
+text_object::text_object(PaletteReadCursor& cursor) : palette_obj(cursor)
+{
+    disabled = cursor.u8();
+    kept_byte_1 = cursor.u8();
+    kept_word_2 = cursor.s16();
+    kept_word_4 = cursor.s16();
+    kept_word_6 = cursor.s16();
+    kept_long_8 = cursor.s32();
+    cursor.counted(state_name, sizeof state_name);
+    cursor.counted(format_text, sizeof format_text);
+    const int16_t label_right = int16_t(bounds.left + measure_label_text(name, kLabelSizeKind).h);
+    if (draw_rect.right < label_right)
+        draw_rect.right = label_right;
+    BindState(true);
+}
+
+text_object::text_object(int16_t object_id, uint32_t object_flags, PaletteRecord* object_owner,
+                         PaletteStateRecord* object_state, const OktRect* rect, const uint8_t* object_name)
+    : palette_obj(object_id, kTextObject, object_flags, object_owner, object_state, rect, object_name)
+{
+}
+
+text_object* text_object::text_object_FromCode(int16_t object_id, uint32_t object_flags,
+                                               PaletteRecord* object_owner, PaletteStateRecord* object_state,
+                                               const OktRect* rect, const uint8_t* object_name,
+                                               const uint8_t* format, const uint8_t* state)
+{
+    auto* text = new (std::nothrow) text_object(object_id, object_flags, object_owner, object_state, rect, object_name);
+    if (text == nullptr)
+        return nullptr;
+    pstr_copy_to_str63(text->format_text, format);
+    pstr_copy_to_str63(text->state_name, state);
+    text->BindState(true);
+    return text;
+}
+
+bool text_object::Draw(PixelMapHandle /*offscreen*/, const OktRect& clip, int16_t pass)
+{
+    if (pass != kPassWindow || !rects_meet(draw_rect, clip))
+        return false;
+    draw_label_text_color(name, bounds, kLabelSizeKind, 0, disabled ? palette_grey_text_color() : 0x000000);
+    return true;
+}
+
+void text_object::WritePayload(PaletteWriteCursor& out) const
+{
+    out.u8(disabled);
+    out.u8(kept_byte_1);
+    out.s16(kept_word_2);
+    out.s16(kept_word_4);
+    out.s16(kept_word_6);
+    out.s32(kept_long_8);
+    out.counted(state_name, sizeof state_name);
+    out.counted(format_text, sizeof format_text);
+}
+
+void text_object::FitToContent()
+{
+    if (name[0] != 0)
+        bounds.right = int16_t(bounds.left + measure_label_text(name, kLabelSizeKind).h);
+    bounds.bottom = int16_t(bounds.top + 20);
+    draw_rect = bounds;
+}
+
+void text_object::BindState(bool bind)
+{
+    bind_state_object_by_name(bind, state_name, this);
+}
+
+void text_object::SetEnabled(bool enabled, bool mode)
+{
+    const uint8_t now = enabled ? 0 : 1;
+    if (disabled == now)
+        return;
+    disabled = now;
+    Redraw(mode);
+}
+
+void text_object::SetOnOff(bool /*on*/, bool mode)
+{
+    Redraw(mode);
+}
+
+void text_object::SetIndexValue(int16_t value, bool mode)
+{
+    ShowFormatted(value, static_cast<uint32_t>(int32_t(value)), value, mode);
+}
+
+void text_object::SetFixedValue(OktFixed value, bool mode)
+{
+    // A real conversion shows the number the 16.16 value stands for; an
+    // integer conversion shows the 32-bit word that holds it.
+    ShowFormatted(value, static_cast<uint32_t>(value), value / 65536.0, mode);
+}
+
+void text_object::SetColorValue(uint32_t value, bool mode)
+{
+    ShowFormatted(static_cast<int32_t>(value), value, value, mode);
+}
+
+void text_object::ShowFormatted(int32_t as_signed, uint32_t as_unsigned, double as_real, bool mode)
+{
+    const TextFormatArg arg = text_format_arg(format_text);
+    if (arg == TextFormatArg::None)
+        return;
+    char format[sizeof format_text] = {};
+    pstr_to_cstr(format_text, format);
+    // At most 31 characters: the rest of a long result is cut.
+    char out[32] = {};
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    switch (arg) {
+    case TextFormatArg::Signed:
+        std::snprintf(out, sizeof out, format, as_signed);
+        break;
+    case TextFormatArg::Unsigned:
+        std::snprintf(out, sizeof out, format, as_unsigned);
+        break;
+    case TextFormatArg::Real:
+        std::snprintf(out, sizeof out, format, as_real);
+        replace_decimal_point(out);
+        break;
+    case TextFormatArg::None:
+        return;
+    }
+#pragma GCC diagnostic pop
+    CountedString text{};
+    cstr_to_pstr(out, text);
+    SetText(text, mode);
+}
+
+void text_object::SetText(const uint8_t* text, bool mode)
+{
+    pstr_copy_to_str31(name, text);
+    if (OwnerWindow() != nullptr && text[0] != 0)
+        shorten_palette_text(name, int16_t(bounds.right - bounds.left));
+    Redraw(mode);
+}
