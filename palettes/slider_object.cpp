@@ -127,6 +127,12 @@ slider_object::slider_object(PaletteReadCursor& cursor) : palette_obj(cursor)
     BindState(true);
 }
 
+slider_object::slider_object(int16_t object_id, PaletteRecord* palette, PaletteStateRecord* palette_state,
+                             const OktRect* rect, const uint8_t* label)
+    : palette_obj(object_id, kSliderObject, kObjClickable, palette, palette_state, rect, label)
+{
+}
+
 slider_object::~slider_object()
 {
     slider_dispose(control_);

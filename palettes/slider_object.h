@@ -20,6 +20,10 @@ struct OktEditRecord;
 class slider_object : public palette_obj {
   public:
     explicit slider_object(PaletteReadCursor& cursor);
+    // In code: a clickable slider over `rect` without a control or value box
+    // until its owner makes them; its texts start empty.
+    slider_object(int16_t object_id, PaletteRecord* palette, PaletteStateRecord* palette_state, const OktRect* rect,
+                  const uint8_t* label);
     ~slider_object() override;
 
     bool Draw(PixelMapHandle offscreen, const OktRect& clip, int16_t pass) override;
@@ -43,7 +47,7 @@ class slider_object : public palette_obj {
     void SetOwner(PaletteRecord* new_owner) override;
 
     // Replaces the label the control shows.
-    void SetLabel(const uint8_t* text);
+    virtual void SetLabel(const uint8_t* text);
 
     // The value text of the display kind, leading blanks removed; empty for
     // a kind without a display procedure.
