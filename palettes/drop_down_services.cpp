@@ -6,4 +6,3 @@ void CDropDownSliderControl::Open(OktPoint /*global*/)
 {
     report_not_available("Drop-down slider");
 }
-

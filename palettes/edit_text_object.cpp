@@ -30,19 +30,6 @@ constexpr int16_t kDropDownSlop = 3;
 // The frame of the arrow area with visual styles.
 constexpr uint32_t kArrowFrameColor = 0x7F9DB9;
 
-void set_fore(uint32_t c)
-{
-    const OktRGBColor color{uint16_t(((c >> 16) & 0xFF) * 257), uint16_t(((c >> 8) & 0xFF) * 257),
-                            uint16_t((c & 0xFF) * 257)};
-    OktRGBForeColor(&color);
-}
-
-void set_back_white()
-{
-    const OktRGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
-    OktRGBBackColor(&white);
-}
-
 int16_t whole_part(OktFixed v)
 {
     return static_cast<int16_t>(v >> 16);
@@ -141,8 +128,8 @@ void edit_text_object::BuildDropDown()
 
     drop_down_value_ = minimum;
     control_ = slider_new(kDropDownSliderBox, minimum, maximum, &drop_down_value_, OwnerWindow(),
-                          slider_change_proc_for_command(command_name), "", slider_proc_for_kind(display_kind),
-                          step, false);
+                          slider_change_proc_for_command(command_name), "",
+                          slider_proc_for_kind(display_kind), step, false);
     if (control_ == nullptr)
         return;
     if (const SliderAttachProc attach = slider_attach_proc_for_command(command_name))
@@ -183,23 +170,23 @@ bool edit_text_object::Draw(PixelMapHandle /*offscreen*/, const OktRect& clip, i
     if (window == nullptr)
         return true;
     FieldPortScope scope(window, meet);
-    set_fore(0xFFFFFF);
+    set_field_colors(0xFFFFFF);
     OktPaintRect(&bounds);
     OktDrawThemePart(kOktThemeEditClass, kOktThemeEditFieldPart, kOktThemeNormal, &bounds);
     if (edit_ != nullptr) {
-        set_fore(0x000000);
-        set_back_white();
+        set_field_colors(0x000000);
         OktTEUpdate(&edit_->viewRect, edit_);
     }
     if (drop_down()) {
         OktRect arrow = extra_hit_rect;
         const bool styled = OktIsThemeActive();
         if (styled)
-            arrow = OktRect{int16_t(arrow.top + 1), int16_t(arrow.left - 1), int16_t(arrow.bottom + 1), arrow.right};
+            arrow = OktRect{int16_t(arrow.top + 1), int16_t(arrow.left - 1), int16_t(arrow.bottom + 1),
+                            arrow.right};
         OktDrawThemePart(kOktThemeComboBoxClass, kOktThemeDropDownPart, kOktThemeNormal, &arrow);
         if (styled) {
             OktInsetRect(&arrow, 0, 1);
-            set_fore(kArrowFrameColor);
+            set_field_colors(kArrowFrameColor);
             OktFrameRect(&arrow);
         }
     }
@@ -246,8 +233,7 @@ bool edit_text_object::TrackClick(const OktEventRecord& event)
     if (edit_ == nullptr)
         return true;
     FieldPortScope scope(window, bounds);
-    set_fore(0x000000);
-    set_back_white();
+    set_field_colors(0x000000);
     if (!edit_->active) {
         if (window != nullptr)
             OktSelectWindow(window);
@@ -270,8 +256,7 @@ bool edit_text_object::HandleKey(const OktEventRecord& event)
     }
     if (edit_ != nullptr) {
         FieldPortScope scope(OwnerWindow(), bounds);
-        set_fore(0x000000);
-        set_back_white();
+        set_field_colors(0x000000);
         OktTEKey(uint8_t(event.message & 0xFF), event.modifiers, edit_);
     }
     return true;
@@ -376,7 +361,8 @@ void edit_text_object::FitToContent()
     if (!drop_down())
         return;
     draw_rect.right = int16_t(draw_rect.right + kArrowWidth);
-    extra_hit_rect = OktRect{draw_rect.top, int16_t(draw_rect.right - kArrowWidth), draw_rect.bottom, draw_rect.right};
+    extra_hit_rect =
+        OktRect{draw_rect.top, int16_t(draw_rect.right - kArrowWidth), draw_rect.bottom, draw_rect.right};
 }
 
 void edit_text_object::MoveContentBy(int16_t dh, int16_t dv)

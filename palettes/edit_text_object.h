@@ -78,8 +78,8 @@ class edit_text_object : public palette_obj {
     void OpenDropDown(OktPoint click);
     OktRect FieldView() const;
 
-    OktFixed drop_down_value_ = 0;              // the slider's variable until attached
-    DialogSlider* control_ = nullptr;           // owned: the drop-down's slider
+    OktFixed drop_down_value_ = 0;                // the slider's variable until attached
+    DialogSlider* control_ = nullptr;             // owned: the drop-down's slider
     CDropDownSliderControl* drop_down_ = nullptr; // owned
-    OktEditRecord* edit_ = nullptr;             // owned
+    OktEditRecord* edit_ = nullptr;               // owned
 };

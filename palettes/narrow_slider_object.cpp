@@ -120,6 +120,9 @@ bool narrow_slider_object::Draw(PixelMapHandle offscreen, const OktRect& clip, i
 
 void narrow_slider_object::Light(int16_t key, bool on) const
 {
+    // Keyed objects are looked for in the slider's own state.
+    if (state_record == nullptr)
+        return;
     highlight_linked_objects(state_record, key, int16_t(bounds.left + thumb_size().h / 2), on, true);
 }
 

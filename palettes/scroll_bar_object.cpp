@@ -15,7 +15,7 @@ constexpr int16_t kActive = 0;
 scroll_bar_object::scroll_bar_object(PaletteReadCursor& cursor) : palette_obj(cursor)
 {
     click_word = cursor.s16();
-    cursor.counted(text, sizeof text);
+    cursor.counted(list_name, sizeof list_name);
     cursor.counted(state_name, sizeof state_name);
     kept_word_130 = cursor.s16();
     MakeControl(0, 0, 0);
@@ -41,7 +41,7 @@ void scroll_bar_object::MakeControl(int16_t value, int16_t minimum, int16_t maxi
 void scroll_bar_object::WritePayload(PaletteWriteCursor& out) const
 {
     out.s16(click_word);
-    out.counted(text, sizeof text);
+    out.counted(list_name, sizeof list_name);
     out.counted(state_name, sizeof state_name);
     out.s16(kept_word_130);
 }
@@ -59,7 +59,7 @@ bool scroll_bar_object::TrackClick(const OktEventRecord& event)
     palette_object_send_command();
     if (click_word != -1)
         return false;
-    const ScrollBarClickProc click = scroll_bar_click_proc(this);
+    const PaletteClickProc click = scroll_bar_click_proc(list_name);
     return click != nullptr && click(this, event);
 }
 
@@ -70,7 +70,7 @@ void scroll_bar_object::BindState(bool bind)
 
 void scroll_bar_object::Redraw(bool /*mode*/)
 {
-    const ScrollBarValueProc values = scroll_bar_value_proc(this);
+    const ScrollBarValueProc values = scroll_bar_value_proc(list_name);
     if (values == nullptr)
         return;
     int16_t minimum = 0, maximum = 0, value = 0, page = 0;

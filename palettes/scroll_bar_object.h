@@ -36,8 +36,8 @@ class scroll_bar_object : public palette_obj {
     // The framework control, owned; null without an owner window.
     OktControl* control() const { return control_; }
 
-    int16_t click_word = -1; // -1: the state's click procedure takes clicks
-    CountedString63 text{};
+    int16_t click_word = -1;     // -1: the state's click procedure takes clicks
+    CountedString63 list_name{}; // the key of the click and value procedures
     CountedString63 state_name{};
     int16_t kept_word_130 = 0;
 

@@ -19,14 +19,6 @@
 
 namespace {
 
-constexpr int16_t kLabelSizeKind = 6;
-
-OktRGBColor rgb_of(uint32_t c)
-{
-    return OktRGBColor{uint16_t(((c >> 16) & 0xFF) * 257), uint16_t(((c >> 8) & 0xFF) * 257),
-                       uint16_t((c & 0xFF) * 257)};
-}
-
 uint32_t rgb_word(const OktRGBColor& c)
 {
     return (uint32_t(c.red >> 8) << 16) | (uint32_t(c.green >> 8) << 8) | uint32_t(c.blue >> 8);
@@ -59,15 +51,11 @@ void draw_slider_text(void* data, const uint8_t* text, const OktRect& box, const
     OktRect shown{};
     if (!OktSectRect(&box, &shown_area, &shown))
         return;
-    const int16_t width = measure_label_text(text, kLabelSizeKind).h;
+    const int16_t width = measure_label_text(text, kPaletteLabelSizeKind).width;
     const OktRect line{slider->draw_rect.top, box.left, slider->draw_rect.bottom, int16_t(box.left + width)};
     FieldPortScope scope(window, shown);
-    draw_label_text_color(text, line, kLabelSizeKind, 0, color != nullptr ? rgb_word(*color) : 0x000000);
-}
-
-void offset_rect(OktRect& r, int16_t dh, int16_t dv)
-{
-    OktOffsetRect(&r, dh, dv);
+    draw_label_text_color(text, line, kPaletteLabelSizeKind, 0,
+                          color != nullptr ? rgb_word(*color) : 0x000000);
 }
 
 bool is_arrow_key(uint32_t message, uint32_t arrow)
@@ -105,11 +93,11 @@ slider_object::slider_object(PaletteReadCursor& cursor) : palette_obj(cursor)
     box.bottom = int16_t(box.bottom + 3);
     char label[sizeof name + 1] = {};
     pstr_to_cstr(name, label);
-    control_ = slider_new(box, minimum, maximum, &value, OwnerWindow(), slider_object_change_proc(this), label,
-                          slider_proc_for_kind(display_kind), step, false);
+    control_ = slider_new(box, minimum, maximum, &value, OwnerWindow(), slider_object_change_proc(*this),
+                          label, slider_proc_for_kind(display_kind), step, false);
     if (control_ != nullptr) {
         slider_set_value_draw_proc(control_, &draw_slider_text, this);
-        if (const SliderAttachProc attach = slider_object_attach_proc(this))
+        if (const SliderAttachProc attach = slider_object_attach_proc(*this))
             attach(control_);
     }
 
@@ -183,17 +171,14 @@ void slider_object::ShowValueText(bool select_all)
 
 void slider_object::DrawValueBox()
 {
-    OktRGBColor white = rgb_of(0xFFFFFF);
-    OktRGBForeColor(&white);
+    set_field_colors(0xFFFFFF);
     OktPaintRect(&extra_hit_rect);
     OktDrawThemePart(kOktThemeEditClass, kOktThemeEditFieldPart, kOktThemeNormal, &extra_hit_rect);
     if (edit_ == nullptr)
         return;
     if (!edit_->active)
         ShowValueText(true);
-    const OktRGBColor ink = rgb_of(disabled ? palette_grey_text_color() : 0x000000);
-    OktRGBForeColor(&ink);
-    OktRGBBackColor(&white);
+    set_field_colors(disabled ? kPaletteGreyText : 0x000000);
     OktTEUpdate(&edit_->viewRect, edit_);
 }
 
@@ -277,8 +262,7 @@ bool slider_object::HandleKey(const OktEventRecord& event)
     if (edit_ == nullptr)
         return false;
     FieldPortScope scope(OwnerWindow(), extra_hit_rect);
-    const OktRGBColor black = rgb_of(0x000000);
-    OktRGBForeColor(&black);
+    set_field_colors(0x000000);
     OktTEKey(uint8_t(event.message & 0xFF), event.modifiers, edit_);
     return true;
 }
@@ -352,9 +336,9 @@ void slider_object::SetFixedValue(OktFixed /*value*/, bool mode)
 void slider_object::MoveContentBy(int16_t dh, int16_t dv)
 {
     if (control_ != nullptr) {
-        offset_rect(control_->frame, dh, dv);
-        offset_rect(control_->track, dh, dv);
-        offset_rect(control_->thumb, dh, dv);
+        OktOffsetRect(&control_->frame, dh, dv);
+        OktOffsetRect(&control_->track, dh, dv);
+        OktOffsetRect(&control_->thumb, dh, dv);
     }
     offset_edit_record(edit_, dh, dv);
 }

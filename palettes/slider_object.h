@@ -22,8 +22,8 @@ class slider_object : public palette_obj {
     explicit slider_object(PaletteReadCursor& cursor);
     // In code: a clickable slider over `rect` without a control or value box
     // until its owner makes them; its texts start empty.
-    slider_object(int16_t object_id, PaletteRecord* palette, PaletteStateRecord* palette_state, const OktRect* rect,
-                  const uint8_t* label);
+    slider_object(int16_t object_id, PaletteRecord* palette, PaletteStateRecord* palette_state,
+                  const OktRect* rect, const uint8_t* label);
     ~slider_object() override;
 
     bool Draw(PixelMapHandle offscreen, const OktRect& clip, int16_t pass) override;

@@ -1,6 +1,8 @@
 #include "palettes/text_object.h"
 
 #include "palettes/palette_drawing.h"
+#include "palettes/value_field.h"
+#include "platform/okt_geometry.h"
 #include "script/state_binding.h"
 #include "shell/label_drawing.h"
 #include "toolkit/number_text.h"
@@ -10,9 +12,6 @@
 #include <new>
 
 namespace {
-
-// Labels are drawn and measured in the small label size.
-constexpr int16_t kLabelSizeKind = 6;
 
 bool is_flag_char(uint8_t c)
 {
@@ -98,7 +97,7 @@ text_object::text_object(PaletteReadCursor& cursor) : palette_obj(cursor)
     kept_long_8 = cursor.s32();
     cursor.counted(state_name, sizeof state_name);
     cursor.counted(format_text, sizeof format_text);
-    const int16_t label_right = int16_t(bounds.left + measure_label_text(name, kLabelSizeKind).h);
+    const int16_t label_right = int16_t(bounds.left + measure_label_text(name, kPaletteLabelSizeKind).width);
     if (draw_rect.right < label_right)
         draw_rect.right = label_right;
     BindState(true);
@@ -115,7 +114,8 @@ text_object* text_object::text_object_FromCode(int16_t object_id, uint32_t objec
                                                const OktRect* rect, const uint8_t* object_name,
                                                const uint8_t* format, const uint8_t* state)
 {
-    auto* text = new (std::nothrow) text_object(object_id, object_flags, object_owner, object_state, rect, object_name);
+    auto* text = new (std::nothrow)
+        text_object(object_id, object_flags, object_owner, object_state, rect, object_name);
     if (text == nullptr)
         return nullptr;
     pstr_copy_to_str63(text->format_text, format);
@@ -126,9 +126,10 @@ text_object* text_object::text_object_FromCode(int16_t object_id, uint32_t objec
 
 bool text_object::Draw(PixelMapHandle /*offscreen*/, const OktRect& clip, int16_t pass)
 {
-    if (pass != kPassWindow || !rects_meet(draw_rect, clip))
+    OktRect meet{};
+    if (pass != kPassWindow || !OktSectRect(&draw_rect, &clip, &meet))
         return false;
-    draw_label_text_color(name, bounds, kLabelSizeKind, 0, disabled ? palette_grey_text_color() : 0x000000);
+    draw_label_text_color(name, bounds, kPaletteLabelSizeKind, 0, disabled ? kPaletteGreyText : 0x000000);
     return true;
 }
 
@@ -147,7 +148,7 @@ void text_object::WritePayload(PaletteWriteCursor& out) const
 void text_object::FitToContent()
 {
     if (name[0] != 0)
-        bounds.right = int16_t(bounds.left + measure_label_text(name, kLabelSizeKind).h);
+        bounds.right = int16_t(bounds.left + measure_label_text(name, kPaletteLabelSizeKind).width);
     bounds.bottom = int16_t(bounds.top + 20);
     draw_rect = bounds;
 }

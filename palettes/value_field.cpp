@@ -1,5 +1,6 @@
 #include "palettes/value_field.h"
 
+#include "platform/okt_colors.h"
 #include "platform/okt_fixmath.h"
 #include "platform/okt_fonts.h"
 #include "platform/okt_memory.h"
@@ -212,6 +213,15 @@ void edit_record_text(const OktEditRecord* record, uint8_t* out)
     const int n = record->teLength < 255 ? record->teLength : 255;
     out[0] = static_cast<uint8_t>(n);
     std::memcpy(out + 1, *record->hText, static_cast<size_t>(n));
+}
+
+void set_field_colors(uint32_t color)
+{
+    const OktRGBColor fore{uint16_t(((color >> 16) & 0xFF) * 257), uint16_t(((color >> 8) & 0xFF) * 257),
+                           uint16_t((color & 0xFF) * 257)};
+    const OktRGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+    OktRGBForeColor(&fore);
+    OktRGBBackColor(&white);
 }
 
 FieldPortScope::FieldPortScope(OktWindowRecord* window, const OktRect& clip)

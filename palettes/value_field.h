@@ -15,11 +15,13 @@
 
 struct OktEditRecord;
 
-// Display kinds whose typed text is read through a logarithm.
-constexpr bool is_log_display_kind(int16_t kind)
-{
-    return kind == 2 || kind == 8 || kind == 9;
-}
+// The colour of a disabled field's or label's text, 0xRRGGBB.
+constexpr uint32_t kPaletteGreyText = 0x808080;
+// Palette labels and value texts are drawn and measured in this label size.
+constexpr int16_t kPaletteLabelSizeKind = 6;
+
+// Sets the current port's foreground to `color` (0xRRGGBB), its background white.
+void set_field_colors(uint32_t color);
 
 // The slider's rule: the real `x` typed into a slider's value box as the
 // 16.16 value of `kind`. Nothing for a kind without a value box (outside 1 to

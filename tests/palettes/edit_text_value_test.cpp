@@ -54,7 +54,7 @@ TEST_P(EditTextRead, ReadsTheLeadingNumber)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EditTextRead, testing::ValuesIn(kReads),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(EditTextRead, ACommaLocaleReadsItsOwnSeparator)
 {

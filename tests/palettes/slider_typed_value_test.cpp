@@ -52,7 +52,7 @@ TEST_P(SliderTyped, ReadsTheKindsRule)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SliderTyped, testing::ValuesIn(kTyped),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 struct RefusedCase {
     const char* name;
@@ -82,7 +82,7 @@ TEST_P(SliderRefused, LeavesTheValueAlone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SliderRefused, testing::ValuesIn(kRefused),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(SliderArrowStep, StopsAtTheLimitsWithoutOverflow)
 {
