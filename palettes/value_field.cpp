@@ -12,6 +12,7 @@
 #include "toolkit/counted_string.h"
 #include "toolkit/number_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -248,9 +249,34 @@ FieldPortScope::~FieldPortScope()
     OktSetPort(saved_port_);
 }
 
+namespace {
+
+// Whether every pixel of the rectangle is in the region already.
+bool region_covers(const OktRegion& region, const OktRect& r)
+{
+    int32_t row = r.top;
+    auto band = std::upper_bound(region.bands.begin(), region.bands.end(), row,
+                                 [](int32_t v, const OktRgnBand& b) { return v < b.bottom; });
+    for (; row < r.bottom; ++band) {
+        if (band == region.bands.end() || band->top > row)
+            return false;
+        bool spanned = false;
+        for (const OktRgnSpan& span : region.spans_of(*band))
+            spanned = spanned || (span.left <= r.left && span.right >= r.right);
+        if (!spanned)
+            return false;
+        row = band->bottom;
+    }
+    return true;
+}
+
+} // namespace
+
 void invalidate_in_window(OktWindowRecord* window, const OktRect& rect)
 {
-    if (window == nullptr)
+    // A broadcast reaches many objects between two updates; an area that is
+    // already waiting for its update needs no second union.
+    if (window == nullptr || (window->updateRgn != nullptr && region_covers(*window->updateRgn, rect)))
         return;
     OktPort* saved = nullptr;
     OktGetPort(&saved);

@@ -49,12 +49,12 @@ constexpr uint32_t kDropDownFlags = kPlainFlags | kObjEditDropDown;
 
 class EditText : public PaletteWindowTest {
   protected:
-    std::unique_ptr<edit_text_object> plain(int16_t minimum, int16_t maximum, int16_t font = -1, int16_t size = 14)
+    std::unique_ptr<edit_text_object> plain(int16_t minimum, int16_t maximum, int16_t font = -1,
+                                            int16_t size = 14)
     {
-        return build<edit_text_object>(
-            joined(stored_header(field_header(kEditTextObject, kPlainFlags)),
-                   field_payload(font, size, minimum, maximum, kCommand)),
-            &palette_);
+        return build<edit_text_object>(joined(stored_header(field_header(kEditTextObject, kPlainFlags)),
+                                              field_payload(font, size, minimum, maximum, kCommand)),
+                                       &palette_);
     }
     std::unique_ptr<edit_text_object> drop_down(OktFixed minimum, OktFixed maximum, OktFixed step)
     {
@@ -206,7 +206,8 @@ TEST_F(EditText, AFocusedFieldThatLosesTheFocusSendsItsCommandOnce)
     show(*field, "42");
     // A click on another field commits the first.
     EXPECT_TRUE(click(*other, 50, 20, {[] { release_at(50, 20); }}));
-    EXPECT_EQ(sent(), (dispatch_recorder::Calls{std::string(kRoutine) + "(" + std::to_string(42 << 16) + ")"}));
+    EXPECT_EQ(sent(),
+              (dispatch_recorder::Calls{std::string(kRoutine) + "(" + std::to_string(42 << 16) + ")"}));
     EXPECT_FALSE(field->edit_record()->active);
     EXPECT_EQ(get_focused_edit_text(), other.get());
     palette_object_send_command();
@@ -221,9 +222,8 @@ TEST_F(EditText, FittingMakesTheFieldTwentyHighAndItsArrowTenWide)
     field->FitToContent();
     EXPECT_EQ(field->bounds.bottom - field->bounds.top, 20);
     EXPECT_EQ(field->draw_rect.right - field->bounds.right, 10);
-    EXPECT_EQ(field->extra_hit_rect,
-              (OktRect{field->draw_rect.top, int16_t(field->draw_rect.right - 10), field->draw_rect.bottom,
-                       field->draw_rect.right}));
+    EXPECT_EQ(field->extra_hit_rect, (OktRect{field->draw_rect.top, int16_t(field->draw_rect.right - 10),
+                                              field->draw_rect.bottom, field->draw_rect.right}));
     EXPECT_GT(field->bounds.right, field->bounds.left) << "as wide as 99.999 in the field's font";
 }
 

@@ -31,8 +31,8 @@ const ReadCase kReads[] = {
     {"Empty", -1, "", -kOne, kOne, 0},
     {"AboveTheMaximum", 3, "500", 0, 100 * kOne, 100 * kOne},
     {"Real", 3, "1.5", 0, 100 * kOne, 98304},
-    // FixMul(90 x 65536, 205888) = 18529920; FixDiv by 180.0 truncates 102943.7.
-    {"Kind1Degrees", 1, "90", 0, 10 * kOne, 102943},
+    // FixMul(90 x 65536, 205888) = 90 x 205888; FixDiv by 180.0 gives 205888 / 2.
+    {"Kind1Degrees", 1, "90", 0, 10 * kOne, 102944},
     {"Kind2OneIsZero", 2, "2", -10 * kOne, 10 * kOne, 0},
     // 65536 x ln(262144 / 131072) = 45426.09.
     {"Kind2", 2, "4", -10 * kOne, 10 * kOne, 45426},
@@ -43,9 +43,9 @@ const ReadCase kReads[] = {
     {"Kind10PercentOverOne", 10, "50", 0, 4 * kOne, 98304},
 };
 
-class EditTextRead : public testing::TestWithParam<ReadCase> {};
+class EditTextTypedRule : public testing::TestWithParam<ReadCase> {};
 
-TEST_P(EditTextRead, ReadsTheLeadingNumber)
+TEST_P(EditTextTypedRule, ReadsTheLeadingNumber)
 {
     const ReadCase& c = GetParam();
     CountedString text{};
@@ -53,10 +53,10 @@ TEST_P(EditTextRead, ReadsTheLeadingNumber)
     EXPECT_EQ(edit_text_typed_value(c.kind, text, c.minimum, c.maximum), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EditTextRead, testing::ValuesIn(kReads),
+INSTANTIATE_TEST_SUITE_P(Cases, EditTextTypedRule, testing::ValuesIn(kReads),
                          [](const auto& case_info) { return std::string(case_info.param.name); });
 
-TEST(EditTextRead, ACommaLocaleReadsItsOwnSeparator)
+TEST(EditTextTypedRule, ACommaLocaleReadsItsOwnSeparator)
 {
     const char saved = g_decimalChar;
     g_decimalChar = ',';

@@ -14,14 +14,10 @@ struct StepsCase {
 };
 
 const StepsCase kSteps[] = {
-    {"FivePositions", 100, 0, 5, 25, 5},
-    {"ThumbTakesItsHeight", 100, 20, 5, 20, 5},
-    {"WholePixels", 100, 0, 4, 33, 4},
-    {"OnePosition", 100, 0, 1, 0, 1},
-    {"NoPositions", 100, 0, 0, 0, 1},
-    {"NegativeCount", 100, 0, -3, 0, 1},
-    {"TrackAsTallAsTheThumb", 12, 12, 3, 0, 1},
-    {"TrackBelowTheThumb", 10, 12, 3, 0, 1},
+    {"FivePositions", 100, 0, 5, 25, 5},        {"ThumbTakesItsHeight", 100, 20, 5, 20, 5},
+    {"WholePixels", 100, 0, 4, 33, 4},          {"OnePosition", 100, 0, 1, 0, 1},
+    {"NoPositions", 100, 0, 0, 0, 1},           {"NegativeCount", 100, 0, -3, 0, 1},
+    {"TrackAsTallAsTheThumb", 12, 12, 3, 0, 1}, {"TrackBelowTheThumb", 10, 12, 3, 0, 1},
 };
 
 class NarrowSteps : public testing::TestWithParam<StepsCase> {};
@@ -74,7 +70,8 @@ class NarrowSlider : public PaletteWindowTest {
   protected:
     std::unique_ptr<narrow_slider_object> make(int16_t position, int16_t count)
     {
-        return build<narrow_slider_object>(joined(narrow_header(), narrow_payload(position, count)), &palette_);
+        return build<narrow_slider_object>(joined(narrow_header(), narrow_payload(position, count)),
+                                           &palette_);
     }
 };
 
@@ -96,7 +93,8 @@ TEST_F(NarrowSlider, ADragOfLessThanHalfAStepSendsNothing)
     const auto slider = make(1, 5);
     const int16_t h = kTrack.left;
     const int16_t v = int16_t(kTrack.top + 25 + 1);
-    EXPECT_TRUE(click(*slider, h, v, {[&] { move_to(h, int16_t(v + 12)); }, [&] { release_at(h, int16_t(v + 12)); }}));
+    EXPECT_TRUE(click(*slider, h, v,
+                      {[&] { move_to(h, int16_t(v + 12)); }, [&] { release_at(h, int16_t(v + 12)); }}));
     EXPECT_EQ(slider->position, 1);
     EXPECT_TRUE(sent().empty());
     EXPECT_EQ(slider->dragging, 0);
@@ -127,7 +125,8 @@ TEST_F(NarrowSlider, OnePositionOnlyEverStaysThere)
     const auto slider = make(0, 1);
     const int16_t h = kTrack.left;
     const int16_t v = kTrack.top;
-    EXPECT_TRUE(click(*slider, h, v, {[&] { move_to(h, int16_t(v + 90)); }, [&] { release_at(h, int16_t(v + 90)); }}));
+    EXPECT_TRUE(click(*slider, h, v,
+                      {[&] { move_to(h, int16_t(v + 90)); }, [&] { release_at(h, int16_t(v + 90)); }}));
     EXPECT_EQ(slider->position, 0);
     EXPECT_TRUE(sent().empty());
 }

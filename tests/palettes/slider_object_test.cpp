@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/okt_regions.h"
 #include "platform/okt_textedit.h"
 #include "shell/dialog_slider.h"
 #include "tests/palettes/slider_text_fixture.h"
@@ -53,10 +54,11 @@ StoredBytes slider_payload(const SliderFields& f, uint8_t reserved = 0)
 
 class Slider : public PaletteWindowTest {
   protected:
-    std::unique_ptr<slider_object> make(const SliderFields& f,
-                                        uint32_t flags = kObjClickable | kObjAnchorLeftStays | kObjAnchorTopStays)
+    std::unique_ptr<slider_object>
+    make(const SliderFields& f, uint32_t flags = kObjClickable | kObjAnchorLeftStays | kObjAnchorTopStays)
     {
-        return build<slider_object>(joined(stored_header(slider_header(flags)), slider_payload(f)), &palette_);
+        return build<slider_object>(joined(stored_header(slider_header(flags)), slider_payload(f)),
+                                    &palette_);
     }
     // Puts a typed text into the value box as the user leaves it.
     static void type_into(slider_object& slider, const char* text)
@@ -244,6 +246,26 @@ TEST_F(Slider, GrowingWithTheRightEdgeStretchesTheTrackAndMovesTheValueBox)
     EXPECT_EQ(slider->extra_hit_rect, (OktRect{8, 240, 22, 278}));
     EXPECT_EQ(slider->edit_record()->viewRect.left, view.left + 30);
     EXPECT_EQ(slider->control()->length, 116 + 30);
+}
+
+TEST_F(Slider, ALaterRedrawInvalidatesTheDrawRectGrownAtTheTopRightAndBottom)
+{
+    const auto slider = make(SliderFields{});
+    ASSERT_TRUE(OktEmptyRgn(window_->updateRgn));
+    slider->Redraw(false);
+    OktRect waiting{};
+    OktGetRegionBounds(window_->updateRgn, &waiting);
+    EXPECT_EQ(waiting, (OktRect{7, 0, 23, 251}));
+    // Half of it drawn: the next redraw asks for the whole area again.
+    OktSetPort(window_);
+    const OktRect drawn{7, 0, 23, 125};
+    OktValidRect(&drawn);
+    slider->Redraw(false);
+    OktSetPort(nullptr);
+    OktRegion want;
+    const OktRect whole{7, 0, 23, 251};
+    OktRectRgn(&want, &whole);
+    EXPECT_TRUE(OktEqualRgn(window_->updateRgn, &want));
 }
 
 TEST_F(Slider, MovingTakesTheControlAndTheValueBoxAlong)

@@ -40,10 +40,7 @@ struct StoredBytes {
             bytes.push_back(uint8_t(uint32_t(v) >> shift));
         return *this;
     }
-    StoredBytes& rect(const OktRect& r)
-    {
-        return s16(r.top).s16(r.left).s16(r.bottom).s16(r.right);
-    }
+    StoredBytes& rect(const OktRect& r) { return s16(r.top).s16(r.left).s16(r.bottom).s16(r.right); }
     // A length byte and the characters in a zero-padded field.
     StoredBytes& counted(const char* text, size_t field)
     {
@@ -188,7 +185,15 @@ class PaletteWindowTest : public window_test::WindowTest {
         return e;
     }
 
-    static const dispatch_recorder::Calls& sent() { return dispatch_recorder::g_log; }
+    // The routines the sent commands ran, without the menu refreshes after them.
+    static dispatch_recorder::Calls sent()
+    {
+        dispatch_recorder::Calls routines;
+        for (const std::string& call : dispatch_recorder::g_log)
+            if (call != "update_menus")
+                routines.push_back(call);
+        return routines;
+    }
 
     OktWindowRecord* window_ = nullptr;
     PaletteRecord palette_;

@@ -41,9 +41,9 @@ const TypedCase kTyped[] = {
     {"Kind6HeldToTheLowLimit", 6, -1e12, std::numeric_limits<OktFixed>::min()},
 };
 
-class SliderTyped : public testing::TestWithParam<TypedCase> {};
+class SliderTypedRule : public testing::TestWithParam<TypedCase> {};
 
-TEST_P(SliderTyped, ReadsTheKindsRule)
+TEST_P(SliderTypedRule, ReadsTheKindsRule)
 {
     const TypedCase& c = GetParam();
     const std::optional<OktFixed> got = slider_typed_value(c.kind, c.typed);
@@ -51,7 +51,7 @@ TEST_P(SliderTyped, ReadsTheKindsRule)
     EXPECT_EQ(*got, c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SliderTyped, testing::ValuesIn(kTyped),
+INSTANTIATE_TEST_SUITE_P(Cases, SliderTypedRule, testing::ValuesIn(kTyped),
                          [](const auto& case_info) { return std::string(case_info.param.name); });
 
 struct RefusedCase {
@@ -73,15 +73,15 @@ const RefusedCase kRefused[] = {
     {"KindTwelve", 12, 5},
 };
 
-class SliderRefused : public testing::TestWithParam<RefusedCase> {};
+class SliderTypedRefused : public testing::TestWithParam<RefusedCase> {};
 
-TEST_P(SliderRefused, LeavesTheValueAlone)
+TEST_P(SliderTypedRefused, LeavesTheValueAlone)
 {
     const RefusedCase& c = GetParam();
     EXPECT_FALSE(slider_typed_value(c.kind, c.typed).has_value());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SliderRefused, testing::ValuesIn(kRefused),
+INSTANTIATE_TEST_SUITE_P(Cases, SliderTypedRefused, testing::ValuesIn(kRefused),
                          [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(SliderArrowStep, StopsAtTheLimitsWithoutOverflow)
