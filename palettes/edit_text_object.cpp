@@ -236,7 +236,7 @@ bool edit_text_object::TrackClick(const OktEventRecord& event)
     set_field_colors(0x000000);
     if (!edit_->active) {
         if (window != nullptr)
-            OktSelectWindow(window);
+            OktBringToFront(window);
         OktTEActivate(edit_);
     }
     OktTEClick(local, false, edit_);

@@ -129,6 +129,7 @@ bool text_object::Draw(PixelMapHandle /*offscreen*/, const OktRect& clip, int16_
     OktRect meet{};
     if (pass != kPassWindow || !OktSectRect(&draw_rect, &clip, &meet))
         return false;
+    FieldPortScope scope(OwnerWindow(), meet);
     draw_label_text_color(name, bounds, kPaletteLabelSizeKind, 0, disabled ? kPaletteGreyText : 0x000000);
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include "palettes/slider_object.h"
 #include "platform/okt_textedit.h"
+#include "platform/okt_theme.h"
 #include "tests/palettes/slider_text_fixture.h"
 #include "toolkit/number_text.h"
 #include "toolkit/ui_fonts.h"
@@ -187,6 +188,31 @@ TEST_F(EditText, TheDropDownFormStepsWithTheArrowsWithinItsRange)
     field->SetFixedValue(0x4000, false);
     EXPECT_TRUE(field->HandleKey(key(0x7D1F)));
     EXPECT_EQ(field->GetFixedValue(), 0) << "the minimum holds";
+}
+
+TEST_F(EditText, DrawsAWhiteFieldInTheEditFrameAndADropDownArrow)
+{
+    const auto field = drop_down(0, 2 << 16, 0x8000);
+    paint_red();
+    EXPECT_TRUE(field->Draw(nullptr, window_->portRect, kPassWindow));
+    // Bounds {10, 20, 30, 110}: a one-pixel frame in the theme's shadow, white inside.
+    EXPECT_EQ(screen_at(20, 10), uint32_t(kOktThemeShadow));
+    EXPECT_EQ(screen_at(109, 29), uint32_t(kOktThemeShadow));
+    EXPECT_EQ(screen_at(21, 11), window_test::kWhite);
+    EXPECT_EQ(screen_at(19, 10), window_test::kRed) << "nothing left of the bounds";
+    // The arrow area {10, 110, 30, 120} is a button face with a black arrow on it.
+    EXPECT_TRUE(screen_holds(OktRect{10, 110, 30, 120}, uint32_t(kOktThemeMark)));
+    EXPECT_FALSE(screen_holds(OktRect{10, 110, 30, 120}, window_test::kRed));
+    EXPECT_EQ(screen_at(120, 20), window_test::kRed);
+}
+
+TEST_F(EditText, DrawsNothingOutsideTheClip)
+{
+    const auto field = plain(0, 100);
+    paint_red();
+    EXPECT_FALSE(field->Draw(nullptr, OktRect{40, 0, 60, 100}, kPassWindow));
+    EXPECT_FALSE(field->Draw(nullptr, window_->portRect, kPassOffscreen));
+    EXPECT_EQ(screen_at(21, 11), window_test::kRed);
 }
 
 TEST_F(EditText, AClickFocusesTheField)

@@ -4,6 +4,7 @@
 
 #include "platform/okt_regions.h"
 #include "platform/okt_textedit.h"
+#include "platform/okt_theme.h"
 #include "shell/dialog_slider.h"
 #include "tests/palettes/slider_text_fixture.h"
 
@@ -85,6 +86,20 @@ TEST_F(Slider, WritesItsPayloadBackFieldByField)
     EXPECT_EQ(std::vector<uint8_t>(out.begin() + 76, out.end()), want);
     EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 20),
               std::vector<uint8_t>(header.bytes.begin(), header.bytes.begin() + 20));
+}
+
+TEST_F(Slider, DrawsTheValueBoxWhiteInTheEditFrame)
+{
+    const auto slider = make(SliderFields{});
+    paint_red();
+    EXPECT_TRUE(slider->Draw(nullptr, window_->portRect, kPassWindow));
+    // The grown value box {8, 210, 22, 248}.
+    EXPECT_EQ(screen_at(210, 8), uint32_t(kOktThemeShadow));
+    EXPECT_EQ(screen_at(247, 21), uint32_t(kOktThemeShadow));
+    EXPECT_EQ(screen_at(211, 9), window_test::kWhite);
+    EXPECT_EQ(screen_at(249, 15), window_test::kRed);
+    // The control's frame {11, 61, 21, 199} is drawn over the red too.
+    EXPECT_FALSE(screen_holds(OktRect{12, 62, 20, 198}, window_test::kRed));
 }
 
 TEST_F(Slider, TheValueBoxGrowsAPixelUpAndDownAndTheDrawRectTakesItsHeight)

@@ -177,6 +177,24 @@ class PaletteWindowTest : public window_test::WindowTest {
         window_test::Script script(std::move(steps));
         return object.TrackClick(down);
     }
+    // The colour of a window pixel (local h, v) on the screen.
+    static uint32_t screen_at(int16_t h, int16_t v)
+    {
+        const OktPoint at = global(h, v);
+        return window_test::pixel(at.h, at.v);
+    }
+    // Whether any screen pixel inside the local rectangle has the colour.
+    static bool screen_holds(const OktRect& r, uint32_t color)
+    {
+        for (int16_t v = r.top; v < r.bottom; ++v)
+            for (int16_t h = r.left; h < r.right; ++h)
+                if (screen_at(h, v) == color)
+                    return true;
+        return false;
+    }
+    // Paints the window red, so that what an object draws shows against it.
+    void paint_red() const { window_test::paint(window_, window_test::kRed); }
+
     static OktEventRecord key(uint32_t message)
     {
         OktEventRecord e;
