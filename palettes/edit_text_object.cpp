@@ -58,15 +58,7 @@ edit_text_object::edit_text_object(const slider_object& slider, PaletteRecord* n
     state_record = new_state;
     type = kEditTextObject;
     flags |= kObjEditDropDown;
-    font_id = slider.font_id;
-    text_size = slider.text_size;
-    minimum = slider.minimum;
-    maximum = slider.maximum;
-    step = slider.step;
-    display_kind = slider.display_kind;
-    pstr_copy_to_str63(text, slider.label_text);
-    pstr_copy_to_str63(command_name, slider.command_name);
-    pstr_copy_to_str63(state_name, slider.state_name);
+    TakeSliderFields(slider);
     BuildDropDown();
     BuildEditRecord();
     BindState(true);
@@ -94,19 +86,23 @@ void edit_text_object::ReadFieldPayload(PaletteReadCursor& cursor)
 
 void edit_text_object::ReadSliderPayload(PaletteReadCursor& cursor)
 {
-    cursor.s32(); // the slider's own value: the field shows the bound variable
-    kept_word_4 = cursor.s16();
-    cursor.skip(4); // kept bytes, disabled, reserved
-    minimum = cursor.s32();
-    maximum = cursor.s32();
-    step = cursor.s32();
-    font_id = cursor.s16();
-    text_size = cursor.s16();
-    display_kind = cursor.s16();
-    cursor.s16(); // kept word
-    cursor.counted(text, sizeof text);
-    cursor.counted(command_name, sizeof command_name);
-    cursor.counted(state_name, sizeof state_name);
+    SliderPayload stored;
+    stored.ReadPayload(cursor);
+    TakeSliderFields(stored);
+    kept_word_4 = stored.kept_word_4;
+}
+
+void edit_text_object::TakeSliderFields(const SliderPayload& slider)
+{
+    font_id = slider.font_id;
+    text_size = slider.text_size;
+    minimum = slider.minimum;
+    maximum = slider.maximum;
+    step = slider.step;
+    display_kind = slider.display_kind;
+    pstr_copy_to_str63(text, slider.label_text);
+    pstr_copy_to_str63(command_name, slider.command_name);
+    pstr_copy_to_str63(state_name, slider.state_name);
 }
 
 void edit_text_object::WritePayload(PaletteWriteCursor& out) const

@@ -16,6 +16,7 @@
 
 class CDropDownSliderControl;
 class slider_object;
+struct SliderPayload;
 struct DialogSlider;
 struct OktEditRecord;
 
@@ -68,6 +69,8 @@ class edit_text_object : public palette_obj {
   private:
     void ReadFieldPayload(PaletteReadCursor& cursor);
     void ReadSliderPayload(PaletteReadCursor& cursor);
+    // The range, step, kind, font and names of a slider's payload.
+    void TakeSliderFields(const SliderPayload& slider);
     // Cuts the arrow area off the bounds and makes the slider and the drop-down.
     void BuildDropDown();
     // The record in the field's font over the bounds inset by 2 (FieldView).

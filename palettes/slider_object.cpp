@@ -65,14 +65,14 @@ bool is_arrow_key(uint32_t message, uint32_t arrow)
 
 } // namespace
 
-slider_object::slider_object(PaletteReadCursor& cursor) : palette_obj(cursor)
+void SliderPayload::ReadPayload(PaletteReadCursor& cursor)
 {
     value = cursor.s32();
     kept_word_4 = cursor.s16();
     kept_byte_6 = cursor.u8();
     kept_byte_7 = cursor.u8();
     disabled = cursor.u8();
-    cursor.u8(); // reserved, written back as 0
+    cursor.u8(); // reserved
     minimum = cursor.s32();
     maximum = cursor.s32();
     step = cursor.s32();
@@ -83,7 +83,31 @@ slider_object::slider_object(PaletteReadCursor& cursor) : palette_obj(cursor)
     cursor.counted(label_text, sizeof label_text);
     cursor.counted(command_name, sizeof command_name);
     cursor.counted(state_name, sizeof state_name);
+}
 
+void SliderPayload::WriteFields(PaletteWriteCursor& out) const
+{
+    out.s32(value);
+    out.s16(kept_word_4);
+    out.u8(kept_byte_6);
+    out.u8(kept_byte_7);
+    out.u8(disabled);
+    out.u8(0);
+    out.s32(minimum);
+    out.s32(maximum);
+    out.s32(step);
+    out.s16(font_id);
+    out.s16(text_size);
+    out.s16(display_kind);
+    out.s16(kept_word_28);
+    out.counted(label_text, sizeof label_text);
+    out.counted(command_name, sizeof command_name);
+    out.counted(state_name, sizeof state_name);
+}
+
+slider_object::slider_object(PaletteReadCursor& cursor) : palette_obj(cursor)
+{
+    ReadPayload(cursor);
     extra_hit_rect.top = int16_t(extra_hit_rect.top - 1);
     extra_hit_rect.bottom = int16_t(extra_hit_rect.bottom + 1);
     draw_rect.top = extra_hit_rect.top;
@@ -129,22 +153,7 @@ slider_object::~slider_object()
 
 void slider_object::WritePayload(PaletteWriteCursor& out) const
 {
-    out.s32(value);
-    out.s16(kept_word_4);
-    out.u8(kept_byte_6);
-    out.u8(kept_byte_7);
-    out.u8(disabled);
-    out.u8(0);
-    out.s32(minimum);
-    out.s32(maximum);
-    out.s32(step);
-    out.s16(font_id);
-    out.s16(text_size);
-    out.s16(display_kind);
-    out.s16(kept_word_28);
-    out.counted(label_text, sizeof label_text);
-    out.counted(command_name, sizeof command_name);
-    out.counted(state_name, sizeof state_name);
+    WriteFields(out);
 }
 
 OktFixed slider_object::Variable() const

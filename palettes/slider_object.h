@@ -17,7 +17,31 @@
 struct DialogSlider;
 struct OktEditRecord;
 
-class slider_object : public palette_obj {
+// The fields of a slider's stored 222-byte payload, in their order; the
+// drop-down edit text reads the same layout.
+struct SliderPayload {
+    OktFixed value = 0; // the slider's own variable until one is attached
+    int16_t kept_word_4 = -1;
+    uint8_t kept_byte_6 = 0;
+    uint8_t kept_byte_7 = 0;
+    uint8_t disabled = 0;
+    OktFixed minimum = 0;
+    OktFixed maximum = 0x10000;
+    OktFixed step = 0x28F; // arrow keys and paging
+    int16_t font_id = -1;  // the edit-text form's
+    int16_t text_size = 9;
+    int16_t display_kind = -1; // 1 to 11, -1 none
+    int16_t kept_word_28 = 0;
+    CountedString63 label_text{}; // what set_state_objects_text replaces
+    CountedString63 command_name{};
+    CountedString63 state_name{};
+
+    void ReadPayload(PaletteReadCursor& cursor);
+    // The reserved byte 9 is written as 0.
+    void WriteFields(PaletteWriteCursor& out) const;
+};
+
+class slider_object : public palette_obj, public SliderPayload {
   public:
     explicit slider_object(PaletteReadCursor& cursor);
     // In code: a clickable slider over `rect` without a control or value box
@@ -58,22 +82,6 @@ class slider_object : public palette_obj {
     DialogSlider* control() const { return control_; }
     OktEditRecord* edit_record() const { return edit_; }
     bool tracking() const { return tracking_ != 0; }
-
-    OktFixed value = 0;
-    int16_t kept_word_4 = -1;
-    uint8_t kept_byte_6 = 0;
-    uint8_t kept_byte_7 = 0;
-    uint8_t disabled = 0;
-    OktFixed minimum = 0;
-    OktFixed maximum = 0x10000;
-    OktFixed step = 0x28F;
-    int16_t font_id = -1;
-    int16_t text_size = 9;
-    int16_t display_kind = -1;
-    int16_t kept_word_28 = 0;
-    CountedString63 label_text{};
-    CountedString63 command_name{};
-    CountedString63 state_name{};
 
   private:
     void ShowValueText(bool select_all);
