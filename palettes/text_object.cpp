@@ -23,6 +23,18 @@ bool is_digit(uint8_t c)
     return c >= '0' && c <= '9';
 }
 
+// Skips a width or precision. More than two digits is refused: the text is
+// cut at 31 characters anyway, and a huge width would only cost time.
+bool skip_number(const uint8_t*& p, const uint8_t* end)
+{
+    int digits = 0;
+    while (p < end && is_digit(*p)) {
+        ++p;
+        ++digits;
+    }
+    return digits <= 2;
+}
+
 TextFormatArg conversion_arg(uint8_t c)
 {
     switch (c) {
@@ -71,13 +83,10 @@ TextFormatArg text_format_arg(const uint8_t* format)
             return TextFormatArg::None;
         while (p < end && is_flag_char(*p))
             ++p;
-        while (p < end && is_digit(*p))
-            ++p;
-        if (p < end && *p == '.') {
-            ++p;
-            while (p < end && is_digit(*p))
-                ++p;
-        }
+        if (!skip_number(p, end))
+            return TextFormatArg::None;
+        if (p < end && *p == '.' && !skip_number(++p, end))
+            return TextFormatArg::None;
         if (p == end)
             return TextFormatArg::None;
         found = conversion_arg(*p++);

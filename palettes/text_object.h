@@ -3,10 +3,10 @@
 //
 // The format text comes from a compiled palette, so it is outside data: it
 // is used only when it holds exactly one numeric conversion (d, i, u, x, X,
-// o, f, e or g, with flags, width and precision but no '*' and no length
-// modifier) besides any "%%"; any other format text counts as empty, and a
-// text object with an empty format ignores numeric broadcasts. A formatted
-// text is at most 31 characters. User-interface thread only.
+// o, f, e or g, with flags, a width and a precision of at most two digits,
+// no '*' and no length modifier) besides any "%%"; any other format text
+// counts as empty, and a text object with an empty format ignores numeric
+// broadcasts. A formatted text is at most 31 characters. User-interface thread only.
 #pragma once
 #include <cstdint>
 

@@ -35,6 +35,10 @@ const FormatCase kFormats[] = {
     {"LengthModifier", "%ld", TextFormatArg::None},
     {"Pointer", "%p", TextFormatArg::None},
     {"Unfinished", "%5", TextFormatArg::None},
+    {"TwoDigitWidthAndPrecision", "%12.10f", TextFormatArg::Real},
+    {"ThreeDigitWidth", "%100d", TextFormatArg::None},
+    {"HugeWidth", "%999999999d", TextFormatArg::None},
+    {"ThreeDigitPrecision", "%.100f", TextFormatArg::None},
     {"LonePercent", "50%", TextFormatArg::None},
 };
 
