@@ -253,6 +253,31 @@ TEST_F(EditText, FittingMakesTheFieldTwentyHighAndItsArrowTenWide)
     EXPECT_GT(field->bounds.right, field->bounds.left) << "as wide as 99.999 in the field's font";
 }
 
+TEST_F(EditText, TheRecordFollowsMovesResizesAndANewOwner)
+{
+    StoredHeader h = field_header(kEditTextObject, kObjClickable | kObjAnchorRightFollows |
+                                                       kObjAnchorLeftStays | kObjAnchorTopStays);
+    const auto field =
+        build<edit_text_object>(joined(stored_header(h), field_payload(-1, 9, 0, 100, kCommand)), &palette_);
+    const OktRect view = field->edit_record()->viewRect;
+    EXPECT_EQ(view.left, kFieldBounds.left + 2);
+    EXPECT_EQ(view.right, kFieldBounds.right - 2);
+    field->Resize(25, 10);
+    EXPECT_EQ(field->edit_record()->viewRect.right, view.right + 25) << "stretched with the right edge";
+    EXPECT_EQ(field->edit_record()->viewRect.left, view.left);
+    EXPECT_EQ(field->edit_record()->viewRect.top, view.top) << "the top stays";
+    field->MoveRectsBy(-4, 6);
+    EXPECT_EQ(field->edit_record()->viewRect.left, view.left - 4);
+    EXPECT_EQ(field->edit_record()->destRect.top, field->edit_record()->viewRect.top);
+
+    OktWindowRecord* other = open(OktRect{200, 100, 300, 500});
+    PaletteRecord second;
+    second.window = other;
+    field->SetOwner(&second);
+    EXPECT_EQ(field->edit_record()->inPort, other);
+    field->SetOwner(&palette_);
+}
+
 TEST_F(EditText, TheFieldOfASliderTakesItsRangeKindAndNames)
 {
     StoredBytes payload;

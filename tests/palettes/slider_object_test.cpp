@@ -283,6 +283,19 @@ TEST_F(Slider, ALaterRedrawInvalidatesTheDrawRectGrownAtTheTopRightAndBottom)
     EXPECT_TRUE(OktEqualRgn(window_->updateRgn, &want));
 }
 
+TEST_F(Slider, ANewOwnerGivesTheControlAndTheValueBoxItsWindow)
+{
+    const auto slider = make(SliderFields{});
+    EXPECT_EQ(slider->control()->window, window_);
+    OktWindowRecord* other = open(OktRect{200, 100, 300, 500});
+    PaletteRecord second;
+    second.window = other;
+    slider->SetOwner(&second);
+    EXPECT_EQ(slider->control()->window, other);
+    EXPECT_EQ(slider->edit_record()->inPort, other);
+    slider->SetOwner(&palette_);
+}
+
 TEST_F(Slider, MovingTakesTheControlAndTheValueBoxAlong)
 {
     const auto slider = make(SliderFields{});
