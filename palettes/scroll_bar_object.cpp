@@ -5,13 +5,6 @@
 #include "script/palette_callbacks.h"
 #include "script/state_binding.h"
 
-namespace {
-
-constexpr int16_t kInactive = 255;
-constexpr int16_t kActive = 0;
-
-} // namespace
-
 scroll_bar_object::scroll_bar_object(PaletteReadCursor& cursor) : palette_obj(cursor)
 {
     click_word = cursor.s16();
@@ -35,7 +28,7 @@ void scroll_bar_object::MakeControl(int16_t value, int16_t minimum, int16_t maxi
     static const uint8_t kNoTitle[1] = {0};
     control_ = OktNewControl(window, &bounds, kNoTitle, false, value, minimum, maximum, kOktScrollBarProc, 0);
     if (control_ != nullptr && maximum == 0)
-        OktHiliteControl(control_, kInactive);
+        OktHiliteControl(control_, kOktControlInactive);
 }
 
 void scroll_bar_object::WritePayload(PaletteWriteCursor& out) const
@@ -87,12 +80,12 @@ void scroll_bar_object::ShowRange(int16_t minimum, int16_t maximum, int16_t valu
         OktSetControlMaximum(control_, int16_t(maximum - page));
         if (!InCurrentState())
             OktHideControl(control_);
-        OktHiliteControl(control_, kActive);
+        OktHiliteControl(control_, kOktControlActive);
         OktSetControlValue(control_, value);
         return;
     }
     OktSetControlMaximum(control_, 0);
-    OktHiliteControl(control_, kInactive);
+    OktHiliteControl(control_, kOktControlInactive);
 }
 
 void scroll_bar_object::SetVisible(bool visible)

@@ -5,7 +5,6 @@
 #include "platform/okt_geometry.h"
 #include "script/state_binding.h"
 #include "shell/label_drawing.h"
-#include "toolkit/number_text.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,12 +12,12 @@
 
 namespace {
 
-bool is_flag_char(uint8_t c)
+bool is_format_flag(uint8_t c)
 {
     return c == '-' || c == '+' || c == ' ' || c == '#' || c == '0';
 }
 
-bool is_digit(uint8_t c)
+bool is_format_digit(uint8_t c)
 {
     return c >= '0' && c <= '9';
 }
@@ -28,7 +27,7 @@ bool is_digit(uint8_t c)
 bool skip_number(const uint8_t*& p, const uint8_t* end)
 {
     int digits = 0;
-    while (p < end && is_digit(*p)) {
+    while (p < end && is_format_digit(*p)) {
         ++p;
         ++digits;
     }
@@ -55,13 +54,6 @@ TextFormatArg conversion_arg(uint8_t c)
     }
 }
 
-void replace_decimal_point(char* text)
-{
-    for (char* p = text; *p != 0; ++p)
-        if (*p == '.')
-            *p = g_decimalChar;
-}
-
 } // namespace
 
 TextFormatArg text_format_arg(const uint8_t* format)
@@ -81,7 +73,7 @@ TextFormatArg text_format_arg(const uint8_t* format)
         }
         if (found != TextFormatArg::None)
             return TextFormatArg::None;
-        while (p < end && is_flag_char(*p))
+        while (p < end && is_format_flag(*p))
             ++p;
         if (!skip_number(p, end))
             return TextFormatArg::None;
@@ -219,7 +211,7 @@ void text_object::ShowFormatted(int32_t as_signed, uint32_t as_unsigned, double 
         break;
     case TextFormatArg::Real:
         std::snprintf(out, sizeof out, format, as_real);
-        replace_decimal_point(out);
+        use_decimal_separator(out);
         break;
     case TextFormatArg::None:
         return;

@@ -25,12 +25,12 @@ constexpr OktFixed kPiFixed = 205888;
 constexpr double kFixedLow = std::numeric_limits<OktFixed>::min();
 constexpr double kFixedHigh = std::numeric_limits<OktFixed>::max();
 
-bool fits_fixed(double y)
+bool fits_16_16(double y)
 {
     return y >= kFixedLow && y <= kFixedHigh;
 }
 
-OktFixed saturate_fixed(double y)
+OktFixed held_to_16_16(double y)
 {
     if (y <= kFixedLow)
         return std::numeric_limits<OktFixed>::min();
@@ -47,12 +47,12 @@ double round_half_up_toward_zero(double y)
 
 // 65536 x ln(ratio) + 0.5 truncated, or nothing where the logarithm does not
 // lead to a 16.16 value.
-std::optional<OktFixed> log_fixed(double ratio)
+std::optional<OktFixed> log_16_16(double ratio)
 {
     if (!(ratio > 0.0) || !std::isfinite(ratio))
         return std::nullopt;
     const double y = round_half_up_toward_zero(kOne * std::log(ratio));
-    if (!fits_fixed(y))
+    if (!fits_16_16(y))
         return std::nullopt;
     return static_cast<OktFixed>(y);
 }
@@ -60,10 +60,10 @@ std::optional<OktFixed> log_fixed(double ratio)
 // (whole part of x) as 16.16, divided by 100 the fixed-point way.
 OktFixed whole_percent(double x)
 {
-    return OktFixDiv(saturate_fixed(std::trunc(x) * kOne), 100 << 16);
+    return OktFixDiv(held_to_16_16(std::trunc(x) * kOne), 100 << 16);
 }
 
-OktFixed clamp_fixed(OktFixed v, OktFixed minimum, OktFixed maximum)
+OktFixed held_to_range(OktFixed v, OktFixed minimum, OktFixed maximum)
 {
     if (v < minimum)
         return minimum;
@@ -72,7 +72,7 @@ OktFixed clamp_fixed(OktFixed v, OktFixed minimum, OktFixed maximum)
     return v;
 }
 
-bool is_number_char(uint8_t c)
+bool is_leading_number_char(uint8_t c)
 {
     return (c >= '0' && c <= '9') || c == '.' || c == static_cast<uint8_t>(g_decimalChar);
 }
@@ -85,23 +85,23 @@ std::optional<OktFixed> slider_typed_value(int16_t kind, double x)
         return std::nullopt;
     switch (kind) {
     case 1:
-        return saturate_fixed(round_half_up_toward_zero(x * M_PI / 180.0 * kOne));
+        return held_to_16_16(round_half_up_toward_zero(x * M_PI / 180.0 * kOne));
     case 2:
-        return log_fixed(x / 2.0);
+        return log_16_16(x / 2.0);
     case 3:
     case 4:
     case 5:
-        return saturate_fixed(round_half_up_toward_zero(x * kOne));
+        return held_to_16_16(round_half_up_toward_zero(x * kOne));
     case 6:
     case 11:
-        return saturate_fixed(std::trunc(x) * kOne);
+        return held_to_16_16(std::trunc(x) * kOne);
     case 7:
         return whole_percent(x);
     case 8:
     case 9:
-        return log_fixed(x);
+        return log_16_16(x);
     case 10:
-        return saturate_fixed(kOne + whole_percent(x));
+        return held_to_16_16(kOne + whole_percent(x));
     default:
         return std::nullopt;
     }
@@ -113,29 +113,29 @@ OktFixed edit_text_typed_value(int16_t kind, const uint8_t* text, OktFixed minim
     // numbers with it, so reading it back must not cut them at the point.
     CountedString number{};
     int n = 0;
-    while (n < text[0] && is_number_char(text[1 + n]))
+    while (n < text[0] && is_leading_number_char(text[1 + n]))
         ++n;
     number[0] = static_cast<uint8_t>(n);
     std::memcpy(number + 1, text + 1, static_cast<size_t>(n));
 
     double x = 0;
     if (!parse_real_in_range(number, &x, 1.0, 0.0) || !std::isfinite(x))
-        return clamp_fixed(0, minimum, maximum);
-    const OktFixed v = saturate_fixed(round_half_up_toward_zero(x * kOne));
+        return held_to_range(0, minimum, maximum);
+    const OktFixed v = held_to_16_16(round_half_up_toward_zero(x * kOne));
     OktFixed value = v;
     switch (kind) {
     case 1:
         value = OktFixDiv(OktFixMul(v, kPiFixed), 180 << 16);
         break;
     case 2:
-        value = log_fixed(v / 131072.0).value_or(0);
+        value = log_16_16(v / 131072.0).value_or(0);
         break;
     case 7:
         value = v / 100;
         break;
     case 8:
     case 9:
-        value = log_fixed(v / kOne).value_or(0);
+        value = log_16_16(v / kOne).value_or(0);
         break;
     case 10:
         value = v / 100 + 65536;
@@ -143,7 +143,7 @@ OktFixed edit_text_typed_value(int16_t kind, const uint8_t* text, OktFixed minim
     default:
         break;
     }
-    return clamp_fixed(value, minimum, maximum);
+    return held_to_range(value, minimum, maximum);
 }
 
 OktFixed stepped_value(OktFixed value, OktFixed step, bool up, OktFixed minimum, OktFixed maximum)
@@ -216,6 +216,13 @@ void edit_record_text(const OktEditRecord* record, uint8_t* out)
     std::memcpy(out + 1, *record->hText, static_cast<size_t>(n));
 }
 
+void use_decimal_separator(char* text)
+{
+    for (char* p = text; *p != 0; ++p)
+        if (*p == '.')
+            *p = g_decimalChar;
+}
+
 void set_field_colors(uint32_t color)
 {
     const OktRGBColor fore{uint16_t(((color >> 16) & 0xFF) * 257), uint16_t(((color >> 8) & 0xFF) * 257),
@@ -252,7 +259,7 @@ FieldPortScope::~FieldPortScope()
 namespace {
 
 // Whether every pixel of the rectangle is in the region already.
-bool region_covers(const OktRegion& region, const OktRect& r)
+bool update_covers(const OktRegion& region, const OktRect& r)
 {
     int32_t row = r.top;
     auto band = std::upper_bound(region.bands.begin(), region.bands.end(), row,
@@ -276,7 +283,7 @@ void invalidate_in_window(OktWindowRecord* window, const OktRect& rect)
 {
     // A broadcast reaches many objects between two updates; an area that is
     // already waiting for its update needs no second union.
-    if (window == nullptr || (window->updateRgn != nullptr && region_covers(*window->updateRgn, rect)))
+    if (window == nullptr || (window->updateRgn != nullptr && update_covers(*window->updateRgn, rect)))
         return;
     OktPort* saved = nullptr;
     OktGetPort(&saved);
