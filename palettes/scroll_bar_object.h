@@ -1,0 +1,50 @@
+// palettes/scroll_bar_object.h: a framework scroll bar in a palette (type
+// 21) whose range, value and clicks come from the procedures its state name
+// selects.
+//
+// A bar whose page covers its whole range is shown inactive with maximum 0.
+// User-interface thread only.
+#pragma once
+#include <cstdint>
+
+#include "palettes/palette_obj.h"
+#include "toolkit/counted_string.h"
+
+struct OktControl;
+
+class scroll_bar_object : public palette_obj {
+  public:
+    explicit scroll_bar_object(PaletteReadCursor& cursor);
+    ~scroll_bar_object() override;
+
+    bool Draw(PixelMapHandle offscreen, const OktRect& clip, int16_t pass) override;
+    bool TrackClick(const OktEventRecord& event) override;
+    void WritePayload(PaletteWriteCursor& out) const override;
+    size_t PayloadSize() const override { return 132; }
+    void MoveContentBy(int16_t dh, int16_t dv) override;
+    void SetVisible(bool visible) override;
+    void Resize(int16_t dh, int16_t dv) override;
+    void BindState(bool bind) override;
+    void Redraw(bool mode) override;
+    void SetOwner(PaletteRecord* new_owner) override;
+
+    // Takes a range, a value and a page size as the value procedure reports
+    // them: active over minimum .. maximum - page when the page is smaller
+    // than the maximum, else inactive with maximum 0.
+    void ShowRange(int16_t minimum, int16_t maximum, int16_t value, int16_t page);
+
+    // The framework control, owned; null without an owner window.
+    OktControl* control() const { return control_; }
+
+    int16_t click_word = -1;     // -1: the state's click procedure takes clicks
+    CountedString63 list_name{}; // the key of the click and value procedures
+    CountedString63 state_name{};
+    int16_t kept_word_130 = 0;
+
+  private:
+    void MakeControl(int16_t value, int16_t minimum, int16_t maximum);
+    // Puts the control over the bounds, hidden meanwhile when it shows.
+    void FollowBounds();
+
+    OktControl* control_ = nullptr;
+};
