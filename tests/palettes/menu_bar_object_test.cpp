@@ -1,0 +1,137 @@
+// The palette menu bar: its stored form, which titles it shows, which title
+// a click is on, and a pull-down through the user's hands.
+#include "palettes/menu_bar_object.h"
+
+#include <gtest/gtest.h>
+
+#include "palettes/palette_drawing.h"
+#include "tests/palettes/palette_window_fixture.h"
+#include "tests/palettes/stored_object.h"
+#include "tests/platform/hands_support.h"
+
+namespace menu_bar_test {
+
+constexpr OktRect kBar{0, 20, 18, 270};
+constexpr uint32_t kFlags = kObjClickable | kObjAnchorLeftStays | kObjAnchorTopStays;
+
+stored::Bytes bar_bytes(int margin, int spacing, int count, std::initializer_list<int> ids)
+{
+    stored::Bytes b = stored::header(3, kMenuBarObject, kFlags, kBar);
+    b.s16(margin).s16(spacing).s16(count);
+    int written = 0;
+    for (int id : ids) {
+        b.s16(id);
+        ++written;
+    }
+    for (; written < 5; ++written)
+        b.s16(0);
+    return b.u32(0x00FFFFFF).u32(0x12345678).s16(-1).s16(9);
+}
+
+using MenuBarObject = PaletteWindowTest;
+
+TEST_F(MenuBarObject, WritesItsPayloadBackAsStored)
+{
+    const stored::Bytes bytes = bar_bytes(8, 50, 3, {900, 901, 902, 903, 904});
+    const auto bar = stored::read<menu_bar_object>(bytes, &palette_);
+    EXPECT_EQ(bar->PayloadSize(), 28u);
+    EXPECT_EQ(stored::written(*bar), bytes.data);
+    EXPECT_EQ(bar->color_b, 0x12345678u);
+}
+
+TEST_F(MenuBarObject, TheCountFromTheFileIsHeldToOneToFive)
+{
+    const struct {
+        int stored;
+        int16_t used;
+    } cases[] = {{-3, 1}, {0, 1}, {1, 1}, {3, 3}, {5, 5}, {6, 5}, {32767, 5}};
+    for (const auto& c : cases) {
+        const stored::Bytes bytes = bar_bytes(8, 50, c.stored, {});
+        const auto bar = stored::read<menu_bar_object>(bytes, &palette_);
+        EXPECT_EQ(bar->MenuCount(), c.used) << c.stored;
+        EXPECT_EQ(stored::written(*bar), bytes.data) << "the stored count is kept";
+    }
+}
+
+TEST_F(MenuBarObject, AMissingFirstMenuStillCountsAndClicksPastTheTitlesGoToTheLast)
+{
+    OktInsertMenu(menu_test::make_menu(901, "Second", "One;Two"), kOktHierMenu);
+    // Menu 900 does not exist, 902 neither: the highest existing index is 1.
+    const auto bar = stored::read<menu_bar_object>(bar_bytes(8, 50, 3, {900, 901, 902}), &palette_);
+    EXPECT_EQ(bar->ShownMenuCount(), 2);
+    EXPECT_EQ(bar->MenuAt(0), nullptr);
+    EXPECT_NE(bar->MenuAt(1), nullptr);
+    // Titles start at draw rect left (20) + margin (8) + index x 50: slot 0
+    // is 28 ... 77, slot 1 from 78 on.
+    const struct {
+        int16_t h;
+        int16_t title;
+    } cases[] = {{0, 0}, {28, 0}, {77, 0}, {78, 1}, {127, 1}, {128, 1}, {269, 1}, {1000, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(bar->TitleAt(c.h, bar->ShownMenuCount()), c.title) << c.h;
+}
+
+TEST_F(MenuBarObject, WithoutAnyMenuOrWithoutSpacingItTakesNoClick)
+{
+    const auto none = stored::read<menu_bar_object>(bar_bytes(8, 50, 5, {900, 0, 0, 0, 0}), &palette_);
+    EXPECT_EQ(none->ShownMenuCount(), 0);
+    EXPECT_FALSE(none->TrackClick(hands::click(global(40, 5))));
+
+    OktInsertMenu(menu_test::make_menu(901, "Second", "One;Two"), kOktHierMenu);
+    for (int spacing : {0, -4}) {
+        const auto flat = stored::read<menu_bar_object>(bar_bytes(8, spacing, 1, {901}), &palette_);
+        EXPECT_EQ(flat->TitleAt(40, 1), -1) << spacing;
+        EXPECT_FALSE(flat->TrackClick(hands::click(global(40, 5)))) << spacing;
+    }
+}
+
+TEST_F(MenuBarObject, AChoiceInMenuCaptureModeIsCapturedWithItsMenuAndItem)
+{
+    OktMenuHandle menu = menu_test::make_menu(901, "Second", "One;Two;Three");
+    OktInsertMenu(menu, kOktHierMenu);
+    OktSetMenuFont(menu, 1, 9); // as the bar pops its menus up
+    const auto bar = stored::read<menu_bar_object>(bar_bytes(8, 50, 1, {901}), &palette_);
+    // The menu drops from the bar's bottom, its first item at x - 2 + 1 with
+    // x = 20 + 8 = 28 (no title offset).
+    const OktPoint at = global(28 - 2 + 1, kBar.bottom);
+    const menu_test::Laid laid = menu_test::lay_out(menu, OktPoint{0, 0}, 1, 9);
+    const menu_test::Laid placed = menu_test::lay_out(
+        menu, OktPoint{int16_t(at.v - laid.items[0].top), int16_t(at.h - laid.items[0].left)}, 1, 9);
+    menu_capture_mode = true;
+    captured_menu_choice = 0;
+    const OktEventRecord down = hands::press(global(30, 5));
+    window_test::Script script({[&] { OktHeadlessPostMove(placed.center(2).h, placed.center(2).v); },
+                                [&] { OktHeadlessPostMouse(placed.center(2).h, placed.center(2).v, 1, false); }});
+    EXPECT_TRUE(bar->TrackClick(down));
+    menu_capture_mode = false;
+    EXPECT_EQ(captured_menu_choice, (901u << 16) | 2u);
+    // The highlight, 2 pixels round the title, is left for the update to repair.
+    const int16_t w = palette_text_width(Counted("Second"));
+    EXPECT_EQ(pending_update(), (OktRect{kBar.top, 26, int16_t(kBar.bottom - 1), int16_t(30 + w)}));
+}
+
+TEST_F(MenuBarObject, SlidingAlongTheBarOpensTheNeighbouringMenuWithoutANewClick)
+{
+    OktInsertMenu(menu_test::make_menu(901, "First", "One;Two"), kOktHierMenu);
+    OktMenuHandle second = menu_test::make_menu(902, "Second", "Red;Green;Blue");
+    OktInsertMenu(second, kOktHierMenu);
+    OktSetMenuFont(second, 1, 9); // as the bar pops its menus up
+    const auto bar = stored::read<menu_bar_object>(bar_bytes(8, 50, 2, {901, 902}), &palette_);
+    // The second title starts at 20 + 8 + 50 = 78; its menu's first item at 77.
+    const OktPoint at = global(78 - 2 + 1, kBar.bottom);
+    const menu_test::Laid laid = menu_test::lay_out(second, OktPoint{0, 0}, 1, 9);
+    const menu_test::Laid placed = menu_test::lay_out(
+        second, OktPoint{int16_t(at.v - laid.items[0].top), int16_t(at.h - laid.items[0].left)}, 1, 9);
+    menu_capture_mode = true;
+    captured_menu_choice = 0;
+    const OktEventRecord down = hands::press(global(30, 5));
+    const OktPoint along = global(110, 5); // in the bar, past the first title's column
+    window_test::Script script({[&] { OktHeadlessPostMove(along.h, along.v); },
+                                [&] { OktHeadlessPostMove(placed.center(3).h, placed.center(3).v); },
+                                [&] { OktHeadlessPostMouse(placed.center(3).h, placed.center(3).v, 1, false); }});
+    EXPECT_TRUE(bar->TrackClick(down));
+    menu_capture_mode = false;
+    EXPECT_EQ(captured_menu_choice, (902u << 16) | 3u);
+}
+
+} // namespace menu_bar_test
