@@ -11,7 +11,6 @@
 
 namespace {
 
-
 // Composites `picture`, standing at `at`, over the part of the off-screen
 // picture under the clip: by each pixel's transparency, or scaled by
 // `opacity` when it is not full.
@@ -30,7 +29,6 @@ bool composite_at(PixelMapHandle picture, const OktRect& at, PixelMapHandle offs
         pixmap_composite_rect_opacity(picture, &source, offscreen, &destination, uint16_t(opacity));
     return true;
 }
-
 
 } // namespace
 
@@ -108,7 +106,11 @@ bool masked_24_bit_object::TrackClick(const OktEventRecord& event)
 
 void masked_24_bit_object::Redraw(bool mode)
 {
-    const MaskedPictureProc value = masked_24_bit_value_proc(value_name);
+    RedrawWith(masked_24_bit_value_proc(value_name), mode);
+}
+
+void masked_24_bit_object::RedrawWith(MaskedPictureProc value, bool mode)
+{
     const OktRect old_aux = aux_rect;
     if (value != nullptr)
         value(this);

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "palettes/palette_obj.h"
+#include "script/palette_callbacks.h"
 
 class masked_24_bit_object : public palette_obj {
   public:
@@ -27,6 +28,9 @@ class masked_24_bit_object : public palette_obj {
     void Redraw(bool mode) override;
     void SetEnabled(bool enabled, bool mode) override;
     void SetFixedValue(OktFixed value, bool mode) override;
+    // Redraw with `value` as the value procedure (null: none): it may move
+    // the aux rect, and then the old and the new place are redrawn.
+    void RedrawWith(MaskedPictureProc value, bool mode);
 
     static constexpr size_t kPayloadSize = 274;
     static constexpr uint16_t kDisabledOpacity = 0x8000;

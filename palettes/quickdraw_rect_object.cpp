@@ -5,8 +5,8 @@
 #include "palettes/palette_layout_services.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_quickdraw.h"
-#include "platform/okt_windows.h"
 #include "platform/okt_regions.h"
+#include "platform/okt_windows.h"
 #include "script/palette_callbacks.h"
 #include "script/state_binding.h"
 
@@ -57,14 +57,16 @@ bool quickdraw_rect_object::Draw(PixelMapHandle /*offscreen*/, const OktRect& cl
 bool quickdraw_rect_object::TrackClick(const OktEventRecord& event)
 {
     palette_object_send_command();
-    OktPoint local = event.where;
-    OktGlobalToLocal(&local);
+    OktWindowRecord* window = OwnerWindow();
+    if (window == nullptr)
+        return false;
+    const OktPoint local = OktGlobalToLocalIn(window, event.where);
     if (local.v >= bounds.bottom - kSizeHandleRows) {
         palette_size_drag(this, event);
         return true;
     }
     if (buddy != nullptr)
-        return palette_buddy_click(buddy, OwnerWindow(), bounds, local, event.when, event.modifiers);
+        return palette_buddy_click(buddy, window, bounds, local, event.when, event.modifiers);
     if (handler_word != kStateClicks)
         return false;
     const PaletteClickProc click = quickdraw_rect_click_proc(click_name);

@@ -29,7 +29,8 @@ LastClick g_last_click;
 // A blank map of the bounds' size for the procedures to paint.
 PixelMapHandle blank_map(const OktRect& bounds)
 {
-    PixelMapHandle made = pixmap_new(int16_t(bounds.bottom - bounds.top), int16_t(bounds.right - bounds.left));
+    PixelMapHandle made =
+        pixmap_new(int16_t(bounds.bottom - bounds.top), int16_t(bounds.right - bounds.left));
     if (made != nullptr) {
         OktRect all{};
         pixmap_get_bounds(made, &all);
@@ -42,7 +43,8 @@ PixelMapHandle blank_map(const OktRect& bounds)
 
 bool program_area_double_click(OktPoint point, uint32_t when)
 {
-    const bool twice = g_last_click.seen && when - g_last_click.when <= rect_program_object::kDoubleClickTicks &&
+    const bool twice = g_last_click.seen &&
+                       when - g_last_click.when <= rect_program_object::kDoubleClickTicks &&
                        std::abs(point.h - g_last_click.point.h) < rect_program_object::kDoubleClickSlop &&
                        std::abs(point.v - g_last_click.point.v) < rect_program_object::kDoubleClickSlop;
     g_last_click = LastClick{true, point, when};
@@ -100,7 +102,9 @@ bool rect_program_object::Draw(PixelMapHandle offscreen, const OktRect& clip, in
         return false;
     const RectProgramDrawProc draw = rect_program_draw_proc(draw_name);
     if (pass == kPassWindow) {
-        if (!disabled && draw != nullptr)
+        if (disabled)
+            return false;
+        if (draw != nullptr)
             draw(map, bounds, kPassWindow);
         return true;
     }

@@ -100,8 +100,9 @@ TEST_F(MenuBarObject, AChoiceInMenuCaptureModeIsCapturedWithItsMenuAndItem)
     menu_capture_mode = true;
     captured_menu_choice = 0;
     const OktEventRecord down = hands::press(global(30, 5));
-    window_test::Script script({[&] { OktHeadlessPostMove(placed.center(2).h, placed.center(2).v); },
-                                [&] { OktHeadlessPostMouse(placed.center(2).h, placed.center(2).v, 1, false); }});
+    window_test::Script script(
+        {[&] { OktHeadlessPostMove(placed.center(2).h, placed.center(2).v); },
+         [&] { OktHeadlessPostMouse(placed.center(2).h, placed.center(2).v, 1, false); }});
     EXPECT_TRUE(bar->TrackClick(down));
     menu_capture_mode = false;
     EXPECT_EQ(captured_menu_choice, (901u << 16) | 2u);
@@ -126,9 +127,10 @@ TEST_F(MenuBarObject, SlidingAlongTheBarOpensTheNeighbouringMenuWithoutANewClick
     captured_menu_choice = 0;
     const OktEventRecord down = hands::press(global(30, 5));
     const OktPoint along = global(110, 5); // in the bar, past the first title's column
-    window_test::Script script({[&] { OktHeadlessPostMove(along.h, along.v); },
-                                [&] { OktHeadlessPostMove(placed.center(3).h, placed.center(3).v); },
-                                [&] { OktHeadlessPostMouse(placed.center(3).h, placed.center(3).v, 1, false); }});
+    window_test::Script script(
+        {[&] { OktHeadlessPostMove(along.h, along.v); },
+         [&] { OktHeadlessPostMove(placed.center(3).h, placed.center(3).v); },
+         [&] { OktHeadlessPostMouse(placed.center(3).h, placed.center(3).v, 1, false); }});
     EXPECT_TRUE(bar->TrackClick(down));
     menu_capture_mode = false;
     EXPECT_EQ(captured_menu_choice, (902u << 16) | 3u);

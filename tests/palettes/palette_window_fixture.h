@@ -31,8 +31,14 @@ class PaletteWindowTest : public menu_test::MenuTest {
     }
 
     // A screen pixel at the window's local point.
-    static uint32_t local_pixel(int h, int v) { return window_test::pixel(kContent.left + h, kContent.top + v); }
-    OktPoint global(int h, int v) const { return OktPoint{int16_t(kContent.top + v), int16_t(kContent.left + h)}; }
+    static uint32_t local_pixel(int h, int v)
+    {
+        return window_test::pixel(kContent.left + h, kContent.top + v);
+    }
+    OktPoint global(int h, int v) const
+    {
+        return OktPoint{int16_t(kContent.top + v), int16_t(kContent.left + h)};
+    }
     // The bounding box of what the window's next update covers (empty: none).
     OktRect pending_update() const
     {

@@ -23,7 +23,10 @@ struct Bytes {
     }
     Bytes& s16(int v) { return u8(v >> 8).u8(v); }
     Bytes& u32(uint32_t v) { return s16(int(v >> 16)).s16(int(v & 0xFFFF)); }
-    Bytes& rect(int top, int left, int bottom, int right) { return s16(top).s16(left).s16(bottom).s16(right); }
+    Bytes& rect(int top, int left, int bottom, int right)
+    {
+        return s16(top).s16(left).s16(bottom).s16(right);
+    }
     Bytes& rect(const OktRect& r) { return rect(r.top, r.left, r.bottom, r.right); }
     // A counted text in a field of `field` bytes, zero-padded.
     Bytes& counted(const char* text, size_t field)
