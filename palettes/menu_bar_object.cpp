@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "palettes/palette_drawing.h"
 #include "palettes/palette_area_internal.h"
 #include "palettes/palette_colors.h"
+#include "palettes/palette_drawing.h"
 #include "palettes/palette_records.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_regions.h"
@@ -158,7 +158,8 @@ bool menu_bar_object::Draw(PixelMapHandle offscreen, const OktRect& clip, int16_
     if (pass != kPassOffscreen || !OktSectRect(&draw_rect, &clip, &meet))
         return false;
     draw_tab_label(offscreen, clip, draw_rect, palette_sys_color(PaletteSysColor::Menu));
-    const OktRect bottom_row{int16_t(draw_rect.bottom - 1), draw_rect.left, draw_rect.bottom, draw_rect.right};
+    const OktRect bottom_row{int16_t(draw_rect.bottom - 1), draw_rect.left, draw_rect.bottom,
+                             draw_rect.right};
     const uint32_t text_color = palette_sys_color(PaletteSysColor::MenuText);
     draw_tab_label(offscreen, clip, bottom_row, text_color);
     PixelMapView view;
@@ -173,8 +174,8 @@ bool menu_bar_object::Draw(PixelMapHandle offscreen, const OktRect& clip, int16_
         pstr_to_cstr(title, ztitle);
         const int32_t x = draw_rect.left + margin + i * spacing + TitleOffset(i);
         FixedPoint pen{(x - clip.left) * kFixedOne, (draw_rect.bottom - 4 - clip.top) * kFixedOne};
-        draw_palette_text(view, g_interface_font, ztitle, kPaletteTextSize, &pen, text_color, kMenuTextCoverage, 0,
-                          false);
+        draw_palette_text(view, g_interface_font, ztitle, kPaletteTextSize, &pen, text_color,
+                          kMenuTextCoverage, 0, false);
     }
     return true;
 }
@@ -242,8 +243,8 @@ bool menu_bar_object::TrackClick(const OktEventRecord& event)
                 break;
             OktInvertRect(&highlight);
             l = next;
-            reference = std::clamp<int32_t>(draw_rect.left + margin + l * spacing + spacing / 2, draw_rect.left - 1,
-                                            draw_rect.right - 2);
+            reference = std::clamp<int32_t>(draw_rect.left + margin + l * spacing + spacing / 2,
+                                            draw_rect.left - 1, draw_rect.right - 2);
             continue;
         }
         if (choice != 0) {

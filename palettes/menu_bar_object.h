@@ -41,9 +41,9 @@ class menu_bar_object : public palette_obj {
     int16_t spacing = 0;
     int16_t count = 0; // as stored
     int16_t menu_ids[kMaxMenus]{};
-    uint32_t color_a = 0; // kept
-    uint32_t color_b = 0; // kept
-    int16_t font_id = 0;  // kept
+    uint32_t color_a = 0;  // kept
+    uint32_t color_b = 0;  // kept
+    int16_t font_id = 0;   // kept
     int16_t text_size = 0; // kept
 
   private:

@@ -20,7 +20,7 @@ struct OktWindowRecord;
 CPalettedBuddy* make_palette_buddy(quickdraw_rect_object* host);
 void palette_buddy_draw(CPalettedBuddy* buddy, OktWindowRecord* window, const OktRect& bounds);
 // True when the buddy handled the click.
-bool palette_buddy_click(CPalettedBuddy* buddy, OktWindowRecord* window, const OktRect& bounds, OktPoint point,
-                         uint32_t when, uint16_t modifiers);
+bool palette_buddy_click(CPalettedBuddy* buddy, OktWindowRecord* window, const OktRect& bounds,
+                         OktPoint point, uint32_t when, uint16_t modifiers);
 void palette_buddy_resize(CPalettedBuddy* buddy, int16_t dh, int16_t dv);
 void delete_palette_buddy(CPalettedBuddy* buddy);

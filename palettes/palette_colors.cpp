@@ -18,7 +18,7 @@ uint32_t palette_sys_color(PaletteSysColor which)
         return kOktThemeFaceHot;
     case PaletteSysColor::GreyText:
         return kOktThemeDisabledMark;
-    case PaletteSysColor::Menu:     // the platform's menus are white
+    case PaletteSysColor::Menu: // the platform's menus are white
     case PaletteSysColor::MenuBar:
         return 0xFFFFFF;
     case PaletteSysColor::MenuText:

@@ -22,7 +22,7 @@ class rect_flat_color_object : public palette_obj {
 
     uint32_t color = 0; // 0x00RRGGBB
     uint32_t lit_color = 0;
-    int16_t split = 0; // window x up to which the lit colour shows while lit
+    int16_t split = 0;        // window x up to which the lit colour shows while lit
     CountedString63 text_1{}; // kept
     CountedString63 text_2{}; // kept
 };

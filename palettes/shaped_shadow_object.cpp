@@ -20,7 +20,8 @@ PixelMapHandle fetch_mask(int16_t id, const PaletteRecord* owner)
 {
     if (id == -1)
         return nullptr;
-    const int16_t file = owner != nullptr && owner->resource_file != -1 ? owner->resource_file : interface_res_file;
+    const int16_t file =
+        owner != nullptr && owner->resource_file != -1 ? owner->resource_file : interface_res_file;
     const int16_t saved = OktCurResFile();
     OktUseResFile(file);
     const OktHandle resource = OktGet1Resource(kMaskType, id);

@@ -66,7 +66,8 @@ TEST_F(FlatColor, PaintsOnlyWhatTheClipTakes)
 
 TEST_F(FlatColor, TheShadowDarkensThroughItsMaskInTheBackgroundPassOnly)
 {
-    const stored::Bytes bytes = stored::header(32, kShapedShadowObject, kAnchored, OktRect{2, 3, 3, 6}).s16(-1);
+    const stored::Bytes bytes =
+        stored::header(32, kShapedShadowObject, kAnchored, OktRect{2, 3, 3, 6}).s16(-1);
     const auto shadow = stored::read<shaped_shadow_object>(bytes, &palette_);
     EXPECT_EQ(shadow->PayloadSize(), 2u);
     EXPECT_EQ(stored::written(*shadow), bytes.data);

@@ -140,10 +140,12 @@ TEST_P(MovingAnchors, MovePicturesAndProgramAreasWhole)
     const auto picture = stored::read<masked_24_bit_object>(masked_bytes(c.anchors), &palette_);
     picture->aux_rect = OktRect{0, 0, 4, 4};
     picture->Resize(20, 10);
-    EXPECT_EQ(picture->bounds, (OktRect{int16_t(10 + c.dv), int16_t(20 + c.dh), int16_t(12 + c.dv), int16_t(24 + c.dh)}));
+    EXPECT_EQ(picture->bounds,
+              (OktRect{int16_t(10 + c.dv), int16_t(20 + c.dh), int16_t(12 + c.dv), int16_t(24 + c.dh)}));
     EXPECT_EQ(picture->draw_rect, picture->bounds);
     EXPECT_EQ(picture->aux_rect, (OktRect{c.dv, c.dh, int16_t(4 + c.dv), int16_t(4 + c.dh)}));
-    EXPECT_EQ(picture->overlay_rect, (OktRect{int16_t(30 + c.dv), int16_t(40 + c.dh), int16_t(32 + c.dv), int16_t(42 + c.dh)}));
+    EXPECT_EQ(picture->overlay_rect,
+              (OktRect{int16_t(30 + c.dv), int16_t(40 + c.dh), int16_t(32 + c.dv), int16_t(42 + c.dh)}));
 
     stored::Bytes area = stored::header(12, kRectProgramObject, c.anchors, kBounds);
     area.s16(-1).s16(-1).zeros(4).counted("", 64).counted("", 64).counted("", 64).counted("", 64);

@@ -65,7 +65,8 @@ TEST_F(ProgramArea, CopiesItsMapAndBlendsItAtHalfWeightWhenDisabled)
 
 TEST_F(ProgramArea, AnAreaDrawnInTheWindowOnlyLeavesTheOffscreenPicture)
 {
-    const auto area = stored::read<rect_program_object>(program_bytes(-1, 0, kAnchored | kObjProgramDrawn), &palette_);
+    const auto area =
+        stored::read<rect_program_object>(program_bytes(-1, 0, kAnchored | kObjProgramDrawn), &palette_);
     probe::Map offscreen(probe::filled(40, 40, 0x00123456));
     EXPECT_TRUE(area->Draw(offscreen.handle, OktRect{0, 0, 40, 40}, kPassOffscreen));
     EXPECT_EQ(probe::at(offscreen.handle, 20, 10), 0x123456u);
@@ -79,11 +80,12 @@ TEST_F(ProgramArea, ADoubleClickIsWithinFifteenTicksAndUnderThreePixels)
         int16_t dh, dv;
         bool twice;
     } cases[] = {{15, 2, 2, true}, {0, -2, -2, true}, {16, 0, 0, false},
-                 {5, 3, 0, false}, {5, 0, 3, false}, {5, 0, -3, false}};
+                 {5, 3, 0, false}, {5, 0, 3, false},  {5, 0, -3, false}};
     for (const auto& c : cases) {
         program_area_double_click(OktPoint{100, 100}, 1000);
-        EXPECT_EQ(program_area_double_click(OktPoint{int16_t(100 + c.dv), int16_t(100 + c.dh)}, 1000 + c.ticks),
-                  c.twice)
+        EXPECT_EQ(
+            program_area_double_click(OktPoint{int16_t(100 + c.dv), int16_t(100 + c.dh)}, 1000 + c.ticks),
+            c.twice)
             << c.ticks << " ticks, " << c.dh << "," << c.dv;
     }
     // The second click of a pair is the first of the next.
@@ -102,7 +104,8 @@ TEST_F(ProgramArea, ADisabledAreaOrAFixedPictureTakesNoClick)
 
 stored::Bytes hosted_bytes(int handler_word)
 {
-    stored::Bytes b = stored::header(22, kQuickdrawRectObject, kAnchored | kObjClickable, OktRect{20, 10, 60, 110});
+    stored::Bytes b =
+        stored::header(22, kQuickdrawRectObject, kAnchored | kObjClickable, OktRect{20, 10, 60, 110});
     b.s16(handler_word).counted("one", 64).counted("No Such State", 64).counted("No Such State", 64);
     return b.counted("four", 64);
 }

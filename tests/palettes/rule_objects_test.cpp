@@ -27,7 +27,8 @@ template <class Rule> std::unique_ptr<Rule> rule(int16_t type, const OktRect& bo
 }
 
 // The window pixels of `rows` x `columns` from (left, top), a row at a time.
-std::vector<std::vector<uint32_t>> pixels_of(int left, int top, int columns, int rows, uint32_t (*at)(int, int))
+std::vector<std::vector<uint32_t>> pixels_of(int left, int top, int columns, int rows,
+                                             uint32_t (*at)(int, int))
 {
     std::vector<std::vector<uint32_t>> out{size_t(rows), std::vector<uint32_t>(size_t(columns))};
     for (int v = 0; v < rows; ++v)
@@ -44,11 +45,12 @@ TEST_F(RuleObjects, TheHorizontalDividerIsADarkAndAWhiteRowFromLeftToRight)
     draw_window_pass(*divider, kEverything);
     // Both ends of each line are drawn: columns 10 to 16.
     const uint32_t W = window_test::kWhite;
-    EXPECT_EQ(pixels_of(9, 19, 9, 4, &local_pixel),
-              (std::vector<std::vector<uint32_t>>{{W, W, W, W, W, W, W, W, W},
-                                                   {W, kDark, kDark, kDark, kDark, kDark, kDark, kDark, W},
-                                                   {W, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, W},
-                                                   {W, W, W, W, W, W, W, W, W}}));
+    EXPECT_EQ(
+        pixels_of(9, 19, 9, 4, &local_pixel),
+        (std::vector<std::vector<uint32_t>>{{W, W, W, W, W, W, W, W, W},
+                                            {W, kDark, kDark, kDark, kDark, kDark, kDark, kDark, W},
+                                            {W, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, W},
+                                            {W, W, W, W, W, W, W, W, W}}));
 }
 
 TEST_F(RuleObjects, TheHorizontalRailIsFourRowsNarrowingUpwards)
@@ -58,25 +60,26 @@ TEST_F(RuleObjects, TheHorizontalRailIsFourRowsNarrowingUpwards)
     draw_window_pass(*rail, kEverything);
     const uint32_t B = 0x00FF00;
     EXPECT_EQ(pixels_of(10, 30, 9, 4, &local_pixel),
-              (std::vector<std::vector<uint32_t>>{{B, B, B, kGrey, kGrey, kGrey, B, B, B},
-                                                   {B, B, kWhite, kWhite, kWhite, kWhite, kWhite, B, B},
-                                                   {B, kGrey, kGrey, kGrey, kGrey, kGrey, kGrey, kGrey, B},
-                                                   {kBlack, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack,
-                                                    kBlack}}));
+              (std::vector<std::vector<uint32_t>>{
+                  {B, B, B, kGrey, kGrey, kGrey, B, B, B},
+                  {B, B, kWhite, kWhite, kWhite, kWhite, kWhite, B, B},
+                  {B, kGrey, kGrey, kGrey, kGrey, kGrey, kGrey, kGrey, B},
+                  {kBlack, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack}}));
 }
 
 TEST_F(RuleObjects, TheVerticalDividerIsADarkAndAWhiteColumnDownToTheBottom)
 {
     window_test::paint(window_, 0x00FF00);
-    const auto divider = rule<vertical_divider_object>(kVerticalDividerObject, OktRect{40, 50, 43, 52}, &palette_);
+    const auto divider =
+        rule<vertical_divider_object>(kVerticalDividerObject, OktRect{40, 50, 43, 52}, &palette_);
     draw_window_pass(*divider, kEverything);
     const uint32_t B = 0x00FF00;
     EXPECT_EQ(pixels_of(49, 40, 4, 5, &local_pixel),
               (std::vector<std::vector<uint32_t>>{{B, kDark, kWhite, B},
-                                                   {B, kDark, kWhite, B},
-                                                   {B, kDark, kWhite, B},
-                                                   {B, kDark, kWhite, B},
-                                                   {B, B, B, B}}));
+                                                  {B, kDark, kWhite, B},
+                                                  {B, kDark, kWhite, B},
+                                                  {B, kDark, kWhite, B},
+                                                  {B, B, B, B}}));
     divider->FitToContent();
     EXPECT_EQ(divider->bounds, (OktRect{40, 50, 68, 52}));
     EXPECT_EQ(divider->draw_rect, divider->bounds);
@@ -96,16 +99,20 @@ TEST_F(RuleObjects, TheVerticalRailIsFourColumnsOfTheBoundsHeight)
 TEST_F(RuleObjects, OnlyTheVerticalRulesLookAtTheClip)
 {
     const OktRect away{150, 150, 160, 160};
-    const auto h_divider = rule<horiz_divider_object>(kHorizDividerObject, OktRect{20, 10, 22, 16}, &palette_);
-    const auto h_rail = rule<horizontal_rail_object>(kHorizontalRailObject, OktRect{30, 10, 34, 18}, &palette_);
-    const auto v_divider = rule<vertical_divider_object>(kVerticalDividerObject, OktRect{40, 50, 43, 52}, &palette_);
+    const auto h_divider =
+        rule<horiz_divider_object>(kHorizDividerObject, OktRect{20, 10, 22, 16}, &palette_);
+    const auto h_rail =
+        rule<horizontal_rail_object>(kHorizontalRailObject, OktRect{30, 10, 34, 18}, &palette_);
+    const auto v_divider =
+        rule<vertical_divider_object>(kVerticalDividerObject, OktRect{40, 50, 43, 52}, &palette_);
     const auto v_rail = rule<vertical_rail_object>(kVerticalRailObject, OktRect{60, 70, 63, 74}, &palette_);
     OktSetPort(window_);
     EXPECT_TRUE(h_divider->Draw(nullptr, away, kPassWindow));
     EXPECT_TRUE(h_rail->Draw(nullptr, away, kPassWindow));
     EXPECT_FALSE(v_divider->Draw(nullptr, away, kPassWindow));
     EXPECT_FALSE(v_rail->Draw(nullptr, away, kPassWindow));
-    for (palette_obj* r : {static_cast<palette_obj*>(h_divider.get()), static_cast<palette_obj*>(v_rail.get())})
+    for (palette_obj* r :
+         {static_cast<palette_obj*>(h_divider.get()), static_cast<palette_obj*>(v_rail.get())})
         EXPECT_FALSE(r->Draw(nullptr, kEverything, kPassOffscreen));
 }
 
