@@ -134,12 +134,9 @@ void masked_24_bit_object::SetFixedValue(OktFixed /*value*/, bool mode)
 
 void masked_24_bit_object::SetEnabled(bool enabled, bool mode)
 {
-    const uint8_t now = enabled ? 0 : 1;
-    if (now == disabled)
-        return;
-    disabled = now;
     // The whole picture changes weight, not only what the procedures move.
-    palette_obj::Redraw(mode);
+    if (store_disabled(disabled, enabled))
+        palette_obj::Redraw(mode);
 }
 
 void masked_24_bit_object::BindState(bool bind)

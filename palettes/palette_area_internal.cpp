@@ -64,3 +64,12 @@ void set_fore_color(uint32_t color)
                           uint16_t((color & 0xFF) * 257)};
     OktRGBForeColor(&rgb);
 }
+
+bool store_disabled(uint8_t& disabled, bool enabled)
+{
+    const uint8_t now = enabled ? 0 : 1;
+    if (now == disabled)
+        return false;
+    disabled = now;
+    return true;
+}

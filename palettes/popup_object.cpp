@@ -173,11 +173,8 @@ void popup_object::BindState(bool bind)
 
 void popup_object::SetEnabled(bool enabled, bool mode)
 {
-    const uint8_t now = enabled ? 0 : 1;
-    if (now == disabled)
-        return;
-    disabled = now;
-    Redraw(mode);
+    if (store_disabled(disabled, enabled))
+        Redraw(mode);
 }
 
 void popup_object::SetIndexValue(int16_t value, bool mode)

@@ -158,11 +158,8 @@ void rect_program_object::BindState(bool bind)
 
 void rect_program_object::SetEnabled(bool enabled, bool mode)
 {
-    const uint8_t now = enabled ? 0 : 1;
-    if (now == disabled)
-        return;
-    disabled = now;
-    Redraw(mode);
+    if (store_disabled(disabled, enabled))
+        Redraw(mode);
 }
 
 void rect_program_object::SetOnOff(bool /*on*/, bool mode)

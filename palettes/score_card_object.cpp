@@ -456,11 +456,8 @@ void score_card_object::Redraw(bool mode)
 
 void score_card_object::SetEnabled(bool enabled, bool mode)
 {
-    const uint8_t now = enabled ? 0 : 1;
-    if (now == disabled)
-        return;
-    disabled = now;
-    Redraw(mode);
+    if (store_disabled(disabled, enabled))
+        Redraw(mode);
 }
 
 void score_card_object::SetIndexValue(int16_t /*value*/, bool mode)

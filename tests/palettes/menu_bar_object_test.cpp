@@ -28,6 +28,15 @@ stored::Bytes bar_bytes(int margin, int spacing, int count, std::initializer_lis
     return b.u32(0x00FFFFFF).u32(0x12345678).s16(-1).s16(9);
 }
 
+// The menu popped up with its first item's top-left at the global point,
+// in the font the bar gives its menus.
+menu_test::Laid placed_at(OktMenuHandle menu, OktPoint at)
+{
+    const menu_test::Laid laid = menu_test::lay_out(menu, OktPoint{0, 0}, 1, 9);
+    return menu_test::lay_out(
+        menu, OktPoint{int16_t(at.v - laid.items[0].top), int16_t(at.h - laid.items[0].left)}, 1, 9);
+}
+
 using MenuBarObject = PaletteWindowTest;
 
 TEST_F(MenuBarObject, WritesItsPayloadBackAsStored)
@@ -94,9 +103,7 @@ TEST_F(MenuBarObject, AChoiceInMenuCaptureModeIsCapturedWithItsMenuAndItem)
     // The menu drops from the bar's bottom, its first item at x - 2 + 1 with
     // x = 20 + 8 = 28 (no title offset).
     const OktPoint at = global(28 - 2 + 1, kBar.bottom);
-    const menu_test::Laid laid = menu_test::lay_out(menu, OktPoint{0, 0}, 1, 9);
-    const menu_test::Laid placed = menu_test::lay_out(
-        menu, OktPoint{int16_t(at.v - laid.items[0].top), int16_t(at.h - laid.items[0].left)}, 1, 9);
+    const menu_test::Laid placed = placed_at(menu, at);
     menu_capture_mode = true;
     captured_menu_choice = 0;
     const OktEventRecord down = hands::press(global(30, 5));
@@ -120,9 +127,7 @@ TEST_F(MenuBarObject, SlidingAlongTheBarOpensTheNeighbouringMenuWithoutANewClick
     const auto bar = stored::read<menu_bar_object>(bar_bytes(8, 50, 2, {901, 902}), &palette_);
     // The second title starts at 20 + 8 + 50 = 78; its menu's first item at 77.
     const OktPoint at = global(78 - 2 + 1, kBar.bottom);
-    const menu_test::Laid laid = menu_test::lay_out(second, OktPoint{0, 0}, 1, 9);
-    const menu_test::Laid placed = menu_test::lay_out(
-        second, OktPoint{int16_t(at.v - laid.items[0].top), int16_t(at.h - laid.items[0].left)}, 1, 9);
+    const menu_test::Laid placed = placed_at(second, at);
     menu_capture_mode = true;
     captured_menu_choice = 0;
     const OktEventRecord down = hands::press(global(30, 5));

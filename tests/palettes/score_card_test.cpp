@@ -47,8 +47,8 @@ class ScoreCard : public PaletteWindowTest {
     // A card of the palette's list, stored after the ones made before it.
     score_card_object* card(int top, int16_t content_height)
     {
-        cards_.push_back(std::make_unique<score_card_object>(int16_t(cards_.size() + 1), 0, &palette_, strip(top),
-                                                             Counted("Card"), 0, nullptr));
+        cards_.push_back(std::make_unique<score_card_object>(int16_t(cards_.size() + 1), 0, &palette_,
+                                                             strip(top), Counted("Card"), 0, nullptr));
         score_card_object* made = cards_.back().get();
         made->content_height = content_height;
         palette_.objects.insert_first(made);
@@ -177,9 +177,9 @@ TEST_F(ScoreCard, LaysChildrenOutCentredInFortyFourPixelCells)
     Probe* narrow = child(a, OktRect{0, 0, 50, 30}, 0);   // one cell, tall
     Probe* wrapped = child(a, OktRect{0, 0, 10, 100}, 0); // three cells: past the edge
     a->LayOut();
-    EXPECT_EQ(wide->bounds, (OktRect{38, 31, 58, 76}));       // (88 - 45) / 2 = 21, (44 - 20) / 2 = 12
-    EXPECT_EQ(narrow->bounds, (OktRect{26, 105, 76, 135}));   // 98 + (44 - 30) / 2
-    EXPECT_EQ(wrapped->bounds, (OktRect{87, 26, 97, 126}));   // next row at 70; (132 - 100) / 2, (44 - 10) / 2
+    EXPECT_EQ(wide->bounds, (OktRect{38, 31, 58, 76}));     // (88 - 45) / 2 = 21, (44 - 20) / 2 = 12
+    EXPECT_EQ(narrow->bounds, (OktRect{26, 105, 76, 135})); // 98 + (44 - 30) / 2
+    EXPECT_EQ(wrapped->bounds, (OktRect{87, 26, 97, 126})); // next row at 70; (132 - 100) / 2, (44 - 10) / 2
 }
 
 TEST_F(ScoreCard, ACollapsedCardLaysItsChildrenOutFromTheContentOrigin)
