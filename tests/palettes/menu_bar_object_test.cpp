@@ -28,15 +28,6 @@ stored::Bytes bar_bytes(int margin, int spacing, int count, std::initializer_lis
     return b.u32(0x00FFFFFF).u32(0x12345678).s16(-1).s16(9);
 }
 
-// The menu popped up with its first item's top-left at the global point,
-// in the font the bar gives its menus.
-menu_test::Laid placed_at(OktMenuHandle menu, OktPoint at)
-{
-    const menu_test::Laid laid = menu_test::lay_out(menu, OktPoint{0, 0}, 1, 9);
-    return menu_test::lay_out(
-        menu, OktPoint{int16_t(at.v - laid.items[0].top), int16_t(at.h - laid.items[0].left)}, 1, 9);
-}
-
 using MenuBarObject = PaletteWindowTest;
 
 TEST_F(MenuBarObject, WritesItsPayloadBackAsStored)

@@ -11,6 +11,15 @@
 #include "platform/okt_regions.h"
 #include "tests/platform/menu_test_support.h"
 
+// A menu popped up with item 1's top-left at the global point, in the font
+// palette menus pop up in (1 at 9 points).
+inline menu_test::Laid placed_at(OktMenuHandle menu, OktPoint at)
+{
+    const menu_test::Laid laid = menu_test::lay_out(menu, OktPoint{0, 0}, 1, 9);
+    return menu_test::lay_out(
+        menu, OktPoint{int16_t(at.v - laid.items[0].top), int16_t(at.h - laid.items[0].left)}, 1, 9);
+}
+
 class PaletteWindowTest : public menu_test::MenuTest {
   protected:
     // The window's content, global; the objects use its local coordinates.

@@ -2,12 +2,15 @@
 // broadcast redraws.
 #include "palettes/popup_object.h"
 
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "shell/label_drawing.h"
 #include "tests/palettes/palette_window_fixture.h"
 #include "tests/palettes/stored_object.h"
+#include "tests/platform/hands_support.h"
 
 namespace popup_test {
 
@@ -152,6 +155,56 @@ TEST_F(PopupObject, FitsToTwentyHighAndBoxFollowsBounds)
     EXPECT_EQ(popup->bounds.bottom, popup->bounds.top + 20);
     EXPECT_EQ(popup->draw_rect, popup->bounds);
     EXPECT_EQ(popup->binding.item_rect, popup->bounds);
+}
+
+TEST_F(PopupObject, ALabelIsMeasuredToTheLeftOfItsRectanglesRightEdge)
+{
+    stored::Bytes b = stored::header(7, kPopupObject, kFlags, kBox, "Method");
+    b.s16(-1).s16(-1).rect(kBox).rect(kLabel).s16(0).u8(1).u8(0).s16(0).u8(1).u8(0);
+    b.counted("", 64).counted("", 64).counted("", 64);
+    const auto popup = stored::read<popup_object>(b, &palette_);
+    const int16_t width = measure_label_text(Counted("Method"), 6).width;
+    EXPECT_EQ(popup->binding.label_rect, (OktRect{20, int16_t(56 - width - 2), 40, 56}));
+    EXPECT_EQ(popup->draw_rect.left, std::min<int16_t>(kBox.left, int16_t(56 - width - 2)));
+    EXPECT_EQ(popup->draw_rect.right, kBox.right);
+}
+
+TEST_F(PopupObject, ACopyHasItsOwnCurrentItem)
+{
+    const auto popup = stored::read<popup_object>(popup_bytes(-1, -1, 1, 0), &palette_);
+    popup->current_item = 3;
+    popup_object copy(*popup);
+    EXPECT_EQ(copy.current_item, 3);
+    EXPECT_EQ(copy.binding.value, &copy.current_item);
+    EXPECT_EQ(copy.binding.item_rect, kBox);
+    copy.SetIndexValue(0, false);
+    EXPECT_EQ(copy.current_item, 1);
+    EXPECT_EQ(popup->current_item, 3);
+}
+
+TEST_F(PopupObject, ChoosingAnItemStoresItMovesTheMarkAndLeavesTheBoxForTheUpdate)
+{
+    const auto popup = stored::read<popup_object>(popup_bytes(-1, -1, 1, 0), &palette_);
+    OktMenuHandle menu = menu_test::make_menu(952, "Method", "Flat;Round;Square");
+    popup->binding.menu = menu;
+    popup->SetIndexValue(0, true);
+    // The menu pops up over the box with the current item (1) at its top-left,
+    // in the palette menu font.
+    OktSetMenuFont(menu, 1, 9);
+    const OktPoint at = global(kBox.left, kBox.top);
+    const menu_test::Laid placed = placed_at(menu, at);
+    const OktEventRecord down = hands::press(global(kBox.left + 10, kBox.top + 5));
+    window_test::Script script(
+        {[&] { OktHeadlessPostMove(placed.center(3).h, placed.center(3).v); },
+         [&] { OktHeadlessPostMouse(placed.center(3).h, placed.center(3).v, 1, false); }});
+    EXPECT_TRUE(popup->TrackClick(down));
+    EXPECT_EQ(popup->current_item, 3);
+    EXPECT_EQ(popup->GetIndexValue(), 2);
+    EXPECT_EQ(OktGetItemMark(menu, 3), kOktCheckMark);
+    EXPECT_EQ(OktGetItemMark(menu, 1), kOktNoMark);
+    EXPECT_EQ(pending_update(), kBox);
+    popup->binding.menu = nullptr;
+    OktDisposeMenu(menu);
 }
 
 } // namespace popup_test

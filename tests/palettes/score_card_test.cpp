@@ -190,4 +190,45 @@ TEST_F(ScoreCard, ACollapsedCardLaysItsChildrenOutFromTheContentOrigin)
     EXPECT_EQ(small->bounds, (OktRect{22, 22, 42, 42})); // 10 + (44 - 20) / 2
 }
 
+TEST_F(ScoreCard, TheTriangleOpensOnAReleaseInsideAndTheCloseBoxHides)
+{
+    score_card_object* a = card(0, 60);
+    a->owner = &palette_;
+    // Released outside the triangle's area (0 ... 15 by 0 ... 15): nothing.
+    OktEventRecord down = hands::press(global(7, 8));
+    {
+        window_test::Script script(
+            {[&] { OktHeadlessPostMove(global(60, 40).h, global(60, 40).v); },
+             [&] { OktHeadlessPostMouse(global(60, 40).h, global(60, 40).v, 1, false); }});
+        EXPECT_TRUE(a->TrackClick(down));
+    }
+    EXPECT_EQ(a->collapsed, 1);
+    EXPECT_EQ(a->title_pressed, 0);
+    down = hands::press(global(7, 8));
+    {
+        window_test::Script script({[&] { OktHeadlessPostMouse(global(7, 8).h, global(7, 8).v, 1, false); }});
+        EXPECT_TRUE(a->TrackClick(down));
+    }
+    EXPECT_EQ(a->collapsed, 0);
+    EXPECT_EQ(a->draw_rect, (OktRect{0, 0, 76, 200}));
+    // The close box: (top + 1, right - 16 - 16, bottom - 1, right - 18).
+    EXPECT_TRUE(a->TrackClick(hands::click(global(200 - 25, 8))));
+    EXPECT_EQ(a->shown, 0);
+    EXPECT_FALSE(a->TrackClick(hands::click(global(7, 8))));
+}
+
+TEST_F(ScoreCard, TheStripIsPaintedWithADarkBottomRowAndAFramedCloseBox)
+{
+    score_card_object* a = card(0, 60);
+    draw_window_pass(*a, OktRect{0, 0, 200, 300});
+    EXPECT_EQ(local_pixel(100, 15), 0x404040u) << "bottom row in the dark shadow";
+    EXPECT_EQ(local_pixel(100, 0), 0xFFFFFFu) << "top row in the button highlight";
+    // The close box (3, 171, 13, 182) framed in the dark shadow, an X inside.
+    EXPECT_EQ(local_pixel(171, 3), 0x404040u);
+    EXPECT_EQ(local_pixel(181, 12), 0x404040u);
+    EXPECT_EQ(local_pixel(173, 5), 0x404040u) << "the X starts at (left + 2, top + 2)";
+    EXPECT_EQ(local_pixel(172, 4), 0xFFFFFFu);
+    EXPECT_EQ(local_pixel(100, 16), 0xFFFFFFu) << "nothing below a collapsed strip";
+}
+
 } // namespace score_card_test
