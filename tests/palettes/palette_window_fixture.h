@@ -44,6 +44,15 @@ class PaletteWindowTest : public menu_test::MenuTest {
     {
         return window_test::pixel(kContent.left + h, kContent.top + v);
     }
+    // Whether any pixel of the local rectangle is darker than mid-grey (text).
+    static bool has_dark_pixel(const OktRect& r)
+    {
+        for (int v = r.top; v < r.bottom; ++v)
+            for (int h = r.left; h < r.right; ++h)
+                if ((local_pixel(h, v) & 0xFF) < 0x80)
+                    return true;
+        return false;
+    }
     OktPoint global(int h, int v) const
     {
         return OktPoint{int16_t(kContent.top + v), int16_t(kContent.left + h)};

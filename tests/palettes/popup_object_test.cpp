@@ -125,14 +125,25 @@ TEST_F(PopupObject, WithoutAMenuItDrawsAnEmptyField)
 {
     const auto popup = stored::read<popup_object>(popup_bytes(-1, -1, 1, 0), &palette_);
     EXPECT_FALSE(popup->Draw(nullptr, popup->draw_rect, kPassOffscreen)) << "the window pass only";
+    // The text's room: the box less 2 at the left, 1 at the top and bottom,
+    // and the arrow button (box height - 2 wide) with 2 more at the right.
+    const OktRect text_room{kBox.top + 3, kBox.left + 3, kBox.bottom - 3,
+                            int16_t(kBox.right - (kBox.bottom - kBox.top))};
     draw_window_pass(*popup, popup->draw_rect);
-    // The field's inside is the edit field's white, with no text in it; the
-    // arrow button at its right is drawn (a face, not white).
-    for (int v = kBox.top + 3; v < kBox.bottom - 3; ++v)
-        for (int h = kBox.left + 3; h < kBox.right - (kBox.bottom - kBox.top); ++h)
+    // The edit field's white inside, no text in it; the arrow button beside it.
+    for (int v = text_room.top; v < text_room.bottom; ++v)
+        for (int h = text_room.left; h < text_room.right; ++h)
             ASSERT_EQ(local_pixel(h, v), window_test::kWhite) << h << "," << v;
     const int arrow_left = kBox.right - (kBox.bottom - kBox.top) + 2;
     EXPECT_NE(local_pixel(arrow_left + 3, kBox.top + 4), window_test::kWhite);
+
+    // With a menu the current item's text stands in the same room.
+    OktMenuHandle menu = menu_test::make_menu(953, "Method", "Wide Round;Flat");
+    popup->binding.menu = menu;
+    draw_window_pass(*popup, popup->draw_rect);
+    EXPECT_TRUE(has_dark_pixel(text_room));
+    popup->binding.menu = nullptr;
+    OktDisposeMenu(menu);
 }
 
 TEST_F(PopupObject, ResizingAndMovingCarryTheBoxAndTheLabel)
