@@ -157,10 +157,10 @@ bool menu_bar_object::Draw(PixelMapHandle offscreen, const OktRect& clip, int16_
     OktRect meet{};
     if (pass != kPassOffscreen || !OktSectRect(&draw_rect, &clip, &meet))
         return false;
-    draw_tab_label(offscreen, clip, draw_rect, palette_sys_color(PaletteSysColor::Menu));
+    draw_tab_label(offscreen, clip, draw_rect, kPaletteMenuColor);
     const OktRect bottom_row{int16_t(draw_rect.bottom - 1), draw_rect.left, draw_rect.bottom,
                              draw_rect.right};
-    const uint32_t text_color = palette_sys_color(PaletteSysColor::MenuText);
+    const uint32_t text_color = kPaletteMenuTextColor;
     draw_tab_label(offscreen, clip, bottom_row, text_color);
     PixelMapView view;
     pixmap_view(offscreen, &view);

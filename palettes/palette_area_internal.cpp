@@ -2,7 +2,6 @@
 #include "palettes/palette_area_internal.h"
 
 #include "palettes/palette_obj.h"
-#include "platform/okt_colors.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_windows.h"
@@ -56,13 +55,6 @@ void redraw_owner_rect(const palette_obj& object, const OktRect& rect, bool mode
     OktSetPort(window);
     OktInvalRect(&rect);
     OktSetPort(saved);
-}
-
-void set_fore_color(uint32_t color)
-{
-    const OktRGBColor rgb{uint16_t(((color >> 16) & 0xFF) * 257), uint16_t(((color >> 8) & 0xFF) * 257),
-                          uint16_t((color & 0xFF) * 257)};
-    OktRGBForeColor(&rgb);
 }
 
 bool store_disabled(uint8_t& disabled, bool enabled)

@@ -31,8 +31,5 @@ OktPoint moving_anchor_offset(uint32_t flags, int16_t dh, int16_t dv);
 // in the palette's window; nothing without an owner or a window.
 void redraw_owner_rect(const palette_obj& object, const OktRect& rect, bool mode);
 
-// Makes the current port's foreground the 0x00RRGGBB colour.
-void set_fore_color(uint32_t color);
-
 // Stores the disabled byte for `enabled`: true when it changed.
 bool store_disabled(uint8_t& disabled, bool enabled);

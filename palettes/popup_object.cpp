@@ -30,8 +30,7 @@ OktDialogRecord* binding_port(OktWindowRecord* window)
 // A label or the item's text, greyed while the field is disabled.
 void draw_field_text(const uint8_t* text, const OktRect& rect, int16_t alignment, bool disabled)
 {
-    draw_label_text_color(text, rect, kLabelSizeKind, alignment,
-                          disabled ? palette_sys_color(PaletteSysColor::GreyText) : 0x000000);
+    draw_label_text_color(text, rect, kLabelSizeKind, alignment, disabled ? kPaletteGreyTextColor : 0x000000);
 }
 
 } // namespace

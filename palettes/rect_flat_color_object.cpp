@@ -7,6 +7,7 @@
 #include "platform/okt_geometry.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_windows.h"
+#include "toolkit/system_services.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ void paint_flat(const OktRect& rect, const OktRect& clip, uint32_t color)
     OktRect meet{};
     if (!OktSectRect(&rect, &clip, &meet))
         return;
-    set_fore_color(color);
+    set_fore_color_rgb(color);
     OktPaintRect(&meet);
 }
 

@@ -12,6 +12,7 @@
 #include "palettes/palette_drawing.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_pen.h"
+#include "toolkit/system_services.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ struct RuleLine {
 void draw_rule(std::initializer_list<RuleLine> lines)
 {
     for (const RuleLine& line : lines) {
-        set_fore_color(line.color);
+        set_fore_color_rgb(line.color);
         OktMoveTo(line.h0, line.v0);
         OktLineTo(line.h1, line.v1);
     }
@@ -46,7 +47,7 @@ bool horiz_divider_object::Draw(PixelMapHandle /*offscreen*/, const OktRect& /*c
     if (pass != kPassWindow)
         return false;
     const OktRect& b = bounds;
-    draw_rule({{b.left, b.top, b.right, b.top, palette_sys_color(PaletteSysColor::DarkShadow)},
+    draw_rule({{b.left, b.top, b.right, b.top, kPaletteDarkShadowColor},
                {b.left, rule_at(b.top, 1), b.right, rule_at(b.top, 1), kRuleWhite}});
     return true;
 }
@@ -56,7 +57,7 @@ bool vertical_divider_object::Draw(PixelMapHandle /*offscreen*/, const OktRect& 
     if (pass != kPassWindow || !rects_meet(draw_rect, clip))
         return false;
     const OktRect& b = bounds;
-    draw_rule({{b.left, b.top, b.left, b.bottom, palette_sys_color(PaletteSysColor::DarkShadow)},
+    draw_rule({{b.left, b.top, b.left, b.bottom, kPaletteDarkShadowColor},
                {rule_at(b.left, 1), b.top, rule_at(b.left, 1), b.bottom, kRuleWhite}});
     return true;
 }

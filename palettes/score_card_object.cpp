@@ -17,6 +17,7 @@
 #include "shell/label_drawing.h"
 #include "shell/loop_services.h"
 #include "shell/menu_routing.h"
+#include "toolkit/system_services.h"
 
 namespace {
 
@@ -242,32 +243,32 @@ void score_card_object::DrawStrip(const OktRect& clip)
     OktSetPort(window);
     const bool themed = OktIsThemeActive();
     uint32_t background = 0;
-    uint32_t light_edge = palette_sys_color(PaletteSysColor::ButtonHighlight);
+    uint32_t light_edge = kPaletteButtonHighlightColor;
     if (collapsed) {
-        background = palette_sys_color(themed ? PaletteSysColor::MenuBar : PaletteSysColor::Menu);
+        background = themed ? kPaletteMenuBarColor : kPaletteMenuColor;
     } else if (themed) {
-        background = palette_sys_color(PaletteSysColor::ButtonShadow);
-        light_edge = palette_sys_color(PaletteSysColor::Light3D);
+        background = kPaletteButtonShadowColor;
+        light_edge = kPalette3DLightColor;
     } else {
-        background = palette_sys_color(PaletteSysColor::InactiveCaptionGradient);
+        background = kPaletteInactiveCaptionColor;
     }
-    const uint32_t dark = palette_sys_color(PaletteSysColor::DarkShadow);
+    const uint32_t dark = kPaletteDarkShadowColor;
     const OktRect& b = bounds;
     OktRect meet{};
     if (!OktSectRect(&b, &clip, &meet))
         return;
-    set_fore_color(background);
+    set_fore_color_rgb(background);
     OktPaintRect(&b);
-    set_fore_color(dark);
+    set_fore_color_rgb(dark);
     card_stroke(b.left, b.bottom - 1, b.right - 1, b.bottom - 1);
-    set_fore_color(light_edge);
+    set_fore_color_rgb(light_edge);
     card_stroke(b.left, b.top, b.right - 1, b.top);
 
     const int s = collapsed ? 0 : 2;
-    set_fore_color(title_pressed ? kPressedTriangle : dark);
+    set_fore_color_rgb(title_pressed ? kPressedTriangle : dark);
     const OktRect triangle = card_rect(b.top + s + 3, b.left + 5 - s, b.bottom + s - 4, b.left + 15);
     draw_score_card_entry(triangle, collapsed ? kScoreCardRight : kScoreCardDown);
-    set_fore_color(dark);
+    set_fore_color_rgb(dark);
     if (menu != nullptr) {
         const OktRect arrow = card_rect(b.top + 4, b.right - 12, b.bottom - 5, b.right - 2);
         draw_score_card_entry(arrow, kScoreCardRight);
@@ -296,7 +297,7 @@ bool score_card_object::Draw(PixelMapHandle offscreen, const OktRect& clip, int1
     });
     if (pass != kPassWindow)
         return drew;
-    set_fore_color(palette_sys_color(PaletteSysColor::DarkShadow));
+    set_fore_color_rgb(kPaletteDarkShadowColor);
     card_stroke(draw_rect.left, draw_rect.bottom - 1, draw_rect.right - 1, draw_rect.bottom - 1);
     return true;
 }
