@@ -2,10 +2,11 @@
 // areas ask of the palette windows, the floating palette records and the
 // custom palettes, until those exist.
 //
-// Each call stands in for its owner's final routine and does nothing
-// observable: no floating record re-lays or drags its cards, no palette
-// menu carries check marks, no card child is a custom-palette command, no
-// palette window has cursors of its own (the arrow shows) or a size drag.
+// Each call stands in for its owner's final routine: no floating record
+// re-lays its cards, no palette menu carries check marks, no card child is a
+// custom-palette command, no palette window has cursors of its own (the
+// arrow shows); dragging a card and resizing a palette, which the user asks
+// for, say that they are not available.
 // The owners replace each one and delete it here. User-interface thread only.
 #pragma once
 #include <cstdint>

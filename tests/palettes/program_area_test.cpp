@@ -3,6 +3,9 @@
 // clicks, and the hosted area's size handle.
 #include "palettes/rect_program_object.h"
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "palettes/quickdraw_rect_object.h"
@@ -10,6 +13,7 @@
 #include "tests/palettes/pixmap_probe.h"
 #include "tests/palettes/stored_object.h"
 #include "tests/platform/hands_support.h"
+#include "tests/support/not_available_notes.h"
 
 namespace program_test {
 
@@ -116,9 +120,15 @@ TEST_F(ProgramArea, TheHostedAreaWritesBackAndLeavesItsBottomRowsToTheSizeDrag)
     const auto hosted = stored::read<quickdraw_rect_object>(bytes, &palette_);
     EXPECT_EQ(hosted->PayloadSize(), 258u);
     EXPECT_EQ(stored::written(*hosted), bytes.data);
-    // v 58 and 59 (bottom - 2 and below) start the size drag and are taken.
-    EXPECT_TRUE(hosted->TrackClick(hands::click(global(50, 58))));
-    EXPECT_TRUE(hosted->TrackClick(hands::click(global(50, 59))));
+    // v 58 and 59 (bottom - 2 and below) start the size drag and are taken;
+    // resizing palettes is not built yet, and says so.
+    {
+        NotAvailableNotes notes;
+        EXPECT_TRUE(hosted->TrackClick(hands::click(global(50, 58))));
+        EXPECT_TRUE(hosted->TrackClick(hands::click(global(50, 59))));
+        EXPECT_EQ(NotAvailableNotes::texts(),
+                  std::vector<std::string>(2, "Resizing palettes is not available in this version."));
+    }
     // Above them, without a hosted control or a click procedure, nothing takes it.
     EXPECT_FALSE(hosted->TrackClick(hands::click(global(50, 57))));
 }
