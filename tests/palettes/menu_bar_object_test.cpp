@@ -2,12 +2,20 @@
 // a click is on, and a pull-down through the user's hands.
 #include "palettes/menu_bar_object.h"
 
+#include <cstring>
+
 #include <gtest/gtest.h>
+
+#include "platform/okt_files.h"
+#include "platform/okt_memory.h"
+#include "platform/okt_resources.h"
 
 #include "palettes/palette_drawing.h"
 #include "tests/palettes/palette_window_fixture.h"
 #include "tests/palettes/stored_object.h"
 #include "tests/platform/hands_support.h"
+#include "tests/support/default_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace menu_bar_test {
 
@@ -130,6 +138,65 @@ TEST_F(MenuBarObject, SlidingAlongTheBarOpensTheNeighbouringMenuWithoutANewClick
     EXPECT_TRUE(bar->TrackClick(down));
     menu_capture_mode = false;
     EXPECT_EQ(captured_menu_choice, (902u << 16) | 3u);
+}
+
+// A resource file of its own holding 'MENU' entries whose names are the
+// title offsets; the menus themselves are installed by the test.
+class TitleOffsets : public PaletteWindowTest {
+  protected:
+    void SetUp() override
+    {
+        PaletteWindowTest::SetUp();
+        ASSERT_TRUE(folder_.made());
+        ASSERT_TRUE(scope_.ok());
+        OktFileSpec spec;
+        spec.volume = scope_.volume();
+        spec.parID = scope_.dir();
+        std::memcpy(spec.name, Counted("Menus"), 6);
+        OktFSpCreateResFile(&spec, kOktCreatorProgram, 0, 0);
+        file_ = OktFSpOpenResFile(&spec, kOktResReadWrite);
+        ASSERT_GT(file_, 0);
+    }
+    void TearDown() override
+    {
+        OktCloseResFile(file_);
+        PaletteWindowTest::TearDown();
+    }
+    void AddMenu(int16_t id, const char* name)
+    {
+        OktUseResFile(file_);
+        OktAddResource(OktNewHandle(4), OktFourCC("MENU"), id, Counted(name));
+        ASSERT_EQ(OktResError(), kOktNoErr);
+        OktInsertMenu(menu_test::make_menu(id, "Menu", "One"), kOktHierMenu);
+    }
+
+    TempFolder folder_;
+    DefaultFolderScope scope_{folder_.path()};
+    int16_t file_ = -1;
+};
+
+TEST_F(TitleOffsets, ANumericResourceNameShiftsTheTitleAndItsHitArea)
+{
+    AddMenu(911, "-6");
+    AddMenu(912, "-10");
+    AddMenu(913, "12.9");
+    AddMenu(914, "Not a number");
+    const auto bar = stored::read<menu_bar_object>(bar_bytes(8, 50, 4, {911, 912, 913, 914}), &palette_);
+    EXPECT_EQ(bar->TitleOffset(0), -6);
+    EXPECT_EQ(bar->TitleOffset(1), -10);
+    EXPECT_EQ(bar->TitleOffset(2), 12) << "truncated";
+    EXPECT_EQ(bar->TitleOffset(3), 0);
+    // Slots from 20 + 8 + l x 50. A title ends at x0 + 49, x0 taking in a
+    // negative offset, less what the next title's offset falls below its
+    // own: title 0 at 22 ... 67 (22 + 49 - 4), title 1 at 68 ... 117, title 2
+    // at 128 ... 165 (128 + 49 - 12). From its end + 2 a click is the next
+    // title's.
+    const struct {
+        int16_t h;
+        int16_t title;
+    } cases[] = {{22, 0}, {68, 0}, {69, 1}, {118, 1}, {119, 2}, {166, 2}, {167, 3}, {400, 3}};
+    for (const auto& c : cases)
+        EXPECT_EQ(bar->TitleAt(c.h, 4), c.title) << c.h;
 }
 
 } // namespace menu_bar_test
