@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "palettes/palette_drawing.h"
 #include "palettes/rect_program_object.h"
 #include "tests/palettes/palette_window_fixture.h"
 #include "tests/palettes/pixmap_probe.h"
@@ -69,6 +70,30 @@ TEST_F(MaskedPicture, CompositesThroughTransparencyAtHalfWhenDisabledAndTheOverl
     EXPECT_TRUE(picture->Draw(offscreen.handle, clip, kPassOffscreen));
     EXPECT_EQ(probe::at(offscreen.handle, 40, 30), 0x666666u);
     EXPECT_EQ(probe::at(offscreen.handle, 41, 31), 0x666666u);
+}
+
+TEST_F(MaskedPicture, ThePatternUnderItRunsOnFromTheWindowsOrigin)
+{
+    const auto picture =
+        stored::read<masked_24_bit_object>(masked_bytes(kAnchored | kObjPatternUnder), &palette_);
+    // Opaque on the left half: the pattern shows there, the off-screen
+    // picture through the transparent right half.
+    picture->map_a = probe::filled(2, 4, kTransparent);
+    for (int v = 0; v < 2; ++v)
+        for (int h = 0; h < 2; ++h)
+            probe::set(picture->map_a, h, v, kOpaqueBlack);
+    // A tile of 3 x 1: the bounds' left edge (20) takes column 20 mod 3 = 2.
+    probe::Map tile(probe::filled(1, 3, 0x00111111));
+    probe::set(tile.handle, 1, 0, 0x00222222);
+    probe::set(tile.handle, 2, 0, 0x00333333);
+    g_palette_pattern = tile.handle;
+    g_palette_pattern_kind = 0;
+    probe::Map offscreen(probe::filled(50, 60, 0x00FFFFFF));
+    EXPECT_TRUE(picture->Draw(offscreen.handle, OktRect{0, 0, 50, 60}, kPassOffscreen));
+    g_palette_pattern = nullptr;
+    EXPECT_EQ(probe::at(offscreen.handle, 20, 10), 0x333333u);
+    EXPECT_EQ(probe::at(offscreen.handle, 21, 11), 0x111111u);
+    EXPECT_EQ(probe::at(offscreen.handle, 22, 10), 0xFFFFFFu) << "still transparent";
 }
 
 TEST_F(MaskedPicture, AMissingPictureDrawsNothing)

@@ -12,6 +12,7 @@
 
 #include "palettes/palette_drawing.h"
 #include "tests/palettes/palette_window_fixture.h"
+#include "tests/palettes/pixmap_probe.h"
 #include "tests/palettes/stored_object.h"
 #include "tests/platform/hands_support.h"
 #include "tests/support/default_folder.h"
@@ -45,6 +46,25 @@ TEST_F(MenuBarObject, WritesItsPayloadBackAsStored)
     EXPECT_EQ(bar->PayloadSize(), 28u);
     EXPECT_EQ(stored::written(*bar), bytes.data);
     EXPECT_EQ(bar->color_b, 0x12345678u);
+}
+
+TEST_F(MenuBarObject, FillsItsDrawRectInTheMenuColourWithABottomRowInTheMenuText)
+{
+    const auto bar = stored::read<menu_bar_object>(bar_bytes(8, 50, 1, {0}), &palette_);
+    // The off-screen picture stands at (0, 10) in the window: the bar's
+    // pixel (h, v) is the picture's (h - 10, v).
+    const OktRect clip{0, 10, 30, 300};
+    probe::Map offscreen(probe::filled(30, 290, 0x00123456));
+    EXPECT_TRUE(bar->Draw(offscreen.handle, clip, kPassOffscreen));
+    EXPECT_EQ(probe::at(offscreen.handle, 10, 0), 0xFFFFFFu);
+    EXPECT_EQ(probe::at(offscreen.handle, 259, 16), 0xFFFFFFu);
+    EXPECT_EQ(probe::at(offscreen.handle, 10, 17), 0x000000u);
+    EXPECT_EQ(probe::at(offscreen.handle, 259, 17), 0x000000u);
+    EXPECT_EQ(probe::at(offscreen.handle, 9, 5), 0x123456u) << "left of the bar";
+    EXPECT_EQ(probe::at(offscreen.handle, 260, 5), 0x123456u) << "right of the bar";
+    EXPECT_EQ(probe::at(offscreen.handle, 100, 18), 0x123456u) << "below the bar";
+    EXPECT_FALSE(bar->Draw(offscreen.handle, clip, kPassWindow));
+    EXPECT_FALSE(bar->Draw(offscreen.handle, OktRect{40, 0, 60, 100}, kPassOffscreen)) << "off the clip";
 }
 
 TEST_F(MenuBarObject, TheCountFromTheFileIsHeldToOneToFive)

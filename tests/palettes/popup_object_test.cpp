@@ -101,6 +101,15 @@ TEST_F(PopupObject, SetToItsCurrentValueItIsInvalidatedNotDrawn)
     OktDisposeMenu(menu);
 }
 
+TEST_F(PopupObject, ANewOwnerGivesTheBindingItsWindow)
+{
+    const auto popup = stored::read<popup_object>(popup_bytes(-1, -1, 1, 0));
+    EXPECT_EQ(popup->binding.dialog, nullptr);
+    popup->SetOwner(&palette_);
+    EXPECT_EQ(popup->owner, &palette_);
+    EXPECT_EQ(static_cast<OktWindowRecord*>(popup->binding.dialog), window_);
+}
+
 TEST_F(PopupObject, EnablingRedrawsOnlyAChange)
 {
     const auto popup = stored::read<popup_object>(popup_bytes(-1, -1, 1, 0), &palette_);

@@ -241,6 +241,13 @@ TEST_F(ScoreCard, TheStripIsPaintedWithADarkBottomRowAndAFramedCloseBox)
     EXPECT_EQ(local_pixel(173, 5), 0x404040u) << "the X starts at (left + 2, top + 2)";
     EXPECT_EQ(local_pixel(172, 4), 0xFFFFFFu);
     EXPECT_EQ(local_pixel(100, 16), 0xFFFFFFu) << "nothing below a collapsed strip";
+
+    // Open, a line closes the content area at the draw rect's bottom row.
+    a->Open(false);
+    draw_window_pass(*a, OktRect{0, 0, 200, 300});
+    EXPECT_EQ(local_pixel(100, 75), 0x404040u);
+    EXPECT_EQ(local_pixel(100, 74), 0xFFFFFFu);
+    EXPECT_EQ(local_pixel(100, 76), 0xFFFFFFu);
 }
 
 } // namespace score_card_test
