@@ -8,6 +8,7 @@
 #include "palettes/palette_colors.h"
 #include "palettes/palette_drawing.h"
 #include "palettes/palette_records.h"
+#include "platform/okt_geometry.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_regions.h"
 #include "platform/okt_resources.h"

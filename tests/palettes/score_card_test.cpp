@@ -19,7 +19,8 @@ namespace score_card_test {
 class Probe : public palette_obj {
   public:
     Probe(int16_t probe_id, const OktRect& rect)
-        : palette_obj(probe_id, kPushBtnObject, kObjClickable, nullptr, nullptr, &rect, nullptr)
+        : palette_obj(probe_id, kPushBtnObject, kObjClickable | kObjAnchorLeftStays | kObjAnchorTopStays,
+                      nullptr, nullptr, &rect, nullptr)
     {
     }
     bool Draw(PixelMapHandle, const OktRect&, int16_t) override
@@ -182,6 +183,24 @@ TEST_F(ScoreCard, LaysChildrenOutCentredInFortyFourPixelCells)
     EXPECT_EQ(wide->bounds, (OktRect{38, 31, 58, 76}));     // (88 - 45) / 2 = 21, (44 - 20) / 2 = 12
     EXPECT_EQ(narrow->bounds, (OktRect{26, 105, 76, 135})); // 98 + (44 - 30) / 2
     EXPECT_EQ(wrapped->bounds, (OktRect{87, 26, 97, 126})); // next row at 70; (132 - 100) / 2, (44 - 10) / 2
+}
+
+TEST_F(ScoreCard, AResizedCardWithTheRelayoutFlagLaysItsChildrenOutAgain)
+{
+    score_card_object* a = card(0, 60);
+    a->Open(false);
+    Probe* first = child(a, OktRect{0, 0, 40, 40}, 0);
+    Probe* second = child(a, OktRect{0, 0, 40, 40}, 0);
+    a->LayOut();
+    // 200 wide: cells at 10, 54, 98 and 142 fit before 190 ... until the
+    // card narrows by 130 and the second child wraps.
+    EXPECT_EQ(second->bounds, (OktRect{28, 56, 68, 96}));
+    a->Resize(-130, 0);
+    EXPECT_EQ(second->bounds, (OktRect{28, 56, 68, 96})) << "without the flag the children stay";
+    a->flags |= kObjCardRelayout;
+    a->Resize(0, 0);
+    EXPECT_EQ(first->bounds, (OktRect{28, 12, 68, 52}));
+    EXPECT_EQ(second->bounds, (OktRect{72, 12, 112, 52})) << "70 wide: one cell a row";
 }
 
 TEST_F(ScoreCard, ACollapsedCardLaysItsChildrenOutFromTheContentOrigin)
