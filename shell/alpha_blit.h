@@ -16,7 +16,8 @@ struct OktPort;
 // `dimmed`, and each channel c += ((p - c) w + 0x4000) >> 15. Nothing
 // without a picture or an intersection; a picture whose frame differs in
 // size from `destination` shows the text alert "AlphaBlit: size mismatch".
-void AlphaBlit(OktPort* port, OktHandle picture, const OktRect* destination, const OktRect* clip, bool dimmed);
+void AlphaBlit(OktPort* port, OktHandle picture, const OktRect* destination, const OktRect* clip,
+               bool dimmed);
 // The per-pixel rule of AlphaBlit: `picture_pixel` over `port_pixel`, both
 // 0x00RRGGBB in the low 24 bits; the result's top byte is the port pixel's.
 uint32_t alpha_blit_pixel(uint32_t picture_pixel, uint32_t port_pixel, bool dimmed);

@@ -16,8 +16,8 @@ struct PixelMapView;
 // One closed contour of a glyph in em units (16.16), and what it is filled with.
 struct GlyphContour {
     std::vector<FixedPoint> points;
-    uint32_t color = 0;           // 0x00RRGGBB
-    int32_t coverage_factor = 0;  // 16.16, applied to each pixel's coverage
+    uint32_t color = 0;          // 0x00RRGGBB
+    int32_t coverage_factor = 0; // 16.16, applied to each pixel's coverage
 };
 
 struct GlyphOutline {
@@ -38,8 +38,8 @@ class CFont {
     // Draws the character from the glyph images cached for the whole `size`
     // (16.16 points = pixels per em) with its baseline's left end at `pen`,
     // which it advances.
-    virtual void DrawChar(PixelMapView& view, uint8_t character, int32_t size, FixedPoint* pen, uint32_t color,
-                          int32_t coverage_factor, int16_t mode) = 0;
+    virtual void DrawChar(PixelMapView& view, uint8_t character, int32_t size, FixedPoint* pen,
+                          uint32_t color, int32_t coverage_factor, int16_t mode) = 0;
 };
 
 class FontManager {
