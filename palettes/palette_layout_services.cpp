@@ -27,12 +27,12 @@ bool palette_card_note(int16_t* /*message*/)
     return false;
 }
 
-const OktCursor* palette_move_cursor()
+const OktCursor* card_move_cursor()
 {
     return nullptr;
 }
 
-const OktCursor* palette_strip_cursor()
+const OktCursor* card_strip_cursor()
 {
     return nullptr;
 }

@@ -33,9 +33,9 @@ bool custom_palette_cell(const palette_obj* child, int16_t* column, int16_t* row
 // The note a card of palette 30 shows from its title strip while the
 // program's note flag is set: true with the alert's message; false when none.
 bool palette_card_note(int16_t* message);
-// The cursors of the palette windows: for moving a card by its strip, and
-// for the rest of the strip. Null: the arrow.
-const OktCursor* palette_move_cursor();
-const OktCursor* palette_strip_cursor();
+// The cursors of the palette windows over a card's strip: the move cursor
+// for moving the card, and the one for the rest of the strip. Null: the arrow.
+const OktCursor* card_move_cursor();
+const OktCursor* card_strip_cursor();
 // Resizes the palette by dragging from the object's bottom edge.
 void palette_size_drag(palette_obj* object, const OktEventRecord& event);

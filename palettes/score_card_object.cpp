@@ -427,7 +427,7 @@ const OktCursor* score_card_object::GetCursor(const OktEventRecord& event)
     OktGlobalToLocal(&point);
     if (card_hit(point, bounds)) {
         const bool move_part = point.h >= bounds.left + title_width + 16 && point.h < bounds.right - 30;
-        return move_part ? palette_move_cursor() : palette_strip_cursor();
+        return move_part ? card_move_cursor() : card_strip_cursor();
     }
     if (collapsed)
         return nullptr;
