@@ -45,9 +45,9 @@ masked_24_bit_object::masked_24_bit_object(PaletteReadCursor& cursor) : palette_
     cursor.counted(click_name, sizeof click_name);
     cursor.counted(state_name, sizeof state_name);
     cursor.counted(value_name, sizeof value_name);
-    map_a = fetch_palette_picture(kPalettePictureType, picture_a, owner);
-    map_b = fetch_palette_picture(kPalettePictureType, picture_b, owner);
-    map_c = fetch_palette_picture(kPalettePictureType, picture_c, owner);
+    map_a = fetch_palette_picture(kAreaPictureType, picture_a, owner);
+    map_b = fetch_palette_picture(kAreaPictureType, picture_b, owner);
+    map_c = fetch_palette_picture(kAreaPictureType, picture_c, owner);
     BindState(true);
 }
 
@@ -75,9 +75,9 @@ void masked_24_bit_object::WritePayload(PaletteWriteCursor& out) const
 
 bool masked_24_bit_object::Draw(PixelMapHandle offscreen, const OktRect& clip, int16_t pass)
 {
-    if (pass != kPassOffscreen || !rects_meet(draw_rect, clip))
+    if (pass != kPassOffscreen || !rects_overlap(draw_rect, clip))
         return false;
-    if (rects_meet(bounds, clip)) {
+    if (rects_overlap(bounds, clip)) {
         if (map_a == nullptr)
             return false;
         if (flags & kObjPatternUnder)
@@ -87,7 +87,7 @@ bool masked_24_bit_object::Draw(PixelMapHandle offscreen, const OktRect& clip, i
                 draw(this);
         composite_at(map_a, bounds, offscreen, clip, disabled ? kDisabledOpacity : 0x10000);
     }
-    if ((flags & kObjSecondPicture) && rects_meet(aux_rect, clip))
+    if ((flags & kObjSecondPicture) && rects_overlap(aux_rect, clip))
         if (!composite_at(map_b, aux_rect, offscreen, clip, disabled ? kDisabledOpacity : 0x10000))
             return false;
     if (map_c != nullptr)

@@ -6,7 +6,7 @@
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_windows.h"
 
-bool rects_meet(const OktRect& a, const OktRect& b)
+bool rects_overlap(const OktRect& a, const OktRect& b)
 {
     OktRect meet{};
     return OktSectRect(&a, &b, &meet);

@@ -9,12 +9,12 @@
 class palette_obj;
 
 // Palette pictures and the font palette menus pop up in.
-constexpr uint32_t kPalettePictureType = 0x50335043; // 'P3PC'
+constexpr uint32_t kAreaPictureType = 0x50335043; // 'P3PC'
 constexpr int16_t kPaletteMenuFont = 1;
 constexpr int16_t kPaletteMenuFontSize = 9;
 
 // Whether the two rectangles overlap.
-bool rects_meet(const OktRect& a, const OktRect& b);
+bool rects_overlap(const OktRect& a, const OktRect& b);
 
 // The part of `at` (window coordinates) that lies under `clip`, the window
 // rectangle the off-screen picture stands at: as a rectangle of a picture

@@ -66,7 +66,7 @@ rect_program_object::rect_program_object(PaletteReadCursor& cursor) : palette_ob
     if (picture_id == kProgramDrawn) {
         map = blank_map(bounds);
     } else {
-        map = fetch_palette_picture(kPalettePictureType, picture_id, owner, false);
+        map = fetch_palette_picture(kAreaPictureType, picture_id, owner, false);
         if (map == nullptr) {
             alert_message(kPictureFailedMessage);
             return; // stays unbound
