@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "palettes/shaped_shadow_object.h"
-#include "tests/palettes/palette_window_fixture.h"
+#include "tests/palettes/area_window_fixture.h"
 #include "tests/palettes/pixmap_probe.h"
 #include "tests/palettes/stored_object.h"
 
@@ -22,7 +22,7 @@ stored::Bytes flat_bytes(int split)
     return b.u32(kColor).u32(kLit).s16(split).counted("one", 64).counted("two", 64);
 }
 
-using FlatColor = PaletteWindowTest;
+using FlatColor = AreaWindowTest;
 
 TEST_F(FlatColor, WritesItsPayloadBackAsStored)
 {

@@ -7,7 +7,7 @@
 
 #include "palettes/palette_drawing.h"
 #include "palettes/rect_program_object.h"
-#include "tests/palettes/palette_window_fixture.h"
+#include "tests/palettes/area_window_fixture.h"
 #include "tests/palettes/pixmap_probe.h"
 #include "tests/palettes/stored_object.h"
 
@@ -27,7 +27,7 @@ stored::Bytes masked_bytes(uint32_t flags, int disabled = 0)
 
 constexpr uint32_t kAnchored = kObjAnchorLeftStays | kObjAnchorTopStays;
 
-using MaskedPicture = PaletteWindowTest;
+using MaskedPicture = AreaWindowTest;
 
 TEST_F(MaskedPicture, WritesItsPayloadBackAsStored)
 {
@@ -157,7 +157,7 @@ const MoveCase kMoveCases[] = {
     {"both_halved", 0xF00, 10, 5},
 };
 
-class MovingAnchors : public PaletteWindowTest, public testing::WithParamInterface<MoveCase> {};
+class MovingAnchors : public AreaWindowTest, public testing::WithParamInterface<MoveCase> {};
 
 TEST_P(MovingAnchors, MovePicturesAndProgramAreasWhole)
 {

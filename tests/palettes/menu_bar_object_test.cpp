@@ -11,7 +11,7 @@
 #include "platform/okt_resources.h"
 
 #include "palettes/palette_drawing.h"
-#include "tests/palettes/palette_window_fixture.h"
+#include "tests/palettes/area_window_fixture.h"
 #include "tests/palettes/pixmap_probe.h"
 #include "tests/palettes/stored_object.h"
 #include "tests/platform/hands_support.h"
@@ -37,7 +37,7 @@ stored::Bytes bar_bytes(int margin, int spacing, int count, std::initializer_lis
     return b.u32(0x00FFFFFF).u32(0x12345678).s16(-1).s16(9);
 }
 
-using MenuBarObject = PaletteWindowTest;
+using MenuBarObject = AreaWindowTest;
 
 TEST_F(MenuBarObject, WritesItsPayloadBackAsStored)
 {
@@ -162,11 +162,11 @@ TEST_F(MenuBarObject, SlidingAlongTheBarOpensTheNeighbouringMenuWithoutANewClick
 
 // A resource file of its own holding 'MENU' entries whose names are the
 // title offsets; the menus themselves are installed by the test.
-class TitleOffsets : public PaletteWindowTest {
+class TitleOffsets : public AreaWindowTest {
   protected:
     void SetUp() override
     {
-        PaletteWindowTest::SetUp();
+        AreaWindowTest::SetUp();
         ASSERT_TRUE(folder_.made());
         ASSERT_TRUE(scope_.ok());
         OktFileSpec spec;
@@ -180,7 +180,7 @@ class TitleOffsets : public PaletteWindowTest {
     void TearDown() override
     {
         OktCloseResFile(file_);
-        PaletteWindowTest::TearDown();
+        AreaWindowTest::TearDown();
     }
     void AddMenu(int16_t id, const char* name)
     {

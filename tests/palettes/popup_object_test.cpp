@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/label_drawing.h"
-#include "tests/palettes/palette_window_fixture.h"
+#include "tests/palettes/area_window_fixture.h"
 #include "tests/palettes/stored_object.h"
 #include "tests/platform/hands_support.h"
 
@@ -39,7 +39,7 @@ std::string text_of(popup_object& popup)
     return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
 }
 
-using PopupObject = PaletteWindowTest;
+using PopupObject = AreaWindowTest;
 
 TEST_F(PopupObject, WritesItsPayloadBackWithTheLoadersItemNumbersEnabledAndFlags)
 {

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "palettes/quickdraw_rect_object.h"
-#include "tests/palettes/palette_window_fixture.h"
+#include "tests/palettes/area_window_fixture.h"
 #include "tests/palettes/pixmap_probe.h"
 #include "tests/palettes/stored_object.h"
 #include "tests/platform/hands_support.h"
@@ -28,7 +28,7 @@ stored::Bytes program_bytes(int program_word, int disabled, uint32_t flags = kAn
     return b;
 }
 
-using ProgramArea = PaletteWindowTest;
+using ProgramArea = AreaWindowTest;
 
 TEST_F(ProgramArea, WritesItsPayloadBackAsStored)
 {

@@ -7,7 +7,7 @@
 #include "palettes/horizontal_rail_object.h"
 #include "palettes/vertical_divider_object.h"
 #include "palettes/vertical_rail_object.h"
-#include "tests/palettes/palette_window_fixture.h"
+#include "tests/palettes/area_window_fixture.h"
 #include "tests/palettes/stored_object.h"
 
 namespace rule_test {
@@ -37,7 +37,7 @@ std::vector<std::vector<uint32_t>> pixels_of(int left, int top, int columns, int
     return out;
 }
 
-using RuleObjects = PaletteWindowTest;
+using RuleObjects = AreaWindowTest;
 
 TEST_F(RuleObjects, TheHorizontalDividerIsADarkAndAWhiteRowFromLeftToRight)
 {

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/palettes/palette_window_fixture.h"
+#include "tests/palettes/area_window_fixture.h"
 #include "tests/platform/hands_support.h"
 #include "tests/support/not_available_notes.h"
 
@@ -45,7 +45,7 @@ OktRect strip(int top)
     return OktRect{int16_t(top), 0, int16_t(top + score_card_object::kStripHeight), 200};
 }
 
-class ScoreCard : public PaletteWindowTest {
+class ScoreCard : public AreaWindowTest {
   protected:
     // A card of the palette's list, stored after the ones made before it.
     score_card_object* card(int top, int16_t content_height)

@@ -1,4 +1,4 @@
-// tests/palettes/palette_window_fixture.h: one palette in a window of the
+// tests/palettes/area_window_fixture.h: one palette in a window of the
 // headless screen, for the objects that draw into a window, invalidate it
 // or track the mouse in it.
 #pragma once
@@ -20,7 +20,7 @@ inline menu_test::Laid placed_at(OktMenuHandle menu, OktPoint at)
         menu, OktPoint{int16_t(at.v - laid.items[0].top), int16_t(at.h - laid.items[0].left)}, 1, 9);
 }
 
-class PaletteWindowTest : public menu_test::MenuTest {
+class AreaWindowTest : public menu_test::MenuTest {
   protected:
     // The window's content, global; the objects use its local coordinates.
     static constexpr OktRect kContent{100, 100, 300, 400};
