@@ -14,6 +14,7 @@
 #include "tests/palettes/area_window_fixture.h"
 #include "tests/palettes/pixmap_probe.h"
 #include "tests/palettes/stored_object.h"
+#include "tests/palettes/test_font.h"
 #include "tests/platform/hands_support.h"
 #include "tests/support/default_folder.h"
 #include "tests/support/temp_folder.h"
@@ -65,6 +66,38 @@ TEST_F(MenuBarObject, FillsItsDrawRectInTheMenuColourWithABottomRowInTheMenuText
     EXPECT_EQ(probe::at(offscreen.handle, 100, 18), 0x123456u) << "below the bar";
     EXPECT_FALSE(bar->Draw(offscreen.handle, clip, kPassWindow));
     EXPECT_FALSE(bar->Draw(offscreen.handle, OktRect{40, 0, 60, 100}, kPassOffscreen)) << "off the clip";
+}
+
+TEST_F(MenuBarObject, DrawsEachTitleAtItsSlotOnTheBaselineFourAboveTheBottom)
+{
+    OktInsertMenu(menu_test::make_menu(901, "Ab", "One"), kOktHierMenu);
+    OktInsertMenu(menu_test::make_menu(903, "C", "One"), kOktHierMenu);
+    // Menu 902 is missing: its slot stays empty and the third title still
+    // stands two spacings on.
+    const auto bar = stored::read<menu_bar_object>(bar_bytes(8, 50, 3, {901, 902, 903}), &palette_);
+    test_font::TestFont font;
+    g_interface_font = &font;
+    const OktRect clip{0, 10, 30, 300};
+    probe::Map offscreen(probe::filled(30, 290, 0x00FFFFFF));
+    EXPECT_TRUE(bar->Draw(offscreen.handle, clip, kPassOffscreen));
+    g_interface_font = nullptr;
+    // x = 20 + 8 + i x 50 and y = 18 - 4, both less the clip's top-left
+    // (10, 0), at 10 points in the menu text colour with coverage 0x15000;
+    // each character advances half an em, 5 pixels.
+    ASSERT_EQ(font.drawn.size(), 3u);
+    const struct {
+        uint16_t character;
+        int32_t x;
+    } want[] = {{'A', 18}, {'b', 23}, {'C', 118}};
+    for (size_t i = 0; i < 3; ++i) {
+        const test_font::TestFont::Drawn& d = font.drawn[i];
+        EXPECT_EQ(d.character, want[i].character);
+        EXPECT_EQ(d.x, want[i].x << 16) << char(d.character);
+        EXPECT_EQ(d.y, 14 << 16);
+        EXPECT_EQ(d.size, 10 << 16);
+        EXPECT_EQ(d.color, 0x000000u);
+        EXPECT_EQ(d.coverage, 0x15000);
+    }
 }
 
 TEST_F(MenuBarObject, TheCountFromTheFileIsHeldToOneToFive)
