@@ -265,9 +265,14 @@ void popup_item_disable(PopupBinding* b)
 
 void popup_item_sync(PopupBinding* b)
 {
+    popup_item_mark(b);
+    popup_item_draw(b);
+}
+
+void popup_item_mark(PopupBinding* b)
+{
     if (!(b->mode & kPopupNative) && b->menu && !popup_is_square(b->item_rect))
         popup_mark_chosen(b->menu, *b->value);
-    popup_item_draw(b);
 }
 
 void popup_item_redraw(PopupBinding* b)

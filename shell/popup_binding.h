@@ -67,6 +67,9 @@ void popup_item_enable(PopupBinding* binding);
 void popup_item_disable(PopupBinding* binding);
 // Brings the item in line with the variable (check mark, native selection) and redraws it.
 void popup_item_sync(PopupBinding* binding);
+// Only the check mark of popup_item_sync, drawing nothing: for bindings whose
+// owner draws the item itself (palette pop-ups).
+void popup_item_mark(PopupBinding* binding);
 void popup_item_redraw(PopupBinding* binding);
 void popup_item_set_menu(PopupBinding* binding, int16_t menu_id, OktMenuHandle menu);
 // A user-item procedure that draws nothing.

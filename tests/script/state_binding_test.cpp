@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/okt_memory.h"
+#include "tests/palettes/stored_object.h"
 #include "tests/script/state_binding_fakes.h"
 
 namespace {
@@ -311,10 +312,17 @@ TEST_F(StateBinding, ForEachStatePopupVisitsTheBoundPopupsMenusInSlotOrder)
 {
     OktMenu* first_menu = nullptr;
     OktMenu* second_menu = nullptr;
-    popup_object first(0, nullptr, nullptr, nullptr, nullptr), second(0, nullptr, nullptr, nullptr, nullptr),
-        unbound(0, nullptr, nullptr, nullptr, nullptr);
-    first.SetMenu(&first_menu);
-    second.SetMenu(&second_menu);
+    // Pop-ups without a menu or a state of their own; the test gives them menus.
+    const stored::Bytes bytes =
+        stored::header(0, kPopupObject, 0, OktRect{}).zeros(popup_object::kPayloadSize);
+    const auto first_popup = stored::read<popup_object>(bytes);
+    const auto second_popup = stored::read<popup_object>(bytes);
+    const auto unbound_popup = stored::read<popup_object>(bytes);
+    popup_object& first = *first_popup;
+    popup_object& second = *second_popup;
+    popup_object& unbound = *unbound_popup;
+    first.binding.menu = &first_menu;
+    second.binding.menu = &second_menu;
     LoggingControl rect(log_, "r"), other_popup_class(log_, "p", kPopupObject);
     for (palette_obj* object : {static_cast<palette_obj*>(&unbound), static_cast<palette_obj*>(&second),
                                 static_cast<palette_obj*>(&rect), static_cast<palette_obj*>(&first),

@@ -122,7 +122,7 @@ TEST_F(RadioGroups, SearchIsConfinedToTheCurrentItemsContainer)
 {
     RadioGroupRecord group;
     make_group(group, 0, 10, kGroupRadioButtons);
-    score_card_object box(0, 0, nullptr, nullptr, nullptr); // outlives its children
+    score_card_object box(0, 0, nullptr, OktRect{}, nullptr, 0, nullptr); // outlives its children
     Radio b0(log_, "b0", 10), outside(log_, "outside", 11), inside(log_, "inside", 11);
     place(group, 0, b0, outside);
     palette_.objects.insert_first(&inside);
@@ -160,7 +160,7 @@ TEST_P(IconGroups, FindTheItemAsTheFlagsSay)
     palette_.palette_flags = c.palette_has_groups ? uint32_t(kPaletteHoldsCards) : 0u;
     RadioGroupRecord group;
     make_group(group, 0, 20, c.group_flags);
-    score_card_object box(0, 0, nullptr, nullptr, nullptr); // outlives its children
+    score_card_object box(0, 0, nullptr, OktRect{}, nullptr, 0, nullptr); // outlives its children
     Icon current(log_, "current", 20), plain23(log_, "plain23", 23), plain3(log_, "plain3", 3),
         boxed3(log_, "boxed3", 3);
     IconX cross23(log_, "cross23", 23);

@@ -1,0 +1,14 @@
+// palettes/vertical_divider_object.h: a two-pixel engraved vertical rule
+// (type 4). No payload. User-interface thread only.
+#pragma once
+
+#include "palettes/palette_obj.h"
+
+class vertical_divider_object : public palette_obj {
+  public:
+    explicit vertical_divider_object(PaletteReadCursor& cursor) : palette_obj(cursor) {}
+
+    bool Draw(PixelMapHandle offscreen, const OktRect& clip, int16_t pass) override;
+    // 2 wide and 28 high, the draw rect the same.
+    void FitToContent() override;
+};
