@@ -8,6 +8,7 @@
 
 #include "brush/brush_params.h"
 #include "brush/variant_record.h"
+#include "palettes/palette_obj.h"
 #include "script/recording.h"
 #include "script/session.h"
 #include "script/state_binding.h"
@@ -23,8 +24,8 @@ class CountingStream : public SessionStream {
 
 class BoundSlider : public palette_obj {
   public:
-    BoundSlider() : palette_obj(kPaletteObjSlider) {}
-    void SetFixed(OktFixed value, bool) override { last = value; }
+    BoundSlider() : palette_obj(0, kSliderObject, 0, nullptr, nullptr, nullptr, nullptr) {}
+    void SetFixedValue(OktFixed value, bool) override { last = value; }
     OktFixed last = 0;
 };
 

@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "palettes/palette_obj.h"
 #include "platform/okt_menus.h"
 #include "script/command_binding.h"
 #include "script/command_names.h"
 #include "script/dynamic_menu.h"
 #include "script/menu_services.h"
-#include "script/state_palette_objects.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ void bench_state_text(int16_t index, uint8_t* text)
 
 class BenchButton : public palette_obj {
   public:
-    BenchButton() : palette_obj(kPaletteObjIconButton) {}
+    BenchButton() : palette_obj(0, kRectRbIconObject, 0, nullptr, nullptr, nullptr, nullptr) {}
     void SetEnabled(bool enable, bool) override { enabled = enable; }
     bool enabled = false;
 };

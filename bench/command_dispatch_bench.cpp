@@ -19,8 +19,8 @@ bool bench_routine(const CommandCall& /*call*/)
 
 class BenchSlider : public CommandSourceControl {
   public:
-    bool HasFixedValue() const override { return true; }
-    OktFixed FixedValue() const override { return 0x28000; }
+    bool HasFixedValue() override { return true; }
+    OktFixed GetFixedValue() override { return 0x28000; }
 };
 
 void dispatch_bench(benchmark::State& state, const char* name, CommandSourceControl* source,

@@ -25,6 +25,7 @@
 #include "toolkit/tqueue.h"
 
 struct OktCursor;
+struct OktWindowRecord;
 struct PaletteRecord;
 struct PaletteStateRecord;
 class score_card_object;
@@ -233,6 +234,9 @@ void draw_palette_objects(PaletteRecord* palette, const OktRect* rect, int16_t f
 bool route_palette_click(PaletteRecord* palette, const OktEventRecord& event, OktPoint local);
 // The cursor the object under `local` asks for (current state only), or null.
 const OktCursor* palette_cursor_at(PaletteRecord* palette, const OktEventRecord& event, OktPoint local);
+
+// Forgets the object as the hot and the focused one (it is being deleted).
+void forget_palette_object(const palette_obj* object);
 
 // Keyboard focus of the palette text fields.
 void set_focused_edit_text(palette_obj* object);

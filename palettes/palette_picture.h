@@ -22,7 +22,8 @@ struct PaletteRecord;
 // caller owns it. Id -1 gives null quietly; a picture that cannot be had or
 // does not hold its pixels gives null after the text alert "P3PC loaded
 // failed, id = %d" when `report` is set.
-PixelMapHandle fetch_palette_picture(uint32_t type, int16_t id, const PaletteRecord* owner, bool report = true);
+PixelMapHandle fetch_palette_picture(uint32_t type, int16_t id, const PaletteRecord* owner,
+                                     bool report = true);
 // The same from bytes already read (fuzzing and tests): null when they do
 // not hold a picture.
 PixelMapHandle palette_picture_from_bytes(const uint8_t* bytes, size_t size);

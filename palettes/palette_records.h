@@ -25,7 +25,7 @@ constexpr size_t kRadioGroupRecordSize = 154;
 // Group flags.
 enum : uint16_t {
     kGroupMade = 0x0001,
-    kGroupSwitch = 0x2000,      // a switch group: a flyout of alternatives
+    kGroupSwitch = 0x2000,       // a switch group: a flyout of alternatives
     kGroupRadioButtons = 0x8000, // members are radio buttons
 };
 

@@ -51,16 +51,16 @@ bool run_command_row(const CommandRequest& request, const CommandTableRow& row)
     // command object) has no value of any kind: only the menus refresh.
     case CommandFamily::kValue:
         if (source != nullptr && source->HasFixedValue())
-            run_row_routines(request, row, source->FixedValue());
+            run_row_routines(request, row, source->GetFixedValue());
         return true;
     case CommandFamily::kChoice:
-        if (source != nullptr && source->HasChoice()) {
-            run_row_routines(request, row, choice_argument(row, source->Choice()));
+        if (source != nullptr && source->HasIndexValue()) {
+            run_row_routines(request, row, choice_argument(row, source->GetIndexValue()));
         }
         return true;
     case CommandFamily::kOnOff:
-        if (source != nullptr && source->IsOnOff())
-            run_row_routines(request, row, source->OnOffState() ? 1 : 0);
+        if (source != nullptr && source->HasOnOffValue())
+            run_row_routines(request, row, source->GetOnOffValue() ? 1 : 0);
         return true;
     case CommandFamily::kInline:
         return run_inline_command(request, row);

@@ -37,15 +37,15 @@ class CommandSourceControl {
     CommandSourceControl& operator=(const CommandSourceControl&) = delete;
     virtual ~CommandSourceControl() = default;
 
-    virtual bool HasFixedValue() const { return false; }
-    virtual OktFixed FixedValue() const { return -0x10000; }
-    virtual bool HasChoice() const { return false; }
-    virtual int16_t Choice() const { return -1; }
-    virtual bool IsOnOff() const { return false; }
-    virtual bool OnOffState() const { return false; }
-    virtual bool HasText() const { return false; }
+    virtual bool HasFixedValue() { return false; }
+    virtual OktFixed GetFixedValue() { return -0x10000; }
+    virtual bool HasIndexValue() { return false; }
+    virtual int16_t GetIndexValue() { return -1; }
+    virtual bool HasOnOffValue() { return false; }
+    virtual bool GetOnOffValue() { return false; }
+    virtual bool HasTextValue() { return false; }
     // Copies the control's text (a counted string) into `text`.
-    virtual void CopyText(uint8_t* /*text*/) const {}
+    virtual void GetText(uint8_t* /*text*/) {}
     // "Use Command": executes the command object a custom-palette card
     // carries; false when the control carries none.
     virtual bool ExecuteCommandObject() { return false; }

@@ -26,7 +26,7 @@ void dispatch_pick_tool(const InlineCommandContext& context, const std::array<in
 {
     if (context.request.source == nullptr)
         return;
-    int16_t choice = context.request.source->Choice();
+    int16_t choice = context.request.source->GetIndexValue();
     if (choice < 0 || static_cast<size_t>(choice) >= N)
         return;
     context.run("set_tool", tools[static_cast<size_t>(choice)]);
@@ -72,8 +72,8 @@ void dispatch_invoke_plugin_floater(const InlineCommandContext& context, bool fr
             context.run("run_floater_plugin", static_cast<OktFixed>(request.menu_key));
             return;
         }
-        if (request.source != nullptr && request.source->HasChoice()) {
-            context.run("run_floater_plugin", request.source->Choice() + 1);
+        if (request.source != nullptr && request.source->HasIndexValue()) {
+            context.run("run_floater_plugin", request.source->GetIndexValue() + 1);
             return;
         }
     } else if (!services.collaboration_idle()) {
@@ -236,14 +236,14 @@ bool run_inline_command(const CommandRequest& request, const CommandTableRow& ro
             context.run(row.routine);
         return true;
     case 571: // "Toggle Shape Fill" fills, "Toggle Shape Stroke" strokes
-        if (source != nullptr && source->IsOnOff()) {
-            const OktFixed state = source->OnOffState() ? 1 : 0;
+        if (source != nullptr && source->HasOnOffValue()) {
+            const OktFixed state = source->GetOnOffValue() ? 1 : 0;
             context.run(is_toggle_shape_stroke(request) ? "toggle_shape_stroke" : "set_shape_fill", state);
         }
         return true;
     case 587: // "Toggle Weaving Fiber Type": the choice without the query
         if (source != nullptr)
-            context.run(row.routine, source->Choice() != 0 ? 1 : 0);
+            context.run(row.routine, source->GetIndexValue() != 0 ? 1 : 0);
         return true;
     case 589: // the tracker of the brush creator, when it exists
     case 590:
@@ -283,7 +283,7 @@ bool run_inline_command(const CommandRequest& request, const CommandTableRow& ro
         return true;
     case 623: // "Set Rotation Angle": the 16.16 value is the angle in degrees
         if (source != nullptr && source->HasFixedValue())
-            context.run("set_view_rotation", source->FixedValue());
+            context.run("set_view_rotation", source->GetFixedValue());
         return true;
     case 624:
         dispatch_pick_tool(context, kShapeEditTools);
@@ -329,7 +329,7 @@ bool run_inline_command(const CommandRequest& request, const CommandTableRow& ro
                     static_cast<OktFixed>(request.menu_key));
         return true;
     case 678: // "Grid Presets Popup": the preset named by the control's text
-        if (source != nullptr && source->HasText())
+        if (source != nullptr && source->HasTextValue())
             context.run(row.routine);
         return true;
     case 695: // "Use Command"

@@ -3,9 +3,11 @@
 #include <array>
 #include <cstring>
 
+#include "palettes/palette_obj.h"
+#include "palettes/popup_object.h"
+#include "palettes/slider_object.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_text.h"
-#include "script/state_palette_objects.h"
 
 namespace {
 
@@ -68,7 +70,7 @@ palette_obj* first_bound_of_kind(int id, int16_t kind)
         return nullptr;
     palette_obj** slots = slot_array(*entry);
     for (int16_t i = 0; i < entry->count; ++i) {
-        if (slots[i] != nullptr && slots[i]->kind == kind)
+        if (slots[i] != nullptr && slots[i]->type == kind)
             return slots[i];
     }
     return nullptr;
@@ -78,7 +80,7 @@ palette_obj* first_bound_of_kind(int id, int16_t kind)
 template <class Visit> void for_each_bound_slider(int id, Visit visit)
 {
     for_each_bound(id, [&](palette_obj& object) {
-        if (object.kind != kPaletteObjSlider)
+        if (object.type != kSliderObject)
             return;
         if (auto* slider = dynamic_cast<slider_object*>(&object))
             visit(*slider);
@@ -207,17 +209,17 @@ void set_state_flag(int id, uint8_t on, bool draw_now)
 
 void set_state_value(int id, int16_t value, bool draw_now)
 {
-    for_each_bound(id, [&](palette_obj& object) { object.SetValue(value, draw_now); });
+    for_each_bound(id, [&](palette_obj& object) { object.SetIndexValue(value, draw_now); });
 }
 
 void set_state_fixed(int id, OktFixed value, bool draw_now)
 {
-    for_each_bound(id, [&](palette_obj& object) { object.SetFixed(value, draw_now); });
+    for_each_bound(id, [&](palette_obj& object) { object.SetFixedValue(value, draw_now); });
 }
 
 void set_state_color(int id, uint32_t color, bool draw_now)
 {
-    for_each_bound(id, [&](palette_obj& object) { object.SetColor(color, draw_now); });
+    for_each_bound(id, [&](palette_obj& object) { object.SetColorValue(color, draw_now); });
 }
 
 void set_state_text(int id, const uint8_t* text, bool draw_now)
@@ -240,32 +242,32 @@ void set_state_objects_text(int id, const uint8_t* text)
 {
     if (text == nullptr)
         return;
-    for_each_bound_slider(id, [&](slider_object& slider) { pstr_copy(slider.first_text, text); });
+    for_each_bound_slider(id, [&](slider_object& slider) { pstr_copy_to_str63(slider.label_text, text); });
 }
 
 palette_obj* find_bound_popup(int id)
 {
-    return first_bound_of_kind(id, kPaletteObjPopup);
+    return first_bound_of_kind(id, kPopupObject);
 }
 
 palette_obj* find_bound_object_kind20(int id)
 {
-    return first_bound_of_kind(id, kPaletteObjDrawnRect);
+    return first_bound_of_kind(id, kQuickdrawRectObject);
 }
 
 palette_obj* find_bound_object_kind8(int id)
 {
-    return first_bound_of_kind(id, kPaletteObjSlider);
+    return first_bound_of_kind(id, kSliderObject);
 }
 
 palette_obj* find_bound_object_kind23(int id)
 {
-    return first_bound_of_kind(id, kPaletteObjCheckBox);
+    return first_bound_of_kind(id, kCheckBoxObject);
 }
 
 palette_obj* find_bound_object_kind1(int id)
 {
-    return first_bound_of_kind(id, kPaletteObjMaskedPicture);
+    return first_bound_of_kind(id, kMasked24BitObject);
 }
 
 palette_obj* next_bound_object(const palette_obj* previous, int id)
@@ -292,6 +294,6 @@ void for_each_state_popup(int id, void (*function)(OktMenuHandle menu))
 {
     for_each_bound(id, [&](palette_obj& object) {
         if (auto* popup = dynamic_cast<popup_object*>(&object))
-            function(popup->menu);
+            function(popup->Menu());
     });
 }

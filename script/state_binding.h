@@ -20,14 +20,8 @@
 #include "platform/okt_menus.h"
 #include "platform/okt_types.h"
 #include "script/state_names.h"
-#include "script/state_palette_objects.h"
 
-// A popup (kind 9): the menu it pops up, not owned.
-class popup_object : public palette_obj {
-  public:
-    popup_object() : palette_obj(kPaletteObjPopup) {}
-    OktMenuHandle menu = nullptr;
-};
+class palette_obj;
 
 // Empties every entry and frees its slot block. Called once at start-up,
 // before any palette binds.
@@ -70,13 +64,13 @@ void set_state_text(int id, const uint8_t* text, bool draw_now);
 // The single-object form of enable_state_objects; a null object is ignored.
 void enable_palette_object(bool enable, palette_obj* object, bool draw_now);
 
-// Sliders bound to the id (other kinds are skipped): the first replaces the
+// Sliders bound to the id (other types are skipped): the first replaces the
 // label each shows; the second copies the counted text into each slider's
-// first stored text and redraws nothing.
+// label text and redraws nothing.
 void set_state_objects_label(int id, const uint8_t* text);
 void set_state_objects_text(int id, const uint8_t* text);
 
-// The first bound object of one kind, in slot order, or null.
+// The first bound object of one type, in slot order, or null.
 palette_obj* find_bound_popup(int id);
 palette_obj* find_bound_object_kind20(int id);
 palette_obj* find_bound_object_kind8(int id);

@@ -1,142 +1,130 @@
 #include "script/state_radio_groups.h"
 
-#include <algorithm>
-#include <vector>
-
+#include "palettes/palette_records.h"
+#include "palettes/radio_member.h"
+#include "palettes/score_card_object.h"
 #include "script/state_binding.h"
-#include "script/state_palette_objects.h"
 
 namespace {
 
-using RadioObjectList = std::vector<palette_obj*>;
-
-const RadioObjectList* list_holding(const palette_obj& item)
+// The object list that holds an item: its card's children, its state's
+// objects, or its palette's own objects.
+const TQueue* list_holding(const palette_obj& item)
 {
-    if (auto* container = dynamic_cast<const group_container_object*>(item.group_container))
-        return &container->children;
-    if (item.palette_state != nullptr)
-        return &item.palette_state->objects;
-    if (item.palette != nullptr)
-        return &item.palette->objects;
+    if (item.container != nullptr)
+        return &item.container->children;
+    if (item.state_record != nullptr)
+        return &item.state_record->objects;
+    if (item.owner != nullptr)
+        return &item.owner->objects;
     return nullptr;
 }
 
-palette_obj* first_in_list(const RadioObjectList& list, int id, bool (*kind_ok)(int16_t))
+palette_obj* first_in_list(const TQueue& list, int id, bool (*type_ok)(int16_t))
 {
-    const auto it = std::find_if(list.begin(), list.end(), [&](const palette_obj* o) {
-        return o != nullptr && kind_ok(o->kind) && o->id == id;
+    palette_obj* found = nullptr;
+    for_each_in_added_order<palette_obj>(list, [&](palette_obj* o) {
+        if (found == nullptr && type_ok(o->type) && o->id == id)
+            found = o;
     });
-    return it == list.end() ? nullptr : *it;
+    return found;
 }
 
-bool is_radio_button(int16_t kind)
+bool is_radio_button(int16_t type)
 {
-    return kind == kPaletteObjRadioButton;
+    return type == kRadioBtnObject;
 }
 
-bool is_plain_icon(int16_t kind)
+bool is_plain_icon(int16_t type)
 {
-    return kind == kPaletteObjIconButton;
+    return type == kRectRbIconObject;
 }
 
-bool is_any_icon(int16_t kind)
+bool is_any_icon(int16_t type)
 {
-    return kind == kPaletteObjIconButton || kind == kPaletteObjIconButtonX;
+    return type == kRectRbIconObject || type == kRectRbIconXObject;
 }
 
-bool palette_has_groups(const palette_obj& item)
+bool palette_has_cards(const palette_obj& item)
 {
-    return item.palette != nullptr && (item.palette->flags & kPaletteHasGroups) != 0;
-}
-
-// The group container in `list` whose children include `item`, or null.
-const group_container_object* container_in_list_holding(const RadioObjectList& list, const palette_obj* item)
-{
-    for (const palette_obj* o : list) {
-        const auto* container = dynamic_cast<const group_container_object*>(o);
-        if (container != nullptr && std::find(container->children.begin(), container->children.end(), item) !=
-                                        container->children.end())
-            return container;
-    }
-    return nullptr;
+    return item.owner != nullptr && (item.owner->palette_flags & kPaletteHoldsCards) != 0;
 }
 
 // The item of the group that answers to `value`, searched for as the group's
-// flags and the palette's group flag say.
-palette_obj* item_for_value(const palette_radio_group& group, const palette_obj& current,
-                            const RadioObjectList& list, int16_t value)
+// flags and the palette's card flag say.
+palette_obj* item_for_value(const RadioGroupRecord& group, const palette_obj& current, const TQueue& list,
+                            int16_t value)
 {
-    const int relative_id = group.base_id + value;
-    if (group.flags & kRadioGroupRadioButtons)
+    const int relative_id = group.first_member_id + value;
+    if (group.group_flags & kGroupRadioButtons)
         return first_in_list(list, relative_id, &is_radio_button);
-    if (!(group.flags & kRadioGroupAbsoluteIds))
-        return first_in_list(list, relative_id, palette_has_groups(current) ? &is_plain_icon : &is_any_icon);
-    if (!palette_has_groups(current))
-        return first_in_list(list, value, &is_plain_icon);
-    const group_container_object* container = container_in_list_holding(list, &current);
-    return container == nullptr ? nullptr : first_in_list(container->children, value, &is_plain_icon);
+    if (!(group.group_flags & kGroupSwitch))
+        return first_in_list(list, relative_id, palette_has_cards(current) ? &is_plain_icon : &is_any_icon);
+    // A switch group names its members by id; on a card the list is the
+    // card's children already.
+    return first_in_list(list, value, &is_plain_icon);
 }
 
-// Sets an item's disabled flag and redraws it, unless it already had it.
-void set_item_disabled(palette_obj& item, radio_item_state& radio, bool disabled, bool draw_now)
+// Sets an item's disabled byte and redraws it, unless it already had it.
+void set_item_disabled(palette_obj& item, radio_member& radio, bool disabled, bool draw_now)
 {
-    if (radio.disabled == disabled)
+    const int8_t value = disabled ? 1 : 0;
+    if (radio.disabled == value)
         return;
-    radio.disabled = disabled;
+    radio.disabled = value;
     item.Redraw(draw_now);
 }
 
 void set_highlight(palette_obj& item, bool on, bool draw_now)
 {
-    if (radio_item_state* radio = radio_item_of(&item))
-        radio->highlighted = on;
+    if (radio_member* radio = radio_member_of(&item))
+        radio->selected = on ? 1 : 0;
     item.Redraw(draw_now);
 }
 
 } // namespace
 
-void palette_radio_select(palette_radio_group* group, int16_t value, bool draw_now)
+void palette_radio_select(RadioGroupRecord* group, int16_t value, bool draw_now)
 {
-    if (group == nullptr || group->current_value == value || group->current_item == nullptr)
+    if (group == nullptr || group->selected_index == value || group->selected_member == nullptr)
         return;
-    palette_obj& current = *group->current_item;
-    const bool radio_buttons = (group->flags & kRadioGroupRadioButtons) != 0;
-    if (radio_buttons && current.palette == nullptr)
+    palette_obj& current = *group->selected_member;
+    const bool radio_buttons = (group->group_flags & kGroupRadioButtons) != 0;
+    if (radio_buttons && current.owner == nullptr)
         return;
     set_highlight(current, false, draw_now);
 
-    const RadioObjectList* list = list_holding(current);
+    const TQueue* list = list_holding(current);
     palette_obj* found = list == nullptr ? nullptr : item_for_value(*group, current, *list, value);
     if (found == nullptr)
         return;
     set_highlight(*found, true, draw_now);
-    group->current_item = found;
-    group->current_value = value;
+    group->selected_member = found;
+    group->selected_index = value;
 
     // An icon may also stand in a second group (a tool in its flyout and in
     // the tool palette); that group follows the selection.
-    radio_item_state* radio = radio_buttons ? nullptr : radio_item_of(found);
-    palette_radio_group* second = radio == nullptr ? nullptr : radio->second_group;
-    if (second != nullptr && second->current_item != found) {
-        second->current_item = found;
-        second->current_value = found->id;
+    radio_member* radio = radio_buttons ? nullptr : radio_member_of(found);
+    RadioGroupRecord* second = radio == nullptr ? nullptr : radio->switch_group;
+    if (second != nullptr && second->selected_member != found) {
+        second->selected_member = found;
+        second->selected_index = found->id;
     }
 }
 
-void radio_group_set_enabled(bool enable, palette_radio_group* group, bool draw_now)
+void radio_group_set_enabled(bool enable, RadioGroupRecord* group, bool draw_now)
 {
-    if (group == nullptr || group->current_item == nullptr)
+    if (group == nullptr || group->selected_member == nullptr)
         return;
-    const RadioObjectList* list = list_holding(*group->current_item);
+    const TQueue* list = list_holding(*group->selected_member);
     if (list == nullptr)
         return;
-    const int16_t item_kind =
-        (group->flags & kRadioGroupRadioButtons) ? kPaletteObjRadioButton : kPaletteObjIconButton;
-    for (palette_obj* item : *list) {
-        radio_item_state* radio = item == nullptr || item->kind != item_kind ? nullptr : radio_item_of(item);
+    const int16_t item_type = (group->group_flags & kGroupRadioButtons) ? kRadioBtnObject : kRectRbIconObject;
+    for_each_in_added_order<palette_obj>(*list, [&](palette_obj* item) {
+        radio_member* radio = item->type != item_type ? nullptr : radio_member_of(item);
         if (radio != nullptr && radio->group == group)
             set_item_disabled(*item, *radio, !enable, draw_now);
-    }
+    });
 }
 
 void enable_state_icon_by_id(bool enable, int id, int16_t item_id, bool draw_now)
@@ -145,12 +133,11 @@ void enable_state_icon_by_id(bool enable, int id, int16_t item_id, bool draw_now
         palette_obj* bound = state_object_at(id, slot);
         if (bound == nullptr)
             continue;
-        const radio_item_state* bound_radio =
-            bound->kind == kPaletteObjIconButton ? radio_item_of(bound) : nullptr;
-        const RadioObjectList* list =
+        const radio_member* bound_radio = bound->type == kRectRbIconObject ? radio_member_of(bound) : nullptr;
+        const TQueue* list =
             bound_radio == nullptr || bound_radio->group == nullptr ? nullptr : list_holding(*bound);
         palette_obj* icon = list == nullptr ? nullptr : first_in_list(*list, item_id, &is_plain_icon);
-        radio_item_state* icon_radio = icon == nullptr ? nullptr : radio_item_of(icon);
+        radio_member* icon_radio = icon == nullptr ? nullptr : radio_member_of(icon);
         if (icon_radio != nullptr)
             set_item_disabled(*icon, *icon_radio, !enable, draw_now);
     }

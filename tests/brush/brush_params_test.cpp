@@ -17,6 +17,7 @@
 #include "brush/media_options.h"
 #include "brush/stroke_state.h"
 #include "brush/variant_record.h"
+#include "palettes/palette_obj.h"
 #include "platform/okt_fixmath.h"
 #include "script/command_dispatch.h"
 #include "script/state_binding.h"
@@ -279,15 +280,15 @@ TEST(BrushParamRegistration, EveryParameterIsRegisteredUnderItsIdAndKeyword)
 class StateLog : public palette_obj {
   public:
     StateLog(std::vector<std::string>& log, int state)
-        : palette_obj(kPaletteObjSlider), log_(log), state_(state)
+        : palette_obj(0, kSliderObject, 0, nullptr, nullptr, nullptr, nullptr), log_(log), state_(state)
     {
         bind_state_object(true, state, this);
     }
     ~StateLog() override { bind_state_object(false, state_, this); }
     void Redraw(bool now) override { add("redraw", 0, now); }
-    void SetOnOff(uint8_t on, bool now) override { add("flag", on, now); }
-    void SetValue(int16_t value, bool now) override { add("value", value, now); }
-    void SetFixed(OktFixed value, bool now) override { add("fixed", value, now); }
+    void SetOnOff(bool on, bool now) override { add("flag", on, now); }
+    void SetIndexValue(int16_t value, bool now) override { add("value", value, now); }
+    void SetFixedValue(OktFixed value, bool now) override { add("fixed", value, now); }
     void SetEnabled(bool on, bool now) override { add("enable", on, now); }
 
   private:
@@ -744,8 +745,8 @@ TEST_F(BrushParams, MouseValuesRefreshOnlyForVariantsThatSaveThem)
 class SliderSource : public CommandSourceControl {
   public:
     explicit SliderSource(OktFixed value) : value_(value) {}
-    bool HasFixedValue() const override { return true; }
-    OktFixed FixedValue() const override { return value_; }
+    bool HasFixedValue() override { return true; }
+    OktFixed GetFixedValue() override { return value_; }
 
   private:
     OktFixed value_;
@@ -754,8 +755,8 @@ class SliderSource : public CommandSourceControl {
 class CheckSource : public CommandSourceControl {
   public:
     explicit CheckSource(bool on) : on_(on) {}
-    bool IsOnOff() const override { return true; }
-    bool OnOffState() const override { return on_; }
+    bool HasOnOffValue() override { return true; }
+    bool GetOnOffValue() override { return on_; }
 
   private:
     bool on_;

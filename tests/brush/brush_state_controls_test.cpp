@@ -6,6 +6,7 @@
 #include "brush/engine_table.h"
 #include "brush/variant_record.h"
 #include "color/color_controls.h"
+#include "palettes/palette_obj.h"
 #include "platform/okt_menus.h"
 #include "script/state_binding.h"
 #include "shell/current_tool.h"
@@ -33,12 +34,15 @@ std::vector<Call> g_calls;
 
 class RecordingObject : public palette_obj {
   public:
-    explicit RecordingObject(int state) : palette_obj(0), state_(state) {}
+    explicit RecordingObject(int state)
+        : palette_obj(0, 0, 0, nullptr, nullptr, nullptr, nullptr), state_(state)
+    {
+    }
     void Redraw(bool) override { g_calls.push_back({state_, 'r', 0}); }
     void SetEnabled(bool enable, bool) override { g_calls.push_back({state_, 'e', enable}); }
-    void SetOnOff(uint8_t on, bool) override { g_calls.push_back({state_, 'o', on}); }
-    void SetValue(int16_t value, bool) override { g_calls.push_back({state_, 'v', value}); }
-    void SetFixed(OktFixed value, bool) override { g_calls.push_back({state_, 'f', value}); }
+    void SetOnOff(bool on, bool) override { g_calls.push_back({state_, 'o', on}); }
+    void SetIndexValue(int16_t value, bool) override { g_calls.push_back({state_, 'v', value}); }
+    void SetFixedValue(OktFixed value, bool) override { g_calls.push_back({state_, 'f', value}); }
 
   private:
     int state_;

@@ -14,6 +14,7 @@
 #include "brush/brushstate_services.h"
 #include "brush/build_state.h"
 #include "brush/variant_record.h"
+#include "palettes/slider_object.h"
 #include "platform/okt_menus.h"
 #include "platform/okt_resfile.h"
 #include "platform/okt_resources.h"
@@ -29,25 +30,26 @@ namespace controls_test {
 // that label texts reach it too.
 class Probe : public slider_object {
   public:
+    Probe() : slider_object(0, nullptr, nullptr, nullptr, nullptr) {}
     void SetEnabled(bool enable, bool draw_now) override
     {
         enabled = enable ? 1 : 0;
         last_draw_now = draw_now;
         ++calls;
     }
-    void SetOnOff(uint8_t on, bool draw_now) override
+    void SetOnOff(bool on, bool draw_now) override
     {
         flag = on;
         last_draw_now = draw_now;
         ++calls;
     }
-    void SetValue(int16_t v, bool draw_now) override
+    void SetIndexValue(int16_t v, bool draw_now) override
     {
         value = v;
         last_draw_now = draw_now;
         ++calls;
     }
-    void SetFixed(OktFixed v, bool draw_now) override
+    void SetFixedValue(OktFixed v, bool draw_now) override
     {
         fixed = v;
         last_draw_now = draw_now;
@@ -66,7 +68,7 @@ class Probe : public slider_object {
     }
     std::string label() const
     {
-        return std::string(reinterpret_cast<const char*>(first_text + 1), first_text[0]);
+        return std::string(reinterpret_cast<const char*>(label_text + 1), label_text[0]);
     }
 
     int enabled = -1; // -1: never told

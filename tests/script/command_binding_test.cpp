@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include "palettes/palette_obj.h"
 #include "platform/okt_menus.h"
 #include "script/command_binding.h"
 #include "script/command_dispatch.h"
 #include "script/dispatch_services.h"
 #include "script/dynamic_menu.h"
 #include "script/menu_services.h"
-#include "script/state_palette_objects.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ void binding_fake_state_text(int16_t index, uint8_t* text)
 
 class BindingTestButton : public palette_obj {
   public:
-    BindingTestButton() : palette_obj(kPaletteObjIconButton) {}
+    BindingTestButton() : palette_obj(0, kRectRbIconObject, 0, nullptr, nullptr, nullptr, nullptr) {}
     void SetEnabled(bool enable, bool) override { enabled = enable; }
     bool enabled = false;
 };

@@ -48,12 +48,12 @@ enum class Control { kNone, kSlider, kPopup, kCheckBox };
 class FakeControl : public CommandSourceControl {
   public:
     FakeControl(Control kind, int32_t value) : kind_(kind), value_(value) {}
-    bool HasFixedValue() const override { return kind_ == Control::kSlider; }
-    OktFixed FixedValue() const override { return kind_ == Control::kSlider ? value_ : -0x10000; }
-    bool HasChoice() const override { return kind_ == Control::kPopup; }
-    int16_t Choice() const override { return kind_ == Control::kPopup ? static_cast<int16_t>(value_) : -1; }
-    bool IsOnOff() const override { return kind_ == Control::kCheckBox; }
-    bool OnOffState() const override { return kind_ == Control::kCheckBox && value_ != 0; }
+    bool HasFixedValue() override { return kind_ == Control::kSlider; }
+    OktFixed GetFixedValue() override { return kind_ == Control::kSlider ? value_ : -0x10000; }
+    bool HasIndexValue() override { return kind_ == Control::kPopup; }
+    int16_t GetIndexValue() override { return kind_ == Control::kPopup ? static_cast<int16_t>(value_) : -1; }
+    bool HasOnOffValue() override { return kind_ == Control::kCheckBox; }
+    bool GetOnOffValue() override { return kind_ == Control::kCheckBox && value_ != 0; }
 
   private:
     Control kind_;

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "palettes/palette_obj.h"
 #include "platform/okt_menus.h"
 #include "script/command_binding.h"
 #include "script/dynamic_menu.h"
 #include "script/menu_services.h"
-#include "script/state_palette_objects.h"
 
 namespace {
 

@@ -4,6 +4,9 @@
 // while the table still refers to them.
 #include "script/state_binding.h"
 
+#include "palettes/popup_object.h"
+#include "palettes/slider_object.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -164,7 +167,7 @@ TEST_F(StateBinding, EnablePaletteObjectCallsOneObjectAndIgnoresNull)
 
 class LoggingSlider : public slider_object {
   public:
-    explicit LoggingSlider(Log& log) : log_(log) {}
+    explicit LoggingSlider(Log& log) : slider_object(0, nullptr, nullptr, nullptr, nullptr), log_(log) {}
     void SetLabel(const uint8_t* text) override
     {
         log_.push_back("label " + std::string(reinterpret_cast<const char*>(text + 1), text[0]));
@@ -177,8 +180,8 @@ class LoggingSlider : public slider_object {
 TEST_F(StateBinding, SliderLabelsAndTextsReachSlidersOnly)
 {
     LoggingSlider slider(log_);
-    LoggingControl popup(log_, "popup", kPaletteObjPopup);
-    LoggingControl not_a_slider_class(log_, "fake slider", kPaletteObjSlider);
+    LoggingControl popup(log_, "popup", kPopupObject);
+    LoggingControl not_a_slider_class(log_, "fake slider", kSliderObject);
     bind_state_object(true, 93, &popup);
     bind_state_object(true, 93, &not_a_slider_class);
     bind_state_object(true, 93, &slider);
@@ -188,14 +191,14 @@ TEST_F(StateBinding, SliderLabelsAndTextsReachSlidersOnly)
     log_.clear();
     set_state_objects_text(93, text.data());
     EXPECT_TRUE(log_.empty()); // nothing is redrawn
-    EXPECT_EQ(std::vector<uint8_t>(slider.first_text, slider.first_text + 5), text);
+    EXPECT_EQ(std::vector<uint8_t>(slider.label_text, slider.label_text + 5), text);
 }
 
 TEST_F(StateBinding, LookupsFindTheFirstBoundObjectOfTheirKind)
 {
-    LoggingControl masked(log_, "m", kPaletteObjMaskedPicture), popup1(log_, "p1", kPaletteObjPopup),
-        popup2(log_, "p2", kPaletteObjPopup), rect(log_, "r", kPaletteObjDrawnRect),
-        check(log_, "c", kPaletteObjCheckBox), gone(log_, "g", kPaletteObjSlider);
+    LoggingControl masked(log_, "m", kMasked24BitObject), popup1(log_, "p1", kPopupObject),
+        popup2(log_, "p2", kPopupObject), rect(log_, "r", kQuickdrawRectObject),
+        check(log_, "c", kCheckBoxObject), gone(log_, "g", kSliderObject);
     LoggingSlider slider(log_);
     for (palette_obj* object : {static_cast<palette_obj*>(&gone), static_cast<palette_obj*>(&popup2),
                                 static_cast<palette_obj*>(&masked), static_cast<palette_obj*>(&popup1),
@@ -308,10 +311,11 @@ TEST_F(StateBinding, ForEachStatePopupVisitsTheBoundPopupsMenusInSlotOrder)
 {
     OktMenu* first_menu = nullptr;
     OktMenu* second_menu = nullptr;
-    popup_object first, second, unbound;
-    first.menu = &first_menu;
-    second.menu = &second_menu;
-    LoggingControl rect(log_, "r"), other_popup_class(log_, "p", kPaletteObjPopup);
+    popup_object first(0, nullptr, nullptr, nullptr, nullptr), second(0, nullptr, nullptr, nullptr, nullptr),
+        unbound(0, nullptr, nullptr, nullptr, nullptr);
+    first.SetMenu(&first_menu);
+    second.SetMenu(&second_menu);
+    LoggingControl rect(log_, "r"), other_popup_class(log_, "p", kPopupObject);
     for (palette_obj* object : {static_cast<palette_obj*>(&unbound), static_cast<palette_obj*>(&second),
                                 static_cast<palette_obj*>(&rect), static_cast<palette_obj*>(&first),
                                 static_cast<palette_obj*>(&other_popup_class)})
