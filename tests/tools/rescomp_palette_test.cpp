@@ -28,13 +28,13 @@ struct StoredBytes {
         b[at] = uint8_t(v >> 8), b[at + 1] = uint8_t(v);
         return *this;
     }
-    StoredBytes& be32(size_t at, uint32_t v)
-    {
-        return be16(at, uint16_t(v >> 16)).be16(at + 2, uint16_t(v));
-    }
+    StoredBytes& be32(size_t at, uint32_t v) { return be16(at, uint16_t(v >> 16)).be16(at + 2, uint16_t(v)); }
     StoredBytes& rect(size_t at, int16_t t, int16_t l, int16_t bo, int16_t r)
     {
-        return be16(at, uint16_t(t)).be16(at + 2, uint16_t(l)).be16(at + 4, uint16_t(bo)).be16(at + 6, uint16_t(r));
+        return be16(at, uint16_t(t))
+            .be16(at + 2, uint16_t(l))
+            .be16(at + 4, uint16_t(bo))
+            .be16(at + 6, uint16_t(r));
     }
     StoredBytes& counted(size_t at, const std::string& s)
     {
@@ -98,31 +98,22 @@ TEST_P(RescompPaletteClasses, WriteTheirCodeAndPayloadSize)
     EXPECT_EQ(got[148] << 8 | got[149], c.type);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RescompPaletteClasses,
-                         testing::Values(ClassCase{"masked_24_bit_object", 1, 274},
-                                         ClassCase{"rect_rb_icon_object", 2, 140},
-                                         ClassCase{"shaped_shadow_object", 3, 2},
-                                         ClassCase{"vertical_divider_object", 4, 0},
-                                         ClassCase{"horiz_divider_object", 5, 0},
-                                         ClassCase{"button_2_state_object", 6, 214},
-                                         ClassCase{"rect_program_object", 7, 264},
-                                         ClassCase{"slider_object", 8, 222}, ClassCase{"popup_object", 9, 220},
-                                         ClassCase{"text_object", 11, 140}, ClassCase{"push_btn_object", 12, 206},
-                                         ClassCase{"vertical_rail_object", 13, 0},
-                                         ClassCase{"mini_btn_object", 17, 198},
-                                         ClassCase{"rect_flat_color_object", 18, 138},
-                                         ClassCase{"rect_picture_object", 19, 130},
-                                         ClassCase{"quickdraw_rect_object", 20, 258},
-                                         ClassCase{"scroll_bar_object", 21, 132},
-                                         ClassCase{"narrow_slider_object", 22, 208},
-                                         ClassCase{"check_box_object", 23, 202},
-                                         ClassCase{"radio_btn_object", 24, 138},
-                                         ClassCase{"horizontal_rail_object", 25, 0},
-                                         ClassCase{"menu_bar_object", 26, 28},
-                                         ClassCase{"edit_text_object", 27, 200},
-                                         ClassCase{"rect_picture_menu_object", 29, 132},
-                                         ClassCase{"rect_rb_icon_X_object", 30, 142}),
-                         [](const testing::TestParamInfo<ClassCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, RescompPaletteClasses,
+    testing::Values(ClassCase{"masked_24_bit_object", 1, 274}, ClassCase{"rect_rb_icon_object", 2, 140},
+                    ClassCase{"shaped_shadow_object", 3, 2}, ClassCase{"vertical_divider_object", 4, 0},
+                    ClassCase{"horiz_divider_object", 5, 0}, ClassCase{"button_2_state_object", 6, 214},
+                    ClassCase{"rect_program_object", 7, 264}, ClassCase{"slider_object", 8, 222},
+                    ClassCase{"popup_object", 9, 220}, ClassCase{"text_object", 11, 140},
+                    ClassCase{"push_btn_object", 12, 206}, ClassCase{"vertical_rail_object", 13, 0},
+                    ClassCase{"mini_btn_object", 17, 198}, ClassCase{"rect_flat_color_object", 18, 138},
+                    ClassCase{"rect_picture_object", 19, 130}, ClassCase{"quickdraw_rect_object", 20, 258},
+                    ClassCase{"scroll_bar_object", 21, 132}, ClassCase{"narrow_slider_object", 22, 208},
+                    ClassCase{"check_box_object", 23, 202}, ClassCase{"radio_btn_object", 24, 138},
+                    ClassCase{"horizontal_rail_object", 25, 0}, ClassCase{"menu_bar_object", 26, 28},
+                    ClassCase{"edit_text_object", 27, 200}, ClassCase{"rect_picture_menu_object", 29, 132},
+                    ClassCase{"rect_rb_icon_X_object", 30, 142}),
+    [](const testing::TestParamInfo<ClassCase>& p) { return std::string(p.param.name); });
 
 TEST(RescompPalette, ObjectHeaderAndPayloadLieAtTheirOffsets)
 {
@@ -168,39 +159,41 @@ TEST_P(RescompPaletteDefaults, AreTheCompilers)
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, RescompPaletteDefaults,
-    testing::Values(DefaultCase{"slider_word_4", "object slider_object { id 1 }", 4, 2, 0xFFFF},
-                    DefaultCase{"slider_minimum", "object slider_object { id 1 }", 10, 4, 0},
-                    DefaultCase{"slider_maximum", "object slider_object { id 1 }", 14, 4, 0x10000},
-                    DefaultCase{"slider_step", "object slider_object { id 1 }", 18, 4, 0x28F},
-                    DefaultCase{"slider_font", "object slider_object { id 1 }", 22, 2, 0xFFFF},
-                    DefaultCase{"slider_size", "object slider_object { id 1 }", 24, 2, 9},
-                    DefaultCase{"slider_kind", "object slider_object { id 1 }", 26, 2, 0xFFFF},
-                    DefaultCase{"text_word_2", "object text_object { id 1 }", 2, 2, 1},
-                    DefaultCase{"text_word_4", "object text_object { id 1 }", 4, 2, 9},
-                    DefaultCase{"text_word_6", "object text_object { id 1 }", 6, 2, 0xFFFF},
-                    DefaultCase{"two_state_picture_f", "object button_2_state_object { id 1 }", 10, 2, 0xFFFF},
-                    DefaultCase{"two_state_word_18", "object button_2_state_object { id 1 }", 18, 2, 1},
-                    DefaultCase{"push_pictures", "object push_btn_object { id 1 }", 0, 4, 0xFFFFFFFF},
-                    DefaultCase{"push_word_3", "object push_btn_object { id 1 }", 12, 2, 9},
-                    DefaultCase{"radio_words", "object radio_btn_object { id 1 }", 6, 4, 0xFFFF0009},
-                    DefaultCase{"icon_words", "object rect_rb_icon_object { id 1 }", 8, 4, 0x0000FFFF},
-                    DefaultCase{"icon_x_second_picture", "object rect_rb_icon_X_object { id 1 }", 140, 2, 0xFFFF},
-                    DefaultCase{"masked_pictures", "object masked_24_bit_object { id 1 }", 0, 4, 0xFFFFFFFF},
-                    DefaultCase{"masked_word_14", "object masked_24_bit_object { id 1 }", 12, 4, 0xFFFFFFFF},
-                    DefaultCase{"popup_items", "object popup_object { id 1 }", 0, 4, 0xFFFFFFFF},
-                    DefaultCase{"popup_enabled", "object popup_object { id 1 }", 22, 4, 0x0100FFFF},
-                    DefaultCase{"edit_font_and_size", "object edit_text_object { id 1 }", 0, 4, 0xFFFF0009},
-                    DefaultCase{"menu_bar_margin", "object menu_bar_object { id 1 }", 0, 2, 8},
-                    DefaultCase{"menu_bar_spacing", "object menu_bar_object { id 1 }", 2, 2, 762},
-                    DefaultCase{"menu_bar_count", "object menu_bar_object { id 1 }", 4, 2, 1},
-                    DefaultCase{"menu_bar_colour", "object menu_bar_object { id 1 }", 16, 4, 0x00FFFFFF},
-                    DefaultCase{"menu_bar_font_size", "object menu_bar_object { id 1 }", 24, 4, 0xFFFF0009},
-                    DefaultCase{"shadow_mask", "object shaped_shadow_object { id 1 }", 0, 2, 0xFFFF}),
+    testing::Values(
+        DefaultCase{"slider_word_4", "object slider_object { id 1 }", 4, 2, 0xFFFF},
+        DefaultCase{"slider_minimum", "object slider_object { id 1 }", 10, 4, 0},
+        DefaultCase{"slider_maximum", "object slider_object { id 1 }", 14, 4, 0x10000},
+        DefaultCase{"slider_step", "object slider_object { id 1 }", 18, 4, 0x28F},
+        DefaultCase{"slider_font", "object slider_object { id 1 }", 22, 2, 0xFFFF},
+        DefaultCase{"slider_size", "object slider_object { id 1 }", 24, 2, 9},
+        DefaultCase{"slider_kind", "object slider_object { id 1 }", 26, 2, 0xFFFF},
+        DefaultCase{"text_word_2", "object text_object { id 1 }", 2, 2, 1},
+        DefaultCase{"text_word_4", "object text_object { id 1 }", 4, 2, 9},
+        DefaultCase{"text_word_6", "object text_object { id 1 }", 6, 2, 0xFFFF},
+        DefaultCase{"two_state_picture_f", "object button_2_state_object { id 1 }", 10, 2, 0xFFFF},
+        DefaultCase{"two_state_word_18", "object button_2_state_object { id 1 }", 18, 2, 1},
+        DefaultCase{"push_pictures", "object push_btn_object { id 1 }", 0, 4, 0xFFFFFFFF},
+        DefaultCase{"push_word_3", "object push_btn_object { id 1 }", 12, 2, 9},
+        DefaultCase{"radio_words", "object radio_btn_object { id 1 }", 6, 4, 0xFFFF0009},
+        DefaultCase{"icon_words", "object rect_rb_icon_object { id 1 }", 8, 4, 0x0000FFFF},
+        DefaultCase{"icon_x_second_picture", "object rect_rb_icon_X_object { id 1 }", 140, 2, 0xFFFF},
+        DefaultCase{"masked_pictures", "object masked_24_bit_object { id 1 }", 0, 4, 0xFFFFFFFF},
+        DefaultCase{"masked_word_14", "object masked_24_bit_object { id 1 }", 12, 4, 0xFFFFFFFF},
+        DefaultCase{"popup_items", "object popup_object { id 1 }", 0, 4, 0xFFFFFFFF},
+        DefaultCase{"popup_enabled", "object popup_object { id 1 }", 22, 4, 0x0100FFFF},
+        DefaultCase{"edit_font_and_size", "object edit_text_object { id 1 }", 0, 4, 0xFFFF0009},
+        DefaultCase{"menu_bar_margin", "object menu_bar_object { id 1 }", 0, 2, 8},
+        DefaultCase{"menu_bar_spacing", "object menu_bar_object { id 1 }", 2, 2, 762},
+        DefaultCase{"menu_bar_count", "object menu_bar_object { id 1 }", 4, 2, 1},
+        DefaultCase{"menu_bar_colour", "object menu_bar_object { id 1 }", 16, 4, 0x00FFFFFF},
+        DefaultCase{"menu_bar_font_size", "object menu_bar_object { id 1 }", 24, 4, 0xFFFF0009},
+        DefaultCase{"shadow_mask", "object shaped_shadow_object { id 1 }", 0, 2, 0xFFFF}),
     [](const testing::TestParamInfo<DefaultCase>& p) { return std::string(p.param.name); });
 
 TEST(RescompPalette, SliderWithTheEditFlagKeepsTypeEightAndItsPayload)
 {
-    const Bytes got = palette("resource 'P3PA' 1 { object slider_object { id 2 flags 0x1000 step 0x10000 } }\n", 1);
+    const Bytes got =
+        palette("resource 'P3PA' 1 { object slider_object { id 2 flags 0x1000 step 0x10000 } }\n", 1);
     ASSERT_EQ(got.size(), 146 + 76 + 222u);
     EXPECT_EQ(got[149], 8);
     EXPECT_EQ(got[152], 0x10);
@@ -209,18 +202,19 @@ TEST(RescompPalette, SliderWithTheEditFlagKeepsTypeEightAndItsPayload)
 
 TEST(RescompPalette, WritesGroupsObjectsThenStatesWhateverTheSourceOrder)
 {
-    const Bytes got = palette("resource 'P3PA' 3 \"Controls\" {\n"
-                              " state 2 {\n"
-                              "  object horiz_divider_object { id 21 bounds {0, 0, 36, 2} }\n"
-                              "  group { group_number 4 }\n"
-                              "  name \"Brush\" width 762 height 36 closed_height 36 closed 1\n"
-                              " }\n"
-                              " object vertical_rail_object { id 1 }\n"
-                              " group { selected_index 0 first_member_id 10 member_count 3 group_flags 0x8001\n"
-                              "         group_number -1 command_name \"Set Tool\" }\n"
-                              " width 762 height 36\n"
-                              "}\n",
-                              3);
+    const Bytes got =
+        palette("resource 'P3PA' 3 \"Controls\" {\n"
+                " state 2 {\n"
+                "  object horiz_divider_object { id 21 bounds {0, 0, 36, 2} }\n"
+                "  group { group_number 4 }\n"
+                "  name \"Brush\" width 762 height 36 closed_height 36 closed 1\n"
+                " }\n"
+                " object vertical_rail_object { id 1 }\n"
+                " group { selected_index 0 first_member_id 10 member_count 3 group_flags 0x8001\n"
+                "         group_number -1 command_name \"Set Tool\" }\n"
+                " width 762 height 36\n"
+                "}\n",
+                3);
     StoredBytes e = header(3, 146 + 154 + 76 + 120 + 154 + 76);
     e.be16(34, 1).be16(44, 1).be16(54, 1).counted(66, "Controls").be16(132, 762).be16(136, 36);
     const size_t g = 146; // the palette's group
@@ -265,7 +259,8 @@ std::string letters(size_t n)
 const std::vector<PaletteError>& error_cases()
 {
     static const std::vector<PaletteError> cases = {
-        {"object_name_of_32", "resource 'P3PA' 1 {\n object horiz_divider_object { id 1\n name \"" + letters(32) + "\" } }\n",
+        {"object_name_of_32",
+         "resource 'P3PA' 1 {\n object horiz_divider_object { id 1\n name \"" + letters(32) + "\" } }\n",
          "t.rtext:3: 'name' holds at most 31 characters, not 32"},
         {"command_name_of_64",
          "resource 'P3PA' 1 { object check_box_object { id 1\n command_name \"" + letters(64) + "\" } }\n",
@@ -278,14 +273,16 @@ const std::vector<PaletteError>& error_cases()
          "t.rtext:2: an object class such as check_box_object was expected"},
         {"unknown_object_field", "resource 'P3PA' 1 { object check_box_object { id 1\n colour 3 } }\n",
          "t.rtext:2: unknown field 'colour' in a check_box_object"},
-        {"unknown_palette_field", "resource 'P3PA' 1 {\n wdth 3 }\n", "t.rtext:2: unknown field 'wdth' in a palette"},
+        {"unknown_palette_field", "resource 'P3PA' 1 {\n wdth 3 }\n",
+         "t.rtext:2: unknown field 'wdth' in a palette"},
         {"state_in_a_state", "resource 'P3PA' 1 { state 1 {\n state 2 { } } }\n",
          "t.rtext:2: unknown field 'state' in a state"},
         {"field_twice", "resource 'P3PA' 1 { width 3\n width 4 }\n", "t.rtext:2: 'width' is written twice"},
         {"object_without_id", "resource 'P3PA' 1 {\n object check_box_object { checked 1 } }\n",
          "t.rtext:2: a check_box_object needs an id"},
         {"id_twice_across_levels",
-         "resource 'P3PA' 1 { object horiz_divider_object { id 4 }\n state 1 {\n object vertical_rail_object { id 4 } } }\n",
+         "resource 'P3PA' 1 { object horiz_divider_object { id 4 }\n state 1 {\n object vertical_rail_object "
+         "{ id 4 } } }\n",
          "t.rtext:3: object id 4 is used twice in one palette"},
         {"byte_out_of_range", "resource 'P3PA' 1 { object check_box_object { id 1\n checked 256 } }\n",
          "t.rtext:2: '256' is out of range"},
@@ -325,7 +322,9 @@ TEST_P(RescompPaletteErrors, ReportFileAndLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RescompPaletteErrors, testing::ValuesIn(error_cases()),
-                         [](const testing::TestParamInfo<PaletteError>& p) { return std::string(p.param.name); });
+                         [](const testing::TestParamInfo<PaletteError>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST(RescompPalettePictures, HexPixelsKeepTheirLengthForTheReaderToSize)
 {
@@ -345,8 +344,9 @@ TEST(RescompPalettePictures, HexPixelsKeepTheirLengthForTheReaderToSize)
 
 TEST(RescompPalettePictures, PatternOfKindThreeHoldsOneByteAPixel)
 {
-    const Bytes got = data_of(compile_ok("resource 'P3BP' 1 { kind 3 values 0x01020304 -1 size 2 2 hex { 0A0B0C0D } }\n"),
-                              0x50334250, 1);
+    const Bytes got =
+        data_of(compile_ok("resource 'P3BP' 1 { kind 3 values 0x01020304 -1 size 2 2 hex { 0A0B0C0D } }\n"),
+                0x50334250, 1);
     const Bytes want = {3, 0, 1, 2, 3, 4, 0xFF, 0xFF, 0xFF, 0xFF, 0, 2, 0, 2, 0x0A, 0x0B, 0x0C, 0x0D};
     EXPECT_EQ(got, want);
 }
@@ -356,7 +356,8 @@ class RescompPaletteBmp : public TempFolderTest {};
 TEST_F(RescompPaletteBmp, PixelsCarryTheirTransparency)
 {
     // Two pixels: opaque 0x102030 and clear 0x405060 (alpha 0xFF and 0x00).
-    ASSERT_TRUE(write_file_bytes(Path("a.bmp"), make_bmp(2, 1, 32, false, {0x102030, 0x405060}, {0xFF, 0x00})));
+    ASSERT_TRUE(
+        write_file_bytes(Path("a.bmp"), make_bmp(2, 1, 32, false, {0x102030, 0x405060}, {0xFF, 0x00})));
     ASSERT_TRUE(write_file_bytes(Path("o.bmp"), make_bmp(2, 1, 24, true, {0x102030, 0x405060})));
     Put("p.rtext", "resource 'P3PC' 1 { bmp \"a.bmp\" }\n"
                    "resource 'P3BB' 4 { bmp \"a.bmp\" }\n"

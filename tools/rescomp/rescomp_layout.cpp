@@ -82,7 +82,8 @@ Result LayoutRecord::field(Parser& p, Body& body, bool& matched)
         if (auto fail = p.int16(id))
             return fail;
         if (id != -1)
-            body.references.push_back(Reference{f->slot == Slot::Mask ? kPaletteMaskType : kPalettePictureType, id, line});
+            body.references.push_back(
+                Reference{f->slot == Slot::Mask ? kPaletteMaskType : kPalettePictureType, id, line});
         put_be(at, 2, uint16_t(id));
         return std::nullopt;
     }
@@ -102,8 +103,8 @@ Result LayoutRecord::field(Parser& p, Body& body, bool& matched)
             return fail;
         if (text.size() > size_t(f->size - 1))
             return Failure{line, std::string("'") + f->name + "' holds at most " +
-                                              std::to_string(f->size - 1) + " characters, not " +
-                                              std::to_string(text.size())};
+                                     std::to_string(f->size - 1) + " characters, not " +
+                                     std::to_string(text.size())};
         at[0] = uint8_t(text.size());
         std::memcpy(at + 1, text.data(), text.size());
         return std::nullopt;

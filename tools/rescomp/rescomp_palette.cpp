@@ -81,10 +81,9 @@ class PaletteCompiler {
         if (auto f = record.field(p_, body_, matched))
             return f;
         if (!matched)
-            return p_.peek().kind == Tok::Word
-                       ? p_.fail("unknown field '" + p_.peek().word + "' in a " +
-                                 std::string(levelIndex == 0 ? "palette" : "state"))
-                       : p_.fail("a field, group, object, state or '}' was expected");
+            return p_.peek().kind == Tok::Word ? p_.fail("unknown field '" + p_.peek().word + "' in a " +
+                                                         std::string(levelIndex == 0 ? "palette" : "state"))
+                                               : p_.fail("a field, group, object, state or '}' was expected");
         return std::nullopt;
     }
 
@@ -133,7 +132,8 @@ class PaletteCompiler {
         if (!head.seen("id"))
             return Failure{line, std::string("a ") + cls->name + " needs an id"};
         if (!ids_.insert(head.number("id")).second)
-            return Failure{line, "object id " + std::to_string(head.number("id")) + " is used twice in one palette"};
+            return Failure{line, "object id " + std::to_string(head.number("id")) +
+                                     " is used twice in one palette"};
         if (!head.seen("draw_rect"))
             head.copy("bounds", "draw_rect");
         if (cls->type == kMenuBarType && !payload.seen("title_spacing"))
@@ -211,7 +211,8 @@ class PaletteCompiler {
         }
         for (const Patch& patch : patches_) {
             if (size_t(patch.offset) + patch.bytes.size() > out.size())
-                return Failure{patch.line, "a patch runs past the palette's " + std::to_string(out.size()) + " bytes"};
+                return Failure{patch.line,
+                               "a patch runs past the palette's " + std::to_string(out.size()) + " bytes"};
             std::memcpy(&out[size_t(patch.offset)], patch.bytes.data(), patch.bytes.size());
         }
         return std::nullopt;
@@ -219,7 +220,7 @@ class PaletteCompiler {
 
     Parser& p_;
     Body& body_;
-    std::vector<Level> levels_;               // 0 the palette, then each state's
+    std::vector<Level> levels_;                // 0 the palette, then each state's
     std::vector<std::vector<uint8_t>> states_; // each state's record, aligned with levels_ (0 unused)
     int64_t state_count_ = 0;
     std::set<int64_t> ids_;

@@ -40,103 +40,115 @@ constexpr LayoutField raw(const char* name, uint16_t at, uint16_t size)
 // palettes have when the field is left out: the compiler's defaults where the
 // classes give them, -1 for picture ids (none), else 0.
 constexpr LayoutField kMasked24Bit[] = {
-    picture("picture_a", 0), picture("picture_b", 2),   rect("overlay_rect", 4),  picture("picture_c", 12),
-    word("word_14", 14, -1), byte("draw_procedure", 16), byte("disabled", 17),     text("text_18", 18),
+    picture("picture_a", 0), picture("picture_b", 2),    rect("overlay_rect", 4), picture("picture_c", 12),
+    word("word_14", 14, -1), byte("draw_procedure", 16), byte("disabled", 17),    text("text_18", 18),
     text("text_82", 82),     text("state_name", 146),    text("text_210", 210),
 };
 constexpr LayoutField kRectRbIcon[] = {
-    picture("picture", 0), byte("reserved", 2),     byte("selected", 3),  byte("disabled", 4),
-    byte("pressed", 5),    word("index", 6),        word("word_8", 8, 0), word("word_10", 10, -1),
+    picture("picture", 0), byte("reserved", 2),    byte("selected", 3),  byte("disabled", 4),
+    byte("pressed", 5),    word("index", 6),       word("word_8", 8, 0), word("word_10", 10, -1),
     text("text", 12),      text("state_name", 76),
 };
 constexpr LayoutField kRectRbIconX[] = {
-    picture("picture", 0), byte("reserved", 2),      byte("selected", 3),  byte("disabled", 4),
-    byte("pressed", 5),    word("index", 6),         word("word_8", 8, 0), word("word_10", 10, -1),
-    text("text", 12),      text("state_name", 76),   picture("picture_2", 140),
+    picture("picture", 0), byte("reserved", 2),    byte("selected", 3),       byte("disabled", 4),
+    byte("pressed", 5),    word("index", 6),       word("word_8", 8, 0),      word("word_10", 10, -1),
+    text("text", 12),      text("state_name", 76), picture("picture_2", 140),
 };
 constexpr LayoutField kShapedShadow[] = {{"mask", 0, Slot::Mask, 0, -1}};
 constexpr LayoutField kButton2State[] = {
-    picture("picture_a", 0), picture("picture_b", 2),   picture("picture_c", 4), picture("picture_d", 6),
-    picture("picture_e", 8), picture("picture_f", 10),  byte("on", 12),          byte("off_mirror", 13),
-    byte("on_mirror", 14),   byte("disabled", 15),      byte("pressed", 16),     byte("reserved", 17),
-    word("word_18", 18, 1),  word("word_20", 20, 0),    text("label_text", 22),  text("command_name", 86),
+    picture("picture_a", 0), picture("picture_b", 2),  picture("picture_c", 4), picture("picture_d", 6),
+    picture("picture_e", 8), picture("picture_f", 10), byte("on", 12),          byte("off_mirror", 13),
+    byte("on_mirror", 14),   byte("disabled", 15),     byte("pressed", 16),     byte("reserved", 17),
+    word("word_18", 18, 1),  word("word_20", 20, 0),   text("label_text", 22),  text("command_name", 86),
     text("state_name", 150),
 };
 constexpr LayoutField kRectProgram[] = {
-    picture("picture", 0),      word("program_word", 2, -1), byte("byte_4", 4),        byte("byte_5", 5),
-    byte("disabled", 6),        byte("byte_7", 7),           text("text_8", 8),        text("command_name", 72),
-    text("state_name", 136),    text("text_200", 200),
+    picture("picture", 0),   word("program_word", 2, -1), byte("byte_4", 4), byte("byte_5", 5),
+    byte("disabled", 6),     byte("byte_7", 7),           text("text_8", 8), text("command_name", 72),
+    text("state_name", 136), text("text_200", 200),
 };
 constexpr LayoutField kSlider[] = {
-    long32("value", 0),         word("word_4", 4, -1),       byte("byte_6", 6),
-    byte("byte_7", 7),          byte("disabled", 8),         byte("reserved", 9),
-    long32("minimum", 10, 0),   long32("maximum", 14, 0x10000), long32("step", 18, 0x28F),
-    word("font_id", 22, -1),    word("text_size", 24, 9),    word("display_kind", 26, -1),
-    word("word_28", 28),        text("label_text", 30),      text("command_name", 94),
-    text("state_name", 158),
+    long32("value", 0),        word("word_4", 4, -1),
+    byte("byte_6", 6),         byte("byte_7", 7),
+    byte("disabled", 8),       byte("reserved", 9),
+    long32("minimum", 10, 0),  long32("maximum", 14, 0x10000),
+    long32("step", 18, 0x28F), word("font_id", 22, -1),
+    word("text_size", 24, 9),  word("display_kind", 26, -1),
+    word("word_28", 28),       text("label_text", 30),
+    text("command_name", 94),  text("state_name", 158),
 };
 constexpr LayoutField kPopup[] = {
-    word("item", 0, -1),        word("label_item", 2, -1), rect("box_rect", 4),      rect("label_rect", 12),
-    word("menu_id", 20),        byte("enabled", 22, 1),    byte("control_flags", 23), word("handler_word", 24, -1),
-    byte("label_flag", 26),     byte("disabled", 27),      text("text", 28),          text("command_name", 92),
+    word("item", 0, -1),       word("label_item", 2, -1),
+    rect("box_rect", 4),       rect("label_rect", 12),
+    word("menu_id", 20),       byte("enabled", 22, 1),
+    byte("control_flags", 23), word("handler_word", 24, -1),
+    byte("label_flag", 26),    byte("disabled", 27),
+    text("text", 28),          text("command_name", 92),
     text("state_name", 156),
 };
 constexpr LayoutField kText[] = {
-    byte("disabled", 0),    byte("byte_1", 1),       word("word_2", 2, 1),      word("word_4", 4, 9),
-    word("word_6", 6, -1),  long32("long_8", 8, 0),  text("state_name", 12),    text("format_text", 76),
+    byte("disabled", 0),   byte("byte_1", 1),      word("word_2", 2, 1),   word("word_4", 4, 9),
+    word("word_6", 6, -1), long32("long_8", 8, 0), text("state_name", 12), text("format_text", 76),
 };
 constexpr LayoutField kPushBtn[] = {
-    word("picture_1", 0, -1), word("picture_2", 2, -1), byte("reserved_4", 4),     byte("disabled", 5),
-    byte("reserved_6", 6),    byte("pressed", 7),       word("word_1", 8, -1),     word("word_2", 10, -1),
-    word("word_3", 12, 9),    text("label_text", 14),   text("command_name", 78),  text("third_name", 142),
+    word("picture_1", 0, -1), word("picture_2", 2, -1), byte("reserved_4", 4),    byte("disabled", 5),
+    byte("reserved_6", 6),    byte("pressed", 7),       word("word_1", 8, -1),    word("word_2", 10, -1),
+    word("word_3", 12, 9),    text("label_text", 14),   text("command_name", 78), text("third_name", 142),
 };
 constexpr LayoutField kMiniBtn[] = {
-    picture("picture", 0),   byte("disabled", 2),     byte("pressed", 3),       word("binding_word", 4, -1),
-    text("label_text", 6),   text("command_name", 70), text("state_name", 134),
+    picture("picture", 0), byte("disabled", 2),      byte("pressed", 3),      word("binding_word", 4, -1),
+    text("label_text", 6), text("command_name", 70), text("state_name", 134),
 };
 constexpr LayoutField kRectFlatColor[] = {
-    long32("colour", 0), long32("lit_colour", 4, 0), word("split", 8, 0), text("text_10", 10), text("text_74", 74),
+    long32("colour", 0), long32("lit_colour", 4, 0), word("split", 8, 0),
+    text("text_10", 10), text("text_74", 74),
 };
 constexpr LayoutField kRectPicture[] = {picture("picture", 0), text("text", 2), text("command_name", 66)};
 constexpr LayoutField kQuickdrawRect[] = {
-    word("handler_word", 0, -1), text("text_2", 2),       text("text_66", 66),
+    word("handler_word", 0, -1), text("text_2", 2),     text("text_66", 66),
     text("state_name", 130),     text("text_194", 194),
 };
 constexpr LayoutField kScrollBar[] = {
-    word("click_word", 0, -1), text("text", 2), text("state_name", 66), word("word_130", 130),
+    word("click_word", 0, -1),
+    text("text", 2),
+    text("state_name", 66),
+    word("word_130", 130),
 };
 constexpr LayoutField kNarrowSlider[] = {
-    word("word_0", 0, -1),      word("position", 2),          word("count", 4),         word("drag_offset", 6),
-    word("tracked_position", 8), word("group_key", 10),       word("position_key_base", 12),
-    byte("dragging", 14),       byte("reserved", 15),         text("label_text", 16),   text("command_name", 80),
-    text("state_name", 144),
+    word("word_0", 0, -1),         word("position", 2),         word("count", 4),
+    word("drag_offset", 6),        word("tracked_position", 8), word("group_key", 10),
+    word("position_key_base", 12), byte("dragging", 14),        byte("reserved", 15),
+    text("label_text", 16),        text("command_name", 80),    text("state_name", 144),
 };
 constexpr LayoutField kCheckBox[] = {
-    byte("checked", 0),      byte("disabled", 1),       byte("pressed", 2),        byte("reserved", 3),
-    word("word_1", 4, -1),   word("word_2", 6, -1),     word("word_3", 8, 9),      text("label_text", 10),
+    byte("checked", 0),       byte("disabled", 1),     byte("pressed", 2),   byte("reserved", 3),
+    word("word_1", 4, -1),    word("word_2", 6, -1),   word("word_3", 8, 9), text("label_text", 10),
     text("command_name", 74), text("state_name", 138),
 };
 constexpr LayoutField kRadioBtn[] = {
-    byte("reserved", 0),     byte("selected", 1),     byte("disabled", 2),  byte("pressed", 3),
-    word("index", 4),        word("word_6", 6, -1),   word("word_8", 8, 9), text("label_text", 10),
-    text("state_name", 74),
+    byte("reserved", 0),  byte("selected", 1),    byte("disabled", 2),
+    byte("pressed", 3),   word("index", 4),       word("word_6", 6, -1),
+    word("word_8", 8, 9), text("label_text", 10), text("state_name", 74),
 };
 constexpr LayoutField kMenuBar[] = {
-    word("left_margin", 0, 8), word("title_spacing", 2), word("menu_count", 4, 1), word("menu_1", 6),
-    word("menu_2", 8),         word("menu_3", 10),       word("menu_4", 12),       word("menu_5", 14),
-    long32("colour", 16, 0x00FFFFFF), long32("colour_2", 20, 0), word("font_id", 24, -1), word("text_size", 26, 9),
+    word("left_margin", 0, 8), word("title_spacing", 2), word("menu_count", 4, 1),
+    word("menu_1", 6),         word("menu_2", 8),        word("menu_3", 10),
+    word("menu_4", 12),        word("menu_5", 14),       long32("colour", 16, 0x00FFFFFF),
+    long32("colour_2", 20, 0), word("font_id", 24, -1),  word("text_size", 26, 9),
 };
 constexpr LayoutField kEditText[] = {
-    word("font_id", 0, -1),  word("text_size", 2, 9),    word("minimum", 4),      word("maximum", 6),
-    text("text", 8),         text("command_name", 72),   text("state_name", 136),
+    word("font_id", 0, -1), word("text_size", 2, 9),  word("minimum", 4),      word("maximum", 6),
+    text("text", 8),        text("command_name", 72), text("state_name", 136),
 };
 constexpr LayoutField kRectPictureMenu[] = {
-    picture("picture", 0), word("menu_id", 2), text("command_name", 4), text("state_name", 68),
+    picture("picture", 0),
+    word("menu_id", 2),
+    text("command_name", 4),
+    text("state_name", 68),
 };
 
 // Checks every table against its class's payload size.
-template <size_t N>
-constexpr Layout payload(const LayoutField (&fields)[N], size_t size)
+template <size_t N> constexpr Layout payload(const LayoutField (&fields)[N], size_t size)
 {
     return Layout{fields, size};
 }
@@ -191,9 +203,9 @@ const PaletteClass kClasses[] = {
 };
 
 constexpr LayoutField kObjectHeader[] = {
-    word("id", 0),           word("type_code", 2),      long32("flags", 4),      word("state", 8),
-    word("link_key", 10),    rect("bounds", 12),        rect("draw_rect", 20),   rect("extra_hit_rect", 28),
-    rect("aux_rect", 36),    text("name", 44, 32),
+    word("id", 0),        word("type_code", 2), long32("flags", 4),    word("state", 8),
+    word("link_key", 10), rect("bounds", 12),   rect("draw_rect", 20), rect("extra_hit_rect", 28),
+    rect("aux_rect", 36), text("name", 44, 32),
 };
 static_assert(fields_tile(kObjectHeader, 76));
 
@@ -201,23 +213,24 @@ static_assert(fields_tile(kObjectHeader, 76));
 // palette's number is its resource id and its name the resource's name; a
 // state's number is written after `state`.
 constexpr LayoutField kPaletteHeader[] = {
-    byte("modified", 10),      word("reserved_11", 11),   byte("shown", 13),
-    byte("closed", 14),        byte("reserved_15", 15),   word("reserved_16", 16),   long32("palette_flags", 18),
-    word("object_count", 34),  word("state_count", 44),   word("group_count", 54),   word("current_state", 56),
-    long32("reserved_126", 126), word("closed_width", 130), word("width", 132),      word("closed_height", 134),
-    word("height", 136),       raw("reserved_138", 138, 6), word("resource_file", 144, -1),
+    byte("modified", 10),        word("reserved_11", 11),     byte("shown", 13),
+    byte("closed", 14),          byte("reserved_15", 15),     word("reserved_16", 16),
+    long32("palette_flags", 18), word("object_count", 34),    word("state_count", 44),
+    word("group_count", 54),     word("current_state", 56),   long32("reserved_126", 126),
+    word("closed_width", 130),   word("width", 132),          word("closed_height", 134),
+    word("height", 136),         raw("reserved_138", 138, 6), word("resource_file", 144, -1),
 };
 
 constexpr LayoutField kStateRecord[] = {
-    word("group_count", 18), word("object_count", 32), word("reserved_36", 36),
-    text("name", 38),           word("closed_width", 102), word("width", 104),     word("closed_height", 106),
-    word("height", 108),        raw("reserved_110", 110, 6), byte("closed", 116),  byte("reserved_117", 117),
-    word("reserved_118", 118),
+    word("group_count", 18),    word("object_count", 32),  word("reserved_36", 36),
+    text("name", 38),           word("closed_width", 102), word("width", 104),
+    word("closed_height", 106), word("height", 108),       raw("reserved_110", 110, 6),
+    byte("closed", 116),        byte("reserved_117", 117), word("reserved_118", 118),
 };
 
 constexpr LayoutField kGroupRecord[] = {
     word("selected_index", 8, -1), word("first_member_id", 10, -1), word("member_count", 12),
-    word("group_flags", 14, 1),    long32("reserved_20", 20),        word("group_number", 24),
+    word("group_flags", 14, 1),    long32("reserved_20", 20),       word("group_number", 24),
     text("command_name", 26),      text("reserved_name", 90),
 };
 

@@ -92,9 +92,10 @@ Result bounded_picture(Parser& p, int line, Form form, const char* what, Body& b
         return f;
     const auto area = uint64_t(w * h);
     if (form == Form::Mask ? pixels.size() != area : pixels.size() < area)
-        return Failure{pixelsLine, std::string(what) + " of " + std::to_string(w) + " x " + std::to_string(h) +
-                                       " pixels holds " + (form == Form::Mask ? "" : "at least ") +
-                                       std::to_string(area) + " bytes, not " + std::to_string(pixels.size())};
+        return Failure{pixelsLine, std::string(what) + " of " + std::to_string(w) + " x " +
+                                       std::to_string(h) + " pixels holds " +
+                                       (form == Form::Mask ? "" : "at least ") + std::to_string(area) +
+                                       " bytes, not " + std::to_string(pixels.size())};
     put_rect(body.data, r);
     body.data.insert(body.data.end(), pixels.begin(), pixels.end());
     return end_of_block(p, what);
@@ -132,7 +133,8 @@ Result compile_palette_pattern(Parser& p, int line, int16_t, Body& body)
     int64_t height = 0, width = 0;
     if (p.at_word("bmp")) {
         if (kind != 0)
-            return p.fail("a pattern of kind " + std::to_string(kind) + " holds 8-bit pixels, written as hex");
+            return p.fail("a pattern of kind " + std::to_string(kind) +
+                          " holds 8-bit pixels, written as hex");
         std::string bytes;
         BmpImage image{};
         if (auto f = bmp_image(p, bytes, image))
@@ -154,9 +156,10 @@ Result compile_palette_pattern(Parser& p, int line, int16_t, Body& body)
             return f;
         const uint64_t want = uint64_t(height * width) * (kind == 0 ? 4 : 1);
         if (pixels.size() != want)
-            return Failure{pixelsLine, "a pattern of kind " + std::to_string(kind) + ", " + std::to_string(height) +
-                                           " x " + std::to_string(width) + " pixels, holds " +
-                                           std::to_string(want) + " bytes, not " + std::to_string(pixels.size())};
+            return Failure{pixelsLine, "a pattern of kind " + std::to_string(kind) + ", " +
+                                           std::to_string(height) + " x " + std::to_string(width) +
+                                           " pixels, holds " + std::to_string(want) + " bytes, not " +
+                                           std::to_string(pixels.size())};
     }
     body.data.push_back(uint8_t(kind));
     body.data.push_back(kind == 0 ? 1 : 0);
