@@ -1,15 +1,13 @@
 // The compiled palette fixture holds what its source promises the loader's
-// tests: each palette walked by the stored layout with the payload sizes of
-// the type table, the edge cases and the damage at their offsets.
+// tests: each palette walked by the stored layout (palette_walk.h), the edge
+// cases and the damage at their offsets.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "platform/okt_resfile.h"
-#include "tests/support/temp_folder.h"
+#include "tests/tools/palette_walk.h"
 #include "tests/tools/rescomp_test_support.h"
 
 // Named, so that its helpers stay apart from other tests' in a unity build.
@@ -22,66 +20,13 @@ constexpr uint32_t kP3PA = 0x50335041, kP3PC = 0x50335043, kP3BP = 0x50334250;
 
 const OktResFileModel& fixture()
 {
-    static const OktResFileModel model = [] {
-        OktResFileModel m;
-        const std::string bytes = read_file_bytes(LUMARTI_COMPILED_FIXTURES_DIR "/palette_fixture.rsr");
-        EXPECT_EQ(OktParseResFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), m),
-                  OktResFileStatus::Ok);
-        return m;
-    }();
+    static const OktResFileModel model =
+        palette_walk::compiled_file(LUMARTI_COMPILED_FIXTURES_DIR "/palette_fixture.rsr");
     return model;
 }
 
-int be16(const Bytes& b, size_t at)
-{
-    return int16_t(uint16_t(b[at] << 8 | b[at + 1]));
-}
-
-uint32_t be32(const Bytes& b, size_t at)
-{
-    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
-}
-
-// The payload size of each stored type code.
-const std::map<int, size_t> kPayload = {
-    {1, 274},  {2, 140},  {3, 2},    {4, 0},    {5, 0},    {6, 214},  {7, 264},  {8, 222},  {9, 220},
-    {11, 140}, {12, 206}, {13, 0},   {17, 198}, {18, 138}, {19, 130}, {20, 258}, {21, 132}, {22, 208},
-    {23, 202}, {24, 138}, {25, 0},   {26, 28},  {27, 200}, {29, 132}, {30, 142},
-};
-
-struct Walked {
-    std::multiset<int> types;
-    int edit_sliders = 0; // type 8 objects with flag 0x1000
-    size_t end = 0;
-};
-
-// Walks `count` objects from `at`.
-void walk_objects(const Bytes& b, size_t& at, int count, Walked& w)
-{
-    for (int k = 0; k < count; ++k) {
-        ASSERT_LE(at + 76, b.size());
-        const int type = be16(b, at + 2);
-        ASSERT_TRUE(kPayload.contains(type)) << type;
-        w.types.insert(type);
-        if (type == 8 && (be32(b, at + 4) & 0x1000) != 0)
-            ++w.edit_sliders;
-        at += 76 + kPayload.at(type);
-    }
-}
-
-Walked walk(const Bytes& b)
-{
-    Walked w;
-    size_t at = 146 + 154 * size_t(be16(b, 54));
-    walk_objects(b, at, be16(b, 34), w);
-    for (int s = 0; s < be16(b, 44); ++s) {
-        const size_t state = at;
-        at += 120 + 154 * size_t(be16(b, state + 18));
-        walk_objects(b, at, be16(b, state + 32), w);
-    }
-    w.end = at;
-    return w;
-}
+using palette_walk::be16;
+using palette_walk::be32;
 
 TEST(PaletteFixture, EveryClassPaletteHoldsEachTypeCodeAndMeetsTheLengthFormula)
 {
@@ -91,19 +36,24 @@ TEST(PaletteFixture, EveryClassPaletteHoldsEachTypeCodeAndMeetsTheLengthFormula)
     EXPECT_EQ(be16(b, 54), 1); // a palette-level group
     EXPECT_EQ(be16(b, 44), 2); // two states
     EXPECT_EQ(be16(b, 56), 2); // the second current
-    const Walked w = walk(b);
-    EXPECT_EQ(w.end, b.size());
-    std::set<int> distinct(w.types.begin(), w.types.end());
+    const palette_walk::StoredPalette p = palette_walk::walk_palette(b);
+    EXPECT_TRUE(p.whole);
+    ASSERT_EQ(p.states.size(), 2u);
+    std::multiset<int> types;
+    int editSliders = 0;
+    for (const palette_walk::StoredLevel* level : {&p.palette, &p.states.at(0), &p.states.at(1)})
+        for (const palette_walk::StoredObject& o : level->objects) {
+            types.insert(o.type);
+            editSliders += o.type == 8 && (o.flags & 0x1000) != 0;
+        }
     std::set<int> all;
-    for (const auto& [type, size] : kPayload)
+    for (const auto& [type, layout] : palette_walk::class_layouts())
         all.insert(type);
-    EXPECT_EQ(distinct, all);
-    EXPECT_EQ(w.types.count(8), 2u);
-    EXPECT_EQ(w.edit_sliders, 1);
-    // The first state has its own two groups.
-    const size_t state1 = 146 + 154 + 76 * 3 + 138 * 2;
-    EXPECT_EQ(be16(b, state1 + 8), 1);
-    EXPECT_EQ(be16(b, state1 + 18), 2);
+    EXPECT_EQ(std::set<int>(types.begin(), types.end()), all);
+    EXPECT_EQ(types.count(8), 2u);
+    EXPECT_EQ(editSliders, 1);
+    EXPECT_EQ(p.states.at(0).groups.size(), 2u);
+    EXPECT_EQ(p.states.at(1).number, 2);
 }
 
 TEST(PaletteFixture, EdgeCasesLieWhereTheSourceSays)

@@ -147,60 +147,43 @@ constexpr LayoutField kRectPictureMenu[] = {
     text("state_name", 68),
 };
 
-// Checks every table against its class's payload size.
-template <size_t N> constexpr Layout payload(const LayoutField (&fields)[N], size_t size)
-{
-    return Layout{fields, size};
-}
-static_assert(fields_tile(kMasked24Bit, 274));
-static_assert(fields_tile(kRectRbIcon, 140));
-static_assert(fields_tile(kShapedShadow, 2));
-static_assert(fields_tile(kButton2State, 214));
-static_assert(fields_tile(kRectProgram, 264));
-static_assert(fields_tile(kSlider, 222));
-static_assert(fields_tile(kPopup, 220));
-static_assert(fields_tile(kText, 140));
-static_assert(fields_tile(kPushBtn, 206));
-static_assert(fields_tile(kMiniBtn, 198));
-static_assert(fields_tile(kRectFlatColor, 138));
-static_assert(fields_tile(kRectPicture, 130));
-static_assert(fields_tile(kQuickdrawRect, 258));
-static_assert(fields_tile(kScrollBar, 132));
-static_assert(fields_tile(kNarrowSlider, 208));
-static_assert(fields_tile(kCheckBox, 202));
-static_assert(fields_tile(kRadioBtn, 138));
-static_assert(fields_tile(kMenuBar, 28));
-static_assert(fields_tile(kEditText, 200));
-static_assert(fields_tile(kRectPictureMenu, 132));
-static_assert(fields_tile(kRectRbIconX, 142));
-
-const PaletteClass kClasses[] = {
-    {"masked_24_bit_object", 1, payload(kMasked24Bit, 274)},
-    {"rect_rb_icon_object", 2, payload(kRectRbIcon, 140)},
-    {"shaped_shadow_object", 3, payload(kShapedShadow, 2)},
+constexpr PaletteClass kClasses[] = {
+    {"masked_24_bit_object", 1, Layout{kMasked24Bit, 274}},
+    {"rect_rb_icon_object", 2, Layout{kRectRbIcon, 140}},
+    {"shaped_shadow_object", 3, Layout{kShapedShadow, 2}},
     {"vertical_divider_object", 4, Layout{{}, 0}},
     {"horiz_divider_object", 5, Layout{{}, 0}},
-    {"button_2_state_object", 6, payload(kButton2State, 214)},
-    {"rect_program_object", 7, payload(kRectProgram, 264)},
-    {"slider_object", 8, payload(kSlider, 222)},
-    {"popup_object", 9, payload(kPopup, 220)},
-    {"text_object", 11, payload(kText, 140)},
-    {"push_btn_object", 12, payload(kPushBtn, 206)},
+    {"button_2_state_object", 6, Layout{kButton2State, 214}},
+    {"rect_program_object", 7, Layout{kRectProgram, 264}},
+    {"slider_object", 8, Layout{kSlider, 222}},
+    {"popup_object", 9, Layout{kPopup, 220}},
+    {"text_object", 11, Layout{kText, 140}},
+    {"push_btn_object", 12, Layout{kPushBtn, 206}},
     {"vertical_rail_object", 13, Layout{{}, 0}},
-    {"mini_btn_object", 17, payload(kMiniBtn, 198)},
-    {"rect_flat_color_object", 18, payload(kRectFlatColor, 138)},
-    {"rect_picture_object", 19, payload(kRectPicture, 130)},
-    {"quickdraw_rect_object", 20, payload(kQuickdrawRect, 258)},
-    {"scroll_bar_object", 21, payload(kScrollBar, 132)},
-    {"narrow_slider_object", 22, payload(kNarrowSlider, 208)},
-    {"check_box_object", 23, payload(kCheckBox, 202)},
-    {"radio_btn_object", 24, payload(kRadioBtn, 138)},
+    {"mini_btn_object", 17, Layout{kMiniBtn, 198}},
+    {"rect_flat_color_object", 18, Layout{kRectFlatColor, 138}},
+    {"rect_picture_object", 19, Layout{kRectPicture, 130}},
+    {"quickdraw_rect_object", 20, Layout{kQuickdrawRect, 258}},
+    {"scroll_bar_object", 21, Layout{kScrollBar, 132}},
+    {"narrow_slider_object", 22, Layout{kNarrowSlider, 208}},
+    {"check_box_object", 23, Layout{kCheckBox, 202}},
+    {"radio_btn_object", 24, Layout{kRadioBtn, 138}},
     {"horizontal_rail_object", 25, Layout{{}, 0}},
-    {"menu_bar_object", 26, payload(kMenuBar, 28)},
-    {"edit_text_object", 27, payload(kEditText, 200)},
-    {"rect_picture_menu_object", 29, payload(kRectPictureMenu, 132)},
-    {"rect_rb_icon_X_object", 30, payload(kRectRbIconX, 142)},
+    {"menu_bar_object", 26, Layout{kMenuBar, 28}},
+    {"edit_text_object", 27, Layout{kEditText, 200}},
+    {"rect_picture_menu_object", 29, Layout{kRectPictureMenu, 132}},
+    {"rect_rb_icon_X_object", 30, Layout{kRectRbIconX, 142}},
 };
+
+// Every payload table names each byte of its class's payload, and no more.
+constexpr bool every_payload_tiles()
+{
+    for (const PaletteClass& c : kClasses)
+        if (!fields_tile(c.payload.fields, c.payload.size))
+            return false;
+    return true;
+}
+static_assert(every_payload_tiles());
 
 constexpr LayoutField kObjectHeader[] = {
     word("id", 0),        word("type_code", 2), long32("flags", 4),    word("state", 8),
