@@ -74,6 +74,31 @@ TEST(PaletteFixture, EdgeCasesLieWhereTheSourceSays)
     EXPECT_EQ(be16(pattern, 12), 3); // width
 }
 
+TEST(PaletteFixture, AnchorAndLayoutPalettesHoldTheirFlagsAndSizes)
+{
+    const palette_walk::StoredPalette anchors = palette_walk::walk_palette(data_of(fixture(), kP3PA, 11));
+    ASSERT_TRUE(anchors.whole);
+    ASSERT_EQ(anchors.palette.objects.size(), 3u);
+    EXPECT_EQ(anchors.palette.objects[0].flags, 0x0A00u);
+    EXPECT_EQ(anchors.palette.objects[1].flags, 0x0E00u);
+    EXPECT_EQ(anchors.palette.objects[2].flags, 0x0600u);
+    const Bytes b = data_of(fixture(), kP3PA, 3);
+    const palette_walk::StoredPalette controls = palette_walk::walk_palette(b);
+    ASSERT_TRUE(controls.whole);
+    ASSERT_EQ(controls.states.size(), 1u);
+    const palette_walk::StoredLevel& state = controls.states[0];
+    EXPECT_EQ(state.width, 700);
+    EXPECT_EQ(state.height, 30);
+    ASSERT_EQ(state.objects.size(), 3u);
+    const int widths[] = {2, 40, 10}, heights[] = {36, 10, 30};
+    for (size_t k = 0; k < 3; ++k) {
+        const size_t draw = state.objects[k].at + 20; // the draw rect, the bounds unless written
+        EXPECT_EQ(be16(b, draw + 6) - be16(b, draw + 2), widths[k]) << k;
+        EXPECT_EQ(be16(b, draw + 4) - be16(b, draw), heights[k]) << k;
+    }
+    EXPECT_EQ(state.objects[1].flags & 0x4000, 0x4000u);
+}
+
 TEST(PaletteFixture, DamagedPalettesCarryTheirDamage)
 {
     const Bytes negative = data_of(fixture(), kP3PA, 20);

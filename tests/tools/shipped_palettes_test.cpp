@@ -136,7 +136,8 @@ TEST(ShippedPalettes, WidgetPicturesAndPatternsAreThere)
         const Bytes pattern = data_of(m, 0x50334250, id); // 'P3BP'
         ASSERT_GE(pattern.size(), 14u);
         EXPECT_EQ(pattern[0], 0); // kind 0: 32-bit pixels
-        EXPECT_EQ(pattern.size(), 14 + 4u * size_t(palette_walk::be16(pattern, 10) * palette_walk::be16(pattern, 12)));
+        EXPECT_EQ(pattern.size(),
+                  14 + 4u * size_t(palette_walk::be16(pattern, 10) * palette_walk::be16(pattern, 12)));
     }
     for (const int16_t id : {1, 2, 3, 4})
         EXPECT_GE(data_of(m, 0x50334242, id).size(), 8u + 4); // 'P3BB'
