@@ -25,6 +25,13 @@ const OktResFileModel& fixture()
     return model;
 }
 
+const OktResFileModel& damaged()
+{
+    static const OktResFileModel model =
+        palette_walk::compiled_file(LUMARTI_COMPILED_FIXTURES_DIR "/palette_damaged.rsr");
+    return model;
+}
+
 using palette_walk::be16;
 using palette_walk::be32;
 
@@ -99,25 +106,32 @@ TEST(PaletteFixture, AnchorAndLayoutPalettesHoldTheirFlagsAndSizes)
     EXPECT_EQ(state.objects[1].flags & 0x4000, 0x4000u);
 }
 
+// The loader can read the fixture's palettes through, every one of them.
+TEST(PaletteFixture, EveryPaletteMeetsTheLengthFormula)
+{
+    for (const OktResItem& item : fixture().items)
+        EXPECT_TRUE(item.type != kP3PA || palette_walk::walk_palette(item.data).whole) << item.id;
+}
+
 TEST(PaletteFixture, DamagedPalettesCarryTheirDamage)
 {
-    const Bytes negative = data_of(fixture(), kP3PA, 20);
+    const Bytes negative = data_of(damaged(), kP3PA, 20);
     EXPECT_EQ(be16(negative, 34), -1);
-    const Bytes shortRecord = data_of(fixture(), kP3PA, 21);
+    const Bytes shortRecord = data_of(damaged(), kP3PA, 21);
     EXPECT_EQ(shortRecord.size(), 146u);
     EXPECT_EQ(be16(shortRecord, 54), 1);
-    const Bytes lengthOff = data_of(fixture(), kP3PA, 22);
+    const Bytes lengthOff = data_of(damaged(), kP3PA, 22);
     EXPECT_EQ(lengthOff.size(), 146 + 76u);
     EXPECT_EQ(be16(lengthOff, 34), 0);
-    const Bytes lengths = data_of(fixture(), kP3PA, 23);
+    const Bytes lengths = data_of(damaged(), kP3PA, 23);
     ASSERT_EQ(lengths.size(), 146 + 120 + 76u);
     EXPECT_EQ(lengths[66], 70);
     EXPECT_EQ(lengths[146 + 38], 80);
     EXPECT_EQ(lengths[146 + 120 + 44], 40);
-    EXPECT_EQ(be16(data_of(fixture(), kP3PA, 0), 8), 0);
+    EXPECT_EQ(be16(data_of(damaged(), kP3PA, 0), 8), 0);
     const std::pair<int16_t, int> unknown[] = {{24, 10}, {25, 14}, {26, 15}, {27, 16}, {28, 28}, {29, 31}};
     for (const auto& [id, type] : unknown) {
-        const Bytes b = data_of(fixture(), kP3PA, id);
+        const Bytes b = data_of(damaged(), kP3PA, id);
         ASSERT_EQ(b.size(), 146 + 76u) << id;
         EXPECT_EQ(be16(b, 148), type) << id;
     }
