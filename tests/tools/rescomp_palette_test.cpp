@@ -295,6 +295,10 @@ const std::vector<PaletteError>& error_cases()
          "t.rtext:2: 'P3P8' 9 is not defined in this file"},
         {"patch_past_the_end", "resource 'P3PA' 1 {\n patch 145 hex { 01 02 } }\n",
          "t.rtext:2: a patch runs past the palette's 146 bytes"},
+        {"patch_without_bytes", "resource 'P3PA' 1 { patch 0\n 46 }\n",
+         "t.rtext:2: a patch's bytes are written as hex { ... }"},
+        {"object_without_its_block", "resource 'P3PA' 1 { object check_box_object\n id 1 }\n",
+         "t.rtext:2: '{' after the object class was expected"},
         {"group_with_an_object_field", "resource 'P3PA' 1 { group {\n id 3 } }\n",
          "t.rtext:2: a group field or '}' was expected"},
         // Pictures, masks and patterns.
