@@ -143,6 +143,11 @@ int64_t LayoutRecord::number(const char* name) const
     return get_be(&bytes_[base_ + f->offset], slot_width(*f));
 }
 
+size_t LayoutRecord::offset_of(const char* name) const
+{
+    return base_ + find(name)->offset;
+}
+
 void LayoutRecord::copy(const char* from, const char* to)
 {
     const LayoutField *a = find(from), *b = find(to);

@@ -82,6 +82,8 @@ class LayoutRecord {
     // The bytes of field `from` copied into field `to`.
     void copy(const char* from, const char* to);
     int64_t number(const char* name) const;
+    // Where a field's bytes start in the vector.
+    size_t offset_of(const char* name) const;
 
   private:
     const LayoutField* find(const char* name) const;

@@ -6,11 +6,13 @@
 #include "tools/rescomp/rescomp_parser.h"
 
 #include <cstring>
+#include <deque>
 #include <set>
 
 namespace {
 
-constexpr size_t kHeaderNameOffset = 66, kHeaderNameField = 60, kStateNumberOffset = 8;
+constexpr size_t kPaletteNumberOffset = 8, kHeaderNameOffset = 66, kHeaderNameField = 60,
+                 kStateNumberOffset = 8;
 constexpr int16_t kMenuBarType = 26;
 
 // The groups and objects of the palette itself or of one state.
@@ -44,7 +46,7 @@ class PaletteCompiler {
                                      std::to_string(body_.name.size())};
         std::vector<uint8_t> header;
         LayoutRecord record(kPaletteHeaderLayout, header, 0);
-        put_word(header, 8, id);
+        put_word(header, kPaletteNumberOffset, id);
         header[kHeaderNameOffset] = uint8_t(body_.name.size());
         std::memcpy(&header[kHeaderNameOffset + 1], body_.name.data(), body_.name.size());
         states_.emplace_back();
@@ -114,7 +116,7 @@ class PaletteCompiler {
             return f;
         const size_t base = level.objects.size();
         LayoutRecord head(kObjectHeaderLayout, level.objects, base);
-        LayoutRecord payload(cls->payload, level.objects, base + 76);
+        LayoutRecord payload(cls->payload, level.objects, base + kObjectHeaderLayout.size);
         head.set_number("type_code", cls->type);
         head.set_number("state", stateNumber);
         while (!p_.at_block_end()) {
@@ -137,7 +139,7 @@ class PaletteCompiler {
         if (!head.seen("draw_rect"))
             head.copy("bounds", "draw_rect");
         if (cls->type == kMenuBarType && !payload.seen("title_spacing"))
-            fixups_.push_back(SpacingFixup{levelIndex, base + 76 + 2});
+            fixups_.push_back(SpacingFixup{levelIndex, payload.offset_of("title_spacing")});
         ++level.object_count;
         return p_.expect(Tok::Close, "'}'");
     }
@@ -220,8 +222,10 @@ class PaletteCompiler {
 
     Parser& p_;
     Body& body_;
-    std::vector<Level> levels_;                // 0 the palette, then each state's
-    std::vector<std::vector<uint8_t>> states_; // each state's record, aligned with levels_ (0 unused)
+    // Deques, so that the level being read stays where it is while a state is
+    // added.
+    std::deque<Level> levels_;                // 0 the palette, then each state's
+    std::deque<std::vector<uint8_t>> states_; // each state's record, aligned with levels_ (0 unused)
     int64_t state_count_ = 0;
     std::set<int64_t> ids_;
     std::vector<SpacingFixup> fixups_;
