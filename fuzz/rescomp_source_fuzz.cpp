@@ -8,7 +8,9 @@
 // and names a line of the text; an accepted one writes into a resource file
 // that reads back the same, with every string and pattern list counted
 // right, every cursor and icon the size of one, every interface resource
-// walking to its exact end, and every resource one names defined.
+// walking to its exact end, every palette headed by its number and name,
+// every palette picture and pattern holding its pixels, and every resource
+// one names defined.
 #include <algorithm>
 #include <set>
 #include <string>
@@ -22,16 +24,22 @@
 
 namespace {
 
-constexpr uint32_t kStringList = 0x53545223;  // 'STR#'
-constexpr uint32_t kPatternList = 0x50415423; // 'PAT#'
-constexpr uint32_t kCursor = 0x43555253;      // 'CURS'
-constexpr uint32_t kIcon = 0x49434F4E;        // 'ICON'
-constexpr uint32_t kDialog = 0x444C4F47;      // 'DLOG'
-constexpr uint32_t kItemList = 0x4449544C;    // 'DITL'
-constexpr uint32_t kAlert = 0x414C5254;       // 'ALRT'
-constexpr uint32_t kMenu = 0x4D454E55;        // 'MENU'
-constexpr uint32_t kControl = 0x434E544C;     // 'CNTL'
-constexpr uint32_t kPicture = 0x50494354;     // 'PICT'
+constexpr uint32_t kStringList = 0x53545223;     // 'STR#'
+constexpr uint32_t kPatternList = 0x50415423;    // 'PAT#'
+constexpr uint32_t kCursor = 0x43555253;         // 'CURS'
+constexpr uint32_t kIcon = 0x49434F4E;           // 'ICON'
+constexpr uint32_t kDialog = 0x444C4F47;         // 'DLOG'
+constexpr uint32_t kItemList = 0x4449544C;       // 'DITL'
+constexpr uint32_t kAlert = 0x414C5254;          // 'ALRT'
+constexpr uint32_t kMenu = 0x4D454E55;           // 'MENU'
+constexpr uint32_t kControl = 0x434E544C;        // 'CNTL'
+constexpr uint32_t kPicture = 0x50494354;        // 'PICT'
+constexpr uint32_t kPalette = 0x50335041;        // 'P3PA'
+constexpr uint32_t kPalettePicture = 0x50335043; // 'P3PC'
+constexpr uint32_t kWidgetPicture = 0x50334242;  // 'P3BB'
+constexpr uint32_t kWidgetPiece = 0x50334253;    // 'P3BS'
+constexpr uint32_t kPaletteMask = 0x50335038;    // 'P3P8'
+constexpr uint32_t kPattern = 0x50334250;        // 'P3BP'
 const std::string kFileName = "fuzz.rtext";
 
 using Bytes = std::vector<uint8_t>;
@@ -212,6 +220,41 @@ Bytes picture_planes(const Bytes& pict, int& width, int& height)
     return planes;
 }
 
+int be16_at(const Bytes& d, size_t at)
+{
+    return int16_t(uint16_t(d[at] << 8 | d[at + 1]));
+}
+
+// A palette starts with its 146-byte header, numbered by its id and named by
+// its name (counts and patches may make the rest anything).
+void check_palette(const OktResItem& item)
+{
+    const Bytes& d = item.data;
+    fuzz_check(d.size() >= 146, "a palette holds its header");
+    fuzz_check(be16_at(d, 8) == item.id, "a palette's number is its id");
+    fuzz_check(d[66] == item.name.size() && std::equal(item.name.begin(), item.name.end(), d.begin() + 67),
+               "a palette's name is its resource's");
+}
+
+// A picture's bounds, then at least (a mask: exactly) a byte a pixel.
+void check_bounded_picture(const Bytes& d, bool mask)
+{
+    fuzz_check(d.size() >= 8, "a picture holds its bounds");
+    const int64_t w = be16_at(d, 6) - be16_at(d, 2), h = be16_at(d, 4) - be16_at(d, 0);
+    fuzz_check(w >= 0 && h >= 0, "a picture's bounds are not inside out");
+    const auto area = uint64_t(w * h);
+    fuzz_check(mask ? d.size() - 8 == area : d.size() - 8 >= area, "a picture holds its pixels");
+}
+
+void check_pattern(const Bytes& d)
+{
+    fuzz_check(d.size() >= 14, "a pattern holds its header");
+    fuzz_check(d[1] == (d[0] == 0 ? 1 : 0), "a pattern's inverse kind follows its kind");
+    const auto pixels = uint64_t(be16_at(d, 10)) * uint64_t(be16_at(d, 12)) * (d[0] == 0 ? 4 : 1);
+    fuzz_check(be16_at(d, 10) >= 0 && be16_at(d, 12) >= 0 && d.size() - 14 == pixels,
+               "a pattern holds height x width pixels");
+}
+
 // The BMP branch: the picture's planes are the file's pixels.
 void check_bmp(const uint8_t* data, size_t size)
 {
@@ -293,6 +336,18 @@ void check_item(const OktResItem& item, const Defined& defined)
         picture_planes(d, width, height);
         break;
     }
+    case kPalette:
+        check_palette(item);
+        break;
+    case kPalettePicture:
+    case kWidgetPicture:
+    case kWidgetPiece:
+    case kPaletteMask:
+        check_bounded_picture(d, item.type == kPaletteMask);
+        break;
+    case kPattern:
+        check_pattern(d);
+        break;
     default:
         break;
     }

@@ -53,9 +53,10 @@ inline Bytes data_of(const OktResFileModel& m, uint32_t type, int16_t id)
 
 // A BMP file of `width` x `height` pixels, 24 or 32 bits a pixel, uncompressed;
 // `pixels` are 0xRRGGBB, top row first. Rows are stored bottom-up unless
-// `topDown` (a negative height); a 32-bit pixel's fourth byte is 0xAA.
+// `topDown` (a negative height); a 32-bit pixel's fourth byte is `alphas`'
+// entry (0xAA for every pixel when there are none).
 inline Bytes make_bmp(int32_t width, int32_t height, int bits, bool topDown,
-                      const std::vector<uint32_t>& pixels)
+                      const std::vector<uint32_t>& pixels, const Bytes& alphas = {})
 {
     const size_t stride = (size_t(width) * size_t(bits) / 8 + 3) / 4 * 4;
     Bytes bmp(54 + stride * size_t(height), 0);
@@ -77,7 +78,7 @@ inline Bytes make_bmp(int32_t width, int32_t height, int bits, bool topDown,
             uint8_t* px = &bmp[54 + size_t(topDown ? y : height - 1 - y) * stride + size_t(x * bits / 8)];
             px[0] = uint8_t(rgb), px[1] = uint8_t(rgb >> 8), px[2] = uint8_t(rgb >> 16);
             if (bits == 32)
-                px[3] = 0xAA;
+                px[3] = alphas.empty() ? 0xAA : alphas[size_t(y * width + x)];
         }
     return bmp;
 }

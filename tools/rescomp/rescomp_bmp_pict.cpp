@@ -1,82 +1,26 @@
 #include "tools/rescomp/rescomp_bmp_pict.h"
 
+#include "tools/rescomp/rescomp_bmp.h"
 #include "tools/rescomp/rescomp_numbers.h"
 
 #include "platform/okt_byteorder.h"
 
 namespace {
 
-constexpr size_t kFileHeader = 14, kMinInfoHeader = 40;
-constexpr uint32_t kUncompressed = 0; // BI_RGB
 constexpr uint32_t kDpi72 = 0x00480000;
 
-uint32_t le32(const uint8_t* p)
+// Row y (0 = top) as red, green and blue planes of `width` bytes each.
+void row_planes(const BmpImage& image, int32_t y, std::vector<uint8_t>& out)
 {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-uint16_t le16(const uint8_t* p)
-{
-    return uint16_t(p[0] | p[1] << 8);
-}
-
-// Where the pixels lie in the file and how.
-struct BmpImage {
-    const uint8_t* pixels; // the first stored row
-    size_t stride;         // bytes a stored row, padded to 4
-    int32_t width, height;
-    int bytesPerPixel;
-    bool topDown;
-
-    // Row y (0 = top) as red, green and blue planes of `width` bytes each.
-    void planes(int32_t y, std::vector<uint8_t>& out) const
-    {
-        const uint8_t* row = pixels + size_t(topDown ? y : height - 1 - y) * stride;
-        const auto w = size_t(width);
-        out.assign(3 * w, 0);
-        for (size_t x = 0; x < w; ++x) {
-            const uint8_t* px = row + x * size_t(bytesPerPixel); // blue, green, red
-            out[x] = px[2];
-            out[w + x] = px[1];
-            out[2 * w + x] = px[0];
-        }
+    const uint8_t* row = image.row(y);
+    const auto w = size_t(image.width);
+    out.assign(3 * w, 0);
+    for (size_t x = 0; x < w; ++x) {
+        const uint8_t* px = row + x * size_t(image.bytesPerPixel); // blue, green, red
+        out[x] = px[2];
+        out[w + x] = px[1];
+        out[2 * w + x] = px[0];
     }
-};
-
-bool read_bmp(const uint8_t* bmp, size_t size, BmpImage& image, std::string& message)
-{
-    if (size < kFileHeader + kMinInfoHeader || bmp[0] != 'B' || bmp[1] != 'M') {
-        message = "not a BMP file";
-        return false;
-    }
-    const uint8_t* info = bmp + kFileHeader;
-    const uint32_t infoSize = le32(info), compression = le32(info + 16);
-    const auto width = int32_t(le32(info + 4)), height = int32_t(le32(info + 8));
-    const uint16_t planes = le16(info + 12), bits = le16(info + 14);
-    if (infoSize < kMinInfoHeader || planes != 1) {
-        message = "not a BMP file this compiler reads (its header is of another kind)";
-        return false;
-    }
-    if ((bits != 24 && bits != 32) || compression != kUncompressed) {
-        message = "only uncompressed BMP files of 24 or 32 bits a pixel make pictures (this one: " +
-                  std::to_string(bits) + " bits" + (compression != kUncompressed ? ", compressed)" : ")");
-        return false;
-    }
-    const int64_t rows = height < 0 ? -int64_t(height) : height;
-    if (width < 1 || width > kMaxPictureWidth || rows < 1 || rows > kMaxPictureHeight) {
-        message = "a picture is 1 to " + std::to_string(kMaxPictureWidth) + " pixels wide and 1 to " +
-                  std::to_string(kMaxPictureHeight) + " high, not " + std::to_string(width) + " x " +
-                  std::to_string(rows);
-        return false;
-    }
-    const uint32_t offset = le32(bmp + 10);
-    const size_t stride = (size_t(width) * bits / 8 + 3) / 4 * 4;
-    if (offset > size || size - offset < stride * size_t(rows)) {
-        message = "the BMP file is cut short";
-        return false;
-    }
-    image = BmpImage{bmp + offset, stride, width, int32_t(rows), bits / 8, height < 0};
-    return true;
 }
 
 void put_frame(std::vector<uint8_t>& pict, const BmpImage& image)
@@ -123,7 +67,7 @@ void put_rows(std::vector<uint8_t>& pict, const BmpImage& image, bool packed)
     const size_t rowBytes = 4 * size_t(image.width), w = size_t(image.width);
     std::vector<uint8_t> planes, row;
     for (int32_t y = 0; y < image.height; ++y) {
-        image.planes(y, planes);
+        row_planes(image, y, planes);
         if (!packed) {
             for (size_t x = 0; x < w; ++x)
                 pict.insert(pict.end(), {0, planes[x], planes[w + x], planes[2 * w + x]});

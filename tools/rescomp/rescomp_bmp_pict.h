@@ -19,11 +19,7 @@
 #include <string>
 #include <vector>
 
-// The largest picture taken: 4095 pixels keep rowBytes within its 14 bits.
-constexpr int32_t kMaxPictureWidth = 4095, kMaxPictureHeight = 32767;
-
-// Converts the BMP file `bmp` (uncompressed, 24 or 32 bits a pixel, rows
-// bottom-up or top-down; a 32-bit pixel's fourth byte is ignored) into
-// `pict`. False, with `message` saying why, for anything else or for a file
-// that is cut short.
+// Converts the BMP file `bmp` (as read_bmp takes it, rescomp_bmp.h; a 32-bit
+// pixel's fourth byte is ignored) into `pict`. False, with `message` saying
+// why, for anything else or for a file that is cut short.
 bool pict_from_bmp(const uint8_t* bmp, size_t size, std::vector<uint8_t>& pict, std::string& message);

@@ -2,8 +2,6 @@
 #include "tools/rescomp/rescomp_numbers.h"
 #include "tools/rescomp/rescomp_parser.h"
 
-namespace {
-
 Result hex_block(Parser& p, std::vector<uint8_t>& data)
 {
     if (auto f = p.expect(Tok::Open, "'{'"))
@@ -22,6 +20,8 @@ Result hex_block(Parser& p, std::vector<uint8_t>& data)
     }
     return p.expect(Tok::Close, "'}'");
 }
+
+namespace {
 
 // A big-endian integer of `bytes` bytes, signed or not.
 Result integer(Parser& p, int bytes, std::vector<uint8_t>& data)

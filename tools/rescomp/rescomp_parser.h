@@ -19,21 +19,28 @@ struct Reference {
 
 // What a resource block compiles to.
 struct Body {
+    std::string name; // given: the resource's name (Mac Roman), empty when it has none
     std::vector<uint8_t> data;
     std::vector<Reference> references;
 };
 
 // Four-character codes of the types the compiler knows.
-constexpr uint32_t kStringListType = 0x53545223;  // 'STR#'
-constexpr uint32_t kPatternListType = 0x50415423; // 'PAT#'
-constexpr uint32_t kCursorType = 0x43555253;      // 'CURS'
-constexpr uint32_t kIconType = 0x49434F4E;        // 'ICON'
-constexpr uint32_t kDialogType = 0x444C4F47;      // 'DLOG'
-constexpr uint32_t kItemListType = 0x4449544C;    // 'DITL'
-constexpr uint32_t kAlertType = 0x414C5254;       // 'ALRT'
-constexpr uint32_t kMenuType = 0x4D454E55;        // 'MENU'
-constexpr uint32_t kControlType = 0x434E544C;     // 'CNTL'
-constexpr uint32_t kPictureType = 0x50494354;     // 'PICT'
+constexpr uint32_t kStringListType = 0x53545223;     // 'STR#'
+constexpr uint32_t kPatternListType = 0x50415423;    // 'PAT#'
+constexpr uint32_t kCursorType = 0x43555253;         // 'CURS'
+constexpr uint32_t kIconType = 0x49434F4E;           // 'ICON'
+constexpr uint32_t kDialogType = 0x444C4F47;         // 'DLOG'
+constexpr uint32_t kItemListType = 0x4449544C;       // 'DITL'
+constexpr uint32_t kAlertType = 0x414C5254;          // 'ALRT'
+constexpr uint32_t kMenuType = 0x4D454E55;           // 'MENU'
+constexpr uint32_t kControlType = 0x434E544C;        // 'CNTL'
+constexpr uint32_t kPictureType = 0x50494354;        // 'PICT'
+constexpr uint32_t kPaletteType = 0x50335041;        // 'P3PA'
+constexpr uint32_t kPalettePictureType = 0x50335043; // 'P3PC'
+constexpr uint32_t kWidgetPictureType = 0x50334242;  // 'P3BB'
+constexpr uint32_t kWidgetPieceType = 0x50334253;    // 'P3BS'
+constexpr uint32_t kPaletteMaskType = 0x50335038;    // 'P3P8'
+constexpr uint32_t kPalettePatternType = 0x50334250; // 'P3BP'
 
 // The type as a source writes it: printable ASCII as it is, other bytes as
 // \xHH, in single quotes.
@@ -91,6 +98,14 @@ class Parser {
 // the block's `resource`, `id` the resource's id.
 using BlockCompiler = Result (*)(Parser& p, int line, int16_t id, Body& body);
 
+// The bytes of `hex { ... }`, after the word `hex`.
+Result hex_block(Parser& p, std::vector<uint8_t>& data);
+// The bytes of the file that the next token, a quoted name, names from the
+// source's folder; `name` gets the name as written, for messages. The token
+// is left for the caller to take once the bytes are good, so that a fault in
+// them is reported at its line.
+Result named_file(Parser& p, std::string& name, std::string& bytes);
+
 // Items (strings, integers, hex), patterns, string lists, cursors and icons.
 Result pattern_item(Parser& p, std::vector<uint8_t>& data); // an 8 x 8 picture, after `pattern`
 Result compile_items(Parser& p, int line, int16_t id, Body& body);
@@ -105,3 +120,9 @@ Result compile_control(Parser& p, int line, int16_t id, Body& body);
 Result compile_item_list(Parser& p, int line, int16_t id, Body& body);
 Result compile_menu(Parser& p, int line, int16_t id, Body& body);
 Result compile_picture(Parser& p, int line, int16_t id, Body& body);
+// Palettes ('P3PA'), their pictures ('P3PC', 'P3BB', 'P3BS'), masks ('P3P8')
+// and background patterns ('P3BP').
+Result compile_palette(Parser& p, int line, int16_t id, Body& body);
+Result compile_palette_picture(Parser& p, int line, int16_t id, Body& body);
+Result compile_palette_mask(Parser& p, int line, int16_t id, Body& body);
+Result compile_palette_pattern(Parser& p, int line, int16_t id, Body& body);

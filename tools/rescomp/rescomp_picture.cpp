@@ -1,4 +1,4 @@
-// 'PICT' from a BMP file beside the source.
+// 'PICT' from a BMP file beside the source, and the files sources name.
 #include "tools/rescomp/rescomp_bmp_pict.h"
 #include "tools/rescomp/rescomp_files.h"
 #include "tools/rescomp/rescomp_parser.h"
@@ -27,6 +27,21 @@ std::string utf8_name(const std::u32string& text)
 
 } // namespace
 
+Result named_file(Parser& p, std::string& name, std::string& bytes)
+{
+    if (p.peek().kind != Tok::Text)
+        return p.fail("a quoted file name was expected");
+    name = utf8_name(p.peek().text);
+    if (name.empty())
+        return p.fail("a quoted file name was expected");
+    if (name.find('\0') != std::string::npos)
+        return p.fail("a file name holds no NUL byte"); // the system would end the name there
+    std::string reason;
+    if (!read_whole_file(p.folder() + "/" + name, bytes, reason))
+        return p.fail(name + ": cannot be read: " + reason);
+    return std::nullopt;
+}
+
 // `bmp "name"`: the picture of the BMP file at name, from the source's folder.
 Result compile_picture(Parser& p, int line, int16_t, Body& body)
 {
@@ -34,16 +49,9 @@ Result compile_picture(Parser& p, int line, int16_t, Body& body)
         return Failure{line, "a 'PICT' resource needs a bmp file"};
     if (!p.accept("bmp"))
         return p.fail("a 'PICT' resource holds one bmp file");
-    if (p.peek().kind != Tok::Text)
-        return p.fail("a quoted file name was expected");
-    const std::string name = utf8_name(p.peek().text);
-    if (name.empty())
-        return p.fail("a quoted file name was expected");
-    if (name.find('\0') != std::string::npos)
-        return p.fail("a file name holds no NUL byte"); // the system would end the name there
-    std::string bytes, reason;
-    if (!read_whole_file(p.folder() + "/" + name, bytes, reason))
-        return p.fail(name + ": cannot be read: " + reason);
+    std::string name, bytes, reason;
+    if (auto f = named_file(p, name, bytes))
+        return f;
     std::vector<uint8_t> pict;
     if (!pict_from_bmp(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), pict, reason))
         return p.fail(name + ": " + reason);

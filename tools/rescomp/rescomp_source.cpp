@@ -24,6 +24,12 @@ constexpr TypeCompiler kTypeCompilers[] = {
     {kMenuType, compile_menu},
     {kControlType, compile_control},
     {kPictureType, compile_picture},
+    {kPaletteType, compile_palette},
+    {kPalettePictureType, compile_palette_picture},
+    {kWidgetPictureType, compile_palette_picture},
+    {kWidgetPieceType, compile_palette_picture},
+    {kPaletteMaskType, compile_palette_mask},
+    {kPalettePatternType, compile_palette_pattern},
 };
 
 BlockCompiler compiler_of(uint32_t type)
@@ -108,6 +114,7 @@ class Compilation {
         if (auto f = p.expect(Tok::Open, "'{'"))
             return f;
         Body body;
+        body.name = res.name;
         if (auto f = compiler_of(res.type)(p, line, res.id, body))
             return f;
         if (auto f = p.expect(Tok::Close, "'}'"))

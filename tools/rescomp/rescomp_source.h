@@ -119,10 +119,47 @@
 // byte. 'CNTL' bounds, value, visible, 0, max, min, procID, refCon (4),
 // counted title. 'PICT': see rescomp_bmp_pict.h.
 //
+// Palettes. A 'P3PA' block is one palette: its number is the resource id and
+// its name (59 characters at most) the resource name. Fields are written by
+// name, each at most once, in any order; texts are counted Mac Roman texts in
+// fields of fixed width, and a longer text is an error. The records are
+// written in the stored order (header, the palette's groups, its objects,
+// then each state with its groups and objects) whatever the source's order.
+//
+//   resource 'P3PA' 3 "Controls" {
+//       width 762 height 36 closed_height 36   # header fields
+//       group { first_member_id 10 member_count 2 command_name "Set Tool" }
+//       object check_box_object {              # a class of the type table
+//           id 5 flags 0x08000A00 bounds {8, 6, 28, 90} name "Grid"
+//           command_name "Show Grid" state_name "Grid On"   # payload fields
+//       }
+//       state 4 {                              # the state's number
+//           name "Brush" width 762 height 36
+//           group { ... } object slider_object { ... }
+//       }
+//   }
+//
+// The fields of the header, the state record, the group record, the object
+// header and each class's payload are the tables of rescomp_palette_classes.
+// Left out, a field keeps its default: the object classes' compiler defaults
+// (-1, -1, 9 in a check box's words, a slider's step 1/100 ...), -1 for
+// picture ids, the bounds for an object's draw rect, the enclosing state's
+// number for an object's state, the palette's width for a menu bar's title
+// spacing, the number of groups, objects and states written for the counts.
+// Picture and mask ids name 'P3PC' and 'P3P8' resources of the same file.
+// For palettes that must be damaged (the loader's tests), the counts and an
+// object's `type_code` may be written, and `patch <offset> hex { ... }` at
+// the palette's level overwrites bytes of the finished resource.
+//
+// 'P3PC', 'P3BB' and 'P3BS' pictures, 'P3P8' masks and 'P3BP' patterns come
+// from 32-bit BMP files with alpha or from hex pixels: see
+// rescomp_palette_picture.cpp.
+//
 // After the last source, every reference is checked across all the sources
 // of the file: a 'DLOG' or 'ALRT' naming a missing 'DITL', a 'DITL' item
-// naming a missing 'CNTL', 'ICON' or 'PICT', and a hierarchical 'MENU' item
-// naming a missing 'MENU' are errors at the referring line.
+// naming a missing 'CNTL', 'ICON' or 'PICT', a hierarchical 'MENU' item
+// naming a missing 'MENU', and a palette object naming a missing 'P3PC' or
+// 'P3P8' are errors at the referring line.
 #pragma once
 #include <string>
 #include <vector>
