@@ -211,10 +211,6 @@ bool color_set_names_shown()
 {
     return stand_ins().color_set_names;
 }
-bool palettes_hidden()
-{
-    return stand_ins().palettes_hidden;
-}
 int16_t color_square_mode_rule()
 {
     return stand_ins().color_square_mode;

@@ -54,7 +54,6 @@ struct EnableRuleStandIns {
     int16_t color_set_palette_visible = 2;
     uint16_t color_layout_bits = 0;
     bool color_set_locked = false, color_set_grid = false, color_set_names = false;
-    bool palettes_hidden = false;
     int16_t color_square_mode = 2;
     int16_t info_mode = 0, info_preview_kind = 0;
     bool gradation_flag = false, weave_chosen = false;
@@ -133,7 +132,6 @@ uint16_t color_palette_layout_bits();
 bool color_set_locked();
 bool color_set_grid_shown();
 bool color_set_names_shown();
-bool palettes_hidden();
 int16_t color_square_mode_rule();
 int16_t info_palette_mode();
 int16_t info_palette_preview_kind();

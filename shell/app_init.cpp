@@ -36,6 +36,7 @@
 #include "shell/general_prefs.h"
 #include "shell/menu_not_available.h"
 #include "shell/monitors.h"
+#include "shell/palette_visibility.h"
 #include "shell/preferences_dialog.h"
 #include "shell/program_folder.h"
 #include "shell/settings_resources.h"
@@ -133,6 +134,7 @@ bool app_init_open_files()
     // 3. The modal-dialog filter, the active colour slot, the palette list.
     install_standard_dialog_filter();
     init_color_slots();
+    bind_palette_visibility_commands();
     bind_color_commands();
     bind_gradation_commands();
     bind_paper_commands();

@@ -18,6 +18,7 @@
 #include "shell/file_open_queue.h"
 #include "shell/general_prefs.h"
 #include "shell/menu_state.h"
+#include "shell/palette_visibility.h"
 #include "shell/splash.h"
 #include "shell/startup_services.h"
 #include "shell/window_object.h"
@@ -117,7 +118,7 @@ bool start_services()
     import_changed_clipboard();
     lock_output_preview_plugin();
     update_menus();
-    recompute_palettes_hidden();
+    update_palettes_hidden_state();
     layout_docked_palettes();
     return true;
 }

@@ -48,7 +48,6 @@ OktWindowRecord* get_tool_tip_window()
 void hide_tool_tip() {}
 
 uint8_t color_palette_active = 0;
-void show_palettes() {}
 
 void palette_window_close(WindowObject*) {}
 void palette_window_drag(WindowObject*, OktEventRecord*) {}

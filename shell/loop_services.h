@@ -41,7 +41,6 @@ bool tool_tips_enabled();
 OktWindowRecord* get_tool_tip_window(); // null: no tip shown
 void hide_tool_tip();
 extern uint8_t color_palette_active; // the colour palette window is the active one
-void show_palettes();                // ends the hidden state when one palette is shown
 
 // The palette, colour-set and frame-stack window callbacks of their kinds
 // (the palette windows' update, click and cursor are the palettes' own).

@@ -3,6 +3,8 @@
 // while the state holds and the text shown otherwise.
 #include "shell/menu_texts.h"
 
+#include "shell/palette_visibility.h"
+
 #include <iterator>
 
 #include "color/current_colors.h"
@@ -93,6 +95,7 @@ constexpr MenuText kMenuTexts[] = {
     {65, 400, 56, 55, info_palette_visible},   {91, 1, 497, 496, plain_grid_shown},
     {92, 1, 497, 496, perspective_grid_on},    {102, 400, 16, 15, color_set_small},
     {143, 400, 15, 16, printable_colors_only}, {149, 400, 210, 209, layer_mask_disabled},
+    {67, 1, 194, 193, palettes_hidden},
 };
 
 // The link in place before ours answers the indexes this table does not hold.

@@ -170,8 +170,6 @@ void import_changed_clipboard() {}
 
 void lock_output_preview_plugin() {}
 
-void recompute_palettes_hidden() {}
-
 void save_palette_locations(int16_t) {}
 
 void save_brush_library_preference() {}

@@ -88,7 +88,6 @@ bool init_bezier_buffer();
 bool init_shape_tables();
 void import_changed_clipboard();
 void lock_output_preview_plugin();
-void recompute_palettes_hidden();
 
 // ---- The settings write-back at quit
 void save_palette_locations(int16_t id);

@@ -12,6 +12,7 @@
 #include "shell/document_window.h"
 #include "shell/loop_services.h"
 #include "shell/main_event_loop.h"
+#include "shell/palette_visibility.h"
 #include "shell/window_object.h"
 #include "shell/window_object_internal.h"
 

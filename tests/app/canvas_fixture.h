@@ -68,7 +68,7 @@ class CanvasProgram : public ProgramTest {
         log_ = home_.path() + "/program.log";
         pid_ = start({}, home_.path(), log_);
         frame_ = wait_for_ready_frame(30);
-        if (frame_ == 0)
+        if (frame_ == 0 || !hide_palettes(frame_))
             return false;
         empty_frame_ = shot(whole_frame());
         command_key(frame_, XK_n);

@@ -189,6 +189,8 @@ TEST_F(DocumentFileProgram, NewSaveCloseOpenAndOpenRecent)
     const pid_t pid = start({}, home_.path(), log_);
     const Window frame = wait_for_ready_frame(30);
     ASSERT_NE(frame, 0u) << read_text(log_);
+    // The document windows' titles are looked for where no palette stands.
+    ASSERT_TRUE(hide_palettes(frame)) << read_text(log_);
     const std::vector<unsigned long> empty = settled_pixels(frame);
 
     // File > New, its settings as they stand.

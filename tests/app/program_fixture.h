@@ -68,6 +68,10 @@ inline std::string read_text(const std::string& path)
     return text.str();
 }
 
+// The Window menu's place on the bar (from 0) and its Hide Palettes item.
+constexpr size_t kWindowMenuTitle = 9;
+constexpr int kHidePalettesItem = 5;
+
 // One private set of folders, and the copies of the program started in it.
 class ProgramTest : public testing::Test {
   protected:
@@ -409,6 +413,15 @@ class ProgramTest : public testing::Test {
             move_to(frame, titles.back().second + 200, kMenuBarHeight / 2);
         button(false);
         return shown;
+    }
+
+    // Window > Hide Palettes, as the user does, and waits until the frame
+    // has changed: tests of the document view see the picture unobstructed.
+    bool hide_palettes(Window frame)
+    {
+        const std::vector<unsigned long> before = frame_pixels(frame);
+        return choose_menu_item(frame, kWindowMenuTitle, kHidePalettesItem, {}) &&
+               wait_for_change(frame, before, 10);
     }
 
     // Waits for the one frame of the program with its menu bar drawn.

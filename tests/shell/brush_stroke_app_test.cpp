@@ -55,6 +55,7 @@
 #include "shell/front_view_state.h"
 #include "shell/main_event_loop.h"
 #include "shell/new_document_settings.h"
+#include "shell/palette_visibility.h"
 #include "shell/window_object.h"
 #include "tests/shell/headless_program_fixture.h"
 #include "tests/shell/settings_test_support.h"
@@ -280,11 +281,12 @@ std::string read_golden(const std::string& name)
 TEST_F(BrushStrokeApp, PaintEscapeUndoRecordReplayAndAStraightLineByHand)
 {
     ASSERT_TRUE(start_program());
+    toggle_hide_palettes(); // the view is checked with no palette over it
     // File > New by its key; its dialog is answered with Return.
     key(kOktKeyN, 'n', kOktCmdKey);
     ASSERT_TRUE(run_until([] {
         return front_document() != nullptr && front_document_window() != nullptr &&
-               OktFrontWindow() == front_document_window();
+               front_document_window()->hilited; // the active window
     }));
     ASSERT_GE(front_document()->width, kGoldenLeft + kGoldenWidth);
     ASSERT_GE(front_document()->height, kGoldenTop + 80);

@@ -12,6 +12,7 @@
 #include "shell/document_window.h"
 #include "shell/front_document.h"
 #include "shell/new_document_settings.h"
+#include "shell/palette_visibility.h"
 #include "tests/shell/headless_program_fixture.h"
 #include "tests/support/view_prediction.h"
 
@@ -79,6 +80,7 @@ class DocumentViewApp : public HeadlessProgramTest {
 TEST_F(DocumentViewApp, ShowsTheWholePictureScrollsByItsArrowsAndTakesATypedZoom)
 {
     ASSERT_TRUE(start_program());
+    toggle_hide_palettes(); // the view is checked with no palette over it
     NewDocumentPrefs prefs;
     prefs.width = kWidth << 16;
     prefs.height = kHeight << 16;
@@ -88,7 +90,7 @@ TEST_F(DocumentViewApp, ShowsTheWholePictureScrollsByItsArrowsAndTakesATypedZoom
     key(kOktKeyN, 'n', kOktCmdKey);
     ASSERT_TRUE(run_until([] {
         return front_document() != nullptr && front_document_window() != nullptr &&
-               OktFrontWindow() == front_document_window();
+               front_document_window()->hilited; // the active window
     }));
     ASSERT_EQ(front_document()->width, kWidth);
     expect_shows(ViewPrediction{kWidth, kHeight, 0.5}, "opened at 50%");

@@ -1,6 +1,8 @@
 // Window records: building by kind, the list order kept by attach and by
 // bringing a window to the front, the guard on reference values, the
 // floating and object-owned kinds' callbacks and the window questions.
+#include "platform/okt_resources.h"
+#include "shell/palette_visibility.h"
 #include "shell/window_object.h"
 
 #include <gtest/gtest.h>
@@ -372,4 +374,62 @@ TEST_F(WindowObjectTest, RedrawGivesTheRecordAnUpdateEventInsideAnUpdate)
 }
 
 } // namespace
+
+// Hide Palettes acts on the floating windows only and brings back exactly
+// those that were shown and may be restored.
+TEST_F(WindowObjectTest, HidePalettesTwiceShowsAgainTheShownRestorableFloatingWindows)
+{
+    WindowObject* document = open<DocumentWindowObject>("Doc", kWindowKindDocument);
+    auto* shown = open<FloatingWindowObject>("Shown", kWindowKindFloating);
+    auto* kept_away = open<FloatingWindowObject>("KeptAway", kWindowKindFloating);
+    auto* closed = open<FloatingWindowObject>("Closed", kWindowKindFloating);
+    shown->shown = kept_away->shown = 1;
+    kept_away->restorable = 0;
+    OktHideWindow(closed->window);
+    update_palettes_hidden_state();
+    ASSERT_FALSE(palettes_hidden());
+    // The menu item's texts come from the localized library.
+    const int16_t library = OktOpenResFile(LUMARTI_RUNTIME_DIR "/LumartiIntl.rsr", kOktResReadOnly);
+    ASSERT_GT(library, 0);
+    uint8_t text[256];
+    hide_palettes_menu_text(text);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "Hide Palettes");
+
+    toggle_hide_palettes();
+    EXPECT_TRUE(palettes_hidden());
+    for (auto* floating : {shown, kept_away, closed})
+        EXPECT_FALSE(floating->window->visible);
+    EXPECT_TRUE(document->window->visible);
+    hide_palettes_menu_text(text);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "Show Palettes");
+    OktCloseResFile(library);
+
+    toggle_hide_palettes();
+    EXPECT_FALSE(palettes_hidden());
+    EXPECT_TRUE(shown->window->visible);
+    EXPECT_EQ(shown->shown, 1);
+    EXPECT_FALSE(kept_away->window->visible);
+    EXPECT_FALSE(closed->window->visible);
+    EXPECT_EQ(closed->shown, 0);
+}
+
+// Showing one palette by its own command while all are hidden ends the
+// hidden state; the others that were hidden are closed for good.
+TEST_F(WindowObjectTest, ShowingOnePaletteWhileHiddenClosesTheOthers)
+{
+    auto* one = open<FloatingWindowObject>("One", kWindowKindFloating);
+    auto* other = open<FloatingWindowObject>("Other", kWindowKindFloating);
+    one->shown = other->shown = 1;
+    hide_palettes();
+    ASSERT_TRUE(palettes_hidden());
+    EXPECT_TRUE(one->toggle(one));
+    EXPECT_FALSE(palettes_hidden());
+    EXPECT_TRUE(one->window->visible);
+    EXPECT_FALSE(other->window->visible);
+    EXPECT_EQ(other->was_shown, 0);
+    EXPECT_EQ(other->shown, 0);
+    show_hidden_palettes(); // nothing left to bring back
+    EXPECT_FALSE(other->window->visible);
+}
+
 } // namespace window_object_test
