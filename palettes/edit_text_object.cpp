@@ -14,6 +14,7 @@
 #include "script/state_binding.h"
 #include "shell/dialog_controls.h"
 #include "shell/dialog_slider.h"
+#include "toolkit/number_text.h"
 #include "toolkit/ui_fonts.h"
 
 #include <cstdio>
@@ -307,7 +308,7 @@ void edit_text_object::FixedText(OktFixed value, uint8_t* out) const
     }
     char number[32] = {};
     std::snprintf(number, sizeof number, "%4.3f", value / 65536.0);
-    use_decimal_separator(number);
+    decimal_point_to_locale(number);
     cstr_to_pstr(number, out);
     dialog_trim_leading_spaces(out);
 }

@@ -5,6 +5,7 @@
 #include "platform/okt_geometry.h"
 #include "script/state_binding.h"
 #include "shell/label_drawing.h"
+#include "toolkit/number_text.h"
 
 #include <cstdio>
 #include <cstring>
@@ -211,7 +212,7 @@ void text_object::ShowFormatted(int32_t as_signed, uint32_t as_unsigned, double 
         break;
     case TextFormatArg::Real:
         std::snprintf(out, sizeof out, format, as_real);
-        use_decimal_separator(out);
+        decimal_point_to_locale(out);
         break;
     case TextFormatArg::None:
         return;

@@ -74,7 +74,8 @@ OktFixed held_to_range(OktFixed v, OktFixed minimum, OktFixed maximum)
 
 bool is_leading_number_char(uint8_t c)
 {
-    return (c >= '0' && c <= '9') || c == '.' || c == static_cast<uint8_t>(g_decimalChar);
+    return (c >= '0' && c <= '9') || c == '.' ||
+           (g_decimalChar != 0 && c == static_cast<uint8_t>(g_decimalChar));
 }
 
 } // namespace
@@ -214,13 +215,6 @@ void edit_record_text(const OktEditRecord* record, uint8_t* out)
     const int n = record->teLength < 255 ? record->teLength : 255;
     out[0] = static_cast<uint8_t>(n);
     std::memcpy(out + 1, *record->hText, static_cast<size_t>(n));
-}
-
-void use_decimal_separator(char* text)
-{
-    for (char* p = text; *p != 0; ++p)
-        if (*p == '.')
-            *p = g_decimalChar;
 }
 
 void set_field_colors(uint32_t color)

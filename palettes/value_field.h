@@ -20,9 +20,6 @@ constexpr uint32_t kPaletteGreyText = 0x808080;
 // Palette labels and value texts are drawn and measured in this label size.
 constexpr int16_t kPaletteLabelSizeKind = 6;
 
-// Replaces every '.' of the C text by the locale's decimal separator.
-void use_decimal_separator(char* text);
-
 // Sets the current port's foreground to `color` (0xRRGGBB), its background white.
 void set_field_colors(uint32_t color);
 
