@@ -55,13 +55,13 @@ std::vector<uint8_t> stored_slider(int16_t column, int16_t row)
     s.put_rect(top, left, int16_t(top + kHeight), int16_t(left + kWidth));
     s.put_rect(int16_t(top + 4), int16_t(left + 84), int16_t(top + 18), int16_t(left + 118));
     s.put_rect(0, 0, 0, 0);
-    s.bytes.resize(76);                                   // an empty name
-    s.put(0x8000, 4);                                     // value
-    s.put(0xFFFF, 2);                                     // kept word
-    s.put(0, 4);                                          // kept bytes, enabled, reserved
-    s.put(0, 4), s.put(0x10000, 4), s.put(0x28F, 4);      // range and step
+    s.bytes.resize(76);                                      // an empty name
+    s.put(0x8000, 4);                                        // value
+    s.put(0xFFFF, 2);                                        // kept word
+    s.put(0, 4);                                             // kept bytes, enabled, reserved
+    s.put(0, 4), s.put(0x10000, 4), s.put(0x28F, 4);         // range and step
     s.put(0xFFFF, 2), s.put(9, 2), s.put(3, 2), s.put(0, 2); // font, size, kind 3, kept
-    s.bytes.resize(76 + 222);                             // empty texts
+    s.bytes.resize(76 + 222);                                // empty texts
     return s.bytes;
 }
 
