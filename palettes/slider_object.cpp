@@ -196,8 +196,12 @@ bool slider_object::Draw(PixelMapHandle /*offscreen*/, const OktRect& clip, int1
     OktRect meet{};
     if (pass != kPassWindow || !OktSectRect(&draw_rect, &clip, &meet))
         return false;
-    if (control_ != nullptr)
-        slider_sync(control_);
+    // The thumb is placed from the variable, then the whole control drawn:
+    // the label too, which a thumb-only sync leaves out.
+    if (control_ != nullptr) {
+        slider_set_value_quiet(control_, Variable());
+        slider_draw(control_, &meet, control_->position);
+    }
     OktWindowRecord* window = OwnerWindow();
     if (window == nullptr)
         return true;
