@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdint>
 
+#include "palettes/palette_edit_focus.h"
 #include "palettes/palette_obj.h"
 #include "toolkit/counted_string.h"
 
@@ -20,7 +21,7 @@ struct SliderPayload;
 struct DialogSlider;
 struct OktEditRecord;
 
-class edit_text_object : public palette_obj {
+class edit_text_object : public palette_obj, public palette_edit_focus {
   public:
     explicit edit_text_object(PaletteReadCursor& cursor);
     // The property bar's field for a slider bound to a state: the slider's
@@ -50,6 +51,10 @@ class edit_text_object : public palette_obj {
     void SetFixedValue(OktFixed value, bool mode) override;
     void SetText(const uint8_t* text, bool mode) override;
     void SetOwner(PaletteRecord* new_owner) override;
+
+    // The field's record and the command its commit sends.
+    OktEditRecord* FocusEditRecord() override { return edit_; }
+    const uint8_t* FocusCommandName() const override { return command_name; }
 
     bool drop_down() const { return (flags & kObjEditDropDown) != 0; }
     OktEditRecord* edit_record() const { return edit_; }

@@ -51,10 +51,10 @@ void draw_slider_text(void* data, const uint8_t* text, const OktRect& box, const
     OktRect shown{};
     if (!OktSectRect(&box, &shown_area, &shown))
         return;
-    const int16_t width = measure_label_text(text, kPaletteLabelSizeKind).width;
+    const int16_t width = measure_label_text(text, kValueFieldLabelKind).width;
     const OktRect line{slider->draw_rect.top, box.left, slider->draw_rect.bottom, int16_t(box.left + width)};
     FieldPortScope scope(window, shown);
-    draw_label_text_color(text, line, kPaletteLabelSizeKind, 0,
+    draw_label_text_color(text, line, kValueFieldLabelKind, 0,
                           color != nullptr ? rgb_word(*color) : 0x000000);
 }
 
@@ -187,7 +187,7 @@ void slider_object::DrawValueBox()
         return;
     if (!edit_->active)
         ShowValueText(true);
-    set_field_colors(disabled ? kPaletteGreyText : 0x000000);
+    set_field_colors(disabled ? kFieldGreyText : 0x000000);
     OktTEUpdate(&edit_->viewRect, edit_);
 }
 
@@ -196,8 +196,12 @@ bool slider_object::Draw(PixelMapHandle /*offscreen*/, const OktRect& clip, int1
     OktRect meet{};
     if (pass != kPassWindow || !OktSectRect(&draw_rect, &clip, &meet))
         return false;
-    if (control_ != nullptr)
-        slider_sync(control_);
+    // The thumb is placed from the variable, then the whole control drawn:
+    // the label too, which a thumb-only sync leaves out.
+    if (control_ != nullptr) {
+        slider_set_value_quiet(control_, Variable());
+        slider_draw(control_, &meet, control_->position);
+    }
     OktWindowRecord* window = OwnerWindow();
     if (window == nullptr)
         return true;

@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdint>
 
+#include "palettes/palette_edit_focus.h"
 #include "palettes/palette_obj.h"
 #include "toolkit/counted_string.h"
 
@@ -41,7 +42,7 @@ struct SliderPayload {
     void WriteFields(PaletteWriteCursor& out) const;
 };
 
-class slider_object : public palette_obj, public SliderPayload {
+class slider_object : public palette_obj, public palette_edit_focus, public SliderPayload {
   public:
     explicit slider_object(PaletteReadCursor& cursor);
     // In code: a clickable slider over `rect` without a control or value box
@@ -78,6 +79,10 @@ class slider_object : public palette_obj, public SliderPayload {
     void ValueText(uint8_t* text) const;
     // The variable the control shows: the program's once attached.
     OktFixed Variable() const;
+
+    // The value box and the command its commit sends.
+    OktEditRecord* FocusEditRecord() override { return edit_; }
+    const uint8_t* FocusCommandName() const override { return command_name; }
 
     DialogSlider* control() const { return control_; }
     OktEditRecord* edit_record() const { return edit_; }

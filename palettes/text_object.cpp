@@ -99,7 +99,7 @@ text_object::text_object(PaletteReadCursor& cursor) : palette_obj(cursor)
     kept_long_8 = cursor.s32();
     cursor.counted(state_name, sizeof state_name);
     cursor.counted(format_text, sizeof format_text);
-    const int16_t label_right = int16_t(bounds.left + measure_label_text(name, kPaletteLabelSizeKind).width);
+    const int16_t label_right = int16_t(bounds.left + measure_label_text(name, kValueFieldLabelKind).width);
     if (draw_rect.right < label_right)
         draw_rect.right = label_right;
     BindState(true);
@@ -132,7 +132,7 @@ bool text_object::Draw(PixelMapHandle /*offscreen*/, const OktRect& clip, int16_
     if (pass != kPassWindow || !OktSectRect(&draw_rect, &clip, &meet))
         return false;
     FieldPortScope scope(OwnerWindow(), meet);
-    draw_label_text_color(name, bounds, kPaletteLabelSizeKind, 0, disabled ? kPaletteGreyText : 0x000000);
+    draw_label_text_color(name, bounds, kValueFieldLabelKind, 0, disabled ? kFieldGreyText : 0x000000);
     return true;
 }
 
@@ -151,7 +151,7 @@ void text_object::WritePayload(PaletteWriteCursor& out) const
 void text_object::FitToContent()
 {
     if (name[0] != 0)
-        bounds.right = int16_t(bounds.left + measure_label_text(name, kPaletteLabelSizeKind).width);
+        bounds.right = int16_t(bounds.left + measure_label_text(name, kValueFieldLabelKind).width);
     bounds.bottom = int16_t(bounds.top + 20);
     draw_rect = bounds;
 }

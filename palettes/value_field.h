@@ -11,14 +11,16 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/okt_theme.h"
 #include "platform/okt_types.h"
 
 struct OktEditRecord;
 
-// The colour of a disabled field's or label's text, 0xRRGGBB.
-constexpr uint32_t kPaletteGreyText = 0x808080;
+// The colour of a disabled field's or label's text, 0xRRGGBB: the theme's
+// disabled mark, as the palette frame's grey text.
+constexpr uint32_t kFieldGreyText = kOktThemeDisabledMark;
 // Palette labels and value texts are drawn and measured in this label size.
-constexpr int16_t kPaletteLabelSizeKind = 6;
+constexpr int16_t kValueFieldLabelKind = 6;
 
 // Sets the current port's foreground to `color` (0xRRGGBB), its background white.
 void set_field_colors(uint32_t color);

@@ -102,6 +102,23 @@ TEST_F(Slider, DrawsTheValueBoxWhiteInTheEditFrame)
     EXPECT_FALSE(screen_holds(OktRect{12, 62, 20, 198}, window_test::kRed));
 }
 
+TEST_F(Slider, TheLabelShowsLeftOfTheTrackOnlyInsideWhatThePaletteShows)
+{
+    // The label box ends 5 pixels left of the frame (61): x below 56, over
+    // the draw rect's rows 8 to 22.
+    const OktRect label_area{8, 0, 22, 56};
+    const auto slider = make(SliderFields{});
+    paint_red();
+    EXPECT_TRUE(slider->Draw(nullptr, window_->portRect, kPassWindow));
+    EXPECT_TRUE(screen_holds(label_area, 0x000000)) << "the name in black";
+
+    // A palette that shows only its first 20 pixels leaves the label undrawn.
+    palette_.width = 20;
+    paint_red();
+    EXPECT_TRUE(slider->Draw(nullptr, window_->portRect, kPassWindow));
+    EXPECT_FALSE(screen_holds(label_area, 0x000000));
+}
+
 TEST_F(Slider, TheValueBoxGrowsAPixelUpAndDownAndTheDrawRectTakesItsHeight)
 {
     const auto slider = make(SliderFields{});
