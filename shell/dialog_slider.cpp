@@ -99,6 +99,10 @@ DialogSlider* slider_new(const OktRect& box, OktFixed minimum, OktFixed maximum,
     s->length = int16_t(s->track.right > s->track.left ? s->track.right - s->track.left : 0);
     s->minimum = minimum;
     s->maximum = maximum > minimum ? maximum : minimum;
+    // Bounds from a palette or a file may lie further apart than a 16.16
+    // difference holds; the range stops where it does.
+    if (int64_t(s->maximum) - s->minimum > INT32_MAX)
+        s->maximum = OktFixed(int64_t(s->minimum) + INT32_MAX);
     s->range = s->maximum - s->minimum;
     s->variable = variable;
     s->step = step;
@@ -140,10 +144,14 @@ void slider_dispose(DialogSlider* slider)
 
 int16_t slider_position_of(const DialogSlider& s, OktFixed value)
 {
-    const OktFixed fraction = OktFixDiv(value - s.minimum, s.range);
-    const int32_t p = (OktFixMul(fraction, int32_t(s.length) << 16) + 0x8000) >> 16;
-    if (p < 0)
+    // Values outside the range sit at its ends; an empty range has only the start.
+    const int64_t offset = int64_t(value) - s.minimum;
+    if (offset <= 0 || s.range <= 0)
         return 0;
+    if (offset >= s.range)
+        return s.length;
+    const OktFixed fraction = OktFixDiv(OktFixed(offset), s.range);
+    const int32_t p = (OktFixMul(fraction, int32_t(s.length) << 16) + 0x8000) >> 16;
     return int16_t(p > s.length ? s.length : p);
 }
 

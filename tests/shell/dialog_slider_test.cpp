@@ -84,19 +84,22 @@ TEST_P(SliderPosition, FromValue)
     slider_dispose(s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SliderPosition,
-                         testing::Values(PositionCase{"Half", 0, 0x10000, 0x8000, 83},
-                                         PositionCase{"Third", 0, 0x10000, 0x5555, 55},
-                                         PositionCase{"Minimum", 0, 0x10000, 0, 0},
-                                         PositionCase{"Maximum", 0, 0x10000, 0x10000, 166},
-                                         // 0.25 of 166 is 41.5: half a pixel rounds up.
-                                         PositionCase{"HalfPixelRoundsUp", -0x20000, 0x20000, -0x10000, 42},
-                                         PositionCase{"WideRange", 0, 100 << 16, 50 << 16, 83},
-                                         PositionCase{"BelowRangeHeldAtZero", 0, 0x10000, -0x8000, 0},
-                                         PositionCase{"AboveRangeHeldAtLength", 0, 0x10000, 0x18000, 166}),
-                         [](const testing::TestParamInfo<PositionCase>& case_info) {
-                             return std::string(case_info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SliderPosition,
+    testing::Values(PositionCase{"Half", 0, 0x10000, 0x8000, 83},
+                    PositionCase{"Third", 0, 0x10000, 0x5555, 55}, PositionCase{"Minimum", 0, 0x10000, 0, 0},
+                    PositionCase{"Maximum", 0, 0x10000, 0x10000, 166},
+                    // 0.25 of 166 is 41.5: half a pixel rounds up.
+                    PositionCase{"HalfPixelRoundsUp", -0x20000, 0x20000, -0x10000, 42},
+                    PositionCase{"WideRange", 0, 100 << 16, 50 << 16, 83},
+                    PositionCase{"BelowRangeHeldAtZero", 0, 0x10000, -0x8000, 0},
+                    PositionCase{"AboveRangeHeldAtLength", 0, 0x10000, 0x18000, 166},
+                    // A palette's stored bounds may be equal or as far apart as
+                    // 32 bits allow: no overflow, the ends hold.
+                    PositionCase{"EmptyRange", 0x30000, 0x30000, 0x7FFFFFFF, 0},
+                    PositionCase{"WidestBoundsFarBelow", INT32_MIN, INT32_MAX, INT32_MIN, 0},
+                    PositionCase{"WidestBoundsFarAbove", INT32_MIN, INT32_MAX, INT32_MAX, 166}),
+    [](const testing::TestParamInfo<PositionCase>& case_info) { return std::string(case_info.param.name); });
 
 struct ValueCase {
     const char* name;
