@@ -40,7 +40,8 @@ void draw_marked_button(const palette_obj& object, int16_t part, bool on, bool d
 void fit_button_to_label(palette_obj& object, int16_t extra)
 {
     OktRect r = object.bounds;
-    r.right = static_cast<int16_t>(r.left + palette_text_width(object.name) + extra);
+    // The label as it is drawn: in the label size, by the label drawing.
+    r.right = static_cast<int16_t>(r.left + measure_label_text(object.name, kButtonLabelSize).width + extra);
     r.bottom = static_cast<int16_t>(r.top + kButtonFittedHeight);
     object.bounds = r;
     object.draw_rect = r;

@@ -31,6 +31,7 @@
 #include "shell/app_cursors.h"
 #include "shell/app_init_steps.h"
 #include "shell/app_startup.h"
+#include "shell/current_tool.h"
 #include "shell/dialog_support.h"
 #include "shell/front_view_bindings.h"
 #include "shell/general_prefs.h"
@@ -135,6 +136,7 @@ bool app_init_open_files()
     install_standard_dialog_filter();
     init_color_slots();
     bind_palette_visibility_commands();
+    bind_tool_commands();
     bind_color_commands();
     bind_gradation_commands();
     bind_paper_commands();

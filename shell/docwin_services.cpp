@@ -17,7 +17,6 @@ int16_t current_toolbox_button()
 {
     return 0;
 }
-void select_tool_by_button(int16_t) {}
 
 void set_clone_source_command(DocumentRecord*) {}
 

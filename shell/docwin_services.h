@@ -33,7 +33,6 @@ void brush_creator_handler_window_moved(BLEventHandler* handler, OktPoint delta)
 void brush_creator_handler_refresh_preview(BLEventHandler* handler);
 // The toolbox button the brush creator remembers while its canvas is open.
 int16_t current_toolbox_button();
-void select_tool_by_button(int16_t button);
 
 // ---- Cloning, patterns and tracing paper
 

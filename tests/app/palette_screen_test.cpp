@@ -13,6 +13,11 @@
 #include "tests/app/palette_fixture.h"
 
 namespace palette_screen_test {
+
+// The magnifier's button in the toolbox (its tool, 21, less one), and the
+// white run that only a text field makes along the Controls bar.
+constexpr int kMagnifierButton = 20;
+constexpr int kFieldRun = 30;
 namespace {
 
 using namespace palette_app;
@@ -44,20 +49,20 @@ TEST_F(PaletteScreen, ShowsThePalettesAndAnswersTheirControls)
     ExpectGolden(frame, kControls, "controls_palette.ppm");
 
     // The brush is selected; a click on the layer adjuster moves the
-    // selection's frame to it and off the brush, and sends the icon group's
-    // command once: its one message says the tools are not built yet.
+    // selection's frame to it and off the brush, and the tool's panel takes
+    // the Controls bar's place, with no message.
     const std::vector<unsigned long> brush_before = Ring(frame, tool_icon(0));
     const std::vector<unsigned long> adjuster_before = Ring(frame, tool_icon(1));
     ASSERT_NE(brush_before, adjuster_before);
+    const std::vector<unsigned long> brush_panel = Settled(frame, kControls);
     click(frame, tool_icon(1).centre_h(), tool_icon(1).centre_v());
     EXPECT_TRUE(wait_until(
         [&] {
             return Ring(frame, tool_icon(1)) == brush_before && Ring(frame, tool_icon(0)) == adjuster_before;
         },
         10));
-    ASSERT_TRUE(AnswerOneAlert(frame));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_TRUE(AllDesktop(frame, kAlertMiddle)) << "a second message";
+    EXPECT_TRUE(WaitForChange(frame, kControls, brush_panel));
+    EXPECT_TRUE(AllDesktop(frame, kAlertMiddle)) << "a message";
 
     // A check box pressed, left and released outside stays as it was; a
     // click inside it changes it.
@@ -70,6 +75,41 @@ TEST_F(PaletteScreen, ShowsThePalettesAndAnswersTheirControls)
     EXPECT_EQ(Settled(frame, check), unchecked);
     click(frame, check.left + 6, check.centre_v());
     EXPECT_TRUE(WaitForChange(frame, check, unchecked));
+}
+
+// The magnifier's panel holds the zoom pop-up: an item chosen from it, as
+// the hand does (pressed on the field, dragged up the menu, released), shows
+// in the field.
+TEST_F(PaletteScreen, TakesAPopUpChoice)
+{
+    const std::string log = home_.path() + "/log";
+    start({}, home_.path(), log);
+    const Window frame = wait_for_ready_frame(30);
+    ASSERT_NE(frame, 0u) << program_test::read_text(log);
+    ASSERT_TRUE(wait_until([&] { return NoDesktop(frame, kTools); }, 20)) << program_test::read_text(log);
+    const std::vector<unsigned long> brush_panel = Settled(frame, kControls);
+    click(frame, tool_icon(kMagnifierButton).centre_h(), tool_icon(kMagnifierButton).centre_v());
+    ASSERT_TRUE(WaitForChange(frame, kControls, brush_panel));
+    // The field is the first long white run along the bar's middle.
+    const Box middle{kControls.left, kControls.centre_v(), kControls.width, 1};
+    const std::vector<unsigned long> row = Settled(frame, middle);
+    int start_x = -1, run = 0;
+    for (int x = 0; x < int(row.size()) && start_x < 0; ++x) {
+        run = (row[size_t(x)] & 0xFFFFFF) == 0xFFFFFF ? run + 1 : 0;
+        if (run == kFieldRun)
+            start_x = x - kFieldRun + 1;
+    }
+    ASSERT_GE(start_x, 0) << "no pop-up field in the magnifier's panel";
+    const Box field{kControls.left + start_x, kControls.centre_v() - 6, kFieldRun, 12};
+    const std::vector<unsigned long> shown = Settled(frame, field);
+    move_to(frame, field.centre_h(), field.centre_v());
+    button(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int y = field.centre_v(); y >= field.centre_v() - 90; y -= 10)
+        move_to(frame, field.centre_h(), y);
+    button(false);
+    EXPECT_TRUE(WaitForChange(frame, field, shown)) << "the choice does not show";
+    EXPECT_TRUE(AllDesktop(frame, kAlertMiddle)) << "a message";
 }
 
 // The Size slider dragged changes the value its box shows; a value typed

@@ -18,6 +18,7 @@
 #include "platform/okt_theme.h"
 #include "script/command_binding.h"
 #include "script/state_binding.h"
+#include "shell/label_drawing.h"
 #include "tests/palettes/button_fixture.h"
 
 namespace button_face_test {
@@ -299,19 +300,23 @@ TEST(ButtonFitting, SizeToTheLabel)
     const int16_t width = palette_text_width(box->name);
     EXPECT_EQ(box->draw_rect.right, 20 + width + 15) << "the draw rect reaches past the label";
     EXPECT_EQ(box->bounds, narrow);
+    // Fitted, a button takes the room of its label as the label is drawn:
+    // it must never cut its own name.
+    const int16_t drawn = measure_label_text(box->name, 6).width;
+    ASSERT_GT(drawn, 0);
     box->FitToContent();
-    EXPECT_EQ(box->bounds, (OktRect{10, 20, 30, int16_t(20 + width + 20)}));
+    EXPECT_EQ(box->bounds, (OktRect{10, 20, 30, int16_t(20 + drawn + 20)}));
     EXPECT_EQ(box->draw_rect, box->bounds);
 
     auto radio = read_object<radio_btn_object>(
         joined(header(8, kRadioBtnObject, kKeepPlace, narrow, "Grain"), radio_payload()));
     radio->FitToContent();
-    EXPECT_EQ(radio->bounds, (OktRect{10, 20, 30, int16_t(20 + width + 20)}));
+    EXPECT_EQ(radio->bounds, (OktRect{10, 20, 30, int16_t(20 + drawn + 20)}));
 
     auto push = read_object<push_btn_object>(
         joined(header(9, kPushBtnObject, kKeepPlace, narrow, "Grain"), push_payload()));
     push->FitToContent();
-    EXPECT_EQ(push->bounds, (OktRect{10, 20, 30, int16_t(20 + width + 16)}));
+    EXPECT_EQ(push->bounds, (OktRect{10, 20, 30, int16_t(20 + drawn + 16)}));
     EXPECT_EQ(push->draw_rect, push->bounds);
     clear_state_bindings();
     reset_command_bindings();
