@@ -1,4 +1,5 @@
 #include "palettes/edit_text_object.h"
+#include "palettes/palette_content_port.h"
 
 #include "palettes/drop_down_services.h"
 #include "palettes/slider_object.h"
@@ -165,7 +166,7 @@ bool edit_text_object::Draw(PixelMapHandle /*offscreen*/, const OktRect& clip, i
     OktWindowRecord* window = OwnerWindow();
     if (window == nullptr)
         return true;
-    FieldPortScope scope(window, meet);
+    PalettePortScope scope(window, &meet);
     set_field_colors(0xFFFFFF);
     OktPaintRect(&bounds);
     OktDrawThemePart(kOktThemeEditClass, kOktThemeEditFieldPart, kOktThemeNormal, &bounds);
@@ -205,7 +206,7 @@ void edit_text_object::OpenDropDown(OktPoint click)
     }
     OktPoint place{int16_t(bounds.bottom + 4), bounds.left};
     if (window != nullptr) {
-        FieldPortScope scope(window, window->portRect);
+        PalettePortScope scope(window, &window->portRect);
         OktLocalToGlobal(&place);
     }
     if (drop_down_ != nullptr)
@@ -228,7 +229,7 @@ bool edit_text_object::TrackClick(const OktEventRecord& event)
         set_focused_edit_text(this);
     if (edit_ == nullptr)
         return true;
-    FieldPortScope scope(window, bounds);
+    PalettePortScope scope(window, &bounds);
     set_field_colors(0x000000);
     if (!edit_->active) {
         if (window != nullptr)
@@ -251,7 +252,7 @@ bool edit_text_object::HandleKey(const OktEventRecord& event)
         return true;
     }
     if (edit_ != nullptr) {
-        FieldPortScope scope(OwnerWindow(), bounds);
+        PalettePortScope scope(OwnerWindow(), &bounds);
         set_field_colors(0x000000);
         OktTEKey(uint8_t(event.message & 0xFF), event.modifiers, edit_);
     }
@@ -292,7 +293,7 @@ void edit_text_object::Show(const uint8_t* shown, bool select_all, bool mode)
     if (mode)
         draw_palette_objects(owner, &inside, 0);
     else
-        invalidate_in_window(OwnerWindow(), inside);
+        palette_invalidate_rect(OwnerWindow(), inside);
 }
 
 void edit_text_object::SetText(const uint8_t* shown, bool mode)
@@ -342,7 +343,7 @@ void edit_text_object::FitToContent()
 {
     int16_t width = 0;
     if (edit_ != nullptr) {
-        FieldPortScope scope(OwnerWindow(), draw_rect);
+        PalettePortScope scope(OwnerWindow(), &draw_rect);
         OktTextFont(edit_->txFont);
         OktTextSize(edit_->txSize);
         static const uint8_t kWidest[] = "\00699.999";

@@ -9,6 +9,7 @@
 
 #include "platform/okt_theme.h"
 
+constexpr uint32_t kPaletteButtonFaceColor = kOktThemeFace;
 constexpr uint32_t kPaletteButtonShadowColor = kOktThemeShadow;
 constexpr uint32_t kPaletteButtonHighlightColor = kOktThemeLight;
 constexpr uint32_t kPaletteDarkShadowColor = kOktThemeFrame;
@@ -20,3 +21,8 @@ constexpr uint32_t kPaletteMenuBarColor = 0xFFFFFF;
 constexpr uint32_t kPaletteMenuTextColor = 0x000000;
 // The grey of an inactive window's title bar.
 constexpr uint32_t kPaletteInactiveCaptionColor = 0xEEEEEE;
+
+// The window metrics the frame and the content use: the breadth of the
+// system's vertical and horizontal scroll bars (this target's are fixed).
+constexpr int16_t kPaletteVScrollWidth = 15;
+constexpr int16_t kPaletteHScrollHeight = 15;

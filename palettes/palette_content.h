@@ -1,27 +1,17 @@
-// palettes/palette_content.h: the content area of a palette window, the
-// system metrics and colours its frame is drawn with, and the walk over the
-// objects a palette shows now.
+// palettes/palette_content.h: the content area of a palette window, its
+// frame (drawn in the system metrics and colours of palettes/palette_colors.h)
+// and the walk over the objects a palette shows now.
 //
 // All rectangles are local to the palette's window. User-interface thread
 // only.
 #pragma once
 #include <cstdint>
 
+#include "palettes/palette_colors.h"
 #include "palettes/palette_obj.h"
 #include "palettes/palette_records.h"
 #include "platform/okt_theme.h"
 #include "platform/okt_types.h"
-
-// The window metrics the frame and the content use: the breadth of the
-// system's vertical and horizontal scroll bars (this target's are fixed).
-constexpr int16_t kPaletteVScrollWidth = 15;
-constexpr int16_t kPaletteHScrollHeight = 15;
-
-// The system colours of the palette drawing, 0x00RRGGBB: this target's fixed
-// scheme is the theme's.
-constexpr uint32_t kPaletteButtonFace = kOktThemeFace;
-constexpr uint32_t kPaletteDarkShadow = kOktThemeFrame;
-constexpr uint32_t kPaletteGreyText = kOktThemeDisabledMark;
 
 // The part of the window the objects draw in: the port rectangle; for a
 // palette that holds cards (flag 0x1) the port rectangle with 1 off the top,

@@ -16,8 +16,8 @@ struct OktWindowRecord;
 class PalettePortScope {
   public:
     // Makes `window` the current port (nothing when null) and remembers its
-    // clip and foreground colour.
-    explicit PalettePortScope(OktWindowRecord* window);
+    // clip and foreground colour; with `clip`, clips the port to it.
+    explicit PalettePortScope(OktWindowRecord* window, const OktRect* clip = nullptr);
     ~PalettePortScope();
     PalettePortScope(const PalettePortScope&) = delete;
     PalettePortScope& operator=(const PalettePortScope&) = delete;

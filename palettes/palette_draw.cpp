@@ -30,7 +30,7 @@ int16_t width_of(const OktRect& r)
 
 void paint_button_face(const OktRect& rect)
 {
-    set_fore_color_rgb(kPaletteButtonFace);
+    set_fore_color_rgb(kPaletteButtonFaceColor);
     OktPaintRect(&rect);
 }
 

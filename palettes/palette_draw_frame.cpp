@@ -31,7 +31,7 @@ void paint_margins(const PaletteRecord& palette, const OktRect& area, const OktR
             OktRectRgn(cut, &column);
             OktDiffRgn(margins, cut, margins);
         }
-        set_fore_color_rgb(kPaletteButtonFace);
+        set_fore_color_rgb(kPaletteButtonFaceColor);
         OktPaintRgn(margins);
     }
     OktDisposeRgn(cut);
@@ -55,7 +55,7 @@ void frame_content(const PaletteRecord& palette, const OktRect& content)
 {
     OktRect outline = content;
     OktInsetRect(&outline, -1, -1);
-    set_fore_color_rgb(kPaletteDarkShadow);
+    set_fore_color_rgb(kPaletteDarkShadowColor);
     OktFrameRect(&outline);
     if ((palette.palette_flags & kPaletteLayoutA) == 0)
         return;
@@ -84,6 +84,6 @@ void draw_palette_frame(const PaletteRecord& palette, const OktRect& area, const
     OktRect outline = port;
     outline.bottom -= 1;
     OktClipRect(&port);
-    set_fore_color_rgb(kPaletteDarkShadow);
+    set_fore_color_rgb(kPaletteDarkShadowColor);
     OktFrameRect(&outline);
 }

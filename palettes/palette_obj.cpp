@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "palettes/palette_content_port.h"
 #include "palettes/palette_records.h"
 #include "palettes/score_card_object.h"
 #include "platform/okt_geometry.h"
@@ -179,14 +180,7 @@ void palette_obj::Redraw(bool mode)
         draw_palette_objects(owner, &draw_rect, 0);
         return;
     }
-    OktWindowRecord* window = OwnerWindow();
-    if (window == nullptr)
-        return;
-    OktPort* saved = nullptr;
-    OktGetPort(&saved);
-    OktSetPort(window);
-    OktInvalRect(&draw_rect);
-    OktSetPort(saved);
+    palette_invalidate_rect(OwnerWindow(), draw_rect);
 }
 
 void palette_obj::SetEnabled(bool, bool) {}

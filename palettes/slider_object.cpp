@@ -1,4 +1,5 @@
 #include "palettes/slider_object.h"
+#include "palettes/palette_content_port.h"
 
 #include "palettes/palette_records.h"
 #include "palettes/value_field.h"
@@ -53,7 +54,7 @@ void draw_slider_text(void* data, const uint8_t* text, const OktRect& box, const
         return;
     const int16_t width = measure_label_text(text, kValueFieldLabelKind).width;
     const OktRect line{slider->draw_rect.top, box.left, slider->draw_rect.bottom, int16_t(box.left + width)};
-    FieldPortScope scope(window, shown);
+    PalettePortScope scope(window, &shown);
     draw_label_text_color(text, line, kValueFieldLabelKind, 0,
                           color != nullptr ? rgb_word(*color) : 0x000000);
 }
@@ -187,7 +188,7 @@ void slider_object::DrawValueBox()
         return;
     if (!edit_->active)
         ShowValueText(true);
-    set_field_colors(disabled ? kFieldGreyText : 0x000000);
+    set_field_colors(disabled ? kPaletteGreyTextColor : 0x000000);
     OktTEUpdate(&edit_->viewRect, edit_);
 }
 
@@ -205,7 +206,7 @@ bool slider_object::Draw(PixelMapHandle /*offscreen*/, const OktRect& clip, int1
     OktWindowRecord* window = OwnerWindow();
     if (window == nullptr)
         return true;
-    FieldPortScope scope(window, meet);
+    PalettePortScope scope(window, &meet);
     DrawValueBox();
     return true;
 }
@@ -217,7 +218,7 @@ bool slider_object::ClickValueBox(const OktEventRecord& event)
     if (edit_ == nullptr)
         return false;
     OktWindowRecord* window = OwnerWindow();
-    FieldPortScope scope(window, extra_hit_rect);
+    PalettePortScope scope(window, &extra_hit_rect);
     if (!edit_->active) {
         set_focused_edit_text(this);
         ShowValueText(true);
@@ -240,7 +241,7 @@ bool slider_object::TrackClick(const OktEventRecord& event)
 
     palette_object_send_command();
     {
-        FieldPortScope scope(window, draw_rect);
+        PalettePortScope scope(window, &draw_rect);
         tracking_ = 1;
         if (control_ != nullptr)
             slider_track_click(control_, &event);
@@ -274,7 +275,7 @@ bool slider_object::HandleKey(const OktEventRecord& event)
     }
     if (edit_ == nullptr)
         return false;
-    FieldPortScope scope(OwnerWindow(), extra_hit_rect);
+    PalettePortScope scope(OwnerWindow(), &extra_hit_rect);
     set_field_colors(0x000000);
     OktTEKey(uint8_t(event.message & 0xFF), event.modifiers, edit_);
     return true;
@@ -306,7 +307,7 @@ void slider_object::Redraw(bool mode)
         if (mode)
             draw_palette_objects(owner, &box, 0);
         else
-            invalidate_in_window(OwnerWindow(), box);
+            palette_invalidate_rect(OwnerWindow(), box);
         return;
     }
     if (owner == nullptr || !InCurrentState())
@@ -318,7 +319,7 @@ void slider_object::Redraw(bool mode)
     if (mode)
         draw_palette_objects(owner, &area, 0);
     else
-        invalidate_in_window(OwnerWindow(), area);
+        palette_invalidate_rect(OwnerWindow(), area);
 }
 
 void slider_object::SetEnabled(bool enabled, bool mode)

@@ -1,4 +1,5 @@
 #include "palettes/text_object.h"
+#include "palettes/palette_content_port.h"
 
 #include "palettes/palette_drawing.h"
 #include "palettes/value_field.h"
@@ -131,8 +132,8 @@ bool text_object::Draw(PixelMapHandle /*offscreen*/, const OktRect& clip, int16_
     OktRect meet{};
     if (pass != kPassWindow || !OktSectRect(&draw_rect, &clip, &meet))
         return false;
-    FieldPortScope scope(OwnerWindow(), meet);
-    draw_label_text_color(name, bounds, kValueFieldLabelKind, 0, disabled ? kFieldGreyText : 0x000000);
+    PalettePortScope scope(OwnerWindow(), &meet);
+    draw_label_text_color(name, bounds, kValueFieldLabelKind, 0, disabled ? kPaletteGreyTextColor : 0x000000);
     return true;
 }
 

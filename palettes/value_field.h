@@ -11,14 +11,11 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/okt_theme.h"
+#include "palettes/palette_colors.h"
 #include "platform/okt_types.h"
 
 struct OktEditRecord;
 
-// The colour of a disabled field's or label's text, 0xRRGGBB: the theme's
-// disabled mark, as the palette frame's grey text.
-constexpr uint32_t kFieldGreyText = kOktThemeDisabledMark;
 // Palette labels and value texts are drawn and measured in this label size.
 constexpr int16_t kValueFieldLabelKind = 6;
 
@@ -68,22 +65,3 @@ void edit_record_text(const OktEditRecord* record, uint8_t* out);
 struct OktPort;
 struct OktRegion;
 struct OktWindowRecord;
-
-// Makes the window's port current and clips it to `clip` for the scope,
-// putting the port and its clip back afterwards. A null window leaves the
-// current port as it is.
-class FieldPortScope {
-  public:
-    FieldPortScope(OktWindowRecord* window, const OktRect& clip);
-    ~FieldPortScope();
-    FieldPortScope(const FieldPortScope&) = delete;
-    FieldPortScope& operator=(const FieldPortScope&) = delete;
-
-  private:
-    OktPort* saved_port_ = nullptr;
-    OktRegion* saved_clip_ = nullptr;
-    bool active_ = false;
-};
-
-// Invalidates `rect` (local) in the window; nothing for a null window.
-void invalidate_in_window(OktWindowRecord* window, const OktRect& rect);
