@@ -135,11 +135,13 @@ void slider_draw_label(const DialogSlider& s)
     const int16_t width = OktStringWidth(s.label);
     const OktRect box{int16_t(s.frame.top - 3), int16_t(s.frame.left - 5 - width),
                       int16_t(s.frame.bottom + 3), int16_t(s.frame.left - 5)};
-    OktEraseRect(&box);
+    // A host that draws the texts (a palette) keeps its own background
+    // under them; a dialog's label box is erased first.
     if (s.text_draw) {
         s.text_draw(s.text_draw_data, s.label, box, s.disabled ? &kSliderGreyText : nullptr);
         return;
     }
+    OktEraseRect(&box);
     const OktRGBColor& color = s.disabled ? kSliderGrey77 : kSliderBlack;
     OktRGBForeColor(&color);
     OktMoveTo(box.left, s.frame.bottom);
