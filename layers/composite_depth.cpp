@@ -5,12 +5,12 @@
 #include "layers/floater_tree.h"
 #include "layers/row_compositor.h"
 #include "layers/row_compositor_internal.h"
-#include "raster/path_services.h"
 #include "raster/picture.h"
 #include "raster/pixel_colour.h"
 #include "raster/text_services.h"
 #include "raster/tile_rows.h"
 #include "raster/wet_media_services.h"
+#include "shapes/shapes_services.h"
 
 namespace compositor {
 namespace {

@@ -6,10 +6,10 @@
 #include <initializer_list>
 
 #include "platform/okt_geometry.h"
-#include "raster/path_services.h"
 #include "raster/picture.h"
 #include "raster/row_blenders.h"
 #include "raster/text_services.h"
+#include "shapes/shapes_services.h"
 
 namespace compositor {
 namespace {

@@ -1,7 +1,7 @@
 #include "layers/floater_free.h"
 
-#include "raster/path_services.h"
 #include "raster/picture.h"
+#include "shapes/shapes_services.h"
 
 void free_floater(FloaterRecord* floater)
 {

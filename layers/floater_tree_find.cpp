@@ -3,8 +3,8 @@
 
 #include "layers/floater_tree_internal.h"
 #include "platform/okt_geometry.h"
-#include "raster/path_services.h"
 #include "raster/picture.h"
+#include "shapes/shapes_services.h"
 
 namespace {
 

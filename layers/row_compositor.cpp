@@ -8,11 +8,11 @@
 #include "layers/layer_mask_record.h"
 #include "layers/row_compositor_internal.h"
 #include "platform/okt_memory.h"
-#include "raster/path_services.h"
 #include "raster/picture.h"
 #include "raster/row_blenders.h"
 #include "raster/text_services.h"
 #include "raster/tile_rows.h"
+#include "shapes/shapes_services.h"
 
 CompositorBuffers g_compositor_buffers;
 

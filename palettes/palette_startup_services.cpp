@@ -14,3 +14,8 @@ bool saved_locations_header(uint8_t*)
 {
     return false;
 }
+
+uint32_t interface_background_color()
+{
+    return 0x606060;
+}

@@ -20,3 +20,8 @@ bool saved_palette_entry(int16_t number, uint8_t* entry);
 bool saved_palette_position(int16_t number, OktRect* rect);
 // The 34-byte header of the saved locations: false, none is saved.
 bool saved_locations_header(uint8_t* header);
+
+// The interface background colour the compiled interface's settings record
+// would give; that record is not read, so it is the colour before reading,
+// 0x606060.
+uint32_t interface_background_color();

@@ -5,10 +5,10 @@
 
 #include "layers/floater_tree.h"
 #include "raster/layer_stack_internal.h"
-#include "raster/path_services.h"
 #include "raster/picture.h"
 #include "raster/raster_sampling.h"
 #include "raster/row_blenders.h"
+#include "shapes/shapes_services.h"
 
 #include <initializer_list>
 

@@ -5,11 +5,11 @@
 #include "layers/floater_tree.h"
 #include "platform/okt_geometry.h"
 #include "raster/layer_stack_internal.h"
-#include "raster/path_services.h"
 #include "raster/picture.h"
 #include "raster/raster_sampling.h"
 #include "raster/row_blenders.h"
 #include "raster/text_services.h"
+#include "shapes/shapes_services.h"
 #include "toolkit/circular_list.h"
 
 #include <initializer_list>

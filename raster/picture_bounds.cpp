@@ -8,8 +8,8 @@
 #include "platform/okt_geometry.h"
 #include "platform/okt_memory.h"
 #include "raster/effect_services.h"
-#include "raster/path_services.h"
 #include "raster/tile_rows.h"
+#include "shapes/shapes_services.h"
 #include "shell/front_document.h"
 
 namespace {

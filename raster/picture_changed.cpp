@@ -2,7 +2,7 @@
 #include "raster/picture_changed.h"
 
 #include "layers/layer_services.h"
-#include "raster/palette_services.h"
+#include "palettes/thumbnail_services.h"
 #include "raster/picture.h"
 #include "shell/front_document.h"
 

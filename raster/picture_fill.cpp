@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "fileio/transfer_clip.h"
+#include "palettes/palette_startup_services.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
-#include "raster/palette_services.h"
 #include "raster/tile_rows.h"
 #include "shell/front_document.h"
 #include "shell/progress.h"

@@ -11,3 +11,33 @@ void fill_glyph_outline(CScanConverter*, const GlyphContour&, int16_t, const Fix
                         const IntRect&)
 {
 }
+
+void free_path_list(CircularList*) {}
+
+void apply_path_transforms(CircularList*, FixedPoint) {}
+
+void compute_shape_bounds(ShapeFloaterRecord*) {}
+
+void swap_shape_points(UndoShapePointsEntry&) {}
+
+bool shape_hit_fill(FixedPoint, const ShapeFloaterRecord*)
+{
+    return false;
+}
+
+bool shape_hit_stroke(FixedPoint, const ShapeFloaterRecord*)
+{
+    return false;
+}
+
+bool shape_render_cached_layers(ShapeFloaterRecord*, FloaterRecord** fill_layer, FloaterRecord** stroke_layer)
+{
+    *fill_layer = nullptr;
+    *stroke_layer = nullptr;
+    return false;
+}
+
+void composite_shape_row(ShapeFloaterRecord*, const OktRect*, int16_t, uint32_t*, int16_t, int16_t,
+                         const OktRect*, int16_t, int16_t, uint8_t)
+{
+}

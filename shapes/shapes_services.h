@@ -1,15 +1,23 @@
-// shapes/shapes_services.h: the shared scan converter of shape and glyph
-// filling, until the shape subsystem exists.
+// shapes/shapes_services.h: what the rest of the program calls of paths and
+// shapes, until the shape subsystem exists.
 //
-// The converter is empty: it fills nothing, so glyph outlines leave the
-// view as it was. User-interface thread only.
+// The shared scan converter is empty: it fills nothing, so glyph outlines
+// leave the view as it was. Nothing can add paths or make shapes yet, so
+// there is nothing to free, move or exchange: each call leaves everything as
+// it is; the hit tests answer false and rendering fails. User-interface
+// thread only.
 #pragma once
 #include <cstdint>
 
+#include "shapes/shape_floater_record.h"
+#include "toolkit/fixed_point.h"
+
+struct CircularList;
 struct FixedAffine;
 struct GlyphContour;
 struct IntRect;
 struct PixelMapView;
+struct UndoShapePointsEntry;
 
 class CScanConverter {
   public:
@@ -23,3 +31,32 @@ CScanConverter* new_scan_converter();
 // factor, capped at full, mixes its colour in with the composite mode.
 void fill_glyph_outline(CScanConverter* converter, const GlyphContour& contour, int16_t mode,
                         const FixedAffine& transform, PixelMapView& view, const IntRect& clip);
+
+// Frees every path of a list.
+void free_path_list(CircularList* head);
+// Moves the paths of a list by a 16.16 offset.
+void apply_path_transforms(CircularList* head, FixedPoint offset);
+// Recomputes a shape's bounds from its outline, stroke width, join and cap
+// (no shape has an outline yet, so the bounds stay as they are).
+void compute_shape_bounds(ShapeFloaterRecord* shape);
+// Exchanges the shape's flags, point count, point handle, bounds and extent
+// with the entry's (a resize step's shape-point entry).
+void swap_shape_points(UndoShapePointsEntry& entry);
+
+// True when the 16.16 document point lies inside the shape's filled area
+//.
+bool shape_hit_fill(FixedPoint point, const ShapeFloaterRecord* shape);
+// True when the 16.16 document point lies on the shape's stroke.
+bool shape_hit_stroke(FixedPoint point, const ShapeFloaterRecord* shape);
+// Draws the shape's fill (`which` 0) or stroke (1) over `rows` x `width`
+// pixels of `destination`, limited to `clip` (picture coordinates) whose
+// place in the destination is `relative_clip`; with `depth_mode` set it lays
+// its coverage into the top bytes of a depth row instead. `one` is 1 and
+// `zero` 0 in every call.
+void composite_shape_row(ShapeFloaterRecord* shape, const OktRect* clip, int16_t one, uint32_t* destination,
+                         int16_t rows, int16_t width, const OktRect* relative_clip, int16_t which,
+                         int16_t zero, uint8_t depth_mode);
+// Renders the shape's fill and stroke into new layers over its bounds; false,
+// both outputs null, when that cannot be done.
+[[nodiscard]] bool shape_render_cached_layers(ShapeFloaterRecord* shape, FloaterRecord** fill_layer,
+                                              FloaterRecord** stroke_layer);

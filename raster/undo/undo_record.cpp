@@ -10,9 +10,9 @@
 #include "platform/okt_memory.h"
 #include "platform/okt_time.h"
 #include "raster/mosaic_services.h"
-#include "raster/path_services.h"
 #include "raster/picture.h"
 #include "raster/undo/undo_kinds.h"
+#include "shapes/shapes_services.h"
 
 UndoRecord* barrier_undo = nullptr;
 UndoRecord* barrier_redo = nullptr;

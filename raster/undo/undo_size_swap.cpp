@@ -11,10 +11,10 @@
 #include "layers/selection_marquee.h"
 #include "plugins/host/floater_host_services.h"
 #include "raster/mosaic_services.h"
-#include "raster/path_services.h"
 #include "raster/picture.h"
 #include "raster/tile_store.h"
 #include "raster/undo/undo_record.h"
+#include "shapes/shapes_services.h"
 #include "shell/front_document.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "fileio/doc_chunks.h"
 #include "layers/layer_mask_record.h"
-#include "raster/path_services.h"
+#include "shapes/shapes_services.h"
 #include "tests/fileio/document_file_fixture.h"
 
 namespace {

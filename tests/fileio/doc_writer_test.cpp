@@ -4,8 +4,8 @@
 
 #include "fileio/doc_chunks.h"
 #include "layers/layer_mask_record.h"
-#include "raster/path_services.h"
 #include "raster/text_services.h"
+#include "shapes/shapes_services.h"
 #include "tests/fileio/document_file_fixture.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "layers/floater_tree.h"
 #include "layers/layer_mask_record.h"
-#include "raster/path_services.h"
 #include "raster/tile_rows.h"
+#include "shapes/shapes_services.h"
 #include "tests/layers/row_compositor_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "raster/layer_stack_sampling.h"
-#include "raster/path_services.h"
+#include "shapes/shapes_services.h"
 #include "tests/raster/layer_stack_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "raster/palette_services.h"
+#include "palettes/thumbnail_services.h"
 
 void ThumbnailCache::InvalidateAll() {}
 
@@ -7,9 +7,4 @@ void ThumbnailCache::Invalidate(const void*) {}
 ThumbnailCache* new_thumbnail_cache()
 {
     return nullptr;
-}
-
-uint32_t interface_background_color()
-{
-    return 0x606060;
 }

@@ -1,0 +1,22 @@
+// shapes/shape_floater_record.h: the shape floater (type kFloaterShape) as
+// compositing and the document files read it.
+//
+// The fill method is in bits 20-25 and the stroke method in bits 26-31 of
+// the head's `flags`, beside kFloaterFillOn and kFloaterStrokeOn.
+#pragma once
+#include <cstdint>
+
+#include "raster/picture.h"
+
+struct ShapeFloaterRecord : FloaterRecord {
+    uint32_t fill_color = 0; // packed pixels
+    uint32_t stroke_color = 0;
+    int32_t stroke_width = 0;
+    uint16_t fill_opacity = 0; // 0 invisible, 0xFFFF full
+    uint16_t stroke_opacity = 0;
+    int16_t point_count = 0;
+    // The rendered fill and stroke as layers over the shape's bounds (either
+    // may be null); owned, released with picture_release when replaced.
+    FloaterRecord* cached_fill_layer = nullptr;
+    FloaterRecord* cached_stroke_layer = nullptr;
+};
