@@ -11,6 +11,7 @@
 #include "script/state_binding.h"
 #include "shell/front_document.h"
 #include "shell/modal_level.h"
+#include "shell/palette_visibility.h"
 
 namespace {
 

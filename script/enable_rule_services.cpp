@@ -178,19 +178,6 @@ bool output_preview_plugin_available()
     return stand_ins().output_preview_plugin;
 }
 
-int16_t palette_window_visible_rule(int16_t element)
-{
-    switch (element) {
-    case 1:
-        return stand_ins().tools_palette_visible;
-    case 2:
-        return stand_ins().brushes_palette_visible;
-    case 3:
-        return stand_ins().controls_palette_visible;
-    default:
-        return 2;
-    }
-}
 int16_t color_set_palette_visible_rule()
 {
     return stand_ins().color_set_palette_visible;

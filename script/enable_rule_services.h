@@ -50,7 +50,6 @@ struct EnableRuleStandIns {
     bool output_preview_plugin = false;
     bool text_blur_active = false;
     // palettes and colour
-    int16_t tools_palette_visible = 2, brushes_palette_visible = 2, controls_palette_visible = 2;
     int16_t color_set_palette_visible = 2;
     uint16_t color_layout_bits = 0;
     bool color_set_locked = false, color_set_grid = false, color_set_names = false;
@@ -126,7 +125,6 @@ bool output_preview_plugin_available();
 
 // ---- palettes, colour and the info palette
 // 1 visible, 0 hidden, 2 when the window does not exist.
-int16_t palette_window_visible_rule(int16_t element);
 int16_t color_set_palette_visible_rule();
 uint16_t color_palette_layout_bits();
 bool color_set_locked();

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "palettes/palette_records.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_windows.h"
 #include "script/command_dispatch.h"
@@ -19,8 +20,9 @@ bool hidden = false;
 
 FloatingWindowObject* as_floating(WindowObject* object)
 {
-    return window_object_has_flag(object, kWindowKindFloating) ? static_cast<FloatingWindowObject*>(object)
-                                                               : nullptr;
+    return object != nullptr && window_object_has_flag(object, kWindowKindFloating)
+               ? static_cast<FloatingWindowObject*>(object)
+               : nullptr;
 }
 
 void show_hide(FloatingWindowObject* object, bool show)
@@ -103,6 +105,16 @@ void update_palettes_hidden_state()
         if (FloatingWindowObject* floating = as_floating(object); floating != nullptr && floating->shown != 0)
             any_shown = true;
     hidden = !any_shown;
+}
+
+int16_t palette_window_visible_rule(int16_t number)
+{
+    const PaletteRecord* palette = palette_by_number(number);
+    WindowObject* object = palette == nullptr ? nullptr : window_object_from_window(palette->window);
+    FloatingWindowObject* floating = as_floating(object);
+    if (floating == nullptr)
+        return 2;
+    return floating->shown != 0 ? 1 : 0;
 }
 
 void hide_palettes_menu_text(uint8_t* out)

@@ -25,5 +25,8 @@ void update_palettes_hidden_state();
 // The Hide Palettes item's text for the current state (string list 1,
 // item 193 shown, 194 hidden).
 void hide_palettes_menu_text(uint8_t* out);
+// Whether palette `number` (1 Tools, 2 Brushes, 3 Controls) is shown: 1,
+// or 0; 2 (no change to its items) when the program has no such palette.
+int16_t palette_window_visible_rule(int16_t number);
 // Binds the command's routine.
 void bind_palette_visibility_commands();

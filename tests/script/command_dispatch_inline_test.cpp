@@ -4,6 +4,8 @@
 // another subsystem has not provided yet.
 #include <gtest/gtest.h>
 
+#include "tests/support/shown_palette.h"
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -416,14 +418,15 @@ TEST_F(InlineRows, TogglesCheckTheirItemsByTheNewState)
     DynamicMenu* slot = create_dynamic_menu(menu, 1);
     ASSERT_NE(slot, nullptr);
     EnableRuleStandIns& state = enable_rule_stand_ins();
+    ShownPalette tools(1), brushes(2);
     const struct {
         const char* command;
         int index;
-        int16_t* visible;
+        ShownPalette* palette;
         bool* on;
     } cases[] = {
-        {"Toggle Brushes Palette", 60, &state.brushes_palette_visible, nullptr},
-        {"Toggle Tools Palette", 59, &state.tools_palette_visible, nullptr},
+        {"Toggle Brushes Palette", 60, &brushes, nullptr},
+        {"Toggle Tools Palette", 59, &tools, nullptr},
         {"Canvas Toggle Tracing Paper", 11, nullptr, &state.tracing_paper_usable},
     };
     for (const auto& c : cases) {
@@ -431,8 +434,8 @@ TEST_F(InlineRows, TogglesCheckTheirItemsByTheNewState)
         ASSERT_TRUE(
             add_bound_item(c.index, make_bound_item(slot, 1, kCheckWhenTrue, kSenseOffWhenFalse, nullptr)));
         for (bool shown : {true, false}) {
-            if (c.visible != nullptr)
-                *c.visible = shown ? 1 : 0;
+            if (c.palette != nullptr)
+                c.palette->set_shown(shown);
             else
                 *c.on = shown;
             dispatch(c.command);

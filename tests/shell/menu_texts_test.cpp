@@ -2,6 +2,8 @@
 // place behind the command binding's state-text link.
 #include "shell/menu_texts.h"
 
+#include "tests/support/shown_palette.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -54,6 +56,14 @@ class MenuTextTest : public FrontViewTest {
 
 class MenuText : public MenuTextTest, public testing::WithParamInterface<TextCase> {};
 
+// Palettes 1 to 3 as the program keeps them, made by each test, for the
+// items that follow whether each shows.
+ShownPalette* g_shown_palettes[3] = {};
+ShownPalette& shown_palette(int16_t number)
+{
+    return *g_shown_palettes[number - 1];
+}
+
 TEST_P(MenuText, ShowsTheFormOfTheState)
 {
     const TextCase& c = GetParam();
@@ -63,6 +73,10 @@ TEST_P(MenuText, ShowsTheFormOfTheState)
     FloaterRecord layer;
     layer.layer_mask = &mask;
     document->current_floater = &layer;
+    ShownPalette tools(1), brushes(2), controls(3);
+    g_shown_palettes[0] = &tools;
+    g_shown_palettes[1] = &brushes;
+    g_shown_palettes[2] = &controls;
 
     c.set(document, true);
     const std::string on = text_for(c.index);
@@ -84,11 +98,11 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"Recording", 58, 1, 338, 337,
                  [](DocumentRecord*, bool on) { user_recording().recording = on; }},
         TextCase{"ToolsPalette", 59, 400, 46, 45,
-                 [](DocumentRecord*, bool on) { enable_rule_stand_ins().tools_palette_visible = on; }},
+                 [](DocumentRecord*, bool on) { shown_palette(1).set_shown(on); }},
         TextCase{"BrushesPalette", 60, 400, 48, 47,
-                 [](DocumentRecord*, bool on) { enable_rule_stand_ins().brushes_palette_visible = on; }},
+                 [](DocumentRecord*, bool on) { shown_palette(2).set_shown(on); }},
         TextCase{"ControlsPalette", 61, 400, 54, 53,
-                 [](DocumentRecord*, bool on) { enable_rule_stand_ins().controls_palette_visible = on; }},
+                 [](DocumentRecord*, bool on) { shown_palette(3).set_shown(on); }},
         TextCase{"PlainGrid", 91, 1, 497, 496,
                  [](DocumentRecord*, bool on) { enable_rule_stand_ins().grid_shown = on; }},
         // The layer mask item offers to enable a mask that is off.
