@@ -19,7 +19,8 @@ class ShownPalette {
         if (window_object_list.next == nullptr)
             window_object_list_init();
         palette_.palette_number = number;
-        palette_.window = OktNewCWindow(nullptr, &content, title, false, kOktFloatingProc, kOktInFront, true, 0);
+        palette_.window =
+            OktNewCWindow(nullptr, &content, title, false, kOktFloatingProc, kOktInFront, true, 0);
         window_object_init(&object_, kWindowKindFloating);
         object_.attach(&object_, palette_.window);
         if (g_palette_window_table.size() <= number_)
