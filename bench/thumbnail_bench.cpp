@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/view_scene.h"
 #include "layers/row_compositor.h"
 #include "palettes/thumbnail.h"
 #include "platform/okt_resources.h"
@@ -23,26 +24,12 @@
 
 namespace {
 
-constexpr int16_t kWidth = 4000;
-constexpr int16_t kHeight = 3000;
+using view_scene::kHeight;
+using view_scene::kWidth;
 constexpr int32_t kLayers = 4;
 
-uint32_t pixel(uint32_t seed, int32_t y, int32_t x)
-{
-    const uint32_t h = (uint32_t(y) * 0x9E3779B1u ^ uint32_t(x) * 0x85EBCA6Bu) + seed * 0xC2B2AE35u;
-    return h ^ (h >> 15);
-}
-
-void fill_plane(TileGrid* plane, uint32_t seed)
-{
-    std::vector<uint32_t> row(static_cast<size_t>(kWidth));
-    for (int16_t y = 0; y < kHeight; ++y) {
-        for (int32_t x = 0; x < kWidth; ++x)
-            row[size_t(x)] = pixel(seed, y, x);
-        if (!tile_grid_put_row(plane, y, 0, kWidth, row.data()))
-            std::abort();
-    }
-}
+// Planes filled with the view benchmarks' seeded pixels.
+using view_scene::fill_plane;
 
 struct Scene {
     DocumentRecord* document = nullptr;
@@ -53,12 +40,12 @@ struct Scene {
         document = picture_new_default(kHeight, kWidth, nullptr, 0, 0);
         if (document == nullptr)
             std::abort();
-        fill_plane(&document->color_plane, 0);
+        fill_plane(&document->color_plane, 0, kWidth);
         for (int32_t i = 0; i < kLayers; ++i) {
             FloaterRecord* layer = layer_new_image(kHeight, kWidth, 0);
             if (layer == nullptr)
                 std::abort();
-            fill_plane(&layer->color_plane, uint32_t(i + 1));
+            fill_plane(&layer->color_plane, uint32_t(i + 1), kWidth);
             layer->opacity = 0xB333;
             layer->mask_in_use = 1;
             layer->bounds = OktRect{0, 0, kHeight, kWidth};

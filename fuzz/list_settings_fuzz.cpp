@@ -54,7 +54,8 @@ void check_view_mode(FuzzResFile& file, const std::vector<uint8_t>& stored)
     fuzz_check(paths.view_mode == (valid ? stored[1] : 2), "the stored mode or grid");
     file.Reopen();
     prefs_file_refnum = file.Ref();
-    fuzz_check(file.Stored(kViewModeType, 2) == encode_view_mode_record(paths.view_mode), "2 bytes, big-endian");
+    fuzz_check(file.Stored(kViewModeType, 2) == encode_view_mode_record(paths.view_mode),
+               "2 bytes, big-endian");
     CSelectionBuddy again;
     again.LoadViewMode();
     fuzz_check(again.view_mode == paths.view_mode, "what was written reads back");

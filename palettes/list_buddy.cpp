@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "palettes/palette_colors.h"
 #include "palettes/palette_prefs_records.h"
@@ -53,7 +54,8 @@ void draw_item_picture(OktHandle picture, OktPort* port, OktRect square, int16_t
     OktRect from = source->bounds;
     if (visible < full) {
         from.bottom = int16_t(from.top + (from.bottom - from.top) * std::max<int16_t>(visible, 0) / full);
-        square.bottom = int16_t(square.top + (square.bottom - square.top) * std::max<int16_t>(visible, 0) / full);
+        square.bottom =
+            int16_t(square.top + (square.bottom - square.top) * std::max<int16_t>(visible, 0) / full);
     }
     OktCopyBits(source, OktGetPortPixMap(port), &from, &square, kOktDitherCopy, nullptr);
     pixmap_port_map_free(source, nullptr);
@@ -216,8 +218,8 @@ void CListBuddy::Draw(OktWindowRecord* window, const OktRect& bounds)
     set_fore_color_rgb(kBlack);
 }
 
-void CListBuddy::DrawItem(const CListItem& item, int16_t index, OktWindowRecord* window, const OktRect& bounds,
-                          bool selected)
+void CListBuddy::DrawItem(const CListItem& item, int16_t index, OktWindowRecord* window,
+                          const OktRect& bounds, bool selected)
 {
     const int32_t first = columns * first_visible_row + 1;
     if (index < first || columns < 1)
@@ -246,14 +248,15 @@ void CListBuddy::DrawItem(const CListItem& item, int16_t index, OktWindowRecord*
     if (item.picture != nullptr)
         draw_item_picture(item.picture, window, square, int16_t(cell.bottom - cell.top), int16_t(cell_size));
     if (view_mode == kListView && !cut) {
-        const OktRect name{int16_t(top), int16_t(square.right + kNameGap), int16_t(full_bottom), int16_t(right - 1)};
+        const OktRect name{int16_t(top), int16_t(square.right + kNameGap), int16_t(full_bottom),
+                           int16_t(right - 1)};
         draw_label_text_color(item.name, name, kNameSizeKind, kLabelAlignLeft,
                               selected ? kPaletteSelectionTextColor : kBlack);
     }
     set_fore_color_rgb(kBlack);
 }
 
-bool CListBuddy::ItemNameAt(const OktRect& bounds, OktPoint point, uint8_t* name)
+bool CListBuddy::ItemNameAt(const OktRect& bounds, OktPoint point, CountedString& name)
 {
     if (items.empty())
         return false;
@@ -350,10 +353,13 @@ std::optional<int16_t> decode_view_mode_record(std::span<const uint8_t> bytes)
     return mode;
 }
 
-void CListBuddy::keep_selection_in_items()
+void CListBuddy::take_items(std::vector<CListItem*> fresh)
 {
+    delete_items();
+    items = std::move(fresh);
     if (selected_item < 1 || selected_item > int32_t(items.size()))
         selected_item = 1;
+    CListBuddy::Refresh();
 }
 
 void CListBuddy::show_selected_name(int state) const

@@ -13,7 +13,7 @@
 #include <span>
 #include <vector>
 
-#include "palettes/paletted_buddy_pending.h"
+#include "palettes/palette_buddy.h"
 #include "platform/okt_menus.h"
 #include "platform/okt_types.h"
 
@@ -68,7 +68,7 @@ class CListBuddy : public CPalettedBuddy {
     bool Click(OktWindowRecord* window, const OktRect& bounds, OktPoint point, uint32_t when,
                uint16_t modifiers) override;
     void Draw(OktWindowRecord* window, const OktRect& bounds) override;
-    bool ItemNameAt(const OktRect& bounds, OktPoint point, uint8_t* name) override;
+    bool ItemNameAt(const OktRect& bounds, OktPoint point, CountedString& name) override;
     virtual void Refresh();
     virtual void SelectionChanged() {}
     virtual void SetFirstVisibleRow(int16_t row);
@@ -111,8 +111,9 @@ class CListBuddy : public CPalettedBuddy {
     // The first visible row that shows the selection, within the rows there are.
     int16_t first_row_for_selection() const;
     void check_view_menu() const;
-    // A selection outside the items becomes the first item.
-    void keep_selection_in_items();
+    // Replaces the items (a selection outside them becomes the first), then
+    // the base Refresh.
+    void take_items(std::vector<CListItem*> fresh);
     // The selected item's name in the objects bound to the state, redrawn.
     void show_selected_name(int state) const;
 };

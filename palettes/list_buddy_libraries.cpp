@@ -1,6 +1,8 @@
 // palettes/list_buddy_libraries.cpp: the image list (the portfolio
 // library's layers) and the selection list (the path library's paths).
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "palettes/list_buddy.h"
 #include "palettes/list_library_services.h"
@@ -60,7 +62,7 @@ void CImageListBuddy::Refresh()
 
 void CImageListBuddy::RefreshFrom(std::span<const PortfolioLayerEntry> entries)
 {
-    delete_items();
+    std::vector<CListItem*> fresh;
     for (const PortfolioLayerEntry& entry : entries) {
         OktHandle picture = preview_picture(entry);
         if (picture == nullptr)
@@ -70,10 +72,9 @@ void CImageListBuddy::RefreshFrom(std::span<const PortfolioLayerEntry> entries)
         copy_name(item->name, entry.name);
         item->record_address = entry.record_address;
         item->second_value = entry.second_value;
-        items.push_back(item);
+        fresh.push_back(item);
     }
-    keep_selection_in_items();
-    CListBuddy::Refresh();
+    take_items(std::move(fresh));
 }
 
 void CImageListBuddy::SelectionChanged()
@@ -93,7 +94,7 @@ void CSelectionBuddy::Refresh()
 
 void CSelectionBuddy::RefreshFrom(std::span<const PathLibraryEntry> entries)
 {
-    delete_items();
+    std::vector<CListItem*> fresh;
     for (const PathLibraryEntry& entry : entries) {
         if (entry.picture == nullptr)
             continue;
@@ -101,10 +102,9 @@ void CSelectionBuddy::RefreshFrom(std::span<const PathLibraryEntry> entries)
         item->picture = entry.picture;
         item->resource_id = entry.id;
         copy_name(item->name, entry.name);
-        items.push_back(item);
+        fresh.push_back(item);
     }
-    keep_selection_in_items();
-    CListBuddy::Refresh();
+    take_items(std::move(fresh));
 }
 
 void CSelectionBuddy::SelectionChanged()

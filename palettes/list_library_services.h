@@ -27,7 +27,7 @@ std::vector<PortfolioLayerEntry> portfolio_layer_entries();
 // A 'QWKT' path resource of the path library, and its 'QWPI' picture.
 struct PathLibraryEntry {
     int16_t id = 0;
-    uint8_t name[256] = {}; // counted
+    uint8_t name[256] = {};      // counted
     OktHandle picture = nullptr; // the library's resource, or none
 };
 

@@ -12,8 +12,7 @@ namespace {
 constexpr int kSelectionListState = 379;
 constexpr int kImageListState = 381;
 
-template <class Buddy>
-CPalettedBuddy* new_list_buddy()
+template <class Buddy> CPalettedBuddy* new_list_buddy()
 {
     auto* buddy = new Buddy;
     buddy->LoadViewMode();

@@ -140,8 +140,10 @@ void CThumbListLumarti::DrawStaleRows(OktWindowRecord* window, const OktRect& bo
 bool CThumbListLumarti::IsDoubleClick(OktPoint point, int16_t row)
 {
     const uint32_t now = OktTickCount();
-    const bool soon = last_click_time != UINT32_MAX && now < last_click_time + OktGetDblTime();
-    const bool near = std::abs(point.h - last_click_point.h) < 3 && std::abs(point.v - last_click_point.v) < 3;
+    // Elapsed ticks, so that the count wrapping between the clicks changes nothing.
+    const bool soon = last_click_time != UINT32_MAX && now - last_click_time < OktGetDblTime();
+    const bool near =
+        std::abs(point.h - last_click_point.h) < 3 && std::abs(point.v - last_click_point.v) < 3;
     const bool same = soon && near && row == last_click_row;
     last_click_time = now;
     last_click_point = point;
@@ -165,8 +167,8 @@ void CThumbListLumarti::DrawThumbnail(const OktPixMap* map, int16_t size, OktPoi
 {
     const int16_t top = top_left.v;
     const int16_t left = top_left.h;
-    paint_in(kWellOuter, OktRect{int16_t(top - 1), int16_t(left - 1), int16_t(top + size + 1),
-                                 int16_t(left + size + 1)});
+    paint_in(kWellOuter,
+             OktRect{int16_t(top - 1), int16_t(left - 1), int16_t(top + size + 1), int16_t(left + size + 1)});
     paint_in(kWellInner, OktRect{top, left, int16_t(top + size), int16_t(left + size)});
     set_fore_color_rgb(kBlack);
     if (map == nullptr || port == nullptr)
@@ -183,7 +185,9 @@ void CThumbListLumarti::DrawThumbnail(const OktPixMap* map, int16_t size, OktPoi
 
 void CThumbListLumarti::DrawFrame(OktRect rect, bool highlighted, bool sunken, bool fill)
 {
-    const auto draw = [fill](uint32_t color, const OktRect& r) { fill ? paint_in(color, r) : frame_in(color, r); };
+    const auto draw = [fill](uint32_t color, const OktRect& r) {
+        fill ? paint_in(color, r) : frame_in(color, r);
+    };
     draw(kGrey, rect);
     OktInsetRect(&rect, 1, 0);
     if (sunken) {

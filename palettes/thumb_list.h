@@ -15,7 +15,7 @@
 #include <span>
 #include <vector>
 
-#include "palettes/paletted_buddy_pending.h"
+#include "palettes/palette_buddy.h"
 #include "platform/okt_menus.h"
 #include "platform/okt_types.h"
 

@@ -60,7 +60,8 @@ void CThumbnail::FillBackgroundRow(int32_t row, int32_t thumb_width, int32_t sou
                                    uint32_t* buffer)
 {
     for (int32_t c = 0; c < thumb_width; ++c)
-        buffer[sampled_column(c, step, source_width)] = ((row / 4 + c / 4) & 1) != 0 ? kCheckerLight : kCheckerDark;
+        buffer[sampled_column(c, step, source_width)] =
+            ((row / 4 + c / 4) & 1) != 0 ? kCheckerLight : kCheckerDark;
 }
 
 OktPixMap* CThumbnail::Build(int32_t requested)

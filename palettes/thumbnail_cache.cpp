@@ -9,8 +9,7 @@
 
 namespace {
 
-template <class Map>
-void delete_all(Map& map)
+template <class Map> void delete_all(Map& map)
 {
     for (auto& [key, thumbnail] : map)
         delete thumbnail;
@@ -42,8 +41,7 @@ std::vector<ThumbnailCache*>& live_caches()
     return caches;
 }
 
-template <class Kind>
-CThumbnail* new_mask_thumbnail(void* mask)
+template <class Kind> CThumbnail* new_mask_thumbnail(void* mask)
 {
     return new (std::nothrow) Kind(mask);
 }
@@ -61,8 +59,7 @@ ThumbnailCache::~ThumbnailCache()
     std::erase(live_caches(), this);
 }
 
-template <class Make>
-OktPixMap* ThumbnailCache::get_object_thumbnail(void* object, int16_t size, Make make)
+template <class Make> OktPixMap* ThumbnailCache::get_object_thumbnail(void* object, int16_t size, Make make)
 {
     if (object == nullptr)
         return nullptr;
@@ -78,8 +75,8 @@ OktPixMap* ThumbnailCache::get_object_thumbnail(void* object, int16_t size, Make
 
 OktPixMap* ThumbnailCache::GetLayerThumbnail(FloaterRecord* layer, int16_t size)
 {
-    return get_object_thumbnail(layer, size,
-                                [](void* object) { return new_layer_thumbnail(static_cast<FloaterRecord*>(object)); });
+    return get_object_thumbnail(
+        layer, size, [](void* object) { return new_layer_thumbnail(static_cast<FloaterRecord*>(object)); });
 }
 
 OktPixMap* ThumbnailCache::GetUserMaskThumbnail(void* mask, int16_t size)

@@ -28,7 +28,8 @@ void read_plane(TileGrid* plane, int32_t y, int32_t x, int32_t count, uint32_t* 
 }
 
 // A layer's colour run blended normally at full opacity over `out`.
-void blend_layer_run(FloaterRecord* layer, int32_t layer_row, int32_t layer_column, int32_t count, uint32_t* out)
+void blend_layer_run(FloaterRecord* layer, int32_t layer_row, int32_t layer_column, int32_t count,
+                     uint32_t* out)
 {
     uint32_t* row = compositor_borrow_row(0);
     if (row == nullptr)
@@ -100,9 +101,9 @@ void CShapeThumbnail::RenderContentRow(int16_t y, int16_t x, int16_t count, int1
         uint16_t* opacity;
         int16_t which;
     };
-    for (const Side& side : {Side{shape->cached_fill_layer, kFloaterFillOn, kFillMethodBits, &shape->fill_opacity, 0},
-                             Side{shape->cached_stroke_layer, kFloaterStrokeOn, kStrokeMethodBits,
-                                  &shape->stroke_opacity, 1}}) {
+    for (const Side& side :
+         {Side{shape->cached_fill_layer, kFloaterFillOn, kFillMethodBits, &shape->fill_opacity, 0},
+          Side{shape->cached_stroke_layer, kFloaterStrokeOn, kStrokeMethodBits, &shape->stroke_opacity, 1}}) {
         if (side.rendered != nullptr) {
             blend_layer_run(side.rendered, part.top - side.rendered->v, part.left - side.rendered->h, clipped,
                             buffer + index);

@@ -57,8 +57,8 @@ TEST(ListBuddyGeometry, ItemsUnderPoints)
     };
     // 35 pixels right of the area's left edge counts to the first column, 34 to the second.
     for (const Case& c : {Case{10, 10, 1}, Case{11, 11, 1}, Case{45, 20, 1}, Case{44, 20, 2}, Case{78, 20, 3},
-                          Case{20, 43, 1}, Case{20, 44, 6}, Case{188, 20, 6}, Case{189, 20, -1}, Case{9, 20, -1},
-                          Case{20, 150, -1}})
+                          Case{20, 43, 1}, Case{20, 44, 6}, Case{188, 20, 6}, Case{189, 20, -1},
+                          Case{9, 20, -1}, Case{20, 150, -1}})
         EXPECT_EQ(grid.ItemAt(kBounds, at(c.h, c.v)), c.index) << c.h << "," << c.v;
     grid.first_visible_row = 2;
     EXPECT_EQ(grid.ItemAt(kBounds, at(20, 20)), 11);
@@ -127,7 +127,11 @@ TEST(ListBuddyItems, SelectedPictureAndNames)
     buddy.selected_item = 4;
     EXPECT_EQ(buddy.SelectedPicture(), nullptr);
     EXPECT_TRUE(buddy.ItemNameAt(kBounds, at(50, 20), name));
-    EXPECT_EQ(std::memcmp(name, "\x01" "b", 2), 0);
+    EXPECT_EQ(std::memcmp(name,
+                          "\x01"
+                          "b",
+                          2),
+              0);
     EXPECT_FALSE(buddy.ItemNameAt(kBounds, at(20, 50), name)); // item 6 of 3
     OktDisposeHandle(buddy.items[1]->picture);
     buddy.items[1]->picture = nullptr;
@@ -238,8 +242,8 @@ TEST(ListBuddyLibraries, ImageListItemsComeFromPictPreviews)
         entries[i].preview.assign(kPreviewWords * 4, uint8_t(i));
         entries[i].record_address = int32_t(100 + i);
     }
-    entries[1].flags = 0;                         // no preview
-    entries[2].preview_type = OktFourCC("TEXT");  // not a picture
+    entries[1].flags = 0;                        // no preview
+    entries[2].preview_type = OktFourCC("TEXT"); // not a picture
     entries[3].preview.resize(kPreviewWords * 4 - 4);
     entries.push_back(entries[0]);
     entries.back().name[1] = 'E';

@@ -83,7 +83,7 @@ TEST_F(ThumbListSettingsTest, StoredChoicesLoadAndDamagedOnesReadAsOne)
         int32_t choice;
     };
     const Case cases[] = {
-        {{0, 0, 0, 3}, 3}, {{0, 0, 0, 0}, 0}, {{0, 0, 0, 4}, 1},       {{0xFF, 0xFF, 0xFF, 0xFF}, 1},
+        {{0, 0, 0, 3}, 3}, {{0, 0, 0, 0}, 0},    {{0, 0, 0, 4}, 1}, {{0xFF, 0xFF, 0xFF, 0xFF}, 1},
         {{0, 0, 3}, 1},    {{0, 0, 0, 2, 0}, 1}, {{0, 1, 0, 2}, 1}, {{}, 1},
     };
     for (const Case& c : cases) {

@@ -6,14 +6,14 @@
 
 #include <vector>
 
+#include "palettes/palette_colors.h"
 #include "palettes/thumb_list.h"
 #include "platform/okt_pixmaps.h"
+#include "platform/okt_quickdraw.h"
 #include "platform/okt_time.h"
 #include "raster/picture.h"
 #include "shell/dialog_pixmaps.h"
 #include "shell/front_document.h"
-#include "palettes/palette_colors.h"
-#include "platform/okt_quickdraw.h"
 #include "tests/palettes/area_window_fixture.h"
 #include "toolkit/system_services.h"
 
@@ -28,7 +28,7 @@ constexpr uint32_t kRowColor = 0x00FF00;
 class TestList : public CThumbListLumarti {
   public:
     bool Click(OktWindowRecord*, const OktRect&, OktPoint, uint32_t, uint16_t) override { return false; }
-    bool ItemNameAt(const OktRect&, OktPoint, uint8_t*) override { return false; }
+    bool ItemNameAt(const OktRect&, OktPoint, CountedString&) override { return false; }
     int16_t RowHeight() override { return 20; }
     int16_t FirstVisibleRow() override { return first; }
     int16_t RowCount() override { return count; }
@@ -178,11 +178,12 @@ TEST(ThumbListClicks, DoubleClicksNeedTheSameRowTimeAndPlace)
     };
     // The first click never doubles; 2 pixels away doubles, 3 does not; another row does not.
     const Click clicks[] = {
-        {{50, 50}, 1, false}, {{50, 50}, 1, true},  {{52, 48}, 1, true}, {{55, 48}, 1, false},
-        {{55, 48}, 2, false}, {{55, 48}, 2, true},
+        {{50, 50}, 1, false}, {{50, 50}, 1, true},  {{52, 48}, 1, true},
+        {{55, 48}, 1, false}, {{55, 48}, 2, false}, {{55, 48}, 2, true},
     };
     for (const Click& c : clicks)
-        EXPECT_EQ(list.IsDoubleClick(c.point, c.row), c.doubled) << c.point.v << "," << c.point.h << " row " << c.row;
+        EXPECT_EQ(list.IsDoubleClick(c.point, c.row), c.doubled)
+            << c.point.v << "," << c.point.h << " row " << c.row;
     EXPECT_EQ(list.last_click_row, 2);
     // Once the double-click time has passed, the same click is a single one.
     list.last_click_time = OktTickCount() - OktGetDblTime() - 1;

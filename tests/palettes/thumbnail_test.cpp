@@ -80,8 +80,8 @@ struct SizeCase {
 // halves up (14 gives 3.5 rows: 4).
 TEST_F(ThumbnailTest, DimensionsFollowTheFrontDocument)
 {
-    for (const SizeCase& c : {SizeCase{32, 8, 32}, SizeCase{1, 0, 1}, SizeCase{14, 4, 14}, SizeCase{64, 16, 64},
-                              SizeCase{96, 24, 96}}) {
+    for (const SizeCase& c : {SizeCase{32, 8, 32}, SizeCase{1, 0, 1}, SizeCase{14, 4, 14},
+                              SizeCase{64, 16, 64}, SizeCase{96, 24, 96}}) {
         SCOPED_TRACE(c.size);
         const OktPixMap* map = cache().GetLayerThumbnail(document_, c.size);
         ASSERT_NE(map, nullptr);
@@ -140,7 +140,8 @@ TEST_F(ThumbnailTest, LayersLieOverTheCheckerboardAtTheirPlace)
 
 TEST_F(ThumbnailTest, TheCacheMakesTheKindOfTheRecord)
 {
-    auto* group = add_record<FloaterRecord>(&document_->floaters, kFloaterGroup, OktRect{0, 0, kHeight, kWidth});
+    auto* group =
+        add_record<FloaterRecord>(&document_->floaters, kFloaterGroup, OktRect{0, 0, kHeight, kWidth});
     FloaterRecord* layer = add_flat_layer(&document_->floaters, 0, 0, 10, 10, 0);
     EXPECT_EQ(cache().GetLayerThumbnail(group, 32), nullptr);
     EXPECT_EQ(cache().GetLayerThumbnail(nullptr, 32), nullptr);
