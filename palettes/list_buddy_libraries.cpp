@@ -1,10 +1,11 @@
 // palettes/list_buddy_libraries.cpp: the image list (the portfolio
 // library's layers) and the selection list (the path library's paths).
+#include "palettes/list_buddy.h"
+
 #include <cstring>
 #include <utility>
 #include <vector>
 
-#include "palettes/list_buddy.h"
 #include "palettes/list_library_services.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"

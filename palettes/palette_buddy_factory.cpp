@@ -1,8 +1,9 @@
 // palettes/palette_buddy_factory.cpp: the control a hosted area gets, by its
 // state.
+#include "palettes/list_buddy.h"
+
 #include <string>
 
-#include "palettes/list_buddy.h"
 #include "palettes/quickdraw_rect_object.h"
 #include "script/state_names.h"
 

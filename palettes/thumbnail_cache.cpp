@@ -1,10 +1,11 @@
 // palettes/thumbnail_cache.cpp: a document's thumbnails, made on first
 // request and kept until what they show changes.
+#include "palettes/thumbnail.h"
+
 #include <algorithm>
 #include <new>
 #include <vector>
 
-#include "palettes/thumbnail.h"
 #include "raster/picture.h"
 
 namespace {
@@ -34,11 +35,12 @@ CThumbnail* new_layer_thumbnail(FloaterRecord* layer)
     }
 }
 
-// Every cache that exists, for forget_thumbnails_of.
+// Every cache that exists, for forget_thumbnails_of. Never destroyed, so a
+// document released while the process ends still finds it.
 std::vector<ThumbnailCache*>& live_caches()
 {
-    static std::vector<ThumbnailCache*> caches;
-    return caches;
+    static auto* caches = new std::vector<ThumbnailCache*>;
+    return *caches;
 }
 
 template <class Kind> CThumbnail* new_mask_thumbnail(void* mask)

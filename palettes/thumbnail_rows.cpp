@@ -1,11 +1,12 @@
 // palettes/thumbnail_rows.cpp: one source row of each kind of thumbnail, in
 // canvas coordinates.
+#include "palettes/thumbnail.h"
+
 #include <algorithm>
 
 #include "layers/layer_mask_record.h"
 #include "layers/layer_services.h"
 #include "layers/row_compositor.h"
-#include "palettes/thumbnail.h"
 #include "raster/picture.h"
 #include "raster/row_blenders.h"
 #include "raster/text_services.h"
