@@ -75,8 +75,9 @@ void split_segment_jagged(const StrokeSegment& segment, float start_x, float sta
                           StrokeSegment* records)
 {
     // In double: a random number just below 0.125 must not round up to it.
-    const auto n = int16_t(kFewestJaggedPieces +
-                           std::floor(engine_random_unit() * (kMostJaggedPieces - kFewestJaggedPieces) + 0.5));
+    const auto n =
+        int16_t(kFewestJaggedPieces +
+                std::floor(engine_random_unit() * (kMostJaggedPieces - kFewestJaggedPieces) + 0.5));
     *count = n;
     float remaining = segment.length;
     float gx = segment.length * segment.direction_x;

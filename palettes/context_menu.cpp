@@ -8,11 +8,11 @@
 #include "platform/okt_events.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_resources.h"
+#include "raster/picture.h"
 #include "script/command_dispatch.h"
 #include "script/command_enable_rules.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
-#include "raster/picture.h"
 #include "toolkit/counted_string.h"
 
 namespace {

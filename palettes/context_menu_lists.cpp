@@ -1,11 +1,11 @@
 // palettes/context_menu_lists.cpp: the menus of the layers, mask and script
 // lists. They act on the front document's current floater or channel.
+#include "layers/layer_services.h"
+#include "layers/selection_state.h"
 #include "palettes/context_menu.h"
 #include "palettes/context_menu_internal.h"
 #include "palettes/context_menu_services.h"
-#include "layers/layer_services.h"
 #include "platform/okt_events.h"
-#include "layers/selection_state.h"
 #include "raster/picture.h"
 #include "shell/front_document.h"
 #include "shell/input_services.h"

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "palettes/context_menu.h"
-#include "palettes/context_menu_internal.h"
-#include "palettes/context_menu_services.h"
 #include "brush/size_params.h"
 #include "brush/variant_record.h"
 #include "layers/selection_state.h"
+#include "palettes/context_menu.h"
+#include "palettes/context_menu_internal.h"
+#include "palettes/context_menu_services.h"
 #include "raster/picture.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
@@ -70,13 +70,14 @@ bool perspective_grid_shown()
 void set_perspective_item_text(OktMenuHandle menu)
 {
     set_menu_item_text_from_list(menu, 1, kContextMenuTitlesList,
-                                 perspective_grid_shown() ? kHidePerspectiveGridText : kShowPerspectiveGridText);
+                                 perspective_grid_shown() ? kHidePerspectiveGridText
+                                                          : kShowPerspectiveGridText);
 }
 
 bool pending_transform(const FloaterRecord* floater)
 {
-    return floater != nullptr && floater->type == kFloaterImage && floater->source_kind == kSourceTransformData &&
-           floater->transform_data != nullptr;
+    return floater != nullptr && floater->type == kFloaterImage &&
+           floater->source_kind == kSourceTransformData && floater->transform_data != nullptr;
 }
 
 } // namespace
@@ -123,7 +124,8 @@ void CBrushContextMenu::Execute(const OktEventRecord*, int16_t item)
     switch (item) {
     case 1:
     case 2: {
-        const float size = brush_menu_size(current_variant.radius, general_prefs().brush_size_step, item == 1);
+        const float size =
+            brush_menu_size(current_variant.radius, general_prefs().brush_size_step, item == 1);
         set_brush_size(int32_t(std::trunc(double(size) * 65536.0 + 0.5)));
         record_brush_size();
         return;

@@ -1,5 +1,6 @@
 // A control-click in a document window with the magnifier chosen pops up
-// the magnifier's menu at the click; its items fit and reset the view.
+// the magnifier's menu at the click; its items zoom the view in and back to
+// actual pixels.
 #include "tests/app/context_menu_fixture.h"
 
 namespace program_test {
@@ -7,7 +8,7 @@ namespace {
 
 constexpr int kMagnifierTool = 21;
 constexpr int kMagnifierItems = 5;
-constexpr int kZoomToFitItem = 4, kActualPixelsItem = 5;
+constexpr int kZoomInItem = 1, kActualPixelsItem = 5;
 
 class ContextMenuScreen : public ContextMenuProgram {};
 
@@ -34,11 +35,16 @@ TEST_F(ContextMenuScreen, MagnifierMenuZoomsTheView)
         return true;
     };
 
-    ASSERT_TRUE(choose(kZoomToFitItem)) << "no menu";
-    const double fit = std::min(double(content_.width()) / kWidth, double(content_.height()) / kHeight);
-    expect_view(ViewPrediction{kWidth, kHeight, stored_zoom(std::llround(fit * 65536.0))}, "zoom to fit");
+    // Zoom In about the content's centre keeps the picture centred; the
+    // window may grow with it.
+    ASSERT_TRUE(choose(kZoomInItem)) << "no menu";
+    const double zoomed = stored_zoom(81920); // one step of 1.25
+    ASSERT_TRUE(wait_until([&] { return find_content(); }, 10));
+    expect_view(ViewPrediction{kWidth, kHeight, zoomed}, "zoom in");
 
     ASSERT_TRUE(choose(kActualPixelsItem)) << "no menu";
+    settled();
+    ASSERT_TRUE(wait_until([&] { return find_content(); }, 10));
     expect_view(ViewPrediction{kWidth, kHeight, 1.0}, "actual pixels");
     quit();
 }

@@ -38,10 +38,12 @@ class ContextMenuProgram : public CanvasProgram {
             XSync(display_, False);
         }
         ScreenRect changed{};
-        wait_until([&] {
-            changed = changed_area(before, shot(whole_frame()));
-            return changed.width() > 20 && changed.height() > 20;
-        }, 10);
+        wait_until(
+            [&] {
+                changed = changed_area(before, shot(whole_frame()));
+                return changed.width() > 20 && changed.height() > 20;
+            },
+            10);
         return changed;
     }
 

@@ -71,7 +71,9 @@ TEST(JaggedSplit, PiecesAddUpAndTheLastReachesTheEnd)
         float length, dx, dy;
         int32_t seed;
     };
-    const Case cases[] = {{100, 0.6f, 0.8f, 1}, {7.5f, -1, 0, 99991}, {0.25f, 0, -1, 123456789},
+    const Case cases[] = {{100, 0.6f, 0.8f, 1},
+                          {7.5f, -1, 0, 99991},
+                          {0.25f, 0, -1, 123456789},
                           {3000, 0.70710678f, -0.70710678f, 4242}};
     for (const Case& c : cases) {
         g_engineRandomState = c.seed;
@@ -191,7 +193,7 @@ TEST(TaperedDabRun, FixedSizeTapersFromTwoToThePointSixFive)
     EXPECT_EQ(first.center_y, 30);
     EXPECT_FLOAT_EQ(first.radius, std::exp2(0.65f) * 5.0f * base);
     EXPECT_FLOAT_EQ(first.softness, 0.5f);
-    EXPECT_FLOAT_EQ(first.amount, 1.0f); // no random volume
+    EXPECT_FLOAT_EQ(first.amount, 1.0f);        // no random volume
     EXPECT_GT(first.int_right, first.int_left); // bounds were computed
     // Each dab moves on by its size x K along the segment, the sizes follow
     // 2^(1.3 (0.5 - t)) and the last dab lies before the end.

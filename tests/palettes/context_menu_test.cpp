@@ -19,6 +19,7 @@
 #include "shell/general_prefs.h"
 #include "shell/render_services.h"
 #include "tests/script/dispatch_recorder.h"
+#include "tests/shell/localized_library_fixture.h"
 
 namespace {
 
@@ -91,8 +92,8 @@ TEST(ContextMenu, QuarterTurnsFromTheStoredAngle)
         OktFixed stored;
     };
     const Case cases[] = {
-        {0, false, -102943},     {0, true, 102944},       {102944, false, 0},
-        {102944, true, 205887},  {50000, false, 0},       {50000, true, 102944},
+        {0, false, -102943},     {0, true, 102944},        {102944, false, 0},
+        {102944, true, 205887},  {50000, false, 0},        {50000, true, 102944},
         {-102943, true, 411775}, {411775, false, -102943}, // below 0 and at 2 pi wrap once
         {308831, false, 205887},
     };
@@ -111,9 +112,9 @@ TEST(ContextMenu, BrushSizeStepsStayWithinOneAnd750)
         float size;
     };
     const Case cases[] = {
-        {750, 1, true, 750}, {749.5f, 1, true, 750}, {1, 1, false, 1},   {1.5f, 1, false, 1},
+        {750, 1, true, 750},     {749.5f, 1, true, 750},  {1, 1, false, 1},  {1.5f, 1, false, 1},
         {10, 2.5f, true, 12.5f}, {10, 2.5f, false, 7.5f}, {10, 0, true, 11}, {10, -3, false, 9},
-        {10, nan, true, 11},   {10, inf, false, 9},
+        {10, nan, true, 11},     {10, inf, false, 9},
     };
     for (const Case& c : cases)
         EXPECT_EQ(brush_menu_size(c.radius, c.step, c.larger), c.size)
@@ -148,20 +149,7 @@ TEST(ContextMenu, BrushSizeItemsSetTheRadius)
     current_variant = saved_variant;
 }
 
-class ContextMenuResources : public testing::Test {
-  protected:
-    void SetUp() override
-    {
-        ref_ = OktOpenResFile(LUMARTI_RUNTIME_DIR "/LumartiIntl.rsr", kOktResReadOnly);
-        ASSERT_GT(ref_, 0) << OktResError();
-    }
-    void TearDown() override
-    {
-        if (ref_ > 0)
-            OktCloseResFile(ref_);
-    }
-    int16_t ref_ = 0;
-};
+class ContextMenuResources : public LocalizedLibraryTest {};
 
 std::string item_text(OktMenuHandle menu, int16_t item)
 {
@@ -179,12 +167,22 @@ TEST_F(ContextMenuResources, MenusHoldTheItemsTheirCodeNumbers)
         const char* text;
     };
     const Case cases[] = {
-        {1500, 5, 1, "Zoom In"},        {1501, 3, 3, "Actual Pixels"},  {1502, 3, 1, "Reset Rotation"},
-        {1503, 2, 1, "Crop"},           {1504, 7, 5, "Restore Default Variant"},  {1505, 3, 1, "Fill with Current Color"},
-        {1506, 3, 1, "Center Image"},   {1507, 5, 2, "Close Shape"},    {1508, 3, 2, "Convert to Layer"},
-        {1509, 2, 1, "Select All"},     {1510, 9, 7, "Stroke Selection"},          {1511, 4, 1, "Free Transform"},
-        {1513, 8, 4, "Delete Layer"},   {1514, 9, 2, "Delete Channel"},
-        {1515, 7, 6, "Select All"},     {1516, 1, 1, "Show Perspective Grid"},
+        {1500, 5, 1, "Zoom In"},
+        {1501, 3, 3, "Actual Pixels"},
+        {1502, 3, 1, "Reset Rotation"},
+        {1503, 2, 1, "Crop"},
+        {1504, 7, 5, "Restore Default Variant"},
+        {1505, 3, 1, "Fill with Current Color"},
+        {1506, 3, 1, "Center Image"},
+        {1507, 5, 2, "Close Shape"},
+        {1508, 3, 2, "Convert to Layer"},
+        {1509, 2, 1, "Select All"},
+        {1510, 9, 7, "Stroke Selection"},
+        {1511, 4, 1, "Free Transform"},
+        {1513, 8, 4, "Delete Layer"},
+        {1514, 9, 2, "Delete Channel"},
+        {1515, 7, 6, "Select All"},
+        {1516, 1, 1, "Show Perspective Grid"},
         {1517, 5, 3, "Disable Layer Mask"},
     };
     for (const Case& c : cases) {
@@ -213,6 +211,7 @@ TEST_F(ContextMenuResources, RunTimeTextsAreThere)
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(text + 1), text[0]), c.text) << c.index;
     }
     EXPECT_NE(OktGetResource(OktFourCC("ALRT"), 529), nullptr);
+    EXPECT_EQ(items(529).size(), 3u); // restore, cancel and the question
 }
 
 // Each menu as its BuildMenu leaves it without a front document: the items
@@ -232,8 +231,18 @@ TEST_F(ContextMenuResources, BuildMenuSetsStatesAndTexts)
         {"brush", [] { return make_tool_context_menu(1); }, 7, {3, 7}, 1, "Larger Brush"},
         {"adjuster", [] { return make_tool_context_menu(2); }, 5, {1, 2, 3, 4}, 5, "Canvas"},
         {"grid", [] { return make_tool_context_menu(24); }, 1, {}, 1, "Show Perspective Grid"},
-        {"layers", [] { return make_list_palette_context_menu(nullptr, 0); }, 8, {1, 2, 3, 4, 5, 6, 7, 8}, 0, ""},
-        {"masks", [] { return make_list_palette_context_menu(nullptr, 1); }, 9, {1, 2, 3, 4, 5, 6, 7, 8, 9}, 0, ""},
+        {"layers",
+         [] { return make_list_palette_context_menu(nullptr, 0); },
+         8,
+         {1, 2, 3, 4, 5, 6, 7, 8},
+         0,
+         ""},
+        {"masks",
+         [] { return make_list_palette_context_menu(nullptr, 1); },
+         9,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9},
+         0,
+         ""},
         {"layer mask", [] { return make_list_palette_context_menu(nullptr, 3); }, 5, {1, 2, 3, 4, 5}, 0, ""},
     };
     OktEventRecord event{};
@@ -265,8 +274,8 @@ TEST_F(ContextMenuResources, PerspectiveGridItemFollowsTheGrid)
         uint8_t shown, perspective;
         const char* text;
     };
-    const Case cases[] = {{0, 0, "Show Perspective Grid"}, {1, 0, "Show Perspective Grid"},
-                          {1, 1, "Hide Perspective Grid"}};
+    const Case cases[] = {
+        {0, 0, "Show Perspective Grid"}, {1, 0, "Show Perspective Grid"}, {1, 1, "Hide Perspective Grid"}};
     OktEventRecord event{};
     for (const Case& c : cases) {
         grid_overlay.shown = c.shown;
@@ -312,42 +321,76 @@ TEST(ContextMenuCommands, ItemsRunTheirRoutines)
         {"bucket", [] { return make_tool_context_menu(20); }, 3, {"set_fill_source(2)", "update_menus"}},
         {"select", [] { return make_tool_context_menu(3); }, 1, {"select_all(0)", "update_menus"}},
         {"select", [] { return make_tool_context_menu(3); }, 2, {"update_menus"}}, // needs a document
-        {"shapes", [] { return make_tool_context_menu(11); }, 3, {"shape_attributes_dialog(1)", "update_menus"}},
-        {"adjuster", [] { return make_tool_context_menu(2); }, 1, {"free_transform_command(0)", "set_last_effect(0)", "update_menus"}},
-        {"adjuster", [] { return make_tool_context_menu(2); }, 2, {"set_transform_dialog(0)", "set_last_effect(0)", "update_menus"}},
-        {"grid", [] { return make_tool_context_menu(24); }, 1, {"toggle_perspective_grid(0)", "update_menus"}},
-        {"masks", [] { return make_list_palette_context_menu(nullptr, 1); }, 2,
+        {"shapes",
+         [] { return make_tool_context_menu(11); },
+         3,
+         {"shape_attributes_dialog(1)", "update_menus"}},
+        {"adjuster",
+         [] { return make_tool_context_menu(2); },
+         1,
+         {"free_transform_command(0)", "set_last_effect(0)", "update_menus"}},
+        {"adjuster",
+         [] { return make_tool_context_menu(2); },
+         2,
+         {"set_transform_dialog(0)", "set_last_effect(0)", "update_menus"}},
+        {"grid",
+         [] { return make_tool_context_menu(24); },
+         1,
+         {"toggle_perspective_grid(0)", "update_menus"}},
+        {"masks",
+         [] { return make_list_palette_context_menu(nullptr, 1); },
+         2,
          {"delete_current_mask(0)", "update_menus"}},
-        {"masks", [] { return make_list_palette_context_menu(nullptr, 1); }, 4,
+        {"masks",
+         [] { return make_list_palette_context_menu(nullptr, 1); },
+         4,
          {"clear_current_mask(0)", "update_menus"}},
-        {"masks", [] { return make_list_palette_context_menu(nullptr, 1); }, 7,
+        {"masks",
+         [] { return make_list_palette_context_menu(nullptr, 1); },
+         7,
          {"feather_current_channel(0)", "update_menus"}},
         {"masks", [] { return make_list_palette_context_menu(nullptr, 1); }, 3, {}},
-        {"scripts", [] { return make_list_palette_context_menu(nullptr, 2); }, 1,
+        {"scripts",
+         [] { return make_list_palette_context_menu(nullptr, 2); },
+         1,
          {"script_list_cut(0)", "update_menus"}},
-        {"scripts", [] { return make_list_palette_context_menu(nullptr, 2); }, 3,
+        {"scripts",
+         [] { return make_list_palette_context_menu(nullptr, 2); },
+         3,
          {"script_list_paste(0)", "update_menus"}},
-        {"scripts", [] { return make_list_palette_context_menu(nullptr, 2); }, 6,
+        {"scripts",
+         [] { return make_list_palette_context_menu(nullptr, 2); },
+         6,
          {"script_list_select_all(0)", "update_menus"}},
         {"scripts", [] { return make_list_palette_context_menu(nullptr, 2); }, 5, {}},
-        {"layers", [] { return make_list_palette_context_menu(nullptr, 0); }, 5,
+        {"layers",
+         [] { return make_list_palette_context_menu(nullptr, 0); },
+         5,
          {"convert_to_default_layer(0)", "update_menus"}},
-        {"layers", [] { return make_list_palette_context_menu(nullptr, 0); }, 6,
+        {"layers",
+         [] { return make_list_palette_context_menu(nullptr, 0); },
+         6,
          {"revert_plugin_floater(0)", "update_menus"}},
-        {"layer mask", [] { return make_list_palette_context_menu(nullptr, 3); }, 3,
+        {"layer mask",
+         [] { return make_list_palette_context_menu(nullptr, 3); },
+         3,
          {"layer_mask_toggle_enabled(0)", "update_menus"}},
-        {"layer mask", [] { return make_list_palette_context_menu(nullptr, 3); }, 5,
+        {"layer mask",
+         [] { return make_list_palette_context_menu(nullptr, 3); },
+         5,
          {"layer_mask_apply(0)", "update_menus"}},
         // A routine nobody has bound yet: the user is told.
-        {"masks", [] { return make_list_palette_context_menu(nullptr, 1); }, 9,
+        {"masks",
+         [] { return make_list_palette_context_menu(nullptr, 1); },
+         9,
          {"not available 196 mask_attributes_dialog", "update_menus"}},
     };
-    dispatch_recorder::start({"set_fill_source", "select_all", "load_selection_dialog", "shape_attributes_dialog",
-                              "free_transform_command", "set_transform_dialog", "toggle_perspective_grid",
-                              "delete_current_mask", "clear_current_mask", "feather_current_channel",
-                              "script_list_cut", "script_list_paste", "script_list_select_all",
-                              "convert_to_default_layer", "revert_plugin_floater", "layer_mask_toggle_enabled",
-                              "layer_mask_apply", "set_last_effect"});
+    dispatch_recorder::start({"set_fill_source", "select_all", "load_selection_dialog",
+                              "shape_attributes_dialog", "free_transform_command", "set_transform_dialog",
+                              "toggle_perspective_grid", "delete_current_mask", "clear_current_mask",
+                              "feather_current_channel", "script_list_cut", "script_list_paste",
+                              "script_list_select_all", "convert_to_default_layer", "revert_plugin_floater",
+                              "layer_mask_toggle_enabled", "layer_mask_apply", "set_last_effect"});
     OktEventRecord event{};
     for (const Case& c : cases) {
         dispatch_recorder::g_log.clear();
