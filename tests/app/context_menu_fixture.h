@@ -27,11 +27,17 @@ class ContextMenuProgram : public CanvasProgram {
         return wait_until([&] { return shot(screen(tools)) != before; }, 10);
     }
 
-    // A control-click at (x, y): the rectangle that changed, which is the
-    // menu, frame and shadow included; empty when nothing showed.
+    // A control-click at (x, y): the rectangle that changed near it, which
+    // is the menu, frame and shadow included (the menu opens with its
+    // top-left at the click; the palettes, which may still redraw, stand
+    // well away); empty when nothing showed.
     ScreenRect control_click(int x, int y)
     {
-        const Shot before = shot(whole_frame());
+        const ScreenRect frame = whole_frame();
+        const ScreenRect around{std::max(x - 4, 0), std::max(y - 4, 0), std::min(x + 400, frame.right),
+                                std::min(y + 300, frame.bottom)};
+        settled(); // the document window
+        const Shot before = shot(around);
         move_to(frame_, x, y);
         for (const Bool down : {True, False}) {
             XTestFakeButtonEvent(display_, 3, down, CurrentTime);
@@ -40,11 +46,12 @@ class ContextMenuProgram : public CanvasProgram {
         ScreenRect changed{};
         wait_until(
             [&] {
-                changed = changed_area(before, shot(whole_frame()));
+                changed = changed_area(before, shot(around));
                 return changed.width() > 20 && changed.height() > 20;
             },
             10);
-        return changed;
+        settled();
+        return changed_area(before, shot(around));
     }
 
     // Item `item` (from 1) of a menu of `items` text lines shown in `menu`:
