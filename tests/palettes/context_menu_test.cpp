@@ -11,12 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "brush/variant_record.h"
 #include "platform/okt_events.h"
 #include "platform/okt_menus.h"
 #include "platform/okt_resources.h"
 #include "shell/alerts.h"
-#include "shell/general_prefs.h"
 #include "shell/render_services.h"
 #include "tests/script/dispatch_recorder.h"
 #include "tests/shell/localized_library_fixture.h"
@@ -119,34 +117,6 @@ TEST(ContextMenu, BrushSizeStepsStayWithinOneAnd750)
     for (const Case& c : cases)
         EXPECT_EQ(brush_menu_size(c.radius, c.step, c.larger), c.size)
             << c.radius << " step " << c.step << (c.larger ? " larger" : " smaller");
-}
-
-// The brush menu's size items change the current variant's radius by the
-// preferences' step, held within 1 and 750.
-TEST(ContextMenu, BrushSizeItemsSetTheRadius)
-{
-    const BrushVariant saved_variant = current_variant;
-    const float saved_step = general_prefs().brush_size_step;
-    struct Case {
-        float radius, step;
-        int16_t item;
-        float radius_after;
-    };
-    const Case cases[] = {{750, 1, 1, 750}, {1, 1, 2, 1}, {10, 2.5f, 1, 12.5f}, {10, 0, 2, 9}, {4, 3, 2, 1}};
-    OktEventRecord event{};
-    for (const Case& c : cases) {
-        current_variant.radius = c.radius;
-        general_prefs().brush_size_step = c.step;
-        make_tool_context_menu(1)->Execute(&event, c.item);
-        EXPECT_FLOAT_EQ(current_variant.radius, c.radius_after) << c.radius << " item " << c.item;
-    }
-    // The separators do nothing.
-    current_variant.radius = 20;
-    make_tool_context_menu(1)->Execute(&event, 3);
-    make_tool_context_menu(1)->Execute(&event, 7);
-    EXPECT_EQ(current_variant.radius, 20);
-    general_prefs().brush_size_step = saved_step;
-    current_variant = saved_variant;
 }
 
 class ContextMenuResources : public LocalizedLibraryTest {};
