@@ -35,9 +35,9 @@ TEST_F(BrushContextMenu, SizeItemsStepTheRadiusAndRecordIt)
         float radius_after;
     };
     const Case cases[] = {
-        {750, 1, 1, 750},       {1, 1, 2, 1},     {10, 2.5f, 1, 12.5f},
-        {10, 0, 2, 9}, // a step of 0 counts as 1
-        {4, 3, 2, 1},           {749.75f, 1, 1, 750},
+        {750, 1, 1, 750},     {1, 1, 2, 1},
+        {10, 2.5f, 1, 12.5f}, {10, 0, 2, 9}, // a step of 0 counts as 1
+        {4, 3, 2, 1},         {749.75f, 1, 1, 750},
     };
     OktEventRecord event{};
     for (const Case& c : cases) {
