@@ -43,10 +43,10 @@ bool add_resource_checked(OktHandle handle, OktResType type, int16_t id, const u
 void set_palette_picture_counter(int16_t next_id);
 int16_t palette_picture_counter();
 
-// Writes `picture` (a pixel map handle, which it then owns no more: it is
-// written and freed) as 'P3PC' `id` of the current file, named `name`; id -1
-// takes the counter and advances it, another id first replaces what the file
-// holds under it. The id used, or -1 for a null handle or a failed addition.
+// Writes `picture` (a pixel map handle, still the caller's afterwards) as
+// 'P3PC' `id` of the current file, named `name`; id -1 takes the counter and
+// advances it, another id first replaces what the file holds under it. The
+// id used, or -1 for a null handle or a file that takes nothing.
 int16_t write_palette_picture(OktHandle picture, int16_t id, const uint8_t* name);
 
 // ---- The palette writer
@@ -78,13 +78,13 @@ void compile_interfaces();
 // taken with state 0 loses its palette-level objects and groups and takes
 // the layer's size. Null after "palette names and numbers don't match" or
 // "no memory for palette record".
-PaletteRecord* get_or_make_compiled_palette(const uint8_t* name, FloaterRecord* layer, int16_t number, int16_t state,
-                                            int16_t closed_height, bool visible);
+PaletteRecord* get_or_make_compiled_palette(const uint8_t* name, FloaterRecord* layer, int16_t number,
+                                            int16_t state, int16_t closed_height, bool visible);
 // The palette's state named `name` (made when missing, sized to `layer`),
 // emptied of groups and objects, now the palette's current state. Null after
 // "state replacement number does not match" or "no memory for state record".
-PaletteStateRecord* get_or_make_compiled_state(PaletteRecord* palette, const uint8_t* name, FloaterRecord* layer,
-                                               int16_t number, int16_t closed_height);
+PaletteStateRecord* get_or_make_compiled_state(PaletteRecord* palette, const uint8_t* name,
+                                               FloaterRecord* layer, int16_t number, int16_t closed_height);
 // An object of class `type` made from `layer`, put in front of the state's
 // object list (the palette's without a state), so the list ends in the
 // reverse order of making. `group` is the radio group radio buttons and
