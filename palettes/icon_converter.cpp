@@ -5,11 +5,11 @@
 #include "palettes/palette_compiler_internal.h"
 #include "palettes/palette_records.h"
 #include "palettes/palette_states.h"
+#include "platform/okt_memory.h"
 #include "raster/picture.h"
 #include "raster/pixmap.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
-#include "platform/okt_memory.h"
 #include "toolkit/text_scan.h"
 
 namespace {
@@ -31,7 +31,8 @@ bool starts_with_keyword(const char** cursor, const char* keyword)
 {
     char identifier[kScanIdentifierMax + 1];
     scan_skip_blanks(cursor);
-    return scan_identifier(cursor, identifier, sizeof identifier, false) && std::strcmp(identifier, keyword) == 0;
+    return scan_identifier(cursor, identifier, sizeof identifier, false) &&
+           std::strcmp(identifier, keyword) == 0;
 }
 
 // The number of a note "keyword n", or false.

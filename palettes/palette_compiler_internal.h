@@ -27,16 +27,24 @@ class CompiledPicture {
         map_ = map;
         type_ = type;
     }
-    // The id to store: `stored_id` without a picture, else the id the
-    // picture is written under now into the current resource file.
-    int16_t id_for_writing(int16_t stored_id, const uint8_t* name) const
-    {
-        return map_ == nullptr ? stored_id : write_picture_resource(type_, map_, -1, name);
-    }
+    // The id to store: `stored_id` without a picture, else, while a palette
+    // resource is written, the id the picture is written under now into the
+    // current resource file (-1 while a stream is only packed).
+    int16_t id_for_writing(int16_t stored_id, const uint8_t* name) const;
 
   private:
     PixelMapHandle map_ = nullptr;
     OktResType type_ = kPaletteLayerPictureType;
+};
+
+// While one lives, pictures taken from layers are written with the palette
+// stream being packed.
+class PictureWritingScope {
+  public:
+    PictureWritingScope();
+    ~PictureWritingScope();
+    PictureWritingScope(const PictureWritingScope&) = delete;
+    PictureWritingScope& operator=(const PictureWritingScope&) = delete;
 };
 
 // The size of the layer's bounds; 0 without a layer.

@@ -106,8 +106,8 @@ PaletteStateRecord* find_compiled_state(PaletteRecord* palette, const uint8_t* n
     return found;
 }
 
-PaletteRecord* get_or_make_compiled_palette(const uint8_t* name, FloaterRecord* layer, int16_t number, int16_t state,
-                                            int16_t closed_height, bool visible)
+PaletteRecord* get_or_make_compiled_palette(const uint8_t* name, FloaterRecord* layer, int16_t number,
+                                            int16_t state, int16_t closed_height, bool visible)
 {
     PaletteRecord* palette = number == kAlwaysNewPaletteNumber ? nullptr : find_compiled_palette(name);
     if (palette != nullptr) {
@@ -132,8 +132,8 @@ PaletteRecord* get_or_make_compiled_palette(const uint8_t* name, FloaterRecord* 
     return palette;
 }
 
-PaletteStateRecord* get_or_make_compiled_state(PaletteRecord* palette, const uint8_t* name, FloaterRecord* layer,
-                                               int16_t number, int16_t closed_height)
+PaletteStateRecord* get_or_make_compiled_state(PaletteRecord* palette, const uint8_t* name,
+                                               FloaterRecord* layer, int16_t number, int16_t closed_height)
 {
     if (palette == nullptr)
         return nullptr;

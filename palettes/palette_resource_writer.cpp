@@ -11,10 +11,10 @@
 #include "raster/pixmap.h"
 #include "shell/alerts.h"
 
-
 namespace {
 
 int16_t g_next_picture_id = 0;
+bool g_writing_pictures = false;
 
 // The resource (type, id) of the current file, its data left on disk, or null.
 OktHandle find_unloaded(OktResType type, int16_t id)
@@ -122,4 +122,21 @@ int16_t write_picture_resource(OktResType type, PixelMapHandle picture, int16_t 
 int16_t write_palette_picture(OktHandle picture, int16_t id, const uint8_t* name)
 {
     return write_picture_resource(kPalettePictureResType, picture, id, name);
+}
+
+PictureWritingScope::PictureWritingScope()
+{
+    g_writing_pictures = true;
+}
+
+PictureWritingScope::~PictureWritingScope()
+{
+    g_writing_pictures = false;
+}
+
+int16_t CompiledPicture::id_for_writing(int16_t stored_id, const uint8_t* name) const
+{
+    if (map_ == nullptr)
+        return stored_id;
+    return g_writing_pictures ? write_picture_resource(type_, map_, -1, name) : int16_t(-1);
 }

@@ -92,8 +92,7 @@ void write_state_block(PaletteWriteCursor& out, const PaletteStateRecord& s)
     out.s16(listed_count<RadioGroupRecord>(s.groups));
     out.zeros(12);
     out.s16(listed_count<palette_obj>(s.objects));
-    out.zeros(4); // the owner
-    out.s16(0);
+    out.zeros(4); // the owner, over the reserved word at 36
     out.counted(s.name, kWriterStateNameField);
     out.s16(s.closed_width);
     out.s16(s.width);
@@ -127,8 +126,8 @@ std::vector<uint8_t> pack_palette(const PaletteRecord& palette, int target)
     write_palette_header(out, palette);
     write_group_records(out, palette.groups);
     write_object_records(out, palette.objects);
-    for_each_in_added_order<PaletteStateRecord>(palette.states,
-                                                [&out](const PaletteStateRecord* s) { write_state_block(out, *s); });
+    for_each_in_added_order<PaletteStateRecord>(
+        palette.states, [&out](const PaletteStateRecord* s) { write_state_block(out, *s); });
     return bytes;
 }
 
@@ -138,7 +137,11 @@ bool write_palette_resource(PaletteRecord* palette, int16_t file, int target)
         return false;
     CurrentResFileScope restore;
     OktUseResFile(file);
-    const std::vector<uint8_t> bytes = pack_palette(*palette, target);
+    std::vector<uint8_t> bytes;
+    {
+        const PictureWritingScope pictures;
+        bytes = pack_palette(*palette, target);
+    }
     if (bytes.size() != packed_palette_length(*palette)) {
         static const uint8_t kMismatch[] = "\x15pack_palette mismatch";
         OktDebugStr(kMismatch);
