@@ -25,23 +25,6 @@ void copy_compiled_name(uint8_t* field, const uint8_t* name, size_t max_length)
     std::copy_n(name + 1, length, field + 1);
 }
 
-void delete_compiled_objects(TQueue& list)
-{
-    for_each_in_added_order<palette_obj>(list, [](palette_obj* object) {
-        object->BindState(false);
-        object->unlink();
-        delete object;
-    });
-}
-
-void delete_compiled_groups(TQueue& list)
-{
-    for_each_in_added_order<RadioGroupRecord>(list, [](RadioGroupRecord* group) {
-        group->unlink();
-        delete group;
-    });
-}
-
 void table_compiled_palette(PaletteRecord* palette)
 {
     const auto number = static_cast<size_t>(std::max<int16_t>(palette->palette_number, 0));
@@ -116,8 +99,8 @@ PaletteRecord* get_or_make_compiled_palette(const uint8_t* name, FloaterRecord* 
             return nullptr;
         }
         if (state == 0) {
-            delete_compiled_objects(palette->objects);
-            delete_compiled_groups(palette->groups);
+            free_palette_objects(palette->objects);
+            free_palette_groups(palette->groups);
             palette->width = layer_width(layer);
             palette->height = layer_height(layer);
         }
@@ -143,8 +126,8 @@ PaletteStateRecord* get_or_make_compiled_state(PaletteRecord* palette, const uin
             (void)alert_text("state replacement number does not match");
             return nullptr;
         }
-        delete_compiled_groups(state->groups);
-        delete_compiled_objects(state->objects);
+        free_palette_groups(state->groups);
+        free_palette_objects(state->objects);
     } else {
         state = new (std::nothrow) PaletteStateRecord;
         if (state == nullptr) {
