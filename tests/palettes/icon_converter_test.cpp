@@ -49,7 +49,8 @@ class IconConverter : public PaletteCompilerTest {
         set_note(group, group_note);
         int16_t left = 0;
         for (const std::string& note : icons) {
-            FloaterRecord* icon = add_image(group, {0, left, 2, int16_t(left + 3)}, ("icon " + note).c_str(), 9);
+            FloaterRecord* icon =
+                add_image(group, {0, left, 2, int16_t(left + 3)}, ("icon " + note).c_str(), 9);
             set_note(icon, note);
             left = int16_t(left + 4);
         }
@@ -104,9 +105,11 @@ struct Refusal {
 };
 const Refusal kRefusals[] = {
     {"no note", "", false, "IL 1", "I 5", "icons expected in icons file background note text"},
-    {"a longer identifier", "ICONSET", false, "IL 1", "I 5", "icons expected in icons file background note text"},
+    {"a longer identifier", "ICONSET", false, "IL 1", "I 5",
+     "icons expected in icons file background note text"},
     {"another identifier", "IL 1", false, "IL 1", "I 5", "icons expected in icons file background note text"},
-    {"an image at the top", "ICONS", true, "IL 1", "I 5", "unrecognized non-group at top level of icons file"},
+    {"an image at the top", "ICONS", true, "IL 1", "I 5",
+     "unrecognized non-group at top level of icons file"},
     {"a list without its number", "ICONS", false, "IL", "I 5", "syntax: IL #"},
     {"a list of another keyword", "ICONS", false, "I 1", "I 5", "syntax: IL #"},
     {"an icon without its number", "ICONS", false, "IL 1", "I", "syntax: I #"},

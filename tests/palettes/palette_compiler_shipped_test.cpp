@@ -72,7 +72,8 @@ uint32_t loaded_flags(const StoredObject& o, const StoredLevel& level)
     const bool grouped = in_a_group(level, o.id);
     if (o.type == kCheckBoxObject || o.type == kPopupObject || o.type == kPushBtnObject ||
         o.type == kRectPictureMenuObject || (o.type == kRectPictureObject && (f & 0x08000000) != 0) ||
-        ((o.type == kRadioBtnObject || o.type == kRectRbIconObject || o.type == kRectRbIconXObject) && grouped))
+        ((o.type == kRadioBtnObject || o.type == kRectRbIconObject || o.type == kRectRbIconXObject) &&
+         grouped))
         f |= 0x10000;
     return f;
 }
@@ -98,10 +99,12 @@ void account_object(Bytes& b, const StoredObject& o, const StoredLevel& level, c
         // The slider control keeps the slider's own value within its range.
         const size_t payload = o.at + 76;
         const auto fixed = [&b](size_t at) {
-            return int32_t(uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3]);
+            return int32_t(uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 |
+                           b[at + 3]);
         };
-        put32(b, payload, uint32_t(std::clamp(fixed(payload), fixed(payload + 10),
-                                              std::max(fixed(payload + 10), fixed(payload + 14)))));
+        put32(b, payload,
+              uint32_t(std::clamp(fixed(payload), fixed(payload + 10),
+                                  std::max(fixed(payload + 10), fixed(payload + 14)))));
         // The value box grows a pixel up and down, and the draw rect takes
         // its top and bottom.
         const int top = palette_compiler_fixture::be16_at(b, extra) - 1;
@@ -179,7 +182,8 @@ TEST_F(ShippedPalettes, WrittenBackEqualTheirResourcesButForWhatTheLoaderChanges
         const Bytes expected = as_loaded(stored, *palette);
         const auto differs = std::mismatch(written.begin(), written.end(), expected.begin(), expected.end());
         EXPECT_TRUE(differs.first == written.end() && differs.second == expected.end())
-            << "palette " << palette->palette_number << " differs from byte " << (differs.first - written.begin());
+            << "palette " << palette->palette_number << " differs from byte "
+            << (differs.first - written.begin());
     }
 }
 

@@ -23,9 +23,9 @@ namespace {
 
 using palette_compiler_fixture::be16_at;
 using palette_compiler_fixture::Bytes;
-using palette_compiler_fixture::Pstr;
 using palette_compiler_fixture::le16_at;
 using palette_compiler_fixture::PaletteCompilerTest;
+using palette_compiler_fixture::Pstr;
 using palette_load_fixture::TestResFile;
 
 constexpr OktResType kPaletteType = OktFourCC("P3PA");
@@ -37,9 +37,9 @@ struct ClassSize {
     size_t payload;
 };
 constexpr ClassSize kClassSizes[] = {
-    {1, 274}, {2, 140},  {3, 2},   {4, 0},   {5, 0},   {6, 214},  {7, 264},  {8, 222},  {9, 220},
-    {11, 140}, {12, 206}, {13, 0},  {17, 198}, {18, 138}, {19, 130}, {20, 258}, {21, 132}, {22, 208},
-    {23, 202}, {24, 138}, {25, 0},  {26, 28},  {27, 200}, {29, 132}, {30, 142},
+    {1, 274},  {2, 140},  {3, 2},  {4, 0},    {5, 0},    {6, 214},  {7, 264},  {8, 222},  {9, 220},
+    {11, 140}, {12, 206}, {13, 0}, {17, 198}, {18, 138}, {19, 130}, {20, 258}, {21, 132}, {22, 208},
+    {23, 202}, {24, 138}, {25, 0}, {26, 28},  {27, 200}, {29, 132}, {30, 142},
 };
 
 // The fixture's pattern at (x, y) of a layer filled with `seed`.
@@ -150,8 +150,9 @@ TEST_F(PaletteCompiler, ObjectsAreWrittenInTheReverseOrderOfMaking)
     ASSERT_NE(p, nullptr);
     const OktRect r{3, 4, 13, 54};
     for (int16_t id : {11, 12, 13})
-        ASSERT_NE(make_compiled_object(p, nullptr, nullptr, kVerticalDividerObject, id, Layer(r, "rule"), 0, 0),
-                  nullptr);
+        ASSERT_NE(
+            make_compiled_object(p, nullptr, nullptr, kVerticalDividerObject, id, Layer(r, "rule"), 0, 0),
+            nullptr);
     const Bytes b = pack_palette(*p, 1);
     ASSERT_EQ(b.size(), 146u + 3 * 76);
     for (int k = 0; k < 3; ++k) {
@@ -201,19 +202,32 @@ const PayloadCase kPayloads[] = {
     {"check box words", kCheckBoxObject, 0, 4, {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x09}},
     {"radio button words", kRadioBtnObject, 0, 6, {0xFF, 0xFF, 0x00, 0x09}},
     {"two-state words", kButton2StateObject, 0, 18, {0x00, 0x01, 0x00, 0x00}},
-    {"push button", kPushBtnObject, 0, 0, {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x09}},
+    {"push button",
+     kPushBtnObject,
+     0,
+     0,
+     {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x09}},
     {"slider word", kSliderObject, 0, 4, {0xFF, 0xFF}},
-    {"slider range, step, font and size", kSliderObject, 0, 10,
+    {"slider range, step, font and size",
+     kSliderObject,
+     0,
+     10,
      {0, 0, 0, 0, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x02, 0x8F, 0xFF, 0xFF, 0x00, 0x09}},
     {"narrow slider word", kNarrowSliderObject, 0, 0, {0xFF, 0xFF}},
     {"text words", kTextObject, 0, 2, {0x00, 0x01, 0x00, 0x09, 0xFF, 0xFF, 0, 0, 0, 0}},
     {"text variant", kTextObject, 1, 2, {0x00, 0x04}},
     {"edit text", kEditTextObject, 0, 0, {0xFF, 0xFF, 0x00, 0x09, 0, 0, 0, 0, 0}},
     {"menu bar", kMenuBarObject, 0, 0, {0x00, 0x08, 0x00, 0x78, 0x00, 0x01}},
-    {"menu bar colours, font and size", kMenuBarObject, 0, 16,
+    {"menu bar colours, font and size",
+     kMenuBarObject,
+     0,
+     16,
      {0x00, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0xFF, 0xFF, 0x00, 0x09}},
     {"masked picture word", kMasked24BitObject, 0, 14, {0xFF, 0xFF}},
-    {"flat colour: the layer's top-left pixel, unlit", kRectFlatColorObject, 0, 0,
+    {"flat colour: the layer's top-left pixel, unlit",
+     kRectFlatColorObject,
+     0,
+     0,
      {0x00, 0x00, 0x0B, 0x05, 0, 0, 0, 0, 0, 0}},
     {"icon words", kRectRbIconObject, 0, 8, {0x00, 0x00, 0xFF, 0xFF}},
     {"program area picture", kRectProgramObject, 0, 0, {0xFF, 0xFF}},
@@ -224,8 +238,9 @@ TEST_F(PaletteCompiler, EveryClassWritesTheCompilersDefaults)
     for (const PayloadCase& c : kPayloads) {
         PaletteRecord* p = Palette("Defaults", 1);
         ASSERT_NE(p, nullptr);
-        ASSERT_NE(make_compiled_object(p, nullptr, nullptr, c.type, 5, Layer({0, 0, 6, 6}, "x", 7), c.arg1, 0),
-                  nullptr)
+        ASSERT_NE(
+            make_compiled_object(p, nullptr, nullptr, c.type, 5, Layer({0, 0, 6, 6}, "x", 7), c.arg1, 0),
+            nullptr)
             << c.what;
         const Bytes b = pack_palette(*p, 1);
         const size_t at = 146 + 76 + c.offset;
@@ -252,8 +267,8 @@ TEST_F(PaletteCompiler, RadioButtonsJoinTheirGroupInTheOrderMade)
     for (int k = 0; k < 3; ++k) {
         const size_t at = objects + (76 + 138) * size_t(k);
         EXPECT_EQ(be16_at(b, at), 413 - k);
-        EXPECT_EQ(be16_at(b, at + 8), 4);              // the state's number
-        EXPECT_EQ(be16_at(b, at + 76 + 4), 2 - k);     // index: id - first id
+        EXPECT_EQ(be16_at(b, at + 8), 4);          // the state's number
+        EXPECT_EQ(be16_at(b, at + 76 + 4), 2 - k); // index: id - first id
     }
 }
 
@@ -281,7 +296,8 @@ TEST_F(PaletteCompiler, TakesAPaletteOrStateOfTheNameAgainAndChecksItsNumber)
     ASSERT_NE(fifth, nullptr);
     EXPECT_NE(Palette("Tools5", 5), fifth);
 
-    EXPECT_EQ(get_or_make_compiled_palette(Pstr("Tools").get(), Layer({0, 0, 5, 5}), 2, 0, 0, false), nullptr);
+    EXPECT_EQ(get_or_make_compiled_palette(Pstr("Tools").get(), Layer({0, 0, 5, 5}), 2, 0, 0, false),
+              nullptr);
     EXPECT_EQ(Shown("palette names and numbers don't match"), 1);
 
     PaletteStateRecord* s = get_or_make_compiled_state(p, Pstr("One").get(), Layer({0, 0, 5, 5}), 1, 0);
@@ -302,7 +318,8 @@ TEST_F(PaletteCompiler, ATypeCodeWithoutAClassMakesNoObject)
     ASSERT_NE(p, nullptr);
     int refused = 0;
     for (int16_t type : {0, 10, 14, 15, 16, 28, 31, -1}) {
-        EXPECT_EQ(make_compiled_object(p, nullptr, nullptr, type, 1, Layer({0, 0, 5, 5}), 0, 0), nullptr) << type;
+        EXPECT_EQ(make_compiled_object(p, nullptr, nullptr, type, 1, Layer({0, 0, 5, 5}), 0, 0), nullptr)
+            << type;
         EXPECT_EQ(Shown("no memory for object record"), ++refused) << type;
     }
     EXPECT_TRUE(p->objects.list_empty());
@@ -323,7 +340,9 @@ TEST_F(PaletteCompiler, AResourceTheFileRefusesIsNamedWithItsTypeAndId)
 // An object whose payload is not the size it says.
 class MisSizedObject : public palette_obj {
   public:
-    explicit MisSizedObject(PaletteRecord* p) : palette_obj(1, kTextObject, 0, p, nullptr, nullptr, nullptr) {}
+    explicit MisSizedObject(PaletteRecord* p) : palette_obj(1, kTextObject, 0, p, nullptr, nullptr, nullptr)
+    {
+    }
     size_t PayloadSize() const override { return 140; }
     void WritePayload(PaletteWriteCursor& out) const override { out.zeros(139); }
 };
@@ -334,7 +353,8 @@ TEST_F(PaletteCompiler, WritesThePaletteResourceOnlyWhenItsLengthAddsUp)
     ASSERT_TRUE(file.ok());
     PaletteRecord* p = Palette("Controls", 3);
     ASSERT_NE(p, nullptr);
-    ASSERT_NE(make_compiled_object(p, nullptr, nullptr, kPushBtnObject, 1, Layer({0, 0, 20, 90}), 0, 0), nullptr);
+    ASSERT_NE(make_compiled_object(p, nullptr, nullptr, kPushBtnObject, 1, Layer({0, 0, 20, 90}), 0, 0),
+              nullptr);
     OktUseResFile(interface_res_file);
     EXPECT_TRUE(write_palette_resource(p, file.Ref(), 1));
     EXPECT_EQ(OktCurResFile(), interface_res_file);
@@ -388,16 +408,17 @@ TEST_F(CompiledInterfaces, NumbersEachPalettesPicturesFrom150TimesItsNumber)
 {
     PaletteRecord* first = Palette("Tools", 1);
     ASSERT_NE(first, nullptr);
-    ASSERT_NE(make_compiled_object(first, nullptr, nullptr, kRectPictureObject, 1, Layer({0, 0, 2, 3}, "a", 4), 0,
-                                   0),
+    ASSERT_NE(make_compiled_object(first, nullptr, nullptr, kRectPictureObject, 1,
+                                   Layer({0, 0, 2, 3}, "a", 4), 0, 0),
               nullptr);
-    ASSERT_NE(make_compiled_object(first, nullptr, nullptr, kRectPictureObject, 2, Layer({0, 0, 3, 2}, "b", 5), 0,
-                                   0),
+    ASSERT_NE(make_compiled_object(first, nullptr, nullptr, kRectPictureObject, 2,
+                                   Layer({0, 0, 3, 2}, "b", 5), 0, 0),
               nullptr);
     PaletteRecord* second = Palette("Brushes", 2);
     ASSERT_NE(second, nullptr);
-    ASSERT_NE(make_compiled_object(second, nullptr, nullptr, kMiniBtnObject, 1, Layer({0, 0, 1, 1}, "c", 6), 0, 0),
-              nullptr);
+    ASSERT_NE(
+        make_compiled_object(second, nullptr, nullptr, kMiniBtnObject, 1, Layer({0, 0, 1, 1}, "c", 6), 0, 0),
+        nullptr);
     PaletteRecord* unchanged = Palette("Controls", 3);
     ASSERT_NE(unchanged, nullptr);
     unchanged->modified = 0;
@@ -440,8 +461,8 @@ TEST_F(CompiledInterfaces, NumbersEachPalettesPicturesFrom150TimesItsNumber)
         for (int y = 0; y < pic.height; ++y)
             for (int x = 0; x < pic.width; ++x) {
                 const size_t at = 8 + 4 * size_t(y * pic.width + x);
-                const uint32_t got = uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 |
-                                     uint32_t(b[at + 2]) << 8 | b[at + 3];
+                const uint32_t got =
+                    uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
                 EXPECT_EQ(got, pattern_pixel(pic.seed, x, y)) << pic.id << " " << x << "," << y;
             }
     }
