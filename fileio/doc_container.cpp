@@ -226,6 +226,11 @@ void doc_write_uncompressed_row(DocBlockWriter& writer, const void* row)
         writer.file->Write(row, writer.width);
         return;
     }
+    // Swapped straight into the file's buffer where the row fits it.
+    if (char* at = writer.file->Claim(writer.width * 4)) {
+        swap_pixel_words(row, at, writer.width);
+        return;
+    }
     swap_pixel_words(row, writer.current.data(), writer.width);
     writer.file->Write(writer.current.data(), writer.width * 4);
 }

@@ -132,6 +132,21 @@ void BufferedFile::Write(const void* bytes, int32_t n)
     room -= n;
 }
 
+char* BufferedFile::Claim(int32_t n)
+{
+    if (n < 1 || n > slotSize || is_real_error(stickyError))
+        return nullptr;
+    if (n > room) {
+        Flush();
+        if (is_real_error(stickyError))
+            return nullptr;
+    }
+    char* at = current;
+    current += n;
+    room -= n;
+    return at;
+}
+
 void BufferedFile::Flush()
 {
     if (current == slotStart)

@@ -43,6 +43,11 @@ struct BufferedFile {
     // Writing from file position 0.
     void BeginWrite(int16_t index, int16_t count);
     void Write(const void* bytes, int32_t n);
+    // Room for the next n bytes in the slot, which the caller fills before
+    // any other call (the slot's bytes so far are written out first when n
+    // does not fit its rest). Null, nothing claimed, when n is below 1 or
+    // more than a slot holds, or after a real error: the caller then Writes.
+    char* Claim(int32_t n);
     void Flush();
     // The file position after the bytes written so far.
     int32_t Position() const;

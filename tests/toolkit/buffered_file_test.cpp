@@ -97,6 +97,44 @@ TEST_F(BufferedFiles, WriteRoundTripsAcrossSlotBoundaries)
     }
 }
 
+// Claimed room mixes with plain writes into the same bytes in order; a
+// claim that does not fit the slot's rest writes the slot out first, and one
+// larger than a slot, empty, or after an error is refused.
+TEST_F(BufferedFiles, ClaimedRoomLandsInOrderBetweenWrites)
+{
+    const std::string data = pattern(9000);
+    BufferedFile f;
+    f.pb.refNum = create("claimed");
+    f.BeginWrite(1, 2); // 2048-byte slots
+    size_t at = 0;
+    for (int32_t piece : {700, 1500, 2048, 1, 333, 2047, 1200}) {
+        if (piece % 2 == 0) {
+            f.Write(data.data() + at, piece);
+        } else {
+            char* room = f.Claim(piece);
+            ASSERT_NE(room, nullptr) << piece;
+            std::memcpy(room, data.data() + at, size_t(piece));
+        }
+        at += size_t(piece);
+        EXPECT_EQ(f.Position(), int32_t(at));
+    }
+    EXPECT_EQ(f.Claim(0), nullptr);
+    EXPECT_EQ(f.Claim(2049), nullptr);
+    EXPECT_EQ(f.Position(), int32_t(at));
+    f.Flush();
+    EXPECT_EQ(f.stickyError, 0);
+    EXPECT_EQ(OktFSClose(f.pb.refNum), kOktNoErr);
+    EXPECT_EQ(read_back("claimed"), data.substr(0, at));
+
+    BufferedFile refused;
+    refused.pb.refNum = open("ro2", ""); // read-only: the first slot written out fails
+    refused.BeginWrite(0, 2);
+    ASSERT_NE(refused.Claim(2000), nullptr);
+    EXPECT_EQ(refused.Claim(100), nullptr); // the slot's write failed on the way
+    EXPECT_EQ(refused.stickyError, kOktPermission);
+    EXPECT_EQ(OktFSClose(refused.pb.refNum), kOktNoErr);
+}
+
 TEST_F(BufferedFiles, ExactlyOneSlotIsWrittenAtOnce)
 {
     const std::string data = pattern(2048);
