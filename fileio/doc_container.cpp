@@ -582,6 +582,12 @@ int16_t doc_file_read_row(DocBlockReader& reader, void* destination)
         // Stored pixels that need no level map are read straight into the
         // destination and swapped there.
         const bool direct = destination != nullptr && !reader.remap && doc_kind_bytes(reader.pixel_kind) == 4;
+        // Swapped straight out of the file's buffer where the row lies whole in it.
+        if (const char* stored = direct ? reader.file->Take(int32_t(length)) : nullptr) {
+            ++reader.rows_read;
+            swap_pixel_words(stored, destination, reader.row_width);
+            return kDocRowOk;
+        }
         uint8_t* target = direct ? static_cast<uint8_t*>(destination) : bytes;
         if (reader.file->Read(target, int32_t(length)) != kBufferedReadOk)
             return doc_read_failure(reader.file);

@@ -284,6 +284,15 @@ int16_t BufferedFile::Read(void* destination, int32_t n)
     }
 }
 
+const char* BufferedFile::Take(int32_t n)
+{
+    if (n <= 0 || n > remaining || (room == 0 && Refill(false) != kBufferedReadOk) || room < n)
+        return nullptr;
+    const char* at = current;
+    Consume(n);
+    return at;
+}
+
 int16_t BufferedFile::ReadLine(char* destination, int32_t* count, int32_t n)
 {
     *count = 0;

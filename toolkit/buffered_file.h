@@ -58,6 +58,11 @@ struct BufferedFile {
     int32_t BeginRead(int16_t index, int16_t count, int32_t start);
     // n of 0 or less touches nothing.
     int16_t Read(void* destination, int32_t n);
+    // The next n bytes where they lie whole in the slot (an empty slot is
+    // refilled first), consumed, for a caller that reads them in place
+    // before any other call. Null, nothing consumed, when they do not: the
+    // caller then Reads.
+    const char* Take(int32_t n);
     // At most n - 1 bytes and a NUL into destination; the line end (CR, LF,
     // CR LF or LF CR) is stored as one CR and counted in *count. An n of 0
     // or less writes nothing and reports the line as too long.

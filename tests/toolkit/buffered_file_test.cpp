@@ -182,6 +182,41 @@ TEST_F(BufferedFiles, ReadRoundTripsWithPartialAndEmptyEnds)
     EXPECT_EQ(OktFSClose(f.pb.refNum), kOktNoErr);
 }
 
+// Bytes taken in place and bytes read come in file order: a take that lies
+// whole in the slot is given there (an empty slot refilled first), one
+// across the slot's end or past the data is refused with nothing consumed,
+// and Read then delivers the same bytes.
+TEST_F(BufferedFiles, TakenBytesComeInOrderBetweenReads)
+{
+    const std::string data = pattern(7000);
+    BufferedFile f;
+    f.pb.refNum = open("take", data);
+    EXPECT_EQ(f.BeginRead(0, 2, 0), 7000); // 2048-byte slots
+    size_t at = 0;
+    struct Step {
+        int32_t n;
+        bool taken;
+    };
+    for (const Step step : {Step{1000, true}, Step{1000, true}, Step{48, true}, Step{10, true},
+                            Step{2100, false}, Step{1500, true}, Step{1000, false}}) {
+        const char* in_place = f.Take(step.n);
+        EXPECT_EQ(in_place != nullptr, step.taken) << "at " << at;
+        std::string got(size_t(step.n), '\0');
+        if (in_place != nullptr)
+            std::memcpy(got.data(), in_place, size_t(step.n));
+        else
+            ASSERT_EQ(f.Read(got.data(), step.n), kBufferedReadOk) << "at " << at;
+        EXPECT_EQ(got, data.substr(at, size_t(step.n))) << "at " << at;
+        at += size_t(step.n);
+    }
+    EXPECT_EQ(f.Take(int32_t(data.size() - at) + 1), nullptr); // past the end of the data
+    EXPECT_EQ(f.Take(0), nullptr);
+    std::string rest(data.size() - at, '\0');
+    EXPECT_EQ(f.Read(rest.data(), int32_t(rest.size())), kBufferedReadOk);
+    EXPECT_EQ(rest, data.substr(at));
+    EXPECT_EQ(OktFSClose(f.pb.refNum), kOktNoErr);
+}
+
 TEST_F(BufferedFiles, BeginReadAtAnOffset)
 {
     const std::string data = pattern(3000);
