@@ -124,16 +124,16 @@ void apply_palette_locations(OktHandle handle)
     if (handle == nullptr)
         return;
     PaletteLocations record;
-    if (*handle == nullptr ||
-        !decode_palette_locations(reinterpret_cast<const uint8_t*>(*handle), size_t(OktGetHandleSize(handle)),
-                                  &record)) {
+    if (*handle == nullptr || !decode_palette_locations(reinterpret_cast<const uint8_t*>(*handle),
+                                                        size_t(OktGetHandleSize(handle)), &record)) {
         free_locations(handle, true);
         return;
     }
     for (const PaletteLocationEntry& entry : record.entries)
         place_entry(entry);
     if ((record.header.compact_colors != 0) != compact_colors_mode())
-        (void)(record.header.compact_colors != 0 ? use_compact_colors_palette() : use_standard_colors_palette());
+        (void)(record.header.compact_colors != 0 ? use_compact_colors_palette()
+                                                 : use_standard_colors_palette());
     relayout_groups(false);
     layout_docked_palettes();
     update_palettes_hidden_state();

@@ -10,8 +10,8 @@
 #include "palettes/palette_records.h"
 #include "palettes/palette_windows.h"
 #include "platform/okt_regions.h"
-#include "platform/okt_windows.h"
 #include "platform/okt_resources.h"
+#include "platform/okt_windows.h"
 #include "shell/docwin_services.h"
 #include "shell/general_prefs.h"
 #include "shell/palette_visibility.h"
@@ -53,8 +53,8 @@ void fill_palette_locations(PaletteLocations* record)
         OktGetRegionBounds(OktGetGrayRgn(), &record->header.frame);
     record->header.palettes_hidden = palettes_hidden() ? 1 : 0;
     record->header.compact_colors = compact_colors_mode() ? 1 : 0;
-    for_each_in_added_order<PaletteRecord>(g_palette_list,
-                                           [&](PaletteRecord* palette) { record->entries.push_back(entry_of(*palette)); });
+    for_each_in_added_order<PaletteRecord>(
+        g_palette_list, [&](PaletteRecord* palette) { record->entries.push_back(entry_of(*palette)); });
     record->header.count = uint16_t(record->entries.size());
 }
 

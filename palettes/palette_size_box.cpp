@@ -40,8 +40,9 @@ OktPoint objects_extent(const PaletteRecord& palette)
     for_each_in_added_order<palette_obj>(palette.objects, [&](palette_obj* object) {
         if (holds_cards(palette) && object->type == kScrollBarObject)
             return;
-        const int16_t right = object->type == kScoreCardObject ? int16_t(object->draw_rect.left + kSizeBoxCardWidth)
-                                                               : object->draw_rect.right;
+        const int16_t right = object->type == kScoreCardObject
+                                  ? int16_t(object->draw_rect.left + kSizeBoxCardWidth)
+                                  : object->draw_rect.right;
         extent.h = std::max(extent.h, right);
         extent.v = std::max(extent.v, object->draw_rect.bottom);
     });

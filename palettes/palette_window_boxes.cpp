@@ -31,7 +31,8 @@ OktRect structure_rect(const OktWindowRecord* window)
 bool palettes_touch(const OktRect& a, const OktRect& b)
 {
     const bool stacked = (a.bottom == b.top || a.top == b.bottom) && (a.left == b.left || a.right == b.right);
-    const bool side_by_side = (a.right == b.left || a.left == b.right) && (a.top == b.top || a.bottom == b.bottom);
+    const bool side_by_side =
+        (a.right == b.left || a.left == b.right) && (a.top == b.top || a.bottom == b.bottom);
     return stacked || side_by_side;
 }
 
