@@ -125,26 +125,34 @@ void load_palette_layout(int16_t item)
 
 void save_palette_layout()
 {
-    const std::vector<PaletteLayoutInfo> layouts = saved_palette_layouts();
-    if (layouts.size() >= size_t(kPaletteLayoutLimit)) {
+    if (saved_palette_layouts().size() >= size_t(kPaletteLayoutLimit)) {
         (void)alert_message(kTooManyLayoutsMessage);
         return;
     }
     uint8_t name[256];
     OktGetIndString(name, kLayoutMessagesList, kUntitledLayoutItem);
-    if (!palette_name_dialog(name, kSaveNameMode))
-        return;
+    if (palette_name_dialog(name, kSaveNameMode))
+        save_palette_layout_named(name);
+}
+
+bool save_palette_layout_named(const uint8_t* name)
+{
+    const std::vector<PaletteLayoutInfo> layouts = saved_palette_layouts();
+    if (layouts.size() >= size_t(kPaletteLayoutLimit)) {
+        (void)alert_message(kTooManyLayoutsMessage);
+        return false;
+    }
     uint8_t reserved[256];
     OktGetIndString(reserved, kLayoutTitlesList, kReservedNameItem);
     if (same_name(name, reserved)) {
         (void)alert_message(kReservedLayoutNameMessage);
-        return;
+        return false;
     }
     for (const PaletteLayoutInfo& layout : layouts) {
         if (!same_name(layout.name, name))
             continue;
         if (caution_alert(kReplaceLayoutAlert) != 1)
-            return;
+            return false;
         remove_layout_resources(layout.id);
     }
     int16_t id = kFirstPaletteLayoutId;
@@ -156,7 +164,8 @@ void save_palette_layout()
         OktSetResLoad(true);
     }
     if (id > kLastPaletteLayoutId)
-        return;
+        return false;
     save_palette_locations(id, name, kPaletteLayoutType);
     rebuild_palette_layout_menu();
+    return true;
 }

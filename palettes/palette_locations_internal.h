@@ -35,3 +35,8 @@ struct PaletteLayoutInfo {
 std::vector<PaletteLayoutInfo> saved_palette_layouts();
 // Removes layout `id` and its companion from the preferences file.
 void remove_layout_resources(int16_t id);
+// Saves the palettes as the layout `name` (counted) after the checks of
+// Save Layout: at most 16 layouts (message 598), not the reserved name
+// (595), a layout of that name replaced only when the user agrees (alert
+// 217). False when refused.
+bool save_palette_layout_named(const uint8_t* name);

@@ -55,7 +55,8 @@ TEST_F(PaletteWindowsApp, SnapMoveTheStuckGroupShowTipsAndComeBackAfterARestart)
     DragTitle(frame, apart, 15, -100);
     const Box stuck = Moved(kBrushes, gap, 0);
     const Box stuck_between = Moved(between, 0, -100);
-    EXPECT_TRUE(wait_until([&] { return NoDesktop(frame, Inner(stuck)) && NoDesktop(frame, stuck_between); }, 10));
+    EXPECT_TRUE(
+        wait_until([&] { return NoDesktop(frame, Inner(stuck)) && NoDesktop(frame, stuck_between); }, 10));
     EXPECT_TRUE(AllDesktop(frame, Box{stuck.left - kFrameLeft - 1, stuck.top, 1, stuck.height}));
 
     // Shift-dragging the Tools palette takes Brushes along by as much.
@@ -78,7 +79,9 @@ TEST_F(PaletteWindowsApp, SnapMoveTheStuckGroupShowTipsAndComeBackAfterARestart)
     move_to(frame, h, v);
     ASSERT_TRUE(WaitForChange(frame, around, before)) << "no tip";
     const std::vector<unsigned long> shown = Settled(frame, around);
-    const auto at = [&](const std::vector<unsigned long>& p, int x, int y) { return p[size_t(y * around.width + x)]; };
+    const auto at = [&](const std::vector<unsigned long>& p, int x, int y) {
+        return p[size_t(y * around.width + x)];
+    };
     for (int x = 0; x < around.width; ++x) {
         EXPECT_EQ(at(shown, x, 0), at(before, x, 0)) << "above the tip, x " << x;
         EXPECT_EQ(at(shown, x, 14), at(before, x, 14)) << "below the tip, x " << x;
@@ -119,7 +122,8 @@ TEST_F(PaletteWindowsApp, SnapMoveTheStuckGroupShowTipsAndComeBackAfterARestart)
     pid = start({}, home_.path(), log);
     frame = wait_for_ready_frame(30);
     ASSERT_NE(frame, 0u) << program_test::read_text(log);
-    EXPECT_TRUE(wait_until([&] { return NoDesktop(frame, Inner(tools)) && NoDesktop(frame, Inner(brushes)); }, 20));
+    EXPECT_TRUE(
+        wait_until([&] { return NoDesktop(frame, Inner(tools)) && NoDesktop(frame, Inner(brushes)); }, 20));
     EXPECT_TRUE(AllDesktop(frame, Inner(kTools)));
     EXPECT_TRUE(AllDesktop(frame, Inner(stuck)));
 }

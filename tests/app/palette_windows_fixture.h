@@ -26,7 +26,8 @@ class PaletteWindowsTest : public palette_app::PaletteProgramTest {
     {
         const KeyCode shift_key = XKeysymToKeycode(display_, XK_Shift_L);
         const int h = palette.centre_h(), v = palette.top - kTitleRow;
-        const Box outline{palette.left + dh + 8, palette.top + dv - palette_app::kTitle, palette.width - 16, 1};
+        const Box outline{palette.left + dh + 8, palette.top + dv - palette_app::kTitle, palette.width - 16,
+                          1};
         const std::vector<unsigned long> before = Pixels(frame, outline);
         move_to(frame, h, v);
         if (shift)
