@@ -11,6 +11,7 @@
 #include "script/dynamic_menu.h"
 #include "shell/alerts.h"
 #include "shell/app_startup.h"
+#include "shell/menu_state.h"
 #include "shell/settings_resources.h"
 #include "toolkit/counted_string.h"
 
@@ -32,15 +33,6 @@ int16_t fixed_items()
 bool same_name(const uint8_t* a, const uint8_t* b)
 {
     return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
-}
-
-int16_t append_layout_item(OktMenuHandle menu, const uint8_t* name)
-{
-    static constexpr uint8_t kPlaceholder[] = {1, 'x'};
-    OktAppendMenu(menu, kPlaceholder);
-    const int16_t item = OktCountMenuItems(menu);
-    OktSetMenuItemText(menu, item, name);
-    return item;
 }
 
 } // namespace
@@ -96,7 +88,7 @@ void rebuild_palette_layout_menu()
     }
     g_layout_count = 0;
     for (const PaletteLayoutInfo& layout : saved_palette_layouts()) {
-        const int16_t item = append_layout_item(menu, layout.name);
+        const int16_t item = append_menu_text_item(menu, layout.name);
         (void)dynamic_menu_insert_item(kArrangeMenuId, item, kCleanUpPalettes);
         ++g_layout_count;
     }
