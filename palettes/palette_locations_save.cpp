@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "palettes/floating_palette_services.h"
+#include "palettes/floating_palette.h"
+#include "palettes/palette_arrangement.h"
 #include "palettes/palette_loading.h"
 #include "palettes/palette_locations_internal.h"
 #include "palettes/palette_records.h"
@@ -27,12 +28,9 @@ PaletteLocationEntry entry_of(PaletteRecord& palette)
     entry.state = palette.current_state;
     if ((palette.palette_flags & kPaletteHoldsCards) != 0) {
         entry.kind = kFloatingPaletteEntry;
-        const std::vector<PaletteCardRow> rows = store_palette_cards(&palette);
-        const size_t cards = std::min<size_t>(rows.size(), kPaletteSavedCardLimit);
-        for (size_t i = 0; i < cards && rows[i].palette_number != 0; ++i)
-            entry.rows[i] = rows[i];
-        int16_t minimum = 0, total = 0, visible = 0;
-        floating_palette_scroll_range(&palette, &minimum, &total, &entry.scroll_offset, &visible);
+        // The entry's 40 rows hold 39 cards and the ending row.
+        (void)store_palette_cards(&palette, entry.rows, kMaxPaletteCardRows);
+        entry.scroll_offset = floating_palette_scroll_offset(&palette);
     }
     if (palette.window != nullptr) {
         entry.shown = palette.window->visible ? 1 : 0;

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "palettes/floating_palette_services.h"
+#include "palettes/floating_palette.h"
 #include "palettes/palette_colors.h"
 #include "palettes/palette_obj.h"
 #include "palettes/palette_records.h"
@@ -69,10 +69,10 @@ SizeLimits size_limits(PaletteRecord& palette)
         limits.largest.h = int16_t(kFloatingMaxWidth + (scroll ? kPaletteVScrollWidth : 0));
         OktRect desktop{};
         OktGetRegionBounds(OktGetGrayRgn(), &desktop);
-        int16_t minimum = 0, total = 0, offset = 0, visible = 0;
+        int32_t minimum = 0, total = 0, offset = 0, visible = 0;
         floating_palette_scroll_range(&palette, &minimum, &total, &offset, &visible);
         const auto room = int16_t(desktop.bottom - palette.window->contentRect.bottom);
-        const auto needed = int16_t(height + std::max(0, total - visible));
+        const auto needed = int16_t(height + std::max<int32_t>(0, total - visible));
         limits.largest.v = std::min(int16_t(height + std::max<int16_t>(room, 0)), needed);
     } else {
         limits.largest = {palette.height, palette.width};

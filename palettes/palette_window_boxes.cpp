@@ -2,11 +2,11 @@
 // group of palettes stuck to the one being dragged.
 #include "palettes/palette_windows.h"
 
-#include "palettes/floating_palette_services.h"
 #include "palettes/palette_loading.h"
 #include "palettes/palette_records.h"
 #include "palettes/palette_snap_internal.h"
 #include "palettes/palette_states.h"
+#include "palettes/palette_table.h"
 #include "palettes/palette_window_callbacks.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_events.h"

@@ -1,7 +1,7 @@
 // The palette-window kind's update, click and cursor callbacks.
 #include "palettes/palette_window_callbacks.h"
 
-#include "palettes/floating_palette_services.h"
+#include "palettes/floating_palette.h"
 #include "palettes/palette_obj.h"
 #include "palettes/palette_records.h"
 #include "palettes/palette_windows.h"
