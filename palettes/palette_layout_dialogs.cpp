@@ -128,6 +128,8 @@ bool palette_name_dialog(uint8_t* name, int16_t mode)
             OktSelectDialogItemText(dialog, kNameItem, 0, 32767);
             continue;
         }
+        if (item == kNameItem) // typing in the name
+            continue;
         if (item != kOkItem)
             break;
         OktGetDialogItemText(item_handle(dialog, kNameItem), text);
