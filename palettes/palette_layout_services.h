@@ -5,8 +5,8 @@
 // Each call stands in for its owner's final routine: no floating record
 // re-lays its cards, no palette menu carries check marks, no card child is a
 // custom-palette command, no palette window has cursors of its own (the
-// arrow shows); dragging a card and resizing a palette, which the user asks
-// for, say that they are not available.
+// arrow shows); dragging a card, which the user asks for, says that it is
+// not available.
 // The owners replace each one and delete it here. User-interface thread only.
 #pragma once
 #include <cstdint>
@@ -37,5 +37,3 @@ bool palette_card_note(int16_t* message);
 // for moving the card, and the one for the rest of the strip. Null: the arrow.
 const OktCursor* card_move_cursor();
 const OktCursor* card_strip_cursor();
-// Resizes the palette by dragging from the object's bottom edge.
-void palette_size_drag(palette_obj* object, const OktEventRecord& event);

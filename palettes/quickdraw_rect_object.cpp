@@ -5,6 +5,7 @@
 #include "palettes/palette_compiler_internal.h"
 #include "palettes/palette_layer_source.h"
 #include "palettes/palette_layout_services.h"
+#include "palettes/palette_windows.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_regions.h"
