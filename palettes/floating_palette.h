@@ -12,9 +12,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "palettes/palette_locations.h"
 #include "platform/okt_events.h"
 #include "platform/okt_types.h"
 
+class palette_obj;
 struct OktWindowRecord;
 struct PaletteRecord;
 class score_card_object;
@@ -27,20 +29,6 @@ constexpr int16_t kCardWidth = 200;
 constexpr int16_t kFirstFloatingPaletteNumber = 6;
 // Remembered upward move of the growth rule (header offset 142).
 constexpr uint32_t kPaletteMovedUp = 0x20;
-
-// One card as the saved palette locations and the standard layout keep it
-// (10 bytes stored: number 32-bit, open, shown, menu id, content height).
-struct PaletteCardRow {
-    int32_t palette_number = 0; // 0 ends the rows
-    uint8_t open = 0;
-    uint8_t shown = 0;
-    int16_t menu_id = -1;       // of the card's title menu, -1 none
-    int16_t content_height = 0; // 0: the state's own height
-    friend constexpr bool operator==(const PaletteCardRow&, const PaletteCardRow&) = default;
-};
-constexpr size_t kPaletteCardRowSize = 10;
-// A palette entry has room for this many rows, the ending row included.
-constexpr size_t kMaxPaletteCardRows = 40;
 
 // What make_floating_palette makes a card from.
 struct PaletteCardDescriptor {
@@ -58,7 +46,7 @@ struct PaletteCardDescriptor {
 // first free number from 6; null (after an alert) when it cannot be made.
 PaletteRecord* new_floating_palette(OktPoint top_left, OktPoint bottom_right);
 // A floating palette under `saved_number`'s saved entry holding the cards of
-// `descriptors` (at most kMaxPaletteCardRows), appended to the palette
+// `descriptors` (at most kPaletteCardRowSlots), appended to the palette
 // window table; null when it cannot be made.
 PaletteRecord* make_floating_palette(int16_t saved_number, size_t count,
                                      const PaletteCardDescriptor* descriptors);
@@ -97,6 +85,11 @@ void floating_palette_scroll_range(const PaletteRecord* palette, int32_t* minimu
                                    int32_t* offset, int32_t* visible);
 // Scrolls the card column so that `offset` pixels are above the content.
 void scroll_floating_palette(PaletteRecord* palette, int32_t offset);
+// The procedures of the column's scroll bar (its state "Palette Scroll"):
+// the arrows step 10 pixels, the page areas 20, the thumb tracks freely.
+bool floating_palette_scroll_click(palette_obj* bar, const OktEventRecord& event);
+void floating_palette_scroll_values(palette_obj* bar, int16_t* minimum, int16_t* total, int16_t* value,
+                                    int16_t* visible);
 // The scroll offset (header offset 128).
 int16_t floating_palette_scroll_offset(const PaletteRecord* palette);
 void set_floating_palette_scroll_offset(PaletteRecord* palette, int16_t offset);

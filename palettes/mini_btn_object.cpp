@@ -1,7 +1,7 @@
 #include "palettes/mini_btn_object.h"
 
 #include "palettes/palette_picture.h"
-#include "palettes/widget_shading_services.h"
+#include "palettes/widget_shading.h"
 #include "script/state_binding.h"
 
 namespace {

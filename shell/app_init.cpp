@@ -16,6 +16,7 @@
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
 #include "palettes/palette_startup.h"
+#include "palettes/palette_table.h"
 #include "platform/okt_events.h"
 #include "platform/okt_files.h"
 #include "platform/okt_geometry.h"
@@ -136,6 +137,7 @@ bool app_init_open_files()
     install_standard_dialog_filter();
     init_color_slots();
     bind_palette_visibility_commands();
+    bind_floating_palette_commands();
     bind_tool_commands();
     bind_color_commands();
     bind_gradation_commands();

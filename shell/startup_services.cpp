@@ -122,8 +122,6 @@ void refresh_drop_down_selectors() {}
 
 void load_custom_palettes() {}
 
-void restore_palette_groups() {}
-
 void dock_palettes() {}
 
 void layout_docked_palettes() {}
