@@ -97,7 +97,8 @@ bool saved_window_rect(const PaletteLocationEntry& entry, bool found, OktRect* r
 
 bool is_floating_palette(const PaletteRecord* palette)
 {
-    return palette != nullptr && palette->window != nullptr && (palette->palette_flags & kPaletteHoldsCards) != 0;
+    return palette != nullptr && palette->window != nullptr &&
+           (palette->palette_flags & kPaletteHoldsCards) != 0;
 }
 
 std::vector<score_card_object*> palette_cards(const PaletteRecord& palette)
@@ -205,7 +206,8 @@ PaletteRecord* new_floating_palette(OktPoint top_left, OktPoint bottom_right)
     return palette;
 }
 
-PaletteRecord* make_floating_palette(int16_t saved_number, size_t count, const PaletteCardDescriptor* descriptors)
+PaletteRecord* make_floating_palette(int16_t saved_number, size_t count,
+                                     const PaletteCardDescriptor* descriptors)
 {
     count = std::min<size_t>(count, kPaletteCardRowSlots);
     PaletteRecord* palette = new_floating_record();
@@ -230,12 +232,14 @@ PaletteRecord* make_floating_palette(int16_t saved_number, size_t count, const P
         delete palette;
         return nullptr;
     }
-    store_in_window_table(palette, std::max<size_t>(g_palette_window_table.size(), kFirstFloatingPaletteNumber));
+    store_in_window_table(palette,
+                          std::max<size_t>(g_palette_window_table.size(), kFirstFloatingPaletteNumber));
     int16_t y = 0;
     PaletteRecord* source = palette_by_number(kCardSourcePalette);
     for (size_t i = 0; i < count; ++i) {
         const PaletteCardDescriptor& d = descriptors[i];
-        PaletteRecord* from = d.source_palette == kCardSourcePalette ? source : palette_by_number(d.source_palette);
+        PaletteRecord* from =
+            d.source_palette == kCardSourcePalette ? source : palette_by_number(d.source_palette);
         add_palette_card(palette, from, d.palette_number, d.picture_id, d.title, d.menu_id, d.open != 0,
                          d.shown != 0, d.content_height, &y);
         if (d.open != 0)

@@ -20,7 +20,8 @@ void give_card_owner(score_card_object* card, PaletteRecord* palette)
 {
     card->owner = palette;
     card->window_id = palette->palette_number;
-    for_each_in_added_order<palette_obj>(card->children, [&](palette_obj* child) { child->SetOwner(palette); });
+    for_each_in_added_order<palette_obj>(card->children,
+                                         [&](palette_obj* child) { child->SetOwner(palette); });
 }
 
 // Moves the state's objects and radio groups into the card (closed: held
@@ -154,8 +155,9 @@ size_t store_palette_cards(const PaletteRecord* palette, PaletteCardRow* rows, s
     for (score_card_object* card : palette_cards(*palette)) {
         if (written + 1 >= capacity)
             break;
-        rows[written++] = PaletteCardRow{card->palette_number, uint8_t(card->collapsed == 0 ? 1 : 0),
-                                         uint8_t(card->shown != 0 ? 1 : 0), card->menu_id, card->content_height};
+        rows[written++] =
+            PaletteCardRow{card->palette_number, uint8_t(card->collapsed == 0 ? 1 : 0),
+                           uint8_t(card->shown != 0 ? 1 : 0), card->menu_id, card->content_height};
     }
     rows[written] = PaletteCardRow{};
     return written;
@@ -165,7 +167,8 @@ namespace {
 
 // Opens or closes the palette's cards by `open_card`, then lays it out
 // without fitting and fits it revealing `reveal`.
-template <class OpenCard> void set_cards_open(PaletteRecord* palette, score_card_object* reveal, OpenCard&& open_card)
+template <class OpenCard>
+void set_cards_open(PaletteRecord* palette, score_card_object* reveal, OpenCard&& open_card)
 {
     if (!is_floating_palette(palette))
         return;

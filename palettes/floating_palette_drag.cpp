@@ -122,7 +122,8 @@ const score_card_object* next_card(const PaletteRecord& palette, const score_car
     return at == cards.end() || at + 1 == cards.end() ? nullptr : *(at + 1);
 }
 
-void move_card_to(PaletteRecord* from, score_card_object* card, PaletteRecord* to, const score_card_object* before)
+void move_card_to(PaletteRecord* from, score_card_object* card, PaletteRecord* to,
+                  const score_card_object* before)
 {
     adopt_card(to, card, before);
     if (from != to)
@@ -164,7 +165,8 @@ void drag_palette_card(PaletteRecord* palette, score_card_object* card, const Ok
     if (target.palette != nullptr) {
         if (target.card == nullptr || drop_keeps_place(palette, card, target))
             return;
-        const score_card_object* before = target.above ? target.card : next_card(*target.palette, target.card);
+        const score_card_object* before =
+            target.above ? target.card : next_card(*target.palette, target.card);
         move_card_to(palette, card, target.palette, before);
         return;
     }
@@ -176,8 +178,9 @@ void drag_palette_card(PaletteRecord* palette, score_card_object* card, const Ok
         PalettePortScope scope(palette->window);
         OktLocalToGlobal(&top_left);
     }
-    const OktPoint bottom_right{int16_t(top_left.v + (placed.bottom - placed.top)),
-                                int16_t(top_left.h + (placed.right - placed.left) + 2 + kPaletteVScrollWidth)};
+    const OktPoint bottom_right{
+        int16_t(top_left.v + (placed.bottom - placed.top)),
+        int16_t(top_left.h + (placed.right - placed.left) + 2 + kPaletteVScrollWidth)};
     PaletteRecord* fresh = new_floating_palette(top_left, bottom_right);
     if (fresh == nullptr)
         return;

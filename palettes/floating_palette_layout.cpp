@@ -223,8 +223,7 @@ bool layout_floating_palette(PaletteRecord* palette, bool fit, bool show)
     if (show)
         position_floating_palette(palette, true, true);
     width = std::max(width, kCardWidth);
-    const bool size_changed =
-        width != content.right - content.left || height != content.bottom - content.top;
+    const bool size_changed = width != content.right - content.left || height != content.bottom - content.top;
     if (fit && (size_changed || old_flags != palette->palette_flags)) {
         const OktPoint margins = floating_palette_margins(*palette);
         size_floating_window(palette, int16_t(width + margins.h), int16_t(height + margins.v));
@@ -293,13 +292,15 @@ void fit_floating_palette_height(PaletteRecord* palette, score_card_object* reve
 
 void update_palette_scroll_bar(PaletteRecord* palette, bool keep)
 {
-    if (palette == nullptr || palette->window == nullptr || (palette->palette_flags & kPaletteListScroll) == 0)
+    if (palette == nullptr || palette->window == nullptr ||
+        (palette->palette_flags & kPaletteListScroll) == 0)
         return;
     scroll_bar_object* bar = palette_scroll_bar(*palette);
     if (bar == nullptr)
         return;
     const OktRect content = content_of(*palette);
-    const OktRect place{content.top, content.right, content.bottom, int16_t(content.right + kPaletteVScrollWidth)};
+    const OktRect place{content.top, content.right, content.bottom,
+                        int16_t(content.right + kPaletteVScrollWidth)};
     if (bar->bounds != place)
         bar->Resize(int16_t((place.right - place.left) - (bar->bounds.right - bar->bounds.left)),
                     int16_t((place.bottom - place.top) - (bar->bounds.bottom - bar->bounds.top)));

@@ -15,6 +15,7 @@
 #include "script/command_binding.h"
 #include "script/command_dispatch.h"
 #include "script/dispatch_services.h"
+#include "shell/alerts.h"
 #include "shell/window_object.h"
 
 std::vector<score_card_object*> g_palette_table;
@@ -22,8 +23,8 @@ std::vector<score_card_object*> g_palette_table;
 namespace {
 
 constexpr StandardPaletteEntry kStandardPalettes[] = {
-    {1, 124},  {2, 125},  {9, 126},  {8, 127},  {10, 128}, {11, 129}, {30, 130}, {31, 131}, {37, 132},
-    {38, 133}, {3, 134},  {4, 135},  {5, 136},  {6, 137},  {35, 138}, {34, 139}, {36, 140}, {32, 141},
+    {1, 124},  {2, 125}, {9, 126}, {8, 127}, {10, 128}, {11, 129}, {30, 130}, {31, 131}, {37, 132},
+    {38, 133}, {3, 134}, {4, 135}, {5, 136}, {6, 137},  {35, 138}, {34, 139}, {36, 140}, {32, 141},
 };
 constexpr int16_t kFirstItemState = 124;
 constexpr int16_t kLastItemState = 141;
@@ -45,29 +46,53 @@ int16_t toggle_number(const CommandCall& call)
     return std::sscanf(call.row.arguments, "%d", &number) == 1 ? int16_t(number) : int16_t(0);
 }
 
+// A card whose panel the program does not have yet says so.
+bool card_or_not_available(int32_t number)
+{
+    if (get_floating_palette_record(number) != nullptr)
+        return true;
+    report_not_available("This palette");
+    return false;
+}
+
 bool bound_toggle(const CommandCall& call)
 {
-    toggle_floating_palette(toggle_number(call));
+    const int16_t number = toggle_number(call);
+    if (card_or_not_available(number))
+        toggle_floating_palette(number);
     return true;
 }
 
 bool bound_launch(const CommandCall& call)
 {
     int number = 0, show = 1, open = 1;
-    if (std::sscanf(call.row.arguments, "%d, %d, %d", &number, &show, &open) >= 1)
+    if (std::sscanf(call.row.arguments, "%d, %d, %d", &number, &show, &open) >= 1 &&
+        card_or_not_available(number))
         launch_art_material_palette(int16_t(number), show != 0, open != 0);
     return true;
 }
 
+// Both colour cards are needed for either command.
+bool colour_cards_or_not_available()
+{
+    if (get_floating_palette_record(1) != nullptr &&
+        get_floating_palette_record(kCompactColorCard) != nullptr)
+        return true;
+    report_not_available("Switching the colour palettes");
+    return false;
+}
+
 bool bound_standard_colors(const CommandCall& /*call*/)
 {
-    use_standard_colors_palette();
+    if (colour_cards_or_not_available())
+        use_standard_colors_palette();
     return true;
 }
 
 bool bound_compact_colors(const CommandCall& /*call*/)
 {
-    use_compact_colors_palette();
+    if (colour_cards_or_not_available())
+        use_compact_colors_palette();
     return true;
 }
 

@@ -137,8 +137,8 @@ template <bool Light> void shade_flat(const ShadeTarget& target, const OktRect& 
 // band: each band `width` deep but never past the midpoint, so that a span
 // narrower than two bands is shaded once per pixel.
 struct SpanParts {
-    int32_t edges[4];      // band starts and ends: lo, near end, far start, hi
-    FalloffAxis axes[3];   // near band, middle, far band
+    int32_t edges[4];    // band starts and ends: lo, near end, far start, hi
+    FalloffAxis axes[3]; // near band, middle, far band
 };
 
 SpanParts split_span(int32_t lo, int32_t hi, int32_t width)
@@ -150,8 +150,7 @@ SpanParts split_span(int32_t lo, int32_t hi, int32_t width)
                      {band_axis(lo + width - 1, -1, width), FalloffAxis{}, band_axis(hi - width, 1, width)}};
 }
 
-template <bool Light>
-void shade_soft_rect_as(const ShadeTarget& target, const OktRect& outer, int32_t width)
+template <bool Light> void shade_soft_rect_as(const ShadeTarget& target, const OktRect& outer, int32_t width)
 {
     const SpanParts columns = split_span(outer.left, outer.right, width);
     const SpanParts rows = split_span(outer.top, outer.bottom, width);

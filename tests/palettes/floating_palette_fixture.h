@@ -71,8 +71,8 @@ class FloatingPaletteTest : public menu_test::MenuTest {
             std::memcpy(state->name + 1, "Panel", 5);
             state->owner = panels_;
             const OktRect rect{4, 6, 20, 100};
-            auto* object = new palette_obj(int16_t(s.number * 10), kPushBtnObject, kObjClickable, panels_, state,
-                                           &rect, nullptr);
+            auto* object = new palette_obj(int16_t(s.number * 10), kPushBtnObject, kObjClickable, panels_,
+                                           state, &rect, nullptr);
             state->objects.insert_first(object);
             panels_->states.insert_first(state);
         }

@@ -12,7 +12,9 @@
 #include "palettes/palette_colors.h"
 #include "palettes/palette_table.h"
 #include "palettes/score_card_object.h"
+#include "script/command_dispatch.h"
 #include "tests/palettes/floating_palette_fixture.h"
+#include "tests/support/not_available_notes.h"
 
 namespace floating_palette_test {
 
@@ -58,7 +60,8 @@ TEST_F(FloatingPalette, OpeningACardMovesTheOnesBelowAndGivesASizeBox)
     papers->Open(true);
     EXPECT_EQ(get_floating_palette_record(8)->bounds.top, 1 + 17 + 96);
     EXPECT_EQ(papers->draw_rect, (OktRect{1, 1, 18 + 96, 201}));
-    EXPECT_EQ(palette->palette_flags & (kPaletteResizable | kPaletteLayoutA), kPaletteResizable | kPaletteLayoutA);
+    EXPECT_EQ(palette->palette_flags & (kPaletteResizable | kPaletteLayoutA),
+              kPaletteResizable | kPaletteLayoutA);
     auto* child = static_cast<palette_obj*>(papers->children.first());
     EXPECT_EQ(child->bounds.top, 18 + 4) << "below the strip";
     EXPECT_EQ(child->state, 0);
@@ -123,7 +126,8 @@ TEST_F(FloatingPalette, RowsAreBoundedAndOnlyNameCardsThatMayExist)
     EXPECT_EQ(store_palette_cards(palette, one, 2), 1u) << "room for the ending row kept";
     EXPECT_EQ(one[1].palette_number, 0);
     PaletteRecord* other = new_floating_palette(OktPoint{50, 300}, OktPoint{150, 517});
-    const PaletteCardRow rows[] = {{1000, 1, 1, -1, 0}, {-3, 1, 1, -1, 0}, {40, 1, 1, -1, 0}, {8, 0, 1, -1, 0}};
+    const PaletteCardRow rows[] = {
+        {1000, 1, 1, -1, 0}, {-3, 1, 1, -1, 0}, {40, 1, 1, -1, 0}, {8, 0, 1, -1, 0}};
     place_palette_cards(other, rows, 4); // no ending row: the bound stops it
     EXPECT_EQ(numbers(other), (std::vector<int16_t>{8}));
     EXPECT_EQ(numbers(palette), (std::vector<int16_t>{3}));
@@ -230,12 +234,40 @@ TEST_F(FloatingPalette, CompactColorsTwiceIsOnceAndStandardBringsTheNumbersBack)
     EXPECT_FALSE(use_standard_colors_palette()) << "already standard";
 }
 
+TEST_F(FloatingPalette, TheToggleAndLaunchRowsWorkOnTheirCardsOrSaySoWithoutOne)
+{
+    PaletteRecord* palette = make({card(8, false), card(3, false, false)});
+    bind_floating_palette_commands();
+    const CommandRoutine toggle = bound_command_routine("toggle_floating_palette");
+    const CommandRoutine launch = bound_command_routine("launch_art_material_palette");
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_NE(launch, nullptr);
+    const CommandRequest request;
+    const auto call = [&](CommandRoutine routine, int id) {
+        const CommandTableRow* row = command_table_row(id);
+        ASSERT_NE(row, nullptr);
+        routine(CommandCall{request, *row, row->routine, 0});
+    };
+    call(toggle, 639); // "Toggle Color Info": card 8
+    EXPECT_EQ(get_floating_palette_record(8)->shown, 0);
+    EXPECT_FALSE(palette->window->visible) << "card 3 is hidden too";
+    call(launch, 690); // "Launch Papers": card 3, shown and open
+    EXPECT_EQ(get_floating_palette_record(3)->shown, 1);
+    EXPECT_EQ(get_floating_palette_record(3)->collapsed, 0);
+    EXPECT_TRUE(palette->window->visible);
+    NotAvailableNotes notes;
+    call(toggle, 637); // "Toggle Mixer": no card 2
+    EXPECT_EQ(NotAvailableNotes::texts(),
+              std::vector<std::string>{"This palette is not available in this version."});
+    reset_command_routines();
+}
+
 TEST(PaletteKinds, ListsStretchAndTheRestKeepTheirSize)
 {
     struct Case {
         int32_t number;
         int kind;
-    } cases[] = {{9, 1}, {30, 1}, {31, 1}, {32, 1}, {38, 1}, {40, 1}, {77, 1},
+    } cases[] = {{9, 1},  {30, 1}, {31, 1}, {32, 1}, {38, 1}, {40, 1}, {77, 1},
                  {34, 2}, {35, 2}, {1, 3},  {8, 3},  {37, 3}, {39, 3}};
     for (const Case& c : cases) {
         EXPECT_EQ(palette_kind_class(c.number), c.kind) << c.number;
