@@ -16,7 +16,9 @@
 #include "shell/window_object.h"
 #include "toolkit/counted_string.h"
 
+namespace Zemra::Lumarti::Commands {
 class CCustomPalCommand;
+}
 struct DialogSlider;
 class edit_text_object;
 struct OktEventRecord;
@@ -114,7 +116,6 @@ class CDropDownListControl : public CSelectorWindow {
 
     void Draw(OktEventRecord* event) override;
     void Click(OktEventRecord* event) override;
-    bool HandleKey(OktEventRecord* event) override;
     void Idle(OktEventRecord* event) override;
     void Activate(OktEventRecord* event) override;
 
@@ -130,7 +131,7 @@ class CDropDownListControl : public CSelectorWindow {
     virtual void DrawCellContents(bool selected, const OktRect& rect, OktPoint cell);
     virtual void UpdateCells() {}
     // The custom-palette command for a cell, or none.
-    virtual CCustomPalCommand* MakeCommand(int16_t /*cell*/) { return nullptr; }
+    virtual Zemra::Lumarti::Commands::CCustomPalCommand* MakeCommand(int16_t /*cell*/) { return nullptr; }
     virtual void InitMetrics();
     virtual void ComputeLayout();
     // 0 keeps the current mode; answers the mode taken, or 0 for one refused.
@@ -183,9 +184,6 @@ class CDropDownListControl : public CSelectorWindow {
     const std::vector<CellInfo*>& cells() const { return cells_; }
     // Hides the pop-up, clears the shown flag and syncs the chosen cell.
     void ChooseCurrent();
-    // Draws the box's drop-down button part right of a square of the box's
-    // height, framed, pressed while the list shows.
-    void DrawBoxButton(const OktRect& box) const;
 
   private:
     void Construct();
@@ -227,7 +225,7 @@ class CScriptSelector : public CDropDownListControl {
     CScriptSelector();
     void UpdateCells() override;
     void SyncSelection() override;
-    CCustomPalCommand* MakeCommand(int16_t cell) override;
+    Zemra::Lumarti::Commands::CCustomPalCommand* MakeCommand(int16_t cell) override;
 };
 // The one script selector, made (and filled) on first use; null when it
 // cannot be made.
