@@ -23,9 +23,11 @@ void BM_ShadeSoftRectThumb(benchmark::State& state)
     const OktRect all{0, 0, 60, 60};
     pixmap_fill_rect(map, &all, 0xC0C0C0);
     const OktRect thumb{6, 6, 46, 46};
-    const OktRect touched = soft_rect_bounds(thumb, kWidgetShadeOffset, kWidgetShadeOffset, kWidgetShadeWidth);
+    const OktRect touched =
+        soft_rect_bounds(thumb, kWidgetShadeOffset, kWidgetShadeOffset, kWidgetShadeWidth);
     for (auto _ : state) {
-        shade_soft_rect(thumb, kWidgetShadeOffset, kWidgetShadeOffset, kWidgetShadeWidth, 0x8000, map, all, false);
+        shade_soft_rect(thumb, kWidgetShadeOffset, kWidgetShadeOffset, kWidgetShadeWidth, 0x8000, map, all,
+                        false);
         benchmark::ClobberMemory();
     }
     const int64_t pixels = int64_t(touched.bottom - touched.top) * (touched.right - touched.left);
@@ -50,8 +52,8 @@ PaletteRecord* six_open_cards()
         state->height = 80;
         state->owner = panels;
         for (int16_t k = 0; k < 8; ++k) {
-            const OktRect rect{int16_t(4 + (k / 2) * 18), int16_t(6 + (k % 2) * 96), int16_t(20 + (k / 2) * 18),
-                               int16_t(98 + (k % 2) * 96)};
+            const OktRect rect{int16_t(4 + (k / 2) * 18), int16_t(6 + (k % 2) * 96),
+                               int16_t(20 + (k / 2) * 18), int16_t(98 + (k % 2) * 96)};
             state->objects.insert_first(
                 new palette_obj(int16_t(k), kPushBtnObject, kObjClickable, panels, state, &rect, nullptr));
         }

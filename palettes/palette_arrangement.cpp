@@ -7,8 +7,11 @@
 #include "palettes/floating_palette.h"
 #include "palettes/floating_palette_internal.h"
 #include "palettes/palette_locations.h"
+#include "palettes/palette_records.h"
 #include "palettes/palette_table.h"
 #include "palettes/score_card_object.h"
+#include "platform/okt_regions.h"
+#include "platform/okt_windows.h"
 #include "script/command_binding.h"
 #include "shell/general_prefs.h"
 
@@ -20,6 +23,7 @@ constexpr int16_t kStandardColorCard = 1;
 // Saved floating palettes are numbered from 6 and reuse free numbers, so
 // their numbers stay close to the entry count; look this far beyond it.
 constexpr int32_t kSavedNumberSlack = 64;
+constexpr int16_t kColumnGap = 4;
 
 // The descriptors of an entry's card rows, up to its ending row.
 size_t entry_descriptors(const PaletteLocationEntry& entry, PaletteCardDescriptor* out)
@@ -60,12 +64,28 @@ const score_card_object* card_after(const PaletteRecord& palette, const score_ca
     return at == cards.end() || at + 1 == cards.end() ? nullptr : *(at + 1);
 }
 
-} // namespace
-
-bool compact_colors_mode()
+// A palette the saved locations give no place stands in a column below the
+// Brushes palette, right-aligned with it, below the last one placed there
+// that shows; `next_top` is where the next frame starts.
+void place_in_column(PaletteRecord* palette, int16_t* next_top)
 {
-    return (general_prefs().flags & kCompactColorsMode) != 0;
+    const PaletteRecord* brushes = palette_by_number(2);
+    if (palette == nullptr || brushes == nullptr || brushes->window == nullptr)
+        return;
+    OktRect column{}, frame{};
+    OktGetRegionBounds(brushes->window->strucRgn, &column);
+    OktGetRegionBounds(palette->window->strucRgn, &frame);
+    const OktRect& content = palette->window->contentRect;
+    if (*next_top == 0)
+        *next_top = int16_t(column.bottom + kColumnGap);
+    const int16_t left = int16_t(column.right - (frame.right - frame.left) + (content.left - frame.left));
+    const int16_t top = int16_t(*next_top + (content.top - frame.top));
+    OktMoveWindow(palette->window, left, top, false);
+    if (palette->window->visible)
+        *next_top = int16_t(*next_top + (frame.bottom - frame.top) + kColumnGap);
 }
+
+} // namespace
 
 void restore_palette_groups()
 {
@@ -75,6 +95,7 @@ void restore_palette_groups()
     // The entry count, stored big-endian at offset 2.
     const int32_t count = (header_bytes[2] << 8) | header_bytes[3];
     const int32_t last = kFirstFloatingPaletteNumber + count + kSavedNumberSlack;
+    int16_t next_top = 0;
     for (int32_t number = kFirstFloatingPaletteNumber; number <= last; ++number) {
         uint8_t bytes[kPaletteEntrySize]{};
         saved_palette_entry(int16_t(number), bytes);
@@ -83,10 +104,19 @@ void restore_palette_groups()
             continue;
         PaletteCardDescriptor descriptors[kPaletteCardRowSlots];
         const size_t cards = entry_descriptors(entry, descriptors);
-        if (cards > 0)
-            make_floating_palette(int16_t(number), cards, descriptors);
+        if (cards == 0)
+            continue;
+        PaletteRecord* palette = make_floating_palette(int16_t(number), cards, descriptors);
+        // None of its cards could be made (no such panel): no empty window.
+        if (palette != nullptr && palette_cards(*palette).empty()) {
+            dispose_floating_palette(palette);
+            continue;
+        }
+        const OktRect& r = entry.content;
+        if (r.top == r.left && r.left == r.bottom && r.bottom == r.right)
+            place_in_column(palette, &next_top);
     }
-    if (compact_colors_mode())
+    if ((general_prefs().flags & kCompactColorsMode) != 0)
         swap_colour_cards(true);
 }
 

@@ -16,8 +16,6 @@ bool swap_colour_cards(bool fit);
 // The Standard Colors and Compact Colors commands; true when they switched.
 bool use_standard_colors_palette();
 bool use_compact_colors_palette();
-// Whether the colour mode is compact now.
-bool compact_colors_mode();
 
 // Card kind class by number: 1 list-like (may stretch), 2 portfolios,
 // 3 fixed-size content.

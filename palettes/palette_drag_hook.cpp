@@ -1,6 +1,6 @@
 #include "palettes/palette_drawing.h"
 
-#include "palettes/palette_window_services.h"
+#include "palettes/palette_windows.h"
 #include "platform/okt_windows.h"
 
 int32_t g_palette_drag_offset_h = -1;

@@ -18,8 +18,3 @@ const OktCursor* card_strip_cursor()
 {
     return nullptr;
 }
-
-void palette_size_drag(palette_obj* /*object*/, const OktEventRecord& /*event*/)
-{
-    report_not_available("Resizing palettes");
-}

@@ -1,7 +1,7 @@
 // Where a palette's window goes when it is made.
 #include "palettes/palette_loading_internal.h"
+#include "palettes/palette_locations.h"
 #include "palettes/palette_records.h"
-#include "palettes/palette_startup_services.h"
 #include "palettes/palette_states.h"
 #include "platform/okt_regions.h"
 #include "platform/okt_windows.h"

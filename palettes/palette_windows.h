@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "palettes/palette_states.h"
 #include "platform/okt_types.h"
 
 class palette_obj;
@@ -16,10 +17,9 @@ struct PaletteRecord;
 struct PaletteWindowObject;
 struct WindowObject;
 
-// Palettes the windows treat apart.
+// Palettes the windows treat apart (Controls: kControlsPaletteNumber).
 constexpr int16_t kToolsPaletteNumber = 1;
 constexpr int16_t kBrushesPaletteNumber = 2;
-constexpr int16_t kControlsPaletteNumber = 3;
 // A palette edge this close (pixels) to another's, or to the frame's client
 // edge, snaps to it.
 constexpr int16_t kPaletteSnapDistance = 16;
@@ -63,6 +63,9 @@ bool in_palette_size_box(const PaletteRecord& palette, OktPoint local);
 // before edges are compared.
 int collect_stuck_palettes(PaletteRecord* palette, PaletteRecord** group, int capacity);
 
+// Binds the routines of the palette-window and layout commands.
+void bind_palette_window_commands();
+
 // ---- Tool tips
 
 // Ticks the mouse must rest before a tip shows.
@@ -82,6 +85,8 @@ void toggle_tool_tips();
 OktWindowRecord* get_tool_tip_window();
 void set_tool_tip_window(OktWindowRecord* window);
 void hide_tool_tip();
+// Whether the mouse rests, waiting for a tip: the idle pass wakes sooner.
+bool tool_tip_pending();
 // The resting step of the click and cursor callbacks: shows the tip of the
 // object under the mouse once it rested more than kToolTipDelay ticks on one
 // point, hides it on any other event.

@@ -3,6 +3,7 @@
 
 #include "palettes/palette_buddy_services.h"
 #include "palettes/palette_layout_services.h"
+#include "palettes/palette_windows.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_regions.h"

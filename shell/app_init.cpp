@@ -15,8 +15,10 @@
 #include "layers/row_compositor.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
+#include "palettes/palette_locations.h"
 #include "palettes/palette_startup.h"
 #include "palettes/palette_table.h"
+#include "palettes/palette_windows.h"
 #include "platform/okt_events.h"
 #include "platform/okt_files.h"
 #include "platform/okt_geometry.h"
@@ -138,6 +140,7 @@ bool app_init_open_files()
     init_color_slots();
     bind_palette_visibility_commands();
     bind_floating_palette_commands();
+    bind_palette_window_commands();
     bind_tool_commands();
     bind_color_commands();
     bind_gradation_commands();
@@ -168,10 +171,10 @@ bool app_init_settings(AppInitState& state)
     load_brush_tracking();
     {
         PrefsFileCurrent prefs_file;
-        state.layout_loaded = palette_locations_accepted(palette_locations_id());
+        state.layout_loaded = load_saved_palette_locations(palette_locations_id());
     }
     if (!state.layout_loaded) {
-        build_standard_palette_layout();
+        init_standard_palette_layout();
         state.dock_palettes_later = true;
     }
     // 10.
@@ -220,7 +223,7 @@ bool app_init()
 void place_frame_window(bool layout_loaded)
 {
     OktRect saved{};
-    const bool use_saved = layout_loaded && saved_frame_rect(&saved) && !OktEmptyRect(&saved);
+    const bool use_saved = layout_loaded && get_palette_state_rect(&saved) && !OktEmptyRect(&saved);
     show_frame_window(use_saved ? &saved : nullptr);
 }
 

@@ -3,7 +3,9 @@
 // window of the drop-down lists.
 #include "brush/tablet_adapter.h"
 #include "palettes/palette_arrangement.h"
+#include "palettes/palette_locations.h"
 #include "palettes/palette_startup.h"
+#include "palettes/palette_windows.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_menus.h"
 #include "platform/okt_windows.h"

@@ -1,5 +1,6 @@
 #include "shell/frame_window.h"
 
+#include "palettes/palette_windows.h"
 #include "shell/entry_services.h"
 #include "shell/file_open_queue.h"
 #include "shell/program_entry.h"

@@ -7,6 +7,7 @@
 #include "layers/selection_marquee.h"
 #include "layers/selection_state.h"
 #include "palettes/palette_window_callbacks.h"
+#include "palettes/palette_windows.h"
 #include "platform/okt_events.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_text.h"
@@ -109,7 +110,7 @@ int16_t idle_adjust_cursor(OktEventRecord* event)
     if (tool_tips_enabled()) {
         if (window == nullptr || window != cursor_pass_window)
             hide_tool_tip();
-        if (get_tool_tip_window() != nullptr)
+        if (get_tool_tip_window() != nullptr || tool_tip_pending())
             sleep = std::min(sleep, kFrontDocumentSleep);
     }
     if (current_tool == kCropTool) {

@@ -35,23 +35,8 @@ int16_t document_key(WindowObject*, OktPoint, bool, OktRegion*)
 
 // ---- Palettes
 
-bool tool_tips_enabled()
-{
-    return false;
-}
-
-OktWindowRecord* get_tool_tip_window()
-{
-    return nullptr;
-}
-
-void hide_tool_tip() {}
-
 uint8_t color_palette_active = 0;
 
-void palette_window_close(WindowObject*) {}
-void palette_window_drag(WindowObject*, OktEventRecord*) {}
-void palette_window_zoom(WindowObject*, bool) {}
 void color_set_window_close(WindowObject*) {}
 void color_set_window_item_hit(WindowObject*, int16_t, OktEventRecord*) {}
 void frame_stack_window_close(WindowObject*) {}

@@ -4,8 +4,7 @@
 // Each call here stands in for its subsystem's final name until that
 // subsystem exists, and does nothing observable or answers "nothing there":
 // no document windows (no front document window, no mouse interaction, no
-// brush outline), no palette tool tips and no closing,
-// dragging or zooming of palette windows, no collaboration (painting always allowed,
+// brush outline), no collaboration (painting always allowed,
 // no queue), no clipboard exchange, no effect preview, no marquee or crop
 // animation, no live water-colour diffusion, no text layers, no colour-set
 // or frame-stack windows. The owners replace each one with the real routine
@@ -37,16 +36,9 @@ int16_t document_key(WindowObject* object, OktPoint local, bool under_mouse, Okt
 
 // ---- Palettes
 
-bool tool_tips_enabled();
-OktWindowRecord* get_tool_tip_window(); // null: no tip shown
-void hide_tool_tip();
 extern uint8_t color_palette_active; // the colour palette window is the active one
 
-// The palette, colour-set and frame-stack window callbacks of their kinds
-// (the palette windows' update, click and cursor are the palettes' own).
-void palette_window_close(WindowObject* object);
-void palette_window_drag(WindowObject* object, OktEventRecord* event);
-void palette_window_zoom(WindowObject* object, bool zoom_out);
+// The colour-set and frame-stack window callbacks of their kinds.
 void color_set_window_close(WindowObject* object);
 void color_set_window_item_hit(WindowObject* object, int16_t item, OktEventRecord* event);
 void frame_stack_window_close(WindowObject* object);

@@ -2,6 +2,7 @@
 // that the rest of the interface keeps working while they run.
 #include "shell/modal_dispatch.h"
 
+#include "palettes/palette_windows.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_dialog_mgr.h"
 #include "platform/okt_dialogs.h"

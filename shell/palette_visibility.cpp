@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "palettes/palette_records.h"
+#include "palettes/palette_windows.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_windows.h"
 #include "script/command_dispatch.h"

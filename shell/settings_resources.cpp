@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "palettes/palette_locations.h"
+#include "palettes/palette_windows.h"
 #include "platform/okt_memory.h"
 #include "raster/undo/undo_record.h"
 #include "shell/app_startup.h"
@@ -192,7 +194,8 @@ bool save_undo_prefs()
 
 bool save_settings_resources()
 {
-    save_palette_locations(palette_locations_id());
+    static constexpr uint8_t kDefaultLocationsName[] = "\x19Palette Default Locations";
+    save_palette_locations(palette_locations_id(), kDefaultLocationsName, kPaletteLocationsType);
     if (!save_saved_folders() || !save_undo_prefs())
         return false;
     {

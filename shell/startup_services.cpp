@@ -11,11 +11,6 @@ bool alloc_color_correction_tables()
     return true;
 }
 
-bool saved_frame_rect(OktRect*)
-{
-    return false;
-}
-
 void show_frame_window(const OktRect*) {}
 
 bool open_brush_look_library_from_prefs()
@@ -37,13 +32,6 @@ bool open_weave_library_from_prefs()
 {
     return true;
 }
-
-bool palette_locations_accepted(int16_t)
-{
-    return false;
-}
-
-void build_standard_palette_layout() {}
 
 void init_movie_module() {}
 
@@ -124,10 +112,6 @@ void load_custom_palettes() {}
 
 void dock_palettes() {}
 
-void layout_docked_palettes() {}
-
-void rebuild_palette_layout_menu() {}
-
 void finish_function_keys_setup() {}
 
 void init_net_session() {}
@@ -167,8 +151,6 @@ bool init_shape_tables()
 void import_changed_clipboard() {}
 
 void lock_output_preview_plugin() {}
-
-void save_palette_locations(int16_t) {}
 
 void save_brush_library_preference() {}
 

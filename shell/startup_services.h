@@ -7,7 +7,7 @@
 // library openers of start-up answer success likewise (there is no library
 // subsystem, so there is no library to open and none is open afterwards).
 // Queries answer what is true of the program as it is: no palette layout
-// saved, no plug-ins found. Opening a document reports "not available"
+// no plug-ins found. Opening a document reports "not available"
 // (null). The plain message box copies its text to standard error until the
 // alerts have it. Each is replaced by its subsystem's own when that lands.
 // User-interface thread only.
@@ -25,8 +25,6 @@ struct ShapeDefaults;
 
 // ---- Global allocation and the frame
 bool alloc_color_correction_tables();
-// The frame rectangle the saved palette layout holds: false, none is saved.
-bool saved_frame_rect(OktRect* rect);
 // Places and shows the frame: the display shows it filling the screen
 // already, so there is nothing to do for `saved` null; a saved rectangle
 // cannot exist yet.
@@ -36,10 +34,6 @@ bool open_brush_look_library_from_prefs();
 bool open_lighting_library_from_prefs();
 bool open_gradation_library_from_prefs();
 bool open_weave_library_from_prefs();
-// Whether the palette windows accept the saved locations 'PLOC' `id`: false,
-// there are no palette windows (the standard layout is built instead).
-bool palette_locations_accepted(int16_t id);
-void build_standard_palette_layout();
 void init_movie_module();
 void empty_open_document_list();
 bool init_path_tables();
@@ -72,8 +66,6 @@ bool read_color_set_file(const char* name);
 void refresh_drop_down_selectors();
 void load_custom_palettes();
 void dock_palettes();
-void layout_docked_palettes();
-void rebuild_palette_layout_menu();
 void enable_last_effect_commands();
 void finish_function_keys_setup();
 void init_net_session();
@@ -89,7 +81,6 @@ void import_changed_clipboard();
 void lock_output_preview_plugin();
 
 // ---- The settings write-back at quit
-void save_palette_locations(int16_t id);
 void save_brush_library_preference();
 
 // ---- The end of app_run

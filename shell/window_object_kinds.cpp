@@ -1,6 +1,7 @@
 // shell/window_object_kinds.cpp: the callbacks of each kind of window record
 // and window_object_init, which builds a record kind on kind.
 #include "palettes/palette_window_callbacks.h"
+#include "palettes/palette_windows.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_dialog_mgr.h"
 #include "platform/okt_dialogs.h"

@@ -209,7 +209,7 @@ TEST_F(FloatingPalette, CompactColorsTwiceIsOnceAndStandardBringsTheNumbersBack)
     score_card_object* standard_card = get_floating_palette_record(1);
     score_card_object* compact_card = get_floating_palette_record(7);
     ASSERT_TRUE(use_compact_colors_palette());
-    EXPECT_TRUE(compact_colors_mode());
+    EXPECT_NE(general_prefs().flags & kCompactColorsMode, 0);
     EXPECT_EQ(get_floating_palette_record(1), compact_card);
     EXPECT_EQ(get_floating_palette_record(7), standard_card);
     EXPECT_EQ(numbers(colors), (std::vector<int16_t>{1, 8}));
@@ -223,7 +223,7 @@ TEST_F(FloatingPalette, CompactColorsTwiceIsOnceAndStandardBringsTheNumbersBack)
     EXPECT_EQ(get_floating_palette_record(1), compact_card);
 
     ASSERT_TRUE(use_standard_colors_palette());
-    EXPECT_FALSE(compact_colors_mode());
+    EXPECT_EQ(general_prefs().flags & (kCompactColorsMode | kColorsModeOther), 0);
     EXPECT_EQ(get_floating_palette_record(1), standard_card);
     EXPECT_EQ(get_floating_palette_record(7), compact_card);
     EXPECT_EQ(standard_card->palette_number, 1);
