@@ -61,6 +61,19 @@ size_t first_free_floating_number()
     return std::max<size_t>(g_palette_window_table.size(), kFirstFloatingPaletteNumber);
 }
 
+// A 16-bit field kept in the record's reserved header bytes (machine order).
+int16_t header_word(const uint8_t* at)
+{
+    int16_t value = 0;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+void set_header_word(uint8_t* at, int16_t value)
+{
+    std::memcpy(at, &value, sizeof value);
+}
+
 bool add_scroll_bar(PaletteRecord* palette, const OktRect& rect)
 {
     auto* bar = new (std::nothrow)
@@ -151,26 +164,22 @@ PaletteRecord* card_palette(const score_card_object& card)
 
 int16_t floating_palette_scroll_offset(const PaletteRecord* palette)
 {
-    int16_t offset = 0;
-    std::memcpy(&offset, palette->reserved_126 + kScrollOffsetByte, sizeof offset);
-    return offset;
+    return header_word(palette->reserved_126 + kScrollOffsetByte);
 }
 
 void set_floating_palette_scroll_offset(PaletteRecord* palette, int16_t offset)
 {
-    std::memcpy(palette->reserved_126 + kScrollOffsetByte, &offset, sizeof offset);
+    set_header_word(palette->reserved_126 + kScrollOffsetByte, offset);
 }
 
 int16_t floating_palette_moved_up(const PaletteRecord* palette)
 {
-    int16_t moved = 0;
-    std::memcpy(&moved, palette->reserved_138 + kMovedUpByte, sizeof moved);
-    return moved;
+    return header_word(palette->reserved_138 + kMovedUpByte);
 }
 
 void set_floating_palette_moved_up(PaletteRecord* palette, int16_t moved)
 {
-    std::memcpy(palette->reserved_138 + kMovedUpByte, &moved, sizeof moved);
+    set_header_word(palette->reserved_138 + kMovedUpByte, moved);
 }
 
 PaletteRecord* new_floating_palette(OktPoint top_left, OktPoint bottom_right)
