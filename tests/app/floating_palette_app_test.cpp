@@ -34,6 +34,7 @@ TEST_F(FloatingPaletteApp, TheColorInfoCardOpensClosesHidesShowsAndMovesOut)
     // The triangle opens the card: the window grows over its content.
     click(frame, kDisclosure.centre_h(), kDisclosure.centre_v());
     EXPECT_TRUE(wait_until([&] { return NoDesktop(frame, kOpenContent); }, 10));
+    ExpectGolden(frame, kColorInfoOpen, "floating_color_info_open.ppm");
     // And closes it again.
     click(frame, kDisclosure.centre_h(), kDisclosure.centre_v());
     EXPECT_TRUE(wait_until([&] { return AllDesktop(frame, kOpenContent); }, 10));

@@ -20,6 +20,8 @@ constexpr int kFloatingTop = palette_app::kBrushes.top + palette_app::kBrushes.h
                              palette_app::kFrameBottom + palette_app::kGap + palette_app::kTitle;
 constexpr int kFloatingLeft = palette_app::kBrushes.left + palette_app::kBrushes.width - kFloatingWidth;
 constexpr Box kColorInfo{kFloatingLeft, kFloatingTop, kFloatingWidth, kClosedHeight};
+// The palette with the card open: its strip, its content and the size-box strip.
+constexpr Box kColorInfoOpen{kFloatingLeft, kFloatingTop, kFloatingWidth, 1 + 17 + kColorInfoHeight + 15};
 // The card's disclosure triangle, its title text and the drag part of its strip.
 inline const Box kDisclosure = kColorInfo.local(3, 6, 15, 15);
 inline const Box kTitleText = kColorInfo.local(4, 17, 15, 60);
