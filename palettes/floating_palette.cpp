@@ -1,6 +1,7 @@
 // palettes/floating_palette.cpp: making, disposing and showing floating
 // palettes, and the card walks the other floating palette files share.
 #include "palettes/floating_palette.h"
+#include "palettes/palette_locations.h"
 
 #include <algorithm>
 #include <cstring>
@@ -218,7 +219,7 @@ PaletteRecord* new_floating_palette(OktPoint top_left, OktPoint bottom_right)
 PaletteRecord* make_floating_palette(int16_t saved_number, size_t count,
                                      const PaletteCardDescriptor* descriptors)
 {
-    count = std::min<size_t>(count, kPaletteCardRowSlots);
+    count = std::min<size_t>(count, kMaxPaletteCardRows);
     PaletteRecord* palette = new_floating_record();
     if (palette == nullptr)
         return nullptr;

@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "palettes/palette_locations.h"
 #include "platform/okt_events.h"
 #include "platform/okt_types.h"
 
@@ -30,6 +29,20 @@ constexpr int16_t kFirstFloatingPaletteNumber = 6;
 // Remembered upward move of the growth rule (header offset 142).
 constexpr uint32_t kPaletteMovedUp = 0x20;
 
+// One card as the saved palette locations and the standard layout keep it
+// (10 bytes stored: number 32-bit, open, shown, menu id, content height).
+struct PaletteCardRow {
+    int32_t palette_number = 0; // 0 ends the rows
+    uint8_t open = 0;
+    uint8_t shown = 0;
+    int16_t menu_id = -1;       // of the card's title menu, -1 none
+    int16_t content_height = 0; // 0: the state's own height
+    friend constexpr bool operator==(const PaletteCardRow&, const PaletteCardRow&) = default;
+};
+constexpr size_t kPaletteCardRowSize = 10;
+// A palette entry has room for this many rows, the ending row included.
+constexpr size_t kMaxPaletteCardRows = 40;
+
 // What make_floating_palette makes a card from.
 struct PaletteCardDescriptor {
     int16_t source_palette = 4; // the compiled palette whose state the card shows
@@ -46,7 +59,7 @@ struct PaletteCardDescriptor {
 // first free number from 6; null (after an alert) when it cannot be made.
 PaletteRecord* new_floating_palette(OktPoint top_left, OktPoint bottom_right);
 // A floating palette under `saved_number`'s saved entry holding the cards of
-// `descriptors` (at most kPaletteCardRowSlots), appended to the palette
+// `descriptors` (at most kMaxPaletteCardRows), appended to the palette
 // window table; null when it cannot be made.
 PaletteRecord* make_floating_palette(int16_t saved_number, size_t count,
                                      const PaletteCardDescriptor* descriptors);

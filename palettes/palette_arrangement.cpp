@@ -87,6 +87,11 @@ void place_in_column(PaletteRecord* palette, int16_t* next_top)
 
 } // namespace
 
+bool compact_colors_mode()
+{
+    return (general_prefs().flags & kCompactColorsMode) != 0;
+}
+
 void restore_palette_groups()
 {
     uint8_t header_bytes[kLocationsHeaderSize]{};
@@ -102,7 +107,7 @@ void restore_palette_groups()
         const PaletteLocationEntry entry = decode_palette_entry(bytes);
         if (entry.palette_number != number || entry.kind == kCompiledPaletteEntry)
             continue;
-        PaletteCardDescriptor descriptors[kPaletteCardRowSlots];
+        PaletteCardDescriptor descriptors[kMaxPaletteCardRows];
         const size_t cards = entry_descriptors(entry, descriptors);
         if (cards == 0)
             continue;
@@ -116,7 +121,7 @@ void restore_palette_groups()
         if (r.top == r.left && r.left == r.bottom && r.bottom == r.right)
             place_in_column(palette, &next_top);
     }
-    if ((general_prefs().flags & kCompactColorsMode) != 0)
+    if (compact_colors_mode())
         swap_colour_cards(true);
 }
 

@@ -17,6 +17,9 @@ bool swap_colour_cards(bool fit);
 bool use_standard_colors_palette();
 bool use_compact_colors_palette();
 
+// Whether the colour mode is compact now.
+bool compact_colors_mode();
+
 // Card kind class by number: 1 list-like (may stretch), 2 portfolios,
 // 3 fixed-size content.
 int palette_kind_class(int32_t palette_number);

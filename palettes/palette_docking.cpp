@@ -59,7 +59,8 @@ void layout_docked_palettes()
 {
     PaletteRecord* controls = find_palette_window(kControlsPaletteNumber);
     PaletteRecord* brushes = find_palette_window(kBrushesPaletteNumber);
-    if (controls == nullptr || brushes == nullptr || controls->window == nullptr || brushes->window == nullptr)
+    if (controls == nullptr || brushes == nullptr || controls->window == nullptr ||
+        brushes->window == nullptr)
         return;
     OktRect client{};
     OktGetRegionBounds(OktGetGrayRgn(), &client);

@@ -92,7 +92,8 @@ OktList* make_layout_list(OktDialogRecord* dialog, const std::vector<PaletteLayo
     view.right = int16_t(view.right - kListScrollRoom);
     const OktRect bounds{0, 0, 0, 1};
     OktSetNextListFlags(kOktLOnlyOne);
-    OktList* list = OktLNew(&view, &bounds, OktPoint{kListCellHeight, 0}, 0, dialog, false, false, false, true);
+    OktList* list =
+        OktLNew(&view, &bounds, OktPoint{kListCellHeight, 0}, 0, dialog, false, false, false, true);
     if (list == nullptr)
         return nullptr;
     for (size_t i = 0; i < layouts.size(); ++i) {
@@ -148,9 +149,9 @@ bool palette_name_dialog(uint8_t* name, int16_t mode)
 
 void remove_palette_layout()
 {
+    // Without layouts the dialog still comes up, its list empty and its
+    // Remove button off, so that the choice visibly answers.
     const std::vector<PaletteLayoutInfo> layouts = saved_palette_layouts();
-    if (layouts.empty())
-        return;
     OktDialogRecord* dialog = OktGetNewDialog(kRemoveLayoutDialog, nullptr, kOktDialogInFront);
     if (dialog == nullptr)
         return;

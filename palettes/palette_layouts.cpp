@@ -11,6 +11,7 @@
 #include "script/dynamic_menu.h"
 #include "shell/alerts.h"
 #include "shell/app_startup.h"
+#include "shell/menu_state.h"
 #include "shell/settings_resources.h"
 #include "toolkit/counted_string.h"
 
@@ -32,15 +33,6 @@ int16_t fixed_items()
 bool same_name(const uint8_t* a, const uint8_t* b)
 {
     return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
-}
-
-int16_t append_layout_item(OktMenuHandle menu, const uint8_t* name)
-{
-    static constexpr uint8_t kPlaceholder[] = {1, 'x'};
-    OktAppendMenu(menu, kPlaceholder);
-    const int16_t item = OktCountMenuItems(menu);
-    OktSetMenuItemText(menu, item, name);
-    return item;
 }
 
 } // namespace
@@ -96,7 +88,7 @@ void rebuild_palette_layout_menu()
     }
     g_layout_count = 0;
     for (const PaletteLayoutInfo& layout : saved_palette_layouts()) {
-        const int16_t item = append_layout_item(menu, layout.name);
+        const int16_t item = append_menu_text_item(menu, layout.name);
         (void)dynamic_menu_insert_item(kArrangeMenuId, item, kCleanUpPalettes);
         ++g_layout_count;
     }
@@ -125,26 +117,34 @@ void load_palette_layout(int16_t item)
 
 void save_palette_layout()
 {
-    const std::vector<PaletteLayoutInfo> layouts = saved_palette_layouts();
-    if (layouts.size() >= size_t(kPaletteLayoutLimit)) {
+    if (saved_palette_layouts().size() >= size_t(kPaletteLayoutLimit)) {
         (void)alert_message(kTooManyLayoutsMessage);
         return;
     }
     uint8_t name[256];
     OktGetIndString(name, kLayoutMessagesList, kUntitledLayoutItem);
-    if (!palette_name_dialog(name, kSaveNameMode))
-        return;
+    if (palette_name_dialog(name, kSaveNameMode))
+        save_palette_layout_named(name);
+}
+
+bool save_palette_layout_named(const uint8_t* name)
+{
+    const std::vector<PaletteLayoutInfo> layouts = saved_palette_layouts();
+    if (layouts.size() >= size_t(kPaletteLayoutLimit)) {
+        (void)alert_message(kTooManyLayoutsMessage);
+        return false;
+    }
     uint8_t reserved[256];
     OktGetIndString(reserved, kLayoutTitlesList, kReservedNameItem);
     if (same_name(name, reserved)) {
         (void)alert_message(kReservedLayoutNameMessage);
-        return;
+        return false;
     }
     for (const PaletteLayoutInfo& layout : layouts) {
         if (!same_name(layout.name, name))
             continue;
         if (caution_alert(kReplaceLayoutAlert) != 1)
-            return;
+            return false;
         remove_layout_resources(layout.id);
     }
     int16_t id = kFirstPaletteLayoutId;
@@ -156,7 +156,8 @@ void save_palette_layout()
         OktSetResLoad(true);
     }
     if (id > kLastPaletteLayoutId)
-        return;
+        return false;
     save_palette_locations(id, name, kPaletteLayoutType);
     rebuild_palette_layout_menu();
+    return true;
 }

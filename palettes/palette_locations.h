@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "palettes/floating_palette.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_types.h"
 
@@ -19,9 +20,8 @@ struct PaletteRecord;
 constexpr uint16_t kPaletteLocationsVersion = 6;
 constexpr size_t kLocationsHeaderSize = 34;
 constexpr size_t kPaletteEntrySize = 420;
-constexpr size_t kPaletteCardRowSize = 10;
 // The card rows of an entry fill 400 bytes: 39 cards and the ending row.
-constexpr int kPaletteCardRowSlots = 40;
+constexpr int kPaletteCardRowSlots = int(kMaxPaletteCardRows);
 constexpr int kPaletteSavedCardLimit = kPaletteCardRowSlots - 1;
 
 constexpr OktResType kPaletteLocationsType = OktFourCC("PLOC");
@@ -48,15 +48,6 @@ constexpr int kLayoutNameLimit = 63;
 // Entry kinds.
 constexpr int16_t kCompiledPaletteEntry = 0;
 constexpr int16_t kFloatingPaletteEntry = 1;
-
-// One card of a floating palette, in order; number 0 ends the rows.
-struct PaletteCardRow {
-    int32_t palette_number = 0;
-    uint8_t open = 0;
-    uint8_t shown = 0;
-    int16_t menu_id = -1;       // of the card's title menu; -1 none
-    int16_t content_height = 0; // 0: the state's own height
-};
 
 struct PaletteLocationEntry {
     int16_t palette_number = 0;

@@ -4,10 +4,10 @@
 
 #include "palettes/floating_palette.h"
 #include "palettes/palette_arrangement.h"
-#include "palettes/palette_table.h"
 #include "palettes/palette_loading.h"
 #include "palettes/palette_locations_internal.h"
 #include "palettes/palette_records.h"
+#include "palettes/palette_table.h"
 #include "palettes/palette_windows.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int16_t kFirstGroupNumber = 6;
 constexpr OktPoint kNewGroupTopLeft{0, 0};
 constexpr OktPoint kNewGroupBottomRight{200, 200};
 constexpr int16_t kDockedGroupWidth = 202;
@@ -31,7 +30,7 @@ void place_entry(const PaletteLocationEntry& entry)
                                        {entry.content.bottom, entry.content.right});
         if (palette == nullptr)
             return;
-        place_palette_cards(palette, entry.rows, palette_card_row_count(entry));
+        place_palette_cards(palette, entry.rows, size_t(palette_card_row_count(entry)));
         scroll_floating_palette(palette, entry.scroll_offset);
     }
     if (palette == nullptr || palette->window == nullptr)
@@ -52,7 +51,8 @@ void place_entry(const PaletteLocationEntry& entry)
 template <class Each> void for_each_group_palette(Each&& each)
 {
     const size_t end = g_palette_window_table.size();
-    for (size_t number = kFirstGroupNumber; number < end && number < g_palette_window_table.size(); ++number)
+    for (size_t number = kFirstFloatingPaletteNumber; number < end && number < g_palette_window_table.size();
+         ++number)
         if (PaletteRecord* palette = g_palette_window_table[number])
             each(palette);
 }
@@ -106,7 +106,7 @@ void free_locations(OktHandle handle, bool rejected)
 
 void dock_palettes_layout()
 {
-    int16_t number = kFirstGroupNumber;
+    int16_t number = kFirstFloatingPaletteNumber;
     for (const std::vector<PaletteCardRow>& group : standard_layout_groups()) {
         PaletteRecord* palette = find_palette_window(number++);
         if (palette == nullptr)
@@ -116,7 +116,7 @@ void dock_palettes_layout()
         palette->width = kDockedGroupWidth;
         const OktRect& port = palette->window->portRect;
         OktSizeWindow(palette->window, kDockedGroupWidth, int16_t(port.bottom - port.top), true);
-        place_palette_cards(palette, group.data(), int(group.size()));
+        place_palette_cards(palette, group.data(), group.size());
     }
     relayout_groups(true);
 }
@@ -126,16 +126,16 @@ void apply_palette_locations(OktHandle handle)
     if (handle == nullptr)
         return;
     PaletteLocations record;
-    if (*handle == nullptr ||
-        !decode_palette_locations(reinterpret_cast<const uint8_t*>(*handle), size_t(OktGetHandleSize(handle)),
-                                  &record)) {
+    if (*handle == nullptr || !decode_palette_locations(reinterpret_cast<const uint8_t*>(*handle),
+                                                        size_t(OktGetHandleSize(handle)), &record)) {
         free_locations(handle, true);
         return;
     }
     for (const PaletteLocationEntry& entry : record.entries)
         place_entry(entry);
     if ((record.header.compact_colors != 0) != compact_colors_mode())
-        (void)(record.header.compact_colors != 0 ? use_compact_colors_palette() : use_standard_colors_palette());
+        (void)(record.header.compact_colors != 0 ? use_compact_colors_palette()
+                                                 : use_standard_colors_palette());
     relayout_groups(false);
     layout_docked_palettes();
     update_palettes_hidden_state();

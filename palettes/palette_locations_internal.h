@@ -6,7 +6,6 @@
 
 #include "palettes/palette_locations.h"
 #include "platform/okt_types.h"
-#include "shell/general_prefs.h"
 
 // Where the layout texts are: string list 400 (titles, the reserved name),
 // string list 1 (messages, item 6 the default name).
@@ -20,11 +19,6 @@ const std::vector<std::vector<PaletteCardRow>>& standard_layout_groups();
 // Frees a locations handle, a resource or not; a rejected record is first
 // taken out of its file.
 void free_locations(OktHandle handle, bool rejected);
-// Compact-colours mode: bit 0x20 of the general preferences' byte 1.
-inline bool compact_colors_mode()
-{
-    return (general_prefs().flags & 0x20) != 0;
-}
 
 // A saved layout: its resource id (below 11000) and counted name.
 struct PaletteLayoutInfo {
@@ -35,3 +29,8 @@ struct PaletteLayoutInfo {
 std::vector<PaletteLayoutInfo> saved_palette_layouts();
 // Removes layout `id` and its companion from the preferences file.
 void remove_layout_resources(int16_t id);
+// Saves the palettes as the layout `name` (counted) after the checks of
+// Save Layout: at most 16 layouts (message 598), not the reserved name
+// (595), a layout of that name replaced only when the user agrees (alert
+// 217). False when refused.
+bool save_palette_layout_named(const uint8_t* name);

@@ -139,6 +139,6 @@ bool palette_state_ok(OktHandle handle)
     if (handle == nullptr)
         return true;
     PaletteLocations record;
-    return decode_palette_locations(reinterpret_cast<const uint8_t*>(*handle), size_t(OktGetHandleSize(handle)),
-                                    &record);
+    return decode_palette_locations(reinterpret_cast<const uint8_t*>(*handle),
+                                    size_t(OktGetHandleSize(handle)), &record);
 }

@@ -11,8 +11,8 @@
 #include "palettes/palette_records.h"
 #include "palettes/palette_windows.h"
 #include "platform/okt_regions.h"
-#include "platform/okt_windows.h"
 #include "platform/okt_resources.h"
+#include "platform/okt_windows.h"
 #include "shell/docwin_services.h"
 #include "shell/general_prefs.h"
 #include "shell/palette_visibility.h"
@@ -28,14 +28,9 @@ PaletteLocationEntry entry_of(PaletteRecord& palette)
     entry.state = palette.current_state;
     if ((palette.palette_flags & kPaletteHoldsCards) != 0) {
         entry.kind = kFloatingPaletteEntry;
-        PaletteCardRow rows[kPaletteCardRowSlots];
-        const size_t cards = std::min<size_t>(store_palette_cards(&palette, rows, kPaletteCardRowSlots),
-                                              kPaletteSavedCardLimit);
-        for (size_t i = 0; i < cards; ++i)
-            entry.rows[i] = rows[i];
-        int32_t minimum = 0, total = 0, offset = 0, visible = 0;
-        floating_palette_scroll_range(&palette, &minimum, &total, &offset, &visible);
-        entry.scroll_offset = int16_t(offset);
+        // The entry's 40 rows hold 39 cards and the ending row.
+        (void)store_palette_cards(&palette, entry.rows, kMaxPaletteCardRows);
+        entry.scroll_offset = floating_palette_scroll_offset(&palette);
     }
     if (palette.window != nullptr) {
         entry.shown = palette.window->visible ? 1 : 0;
@@ -56,8 +51,8 @@ void fill_palette_locations(PaletteLocations* record)
         OktGetRegionBounds(OktGetGrayRgn(), &record->header.frame);
     record->header.palettes_hidden = palettes_hidden() ? 1 : 0;
     record->header.compact_colors = compact_colors_mode() ? 1 : 0;
-    for_each_in_added_order<PaletteRecord>(g_palette_list,
-                                           [&](PaletteRecord* palette) { record->entries.push_back(entry_of(*palette)); });
+    for_each_in_added_order<PaletteRecord>(
+        g_palette_list, [&](PaletteRecord* palette) { record->entries.push_back(entry_of(*palette)); });
     record->header.count = uint16_t(record->entries.size());
 }
 

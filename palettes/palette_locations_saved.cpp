@@ -41,7 +41,12 @@ const PaletteLocationEntry* kept_entry(int16_t number)
 const std::vector<std::vector<PaletteCardRow>>& standard_layout_groups()
 {
     static const std::vector<std::vector<PaletteCardRow>> groups = {
-        {{1, 1, 1, 17, 0}, {2, 0, 1, 35, 0}, {9, 0, 1, 38, 0}, {8, 0, 1, 37, 0}, {10, 0, 1, -1, 0}, {11, 0, 1, -1, 0}},
+        {{1, 1, 1, 17, 0},
+         {2, 0, 1, 35, 0},
+         {9, 0, 1, 38, 0},
+         {8, 0, 1, 37, 0},
+         {10, 0, 1, -1, 0},
+         {11, 0, 1, -1, 0}},
         {{30, 1, 1, 28, 0}, {31, 0, 1, 176, 0}},
         {{4, 0, 0, 19, 0}, {3, 0, 0, 18, 0}, {5, 0, 0, 181, 0}, {6, 0, 0, 22, 0}},
         {{34, 0, 0, 226, 0}, {35, 0, 0, 227, 0}},

@@ -40,8 +40,9 @@ OktPoint objects_extent(const PaletteRecord& palette)
     for_each_in_added_order<palette_obj>(palette.objects, [&](palette_obj* object) {
         if (holds_cards(palette) && object->type == kScrollBarObject)
             return;
-        const int16_t right = object->type == kScoreCardObject ? int16_t(object->draw_rect.left + kSizeBoxCardWidth)
-                                                               : object->draw_rect.right;
+        const int16_t right = object->type == kScoreCardObject
+                                  ? int16_t(object->draw_rect.left + kSizeBoxCardWidth)
+                                  : object->draw_rect.right;
         extent.h = std::max(extent.h, right);
         extent.v = std::max(extent.v, object->draw_rect.bottom);
     });
@@ -71,7 +72,7 @@ SizeLimits size_limits(PaletteRecord& palette)
         int32_t minimum = 0, total = 0, offset = 0, visible = 0;
         floating_palette_scroll_range(&palette, &minimum, &total, &offset, &visible);
         const auto room = int16_t(desktop.bottom - palette.window->contentRect.bottom);
-        const auto needed = int16_t(height + std::max(0, total - visible));
+        const auto needed = int16_t(height + std::max<int32_t>(0, total - visible));
         limits.largest.v = std::min(int16_t(height + std::max<int16_t>(room, 0)), needed);
     } else {
         limits.largest = {palette.height, palette.width};

@@ -73,7 +73,8 @@ void palette_object_tip_text(palette_obj* object, uint8_t* text, const OktEventR
         return;
     case kRectRbIconObject:
     case kRectRbIconXObject: {
-        const RadioGroupRecord* group = static_cast<rect_rb_icon_object*>(object)->radio.group;
+        // An icon with alternatives names the one it shows.
+        const RadioGroupRecord* group = static_cast<rect_rb_icon_object*>(object)->radio.switch_group;
         if (group != nullptr && group->selected_member != nullptr)
             pstr_copy(text, group->selected_member->name);
         return;

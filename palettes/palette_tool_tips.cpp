@@ -3,16 +3,16 @@
 #include "palettes/palette_windows.h"
 
 #include "palettes/palette_content.h"
-#include "palettes/palette_drawing.h"
 #include "palettes/palette_obj.h"
 #include "palettes/palette_records.h"
+#include "palettes/palette_startup.h"
 #include "palettes/score_card_object.h"
+#include "platform/okt_fonts.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_pen.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_time.h"
 #include "platform/okt_windows.h"
-#include "raster/pixmap.h"
 #include "shell/general_prefs.h"
 #include "shell/monitors.h"
 #include "toolkit/system_services.h"
@@ -24,6 +24,7 @@ constexpr uint32_t kTipTextColor = 0x000000;
 constexpr int16_t kTipTextLeft = 2;
 constexpr int16_t kTipTextBaseline = 11;
 constexpr int16_t kTipTextPadding = 4;
+constexpr int16_t kTipTextSize = 10;
 
 OktWindowRecord* g_tip_window = nullptr;
 // The last point seen (global), whether the mouse is waiting there and
@@ -47,26 +48,32 @@ const OktRect* monitor_holding(OktPoint point)
     return monitor_count > 0 ? &monitor_rects[0] : nullptr;
 }
 
+// The tip's text in the interface font as the framework knows it, at 10
+// points, in the current port.
+void use_tip_font()
+{
+    OktTextFont(g_interface_font_number == kUnknownFontNumber ? 0 : g_interface_font_number);
+    OktTextSize(kTipTextSize);
+}
+
 void paint_tip(OktWindowRecord* window, const uint8_t* text)
 {
     const OktRect& port = window->portRect;
-    const auto height = int16_t(port.bottom - port.top), width = int16_t(port.right - port.left);
     OktSetPort(window);
-    PixelMapHandle map = pixmap_scratch_acquire(height, width);
-    if (map != nullptr) {
-        draw_tab_label(map, port, port, kTipFillColor);
-        draw_text_in_box(map, port, text, kTipTextLeft, kTipTextBaseline, kTipTextColor);
-        pixmap_draw(map, &port);
-        pixmap_scratch_release();
-    }
     OktPenNormal();
+    set_fore_color_rgb(kTipFillColor);
+    OktPaintRect(&port);
     set_fore_color_rgb(kTipTextColor);
     OktFrameRect(&port);
+    use_tip_font();
+    OktMoveTo(kTipTextLeft, kTipTextBaseline);
+    OktDrawString(text);
     OktValidRect(&port);
 }
 
 // The first object of the list under the point with a tip, shown.
-template <class Pick> OktWindowRecord* tip_from(const TQueue& list, const OktEventRecord& event, Pick&& usable)
+template <class Pick>
+OktWindowRecord* tip_from(const TQueue& list, const OktEventRecord& event, Pick&& usable)
 {
     OktWindowRecord* shown = nullptr;
     for_each_in_added_order<palette_obj>(list, [&](palette_obj* object) {
@@ -165,7 +172,8 @@ OktWindowRecord* show_palette_object_tip(PaletteRecord* palette, const OktEventR
     const TQueue* list = palette->current_objects();
     if (list == nullptr)
         list = &palette->objects;
-    return tip_from(*list, event, [&](const palette_obj& object) { return palette_object_shown(*palette, object); });
+    return tip_from(*list, event,
+                    [&](const palette_obj& object) { return palette_object_shown(*palette, object); });
 }
 
 OktRect tool_tip_rect(OktPoint global, int16_t width, const OktRect& monitor)
@@ -184,10 +192,17 @@ OktWindowRecord* show_tool_tip(const uint8_t* text, const OktEventRecord& event,
     if (text == nullptr || text[0] == 0 || window == nullptr)
         return nullptr;
     const OktPoint global = to_global(window, event.where);
-    const OktRect* monitor = monitor_holding(
-        {int16_t(global.v + kToolTipDown), int16_t(global.h + kToolTipRight)});
+    const OktRect* monitor =
+        monitor_holding({int16_t(global.v + kToolTipDown), int16_t(global.h + kToolTipRight)});
     OktRect all{-32767, -32767, 32767, 32767};
-    const OktRect rect = tool_tip_rect(global, palette_text_width(text), monitor != nullptr ? *monitor : all);
+    // Measured in the palette's port, whose font is put back.
+    OktSetPort(window);
+    const int16_t font = window->txFont, size = window->txSize;
+    use_tip_font();
+    const int16_t width = OktStringWidth(text);
+    OktTextFont(font);
+    OktTextSize(size);
+    const OktRect rect = tool_tip_rect(global, width, monitor != nullptr ? *monitor : all);
     hide_tool_tip();
     OktWindowRecord* tip = new_popup_window(rect);
     if (tip == nullptr)

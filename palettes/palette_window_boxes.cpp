@@ -2,11 +2,11 @@
 // group of palettes stuck to the one being dragged.
 #include "palettes/palette_windows.h"
 
-#include "palettes/palette_table.h"
 #include "palettes/palette_loading.h"
 #include "palettes/palette_records.h"
 #include "palettes/palette_snap_internal.h"
 #include "palettes/palette_states.h"
+#include "palettes/palette_table.h"
 #include "palettes/palette_window_callbacks.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_events.h"
@@ -31,7 +31,8 @@ OktRect structure_rect(const OktWindowRecord* window)
 bool palettes_touch(const OktRect& a, const OktRect& b)
 {
     const bool stacked = (a.bottom == b.top || a.top == b.bottom) && (a.left == b.left || a.right == b.right);
-    const bool side_by_side = (a.right == b.left || a.left == b.right) && (a.top == b.top || a.bottom == b.bottom);
+    const bool side_by_side =
+        (a.right == b.left || a.left == b.right) && (a.top == b.top || a.bottom == b.bottom);
     return stacked || side_by_side;
 }
 

@@ -22,17 +22,6 @@ constexpr int16_t kImageMenuTitlesList = 400;
 constexpr int16_t kCurrentPatternTitle = 156;
 constexpr uint8_t kOtherTextStyle = 2; // the names of hidden windows
 
-// Appends an item showing `text` exactly: the text is set after the item is
-// made, so that a document's name is never read for menu metacharacters.
-int16_t append_menu_text_item(OktMenuHandle menu, const uint8_t* text)
-{
-    static constexpr uint8_t kPlaceholder[] = {1, 'x'};
-    OktAppendMenu(menu, kPlaceholder);
-    const int16_t item = OktCountMenuItems(menu);
-    OktSetMenuItemText(menu, item, text);
-    return item;
-}
-
 void image_menu_title(DocumentRecord* document, uint8_t* title)
 {
     if (document->window != nullptr)
@@ -115,6 +104,15 @@ void rebuild_clone_source_menu()
 }
 
 } // namespace
+
+int16_t append_menu_text_item(OktMenuHandle menu, const uint8_t* text)
+{
+    static constexpr uint8_t kPlaceholder[] = {1, 'x'};
+    OktAppendMenu(menu, kPlaceholder);
+    const int16_t item = OktCountMenuItems(menu);
+    OktSetMenuItemText(menu, item, text);
+    return item;
+}
 
 void rebuild_image_menus()
 {

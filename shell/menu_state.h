@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/okt_menus.h"
+
 // Menus of the bar and the hierarchical menus, by resource id.
 constexpr int16_t kMenuProgram = 1; // item 1 opens the about box
 constexpr int16_t kMenuEdit = 187;
@@ -56,3 +58,7 @@ void update_menus();
 // Rebuilds the open documents of the window menu (185), the front one
 // checked, and the clone-source menu (192).
 void rebuild_image_menus();
+// Appends an item showing the counted `text` exactly: the text is set after
+// the item is made, so that a name is never read for menu metacharacters.
+// The new item's number.
+int16_t append_menu_text_item(OktMenuHandle menu, const uint8_t* text);

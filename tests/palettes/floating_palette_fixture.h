@@ -97,7 +97,7 @@ class FloatingPaletteTest : public menu_test::MenuTest {
     }
     static std::vector<int16_t> numbers(const PaletteRecord* palette)
     {
-        std::vector<PaletteCardRow> rows(kPaletteCardRowSlots);
+        std::vector<PaletteCardRow> rows(kMaxPaletteCardRows);
         const size_t n = store_palette_cards(palette, rows.data(), rows.size());
         std::vector<int16_t> out;
         for (size_t i = 0; i < n; ++i)

@@ -88,8 +88,8 @@ TEST_F(FloatingPalette, OneFixedSizeOpenCardLeavesNoSizeBox)
 TEST_F(FloatingPalette, StoredRowsPlaceTheCardsBackInAnotherPalette)
 {
     PaletteRecord* first = make({card(3, true, true, 18), card(8, false, false)});
-    PaletteCardRow rows[kPaletteCardRowSlots];
-    ASSERT_EQ(store_palette_cards(first, rows, kPaletteCardRowSlots), 2u);
+    PaletteCardRow rows[kMaxPaletteCardRows];
+    ASSERT_EQ(store_palette_cards(first, rows, kMaxPaletteCardRows), 2u);
     const PaletteCardRow papers = rows[0], info = rows[1];
     EXPECT_EQ(papers.palette_number, 3);
     EXPECT_EQ(papers.open, 1);
@@ -109,8 +109,8 @@ TEST_F(FloatingPalette, StoredRowsPlaceTheCardsBackInAnotherPalette)
     EXPECT_TRUE(numbers(first).empty());
     EXPECT_EQ(get_floating_palette_record(3)->owner, second);
     EXPECT_NE(second->palette_flags & kPaletteLayoutA, 0u) << "a shown open card";
-    PaletteCardRow again[kPaletteCardRowSlots];
-    ASSERT_EQ(store_palette_cards(second, again, kPaletteCardRowSlots), 2u);
+    PaletteCardRow again[kMaxPaletteCardRows];
+    ASSERT_EQ(store_palette_cards(second, again, kMaxPaletteCardRows), 2u);
     EXPECT_EQ(again[0].palette_number, 8);
     EXPECT_EQ(again[1].palette_number, 3);
     EXPECT_EQ(again[1].open, 1);

@@ -45,20 +45,19 @@ PaletteLocations sample_record()
 std::vector<uint8_t> sample_bytes()
 {
     std::vector<uint8_t> b(kLocationsHeaderSize + 2 * kPaletteEntrySize, 0);
-    const uint8_t header[] = {0, 6, 0, 2,                          // version, count
-                              0, 20, 0, 0, 0x03, 0xE8, 0x06, 0x40, // frame
-                              0xFF, 0xFD, 0, 4, 0x01, 0x2C, 0x01, 0xF4,
-                              1, 0,                                // shown, reserved
-                              0, 10, 0, 20, 0, 110, 0, 120,        // frame stack
-                              1, 1, 0, 0};
+    const uint8_t header[] = {0,    6,    0, 2,                                // version, count
+                              0,    20,   0, 0,  0x03, 0xE8, 0x06, 0x40,       // frame
+                              0xFF, 0xFD, 0, 4,  0x01, 0x2C, 0x01, 0xF4, 1, 0, // shown, reserved
+                              0,    10,   0, 20, 0,    110,  0,    120,        // frame stack
+                              1,    1,    0, 0};
     std::memcpy(b.data(), header, sizeof header);
     uint8_t* e = b.data() + kLocationsHeaderSize;
     const uint8_t tools[] = {0, 1, 0, 0, 1, 0, 1, 0, 0, 2, 0, 40, 0x05, 0xDC, 0x01, 0xB8, 0x06, 0x18};
     std::memcpy(e, tools, sizeof tools);
     e += kPaletteEntrySize;
-    const uint8_t group[] = {0, 6, 0, 1, 0, 0, 1, 1, 0, 0, 0, 100, 0, 200, 0x01, 0x90, 0x01, 0x92,
-                             0, 0, 0, 1, 1, 1, 0, 17, 0, 0,                // row 1
-                             1, 2, 3, 4, 0, 1, 0xFF, 0xFF, 0, 150};        // row 2
+    const uint8_t group[] = {0,    6,    0,    1,    0, 0, 1,    1,    0, 0,  0, 100, 0, 200,
+                             0x01, 0x90, 0x01, 0x92, 0, 0, 0,    1,    1, 1,  0, 17,  0, 0, // row 1
+                             1,    2,    3,    4,    0, 1, 0xFF, 0xFF, 0, 150};             // row 2
     std::memcpy(e, group, sizeof group);
     e[418] = 0;
     e[419] = 48;
@@ -199,7 +198,7 @@ TEST(StandardPaletteLayout, CascadesTheFirstThreeAndHoldsTheNineGroups)
         int cards;
         uint8_t shown;
     };
-    const Group groups[] = {{6, 1, 6, 1},  {7, 30, 2, 1}, {8, 4, 4, 0},  {9, 34, 2, 0}, {10, 36, 1, 0},
+    const Group groups[] = {{6, 1, 6, 1},   {7, 30, 2, 1},  {8, 4, 4, 0},   {9, 34, 2, 0}, {10, 36, 1, 0},
                             {11, 32, 1, 0}, {12, 37, 1, 0}, {13, 38, 1, 0}, {14, 7, 1, 0}};
     int rows = 0;
     for (size_t g = 0; g < 9; ++g) {

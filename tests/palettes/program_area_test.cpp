@@ -121,13 +121,12 @@ TEST_F(ProgramArea, TheHostedAreaWritesBackAndLeavesItsBottomRowsToTheSizeDrag)
     EXPECT_EQ(hosted->PayloadSize(), 258u);
     EXPECT_EQ(stored::written(*hosted), bytes.data);
     // v 58 and 59 (bottom - 2 and below) start the size drag and are taken;
-    // resizing palettes is not built yet, and says so.
+    // with the button already up the drag ends at once and nothing changes.
     {
         NotAvailableNotes notes;
         EXPECT_TRUE(hosted->TrackClick(hands::click(global(50, 58))));
         EXPECT_TRUE(hosted->TrackClick(hands::click(global(50, 59))));
-        EXPECT_EQ(NotAvailableNotes::texts(),
-                  std::vector<std::string>(2, "Resizing palettes is not available in this version."));
+        EXPECT_TRUE(NotAvailableNotes::texts().empty());
     }
     // Above them, without a hosted control or a click procedure, nothing takes it.
     EXPECT_FALSE(hosted->TrackClick(hands::click(global(50, 57))));

@@ -1,0 +1,96 @@
+// Saving and removing named palette layouts in the preferences file: the
+// limit of 16, the reserved name, and a layout's companion removed with it.
+#include <gtest/gtest.h>
+
+#include "palettes/palette_locations.h"
+#include "palettes/palette_locations_internal.h"
+#include "shell/alerts.h"
+#include "shell/app_startup.h"
+#include "tests/palettes/palette_load_fixture.h"
+#include "tests/support/silent_alerts.h"
+
+namespace palette_layouts_test {
+namespace {
+
+using palette_load_fixture::TestResFile;
+
+class PaletteLayouts : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(file_.ok());
+        saved_prefs_ = prefs_file_refnum;
+        clear_alert_log();
+    }
+    void TearDown() override { prefs_file_refnum = saved_prefs_; }
+    void UseFile()
+    {
+        file_.Reopen(kOktResReadWrite);
+        prefs_file_refnum = file_.Ref();
+    }
+    bool Has(int16_t id)
+    {
+        bool found = false;
+        (void)file_.Stored(kPaletteLayoutType, id, &found);
+        return found;
+    }
+    bool Logged(int16_t message)
+    {
+        for (const AlertLogEntry& entry : alert_log())
+            if (entry.list == 1 && entry.index == message)
+                return true;
+        return false;
+    }
+
+    TestResFile file_;
+    int16_t saved_prefs_ = -1;
+};
+
+TEST_F(PaletteLayouts, ASeventeenthIsRefusedWithMessage598)
+{
+    const std::vector<uint8_t> empty = encode_palette_locations({});
+    for (int16_t i = 0; i < kPaletteLayoutLimit; ++i)
+        file_.Add(kPaletteLayoutType, int16_t(kFirstPaletteLayoutId + i), empty, "Layout");
+    UseFile();
+    EXPECT_EQ(saved_palette_layouts().size(), size_t(kPaletteLayoutLimit));
+    EXPECT_FALSE(save_palette_layout_named(Counted("One more")));
+    EXPECT_TRUE(Logged(kTooManyLayoutsMessage));
+    save_palette_layout(); // from the menu: refused before any name is asked for
+    EXPECT_FALSE(Has(kFirstPaletteLayoutId + kPaletteLayoutLimit));
+}
+
+TEST_F(PaletteLayouts, TheReservedNameIsRefusedWithMessage595)
+{
+    // The texts come from the program's shipped library, below the file.
+    file_.Close();
+    const int16_t intl = OktOpenResFile(LUMARTI_RUNTIME_DIR "/LumartiIntl.rsr", kOktResReadOnly);
+    ASSERT_GT(intl, 0);
+    UseFile();
+    uint8_t reserved[256];
+    OktGetIndString(reserved, kLayoutTitlesList, 105);
+    ASSERT_GT(reserved[0], 0);
+    EXPECT_FALSE(save_palette_layout_named(reserved));
+    EXPECT_TRUE(Logged(kReservedLayoutNameMessage));
+    EXPECT_FALSE(Has(kFirstPaletteLayoutId));
+    OktCloseResFile(intl);
+}
+
+TEST_F(PaletteLayouts, CompanionsAreRemovedWithTheirLayoutAndNeverListed)
+{
+    const std::vector<uint8_t> empty = encode_palette_locations({});
+    file_.Add(kPaletteLayoutType, 10003, empty, "Mine");
+    file_.Add(kPaletteLayoutType, 11003, empty, "Mine");
+    file_.Add(kPaletteLayoutType, 10004, empty, "Other");
+    UseFile();
+    const std::vector<PaletteLayoutInfo> layouts = saved_palette_layouts();
+    ASSERT_EQ(layouts.size(), 2u);
+    EXPECT_EQ(layouts[0].id, 10003);
+    EXPECT_EQ(layouts[1].id, 10004);
+    remove_layout_resources(10003);
+    EXPECT_FALSE(Has(10003));
+    EXPECT_FALSE(Has(11003));
+    EXPECT_TRUE(Has(10004));
+}
+
+} // namespace
+} // namespace palette_layouts_test
