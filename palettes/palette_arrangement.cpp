@@ -65,15 +65,15 @@ const score_card_object* card_after(const PaletteRecord& palette, const score_ca
 }
 
 // A palette the saved locations give no place stands in a column below the
-// Brushes palette, right-aligned with it, below the last one placed there
-// that shows; `next_top` is where the next frame starts.
+// Tools palette, right-aligned with it, below the last one placed there that
+// shows; `next_top` is where the next frame starts.
 void place_in_column(PaletteRecord* palette, int16_t* next_top)
 {
-    const PaletteRecord* brushes = palette_by_number(2);
-    if (palette == nullptr || brushes == nullptr || brushes->window == nullptr)
+    const PaletteRecord* tools = palette_by_number(1);
+    if (palette == nullptr || tools == nullptr || tools->window == nullptr)
         return;
     OktRect column{}, frame{};
-    OktGetRegionBounds(brushes->window->strucRgn, &column);
+    OktGetRegionBounds(tools->window->strucRgn, &column);
     OktGetRegionBounds(palette->window->strucRgn, &frame);
     const OktRect& content = palette->window->contentRect;
     if (*next_top == 0)

@@ -1,6 +1,6 @@
 // tests/app/floating_palette_fixture.h: where the first floating palette of a
 // first run stands (the Color Info card, the only panel of the standard
-// layout's first group that the program has), worked out from the Brushes
+// layout's first group that the program has), worked out from the Tools
 // palette's place and the look of a palette window.
 #pragma once
 #include "tests/app/palette_fixture.h"
@@ -14,11 +14,11 @@ using palette_app::Box;
 constexpr int kFloatingWidth = 1 + 200 + 1 + 15;
 constexpr int kClosedHeight = 1 + 17 + 1;
 constexpr int kColorInfoHeight = 74;
-// Palettes without a saved place stand in a column below the Brushes
-// palette, 4 pixels apart, their frames right-aligned with its frame.
-constexpr int kFloatingTop = palette_app::kBrushes.top + palette_app::kBrushes.height +
+// Palettes without a saved place stand in a column below the Tools palette,
+// 4 pixels apart, their frames right-aligned with its frame.
+constexpr int kFloatingTop = palette_app::kTools.top + palette_app::kTools.height +
                              palette_app::kFrameBottom + palette_app::kGap + palette_app::kTitle;
-constexpr int kFloatingLeft = palette_app::kBrushes.left + palette_app::kBrushes.width - kFloatingWidth;
+constexpr int kFloatingLeft = palette_app::kTools.left + palette_app::kTools.width - kFloatingWidth;
 constexpr Box kColorInfo{kFloatingLeft, kFloatingTop, kFloatingWidth, kClosedHeight};
 // The palette with the card open: its strip, its content and the size-box strip.
 constexpr Box kColorInfoOpen{kFloatingLeft, kFloatingTop, kFloatingWidth, 1 + 17 + kColorInfoHeight + 15};
