@@ -15,6 +15,7 @@
 #include "platform/okt_events.h"
 #include "platform/okt_types.h"
 
+class palette_obj;
 struct OktWindowRecord;
 struct PaletteRecord;
 class score_card_object;
@@ -97,6 +98,11 @@ void floating_palette_scroll_range(const PaletteRecord* palette, int32_t* minimu
                                    int32_t* offset, int32_t* visible);
 // Scrolls the card column so that `offset` pixels are above the content.
 void scroll_floating_palette(PaletteRecord* palette, int32_t offset);
+// The procedures of the column's scroll bar (its state "Palette Scroll"):
+// the arrows step 10 pixels, the page areas 20, the thumb tracks freely.
+bool floating_palette_scroll_click(palette_obj* bar, const OktEventRecord& event);
+void floating_palette_scroll_values(palette_obj* bar, int16_t* minimum, int16_t* total, int16_t* value,
+                                    int16_t* visible);
 // The scroll offset (header offset 128).
 int16_t floating_palette_scroll_offset(const PaletteRecord* palette);
 void set_floating_palette_scroll_offset(PaletteRecord* palette, int16_t offset);

@@ -3,7 +3,7 @@
 #include "palettes/palette_compiler_internal.h"
 #include "palettes/palette_layer_source.h"
 #include "palettes/palette_picture.h"
-#include "palettes/widget_shading_services.h"
+#include "palettes/widget_shading.h"
 #include "script/state_binding.h"
 
 namespace {

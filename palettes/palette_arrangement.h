@@ -16,6 +16,7 @@ bool swap_colour_cards(bool fit);
 // The Standard Colors and Compact Colors commands; true when they switched.
 bool use_standard_colors_palette();
 bool use_compact_colors_palette();
+
 // Whether the colour mode is compact now.
 bool compact_colors_mode();
 

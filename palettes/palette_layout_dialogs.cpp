@@ -8,6 +8,7 @@
 #include "platform/okt_controls.h"
 #include "platform/okt_dialog_mgr.h"
 #include "platform/okt_dialogs.h"
+#include "platform/okt_events.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_lists.h"
 #include "platform/okt_quickdraw.h"

@@ -4,25 +4,7 @@
 
 #include "shell/alerts.h"
 
-void relayout_floating_record(int16_t /*window_id*/) {}
-
-void set_floating_cards_open(int16_t /*window_id*/, bool /*open*/) {}
-
-void bring_floating_card_forward(score_card_object* /*card*/) {}
-
-void drag_floating_card(score_card_object* /*card*/, const OktEventRecord& /*event*/)
-{
-    report_not_available("Moving palette cards");
-}
-
-void update_palette_menu_mark(int16_t /*palette_number*/) {}
-
 bool custom_palette_cell(const palette_obj* /*child*/, int16_t* /*column*/, int16_t* /*row*/)
-{
-    return false;
-}
-
-bool palette_card_note(int16_t* /*message*/)
 {
     return false;
 }

@@ -72,11 +72,14 @@ void palette_window_click(WindowObject* object, OktEventRecord* event)
         palette_size_drag(palette_object_at(*palette, event->where), *event);
         return;
     }
+    // The objects take the mouse-down as the event loop had it, global.
+    OktEventRecord global = *event;
+    OktLocalToGlobal(&global.where);
     if ((palette->palette_flags & kPaletteHoldsCards) != 0 && (event->modifiers & kOktOptionKey) != 0) {
-        drag_scroll_floating_palette(palette, *event);
+        drag_scroll_floating_palette(palette, global);
         return;
     }
-    if (route_palette_click(palette, *event, event->where))
+    if (route_palette_click(palette, global, event->where))
         zoom_field_changed();
 }
 

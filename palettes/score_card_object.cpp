@@ -1,11 +1,14 @@
 // palettes/score_card_object.cpp: the palette card.
 #include "palettes/score_card_object.h"
 
+#include "palettes/floating_palette.h"
+#include "palettes/floating_palette_internal.h"
 #include "palettes/palette_area_internal.h"
 #include "palettes/palette_colors.h"
 #include "palettes/palette_drawing.h"
 #include "palettes/palette_layout_services.h"
 #include "palettes/palette_records.h"
+#include "palettes/palette_table.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_pen.h"
 #include "platform/okt_quickdraw.h"
@@ -143,7 +146,7 @@ void score_card_object::Close(bool redraw)
 
 void score_card_object::RefreshAfterFold()
 {
-    relayout_floating_record(window_id);
+    refit_floating_palette(card_palette(*this), this, false);
     OktWindowRecord* window = OwnerWindow();
     if (window == nullptr)
         return;
@@ -166,10 +169,10 @@ void score_card_object::Hide(bool redraw)
     state = 1;
     shown = 0;
     if (redraw) {
-        relayout_floating_record(window_id);
+        refit_floating_palette(card_palette(*this), nullptr, false);
         redraw_owner_rect(*this, OwnerWindow() ? OwnerWindow()->portRect : draw_rect, false);
     }
-    update_palette_menu_mark(palette_number);
+    update_palette_menu_check(palette_number);
 }
 
 void score_card_object::Show(bool redraw)
@@ -182,10 +185,10 @@ void score_card_object::Show(bool redraw)
     state = 0;
     shown = 1;
     if (redraw) {
-        relayout_floating_record(window_id);
+        refit_floating_palette(card_palette(*this), nullptr, false);
         redraw_owner_rect(*this, OwnerWindow() ? OwnerWindow()->portRect : draw_rect, false);
     }
-    update_palette_menu_mark(palette_number);
+    update_palette_menu_check(palette_number);
 }
 
 void score_card_object::LayOut()
@@ -386,11 +389,9 @@ bool score_card_object::TrackClick(const OktEventRecord& event)
     const int16_t title_hit_width =
         int16_t((measure_palette_text(g_interface_font, name, kTitleHitSize) + 0x8000) >> 16);
     const OktRect title = card_rect(b.top, b.left, b.bottom - 1, b.left + 15 + title_hit_width);
-    const OktRect note = card_rect(b.top, b.right - 33, b.bottom - 1, b.right - 20);
     const OktRect menu_area = card_rect(b.top + 1, b.right - 12, b.bottom - 1, b.right - 1);
     const OktRect close_box =
         card_rect(b.top + 1, b.right - 16 - (b.bottom - b.top), b.bottom - 1, b.right - 18);
-    int16_t message = 0;
     if (card_hit(point, disclosure)) {
         if (!TrackDisclosure(disclosure))
             return true;
@@ -399,24 +400,24 @@ bool score_card_object::TrackClick(const OktEventRecord& event)
             Open(true);
         else
             Close(true);
-        if (shift)
-            set_floating_cards_open(window_id, open);
+        if (shift && open)
+            open_all_palette_cards(card_palette(*this));
+        else if (shift)
+            close_all_palette_cards(card_palette(*this));
     } else if (card_hit(point, title)) {
         if (collapsed) {
             Open(true);
-            bring_floating_card_forward(this);
+            open_only_palette_card(card_palette(*this), this);
         } else {
             Close(true);
             redraw_owner_rect(*this, bounds, true);
         }
-    } else if (palette_number == kNotePalette && card_hit(point, note) && palette_card_note(&message)) {
-        note_alert_message(message);
     } else if (menu != nullptr && card_hit(point, menu_area)) {
         PopUpMenu(event);
     } else if (card_hit(point, close_box)) {
         Hide(true);
     } else {
-        drag_floating_card(this, event);
+        drag_palette_card(card_palette(*this), this, event);
     }
     return true;
 }

@@ -19,6 +19,17 @@ scroll_bar_object::scroll_bar_object(PaletteReadCursor& cursor) : palette_obj(cu
 }
 
 scroll_bar_object::scroll_bar_object(const PaletteLayerSource& source) : palette_obj(source) {}
+scroll_bar_object::scroll_bar_object(int16_t object_id, PaletteRecord* bar_owner, const OktRect& rect,
+                                     const uint8_t* list)
+    : palette_obj(object_id, kScrollBarObject, kObjClickable, bar_owner, nullptr, &rect, list)
+{
+    pstr_copy_to_str63(list_name, list);
+    pstr_copy_to_str63(state_name, list);
+    MakeControl(0, 0, 1);
+    if (control_ != nullptr)
+        OktShowControl(control_);
+    BindState(true);
+}
 
 scroll_bar_object::~scroll_bar_object()
 {

@@ -16,6 +16,10 @@ class scroll_bar_object : public palette_obj {
   public:
     explicit scroll_bar_object(PaletteReadCursor& cursor);
     explicit scroll_bar_object(const PaletteLayerSource& source);
+    // In code: a bar over `rect` of a palette-level list, named `list`
+    // (counted), whose procedures are those of the state of that name; its
+    // control shows at once with value 0, minimum 0 and maximum 1.
+    scroll_bar_object(int16_t object_id, PaletteRecord* bar_owner, const OktRect& rect, const uint8_t* list);
     ~scroll_bar_object() override;
 
     bool Draw(PixelMapHandle offscreen, const OktRect& clip, int16_t pass) override;

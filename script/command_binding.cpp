@@ -6,6 +6,7 @@
 #include <deque>
 #include <vector>
 
+#include "palettes/palette_table.h"
 #include "script/command_names.h"
 #include "script/dynamic_menu.h"
 #include "script/menu_services.h"
@@ -109,7 +110,7 @@ void index_item_text(int index, uint8_t* text)
         if (key != 0)
             OktGetMenuItemText(OktGetMenuHandle(int16_t(key >> 16)), int16_t(key & 0xFFFF), text);
     } else if (index >= 124 && index <= 141) {
-        palette_menu_item_text(int16_t(index - 124), text);
+        palette_menu_item_text(int16_t(index), text);
     } else if (index_shows_state_text(index)) {
         menu_command_links().state_text(int16_t(index), text);
     }

@@ -33,10 +33,6 @@ bool menu_pick_awaited()
 }
 void set_prefs_page_result(int16_t, int16_t) {}
 
-void palette_menu_item_text(int16_t, uint8_t* text)
-{
-    text[0] = 0;
-}
 bool can_clone_from_source()
 {
     return false;

@@ -48,8 +48,6 @@ extern bool menu_bar_dirty;
 bool menu_pick_awaited();
 void set_prefs_page_result(int16_t menu_id, int16_t item);
 
-// The text of the item that toggles palette `palette` (0..17).
-void palette_menu_item_text(int16_t palette, uint8_t* text);
 // Whether tracing paper can show a clone source (no cloning yet: false).
 bool can_clone_from_source();
 

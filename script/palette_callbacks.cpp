@@ -8,6 +8,7 @@
 #include "brush/build_state.h"
 #include "color/color_controls.h"
 #include "color/current_colors.h"
+#include "palettes/floating_palette.h"
 #include "platform/okt_events.h"
 #include "platform/okt_text.h"
 #include "script/command_names.h"
@@ -160,7 +161,7 @@ constexpr ProcEntry<MaskedPictureProc> kMaskedDraw[] = {
 constexpr ProcEntry<PaletteClickProc> kScrollBarClick[] = {
     {182, click_not_available<kLayerListsFeature>},    // "Floater List"
     {212, click_not_available<kLayerListsFeature>},    // "Mask List"
-    {249, click_not_available<kPaletteScrollFeature>}, // "Palette Scroll"
+    {249, floating_palette_scroll_click},              // "Palette Scroll"
     {381, click_not_available<kImageListFeature>},     // "Image List"
     {102, click_not_available<kColorSetsFeature>},     // "Color Set List"
     {379, click_not_available<kSelectionListFeature>}, // "Current Paper List", "Selection List"
@@ -170,7 +171,7 @@ constexpr ProcEntry<PaletteClickProc> kScrollBarClick[] = {
 };
 
 constexpr ProcEntry<ScrollBarValueProc> kScrollBarValue[] = {
-    {182, scroll_range_empty}, {212, scroll_range_empty}, {249, scroll_range_empty},
+    {182, scroll_range_empty}, {212, scroll_range_empty}, {249, floating_palette_scroll_values},
     {381, scroll_range_empty}, {102, scroll_range_empty}, {379, scroll_range_empty},
     {382, scroll_range_empty}, {233, scroll_range_empty}, {291, scroll_range_empty},
 };

@@ -17,6 +17,7 @@
 #include "materials/paper_commands.h"
 #include "palettes/palette_locations.h"
 #include "palettes/palette_startup.h"
+#include "palettes/palette_table.h"
 #include "palettes/palette_windows.h"
 #include "palettes/thumb_list.h"
 #include "platform/okt_events.h"
@@ -139,6 +140,7 @@ bool app_init_open_files()
     install_standard_dialog_filter();
     init_color_slots();
     bind_palette_visibility_commands();
+    bind_floating_palette_commands();
     bind_palette_window_commands();
     bind_tool_commands();
     bind_color_commands();

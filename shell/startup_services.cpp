@@ -108,8 +108,6 @@ void refresh_drop_down_selectors() {}
 
 void load_custom_palettes() {}
 
-void restore_palette_groups() {}
-
 void dock_palettes() {}
 
 void finish_function_keys_setup() {}

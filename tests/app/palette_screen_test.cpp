@@ -133,8 +133,11 @@ TEST_F(PaletteScreen, TakesASliderDragAndATypedValue)
     const std::vector<unsigned long> track_before = Settled(frame, track);
     const std::vector<unsigned long> value_dragged = Settled(frame, value);
     click(frame, value.centre_h(), value.centre_v());
-    for (int i = 0; i < 6; ++i)
+    // The click puts the caret where it lands: clear both sides of it.
+    for (int i = 0; i < 6; ++i) {
         key(frame, XK_Delete);
+        key(frame, XK_BackSpace);
+    }
     type_text(frame, "3");
     EXPECT_TRUE(WaitForChange(frame, value, value_dragged));
     key(frame, XK_Return);

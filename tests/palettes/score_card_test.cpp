@@ -11,7 +11,6 @@
 
 #include "tests/palettes/area_window_fixture.h"
 #include "tests/platform/hands_support.h"
-#include "tests/support/not_available_notes.h"
 
 namespace score_card_test {
 
@@ -236,16 +235,6 @@ TEST_F(ScoreCard, TheTriangleOpensOnAReleaseInsideAndTheCloseBoxHides)
     EXPECT_TRUE(a->TrackClick(hands::click(global(200 - 25, 8))));
     EXPECT_EQ(a->shown, 0);
     EXPECT_FALSE(a->TrackClick(hands::click(global(7, 8))));
-}
-
-TEST_F(ScoreCard, DraggingByTheStripIsNotAvailableYet)
-{
-    score_card_object* a = card(0, 60);
-    NotAvailableNotes notes;
-    EXPECT_TRUE(a->TrackClick(hands::click(global(120, 8))));
-    EXPECT_EQ(NotAvailableNotes::texts(),
-              std::vector<std::string>{"Moving palette cards is not available in this version."});
-    EXPECT_EQ(a->collapsed, 1);
 }
 
 TEST_F(ScoreCard, TheStripIsPaintedWithADarkBottomRowAndAFramedCloseBox)
