@@ -25,6 +25,7 @@ struct OktEventRecord;
 struct OktList;
 struct OktPort;
 struct OktWindowRecord;
+struct SessionIcon;
 
 // What the shared pop-up window forwards its events to: the control it shows.
 class CSelectorWindow : public WindowObjectOwner {
@@ -36,6 +37,10 @@ class CSelectorWindow : public WindowObjectOwner {
     void Idle(OktEventRecord* /*event*/) override {}                     // null and mouse-moved events
     void Activate(OktEventRecord* /*event*/) override {}                 // activate and deactivate
 };
+
+// A point local to `window` in global coordinates (selector boxes are
+// given to the controls as global corners).
+OktPoint local_to_global(OktWindowRecord* window, OktPoint local);
 
 // The view modes.
 enum : int16_t { kViewModeList = 1, kViewModeGrid = 2, kViewModeVariants = 3 };
@@ -177,6 +182,7 @@ class CDropDownListControl : public CSelectorWindow {
     void set_current_cell(int16_t index) { current_cell_ = index; }
     void set_list_shown(bool shown) { list_shown_ = shown ? 1 : 0; }
     void set_selector_id(int16_t id) { selector_id_ = id; }
+    void set_view_item_offset(int16_t offset) { view_item_offset_ = offset; }
     void set_metrics(int16_t mode, const ViewMetrics& metrics) { metrics_[mode - 1] = metrics; }
     void set_box(const OktRect& box) { box_ = box; }
     OktWindowRecord* box_port() const { return box_port_; }
@@ -225,7 +231,10 @@ class CScriptSelector : public CDropDownListControl {
     CScriptSelector();
     void UpdateCells() override;
     void SyncSelection() override;
-    Zemra::Lumarti::Commands::CCustomPalCommand* MakeCommand(int16_t cell) override;
+
+  private:
+    // Adds a cell for the script; false when its picture or cell could not be made.
+    bool AddScript(const SessionIcon& icon, const uint8_t* name);
 };
 // The one script selector, made (and filled) on first use; null when it
 // cannot be made.

@@ -1,7 +1,7 @@
 #include "palettes/edit_text_object.h"
 #include "palettes/palette_content_port.h"
 
-#include "palettes/drop_down_services.h"
+#include "palettes/drop_down_list.h"
 #include "palettes/slider_object.h"
 #include "palettes/value_field.h"
 #include "platform/okt_fonts.h"
@@ -131,7 +131,7 @@ void edit_text_object::BuildDropDown()
         return;
     if (const SliderAttachProc attach = slider_attach_proc_for_command(command_name))
         attach(control_);
-    drop_down_ = new (std::nothrow) CDropDownSliderControl(control_);
+    drop_down_ = new (std::nothrow) CDropDownSliderControl(control_, this);
 }
 
 void edit_text_object::BuildEditRecord()
@@ -210,7 +210,7 @@ void edit_text_object::OpenDropDown(OktPoint click)
         OktLocalToGlobal(&place);
     }
     if (drop_down_ != nullptr)
-        drop_down_->Open(place);
+        drop_down_->PopUp(place);
 }
 
 bool edit_text_object::TrackClick(const OktEventRecord& event)

@@ -1,0 +1,303 @@
+// Drop-down selectors: the stored geometry, the layout, the pop-up's place,
+// its cells under the mouse and a choice made in it.
+#include "tests/palettes/drop_down_fixture.h"
+
+#include <vector>
+
+#include "palettes/drop_down_internal.h"
+#include "platform/okt_events.h"
+#include "platform/okt_lists.h"
+#include "platform/okt_regions.h"
+#include "shell/screen_constrain.h"
+
+using namespace drop_down_fixture;
+
+namespace {
+
+// ---- 'DDSS'
+
+TEST(DropDownSettings, WritesTwelveBigEndianBytesAndReadsThemBack)
+{
+    uint8_t bytes[kDropDownSettingsSize] = {};
+    encode_drop_down_settings(DropDownSettings{kViewModeGrid, OktRect{4, 4, 144, 179}}, bytes);
+    const std::vector<uint8_t> expected{0x00, 0x02, 0x00, 0x00, 0x00, 0x04,
+                                        0x00, 0x04, 0x00, 0x90, 0x00, 0xB3};
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + kDropDownSettingsSize), expected);
+
+    DropDownSettings read;
+    ASSERT_TRUE(decode_drop_down_settings(bytes, kDropDownSettingsSize, &read));
+    EXPECT_EQ(read, (DropDownSettings{kViewModeGrid, OktRect{4, 4, 144, 179}}));
+    uint8_t again[kDropDownSettingsSize] = {};
+    encode_drop_down_settings(read, again);
+    EXPECT_EQ(std::vector<uint8_t>(again, again + kDropDownSettingsSize), expected);
+}
+
+TEST(DropDownSettings, DamagedRecordsLeaveTheSettingsAlone)
+{
+    const std::vector<uint8_t> good{0x00, 0x01, 0x00, 0x00, 0x00, 0x04, 0x00, 0x04, 0x00, 0x82, 0x00, 0xB3};
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Case> cases{
+        {"short", std::vector<uint8_t>(good.begin(), good.end() - 1)},
+        {"long", good},
+        {"mode 0", good},
+        {"mode 4", good},
+        {"mode -1", good},
+        {"list of no height", good},
+        {"list of no width", good},
+    };
+    cases[1].bytes.push_back(0);
+    cases[2].bytes[1] = 0;
+    cases[3].bytes[1] = 4;
+    cases[4].bytes[0] = cases[4].bytes[1] = 0xFF;
+    cases[5].bytes[9] = 0x04;  // bottom 4 = top
+    cases[6].bytes[11] = 0x03; // right 3 < left
+    for (const Case& c : cases) {
+        DropDownSettings settings{kViewModeVariants, OktRect{1, 2, 3, 4}};
+        EXPECT_FALSE(decode_drop_down_settings(c.bytes.data(), int32_t(c.bytes.size()), &settings)) << c.what;
+        EXPECT_EQ(settings, (DropDownSettings{kViewModeVariants, OktRect{1, 2, 3, 4}})) << c.what;
+    }
+    DropDownSettings settings;
+    EXPECT_FALSE(decode_drop_down_settings(nullptr, kDropDownSettingsSize, &settings));
+}
+
+// ---- Layout
+
+TEST(DropDownLayout, GridRowsRoundUpButNeverBelowTheVisibleRows)
+{
+    struct Case {
+        int16_t cells, rows;
+    };
+    for (const Case c : {Case{0, 4}, Case{7, 4}, Case{20, 4}, Case{21, 5}, Case{23, 5}, Case{26, 6}})
+        EXPECT_EQ(grid_data_rows(c.cells, 5, 4), c.rows) << c.cells << " cells";
+}
+
+TEST(DropDownLayout, ListAndGridViewsPlaceTheButtonAndTheSizeBox)
+{
+    // List view: 6 rows of 21, 1 column of 175, a 15-pixel scroll bar.
+    const DropDownLayout list = drop_down_layout(ViewMetrics{175, 21, 6, 1}, 15, true);
+    EXPECT_EQ(list.list, (OktRect{4, 4, 130, 179}));
+    EXPECT_EQ(list.view_button, (OktRect{4, 196, 15, 207}));
+    EXPECT_EQ(list.size_box, (OktRect{120, 196, 135, 212}));
+    EXPECT_EQ(list.window_size, (OktPoint{135, 212}));
+    // A mode change puts the size box one pixel further right.
+    EXPECT_EQ(drop_down_layout(ViewMetrics{175, 21, 6, 1}, 15, false).size_box,
+              (OktRect{120, 197, 135, 212}));
+
+    const DropDownLayout grid = drop_down_layout(ViewMetrics{35, 35, 4, 5}, 15, false);
+    EXPECT_EQ(grid.list, (OktRect{4, 4, 144, 179}));
+    EXPECT_EQ(grid.size_box, (OktRect{134, 197, 149, 212}));
+    EXPECT_EQ(grid.window_size, (OktPoint{149, 212}));
+    // A stored list rectangle gives the same places as the layout it came from.
+    EXPECT_EQ(drop_down_layout_for_list(grid.list, 15), grid);
+}
+
+// ---- Placement
+
+OktRegion* g_desktop = nullptr;
+void constrain_to_desktop(OktRect* rect)
+{
+    constrain_rect_to_region(rect, g_desktop, 0);
+}
+
+TEST(DropDownPlacement, BelowTheBoxElseRightOfItElseLeftOfIt)
+{
+    OktRegion desktop;
+    const OktRect screen{0, 0, 800, 1000};
+    OktRectRgn(&desktop, &screen);
+    g_desktop = &desktop;
+    const OktPoint size{135, 212};
+    struct Case {
+        const char* what;
+        OktRect box;
+        OktRect expected;
+    };
+    const Case cases[] = {
+        {"room below", OktRect{100, 100, 120, 200}, OktRect{123, 103, 258, 315}},
+        {"no room below: to the right", OktRect{700, 100, 720, 200}, OktRect{665, 203, 800, 415}},
+        {"no room below nor right: to the left", OktRect{700, 850, 720, 950}, OktRect{665, 635, 800, 847}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(place_drop_down(c.box, size, &constrain_to_desktop), c.expected) << c.what;
+    g_desktop = nullptr;
+}
+
+// ---- The control in its pop-up
+
+class DropDownControlTest : public DropDownTest {};
+
+TEST_F(DropDownControlTest, CellAccessRefusesIndicesOutsideTheCells)
+{
+    NamedSelector selector(3);
+    EXPECT_EQ(name_of(selector.GetCellName(2)), "cell 2");
+    for (const int16_t index : {int16_t(3), int16_t(-1), int16_t(0x8001)}) {
+        EXPECT_EQ(selector.GetCellName(index), nullptr) << index;
+        EXPECT_FALSE(selector.SetCurrentIndex(index)) << index;
+    }
+    EXPECT_TRUE(selector.SetCurrentIndex(1));
+    const uint8_t wanted[] = {6, 'c', 'e', 'l', 'l', ' ', '2'};
+    const uint8_t longer[] = {7, 'c', 'e', 'l', 'l', ' ', '2', '0'};
+    EXPECT_TRUE(selector.SelectCellByName(wanted));
+    EXPECT_EQ(selector.current_cell(), 2);
+    EXPECT_FALSE(selector.SelectCellByName(longer));
+    EXPECT_FALSE(selector.SelectCellByName(nullptr));
+    EXPECT_EQ(selector.current_cell(), 2);
+}
+
+TEST_F(DropDownControlTest, PopUpOpensBelowTheBoxScrolledToTheCurrentCell)
+{
+    NamedSelector selector(20);
+    selector.set_current_cell(9);
+    selector.PopUp(OktPoint{100, 100}, OktPoint{120, 200});
+    ASSERT_NE(selector.list(), nullptr);
+    EXPECT_TRUE(selector.list_shown());
+    EXPECT_TRUE(popup_window->visible);
+    EXPECT_EQ(popup_rect(), (OktRect{123, 103, 258, 315}));
+    EXPECT_EQ(selector.list()->visible.top, 9);
+    OktCell selected{0, 0};
+    ASSERT_TRUE(OktLGetSelect(true, &selected, selector.list()));
+    EXPECT_EQ(selected, (OktCell{9, 0}));
+    EXPECT_EQ(drop_down_shown_control(), &selector);
+}
+
+TEST_F(DropDownControlTest, CellAtFindsTheCellUnderAPointOfTheScrolledList)
+{
+    NamedSelector selector(20);
+    EXPECT_EQ(selector.CellAt(OktPoint{10, 10}), -1); // no list yet
+    selector.set_current_cell(4);
+    selector.PopUp(OktPoint{100, 100}, OktPoint{120, 200});
+    ASSERT_NE(selector.list(), nullptr);
+    ASSERT_EQ(selector.list()->visible.top, 4);
+    struct Case {
+        OktPoint local; // v, h
+        int16_t cell;
+    };
+    const Case cases[] = {
+        {{5, 5}, 4},      // first visible row
+        {{25, 178}, 4},   // its last pixel (rounded up)
+        {{26, 5}, 5},     // the next row
+        {{129, 100}, 9},  // the last visible row
+        {{131, 100}, -1}, // below the visible rows
+        {{50, 181}, -1},  // right of the column
+        {{4, 50}, -1},    // on the list's top edge
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(selector.CellAt(c.local), c.cell) << c.local.v << "," << c.local.h;
+}
+
+TEST_F(DropDownControlTest, AClickOnACellChoosesItHidesThePopUpAndSyncs)
+{
+    NamedSelector selector(20);
+    selector.PopUp(OktPoint{100, 100}, OktPoint{120, 200});
+    ASSERT_NE(selector.list(), nullptr);
+    // The third row; the mouse comes straight up, so no drag starts.
+    OktHeadlessPostMouse(int16_t(popup_rect().left + 50), int16_t(popup_rect().top + 50), 1, false);
+    OktEventRecord click;
+    click.what = kOktMouseDown;
+    click.where = OktPoint{50, 50};
+    selector.Click(&click);
+    EXPECT_EQ(selector.current_cell(), 2);
+    EXPECT_EQ(selector.syncs, 1);
+    EXPECT_FALSE(selector.list_shown());
+    EXPECT_FALSE(popup_window->visible);
+}
+
+TEST_F(DropDownControlTest, AClickOnNoCellChoosesNothing)
+{
+    NamedSelector selector(3);
+    selector.PopUp(OktPoint{100, 100}, OktPoint{120, 200});
+    OktEventRecord click;
+    click.what = kOktMouseDown;
+    click.where = OktPoint{100, 50}; // row 5 of 3 cells
+    selector.Click(&click);
+    EXPECT_EQ(selector.current_cell(), 0);
+    EXPECT_EQ(selector.syncs, 0);
+    EXPECT_TRUE(popup_window->visible);
+}
+
+TEST_F(DropDownControlTest, KeysAreLeftToTheFrameAndDeactivatingClosesTheList)
+{
+    NamedSelector selector(3);
+    selector.PopUp(OktPoint{100, 100}, OktPoint{120, 200});
+    OktEventRecord key;
+    key.what = kOktKeyDown;
+    key.message = 0x7D1F;
+    EXPECT_FALSE(selector.HandleKey(&key));
+    OktEventRecord deactivate;
+    deactivate.what = kOktActivateEvt;
+    deactivate.modifiers = 0;
+    popup_object_.activate(&popup_object_, &deactivate);
+    EXPECT_FALSE(popup_window->visible);
+    EXPECT_FALSE(selector.list_shown());
+    EXPECT_EQ(selector.list(), nullptr);
+}
+
+TEST_F(DropDownControlTest, OpeningAnotherSelectorDisposesOfThePreviousList)
+{
+    NamedSelector first(3), second(4);
+    first.PopUp(OktPoint{100, 100}, OktPoint{120, 200});
+    ASSERT_NE(first.list(), nullptr);
+    second.PopUp(OktPoint{100, 100}, OktPoint{120, 200});
+    EXPECT_EQ(first.list(), nullptr);
+    EXPECT_NE(second.list(), nullptr);
+    EXPECT_EQ(drop_down_shown_control(), &second);
+}
+
+TEST_F(DropDownControlTest, GridViewRowsFollowTheCellCount)
+{
+    for (const auto& [cells, rows] : {std::pair{7, 4}, std::pair{23, 5}}) {
+        NamedSelector selector(cells);
+        selector.PopUp(OktPoint{100, 100}, OktPoint{120, 200});
+        ASSERT_EQ(selector.SetViewMode(kViewModeGrid), kViewModeGrid);
+        EXPECT_EQ(selector.columns(), 5);
+        EXPECT_EQ(selector.data_rows(), rows) << cells << " cells";
+        EXPECT_EQ(selector.list()->dataBounds.bottom, rows);
+        EXPECT_EQ(selector.list_rect(), (OktRect{4, 4, 144, 179}));
+        // Asking for the same mode, or for the current one, changes nothing.
+        EXPECT_EQ(selector.SetViewMode(kViewModeGrid), kViewModeGrid);
+        EXPECT_EQ(selector.SetViewMode(0), kViewModeGrid);
+        // The variant view is not the base selector's.
+        EXPECT_EQ(selector.SetViewMode(kViewModeVariants), 0);
+        EXPECT_EQ(selector.view_mode(), kViewModeGrid);
+    }
+}
+
+TEST_F(DropDownControlTest, StoredGeometryOpensInItsViewAndIsWrittenBack)
+{
+    const std::vector<uint8_t> stored{0x00, 0x02, 0x00, 0x00, 0x00, 0x04, 0x00, 0x04, 0x00, 0x69, 0x00, 0xB3};
+    Add(kDropDownSettingsType, kSelectorScript, stored);
+    NamedSelector selector(12, kSelectorScript);
+    selector.PopUp(OktPoint{100, 100}, OktPoint{120, 200});
+    EXPECT_EQ(selector.view_mode(), kViewModeGrid);
+    EXPECT_EQ(selector.list_rect(), (OktRect{4, 4, 105, 179}));
+    EXPECT_EQ(selector.size_box(), (OktRect{95, 197, 110, 212}));
+    EXPECT_EQ(selector.view_button(), (OktRect{4, 196, 15, 207}));
+    EXPECT_EQ(selector.columns(), 5);
+    EXPECT_EQ(Stored(kDropDownSettingsType, kSelectorScript), stored);
+
+    selector.SetViewMode(kViewModeList);
+    selector.SaveGeometry();
+    EXPECT_EQ(Stored(kDropDownSettingsType, kSelectorScript),
+              (std::vector<uint8_t>{0x00, 0x01, 0x00, 0x00, 0x00, 0x04, 0x00, 0x04, 0x00, 0x82, 0x00, 0xB3}));
+}
+
+TEST_F(DropDownControlTest, DamagedAndUnstoredGeometryKeepTheDefaults)
+{
+    Add(kDropDownSettingsType, kSelectorScript, {0x00, 0x07, 0, 0, 0, 4, 0, 4, 0, 0x69, 0, 0xB3});
+    NamedSelector damaged(12, kSelectorScript);
+    damaged.PopUp(OktPoint{100, 100}, OktPoint{120, 200});
+    EXPECT_EQ(damaged.view_mode(), kViewModeList);
+    EXPECT_EQ(damaged.list_rect(), (OktRect{4, 4, 130, 179}));
+
+    NamedSelector unstored(12);
+    unstored.PopUp(OktPoint{100, 100}, OktPoint{120, 200});
+    unstored.SetViewMode(kViewModeGrid);
+    unstored.SaveGeometry();
+    bool found = true;
+    Stored(kDropDownSettingsType, kSelectorUnstored, &found);
+    EXPECT_FALSE(found);
+}
+
+} // namespace
