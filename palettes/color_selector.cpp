@@ -3,6 +3,7 @@
 #include "palettes/color_selector.h"
 
 #include "palettes/drop_down_internal.h"
+#include "palettes/palette_content_port.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_windows.h"
@@ -110,15 +111,12 @@ void CColorSelector::Draw(OktWindowRecord* window, const OktRect& rect)
     set_box(rect);
     if (window == nullptr)
         return;
-    OktPort* saved = nullptr;
-    OktGetPort(&saved);
-    OktSetPort(window);
+    PalettePortScope scope(window);
     const OktRect square = box_square(rect);
     paint_selector_rect(square, color_);
     frame_selector_rect(square, kSelectorBoxFrameColor);
     draw_box_button(rect, list_shown());
     reset_port_colors();
-    OktSetPort(saved);
 }
 
 bool CColorSelector::ItemNameAt(const OktRect& /*rect*/, OktPoint /*point*/, CountedString& name)

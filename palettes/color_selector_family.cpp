@@ -22,32 +22,34 @@ uint32_t current_color()
     return current_color_slot != nullptr ? *current_color_slot : primary_slot.rgb;
 }
 
-uint32_t grid_vertical_color()
+template <ShapeColor Which> uint32_t stored_shape_color()
 {
-    return perspective_grid.vertical_color;
+    return shape_color(Which);
 }
-void set_grid_vertical_color(uint32_t color)
+template <ShapeColor Which> void store_shape_color(uint32_t color)
 {
-    perspective_grid.vertical_color = color;
-    invalidate_document_windows();
+    set_shape_color(Which, color);
 }
-uint32_t grid_horizontal_color()
+
+// The grid lines are redrawn with their new colour.
+template <uint32_t PerspectiveGrid::*Line> uint32_t grid_color()
 {
-    return perspective_grid.horizontal_color;
+    return perspective_grid.*Line;
 }
-void set_grid_horizontal_color(uint32_t color)
+template <uint32_t PerspectiveGrid::*Line> void set_grid_color(uint32_t color)
 {
-    perspective_grid.horizontal_color = color;
+    perspective_grid.*Line = color;
     invalidate_document_windows();
 }
 
-constexpr StoredColorTarget kShapeStroke{&selected_shapes_stroke_color, &set_selected_shapes_stroke_color,
-                                         373};
-constexpr StoredColorTarget kShapeFill{&selected_shapes_fill_color, &set_selected_shapes_fill_color, 374};
-constexpr StoredColorTarget kDefaultStroke{&default_shape_stroke_color, &set_default_shape_stroke_color, 377};
-constexpr StoredColorTarget kDefaultFill{&default_shape_fill_color, &set_default_shape_fill_color, 378};
-constexpr StoredColorTarget kGridVertical{&grid_vertical_color, &set_grid_vertical_color, 388};
-constexpr StoredColorTarget kGridHorizontal{&grid_horizontal_color, &set_grid_horizontal_color, 389};
+template <ShapeColor Which> constexpr StoredColorTarget shape_target(int16_t state)
+{
+    return StoredColorTarget{&stored_shape_color<Which>, &store_shape_color<Which>, state};
+}
+template <uint32_t PerspectiveGrid::*Line> constexpr StoredColorTarget grid_target(int16_t state)
+{
+    return StoredColorTarget{&grid_color<Line>, &set_grid_color<Line>, state};
+}
 
 } // namespace
 
@@ -112,9 +114,27 @@ void CStoredColorSelector::Draw(OktWindowRecord* window, const OktRect& rect)
     CColorSelector::Draw(window, rect);
 }
 
-CShapeStrokeColorSelector::CShapeStrokeColorSelector() : CStoredColorSelector(kShapeStroke) {}
-CShapeFillColorSelector::CShapeFillColorSelector() : CStoredColorSelector(kShapeFill) {}
-CShapeDefaultStrokeColorSelector::CShapeDefaultStrokeColorSelector() : CStoredColorSelector(kDefaultStroke) {}
-CShapeDefaultFillColorSelector::CShapeDefaultFillColorSelector() : CStoredColorSelector(kDefaultFill) {}
-CGridVerticalColorSelector::CGridVerticalColorSelector() : CStoredColorSelector(kGridVertical) {}
-CGridHorizontalColorSelector::CGridHorizontalColorSelector() : CStoredColorSelector(kGridHorizontal) {}
+CShapeStrokeColorSelector::CShapeStrokeColorSelector()
+    : CStoredColorSelector(shape_target<ShapeColor::kSelectedStroke>(373))
+{
+}
+CShapeFillColorSelector::CShapeFillColorSelector()
+    : CStoredColorSelector(shape_target<ShapeColor::kSelectedFill>(374))
+{
+}
+CShapeDefaultStrokeColorSelector::CShapeDefaultStrokeColorSelector()
+    : CStoredColorSelector(shape_target<ShapeColor::kDefaultStroke>(377))
+{
+}
+CShapeDefaultFillColorSelector::CShapeDefaultFillColorSelector()
+    : CStoredColorSelector(shape_target<ShapeColor::kDefaultFill>(378))
+{
+}
+CGridVerticalColorSelector::CGridVerticalColorSelector()
+    : CStoredColorSelector(grid_target<&PerspectiveGrid::vertical_color>(388))
+{
+}
+CGridHorizontalColorSelector::CGridHorizontalColorSelector()
+    : CStoredColorSelector(grid_target<&PerspectiveGrid::horizontal_color>(389))
+{
+}

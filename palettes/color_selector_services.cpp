@@ -4,52 +4,22 @@
 
 namespace {
 
-struct ShapeColors {
-    uint32_t stroke = 0;
-    uint32_t fill = 0;
-    uint32_t default_stroke = 0;
-    uint32_t default_fill = 0;
-};
-
-ShapeColors& shape_colors()
+uint32_t& slot(ShapeColor which)
 {
-    static ShapeColors colors;
-    return colors;
+    static uint32_t colors[4] = {};
+    return colors[static_cast<uint8_t>(which)];
 }
 
 } // namespace
 
-uint32_t selected_shapes_stroke_color()
+uint32_t shape_color(ShapeColor which)
 {
-    return shape_colors().stroke;
+    return slot(which);
 }
-void set_selected_shapes_stroke_color(uint32_t color)
+
+void set_shape_color(ShapeColor which, uint32_t color)
 {
-    shape_colors().stroke = color;
-}
-uint32_t selected_shapes_fill_color()
-{
-    return shape_colors().fill;
-}
-void set_selected_shapes_fill_color(uint32_t color)
-{
-    shape_colors().fill = color;
-}
-uint32_t default_shape_stroke_color()
-{
-    return shape_colors().default_stroke;
-}
-void set_default_shape_stroke_color(uint32_t color)
-{
-    shape_colors().default_stroke = color;
-}
-uint32_t default_shape_fill_color()
-{
-    return shape_colors().default_fill;
-}
-void set_default_shape_fill_color(uint32_t color)
-{
-    shape_colors().default_fill = color;
+    slot(which) = color;
 }
 
 bool current_text_layer_colors(uint32_t* /*first*/, uint32_t* /*second*/)

@@ -10,15 +10,11 @@
 #include <cstdint>
 
 // The stroke and fill colours given to the selected shapes, and those of
-// new shapes; 0x00RRGGBB.
-uint32_t selected_shapes_stroke_color();
-void set_selected_shapes_stroke_color(uint32_t color);
-uint32_t selected_shapes_fill_color();
-void set_selected_shapes_fill_color(uint32_t color);
-uint32_t default_shape_stroke_color();
-void set_default_shape_stroke_color(uint32_t color);
-uint32_t default_shape_fill_color();
-void set_default_shape_fill_color(uint32_t color);
+// new shapes.
+enum class ShapeColor : uint8_t { kSelectedStroke, kSelectedFill, kDefaultStroke, kDefaultFill };
+// 0x00RRGGBB.
+uint32_t shape_color(ShapeColor which);
+void set_shape_color(ShapeColor which, uint32_t color);
 
 // The current text layer's two colours (text, shadow); false without one
 // (always: there are no text layers yet).

@@ -3,6 +3,7 @@
 #include "palettes/drop_down_list.h"
 
 #include "palettes/drop_down_internal.h"
+#include "palettes/palette_content_port.h"
 #include "palettes/value_field.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_lists.h"
@@ -48,9 +49,7 @@ void CDropDownListControl::Draw(OktEventRecord* /*event*/)
 {
     if (window_ == nullptr)
         return;
-    OktPort* saved = nullptr;
-    OktGetPort(&saved);
-    OktSetPort(window_);
+    PalettePortScope scope(window_);
     reset_port_colors();
     OktEraseRect(&window_->portRect);
     if (list_ != nullptr)
@@ -60,7 +59,6 @@ void CDropDownListControl::Draw(OktEventRecord* /*event*/)
     const OktRect& port = window_->portRect;
     const OktRect grip{int16_t(port.bottom - 15), int16_t(port.right - 15), port.bottom, port.right};
     OktDrawThemePart(kOktThemeScrollBarClass, kOktThemeSizeBoxPart, kOktThemeNormal, &grip);
-    OktSetPort(saved);
 }
 
 void CDropDownListControl::DrawViewButton(bool pressed) const
@@ -114,16 +112,13 @@ void CDropDownListControl::DrawBox()
 {
     if (box_port_ == nullptr)
         return;
-    OktPort* saved = nullptr;
-    OktGetPort(&saved);
-    OktSetPort(box_port_);
+    PalettePortScope scope(box_port_);
     const OktRect square = box_square(box_);
     if (PixelMapHandle picture = GetCellItem(current_cell_))
         pixmap_draw(picture, &square);
     frame_selector_rect(square, kSelectorBoxFrameColor);
     draw_box_button(box_, list_shown_ != 0);
     reset_port_colors();
-    OktSetPort(saved);
 }
 
 void CDropDownListControl::DrawBoxAt(OktWindowRecord* port, const OktRect& rect, int16_t mode)
@@ -136,9 +131,7 @@ void CDropDownListControl::DrawBoxAt(OktWindowRecord* port, const OktRect& rect,
     }
     if (port == nullptr)
         return;
-    OktPort* saved = nullptr;
-    OktGetPort(&saved);
-    OktSetPort(port);
+    PalettePortScope scope(port);
     if (PixelMapHandle picture = GetCellItem(current_cell_))
         pixmap_draw(picture, &rect);
     frame_selector_rect(rect, 0x000000);
@@ -159,5 +152,4 @@ void CDropDownListControl::DrawBoxAt(OktWindowRecord* port, const OktRect& rect,
         OktLineTo(right, int16_t(bottom - reach));
     }
     reset_port_colors();
-    OktSetPort(saved);
 }

@@ -5,6 +5,7 @@
 
 #include "palettes/drop_down_internal.h"
 #include "palettes/palette_colors.h"
+#include "palettes/palette_content_port.h"
 #include "platform/okt_events.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_lists.h"
@@ -48,11 +49,8 @@ OktRect offset_rect(const OktRect& r, int16_t dv, int16_t dh)
 
 OktPoint local_to_global(OktWindowRecord* window, OktPoint local)
 {
-    OktPort* saved = nullptr;
-    OktGetPort(&saved);
-    OktSetPort(window);
+    PalettePortScope scope(window);
     OktLocalToGlobal(&local);
-    OktSetPort(saved);
     return local;
 }
 

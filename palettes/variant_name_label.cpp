@@ -3,6 +3,7 @@
 #include "palettes/drop_down_list.h"
 
 #include "palettes/drop_down_internal.h"
+#include "palettes/palette_content_port.h"
 #include "palettes/value_field.h"
 #include "platform/okt_pen.h"
 #include "platform/okt_quickdraw.h"
@@ -60,9 +61,7 @@ void VariantNameLabel::Draw(bool erase) const
 {
     if (port_ == nullptr)
         return;
-    OktPort* saved = nullptr;
-    OktGetPort(&saved);
-    OktSetPort(port_);
+    PalettePortScope scope(port_);
     reset_port_colors();
     if (erase)
         OktEraseRect(&rect_);
@@ -75,5 +74,4 @@ void VariantNameLabel::Draw(bool erase) const
     OktMoveTo(rect_.left, middle);
     OktLineTo(int16_t(rect_.right - 1), middle);
     reset_port_colors();
-    OktSetPort(saved);
 }

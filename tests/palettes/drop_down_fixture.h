@@ -55,6 +55,7 @@ class DropDownTest : public PrefsFileTest {
         const uint8_t no_title[1] = {0};
         popup_window = OktNewCWindow(nullptr, &bounds, no_title, false, kOktPlainBoxProc, nullptr, false, 0);
         ASSERT_NE(popup_window, nullptr);
+        window_object_list_init();
         window_object_init(&popup_object_, kWindowKindObjectOwned);
         popup_object_.attach(&popup_object_, popup_window);
         popup_window_object = &popup_object_;

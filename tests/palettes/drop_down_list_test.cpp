@@ -2,6 +2,7 @@
 // its cells under the mouse and a choice made in it.
 #include "tests/palettes/drop_down_fixture.h"
 
+#include <cstdlib>
 #include <vector>
 
 #include "palettes/drop_down_internal.h"
@@ -126,7 +127,19 @@ TEST(DropDownPlacement, BelowTheBoxElseRightOfItElseLeftOfIt)
 
 // ---- The control in its pop-up
 
-class DropDownControlTest : public DropDownTest {};
+class DropDownControlTest : public DropDownTest {
+  protected:
+    // A click at a point local to the pop-up; the button comes up where it
+    // went down, so no drag starts.
+    static void click_at(CDropDownListControl& selector, int16_t v, int16_t h)
+    {
+        OktHeadlessPostMouse(int16_t(popup_rect().left + h), int16_t(popup_rect().top + v), 1, false);
+        OktEventRecord click;
+        click.what = kOktMouseDown;
+        click.where = OktPoint{v, h};
+        selector.Click(&click);
+    }
+};
 
 TEST_F(DropDownControlTest, CellAccessRefusesIndicesOutsideTheCells)
 {
@@ -162,6 +175,36 @@ TEST_F(DropDownControlTest, PopUpOpensBelowTheBoxScrolledToTheCurrentCell)
     EXPECT_EQ(drop_down_shown_control(), &selector);
 }
 
+TEST_F(DropDownControlTest, ThePopUpDrawsFramedCellsWithTheCurrentOneHighlighted)
+{
+    NamedSelector selector(8);
+    selector.set_current_cell(2);
+    selector.PopUp(OktPoint{100, 100}, OktPoint{120, 200});
+    ASSERT_NE(selector.list(), nullptr);
+    const OktHeadlessPixels pixels = OktHeadlessWindowPixels(popup_window);
+    ASSERT_NE(pixels.pixels, nullptr);
+    const auto at = [&](int h, int v) { return pixels.at(h, v) & 0xFFFFFF; };
+    // Rows of 21 x 175 from (4, 4), the current cell (2) scrolled to the
+    // first: a grey frame one pixel past each cell, white inside; the
+    // current cell filled and framed in the highlight.
+    for (int row = 0; row < 6; ++row) {
+        const int top = 4 + 21 * row;
+        const uint32_t inside = row == 0 ? 0x3070C0u : 0xFFFFFFu;
+        EXPECT_EQ(at(100, top), 0x999999u) << row;
+        EXPECT_EQ(at(4, top + 10), 0x999999u) << row;
+        EXPECT_EQ(at(175, top + 10), inside) << row;
+        EXPECT_EQ(at(5, top + 10), inside) << row;
+    }
+    EXPECT_EQ(at(100, 2), 0xFFFFFFu); // the margin above the list
+    // A repaint draws the same pixels.
+    const std::vector<uint32_t> first(pixels.pixels, pixels.pixels + pixels.rowWords * pixels.size.v);
+    redraw_window_object(popup_window);
+    const OktHeadlessPixels again = OktHeadlessWindowPixels(popup_window);
+    EXPECT_EQ(std::vector<uint32_t>(again.pixels, again.pixels + again.rowWords * again.size.v), first);
+    if (const char* path = std::getenv("LUMARTI_SELECTOR_SHOT"))
+        OktHeadlessSaveBMP(path, popup_rect());
+}
+
 TEST_F(DropDownControlTest, CellAtFindsTheCellUnderAPointOfTheScrolledList)
 {
     NamedSelector selector(20);
@@ -192,12 +235,7 @@ TEST_F(DropDownControlTest, AClickOnACellChoosesItHidesThePopUpAndSyncs)
     NamedSelector selector(20);
     selector.PopUp(OktPoint{100, 100}, OktPoint{120, 200});
     ASSERT_NE(selector.list(), nullptr);
-    // The third row; the mouse comes straight up, so no drag starts.
-    OktHeadlessPostMouse(int16_t(popup_rect().left + 50), int16_t(popup_rect().top + 50), 1, false);
-    OktEventRecord click;
-    click.what = kOktMouseDown;
-    click.where = OktPoint{50, 50};
-    selector.Click(&click);
+    click_at(selector, 50, 50); // the third row
     EXPECT_EQ(selector.current_cell(), 2);
     EXPECT_EQ(selector.syncs, 1);
     EXPECT_FALSE(selector.list_shown());
@@ -208,10 +246,7 @@ TEST_F(DropDownControlTest, AClickOnNoCellChoosesNothing)
 {
     NamedSelector selector(3);
     selector.PopUp(OktPoint{100, 100}, OktPoint{120, 200});
-    OktEventRecord click;
-    click.what = kOktMouseDown;
-    click.where = OktPoint{100, 50}; // row 5 of 3 cells
-    selector.Click(&click);
+    click_at(selector, 100, 50); // row 5 of 3 cells
     EXPECT_EQ(selector.current_cell(), 0);
     EXPECT_EQ(selector.syncs, 0);
     EXPECT_TRUE(popup_window->visible);

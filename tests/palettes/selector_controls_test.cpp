@@ -94,7 +94,7 @@ class ColorSelectorTest : public DropDownTest {
 
 TEST_F(ColorSelectorTest, TheSwatchShowsTheColourInAFramedSquareBesideTheButton)
 {
-    set_selected_shapes_stroke_color(0x123456);
+    set_shape_color(ShapeColor::kSelectedStroke, 0x123456);
     CShapeStrokeColorSelector selector;
     const OktRect area{10, 20, 30, 80};
     selector.Draw(window_, area);
@@ -104,7 +104,7 @@ TEST_F(ColorSelectorTest, TheSwatchShowsTheColourInAFramedSquareBesideTheButton)
     EXPECT_EQ(at(39, 20), 0x7F9DB9u); // its right edge, shared with the button
     EXPECT_EQ(at(79, 20), 0x7F9DB9u); // the button's frame
     EXPECT_NE(at(60, 20), 0x123456u); // the button is no swatch
-    set_selected_shapes_stroke_color(0xABCDEF);
+    set_shape_color(ShapeColor::kSelectedStroke, 0xABCDEF);
     selector.Draw(window_, area);
     EXPECT_EQ(at(30, 20), 0xABCDEFu);
 }
