@@ -11,6 +11,7 @@
 #include <cstdint>
 
 struct LiquidInkLayer;
+struct SoftDab;
 
 // One stroke segment. The split reads length as the segment's length and
 // direction as its unit direction; the dab run reads length as a size factor
@@ -42,8 +43,33 @@ void mean_disc_offset(float* x, float* y, int16_t count);
 // segment of length 0 gives pieces of length 0 and direction (0, 0).
 void split_segment_jagged(const StrokeSegment& segment, float start_x, float start_y, int16_t* count,
                           StrokeSegment* records);
+// What the dab run reads of the current variant.
+struct TaperedDabParams {
+    float radius = 0;
+    float advance = 0; // spacing, a fraction of the dab size
+    float volume = 0;
+    float random_size = 0;
+    float random_volume = 0;
+    float smoothness = 0;
+    float grain = 0;
+};
+TaperedDabParams tapered_dab_params_from_variant();
+
+// Receives the dabs of a run in order: the dab at its size s with its bounds
+// computed, and the size w the wet deposit of a random-size run uses.
+class TaperedDabSink {
+  public:
+    virtual ~TaperedDabSink() = default;
+    virtual void Dab(const SoftDab& dab, float taper_size) = 0;
+};
+// Walks the segment as tapered_dab_run does and hands each dab to `sink`.
+void tapered_dab_walk(const StrokeSegment& segment, bool fixed_size, const TaperedDabParams& params,
+                      TaperedDabSink& sink);
+
 // Lays the dabs of one segment with the current variant's parameters, from
 // 2^0.65 (fixed size) or 2 (random size) times the base size at the start to
-// 2^-0.65 or 1/2 at the end. The first dab is always laid; a segment of
-// length 0, or a step of 0, lays that dab alone.
+// 2^-0.65 or 1/2 at the end, into the segment's renderer (none: nothing is
+// painted). The first dab is always laid; a segment of length 0, or a step
+// of 0, lays that dab alone, and a base size that is not finite (no volume)
+// lays it empty.
 void tapered_dab_run(const StrokeSegment& segment, bool fixed_size);

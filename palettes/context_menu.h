@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform/okt_menus.h"
+#include "platform/okt_types.h"
 
 struct ChannelNode;
 struct FloaterRecord;
@@ -208,12 +209,22 @@ class CScriptListPContextMenu : public CFixedContextMenu {
 public:
     int16_t MenuId() override { return kScriptListContextMenuId; }
     void Execute(const OktEventRecord* event, int16_t item) override;
-    // Pastes the copied script items into the script list.
-    static void Paste();
 
 protected:
     void Prepare(OktMenuHandle menu) override;
 };
+
+// ---- Numeric rules of the menus
+
+// The rotation menu's previous (next false) or next quarter turn from a
+// view angle (16.16 radians), in radians: an angle already on a quarter
+// turn moves by a whole one.
+double rotation_quarter_turn(OktFixed angle, bool next);
+// A view angle in radians as the document keeps it: trunc(65536 x a + 0.5).
+OktFixed rotation_angle_fixed(double radians);
+// The brush menu's larger (at most 750) or smaller (at least 1) radius; a
+// step that is not finite or not above 0 counts as 1.
+float brush_menu_size(float radius, float step, bool larger);
 
 // The menu object for tool number `tool`, or null when the tool has none.
 std::unique_ptr<CContextMenu> make_tool_context_menu(int16_t tool);
