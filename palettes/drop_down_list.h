@@ -196,14 +196,12 @@ class CDropDownListControl : public CSelectorWindow {
     void ApplyLayout(const DropDownLayout& layout, const ViewMetrics& metrics);
     void RebuildList();
     void ResizePopUp() const;
-    void PlacePopUp(OktPoint box_top_left, OktPoint box_bottom_right) const;
     void TrackResize(OktPoint local);
     void ShowViewMenu();
     void DrawViewButton(bool pressed) const;
 
     int16_t list_def_id_ = 0; // the list definition the list is made with
     OktWindowRecord* window_ = nullptr;
-    int16_t reserved_[2] = {0, 0};
     int16_t data_rows_ = 0;
     int16_t columns_ = 1;
     OktRect list_rect_{};

@@ -299,6 +299,50 @@ TEST_F(DropDownControlTest, GridViewRowsFollowTheCellCount)
     }
 }
 
+// The drag of the size box: the button goes down in it, the mouse moves
+// 45 pixels down, then the button comes up.
+OktPoint g_grip{};
+OktIdleAnswer drag_grip_down()
+{
+    static int step = 0;
+    if (g_grip.v == 0) {
+        step = 0;
+        return kOktIdleStop;
+    }
+    ++step;
+    if (step == 1)
+        OktHeadlessPostMove(g_grip.h, int16_t(g_grip.v + 45));
+    else if (step == 8)
+        OktHeadlessPostMouse(g_grip.h, int16_t(g_grip.v + 45), 1, false);
+    return kOktIdleContinue;
+}
+
+TEST_F(DropDownControlTest, DraggingTheSizeBoxAddsWholeRowsAndStoresTheList)
+{
+    NamedSelector selector(20, kSelectorScript);
+    selector.PopUp(OktPoint{100, 100}, OktPoint{120, 200});
+    ASSERT_EQ(selector.list_rect(), (OktRect{4, 4, 130, 179}));
+    const OktPoint local{125, 205}; // inside the size box (120..135, 196..212)
+    g_grip = OktPoint{int16_t(popup_rect().top + local.v), int16_t(popup_rect().left + local.h)};
+    OktHeadlessPostMouse(g_grip.h, g_grip.v, 1, true);
+    OktHeadlessSetIdleHook(&drag_grip_down);
+    OktEventRecord press;
+    press.what = kOktMouseDown;
+    press.where = local;
+    selector.Click(&press);
+    OktHeadlessSetIdleHook(nullptr);
+    g_grip = OktPoint{};
+    drag_grip_down();
+    // 45 pixels make two rows of 21; the window follows, its width kept.
+    EXPECT_EQ(selector.list_rect(), (OktRect{4, 4, 172, 179}));
+    EXPECT_EQ(selector.list()->visible.bottom - selector.list()->visible.top, 8);
+    EXPECT_EQ(popup_rect().bottom - popup_rect().top, 177);
+    EXPECT_EQ(popup_rect().right - popup_rect().left, 212);
+    EXPECT_EQ(selector.current_cell(), 0); // a resize chooses nothing
+    EXPECT_EQ(Stored(kDropDownSettingsType, kSelectorScript),
+              (std::vector<uint8_t>{0x00, 0x01, 0x00, 0x00, 0x00, 0x04, 0x00, 0x04, 0x00, 0xAC, 0x00, 0xB3}));
+}
+
 TEST_F(DropDownControlTest, StoredGeometryOpensInItsViewAndIsWrittenBack)
 {
     const std::vector<uint8_t> stored{0x00, 0x02, 0x00, 0x00, 0x00, 0x04, 0x00, 0x04, 0x00, 0x69, 0x00, 0xB3};

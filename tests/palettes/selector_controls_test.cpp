@@ -8,6 +8,7 @@
 #include "color/current_colors.h"
 #include "palettes/color_selector.h"
 #include "palettes/color_selector_services.h"
+#include "palettes/drop_down_internal.h"
 #include "platform/okt_events.h"
 #include "platform/okt_lists.h"
 #include "platform/okt_memory.h"
@@ -72,7 +73,7 @@ TEST(ColorSetEntries, LongNamesAreCutToACountedString)
 
 // ---- The colour selectors
 
-class ColorSelectorTest : public DropDownTest {
+class SelectorWindowTest : public DropDownTest {
   protected:
     void SetUp() override
     {
@@ -92,7 +93,7 @@ class ColorSelectorTest : public DropDownTest {
     OktWindowRecord* window_ = nullptr;
 };
 
-TEST_F(ColorSelectorTest, TheSwatchShowsTheColourInAFramedSquareBesideTheButton)
+TEST_F(SelectorWindowTest, TheSwatchShowsTheColourInAFramedSquareBesideTheButton)
 {
     set_shape_color(ShapeColor::kSelectedStroke, 0x123456);
     CShapeStrokeColorSelector selector;
@@ -109,7 +110,7 @@ TEST_F(ColorSelectorTest, TheSwatchShowsTheColourInAFramedSquareBesideTheButton)
     EXPECT_EQ(at(30, 20), 0xABCDEFu);
 }
 
-TEST_F(ColorSelectorTest, AnEmptyColourSetOpensAListWithoutCells)
+TEST_F(SelectorWindowTest, AnEmptyColourSetOpensAListWithoutCells)
 {
     CColorSelector selector;
     CountedString name{9, 'l', 'e', 'f', 't', ' ', 'o', 'v', 'e', 'r'};
@@ -133,7 +134,7 @@ TEST_F(ColorSelectorTest, AnEmptyColourSetOpensAListWithoutCells)
     EXPECT_TRUE(popup_window->visible);
 }
 
-TEST_F(ColorSelectorTest, TheTextSwatchShowsTheCurrentColourWithoutATextLayer)
+TEST_F(SelectorWindowTest, TheTextSwatchShowsTheCurrentColourWithoutATextLayer)
 {
     init_color_slots();
     store_slot_color(true, 0x336699);
@@ -144,7 +145,7 @@ TEST_F(ColorSelectorTest, TheTextSwatchShowsTheCurrentColourWithoutATextLayer)
 
 // ---- The drop-down slider
 
-TEST_F(ColorSelectorTest, ArrowKeysStepTheSliderWithinItsLimits)
+TEST_F(SelectorWindowTest, ArrowKeysStepTheSliderWithinItsLimits)
 {
     OktFixed value = 9 << 16;
     DialogSlider* slider = slider_new(OktRect{1, 0, 13, 100}, 0, 10 << 16, &value, window_, nullptr, "",
@@ -172,6 +173,40 @@ TEST_F(ColorSelectorTest, ArrowKeysStepTheSliderWithinItsLimits)
         EXPECT_EQ(value, c.value) << std::hex << c.message;
     }
     slider_dispose(slider);
+}
+
+TEST_F(SelectorWindowTest, TheSliderOpensInThePopUpAtThePoint)
+{
+    OktFixed value = 5 << 16;
+    DialogSlider* slider = slider_new(OktRect{1, 0, 13, 100}, 0, 10 << 16, &value, window_, nullptr, "",
+                                      nullptr, 1 << 16, false);
+    ASSERT_NE(slider, nullptr);
+    CDropDownSliderControl control(slider, nullptr);
+    control.PopUp(OktPoint{300, 400});
+    EXPECT_TRUE(popup_window->visible);
+    EXPECT_EQ(popup_rect(), (OktRect{300, 400, 312, 500}));
+    EXPECT_EQ(slider->window, popup_window);
+    EXPECT_EQ(drop_down_shown_control(), &control);
+    slider_dispose(slider);
+}
+
+TEST_F(SelectorWindowTest, TheVariantLabelSplitsItsRectangleWithABlackLine)
+{
+    VariantNameLabel* label = VariantNameLabel::Get();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(VariantNameLabel::Get(), label);
+    const uint8_t category[] = {6, 'P', 'e', 'n', 'c', 'i', 'l'};
+    label->SetFirstText(category);
+    label->SetSecondText(nullptr);
+    EXPECT_EQ(name_of(label->first_text()), "Pencil");
+    EXPECT_EQ(name_of(label->second_text()), "");
+    label->SetRect(window_, OktRect{10, 10, 40, 150});
+    label->Draw(true);
+    EXPECT_EQ(at(12, 25), 0x000000u); // the line at the middle
+    EXPECT_EQ(at(148, 25), 0x000000u);
+    EXPECT_EQ(at(148, 24), 0xFFFFFFu); // erased around it
+    EXPECT_EQ(at(148, 26), 0xFFFFFFu);
+    VariantNameLabel::Delete();
 }
 
 // ---- The script selector
