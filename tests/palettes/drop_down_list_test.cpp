@@ -299,22 +299,30 @@ TEST_F(DropDownControlTest, GridViewRowsFollowTheCellCount)
     }
 }
 
-// The drag of the size box: the button goes down in it, the mouse moves
-// 45 pixels down, then the button comes up.
-OktPoint g_grip{};
-OktIdleAnswer drag_grip_down()
+// A drag the idle hook plays: with the button down at g_drag_from, the
+// mouse moves to g_drag_to and the button comes up there.
+OktPoint g_drag_from{}, g_drag_to{};
+int g_drag_step = 0;
+OktIdleAnswer play_drag()
 {
-    static int step = 0;
-    if (g_grip.v == 0) {
-        step = 0;
-        return kOktIdleStop;
-    }
-    ++step;
-    if (step == 1)
-        OktHeadlessPostMove(g_grip.h, int16_t(g_grip.v + 45));
-    else if (step == 8)
-        OktHeadlessPostMouse(g_grip.h, int16_t(g_grip.v + 45), 1, false);
-    return kOktIdleContinue;
+    ++g_drag_step;
+    if (g_drag_step == 1)
+        OktHeadlessPostMove(g_drag_to.h, g_drag_to.v);
+    else if (g_drag_step == 8)
+        OktHeadlessPostMouse(g_drag_to.h, g_drag_to.v, 1, false);
+    return g_drag_step > 50 ? kOktIdleStop : kOktIdleContinue;
+}
+
+// Presses at `from` (global), drags to `to` and runs `click` meanwhile.
+template <typename F> void drag(OktPoint from, OktPoint to, F click)
+{
+    g_drag_from = from;
+    g_drag_to = to;
+    g_drag_step = 0;
+    OktHeadlessPostMouse(from.h, from.v, 1, true);
+    OktHeadlessSetIdleHook(&play_drag);
+    click();
+    OktHeadlessSetIdleHook(nullptr);
 }
 
 TEST_F(DropDownControlTest, DraggingTheSizeBoxAddsWholeRowsAndStoresTheList)
@@ -323,16 +331,11 @@ TEST_F(DropDownControlTest, DraggingTheSizeBoxAddsWholeRowsAndStoresTheList)
     selector.PopUp(OktPoint{100, 100}, OktPoint{120, 200});
     ASSERT_EQ(selector.list_rect(), (OktRect{4, 4, 130, 179}));
     const OktPoint local{125, 205}; // inside the size box (120..135, 196..212)
-    g_grip = OktPoint{int16_t(popup_rect().top + local.v), int16_t(popup_rect().left + local.h)};
-    OktHeadlessPostMouse(g_grip.h, g_grip.v, 1, true);
-    OktHeadlessSetIdleHook(&drag_grip_down);
+    const OktPoint grip{int16_t(popup_rect().top + local.v), int16_t(popup_rect().left + local.h)};
     OktEventRecord press;
     press.what = kOktMouseDown;
     press.where = local;
-    selector.Click(&press);
-    OktHeadlessSetIdleHook(nullptr);
-    g_grip = OktPoint{};
-    drag_grip_down();
+    drag(grip, OktPoint{int16_t(grip.v + 45), grip.h}, [&] { selector.Click(&press); });
     // 45 pixels make two rows of 21; the window follows, its width kept.
     EXPECT_EQ(selector.list_rect(), (OktRect{4, 4, 172, 179}));
     EXPECT_EQ(selector.list()->visible.bottom - selector.list()->visible.top, 8);
@@ -341,6 +344,39 @@ TEST_F(DropDownControlTest, DraggingTheSizeBoxAddsWholeRowsAndStoresTheList)
     EXPECT_EQ(selector.current_cell(), 0); // a resize chooses nothing
     EXPECT_EQ(Stored(kDropDownSettingsType, kSelectorScript),
               (std::vector<uint8_t>{0x00, 0x01, 0x00, 0x00, 0x00, 0x04, 0x00, 0x04, 0x00, 0xAC, 0x00, 0xB3}));
+}
+
+TEST_F(DropDownControlTest, ACellDraggedOutOfTheListIsNotChosen)
+{
+    NamedSelector selector(5);
+    selector.set_current_cell(3);
+    selector.PopUp(OktPoint{100, 100}, OktPoint{120, 200});
+    // Cell 0 of the list (the first row) drags like any other.
+    const OktPoint on_first{int16_t(popup_rect().top + 10), int16_t(popup_rect().left + 50)};
+    const int32_t beeps = OktHeadlessBeepCount();
+    OktEventRecord press;
+    press.what = kOktMouseDown;
+    press.where = OktPoint{10, 50};
+    drag(on_first, OktPoint{int16_t(on_first.v + 200), int16_t(on_first.h + 300)},
+         [&] { selector.Click(&press); });
+    EXPECT_EQ(selector.current_cell(), 3);
+    EXPECT_EQ(selector.syncs, 0);
+    // The drop is refused as not available yet, which beeps here.
+    EXPECT_EQ(OktHeadlessBeepCount(), beeps + 1);
+}
+
+TEST_F(DropDownControlTest, ABoxDraggedOutOpensNoListAndAClickInItDoes)
+{
+    NamedSelector selector(5);
+    OktEventRecord in_box;
+    in_box.what = kOktMouseDown;
+    in_box.where = OktPoint{110, 150};
+    const auto click_box = [&] { selector.ClickInBox(OktPoint{100, 100}, OktPoint{120, 200}, in_box); };
+    drag(in_box.where, OktPoint{400, 500}, click_box);
+    EXPECT_FALSE(popup_window->visible);
+    drag(in_box.where, OktPoint{115, 190}, click_box); // stays inside the box
+    EXPECT_TRUE(popup_window->visible);
+    EXPECT_TRUE(selector.list_shown());
 }
 
 TEST_F(DropDownControlTest, StoredGeometryOpensInItsViewAndIsWrittenBack)
