@@ -3,7 +3,12 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "palettes/drop_down_list.h"
 #include "platform/okt_backend.h"
@@ -41,6 +46,32 @@ inline std::string name_of(const uint8_t* counted)
 {
     return counted == nullptr ? "(none)"
                               : std::string(reinterpret_cast<const char*>(counted + 1), counted[0]);
+}
+
+// The window's pixels against the golden picture `name` (a binary PPM in
+// tests/data/palettes/); LUMARTI_UPDATE_GOLDEN=1 writes what is seen.
+inline void expect_golden(const OktWindowRecord* window, const std::string& name)
+{
+    const OktHeadlessPixels pixels = OktHeadlessWindowPixels(window);
+    ASSERT_NE(pixels.pixels, nullptr);
+    std::string seen =
+        "P6\n" + std::to_string(pixels.size.h) + " " + std::to_string(pixels.size.v) + "\n255\n";
+    for (int v = 0; v < pixels.size.v; ++v) {
+        for (int h = 0; h < pixels.size.h; ++h) {
+            const uint32_t c = pixels.at(h, v);
+            seen += {char(c >> 16), char(c >> 8), char(c)};
+        }
+    }
+    const std::string path = std::string(LUMARTI_TEST_DATA_DIR) + "/palettes/" + name;
+    if (std::getenv("LUMARTI_UPDATE_GOLDEN") != nullptr)
+        std::ofstream(path, std::ios::binary) << seen;
+    std::ifstream in(path, std::ios::binary);
+    const std::string golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(golden.size(), seen.size()) << path;
+    size_t differ = 0;
+    for (size_t i = 0; i < seen.size(); ++i)
+        differ += golden[i] != seen[i];
+    EXPECT_EQ(differ, 0u) << path;
 }
 
 class DropDownTest : public PrefsFileTest {

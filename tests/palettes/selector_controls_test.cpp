@@ -280,6 +280,10 @@ TEST_F(ScriptSelectorTest, CellsAreTheLibrarysScriptsWithTheirIconsInResourceOrd
     selector->SetCurrentIndex(1);
     selector->SyncSelection();
     EXPECT_EQ(name_of(current_script_name()), "Wash");
+    // Dropped down below a box: the two scripts, "Wash" current.
+    selector->PopUp(OktPoint{100, 100}, OktPoint{120, 200});
+    expect_golden(popup_window, "script_selector_list.ppm");
+    close_drop_down_popup();
     // Rebuilt after a change, the current script stays while it is there.
     AddScript(7, "Glaze", nullptr);
     refresh_script_selector();
