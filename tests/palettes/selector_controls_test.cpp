@@ -145,25 +145,32 @@ TEST_F(SelectorWindowTest, TheTextSwatchShowsTheCurrentColourWithoutATextLayer)
 
 // ---- The drop-down slider
 
-TEST_F(SelectorWindowTest, ArrowKeysStepTheSliderWithinItsLimits)
+TEST_F(SelectorWindowTest, TheSliderOpensAtThePointAndItsArrowKeysStopAtItsLimits)
 {
     OktFixed value = 9 << 16;
     DialogSlider* slider = slider_new(OktRect{1, 0, 13, 100}, 0, 10 << 16, &value, window_, nullptr, "",
                                       nullptr, 3 << 16, false);
     ASSERT_NE(slider, nullptr);
     CDropDownSliderControl control(slider, nullptr);
+    control.PopUp(OktPoint{300, 400});
+    EXPECT_TRUE(popup_window->visible);
+    EXPECT_EQ(popup_rect(), (OktRect{300, 400, 312, 500}));
+    EXPECT_EQ(slider->window, popup_window);
+    EXPECT_EQ(drop_down_shown_control(), &control);
+
     struct Case {
         uint32_t message;
         bool taken;
         OktFixed value;
     };
     const Case cases[] = {
-        {0x7C1D, true, 10 << 16},                    // right: stops at the maximum
-        {0x7E1E, true, 10 << 16},                    // up: still there
-        {0x7B1C, true, 7 << 16},                     // left
-        {0x7D1F, true, 4 << 16},                     // down
-        {0x7D1F, true, 1 << 16},  {0x7B1C, true, 0}, // stops at the minimum
-        {0x0D0D, false, 0},                          // return is not the slider's
+        {0x7C1D, true, 10 << 16}, // right: stops at the maximum
+        {0x7E1E, true, 10 << 16}, // up: still there
+        {0x7B1C, true, 7 << 16},  // left
+        {0x7D1F, true, 4 << 16},  // down
+        {0x7D1F, true, 1 << 16},  // down
+        {0x7B1C, true, 0},        // left: stops at the minimum
+        {0x0D0D, false, 0},       // return is not the slider's
     };
     for (const Case& c : cases) {
         OktEventRecord key;
@@ -172,21 +179,6 @@ TEST_F(SelectorWindowTest, ArrowKeysStepTheSliderWithinItsLimits)
         EXPECT_EQ(control.HandleKey(&key), c.taken) << std::hex << c.message;
         EXPECT_EQ(value, c.value) << std::hex << c.message;
     }
-    slider_dispose(slider);
-}
-
-TEST_F(SelectorWindowTest, TheSliderOpensInThePopUpAtThePoint)
-{
-    OktFixed value = 5 << 16;
-    DialogSlider* slider = slider_new(OktRect{1, 0, 13, 100}, 0, 10 << 16, &value, window_, nullptr, "",
-                                      nullptr, 1 << 16, false);
-    ASSERT_NE(slider, nullptr);
-    CDropDownSliderControl control(slider, nullptr);
-    control.PopUp(OktPoint{300, 400});
-    EXPECT_TRUE(popup_window->visible);
-    EXPECT_EQ(popup_rect(), (OktRect{300, 400, 312, 500}));
-    EXPECT_EQ(slider->window, popup_window);
-    EXPECT_EQ(drop_down_shown_control(), &control);
     slider_dispose(slider);
 }
 
