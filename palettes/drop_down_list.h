@@ -94,8 +94,8 @@ struct DropDownSettings {
     friend constexpr bool operator==(const DropDownSettings&, const DropDownSettings&) = default;
 };
 void encode_drop_down_settings(const DropDownSettings& settings, uint8_t out[kDropDownSettingsSize]);
-// False, leaving *settings alone, for a record of another length or a view
-// mode outside 1..3.
+// False, leaving *settings alone, for a record of another length, a view
+// mode outside 1..3 or a list rectangle with no room in it.
 bool decode_drop_down_settings(const uint8_t* bytes, int32_t size, DropDownSettings* settings);
 
 class CDropDownListControl : public CSelectorWindow {
@@ -124,7 +124,8 @@ class CDropDownListControl : public CSelectorWindow {
     void Idle(OktEventRecord* event) override;
     void Activate(OktEventRecord* event) override;
 
-    // Drags the current cell out of the box, else pops the list up.
+    // Drags the current cell out of the box, else pops the list up; the
+    // event's point is global.
     virtual void ClickInBox(OktPoint box_top_left, OktPoint box_bottom_right, const OktEventRecord& event);
     // Makes this control's framework list in `window`.
     virtual void SetWindow(OktWindowRecord* window);
@@ -152,8 +153,9 @@ class CDropDownListControl : public CSelectorWindow {
     void PopUp(OktPoint box_top_left, OktPoint box_bottom_right);
     // The index of the cell under a local point of the pop-up, or -1.
     int16_t CellAt(OktPoint local) const;
-    // Drags a cell (-1 the current one) out to a custom palette; true when
-    // it was dropped.
+    // Drags a cell (-1 the current one) out to a custom palette from the
+    // event's global point, once it leaves `start` (global; none: the 20 x
+    // 20 square around the point); true when it was dropped.
     bool TrackDragOut(const OktEventRecord& event, const OktRect* start, int16_t cell);
     void LoadGeometry();
     void SaveGeometry() const;
