@@ -26,7 +26,8 @@ namespace drop_down_fixture {
 // syncs.
 class NamedSelector : public CDropDownListControl {
   public:
-    explicit NamedSelector(int cells, int16_t id = kSelectorUnstored)
+    explicit NamedSelector(int cells, int16_t id = kSelectorUnstored, OktMenuHandle view_menu = nullptr)
+        : CDropDownListControl(OktRect{}, nullptr, view_menu)
     {
         set_selector_id(id);
         for (int i = 0; i < cells; ++i) {
@@ -38,6 +39,7 @@ class NamedSelector : public CDropDownListControl {
     }
     void SyncSelection() override { ++syncs; }
     using CDropDownListControl::set_current_cell;
+    using CDropDownListControl::set_view_item_offset;
 
     int syncs = 0;
 };

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "palettes/drop_down_internal.h"
+#include "palettes/palette_area_internal.h"
 #include "platform/okt_events.h"
 #include "platform/okt_lists.h"
+#include "platform/okt_menus.h"
 #include "platform/okt_regions.h"
 #include "shell/screen_constrain.h"
+#include "tests/platform/menu_test_support.h"
 
 using namespace drop_down_fixture;
 
@@ -377,6 +380,39 @@ TEST_F(DropDownControlTest, ABoxDraggedOutOpensNoListAndAClickInItDoes)
     drag(in_box.where, OktPoint{115, 190}, click_box); // stays inside the box
     EXPECT_TRUE(popup_window->visible);
     EXPECT_TRUE(selector.list_shown());
+}
+
+// A selector with a view menu: two commands, then the list and grid views.
+class MenuSelector : public NamedSelector {
+  public:
+    MenuSelector(int cells, OktMenuHandle menu) : NamedSelector(cells, kSelectorPattern, menu)
+    {
+        set_view_item_offset(2);
+    }
+};
+
+TEST_F(DropDownControlTest, TheViewMenuSwitchesToTheGridAndStoresIt)
+{
+    OktMenuHandle menu = OktNewMenu(300, Counted("Options"));
+    for (const char* item : {"Open", "Mover", "List View", "Grid View"})
+        OktAppendMenu(menu, Counted(item));
+    MenuSelector selector(12, menu);
+    selector.PopUp(OktPoint{100, 100}, OktPoint{120, 200});
+    const OktRect& button = selector.view_button();
+    const OktPoint at{int16_t(popup_rect().top + button.top), int16_t(popup_rect().left + button.left)};
+    const menu_test::Laid laid = menu_test::lay_out(menu, OktPoint{int16_t(at.v - 1), int16_t(at.h - 1)},
+                                                    kPaletteMenuFont, kPaletteMenuFontSize);
+    OktEventRecord press;
+    press.what = kOktMouseDown;
+    press.where = OktPoint{int16_t(button.top + 2), int16_t(button.left + 2)};
+    drag(OktPoint{int16_t(at.v + 2), int16_t(at.h + 2)}, laid.center(4), [&] { selector.Click(&press); });
+    EXPECT_EQ(selector.view_mode(), kViewModeGrid);
+    EXPECT_EQ(selector.columns(), 5);
+    EXPECT_EQ(selector.list_rect(), (OktRect{4, 4, 144, 179}));
+    EXPECT_EQ(Stored(kDropDownSettingsType, kSelectorPattern),
+              (std::vector<uint8_t>{0x00, 0x02, 0x00, 0x00, 0x00, 0x04, 0x00, 0x04, 0x00, 0x90, 0x00, 0xB3}));
+    EXPECT_TRUE(popup_window->visible);
+    OktDisposeMenu(menu);
 }
 
 TEST_F(DropDownControlTest, StoredGeometryOpensInItsViewAndIsWrittenBack)
