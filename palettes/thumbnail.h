@@ -70,8 +70,8 @@ class CLayerThumbnailBase : public CThumbnail {
     // Renders `clipped` pixels of canvas row `y` from canvas column
     // `x + index`, which are layer row `layer_row`, layer column
     // `layer_column`, into buffer[index ...].
-    virtual void RenderContentRow(int16_t y, int16_t x, int16_t count, int16_t layer_row, int16_t layer_column,
-                                  int16_t clipped, int16_t index, uint32_t* buffer) = 0;
+    virtual void RenderContentRow(int16_t y, int16_t x, int16_t count, int16_t layer_row,
+                                  int16_t layer_column, int16_t clipped, int16_t index, uint32_t* buffer) = 0;
 
   protected:
     FloaterRecord* layer() const { return static_cast<FloaterRecord*>(source); }
@@ -126,7 +126,7 @@ class CLayerMaskThumbnail : public CMaskThumbnail {
 // One document's thumbnails, by object and size. Owns every thumbnail in it.
 class ThumbnailCache {
   public:
-    ThumbnailCache() = default;
+    ThumbnailCache();
     ThumbnailCache(const ThumbnailCache&) = delete;
     ThumbnailCache& operator=(const ThumbnailCache&) = delete;
     ~ThumbnailCache();
@@ -156,11 +156,15 @@ class ThumbnailCache {
     std::map<int16_t, CDocumentThumbnail*> composites;
 
   private:
-    template <class Kind>
-    OktPixMap* get_object_thumbnail(void* object, int16_t size);
+    // Lookup, else make (null: none) and Insert; then Build.
+    template <class Make> OktPixMap* get_object_thumbnail(void* object, int16_t size, Make make);
 };
 
 // A new, empty cache for a document, or null when memory runs out.
 ThumbnailCache* new_thumbnail_cache();
 // Frees the cache and its thumbnails; null is ignored.
 void dispose_thumbnail_cache(ThumbnailCache* cache);
+// Drops an object about to be freed (a layer or a mask record) from every
+// live cache, key and thumbnails, so that a record made later at the same
+// address starts without any; null is ignored.
+void forget_thumbnails_of(const void* object);

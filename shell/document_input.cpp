@@ -7,6 +7,7 @@
 #include "brush/stroke_driver.h"
 #include "brush/stroke_tokens.h"
 #include "layers/selection_state.h"
+#include "palettes/context_menu.h"
 #include "palettes/palette_obj.h"
 #include "platform/okt_events.h"
 #include "platform/okt_geometry.h"
@@ -257,10 +258,9 @@ void front_window_click(WindowObject* object, DocumentRecord* document, OktEvent
 {
     const uint16_t modifiers = event->modifiers & kInputModifierMask;
     if (modifiers == kModControl && !document->brush_creator_canvas) {
-        if (ContextMenuHolder* holder = new_context_menu_holder()) {
-            holder->Run(current_tool, event);
-            holder->Release();
-        }
+        const std::unique_ptr<ContextMenuHolder> holder = new_context_menu_holder();
+        holder->Run(event, current_tool);
+        holder->Release();
         return;
     }
     if (document->brush_creator_canvas && document->brush_creator_handler != nullptr &&

@@ -8,14 +8,6 @@
 
 uint8_t alt_picks_color = 1;
 
-void ContextMenuHolder::Run(int16_t, OktEventRecord*) {}
-void ContextMenuHolder::Release() {}
-ContextMenuHolder* new_context_menu_holder()
-{
-    report_not_available("The context menu");
-    return nullptr;
-}
-
 bool brush_creator_handler_click(BLEventHandler*, OktEventRecord*)
 {
     return false;

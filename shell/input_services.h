@@ -3,11 +3,11 @@
 //
 // Every entry stands in for its feature until that feature exists and does
 // nothing observable: no tool starts a tracking operation (the starters
-// answer false), no context menu, rulers, brush creator, clone source,
+// answer false), no rulers, brush creator, clone source,
 // nozzle or path is there, and the queries answer "nothing there". The
-// clicks a user makes on purpose with the brush tool current (a
-// control-click for the context menu, the colour-picker and layer-adjuster
-// modifiers) are told "not available" instead. The
+// clicks a user makes on purpose with the brush tool current (the
+// colour-picker and layer-adjuster modifiers) are told "not available"
+// instead. The
 // tracking flags are the features' own and stay clear until a feature sets
 // them. The few records here (the clone points, the perspective grid, the
 // preference byte that chooses the modifier scheme) hold what those
@@ -30,17 +30,6 @@ struct OktEventRecord;
 // layer adjuster; clear, cmd picks the colour. (A byte of the general
 // preferences once its place there is settled.)
 extern uint8_t alt_picks_color;
-
-// ---- Palettes: context menus
-
-// The holder of the current tool's context menu; null, after telling the
-// user, while context menus are not available.
-struct ContextMenuHolder {
-    // Shows the tool's menu at the click and carries out the chosen item.
-    void Run(int16_t tool, OktEventRecord* event);
-    void Release();
-};
-ContextMenuHolder* new_context_menu_holder();
 
 // ---- Brush creator
 

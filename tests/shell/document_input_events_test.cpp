@@ -155,8 +155,6 @@ struct NotBuiltClick {
 };
 
 const NotBuiltClick kNotBuiltClicks[] = {
-    {"ControlClickAsksForTheContextMenu", kOktControlKey,
-     "The context menu is not available in this version."},
     {"OptionClickPicksAColour", kOktOptionKey,
      "Picking a color from the picture is not available in this version."},
     {"CommandClickMovesTheLayer", kOktCmdKey,

@@ -1,0 +1,107 @@
+// palettes/context_menu_services.cpp: the context menus' calls into features
+// not built yet: the queries find nothing, the actions say "not available".
+#include "palettes/context_menu_services.h"
+
+#include "palettes/context_menu.h"
+#include "palettes/context_menu_internal.h"
+#include "shell/alerts.h"
+
+void fill_variant_menu(OktMenuHandle menu, int16_t)
+{
+    OktInsertMenu(menu, kOktHierMenu);
+}
+
+int16_t selected_variant_number()
+{
+    return 0;
+}
+
+void select_variant_index(int16_t)
+{
+    report_not_available("Choosing a brush variant");
+}
+
+void load_variant_at_index(int16_t) {}
+
+void restore_all_default_variants(bool)
+{
+    report_not_available("Restoring the default variants");
+}
+
+void crop_menu_reset(const OktEventRecord*)
+{
+    report_not_available("Cropping");
+}
+
+void crop_menu_apply(const OktEventRecord*)
+{
+    report_not_available("Cropping");
+}
+
+void list_floaters_under_point(const OktEventRecord*, OktMenuHandle menu, int16_t)
+{
+    append_canvas_item(menu);
+    OktInsertMenu(menu, kOktHierMenu);
+}
+
+FloaterRecord* select_floater_by_name(const uint8_t*)
+{
+    return nullptr;
+}
+
+void select_floater(DocumentRecord*, FloaterRecord*, int16_t, int16_t, int16_t)
+{
+    report_not_available("Selecting a layer");
+}
+
+void delete_current_layer_item(bool)
+{
+    report_not_available("Deleting a layer");
+}
+
+void layer_list_delete_item(DocumentRecord*, FloaterRecord*)
+{
+    report_not_available("Deleting a layer");
+}
+
+void select_layer_mask_channel()
+{
+    report_not_available("Layer masks");
+}
+
+void selection_menu_hit(const OktEventRecord*, int16_t)
+{
+    report_not_available("Moving selections");
+}
+
+void menu_text_layer_state(OktMenuHandle, int16_t) {}
+
+bool group_contains_only_shapes(const FloaterRecord*)
+{
+    return false;
+}
+
+bool convert_to_selection(bool test_only)
+{
+    if (!test_only)
+        report_not_available("Making a selection from shapes");
+    return false;
+}
+
+bool delete_selected_shape_points()
+{
+    report_not_available("Editing shapes");
+    return true;
+}
+
+void delete_control_points(bool) {}
+
+void script_list_select_item()
+{
+    report_not_available("The script list");
+}
+
+void CMaskListPContextMenu::HandleCommand()
+{
+    report_not_available("Copying channels");
+}

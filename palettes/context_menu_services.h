@@ -1,0 +1,66 @@
+// palettes/context_menu_services.h: what the context menus call of the
+// brush library, the layers and the shapes before those exist, each under
+// the name its feature will give it.
+//
+// The queries answer as a program without variants, layer masks, shape
+// groups or floaters under the pointer does; every action a person can reach
+// tells the user it is not available. The owners replace each with the real
+// routine and delete it here. User-interface thread only.
+#pragma once
+#include <cstdint>
+
+#include "platform/okt_menus.h"
+
+struct DocumentRecord;
+struct FloaterRecord;
+struct OktEventRecord;
+
+// ---- Brush variants
+
+// Appends one item per variant of the current category and installs the
+// menu among the pop-up menus: there is no brush library yet, so it only
+// installs the menu.
+void fill_variant_menu(OktMenuHandle menu, int16_t first_item);
+// The current variant's number in its category, from 1; 0 while there is none.
+int16_t selected_variant_number();
+void select_variant_index(int16_t index);
+void load_variant_at_index(int16_t index);
+// Restores every variant of the current category (the menu passes false).
+void restore_all_default_variants(bool flag);
+
+// ---- Layers, masks and the crop tool
+
+void crop_menu_reset(const OktEventRecord* event);
+void crop_menu_apply(const OktEventRecord* event);
+// Appends an item per floater under the event's point (none are found yet),
+// then the canvas item, and installs the menu among the pop-up menus.
+void list_floaters_under_point(const OktEventRecord* event, OktMenuHandle menu, int16_t first_item);
+// The front document's floater of that name (counted), or null: always null.
+FloaterRecord* select_floater_by_name(const uint8_t* name);
+void select_floater(DocumentRecord* document, FloaterRecord* floater, int16_t extend, int16_t update,
+                    int16_t publish);
+// With `always` the current floater goes even when its layer mask is the
+// current channel.
+void delete_current_layer_item(bool always);
+void layer_list_delete_item(DocumentRecord* document, FloaterRecord* floater);
+void select_layer_mask_channel();
+// Drags the selection (a copy with `duplicate`) when the click lies in it.
+void selection_menu_hit(const OktEventRecord* event, int16_t duplicate);
+// Sets the layer-mask item's text by the current floater's mask state.
+void menu_text_layer_state(OktMenuHandle menu, int16_t item);
+
+// ---- Shapes
+
+// True for a group holding nothing but shape floaters: false, none exist.
+bool group_contains_only_shapes(const FloaterRecord* floater);
+// With `test_only`, whether a selection can be made from the selected paths
+// (never yet); otherwise makes it.
+bool convert_to_selection(bool test_only);
+// Deletes the selected points of the current shape; true when it did.
+bool delete_selected_shape_points();
+void delete_control_points(bool selected_only);
+
+// ---- The script list
+
+// Rebuilds the script list's outline and selects its current item.
+void script_list_select_item();
