@@ -3,12 +3,14 @@
 #include "tests/palettes/drop_down_fixture.h"
 
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "color/current_colors.h"
 #include "palettes/color_selector.h"
 #include "palettes/color_selector_services.h"
 #include "palettes/drop_down_internal.h"
+#include "palettes/quickdraw_rect_object.h"
 #include "platform/okt_events.h"
 #include "platform/okt_lists.h"
 #include "platform/okt_memory.h"
@@ -18,6 +20,7 @@
 #include "script/session.h"
 #include "script/session_file.h"
 #include "shell/dialog_slider.h"
+#include "tests/palettes/stored_object.h"
 
 using namespace drop_down_fixture;
 
@@ -141,6 +144,22 @@ TEST_F(SelectorWindowTest, TheTextSwatchShowsTheCurrentColourWithoutATextLayer)
     CTextColorSelector selector;
     selector.Draw(window_, OktRect{10, 20, 30, 80});
     EXPECT_EQ(at(30, 20), 0x336699u);
+}
+
+TEST_F(SelectorWindowTest, AreasOfTheColourStatesHostTheirSelectors)
+{
+    const auto hosted = [](const char* state) {
+        stored::Bytes b = stored::header(22, kQuickdrawRectObject, kObjClickable, OktRect{20, 10, 40, 110});
+        b.s16(-1).counted("", 64).counted(state, 64).counted(state, 64).counted(state, 64);
+        return stored::read<quickdraw_rect_object>(b);
+    };
+    EXPECT_NE(dynamic_cast<CGridVerticalColorSelector*>(hosted("Grid Vertical Color")->buddy), nullptr);
+    EXPECT_NE(dynamic_cast<CShapeDefaultFillColorSelector*>(hosted("PB Default Shape Fill Color")->buddy),
+              nullptr);
+    EXPECT_NE(dynamic_cast<CTextColorSelector*>(hosted("PB Text Color Selector")->buddy), nullptr);
+    const auto bucket = hosted("Color Bucket Tool");
+    EXPECT_EQ(typeid(*bucket->buddy), typeid(CColorSelector));
+    EXPECT_EQ(hosted("Current Script")->buddy, nullptr);
 }
 
 // ---- The drop-down slider
