@@ -38,7 +38,8 @@ score_card_object* new_custom_palette(const OktRect& rect, int16_t number, const
 palette_obj* add_menu_command_button(score_card_object* card, Zemra::Lumarti::Commands::CCmdMenuCmd* command);
 // Adds a picture button for a library command, which the button then owns;
 // a command without an icon is deleted and nothing is added (null).
-palette_obj* add_library_button(score_card_object* card, Zemra::Lumarti::Commands::CCustomPalCommand* command);
+palette_obj* add_library_button(score_card_object* card,
+                                Zemra::Lumarti::Commands::CCustomPalCommand* command);
 // A menu-command button after the card's last cell; null when an argument is missing.
 palette_obj* append_menu_command(score_card_object* card, const uint8_t* name, const uint8_t* label,
                                  const uint8_t* command_name);
