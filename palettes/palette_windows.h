@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "palettes/palette_states.h"
 #include "platform/okt_types.h"
 
 class palette_obj;
@@ -16,10 +17,10 @@ struct PaletteRecord;
 struct PaletteWindowObject;
 struct WindowObject;
 
-// Palettes the windows treat apart.
+// Palettes the windows treat apart (the Controls bar's number is the
+// states' kControlsPaletteNumber).
 constexpr int16_t kToolsPaletteNumber = 1;
 constexpr int16_t kBrushesPaletteNumber = 2;
-constexpr int16_t kControlsPaletteNumber = 3;
 // A palette edge this close (pixels) to another's, or to the frame's client
 // edge, snaps to it.
 constexpr int16_t kPaletteSnapDistance = 16;
