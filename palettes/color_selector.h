@@ -22,26 +22,25 @@ class CColorSelector : public CDropDownListControl, public CPalettedBuddy {
     CColorSelector();
 
     void Idle(OktEventRecord* event) override;
-    void Activate(OktEventRecord* event) override;
     void SyncSelection() override;
     void DrawCellContents(bool selected, const OktRect& rect, OktPoint cell) override;
     void UpdateCells() override;
     void InitMetrics() override;
     virtual void SetColor(uint32_t color);
 
+    // Pops the colour list up under the area.
     bool Click(OktWindowRecord* window, const OktRect& rect, OktPoint point, uint32_t ticks,
                uint16_t modifiers) override;
+    // Records the rectangle as the box and draws the swatch.
     void Draw(OktWindowRecord* window, const OktRect& rect) override;
+    // True, without a name.
     bool ItemNameAt(const OktRect& rect, OktPoint point, CountedString& name) override;
-    void MoveBy(int16_t dh, int16_t dv) override;
     using CDropDownListControl::Click;
     using CDropDownListControl::Draw;
 
     uint32_t color() const { return color_; }
 
   protected:
-    // Draws the swatch in its colour value: the square and the button part.
-    void DrawSwatch(OktWindowRecord* window, const OktRect& rect);
     // Clears the shown flag; true, with the colour taken, when the chosen
     // cell is an entry the set holds.
     bool TakeChosenColor();
@@ -59,6 +58,7 @@ class CMainColorSelector : public CColorSelector {
 };
 // The one fill-selector swatch, made on first use; null when it cannot be made.
 CMainColorSelector* main_color_selector();
+void delete_main_color_selector();
 
 // The text colour (state 384).
 class CTextColorSelector : public CColorSelector {
@@ -68,40 +68,48 @@ class CTextColorSelector : public CColorSelector {
     using CColorSelector::Draw;
 };
 
-// The shape and grid colours: each shows one stored colour and sets it.
-class CShapeStrokeColorSelector : public CColorSelector {
-  public:
-    void SyncSelection() override;
-    void Draw(OktWindowRecord* window, const OktRect& rect) override;
-    using CColorSelector::Draw;
+// What a selector of one stored colour shows and sets, and the state whose
+// objects it redraws after a choice.
+struct StoredColorTarget {
+    uint32_t (*color)();
+    void (*set)(uint32_t color);
+    int16_t state;
 };
-class CShapeFillColorSelector : public CColorSelector {
+
+// A selector of one stored colour: the shape and grid colours.
+class CStoredColorSelector : public CColorSelector {
   public:
+    explicit CStoredColorSelector(const StoredColorTarget& target) : target_(target) {}
     void SyncSelection() override;
     void Draw(OktWindowRecord* window, const OktRect& rect) override;
     using CColorSelector::Draw;
+
+  private:
+    StoredColorTarget target_;
 };
-class CShapeDefaultStrokeColorSelector : public CColorSelector {
+
+// States 373, 374, 377, 378, 388 and 389.
+class CShapeStrokeColorSelector : public CStoredColorSelector {
   public:
-    void SyncSelection() override;
-    void Draw(OktWindowRecord* window, const OktRect& rect) override;
-    using CColorSelector::Draw;
+    CShapeStrokeColorSelector();
 };
-class CShapeDefaultFillColorSelector : public CColorSelector {
+class CShapeFillColorSelector : public CStoredColorSelector {
   public:
-    void SyncSelection() override;
-    void Draw(OktWindowRecord* window, const OktRect& rect) override;
-    using CColorSelector::Draw;
+    CShapeFillColorSelector();
 };
-class CGridVerticalColorSelector : public CColorSelector {
+class CShapeDefaultStrokeColorSelector : public CStoredColorSelector {
   public:
-    void SyncSelection() override;
-    void Draw(OktWindowRecord* window, const OktRect& rect) override;
-    using CColorSelector::Draw;
+    CShapeDefaultStrokeColorSelector();
 };
-class CGridHorizontalColorSelector : public CColorSelector {
+class CShapeDefaultFillColorSelector : public CStoredColorSelector {
   public:
-    void SyncSelection() override;
-    void Draw(OktWindowRecord* window, const OktRect& rect) override;
-    using CColorSelector::Draw;
+    CShapeDefaultFillColorSelector();
+};
+class CGridVerticalColorSelector : public CStoredColorSelector {
+  public:
+    CGridVerticalColorSelector();
+};
+class CGridHorizontalColorSelector : public CStoredColorSelector {
+  public:
+    CGridHorizontalColorSelector();
 };

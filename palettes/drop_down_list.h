@@ -25,6 +25,7 @@ struct OktEventRecord;
 struct OktList;
 struct OktPort;
 struct OktWindowRecord;
+struct SessionIcon;
 
 // What the shared pop-up window forwards its events to: the control it shows.
 class CSelectorWindow : public WindowObjectOwner {
@@ -36,6 +37,10 @@ class CSelectorWindow : public WindowObjectOwner {
     void Idle(OktEventRecord* /*event*/) override {}                     // null and mouse-moved events
     void Activate(OktEventRecord* /*event*/) override {}                 // activate and deactivate
 };
+
+// A point local to `window` in global coordinates (selector boxes are
+// given to the controls as global corners).
+OktPoint local_to_global(OktWindowRecord* window, OktPoint local);
 
 // The view modes.
 enum : int16_t { kViewModeList = 1, kViewModeGrid = 2, kViewModeVariants = 3 };
@@ -89,8 +94,8 @@ struct DropDownSettings {
     friend constexpr bool operator==(const DropDownSettings&, const DropDownSettings&) = default;
 };
 void encode_drop_down_settings(const DropDownSettings& settings, uint8_t out[kDropDownSettingsSize]);
-// False, leaving *settings alone, for a record of another length or a view
-// mode outside 1..3.
+// False, leaving *settings alone, for a record of another length, a view
+// mode outside 1..3 or a list rectangle with no room in it.
 bool decode_drop_down_settings(const uint8_t* bytes, int32_t size, DropDownSettings* settings);
 
 class CDropDownListControl : public CSelectorWindow {
@@ -119,7 +124,8 @@ class CDropDownListControl : public CSelectorWindow {
     void Idle(OktEventRecord* event) override;
     void Activate(OktEventRecord* event) override;
 
-    // Drags the current cell out of the box, else pops the list up.
+    // Drags the current cell out of the box, else pops the list up; the
+    // event's point is global.
     virtual void ClickInBox(OktPoint box_top_left, OktPoint box_bottom_right, const OktEventRecord& event);
     // Makes this control's framework list in `window`.
     virtual void SetWindow(OktWindowRecord* window);
@@ -147,8 +153,9 @@ class CDropDownListControl : public CSelectorWindow {
     void PopUp(OktPoint box_top_left, OktPoint box_bottom_right);
     // The index of the cell under a local point of the pop-up, or -1.
     int16_t CellAt(OktPoint local) const;
-    // Drags a cell (-1 the current one) out to a custom palette; true when
-    // it was dropped.
+    // Drags a cell (-1 the current one) out to a custom palette from the
+    // event's global point, once it leaves `start` (global; none: the 20 x
+    // 20 square around the point); true when it was dropped.
     bool TrackDragOut(const OktEventRecord& event, const OktRect* start, int16_t cell);
     void LoadGeometry();
     void SaveGeometry() const;
@@ -177,6 +184,7 @@ class CDropDownListControl : public CSelectorWindow {
     void set_current_cell(int16_t index) { current_cell_ = index; }
     void set_list_shown(bool shown) { list_shown_ = shown ? 1 : 0; }
     void set_selector_id(int16_t id) { selector_id_ = id; }
+    void set_view_item_offset(int16_t offset) { view_item_offset_ = offset; }
     void set_metrics(int16_t mode, const ViewMetrics& metrics) { metrics_[mode - 1] = metrics; }
     void set_box(const OktRect& box) { box_ = box; }
     OktWindowRecord* box_port() const { return box_port_; }
@@ -190,14 +198,12 @@ class CDropDownListControl : public CSelectorWindow {
     void ApplyLayout(const DropDownLayout& layout, const ViewMetrics& metrics);
     void RebuildList();
     void ResizePopUp() const;
-    void PlacePopUp(OktPoint box_top_left, OktPoint box_bottom_right) const;
     void TrackResize(OktPoint local);
     void ShowViewMenu();
     void DrawViewButton(bool pressed) const;
 
     int16_t list_def_id_ = 0; // the list definition the list is made with
     OktWindowRecord* window_ = nullptr;
-    int16_t reserved_[2] = {0, 0};
     int16_t data_rows_ = 0;
     int16_t columns_ = 1;
     OktRect list_rect_{};
@@ -225,7 +231,10 @@ class CScriptSelector : public CDropDownListControl {
     CScriptSelector();
     void UpdateCells() override;
     void SyncSelection() override;
-    Zemra::Lumarti::Commands::CCustomPalCommand* MakeCommand(int16_t cell) override;
+
+  private:
+    // Adds a cell for the script; false when its picture or cell could not be made.
+    bool AddScript(const SessionIcon& icon, const uint8_t* name);
 };
 // The one script selector, made (and filled) on first use; null when it
 // cannot be made.

@@ -3,7 +3,7 @@
 #include "palettes/palette_content_port.h"
 #include "palettes/palette_layer_source.h"
 
-#include "palettes/drop_down_services.h"
+#include "palettes/drop_down_list.h"
 #include "palettes/slider_object.h"
 #include "palettes/value_field.h"
 #include "platform/okt_fonts.h"
@@ -135,7 +135,7 @@ void edit_text_object::BuildDropDown()
         return;
     if (const SliderAttachProc attach = slider_attach_proc_for_command(command_name))
         attach(control_);
-    drop_down_ = new (std::nothrow) CDropDownSliderControl(control_);
+    drop_down_ = new (std::nothrow) CDropDownSliderControl(control_, this);
 }
 
 void edit_text_object::BuildEditRecord()
@@ -214,7 +214,7 @@ void edit_text_object::OpenDropDown(OktPoint click)
         OktLocalToGlobal(&place);
     }
     if (drop_down_ != nullptr)
-        drop_down_->Open(place);
+        drop_down_->PopUp(place);
 }
 
 bool edit_text_object::TrackClick(const OktEventRecord& event)

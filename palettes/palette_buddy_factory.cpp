@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "palettes/color_selector.h"
 #include "palettes/quickdraw_rect_object.h"
 #include "script/state_names.h"
 
@@ -12,6 +13,12 @@ namespace {
 // States whose areas host a list buddy.
 constexpr int kSelectionListState = 379;
 constexpr int kImageListState = 381;
+
+// A colour selector hands the area its buddy part.
+template <class Selector> CPalettedBuddy* new_color_selector()
+{
+    return static_cast<CPalettedBuddy*>(new Selector);
+}
 
 template <class Buddy> CPalettedBuddy* new_list_buddy()
 {
@@ -35,6 +42,22 @@ CPalettedBuddy* make_palette_buddy(quickdraw_rect_object* host)
         return new_list_buddy<CSelectionBuddy>();
     case kImageListState:
         return new_list_buddy<CImageListBuddy>();
+    case 373: // "PB Shape Stroke Color"
+        return new_color_selector<CShapeStrokeColorSelector>();
+    case 374: // "PB Shape Fill Color"
+        return new_color_selector<CShapeFillColorSelector>();
+    case 377: // "PB Default Shape Stroke Color"
+        return new_color_selector<CShapeDefaultStrokeColorSelector>();
+    case 378: // "PB Default Shape Fill Color"
+        return new_color_selector<CShapeDefaultFillColorSelector>();
+    case 384: // "PB Text Color Selector"
+        return new_color_selector<CTextColorSelector>();
+    case 385: // "Color Bucket Tool"
+        return new_color_selector<CColorSelector>();
+    case 388: // "Grid Vertical Color"
+        return new_color_selector<CGridVerticalColorSelector>();
+    case 389: // "Grid Horizontal Color"
+        return new_color_selector<CGridHorizontalColorSelector>();
     default:
         return nullptr;
     }

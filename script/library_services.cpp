@@ -3,8 +3,6 @@
 
 #include "shell/alerts.h"
 
-void refresh_script_selector() {}
-
 int16_t script_list_shown_script()
 {
     return -1;

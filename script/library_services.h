@@ -1,9 +1,9 @@
 // script/library_services.h: the services of later subsystems that the
 // script library calls, until those subsystems exist.
 //
-// Each stand-in does nothing observable or answers "none": the script
-// selector has no list to rebuild, the script list palette shows no script,
-// and the library chooser tells the user it is not available. Volumes are flushed by the
+// Each stand-in does nothing observable or answers "none": the script list
+// palette shows no script, and the library chooser tells the user it is not
+// available. Volumes are flushed by the
 // shell's flush_volume (shell/dialog_files.h). User-interface thread only.
 #pragma once
 #include <cstdint>
@@ -13,8 +13,6 @@ struct OktFileSpec;
 // The kind of the library chooser that offers script libraries.
 constexpr int16_t kLibraryChooserScripts = 4;
 
-// Rebuilds the script selector's list of scripts from the open library.
-void refresh_script_selector();
 // The session-file entry the script list palette shows, or -1 for none.
 int16_t script_list_shown_script();
 // Lets the user choose a library file of `kind`; true, with the file and

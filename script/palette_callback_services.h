@@ -60,4 +60,3 @@ inline constexpr char kFillSelectorFeature[] = "The fill selector";
 inline constexpr char kMixerFeature[] = "The color mixer";
 inline constexpr char kCollaborationFeature[] = "Collaboration";
 inline constexpr char kScriptListFeature[] = "The script list";
-inline constexpr char kScriptSelectorFeature[] = "The script selector";

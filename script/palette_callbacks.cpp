@@ -9,6 +9,8 @@
 #include "color/color_controls.h"
 #include "color/current_colors.h"
 #include "palettes/floating_palette.h"
+#include "palettes/drop_down_list.h"
+#include "palettes/palette_obj.h"
 #include "platform/okt_events.h"
 #include "platform/okt_text.h"
 #include "script/command_names.h"
@@ -63,6 +65,27 @@ template <bool Primary> void color_slot_double_click()
     (void)choose_slot_color(Primary);
 }
 
+// The script selector's cell: its current script drawn into the object's
+// rectangle, and a click that drops the selector down under it.
+bool script_selector_draw(palette_obj* object, const OktRect&)
+{
+    if (CScriptSelector* selector = get_script_selector())
+        selector->DrawBoxAt(object->OwnerWindow(), object->bounds, 0);
+    return true;
+}
+
+bool script_selector_click(palette_obj* object, const OktEventRecord& event)
+{
+    CScriptSelector* selector = get_script_selector();
+    OktWindowRecord* window = object->OwnerWindow();
+    if (selector == nullptr || window == nullptr)
+        return true;
+    const OktRect& r = object->bounds;
+    selector->ClickInBox(local_to_global(window, OktPoint{r.top, r.left}),
+                         local_to_global(window, OktPoint{r.bottom, r.right}), event);
+    return true;
+}
+
 // ---- Tables keyed by state ids
 
 constexpr ProcEntry<RectProgramDrawProc> kRectProgramDraw[] = {
@@ -112,7 +135,7 @@ constexpr ProcEntry<QuickdrawRectDrawProc> kQuickdrawRectDraw[] = {
     {87, palette_draw_nothing},  // "Chat Square"
     {233, palette_draw_nothing}, // "Net User List"
     {291, palette_draw_nothing}, // "Script List"
-    {136, palette_draw_nothing}, // "Current Script"
+    {136, script_selector_draw}, // "Current Script"
 };
 
 constexpr ProcEntry<PaletteClickProc> kQuickdrawRectClick[] = {
@@ -132,7 +155,7 @@ constexpr ProcEntry<PaletteClickProc> kQuickdrawRectClick[] = {
     {87, click_not_available<kCollaborationFeature>},      // "Chat Square"
     {233, click_not_available<kCollaborationFeature>},     // "Net User List"
     {291, click_not_available<kScriptListFeature>},        // "Script List"
-    {136, click_not_available<kScriptSelectorFeature>},    // "Current Script"
+    {136, script_selector_click},                          // "Current Script"
 };
 
 constexpr ProcEntry<PaletteClickProc> kMaskedClick[] = {

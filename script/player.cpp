@@ -5,6 +5,7 @@
 
 #include "brush/stroke_driver.h"
 #include "layers/selection_state.h"
+#include "palettes/drop_down_list.h"
 #include "platform/okt_events.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_time.h"
@@ -12,7 +13,6 @@
 #include "raster/mosaic_services.h"
 #include "raster/picture.h"
 #include "raster/tile_store.h"
-#include "script/library_services.h"
 #include "script/playback_services.h"
 #include "script/recording.h"
 #include "script/script_icons.h"

@@ -3,11 +3,11 @@
 #include "script/recording_control.h"
 
 #include "brush/stroke_tokens.h"
+#include "palettes/drop_down_list.h"
 #include "platform/okt_dialogs.h"
 #include "platform/okt_menus.h"
 #include "platform/okt_resources.h"
 #include "script/header_token_ids.h"
-#include "script/library_services.h"
 #include "script/player.h"
 #include "script/player_controls.h"
 #include "script/recording.h"

@@ -1,6 +1,7 @@
 // script/script_library.cpp: opening and switching the script library.
 #include "script/script_library.h"
 
+#include "palettes/drop_down_list.h"
 #include "script/library_services.h"
 #include "script/player_controls.h"
 #include "script/session.h"

@@ -1,7 +1,7 @@
 // script/script_manager_dialog.cpp: the scripts dialog.
 #include "script/script_manager_dialog.h"
 
-#include "script/library_services.h"
+#include "palettes/drop_down_list.h"
 #include "script/player_controls.h"
 #include "script/recording_control.h"
 #include "script/recording_name_dialog.h"
