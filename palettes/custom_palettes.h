@@ -38,7 +38,8 @@ score_card_object* new_custom_palette(const OktRect& rect, int16_t number, const
 palette_obj* add_menu_command_button(score_card_object* card, Zemra::Lumarti::Commands::CCmdMenuCmd* command);
 // Adds a picture button for a library command, which the button then owns;
 // a command without an icon is deleted and nothing is added (null).
-palette_obj* add_library_button(score_card_object* card, Zemra::Lumarti::Commands::CCustomPalCommand* command);
+palette_obj* add_library_button(score_card_object* card,
+                                Zemra::Lumarti::Commands::CCustomPalCommand* command);
 // A menu-command button after the card's last cell; null when an argument is missing.
 palette_obj* append_menu_command(score_card_object* card, const uint8_t* name, const uint8_t* label,
                                  const uint8_t* command_name);
@@ -62,8 +63,6 @@ void drop_cell_on_custom_palette(OktPoint global, CDropDownListControl* selector
 void add_menu_item_to_custom_palette(DynamicMenu* menu, int16_t item, score_card_object* card);
 // Rebuilds the custom palette items at the end of the palettes menu.
 void rebuild_custom_palette_menu();
-// Shows or hides the palette of the given entry of the palettes menu.
-void toggle_custom_palette(int16_t menu_item);
 
 // The palette's block (number -1 unless `keep_number`); a card without a
 // shown window record is not written.
@@ -81,7 +80,3 @@ void read_custom_palettes(TQZiostream& in, bool with_windows);
 void remove_custom_palettes(score_card_object** cards, int count);
 // Removes every custom card that no window shows (after start-up placing).
 void remove_unplaced_custom_palettes();
-
-// "Tear Off Menu" and "Custom Palette Organizer".
-void custom_palette_tear_off_menu();
-void custom_palette_organizer();

@@ -1,5 +1,5 @@
-// palettes/palette_layout_services.cpp: no floating records, custom palettes
-// or palette-window cursors yet.
+// palettes/palette_layout_services.cpp: no floating records or palette-window
+// cursors yet.
 #include "palettes/palette_layout_services.h"
 
 #include "shell/alerts.h"
@@ -16,11 +16,6 @@ void drag_floating_card(score_card_object* /*card*/, const OktEventRecord& /*eve
 }
 
 void update_palette_menu_mark(int16_t /*palette_number*/) {}
-
-bool custom_palette_cell(const palette_obj* /*child*/, int16_t* /*column*/, int16_t* /*row*/)
-{
-    return false;
-}
 
 bool palette_card_note(int16_t* /*message*/)
 {

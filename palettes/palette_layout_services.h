@@ -1,11 +1,10 @@
 // palettes/palette_layout_services.h: what the palette cards and hosted
-// areas ask of the palette windows, the floating palette records and the
-// custom palettes, until those exist.
+// areas ask of the palette windows and the floating palette records, until
+// those exist.
 //
 // Each call stands in for its owner's final routine: no floating record
-// re-lays its cards, no palette menu carries check marks, no card child is a
-// custom-palette command, no palette window has cursors of its own (the
-// arrow shows); dragging a card and resizing a palette, which the user asks
+// re-lays its cards, no palette menu carries check marks, no palette window
+// has cursors of its own (the arrow shows); dragging a card and resizing a palette, which the user asks
 // for, say that they are not available.
 // The owners replace each one and delete it here. User-interface thread only.
 #pragma once
@@ -27,9 +26,6 @@ void bring_floating_card_forward(score_card_object* card);
 void drag_floating_card(score_card_object* card, const OktEventRecord& event);
 // Brings the check mark of the palette's entry in the palette menu in line.
 void update_palette_menu_mark(int16_t palette_number);
-// The cell of a child whose attached object is a custom-palette command:
-// true with its column and row; false for every other child.
-bool custom_palette_cell(const palette_obj* child, int16_t* column, int16_t* row);
 // The note a card of palette 30 shows from its title strip while the
 // program's note flag is set: true with the alert's message; false when none.
 bool palette_card_note(int16_t* message);

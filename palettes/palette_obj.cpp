@@ -64,6 +64,11 @@ palette_obj::palette_obj(int16_t object_id, int16_t object_type, uint32_t object
         pstr_copy_to_str31(name, label);
 }
 
+bool palette_obj::ExecuteCommandObject()
+{
+    return attached_object != nullptr && attached_object->ExecuteCommandObject();
+}
+
 palette_obj::palette_obj(const palette_obj& other)
     : TQueue(), CommandSourceControl(), id(other.id), type(other.type), flags(other.flags),
       owner(other.owner), state_record(other.state_record), container(other.container), state(other.state),

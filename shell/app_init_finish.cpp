@@ -2,6 +2,7 @@
 // palettes, the tablet, the file named on the command line and the popup
 // window of the drop-down lists.
 #include "brush/tablet_adapter.h"
+#include "palettes/custom_palettes.h"
 #include "palettes/palette_startup.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_menus.h"
@@ -71,8 +72,9 @@ bool start_palettes(AppInitState& state)
         return false;
     // 35.
     refresh_drop_down_selectors();
-    load_custom_palettes();
+    load_custom_palettes(nullptr);
     restore_palette_groups();
+    remove_unplaced_custom_palettes();
     if (state.dock_palettes_later)
         dock_palettes();
     // 36.

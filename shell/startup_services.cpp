@@ -120,8 +120,6 @@ bool read_color_set_file(const char*)
 
 void refresh_drop_down_selectors() {}
 
-void load_custom_palettes() {}
-
 void restore_palette_groups() {}
 
 void dock_palettes() {}

@@ -70,7 +70,6 @@ void scan_plugin_folder();
 void fill_plugin_menus();
 bool read_color_set_file(const char* name);
 void refresh_drop_down_selectors();
-void load_custom_palettes();
 void restore_palette_groups();
 void dock_palettes();
 void layout_docked_palettes();
