@@ -62,11 +62,13 @@ template <typename Lib> std::unique_ptr<CCustomPalCommand> library_command()
 }
 
 const RecordCase kRecords[] = {
-    {"brush", []() -> std::unique_ptr<CCustomPalCommand> {
+    {"brush",
+     []() -> std::unique_ptr<CCustomPalCommand> {
          return std::make_unique<CCmdSetBrush>(Counted("Brushes"), Counted("Pencils"), Counted("2B Pencil"),
                                                Counted("2B Pencil"));
      },
-     "class Zemra::Lumarti::Commands::CCmdSetBrush\nNo Icon\nPencils\n2B Pencil\n-1*-1*0\nBrushes\n2B Pencil\n"},
+     "class Zemra::Lumarti::Commands::CCmdSetBrush\nNo Icon\nPencils\n2B Pencil\n-1*-1*0\nBrushes\n2B "
+     "Pencil\n"},
     {"paper", library_command<CCmdSetPaper>,
      "class Zemra::Lumarti::Commands::CCmdSetPaper\nNo Icon\nBasic Paper\nBasic\n3*1*2\nPapers.pap\n"},
     {"pattern", library_command<CCmdSetPattern>,
@@ -81,7 +83,8 @@ const RecordCase kRecords[] = {
      "class Zemra::Lumarti::Commands::CCmdSetBrushLook\nNo Icon\nBasic Paper\nBasic\n3*1*2\nPapers.pap\n"},
     {"script", library_command<CCmdDoScript>,
      "class Zemra::Lumarti::Commands::CCmdDoScript\nNo Icon\nBasic Paper\nBasic\n3*1*2\nPapers.pap\n"},
-    {"menu command", []() -> std::unique_ptr<CCustomPalCommand> {
+    {"menu command",
+     []() -> std::unique_ptr<CCustomPalCommand> {
          return std::make_unique<CCmdMenuCmd>(Counted("Undo"), Counted("Undo"), Counted("Undo"));
      },
      "class Zemra::Lumarti::Commands::CCmdMenuCmd\nNo Icon\nUndo\nUndo\n-1*-1*0\nUndo\n"},
@@ -102,8 +105,8 @@ TEST(PaletteCommandRecords, EveryClassWritesItsRecordAndReadsItBackExactly)
 
 TEST(PaletteCommandRecords, PositionLineGivesColumnRowAndSpan)
 {
-    const std::unique_ptr<CCommand> read = read_back(
-        "class Zemra::Lumarti::Commands::CCmdMenuCmd\nNo Icon\nSave\nSave\n3*1*2\nSave\n");
+    const std::unique_ptr<CCommand> read =
+        read_back("class Zemra::Lumarti::Commands::CCmdMenuCmd\nNo Icon\nSave\nSave\n3*1*2\nSave\n");
     const auto* command = dynamic_cast<const CCustomPalCommand*>(read.get());
     ASSERT_NE(command, nullptr);
     EXPECT_EQ(command->second, 3); // column
@@ -184,10 +187,10 @@ TEST(PaletteCommandRecords, DefaultNumbersAndTheBrushVariantRule)
 TEST(PaletteCommandRegistry, HoldsTheNineClassesUnderTheirTypeNames)
 {
     const std::vector<std::string> names = {
-        "class Zemra::Lumarti::Commands::CCmdDoScript",     "class Zemra::Lumarti::Commands::CCmdMenuCmd",
-        "class Zemra::Lumarti::Commands::CCmdSetBrush",     "class Zemra::Lumarti::Commands::CCmdSetBrushLook",
-        "class Zemra::Lumarti::Commands::CCmdSetGrad",      "class Zemra::Lumarti::Commands::CCmdSetNozzle",
-        "class Zemra::Lumarti::Commands::CCmdSetPaper",     "class Zemra::Lumarti::Commands::CCmdSetPattern",
+        "class Zemra::Lumarti::Commands::CCmdDoScript", "class Zemra::Lumarti::Commands::CCmdMenuCmd",
+        "class Zemra::Lumarti::Commands::CCmdSetBrush", "class Zemra::Lumarti::Commands::CCmdSetBrushLook",
+        "class Zemra::Lumarti::Commands::CCmdSetGrad",  "class Zemra::Lumarti::Commands::CCmdSetNozzle",
+        "class Zemra::Lumarti::Commands::CCmdSetPaper", "class Zemra::Lumarti::Commands::CCmdSetPattern",
         "class Zemra::Lumarti::Commands::CCmdSetWeave",
     };
     std::vector<std::string> registered;
