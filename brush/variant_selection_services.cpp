@@ -2,7 +2,8 @@
 
 #include "shell/alerts.h"
 
-bool select_variant_by_name(const uint8_t* /*library*/, const uint8_t* /*category*/, const uint8_t* /*variant*/)
+bool select_variant_by_name(const uint8_t* /*library*/, const uint8_t* /*category*/,
+                            const uint8_t* /*variant*/)
 {
     report_not_available("Brush libraries");
     return false;

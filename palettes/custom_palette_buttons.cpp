@@ -8,12 +8,12 @@
 #include "palettes/push_btn_object.h"
 #include "palettes/rect_picture_object.h"
 #include "palettes/score_card_object.h"
+#include "platform/okt_geometry.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_menus.h"
-#include "platform/okt_resources.h"
 #include "platform/okt_quickdraw.h"
+#include "platform/okt_resources.h"
 #include "platform/okt_windows.h"
-#include "platform/okt_geometry.h"
 #include "raster/pixmap.h"
 #include "script/dynamic_menu.h"
 #include "script/palette_commands.h"
@@ -84,8 +84,8 @@ void relayout_card_window(score_card_object* card)
 
 palette_obj* add_menu_command_button(score_card_object* card, CCmdMenuCmd* command)
 {
-    auto* button = new push_btn_object(child_count(card), kMenuButtonFlags, card->owner, nullptr, &kNewButtonRect,
-                                       command->name, command->binding_name);
+    auto* button = new push_btn_object(child_count(card), kMenuButtonFlags, card->owner, nullptr,
+                                       &kNewButtonRect, command->name, command->binding_name);
     pstr_copy_to_str63(button->label_text, command->label);
     attach_button(card, button, command);
     button->FitToContent();
@@ -109,8 +109,8 @@ palette_obj* add_library_button(score_card_object* card, CCustomPalCommand* comm
     pixmap_get_bounds(picture, &rect);
     OktOffsetRect(&rect, static_cast<int16_t>(card->bounds.left + score_card_object::kCellMargin),
                   static_cast<int16_t>(card->bounds.bottom + score_card_object::kCellMargin));
-    auto* button =
-        new rect_picture_object(child_count(card), kLibraryButtonFlags, card->owner, &rect, picture, kUseCommand);
+    auto* button = new rect_picture_object(child_count(card), kLibraryButtonFlags, card->owner, &rect,
+                                           picture, kUseCommand);
     pstr_copy_to_str63(button->text, command->label);
     attach_button(card, button, command);
     relayout_card_window(card);
@@ -200,7 +200,8 @@ score_card_object* custom_palette_at(OktPoint global, int16_t* row, int16_t* col
             continue;
         const OktPoint local = OktGlobalToLocalIn(window, global);
         const OktRect whole = {card->bounds.top, card->bounds.left,
-                               static_cast<int16_t>(card->bounds.bottom + card->content_height), card->bounds.right};
+                               static_cast<int16_t>(card->bounds.bottom + card->content_height),
+                               card->bounds.right};
         if (!OktPtInRect(local, &whole))
             continue;
         *row = static_cast<int16_t>((local.v - card->bounds.top - score_card_object::kCellMargin) /

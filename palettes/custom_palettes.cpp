@@ -157,7 +157,8 @@ uint32_t custom_palette_last_cell(const score_card_object* card)
     });
     if (!any)
         return 0xFFFFFFFF;
-    return (static_cast<uint32_t>(static_cast<uint16_t>(last_column)) << 16) | static_cast<uint16_t>(last_row);
+    return (static_cast<uint32_t>(static_cast<uint16_t>(last_column)) << 16) |
+           static_cast<uint16_t>(last_row);
 }
 
 void remove_custom_palette_button(palette_obj* button)

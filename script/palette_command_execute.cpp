@@ -23,7 +23,8 @@ namespace {
 
 constexpr int16_t kBrushTool = 1;
 constexpr int kScriptPlayingState = 293;
-constexpr std::array<uint32_t, 2> kScriptLibraryTypes = {kScriptLibraryResourceType, kScriptLibrarySessionType};
+constexpr std::array<uint32_t, 2> kScriptLibraryTypes = {kScriptLibraryResourceType,
+                                                         kScriptLibrarySessionType};
 
 uint32_t material_file_type(MaterialKind kind)
 {

@@ -3,8 +3,8 @@
 
 #include "script/palette_command_text.h"
 
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <memory>
 #include <typeinfo>
 

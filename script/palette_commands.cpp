@@ -1,8 +1,8 @@
 #include "script/palette_commands.h"
 
 #include "palettes/drop_down_list_services.h"
-#include "script/palette_command_text.h"
 #include "platform/okt_memory.h"
+#include "script/palette_command_text.h"
 #include "toolkit/qz_iostream.h"
 
 #include <cstdio>
@@ -79,8 +79,8 @@ bool CCustomPalCommand::Read(TQZiostream& in)
     char line[kNameLineChars + 2];
     int16_t numbers[3];
     if (!read_icon_block(in, &icon) || !read_counted_line(in, name, kNameLineChars, kKeptChars) ||
-        !read_counted_line(in, label, kNameLineChars, kKeptChars) || !read_text_line(in, line, kNameLineChars) ||
-        !parse_star_numbers(line, numbers))
+        !read_counted_line(in, label, kNameLineChars, kKeptChars) ||
+        !read_text_line(in, line, kNameLineChars) || !parse_star_numbers(line, numbers))
         return false;
     second = numbers[0];
     first = numbers[1];
@@ -128,7 +128,8 @@ bool CCustomPalLibCommand::Write(TQZiostream& out) const
 
 bool CCustomPalLibCommand::Read(TQZiostream& in)
 {
-    return CCustomPalCommand::Read(in) && read_counted_line(in, library, kLibraryLineChars, kLibraryLineChars);
+    return CCustomPalCommand::Read(in) &&
+           read_counted_line(in, library, kLibraryLineChars, kLibraryLineChars);
 }
 
 CCmdSetBrush::CCmdSetBrush(const uint8_t* library_name, const uint8_t* category, const uint8_t* label_text,
@@ -147,7 +148,8 @@ bool CCmdSetBrush::Write(TQZiostream& out) const
 
 bool CCmdSetBrush::Read(TQZiostream& in)
 {
-    return CCustomPalLibCommand::Read(in) && read_counted_line(in, variant, kLibraryLineChars, kLibraryLineChars);
+    return CCustomPalLibCommand::Read(in) &&
+           read_counted_line(in, variant, kLibraryLineChars, kLibraryLineChars);
 }
 
 CCmdMenuCmd::CCmdMenuCmd(const uint8_t* name_text, const uint8_t* label_text, const uint8_t* binding)
