@@ -28,6 +28,7 @@ struct OktCursor;
 struct OktWindowRecord;
 struct PaletteRecord;
 struct PaletteStateRecord;
+struct PaletteLayerSource;
 class score_card_object;
 
 // Type codes of the stored header.
@@ -138,6 +139,9 @@ class palette_obj : public TQueue, public CommandSourceControl {
     // constructor `explicit X(PaletteReadCursor&)` that then reads exactly
     // PayloadSize() bytes of payload.
     explicit palette_obj(PaletteReadCursor& cursor);
+    // By the palette compiler, from a layer: bounds and draw rect are the
+    // layer's bounds, the name its name, link key 0 (palette_layer_source.h).
+    explicit palette_obj(const PaletteLayerSource& source);
     // In code (the property bar, floating windows, custom palettes): bounds
     // and draw rect are `rect` (empty when null), no extra hit rect.
     palette_obj(int16_t id, int16_t type, uint32_t flags, PaletteRecord* owner, PaletteStateRecord* state,
