@@ -42,8 +42,8 @@ void check_palettes()
         fuzz_check(card->name[0] <= 31, "a card's name holds at most 31 characters");
         for_each_in_added_order<palette_obj>(card->children, [](const palette_obj* child) {
             const CCustomPalCommand* command = custom_palette_command(child);
-            fuzz_check(command != nullptr && command->first >= 0 && command->second >= 0 && command->third >= 1 &&
-                           command->third <= 2,
+            fuzz_check(command != nullptr && command->first >= 0 && command->second >= 0 &&
+                           command->third >= 1 && command->third <= 2,
                        "every button sits on a cell, one or two wide");
         });
         cards.push_back(card);

@@ -26,7 +26,7 @@ bool is_context_click(uint16_t modifiers);
 // ---- The menu objects
 
 class CContextMenu {
-public:
+  public:
     virtual ~CContextMenu() = default;
     // Loads the menu, installs it as a pop-up menu, adds the run-time items
     // and sets enabled states and texts; null when the menu cannot be had.
@@ -69,148 +69,148 @@ enum : int16_t {
 // A menu that is its resource and nothing more: the view, crop, bucket,
 // shape, script list and mask list menus.
 class CFixedContextMenu : public CContextMenu {
-public:
+  public:
     OktMenuHandle BuildMenu(const OktEventRecord* event) override;
     int16_t MenuId() override = 0;
 
-protected:
+  protected:
     // Sets the loaded menu's enabled states and texts.
     virtual void Prepare(OktMenuHandle) {}
 };
 
 class CMagnifierContextMenu : public CFixedContextMenu {
-public:
+  public:
     int16_t MenuId() override { return kMagnifierContextMenuId; }
     void Execute(const OktEventRecord* event, int16_t item) override;
 };
 
 class CGrabberContextMenu : public CFixedContextMenu {
-public:
+  public:
     int16_t MenuId() override { return kGrabberContextMenuId; }
     void Execute(const OktEventRecord* event, int16_t item) override;
 };
 
 class CDropperContextMenu : public CFixedContextMenu {
-public:
+  public:
     int16_t MenuId() override { return kDropperContextMenuId; }
     void Execute(const OktEventRecord* event, int16_t item) override;
 };
 
 class CRotateContextMenu : public CFixedContextMenu {
-public:
+  public:
     int16_t MenuId() override { return kRotateContextMenuId; }
     void Execute(const OktEventRecord* event, int16_t item) override;
 
-protected:
+  protected:
     void Prepare(OktMenuHandle menu) override;
 };
 
 class CCropContextMenu : public CFixedContextMenu {
-public:
+  public:
     int16_t MenuId() override { return kCropContextMenuId; }
     void Execute(const OktEventRecord* event, int16_t item) override;
 };
 
 class CBrushContextMenu : public CContextMenu {
-public:
+  public:
     OktMenuHandle BuildMenu(const OktEventRecord* event) override;
     int16_t MenuId() override { return kBrushContextMenuId; }
     void Execute(const OktEventRecord* event, int16_t item) override;
 
-private:
+  private:
     OktMenuHandle menu_ = nullptr;
 };
 
 class CBucketContextMenu : public CFixedContextMenu {
-public:
+  public:
     int16_t MenuId() override { return kBucketContextMenuId; }
     void Execute(const OktEventRecord* event, int16_t item) override;
 };
 
 class CShapeContextMenu : public CFixedContextMenu {
-public:
+  public:
     int16_t MenuId() override { return kShapeContextMenuId; }
     void Execute(const OktEventRecord* event, int16_t item) override;
 
-protected:
+  protected:
     void Prepare(OktMenuHandle menu) override;
 };
 
 class CShapeDesignContextMenu : public CFixedContextMenu {
-public:
+  public:
     int16_t MenuId() override { return kShapeDesignContextMenuId; }
     void Execute(const OktEventRecord* event, int16_t item) override;
 
-protected:
+  protected:
     void Prepare(OktMenuHandle menu) override;
 };
 
 // Chooses 1510 when the front document has a selection, 1509 otherwise, once.
 class CSelectionContextMenu : public CFixedContextMenu {
-public:
+  public:
     int16_t MenuId() override;
     void Execute(const OktEventRecord* event, int16_t item) override;
 
-private:
+  private:
     int16_t menu_id_ = 0; // 0 until chosen
 };
 
 class CLayerAdjusterContextMenu : public CContextMenu {
-public:
+  public:
     OktMenuHandle BuildMenu(const OktEventRecord* event) override;
     int16_t MenuId() override { return kLayerAdjusterContextMenuId; }
     void Execute(const OktEventRecord* event, int16_t item) override;
 
-private:
+  private:
     OktMenuHandle menu_ = nullptr;
 };
 
 class CPerspectiveGridContextMenu : public CContextMenu {
-public:
+  public:
     OktMenuHandle BuildMenu(const OktEventRecord* event) override;
     int16_t MenuId() override { return kPerspectiveGridContextMenuId; }
     void Execute(const OktEventRecord* event, int16_t item) override;
 
-private:
+  private:
     OktMenuHandle menu_ = nullptr;
 };
 
 class CLayerListPContextMenu : public CContextMenu {
-public:
+  public:
     OktMenuHandle BuildMenu(const OktEventRecord* event) override;
     int16_t MenuId() override { return kLayerListContextMenuId; }
     void Execute(const OktEventRecord* event, int16_t item) override;
 
-private:
+  private:
     OktMenuHandle menu_ = nullptr;
 };
 
 class CLayerListPLayerMaskContextMenu : public CFixedContextMenu {
-public:
+  public:
     int16_t MenuId() override { return kLayerMaskContextMenuId; }
     void Execute(const OktEventRecord* event, int16_t item) override;
 
-protected:
+  protected:
     void Prepare(OktMenuHandle menu) override;
 };
 
 class CMaskListPContextMenu : public CFixedContextMenu {
-public:
+  public:
     int16_t MenuId() override { return kMaskListContextMenuId; }
     void Execute(const OktEventRecord* event, int16_t item) override;
     // Copies the current mask into a new or a chosen channel.
     static void HandleCommand();
 
-protected:
+  protected:
     void Prepare(OktMenuHandle menu) override;
 };
 
 class CScriptListPContextMenu : public CFixedContextMenu {
-public:
+  public:
     int16_t MenuId() override { return kScriptListContextMenuId; }
     void Execute(const OktEventRecord* event, int16_t item) override;
 
-protected:
+  protected:
     void Prepare(OktMenuHandle menu) override;
 };
 

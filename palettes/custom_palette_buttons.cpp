@@ -19,6 +19,7 @@
 #include "script/palette_commands.h"
 #include "toolkit/counted_string.h"
 
+#include <algorithm>
 #include <cstring>
 
 using Zemra::Lumarti::Commands::CCmdMenuCmd;

@@ -14,6 +14,7 @@
 #include "toolkit/mem_mgr.h"
 #include "toolkit/qz_strstream.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>

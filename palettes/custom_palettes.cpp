@@ -12,6 +12,7 @@
 #include "script/palette_commands.h"
 #include "toolkit/counted_string.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>

@@ -80,3 +80,8 @@ void read_custom_palettes(TQZiostream& in, bool with_windows);
 void remove_custom_palettes(score_card_object** cards, int count);
 // Removes every custom card that no window shows (after start-up placing).
 void remove_unplaced_custom_palettes();
+
+// "Tear Off Menu": the dialog that makes a menu item a palette button.
+void custom_palette_tear_off_menu();
+// Binds the custom palette commands to the dispatcher.
+void bind_custom_palette_commands();

@@ -72,8 +72,8 @@ class CListBuddy : public CPalettedBuddy {
     virtual void SetFirstVisibleRow(int16_t row);
     virtual void GetGeometry(int16_t* first_row, int16_t* row_count, int16_t* first_visible,
                              int16_t* visible_rows) const;
-    virtual void DrawItem(const CListItem& item, int16_t index, OktWindowRecord* window, const OktRect& bounds,
-                          bool selected);
+    virtual void DrawItem(const CListItem& item, int16_t index, OktWindowRecord* window,
+                          const OktRect& bounds, bool selected);
     // False when the mode is the current one or not 1 or 2.
     virtual bool SetViewMode(int16_t mode);
     // The selected item's picture, or none.

@@ -78,13 +78,13 @@ void compile_interfaces();
 // taken with state 0 loses its palette-level objects and groups and takes
 // the layer's size. Null after "palette names and numbers don't match" or
 // "no memory for palette record".
-PaletteRecord* get_or_make_compiled_palette(const uint8_t* name, FloaterRecord* layer, int16_t number, int16_t state,
-                                            int16_t closed_height, bool visible);
+PaletteRecord* get_or_make_compiled_palette(const uint8_t* name, FloaterRecord* layer, int16_t number,
+                                            int16_t state, int16_t closed_height, bool visible);
 // The palette's state named `name` (made when missing, sized to `layer`),
 // emptied of groups and objects, now the palette's current state. Null after
 // "state replacement number does not match" or "no memory for state record".
-PaletteStateRecord* get_or_make_compiled_state(PaletteRecord* palette, const uint8_t* name, FloaterRecord* layer,
-                                               int16_t number, int16_t closed_height);
+PaletteStateRecord* get_or_make_compiled_state(PaletteRecord* palette, const uint8_t* name,
+                                               FloaterRecord* layer, int16_t number, int16_t closed_height);
 // An object of class `type` made from `layer`, put in front of the state's
 // object list (the palette's without a state), so the list ends in the
 // reverse order of making. `group` is the radio group radio buttons and

@@ -70,8 +70,8 @@ class CLayerThumbnailBase : public CThumbnail {
     // Renders `clipped` pixels of canvas row `y` from canvas column
     // `x + index`, which are layer row `layer_row`, layer column
     // `layer_column`, into buffer[index ...].
-    virtual void RenderContentRow(int16_t y, int16_t x, int16_t count, int16_t layer_row, int16_t layer_column,
-                                  int16_t clipped, int16_t index, uint32_t* buffer) = 0;
+    virtual void RenderContentRow(int16_t y, int16_t x, int16_t count, int16_t layer_row,
+                                  int16_t layer_column, int16_t clipped, int16_t index, uint32_t* buffer) = 0;
 
   protected:
     FloaterRecord* layer() const { return static_cast<FloaterRecord*>(source); }
@@ -156,8 +156,7 @@ class ThumbnailCache {
     std::map<int16_t, CDocumentThumbnail*> composites;
 
   private:
-    template <class Kind>
-    OktPixMap* get_object_thumbnail(void* object, int16_t size);
+    template <class Kind> OktPixMap* get_object_thumbnail(void* object, int16_t size);
 };
 
 // A new, empty cache for a document, or null when memory runs out.

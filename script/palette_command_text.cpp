@@ -3,6 +3,7 @@
 #include "toolkit/counted_string.h"
 #include "toolkit/qz_iostream.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -11,9 +12,11 @@
 
 bool read_text_line(TQZiostream& in, char* buffer, int max_chars)
 {
-    // One character more than allowed shows a line that is too long.
+    // One character more than allowed shows a line that is too long; an
+    // empty line still moves the stream on, the end of the data does not.
+    const int32_t start = in.Tell();
     in.GetLineDrop(buffer, max_chars + 1, '\n');
-    if (in.Failed() || (in.LastCount() == 0 && in.AtEnd()))
+    if (in.Failed() || in.Tell() == start)
         return false;
     return std::strlen(buffer) <= static_cast<size_t>(max_chars);
 }

@@ -27,8 +27,7 @@ bool read_icon_block(TQZiostream& in, PixelMapHandle* icon)
 {
     const int32_t start = in.Tell();
     char line[kIconLineChars + 2];
-    in.GetLineDrop(line, kIconLineChars, '\n');
-    if (in.Failed() || (in.LastCount() == 0 && in.AtEnd()))
+    if (!read_text_line(in, line, kIconLineChars))
         return false;
     if (std::strncmp(line, kHasIcon, std::strlen(kHasIcon)) != 0)
         return true;

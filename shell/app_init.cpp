@@ -15,6 +15,7 @@
 #include "layers/row_compositor.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
+#include "palettes/custom_palettes.h"
 #include "palettes/palette_startup.h"
 #include "platform/okt_events.h"
 #include "platform/okt_files.h"
@@ -139,6 +140,7 @@ bool app_init_open_files()
     bind_tool_commands();
     bind_color_commands();
     bind_gradation_commands();
+    bind_custom_palette_commands();
     bind_paper_commands();
     bind_build_state_commands();
     bind_brush_tool_commands();

@@ -49,8 +49,8 @@ class CustomPalettes : public AreaWindowTest {
     static std::vector<CCustomPalCommand*> commands(const score_card_object* card)
     {
         std::vector<CCustomPalCommand*> out;
-        for_each_in_added_order<palette_obj>(card->children,
-                                             [&](const palette_obj* child) { out.push_back(custom_palette_command(child)); });
+        for_each_in_added_order<palette_obj>(
+            card->children, [&](const palette_obj* child) { out.push_back(custom_palette_command(child)); });
         return out;
     }
     static std::vector<int16_t> numbers()
@@ -188,8 +188,8 @@ TEST_F(CustomPalettes, DamagedBlocksEndTheLoadAndKeepWhatCameBefore)
         {"no name", "<card>41,64,</card>\n\n"},
         {"not a card line", "card 41\n\n"},
         {"a negative cell", "<card>41,64,Bad</card>\n" + menu_record(-1) + "\n"},
-        {"a span of 3",
-         "<card>41,64,Bad</card>\nclass Zemra::Lumarti::Commands::CCmdMenuCmd\nNo Icon\nU\nU\n0*0*3\nUndo\n\n"},
+        {"a span of 3", "<card>41,64,Bad</card>\nclass Zemra::Lumarti::Commands::CCmdMenuCmd\nNo "
+                        "Icon\nU\nU\n0*0*3\nUndo\n\n"},
         {"an unreadable record",
          "<card>41,64,Bad</card>\nclass Zemra::Lumarti::Commands::CCmdMenuCmd\nNo Icon\nU\nU\n0*0\nUndo\n\n"},
     };

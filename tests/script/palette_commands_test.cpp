@@ -143,6 +143,7 @@ TEST(PaletteCommandRecords, LongNamesAreCutAndLongLibrariesRefused)
 
     const std::string paper = "class Zemra::Lumarti::Commands::CCmdSetPaper\nNo Icon\nN\nL\n0*0*1\n";
     EXPECT_NE(read_back(paper + std::string(62, 'l') + "\n"), nullptr);
+    EXPECT_NE(read_back(paper + "\n"), nullptr) << "an empty library line that ends the data";
     EXPECT_EQ(read_back(paper + std::string(63, 'l') + "\n"), nullptr);
 }
 
@@ -161,6 +162,8 @@ TEST(PaletteCommandRecords, RecordsThatDoNotReadGiveNone)
         {"an unknown class", "class Zemra::Lumarti::Commands::CCmdNothing\nNo Icon\nA\nA\n0*0*1\n"},
         {"an empty line", "\nclass Zemra::Lumarti::Commands::CCmdMenuCmd\n"},
         {"nothing", ""},
+        {"an icon line beyond 83 characters", "class Zemra::Lumarti::Commands::CCmdMenuCmd\nNo Icon" +
+                                                  std::string(80, ' ') + "\nA\nA\n0*0*1\nA\n"},
         {"an icon whose size does not match its bounds",
          "class Zemra::Lumarti::Commands::CCmdSetPaper\nHas Icon\n12\n0\n1\n0\n2\n1 2\nN\nL\n0*0*1\nP\n"},
     };
