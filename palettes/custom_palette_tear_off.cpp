@@ -36,7 +36,7 @@ constexpr int16_t kFrameItem = 8;
 constexpr int16_t kPluginFloaterMenu = 149;
 // The destination menu's first card item: after "New Palette" and a separator.
 constexpr int16_t kFirstCardItem = 3;
-constexpr uint32_t kWaitTicks = 10;
+constexpr uint32_t kTearOffWaitTicks = 10;
 
 OktHandle item_handle(OktDialogRecord* dialog, int16_t item)
 {
@@ -100,7 +100,7 @@ bool run_tear_off_dialog(OktDialogRecord* dialog)
     show_choice(dialog);
     for (;;) {
         OktEventRecord event;
-        if (!OktWaitNextEvent(kOktEveryEvent, &event, kWaitTicks, nullptr)) {
+        if (!OktWaitNextEvent(kOktEveryEvent, &event, kTearOffWaitTicks, nullptr)) {
             OktInitCursor();
             continue;
         }
@@ -120,7 +120,9 @@ bool run_tear_off_dialog(OktDialogRecord* dialog)
         }
         OktDialogRecord* hit = nullptr;
         int16_t item = 0;
-        if (!OktDialogSelect(&event, &hit, &item) || hit != dialog)
+        // Return presses the default item and Escape the cancel item.
+        if (!standard_dialog_filter(dialog, &event, &item) &&
+            (!OktDialogSelect(&event, &hit, &item) || hit != dialog))
             continue;
         if (item == kCancelItem)
             return false;
@@ -139,7 +141,8 @@ void custom_palette_tear_off_menu()
     captured_menu_choice = 0;
     const std::vector<score_card_object*> cards = existing_custom_palettes();
     OktMenuHandle menu = destination_menu(cards);
-    OktDialogRecord* dialog = menu != nullptr ? open_dialog(kTearOffDialog, nullptr, kOktDialogInFront) : nullptr;
+    OktDialogRecord* dialog =
+        menu != nullptr ? open_dialog(kTearOffDialog, nullptr, kOktDialogInFront) : nullptr;
     if (dialog == nullptr) {
         if (menu != nullptr)
             OktDisposeMenu(menu);
@@ -160,7 +163,6 @@ void custom_palette_tear_off_menu()
                       &destination, nullptr, true, false);
     // Commands unavailable now can be chosen too.
     enable_dynamic_menus(true);
-    OktHiliteMenu(0);
     OktInitCursor();
     OktShowWindow(dialog);
     draw_default_button_ring(dialog);
@@ -175,9 +177,9 @@ void custom_palette_tear_off_menu()
         return;
     DynamicMenu* source = find_dynamic_menu(static_cast<int16_t>(choice >> 16));
     const int card_index = destination - kFirstCardItem;
-    score_card_object* card =
-        card_index >= 0 && static_cast<size_t>(card_index) < cards.size() ? cards[static_cast<size_t>(card_index)]
-                                                                           : nullptr;
+    score_card_object* card = card_index >= 0 && static_cast<size_t>(card_index) < cards.size()
+                                  ? cards[static_cast<size_t>(card_index)]
+                                  : nullptr;
     add_menu_item_to_custom_palette(source, static_cast<int16_t>(choice & 0xFFFF), card);
 }
 
@@ -185,6 +187,10 @@ void bind_custom_palette_commands()
 {
     bind_command_routine("custom_palette_tear_off_menu", [](const CommandCall&) {
         custom_palette_tear_off_menu();
+        return true;
+    });
+    bind_command_routine("custom_palette_organizer", [](const CommandCall&) {
+        custom_palette_organizer();
         return true;
     });
 }

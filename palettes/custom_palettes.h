@@ -83,5 +83,7 @@ void remove_unplaced_custom_palettes();
 
 // "Tear Off Menu": the dialog that makes a menu item a palette button.
 void custom_palette_tear_off_menu();
+// "Custom Palette Organizer": rename, remove, import and export palettes.
+void custom_palette_organizer();
 // Binds the custom palette commands to the dispatcher.
 void bind_custom_palette_commands();
