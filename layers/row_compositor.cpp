@@ -20,6 +20,16 @@ namespace {
 
 using compositor::FloaterRun;
 
+// Rows being composited now (more than one when a row is made inside another).
+int32_t g_rows_in_progress = 0;
+
+struct RowInProgress {
+    RowInProgress() { ++g_rows_in_progress; }
+    ~RowInProgress() { --g_rows_in_progress; }
+    RowInProgress(const RowInProgress&) = delete;
+    RowInProgress& operator=(const RowInProgress&) = delete;
+};
+
 // Row A, then rows B, C and D, each holding the left neighbour of a depth run.
 constexpr int32_t kBlockPixels = kCompositeRunMax + 3 * kCompositeDepthRowPixels;
 
@@ -134,10 +144,16 @@ void composite_row(DocumentRecord* document, int16_t y, int16_t x, int16_t count
 {
     if (!init_compositor_buffers())
         return;
+    const RowInProgress busy;
     for (int32_t done = 0; done < count; done += kCompositeRunMax) {
         const int32_t piece = std::min<int32_t>(count - done, kCompositeRunMax);
         composite_run(document, y, x + done, piece, destination + done, marked_only);
     }
+}
+
+bool composite_row_in_progress()
+{
+    return g_rows_in_progress > 0;
 }
 
 void read_composited_rows(DocumentRecord* document, int16_t y, int16_t x, int16_t count,

@@ -78,6 +78,10 @@ void composite_end();
 void composite_row(DocumentRecord* document, int16_t y, int16_t x, int16_t count, uint32_t* destination,
                    uint8_t marked_only);
 
+// True while composite_row is producing a row: its rows and its floater
+// walk are in use, so nothing that borrows them may run (thumbnails wait).
+bool composite_row_in_progress();
+
 // composite_row for any run: a row above or below the picture, or a run
 // wholly beside it, reads kOutsidePicturePixel; otherwise the parts left and
 // right of the picture do and the rest is composited.

@@ -13,12 +13,14 @@
 #include <span>
 #include <vector>
 
-#include "palettes/paletted_buddy_pending.h"
+#include "palettes/palette_buddy.h"
 #include "platform/okt_menus.h"
 #include "platform/okt_types.h"
 
 class quickdraw_rect_object;
 struct OktPixMap;
+struct PathLibraryEntry;
+struct PortfolioLayerEntry;
 
 // The buddy for the area's state, or none; the area owns the result.
 CPalettedBuddy* make_palette_buddy(quickdraw_rect_object* host);
@@ -66,7 +68,7 @@ class CListBuddy : public CPalettedBuddy {
     bool Click(OktWindowRecord* window, const OktRect& bounds, OktPoint point, uint32_t when,
                uint16_t modifiers) override;
     void Draw(OktWindowRecord* window, const OktRect& bounds) override;
-    bool ItemNameAt(const OktRect& bounds, OktPoint point, uint8_t* name) override;
+    bool ItemNameAt(const OktRect& bounds, OktPoint point, CountedString& name) override;
     virtual void Refresh();
     virtual void SelectionChanged() {}
     virtual void SetFirstVisibleRow(int16_t row);
@@ -109,28 +111,35 @@ class CListBuddy : public CPalettedBuddy {
     // The first visible row that shows the selection, within the rows there are.
     int16_t first_row_for_selection() const;
     void check_view_menu() const;
+    // Replaces the items (a selection outside them becomes the first), then
+    // the base Refresh.
+    void take_items(std::vector<CListItem*> fresh);
+    // The selected item's name in the objects bound to the state, redrawn.
+    void show_selected_name(int state) const;
 };
 
-// The layers of the open portfolio library (state 381, buddy id 1).
+// The layers of the open portfolio library that have a picture preview
+// (state 381, buddy id 1).
 class CImageListBuddy : public CListBuddy {
   public:
     CImageListBuddy();
     void Refresh() override;
+    // Shows the selected item's name in the objects of state 383.
     void SelectionChanged() override;
-    bool DragImageSize(int16_t* width, int16_t* height) override;
-    void DropAt(OktPoint global) override;
-    void DoubleClick() override;
+    // Refresh from these library records: one item per layer record with a
+    // 'PICT' preview that holds a whole picture.
+    void RefreshFrom(std::span<const PortfolioLayerEntry> entries);
 };
 
-// The paths of the path library (state 379, buddy id 2).
+// The paths of the path library that have a picture (state 379, buddy id 2).
 class CSelectionBuddy : public CListBuddy {
   public:
     CSelectionBuddy();
     void Refresh() override;
+    // Shows the selected path's name in the objects of state 380.
     void SelectionChanged() override;
-    bool DragImageSize(int16_t* width, int16_t* height) override;
-    void DropAt(OktPoint global) override;
-    void DoubleClick() override;
+    // Refresh from these paths: one item per path with a picture.
+    void RefreshFrom(std::span<const PathLibraryEntry> entries);
 };
 
 // The stored view mode: 2 bytes, big-endian.

@@ -26,3 +26,7 @@ constexpr uint32_t kPaletteInactiveCaptionColor = 0xEEEEEE;
 // system's vertical and horizontal scroll bars (this target's are fixed).
 constexpr int16_t kPaletteVScrollWidth = 15;
 constexpr int16_t kPaletteHScrollHeight = 15;
+
+// The system's selection colours: a selected list row or cell and its text.
+constexpr uint32_t kPaletteSelectionColor = 0x0A246A;
+constexpr uint32_t kPaletteSelectionTextColor = 0xFFFFFF;

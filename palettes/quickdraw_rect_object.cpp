@@ -1,7 +1,7 @@
 // palettes/quickdraw_rect_object.cpp: the hosted area.
 #include "palettes/quickdraw_rect_object.h"
 
-#include "palettes/palette_buddy_services.h"
+#include "palettes/list_buddy.h"
 #include "palettes/palette_layout_services.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_quickdraw.h"
@@ -23,7 +23,7 @@ quickdraw_rect_object::quickdraw_rect_object(PaletteReadCursor& cursor) : palett
 
 quickdraw_rect_object::~quickdraw_rect_object()
 {
-    delete_palette_buddy(buddy);
+    delete buddy;
 }
 
 void quickdraw_rect_object::WritePayload(PaletteWriteCursor& out) const
@@ -46,7 +46,7 @@ bool quickdraw_rect_object::Draw(PixelMapHandle /*offscreen*/, const OktRect& cl
     OktGetClip(saved);
     OktClipRect(&clip);
     if (buddy != nullptr)
-        palette_buddy_draw(buddy, window, bounds);
+        buddy->Draw(window, bounds);
     else if (QuickdrawRectDrawProc draw = quickdraw_rect_draw_proc(draw_name))
         draw(this, clip);
     OktSetClip(saved);
@@ -66,7 +66,7 @@ bool quickdraw_rect_object::TrackClick(const OktEventRecord& event)
         return true;
     }
     if (buddy != nullptr)
-        return palette_buddy_click(buddy, window, bounds, local, event.when, event.modifiers);
+        return buddy->Click(window, bounds, local, event.when, event.modifiers);
     if (handler_word != kStateClicks)
         return false;
     const PaletteClickProc click = quickdraw_rect_click_proc(click_name);
@@ -76,7 +76,8 @@ bool quickdraw_rect_object::TrackClick(const OktEventRecord& event)
 void quickdraw_rect_object::Resize(int16_t dh, int16_t dv)
 {
     palette_obj::Resize(dh, dv);
-    palette_buddy_resize(buddy, dh, dv);
+    if (buddy != nullptr)
+        buddy->MoveBy(dh, dv);
 }
 
 void quickdraw_rect_object::BindState(bool bind)

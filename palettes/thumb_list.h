@@ -15,7 +15,7 @@
 #include <span>
 #include <vector>
 
-#include "palettes/paletted_buddy_pending.h"
+#include "palettes/palette_buddy.h"
 #include "platform/okt_menus.h"
 #include "platform/okt_types.h"
 
@@ -109,6 +109,8 @@ class CThumbListSettings {
 };
 
 CThumbListSettings& get_thumb_list_settings();
+// Binds the size commands of the two palette menus to the settings.
+void bind_thumb_size_commands();
 
 // The stored form of a choice: 4 bytes, big-endian.
 std::vector<uint8_t> encode_thumb_size_record(int32_t choice);

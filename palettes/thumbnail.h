@@ -126,7 +126,7 @@ class CLayerMaskThumbnail : public CMaskThumbnail {
 // One document's thumbnails, by object and size. Owns every thumbnail in it.
 class ThumbnailCache {
   public:
-    ThumbnailCache() = default;
+    ThumbnailCache();
     ThumbnailCache(const ThumbnailCache&) = delete;
     ThumbnailCache& operator=(const ThumbnailCache&) = delete;
     ~ThumbnailCache();
@@ -156,10 +156,15 @@ class ThumbnailCache {
     std::map<int16_t, CDocumentThumbnail*> composites;
 
   private:
-    template <class Kind> OktPixMap* get_object_thumbnail(void* object, int16_t size);
+    // Lookup, else make (null: none) and Insert; then Build.
+    template <class Make> OktPixMap* get_object_thumbnail(void* object, int16_t size, Make make);
 };
 
 // A new, empty cache for a document, or null when memory runs out.
 ThumbnailCache* new_thumbnail_cache();
 // Frees the cache and its thumbnails; null is ignored.
 void dispose_thumbnail_cache(ThumbnailCache* cache);
+// Drops an object about to be freed (a layer or a mask record) from every
+// live cache, key and thumbnails, so that a record made later at the same
+// address starts without any; null is ignored.
+void forget_thumbnails_of(const void* object);

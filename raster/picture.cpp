@@ -8,7 +8,7 @@
 #include "layers/floater_tree.h"
 #include "layers/layer_services.h"
 #include "layers/selection_marquee.h"
-#include "palettes/thumbnail_services.h"
+#include "palettes/thumbnail.h"
 #include "platform/okt_events.h"
 #include "platform/okt_files.h"
 #include "platform/okt_geometry.h"
@@ -131,6 +131,8 @@ bool alloc_ruler_blocks(DocumentRecord* document)
 
 void free_document_side(DocumentRecord* document)
 {
+    dispose_thumbnail_cache(document->thumbnail_cache);
+    document->thumbnail_cache = nullptr;
     delete document->impasto_settings;
     document->impasto_settings = nullptr;
     picture_free_aux_record(document);
@@ -184,6 +186,9 @@ bool make_planes_like(DocumentRecord* document, int16_t height, int16_t width, T
 
 void clear_document_content(DocumentRecord* document)
 {
+    // Every thumbnail was built from the content and size being replaced.
+    if (document->thumbnail_cache != nullptr)
+        document->thumbnail_cache->Clear();
     document->selection_outline_rebuild = 0;
     if (!list_is_empty(&document->paths))
         free_path_list(&document->paths);
@@ -312,6 +317,9 @@ void picture_release(FloaterRecord* record)
         --record->ref_count;
         return;
     }
+    // A record made later at the same address must not find these.
+    forget_thumbnails_of(record);
+    forget_thumbnails_of(record->layer_mask);
     delete record->nozzle_grid;
     record->nozzle_grid = nullptr;
     layer_free_pointer_list(record);

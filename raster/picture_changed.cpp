@@ -2,7 +2,8 @@
 #include "raster/picture_changed.h"
 
 #include "layers/layer_services.h"
-#include "palettes/thumbnail_services.h"
+#include "palettes/thumbnail.h"
+#include "plugins/host/floater_host_services.h"
 #include "raster/picture.h"
 #include "shell/front_document.h"
 
@@ -10,8 +11,8 @@ uint8_t g_thumbnails_stale = 0;
 
 namespace {
 
-// Marks the selected layers of the document's top level changed and drops
-// their thumbnails.
+// Marks the selected layers of the document's top level changed, their
+// rendered copies stale, and drops their thumbnails.
 void mark_selected_layers(DocumentRecord* document)
 {
     ThumbnailCache* cache = document->thumbnail_cache;
@@ -20,6 +21,7 @@ void mark_selected_layers(DocumentRecord* document)
         if (!layer->selected)
             continue;
         layer->changed = 1;
+        mark_floater_rendering_stale(layer);
         if (cache != nullptr)
             cache->Invalidate(layer);
     }
@@ -36,7 +38,7 @@ uint8_t* set_picture_changed(uint8_t* flag, const uint8_t* value)
     g_thumbnails_stale = 1;
     ThumbnailCache* cache = document->thumbnail_cache;
     if (cache != nullptr)
-        cache->InvalidateAll();
+        cache->InvalidateComposite();
     // A mask being edited: only its thumbnails are stale.
     if (const ChannelNode* channel = get_current_channel(document);
         channel != nullptr && channel->kind >= 2 && channel->kind <= 4 && channel->mask != nullptr) {

@@ -13,7 +13,8 @@ inline constexpr uint8_t kPictureChanged = 1;
 
 // Stores *value in *flag (a picture record's changed flag) and returns flag.
 // A non-zero value with a front document also marks the thumbnails stale and
-// drops the cached thumbnails of what changed: every selected top-level
-// layer (marked changed itself), or the document's own when it has no
-// current layer.
+// drops the composited-document thumbnails and those of what changed: the
+// current channel's mask when a mask is being edited, else every selected
+// top-level layer (marked changed itself, its rendered copy stale), or the
+// canvas's when no layer is current.
 uint8_t* set_picture_changed(uint8_t* flag, const uint8_t* value);

@@ -17,6 +17,7 @@
 #include "materials/paper_commands.h"
 #include "palettes/custom_palettes.h"
 #include "palettes/palette_startup.h"
+#include "palettes/thumb_list.h"
 #include "platform/okt_events.h"
 #include "platform/okt_files.h"
 #include "platform/okt_geometry.h"
@@ -149,6 +150,7 @@ bool app_init_open_files()
     bind_brush_param_commands();
     bind_front_view_commands();
     bind_shell_commands();
+    bind_thumb_size_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
     set_command_not_available_hook(alert_command_not_available);
     // 4 to 6.

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <map>
 
+#include "palettes/thumb_list.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_menus.h"
 #include "platform/okt_quickdraw.h"
@@ -103,7 +104,7 @@ bool app_init_menus()
     build_menu_bar();
     // 29.
     (void)load_brushlab_menus();
-    set_thumbnail_list_menus(OktGetMenuHandle(28), OktGetMenuHandle(176));
+    get_thumb_list_settings().SetMenus(OktGetMenuHandle(28), OktGetMenuHandle(176));
     set_up_plugin_menus();
     OktDrawMenuBar();
     return true;

@@ -3,6 +3,7 @@
 
 #include <cpuid.h>
 
+#include "palettes/thumb_list.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_files.h"
 #include "platform/okt_memory.h"
@@ -121,7 +122,7 @@ bool app_run()
         main_event_loop();
     }
     delete_drop_down_selectors();
-    apply_thumbnail_size_settings();
+    get_thumb_list_settings().SaveSizes();
     free_variant_icon_cache();
     // Until the quit sequence exists to do it, the tablet's timer is stopped
     // here, before the process ends around a running timer thread.

@@ -97,8 +97,6 @@ bool load_brushlab_menus()
     return true;
 }
 
-void set_thumbnail_list_menus(OktMenuHandle, OktMenuHandle) {}
-
 void set_up_plugin_menus() {}
 
 void init_lighting() {}
@@ -173,8 +171,6 @@ void save_palette_locations(int16_t) {}
 void save_brush_library_preference() {}
 
 void delete_drop_down_selectors() {}
-
-void apply_thumbnail_size_settings() {}
 
 void free_variant_icon_cache() {}
 

@@ -58,7 +58,6 @@ bool open_nozzle_library(const uint8_t* name);
 
 // ---- Start-up steps 28 and 29: menus
 bool load_brushlab_menus();
-void set_thumbnail_list_menus(OktMenuHandle menu_28, OktMenuHandle menu_176);
 void set_up_plugin_menus();
 
 // ---- Start-up steps 31 to 40
@@ -94,7 +93,6 @@ void save_brush_library_preference();
 
 // ---- The end of app_run
 void delete_drop_down_selectors();
-void apply_thumbnail_size_settings();
 void free_variant_icon_cache();
 
 // ---- Files handed to the program

@@ -3,7 +3,7 @@
 // selected top-level layers marked changed when a layer is current.
 #include <gtest/gtest.h>
 
-#include "palettes/thumbnail_services.h"
+#include "palettes/thumbnail.h"
 #include "raster/picture.h"
 #include "raster/picture_changed.h"
 #include "shell/front_document.h"

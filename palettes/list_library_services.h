@@ -1,0 +1,35 @@
+// palettes/list_library_services.h: what the image and selection lists
+// read from the portfolio library and the path library, until those
+// libraries exist.
+//
+// Neither library can be opened yet, so both lists stay empty: no layer
+// record or path is ever listed, and nothing can be selected, dragged or
+// placed from them. User-interface thread only.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/okt_types.h"
+
+// A layer ('FLOT') record of the open portfolio library, as the image list reads it.
+struct PortfolioLayerEntry {
+    uint8_t name[256] = {}; // counted
+    int32_t record_address = 0;
+    int32_t second_value = 0;
+    uint8_t flags = 0;            // bit 0x10: it has a preview
+    uint32_t preview_type = 0;    // the type of the record its preview reference points to
+    std::vector<uint8_t> preview; // that record's data
+};
+
+// The layer records of the open portfolio library from its first; none yet.
+std::vector<PortfolioLayerEntry> portfolio_layer_entries();
+
+// A 'QWKT' path resource of the path library, and its 'QWPI' picture.
+struct PathLibraryEntry {
+    int16_t id = 0;
+    uint8_t name[256] = {};      // counted
+    OktHandle picture = nullptr; // the library's resource, or none
+};
+
+// The paths of the path library in resource order; none yet.
+std::vector<PathLibraryEntry> path_library_entries();
