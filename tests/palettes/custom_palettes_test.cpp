@@ -3,14 +3,20 @@
 // forms ending the load.
 #include "palettes/custom_palettes.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "palettes/floating_palette_services.h"
 #include "palettes/score_card_object.h"
 #include "platform/okt_resources.h"
+#include "raster/pixmap.h"
 #include "script/palette_commands.h"
 #include "tests/palettes/area_window_fixture.h"
 #include "toolkit/counted_string.h"
@@ -202,6 +208,56 @@ TEST_F(CustomPalettes, DamagedBlocksEndTheLoadAndKeepWhatCameBefore)
         TearDown();
         SetUp();
     }
+}
+
+TEST_F(CustomPalettes, ExportWritesCrLfLinesThroughATemporaryFileAndImportAppends)
+{
+    read("<card>40,64,Kept</card>\n" + menu_record(0) + "\n");
+    score_card_object* card = g_palette_table[40];
+    card->owner = &palette_;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("custom-palettes-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "Exported.pal").string();
+    ASSERT_TRUE(export_custom_palettes(path.c_str(), &card, 1));
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(bytes,
+              "<card>-1,64,Kept</card>\r\nclass Zemra::Lumarti::Commands::CCmdMenuCmd\r\nNo Icon\r\nX\r\n"
+              "X\r\n0*0*1\r\nUndo\r\n\r\n");
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    EXPECT_FALSE(export_custom_palettes((folder / "missing" / "x.pal").string().c_str(), &card, 1));
+
+    load_custom_palettes(path.c_str());
+    EXPECT_EQ(numbers(), (std::vector<int16_t>{40, 41})) << "the import takes a new number";
+    EXPECT_EQ(text_of(g_palette_table[41]->name), "Kept");
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(CustomPalettes, UseCommandRunsTheCommandTheButtonCarries)
+{
+    struct Counting : CCustomPalCommand {
+        bool Execute() override
+        {
+            ++runs;
+            return true;
+        }
+        int runs = 0;
+    };
+    score_card_object* card = made();
+    auto* command = new Counting();
+    command->first = 0;
+    command->second = 0;
+    command->third = 1;
+    command->icon = pixmap_new(2, 2);
+    palette_obj* button = add_library_button(card, command);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->bounds.bottom - button->bounds.top, 12) << "the icon and 5 pixels round it";
+    EXPECT_TRUE(button->ExecuteCommandObject());
+    EXPECT_EQ(command->runs, 1);
+    auto* iconless = new Counting();
+    EXPECT_EQ(add_library_button(card, iconless), nullptr) << "a command without an icon adds nothing";
+    EXPECT_EQ(commands(card).size(), 1u);
 }
 
 TEST_F(CustomPalettes, LongNamesAreCutTo31)
