@@ -2,13 +2,15 @@
 // takes it out of the card.
 #include "palettes/button_internal.h"
 
-#include "palettes/custom_palette_services.h"
+#include "palettes/custom_palettes.h"
+#include "palettes/custom_palettes_internal.h"
 #include "palettes/score_card_object.h"
 #include "platform/okt_events.h"
 #include "platform/okt_windows.h"
-#include "script/command_binding.h"
-#include "script/state_binding.h"
+#include "script/palette_commands.h"
 #include "shell/drag_outline.h"
+
+using Zemra::Lumarti::Commands::CCustomPalCommand;
 
 namespace {
 
@@ -32,34 +34,25 @@ void invalidate_custom_card(const palette_obj& object, const OktRect& rect)
 
 void place_in_custom_card(score_card_object& card, CCustomPalCommand* command, OktPoint drop)
 {
-    set_custom_command_cell(command, -1, -1);
+    // Out of its cell first, so that its own cell counts as free.
+    command->first = -1;
+    command->second = -1;
     const auto row =
         static_cast<int16_t>((drop.v - card.draw_rect.top - kCustomCardMargin) / kCustomCellPitch);
     auto column = static_cast<int16_t>((drop.h - card.draw_rect.left - kCustomCardMargin) / kCustomCellPitch);
     while (column < INT16_MAX && !custom_cells_free(&card, column, row, 1))
         ++column;
-    set_custom_command_cell(command, row, column);
-    relayout_custom_card(&card);
+    command->first = row;
+    command->second = column;
+    card.LayOut();
     invalidate_custom_card(card, card.draw_rect);
-}
-
-void remove_from_custom_card(palette_obj& button, CCustomPalCommand* command)
-{
-    button.unlink();
-    if (hot_object() == &button)
-        set_hot_object(nullptr);
-    if (const uint8_t* menu_command = custom_menu_command_name(command)) {
-        command_binding_by_name(kUnbindCommand, nullptr, 0, &button, menu_command, nullptr);
-        bind_state_object_by_name(false, menu_command, &button);
-    }
-    delete &button; // and its command with it
 }
 
 } // namespace
 
 CustomClick custom_button_click(palette_obj& button, const OktEventRecord& event)
 {
-    CCustomPalCommand* command = custom_palette_command(button.attached_object);
+    CCustomPalCommand* command = custom_palette_command(&button);
     score_card_object* card = button.container;
     if (command == nullptr || card == nullptr)
         return CustomClick::kOrdinary;
@@ -78,6 +71,6 @@ CustomClick custom_button_click(palette_obj& button, const OktEventRecord& event
     if (OktPtInRect(drop, &card->draw_rect))
         place_in_custom_card(*card, command, drop);
     else
-        remove_from_custom_card(button, command);
+        remove_custom_palette_button(&button);
     return CustomClick::kHandled;
 }

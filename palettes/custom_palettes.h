@@ -63,8 +63,6 @@ void drop_cell_on_custom_palette(OktPoint global, CDropDownListControl* selector
 void add_menu_item_to_custom_palette(DynamicMenu* menu, int16_t item, score_card_object* card);
 // Rebuilds the custom palette items at the end of the palettes menu.
 void rebuild_custom_palette_menu();
-// Shows or hides the palette of the given entry of the palettes menu.
-void toggle_custom_palette(int16_t menu_item);
 
 // The palette's block (number -1 unless `keep_number`); a card without a
 // shown window record is not written.
@@ -83,6 +81,9 @@ void remove_custom_palettes(score_card_object** cards, int count);
 // Removes every custom card that no window shows (after start-up placing).
 void remove_unplaced_custom_palettes();
 
-// "Tear Off Menu" and "Custom Palette Organizer".
+// "Tear Off Menu": the dialog that makes a menu item a palette button.
 void custom_palette_tear_off_menu();
+// "Custom Palette Organizer": rename, remove, import and export palettes.
 void custom_palette_organizer();
+// Binds the custom palette commands to the dispatcher.
+void bind_custom_palette_commands();

@@ -174,6 +174,8 @@ class palette_obj : public TQueue, public CommandSourceControl {
     int16_t GetIndexValue() override;
     bool GetOnOffValue() override;
     void GetText(uint8_t* out) override;
+    // "Use Command": runs the attached custom-palette command.
+    bool ExecuteCommandObject() override;
     virtual void BindState(bool bind);
     virtual void Redraw(bool mode);
     virtual void SetEnabled(bool enabled, bool mode);

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "palettes/custom_palette_services.h"
 #include "palettes/palette_compiler_internal.h"
 #include "palettes/palette_layer_source.h"
+#include "palettes/palette_layout_services.h"
 #include "palettes/palette_picture.h"
 #include "platform/okt_events.h"
 #include "platform/okt_theme.h"
@@ -29,6 +29,14 @@ rect_picture_object::rect_picture_object(const PaletteLayerSource& source) : pal
 {
     picture.reset(layer_picture(source, true));
     compiled_picture.take(picture.get());
+rect_picture_object::rect_picture_object(int16_t id, uint32_t object_flags, PaletteRecord* owner_record,
+                                         const OktRect* rect, PixelMapHandle picture_map,
+                                         const uint8_t* command)
+    : palette_obj(id, kRectPictureObject, object_flags | kObjHotTracking, owner_record, nullptr, rect,
+                  nullptr)
+{
+    pstr_copy_to_str63(command_name, command);
+    picture.reset(picture_map);
 }
 
 rect_picture_object::~rect_picture_object()
@@ -112,6 +120,6 @@ void rect_picture_object::SetPicture(int16_t id, bool mode)
 const OktCursor* rect_picture_object::GetCursor(const OktEventRecord& event)
 {
     if ((event.modifiers & kOktShiftKey) != 0)
-        return palette_move_cursor();
+        return card_move_cursor();
     return palette_obj::GetCursor(event);
 }

@@ -13,6 +13,10 @@ class rect_picture_object : public palette_obj {
     // command-to-UI binding and binds to the state of the command's name.
     explicit rect_picture_object(PaletteReadCursor& cursor);
     explicit rect_picture_object(const PaletteLayerSource& source);
+    // In code (custom palettes): takes the picture over and sends `command`;
+    // no registration.
+    rect_picture_object(int16_t id, uint32_t flags, PaletteRecord* owner, const OktRect* rect,
+                        PixelMapHandle picture_map, const uint8_t* command);
     // Leaves the command-to-UI binding.
     ~rect_picture_object() override;
 

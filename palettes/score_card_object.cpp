@@ -3,6 +3,7 @@
 
 #include "palettes/floating_palette.h"
 #include "palettes/floating_palette_internal.h"
+#include "palettes/custom_palettes.h"
 #include "palettes/palette_area_internal.h"
 #include "palettes/palette_colors.h"
 #include "palettes/palette_drawing.h"

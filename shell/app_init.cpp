@@ -16,6 +16,7 @@
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
 #include "palettes/palette_locations.h"
+#include "palettes/custom_palettes.h"
 #include "palettes/palette_startup.h"
 #include "palettes/palette_table.h"
 #include "palettes/palette_windows.h"
@@ -145,6 +146,7 @@ bool app_init_open_files()
     bind_tool_commands();
     bind_color_commands();
     bind_gradation_commands();
+    bind_custom_palette_commands();
     bind_paper_commands();
     bind_build_state_commands();
     bind_brush_tool_commands();

@@ -4,6 +4,7 @@
 #include "brush/tablet_adapter.h"
 #include "palettes/palette_arrangement.h"
 #include "palettes/palette_locations.h"
+#include "palettes/custom_palettes.h"
 #include "palettes/palette_startup.h"
 #include "palettes/palette_windows.h"
 #include "platform/okt_memory.h"
@@ -74,8 +75,9 @@ bool start_palettes(AppInitState& state)
         return false;
     // 35.
     refresh_drop_down_selectors();
-    load_custom_palettes();
+    load_custom_palettes(nullptr);
     restore_palette_groups();
+    remove_unplaced_custom_palettes();
     if (state.dock_palettes_later)
         dock_palettes();
     // 36.

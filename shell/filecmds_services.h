@@ -23,9 +23,8 @@ extern uint8_t frame_stack_busy;
 // No colour set or mixer exists that could hold changes: true (go on).
 bool ask_save_color_set();
 bool save_mixer_on_quit();
-// No custom palettes, variant changes, collaboration or program clipboard
-// contents exist yet: nothing to save, leave or export.
-void save_custom_palettes();
+// No variant changes, collaboration or program clipboard contents exist
+// yet: nothing to save, leave or export.
 void save_current_variant_changes();
 void network_disconnect();
 void export_clipboard_before_quit();

@@ -4,6 +4,7 @@
 
 #include "brush/tablet_adapter.h"
 #include "fileio/document_script_commands.h"
+#include "palettes/custom_palettes.h"
 #include "platform/okt_menus.h"
 #include "raster/tile_store.h"
 #include "script/command_dispatch.h"
