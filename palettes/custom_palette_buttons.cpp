@@ -4,8 +4,8 @@
 #include "palettes/custom_palettes_internal.h"
 #include "palettes/drop_down_list.h"
 #include "palettes/floating_palette.h"
-#include "palettes/palette_table.h"
 #include "palettes/palette_records.h"
+#include "palettes/palette_table.h"
 #include "palettes/push_btn_object.h"
 #include "palettes/rect_picture_object.h"
 #include "palettes/score_card_object.h"
@@ -174,6 +174,10 @@ void drop_cell_on_custom_palette(OktPoint global, CDropDownListControl* selector
 {
     if (selector == nullptr || (cell & 0x8000) != 0 || cell >= selector->cell_count())
         return;
+    // A cell that gives no command makes no palette either.
+    CCustomPalCommand* command = selector->MakeCommand(cell);
+    if (command == nullptr)
+        return;
     int16_t row = 0;
     int16_t column = 0;
     score_card_object* card = custom_palette_at(global, &row, &column);
@@ -185,9 +189,10 @@ void drop_cell_on_custom_palette(OktPoint global, CDropDownListControl* selector
         row = 0;
         column = 0;
     }
-    CCustomPalCommand* command = selector->MakeCommand(cell);
-    if (command == nullptr)
+    if (card == nullptr) {
+        delete command;
         return;
+    }
     command->first = row;
     command->second = column;
     command->third = 1;

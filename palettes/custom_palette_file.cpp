@@ -4,8 +4,8 @@
 
 #include "palettes/custom_palettes_internal.h"
 #include "palettes/floating_palette.h"
-#include "palettes/palette_table.h"
 #include "palettes/palette_records.h"
+#include "palettes/palette_table.h"
 #include "palettes/score_card_object.h"
 #include "platform/okt_geometry.h"
 #include "platform/plat_file.h"

@@ -4,9 +4,9 @@
 
 #include "palettes/custom_palettes_internal.h"
 #include "palettes/floating_palette.h"
-#include "palettes/palette_table.h"
 #include "palettes/palette_records.h"
 #include "palettes/palette_states.h"
+#include "palettes/palette_table.h"
 #include "palettes/score_card_object.h"
 #include "platform/okt_resources.h"
 #include "platform/plat_program.h"

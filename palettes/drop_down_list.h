@@ -231,6 +231,8 @@ class CScriptSelector : public CDropDownListControl {
     CScriptSelector();
     void UpdateCells() override;
     void SyncSelection() override;
+    // A command that plays the cell's script from the open script library.
+    Zemra::Lumarti::Commands::CCustomPalCommand* MakeCommand(int16_t cell) override;
 
   private:
     // Adds a cell for the script; false when its picture or cell could not be made.

@@ -75,6 +75,8 @@ palette_obj::palette_obj(const PaletteLayerSource& source)
         bounds = draw_rect = source.layer->bounds;
         pstr_copy_to_str31(name, source.layer->name);
     }
+}
+
 bool palette_obj::ExecuteCommandObject()
 {
     return attached_object != nullptr && attached_object->ExecuteCommandObject();

@@ -29,6 +29,8 @@ rect_picture_object::rect_picture_object(const PaletteLayerSource& source) : pal
 {
     picture.reset(layer_picture(source, true));
     compiled_picture.take(picture.get());
+}
+
 rect_picture_object::rect_picture_object(int16_t id, uint32_t object_flags, PaletteRecord* owner_record,
                                          const OktRect* rect, PixelMapHandle picture_map,
                                          const uint8_t* command)

@@ -1,9 +1,9 @@
 // palettes/score_card_object.cpp: the palette card.
 #include "palettes/score_card_object.h"
 
+#include "palettes/custom_palettes.h"
 #include "palettes/floating_palette.h"
 #include "palettes/floating_palette_internal.h"
-#include "palettes/custom_palettes.h"
 #include "palettes/palette_area_internal.h"
 #include "palettes/palette_colors.h"
 #include "palettes/palette_drawing.h"

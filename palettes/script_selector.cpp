@@ -2,6 +2,7 @@
 // script library, and the filters that accept every item.
 #include "palettes/drop_down_list.h"
 
+#include "script/palette_commands.h"
 #include "script/player_controls.h"
 #include "script/script_icons.h"
 #include "script/script_library.h"
@@ -124,6 +125,14 @@ void CScriptSelector::SyncSelection()
     if (const uint8_t* name = GetCellName(current_cell()))
         select_script_by_name(name);
     redraw_state_objects(kStateCurrentScript, true);
+}
+
+Zemra::Lumarti::Commands::CCustomPalCommand* CScriptSelector::MakeCommand(int16_t cell)
+{
+    const uint8_t* name = GetCellName(cell);
+    if (name == nullptr)
+        return nullptr;
+    return new (std::nothrow) Zemra::Lumarti::Commands::CCmdDoScript(get_script_library_name(), name, name);
 }
 
 CScriptSelector* get_script_selector()

@@ -2,9 +2,9 @@
 // palettes, the tablet, the file named on the command line and the popup
 // window of the drop-down lists.
 #include "brush/tablet_adapter.h"
+#include "palettes/custom_palettes.h"
 #include "palettes/palette_arrangement.h"
 #include "palettes/palette_locations.h"
-#include "palettes/custom_palettes.h"
 #include "palettes/palette_startup.h"
 #include "palettes/palette_windows.h"
 #include "platform/okt_memory.h"

@@ -14,11 +14,13 @@
 #include <gtest/gtest.h>
 
 #include "palettes/floating_palette.h"
+#include "palettes/palette_records.h"
 #include "palettes/palette_table.h"
 #include "palettes/score_card_object.h"
 #include "platform/okt_resources.h"
 #include "raster/pixmap.h"
 #include "script/palette_commands.h"
+#include "shell/window_object.h"
 #include "tests/palettes/area_window_fixture.h"
 #include "toolkit/counted_string.h"
 #include "toolkit/mem_mgr.h"
@@ -37,6 +39,13 @@ std::string text_of(const uint8_t* counted)
 
 class CustomPalettes : public AreaWindowTest {
   protected:
+    void SetUp() override
+    {
+        AreaWindowTest::SetUp();
+        // An import with windows makes floating palettes, which join the window objects.
+        if (window_object_list.next == nullptr)
+            window_object_list_init();
+    }
     void TearDown() override
     {
         for (score_card_object* card : g_palette_table)
@@ -45,6 +54,9 @@ class CustomPalettes : public AreaWindowTest {
         std::vector<score_card_object*> cards(g_palette_table.begin(), g_palette_table.end());
         remove_custom_palettes(cards.data(), static_cast<int>(cards.size()));
         g_palette_table.clear();
+        for (size_t n = kFirstFloatingPaletteNumber; n < g_palette_window_table.size(); ++n)
+            if (g_palette_window_table[n] != nullptr)
+                dispose_floating_palette(g_palette_window_table[n]);
         AreaWindowTest::TearDown();
     }
 

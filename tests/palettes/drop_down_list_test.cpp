@@ -7,6 +7,7 @@
 
 #include "palettes/drop_down_internal.h"
 #include "palettes/palette_area_internal.h"
+#include "palettes/palette_table.h"
 #include "platform/okt_events.h"
 #include "platform/okt_lists.h"
 #include "platform/okt_menus.h"
@@ -364,8 +365,10 @@ TEST_F(DropDownControlTest, ACellDraggedOutOfTheListIsNotChosen)
          [&] { selector.Click(&press); });
     EXPECT_EQ(selector.current_cell(), 3);
     EXPECT_EQ(selector.syncs, 0);
-    // The drop is refused as not available yet, which beeps here.
-    EXPECT_EQ(OktHeadlessBeepCount(), beeps + 1);
+    // A cell that gives no command makes no custom palette.
+    for (const score_card_object* card : g_palette_table)
+        EXPECT_EQ(card, nullptr);
+    EXPECT_EQ(OktHeadlessBeepCount(), beeps);
 }
 
 TEST_F(DropDownControlTest, ABoxDraggedOutOpensNoListAndAClickInItDoes)

@@ -14,6 +14,7 @@
 #include "platform/okt_events.h"
 #include "platform/okt_lists.h"
 #include "platform/okt_memory.h"
+#include "script/palette_commands.h"
 #include "script/player_controls.h"
 #include "script/script_icons.h"
 #include "script/script_library.h"
@@ -300,6 +301,22 @@ TEST_F(ScriptSelectorTest, CellsAreTheLibrarysScriptsWithTheirIconsInResourceOrd
     refresh_script_selector();
     EXPECT_EQ(selector->cell_count(), 3);
     EXPECT_EQ(selector->current_cell(), 1);
+}
+
+TEST_F(ScriptSelectorTest, ACellMakesACommandPlayingItsScriptFromTheOpenLibrary)
+{
+    AddScript(0, "Sketch", nullptr);
+    AddScript(3, "Wash", nullptr);
+    CScriptSelector* selector = get_script_selector();
+    ASSERT_NE(selector, nullptr);
+    std::unique_ptr<Zemra::Lumarti::Commands::CCustomPalCommand> command(selector->MakeCommand(1));
+    auto* play = dynamic_cast<Zemra::Lumarti::Commands::CCmdDoScript*>(command.get());
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(name_of(play->name), "Wash");
+    EXPECT_EQ(name_of(play->label), "Wash");
+    EXPECT_EQ(name_of(play->library), name_of(get_script_library_name()));
+    EXPECT_EQ(selector->MakeCommand(2), nullptr);
+    EXPECT_EQ(selector->MakeCommand(-1), nullptr);
 }
 
 TEST_F(ScriptSelectorTest, NoLibraryGivesNoCells)
