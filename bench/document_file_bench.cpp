@@ -3,7 +3,9 @@
 // plain file in the same folder (the disk's limit) and, for the compressed
 // open, zlib inflating the same pixels deflated at level 1 (when zlib was
 // found at build time). A save includes its fsync and rename, so the plain
-// write is synced too. Rates are pixels of the document's planes per second
+// write is synced too; since a save hands what it has written to the disk
+// every 8 MB, the plain write is also measured doing the same
+// (handed_over:1). Rates are pixels of the document's planes per second
 // ("items_per_second": canvas and layers), all in wall time. "threads" is
 // the number of threads coding and decoding rows: every processor the
 // process may use, or 1 (the main thread alone). Run with
@@ -156,18 +158,27 @@ void scene_words(int64_t first, size_t count, uint32_t* out)
 constexpr size_t kPlainBlock = 16384; // words: 64 KB, the document's own I/O block
 constexpr int64_t kPlainWords = kPixels;
 
+constexpr int64_t kHandOverBytes = int64_t(8) << 20; // as often as a save starts the disk
+
 // Writes the scene's pixels as a plain file, 64 KB at a time, and syncs it;
-// false on any failure.
-bool write_plain_file(const std::string& path, const std::vector<uint32_t>& block)
+// with `hand_over`, the written part is also handed to the disk every 8 MB,
+// as a save does. False on any failure.
+bool write_plain_file(const std::string& path, const std::vector<uint32_t>& block, bool hand_over = false)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0)
         return false;
     bool ok = true;
+    int64_t handed = 0;
     for (int64_t done = 0; ok && done < kPlainWords; done += int64_t(block.size())) {
         const size_t bytes =
             sizeof(uint32_t) * size_t(std::min<int64_t>(kPlainWords - done, int64_t(block.size())));
         ok = ::write(fd, block.data(), bytes) == ssize_t(bytes);
+        const int64_t written = (done + int64_t(block.size())) * int64_t(sizeof(uint32_t));
+        if (hand_over && written - handed >= kHandOverBytes) {
+            (void)sync_file_range(fd, handed, written - handed, SYNC_FILE_RANGE_WRITE);
+            handed = written;
+        }
     }
     ok = ::fsync(fd) == 0 && ok;
     return ::close(fd) == 0 && ok;
@@ -176,13 +187,15 @@ bool write_plain_file(const std::string& path, const std::vector<uint32_t>& bloc
 // The limit of a save: the same number of bytes written as one plain file,
 // 64 KB at a time, then synced. The block is the scene's first 64 KB, so
 // that making pixels is not part of the limit.
+// With range 1 the written part is handed to the disk as the save does it
+// (a stronger limit: the disk writes while the bytes are still coming).
 void BM_PlainFileWrite(benchmark::State& state)
 {
     const std::string path = g_folder + "/plain_write.raw";
     std::vector<uint32_t> block(kPlainBlock);
     scene_words(0, block.size(), block.data());
     for (auto _ : state)
-        if (!write_plain_file(path, block)) {
+        if (!write_plain_file(path, block, state.range(0) != 0)) {
             state.SkipWithError("the plain write failed");
             break;
         }
@@ -326,6 +339,9 @@ void register_document_benchmarks()
     };
     each("BM_SaveDocument", BM_SaveDocument);
     benchmark::RegisterBenchmark("BM_PlainFileWrite", BM_PlainFileWrite)
+        ->ArgName("handed_over")
+        ->Arg(0)
+        ->Arg(1)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     each("BM_OpenDocument", BM_OpenDocument);

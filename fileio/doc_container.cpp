@@ -226,8 +226,26 @@ void doc_write_uncompressed_row(DocBlockWriter& writer, const void* row)
         writer.file->Write(row, writer.width);
         return;
     }
-    swap_pixel_words(row, writer.current.data(), writer.width);
-    writer.file->Write(writer.current.data(), writer.width * 4);
+    // Swapped straight into the file's buffer, as many whole pixels as fit
+    // its rest each time; a pixel across the buffer's end goes through
+    // Write, so the buffer still goes out whole (the file's writes stay
+    // aligned to its size).
+    BufferedFile* file = writer.file;
+    const auto* pixels = static_cast<const uint8_t*>(row);
+    for (int32_t at = 0; at < writer.width;) {
+        const int32_t fit = std::min(writer.width - at, file->room / 4);
+        if (char* to = fit > 0 ? file->Claim(fit * 4) : nullptr) {
+            swap_pixel_words(pixels + 4 * at, to, fit);
+            at += fit;
+            continue;
+        }
+        uint8_t one[4];
+        swap_pixel_words(pixels + 4 * at, one, 1);
+        file->Write(one, 4);
+        if (file->stickyError != 0)
+            return;
+        ++at;
+    }
 }
 
 } // namespace
@@ -353,8 +371,17 @@ void doc_file_close_write(std::unique_ptr<DocBlockWriter> writer, bool more)
         doc_pad_to_even(file);
         writer->header.next_block_offset = uint32_t(file->Position() - writer->base);
     }
-    file->Flush();
-    const int32_t end = file->Position();
+    // The header and the slot table are rewritten in place beside the
+    // buffer; only when they are still in it must it go out first (a flush
+    // in the middle of the file would leave every later write unaligned).
+    const int64_t rewritten_end =
+        int64_t(writer->base) +
+        std::max<int64_t>(kDocHeaderSize, writer->slots.size() > 3
+                                              ? int64_t(writer->header.slot_table_offset) +
+                                                    int64_t(writer->slots.size()) * kDocSlotSize
+                                              : 0);
+    if (rewritten_end > file->pb.posOffset)
+        file->Flush();
     uint8_t head[kDocHeaderSize];
     store_doc_file_header(writer->header, head);
     doc_write_at(file, writer->base, head, kDocHeaderSize);
@@ -367,7 +394,6 @@ void doc_file_close_write(std::unique_ptr<DocBlockWriter> writer, bool more)
         doc_write_at(file, writer->base + int32_t(writer->header.slot_table_offset), table.data(),
                      int32_t(table.size()));
     }
-    file->pb.posOffset = end;
 }
 
 // ---- Reading
@@ -556,6 +582,12 @@ int16_t doc_file_read_row(DocBlockReader& reader, void* destination)
         // Stored pixels that need no level map are read straight into the
         // destination and swapped there.
         const bool direct = destination != nullptr && !reader.remap && doc_kind_bytes(reader.pixel_kind) == 4;
+        // Swapped straight out of the file's buffer where the row lies whole in it.
+        if (const char* stored = direct ? reader.file->Take(int32_t(length)) : nullptr) {
+            ++reader.rows_read;
+            swap_pixel_words(stored, destination, reader.row_width);
+            return kDocRowOk;
+        }
         uint8_t* target = direct ? static_cast<uint8_t*>(destination) : bytes;
         if (reader.file->Read(target, int32_t(length)) != kBufferedReadOk)
             return doc_read_failure(reader.file);

@@ -199,8 +199,9 @@ void doc_file_write_chunk(DocBlockWriter& writer, OktHandle data, uint32_t type,
 // Ends the chunk area (a 4-byte zero) when a chunk was written.
 void doc_file_end_chunks(DocBlockWriter& writer);
 // Finishes the block: with `more`, pads to even and records the next
-// block's offset; flushes; rewrites the header (and a slot table of more
-// than 3 slots) at the base; leaves the write position at the block's end.
+// block's offset; rewrites the header (and a slot table of more than 3
+// slots) at the base, flushing the buffered file first only when they are
+// still in its buffer; leaves the write position at the block's end.
 void doc_file_close_write(std::unique_ptr<DocBlockWriter> writer, bool more);
 
 // ---- Reading

@@ -2,11 +2,13 @@
 // user masks' attributes.
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "fileio/doc_blocks.h"
 #include "fileio/doc_container.h"
 #include "fileio/doc_reader.h"
 #include "fileio/doc_reader_internal.h"
+#include "fileio/doc_row_codec.h"
 #include "fileio/doc_writer.h"
 #include "fileio/docio_services.h"
 #include "raster/picture.h"
@@ -31,15 +33,57 @@ BlockResult row_error()
     return BlockResult::Failed;
 }
 
-// Reads every row of the selected plane, handing each to `store`.
-template <class Store> BlockResult read_rows(ReadRun& run, DocBlockReader& reader, Store&& store)
+// A 32-bit plane is read top to bottom in whole rows, so the tiles a band of
+// 240 rows covers whole are claimed before its first row and never filled
+// with the plane's value only to be overwritten. When the reading stops
+// inside a claimed band, the rows it still owes get that value, as the
+// tiles would have held.
+class BandClaims {
+  public:
+    BandClaims(TileGrid* grid, int32_t width, int32_t height) : grid_(grid), width_(width), height_(height) {}
+
+    void before_row(int32_t row)
+    {
+        if (grid_ == nullptr || row % kTileSide != 0 || row + kTileSide > height_)
+            return;
+        claimed_ = tile_grid_claim_rows(grid_, int16_t(row), int16_t(width_));
+        end_ = row + kTileSide;
+    }
+
+    // Puts the plane's value into rows `row` to the band's end of the claimed tiles.
+    void stop_at(int32_t row) const
+    {
+        if (claimed_ == 0 || row >= end_)
+            return;
+        const std::vector<uint32_t> fill(size_t(claimed_) * kTileSide, grid_->fill);
+        for (; row < end_; ++row)
+            (void)tile_grid_put_row(grid_, int16_t(row), 0, int16_t(fill.size()), fill.data());
+    }
+
+  private:
+    TileGrid* grid_;
+    int32_t width_, height_;
+    int16_t claimed_ = 0;
+    int32_t end_ = 0;
+};
+
+// Reads every row of the selected plane, handing each to `store`; `plane`
+// is the 32-bit plane `store` fills, or null.
+template <class Store>
+BlockResult read_rows(ReadRun& run, DocBlockReader& reader, TileGrid* plane, Store&& store)
 {
+    BandClaims claims(plane, reader.header.width, reader.header.height);
     for (int32_t row = 0; row < reader.header.height; ++row) {
-        if (doc_file_read_row(reader, run.row.data()) != kDocRowOk || !store(row))
+        claims.before_row(row);
+        if (doc_file_read_row(reader, run.row.data()) != kDocRowOk || !store(row)) {
+            claims.stop_at(row);
             return row_error();
+        }
         run.progress(reader);
-        if (user_cancelled)
+        if (user_cancelled) {
+            claims.stop_at(row + 1);
             return BlockResult::Stop;
+        }
     }
     return BlockResult::Ok;
 }
@@ -55,7 +99,7 @@ bool ensure_plane(FloaterRecord* record, TileGrid* grid, int32_t width, int32_t 
 BlockResult read_pixel_plane(ReadRun& run, DocBlockReader& reader, TileGrid* grid)
 {
     const int32_t width = reader.header.width;
-    return read_rows(run, reader, [&](int32_t row) {
+    return read_rows(run, reader, grid, [&](int32_t row) {
         return tile_grid_put_row(grid, int16_t(row), 0, int16_t(width), run.row.data());
     });
 }
@@ -64,17 +108,10 @@ BlockResult read_canvas(ReadRun& run, DocBlockReader& reader, FloaterRecord* doc
 {
     const int32_t width = reader.header.width;
     const bool clear = clear_canvas_mask_bytes();
-    return read_rows(run, reader, [&](int32_t row) {
+    return read_rows(run, reader, &document->color_plane, [&](int32_t row) {
         uint32_t* pixels = run.row.data();
-        // One pass that only ORs, and one that only masks: both vectorize.
-        uint32_t all = 0;
-        for (int32_t i = 0; i < width; ++i)
-            all |= pixels[i];
-        if ((all & 0xFF000000u) != 0)
+        if (row_has_top_bytes(pixels, width, clear))
             note_canvas_mask_bytes();
-        if (clear)
-            for (int32_t i = 0; i < width; ++i)
-                pixels[i] &= 0x00FFFFFFu;
         return tile_grid_put_row(&document->color_plane, int16_t(row), 0, int16_t(width), pixels);
     });
 }
@@ -132,7 +169,7 @@ BlockResult read_block_planes(ReadRun& run, DocBlockReader& reader, FloaterRecor
         mask->height = int16_t(height);
         TileGrid* grid = &mask->grid;
         extras->user_masks.push_back(std::move(mask));
-        result = read_rows(run, reader, [&](int32_t row) {
+        result = read_rows(run, reader, nullptr, [&](int32_t row) {
             return tile_grid_put_byte_row(grid, int16_t(row), 0, int16_t(width),
                                           reinterpret_cast<const uint8_t*>(run.row.data()));
         });

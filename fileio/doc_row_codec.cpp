@@ -147,6 +147,30 @@ void swap_pixel_words(const void* in, void* out, int width)
         doc_store32(to + 4 * i, __builtin_bswap32(doc_load32(from + 4 * i)));
 }
 
+bool row_has_top_bytes(uint32_t* pixels, int width, bool clear)
+{
+    // Four pixels a step: a loop carrying one OR from pixel to pixel takes
+    // as long as reading the row from the file.
+    const __m128i top = _mm_set1_epi32(int32_t(0xFF000000u));
+    __m128i any = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 4 <= width; i += 4) {
+        auto* at = reinterpret_cast<__m128i*>(pixels + i);
+        const __m128i four = _mm_loadu_si128(at);
+        any = _mm_or_si128(any, four);
+        if (clear)
+            _mm_storeu_si128(at, _mm_andnot_si128(top, four));
+    }
+    uint32_t rest = 0;
+    for (; i < width; ++i) {
+        rest |= pixels[i];
+        if (clear)
+            pixels[i] &= 0x00FFFFFFu;
+    }
+    const __m128i none = _mm_cmpeq_epi32(_mm_and_si128(any, top), _mm_setzero_si128());
+    return _mm_movemask_epi8(none) != 0xFFFF || (rest & 0xFF000000u) != 0;
+}
+
 void predict_row(const uint8_t* __restrict source, uint8_t* __restrict out, uint8_t* __restrict previous,
                  size_t length, bool first)
 {

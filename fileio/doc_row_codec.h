@@ -29,6 +29,9 @@ void join_pixel_planes(const uint8_t* planes, int width, uint32_t* pixels);
 // back. `in` and `out` are the same memory or do not overlap; neither need be
 // aligned.
 void swap_pixel_words(const void* in, void* out, int width);
+// True when one of `width` pixels has a non-zero top byte; with `clear`
+// every top byte is also set to 0.
+bool row_has_top_bytes(uint32_t* pixels, int width, bool clear);
 
 // Predicts the L bytes of `source` into `out`. `previous` holds the
 // previous row's horizontal differences and receives this row's; on a

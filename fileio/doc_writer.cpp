@@ -27,6 +27,7 @@ SaveRun* g_save = nullptr;
 void SaveRun::row_done()
 {
     ++rows_done;
+    stream_output_file();
     const int64_t fraction = rows_done * 65536 / std::max<int64_t>(rows_total, 1);
     progress_update(uint16_t(std::min<int64_t>(fraction, 0xFFFF)), 0);
 }

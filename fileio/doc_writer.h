@@ -54,6 +54,10 @@ bool create_output_file(DocumentRecord* document, int32_t bytes_needed, uint32_t
 
 // The buffered file that create_output_file opened, or null when none is open.
 BufferedFile* output_file();
+// Hands what the save has written so far to the disk, a few megabytes at a
+// time, so that the disk works while the rest is made and the final sync
+// waits only for the tail. Cheap enough to call after every row.
+void stream_output_file();
 // True when the file being replaced existed with the same type and creator.
 bool output_replaces_same_kind();
 // Finishes the output: flushes, syncs and renames the temporary file over

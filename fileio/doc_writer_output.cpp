@@ -20,6 +20,9 @@ namespace {
 
 constexpr int64_t kSmallVolume = 0x200000;
 constexpr int64_t kSmallVolumeSlack = 0x10000;
+// Bytes written between two hand-overs to the disk: large enough for few
+// calls, small enough for the disk to start early.
+constexpr int32_t kWritebackStep = 8 << 20;
 
 struct OutputFile {
     BufferedFile file;
@@ -27,6 +30,7 @@ struct OutputFile {
     bool same_kind = false;
     // Makes, owns and finally renames the temporary file the buffered file writes.
     PlatAtomicWriter replacement;
+    int32_t handed_to_disk = 0; // file bytes stream_output_file has handed over
 };
 
 OutputFile g_output;
@@ -129,7 +133,18 @@ bool create_output_file(DocumentRecord* document, int32_t bytes_needed, uint32_t
     g_output.file = BufferedFile{};
     g_output.file.pb.refNum = ref;
     g_output.open = true;
+    g_output.handed_to_disk = 0;
     return true;
+}
+
+void stream_output_file()
+{
+    // The buffered file's position counts the bytes that reached the kernel.
+    const int32_t written = g_output.file.pb.posOffset;
+    if (!g_output.open || written - g_output.handed_to_disk < kWritebackStep)
+        return;
+    g_output.replacement.start_writeback(size_t(written));
+    g_output.handed_to_disk = written;
 }
 
 BufferedFile* output_file()

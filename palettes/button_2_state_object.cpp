@@ -1,5 +1,7 @@
 #include "palettes/button_2_state_object.h"
 
+#include "palettes/palette_compiler_internal.h"
+#include "palettes/palette_layer_source.h"
 #include "palettes/palette_picture.h"
 #include "platform/okt_theme.h"
 #include "script/state_binding.h"
@@ -25,10 +27,20 @@ button_2_state_object::button_2_state_object(PaletteReadCursor& cursor) : palett
     BindState(true);
 }
 
+button_2_state_object::button_2_state_object(const PaletteLayerSource& source) : palette_obj(source)
+{
+    std::fill(std::begin(picture_ids), std::end(picture_ids), int16_t(-1));
+    words[0] = 1;
+    words[1] = 0;
+    // The layer is the face when off, the picture the button draws at rest.
+    pictures[kPictureOff].reset(layer_picture(source, false));
+    compiled_picture.take(pictures[kPictureOff].get());
+}
+
 void button_2_state_object::WritePayload(PaletteWriteCursor& out) const
 {
-    for (int16_t id : picture_ids)
-        out.s16(id);
+    for (int i = 0; i < kPictureCount; ++i)
+        out.s16(i == kPictureOff ? compiled_picture.id_for_writing(picture_ids[i], name) : picture_ids[i]);
     out.u8(on);
     out.u8(off_mirror);
     out.u8(on_mirror);

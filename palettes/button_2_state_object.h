@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "palettes/button_internal.h"
+#include "palettes/palette_compiler_internal.h"
 #include "palettes/palette_obj.h"
 
 class button_2_state_object : public palette_obj {
@@ -11,6 +12,7 @@ class button_2_state_object : public palette_obj {
     // Reads the 214-byte payload, fetches its six pictures and binds to the
     // state name.
     explicit button_2_state_object(PaletteReadCursor& cursor);
+    explicit button_2_state_object(const PaletteLayerSource& source);
     ~button_2_state_object() override = default;
 
     bool Draw(PixelMapHandle offscreen, const OktRect& clip, int16_t pass) override;
@@ -40,4 +42,5 @@ class button_2_state_object : public palette_obj {
     CountedString63 command_name{};
     CountedString63 state_name{};
     OwnedPicture pictures[kPictureCount];
+    CompiledPicture compiled_picture; // the picture taken from a layer
 };

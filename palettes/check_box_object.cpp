@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "palettes/button_internal.h"
+#include "palettes/palette_compiler_internal.h"
 #include "palettes/palette_drawing.h"
+#include "palettes/palette_layer_source.h"
 #include "platform/okt_theme.h"
 #include "script/state_binding.h"
 
@@ -29,6 +31,13 @@ check_box_object::check_box_object(PaletteReadCursor& cursor) : palette_obj(curs
     draw_rect.right = static_cast<int16_t>(std::max<int>(draw_rect.right, label_right));
     BindState(true);
     flags |= kObjHotTracking;
+}
+
+check_box_object::check_box_object(const PaletteLayerSource& source) : palette_obj(source)
+{
+    words[0] = -1;
+    words[1] = -1;
+    words[2] = 9;
 }
 
 void check_box_object::WritePayload(PaletteWriteCursor& out) const

@@ -10,6 +10,7 @@ class check_box_object : public palette_obj {
     // Reads the 202-byte payload, widens the draw rect to take in the label,
     // binds to the state name and turns hot tracking on.
     explicit check_box_object(PaletteReadCursor& cursor);
+    explicit check_box_object(const PaletteLayerSource& source);
     ~check_box_object() override = default;
 
     bool Draw(PixelMapHandle offscreen, const OktRect& clip, int16_t pass) override;

@@ -1,5 +1,7 @@
 #include "palettes/edit_text_object.h"
+#include "palettes/palette_compiler_internal.h"
 #include "palettes/palette_content_port.h"
+#include "palettes/palette_layer_source.h"
 
 #include "palettes/drop_down_services.h"
 #include "palettes/slider_object.h"
@@ -50,6 +52,8 @@ edit_text_object::edit_text_object(PaletteReadCursor& cursor) : palette_obj(curs
     BuildEditRecord();
     BindState(true);
 }
+
+edit_text_object::edit_text_object(const PaletteLayerSource& source) : palette_obj(source) {}
 
 edit_text_object::edit_text_object(const slider_object& slider, PaletteRecord* new_owner,
                                    PaletteStateRecord* new_state)

@@ -24,6 +24,7 @@ struct OktEditRecord;
 class edit_text_object : public palette_obj, public palette_edit_focus {
   public:
     explicit edit_text_object(PaletteReadCursor& cursor);
+    explicit edit_text_object(const PaletteLayerSource& source);
     // The property bar's field for a slider bound to a state: the slider's
     // place, range, step, kind and names, in the drop-down form, showing the
     // bound variable's value at once.

@@ -7,6 +7,7 @@
 class horiz_divider_object : public palette_obj {
   public:
     explicit horiz_divider_object(PaletteReadCursor& cursor) : palette_obj(cursor) {}
+    explicit horiz_divider_object(const PaletteLayerSource& source) : palette_obj(source) {}
 
     bool Draw(PixelMapHandle offscreen, const OktRect& clip, int16_t pass) override;
 };

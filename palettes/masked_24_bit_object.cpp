@@ -2,7 +2,9 @@
 #include "palettes/masked_24_bit_object.h"
 
 #include "palettes/palette_area_internal.h"
+#include "palettes/palette_compiler_internal.h"
 #include "palettes/palette_drawing.h"
+#include "palettes/palette_layer_source.h"
 #include "palettes/palette_picture.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_memory.h"
@@ -51,6 +53,12 @@ masked_24_bit_object::masked_24_bit_object(PaletteReadCursor& cursor) : palette_
     BindState(true);
 }
 
+masked_24_bit_object::masked_24_bit_object(const PaletteLayerSource& source) : palette_obj(source)
+{
+    map_a = layer_picture(source, false);
+    compiled_picture.take(map_a);
+}
+
 masked_24_bit_object::~masked_24_bit_object()
 {
     OktDisposeHandle(map_a);
@@ -60,7 +68,7 @@ masked_24_bit_object::~masked_24_bit_object()
 
 void masked_24_bit_object::WritePayload(PaletteWriteCursor& out) const
 {
-    out.s16(picture_a);
+    out.s16(compiled_picture.id_for_writing(picture_a, name));
     out.s16(picture_b);
     out.rect(overlay_rect);
     out.s16(picture_c);

@@ -9,12 +9,14 @@
 #pragma once
 #include <cstdint>
 
+#include "palettes/palette_compiler_internal.h"
 #include "palettes/palette_obj.h"
 #include "script/palette_callbacks.h"
 
 class masked_24_bit_object : public palette_obj {
   public:
     explicit masked_24_bit_object(PaletteReadCursor& cursor);
+    explicit masked_24_bit_object(const PaletteLayerSource& source);
     ~masked_24_bit_object() override;
     masked_24_bit_object(const masked_24_bit_object&) = delete;
 
@@ -53,4 +55,5 @@ class masked_24_bit_object : public palette_obj {
     PixelMapHandle map_a = nullptr;
     PixelMapHandle map_b = nullptr;
     PixelMapHandle map_c = nullptr;
+    CompiledPicture compiled_picture; // the picture taken from a layer
 };

@@ -6,7 +6,9 @@
 
 #include "palettes/palette_area_internal.h"
 #include "palettes/palette_colors.h"
+#include "palettes/palette_compiler_internal.h"
 #include "palettes/palette_drawing.h"
+#include "palettes/palette_layer_source.h"
 #include "palettes/palette_records.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_quickdraw.h"
@@ -69,6 +71,17 @@ menu_bar_object::menu_bar_object(PaletteReadCursor& cursor) : palette_obj(cursor
     color_b = cursor.u32();
     font_id = cursor.s16();
     text_size = cursor.s16();
+}
+
+menu_bar_object::menu_bar_object(const PaletteLayerSource& source) : palette_obj(source)
+{
+    margin = 8;
+    spacing = source.owner == nullptr ? 0 : source.owner->width;
+    count = 1;
+    color_a = 0x00FFFFFF;
+    color_b = 0;
+    font_id = -1;
+    text_size = 9;
 }
 
 void menu_bar_object::WritePayload(PaletteWriteCursor& out) const

@@ -14,6 +14,7 @@
 class menu_bar_object : public palette_obj {
   public:
     explicit menu_bar_object(PaletteReadCursor& cursor);
+    explicit menu_bar_object(const PaletteLayerSource& source);
 
     bool Draw(PixelMapHandle offscreen, const OktRect& clip, int16_t pass) override;
     bool TrackClick(const OktEventRecord& event) override;

@@ -1,5 +1,7 @@
 #include "palettes/mini_btn_object.h"
 
+#include "palettes/palette_compiler_internal.h"
+#include "palettes/palette_layer_source.h"
 #include "palettes/palette_picture.h"
 #include "palettes/widget_shading_services.h"
 #include "script/state_binding.h"
@@ -24,9 +26,15 @@ mini_btn_object::mini_btn_object(PaletteReadCursor& cursor) : palette_obj(cursor
     BindState(true);
 }
 
+mini_btn_object::mini_btn_object(const PaletteLayerSource& source) : palette_obj(source)
+{
+    picture.reset(layer_picture(source, false));
+    compiled_picture.take(picture.get());
+}
+
 void mini_btn_object::WritePayload(PaletteWriteCursor& out) const
 {
-    out.s16(picture_id);
+    out.s16(compiled_picture.id_for_writing(picture_id, name));
     out.u8(disabled);
     out.u8(pressed);
     out.s16(binding_word);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "palettes/button_internal.h"
+#include "palettes/palette_compiler_internal.h"
 #include "palettes/palette_obj.h"
 
 class mini_btn_object : public palette_obj {
@@ -11,6 +12,7 @@ class mini_btn_object : public palette_obj {
     // Reads the 198-byte payload, fetches the picture and binds to the state
     // name when the binding word is -1.
     explicit mini_btn_object(PaletteReadCursor& cursor);
+    explicit mini_btn_object(const PaletteLayerSource& source);
     ~mini_btn_object() override = default;
 
     // Pass 2 only.
@@ -35,4 +37,5 @@ class mini_btn_object : public palette_obj {
     CountedString63 command_name{};
     CountedString63 state_name{};
     OwnedPicture picture;
+    CompiledPicture compiled_picture; // the picture taken from a layer
 };

@@ -1,5 +1,7 @@
 #include "palettes/narrow_slider_object.h"
 
+#include "palettes/palette_compiler_internal.h"
+#include "palettes/palette_layer_source.h"
 #include "palettes/palette_loading.h"
 #include "palettes/palette_records.h"
 #include "platform/okt_geometry.h"
@@ -66,6 +68,8 @@ narrow_slider_object::narrow_slider_object(PaletteReadCursor& cursor) : palette_
     cursor.counted(state_name, sizeof state_name);
     BindState(true);
 }
+
+narrow_slider_object::narrow_slider_object(const PaletteLayerSource& source) : palette_obj(source) {}
 
 void narrow_slider_object::WritePayload(PaletteWriteCursor& out) const
 {

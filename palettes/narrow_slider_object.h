@@ -27,6 +27,7 @@ struct NarrowSliderSteps {
 class narrow_slider_object : public palette_obj {
   public:
     explicit narrow_slider_object(PaletteReadCursor& cursor);
+    explicit narrow_slider_object(const PaletteLayerSource& source);
 
     bool Draw(PixelMapHandle offscreen, const OktRect& clip, int16_t pass) override;
     bool TrackClick(const OktEventRecord& event) override;

@@ -43,22 +43,24 @@ bool add_resource_checked(OktHandle handle, OktResType type, int16_t id, const u
 void set_palette_picture_counter(int16_t next_id);
 int16_t palette_picture_counter();
 
-// Writes `picture` (a pixel map handle, which it then owns no more: it is
-// written and freed) as 'P3PC' `id` of the current file, named `name`; id -1
-// takes the counter and advances it, another id first replaces what the file
-// holds under it. The id used, or -1 for a null handle or a failed addition.
+// Writes `picture` (a pixel map handle, still the caller's afterwards) as
+// 'P3PC' `id` of the current file, named `name`; id -1 takes the counter and
+// advances it, another id first replaces what the file holds under it. The
+// id used, or -1 for a null handle or a file that takes nothing.
 int16_t write_palette_picture(OktHandle picture, int16_t id, const uint8_t* name);
 
 // ---- The palette writer
 
 // The 'P3PA' stream of `palette`: target 0 in machine (little-endian) order,
 // targets 1 and 2 big-endian. Counts come from the lists as they are now.
+// Pictures taken from layers are not written here: their ids read -1.
 std::vector<uint8_t> pack_palette(const PaletteRecord& palette, int target);
 // The stream's length by the record sizes and the objects' payload sizes.
 size_t packed_palette_length(const PaletteRecord& palette);
 
 // Writes the palette as 'P3PA' (its number, named with its name) into
-// `file`, replacing one of that number, then updates the file. When the
+// `file`, replacing one of that number, with the pictures its objects took
+// from layers as 'P3PC' from the picture counter on, then updates the file. When the
 // stream's length is not the computed length, reports "pack_palette
 // mismatch" to the debugger output and writes nothing. The current resource
 // file is restored. True when written.

@@ -23,8 +23,9 @@ struct PaletteLayerSource {
     FloaterRecord* layer = nullptr;
     // The group a radio button or radio icon joins; null for other classes.
     RadioGroupRecord* group = nullptr;
-    // The class's own choices: the edit text's variant (arg1 non-zero), the
-    // shadow's empty mask (arg1 non-zero), the pop-up's label (arg1 non-zero).
+    // The class's own choices, read by three classes: arg1 non-zero asks a
+    // text for its variant, a shadow for an empty mask instead of the
+    // layer's transparency, a pop-up for its name as a label.
     int32_t arg1 = 0;
     int32_t arg2 = 0;
 };

@@ -186,7 +186,9 @@ void unregister_palette(PaletteRecord* palette)
             slot = nullptr;
 }
 
-void free_objects(TQueue& list)
+} // namespace
+
+void free_palette_objects(TQueue& list)
 {
     for_each_in_added_order<palette_obj>(list, [](palette_obj* object) {
         object->BindState(false);
@@ -195,15 +197,13 @@ void free_objects(TQueue& list)
     });
 }
 
-void free_groups(TQueue& list)
+void free_palette_groups(TQueue& list)
 {
     for_each_in_added_order<RadioGroupRecord>(list, [](RadioGroupRecord* group) {
         group->unlink();
         delete group;
     });
 }
-
-} // namespace
 
 PaletteRecord* load_palette_from_bytes(const uint8_t* bytes, size_t size, int16_t file)
 {
@@ -286,11 +286,11 @@ void free_palette_record(PaletteRecord* palette)
     if (palette == nullptr)
         return;
     unregister_palette(palette);
-    free_objects(palette->objects);
-    free_groups(palette->groups);
+    free_palette_objects(palette->objects);
+    free_palette_groups(palette->groups);
     for_each_in_added_order<PaletteStateRecord>(palette->states, [](PaletteStateRecord* state) {
-        free_objects(state->objects);
-        free_groups(state->groups);
+        free_palette_objects(state->objects);
+        free_palette_groups(state->groups);
         state->unlink();
         delete state;
     });

@@ -7,6 +7,7 @@
 #include "platform/okt_resources.h"
 #include "platform/okt_types.h"
 
+class TQueue;
 struct PaletteRecord;
 
 constexpr OktResType kPaletteResType = OktFourCC("P3PA");
@@ -42,3 +43,8 @@ OktRect palette_window_rect(const PaletteRecord& palette);
 // in the top-right corner, the Brushes palette to its left, the Controls bar
 // along the bottom at the right, any other in the middle.
 void place_palettes_by_default();
+
+// Unbinds, unlinks and deletes every object of the list; every group of the
+// list.
+void free_palette_objects(TQueue& list);
+void free_palette_groups(TQueue& list);

@@ -3,11 +3,13 @@
 #include <cstring>
 
 #include "palettes/palette_content_port.h"
+#include "palettes/palette_layer_source.h"
 #include "palettes/palette_records.h"
 #include "palettes/score_card_object.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_windows.h"
+#include "raster/picture.h"
 #include "script/state_binding.h"
 
 namespace {
@@ -62,6 +64,17 @@ palette_obj::palette_obj(int16_t object_id, int16_t object_type, uint32_t object
         bounds = draw_rect = *rect;
     if (label != nullptr)
         pstr_copy_to_str31(name, label);
+}
+
+palette_obj::palette_obj(const PaletteLayerSource& source)
+    : id(source.id), type(source.type), flags(source.flags), owner(source.owner),
+      state_record(source.state_record),
+      state(source.state_record == nullptr ? 0 : source.state_record->number)
+{
+    if (source.layer != nullptr) {
+        bounds = draw_rect = source.layer->bounds;
+        pstr_copy_to_str31(name, source.layer->name);
+    }
 }
 
 palette_obj::palette_obj(const palette_obj& other)

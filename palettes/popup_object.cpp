@@ -1,11 +1,14 @@
 // palettes/popup_object.cpp: the pop-up menu field.
 #include "palettes/popup_object.h"
+#include "platform/okt_fonts.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "palettes/palette_area_internal.h"
 #include "palettes/palette_colors.h"
+#include "palettes/palette_compiler_internal.h"
+#include "palettes/palette_layer_source.h"
 #include "palettes/palette_records.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_quickdraw.h"
@@ -63,6 +66,41 @@ popup_object::popup_object(PaletteReadCursor& cursor) : palette_obj(cursor)
         RunStateHandler();
     BindState(true);
     flags |= kObjHotTracking;
+}
+
+namespace {
+
+// The width of a counted name in the application font at 9 points, in the
+// current port, whose font is put back.
+int16_t label_width_at_9_points(const uint8_t* text)
+{
+    OktPort* port = nullptr;
+    OktGetPort(&port);
+    const int16_t font = port->txFont, size = port->txSize;
+    OktTextFont(1);
+    OktTextSize(9);
+    const int16_t width = OktStringWidth(text);
+    OktTextFont(font);
+    OktTextSize(size);
+    return width;
+}
+
+} // namespace
+
+popup_object::popup_object(const PaletteLayerSource& source) : palette_obj(source)
+{
+    // arg1 asks for the name as a label, measured in the application font
+    // at 9 points, before the box.
+    label_flag = source.arg1 != 0 ? 1 : 0;
+    OktRect box = bounds;
+    if (label_flag) {
+        const int16_t width = label_width_at_9_points(name);
+        binding.label_rect = bounds;
+        binding.label_rect.right = int16_t(bounds.left + width + 2);
+        box.left = int16_t(bounds.left + width + 4);
+    }
+    binding.item_rect = box;
+    binding.value = &current_item;
 }
 
 popup_object::popup_object(const popup_object& other)

@@ -15,6 +15,7 @@
 class popup_object : public palette_obj {
   public:
     explicit popup_object(PaletteReadCursor& cursor);
+    explicit popup_object(const PaletteLayerSource& source);
     // The state handler runs for a copy whatever its handler word; the copy
     // fetches a menu of its own, so each frees only its own.
     popup_object(const popup_object& other);

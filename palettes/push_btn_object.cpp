@@ -1,6 +1,8 @@
 #include "palettes/push_btn_object.h"
 
 #include "palettes/button_internal.h"
+#include "palettes/palette_compiler_internal.h"
+#include "palettes/palette_layer_source.h"
 #include "platform/okt_theme.h"
 #include "script/command_binding.h"
 #include "toolkit/counted_string.h"
@@ -30,6 +32,8 @@ push_btn_object::push_btn_object(PaletteReadCursor& cursor) : palette_obj(cursor
     registered = true;
     flags |= kObjHotTracking;
 }
+
+push_btn_object::push_btn_object(const PaletteLayerSource& source) : palette_obj(source) {}
 
 push_btn_object::push_btn_object(int16_t id, uint32_t object_flags, PaletteRecord* owner_record,
                                  PaletteStateRecord* state, const OktRect* rect, const uint8_t* label,

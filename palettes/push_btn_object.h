@@ -10,6 +10,7 @@ class push_btn_object : public palette_obj {
     // Reads the 206-byte payload and registers with the command-to-UI
     // binding under the command name.
     explicit push_btn_object(PaletteReadCursor& cursor);
+    explicit push_btn_object(const PaletteLayerSource& source);
     // In code (custom palettes): no registration.
     push_btn_object(int16_t id, uint32_t flags, PaletteRecord* owner, PaletteStateRecord* state,
                     const OktRect* rect, const uint8_t* name, const uint8_t* command);

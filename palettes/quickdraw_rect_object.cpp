@@ -2,6 +2,8 @@
 #include "palettes/quickdraw_rect_object.h"
 
 #include "palettes/list_buddy.h"
+#include "palettes/palette_compiler_internal.h"
+#include "palettes/palette_layer_source.h"
 #include "palettes/palette_layout_services.h"
 #include "palettes/palette_windows.h"
 #include "platform/okt_geometry.h"
@@ -21,6 +23,8 @@ quickdraw_rect_object::quickdraw_rect_object(PaletteReadCursor& cursor) : palett
     buddy = make_palette_buddy(this);
     BindState(true);
 }
+
+quickdraw_rect_object::quickdraw_rect_object(const PaletteLayerSource& source) : palette_obj(source) {}
 
 quickdraw_rect_object::~quickdraw_rect_object()
 {

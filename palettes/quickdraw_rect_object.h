@@ -12,6 +12,7 @@ class CPalettedBuddy;
 class quickdraw_rect_object : public palette_obj {
   public:
     explicit quickdraw_rect_object(PaletteReadCursor& cursor);
+    explicit quickdraw_rect_object(const PaletteLayerSource& source);
     ~quickdraw_rect_object() override;
     quickdraw_rect_object(const quickdraw_rect_object&) = delete;
 

@@ -1,6 +1,8 @@
 #include "palettes/radio_btn_object.h"
 
 #include "palettes/button_internal.h"
+#include "palettes/palette_compiler_internal.h"
+#include "palettes/palette_layer_source.h"
 #include "palettes/palette_records.h"
 #include "platform/okt_theme.h"
 #include "script/state_binding.h"
@@ -40,6 +42,20 @@ radio_btn_object::radio_btn_object(PaletteReadCursor& cursor) : palette_obj(curs
         radio.group->selected_member = this;
     BindState(true);
     flags |= kObjHotTracking;
+}
+
+radio_btn_object::radio_btn_object(const PaletteLayerSource& source) : palette_obj(source)
+{
+    radio.group = source.group;
+    if (radio.group == nullptr)
+        return;
+    RadioGroupRecord& group = *radio.group;
+    if (group.first_member_id == -1) {
+        group.first_member_id = id;
+        group.group_flags |= kGroupRadioButtons;
+    }
+    ++group.member_count;
+    radio.index = int16_t(id - group.first_member_id);
 }
 
 radio_btn_object::radio_btn_object(int16_t object_id, PaletteRecord* palette,

@@ -13,6 +13,7 @@ class radio_btn_object : public palette_obj {
     // whose ids take in its own: it then binds to its state name and turns
     // hot tracking on. A button outside every group stays unbound.
     explicit radio_btn_object(PaletteReadCursor& cursor);
+    explicit radio_btn_object(const PaletteLayerSource& source);
     // In code: clickable, in no group.
     radio_btn_object(int16_t object_id, PaletteRecord* palette, PaletteStateRecord* palette_state,
                      const OktRect* rect, const uint8_t* label);

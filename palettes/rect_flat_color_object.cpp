@@ -2,9 +2,13 @@
 #include "palettes/rect_flat_color_object.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "palettes/palette_area_internal.h"
+#include "palettes/palette_compiler_internal.h"
+#include "palettes/palette_layer_source.h"
 #include "platform/okt_geometry.h"
+#include "platform/okt_memory.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_windows.h"
 #include "toolkit/system_services.h"
@@ -29,6 +33,18 @@ rect_flat_color_object::rect_flat_color_object(PaletteReadCursor& cursor) : pale
     split = cursor.s16();
     cursor.counted(text_1, sizeof text_1);
     cursor.counted(text_2, sizeof text_2);
+}
+
+rect_flat_color_object::rect_flat_color_object(const PaletteLayerSource& source) : palette_obj(source)
+{
+    PixelMapHandle pixels = layer_picture(source, false);
+    if (pixels == nullptr)
+        return;
+    if (OktGetHandleSize(pixels) >= int32_t(sizeof(PixelMapHeader) + 4)) {
+        std::memcpy(&color, reinterpret_cast<const uint8_t*>(*pixels) + sizeof(PixelMapHeader), 4);
+        color &= 0x00FFFFFF;
+    }
+    OktDisposeHandle(pixels);
 }
 
 void rect_flat_color_object::WritePayload(PaletteWriteCursor& out) const

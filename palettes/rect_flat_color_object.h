@@ -12,6 +12,7 @@
 class rect_flat_color_object : public palette_obj {
   public:
     explicit rect_flat_color_object(PaletteReadCursor& cursor);
+    explicit rect_flat_color_object(const PaletteLayerSource& source);
 
     bool Draw(PixelMapHandle offscreen, const OktRect& clip, int16_t pass) override;
     void WritePayload(PaletteWriteCursor& out) const override;

@@ -1,5 +1,7 @@
 #include "palettes/rect_picture_menu_object.h"
 
+#include "palettes/palette_compiler_internal.h"
+#include "palettes/palette_layer_source.h"
 #include "palettes/palette_picture.h"
 #include "platform/okt_menus.h"
 #include "platform/okt_resources.h"
@@ -38,6 +40,14 @@ rect_picture_menu_object::rect_picture_menu_object(PaletteReadCursor& cursor) : 
     BindState(true);
 }
 
+rect_picture_menu_object::rect_picture_menu_object(const PaletteLayerSource& source) : palette_obj(source)
+{
+    picture.reset(layer_picture(source, true));
+    compiled_picture.take(picture.get());
+    binding.item_rect = bounds;
+    binding.value = &current_item;
+}
+
 rect_picture_menu_object::~rect_picture_menu_object()
 {
     popup_binding_dispose(&binding);
@@ -45,7 +55,7 @@ rect_picture_menu_object::~rect_picture_menu_object()
 
 void rect_picture_menu_object::WritePayload(PaletteWriteCursor& out) const
 {
-    out.s16(picture_id);
+    out.s16(compiled_picture.id_for_writing(picture_id, name));
     out.s16(menu_id);
     out.counted(command_name, kButtonNameField);
     out.counted(state_name, kButtonNameField);

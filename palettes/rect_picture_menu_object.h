@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "palettes/button_internal.h"
+#include "palettes/palette_compiler_internal.h"
 #include "palettes/palette_obj.h"
 #include "shell/popup_binding.h"
 
@@ -12,6 +13,7 @@ class rect_picture_menu_object : public palette_obj {
     // Reads the 132-byte payload, fetches the picture, binds the menu over
     // the bounds and binds to the state name.
     explicit rect_picture_menu_object(PaletteReadCursor& cursor);
+    explicit rect_picture_menu_object(const PaletteLayerSource& source);
     // Frees the menu it loaded.
     ~rect_picture_menu_object() override;
 
@@ -39,6 +41,7 @@ class rect_picture_menu_object : public palette_obj {
     int16_t current_item = 0; // 1-based; 0 none
     PopupBinding binding{};
     OwnedPicture picture;
+    CompiledPicture compiled_picture; // the picture taken from a layer
 
   private:
     void load_menu();

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "palettes/custom_palette_services.h"
+#include "palettes/palette_compiler_internal.h"
+#include "palettes/palette_layer_source.h"
 #include "palettes/palette_picture.h"
 #include "platform/okt_events.h"
 #include "platform/okt_theme.h"
@@ -23,6 +25,12 @@ rect_picture_object::rect_picture_object(PaletteReadCursor& cursor) : palette_ob
     BindState(true);
 }
 
+rect_picture_object::rect_picture_object(const PaletteLayerSource& source) : palette_obj(source)
+{
+    picture.reset(layer_picture(source, true));
+    compiled_picture.take(picture.get());
+}
+
 rect_picture_object::~rect_picture_object()
 {
     command_binding_by_name(kUnbindCommand, nullptr, 0, this, command_name, nullptr);
@@ -30,7 +38,7 @@ rect_picture_object::~rect_picture_object()
 
 void rect_picture_object::WritePayload(PaletteWriteCursor& out) const
 {
-    out.s16(picture_id);
+    out.s16(compiled_picture.id_for_writing(picture_id, name));
     out.counted(text, kButtonNameField);
     out.counted(command_name, kButtonNameField);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "palettes/button_internal.h"
+#include "palettes/palette_compiler_internal.h"
 #include "palettes/palette_obj.h"
 
 class rect_picture_object : public palette_obj {
@@ -11,6 +12,7 @@ class rect_picture_object : public palette_obj {
     // Reads the 130-byte payload, fetches the picture, registers with the
     // command-to-UI binding and binds to the state of the command's name.
     explicit rect_picture_object(PaletteReadCursor& cursor);
+    explicit rect_picture_object(const PaletteLayerSource& source);
     // Leaves the command-to-UI binding.
     ~rect_picture_object() override;
 
@@ -34,4 +36,5 @@ class rect_picture_object : public palette_obj {
     uint8_t disabled = 0;
     uint8_t on = 0;
     OwnedPicture picture;
+    CompiledPicture compiled_picture; // the picture taken from a layer
 };

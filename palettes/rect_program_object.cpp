@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "palettes/palette_area_internal.h"
+#include "palettes/palette_compiler_internal.h"
+#include "palettes/palette_layer_source.h"
 #include "palettes/palette_picture.h"
 #include "platform/okt_events.h"
 #include "platform/okt_geometry.h"
@@ -73,6 +75,11 @@ rect_program_object::rect_program_object(PaletteReadCursor& cursor) : palette_ob
         }
     }
     BindState(true);
+}
+
+rect_program_object::rect_program_object(const PaletteLayerSource& source) : palette_obj(source)
+{
+    map = blank_map(bounds);
 }
 
 rect_program_object::~rect_program_object()

@@ -13,6 +13,7 @@
 class rect_program_object : public palette_obj {
   public:
     explicit rect_program_object(PaletteReadCursor& cursor);
+    explicit rect_program_object(const PaletteLayerSource& source);
     ~rect_program_object() override;
     rect_program_object(const rect_program_object&) = delete;
 

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "palettes/palette_compiler_internal.h"
+#include "palettes/palette_layer_source.h"
 #include "palettes/palette_picture.h"
 #include "palettes/palette_records.h"
 #include "platform/okt_colors.h"
@@ -90,6 +92,21 @@ rect_rb_icon_object::rect_rb_icon_object(PaletteReadCursor& cursor) : palette_ob
     }
 }
 
+rect_rb_icon_object::rect_rb_icon_object(const PaletteLayerSource& source) : palette_obj(source)
+{
+    picture.reset(layer_picture(source, true));
+    compiled_picture.take(picture.get());
+    radio.group = source.group;
+    if (radio.group != nullptr) {
+        RadioGroupRecord& group = *radio.group;
+        if (group.first_member_id == -1)
+            group.first_member_id = id;
+        ++group.member_count;
+        radio.index = int16_t(id - group.first_member_id);
+    }
+    corner = OktPoint{draw_rect.top, draw_rect.left};
+}
+
 rect_rb_icon_object::rect_rb_icon_object(int16_t object_id, PaletteRecord* palette,
                                          PaletteStateRecord* palette_state, const OktRect* rect,
                                          const uint8_t* label)
@@ -106,7 +123,7 @@ rect_rb_icon_object::rect_rb_icon_object(int16_t object_id, int16_t object_type,
 
 void rect_rb_icon_object::WritePayload(PaletteWriteCursor& out) const
 {
-    out.s16(picture_id);
+    out.s16(compiled_picture.id_for_writing(picture_id, name));
     out.u8(0);
     out.u8(radio.selected);
     out.u8(static_cast<uint8_t>(radio.disabled));
@@ -245,6 +262,10 @@ void rect_rb_icon_object::SetIndexValue(int16_t value, bool mode)
 rect_rb_icon_X_object::rect_rb_icon_X_object(PaletteReadCursor& cursor) : rect_rb_icon_object(cursor)
 {
     second_picture_id = cursor.s16();
+}
+
+rect_rb_icon_X_object::rect_rb_icon_X_object(const PaletteLayerSource& source) : rect_rb_icon_object(source)
+{
 }
 
 rect_rb_icon_X_object::rect_rb_icon_X_object(int16_t object_id, PaletteRecord* palette,

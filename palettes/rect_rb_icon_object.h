@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "palettes/button_internal.h"
+#include "palettes/palette_compiler_internal.h"
 #include "palettes/palette_obj.h"
 #include "palettes/radio_member.h"
 
@@ -23,6 +24,7 @@ class rect_rb_icon_object : public palette_obj {
     // Reads the 140-byte payload, fetches the picture and joins the groups of
     // the cursor's list whose ids take in its own.
     explicit rect_rb_icon_object(PaletteReadCursor& cursor);
+    explicit rect_rb_icon_object(const PaletteLayerSource& source);
     // In code: clickable, in no group.
     rect_rb_icon_object(int16_t object_id, PaletteRecord* palette, PaletteStateRecord* palette_state,
                         const OktRect* rect, const uint8_t* label);
@@ -53,6 +55,7 @@ class rect_rb_icon_object : public palette_obj {
     CountedString63 state_name{};
     OktPoint corner{}; // the draw rect's top-left at construction, moved with it
     OwnedPicture picture;
+    CompiledPicture compiled_picture; // the picture taken from a layer
 
   protected:
     rect_rb_icon_object(int16_t object_id, int16_t object_type, PaletteRecord* palette,
@@ -74,6 +77,7 @@ class rect_rb_icon_X_object : public rect_rb_icon_object {
   public:
     // The 140 bytes of the icon, then a second picture id.
     explicit rect_rb_icon_X_object(PaletteReadCursor& cursor);
+    explicit rect_rb_icon_X_object(const PaletteLayerSource& source);
     rect_rb_icon_X_object(int16_t object_id, PaletteRecord* palette, PaletteStateRecord* palette_state,
                           const OktRect* rect, const uint8_t* label);
 

@@ -1,5 +1,8 @@
 #include "palettes/scroll_bar_object.h"
 
+#include "palettes/palette_compiler_internal.h"
+#include "palettes/palette_layer_source.h"
+
 #include "platform/okt_controls.h"
 #include "platform/okt_geometry.h"
 #include "script/palette_callbacks.h"
@@ -14,6 +17,8 @@ scroll_bar_object::scroll_bar_object(PaletteReadCursor& cursor) : palette_obj(cu
     MakeControl(0, 0, 0);
     BindState(true);
 }
+
+scroll_bar_object::scroll_bar_object(const PaletteLayerSource& source) : palette_obj(source) {}
 
 scroll_bar_object::~scroll_bar_object()
 {

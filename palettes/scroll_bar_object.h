@@ -15,6 +15,7 @@ struct OktControl;
 class scroll_bar_object : public palette_obj {
   public:
     explicit scroll_bar_object(PaletteReadCursor& cursor);
+    explicit scroll_bar_object(const PaletteLayerSource& source);
     ~scroll_bar_object() override;
 
     bool Draw(PixelMapHandle offscreen, const OktRect& clip, int16_t pass) override;

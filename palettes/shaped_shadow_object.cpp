@@ -2,6 +2,8 @@
 #include "palettes/shaped_shadow_object.h"
 
 #include "palettes/palette_area_internal.h"
+#include "palettes/palette_compiler_internal.h"
+#include "palettes/palette_layer_source.h"
 #include "palettes/palette_picture.h"
 #include "palettes/palette_records.h"
 #include "platform/okt_geometry.h"
@@ -40,6 +42,14 @@ shaped_shadow_object::shaped_shadow_object(PaletteReadCursor& cursor) : palette_
     mask = fetch_mask(mask_id, owner);
 }
 
+shaped_shadow_object::shaped_shadow_object(const PaletteLayerSource& source) : palette_obj(source)
+{
+    // arg1 asks for an empty mask of the layer's size instead of its transparency.
+    mask = source.arg1 != 0 ? pixmap8_new(layer_height(source.layer), layer_width(source.layer))
+                            : (source.layer == nullptr ? nullptr : layer_mask_to_pixmap8(source.layer));
+    compiled_picture.take(mask, kShadowMaskResType);
+}
+
 shaped_shadow_object::~shaped_shadow_object()
 {
     OktDisposeHandle(mask);
@@ -47,7 +57,7 @@ shaped_shadow_object::~shaped_shadow_object()
 
 void shaped_shadow_object::WritePayload(PaletteWriteCursor& out) const
 {
-    out.s16(mask_id);
+    out.s16(compiled_picture.id_for_writing(mask_id, name));
 }
 
 bool shaped_shadow_object::Draw(PixelMapHandle offscreen, const OktRect& clip, int16_t pass)

@@ -5,11 +5,13 @@
 #pragma once
 #include <cstdint>
 
+#include "palettes/palette_compiler_internal.h"
 #include "palettes/palette_obj.h"
 
 class shaped_shadow_object : public palette_obj {
   public:
     explicit shaped_shadow_object(PaletteReadCursor& cursor);
+    explicit shaped_shadow_object(const PaletteLayerSource& source);
     ~shaped_shadow_object() override;
     shaped_shadow_object(const shaped_shadow_object&) = delete;
 
@@ -22,5 +24,6 @@ class shaped_shadow_object : public palette_obj {
     static constexpr uint16_t kShadeWeight = 0xFFFF;
 
     int16_t mask_id = -1;
-    PixelMapHandle mask = nullptr; // 8-bit, owned; null when none or missing
+    PixelMapHandle mask = nullptr;    // 8-bit, owned; null when none or missing
+    CompiledPicture compiled_picture; // the picture taken from a layer
 };

@@ -1,5 +1,7 @@
 #include "palettes/slider_object.h"
+#include "palettes/palette_compiler_internal.h"
 #include "palettes/palette_content_port.h"
+#include "palettes/palette_layer_source.h"
 
 #include "palettes/palette_records.h"
 #include "palettes/value_field.h"
@@ -139,6 +141,8 @@ slider_object::slider_object(PaletteReadCursor& cursor) : palette_obj(cursor)
 
     BindState(true);
 }
+
+slider_object::slider_object(const PaletteLayerSource& source) : palette_obj(source) {}
 
 slider_object::slider_object(int16_t object_id, PaletteRecord* palette, PaletteStateRecord* palette_state,
                              const OktRect* rect, const uint8_t* label)

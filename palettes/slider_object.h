@@ -45,6 +45,7 @@ struct SliderPayload {
 class slider_object : public palette_obj, public palette_edit_focus, public SliderPayload {
   public:
     explicit slider_object(PaletteReadCursor& cursor);
+    explicit slider_object(const PaletteLayerSource& source);
     // In code: a clickable slider over `rect` without a control or value box
     // until its owner makes them; its texts start empty.
     slider_object(int16_t object_id, PaletteRecord* palette, PaletteStateRecord* palette_state,

@@ -1,5 +1,7 @@
 #include "palettes/text_object.h"
+#include "palettes/palette_compiler_internal.h"
 #include "palettes/palette_content_port.h"
+#include "palettes/palette_layer_source.h"
 
 #include "palettes/palette_drawing.h"
 #include "palettes/value_field.h"
@@ -104,6 +106,12 @@ text_object::text_object(PaletteReadCursor& cursor) : palette_obj(cursor)
     if (draw_rect.right < label_right)
         draw_rect.right = label_right;
     BindState(true);
+}
+
+text_object::text_object(const PaletteLayerSource& source) : palette_obj(source)
+{
+    // arg1 asks for the variant.
+    kept_word_2 = source.arg1 != 0 ? 4 : 1;
 }
 
 text_object::text_object(int16_t object_id, uint32_t object_flags, PaletteRecord* object_owner,

@@ -21,6 +21,7 @@ TextFormatArg text_format_arg(const uint8_t* format);
 class text_object : public palette_obj {
   public:
     explicit text_object(PaletteReadCursor& cursor);
+    explicit text_object(const PaletteLayerSource& source);
     // The property bar's labels: bounds and draw rect are `rect`, the payload
     // words are the compiler's, and the object binds to `state_name`. The
     // caller owns the result (null when memory runs out).

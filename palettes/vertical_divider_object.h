@@ -7,6 +7,7 @@
 class vertical_divider_object : public palette_obj {
   public:
     explicit vertical_divider_object(PaletteReadCursor& cursor) : palette_obj(cursor) {}
+    explicit vertical_divider_object(const PaletteLayerSource& source) : palette_obj(source) {}
 
     bool Draw(PixelMapHandle offscreen, const OktRect& clip, int16_t pass) override;
     // 2 wide and 28 high, the draw rect the same.

@@ -7,6 +7,7 @@
 class vertical_rail_object : public palette_obj {
   public:
     explicit vertical_rail_object(PaletteReadCursor& cursor) : palette_obj(cursor) {}
+    explicit vertical_rail_object(const PaletteLayerSource& source) : palette_obj(source) {}
 
     bool Draw(PixelMapHandle offscreen, const OktRect& clip, int16_t pass) override;
 };

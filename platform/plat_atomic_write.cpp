@@ -195,6 +195,7 @@ int PlatAtomicWriter::open(const std::string& path)
     target_ = target;
     temp_ = temp;
     fd_ = fd;
+    written_back_ = 0;
     return 0;
 }
 
@@ -216,6 +217,14 @@ int PlatAtomicWriter::write(const void* data, size_t size)
         size -= size_t(n);
     }
     return 0;
+}
+
+void PlatAtomicWriter::start_writeback(size_t end)
+{
+    if (fd_ < 0 || error_ != 0 || end <= written_back_)
+        return;
+    (void)sync_file_range(fd_, off_t(written_back_), off_t(end - written_back_), SYNC_FILE_RANGE_WRITE);
+    written_back_ = end;
 }
 
 int PlatAtomicWriter::commit()

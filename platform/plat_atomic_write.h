@@ -30,6 +30,10 @@ class PlatAtomicWriter {
     // Appends bytes to the temporary file. 0, or the errno (latched: every
     // later write and the commit fail with it).
     [[nodiscard]] int write(const void* data, size_t size);
+    // Starts the disk writing the temporary file's first `end` bytes (written
+    // through any descriptor) without waiting for it, so that commit()'s
+    // flush finds only the tail left. Best effort: commit() reports errors.
+    void start_writeback(size_t end);
     // Flushes, renames over the target and syncs the folder. 0, or the errno;
     // on failure the target is as it was.
     [[nodiscard]] int commit();
@@ -48,6 +52,7 @@ class PlatAtomicWriter {
     std::string temp_;
     int fd_ = -1;
     int error_ = 0;
+    size_t written_back_ = 0; // bytes start_writeback has handed to the disk
 };
 
 // The whole content in one call: 0, or the errno of the step that failed.

@@ -69,6 +69,24 @@ bool tile_grid_put_row_color(TileGrid* grid, int16_t y, int16_t x, int16_t count
     return move_run<Row32>(grid, y, x, count, Elements<true, 0x00FFFFFFu>{source}, kWriterHints);
 }
 
+int16_t tile_grid_claim_rows(TileGrid* grid, int16_t y, int16_t width)
+{
+    if (grid == nullptr || grid->valid == 0 || y < 0 || y % kTileSide != 0 || y / kTileSide >= grid->rows)
+        return 0;
+    const auto band = int16_t(y / kTileSide);
+    const int32_t whole = std::min<int32_t>(std::max<int32_t>(width, 0) / kTileSide, grid->columns);
+    int16_t claimed = 0;
+    for (; claimed < whole; ++claimed) {
+        const TileCell* cell = &grid->cells[band * grid->columns + claimed];
+        const bool plain_fill =
+            (cell->flags & (CELL_UNIFORM | CELL_SHARED | CELL_HAS_SWAP)) == CELL_UNIFORM &&
+            cell->value == grid->fill;
+        if (cell->tile != nullptr || !plain_fill || tile_grid_get_tile(grid, claimed, band, 1, 1) == nullptr)
+            break;
+    }
+    return claimed;
+}
+
 bool tile_grid_get_row_clipped(TileGrid* grid, int16_t y, int16_t x, int16_t count, uint32_t* destination)
 {
     return read_clipped<Row32>(grid, y, x, count, destination);

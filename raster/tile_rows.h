@@ -49,6 +49,18 @@ bool tile_grid_put_row_mask(TileGrid* grid, int16_t y, int16_t x, int16_t count,
 // ...or only the low 24 bits (the stored top byte stays).
 bool tile_grid_put_row_color(TileGrid* grid, int16_t y, int16_t x, int16_t count, const uint32_t* source);
 
+// For a caller about to put all 240 rows of the tile row that starts at row
+// `y` (a multiple of 240), each across columns 0 to `width` - 1, before it
+// reads any of them: takes the tiles those rows cover whole for writing
+// without filling them with their value first, since the rows will replace
+// every element. Only tiles from column 0 on that are not resident and hold
+// the grid's `fill` everywhere (with no stored or shared copy) are taken; the
+// number taken is returned, and the first tile that does not qualify ends
+// the claim. A caller that stops short must still put its remaining rows
+// across the claimed tiles (`fill` where it has nothing better), so that no
+// claimed tile is left with stale elements.
+int16_t tile_grid_claim_rows(TileGrid* grid, int16_t y, int16_t width);
+
 // Clipped readers: positions outside the grid read the grid's `fill` (a run
 // may start, end or lie entirely outside). False only for an invalid grid or
 // a tile that cannot be had.

@@ -3,6 +3,7 @@
 
 #include "platform/okt_events.h"
 #include "platform/okt_sound.h"
+#include "shell/developer_keys.h"
 #include "shell/window_object.h"
 
 // ---- Document windows and the menus
@@ -16,12 +17,14 @@ void erase_brush_cursor_overlay() {}
 
 void handle_key_down(OktEventRecord* event)
 {
-    // No single-key command exists yet, so a key that types something is
-    // refused with a beep. Modifier keys type nothing and the space bar is
+    // No single-key command exists yet but the developer keys, so any other
+    // key that types something is refused with a beep. Modifier keys type nothing and the space bar is
     // the view tools' (held while clicking): neither beeps. A held key beeps
     // once, not on every repeat.
     const uint8_t character = uint8_t(event->message & 0xFF);
     if (event->what != kOktKeyDown || character == 0 || character == ' ')
+        return;
+    if (developer_key_down(character))
         return;
     OktSysBeep(1);
 }

@@ -132,6 +132,21 @@ void BufferedFile::Write(const void* bytes, int32_t n)
     room -= n;
 }
 
+char* BufferedFile::Claim(int32_t n)
+{
+    if (n < 1 || n > slotSize || is_real_error(stickyError))
+        return nullptr;
+    if (n > room) {
+        Flush();
+        if (is_real_error(stickyError))
+            return nullptr;
+    }
+    char* at = current;
+    current += n;
+    room -= n;
+    return at;
+}
+
 void BufferedFile::Flush()
 {
     if (current == slotStart)
@@ -267,6 +282,15 @@ int16_t BufferedFile::Read(void* destination, int32_t n)
         if (const int16_t code = Refill(copied > 0))
             return code;
     }
+}
+
+const char* BufferedFile::Take(int32_t n)
+{
+    if (n <= 0 || n > remaining || (room == 0 && Refill(false) != kBufferedReadOk) || room < n)
+        return nullptr;
+    const char* at = current;
+    Consume(n);
+    return at;
 }
 
 int16_t BufferedFile::ReadLine(char* destination, int32_t* count, int32_t n)

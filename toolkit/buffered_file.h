@@ -43,6 +43,11 @@ struct BufferedFile {
     // Writing from file position 0.
     void BeginWrite(int16_t index, int16_t count);
     void Write(const void* bytes, int32_t n);
+    // Room for the next n bytes in the slot, which the caller fills before
+    // any other call (the slot's bytes so far are written out first when n
+    // does not fit its rest). Null, nothing claimed, when n is below 1 or
+    // more than a slot holds, or after a real error: the caller then Writes.
+    char* Claim(int32_t n);
     void Flush();
     // The file position after the bytes written so far.
     int32_t Position() const;
@@ -53,6 +58,11 @@ struct BufferedFile {
     int32_t BeginRead(int16_t index, int16_t count, int32_t start);
     // n of 0 or less touches nothing.
     int16_t Read(void* destination, int32_t n);
+    // The next n bytes where they lie whole in the slot (an empty slot is
+    // refilled first), consumed, for a caller that reads them in place
+    // before any other call. Null, nothing consumed, when they do not: the
+    // caller then Reads.
+    const char* Take(int32_t n);
     // At most n - 1 bytes and a NUL into destination; the line end (CR, LF,
     // CR LF or LF CR) is stored as one CR and counted in *count. An n of 0
     // or less writes nothing and reports the line as too long.

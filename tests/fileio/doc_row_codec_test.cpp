@@ -154,6 +154,30 @@ TEST(DocPixelWords, SwapsEveryWordAtEveryWidthAndOffsetAndInPlace)
         }
 }
 
+// A single top byte anywhere, in the four-pixel steps or the tail, is
+// found; clearing takes every top byte and nothing else, and a row of
+// colour alone is left as it was.
+TEST(DocPixelWords, TopBytesAreFoundAndClearedAtEveryWidthAndPlace)
+{
+    for (int width = 0; width <= 13; ++width)
+        for (int marked = -1; marked < width; ++marked)
+            for (bool clear : {false, true}) {
+                std::vector<uint32_t> pixels(static_cast<size_t>(width) + 1, 0x5A000000u);
+                for (int x = 0; x < width; ++x)
+                    pixels[size_t(x)] = 0x00FFFFFFu - uint32_t(x) * 0x00010305u;
+                if (marked >= 0)
+                    pixels[size_t(marked)] |= 0x01000000u; // the lowest bit of the top byte
+                std::vector<uint32_t> expected = pixels;
+                if (clear)
+                    for (int x = 0; x < width; ++x)
+                        expected[size_t(x)] &= 0x00FFFFFFu;
+                EXPECT_EQ(row_has_top_bytes(pixels.data(), width, clear), marked >= 0)
+                    << "width " << width << " marked " << marked;
+                EXPECT_EQ(pixels, expected)
+                    << "width " << width << " marked " << marked << " clear " << clear;
+            }
+}
+
 struct RunCase {
     const char* name;
     Bytes row;

@@ -126,6 +126,44 @@ FloaterRecord* nth_under(FloaterRecord* container, int n)
     return static_cast<FloaterRecord*>(node);
 }
 
+// Planes of several tiles each way, with part tiles at the right and the
+// bottom: read back, every element of every tile, the part beyond the
+// picture's rows and columns included, is what a plane written row by row
+// holds, and the file saved again is the same.
+TEST_P(DocWriterTest, PlanesOfManyTilesReadBackToTheirTilesEdges)
+{
+    constexpr int16_t kHeight = 500, kWidth = 730; // tile rows of 240, 240, 20; columns 240 x 3 + 10
+    DocumentRecord* document = make_document(kHeight, kWidth);
+    document->save_option = GetParam().raw ? 1 : 0;
+    ASSERT_TRUE(
+        tile_grid_init(&document->fourth_plane, document, kWidth, kHeight, 0, kElementPacked, 1, 0.0, 0.0));
+    fill_pattern(&document->fourth_plane, kHeight, kWidth, 3);
+    ASSERT_TRUE(tile_grid_init(&document->third_plane, document, kWidth, kHeight, 0x8000, kElementInt32, 1,
+                               0.0, 0.0));
+    fill_pattern(&document->third_plane, kHeight, kWidth, 4);
+    FloaterRecord* layer = add_image(document, OktRect{9, 20, 9 + 481, 20 + 480}, "Wide", 5);
+    const std::vector<uint8_t> first = save(document);
+    ASSERT_FALSE(first.empty());
+    DocumentRecord* back = open();
+    ASSERT_NE(back, nullptr);
+    auto* back_layer = static_cast<FloaterRecord*>(back->floaters.next);
+    ASSERT_NE(back_layer, &back->floaters);
+    const std::pair<TileGrid*, TileGrid*> planes[] = {
+        {&document->color_plane, &back->color_plane},
+        {&document->fourth_plane, &back->fourth_plane},
+        {&document->third_plane, &back->third_plane},
+        {&layer->color_plane, &back_layer->color_plane},
+    };
+    for (const auto& [written, read] : planes) {
+        ASSERT_EQ(read->rows, written->rows);
+        ASSERT_EQ(read->columns, written->columns);
+        const int32_t rows = written->rows * kTileSide, columns = written->columns * kTileSide;
+        EXPECT_EQ(plane_pixels(read, rows, columns), plane_pixels(written, rows, columns));
+    }
+    set_name(back, "again.rif");
+    EXPECT_EQ(save(back), first);
+}
+
 TEST_P(DocWriterTest, EveryFloaterKindRoundTripsByteForByte)
 {
     DocumentRecord* document = make_document(40, 50);

@@ -425,3 +425,84 @@ TEST_F(TileStoreTest, ATileThatCannotBeLoadedIsReportedAndTheRestOfTheRunIsMoved
 }
 
 } // namespace
+
+namespace {
+
+// A grid of 3 x 2 tiles whose fill is 0x11223344, the cells of the first
+// tile row set up by `prepare`, claimed for rows 0-239 across `width`.
+struct ClaimCase {
+    const char* name;
+    int16_t y;
+    int16_t width;
+    void (*prepare)(ScopedGrid&);
+    int16_t claimed; // tiles taken from column 0 on
+};
+
+void nothing(ScopedGrid&) {}
+void second_resident(ScopedGrid& g)
+{
+    ASSERT_NE(tile_grid_get_tile(&g.grid, 1, 0, 0, 0), nullptr);
+}
+void second_other_value(ScopedGrid& g)
+{
+    g.cell(1, 0).value = 7;
+}
+void first_written(ScopedGrid& g)
+{
+    const uint32_t one = 5;
+    ASSERT_TRUE(tile_grid_put_row(&g.grid, 3, 100, 1, &one));
+}
+
+const ClaimCase kClaimCases[] = {
+    {"every whole tile of the width", 0, 600, nothing, 2},
+    {"the whole grid", 0, 720, nothing, 3},
+    {"wider than the grid", 0, 2000, nothing, 3},
+    {"narrower than a tile", 0, 239, nothing, 0},
+    {"not a tile row's first row", 1, 720, nothing, 0},
+    {"below the grid", 480, 720, nothing, 0},
+    {"a resident tile ends the claim", 0, 720, second_resident, 1},
+    {"a value other than the fill ends it", 0, 720, second_other_value, 1},
+    {"a written tile is never taken", 0, 720, first_written, 0},
+};
+
+} // namespace
+
+// Tiles claimed for a band of whole rows are taken for writing unfilled; the
+// rows put into them then read back exactly, and the cells not claimed keep
+// their single value.
+TEST_F(TileStoreTest, ClaimedRowsTakeOnlyWholeTilesOfTheFillValue)
+{
+    constexpr uint32_t kFill = 0x11223344;
+    for (const ClaimCase& c : kClaimCases) {
+        SCOPED_TRACE(c.name);
+        ScopedGrid g;
+        ASSERT_TRUE(tile_grid_init(&g.grid, nullptr, 720, 480, kFill, kElementPacked, 1, 0.0, 0.0));
+        c.prepare(g);
+        const uint32_t before[3] = {g.cell(0, 0).value, g.cell(1, 0).value, g.cell(2, 0).value};
+        EXPECT_EQ(tile_grid_claim_rows(&g.grid, c.y, c.width), c.claimed);
+        for (int16_t column = 0; column < 3; ++column) {
+            const TileCell& cell = g.cell(column, 0);
+            if (column < c.claimed) {
+                EXPECT_NE(cell.tile, nullptr) << column;
+                EXPECT_EQ(cell.flags & CELL_UNIFORM, 0u) << column;
+            }
+        }
+        if (c.claimed < 2 && g.cell(1, 0).tile == nullptr) {
+            EXPECT_EQ(g.cell(1, 0).value, before[1]);
+        }
+        EXPECT_NE(g.cell(0, 1).flags & CELL_UNIFORM, 0u); // the tile row below is never touched
+        if (c.claimed == 0)
+            continue;
+        const int16_t width = int16_t(c.claimed * 240);
+        std::vector<uint32_t> row(static_cast<size_t>(width));
+        for (int16_t y = 0; y < 240; ++y) {
+            for (int16_t x = 0; x < width; ++x)
+                row[size_t(x)] = value_at(y, x);
+            ASSERT_TRUE(tile_grid_put_row(&g.grid, y, 0, width, row.data()));
+        }
+        for (int16_t y = 0; y < 240; y += 7)
+            for (int16_t x = 0; x < 720; x += 5)
+                ASSERT_EQ(element(g.grid, y, x), x < width ? value_at(y, x) : before[x / 240])
+                    << y << ", " << x;
+    }
+}

@@ -97,6 +97,44 @@ TEST_F(BufferedFiles, WriteRoundTripsAcrossSlotBoundaries)
     }
 }
 
+// Claimed room mixes with plain writes into the same bytes in order; a
+// claim that does not fit the slot's rest writes the slot out first, and one
+// larger than a slot, empty, or after an error is refused.
+TEST_F(BufferedFiles, ClaimedRoomLandsInOrderBetweenWrites)
+{
+    const std::string data = pattern(9000);
+    BufferedFile f;
+    f.pb.refNum = create("claimed");
+    f.BeginWrite(1, 2); // 2048-byte slots
+    size_t at = 0;
+    for (int32_t piece : {700, 1500, 2048, 1, 333, 2047, 1200}) {
+        if (piece % 2 == 0) {
+            f.Write(data.data() + at, piece);
+        } else {
+            char* room = f.Claim(piece);
+            ASSERT_NE(room, nullptr) << piece;
+            std::memcpy(room, data.data() + at, size_t(piece));
+        }
+        at += size_t(piece);
+        EXPECT_EQ(f.Position(), int32_t(at));
+    }
+    EXPECT_EQ(f.Claim(0), nullptr);
+    EXPECT_EQ(f.Claim(2049), nullptr);
+    EXPECT_EQ(f.Position(), int32_t(at));
+    f.Flush();
+    EXPECT_EQ(f.stickyError, 0);
+    EXPECT_EQ(OktFSClose(f.pb.refNum), kOktNoErr);
+    EXPECT_EQ(read_back("claimed"), data.substr(0, at));
+
+    BufferedFile refused;
+    refused.pb.refNum = open("ro2", ""); // read-only: the first slot written out fails
+    refused.BeginWrite(0, 2);
+    ASSERT_NE(refused.Claim(2000), nullptr);
+    EXPECT_EQ(refused.Claim(100), nullptr); // the slot's write failed on the way
+    EXPECT_EQ(refused.stickyError, kOktPermission);
+    EXPECT_EQ(OktFSClose(refused.pb.refNum), kOktNoErr);
+}
+
 TEST_F(BufferedFiles, ExactlyOneSlotIsWrittenAtOnce)
 {
     const std::string data = pattern(2048);
@@ -141,6 +179,41 @@ TEST_F(BufferedFiles, ReadRoundTripsWithPartialAndEmptyEnds)
     std::memcpy(got.data() + 4948, tail, 52);
     EXPECT_EQ(got, data);
     EXPECT_EQ(f.Read(tail, 1), kBufferedReadNothing);
+    EXPECT_EQ(OktFSClose(f.pb.refNum), kOktNoErr);
+}
+
+// Bytes taken in place and bytes read come in file order: a take that lies
+// whole in the slot is given there (an empty slot refilled first), one
+// across the slot's end or past the data is refused with nothing consumed,
+// and Read then delivers the same bytes.
+TEST_F(BufferedFiles, TakenBytesComeInOrderBetweenReads)
+{
+    const std::string data = pattern(7000);
+    BufferedFile f;
+    f.pb.refNum = open("take", data);
+    EXPECT_EQ(f.BeginRead(0, 2, 0), 7000); // 2048-byte slots
+    size_t at = 0;
+    struct Step {
+        int32_t n;
+        bool taken;
+    };
+    for (const Step step : {Step{1000, true}, Step{1000, true}, Step{48, true}, Step{10, true},
+                            Step{2100, false}, Step{1500, true}, Step{1000, false}}) {
+        const char* in_place = f.Take(step.n);
+        EXPECT_EQ(in_place != nullptr, step.taken) << "at " << at;
+        std::string got(size_t(step.n), '\0');
+        if (in_place != nullptr)
+            std::memcpy(got.data(), in_place, size_t(step.n));
+        else
+            ASSERT_EQ(f.Read(got.data(), step.n), kBufferedReadOk) << "at " << at;
+        EXPECT_EQ(got, data.substr(at, size_t(step.n))) << "at " << at;
+        at += size_t(step.n);
+    }
+    EXPECT_EQ(f.Take(int32_t(data.size() - at) + 1), nullptr); // past the end of the data
+    EXPECT_EQ(f.Take(0), nullptr);
+    std::string rest(data.size() - at, '\0');
+    EXPECT_EQ(f.Read(rest.data(), int32_t(rest.size())), kBufferedReadOk);
+    EXPECT_EQ(rest, data.substr(at));
     EXPECT_EQ(OktFSClose(f.pb.refNum), kOktNoErr);
 }
 
