@@ -4,6 +4,7 @@
 
 #include "palettes/palette_locations.h"
 #include "palettes/palette_locations_internal.h"
+#include "platform/okt_headless.h"
 #include "shell/alerts.h"
 #include "shell/app_startup.h"
 #include "tests/palettes/palette_load_fixture.h"
@@ -90,6 +91,43 @@ TEST_F(PaletteLayouts, CompanionsAreRemovedWithTheirLayoutAndNeverListed)
     EXPECT_FALSE(Has(10003));
     EXPECT_FALSE(Has(11003));
     EXPECT_TRUE(Has(10004));
+}
+
+// Types a name into the dialog and presses Return, one key at each idle.
+class TypeName {
+  public:
+    TypeName() { OktHeadlessSetIdleHook(&TypeName::run); }
+    ~TypeName() { OktHeadlessSetIdleHook(nullptr); }
+    TypeName(const TypeName&) = delete;
+    TypeName& operator=(const TypeName&) = delete;
+
+  private:
+    static OktIdleAnswer run()
+    {
+        static constexpr char kKeys[] = "Mine\r";
+        if (next_ >= sizeof kKeys - 1)
+            return kOktIdleStop;
+        const auto c = uint8_t(kKeys[next_++]);
+        OktHeadlessPostKey(c == '\r' ? 0x24 : 0, c, 0, true);
+        OktHeadlessPostKey(c == '\r' ? 0x24 : 0, c, 0, false);
+        return kOktIdleContinue;
+    }
+    static inline size_t next_ = 0;
+};
+
+TEST_F(PaletteLayouts, TheNameDialogTakesWhatIsTypedAndReturnAccepts)
+{
+    const int16_t intl = OktOpenResFile(LUMARTI_RUNTIME_DIR "/LumartiIntl.rsr", kOktResReadOnly);
+    ASSERT_GT(intl, 0);
+    uint8_t name[256] = {0};
+    bool accepted = false;
+    {
+        TypeName typing;
+        accepted = palette_name_dialog(name, 1);
+    }
+    OktCloseResFile(intl);
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(name + 1), name[0]), "Mine");
 }
 
 } // namespace
