@@ -6,6 +6,7 @@
 #include "palettes/palette_arrangement.h"
 #include "palettes/palette_locations.h"
 #include "palettes/palette_startup.h"
+#include "palettes/palette_table.h"
 #include "palettes/palette_windows.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_menus.h"
@@ -82,6 +83,8 @@ bool start_palettes(AppInitState& state)
         dock_palettes();
     // 36.
     show_palette_windows();
+    // The palette items of the Window menu name what the cards now show.
+    update_palette_menu_checks();
     layout_docked_palettes();
     init_palette_states();
     palette_startup_hook();
