@@ -25,22 +25,7 @@ bool write_list_record(OktResType type, int16_t id, std::span<const uint8_t> byt
 {
     const PrefsFileCurrent current;
     remove_settings_resource(type, id);
-    OktHandle h = OktNewHandle(int32_t(bytes.size()));
-    if (h == nullptr)
-        return false;
-    if (!bytes.empty())
-        std::memcpy(*h, bytes.data(), bytes.size());
-    OktAddResource(h, type, id, kListRecordName);
-    if (OktResError() != 0) {
-        OktDisposeHandle(h);
-        return false;
-    }
-    OktWriteResource(h);
-    const bool written = OktResError() == 0;
-    OktUpdateResFile(OktCurResFile());
-    OktDetachResource(h);
-    OktDisposeHandle(h);
-    return written;
+    return put_settings_resource(type, id, bytes.data(), int32_t(bytes.size()), kListRecordName);
 }
 
 void check_menu_choice(OktMenuHandle menu, int16_t first, int16_t last, int32_t choice)

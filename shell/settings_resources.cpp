@@ -66,7 +66,8 @@ PrefsFileCurrent::~PrefsFileCurrent()
     OktUseResFile(saved_);
 }
 
-bool put_settings_resource(OktResType type, int16_t id, const uint8_t* bytes, int32_t size)
+bool put_settings_resource(OktResType type, int16_t id, const uint8_t* bytes, int32_t size,
+                           const uint8_t* name)
 {
     OktHandle h = OktGet1Resource(type, id);
     if (h) {
@@ -81,9 +82,10 @@ bool put_settings_resource(OktResType type, int16_t id, const uint8_t* bytes, in
         h = OktNewHandle(size);
         if (!h)
             return false;
-        std::memcpy(*h, bytes, size_t(size));
+        if (size > 0)
+            std::memcpy(*h, bytes, size_t(size));
         const uint8_t empty_name[1] = {0};
-        OktAddResource(h, type, id, empty_name);
+        OktAddResource(h, type, id, name != nullptr ? name : empty_name);
         if (OktResError() != 0) {
             OktDisposeHandle(h);
             return false;

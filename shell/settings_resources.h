@@ -24,9 +24,10 @@ class PrefsFileCurrent {
 
 // Stores `size` bytes as resource (type, id) of the current file: the
 // existing resource's data are replaced (resized when needed), or a new one
-// with an empty name is added; then the resource is written, let go and the
+// named `name` (counted; empty when null) is added; then the resource is written, let go and the
 // file updated. False on a memory or resource-manager error.
-bool put_settings_resource(OktResType type, int16_t id, const uint8_t* bytes, int32_t size);
+bool put_settings_resource(OktResType type, int16_t id, const uint8_t* bytes, int32_t size,
+                           const uint8_t* name = nullptr);
 // Removes resource (type, id) of the current file when it exists and the
 // file lets it go (a protected resource stays).
 void remove_settings_resource(OktResType type, int16_t id);
