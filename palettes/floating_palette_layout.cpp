@@ -301,11 +301,9 @@ void update_palette_scroll_bar(PaletteRecord* palette, bool keep)
     const OktRect content = content_of(*palette);
     const OktRect place{content.top, content.right, content.bottom,
                         int16_t(content.right + kPaletteVScrollWidth)};
-    if (bar->bounds != place)
-        bar->Resize(int16_t((place.right - place.left) - (bar->bounds.right - bar->bounds.left)),
-                    int16_t((place.bottom - place.top) - (bar->bounds.bottom - bar->bounds.top)));
-    if (bar->bounds != place)
-        bar->MoveRectsBy(int16_t(place.left - bar->bounds.left), int16_t(place.top - bar->bounds.top));
+    // The bar's anchoring moves it rather than sizing it: it is placed outright.
+    if (bar->bounds != place || bar->draw_rect != place)
+        bar->PlaceAt(place);
     const int32_t maximum = scroll_maximum(palette);
     if (keep && floating_palette_scroll_offset(palette) > maximum)
         scroll_floating_palette(palette, maximum);

@@ -35,6 +35,15 @@ constexpr int16_t kNotePalette = 30;
 constexpr int16_t kPluginCardPalette = 31;
 constexpr int16_t kAlwaysPaintPalette = 33;
 
+// The title's width for clicks: in the interface font at 12 points, or,
+// while that outline font is missing, as the strip's label text shows it.
+int16_t title_hit_width_of(const uint8_t* title)
+{
+    if (g_interface_font == nullptr)
+        return measure_label_text(title, kTitleSizeKind).width;
+    return int16_t((measure_palette_text(g_interface_font, title, kTitleHitSize) + 0x8000) >> 16);
+}
+
 constexpr uint32_t card_flags_from(uint32_t given)
 {
     return (given & 0xFFFF00FFu) | kObjAnchorTopStays | kObjAnchorRightFollows | kObjAnchorLeftStays;
@@ -387,8 +396,7 @@ bool score_card_object::TrackClick(const OktEventRecord& event)
     const OktRect& b = bounds;
     const bool shift = (event.modifiers & kOktShiftKey) != 0;
     const OktRect disclosure = card_rect(b.top, b.left, b.bottom - 1, b.left + 15);
-    const int16_t title_hit_width =
-        int16_t((measure_palette_text(g_interface_font, name, kTitleHitSize) + 0x8000) >> 16);
+    const int16_t title_hit_width = title_hit_width_of(name);
     const OktRect title = card_rect(b.top, b.left, b.bottom - 1, b.left + 15 + title_hit_width);
     const OktRect menu_area = card_rect(b.top + 1, b.right - 12, b.bottom - 1, b.right - 1);
     const OktRect close_box =

@@ -127,6 +127,12 @@ void scroll_bar_object::FollowBounds()
         OktShowControl(control_);
 }
 
+void scroll_bar_object::PlaceAt(const OktRect& rect)
+{
+    bounds = draw_rect = rect;
+    FollowBounds();
+}
+
 void scroll_bar_object::MoveContentBy(int16_t /*dh*/, int16_t /*dv*/)
 {
     FollowBounds();

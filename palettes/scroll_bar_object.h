@@ -33,6 +33,9 @@ class scroll_bar_object : public palette_obj {
     void Redraw(bool mode) override;
     void SetOwner(PaletteRecord* new_owner) override;
 
+    // Puts the bar, its drawing rectangle and its control exactly over
+    // `rect`, whatever its anchoring.
+    void PlaceAt(const OktRect& rect);
     // Takes a range, a value and a page size as the value procedure reports
     // them: active over minimum .. maximum - page when the page is smaller
     // than the maximum, else inactive with maximum 0.

@@ -1,7 +1,8 @@
 // The floating palettes of the program: the Color Info card of a first run
-// opened and closed by its triangle, hidden and shown again from the Window
-// menu, and dragged by its strip onto empty screen, where it makes a new
-// floating palette and the one it left goes.
+// opened and closed by its triangle and by its title, hidden and shown again
+// from the Window menu, and dragged by its strip onto empty screen, where it
+// makes a new floating palette with its scroll column and the one it left
+// goes.
 #include <gtest/gtest.h>
 
 #include "tests/app/floating_palette_fixture.h"
@@ -38,6 +39,14 @@ TEST_F(FloatingPaletteApp, TheColorInfoCardOpensClosesHidesShowsAndMovesOut)
     // And closes it again.
     click(frame, kDisclosure.centre_h(), kDisclosure.centre_v());
     EXPECT_TRUE(wait_until([&] { return AllDesktop(frame, kOpenContent); }, 10));
+    // The title's text does the same, rather than dragging the card.
+    click(frame, kTitleText.centre_h(), kTitleText.centre_v());
+    EXPECT_TRUE(wait_until([&] { return NoDesktop(frame, kOpenContent); }, 10))
+        << "the title did not open it";
+    EXPECT_TRUE(NoDesktop(frame, kColorInfo)) << "the card left its place";
+    click(frame, kTitleText.centre_h(), kTitleText.centre_v());
+    EXPECT_TRUE(wait_until([&] { return AllDesktop(frame, kOpenContent); }, 10))
+        << "the title did not close it";
 
     // Window > Color Info hides the last card and with it the window; again
     // shows it, open.
@@ -55,6 +64,17 @@ TEST_F(FloatingPaletteApp, TheColorInfoCardOpensClosesHidesShowsAndMovesOut)
     const Box moved{kColorInfo.left + dh + 4, kColorInfo.top + dv + 2, 180, 12};
     EXPECT_TRUE(wait_until([&] { return NoDesktop(frame, moved); }, 10)) << program_test::read_text(log);
     EXPECT_TRUE(wait_until([&] { return AllDesktop(frame, kColorInfo); }, 10));
+    // The new palette's scroll column, right of the card, holds the grey
+    // bar, not blank white.
+    const Box column{kColorInfo.left + dh + 1 + 200 + 1 + 1, kColorInfo.top + dv + 3, 12, 11};
+    EXPECT_TRUE(wait_until(
+        [&] {
+            for (unsigned long v : Pixels(frame, column))
+                if (v == 0xFFFFFF || v == palette_app::kDesktop)
+                    return false;
+            return true;
+        },
+        10));
 }
 
 } // namespace floating_palette_app_test

@@ -3,6 +3,7 @@
 // last card, growth up and back down, scrolling, the Window menu texts and
 // the standard and compact colour cards.
 #include "palettes/floating_palette.h"
+#include "palettes/floating_palette_internal.h"
 
 #include <string>
 
@@ -10,8 +11,10 @@
 
 #include "palettes/palette_arrangement.h"
 #include "palettes/palette_colors.h"
+#include "palettes/palette_content.h"
 #include "palettes/palette_table.h"
 #include "palettes/score_card_object.h"
+#include "palettes/scroll_bar_object.h"
 #include "script/command_dispatch.h"
 #include "tests/palettes/floating_palette_fixture.h"
 #include "tests/support/not_available_notes.h"
@@ -200,6 +203,26 @@ TEST_F(FloatingPalette, ScrollingMovesTheCardsWithinTheRange)
     scroll_floating_palette(small, -8);
     EXPECT_EQ(floating_palette_scroll_offset(small), 0);
     EXPECT_EQ(get_floating_palette_record(3)->bounds.top, 1);
+}
+
+TEST_F(FloatingPalette, APaletteMadeForAMovedCardHasItsScrollBarInTheColumnRightOfTheCards)
+{
+    PaletteRecord* first = make({card(3, false), card(8, false)});
+    PaletteRecord* fresh = new_floating_palette(OktPoint{50, 300}, OktPoint{67, 517});
+    ASSERT_NE(fresh, nullptr);
+    score_card_object* moved = get_floating_palette_record(8);
+    adopt_card(fresh, moved, nullptr);
+    settle_left_palette(first);
+    refit_floating_palette(fresh, moved, true);
+    for (PaletteRecord* palette : {first, fresh}) {
+        OktRect content{};
+        palette_content_rect(palette, &content);
+        const scroll_bar_object* bar = palette_scroll_bar(*palette);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->bounds, (OktRect{content.top, content.right, content.bottom,
+                                        int16_t(content.right + kPaletteVScrollWidth)}))
+            << (palette == first ? "the palette left" : "the new palette");
+    }
 }
 
 TEST_F(FloatingPalette, CompactColorsTwiceIsOnceAndStandardBringsTheNumbersBack)

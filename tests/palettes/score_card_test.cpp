@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "palettes/palette_drawing.h"
+#include "shell/label_drawing.h"
 #include "tests/palettes/area_window_fixture.h"
 #include "tests/platform/hands_support.h"
 
@@ -235,6 +237,25 @@ TEST_F(ScoreCard, TheTriangleOpensOnAReleaseInsideAndTheCloseBoxHides)
     EXPECT_TRUE(a->TrackClick(hands::click(global(200 - 25, 8))));
     EXPECT_EQ(a->shown, 0);
     EXPECT_FALSE(a->TrackClick(hands::click(global(7, 8))));
+}
+
+TEST_F(ScoreCard, AClickOnTheTitleTextOpensAClosedCardAndClosesAnOpenOne)
+{
+    // The program has no outline interface font: the title must still be
+    // measured as wide as the text the strip shows.
+    g_interface_font = nullptr;
+    score_card_object* a = card(0, 60);
+    a->owner = &palette_;
+    const int16_t shown_width = measure_label_text(Counted("Card"), 1).width;
+    ASSERT_GT(shown_width, 4);
+    const int16_t inside_title = int16_t(15 + shown_width - 2);
+    EXPECT_TRUE(a->TrackClick(hands::click(global(inside_title, 8))));
+    EXPECT_EQ(a->collapsed, 0) << "a click at " << inside_title << " on a title " << shown_width << " wide";
+    EXPECT_TRUE(a->TrackClick(hands::click(global(inside_title, 8))));
+    EXPECT_EQ(a->collapsed, 1);
+    // Right of the title the strip drags and does not fold.
+    EXPECT_TRUE(a->TrackClick(hands::click(global(15 + shown_width + 20, 8))));
+    EXPECT_EQ(a->collapsed, 1);
 }
 
 TEST_F(ScoreCard, TheStripIsPaintedWithADarkBottomRowAndAFramedCloseBox)
