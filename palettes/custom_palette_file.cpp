@@ -32,7 +32,6 @@ namespace {
 constexpr int kCardLineChars = 511;
 constexpr char kCardOpen[] = "<card>";
 constexpr char kCardClose[] = "</card>";
-constexpr uint8_t kCardNameChars = 31;
 // A palettes file is a few kilobytes; anything far larger is not one.
 constexpr uint64_t kMaxPalettesFileBytes = 64u << 20;
 constexpr OktRect kFirstImportRect = {100, 100, 300, 164};

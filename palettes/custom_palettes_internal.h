@@ -10,6 +10,9 @@ class palette_obj;
 class score_card_object;
 struct PaletteRecord;
 
+// The longest name of a custom palette's card.
+constexpr uint8_t kCardNameChars = 31;
+
 // The default name of palette `number` (text 74 of string list 400 cut to
 // 29 characters, the number minus 39 as " %2d", all cut to 31).
 void default_custom_palette_name(int16_t number, uint8_t* out);
