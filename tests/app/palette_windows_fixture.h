@@ -1,8 +1,12 @@
 // tests/app/palette_windows_fixture.h: moving palette windows by their title
-// bars as a person does, with or without the shift key, and reading the
-// palette locations the program saved in its preferences file.
+// bars as a person does, with or without the shift key, reading the palette
+// locations the program saved in its preferences file, and reaching the
+// items of a submenu with the button up, the way a menu opened by a click
+// is worked.
 #pragma once
 #include <cstdint>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +45,114 @@ class PaletteWindowsTest : public palette_app::PaletteProgramTest {
             XTestFakeKeyEvent(display_, shift_key, False, CurrentTime);
         XSync(display_, False);
     }
+    // An open submenu: the column of its items, clear of their names, the
+    // top of its first item (level with the item that opened it) and the
+    // height of a text item.
+    struct Submenu {
+        int column, top, line;
+        // The top of item `item` (from 1); `separators` are 8 rows high.
+        int item_top(int item, const std::set<int>& separators) const
+        {
+            int at = top;
+            for (int i = 1; i < item; ++i)
+                at += separators.count(i) != 0 ? 8 : line;
+            return at;
+        }
+    };
+
+    // Opens the submenu of item `item` of the bar's menu `title` (from 0)
+    // as a person does with the button up: a click on the title leaves its
+    // menu open, resting on the item opens the submenu beside it. The line
+    // height is the first item's highlight. Nothing when the menu, the
+    // item's highlight or the submenu never showed.
+    std::optional<Submenu> OpenSubmenu(Window frame, size_t title, int item, const std::set<int>& separators)
+    {
+        const std::vector<std::pair<int, int>> titles = menu_titles(frame);
+        if (title >= titles.size())
+            return std::nullopt;
+        click(frame, (titles[title].first + titles[title].second) / 2, program_test::kMenuBarHeight / 2);
+        const int column = menu_column_ =
+            titles[title].first + 2; // left of the names: only a highlight paints there
+        const int first = program_test::kMenuBarHeight;
+        int line = 0;
+        const auto black = [&](int h, int v) { return Pixels(frame, Box{h, v, 1, 1})[0] == 0; };
+        // The pointer moves onto the first item once the menu shows, so that
+        // the menu sees it move.
+        if (!program_test::wait_until(
+                [&] {
+                    return Pixels(frame, Box{column, first + 4, 1, 1})[0] == 0xFFFFFF;
+                },
+                10))
+            return std::nullopt;
+        move_to(frame, column, first + 6);
+        if (!program_test::wait_until([&] { return black(column, first + 4); }, 10))
+            return std::nullopt;
+        while (line < 40 && black(column, first + line))
+            ++line;
+        const Submenu menu{column, first, line};
+        const int y = menu.item_top(item, separators);
+        move_to(frame, column, y + line / 2);
+        if (!program_test::wait_until([&] { return black(column, y + line / 2); }, 10))
+            return std::nullopt;
+        // The menu's right frame line along the white row above the item;
+        // the submenu's content starts past it.
+        const std::vector<unsigned long> row =
+            Pixels(frame, Box{column, y - 1, palette_app::kScreenWidth - column, 1});
+        size_t edge = 0;
+        while (edge < row.size() && row[edge] != 0)
+            ++edge;
+        const Submenu sub{column + int(edge) + 6, y, line};
+        if (!program_test::wait_until(
+                [&] {
+                    return Pixels(frame, Box{sub.column, y + 1, 1, 1})[0] == 0xFFFFFF;
+                },
+                10))
+            return std::nullopt;
+        return sub;
+    }
+    // Opens the submenu and clicks its item `sub_item` once the item shows
+    // highlighted; false when something never showed (a dimmed item shows
+    // no highlight), the menus then closed with Escape.
+    bool ChooseSubmenuItem(Window frame, size_t title, int item, const std::set<int>& separators,
+                           int sub_item, const std::set<int>& sub_separators)
+    {
+        const std::optional<Submenu> sub = OpenSubmenu(frame, title, item, separators);
+        if (!sub)
+            return CloseMenus(frame);
+        const int middle = sub->item_top(sub_item, sub_separators) + sub->line / 2;
+        move_to(frame, sub->column, sub->top + sub->line / 2);
+        move_to(frame, sub->column, middle);
+        if (!program_test::wait_until(
+                [&] {
+                    return Pixels(frame, Box{sub->column, middle, 1, 1})[0] == 0;
+                },
+                10))
+            return CloseMenus(frame);
+        button(true);
+        button(false);
+        return MenusGone(frame);
+    }
+    bool CloseMenus(Window frame)
+    {
+        key(frame, XK_Escape);
+        MenusGone(frame);
+        return false;
+    }
+    // Waits until the last menu opened has gone from the screen: its first
+    // item's row neither white nor highlighted.
+    bool MenusGone(Window frame)
+    {
+        return program_test::wait_until(
+            [&] {
+                const unsigned long p =
+                    Pixels(frame, Box{menu_column_, program_test::kMenuBarHeight + 4, 1, 1})[0];
+                return p != 0xFFFFFF && p != 0;
+            },
+            10);
+    }
+
+    int menu_column_ = 0;
+
     static Box Moved(const Box& b, int dh, int dv) { return {b.left + dh, b.top + dv, b.width, b.height}; }
     // A box well inside another, clear of its frame and edges.
     static Box Inner(const Box& b) { return {b.left + 8, b.top + 8, b.width - 16, b.height - 16}; }
