@@ -171,11 +171,11 @@ TEST_F(PaletteWindowsApp, ASavedLayoutPutsAMovedPaletteBackAndDeletedLeavesTheMe
         const std::optional<Submenu> sub =
             OpenSubmenu(frame, kWindowMenuTitle, kArrangeItem, kWindowSeparators);
         if (!sub)
-            return ::testing::AssertionFailure() << "the submenu never opened";
+            return ::testing::AssertionFailure() << menu_fault_;
         const int top = sub->item_top(kFirstLayoutItem, kArrangeSeparators);
         const bool ink = HasInk(Pixels(frame, Box{sub->column, top + 2, 60, sub->line - 4}));
-        const bool bottom_after = Pixels(frame, Box{sub->column, top + sub->line, 1, 1})[0] == 0;
-        const bool bottom_at = Pixels(frame, Box{sub->column, top, 1, 1})[0] == 0;
+        const bool bottom_after = At(frame, sub->column, top + sub->line) == kBlack;
+        const bool bottom_at = At(frame, sub->column, top) == kBlack;
         CloseMenus(frame);
         if (named ? ink && bottom_after && !bottom_at : bottom_at)
             return ::testing::AssertionSuccess();
@@ -186,7 +186,8 @@ TEST_F(PaletteWindowsApp, ASavedLayoutPutsAMovedPaletteBackAndDeletedLeavesTheMe
 
     // Save Layout…: the name dialog; the name typed over the one it offers.
     ASSERT_TRUE(ChooseSubmenuItem(frame, kWindowMenuTitle, kArrangeItem, kWindowSeparators, kSaveLayoutItem,
-                                  kArrangeSeparators));
+                                  kArrangeSeparators))
+        << menu_fault_;
     ASSERT_TRUE(wait_until([&] { return NoDesktop(frame, kNameDialog); }, 10)) << "no name dialog";
     type_text(frame, "Left");
     key(frame, XK_Return);
@@ -201,7 +202,8 @@ TEST_F(PaletteWindowsApp, ASavedLayoutPutsAMovedPaletteBackAndDeletedLeavesTheMe
     ASSERT_TRUE(
         wait_until([&] { return NoDesktop(frame, Inner(moved)) && AllDesktop(frame, Inner(kTools)); }, 10));
     ASSERT_TRUE(ChooseSubmenuItem(frame, kWindowMenuTitle, kArrangeItem, kWindowSeparators, kFirstLayoutItem,
-                                  kArrangeSeparators));
+                                  kArrangeSeparators))
+        << menu_fault_;
     EXPECT_TRUE(wait_until([&] { return Pixels(frame, kTools) == tools; }, 10))
         << "the Tools palette is not back";
     EXPECT_TRUE(AllDesktop(frame, Inner(moved)));
@@ -209,7 +211,8 @@ TEST_F(PaletteWindowsApp, ASavedLayoutPutsAMovedPaletteBackAndDeletedLeavesTheMe
     // Delete Layout…: the list names the layout; picked and deleted, the
     // dialog goes and so does the layout's item.
     ASSERT_TRUE(ChooseSubmenuItem(frame, kWindowMenuTitle, kArrangeItem, kWindowSeparators, kDeleteLayoutItem,
-                                  kArrangeSeparators));
+                                  kArrangeSeparators))
+        << menu_fault_;
     ASSERT_TRUE(wait_until([&] { return NoDesktop(frame, kDeleteDialog); }, 10)) << "no delete dialog";
     EXPECT_TRUE(wait_until([&] { return HasInk(Pixels(frame, kFirstListRow)); }, 5)) << "no name in the list";
     const std::vector<unsigned long> unpicked = Settled(frame, kFirstListRow);

@@ -4,6 +4,7 @@
 // items of a submenu with the button up, the way a menu opened by a click
 // is worked.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -67,76 +68,77 @@ class PaletteWindowsTest : public palette_app::PaletteProgramTest {
     // item's highlight or the submenu never showed.
     std::optional<Submenu> OpenSubmenu(Window frame, size_t title, int item, const std::set<int>& separators)
     {
+        menu_fault_.clear();
         const std::vector<std::pair<int, int>> titles = menu_titles(frame);
         if (title >= titles.size())
-            return std::nullopt;
+            return Fault("no such title");
         click(frame, (titles[title].first + titles[title].second) / 2, program_test::kMenuBarHeight / 2);
-        const int column = menu_column_ =
-            titles[title].first + 2; // left of the names: only a highlight paints there
+        // Left of the names, where only a highlight paints.
+        const int column = menu_column_ = titles[title].first + 2;
         const int first = program_test::kMenuBarHeight;
+        if (!WaitFor(frame, column, first + 4, kWhite))
+            return Fault("the menu never showed");
+        if (!Rest(frame, column, first + 6))
+            return Fault("no highlight of the first item");
+        // The highlight's height once its drawing has settled.
         int line = 0;
-        const auto black = [&](int h, int v) { return Pixels(frame, Box{h, v, 1, 1})[0] == 0; };
-        // The pointer moves onto the first item once the menu shows, so that
-        // the menu sees it move.
-        if (!program_test::wait_until(
-                [&] {
-                    return Pixels(frame, Box{column, first + 4, 1, 1})[0] == 0xFFFFFF;
-                },
-                10))
-            return std::nullopt;
-        move_to(frame, column, first + 6);
-        if (!program_test::wait_until([&] { return black(column, first + 4); }, 10))
-            return std::nullopt;
-        while (line < 40 && black(column, first + line))
-            ++line;
-        const Submenu menu{column, first, line};
-        const int y = menu.item_top(item, separators);
-        move_to(frame, column, y + line / 2);
-        if (!program_test::wait_until([&] { return black(column, y + line / 2); }, 10))
-            return std::nullopt;
+        const bool highlighted = program_test::wait_until(
+            [&] {
+                int run = 0;
+                while (run < 40 && At(frame, column, first + run) == kBlack)
+                    ++run;
+                const bool settled = run >= 10 && run == line;
+                line = run;
+                return settled;
+            },
+            10);
+        if (!highlighted)
+            return Fault("the first item's highlight never settled");
+        const int y = Submenu{column, first, line}.item_top(item, separators);
+        if (!Rest(frame, column, y + line / 2))
+            return Fault("no highlight of the item, line " + std::to_string(line));
         // The menu's right frame line along the white row above the item;
         // the submenu's content starts past it.
         const std::vector<unsigned long> row =
             Pixels(frame, Box{column, y - 1, palette_app::kScreenWidth - column, 1});
-        size_t edge = 0;
-        while (edge < row.size() && row[edge] != 0)
-            ++edge;
-        const Submenu sub{column + int(edge) + 6, y, line};
-        if (!program_test::wait_until(
-                [&] {
-                    return Pixels(frame, Box{sub.column, y + 1, 1, 1})[0] == 0xFFFFFF;
-                },
-                10))
-            return std::nullopt;
+        const auto edge = int(std::find(row.begin(), row.end(), kBlack) - row.begin());
+        const Submenu sub{column + edge + 6, y, line};
+        if (!WaitFor(frame, sub.column, y + 1, kWhite))
+            return Fault("the submenu never showed");
         return sub;
     }
+    // What went wrong in the last menu that did not open.
+    std::string menu_fault_;
+    std::nullopt_t Fault(const std::string& what)
+    {
+        menu_fault_ = what;
+        return std::nullopt;
+    }
     // Opens the submenu and clicks its item `sub_item` once the item shows
-    // highlighted; false when something never showed (a dimmed item shows
-    // no highlight), the menus then closed with Escape.
+    // highlighted, and waits for the menus to go. False when something never
+    // showed (a dimmed item shows no highlight); the menus are then closed.
     bool ChooseSubmenuItem(Window frame, size_t title, int item, const std::set<int>& separators,
                            int sub_item, const std::set<int>& sub_separators)
     {
         const std::optional<Submenu> sub = OpenSubmenu(frame, title, item, separators);
-        if (!sub)
-            return CloseMenus(frame);
-        const int middle = sub->item_top(sub_item, sub_separators) + sub->line / 2;
-        move_to(frame, sub->column, sub->top + sub->line / 2);
-        move_to(frame, sub->column, middle);
-        if (!program_test::wait_until(
-                [&] {
-                    return Pixels(frame, Box{sub->column, middle, 1, 1})[0] == 0;
-                },
-                10))
-            return CloseMenus(frame);
+        const int middle = sub ? sub->item_top(sub_item, sub_separators) + sub->line / 2 : 0;
+        if (sub)
+            move_to(frame, sub->column, sub->top + sub->line / 2); // across, level with the parent item
+        if (sub && !Rest(frame, sub->column, middle))
+            menu_fault_ = "no highlight of the submenu's item";
+        if (!sub || !menu_fault_.empty()) {
+            CloseMenus(frame);
+            return false;
+        }
         button(true);
         button(false);
         return MenusGone(frame);
     }
-    bool CloseMenus(Window frame)
+    // Escape closes the open menus.
+    void CloseMenus(Window frame)
     {
         key(frame, XK_Escape);
         MenusGone(frame);
-        return false;
     }
     // Waits until the last menu opened has gone from the screen: its first
     // item's row neither white nor highlighted.
@@ -144,13 +146,32 @@ class PaletteWindowsTest : public palette_app::PaletteProgramTest {
     {
         return program_test::wait_until(
             [&] {
-                const unsigned long p =
-                    Pixels(frame, Box{menu_column_, program_test::kMenuBarHeight + 4, 1, 1})[0];
-                return p != 0xFFFFFF && p != 0;
+                const unsigned long p = At(frame, menu_column_, program_test::kMenuBarHeight + 4);
+                return p != kWhite && p != kBlack;
             },
             10);
     }
-
+    static constexpr unsigned long kWhite = 0xFFFFFF, kBlack = 0;
+    unsigned long At(Window frame, int h, int v) { return Pixels(frame, Box{h, v, 1, 1})[0]; }
+    // Rests the pointer on (h, v) until the item there shows highlighted,
+    // stirring it by a pixel as a hand does: a menu that opens under a still
+    // pointer highlights nothing until it moves.
+    bool Rest(Window frame, int h, int v)
+    {
+        int stir = 0;
+        return program_test::wait_until(
+            [&] {
+                if (At(frame, h, v) == kBlack)
+                    return true;
+                move_to(frame, h, v + (stir ^= 1));
+                return false;
+            },
+            10);
+    }
+    bool WaitFor(Window frame, int h, int v, unsigned long colour)
+    {
+        return program_test::wait_until([&] { return At(frame, h, v) == colour; }, 10);
+    }
     int menu_column_ = 0;
 
     static Box Moved(const Box& b, int dh, int dv) { return {b.left + dh, b.top + dv, b.width, b.height}; }
