@@ -3,6 +3,8 @@
 // the one stuck to it along; resting on a tool shows its tip below and
 // right of the mouse and moving hides it; after a quit the preferences file
 // holds where the palettes stood, and the next start puts them there again.
+// A layout saved under a typed name from Window > Arrange Palettes puts a
+// moved palette back when chosen, and once deleted leaves the menu.
 // Places come from the palettes' sources and the look of palette windows
 // (tests/app/palette_fixture.h), never from the program.
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@ namespace palette_windows_app {
 namespace {
 
 using namespace palette_app;
+using program_test::kWindowMenuTitle;
 using program_test::wait_until;
 
 // The palette-locations record of a 1280-pixel-wide screen ('PLOC' of the
@@ -21,6 +24,21 @@ constexpr int16_t kLocationsId = kScreenWidth + 2;
 constexpr size_t kHeader = 34, kEntry = 420;
 
 class PaletteWindowsApp : public PaletteWindowsTest {};
+
+// Window > Arrange Palettes and its items: Save Layout…, Delete Layout…,
+// then the saved layouts after the second separator.
+constexpr int kArrangeItem = 26;
+const std::set<int> kWindowSeparators{6, 25};
+constexpr int kSaveLayoutItem = 3, kDeleteLayoutItem = 4, kFirstLayoutItem = 6;
+const std::set<int> kArrangeSeparators{2, 5};
+// The two dialogs' contents where their resources put them: the name
+// (320 x 120) and the choice of the layout to delete (300 x 260), whose list
+// (item 4) starts a pixel inside {36, 13}, a row 16 high, and whose Delete
+// button is item 1.
+constexpr Box kNameDialog{120, 80, 320, 120};
+constexpr Box kDeleteDialog{120, 80, 300, 260};
+constexpr Box kFirstListRow{kDeleteDialog.left + 14, kDeleteDialog.top + 37, 258, 16};
+constexpr Box kDeleteButton{kDeleteDialog.left + 208, kDeleteDialog.top + 228, 80, 20};
 
 TEST_F(PaletteWindowsApp, SnapMoveTheStuckGroupShowTipsAndComeBackAfterARestart)
 {
@@ -126,6 +144,84 @@ TEST_F(PaletteWindowsApp, SnapMoveTheStuckGroupShowTipsAndComeBackAfterARestart)
         wait_until([&] { return NoDesktop(frame, Inner(tools)) && NoDesktop(frame, Inner(brushes)); }, 20));
     EXPECT_TRUE(AllDesktop(frame, Inner(kTools)));
     EXPECT_TRUE(AllDesktop(frame, Inner(stuck)));
+}
+
+// Whether the box holds dark pixels (text).
+bool HasInk(const std::vector<unsigned long>& pixels)
+{
+    for (unsigned long v : pixels)
+        if (((v >> 16) & 0xFF) < 0x40 && ((v >> 8) & 0xFF) < 0x40 && (v & 0xFF) < 0x40)
+            return true;
+    return false;
+}
+
+TEST_F(PaletteWindowsApp, ASavedLayoutPutsAMovedPaletteBackAndDeletedLeavesTheMenu)
+{
+    const std::string log = home_.path() + "/log";
+    start({}, home_.path(), log);
+    const Window frame = wait_for_ready_frame(30);
+    ASSERT_NE(frame, 0u) << program_test::read_text(log);
+    ASSERT_TRUE(wait_until([&] { return NoDesktop(frame, kTools) && NoDesktop(frame, kBrushes); }, 20));
+    const std::vector<unsigned long> tools = Settled(frame, kTools);
+
+    // The last layout item of the menu: named (text in its row, the menu's
+    // bottom line under it) or gone (the bottom line right after the
+    // separator above it).
+    const auto layout_item_shown = [&](bool named) {
+        const std::optional<Submenu> sub =
+            OpenSubmenu(frame, kWindowMenuTitle, kArrangeItem, kWindowSeparators);
+        if (!sub)
+            return ::testing::AssertionFailure() << menu_fault_;
+        const int top = sub->item_top(kFirstLayoutItem, kArrangeSeparators);
+        const bool ink = HasInk(Pixels(frame, Box{sub->column, top + 2, 60, sub->line - 4}));
+        const bool bottom_after = At(frame, sub->column, top + sub->line) == kBlack;
+        const bool bottom_at = At(frame, sub->column, top) == kBlack;
+        CloseMenus(frame);
+        if (named ? ink && bottom_after && !bottom_at : bottom_at)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "ink " << ink << ", bottom line under the item "
+                                             << bottom_after << ", at its top " << bottom_at;
+    };
+    EXPECT_TRUE(layout_item_shown(false)) << "a layout before any was saved";
+
+    // Save Layout…: the name dialog; the name typed over the one it offers.
+    ASSERT_TRUE(ChooseSubmenuItem(frame, kWindowMenuTitle, kArrangeItem, kWindowSeparators, kSaveLayoutItem,
+                                  kArrangeSeparators))
+        << menu_fault_;
+    ASSERT_TRUE(wait_until([&] { return NoDesktop(frame, kNameDialog); }, 10)) << "no name dialog";
+    type_text(frame, "Left");
+    key(frame, XK_Return);
+    ASSERT_TRUE(wait_until([&] { return AllDesktop(frame, kNameDialog); }, 10)) << "the name dialog stays";
+    EXPECT_TRUE(layout_item_shown(true)) << "the saved layout's item";
+
+    // The Tools palette moved away, then the layout chosen: the palette
+    // shows where it stood, as it looked, and its new place is desktop again.
+    constexpr int kDh = -400, kDv = 150;
+    DragTitle(frame, kTools, kDh, kDv);
+    const Box moved = Moved(kTools, kDh, kDv);
+    ASSERT_TRUE(
+        wait_until([&] { return NoDesktop(frame, Inner(moved)) && AllDesktop(frame, Inner(kTools)); }, 10));
+    ASSERT_TRUE(ChooseSubmenuItem(frame, kWindowMenuTitle, kArrangeItem, kWindowSeparators, kFirstLayoutItem,
+                                  kArrangeSeparators))
+        << menu_fault_;
+    EXPECT_TRUE(wait_until([&] { return Pixels(frame, kTools) == tools; }, 10))
+        << "the Tools palette is not back";
+    EXPECT_TRUE(AllDesktop(frame, Inner(moved)));
+
+    // Delete Layout…: the list names the layout; picked and deleted, the
+    // dialog goes and so does the layout's item.
+    ASSERT_TRUE(ChooseSubmenuItem(frame, kWindowMenuTitle, kArrangeItem, kWindowSeparators, kDeleteLayoutItem,
+                                  kArrangeSeparators))
+        << menu_fault_;
+    ASSERT_TRUE(wait_until([&] { return NoDesktop(frame, kDeleteDialog); }, 10)) << "no delete dialog";
+    EXPECT_TRUE(wait_until([&] { return HasInk(Pixels(frame, kFirstListRow)); }, 5)) << "no name in the list";
+    const std::vector<unsigned long> unpicked = Settled(frame, kFirstListRow);
+    click(frame, kFirstListRow.left + 40, kFirstListRow.centre_v());
+    EXPECT_TRUE(WaitForChange(frame, kFirstListRow, unpicked)) << "the row does not show picked";
+    click(frame, kDeleteButton.centre_h(), kDeleteButton.centre_v());
+    ASSERT_TRUE(wait_until([&] { return AllDesktop(frame, kDeleteDialog); }, 10))
+        << "the delete dialog stays";
+    EXPECT_TRUE(layout_item_shown(false)) << "the deleted layout's item";
 }
 
 } // namespace
