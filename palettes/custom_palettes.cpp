@@ -26,7 +26,6 @@ constexpr uint32_t kCustomCardFlags = 0x8002000;
 constexpr int16_t kTitlesList = 400;
 constexpr int16_t kDefaultNameText = 74;
 constexpr uint8_t kDefaultNameChars = 29;
-constexpr uint8_t kCardNameChars = 31;
 constexpr OktRect kCardStrip = {0, 0, score_card_object::kStripHeight, 200};
 
 // A free number: the given one when its entry is free, else the table's
