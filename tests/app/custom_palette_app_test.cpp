@@ -2,7 +2,7 @@
 // every item of its resource, a pick in the menu bar becomes its choice
 // instead of running, and Cancel leaves it; the organiser shows its items
 // and Done closes it. A command torn off into a new palette is a button
-// that runs it, and quitting writes the palette into the program's folder.
+// that runs it, and the palette comes back with it after a restart.
 #include <gtest/gtest.h>
 
 #include "tests/app/custom_palette_fixture.h"
@@ -37,7 +37,7 @@ TEST_F(CustomPaletteScreen, TearOffTakesAMenuPickAndTheOrganizerOpens)
     EXPECT_TRUE(dialog_gone()) << "Done did not close the organiser";
 }
 
-TEST_F(CustomPaletteScreen, ATornOffCommandRunsFromItsButtonAndIsSavedAtQuit)
+TEST_F(CustomPaletteScreen, ATornOffCommandRunsFromItsButtonAndIsThereAfterARestart)
 {
     const std::string label = "Hide Tools";
     const std::string saved = resources() + "/CustomPalettes.pal";
@@ -70,6 +70,15 @@ TEST_F(CustomPaletteScreen, ATornOffCommandRunsFromItsButtonAndIsSavedAtQuit)
     EXPECT_TRUE(fs::exists(saved));
     EXPECT_EQ(fs::exists(beside_build), build_had_one) << "the run wrote into the build's program folder";
     EXPECT_NE(program_test::read_text(saved).find(label), std::string::npos) << "the button was not written";
+
+    // Started again, the palette reads back with its button, which still runs it.
+    start_program();
+    const std::optional<OktPoint> again = wait_for_text(label);
+    ASSERT_TRUE(again) << "the button did not come back after a restart";
+    const bool before = tools_shown();
+    click(frame_, again->h + 4, again->v + 4);
+    EXPECT_TRUE(wait_until([&] { return tools_shown() != before; }, 10))
+        << "the restored button did not toggle the Tools palette";
 }
 
 } // namespace
