@@ -89,11 +89,11 @@ score_card_object* new_custom_palette(const OktRect& rect, int16_t number, const
     g_palette_table[static_cast<size_t>(number)] = card;
     card->content_height = content_height;
     card->smallest_content_height = kCustomContentHeight;
-    if (record == nullptr) {
-        card->collapsed = 0;
-        return card;
-    }
+    // Opened as a card, not just marked open, so that it draws its content
+    // once a window takes it.
     card->Open(false);
+    if (record == nullptr)
+        return card;
     refresh_custom_palette_window(record);
     rebuild_custom_palette_menu();
     update_palette_menu_check(number);

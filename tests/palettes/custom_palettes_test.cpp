@@ -282,4 +282,22 @@ TEST_F(CustomPalettes, LongNamesAreCutTo31)
     EXPECT_EQ(text_of(g_palette_table[40]->name), std::string(31, 'n'));
 }
 
+TEST_F(CustomPalettes, ALoadedPalettePlacedOpenInAWindowShowsItsButtons)
+{
+    read("<card>40,64,Saved</card>\n" + menu_record(0) + "\n");
+    score_card_object* card = g_palette_table[40];
+    ASSERT_NE(card, nullptr);
+    PaletteRecord* palette = new_floating_palette({100, 100}, {200, 317});
+    ASSERT_NE(palette, nullptr);
+    int16_t y = 0;
+    ASSERT_EQ(add_palette_card(palette, nullptr, 40, 0, card->name, -1, true, true, 64, &y), card);
+    const palette_obj* button = nullptr;
+    for_each_in_added_order<palette_obj>(card->children, [&](const palette_obj* child) { button = child; });
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(card->collapsed);
+    EXPECT_EQ(button->state, 0) << "the button of an open card is hidden";
+    EXPECT_GE(button->bounds.top, card->bounds.bottom) << "the button is not below the card's strip";
+    EXPECT_LE(button->bounds.bottom, card->draw_rect.bottom) << "the card does not draw over its button";
+}
+
 } // namespace custom_palettes_test
