@@ -19,7 +19,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${LUMARTI_BUILD_DIR:-$root/build}"
 
 packages=(
-    g++ cmake ninja-build pkg-config ccache clang-format
+    g++ cmake ninja-build pkg-config ccache lld clang-format
     libgtest-dev libgmock-dev libbenchmark-dev
     libfreetype-dev libfontconfig-dev fonts-dejavu-core libexpat1-dev
     libx11-dev libxext-dev libxfixes-dev libxi-dev libxtst-dev xvfb xauth
