@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "palettes/palette_loading.h"
+#include "palettes/palette_obj.h"
 #include "palettes/palette_records.h"
 #include "palettes/palette_startup.h"
+#include "palettes/radio_member.h"
 #include "platform/okt_headless.h"
 #include "platform/okt_resources.h"
 #include "raster/picture.h"
@@ -76,6 +78,18 @@ class ToolboxTest : public RecorderTest {
     // The toolbox's icon group shows state 137: the button of the current tool.
     static int16_t toolbox_button() { return groups(1).at(0)->selected_index; }
     static int16_t property_bar_panel() { return palette_by_number(3)->current_state; }
+    // The indexes of the panel's radio buttons that show selected.
+    static std::vector<int16_t> selected_radio_items()
+    {
+        std::vector<int16_t> selected;
+        for_each_in_added_order<palette_obj>(
+            *palette_by_number(3)->current_objects(), [&](palette_obj* object) {
+                const radio_member* radio = radio_member_of(object);
+                if (object->type == kRadioBtnObject && radio != nullptr && radio->selected != 0)
+                    selected.push_back(radio->index);
+            });
+        return selected;
+    }
     // Runs one stored token through its handler, as played by `player`.
     bool run(const Bytes& bytes, ScriptPlayer* player = nullptr)
     {
@@ -105,11 +119,11 @@ struct PanelCase {
 // The panels and radio items by tool; 25 shows as the shape-editing group's
 // first button (13).
 const PanelCase kPanelCases[] = {
-    {1, 4, -1, 0},   {2, 7, -1, 1},   {3, 6, 2, 2},    {4, 6, 1, 3},    {5, 6, 0, 4},
-    {6, 16, -1, 5},  {7, 17, -1, 6},  {8, 18, -1, 7},  {9, 9, 1, 8},    {10, 9, 0, 9},
-    {11, 9, 3, 10},  {12, 9, 2, 11},  {13, 12, -1, 12}, {14, 14, 4, 13}, {15, 14, 3, 14},
-    {16, 14, 2, 15}, {17, 14, 1, 16}, {18, 14, 0, 17}, {19, 5, -1, 18}, {20, 8, -1, 19},
-    {21, 1, -1, 20}, {22, 2, -1, 21}, {23, 3, -1, 22}, {24, 19, -1, 23}, {25, 14, 4, 13},
+    {1, 4, -1, 0},   {2, 7, -1, 1},   {3, 6, 2, 2},     {4, 6, 1, 3},     {5, 6, 0, 4},
+    {6, 16, -1, 5},  {7, 17, -1, 6},  {8, 18, -1, 7},   {9, 9, 1, 8},     {10, 9, 0, 9},
+    {11, 9, 3, 10},  {12, 9, 2, 11},  {13, 12, -1, 12}, {14, 14, 4, 13},  {15, 14, 3, 14},
+    {16, 14, 2, 15}, {17, 14, 1, 16}, {18, 14, 0, 17},  {19, 5, -1, 18},  {20, 8, -1, 19},
+    {21, 1, -1, 20}, {22, 2, -1, 21}, {23, 3, -1, 22},  {24, 19, -1, 23}, {25, 14, 4, 13},
 };
 
 TEST_F(ToolboxTest, EveryToolShowsItsPanelSelectsItsItemAndPublishesItsButton)
@@ -123,6 +137,8 @@ TEST_F(ToolboxTest, EveryToolShowsItsPanelSelectsItsItemAndPublishesItsButton)
         if (c.radio_item >= 0) {
             ASSERT_FALSE(groups(3).empty()) << c.tool;
             EXPECT_EQ(groups(3)[0]->selected_index, c.radio_item) << c.tool;
+            // The item shows selected, and no other.
+            EXPECT_EQ(selected_radio_items(), std::vector<int16_t>{c.radio_item}) << c.tool;
         }
     }
 }
@@ -239,9 +255,12 @@ struct PlayCase {
 // Scripts of version 6 and before number the tools above 23 one lower;
 // a number that ends outside 1 to 25 changes nothing.
 const PlayCase kPlayCases[] = {
-    {"Current", 8, "002A 0000 0000000A 0018", 24},     {"Version6Renumbers", 6, "002A 0000 0000000A 0018", 25},
-    {"Version6Below24", 6, "002A 0000 0000000A 0017", 23}, {"Version6PastTheEnd", 6, "002A 0000 0000000A 0019", 1},
-    {"Zero", 8, "002A 0000 0000000A 0000", 1},         {"PastTheEnd", 8, "002A 0000 0000000A 001A", 1},
+    {"Current", 8, "002A 0000 0000000A 0018", 24},
+    {"Version6Renumbers", 6, "002A 0000 0000000A 0018", 25},
+    {"Version6Below24", 6, "002A 0000 0000000A 0017", 23},
+    {"Version6PastTheEnd", 6, "002A 0000 0000000A 0019", 1},
+    {"Zero", 8, "002A 0000 0000000A 0000", 1},
+    {"PastTheEnd", 8, "002A 0000 0000000A 001A", 1},
 };
 
 class NewToolPlay : public ToolboxTest, public testing::WithParamInterface<PlayCase> {};
@@ -291,8 +310,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // The member is held within the tool's group.
                     TextCase{"SubToolClamped", "sub_tool tool 9 subindex 4", "00ED 0000 0000000C 0009 0001",
                              "sub_tool tool 9 subindex 1\n"},
-                    TextCase{"SubToolOutsideGroups", "sub_tool tool 1 subindex 3", "00ED 0000 0000000C 0001 0000",
-                             "sub_tool tool 1 subindex 0\n"}),
+                    TextCase{"SubToolOutsideGroups", "sub_tool tool 1 subindex 3",
+                             "00ED 0000 0000000C 0001 0000", "sub_tool tool 1 subindex 0\n"}),
     text_case_name);
 
 // Leaving the perspective grid tool hides the grid: the renderer's byte clears.
@@ -321,7 +340,7 @@ struct ShapePointsCase {
 // Shape points stay selected between shape and text tools and are dropped
 // crossing into or out of them.
 const ShapePointsCase kShapePointsCases[] = {
-    {14, 16, false}, {14, 1, true}, {1, 14, true}, {13, 9, false}, {25, 10, false},
+    {14, 16, false}, {14, 1, true},   {1, 14, true}, {13, 9, false}, {25, 10, false},
     {1, 19, false},  {11, 12, false}, {12, 9, true}, {18, 22, true},
 };
 
