@@ -82,9 +82,15 @@ void place_ordinary_palettes(const OktRect& client, int16_t first_y)
     }
 }
 
+// The monitors the array holds, whatever the count says.
+int16_t known_monitors()
+{
+    return std::clamp<int16_t>(monitor_count, 0, kMaxMonitors);
+}
+
 bool on_a_monitor(OktPoint point)
 {
-    for (int16_t i = 0; i < monitor_count; ++i)
+    for (int16_t i = 0; i < known_monitors(); ++i)
         if (OktPtInRect(point, &monitor_rects[i]))
             return true;
     return false;
@@ -139,7 +145,7 @@ void display_changed()
     // The count found at start-up stays; a monitor the display no longer
     // reports becomes empty, so that nothing is kept on it.
     const std::vector<OktRect> found = system_monitors();
-    const int16_t count = std::min<int16_t>(monitor_count, kMaxMonitors);
+    const int16_t count = known_monitors();
     for (int16_t i = 0; i < count; ++i)
         monitor_rects[i] = size_t(i) < found.size() ? found[size_t(i)] : OktRect{};
     if (count > 0) {
@@ -152,7 +158,7 @@ void display_changed()
 
 void keep_palettes_on_screen()
 {
-    if (monitor_count <= 0)
+    if (known_monitors() == 0)
         return;
     const OktRect& first = monitor_rects[0];
     for (size_t number = kFirstFloatingPaletteNumber; number < g_palette_window_table.size(); ++number) {
