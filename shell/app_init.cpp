@@ -179,10 +179,8 @@ bool app_init_settings(AppInitState& state)
         PrefsFileCurrent prefs_file;
         state.layout_loaded = load_saved_palette_locations(palette_locations_id());
     }
-    if (!state.layout_loaded) {
+    if (!state.layout_loaded)
         init_standard_palette_layout();
-        state.dock_palettes_later = true;
-    }
     // 10.
     init_movie_module();
     // 11. The frame window.

@@ -80,8 +80,6 @@ bool start_palettes(AppInitState& state)
     load_custom_palettes(nullptr);
     restore_palette_groups();
     remove_unplaced_custom_palettes();
-    if (state.dock_palettes_later)
-        dock_palettes(0);
     // 36.
     show_palette_windows();
     // The palette items of the Window menu name what the cards now show.
