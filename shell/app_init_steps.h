@@ -11,7 +11,7 @@ constexpr int16_t kFileMenuId = 186;
 
 // What the steps hand on to later steps.
 struct AppInitState {
-    bool layout_loaded = false;       // the saved palette layout was accepted
+    bool layout_loaded = false; // the saved palette layout was accepted
     OktDialogRecord* splash = nullptr;
 };
 
