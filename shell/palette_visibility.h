@@ -9,6 +9,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/okt_types.h"
+
 // True while the palettes are all hidden by the command.
 bool palettes_hidden();
 
@@ -43,6 +45,10 @@ void app_suspend();
 // With a positive number, applies that saved palette layout; with 0 or less,
 // arranges the standard docked layout along the frame's client area.
 void dock_palettes(int16_t layout_number);
+// The standard arrangement within the frame's client area (global): Controls
+// at its top-left, Brushes at its top-right, Tools below the top band, the
+// ordinary palettes (6 and up) in columns from its right edge leftwards.
+void arrange_standard_palettes(const OktRect& client);
 // The display configuration changed: the monitors are read again and the
 // palettes are kept on them.
 void display_changed();
