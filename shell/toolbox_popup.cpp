@@ -64,16 +64,14 @@ class GroupPopup {
 
 OktRect global_rect(const palette_obj& object)
 {
-    OktPort* saved = nullptr;
-    OktGetPort(&saved);
-    if (OktWindowRecord* window = object.OwnerWindow())
-        OktSetPort(window);
-    OktPoint top_left{object.bounds.top, object.bounds.left};
-    OktPoint bottom_right{object.bounds.bottom, object.bounds.right};
-    OktLocalToGlobal(&top_left);
-    OktLocalToGlobal(&bottom_right);
-    OktSetPort(saved);
-    return OktRect{top_left.v, top_left.h, bottom_right.v, bottom_right.h};
+    OktPort* port = object.OwnerWindow();
+    if (port == nullptr)
+        OktGetPort(&port);
+    // Where the screen's origin lies in the window's coordinates.
+    const OktPoint origin = OktGlobalToLocalIn(port, OktPoint{0, 0});
+    const OktRect& b = object.bounds;
+    return OktRect{int16_t(b.top - origin.v), int16_t(b.left - origin.h), int16_t(b.bottom - origin.v),
+                   int16_t(b.right - origin.h)};
 }
 
 // Follows the held mouse over the cells until the release: the cell then

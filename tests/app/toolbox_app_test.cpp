@@ -103,7 +103,8 @@ TEST_F(ToolboxApp, ClicksAndTheViewGroupPopUpChooseToolsAndRecordEachChange)
     button(false);
     ASSERT_TRUE(WaitForChange(frame, kControls, magnifier_panel));
     EXPECT_GT(label_width(frame), brush_label + 30) << "brush label " << brush_label;
-    EXPECT_GT(differing(Settled(frame, place), grabber), kOtherPicture) << "the place shows the rotation tool";
+    EXPECT_GT(differing(Settled(frame, place), grabber), kOtherPicture)
+        << "the place shows the rotation tool";
     ASSERT_TRUE(choose(frame, kBrushTool));
     EXPECT_EQ(label_width(frame), brush_label);
 
@@ -111,8 +112,9 @@ TEST_F(ToolboxApp, ClicksAndTheViewGroupPopUpChooseToolsAndRecordEachChange)
     // one "new_tool" for each change.
     command_key(frame, XK_q);
     ASSERT_EQ(wait_exit(pid, 30), 0) << program_test::read_text(log);
-    EXPECT_EQ(recorded_new_tools(resources() + "/Lumarti8 Scripts.ssd"),
-              (std::vector<int>{kBrushTool, kAdjusterTool, kWandTool, kMagnifierTool, kRotateTool, kBrushTool}));
+    EXPECT_EQ(
+        recorded_new_tools(resources() + "/Lumarti8 Scripts.ssd"),
+        (std::vector<int>{kBrushTool, kAdjusterTool, kWandTool, kMagnifierTool, kRotateTool, kBrushTool}));
 }
 
 class MagnifierDoubleClick : public program_test::ContextMenuProgram {};

@@ -197,6 +197,10 @@ TEST_F(ToolboxTest, RecordNewToolToOneSessionWritesTheSameToken)
 TEST_F(ToolboxTest, BrushCreatorButtonsMapThroughItsSixTools)
 {
     DocumentRecord canvas;
+    // The menus read the front document's undo lists.
+    list_init(&canvas.undo_list);
+    list_init(&canvas.redo_list);
+    list_init(&canvas.floaters);
     canvas.brush_creator_canvas = 1;
     g_front_document = &canvas;
     const int16_t expected[] = {1, 3, 4, 5, 21, 22};
