@@ -29,5 +29,5 @@ void selection_tool_reset()
 }
 void paint_bucket_options_dialog()
 {
-    report_not_available("The paint bucket options");
+    report_not_available("The paint bucket options dialog");
 }

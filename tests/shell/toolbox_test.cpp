@@ -14,6 +14,7 @@
 #include "palettes/palette_obj.h"
 #include "palettes/palette_records.h"
 #include "palettes/palette_startup.h"
+#include "palettes/palette_windows.h"
 #include "palettes/radio_member.h"
 #include "platform/okt_headless.h"
 #include "platform/okt_resources.h"
@@ -335,6 +336,17 @@ TEST_F(ToolboxTest, DoubleClicksOnTheShapeAndTextToolsBeep)
     EXPECT_EQ(OktHeadlessBeepCount(), before + 3);
     tool_button_double_click(5); // the wand does nothing
     EXPECT_EQ(OktHeadlessBeepCount(), before + 3);
+}
+
+TEST_F(ToolboxTest, DoubleClickingTheBrushShowsOrHidesTheBrushesPalette)
+{
+    const PaletteRecord* brushes = palette_by_number(2);
+    ASSERT_NE(brushes, nullptr);
+    const bool shown = palette_window_is_visible(brushes);
+    tool_button_double_click(0);
+    EXPECT_NE(palette_window_is_visible(brushes), shown);
+    tool_button_double_click(0);
+    EXPECT_EQ(palette_window_is_visible(brushes), shown);
 }
 
 struct ShapePointsCase {
