@@ -16,6 +16,7 @@
 #include "script/session.h"
 #include "shell/change_file_command.h"
 #include "shell/file_script_commands.h"
+#include "shell/toolbox.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_pnt,
     script_stroke_end,
     script_stroke_run,
+    script_new_tool,
     script_undo,
     script_redo,
     script_brush_param<25>,
@@ -126,6 +128,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_save_as_eps,
     script_cmd_revert,
     script_printable_colors_only,
+    script_sub_tool,
     script_version_number,
     script_set_paper_color,
     script_brush_param<108>,
