@@ -7,6 +7,7 @@
 #include "script/enable_rule_services.h"
 #include "script/recording_control.h"
 #include "script/script_library.h"
+#include "script/script_list.h"
 #include "shell/palette_visibility.h"
 
 namespace {
