@@ -20,8 +20,8 @@ constexpr int16_t kDoubleClickSlop = 3;
 
 // The rows the click selects, given the selected rows' indices and the
 // clicked one; `extends` is set for a shift-click on an existing selection.
-std::vector<size_t> rows_to_select(const std::vector<ParamDescriptor>& rows, const std::vector<size_t>& selected,
-                                   size_t clicked, bool shift)
+std::vector<size_t> rows_to_select(const std::vector<ParamDescriptor>& rows,
+                                   const std::vector<size_t>& selected, size_t clicked, bool shift)
 {
     if (shift && !selected.empty()) {
         const size_t first = selected.front(), last = selected.back();
@@ -74,7 +74,8 @@ bool script_list_click_row(const OktRect& list, OktPoint local, const OktEventRe
     std::vector<ParamDescriptor> rows;
     if (state.shown < 0 || !collect_script_rows(&rows))
         return true;
-    const int32_t row = local.v < list.top ? -1 : (local.v - list.top) / kScriptListRowHeight + state.first_row;
+    const int32_t row =
+        local.v < list.top ? -1 : (local.v - list.top) / kScriptListRowHeight + state.first_row;
     if (row < 0 || row >= int32_t(rows.size())) {
         script_list_deselect_rows();
         script_list_redraw(true);

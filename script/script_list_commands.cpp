@@ -129,7 +129,8 @@ void script_list_follow(int16_t entry, int32_t position)
         return;
     const ParamDescriptor found = g_follow_found;
     std::vector<ParamDescriptor> rows;
-    if (list.followed_position >= 0 && list.followed_position != found.position && collect_script_rows(&rows)) {
+    if (list.followed_position >= 0 && list.followed_position != found.position &&
+        collect_script_rows(&rows)) {
         for (const ParamDescriptor& d : rows)
             if (is_token_row(d) && d.position == list.followed_position)
                 write_row_selection({d}, false);

@@ -15,11 +15,11 @@ struct Session;
 constexpr int kScriptListState = 291;
 
 struct ScriptListState {
-    int16_t shown = -1;      // session-file entry, -1 for none
-    int32_t first_row = 0;   // first visible row
+    int16_t shown = -1;    // session-file entry, -1 for none
+    int32_t first_row = 0; // first visible row
     int32_t visible_rows = 8;
-    int32_t play_limit = 0;  // auto-recorded script: rows stop here (0: no limit)
-    bool updating = false;   // a selection change is being written
+    int32_t play_limit = 0; // auto-recorded script: rows stop here (0: no limit)
+    bool updating = false;  // a selection change is being written
     bool any_selected = false;
     // The last click, for double clicks.
     uint32_t click_time = 0;

@@ -358,8 +358,7 @@ bool param_parse_edit(const ParamDescriptor& d, const char* text, uint8_t* store
     case kDescribeFloat: {
         double x = 0;
         const bool single = d.kind == kDescribeFloatSlider || d.kind == kDescribeFloat;
-        if (!parse_real(text, &x) || (ranged && (x < d.e || x > d.f)) ||
-            (single && !std::isfinite(float(x))))
+        if (!parse_real(text, &x) || (ranged && (x < d.e || x > d.f)) || (single && !std::isfinite(float(x))))
             return false;
         if (single)
             store_float(float(x), stored);

@@ -32,8 +32,8 @@ void checked_row(const ParamDescriptor& d, int32_t index)
 {
     if (g_walk.bad)
         return;
-    const bool inside = is_token_row(d) || (d.size >= 0 && d.position >= 0 &&
-                                            d.position <= g_walk.token_end - d.size);
+    const bool inside =
+        is_token_row(d) || (d.size >= 0 && d.position >= 0 && d.position <= g_walk.token_end - d.size);
     if (!inside) {
         g_walk.bad = g_walk.stop = true;
         return;
@@ -45,8 +45,8 @@ void checked_row(const ParamDescriptor& d, int32_t index)
 // The header at `position`, whole inside the entry; false for a bad one.
 bool header_in_entry(int32_t position, ScriptToken* header)
 {
-    return g_walk.length - position >= kScriptTokenHeaderSize && session_header_at(g_walk.session, position, header) &&
-           header->length <= g_walk.length - position;
+    return g_walk.length - position >= kScriptTokenHeaderSize &&
+           session_header_at(g_walk.session, position, header) && header->length <= g_walk.length - position;
 }
 
 // The end of the group whose begin header stands at `position`: behind its
@@ -139,7 +139,8 @@ int32_t walk_token(int32_t position, const ScriptToken& header, int16_t floor)
             describe_token_row(kGroupBeginToken, position, end - position, header.aux & 1, false, selected);
             return end;
         }
-        describe_token_row(kGroupBeginToken, position, kScriptTokenHeaderSize, header.aux & 1, true, selected);
+        describe_token_row(kGroupBeginToken, position, kScriptTokenHeaderSize, header.aux & 1, true,
+                           selected);
         enter_depth(true);
         return next;
     }
