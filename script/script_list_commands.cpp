@@ -55,6 +55,7 @@ void script_list_show(int16_t session)
     list.first_row = 0;
     list.followed_position = -1;
     list.click_row = -1;
+    list.walk_alerted = false;
     if (script_list_walk(nullptr, false) < 0) {
         list.shown = -1; // damaged: the walk has said why
     } else {

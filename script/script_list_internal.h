@@ -21,6 +21,7 @@ struct ScriptListState {
     int32_t play_limit = 0; // auto-recorded script: rows stop here (0: no limit)
     bool updating = false;  // a selection change is being written
     bool any_selected = false;
+    bool walk_alerted = false; // the shown script's walk has said why it stops
     // The last click, for double clicks.
     uint32_t click_time = 0;
     OktPoint click_where{};

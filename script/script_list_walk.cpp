@@ -18,6 +18,7 @@ constexpr int16_t kGroupEndToken = 3;
 // The one walk that runs: what the row callbacks may reach.
 struct WalkState {
     Session* session = nullptr;
+    int16_t entry = -1;
     int32_t length = 0;    // of the entry: nothing is read past it
     int32_t token_end = 0; // of the token being described
     DescribeRow row = nullptr;
@@ -64,6 +65,19 @@ int32_t group_end(int32_t position, const ScriptToken& begin)
     return -1;
 }
 
+// A walk's alerts say what stops the outline once for the script shown:
+// the list walks it again at every draw.
+void walk_alert(int16_t index)
+{
+    ScriptListState& list = script_list_state();
+    if (g_walk.entry == list.shown) {
+        if (list.walk_alerted)
+            return;
+        list.walk_alerted = true;
+    }
+    alert_script_message(index);
+}
+
 bool is_auto_recorded(int16_t session)
 {
     const Session* recording = auto_record_session();
@@ -95,7 +109,7 @@ bool describe_children(ScriptHandler handler, ScriptToken header, int32_t positi
         if (!session_seek(g_walk.session, position + kScriptTokenHeaderSize) ||
             !handler(kScriptOpDescribe, g_walk.session, &header, ScriptContext{}, 0)) {
             if (!g_walk.bad)
-                alert_script_message(kAlertDescribeFailed);
+                walk_alert(kAlertDescribeFailed);
             ok = false;
         } else if (session_tell(g_walk.session) > g_walk.token_end) {
             g_walk.bad = true; // the handler read into the next token
@@ -123,7 +137,7 @@ int32_t walk_token(int32_t position, const ScriptToken& header, int16_t floor)
         if (((entry->flags & kExtendedIs32Bit) != 0) != is_32bit)
             return -1;
         if (entry->handler == nullptr) {
-            alert_script_message(is_32bit ? kAlertNo32BitHandler : kAlertNo16BitHandler);
+            walk_alert(is_32bit ? kAlertNo32BitHandler : kAlertNo16BitHandler);
             return -1;
         }
         describe_extended_row(int16_t(header.aux & 0xFF), position, is_32bit, opened, selected);
@@ -146,7 +160,7 @@ int32_t walk_token(int32_t position, const ScriptToken& header, int16_t floor)
     }
     const ScriptTokenEntry* entry = script_token_entry(header.id);
     if (entry == nullptr || entry->handler == nullptr) {
-        alert_script_message(kAlertNoTokenHandler);
+        walk_alert(kAlertNoTokenHandler);
         return -1;
     }
     describe_token_row(header.id, position, header.length, header.aux & 1, opened, selected);
@@ -181,7 +195,7 @@ int32_t script_outline_walk(int16_t session, DescribeRow row, int16_t first_dept
         return -1;
     if (edit)
         session_open_for_writing(opened);
-    g_walk = WalkState{opened, session_entry_length(opened), 0, row, false, false};
+    g_walk = WalkState{opened, session, session_entry_length(opened), 0, row, false, false};
     const int16_t floor = std::clamp<int16_t>(first_depth, 0, kDescribeMaxDepth - 3);
     DescribeWalk& walk = describe_walk();
     walk = DescribeWalk{};

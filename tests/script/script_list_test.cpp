@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/okt_events.h"
+#include "script/command_enable_rules.h"
 #include "script/script_list_edit.h"
 #include "script/script_list_internal.h"
 #include "script/script_list_values.h"
@@ -234,11 +235,47 @@ TEST_F(ScriptList, RowsFollowTheOpenedMarksOfTheStoredHeaders)
     EXPECT_EQ(g_rows[6].flags, kDescribeSelected);
 }
 
+TEST_F(ScriptList, AnUnknownCommandEndsTheOutlineAndIsAlertedOnce)
+{
+    int16_t unknown = 0;
+    for (int16_t id = 2; id < kScriptTokenIdCount && unknown == 0; ++id)
+        if (script_token_entry(id)->handler == nullptr && id != kScriptParam32Token &&
+            id != kScriptParam16Token)
+            unknown = id;
+    ASSERT_NE(unknown, 0);
+    clear_alert_log();
+    show(cat({token(kPlain), token(unknown), token(kPlain)}));
+    EXPECT_EQ(script_row_count(), 1); // the rows before it
+    EXPECT_EQ(script_row_count(), 1);
+    int alerts = 0;
+    for (const AlertLogEntry& e : alert_log())
+        alerts += e.list == kScriptMessagesList && e.index == kAlertNoTokenHandler;
+    EXPECT_EQ(alerts, 1);
+}
+
 TEST_F(ScriptList, EmptyScriptHasNoRowsAndNothingShownCountsNone)
 {
     EXPECT_EQ(script_row_count(), 0);
     show({});
     EXPECT_EQ(script_row_count(), 0);
+}
+
+TEST_F(ScriptList, RulesFollowTheShownScriptSelectionAndClipboard)
+{
+    // 55 turns "Open Script" off and "Close Script" on; 56 needs a selected
+    // row; 57 a clipboard and a script to paste into.
+    EXPECT_EQ(command_enable_rule(55), 0);
+    script_list_state().clipboard = token(kPlain);
+    EXPECT_EQ(command_enable_rule(57), 0);
+    present(cat({token(kPlain), token(kPlain, 0x4000)}));
+    script_list_redraw(false);
+    EXPECT_EQ(command_enable_rule(55), 1);
+    EXPECT_EQ(command_enable_rule(56), 1);
+    EXPECT_EQ(command_enable_rule(57), 1);
+    script_list_deselect_all();
+    EXPECT_EQ(command_enable_rule(56), 0);
+    script_list_close();
+    EXPECT_EQ(command_enable_rule(55), 0);
 }
 
 // ---- Clicks
@@ -261,8 +298,8 @@ TEST_F(ScriptList, TriangleClickKeepsTheOpenedMarkInTheStoredHeader)
 
 TEST_F(ScriptList, ShiftClickThreeRowsBelowASingleSelectionSelectsFour)
 {
-    const int16_t id = show(cat({token(kPlain), token(kPlain), token(kPlain), token(kPlain), token(kPlain),
-                                 token(kPlain)}));
+    const int16_t id =
+        show(cat({token(kPlain), token(kPlain), token(kPlain), token(kPlain), token(kPlain), token(kPlain)}));
     click(1, 40);
     click(4, 40, kOktShiftKey);
     const Bytes bytes = stored(id);
@@ -285,9 +322,8 @@ TEST_F(ScriptList, AnEditedParameterIsWrittenInPlace)
     const std::vector<ParamDescriptor> all = rows();
     ASSERT_EQ(all.size(), 3u);
     ASSERT_EQ(all[1].kind, kDescribeSlider);
-    ASSERT_TRUE(edit_parameter_row(all, 1, [](const ParamDescriptor& d, uint8_t* value) {
-        return param_parse_edit(d, "0.25", value);
-    }));
+    ASSERT_TRUE(edit_parameter_row(
+        all, 1, [](const ParamDescriptor& d, uint8_t* value) { return param_parse_edit(d, "0.25", value); }));
     EXPECT_EQ(stored(id), cat({slider(0x4000, 0x8000), token(kPlain)}));
     // Command rows have no editor.
     EXPECT_FALSE(edit_parameter_row(all, 0, [](const ParamDescriptor&, uint8_t*) { return true; }));
@@ -340,12 +376,13 @@ TEST_F(ScriptList, CutTakesEveryRunOfSelectedCommands)
 
 TEST_F(ScriptList, SelectAllMarksEveryRowAndDeselectClearsThem)
 {
-    const int16_t id = show(cat({token(kPlain), cat({token(kBegin), token(kPlain), token(kEnd)}), slider(1)}));
+    const int16_t id =
+        show(cat({token(kPlain), cat({token(kBegin), token(kPlain), token(kEnd)}), slider(1)}));
     script_list_select_all();
     EXPECT_TRUE(script_list_item_selected());
     // Tokens inside the closed group are not rows and keep their headers.
-    EXPECT_EQ(stored(id), cat({token(kPlain, 0x4000), cat({token(kBegin, 0x4000), token(kPlain), token(kEnd)}),
-                               slider(1, 0x4000)}));
+    EXPECT_EQ(stored(id), cat({token(kPlain, 0x4000),
+                               cat({token(kBegin, 0x4000), token(kPlain), token(kEnd)}), slider(1, 0x4000)}));
     script_list_deselect_all();
     EXPECT_FALSE(script_list_item_selected());
     EXPECT_EQ(stored(id), cat({token(kPlain), cat({token(kBegin), token(kPlain), token(kEnd)}), slider(1)}));
@@ -461,7 +498,11 @@ struct ParseCase {
 };
 
 const ParseCase kParse[] = {
-    {"long_bounds_1_0_any", descriptor(kDescribeLongRange, 1, 0), "-2000000000", true, {0x88, 0xCA, 0x6C, 0x00}},
+    {"long_bounds_1_0_any",
+     descriptor(kDescribeLongRange, 1, 0),
+     "-2000000000",
+     true,
+     {0x88, 0xCA, 0x6C, 0x00}},
     {"long_bounds_1_0_large", descriptor(kDescribeLongRange, 1, 0), "100000", true, {0x00, 0x01, 0x86, 0xA0}},
     {"long_in_range", descriptor(kDescribeLongRange, 0, 10), "10", true, {0, 0, 0, 10}},
     {"long_past_range", descriptor(kDescribeLongRange, 0, 10), "11", false, {}},
