@@ -25,7 +25,8 @@ int32_t g_length = 0;
 void describe_row(const ParamDescriptor& d, int32_t)
 {
     ++g_rows;
-    fuzz_check(d.position >= 0 && d.size >= 0 && d.position <= g_length - d.size, "every row lies in the entry");
+    fuzz_check(d.position >= 0 && d.size >= 0 && d.position <= g_length - d.size,
+               "every row lies in the entry");
     const int32_t width = param_value_width(d);
     uint8_t stored[258] = {};
     if (is_token_row(d) || width <= 0 || width > 256 || width > d.size ||
@@ -77,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     script_list_select_all();
     script_list_copy();
     script_list_deselect_all();
-    fuzz_check(session_file_entry_size(library(), entry) == g_length, "marks never change the entry's length");
+    fuzz_check(session_file_entry_size(library(), entry) == g_length,
+               "marks never change the entry's length");
     script_list_paste(); // nothing selected: only an empty script takes it
     script_list_state() = ScriptListState{};
     (void)session_file_delete_entry(library(), entry);

@@ -10,6 +10,7 @@
 #include "platform/okt_geometry.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_time.h"
+#include "platform/okt_windows.h"
 #include "script/script_list_edit.h"
 #include "script/script_list_internal.h"
 
