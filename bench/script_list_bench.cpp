@@ -52,7 +52,8 @@ class ScriptLibrary {
         static const uint8_t kName[] = "\x03"
                                        "abc";
         for (int i = 0; i < kCommands; ++i) {
-            const bool ok = i % 2 ? session_put_token(s, kPlainToken) : session_put_pstring_token(s, kNamedToken, kName);
+            const bool ok =
+                i % 2 ? session_put_token(s, kPlainToken) : session_put_pstring_token(s, kNamedToken, kName);
             if (!ok)
                 std::abort();
         }
