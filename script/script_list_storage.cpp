@@ -41,8 +41,12 @@ bool session_read_at(Session* session, int32_t position, void* bytes, int32_t n)
 {
     if (position < 0 || n < 0 || n > session_entry_length(session) - position)
         return false;
-    return session_seek(session, position) &&
-           session_get_bytes(session, bytes, n, kItemBytes) == kSessionReadDone;
+    // A row callback reads values while a handler is describing its token
+    // from the same session: the handler must find its place unchanged.
+    const int32_t place = session_tell(session);
+    const bool read = session_seek(session, position) &&
+                      session_get_bytes(session, bytes, n, kItemBytes) == kSessionReadDone;
+    return session_seek(session, place) && read;
 }
 
 bool session_write_at(Session* session, int32_t position, const void* bytes, int32_t n)
