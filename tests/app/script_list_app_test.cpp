@@ -51,7 +51,9 @@ class ScriptListApp : public ScriptListProgramTest {
     // bar, when one comes within `seconds`.
     void answer_alert(double seconds)
     {
-        const auto shown = [&] { return (pixels(frame_, 640, 100, 1, 1)[0] & 0xFFFFFF) != palette_app::kDesktop; };
+        const auto shown = [&] {
+            return (pixels(frame_, 640, 100, 1, 1)[0] & 0xFFFFFF) != palette_app::kDesktop;
+        };
         if (!wait_until(shown, seconds))
             return;
         key(frame_, XK_Return);
@@ -94,7 +96,8 @@ TEST_F(ScriptListApp, RecordOpenEditSelectCopyAndPaste)
     click_at(invert.left + 8, invert.centre_v());
     ASSERT_TRUE(choose_submenu_item(kMovieMenu, kRecordItem));
     // The name dialog stands at the screen's top-left, its name selected.
-    ASSERT_TRUE(wait_until([&] { return (pixels(frame_, 30, 55, 1, 1)[0] & 0xFFFFFF) != palette_app::kDesktop; }, 10));
+    ASSERT_TRUE(wait_until(
+        [&] { return (pixels(frame_, 30, 55, 1, 1)[0] & 0xFFFFFF) != palette_app::kDesktop; }, 10));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     type_text(frame_, "demo");
     key(frame_, XK_Return);
@@ -155,8 +158,6 @@ TEST_F(ScriptListApp, RecordOpenEditSelectCopyAndPaste)
         },
         10));
     EXPECT_EQ(row_pixels(list, 7), fourth);
-    if (HasFailure())
-        (void)std::system("import -window root /tmp/sl_dbg8.png");
 }
 
 } // namespace script_list_app_test

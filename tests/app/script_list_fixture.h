@@ -33,6 +33,18 @@ class ScriptListProgramTest : public dialog_screen::DialogScreenTest {
     // item, released there.
     bool choose_submenu_item(size_t title, int sub)
     {
+        // The pointer that runs ahead of a menu still drawing lands nowhere
+        // and chooses nothing: the person tries again.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (try_submenu_item(title, sub))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        ADD_FAILURE() << "submenu item " << sub << " of menu " << title << " was never chosen";
+        return false;
+    }
+    bool try_submenu_item(size_t title, int sub)
+    {
         const std::vector<std::pair<int, int>> titles = menu_titles(frame_);
         if (title >= titles.size())
             return false;
@@ -53,6 +65,10 @@ class ScriptListProgramTest : public dialog_screen::DialogScreenTest {
             }
             return false;
         };
+        const auto let_go_nowhere = [&] {
+            move_to(frame_, titles.back().second + 200, program_test::kMenuBarHeight / 2);
+            button(false);
+        };
         move_to(frame_, (titles[title].first + titles[title].second) / 2, program_test::kMenuBarHeight / 2);
         button(true);
         int y = 0;
@@ -62,21 +78,21 @@ class ScriptListProgramTest : public dialog_screen::DialogScreenTest {
                 y = top;
         }
         if (y == 0) {
-            button(false);
-            ADD_FAILURE() << "no item of the menu lit";
+            let_go_nowhere();
             return false;
         }
         // The highlight's right end is the menu's; the submenu opens beside
-        // it. Its top line is clear of the item's text.
+        // it. Its top line is clear of the item's text, once drawn whole.
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
         const std::vector<unsigned long> row = pixels(frame_, column, y + 1, 600, 1);
         int right = 0;
         while (right < int(row.size()) && (row[size_t(right)] & 0xFFFFFF) == 0)
             ++right;
         const int sub_column = column + right + 12;
         // The submenu opens while the pointer rests on its item.
-        if (!wait_until([&] { return (pixels(frame_, sub_column, y + 2, 1, 1)[0] & 0xFFFFFF) != 0x708090; }, 10)) {
-            button(false);
-            ADD_FAILURE() << "the submenu never opened";
+        if (!wait_until([&] { return (pixels(frame_, sub_column, y + 2, 1, 1)[0] & 0xFFFFFF) != 0x708090; },
+                        3)) {
+            let_go_nowhere();
             return false;
         }
         for (int step = 1; step <= 4; ++step)
@@ -88,12 +104,14 @@ class ScriptListProgramTest : public dialog_screen::DialogScreenTest {
         move_to(frame_, sub_column + 10, y + line / 2);
         move_to(frame_, sub_column + 10, target + line / 2);
         const bool shown = wait_until(
-            [&] { return black_run(sub_column, target - 4, &top, &height) && std::abs(top - target) <= 3; }, 10);
-        if (!shown) (void)std::system("import -window root /tmp/sl_dbg7.png");
+            [&] { return black_run(sub_column, target - 4, &top, &height) && std::abs(top - target) <= 3; },
+            3);
+        if (!shown) {
+            let_go_nowhere();
+            return false;
+        }
         button(false);
-        if (!shown)
-            ADD_FAILURE() << "the sub item never lit at " << target << " (lit " << top << ", line " << line << ")";
-        return shown;
+        return true;
     }
 
     // The card's list: the white block of the list's size right of the
