@@ -30,7 +30,7 @@ void describe_row(const ParamDescriptor& d, int32_t)
     const int32_t width = param_value_width(d);
     uint8_t stored[258] = {};
     if (is_token_row(d) || width <= 0 || width > 256 || width > d.size ||
-        !session_read_at(script_walk_session(), d.position, stored, width))
+        !session_peek_at(script_walk_session(), d.position, stored, width))
         return;
     static const char* const kWords[2] = {"off", "on"};
     char text[256];

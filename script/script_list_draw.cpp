@@ -96,7 +96,7 @@ void row_text(const ParamDescriptor& d, char* out, size_t capacity)
     const int32_t width = param_value_width(d);
     uint8_t stored[256];
     if (is_token_row(d) || width <= 0 || width > int32_t(sizeof stored) || width > d.size ||
-        !session_read_at(script_walk_session(), d.position, stored, width))
+        !session_peek_at(script_walk_session(), d.position, stored, width))
         return;
     if (d.kind == kDescribeShort) {
         if (const int32_t choice = param_choice_index(d, stored); choice >= 0 && choice <= INT16_MAX)

@@ -67,8 +67,10 @@ constexpr bool row_opened(const ParamDescriptor& d)
 // Puts the session into writing mode (flag 0x0002 on it and on its stream).
 void session_open_for_writing(Session* session);
 // Reads or writes `n` stored bytes at `position`; false when the bytes are
-// not there or cannot be written. A read leaves the session where it was.
+// not there or cannot be written. A peek leaves the session where it was, as
+// a row callback must while a handler describes its token.
 [[nodiscard]] bool session_read_at(Session* session, int32_t position, void* bytes, int32_t n);
+[[nodiscard]] bool session_peek_at(Session* session, int32_t position, void* bytes, int32_t n);
 [[nodiscard]] bool session_write_at(Session* session, int32_t position, const void* bytes, int32_t n);
 // The stored header at `position`, checked; false for a bad one.
 [[nodiscard]] bool session_header_at(Session* session, int32_t position, ScriptToken* header);

@@ -41,11 +41,16 @@ bool session_read_at(Session* session, int32_t position, void* bytes, int32_t n)
 {
     if (position < 0 || n < 0 || n > session_entry_length(session) - position)
         return false;
+    return session_seek(session, position) &&
+           session_get_bytes(session, bytes, n, kItemBytes) == kSessionReadDone;
+}
+
+bool session_peek_at(Session* session, int32_t position, void* bytes, int32_t n)
+{
     // A row callback reads values while a handler is describing its token
     // from the same session: the handler must find its place unchanged.
     const int32_t place = session_tell(session);
-    const bool read = session_seek(session, position) &&
-                      session_get_bytes(session, bytes, n, kItemBytes) == kSessionReadDone;
+    const bool read = session_read_at(session, position, bytes, n);
     return session_seek(session, place) && read;
 }
 

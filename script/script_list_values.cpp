@@ -94,17 +94,21 @@ void integer_bounds(const ParamDescriptor& d, int64_t* minimum, int64_t* maximum
     }
 }
 
+// Only blanks follow the number.
+bool only_blanks(const char* end)
+{
+    while (*end == ' ' || *end == '\t')
+        ++end;
+    return *end == 0;
+}
+
 // A whole text that is one number; surrounding blanks are allowed.
 bool parse_integer(const char* text, int64_t* out)
 {
     errno = 0;
     char* end = nullptr;
     const long long v = std::strtoll(text, &end, 10);
-    if (end == text || errno == ERANGE)
-        return false;
-    while (*end == ' ' || *end == '\t')
-        ++end;
-    if (*end != 0)
+    if (end == text || errno == ERANGE || !only_blanks(end))
         return false;
     *out = v;
     return true;
@@ -114,11 +118,7 @@ bool parse_real(const char* text, double* out)
 {
     char* end = nullptr;
     const double v = std::strtod(text, &end);
-    if (end == text || !std::isfinite(v))
-        return false;
-    while (*end == ' ' || *end == '\t')
-        ++end;
-    if (*end != 0)
+    if (end == text || !std::isfinite(v) || !only_blanks(end))
         return false;
     *out = v;
     return true;
