@@ -14,6 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/okt_files.h"
+#include "platform/okt_text.h"
+#include "script/session.h"
+#include "script/session_file.h"
+
 namespace script_bench {
 
 constexpr int kTokens = 100000;
@@ -35,6 +40,27 @@ struct TempDir {
         std::filesystem::remove_all(path, ec);
     }
 };
+
+// A new session file named "Sessions" in `dir`, made the open script
+// library; the caller closes it.
+inline SessionFile* open_session_library(const TempDir& dir)
+{
+    int16_t volume = 0;
+    int32_t folder = 0;
+    uint8_t path[256];
+    OktCToPascal(dir.path.c_str(), path);
+    if (OktHSetVol(path, 0, 0) != kOktNoErr || OktHGetVol(nullptr, &volume, &folder) != kOktNoErr)
+        std::abort();
+    uint8_t name[16];
+    OktCToPascal("Sessions", name);
+    if (!session_file_create(name, volume, folder))
+        std::abort();
+    SessionFile* file = session_file_open(name, volume, folder, kOktPermReadWrite);
+    if (!file)
+        std::abort();
+    session_library_files() = {kSessionFileEntry, -1, -1, file};
+    return file;
+}
 
 inline void report(benchmark::State& state)
 {

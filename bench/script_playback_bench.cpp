@@ -160,20 +160,7 @@ class SessionFileLibrary {
   public:
     SessionFileLibrary()
     {
-        int16_t volume = 0;
-        int32_t folder = 0;
-        uint8_t path[256];
-        OktCToPascal(dir_.path.c_str(), path);
-        if (OktHSetVol(path, 0, 0) != kOktNoErr || OktHGetVol(nullptr, &volume, &folder) != kOktNoErr)
-            std::abort();
-        uint8_t name[16];
-        OktCToPascal("Sessions", name);
-        if (!session_file_create(name, volume, folder))
-            std::abort();
-        file_ = session_file_open(name, volume, folder, kOktPermReadWrite);
-        if (!file_)
-            std::abort();
-        session_library_files() = {kSessionFileEntry, -1, -1, file_};
+        file_ = open_session_library(dir_);
         script_ = store_points(kSessionFileEntry, register_point_token());
     }
     ~SessionFileLibrary()

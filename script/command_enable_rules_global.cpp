@@ -7,6 +7,7 @@
 #include "script/enable_rule_services.h"
 #include "script/recording_control.h"
 #include "script/script_library.h"
+#include "script/script_list.h"
 #include "shell/palette_visibility.h"
 
 namespace {
@@ -15,9 +16,12 @@ namespace {
 // report is honoured as well, as a ring member may lack one.
 constexpr bool kMachineHasFpu = true;
 
+// The script list's rules: "Open Script" is off while the list shows a
+// script and "Close Script" on, so the library being open is not enough (it
+// always is after start-up, which would leave Open Script off for good).
 bool enable_script_library_open()
 {
-    return get_script_library_name()[0] != 0;
+    return get_script_library_name()[0] != 0 && script_list_shown_script() >= 0;
 }
 
 // Colour palette layout bits of the general preferences.
@@ -68,7 +72,7 @@ int16_t global_enable_rule(int index)
     case 56:
         return rule_of(enable_script_library_open() && script_list_item_selected());
     case 57:
-        return rule_of(script_list_clipboard_ready());
+        return rule_of(script_list_clipboard_ready() && script_list_shown_script() >= 0);
     case 58:
         return rule_of(user_recording().recording != 0);
     case 59:

@@ -259,12 +259,3 @@ bool water_color_layer_wet(const FloaterRecord*)
 {
     return stand_ins().water_color_layer_wet;
 }
-
-bool script_list_item_selected()
-{
-    return stand_ins().script_item_selected;
-}
-bool script_list_clipboard_ready()
-{
-    return stand_ins().script_clipboard_ready;
-}

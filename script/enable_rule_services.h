@@ -64,9 +64,6 @@ struct EnableRuleStandIns {
     // wet media
     bool wet_layer_not_dry = false; // of the painting target
     bool water_color_layer_wet = false;
-    // scripts
-    bool script_item_selected = false;
-    bool script_clipboard_ready = false;
     // the layer module's drop rules
     int16_t selected_floaters_rule = 2, current_floater_droppable = 2;
 };
@@ -152,7 +149,3 @@ bool record_next_stroke_armed();
 bool auto_playback_on();
 bool painting_target_wet_layer_not_dry(const DocumentRecord* document);
 bool water_color_layer_wet(const FloaterRecord* layer);
-
-// ---- script list palette
-bool script_list_item_selected();
-bool script_list_clipboard_ready();

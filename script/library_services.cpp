@@ -3,11 +3,6 @@
 
 #include "shell/alerts.h"
 
-int16_t script_list_shown_script()
-{
-    return -1;
-}
-
 bool choose_library_file(int16_t, OktFileSpec*, uint32_t*)
 {
     report_not_available("Choosing a library");

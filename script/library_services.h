@@ -13,8 +13,6 @@ struct OktFileSpec;
 // The kind of the library chooser that offers script libraries.
 constexpr int16_t kLibraryChooserScripts = 4;
 
-// The session-file entry the script list palette shows, or -1 for none.
-int16_t script_list_shown_script();
 // Lets the user choose a library file of `kind`; true, with the file and
 // its type, when one was chosen. Not available yet: the user is told, and
 // the answer is false.

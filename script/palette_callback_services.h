@@ -58,4 +58,3 @@ inline constexpr char kSelectionListFeature[] = "The selection list";
 inline constexpr char kFillSelectorFeature[] = "The fill selector";
 inline constexpr char kMixerFeature[] = "The color mixer";
 inline constexpr char kCollaborationFeature[] = "Collaboration";
-inline constexpr char kScriptListFeature[] = "The script list";

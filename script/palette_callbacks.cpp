@@ -16,6 +16,7 @@
 #include "script/command_names.h"
 #include "script/palette_callback_services.h"
 #include "script/palette_callbacks_internal.h"
+#include "script/script_list.h"
 #include "shell/toolbox.h"
 
 namespace {
@@ -135,7 +136,7 @@ constexpr ProcEntry<QuickdrawRectDrawProc> kQuickdrawRectDraw[] = {
     {369, palette_draw_nothing}, // "Fill Selector"
     {87, palette_draw_nothing},  // "Chat Square"
     {233, palette_draw_nothing}, // "Net User List"
-    {291, palette_draw_nothing}, // "Script List"
+    {291, script_list_draw},     // "Script List"
     {136, script_selector_draw}, // "Current Script"
 };
 
@@ -155,7 +156,7 @@ constexpr ProcEntry<PaletteClickProc> kQuickdrawRectClick[] = {
     {369, click_not_available<kFillSelectorFeature>},      // "Fill Selector"
     {87, click_not_available<kCollaborationFeature>},      // "Chat Square"
     {233, click_not_available<kCollaborationFeature>},     // "Net User List"
-    {291, click_not_available<kScriptListFeature>},        // "Script List"
+    {291, script_list_click},                              // "Script List"
     {136, script_selector_click},                          // "Current Script"
 };
 
@@ -191,13 +192,13 @@ constexpr ProcEntry<PaletteClickProc> kScrollBarClick[] = {
     {379, click_not_available<kSelectionListFeature>}, // "Current Paper List", "Selection List"
     {382, click_not_available<kMixerFeature>},         // "Tracker"
     {233, click_not_available<kCollaborationFeature>}, // "Net User List"
-    {291, click_not_available<kScriptListFeature>},    // "Script List"
+    {291, script_list_scroll_bar},                     // "Script List"
 };
 
 constexpr ProcEntry<ScrollBarValueProc> kScrollBarValue[] = {
     {182, scroll_range_empty}, {212, scroll_range_empty}, {249, floating_palette_scroll_values},
     {381, scroll_range_empty}, {102, scroll_range_empty}, {379, scroll_range_empty},
-    {382, scroll_range_empty}, {233, scroll_range_empty}, {291, scroll_range_empty},
+    {382, scroll_range_empty}, {233, scroll_range_empty}, {291, script_list_scroll_range},
 };
 
 constexpr ProcEntry<MenuStateHandler> kMenuStateHandlers[] = {

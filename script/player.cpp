@@ -16,6 +16,7 @@
 #include "script/playback_services.h"
 #include "script/recording.h"
 #include "script/script_icons.h"
+#include "script/script_list.h"
 #include "script/script_registry.h"
 #include "script/session.h"
 #include "script/session_file.h"
@@ -300,6 +301,7 @@ bool player_step(ScriptPlayer* player, bool process_updates)
     }
     if (!execute(entry->handler, player, header))
         return false;
+    script_list_follow_playback();
     if ((entry->runtime_flags & kTokenRunSwitchesDocuments) && (entry->runtime_flags & kTokenRunNewPicture))
         player->map_to_selection = 0;
     player->picture = front_document();

@@ -10,6 +10,7 @@
 #include "script/recording_control.h"
 #include "script/script_library.h"
 #include "script/script_library_scripts.h"
+#include "script/script_list.h"
 #include "script/session.h"
 #include "shell/alerts.h"
 #include "shell/menu_state.h"

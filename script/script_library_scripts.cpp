@@ -4,6 +4,7 @@
 #include "script/library_services.h"
 #include "script/script_icons.h"
 #include "script/script_library.h"
+#include "script/script_list.h"
 #include "script/session.h"
 #include "script/session_file.h"
 

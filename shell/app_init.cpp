@@ -31,6 +31,7 @@
 #include "raster/vector_switch.h"
 #include "script/command_dispatch.h"
 #include "script/recording_auto.h"
+#include "script/script_list.h"
 #include "script/script_registry.h"
 #include "shell/alerts.h"
 #include "shell/app_cursors.h"
@@ -158,6 +159,7 @@ bool app_init_open_files()
     bind_front_view_commands();
     bind_shell_commands();
     bind_thumb_size_commands();
+    bind_script_list_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
     set_command_not_available_hook(alert_command_not_available);
     // 4 to 6.

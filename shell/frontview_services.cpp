@@ -31,10 +31,6 @@ bool thumbnail_render_busy()
 {
     return false;
 }
-bool script_list_updating()
-{
-    return false;
-}
 bool info_palette_visible()
 {
     return false;

@@ -35,10 +35,8 @@ FloaterRecord* copied_floater();
 // The clone source: the current pattern, or a document (null for none).
 bool clone_source_is_current_pattern();
 DocumentRecord* clone_source_document();
-// The busy flags of the stroke-preview and layer-thumbnail renderers and of
-// the script list's update.
+// The busy flag of the stroke-preview and layer-thumbnail renderers.
 bool thumbnail_render_busy();
-bool script_list_updating();
 // The window of the separately kept (Info) palette is visible.
 bool info_palette_visible();
 bool perspective_grid_on();

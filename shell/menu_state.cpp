@@ -12,6 +12,7 @@
 #include "script/menu_services.h"
 #include "script/playback_services.h"
 #include "script/player.h"
+#include "script/script_list.h"
 #include "shell/document_window.h"
 #include "shell/front_document.h"
 #include "shell/front_view_state.h"

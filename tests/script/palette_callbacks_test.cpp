@@ -307,7 +307,7 @@ TEST(BoundBrushCallbacks, TheDabPreviewDrawsIntoThePictureOnlyInThePicturePass)
 
 TEST(PaletteCallbackStandIns, AnEmptyRangeDimsTheScrollBar)
 {
-    const Counted list("Script List");
+    const Counted list("Floater List");
     const ScrollBarValueProc range_of = scroll_bar_value_proc(list.bytes);
     ASSERT_NE(range_of, nullptr);
     int16_t minimum = 7, total = 7, value = 7, visible = 7;
