@@ -18,6 +18,7 @@
 #include "script/player.h"
 #include "shell/alerts.h"
 #include "shell/current_tool.h"
+#include "shell/cursor_feedback.h"
 #include "shell/dialog_slider.h"
 #include "shell/document_window.h"
 #include "shell/document_window_internal.h"

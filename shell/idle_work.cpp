@@ -21,6 +21,7 @@
 #include "script/state_binding.h"
 #include "shell/alerts.h"
 #include "shell/current_tool.h"
+#include "shell/cursor_feedback.h"
 #include "shell/document_window.h"
 #include "shell/front_document.h"
 #include "shell/general_prefs.h"
