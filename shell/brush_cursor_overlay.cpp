@@ -37,7 +37,6 @@ constexpr int16_t kOutlineMinSide = 6;
 constexpr uint8_t kInsideBelow = 128;
 
 struct OverlayState {
-    bool outline_exists = false;
     bool offset_valid = false;
     OktFixed offset_h = 0, offset_v = 0; // for oriented dab types
     OktFixed last_h = 0, last_v = 0;     // 16.16 window point drawn at
@@ -98,6 +97,11 @@ void xor_outline(OktFixed h, OktFixed v)
     pixmap_port_map_free(source, nullptr);
 }
 
+bool outline_exists()
+{
+    return brush_outline_image.map != nullptr && brush_outline_image.valid != 0;
+}
+
 bool target_is_dry_water_colour()
 {
     const FloaterRecord* layer = stroke_target_layer;
@@ -140,8 +144,7 @@ void build_brush_cursor_outline()
     state.offset_valid = false;
     render_cursor_dab_image(&brush_outline_image);
     const PixelMapHandle map = brush_outline_image.map;
-    state.outline_exists = map != nullptr && brush_outline_image.valid != 0;
-    if (!state.outline_exists || current_variant.dab_type == kDabStaticBristle)
+    if (!outline_exists() || current_variant.dab_type == kDabStaticBristle)
         return;
     PixelMapView view;
     pixmap_view(map, &view);
@@ -158,16 +161,21 @@ bool draw_brush_cursor_overlay(OktPoint point, bool hide)
     if (front_document() == nullptr || front_document_window() == nullptr || target_is_dry_water_colour())
         return false;
     OverlayState& state = overlay();
-    if (!brush_outline_image.valid || brush_outline_image.map == nullptr)
+    if (!outline_exists()) {
+        // The old outline goes while its pixels are still the ones drawn.
+        erase_brush_cursor_overlay();
         build_brush_cursor_outline();
+    }
     OktFixed h = OktFixed(point.h) << 16, v = OktFixed(point.v) << 16;
     if (oriented_dab(current_variant.dab_type)) {
         if (!state.offset_valid) {
             OktRect bounds{};
             pixmap_get_bounds(brush_outline_image.map, &bounds);
             const double turn = 2.0 * double(current_variant.base_angle);
-            state.offset_h = OktFixed(std::lround((bounds.right - bounds.left) * 0.5 * std::cos(turn) * 65536.0));
-            state.offset_v = OktFixed(std::lround((bounds.bottom - bounds.top) * 0.5 * std::sin(turn) * 65536.0));
+            state.offset_h =
+                OktFixed(std::lround((bounds.right - bounds.left) * 0.5 * std::cos(turn) * 65536.0));
+            state.offset_v =
+                OktFixed(std::lround((bounds.bottom - bounds.top) * 0.5 * std::sin(turn) * 65536.0));
             state.offset_valid = true;
         }
         h += state.offset_h;
@@ -176,7 +184,7 @@ bool draw_brush_cursor_overlay(OktPoint point, bool hide)
     if (brush_cursor_overlay != 0 && !hide && state.last_h == h && state.last_v == v)
         return true;
     erase_brush_cursor_overlay();
-    if (!hide && state.outline_exists) {
+    if (!hide && outline_exists()) {
         xor_outline(h, v);
         state.last_h = h;
         state.last_v = v;

@@ -38,12 +38,11 @@ constexpr uint8_t kSpaceKeyCode = 49;
 constexpr int kStateInfoPoint = 361;
 constexpr int16_t kCropHandleTolerance = 4;
 // The brush cursor kinds' cursors, by the general preferences' kind 0 to 8.
-constexpr int16_t kToolCursorIds[9] = {200, 2, 136, 137, 138, 141, 142, 143, 144};
+constexpr int16_t kToolCursorIds[9] = {136, 137, 138, 141, 142, 143, 144, 147, 148};
 
 struct FeedbackState {
     CropCursorPhase crop;
-    const DocumentRecord* info_document = nullptr;
-    FixedPoint info_point{INT32_MIN, INT32_MIN};
+    InfoPointTracker info;
     bool source_markers = false;
     bool destination_markers = false;
 };
@@ -106,12 +105,9 @@ void show_clone_markers(bool source, bool destination)
 // The info palette's point follows every change of the 16.16 image point.
 void publish_info_point(const DocumentRecord& document, OktPoint where)
 {
-    FeedbackState& state = feedback();
     const FixedPoint p = picture_window_point_to_fixed(document, where);
-    if (state.info_document == &document && state.info_point.x == p.x && state.info_point.y == p.y)
+    if (!feedback().info.changed(&document, p))
         return;
-    state.info_document = &document;
-    state.info_point = p;
     set_info_point(OktPoint{int16_t(view_round(p.y)), int16_t(view_round(p.x))});
     redraw_state_objects(kStateInfoPoint, true);
 }
@@ -157,27 +153,15 @@ void apply_choice(const CursorChoice& choice, OktEventRecord* event)
 void front_image_moved(DocumentRecord* document, OktEventRecord* event)
 {
     const ToolClickState state = tool_click_state(*document, event->modifiers & kInputModifierMask);
-    const bool painting_allowed = net_painting_allowed();
-    if (key_is_down(kSpaceKeyCode)) {
-        const CursorChoice view_tool = space_bar_cursor(state, painting_allowed);
-        if (view_tool.action != CursorAction::kKeep) {
-            show_clone_markers(false, false);
-            apply_choice(view_tool, event);
-            return;
-        }
-    }
-    if (!painting_allowed) {
-        show_clone_markers(false, false);
-        erase_brush_cursor_overlay();
-        show_cursor(kCursorNotAllowed);
-        return;
-    }
-    publish_info_point(*document, event->where);
     MoveQueries queries(document, event);
-    const CursorChoice choice = choose_tool_cursor(state, queries);
+    const CursorChoice choice =
+        image_area_cursor(state, key_is_down(kSpaceKeyCode), net_painting_allowed(), queries);
+    if (choice.publish_info)
+        publish_info_point(*document, event->where);
     show_clone_markers(choice.source_markers, choice.destination_markers);
     apply_choice(choice, event);
-    hide_tool_tip();
+    if (choice.publish_info)
+        hide_tool_tip();
 }
 
 void background_window_moved(WindowObject* object, DocumentRecord* document, OktEventRecord* event)
@@ -189,8 +173,9 @@ void background_window_moved(WindowObject* object, DocumentRecord* document, Okt
         set_arrow_cursor();
         return;
     }
-    apply_choice(background_window_cursor(current_tool, event->modifiers & kInputModifierMask, alt_picks_color != 0),
-                 event);
+    apply_choice(
+        background_window_cursor(current_tool, event->modifiers & kInputModifierMask, alt_picks_color != 0),
+        event);
 }
 
 } // namespace
@@ -198,7 +183,8 @@ void background_window_moved(WindowObject* object, DocumentRecord* document, Okt
 void document_mouse_moved(WindowObject* object, OktEventRecord* event)
 {
     DocumentRecord* document = static_cast<DocumentWindowObject*>(object)->document;
-    if (document != nullptr && document->brush_creator_canvas != 0 && document->brush_creator_handler != nullptr &&
+    if (document != nullptr && document->brush_creator_canvas != 0 &&
+        document->brush_creator_handler != nullptr &&
         brush_creator_handler_mouse_moved(document->brush_creator_handler, event)) {
         erase_brush_cursor_overlay();
         return;

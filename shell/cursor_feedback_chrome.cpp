@@ -20,12 +20,6 @@ constexpr int16_t kFirstDisplayModeItem = 5;
 constexpr int16_t kNavigatorItem = 8;
 constexpr int16_t kZoomItem = 9;
 
-struct ChromeRest {
-    OktWindowRecord* window = nullptr;
-    OktPoint point{};
-    uint32_t since = 0;
-};
-
 ChromeRest& rest()
 {
     static ChromeRest state;
@@ -33,6 +27,17 @@ ChromeRest& rest()
 }
 
 } // namespace
+
+bool ChromeRest::ready(const OktWindowRecord* at, OktPoint where, uint32_t now, bool tip_shown)
+{
+    if (window != at || point != where) {
+        window = at;
+        point = where;
+        since = now;
+        return false;
+    }
+    return now - since >= kTipRestTicks && !tip_shown;
+}
 
 int16_t chrome_tip_item(OktPoint local, const OktRect& port, int16_t display_mode_picture_id)
 {
@@ -59,19 +64,12 @@ int16_t chrome_tip_item(OktPoint local, const OktRect& port, int16_t display_mod
     }
 }
 
-void chrome_tool_tip_step(OktWindowRecord* window, const DocumentRecord& document, const OktEventRecord& event)
+void chrome_tool_tip_step(OktWindowRecord* window, const DocumentRecord& document,
+                          const OktEventRecord& event)
 {
     if (!tool_tips_enabled() || window == nullptr)
         return;
-    ChromeRest& state = rest();
-    const uint32_t now = OktTickCount();
-    if (state.window != window || state.point != event.where) {
-        state.window = window;
-        state.point = event.where;
-        state.since = now;
-        return;
-    }
-    if (now - state.since < kTipRestTicks || get_tool_tip_window() != nullptr)
+    if (!rest().ready(window, event.where, OktTickCount(), get_tool_tip_window() != nullptr))
         return;
     const int16_t item = chrome_tip_item(event.where, window->portRect, display_mode_picture(document));
     if (item == 0)

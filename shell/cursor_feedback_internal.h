@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "platform/okt_types.h"
+#include "raster/view_mapping.h"
 
 struct DocumentRecord;
 struct OktEventRecord;
@@ -59,12 +60,13 @@ enum class CursorAction : uint8_t {
 struct CursorChoice {
     CursorAction action = CursorAction::kKeep;
     int16_t id = 0;
-    bool erase_overlay = false;   // the brush overlay goes first
-    bool hide_path_mask = false;  // set_path_mask_visible(0)
-    bool source_markers = false;  // the clone source markers are shown
+    bool erase_overlay = false;  // the brush overlay goes first
+    bool hide_path_mask = false; // set_path_mask_visible(0)
+    bool source_markers = false; // the clone source markers are shown
     bool destination_markers = false;
     int16_t make_tool = 0;        // this tool is made current first (0: none)
     bool clear_modifiers = false; // the event's modifier bits are cleared
+    bool publish_info = false;    // the info point follows the mouse
 };
 
 // What the rules ask of the document under the mouse.
@@ -87,13 +89,16 @@ class CursorQueries {
     ~CursorQueries() = default;
 };
 
-// The cursor over the front window's image area for `state` (space bar
-// up, painting allowed). `state.modifiers` are masked with
-// kInputModifierMask.
+// The current tool's cursor over the image area (space bar up, painting
+// allowed).
 CursorChoice choose_tool_cursor(const ToolClickState& state, CursorQueries& queries);
-// The space bar held over the image area: the view tool's cursor, or kKeep
-// when the text tool keeps the mouse (painting allowed).
-CursorChoice space_bar_cursor(const ToolClickState& state, bool painting_allowed);
+// The cursor over the front window's image area for `state` (its
+// modifiers masked with kInputModifierMask): with the space bar held the
+// view tool's (unless the text tool keeps the mouse while painting is
+// allowed); when painting is not allowed cursor 154; else the current
+// tool's, with `publish_info` set.
+CursorChoice image_area_cursor(const ToolClickState& state, bool space_held, bool painting_allowed,
+                               CursorQueries& queries);
 // A document window behind the front one, over its content: the colour
 // picker for the tools that pick there, else the arrow.
 CursorChoice background_window_cursor(int16_t tool, uint16_t modifiers, bool alt_picks_color);
@@ -112,6 +117,14 @@ struct CropCursorPhase {
     int16_t step(uint32_t now);
 };
 
+// The info point is published again on any change of the 16.16 image
+// point, also one below a pixel, or of the document.
+struct InfoPointTracker {
+    const DocumentRecord* document = nullptr;
+    FixedPoint point{};
+    bool changed(const DocumentRecord* now_document, FixedPoint now);
+};
+
 // ---- the brush outline overlay (brush_cursor_overlay.cpp)
 
 // Turns a dab preview (32-bit pixels, the mask in the top byte) into its
@@ -126,7 +139,16 @@ void outline_dab_preview(uint32_t* pixels, int32_t width, int32_t height, int32_
 // whose port is `port`, the display-mode button showing picture
 // `display_mode_picture_id`: 0 no tip.
 int16_t chrome_tip_item(OktPoint local, const OktRect& port, int16_t display_mode_picture_id);
-// The mouse is over the chrome: once it rested 11 ticks on one point with
-// no tip shown, the tip of the button under it shows; a new point is
+// The mouse resting over the chrome: ready once it rested at least 11
+// ticks on one point of one window with no tip shown; a new point is
 // remembered with the time.
-void chrome_tool_tip_step(OktWindowRecord* window, const DocumentRecord& document, const OktEventRecord& event);
+struct ChromeRest {
+    const OktWindowRecord* window = nullptr;
+    OktPoint point{};
+    uint32_t since = 0;
+    bool ready(const OktWindowRecord* at, OktPoint where, uint32_t now, bool tip_shown);
+};
+// The mouse is over the chrome: shows the tip of the button under it once
+// the mouse rests.
+void chrome_tool_tip_step(OktWindowRecord* window, const DocumentRecord& document,
+                          const OktEventRecord& event);

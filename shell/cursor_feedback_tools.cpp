@@ -354,6 +354,15 @@ int16_t CropCursorPhase::step(uint32_t now)
     return other ? kCursorCropInsideOther : kCursorCropInside;
 }
 
+bool InfoPointTracker::changed(const DocumentRecord* now_document, FixedPoint now)
+{
+    if (document == now_document && point.x == now.x && point.y == now.y)
+        return false;
+    document = now_document;
+    point = now;
+    return true;
+}
+
 CursorChoice choose_tool_cursor(const ToolClickState& s, CursorQueries& q)
 {
     switch (s.tool) {
@@ -406,20 +415,28 @@ CursorChoice choose_tool_cursor(const ToolClickState& s, CursorQueries& q)
     }
 }
 
-CursorChoice space_bar_cursor(const ToolClickState& s, bool painting_allowed)
+CursorChoice image_area_cursor(const ToolClickState& s, bool space_held, bool painting_allowed,
+                               CursorQueries& q)
 {
-    const ToolRouteResult route = space_bar_route(s, painting_allowed);
-    switch (route.route) {
-    case ToolRoute::kZoom:
-        return with_id(route.argument == 1 ? kCursorZoomIn : kCursorZoomOut);
-    case ToolRoute::kRotate:
-        return with_id(kCursorRotate);
-    case ToolRoute::kGrabber:
-    case ToolRoute::kPatternOffset:
-        return with_id(kCursorGrab);
-    default:
-        return with(CursorAction::kKeep);
+    if (space_held) {
+        const ToolRouteResult route = space_bar_route(s, painting_allowed);
+        switch (route.route) {
+        case ToolRoute::kZoom:
+            return with_id(route.argument == 1 ? kCursorZoomIn : kCursorZoomOut);
+        case ToolRoute::kRotate:
+            return with_id(kCursorRotate);
+        case ToolRoute::kGrabber:
+        case ToolRoute::kPatternOffset:
+            return with_id(kCursorGrab);
+        default:
+            break;
+        }
     }
+    if (!painting_allowed)
+        return with_id(kCursorNotAllowed);
+    CursorChoice choice = choose_tool_cursor(s, q);
+    choice.publish_info = true;
+    return choice;
 }
 
 CursorChoice background_window_cursor(int16_t tool, uint16_t m, bool alt_picks_color)
