@@ -16,6 +16,7 @@
 #include "brush/variant_record.h"
 #include "platform/okt_pixmaps.h"
 #include "platform/okt_quickdraw.h"
+#include "platform/okt_regions.h"
 #include "platform/okt_windows.h"
 #include "raster/picture.h"
 #include "raster/pixel_map_view.h"
@@ -37,6 +38,11 @@ constexpr int16_t kOutlineMinSide = 6;
 constexpr uint8_t kInsideBelow = 128;
 
 struct OverlayState {
+    // The outline's black pixels as a region, so that the XOR touches only
+    // them; placed where the outline was last drawn.
+    OktRegion* region = nullptr;
+    PixelMapHandle region_map = nullptr; // the map it was made from
+    OktPoint region_at{};                // its top-left corner (window-local)
     bool offset_valid = false;
     OktFixed offset_h = 0, offset_v = 0; // for oriented dab types
     OktFixed last_h = 0, last_v = 0;     // 16.16 window point drawn at
@@ -66,6 +72,40 @@ void inside_row(const uint32_t* row, int32_t width, uint8_t* inside)
         inside[x] = (row[x] >> 24) < kInsideBelow ? 1 : 0;
 }
 
+// The region of the outline's black pixels, top-left at (0, 0); null when
+// it cannot be had (then the whole outline is copied).
+OktRegion* outline_region(OverlayState& state, const PixelMapView& view, int16_t width, int16_t height)
+{
+    if (state.region != nullptr && state.region_map == brush_outline_image.map)
+        return state.region;
+    if (state.region == nullptr && (state.region = OktNewRgn()) == nullptr)
+        return nullptr;
+    OktRegion* run = OktNewRgn();
+    if (run == nullptr)
+        return nullptr;
+    OktSetEmptyRgn(state.region);
+    for (int16_t y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(view.base) +
+                                                            size_t(y) * size_t(view.rowBytes));
+        for (int16_t x = 0; x < width;) {
+            if ((row[x] & 0x00FFFFFF) == kOutlineWhite) {
+                ++x;
+                continue;
+            }
+            int16_t end = x;
+            while (end < width && (row[end] & 0x00FFFFFF) != kOutlineWhite)
+                ++end;
+            OktSetRectRgn(run, x, y, end, int16_t(y + 1));
+            OktUnionRgn(state.region, run, state.region);
+            x = end;
+        }
+    }
+    OktDisposeRgn(run);
+    state.region_map = brush_outline_image.map;
+    state.region_at = OktPoint{};
+    return state.region;
+}
+
 // XORs the outline centred on the 16.16 window point into the front window,
 // clipped to its image area.
 void xor_outline(OktFixed h, OktFixed v)
@@ -84,6 +124,14 @@ void xor_outline(OktFixed h, OktFixed v)
     OktPixMap* source = pixmap_port_map(map);
     if (source == nullptr)
         return;
+    PixelMapView view;
+    pixmap_view(map, &view);
+    OverlayState& state = overlay();
+    OktRegion* region = view.base != nullptr ? outline_region(state, view, width, height) : nullptr;
+    if (region != nullptr) {
+        OktOffsetRgn(region, int16_t(left - state.region_at.h), int16_t(top - state.region_at.v));
+        state.region_at = OktPoint{top, left};
+    }
     OktPort* saved = nullptr;
     OktGetPort(&saved);
     OktSetPort(window);
@@ -91,7 +139,7 @@ void xor_outline(OktFixed h, OktFixed v)
     document_view_origin(document, &area);
     OktClipRect(&area);
     const OktRect whole{0, 0, height, width};
-    OktCopyBits(source, OktGetPortPixMap(window), &whole, &destination, kOktSrcXor, nullptr);
+    OktCopyBits(source, OktGetPortPixMap(window), &whole, &destination, kOktSrcXor, region);
     OktClipRect(&window->portRect);
     OktSetPort(saved);
     pixmap_port_map_free(source, nullptr);
@@ -142,6 +190,7 @@ void build_brush_cursor_outline()
 {
     OverlayState& state = overlay();
     state.offset_valid = false;
+    state.region_map = nullptr;
     render_cursor_dab_image(&brush_outline_image);
     const PixelMapHandle map = brush_outline_image.map;
     if (!outline_exists() || current_variant.dab_type == kDabStaticBristle)
