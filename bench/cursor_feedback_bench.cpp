@@ -59,8 +59,9 @@ struct Scene {
         window_object_init(&record, kWindowKindDocument);
         record.attach(&record, window);
         record.document = &document;
-        for (CircularList* list : {&document.undo_list, &document.redo_list, &document.floaters, &document.paths,
-                                   &document.annotations, &document.user_masks, &document.channels})
+        for (CircularList* list :
+             {&document.undo_list, &document.redo_list, &document.floaters, &document.paths,
+              &document.annotations, &document.user_masks, &document.channels})
             list_init(list);
         document.window = window;
         document.zoom = kOne;
@@ -125,7 +126,8 @@ void make_ring_outline()
         for (int32_t x = 0; x < kOverlaySide; ++x) {
             const int32_t dx = x - kOverlayRadius, dy = y - kOverlayRadius;
             const int32_t d2 = dx * dx + dy * dy;
-            const bool edge = d2 <= kOverlayRadius * kOverlayRadius && d2 > (kOverlayRadius - 1) * (kOverlayRadius - 1);
+            const bool edge =
+                d2 <= kOverlayRadius * kOverlayRadius && d2 > (kOverlayRadius - 1) * (kOverlayRadius - 1);
             static_cast<uint32_t*>(view.base)[y * view.rowBytes / 4 + x] = edge ? 0 : 0x00FFFFFF;
         }
     brush_outline_image.valid = 1;

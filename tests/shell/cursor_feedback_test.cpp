@@ -21,10 +21,10 @@
 #include "raster/view_mapping.h"
 #include "shell/app_cursors.h"
 #include "shell/current_tool.h"
-#include "shell/document_window.h"
 #include "shell/cursor_feedback.h"
 #include "shell/cursor_feedback_internal.h"
 #include "shell/document_input_schemes.h"
+#include "shell/document_window.h"
 #include "shell/front_document.h"
 #include "shell/general_prefs.h"
 #include "tests/shell/window_object_fixture.h"
@@ -169,7 +169,13 @@ const Case kTable[] = {
     {"inside", 7, 0, A, crop_part(9), CursorAction::kCropInside},
     // The path tool and path feedback.
     {"A cmd off any path", 8, C, A, {}, kId, 224},
-    {"A cmd on a path: path feedback", 8, C, A, [] { Under u; u.path_there = true; return u; }(), kId, 216},
+    {"A cmd on a path: path feedback", 8, C, A,
+     [] {
+         Under u;
+         u.path_there = true;
+         return u;
+     }(),
+     kId, 216},
     {"path handle 0", 8, 0, B, with_path(0), kId, 117},
     {"path handle 2", 8, 0, B, with_path(2), kId, 120},
     {"path handle 4", 8, 0, B, with_path(4), kId, 121},
@@ -303,11 +309,10 @@ TEST(CursorTable, ShapeSelectionToolsFollowCmd)
         bool cleared;
     };
     const Row rows[] = {
-        {14, C, 25, true},    // cmd alone: tool 25, the modifiers gone
-        {25, C, 0, true},     // already 25
-        {25, 0, 14, false},   // without cmd back to 14
-        {25, C | S, 14, false},
-        {14, 0, 0, false},
+        {14, C, 25, true},  // cmd alone: tool 25, the modifiers gone
+        {25, C, 0, true},   // already 25
+        {25, 0, 14, false}, // without cmd back to 14
+        {25, C | S, 14, false}, {14, 0, 0, false},
     };
     for (const Row& r : rows) {
         Under under;
@@ -348,8 +353,9 @@ TEST(CursorTable, SpaceBarAndSharedSession)
         Under under;
         const CursorChoice choice =
             image_area_cursor(state_of(r.tool, r.modifiers, A), r.space, r.painting_allowed, under);
-        const std::string label = "tool " + std::to_string(r.tool) + " modifiers " + std::to_string(r.modifiers) +
-                                  (r.space ? " space" : "") + (r.painting_allowed ? "" : " not allowed");
+        const std::string label = "tool " + std::to_string(r.tool) + " modifiers " +
+                                  std::to_string(r.modifiers) + (r.space ? " space" : "") +
+                                  (r.painting_allowed ? "" : " not allowed");
         EXPECT_EQ(int(choice.action), int(r.action)) << label;
         if (r.action == kId) {
             EXPECT_EQ(choice.id, r.id) << label;
@@ -367,7 +373,7 @@ TEST(CursorTable, BackgroundWindows)
         bool picks;
     };
     const Row rows[] = {
-        {1, O, true, true},  {1, O, false, true},   {20, O, false, true}, {19, 0, true, true},
+        {1, O, true, true},      {1, O, false, true},     {20, O, false, true}, {19, 0, true, true},
         {3, S | O, false, true}, {4, S | O, true, false}, {1, C, false, false}, {2, O, true, false},
     };
     for (const Row& r : rows) {
@@ -402,9 +408,9 @@ TEST(ChromeTips, ItemsByButton)
         int16_t item;
     };
     const Row rows[] = {
-        {5, 290, 20, 5},  {5, 290, 21, 6},   {5, 290, 22, 7},   {20, 290, 20, 8}, {40, 290, 20, 9},
-        {239, 290, 20, 9}, {240, 290, 20, 0}, {390, 5, 20, 1},   {390, 20, 20, 2}, {390, 35, 20, 3},
-        {390, 50, 20, 4},  {390, 65, 20, 0},  {390, 14, 20, 0},  {200, 150, 20, 0},
+        {5, 290, 20, 5},   {5, 290, 21, 6},   {5, 290, 22, 7},  {20, 290, 20, 8},  {40, 290, 20, 9},
+        {239, 290, 20, 9}, {240, 290, 20, 0}, {390, 5, 20, 1},  {390, 20, 20, 2},  {390, 35, 20, 3},
+        {390, 50, 20, 4},  {390, 65, 20, 0},  {390, 14, 20, 0}, {200, 150, 20, 0},
     };
     for (const Row& r : rows)
         EXPECT_EQ(chrome_tip_item(OktPoint{r.v, r.h}, port, r.picture), r.item) << r.h << "," << r.v;
@@ -508,9 +514,9 @@ class BrushOverlay : public window_object_fixture::WindowObjectTest {
         record_ = open<DocumentWindowObject>("front", kWindowKindDocument, kContent);
         record_->document = &document_;
         document_.window = record_->window;
-        for (CircularList* list : {&document_.undo_list, &document_.redo_list, &document_.floaters,
-                                   &document_.paths, &document_.annotations, &document_.user_masks,
-                                   &document_.channels})
+        for (CircularList* list :
+             {&document_.undo_list, &document_.redo_list, &document_.floaters, &document_.paths,
+              &document_.annotations, &document_.user_masks, &document_.channels})
             list_init(list);
         document_.zoom = kOne;
         document_.window_rect = OktRect{0, 0, 85, 185};
