@@ -24,11 +24,11 @@
 #include "raster/pixmap.h"
 #include "raster/view_mapping.h"
 #include "shell/app_cursors.h"
-#include "shell/current_tool.h"
 #include "shell/cursor_feedback.h"
 #include "shell/cursor_feedback_internal.h"
 #include "shell/front_document.h"
 #include "shell/general_prefs.h"
+#include "shell/toolbox.h"
 #include "shell/window_object.h"
 #include "toolkit/circular_list.h"
 

@@ -21,12 +21,12 @@
 #include "raster/picture.h"
 #include "raster/pixel_map_view.h"
 #include "raster/pixmap.h"
-#include "shell/current_tool.h"
 #include "shell/cursor_feedback.h"
 #include "shell/cursor_feedback_internal.h"
 #include "shell/cursor_services.h"
 #include "shell/document_window.h"
 #include "shell/front_document.h"
+#include "shell/toolbox.h"
 
 int16_t brush_cursor_overlay = 0;
 

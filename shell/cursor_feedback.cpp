@@ -17,7 +17,6 @@
 #include "raster/view_mapping.h"
 #include "script/state_binding.h"
 #include "shell/app_cursors.h"
-#include "shell/current_tool.h"
 #include "shell/cursor_feedback_internal.h"
 #include "shell/cursor_services.h"
 #include "shell/document_input.h"
@@ -29,6 +28,7 @@
 #include "shell/input_services.h"
 #include "shell/loop_services.h"
 #include "shell/main_event_loop.h"
+#include "shell/toolbox.h"
 #include "shell/window_object.h"
 #include "shell/window_object_internal.h"
 
