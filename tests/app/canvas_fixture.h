@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/okt_files.h"
+#include "tests/app/brush_outline_pointer.h"
 #include "tests/app/program_fixture.h"
 #include "tests/support/view_prediction.h"
 
@@ -108,34 +109,18 @@ class CanvasProgram : public ProgramTest {
         return ScreenRect{content_.left - 1, std::max(content_.top - 20, 0), content_.right + kBar + 1,
                           content_.bottom + kBar + 1};
     }
-    // The brush outline follows the pointer over the canvas: a pointer left
-    // there after a click is moved off it, onto the document window's title
-    // bar (true then), and the program erases the outline in its next look
-    // at the mouse.
-    bool park_pointer()
-    {
-        Window root = 0, child = 0;
-        int root_x = 0, root_y = 0, x = 0, y = 0;
-        unsigned mask = 0;
-        XQueryPointer(display_, frame_, &root, &child, &root_x, &root_y, &x, &y, &mask);
-        if (x < content_.left || x >= content_.right || y < content_.top || y >= content_.bottom)
-            return false;
-        move_to(frame_, content_.left + 20, std::max(content_.top - 10, 0));
-        return true;
-    }
-    // The window's pixels once they have stopped changing for a moment.
-    // After parking the pointer they must stay so for longer than the
-    // program takes to look at the mouse again (17 ticks).
+    // The window's pixels once they have stopped changing for a moment, with
+    // the pointer moved off a brush outline it left on the canvas (onto the
+    // document window's title bar).
     Shot settled()
     {
-        const int steady_polls = park_pointer() ? 4 : 1;
+        move_pointer_off_brush_outline(
+            display_, [this] { move_to(frame_, content_.left + 20, std::max(content_.top - 10, 0)); });
         Shot last = shot(window_area());
-        int steady = 0;
         for (int tries = 0; tries < 60; ++tries) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             Shot now = shot(window_area());
-            steady = now == last ? steady + 1 : 0;
-            if (steady >= steady_polls)
+            if (now == last)
                 return now;
             last = std::move(now);
         }

@@ -4,7 +4,8 @@
 // and Alt alone show the layer adjuster's move and the colour picker of the
 // default scheme. The cursor shown is read from the X server and compared
 // with the picture the cursor resource's source draws.
-#include "tests/app/cursor_feedback_fixture.h"
+#include "tests/app/brush_outline_pointer.h"
+#include "tests/app/canvas_fixture.h"
 
 namespace program_test {
 namespace {
@@ -24,31 +25,30 @@ const HeldKeys kHeld[] = {
     {"Alt", {XK_Alt_L}, 204},
 };
 
-class CursorFeedbackApp : public CursorProgram {};
+class CursorFeedbackApp : public CanvasProgram {};
 
 TEST_F(CursorFeedbackApp, ModifierKeysOverTheCanvasShowTheirCursors)
 {
-    const std::map<int, CursorPicture> pictures =
-        cursor_pictures(std::string(LUMARTI_SOURCE_DIR) + "/resources/intl/cursors.rtext");
     ASSERT_TRUE(open_document(400, 300, 0xC08040)) << read_text(log_);
-    if (shown_cursor().argb.empty())
+    if (shown_cursor_picture(display_).empty())
         GTEST_SKIP() << "the X server has no XFixes cursor image";
     const int cx = content_.left + content_.width() / 2, cy = content_.top + content_.height() / 2;
     int step = 0;
     for (const HeldKeys& held : kHeld) {
-        ASSERT_TRUE(pictures.count(held.cursor_id)) << held.cursor_id;
+        const std::vector<uint32_t> want = cursor_source_picture(held.cursor_id);
+        ASSERT_FALSE(want.empty()) << held.cursor_id;
         for (const KeySym key : held.keys)
             hold_key(key, true);
         // The cursor follows a move made while the keys are held.
         move_to(frame_, cx + (++step % 2) * 3, cy);
-        EXPECT_TRUE(wait_for_cursor(pictures.at(held.cursor_id), 5))
+        EXPECT_TRUE(wait_until([&] { return shown_cursor_picture(display_) == want; }, 5))
             << held.what << ": cursor " << held.cursor_id << " not shown";
         for (auto key = held.keys.rbegin(); key != held.keys.rend(); ++key)
             hold_key(*key, false);
     }
     // Released, the space bar's cursors go.
     move_to(frame_, cx, cy + 4);
-    EXPECT_TRUE(wait_until([&] { return !(shown_cursor() == pictures.at(205)); }, 5));
+    EXPECT_TRUE(wait_until([&] { return shown_cursor_picture(display_) != cursor_source_picture(205); }, 5));
     quit();
 }
 
