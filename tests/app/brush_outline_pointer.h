@@ -26,7 +26,8 @@ inline std::vector<uint32_t> cursor_source_picture(int id)
     std::stringstream text;
     text << std::ifstream(std::string(LUMARTI_SOURCE_DIR) + "/resources/intl/cursors.rtext").rdbuf();
     const std::string all = text.str();
-    const std::regex block("resource 'CURS' " + std::to_string(id) + R"( "[^"]*" \{\s*hotspot \d+ \d+\s*image \{([^}]*)\})");
+    const std::regex block("resource 'CURS' " + std::to_string(id) +
+                           R"( "[^"]*" \{\s*hotspot \d+ \d+\s*image \{([^}]*)\})");
     std::smatch found;
     std::vector<uint32_t> argb;
     if (!std::regex_search(all, found, block))
