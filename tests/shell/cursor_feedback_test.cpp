@@ -35,7 +35,7 @@ namespace {
 constexpr uint16_t C = kModCmd, S = kModShift, O = kModOption;
 
 // What the document under the mouse answers.
-struct Under final : CursorQueries {
+struct Answers {
     bool selection = false;
     int16_t handle = -1; // pending transform handle part
     int16_t path = -1;   // path handle part
@@ -43,16 +43,19 @@ struct Under final : CursorQueries {
     bool source_hit = false, destination_hit = false;
     bool unpaintable = false;
     int16_t crop = 0, grid = 6;
-
-    bool in_selection() override { return selection; }
-    int16_t transform_handle() override { return handle; }
-    int16_t path_handle() override { return path; }
-    bool on_path() override { return path_there; }
-    bool clone_source_hit() override { return source_hit; }
-    bool clone_destination_hit() override { return destination_hit; }
-    bool target_unpaintable() override { return unpaintable; }
-    int16_t crop_part() override { return crop; }
-    int16_t perspective_grid_part() override { return grid; }
+};
+struct Under final : CursorQueries {
+    explicit Under(const Answers& answers = {}) : a(answers) {}
+    Answers a;
+    bool in_selection() override { return a.selection; }
+    int16_t transform_handle() override { return a.handle; }
+    int16_t path_handle() override { return a.path; }
+    bool on_path() override { return a.path_there; }
+    bool clone_source_hit() override { return a.source_hit; }
+    bool clone_destination_hit() override { return a.destination_hit; }
+    bool target_unpaintable() override { return a.unpaintable; }
+    int16_t crop_part() override { return a.crop; }
+    int16_t perspective_grid_part() override { return a.grid; }
 };
 
 enum Scheme : uint8_t { B = 0, A = 1 }; // A: alt_picks_color set
@@ -62,47 +65,10 @@ struct Case {
     int16_t tool;
     uint16_t modifiers;
     Scheme scheme;
-    Under under;
+    Answers under;
     CursorAction action;
     int16_t id = 0;
 };
-
-Under with_handle(int16_t part)
-{
-    Under u;
-    u.handle = part;
-    return u;
-}
-Under with_path(int16_t part)
-{
-    Under u;
-    u.path = part;
-    return u;
-}
-Under in_selection()
-{
-    Under u;
-    u.selection = true;
-    return u;
-}
-Under crop_part(int16_t part)
-{
-    Under u;
-    u.crop = part;
-    return u;
-}
-Under grid_part(int16_t part)
-{
-    Under u;
-    u.grid = part;
-    return u;
-}
-Under unpaintable()
-{
-    Under u;
-    u.unpaintable = true;
-    return u;
-}
 
 constexpr CursorAction kId = CursorAction::kId;
 
@@ -116,18 +82,18 @@ const Case kTable[] = {
     {"B cmd+option: resize", 1, C | O, B, {}, kId, 2},
     {"B option paints", 1, O, B, {}, CursorAction::kBrushOverlay},
     {"no modifier paints", 1, 0, A, {}, CursorAction::kBrushOverlay},
-    {"an unpaintable target forbids", 1, 0, B, unpaintable(), kId, 160},
+    {"an unpaintable target forbids", 1, 0, B, {.unpaintable = true}, kId, 160},
     // The layer adjuster: handles, then its own modifiers.
-    {"cmd on side handle 1", 2, C, A, with_handle(1), kId, 123},
-    {"cmd on side handle 5", 2, C, B, with_handle(5), kId, 123},
-    {"cmd on top handle 3", 2, C, A, with_handle(3), kId, 122},
-    {"cmd on corner handle 0", 2, C, A, with_handle(0), kId, 217},
-    {"handle 0", 2, 0, A, with_handle(0), kId, 120},
-    {"handle 2", 2, 0, A, with_handle(2), kId, 117},
-    {"handle 4", 2, 0, A, with_handle(4), kId, 116},
-    {"handle 6", 2, 0, A, with_handle(6), kId, 121},
-    {"handle 7", 2, 0, A, with_handle(7), kId, 119},
-    {"handle 5", 2, 0, A, with_handle(5), kId, 118},
+    {"cmd on side handle 1", 2, C, A, {.handle = 1}, kId, 123},
+    {"cmd on side handle 5", 2, C, B, {.handle = 5}, kId, 123},
+    {"cmd on top handle 3", 2, C, A, {.handle = 3}, kId, 122},
+    {"cmd on corner handle 0", 2, C, A, {.handle = 0}, kId, 217},
+    {"handle 0", 2, 0, A, {.handle = 0}, kId, 120},
+    {"handle 2", 2, 0, A, {.handle = 2}, kId, 117},
+    {"handle 4", 2, 0, A, {.handle = 4}, kId, 116},
+    {"handle 6", 2, 0, A, {.handle = 6}, kId, 121},
+    {"handle 7", 2, 0, A, {.handle = 7}, kId, 119},
+    {"handle 5", 2, 0, A, {.handle = 5}, kId, 118},
     {"option duplicates", 2, O, A, {}, kId, 402},
     {"A shift+option picks", 2, S | O, A, {}, kId, 204},
     {"B shift+option drags, as its click does", 2, S | O, B, {}, kId, 224},
@@ -137,9 +103,9 @@ const Case kTable[] = {
     {"A option subtracts", 4, O, A, {}, kId, 157},
     {"A shift+option picks", 3, S | O, A, {}, kId, 204},
     {"B cmd subtracts", 3, C, B, {}, kId, 157},
-    {"B cmd+shift over a path handle", 3, C | S, B, with_path(2), kId, 217},
+    {"B cmd+shift over a path handle", 3, C | S, B, {.path = 2}, kId, 217},
     {"new outside the selection", 3, 0, A, {}, kId, 2},
-    {"new inside the selection moves", 4, 0, A, in_selection(), kId, 216},
+    {"new inside the selection moves", 4, 0, A, {.selection = true}, kId, 216},
     // The third selection tool.
     {"A option subtracts", 5, O, A, {}, kId, 221},
     {"B any with cmd subtracts", 5, C | O, B, {}, kId, 221},
@@ -152,35 +118,29 @@ const Case kTable[] = {
     {"A cmd: the layer adjuster", 6, C, A, {}, kId, 224},
     {"B cmd subtracts", 6, C, B, {}, kId, 159},
     {"new outside", 6, 0, B, {}, kId, 139},
-    {"new inside", 6, 0, B, in_selection(), kId, 216},
+    {"new inside", 6, 0, B, {.selection = true}, kId, 216},
     // Crop: its picker modifiers, then the rectangle's parts.
     {"A option picks", 7, O, A, {}, kId, 204},
     {"B cmd picks", 7, C, B, {}, kId, 204},
     {"A cmd: the layer adjuster", 7, C, A, {}, kId, 224},
-    {"outside", 7, 0, A, crop_part(0), kId, 2},
-    {"top-left", 7, 0, A, crop_part(1), kId, 117},
-    {"top", 7, 0, A, crop_part(2), kId, 119},
-    {"top-right", 7, 0, A, crop_part(3), kId, 116},
-    {"right", 7, 0, A, crop_part(4), kId, 118},
-    {"bottom-right", 7, 0, A, crop_part(5), kId, 121},
-    {"bottom", 7, 0, A, crop_part(6), kId, 119},
-    {"bottom-left", 7, 0, A, crop_part(7), kId, 120},
-    {"left", 7, 0, A, crop_part(8), kId, 118},
-    {"inside", 7, 0, A, crop_part(9), CursorAction::kCropInside},
+    {"outside", 7, 0, A, {.crop = 0}, kId, 2},
+    {"top-left", 7, 0, A, {.crop = 1}, kId, 117},
+    {"top", 7, 0, A, {.crop = 2}, kId, 119},
+    {"top-right", 7, 0, A, {.crop = 3}, kId, 116},
+    {"right", 7, 0, A, {.crop = 4}, kId, 118},
+    {"bottom-right", 7, 0, A, {.crop = 5}, kId, 121},
+    {"bottom", 7, 0, A, {.crop = 6}, kId, 119},
+    {"bottom-left", 7, 0, A, {.crop = 7}, kId, 120},
+    {"left", 7, 0, A, {.crop = 8}, kId, 118},
+    {"inside", 7, 0, A, {.crop = 9}, CursorAction::kCropInside},
     // The path tool and path feedback.
     {"A cmd off any path", 8, C, A, {}, kId, 224},
-    {"A cmd on a path: path feedback", 8, C, A,
-     [] {
-         Under u;
-         u.path_there = true;
-         return u;
-     }(),
-     kId, 216},
-    {"path handle 0", 8, 0, B, with_path(0), kId, 117},
-    {"path handle 2", 8, 0, B, with_path(2), kId, 120},
-    {"path handle 4", 8, 0, B, with_path(4), kId, 121},
-    {"path handle 6", 8, 0, B, with_path(6), kId, 116},
-    {"cmd on path handle 1", 8, C, B, with_path(1), kId, 123},
+    {"A cmd on a path: path feedback", 8, C, A, {.path_there = true}, kId, 216},
+    {"path handle 0", 8, 0, B, {.path = 0}, kId, 117},
+    {"path handle 2", 8, 0, B, {.path = 2}, kId, 120},
+    {"path handle 4", 8, 0, B, {.path = 4}, kId, 121},
+    {"path handle 6", 8, 0, B, {.path = 6}, kId, 116},
+    {"cmd on path handle 1", 8, C, B, {.path = 1}, kId, 123},
     {"option off a handle", 8, O, B, {}, kId, 405},
     {"shift off a handle keeps the cursor", 8, S, B, {}, CursorAction::kKeep},
     // Shape and text tools.
@@ -193,7 +153,7 @@ const Case kTable[] = {
     {"dropper", 19, 0, B, {}, kId, 204},
     {"A cmd on the dropper", 19, C, A, {}, kId, 224},
     {"bucket", 20, 0, A, {}, kId, 200},
-    {"bucket on an unpaintable target", 20, 0, A, unpaintable(), kId, 160},
+    {"bucket on an unpaintable target", 20, 0, A, {.unpaintable = true}, kId, 160},
     {"B cmd on the bucket picks", 20, C, B, {}, kId, 204},
     {"magnifier option alone zooms out (A)", 21, O, A, {}, kId, 209},
     {"magnifier option alone zooms out (B)", 21, O, B, {}, kId, 209},
@@ -204,12 +164,12 @@ const Case kTable[] = {
     {"A grabber cmd+option", 22, C | O, A, {}, kId, 209},
     {"B grabber cmd grabs", 22, C, B, {}, kId, 205},
     {"rotate", 23, O, A, {}, kId, 140},
-    {"grid second point", 24, 0, A, grid_part(1), kId, 216},
-    {"grid first point", 24, 0, A, grid_part(2), kId, 216},
-    {"grid second vertical", 24, 0, A, grid_part(3), kId, 119},
-    {"grid second horizontal", 24, 0, A, grid_part(4), kId, 118},
-    {"grid first vertical", 24, 0, A, grid_part(5), kId, 119},
-    {"grid nothing", 24, 0, A, grid_part(6), kId, 160},
+    {"grid second point", 24, 0, A, {.grid = 1}, kId, 216},
+    {"grid first point", 24, 0, A, {.grid = 2}, kId, 216},
+    {"grid second vertical", 24, 0, A, {.grid = 3}, kId, 119},
+    {"grid second horizontal", 24, 0, A, {.grid = 4}, kId, 118},
+    {"grid first vertical", 24, 0, A, {.grid = 5}, kId, 119},
+    {"grid nothing", 24, 0, A, {.grid = 6}, kId, 160},
     {"no tool 0", 0, 0, A, {}, CursorAction::kKeep},
     {"no tool 26", 26, 0, A, {}, CursorAction::kKeep},
 };
@@ -226,7 +186,7 @@ ToolClickState state_of(int16_t tool, uint16_t modifiers, Scheme scheme)
 TEST(CursorTable, ByToolModifiersAndScheme)
 {
     for (const Case& c : kTable) {
-        Under under = c.under;
+        Under under(c.under);
         const CursorChoice choice = choose_tool_cursor(state_of(c.tool, c.modifiers, c.scheme), under);
         const std::string label = std::string("tool ") + std::to_string(c.tool) + ": " + c.what;
         EXPECT_EQ(int(choice.action), int(c.action)) << label;
@@ -258,9 +218,7 @@ TEST(CursorTable, TheBrushErasesItsOverlayForEveryModifierRuleAndShowsCloneMarke
     for (const Row& r : rows) {
         ToolClickState s = state_of(1, r.modifiers, r.scheme);
         s.cloning = r.cloning;
-        Under under;
-        under.source_hit = r.source_hit;
-        under.destination_hit = r.destination_hit;
+        Under under({.source_hit = r.source_hit, .destination_hit = r.destination_hit});
         const CursorChoice choice = choose_tool_cursor(s, under);
         const std::string label = "modifiers " + std::to_string(r.modifiers);
         EXPECT_EQ(int(choice.action), int(r.action)) << label;
