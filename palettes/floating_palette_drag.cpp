@@ -13,7 +13,7 @@
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_regions.h"
 #include "platform/okt_windows.h"
-#include "shell/kernels_services.h"
+#include "shell/cursor_feedback.h"
 
 namespace {
 

@@ -29,6 +29,8 @@ int16_t document_cursor_region(WindowObject* object, OktPoint local, bool under_
 
 // ---- cursors
 
+// Makes the grab cursor current.
+void set_grab_cursor();
 // The cursor of the brush cursor kind (0 to 8) from the tool-cursor table,
 // else the default cursor.
 void set_tool_cursor();

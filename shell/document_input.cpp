@@ -38,42 +38,6 @@ DocumentRecord* document_of(WindowObject* object)
     return static_cast<DocumentWindowObject*>(object)->document;
 }
 
-// The window's image area: its port rectangle less the scroll bars and the
-// chrome margins (not in full-screen mode), less the ruler bands.
-OktRect image_area(const OktWindowRecord* window, const DocumentRecord& document)
-{
-    OktRect area = window->portRect;
-    if (!full_screen_mode) {
-        area.bottom = int16_t(area.bottom - kScrollBarSize);
-        area.right = int16_t(area.right - kScrollBarSize);
-        if (document.brush_creator_canvas) {
-            area.top = int16_t(area.top + kCreatorMarginTop);
-            area.left = int16_t(area.left + kCreatorMarginLeft);
-            area.bottom = int16_t(area.bottom - kCreatorMarginBottom);
-            area.right = int16_t(area.right - kCreatorMarginRight);
-        }
-    }
-    if (document.ruler_settings != nullptr && document.ruler_settings->shown) {
-        area.top = int16_t(area.top + kRulerBand);
-        area.left = int16_t(area.left + kRulerBand);
-    }
-    return area;
-}
-
-ToolClickState click_state(const DocumentRecord& document, uint16_t modifiers)
-{
-    ToolClickState click;
-    click.tool = current_tool;
-    click.modifiers = modifiers;
-    click.alt_picks_color = alt_picks_color != 0;
-    click.brush_creator = document.brush_creator_canvas != 0;
-    click.cloning = variant_is_cloning();
-    click.pattern = document.is_pattern != 0;
-    click.selection_mode = selection_tool_mode;
-    click.wand_mode = get_wand_selection_mode();
-    return click;
-}
-
 // The questions of the tool rules, asked of the clicked document.
 class DocumentQueries final : public ToolClickQueries {
   public:
@@ -266,13 +230,13 @@ void front_window_click(WindowObject* object, DocumentRecord* document, OktEvent
     if (document->brush_creator_canvas && document->brush_creator_handler != nullptr &&
         brush_creator_handler_click(document->brush_creator_handler, event))
         return;
-    const OktRect area = image_area(object->window, *document);
+    const OktRect area = document_image_area(object->window, *document);
     if (!OktPtInRect(event->where, &area)) {
         outside_image_click(document, area, event);
         return;
     }
     const bool painting_allowed = net_painting_allowed();
-    const ToolClickState click = click_state(*document, modifiers);
+    const ToolClickState click = tool_click_state(*document, modifiers);
     if (key_is_down(kSpaceKeyCode)) {
         const ToolRouteResult view_tool = space_bar_route(click, painting_allowed);
         if (view_tool.route != ToolRoute::kNone) {
@@ -290,6 +254,42 @@ void front_window_click(WindowObject* object, DocumentRecord* document, OktEvent
 }
 
 } // namespace
+
+// The window's image area: its port rectangle less the scroll bars and the
+// chrome margins (not in full-screen mode), less the ruler bands.
+OktRect document_image_area(const OktWindowRecord* window, const DocumentRecord& document)
+{
+    OktRect area = window->portRect;
+    if (!full_screen_mode) {
+        area.bottom = int16_t(area.bottom - kScrollBarSize);
+        area.right = int16_t(area.right - kScrollBarSize);
+        if (document.brush_creator_canvas) {
+            area.top = int16_t(area.top + kCreatorMarginTop);
+            area.left = int16_t(area.left + kCreatorMarginLeft);
+            area.bottom = int16_t(area.bottom - kCreatorMarginBottom);
+            area.right = int16_t(area.right - kCreatorMarginRight);
+        }
+    }
+    if (document.ruler_settings != nullptr && document.ruler_settings->shown) {
+        area.top = int16_t(area.top + kRulerBand);
+        area.left = int16_t(area.left + kRulerBand);
+    }
+    return area;
+}
+
+ToolClickState tool_click_state(const DocumentRecord& document, uint16_t modifiers)
+{
+    ToolClickState click;
+    click.tool = current_tool;
+    click.modifiers = modifiers;
+    click.alt_picks_color = alt_picks_color != 0;
+    click.brush_creator = document.brush_creator_canvas != 0;
+    click.cloning = variant_is_cloning();
+    click.pattern = document.is_pattern != 0;
+    click.selection_mode = selection_tool_mode;
+    click.wand_mode = get_wand_selection_mode();
+    return click;
+}
 
 void set_tracking_byte(WindowObject* object, bool on)
 {

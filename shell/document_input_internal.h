@@ -6,6 +6,8 @@
 #include "platform/okt_types.h"
 
 struct DocumentRecord;
+struct OktWindowRecord;
+struct ToolClickState;
 struct OktEventRecord;
 struct WindowObject;
 
@@ -28,3 +30,10 @@ void perspective_grid_store(int16_t part, OktPoint image_point);
 
 // The front document window's tracking byte.
 void set_tracking_byte(WindowObject* object, bool on);
+
+// The window's image area: its port rectangle less the scroll bars and the
+// chrome margins (not in full-screen mode), less the ruler bands.
+OktRect document_image_area(const OktWindowRecord* window, const DocumentRecord& document);
+// The tool rules' view of a click or a move with `modifiers` (masked) in the
+// document.
+ToolClickState tool_click_state(const DocumentRecord& document, uint16_t modifiers);

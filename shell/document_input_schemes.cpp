@@ -2,14 +2,14 @@
 // rules.
 #include "shell/document_input_schemes.h"
 
-namespace {
-
-using Route = ToolRoute;
-
 bool is_cmd_combination(uint16_t m)
 {
     return m == kModCmd || m == (kModCmd | kModShift) || m == (kModCmd | kModOption);
 }
+
+namespace {
+
+using Route = ToolRoute;
 
 // The layer adjuster reached through the cmd combinations of the
 // alt-picks-colour scheme; never in a brush-creator canvas.

@@ -18,6 +18,9 @@ constexpr uint16_t kModShift = 0x0200;
 constexpr uint16_t kModOption = 0x0800;
 constexpr uint16_t kModControl = 0x1000;
 
+// Exactly cmd, cmd+shift or cmd+option.
+bool is_cmd_combination(uint16_t modifiers);
+
 // path_tool_mouse_down's modes.
 constexpr int16_t kPathToolMove = 0; // drags the selection
 constexpr int16_t kPathToolPick = 1; // picks and edits paths

@@ -15,6 +15,7 @@
 #include "raster/picture.h"
 #include "script/recording.h"
 #include "shell/alerts.h"
+#include "shell/cursor_feedback.h"
 #include "shell/document_input.h"
 #include "shell/document_window.h"
 #include "shell/document_window_internal.h"
@@ -275,6 +276,8 @@ void redraw_document_window(DocumentRecord* document)
     OktSetPort(document->window);
     draw_document_view(document);
     if (document == g_front_document) {
+        // The view was painted over the brush outline.
+        forget_brush_cursor_overlay();
         if (current_tool == kToolLayerAdjuster && document->current_floater != nullptr)
             draw_selected_floater_handles(document);
         draw_window_overlays(document);

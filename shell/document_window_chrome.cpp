@@ -37,13 +37,6 @@ bool is_the_full_screen_window(const DocumentRecord& document)
     return full_screen_mode != 0 && document.window != nullptr && document.window == full_screen_window;
 }
 
-int16_t display_mode_picture(const DocumentRecord& document)
-{
-    if (document.frame_stack != nullptr)
-        return kPictDisplayFrameStack;
-    return document.is_pattern != 0 ? kPictDisplayPattern : kPictDisplayNormal;
-}
-
 // The picture ids of the right-hand column, top first; 0 ends the list.
 void right_column_pictures(const DocumentRecord& document, int16_t out[4])
 {
@@ -156,6 +149,13 @@ void draw_scroll_bars(OktWindowRecord* window)
 }
 
 } // namespace
+
+int16_t display_mode_picture(const DocumentRecord& document)
+{
+    if (document.frame_stack != nullptr)
+        return kPictDisplayFrameStack;
+    return document.is_pattern != 0 ? kPictDisplayPattern : kPictDisplayNormal;
+}
 
 bool key_picture_exists()
 {

@@ -74,12 +74,6 @@ void invalidate_whole_window(OktWindowRecord* window)
     OktSetPort(saved);
 }
 
-void clear_brush_cursor_if_brush_tool()
-{
-    if (current_tool == kToolBrush && brush_cursor_overlay_shown())
-        erase_brush_cursor_overlay();
-}
-
 void invalidate_document_windows()
 {
     for (CircularList* node = open_documents.next; node != &open_documents; node = node->next) {

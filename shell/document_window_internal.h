@@ -11,12 +11,13 @@ struct OktWindowRecord;
 
 // Refills the window menu's document slots from the open documents.
 void rebuild_window_menu_documents();
-// Erases the brush outline when the brush is the current tool.
-void clear_brush_cursor_if_brush_tool();
 // Invalidates the window's whole port (its content), whatever port is current.
 void invalidate_whole_window(OktWindowRecord* window);
 // Hides or shows the window's two scroll bars.
 void show_scroll_bars(OktWindowRecord* window, bool show);
+// The display-mode button's picture by the document's flags (20 normal, 21
+// frame stack, 22 pattern).
+int16_t display_mode_picture(const DocumentRecord& document);
 // Whether the 'PKEY' picture button is shown (the resource exists).
 bool key_picture_exists();
 // Remembers the window's scroll bars when they are made; nulls forget them.

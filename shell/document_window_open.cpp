@@ -17,6 +17,7 @@
 #include "raster/picture.h"
 #include "script/player.h"
 #include "shell/alerts.h"
+#include "shell/cursor_feedback.h"
 #include "shell/dialog_slider.h"
 #include "shell/document_window.h"
 #include "shell/document_window_internal.h"

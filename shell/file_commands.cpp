@@ -15,6 +15,7 @@
 #include "raster/selection_services.h"
 #include "script/command_dispatch.h"
 #include "shell/alerts.h"
+#include "shell/cursor_feedback.h"
 #include "shell/document_window.h"
 #include "shell/file_script_commands.h"
 #include "shell/filecmds_services.h"
@@ -279,8 +280,7 @@ void command_file_revert(bool quiet)
         return;
     if (current_tool == kMagicWandTool)
         wand_clear_color_selection();
-    if (current_tool == kToolBrush)
-        erase_brush_outline();
+    clear_brush_cursor_if_brush_tool();
     deselect(document);
     deselect_current_floater(document, 0);
     empty_document_for_revert(document);

@@ -31,7 +31,6 @@ bool place_file_command(DocumentRecord*, const char*)
 }
 
 void wand_clear_color_selection() {}
-void erase_brush_outline() {}
 
 bool new_frame_stack(int16_t, int16_t, int16_t, double, const int16_t*, uint32_t)
 {

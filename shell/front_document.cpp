@@ -10,6 +10,7 @@
 #include "raster/picture.h"
 #include "raster/selection_services.h"
 #include "script/state_binding.h"
+#include "shell/cursor_feedback.h"
 #include "shell/document_window.h"
 #include "shell/document_window_internal.h"
 #include "shell/docwin_services.h"
@@ -67,8 +68,7 @@ void set_front_document(DocumentRecord* document, OktWindowRecord* window)
     rebuild_image_menus();
     update_rotation_display(true);
     redraw_state_objects(kStateWindowControls, true);
-    if (brush_cursor_overlay_shown())
-        erase_brush_cursor_overlay();
+    forget_brush_cursor_overlay();
     rebuild_channel_list();
     update_ui_for_current_floater(1);
     if (document != nullptr)

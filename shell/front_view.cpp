@@ -6,6 +6,7 @@
 #include "platform/okt_windows.h"
 #include "raster/picture.h"
 #include "shell/change_file_command.h"
+#include "shell/cursor_feedback.h"
 #include "shell/document_window.h"
 #include "shell/front_document.h"
 #include "shell/loop_services.h"

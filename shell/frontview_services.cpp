@@ -10,7 +10,6 @@ bool document_window_maximised(OktWindowRecord*)
     return false;
 }
 
-void invalidate_tool_cursor_geometry(DocumentRecord*) {}
 bool scrap_has_text()
 {
     return false;

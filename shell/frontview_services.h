@@ -26,8 +26,6 @@ bool document_window_maximised(OktWindowRecord* window);
 
 // ---- Other subsystems
 
-// The document window's cached tool-cursor outline must be measured again.
-void invalidate_tool_cursor_geometry(DocumentRecord* document);
 // The scrap holds 'TEXT'.
 bool scrap_has_text();
 // The floater kept by Copy, or null.

@@ -14,9 +14,9 @@
 #include "platform/okt_windows.h"
 #include "raster/picture.h"
 #include "raster/view_mapping.h"
+#include "shell/cursor_feedback.h"
 #include "shell/document_window.h"
 #include "shell/front_document.h"
-#include "shell/kernels_services.h"
 #include "shell/render_services.h"
 #include "shell/view_navigation.h"
 

@@ -20,6 +20,7 @@
 #include "script/player_controls.h"
 #include "script/state_binding.h"
 #include "shell/alerts.h"
+#include "shell/cursor_feedback.h"
 #include "shell/document_window.h"
 #include "shell/front_document.h"
 #include "shell/general_prefs.h"

@@ -8,13 +8,6 @@
 
 // ---- Document windows and the menus
 
-bool brush_cursor_overlay_shown()
-{
-    return false;
-}
-
-void erase_brush_cursor_overlay() {}
-
 void handle_key_down(OktEventRecord* event)
 {
     // No single-key command exists yet but the developer keys, so any other
@@ -27,13 +20,6 @@ void handle_key_down(OktEventRecord* event)
     if (developer_key_down(character))
         return;
     OktSysBeep(1);
-}
-
-void document_mouse_moved(WindowObject*, OktEventRecord*) {}
-
-int16_t document_key(WindowObject*, OktPoint, bool, OktRegion*)
-{
-    return kMouseRegionNone;
 }
 
 // ---- Palettes

@@ -3,8 +3,8 @@
 //
 // Each call here stands in for its subsystem's final name until that
 // subsystem exists, and does nothing observable or answers "nothing there":
-// no document windows (no front document window, no mouse interaction, no
-// brush outline), no collaboration (painting always allowed,
+// no document windows (no front document window, no mouse interaction), no
+// collaboration (painting always allowed,
 // no queue), no clipboard exchange, no effect preview, no marquee or crop
 // animation, no live water-colour diffusion, no text layers, no colour-set
 // or frame-stack windows. The owners replace each one with the real routine
@@ -23,16 +23,10 @@ struct WindowObject;
 
 // ---- Document windows
 
-bool brush_cursor_overlay_shown(); // no brush outline yet: false
-void erase_brush_cursor_overlay();
 // The shell's key handler for tool keys, function keys and single-key
 // commands. None is built yet: a key-down that types a character (the space
 // bar and modifier keys excepted) beeps, and nothing else happens.
 void handle_key_down(OktEventRecord* event);
-
-// The cursor callbacks of the document kind.
-void document_mouse_moved(WindowObject* object, OktEventRecord* event);
-int16_t document_key(WindowObject* object, OktPoint local, bool under_mouse, OktRegion* region);
 
 // ---- Palettes
 

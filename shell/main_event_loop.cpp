@@ -10,6 +10,7 @@
 #include "script/menu_services.h"
 #include "script/playback_commands.h"
 #include "script/player.h"
+#include "shell/cursor_feedback.h"
 #include "shell/document_input.h"
 #include "shell/document_window.h"
 #include "shell/event_dispatch.h"

@@ -40,38 +40,6 @@ constexpr int16_t kChromePaintingRefusedMessage = 521;
 constexpr int kNavPrimaryColorStateId = 197;
 constexpr int kNavSecondaryColorStateId = 130;
 
-enum class NavRightButton { TracingPaper, Grid, OutputPreview, Impasto, KeyPicture, None };
-
-OktRect nav_bottom_button(const OktRect& port, int index)
-{
-    const auto left = int16_t(port.left + index * kNavBottomButtonPitch);
-    return {int16_t(port.bottom - kViewScrollBarWidth), left, port.bottom,
-            int16_t(left + kNavBottomButtonWidth)};
-}
-
-NavRightButton nav_right_button_at(const OktRect& port, OktPoint local)
-{
-    if (local.h < port.right - kViewScrollBarWidth || local.h >= port.right || local.v < port.top)
-        return NavRightButton::None;
-    const int index = (local.v - port.top) / kNavRightButtonPitch;
-    if ((local.v - port.top) % kNavRightButtonPitch >= kNavRightButtonHeight)
-        return NavRightButton::None;
-    switch (index) {
-    case 0:
-        return NavRightButton::TracingPaper;
-    case 1:
-        return NavRightButton::Grid;
-    case 2:
-        return NavRightButton::OutputPreview;
-    case 3:
-        return NavRightButton::Impasto;
-    case 4:
-        return key_picture_present() ? NavRightButton::KeyPicture : NavRightButton::None;
-    default:
-        return NavRightButton::None;
-    }
-}
-
 void nav_flip_output_preview(DocumentRecord* document)
 {
     if (!output_preview_plugin_available()) {
@@ -173,6 +141,36 @@ bool nav_scroll_bar_click(OktWindowRecord* window, OktPoint local)
 }
 
 } // namespace
+
+OktRect nav_bottom_button(const OktRect& port, int index)
+{
+    const auto left = int16_t(port.left + index * kNavBottomButtonPitch);
+    return {int16_t(port.bottom - kViewScrollBarWidth), left, port.bottom,
+            int16_t(left + kNavBottomButtonWidth)};
+}
+
+NavRightButton nav_right_button_at(const OktRect& port, OktPoint local)
+{
+    if (local.h < port.right - kViewScrollBarWidth || local.h >= port.right || local.v < port.top)
+        return NavRightButton::None;
+    const int index = (local.v - port.top) / kNavRightButtonPitch;
+    if ((local.v - port.top) % kNavRightButtonPitch >= kNavRightButtonHeight)
+        return NavRightButton::None;
+    switch (index) {
+    case 0:
+        return NavRightButton::TracingPaper;
+    case 1:
+        return NavRightButton::Grid;
+    case 2:
+        return NavRightButton::OutputPreview;
+    case 3:
+        return NavRightButton::Impasto;
+    case 4:
+        return key_picture_present() ? NavRightButton::KeyPicture : NavRightButton::None;
+    default:
+        return NavRightButton::None;
+    }
+}
 
 bool document_chrome_click(const OktEventRecord* event)
 {

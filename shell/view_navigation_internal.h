@@ -17,3 +17,11 @@ class ViewPortScope {
   private:
     OktPort* saved_ = nullptr;
 };
+
+// ---- the chrome's buttons (window-local, `port` the window's port rectangle)
+
+enum class NavRightButton { TracingPaper, Grid, OutputPreview, Impasto, KeyPicture, None };
+// Bottom-left button `index` (0 the display-mode button, 1 the navigator).
+OktRect nav_bottom_button(const OktRect& port, int index);
+// The right-hand column's button under `local`.
+NavRightButton nav_right_button_at(const OktRect& port, OktPoint local);

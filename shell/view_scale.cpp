@@ -12,6 +12,7 @@
 #include "raster/picture.h"
 #include "raster/view_mapping.h"
 #include "script/state_binding.h"
+#include "shell/cursor_feedback.h"
 #include "shell/dialog_slider.h"
 #include "shell/document_window.h"
 #include "shell/front_document.h"

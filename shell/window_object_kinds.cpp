@@ -9,6 +9,7 @@
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_windows.h"
 #include "script/enable_rule_services.h"
+#include "shell/cursor_feedback.h"
 #include "shell/document_input.h"
 #include "shell/document_window.h"
 #include "shell/loop_services.h"
@@ -257,7 +258,7 @@ void init_document(DocumentWindowObject* object)
     object->click = document_mouse_down;
     object->mouse_up = document_mouse_up;
     object->cursor = document_mouse_moved;
-    object->mouse_region = document_key;
+    object->mouse_region = document_cursor_region;
     object->close_box = document_close_box;
     object->drag = document_drag;
     object->grow = document_grow;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/okt_files.h"
+#include "tests/app/brush_outline_pointer.h"
 #include "tests/app/program_fixture.h"
 #include "tests/support/view_prediction.h"
 
@@ -108,9 +109,13 @@ class CanvasProgram : public ProgramTest {
         return ScreenRect{content_.left - 1, std::max(content_.top - 20, 0), content_.right + kBar + 1,
                           content_.bottom + kBar + 1};
     }
-    // The window's pixels once they have stopped changing for a moment.
+    // The window's pixels once they have stopped changing for a moment, with
+    // the pointer moved off a brush outline it left on the canvas (onto the
+    // document window's title bar).
     Shot settled()
     {
+        move_pointer_off_brush_outline(
+            display_, [this] { move_to(frame_, content_.left + 20, std::max(content_.top - 10, 0)); });
         Shot last = shot(window_area());
         for (int tries = 0; tries < 60; ++tries) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -168,14 +168,20 @@ class MenuWalk : public MenuScreenTest {
         XGetWindowAttributes(display_, frame_, &attributes);
         return area(frame_, 0, 0, attributes.width, kMenuBarHeight);
     }
-    // The frame below the bar once two looks 10 ms apart agree.
+    // The frame below the bar once it stopped changing. The pointer is moved
+    // to the empty end of the bar first, off any brush outline it left on
+    // the canvas, and the frame must then stay still for a few polls (the
+    // program erases the outline when the pointer leaves the canvas).
     std::vector<uint32_t> settled()
     {
+        move_to(frame_, titles_.back().second + 200, kMenuBarHeight / 2);
         std::vector<uint32_t> last = below_bar();
+        int still = 0;
         for (int tries = 0; tries < 500; ++tries) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             std::vector<uint32_t> now = below_bar();
-            if (now == last)
+            still = now == last ? still + 1 : 0;
+            if (still >= 3)
                 return now;
             last = std::move(now);
         }

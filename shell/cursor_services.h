@@ -1,0 +1,37 @@
+// shell/cursor_services.h: what the cursor feedback of document windows asks
+// of features not built yet, under their final names.
+//
+// Each answers "nothing there": no pending transform has handles, no path
+// has handles under the mouse, no crop rectangle exists yet, no water-colour
+// layer is wet, and the info palette takes no point. The layer adjuster's
+// own feedback stands for its mouse-moved routine. User-interface thread
+// only.
+#pragma once
+#include <cstdint>
+
+#include "platform/okt_types.h"
+
+struct DocumentRecord;
+struct FloaterRecord;
+struct OktEventRecord;
+
+// The first transform handle of the selected floaters under the window
+// point: true with its id (0 to 7) in `handle`. Stand-in: none (false).
+bool transform_handle_at(OktPoint window_point, int16_t* handle);
+// The layer adjuster's mouse-moved routine for the shape and text tools.
+// Stand-in: the layer adjuster's move cursor.
+void layer_adjuster_mouse_moved(OktEventRecord* event);
+// The part (0 to 7) of the path handle under the event's point, -1 none.
+// Stand-in: -1.
+int16_t hit_test_path_handle(const OktEventRecord* event);
+// The front document's crop rectangle in image coordinates, made when
+// missing. Stand-in: empty (no crop record yet).
+OktRect crop_rectangle(DocumentRecord* document);
+// The water-colour layer's wet-paint state flag. Stand-in: dry.
+bool watercolor_layer_is_wet(const FloaterRecord* layer);
+// The point the info palette shows (image coordinates). Stand-in: nothing.
+void set_info_point(OktPoint point);
+class BLEventHandler;
+// The brush creator's handler takes a mouse move in its canvas first: true
+// when it took it. Stand-in: it takes none.
+bool brush_creator_handler_mouse_moved(BLEventHandler* handler, OktEventRecord* event);

@@ -1,0 +1,56 @@
+// The cursor over the canvas as a person sees it: with the brush current,
+// the space bar turns it into the view tools' cursors (alone the grabber,
+// with Ctrl zoom in, with Ctrl and Alt zoom out, with Alt rotate), and Ctrl
+// and Alt alone show the layer adjuster's move and the colour picker of the
+// default scheme. The cursor shown is read from the X server and compared
+// with the picture the cursor resource's source draws.
+#include "tests/app/brush_outline_pointer.h"
+#include "tests/app/canvas_fixture.h"
+
+namespace program_test {
+namespace {
+
+struct HeldKeys {
+    const char* what;
+    std::vector<KeySym> keys;
+    int cursor_id;
+};
+
+const HeldKeys kHeld[] = {
+    {"space", {XK_space}, 205},
+    {"space and Ctrl", {XK_space, XK_Control_L}, 208},
+    {"space, Ctrl and Alt", {XK_space, XK_Control_L, XK_Alt_L}, 209},
+    {"space and Alt", {XK_space, XK_Alt_L}, 140},
+    {"Ctrl", {XK_Control_L}, 224},
+    {"Alt", {XK_Alt_L}, 204},
+};
+
+class CursorFeedbackApp : public CanvasProgram {};
+
+TEST_F(CursorFeedbackApp, ModifierKeysOverTheCanvasShowTheirCursors)
+{
+    ASSERT_TRUE(open_document(400, 300, 0xC08040)) << read_text(log_);
+    if (shown_cursor_picture(display_).empty())
+        GTEST_SKIP() << "the X server has no XFixes cursor image";
+    const int cx = content_.left + content_.width() / 2, cy = content_.top + content_.height() / 2;
+    int step = 0;
+    for (const HeldKeys& held : kHeld) {
+        const std::vector<uint32_t> want = cursor_source_picture(held.cursor_id);
+        ASSERT_FALSE(want.empty()) << held.cursor_id;
+        for (const KeySym key : held.keys)
+            hold_key(key, true);
+        // The cursor follows a move made while the keys are held.
+        move_to(frame_, cx + (++step % 2) * 3, cy);
+        EXPECT_TRUE(wait_until([&] { return shown_cursor_picture(display_) == want; }, 5))
+            << held.what << ": cursor " << held.cursor_id << " not shown";
+        for (auto key = held.keys.rbegin(); key != held.keys.rend(); ++key)
+            hold_key(*key, false);
+    }
+    // Released, the space bar's cursors go.
+    move_to(frame_, cx, cy + 4);
+    EXPECT_TRUE(wait_until([&] { return shown_cursor_picture(display_) != cursor_source_picture(205); }, 5));
+    quit();
+}
+
+} // namespace
+} // namespace program_test
