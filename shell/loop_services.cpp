@@ -1,9 +1,6 @@
 // shell/loop_services.cpp: the "nothing there" answers of loop_services.h.
 #include "shell/loop_services.h"
 
-#include "platform/okt_events.h"
-#include "platform/okt_sound.h"
-#include "shell/developer_keys.h"
 #include "shell/window_object.h"
 
 // ---- Document windows and the menus
@@ -14,20 +11,6 @@ bool brush_cursor_overlay_shown()
 }
 
 void erase_brush_cursor_overlay() {}
-
-void handle_key_down(OktEventRecord* event)
-{
-    // No single-key command exists yet but the developer keys, so any other
-    // key that types something is refused with a beep. Modifier keys type nothing and the space bar is
-    // the view tools' (held while clicking): neither beeps. A held key beeps
-    // once, not on every repeat.
-    const uint8_t character = uint8_t(event->message & 0xFF);
-    if (event->what != kOktKeyDown || character == 0 || character == ' ')
-        return;
-    if (developer_key_down(character))
-        return;
-    OktSysBeep(1);
-}
 
 void document_mouse_moved(WindowObject*, OktEventRecord*) {}
 
@@ -56,6 +39,7 @@ void poll_net_events() {}
 void net_idle() {}
 
 uint8_t net_collaboration_state = 0;
+uint8_t net_chat_typing = 0;
 
 // ---- Clipboard, effect preview, selections and tools
 

@@ -25,10 +25,6 @@ struct WindowObject;
 
 bool brush_cursor_overlay_shown(); // no brush outline yet: false
 void erase_brush_cursor_overlay();
-// The shell's key handler for tool keys, function keys and single-key
-// commands. None is built yet: a key-down that types a character (the space
-// bar and modifier keys excepted) beeps, and nothing else happens.
-void handle_key_down(OktEventRecord* event);
 
 // The cursor callbacks of the document kind.
 void document_mouse_moved(WindowObject* object, OktEventRecord* event);
@@ -50,6 +46,7 @@ bool net_painting_allowed(); // no session: true
 void poll_net_events();      // takes one event from the collaboration queue
 void net_idle();
 extern uint8_t net_collaboration_state; // a collaboration runs
+extern uint8_t net_chat_typing;         // a collaboration palette takes typed text: never yet
 
 // ---- Clipboard, effect preview, selections and tools
 
