@@ -20,10 +20,12 @@
 #include "shell/document_window.h"
 #include "shell/front_document.h"
 #include "shell/front_view.h"
+#include "shell/frontview_services.h"
 #include "shell/key_commands.h"
 #include "shell/key_commands_internal.h"
 #include "shell/menu_not_available.h"
 #include "shell/menu_routing.h"
+#include "shell/render_services.h"
 #include "shell/view_scale.h"
 #include "toolkit/circular_list.h"
 
@@ -32,6 +34,8 @@ namespace {
 constexpr OktFixed kMaxViewScale = 16 << 16;
 // The command names the function keys run, F1 first.
 constexpr int16_t kFunctionKeyCommands = 412;
+// Asks whether tracing paper goes off: item 1 turns it off.
+constexpr int16_t kTracingPaperAlert = 81;
 
 // The row of the command table that names `routine` as its own; null for a
 // routine no command runs directly.
@@ -99,6 +103,15 @@ void zoom_in_key(DocumentRecord* document)
     set_view_scale(menu_zoom_in_scale(document->zoom), nullptr);
 }
 
+// cmd+shift+B: brightness and contrast, after offering to turn tracing
+// paper off, whose overlay the dialog's preview would show through.
+void brightness_contrast_key(DocumentRecord* document)
+{
+    if (tracing_paper_on != 0 && clone_source_document() != nullptr && stop_alert(kTracingPaperAlert) == 1)
+        toggle_tracing_paper();
+    run_key_routine("brightness_contrast_dialog", "Brightness/Contrast", 0, document);
+}
+
 // The cmd+shift letters whose command is one routine with fixed arguments.
 struct ShiftRoutine {
     uint8_t letter;
@@ -110,7 +123,6 @@ constexpr ShiftRoutine kShiftRoutines[] = {
     {'1', "select_all_floaters", "Select All Layers", 0},
     {';', "toggle_snap_to_guides", "Snap to Guides", 0},
     {'A', "adjust_colors", "Adjust Colors", 0},
-    {'B', "brightness_contrast_dialog", "Brightness/Contrast", 0},
     {'C', "commit_floater_transform", "Commit Transform", 0},
     {'E', "edit_gradation_command", "Edit Gradient", 0},
     {'F', "edit_gradation_command", "Edit Gradient", 1},
@@ -202,6 +214,9 @@ void shift_command_key(uint8_t character)
         return;
     case '=':
         zoom_in_key(document);
+        return;
+    case 'B':
+        brightness_contrast_key(document);
         return;
     case 'P':
         if (document != nullptr && document->frame_stack != nullptr)

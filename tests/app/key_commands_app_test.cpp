@@ -66,9 +66,11 @@ TEST_F(KeyCommandsProgram, TabLettersAndBracketsShowOnThePalettes)
     // hides them, and a third brings them back for the rest.
     ASSERT_TRUE(all_desktop(kToolsArea));
     key(frame_, XK_Tab);
-    EXPECT_TRUE(wait_until([&] { return no_desktop(kToolsArea) && no_desktop(kPropertyBar); }, 10)) << "Tab did not show";
+    EXPECT_TRUE(wait_until([&] { return no_desktop(kToolsArea) && no_desktop(kPropertyBar); }, 10))
+        << "Tab did not show";
     key(frame_, XK_Tab);
-    EXPECT_TRUE(wait_until([&] { return all_desktop(kToolsArea) && all_desktop(kPropertyBar); }, 10)) << "Tab did not hide";
+    EXPECT_TRUE(wait_until([&] { return all_desktop(kToolsArea) && all_desktop(kPropertyBar); }, 10))
+        << "Tab did not hide";
     key(frame_, XK_Tab);
     ASSERT_TRUE(wait_until([&] { return no_desktop(kToolsArea) && no_desktop(kPropertyBar); }, 10));
 
@@ -85,7 +87,8 @@ TEST_F(KeyCommandsProgram, TabLettersAndBracketsShowOnThePalettes)
     const Shot straight = press_and_wait(XK_b, kPropertyBar, grabber);
     EXPECT_TRUE(steady(kPanelName) == brush_label) << "b did not bring the brush's panel";
     EXPECT_FALSE(straight == freehand) << "b did not choose straight lines";
-    EXPECT_TRUE(press_and_wait(XK_v, kPropertyBar, straight) == freehand) << "v did not choose freehand strokes";
+    EXPECT_TRUE(press_and_wait(XK_v, kPropertyBar, straight) == freehand)
+        << "v did not choose freehand strokes";
 
     // ] makes the size shown larger; [ takes it back to the same text.
     const Shot size = steady(kSizeValueArea);

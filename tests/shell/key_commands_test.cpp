@@ -22,6 +22,8 @@
 #include "shell/current_tool.h"
 #include "shell/document_window.h"
 #include "shell/general_prefs.h"
+#include "shell/input_services.h"
+#include "shell/render_services.h"
 #include "tests/layers/selection_fixture.h"
 #include "tests/script/dispatch_recorder.h"
 #include "tests/support/not_available_notes.h"
@@ -350,6 +352,18 @@ TEST_F(KeyCommands, CmdShiftEqualsZoomsInByTenNinthsUpToSixteen)
     document_->zoom = 16 << 16;
     press('=', kOktKeyEqual, kOktCmdKey | kOktShiftKey);
     EXPECT_EQ(document_->zoom, 16 << 16);
+}
+
+TEST_F(KeyCommands, CmdShiftBOffersToTurnTracingPaperOffFirst)
+{
+    // Alerts answer their first button here: "Turn Off".
+    g_clone_source = document_;
+    tracing_paper_on = 1;
+    dispatch_recorder::start({"brightness_contrast_dialog"});
+    press('B', kOktKeyB, kOktCmdKey | kOktShiftKey);
+    EXPECT_EQ(tracing_paper_on, 0);
+    EXPECT_EQ(dispatch_recorder::g_log, (dispatch_recorder::Calls{"brightness_contrast_dialog(0)"}));
+    g_clone_source = nullptr;
 }
 
 // ---- Typed text
