@@ -7,8 +7,8 @@
 #include <string>
 
 #include "palettes/palette_loading.h"
-#include "palettes/palette_startup.h"
 #include "palettes/palette_records.h"
+#include "palettes/palette_startup.h"
 #include "palettes/palette_states.h"
 #include "platform/okt_events.h"
 #include "platform/okt_resources.h"
