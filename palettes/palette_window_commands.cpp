@@ -4,7 +4,6 @@
 
 #include "palettes/palette_locations.h"
 #include "script/command_dispatch.h"
-#include "shell/app_startup.h"
 
 namespace {
 
@@ -30,15 +29,6 @@ bool remove_layout_routine(const CommandCall&)
     return true;
 }
 
-// "Clean Up Palettes" from a saved layout's item applies that layout.
-bool clean_up_routine(const CommandCall& call)
-{
-    const auto layout = int16_t(call.request.menu_item() - menu_bar_state.first_free_item_201 + 1);
-    if (layout > 0)
-        load_palette_layout(layout);
-    return true;
-}
-
 } // namespace
 
 void bind_palette_window_commands()
@@ -46,5 +36,4 @@ void bind_palette_window_commands()
     bind_command_routine("close_palette_window", toggle_routine);
     bind_command_routine("save_palette_layout", save_layout_routine);
     bind_command_routine("remove_palette_layout", remove_layout_routine);
-    bind_command_routine("dock_palettes", clean_up_routine);
 }

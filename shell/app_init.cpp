@@ -45,6 +45,7 @@
 #include "shell/palette_visibility.h"
 #include "shell/preferences_dialog.h"
 #include "shell/program_folder.h"
+#include "shell/property_bar.h"
 #include "shell/settings_resources.h"
 #include "shell/shell_commands.h"
 #include "shell/splash.h"
@@ -141,6 +142,7 @@ bool app_init_open_files()
     install_standard_dialog_filter();
     init_color_slots();
     bind_palette_visibility_commands();
+    bind_property_bar_commands();
     bind_floating_palette_commands();
     bind_palette_window_commands();
     bind_tool_commands();
@@ -177,10 +179,8 @@ bool app_init_settings(AppInitState& state)
         PrefsFileCurrent prefs_file;
         state.layout_loaded = load_saved_palette_locations(palette_locations_id());
     }
-    if (!state.layout_loaded) {
+    if (!state.layout_loaded)
         init_standard_palette_layout();
-        state.dock_palettes_later = true;
-    }
     // 10.
     init_movie_module();
     // 11. The frame window.

@@ -24,6 +24,7 @@
 #include "shell/general_prefs.h"
 #include "shell/menu_state.h"
 #include "shell/palette_visibility.h"
+#include "shell/property_bar.h"
 #include "shell/splash.h"
 #include "shell/startup_services.h"
 #include "shell/window_object.h"
@@ -79,14 +80,14 @@ bool start_palettes(AppInitState& state)
     load_custom_palettes(nullptr);
     restore_palette_groups();
     remove_unplaced_custom_palettes();
-    if (state.dock_palettes_later)
-        dock_palettes();
     // 36.
     show_palette_windows();
     // The palette items of the Window menu name what the cards now show.
     update_palette_menu_checks();
     layout_docked_palettes();
     init_palette_states();
+    // The start variant is current: the brush panel shows its row.
+    layout_property_bar();
     palette_startup_hook();
     palette_shutdown_hook();
     rebuild_palette_layout_menu();

@@ -11,8 +11,7 @@ constexpr int16_t kFileMenuId = 186;
 
 // What the steps hand on to later steps.
 struct AppInitState {
-    bool layout_loaded = false;       // the saved palette layout was accepted
-    bool dock_palettes_later = false; // the standard layout was built: dock at step 35
+    bool layout_loaded = false; // the saved palette layout was accepted
     OktDialogRecord* splash = nullptr;
 };
 

@@ -2,16 +2,6 @@
 
 #include <cstdio>
 
-void app_suspend()
-{
-    // No tablet context or window highlighting exists yet to change.
-}
-
-void app_resume(intptr_t)
-{
-    // Nothing was suspended.
-}
-
 void show_system_error_box(const uint8_t* title, const uint8_t* text)
 {
     std::fprintf(stderr, "%.*s: %.*s\n", int(title[0]), reinterpret_cast<const char*>(title + 1),

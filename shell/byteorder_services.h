@@ -2,16 +2,11 @@
 // program that the display check and the clipboard exchange call, until those
 // parts exist.
 //
-// app_suspend and app_resume have no tablet or window highlighting to change
-// yet and do nothing. The system error box is not drawn yet: its title and
-// text go to standard error, which is where the box's copy goes anyway.
+// The system error box is not drawn yet: its title and text go to standard
+// error, which is where the box's copy goes anyway.
 // User-interface thread only.
 #pragma once
 #include <cstdint>
 
-// The program goes to the background; it comes back to the front (`flag` as
-// the framework passed it).
-void app_suspend();
-void app_resume(intptr_t flag);
 // Shows a system error box with a title and a text (counted strings, system set).
 void show_system_error_box(const uint8_t* title, const uint8_t* text);

@@ -9,8 +9,8 @@
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
 #include "platform/plat_codepage.h"
-#include "shell/byteorder_services.h"
 #include "shell/clipboard_exchange_dib.h"
+#include "shell/palette_visibility.h"
 
 ScrapInfo scrap_info;
 

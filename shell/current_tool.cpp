@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int16_t kNewToolToken = 42;
 constexpr int kPropertyBar = 3;
 constexpr int kStateCurrentTool = 137;
 constexpr int16_t kShapeEditingExtraTool = 25;

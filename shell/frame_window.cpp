@@ -3,6 +3,7 @@
 #include "palettes/palette_windows.h"
 #include "shell/entry_services.h"
 #include "shell/file_open_queue.h"
+#include "shell/palette_visibility.h"
 #include "shell/program_entry.h"
 #include "shell/single_instance.h"
 #include "shell/startup_services.h"
@@ -137,6 +138,7 @@ intptr_t frame_window_proc(OktNativeWindow* window, uint32_t message, uintptr_t 
         return tablet_message(window, message, wparam, lparam);
     switch (message) {
     case kOktMsgSize:
+        display_changed();
         layout_docked_palettes();
         return 0;
     case kOktMsgActivate:

@@ -106,8 +106,6 @@ bool read_color_set_file(const char*)
 
 void refresh_drop_down_selectors() {}
 
-void dock_palettes() {}
-
 void finish_function_keys_setup() {}
 
 void init_net_session() {}

@@ -63,7 +63,6 @@ void scan_plugin_folder();
 void fill_plugin_menus();
 bool read_color_set_file(const char* name);
 void refresh_drop_down_selectors();
-void dock_palettes();
 void enable_last_effect_commands();
 void finish_function_keys_setup();
 void init_net_session();

@@ -14,6 +14,7 @@
 #include "shell/general_prefs.h"
 #include "shell/main_event_loop.h"
 #include "shell/settings_resources.h"
+#include "tests/shell/headless_program_fixture.h"
 #include "tests/shell/settings_test_support.h"
 #include "tests/support/runtime_files.h"
 
@@ -90,6 +91,7 @@ TEST(AppRun, StartsEveryStepAndEndsWhenQuitIsAsked)
     while (OktCurResFile() != 0)
         OktCloseResFile(OktCurResFile());
     EXPECT_TRUE(fs::exists(folder / "Lumarti8 Prefs.rsr"));
+    headless_program::free_program_controls();
     unsetenv("LUMARTI_RESOURCE_DIR");
     clear_alert_log();
 }

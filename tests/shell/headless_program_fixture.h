@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include "palettes/palette_loading.h"
+#include "palettes/palette_records.h"
+#include "palettes/palette_table.h"
+#include "palettes/score_card_object.h"
 #include "platform/okt_backend.h"
 #include "platform/okt_events.h"
 #include "platform/okt_headless.h"
@@ -18,8 +22,11 @@
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_windows.h"
+#include "raster/picture.h"
 #include "shell/alerts.h"
 #include "shell/app_startup.h"
+#include "shell/dialog_slider.h"
+#include "shell/document_window.h"
 #include "shell/file_commands.h"
 #include "shell/main_event_loop.h"
 #include "tests/support/runtime_files.h"
@@ -74,6 +81,29 @@ inline void key(uint8_t code, uint8_t character, uint16_t modifiers = 0)
     run_for(50);
 }
 
+// Frees the palettes and cards a run made, with their controls, and the
+// documents' zoom sliders: the windows go with the test, and a later test's
+// sliders must meet none of theirs.
+inline void free_program_controls()
+{
+    for (CircularList* node = open_documents.next; node != nullptr && node != &open_documents;
+         node = node->next) {
+        auto* document = static_cast<DocumentRecord*>(static_cast<FloaterRecord*>(node));
+        slider_dispose(document->zoom_slider);
+        document->zoom_slider = nullptr;
+    }
+    for (score_card_object*& card : g_palette_table) {
+        if (card != nullptr)
+            card->unlink();
+        delete card;
+        card = nullptr;
+    }
+    g_palette_table.clear();
+    while (!g_palette_list.list_empty())
+        free_palette_record(static_cast<PaletteRecord*>(g_palette_list.first()));
+    g_palette_window_table.clear();
+}
+
 class HeadlessProgramTest : public testing::Test {
   protected:
     void SetUp() override
@@ -98,6 +128,7 @@ class HeadlessProgramTest : public testing::Test {
         OktHeadlessSetIdleHook(nullptr);
         shutdown_done = 0;
         quit_requested = 0;
+        free_program_controls();
         while (OktCurResFile() != 0)
             OktCloseResFile(OktCurResFile());
         OktHeadlessResetMenus();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "raster/dither_tables.h"
 #include "raster/pixel_colour.h"
 #include "raster/vector_switch.h"
 #include "shell/view_kernels.h"
@@ -207,7 +208,13 @@ TEST_P(PaperRuleTest, RawTablesAndAveragedSourcesFollowTheRule)
         uint32_t out[4] = {};
         ReducedTileKernel kernel = kernel_of(form.source, form.colour, c.rule);
         ASSERT_NE(kernel, nullptr);
+        // The expected mixes take the noise the kernel's took, whatever
+        // mixes ran before this test.
+        int32_t* const noise = g_dither_table.cursor;
+        DitherLanes4* const noise_x4 = g_dither_table_x4.cursor;
         kernel(cell, out, 4, 2, 2, OktRect{0, 0, 4, 4});
+        g_dither_table.cursor = noise;
+        g_dither_table_x4.cursor = noise_x4;
         for (uint32_t got : out)
             EXPECT_EQ(got, expect_for(form.pixel)) << int(form.source) << "/" << int(form.colour);
     }
