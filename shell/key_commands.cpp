@@ -5,10 +5,10 @@
 #include "platform/okt_text.h"
 #include "raster/picture.h"
 #include "shell/alerts.h"
-#include "shell/current_tool.h"
 #include "shell/front_document.h"
 #include "shell/key_commands_internal.h"
 #include "shell/loop_services.h"
+#include "shell/toolbox.h"
 
 uint8_t developer_keys = 0;
 

@@ -18,11 +18,11 @@
 #include "raster/undo/undo_record.h"
 #include "raster/view_mapping.h"
 #include "script/state_binding.h"
-#include "shell/current_tool.h"
 #include "shell/document_window.h"
 #include "shell/general_prefs.h"
 #include "shell/key_commands_internal.h"
 #include "shell/key_services.h"
+#include "shell/toolbox.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include "raster/picture.h"
 #include "raster/tile_store.h"
 #include "shell/alerts.h"
-#include "shell/current_tool.h"
 #include "shell/delete_command.h"
 #include "shell/front_view_state.h"
 #include "shell/key_commands.h"
@@ -20,6 +19,7 @@
 #include "shell/key_services.h"
 #include "shell/loop_services.h"
 #include "shell/palette_visibility.h"
+#include "shell/toolbox.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "platform/okt_headless.h"
 #include "platform/okt_input.h"
 #include "platform/okt_windows.h"
-#include "shell/current_tool.h"
 #include "shell/main_event_loop.h"
+#include "shell/toolbox.h"
 #include "tests/shell/dispatch_fixture.h"
 #include "toolkit/user_abort.h"
 
