@@ -3,6 +3,7 @@
 // nudging a layer, Delete, the cmd shortcuts and the typed-text pass.
 #include "shell/key_commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -26,6 +27,7 @@
 #include "shell/toolbox.h"
 #include "tests/layers/selection_fixture.h"
 #include "tests/script/dispatch_recorder.h"
+#include "tests/shell/document_window_fixture.h"
 #include "tests/support/not_available_notes.h"
 #include "tests/support/silent_alerts.h"
 #include "toolkit/be_io.h"
@@ -63,7 +65,6 @@ class KeyCommands : public SelectionTest {
         saved_step_ = general_prefs().brush_size_step;
         developer_keys = 0;
         clear_alert_log();
-        list_init(&open_documents);
     }
     void TearDown() override
     {
@@ -73,7 +74,6 @@ class KeyCommands : public SelectionTest {
             list_unlink(layer_);
             picture_release(layer_);
         }
-        list_init(&open_documents);
         current_variant = saved_variant_;
         general_prefs().brush_size_step = saved_step_;
         developer_keys = 0;
@@ -196,7 +196,10 @@ TEST_P(BrushSizeKeys, StepWithinOneTo750AndRecordTheSize)
     general_prefs().brush_size_step = GetParam().step;
     press(GetParam().key);
     EXPECT_FLOAT_EQ(current_variant.radius, GetParam().expected);
-    EXPECT_EQ(recorded(), (std::vector<RecordedHeader>{{5, 105}}));
+    // The size first; a stale dab rebuilt after it records its "build".
+    const std::vector<RecordedHeader> headers = recorded();
+    ASSERT_FALSE(headers.empty());
+    EXPECT_EQ(headers[0], (RecordedHeader{5, 105}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, BrushSizeKeys,
@@ -390,6 +393,55 @@ TEST_F(KeyCommands, TypingIntoATextLayerTakesThePendingKeysInOnePass)
     EXPECT_FALSE(OktGetNextEvent(kOktKeyDownMask | kOktAutoKeyMask, &left));
     document_->current_floater = nullptr;
 }
+
+// ---- The cmd shortcuts over document windows
+
+namespace windows {
+
+class KeyCommandsOverWindows : public DocumentWindowTest {};
+
+void press_command(uint8_t character, uint8_t code, uint16_t modifiers)
+{
+    OktEventRecord event = key(character, code, modifiers);
+    handle_key_down(&event);
+}
+
+TEST_F(KeyCommandsOverWindows, CmdTabWalksTheOpenDocumentsBothWaysAroundTheEnds)
+{
+    DocumentRecord* first = open_untitled();
+    DocumentRecord* second = open_untitled();
+    DocumentRecord* third = open_untitled();
+    ASSERT_TRUE(first && second && third);
+    // The order of open_documents, which the keys follow.
+    std::vector<DocumentRecord*> order;
+    for (CircularList* link = open_documents.next; link != &open_documents; link = link->next)
+        order.push_back(static_cast<DocumentRecord*>(link));
+    ASSERT_EQ(order.size(), 3u);
+    const auto at = [&](DocumentRecord* d) {
+        return size_t(std::find(order.begin(), order.end(), d) - order.begin());
+    };
+    for (int step = 0; step < 4; ++step) {
+        const size_t from = at(front_document());
+        press_command(kOktCharTab, kOktKeyTab, kOktCmdKey);
+        EXPECT_EQ(front_document(), order[(from + 1) % 3]) << "step " << step;
+    }
+    for (int step = 0; step < 4; ++step) {
+        const size_t from = at(front_document());
+        press_command(kOktCharTab, kOktKeyTab, kOktCmdKey | kOktShiftKey);
+        EXPECT_EQ(front_document(), order[(from + 2) % 3]) << "back, step " << step;
+    }
+}
+
+TEST_F(KeyCommandsOverWindows, CmdShiftWClosesEveryDocument)
+{
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(open_untitled(), nullptr);
+    press_command('W', kOktKeyW, kOktCmdKey | kOktShiftKey);
+    EXPECT_EQ(open_document_count(), 0);
+    EXPECT_EQ(front_document(), nullptr);
+}
+
+} // namespace windows
 
 } // namespace
 } // namespace key_commands_test
