@@ -13,7 +13,7 @@
 #include "color/current_colors.h"
 #include "platform/okt_menus.h"
 #include "script/state_binding.h"
-#include "shell/current_tool.h"
+#include "shell/toolbox.h"
 
 #include <cmath>
 #include <cstddef>

@@ -21,7 +21,7 @@
 #include "script/script_token.h"
 #include "script/state_binding.h"
 #include "script/state_groups.h"
-#include "shell/current_tool.h"
+#include "shell/toolbox.h"
 
 namespace {
 
@@ -97,15 +97,6 @@ void apply_resat_taper(OktFixed value, bool draw_now)
         current_variant.resat_taper_dist = float(std::exp(double(g_resat_taper) / 65536.0));
     }
     set_state_fixed(kStateBrushDryout, g_resat_taper, draw_now);
-}
-
-// Enables the colour controls unless the clone colour replaces them.
-void apply_clone_colour_controls()
-{
-    const bool replaced = current_variant.clone_sample == 1 && current_tool == kCloneToolNumber;
-    enable_state_objects(!replaced, kStateCurrentColor, true);
-    enable_state_objects(!replaced, kStateBackgroundColor, true);
-    set_state_flag(kStateCloneColorInUse, replaced ? 1 : 0, true);
 }
 
 // Digits a width or precision may have: printf pads to a width of billions
@@ -471,14 +462,22 @@ void toggle_use_clone_color()
     current_variant.clone_sample = current_variant.clone_sample == 0 ? 1 : 0;
     record_param16(kParamUseCloneColor, current_variant.clone_sample);
     set_state_value(kStateUseCloneColor, current_variant.clone_sample, true);
-    apply_clone_colour_controls();
+    apply_clone_colour_controls(current_tool);
     enable_clone_controls(current_brush_method() == kCloneMethodCategory || current_variant.clone_sample == 1,
                           true);
+}
+
+void apply_clone_colour_controls(int16_t tool)
+{
+    const bool replaced = current_variant.clone_sample == 1 && tool == kCloneToolNumber;
+    enable_state_objects(!replaced, kStateCurrentColor, true);
+    enable_state_objects(!replaced, kStateBackgroundColor, true);
+    set_state_flag(kStateCloneColorInUse, replaced ? 1 : 0, true);
 }
 
 void set_use_clone_color(int16_t flag)
 {
     current_variant.clone_sample = flag != 0 ? 1 : 0;
     set_state_value(kStateUseCloneColor, current_variant.clone_sample, true);
-    apply_clone_colour_controls();
+    apply_clone_colour_controls(current_tool);
 }

@@ -136,3 +136,6 @@ bool wind_indicator_click(const WindIndicatorPicture& picture, OktPoint where, W
 void toggle_use_clone_color();
 // Execute of "use_clone_color": the same without the flip and the record.
 void set_use_clone_color(int16_t flag);
+// The clone colour replaces the current and background colours (their
+// controls disabled, state 395 set) while it is on and `tool` is the brush.
+void apply_clone_colour_controls(int16_t tool);

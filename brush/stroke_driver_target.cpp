@@ -17,10 +17,10 @@
 #include "script/enable_rule_services.h"
 #include "script/recording_state_services.h"
 #include "script/state_binding.h"
-#include "shell/current_tool.h"
 #include "shell/document_window.h"
 #include "shell/front_document.h"
 #include "shell/general_prefs.h"
+#include "shell/toolbox.h"
 #include "toolkit/circular_list.h"
 
 namespace {

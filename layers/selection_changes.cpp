@@ -9,9 +9,9 @@
 #include "raster/view_mapping.h"
 #include "script/recording.h"
 #include "script/state_groups.h"
-#include "shell/current_tool.h"
 #include "shell/front_document.h"
 #include "shell/menu_state.h"
+#include "shell/toolbox.h"
 
 namespace {
 

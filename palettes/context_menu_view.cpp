@@ -13,34 +13,24 @@
 #include "shell/front_document.h"
 #include "shell/grabber.h"
 #include "shell/view_navigation.h"
+#include "shell/view_presets.h"
 #include "shell/view_scale.h"
 
 namespace {
 
-constexpr OktFixed kActualSize = 0x10000;
-
 // The view items the three view menus share, numbered as the grabber's:
-// 1 centre, 2 fit then centre, 3 actual size then centre. Each needs a
-// front document.
+// 1 centre, 2 fit then centre, 3 actual size then centre.
 void run_view_item(int16_t item)
 {
-    DocumentRecord* document = front_document();
-    if (document == nullptr)
-        return;
     switch (item) {
     case 1:
-        center_view();
+        center_front_view();
         return;
     case 2:
-        zoom_to_fit();
-        center_view();
-        if (DocumentRecord* front = front_document_with_window())
-            OktSetPort(front->window);
+        zoom_to_fit_and_center();
         return;
     case 3:
-        if (document->zoom != kActualSize)
-            set_view_scale(kActualSize, nullptr);
-        center_view();
+        zoom_actual_size_and_center();
         return;
     default:
         return;
@@ -63,19 +53,6 @@ void set_rotation(DocumentRecord* document, double radians)
     std::copy(std::begin(matrix), std::end(matrix), document->rotation);
     update_view_transform(document);
     update_rotation_display(true);
-}
-
-void reset_rotation(DocumentRecord* document)
-{
-    store_view_rotation(document, 0);
-    update_view_transform(document);
-    if (document->window != nullptr) {
-        PalettePortScope port(document->window);
-        OktInvalRect(&document->window->portRect);
-    }
-    update_rotation_display(false);
-    if (DocumentRecord* front = front_document_with_window())
-        OktSetPort(front->window);
 }
 
 } // namespace
@@ -130,7 +107,7 @@ void CRotateContextMenu::Execute(const OktEventRecord*, int16_t item)
     if (document == nullptr)
         return;
     if (item == 1 && document->rotation_angle != 0)
-        reset_rotation(document);
+        reset_view_rotation(document);
     else if (item == 2 || item == 3)
         set_rotation(document, rotation_quarter_turn(document->rotation_angle, item == 3));
 }

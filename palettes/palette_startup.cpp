@@ -20,9 +20,9 @@
 #include "script/state_binding.h"
 #include "shapes/shapes_services.h"
 #include "shell/app_startup.h"
-#include "shell/current_tool.h"
 #include "shell/loop_services.h"
 #include "shell/startup_services.h"
+#include "shell/toolbox.h"
 #include "text/text_services.h"
 
 CScanConverter* g_palette_scan_converter = nullptr;

@@ -15,7 +15,7 @@
 #include "script/state_binding.h"
 #include "script/state_radio_groups.h"
 #include "shell/alpha_blit.h"
-#include "shell/toolbox_services.h"
+#include "shell/toolbox.h"
 
 namespace {
 

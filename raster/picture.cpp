@@ -20,9 +20,9 @@
 #include "raster/wet_media_services.h"
 #include "shapes/shapes_services.h"
 #include "shell/alerts.h"
-#include "shell/current_tool.h"
 #include "shell/front_document.h"
 #include "shell/general_prefs.h"
+#include "shell/toolbox.h"
 #include "shell/view_navigation.h"
 #include "shell/view_scale.h"
 

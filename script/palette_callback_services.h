@@ -44,7 +44,6 @@ template <const char* Feature> void icon_double_click_not_available(int16_t)
 inline constexpr char kBrushSelectorsFeature[] = "Choosing brushes from the palette";
 inline constexpr char kWindDirectionFeature[] = "The wind direction dial";
 inline constexpr char kLayerListsFeature[] = "The layer list";
-inline constexpr char kToolOptionsFeature[] = "Double-clicking a tool";
 inline constexpr char kMaterialSelectorsFeature[] = "Choosing art materials from the palette";
 inline constexpr char kImageListFeature[] = "The image list";
 inline constexpr char kGradAngleFeature[] = "The gradation angle ring";

@@ -16,6 +16,7 @@
 #include "script/command_names.h"
 #include "script/palette_callback_services.h"
 #include "script/palette_callbacks_internal.h"
+#include "shell/toolbox.h"
 
 namespace {
 
@@ -232,8 +233,8 @@ constexpr ProcEntry<RectProgramDoubleClickProc> kRectProgramDoubleClick[] = {
 
 // The tool icons, by tool_kind_from_name.
 constexpr IconDoubleClickProc kIconDoubleClicks[] = {
-    icon_double_click_not_available<kToolOptionsFeature>, // "Tool"
-    icon_double_click_not_available<kMixerFeature>,       // "Mixer Tool"
+    tool_button_double_click,                       // "Tool"
+    icon_double_click_not_available<kMixerFeature>, // "Mixer Tool"
 };
 
 } // namespace

@@ -12,8 +12,8 @@
 #include "script/script_library.h"
 #include "script/script_library_scripts.h"
 #include "script/state_binding.h"
-#include "shell/current_tool.h"
 #include "shell/program_folder.h"
+#include "shell/toolbox.h"
 
 #include <array>
 

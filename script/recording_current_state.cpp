@@ -4,8 +4,8 @@
 
 #include "script/recording_state_services.h"
 #include "script/session.h"
-#include "shell/current_tool.h"
 #include "shell/general_prefs.h"
+#include "shell/toolbox.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "shell/change_file_command.h"
 #include "shell/delete_command.h"
 #include "shell/file_script_commands.h"
+#include "shell/toolbox.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_pnt,
     script_stroke_end,
     script_stroke_run,
+    script_new_tool,
     script_undo,
     script_redo,
     script_brush_param<25>,
@@ -130,6 +132,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_view_mask,
     script_cmd_revert,
     script_printable_colors_only,
+    script_sub_tool,
     script_version_number,
     script_set_paper_color,
     script_brush_param<108>,

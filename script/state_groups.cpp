@@ -5,7 +5,7 @@
 
 #include "script/state_binding.h"
 #include "script/state_services.h"
-#include "shell/current_tool.h"
+#include "shell/toolbox.h"
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include "platform/okt_windows.h"
 #include "raster/picture.h"
 #include "shell/alerts.h"
-#include "shell/current_tool.h"
 #include "shell/document_input_internal.h"
 #include "shell/document_input_schemes.h"
 #include "shell/document_window.h"
@@ -25,6 +24,7 @@
 #include "shell/loop_services.h"
 #include "shell/main_event_loop.h"
 #include "shell/menu_state.h"
+#include "shell/toolbox.h"
 #include "shell/view_navigation.h"
 #include "shell/window_object.h"
 

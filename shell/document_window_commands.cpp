@@ -11,12 +11,12 @@
 #include "raster/picture.h"
 #include "raster/undo/undo_engine.h"
 #include "script/state_binding.h"
-#include "shell/current_tool.h"
 #include "shell/document_window.h"
 #include "shell/document_window_internal.h"
 #include "shell/docwin_services.h"
 #include "shell/frontview_services.h"
 #include "shell/loop_services.h"
+#include "shell/toolbox.h"
 #include "shell/view_navigation.h"
 
 uint8_t tracing_paper_on = 0;

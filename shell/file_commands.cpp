@@ -15,7 +15,6 @@
 #include "raster/selection_services.h"
 #include "script/command_dispatch.h"
 #include "shell/alerts.h"
-#include "shell/current_tool.h"
 #include "shell/document_window.h"
 #include "shell/file_script_commands.h"
 #include "shell/filecmds_services.h"
@@ -25,6 +24,7 @@
 #include "shell/new_document_settings.h"
 #include "shell/open_recent.h"
 #include "shell/quit_sequence.h"
+#include "shell/toolbox.h"
 #include "shell/window_title.h"
 #include "toolkit/folder_helpers.h"
 

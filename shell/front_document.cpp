@@ -10,7 +10,6 @@
 #include "raster/picture.h"
 #include "raster/selection_services.h"
 #include "script/state_binding.h"
-#include "shell/current_tool.h"
 #include "shell/document_window.h"
 #include "shell/document_window_internal.h"
 #include "shell/docwin_services.h"
@@ -19,6 +18,7 @@
 #include "shell/frontview_services.h"
 #include "shell/loop_services.h"
 #include "shell/menu_state.h"
+#include "shell/toolbox.h"
 #include "shell/view_navigation.h"
 #include "shell/view_scale.h"
 

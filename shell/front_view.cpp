@@ -6,10 +6,10 @@
 #include "platform/okt_windows.h"
 #include "raster/picture.h"
 #include "shell/change_file_command.h"
-#include "shell/current_tool.h"
 #include "shell/document_window.h"
 #include "shell/front_document.h"
 #include "shell/loop_services.h"
+#include "shell/toolbox.h"
 
 namespace {
 

@@ -20,12 +20,12 @@
 #include "script/player_controls.h"
 #include "script/state_binding.h"
 #include "shell/alerts.h"
-#include "shell/current_tool.h"
 #include "shell/document_window.h"
 #include "shell/front_document.h"
 #include "shell/general_prefs.h"
 #include "shell/loop_services.h"
 #include "shell/main_event_loop.h"
+#include "shell/toolbox.h"
 #include "shell/window_object.h"
 #include "shell/window_object_internal.h"
 

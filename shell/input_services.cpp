@@ -3,8 +3,24 @@
 // means for one of them is told that it is not available.
 #include "shell/input_services.h"
 
+#include <cstdio>
+
 #include "raster/picture.h"
 #include "shell/alerts.h"
+#include "shell/toolbox.h"
+#include "shell/toolbox_internal.h"
+
+namespace {
+
+// A press with a tool whose feature is not built yet: the user is told which.
+void tool_not_available()
+{
+    char feature[64];
+    std::snprintf(feature, sizeof feature, "The %s tool", tool_name(current_tool));
+    report_not_available(feature);
+}
+
+} // namespace
 
 uint8_t alt_picks_color = 1;
 
@@ -61,43 +77,90 @@ void drag_floater_or_selection(OktEventRecord*, uint16_t)
 void exit_layer_adjuster() {}
 void pattern_offset_drag(OktEventRecord*) {}
 
-void rect_selection_tool_mouse_down(OktEventRecord*, int16_t) {}
-void oval_selection_tool_mouse_down(OktEventRecord*, int16_t) {}
+void rect_selection_tool_mouse_down(OktEventRecord*, int16_t)
+{
+    tool_not_available();
+}
+void oval_selection_tool_mouse_down(OktEventRecord*, int16_t)
+{
+    tool_not_available();
+}
 uint8_t wand_tracking = 0;
-void magic_wand_select_at(OktEventRecord*, int16_t) {}
-void magic_wand_mouse_down(OktEventRecord*) {}
+void magic_wand_select_at(OktEventRecord*, int16_t)
+{
+    tool_not_available();
+}
+void magic_wand_mouse_down(OktEventRecord*)
+{
+    tool_not_available();
+}
 void magic_wand_idle_feedback() {}
 void magic_wand_mouse_up(OktEventRecord*) {}
 uint8_t bucket_fill_pending = 0;
 bool paint_bucket_click(OktEventRecord*)
 {
+    tool_not_available();
     return false;
 }
 void paint_bucket_idle_feedback() {}
 void finish_pending_bucket_fill() {}
-void crop_tool_mouse_down(OktEventRecord*) {}
+void crop_tool_mouse_down(OktEventRecord*)
+{
+    tool_not_available();
+}
 
 uint8_t path_tool_tracking = 0;
-void path_tool_mouse_down(OktEventRecord*, int16_t) {}
+void path_tool_mouse_down(OktEventRecord*, int16_t)
+{
+    tool_not_available();
+}
 void path_tool_update_cursor() {}
 void path_tool_idle() {}
-void pen_tool_mouse_down(OktEventRecord*, int16_t) {}
+void pen_tool_mouse_down(OktEventRecord*, int16_t)
+{
+    tool_not_available();
+}
 bool hit_test_paths(OktEventRecord*)
 {
     return false;
 }
-void shape_tool_event_1(OktEventRecord*) {}
-void shape_tool_event_2(OktEventRecord*) {}
-void shape_select_tool_event(OktEventRecord*) {}
-void shape_point_tool_mouse_down(OktEventRecord*) {}
-void shape_marquee_tool_event(OktEventRecord*) {}
-void text_or_shape_tool_event_1(OktEventRecord*) {}
-void text_or_shape_tool_event_2(OktEventRecord*) {}
+void shape_tool_event_1(OktEventRecord*)
+{
+    tool_not_available();
+}
+void shape_tool_event_2(OktEventRecord*)
+{
+    tool_not_available();
+}
+void shape_select_tool_event(OktEventRecord*)
+{
+    tool_not_available();
+}
+void shape_point_tool_mouse_down(OktEventRecord*)
+{
+    tool_not_available();
+}
+void shape_marquee_tool_event(OktEventRecord*)
+{
+    tool_not_available();
+}
+void text_or_shape_tool_event_1(OktEventRecord*)
+{
+    tool_not_available();
+}
+void text_or_shape_tool_event_2(OktEventRecord*)
+{
+    tool_not_available();
+}
 bool shape_tool_mouse_down(OktEventRecord*, int16_t)
 {
+    tool_not_available();
     return false;
 }
-void text_tool_mouse_down(OktEventRecord*) {}
+void text_tool_mouse_down(OktEventRecord*)
+{
+    tool_not_available();
+}
 
 DocumentRecord* g_clone_source = nullptr;
 void clone_source_click(OktEventRecord*) {}

@@ -4,9 +4,11 @@
 // Every entry stands in for its feature until that feature exists and does
 // nothing observable: no tool starts a tracking operation (the starters
 // answer false), no rulers, brush creator, clone source,
-// nozzle or path is there, and the queries answer "nothing there". The
-// clicks a user makes on purpose with the brush tool current (the
-// colour-picker and layer-adjuster modifiers) are told "not available"
+// nozzle or path is there, and the queries answer "nothing there". A press
+// with a tool whose feature is not built (the selection, wand, crop, path,
+// shape, text and paint bucket starters) and the clicks a user makes on
+// purpose with the brush tool current (the colour-picker and layer-adjuster
+// modifiers) are told "not available", naming the tool,
 // instead. The
 // tracking flags are the features' own and stay clear until a feature sets
 // them. The few records here (the clone points, the perspective grid, the

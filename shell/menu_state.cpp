@@ -12,12 +12,12 @@
 #include "script/menu_services.h"
 #include "script/playback_services.h"
 #include "script/player.h"
-#include "shell/current_tool.h"
 #include "shell/document_window.h"
 #include "shell/front_document.h"
 #include "shell/front_view_state.h"
 #include "shell/frontview_services.h"
 #include "shell/loop_services.h"
+#include "shell/toolbox.h"
 #include "toolkit/counted_string.h"
 
 namespace {

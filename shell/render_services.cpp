@@ -4,8 +4,8 @@
 #include "layers/floater_tree.h"
 #include "platform/okt_events.h"
 #include "raster/picture.h"
-#include "shell/current_tool.h"
 #include "shell/front_document.h"
+#include "shell/toolbox.h"
 
 int16_t clone_offset_h = 0, clone_offset_v = 0;
 uint8_t clone_marker_shown = 0;
@@ -78,7 +78,6 @@ void render_shape_tile(FloaterRecord*, uint32_t*, const OktRect&, uint8_t) {}
 GridSettings screen_grid_settings;
 GridOverlayState grid_overlay;
 PerspectiveGrid perspective_grid;
-uint8_t perspective_tool_active = 0;
 
 void draw_window_overlays(DocumentRecord*) {}
 

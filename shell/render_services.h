@@ -121,8 +121,6 @@ struct PerspectiveGrid {
     uint8_t reset_pending = 1; // the points are placed from the picture size at the next draw
 };
 extern PerspectiveGrid perspective_grid;
-// Set while the perspective grid tool is current.
-extern uint8_t perspective_tool_active;
 
 // ---- Document window overlays, rulers and guides ------------------------------------------------
 

@@ -1,3 +1,33 @@
+// shell/toolbox_services.cpp: stand-ins for what switching tools asks of
+// subsystems not built yet (see the header).
 #include "shell/toolbox_services.h"
 
-void tool_group_popup(rect_rb_icon_object*, RadioGroupRecord*) {}
+#include "shell/alerts.h"
+
+void info_refresh_for_tool() {}
+
+void publish_perspective_grid_states() {}
+void show_perspective_grid() {}
+void hide_perspective_grid() {}
+
+void deselect_shape_points(DocumentRecord*) {}
+void shape_tool_palette_state(int16_t) {}
+void update_shape_palette(FloaterRecord*) {}
+void select_path_tool_group() {}
+void select_normal_tool_group() {}
+void show_path_outlines_on() {}
+void set_mask_mode_and_redraw(int16_t) {}
+
+void text_tool_selected() {}
+void text_tool_deselected() {}
+
+void wand_tool_selected() {}
+void bucket_tool_selected() {}
+void selection_tool_reset()
+{
+    report_not_available("Resetting the selection tools");
+}
+void paint_bucket_options_dialog()
+{
+    report_not_available("The paint bucket options dialog");
+}

@@ -1,10 +1,57 @@
-// shell/toolbox_services.h: the toolbox's flyout of a switch group, before
-// the toolbox exists: no flyout opens, and the held icon stays as it was.
+// shell/toolbox_services.h: what switching tools asks of subsystems that are
+// not built yet, each under its owner's final name: the info palette, the
+// perspective grid, paths and shapes, text, the magic wand, the paint bucket
+// and the selection tools' options.
+//
+// Each does nothing observable: there is no info palette, grid overlay,
+// shape, path group or text tool to bring in line. The two a person asks for
+// by a double click (the paint bucket's options, the selection tools'
+// options) say that they are not available. The owners replace each one and
+// delete it here. User-interface thread only.
 #pragma once
+#include <cstdint>
 
-class rect_rb_icon_object;
-struct RadioGroupRecord;
+struct DocumentRecord;
+struct FloaterRecord;
 
-// Pops up the members of the switch group beside the icon held down, for
-// the user to pick another; opens nothing yet.
-void tool_group_popup(rect_rb_icon_object* icon, RadioGroupRecord* group);
+// ---- Info palette
+
+// Brings the Info palette's panels in line with the current tool.
+void info_refresh_for_tool();
+
+// ---- Perspective grid
+
+// Publishes the grid's settings to states 354, 353 and 387.
+void publish_perspective_grid_states();
+void show_perspective_grid();
+void hide_perspective_grid();
+
+// ---- Paths and shapes
+
+// Clears the point selection of every shape of the document.
+void deselect_shape_points(DocumentRecord* document);
+// Pushes the state of shape tool 9 to 12 into the toolbox.
+void shape_tool_palette_state(int16_t tool);
+// Refreshes the shape attribute controls from `shape` (null: the defaults).
+void update_shape_palette(FloaterRecord* shape);
+// Switches the toolbox to the path and selection group, or back.
+void select_path_tool_group();
+void select_normal_tool_group();
+// Turns the path outline display on.
+void show_path_outlines_on();
+// Sets the mask display mode and redraws.
+void set_mask_mode_and_redraw(int16_t mode);
+
+// ---- Text
+
+void text_tool_selected();
+void text_tool_deselected();
+
+// ---- Magic wand, paint bucket, selection tools
+
+void wand_tool_selected();
+void bucket_tool_selected();
+// Resets the selection tools' options: not available yet (the user is told).
+void selection_tool_reset();
+// The paint bucket's options dialog: not available yet (the user is told).
+void paint_bucket_options_dialog();

@@ -21,6 +21,7 @@
 #include "shell/frontview_services.h"
 #include "shell/main_event_loop.h"
 #include "shell/render_services.h"
+#include "shell/toolbox.h"
 #include "shell/view_render_internal.h"
 
 uint32_t* g_view_band_buffer = nullptr;

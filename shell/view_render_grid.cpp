@@ -8,6 +8,7 @@
 #include "raster/pixel_map_view.h"
 #include "raster/view_mapping.h"
 #include "shell/render_services.h"
+#include "shell/toolbox.h"
 #include "shell/view_render.h"
 #include "toolkit/coverage_raster.h"
 

@@ -2,7 +2,7 @@
 """Writes the pictures of the compiled palettes as 32-bit BMP files with alpha
 into resources/program/pictures/palettes/, where the palette sources name them.
 
-- tool_NN.bmp: the toolbox pictogram of tool NN (1 to 24), 24 x 24 pixels:
+- tool_NN.bmp: the toolbox pictogram of tool NN (1 to 25), 24 x 24 pixels:
   dark strokes and a few flat accent colours on a clear background, drawn
   from circles, rings, thick line segments and polygons with 4 x 4
   supersampling, so that edges are smooth and the alpha holds the coverage.
@@ -245,6 +245,10 @@ def tool(number):
             c.paint(segment(12, 4, bx, 21, 1.1), INK)
         for y, half in ((9, 4), (14, 7), (20, 10)):
             c.paint(segment(12 - half, y, 12 + half, y, 1.1), INK)
+    elif number == 25:  # point selection
+        arrow(c)
+        c.paint(box(15, 15, 21, 21), LIGHT)
+        c.paint(frame(15, 15, 21, 21, 1.2), INK)
     return c
 
 
@@ -276,7 +280,7 @@ def thumb():
 
 def main():
     OUT.mkdir(parents=True, exist_ok=True)
-    pictures = {f"tool_{n:02d}.bmp": tool(n) for n in range(1, 25)}
+    pictures = {f"tool_{n:02d}.bmp": tool(n) for n in range(1, 26)}
     pictures["background_0.bmp"] = background((212, 210, 206), (204, 202, 198))
     pictures["background_1.bmp"] = background((236, 234, 230), (228, 226, 222))
     pictures["widget_1.bmp"] = flat(8, 8, 232, 168)

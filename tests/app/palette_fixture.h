@@ -32,24 +32,33 @@ struct Box {
 };
 
 // Content rectangles on the frame, clear of the desktop's top-left where
-// documents open: the Tools palette (1, 58 x 318) in the top-right corner
+// documents open: the Tools palette (1, 58 x 188) in the top-right corner
 // below the menu bar, the Brushes palette (2, 244 x 108) to its left, the
 // Controls bar (3, 762 x 36) along the bottom at the right; the hidden panel
 // container (4, 220 x 120) would stand in the middle.
 constexpr int kScreenHeight = 1024;
 constexpr int kRight = kScreenWidth - kScreenInset - kFrameRight;
 constexpr int kTop = program_test::kMenuBarHeight + kTitle;
-constexpr Box kTools{kRight - 58, kTop, 58, 318};
+constexpr Box kTools{kRight - 58, kTop, 58, 188};
 constexpr Box kBrushes{kRight - (58 + kFrameLeft + kFrameRight + kGap) - 244, kTop, 244, 108};
 constexpr Box kControls{kRight - 762, kScreenHeight - kScreenInset - kFrameBottom - 36, 762, 36};
 constexpr Box kPanels{(kScreenWidth - 220) / 2, (kScreenHeight - 120) / 2, 220, 120};
 
-// The Tools palette's icons (state 1): 24 x 24, two to a row from (4, 4),
-// 26 pixels apart across and down; `index` counts from 0 (the brush).
+// The Tools palette's places (state 1): 24 x 24, two to a row from (4, 4),
+// 26 pixels apart across and down; `place` counts from 0 (the brush).
+constexpr int kToolPlaces = 14;
+inline Box tool_place(int place)
+{
+    const int t = 4 + 26 * (place / 2), l = 4 + 26 * (place % 2);
+    return kTools.local(t, l, t + 24, l + 24);
+}
+// The place of a tool's icon, `index` counting the tools from 0: the tools
+// of a group share the group's place (25 the shape-editing group's).
 inline Box tool_icon(int index)
 {
-    const int t = 4 + 26 * (index / 2), l = 4 + 26 * (index % 2);
-    return kTools.local(t, l, t + 24, l + 24);
+    constexpr int kPlaceOfTool[25] = {0, 1, 2, 2, 2, 3,  4,  5,  6,  6,  7,  7, 8,
+                                      9, 9, 9, 9, 9, 10, 11, 12, 13, 13, 13, 9};
+    return tool_place(kPlaceOfTool[index]);
 }
 
 // Objects of the Brushes palette, as its source gives them.

@@ -38,10 +38,10 @@ TEST_F(PaletteScreen, ShowsThePalettesAndAnswersTheirControls)
     // stand; the panel container is not there at all.
     EXPECT_TRUE(NoDesktop(frame, kControls));
     EXPECT_TRUE(AllDesktop(frame, kPanels));
-    // Every icon of the Tools palette's state 1 shows a picture: some pixel
+    // Every place of the Tools palette's state 1 shows a picture: some pixel
     // of it differs from the palette's face.
-    for (int i = 0; i < 24; ++i) {
-        const std::vector<unsigned long> icon = Pixels(frame, tool_icon(i));
+    for (int i = 0; i < kToolPlaces; ++i) {
+        const std::vector<unsigned long> icon = Pixels(frame, tool_place(i));
         const unsigned long face = Pixels(frame, kTools.local(1, 1, 2, 2))[0];
         EXPECT_TRUE(std::any_of(icon.begin(), icon.end(), [&](unsigned long v) { return v != face; })) << i;
     }

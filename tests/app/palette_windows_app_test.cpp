@@ -49,13 +49,14 @@ TEST_F(PaletteWindowsApp, SnapMoveTheStuckGroupShowTipsAndComeBackAfterARestart)
     ASSERT_TRUE(wait_until([&] { return NoDesktop(frame, kTools) && NoDesktop(frame, kBrushes); }, 20));
 
     // Brushes stands `gap` pixels left of the Tools palette's frame. Moved
-    // 100 down and so far left that its frame's right edge ends 16 pixels
-    // from the Tools palette's, it snaps to it: nothing of the desktop
-    // shows between the two.
+    // 40 down (clear of the Color Info palette below the Tools palette) and
+    // so far left that its frame's right edge ends 16 pixels from the Tools
+    // palette's, it snaps to it: nothing of the desktop shows between the two.
+    constexpr int kDown = 40;
     const int tools_frame_left = kTools.left - kFrameLeft;
     const int gap = tools_frame_left - (kBrushes.right() + kFrameRight);
-    DragTitle(frame, kBrushes, gap - 16, 100);
-    const Box snapped = Moved(kBrushes, gap, 100);
+    DragTitle(frame, kBrushes, gap - 16, kDown);
+    const Box snapped = Moved(kBrushes, gap, kDown);
     const Box between{tools_frame_left - 16, snapped.top + 10, 16 - kFrameRight, 60};
     EXPECT_TRUE(wait_until([&] { return NoDesktop(frame, Inner(snapped)); }, 10));
     EXPECT_TRUE(NoDesktop(frame, between));
@@ -70,15 +71,15 @@ TEST_F(PaletteWindowsApp, SnapMoveTheStuckGroupShowTipsAndComeBackAfterARestart)
 
     // Back up against the menu bar and near the Tools palette: it snaps to
     // both and stands stuck to the Tools palette.
-    DragTitle(frame, apart, 15, -100);
+    DragTitle(frame, apart, 15, -kDown);
     const Box stuck = Moved(kBrushes, gap, 0);
-    const Box stuck_between = Moved(between, 0, -100);
+    const Box stuck_between = Moved(between, 0, -kDown);
     EXPECT_TRUE(
         wait_until([&] { return NoDesktop(frame, Inner(stuck)) && NoDesktop(frame, stuck_between); }, 10));
     EXPECT_TRUE(AllDesktop(frame, Box{stuck.left - kFrameLeft - 1, stuck.top, 1, stuck.height}));
 
     // Shift-dragging the Tools palette takes Brushes along by as much.
-    constexpr int kDh = -300, kDv = 200;
+    constexpr int kDh = -300, kDv = 300;
     DragTitle(frame, kTools, kDh, kDv, true);
     const Box tools = Moved(kTools, kDh, kDv), brushes = Moved(stuck, kDh, kDv);
     EXPECT_TRUE(

@@ -9,7 +9,7 @@
 #include "palettes/palette_obj.h"
 #include "platform/okt_menus.h"
 #include "script/state_binding.h"
-#include "shell/current_tool.h"
+#include "shell/toolbox.h"
 
 #include <gtest/gtest.h>
 

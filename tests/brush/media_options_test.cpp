@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/current_tool.h"
+#include "shell/toolbox.h"
 #include "tests/brush/controls_fixture.h"
 
 namespace media_options_test {

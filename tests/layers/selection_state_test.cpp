@@ -7,6 +7,7 @@
 #include "raster/selection_services.h"
 #include "script/state_services.h"
 #include "tests/layers/selection_fixture.h"
+#include "tests/support/property_bar_scope.h"
 
 namespace {
 
@@ -237,6 +238,7 @@ class SelectionTool : public testing::TestWithParam<ToolCase> {};
 
 TEST_P(SelectionTool, BecomesCurrentUnlessOneIs)
 {
+    const PropertyBarScope property_bar;
     const int16_t saved = current_tool;
     current_tool = GetParam().before;
     ensure_selection_tool();

@@ -9,6 +9,7 @@
 #include "palettes/palette_records.h"
 #include "palettes/rect_rb_icon_object.h"
 #include "platform/okt_time.h"
+#include "platform/okt_windows.h"
 #include "script/command_binding.h"
 #include "script/state_binding.h"
 #include "tests/palettes/button_fixture.h"
@@ -316,6 +317,8 @@ class HoldThenRelease {
     HoldThenRelease(const HoldThenRelease&) = delete;
     HoldThenRelease& operator=(const HoldThenRelease&) = delete;
     static bool released() { return released_; }
+    // The front window when the button came up.
+    static OktWindowRecord* front_at_release() { return front_at_release_; }
 
   private:
     static OktIdleAnswer run()
@@ -323,28 +326,31 @@ class HoldThenRelease {
         if (released_)
             return kOktIdleStop;
         if (OktTickCount() - start_ > OktGetDblTime() + 5) {
+            front_at_release_ = OktFrontWindow();
             OktHeadlessPostMouse(at_.h, at_.v, 1, false);
             released_ = true;
         }
         return kOktIdleContinue;
     }
+    static inline OktWindowRecord* front_at_release_ = nullptr;
     static inline OktPoint at_{};
     static inline uint32_t start_ = 0;
     static inline bool released_ = false;
 };
 
-// Answers what TrackClick returned; `*before_release` tells whether it
-// returned while the button was still held.
-bool hold(palette_obj& icon, OktPoint at, bool* before_release)
+// Answers what TrackClick returned; `*popped_up` tells whether a window of
+// its own stood in front while the button was still held (the flyout).
+bool hold(palette_obj& icon, OktPoint at, bool* popped_up)
 {
     OktHeadlessPostMouse(at.h, at.v, 1, true);
     OktEventRecord down;
     EXPECT_TRUE(OktGetNextEvent(kOktMouseDownMask, &down));
     bool answer = false;
     {
+        OktWindowRecord* const front = OktFrontWindow();
         HoldThenRelease hold_still(at);
         answer = icon.TrackClick(down);
-        *before_release = !HoldThenRelease::released();
+        *popped_up = HoldThenRelease::front_at_release() != front;
     }
     // The flyout may open before the release: let the button come up.
     OktHeadlessPostMouse(at.h, at.v, 1, false);
@@ -356,15 +362,15 @@ bool hold(palette_obj& icon, OktPoint at, bool* before_release)
 
 TEST_F(IconGroup, HoldingASwitchGroupIconOpensTheFlyoutInsteadOfSelecting)
 {
-    bool before_release = false;
-    EXPECT_TRUE(hold(*icons_[2], center_of(2), &before_release));
-    EXPECT_TRUE(before_release) << "the flyout opens while the button is still down";
+    bool popped_up = false;
+    EXPECT_TRUE(hold(*icons_[2], center_of(2), &popped_up));
+    EXPECT_TRUE(popped_up) << "the flyout opens while the button is still down";
     EXPECT_TRUE(sent().empty());
     EXPECT_EQ(icons_group_.selected_index, 0);
     EXPECT_EQ(icons_[2]->radio.pressed, 0);
 
-    EXPECT_TRUE(hold(*icons_[1], center_of(1), &before_release));
-    EXPECT_FALSE(before_release) << "an icon without a switch group waits for the release";
+    EXPECT_TRUE(hold(*icons_[1], center_of(1), &popped_up));
+    EXPECT_FALSE(popped_up) << "an icon without a switch group waits for the release";
     ASSERT_EQ(sent().size(), 1u);
     EXPECT_EQ(icons_group_.selected_index, 1);
 }

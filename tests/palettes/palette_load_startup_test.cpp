@@ -16,7 +16,7 @@
 #include "palettes/palette_states.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_windows.h"
-#include "shell/current_tool.h"
+#include "shell/toolbox.h"
 #include "tests/palettes/palette_load_fixture.h"
 
 namespace palette_load_startup_test {

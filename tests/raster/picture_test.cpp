@@ -12,8 +12,8 @@
 #include "platform/okt_memory.h"
 #include "raster/tile_rows.h"
 #include "shell/alerts.h"
-#include "shell/current_tool.h"
 #include "shell/front_document.h"
+#include "shell/toolbox.h"
 #include "tests/raster/tile_store_fixture.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // which names of the state and command tables select a function in each
 // table, and what the bound functions do when an object calls them.
 #include "script/palette_callbacks.h"
+#include "shell/toolbox.h"
 
 #include <functional>
 #include <set>
@@ -203,7 +204,7 @@ TEST(PaletteCallbackTables, TheEdgeCasesOfTheKeys)
 TEST(PaletteCallbackTables, ToolIconsByName)
 {
     const Counted tool("Tool"), mixer("Mixer Tool"), lower("tool"), blank("Tool ");
-    EXPECT_NE(rect_rb_icon_click_proc(tool.bytes), nullptr);
+    EXPECT_EQ(rect_rb_icon_click_proc(tool.bytes), &tool_button_double_click);
     EXPECT_NE(rect_rb_icon_click_proc(mixer.bytes), nullptr);
     EXPECT_NE(rect_rb_icon_click_proc(tool.bytes), rect_rb_icon_click_proc(mixer.bytes));
     EXPECT_EQ(rect_rb_icon_click_proc(lower.bytes), nullptr);
@@ -351,11 +352,6 @@ TEST_F(PaletteCallbackNotes, AClickOnAFeatureNotBuiltSaysSoAndIsHandled)
         EXPECT_TRUE(c.click()) << c.note;
         EXPECT_EQ(NotAvailableNotes::texts(), std::vector<std::string>{c.note});
     }
-    NotAvailableNotes notes;
-    const Counted tool("Tool");
-    rect_rb_icon_click_proc(tool.bytes)(3);
-    EXPECT_EQ(NotAvailableNotes::texts(),
-              std::vector<std::string>{"Double-clicking a tool is not available in this version."});
 }
 
 } // namespace

@@ -17,9 +17,10 @@ namespace {
 // parameters (127, one of them under two keywords, and the wind direction:
 // 129), the stroke tokens (stroke_start, pnt, stroke_end, pnt6) and the
 // stroke playback commands (stroke_record, stroke_playback twice,
-// stroke_stop_playback, auto_playback) and the document windows' commands
-// (delete, delete_btn, delay, view_mask).
-constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 4;
+// stroke_stop_playback, auto_playback), the toolbox's new_tool and
+// sub_tool, and the document windows' commands (delete, delete_btn, delay,
+// view_mask).
+constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {
@@ -92,7 +93,7 @@ TEST_F(ScriptRegistry, StartUpRegistersUndoAndRedoWithTheirKeywords)
         if (std::strcmp(script_keyword_name(k), "undo") == 0)
             undo_index = k;
     ASSERT_GT(undo_index, 0);
-    EXPECT_STREQ(script_keyword_name(undo_index - 1), "stroke_end");
+    EXPECT_STREQ(script_keyword_name(undo_index - 1), "new_tool");
     EXPECT_EQ(script_keyword(undo_index).handler, &script_undo);
     EXPECT_STREQ(script_keyword_name(undo_index + 1), "redo");
     EXPECT_EQ(script_keyword(undo_index + 1).name_offset, script_keyword(undo_index).name_offset + 5);

@@ -11,7 +11,7 @@
 
 #include "script/state_binding.h"
 #include "script/state_services.h"
-#include "shell/current_tool.h"
+#include "shell/toolbox.h"
 #include "tests/script/state_binding_fakes.h"
 
 namespace {

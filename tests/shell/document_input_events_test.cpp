@@ -8,13 +8,14 @@
 #include "raster/picture.h"
 #include "raster/view_mapping.h"
 #include "script/enable_rule_services.h"
-#include "shell/current_tool.h"
 #include "shell/document_input.h"
 #include "shell/front_document.h"
 #include "shell/grabber.h"
 #include "shell/input_services.h"
+#include "shell/toolbox.h"
 #include "tests/shell/window_object_fixture.h"
 #include "tests/support/not_available_notes.h"
+#include "tests/support/property_bar_scope.h"
 #include "tests/support/silent_alerts.h"
 
 namespace {
@@ -198,6 +199,7 @@ TEST_F(DocumentInput, SpaceBarTurnsToolsIntoTheGrabber)
 
 TEST_F(DocumentInput, ShapeToolsSwitchBetweenSelectAndPointTools)
 {
+    const PropertyBarScope property_bar;
     current_tool = 14;
     click(front_, 50, 50, kOktCmdKey);
     EXPECT_EQ(current_tool, 25);

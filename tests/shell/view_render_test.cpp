@@ -8,8 +8,8 @@
 #include "platform/okt_input.h"
 #include "raster/wet_media_services.h"
 #include "script/state_services.h"
-#include "shell/current_tool.h"
 #include "shell/front_document.h"
+#include "shell/toolbox.h"
 
 namespace view_render_test {
 namespace {

@@ -5,6 +5,8 @@
 // patterns they draw are there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -62,8 +64,14 @@ std::vector<const StoredLevel*> levels(const StoredPalette& p)
     return all;
 }
 
+// The icons' ids are their tools (from the group's first id); the members of
+// a tool group share one place and form a switch group; tool 25 is hidden.
 TEST(ShippedPalettes, ToolboxIconsCountTheToolsInOrder)
 {
+    struct Switch {
+        int first, count;
+    };
+    const Switch kSwitches[] = {{3, 3}, {9, 2}, {11, 2}, {14, 5}, {22, 3}};
     const StoredPalette tools = shipped(1);
     EXPECT_EQ(tools.palette.name, "Tools");
     ASSERT_EQ(tools.states.size(), 2u);
@@ -71,24 +79,41 @@ TEST(ShippedPalettes, ToolboxIconsCountTheToolsInOrder)
     for (size_t s = 0; s < 2; ++s) {
         const StoredLevel& state = tools.states[s];
         EXPECT_EQ(state.number, int(s) + 1);
-        ASSERT_EQ(state.groups.size(), 1u);
+        ASSERT_EQ(state.groups.size(), 1u + std::size(kSwitches));
         const palette_walk::StoredGroup& group = state.groups[0];
-        EXPECT_EQ(group.count, 24);
+        EXPECT_EQ(group.count, 25);
+        EXPECT_EQ(group.flags & 0x2000, 0);
         EXPECT_EQ(group.number, -1); // icons react only in such a group
         EXPECT_EQ(group.command, "Set Tool");
-        ASSERT_EQ(state.objects.size(), 24u);
-        for (size_t k = 0; k < 24; ++k) {
+        for (size_t g = 0; g < std::size(kSwitches); ++g) {
+            EXPECT_EQ(state.groups[g + 1].first, group.first - 1 + kSwitches[g].first) << g;
+            EXPECT_EQ(state.groups[g + 1].count, kSwitches[g].count) << g;
+            EXPECT_NE(state.groups[g + 1].flags & 0x2000, 0) << g;
+        }
+        ASSERT_EQ(state.objects.size(), 25u);
+        for (size_t k = 0; k < 25; ++k) {
             const StoredObject& icon = state.objects[k];
-            EXPECT_EQ(icon.type, 2);
+            const int tool = int(k) + 1;
+            EXPECT_EQ(icon.type, tool == 25 ? 30 : 2) << tool;
             EXPECT_EQ(icon.id, group.first + int(k));
             EXPECT_EQ(palette_walk::be16(b, icon.at + 76 + 6), int(k)); // the index: tool - 1
             EXPECT_EQ(icon.name, "Tool");
             EXPECT_EQ(icon.state_name, "Current Tool");
             EXPECT_NE(icon.flags & 0x08000000, 0u);
+            // Hidden (a negative disabled byte) only for 25, shown as tool 14.
+            EXPECT_EQ(int8_t(b[icon.at + 76 + 4]) < 0, tool == 25) << tool;
             // Its picture: 24 x 24 pixels of 32 bits.
             const int picture = palette_walk::be16(b, icon.at + 76);
             EXPECT_EQ(data_of(interface_file(), kP3PC, int16_t(picture)).size(), 8 + 4 * 24 * 24u) << picture;
         }
+        // The members of a switch group, and 25 with 14, stand at one place.
+        const auto bounds_at = [&](int tool) {
+            return b.begin() + long(state.objects[size_t(tool - 1)].at + 12);
+        };
+        for (const Switch& sw : kSwitches)
+            for (int t = sw.first + 1; t < sw.first + sw.count; ++t)
+                EXPECT_TRUE(std::equal(bounds_at(t), bounds_at(t) + 8, bounds_at(sw.first))) << t;
+        EXPECT_TRUE(std::equal(bounds_at(25), bounds_at(25) + 8, bounds_at(14)));
     }
 }
 
