@@ -9,8 +9,8 @@
 #include "platform/okt_headless.h"
 #include "platform/okt_input.h"
 #include "platform/okt_windows.h"
+#include "shell/key_commands.h"
 #include "shell/main_event_loop.h"
-#include "shell/toolbox.h"
 #include "tests/shell/dispatch_fixture.h"
 #include "toolkit/user_abort.h"
 
@@ -194,14 +194,14 @@ TEST_F(EventDispatch, AKeyTheOwnerDoesNotTakeGoesOnToTheKeyHandler)
     popup->saved_ref_value = owner.ref_value();
     popup_window = popup->window;
     settle();
-    OktEventRecord event = key_event(kOktKeyDown, 'x', kOktKeyX, 0);
-    const int16_t saved_tool = current_tool;
-    current_tool = 1;
+    OktEventRecord event = key_event(kOktKeyDown, kOktCharEscape, kOktKeyEscape, 0);
+    developer_keys = 0;
     route_key_event(&event);
-    // The owner was asked; the key commands then took x, the tool letter of tool 17.
-    EXPECT_EQ(calls(), (std::vector<std::string>{"owner key 120"}));
-    EXPECT_EQ(current_tool, 17);
-    current_tool = saved_tool;
+    // The owner was asked; the key commands then took Escape, which
+    // switches the developer meaning of letters on.
+    EXPECT_EQ(calls(), (std::vector<std::string>{"owner key 27"}));
+    EXPECT_EQ(developer_keys, 1);
+    developer_keys = 0;
     // A popup whose owner is gone takes no key.
     popup->saved_ref_value = 0;
     calls().clear();

@@ -13,6 +13,9 @@
 
 #include "brush/variant_record.h"
 #include "layers/floater_tree.h"
+#include "palettes/palette_loading.h"
+#include "palettes/palette_records.h"
+#include "palettes/palette_startup.h"
 #include "platform/okt_events.h"
 #include "platform/okt_files.h"
 #include "platform/okt_input.h"
@@ -20,11 +23,13 @@
 #include "raster/picture.h"
 #include "script/command_dispatch.h"
 #include "shell/alerts.h"
+#include "shell/app_startup.h"
 #include "shell/document_window.h"
 #include "shell/general_prefs.h"
 #include "shell/input_services.h"
 #include "shell/render_services.h"
 #include "shell/toolbox.h"
+#include "shell/window_object.h"
 #include "tests/layers/selection_fixture.h"
 #include "tests/script/dispatch_recorder.h"
 #include "tests/shell/document_window_fixture.h"
@@ -61,6 +66,14 @@ class KeyCommands : public SelectionTest {
     void SetUp() override
     {
         SelectionTest::SetUp();
+        // The shipped palettes: tools change only with a property bar to show their panels.
+        if (window_object_list.next == nullptr)
+            window_object_list_init();
+        interface_ = OktOpenResFile(LUMARTI_RUNTIME_DIR "/Lumarti8.rsr", kOktResReadOnly);
+        ASSERT_GT(interface_, 0);
+        saved_interface_ = interface_res_file;
+        interface_res_file = interface_;
+        ASSERT_TRUE(load_all_palettes(interface_));
         saved_variant_ = current_variant;
         saved_step_ = general_prefs().brush_size_step;
         developer_keys = 0;
@@ -78,6 +91,11 @@ class KeyCommands : public SelectionTest {
         general_prefs().brush_size_step = saved_step_;
         developer_keys = 0;
         OktSetOptionBits(0xFFFFFFFFu, 0, 0, 0);
+        while (!g_palette_list.list_empty())
+            free_palette_record(static_cast<PaletteRecord*>(g_palette_list.first()));
+        g_palette_window_table.clear();
+        interface_res_file = saved_interface_;
+        OktCloseResFile(interface_);
         SelectionTest::TearDown();
     }
     void add_layer()
@@ -92,6 +110,7 @@ class KeyCommands : public SelectionTest {
         document_->current_floater = layer_;
     }
 
+    int16_t interface_ = 0, saved_interface_ = 0;
     BrushVariant saved_variant_;
     float saved_step_ = 1.0f;
     FloaterRecord* layer_ = nullptr;
