@@ -64,6 +64,8 @@ bool brush_tool_cancel_stroke();
 void brush_tool_release_marker(OktEventRecord* event);
 // Invalidates the straight-line marker's area and forgets the anchor.
 void erase_stroke_marker();
+// True while the straight-line marker shows its anchor.
+bool stroke_marker_shown();
 
 // The point moved onto the nearest of the eight directions (horizontal,
 // vertical, diagonal) around `anchor`, by the angle of the vector with the

@@ -117,6 +117,11 @@ void erase_stroke_marker()
     tool_state().line.anchor_set = false;
 }
 
+bool stroke_marker_shown()
+{
+    return tool_state().line.marker_shown;
+}
+
 OktPoint constrain_to_eight_directions(OktPoint anchor, OktPoint point)
 {
     const int32_t dx = point.h - anchor.h, dy = point.v - anchor.v;

@@ -15,6 +15,7 @@
 #include "script/recording.h"
 #include "script/session.h"
 #include "shell/change_file_command.h"
+#include "shell/delete_command.h"
 #include "shell/file_script_commands.h"
 #include "shell/toolbox.h"
 
@@ -34,6 +35,7 @@ constexpr int16_t kReservedExtended[] = {5, 6, 40};
 // handler is not built stay unregistered, and playback stops at them.
 constexpr ScriptHandler kStartupHandlers[] = {
     script_color,
+    script_cmd_delete,
     script_cmd_clone_open,
     script_cmd_clone,
     script_stroke_playback_at,
@@ -111,6 +113,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_brush_param<38>,
     script_brush_param<39>,
     script_brush_param<45>,
+    script_cmd_delay,
     script_brush_param<46>,
     script_brush_param<19>,
     script_brush_param<20>,
@@ -126,6 +129,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_brush_param<57>,
     script_brush_param<58>,
     script_cmd_save_as_eps,
+    script_cmd_view_mask,
     script_cmd_revert,
     script_printable_colors_only,
     script_sub_tool,

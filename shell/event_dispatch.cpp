@@ -15,6 +15,7 @@
 #include "script/player.h"
 #include "shell/document_input.h"
 #include "shell/idle_work.h"
+#include "shell/key_commands.h"
 #include "shell/loop_services.h"
 #include "shell/main_event_loop.h"
 #include "shell/menu_routing.h"
@@ -121,17 +122,23 @@ void key_during_playback(const OktEventRecord& event)
     stop_playback_as_failed();
 }
 
-void menu_shortcut(const OktEventRecord& event)
+// A cmd key: its menu item, or else the key commands' cmd shortcuts.
+void menu_shortcut(OktEventRecord* event)
 {
-    if (event.what == kOktAutoKey || key_character(event) == kOktCharBackspace)
+    if (event->what == kOktAutoKey)
         return;
-    update_edit_menu();
-    const int character = key_character(event);
-    const bool shift = (event.modifiers & kOktShiftKey) != 0;
-    const uint8_t folded = uint8_t(shift ? std::toupper(character) : std::tolower(character));
-    const int32_t choice = OktMenuKey(folded);
-    if ((choice >> 16) != 0)
-        menu_command_router(uint32_t(choice), event.modifiers, nullptr);
+    const int character = key_character(*event);
+    if (character != kOktCharBackspace) {
+        update_edit_menu();
+        const bool shift = (event->modifiers & kOktShiftKey) != 0;
+        const uint8_t folded = uint8_t(shift ? std::toupper(character) : std::tolower(character));
+        const int32_t choice = OktMenuKey(folded);
+        if ((choice >> 16) != 0) {
+            menu_command_router(uint32_t(choice), event->modifiers, nullptr);
+            return;
+        }
+    }
+    handle_key_down(event);
 }
 
 // The drop-down popup's owner takes the key first while the popup shows.
@@ -167,7 +174,7 @@ void route_key_event(OktEventRecord* event)
     if (command || (key_character(*event) == kOktCharFunctionKey && key_code(*event) == kOktKeyF4))
         check_scrap_changed();
     if (command && (event->modifiers & kOktOptionKey) == 0) {
-        menu_shortcut(*event);
+        menu_shortcut(event);
         return;
     }
     if (popup_owner_took_key(event))

@@ -1,26 +1,7 @@
 // shell/loop_services.cpp: the "nothing there" answers of loop_services.h.
 #include "shell/loop_services.h"
 
-#include "platform/okt_events.h"
-#include "platform/okt_sound.h"
-#include "shell/developer_keys.h"
 #include "shell/window_object.h"
-
-// ---- Document windows and the menus
-
-void handle_key_down(OktEventRecord* event)
-{
-    // No single-key command exists yet but the developer keys, so any other
-    // key that types something is refused with a beep. Modifier keys type nothing and the space bar is
-    // the view tools' (held while clicking): neither beeps. A held key beeps
-    // once, not on every repeat.
-    const uint8_t character = uint8_t(event->message & 0xFF);
-    if (event->what != kOktKeyDown || character == 0 || character == ' ')
-        return;
-    if (developer_key_down(character))
-        return;
-    OktSysBeep(1);
-}
 
 // ---- Palettes
 
@@ -42,6 +23,7 @@ void poll_net_events() {}
 void net_idle() {}
 
 uint8_t net_collaboration_state = 0;
+uint8_t net_chat_typing = 0;
 
 // ---- Clipboard, effect preview, selections and tools
 

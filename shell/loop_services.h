@@ -3,9 +3,8 @@
 //
 // Each call here stands in for its subsystem's final name until that
 // subsystem exists, and does nothing observable or answers "nothing there":
-// no document windows (no front document window, no mouse interaction), no
-// collaboration (painting always allowed,
-// no queue), no clipboard exchange, no effect preview, no marquee or crop
+// no collaboration (painting always allowed, no queue, no chat typing), no
+// no clipboard exchange, no effect preview, no marquee or crop
 // animation, no live water-colour diffusion, no text layers, no colour-set
 // or frame-stack windows. The owners replace each one with the real routine
 // and delete it here. User-interface thread only.
@@ -20,13 +19,6 @@ struct OktEventRecord;
 struct OktRegion;
 struct OktWindowRecord;
 struct WindowObject;
-
-// ---- Document windows
-
-// The shell's key handler for tool keys, function keys and single-key
-// commands. None is built yet: a key-down that types a character (the space
-// bar and modifier keys excepted) beeps, and nothing else happens.
-void handle_key_down(OktEventRecord* event);
 
 // ---- Palettes
 
@@ -44,6 +36,7 @@ bool net_painting_allowed(); // no session: true
 void poll_net_events();      // takes one event from the collaboration queue
 void net_idle();
 extern uint8_t net_collaboration_state; // a collaboration runs
+extern uint8_t net_chat_typing;         // a collaboration palette takes typed text: never yet
 
 // ---- Clipboard, effect preview, selections and tools
 

@@ -17,9 +17,10 @@ namespace {
 // parameters (127, one of them under two keywords, and the wind direction:
 // 129), the stroke tokens (stroke_start, pnt, stroke_end, pnt6) and the
 // stroke playback commands (stroke_record, stroke_playback twice,
-// stroke_stop_playback, auto_playback), and the toolbox's new_tool and
-// sub_tool.
-constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2;
+// stroke_stop_playback, auto_playback), the toolbox's new_tool and
+// sub_tool, and the document windows' commands (delete, delete_btn, delay,
+// view_mask).
+constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {

@@ -9,6 +9,7 @@
 #include "platform/okt_headless.h"
 #include "platform/okt_input.h"
 #include "platform/okt_windows.h"
+#include "shell/key_commands.h"
 #include "shell/main_event_loop.h"
 #include "tests/shell/dispatch_fixture.h"
 #include "toolkit/user_abort.h"
@@ -130,11 +131,21 @@ const KeyCase kKeyCases[] = {
      0,
      false},
     {"PlainKeyGoesToThePopupOwner", kOktKeyDown, 'x', kOktKeyX, 0, true, false, {"owner key 120"}, 0, false},
-    // No single-key command is built: a typed key is refused with a beep;
-    // modifier keys type nothing, the space bar belongs to the view tools
-    // and a held key's repeats do not beep again.
-    {"PlainKeyWithoutPopupBeeps", kOktKeyDown, 'x', kOktKeyX, 0, false, false, {}, 1, false},
-    {"ArrowKeyBeeps", kOktKeyDown, kOktCharLeft, kOktKeyArrowLeft, 0, false, false, {}, 1, false},
+    // Without a popup the key commands take the key: a key without a
+    // command there (an arrow with no document) does nothing, and nothing
+    // beeps; modifier keys type nothing, the space bar belongs to the view
+    // tools and a held key's repeats are silent too.
+    {"PlainKeyWithoutPopupIsSilent", kOktKeyDown, 'x', kOktKeyX, 0, false, false, {}, 0, false},
+    {"ArrowKeyWithoutADocumentIsSilent",
+     kOktKeyDown,
+     kOktCharLeft,
+     kOktKeyArrowLeft,
+     0,
+     false,
+     false,
+     {},
+     0,
+     false},
     {"ShiftAloneIsSilent", kOktKeyDown, 0, kOktKeyShift, kOktShiftKey, false, false, {}, 0, false},
     {"SpaceIsSilent", kOktKeyDown, ' ', kOktKeySpace, 0, false, false, {}, 0, false},
     {"RepeatedKeyIsSilent", kOktAutoKey, 'x', kOktKeyX, 0, false, false, {}, 0, false},
@@ -183,13 +194,14 @@ TEST_F(EventDispatch, AKeyTheOwnerDoesNotTakeGoesOnToTheKeyHandler)
     popup->saved_ref_value = owner.ref_value();
     popup_window = popup->window;
     settle();
-    OktEventRecord event = key_event(kOktKeyDown, 'x', kOktKeyX, 0);
-    const int32_t beeps = OktHeadlessBeepCount();
+    OktEventRecord event = key_event(kOktKeyDown, kOktCharEscape, kOktKeyEscape, 0);
+    developer_keys = 0;
     route_key_event(&event);
-    // The owner was asked; the shell's key handler has no command for the
-    // key and beeps.
-    EXPECT_EQ(calls(), (std::vector<std::string>{"owner key 120"}));
-    EXPECT_EQ(OktHeadlessBeepCount() - beeps, 1);
+    // The owner was asked; the key commands then took Escape, which
+    // switches the developer meaning of letters on.
+    EXPECT_EQ(calls(), (std::vector<std::string>{"owner key 27"}));
+    EXPECT_EQ(developer_keys, 1);
+    developer_keys = 0;
     // A popup whose owner is gone takes no key.
     popup->saved_ref_value = 0;
     calls().clear();

@@ -1,0 +1,28 @@
+// shell/delete_services.cpp: the "not available" answers of delete_services.h.
+#include "shell/delete_services.h"
+
+bool mask_selection_clearing_available()
+{
+    return false;
+}
+void clear_canvas_area(DocumentRecord*, FloaterRecord*, uint32_t) {}
+void clear_selected_area_in_floater(DocumentRecord*, FloaterRecord*) {}
+void delete_channel_selection(DocumentRecord*, ChannelNode*) {}
+
+bool channel_rect_clearing_available()
+{
+    return false;
+}
+void clear_channel_rect(DocumentRecord*, ChannelNode*, OktRect) {}
+
+bool canvas_selection_deleting_available()
+{
+    return false;
+}
+void delete_canvas_selection(DocumentRecord*, FloaterRecord*) {}
+
+bool floater_unlinking_available()
+{
+    return false;
+}
+void unlink_floater_choose_next(DocumentRecord*, FloaterRecord*, bool) {}
