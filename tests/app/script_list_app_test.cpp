@@ -91,9 +91,19 @@ TEST_F(ScriptListApp, RecordOpenEditSelectCopyAndPaste)
         return;
     // Record: two clicks on Invert Grain between Record and Stop Recording.
     ASSERT_TRUE(choose_submenu_item(kMovieMenu, kRecordItem));
+    // Each click shows its check mark (or takes it away) before the next:
+    // the program has left the menu and records what the clicks do.
     const palette_app::Box invert = palette_app::invert_grain_box();
-    click_at(invert.left + 8, invert.centre_v());
-    click_at(invert.left + 8, invert.centre_v());
+    const auto checked = [&] {
+        for (unsigned long p : pixels(frame_, invert.left + 3, invert.centre_v() - 2, 6, 5))
+            if ((p & 0xFFFFFF) < 0x404040)
+                return true;
+        return false;
+    };
+    for (bool on : {true, false}) {
+        click_at(invert.left + 8, invert.centre_v());
+        ASSERT_TRUE(wait_until([&] { return checked() == on; }, 10));
+    }
     ASSERT_TRUE(choose_submenu_item(kMovieMenu, kRecordItem));
     // The name dialog stands at the screen's top-left, its name selected.
     ASSERT_TRUE(wait_until(
