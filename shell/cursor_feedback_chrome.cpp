@@ -1,6 +1,7 @@
 // shell/cursor_feedback_chrome.cpp: the tool tips of a document window's
 // own buttons, shown once the mouse rests on one.
 #include "palettes/palette_windows.h"
+#include "platform/okt_events.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_time.h"
