@@ -42,6 +42,11 @@ void describe_row(const ParamDescriptor& d, int32_t)
 SessionFile* library()
 {
     static SessionFile* file = [] {
+        // In the process's own folder, the default folder once its path is
+        // known: parallel jobs started from one folder would otherwise share
+        // one file, each with its own copy of the index, and overwrite each
+        // other's blocks between two walks of an entry.
+        (void)fuzz_folder_path("lib");
         const uint8_t* name = reinterpret_cast<const uint8_t*>("\x03"
                                                                "lib");
         fuzz_check(session_file_create(name, 0, 0), "the library is made");
