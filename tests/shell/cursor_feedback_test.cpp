@@ -4,6 +4,8 @@
 // and the overlay on the headless screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -617,21 +619,43 @@ TEST_F(BrushOverlay, CursorRegionIsTheFrontContentLessTheBars)
 
 namespace {
 
-// Whether every pixel of the outline image is plain black or white (the
-// outline), rather than a preview that keeps its mask (255 outside).
-bool outlined()
+// The outline image's pixels, row after row; `width` takes its width.
+std::vector<uint32_t> outline_pixels(int32_t& width)
 {
     PixelMapView view;
     pixmap_view(brush_outline_image.map, &view);
     OktRect bounds{};
     pixmap_get_bounds(brush_outline_image.map, &bounds);
-    for (int32_t y = 0; y < bounds.bottom - bounds.top; ++y)
-        for (int32_t x = 0; x < bounds.right - bounds.left; ++x) {
-            const uint32_t p = static_cast<const uint32_t*>(view.base)[y * view.rowBytes / 4 + x];
-            if (p != 0 && p != 0x00FFFFFF)
-                return false;
+    width = bounds.right - bounds.left;
+    std::vector<uint32_t> pixels;
+    for (int32_t y = 0; y < bounds.bottom - bounds.top; ++y) {
+        const auto* row = static_cast<const uint32_t*>(view.base) + size_t(y) * size_t(view.rowBytes / 4);
+        pixels.insert(pixels.end(), row, row + width);
+    }
+    return pixels;
+}
+
+// Whether every pixel of the outline image is plain black or white (the
+// outline), rather than a preview that keeps its mask (255 outside).
+bool outlined()
+{
+    int32_t width = 0;
+    const std::vector<uint32_t> pixels = outline_pixels(width);
+    return std::all_of(pixels.begin(), pixels.end(), [](uint32_t p) { return p == 0 || p == 0x00FFFFFF; });
+}
+
+// The columns the outline's black pixels span, across all rows: the ring
+// marks both sides of the dab's edge, so about one more than its diameter.
+int32_t outline_span()
+{
+    int32_t width = 0, first = INT32_MAX, last = -1;
+    const std::vector<uint32_t> pixels = outline_pixels(width);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        if ((pixels[i] & 0x00FFFFFF) == 0) {
+            first = std::min(first, int32_t(i % size_t(width)));
+            last = std::max(last, int32_t(i % size_t(width)));
         }
-    return true;
+    return last < 0 ? 0 : last - first + 1;
 }
 
 TEST_F(BrushOverlay, OutlineOnlyAboveSixPixelsAndNeverForStaticBristles)
@@ -661,28 +685,6 @@ TEST_F(BrushOverlay, OutlineOnlyAboveSixPixelsAndNeverForStaticBristles)
         EXPECT_EQ(outlined(), r.outline) << "dab type " << r.dab_type << " radius " << r.radius;
     }
     current_variant = saved;
-}
-
-} // namespace
-
-namespace {
-
-// The columns the outline's black pixels span, across all rows: the ring
-// marks both sides of the dab's edge, so about one more than its diameter.
-int32_t outline_span()
-{
-    PixelMapView view;
-    pixmap_view(brush_outline_image.map, &view);
-    OktRect bounds{};
-    pixmap_get_bounds(brush_outline_image.map, &bounds);
-    int32_t first = INT32_MAX, last = -1;
-    for (int32_t y = 0; y < bounds.bottom - bounds.top; ++y)
-        for (int32_t x = 0; x < bounds.right - bounds.left; ++x)
-            if ((static_cast<const uint32_t*>(view.base)[y * view.rowBytes / 4 + x] & 0xFFFFFF) == 0) {
-                first = std::min(first, x);
-                last = std::max(last, x);
-            }
-    return last < 0 ? 0 : last - first + 1;
 }
 
 TEST_F(BrushOverlay, OutlineSpansTheDabAtTheViewsZoom)
