@@ -15,6 +15,7 @@
 #include "platform/okt_backend.h"
 #include "platform/okt_colors.h"
 #include "platform/okt_headless.h"
+#include "platform/okt_memory.h"
 #include "platform/okt_regions.h"
 #include "platform/okt_resources.h"
 #include "raster/picture.h"
