@@ -189,7 +189,7 @@ bool inside_at(const std::vector<uint32_t>& p, int32_t x, int32_t y)
 {
     if (x < 0 || y < 0 || x >= kPreviewSide || y >= kPreviewSide)
         return false;
-    return (p[size_t(y) * kPreviewSide + size_t(x)] >> 24) < 128;
+    return (p[size_t(y) * kPreviewSide + size_t(x)] >> 24) != 255;
 }
 
 // The anchor: every pixel tests its four neighbours in the source, with

@@ -3,7 +3,9 @@
 // fetching their source pixels through a column map made once per call (the
 // nearest-pixel scaling rule) into a scratch row of colour words, then
 // writing that row with the mode's writer for the destination's depth.
-// Unscaled 32-bit copies skip the scratch row and go at memory speed.
+// Unscaled 32-bit copies skip the scratch row and go at memory speed, and
+// unscaled 32-bit XORs inside rectangular port clips (cursor feedback, every
+// mouse move) also skip building a clip region.
 #include "platform/okt_pixmaps.h"
 
 #include "platform/okt_colors.h"
@@ -286,6 +288,40 @@ void copy_colour_words(uint8_t* dst, const uint8_t* src, int32_t n)
         store_word(dst + 4 * i, load_word(src + 4 * i) & kOktColourBits);
 }
 
+// Inverts the colour bits of each of n 32-bit destination pixels whose
+// source pixel is set (not white), four at a time; the top bytes stay. The
+// same rule as the XOR writer, without the scratch row. No overlap.
+void xor_colour_words(uint8_t* __restrict dst, const uint8_t* __restrict src, int32_t n)
+{
+    const __m128i colour_bits = _mm_set1_epi32(int32_t(kOktColourBits));
+    const __m128i white = _mm_set1_epi32(int32_t(kOktWhiteWord));
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * i));
+        const __m128i is_white = _mm_cmpeq_epi32(_mm_and_si128(from, colour_bits), white);
+        const __m128i flip = _mm_andnot_si128(is_white, colour_bits);
+        __m128i* to = reinterpret_cast<__m128i*>(dst + 4 * i);
+        _mm_storeu_si128(to, _mm_xor_si128(_mm_loadu_si128(to), flip));
+    }
+    for (; i < n; ++i) {
+        if ((load_word(src + 4 * i) & kOktColourBits) != kOktWhiteWord)
+            store_word(dst + 4 * i, load_word(dst + 4 * i) ^ kOktColourBits);
+    }
+}
+
+// Whether a clip limit is absent or a single rectangle (or empty), and so
+// can be met by narrowing a box instead of intersecting regions.
+bool rectangular_limit(const OktRegion* limit)
+{
+    return limit == nullptr || limit->bands.empty() ||
+           (limit->bands.size() == 1 && limit->bands[0].count == 1);
+}
+
+OktPixelBox limit_box(const OktPixelBox& box, const OktRegion* limit)
+{
+    return limit == nullptr ? box : okt_box_sect(box, okt_box_of(limit->bounds));
+}
+
 enum class CopyMode { Copy, Xor, Bic, Mask };
 
 WriteFn writer_for(CopyMode mode, int32_t depth)
@@ -366,9 +402,12 @@ class CopyJob {
 
   private:
     bool plan(const OktRect* dst_rect);
+    bool fits_xor_rows();
     bool untangle();
     void prepare_writing();
     void write_rows();
+    void xor_rows();
+    void xor_row(int32_t y, std::span<const OktRgnSpan> spans);
 
     CopyMode mode_;
     const OktRegion* mask_rgn_;
@@ -381,6 +420,8 @@ class CopyJob {
     OktRegionPtr clip_;
     bool backwards_ = false; // visit from the last pixel to the first
     bool direct_ = false;    // an unscaled 32-bit copy: no scratch row
+    bool xor_rows_ = false;  // an unscaled 32-bit XOR inside one rectangle
+    OktPixelBox xor_box_;    // that rectangle
     OktPalette palette_;     // an indexed destination's colours
     WriteContext ctx_;
     WriteFn write_ = nullptr;
@@ -397,10 +438,16 @@ void CopyJob::run(const OktPixMap* src, const OktRect* src_rect, const OktPixMap
     OktGetPortPixMap(port_);
     if (!src_.open(src, src_rect) || (masked_ && !mask_.open(mask, mask_rect)))
         return;
-    if (!plan(dst_rect) || !untangle())
+    if (!plan(dst_rect))
         return;
-    prepare_writing();
-    write_rows();
+    if (xor_rows_) {
+        xor_rows();
+    } else {
+        if (!untangle())
+            return;
+        prepare_writing();
+        write_rows();
+    }
     OktScreenNoteDrawn(dst_map_, okt_rect_of(box_));
 }
 
@@ -422,6 +469,8 @@ bool CopyJob::plan(const OktRect* dst_rect)
     }
     if (box_.empty())
         return false;
+    if ((xor_rows_ = fits_xor_rows()))
+        return true;
     Scratch& s = scratch();
     src_.cols = &s.src_cols;
     src_.rows = &s.src_rows;
@@ -434,6 +483,59 @@ bool CopyJob::plan(const OktRect* dst_rect)
     bool failed = false;
     clip_ = okt_draw_clip(box_, port_->portPixMap == dst_map_ ? port_ : nullptr, mask_rgn_, &failed);
     return !failed;
+}
+
+// An XOR between separate unscaled 32-bit maps whose port clips are
+// rectangles (the usual case for cursor feedback drawn every mouse move)
+// skips building the clip region: the mask region's own spans are cut to
+// the rectangle row by row.
+bool CopyJob::fits_xor_rows()
+{
+    if (mode_ != CopyMode::Xor || src_.grid.depth != 32 || dst_.depth != 32 || !src_.x.identity() ||
+        !src_.y.identity() || overlap(src_.grid, dst_))
+        return false;
+    const OktPort* port = port_->portPixMap == dst_map_ ? port_ : nullptr;
+    const OktRegion* vis = port ? port->visRgn : nullptr;
+    const OktRegion* clip = port ? port->clipRgn : nullptr;
+    if (!rectangular_limit(vis) || !rectangular_limit(clip))
+        return false;
+    xor_box_ = limit_box(limit_box(box_, vis), clip);
+    return true;
+}
+
+void CopyJob::xor_rows()
+{
+    const OktPixelBox& box = xor_box_;
+    if (box.empty())
+        return;
+    if (mask_rgn_ == nullptr) {
+        const OktRgnSpan whole{int16_t(box.left), int16_t(box.right)};
+        for (int32_t y = box.top; y < box.bottom; ++y)
+            xor_row(y, {&whole, 1});
+        return;
+    }
+    for (const OktRgnBand& band : mask_rgn_->bands) {
+        const int32_t top = std::max<int32_t>(band.top, box.top);
+        const int32_t bottom = std::min<int32_t>(band.bottom, box.bottom);
+        for (int32_t y = top; y < bottom; ++y)
+            xor_row(y, mask_rgn_->spans_of(band));
+    }
+}
+
+// XORs the parts of `spans` inside the rectangle on destination row y.
+void CopyJob::xor_row(int32_t y, std::span<const OktRgnSpan> spans)
+{
+    // Unscaled: the axis maps are plain offsets, so no column or row tables.
+    uint8_t* dst_row = dst_.row(y);
+    const uint8_t* src_row = src_.grid.row(src_.y(y));
+    for (const OktRgnSpan& span : spans) {
+        const int32_t left = std::max<int32_t>(span.left, xor_box_.left);
+        const int32_t right = std::min<int32_t>(span.right, xor_box_.right);
+        if (left >= right)
+            continue;
+        xor_colour_words(dst_row + 4 * (left - dst_.box.left),
+                         src_row + 4 * (src_.x(left) - src_.grid.box.left), right - left);
+    }
 }
 
 // Inputs that share memory with the destination: an unscaled copy between

@@ -35,7 +35,10 @@ namespace {
 constexpr uint32_t kOutlineBlack = 0x00000000;
 constexpr uint32_t kOutlineWhite = 0x00FFFFFF;
 constexpr int16_t kOutlineMinSide = 6;
-constexpr uint8_t kInsideBelow = 128;
+// The mask byte outside the dab. Any cover counts as inside: the soft
+// profiles fall below half cover well within the radius, and an outline
+// drawn at half cover would show a brush much smaller than the one painted.
+constexpr uint8_t kOutsideMask = 255;
 
 struct OverlayState {
     // The outline's black pixels as a region, so that the XOR touches only
@@ -61,7 +64,7 @@ bool oriented_dab(int32_t dab_type)
 }
 
 // Fills `inside` with whether each pixel of the row lies inside the dab
-// (its mask below 128); a row outside the preview is all outside.
+// (any cover); a row outside the preview is all outside.
 void inside_row(const uint32_t* row, int32_t width, uint8_t* inside)
 {
     if (row == nullptr) {
@@ -69,7 +72,7 @@ void inside_row(const uint32_t* row, int32_t width, uint8_t* inside)
         return;
     }
     for (int32_t x = 0; x < width; ++x)
-        inside[x] = (row[x] >> 24) < kInsideBelow ? 1 : 0;
+        inside[x] = (row[x] >> 24) != kOutsideMask ? 1 : 0;
 }
 
 // The region of the outline's black pixels, top-left at (0, 0); null when

@@ -5,6 +5,7 @@
 #include "platform/okt_geometry.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_time.h"
+#include "platform/okt_windows.h"
 #include "raster/picture.h"
 #include "shell/cursor_feedback_internal.h"
 #include "shell/document_window.h"

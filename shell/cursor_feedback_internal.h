@@ -128,8 +128,9 @@ struct InfoPointTracker {
 // ---- the brush outline overlay (brush_cursor_overlay.cpp)
 
 // Turns a dab preview (32-bit pixels, the mask in the top byte) into its
-// outline in place: black (0) where a pixel's mask crosses 128 against its
-// left, right, upper or lower neighbour (255 beyond the edges), white
+// outline in place: black (0) where a pixel and its left, right, upper or
+// lower neighbour differ in having any cover (mask below 255; 255 beyond
+// the edges), so the ring follows the dab's full extent, white
 // (0xFFFFFF) elsewhere. `row_pixels` is the distance between rows in pixels.
 void outline_dab_preview(uint32_t* pixels, int32_t width, int32_t height, int32_t row_pixels);
 

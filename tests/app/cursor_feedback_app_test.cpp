@@ -52,5 +52,49 @@ TEST_F(CursorFeedbackApp, ModifierKeysOverTheCanvasShowTheirCursors)
     quit();
 }
 
+// Over white paper the outline inverts to black; the columns its dark
+// pixels span in a box around the pointer.
+int dark_span(const Shot& around)
+{
+    int first = around.area.right, last = around.area.left - 1;
+    for (int y = around.area.top; y < around.area.bottom; ++y)
+        for (int x = around.area.left; x < around.area.right; ++x) {
+            const uint32_t p = around.at(x, y);
+            if (((p >> 16) & 0xFF) < 64 && ((p >> 8) & 0xFF) < 64 && (p & 0xFF) < 64) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+        }
+    return last - first + 1;
+}
+
+TEST_F(CursorFeedbackApp, TheBrushOutlineIsTheDabsSizeAndGrowsWithIt)
+{
+    ASSERT_TRUE(open_document(400, 300, 0xFFFFFF)) << read_text(log_);
+    const int cx = content_.left + content_.width() / 2, cy = content_.top + content_.height() / 2;
+    const ScreenRect around{cx - 30, cy - 30, cx + 30, cy + 30};
+    // The start variant's Size is 8.0, a diameter; each ] adds 1 to the
+    // radius. The ring marks both sides of the edge: one more than the size.
+    struct Step {
+        int presses;
+        int diameter;
+    };
+    int step = 0;
+    for (const Step s : {Step{0, 8}, Step{4, 16}}) {
+        for (int i = 0; i < s.presses; ++i)
+            key(frame_, XK_bracketright);
+        int span = 0;
+        EXPECT_TRUE(wait_until(
+            [&] {
+                move_to(frame_, cx + (++step % 2), cy);
+                span = dark_span(shot(around));
+                return std::abs(span - (s.diameter + 1)) <= 1;
+            },
+            5))
+            << "Size " << s.diameter << ": the outline spans " << span << " pixels";
+    }
+    quit();
+}
+
 } // namespace
 } // namespace program_test

@@ -320,6 +320,68 @@ TEST_F(OktPixMaps, BitClearAndXorActWhereOneBitSourcesAreSet)
     EXPECT_EQ(dst.get32(0, 6), 0x5A000000u | tag(0, 54)) << "clear bits leave the pixel";
 }
 
+// A 32-bit XOR inverts the colour bits of the destination where the
+// source is not white, keeping the top byte, inside every clip: the port's
+// regions (rectangles or not), the mask region and the destination. The
+// expected pixels are worked out per pixel from that rule.
+TEST_F(OktPixMaps, ThirtyTwoBitXorInvertsWhereTheSourceIsSetInsideEveryClip)
+{
+    struct Case {
+        const char* what;
+        std::vector<OktRect> vis; // union of rectangles; empty: no region
+        bool mask;
+    };
+    const Case cases[] = {
+        {"rectangular clips and a mask", {{1, 2, 9, 12}}, true},
+        {"rectangular clips, no mask", {{1, 2, 9, 12}}, false},
+        {"a visible region of two rectangles", {{1, 2, 9, 6}, {1, 8, 9, 12}}, true},
+        {"an empty visible region", {{0, 0, 0, 0}}, true},
+        {"no port regions", {}, true},
+    };
+    // The source sits at (3, 5) in its map; the copy moves it by (-4, -2).
+    Map src(32, 10, 17, 3, 5);
+    for (int y = 3; y < 13; ++y)
+        for (int x = 5; x < 22; ++x)
+            src.set32(y, x, (x + y) % 3 == 0 ? 0xA5FFFFFFu : uint32_t(x * 7 + y) << 24 | tag(y, x));
+    const OktRect src_rect{3, 5, 13, 22};
+    const OktRect dst_rect{1, 1, 11, 18}; // 10 x 17, partly beyond the 10 x 16 destination
+    Rgn mask = rect_rgn(4, 1, 9, 11);
+    const Rgn more = rect_rgn(0, 6, 16, 8);
+    OktUnionRgn(mask.get(), more.get(), mask.get());
+    for (const Case& c : cases) {
+        Map dst(32, 10, 16);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 16; ++x)
+                dst.set32(y, x, 0x3C000000u | tag(y, x * 5));
+        Map before = dst;
+        Rgn vis;
+        const Rgn clip = rect_rgn(0, 0, 13, 8);
+        if (!c.vis.empty()) {
+            vis.reset(OktNewRgn());
+            for (const OktRect& r : c.vis) {
+                const Rgn part = rect_rgn(r.left, r.top, r.right, r.bottom);
+                OktUnionRgn(vis.get(), part.get(), vis.get());
+            }
+            port_.visRgn = vis.get();
+            port_.clipRgn = clip.get();
+        }
+        port_.portPixMap = &dst.map;
+        OktCopyBits(&src.map, &dst.map, &src_rect, &dst_rect, kOktSrcXor, c.mask ? mask.get() : nullptr);
+        port_.visRgn = nullptr;
+        port_.clipRgn = nullptr;
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const OktPoint at{int16_t(y), int16_t(x)};
+                bool inside = y >= 1 && x >= 1 && (!c.mask || OktPtInRgn(at, mask.get()));
+                if (!c.vis.empty())
+                    inside = inside && OktPtInRgn(at, vis.get()) && OktPtInRgn(at, clip.get());
+                const bool set = inside && (src.get32(y + 2, x + 4) & 0x00FFFFFF) != 0x00FFFFFF;
+                const uint32_t want = set ? before.get32(y, x) ^ 0x00FFFFFF : before.get32(y, x);
+                EXPECT_EQ(dst.get32(y, x), want) << c.what << " at " << y << "," << x;
+            }
+    }
+}
+
 TEST_F(OktPixMaps, BooleanModesOnOneBitDestinations)
 {
     Map src(1, 1, 8);

@@ -4,6 +4,7 @@
 // and the overlay on the headless screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/okt_backend.h"
 #include "platform/okt_colors.h"
 #include "platform/okt_headless.h"
+#include "platform/okt_memory.h"
 #include "platform/okt_regions.h"
 #include "platform/okt_resources.h"
 #include "raster/picture.h"
@@ -401,14 +403,14 @@ TEST(InfoPoint, RepublishedOnAnySixteenSixteenChange)
     EXPECT_TRUE(tracker.changed(&two, FixedPoint{1, 1})) << "another document";
 }
 
-// Mask rows: '#' 0 (inside), '+' 127, '-' 128, '.' 255 (outside).
+// Mask rows: '#' 0 (inside), '+' 254 (the faintest cover), '.' 255 (outside).
 std::vector<uint32_t> preview(const std::vector<std::string>& rows, int32_t stride)
 {
     std::vector<uint32_t> pixels(rows.size() * size_t(stride), 0xDEADBEEF);
     for (size_t y = 0; y < rows.size(); ++y)
         for (size_t x = 0; x < rows[y].size(); ++x) {
             const char c = rows[y][x];
-            const uint32_t mask = c == '#' ? 0 : c == '+' ? 127 : c == '-' ? 128 : 255;
+            const uint32_t mask = c == '#' ? 0 : c == '+' ? 254 : 255;
             pixels[y * size_t(stride) + x] = (mask << 24) | 0x00FFFFFF;
         }
     return pixels;
@@ -430,7 +432,7 @@ std::vector<std::string> picture_of(const std::vector<uint32_t>& pixels, int32_t
     return out;
 }
 
-TEST(BrushOutline, CrossingOneTwentyEightAgainstFourNeighbours)
+TEST(BrushOutline, AnyCoverAgainstFourNeighbours)
 {
     struct Row {
         const char* what;
@@ -444,7 +446,7 @@ TEST(BrushOutline, CrossingOneTwentyEightAgainstFourNeighbours)
         {"a block filling the preview: beyond the edges is outside",
          {"###", "###", "###"},
          {"###", "#.#", "###"}},
-        {"the threshold lies between 127 and 128", {"+-."}, {"##."}},
+        {"the faintest cover is inside", {"++..."}, {"###.."}},
         {"diagonal neighbours do not count", {"#.", ".#"}, {"##", "##"}},
         {"all outside", {"...", "..."}, {"...", "..."}},
     };
@@ -617,21 +619,43 @@ TEST_F(BrushOverlay, CursorRegionIsTheFrontContentLessTheBars)
 
 namespace {
 
-// Whether every pixel of the outline image is plain black or white (the
-// outline), rather than a preview that keeps its mask (255 outside).
-bool outlined()
+// The outline image's pixels, row after row; `width` takes its width.
+std::vector<uint32_t> outline_pixels(int32_t& width)
 {
     PixelMapView view;
     pixmap_view(brush_outline_image.map, &view);
     OktRect bounds{};
     pixmap_get_bounds(brush_outline_image.map, &bounds);
-    for (int32_t y = 0; y < bounds.bottom - bounds.top; ++y)
-        for (int32_t x = 0; x < bounds.right - bounds.left; ++x) {
-            const uint32_t p = static_cast<const uint32_t*>(view.base)[y * view.rowBytes / 4 + x];
-            if (p != 0 && p != 0x00FFFFFF)
-                return false;
+    width = bounds.right - bounds.left;
+    std::vector<uint32_t> pixels;
+    for (int32_t y = 0; y < bounds.bottom - bounds.top; ++y) {
+        const auto* row = static_cast<const uint32_t*>(view.base) + size_t(y) * size_t(view.rowBytes / 4);
+        pixels.insert(pixels.end(), row, row + width);
+    }
+    return pixels;
+}
+
+// Whether every pixel of the outline image is plain black or white (the
+// outline), rather than a preview that keeps its mask (255 outside).
+bool outlined()
+{
+    int32_t width = 0;
+    const std::vector<uint32_t> pixels = outline_pixels(width);
+    return std::all_of(pixels.begin(), pixels.end(), [](uint32_t p) { return p == 0 || p == 0x00FFFFFF; });
+}
+
+// The columns the outline's black pixels span, across all rows: the ring
+// marks both sides of the dab's edge, so about one more than its diameter.
+int32_t outline_span()
+{
+    int32_t width = 0, first = INT32_MAX, last = -1;
+    const std::vector<uint32_t> pixels = outline_pixels(width);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        if ((pixels[i] & 0x00FFFFFF) == 0) {
+            first = std::min(first, int32_t(i % size_t(width)));
+            last = std::max(last, int32_t(i % size_t(width)));
         }
-    return true;
+    return last < 0 ? 0 : last - first + 1;
 }
 
 TEST_F(BrushOverlay, OutlineOnlyAboveSixPixelsAndNeverForStaticBristles)
@@ -659,6 +683,33 @@ TEST_F(BrushOverlay, OutlineOnlyAboveSixPixelsAndNeverForStaticBristles)
         pixmap_get_bounds(brush_outline_image.map, &bounds);
         EXPECT_EQ(bounds.right - bounds.left, r.side) << "dab type " << r.dab_type << " radius " << r.radius;
         EXPECT_EQ(outlined(), r.outline) << "dab type " << r.dab_type << " radius " << r.radius;
+    }
+    current_variant = saved;
+}
+
+TEST_F(BrushOverlay, OutlineSpansTheDabAtTheViewsZoom)
+{
+    const BrushVariant saved = current_variant;
+    struct Row {
+        int32_t profile; // cusp (soft) to flat (hard)
+        float radius;
+        OktFixed zoom;
+    };
+    const Row rows[] = {
+        {1, 4.0f, kOne},  {1, 8.0f, kOne},  {1, 16.0f, kOne},    {1, 16.0f, 2 * kOne},
+        {1, 40.0f, kOne}, {2, 8.0f, kOne},  {3, 8.0f, kOne},     {4, 8.0f, kOne},
+        {5, 8.0f, kOne},  {6, 40.0f, kOne}, {3, 8.0f, kOne / 2},
+    };
+    for (const Row& r : rows) {
+        current_variant.dab_type = kDabCircular;
+        current_variant.profile = r.profile;
+        current_variant.radius = r.radius;
+        current_variant.thinness = 1.0f;
+        document_.zoom = r.zoom;
+        build_brush_cursor_outline();
+        const double diameter = 2.0 * r.radius * r.zoom / kOne;
+        EXPECT_NEAR(outline_span(), diameter, 2.0)
+            << "profile " << r.profile << " radius " << r.radius << " zoom " << r.zoom / double(kOne);
     }
     current_variant = saved;
 }
