@@ -75,21 +75,15 @@ BENCHMARK(BM_RecordIntoResourceChunks)->Unit(benchmark::kMillisecond)->Iteration
 void BM_RecordIntoAutomaticRecording(benchmark::State& state)
 {
     TempDir dir;
+    SessionFile* file = open_session_library(dir);
+    session_list_reset();
+    // Each pass closes the library; the next reopens it from the same folder.
     int16_t volume = 0;
     int32_t folder = 0;
-    uint8_t path[256];
-    OktCToPascal(dir.path.c_str(), path);
-    if (OktHSetVol(path, 0, 0) != kOktNoErr || OktHGetVol(nullptr, &volume, &folder) != kOktNoErr)
+    if (OktHGetVol(nullptr, &volume, &folder) != kOktNoErr)
         std::abort();
     uint8_t name[16];
     OktCToPascal("Sessions", name);
-    if (!session_file_create(name, volume, folder))
-        std::abort();
-    SessionFile* file = session_file_open(name, volume, folder, kOktPermReadWrite);
-    if (!file)
-        std::abort();
-    session_list_reset();
-    session_library_files() = {kSessionFileEntry, -1, -1, file};
     for (auto _ : state) {
         open_auto_record_session();
         Session* s = auto_record_session();
