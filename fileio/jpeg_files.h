@@ -52,8 +52,7 @@ constexpr int16_t kJpegColorSpaceMessage = 453;
 // the caller disposes it). Colour pixels become (59 G + 30 R + 11 B) / 100.
 // True on success, outputs written only then; message 453 for an unsupported
 // colour space, 11 when the handle cannot be made; other failures are silent.
-[[nodiscard]] bool jpeg_read_file_image(const char* path, int32_t* height, int32_t* width,
-                                        OktHandle* handle);
+[[nodiscard]] bool jpeg_read_file_image(const char* path, int32_t* height, int32_t* width, OktHandle* handle);
 
 // Writes a grey image as a JPEG file, each grey byte repeated into the three
 // colour channels. 0, or 3 with message 20 when the file cannot be written
