@@ -1,23 +1,66 @@
 // brush/captured_dab.h: the captured dab, an 8-bit grey image that variants
-// of dab type Captured use as their dab, and the sampler the dab builder
-// reads it through.
+// of dab type Captured use as their dab: taken from a rectangular selection
+// of the canvas (Capture Brush), kept beside the variant as its captured dab
+// image, and sampled by the dab builder.
+//
+// User-interface thread only.
 #pragma once
 #include <cstdint>
 
 #include "platform/okt_types.h"
+#include "script/script_registry.h"
 
-// The captured dab's bitmap of the current variant (one coverage byte per
-// pixel, 0 no paint to 255 full, `width` bytes a row from the top), or null
-// pixels when none is loaded.
+// The captured dab of the current variant: one coverage byte per pixel (0 no
+// paint to 255 full), `width` bytes a row from the top, in the relocatable
+// block `handle` (pixels points at its data). Empty: no handle, null
+// pixels, both sizes 0.
 struct CapturedDabBitmap {
     const uint8_t* pixels = nullptr;
     int32_t height = 0;
     int32_t width = 0;
+    OktHandle handle = nullptr; // owned
 };
 extern CapturedDabBitmap captured_dab;
+
+// The command row and script token of Capture Brush, and its registration flags.
+constexpr int16_t kCaptureBrushCommand = 46;
+constexpr int16_t kCaptureBrushToken = 124;
+constexpr uint16_t kCaptureBrushTokenFlags = 10;
+// The state of the dab type control.
+constexpr int kStateDabType = 145;
+
+// Disposes the pixels; the captured dab is empty afterwards.
+void free_captured_dab();
+// Makes `pixels` (height x width coverage bytes; taken) the captured dab,
+// freeing the old one. A handle smaller than height x width bytes, or a side
+// of 0 or less, is refused: it is disposed and the dab is left empty.
+void set_captured_dab(OktHandle pixels, int32_t height, int32_t width);
+// Reads the captured dab image file at `path` (a JPEG, colour turned grey)
+// into the captured dab; the dab is left empty when it cannot.
+void read_captured_dab(const char* path);
+// Called by the dab builder for dab type 3 with no captured dab: reads the
+// captured dab image of the current category and variant when it exists.
+void load_captured_dab();
 
 // The bilinear coverage of the captured dab at (x, y), 16.16 in bitmap
 // pixels (pixel centres at one half). The point is first held half a pixel
 // in from each edge, so its 2 x 2 neighbourhood lies in the bitmap; 15-bit
-// fractions. 0 when no bitmap is loaded.
+// fractions. A dab one pixel wide or high samples only itself on that axis.
+// 0 when no bitmap is loaded.
 uint8_t sample_captured_dab(OktFixed x, OktFixed y);
+
+// The coverage of one canvas pixel (0x00RRGGBB or with any top byte): the
+// mean of red, green and blue (integer division) XOR 255, so dark paint
+// covers. `count` pixels of `row` into `out`.
+void capture_coverage_row(const uint32_t* row, int32_t count, uint8_t* out);
+
+// Capture Brush: the front document's rectangular selection, on the canvas
+// with no current layer, becomes the captured dab and the current variant's
+// dab (dab type 3); the dab is rebuilt and the variant's changes saved. A
+// capture without a front document, on a layer or without a rectangular
+// selection does nothing and records nothing.
+void capture_brush();
+
+// The script handler of the keyword "capture_brush" (token 124, no argument).
+uint8_t script_capture_brush(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
+                             int16_t keyword_flag);

@@ -21,7 +21,7 @@ build="${LUMARTI_BUILD_DIR:-$root/build}"
 packages=(
     g++ cmake ninja-build pkg-config ccache lld clang-format
     libgtest-dev libgmock-dev libbenchmark-dev
-    libfreetype-dev libfontconfig-dev fonts-dejavu-core libexpat1-dev
+    libfreetype-dev libfontconfig-dev fonts-dejavu-core libexpat1-dev libjpeg62-turbo-dev
     libx11-dev libxext-dev libxfixes-dev libxi-dev libxtst-dev xvfb xauth
 )
 
