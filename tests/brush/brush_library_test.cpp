@@ -15,6 +15,7 @@
 #include "color/current_colors.h"
 #include "platform/okt_stdfile.h"
 #include "platform/okt_text.h"
+#include "shell/general_prefs.h"
 #include "tests/brush/brush_library_fixture.h"
 #include "toolkit/qz_string.h"
 
@@ -213,8 +214,8 @@ class BrushLibraryFiles : public BrushLibraryTest {
 
 TEST_F(BrushLibraryFiles, ListingTakesDefinitionsOnlyAndSortsThem)
 {
-    for (const char* name : {"c_Oils.xml", "Oils.xml", "CategoryData.xml", "Oils.XML", "beta.xml", "Alpha.xml",
-                             "alpha2.xml", "notes.txt", "Fine.xml.bak"})
+    for (const char* name : {"c_Oils.xml", "Oils.xml", "CategoryData.xml", "Oils.XML", "beta.xml",
+                             "Alpha.xml", "alpha2.xml", "notes.txt", "Fine.xml.bak"})
         File(std::string("Lib/Oils/") + name);
     Folder("Lib/Oils/x.xml");
     int16_t count = -1;
@@ -386,6 +387,28 @@ TEST_F(BrushLibraryOpen, ANameThatLeavesTheBrushesFolderIsNotOpened)
     OktStdFileQueueCancel();
     EXPECT_FALSE(open_brush_library(Counted("../Escape")));
     EXPECT_EQ(text_of(current_library_name), "Before");
+}
+
+} // namespace
+
+namespace {
+
+// The library name the general preferences keep, and the switch to it.
+TEST_F(BrushLibraryOpen, ThePreferencesNameTheLibraryKeptAndRestored)
+{
+    GeneralPrefs& prefs = general_prefs();
+    const GeneralPrefs saved = prefs;
+    File("Lib/Oils/Fine.xml");
+    std::strcpy(prefs.brush_library, "Lib");
+    restore_brush_library_from_prefs();
+    EXPECT_EQ(text_of(current_library_name), "Lib");
+    UseLibrary("Other Brushes");
+    save_brush_library_preference();
+    EXPECT_STREQ(prefs.brush_library, "Other Brushes");
+    // The same name opens nothing: no alert although "Other Brushes" is missing.
+    restore_brush_library_from_prefs();
+    EXPECT_TRUE(messages().empty());
+    prefs = saved;
 }
 
 } // namespace
