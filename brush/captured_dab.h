@@ -10,6 +10,8 @@
 #include "platform/okt_types.h"
 #include "script/script_registry.h"
 
+class TQZString;
+
 // The captured dab of the current variant: one coverage byte per pixel (0 no
 // paint to 255 full), `width` bytes a row from the top, in the relocatable
 // block `handle` (pixels points at its data). Empty: no handle, null
@@ -26,8 +28,6 @@ extern CapturedDabBitmap captured_dab;
 constexpr int16_t kCaptureBrushCommand = 46;
 constexpr int16_t kCaptureBrushToken = 124;
 constexpr uint16_t kCaptureBrushTokenFlags = 10;
-// The state of the dab type control.
-constexpr int kStateDabType = 145;
 
 // Disposes the pixels; the captured dab is empty afterwards.
 void free_captured_dab();
@@ -36,8 +36,9 @@ void free_captured_dab();
 // of 0 or less, is refused: it is disposed and the dab is left empty.
 void set_captured_dab(OktHandle pixels, int32_t height, int32_t width);
 // Reads the captured dab image file at `path` (a JPEG, colour turned grey)
-// into the captured dab; the dab is left empty when it cannot.
-void read_captured_dab(const char* path);
+// into the captured dab; the dab is left empty when there is no such file or
+// it cannot be read.
+void read_captured_dab(const TQZString& path);
 // Called by the dab builder for dab type 3 with no captured dab: reads the
 // captured dab image of the current category and variant when it exists.
 void load_captured_dab();
@@ -60,6 +61,9 @@ void capture_coverage_row(const uint32_t* row, int32_t count, uint8_t* out);
 // capture without a front document, on a layer or without a rectangular
 // selection does nothing and records nothing.
 void capture_brush();
+
+// Binds capture_brush to its command row (start-up).
+void bind_capture_brush_command();
 
 // The script handler of the keyword "capture_brush" (token 124, no argument).
 uint8_t script_capture_brush(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
