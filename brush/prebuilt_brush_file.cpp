@@ -128,10 +128,15 @@ CBrushFile* prebuilt_brush_file = nullptr;
 
 int32_t park_miller_next(int32_t x)
 {
-    const int32_t hi = x / 127773;
-    const int32_t lo = x % 127773;
-    const int32_t t = 16807 * lo - 2836 * hi;
-    return t > 0 ? t : t + 0x7FFFFFFF;
+    // Schrage's hi / lo form computes 16807 x mod (2^31 - 1) exactly, giving
+    // 2^31 - 1 where the remainder is 0; for 0 <= x <= 2^31 - 1 the same
+    // remainder comes from folding the 46-bit product at bit 31, without
+    // the two divisions that held the hash to half its speed.
+    constexpr uint64_t kModulus = 0x7FFFFFFF;
+    const uint64_t product = uint64_t(uint32_t(x)) * 16807;
+    uint64_t r = (product & kModulus) + (product >> 31);
+    r = r >= kModulus ? r - kModulus : r;
+    return r == 0 ? int32_t(kModulus) : int32_t(r);
 }
 
 int32_t brush_path_hash(char* buffer)

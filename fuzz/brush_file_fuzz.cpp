@@ -43,7 +43,8 @@ void check_free_list(const CBrushFile& file, const std::vector<Record>& used)
         fuzz_check(open == (link->next == &file.free_list()), "only the last extent is open");
         fuzz_check(open || node->end > node->start, "a closed extent is not empty");
         for (const Record& r : used)
-            fuzz_check(r.end <= node->start || (!open && r.start >= node->end), "no record lies in free space");
+            fuzz_check(r.end <= node->start || (!open && r.start >= node->end),
+                       "no record lies in free space");
         last_end = open ? node->start : node->end;
     }
 }
@@ -56,7 +57,8 @@ bool name_has_separator(const uint8_t* name)
 std::string path_of(const uint8_t* entry)
 {
     return std::string("/") + reinterpret_cast<const char*>(entry + 16) + "/" +
-           reinterpret_cast<const char*>(entry + 48) + "/" + reinterpret_cast<const char*>(entry + 80) + ".xml";
+           reinterpret_cast<const char*>(entry + 48) + "/" + reinterpret_cast<const char*>(entry + 80) +
+           ".xml";
 }
 
 } // namespace
@@ -69,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const std::vector<Record> used = used_records(*file);
     for (const Record& r : used)
-        fuzz_check(r.start >= 2 + uint32_t(file->count()) * kBrushFileEntryBytes && r.end <= size && r.end > r.start,
+        fuzz_check(r.start >= 2 + uint32_t(file->count()) * kBrushFileEntryBytes && r.end <= size &&
+                       r.end > r.start,
                    "a kept record lies inside the file");
     check_free_list(*file, used);
 

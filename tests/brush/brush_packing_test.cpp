@@ -95,6 +95,18 @@ class Packing : public DabBuild {
     }
     static constexpr int32_t kSmallTableBytes = 1277;
 
+    // The packed bytes of the small table.
+    static std::vector<uint8_t> packed_small_table()
+    {
+        install_small_table();
+        OktHandle h = pack_new();
+        if (h == nullptr)
+            return {};
+        std::vector<uint8_t> b = bytes_of(h);
+        OktDisposeHandle(h);
+        return b;
+    }
+
     static OktHandle pack_new()
     {
         bool live = true;
@@ -140,11 +152,7 @@ TEST_F(Packing, SetWithoutPhasesIs280Bytes)
 
 TEST_F(Packing, LayoutByteByByte)
 {
-    install_small_table();
-    OktHandle h = pack_new();
-    ASSERT_NE(h, nullptr);
-    const std::vector<uint8_t> b = bytes_of(h);
-    OktDisposeHandle(h);
+    const std::vector<uint8_t> b = packed_small_table();
     ASSERT_EQ(b.size(), size_t(kSmallTableBytes));
     EXPECT_EQ(load_le16(&b[636]), 2);
     EXPECT_EQ(load_le16(&b[638]), 2);
@@ -303,11 +311,8 @@ const DamageCase kDamage[] = {
 
 TEST_F(Packing, DamagedBlocksAreOutdated)
 {
-    install_small_table();
-    OktHandle h = pack_new();
-    ASSERT_NE(h, nullptr);
-    const std::vector<uint8_t> good = bytes_of(h);
-    OktDisposeHandle(h);
+    const std::vector<uint8_t> good = packed_small_table();
+    ASSERT_EQ(good.size(), size_t(kSmallTableBytes));
     OktHandle copy = handle_of(good);
     EXPECT_TRUE(packed_brush_is_sound(copy));
     OktDisposeHandle(copy);

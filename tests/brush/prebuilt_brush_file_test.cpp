@@ -57,6 +57,19 @@ int32_t hash_of(const std::string& text, char filler = 0)
     return brush_path_hash(buffer.data());
 }
 
+TEST(ParkMillerNext, MinimalStandardSequenceAndSchragesEnds)
+{
+    // The generator's published first values from a seed of 1.
+    int32_t x = 1;
+    for (const int32_t want : {16807, 282475249, 1622650073, 984943658, 1144108930})
+        EXPECT_EQ(x = park_miller_next(x), want);
+    // Schrage's form never gives 0: t = 0 becomes 2^31 - 1.
+    EXPECT_EQ(park_miller_next(0), 0x7FFFFFFF);
+    EXPECT_EQ(park_miller_next(0x7FFFFFFF), 0x7FFFFFFF);
+    // The largest product that folds twice.
+    EXPECT_EQ(park_miller_next(0x7FFFFFFE), reference_next(0x7FFFFFFE));
+}
+
 TEST(BrushPathHash, DocumentedValues)
 {
     EXPECT_EQ(hash_of(""), 16807);
