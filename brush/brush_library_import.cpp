@@ -36,7 +36,10 @@ constexpr size_t kIconPixelsOffset = 8;
 // Restores the resource file that was current, and closes the old library.
 class OldLibraryFile {
   public:
-    explicit OldLibraryFile(const OktFileSpec& spec) : previous_(OktCurResFile()), ref_(OktFSpOpenResFile(&spec, kOktResReadOnly)) {}
+    explicit OldLibraryFile(const OktFileSpec& spec)
+        : previous_(OktCurResFile()), ref_(OktFSpOpenResFile(&spec, kOktResReadOnly))
+    {
+    }
     ~OldLibraryFile()
     {
         if (ref_ != -1)
@@ -71,9 +74,11 @@ bool take_resource(OktHandle handle, OktResType type, OldResource& out)
     const int32_t size = OktGetHandleSize(handle);
     if (OktResError() != 0 || size < 0 || !*handle)
         return false;
-    out.data.assign(reinterpret_cast<const uint8_t*>(*handle), reinterpret_cast<const uint8_t*>(*handle) + size);
+    out.data.assign(reinterpret_cast<const uint8_t*>(*handle),
+                    reinterpret_cast<const uint8_t*>(*handle) + size);
     OktReleaseResource(handle);
-    return convert_resource_byte_order(kToMachineOrder, resource_type_index(type), size, out.data.data()) == 1;
+    return convert_resource_byte_order(kToMachineOrder, resource_type_index(type), size, out.data.data()) ==
+           1;
 }
 
 bool indexed_resource(OktResType type, int16_t index, OldResource& out)
@@ -105,7 +110,8 @@ bool old_item_name(const uint8_t* from, uint8_t* name)
 bool write_old_variant(const OldResource& record, const uint8_t* variant_name, const TQZString& path)
 {
     BrushVariant variant;
-    return variant_from_old_record(variant, std::span(record.data.data(), kOldVariantRecordBytes), variant_name) &&
+    return variant_from_old_record(variant, std::span(record.data.data(), kOldVariantRecordBytes),
+                                   variant_name) &&
            write_variant_file(variant, path);
 }
 
@@ -118,10 +124,12 @@ void import_captured_dab(const OldResource& picture, const uint8_t* library, con
     const int64_t height = native_at<int16_t>(picture.data, 0);
     const int64_t width = native_at<int16_t>(picture.data, 2);
     TQZString1023 path;
-    if (height <= 0 || width <= 0 || int64_t(picture.data.size()) < int64_t(kCapturedPixelsOffset) + height * width ||
+    if (height <= 0 || width <= 0 ||
+        int64_t(picture.data.size()) < int64_t(kCapturedPixelsOffset) + height * width ||
         !captured_dab_image_path(library, category, variant, path))
         return;
-    (void)write_grey_jpeg_file(path, picture.data.data() + kCapturedPixelsOffset, int32_t(height), int32_t(width));
+    (void)write_grey_jpeg_file(path, picture.data.data() + kCapturedPixelsOffset, int32_t(height),
+                               int32_t(width));
 }
 
 void import_variants(const uint8_t* library)
@@ -136,7 +144,8 @@ void import_variants(const uint8_t* library)
         uint8_t variant[256];
         // The record's own name follows it: both must be there.
         if (size <= kVariantNameOffset || size < kVariantNameOffset + 1 + record.data[kVariantNameOffset] ||
-            !old_item_name(record.name, category) || !old_item_name(record.data.data() + kVariantNameOffset, variant))
+            !old_item_name(record.name, category) ||
+            !old_item_name(record.data.data() + kVariantNameOffset, variant))
             continue;
         TQZString1023 path;
         if (!category_folder_path(library, category, path) || !make_library_folder(path))
@@ -146,7 +155,8 @@ void import_variants(const uint8_t* library)
         if (!variant_file_path(library, category, variant, path) || !write_old_variant(record, variant, path))
             continue;
         OldResource changed;
-        if (resource_by_id(kOldChangedVariantType, record.id, changed) && changed.data.size() >= kOldVariantRecordBytes &&
+        if (resource_by_id(kOldChangedVariantType, record.id, changed) &&
+            changed.data.size() >= kOldVariantRecordBytes &&
             changed_variant_file_path(library, category, variant, path))
             (void)write_old_variant(changed, variant, path);
         OldResource picture;
@@ -168,7 +178,8 @@ void import_category_icons(const uint8_t* library)
         const int64_t height = int64_t(native_at<int16_t>(icon.data, 4)) - native_at<int16_t>(icon.data, 0);
         const int64_t width = int64_t(native_at<int16_t>(icon.data, 6)) - native_at<int16_t>(icon.data, 2);
         TQZString1023 path;
-        if (height <= 0 || width <= 0 || int64_t(icon.data.size()) < int64_t(kIconPixelsOffset) + 4 * width * height ||
+        if (height <= 0 || width <= 0 ||
+            int64_t(icon.data.size()) < int64_t(kIconPixelsOffset) + 4 * width * height ||
             !category_icon_path(library, category, path))
             continue;
         std::vector<uint32_t> pixels(size_t(width * height));
@@ -217,7 +228,8 @@ bool import_old_brush_library_file(const OktFileSpec& spec, uint8_t* out_name)
         return false;
     TQZString1023 brushes;
     uint8_t library[64];
-    if (!brushes_folder_path(brushes) || !make_library_folder(brushes) || !make_new_library_folder(spec.name, library))
+    if (!brushes_folder_path(brushes) || !make_library_folder(brushes) ||
+        !make_new_library_folder(spec.name, library))
         return false;
     file.use();
     import_variants(library);

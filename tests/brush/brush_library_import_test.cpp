@@ -70,8 +70,9 @@ class BrushLibraryImport : public BrushLibraryTest {
         EXPECT_NE(ref, -1);
         for (const OldResourceSpec& r : resources) {
             std::vector<uint8_t> data = r.data;
-            const uint32_t type = (uint32_t(uint8_t(r.type[0])) << 24) | (uint32_t(uint8_t(r.type[1])) << 16) |
-                                  (uint32_t(uint8_t(r.type[2])) << 8) | uint32_t(uint8_t(r.type[3]));
+            const uint32_t type = (uint32_t(uint8_t(r.type[0])) << 24) |
+                                  (uint32_t(uint8_t(r.type[1])) << 16) | (uint32_t(uint8_t(r.type[2])) << 8) |
+                                  uint32_t(uint8_t(r.type[3]));
             (void)convert_resource_byte_order(kToFileOrder, resource_type_index(type), int32_t(data.size()),
                                               data.data());
             OktHandle handle = OktNewHandle(int32_t(data.size()));
@@ -88,7 +89,8 @@ class BrushLibraryImport : public BrushLibraryTest {
         OktStdFileQueueReply(path);
         return import_old_brush_library(name);
     }
-    static float radius_of(const std::string& library, const std::string& category, const std::string& variant)
+    static float radius_of(const std::string& library, const std::string& category,
+                           const std::string& variant)
     {
         UseLibraryName(library);
         BrushVariant read;
@@ -106,11 +108,12 @@ TEST_F(BrushLibraryImport, MakesALibraryFolderOfTheOldFile)
 {
     std::vector<uint8_t> changed = old_variant("Fine", false, 33.0f);
     changed.resize(452);
-    const std::string file = OldLibrary("Set.brs", {
-                                                       {"QWVG", 128, "Oils", old_variant("Fine", true, 12.0f)},
-                                                       {"BCVG", 128, "", changed},
-                                                       {"QWVG", 129, "Oil/Acrylic", old_variant("Big/Wet", false, 40.0f)},
-                                                   });
+    const std::string file =
+        OldLibrary("Set.brs", {
+                                  {"QWVG", 128, "Oils", old_variant("Fine", true, 12.0f)},
+                                  {"BCVG", 128, "", changed},
+                                  {"QWVG", 129, "Oil/Acrylic", old_variant("Big/Wet", false, 40.0f)},
+                              });
     uint8_t name[64] = {};
     ASSERT_TRUE(Import(file, name));
     EXPECT_EQ(text(name), "Set Brushes");
@@ -129,7 +132,8 @@ TEST_F(BrushLibraryImport, MakesALibraryFolderOfTheOldFile)
 
 TEST_F(BrushLibraryImport, TheSameFileTwiceGetsANumberedLibraryUpToNine)
 {
-    const std::string file = OldLibrary("Set.brs", {{"QWVG", 128, "Oils", old_variant("Fine", false, 12.0f)}});
+    const std::string file =
+        OldLibrary("Set.brs", {{"QWVG", 128, "Oils", old_variant("Fine", false, 12.0f)}});
     uint8_t name[64] = {};
     ASSERT_TRUE(Import(file, name));
     ASSERT_TRUE(Import(file, name));
@@ -155,17 +159,17 @@ TEST_F(BrushLibraryImport, DamagedResourcesArePassedOver)
     picture[0] = 4;
     picture[2] = 4;
     std::vector<uint8_t> icon(8, 0); // sides 0
-    const std::string file = OldLibrary(
-        "Damaged.brs", {
-                           {"QWVG", 128, "Oils", short_name},
-                           {"QWVG", 129, "Oils", no_name},
-                           {"QWVG", 130, "..", old_variant("Escape", false, 12.0f)},
-                           {"QWVG", 131, "Oils", old_variant("..", false, 12.0f)},
-                           {"QWVG", 132, "Oils", old_variant("Fine", false, 12.0f)},
-                           {"BCVG", 132, "", short_changed},
-                           {"PPIC", 132, "", picture},
-                           {"QWBI", 200, "Oils", icon},
-                       });
+    const std::string file =
+        OldLibrary("Damaged.brs", {
+                                      {"QWVG", 128, "Oils", short_name},
+                                      {"QWVG", 129, "Oils", no_name},
+                                      {"QWVG", 130, "..", old_variant("Escape", false, 12.0f)},
+                                      {"QWVG", 131, "Oils", old_variant("..", false, 12.0f)},
+                                      {"QWVG", 132, "Oils", old_variant("Fine", false, 12.0f)},
+                                      {"BCVG", 132, "", short_changed},
+                                      {"PPIC", 132, "", picture},
+                                      {"QWBI", 200, "Oils", icon},
+                                  });
     uint8_t name[64] = {};
     ASSERT_TRUE(Import(file, name));
     std::vector<std::string> made;

@@ -213,8 +213,8 @@ class BrushLibraryFiles : public BrushLibraryTest {
 
 TEST_F(BrushLibraryFiles, ListingTakesDefinitionsOnlyAndSortsThem)
 {
-    for (const char* name : {"c_Oils.xml", "Oils.xml", "CategoryData.xml", "Oils.XML", "beta.xml", "Alpha.xml",
-                             "alpha2.xml", "notes.txt", "Fine.xml.bak"})
+    for (const char* name : {"c_Oils.xml", "Oils.xml", "CategoryData.xml", "Oils.XML", "beta.xml",
+                             "Alpha.xml", "alpha2.xml", "notes.txt", "Fine.xml.bak"})
         File(std::string("Lib/Oils/") + name);
     Folder("Lib/Oils/x.xml");
     int16_t count = -1;
