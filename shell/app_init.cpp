@@ -9,6 +9,7 @@
 #include "brush/brush_tool.h"
 #include "brush/brush_tracking.h"
 #include "brush/build_state.h"
+#include "brush/captured_dab.h"
 #include "brush/saved_strokes.h"
 #include "color/color_commands.h"
 #include "color/current_colors.h"
@@ -153,6 +154,7 @@ bool app_init_open_files()
     bind_custom_palette_commands();
     bind_paper_commands();
     bind_build_state_commands();
+    bind_capture_brush_command();
     bind_brush_tool_commands();
     bind_brush_library_commands();
     bind_saved_stroke_commands();

@@ -55,11 +55,6 @@ bool load_brush_library_categories(const char*)
     return true;
 }
 
-bool open_prebuilt_brush_file()
-{
-    return true;
-}
-
 bool open_path_library(const char*)
 {
     return true;
