@@ -3,6 +3,7 @@
 // show each failure before start-up ends at step 25.
 #include <cstring>
 
+#include "brush/brush_library.h"
 #include "brush/brush_params.h"
 #include "brush/brush_state.h"
 #include "brush/brush_tool.h"
@@ -155,6 +156,7 @@ bool app_init_open_files()
     bind_build_state_commands();
     bind_capture_brush_command();
     bind_brush_tool_commands();
+    bind_brush_library_commands();
     bind_saved_stroke_commands();
     bind_preferences_commands();
     bind_brush_param_commands();

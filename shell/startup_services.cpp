@@ -141,8 +141,6 @@ void import_changed_clipboard() {}
 
 void lock_output_preview_plugin() {}
 
-void save_brush_library_preference() {}
-
 void delete_drop_down_selectors() {}
 
 void free_variant_icon_cache() {}

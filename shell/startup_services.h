@@ -76,9 +76,6 @@ bool init_shape_tables();
 void import_changed_clipboard();
 void lock_output_preview_plugin();
 
-// ---- The settings write-back at quit
-void save_brush_library_preference();
-
 // ---- The end of app_run
 void delete_drop_down_selectors();
 void free_variant_icon_cache();
