@@ -8,8 +8,3 @@ bool select_variant_by_name(const uint8_t* /*library*/, const uint8_t* /*categor
     report_not_available("Brush libraries");
     return false;
 }
-
-void current_variant_name(uint8_t* name)
-{
-    name[0] = 0;
-}

@@ -8,6 +8,3 @@
 // Selects the variant by library, category and variant name (counted);
 // false when it cannot be.
 bool select_variant_by_name(const uint8_t* library, const uint8_t* category, const uint8_t* variant);
-// The counted name of the variant the variant selector shows (empty: none)
-// into `name` (64 bytes).
-void current_variant_name(uint8_t* name);

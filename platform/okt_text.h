@@ -22,6 +22,11 @@ void OktCToCounted(char* buffer);
 // becomes '?'.
 void OktMacToWinText(uint8_t* counted);
 void OktWinToMacText(uint8_t* counted);
+// The international order of two counted strings in the stored set: -1, 0
+// or 1. Letters compare by their base letter first, ignoring case and
+// accents; ties are broken by accents, then by case (lower first), then by
+// length.
+int16_t OktCompareString(const uint8_t* a, const uint8_t* b);
 
 // Signed decimal text, "-" before negative values.
 void OktNumToString(int32_t value, uint8_t* out);

@@ -1,6 +1,7 @@
 // What each custom-palette command does when its button is clicked.
 #include "script/palette_commands.h"
 
+#include "brush/brush_library.h"
 #include "brush/variant_selection_services.h"
 #include "materials/material_library_services.h"
 #include "palettes/drop_down_list.h"
@@ -145,7 +146,7 @@ bool CCmdSetBrush::Execute()
     set_tool(kBrushTool);
     // A card saved without a variant remembers the one it first selected.
     if (variant[0] == 0) {
-        current_variant_name(variant);
+        pstr_copy_to_str63(variant, current_variant_name);
         pstr_copy_to_str63(label, variant);
     }
     return true;
