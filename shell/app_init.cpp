@@ -8,6 +8,7 @@
 #include "brush/brush_tool.h"
 #include "brush/brush_tracking.h"
 #include "brush/build_state.h"
+#include "brush/method_categories.h"
 #include "brush/saved_strokes.h"
 #include "color/color_commands.h"
 #include "color/current_colors.h"
@@ -152,6 +153,7 @@ bool app_init_open_files()
     bind_custom_palette_commands();
     bind_paper_commands();
     bind_build_state_commands();
+    bind_method_category_commands();
     bind_brush_tool_commands();
     bind_saved_stroke_commands();
     bind_preferences_commands();

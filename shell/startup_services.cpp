@@ -150,8 +150,6 @@ void save_brush_library_preference() {}
 
 void delete_drop_down_selectors() {}
 
-void free_variant_icon_cache() {}
-
 void print_document(DocumentRecord*, bool)
 {
     report_not_available("Printing");

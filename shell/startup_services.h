@@ -82,7 +82,6 @@ void save_brush_library_preference();
 
 // ---- The end of app_run
 void delete_drop_down_selectors();
-void free_variant_icon_cache();
 
 // ---- Files handed to the program
 // Printing is not built yet: the user is told, and nothing is printed.
