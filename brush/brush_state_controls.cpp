@@ -10,6 +10,7 @@
 
 #include "brush/brushstate_services.h"
 #include "brush/engine_table.h"
+#include "brush/method_categories.h"
 #include "brush/stroke_driver.h"
 #include "brush/variant_record.h"
 #include "script/state_binding.h"

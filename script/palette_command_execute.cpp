@@ -2,7 +2,7 @@
 #include "script/palette_commands.h"
 
 #include "brush/brush_library.h"
-#include "brush/variant_selection_services.h"
+#include "brush/variant_selection.h"
 #include "materials/material_library_services.h"
 #include "palettes/drop_down_list.h"
 #include "platform/okt_types.h"
@@ -141,7 +141,7 @@ CDropDownListControl* CCmdSetBrush::GetSelector()
 
 bool CCmdSetBrush::Execute()
 {
-    if (!select_variant_by_name(library, name, variant))
+    if (!select_variant_by_name(library, name, variant, true))
         return false;
     set_tool(kBrushTool);
     // A card saved without a variant remembers the one it first selected.

@@ -10,6 +10,7 @@
 #include "brush/brush_tracking.h"
 #include "brush/build_state.h"
 #include "brush/captured_dab.h"
+#include "brush/method_categories.h"
 #include "brush/saved_strokes.h"
 #include "color/color_commands.h"
 #include "color/current_colors.h"
@@ -155,6 +156,7 @@ bool app_init_open_files()
     bind_paper_commands();
     bind_build_state_commands();
     bind_capture_brush_command();
+    bind_method_category_commands();
     bind_brush_tool_commands();
     bind_brush_library_commands();
     bind_saved_stroke_commands();

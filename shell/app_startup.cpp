@@ -3,6 +3,7 @@
 
 #include <cpuid.h>
 
+#include "brush/variant_selection.h"
 #include "palettes/thumb_list.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_files.h"
@@ -123,7 +124,7 @@ bool app_run()
     }
     delete_drop_down_selectors();
     get_thumb_list_settings().SaveSizes();
-    free_variant_icon_cache();
+    clear_variant_icon_cache();
     // Until the quit sequence exists to do it, the tablet's timer is stopped
     // here, before the process ends around a running timer thread.
     if (tablet)

@@ -143,8 +143,6 @@ void lock_output_preview_plugin() {}
 
 void delete_drop_down_selectors() {}
 
-void free_variant_icon_cache() {}
-
 void print_document(DocumentRecord*, bool)
 {
     report_not_available("Printing");

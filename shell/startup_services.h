@@ -78,7 +78,6 @@ void lock_output_preview_plugin();
 
 // ---- The end of app_run
 void delete_drop_down_selectors();
-void free_variant_icon_cache();
 
 // ---- Files handed to the program
 // Printing is not built yet: the user is told, and nothing is printed.
