@@ -3,6 +3,7 @@
 // show each failure before start-up ends at step 25.
 #include <cstring>
 
+#include "brush/brush_looks.h"
 #include "brush/brush_params.h"
 #include "brush/brush_state.h"
 #include "brush/brush_tool.h"
@@ -154,6 +155,7 @@ bool app_init_open_files()
     bind_build_state_commands();
     bind_brush_tool_commands();
     bind_saved_stroke_commands();
+    bind_brush_look_commands();
     bind_preferences_commands();
     bind_brush_param_commands();
     bind_front_view_commands();
