@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "brush/brush_library.h"
+#include "brush/brush_looks.h"
 #include "brush/brush_params.h"
 #include "brush/brush_state.h"
 #include "brush/brush_tool.h"
@@ -160,6 +161,7 @@ bool app_init_open_files()
     bind_brush_tool_commands();
     bind_brush_library_commands();
     bind_saved_stroke_commands();
+    bind_brush_look_commands();
     bind_preferences_commands();
     bind_brush_param_commands();
     bind_front_view_commands();
