@@ -10,6 +10,7 @@
 
 #include "brush/brushstate_services.h"
 #include "brush/engine_table.h"
+#include "brush/method_categories.h"
 #include "brush/stroke_driver.h"
 #include "brush/variant_record.h"
 #include "script/state_binding.h"
@@ -116,7 +117,7 @@ void push_value(const BrushVariant& v, const ControlRow& row)
         set_state_fixed(row.state, int32_t(uint32_t(integer) << 16), kDrawNow);
         break;
     case Shows::Number:
-        set_state_value(row.state, int16_t(integer - row.bias), kDrawNow);
+        set_state_value(row.state, int16_t(int64_t(integer) - row.bias), kDrawNow);
         break;
     case Shows::Flag:
         set_state_flag(row.state, (row.mask != 0 ? (uint32_t(integer) & row.mask) : uint32_t(integer)) != 0,

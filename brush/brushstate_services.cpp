@@ -1,17 +1,6 @@
-// brush/brushstate_services.cpp: stand-ins for the method categories, plug-in
-// brushes and the palette controls.
+// brush/brushstate_services.cpp: stand-ins for the plug-in brushes and the
+// palette controls.
 #include "brush/brushstate_services.h"
-
-int16_t brush_method_category = 0;
-
-int16_t current_brush_method()
-{
-    return brush_method_category;
-}
-
-void sync_method_from_variant() {}
-
-void update_method_popups() {}
 
 bool has_plugin_brush(const uint8_t*)
 {
@@ -19,6 +8,22 @@ bool has_plugin_brush(const uint8_t*)
 }
 
 void bind_current_plugin_brush() {}
+
+void pack_plugin_brush_data(BrushVariant&) {}
+
+void unpack_plugin_brush_data(const BrushVariant&) {}
+
+void unpack_plugin_floater_data(const BrushVariant&) {}
+
+bool select_plugin_brush(const uint8_t*)
+{
+    return false;
+}
+
+OktMenuHandle plugin_method_menu()
+{
+    return nullptr;
+}
 
 const uint8_t* current_plugin_brush_name()
 {

@@ -1,8 +1,6 @@
 // brush/brushstate_services.h: what the brush state asks of units not built
 // yet, by their final names.
 //
-// - Method categories: the category stays where it was set; nothing derives
-//   it from the variant's method yet, and the method popups do not exist.
 // - Palette picture objects: none is bound, so no state's picture changes.
 // - Plug-in brushes: none is installed, so none is ever bound.
 // - Min spread: no slider sets it yet; it keeps its start value 0.
@@ -10,16 +8,9 @@
 #pragma once
 #include <cstdint>
 
-// ---- Method categories
+#include "platform/okt_menus.h"
 
-// The current method category (0 to 8); nothing derives it yet.
-extern int16_t brush_method_category;
-int16_t current_brush_method();
-// Sets the category and submethod from the variant's method and updates the
-// method popups: nothing to update yet.
-void sync_method_from_variant();
-// Rebinds the method popups to the variant: there are none yet.
-void update_method_popups();
+struct BrushVariant;
 
 // ---- Plug-in brushes
 
@@ -28,6 +19,17 @@ bool has_plugin_brush(const uint8_t* identifier);
 // Binds the plug-in brush the current variant names: there is none, so
 // nothing is bound.
 void bind_current_plugin_brush();
+// Asks the bound plug-in brush for its data and stores it in the variant:
+// none is ever bound, so nothing is stored.
+void pack_plugin_brush_data(BrushVariant& variant);
+// Sends the variant's stored plug-in brush and floater data back to the
+// plug-ins: there are none to send it to.
+void unpack_plugin_brush_data(const BrushVariant& variant);
+void unpack_plugin_floater_data(const BrushVariant& variant);
+// Makes the plug-in brush of that counted name current: none exists, false.
+bool select_plugin_brush(const uint8_t* name);
+// The plug-in method menu the submethod popup shows for category 8: none.
+OktMenuHandle plugin_method_menu();
 // The name (a counted string) of the plug-in brush bind_current_plugin_brush
 // made current, or null when none is: always null yet.
 const uint8_t* current_plugin_brush_name();

@@ -9,6 +9,7 @@
 #include "brush/build_state.h"
 #include "brush/engine_table.h"
 #include "brush/media_options.h"
+#include "brush/method_categories.h"
 #include "brush/stroke_driver.h"
 #include "brush/variant_record.h"
 #include "platform/okt_menus.h"

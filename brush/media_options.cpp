@@ -9,6 +9,7 @@
 
 #include "brush/brush_params.h"
 #include "brush/brushstate_services.h"
+#include "brush/method_categories.h"
 #include "brush/paint_procs.h"
 #include "brush/stroke_driver.h"
 #include "brush/variant_record.h"

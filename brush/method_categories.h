@@ -20,8 +20,9 @@ enum ScriptOp : int16_t;
 constexpr int16_t kMethodCategoryCount = 9; // 0..8
 constexpr int16_t kPluginMethodCategory = 8;
 constexpr int16_t kPluginMethodBase = 100;
-constexpr int16_t kCategoryMenuId = 191;     // the category popup's menu
-constexpr int16_t kSubmethodMenuBase = 2150; // + category: the submethod popup's menu
+constexpr int16_t kMethodCategoryCloning = 5; // whose methods clone
+constexpr int16_t kCategoryMenuId = 191;      // the category popup's menu
+constexpr int16_t kSubmethodMenuBase = 2150;  // + category: the submethod popup's menu
 
 // The current category (state 53 "Brush Method", 0..8) and submethod (state 75).
 extern int16_t brush_method_category;

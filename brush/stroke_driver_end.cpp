@@ -8,6 +8,7 @@
 #include "brush/brush_state.h"
 #include "brush/brush_tool.h"
 #include "brush/brushstate_services.h"
+#include "brush/method_categories.h"
 #include "brush/recorded_stroke.h"
 #include "brush/stroke_driver_internal.h"
 #include "brush/stroke_driver_services.h"

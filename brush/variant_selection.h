@@ -104,8 +104,10 @@ void map_library_name_from_old(uint8_t* name);
 // library file's extension.
 void map_library_name_to_old(uint8_t* name);
 // An old category and variant pair of string list 16 becomes its new pair
-// (in place, counted); false when the pair is not in the table.
-bool replace_old_variant_name(uint8_t* category, uint8_t* variant);
+// (in place, counted, 256-byte buffers); false when the pair is not in the
+// table. Each replacement applies once: `used` (start at 0) keeps which
+// did, so replacements that name each other cannot loop.
+bool replace_old_variant_name(uint8_t* category, uint8_t* variant, uint32_t* used);
 
 // Writes an old-format variant record (`data`, stored form) as the
 // definition file of (category, variant) in the library, unless it exists.

@@ -6,22 +6,10 @@
 #include "palettes/context_menu_internal.h"
 #include "shell/alerts.h"
 
-void fill_variant_menu(OktMenuHandle menu, int16_t)
-{
-    OktInsertMenu(menu, kOktHierMenu);
-}
-
 int16_t selected_variant_number()
 {
     return 0;
 }
-
-void select_variant_index(int16_t)
-{
-    report_not_available("Choosing a brush variant");
-}
-
-void load_variant_at_index(int16_t) {}
 
 void restore_all_default_variants(bool)
 {

@@ -17,14 +17,8 @@ struct OktEventRecord;
 
 // ---- Brush variants
 
-// Appends one item per variant of the current category and installs the
-// menu among the pop-up menus: there is no brush library yet, so it only
-// installs the menu.
-void fill_variant_menu(OktMenuHandle menu, int16_t first_item);
 // The current variant's number in its category, from 1; 0 while there is none.
 int16_t selected_variant_number();
-void select_variant_index(int16_t index);
-void load_variant_at_index(int16_t index);
 // Restores every variant of the current category (the menu passes false).
 void restore_all_default_variants(bool flag);
 

@@ -5,6 +5,7 @@
 
 #include "brush/size_params.h"
 #include "brush/variant_record.h"
+#include "brush/variant_selection.h"
 #include "layers/selection_state.h"
 #include "palettes/context_menu.h"
 #include "palettes/context_menu_internal.h"

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "brush/variant_selection.h"
 #include "color/current_colors.h"
 #include "layers/selection_state.h"
 #include "palettes/palette_drawing.h"
@@ -160,9 +161,10 @@ void init_palette_states()
 {
     if (g_palette_list.list_empty())
         return;
-    // The paper, brush, gradation and pattern controls, the collaboration
-    // list, the fill source and the selection outline have no owners yet.
+    // The paper, gradation and pattern controls, the collaboration list, the
+    // fill source and the selection outline have no owners yet.
     init_color_slots();
+    sync_brush_controls();
     refresh_layer_palettes();
     publish_selection_rectangle(0);
     for (int id : kRedrawAtStartStates)

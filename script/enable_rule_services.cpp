@@ -4,6 +4,7 @@
 
 #include "brush/brush_tool.h"
 #include "brush/build_state.h"
+#include "brush/method_categories.h"
 #include "brush/saved_strokes.h"
 #include "brush/stroke_state.h"
 
@@ -225,7 +226,7 @@ bool auto_build_brush_on()
 }
 int16_t current_method_category()
 {
-    return stand_ins().method_category;
+    return current_brush_method();
 }
 bool paint_method_installs_procedures()
 {

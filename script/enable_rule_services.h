@@ -58,7 +58,6 @@ struct EnableRuleStandIns {
     bool gradation_flag = false, weave_chosen = false;
     bool clipboard_filled = false;
     // brushes and strokes
-    int16_t method_category = 0;
     bool method_installs_procedures = false;
     bool use_clone_color = false;
     // wet media
@@ -137,6 +136,7 @@ bool weave_chosen();
 // Whether the dab is stale: brush/build_state.cpp.
 bool brush_needs_rebuild();
 bool auto_build_brush_on();
+// The brush method category: brush/method_categories.h.
 int16_t current_method_category();
 bool paint_method_installs_procedures();
 bool use_clone_color_on();

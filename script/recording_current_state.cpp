@@ -2,6 +2,7 @@
 // script starts from, written by their owners in a fixed order.
 #include "script/recording.h"
 
+#include "brush/variant_selection.h"
 #include "script/recording_state_services.h"
 #include "script/session.h"
 #include "shell/general_prefs.h"
@@ -24,7 +25,10 @@ void put_ext16(Session* session, int16_t extended_id, int16_t value)
 // again after a brush look (every recording session: null).
 void record_state_to(Session* session)
 {
-    record_variant_changes_to(session);
+    if (session == nullptr)
+        record_variant_changes();
+    else
+        session_put_variant_changes(session);
     record_paper_state_to(session);
     record_material_libraries_to(session);
     record_nozzle_to(session);

@@ -9,7 +9,6 @@
 #include <cstring>
 
 void reopen_default_libraries() {}
-void record_variant_changes_to(Session*) {}
 void record_paper_state_to(Session* session)
 {
     // The paper's choice token is the paper library's (not built yet); its

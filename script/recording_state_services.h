@@ -18,9 +18,6 @@ struct Session;
 // libraries, restoring the current resource file (the reopen_default_*_library
 // calls of the art materials).
 void reopen_default_libraries();
-// The changes of the current brush variant against its stored definition
-// (session_put_variant_changes; record_variant_changes for every session).
-void record_variant_changes_to(Session* session);
 // The current paper with its library (record_texture_change, or select_paper
 // for every session: not built yet, nothing), then its settings (real) as
 // extended values 4 and 151 (16-bit), 7, 125 and 124 (32-bit).

@@ -6,7 +6,9 @@
 #include "brush/brush_tool.h"
 #include "brush/build_state.h"
 #include "brush/captured_dab.h"
+#include "brush/method_categories.h"
 #include "brush/stroke_tokens.h"
+#include "brush/variant_selection.h"
 #include "color/color_tokens.h"
 #include "fileio/document_script_commands.h"
 #include "materials/gradation_commands.h"
@@ -35,6 +37,7 @@ constexpr int16_t kReservedExtended[] = {5, 6, 40};
 // subsystem adds its handlers here at the place of their rows; ids whose
 // handler is not built stay unregistered, and playback stops at them.
 constexpr ScriptHandler kStartupHandlers[] = {
+    script_variant,
     script_color,
     script_cmd_delete,
     script_cmd_clone_open,
@@ -111,6 +114,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_grain_inverted,
     script_brush_param<17>,
     script_brush_param<37>,
+    script_method,
     script_brush_param<18>,
     script_brush_param<38>,
     script_brush_param<39>,
@@ -130,12 +134,14 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_brush_param<54>,
     script_brush_param<57>,
     script_brush_param<58>,
+    script_variant_body,
     script_cmd_save_as_eps,
     script_cmd_view_mask,
     script_cmd_revert,
     script_printable_colors_only,
     script_sub_tool,
     script_version_number,
+    script_plugin_method,
     script_set_paper_color,
     script_brush_param<108>,
     script_brush_param<107>,
@@ -213,6 +219,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_brush_param<148>,
     script_brush_param<149>,
     script_brush_param<150>,
+    script_restore_current_variant,
     script_wind_direction,
     script_directional_grain,
 };

@@ -4,12 +4,14 @@
 #include <cstring>
 
 #include "brush/brush_library.h"
+#include "brush/brush_looks.h"
 #include "brush/brush_params.h"
 #include "brush/brush_state.h"
 #include "brush/brush_tool.h"
 #include "brush/brush_tracking.h"
 #include "brush/build_state.h"
 #include "brush/captured_dab.h"
+#include "brush/method_categories.h"
 #include "brush/saved_strokes.h"
 #include "color/color_commands.h"
 #include "color/current_colors.h"
@@ -155,9 +157,11 @@ bool app_init_open_files()
     bind_paper_commands();
     bind_build_state_commands();
     bind_capture_brush_command();
+    bind_method_category_commands();
     bind_brush_tool_commands();
     bind_brush_library_commands();
     bind_saved_stroke_commands();
+    bind_brush_look_commands();
     bind_preferences_commands();
     bind_brush_param_commands();
     bind_front_view_commands();

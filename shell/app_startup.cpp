@@ -3,6 +3,8 @@
 
 #include <cpuid.h>
 
+#include "brush/brush_looks.h"
+#include "brush/variant_selection.h"
 #include "palettes/thumb_list.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_files.h"
@@ -122,8 +124,9 @@ bool app_run()
         main_event_loop();
     }
     delete_drop_down_selectors();
+    delete_look_selector();
     get_thumb_list_settings().SaveSizes();
-    free_variant_icon_cache();
+    clear_variant_icon_cache();
     // Until the quit sequence exists to do it, the tablet's timer is stopped
     // here, before the process ends around a running timer thread.
     if (tablet)

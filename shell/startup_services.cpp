@@ -13,11 +13,6 @@ bool alloc_color_correction_tables()
 
 void show_frame_window(const OktRect*) {}
 
-bool open_brush_look_library_from_prefs()
-{
-    return true;
-}
-
 bool open_lighting_library_from_prefs()
 {
     return true;
@@ -137,8 +132,6 @@ void import_changed_clipboard() {}
 void lock_output_preview_plugin() {}
 
 void delete_drop_down_selectors() {}
-
-void free_variant_icon_cache() {}
 
 void print_document(DocumentRecord*, bool)
 {

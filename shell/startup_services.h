@@ -30,7 +30,6 @@ bool alloc_color_correction_tables();
 // cannot exist yet.
 void show_frame_window(const OktRect* saved);
 
-bool open_brush_look_library_from_prefs();
 bool open_lighting_library_from_prefs();
 bool open_gradation_library_from_prefs();
 bool open_weave_library_from_prefs();
@@ -77,7 +76,6 @@ void lock_output_preview_plugin();
 
 // ---- The end of app_run
 void delete_drop_down_selectors();
-void free_variant_icon_cache();
 
 // ---- Files handed to the program
 // Printing is not built yet: the user is told, and nothing is printed.

@@ -23,8 +23,9 @@ constexpr int kScriptsCardItem = 23;
 constexpr int kOpenItem = 2, kCloseItem = 3, kCopyItem = 6, kPasteItem = 7;
 constexpr int kMenuLine = 19, kMenuSeparator = 8;
 // A recording starts with the script version, artist, start time, random
-// seed and the paper's state: row 6 is the paper scale, a 32-bit value.
-constexpr int kScaleRow = 6;
+// seed, the current variant and the paper's state: row 7 is the paper
+// scale, a 32-bit value.
+constexpr int kScaleRow = 7;
 // The scripts dialog's list (item 6) and its rows.
 constexpr int kManagerListTop = 34, kManagerListLeft = 12, kManagerRow = 15;
 
@@ -80,6 +81,14 @@ class ScriptListApp : public ScriptListProgramTest {
         return wait_until([&] { return row_has_text(list, 0, 20); }, 10);
     }
 
+    // The list's vertical scroll bar runs along its right edge.
+    void scroll_down_one_row(const Rect& list)
+    {
+        const std::vector<unsigned long> before = row_pixels(list, 0);
+        click_at(list.left + list.width + 6, list.top + 8 * kRowHeight - 6);
+        EXPECT_TRUE(wait_until([&] { return row_pixels(list, 0) != before; }, 10));
+    }
+
     static constexpr int16_t kManagerDialog = 57;
     static constexpr int16_t kRangeDialog = 312;
 };
@@ -125,7 +134,10 @@ TEST_F(ScriptListApp, RecordOpenEditSelectCopyAndPaste)
     // row follows, indented a level further.
     click_at(list.left + 8, row_rect(list, kScaleRow).centre_v());
     EXPECT_TRUE(wait_until([&] { return row_highlighted(list, kScaleRow); }, 10));
-    const int value_row = kScaleRow + 1;
+    // The value row is the ninth: one click on the scroll bar's down arrow
+    // brings it into the eight rows shown.
+    const int value_row = kScaleRow;
+    scroll_down_one_row(list);
     EXPECT_TRUE(wait_until([&] { return row_has_text(list, value_row, 36); }, 10));
 
     // A double click on the value edits it in the range dialog.
@@ -141,6 +153,7 @@ TEST_F(ScriptListApp, RecordOpenEditSelectCopyAndPaste)
     card_menu(list, kCloseItem);
     EXPECT_TRUE(wait_until([&] { return !row_has_text(list, 0, 20); }, 10));
     ASSERT_TRUE(open_last_script(list));
+    scroll_down_one_row(list);
     EXPECT_TRUE(wait_until([&] { return row_pixels(list, value_row) == edited; }, 10));
 
     // A click on row 1 and a shift-click on row 3 select rows 1 to 3.

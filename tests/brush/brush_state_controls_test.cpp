@@ -4,6 +4,7 @@
 
 #include "brush/brushstate_services.h"
 #include "brush/engine_table.h"
+#include "brush/method_categories.h"
 #include "brush/variant_record.h"
 #include "color/color_controls.h"
 #include "palettes/palette_obj.h"

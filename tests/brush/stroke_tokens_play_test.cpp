@@ -8,6 +8,7 @@
 
 #include "brush/brush_state.h"
 #include "brush/dab_methods.h"
+#include "brush/method_categories.h"
 #include "brush/variant_record.h"
 #include "platform/okt_input.h"
 #include "platform/okt_resources.h"
@@ -40,6 +41,7 @@ class StrokePlayback : public StrokeTokenTest {
     {
         StrokeTokenTest::SetUp();
         reset_enable_rule_stand_ins();
+        brush_method_category = 0;
         saved_variant_ = current_variant;
         current_variant = BrushVariant{};
         last_built_variant.Copy(current_variant); // the dab is not stale
@@ -61,6 +63,7 @@ class StrokePlayback : public StrokeTokenTest {
         current_variant = saved_variant_;
         last_built_variant.Copy(current_variant);
         reset_enable_rule_stand_ins();
+        brush_method_category = 0;
         StrokeTokenTest::TearDown();
     }
     static std::string calls()
@@ -378,7 +381,7 @@ TEST_P(StrokeStartChecks, RefuseSkipOrPassInOrder)
 {
     const StartCase& c = GetParam();
     EnableRuleStandIns& state = enable_rule_stand_ins();
-    state.method_category = c.method_category;
+    brush_method_category = c.method_category;
     state.use_clone_color = c.clone_flag;
     state.current_channel_kind = c.channel;
     current_variant.dab_type = c.dab_type;
@@ -421,7 +424,7 @@ TEST_F(StrokePlayback, AStrokeThatCannotBePaintedIsReadWholeAndNeverEnded)
 {
     // A cloning brush without a clone source: the user lets the script go
     // on. Each token is read whole, so the next one's header is found.
-    enable_rule_stand_ins().method_category = 5;
+    brush_method_category = 5;
     ScriptPlayer player;
     const Bytes stroke = hex("0001 0000 00000008") + encoded(pen_stroke(20)) + encoded({kThree[0]}) + kEnd;
     EXPECT_EQ(run(stroke, kScriptOpExecute, &player), std::vector<bool>(4, true));
@@ -454,7 +457,8 @@ class PlaybackCloneQuestion : public testing::Test {
         OktHeadlessResetEvents();
         OktHeadlessResetWindows();
         reset_enable_rule_stand_ins();
-        enable_rule_stand_ins().method_category = 5;
+        brush_method_category = 0;
+        brush_method_category = 5;
         saved_variant_ = current_variant;
         current_variant = BrushVariant{};
         last_built_variant.Copy(current_variant);
@@ -466,6 +470,7 @@ class PlaybackCloneQuestion : public testing::Test {
         current_variant = saved_variant_;
         last_built_variant.Copy(current_variant);
         reset_enable_rule_stand_ins();
+        brush_method_category = 0;
         OktHeadlessResetWindows();
         OktHeadlessResetEvents();
         OktSetBackend(nullptr);

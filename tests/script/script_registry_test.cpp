@@ -18,9 +18,10 @@ namespace {
 // 129), the stroke tokens (stroke_start, pnt, stroke_end, pnt6) and the
 // stroke playback commands (stroke_record, stroke_playback twice,
 // stroke_stop_playback, auto_playback), the toolbox's new_tool and
-// sub_tool, and the document windows' commands (delete, delete_btn, delay,
-// view_mask).
-constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4;
+// sub_tool, the document windows' commands (delete, delete_btn, delay,
+// view_mask), and the variant selection's (variant, variant_body,
+// restore_current_variant, method, plugin_method) and capture_brush.
+constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4 + 5 + 1;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {
@@ -81,13 +82,16 @@ TEST_F(ScriptRegistry, StartUpRegistersUndoAndRedoWithTheirKeywords)
     const ScriptTokenEntry* redo = script_token_entry(154);
     EXPECT_EQ(redo->handler, &script_redo);
     EXPECT_EQ(redo->registration_flags, 0x0002);
-    // The keywords come in the vocabulary's order: the colour keywords
-    // first, undo and redo after the header tokens, side by side in the pool.
+    // The keywords come in the vocabulary's order: the variant and the colour
+    // keywords first, undo and redo after the header tokens, side by side in
+    // the pool.
     ASSERT_EQ(script_keyword_count(), kStartupKeywords);
-    EXPECT_STREQ(script_keyword_name(0), "color");
+    EXPECT_STREQ(script_keyword_name(0), "variant");
     EXPECT_EQ(script_keyword(0).name_offset, 0);
-    EXPECT_STREQ(script_keyword_name(1), "background_color");
-    EXPECT_EQ(script_keyword(1).name_offset, 6);
+    EXPECT_STREQ(script_keyword_name(1), "color");
+    EXPECT_EQ(script_keyword(1).name_offset, 8);
+    EXPECT_STREQ(script_keyword_name(2), "background_color");
+    EXPECT_EQ(script_keyword(2).name_offset, 14);
     int undo_index = -1;
     for (int k = 0; k < script_keyword_count(); ++k)
         if (std::strcmp(script_keyword_name(k), "undo") == 0)
@@ -141,17 +145,17 @@ TEST_F(ScriptRegistry, RunTimeFlagsAreOredInAndSurviveRegistration)
 TEST_F(ScriptRegistry, ExtendedRegistrationKeepsTheWidthAndRefusesRepeats)
 {
     register_script_extended(50, registry_handler_a, 1);
-    register_script_extended(3, registry_handler_a, 0x100); // low byte 0: a 16-bit value
+    register_script_extended(81, registry_handler_a, 0x100); // low byte 0: a 16-bit value
     EXPECT_EQ(script_extended_entry(50)->flags, kExtendedIs32Bit);
-    EXPECT_EQ(script_extended_entry(3)->flags, 0);
+    EXPECT_EQ(script_extended_entry(81)->flags, 0);
     register_script_extended(50, registry_handler_b, 1);
-    register_script_extended(3, registry_handler_b, 1);  // flags 0, but it has a handler
+    register_script_extended(81, registry_handler_b, 1); // flags 0, but it has a handler
     register_script_extended(40, registry_handler_b, 1); // reserved
     register_script_extended(166, registry_handler_b, 1);
     register_script_extended(-1, registry_handler_b, 1);
     EXPECT_EQ(registry_alerts(), (std::vector<int16_t>{463, 463, 463, 462, 462}));
     EXPECT_EQ(script_extended_entry(50)->handler, &registry_handler_a);
-    EXPECT_EQ(script_extended_entry(3)->handler, &registry_handler_a);
+    EXPECT_EQ(script_extended_entry(81)->handler, &registry_handler_a);
 }
 
 TEST_F(ScriptRegistry, ExtendedTokensMustMatchTheirRegistration)
@@ -219,7 +223,7 @@ TEST_F(ScriptRegistry, TheFiveHundredAndFirstKeywordIsRefused)
     EXPECT_EQ(registry_alerts(), (std::vector<int16_t>{458, 458}));
     EXPECT_EQ(script_keyword_count(), 500);
     // Names stay reachable by offset after the pool has grown many times.
-    EXPECT_STREQ(script_keyword_name(0), "color");
+    EXPECT_STREQ(script_keyword_name(0), "variant");
     EXPECT_STREQ(script_keyword_name(499), "k499");
 }
 

@@ -2,6 +2,7 @@
 // each refusal shows.
 #include <gtest/gtest.h>
 
+#include "brush/method_categories.h"
 #include "brush/stroke_tokens.h"
 #include "brush/variant_record.h"
 
@@ -45,6 +46,7 @@ class StrokeChecks : public testing::TestWithParam<StrokeCase> {
     void TearDown() override
     {
         reset_enable_rule_stand_ins();
+        brush_method_category = 0;
         current_variant.Copy(BrushVariant{});
         last_built_variant.Copy(BrushVariant{});
         g_front_document = nullptr;
@@ -56,7 +58,7 @@ TEST_P(StrokeChecks, RefuseInOrder)
 {
     const StrokeCase& c = GetParam();
     EnableRuleStandIns& state = enable_rule_stand_ins();
-    state.method_category = c.method_category;
+    brush_method_category = c.method_category;
     state.use_clone_color = c.clone_flag;
     current_variant.dab_type = c.dab_type;
     current_variant.stroke_type = c.stroke_type;
@@ -128,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(ByState, StrokeChecks, testing::ValuesIn(kStrokeCases),
 TEST(StrokeChecks, CloneSourcePresentLetsTheCloningBrushPaint)
 {
     reset_enable_rule_stand_ins();
-    enable_rule_stand_ins().method_category = 5;
+    brush_method_category = 5;
     last_built_variant.Copy(current_variant); // the dab is not stale
     DocumentRecord document{};
     DocumentRecord source{};
@@ -138,6 +140,7 @@ TEST(StrokeChecks, CloneSourcePresentLetsTheCloningBrushPaint)
     g_clone_source = nullptr;
     g_front_document = nullptr;
     reset_enable_rule_stand_ins();
+    brush_method_category = 0;
 }
 
 TEST(WetVariants, DabTypesChooseTheLayer)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "brush/brushstate_services.h"
+#include "brush/method_categories.h"
 #include "brush/variant_record.h"
 #include "palettes/edit_text_object.h"
 #include "palettes/palette_records.h"
