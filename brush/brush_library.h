@@ -77,11 +77,11 @@ bool category_data_path(const uint8_t* category, TQZString& out);
 bool variant_file_path(const uint8_t* library, const uint8_t* category, const uint8_t* variant,
                        TQZString& out);
 bool variant_file_path(const uint8_t* category, const uint8_t* variant, TQZString& out);
-bool changed_variant_file_path(const uint8_t* library, const uint8_t* category,
-                               const uint8_t* variant, TQZString& out);
+bool changed_variant_file_path(const uint8_t* library, const uint8_t* category, const uint8_t* variant,
+                               TQZString& out);
 bool changed_variant_file_path(const uint8_t* category, const uint8_t* variant, TQZString& out);
-bool captured_dab_image_path(const uint8_t* library, const uint8_t* category,
-                             const uint8_t* variant, TQZString& out);
+bool captured_dab_image_path(const uint8_t* library, const uint8_t* category, const uint8_t* variant,
+                             TQZString& out);
 bool captured_dab_image_path(const uint8_t* category, const uint8_t* variant, TQZString& out);
 bool category_icon_path(const uint8_t* library, const uint8_t* category, TQZString& out);
 bool category_icon_path(const uint8_t* category, TQZString& out);
@@ -130,10 +130,10 @@ void decode_category_variant_name(const uint8_t* encoded, uint8_t* name);
 // Write a JPEG at `path`: `rows` grey bytes a pixel, or 32-bit pixels. Each
 // makes room in the tile cache first (message 11) and shows message 21 when
 // the file cannot be made; the old file is replaced only by a complete one.
-[[nodiscard]] bool write_grey_jpeg_file(const TQZString& path, const uint8_t* pixels,
-                                        int32_t height, int32_t width);
-[[nodiscard]] bool write_pixels_jpeg_file(const TQZString& path, const uint32_t* pixels,
-                                          int32_t height, int32_t width);
+[[nodiscard]] bool write_grey_jpeg_file(const TQZString& path, const uint8_t* pixels, int32_t height,
+                                        int32_t width);
+[[nodiscard]] bool write_pixels_jpeg_file(const TQZString& path, const uint32_t* pixels, int32_t height,
+                                          int32_t width);
 
 // ---- Library operations
 
@@ -155,6 +155,9 @@ bool import_old_brush_library(uint8_t* out_name);
 void restore_brush_library_from_prefs();
 // Quit: the current library's name into the general preferences.
 void save_brush_library_preference();
+
+// Binds "Open Brush Library" and "Import Brush Library" to their routines.
+void bind_brush_library_commands();
 
 // Inverts the four 2-pixel bars just outside `rect` in the current port.
 void frame_rect_2px(const OktRect* rect);

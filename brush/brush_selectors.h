@@ -15,6 +15,8 @@
 #include "toolkit/counted_string.h"
 
 class TQZString;
+class palette_obj;
+struct OktEventRecord;
 
 // The category selector (selector id 2).
 class CBrushSelector : public CDropDownListControl {
@@ -64,12 +66,7 @@ class CVariantSelector : public CDropDownListControl {
     Zemra::Lumarti::Commands::CCustomPalCommand* MakeCommand(int16_t cell) override;
     // The base's list and grid metrics, then the variant view's 175, 29, 5, 1.
     void InitMetrics() override;
-    // Adds view mode 3 (one row per cell) to the base's modes.
-    int16_t SetViewMode(int16_t mode) override;
 
-    // Refills the cells with the variants of `category` (counted); see
-    // fill_variant_selector.
-    void Fill(const uint8_t* category);
     // The counted name of the category the cells show (empty before a fill).
     const uint8_t* category_name() const { return category_; }
     // A cell's stroke preview (not a copy); null when the index has bit 15
@@ -77,18 +74,15 @@ class CVariantSelector : public CDropDownListControl {
     PixelMapHandle StrokePreview(int16_t index) const;
 
   private:
-    CountedString category_{};
-};
+    friend void fill_variant_selector(CVariantSelector* selector, const uint8_t* category);
+    friend void refresh_variant_selectors_for_category(const uint8_t* category);
 
-// The variant view's metrics, as every variant selector sets them (the
-// palette drawing code reads them).
-struct VariantViewMetrics {
-    int16_t cell_width = 175;
-    int16_t row_height = 29;
-    int16_t visible_rows = 5;
-    int16_t columns = 1;
+    CountedString category_{};
+    bool filling_ = false; // a fill of this selector is running
+    // The list of every variant selector.
+    CVariantSelector* list_prev_ = nullptr;
+    CVariantSelector* list_next_ = nullptr;
 };
-const VariantViewMetrics& variant_view_metrics();
 
 // The singletons, made on first use; null only when memory ran out. The
 // category selector's construction selects the remembered category.
@@ -106,10 +100,12 @@ void refresh_variant_selector();
 // Refills every variant selector that shows `category` (counted), keeping
 // its current cell by name; selectors showing other categories are left.
 void refresh_variant_selectors_for_category(const uint8_t* category);
-// The variant selector's fill: the cells from the category cell cache, or
-// from the category's files (a progress window, string 26 of list 800),
-// regenerating a missing or wrong-sized icon or preview once; the current
-// variant and category are the same afterwards.
+// Fills the selector with the variants of `category` (counted): from the
+// category cell cache, or from the category's files (a progress window,
+// string 26 of list 800), regenerating a missing or wrong-sized icon or
+// preview once; the current category and variant are the same afterwards.
+// Then the category's remembered variant (else cell 0) is selected and
+// synced. A fill of a selector that is already filling does nothing.
 void fill_variant_selector(CVariantSelector* selector, const uint8_t* category);
 
 // The number of files in the current library folder whose extension equals
@@ -139,3 +135,21 @@ void restore_brush_category_pref();
 // size (`wrong_size` then set, when given).
 PixelMapHandle read_selector_image(const TQZString& path, int16_t height, int16_t width,
                                    bool* wrong_size = nullptr);
+
+// ---- The Brushes palette's objects
+// Each takes the object and the update rectangle (drawing) or the mouse-down
+// (clicking, its point global) and answers whether it drew or took it.
+
+// State 124 "Current Brush": the category selector's box in the object's
+// rectangle, and a click that drops its list down.
+bool current_brush_object_draw(palette_obj* object, const OktRect& update);
+bool current_brush_object_click(palette_obj* object, const OktEventRecord& event);
+// State 357 "Current Variant": the same for the variant selector.
+bool current_variant_object_draw(palette_obj* object, const OktRect& update);
+bool current_variant_object_click(palette_obj* object, const OktEventRecord& event);
+// State 358 "Current Variant Label": the category and variant names.
+bool variant_label_object_draw(palette_obj* object, const OktRect& update);
+// State 370 "Brushes Palette Menu": a black pop-up marker filling the
+// rectangle, and a click that pops menu 540 up at the pointer.
+bool brushes_menu_object_draw(palette_obj* object, const OktRect& update);
+bool brushes_menu_object_click(palette_obj* object, const OktEventRecord& event);

@@ -5,10 +5,13 @@
 //
 // User-interface thread only.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/okt_types.h"
 #include "script/script_registry.h"
+
+class TQZString;
 
 // The captured dab of the current variant: one coverage byte per pixel (0 no
 // paint to 255 full), `width` bytes a row from the top, in the relocatable
@@ -26,8 +29,6 @@ extern CapturedDabBitmap captured_dab;
 constexpr int16_t kCaptureBrushCommand = 46;
 constexpr int16_t kCaptureBrushToken = 124;
 constexpr uint16_t kCaptureBrushTokenFlags = 10;
-// The state of the dab type control.
-constexpr int kStateDabType = 145;
 
 // Disposes the pixels; the captured dab is empty afterwards.
 void free_captured_dab();
@@ -36,8 +37,9 @@ void free_captured_dab();
 // of 0 or less, is refused: it is disposed and the dab is left empty.
 void set_captured_dab(OktHandle pixels, int32_t height, int32_t width);
 // Reads the captured dab image file at `path` (a JPEG, colour turned grey)
-// into the captured dab; the dab is left empty when it cannot.
-void read_captured_dab(const char* path);
+// into the captured dab; the dab is left empty when there is no such file or
+// it cannot be read.
+void read_captured_dab(const TQZString& path);
 // Called by the dab builder for dab type 3 with no captured dab: reads the
 // captured dab image of the current category and variant when it exists.
 void load_captured_dab();
@@ -46,8 +48,27 @@ void load_captured_dab();
 // pixels (pixel centres at one half). The point is first held half a pixel
 // in from each edge, so its 2 x 2 neighbourhood lies in the bitmap; 15-bit
 // fractions. A dab one pixel wide or high samples only itself on that axis.
-// 0 when no bitmap is loaded.
-uint8_t sample_captured_dab(OktFixed x, OktFixed y);
+// 0 when no bitmap is loaded. Inline: the dab builder samples every pixel.
+inline uint8_t sample_captured_dab(OktFixed x, OktFixed y)
+{
+    const CapturedDabBitmap& dab = captured_dab;
+    if (dab.pixels == nullptr || dab.width <= 0 || dab.height <= 0)
+        return 0;
+    // Held to 0 .. size - 1 pixel less one step; a bitmap one pixel across
+    // has no neighbour on that axis and repeats its own.
+    const int64_t sx =
+        std::clamp<int64_t>(int64_t(x) - 0x8000, 0, std::max<int64_t>(int64_t(dab.width) * 65536 - 65537, 0));
+    const int64_t sy = std::clamp<int64_t>(int64_t(y) - 0x8000, 0,
+                                           std::max<int64_t>(int64_t(dab.height) * 65536 - 65537, 0));
+    const int32_t column = int32_t(sx >> 16), row = int32_t(sy >> 16);
+    const int32_t right_step = column + 1 < dab.width ? 1 : 0;
+    const int32_t down_step = row + 1 < dab.height ? dab.width : 0;
+    const uint8_t* p = dab.pixels + int64_t(row) * dab.width + column;
+    const int32_t fx = int32_t(sx >> 1) & 0x7FFF, fy = int32_t(sy >> 1) & 0x7FFF;
+    const int32_t left = p[0] + (((p[down_step] - p[0]) * fy * 2) >> 16);
+    const int32_t right = p[right_step] + (((p[down_step + right_step] - p[right_step]) * fy * 2) >> 16);
+    return uint8_t(left + (((right - left) * fx * 2) >> 16));
+}
 
 // The coverage of one canvas pixel (0x00RRGGBB or with any top byte): the
 // mean of red, green and blue (integer division) XOR 255, so dark paint
@@ -60,6 +81,9 @@ void capture_coverage_row(const uint32_t* row, int32_t count, uint8_t* out);
 // capture without a front document, on a layer or without a rectangular
 // selection does nothing and records nothing.
 void capture_brush();
+
+// Binds capture_brush to its command row (start-up).
+void bind_capture_brush_command();
 
 // The script handler of the keyword "capture_brush" (token 124, no argument).
 uint8_t script_capture_brush(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,

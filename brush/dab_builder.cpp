@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "brush/brush_state.h"
+#include "brush/captured_dab.h"
 #include "brush/dab_builder_internal.h"
 #include "brush/dabmethods_services.h"
 #include "brush/variant_record.h"
-#include "brush/variant_services.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_fixmath.h"
 #include "platform/okt_memory.h"
@@ -34,35 +34,6 @@ void mark_built_variant_stale()
 {
     built_variant.radius = 0;
     built_variant.min_radius_fraction = 0;
-}
-
-void dispose_table(DabTable& table)
-{
-    if (table.packed_dab_handle != nullptr) {
-        OktDisposeHandle(table.packed_dab_handle);
-    } else if (table.sets != nullptr) {
-        for (int32_t i = 0; i < table.set_count; ++i)
-            dispose_dab_set(table.sets[i]);
-        OktDisposePtr(table.sets);
-    }
-    table = {};
-}
-
-// Grows the largest mask size and the union rectangle by each mask of the set.
-void include_set(DabTable& table, const DabSet& set)
-{
-    for (int32_t i = 0; i < set.phases * set.phases; ++i) {
-        const DabMask* mask = set.mask(i);
-        if (mask == nullptr)
-            continue;
-        table.largest_height = std::max(table.largest_height, mask->height);
-        table.largest_width = std::max(table.largest_width, mask->width);
-        OktRect& u = table.union_rect;
-        u.top = std::min<int16_t>(u.top, int16_t(-mask->center_row));
-        u.left = std::min<int16_t>(u.left, int16_t(-mask->center_col));
-        u.bottom = std::max<int16_t>(u.bottom, int16_t(mask->height - mask->center_row));
-        u.right = std::max<int16_t>(u.right, int16_t(mask->width - mask->center_col));
-    }
 }
 
 // The watch cursor while a build runs, when asked; the arrow afterwards.
@@ -154,7 +125,7 @@ int16_t build_sets(const BrushVariant& variant, const DabBuildPlan& plan, DabTab
             if (set == nullptr)
                 return kDabBuildNoMemory;
             table.sets[a * plan.sizes.count + s] = set;
-            include_set(table, *set);
+            include_dab_set_bounds(table, *set);
             shape.size = OktFixMul(shape.size, plan.sizes.factor);
         }
         if (progress.report(a + 1, plan.angles.count))
@@ -198,20 +169,49 @@ int16_t build_current_dab(bool show_cursor)
 
     const int16_t result = build_sets(variant, plan, table);
     if (result != kDabBuildDone) {
-        dispose_table(table);
+        dispose_dab_table(table);
         return fail_build(result);
     }
     // Only a finished table replaces the old one.
-    dispose_table(current_dab_table);
+    dispose_dab_table(current_dab_table);
     current_dab_table = table;
     alloc_dab_work_buffers(table.largest_width, table.largest_height, table.union_rect);
     built_variant.Copy(variant);
     return kDabBuildDone;
 }
 
+void dispose_dab_table(DabTable& table)
+{
+    if (table.packed_dab_handle != nullptr) {
+        OktDisposeHandle(table.packed_dab_handle);
+        OktDisposePtr(table.sets);
+    } else if (table.sets != nullptr) {
+        for (int32_t i = 0; i < table.set_count; ++i)
+            dispose_dab_set(table.sets[i]);
+        OktDisposePtr(table.sets);
+    }
+    table = {};
+}
+
+void include_dab_set_bounds(DabTable& table, const DabSet& set)
+{
+    for (int32_t i = 0; i < set.phases * set.phases; ++i) {
+        const DabMask* mask = set.mask(i);
+        if (mask == nullptr)
+            continue;
+        table.largest_height = std::max<int16_t>(table.largest_height, mask->height);
+        table.largest_width = std::max<int16_t>(table.largest_width, mask->width);
+        OktRect& u = table.union_rect;
+        u.top = std::min<int16_t>(u.top, int16_t(-mask->center_row));
+        u.left = std::min<int16_t>(u.left, int16_t(-mask->center_col));
+        u.bottom = std::max<int16_t>(u.bottom, int16_t(mask->height - mask->center_row));
+        u.right = std::max<int16_t>(u.right, int16_t(mask->width - mask->center_col));
+    }
+}
+
 void free_dab_table()
 {
-    dispose_table(current_dab_table);
+    dispose_dab_table(current_dab_table);
 }
 
 PickedDabMask pick_dab_mask(OktFixed x, OktFixed y, const DabSet& set)

@@ -25,8 +25,10 @@ struct BrushVariant;
 // ---- Masks and dab sets
 
 // One mask: this 8-byte header, then height x width coverage bytes, row by
-// row. Held in a relocatable block (dab_alloc_handle) of 8 + height x width bytes.
-struct DabMask {
+// row. Held in a relocatable block (dab_alloc_handle) of 8 + height x width
+// bytes, or in place inside a pre-built brush block, where masks follow one
+// another at any byte offset: hence no alignment.
+struct [[gnu::packed]] DabMask {
     int16_t height = 0;     // rows
     int16_t width = 0;      // columns
     int16_t center_row = 0; // rows from the top edge to the dab centre
@@ -75,8 +77,10 @@ struct DabTable {
     int16_t largest_height = 0;
     int16_t largest_width = 0;
     OktRect union_rect{};
-    // Set when the whole table was restored from the pre-built brush cache
-    // into one block; `sets` then points into it.
+    // Set when the whole table was restored from the pre-built brush cache:
+    // the masks stay in that block (the live packed handle), and `sets` is
+    // one pointer block holding the set pointers, the sets and the mask
+    // handles' master pointers into it. Both go with the table.
     OktHandle packed_dab_handle = nullptr;
 
     const DabSet* set(int32_t size_step, int32_t angle_step) const
@@ -112,8 +116,11 @@ constexpr int64_t kDabTableByteLimit = 20000000;
 // size step at or below 1.0 where sizes step, more than 32767 sets) is
 // refused like one over the memory limit.
 int16_t build_current_dab(bool show_cursor);
-// Disposes the table; current_dab_table is empty afterwards.
+// Disposes the table (with the live packed handle that holds its masks);
+// current_dab_table is empty afterwards.
 void free_dab_table();
+// Disposes `table`'s sets and masks (or its packed block) and empties it.
+void dispose_dab_table(DabTable& table);
 
 // The mask for a dab centred at the 16.16 point: the set's phase nearest to
 // the point and the integer position its centre goes to (floored, also for

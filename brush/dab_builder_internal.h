@@ -119,6 +119,9 @@ void dispose_dab_set(DabSet* set);
 // phase), or null when memory fails (nothing is left allocated then). With
 // `rotated` the set keeps the forward rotation of dab_rotation.
 DabSet* make_dab_set(const BrushVariant& variant, const DabMaskShape& base, int16_t phases, bool rotated);
+// Grows the table's largest mask size and union rectangle by each mask of
+// the set (a build and an unpacked brush bound their masks alike).
+void include_dab_set_bounds(DabTable& table, const DabSet& set);
 
 // ---- Walking the steps of a build
 

@@ -28,7 +28,6 @@ constexpr int16_t kParamBrushSource = 107;
 constexpr int kStateBristleNumber = 7;
 constexpr int kStateBrushSource = 73;
 constexpr int kStateBrushTip = 76;
-constexpr int kStateDabType = 145;
 constexpr int kStateImpastoDrawTo = 206;
 constexpr int kStateStrokeType = 310;
 

@@ -16,6 +16,9 @@
 #pragma once
 #include <cstdint>
 
+// The state the dab type control is bound to ("Dab Type").
+constexpr int kStateDabType = 145;
+
 // ---- Groups of dab types the enabling rules test.
 enum class DabGroup : uint8_t {
     Engine,           // 4 and up: drawn by a dab engine

@@ -72,7 +72,8 @@ VariantPathNames split_variant_path(const char* path);
 // set to zero. 0 (no key) for a path longer than kLongestHashedPath bytes or
 // one not terminated inside the buffer.
 int32_t brush_path_hash(char* buffer);
-// One Park-Miller minimal-standard step by Schrage's method.
+// One Park-Miller minimal-standard step, with the result of Schrage's
+// method (2^31 - 1 for the multiples of the modulus) for 0 to 2^31 - 1.
 int32_t park_miller_next(int32_t x);
 
 // The open cache file: its directory in memory and its free extents.

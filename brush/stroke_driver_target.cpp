@@ -9,6 +9,7 @@
 #include "brush/variant_record.h"
 #include "layers/layer_services.h"
 #include "plugins/host/floater_host_services.h"
+#include "raster/blend_tables.h"
 #include "raster/picture.h"
 #include "raster/selection_services.h"
 #include "raster/undo/undo_engine.h"
@@ -137,6 +138,12 @@ bool setup_stroke_target()
     if ((current_variant.z_drawing_mask & kDrawDepth) != 0 && !prepare_impasto(document))
         return false;
     const bool on_layer = stroke_target_layer != document;
+    // What the row routines read of the document and the tables: the eraser
+    // lays the paper's colour, the density methods go through the tables
+    // (loaded after the brush state starts, so taken here, not at start).
+    dab_paint_record.paper_color = document->paper_color;
+    dab_paint_record.density_forward = g_blend_tables.forward;
+    dab_paint_record.density_back = g_blend_tables.back;
     dab_paint_record.layer_transparency = on_layer && get_preserve_transparency() == 0 ? 1 : 0;
     dab_paint_record.pick_up_underlying = on_layer && pick_up_underlying_color() ? 1 : 0;
     return true;

@@ -17,7 +17,9 @@ if(_lumarti_core_sources)
     # Brush definitions and other XML files are read with expat.
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(EXPAT REQUIRED IMPORTED_TARGET expat)
-    target_link_libraries(lumarti_core PUBLIC lumarti_toolkit PRIVATE PkgConfig::EXPAT)
+    # The brush library's JPEG images go through the IJG library.
+    find_package(JPEG REQUIRED)
+    target_link_libraries(lumarti_core PUBLIC lumarti_toolkit PRIVATE PkgConfig::EXPAT JPEG::JPEG)
     lumarti_warnings(lumarti_core)
 else()
     # No subsystem above the toolkit has sources yet.

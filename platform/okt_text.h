@@ -24,8 +24,8 @@ void OktMacToWinText(uint8_t* counted);
 void OktWinToMacText(uint8_t* counted);
 // The international order of two counted strings in the stored set: -1, 0
 // or 1. Letters compare by their base letter first, ignoring case and
-// accents; ties are broken by accents, then by case (lower first), then by
-// length.
+// accents (a prefix sorts first); equal ones by accents, then by case (lower
+// first).
 int16_t OktCompareString(const uint8_t* a, const uint8_t* b);
 
 // Signed decimal text, "-" before negative values.

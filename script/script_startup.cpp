@@ -5,6 +5,7 @@
 #include "brush/brush_params.h"
 #include "brush/brush_tool.h"
 #include "brush/build_state.h"
+#include "brush/captured_dab.h"
 #include "brush/method_categories.h"
 #include "brush/stroke_tokens.h"
 #include "brush/variant_selection.h"
@@ -54,6 +55,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_auto_playback,
     script_change_file,
     script_grain_position,
+    script_capture_brush,
     script_start_time,
     script_end_time,
     script_artist_name,

@@ -3,11 +3,13 @@
 // show each failure before start-up ends at step 25.
 #include <cstring>
 
+#include "brush/brush_library.h"
 #include "brush/brush_params.h"
 #include "brush/brush_state.h"
 #include "brush/brush_tool.h"
 #include "brush/brush_tracking.h"
 #include "brush/build_state.h"
+#include "brush/captured_dab.h"
 #include "brush/method_categories.h"
 #include "brush/saved_strokes.h"
 #include "color/color_commands.h"
@@ -154,7 +156,9 @@ bool app_init_open_files()
     bind_paper_commands();
     bind_build_state_commands();
     bind_method_category_commands();
+    bind_capture_brush_command();
     bind_brush_tool_commands();
+    bind_brush_library_commands();
     bind_saved_stroke_commands();
     bind_preferences_commands();
     bind_brush_param_commands();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "brush/prebuilt_brush_file.h"
 #include "materials/paper_library.h"
 #include "platform/okt_resources.h"
 #include "script/recording_auto.h"

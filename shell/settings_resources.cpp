@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "brush/brush_library.h"
 #include "palettes/palette_locations.h"
 #include "palettes/palette_windows.h"
 #include "platform/okt_memory.h"
@@ -210,8 +211,7 @@ bool save_settings_resources()
         }
         OktUpdateResFile(prefs_file_refnum);
     }
-    if (!save_general_prefs())
-        return false;
+    // The library name is part of the general preferences: it goes in first.
     save_brush_library_preference();
-    return true;
+    return save_general_prefs();
 }

@@ -55,11 +55,6 @@ bool load_brush_library_categories(const char*)
     return true;
 }
 
-bool open_prebuilt_brush_file()
-{
-    return true;
-}
-
 bool open_path_library(const char*)
 {
     return true;
@@ -145,8 +140,6 @@ bool init_shape_tables()
 void import_changed_clipboard() {}
 
 void lock_output_preview_plugin() {}
-
-void save_brush_library_preference() {}
 
 void delete_drop_down_selectors() {}
 

@@ -44,7 +44,6 @@ void init_function_keys_page();
 
 // ---- Start-up steps 17 to 24: the default libraries
 bool load_brush_library_categories(const char* name);
-bool open_prebuilt_brush_file();
 bool open_path_library(const char* name);
 bool open_portfolio_library(const char* name);
 bool open_pattern_library(const uint8_t* name);
@@ -76,9 +75,6 @@ bool init_bezier_buffer();
 bool init_shape_tables();
 void import_changed_clipboard();
 void lock_output_preview_plugin();
-
-// ---- The settings write-back at quit
-void save_brush_library_preference();
 
 // ---- The end of app_run
 void delete_drop_down_selectors();

@@ -88,6 +88,7 @@ class ProgramTest : public testing::Test {
             fs::copy_file(file, resources() + "/" + file.filename().string());
             shipped_.insert(file.filename().string());
         }
+        copy_shipped_brushes(LUMARTI_RUNTIME_DIR, resources());
     }
 
     void TearDown() override

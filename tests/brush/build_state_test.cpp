@@ -5,7 +5,7 @@
 #include "brush/build_state.h"
 
 #include "brush/buildstate_services.h"
-#include "brush/variant_services.h"
+#include "brush/captured_dab.h"
 #include "platform/okt_memory.h"
 #include "raster/picture.h"
 #include "raster/pixel_map_view.h"

@@ -1,10 +1,20 @@
-// The captured dab's sampler: bilinear with 15-bit fractions, held half a
-// pixel in from every edge.
+// The captured dab: its sampler (bilinear with 15-bit fractions, held half
+// a pixel in from every edge), and Capture Brush from the canvas.
 #include "brush/captured_dab.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "brush/brush_library.h"
+#include "brush/build_state.h"
+#include "brush/dab_builder.h"
+#include "brush/variant_record.h"
+#include "platform/okt_backend.h"
+#include "platform/okt_headless.h"
+#include "tests/layers/selection_fixture.h"
+#include "tests/support/silent_alerts.h"
 
 namespace {
 
@@ -32,6 +42,12 @@ const SampleCase kCases[] = {
     // One pixel across has no neighbour: it is its own.
     {"one_pixel", {77}, 1, 1, 0x30000, -0x30000, 77},
     {"one_column", {10, 90}, 2, 1, 0x10000, 0x10000, 50},
+    {"origin_is_the_first_pixel", kSquare, 2, 2, 0, 0, 0},
+    // Past the right edge of 10 20 30: held in the last two columns, one
+    // step short of the last, 20 + 10 x 0x7FFF x 2 >> 16 = 29.
+    {"past_the_right_edge", {10, 20, 30}, 1, 3, 50 << 16, 0x8000, 29},
+    // Past the bottom of a column 10 / 20 / 40 the same way: 20 + 20 x 65534 >> 16 = 39.
+    {"past_the_bottom_edge", {10, 20, 40}, 3, 1, 0x8000, 9 << 16, 39},
 };
 
 class CapturedDabSampler : public testing::TestWithParam<SampleCase> {
@@ -44,7 +60,7 @@ TEST_P(CapturedDabSampler, Samples)
     const SampleCase& c = GetParam();
     // A copy of exactly the bitmap's size, so that a read past it shows under the sanitizer.
     const std::vector<uint8_t> pixels = c.pixels;
-    captured_dab = CapturedDabBitmap{pixels.data(), c.height, c.width};
+    captured_dab = CapturedDabBitmap{pixels.data(), c.height, c.width, nullptr};
     EXPECT_EQ(sample_captured_dab(c.x, c.y), c.want);
 }
 
@@ -55,6 +71,117 @@ TEST(CapturedDabSamplerWithoutBitmap, GivesNothing)
 {
     captured_dab = CapturedDabBitmap{};
     EXPECT_EQ(sample_captured_dab(0x8000, 0x8000), 0);
+}
+
+TEST(CaptureCoverage, DarkPaintCovers)
+{
+    const uint32_t row[] = {0xFFFFFF, 0x000000, 0x808080, 0xFF102030, 0x00FF0000};
+    uint8_t out[5] = {};
+    capture_coverage_row(row, 5, out);
+    // (16 + 32 + 48) / 3 = 32, XOR 255 = 223; red alone 85 XOR 255 = 170.
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 5), (std::vector<uint8_t>{0, 255, 127, 223, 170}));
+}
+
+// Capture Brush on the front document's canvas, with the dab built at once.
+class CaptureBrush : public SelectionTest {
+  protected:
+    void SetUp() override
+    {
+        SelectionTest::SetUp();
+        OktSetBackend(OktMakeHeadlessBackend(OktPoint{400, 640}));
+        saved_variant_.Copy(current_variant);
+        BrushVariant v;
+        v.dab_type = kDabCircular;
+        v.radius = 4.0f;
+        v.min_radius_fraction = 1.0f;
+        v.radius_log = 1.1f;
+        v.thinness = 1.0f;
+        current_variant.Copy(v);
+        current_variant_index = 0;
+        for (int16_t y = 0; y < 20; ++y)
+            for (int16_t x = 0; x < 30; ++x)
+                put_canvas(x, y, x < 10 ? 0xFFFFFFFFu : x < 20 ? 0xFF000000u : 0xFF808080u);
+    }
+    void TearDown() override
+    {
+        free_captured_dab();
+        free_dab_table();
+        current_variant.Copy(saved_variant_);
+        last_built_variant = BrushVariant{};
+        OktSetBackend(nullptr);
+        SelectionTest::TearDown();
+    }
+    void select(const OktRect& r, uint8_t rectangular = 1)
+    {
+        document_->has_selection = 1;
+        document_->rect_selection = rectangular;
+        document_->selection_rect = r;
+    }
+    static std::vector<uint8_t> captured()
+    {
+        return std::vector<uint8_t>(captured_dab.pixels,
+                                    captured_dab.pixels + captured_dab.height * captured_dab.width);
+    }
+    // The largest coverage of any mask of the built table.
+    static uint8_t strongest_built_coverage()
+    {
+        uint8_t most = 0;
+        for (int32_t i = 0; i < current_dab_table.set_count; ++i)
+            for (int32_t k = 0; k < current_dab_table.sets[i]->phases * current_dab_table.sets[i]->phases;
+                 ++k)
+                if (const DabMask* m = current_dab_table.sets[i]->mask(k))
+                    most = std::max(most,
+                                    *std::max_element(m->coverage(), m->coverage() + m->height * m->width));
+        return most;
+    }
+
+    BrushVariant saved_variant_;
+};
+
+TEST_F(CaptureBrush, WhiteBlackAndGreyBecomeCoverage)
+{
+    select(OktRect{2, 8, 4, 22}); // rows 2-3, columns 8-21
+    capture_brush();
+    ASSERT_NE(captured_dab.pixels, nullptr);
+    EXPECT_EQ(captured_dab.height, 2);
+    EXPECT_EQ(captured_dab.width, 14);
+    std::vector<uint8_t> row = {0, 0};
+    row.insert(row.end(), 10, 255);
+    row.insert(row.end(), 2, 127);
+    std::vector<uint8_t> want = row;
+    want.insert(want.end(), row.begin(), row.end());
+    EXPECT_EQ(captured(), want);
+    EXPECT_EQ(current_variant.dab_type, kDabCaptured);
+    EXPECT_FALSE(brush_needs_rebuild());
+    EXPECT_EQ(strongest_built_coverage(), 255);
+    const std::vector<RecordedHeader> tokens = recorded();
+    EXPECT_NE(std::find(tokens.begin(), tokens.end(), RecordedHeader{kCaptureBrushToken, 0}), tokens.end());
+}
+
+TEST_F(CaptureBrush, SecondCaptureRebuildsTheDab)
+{
+    select(OktRect{0, 10, 20, 20}); // black
+    capture_brush();
+    ASSERT_EQ(strongest_built_coverage(), 255);
+    select(OktRect{0, 0, 20, 10}); // white: the same dab shape, no paint at all
+    capture_brush();
+    EXPECT_EQ(captured(), std::vector<uint8_t>(200, 0));
+    EXPECT_EQ(strongest_built_coverage(), 0);
+}
+
+TEST_F(CaptureBrush, NeedsARectangularSelectionOnTheCanvas)
+{
+    capture_brush(); // no selection
+    select(OktRect{0, 0, 5, 5}, 0);
+    capture_brush(); // traced, not rectangular
+    FloaterRecord layer{};
+    select(OktRect{0, 0, 5, 5});
+    document_->current_floater = &layer;
+    capture_brush(); // on a layer
+    document_->current_floater = nullptr;
+    EXPECT_EQ(captured_dab.pixels, nullptr);
+    EXPECT_EQ(current_variant.dab_type, kDabCircular);
+    EXPECT_TRUE(recorded().empty());
 }
 
 } // namespace

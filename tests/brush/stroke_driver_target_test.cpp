@@ -9,6 +9,7 @@
 
 #include "brush/engine_table.h"
 #include "brush/stroke_driver_internal.h"
+#include "raster/blend_tables.h"
 #include "raster/picture.h"
 #include "shell/general_prefs.h"
 #include "tests/brush/stroke_driver_fixture.h"
@@ -129,6 +130,22 @@ TEST_F(StrokeDriverTest, NoFrontDocumentNoTarget)
     EXPECT_EQ(find_stroke_target_layer(), nullptr);
     EXPECT_TRUE(brush_target_unpaintable());
     g_front_document = document_;
+}
+
+// The start of a stroke hands the row routines the document's paper colour
+// (what the eraser lays on the canvas) and the density tables, which are
+// loaded after the brush state starts.
+TEST_F(StrokeDriverTest, TheStrokeTakesThePaperColourAndTheDensityTables)
+{
+    dab_paint_record.paper_color = 0;
+    dab_paint_record.density_forward = nullptr;
+    dab_paint_record.density_back = nullptr;
+    document_->paper_color = 0x00E0D0C0;
+    ASSERT_TRUE(setup_stroke_target());
+    EXPECT_EQ(dab_paint_record.paper_color, 0x00E0D0C0u);
+    EXPECT_EQ(dab_paint_record.density_forward, g_blend_tables.forward);
+    EXPECT_EQ(dab_paint_record.density_back, g_blend_tables.back);
+    EXPECT_NE(dab_paint_record.density_forward, nullptr);
 }
 
 // A floater's points are moved by its origin to the target's coordinates.

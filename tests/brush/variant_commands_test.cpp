@@ -64,7 +64,8 @@ TEST_P(VariantText, ParsesToTheTokenAndPrintsBack)
 {
     expect_text_round_trip(GetParam());
 }
-INSTANTIATE_TEST_SUITE_P(Lines, VariantText, testing::ValuesIn(kVariantTextCases), recorder_test::text_case_name);
+INSTANTIATE_TEST_SUITE_P(Lines, VariantText, testing::ValuesIn(kVariantTextCases),
+                         recorder_test::text_case_name);
 
 TEST_F(VariantScript, RegistersTheThreeTokensWithTheirFlags)
 {
@@ -119,10 +120,10 @@ TEST_F(VariantScript, ABodyReadsBackFromItsLinesWhateverTheBlanks)
 TEST_F(VariantScript, ABodyWithBadDataIsRefused)
 {
     const std::string header = "variant_body \"L\" \"C\" \"V\" size 2\n";
-    for (const char* lines : {"  hex_data  0G\n",            // not a hex pair
-                              "  hex_data  00\n",            // a byte short, and the file ends
-                              "  data  0001\n",              // not a data line
-                              "  hex_data  000102\n"}) {     // more than the size on the last line
+    for (const char* lines : {"  hex_data  0G\n",        // not a hex pair
+                              "  hex_data  00\n",        // a byte short, and the file ends
+                              "  data  0001\n",          // not a data line
+                              "  hex_data  000102\n"}) { // more than the size on the last line
         EXPECT_TRUE(import_text(header + lines).empty()) << lines;
     }
 }

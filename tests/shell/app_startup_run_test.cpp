@@ -51,6 +51,7 @@ TEST(AppRun, StartsEveryStepAndEndsWhenQuitIsAsked)
     ASSERT_TRUE(folder.made());
     for (const fs::path& file : shipped_runtime_files(LUMARTI_RUNTIME_DIR))
         fs::copy_file(file, folder / file.filename().string());
+    copy_shipped_brushes(LUMARTI_RUNTIME_DIR, folder.path());
     const int16_t app_file = OktOpenResFile((folder / "Lumarti8.rsr").c_str(), kOktResReadWrite);
     ASSERT_GT(app_file, 0);
     const std::vector<uint8_t> names = string_list(file_names());

@@ -57,11 +57,17 @@
 #include "shell/palette_visibility.h"
 #include "shell/toolbox.h"
 #include "shell/window_object.h"
+#include "tests/shell/headless_hands.h"
 #include "tests/shell/headless_program_fixture.h"
 #include "tests/shell/settings_test_support.h"
 
 namespace brush_stroke_app_test {
 
+using headless_hands::button;
+using headless_hands::canvas_pixel;
+using headless_hands::drag;
+using headless_hands::move_to;
+using headless_hands::row_path;
 using headless_program::HeadlessProgramTest;
 using headless_program::key;
 using headless_program::run_for;
@@ -94,54 +100,7 @@ std::vector<std::string> file_names()
     return items;
 }
 
-// ---- The hands
-
-// The global point of a canvas pixel of the front document.
-OktPoint global_of(int16_t x, int16_t y)
-{
-    const DocumentRecord& document = *front_document();
-    OktPoint p = picture_to_window_point(document, OktPoint{y, x});
-    OktPort* saved = nullptr;
-    OktGetPort(&saved);
-    OktSetPort(front_document_window());
-    OktLocalToGlobal(&p);
-    OktSetPort(saved);
-    return p;
-}
-
-// The pointer moves to a canvas pixel; the tablet samples it on its next tick.
-void move_to(int16_t x, int16_t y)
-{
-    const OktPoint g = global_of(x, y);
-    OktHeadlessPostMove(g.h, g.v);
-    run_for(30);
-}
-void button(bool down)
-{
-    const OktPoint p = OktInputPointer();
-    OktHeadlessPostMouse(p.h, p.v, 1, down);
-    run_for(40);
-}
-// A drag: pressed at the first point, through the others, released at the
-// last once it was sampled.
-bool drag(const std::vector<OktPoint>& path)
-{
-    move_to(path[0].h, path[0].v);
-    button(true);
-    for (size_t i = 1; i < path.size(); ++i)
-        move_to(path[i].h, path[i].v);
-    run_for(30);
-    button(false);
-    return run_until([] { return brush_tracking == 0; });
-}
-// From (from, y) to (to, y) 5 pixels a step, rising by `rise` each step.
-std::vector<OktPoint> row_path(int16_t from, int16_t to, int16_t y, int16_t rise = 0)
-{
-    std::vector<OktPoint> path;
-    for (int16_t x = from, k = 0; x <= to; x = int16_t(x + 5), ++k)
-        path.push_back(OktPoint{int16_t(y + k * rise), x});
-    return path;
-}
+// ---- The hands: tests/shell/headless_hands.h
 
 void command(const char* name)
 {
@@ -153,13 +112,6 @@ void command(const char* name)
 }
 
 // ---- The canvas
-
-uint32_t canvas_pixel(int16_t x, int16_t y)
-{
-    uint32_t pixel = 0;
-    tile_grid_get_row(&front_document()->color_plane, y, x, 1, &pixel);
-    return pixel & 0xFFFFFF;
-}
 
 bool ink(int16_t x, int16_t y)
 {

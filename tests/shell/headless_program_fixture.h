@@ -111,6 +111,7 @@ class HeadlessProgramTest : public testing::Test {
         ASSERT_TRUE(folder_.made());
         for (const std::filesystem::path& file : shipped_runtime_files(LUMARTI_RUNTIME_DIR))
             std::filesystem::copy_file(file, folder_ / file.filename().string());
+        copy_shipped_brushes(LUMARTI_RUNTIME_DIR, folder_.path());
         prepare_folder();
         setenv("LUMARTI_RESOURCE_DIR", folder_.path().c_str(), 1);
         ASSERT_EQ(OktOpenStandardResources(), kOktNoErr);

@@ -21,3 +21,26 @@ inline std::vector<std::filesystem::path> shipped_runtime_files(const std::files
             files.push_back(entry.path());
     return files;
 }
+
+// Copies the brushes folder the build ships from `folder` into `to`, without
+// what a run by hand may have left in it: the pre-built brush cache, the
+// user's changed copies ("c_" files) and the previews the selectors write.
+inline void copy_shipped_brushes(const std::filesystem::path& folder, const std::filesystem::path& to)
+{
+    namespace fs = std::filesystem;
+    const fs::path brushes = folder / "Brushes";
+    if (!fs::is_directory(brushes))
+        return;
+    for (const auto& entry : fs::recursive_directory_iterator(brushes)) {
+        const fs::path relative = fs::relative(entry.path(), folder);
+        const std::string name = entry.path().filename().string();
+        const std::string extension = entry.path().extension().string();
+        if (entry.is_directory()) {
+            fs::create_directories(to / relative);
+        } else if (name != "Pre-Built Brush File" && name.rfind("c_", 0) != 0 && extension != ".nib" &&
+                   extension != ".stk") {
+            fs::create_directories((to / relative).parent_path());
+            fs::copy_file(entry.path(), to / relative, fs::copy_options::overwrite_existing);
+        }
+    }
+}
