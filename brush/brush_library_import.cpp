@@ -36,7 +36,10 @@ constexpr size_t kIconPixelsOffset = 8;
 // Restores the resource file that was current, and closes the old library.
 class OldLibraryFile {
   public:
-    explicit OldLibraryFile(const OktFileSpec& spec) : previous_(OktCurResFile()), ref_(OktFSpOpenResFile(&spec, kOktResReadOnly)) {}
+    explicit OldLibraryFile(const OktFileSpec& spec)
+        : previous_(OktCurResFile()), ref_(OktFSpOpenResFile(&spec, kOktResReadOnly))
+    {
+    }
     ~OldLibraryFile()
     {
         if (ref_ != -1)
@@ -71,18 +74,30 @@ bool take_resource(OktHandle handle, OktResType type, OldResource& out)
     const int32_t size = OktGetHandleSize(handle);
     if (OktResError() != 0 || size < 0 || !*handle)
         return false;
-    out.data.assign(reinterpret_cast<const uint8_t*>(*handle), reinterpret_cast<const uint8_t*>(*handle) + size);
+    out.data.assign(reinterpret_cast<const uint8_t*>(*handle),
+                    reinterpret_cast<const uint8_t*>(*handle) + size);
     OktReleaseResource(handle);
-    return convert_resource_byte_order(kToMachineOrder, resource_type_index(type), size, out.data.data()) == 1;
+    return convert_resource_byte_order(kToMachineOrder, resource_type_index(type), size, out.data.data()) ==
+           1;
 }
 
-bool indexed_resource(OktResType type, int16_t index, OldResource& out)
+// Writing the new files may use other resource files: the old library is
+// made current again before each look into it.
+int16_t count_resources(const OldLibraryFile& file, OktResType type)
 {
+    file.use();
+    return OktCount1Resources(type);
+}
+
+bool indexed_resource(const OldLibraryFile& file, OktResType type, int16_t index, OldResource& out)
+{
+    file.use();
     return take_resource(OktGet1IndResource(type, index), type, out);
 }
 
-bool resource_by_id(OktResType type, int16_t id, OldResource& out)
+bool resource_by_id(const OldLibraryFile& file, OktResType type, int16_t id, OldResource& out)
 {
+    file.use();
     return take_resource(OktGet1Resource(type, id), type, out);
 }
 
@@ -105,7 +120,8 @@ bool old_item_name(const uint8_t* from, uint8_t* name)
 bool write_old_variant(const OldResource& record, const uint8_t* variant_name, const TQZString& path)
 {
     BrushVariant variant;
-    return variant_from_old_record(variant, std::span(record.data.data(), kOldVariantRecordBytes), variant_name) &&
+    return variant_from_old_record(variant, std::span(record.data.data(), kOldVariantRecordBytes),
+                                   variant_name) &&
            write_variant_file(variant, path);
 }
 
@@ -118,25 +134,28 @@ void import_captured_dab(const OldResource& picture, const uint8_t* library, con
     const int64_t height = native_at<int16_t>(picture.data, 0);
     const int64_t width = native_at<int16_t>(picture.data, 2);
     TQZString1023 path;
-    if (height <= 0 || width <= 0 || int64_t(picture.data.size()) < int64_t(kCapturedPixelsOffset) + height * width ||
+    if (height <= 0 || width <= 0 ||
+        int64_t(picture.data.size()) < int64_t(kCapturedPixelsOffset) + height * width ||
         !captured_dab_image_path(library, category, variant, path))
         return;
-    (void)write_grey_jpeg_file(path, picture.data.data() + kCapturedPixelsOffset, int32_t(height), int32_t(width));
+    (void)write_grey_jpeg_file(path, picture.data.data() + kCapturedPixelsOffset, int32_t(height),
+                               int32_t(width));
 }
 
-void import_variants(const uint8_t* library)
+void import_variants(const OldLibraryFile& file, const uint8_t* library)
 {
-    const int16_t count = OktCount1Resources(kOldVariantType);
+    const int16_t count = count_resources(file, kOldVariantType);
     for (int16_t index = 1; index <= count; ++index) {
         OldResource record;
-        if (!indexed_resource(kOldVariantType, index, record))
+        if (!indexed_resource(file, kOldVariantType, index, record))
             continue;
         const size_t size = record.data.size();
         uint8_t category[256];
         uint8_t variant[256];
         // The record's own name follows it: both must be there.
         if (size <= kVariantNameOffset || size < kVariantNameOffset + 1 + record.data[kVariantNameOffset] ||
-            !old_item_name(record.name, category) || !old_item_name(record.data.data() + kVariantNameOffset, variant))
+            !old_item_name(record.name, category) ||
+            !old_item_name(record.data.data() + kVariantNameOffset, variant))
             continue;
         TQZString1023 path;
         if (!category_folder_path(library, category, path) || !make_library_folder(path))
@@ -146,29 +165,31 @@ void import_variants(const uint8_t* library)
         if (!variant_file_path(library, category, variant, path) || !write_old_variant(record, variant, path))
             continue;
         OldResource changed;
-        if (resource_by_id(kOldChangedVariantType, record.id, changed) && changed.data.size() >= kOldVariantRecordBytes &&
+        if (resource_by_id(file, kOldChangedVariantType, record.id, changed) &&
+            changed.data.size() >= kOldVariantRecordBytes &&
             changed_variant_file_path(library, category, variant, path))
             (void)write_old_variant(changed, variant, path);
         OldResource picture;
-        if (resource_by_id(kOldCapturedDabType, record.id, picture))
+        if (resource_by_id(file, kOldCapturedDabType, record.id, picture))
             import_captured_dab(picture, library, category, variant);
     }
 }
 
 // Category icons: an OktRect (top, left, bottom, right), then 32-bit pixels.
-void import_category_icons(const uint8_t* library)
+void import_category_icons(const OldLibraryFile& file, const uint8_t* library)
 {
-    const int16_t count = OktCount1Resources(kOldCategoryIconType);
+    const int16_t count = count_resources(file, kOldCategoryIconType);
     for (int16_t index = 1; index <= count; ++index) {
         OldResource icon;
         uint8_t category[256];
-        if (!indexed_resource(kOldCategoryIconType, index, icon) || icon.data.size() < kIconPixelsOffset ||
-            !old_item_name(icon.name, category))
+        if (!indexed_resource(file, kOldCategoryIconType, index, icon) ||
+            icon.data.size() < kIconPixelsOffset || !old_item_name(icon.name, category))
             continue;
         const int64_t height = int64_t(native_at<int16_t>(icon.data, 4)) - native_at<int16_t>(icon.data, 0);
         const int64_t width = int64_t(native_at<int16_t>(icon.data, 6)) - native_at<int16_t>(icon.data, 2);
         TQZString1023 path;
-        if (height <= 0 || width <= 0 || int64_t(icon.data.size()) < int64_t(kIconPixelsOffset) + 4 * width * height ||
+        if (height <= 0 || width <= 0 ||
+            int64_t(icon.data.size()) < int64_t(kIconPixelsOffset) + 4 * width * height ||
             !category_icon_path(library, category, path))
             continue;
         std::vector<uint32_t> pixels(size_t(width * height));
@@ -217,11 +238,11 @@ bool import_old_brush_library_file(const OktFileSpec& spec, uint8_t* out_name)
         return false;
     TQZString1023 brushes;
     uint8_t library[64];
-    if (!brushes_folder_path(brushes) || !make_library_folder(brushes) || !make_new_library_folder(spec.name, library))
+    if (!brushes_folder_path(brushes) || !make_library_folder(brushes) ||
+        !make_new_library_folder(spec.name, library))
         return false;
-    file.use();
-    import_variants(library);
-    import_category_icons(library);
+    import_variants(file, library);
+    import_category_icons(file, library);
     if (out_name)
         std::memcpy(out_name, library, size_t(library[0]) + 1);
     return true;

@@ -50,7 +50,8 @@ template <class Visit> bool for_each_folder_entry(const TQZString& folder, Visit
     new_file_object(entry.Address());
     const bool listed = listing && entry.Get();
     if (listed)
-        for (listing->First(entry.Get()); listing->HasMore() && visit(entry.Get()); listing->Next(entry.Get())) {
+        for (listing->First(entry.Get()); listing->HasMore() && visit(entry.Get());
+             listing->Next(entry.Get())) {
         }
     delete listing;
     return listed;

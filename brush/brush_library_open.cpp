@@ -52,8 +52,8 @@ LibraryCheck check_library(const uint8_t* library)
         return LibraryCheck::kNoVariant;
     QZRef<IQZFile> file;
     new_file_object(file.Address());
-    if (!file.Get() || file->SetFullPath(variant, false) != kQZNoError || file->SetOpenMode(2) != kQZNoError ||
-        file->Open() != kQZNoError)
+    if (!file.Get() || file->SetFullPath(variant, false) != kQZNoError ||
+        file->SetOpenMode(2) != kQZNoError || file->Open() != kQZNoError)
         return LibraryCheck::kReadOnly;
     (void)file->Close();
     return LibraryCheck::kUsable;

@@ -203,20 +203,19 @@ bool variant_file_path(const uint8_t* library, const uint8_t* category, const ui
     return category_file_path(library, category, "", variant, ".xml", out);
 }
 
-bool changed_variant_file_path(const uint8_t* library, const uint8_t* category,
-                               const uint8_t* variant, TQZString& out)
+bool changed_variant_file_path(const uint8_t* library, const uint8_t* category, const uint8_t* variant,
+                               TQZString& out)
 {
     return category_file_path(library, category, kChangedPrefix, variant, ".xml", out);
 }
 
-bool captured_dab_image_path(const uint8_t* library, const uint8_t* category,
-                             const uint8_t* variant, TQZString& out)
+bool captured_dab_image_path(const uint8_t* library, const uint8_t* category, const uint8_t* variant,
+                             TQZString& out)
 {
     return category_file_path(library, category, "", variant, ".jpg", out);
 }
 
-bool dab_preview_path(const uint8_t* library, const uint8_t* category, const uint8_t* variant,
-                      TQZString& out)
+bool dab_preview_path(const uint8_t* library, const uint8_t* category, const uint8_t* variant, TQZString& out)
 {
     return category_file_path(library, category, "", variant, ".nib", out);
 }

@@ -18,9 +18,8 @@
 namespace Zemra::Lumarti::Commands {
 class CCustomPalCommand;
 }
-class palette_obj;
 struct FloaterRecord;
-struct OktEventRecord;
+struct OktFileSpec;
 
 // ---- The open look library
 
@@ -34,16 +33,27 @@ int16_t get_look_library_volume();
 int32_t get_look_library_folder();
 
 // Start-up: the preferences file becomes the look library, with an empty
-// name. False when there is no preferences file.
+// name, volume 0 and folder 0. Always true.
 bool open_brush_look_library_from_prefs();
 // Opens the counted file name in (volume, folder) read-write, else
 // read-only, and makes it the look library; the previous library is closed
 // unless it is the preferences file or the same file. False, with message
 // 117 and the previous library kept, when it opens neither way.
 bool open_look_library(int16_t volume, int32_t folder, const uint8_t* name);
-// "Open Brush Looks Library" (command 225): asks for a library and opens it;
-// when that fails the previous library comes back. Refreshes the selector.
+// What follows the choice of a library file (also when a file of the look
+// library type is opened from outside): opens it with the application's
+// resource file current; when that fails the preferences file (with an
+// empty name) or the previous library is the library again. Then refreshes
+// the selector.
+void open_chosen_look_library(const OktFileSpec& file);
+// "Open Brush Looks Library" (command 225): asks for a library and opens it
+// as above.
 void open_look_library_cmd();
+// Makes the library of that counted file name the look library unless it
+// is already: the empty name is the preferences file, any other a file of
+// the look library type found by that name in the program's folder tree.
+// The selector's cells follow. False when no such file opens.
+bool ensure_look_library(const uint8_t* library);
 // "New Look" (command 220): records the brush state as a new look with a
 // preview of the selected part of the front picture. Message 622 without a
 // selection.
@@ -121,10 +131,3 @@ void refresh_look_selector();
 int16_t look_cell_resource_id(const CLookSelector* selector, int16_t index);
 // Makes the first cell with that 'PICT' id current; unchanged when none has it.
 void select_look_cell_by_id(int16_t id);
-
-// ---- The "Current Brush Look" palette object (state 125)
-
-// Draws the selector's current cell into the object's rectangle.
-bool current_look_object_draw(palette_obj* object, const OktRect& update);
-// Lets the selector track a click over the object's rectangle.
-bool current_look_object_click(palette_obj* object, const OktEventRecord& event);

@@ -130,6 +130,12 @@ int64_t packed_checked_mask(const PackedView& view, uint32_t item, int32_t k)
     if (height <= 0 || width <= 0 ||
         !view.holds(block + kPackedMaskHeaderBytes, uint64_t(height) * uint64_t(width)))
         return -1;
+    // A built dab's centre lies inside its mask; a centre far outside would
+    // size the stroke's work buffers by the distance instead of the masks.
+    const int16_t centre_row = view.i16(block + 4);
+    const int16_t centre_column = view.i16(block + 6);
+    if (centre_row < 0 || centre_row > height || centre_column < 0 || centre_column > width)
+        return -1;
     return block;
 }
 

@@ -47,7 +47,8 @@ OktHandle PenPack(bool& live);
 
 // True when the handle's bytes form a packed brush whose every count,
 // offset, slot and mask block lies inside it (C >= 0 and equal to size steps
-// x angle steps, n of 0, 1, 2, 4 or 8).
+// x angle steps, n of 1, 2, 4 or 8, every mask at least 1 x 1 with its
+// centre inside it).
 bool packed_brush_is_sound(OktHandle handle);
 
 // Makes the packed brush current: the variant (named current_variant_name),

@@ -117,7 +117,7 @@ void push_value(const BrushVariant& v, const ControlRow& row)
         set_state_fixed(row.state, int32_t(uint32_t(integer) << 16), kDrawNow);
         break;
     case Shows::Number:
-        set_state_value(row.state, int16_t(integer - row.bias), kDrawNow);
+        set_state_value(row.state, int16_t(int64_t(integer) - row.bias), kDrawNow);
         break;
     case Shows::Flag:
         set_state_flag(row.state, (row.mask != 0 ? (uint32_t(integer) & row.mask) : uint32_t(integer)) != 0,

@@ -3,10 +3,10 @@
 #include "brush/build_state.h"
 
 #include "brush/buildstate_services.h"
+#include "brush/captured_dab.h"
 #include "brush/dab_builder.h"
 #include "brush/size_params.h"
 #include "brush/variant_record.h"
-#include "brush/captured_dab.h"
 #include "platform/okt_events.h"
 #include "platform/okt_fixmath.h"
 #include "platform/okt_memory.h"

@@ -199,8 +199,8 @@ void include_dab_set_bounds(DabTable& table, const DabSet& set)
         const DabMask* mask = set.mask(i);
         if (mask == nullptr)
             continue;
-        table.largest_height = std::max<int16_t>(table.largest_height, mask->height);
-        table.largest_width = std::max<int16_t>(table.largest_width, mask->width);
+        table.largest_height = std::max<int16_t>(table.largest_height, int16_t(mask->height));
+        table.largest_width = std::max<int16_t>(table.largest_width, int16_t(mask->width));
         OktRect& u = table.union_rect;
         u.top = std::min<int16_t>(u.top, int16_t(-mask->center_row));
         u.left = std::min<int16_t>(u.left, int16_t(-mask->center_col));

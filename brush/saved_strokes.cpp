@@ -3,8 +3,8 @@
 // menu and name helpers are in saved_strokes_resources.cpp.
 #include "brush/saved_strokes.h"
 
+#include "brush/brush_looks.h"
 #include "brush/recorded_stroke.h"
-#include "brush/savedstrokes_services.h"
 #include "platform/okt_memory.h"
 #include "raster/tile_store.h"
 #include "script/command_binding.h"

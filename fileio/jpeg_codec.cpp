@@ -160,32 +160,35 @@ template <class Put> JpegStatus read_rows(JpegDecoderState& s, Put put)
     return JpegStatus::Done;
 }
 
+// Decodes into width x height elements of `out`, each decoded pixel (a grey
+// byte or a 0x00RRGGBB word, whichever the file gives) converted by its
+// function.
+template <class Element, class FromGrey, class FromColour>
+JpegStatus read_converted(JpegDecoderState& s, Element* out, FromGrey from_grey, FromColour from_colour)
+{
+    const size_t width = s.row.size();
+    const bool grey = s.grey;
+    return read_rows(s, [=](int32_t y, const uint32_t* row) {
+        Element* to = out + size_t(y) * width;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(row);
+        for (size_t x = 0; x < width; ++x)
+            to[x] = grey ? from_grey(bytes[x]) : from_colour(row[x]);
+    });
+}
+
 } // namespace
 
 JpegStatus JpegDecoder::ReadGrey(uint8_t* out)
 {
-    JpegDecoderState& s = *state_;
-    const size_t width = s.row.size();
-    const bool grey = s.grey;
-    return read_rows(s, [out, width, grey](int32_t y, const uint32_t* row) {
-        uint8_t* to = out + size_t(y) * width;
-        const auto* bytes = reinterpret_cast<const uint8_t*>(row);
-        for (size_t x = 0; x < width; ++x)
-            to[x] = grey ? bytes[x] : grey_of(row[x]);
-    });
+    return read_converted(
+        *state_, out, [](uint8_t g) { return g; }, grey_of);
 }
 
 JpegStatus JpegDecoder::ReadPixels(uint32_t* out)
 {
-    JpegDecoderState& s = *state_;
-    const size_t width = s.row.size();
-    const bool grey = s.grey;
-    return read_rows(s, [out, width, grey](int32_t y, const uint32_t* row) {
-        uint32_t* to = out + size_t(y) * width;
-        const auto* bytes = reinterpret_cast<const uint8_t*>(row);
-        for (size_t x = 0; x < width; ++x)
-            to[x] = grey ? uint32_t(bytes[x]) * 0x010101u : row[x] & 0xFFFFFFu;
-    });
+    return read_converted(
+        *state_, out, [](uint8_t g) { return uint32_t(g) * 0x010101u; },
+        [](uint32_t p) { return p & 0xFFFFFFu; });
 }
 
 namespace {

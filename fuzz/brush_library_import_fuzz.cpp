@@ -46,8 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const fs::path made = brushes / std::string(reinterpret_cast<const char*>(library + 1), library[0]);
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(brushes, error)) {
         const fs::path relative = fs::relative(entry.path(), made, error);
-        fuzz_check(!relative.empty() && *relative.begin() != "..", "the import writes inside its library only");
-        fuzz_check(std::distance(relative.begin(), relative.end()) <= 2, "nothing lies deeper than a category");
+        fuzz_check(!relative.empty() && *relative.begin() != "..",
+                   "the import writes inside its library only");
+        fuzz_check(std::distance(relative.begin(), relative.end()) <= 2,
+                   "nothing lies deeper than a category");
         fuzz_check(plain_name(entry.path().filename().string()), "every name made is a plain name");
     }
     std::memcpy(current_library_name, library, size_t(library[0]) + 1);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "brush/brush_looks.h"
 #include "brush/recorded_stroke.h"
 #include "brush/saved_strokes.h"
 #include "brush/stroke_state.h"
@@ -22,6 +23,7 @@
 #include "platform/okt_menus.h"
 #include "platform/okt_resfile.h"
 #include "platform/okt_resources.h"
+#include "script/session.h"
 #include "shell/alerts.h"
 #include "shell/app_startup.h"
 #include "shell/menu_routing.h"
@@ -171,6 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (library <= 0)
         return 0;
     prefs_file_refnum = library;
+    (void)open_brush_look_library_from_prefs();
     recorded_stroke.count = 0;
     load_saved_strokes_menu();
     // A library that brings its own menu 213 changes the items it starts with.
@@ -180,6 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             choose(model, item);
     }
     prefs_file_refnum = -1;
+    session_library_files().brush_look_library = -1;
     OktCloseResFile(library);
     return 0;
 }

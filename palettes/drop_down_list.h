@@ -230,7 +230,8 @@ class CDropDownListControl : public CSelectorWindow {
 // with the rectangle's corners in global coordinates. Both answer true,
 // doing nothing without a selector or a window.
 bool draw_selector_in_object(CDropDownListControl* selector, palette_obj* object);
-bool click_selector_in_object(CDropDownListControl* selector, palette_obj* object, const OktEventRecord& event);
+bool click_selector_in_object(CDropDownListControl* selector, palette_obj* object,
+                              const OktEventRecord& event);
 
 // The script selector (id 10): the scripts of the open script library or
 // session file.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <span>
 
+#include "brush/brush_looks.h"
 #include "brush/build_state.h"
 #include "color/color_controls.h"
 #include "color/current_colors.h"
@@ -67,18 +68,19 @@ template <bool Primary> void color_slot_double_click()
     (void)choose_slot_color(Primary);
 }
 
-// The script selector's cell: its current script drawn into the object's
-// rectangle, and a click that drops the selector down under it.
-bool script_selector_draw(palette_obj* object, const OktRect&)
+// A selector's cell (the script selector's, the look selector's): its
+// current item drawn into the object's rectangle, and a click that drops
+// the selector down under it.
+template <auto Selector> bool selector_box_draw(palette_obj* object, const OktRect&)
 {
-    if (CScriptSelector* selector = get_script_selector())
+    if (auto* selector = Selector())
         selector->DrawBoxAt(object->OwnerWindow(), object->bounds, 0);
     return true;
 }
 
-bool script_selector_click(palette_obj* object, const OktEventRecord& event)
+template <auto Selector> bool selector_box_click(palette_obj* object, const OktEventRecord& event)
 {
-    CScriptSelector* selector = get_script_selector();
+    auto* selector = Selector();
     OktWindowRecord* window = object->OwnerWindow();
     if (selector == nullptr || window == nullptr)
         return true;
@@ -112,37 +114,37 @@ constexpr ProcEntry<RectProgramDrawProc> kRectProgramDraw[] = {
 };
 
 constexpr ProcEntry<QuickdrawRectDrawProc> kQuickdrawRectDraw[] = {
-    {124, palette_draw_nothing}, // "Current Brush"
-    {125, palette_draw_nothing}, // "Current Brush Look"
-    {357, palette_draw_nothing}, // "Current Variant"
-    {358, palette_draw_nothing}, // "Current Variant Label"
-    {370, palette_draw_nothing}, // "Brushes Palette Menu"
-    {182, palette_draw_nothing}, // "Floater List"
-    {212, palette_draw_nothing}, // "Mask List"
-    {359, palette_draw_nothing}, // "Info Preview"
-    {360, palette_draw_nothing}, // "Info Docinfo"
-    {361, palette_draw_nothing}, // "Info XY"
-    {362, palette_draw_nothing}, // "Info WH"
-    {363, palette_draw_nothing}, // "Info TL"
-    {364, palette_draw_nothing}, // "Info BR"
-    {129, palette_draw_nothing}, // "Current Grad"
-    {131, palette_draw_nothing}, // "Current Nozzle"
-    {133, palette_draw_nothing}, // "Current Paper"
-    {134, palette_draw_nothing}, // "Current Pattern"
-    {138, palette_draw_nothing}, // "Current Weave"
-    {383, palette_draw_nothing}, // "Current Image"
-    {102, palette_draw_nothing}, // "Color Set List"
-    {380, palette_draw_nothing}, // "Current Selection"
-    {369, palette_draw_nothing}, // "Fill Selector"
-    {87, palette_draw_nothing},  // "Chat Square"
-    {233, palette_draw_nothing}, // "Net User List"
-    {291, script_list_draw},     // "Script List"
-    {136, script_selector_draw}, // "Current Script"
+    {124, palette_draw_nothing},                   // "Current Brush"
+    {125, selector_box_draw<look_selector>},       // "Current Brush Look"
+    {357, palette_draw_nothing},                   // "Current Variant"
+    {358, palette_draw_nothing},                   // "Current Variant Label"
+    {370, palette_draw_nothing},                   // "Brushes Palette Menu"
+    {182, palette_draw_nothing},                   // "Floater List"
+    {212, palette_draw_nothing},                   // "Mask List"
+    {359, palette_draw_nothing},                   // "Info Preview"
+    {360, palette_draw_nothing},                   // "Info Docinfo"
+    {361, palette_draw_nothing},                   // "Info XY"
+    {362, palette_draw_nothing},                   // "Info WH"
+    {363, palette_draw_nothing},                   // "Info TL"
+    {364, palette_draw_nothing},                   // "Info BR"
+    {129, palette_draw_nothing},                   // "Current Grad"
+    {131, palette_draw_nothing},                   // "Current Nozzle"
+    {133, palette_draw_nothing},                   // "Current Paper"
+    {134, palette_draw_nothing},                   // "Current Pattern"
+    {138, palette_draw_nothing},                   // "Current Weave"
+    {383, palette_draw_nothing},                   // "Current Image"
+    {102, palette_draw_nothing},                   // "Color Set List"
+    {380, palette_draw_nothing},                   // "Current Selection"
+    {369, palette_draw_nothing},                   // "Fill Selector"
+    {87, palette_draw_nothing},                    // "Chat Square"
+    {233, palette_draw_nothing},                   // "Net User List"
+    {291, script_list_draw},                       // "Script List"
+    {136, selector_box_draw<get_script_selector>}, // "Current Script"
 };
 
 constexpr ProcEntry<PaletteClickProc> kQuickdrawRectClick[] = {
     {124, click_not_available<kBrushSelectorsFeature>},    // "Current Brush"
-    {125, click_not_available<kBrushSelectorsFeature>},    // "Current Brush Look"
+    {125, selector_box_click<look_selector>},              // "Current Brush Look"
     {357, click_not_available<kBrushSelectorsFeature>},    // "Current Variant"
     {370, click_not_available<kBrushSelectorsFeature>},    // "Brushes Palette Menu"
     {182, click_not_available<kLayerListsFeature>},        // "Floater List"
@@ -157,7 +159,7 @@ constexpr ProcEntry<PaletteClickProc> kQuickdrawRectClick[] = {
     {87, click_not_available<kCollaborationFeature>},      // "Chat Square"
     {233, click_not_available<kCollaborationFeature>},     // "Net User List"
     {291, script_list_click},                              // "Script List"
-    {136, script_selector_click},                          // "Current Script"
+    {136, selector_box_click<get_script_selector>},        // "Current Script"
 };
 
 constexpr ProcEntry<PaletteClickProc> kMaskedClick[] = {

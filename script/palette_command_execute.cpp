@@ -2,6 +2,7 @@
 #include "script/palette_commands.h"
 
 #include "brush/brush_library.h"
+#include "brush/brush_looks.h"
 #include "brush/variant_selection.h"
 #include "materials/material_library_services.h"
 #include "palettes/drop_down_list.h"
@@ -40,8 +41,6 @@ uint32_t material_file_type(MaterialKind kind)
         return OktFourCC("QWGZ");
     case MaterialKind::kNozzle:
         return OktFourCC("NOZL");
-    case MaterialKind::kBrushLook:
-        return OktFourCC("QWBL");
     }
     return 0;
 }
@@ -100,7 +99,10 @@ bool CCmdSetNozzle::Execute()
 
 bool CCmdSetBrushLook::Execute()
 {
-    return select_material(MaterialKind::kBrushLook, library, name);
+    if (!ensure_look_library(library))
+        return false;
+    select_look_by_name(name);
+    return true;
 }
 
 // The art-material and brush selectors are not made yet.
@@ -131,7 +133,7 @@ CDropDownListControl* CCmdSetNozzle::GetSelector()
 
 CDropDownListControl* CCmdSetBrushLook::GetSelector()
 {
-    return nullptr;
+    return look_selector();
 }
 
 CDropDownListControl* CCmdSetBrush::GetSelector()

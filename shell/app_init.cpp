@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "brush/brush_library.h"
+#include "brush/brush_looks.h"
 #include "brush/brush_params.h"
 #include "brush/brush_state.h"
 #include "brush/brush_tool.h"
@@ -155,11 +156,12 @@ bool app_init_open_files()
     bind_custom_palette_commands();
     bind_paper_commands();
     bind_build_state_commands();
-    bind_method_category_commands();
     bind_capture_brush_command();
+    bind_method_category_commands();
     bind_brush_tool_commands();
     bind_brush_library_commands();
     bind_saved_stroke_commands();
+    bind_brush_look_commands();
     bind_preferences_commands();
     bind_brush_param_commands();
     bind_front_view_commands();

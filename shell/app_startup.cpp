@@ -3,6 +3,7 @@
 
 #include <cpuid.h>
 
+#include "brush/brush_looks.h"
 #include "brush/variant_selection.h"
 #include "palettes/thumb_list.h"
 #include "platform/okt_cursors.h"
@@ -123,6 +124,7 @@ bool app_run()
         main_event_loop();
     }
     delete_drop_down_selectors();
+    delete_look_selector();
     get_thumb_list_settings().SaveSizes();
     clear_variant_icon_cache();
     // Until the quit sequence exists to do it, the tablet's timer is stopped

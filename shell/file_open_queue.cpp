@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "brush/brush_looks.h"
 #include "fileio/document_commands.h"
 #include "fileio/file_routing.h"
 #include "platform/okt_files.h"
@@ -21,6 +22,7 @@ constexpr uint32_t kLibraryTypes[] = {
     OktFourCC("NOZL"), OktFourCC("PATL"), OktFourCC("PICD"),
 };
 constexpr int16_t kAlertLibraryNotPrintable = 44;
+constexpr uint32_t kLookLibraryType = OktFourCC("QWBL");
 
 bool is_library_type(uint32_t type)
 {
@@ -104,9 +106,12 @@ bool queue_open_path(const char* path, bool print, uint8_t* print_dialog_pending
 
 void open_file_by_type(const FileOpenEntry& entry, bool print, uint8_t* print_dialog_pending)
 {
-    if (is_library_type(file_type_of(entry))) {
+    const uint32_t type = file_type_of(entry);
+    if (is_library_type(type)) {
         if (print)
             (void)alert_message(kAlertLibraryNotPrintable);
+        else if (type == kLookLibraryType && open_look_library(entry.volume, entry.folder_id, entry.name))
+            refresh_look_selector();
         return;
     }
     OktFileSpec spec;

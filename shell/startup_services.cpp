@@ -13,11 +13,6 @@ bool alloc_color_correction_tables()
 
 void show_frame_window(const OktRect*) {}
 
-bool open_brush_look_library_from_prefs()
-{
-    return true;
-}
-
 bool open_lighting_library_from_prefs()
 {
     return true;

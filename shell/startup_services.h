@@ -30,7 +30,6 @@ bool alloc_color_correction_tables();
 // cannot exist yet.
 void show_frame_window(const OktRect* saved);
 
-bool open_brush_look_library_from_prefs();
 bool open_lighting_library_from_prefs();
 bool open_gradation_library_from_prefs();
 bool open_weave_library_from_prefs();

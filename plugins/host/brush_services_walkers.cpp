@@ -28,8 +28,10 @@ int32_t klwForDabRows(const DabMask* mask, OktPoint position, const OktRect* cli
     const int32_t left = int32_t(position.h) - mask->center_col;
     const int32_t clipped_top = std::max<int32_t>(top, clip->top);
     const int32_t clipped_left = std::max<int32_t>(left, clip->left);
-    const int32_t clipped_bottom = std::min<int32_t>(top + std::max<int16_t>(mask->height, 0), clip->bottom);
-    const int32_t clipped_right = std::min<int32_t>(left + std::max<int16_t>(mask->width, 0), clip->right);
+    const int32_t clipped_bottom =
+        std::min<int32_t>(top + std::max<int16_t>(int16_t(mask->height), 0), clip->bottom);
+    const int32_t clipped_right =
+        std::min<int32_t>(left + std::max<int16_t>(int16_t(mask->width), 0), clip->right);
     if (clipped_top >= clipped_bottom || clipped_left >= clipped_right)
         return kKlwNoError;
 

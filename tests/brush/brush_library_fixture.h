@@ -46,6 +46,7 @@ class BrushLibraryTest : public DefaultFolderTest {
         std::filesystem::create_directories(path.parent_path());
         ASSERT_TRUE(write_file_bytes(path.string(), bytes));
     }
+
   protected:
     // The message indexes of the alerts shown since the test began.
     static std::vector<int16_t> messages()

@@ -2,6 +2,7 @@
 // its unique names, and the damaged resources it passes over.
 #include "brush/brush_library.h"
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "tests/brush/brush_library_fixture.h"
 #include "tests/brush/old_variant_fixture.h"
 #include "toolkit/file_types.h"
+#include "toolkit/qz_string.h"
 
 namespace {
 
@@ -70,13 +72,15 @@ class BrushLibraryImport : public BrushLibraryTest {
         EXPECT_NE(ref, -1);
         for (const OldResourceSpec& r : resources) {
             std::vector<uint8_t> data = r.data;
-            const uint32_t type = (uint32_t(uint8_t(r.type[0])) << 24) | (uint32_t(uint8_t(r.type[1])) << 16) |
-                                  (uint32_t(uint8_t(r.type[2])) << 8) | uint32_t(uint8_t(r.type[3]));
+            const uint32_t type = (uint32_t(uint8_t(r.type[0])) << 24) |
+                                  (uint32_t(uint8_t(r.type[1])) << 16) | (uint32_t(uint8_t(r.type[2])) << 8) |
+                                  uint32_t(uint8_t(r.type[3]));
             (void)convert_resource_byte_order(kToFileOrder, resource_type_index(type), int32_t(data.size()),
                                               data.data());
             OktHandle handle = OktNewHandle(int32_t(data.size()));
             std::memcpy(*handle, data.data(), data.size());
             OktAddResource(handle, type, r.id, Counted(r.name));
+            EXPECT_EQ(OktResError(), 0) << r.type;
         }
         OktCloseResFile(ref);
         OktUseResFile(previous);
@@ -88,7 +92,8 @@ class BrushLibraryImport : public BrushLibraryTest {
         OktStdFileQueueReply(path);
         return import_old_brush_library(name);
     }
-    static float radius_of(const std::string& library, const std::string& category, const std::string& variant)
+    static float radius_of(const std::string& library, const std::string& category,
+                           const std::string& variant)
     {
         UseLibraryName(library);
         BrushVariant read;
@@ -102,15 +107,38 @@ class BrushLibraryImport : public BrushLibraryTest {
     }
 };
 
+// A captured dab: s16 height, s16 width (machine order), grey rows from byte 20.
+std::vector<uint8_t> old_picture(int16_t height, int16_t width, uint8_t grey)
+{
+    std::vector<uint8_t> data(20 + size_t(height) * size_t(width), grey);
+    std::memcpy(data.data(), &height, 2);
+    std::memcpy(data.data() + 2, &width, 2);
+    return data;
+}
+
+// A category icon: top, left, bottom, right, then 32-bit pixels from byte 8.
+std::vector<uint8_t> old_icon(int16_t height, int16_t width, uint32_t pixel)
+{
+    const int16_t rect[4] = {10, 20, int16_t(10 + height), int16_t(20 + width)};
+    std::vector<uint8_t> data(8 + 4 * size_t(height) * size_t(width));
+    std::memcpy(data.data(), rect, 8);
+    for (size_t i = 8; i < data.size(); i += 4)
+        std::memcpy(data.data() + i, &pixel, 4);
+    return data;
+}
+
 TEST_F(BrushLibraryImport, MakesALibraryFolderOfTheOldFile)
 {
     std::vector<uint8_t> changed = old_variant("Fine", false, 33.0f);
     changed.resize(452);
-    const std::string file = OldLibrary("Set.brs", {
-                                                       {"QWVG", 128, "Oils", old_variant("Fine", true, 12.0f)},
-                                                       {"BCVG", 128, "", changed},
-                                                       {"QWVG", 129, "Oil/Acrylic", old_variant("Big/Wet", false, 40.0f)},
-                                                   });
+    const std::string file =
+        OldLibrary("Set.brs", {
+                                  {"QWVG", 128, "Oils", old_variant("Fine", true, 12.0f)},
+                                  {"BCVG", 128, "", changed},
+                                  {"PPIC", 128, "", old_picture(6, 4, 0)},
+                                  {"QWBI", 300, "Oils", old_icon(3, 5, 0x00FFFFFF)},
+                                  {"QWVG", 129, "Oil/Acrylic", old_variant("Big/Wet", false, 40.0f)},
+                              });
     uint8_t name[64] = {};
     ASSERT_TRUE(Import(file, name));
     EXPECT_EQ(text(name), "Set Brushes");
@@ -125,11 +153,29 @@ TEST_F(BrushLibraryImport, MakesALibraryFolderOfTheOldFile)
     uint8_t current[32] = {};
     ASSERT_TRUE(read_category_current_variant(Counted("Oils"), current));
     EXPECT_EQ(text(current), "Fine");
+    // The captured dab (6 high, 4 wide, black) and the icon (3 x 5, white) as JPEG files.
+    int32_t height = 0, width = 0;
+    OktHandle pixels = nullptr;
+    ASSERT_TRUE(fs::is_regular_file(library + "Oils/Fine.jpg"));
+    ASSERT_TRUE(fs::is_regular_file(library + "Oils.jpg"));
+    TQZString1023 path((library + "Oils/Fine.jpg").c_str());
+    ASSERT_TRUE(read_captured_dab_image(path, &height, &width, &pixels));
+    EXPECT_EQ(height, 6);
+    EXPECT_EQ(width, 4);
+    EXPECT_LE(uint8_t((*pixels)[0]), 2);
+    OktDisposeHandle(pixels);
+    path.AssignCString((library + "Oils.jpg").c_str());
+    ASSERT_TRUE(read_captured_dab_image(path, &height, &width, &pixels));
+    EXPECT_EQ(height, 3);
+    EXPECT_EQ(width, 5);
+    EXPECT_GE(uint8_t((*pixels)[0]), 253);
+    OktDisposeHandle(pixels);
 }
 
 TEST_F(BrushLibraryImport, TheSameFileTwiceGetsANumberedLibraryUpToNine)
 {
-    const std::string file = OldLibrary("Set.brs", {{"QWVG", 128, "Oils", old_variant("Fine", false, 12.0f)}});
+    const std::string file =
+        OldLibrary("Set.brs", {{"QWVG", 128, "Oils", old_variant("Fine", false, 12.0f)}});
     uint8_t name[64] = {};
     ASSERT_TRUE(Import(file, name));
     ASSERT_TRUE(Import(file, name));
@@ -155,17 +201,17 @@ TEST_F(BrushLibraryImport, DamagedResourcesArePassedOver)
     picture[0] = 4;
     picture[2] = 4;
     std::vector<uint8_t> icon(8, 0); // sides 0
-    const std::string file = OldLibrary(
-        "Damaged.brs", {
-                           {"QWVG", 128, "Oils", short_name},
-                           {"QWVG", 129, "Oils", no_name},
-                           {"QWVG", 130, "..", old_variant("Escape", false, 12.0f)},
-                           {"QWVG", 131, "Oils", old_variant("..", false, 12.0f)},
-                           {"QWVG", 132, "Oils", old_variant("Fine", false, 12.0f)},
-                           {"BCVG", 132, "", short_changed},
-                           {"PPIC", 132, "", picture},
-                           {"QWBI", 200, "Oils", icon},
-                       });
+    const std::string file =
+        OldLibrary("Damaged.brs", {
+                                      {"QWVG", 128, "Oils", short_name},
+                                      {"QWVG", 129, "Oils", no_name},
+                                      {"QWVG", 130, "..", old_variant("Escape", false, 12.0f)},
+                                      {"QWVG", 131, "Oils", old_variant("..", false, 12.0f)},
+                                      {"QWVG", 132, "Oils", old_variant("Fine", false, 12.0f)},
+                                      {"BCVG", 132, "", short_changed},
+                                      {"PPIC", 132, "", picture},
+                                      {"QWBI", 200, "Oils", icon},
+                                  });
     uint8_t name[64] = {};
     ASSERT_TRUE(Import(file, name));
     std::vector<std::string> made;

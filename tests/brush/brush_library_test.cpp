@@ -1,6 +1,6 @@
 // The brush library on disk: names and their confinement, the paths of every
-// file, the variant listing, the variant and category data files, and the
-// checks that opening a library makes.
+// file, the variant listing, the variant and category data files, the checks
+// that opening a library makes, and the library dialog on a headless screen.
 #include "brush/brush_library.h"
 
 #include <sys/stat.h>
@@ -13,8 +13,15 @@
 
 #include "brush/variant_record.h"
 #include "color/current_colors.h"
+#include "platform/okt_backend.h"
+#include "platform/okt_dialog_mgr.h"
+#include "platform/okt_headless.h"
+#include "platform/okt_quickdraw.h"
+#include "platform/okt_resources.h"
 #include "platform/okt_stdfile.h"
 #include "platform/okt_text.h"
+#include "platform/okt_windows.h"
+#include "shell/general_prefs.h"
 #include "tests/brush/brush_library_fixture.h"
 #include "toolkit/qz_string.h"
 
@@ -213,8 +220,8 @@ class BrushLibraryFiles : public BrushLibraryTest {
 
 TEST_F(BrushLibraryFiles, ListingTakesDefinitionsOnlyAndSortsThem)
 {
-    for (const char* name : {"c_Oils.xml", "Oils.xml", "CategoryData.xml", "Oils.XML", "beta.xml", "Alpha.xml",
-                             "alpha2.xml", "notes.txt", "Fine.xml.bak"})
+    for (const char* name : {"c_Oils.xml", "Oils.xml", "CategoryData.xml", "Oils.XML", "beta.xml",
+                             "Alpha.xml", "alpha2.xml", "notes.txt", "Fine.xml.bak"})
         File(std::string("Lib/Oils/") + name);
     Folder("Lib/Oils/x.xml");
     int16_t count = -1;
@@ -389,3 +396,123 @@ TEST_F(BrushLibraryOpen, ANameThatLeavesTheBrushesFolderIsNotOpened)
 }
 
 } // namespace
+
+namespace {
+
+// The library name the general preferences keep, and the switch to it.
+TEST_F(BrushLibraryOpen, ThePreferencesNameTheLibraryKeptAndRestored)
+{
+    GeneralPrefs& prefs = general_prefs();
+    const GeneralPrefs saved = prefs;
+    File("Lib/Oils/Fine.xml");
+    std::strcpy(prefs.brush_library, "Lib");
+    restore_brush_library_from_prefs();
+    EXPECT_EQ(text_of(current_library_name), "Lib");
+    UseLibrary("Other Brushes");
+    save_brush_library_preference();
+    EXPECT_STREQ(prefs.brush_library, "Other Brushes");
+    // The same name opens nothing: no alert although "Other Brushes" is missing.
+    restore_brush_library_from_prefs();
+    EXPECT_TRUE(messages().empty());
+    prefs = saved;
+}
+
+} // namespace
+
+// The library dialog: it lists the libraries of the brushes folder (their
+// names show in the list's rows, nothing below them), and a double-click on
+// one opens it.
+namespace brush_library_dialog_test {
+namespace {
+
+constexpr int16_t kListItem = 3;
+constexpr int16_t kCellHeight = 16;
+constexpr int16_t kScrollRoom = 15;
+
+class BrushLibraryDialog : public BrushLibraryTest {
+  protected:
+    void SetUp() override
+    {
+        BrushLibraryTest::SetUp();
+        OktSetBackend(OktMakeHeadlessBackend(OktPoint{600, 800}));
+        setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 1);
+        ASSERT_EQ(OktOpenStandardResources(), kOktNoErr);
+    }
+    void TearDown() override
+    {
+        OktHeadlessSetIdleHook(nullptr);
+        while (OktCurResFile() != 0)
+            OktCloseResFile(OktCurResFile());
+        unsetenv("LUMARTI_RESOURCE_DIR");
+        OktSetBackend(nullptr);
+        BrushLibraryTest::TearDown();
+    }
+};
+
+// What the idle hook saw of the list, row by row, and the click it made.
+struct Seen {
+    int dark_rows[3] = {-1, -1, -1};
+    int step = 0;
+};
+Seen g_seen;
+
+// Dark pixels in row `row` of the list (the item's rectangle less the scroll
+// bar), read from the screen.
+int dark_pixels_in_row(const OktRect& list, int row)
+{
+    const OktHeadlessPixels screen = OktHeadlessScreenPixels();
+    int dark = 0;
+    for (int v = list.top + row * kCellHeight; v < list.top + (row + 1) * kCellHeight; ++v)
+        for (int h = list.left + 1; h < list.right - kScrollRoom; ++h)
+            if ((screen.at(h, v) & 0xFF) < 0x80)
+                ++dark;
+    return dark;
+}
+
+OktIdleAnswer look_and_double_click()
+{
+    auto* dialog = static_cast<OktDialogRecord*>(OktFrontWindow());
+    if (!dialog || g_seen.step > 4)
+        return kOktIdleStop;
+    OktRect box;
+    OktGetDialogItem(dialog, kListItem, nullptr, nullptr, &box);
+    OktPort* saved = nullptr;
+    OktGetPort(&saved);
+    OktSetPort(OktGetDialogPort(dialog));
+    OktPoint top_left{box.top, box.left}, bottom_right{box.bottom, box.right};
+    OktLocalToGlobal(&top_left);
+    OktLocalToGlobal(&bottom_right);
+    OktSetPort(saved);
+    const OktRect list{top_left.v, top_left.h, bottom_right.v, bottom_right.h};
+    if (g_seen.step++ == 0) {
+        for (int row = 0; row < 3; ++row)
+            g_seen.dark_rows[row] = dark_pixels_in_row(list, row);
+        // A double-click on the second row.
+        const int16_t h = int16_t(list.left + 20), v = int16_t(list.top + kCellHeight + kCellHeight / 2);
+        for (int i = 0; i < 2; ++i) {
+            OktHeadlessPostMouse(h, v, 1, true);
+            OktHeadlessPostMouse(h, v, 1, false);
+        }
+    }
+    return kOktIdleContinue;
+}
+
+TEST_F(BrushLibraryDialog, ListsTheLibrariesAndADoubleClickOpensOne)
+{
+    File("A Brushes/Oils/Fine.xml");
+    File("B Brushes/Oils/Fine.xml");
+    File("Pre-Built Brush File");
+    UseLibrary("A Brushes");
+    g_seen = Seen{};
+    OktHeadlessSetIdleHook(&look_and_double_click);
+    select_brush_library_dialog();
+    OktHeadlessSetIdleHook(nullptr);
+    EXPECT_GT(g_seen.dark_rows[0], 20);
+    EXPECT_GT(g_seen.dark_rows[1], 20);
+    EXPECT_EQ(g_seen.dark_rows[2], 0); // the brushes folder's file is no library
+    EXPECT_EQ(text(current_library_name), "B Brushes");
+    EXPECT_TRUE(messages().empty());
+}
+
+} // namespace
+} // namespace brush_library_dialog_test

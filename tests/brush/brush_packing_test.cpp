@@ -304,6 +304,8 @@ const DamageCase kDamage[] = {
     {"mask_rows_past_the_end", 1267, 2, 3},
     {"mask_without_rows", 1246, 2, 0},
     {"negative_mask_width", 1248, 2, 0xFFFE},
+    {"centre_below_the_mask", 1255 + 4, 2, 3},
+    {"centre_left_of_the_mask", 1267 + 6, 2, 0xFFFF},
     {"truncated_before_the_table", -1, 0, 643},
     {"truncated_item_header", -1, 0, 931},
     {"truncated_last_mask", -1, 0, 1276},

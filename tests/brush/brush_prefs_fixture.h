@@ -11,11 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include "brush/brush_looks.h"
 #include "platform/okt_dialog_mgr.h"
 #include "platform/okt_files.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_windows.h"
+#include "script/session.h"
 #include "shell/app_startup.h"
 #include "shell/popup_binding.h"
 #include "tests/platform/menu_test_support.h"
@@ -43,6 +45,7 @@ class BrushPrefsScreen : public alert_screen::AlertScreen {
     {
         OktCloseResFile(prefs_file_refnum);
         prefs_file_refnum = -1;
+        session_library_files().brush_look_library = -1;
         AlertScreen::TearDown();
     }
     // Closes the preferences file (writing what changed) and opens it again,
@@ -53,6 +56,9 @@ class BrushPrefsScreen : public alert_screen::AlertScreen {
             OktCloseResFile(prefs_file_refnum);
         prefs_file_refnum = OktFSpOpenResFile(&spec_, kOktResReadWrite);
         ASSERT_GT(prefs_file_refnum, 0);
+        // The saved strokes live in the look library, the preferences file
+        // as at start-up.
+        ASSERT_TRUE(open_brush_look_library_from_prefs());
     }
     // Adds (type, id, name) holding `bytes` to the preferences file.
     void Add(OktResType type, int16_t id, const std::vector<uint8_t>& bytes, const std::string& name = "")

@@ -180,14 +180,11 @@ void choose_brush_tool_and_brush()
     set_current_color(0x000000, 0);
 }
 
-class BrushStrokeApp : public HeadlessProgramTest {
+class BrushStrokeApp : public headless_hands::BrushProgramTest {
   protected:
     void SetUp() override
     {
-        HeadlessProgramTest::SetUp();
-        saved_variant_ = current_variant;
-        saved_built_ = last_built_variant;
-        saved_tool_ = current_tool;
+        BrushProgramTest::SetUp();
         saved_new_document_ = new_document_settings();
     }
     // The copy's application resource file carries the file names.
@@ -204,21 +201,14 @@ class BrushStrokeApp : public HeadlessProgramTest {
     }
     void TearDown() override
     {
-        // What the run changed that the next test in this process would see.
-        if (tablet != nullptr)
-            delete_tablet();
-        free_dab_table();
-        current_variant = saved_variant_;
-        last_built_variant = saved_built_;
-        current_tool = saved_tool_;
+        // What the run changed beyond the brush state that the next test in
+        // this process would see.
         new_document_settings() = saved_new_document_;
         set_brush_draw_style(0);
         stroke_playback_mode = record_next_stroke_pending = 0;
-        HeadlessProgramTest::TearDown();
+        BrushProgramTest::TearDown();
     }
 
-    BrushVariant saved_variant_, saved_built_;
-    int16_t saved_tool_ = 0;
     NewDocumentSettings saved_new_document_;
 };
 

@@ -17,7 +17,6 @@
 #include "brush/dab_builder.h"
 #include "brush/variant_record.h"
 #include "color/current_colors.h"
-#include "shell/app_startup.h"
 #include "shell/front_document.h"
 #include "shell/new_document_settings.h"
 #include "shell/palette_visibility.h"
@@ -95,30 +94,7 @@ const ShippedVariant* find(const std::vector<ShippedVariant>& variants, const st
     return nullptr;
 }
 
-class DefaultBrushesPaint : public headless_program::HeadlessProgramTest {
-  protected:
-    void SetUp() override
-    {
-        HeadlessProgramTest::SetUp();
-        saved_variant_ = current_variant;
-        saved_built_ = last_built_variant;
-        saved_tool_ = current_tool;
-    }
-    void TearDown() override
-    {
-        // What the run changed that the next test in this process would see.
-        if (tablet != nullptr)
-            delete_tablet();
-        free_dab_table();
-        current_variant = saved_variant_;
-        last_built_variant = saved_built_;
-        current_tool = saved_tool_;
-        HeadlessProgramTest::TearDown();
-    }
-
-    BrushVariant saved_variant_, saved_built_;
-    int16_t saved_tool_ = 0;
-};
+class DefaultBrushesPaint : public headless_hands::BrushProgramTest {};
 
 TEST_F(DefaultBrushesPaint, EveryShippedVariantLaysPaintAndTheErasersTakeItAway)
 {

@@ -6,13 +6,17 @@
 #include <vector>
 
 #include "brush/brush_tool.h"
+#include "brush/dab_builder.h"
+#include "brush/variant_record.h"
 #include "platform/okt_headless.h"
 #include "platform/okt_input.h"
 #include "platform/okt_quickdraw.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "raster/view_mapping.h"
+#include "shell/app_startup.h"
 #include "shell/front_document.h"
+#include "shell/toolbox.h"
 #include "tests/shell/headless_program_fixture.h"
 
 namespace headless_hands {
@@ -74,5 +78,33 @@ inline uint32_t canvas_pixel(int16_t x, int16_t y)
     tile_grid_get_row(&front_document()->color_plane, y, x, 1, &pixel);
     return pixel & 0xFFFFFF;
 }
+
+// The whole program run by a test that paints: what a run changes in the
+// brush state, the tool and the tablet is put back for the next test in
+// this process.
+class BrushProgramTest : public headless_program::HeadlessProgramTest {
+  protected:
+    void SetUp() override
+    {
+        HeadlessProgramTest::SetUp();
+        saved_variant_ = current_variant;
+        saved_built_ = last_built_variant;
+        saved_tool_ = current_tool;
+    }
+    void TearDown() override
+    {
+        if (tablet != nullptr)
+            delete_tablet();
+        free_dab_table();
+        current_variant = saved_variant_;
+        last_built_variant = saved_built_;
+        current_tool = saved_tool_;
+        HeadlessProgramTest::TearDown();
+    }
+
+  private:
+    BrushVariant saved_variant_, saved_built_;
+    int16_t saved_tool_ = 0;
+};
 
 } // namespace headless_hands
