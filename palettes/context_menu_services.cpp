@@ -6,11 +6,6 @@
 #include "palettes/context_menu_internal.h"
 #include "shell/alerts.h"
 
-int16_t selected_variant_number()
-{
-    return 0;
-}
-
 void restore_all_default_variants(bool)
 {
     report_not_available("Restoring the default variants");
