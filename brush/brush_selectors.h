@@ -138,15 +138,10 @@ PixelMapHandle read_selector_image(const TQZString& path, int16_t height, int16_
 
 // ---- The Brushes palette's objects
 // Each takes the object and the update rectangle (drawing) or the mouse-down
-// (clicking, its point global) and answers whether it drew or took it.
+// (clicking, its point global) and answers whether it drew or took it. The
+// drop-downs of states 124 "Current Brush" and 357 "Current Variant" are
+// drawn and clicked as every selector box is.
 
-// State 124 "Current Brush": the category selector's box in the object's
-// rectangle, and a click that drops its list down.
-bool current_brush_object_draw(palette_obj* object, const OktRect& update);
-bool current_brush_object_click(palette_obj* object, const OktEventRecord& event);
-// State 357 "Current Variant": the same for the variant selector.
-bool current_variant_object_draw(palette_obj* object, const OktRect& update);
-bool current_variant_object_click(palette_obj* object, const OktEventRecord& event);
 // State 358 "Current Variant Label": the category and variant names.
 bool variant_label_object_draw(palette_obj* object, const OktRect& update);
 // State 370 "Brushes Palette Menu": a black pop-up marker filling the

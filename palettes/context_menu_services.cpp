@@ -6,11 +6,6 @@
 #include "palettes/context_menu_internal.h"
 #include "shell/alerts.h"
 
-int16_t selected_variant_number()
-{
-    return 0;
-}
-
 void crop_menu_reset(const OktEventRecord*)
 {
     report_not_available("Cropping");

@@ -15,11 +15,6 @@ struct DocumentRecord;
 struct FloaterRecord;
 struct OktEventRecord;
 
-// ---- Brush variants
-
-// The current variant's number in its category, from 1; 0 while there is none.
-int16_t selected_variant_number();
-
 // ---- Layers, masks and the crop tool
 
 void crop_menu_reset(const OktEventRecord* event);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "brush/brush_selectors.h"
 #include "brush/size_params.h"
 #include "brush/variant_files.h"
 #include "brush/variant_record.h"

@@ -21,7 +21,6 @@ class CCustomPalCommand;
 }
 struct DialogSlider;
 class edit_text_object;
-class palette_obj;
 struct OktEventRecord;
 struct OktList;
 struct OktPort;
@@ -224,14 +223,6 @@ class CDropDownListControl : public CSelectorWindow {
     int16_t selector_id_ = kSelectorUnstored;
     std::vector<CellInfo*> cells_;
 };
-
-// A selector shown by a palette object: its box drawn into the object's
-// rectangle in the object's window, and a click there passed to the box
-// with the rectangle's corners in global coordinates. Both answer true,
-// doing nothing without a selector or a window.
-bool draw_selector_in_object(CDropDownListControl* selector, palette_obj* object);
-bool click_selector_in_object(CDropDownListControl* selector, palette_obj* object,
-                              const OktEventRecord& event);
 
 // The script selector (id 10): the scripts of the open script library or
 // session file.

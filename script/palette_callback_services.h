@@ -41,7 +41,6 @@ template <const char* Feature> void icon_double_click_not_available(int16_t)
 }
 
 // What the clicks name, one text per feature.
-inline constexpr char kBrushSelectorsFeature[] = "Choosing brushes from the palette";
 inline constexpr char kWindDirectionFeature[] = "The wind direction dial";
 inline constexpr char kLayerListsFeature[] = "The layer list";
 inline constexpr char kMaterialSelectorsFeature[] = "Choosing art materials from the palette";

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "brush/brush_looks.h"
+#include "brush/brush_selectors.h"
 #include "brush/build_state.h"
 #include "color/color_controls.h"
 #include "color/current_colors.h"
@@ -68,7 +69,7 @@ template <bool Primary> void color_slot_double_click()
     (void)choose_slot_color(Primary);
 }
 
-// A selector's cell (the script selector's, the look selector's): its
+// A selector's cell (the script, look, category and variant selectors'): its
 // current item drawn into the object's rectangle, and a click that drops
 // the selector down under it.
 template <auto Selector> bool selector_box_draw(palette_obj* object, const OktRect&)
@@ -114,11 +115,11 @@ constexpr ProcEntry<RectProgramDrawProc> kRectProgramDraw[] = {
 };
 
 constexpr ProcEntry<QuickdrawRectDrawProc> kQuickdrawRectDraw[] = {
-    {124, palette_draw_nothing},                   // "Current Brush"
+    {124, selector_box_draw<brush_selector>},      // "Current Brush"
     {125, selector_box_draw<look_selector>},       // "Current Brush Look"
-    {357, palette_draw_nothing},                   // "Current Variant"
-    {358, palette_draw_nothing},                   // "Current Variant Label"
-    {370, palette_draw_nothing},                   // "Brushes Palette Menu"
+    {357, selector_box_draw<variant_selector>},    // "Current Variant"
+    {358, variant_label_object_draw},              // "Current Variant Label"
+    {370, brushes_menu_object_draw},               // "Brushes Palette Menu"
     {182, palette_draw_nothing},                   // "Floater List"
     {212, palette_draw_nothing},                   // "Mask List"
     {359, palette_draw_nothing},                   // "Info Preview"
@@ -143,10 +144,10 @@ constexpr ProcEntry<QuickdrawRectDrawProc> kQuickdrawRectDraw[] = {
 };
 
 constexpr ProcEntry<PaletteClickProc> kQuickdrawRectClick[] = {
-    {124, click_not_available<kBrushSelectorsFeature>},    // "Current Brush"
+    {124, selector_box_click<brush_selector>},             // "Current Brush"
     {125, selector_box_click<look_selector>},              // "Current Brush Look"
-    {357, click_not_available<kBrushSelectorsFeature>},    // "Current Variant"
-    {370, click_not_available<kBrushSelectorsFeature>},    // "Brushes Palette Menu"
+    {357, selector_box_click<variant_selector>},           // "Current Variant"
+    {370, brushes_menu_object_click},                      // "Brushes Palette Menu"
     {182, click_not_available<kLayerListsFeature>},        // "Floater List"
     {212, click_not_available<kLayerListsFeature>},        // "Mask List"
     {129, click_not_available<kMaterialSelectorsFeature>}, // "Current Grad"

@@ -3,6 +3,7 @@
 
 #include "brush/brush_library.h"
 #include "brush/brush_looks.h"
+#include "brush/brush_selectors.h"
 #include "brush/variant_selection.h"
 #include "materials/material_library_services.h"
 #include "palettes/drop_down_list.h"
@@ -138,7 +139,7 @@ CDropDownListControl* CCmdSetBrushLook::GetSelector()
 
 CDropDownListControl* CCmdSetBrush::GetSelector()
 {
-    return nullptr;
+    return brush_selector();
 }
 
 bool CCmdSetBrush::Execute()

@@ -20,6 +20,7 @@
 #include "shell/alerts.h"
 #include "shell/app_init_steps.h"
 #include "shell/app_startup.h"
+#include "shell/drop_down_selectors.h"
 #include "shell/file_open_queue.h"
 #include "shell/general_prefs.h"
 #include "shell/menu_state.h"

@@ -13,6 +13,7 @@
 #include "platform/okt_startup.h"
 #include "platform/okt_stdfile.h"
 #include "raster/vector_switch.h"
+#include "shell/drop_down_selectors.h"
 #include "shell/monitors.h"
 #include "shell/program_folder.h"
 #include "shell/progress.h"

@@ -89,8 +89,6 @@ bool read_color_set_file(const char*)
     return true;
 }
 
-void refresh_drop_down_selectors() {}
-
 void finish_function_keys_setup() {}
 
 void init_net_session() {}
@@ -130,8 +128,6 @@ bool init_shape_tables()
 void import_changed_clipboard() {}
 
 void lock_output_preview_plugin() {}
-
-void delete_drop_down_selectors() {}
 
 void print_document(DocumentRecord*, bool)
 {

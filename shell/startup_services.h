@@ -59,7 +59,6 @@ void reset_brightness_contrast_tables();
 void scan_plugin_folder();
 void fill_plugin_menus();
 bool read_color_set_file(const char* name);
-void refresh_drop_down_selectors();
 void enable_last_effect_commands();
 void finish_function_keys_setup();
 void init_net_session();
@@ -73,9 +72,6 @@ bool init_bezier_buffer();
 bool init_shape_tables();
 void import_changed_clipboard();
 void lock_output_preview_plugin();
-
-// ---- The end of app_run
-void delete_drop_down_selectors();
 
 // ---- Files handed to the program
 // Printing is not built yet: the user is told, and nothing is printed.

@@ -33,14 +33,14 @@ struct Box {
 
 // Content rectangles on the frame, clear of the desktop's top-left where
 // documents open: the Tools palette (1, 58 x 188) in the top-right corner
-// below the menu bar, the Brushes palette (2, 244 x 108) to its left, the
+// below the menu bar, the Brushes palette (2, 244 x 144) to its left, the
 // Controls bar (3, 762 x 36) along the bottom at the right; the hidden panel
 // container (4, 220 x 120) would stand in the middle.
 constexpr int kScreenHeight = 1024;
 constexpr int kRight = kScreenWidth - kScreenInset - kFrameRight;
 constexpr int kTop = program_test::kMenuBarHeight + kTitle;
 constexpr Box kTools{kRight - 58, kTop, 58, 188};
-constexpr Box kBrushes{kRight - (58 + kFrameLeft + kFrameRight + kGap) - 244, kTop, 244, 108};
+constexpr Box kBrushes{kRight - (58 + kFrameLeft + kFrameRight + kGap) - 244, kTop, 244, 144};
 constexpr Box kControls{kRight - 762, kScreenHeight - kScreenInset - kFrameBottom - 36, 762, 36};
 constexpr Box kPanels{(kScreenWidth - 220) / 2, (kScreenHeight - 120) / 2, 220, 120};
 
@@ -64,15 +64,15 @@ inline Box tool_icon(int index)
 // Objects of the Brushes palette, as its source gives them.
 inline Box size_slider_track()
 {
-    return kBrushes.local(26, 54, 40, 190);
+    return kBrushes.local(64, 54, 78, 190);
 }
 inline Box size_value_box()
 {
-    return kBrushes.local(25, 196, 41, 238);
+    return kBrushes.local(63, 196, 79, 238);
 }
 inline Box invert_grain_box()
 {
-    return kBrushes.local(72, 6, 92, 150);
+    return kBrushes.local(110, 6, 130, 150);
 }
 // Inside the message alert, which stands centred across the screen below
 // the menu bar, and where no palette is.

@@ -49,10 +49,10 @@ TEST_F(PaletteWindowsApp, SnapMoveTheStuckGroupShowTipsAndComeBackAfterARestart)
     ASSERT_TRUE(wait_until([&] { return NoDesktop(frame, kTools) && NoDesktop(frame, kBrushes); }, 20));
 
     // Brushes stands `gap` pixels left of the Tools palette's frame. Moved
-    // 40 down (clear of the Color Info palette below the Tools palette) and
+    // 20 down (clear of the Color Info palette below the Tools palette) and
     // so far left that its frame's right edge ends 16 pixels from the Tools
     // palette's, it snaps to it: nothing of the desktop shows between the two.
-    constexpr int kDown = 40;
+    constexpr int kDown = 20;
     const int tools_frame_left = kTools.left - kFrameLeft;
     const int gap = tools_frame_left - (kBrushes.right() + kFrameRight);
     DragTitle(frame, kBrushes, gap - 16, kDown);

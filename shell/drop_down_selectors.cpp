@@ -1,0 +1,15 @@
+// shell/drop_down_selectors.cpp: the drop-down selectors over the run.
+#include "shell/drop_down_selectors.h"
+
+#include "brush/brush_selectors.h"
+
+void refresh_drop_down_selectors()
+{
+    sync_brush_selectors();
+}
+
+void delete_drop_down_selectors()
+{
+    delete_brush_selector();
+    delete_variant_selector();
+}
