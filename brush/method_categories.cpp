@@ -152,7 +152,8 @@ bool method_place(int16_t method, MethodPlace* place)
 
 int16_t method_at(MethodPlace place)
 {
-    if (place.category < 0 || place.category >= kMethodCategoryCount || !submethod_fits(place.category, place.submethod))
+    if (place.category < 0 || place.category >= kMethodCategoryCount ||
+        !submethod_fits(place.category, place.submethod))
         return -1;
     if (place.category == kPluginMethodCategory)
         return int16_t(kPluginMethodBase + place.submethod);
@@ -238,8 +239,8 @@ void update_method_controls()
     select_paint_procs();
     record_variant_method();
     restrict_impasto_draw_to();
-    enable_watercolor_controls(v.wet != 0 || (v.dab_type >= kDabWaterColorCamelHair && v.dab_type <= kDabWaterColorAirbrush),
-                               true);
+    enable_watercolor_controls(
+        v.wet != 0 || (v.dab_type >= kDabWaterColorCamelHair && v.dab_type <= kDabWaterColorAirbrush), true);
     enable_clone_controls(brush_method_category == kMethodCategoryCloning || v.clone_sample != 0, true);
     enable_grain_controls();
     bind_current_plugin_brush();

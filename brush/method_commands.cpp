@@ -64,7 +64,8 @@ bool read_method(Session* session, const ScriptToken& header, int16_t* method)
 bool read_plugin_name(Session* session, const ScriptToken& header, uint8_t* name, int32_t* position)
 {
     ScriptTokenPayload<256> payload;
-    const bool ok = payload.read(session, header) && payload.reader.counted_string(name, 256) && payload.whole();
+    const bool ok =
+        payload.read(session, header) && payload.reader.counted_string(name, 256) && payload.whole();
     *position = payload.position;
     return ok;
 }
@@ -85,7 +86,8 @@ bool execute_method(int16_t method)
 void execute_plugin_method(uint8_t* name)
 {
     trim_plugin_method_name(name);
-    (void)set_method_from_variant(select_plugin_brush(name) ? current_variant.pen_type : kMethodWithoutPlugin);
+    (void)set_method_from_variant(select_plugin_brush(name) ? current_variant.pen_type
+                                                            : kMethodWithoutPlugin);
     follow_method();
 }
 
@@ -125,7 +127,8 @@ uint8_t script_method(ScriptOp op, Session* session, ScriptToken* header, Script
     return 1;
 }
 
-uint8_t script_plugin_method(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context, int16_t)
+uint8_t script_plugin_method(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
+                             int16_t)
 {
     uint8_t name[256] = {};
     int32_t position = 0;
@@ -136,12 +139,14 @@ uint8_t script_plugin_method(ScriptOp op, Session* session, ScriptToken* header,
         return 1;
     case kScriptOpParseText:
         return context.text != nullptr && script_parse_string(context.text, name) &&
-               script_parse_end_of_line(context.text) && session_put_pstring_token(session, kTokenPluginMethod, name);
+               script_parse_end_of_line(context.text) &&
+               session_put_pstring_token(session, kTokenPluginMethod, name);
     case kScriptOpPrintText: {
         if (!read_plugin_name(session, *header, name, &position))
             return 0;
         char line[300];
-        std::snprintf(line, sizeof line, "plugin_method \"%.*s\"\n", int(name[0]), reinterpret_cast<char*>(name + 1));
+        std::snprintf(line, sizeof line, "plugin_method \"%.*s\"\n", int(name[0]),
+                      reinterpret_cast<char*>(name + 1));
         return print_text(line);
     }
     case kScriptOpExecute:

@@ -40,7 +40,8 @@ template <class Cells> bool clone_cells(const Cells& cells, CategoryCells* out)
 
 } // namespace
 
-void cache_category_cells(const uint8_t* category, std::span<const CDropDownListControl::CellInfo* const> cells)
+void cache_category_cells(const uint8_t* category,
+                          std::span<const CDropDownListControl::CellInfo* const> cells)
 {
     CategoryCells clones;
     if (!clone_cells(cells, &clones))

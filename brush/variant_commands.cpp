@@ -230,7 +230,8 @@ bool put_body_token(Session* session, VariantNames& names, const std::vector<uin
               sink.word(int16_t(strings)) && sink.counted(names.library) && sink.counted(names.category) &&
               sink.counted(names.variant);
     for (std::size_t at = 0; ok && at < data.size(); at += kBodyChunk)
-        ok = sink.put(data.data() + at, int32_t(std::min<std::size_t>(kBodyChunk, data.size() - at)), kItemBytes);
+        ok = sink.put(data.data() + at, int32_t(std::min<std::size_t>(kBodyChunk, data.size() - at)),
+                      kItemBytes);
     return ok;
 }
 
@@ -295,7 +296,8 @@ bool print_variant_body(VariantBody& body)
         char line[16 + 2 * kHexBytesPerLine];
         int n = std::snprintf(line, sizeof line, "  hex_data  ");
         for (std::size_t i = at; i < size && i < at + kHexBytesPerLine; ++i)
-            n += std::snprintf(line + n, sizeof line - std::size_t(n), "%2.2X", body.payload[body.data_at + i]);
+            n += std::snprintf(line + n, sizeof line - std::size_t(n), "%2.2X",
+                               body.payload[body.data_at + i]);
         std::snprintf(line + n, sizeof line - std::size_t(n), "\n");
         if (!print_text(line))
             return false;
@@ -330,7 +332,8 @@ bool store_variant_body(const uint8_t* library, const uint8_t* category, const u
         return true;
     BrushVariant converted;
     TQZString1023 folder, path;
-    if (!variant_from_old_record(converted, data, variant) || !category_folder_path(library, category, folder) ||
+    if (!variant_from_old_record(converted, data, variant) ||
+        !category_folder_path(library, category, folder) ||
         !variant_file_path(library, category, variant, path) || !ensure_folder(folder))
         return false;
     return write_variant_file(converted, path);
@@ -350,7 +353,8 @@ uint8_t script_variant(ScriptOp op, Session* session, ScriptToken* header, Scrip
         register_script_token(kVariantToken, script_variant, kVariantFlags);
         return 1;
     case kScriptOpParseText: {
-        if (context.text == nullptr || !parse_names(context.text, names) || !script_parse_end_of_line(context.text))
+        if (context.text == nullptr || !parse_names(context.text, names) ||
+            !script_parse_end_of_line(context.text))
             return 0;
         ScriptTokenSink sink(session);
         return put_variant_token(sink, names.library, names.category, names.variant);
@@ -368,7 +372,8 @@ uint8_t script_variant(ScriptOp op, Session* session, ScriptToken* header, Scrip
     return 1;
 }
 
-uint8_t script_variant_body(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context, int16_t)
+uint8_t script_variant_body(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
+                            int16_t)
 {
     VariantBody body;
     switch (op) {
@@ -391,8 +396,8 @@ uint8_t script_variant_body(ScriptOp op, Session* session, ScriptToken* header, 
     return 1;
 }
 
-uint8_t script_restore_current_variant(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
-                                       int16_t)
+uint8_t script_restore_current_variant(ScriptOp op, Session* session, ScriptToken* header,
+                                       ScriptContext context, int16_t)
 {
     switch (op) {
     case kScriptOpRegister:

@@ -59,7 +59,9 @@ TEST_P(MethodPlaces, FollowTheCategoryTable)
     EXPECT_EQ(place, c.place);
 }
 INSTANTIATE_TEST_SUITE_P(Table, MethodPlaces, testing::ValuesIn(kPlaceCases),
-                         [](const testing::TestParamInfo<PlaceCase>& p) { return std::string(p.param.name); });
+                         [](const testing::TestParamInfo<PlaceCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST(MethodPlaces, EveryListedMethodComesBackFromItsPlace)
 {
@@ -237,7 +239,8 @@ TEST_F(MethodPopups, ThePopupsApplyToBuiltDabsAndPatternOpacityRenderedDabs)
         current_variant.stroke_type = c.stroke;
         current_variant.brush_source = c.source;
         update_method_popups();
-        EXPECT_EQ(probe(kStateMethod).enabled, c.enabled ? 1 : 0) << c.dab << " " << c.stroke << " " << c.source;
+        EXPECT_EQ(probe(kStateMethod).enabled, c.enabled ? 1 : 0)
+            << c.dab << " " << c.stroke << " " << c.source;
     }
 }
 
@@ -259,8 +262,8 @@ TEST(PluginMethodName, QuotesAreTrimmedWithoutGoingBelowEmpty)
         std::string in, out;
     };
     const Case cases[] = {
-        {"", ""},           {"\"", ""},       {"\"\"", ""},   {"\"Oil\"", "Oil"},
-        {"Oil\"", "Oil"},   {"\"Oil", "Oil"}, {"Oil", "Oil"}, {"a\"b", "a\"b"},
+        {"", ""},         {"\"", ""},       {"\"\"", ""},   {"\"Oil\"", "Oil"},
+        {"Oil\"", "Oil"}, {"\"Oil", "Oil"}, {"Oil", "Oil"}, {"a\"b", "a\"b"},
     };
     for (const Case& c : cases) {
         uint8_t name[256] = {uint8_t(c.in.size())};
@@ -316,7 +319,8 @@ TEST_P(MethodText, ParsesToTheTokenAndPrintsBack)
 {
     expect_text_round_trip(GetParam());
 }
-INSTANTIATE_TEST_SUITE_P(Lines, MethodText, testing::ValuesIn(kMethodTextCases), recorder_test::text_case_name);
+INSTANTIATE_TEST_SUITE_P(Lines, MethodText, testing::ValuesIn(kMethodTextCases),
+                         recorder_test::text_case_name);
 
 TEST_F(MethodScript, RegistersAsExtendedThreeAndToken287)
 {
@@ -341,7 +345,8 @@ TEST_F(MethodScript, MethodSetsTheVariantsMethodAndItsPlace)
 TEST_F(MethodScript, AMethodInNoListStopsTheScriptAndChangesNothing)
 {
     current_variant.pen_type = 2;
-    for (const char* stored : {"0006 0003 0000000A 0000", "0006 0003 0000000A 0026", "0006 0003 0000000A FFFF"}) {
+    for (const char* stored :
+         {"0006 0003 0000000A 0000", "0006 0003 0000000A 0026", "0006 0003 0000000A FFFF"}) {
         EXPECT_EQ(execute(recorder_test::hex(stored)), 0) << stored;
         EXPECT_EQ(current_variant.pen_type, 2) << stored;
     }

@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/okt_memory.h"
+#include "script/player.h"
 #include "script/script_registry.h"
+#include "script/session.h"
 #include "script/text_form_import.h"
+#include "tests/brush/brush_library_fixture.h"
 #include "tests/script/recorder_fixture.h"
 
 namespace {
@@ -64,7 +68,8 @@ TEST_P(VariantText, ParsesToTheTokenAndPrintsBack)
 {
     expect_text_round_trip(GetParam());
 }
-INSTANTIATE_TEST_SUITE_P(Lines, VariantText, testing::ValuesIn(kVariantTextCases), recorder_test::text_case_name);
+INSTANTIATE_TEST_SUITE_P(Lines, VariantText, testing::ValuesIn(kVariantTextCases),
+                         recorder_test::text_case_name);
 
 TEST_F(VariantScript, RegistersTheThreeTokensWithTheirFlags)
 {
@@ -119,10 +124,10 @@ TEST_F(VariantScript, ABodyReadsBackFromItsLinesWhateverTheBlanks)
 TEST_F(VariantScript, ABodyWithBadDataIsRefused)
 {
     const std::string header = "variant_body \"L\" \"C\" \"V\" size 2\n";
-    for (const char* lines : {"  hex_data  0G\n",            // not a hex pair
-                              "  hex_data  00\n",            // a byte short, and the file ends
-                              "  data  0001\n",              // not a data line
-                              "  hex_data  000102\n"}) {     // more than the size on the last line
+    for (const char* lines : {"  hex_data  0G\n",        // not a hex pair
+                              "  hex_data  00\n",        // a byte short, and the file ends
+                              "  data  0001\n",          // not a data line
+                              "  hex_data  000102\n"}) { // more than the size on the last line
         EXPECT_TRUE(import_text(header + lines).empty()) << lines;
     }
 }
@@ -146,3 +151,94 @@ TEST_F(VariantScript, DamagedTokensAreRefusedBeforeTheirNamesAreUsed)
 }
 
 } // namespace
+
+// ---- Executing "variant" against libraries on disk
+
+namespace {
+
+// A reading session over stored tokens, as a library script hands them.
+class StoredTokens {
+  public:
+    explicit StoredTokens(const Bytes& bytes)
+    {
+        session_ = new Session;
+        session_->kind = kSessionResourceChunks;
+        session_->buffer = OktNewHandle(int32_t(bytes.size()));
+        std::memcpy(*session_->buffer, bytes.data(), bytes.size());
+        session_->cursor = reinterpret_cast<uint8_t*>(*session_->buffer);
+        session_->available = int32_t(bytes.size());
+        session_->flags = kSessionLastChunk | kSessionOwnsBuffer;
+    }
+    ~StoredTokens() { session_free(session_); }
+    // Runs the first token's handler with `player`.
+    uint8_t execute(ScriptPlayer* player)
+    {
+        ScriptToken header;
+        uint8_t stored[8];
+        EXPECT_EQ(session_get_bytes(session_, stored, 8, kItemBytes), kSessionReadDone);
+        EXPECT_EQ(load_script_token(stored, &header), ScriptTokenStatus::Ok);
+        return script_variant(kScriptOpExecute, session_, &header, ScriptContext{nullptr, player}, 0);
+    }
+
+  private:
+    Session* session_ = nullptr;
+};
+
+Bytes variant_token(const std::string& library, const std::string& category, const std::string& variant)
+{
+    Bytes payload;
+    for (const std::string* name : {&library, &category, &variant}) {
+        payload.push_back(uint8_t(name->size()));
+        payload.insert(payload.end(), name->begin(), name->end());
+        if (payload.size() % 2)
+            payload.push_back(0);
+    }
+    const uint32_t length = uint32_t(8 + payload.size());
+    Bytes token = {
+        0, 4, 0, 0, uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)};
+    token.insert(token.end(), payload.begin(), payload.end());
+    return token;
+}
+
+class VariantOnDisk : public BrushLibraryTest {
+  protected:
+    void TearDown() override
+    {
+        playback_state() = PlaybackState{};
+        BrushLibraryTest::TearDown();
+    }
+    // The library the command opened for the variant (the selectors, which
+    // would then show it, are not part of this test).
+    std::string library_opened_for(const Bytes& token, int16_t script_version)
+    {
+        ScriptPlayer player;
+        player.script_version = script_version;
+        StoredTokens(token).execute(&player);
+        return text(current_library_name);
+    }
+};
+
+} // namespace
+
+TEST_F(VariantOnDisk, OldScriptsLookInTheOlderLibrariesFirst)
+{
+    for (const char* library : {"Mine", "Ver 5", "Ver 4"})
+        File(std::string(library) + "/Pens/Fine.xml");
+    const Bytes token = variant_token("Mine", "Pens", "Fine");
+    EXPECT_EQ(library_opened_for(token, 6), "Ver 5");
+    UseLibrary("");
+    // Version 7 scripts name their library.
+    EXPECT_EQ(library_opened_for(token, 7), "Mine");
+    UseLibrary("");
+    // "Ver 6" comes before "Ver 5".
+    File("Ver 6/Pens/Fine.xml");
+    EXPECT_EQ(library_opened_for(token, 6), "Ver 6");
+}
+
+TEST_F(VariantOnDisk, AMissingLibraryStopsTheScriptWithoutOpeningAnything)
+{
+    File("Mine/Pens/Fine.xml");
+    UseLibrary("Mine");
+    EXPECT_EQ(library_opened_for(variant_token("Gone", "Pens", "Fine"), 7), "Mine");
+    EXPECT_EQ(playback_state().abort, 1);
+}

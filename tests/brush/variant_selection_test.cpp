@@ -32,7 +32,9 @@ class OldNames : public controls_test::ControlsTest {};
 TEST_F(OldNames, LibraryPairsMapOnceEachWay)
 {
     // Pair (30, 31) and pair (46, 47) name each other's libraries.
-    use_strings({{3, {{1, "Lumarti8 Brushes"}, {2, "Lumarti7 Brushes"}, {30, "X"}, {31, "Y"}, {46, "Y"}, {47, "X"}}}});
+    use_strings(
+        {{3,
+          {{1, "Lumarti8 Brushes"}, {2, "Lumarti7 Brushes"}, {30, "X"}, {31, "Y"}, {46, "Y"}, {47, "X"}}}});
     struct Case {
         const char* name;
         const char* from_old;
@@ -58,7 +60,8 @@ TEST_F(OldNames, LibraryPairsMapOnceEachWay)
 
 TEST_F(OldNames, ReplacementsApplyOnceSoPairsNamingEachOtherEnd)
 {
-    use_strings({{16, {{1, "Old"}, {2, "A"}, {3, "New"}, {4, "B"}, {5, "New"}, {6, "B"}, {7, "Old"}, {8, "A"}}}});
+    use_strings(
+        {{16, {{1, "Old"}, {2, "A"}, {3, "New"}, {4, "B"}, {5, "New"}, {6, "B"}, {7, "Old"}, {8, "A"}}}});
     Counted category("Old"), variant("A");
     uint32_t used = 0;
     ASSERT_TRUE(replace_old_variant_name(category.bytes, variant.bytes, &used));

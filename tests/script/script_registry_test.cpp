@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "brush/captured_dab.h"
 #include "raster/undo/undo_engine.h"
 #include "shell/alerts.h"
 
@@ -19,9 +20,9 @@ namespace {
 // stroke playback commands (stroke_record, stroke_playback twice,
 // stroke_stop_playback, auto_playback), the toolbox's new_tool and
 // sub_tool, the document windows' commands (delete, delete_btn, delay,
-// view_mask), and the variant selection's (variant, variant_body,
-// restore_current_variant, method, plugin_method).
-constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4 + 5;
+// view_mask), the variant selection's (variant, variant_body,
+// restore_current_variant, method, plugin_method) and capture_brush.
+constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4 + 5 + 1;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {
@@ -82,6 +83,9 @@ TEST_F(ScriptRegistry, StartUpRegistersUndoAndRedoWithTheirKeywords)
     const ScriptTokenEntry* redo = script_token_entry(154);
     EXPECT_EQ(redo->handler, &script_redo);
     EXPECT_EQ(redo->registration_flags, 0x0002);
+    const ScriptTokenEntry* capture = script_token_entry(124);
+    EXPECT_EQ(capture->handler, &script_capture_brush);
+    EXPECT_EQ(capture->registration_flags, 0x000A);
     // The keywords come in the vocabulary's order: the variant and the colour
     // keywords first, undo and redo after the header tokens, side by side in
     // the pool.
