@@ -1,8 +1,8 @@
 // brush/interim_link_services.cpp: weak stand-ins for routines of the
 // variant selection and the selectors that the pre-built brush cache and the
 // brush library call before those land; each real definition replaces its
-// stand-in. There is no variant list, selector or cell cache yet, so there
-// is no name, nothing to reload and nothing to refresh or keep.
+// stand-in. There is no variant list or selector yet, so there is no name,
+// nothing to reload and nothing to refresh or keep.
 #include "brush/brush_selectors.h"
 #include "brush/variant_selection.h"
 
@@ -13,8 +13,6 @@ __attribute__((weak)) bool get_variant_name_at(int16_t, uint8_t* name)
 }
 
 __attribute__((weak)) void load_selected_variant() {}
-
-__attribute__((weak)) void clear_variant_icon_cache() {}
 
 __attribute__((weak)) void sync_brush_selectors() {}
 
