@@ -111,7 +111,8 @@ Zemra::Lumarti::Commands::CCustomPalCommand* CVariantSelector::MakeCommand(int16
 {
     const uint8_t* variant = GetCellName(cell);
     CBrushSelector* categories = brush_selector();
-    const uint8_t* category = categories != nullptr ? categories->GetCellName(categories->current_cell()) : nullptr;
+    const uint8_t* category =
+        categories != nullptr ? categories->GetCellName(categories->current_cell()) : nullptr;
     if (variant == nullptr || category == nullptr)
         return nullptr;
     return make_set_brush_command(category, variant);
@@ -154,7 +155,8 @@ void refresh_variant_selectors_for_category(const uint8_t* category)
     CountedString shown{};
     CountedString name{};
     pstr_copy(shown, category);
-    for (CVariantSelector* selector = g_variant_selectors; selector != nullptr; selector = selector->list_next_) {
+    for (CVariantSelector* selector = g_variant_selectors; selector != nullptr;
+         selector = selector->list_next_) {
         if (!pstr_equal(selector->category_, shown))
             continue;
         const uint8_t* current = selector->GetCellName(selector->current_cell());

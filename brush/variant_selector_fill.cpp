@@ -140,7 +140,8 @@ void fill_variant_selector(CVariantSelector* selector, const uint8_t* category)
             // The regeneration may refill other selectors, never this one
             // (it is filling), so the cell stays this selector's.
             cell->picture = read_cell_picture(kDabIcon, wanted, cell->name, number, &regenerated);
-            cell->stroke_preview = read_cell_picture(kStrokePreview, wanted, cell->name, number, &regenerated);
+            cell->stroke_preview =
+                read_cell_picture(kStrokePreview, wanted, cell->name, number, &regenerated);
         }
         progress_end();
         OktUseResFile(saved_file);

@@ -342,7 +342,7 @@ struct PictureCase {
     bool kept;
 };
 const PictureCase kPictureCases[] = {
-    {30, 30, 30, 30, true},   {31, 30, 30, 30, false}, {30, 29, 30, 30, false},
+    {30, 30, 30, 30, true},   {31, 30, 30, 30, false},   {30, 29, 30, 30, false},
     {151, 24, 24, 151, true}, {24, 151, 24, 151, false}, {150, 24, 24, 151, false},
 };
 
