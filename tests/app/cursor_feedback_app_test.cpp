@@ -73,14 +73,15 @@ TEST_F(CursorFeedbackApp, TheBrushOutlineIsTheDabsSizeAndGrowsWithIt)
     ASSERT_TRUE(open_document(400, 300, 0xFFFFFF)) << read_text(log_);
     const int cx = content_.left + content_.width() / 2, cy = content_.top + content_.height() / 2;
     const ScreenRect around{cx - 30, cy - 30, cx + 30, cy + 30};
-    // The start variant's Size is 8.0, a diameter; each ] adds 1 to the
-    // radius. The ring marks both sides of the edge: one more than the size.
+    // The start variant (the shipped library's first, Airbrush) has Size
+    // 30.0, a diameter; each ] adds 1 to the radius. The ring marks both
+    // sides of the edge: one more than the size.
     struct Step {
         int presses;
         int diameter;
     };
     int step = 0;
-    for (const Step s : {Step{0, 8}, Step{4, 16}}) {
+    for (const Step s : {Step{0, 30}, Step{4, 38}}) {
         for (int i = 0; i < s.presses; ++i)
             key(frame_, XK_bracketright);
         int span = 0;
