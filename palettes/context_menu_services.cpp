@@ -6,11 +6,6 @@
 #include "palettes/context_menu_internal.h"
 #include "shell/alerts.h"
 
-void restore_all_default_variants(bool)
-{
-    report_not_available("Restoring the default variants");
-}
-
 void crop_menu_reset(const OktEventRecord*)
 {
     report_not_available("Cropping");

@@ -5,6 +5,7 @@
 
 #include "brush/brush_selectors.h"
 #include "brush/size_params.h"
+#include "brush/variant_files.h"
 #include "brush/variant_record.h"
 #include "brush/variant_selection.h"
 #include "layers/selection_state.h"
@@ -140,7 +141,7 @@ void CBrushContextMenu::Execute(const OktEventRecord*, int16_t item)
             run_menu_command("Restore Default Variant");
         return;
     case 6:
-        restore_all_default_variants(false);
+        restore_variant_defaults(kRestoreAllModifier);
         return;
     default:
         if (item >= kFirstVariantItem) {
