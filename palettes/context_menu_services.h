@@ -1,8 +1,8 @@
 // palettes/context_menu_services.h: what the context menus call of the
-// brush library, the layers and the shapes before those exist, each under
-// the name its feature will give it.
+// layers and the shapes before those exist, each under the name its feature
+// will give it.
 //
-// The queries answer as a program without variants, layer masks, shape
+// The queries answer as a program without layer masks, shape
 // groups or floaters under the pointer does; every action a person can reach
 // tells the user it is not available. The owners replace each with the real
 // routine and delete it here. User-interface thread only.

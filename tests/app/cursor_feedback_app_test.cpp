@@ -73,8 +73,9 @@ TEST_F(CursorFeedbackApp, TheBrushOutlineIsTheDabsSizeAndGrowsWithIt)
     ASSERT_TRUE(open_document(400, 300, 0xFFFFFF)) << read_text(log_);
     const int cx = content_.left + content_.width() / 2, cy = content_.top + content_.height() / 2;
     const ScreenRect around{cx - 30, cy - 30, cx + 30, cy + 30};
-    // The shipped start variant's Size is 30.0, a diameter; each ] adds 1 to
-    // the radius. The ring marks both sides of the edge: one more than the size.
+    // The start variant (the shipped library's first, Airbrush) has Size
+    // 30.0, a diameter; each ] adds 1 to the radius. The ring marks both
+    // sides of the edge: one more than the size.
     struct Step {
         int presses;
         int diameter;

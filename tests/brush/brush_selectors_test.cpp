@@ -182,7 +182,7 @@ TEST_F(SelectorLibrary, TheCategoryListIsServedFromTheCacheOnceRead)
 
 // ---- The variant selector
 
-TEST_F(SelectorLibrary, ARefillThatLoadsAVariantForAMissingIconKeepsTheCurrentVariant)
+TEST_F(SelectorLibrary, AMissingIconIsWrittenAndTheCurrentVariantStays)
 {
     Icon("Oils", 30, 30);
     Variant("Oils", "Alpha");
@@ -197,9 +197,10 @@ TEST_F(SelectorLibrary, ARefillThatLoadsAVariantForAMissingIconKeepsTheCurrentVa
     CVariantSelector* variants = variant_selector();
     ASSERT_NE(variants, nullptr);
     fill_variant_selector(variants, counted("Oils").data());
+    EXPECT_TRUE(fs::exists(root_ / "Oils" / "Beta.nib"));
     ASSERT_EQ(cell_names(*variants), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
-    EXPECT_NE(variants->GetCellItem(0), nullptr);
-    EXPECT_NE(variants->GetCellItem(2), nullptr);
+    for (int16_t i = 0; i < 3; ++i)
+        EXPECT_NE(variants->GetCellItem(i), nullptr) << i;
     EXPECT_EQ(text_of(current_variant_name), "Gamma");
     EXPECT_EQ(current_variant_index, 3);
     EXPECT_EQ(selected_variant_number(), 3);

@@ -159,7 +159,14 @@ std::string row_text(int16_t y)
 void choose_brush_tool_and_brush()
 {
     set_tool(kToolBrush);
+    // From a plain round dab of radius 4, whatever variant the library made
+    // current at start.
     BrushVariant& v = current_variant;
+    v = BrushVariant{};
+    v.radius_log = 1.01f;
+    v.thinness = 1.0f;
+    v.min_radius_fraction = 1.0f;
+    v.radius = 4.0f;
     v.dab_type = kDabSinglePixel;
     v.pen_type = kMethodFlatOverwrite;
     v.stroke_type = 0;
