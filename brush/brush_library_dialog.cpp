@@ -60,14 +60,6 @@ std::vector<std::string> library_names()
     return names;
 }
 
-OktHandle item_handle(OktDialogRecord* dialog, int16_t item)
-{
-    int16_t type = 0;
-    OktHandle handle = nullptr;
-    OktGetDialogItem(dialog, item, &type, &handle, nullptr);
-    return handle;
-}
-
 void draw_library_list(OktDialogRecord* dialog, int16_t item)
 {
     OktRect box;
@@ -149,10 +141,14 @@ OktList* make_library_list(OktDialogRecord* dialog)
     return list;
 }
 
+// Open is on exactly while a row is chosen.
 void enable_open(OktDialogRecord* dialog)
 {
     uint8_t name[64];
-    if (auto* control = reinterpret_cast<OktControl*>(item_handle(dialog, kOkItem)))
+    int16_t type = 0;
+    OktHandle handle = nullptr;
+    OktGetDialogItem(dialog, kOkItem, &type, &handle, nullptr);
+    if (auto* control = reinterpret_cast<OktControl*>(handle))
         OktHiliteControl(control, selected_library(name) ? kOktControlActive : kOktControlInactive);
 }
 

@@ -16,6 +16,7 @@ if(_lumarti_core_sources)
     # Weak stand-ins must stay out of the combined units, where the real
     # definitions would meet them in one translation unit.
     set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/brush/interim_link_services.cpp
+                                ${CMAKE_CURRENT_SOURCE_DIR}/brush/variant_files_interim_services.cpp
                                 PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     target_include_directories(lumarti_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     # Brush definitions and other XML files are read with expat.

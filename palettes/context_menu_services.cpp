@@ -11,11 +11,6 @@ int16_t selected_variant_number()
     return 0;
 }
 
-void restore_all_default_variants(bool)
-{
-    report_not_available("Restoring the default variants");
-}
-
 void crop_menu_reset(const OktEventRecord*)
 {
     report_not_available("Cropping");

@@ -19,8 +19,6 @@ struct OktEventRecord;
 
 // The current variant's number in its category, from 1; 0 while there is none.
 int16_t selected_variant_number();
-// Restores every variant of the current category (the menu passes false).
-void restore_all_default_variants(bool flag);
 
 // ---- Layers, masks and the crop tool
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "brush/size_params.h"
+#include "brush/variant_files.h"
 #include "brush/variant_record.h"
 #include "brush/variant_selection.h"
 #include "layers/selection_state.h"
@@ -139,7 +140,7 @@ void CBrushContextMenu::Execute(const OktEventRecord*, int16_t item)
             run_menu_command("Restore Default Variant");
         return;
     case 6:
-        restore_all_default_variants(false);
+        restore_variant_defaults(kRestoreAllModifier);
         return;
     default:
         if (item >= kFirstVariantItem) {

@@ -13,6 +13,7 @@
 #include "brush/captured_dab.h"
 #include "brush/method_categories.h"
 #include "brush/saved_strokes.h"
+#include "brush/variant_files.h"
 #include "color/color_commands.h"
 #include "color/current_colors.h"
 #include "fileio/doc_huffman.h"
@@ -158,6 +159,7 @@ bool app_init_open_files()
     bind_build_state_commands();
     bind_capture_brush_command();
     bind_method_category_commands();
+    bind_variant_file_commands();
     bind_brush_tool_commands();
     bind_brush_library_commands();
     bind_saved_stroke_commands();

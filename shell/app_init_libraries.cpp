@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "brush/brush_library.h"
 #include "brush/prebuilt_brush_file.h"
 #include "materials/paper_library.h"
 #include "platform/okt_resources.h"
@@ -44,6 +45,13 @@ void counted_name(uint8_t* out, const char* text)
 }
 
 using Opener = bool (*)(const char* name);
+
+bool open_brush_library_named(const char* name)
+{
+    uint8_t counted[256];
+    counted_name(counted, name);
+    return open_brush_library(counted);
+}
 
 // Opens the library the preferences name; when that fails and the name is
 // not the default, the default. False when no library was opened.
@@ -92,7 +100,7 @@ bool app_init_libraries()
     const GeneralPrefs& prefs = general_prefs();
     bool failing = false;
     // 17, 18.
-    failing |= !open_with_default(load_brush_library_categories, prefs.brush_library, kDefaultBrushLibrary);
+    failing |= !open_with_default(open_brush_library_named, prefs.brush_library, kDefaultBrushLibrary);
     if (!open_prebuilt_brush_file())
         return false;
     // 19, 20 (the path library's result is not checked).

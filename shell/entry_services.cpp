@@ -4,5 +4,3 @@ intptr_t net_host_lookup_reply(OktNativeWindow*, uint32_t, uintptr_t, intptr_t)
 {
     return 0;
 }
-
-void switch_variant_for_tablet_pointer(const TabletProximity&) {}

@@ -11,10 +11,6 @@
 // sequence; the frame window and the entry reach them through here.
 #include "shell/quit_sequence.h"
 
-struct TabletProximity;
-
 // A reply of the collaboration's host look-up: there is no collaboration, so
 // nothing waits for one: 0.
 intptr_t net_host_lookup_reply(OktNativeWindow* window, uint32_t message, uintptr_t wparam, intptr_t lparam);
-// There are no brush variants to switch when the tablet's pointer changes.
-void switch_variant_for_tablet_pointer(const TabletProximity& proximity);

@@ -20,7 +20,6 @@ bool save_mixer_on_quit()
     return true;
 }
 
-void save_current_variant_changes() {}
 void network_disconnect() {}
 void export_clipboard_before_quit() {}
 

@@ -2,7 +2,7 @@
 // ask of parts of the program that are not built yet, by their final names.
 //
 // Movies (frame stacks), the EPS writer's options, the colour set, the
-// mixer, custom palettes, brush variants, collaboration and placing files
+// mixer, custom palettes, collaboration and placing files
 // into a document all belong to later work.
 // Each stand-in here does nothing observable, answers "nothing there", or
 // tells the user the feature is not available (a note alert naming it) and
@@ -23,9 +23,8 @@ extern uint8_t frame_stack_busy;
 // No colour set or mixer exists that could hold changes: true (go on).
 bool ask_save_color_set();
 bool save_mixer_on_quit();
-// No variant changes, collaboration or program clipboard contents exist
-// yet: nothing to save, leave or export.
-void save_current_variant_changes();
+// No collaboration or program clipboard contents exist yet: nothing to
+// leave or export.
 void network_disconnect();
 void export_clipboard_before_quit();
 

@@ -8,6 +8,7 @@
 #include "shell/single_instance.h"
 #include "shell/startup_services.h"
 
+#include "brush/tablet_pointers.h"
 #include "fileio/file_routing.h"
 #include "platform/okt_menus.h"
 #include "platform/okt_startup.h"

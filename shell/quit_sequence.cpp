@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "brush/tablet_adapter.h"
+#include "brush/variant_files.h"
 #include "fileio/document_script_commands.h"
 #include "palettes/custom_palettes.h"
 #include "platform/okt_menus.h"

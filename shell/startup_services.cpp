@@ -45,11 +45,6 @@ void set_shape_defaults(const ShapeDefaults&) {}
 
 void init_function_keys_page() {}
 
-bool load_brush_library_categories(const char*)
-{
-    return true;
-}
-
 bool open_path_library(const char*)
 {
     return true;

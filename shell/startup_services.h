@@ -42,7 +42,6 @@ void set_shape_defaults(const ShapeDefaults& defaults);
 void init_function_keys_page();
 
 // ---- Start-up steps 17 to 24: the default libraries
-bool load_brush_library_categories(const char* name);
 bool open_path_library(const char* name);
 bool open_portfolio_library(const char* name);
 bool open_pattern_library(const uint8_t* name);

@@ -107,6 +107,20 @@ class Packing : public DabBuild {
         return b;
     }
 
+    // Packs the current table, frees it and unpacks the block in its place;
+    // the live block, or null when either step failed.
+    static OktHandle pack_and_unpack()
+    {
+        OktHandle h = pack_new();
+        if (h == nullptr)
+            return nullptr;
+        free_dab_table();
+        if (unpack_brush_record(h))
+            return h;
+        OktDisposeHandle(h);
+        return nullptr;
+    }
+
     static OktHandle pack_new()
     {
         bool live = true;
@@ -188,10 +202,8 @@ TEST_F(Packing, LayoutByteByByte)
 TEST_F(Packing, UnpackPointsIntoTheBlock)
 {
     install_small_table();
-    OktHandle h = pack_new();
+    OktHandle h = pack_and_unpack();
     ASSERT_NE(h, nullptr);
-    free_dab_table();
-    ASSERT_TRUE(unpack_brush_record(h));
     const DabTable& t = current_dab_table;
     EXPECT_EQ(t.packed_dab_handle, h);
     ASSERT_EQ(t.set_count, 2);
@@ -231,10 +243,7 @@ TEST_F(Packing, BuiltMasksSurviveTheRoundTrip)
     const int16_t count = built.set_count, largest_height = built.largest_height;
     const OktRect bounds = built.union_rect;
 
-    OktHandle h = pack_new();
-    ASSERT_NE(h, nullptr);
-    free_dab_table();
-    ASSERT_TRUE(unpack_brush_record(h));
+    ASSERT_NE(pack_and_unpack(), nullptr);
     const DabTable& t = current_dab_table;
     ASSERT_EQ(t.set_count, count);
     EXPECT_EQ(t.largest_height, largest_height);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "brush/captured_dab.h"
 #include "raster/undo/undo_engine.h"
 #include "shell/alerts.h"
 
@@ -82,6 +83,9 @@ TEST_F(ScriptRegistry, StartUpRegistersUndoAndRedoWithTheirKeywords)
     const ScriptTokenEntry* redo = script_token_entry(154);
     EXPECT_EQ(redo->handler, &script_redo);
     EXPECT_EQ(redo->registration_flags, 0x0002);
+    const ScriptTokenEntry* capture = script_token_entry(124);
+    EXPECT_EQ(capture->handler, &script_capture_brush);
+    EXPECT_EQ(capture->registration_flags, 0x000A);
     // The keywords come in the vocabulary's order: the variant and the colour
     // keywords first, undo and redo after the header tokens, side by side in
     // the pool.
