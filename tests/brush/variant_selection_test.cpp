@@ -2,11 +2,18 @@
 // category cell cache of the variant drop-down.
 #include "brush/variant_selection.h"
 
+#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "brush/brush_library.h"
+#include "brush/variant_record.h"
+#include "platform/okt_menus.h"
+#include "tests/brush/brush_library_fixture.h"
 #include "tests/brush/controls_fixture.h"
+#include "tests/support/temp_folder.h"
+#include "toolkit/qz_string.h"
 
 namespace {
 
@@ -14,16 +21,6 @@ std::string text_of(const uint8_t* counted)
 {
     return std::string(reinterpret_cast<const char*>(counted + 1), counted[0]);
 }
-
-struct Counted {
-    explicit Counted(const std::string& text)
-    {
-        bytes[0] = uint8_t(text.size());
-        std::copy(text.begin(), text.end(), bytes + 1);
-    }
-    std::string text() const { return text_of(bytes); }
-    uint8_t bytes[256] = {};
-};
 
 // ---- Old names, from string lists 3 and 16
 
@@ -53,8 +50,8 @@ TEST_F(OldNames, LibraryPairsMapOnceEachWay)
         Counted from(c.name), to(c.name);
         map_library_name_from_old(from.bytes);
         map_library_name_to_old(to.bytes);
-        EXPECT_EQ(from.text(), c.from_old) << c.name;
-        EXPECT_EQ(to.text(), c.to_old) << c.name;
+        EXPECT_EQ(text_of(from.bytes), c.from_old) << c.name;
+        EXPECT_EQ(text_of(to.bytes), c.to_old) << c.name;
     }
 }
 
@@ -65,11 +62,11 @@ TEST_F(OldNames, ReplacementsApplyOnceSoPairsNamingEachOtherEnd)
     Counted category("Old"), variant("A");
     uint32_t used = 0;
     ASSERT_TRUE(replace_old_variant_name(category.bytes, variant.bytes, &used));
-    EXPECT_EQ(category.text() + "/" + variant.text(), "New/B");
+    EXPECT_EQ(text_of(category.bytes) + "/" + text_of(variant.bytes), "New/B");
     ASSERT_TRUE(replace_old_variant_name(category.bytes, variant.bytes, &used));
-    EXPECT_EQ(category.text() + "/" + variant.text(), "Old/A");
+    EXPECT_EQ(text_of(category.bytes) + "/" + text_of(variant.bytes), "Old/A");
     EXPECT_FALSE(replace_old_variant_name(category.bytes, variant.bytes, &used));
-    EXPECT_EQ(category.text() + "/" + variant.text(), "Old/A");
+    EXPECT_EQ(text_of(category.bytes) + "/" + text_of(variant.bytes), "Old/A");
 }
 
 TEST_F(OldNames, OnlyTheWholePairIsReplaced)
@@ -79,8 +76,8 @@ TEST_F(OldNames, OnlyTheWholePairIsReplaced)
         Counted c(category), v(variant);
         uint32_t used = 0;
         EXPECT_FALSE(replace_old_variant_name(c.bytes, v.bytes, &used)) << category << "/" << variant;
-        EXPECT_EQ(c.text(), category);
-        EXPECT_EQ(v.text(), variant);
+        EXPECT_EQ(text_of(c.bytes), category);
+        EXPECT_EQ(text_of(v.bytes), variant);
     }
 }
 
@@ -159,3 +156,63 @@ TEST_F(CellCache, ClearingForgetsEverything)
 }
 
 } // namespace
+
+// ---- The variant menu of the brush's context menu
+
+namespace {
+
+class VariantMenu : public BrushLibraryTest {
+  protected:
+    void SetUp() override
+    {
+        BrushLibraryTest::SetUp();
+        std::memcpy(saved_category_, current_category_name, sizeof saved_category_);
+    }
+    void TearDown() override
+    {
+        std::memcpy(current_category_name, saved_category_, sizeof saved_category_);
+        BrushLibraryTest::TearDown();
+    }
+    // Writes a variant of the category "Pens" with that method.
+    static void write_variant(const char* name, int16_t method)
+    {
+        BrushVariant variant;
+        variant.radius = 4.0f;
+        variant.min_radius_fraction = 1.0f;
+        variant.radius_log = 1.1f;
+        variant.thinness = 1.0f;
+        variant.pen_type = method;
+        TQZString1023 path;
+        ASSERT_TRUE(variant_file_path(Counted("Pens"), Counted(name), path));
+        ASSERT_TRUE(write_variant_file(variant, path));
+    }
+
+    uint8_t saved_category_[64] = {};
+};
+
+} // namespace
+
+TEST_F(VariantMenu, OneItemPerVariantDisabledWhenItCannotBeChosen)
+{
+    UseLibrary("Lib");
+    std::memcpy(current_category_name, Counted("Pens").bytes, 5);
+    Folder("Lib/Pens");
+    write_variant("Good", 2);
+    write_variant("Plug-in", 101); // its plug-in brush is not installed
+    File("Lib/Pens/Damaged.xml", "not a brush definition");
+
+    OktMenuHandle menu = OktNewMenu(1504, nullptr);
+    ASSERT_NE(menu, nullptr);
+    OktAppendMenu(menu, Counted("Larger;Smaller"));
+    fill_variant_menu(menu, 2);
+    ASSERT_EQ(OktCountMenuItems(menu), 5);
+    const std::pair<const char*, bool> items[] = {{"Damaged", false}, {"Good", true}, {"Plug-in", false}};
+    for (int16_t i = 0; i < 3; ++i) {
+        uint8_t text[256] = {};
+        OktGetMenuItemText(menu, int16_t(3 + i), text);
+        EXPECT_EQ(text_of(text), items[i].first);
+        EXPECT_EQ(OktIsMenuItemEnabled(menu, int16_t(3 + i)), items[i].second) << items[i].first;
+    }
+    OktDeleteMenu(1504);
+    OktDisposeMenu(menu);
+}
