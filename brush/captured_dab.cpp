@@ -44,19 +44,18 @@ void set_captured_dab(OktHandle pixels, int32_t height, int32_t width)
     captured_dab = {reinterpret_cast<const uint8_t*>(*pixels), height, width, pixels};
 }
 
-void read_captured_dab(const char* path)
+void read_captured_dab(const TQZString& path)
 {
-    const TQZString1023 file_path(path);
     free_captured_dab();
     // No image is the usual case for a variant that was never captured: it
     // must not cost the tile cache room or show a message.
     QZRef<IQZFile> file;
     new_file_object(file.Address());
-    if (file.Get() == nullptr || file->SetFullPath(file_path, false) != kQZNoError || !file->Exists())
+    if (file.Get() == nullptr || file->SetFullPath(path, false) != kQZNoError || !file->Exists())
         return;
     int32_t height = 0, width = 0;
     OktHandle pixels = nullptr;
-    if (read_captured_dab_image(file_path, &height, &width, &pixels))
+    if (read_captured_dab_image(path, &height, &width, &pixels))
         set_captured_dab(pixels, height, width);
 }
 
@@ -64,7 +63,7 @@ void load_captured_dab()
 {
     TQZString1023 path;
     if (captured_dab_image_path(current_category_name, current_variant_name, path))
-        read_captured_dab(path.Text());
+        read_captured_dab(path);
 }
 
 void capture_coverage_row(const uint32_t* row, int32_t count, uint8_t* out)

@@ -11,6 +11,8 @@
 #include "platform/okt_types.h"
 #include "script/script_registry.h"
 
+class TQZString;
+
 // The captured dab of the current variant: one coverage byte per pixel (0 no
 // paint to 255 full), `width` bytes a row from the top, in the relocatable
 // block `handle` (pixels points at its data). Empty: no handle, null
@@ -37,7 +39,7 @@ void set_captured_dab(OktHandle pixels, int32_t height, int32_t width);
 // Reads the captured dab image file at `path` (a JPEG, colour turned grey)
 // into the captured dab; the dab is left empty when there is no such file or
 // it cannot be read.
-void read_captured_dab(const char* path);
+void read_captured_dab(const TQZString& path);
 // Called by the dab builder for dab type 3 with no captured dab: reads the
 // captured dab image of the current category and variant when it exists.
 void load_captured_dab();

@@ -53,7 +53,7 @@ void read_captured_dab_beside(const char* path)
     if (length < 3)
         return;
     TQZString1023 stem(image, 0, length - 3);
-    read_captured_dab(concat_string1023(stem, TQZString1023("jpg")).Text());
+    read_captured_dab(concat_string1023(stem, TQZString1023("jpg")));
 }
 
 bool store_is_refused()
