@@ -97,6 +97,17 @@ OktDialogRecord* front_dialog()
 
 class AutomaticSave : public VariantLibrary {};
 
+// Fine, which selecting Pens loaded, is loaded afresh from a changed copy
+// written behind the program's back: leaving it would save it over that copy,
+// and its pre-built entry would be taken instead of the files.
+void forget_loaded_fine()
+{
+    current_variant_index = 0;
+    TQZString1023 path;
+    if (variant_file_path(Counted("Pens"), Counted("Fine"), path))
+        prebuilt_remove_variant(path.Text());
+}
+
 TEST_F(AutomaticSave, WritesAChangedCopyOnlyForABuiltDab)
 {
     ASSERT_EQ(current_variant_text(), "Fine");
@@ -189,6 +200,7 @@ class RestoreDefaults : public VariantLibrary {
         write_variant("Inks", "c_Dip.xml", library_variant(11.0f));
         write_variant("Pens", "c_Fine.xml", library_variant(12.0f));
         write_variant("Pens", "c_Round.xml", library_variant(13.0f));
+        forget_loaded_fine();
         load_variant_at_index(1);
         ASSERT_EQ(current_variant.radius, 12.0f) << "the changed copy is read first";
     }
@@ -234,6 +246,7 @@ TEST_F(RestoreDefaults, RestoreAllDeclinedChangesNothing)
 TEST_F(AutomaticSave, SaveBuiltVariantMakesTheCurrentStateTheDefinition)
 {
     write_variant("Pens", "c_Fine.xml", library_variant(12.0f));
+    forget_loaded_fine();
     load_variant_at_index(1);
     current_variant.opacity = 0.5f;
     save_built_variant();
