@@ -3,6 +3,7 @@
 #include "fileio/jpeg_files.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,8 @@ namespace {
 // file is not one of ours and is not read into memory.
 constexpr uint64_t kMaxFileBytes = 64u << 20;
 
-// The whole file at `path`, or kJpegReadNoFile / kJpegReadDamaged.
+// The whole file at `path`, or kJpegReadNoFile, kJpegReadDamaged (empty or
+// too long) or kJpegReadNoMemory.
 int32_t read_whole_file(const char* path, std::vector<uint8_t>& bytes)
 {
     int fd = -1;
@@ -32,7 +34,13 @@ int32_t read_whole_file(const char* path, std::vector<uint8_t>& bytes)
     else if (size == 0 || size > kMaxFileBytes)
         result = kJpegReadDamaged;
     if (result == kJpegReadDone) {
-        bytes.resize(size_t(size));
+        try {
+            bytes.resize(size_t(size));
+        } catch (const std::bad_alloc&) {
+            result = kJpegReadNoMemory;
+        }
+    }
+    if (result == kJpegReadDone) {
         size_t got = 0;
         if (plat_file_read(fd, bytes.data(), bytes.size(), got) != 0 || got != bytes.size())
             result = kJpegReadNoFile;

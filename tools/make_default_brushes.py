@@ -7,7 +7,9 @@ exactly the layout the program's own writer produces, so that saving a
 shipped variant unchanged gives the same bytes) and a "CategoryData.xml"
 naming the category's current variant; beside the folders each category has
 its 30 x 30 icon as a 24-bit BMP, which the build writes as the JPEG the
-program reads. Run it again after changing a table below.
+program reads; a variant of the Captured dab type has its captured dab
+beside its definition the same way. Run it again after changing a table
+below.
 
 The categories follow the method categories the engine paints, and the
 engines: cover methods (Pens), build-up methods (Felt Pens), the erasing
@@ -78,6 +80,7 @@ CATEGORIES = {
                       "radius": "1.0", "min-advance": "0.5"},
         "Flat Marker": {"pen-type": "FlatOverwrite", "radius": "6.0", "thinness": "0.3",
                         "base-angle": "45.0", "profile": "Rounded"},
+        "Stamp": {"dab-type": "Captured", "radius": "8.0", "advance": "0.5"},
     }),
     "Felt Pens": ("Felt Marker", "felt", {
         "Felt Marker": {"pen-type": "Subtractive", "radius": "6.0", "opacity": "0.5"},
@@ -107,7 +110,7 @@ CATEGORIES = {
                           "bristle-random-size": "0.7", "bristle-random-volume": "0.4"},
     }),
     "Airbrushes": ("Airbrush", "spray", {
-        "Airbrush": {"dab-type": "Airbrush", "radius": "15.0", "opacity": "0.8", "flow": "50.0",
+        "Airbrush": {"dab-type": "Airbrush", "radius": "15.0", "flow": "120.0",
                      "profile": "Trapezoid"},
         "Pixel Spray": {"dab-type": "PixelAirbrush", "radius": "12.0", "flow": "25.0", "opacity": "0.8"},
         "Line Airbrush": {"dab-type": "LineAirbrush", "radius": "12.0", "flow": "30.0", "opacity": "0.8"},
@@ -205,13 +208,33 @@ def icon(kind):
     return p
 
 
+# The captured dabs of the Captured variants, by name: coverage as grey, white
+# full paint (as a capture stores what it took from the canvas).
+def stamp():
+    side = 24
+    picture = [[(0, 0, 0)] * side for _ in range(side)]
+    for y in range(side):
+        for x in range(side):
+            dx, dy = x - 11.5, y - 11.5
+            d = (dx * dx + dy * dy) ** 0.5
+            # A ring with a dot in the middle, speckled by a fixed pattern.
+            if 7 <= d <= 11 or d <= 3:
+                level = 255 if (x * 7 + y * 13) % 5 else 160
+                picture[y][x] = (level, level, level)
+    return picture
+
+
+CAPTURED = {"Stamp": stamp}
+
+
 def bmp(picture):
     # Uncompressed 24-bit, bottom-up rows padded to 4 bytes.
-    stride = (SIDE * 3 + 3) & ~3
-    rows = b"".join(bytes(c for px in row for c in reversed(px)) + b"\0" * (stride - SIDE * 3)
+    width, height = len(picture[0]), len(picture)
+    stride = (width * 3 + 3) & ~3
+    rows = b"".join(bytes(c for px in row for c in reversed(px)) + b"\0" * (stride - width * 3)
                     for row in reversed(picture))
     header = struct.pack("<2sIHHI", b"BM", 54 + len(rows), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, SIDE, SIDE, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
     return header + info + rows
 
 
@@ -224,6 +247,9 @@ def main():
         for name, changes in variants.items():
             assert len(name) <= 15, name  # remembered whole by the category data
             (folder / f"{name}.xml").write_text(definition(name, changes), encoding="latin-1")
+            assert (changes.get("dab-type") == "Captured") == (name in CAPTURED), name
+            if name in CAPTURED:
+                (folder / f"{name}.bmp").write_bytes(bmp(CAPTURED[name]()))
         (folder / "CategoryData.xml").write_text(category_data(current), encoding="latin-1")
         (LIBRARY / f"{category}.bmp").write_bytes(bmp(icon(kind)))
 

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "brush/variant_record.h"
-#include "platform/okt_headless.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_resfile.h"
 #include "platform/okt_resources.h"
@@ -25,9 +24,8 @@
 #include "shell/app_startup.h"
 #include "shell/front_document.h"
 #include "shell/main_event_loop.h"
-#include "tests/platform/window_test_support.h"
+#include "tests/brush/headless_resources_fixture.h"
 #include "tests/raster/tile_store_fixture.h"
-#include "tests/support/default_folder.h"
 #include "tests/support/silent_alerts.h"
 
 namespace {
@@ -231,14 +229,13 @@ TEST(LookPicture, ACutPictureStillGivesACell)
 
 // The program's resources in the chain, a preferences file of the test's
 // own as the look library, and library files in the test's folder.
-class LookLibrary : public DefaultFolderTest {
+class LookLibrary : public HeadlessResourcesTest {
   protected:
     void SetUp() override
     {
-        DefaultFolderTest::SetUp();
-        OktSetBackend(OktMakeHeadlessBackend(window_test::kScreen));
-        setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 1);
-        ASSERT_EQ(OktOpenStandardResources(), kOktNoErr);
+        HeadlessResourcesTest::SetUp();
+        if (HasFatalFailure())
+            return;
         saved_app_res_file_ = app_res_file;
         app_res_file = OktCurResFile();
         saved_prefs_ = general_prefs();
@@ -263,12 +260,9 @@ class LookLibrary : public DefaultFolderTest {
         app_res_file = saved_app_res_file_;
         close_tile_cache();
         general_prefs() = saved_prefs_;
-        while (OktCurResFile() != 0)
-            OktCloseResFile(OktCurResFile());
-        unsetenv("LUMARTI_RESOURCE_DIR");
         OktSetPort(nullptr);
-        OktSetBackend(nullptr);
         clear_alert_log();
+        HeadlessResourcesTest::TearDown();
     }
 
     // An empty resource file `name` in the folder, open read-write.

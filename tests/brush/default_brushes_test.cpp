@@ -3,6 +3,7 @@
 // same bytes, every category remembers a variant it holds and has its icon,
 // the library covers the method categories and the engines, and the tablet
 // pointers' starting brushes (string list 29) name shipped variants.
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -153,6 +154,24 @@ TEST(DefaultBrushes, CoversTheMethodCategoriesAndTheEngines)
          {kDabCircular, kDabSinglePixel, kDabStaticBristle, kDabCamelHair, kDabFlat, kDabPaletteKnife,
           kDabBristleSpray, kDabAirbrush, kDabPixelAirbrush, kDabLineAirbrush, kDabProjection, kDabRendered})
         EXPECT_EQ(dab_types.count(type), 1u) << "dab type " << type;
+}
+
+TEST(DefaultBrushes, EveryCapturedVariantHasItsCapturedDab)
+{
+    for (const ShippedVariant& v : shipped_variants(kLibrary)) {
+        if (v.record.dab_type != kDabCaptured)
+            continue;
+        const fs::path image = kLibrary / v.category / (v.name + ".jpg");
+        int32_t height = 0, width = 0;
+        OktHandle pixels = nullptr;
+        ASSERT_TRUE(jpeg_read_file_image(image.c_str(), &height, &width, &pixels)) << image;
+        // Coverage: some full paint, some none.
+        const auto* bytes = reinterpret_cast<const uint8_t*>(*pixels);
+        const auto [low, high] = std::minmax_element(bytes, bytes + height * width);
+        EXPECT_LT(*low, 16) << image;
+        EXPECT_GT(*high, 239) << image;
+        OktDisposeHandle(pixels);
+    }
 }
 
 TEST(DefaultBrushes, TabletPointerBrushesNameShippedVariants)

@@ -2,19 +2,16 @@
 // on its first proximity and switched to on its next.
 #include "brush/tablet_pointers.h"
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "brush/brush_library.h"
 #include "brush/variant_record.h"
 #include "color/current_colors.h"
-#include "platform/okt_headless.h"
 #include "platform/okt_resfile.h"
 #include "platform/okt_resources.h"
 #include "shell/toolbox.h"
-#include "tests/platform/window_test_support.h"
-#include "tests/support/default_folder.h"
+#include "tests/brush/headless_resources_fixture.h"
 #include "tests/support/property_bar_scope.h"
 #include "tests/support/silent_alerts.h"
 
@@ -58,14 +55,13 @@ std::vector<uint8_t> string_list(const std::vector<std::string>& items)
 
 // The program's resources, a list 29 of the test's own on top of them, a
 // property bar so that tools can be chosen, and a known current state.
-class TabletPointers : public DefaultFolderTest {
+class TabletPointers : public HeadlessResourcesTest {
   protected:
     void SetUp() override
     {
-        DefaultFolderTest::SetUp();
-        OktSetBackend(OktMakeHeadlessBackend(window_test::kScreen));
-        setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 1);
-        ASSERT_EQ(OktOpenStandardResources(), kOktNoErr);
+        HeadlessResourcesTest::SetUp();
+        if (HasFatalFailure())
+            return;
         init_color_slots();
         reset_pointer_records();
         current_variant.dab_type = 0;
@@ -76,10 +72,7 @@ class TabletPointers : public DefaultFolderTest {
     void TearDown() override
     {
         reset_pointer_records();
-        while (OktCurResFile() != 0)
-            OktCloseResFile(OktCurResFile());
-        unsetenv("LUMARTI_RESOURCE_DIR");
-        OktSetBackend(nullptr);
+        HeadlessResourcesTest::TearDown();
     }
 
     // List 29 with `items`, searched before the program's own.

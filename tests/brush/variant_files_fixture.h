@@ -91,11 +91,22 @@ class VariantLibrary : public dab_builder_fixture::DabBuild {
         clear_variant_icon_cache();
         select_brush_category(Counted("Pens"));
         clear_alert_log();
-        if (uses_variant_list() && variant_selector() == nullptr)
-            GTEST_SKIP() << "the variant selectors are not in this build yet";
     }
-    // Whether the test works on the variant drop-down's cells.
-    virtual bool uses_variant_list() const { return true; }
+    // Drops the variant's brush from the pre-built brush file, as the
+    // commands do when they change its files, so that it is read from them.
+    static void forget_built(const std::string& category, const std::string& variant)
+    {
+        TQZString1023 path;
+        if (variant_file_path(Counted(category), Counted(variant), path))
+            prebuilt_remove_variant(path.Text());
+    }
+    // Loads the category's first variant from its files afresh: without a
+    // current variant, so that none is saved over them first.
+    static void reload_first_variant()
+    {
+        current_variant_index = 0;
+        load_variant_at_index(1);
+    }
     void TearDown() override
     {
         delete_variant_selector();

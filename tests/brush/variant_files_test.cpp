@@ -97,17 +97,6 @@ OktDialogRecord* front_dialog()
 
 class AutomaticSave : public VariantLibrary {};
 
-// Fine, which selecting Pens loaded, is loaded afresh from a changed copy
-// written behind the program's back: leaving it would save it over that copy,
-// and its pre-built entry would be taken instead of the files.
-void forget_loaded_fine()
-{
-    current_variant_index = 0;
-    TQZString1023 path;
-    if (variant_file_path(Counted("Pens"), Counted("Fine"), path))
-        prebuilt_remove_variant(path.Text());
-}
-
 TEST_F(AutomaticSave, WritesAChangedCopyOnlyForABuiltDab)
 {
     ASSERT_EQ(current_variant_text(), "Fine");
@@ -200,8 +189,8 @@ class RestoreDefaults : public VariantLibrary {
         write_variant("Inks", "c_Dip.xml", library_variant(11.0f));
         write_variant("Pens", "c_Fine.xml", library_variant(12.0f));
         write_variant("Pens", "c_Round.xml", library_variant(13.0f));
-        forget_loaded_fine();
-        load_variant_at_index(1);
+        forget_built("Pens", "Fine");
+        reload_first_variant();
         ASSERT_EQ(current_variant.radius, 12.0f) << "the changed copy is read first";
     }
 };
@@ -246,8 +235,8 @@ TEST_F(RestoreDefaults, RestoreAllDeclinedChangesNothing)
 TEST_F(AutomaticSave, SaveBuiltVariantMakesTheCurrentStateTheDefinition)
 {
     write_variant("Pens", "c_Fine.xml", library_variant(12.0f));
-    forget_loaded_fine();
-    load_variant_at_index(1);
+    forget_built("Pens", "Fine");
+    reload_first_variant();
     current_variant.opacity = 0.5f;
     save_built_variant();
     BrushVariant definition;
@@ -260,13 +249,8 @@ TEST_F(AutomaticSave, SaveBuiltVariantMakesTheCurrentStateTheDefinition)
 // ---- Save Variant
 
 class SaveVariant : public VariantLibrary {};
-// The dialogs and commands that need no variant list.
-class WithoutVariants : public VariantLibrary {
-  protected:
-    bool uses_variant_list() const override { return false; }
-};
 
-TEST_F(WithoutVariants, ALongNameIsRefusedAndTheDialogStays)
+TEST_F(SaveVariant, ALongNameIsRefusedAndTheDialogStays)
 {
     bool stayed = false;
     Script script({type("123456789012345678901234"), kReturn,
@@ -280,7 +264,7 @@ TEST_F(WithoutVariants, ALongNameIsRefusedAndTheDialogStays)
     EXPECT_EQ(text_of(name), "Ink-Wash");
 }
 
-TEST_F(WithoutVariants, CancelKeepsTheName)
+TEST_F(SaveVariant, CancelKeepsTheName)
 {
     Script script({type("Other"), kEscape});
     Counted name("Fine");
@@ -447,7 +431,7 @@ TEST_F(SingleCategory, CopyVariantDoesNothing)
 
 // ---- Save Brush
 
-TEST_F(WithoutVariants, SaveBrushWithoutASelectedAreaShowsMessage623)
+TEST_F(SaveVariant, SaveBrushWithoutASelectedAreaShowsMessage623)
 {
     capture_brush_category();
     EXPECT_EQ(messages(), std::vector<int16_t>{623});
@@ -455,7 +439,7 @@ TEST_F(WithoutVariants, SaveBrushWithoutASelectedAreaShowsMessage623)
 
 // ---- Toggle Auto Build Brush
 
-TEST_F(WithoutVariants, ToggleAutoBuildStoresThePreference)
+TEST_F(SaveVariant, ToggleAutoBuildStoresThePreference)
 {
     const uint8_t before = auto_build_brushes();
     for (uint8_t expected : {uint8_t(!before), before}) {

@@ -1,21 +1,25 @@
 // Every variant of the brush library the program ships paints: the whole
-// program runs on the headless screen, each variant is made the current
-// brush as the brush selector will make it, and a drag across a new white
-// document lays visible black paint where the pointer went. The variants
+// program runs on the headless screen, the default library is opened, each
+// variant is read from it and applied as the variant selector applies it,
+// and a drag across a new white document lays visible black paint where
+// the pointer went. The variants
 // that take paint away (the eraser and the density removers) are tried on
 // a black stroke laid first by the shipped Flat Marker, and the density
 // builder (which darkens paint and leaves white paper white) on a grey one:
 // each must change that stroke the way it promises.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "brush/brush_library.h"
 #include "brush/brush_state.h"
 #include "brush/build_state.h"
 #include "brush/dab_builder.h"
 #include "brush/variant_record.h"
+#include "brush/variant_selection.h"
 #include "color/current_colors.h"
 #include "shell/front_document.h"
 #include "shell/new_document_settings.h"
@@ -57,15 +61,19 @@ int64_t darkness(Slot s)
     return sum;
 }
 
-// The variant becomes the brush the next stroke paints with, in `colour`.
-void use(const BrushVariant& record, uint32_t colour = 0x000000)
+// The variant becomes the brush the next stroke paints with, in `colour`:
+// read from the open library's files and applied, as the variant selector
+// applies the cell it shows.
+void use(const ShippedVariant& v, uint32_t colour = 0x000000)
 {
+    const Counted category(v.category), name(v.name);
+    std::memcpy(current_category_name, category.bytes, size_t(category.bytes[0]) + 1);
+    std::memcpy(current_variant_name, name.bytes, size_t(name.bytes[0]) + 1);
+    BrushVariant record{};
+    ASSERT_TRUE(read_variant_file(category, name, record)) << v.category << "/" << v.name;
+    EXPECT_EQ(std::memcmp(&record, &v.record, sizeof record), 0) << v.name << ": the library reads the file";
     current_variant = record;
-    refresh_brush_controls();
-    if (current_variant.dab_type <= kLastStaticDabType) {
-        ASSERT_EQ(build_current_dab(false), kDabBuildDone);
-        (void)brush_build_if_stale();
-    }
+    apply_current_variant(true);
     set_current_color(colour, 0);
 }
 
@@ -110,6 +118,7 @@ TEST_F(DefaultBrushesPaint, EveryShippedVariantLaysPaintAndTheErasersTakeItAway)
     ASSERT_TRUE(run_until([] { return front_document() != nullptr && front_document_window() != nullptr; }));
     ASSERT_GE(front_document()->width, 25 + kColumns * kColumnWidth);
     set_tool(kToolBrush);
+    ASSERT_TRUE(open_brush_library(Counted("Lumarti8 Brushes")));
 
     for (size_t i = 0; i < variants.size(); ++i) {
         const ShippedVariant& v = variants[i];
@@ -123,12 +132,12 @@ TEST_F(DefaultBrushesPaint, EveryShippedVariantLaysPaintAndTheErasersTakeItAway)
         EXPECT_EQ(white, 0) << where << ": the band starts white";
         int64_t before = white;
         if (removes || darkens) {
-            use(marker->record, removes ? 0x000000 : 0x808080);
+            use(*marker, removes ? 0x000000 : 0x808080);
             stroke(s);
             before = darkness(s);
             ASSERT_GT(before, 0) << where << ": the stroke to work on";
         }
-        use(v.record);
+        use(v);
         stroke(s);
         const int64_t after = darkness(s);
         // A stroke's worth of paint: at least a pixel-wide black line along

@@ -1,0 +1,69 @@
+// The program as a person meets it: started fresh beside its shipped brush
+// library, with a new white document, the very first drag across the
+// canvas lays dark paint exactly where the view puts the pointer's path,
+// and nothing is painted away from it; no alert is raised on the way.
+#include "tests/app/canvas_fixture.h"
+
+namespace program_test {
+namespace {
+
+constexpr int kWidth = 400, kHeight = 300;
+// The drag, in picture pixels, and how far from it paint may reach (the
+// largest shipped brush is 15 pixels in radius).
+constexpr int kFromX = 100, kToX = 300, kRowY = 150, kReach = 20;
+
+class DefaultBrushesApp : public CanvasProgram {
+  protected:
+    // Quits, answering the question about the painted document with its
+    // "Don't Save" key.
+    void quit_without_saving()
+    {
+        command_key(frame_, XK_q);
+        int status = wait_exit(pid_, 2);
+        for (int attempt = 0; attempt < 10 && status < 0; ++attempt) {
+            key(frame_, XK_n);
+            status = wait_exit(pid_, 1);
+        }
+        EXPECT_EQ(status, 0) << read_text(log_);
+    }
+};
+
+// Disabled while the start-up leaves the start brush current (it lays no
+// paint, and asks to be built at the first click) instead of the library's
+// remembered variant: enable it with that.
+TEST_F(DefaultBrushesApp, DISABLED_TheFirstStrokePaintsWhereThePointerWent)
+{
+    ASSERT_TRUE(open_document(kWidth, kHeight, 0xFFFFFF)) << read_text(log_);
+    const ViewPrediction view{kWidth, kHeight, 1.0};
+    const ScreenRect canvas = expect_view(view, "opened");
+    ASSERT_EQ(canvas.width(), kWidth) << "the whole picture shows";
+    ASSERT_EQ(canvas.height(), kHeight);
+
+    const int y = canvas.top + kRowY;
+    drag(canvas.left + kFromX, y, canvas.left + kToX, y, 20);
+    // Each column the drag crossed shows paint on its row (away from the
+    // ends, where a brush may taper); nothing beyond the brush's reach.
+    const auto painted = [&](const Shot& s, int* stray) {
+        int columns = 0;
+        *stray = 0;
+        for (int x = canvas.left + kFromX + 10; x < canvas.left + kToX - 10; ++x)
+            columns += dark_pixels(s, ScreenRect{x, y - 3, x + 1, y + 4}) > 0;
+        for (int py = canvas.top; py < canvas.bottom; ++py)
+            for (int px = canvas.left; px < canvas.right; ++px) {
+                const bool near = px >= canvas.left + kFromX - kReach && px < canvas.left + kToX + kReach &&
+                                  std::abs(py - y) <= kReach;
+                *stray += !near && s.at(px, py) != paper_;
+            }
+        return columns;
+    };
+    int stray = 0;
+    const int span = kToX - kFromX - 20;
+    EXPECT_TRUE(wait_until([&] { return painted(settled(), &stray) == span; }, 10))
+        << painted(settled(), &stray) << " of " << span << " columns painted";
+    EXPECT_EQ(stray, 0) << "pixels changed away from the stroke";
+    EXPECT_EQ(read_text(log_).find("alert"), std::string::npos) << read_text(log_);
+    quit_without_saving();
+}
+
+} // namespace
+} // namespace program_test
