@@ -31,7 +31,7 @@ void read_variant_captured_dab()
 {
     TQZString1023 path;
     if (captured_dab_image_path(current_category_name, current_variant_name, path))
-        read_captured_dab(path.Text());
+        read_captured_dab(path);
 }
 
 // One menu item per variant after `first_item`: disabled when its file
