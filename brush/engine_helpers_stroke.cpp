@@ -3,6 +3,7 @@
 // step) and the hand-over of a touched area back to it.
 #include "brush/engine_helpers.h"
 
+#include "brush/stroke_driver.h"
 #include "brush/variant_record.h"
 #include "platform/okt_fixmath.h"
 #include "platform/okt_geometry.h"
@@ -100,13 +101,9 @@ void CBrush::FlushTouchedRect(const IntRect& rect)
         return;
     OktRect area;
     rect.ToMacRect(&area);
-    StrokeState& state = stroke_state;
-    if (state.changed_first) {
-        state.changed_area = area;
-        state.changed_first = false;
-    } else {
-        OktUnionRect(&state.changed_area, &area, &state.changed_area);
-    }
+    // Through the refresh batching as a dab of weight 1 is, or the paint
+    // stays off the screen until something else redraws the window.
+    stroke_add_dirty_rect(area, 1);
     if (DocumentRecord* front = front_document())
         set_picture_changed(&front->changed, &kPictureChanged);
 }

@@ -79,7 +79,8 @@ class CBrush {
     uint32_t PickUpColor(FixedPoint point, uint32_t color, bool clone, bool map, float pen_x,
                          float pen_y) const;
     // Hands a touched area (target coordinates) to the stroke: a non-empty
-    // rectangle joins the stroke's changed area and marks the front picture changed.
+    // rectangle joins the stroke's changed and refresh areas (as one dab of
+    // weight 1, stroke_add_dirty_rect) and marks the front picture changed.
     static void FlushTouchedRect(const IntRect& rect);
 
     int16_t engine_index;

@@ -10,7 +10,7 @@ namespace {
 constexpr int kWidth = 400, kHeight = 300;
 // The drag, in picture pixels, and how far from it paint may reach (the
 // largest shipped brush is 15 pixels in radius).
-constexpr int kFromX = 100, kToX = 300, kRowY = 150, kReach = 20;
+constexpr int kFromX = 100, kToX = 300, kRowY = 150, kReach = 20, kStretch = 5;
 
 class DefaultBrushesApp : public CanvasProgram {
   protected:
@@ -28,10 +28,10 @@ class DefaultBrushesApp : public CanvasProgram {
     }
 };
 
-// Disabled while the start-up leaves the start brush current (it lays no
-// paint, and asks to be built at the first click) instead of the library's
-// remembered variant: enable it with that.
-TEST_F(DefaultBrushesApp, DISABLED_TheFirstStrokePaintsWhereThePointerWent)
+// The start brush is a spray of one-pixel drops: a single column of its
+// stroke may hold only faint ones, so each column must show paint and each
+// stretch of kStretch columns dark paint.
+TEST_F(DefaultBrushesApp, TheFirstStrokePaintsWhereThePointerWent)
 {
     ASSERT_TRUE(open_document(kWidth, kHeight, 0xFFFFFF)) << read_text(log_);
     const ViewPrediction view{kWidth, kHeight, 1.0};
@@ -46,8 +46,13 @@ TEST_F(DefaultBrushesApp, DISABLED_TheFirstStrokePaintsWhereThePointerWent)
     const auto painted = [&](const Shot& s, int* stray) {
         int columns = 0;
         *stray = 0;
-        for (int x = canvas.left + kFromX + 10; x < canvas.left + kToX - 10; ++x)
-            columns += dark_pixels(s, ScreenRect{x, y - 3, x + 1, y + 4}) > 0;
+        for (int x = canvas.left + kFromX + 10; x < canvas.left + kToX - 10; ++x) {
+            const int stretch = x - (x - canvas.left - kFromX - 10) % kStretch;
+            bool laid = false;
+            for (int py = y - 3; py <= y + 3; ++py)
+                laid = laid || s.at(x, py) != paper_;
+            columns += laid && dark_pixels(s, ScreenRect{stretch, y - 3, stretch + kStretch, y + 4}) > 0;
+        }
         for (int py = canvas.top; py < canvas.bottom; ++py)
             for (int px = canvas.left; px < canvas.right; ++px) {
                 const bool near = px >= canvas.left + kFromX - kReach && px < canvas.left + kToX + kReach &&

@@ -245,6 +245,33 @@ TEST_F(StrokeDriverTest, ALayersRefreshIsInPictureCoordinatesAndGrowsItsBounds)
     picture_release(floater);
 }
 
+// The spray, bristle and rendered engines hand what a segment touched to
+// the stroke as one rectangle: it must reach the screen like a dab's, in
+// the batches a drag refreshes by and in the display update at its end.
+TEST_F(StrokeDriverTest, AnEnginesTouchedAreasAreRefreshedLikeDabs)
+{
+    g_refreshes.clear();
+    ASSERT_TRUE(setup_stroke_target());
+    stroke_state.refresh_enabled = true;
+    stroke_state.refresh_first = stroke_state.changed_first = stroke_state.refreshed_first = true;
+    stroke_state.last_refresh_tick = g_fake_ticks;
+    stroke_state.refresh_procedure = recording_refresh;
+    IntRect empty;
+    empty.SetEmpty();
+    CBrush::FlushTouchedRect(empty);
+    for (int16_t segment = 1; segment <= 8; ++segment) {
+        EXPECT_EQ(g_refreshes.size(), 0u) << segment;
+        CBrush::FlushTouchedRect(IntRect{10, segment, 20, int16_t(segment + 5)}); // left, top, right, bottom
+    }
+    ASSERT_EQ(g_refreshes.size(), 1u) << "the eighth segment refreshes, as the eighth dab does";
+    EXPECT_EQ(g_refreshes[0], (OktRect{1, 10, 13, 20}));
+    CBrush::FlushTouchedRect(IntRect{40, 50, 41, 52});
+    stroke_update_display();
+    ASSERT_EQ(g_refreshes.size(), 2u);
+    EXPECT_EQ(g_refreshes[1], (OktRect{50, 40, 52, 41}));
+    EXPECT_EQ(stroke_state.changed_area, (OktRect{1, 10, 52, 41}));
+}
+
 // ---- the dab engine's slots
 
 struct EngineCall {
