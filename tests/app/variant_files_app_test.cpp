@@ -58,7 +58,8 @@ TEST_F(VariantFilesApp, SaveRestoreCopyAndDelete)
     click(frame_, track.left + 12, track.centre_v());
     ASSERT_TRUE(WaitForChange(value, defined)) << "the size did not change";
     ASSERT_TRUE(brushes_menu(kRestoreDefaultVariant));
-    EXPECT_TRUE(wait_until([&] { return Pixels(value) == defined; }, 10)) << "the size is not the definition's";
+    EXPECT_TRUE(wait_until([&] { return Pixels(value) == defined; }, 10))
+        << "the size is not the definition's";
 
     // Saved under a new name: the label names it, the library holds it.
     const std::vector<unsigned long> label = Settled(kLabelBottom);
@@ -81,8 +82,9 @@ TEST_F(VariantFilesApp, SaveRestoreCopyAndDelete)
     const dialog_checks::Dialog& copy = dialog(false, 151);
     const std::optional<OktPoint> at = wait_for_dialog(copy);
     ASSERT_TRUE(at.has_value()) << "no Copy Variant dialog";
-    const std::optional<Band> lit = press_pop_up(at->h + (kPopUpLeft + kPopUpRight) / 2,
-                                                 at->v + (kPopUpTop + kPopUpBottom) / 2, at->h + 100, at->h + 340);
+    const std::optional<Band> lit =
+        press_pop_up(at->h + (kPopUpLeft + kPopUpRight) / 2, at->v + (kPopUpTop + kPopUpBottom) / 2,
+                     at->h + 100, at->h + 340);
     ASSERT_TRUE(lit.has_value()) << "the pop-up did not open";
     ASSERT_TRUE(release_on(lit->left, lit->top + kPensInPopUp * lit->height + lit->height / 2));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/palette_fixture.h"
 #include "tests/app/dialog_fixture.h"
+#include "tests/app/palette_fixture.h"
 
 namespace variant_files_app {
 
@@ -91,7 +91,8 @@ inline std::optional<std::vector<StoredToken>> read_recorded_script(const std::s
         std::vector<StoredToken> tokens;
         for (size_t at = 0; at + 8 <= data.size();) {
             const uint32_t id = uint32_t(uint8_t(data[at]) << 8 | uint8_t(data[at + 1]));
-            const uint32_t size = uint32_t(uint8_t(data[at + 4])) << 24 | uint32_t(uint8_t(data[at + 5])) << 16 |
+            const uint32_t size = uint32_t(uint8_t(data[at + 4])) << 24 |
+                                  uint32_t(uint8_t(data[at + 5])) << 16 |
                                   uint32_t(uint8_t(data[at + 6])) << 8 | uint8_t(data[at + 7]);
             if (size < 8 || at + size > data.size())
                 return std::nullopt;
@@ -211,8 +212,8 @@ class VariantFilesProgramTest : public dialog_screen::DialogScreenTest {
     // gives the items' height (the first's meets the menu's frame).
     bool brushes_menu(int item)
     {
-        const std::optional<Band> first = press_pop_up(kMenuMarker.centre_h(), kMenuMarker.centre_v(), 600,
-                                                       palette_app::kScreenWidth);
+        const std::optional<Band> first =
+            press_pop_up(kMenuMarker.centre_h(), kMenuMarker.centre_v(), 600, palette_app::kScreenWidth);
         if (!first)
             return false;
         const std::optional<Band> second = light(first->left, first->top + first->height + 4);
