@@ -78,6 +78,35 @@ inline Box invert_grain_box()
 // the menu bar, and where no palette is.
 constexpr Box kAlertMiddle{kScreenWidth / 2 - 40, 500, 80, 16};
 
+// The pixels `seen` of the box against the golden picture `name` (a binary
+// PPM in tests/app/golden/); LUMARTI_UPDATE_GOLDEN=1 writes what is seen.
+inline void expect_golden(const std::vector<unsigned long>& seen, const Box& b, const std::string& name)
+{
+    const std::string path = std::string(LUMARTI_GOLDEN_DIR) + "/" + name;
+    if (std::getenv("LUMARTI_UPDATE_GOLDEN") != nullptr) {
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(out, nullptr) << path;
+        std::fprintf(out, "P6\n%d %d\n255\n", b.width, b.height);
+        for (unsigned long v : seen) {
+            const unsigned char rgb[3] = {uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+            std::fwrite(rgb, 1, 3, out);
+        }
+        std::fclose(out);
+    }
+    const std::string bytes = program_test::read_text(path);
+    const std::string head = "P6\n" + std::to_string(b.width) + " " + std::to_string(b.height) + "\n255\n";
+    ASSERT_EQ(bytes.compare(0, head.size(), head), 0) << path;
+    ASSERT_EQ(bytes.size(), head.size() + seen.size() * 3) << path;
+    size_t differ = 0;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        const auto* rgb = reinterpret_cast<const unsigned char*>(bytes.data() + head.size() + 3 * i);
+        const unsigned long want =
+            (static_cast<unsigned long>(rgb[0]) << 16) | (static_cast<unsigned long>(rgb[1]) << 8) | rgb[2];
+        differ += want != seen[i];
+    }
+    EXPECT_EQ(differ, 0u) << name;
+}
+
 class PaletteProgramTest : public program_test::ProgramTest {
   protected:
     std::vector<unsigned long> Pixels(Window frame, const Box& b)
@@ -144,35 +173,10 @@ class PaletteProgramTest : public program_test::ProgramTest {
         return program_test::wait_until([&] { return Pixels(frame, b) != before; }, 10);
     }
 
-    // The box's pixels against the golden picture `name` (a binary PPM in
-    // tests/app/golden/); LUMARTI_UPDATE_GOLDEN=1 writes what is seen.
+    // The box's pixels, once settled, against the golden picture `name`.
     void ExpectGolden(Window frame, const Box& b, const std::string& name)
     {
-        const std::string path = std::string(LUMARTI_GOLDEN_DIR) + "/" + name;
-        const std::vector<unsigned long> seen = Settled(frame, b);
-        if (std::getenv("LUMARTI_UPDATE_GOLDEN") != nullptr) {
-            std::FILE* out = std::fopen(path.c_str(), "wb");
-            ASSERT_NE(out, nullptr) << path;
-            std::fprintf(out, "P6\n%d %d\n255\n", b.width, b.height);
-            for (unsigned long v : seen) {
-                const unsigned char rgb[3] = {uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
-                std::fwrite(rgb, 1, 3, out);
-            }
-            std::fclose(out);
-        }
-        const std::string bytes = program_test::read_text(path);
-        const std::string head =
-            "P6\n" + std::to_string(b.width) + " " + std::to_string(b.height) + "\n255\n";
-        ASSERT_EQ(bytes.compare(0, head.size(), head), 0) << path;
-        ASSERT_EQ(bytes.size(), head.size() + seen.size() * 3) << path;
-        size_t differ = 0;
-        for (size_t i = 0; i < seen.size(); ++i) {
-            const auto* rgb = reinterpret_cast<const unsigned char*>(bytes.data() + head.size() + 3 * i);
-            const unsigned long want = (static_cast<unsigned long>(rgb[0]) << 16) |
-                                       (static_cast<unsigned long>(rgb[1]) << 8) | rgb[2];
-            differ += want != seen[i];
-        }
-        EXPECT_EQ(differ, 0u) << name;
+        expect_golden(Settled(frame, b), b, name);
     }
 };
 
