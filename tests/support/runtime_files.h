@@ -25,10 +25,17 @@ inline std::vector<std::filesystem::path> shipped_runtime_files(const std::files
 // Copies the brushes folder the build ships from `folder` into `to`, without
 // what a run by hand may have left in it: the pre-built brush cache, the
 // user's changed copies ("c_" files) and the previews the selectors write.
+// A run also rewrites the category data (the variant each category
+// remembers), so the definitions and category data come from the sources.
 inline void copy_shipped_brushes(const std::filesystem::path& folder, const std::filesystem::path& to)
 {
     namespace fs = std::filesystem;
     const fs::path brushes = folder / "Brushes";
+#ifdef LUMARTI_BRUSHES_SOURCE_DIR
+    const fs::path sources = LUMARTI_BRUSHES_SOURCE_DIR;
+#else
+    const fs::path sources;
+#endif
     if (!fs::is_directory(brushes))
         return;
     for (const auto& entry : fs::recursive_directory_iterator(brushes)) {
@@ -39,8 +46,11 @@ inline void copy_shipped_brushes(const std::filesystem::path& folder, const std:
             fs::create_directories(to / relative);
         } else if (name != "Pre-Built Brush File" && name.rfind("c_", 0) != 0 && extension != ".nib" &&
                    extension != ".stk") {
+            const fs::path source = sources / fs::relative(entry.path(), brushes);
+            const bool from_sources = extension == ".xml" && !sources.empty() && fs::is_regular_file(source);
             fs::create_directories((to / relative).parent_path());
-            fs::copy_file(entry.path(), to / relative, fs::copy_options::overwrite_existing);
+            fs::copy_file(from_sources ? source : entry.path(), to / relative,
+                          fs::copy_options::overwrite_existing);
         }
     }
 }
