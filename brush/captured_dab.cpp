@@ -67,6 +67,17 @@ void load_captured_dab()
         read_captured_dab(path.Text());
 }
 
+void sample_captured_dab_row(const OktFixed* xs, const OktFixed* ys, int32_t count, uint8_t* out)
+{
+    if (!captured_dab_loaded()) {
+        std::fill(out, out + count, uint8_t(0));
+        return;
+    }
+    const CapturedDabBilinear sampler(captured_dab);
+    for (int32_t k = 0; k < count; ++k)
+        out[k] = sampler.at(xs[k], ys[k]);
+}
+
 void capture_coverage_row(const uint32_t* row, int32_t count, uint8_t* out)
 {
     for (int32_t x = 0; x < count; ++x) {
