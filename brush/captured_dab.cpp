@@ -6,6 +6,7 @@
 
 #include "brush/brush_library.h"
 #include "brush/build_state.h"
+#include "brush/captured_dab_internal.h"
 #include "brush/dab_type_controls.h"
 #include "brush/variant_files.h"
 #include "brush/variant_record.h"
@@ -14,6 +15,7 @@
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
+#include "raster/vector_switch.h"
 #include "script/command_dispatch.h"
 #include "script/recording.h"
 #include "script/session.h"
@@ -73,8 +75,11 @@ void sample_captured_dab_row(const OktFixed* xs, const OktFixed* ys, int32_t cou
         std::fill(out, out + count, uint8_t(0));
         return;
     }
+    int32_t k = 0;
+    if (kernels_use_avx2() && captured_dab_fits_vector(captured_dab.width, captured_dab.height))
+        k = sample_captured_dab_row_avx2(captured_dab, xs, ys, count, out);
     const CapturedDabBilinear sampler(captured_dab);
-    for (int32_t k = 0; k < count; ++k)
+    for (; k < count; ++k)
         out[k] = sampler.at(xs[k], ys[k]);
 }
 

@@ -14,6 +14,7 @@
 #include "brush/variant_record.h"
 #include "platform/okt_backend.h"
 #include "platform/okt_headless.h"
+#include "raster/vector_switch.h"
 #include "tests/layers/selection_fixture.h"
 #include "tests/support/silent_alerts.h"
 
@@ -127,13 +128,19 @@ TEST(CapturedDabSamplerForms, MatchThePlainFormEverywhere)
             for (OktFixed y = -0x20000; y < (height + 2) << 16; y += 0x2345)
                 for (OktFixed x = -0x20000; x < (width + 2) << 16; x += 0x1F3B)
                     xs.push_back(x), ys.push_back(y);
-            std::vector<uint8_t> row(xs.size());
-            sample_captured_dab_row(xs.data(), ys.data(), int32_t(xs.size()), row.data());
-            for (size_t k = 0; k < xs.size(); ++k) {
-                const uint8_t want = reference_sample(pixels, height, width, xs[k], ys[k]);
-                ASSERT_EQ(sample_captured_dab(xs[k], ys[k]), want)
-                    << height << " x " << width << " at " << xs[k] << ", " << ys[k];
-                ASSERT_EQ(row[k], want) << height << " x " << width << " at " << xs[k] << ", " << ys[k];
+            // The row with the vector kernel where the processor has it, then without.
+            for (const bool vector : {true, false}) {
+                const bool allowed = set_kernels_allow_avx2(vector);
+                std::vector<uint8_t> row(xs.size());
+                sample_captured_dab_row(xs.data(), ys.data(), int32_t(xs.size()), row.data());
+                (void)set_kernels_allow_avx2(allowed);
+                for (size_t k = 0; k < xs.size(); ++k) {
+                    const uint8_t want = reference_sample(pixels, height, width, xs[k], ys[k]);
+                    ASSERT_EQ(sample_captured_dab(xs[k], ys[k]), want)
+                        << height << " x " << width << " at " << xs[k] << ", " << ys[k];
+                    ASSERT_EQ(row[k], want) << height << " x " << width << " at " << xs[k] << ", " << ys[k]
+                                            << (vector ? " (vector)" : "");
+                }
             }
         }
     }
