@@ -7,7 +7,7 @@
 //   half the speed of a pread of its extent) beside that pread;
 // - PenPack of the same brush (goal: at least half the speed of a memcpy of
 //   its masks) beside that memcpy;
-// - sample_captured_dab (goal: 150 M per second).
+// - sample_captured_dab, a point and a row at a time (goal: 150 M per second).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -203,28 +203,58 @@ void BM_MemcpyOfTheMasks(benchmark::State& state)
 }
 BENCHMARK(BM_MemcpyOfTheMasks)->Unit(benchmark::kMicrosecond);
 
+// A 64 x 64 bitmap sampled on a skewed grid that crosses every pixel
+// boundary at odd fractions; the points of each grid row.
+struct SampleGrid {
+    static constexpr int32_t kSide = 64;
+    std::vector<uint8_t> pixels = std::vector<uint8_t>(kSide * kSide);
+    std::vector<OktFixed> ys, row_x;
+    SampleGrid()
+    {
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = uint8_t(i * 13);
+        for (OktFixed y = 0; y < kSide << 16; y += 0x13579)
+            ys.push_back(y);
+        for (OktFixed x = 0; x < kSide << 16; x += 0x4321)
+            row_x.push_back(x);
+        captured_dab = CapturedDabBitmap{pixels.data(), kSide, kSide, nullptr};
+    }
+    ~SampleGrid() { captured_dab = CapturedDabBitmap{}; }
+    int64_t points() const { return int64_t(ys.size() * row_x.size()); }
+};
+
+// One point at a time.
 void BM_SampleCapturedDab(benchmark::State& state)
 {
-    constexpr int32_t kSide = 64;
-    std::vector<uint8_t> pixels(kSide * kSide);
-    for (size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = uint8_t(i * 13);
-    captured_dab = CapturedDabBitmap{pixels.data(), kSide, kSide, nullptr};
+    const SampleGrid grid;
     for (auto _ : state) {
         uint32_t sum = 0;
-        for (OktFixed y = 0; y < kSide << 16; y += 0x13579)
-            for (OktFixed x = 0; x < kSide << 16; x += 0x4321)
+        for (const OktFixed y : grid.ys)
+            for (const OktFixed x : grid.row_x)
                 sum += sample_captured_dab(x, y);
         benchmark::DoNotOptimize(sum);
     }
-    int64_t per_pass = 0;
-    for (OktFixed y = 0; y < kSide << 16; y += 0x13579)
-        for (OktFixed x = 0; x < kSide << 16; x += 0x4321)
-            ++per_pass;
-    state.SetItemsProcessed(state.iterations() * per_pass);
-    captured_dab = CapturedDabBitmap{};
+    state.SetItemsProcessed(state.iterations() * grid.points());
 }
 BENCHMARK(BM_SampleCapturedDab);
+
+// A row at a time, as the dab builder samples.
+void BM_SampleCapturedDabRow(benchmark::State& state)
+{
+    const SampleGrid grid;
+    std::vector<OktFixed> row_y(grid.row_x.size());
+    std::vector<uint8_t> out(grid.row_x.size());
+    for (auto _ : state) {
+        for (const OktFixed y : grid.ys) {
+            std::fill(row_y.begin(), row_y.end(), y);
+            sample_captured_dab_row(grid.row_x.data(), row_y.data(), int32_t(out.size()), out.data());
+            benchmark::DoNotOptimize(out.data());
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * grid.points());
+}
+BENCHMARK(BM_SampleCapturedDabRow);
 
 } // namespace
 

@@ -2,7 +2,12 @@
 // variant and category data files of the current library.
 #include "brush/brush_library.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -92,15 +97,44 @@ bool make_library_folder(const TQZString& path)
     return file_at(folder, path, true) && folder->Create() == kQZNoError;
 }
 
-bool replace_library_file(const TQZString& path, TQZstrstream& text)
+namespace {
+
+// Whether the file at `native` holds exactly `size` bytes equal to `bytes`.
+bool file_holds(const std::string& native, const char* bytes, size_t size)
+{
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool same = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) == size;
+    char chunk[4096];
+    for (size_t at = 0; same && at < size;) {
+        const ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, size - at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        same = n > 0 && std::memcmp(chunk, bytes + at, size_t(n)) == 0;
+        at += n > 0 ? size_t(n) : 0;
+    }
+    close(fd);
+    return same;
+}
+
+} // namespace
+
+bool replace_library_file(const TQZString& path, TQZstrstream& text, PlatDurability durability)
 {
     if (text.Failed())
         return false;
     const int32_t length = text.Position();
     std::unique_ptr<char, void (*)(void*)> bytes(text.Freeze(), [](void* p) { memmgr_free(p); });
     std::string native;
-    return path.ByteLength() > 0 && plat_system_to_utf8(path.Text(), path.ByteLength(), &native) &&
-           plat_atomic_write(native, bytes.get(), size_t(length)) == 0;
+    if (path.ByteLength() == 0 || !plat_system_to_utf8(path.Text(), path.ByteLength(), &native))
+        return false;
+    // Selecting a variant saves its changes and the category's current
+    // variant each time, mostly unchanged: a file that already holds these
+    // bytes is left alone rather than replaced and flushed to disk again.
+    return file_holds(native, bytes.get(), size_t(length)) ||
+           plat_atomic_write(native, bytes.get(), size_t(length), durability) == 0;
 }
 
 bool is_variant_file_name(const char* name)
@@ -210,5 +244,7 @@ bool write_category_current_variant_in(const uint8_t* library, const uint8_t* ca
     uint8_t encoded[256];
     encode_category_variant_name(name, encoded);
     TQZstrstream text;
-    return write_category_data(text, encoded) && replace_library_file(path, text);
+    // Rewritten at every pick of a variant, so not waited for on the disk: a
+    // power cut may cost the latest pick.
+    return write_category_data(text, encoded) && replace_library_file(path, text, PlatDurability::Unflushed);
 }

@@ -6,6 +6,7 @@
 
 #include "brush/brush_library.h"
 #include "brush/build_state.h"
+#include "brush/captured_dab_internal.h"
 #include "brush/dab_type_controls.h"
 #include "brush/variant_files.h"
 #include "brush/variant_record.h"
@@ -14,6 +15,7 @@
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
+#include "raster/vector_switch.h"
 #include "script/command_dispatch.h"
 #include "script/recording.h"
 #include "script/session.h"
@@ -64,6 +66,20 @@ void load_captured_dab()
     TQZString1023 path;
     if (captured_dab_image_path(current_category_name, current_variant_name, path))
         read_captured_dab(path);
+}
+
+void sample_captured_dab_row(const OktFixed* xs, const OktFixed* ys, int32_t count, uint8_t* out)
+{
+    if (!captured_dab_loaded()) {
+        std::fill(out, out + count, uint8_t(0));
+        return;
+    }
+    int32_t k = 0;
+    if (kernels_use_avx2() && captured_dab_fits_vector(captured_dab.width, captured_dab.height))
+        k = sample_captured_dab_row_avx2(captured_dab, xs, ys, count, out);
+    const CapturedDabBilinear sampler(captured_dab);
+    for (; k < count; ++k)
+        out[k] = sampler.at(xs[k], ys[k]);
 }
 
 void capture_coverage_row(const uint32_t* row, int32_t count, uint8_t* out)

@@ -48,27 +48,52 @@ void load_captured_dab();
 // pixels (pixel centres at one half). The point is first held half a pixel
 // in from each edge, so its 2 x 2 neighbourhood lies in the bitmap; 15-bit
 // fractions. A dab one pixel wide or high samples only itself on that axis.
-// 0 when no bitmap is loaded. Inline: the dab builder samples every pixel.
+class CapturedDabBilinear {
+  public:
+    explicit CapturedDabBilinear(const CapturedDabBitmap& dab)
+        : pixels_(dab.pixels), width_(dab.width),
+          // Held to 0 .. size - 1 pixel less one step; a bitmap one pixel
+          // across has no neighbour on that axis and repeats its own, and
+          // any larger one always has both neighbours of the held point.
+          max_x_(std::max<int64_t>(int64_t(dab.width) * 65536 - 65537, 0)),
+          max_y_(std::max<int64_t>(int64_t(dab.height) * 65536 - 65537, 0)),
+          right_step_(dab.width > 1 ? 1 : 0), down_step_(dab.height > 1 ? dab.width : 0)
+    {
+    }
+    uint8_t at(OktFixed x, OktFixed y) const
+    {
+        const int64_t sx = std::clamp<int64_t>(int64_t(x) - 0x8000, 0, max_x_);
+        const int64_t sy = std::clamp<int64_t>(int64_t(y) - 0x8000, 0, max_y_);
+        const uint8_t* p = pixels_ + (sy >> 16) * width_ + (sx >> 16);
+        const int32_t fx = int32_t(sx >> 1) & 0x7FFF, fy = int32_t(sy >> 1) & 0x7FFF;
+        const int32_t top_left = p[0], top_right = p[right_step_];
+        const int32_t left = top_left + (((p[down_step_] - top_left) * fy * 2) >> 16);
+        const int32_t right = top_right + (((p[down_step_ + right_step_] - top_right) * fy * 2) >> 16);
+        return uint8_t(left + (((right - left) * fx * 2) >> 16));
+    }
+
+  private:
+    const uint8_t* pixels_;
+    int64_t width_;
+    int64_t max_x_, max_y_;
+    int32_t right_step_, down_step_;
+};
+
+inline bool captured_dab_loaded()
+{
+    return captured_dab.pixels != nullptr && captured_dab.width > 0 && captured_dab.height > 0;
+}
+
+// The captured dab sampled at one point; 0 when no bitmap is loaded.
 inline uint8_t sample_captured_dab(OktFixed x, OktFixed y)
 {
-    const CapturedDabBitmap& dab = captured_dab;
-    if (dab.pixels == nullptr || dab.width <= 0 || dab.height <= 0)
-        return 0;
-    // Held to 0 .. size - 1 pixel less one step; a bitmap one pixel across
-    // has no neighbour on that axis and repeats its own.
-    const int64_t sx =
-        std::clamp<int64_t>(int64_t(x) - 0x8000, 0, std::max<int64_t>(int64_t(dab.width) * 65536 - 65537, 0));
-    const int64_t sy = std::clamp<int64_t>(int64_t(y) - 0x8000, 0,
-                                           std::max<int64_t>(int64_t(dab.height) * 65536 - 65537, 0));
-    const int32_t column = int32_t(sx >> 16), row = int32_t(sy >> 16);
-    const int32_t right_step = column + 1 < dab.width ? 1 : 0;
-    const int32_t down_step = row + 1 < dab.height ? dab.width : 0;
-    const uint8_t* p = dab.pixels + int64_t(row) * dab.width + column;
-    const int32_t fx = int32_t(sx >> 1) & 0x7FFF, fy = int32_t(sy >> 1) & 0x7FFF;
-    const int32_t left = p[0] + (((p[down_step] - p[0]) * fy * 2) >> 16);
-    const int32_t right = p[right_step] + (((p[down_step + right_step] - p[right_step]) * fy * 2) >> 16);
-    return uint8_t(left + (((right - left) * fx * 2) >> 16));
+    return captured_dab_loaded() ? CapturedDabBilinear(captured_dab).at(x, y) : 0;
 }
+
+// The captured dab sampled at `count` points (xs[k], ys[k]) into out[k],
+// each exactly as sample_captured_dab; zeros when no bitmap is loaded. The
+// dab builder's rows come this way.
+void sample_captured_dab_row(const OktFixed* xs, const OktFixed* ys, int32_t count, uint8_t* out);
 
 // The coverage of one canvas pixel (0x00RRGGBB or with any top byte): the
 // mean of red, green and blue (integer division) XOR 255, so dark paint

@@ -50,18 +50,15 @@ struct TrapezoidCoverage {
 // Beyond that the sampler repeats the bitmap's edge, except in a thinned or
 // turned frame, where the dab ends there.
 template <int32_t FrameKind> struct CapturedCoverage {
-    static uint8_t at_point(int64_t u, int64_t v, const ProfileRow& row)
+    static bool inside(int64_t u, int64_t v)
     {
-        if constexpr (FrameKind != 0) {
-            if (u < -0x10000 || u > 0x10000 || v < -0x10000 || v > 0x10000)
-                return 0;
-        }
-        const auto across = [](int64_t t, int32_t pixels) {
-            return OktFixed(std::clamp<int64_t>(((t + 0x10000) * pixels) >> 1,
-                                                std::numeric_limits<int32_t>::min(),
-                                                std::numeric_limits<int32_t>::max()));
-        };
-        return sample_captured_dab(across(u, row.captured_width), across(v, row.captured_height));
+        return u >= -0x10000 && u <= 0x10000 && v >= -0x10000 && v <= 0x10000;
+    }
+    static OktFixed across(int64_t t, int32_t pixels)
+    {
+        return OktFixed(std::clamp<int64_t>(((t + 0x10000) * pixels) >> 1,
+                                            std::numeric_limits<int32_t>::min(),
+                                            std::numeric_limits<int32_t>::max()));
     }
 };
 
@@ -73,22 +70,51 @@ concept FromDistance = requires(int32_t d, const ProfileRow& row)
     Coverage::at(d, row);
 };
 
-template <int32_t FrameKind, class Coverage>
-void profile_row_as(const ProfileRow& row, uint8_t* __restrict out, int32_t count)
-{
-    const RowFrameTerms terms = profile_row_terms(row);
-    int64_t x = row.x0;
-    for (int32_t k = 0; k < count; ++k, x += row.dx) {
-        int64_t u = x, v = terms.v_y;
+// The point (u, v) of pixel k of the row in the dab's frame.
+template <int32_t FrameKind> struct RowPoints {
+    const ProfileRow& row;
+    RowFrameTerms terms;
+    void at(int64_t x, int64_t& u, int64_t& v) const
+    {
+        u = x, v = terms.v_y;
         if constexpr (FrameKind == 2) {
             u = mul_round(row.frame[0], x) + terms.u_y;
             v = mul_round(row.frame[2], x) + terms.v_y;
         }
-        if constexpr (FromDistance<Coverage>) {
+    }
+};
+
+template <int32_t FrameKind, class Coverage>
+void profile_row_as(const ProfileRow& row, uint8_t* __restrict out, int32_t count)
+{
+    const RowPoints<FrameKind> points{row, profile_row_terms(row)};
+    int64_t x = row.x0;
+    if constexpr (FromDistance<Coverage>) {
+        for (int32_t k = 0; k < count; ++k, x += row.dx) {
+            int64_t u = 0, v = 0;
+            points.at(x, u, v);
             const int32_t d = table_distance(row.grid, u, v);
             out[k] = d >= 0x4000 ? 0 : Coverage::at(d, row);
-        } else {
-            out[k] = Coverage::at_point(u, v, row);
+        }
+    } else {
+        // The bitmap is sampled a block of points at a time.
+        constexpr int32_t kBlock = 256;
+        OktFixed xs[kBlock], ys[kBlock];
+        uint8_t keep[kBlock];
+        for (int32_t start = 0; start < count; start += kBlock) {
+            const int32_t n = std::min(kBlock, count - start);
+            for (int32_t k = 0; k < n; ++k, x += row.dx) {
+                int64_t u = 0, v = 0;
+                points.at(x, u, v);
+                if constexpr (FrameKind != 0)
+                    keep[k] = Coverage::inside(u, v) ? 0xFF : 0;
+                xs[k] = Coverage::across(u, row.captured_width);
+                ys[k] = Coverage::across(v, row.captured_height);
+            }
+            sample_captured_dab_row(xs, ys, n, out + start);
+            if constexpr (FrameKind != 0)
+                for (int32_t k = 0; k < n; ++k)
+                    out[start + k] &= keep[k];
         }
     }
 }

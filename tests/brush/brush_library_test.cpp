@@ -288,6 +288,41 @@ TEST_F(BrushLibraryFiles, WritingIsByteExactAndKeepsTheOldFileOnFailure)
     EXPECT_EQ(read_file_bytes(category_path("Oils.xml")), first);
 }
 
+// Picking variants rewrites their files mostly unchanged: an unchanged file
+// is left as it is (the same file, not a replacement), a changed one replaced.
+TEST_F(BrushLibraryFiles, RewritingTheSameBytesLeavesTheFileAlone)
+{
+    const auto inode_of = [](const std::string& file) {
+        struct stat st {};
+        return stat(file.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    BrushVariant variant;
+    variant.radius = 12.5f;
+    const std::string file = category_path("Same.xml");
+    TQZString1023 path(file.c_str());
+    ASSERT_TRUE(write_variant_file(variant, path));
+    const std::string first = read_file_bytes(file);
+    const ino_t written = inode_of(file);
+    ASSERT_NE(written, ino_t(0));
+    ASSERT_TRUE(write_variant_file(variant, path));
+    EXPECT_EQ(inode_of(file), written);
+    EXPECT_EQ(read_file_bytes(file), first);
+    variant.radius = 13.0f;
+    ASSERT_TRUE(write_variant_file(variant, path));
+    EXPECT_NE(inode_of(file), written);
+    EXPECT_NE(read_file_bytes(file), first);
+
+    const std::string data = category_path("CategoryData.xml");
+    ASSERT_TRUE(write_category_current_variant(Counted("Oils"), Counted("abc")));
+    const ino_t remembered = inode_of(data);
+    ASSERT_TRUE(write_category_current_variant(Counted("Oils"), Counted("abc")));
+    EXPECT_EQ(inode_of(data), remembered);
+    ASSERT_TRUE(write_category_current_variant(Counted("Oils"), Counted("abd")));
+    uint8_t name[32] = {};
+    ASSERT_TRUE(read_category_current_variant(Counted("Oils"), name));
+    EXPECT_EQ(text_of(name), "abd");
+}
+
 TEST_F(BrushLibraryFiles, SaveColorsTakesTheCurrentColours)
 {
     const ColorSlot saved_primary = primary_slot, saved_secondary = secondary_slot;

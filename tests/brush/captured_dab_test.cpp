@@ -3,6 +3,7 @@
 #include "brush/captured_dab.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "brush/variant_record.h"
 #include "platform/okt_backend.h"
 #include "platform/okt_headless.h"
+#include "raster/vector_switch.h"
 #include "tests/layers/selection_fixture.h"
 #include "tests/support/silent_alerts.h"
 
@@ -71,6 +73,88 @@ TEST(CapturedDabSamplerWithoutBitmap, GivesNothing)
 {
     captured_dab = CapturedDabBitmap{};
     EXPECT_EQ(sample_captured_dab(0x8000, 0x8000), 0);
+}
+
+// The sampler written out plainly: the point held half a pixel in from every
+// edge, its neighbours found per point, then two vertical mixes and one across.
+uint8_t reference_sample(const std::vector<uint8_t>& pixels, int32_t height, int32_t width, OktFixed x,
+                         OktFixed y)
+{
+    const int64_t sx =
+        std::clamp<int64_t>(int64_t(x) - 0x8000, 0, std::max<int64_t>(int64_t(width) * 65536 - 65537, 0));
+    const int64_t sy =
+        std::clamp<int64_t>(int64_t(y) - 0x8000, 0, std::max<int64_t>(int64_t(height) * 65536 - 65537, 0));
+    const int32_t column = int32_t(sx >> 16), row = int32_t(sy >> 16);
+    const int32_t right = column + 1 < width ? column + 1 : column;
+    const int32_t below = row + 1 < height ? row + 1 : row;
+    const auto at = [&](int32_t r, int32_t c) {
+        return int32_t(pixels.at(size_t(r) * size_t(width) + size_t(c)));
+    };
+    const int32_t fx = int32_t(sx >> 1) & 0x7FFF, fy = int32_t(sy >> 1) & 0x7FFF;
+    const int32_t l = at(row, column) + (((at(below, column) - at(row, column)) * fy * 2) >> 16);
+    const int32_t r = at(row, right) + (((at(below, right) - at(row, right)) * fy * 2) >> 16);
+    return uint8_t(l + (((r - l) * fx * 2) >> 16));
+}
+
+// Points over and around bitmaps of every small shape, the 1-pixel ones
+// included, sampled one at a time and a row at a time.
+TEST(CapturedDabSamplerForms, MatchThePlainFormEverywhere)
+{
+    const int32_t sides[] = {1, 2, 3, 7, 64};
+    for (const int32_t height : sides) {
+        for (const int32_t width : sides) {
+            std::vector<uint8_t> pixels(size_t(height) * size_t(width));
+            for (size_t i = 0; i < pixels.size(); ++i)
+                pixels[i] = uint8_t((i * 2654435761u) >> 13);
+            // A bitmap of this shape with the extremes at its corners, so a wrong
+            // neighbour or fraction shows as a large difference.
+            pixels.front() = 0;
+            pixels.back() = 255;
+            captured_dab = CapturedDabBitmap{pixels.data(), height, width, nullptr};
+            std::vector<OktFixed> xs, ys;
+            const OktFixed edges[] = {
+                std::numeric_limits<int32_t>::min(), -0x10000, -1, 0, 1, 0x7FFF, 0x8000, 0x8001,
+                std::numeric_limits<int32_t>::max()};
+            for (const OktFixed e : edges) {
+                for (const OktFixed f : edges) {
+                    xs.push_back(e), ys.push_back(f);
+                }
+                // Each side's last centre and one step either side of it.
+                for (const OktFixed d : {-1, 0, 1}) {
+                    xs.push_back(width * 65536 - 0x8000 + d), ys.push_back(e);
+                    xs.push_back(e), ys.push_back(height * 65536 - 0x8000 + d);
+                }
+            }
+            for (OktFixed y = -0x20000; y < (height + 2) << 16; y += 0x2345)
+                for (OktFixed x = -0x20000; x < (width + 2) << 16; x += 0x1F3B)
+                    xs.push_back(x), ys.push_back(y);
+            // The row with the vector kernel where the processor has it, then without.
+            for (const bool vector : {true, false}) {
+                const bool allowed = set_kernels_allow_avx2(vector);
+                std::vector<uint8_t> row(xs.size());
+                sample_captured_dab_row(xs.data(), ys.data(), int32_t(xs.size()), row.data());
+                (void)set_kernels_allow_avx2(allowed);
+                for (size_t k = 0; k < xs.size(); ++k) {
+                    const uint8_t want = reference_sample(pixels, height, width, xs[k], ys[k]);
+                    ASSERT_EQ(sample_captured_dab(xs[k], ys[k]), want)
+                        << height << " x " << width << " at " << xs[k] << ", " << ys[k];
+                    ASSERT_EQ(row[k], want) << height << " x " << width << " at " << xs[k] << ", " << ys[k]
+                                            << (vector ? " (vector)" : "");
+                }
+            }
+        }
+    }
+    captured_dab = CapturedDabBitmap{};
+}
+
+TEST(CapturedDabSamplerForms, RowWithoutBitmapIsEmpty)
+{
+    captured_dab = CapturedDabBitmap{};
+    const OktFixed xs[] = {0x8000, 0x18000}, ys[] = {0x8000, 0x8000};
+    uint8_t out[2] = {9, 9};
+    sample_captured_dab_row(xs, ys, 2, out);
+    EXPECT_EQ(out[0], 0);
+    EXPECT_EQ(out[1], 0);
 }
 
 TEST(CaptureCoverage, DarkPaintCovers)

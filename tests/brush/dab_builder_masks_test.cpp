@@ -2,6 +2,7 @@
 // water-colour rim, the phases' offsets, and static bristles from a pattern.
 #include "brush/dab_builder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -137,6 +138,32 @@ TEST_F(DabBuild, ACapturedDabIsItsBitmapStretchedOverTheDab)
     ASSERT_EQ(build(v), kDabBuildDone);
     EXPECT_EQ(mask_row(*only_mask(), 4), (Bytes{0, 0, 0, 40, 120, 200, 239, 0}));
     EXPECT_EQ(mask_column(*only_mask(), 4), (Bytes{0, 0, 0, 120, 120, 120, 0, 0}));
+    captured_dab = CapturedDabBitmap{};
+}
+
+TEST_F(DabBuild, AWideCapturedDabRisesSteadilyAcrossItsWholeRow)
+{
+    // Columns 0 and 255: across the dab the coverage rises with u from 0 at
+    // the left centre to one step short of 255 at the right, never falling,
+    // over rows wider than the blocks the builder samples at once, thinned
+    // and turned too.
+    const std::vector<uint8_t> ramp = {0, 255, 0, 255};
+    captured_dab = CapturedDabBitmap{ramp.data(), 2, 2};
+    BrushVariant v = round_variant(300);
+    v.dab_type = kDabCaptured;
+    for (const float thinness : {1.0f, 0.5f}) {
+        v.thinness = thinness;
+        ASSERT_EQ(build(v), kDabBuildDone);
+        const DabMask& mask = *only_mask();
+        ASSERT_GT(mask.width, 600);
+        const Bytes row = mask_row(mask, mask.center_row);
+        const auto first = std::find_if(row.begin(), row.end(), [](uint8_t c) { return c != 0; });
+        const auto last = std::find(first, row.end(), 254);
+        ASSERT_NE(last, row.end()) << thinness;
+        EXPECT_TRUE(std::is_sorted(row.begin(), last + 1)) << thinness;
+        // The rise spans the dab's middle half, every block of it.
+        EXPECT_GT(last - first, mask.width / 3) << thinness;
+    }
     captured_dab = CapturedDabBitmap{};
 }
 

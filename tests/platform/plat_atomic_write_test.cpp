@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -46,6 +47,21 @@ TEST(PlatAtomicWriter, WritebackStartedAlongTheWayKeepsEveryByte)
     ASSERT_EQ(writer.commit(), 0);
     writer.start_writeback(expected.size() * 2); // after the commit: no file left to hand over
     EXPECT_EQ(file_text(path), expected);
+}
+
+// Not waited for on the disk, the replacement is still whole and alone in
+// its folder.
+TEST(PlatAtomicWriter, AnUnflushedReplacementIsWholeAndLeavesNoTemporaryFile)
+{
+    TempFolder folder;
+    const std::string path = folder.path() + "/record.xml";
+    ASSERT_EQ(plat_atomic_write(path, "first", 5, PlatDurability::Unflushed), 0);
+    ASSERT_EQ(plat_atomic_write(path, "second one", 10, PlatDurability::Unflushed), 0);
+    EXPECT_EQ(file_text(path), "second one");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"record.xml"});
 }
 
 } // namespace
