@@ -17,6 +17,7 @@
 #include "platform/okt_dialog_mgr.h"
 #include "platform/okt_headless.h"
 #include "platform/okt_quickdraw.h"
+#include "platform/okt_regions.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_stdfile.h"
 #include "platform/okt_text.h"
@@ -551,3 +552,34 @@ TEST_F(BrushLibraryDialog, ListsTheLibrariesAndADoubleClickOpensOne)
 
 } // namespace
 } // namespace brush_library_dialog_test
+
+// The library lists' selection highlight: a 2-pixel ring just outside the
+// rectangle, each pixel of it inverted once (the corners too), and nothing
+// inside or beyond it touched.
+TEST(BrushLibraryHighlight, FrameInvertsATwoPixelRingOutsideTheRectangleOnce)
+{
+    constexpr int32_t kW = 16, kH = 12;
+    std::vector<uint32_t> pixels(size_t(kW * kH), 0x00FFFFFFu);
+    OktPixMap map{};
+    map.baseAddr = pixels.data();
+    map.rowBytes = int16_t(kOktPixMapFlag | (kW * 4));
+    map.bounds = OktRect{0, 0, kH, kW};
+    OktPort port{};
+    ASSERT_TRUE(OktOpenPort(&port));
+    port.portPixMap = &map;
+    port.portRect = map.bounds;
+    OktRectRgn(port.visRgn, &map.bounds);
+    OktSetPort(&port);
+    const OktRect rect{4, 5, 8, 11}; // top, left, bottom, right
+    frame_rect_2px(&rect);
+    OktSetPort(nullptr);
+    OktClosePort(&port);
+    for (int32_t y = 0; y < kH; ++y)
+        for (int32_t x = 0; x < kW; ++x) {
+            const bool outer =
+                y >= rect.top - 2 && y < rect.bottom + 2 && x >= rect.left - 2 && x < rect.right + 2;
+            const bool inner = y >= rect.top && y < rect.bottom && x >= rect.left && x < rect.right;
+            EXPECT_EQ(pixels[size_t(y * kW + x)] & 0xFFFFFFu, outer && !inner ? 0u : 0xFFFFFFu)
+                << x << "," << y;
+        }
+}
