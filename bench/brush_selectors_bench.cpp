@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/brush_bench_library.h"
 #include "bench/script_bench_support.h"
 
 #include "brush/brush_library.h"
@@ -37,57 +38,22 @@ namespace fs = std::filesystem;
 constexpr int kVariants = 30;
 const uint8_t kCategory[] = {5, 'B', 'e', 'n', 'c', 'h'};
 
-void set_counted(uint8_t* out, const std::string& text)
-{
-    out[0] = uint8_t(text.size());
-    std::memcpy(out + 1, text.data(), text.size());
-}
-
-void write_jpeg(const fs::path& path, int32_t width, int32_t height)
-{
-    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
-    for (size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = uint32_t(i * 2654435761u) & 0xFFFFFF;
-    if (jpeg_write_pixels_file(path.c_str(), width, height, pixels.data()) != kJpegWriteDone)
-        std::abort();
-}
-
 // One category of 30 variants, each with its definition, dab icon and
 // stroke preview, in a library made current.
 class BenchLibrary {
   public:
     BenchLibrary()
     {
-        OktSetBackend(OktMakeHeadlessBackend(OktPoint{768, 1024}));
-        setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 1);
-        if (OktOpenStandardResources() != kOktNoErr)
-            std::abort();
-        set_alerts_silent(true);
-        uint8_t folder[256];
-        OktCToPascal(program_.path.c_str(), folder);
-        if (OktHSetVol(folder, 0, 0) != kOktNoErr ||
-            OktHGetVol(nullptr, &program_folder.volume, &program_folder.dirID) != kOktNoErr)
-            std::abort();
-        TQZString1023 brushes;
-        if (!brushes_folder_path(brushes))
-            std::abort();
+        brush_bench::start_headless_program(program_.path);
         const std::string library = "Bench Brushes";
-        root_ = fs::path(brushes.Text()) / library;
-        const fs::path category = root_ / "Bench";
-        fs::create_directories(category);
-        write_jpeg(root_ / "Bench.jpg", 30, 30);
+        const fs::path category =
+            brush_bench::lay_out_category(library, "Bench", kVariants, [](BrushVariant&, int) {});
         for (int i = 0; i < kVariants; ++i) {
             const std::string name = "Variant " + std::to_string(100 + i);
-            BrushVariant variant{};
-            set_counted(variant.variant_name, name);
-            if (!write_variant_file(variant, TQZDynamicString((category / (name + ".xml")).c_str())))
-                std::abort();
-            write_jpeg(category / (name + ".nib"), 30, 30);
-            write_jpeg(category / (name + ".stk"), 151, 24);
             files_.push_back(category / (name + ".nib"));
             files_.push_back(category / (name + ".stk"));
         }
-        set_counted(current_library_name, library);
+        brush_bench::set_counted(current_library_name, library);
         std::memcpy(current_category_name, kCategory, sizeof kCategory);
     }
     ~BenchLibrary() { clear_variant_icon_cache(); }
@@ -95,7 +61,6 @@ class BenchLibrary {
 
   private:
     script_bench::TempDir program_;
-    fs::path root_;
     std::vector<fs::path> files_;
 };
 

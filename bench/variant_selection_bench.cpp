@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/brush_bench_library.h"
 #include "bench/script_bench_support.h"
 
 #include "brush/brush_library.h"
@@ -40,19 +41,6 @@ constexpr int kVariants = 8;
 constexpr int16_t kIndex = 3; // the variant loaded, one-based
 const uint8_t kCategory[] = {4, 'P', 'e', 'n', 's'};
 
-void set_counted(uint8_t* out, const std::string& text)
-{
-    out[0] = uint8_t(text.size());
-    std::memcpy(out + 1, text.data(), text.size());
-}
-
-void write_jpeg(const fs::path& path, int32_t width, int32_t height)
-{
-    const std::vector<uint32_t> pixels(size_t(width) * size_t(height), 0x00E6E6E6);
-    if (jpeg_write_pixels_file(path.c_str(), width, height, pixels.data()) != kJpegWriteDone)
-        std::abort();
-}
-
 // One category of round variants of radius 10 to 17, each with its
 // definition, dab icon and stroke preview, in a library opened as the
 // program opens it, with its pre-built brush file and a preferences file.
@@ -60,28 +48,12 @@ class BenchLibrary {
   public:
     BenchLibrary()
     {
-        OktSetBackend(OktMakeHeadlessBackend(OktPoint{768, 1024}));
-        setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 1);
-        if (OktOpenStandardResources() != kOktNoErr || !load_bristle_table())
-            std::abort();
-        set_alerts_silent(true);
-        uint8_t folder[256];
-        OktCToPascal(program_.path.c_str(), folder);
-        if (OktHSetVol(folder, 0, 0) != kOktNoErr ||
-            OktHGetVol(nullptr, &program_folder.volume, &program_folder.dirID) != kOktNoErr)
+        brush_bench::start_headless_program(program_.path);
+        if (!load_bristle_table())
             std::abort();
         open_prefs_file();
-        TQZString1023 brushes;
-        if (!brushes_folder_path(brushes))
-            std::abort();
         const std::string library = "Bench Brushes";
-        const fs::path category = fs::path(brushes.Text()) / library / "Pens";
-        fs::create_directories(category);
-        write_jpeg(category.parent_path() / "Pens.jpg", 30, 30);
-        for (int i = 0; i < kVariants; ++i) {
-            const std::string name = "Variant " + std::to_string(100 + i);
-            BrushVariant variant{};
-            set_counted(variant.variant_name, name);
+        brush_bench::lay_out_category(library, "Pens", kVariants, [](BrushVariant& variant, int i) {
             variant.dab_type = kDabCircular;
             variant.radius = float(10 + i);
             variant.min_radius_fraction = 1.0f;
@@ -90,13 +62,9 @@ class BenchLibrary {
             variant.profile = kProfileLinear;
             variant.pen_type = 1;
             variant.opacity = 1.0f;
-            if (!write_variant_file(variant, TQZDynamicString((category / (name + ".xml")).c_str())))
-                std::abort();
-            write_jpeg(category / (name + ".nib"), 30, 30);
-            write_jpeg(category / (name + ".stk"), 151, 24);
-        }
+        });
         uint8_t counted[256];
-        set_counted(counted, library);
+        brush_bench::set_counted(counted, library);
         if (!open_brush_library(counted))
             std::abort();
         (void)open_prebuilt_brush_file();
@@ -145,7 +113,7 @@ std::string variant_path(int16_t index)
 {
     TQZString1023 path;
     uint8_t name[256];
-    set_counted(name, "Variant " + std::to_string(100 + index - 1));
+    brush_bench::set_counted(name, "Variant " + std::to_string(100 + index - 1));
     if (!variant_file_path(kCategory, name, path))
         std::abort();
     return path.Text();
