@@ -76,6 +76,9 @@ uint32_t write_packed_set(uint8_t* block, uint32_t p, const DabSet* set)
 {
     uint8_t* header = block + p;
     const int32_t slots = packed_mask_slots(set);
+    // The header's unused slots and the master pointers of absent masks
+    // stay 0; the masks themselves are copied over whole.
+    std::memset(header, 0, size_t(kPackedSetHeaderBytes) + 4 * size_t(slots));
     if (set != nullptr) {
         store_le32(header, uint32_t(set->size));
         for (int32_t i = 0; i < 4; ++i)
@@ -229,10 +232,13 @@ OktHandle PenPack(bool& live)
         size += packed_set_bytes(table.sets[i]);
     if (size > INT32_MAX || !tile_cache_make_room(int32_t(size)))
         return nullptr;
-    OktHandle handle = OktNewHandleClear(int32_t(size));
+    // Only the headers are cleared: the masks fill the rest, so the block
+    // is written once.
+    OktHandle handle = OktNewHandle(int32_t(size));
     if (handle == nullptr)
         return nullptr;
     uint8_t* block = reinterpret_cast<uint8_t*>(*handle);
+    std::memset(block, 0, size_t(kPackedItemTable) + 4 * size_t(count));
     write_packed_variant(block, current_variant);
     store_le32(block + kPackedTableOffsetField, uint32_t(kPackedItemTable));
     store_le16(block + kPackedSetCountAt, uint16_t(count));
