@@ -2,12 +2,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <iterator>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/okt_backend.h"
+#include "platform/okt_events.h"
+#include "platform/okt_headless.h"
+#include "platform/okt_input.h"
 #include "platform/plat_thread.h"
 #include "tests/toolkit/fake_tablet_host.h"
 #include "tests/toolkit/mem_fail_scope.h"
@@ -123,6 +128,74 @@ TEST_F(PolledTablet, WithoutADriverThePollerSleepsBetweenPresses)
     const TabletSample s = sample();
     EXPECT_EQ(s.down, 1);
     EXPECT_EQ(s.rawX, 40);
+}
+
+// The layer translates the input that waited while the program was busy in
+// one burst, so the pointer stands at the burst's end before the press is
+// handled; each step of the burst is an entry of its own.
+TEST_F(PolledTablet, WithoutADriverEachPointerStepIsAnEntry)
+{
+    make();
+    point(0, 0, true);
+    tick();
+    ASSERT_EQ(sample().rawX, 0);
+    state_->queue_steps({{0, 10, 0, true}, {0, 10, 10, true}, {0, 0, 10, true}});
+    tick();
+    const struct {
+        int32_t x, y;
+    } path[] = {{10, 0}, {10, 10}, {0, 10}};
+    ASSERT_EQ(unread(), int(std::size(path)));
+    for (const auto& at : path) {
+        const TabletSample s = sample();
+        EXPECT_EQ(s.rawX, at.x);
+        EXPECT_EQ(s.rawY, at.y);
+        EXPECT_EQ(s.down, 1);
+    }
+}
+
+// A press handled late, after a click elsewhere, with the moves that came
+// before it was handled: it starts where its button went down, and the
+// moves follow in order.
+TEST_F(PolledTablet, APressHandledLateStartsWhereItsButtonWentDown)
+{
+    make();
+    point(5, 5, true);
+    tick();
+    point(5, 5, false);
+    tick();
+    ASSERT_TRUE(state_->timerPaused);
+    state_->queue_steps({{0, 300, 40, true},
+                         {0, 300, 40, false}, // a click on a palette
+                         {0, 20, 30, false},
+                         {0, 20, 30, true}, // the press
+                         {0, 30, 30, true},
+                         {0, 40, 30, true}});
+    std::thread timer([&] {
+        while (state_->timerPaused)
+            std::this_thread::yield();
+        tick();
+    });
+    ASSERT_TRUE(t_->FindPacket(0, 20, 30));
+    timer.join();
+    for (const int32_t x : {20, 30, 40}) {
+        const TabletSample s = sample();
+        EXPECT_EQ(s.rawX, x);
+        EXPECT_EQ(s.rawY, 30);
+        EXPECT_EQ(s.down, 1);
+    }
+}
+
+// The steps before the poller starts (the program in the background) are
+// stale: only the pointer as it stands then is sampled.
+TEST_F(PolledTablet, StepsBeforeThePollerStartsAreNotTaken)
+{
+    state_->queue_steps({{0, 1, 1, true}, {0, 2, 1, true}, {0, 3, 1, false}});
+    make();
+    tick();
+    ASSERT_EQ(unread(), 1);
+    const TabletSample s = sample();
+    EXPECT_EQ(s.rawX, 3);
+    EXPECT_EQ(s.down, 0);
 }
 
 TEST_F(PolledTablet, WithADriverThePollerNeverSleeps)
@@ -700,6 +773,9 @@ TEST(PolledTabletThreads, TheTimerThreadAndTheReaderShareTheRing)
         uint32_t tick_ms() override { return plat_tick_ms(); }
         void cursor_pos(int32_t& x, int32_t& y) override { x = y = int32_t(++moves); }
         bool button_down() override { return true; }
+        // No steps: each tick samples the pointer as it stands.
+        bool pointer_step(uint64_t, PlatPointerStep&) override { return false; }
+        uint64_t last_pointer_step() override { return 0; }
         std::shared_ptr<PlatTabletDriver> driver() override { return nullptr; }
         bool start_timer(uint32_t period, Tick tick, void* tablet) override
         {
@@ -732,6 +808,44 @@ TEST(PolledTabletThreads, TheTimerThreadAndTheReaderShareTheRing)
     EXPECT_GT(read, 10);
     EXPECT_TRUE(ordered);
     EXPECT_TRUE(whole);
+}
+
+} // namespace
+
+namespace {
+
+// On the layer with its own timer: a press the headless backend queued with
+// the moves after it reaches the poller as the layer translates them, all
+// at once, when the press is handled.
+TEST(PolledTabletOnTheLayer, APressTranslatedWithItsMovesStartsAtThePress)
+{
+    OktSetBackend(nullptr);
+    OktHeadlessResetEvents();
+    plat_tablet_install(nullptr);
+    std::unique_ptr<TQZTablet> tablet(new_tablet(250, 64));
+    ASSERT_NE(tablet, nullptr);
+    ASSERT_EQ(tablet->open, 0);
+    OktHeadlessPostMouse(20, 30, 1, true);
+    OktHeadlessPostMove(30, 30);
+    OktHeadlessPostMove(40, 31);
+    OktEventRecord down;
+    ASSERT_TRUE(OktGetNextEvent(kOktMouseDownMask, &down));
+    ASSERT_EQ(down.where, (OktPoint{30, 20}));
+    ASSERT_EQ(OktInputPointer(), (OktPoint{31, 40})) << "the pointer ran ahead of the press";
+
+    ASSERT_TRUE(tablet->FindPacket(down.when, down.where.h, down.where.v));
+    const struct {
+        int32_t x, y;
+    } path[] = {{20, 30}, {30, 30}, {40, 31}};
+    for (const auto& at : path) {
+        TabletSample s;
+        ASSERT_TRUE(tablet->GetSample(s));
+        EXPECT_EQ(s.rawX, at.x);
+        EXPECT_EQ(s.rawY, at.y);
+        EXPECT_EQ(s.down, 1);
+    }
+    tablet.reset();
+    OktHeadlessResetEvents();
 }
 
 } // namespace
