@@ -10,6 +10,7 @@
 #include "platform/okt_native.h"
 #include "platform/okt_screen.h"
 #include "platform/okt_startup.h"
+#include "platform/okt_time.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ void log_pointer_step()
     const uint64_t number = ++s.log.last;
     s.log.steps[number % kOktPointerStepsKept] =
         OktPointerStep{number, OktPointFromWord(s.pointer.load(std::memory_order_relaxed)),
-                       s.buttons.load(std::memory_order_relaxed) != 0};
+                       s.buttons.load(std::memory_order_relaxed) != 0, OktTickCount()};
 }
 
 void move_pointer(OktPoint where)

@@ -173,14 +173,16 @@ void OktTranslateInput(const OktRawInput& input);
 OktPoint OktInputPointer();
 bool OktInputButton();
 
-// One pointer input as the translator took it: where the pointer was and
-// whether a button was down after it. The translator takes queued input in
+// One pointer input as the translator took it: where the pointer was,
+// whether a button was down after it, and when (OktTickCount, as the event
+// it made is stamped). The translator takes queued input in
 // bursts, so the pointer above may already stand at the end of a burst
 // whose steps are still kept here, in the order they came.
 struct OktPointerStep {
     uint64_t number = 0; // 1 for the first input, one more for each next
     OktPoint where{};
     bool down = false;
+    uint32_t ticks = 0;
 };
 constexpr uint32_t kOktPointerStepsKept = 1024;
 // The oldest kept step numbered above `after` (so a reader that fell more

@@ -199,7 +199,7 @@ bool plat_tablet_pointer_step(uint64_t after, PlatPointerStep& out)
     OktPointerStep step;
     if (!OktInputPointerStepAfter(after, step))
         return false;
-    out = PlatPointerStep{step.number, step.where.h, step.where.v, step.down};
+    out = PlatPointerStep{step.number, step.where.h, step.where.v, step.down, step.ticks};
     return true;
 }
 

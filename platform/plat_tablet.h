@@ -202,7 +202,8 @@ bool plat_tablet_button_down();
 struct PlatPointerStep {
     uint64_t number = 0; // one more for each next step
     int32_t x = 0, y = 0;
-    bool down = false; // a button was down after it
+    bool down = false;  // a button was down after it
+    uint32_t ticks = 0; // when it came, as the event it made is stamped
 };
 // The oldest step kept after step `after`: false when there is none.
 bool plat_tablet_pointer_step(uint64_t after, PlatPointerStep& out);

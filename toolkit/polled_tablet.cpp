@@ -62,6 +62,11 @@ TWIN_QZTablet::TWIN_QZTablet(int32_t rate, std::unique_ptr<TabletHost> host) : h
 {
     packetRate = rate;
     periodMs = uint32_t(1000 / rate);
+    // The pointer's steps from before the tablet was made belong to no press
+    // it is asked about; those while it is stopped (the program in the
+    // background) are taken when it starts again: the click that brings the
+    // program to the front may begin a stroke.
+    pointerStepTaken = host_->last_pointer_step();
     g_tablet = this;
     Open();
 }
@@ -228,7 +233,6 @@ bool TWIN_QZTablet::StartTimer()
         polling = 1;
         idleCountdown = 5000;
         lastMouseX = lastMouseY = -1;
-        pointerStepTaken = host_->last_pointer_step(); // what came before is stale
     }
     periodMs = std::clamp(periodMs, kPlatTimerMinPeriodMs, kPlatTimerMaxPeriodMs);
     if (host_->start_timer(periodMs, tablet_timer_proc, this)) {

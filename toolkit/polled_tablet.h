@@ -131,7 +131,7 @@ class TWIN_QZTablet final : public TQZTablet {
     void Drain(bool mouseDown);
     void BuildEntry();
     bool AddMouseEntries(bool mouseDown);
-    void AddMouseEntry(int32_t x, int32_t y, bool mouseDown);
+    void AddMouseEntry(int32_t x, int32_t y, bool mouseDown, uint32_t ticks);
     void RepeatLastEntry();
     TabletPacket* SlotFor(bool down, bool& coalesced);
     void Written(TabletPacket* entry, bool coalesced);

@@ -170,7 +170,7 @@ bool TWIN_QZTablet::AddMouseEntries(bool mouseDown)
     bool took = false;
     while (!open && host_->pointer_step(pointerStepTaken, step)) {
         pointerStepTaken = step.number;
-        AddMouseEntry(step.x, step.y, step.down);
+        AddMouseEntry(step.x, step.y, step.down, step.ticks);
         mouseDown = step.down;
         took = true;
     }
@@ -180,11 +180,11 @@ bool TWIN_QZTablet::AddMouseEntries(bool mouseDown)
     }
     int32_t x = 0, y = 0;
     host_->cursor_pos(x, y);
-    AddMouseEntry(x, y, mouseDown);
+    AddMouseEntry(x, y, mouseDown, host_->tick_ms() >> 4);
     return mouseDown;
 }
 
-void TWIN_QZTablet::AddMouseEntry(int32_t x, int32_t y, bool mouseDown)
+void TWIN_QZTablet::AddMouseEntry(int32_t x, int32_t y, bool mouseDown, uint32_t ticks)
 {
     const bool ringWasEmpty = ringHead == ringRead;
     const bool lastDown = (ringLast->flags & kTabletDown) != 0;
@@ -204,7 +204,7 @@ void TWIN_QZTablet::AddMouseEntry(int32_t x, int32_t y, bool mouseDown)
     e.x = x;
     e.y = y;
     e.time = clockMs;
-    e.ticks = host_->tick_ms() >> 4;
+    e.ticks = ticks;
     *slot = e;
     Written(slot, coalesced);
 }

@@ -10,6 +10,7 @@
 #include "platform/okt_geometry.h"
 #include "platform/okt_headless.h"
 #include "platform/okt_screen.h"
+#include "platform/okt_time.h"
 
 namespace {
 
@@ -285,7 +286,9 @@ TEST_F(Input, PointerStepsKeepEveryPointerInputOfABurstInOrder)
     OktHeadlessPostMouse(40, 7, 1, false);
     OktHeadlessPostWheel(41, 7, 1);
     OktHeadlessPostDrop(42, 7, {"/tmp/a.rif"});
+    const uint32_t taken_from = OktTickCount();
     (void)next(kOktMouseDownMask);
+    const uint32_t taken_until = OktTickCount();
     EXPECT_EQ(OktInputPointer(), (OktPoint{7, 42})) << "the pointer is at the burst's end";
 
     struct Expected {
@@ -301,6 +304,8 @@ TEST_F(Input, PointerStepsKeepEveryPointerInputOfABurstInOrder)
         EXPECT_EQ(steps[i].number, before + 1 + i);
         EXPECT_EQ(steps[i].where, (OktPoint{expected[i].v, expected[i].h}));
         EXPECT_EQ(steps[i].down, expected[i].down);
+        EXPECT_GE(steps[i].ticks, taken_from) << "stamped as it is translated";
+        EXPECT_LE(steps[i].ticks, taken_until);
     }
     EXPECT_EQ(OktInputLastPointerStep(), before + std::size(expected));
 }

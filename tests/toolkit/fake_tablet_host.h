@@ -5,7 +5,7 @@
 // Pointer steps: a burst the test queues (queue_steps) comes first, as the
 // inputs the layer translated at once; once they are taken, the poller that
 // asks for a step finds the pointer and the button as the test last set
-// them, a step of their own when they changed.
+// them, a step of their own (stamped with the clock >> 4) when they changed.
 #pragma once
 #include <atomic>
 #include <memory>
@@ -45,7 +45,7 @@ struct FakeTabletState {
     bool step_after(uint64_t after, PlatPointerStep& out)
     {
         const std::lock_guard<std::mutex> hold(stepLock);
-        const PlatPointerStep now{steps.size() + 1, x.load(), y.load(), button.load()};
+        const PlatPointerStep now{steps.size() + 1, x.load(), y.load(), button.load(), this->now.load() >> 4};
         if (after >= steps.size() && (steps.empty() || now.x != steps.back().x || now.y != steps.back().y ||
                                       now.down != steps.back().down))
             steps.push_back(now);

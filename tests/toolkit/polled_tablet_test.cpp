@@ -153,9 +153,10 @@ TEST_F(PolledTablet, WithoutADriverEachPointerStepIsAnEntry)
     }
 }
 
-// A press handled late, after a click elsewhere, with the moves that came
-// before it was handled: it starts where its button went down, and the
-// moves follow in order.
+// A press handled late, with the moves that came before it was handled,
+// after clicks the paused poller has not taken yet: one on a palette and an
+// older one at the same place (another tool's). It starts where and when its
+// button went down, and the moves follow in order.
 TEST_F(PolledTablet, APressHandledLateStartsWhereItsButtonWentDown)
 {
     make();
@@ -164,30 +165,37 @@ TEST_F(PolledTablet, APressHandledLateStartsWhereItsButtonWentDown)
     point(5, 5, false);
     tick();
     ASSERT_TRUE(state_->timerPaused);
-    state_->queue_steps({{0, 300, 40, true},
-                         {0, 300, 40, false}, // a click on a palette
-                         {0, 20, 30, false},
-                         {0, 20, 30, true}, // the press
-                         {0, 30, 30, true},
-                         {0, 40, 30, true}});
+    state_->queue_steps({{0, 20, 30, true, 100},
+                         {0, 20, 30, false, 110},
+                         {0, 300, 40, true, 300},
+                         {0, 300, 40, false, 310},
+                         {0, 20, 30, false, 500},
+                         {0, 20, 30, true, 520}, // the press
+                         {0, 30, 30, true, 521},
+                         {0, 40, 30, true, 522}});
     std::thread timer([&] {
         while (state_->timerPaused)
             std::this_thread::yield();
         tick();
     });
-    ASSERT_TRUE(t_->FindPacket(0, 20, 30));
+    ASSERT_TRUE(t_->FindPacket(520, 20, 30));
     timer.join();
-    for (const int32_t x : {20, 30, 40}) {
+    const struct {
+        int32_t x;
+        uint32_t ticks;
+    } path[] = {{20, 520}, {30, 521}, {40, 522}};
+    for (const auto& at : path) {
         const TabletSample s = sample();
-        EXPECT_EQ(s.rawX, x);
+        EXPECT_EQ(s.rawX, at.x);
         EXPECT_EQ(s.rawY, 30);
         EXPECT_EQ(s.down, 1);
+        EXPECT_EQ(s.ticks, at.ticks);
     }
 }
 
-// The steps before the poller starts (the program in the background) are
-// stale: only the pointer as it stands then is sampled.
-TEST_F(PolledTablet, StepsBeforeThePollerStartsAreNotTaken)
+// The steps from before the tablet was made belong to no press: only the
+// pointer as it stands is sampled.
+TEST_F(PolledTablet, StepsBeforeTheTabletIsMadeAreNotTaken)
 {
     state_->queue_steps({{0, 1, 1, true}, {0, 2, 1, true}, {0, 3, 1, false}});
     make();
@@ -196,6 +204,22 @@ TEST_F(PolledTablet, StepsBeforeThePollerStartsAreNotTaken)
     const TabletSample s = sample();
     EXPECT_EQ(s.rawX, 3);
     EXPECT_EQ(s.down, 0);
+}
+
+// The click that brings the program to the front arrives while the poller
+// is stopped; it may begin a stroke.
+TEST_F(PolledTablet, StepsWhileThePollerIsStoppedAreTakenWhenItStarts)
+{
+    make();
+    point(5, 5, false);
+    tick();
+    t_->Disable();
+    state_->queue_steps({{0, 20, 30, true, 50}, {0, 30, 30, true, 51}});
+    t_->Enable();
+    tick();
+    ASSERT_TRUE(t_->FindPacket(50, 20, 30));
+    EXPECT_EQ(sample().rawX, 20);
+    EXPECT_EQ(sample().rawX, 30);
 }
 
 TEST_F(PolledTablet, WithADriverThePollerNeverSleeps)
