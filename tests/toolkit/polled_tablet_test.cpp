@@ -66,6 +66,19 @@ class PolledTablet : public testing::Test {
         state_->y = y;
         state_->button = button;
     }
+    // A press's FindPacket while the timer is paused, as the program asks
+    // it: the timer ticks once it is resumed.
+    bool find_after_pause(uint32_t ticks, int32_t x, int32_t y)
+    {
+        std::thread timer([&] {
+            while (state_->timerPaused)
+                std::this_thread::yield();
+            tick();
+        });
+        const bool found = t_->FindPacket(ticks, x, y);
+        timer.join();
+        return found;
+    }
     int unread() const { return int((t_->ringHead - t_->ringRead + t_->ringCapacity) % t_->ringCapacity); }
     TabletSample sample()
     {
@@ -117,13 +130,7 @@ TEST_F(PolledTablet, WithoutADriverThePollerSleepsBetweenPresses)
     EXPECT_EQ(unread(), 2) << "the release was recorded before the pause";
 
     point(40, 30, true);
-    std::thread timer([&] {
-        while (state_->timerPaused)
-            std::this_thread::yield();
-        tick();
-    });
-    ASSERT_TRUE(t_->FindPacket(0, 40, 30));
-    timer.join();
+    ASSERT_TRUE(find_after_pause(0, 40, 30));
     EXPECT_EQ(state_->timerResumes, 1);
     const TabletSample s = sample();
     EXPECT_EQ(s.down, 1);
@@ -173,13 +180,7 @@ TEST_F(PolledTablet, APressHandledLateStartsWhereItsButtonWentDown)
                          {0, 20, 30, true, 520}, // the press
                          {0, 30, 30, true, 521},
                          {0, 40, 30, true, 522}});
-    std::thread timer([&] {
-        while (state_->timerPaused)
-            std::this_thread::yield();
-        tick();
-    });
-    ASSERT_TRUE(t_->FindPacket(520, 20, 30));
-    timer.join();
+    ASSERT_TRUE(find_after_pause(520, 20, 30));
     const struct {
         int32_t x;
         uint32_t ticks;
