@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <mutex>
 
 #include "platform/okt_backend.h"
 #include "platform/okt_events.h"
 #include "platform/okt_native.h"
 #include "platform/okt_screen.h"
 #include "platform/okt_startup.h"
+#include "platform/okt_time.h"
 
 namespace {
 
@@ -17,10 +19,21 @@ constexpr uint8_t kLeftBit = 1;
 constexpr uint8_t kRightBit = 4;
 constexpr uint16_t kKeyBits = kOktCmdKey | kOktShiftKey | kOktOptionKey;
 
+// The last kOktPointerStepsKept pointer steps, step n in slot n % kept.
+struct PointerLog {
+    std::mutex lock;
+    std::array<OktPointerStep, kOktPointerStepsKept> steps{};
+    uint64_t last = 0;
+    // Numbers go on across a reset, so that a reader's place stays valid;
+    // the steps before it are forgotten.
+    uint64_t first = 1;
+};
+
 struct InputState {
     // Read by the tablet poller's thread too.
     std::atomic<uint32_t> pointer{0}; // OktPointToWord
     std::atomic<uint8_t> buttons{0};
+    PointerLog log;
     std::array<uint8_t, 16> keyMap{};
     uint16_t keyModifiers = 0; // as the last raw key reported them
     bool appActive = true;
@@ -68,6 +81,23 @@ void set_pointer(OktPoint where)
     input_state().pointer.store(OktPointToWord(where), std::memory_order_relaxed);
 }
 
+// Keeps the pointer and the button state as they are now as the next step.
+void log_pointer_step()
+{
+    InputState& s = input_state();
+    const std::lock_guard<std::mutex> hold(s.log.lock);
+    const uint64_t number = ++s.log.last;
+    s.log.steps[number % kOktPointerStepsKept] =
+        OktPointerStep{number, OktPointFromWord(s.pointer.load(std::memory_order_relaxed)),
+                       s.buttons.load(std::memory_order_relaxed) != 0, OktTickCount()};
+}
+
+void move_pointer(OktPoint where)
+{
+    set_pointer(where);
+    log_pointer_step();
+}
+
 intptr_t point_param(OktPoint where)
 {
     return intptr_t(OktPointToWord(where));
@@ -80,17 +110,20 @@ uintptr_t with_modifiers(uint32_t low, uint16_t modifiers)
 
 void translate_button(const OktRawInput& in)
 {
-    set_pointer(in.where);
     const uint8_t bit = in.button == 1 ? kLeftBit : in.button == 3 ? kRightBit : 0;
-    if (bit == 0)
-        return; // the middle button has no part in the framework
     InputState& s = input_state();
     const uint8_t was = s.buttons.load(std::memory_order_relaxed);
-    if (((was & bit) != 0) == in.down)
-        return; // a repeated press or a release of a button that is up
+    // The middle button has no part in the framework; a repeated press or a
+    // release of a button that is up changes nothing but the position.
+    if (bit == 0 || ((was & bit) != 0) == in.down) {
+        move_pointer(in.where);
+        return;
+    }
+    set_pointer(in.where);
     // The control bit marks the right button's press and release alike.
     const uint16_t control = bit == kRightBit ? kOktControlKey : 0;
     s.buttons.store(in.down ? uint8_t(was | bit) : uint8_t(was & ~bit), std::memory_order_relaxed);
+    log_pointer_step();
     const uint16_t modifiers = uint16_t(modifiers_with(in.modifiers) | control);
     OktSendNativeMessage(nullptr, in.down ? kOktMsgButtonDown : kOktMsgButtonUp,
                          with_modifiers(in.button, modifiers), point_param(in.where));
@@ -181,7 +214,7 @@ void OktTranslateInput(const OktRawInput& in)
     using Kind = OktRawInput::Kind;
     switch (in.kind) {
     case Kind::PointerMove:
-        set_pointer(in.where);
+        move_pointer(in.where);
         OktSendNativeMessage(nullptr, kOktMsgMouseMove, with_modifiers(0, modifiers_with(in.modifiers)),
                              point_param(in.where));
         break;
@@ -192,13 +225,13 @@ void OktTranslateInput(const OktRawInput& in)
         translate_key(in);
         break;
     case Kind::Wheel:
-        set_pointer(in.where);
+        move_pointer(in.where);
         OktSendNativeMessage(nullptr, kOktMsgMouseWheel,
                              with_modifiers(uint16_t(in.wheel), modifiers_with(in.modifiers)),
                              point_param(in.where));
         break;
     case Kind::Drop:
-        set_pointer(in.where);
+        move_pointer(in.where);
         OktSendNativeMessage(nullptr, kOktMsgDropFiles, uintptr_t(OktNewDrop(in.paths)),
                              point_param(in.where));
         break;
@@ -233,6 +266,25 @@ bool OktInputButton()
     return input_state().buttons.load(std::memory_order_relaxed) != 0;
 }
 
+bool OktInputPointerStepAfter(uint64_t after, OktPointerStep& out)
+{
+    PointerLog& log = input_state().log;
+    const std::lock_guard<std::mutex> hold(log.lock);
+    const uint64_t kept_from = log.last > kOktPointerStepsKept ? log.last - kOktPointerStepsKept + 1 : 1;
+    const uint64_t next = std::max({after + 1, kept_from, log.first});
+    if (next > log.last)
+        return false;
+    out = log.steps[next % kOktPointerStepsKept];
+    return true;
+}
+
+uint64_t OktInputLastPointerStep()
+{
+    PointerLog& log = input_state().log;
+    const std::lock_guard<std::mutex> hold(log.lock);
+    return log.last;
+}
+
 uint16_t OktInputModifiers()
 {
     return modifiers_with(0);
@@ -254,6 +306,10 @@ void OktResetInput()
     InputState& s = input_state();
     s.pointer.store(0, std::memory_order_relaxed);
     s.buttons.store(0, std::memory_order_relaxed);
+    {
+        const std::lock_guard<std::mutex> hold(s.log.lock);
+        s.log.first = s.log.last + 1;
+    }
     s.keyMap = {};
     s.keyModifiers = 0;
     s.appActive = true;

@@ -172,6 +172,25 @@ void OktTranslateInput(const OktRawInput& input);
 // The pointer in global coordinates and whether the button is down. Any thread.
 OktPoint OktInputPointer();
 bool OktInputButton();
+
+// One pointer input as the translator took it: where the pointer was,
+// whether a button was down after it, and when (OktTickCount, as the event
+// it made is stamped). The translator takes queued input in
+// bursts, so the pointer above may already stand at the end of a burst
+// whose steps are still kept here, in the order they came.
+struct OktPointerStep {
+    uint64_t number = 0; // 1 for the first input, one more for each next
+    OktPoint where{};
+    bool down = false;
+    uint32_t ticks = 0;
+};
+constexpr uint32_t kOktPointerStepsKept = 1024;
+// The oldest kept step numbered above `after` (so a reader that fell more
+// than kOktPointerStepsKept steps behind goes on at the oldest one kept):
+// false when there is none. Any thread.
+bool OktInputPointerStepAfter(uint64_t after, OktPointerStep& out);
+// The number of the last step; 0 before any. Any thread.
+uint64_t OktInputLastPointerStep();
 // The modifier word now: keys held, the control bit while the right button
 // is down, the button-up bit while no button is down.
 uint16_t OktInputModifiers();
@@ -180,5 +199,6 @@ void OktInputKeyMap(uint8_t map[16]);
 // Whether the application is the active one (activation input; true at start).
 bool OktInputAppActive();
 
-// Back to the start state: pointer at (0, 0), no button or key down, active.
+// Back to the start state: pointer at (0, 0), no button or key down, no
+// pointer step kept (the next one is numbered on from the last), active.
 void OktResetInput();

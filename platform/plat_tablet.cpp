@@ -193,3 +193,17 @@ bool plat_tablet_button_down()
 {
     return OktInputButton();
 }
+
+bool plat_tablet_pointer_step(uint64_t after, PlatPointerStep& out)
+{
+    OktPointerStep step;
+    if (!OktInputPointerStepAfter(after, step))
+        return false;
+    out = PlatPointerStep{step.number, step.where.h, step.where.v, step.down, step.ticks};
+    return true;
+}
+
+uint64_t plat_tablet_last_pointer_step()
+{
+    return OktInputLastPointerStep();
+}

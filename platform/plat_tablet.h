@@ -8,8 +8,8 @@
 // One driver at most is installed: the X11 backend installs one when the
 // display has a pen device (x11_tablet.h), and tests install a
 // PlatTabletQueue of their own and post packets into it. Without one the
-// tablet is absent and the poller samples the layer's pointer instead
-// (plat_tablet_pointer, plat_tablet_button_down).
+// tablet is absent and the poller takes the layer's pointer steps instead
+// (plat_tablet_pointer_step).
 //
 // Every call is safe on any thread.
 #pragma once
@@ -192,6 +192,20 @@ std::shared_ptr<PlatTabletDriver> plat_tablet_driver();
 void plat_tablet_install(std::shared_ptr<PlatTabletDriver> driver);
 
 // The layer's pointer in global screen pixels and whether its button (the
-// left or the right one) is down: what the poller samples without a pen.
+// left or the right one) is down now.
 void plat_tablet_pointer(int32_t& x, int32_t& y);
 bool plat_tablet_button_down();
+
+// One input that moved the pointer or changed the button state, in global
+// screen pixels: what the poller takes without a pen, so that a press and
+// the moves after it keep their own points however late they are handled.
+struct PlatPointerStep {
+    uint64_t number = 0; // one more for each next step
+    int32_t x = 0, y = 0;
+    bool down = false;  // a button was down after it
+    uint32_t ticks = 0; // when it came, as the event it made is stamped
+};
+// The oldest step kept after step `after`: false when there is none.
+bool plat_tablet_pointer_step(uint64_t after, PlatPointerStep& out);
+// The number of the last step (0 before any).
+uint64_t plat_tablet_last_pointer_step();

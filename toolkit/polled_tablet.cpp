@@ -28,6 +28,11 @@ class SystemTabletHost final : public TabletHost {
     uint32_t tick_ms() override { return plat_tick_ms(); }
     void cursor_pos(int32_t& x, int32_t& y) override { plat_tablet_pointer(x, y); }
     bool button_down() override { return plat_tablet_button_down(); }
+    bool pointer_step(uint64_t after, PlatPointerStep& out) override
+    {
+        return plat_tablet_pointer_step(after, out);
+    }
+    uint64_t last_pointer_step() override { return plat_tablet_last_pointer_step(); }
     std::shared_ptr<PlatTabletDriver> driver() override { return plat_tablet_driver(); }
     bool start_timer(uint32_t period_ms, Tick tick, void* tablet) override
     {
@@ -57,6 +62,11 @@ TWIN_QZTablet::TWIN_QZTablet(int32_t rate, std::unique_ptr<TabletHost> host) : h
 {
     packetRate = rate;
     periodMs = uint32_t(1000 / rate);
+    // The pointer's steps from before the tablet was made belong to no press
+    // it is asked about; those while it is stopped (the program in the
+    // background) are taken when it starts again: the click that brings the
+    // program to the front may begin a stroke.
+    pointerStepTaken = host_->last_pointer_step();
     g_tablet = this;
     Open();
 }
@@ -335,12 +345,25 @@ bool TWIN_QZTablet::WaitForEntry(std::unique_lock<std::mutex>& hold)
     return true;
 }
 
+void TWIN_QZTablet::WaitForPointerSteps(std::unique_lock<std::mutex>& hold)
+{
+    using clock = std::chrono::steady_clock;
+    const uint64_t known = host_->last_pointer_step();
+    const clock::time_point deadline = clock::now() + std::chrono::milliseconds(kFindPacketWaitMs);
+    while (pointerStepTaken < known && clock::now() < deadline)
+        entryAdded_.wait_for(hold, std::chrono::milliseconds(std::max<uint32_t>(periodMs, 1)));
+}
+
 bool TWIN_QZTablet::FindPacket(uint32_t eventTicks, int32_t x, int32_t y)
 {
     std::unique_lock<std::mutex> hold(lock_);
     idleCountdown = 5000;
-    if (polling && !open)
-        host_->resume_timer(); // the mouse poller sleeps between presses
+    if (polling && !open) {
+        // The mouse poller sleeps between presses, and the press looked for
+        // may be among the steps it has not taken yet.
+        host_->resume_timer();
+        WaitForPointerSteps(hold);
+    }
     // The first down entry of each run of them is where a press began.
     TabletPacket* found = nullptr;
     double found_d2 = 9999999999.0;

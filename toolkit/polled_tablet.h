@@ -2,11 +2,14 @@
 //
 // TWIN_QZTablet polls the installed pen driver (platform/plat_tablet.h) on a
 // periodic timer into a ring of TabletPacket entries; without a driver it
-// samples the pointer and its button, so the object always exists and
-// always gives samples. Without a driver there is nothing to sample while
-// no button is down, so the timer pauses once a release is recorded and a
-// press's FindPacket resumes it: an idle program does not wake 250 times
-// a second. Hover updates between presses are coalesced into
+// takes the pointer's steps, so the object always exists and always gives
+// samples. The steps are the inputs as they came, not the pointer at the
+// tick: a press handled late still starts where the button went down, and
+// moves that arrived together are each an entry. Without a driver there is
+// nothing to sample while no button is down, so the timer pauses once a
+// release is recorded and a press's FindPacket resumes it and waits until
+// the steps that came before it are in the ring: an idle program does not
+// wake 250 times a second. Hover updates between presses are coalesced into
 // one entry so that they do not fill the ring; a pen held still while
 // pressed keeps producing entries. The shell makes one with
 // new_tablet(250, 10000), enables it while the application is in front and
@@ -37,6 +40,11 @@ class TabletHost {
     // button is down. Any thread.
     virtual void cursor_pos(int32_t& x, int32_t& y) = 0;
     virtual bool button_down() = 0;
+    // The pointer's steps in the order they came (plat_tablet.h): the oldest
+    // one kept after step `after` (false: none), and the last one's number.
+    // Any thread.
+    virtual bool pointer_step(uint64_t after, PlatPointerStep& out) = 0;
+    virtual uint64_t last_pointer_step() = 0;
     // The pen driver; null when there is none.
     virtual std::shared_ptr<PlatTabletDriver> driver() = 0;
     // A periodic call of `tick`(tablet) every `period_ms`: false when no
@@ -106,6 +114,7 @@ class TWIN_QZTablet final : public TQZTablet {
     TabletPacket* ringLast = nullptr;
     TabletPacket* ringRead = nullptr;
     int32_t lastMouseX = -1, lastMouseY = -1;
+    uint64_t pointerStepTaken = 0; // the last pointer step in the ring (no driver)
     TabletRawSample lastSample;
 
   private:
@@ -121,12 +130,14 @@ class TWIN_QZTablet final : public TQZTablet {
     void CheckPress();
     void Drain(bool mouseDown);
     void BuildEntry();
-    void AddMouseEntry(bool ringWasEmpty, bool lastDown, bool mouseDown);
+    bool AddMouseEntries(bool mouseDown);
+    void AddMouseEntry(int32_t x, int32_t y, bool mouseDown, uint32_t ticks);
     void RepeatLastEntry();
     TabletPacket* SlotFor(bool down, bool& coalesced);
     void Written(TabletPacket* entry, bool coalesced);
     TabletPacket* After(TabletPacket* entry) const;
     bool WaitForEntry(std::unique_lock<std::mutex>& hold);
+    void WaitForPointerSteps(std::unique_lock<std::mutex>& hold);
 
     std::unique_ptr<TabletHost> host_;
     std::shared_ptr<PlatTabletDriver> driver_;

@@ -52,16 +52,15 @@ void TWIN_QZTablet::Tick()
         }
     }
     if (!open) {
-        AddMouseEntry(ringWasEmpty, lastDown, mouseDown);
         // The release is recorded; the pointer alone needs no sampling.
-        if (!mouseDown)
+        if (!AddMouseEntries(mouseDown))
             host_->pause_timer();
         return;
     }
     if (mouseDown && !pressChecked)
         CheckPress();
     if (pressFromMouse)
-        AddMouseEntry(ringWasEmpty, lastDown, mouseDown);
+        AddMouseEntries(mouseDown);
     else
         Drain(mouseDown);
 }
@@ -162,10 +161,33 @@ void TWIN_QZTablet::BuildEntry()
     Written(slot, coalesced);
 }
 
-void TWIN_QZTablet::AddMouseEntry(bool ringWasEmpty, bool lastDown, bool mouseDown)
+// Without a driver, an entry for each pointer step since the last tick;
+// otherwise, or when no step came, one for the pointer as it stands. Whether
+// the button is down after them.
+bool TWIN_QZTablet::AddMouseEntries(bool mouseDown)
 {
+    PlatPointerStep step;
+    bool took = false;
+    while (!open && host_->pointer_step(pointerStepTaken, step)) {
+        pointerStepTaken = step.number;
+        AddMouseEntry(step.x, step.y, step.down, step.ticks);
+        mouseDown = step.down;
+        took = true;
+    }
+    if (took) {
+        entryAdded_.notify_all(); // steps that added nothing still count for FindPacket
+        return mouseDown;
+    }
     int32_t x = 0, y = 0;
     host_->cursor_pos(x, y);
+    AddMouseEntry(x, y, mouseDown, host_->tick_ms() >> 4);
+    return mouseDown;
+}
+
+void TWIN_QZTablet::AddMouseEntry(int32_t x, int32_t y, bool mouseDown, uint32_t ticks)
+{
+    const bool ringWasEmpty = ringHead == ringRead;
+    const bool lastDown = (ringLast->flags & kTabletDown) != 0;
     if (!ringWasEmpty && mouseDown == lastDown && x == lastMouseX && y == lastMouseY)
         return;
     lastMouseX = x;
@@ -182,7 +204,7 @@ void TWIN_QZTablet::AddMouseEntry(bool ringWasEmpty, bool lastDown, bool mouseDo
     e.x = x;
     e.y = y;
     e.time = clockMs;
-    e.ticks = host_->tick_ms() >> 4;
+    e.ticks = ticks;
     *slot = e;
     Written(slot, coalesced);
 }

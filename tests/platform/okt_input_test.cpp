@@ -1,5 +1,8 @@
 #include "platform/okt_input.h"
 
+#include <iterator>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "platform/okt_backend.h"
@@ -7,6 +10,7 @@
 #include "platform/okt_geometry.h"
 #include "platform/okt_headless.h"
 #include "platform/okt_screen.h"
+#include "platform/okt_time.h"
 
 namespace {
 
@@ -250,4 +254,92 @@ TEST_F(Input, ResizeRemakesTheScreenAndAsksForAFullRedraw)
     EXPECT_EQ(g_redraws, 1);
     EXPECT_EQ(OktScreenPixels()[0], 0u); // re-made, cleared
     EXPECT_EQ(OktScreenDirtyBounds(), OktScreenBounds());
+}
+
+namespace {
+
+// The steps after `after` up to the last, as the translator kept them.
+std::vector<OktPointerStep> steps_after(uint64_t after)
+{
+    std::vector<OktPointerStep> steps;
+    OktPointerStep step;
+    while (OktInputPointerStepAfter(after, step)) {
+        steps.push_back(step);
+        after = step.number;
+    }
+    return steps;
+}
+
+} // namespace
+
+// Input taken in one burst moves the pointer to the burst's end at once; the
+// steps keep each position with the button state after it, in order.
+TEST_F(Input, PointerStepsKeepEveryPointerInputOfABurstInOrder)
+{
+    const uint64_t before = OktInputLastPointerStep();
+    OktHeadlessPostMove(10, 5);
+    OktHeadlessPostMouse(20, 5, 1, true);
+    OktHeadlessPostMove(30, 6);
+    OktHeadlessPostMouse(31, 6, 2, true); // the middle button: a move only
+    OktHeadlessPostMouse(32, 6, 1, true); // repeated: a move only
+    OktHeadlessPostKey(kOktKeyA, 'a', 0, true);
+    OktHeadlessPostMouse(40, 7, 1, false);
+    OktHeadlessPostWheel(41, 7, 1);
+    OktHeadlessPostDrop(42, 7, {"/tmp/a.rif"});
+    const uint32_t taken_from = OktTickCount();
+    (void)next(kOktMouseDownMask);
+    const uint32_t taken_until = OktTickCount();
+    EXPECT_EQ(OktInputPointer(), (OktPoint{7, 42})) << "the pointer is at the burst's end";
+
+    struct Expected {
+        int16_t h, v;
+        bool down;
+    };
+    const Expected expected[] = {{10, 5, false}, {20, 5, true},  {30, 6, true},  {31, 6, true},
+                                 {32, 6, true},  {40, 7, false}, {41, 7, false}, {42, 7, false}};
+    const std::vector<OktPointerStep> steps = steps_after(before);
+    ASSERT_EQ(steps.size(), std::size(expected));
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(steps[i].number, before + 1 + i);
+        EXPECT_EQ(steps[i].where, (OktPoint{expected[i].v, expected[i].h}));
+        EXPECT_EQ(steps[i].down, expected[i].down);
+        EXPECT_GE(steps[i].ticks, taken_from) << "stamped as it is translated";
+        EXPECT_LE(steps[i].ticks, taken_until);
+    }
+    EXPECT_EQ(OktInputLastPointerStep(), before + std::size(expected));
+}
+
+TEST_F(Input, AReaderFarBehindGoesOnAtTheOldestStepKept)
+{
+    const uint64_t before = OktInputLastPointerStep();
+    constexpr int kExtra = 5;
+    for (int i = 0; i < int(kOktPointerStepsKept) + kExtra; ++i)
+        OktHeadlessPostMove(int16_t(i % 1000), int16_t(i / 1000));
+    OktEventRecord event;
+    (void)OktGetNextEvent(kOktEveryEvent, &event);
+    const std::vector<OktPointerStep> steps = steps_after(before);
+    ASSERT_EQ(steps.size(), kOktPointerStepsKept);
+    EXPECT_EQ(steps.front().number, before + kExtra + 1);
+    EXPECT_EQ(steps.front().where, (OktPoint{0, kExtra}));
+    EXPECT_EQ(steps.back().number, OktInputLastPointerStep());
+}
+
+TEST_F(Input, AResetForgetsTheStepsAndNumbersOn)
+{
+    OktHeadlessPostMove(1, 1);
+    OktHeadlessPostMove(2, 1);
+    OktEventRecord event;
+    (void)OktGetNextEvent(kOktEveryEvent, &event);
+    const uint64_t last = OktInputLastPointerStep();
+    ASSERT_GE(last, 2u);
+    OktResetInput();
+    EXPECT_TRUE(steps_after(0).empty());
+    EXPECT_EQ(OktInputLastPointerStep(), last);
+    OktHeadlessPostMove(3, 1);
+    (void)OktGetNextEvent(kOktEveryEvent, &event);
+    const std::vector<OktPointerStep> steps = steps_after(0);
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0].number, last + 1);
+    EXPECT_EQ(steps[0].where, (OktPoint{1, 3}));
 }

@@ -1,9 +1,16 @@
 // tests/toolkit/fake_tablet_host.h: a tablet host whose clock, pointer,
 // button and driver the test sets. Its timer never runs by itself: the test
 // calls tablet_timer_proc to tick, so every step is deterministic.
+//
+// Pointer steps: a burst the test queues (queue_steps) comes first, as the
+// inputs the layer translated at once; once they are taken, the poller that
+// asks for a step finds the pointer and the button as the test last set
+// them, a step of their own (stamped with the clock >> 4) when they changed.
 #pragma once
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "platform/plat_tablet.h"
 #include "toolkit/polled_tablet.h"
@@ -18,6 +25,40 @@ struct FakeTabletState {
     std::atomic<bool> timerPaused{false};
     std::atomic<int> timerResumes{0};
     uint32_t lastPeriod = 0;
+
+    std::mutex stepLock;
+    std::vector<PlatPointerStep> steps; // every step given or queued, oldest first
+
+    // Queues steps at the given points; the pointer and the button end as
+    // the last one leaves them.
+    void queue_steps(std::initializer_list<PlatPointerStep> burst)
+    {
+        const std::lock_guard<std::mutex> hold(stepLock);
+        for (PlatPointerStep step : burst) {
+            step.number = steps.size() + 1;
+            steps.push_back(step);
+            x = step.x;
+            y = step.y;
+            button = step.down;
+        }
+    }
+    bool step_after(uint64_t after, PlatPointerStep& out)
+    {
+        const std::lock_guard<std::mutex> hold(stepLock);
+        const PlatPointerStep now{steps.size() + 1, x.load(), y.load(), button.load(), this->now.load() >> 4};
+        if (after >= steps.size() && (steps.empty() || now.x != steps.back().x || now.y != steps.back().y ||
+                                      now.down != steps.back().down))
+            steps.push_back(now);
+        if (after >= steps.size())
+            return false;
+        out = steps[after];
+        return true;
+    }
+    uint64_t last_step()
+    {
+        const std::lock_guard<std::mutex> hold(stepLock);
+        return steps.size();
+    }
 };
 
 class FakeTabletHost final : public TabletHost {
@@ -30,6 +71,8 @@ class FakeTabletHost final : public TabletHost {
         y = s_->y.load();
     }
     bool button_down() override { return s_->button.load(); }
+    bool pointer_step(uint64_t after, PlatPointerStep& out) override { return s_->step_after(after, out); }
+    uint64_t last_pointer_step() override { return s_->last_step(); }
     std::shared_ptr<PlatTabletDriver> driver() override { return s_->driver; }
     bool start_timer(uint32_t period_ms, Tick, void*) override
     {

@@ -2,12 +2,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <iterator>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/okt_backend.h"
+#include "platform/okt_events.h"
+#include "platform/okt_headless.h"
+#include "platform/okt_input.h"
 #include "platform/plat_thread.h"
 #include "tests/toolkit/fake_tablet_host.h"
 #include "tests/toolkit/mem_fail_scope.h"
@@ -61,6 +66,19 @@ class PolledTablet : public testing::Test {
         state_->y = y;
         state_->button = button;
     }
+    // A press's FindPacket while the timer is paused, as the program asks
+    // it: the timer ticks once it is resumed.
+    bool find_after_pause(uint32_t ticks, int32_t x, int32_t y)
+    {
+        std::thread timer([&] {
+            while (state_->timerPaused)
+                std::this_thread::yield();
+            tick();
+        });
+        const bool found = t_->FindPacket(ticks, x, y);
+        timer.join();
+        return found;
+    }
     int unread() const { return int((t_->ringHead - t_->ringRead + t_->ringCapacity) % t_->ringCapacity); }
     TabletSample sample()
     {
@@ -112,17 +130,97 @@ TEST_F(PolledTablet, WithoutADriverThePollerSleepsBetweenPresses)
     EXPECT_EQ(unread(), 2) << "the release was recorded before the pause";
 
     point(40, 30, true);
-    std::thread timer([&] {
-        while (state_->timerPaused)
-            std::this_thread::yield();
-        tick();
-    });
-    ASSERT_TRUE(t_->FindPacket(0, 40, 30));
-    timer.join();
+    ASSERT_TRUE(find_after_pause(0, 40, 30));
     EXPECT_EQ(state_->timerResumes, 1);
     const TabletSample s = sample();
     EXPECT_EQ(s.down, 1);
     EXPECT_EQ(s.rawX, 40);
+}
+
+// The layer translates the input that waited while the program was busy in
+// one burst, so the pointer stands at the burst's end before the press is
+// handled; each step of the burst is an entry of its own.
+TEST_F(PolledTablet, WithoutADriverEachPointerStepIsAnEntry)
+{
+    make();
+    point(0, 0, true);
+    tick();
+    ASSERT_EQ(sample().rawX, 0);
+    state_->queue_steps({{0, 10, 0, true}, {0, 10, 10, true}, {0, 0, 10, true}});
+    tick();
+    const struct {
+        int32_t x, y;
+    } path[] = {{10, 0}, {10, 10}, {0, 10}};
+    ASSERT_EQ(unread(), int(std::size(path)));
+    for (const auto& at : path) {
+        const TabletSample s = sample();
+        EXPECT_EQ(s.rawX, at.x);
+        EXPECT_EQ(s.rawY, at.y);
+        EXPECT_EQ(s.down, 1);
+    }
+}
+
+// A press handled late, with the moves that came before it was handled,
+// after clicks the paused poller has not taken yet: one on a palette and an
+// older one at the same place (another tool's). It starts where and when its
+// button went down, and the moves follow in order.
+TEST_F(PolledTablet, APressHandledLateStartsWhereItsButtonWentDown)
+{
+    make();
+    point(5, 5, true);
+    tick();
+    point(5, 5, false);
+    tick();
+    ASSERT_TRUE(state_->timerPaused);
+    state_->queue_steps({{0, 20, 30, true, 100},
+                         {0, 20, 30, false, 110},
+                         {0, 300, 40, true, 300},
+                         {0, 300, 40, false, 310},
+                         {0, 20, 30, false, 500},
+                         {0, 20, 30, true, 520}, // the press
+                         {0, 30, 30, true, 521},
+                         {0, 40, 30, true, 522}});
+    ASSERT_TRUE(find_after_pause(520, 20, 30));
+    const struct {
+        int32_t x;
+        uint32_t ticks;
+    } path[] = {{20, 520}, {30, 521}, {40, 522}};
+    for (const auto& at : path) {
+        const TabletSample s = sample();
+        EXPECT_EQ(s.rawX, at.x);
+        EXPECT_EQ(s.rawY, 30);
+        EXPECT_EQ(s.down, 1);
+        EXPECT_EQ(s.ticks, at.ticks);
+    }
+}
+
+// The steps from before the tablet was made belong to no press: only the
+// pointer as it stands is sampled.
+TEST_F(PolledTablet, StepsBeforeTheTabletIsMadeAreNotTaken)
+{
+    state_->queue_steps({{0, 1, 1, true}, {0, 2, 1, true}, {0, 3, 1, false}});
+    make();
+    tick();
+    ASSERT_EQ(unread(), 1);
+    const TabletSample s = sample();
+    EXPECT_EQ(s.rawX, 3);
+    EXPECT_EQ(s.down, 0);
+}
+
+// The click that brings the program to the front arrives while the poller
+// is stopped; it may begin a stroke.
+TEST_F(PolledTablet, StepsWhileThePollerIsStoppedAreTakenWhenItStarts)
+{
+    make();
+    point(5, 5, false);
+    tick();
+    t_->Disable();
+    state_->queue_steps({{0, 20, 30, true, 50}, {0, 30, 30, true, 51}});
+    t_->Enable();
+    tick();
+    ASSERT_TRUE(t_->FindPacket(50, 20, 30));
+    EXPECT_EQ(sample().rawX, 20);
+    EXPECT_EQ(sample().rawX, 30);
 }
 
 TEST_F(PolledTablet, WithADriverThePollerNeverSleeps)
@@ -700,6 +798,9 @@ TEST(PolledTabletThreads, TheTimerThreadAndTheReaderShareTheRing)
         uint32_t tick_ms() override { return plat_tick_ms(); }
         void cursor_pos(int32_t& x, int32_t& y) override { x = y = int32_t(++moves); }
         bool button_down() override { return true; }
+        // No steps: each tick samples the pointer as it stands.
+        bool pointer_step(uint64_t, PlatPointerStep&) override { return false; }
+        uint64_t last_pointer_step() override { return 0; }
         std::shared_ptr<PlatTabletDriver> driver() override { return nullptr; }
         bool start_timer(uint32_t period, Tick tick, void* tablet) override
         {
@@ -732,6 +833,44 @@ TEST(PolledTabletThreads, TheTimerThreadAndTheReaderShareTheRing)
     EXPECT_GT(read, 10);
     EXPECT_TRUE(ordered);
     EXPECT_TRUE(whole);
+}
+
+} // namespace
+
+namespace {
+
+// On the layer with its own timer: a press the headless backend queued with
+// the moves after it reaches the poller as the layer translates them, all
+// at once, when the press is handled.
+TEST(PolledTabletOnTheLayer, APressTranslatedWithItsMovesStartsAtThePress)
+{
+    OktSetBackend(nullptr);
+    OktHeadlessResetEvents();
+    plat_tablet_install(nullptr);
+    std::unique_ptr<TQZTablet> tablet(new_tablet(250, 64));
+    ASSERT_NE(tablet, nullptr);
+    ASSERT_EQ(tablet->open, 0);
+    OktHeadlessPostMouse(20, 30, 1, true);
+    OktHeadlessPostMove(30, 30);
+    OktHeadlessPostMove(40, 31);
+    OktEventRecord down;
+    ASSERT_TRUE(OktGetNextEvent(kOktMouseDownMask, &down));
+    ASSERT_EQ(down.where, (OktPoint{30, 20}));
+    ASSERT_EQ(OktInputPointer(), (OktPoint{31, 40})) << "the pointer ran ahead of the press";
+
+    ASSERT_TRUE(tablet->FindPacket(down.when, down.where.h, down.where.v));
+    const struct {
+        int32_t x, y;
+    } path[] = {{20, 30}, {30, 30}, {40, 31}};
+    for (const auto& at : path) {
+        TabletSample s;
+        ASSERT_TRUE(tablet->GetSample(s));
+        EXPECT_EQ(s.rawX, at.x);
+        EXPECT_EQ(s.rawY, at.y);
+        EXPECT_EQ(s.down, 1);
+    }
+    tablet.reset();
+    OktHeadlessResetEvents();
 }
 
 } // namespace
