@@ -56,12 +56,14 @@ inline std::vector<uint32_t> shown_cursor_picture(Display* display)
     return argb;
 }
 
-// While the brush outline shows, `move_away` moves the pointer off the
-// canvas and this waits for the program to erase it.
-template <typename F> void move_pointer_off_brush_outline(Display* display, F move_away)
+// While the brush outline shows, or when it may yet show (`may_follow`: the
+// pointer rests on the canvas where a stroke ended, and the program draws
+// the outline there once it is done with the stroke), `move_away` moves the
+// pointer off the canvas and this waits for the program to erase it.
+template <typename F> void move_pointer_off_brush_outline(Display* display, bool may_follow, F move_away)
 {
     static const std::vector<uint32_t> outline_cursor = cursor_source_picture(155);
-    if (outline_cursor.empty() || shown_cursor_picture(display) != outline_cursor)
+    if (outline_cursor.empty() || (!may_follow && shown_cursor_picture(display) != outline_cursor))
         return;
     move_away();
     wait_until([&] { return shown_cursor_picture(display) != outline_cursor; }, 5, 5);

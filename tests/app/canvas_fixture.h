@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/okt_files.h"
@@ -110,12 +111,19 @@ class CanvasProgram : public ProgramTest {
                           content_.bottom + kBar + 1};
     }
     // The window's pixels once they have stopped changing for a moment, with
-    // the pointer moved off a brush outline it left on the canvas (onto the
-    // document window's title bar).
+    // the pointer moved off a brush outline it left on the canvas, or may
+    // yet leave there after a drag (onto the document window's title bar).
     Shot settled()
     {
-        move_pointer_off_brush_outline(
-            display_, [this] { move_to(frame_, content_.left + 20, std::max(content_.top - 10, 0)); });
+        const bool after_drag = std::exchange(dragged_, false) && pointer_within(content_);
+        move_pointer_off_brush_outline(display_, after_drag, [this] {
+            move_to(frame_, content_.left + 20, std::max(content_.top - 10, 0));
+        });
+        return still();
+    }
+    // The window's pixels once they have stopped changing for a moment.
+    Shot still()
+    {
         Shot last = shot(window_area());
         for (int tries = 0; tries < 60; ++tries) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -125,6 +133,16 @@ class CanvasProgram : public ProgramTest {
             last = std::move(now);
         }
         return last;
+    }
+
+    // True when the pointer is over `area` of the frame.
+    bool pointer_within(const ScreenRect& area) const
+    {
+        Window root = 0, child = 0;
+        int root_x = 0, root_y = 0, x = 0, y = 0;
+        unsigned int buttons = 0;
+        return XQueryPointer(display_, frame_, &root, &child, &root_x, &root_y, &x, &y, &buttons) &&
+               area.contains(x, y);
     }
 
     // The content rectangle: around the paper's pixels, the largest run of
@@ -180,6 +198,7 @@ class CanvasProgram : public ProgramTest {
             std::this_thread::sleep_for(std::chrono::milliseconds(15));
         }
         button(false);
+        dragged_ = true;
     }
     // The View menu (the sixth title): 1 Zoom In, 2 Zoom Out, 3 Zoom to Fit,
     // 4 Actual Pixels, ..., a separator at 8, 11 Redraw.
@@ -260,6 +279,7 @@ class CanvasProgram : public ProgramTest {
     pid_t pid_ = -1;
     Window frame_ = 0;
     ScreenRect content_;
+    bool dragged_ = false; // a drag ended since the last settled shot
 };
 
 } // namespace program_test
