@@ -285,6 +285,12 @@ TabletPacket* TWIN_QZTablet::After(TabletPacket* entry) const
 bool TWIN_QZTablet::NextPacket(TabletSample& sample)
 {
     const std::lock_guard<std::mutex> hold(lock_);
+    // The steps that came before this read are not left for the next tick:
+    // at the release the stroke ends with the moves it has, and the last
+    // ones would be lost.
+    bool down_after = false;
+    if (ringRead == ringHead && polling && !open)
+        (void)AddPointerSteps(down_after);
     if (ringRead == ringHead) {
         if (host_->button_down())
             return false;

@@ -130,6 +130,9 @@ class TWIN_QZTablet final : public TQZTablet {
     void CheckPress();
     void Drain(bool mouseDown);
     void BuildEntry();
+    // Without a driver, an entry for each pointer step not taken yet: true
+    // when there was one, with `mouseDown` as the button stands after them.
+    bool AddPointerSteps(bool& mouseDown);
     bool AddMouseEntries(bool mouseDown);
     void AddMouseEntry(int32_t x, int32_t y, bool mouseDown, uint32_t ticks);
     void RepeatLastEntry();

@@ -161,10 +161,7 @@ void TWIN_QZTablet::BuildEntry()
     Written(slot, coalesced);
 }
 
-// Without a driver, an entry for each pointer step since the last tick;
-// otherwise, or when no step came, one for the pointer as it stands. Whether
-// the button is down after them.
-bool TWIN_QZTablet::AddMouseEntries(bool mouseDown)
+bool TWIN_QZTablet::AddPointerSteps(bool& mouseDown)
 {
     PlatPointerStep step;
     bool took = false;
@@ -174,10 +171,18 @@ bool TWIN_QZTablet::AddMouseEntries(bool mouseDown)
         mouseDown = step.down;
         took = true;
     }
-    if (took) {
+    if (took)
         entryAdded_.notify_all(); // steps that added nothing still count for FindPacket
+    return took;
+}
+
+// Without a driver, an entry for each pointer step since the last tick;
+// otherwise, or when no step came, one for the pointer as it stands. Whether
+// the button is down after them.
+bool TWIN_QZTablet::AddMouseEntries(bool mouseDown)
+{
+    if (AddPointerSteps(mouseDown))
         return mouseDown;
-    }
     int32_t x = 0, y = 0;
     host_->cursor_pos(x, y);
     AddMouseEntry(x, y, mouseDown, host_->tick_ms() >> 4);

@@ -194,6 +194,25 @@ TEST_F(PolledTablet, APressHandledLateStartsWhereItsButtonWentDown)
     }
 }
 
+// The last move and the release came between two ticks: the release is
+// handled before the next tick, and the stroke still gets its last move
+// (the reader takes the steps that came before it asks) and then the lift.
+TEST_F(PolledTablet, TheLastMoveBeforeAReleaseIsReadBeforeTheNextTick)
+{
+    make();
+    point(20, 30, true);
+    tick();
+    ASSERT_EQ(sample().rawX, 20);
+    state_->queue_steps({{0, 40, 30, true, 600}, {0, 50, 30, false, 601}});
+    state_->button = false;
+    const TabletSample last = sample();
+    EXPECT_EQ(last.rawX, 40);
+    EXPECT_EQ(last.down, 1);
+    const TabletSample lift = sample();
+    EXPECT_EQ(lift.rawX, 50);
+    EXPECT_EQ(lift.down, 0);
+}
+
 // The steps from before the tablet was made belong to no press: only the
 // pointer as it stands is sampled.
 TEST_F(PolledTablet, StepsBeforeTheTabletIsMadeAreNotTaken)
@@ -241,12 +260,16 @@ TEST_F(PolledTablet, AnEmptyRingRepeatsTheLastSampleUpOrGivesNothingWhileDown)
     EXPECT_EQ(sample().down, 1);
     TabletSample s;
     EXPECT_FALSE(t_->NextPacket(s)) << "a button is down: wait for the next entry";
+    // The release is a step of its own, read at once; then the empty ring
+    // repeats the last sample, up.
     state_->button = false;
-    ASSERT_TRUE(t_->NextPacket(s));
-    EXPECT_EQ(s.down, 0);
-    EXPECT_EQ(s.rawX, 30);
-    EXPECT_EQ(s.rawY, 40);
-    EXPECT_EQ(t_->lastSample.down, 1) << "the kept sample itself is unchanged";
+    for (const char* read : {"the release", "the repeat"}) {
+        ASSERT_TRUE(t_->NextPacket(s)) << read;
+        EXPECT_EQ(s.down, 0) << read;
+        EXPECT_EQ(s.rawX, 30) << read;
+        EXPECT_EQ(s.rawY, 40) << read;
+    }
+    EXPECT_EQ(unread(), 0);
 }
 
 TEST_F(PolledTablet, ThePointerStandingStillAddsNothingAndHoverIsCoalesced)
