@@ -55,9 +55,9 @@ const Box kMenuMarker = kBrushes.local(6, 226, 16, 236);
 
 // A drop-down's list pop-up in list view: rows of 21 pixels 4 pixels inside
 // it, the pop-up 3 pixels below and right of the box's bottom-left corner.
-constexpr int kRowHeight = 21;
+constexpr int kRowHeight = 21, kVisibleRows = 6;
 constexpr int kPopUpWidth = 175 + 15 + 22;
-constexpr int kPopUpHeight = 6 * kRowHeight + 4 + 5;
+constexpr int kPopUpHeight = kVisibleRows * kRowHeight + 4 + 5;
 inline Box pop_up_of(const Box& box)
 {
     return {box.left + 3, box.bottom() + 3, kPopUpWidth, kPopUpHeight};
@@ -134,18 +134,24 @@ inline bool shows_text(const Reader& at, const Box& area, const std::string& tex
                                   std::max<int16_t>(ink.bottom, int16_t(v + 2)),
                                   std::max<int16_t>(ink.right, int16_t(h + 2))};
         const int w = ink.right - ink.left, ht = ink.bottom - ink.top;
-        if (w <= 0 || w > area.width || ht > area.height)
+        if (w <= 0 || w > area.width + 2 || ht > area.height + 2)
             continue;
         std::vector<uint32_t> want;
         for (int v = ink.top; v < ink.bottom; ++v)
             for (int h = ink.left; h < ink.right; ++h)
                 want.push_back(drawn(h, v) & 0xFFFFFF);
-        for (int top = area.top; top + ht <= area.bottom(); ++top)
-            for (int left = area.left; left + w <= area.right(); ++left) {
+        // The ink lies inside the area; its white ring may stand a pixel
+        // beyond it (a glyph drawn against a label's edge), where it is not
+        // compared.
+        for (int top = area.top - 1; top + ht <= area.bottom() + 1; ++top)
+            for (int left = area.left - 1; left + w <= area.right() + 1; ++left) {
                 bool same = true;
                 for (int v = 0; v < ht && same; ++v)
-                    for (int h = 0; h < w && same; ++h)
-                        same = (at(left + h, top + v) & 0xFFFFFF) == want[size_t(v * w + h)];
+                    for (int h = 0; h < w && same; ++h) {
+                        const int x = left + h, y = top + v;
+                        same = x < area.left || x >= area.right() || y < area.top || y >= area.bottom() ||
+                               (at(x, y) & 0xFFFFFF) == want[size_t(v * w + h)];
+                    }
                 if (same && dark_only_within(at, area, left, top, w, ht))
                     return true;
             }
@@ -186,17 +192,39 @@ template <class Base> class BrushPicking : public Base {
                        kRowHeight - 2};
         };
         int found = -1;
+        const auto look = [&] {
+            const Reader now = seen(frame);
+            for (int row = 0; row < kVisibleRows && found < 0; ++row)
+                if (shows_text(now, row_text(row), name))
+                    found = row;
+            return found >= 0;
+        };
         program_test::wait_until(
             [&] {
-                if (this->pixels(frame, pop_up.left, pop_up.top, pop_up.width, pop_up.height) == under)
-                    return false;
-                const Reader now = seen(frame);
-                for (int row = 0; row < 6 && found < 0; ++row)
-                    if (shows_text(now, row_text(row), name))
-                        found = row;
-                return found >= 0;
+                return this->pixels(frame, pop_up.left, pop_up.top, pop_up.width, pop_up.height) != under &&
+                       look();
             },
             10);
+        // A longer list shows the rows round the current one: its scroll
+        // bar's arrows bring the others, a row a click. The bar stands right
+        // of the rows, 16 pixels wide, from a pixel above them to 14 above
+        // their bottom (the pop-up's size box takes the corner); its arrows
+        // are 16 pixels square at its ends.
+        const int bar = pop_up.left + 4 + 175 + 8, rows_bottom = pop_up.top + 4 + kVisibleRows * kRowHeight;
+        for (const int arrow : {pop_up.top + 4 - 1 + 8, rows_bottom + 1 - 15 - 8})
+            for (int click = 0; click < kVisibleRows && found < 0; ++click) {
+                const std::vector<unsigned long> before =
+                    this->pixels(frame, pop_up.left, pop_up.top, pop_up.width, pop_up.height);
+                this->click(frame, bar, arrow);
+                if (!program_test::wait_until(
+                        [&] {
+                            return this->pixels(frame, pop_up.left, pop_up.top, pop_up.width,
+                                                pop_up.height) != before;
+                        },
+                        2))
+                    break; // at that end of the list
+                program_test::wait_until(look, 1);
+            }
         return found;
     }
     // Picks the row that names `name` in the box's dropped-down list.
@@ -210,7 +238,11 @@ template <class Base> class BrushPicking : public Base {
     // name both.
     void choose(Window frame, const std::string& category, const std::string& variant)
     {
-        ASSERT_NO_FATAL_FAILURE(pick(frame, kCategoryBox, category));
+        // The current row shows white on the highlight, where it is not
+        // looked for: a current category is not picked again.
+        if (!shows_text(seen(frame), kLabelTop, category)) {
+            ASSERT_NO_FATAL_FAILURE(pick(frame, kCategoryBox, category));
+        }
         ASSERT_TRUE(label_names(frame, kLabelTop, category)) << "the label does not name " << category;
         // A category's remembered variant is current with it (and shows
         // selected in its list, white on the highlight).
