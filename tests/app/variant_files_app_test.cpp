@@ -102,9 +102,16 @@ TEST_F(VariantFilesApp, SaveRestoreCopyAndDelete)
     EXPECT_FALSE(fs::exists(library() + "/Airbrushes/" + kNewName + ".xml"));
 
     // The copy is listed in Pens.
+    // Its list is Pens' once the label names another variant.
+    const std::vector<unsigned long> variant_before = Pixels(kLabelBottom);
     const Box categories = drop_down(kCategoryBox);
     pick_row(categories, kPensRow);
-    EXPECT_TRUE(wait_until([&] { return has_text(Pixels(kLabelBottom)); }, 10));
+    EXPECT_TRUE(wait_until(
+        [&] {
+            const std::vector<unsigned long> now = Pixels(kLabelBottom);
+            return now != variant_before && has_text(now);
+        },
+        10));
     EXPECT_TRUE(listed(kVariantBox, kNewRow, 0)) << "the copy is not listed in Pens";
     quit();
 }
