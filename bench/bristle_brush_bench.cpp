@@ -183,7 +183,12 @@ void BM_BristleStrokeOverBrushLibrary(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_BristleStroke)->Arg(8)->Arg(32)->Arg(128)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BM_BristleStrokeOverBrushLibrary)->Arg(8)->Arg(32)->Arg(128)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_BristleStrokeOverBrushLibrary)
+    ->Arg(8)
+    ->Arg(32)
+    ->Arg(128)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
 
 int main(int argc, char** argv)
 {
