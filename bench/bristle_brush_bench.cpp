@@ -8,15 +8,18 @@
 // height with an input point every 0.25 r (the spacing at which the
 // reference engine lays its dabs). The counter gives pixels of stroke length
 // per second; the label gives the bristle count and the goal of twice the
-// reference engine's rate (1.31 M / 394 k / 128 k px/s).
+// reference engine's rate (1.31 M / 394 k / 128 k px/s). Beside it, the
+// open-source brush library paints the same stroke in its pigment mode.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "bench/brush_bench_canvas.h"
+#include "bench/brush_library_anchor.h"
 #include "brush/bristle_brush.h"
 #include "brush/engine_helpers.h"
 #include "brush/engine_table.h"
@@ -86,10 +89,30 @@ std::vector<StrokePoint> stroke_points(int radius)
     return points;
 }
 
+double fixed_goal(int radius)
+{
+    return radius == 8 ? 1.31e6 : radius == 32 ? 394e3 : 128e3;
+}
+
+// One stroke through the engine along `points`.
+void paint_stroke(const std::vector<StrokePoint>& points)
+{
+    g_engine->BeginStroke(g_canvas, g_canvas, nullptr);
+    StrokeCursor previous{&points[0], 0, 0x10000, 0};
+    g_engine->RenderSegment(nullptr, &previous, 1, 0, 0);
+    for (size_t i = 1; i < points.size(); ++i) {
+        const StrokeCursor next{&points[i], 0x10000, 0x10000, 0};
+        g_engine->RenderSegment(&previous, &next, 0, 0, 0);
+        previous = next;
+    }
+    IntRect end;
+    g_engine->EndStroke(&end);
+}
+
 void BM_BristleStroke(benchmark::State& state)
 {
     const int radius = int(state.range(0));
-    const double goal = radius == 8 ? 1.31e6 : radius == 32 ? 394e3 : 128e3;
+    const double goal = fixed_goal(radius);
     set_camel_hair_variant(radius);
     g_engine->Prepare();
     if (!undo_begin_canvas(g_canvas, 0, 7, nullptr)) {
@@ -98,18 +121,8 @@ void BM_BristleStroke(benchmark::State& state)
     }
     stroke_undo_snapshot = 1;
     const std::vector<StrokePoint> points = stroke_points(radius);
-    for (auto _ : state) {
-        g_engine->BeginStroke(g_canvas, g_canvas, nullptr);
-        StrokeCursor previous{&points[0], 0, 0x10000, 0};
-        g_engine->RenderSegment(nullptr, &previous, 1, 0, 0);
-        for (size_t i = 1; i < points.size(); ++i) {
-            const StrokeCursor next{&points[i], 0x10000, 0x10000, 0};
-            g_engine->RenderSegment(&previous, &next, 0, 0, 0);
-            previous = next;
-        }
-        IntRect end;
-        g_engine->EndStroke(&end);
-    }
+    for (auto _ : state)
+        paint_stroke(points);
     undo_close_step();
     stroke_undo_snapshot = 0;
     state.counters["px/s"] =
@@ -119,11 +132,68 @@ void BM_BristleStroke(benchmark::State& state)
     state.SetLabel(label);
 }
 
+brush_anchor::Canvas* g_library_canvas = nullptr;
+
+// The same stroke beside the brush library's engine in its pigment mode (a
+// round hard opaque dab of the radius every 0.25 radius along the same pen
+// points onto its own 4000 x 3000 canvas), in turn within each iteration and
+// each in processor time. Counters: both rates in pixels of stroke per
+// second, "times" ours over the library's, and "goal" the rate asked of us,
+// the higher of the fixed goal and twice the library's.
+void BM_BristleStrokeOverBrushLibrary(benchmark::State& state)
+{
+    const int radius = int(state.range(0));
+    if (anchor_missing(state, g_library_canvas))
+        return;
+    set_camel_hair_variant(radius);
+    g_engine->Prepare();
+    if (!undo_begin_canvas(g_canvas, 0, 7, nullptr)) {
+        state.SkipWithError("no undo step");
+        return;
+    }
+    stroke_undo_snapshot = 1;
+    const std::vector<StrokePoint> points = stroke_points(radius);
+    std::vector<std::vector<brush_anchor::PenPoint>> pen(1);
+    for (const StrokePoint& p : points)
+        pen[0].push_back({float(p.x / 65536.0), float(p.y / 65536.0)});
+    brush_anchor::set_pigment_mode(g_library_canvas, 1.0f);
+    // Each side counts one stroke's length a pass as its "dabs".
+    run_beside_anchor(
+        state,
+        [&] {
+            paint_stroke(points);
+            return kCanvasWidth;
+        },
+        [&] {
+            brush_anchor::paint_strokes(g_library_canvas, pen, float(radius), kColor);
+            return kCanvasWidth;
+        });
+    undo_close_step();
+    stroke_undo_snapshot = 0;
+    if (state.counters.count("times") == 0)
+        return;
+    const double ours = state.counters["ours_dabs/s"], library = state.counters["library_dabs/s"];
+    state.counters.erase("ours_dabs/s");
+    state.counters.erase("library_dabs/s");
+    state.counters["ours_px/s"] = ours;
+    state.counters["library_px/s"] = library;
+    state.counters["goal_px/s"] = std::max(fixed_goal(radius), 2 * library);
+}
+
 } // namespace
 
 BENCHMARK(BM_BristleStroke)->Arg(8)->Arg(32)->Arg(128)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_BristleStrokeOverBrushLibrary)
+    ->Arg(8)
+    ->Arg(32)
+    ->Arg(128)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
 
 int main(int argc, char** argv)
 {
-    return run_brush_benchmarks(argc, argv, set_up_canvas);
+    g_library_canvas = brush_anchor::open_canvas(kCanvasWidth, kCanvasHeight);
+    const int result = run_brush_benchmarks(argc, argv, set_up_canvas);
+    brush_anchor::close_canvas(g_library_canvas);
+    return result;
 }

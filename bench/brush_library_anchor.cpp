@@ -147,6 +147,11 @@ int64_t paint_strokes(Canvas* canvas, const std::vector<std::vector<PenPoint>>& 
     return canvas->dabs;
 }
 
+void set_pigment_mode(Canvas* canvas, float amount)
+{
+    mypaint_brush_set_base_value(canvas->brush, MYPAINT_BRUSH_SETTING_PAINT_MODE, amount);
+}
+
 } // namespace brush_anchor
 
 #else
@@ -174,6 +179,8 @@ int64_t paint_strokes(Canvas*, const std::vector<std::vector<PenPoint>>&, float,
 {
     return 0;
 }
+
+void set_pigment_mode(Canvas*, float) {}
 
 } // namespace brush_anchor
 

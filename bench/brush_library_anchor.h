@@ -34,4 +34,8 @@ int64_t lay_dabs(Canvas* canvas, const std::vector<PenPoint>& centres, float rad
 int64_t paint_strokes(Canvas* canvas, const std::vector<std::vector<PenPoint>>& strokes, float radius,
                       uint32_t colour);
 
+// The share (0 to 1) of the library's pigment mixing in the canvas's later
+// strokes (0, its default, blends in light; 1 mixes pigment).
+void set_pigment_mode(Canvas* canvas, float amount);
+
 } // namespace brush_anchor

@@ -97,18 +97,22 @@ LINE_AVX2 inline LineColumnCells line_column_cells(const LineColumnRun& run, int
     const int32_t end_lanes[2] = {run.ends.seg_first - base, run.ends.seg_last - base};
     const auto in_block = [](int32_t lane) { return lane >= 0 && lane < kLineLanes; };
     if (in_block(end_lanes[0]) || in_block(end_lanes[1])) {
+        // The lanes are read from a whole store and put back by a blend: a
+        // vector load over freshly stored single lanes would stall.
         alignas(32) int32_t values[3][kLineLanes];
         for (int i = 0; i < 3; ++i)
             _mm256_store_si256(reinterpret_cast<__m256i*>(values[i]), k[i]);
+        const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
         for (int e = 0; e < 2; ++e) {
             if (!in_block(end_lanes[e]) || (e == 1 && end_lanes[1] == end_lanes[0]))
                 continue;
-            for (int i = 0; i < 3; ++i)
-                values[i][end_lanes[e]] =
-                    line_end_rules(values[i][end_lanes[e]], run.ends, base + end_lanes[e]);
+            const __m256i at = _mm256_cmpeq_epi32(lane, _mm256_set1_epi32(end_lanes[e]));
+            for (int i = 0; i < 3; ++i) {
+                // A one-column segment has both ends in one lane, ruled in one go.
+                const int32_t ruled = line_end_rules(values[i][end_lanes[e]], run.ends, base + end_lanes[e]);
+                k[i] = _mm256_blendv_epi8(k[i], _mm256_set1_epi32(ruled), at);
+            }
         }
-        for (int i = 0; i < 3; ++i)
-            k[i] = _mm256_load_si256(reinterpret_cast<const __m256i*>(values[i]));
     }
     for (int i = 0; i < 3; ++i)
         cells.weight[i] =
@@ -153,10 +157,12 @@ LINE_AVX2 void line_columns_plain(const LineColumnRun& run)
         uint8_t* column = run.row0 + ptrdiff_t{run.column + done} * 4;
         alignas(32) uint32_t colour_words[kLineLanes];
         _mm256_store_si256(reinterpret_cast<__m256i*>(colour_words), colours);
-        const int32_t lanes = left < kLineLanes ? left : kLineLanes;
         // The row blend may load and store a block of eight whole while it
         // stays inside the row: a pixel of no coverage blends back to itself.
+        // Where the row has room, the lanes past the walk (no coverage) go too,
+        // so the blend takes whole loads rather than masked ones.
         const int32_t room = run.width - (run.column + done);
+        const int32_t lanes = left < kLineLanes && room < kLineLanes ? left : kLineLanes;
         for (int32_t row = top; row < bottom; ++row) {
             const __m256i d = _mm256_sub_epi32(_mm256_set1_epi32(row), cells.first);
             __m256i w = _mm256_and_si256(_mm256_cmpeq_epi32(d, _mm256_setzero_si256()), cells.weight[0]);

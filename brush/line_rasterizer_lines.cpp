@@ -387,6 +387,9 @@ bool line_fits(int64_t first, int64_t last, int64_t headroom)
     return std::min(first, last) >= INT32_MIN && std::max(first, last) <= INT32_MAX - headroom;
 }
 
+// The fewest columns a shallow walk hands to the eight-column kernel.
+constexpr int32_t kLineKernelColumns = 8;
+
 // The columns of a shallow walk from its first line (values `r`) for the
 // eight-column kernel; false when a value of the walk leaves 32 bits there
 // (the scalar walk then does them).
@@ -436,7 +439,9 @@ void line_walk_plain(const LineWalk& walk, const PixelMapView& view, int32_t mas
     LineView<Steep> pixels(view, 4, 0);
     if constexpr (!Steep) {
         LineColumnRun run;
-        if (vector && line_columns(walk, walk.start, pixels, view.width, mask_mode, &run)) {
+        // Under a block's width the scalar walk costs less than the kernel's set-up.
+        if (vector && walk.end - walk.first >= kLineKernelColumns &&
+            line_columns(walk, walk.start, pixels, view.width, mask_mode, &run)) {
             line_columns_plain_avx2(run);
             return;
         }

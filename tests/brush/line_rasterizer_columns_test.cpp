@@ -120,7 +120,8 @@ TEST_F(LineColumnsTest, HorizontalLineGivesItsTwoRowsTheirCoverageOnEveryInnerCo
         // A line on a row's centre starting within 1/256 short of a column's
         // right edge: its start column's fraction is 0 and its coverage full,
         // so the start rule has nothing to make up and keeps the full 256.
-        Shallow(5.999f, 20.5f, 1.0f, kColumnsWhite, 12.0f, 20.5f, 1.0f, kColumnsWhite);
+        // Nine columns: long enough for the kernel to take it.
+        Shallow(5.999f, 20.5f, 1.0f, kColumnsWhite, 14.0f, 20.5f, 1.0f, kColumnsWhite);
         EXPECT_EQ(Coverage(5, 20), 255);
         EXPECT_EQ(Coverage(6, 20), 255);
         EXPECT_EQ(Coverage(5, 19), 0);
