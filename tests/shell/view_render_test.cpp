@@ -36,7 +36,12 @@ INSTANTIATE_TEST_SUITE_P(
     Zooms, ViewRenderViews,
     testing::Values(ViewCase{{"full", 1.0, 0.0}, false}, ViewCase{{"half", 0.5, 0.0}, false},
                     ViewCase{{"triple", 3.0, 0.0}, false}, ViewCase{{"rotated", 1.0, 30.0}, false},
-                    ViewCase{{"third_rotated", 0.33, -30.0}, false},
+                    ViewCase{{"third_rotated", 0.33, -30.0}, false}, ViewCase{{"quarter", 0.25, 0.0}, false},
+                    ViewCase{{"third", 0.33, 0.0}, false}, ViewCase{{"odd_reduced", 0.37, 0.0}, false},
+                    ViewCase{{"odd_enlarged", 1.7, 0.0}, false}, ViewCase{{"turned_45", 1.0, 45.0}, false},
+                    ViewCase{{"turned_90", 1.0, 90.0}, false}, ViewCase{{"turned_180", 1.0, 180.0}, false},
+                    ViewCase{{"turned_270", 1.0, 270.0}, false},
+                    ViewCase{{"quarter_turned", 0.25, 135.0}, false},
                     ViewCase{{"full_hidden", 1.0, 0.0}, true}, ViewCase{{"triple_hidden", 3.0, 0.0}, true}),
     [](const testing::TestParamInfo<ViewCase>& param_info) {
         return std::string(param_info.param.view.name);
