@@ -188,6 +188,7 @@ void draw_floater_tile(void* context, int16_t column, int16_t row, const OktRect
         return;
     }
     rows.scratch = g_composite_rows.row(0);
+    rows.scratch2 = g_composite_rows.row(1);
     rows.tables = display_tables();
     HeldTile mask_tile;
     if (pass->mask != nullptr) {
