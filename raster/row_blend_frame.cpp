@@ -6,7 +6,11 @@
 // the vector switch chooses. The per-pixel loops test neither.
 #include "raster/row_blenders.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "raster/row_blend_internal.h"
+#include "raster/vector_switch.h"
 
 namespace row_blend {
 
@@ -50,6 +54,20 @@ ROW_BLEND_NAMED_FUNCTIONS(ROW_BLEND_DEFINE)
 #undef ROW_BLEND_DEFINE
 
 void blend_row_none(uint32_t*, const uint32_t*, int16_t) {}
+
+bool row_blender_is_pointwise()
+{
+    // The normal method's vector formula rounds where the scalar one dithers.
+#define ROW_BLEND_POINTER(name, family, variant) &name,
+    static constexpr RowBlender kNormal[] = {
+        ROW_BLEND_NORMAL_FAMILY(ROW_BLEND_POINTER, normal, blend_row_normal)
+            ROW_BLEND_NORMAL_FAMILY(ROW_BLEND_POINTER, normal_opaque, blend_row_normal_opaque)};
+#undef ROW_BLEND_POINTER
+    if (g_row_blender == &blend_row_none)
+        return true;
+    return g_mmx_available != 0 &&
+           std::find(std::begin(kNormal), std::end(kNormal), g_row_blender) != std::end(kNormal);
+}
 
 void blend_row_show_mask(uint32_t* destination, const uint32_t* source, int16_t count)
 {

@@ -41,6 +41,11 @@ void select_row_blender(const FloaterRecord* picture);
 // 25 .. 63) keep the previous row function with the new opacity.
 void select_shape_row_blender(uint32_t flags, uint16_t fill_opacity, uint16_t stroke_opacity, uint8_t stroke);
 
+// True when the current row function makes each pixel from its source and
+// destination pixels alone, drawing no noise: blending the same source into
+// two equal destination rows gives two equal rows.
+bool row_blender_is_pointwise();
+
 // ---- Row functions by name
 //
 // Each compositing method has one row function per variant: how the source

@@ -108,7 +108,9 @@ struct ViewRows {
     OktRect band_rect;        // window rectangle of the band
 
     // Modes 3, 4, 7, 8, 11 and 12: scratch rows of at least the window
-    // rectangle's width; the second only for mode 12 with a colour source.
+    // rectangle's width; the second for mode 12 with a colour source, and
+    // for modes 3 and 4 to let an enlarged view's rows repeat the blend of
+    // the row above (optional there).
     uint32_t* scratch = nullptr;
     uint32_t* scratch2 = nullptr;
 

@@ -1,6 +1,7 @@
 // shell/view_kernels_colour.cpp: the colour draw modes 0-4 (canvas and floater
 // tiles) and the dispatch of draw_view_rows.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "raster/row_blenders.h"
@@ -72,23 +73,24 @@ void gather_translated_span(const ViewRows& rows, const ClippedSpan& span, uint3
 // same start along it.
 class RepeatedSpans {
   public:
-    // True when `span`, on window row y, reads what the span before it read; records it.
-    bool same_as_last(const ClippedSpan& span, int32_t y) { return record(span, y, recorded_); }
-    // The same, and the span before it lay on the window row above.
-    bool same_as_row_above(const ClippedSpan& span, int32_t y)
+    enum class Repeat : uint8_t {
+        kNone,
+        kSource,           // the span before it read the same source pixels
+        kSourceOnRowAbove, // and lay on the window row above
+    };
+    // What `span`, on window row y, shares with the span before it; records it.
+    Repeat repeat_of(const ClippedSpan& span, int32_t y)
     {
-        return record(span, y, recorded_ && y_ == y - 1);
-    }
-
-  private:
-    bool record(const ClippedSpan& span, int32_t y, bool candidate)
-    {
-        const bool same = candidate && same_source_pixels(last_, span);
+        Repeat repeat = Repeat::kNone;
+        if (recorded_ && same_source_pixels(last_, span))
+            repeat = y_ == y - 1 ? Repeat::kSourceOnRowAbove : Repeat::kSource;
         last_ = span;
         y_ = y;
         recorded_ = true;
-        return same;
+        return repeat;
     }
+
+  private:
     static bool same_source_pixels(const ClippedSpan& a, const ClippedSpan& b)
     {
         if (a.first != b.first || a.count != b.count || a.kind != b.kind)
@@ -108,6 +110,43 @@ class RepeatedSpans {
     int32_t y_ = 0;
     bool recorded_ = false;
 };
+using Repeat = RepeatedSpans::Repeat;
+
+// Blends the scratch row into band runs. A blend whose pixels depend on the
+// source and band pixels alone gives a run the result of the run above when
+// both read the same scratch pixels and held the same band pixels before:
+// the run's band pixels before its blend are kept in a second scratch row.
+class ScratchBlend {
+  public:
+    explicit ScratchBlend(const ViewRows& rows)
+        : scratch_(rows.scratch), before_(rows.scratch2),
+          band_width_(rows.band_rect.right - rows.band_rect.left)
+    {
+        // Rows repeat only while a window row moves less than a source pixel.
+        const bool enlarged = std::abs(rows.steps.du_dy) < 0x10000 && std::abs(rows.steps.dv_dy) < 0x10000;
+        if (before_ != nullptr && !(enlarged && row_blender_is_pointwise()))
+            before_ = nullptr;
+    }
+
+    void blend(const BandRun& run, const ClippedSpan& span, Repeat repeat) const
+    {
+        const size_t bytes = size_t(span.count) * 4;
+        // Only runs along a source row or column can repeat.
+        if (before_ != nullptr && span.kind != SpanKind::kGeneral) {
+            if (repeat == Repeat::kSourceOnRowAbove && std::memcmp(run.pixels, before_, bytes) == 0) {
+                std::memcpy(run.pixels, run.pixels - band_width_, bytes);
+                return;
+            }
+            std::memcpy(before_, run.pixels, bytes);
+        }
+        g_row_blender(run.pixels, scratch_, int16_t(span.count));
+    }
+
+  private:
+    const uint32_t* scratch_;
+    uint32_t* before_;
+    int32_t band_width_;
+};
 
 } // namespace
 
@@ -125,7 +164,7 @@ void draw_view_rows(const ViewRows& rows)
     switch (rows.mode) {
     case ViewDrawMode::kCopy:
         view_kernels::walk_view_rows(rows, [&](const BandRun& run, const ClippedSpan& span) {
-            if (repeated.same_as_row_above(span, run.window_y))
+            if (repeated.repeat_of(span, run.window_y) == Repeat::kSourceOnRowAbove)
                 copy_row_above(run, span);
             else
                 view_kernels::gather_span_words(source, rows.source_stride, span, s.du_dx, s.dv_dx,
@@ -138,26 +177,28 @@ void draw_view_rows(const ViewRows& rows)
         break;
     case ViewDrawMode::kDisplayTables:
         view_kernels::walk_view_rows(rows, [&](const BandRun& run, const ClippedSpan& span) {
-            if (repeated.same_as_row_above(span, run.window_y))
+            if (repeated.repeat_of(span, run.window_y) == Repeat::kSourceOnRowAbove)
                 copy_row_above(run, span);
             else
                 gather_translated_span(rows, span, run.pixels, 0);
         });
         break;
     case ViewDrawMode::kFloater:
+    case ViewDrawMode::kFloaterDisplayTables: {
+        const ScratchBlend blend(rows);
+        const bool tables = rows.mode == ViewDrawMode::kFloaterDisplayTables;
         view_kernels::walk_view_rows(rows, [&](const BandRun& run, const ClippedSpan& span) {
-            if (!repeated.same_as_last(span, run.window_y))
-                gather_floater_span(rows, span);
-            g_row_blender(run.pixels, rows.scratch, int16_t(span.count));
+            const Repeat repeat = repeated.repeat_of(span, run.window_y);
+            if (repeat == Repeat::kNone) {
+                if (tables)
+                    gather_translated_span(rows, span, rows.scratch, 0xFF000000);
+                else
+                    gather_floater_span(rows, span);
+            }
+            blend.blend(run, span, repeat);
         });
         break;
-    case ViewDrawMode::kFloaterDisplayTables:
-        view_kernels::walk_view_rows(rows, [&](const BandRun& run, const ClippedSpan& span) {
-            if (!repeated.same_as_last(span, run.window_y))
-                gather_translated_span(rows, span, rows.scratch, 0xFF000000);
-            g_row_blender(run.pixels, rows.scratch, int16_t(span.count));
-        });
-        break;
+    }
     case ViewDrawMode::kHeightAdd:
     case ViewDrawMode::kHeightMethod:
         view_kernels::draw_height_rows(rows);

@@ -41,7 +41,7 @@ class SourcePrefetch {
 
   private:
     // Window rows between a row's ask and its read.
-    static constexpr int32_t kRowsAhead = 4;
+    static constexpr int32_t kRowsAhead = 8;
 
     void ask_row(int32_t u, int32_t v);
     void ask_box(int32_t top, int32_t bottom, int32_t first, int32_t last, Ask ask) const;

@@ -14,6 +14,7 @@
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
 #include "shell/render_services.h"
+#include "shell/view_kernels_internal.h"
 #include "shell/view_render.h"
 #include "shell/view_render_internal.h"
 
@@ -147,8 +148,15 @@ void blend_identity_rows(const FloaterPass& pass, const ViewRows& rows, const Ok
         return;
     const auto* pixels = static_cast<const uint32_t*>(rows.source);
     const int32_t band_width = band.band_rect.right - band.band_rect.left;
+    // The tile rows are read straight from memory: ask for them ahead, as the walks do.
+    ViewRows read = rows;
+    read.steps = band.steps;
+    const int32_t u = (u0 + begin) << 16;
+    view_kernels::SourcePrefetch prefetch(read, u, v0 << 16, end - begin,
+                                          window_rect.bottom - window_rect.top);
     for (int32_t y = window_rect.top; y < window_rect.bottom; ++y) {
         const int32_t v = v0 + (y - window_rect.top);
+        prefetch.before_row(u, v << 16);
         if (v < rows.source_rect.top || v >= rows.source_rect.bottom)
             continue;
         g_row_blender(band.band + (y - band.band_rect.top) * band_width +
@@ -180,6 +188,7 @@ void draw_floater_tile(void* context, int16_t column, int16_t row, const OktRect
         return;
     }
     rows.scratch = g_composite_rows.row(0);
+    rows.scratch2 = g_composite_rows.row(1);
     rows.tables = display_tables();
     HeldTile mask_tile;
     if (pass->mask != nullptr) {

@@ -4,6 +4,7 @@
 // follow the documented naming rule, built here from the method's prefix.
 #include "raster/row_blenders.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -116,6 +117,52 @@ TEST_F(RowBlendTest, EveryMethodAndVariantSelectsItsRowFunction)
             }
         }
     }
+}
+
+// A row function said to be pointwise blends a row into the same pixels
+// whatever was blended before it and however the row is cut; the normal
+// method's vector formula is one, its dithered scalar formula and the mixing
+// methods are not.
+TEST_F(RowBlendTest, APointwiseRowFunctionMakesEachPixelFromItsTwoPixelsAlone)
+{
+    row_blend_test::pin_random_noise(7);
+    std::array<uint32_t, 64> source{}, dest{};
+    uint32_t seed = 1;
+    for (size_t i = 0; i < source.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        source[i] = seed;
+        dest[i] = seed * 2654435761u;
+    }
+    source[3] |= 0xFF000000;
+    source[5] &= 0x00FFFFFF;
+    for (const uint8_t mmx : {uint8_t(0), uint8_t(1)}) {
+        g_mmx_available = mmx;
+        for (int16_t method = 0; method < 26; ++method) {
+            if (kByMethod[size_t(method)][0] == nullptr)
+                continue;
+            const bool normal = method == 0 || method == 8;
+            for (const uint16_t opacity : {uint16_t(0), uint16_t(0x8000), uint16_t(0xFFFF)}) {
+                for (const VariantBytes& bytes : kVariantBytes) {
+                    const FloaterRecord picture = picture_with(method, opacity, bytes);
+                    select_row_blender(&picture);
+                    const bool pointwise = row_blender_is_pointwise();
+                    EXPECT_EQ(pointwise, opacity == 0 || (normal && mmx != 0))
+                        << "method " << method << " opacity " << opacity << " formula " << int(mmx);
+                    if (!pointwise)
+                        continue;
+                    std::array<uint32_t, 64> whole = dest, pieces = dest, other = source;
+                    g_row_blender(whole.data(), source.data(), int16_t(whole.size()));
+                    g_row_blender(other.data(), dest.data(), int16_t(other.size()));
+                    for (size_t at = 0; at < pieces.size(); at += 5)
+                        g_row_blender(pieces.data() + at, source.data() + at,
+                                      int16_t(std::min<size_t>(5, pieces.size() - at)));
+                    EXPECT_EQ(whole, pieces) << "method " << method << " opacity " << opacity;
+                }
+            }
+        }
+    }
+    g_row_blender = &blend_row_show_mask;
+    EXPECT_FALSE(row_blender_is_pointwise());
 }
 
 TEST_F(RowBlendTest, UnassignedNumbersKeepThePreviousRowFunctionWithTheNewOpacity)

@@ -6,6 +6,7 @@
 // AVX2 kernels and through the portable ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -353,6 +354,58 @@ std::string rows_case_name(const testing::TestParamInfo<RowsParam>& info)
 INSTANTIATE_TEST_SUITE_P(AllModes, ViewRowsTest,
                          testing::Combine(testing::ValuesIn(kAllModes), testing::ValuesIn(kStepCases)),
                          rows_case_name);
+
+// With a blend that makes each pixel from its two pixels alone, an enlarged
+// view blends a band row that held what the row above held, from the same
+// source pixels, into what the row above became. Against the same walk with
+// every row blended (no second scratch row): band rows repeated in runs of
+// one to four, some with one pixel changed, windows 1 to 17 pixels wide.
+TEST_F(ViewRowsTest, RepeatedRowsBlendAsEveryRowBlended)
+{
+    g_row_blender = &blend_row_normal;
+    g_row_blender_opacity = 0xB333;
+    ASSERT_TRUE(row_blender_is_pointwise());
+    const int32_t band_width = kBandRect.right - kBandRect.left;
+    uint32_t seed = 1;
+    for (const StepCase& step_case : kStepCases) {
+        for (const ViewDrawMode mode : {ViewDrawMode::kFloater, ViewDrawMode::kFloaterDisplayTables}) {
+            for (int32_t width = 1; width <= 17; ++width) {
+                Fixture f(seed++);
+                for (int32_t y = 1; y < kBandRect.bottom - kBandRect.top; ++y) {
+                    uint32_t* row = f.band.data() + y * band_width;
+                    if (y % (1 + y / 20) != 0)
+                        std::copy_n(row - band_width, band_width, row);
+                    if (y % 7 == 3)
+                        row[(y * 13) % band_width] ^= 0x010101;
+                }
+                ViewRows rows;
+                rows.mode = mode;
+                rows.steps = step_case.steps;
+                rows.window = {kWindow.top, int16_t(kWindow.left + seed % 5), kWindow.bottom,
+                               int16_t(kWindow.left + seed % 5 + width)};
+                rows.start =
+                    start_for(step_case.steps, int32_t(seed % 9) - 4, 0, int32_t(seed * 7919 % 65536));
+                rows.source = f.source.data();
+                rows.source_origin = kSourceOrigin;
+                rows.source_stride = kSourceStride;
+                rows.source_rect = kSourceRect;
+                rows.band_rect = kBandRect;
+                rows.scratch = f.scratch.data();
+                rows.tables = &f.tables;
+                if (mode == ViewDrawMode::kFloater)
+                    rows.mask_rows = f.layer_mask.data();
+                std::vector<uint32_t> every_row = f.band;
+                rows.band = every_row.data();
+                draw_view_rows(rows);
+                rows.band = f.band.data();
+                rows.scratch2 = f.scratch2.data();
+                draw_view_rows(rows);
+                ASSERT_EQ(f.band, every_row)
+                    << step_case.name << ", mode " << int(mode) << ", width " << width;
+            }
+        }
+    }
+}
 
 // A window rectangle reaching past the band draws the band's part only, from
 // the source pixels that part maps to.

@@ -215,6 +215,23 @@ class ViewRenderTest : public row_compositor_test::RowCompositorTest {
         expect_window_matches(
             [this](int32_t x, int32_t y) { return reference_pixel(document_, document_, x, y); });
     }
+    // Draws the picture rectangle `rect` alone: inside its window rectangle
+    // the window shows the reference, elsewhere what it showed before.
+    void expect_update_draws_only(const OktRect& rect)
+    {
+        const std::vector<uint32_t> before = window_pixels();
+        EXPECT_FALSE(render_document_view(document_, &rect, nullptr));
+        const std::vector<uint32_t> after = window_pixels();
+        const OktRect window = picture_rect_to_window_rect(*document_, rect);
+        for (int32_t y = 0; y < kContent.bottom - kContent.top; ++y)
+            for (int32_t x = 0; x < window_width(); ++x) {
+                const size_t i = size_t(y * window_width() + x);
+                const bool inside =
+                    x >= window.left && x < window.right && y >= window.top && y < window.bottom;
+                ASSERT_EQ(after[i], inside ? reference_pixel(document_, document_, x, y) : before[i])
+                    << x << ", " << y;
+            }
+    }
 
     LayerMaskRecord mask_;
     FloaterRecord* floater_a_ = nullptr;

@@ -32,11 +32,26 @@ TEST_P(ViewRenderViews, DrawsLikeTheReference)
     expect_window_matches_reference();
 }
 
+// An update of a picture rectangle at every zoom and turn: its window area
+// alone is drawn, as the reference draws it.
+TEST_P(ViewRenderViews, AnUpdateRectangleDrawsOnlyItsArea)
+{
+    set_view(GetParam().view);
+    if (GetParam().hidden_canvas)
+        document_->flags |= kFloaterHidden;
+    expect_update_draws_only(OktRect{37, 41, 83, 110});
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Zooms, ViewRenderViews,
     testing::Values(ViewCase{{"full", 1.0, 0.0}, false}, ViewCase{{"half", 0.5, 0.0}, false},
                     ViewCase{{"triple", 3.0, 0.0}, false}, ViewCase{{"rotated", 1.0, 30.0}, false},
-                    ViewCase{{"third_rotated", 0.33, -30.0}, false},
+                    ViewCase{{"third_rotated", 0.33, -30.0}, false}, ViewCase{{"quarter", 0.25, 0.0}, false},
+                    ViewCase{{"third", 0.33, 0.0}, false}, ViewCase{{"odd_reduced", 0.37, 0.0}, false},
+                    ViewCase{{"odd_enlarged", 1.7, 0.0}, false}, ViewCase{{"turned_45", 1.0, 45.0}, false},
+                    ViewCase{{"turned_90", 1.0, 90.0}, false}, ViewCase{{"turned_180", 1.0, 180.0}, false},
+                    ViewCase{{"turned_270", 1.0, 270.0}, false},
+                    ViewCase{{"quarter_turned", 0.25, 135.0}, false},
                     ViewCase{{"full_hidden", 1.0, 0.0}, true}, ViewCase{{"triple_hidden", 3.0, 0.0}, true}),
     [](const testing::TestParamInfo<ViewCase>& param_info) {
         return std::string(param_info.param.view.name);
@@ -45,18 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
 // An update of a picture rectangle draws that part alone.
 TEST_F(ViewRenderTest, AnUpdateRectangleDrawsOnlyItsArea)
 {
-    const std::vector<uint32_t> before = window_pixels();
-    const OktRect rect{50, 60, 70, 90};
-    EXPECT_FALSE(render_document_view(document_, &rect, nullptr));
-    const std::vector<uint32_t> after = window_pixels();
-    const OktRect window = picture_rect_to_window_rect(*document_, rect);
-    for (int32_t y = 0; y < kContent.bottom - kContent.top; ++y)
-        for (int32_t x = 0; x < window_width(); ++x) {
-            const size_t i = size_t(y * window_width() + x);
-            const bool inside = x >= window.left && x < window.right && y >= window.top && y < window.bottom;
-            ASSERT_EQ(after[i], inside ? reference_pixel(document_, document_, x, y) : before[i])
-                << x << ", " << y;
-        }
+    expect_update_draws_only(OktRect{50, 60, 70, 90});
 }
 
 TEST_F(ViewRenderTest, AnUpdateOutsideThePictureDrawsNothing)
