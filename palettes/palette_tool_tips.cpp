@@ -2,6 +2,7 @@
 // pop-up window below and right of the mouse.
 #include "palettes/palette_windows.h"
 
+#include "palettes/drop_down_internal.h"
 #include "palettes/palette_content.h"
 #include "palettes/palette_obj.h"
 #include "palettes/palette_records.h"
@@ -146,6 +147,10 @@ bool tool_tip_pending()
 void palette_tool_tip_step(PaletteRecord* palette, const OktEventRecord& event)
 {
     if (!tool_tips_enabled() || plugin_dialog_mode || palette == nullptr || palette->window == nullptr)
+        return;
+    // The box a list dropped down from is still under the pointer: its tip
+    // would stand over the list's first rows.
+    if (const OktWindowRecord* list = drop_down_popup_window(); list != nullptr && list->visible)
         return;
     const OktPoint global = to_global(palette->window, event.where);
     if (global == g_resting_point && event.what != kOktMouseDown) {

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "tests/app/palette_fixture.h"
 
@@ -86,8 +88,9 @@ TEST_F(BrushSelectorsApp, PickingACategoryAndAVariantChangesTheLabel)
     const std::vector<unsigned long> under = Settled(frame, pop_up);
     click(frame, kVariantBox.left + kVariantBox.height / 2, kVariantBox.centre_v());
     ASSERT_TRUE(WaitForChange(frame, pop_up, under)) << "the variant list does not drop down";
-    // Away from the palette, where no tip names what the pointer rests on.
-    move_to(frame, 100, 600);
+    // The pointer rests on the box past the tips' delay (10 ticks): no tip
+    // of the box covers the list.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
     ExpectGolden(frame, pop_up, "brushes_variant_list.ppm");
     click(frame, pop_up.left + 4 + 80, row_middle(pop_up, 1));
     EXPECT_TRUE(WaitForChange(frame, kLabelBottom, bottom)) << "the variant's name did not change";
