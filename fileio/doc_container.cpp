@@ -572,30 +572,44 @@ void doc_deliver_row(DocBlockReader& r, uint8_t* bytes, void* destination)
 
 } // namespace
 
+bool doc_file_rows_are_stored_words(const DocBlockReader& reader)
+{
+    return reader.has_rows && reader.uncompressed && !reader.remap && doc_kind_bytes(reader.pixel_kind) == 4;
+}
+
+int16_t doc_file_read_stored_row(DocBlockReader& reader, const uint8_t** stored)
+{
+    if (!reader.has_rows || reader.rows_read >= reader.row_count)
+        return kDocRowPlaneDone;
+    const auto length = int32_t(doc_row_length(reader.pixel_kind, reader.row_width));
+    // Straight out of the file's buffer where the row lies whole in it.
+    const auto* at = reinterpret_cast<const uint8_t*>(reader.file->Take(length));
+    if (at == nullptr) {
+        if (reader.file->Read(reader.current.data(), length) != kBufferedReadOk)
+            return doc_read_failure(reader.file);
+        at = reader.current.data();
+    }
+    ++reader.rows_read;
+    *stored = at;
+    return kDocRowOk;
+}
+
 int16_t doc_file_read_row(DocBlockReader& reader, void* destination)
 {
     if (!reader.has_rows || reader.rows_read >= reader.row_count)
         return kDocRowPlaneDone;
+    if (destination != nullptr && doc_file_rows_are_stored_words(reader)) {
+        const uint8_t* stored = nullptr;
+        const int16_t result = doc_file_read_stored_row(reader, &stored);
+        if (result == kDocRowOk)
+            swap_pixel_words(stored, destination, reader.row_width);
+        return result;
+    }
     const size_t length = doc_row_length(reader.pixel_kind, reader.row_width);
     uint8_t* bytes = reader.current.data();
     if (reader.uncompressed) {
-        // Stored pixels that need no level map are read straight into the
-        // destination and swapped there.
-        const bool direct = destination != nullptr && !reader.remap && doc_kind_bytes(reader.pixel_kind) == 4;
-        // Swapped straight out of the file's buffer where the row lies whole in it.
-        if (const char* stored = direct ? reader.file->Take(int32_t(length)) : nullptr) {
-            ++reader.rows_read;
-            swap_pixel_words(stored, destination, reader.row_width);
-            return kDocRowOk;
-        }
-        uint8_t* target = direct ? static_cast<uint8_t*>(destination) : bytes;
-        if (reader.file->Read(target, int32_t(length)) != kBufferedReadOk)
+        if (reader.file->Read(bytes, int32_t(length)) != kBufferedReadOk)
             return doc_read_failure(reader.file);
-        if (direct) {
-            ++reader.rows_read;
-            swap_pixel_words(target, target, reader.row_width);
-            return kDocRowOk;
-        }
     } else {
         if (const int16_t result = reader.batches->next(reader, &bytes); result != kDocRowOk)
             return result;

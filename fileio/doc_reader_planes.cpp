@@ -67,15 +67,15 @@ class BandClaims {
     int32_t end_ = 0;
 };
 
-// Reads every row of the selected plane, handing each to `store`; `plane`
-// is the 32-bit plane `store` fills, or null.
-template <class Store>
-BlockResult read_rows(ReadRun& run, DocBlockReader& reader, TileGrid* plane, Store&& store)
+// Reads every row of the selected plane: `step` (row) reads the row and
+// stores it, false on failure; `plane` is the 32-bit plane it fills, or null.
+template <class Step>
+BlockResult read_rows(ReadRun& run, DocBlockReader& reader, TileGrid* plane, Step&& step)
 {
     BandClaims claims(plane, reader.header.width, reader.header.height);
     for (int32_t row = 0; row < reader.header.height; ++row) {
         claims.before_row(row);
-        if (doc_file_read_row(reader, run.row.data()) != kDocRowOk || !store(row)) {
+        if (!step(row)) {
             claims.stop_at(row);
             return row_error();
         }
@@ -88,6 +88,19 @@ BlockResult read_rows(ReadRun& run, DocBlockReader& reader, TileGrid* plane, Sto
     return BlockResult::Ok;
 }
 
+// Reads the next row into run.row.
+bool read_row(ReadRun& run, DocBlockReader& reader)
+{
+    return doc_file_read_row(reader, run.row.data()) == kDocRowOk;
+}
+
+// The next row as the file stores it (see doc_file_rows_are_stored_words).
+const uint8_t* read_stored_row(DocBlockReader& reader)
+{
+    const uint8_t* stored = nullptr;
+    return doc_file_read_stored_row(reader, &stored) == kDocRowOk ? stored : nullptr;
+}
+
 // A 32-bit plane of the block's size, made when missing.
 bool ensure_plane(FloaterRecord* record, TileGrid* grid, int32_t width, int32_t height, uint32_t fill,
                   int32_t type)
@@ -96,23 +109,41 @@ bool ensure_plane(FloaterRecord* record, TileGrid* grid, int32_t width, int32_t 
            tile_grid_init(grid, record, int16_t(width), int16_t(height), fill, type, 1, 0.0, 0.0);
 }
 
+// Rows stored as pixels go from the file's buffer to the tiles in one pass.
 BlockResult read_pixel_plane(ReadRun& run, DocBlockReader& reader, TileGrid* grid)
 {
-    const int32_t width = reader.header.width;
+    const auto width = int16_t(reader.header.width);
+    if (doc_file_rows_are_stored_words(reader))
+        return read_rows(run, reader, grid, [&](int32_t row) {
+            const uint8_t* stored = read_stored_row(reader);
+            return stored != nullptr && tile_grid_put_row_big_endian(grid, int16_t(row), 0, width, stored);
+        });
     return read_rows(run, reader, grid, [&](int32_t row) {
-        return tile_grid_put_row(grid, int16_t(row), 0, int16_t(width), run.row.data());
+        return read_row(run, reader) && tile_grid_put_row(grid, int16_t(row), 0, width, run.row.data());
     });
 }
 
 BlockResult read_canvas(ReadRun& run, DocBlockReader& reader, FloaterRecord* document)
 {
-    const int32_t width = reader.header.width;
+    const auto width = int16_t(reader.header.width);
+    TileGrid* canvas = &document->color_plane;
     const bool clear = clear_canvas_mask_bytes();
-    return read_rows(run, reader, &document->color_plane, [&](int32_t row) {
+    if (!clear && doc_file_rows_are_stored_words(reader))
+        return read_rows(run, reader, canvas, [&](int32_t row) {
+            const uint8_t* stored = read_stored_row(reader);
+            if (stored == nullptr)
+                return false;
+            if (stored_row_has_top_bytes(stored, width))
+                note_canvas_mask_bytes();
+            return tile_grid_put_row_big_endian(canvas, int16_t(row), 0, width, stored);
+        });
+    return read_rows(run, reader, canvas, [&](int32_t row) {
+        if (!read_row(run, reader))
+            return false;
         uint32_t* pixels = run.row.data();
         if (row_has_top_bytes(pixels, width, clear))
             note_canvas_mask_bytes();
-        return tile_grid_put_row(&document->color_plane, int16_t(row), 0, int16_t(width), pixels);
+        return tile_grid_put_row(canvas, int16_t(row), 0, width, pixels);
     });
 }
 
@@ -170,7 +201,8 @@ BlockResult read_block_planes(ReadRun& run, DocBlockReader& reader, FloaterRecor
         TileGrid* grid = &mask->grid;
         extras->user_masks.push_back(std::move(mask));
         result = read_rows(run, reader, nullptr, [&](int32_t row) {
-            return tile_grid_put_byte_row(grid, int16_t(row), 0, int16_t(width),
+            return read_row(run, reader) &&
+                   tile_grid_put_byte_row(grid, int16_t(row), 0, int16_t(width),
                                           reinterpret_cast<const uint8_t*>(run.row.data()));
         });
     }

@@ -54,6 +54,15 @@ bool tile_grid_put_row(TileGrid* grid, int16_t y, int16_t x, int16_t count, cons
     return moved;
 }
 
+bool tile_grid_put_row_big_endian(TileGrid* grid, int16_t y, int16_t x, int16_t count, const uint8_t* source)
+{
+    const bool stream = grid != nullptr && streams_writes(grid);
+    const bool moved = move_run<Row32>(grid, y, x, count, BigEndianWords{source, stream}, kWriterHints);
+    if (stream)
+        stream_fence();
+    return moved;
+}
+
 bool tile_grid_put_column(TileGrid* grid, int16_t y, int16_t x, int16_t count, const uint32_t* source)
 {
     return move_run<Column32>(grid, y, x, count, Elements<true>{source}, kWriterHints);

@@ -265,6 +265,21 @@ template <bool kWrite, uint32_t kSourceBits = 0xFFFFFFFFu> struct Elements {
     }
 };
 
+// Whole 32-bit elements written from a buffer that stores each most
+// significant byte first (rows of a file).
+struct BigEndianWords {
+    using Tile = uint32_t;
+    static constexpr bool kWrites = true;
+    const uint8_t* buffer;
+    bool stream = false; // see streams_writes()
+
+    template <int32_t kStep> void part(uint32_t* tile, int32_t at, int32_t n) const
+    {
+        static_assert(kStep == 1, "rows only");
+        copy_big_endian_words(tile, buffer + 4 * size_t(at), n, stream);
+    }
+};
+
 // 8-bit positions between a tile and a buffer whose positions are `stride`
 // bytes apart (1 for a byte buffer, 4 for a lane of 32-bit elements), each
 // value xored with `flip` (0xFF inverts).
