@@ -572,25 +572,32 @@ void doc_deliver_row(DocBlockReader& r, uint8_t* bytes, void* destination)
 
 } // namespace
 
-bool doc_file_rows_are_stored_words(const DocBlockReader& reader)
+bool doc_file_gives_pixel_rows(const DocBlockReader& reader)
 {
-    return reader.has_rows && reader.uncompressed && !reader.remap && doc_kind_bytes(reader.pixel_kind) == 4;
+    return reader.has_rows && !reader.remap && doc_kind_bytes(reader.pixel_kind) == 4;
 }
 
-int16_t doc_file_read_stored_row(DocBlockReader& reader, const uint8_t** stored)
+int16_t doc_file_read_pixel_row(DocBlockReader& reader, DocPixelRow* row)
 {
     if (!reader.has_rows || reader.rows_read >= reader.row_count)
         return kDocRowPlaneDone;
-    const auto length = int32_t(doc_row_length(reader.pixel_kind, reader.row_width));
-    // Straight out of the file's buffer where the row lies whole in it.
-    const auto* at = reinterpret_cast<const uint8_t*>(reader.file->Take(length));
-    if (at == nullptr) {
-        if (reader.file->Read(reader.current.data(), length) != kBufferedReadOk)
+    uint8_t* bytes = reader.current.data();
+    const uint8_t* at = bytes;
+    if (!reader.uncompressed) {
+        // Joined into pixels by the row threads.
+        if (const int16_t result = reader.batches->next(reader, &bytes); result != kDocRowOk)
+            return result;
+        at = bytes;
+    } else {
+        const auto length = int32_t(doc_row_length(reader.pixel_kind, reader.row_width));
+        // Straight out of the file's buffer where the row lies whole in it.
+        if (const char* stored = reader.file->Take(length))
+            at = reinterpret_cast<const uint8_t*>(stored);
+        else if (reader.file->Read(bytes, length) != kBufferedReadOk)
             return doc_read_failure(reader.file);
-        at = reader.current.data();
     }
     ++reader.rows_read;
-    *stored = at;
+    *row = DocPixelRow{at, reader.uncompressed};
     return kDocRowOk;
 }
 
@@ -598,12 +605,16 @@ int16_t doc_file_read_row(DocBlockReader& reader, void* destination)
 {
     if (!reader.has_rows || reader.rows_read >= reader.row_count)
         return kDocRowPlaneDone;
-    if (destination != nullptr && doc_file_rows_are_stored_words(reader)) {
-        const uint8_t* stored = nullptr;
-        const int16_t result = doc_file_read_stored_row(reader, &stored);
-        if (result == kDocRowOk)
-            swap_pixel_words(stored, destination, reader.row_width);
-        return result;
+    if (destination != nullptr && doc_file_gives_pixel_rows(reader)) {
+        DocPixelRow row;
+        const int16_t result = doc_file_read_pixel_row(reader, &row);
+        if (result != kDocRowOk)
+            return result;
+        if (row.file_order)
+            swap_pixel_words(row.bytes, destination, reader.row_width);
+        else
+            std::memcpy(destination, row.bytes, size_t(reader.row_width) * 4);
+        return kDocRowOk;
     }
     const size_t length = doc_row_length(reader.pixel_kind, reader.row_width);
     uint8_t* bytes = reader.current.data();

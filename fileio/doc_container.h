@@ -249,14 +249,19 @@ bool doc_file_set_plane_size(DocBlockReader& reader, int32_t rows, int32_t width
 // the row): kDocRowOk, kDocRowPlaneDone, kDocRowUndecodable,
 // kDocRowBadLength, or the file's error code.
 int16_t doc_file_read_row(DocBlockReader& reader, void* destination);
-// True when the current plane's rows are 32-bit pixels stored as they are
-// read (an uncompressed block of a 4-byte kind without a level map), so
-// that doc_file_read_stored_row may give them as the file holds them.
-bool doc_file_rows_are_stored_words(const DocBlockReader& reader);
-// For such a plane only: the next row's `row_width` pixels as the file
-// stores them (each most significant byte first), in *stored until the next
-// call on the reader; the results of doc_file_read_row.
-int16_t doc_file_read_stored_row(DocBlockReader& reader, const uint8_t** stored);
+// A row of 32-bit pixels where it lies (the file's buffer or a decoded
+// batch), without a copy: `width` pixels of 4 bytes, each most significant
+// byte first when `file_order` (an uncompressed block), else in machine
+// order; valid until the next call on the reader.
+struct DocPixelRow {
+    const uint8_t* bytes = nullptr;
+    bool file_order = false;
+};
+// True when the current plane's rows can be given so: 32-bit pixels read
+// without a level map.
+bool doc_file_gives_pixel_rows(const DocBlockReader& reader);
+// For such a plane only: the next row, with the results of doc_file_read_row.
+int16_t doc_file_read_pixel_row(DocBlockReader& reader, DocPixelRow* row);
 // The data of the first chunk of the given type and id, in machine order,
 // in a new handle the caller disposes; null when absent, damaged or memory
 // is short. `name` (256 bytes) receives the counted name, `position` the

@@ -94,11 +94,18 @@ bool read_row(ReadRun& run, DocBlockReader& reader)
     return doc_file_read_row(reader, run.row.data()) == kDocRowOk;
 }
 
-// The next row as the file stores it (see doc_file_rows_are_stored_words).
-const uint8_t* read_stored_row(DocBlockReader& reader)
+// Puts the next row, where the file reader holds it, into row `row` of
+// `grid` (doc_file_gives_pixel_rows); `check` sees it first.
+template <class Check> bool put_pixel_row(DocBlockReader& reader, TileGrid* grid, int32_t row, Check&& check)
 {
-    const uint8_t* stored = nullptr;
-    return doc_file_read_stored_row(reader, &stored) == kDocRowOk ? stored : nullptr;
+    DocPixelRow pixels;
+    if (doc_file_read_pixel_row(reader, &pixels) != kDocRowOk)
+        return false;
+    check(pixels);
+    const auto width = int16_t(reader.header.width);
+    return pixels.file_order ? tile_grid_put_row_big_endian(grid, int16_t(row), 0, width, pixels.bytes)
+                             : tile_grid_put_row(grid, int16_t(row), 0, width,
+                                                 reinterpret_cast<const uint32_t*>(pixels.bytes));
 }
 
 // A 32-bit plane of the block's size, made when missing.
@@ -109,14 +116,13 @@ bool ensure_plane(FloaterRecord* record, TileGrid* grid, int32_t width, int32_t 
            tile_grid_init(grid, record, int16_t(width), int16_t(height), fill, type, 1, 0.0, 0.0);
 }
 
-// Rows stored as pixels go from the file's buffer to the tiles in one pass.
+// Pixel rows go from where the file reader holds them to the tiles in one pass.
 BlockResult read_pixel_plane(ReadRun& run, DocBlockReader& reader, TileGrid* grid)
 {
     const auto width = int16_t(reader.header.width);
-    if (doc_file_rows_are_stored_words(reader))
+    if (doc_file_gives_pixel_rows(reader))
         return read_rows(run, reader, grid, [&](int32_t row) {
-            const uint8_t* stored = read_stored_row(reader);
-            return stored != nullptr && tile_grid_put_row_big_endian(grid, int16_t(row), 0, width, stored);
+            return put_pixel_row(reader, grid, row, [](const DocPixelRow&) {});
         });
     return read_rows(run, reader, grid, [&](int32_t row) {
         return read_row(run, reader) && tile_grid_put_row(grid, int16_t(row), 0, width, run.row.data());
@@ -128,14 +134,12 @@ BlockResult read_canvas(ReadRun& run, DocBlockReader& reader, FloaterRecord* doc
     const auto width = int16_t(reader.header.width);
     TileGrid* canvas = &document->color_plane;
     const bool clear = clear_canvas_mask_bytes();
-    if (!clear && doc_file_rows_are_stored_words(reader))
+    if (!clear && doc_file_gives_pixel_rows(reader))
         return read_rows(run, reader, canvas, [&](int32_t row) {
-            const uint8_t* stored = read_stored_row(reader);
-            if (stored == nullptr)
-                return false;
-            if (stored_row_has_top_bytes(stored, width))
-                note_canvas_mask_bytes();
-            return tile_grid_put_row_big_endian(canvas, int16_t(row), 0, width, stored);
+            return put_pixel_row(reader, canvas, row, [&](const DocPixelRow& pixels) {
+                if (pixel_row_has_top_bytes(pixels.bytes, width, pixels.file_order))
+                    note_canvas_mask_bytes();
+            });
         });
     return read_rows(run, reader, canvas, [&](int32_t row) {
         if (!read_row(run, reader))

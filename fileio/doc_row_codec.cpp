@@ -171,19 +171,21 @@ bool row_has_top_bytes(uint32_t* pixels, int width, bool clear)
     return _mm_movemask_epi8(none) != 0xFFFF || (rest & 0xFF000000u) != 0;
 }
 
-bool stored_row_has_top_bytes(const uint8_t* stored, int width)
+bool pixel_row_has_top_bytes(const uint8_t* pixels, int width, bool file_order)
 {
-    // The top byte is each pixel's first: the low byte of a word loaded in
-    // machine order.
+    // The top byte is a stored pixel's first: the low byte of a word loaded
+    // in machine order.
+    const uint32_t top = file_order ? 0x000000FFu : 0xFF000000u;
     __m128i any = _mm_setzero_si128();
     int i = 0;
     for (; i + 4 <= width; i += 4)
-        any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(stored + 4 * i)));
-    uint8_t rest = 0;
+        any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 4 * i)));
+    uint32_t rest = 0;
     for (; i < width; ++i)
-        rest |= stored[4 * i];
-    const __m128i none = _mm_cmpeq_epi32(_mm_and_si128(any, _mm_set1_epi32(0xFF)), _mm_setzero_si128());
-    return _mm_movemask_epi8(none) != 0xFFFF || rest != 0;
+        rest |= doc_load32(pixels + 4 * i);
+    const __m128i none =
+        _mm_cmpeq_epi32(_mm_and_si128(any, _mm_set1_epi32(int32_t(top))), _mm_setzero_si128());
+    return _mm_movemask_epi8(none) != 0xFFFF || (rest & top) != 0;
 }
 
 void predict_row(const uint8_t* __restrict source, uint8_t* __restrict out, uint8_t* __restrict previous,

@@ -119,28 +119,30 @@ TEST_P(DocRoundTrip, RowsComeBackAndTheFileIsWrittenAgainByteForByte)
         }
         EXPECT_EQ(doc_file_read_row(*reader, nullptr), kDocRowPlaneDone);
     }
-    // Raw 4-byte rows are also given as the file stores them, each pixel
-    // most significant byte first, whether or not a row lies whole in the
-    // file's buffer.
+    // 4-byte rows are also given where the reader holds them: raw ones as
+    // the file stores them, each pixel most significant byte first (whether
+    // or not a row lies whole in the file's buffer), compressed ones in
+    // machine order.
     for (const DocTestPlane& p : block.planes) {
         ASSERT_TRUE(doc_file_select_plane(*reader, p.index)) << "plane " << p.index;
-        const bool stored_words = c.uncompressed && doc_kind_bytes(reader->pixel_kind) == 4;
-        ASSERT_EQ(doc_file_rows_are_stored_words(*reader), stored_words) << "plane " << p.index;
-        if (!stored_words)
+        const bool pixels = doc_kind_bytes(reader->pixel_kind) == 4;
+        ASSERT_EQ(doc_file_gives_pixel_rows(*reader), pixels) << "plane " << p.index;
+        if (!pixels)
             continue;
         for (const DocBytes& row : p.rows) {
-            const uint8_t* stored = nullptr;
-            ASSERT_EQ(doc_file_read_stored_row(*reader, &stored), kDocRowOk);
-            DocBytes expected(row.size());
-            for (size_t i = 0; i < row.size(); i += 4) {
+            DocPixelRow got;
+            ASSERT_EQ(doc_file_read_pixel_row(*reader, &got), kDocRowOk);
+            ASSERT_EQ(got.file_order, c.uncompressed);
+            DocBytes expected = row;
+            for (size_t i = 0; c.uncompressed && i < row.size(); i += 4) {
                 uint32_t pixel;
                 std::memcpy(&pixel, &row[i], 4);
                 store_be32(&expected[i], pixel);
             }
-            ASSERT_EQ(DocBytes(stored, stored + row.size()), expected) << "plane " << p.index;
+            ASSERT_EQ(DocBytes(got.bytes, got.bytes + row.size()), expected) << "plane " << p.index;
         }
-        const uint8_t* past = nullptr;
-        EXPECT_EQ(doc_file_read_stored_row(*reader, &past), kDocRowPlaneDone);
+        DocPixelRow past;
+        EXPECT_EQ(doc_file_read_pixel_row(*reader, &past), kDocRowPlaneDone);
     }
     doc_file_close_read(std::move(reader));
     EXPECT_EQ(write_blocks({again}), file);
@@ -161,6 +163,13 @@ INSTANTIATE_TEST_SUITE_P(
                       3000,
                       11,
                       true,
+                      6,
+                      {{0, kDocKindColor}, {3, kDocKindMask8}, {5, kDocKindDepth}}},
+        RoundTripCase{"Color3000x11WithDepth",
+                      kDocKindColor,
+                      3000,
+                      11,
+                      false,
                       6,
                       {{0, kDocKindColor}, {3, kDocKindMask8}, {5, kDocKindDepth}}},
         RoundTripCase{"Mask1x3", kDocKindMask8, 1, 3, false, 0, {{0, kDocKindMask8}}},
