@@ -113,6 +113,12 @@ bool fetch_plane_row(const PlaneRows& plane, int32_t row, int32_t width, void* o
                                      static_cast<uint32_t*>(out));
 }
 
+bool fetch_stored_plane_row(const PlaneRows& plane, int32_t row, int32_t width, uint8_t* out)
+{
+    return tile_grid_get_row_clipped_big_endian(plane.grid, int16_t(plane.top + row), plane.left,
+                                                int16_t(width), out);
+}
+
 OktHandle chunk_handle(uint32_t type, std::span<const uint8_t> file_order)
 {
     OktHandle handle = OktNewHandle(int32_t(file_order.size()));

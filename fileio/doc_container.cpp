@@ -313,6 +313,22 @@ void doc_file_write_row(DocBlockWriter& writer, const void* row)
     writer.batches->push(writer, row, nullptr);
 }
 
+uint8_t* doc_file_claim_stored_row(DocBlockWriter& writer)
+{
+    if (!writer.uncompressed || writer.current.empty() || doc_kind_bytes(writer.pixel_kind) != 4)
+        return nullptr;
+    // Only within the buffer's rest: a claim past it would send the buffer
+    // out part full, and every later write would be unaligned.
+    const int32_t length = writer.width * 4;
+    if (writer.file->room < length)
+        return nullptr;
+    char* at = writer.file->Claim(length);
+    if (at == nullptr)
+        return nullptr;
+    ++writer.rows_written;
+    return reinterpret_cast<uint8_t*>(at);
+}
+
 void doc_file_write_chunk(DocBlockWriter& writer, OktHandle data, uint32_t type, int16_t id,
                           const uint8_t* name)
 {

@@ -191,6 +191,12 @@ void doc_file_begin_plane(DocBlockWriter& writer, int16_t pixel_kind, int16_t in
 // the file in batches; every other call on the writer writes those still
 // waiting first.
 void doc_file_write_row(DocBlockWriter& writer, const void* row);
+// For an uncompressed block of a 4-byte kind: room for the next row, as the
+// file stores it (each pixel most significant byte first), in the file's
+// buffer where the row fits whole in the buffer's rest; the caller fills it
+// before any other call, and the row counts as written. Null otherwise: the
+// caller then writes the row with doc_file_write_row.
+uint8_t* doc_file_claim_stored_row(DocBlockWriter& writer);
 // Writes one chunk: the handle's bytes (converted to file order while they
 // are written when the type is in the resource-type table), its type, id
 // and counted name (null or empty for none).

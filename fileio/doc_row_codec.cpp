@@ -5,6 +5,8 @@
 
 #include <immintrin.h>
 
+#include "raster/stream_copy.h"
+
 int doc_kind_bytes(int kind)
 {
     switch (kind) {
@@ -133,18 +135,7 @@ void join_pixel_planes(const uint8_t* __restrict planes, int width, uint32_t* __
 
 void swap_pixel_words(const void* in, void* out, int width)
 {
-    const uint8_t* from = static_cast<const uint8_t*>(in);
-    uint8_t* to = static_cast<uint8_t*>(out);
-    const size_t w = size_t(std::max(width, 0));
-    const __m128i reverse = _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
-    size_t i = 0;
-    // Each load comes before its store, so in place is safe.
-    for (; i + 4 <= w; i += 4) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 4 * i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * i), _mm_shuffle_epi8(v, reverse));
-    }
-    for (; i < w; ++i)
-        doc_store32(to + 4 * i, __builtin_bswap32(doc_load32(from + 4 * i)));
+    copy_swapped_words(out, in, std::max(width, 0), false);
 }
 
 bool row_has_top_bytes(uint32_t* pixels, int width, bool clear)

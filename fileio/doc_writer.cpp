@@ -84,10 +84,18 @@ void write_block_planes(DocBlockWriter& writer, const std::vector<PlaneRows>& pl
     for (const PlaneRows& plane : planes) {
         doc_file_begin_plane(writer, plane.kind, plane.index);
         for (int32_t row = 0; row < rows; ++row) {
-            void* pixels = save_row_buffer(writer);
-            if (!fetch_plane_row(plane, row, writer.width, pixels))
-                g_save->tiles_lost = true;
-            doc_file_write_row(writer, pixels);
+            // Raw pixel rows go from the tiles straight into the file's
+            // buffer where they fit whole in it.
+            uint8_t* stored = plane.bytes || plane.grey ? nullptr : doc_file_claim_stored_row(writer);
+            if (stored != nullptr) {
+                if (!fetch_stored_plane_row(plane, row, writer.width, stored))
+                    g_save->tiles_lost = true;
+            } else {
+                void* pixels = save_row_buffer(writer);
+                if (!fetch_plane_row(plane, row, writer.width, pixels))
+                    g_save->tiles_lost = true;
+                doc_file_write_row(writer, pixels);
+            }
             g_save->row_done();
         }
     }

@@ -69,6 +69,10 @@ int16_t tile_grid_claim_rows(TileGrid* grid, int16_t y, int16_t width);
 // may start, end or lie entirely outside). False only for an invalid grid or
 // a tile that cannot be had.
 bool tile_grid_get_row_clipped(TileGrid* grid, int16_t y, int16_t x, int16_t count, uint32_t* destination);
+// As tile_grid_get_row_clipped, into `count` elements of 4 bytes each stored
+// most significant byte first (a file's rows).
+bool tile_grid_get_row_clipped_big_endian(TileGrid* grid, int16_t y, int16_t x, int16_t count,
+                                          uint8_t* destination);
 bool tile_grid_get_column_clipped(TileGrid* grid, int16_t y, int16_t x, int16_t count, uint32_t* destination);
 
 // ---- 8-bit runs ----------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "raster/tile_run_internal.h"
 #include "raster/tile_store.h"
 #include "tests/raster/tile_store_fixture.h"
+#include "toolkit/be_io.h"
 
 namespace {
 
@@ -263,22 +264,39 @@ struct ClipCase {
     int32_t fill_before, inside, fill_after;
 };
 
+// The clipped row reader into elements stored most significant byte first,
+// at an odd byte offset: its elements in machine order.
+std::vector<uint32_t> big_endian_row_clipped(TileGrid* grid, int16_t y, int16_t x, int16_t count)
+{
+    std::vector<uint8_t> stored(1 + 4 * size_t(count), 0xEE);
+    EXPECT_TRUE(tile_grid_get_row_clipped_big_endian(grid, y, x, count, stored.data() + 1));
+    std::vector<uint32_t> out(static_cast<size_t>(count));
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = load_be32(&stored[1 + 4 * i]);
+    return out;
+}
+
 TEST_F(TileStoreTest, ClippedReadersGiveFillOutsideTheGrid)
 {
     ScopedGrid g;
     ASSERT_TRUE(tile_grid_init(&g.grid, nullptr, 480, 480, 0xF111F111, kElementPacked, 1, 0.0, 0.0));
     fill_with_pattern(g.grid, 0);
     const ClipCase cases[] = {
-        {5, -10, 30, 10, 20, 0}, {5, -40, 30, 30, 0, 0}, {5, 470, 20, 0, 10, 10},  {5, -5, 500, 5, 480, 15},
-        {-1, 0, 30, 30, 0, 0},   {480, 0, 30, 30, 0, 0}, {479, 230, 20, 0, 20, 0}, {5, 480, 4, 4, 0, 0},
+        {5, -10, 30, 10, 20, 0},  {5, -40, 30, 30, 0, 0}, {5, 470, 20, 0, 10, 10},
+        {5, -5, 500, 5, 480, 15}, {-1, 0, 30, 30, 0, 0},  {480, 0, 30, 30, 0, 0},
+        {479, 230, 20, 0, 20, 0}, {5, 480, 4, 4, 0, 0},   {7, 233, 13, 0, 13, 0},
     };
-    for (const bool column : {false, true}) {
+    enum Reader { kRow, kColumn, kRowBigEndian };
+    for (const Reader reader : {kRow, kColumn, kRowBigEndian}) {
+        const bool column = reader == kColumn;
         for (const ClipCase& c : cases) {
             std::vector<uint32_t> out(size_t(c.count), 0);
-            const bool ok = column
+            if (reader == kRowBigEndian)
+                out = big_endian_row_clipped(&g.grid, c.fixed, c.start, c.count);
+            else
+                ASSERT_TRUE(column
                                 ? tile_grid_get_column_clipped(&g.grid, c.start, c.fixed, c.count, out.data())
-                                : tile_grid_get_row_clipped(&g.grid, c.fixed, c.start, c.count, out.data());
-            ASSERT_TRUE(ok);
+                                : tile_grid_get_row_clipped(&g.grid, c.fixed, c.start, c.count, out.data()));
             for (int32_t i = 0; i < c.count; ++i) {
                 const int32_t along = c.start + i;
                 const bool inside = i >= c.fill_before && i < c.fill_before + c.inside;
@@ -286,10 +304,14 @@ TEST_F(TileStoreTest, ClippedReadersGiveFillOutsideTheGrid)
                                           : column ? value_at(along, c.fixed)
                                                    : value_at(c.fixed, along);
                 ASSERT_EQ(out[size_t(i)], expected)
-                    << column << " " << c.fixed << "," << c.start << " at " << i;
+                    << reader << " " << c.fixed << "," << c.start << " at " << i;
             }
         }
     }
+    // A uniform cell gives its value, in file order too.
+    ScopedGrid uniform;
+    ASSERT_TRUE(tile_grid_init(&uniform.grid, nullptr, 480, 240, 0x01020304, kElementPacked, 1, 0.0, 0.0));
+    EXPECT_EQ(big_endian_row_clipped(&uniform.grid, 3, 235, 9), std::vector<uint32_t>(9, 0x01020304u));
 }
 
 TEST_F(TileStoreTest, UnclippedRunsOutsideTheGridAreRefusedAndTouchNothing)
