@@ -220,32 +220,39 @@ void doc_file_write_level_map(DocBlockWriter& writer)
 
 namespace {
 
+// Pixels put in file order by `fetch` straight into the file's buffer, as
+// many whole pixels as fit its rest each time; a pixel across the buffer's
+// end goes through Write, so the buffer still goes out whole (the file's
+// writes stay aligned to its size).
+void doc_write_stored_pixels(DocBlockWriter& writer, const DocStoredPixels& fetch)
+{
+    BufferedFile* file = writer.file;
+    for (int32_t at = 0; at < writer.width;) {
+        const int32_t fit = std::min(writer.width - at, file->room / 4);
+        if (char* to = fit > 0 ? file->Claim(fit * 4) : nullptr) {
+            fetch(at, fit, reinterpret_cast<uint8_t*>(to));
+            at += fit;
+            continue;
+        }
+        uint8_t one[4];
+        fetch(at, 1, one);
+        file->Write(one, 4);
+        if (file->stickyError != 0)
+            return;
+        ++at;
+    }
+}
+
 void doc_write_uncompressed_row(DocBlockWriter& writer, const void* row)
 {
     if (doc_kind_bytes(writer.pixel_kind) == 1) {
         writer.file->Write(row, writer.width);
         return;
     }
-    // Swapped straight into the file's buffer, as many whole pixels as fit
-    // its rest each time; a pixel across the buffer's end goes through
-    // Write, so the buffer still goes out whole (the file's writes stay
-    // aligned to its size).
-    BufferedFile* file = writer.file;
     const auto* pixels = static_cast<const uint8_t*>(row);
-    for (int32_t at = 0; at < writer.width;) {
-        const int32_t fit = std::min(writer.width - at, file->room / 4);
-        if (char* to = fit > 0 ? file->Claim(fit * 4) : nullptr) {
-            swap_pixel_words(pixels + 4 * at, to, fit);
-            at += fit;
-            continue;
-        }
-        uint8_t one[4];
-        swap_pixel_words(pixels + 4 * at, one, 1);
-        file->Write(one, 4);
-        if (file->stickyError != 0)
-            return;
-        ++at;
-    }
+    doc_write_stored_pixels(writer, [pixels](int32_t first, int32_t count, uint8_t* out) {
+        swap_pixel_words(pixels + 4 * size_t(first), out, count);
+    });
 }
 
 } // namespace
@@ -313,20 +320,13 @@ void doc_file_write_row(DocBlockWriter& writer, const void* row)
     writer.batches->push(writer, row, nullptr);
 }
 
-uint8_t* doc_file_claim_stored_row(DocBlockWriter& writer)
+bool doc_file_write_stored_row(DocBlockWriter& writer, const DocStoredPixels& fetch)
 {
     if (!writer.uncompressed || writer.current.empty() || doc_kind_bytes(writer.pixel_kind) != 4)
-        return nullptr;
-    // Only within the buffer's rest: a claim past it would send the buffer
-    // out part full, and every later write would be unaligned.
-    const int32_t length = writer.width * 4;
-    if (writer.file->room < length)
-        return nullptr;
-    char* at = writer.file->Claim(length);
-    if (at == nullptr)
-        return nullptr;
+        return false;
+    doc_write_stored_pixels(writer, fetch);
     ++writer.rows_written;
-    return reinterpret_cast<uint8_t*>(at);
+    return true;
 }
 
 void doc_file_write_chunk(DocBlockWriter& writer, OktHandle data, uint32_t type, int16_t id,

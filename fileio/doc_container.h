@@ -35,6 +35,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -191,12 +192,13 @@ void doc_file_begin_plane(DocBlockWriter& writer, int16_t pixel_kind, int16_t in
 // the file in batches; every other call on the writer writes those still
 // waiting first.
 void doc_file_write_row(DocBlockWriter& writer, const void* row);
-// For an uncompressed block of a 4-byte kind: room for the next row, as the
-// file stores it (each pixel most significant byte first), in the file's
-// buffer where the row fits whole in the buffer's rest; the caller fills it
-// before any other call, and the row counts as written. Null otherwise: the
-// caller then writes the row with doc_file_write_row.
-uint8_t* doc_file_claim_stored_row(DocBlockWriter& writer);
+// Puts pixels `first` to `first` + `count` - 1 of a row into `out` as the
+// file stores them (each most significant byte first).
+using DocStoredPixels = std::function<void(int32_t first, int32_t count, uint8_t* out)>;
+// For an uncompressed block of a 4-byte kind: writes the next row, whose
+// pixels `fetch` puts straight into the file's buffer, a part at a time;
+// false, nothing written, for any other block.
+bool doc_file_write_stored_row(DocBlockWriter& writer, const DocStoredPixels& fetch);
 // Writes one chunk: the handle's bytes (converted to file order while they
 // are written when the type is in the resource-type table), its type, id
 // and counted name (null or empty for none).

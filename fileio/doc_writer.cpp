@@ -84,18 +84,21 @@ void write_block_planes(DocBlockWriter& writer, const std::vector<PlaneRows>& pl
     for (const PlaneRows& plane : planes) {
         doc_file_begin_plane(writer, plane.kind, plane.index);
         for (int32_t row = 0; row < rows; ++row) {
-            // Raw pixel rows go from the tiles straight into the file's
-            // buffer where they fit whole in it.
-            uint8_t* stored = plane.bytes || plane.grey ? nullptr : doc_file_claim_stored_row(writer);
-            if (stored != nullptr) {
-                if (!fetch_stored_plane_row(plane, row, writer.width, stored))
-                    g_save->tiles_lost = true;
-            } else {
+            // Raw pixel rows go from the tiles straight into the file's buffer.
+            bool fetched = true;
+            const bool stored =
+                !plane.bytes && !plane.grey &&
+                doc_file_write_stored_row(writer, [&](int32_t first, int32_t count, uint8_t* out) {
+                    if (!fetch_stored_plane_pixels(plane, row, first, count, out))
+                        fetched = false;
+                });
+            if (!stored) {
                 void* pixels = save_row_buffer(writer);
-                if (!fetch_plane_row(plane, row, writer.width, pixels))
-                    g_save->tiles_lost = true;
+                fetched = fetch_plane_row(plane, row, writer.width, pixels);
                 doc_file_write_row(writer, pixels);
             }
+            if (!fetched)
+                g_save->tiles_lost = true;
             g_save->row_done();
         }
     }
