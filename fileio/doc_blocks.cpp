@@ -113,13 +113,6 @@ bool fetch_plane_row(const PlaneRows& plane, int32_t row, int32_t width, void* o
                                      static_cast<uint32_t*>(out));
 }
 
-bool fetch_stored_plane_pixels(const PlaneRows& plane, int32_t row, int32_t first, int32_t count,
-                               uint8_t* out)
-{
-    return tile_grid_get_row_clipped_big_endian(plane.grid, int16_t(plane.top + row),
-                                                int16_t(plane.left + first), int16_t(count), out);
-}
-
 OktHandle chunk_handle(uint32_t type, std::span<const uint8_t> file_order)
 {
     OktHandle handle = OktNewHandle(int32_t(file_order.size()));

@@ -86,11 +86,6 @@ bool block_needs_raw_rows(const FloaterRecord* record, int32_t width);
 // One row of a plane (`width` 32-bit pixels or bytes). False when a tile
 // cannot be had.
 bool fetch_plane_row(const PlaneRows& plane, int32_t row, int32_t width, void* out);
-// Pixels `first` to `first` + `count` - 1 of a row of a plane of 32-bit
-// pixels (neither `bytes` nor `grey`) as the file stores them: each most
-// significant byte first.
-bool fetch_stored_plane_pixels(const PlaneRows& plane, int32_t row, int32_t first, int32_t count,
-                               uint8_t* out);
 
 // A chunk's data from file order to the order the chunk writer takes, in a
 // new handle (null when memory is short); and a handle's data back.

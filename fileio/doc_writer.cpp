@@ -15,6 +15,7 @@
 #include "platform/okt_files.h"
 #include "platform/okt_resources.h"
 #include "raster/picture.h"
+#include "raster/tile_rows.h"
 #include "raster/tile_store.h"
 #include "shell/alerts.h"
 #include "shell/progress.h"
@@ -89,7 +90,9 @@ void write_block_planes(DocBlockWriter& writer, const std::vector<PlaneRows>& pl
             const bool stored =
                 !plane.bytes && !plane.grey &&
                 doc_file_write_stored_row(writer, [&](int32_t first, int32_t count, uint8_t* out) {
-                    if (!fetch_stored_plane_pixels(plane, row, first, count, out))
+                    if (!tile_grid_get_row_clipped_big_endian(plane.grid, int16_t(plane.top + row),
+                                                              int16_t(plane.left + first), int16_t(count),
+                                                              out))
                         fetched = false;
                 });
             if (!stored) {
