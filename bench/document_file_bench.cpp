@@ -3,7 +3,8 @@
 // plain file in the same folder (the disk's limit) and, for the compressed
 // open, zlib inflating the same pixels deflated at level 1 (when zlib was
 // found at build time). A save includes its fsync and rename, so the plain
-// write is synced too; since a save hands what it has written to the disk
+// write is made the same way (a new file, synced, renamed over the old one,
+// the folder synced); since a save hands what it has written to the disk
 // every 8 MB, the plain write is also measured doing the same
 // (handed_over:1). Rates are pixels of the document's planes per second
 // ("items_per_second": canvas and layers), all in wall time. "threads" is
@@ -160,12 +161,14 @@ constexpr int64_t kPlainWords = kPixels;
 
 constexpr int64_t kHandOverBytes = int64_t(8) << 20; // as often as a save starts the disk
 
-// Writes the scene's pixels as a plain file, 64 KB at a time, and syncs it;
-// with `hand_over`, the written part is also handed to the disk every 8 MB,
-// as a save does. False on any failure.
+// Writes the scene's pixels as a plain file, 64 KB at a time, as a save
+// makes its file: into a new file beside `path`, synced, renamed over
+// `path`, and the folder synced. With `hand_over`, the written part is also
+// handed to the disk every 8 MB, as a save does. False on any failure.
 bool write_plain_file(const std::string& path, const std::vector<uint32_t>& block, bool hand_over = false)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string temp = path + ".new";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0)
         return false;
     bool ok = true;
@@ -181,7 +184,13 @@ bool write_plain_file(const std::string& path, const std::vector<uint32_t>& bloc
         }
     }
     ok = ::fsync(fd) == 0 && ok;
-    return ::close(fd) == 0 && ok;
+    ok = ::rename(temp.c_str(), path.c_str()) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    const int folder = ::open(g_folder.c_str(), O_RDONLY | O_DIRECTORY);
+    ok = folder >= 0 && ::fsync(folder) == 0 && ok;
+    if (folder >= 0)
+        ::close(folder);
+    return ok;
 }
 
 // The limit of a save: the same number of bytes written as one plain file,
@@ -204,7 +213,10 @@ void BM_PlainFileWrite(benchmark::State& state)
 }
 
 // The limit of an open: the same number of bytes read from the page cache,
-// 64 KB at a time, from a file of its own made before the timing.
+// 64 KB at a time, from a file of its own made before the timing. With
+// range 1 the bytes land in one buffer of the file's size, as an open's
+// pixels land in the tiles (both stay in memory from one pass to the next);
+// with 0 every read reuses one 64 KB buffer that never leaves the caches.
 void BM_PlainFileRead(benchmark::State& state)
 {
     const std::string path = g_folder + "/plain_read.raw";
@@ -215,6 +227,8 @@ void BM_PlainFileRead(benchmark::State& state)
         return;
     }
     const int64_t bytes = kPlainWords * 4;
+    const bool to_memory = state.range(0) != 0;
+    std::vector<uint32_t> memory(to_memory ? size_t(kPlainWords) : 0, 1);
     for (auto _ : state) {
         const int fd = ::open(path.c_str(), O_RDONLY);
         if (fd < 0) {
@@ -222,9 +236,14 @@ void BM_PlainFileRead(benchmark::State& state)
             break;
         }
         int64_t total = 0;
-        for (ssize_t got; (got = ::read(fd, block.data(), sizeof(uint32_t) * block.size())) > 0;) {
-            benchmark::DoNotOptimize(block.data());
-            total += got;
+        for (ssize_t got;; total += got) {
+            char* at = to_memory ? reinterpret_cast<char*>(memory.data()) + total
+                                 : reinterpret_cast<char*>(block.data());
+            const size_t want =
+                size_t(std::min<int64_t>(int64_t(sizeof(uint32_t) * block.size()), bytes - total));
+            if (want == 0 || (got = ::read(fd, at, want)) <= 0)
+                break;
+            benchmark::DoNotOptimize(at);
         }
         ::close(fd);
         if (total != bytes) {
@@ -346,6 +365,9 @@ void register_document_benchmarks()
         ->UseRealTime();
     each("BM_OpenDocument", BM_OpenDocument);
     benchmark::RegisterBenchmark("BM_PlainFileRead", BM_PlainFileRead)
+        ->ArgName("to_memory")
+        ->Arg(0)
+        ->Arg(1)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     benchmark::RegisterBenchmark("BM_ZlibInflate", BM_ZlibInflate)

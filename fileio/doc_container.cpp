@@ -220,32 +220,39 @@ void doc_file_write_level_map(DocBlockWriter& writer)
 
 namespace {
 
+// Pixels put in file order by `fetch` straight into the file's buffer, as
+// many whole pixels as fit its rest each time; a pixel across the buffer's
+// end goes through Write, so the buffer still goes out whole (the file's
+// writes stay aligned to its size).
+void doc_write_stored_pixels(DocBlockWriter& writer, const DocStoredPixels& fetch)
+{
+    BufferedFile* file = writer.file;
+    for (int32_t at = 0; at < writer.width;) {
+        const int32_t fit = std::min(writer.width - at, file->room / 4);
+        if (char* to = fit > 0 ? file->Claim(fit * 4) : nullptr) {
+            fetch(at, fit, reinterpret_cast<uint8_t*>(to));
+            at += fit;
+            continue;
+        }
+        uint8_t one[4];
+        fetch(at, 1, one);
+        file->Write(one, 4);
+        if (file->stickyError != 0)
+            return;
+        ++at;
+    }
+}
+
 void doc_write_uncompressed_row(DocBlockWriter& writer, const void* row)
 {
     if (doc_kind_bytes(writer.pixel_kind) == 1) {
         writer.file->Write(row, writer.width);
         return;
     }
-    // Swapped straight into the file's buffer, as many whole pixels as fit
-    // its rest each time; a pixel across the buffer's end goes through
-    // Write, so the buffer still goes out whole (the file's writes stay
-    // aligned to its size).
-    BufferedFile* file = writer.file;
     const auto* pixels = static_cast<const uint8_t*>(row);
-    for (int32_t at = 0; at < writer.width;) {
-        const int32_t fit = std::min(writer.width - at, file->room / 4);
-        if (char* to = fit > 0 ? file->Claim(fit * 4) : nullptr) {
-            swap_pixel_words(pixels + 4 * at, to, fit);
-            at += fit;
-            continue;
-        }
-        uint8_t one[4];
-        swap_pixel_words(pixels + 4 * at, one, 1);
-        file->Write(one, 4);
-        if (file->stickyError != 0)
-            return;
-        ++at;
-    }
+    doc_write_stored_pixels(writer, [pixels](int32_t first, int32_t count, uint8_t* out) {
+        swap_pixel_words(pixels + 4 * size_t(first), out, count);
+    });
 }
 
 } // namespace
@@ -311,6 +318,15 @@ void doc_file_write_row(DocBlockWriter& writer, const void* row)
         return;
     }
     writer.batches->push(writer, row, nullptr);
+}
+
+bool doc_file_write_stored_row(DocBlockWriter& writer, const DocStoredPixels& fetch)
+{
+    if (!writer.uncompressed || writer.current.empty() || doc_kind_bytes(writer.pixel_kind) != 4)
+        return false;
+    doc_write_stored_pixels(writer, fetch);
+    ++writer.rows_written;
+    return true;
 }
 
 void doc_file_write_chunk(DocBlockWriter& writer, OktHandle data, uint32_t type, int16_t id,
@@ -572,30 +588,55 @@ void doc_deliver_row(DocBlockReader& r, uint8_t* bytes, void* destination)
 
 } // namespace
 
+bool doc_file_gives_pixel_rows(const DocBlockReader& reader)
+{
+    return reader.has_rows && !reader.remap && doc_kind_bytes(reader.pixel_kind) == 4;
+}
+
+int16_t doc_file_read_pixel_row(DocBlockReader& reader, DocPixelRow* row)
+{
+    if (!reader.has_rows || reader.rows_read >= reader.row_count)
+        return kDocRowPlaneDone;
+    uint8_t* bytes = reader.current.data();
+    const uint8_t* at = bytes;
+    if (!reader.uncompressed) {
+        // Joined into pixels by the row threads.
+        if (const int16_t result = reader.batches->next(reader, &bytes); result != kDocRowOk)
+            return result;
+        at = bytes;
+    } else {
+        const auto length = int32_t(doc_row_length(reader.pixel_kind, reader.row_width));
+        // Straight out of the file's buffer where the row lies whole in it.
+        if (const char* stored = reader.file->Take(length))
+            at = reinterpret_cast<const uint8_t*>(stored);
+        else if (reader.file->Read(bytes, length) != kBufferedReadOk)
+            return doc_read_failure(reader.file);
+    }
+    ++reader.rows_read;
+    *row = DocPixelRow{at, reader.uncompressed};
+    return kDocRowOk;
+}
+
 int16_t doc_file_read_row(DocBlockReader& reader, void* destination)
 {
     if (!reader.has_rows || reader.rows_read >= reader.row_count)
         return kDocRowPlaneDone;
+    if (destination != nullptr && doc_file_gives_pixel_rows(reader)) {
+        DocPixelRow row;
+        const int16_t result = doc_file_read_pixel_row(reader, &row);
+        if (result != kDocRowOk)
+            return result;
+        if (row.file_order)
+            swap_pixel_words(row.bytes, destination, reader.row_width);
+        else
+            std::memcpy(destination, row.bytes, size_t(reader.row_width) * 4);
+        return kDocRowOk;
+    }
     const size_t length = doc_row_length(reader.pixel_kind, reader.row_width);
     uint8_t* bytes = reader.current.data();
     if (reader.uncompressed) {
-        // Stored pixels that need no level map are read straight into the
-        // destination and swapped there.
-        const bool direct = destination != nullptr && !reader.remap && doc_kind_bytes(reader.pixel_kind) == 4;
-        // Swapped straight out of the file's buffer where the row lies whole in it.
-        if (const char* stored = direct ? reader.file->Take(int32_t(length)) : nullptr) {
-            ++reader.rows_read;
-            swap_pixel_words(stored, destination, reader.row_width);
-            return kDocRowOk;
-        }
-        uint8_t* target = direct ? static_cast<uint8_t*>(destination) : bytes;
-        if (reader.file->Read(target, int32_t(length)) != kBufferedReadOk)
+        if (reader.file->Read(bytes, int32_t(length)) != kBufferedReadOk)
             return doc_read_failure(reader.file);
-        if (direct) {
-            ++reader.rows_read;
-            swap_pixel_words(target, target, reader.row_width);
-            return kDocRowOk;
-        }
     } else {
         if (const int16_t result = reader.batches->next(reader, &bytes); result != kDocRowOk)
             return result;

@@ -35,6 +35,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -191,6 +192,13 @@ void doc_file_begin_plane(DocBlockWriter& writer, int16_t pixel_kind, int16_t in
 // the file in batches; every other call on the writer writes those still
 // waiting first.
 void doc_file_write_row(DocBlockWriter& writer, const void* row);
+// Puts pixels `first` to `first` + `count` - 1 of a row into `out` as the
+// file stores them (each most significant byte first).
+using DocStoredPixels = std::function<void(int32_t first, int32_t count, uint8_t* out)>;
+// For an uncompressed block of a 4-byte kind: writes the next row, whose
+// pixels `fetch` puts straight into the file's buffer, a part at a time;
+// false, nothing written, for any other block.
+bool doc_file_write_stored_row(DocBlockWriter& writer, const DocStoredPixels& fetch);
 // Writes one chunk: the handle's bytes (converted to file order while they
 // are written when the type is in the resource-type table), its type, id
 // and counted name (null or empty for none).
@@ -249,6 +257,19 @@ bool doc_file_set_plane_size(DocBlockReader& reader, int32_t rows, int32_t width
 // the row): kDocRowOk, kDocRowPlaneDone, kDocRowUndecodable,
 // kDocRowBadLength, or the file's error code.
 int16_t doc_file_read_row(DocBlockReader& reader, void* destination);
+// A row of 32-bit pixels where it lies (the file's buffer or a decoded
+// batch), without a copy: `width` pixels of 4 bytes, each most significant
+// byte first when `file_order` (an uncompressed block), else in machine
+// order; valid until the next call on the reader.
+struct DocPixelRow {
+    const uint8_t* bytes = nullptr;
+    bool file_order = false;
+};
+// True when the current plane's rows can be given so: 32-bit pixels read
+// without a level map.
+bool doc_file_gives_pixel_rows(const DocBlockReader& reader);
+// For such a plane only: the next row, with the results of doc_file_read_row.
+int16_t doc_file_read_pixel_row(DocBlockReader& reader, DocPixelRow* row);
 // The data of the first chunk of the given type and id, in machine order,
 // in a new handle the caller disposes; null when absent, damaged or memory
 // is short. `name` (256 bytes) receives the counted name, `position` the

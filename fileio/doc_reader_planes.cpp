@@ -67,15 +67,15 @@ class BandClaims {
     int32_t end_ = 0;
 };
 
-// Reads every row of the selected plane, handing each to `store`; `plane`
-// is the 32-bit plane `store` fills, or null.
-template <class Store>
-BlockResult read_rows(ReadRun& run, DocBlockReader& reader, TileGrid* plane, Store&& store)
+// Reads every row of the selected plane: `step` (row) reads the row and
+// stores it, false on failure; `plane` is the 32-bit plane it fills, or null.
+template <class Step>
+BlockResult read_rows(ReadRun& run, DocBlockReader& reader, TileGrid* plane, Step&& step)
 {
     BandClaims claims(plane, reader.header.width, reader.header.height);
     for (int32_t row = 0; row < reader.header.height; ++row) {
         claims.before_row(row);
-        if (doc_file_read_row(reader, run.row.data()) != kDocRowOk || !store(row)) {
+        if (!step(row)) {
             claims.stop_at(row);
             return row_error();
         }
@@ -88,6 +88,26 @@ BlockResult read_rows(ReadRun& run, DocBlockReader& reader, TileGrid* plane, Sto
     return BlockResult::Ok;
 }
 
+// Reads the next row into run.row.
+bool read_row(ReadRun& run, DocBlockReader& reader)
+{
+    return doc_file_read_row(reader, run.row.data()) == kDocRowOk;
+}
+
+// Puts the next row, where the file reader holds it, into row `row` of
+// `grid` (doc_file_gives_pixel_rows); `check` sees it first.
+template <class Check> bool put_pixel_row(DocBlockReader& reader, TileGrid* grid, int32_t row, Check&& check)
+{
+    DocPixelRow pixels;
+    if (doc_file_read_pixel_row(reader, &pixels) != kDocRowOk)
+        return false;
+    check(pixels);
+    const auto width = int16_t(reader.header.width);
+    return pixels.file_order ? tile_grid_put_row_big_endian(grid, int16_t(row), 0, width, pixels.bytes)
+                             : tile_grid_put_row(grid, int16_t(row), 0, width,
+                                                 reinterpret_cast<const uint32_t*>(pixels.bytes));
+}
+
 // A 32-bit plane of the block's size, made when missing.
 bool ensure_plane(FloaterRecord* record, TileGrid* grid, int32_t width, int32_t height, uint32_t fill,
                   int32_t type)
@@ -96,23 +116,38 @@ bool ensure_plane(FloaterRecord* record, TileGrid* grid, int32_t width, int32_t 
            tile_grid_init(grid, record, int16_t(width), int16_t(height), fill, type, 1, 0.0, 0.0);
 }
 
+// Pixel rows go from where the file reader holds them to the tiles in one pass.
 BlockResult read_pixel_plane(ReadRun& run, DocBlockReader& reader, TileGrid* grid)
 {
-    const int32_t width = reader.header.width;
+    const auto width = int16_t(reader.header.width);
+    if (doc_file_gives_pixel_rows(reader))
+        return read_rows(run, reader, grid, [&](int32_t row) {
+            return put_pixel_row(reader, grid, row, [](const DocPixelRow&) {});
+        });
     return read_rows(run, reader, grid, [&](int32_t row) {
-        return tile_grid_put_row(grid, int16_t(row), 0, int16_t(width), run.row.data());
+        return read_row(run, reader) && tile_grid_put_row(grid, int16_t(row), 0, width, run.row.data());
     });
 }
 
 BlockResult read_canvas(ReadRun& run, DocBlockReader& reader, FloaterRecord* document)
 {
-    const int32_t width = reader.header.width;
+    const auto width = int16_t(reader.header.width);
+    TileGrid* canvas = &document->color_plane;
     const bool clear = clear_canvas_mask_bytes();
-    return read_rows(run, reader, &document->color_plane, [&](int32_t row) {
+    if (!clear && doc_file_gives_pixel_rows(reader))
+        return read_rows(run, reader, canvas, [&](int32_t row) {
+            return put_pixel_row(reader, canvas, row, [&](const DocPixelRow& pixels) {
+                if (pixel_row_has_top_bytes(pixels.bytes, width, pixels.file_order))
+                    note_canvas_mask_bytes();
+            });
+        });
+    return read_rows(run, reader, canvas, [&](int32_t row) {
+        if (!read_row(run, reader))
+            return false;
         uint32_t* pixels = run.row.data();
         if (row_has_top_bytes(pixels, width, clear))
             note_canvas_mask_bytes();
-        return tile_grid_put_row(&document->color_plane, int16_t(row), 0, int16_t(width), pixels);
+        return tile_grid_put_row(canvas, int16_t(row), 0, width, pixels);
     });
 }
 
@@ -170,7 +205,8 @@ BlockResult read_block_planes(ReadRun& run, DocBlockReader& reader, FloaterRecor
         TileGrid* grid = &mask->grid;
         extras->user_masks.push_back(std::move(mask));
         result = read_rows(run, reader, nullptr, [&](int32_t row) {
-            return tile_grid_put_byte_row(grid, int16_t(row), 0, int16_t(width),
+            return read_row(run, reader) &&
+                   tile_grid_put_byte_row(grid, int16_t(row), 0, int16_t(width),
                                           reinterpret_cast<const uint8_t*>(run.row.data()));
         });
     }

@@ -5,6 +5,8 @@
 
 #include <immintrin.h>
 
+#include "raster/stream_copy.h"
+
 int doc_kind_bytes(int kind)
 {
     switch (kind) {
@@ -133,18 +135,7 @@ void join_pixel_planes(const uint8_t* __restrict planes, int width, uint32_t* __
 
 void swap_pixel_words(const void* in, void* out, int width)
 {
-    const uint8_t* from = static_cast<const uint8_t*>(in);
-    uint8_t* to = static_cast<uint8_t*>(out);
-    const size_t w = size_t(std::max(width, 0));
-    const __m128i reverse = _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
-    size_t i = 0;
-    // Each load comes before its store, so in place is safe.
-    for (; i + 4 <= w; i += 4) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 4 * i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * i), _mm_shuffle_epi8(v, reverse));
-    }
-    for (; i < w; ++i)
-        doc_store32(to + 4 * i, __builtin_bswap32(doc_load32(from + 4 * i)));
+    copy_swapped_words(out, in, std::max(width, 0), false);
 }
 
 bool row_has_top_bytes(uint32_t* pixels, int width, bool clear)
@@ -169,6 +160,23 @@ bool row_has_top_bytes(uint32_t* pixels, int width, bool clear)
     }
     const __m128i none = _mm_cmpeq_epi32(_mm_and_si128(any, top), _mm_setzero_si128());
     return _mm_movemask_epi8(none) != 0xFFFF || (rest & 0xFF000000u) != 0;
+}
+
+bool pixel_row_has_top_bytes(const uint8_t* pixels, int width, bool file_order)
+{
+    // The top byte is a stored pixel's first: the low byte of a word loaded
+    // in machine order.
+    const uint32_t top = file_order ? 0x000000FFu : 0xFF000000u;
+    __m128i any = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 4 <= width; i += 4)
+        any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 4 * i)));
+    uint32_t rest = 0;
+    for (; i < width; ++i)
+        rest |= doc_load32(pixels + 4 * i);
+    const __m128i none =
+        _mm_cmpeq_epi32(_mm_and_si128(any, _mm_set1_epi32(int32_t(top))), _mm_setzero_si128());
+    return _mm_movemask_epi8(none) != 0xFFFF || (rest & top) != 0;
 }
 
 void predict_row(const uint8_t* __restrict source, uint8_t* __restrict out, uint8_t* __restrict previous,

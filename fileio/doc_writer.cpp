@@ -15,6 +15,7 @@
 #include "platform/okt_files.h"
 #include "platform/okt_resources.h"
 #include "raster/picture.h"
+#include "raster/tile_rows.h"
 #include "raster/tile_store.h"
 #include "shell/alerts.h"
 #include "shell/progress.h"
@@ -84,10 +85,23 @@ void write_block_planes(DocBlockWriter& writer, const std::vector<PlaneRows>& pl
     for (const PlaneRows& plane : planes) {
         doc_file_begin_plane(writer, plane.kind, plane.index);
         for (int32_t row = 0; row < rows; ++row) {
-            void* pixels = save_row_buffer(writer);
-            if (!fetch_plane_row(plane, row, writer.width, pixels))
+            // Raw pixel rows go from the tiles straight into the file's buffer.
+            bool fetched = true;
+            const bool stored =
+                !plane.bytes && !plane.grey &&
+                doc_file_write_stored_row(writer, [&](int32_t first, int32_t count, uint8_t* out) {
+                    if (!tile_grid_get_row_clipped_big_endian(plane.grid, int16_t(plane.top + row),
+                                                              int16_t(plane.left + first), int16_t(count),
+                                                              out))
+                        fetched = false;
+                });
+            if (!stored) {
+                void* pixels = save_row_buffer(writer);
+                fetched = fetch_plane_row(plane, row, writer.width, pixels);
+                doc_file_write_row(writer, pixels);
+            }
+            if (!fetched)
                 g_save->tiles_lost = true;
-            doc_file_write_row(writer, pixels);
             g_save->row_done();
         }
     }

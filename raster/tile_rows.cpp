@@ -10,8 +10,8 @@ namespace {
 using namespace tile_run;
 
 // Reads the part of the run that lies inside the grid and `fill` elsewhere; no hints.
-template <class L>
-bool read_clipped(TileGrid* grid, int16_t y, int16_t x, int16_t count, uint32_t* destination)
+template <class L, class Mover>
+bool read_clipped(TileGrid* grid, int16_t y, int16_t x, int16_t count, const Mover& mover)
 {
     if (grid == nullptr || grid->valid == 0)
         return false;
@@ -20,17 +20,17 @@ bool read_clipped(TileGrid* grid, int16_t y, int16_t x, int16_t count, uint32_t*
     const int32_t along = L::kRow ? x : y;
     const int32_t fixed = L::kRow ? y : x;
     if (fixed < 0 || fixed >= L::fixed_extent(grid)) {
-        std::fill_n(destination, count, grid->fill);
+        mover.uniform(grid->fill, 0, count);
         return true;
     }
     const int32_t from = std::clamp<int32_t>(-along, 0, count); // run index of the first inside position
     const int32_t to = std::clamp<int32_t>(L::along_extent(grid) - along, from, count);
-    std::fill(destination, destination + from, grid->fill);
-    std::fill(destination + to, destination + count, grid->fill);
+    mover.uniform(grid->fill, 0, from);
+    mover.uniform(grid->fill, to, count - to);
     if (to == from)
         return true;
-    Elements<false> mover{destination + from};
-    return move_tiles<L>(grid, along + from, fixed, to - from, mover, kNoHints);
+    Mover inside = mover.from(from);
+    return move_tiles<L>(grid, along + from, fixed, to - from, inside, kNoHints);
 }
 
 } // namespace
@@ -51,6 +51,15 @@ bool tile_grid_put_row(TileGrid* grid, int16_t y, int16_t x, int16_t count, cons
         return move_run<Row32>(grid, y, x, count, Elements<true>{source}, kWriterHints);
     const bool moved = move_run<Row32>(grid, y, x, count, Elements<true>{source, true}, kWriterHints);
     stream_fence();
+    return moved;
+}
+
+bool tile_grid_put_row_big_endian(TileGrid* grid, int16_t y, int16_t x, int16_t count, const uint8_t* source)
+{
+    const bool stream = grid != nullptr && streams_writes(grid);
+    const bool moved = move_run<Row32>(grid, y, x, count, BigEndianWords<true>{source, stream}, kWriterHints);
+    if (stream)
+        stream_fence();
     return moved;
 }
 
@@ -89,10 +98,16 @@ int16_t tile_grid_claim_rows(TileGrid* grid, int16_t y, int16_t width)
 
 bool tile_grid_get_row_clipped(TileGrid* grid, int16_t y, int16_t x, int16_t count, uint32_t* destination)
 {
-    return read_clipped<Row32>(grid, y, x, count, destination);
+    return read_clipped<Row32>(grid, y, x, count, Elements<false>{destination});
+}
+
+bool tile_grid_get_row_clipped_big_endian(TileGrid* grid, int16_t y, int16_t x, int16_t count,
+                                          uint8_t* destination)
+{
+    return read_clipped<Row32>(grid, y, x, count, BigEndianWords<false>{destination});
 }
 
 bool tile_grid_get_column_clipped(TileGrid* grid, int16_t y, int16_t x, int16_t count, uint32_t* destination)
 {
-    return read_clipped<Column32>(grid, y, x, count, destination);
+    return read_clipped<Column32>(grid, y, x, count, Elements<false>{destination});
 }

@@ -49,6 +49,10 @@ bool tile_grid_put_row_mask(TileGrid* grid, int16_t y, int16_t x, int16_t count,
 // ...or only the low 24 bits (the stored top byte stays).
 bool tile_grid_put_row_color(TileGrid* grid, int16_t y, int16_t x, int16_t count, const uint32_t* source);
 
+// As tile_grid_put_row, from `count` elements of 4 bytes each stored most
+// significant byte first (a file's rows), turned into machine order.
+bool tile_grid_put_row_big_endian(TileGrid* grid, int16_t y, int16_t x, int16_t count, const uint8_t* source);
+
 // For a caller about to put all 240 rows of the tile row that starts at row
 // `y` (a multiple of 240), each across columns 0 to `width` - 1, before it
 // reads any of them: takes the tiles those rows cover whole for writing
@@ -65,6 +69,10 @@ int16_t tile_grid_claim_rows(TileGrid* grid, int16_t y, int16_t width);
 // may start, end or lie entirely outside). False only for an invalid grid or
 // a tile that cannot be had.
 bool tile_grid_get_row_clipped(TileGrid* grid, int16_t y, int16_t x, int16_t count, uint32_t* destination);
+// As tile_grid_get_row_clipped, into `count` elements of 4 bytes each stored
+// most significant byte first (a file's rows).
+bool tile_grid_get_row_clipped_big_endian(TileGrid* grid, int16_t y, int16_t x, int16_t count,
+                                          uint8_t* destination);
 bool tile_grid_get_column_clipped(TileGrid* grid, int16_t y, int16_t x, int16_t count, uint32_t* destination);
 
 // ---- 8-bit runs ----------------------------------------------------------------

@@ -242,6 +242,8 @@ template <bool kWrite, uint32_t kSourceBits = 0xFFFFFFFFu> struct Elements {
     std::conditional_t<kWrite, const uint32_t*, uint32_t*> buffer;
     bool stream = false; // whole-element row writes only: see streams_writes()
 
+    // The mover of the same buffer from run index n on.
+    Elements from(int32_t n) const { return {buffer + n, stream}; }
     void uniform(uint32_t value, int32_t at, int32_t n) const { std::fill_n(buffer + at, n, value); }
 
     template <int32_t kStep> void part(uint32_t* tile, int32_t at, int32_t n) const
@@ -262,6 +264,32 @@ template <bool kWrite, uint32_t kSourceBits = 0xFFFFFFFFu> struct Elements {
                     buffer[at + i] = *tile;
             }
         }
+    }
+};
+
+// Whole 32-bit elements between a tile and a buffer that stores each most
+// significant byte first (rows of a file).
+template <bool kWrite> struct BigEndianWords {
+    using Tile = uint32_t;
+    static constexpr bool kWrites = kWrite;
+    std::conditional_t<kWrite, const uint8_t*, uint8_t*> buffer;
+    bool stream = false; // writers: see streams_writes()
+
+    // The mover of the same buffer from run index n on.
+    BigEndianWords from(int32_t n) const { return {buffer + 4 * size_t(n), stream}; }
+    void uniform(uint32_t value, int32_t at, int32_t n) const
+    {
+        for (int32_t i = 0; i < n; ++i)
+            store_be32(buffer + 4 * size_t(at + i), value);
+    }
+
+    template <int32_t kStep> void part(uint32_t* tile, int32_t at, int32_t n) const
+    {
+        static_assert(kStep == 1, "rows only");
+        if constexpr (kWrite)
+            copy_swapped_words(tile, buffer + 4 * size_t(at), n, stream);
+        else
+            copy_swapped_words(buffer + 4 * size_t(at), tile, n, false);
     }
 };
 

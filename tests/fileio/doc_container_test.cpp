@@ -119,6 +119,31 @@ TEST_P(DocRoundTrip, RowsComeBackAndTheFileIsWrittenAgainByteForByte)
         }
         EXPECT_EQ(doc_file_read_row(*reader, nullptr), kDocRowPlaneDone);
     }
+    // 4-byte rows are also given where the reader holds them: raw ones as
+    // the file stores them, each pixel most significant byte first (whether
+    // or not a row lies whole in the file's buffer), compressed ones in
+    // machine order.
+    for (const DocTestPlane& p : block.planes) {
+        ASSERT_TRUE(doc_file_select_plane(*reader, p.index)) << "plane " << p.index;
+        const bool pixels = doc_kind_bytes(reader->pixel_kind) == 4;
+        ASSERT_EQ(doc_file_gives_pixel_rows(*reader), pixels) << "plane " << p.index;
+        if (!pixels)
+            continue;
+        for (const DocBytes& row : p.rows) {
+            DocPixelRow got;
+            ASSERT_EQ(doc_file_read_pixel_row(*reader, &got), kDocRowOk);
+            ASSERT_EQ(got.file_order, c.uncompressed);
+            DocBytes expected = row;
+            for (size_t i = 0; c.uncompressed && i < row.size(); i += 4) {
+                uint32_t pixel;
+                std::memcpy(&pixel, &row[i], 4);
+                store_be32(&expected[i], pixel);
+            }
+            ASSERT_EQ(DocBytes(got.bytes, got.bytes + row.size()), expected) << "plane " << p.index;
+        }
+        DocPixelRow past;
+        EXPECT_EQ(doc_file_read_pixel_row(*reader, &past), kDocRowPlaneDone);
+    }
     doc_file_close_read(std::move(reader));
     EXPECT_EQ(write_blocks({again}), file);
 }
@@ -132,6 +157,21 @@ INSTANTIATE_TEST_SUITE_P(
             "Color300x7", kDocKindColor, 300, 7, false, 0, {{0, kDocKindColor}, {2, kDocKindColor}}},
         RoundTripCase{
             "Color300x7Raw", kDocKindColor, 300, 7, true, 0, {{0, kDocKindColor}, {2, kDocKindColor}}},
+        // 12,000-byte rows: some lie across the 64 KB buffer's refills.
+        RoundTripCase{"Color3000x11RawWithDepth",
+                      kDocKindColor,
+                      3000,
+                      11,
+                      true,
+                      6,
+                      {{0, kDocKindColor}, {3, kDocKindMask8}, {5, kDocKindDepth}}},
+        RoundTripCase{"Color3000x11WithDepth",
+                      kDocKindColor,
+                      3000,
+                      11,
+                      false,
+                      6,
+                      {{0, kDocKindColor}, {3, kDocKindMask8}, {5, kDocKindDepth}}},
         RoundTripCase{"Mask1x3", kDocKindMask8, 1, 3, false, 0, {{0, kDocKindMask8}}},
         RoundTripCase{"Mask2x3", kDocKindMask8, 2, 3, false, 0, {{0, kDocKindMask8}}},
         RoundTripCase{"Mask17x5Raw", kDocKindMask8, 17, 5, true, 0, {{0, kDocKindMask8}}},

@@ -155,11 +155,12 @@ TEST(DocPixelWords, SwapsEveryWordAtEveryWidthAndOffsetAndInPlace)
 }
 
 // A single top byte anywhere, in the four-pixel steps or the tail, is
-// found; clearing takes every top byte and nothing else, and a row of
-// colour alone is left as it was.
+// found, in machine order and as the file stores the pixels (at any byte
+// offset, the pixel past the row not looked at, nothing changed); clearing takes every top
+// byte and nothing else, and a row of colour alone is left as it was.
 TEST(DocPixelWords, TopBytesAreFoundAndClearedAtEveryWidthAndPlace)
 {
-    for (int width = 0; width <= 13; ++width)
+    for (int width = 0; width <= 17; ++width)
         for (int marked = -1; marked < width; ++marked)
             for (bool clear : {false, true}) {
                 std::vector<uint32_t> pixels(static_cast<size_t>(width) + 1, 0x5A000000u);
@@ -167,6 +168,14 @@ TEST(DocPixelWords, TopBytesAreFoundAndClearedAtEveryWidthAndPlace)
                     pixels[size_t(x)] = 0x00FFFFFFu - uint32_t(x) * 0x00010305u;
                 if (marked >= 0)
                     pixels[size_t(marked)] |= 0x01000000u; // the lowest bit of the top byte
+                const size_t offset = size_t(width % 4);
+                Bytes stored(offset + 4 * pixels.size());
+                swap_pixel_words(pixels.data(), stored.data() + offset, width + 1);
+                EXPECT_EQ(pixel_row_has_top_bytes(stored.data() + offset, width, true), marked >= 0)
+                    << "stored, width " << width << " marked " << marked;
+                swap_pixel_words(stored.data() + offset, stored.data() + offset, width + 1);
+                EXPECT_EQ(pixel_row_has_top_bytes(stored.data() + offset, width, false), marked >= 0)
+                    << "machine order, width " << width << " marked " << marked;
                 std::vector<uint32_t> expected = pixels;
                 if (clear)
                     for (int x = 0; x < width; ++x)

@@ -12,6 +12,7 @@
 #include "raster/tile_run_internal.h"
 #include "raster/tile_store.h"
 #include "tests/raster/tile_store_fixture.h"
+#include "toolkit/be_io.h"
 
 namespace {
 
@@ -93,39 +94,76 @@ TEST_F(TileStoreTest, RowRunsSplitAcrossTilesReadAndWriteEveryPositionInPlace)
     }
 }
 
-// A plane too large for the caches is written with streaming stores: every
-// start and length around the 16-byte boundaries lands exactly, and nothing
-// beside the run moves.
-TEST_F(TileStoreTest, RowWritesIntoAPlaneLargerThanTheCachesLandExactly)
+// The two whole-element row writers: from machine-order elements, and from
+// elements stored most significant byte first at a byte offset of their
+// own (as rows lie in a file's buffer).
+struct RowWriterCase {
+    const char* name;
+    int16_t width, height;
+    bool big_endian;
+    bool streamed;
+};
+
+class RowWriters : public TileStoreTest, public testing::WithParamInterface<RowWriterCase> {
+  protected:
+    bool put(TileGrid* grid, int16_t y, int16_t x, const std::vector<uint32_t>& row, size_t offset)
+    {
+        const auto count = int16_t(row.size());
+        if (!GetParam().big_endian)
+            return tile_grid_put_row(grid, y, x, count, row.data());
+        std::vector<uint8_t> stored(offset + 4 * row.size(), 0xEE);
+        for (size_t i = 0; i < row.size(); ++i)
+            for (size_t k = 0; k < 4; ++k)
+                stored[offset + 4 * i + k] = uint8_t(row[i] >> (24 - 8 * k));
+        return tile_grid_put_row_big_endian(grid, y, x, count, stored.data() + offset);
+    }
+};
+
+// A plane too large for the caches is written with streaming stores, a
+// small one with plain stores: every start and length around the 16-byte
+// boundaries lands exactly, and nothing beside the run moves.
+TEST_P(RowWriters, EveryStartAndLengthLandsExactly)
 {
+    const RowWriterCase& p = GetParam();
     ScopedGrid g;
-    constexpr int16_t kWidth = 3840, kHeight = 2400; // 16 x 10 tiles, 36.9 MB
-    ASSERT_TRUE(tile_grid_init(&g.grid, nullptr, kWidth, kHeight, 0, kElementPacked, 1, 0.0, 0.0));
-    ASSERT_TRUE(tile_run::streams_writes(&g.grid));
+    ASSERT_TRUE(tile_grid_init(&g.grid, nullptr, p.width, p.height, 0, kElementPacked, 1, 0.0, 0.0));
+    ASSERT_EQ(tile_run::streams_writes(&g.grid), p.streamed);
     const int16_t y = 250;
-    std::vector<uint32_t> expected(kWidth, 0);
+    std::vector<uint32_t> expected(size_t(p.width), 0);
     std::vector<RunCase> cases(std::begin(kRunCases), std::end(kRunCases));
     for (int16_t x = 0; x <= 17; ++x)
         for (int16_t count = 1; count <= 17; ++count)
             cases.push_back({int16_t(480 + x), count, 1});
-    cases.push_back({0, kWidth, 16});
+    cases.push_back({0, p.width, (p.width + 239) / 240});
     uint32_t seed = 1;
     for (const RunCase& c : cases) {
         std::vector<uint32_t> row(size_t(c.count));
         for (int32_t i = 0; i < c.count; ++i)
             row[size_t(i)] = expected[size_t(c.x + i)] = value_at(y, c.x + i, seed * 0x01010101u);
-        ASSERT_TRUE(tile_grid_put_row(&g.grid, y, c.x, c.count, row.data())) << c.x << "+" << c.count;
-        const int32_t last = std::min<int32_t>(kWidth, c.x + c.count + 64);
+        ASSERT_TRUE(put(&g.grid, y, c.x, row, seed % 4)) << c.x << "+" << c.count;
+        const int32_t last = std::min<int32_t>(p.width, c.x + c.count + 64);
         for (int32_t x = std::max(0, c.x - 64); x < last; ++x)
             ASSERT_EQ(element(g.grid, y, x), expected[size_t(x)]) << c.x << "+" << c.count << " at " << x;
         ASSERT_EQ(element(g.grid, y - 1, c.x), 0u);
         ASSERT_EQ(element(g.grid, y + 1, c.x), 0u);
         ++seed;
     }
-    std::vector<uint32_t> back(kWidth);
-    ASSERT_TRUE(tile_grid_get_row(&g.grid, y, 0, kWidth, back.data()));
+    std::vector<uint32_t> back(size_t(p.width));
+    ASSERT_TRUE(tile_grid_get_row(&g.grid, y, 0, p.width, back.data()));
     EXPECT_EQ(back, expected);
+    // A run outside the grid is refused and moves nothing.
+    EXPECT_FALSE(put(&g.grid, y, int16_t(p.width - 4), std::vector<uint32_t>(300, 7), 1));
+    EXPECT_EQ(element(g.grid, y, p.width - 4), expected[size_t(p.width - 4)]);
 }
+
+// 3840 x 2400 is 16 x 10 tiles, 36.9 MB: streamed; 960 x 480 is cached.
+INSTANTIATE_TEST_SUITE_P(Writers, RowWriters,
+                         testing::Values(RowWriterCase{"streamed", 3840, 2400, false, true},
+                                         RowWriterCase{"streamed_big_endian", 3840, 2400, true, true},
+                                         RowWriterCase{"cached_big_endian", 960, 480, true, false}),
+                         [](const testing::TestParamInfo<RowWriterCase>& case_info) {
+                             return case_info.param.name;
+                         });
 
 TEST_F(TileStoreTest, ColumnRunsSplitAcrossTileRowsReadAndWriteEveryPositionInPlace)
 {
@@ -226,22 +264,39 @@ struct ClipCase {
     int32_t fill_before, inside, fill_after;
 };
 
+// The clipped row reader into elements stored most significant byte first,
+// at an odd byte offset: its elements in machine order.
+std::vector<uint32_t> big_endian_row_clipped(TileGrid* grid, int16_t y, int16_t x, int16_t count)
+{
+    std::vector<uint8_t> stored(1 + 4 * size_t(count), 0xEE);
+    EXPECT_TRUE(tile_grid_get_row_clipped_big_endian(grid, y, x, count, stored.data() + 1));
+    std::vector<uint32_t> out(static_cast<size_t>(count));
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = load_be32(&stored[1 + 4 * i]);
+    return out;
+}
+
 TEST_F(TileStoreTest, ClippedReadersGiveFillOutsideTheGrid)
 {
     ScopedGrid g;
     ASSERT_TRUE(tile_grid_init(&g.grid, nullptr, 480, 480, 0xF111F111, kElementPacked, 1, 0.0, 0.0));
     fill_with_pattern(g.grid, 0);
     const ClipCase cases[] = {
-        {5, -10, 30, 10, 20, 0}, {5, -40, 30, 30, 0, 0}, {5, 470, 20, 0, 10, 10},  {5, -5, 500, 5, 480, 15},
-        {-1, 0, 30, 30, 0, 0},   {480, 0, 30, 30, 0, 0}, {479, 230, 20, 0, 20, 0}, {5, 480, 4, 4, 0, 0},
+        {5, -10, 30, 10, 20, 0},  {5, -40, 30, 30, 0, 0}, {5, 470, 20, 0, 10, 10},
+        {5, -5, 500, 5, 480, 15}, {-1, 0, 30, 30, 0, 0},  {480, 0, 30, 30, 0, 0},
+        {479, 230, 20, 0, 20, 0}, {5, 480, 4, 4, 0, 0},   {7, 233, 13, 0, 13, 0},
     };
-    for (const bool column : {false, true}) {
+    enum Reader { kRow, kColumn, kRowBigEndian };
+    for (const Reader reader : {kRow, kColumn, kRowBigEndian}) {
+        const bool column = reader == kColumn;
         for (const ClipCase& c : cases) {
             std::vector<uint32_t> out(size_t(c.count), 0);
-            const bool ok = column
+            if (reader == kRowBigEndian)
+                out = big_endian_row_clipped(&g.grid, c.fixed, c.start, c.count);
+            else
+                ASSERT_TRUE(column
                                 ? tile_grid_get_column_clipped(&g.grid, c.start, c.fixed, c.count, out.data())
-                                : tile_grid_get_row_clipped(&g.grid, c.fixed, c.start, c.count, out.data());
-            ASSERT_TRUE(ok);
+                                : tile_grid_get_row_clipped(&g.grid, c.fixed, c.start, c.count, out.data()));
             for (int32_t i = 0; i < c.count; ++i) {
                 const int32_t along = c.start + i;
                 const bool inside = i >= c.fill_before && i < c.fill_before + c.inside;
@@ -249,10 +304,14 @@ TEST_F(TileStoreTest, ClippedReadersGiveFillOutsideTheGrid)
                                           : column ? value_at(along, c.fixed)
                                                    : value_at(c.fixed, along);
                 ASSERT_EQ(out[size_t(i)], expected)
-                    << column << " " << c.fixed << "," << c.start << " at " << i;
+                    << reader << " " << c.fixed << "," << c.start << " at " << i;
             }
         }
     }
+    // A uniform cell gives its value, in file order too.
+    ScopedGrid uniform;
+    ASSERT_TRUE(tile_grid_init(&uniform.grid, nullptr, 480, 240, 0x01020304, kElementPacked, 1, 0.0, 0.0));
+    EXPECT_EQ(big_endian_row_clipped(&uniform.grid, 3, 235, 9), std::vector<uint32_t>(9, 0x01020304u));
 }
 
 TEST_F(TileStoreTest, UnclippedRunsOutsideTheGridAreRefusedAndTouchNothing)
