@@ -32,10 +32,10 @@ enum class Effect { kDarkens, kLightens };
 // start) differ from run to run drop by drop, bristle by bristle: those are
 // compared through a 15 x 15 mean, which keeps where and how much paint lies.
 enum class Likeness {
-    kExact,     // every pixel
-    kNear,      // each pixel within 8 levels: the pick-up of paint varies with the pointer's speed
-    kBristles,  // means within 16 levels
-    kDrops,     // means within 48 levels
+    kExact,    // every pixel
+    kNear,     // each pixel within 8 levels: the pick-up of paint varies with the pointer's speed
+    kBristles, // means within 16 levels
+    kDrops,    // means within 48 levels
 };
 // The band the stroke goes across.
 enum class Band { kNone, kMarker, kLightened };
@@ -122,8 +122,8 @@ Picture read_pgm(const std::string& path)
     const std::string bytes = read_text(path);
     Picture p;
     int consumed = 0;
-    if (std::sscanf(bytes.c_str(), "P5\n%d %d\n255\n%n", &p.width, &p.height, &consumed) != 2 || consumed == 0 ||
-        bytes.size() != size_t(consumed) + size_t(p.width) * size_t(p.height))
+    if (std::sscanf(bytes.c_str(), "P5\n%d %d\n255\n%n", &p.width, &p.height, &consumed) != 2 ||
+        consumed == 0 || bytes.size() != size_t(consumed) + size_t(p.width) * size_t(p.height))
         return {};
     p.levels.assign(bytes.begin() + consumed, bytes.end());
     return p;
@@ -258,7 +258,8 @@ TEST_F(VariantStrokesApp, EveryShippedVariantPaintsItsStroke)
             for (int j = 0; j < kCount; ++j)
                 if (kVariants[j].band == Band::kLightened)
                     stroke(j, kStrokeFrom, kStrokeTo);
-        stroke(i, v.band != Band::kNone ? kEraseFrom : kStrokeFrom, v.band != Band::kNone ? kEraseTo : kStrokeTo);
+        stroke(i, v.band != Band::kNone ? kEraseFrom : kStrokeFrom,
+               v.band != Band::kNone ? kEraseTo : kStrokeTo);
         // Each stroke is checked against the canvas as it was before it.
         if (v.band == Band::kNone)
             continue;
