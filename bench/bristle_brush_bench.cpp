@@ -109,22 +109,36 @@ void paint_stroke(const std::vector<StrokePoint>& points)
     g_engine->EndStroke(&end);
 }
 
-void BM_BristleStroke(benchmark::State& state)
+// The camel hair of `radius` prepared, inside an undo step whose snapshots
+// the strokes take, as a painted stroke is; false (the case skipped) when no
+// step could be opened. end_bristle_case closes it.
+bool begin_bristle_case(benchmark::State& state, int radius)
 {
-    const int radius = int(state.range(0));
-    const double goal = fixed_goal(radius);
     set_camel_hair_variant(radius);
     g_engine->Prepare();
     if (!undo_begin_canvas(g_canvas, 0, 7, nullptr)) {
         state.SkipWithError("no undo step");
-        return;
+        return false;
     }
     stroke_undo_snapshot = 1;
+    return true;
+}
+void end_bristle_case()
+{
+    undo_close_step();
+    stroke_undo_snapshot = 0;
+}
+
+void BM_BristleStroke(benchmark::State& state)
+{
+    const int radius = int(state.range(0));
+    const double goal = fixed_goal(radius);
+    if (!begin_bristle_case(state, radius))
+        return;
     const std::vector<StrokePoint> points = stroke_points(radius);
     for (auto _ : state)
         paint_stroke(points);
-    undo_close_step();
-    stroke_undo_snapshot = 0;
+    end_bristle_case();
     state.counters["px/s"] =
         benchmark::Counter(double(state.iterations()) * kCanvasWidth, benchmark::Counter::kIsRate);
     char label[96];
@@ -143,15 +157,8 @@ brush_anchor::Canvas* g_library_canvas = nullptr;
 void BM_BristleStrokeOverBrushLibrary(benchmark::State& state)
 {
     const int radius = int(state.range(0));
-    if (anchor_missing(state, g_library_canvas))
+    if (anchor_missing(state, g_library_canvas) || !begin_bristle_case(state, radius))
         return;
-    set_camel_hair_variant(radius);
-    g_engine->Prepare();
-    if (!undo_begin_canvas(g_canvas, 0, 7, nullptr)) {
-        state.SkipWithError("no undo step");
-        return;
-    }
-    stroke_undo_snapshot = 1;
     const std::vector<StrokePoint> points = stroke_points(radius);
     std::vector<std::vector<brush_anchor::PenPoint>> pen(1);
     for (const StrokePoint& p : points)
@@ -168,8 +175,7 @@ void BM_BristleStrokeOverBrushLibrary(benchmark::State& state)
             brush_anchor::paint_strokes(g_library_canvas, pen, float(radius), kColor);
             return kCanvasWidth;
         });
-    undo_close_step();
-    stroke_undo_snapshot = 0;
+    end_bristle_case();
     if (state.counters.count("times") == 0)
         return;
     const double ours = state.counters["ours_dabs/s"], library = state.counters["library_dabs/s"];

@@ -83,10 +83,6 @@ class BrushLibraryApp : public BrushPicking<program_test::CanvasProgram> {
         button(false);
         return still;
     }
-    bool toggle_palettes()
-    {
-        return choose_menu_item(frame_, program_test::kWindowMenuTitle, program_test::kHidePalettesItem, {});
-    }
 
     const HeadlessScreen headless_;
 };
@@ -162,14 +158,7 @@ TEST_F(BrushLibraryApp, AnEraserStrokeGivesThePaperBack)
     const program_test::ScreenRect canvas = expect_view(view, "opened");
     ASSERT_EQ(canvas.width(), kWidth) << "the whole picture shows";
     ASSERT_EQ(canvas.height(), kHeight);
-    ASSERT_TRUE(toggle_palettes());
-    ASSERT_TRUE(wait_until(
-        [&] {
-            return palette_app::kDesktop !=
-                   (seen(frame_)(kBrushes.centre_h(), kBrushes.centre_v()) & 0xFFFFFF);
-        },
-        10))
-        << "the palettes did not come back";
+    ASSERT_TRUE(bring_palettes_back(frame_)) << "the palettes did not come back";
 
     ASSERT_NO_FATAL_FAILURE(choose(frame_, "Pens", "Flat Marker"));
     const int y = canvas.top + kHeight / 2, x = canvas.left + kWidth / 2;

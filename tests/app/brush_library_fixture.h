@@ -174,6 +174,19 @@ template <class Base> class BrushPicking : public Base {
             std::make_shared<std::vector<unsigned long>>(this->pixels(frame, 0, 0, width, attributes.height));
         return [p, width](int x, int y) { return uint32_t((*p)[size_t(y) * size_t(width) + size_t(x)]); };
     }
+    // Shows the palettes again that opening a document hid, and waits for
+    // the Brushes palette to be back.
+    bool bring_palettes_back(Window frame)
+    {
+        return this->choose_menu_item(frame, program_test::kWindowMenuTitle, program_test::kHidePalettesItem,
+                                      {}) &&
+               program_test::wait_until(
+                   [&] {
+                       return palette_app::kDesktop !=
+                              (seen(frame)(kBrushes.centre_h(), kBrushes.centre_v()) & 0xFFFFFF);
+                   },
+                   10);
+    }
     bool label_names(Window frame, const Box& line, const std::string& name)
     {
         return program_test::wait_until([&] { return shows_text(seen(frame), line, name); }, 10);

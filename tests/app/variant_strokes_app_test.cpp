@@ -232,15 +232,7 @@ TEST_F(VariantStrokesApp, EveryShippedVariantPaintsItsStroke)
     canvas_ = expect_view(program_test::ViewPrediction{kWidth, kHeight, 1.0}, "opened");
     ASSERT_EQ(canvas_.width(), kWidth) << "the whole picture shows";
     ASSERT_EQ(canvas_.height(), kHeight);
-    ASSERT_TRUE(
-        choose_menu_item(frame_, program_test::kWindowMenuTitle, program_test::kHidePalettesItem, {}));
-    ASSERT_TRUE(wait_until(
-        [&] {
-            return palette_app::kDesktop !=
-                   (seen(frame_)(kBrushes.centre_h(), kBrushes.centre_v()) & 0xFFFFFF);
-        },
-        10))
-        << "the palettes did not come back";
+    ASSERT_TRUE(bring_palettes_back(frame_)) << "the palettes did not come back";
 
     ASSERT_NO_FATAL_FAILURE(choose(frame_, kBandCategory, kBandVariant));
     for (int i = 0; i < kCount; ++i)
