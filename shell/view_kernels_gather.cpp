@@ -22,6 +22,15 @@ void gather_span_words(const uint32_t* source, int32_t stride, const ClippedSpan
         std::memcpy(out, source + (span.v >> 16) * stride + (span.u >> 16), size_t(span.count) * 4);
         return;
     }
+    if (span.kind == SpanKind::kColumnConstant && (dv == 0x10000 || dv == -0x10000)) {
+        // A quarter turn at 100% reads a source column a row at a time: plain
+        // strided loads are faster than the gather there.
+        const ptrdiff_t step = dv > 0 ? stride : -ptrdiff_t(stride);
+        const uint32_t* at = source + (span.v >> 16) * stride + (span.u >> 16);
+        for (int32_t i = 0; i < span.count; ++i, at += step)
+            out[i] = *at;
+        return;
+    }
     if (kernels_use_avx2())
         gather_span_words_avx2(source, stride, span, du, dv, out);
     else

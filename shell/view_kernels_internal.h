@@ -120,7 +120,8 @@ template <class Visit> inline void visit_span(const ClippedSpan& span, int32_t d
 }
 
 // Reads the span's nearest source words into `out`; the plain copy of a
-// unit-step source row is a block copy. The portable form is the reference;
+// unit-step source row is a block copy, that of a unit-step source column
+// (a quarter turn at 100%) a strided copy. The portable form is the reference;
 // the AVX2 form gives the same words, and gather_span_words picks the form.
 void gather_span_words(const uint32_t* source, int32_t stride, const ClippedSpan& span, int32_t du,
                        int32_t dv, uint32_t* out);

@@ -44,6 +44,7 @@ const StepCase kStepCases[] = {
     {"enlarged_three_times", {0x5555, 0, 0, 0x5555}},
     {"rotated", {kCos, kSin, -kSin, kCos}},
     {"quarter_turn", {0, 0x10000, -0x10000, 0}},
+    {"three_quarter_turn", {0, -0x10000, 0x10000, 0}},
     {"half_turn", {-0x10000, 0, 0, -0x10000}},
     {"enlarged_and_flipped", {-0x6000, 0, 0, 0x7000}},
     // Window rows that repeat a source column rather than a row.

@@ -52,6 +52,13 @@ INSTANTIATE_TEST_SUITE_P(
                     ViewCase{{"turned_90", 1.0, 90.0}, false}, ViewCase{{"turned_180", 1.0, 180.0}, false},
                     ViewCase{{"turned_270", 1.0, 270.0}, false},
                     ViewCase{{"quarter_turned", 0.25, 135.0}, false},
+                    ViewCase{{"turned_135", 1.0, 135.0}, false}, ViewCase{{"odd_turn", 1.0, 17.0}, false},
+                    ViewCase{{"quarter_turned_30", 0.25, 30.0}, false},
+                    ViewCase{{"triple_turned_45", 3.0, 45.0}, false},
+                    ViewCase{{"half_turned_270", 0.5, 270.0}, false},
+                    ViewCase{{"odd_enlarged_odd_turn", 1.7, 133.7}, false},
+                    ViewCase{{"odd_reduced_odd_turn", 0.37, -61.0}, false},
+                    ViewCase{{"triple_turned_90", 3.0, 90.0}, false},
                     ViewCase{{"full_hidden", 1.0, 0.0}, true}, ViewCase{{"triple_hidden", 3.0, 0.0}, true}),
     [](const testing::TestParamInfo<ViewCase>& param_info) {
         return std::string(param_info.param.view.name);
