@@ -7,6 +7,7 @@
 #include "platform/okt_dialogs.h"
 #include "platform/okt_events.h"
 #include "shell/alerts.h"
+#include "shell/dialog_controls.h"
 #include "shell/dialog_placement.h"
 #include "shell/dialog_support.h"
 #include "shell/menu_state.h"
@@ -22,13 +23,6 @@ constexpr int16_t kNameItemField = 3;
 constexpr int16_t kKeepExistingItem = 2;
 // Message of string list 1: ^1 is the name.
 constexpr int16_t kResourceNotSavedMessage = 711;
-
-OktHandle name_item_handle(OktDialogRecord* dialog, int16_t item)
-{
-    OktHandle handle = nullptr;
-    OktGetDialogItem(dialog, item, nullptr, &handle, nullptr);
-    return handle;
-}
 
 // The resource file current for the object's lifetime.
 class CurrentResFile {
@@ -85,7 +79,7 @@ bool name_dialog_filter(OktDialogRecord* dialog, OktEventRecord* event, int16_t*
 // OK can only be pressed while the name holds something.
 void dim_ok_while_empty(OktDialogRecord* dialog, const uint8_t* text)
 {
-    if (auto* ok = reinterpret_cast<OktControl*>(name_item_handle(dialog, kNameItemOk)))
+    if (auto* ok = reinterpret_cast<OktControl*>(dialog_item_handle(dialog, kNameItemOk)))
         OktHiliteControl(ok, text[0] == 0 ? kOktControlInactive : kOktControlActive);
 }
 
@@ -183,7 +177,7 @@ bool ask_resource_name(int16_t dialog_id, uint8_t* name)
     OktDialogRecord* dialog = open_and_show_dialog(dialog_id, nullptr, kOktDialogInFront);
     if (dialog == nullptr)
         return false;
-    OktHandle field = name_item_handle(dialog, kNameItemField);
+    OktHandle field = dialog_item_handle(dialog, kNameItemField);
     OktSetDialogItemText(field, name);
     OktSelectDialogItemText(dialog, kNameItemField, 0, 32767);
     disable_menus_for_modal(true);

@@ -9,6 +9,7 @@
 #include "platform/okt_events.h"
 #include "platform/okt_input.h"
 #include "shell/alerts.h"
+#include "shell/dialog_controls.h"
 #include "shell/dialog_placement.h"
 #include "shell/dialog_support.h"
 #include "shell/menu_state.h"
@@ -24,18 +25,6 @@ constexpr int16_t kNameItemCancel = 2;
 constexpr int16_t kNameItemField = 3;
 constexpr int16_t kNameItemColours = 6;
 constexpr int16_t kNameTooLongMessage = 335;
-
-OktHandle item_handle(OktDialogRecord* dialog, int16_t item)
-{
-    OktHandle handle = nullptr;
-    OktGetDialogItem(dialog, item, nullptr, &handle, nullptr);
-    return handle;
-}
-
-OktControl* item_control(OktDialogRecord* dialog, int16_t item)
-{
-    return reinterpret_cast<OktControl*>(item_handle(dialog, item));
-}
 
 // Return and Enter press OK even while it is dimmed, so that a name too
 // long is told why it is refused; other keys get the standard verdict;
@@ -64,18 +53,18 @@ bool run_name_dialog(int16_t dialog_id, uint8_t* name, bool* colours)
     OktDialogRecord* dialog = open_and_show_dialog(dialog_id, nullptr, kOktDialogInFront);
     if (dialog == nullptr)
         return false;
-    OktHandle field = item_handle(dialog, kNameItemField);
+    OktHandle field = dialog_item_handle(dialog, kNameItemField);
     OktSetDialogItemText(field, name);
     OktSelectDialogItemText(dialog, kNameItemField, 0, 32767);
     if (colours != nullptr)
-        if (OktControl* box = item_control(dialog, kNameItemColours))
+        if (OktControl* box = dialog_item_control(dialog, kNameItemColours))
             OktSetControlValue(box, *colours ? 1 : 0);
     disable_menus_for_modal(true);
     bool confirmed = false;
     CountedString text;
     for (;;) {
         OktGetDialogItemText(field, text);
-        if (OktControl* ok = item_control(dialog, kNameItemOk))
+        if (OktControl* ok = dialog_item_control(dialog, kNameItemOk))
             OktHiliteControl(ok, typed_name_verdict(text) == TypedName::kAcceptable ? kOktControlActive
                                                                                     : kOktControlInactive);
         int16_t item = 0;
@@ -84,7 +73,7 @@ bool run_name_dialog(int16_t dialog_id, uint8_t* name, bool* colours)
             break;
         if (item == kNameItemColours && colours != nullptr) {
             *colours = !*colours;
-            if (OktControl* box = item_control(dialog, kNameItemColours))
+            if (OktControl* box = dialog_item_control(dialog, kNameItemColours))
                 OktSetControlValue(box, *colours ? 1 : 0);
             continue;
         }

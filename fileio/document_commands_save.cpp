@@ -14,6 +14,7 @@
 #include "platform/okt_textedit.h"
 #include "raster/picture.h"
 #include "shell/alerts.h"
+#include "shell/dialog_controls.h"
 #include "shell/file_script_commands.h"
 #include "shell/open_recent.h"
 #include "shell/settings_resources.h"
@@ -72,16 +73,9 @@ bool valid_file_name(const uint8_t* name)
     return !(name[0] == 1 && name[1] == '.') && !(name[0] == 2 && name[1] == '.' && name[2] == '.');
 }
 
-OktHandle save_as_item(OktDialogRecord* dialog, int16_t item)
-{
-    OktHandle handle = nullptr;
-    OktGetDialogItem(dialog, item, nullptr, &handle, nullptr);
-    return handle;
-}
-
 void show_option_box(OktDialogRecord* dialog, int16_t item, bool enabled, bool checked)
 {
-    auto* box = reinterpret_cast<OktControl*>(save_as_item(dialog, item));
+    auto* box = reinterpret_cast<OktControl*>(dialog_item_handle(dialog, item));
     if (box == nullptr)
         return; // a form of the dialog without the options
     OktSetControlValue(box, checked ? 1 : 0);
@@ -98,7 +92,7 @@ void show_option_boxes(OktDialogRecord* dialog, int16_t kind)
 // The kind at the type menu's position (0 to 9 are kinds 1 to 10).
 int16_t dialog_kind(OktDialogRecord* dialog)
 {
-    auto* menu = reinterpret_cast<OktControl*>(save_as_item(dialog, kOktSFTypeMenuItem));
+    auto* menu = reinterpret_cast<OktControl*>(dialog_item_handle(dialog, kOktSFTypeMenuItem));
     if (menu == nullptr)
         return save_as_choices().kind;
     const int16_t position = int16_t(OktGetControlValue(menu) - 1);
@@ -109,7 +103,7 @@ void follow_kind(OktDialogRecord* dialog)
 {
     const int16_t kind = dialog_kind(dialog);
     if (kind != hook_kind) {
-        if (OktHandle field = save_as_item(dialog, kOktSFNameItem)) {
+        if (OktHandle field = dialog_item_handle(dialog, kOktSFNameItem)) {
             uint8_t name[256];
             OktGetDialogItemText(field, name);
             fit_name_to_kind(name, kind);
@@ -181,7 +175,7 @@ int16_t save_as_dialog_hook(int16_t item, OktDialogRecord* dialog)
         // be saved: it gets the chosen format's. Setting the text leaves the
         // caret at its end; the proposed name comes up selected all the
         // same, so that typing replaces it.
-        if (OktHandle field = save_as_item(dialog, kOktSFNameItem)) {
+        if (OktHandle field = dialog_item_handle(dialog, kOktSFNameItem)) {
             uint8_t name[256];
             OktGetDialogItemText(field, name);
             if (kind_of_file_name(name) < 0 && name[0] > 0) {

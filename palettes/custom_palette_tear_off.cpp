@@ -15,6 +15,7 @@
 #include "platform/okt_windows.h"
 #include "script/command_dispatch.h"
 #include "script/dynamic_menu.h"
+#include "shell/dialog_controls.h"
 #include "shell/dialog_placement.h"
 #include "shell/dialog_support.h"
 #include "shell/menu_state.h"
@@ -37,14 +38,6 @@ constexpr int16_t kPluginFloaterMenu = 149;
 // The destination menu's first card item: after "New Palette" and a separator.
 constexpr int16_t kFirstCardItem = 3;
 constexpr uint32_t kTearOffWaitTicks = 10;
-
-OktHandle item_handle(OktDialogRecord* dialog, int16_t item)
-{
-    int16_t type = 0;
-    OktHandle handle = nullptr;
-    OktGetDialogItem(dialog, item, &type, &handle, nullptr);
-    return handle;
-}
 
 void draw_tear_off_frame(OktDialogRecord* dialog, int16_t item)
 {
@@ -80,8 +73,8 @@ void show_choice(OktDialogRecord* dialog)
         if (menu != nullptr)
             OktGetMenuItemText(menu, static_cast<int16_t>(captured_menu_choice & 0xFFFF), text);
     }
-    OktSetDialogItemText(item_handle(dialog, kChoiceTextItem), text);
-    if (auto* add = reinterpret_cast<OktControl*>(item_handle(dialog, kAddItem)))
+    OktSetDialogItemText(dialog_item_handle(dialog, kChoiceTextItem), text);
+    if (auto* add = reinterpret_cast<OktControl*>(dialog_item_handle(dialog, kAddItem)))
         OktHiliteControl(add, captured_menu_choice != 0 ? kOktControlActive : kOktControlInactive);
 }
 

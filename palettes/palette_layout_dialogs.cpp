@@ -14,6 +14,7 @@
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_resources.h"
 #include "shell/alerts.h"
+#include "shell/dialog_controls.h"
 #include "shell/menu_state.h"
 
 namespace {
@@ -30,24 +31,16 @@ constexpr int16_t kListClickItem = 20;
 constexpr int16_t kNameTitles[2] = {89, 91};
 constexpr int16_t kNamePrompts[2] = {90, 92};
 
-OktHandle item_handle(OktDialogRecord* dialog, int16_t item)
-{
-    int16_t type = 0;
-    OktHandle handle = nullptr;
-    OktGetDialogItem(dialog, item, &type, &handle, nullptr);
-    return handle;
-}
-
 void set_item_string(OktDialogRecord* dialog, int16_t item, int16_t list, int16_t index)
 {
     uint8_t text[256];
     OktGetIndString(text, list, index);
-    OktSetDialogItemText(item_handle(dialog, item), text);
+    OktSetDialogItemText(dialog_item_handle(dialog, item), text);
 }
 
 void enable_button(OktDialogRecord* dialog, int16_t item, bool enabled)
 {
-    if (auto* control = reinterpret_cast<OktControl*>(item_handle(dialog, item)))
+    if (auto* control = reinterpret_cast<OktControl*>(dialog_item_handle(dialog, item)))
         OktHiliteControl(control, enabled ? kOktControlActive : kOktControlInactive);
 }
 
@@ -118,7 +111,7 @@ bool palette_name_dialog(uint8_t* name, int16_t mode)
     set_item_string(dialog, kPromptItem, kLayoutTitlesList, kNamePrompts[mode == 0 ? 0 : 1]);
     if (name[0] == 0)
         OktGetIndString(name, kLayoutMessagesList, kUntitledLayoutItem);
-    OktSetDialogItemText(item_handle(dialog, kNameItem), name);
+    OktSetDialogItemText(dialog_item_handle(dialog, kNameItem), name);
     OktSelectDialogItemText(dialog, kNameItem, 0, 32767);
     disable_menus_for_modal(true);
     bool accepted = false;
@@ -133,7 +126,7 @@ bool palette_name_dialog(uint8_t* name, int16_t mode)
             continue;
         if (item != kOkItem)
             break;
-        OktGetDialogItemText(item_handle(dialog, kNameItem), text);
+        OktGetDialogItemText(dialog_item_handle(dialog, kNameItem), text);
         if (text[0] > kLayoutNameLimit) {
             (void)alert_message(kLayoutNameTooLongMessage);
             set_item_string(dialog, kNameItem, kLayoutMessagesList, kUntitledLayoutItem);

@@ -13,6 +13,7 @@
 #include "script/script_list.h"
 #include "script/session.h"
 #include "shell/alerts.h"
+#include "shell/dialog_controls.h"
 #include "shell/menu_state.h"
 
 #include <cstring>
@@ -29,20 +30,12 @@ constexpr int16_t kReplaceScriptAlert = 83;
 constexpr int16_t kReplaceLookAlert = 95;
 constexpr int16_t kScriptOpenInListAlert = 583;
 
-OktHandle item_handle(OktDialogRecord* dialog, int16_t item)
-{
-    int16_t type = 0;
-    OktHandle handle = nullptr;
-    OktGetDialogItem(dialog, item, &type, &handle, nullptr);
-    return handle;
-}
-
 // OK can only be pressed while the name field holds something.
 void dim_ok_while_empty(OktDialogRecord* dialog)
 {
     uint8_t text[256];
-    OktGetDialogItemText(item_handle(dialog, kNameFieldItem), text);
-    auto* ok = reinterpret_cast<OktControl*>(item_handle(dialog, kNameOkItem));
+    OktGetDialogItemText(dialog_item_handle(dialog, kNameFieldItem), text);
+    auto* ok = reinterpret_cast<OktControl*>(dialog_item_handle(dialog, kNameOkItem));
     if (ok != nullptr)
         OktHiliteControl(ok, text[0] == 0 ? kOktControlInactive : kOktControlActive);
 }
@@ -56,7 +49,7 @@ bool ask_name_in_dialog(int16_t dialog_id, uint8_t* name)
         return false;
     uint8_t text[256];
     OktGetIndString(text, kNameMessagesList, kUntitledMessage);
-    OktSetDialogItemText(item_handle(dialog, kNameFieldItem), text);
+    OktSetDialogItemText(dialog_item_handle(dialog, kNameFieldItem), text);
     OktSelectDialogItemText(dialog, kNameFieldItem, 0, 32767);
     disable_menus_for_modal(true);
     bool chosen = false;
@@ -65,7 +58,7 @@ bool ask_name_in_dialog(int16_t dialog_id, uint8_t* name)
         int16_t item = 0;
         OktModalDialog(nullptr, &item);
         if (item == kNameOkItem) {
-            OktGetDialogItemText(item_handle(dialog, kNameFieldItem), text);
+            OktGetDialogItemText(dialog_item_handle(dialog, kNameFieldItem), text);
             if (text[0] > kScriptNameMax) {
                 alert_message(kNameTooLongAlert);
                 continue;

@@ -15,6 +15,7 @@
 #include "script/script_list_internal.h"
 #include "script/script_list_values.h"
 #include "script/session.h"
+#include "shell/dialog_controls.h"
 #include "shell/menu_state.h"
 #include "toolkit/be_io.h"
 
@@ -29,25 +30,17 @@ constexpr int16_t kLabelItem = 4;
 constexpr int16_t kColorFirstItem = 3; // 3, 4, 5: bits 16-23, 8-15, 0-7
 constexpr int16_t kColorLabelItem = 6;
 
-OktHandle item_handle(OktDialogRecord* dialog, int16_t item)
-{
-    int16_t type = 0;
-    OktHandle handle = nullptr;
-    OktGetDialogItem(dialog, item, &type, &handle, nullptr);
-    return handle;
-}
-
 void set_item_text(OktDialogRecord* dialog, int16_t item, const char* text)
 {
     uint8_t counted[256];
     OktCToPascal(text, counted);
-    OktSetDialogItemText(item_handle(dialog, item), counted);
+    OktSetDialogItemText(dialog_item_handle(dialog, item), counted);
 }
 
 void item_text(OktDialogRecord* dialog, int16_t item, char* text)
 {
     uint8_t counted[256];
-    OktGetDialogItemText(item_handle(dialog, item), counted);
+    OktGetDialogItemText(dialog_item_handle(dialog, item), counted);
     OktPascalToC(counted, text);
 }
 
@@ -69,7 +62,7 @@ template <class Accept> bool run_until_accepted(OktDialogRecord* dialog, bool ch
         } else if (item == kCancelItem || item <= 0) {
             break;
         } else if (item == kValueItem && check_box) {
-            if (auto* box = reinterpret_cast<OktControl*>(item_handle(dialog, kValueItem)))
+            if (auto* box = reinterpret_cast<OktControl*>(dialog_item_handle(dialog, kValueItem)))
                 OktSetControlValue(box, OktGetControlValue(box) ? 0 : 1);
         }
     }
@@ -101,7 +94,7 @@ bool edit_in_dialog(const ParamDescriptor& d, uint8_t* stored)
     OktPascalToC(d.label, label);
     switch (id) {
     case kEditCheckDialog: {
-        auto* box = reinterpret_cast<OktControl*>(item_handle(dialog, kValueItem));
+        auto* box = reinterpret_cast<OktControl*>(dialog_item_handle(dialog, kValueItem));
         if (box != nullptr) {
             OktSetControlTitle(box, d.label);
             OktSetControlValue(box, param_flag(d, stored) ? 1 : 0);
@@ -137,7 +130,7 @@ bool edit_in_dialog(const ParamDescriptor& d, uint8_t* stored)
         OktSelectDialogItemText(dialog, kValueItem, 0, 32767);
         return run_until_accepted(dialog, false, [&](OktDialogRecord* shown) {
             uint8_t counted[256];
-            OktGetDialogItemText(item_handle(shown, kValueItem), counted);
+            OktGetDialogItemText(dialog_item_handle(shown, kValueItem), counted);
             std::memset(stored, 0, size_t(counted_text_size(counted[0])));
             std::memcpy(stored, counted, size_t(counted[0]) + 1);
             return true;

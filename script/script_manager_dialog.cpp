@@ -23,6 +23,7 @@
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_stdfile.h"
 #include "shell/alerts.h"
+#include "shell/dialog_controls.h"
 
 #include <string>
 #include <vector>
@@ -51,22 +52,15 @@ struct ManagerDialog {
 
 ManagerDialog* g_manager = nullptr;
 
-OktHandle item_handle(OktDialogRecord* dialog, int16_t item)
-{
-    OktHandle handle = nullptr;
-    OktGetDialogItem(dialog, item, nullptr, &handle, nullptr);
-    return handle;
-}
-
 void set_manager_item_text(OktDialogRecord* dialog, int16_t item, const uint8_t* text)
 {
-    if (OktHandle handle = item_handle(dialog, item))
+    if (OktHandle handle = dialog_item_handle(dialog, item))
         OktSetDialogItemText(handle, text);
 }
 
 void enable_button(OktDialogRecord* dialog, int16_t item, bool enabled)
 {
-    if (auto* control = reinterpret_cast<OktControl*>(item_handle(dialog, item)))
+    if (auto* control = reinterpret_cast<OktControl*>(dialog_item_handle(dialog, item)))
         OktHiliteControl(control, enabled ? kOktControlActive : kOktControlInactive);
 }
 
@@ -154,7 +148,7 @@ bool open_manager(ManagerDialog& manager)
     }
     if (manager.button_title != -1) {
         OktGetIndString(text, kManagerMessagesList, manager.button_title);
-        if (auto* control = reinterpret_cast<OktControl*>(item_handle(manager.dialog, kManagerChoose)))
+        if (auto* control = reinterpret_cast<OktControl*>(dialog_item_handle(manager.dialog, kManagerChoose)))
             OktSetControlTitle(control, text);
     }
     set_manager_item_text(manager.dialog, kManagerLibraryName, get_script_library_name());

@@ -8,6 +8,7 @@
 #include "script/recording.h"
 #include "script/script_library.h"
 #include "shell/alerts.h"
+#include "shell/dialog_controls.h"
 
 namespace {
 
@@ -15,17 +16,6 @@ namespace {
 constexpr uint32_t kTicksPerTenth = 6;
 
 // An item's text (edit items) or control (check boxes).
-OktHandle option_item(OktDialogRecord* dialog, int16_t item)
-{
-    OktHandle handle = nullptr;
-    OktGetDialogItem(dialog, item, nullptr, &handle, nullptr);
-    return handle;
-}
-
-OktControl* option_control(OktDialogRecord* dialog, int16_t item)
-{
-    return reinterpret_cast<OktControl*>(option_item(dialog, item));
-}
 
 // The field's text as a number of tenths when it is a plain decimal number
 // from 1 to 1000; -1 otherwise (signs, blanks and other characters included,
@@ -60,22 +50,22 @@ void script_options_dialog()
         return;
     }
     PlaybackState& playback = playback_state();
-    OktControl* record_state = option_control(dialog, kScriptOptionsRecordState);
-    OktControl* movie_mode = option_control(dialog, kScriptOptionsMovieMode);
+    OktControl* record_state = dialog_item_control(dialog, kScriptOptionsRecordState);
+    OktControl* movie_mode = dialog_item_control(dialog, kScriptOptionsMovieMode);
     OktSetControlValue(record_state, recording_state().record_initial_state ? 1 : 0);
     OktSetControlValue(movie_mode, playback.movie_mode ? 1 : 0);
     uint8_t text[256];
     OktNumToString(int32_t(playback.frame_interval / kTicksPerTenth), text);
-    OktSetDialogItemText(option_item(dialog, kScriptOptionsInterval), text);
+    OktSetDialogItemText(dialog_item_handle(dialog, kScriptOptionsInterval), text);
     OktSelectDialogItemText(dialog, kScriptOptionsInterval, 0, 32767);
 
     for (;;) {
         int16_t item = 0;
         OktModalDialog(nullptr, &item);
         if (item == kScriptOptionsRecordState || item == kScriptOptionsMovieMode) {
-            toggle_check_box(option_control(dialog, item));
+            toggle_check_box(dialog_item_control(dialog, item));
         } else if (item == kScriptOptionsOk) {
-            OktGetDialogItemText(option_item(dialog, kScriptOptionsInterval), text);
+            OktGetDialogItemText(dialog_item_handle(dialog, kScriptOptionsInterval), text);
             const int32_t tenths = interval_tenths(text);
             if (tenths < 0) {
                 alert_message(kAlertValueOutOfRange);

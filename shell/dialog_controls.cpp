@@ -152,6 +152,18 @@ void get_dialog_item(OktDialogRecord* dialog, int16_t item, int16_t* type, OktHa
     OktGetDialogItem(dialog, item, type, handle, box);
 }
 
+OktHandle dialog_item_handle(OktDialogRecord* dialog, int16_t item)
+{
+    OktHandle handle = nullptr;
+    OktGetDialogItem(dialog, item, nullptr, &handle, nullptr);
+    return handle;
+}
+
+OktControl* dialog_item_control(OktDialogRecord* dialog, int16_t item)
+{
+    return reinterpret_cast<OktControl*>(dialog_item_handle(dialog, item));
+}
+
 bool get_next_event(uint16_t mask, OktEventRecord* event)
 {
     return OktGetNextEvent(mask, event);

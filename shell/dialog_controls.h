@@ -11,6 +11,7 @@
 
 #include "platform/okt_types.h"
 
+struct OktControl;
 struct OktDialogRecord;
 struct OktEventRecord;
 struct OktPort;
@@ -60,6 +61,10 @@ void window_clear_ref_con(const OktWindowRecord* window);
 
 // The item's type, handle and rectangle (OktGetDialogItem); outputs may be null.
 void get_dialog_item(OktDialogRecord* dialog, int16_t item, int16_t* type, OktHandle* handle, OktRect* box);
+// The item's handle alone: the text handle of a text item, the control of a
+// control item (dialog_item_control).
+OktHandle dialog_item_handle(OktDialogRecord* dialog, int16_t item);
+OktControl* dialog_item_control(OktDialogRecord* dialog, int16_t item);
 // True when an event of the mask was removed into *event.
 bool get_next_event(uint16_t mask, OktEventRecord* event);
 

@@ -17,6 +17,7 @@
 #include "platform/okt_resources.h"
 #include "platform/okt_windows.h"
 #include "shell/alerts.h"
+#include "shell/dialog_controls.h"
 #include "shell/dialog_numbers.h"
 #include "shell/dialog_placement.h"
 #include "shell/dialog_support.h"
@@ -49,18 +50,6 @@ uint32_t g_new_paper_color = 0;
 // Whether the last key the dialog saw was Tab: it moves into the frames
 // field without choosing a movie, as a key typed there does.
 bool g_new_tab_pressed = false;
-
-OktHandle new_dialog_item_handle(OktDialogRecord* dialog, int16_t item)
-{
-    OktHandle handle = nullptr;
-    OktGetDialogItem(dialog, item, nullptr, &handle, nullptr);
-    return handle;
-}
-
-OktControl* new_dialog_control(OktDialogRecord* dialog, int16_t item)
-{
-    return reinterpret_cast<OktControl*>(new_dialog_item_handle(dialog, item));
-}
 
 OktRect new_dialog_item_box(OktDialogRecord* dialog, int16_t item)
 {
@@ -107,7 +96,7 @@ struct NewDialog {
     PopupBinding popups[3];
     bool movie_offered = false;
 
-    OktHandle text(int16_t item) const { return new_dialog_item_handle(dialog, item); }
+    OktHandle text(int16_t item) const { return dialog_item_handle(dialog, item); }
     double resolution_per_inch() const
     {
         const double value = dialog_item_get_real(text(kNewItemResolution));
@@ -128,10 +117,10 @@ struct NewDialog {
     }
     void choose_movie(bool movie)
     {
-        OktSetControlValue(new_dialog_control(dialog, kNewItemPicture), movie ? 0 : 1);
-        OktSetControlValue(new_dialog_control(dialog, kNewItemMovie), movie ? 1 : 0);
+        OktSetControlValue(dialog_item_control(dialog, kNewItemPicture), movie ? 0 : 1);
+        OktSetControlValue(dialog_item_control(dialog, kNewItemMovie), movie ? 1 : 0);
     }
-    bool movie_chosen() const { return OktGetControlValue(new_dialog_control(dialog, kNewItemMovie)) != 0; }
+    bool movie_chosen() const { return OktGetControlValue(dialog_item_control(dialog, kNewItemMovie)) != 0; }
 
     // Whether the three fields read as numbers; checked without a word, as
     // OK's readers report what is wrong with them.
@@ -155,7 +144,7 @@ struct NewDialog {
     // estimate would be stale or meaningless.
     void check()
     {
-        OktControl* ok = new_dialog_control(dialog, kNewItemOk);
+        OktControl* ok = dialog_item_control(dialog, kNewItemOk);
         uint8_t caption[256];
         OktGetIndString(caption, kGeneralMessagesList, kSizeCaptionText);
         if (!fields_read_as_numbers()) {
@@ -239,8 +228,8 @@ void open_new_dialog_items(NewDialog& d, double width, double height, double res
     } else {
         uint8_t refused[256];
         OktGetIndString(refused, kGeneralMessagesList, kMovieRefusedText);
-        OktSetControlTitle(new_dialog_control(dialog, kNewItemMovie), refused);
-        OktHiliteControl(new_dialog_control(dialog, kNewItemMovie), kNewDialogControlInactive);
+        OktSetControlTitle(dialog_item_control(dialog, kNewItemMovie), refused);
+        OktHiliteControl(dialog_item_control(dialog, kNewItemMovie), kNewDialogControlInactive);
         OktHideDialogItem(dialog, kNewItemFrames);
         OktHideDialogItem(dialog, kNewItemFramesLabel);
         d.choose_movie(false);

@@ -12,6 +12,7 @@
 #include "raster/picture.h"
 #include "raster/view_mapping.h"
 #include "shell/alerts.h"
+#include "shell/dialog_controls.h"
 #include "shell/dialog_numbers.h"
 #include "shell/dialog_placement.h"
 #include "shell/dialog_support.h"
@@ -46,19 +47,11 @@ struct SelectionFields {
     int16_t mode;
 };
 
-OktHandle size_dialog_item(OktDialogRecord* dialog, int16_t item)
-{
-    int16_t type = 0;
-    OktHandle handle = nullptr;
-    OktGetDialogItem(dialog, item, &type, &handle, nullptr);
-    return handle;
-}
-
 void set_item_number(OktDialogRecord* dialog, int16_t item, int32_t value)
 {
     uint8_t text[32];
     OktNumToString(value, text);
-    OktSetDialogItemText(size_dialog_item(dialog, item), text);
+    OktSetDialogItemText(dialog_item_handle(dialog, item), text);
 }
 
 void select_item_text(OktDialogRecord* dialog, int16_t item)
@@ -70,14 +63,14 @@ void select_item_text(OktDialogRecord* dialog, int16_t item)
 void show_mode(OktDialogRecord* dialog, const SelectionFields& f)
 {
     const bool size = f.mode == kSelectionSizeMode;
-    OktSetControlValue(reinterpret_cast<OktControl*>(size_dialog_item(dialog, kSizeRadio)), size ? 1 : 0);
-    OktSetControlValue(reinterpret_cast<OktControl*>(size_dialog_item(dialog, kCornerRadio)), size ? 0 : 1);
+    OktSetControlValue(reinterpret_cast<OktControl*>(dialog_item_handle(dialog, kSizeRadio)), size ? 1 : 0);
+    OktSetControlValue(reinterpret_cast<OktControl*>(dialog_item_handle(dialog, kCornerRadio)), size ? 0 : 1);
     const int16_t first_label = size ? kSizeLabels : kCornerLabels;
     uint8_t text[256];
     OktGetIndString(text, kLabelsList, first_label);
-    OktSetDialogItemText(size_dialog_item(dialog, kHeightLabel), text);
+    OktSetDialogItemText(dialog_item_handle(dialog, kHeightLabel), text);
     OktGetIndString(text, kLabelsList, int16_t(first_label + 1));
-    OktSetDialogItemText(size_dialog_item(dialog, kWidthLabel), text);
+    OktSetDialogItemText(dialog_item_handle(dialog, kWidthLabel), text);
     set_item_number(dialog, kHeightItem, size ? f.height : f.bottom);
     set_item_number(dialog, kWidthItem, size ? f.width : f.right);
 }
@@ -86,7 +79,7 @@ void show_mode(OktDialogRecord* dialog, const SelectionFields& f)
 // number yet leaves the value as it was.
 void read_typed(OktDialogRecord* dialog, int16_t item, int32_t* value)
 {
-    (void)dialog_item_get_long(size_dialog_item(dialog, item), value, 1, 0);
+    (void)dialog_item_get_long(dialog_item_handle(dialog, item), value, 1, 0);
 }
 
 // Keeps the dependent values in step with the field just typed in.
@@ -137,18 +130,18 @@ enum class OkVerdict { kKeepOpen, kAccept };
 // (less the view's reduction factor at the far edges).
 OkVerdict confirm(OktDialogRecord* dialog, SelectionFields& f, const DocumentRecord& document)
 {
-    if (!dialog_item_get_long(size_dialog_item(dialog, kTopItem), &f.top, 0, kEdgeMaximum) ||
-        !dialog_item_get_long(size_dialog_item(dialog, kLeftItem), &f.left, 0, kEdgeMaximum))
+    if (!dialog_item_get_long(dialog_item_handle(dialog, kTopItem), &f.top, 0, kEdgeMaximum) ||
+        !dialog_item_get_long(dialog_item_handle(dialog, kLeftItem), &f.left, 0, kEdgeMaximum))
         return OkVerdict::kKeepOpen;
     if (f.mode == kSelectionSizeMode) {
-        if (!dialog_item_get_long(size_dialog_item(dialog, kHeightItem), &f.height, 0, kEdgeMaximum) ||
-            !dialog_item_get_long(size_dialog_item(dialog, kWidthItem), &f.width, 0, kEdgeMaximum))
+        if (!dialog_item_get_long(dialog_item_handle(dialog, kHeightItem), &f.height, 0, kEdgeMaximum) ||
+            !dialog_item_get_long(dialog_item_handle(dialog, kWidthItem), &f.width, 0, kEdgeMaximum))
             return OkVerdict::kKeepOpen;
         f.bottom = f.top + f.height;
         f.right = f.left + f.width;
     } else {
-        if (!dialog_item_get_long(size_dialog_item(dialog, kHeightItem), &f.bottom, 0, kEdgeMaximum) ||
-            !dialog_item_get_long(size_dialog_item(dialog, kWidthItem), &f.right, 0, kEdgeMaximum))
+        if (!dialog_item_get_long(dialog_item_handle(dialog, kHeightItem), &f.bottom, 0, kEdgeMaximum) ||
+            !dialog_item_get_long(dialog_item_handle(dialog, kWidthItem), &f.right, 0, kEdgeMaximum))
             return OkVerdict::kKeepOpen;
         f.height = f.bottom - f.top;
         f.width = f.right - f.left;
