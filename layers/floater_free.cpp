@@ -3,8 +3,10 @@
 #include "raster/picture.h"
 #include "shapes/shapes_services.h"
 
-void free_floater(FloaterRecord* floater)
+int16_t free_floater(FloaterRecord* floater)
 {
+    if (floater == nullptr)
+        return 0;
     // Image-like layers, documents, groups and shapes with their rendered
     // layers are the only records that can exist so far; a group is a bare
     // head whose children have been freed or moved by its owner.
@@ -15,6 +17,7 @@ void free_floater(FloaterRecord* floater)
         shape->cached_fill_layer = shape->cached_stroke_layer = nullptr;
     }
     picture_release(floater);
+    return 1;
 }
 
 void free_transform_data(TransformData*) {}
