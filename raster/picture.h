@@ -260,8 +260,6 @@ struct DocumentRecord : FloaterRecord {
     MarqueePools* marquee_pools = nullptr;
 
     PictureAuxRecord* aux_record = nullptr; // owned
-
-    int16_t layers_list_first_row = 0; // the first visible row of the layers list, never below 0
 };
 
 // ---- creation and release ----------------------------------------------------
