@@ -163,6 +163,12 @@ struct FloaterRecord : CircularList {
     uint8_t rendered_copy_stale = 0;
     // The mask-view bytes; a document's are those of its channels.
     uint8_t mask_view_shown = 0, composite_hidden = 0, mask_overlay = 0;
+    // A liquid-ink layer's parameters and a water-colour layer's (wet media).
+    float liquid_ink_threshold = 0.0f, liquid_ink_amount = 0.0f;
+    uint8_t liquid_ink_private[44] = {};
+    int32_t liquid_ink_value = 0;
+    uint8_t water_color_flag = 0;
+    int32_t water_color_values[2] = {};
 };
 
 // The rulers' settings block of a document (the shell's; fields beyond the first are its own).
