@@ -11,7 +11,7 @@
 #include "fileio/doc_reader_internal.h"
 #include "fileio/doc_writer.h"
 #include "fileio/docio_services.h"
-#include "layers/floater_free.h"
+#include "layers/floater_lifecycle.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_mask_record.h"
 #include "platform/okt_memory.h"

@@ -47,6 +47,8 @@ void free_layer_mask(FloaterRecord* layer)
 
 void fit_layer_mask_to_bounds(FloaterRecord*, const OktRect&) {}
 
+void copy_layer_mask(const FloaterRecord*, FloaterRecord*, const OktRect&) {}
+
 void free_user_mask_record(void*) {}
 
 void free_mask_record(void*) {}

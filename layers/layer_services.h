@@ -57,6 +57,9 @@ void rebuild_channel_list();
 // ---- Masks (user masks and layer masks)
 
 void free_layer_mask(FloaterRecord* layer);
+// Gives `copy` a copy of the source's layer mask limited to `within`
+// (picture coordinates); layer masks cannot be copied yet, so the copy has none.
+void copy_layer_mask(const FloaterRecord* source, FloaterRecord* copy, const OktRect& within);
 void fit_layer_mask_to_bounds(FloaterRecord* layer, const OktRect& rect);
 // Frees a user mask's plane and the record (null accepted).
 void free_user_mask_record(void* mask);

@@ -54,11 +54,6 @@ void selection_menu_hit(const OktEventRecord*, int16_t)
 
 void menu_text_layer_state(OktMenuHandle, int16_t) {}
 
-bool group_contains_only_shapes(const FloaterRecord*)
-{
-    return false;
-}
-
 bool convert_to_selection(bool test_only)
 {
     if (!test_only)

@@ -38,8 +38,6 @@ void menu_text_layer_state(OktMenuHandle menu, int16_t item);
 
 // ---- Shapes
 
-// True for a group holding nothing but shape floaters: false, none exist.
-bool group_contains_only_shapes(const FloaterRecord* floater);
 // With `test_only`, whether a selection can be made from the selected paths
 // (never yet); otherwise makes it.
 bool convert_to_selection(bool test_only);

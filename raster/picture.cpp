@@ -4,8 +4,9 @@
 #include <cstring>
 #include <new>
 
-#include "layers/floater_free.h"
+#include "layers/floater_lifecycle.h"
 #include "layers/floater_tree.h"
+#include "layers/transform_services.h"
 #include "layers/layer_services.h"
 #include "layers/selection_marquee.h"
 #include "palettes/thumbnail.h"
@@ -157,7 +158,7 @@ void release_source(FloaterRecord* record)
         else
             picture_release(record->source_picture);
     } else if (record->source_kind == kSourceTransformData) {
-        free_transform_data(record->transform_data);
+        release_image_pyramid(record->transform_data);
     }
 }
 

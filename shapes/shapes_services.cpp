@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "raster/picture.h"
+
 CScanConverter* new_scan_converter()
 {
     return new (std::nothrow) CScanConverter;
@@ -13,6 +15,24 @@ void fill_glyph_outline(CScanConverter*, const GlyphContour&, int16_t, const Fix
 }
 
 void free_path_list(CircularList*) {}
+
+void copy_path_list(CircularList*, const CircularList*) {}
+
+void copy_annotations(FloaterRecord*, const FloaterRecord*) {}
+
+void free_shape_floater(ShapeFloaterRecord* shape)
+{
+    picture_release(shape->cached_fill_layer);
+    picture_release(shape->cached_stroke_layer);
+    shape->cached_fill_layer = shape->cached_stroke_layer = nullptr;
+    // Children are freed with the record (picture_release frees its child list).
+    picture_release(shape);
+}
+
+ShapeFloaterRecord* duplicate_shape_record(const ShapeFloaterRecord*)
+{
+    return nullptr;
+}
 
 void apply_path_transforms(CircularList*, FixedPoint) {}
 

@@ -34,6 +34,17 @@ void fill_glyph_outline(CScanConverter* converter, const GlyphContour& contour, 
 
 // Frees every path of a list.
 void free_path_list(CircularList* head);
+// Appends copies of the source list's paths to `destination`; no path can
+// exist yet, so there is nothing to copy.
+void copy_path_list(CircularList* destination, const CircularList* source);
+// Appends copies of the source's annotations to the target's list; no
+// annotation can exist yet, so there is nothing to copy.
+void copy_annotations(FloaterRecord* target, const FloaterRecord* source);
+// Frees a shape floater: its rendered fill and stroke layers, its child
+// shapes and the record (the shape's outline is not kept yet).
+void free_shape_floater(ShapeFloaterRecord* shape);
+// A copy of the shape floater, or null: shapes cannot be copied yet.
+ShapeFloaterRecord* duplicate_shape_record(const ShapeFloaterRecord* shape);
 // Moves the paths of a list by a 16.16 offset.
 void apply_path_transforms(CircularList* head, FixedPoint offset);
 // Recomputes a shape's bounds from its outline, stroke width, join and cap

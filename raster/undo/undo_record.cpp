@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <new>
 
-#include "layers/floater_free.h"
+#include "layers/floater_lifecycle.h"
 #include "layers/layer_services.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_time.h"
