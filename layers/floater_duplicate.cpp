@@ -141,7 +141,7 @@ void copy_pending_transform(const FloaterRecord* source, FloaterRecord* copy)
     if (source->source_kind == kSourceTransformData)
         retain_image_pyramid(source->transform_data);
     else if (source->source_kind == kSourcePicture && source->source_picture != nullptr)
-        ++source->source_picture->ref_count;
+        ++source->source_picture->use_count;
 }
 
 // What an image-like copy shares with its source besides the pixels; the

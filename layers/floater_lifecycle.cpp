@@ -23,12 +23,15 @@ void show_cursor(int16_t id)
         OktSetCursor(cursor);
 }
 
-// Gives back the uses a pending transform holds: the source picture's
-// reference or the pyramid's.
+// Gives back the use a pending transform holds of its source picture (freed
+// with its last user) or of its pyramid.
 void release_pending_transform(FloaterRecord* floater)
 {
-    if (floater->source_kind == kSourcePicture)
-        release_floater(floater->source_picture);
+    FloaterRecord* source = floater->source_picture;
+    if (floater->source_kind == kSourcePicture && source != nullptr && source->use_count > 0)
+        --source->use_count;
+    else if (floater->source_kind == kSourcePicture)
+        free_floater(source);
     else if (floater->source_kind == kSourceTransformData)
         release_image_pyramid(floater->transform_data);
     floater->source_kind = kSourceNone;

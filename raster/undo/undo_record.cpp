@@ -301,6 +301,9 @@ void undo_record_release(UndoRecord* record)
     drain(&record->attribute_entries, dispose_node);
     OktDisposeHandle(record->name);
     record->name = nullptr;
+    OktDisposePtr(reinterpret_cast<char*>(record->saved_name));
+    OktDisposePtr(reinterpret_cast<char*>(record->saved_link));
+    record->saved_name = record->saved_link = nullptr;
     record->saved_selection_rect = OktRect{};
     record->document = nullptr;
     record->target = nullptr;
