@@ -1,8 +1,6 @@
 // Duplicating floaters: the copies of image-like floaters row by row with
 // progress, of groups child by child, and of the other types by their own code.
 #include <algorithm>
-#include <memory>
-#include <new>
 
 #include "layers/floater_lifecycle.h"
 #include "layers/floater_tree.h"
@@ -36,19 +34,18 @@ constexpr TileGrid FloaterRecord::*kOptionalPlanes[] = {
     &FloaterRecord::second_plane, &FloaterRecord::fourth_plane, &FloaterRecord::third_plane};
 
 // The rows of one copy: the source's bounds, row by row, from its plane
-// offset into the copy's, under one progress report.
+// offset into the copy's, under one progress report. Rows go from tile to
+// tile, with no row buffer between.
 class PlaneRowCopy {
   public:
     PlaneRowCopy(FloaterRecord* source, FloaterRecord* copy, int16_t height, int16_t width)
-        : source_(source), copy_(copy), height_(height), width_(width),
-          row_(new (std::nothrow) uint32_t[std::size_t(width > 0 ? width : 1)])
+        : source_(source), copy_(copy), height_(height), width_(width)
     {
         total_ = height;
         for (TileGrid FloaterRecord::*plane : kOptionalPlanes)
             if ((source->*plane).valid)
                 total_ += height;
     }
-    bool has_buffer() const { return row_ != nullptr; }
     int32_t total_rows() const { return total_; }
 
     // Copies every plane the source has, making the copy's optional planes
@@ -76,9 +73,9 @@ class PlaneRowCopy {
     bool copy_rows(TileGrid& from, TileGrid& to)
     {
         for (int16_t y = 0; y < height_; ++y) {
-            if (!tile_grid_get_row(&from, int16_t(source_->content_v + y), source_->content_h, width_,
-                                   row_.get()) ||
-                !tile_grid_put_row(&to, int16_t(copy_->content_v + y), copy_->content_h, width_, row_.get()))
+            claim_band(to, y);
+            if (!tile_grid_copy_row(&from, int16_t(source_->content_v + y), source_->content_h, &to,
+                                    int16_t(copy_->content_v + y), copy_->content_h, width_))
                 return false;
             ++rows_done_;
             const auto fraction = uint16_t((int64_t(rows_done_) * 0xFFFF) / total_);
@@ -88,12 +85,21 @@ class PlaneRowCopy {
         return true;
     }
 
+    // Where the copy's rows start a band of whole tiles that they will fill
+    // from its left edge on, those tiles are taken without being filled with
+    // the plane's value first.
+    void claim_band(TileGrid& to, int16_t y) const
+    {
+        const auto row = int16_t(copy_->content_v + y);
+        if (copy_->content_h == 0 && row % kTileSide == 0 && height_ - y >= kTileSide)
+            (void)tile_grid_claim_rows(&to, row, width_);
+    }
+
     FloaterRecord* source_;
     FloaterRecord* copy_;
     int16_t height_, width_;
     int32_t total_ = 0;
     int32_t rows_done_ = 0;
-    std::unique_ptr<uint32_t[]> row_;
 };
 
 int16_t rect_height(const OktRect& rect)
@@ -206,7 +212,7 @@ FloaterRecord* duplicate_planes(FloaterRecord* target, FloaterRecord* source, co
     copy->h = int16_t(copy->bounds.left - copy->content_h);
     copy->v = int16_t(copy->bounds.top - copy->content_v);
     PlaneRowCopy rows(source, copy, height, width);
-    if (!rows.has_buffer() || !rows.copy_planes()) {
+    if (!rows.copy_planes()) {
         free_floater(copy);
         return nullptr;
     }
