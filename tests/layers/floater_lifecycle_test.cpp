@@ -411,10 +411,12 @@ TEST_F(FloaterLifecycleTest, ACancelledCopyIsFreedWithItsTransformUse)
     EXPECT_EQ(untransformed->use_count, 0);
     user_cancelled = 0;
     OktFlushEvents(0xFFFF, 0);
-    // Without the cancel the same copy is made.
+    // Without the cancel the same copy is made (a whole band of its tiles at once).
     FloaterRecord* copy = duplicate_floater(source, nullptr);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(untransformed->use_count, 1);
+    for (int plane = 0; plane < 4; ++plane)
+        EXPECT_EQ(pixels_of(copy, plane), pixels_of(source, plane)) << plane;
     free_floater(copy);
     free_floater(source);
 }
