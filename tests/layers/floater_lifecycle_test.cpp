@@ -4,6 +4,7 @@
 #include "layers/floater_lifecycle.h"
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,38 @@ FloaterRecord* child_at(FloaterRecord* parent, int index)
     for (int i = 0; i < index; ++i)
         node = node->next;
     return node == &parent->floaters ? nullptr : static_cast<FloaterRecord*>(node);
+}
+
+// The attributes a copy takes over from its source or is given.
+struct Attributes {
+    uint8_t masking_on, masking_inverted, background_on, background_inverted, painted_mask;
+    uint16_t opacity;
+    int16_t composite_method, depth_method;
+    friend bool operator==(const Attributes&, const Attributes&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Attributes& a)
+    {
+        return out << int(a.masking_on) << int(a.masking_inverted) << int(a.background_on)
+                   << int(a.background_inverted) << int(a.painted_mask) << " opacity " << a.opacity
+                   << " methods " << a.composite_method << "," << a.depth_method;
+    }
+};
+
+Attributes attributes_of(const FloaterRecord* floater)
+{
+    return {floater->mask_in_use,           floater->mask_inverted,
+            floater->background_masking_on, floater->background_masking_inverted,
+            floater->painted_mask,          floater->opacity,
+            floater->composite_method,      floater->depth_method};
+}
+
+// Gives the layer a pending transform whose source is a new picture, which it returns.
+FloaterRecord* give_transform_source(FloaterRecord* layer)
+{
+    FloaterRecord* untransformed = layer_new_image(6, 6, 0);
+    EXPECT_NE(untransformed, nullptr);
+    layer->source_kind = kSourcePicture;
+    layer->source_picture = untransformed;
+    return untransformed;
 }
 
 // A value that differs at every plane position and between planes.
@@ -202,13 +235,7 @@ TEST_F(FloaterLifecycleTest, AnImageCopyHasTheSamePixelsAttributesAndPlace)
     ASSERT_NE(copy->link_text, nullptr);
     EXPECT_NE(copy->link_text, source->link_text);
     EXPECT_EQ(text_of(copy->link_text), "http://x");
-    EXPECT_EQ(copy->mask_in_use, 1);
-    EXPECT_EQ(copy->mask_inverted, 1);
-    EXPECT_EQ(copy->background_masking_on, 1);
-    EXPECT_EQ(copy->painted_mask, 1);
-    EXPECT_EQ(copy->opacity, 0x8000);
-    EXPECT_EQ(copy->composite_method, 5);
-    EXPECT_EQ(copy->depth_method, kDepthSubtract);
+    EXPECT_EQ(attributes_of(copy), (Attributes{1, 1, 1, 0, 1, 0x8000, 5, kDepthSubtract}));
     // The kept rectangle follows the content: (dh, dv) = (0 - 3, 0 - 2).
     EXPECT_EQ(copy->marked_rect, (OktRect{2, 2, 8, 9}));
     for (int plane = 0; plane < 4; ++plane) {
@@ -316,10 +343,7 @@ TEST_F(FloaterLifecycleTest, AGroupCopyHoldsCopiesOfItsChildrenInOrder)
 TEST_F(FloaterLifecycleTest, ACopySharesThePendingTransformsSourceWithOneMoreUse)
 {
     FloaterRecord* source = make_layer(kFloaterImage, 0, 0, 6, 6, false);
-    FloaterRecord* untransformed = layer_new_image(6, 6, 0);
-    ASSERT_NE(untransformed, nullptr);
-    source->source_kind = kSourcePicture;
-    source->source_picture = untransformed;
+    FloaterRecord* untransformed = give_transform_source(source);
     source->transform_mark = 3;
     source->transform_interpolation = 1;
     FloaterRecord* copy = duplicate_floater(source, nullptr);
@@ -352,13 +376,7 @@ TEST_F(FloaterLifecycleTest, CopyToImageLayerIsAPlainImageOverTheBounds)
     EXPECT_EQ(copy->type, kFloaterWaterColor);
     EXPECT_EQ(copy->bounds, source->bounds);
     EXPECT_EQ(text_of(copy->name), "Wash");
-    EXPECT_EQ(copy->mask_in_use, 0);
-    EXPECT_EQ(copy->mask_inverted, 0);
-    EXPECT_EQ(copy->background_masking_inverted, 1);
-    EXPECT_EQ(copy->painted_mask, 1);
-    EXPECT_EQ(copy->opacity, 0);
-    EXPECT_EQ(copy->composite_method, 8);
-    EXPECT_EQ(copy->depth_method, kDepthNone);
+    EXPECT_EQ(attributes_of(copy), (Attributes{0, 0, 0, 1, 1, 0, 8, kDepthNone}));
     EXPECT_EQ(copy->source_kind, kSourceNone);
     EXPECT_EQ(copy->water_color_values[0], 0);
     EXPECT_TRUE(list_is_empty(&copy->floaters));
@@ -375,10 +393,7 @@ TEST_F(FloaterLifecycleTest, AFailedGroupCopyFreesWhatItMadeAndTheUsesItTook)
     FloaterRecord* group = new_group_floater();
     ASSERT_NE(group, nullptr);
     FloaterRecord* image = make_layer(kFloaterImage, 0, 0, 6, 6, false);
-    FloaterRecord* untransformed = layer_new_image(6, 6, 0);
-    ASSERT_NE(untransformed, nullptr);
-    image->source_kind = kSourcePicture;
-    image->source_picture = untransformed;
+    FloaterRecord* untransformed = give_transform_source(image);
     list_insert_after(&group->floaters, image);
     FloaterRecord* text = new_group_floater();
     ASSERT_NE(text, nullptr);
@@ -399,10 +414,7 @@ TEST_F(FloaterLifecycleTest, AFailedGroupCopyFreesWhatItMadeAndTheUsesItTook)
 TEST_F(FloaterLifecycleTest, ACancelledCopyIsFreedWithItsTransformUse)
 {
     FloaterRecord* source = make_layer(kFloaterImage, 0, 0, 300, 300, true);
-    FloaterRecord* untransformed = layer_new_image(6, 6, 0);
-    ASSERT_NE(untransformed, nullptr);
-    source->source_kind = kSourcePicture;
-    source->source_picture = untransformed;
+    FloaterRecord* untransformed = give_transform_source(source);
     FloaterRecord* child = make_layer(kFloaterImage, 0, 0, 4, 4, false);
     list_insert_after(&source->floaters, child);
 
