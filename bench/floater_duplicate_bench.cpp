@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/tile_cache_bench_main.h"
 #include "layers/floater_lifecycle.h"
-#include "platform/okt_resources.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
@@ -82,13 +82,5 @@ BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    // The swap file's name and the progress title are resource strings.
-    setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 0);
-    if (OktOpenStandardResources() != kOktNoErr || !init_tile_cache())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    close_tile_cache();
-    return 0;
+    return run_tile_cache_benchmarks(argc, argv);
 }
