@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/okt_events.h"
+#include "platform/okt_memory.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "shell/front_document.h"
@@ -177,6 +178,20 @@ TEST_F(FloaterLifecycleTest, LinkTextIsMadeOnDemandAndCutTo255)
     EXPECT_EQ(text_of(group->link_text), std::string(255, 'w'));
     free_floater_link_text(group);
     EXPECT_EQ(group->link_text, nullptr);
+    free_floater(group);
+}
+
+TEST_F(FloaterLifecycleTest, ALinkTextThatCannotBeHadSaysSoAndStoresNothing)
+{
+    FloaterRecord* group = new_group_floater();
+    ASSERT_NE(group, nullptr);
+    clear_alert_log();
+    OktSetMemoryBudget(OktLiveBytes() + 1);
+    EXPECT_FALSE(set_floater_link_text(group, reinterpret_cast<const uint8_t*>("x"), 1));
+    OktSetMemoryBudget(0);
+    EXPECT_EQ(group->link_text, nullptr);
+    ASSERT_EQ(alert_log().size(), 1u);
+    EXPECT_EQ(alert_log()[0].index, kAlertOutOfMemory);
     free_floater(group);
 }
 
