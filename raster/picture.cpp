@@ -6,9 +6,9 @@
 
 #include "layers/floater_lifecycle.h"
 #include "layers/floater_tree.h"
-#include "layers/transform_services.h"
 #include "layers/layer_services.h"
 #include "layers/selection_marquee.h"
+#include "layers/transform_services.h"
 #include "palettes/thumbnail.h"
 #include "platform/okt_events.h"
 #include "platform/okt_files.h"
