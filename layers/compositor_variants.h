@@ -76,7 +76,9 @@ struct CompositeSample {
     uint32_t top[2] = {}, bottom[2] = {};
     int32_t fx = 0, fy = 0;
 };
-// False, pixels 0, when the canvas cannot be fetched there.
+// When the document shows its mask, the canvas pixels are the grey of their
+// top byte. A tile that cannot be had reads as 0. False for a null request
+// or document.
 bool sample_composite(CompositeSample* request);
 
 // ---- Flattening ------------------------------------------------------------------
