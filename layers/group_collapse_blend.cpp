@@ -3,7 +3,9 @@
 // onto an opaque canvas.
 #include "layers/group_collapse.h"
 
+#include "layers/group_collapse_internal.h"
 #include "raster/dither_tables.h"
+#include "raster/vector_switch.h"
 
 namespace {
 
@@ -31,9 +33,16 @@ inline uint32_t coverage_of(uint32_t s, uint8_t on, uint8_t inverted)
 void blend_layer_row(const uint32_t* source, uint32_t* target, int32_t count, uint8_t item_masking_on,
                      uint8_t item_masking_inverted, uint16_t opacity)
 {
+    int32_t i = 0;
+    if (kernels_use_avx2() && count >= 8) {
+        const int masking = item_masking_on == 0         ? group_collapse::kMaskingOff
+                            : item_masking_inverted != 0 ? group_collapse::kMaskingInverted
+                                                         : group_collapse::kMaskingByTransparency;
+        i = group_collapse::blend_layer_row_avx2(source, target, count, masking, opacity);
+    }
     // The ring moves on by one word per pixel, whether the pixel mixes or not.
     DitherRing<int32_t>& ring = g_dither_table;
-    for (int32_t i = 0; i < count; ++i) {
+    for (; i < count; ++i) {
         const int32_t noise = ring.next();
         const uint32_t s = source[i];
         const uint32_t g = opacity * coverage_of(s, item_masking_on, item_masking_inverted) + 0x8000;

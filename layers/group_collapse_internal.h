@@ -3,6 +3,7 @@
 // collapse as one undo step. Private to layers/group_collapse*.cpp and
 // layers/rendered_copies*.cpp.
 #pragma once
+#include <cstdint>
 
 struct DocumentRecord;
 struct FloaterRecord;
@@ -21,5 +22,14 @@ void finish_merge_target(FloaterRecord* target, const FloaterRecord* source);
 // Collapses the front document's current floater (when it is a group) as
 // one undo step labelled 136, asking nothing; the new floater or null.
 FloaterRecord* collapse_current_in_step();
+
+// How blend_layer_row takes a source pixel's coverage.
+constexpr int kMaskingOff = 0;            // 255
+constexpr int kMaskingByTransparency = 1; // 255 minus the top byte
+constexpr int kMaskingInverted = 2;       // the top byte
+// blend_layer_row with AVX2 over the first whole eights of the row; the
+// number of pixels done. Runs only when kernels_use_avx2().
+int32_t blend_layer_row_avx2(const uint32_t* source, uint32_t* target, int32_t count, int masking,
+                             uint16_t opacity);
 
 } // namespace group_collapse

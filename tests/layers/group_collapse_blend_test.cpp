@@ -11,6 +11,7 @@
 
 #include "layers/group_collapse.h"
 #include "raster/dither_tables.h"
+#include "raster/vector_switch.h"
 #include "tests/raster/pinned_noise.h"
 
 namespace {
@@ -87,6 +88,50 @@ TEST(BlendLayerRowNoise, UnchangedPixelsStillTakeTheirWord)
     blend_layer_row(source.data(), target.data(), 5, 0, 0, 0);
     EXPECT_EQ(target, std::vector<uint32_t>(5, 0x00000000));
     EXPECT_EQ(g_dither_table.position(), 5);
+}
+
+} // namespace
+
+namespace {
+
+// The AVX2 eights give the portable loop's results, noise included, for
+// every masking, partial and opaque runs and lengths around the eights.
+TEST(BlendLayerRowKernels, Avx2MatchesPortable)
+{
+    if (!cpu_has_avx2())
+        GTEST_SKIP() << "no AVX2";
+    const SeededNoise seeded(12345);
+    std::vector<uint32_t> source(70), target(70);
+    uint32_t state = 0x2468ACE1u;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state;
+    };
+    for (int32_t count : {1, 7, 8, 9, 16, 23, 70}) {
+        for (int masking = 0; masking < 3; ++masking) {
+            for (uint16_t opacity : {uint16_t(0), uint16_t(0x8000), uint16_t(0xB333), uint16_t(0xFFFF)}) {
+                for (uint32_t& s : source)
+                    s = next();
+                // Opaque, clear and partly clear targets, in runs and mixed.
+                for (size_t i = 0; i < target.size(); ++i) {
+                    const uint32_t kind = (i / 8 + next()) % 4;
+                    const uint32_t top = kind == 0 ? 0 : kind == 1 ? 255 : next() >> 24;
+                    target[i] = (next() & 0x00FFFFFFu) | top << 24;
+                }
+                std::vector<uint32_t> portable = target;
+                std::vector<uint32_t> vector = target;
+                const int32_t start = g_dither_table.position();
+                const bool saved = set_kernels_allow_avx2(false);
+                blend_layer_row(source.data(), portable.data(), count, masking != 0, masking == 2, opacity);
+                g_dither_table.cursor = g_dither_table.base + start;
+                set_kernels_allow_avx2(true);
+                blend_layer_row(source.data(), vector.data(), count, masking != 0, masking == 2, opacity);
+                set_kernels_allow_avx2(saved);
+                ASSERT_EQ(vector, portable) << count << " " << masking << " " << opacity;
+                EXPECT_EQ(g_dither_table.position(), (start + count) % kDitherEntries);
+            }
+        }
+    }
 }
 
 } // namespace
