@@ -8,6 +8,7 @@
 
 #include "layers/compositor_variants.h"
 #include "layers/layer_mask_record.h"
+#include "raster/tile_rows.h"
 #include "tests/layers/row_compositor_fixture.h"
 
 namespace {
@@ -215,6 +216,33 @@ TEST_F(CompositorVariantsTest, AnEffectOnAFloaterTakesItsPlace)
             expected = mix_expected(expected, 0x0011AA22, 0x8000);
         EXPECT_EQ(out[size_t(x)], expected) << x;
     }
+}
+
+// The 2 x 2 sample at a point: canvas pixels with the floaters over them
+// blended as in composite_row; a document showing its mask shows its canvas
+// as the grey of each pixel's top byte.
+TEST_F(CompositorVariantsTest, SamplesBlendTheFloatersOverTheCanvasAsShown)
+{
+    CompositeSample sample;
+    sample.document = document_;
+    sample.stop = front_;
+    sample.x = (3 << 16) + 0x8000; // a pixel centre: the block starts there
+    sample.y = (2 << 16) + 0x8000;
+    ASSERT_TRUE(sample_composite(&sample));
+    EXPECT_EQ(sample.fx, 0);
+    EXPECT_EQ(sample.fy, 0);
+    EXPECT_EQ(sample.top[0], over_back(variants_canvas_word(3, 2), 3, 2));
+    EXPECT_EQ(sample.bottom[1], over_back(variants_canvas_word(4, 3), 4, 3));
+
+    back_->flags |= kFloaterHidden;
+    std::vector<uint32_t> row(kVariantsWidth);
+    ASSERT_TRUE(tile_grid_get_row(&document_->color_plane, 2, 0, kVariantsWidth, row.data()));
+    row[3] = 0x80123456;
+    ASSERT_TRUE(tile_grid_put_row(&document_->color_plane, 2, 0, kVariantsWidth, row.data()));
+    document_->show_mask = 1;
+    ASSERT_TRUE(sample_composite(&sample));
+    EXPECT_EQ(sample.top[0], 0x00808080u);
+    EXPECT_FALSE(sample_composite(nullptr));
 }
 
 } // namespace
