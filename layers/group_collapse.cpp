@@ -129,7 +129,7 @@ void finish_merge_target(FloaterRecord* target, const FloaterRecord* source)
 
 } // namespace group_collapse
 
-FloaterRecord* collapse_group(FloaterRecord* group)
+FloaterRecord* group_collapse::collapse_group_noting(FloaterRecord* group, bool noted)
 {
     DocumentRecord* document = front_document();
     if (!is_group(group) || document == nullptr)
@@ -143,22 +143,30 @@ FloaterRecord* collapse_group(FloaterRecord* group)
     }
     // The new layer goes where the group stood; the group lives on in the step.
     list_insert_after(group, target);
-    (void)undo_note_object_added(target, nullptr);
-    if (!undo_note_object_deleted(group, nullptr)) {
-        // No step keeps the group (undo off or out of entries): it must not
-        // stay linked beside its collapsed copy.
+    const bool kept =
+        noted && undo_note_object_added(target, nullptr) && undo_note_object_deleted(group, nullptr);
+    // No step keeps the group: it must not stay linked beside its copy.
+    if (!kept)
         list_unlink(group);
-        (void)free_floater(group);
-    }
-    group_collapse::finish_merge_target(target, group);
+    finish_merge_target(target, group);
     name_new_floater(target);
     succeed_group(document, group, target);
+    if (!kept) {
+        if (document->current_floater == group)
+            set_current_floater(document, nullptr);
+        (void)free_floater(group);
+    }
     document->changed = 1;
     rebuild_channel_list();
     update_ui_for_current_floater(1);
     update_menus();
     update_dynamic_floaters_above(document, target);
     return target;
+}
+
+FloaterRecord* collapse_group(FloaterRecord* group)
+{
+    return group_collapse::collapse_group_noting(group, true);
 }
 
 FloaterRecord* render_group_to_picture(FloaterRecord* group)
@@ -198,8 +206,10 @@ FloaterRecord* group_collapse::collapse_current_in_step()
     FloaterRecord* current = current_floater();
     if (current == nullptr)
         return nullptr;
+    // Without a step of its own (undo off, no record to be had) the
+    // collapse notes nothing: the notes would land in an older step.
     const bool opened = undo_begin_objects(kTokenCollapse) != nullptr;
-    FloaterRecord* collapsed = collapse_group(current);
+    FloaterRecord* collapsed = group_collapse::collapse_group_noting(current, opened);
     if (opened)
         undo_close_step();
     return collapsed;

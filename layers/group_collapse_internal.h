@@ -19,6 +19,9 @@ FloaterRecord* new_merge_target(DocumentRecord* document, const FloaterRecord* s
 // on and not inverted, the kept rectangle over its bounds.
 void finish_merge_target(FloaterRecord* target, const FloaterRecord* source);
 
+// collapse_group, with the undo notes only when `noted`: otherwise the group
+// is freed once its layer stands in its place.
+FloaterRecord* collapse_group_noting(FloaterRecord* group, bool noted);
 // Collapses the front document's current floater (when it is a group) as
 // one undo step labelled 136, asking nothing; the new floater or null.
 FloaterRecord* collapse_current_in_step();

@@ -15,6 +15,8 @@
 #include "palettes/thumbnail.h"
 #include "platform/okt_resources.h"
 #include "raster/tile_rows.h"
+#include "raster/undo/undo_engine.h"
+#include "raster/undo/undo_record.h"
 #include "shapes/shape_floater_record.h"
 #include "tests/layers/group_collapse_fixture.h"
 #include "tests/script/recorder_fixture.h"
@@ -146,6 +148,25 @@ TEST_F(CollapseTest, LayerMasksAreMergedWithoutChangingTheSource)
     EXPECT_EQ(layer_pixel_at(child, 1, 1), 0x00102030u);
     child->layer_mask = nullptr;
     tile_grid_free(&mask.grid);
+}
+
+// With undo off no step opens: the notes would go into the step before, so
+// none are made, and the group goes once its layer stands in its place.
+TEST_F(CollapseTest, WithoutAStepOfItsOwnTheCollapseLeavesTheOlderStepAlone)
+{
+    ASSERT_NE(undo_begin_objects(1), nullptr);
+    undo_close_step();
+    UndoRecord* older = undo_newest_record();
+    ASSERT_NE(older, nullptr);
+    document_->undo_off = 1;
+    add_flat_layer(&group_->floaters, 1, 1, 2, 2, 0x00102030);
+    FloaterRecord* collapsed = group_collapse_in_step();
+    ASSERT_NE(collapsed, nullptr);
+    EXPECT_EQ(collapsed->next, &document_->floaters);
+    EXPECT_EQ(collapsed->previous, &document_->floaters);
+    EXPECT_EQ(undo_newest_record(), older);
+    EXPECT_TRUE(list_is_empty(&older->object_entries));
+    EXPECT_EQ(layer_pixel_at(collapsed, 1, 1), 0x00102030u);
 }
 
 TEST_F(CollapseTest, OnlyGroupsCollapse)
