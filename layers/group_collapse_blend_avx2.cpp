@@ -12,6 +12,19 @@
 
 namespace {
 
+// One channel at bit `Shift`: d + ((n + weight x (s - d)) >> 16), in place.
+template <int Shift>
+__attribute__((target("avx2"))) inline __m256i mix_channel(__m256i s, __m256i d, __m256i weight,
+                                                           __m256i noise)
+{
+    const __m256i byte = _mm256_set1_epi32(0xFF);
+    const __m256i sc = _mm256_and_si256(_mm256_srli_epi32(s, Shift), byte);
+    const __m256i dc = _mm256_and_si256(_mm256_srli_epi32(d, Shift), byte);
+    const __m256i step =
+        _mm256_srai_epi32(_mm256_add_epi32(noise, _mm256_mullo_epi32(weight, _mm256_sub_epi32(sc, dc))), 16);
+    return _mm256_slli_epi32(_mm256_add_epi32(dc, step), Shift);
+}
+
 template <int Masking>
 __attribute__((target("avx2"))) int32_t blend_eights(const uint32_t* source, uint32_t* target, int32_t count,
                                                      uint16_t opacity)
@@ -69,13 +82,9 @@ __attribute__((target("avx2"))) int32_t blend_eights(const uint32_t* source, uin
             o = _mm256_blendv_epi8(o_partial, byte, opaque);
         }
         __m256i mixed = _mm256_slli_epi32(_mm256_sub_epi32(byte, o), 24);
-        for (const int shift : {0, 8, 16}) {
-            const __m256i sc = _mm256_and_si256(_mm256_srli_epi32(s, shift), byte);
-            const __m256i dc = _mm256_and_si256(_mm256_srli_epi32(d, shift), byte);
-            const __m256i step = _mm256_srai_epi32(
-                _mm256_add_epi32(noise, _mm256_mullo_epi32(weight, _mm256_sub_epi32(sc, dc))), 16);
-            mixed = _mm256_or_si256(mixed, _mm256_slli_epi32(_mm256_add_epi32(dc, step), shift));
-        }
+        mixed = _mm256_or_si256(mixed, mix_channel<0>(s, d, weight, noise));
+        mixed = _mm256_or_si256(mixed, mix_channel<8>(s, d, weight, noise));
+        mixed = _mm256_or_si256(mixed, mix_channel<16>(s, d, weight, noise));
         const __m256i result = _mm256_blendv_epi8(_mm256_blendv_epi8(mixed, replaced, full), d, none);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i), result);
     }
