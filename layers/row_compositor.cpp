@@ -76,6 +76,32 @@ void composite_floater(FloaterRecord* floater, const CompositeForm& form, const 
     }
 }
 
+void composite_floaters(DocumentRecord* document, const CompositeForm& form, const PixelRun& run,
+                        uint32_t* destination)
+{
+    if (list_is_empty(&document->floaters))
+        return;
+    // A run may be composited while its caller walks the tree.
+    const NestedFloaterWalk nested;
+    floater_walk_begin(&document->floaters, 0);
+    while (FloaterRecord* floater = floater_walk_next()) {
+        if (floater == form.stop)
+            break;
+        composite_floater(floater, form, run, destination);
+    }
+}
+
+// The canvas run, the floaters of the form over it, the impasto lighting.
+void composite_run(DocumentRecord* document, const CompositeForm& form, const PixelRun& run,
+                   uint32_t* destination)
+{
+    const RowInProgress busy;
+    compositor::read_plane_run(&document->color_plane, run, destination);
+    composite_floaters(document, form, run, destination);
+    if (compositor::impasto_lit(document))
+        compositor::light_impasto_run(document, form.stop, run, destination);
+}
+
 } // namespace
 
 namespace compositor {
@@ -92,31 +118,6 @@ void composite_image_run(FloaterRecord* floater, const CompositeForm& form, cons
     FloaterRun part;
     if (clip_floater_run(*floater, run, &part))
         blend_image_floater(floater, form, part, run, destination);
-}
-
-void composite_floaters(DocumentRecord* document, const CompositeForm& form, const PixelRun& run,
-                        uint32_t* destination)
-{
-    if (list_is_empty(&document->floaters))
-        return;
-    // A run may be composited while its caller walks the tree.
-    const NestedFloaterWalk nested;
-    floater_walk_begin(&document->floaters, 0);
-    while (FloaterRecord* floater = floater_walk_next()) {
-        if (floater == form.stop)
-            break;
-        composite_floater(floater, form, run, destination);
-    }
-}
-
-void composite_run(DocumentRecord* document, const CompositeForm& form, const PixelRun& run,
-                   uint32_t* destination)
-{
-    const RowInProgress busy;
-    read_plane_run(&document->color_plane, run, destination);
-    composite_floaters(document, form, run, destination);
-    if (impasto_lit(document))
-        light_impasto_run(document, form.stop, run, destination);
 }
 
 void composite_long_run(DocumentRecord* document, const CompositeForm& form, const PixelRun& run,

@@ -99,16 +99,10 @@ void composite_image_run(FloaterRecord* floater, const CompositeForm& form, cons
                          uint32_t* destination);
 
 // The canvas run, then every floater of the form over it, then the impasto
-// lighting by the depth below `stop`. The buffers must exist and the run fit
-// kCompositeRunMax.
-void composite_run(DocumentRecord* document, const CompositeForm& form, const PixelRun& run,
-                   uint32_t* destination);
-// composite_run for a run of any length, in pieces of kCompositeRunMax;
-// makes the buffers, and does nothing without them or for count <= 0.
+// lighting by the depth below the form's stop floater, for a run of any
+// length (in pieces of kCompositeRunMax). Makes the buffers; does nothing
+// without them or for count <= 0.
 void composite_long_run(DocumentRecord* document, const CompositeForm& form, const PixelRun& run,
-                        uint32_t* destination);
-// The floater loop of composite_run alone, over `destination`.
-void composite_floaters(DocumentRecord* document, const CompositeForm& form, const PixelRun& run,
                         uint32_t* destination);
 
 // True when the document shows impasto lighting: a depth plane, impasto
