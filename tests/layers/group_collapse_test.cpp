@@ -6,6 +6,7 @@
 // freed), and token 136.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,12 +14,16 @@
 #include "layers/group_collapse.h"
 #include "layers/layer_mask_record.h"
 #include "palettes/thumbnail.h"
+#include "platform/okt_dialogs.h"
+#include "platform/okt_headless.h"
+#include "platform/okt_input.h"
 #include "platform/okt_resources.h"
 #include "raster/tile_rows.h"
 #include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_record.h"
 #include "shapes/shape_floater_record.h"
 #include "tests/layers/group_collapse_fixture.h"
+#include "tests/platform/window_test_support.h"
 #include "tests/script/recorder_fixture.h"
 
 namespace {
@@ -256,6 +261,77 @@ TEST_F(CollapseTest, TheWarningIsNotAskedOnceTheBoxWasChecked)
     EXPECT_TRUE(group_collapse_allowed(group_));
     g_collapse_dont_ask = 0;
     EXPECT_TRUE(group_collapse_allowed(nullptr));
+}
+
+// ---- The warning (dialog 205)
+
+std::function<void()> key(uint8_t code, uint8_t character)
+{
+    return [=] {
+        OktHeadlessPostKey(code, character, 0, true);
+        OktHeadlessPostKey(code, character, 0, false);
+    };
+}
+
+// A click at the middle of item `item` of the front dialog.
+std::function<void()> click_item(int16_t item)
+{
+    return [=] {
+        auto* dialog = static_cast<OktDialogRecord*>(OktFrontWindow());
+        ASSERT_NE(dialog, nullptr);
+        OktRect box{};
+        OktGetDialogItem(dialog, item, nullptr, nullptr, &box);
+        const auto h = int16_t(dialog->contentRect.left + (box.left + box.right) / 2);
+        const auto v = int16_t(dialog->contentRect.top + (box.top + box.bottom) / 2);
+        OktHeadlessPostMouse(h, v, 1, true);
+        OktHeadlessPostMouse(h, v, 1, false);
+    };
+}
+
+class CollapseWarningTest : public CollapseTest {
+  protected:
+    void SetUp() override
+    {
+        CollapseTest::SetUp();
+        add_flat_layer(&group_->floaters, 1, 1, 2, 2, 0x00102030);
+        add_record<ShapeFloaterRecord>(&group_->floaters, kFloaterShape, OktRect{0, 0, 2, 2});
+        g_collapse_dont_ask = 0;
+    }
+    void TearDown() override
+    {
+        g_collapse_dont_ask = 0;
+        CollapseTest::TearDown();
+    }
+};
+
+// A group holding a shape asks first; Cancel leaves the group as it was
+// and records nothing.
+TEST_F(CollapseWarningTest, CancelLeavesTheGroupAndRecordsNothing)
+{
+    const window_test::Script script({key(kOktKeyEscape, 0x1B)});
+    EXPECT_EQ(group_collapse_in_step(), nullptr);
+    EXPECT_EQ(document_->floaters.next, group_);
+    EXPECT_EQ(undo_newest_record(), nullptr);
+    EXPECT_TRUE(recorded().empty());
+}
+
+// The box checked, then Collapse: the group collapses, and the next group
+// holding a shape collapses without the question.
+TEST_F(CollapseWarningTest, TheCheckedBoxStopsTheQuestionForTheRun)
+{
+    {
+        const window_test::Script script({click_item(kCollapseWarningDontAsk), key(kOktKeyReturn, '\r')});
+        ASSERT_NE(group_collapse_in_step(), nullptr);
+        EXPECT_EQ(window_test::Script::played(), 2u);
+    }
+    EXPECT_EQ(g_collapse_dont_ask, 1);
+    group_ = add_group(&document_->floaters);
+    add_record<ShapeFloaterRecord>(&group_->floaters, kFloaterShape, OktRect{0, 0, 2, 2});
+    const window_test::Script none({});
+    document_->current_floater = group_;
+    collapse_floater_group();
+    EXPECT_EQ(window_test::Script::played(), 0u);
+    EXPECT_EQ(recorded(), (std::vector<RecordedHeader>{{kTokenCollapse, 0}, {kTokenCollapse, 0}}));
 }
 
 // ---- Rendered copies
