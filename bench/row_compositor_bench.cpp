@@ -175,16 +175,18 @@ void BM_FloatersOutsideTheRows(benchmark::State& state)
 
 constexpr int16_t kColumns = 500;
 
-void BM_CompositeColumns(benchmark::State& state)
+// Passes of `lines` calls of `composite` (line index, buffer) over 4 floaters.
+template <class Composite>
+void composite_passes(benchmark::State& state, int16_t lines, int16_t length, Composite composite)
 {
     set_cache_for(4);
     Scene scene(4, false);
-    std::vector<uint32_t> column(kHeight);
+    std::vector<uint32_t> buffer(static_cast<size_t>(length));
     for (auto _ : state) {
         composite_reset_row_cache();
-        for (int16_t x = 0; x < kColumns; ++x) {
-            composite_column(scene.document, 0, x, kHeight, column.data(), 0);
-            benchmark::DoNotOptimize(column.data());
+        for (int16_t line = 0; line < lines; ++line) {
+            composite(scene.document, line, buffer.data());
+            benchmark::DoNotOptimize(buffer.data());
         }
         composite_end();
         benchmark::ClobberMemory();
@@ -192,22 +194,19 @@ void BM_CompositeColumns(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kColumns * kHeight);
 }
 
+void BM_CompositeColumns(benchmark::State& state)
+{
+    composite_passes(state, kColumns, kHeight, [](DocumentRecord* document, int16_t x, uint32_t* column) {
+        composite_column(document, 0, x, kHeight, column, 0);
+    });
+}
+
 // The same pixels as BM_CompositeColumns, a row at a time.
 void BM_CompositeRowsOfTheColumns(benchmark::State& state)
 {
-    set_cache_for(4);
-    Scene scene(4, false);
-    std::vector<uint32_t> row(kColumns);
-    for (auto _ : state) {
-        composite_reset_row_cache();
-        for (int16_t y = 0; y < kHeight; ++y) {
-            composite_row(scene.document, y, 0, kColumns, row.data(), 0);
-            benchmark::DoNotOptimize(row.data());
-        }
-        composite_end();
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kColumns * kHeight);
+    composite_passes(state, kHeight, kColumns, [](DocumentRecord* document, int16_t y, uint32_t* row) {
+        composite_row(document, y, 0, kColumns, row, 0);
+    });
 }
 
 BENCHMARK(BM_Composite)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);

@@ -265,29 +265,6 @@ TEST_F(CollapseTest, TheWarningIsNotAskedOnceTheBoxWasChecked)
 
 // ---- The warning (dialog 205)
 
-std::function<void()> key(uint8_t code, uint8_t character)
-{
-    return [=] {
-        OktHeadlessPostKey(code, character, 0, true);
-        OktHeadlessPostKey(code, character, 0, false);
-    };
-}
-
-// A click at the middle of item `item` of the front dialog.
-std::function<void()> click_item(int16_t item)
-{
-    return [=] {
-        auto* dialog = static_cast<OktDialogRecord*>(OktFrontWindow());
-        ASSERT_NE(dialog, nullptr);
-        OktRect box{};
-        OktGetDialogItem(dialog, item, nullptr, nullptr, &box);
-        const auto h = int16_t(dialog->contentRect.left + (box.left + box.right) / 2);
-        const auto v = int16_t(dialog->contentRect.top + (box.top + box.bottom) / 2);
-        OktHeadlessPostMouse(h, v, 1, true);
-        OktHeadlessPostMouse(h, v, 1, false);
-    };
-}
-
 class CollapseWarningTest : public CollapseTest {
   protected:
     void SetUp() override
@@ -308,7 +285,7 @@ class CollapseWarningTest : public CollapseTest {
 // and records nothing.
 TEST_F(CollapseWarningTest, CancelLeavesTheGroupAndRecordsNothing)
 {
-    const window_test::Script script({key(kOktKeyEscape, 0x1B)});
+    const window_test::Script script({[] { window_test::press_key(kOktKeyEscape, 0x1B); }});
     EXPECT_EQ(group_collapse_in_step(), nullptr);
     EXPECT_EQ(document_->floaters.next, group_);
     EXPECT_EQ(undo_newest_record(), nullptr);
@@ -320,7 +297,8 @@ TEST_F(CollapseWarningTest, CancelLeavesTheGroupAndRecordsNothing)
 TEST_F(CollapseWarningTest, TheCheckedBoxStopsTheQuestionForTheRun)
 {
     {
-        const window_test::Script script({click_item(kCollapseWarningDontAsk), key(kOktKeyReturn, '\r')});
+        const window_test::Script script({[] { window_test::click_dialog_item(kCollapseWarningDontAsk); },
+                                          [] { window_test::press_key(kOktKeyReturn, '\r'); }});
         ASSERT_NE(group_collapse_in_step(), nullptr);
         EXPECT_EQ(window_test::Script::played(), 2u);
     }
