@@ -116,15 +116,14 @@ void collect_front_to_back(CircularList* head, std::vector<FloaterRecord*>& cont
 
 // True when something in the subtree from `node` to the end of its list
 // `head` that counts as lying over `floater` meets it.
-bool overlap_from(CircularList* head, CircularList* node, const FloaterRecord& floater)
+bool overlap_from(const CircularList* head, const CircularList* node, const FloaterRecord& floater)
 {
     for (; node != head; node = node->next) {
         const auto& other = *static_cast<const FloaterRecord*>(node);
         if (&other != &floater && meets(other, floater) &&
             (other.type == kFloaterImage || (is_vector(other) && marked(other))))
             return true;
-        if (!list_is_empty(&other.floaters) &&
-            overlap_from(const_cast<CircularList*>(&other.floaters), other.floaters.next, floater))
+        if (!list_is_empty(&other.floaters) && overlap_from(&other.floaters, other.floaters.next, floater))
             return true;
     }
     return false;
