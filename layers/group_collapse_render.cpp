@@ -172,26 +172,31 @@ void render_pixels(FloaterRecord* floater, FloaterRecord* target, bool apply_lay
     count_piece(show_progress);
 }
 
+// The container's children, back to front.
+void render_children(FloaterRecord* container, FloaterRecord* target, bool apply_layer_masks,
+                     bool show_progress)
+{
+    CircularList* head = &container->floaters;
+    for (CircularList* node = head->next; node != head;) {
+        CircularList* next = node->next;
+        render_group_into_layer(static_cast<FloaterRecord*>(node), target, apply_layer_masks, show_progress);
+        node = next;
+    }
+}
+
 } // namespace
 
 void render_group_into_layer(FloaterRecord* source, FloaterRecord* target, bool apply_layer_masks,
                              bool show_progress)
 {
     switch (source->type) {
-    case kFloaterGroup: {
-        CircularList* head = &source->floaters;
-        for (CircularList* node = head->next; node != head;) {
-            CircularList* next = node->next;
-            render_group_into_layer(static_cast<FloaterRecord*>(node), target, apply_layer_masks,
-                                    show_progress);
-            node = next;
-        }
+    case kFloaterGroup:
+        render_children(source, target, apply_layer_masks, show_progress);
         compute_group_bounds(source);
         if (DocumentRecord* document = front_document();
             document != nullptr && document->current_floater == source)
             update_dynamic_floaters_above(document, source);
         return;
-    }
     case kFloaterShape:
         render_shape(static_cast<ShapeFloaterRecord*>(source), target, apply_layer_masks, show_progress);
         return;
@@ -201,6 +206,9 @@ void render_group_into_layer(FloaterRecord* source, FloaterRecord* target, bool 
         return;
     default:
         render_pixels(source, target, apply_layer_masks, show_progress);
+        // An image container's children lie over it and are merged too,
+        // as they are counted: they would be lost with the container.
+        render_children(source, target, apply_layer_masks, show_progress);
         return;
     }
 }

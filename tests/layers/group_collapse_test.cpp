@@ -174,6 +174,17 @@ TEST_F(CollapseTest, WithoutAStepOfItsOwnTheCollapseLeavesTheOlderStepAlone)
     EXPECT_EQ(layer_pixel_at(collapsed, 1, 1), 0x00102030u);
 }
 
+// An image floater holding floaters of its own is merged with them.
+TEST_F(CollapseTest, AnImageContainersChildrenAreMergedToo)
+{
+    FloaterRecord* container = add_flat_layer(&group_->floaters, 0, 0, 4, 4, 0x00101010);
+    add_flat_layer(&container->floaters, 2, 2, 1, 1, 0x00EEEEEE);
+    FloaterRecord* collapsed = group_collapse_in_step();
+    ASSERT_NE(collapsed, nullptr);
+    EXPECT_EQ(layer_pixel_at(collapsed, 1, 1), 0x00101010u);
+    EXPECT_EQ(layer_pixel_at(collapsed, 2, 2), 0x00EEEEEEu);
+}
+
 TEST_F(CollapseTest, OnlyGroupsCollapse)
 {
     FloaterRecord* layer = add_flat_layer(&document_->floaters, 0, 0, 2, 2, 0x00102030);
