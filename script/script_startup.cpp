@@ -11,6 +11,7 @@
 #include "brush/variant_selection.h"
 #include "color/color_tokens.h"
 #include "fileio/document_script_commands.h"
+#include "layers/group_collapse.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
 #include "raster/undo/undo_engine.h"
@@ -42,6 +43,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_delete,
     script_cmd_clone_open,
     script_cmd_clone,
+    script_cmd_collapse,
     script_stroke_playback_at,
     script_cmd_new,
     script_cmd_new_3,

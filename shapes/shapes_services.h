@@ -45,6 +45,9 @@ void copy_annotations(FloaterRecord* target, const FloaterRecord* source);
 void free_shape_floater(ShapeFloaterRecord* shape);
 // A copy of the shape floater, or null: shapes cannot be copied yet.
 ShapeFloaterRecord* duplicate_shape_record(const ShapeFloaterRecord* shape);
+// True when a path of the list carries flag 0x2000 with a selection block
+// attached (no path record exists yet: always false).
+bool path_list_has_attached_selection(const CircularList* head);
 // Moves the paths of a list by a 16.16 offset.
 void apply_path_transforms(CircularList* head, FixedPoint offset);
 // Recomputes a shape's bounds from its outline, stroke width, join and cap
