@@ -35,7 +35,7 @@ constexpr TileGrid FloaterRecord::*kOptionalPlanes[] = {
 
 // The rows of one copy: the source's bounds, row by row, from its plane
 // offset into the copy's, under one progress report. Rows go from tile to
-// tile, with no row buffer between.
+// tile (tile_grid_copy_row), with no row buffer of their own.
 class PlaneRowCopy {
   public:
     PlaneRowCopy(FloaterRecord* source, FloaterRecord* copy, int16_t height, int16_t width)
@@ -46,8 +46,6 @@ class PlaneRowCopy {
             if ((source->*plane).valid)
                 total_ += height;
     }
-    int32_t total_rows() const { return total_; }
-
     // Copies every plane the source has, making the copy's optional planes
     // where missing. False on a cancel, a plane that cannot be made or a row
     // that cannot be moved.
