@@ -8,8 +8,6 @@
 
 // ---- Layers
 
-uint8_t set_floater_marquee_visible = 0;
-
 void extend_floater_planes(FloaterRecord*, int16_t, int16_t, uint8_t) {}
 
 void update_ui_for_current_floater(int16_t) {}

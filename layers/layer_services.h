@@ -29,8 +29,6 @@ struct UndoLayerEntry;
 void extend_floater_planes(FloaterRecord* layer, int16_t dh, int16_t dv, uint8_t flag);
 // Updates the palettes for the current layer.
 void update_ui_for_current_floater(int16_t full);
-// True while the outlines of layers are shown.
-extern uint8_t set_floater_marquee_visible;
 
 // ---- Channels
 

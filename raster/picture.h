@@ -45,6 +45,19 @@ constexpr uint32_t kFloaterFillOn = 0x02;   // a shape's fill is drawn
 constexpr uint32_t kFloaterStrokeOn = 0x04; // a shape's stroke is drawn
 constexpr uint32_t kFloaterHidden = 0x40;   // not composited
 
+constexpr uint32_t kFloaterMarkedForFlattening = 0x100;
+constexpr uint32_t kFloaterWebLinkBits = 0x3C00; // 0x400 to 0x2000
+constexpr uint32_t kFloaterLocked = 0x40000;
+
+// FloaterRecord.depth_method
+constexpr int16_t kDepthNone = 0;
+constexpr int16_t kDepthAdd = 1;
+constexpr int16_t kDepthSubtract = 2;
+constexpr int16_t kDepthReplace = 3;
+
+// Capacity of a link-text buffer: a counted string of at most 255 characters.
+constexpr int16_t kFloaterTextBytes = 256;
+
 // FloaterRecord.source_kind
 constexpr uint8_t kSourceNone = 0;
 constexpr uint8_t kSourcePicture = 1;
@@ -125,9 +138,37 @@ struct FloaterRecord : CircularList {
     uint16_t opacity = 0;    // 0 draws nothing, 0xFFFF full
     float resolution = 0.0f; // pixels per inch; a document's resolution too
     int16_t unit_codes[3] = {};
-    uint8_t source_kind = kSourceNone;
-    FloaterRecord* source_picture = nullptr;
-    TransformData* transform_data = nullptr;
+    uint8_t source_kind = kSourceNone;       // the pending transform's kind
+    FloaterRecord* source_picture = nullptr; // kSourcePicture: the untransformed source (one ref_count use)
+    TransformData* transform_data = nullptr; // kSourceTransformData: the shared pyramid
+    int16_t transform_mark = 0;
+    int16_t transform_interpolation = 0; // 0 nearest, 1 bilinear
+    uint8_t transform_retain_mask = 0;
+    uint8_t transform_applied = 0;
+
+    // ---- layer attributes (layers) ----
+    // The link or note text: a 256-byte counted-string buffer made on demand
+    // (layers/floater_lifecycle.h), or null. A document's is its canvas note.
+    uint8_t* link_text = nullptr;
+    int16_t depth_method = 0; // kDepth*
+    // The background-masking pair beside the item-masking pair (mask_in_use, mask_inverted).
+    uint8_t background_masking_on = 0, background_masking_inverted = 0;
+    uint8_t painted_mask = 0; // the selection mask was painted rather than built from the paths
+    uint8_t mask_built = 0;
+    uint8_t feather_on = 0;
+    int32_t feather_amount = 0; // 16.16
+    uint8_t row_blender_set = 0;
+    // A group's or plug-in floater's rendering as an image layer (owned), and whether it is out of date.
+    FloaterRecord* rendered_copy = nullptr;
+    uint8_t rendered_copy_stale = 0;
+    // The mask-view bytes; a document's are those of its channels.
+    uint8_t mask_view_shown = 0, composite_hidden = 0, mask_overlay = 0;
+    // A liquid-ink layer's parameters and a water-colour layer's (wet media).
+    float liquid_ink_threshold = 0.0f, liquid_ink_amount = 0.0f;
+    uint8_t liquid_ink_private[44] = {};
+    int32_t liquid_ink_value = 0;
+    uint8_t water_color_flag = 0;
+    int32_t water_color_values[2] = {};
 };
 
 // The rulers' settings block of a document (the shell's; fields beyond the first are its own).

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "layers/floater_attribute_commands.h"
 #include "layers/layer_services.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_memory.h"
@@ -260,7 +261,7 @@ void layer_update_bounds(FloaterRecord* layer, uint8_t skip_mask_fit)
 
     const OktRect old_bounds = layer->bounds;
     layer->bounds = moved(content, layer->h, layer->v);
-    if (!(layer->bounds == old_bounds) && set_floater_marquee_visible && document != nullptr) {
+    if (!(layer->bounds == old_bounds) && g_show_floater_marquee && document != nullptr) {
         OktRect both;
         OktUnionRect(&old_bounds, &layer->bounds, &both);
         picture_invalidate_rect(document, both);

@@ -4,11 +4,7 @@
 #pragma once
 #include <cstdint>
 
-struct DocumentRecord;
-struct FloaterRecord;
-
-// A floater carrying this flag cannot be changed.
-constexpr uint32_t kFloaterLocked = 0x40000;
+#include "raster/picture.h"
 
 // The selected floaters of the front document's layer list.
 struct SelectedFloaterSummary {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "layers/floater_attribute_commands.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_services.h"
 #include "platform/okt_events.h"
@@ -259,7 +260,7 @@ void draw_document_view(DocumentRecord* document)
 
 void draw_selected_floater_handles(DocumentRecord* document)
 {
-    if (document == nullptr || document != g_front_document || set_floater_marquee_visible == 0)
+    if (document == nullptr || document != g_front_document || g_show_floater_marquee == 0)
         return;
     OktPenNormal();
     OktPenMode(kOktPatXor);

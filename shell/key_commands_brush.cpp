@@ -61,7 +61,7 @@ void move_floater(FloaterRecord* floater, void* context)
 void note_floater_moved(FloaterRecord* floater, void* context)
 {
     const auto* nudge = static_cast<const FloaterNudge*>(context);
-    (void)undo_note_layer_moved(floater, nudge->dh, nudge->dv);
+    (void)undo_note_object_order(floater, nudge->dh, nudge->dv);
 }
 
 void nudge_floaters(DocumentRecord* document, OktFixed dx, OktFixed dy, bool repeat)

@@ -5,6 +5,7 @@
 #include "brush/brush_tool.h"
 #include "brush/media_options.h"
 #include "brush/stroke_driver.h"
+#include "layers/floater_attribute_commands.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_services.h"
 #include "layers/selection_state.h"
@@ -216,7 +217,7 @@ void switch_tool(int16_t tool)
         if (document != nullptr && tool_change_deselects_shape_points(old, tool))
             deselect_shape_points(document);
         if (tool == kLayerAdjusterTool && current_layer_is_text(document))
-            set_floater_marquee_visible = 1;
+            g_show_floater_marquee = 1;
         record_new_tool(tool);
     }
     current_tool = tool;

@@ -45,6 +45,12 @@ bool undo_begin_layer_area(DocumentRecord* document, const OktRect* rect, int16_
 bool undo_begin_layer_area_ex(DocumentRecord* document, const OktRect* rect, uint8_t mask, int16_t label);
 // Kind 30 on the front document; the record, or null when undo is off.
 UndoRecord* undo_begin_objects(int16_t label);
+// Kind 16 on the front document about the floater: its name, link text, mask-view
+// bytes and the move (dh, dv) the change makes.
+bool undo_begin_floater_attributes(FloaterRecord* floater, int16_t dh, int16_t dv, int16_t label);
+// Kinds 17 to 20 on the front document: the floater's mask-view bytes, opacity,
+// feather or compositing and depth methods as they are before the change.
+bool undo_begin_floater_setting(FloaterRecord* floater, int16_t kind, int16_t label);
 // Kind 40: a full copy of the layer's colour plane and its layer mask.
 bool undo_begin_layer_copy(DocumentRecord* document, FloaterRecord* layer, int16_t label);
 
@@ -55,7 +61,13 @@ bool undo_note_object_added(CircularList* object, CircularList* counterpart);
 // Also unlinks the object from its list.
 bool undo_note_object_deleted(CircularList* object, CircularList* counterpart);
 bool undo_note_object_changed(CircularList* object);
-bool undo_note_layer_moved(FloaterRecord* layer, int16_t dh, int16_t dv);
+// Entry type 3: the layer moved by (dh, dv).
+bool undo_note_object_order(FloaterRecord* layer, int16_t dh, int16_t dv);
+// Keeps the floater's flags, name, masking pair and attribute fields (kind 32
+// exchanges them back; for a shape its fill, stroke and opacities too).
+bool undo_note_layer_attributes(FloaterRecord* floater);
+// Copies the document's current layer's path list and selection state into the newest record.
+bool undo_keep_paths(DocumentRecord* document);
 bool undo_note_type4(void* shape, int32_t dh, int32_t dv);
 bool undo_note_group(FloaterRecord* group);
 

@@ -135,7 +135,7 @@ bool undo_note_object_changed(CircularList* object)
     return note_link(UNDO_ENTRY_RELINKED, object, object->previous, nullptr);
 }
 
-bool undo_note_layer_moved(FloaterRecord* layer, int16_t dh, int16_t dv)
+bool undo_note_object_order(FloaterRecord* layer, int16_t dh, int16_t dv)
 {
     auto* entry = new_entry<UndoMovedEntry>(UNDO_ENTRY_MOVED, layer, nullptr);
     if (entry == nullptr)

@@ -221,7 +221,7 @@ TEST_F(UndoPoolTest, ObjectEntriesAreAppendedToTheNewestRecord)
     UndoRecord* record = undo_begin_objects(264);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->kind, 30);
-    EXPECT_TRUE(undo_note_layer_moved(layer, 3, -4));
+    EXPECT_TRUE(undo_note_object_order(layer, 3, -4));
     EXPECT_TRUE(undo_note_object_deleted(layer, nullptr));
     EXPECT_TRUE(list_is_empty(&list));
     ASSERT_EQ(list_count(&record->object_entries), 2);
