@@ -84,8 +84,8 @@ void walk_layer_rows_expanded(LayerRowWalk& walk, FloaterRecord* container, Laye
     walk_rows(walk, container, visit, context, depth, Descent::Expanded);
 }
 
-void walk_layer_rows_all(LayerRowWalk& walk, FloaterRecord* container, LayerRowVisitFn visit,
-                         void* context, int16_t depth)
+void walk_layer_rows_all(LayerRowWalk& walk, FloaterRecord* container, LayerRowVisitFn visit, void* context,
+                         int16_t depth)
 {
     walk_rows(walk, container, visit, context, depth, Descent::All);
 }
@@ -186,7 +186,7 @@ int16_t layer_list_visible_rows()
     return int16_t(g_layer_list_height / layer_row_height(get_thumb_list_settings().LayerThumbSize()));
 }
 
-int16_t layers_list_first_row_for(int16_t row, int16_t first, int16_t visible, int16_t total)
+int16_t layer_list_first_row_for(int16_t row, int16_t first, int16_t visible, int16_t total)
 {
     if (row >= first && row < first + visible)
         return first;
@@ -207,9 +207,10 @@ bool scroll_layers_list_to_current()
         return false;
     const int16_t rows = count_layer_rows(document);
     // The canvas row when the canvas is current.
-    const int16_t row = document->current_floater != nullptr ? row_of_floater(document->current_floater) : rows;
+    const int16_t row =
+        document->current_floater != nullptr ? row_of_floater(document->current_floater) : rows;
     const int16_t first =
-        layers_list_first_row_for(row, document->layers_list_first_row, visible, int16_t(rows + 1));
+        layer_list_first_row_for(row, document->layers_list_first_row, visible, int16_t(rows + 1));
     if (first == document->layers_list_first_row)
         return false;
     document->layers_list_first_row = first;
