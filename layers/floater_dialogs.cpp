@@ -2,8 +2,8 @@
 // or group: name, position, web link and its area, and the item masking.
 #include "layers/floater_dialogs.h"
 
-#include "layers/list_pending.h"
 #include "layers/floater_dialogs_internal.h"
+#include "layers/list_pending.h"
 #include "platform/okt_controls.h"
 #include "platform/okt_dialogs.h"
 #include "platform/okt_resources.h"
@@ -17,9 +17,9 @@ enum : int16_t {
     kAreaRectangle = 8, // 9 circle, 10 polygon
     kFirstLabel = 11,
     kLinkLabel = 14,
-    kMaskingOff = 18, // mode 0
+    kMaskingOff = 18,          // mode 0
     kMaskingTransparency = 19, // mode 2
-    kMaskingCoverage = 20, // mode 1
+    kMaskingCoverage = 20,     // mode 1
 };
 
 constexpr int16_t kLinkLabelsList = 25;
@@ -29,8 +29,8 @@ constexpr uint32_t kAreaBits[] = {kFloaterLinkRectangle, kFloaterLinkCircle, kFl
 
 struct LinkChoice {
     bool web_link;
-    int16_t area;     // 1..3
-    int16_t masking;  // mode 0..2
+    int16_t area;    // 1..3
+    int16_t masking; // mode 0..2
     bool polygon_ok; // shape floaters only
 };
 
@@ -107,8 +107,8 @@ bool floater_attributes_dialog(FloaterRecord* floater)
     if (!frame.open())
         return false;
     const int16_t initial_masking = get_current_floater_item_masking();
-    LinkChoice choice{(floater->flags & kFloaterWebLink) != 0, floater_link_area(floater->flags), initial_masking,
-                      floater->type == kFloaterShape};
+    LinkChoice choice{(floater->flags & kFloaterWebLink) != 0, floater_link_area(floater->flags),
+                      initial_masking, floater->type == kFloaterShape};
     show_choice(frame.dialog(), choice);
     for (;;) {
         const int16_t item = frame.next_item();

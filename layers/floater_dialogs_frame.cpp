@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "layers/list_pending.h"
 #include "layers/floater_dialogs.h"
 #include "layers/floater_lifecycle.h"
+#include "layers/list_pending.h"
 #include "layers/selection_state.h"
 #include "platform/okt_controls.h"
 #include "platform/okt_cursors.h"
@@ -167,7 +167,8 @@ FloaterDialogStep FloaterDialogFrame::handle(int16_t item)
         return FloaterDialogStep::Continue;
     }
     if (item != kFloaterDialogOk)
-        return item == kFloaterDialogCancel || item <= 0 ? FloaterDialogStep::Cancel : FloaterDialogStep::Continue;
+        return item == kFloaterDialogCancel || item <= 0 ? FloaterDialogStep::Cancel
+                                                         : FloaterDialogStep::Continue;
     uint8_t name[256];
     OktGetDialogItemText(dialog_item_handle(dialog_, kFloaterDialogName), name);
     if (name[0] > kFloaterNameChars) {

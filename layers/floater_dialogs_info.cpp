@@ -93,6 +93,7 @@ void get_info_dialog()
         document->link_text[0] = length;
         std::memcpy(document->link_text + 1, note + 1, length);
     }
-    document->flags = default_link ? document->flags | kDocumentDefaultLink : document->flags & ~kDocumentDefaultLink;
+    document->flags =
+        default_link ? document->flags | kDocumentDefaultLink : document->flags & ~kDocumentDefaultLink;
     set_picture_changed(&document->changed, &kPictureChanged);
 }

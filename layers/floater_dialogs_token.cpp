@@ -46,8 +46,8 @@ bool put_token(Session* session, const NameAndOptions& t)
     ScriptTokenSink sink(session);
     const int16_t words[3] = {t.top, t.left, clamp_method(t.method)};
     const auto length = int32_t(kFixedLength + counted_string_stored_size(t.name[0]));
-    return sink.header(kTokenFloatingNameAndOptions, 0, length) && sink.put(words, sizeof words, kItemWords16) &&
-           sink.counted(t.name);
+    return sink.header(kTokenFloatingNameAndOptions, 0, length) &&
+           sink.put(words, sizeof words, kItemWords16) && sink.counted(t.name);
 }
 
 // The name's length byte must account for the rest of the token exactly.
@@ -76,7 +76,8 @@ bool parse_token(Session* session, const char** cursor)
     NameAndOptions t;
     if (!script_parse_string(cursor, name) || !script_parse_short(cursor, "top", &t.top, -32767, 32767) ||
         !script_parse_short(cursor, "left", &t.left, -32767, 32767) ||
-        !script_parse_short(cursor, "algorithm", &t.method, 0, kMaximumMethod) || !script_parse_end_of_line(cursor))
+        !script_parse_short(cursor, "algorithm", &t.method, 0, kMaximumMethod) ||
+        !script_parse_end_of_line(cursor))
         return false;
     cut_name(name, t.name);
     return put_token(session, t);

@@ -59,8 +59,8 @@ OktFixed to_fixed(float value)
     return OktFixed(std::lround(double(value) * 65536.0));
 }
 
-DialogSlider* make_slider(OktDialogRecord* dialog, int16_t item, const SliderRange& range, int16_t label_width,
-                          OktFixed* value)
+DialogSlider* make_slider(OktDialogRecord* dialog, int16_t item, const SliderRange& range,
+                          int16_t label_width, OktFixed* value)
 {
     OktRect box{};
     OktGetDialogItem(dialog, item, nullptr, nullptr, &box);

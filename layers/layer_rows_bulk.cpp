@@ -4,11 +4,11 @@
 
 #include <new>
 
-#include "layers/list_pending.h"
 #include "layers/floater_picking.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_services.h"
 #include "layers/layers_list.h"
+#include "layers/list_pending.h"
 #include "layers/selection_state.h"
 #include "platform/okt_memory.h"
 #include "raster/picture.h"
@@ -141,7 +141,8 @@ CircularList* move_selected_floaters_into_group(FloaterRecord* group, OktRect* b
     DocumentRecord* document = front_document();
     if (document == nullptr || group == nullptr)
         return nullptr;
-    UndoRecord* newest = list_is_empty(&document->undo_list) ? nullptr : undo_record_of(document->undo_list.next);
+    UndoRecord* newest =
+        list_is_empty(&document->undo_list) ? nullptr : undo_record_of(document->undo_list.next);
     IntoGroup move{document, group, newest, bounds};
     LayerRowWalk walk;
     walk_layer_rows_expanded(walk, document, move_row_into_group, &move, 1);

@@ -146,7 +146,8 @@ bool check_selected_floaters_rule()
     walk_layer_rows_all(
         walk, document,
         [](FloaterRecord*, FloaterRecord* floater, int16_t, int16_t, void*) -> int16_t {
-            const bool locked = (floater->flags & kFloaterLocked) != 0 || group_contains_locked_floater(floater);
+            const bool locked =
+                (floater->flags & kFloaterLocked) != 0 || group_contains_locked_floater(floater);
             return locked ? 0 : 1;
         },
         nullptr, 1);

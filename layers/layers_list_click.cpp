@@ -3,12 +3,12 @@
 // that opens a floater's attributes and the row drag that reorders.
 #include "layers/layers_list.h"
 
-#include "layers/list_pending.h"
 #include "layers/floater_dialogs.h"
 #include "layers/floater_picking.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_rows.h"
 #include "layers/layers_list_internal.h"
+#include "layers/list_pending.h"
 #include "layers/selection_state.h"
 #include "palettes/context_menu.h"
 #include "platform/okt_events.h"
@@ -214,7 +214,8 @@ void set_row_hidden(DocumentRecord* document, FloaterRecord* floater, bool hidde
         return;
     set_flag_on_members(floater, kFloaterHidden, hidden);
     for_each_floater_in(
-        floater, [](FloaterRecord* member, void* context) {
+        floater,
+        [](FloaterRecord* member, void* context) {
             update_dynamic_floaters_above(static_cast<DocumentRecord*>(context), member);
         },
         document);
@@ -247,8 +248,8 @@ bool CFloThumbList::Click(OktWindowRecord* window, const OktRect& rect, OktPoint
                                                 floater->is_document ? int16_t(1) : floater->depth);
     if (is_context_click(modifiers)) {
         std::unique_ptr<ListPaletteMenuHolder> holder = new_layers_list_context_menu(floater);
-        const bool on_mask = floater->selected && floater->layer_mask != nullptr &&
-                             OktPtInRect(point, &boxes.mask_thumbnail);
+        const bool on_mask =
+            floater->selected && floater->layer_mask != nullptr && OktPtInRect(point, &boxes.mask_thumbnail);
         OktEventRecord event;
         event.what = kOktMouseDown;
         event.when = ticks;
@@ -256,7 +257,8 @@ bool CFloThumbList::Click(OktWindowRecord* window, const OktRect& rect, OktPoint
         event.where = point;
         OktSetPort(window);
         OktLocalToGlobal(&event.where);
-        show_list_palette_context_menu(holder.get(), &event, on_mask ? kLayerMaskMenuKind : kLayerListMenuKind);
+        show_list_palette_context_menu(holder.get(), &event,
+                                       on_mask ? kLayerMaskMenuKind : kLayerListMenuKind);
         return true;
     }
     OktRect before{};

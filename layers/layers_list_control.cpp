@@ -26,7 +26,6 @@
 
 namespace {
 
-
 quickdraw_rect_object* list_area()
 {
     return static_cast<quickdraw_rect_object*>(find_bound_object_kind20(kLayersListState));
@@ -224,7 +223,8 @@ bool layers_list_scroll_click(palette_obj* object, const OktEventRecord& event)
     return true;
 }
 
-void layers_list_scroll_values(palette_obj*, int16_t* minimum, int16_t* total, int16_t* value, int16_t* visible)
+void layers_list_scroll_values(palette_obj*, int16_t* minimum, int16_t* total, int16_t* value,
+                               int16_t* visible)
 {
     *minimum = 0;
     DocumentRecord* document = front_document();

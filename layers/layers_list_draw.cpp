@@ -5,8 +5,8 @@
 
 #include "layers/layer_mask_record.h"
 #include "layers/layer_rows.h"
-#include "layers/layers_list_internal.h"
 #include "layers/layer_services.h"
+#include "layers/layers_list_internal.h"
 #include "palettes/thumbnail.h"
 #include "platform/okt_pen.h"
 #include "platform/okt_quickdraw.h"
@@ -14,8 +14,8 @@
 #include "raster/picture.h"
 #include "shell/alpha_blit.h"
 #include "shell/front_document.h"
-#include "toolkit/system_services.h"
 #include "toolkit/circular_list.h"
+#include "toolkit/system_services.h"
 
 namespace {
 
@@ -166,8 +166,8 @@ void draw_canvas_row(const RowContext& row)
 void draw_group_row(const RowContext& row)
 {
     draw_thumbnail_of(row, nullptr, row.boxes.thumbnail);
-    draw_picture(row.floater->expanded ? kPictOpenGroup : kPictClosedGroup, icon_box_centred(row.boxes.thumbnail),
-                 row.rect, row.port);
+    draw_picture(row.floater->expanded ? kPictOpenGroup : kPictClosedGroup,
+                 icon_box_centred(row.boxes.thumbnail), row.rect, row.port);
     if ((row.floater->flags & kFloaterLocked) != 0)
         draw_lock(row);
     draw_name(row, row.floater->name, name_left(row));
@@ -183,8 +183,8 @@ void draw_floater_row(const RowContext& row, FloaterRecord* container, int16_t w
         int16_t picture = layer_row_picture(row.floater, container);
         if (picture == kPictWaterColorFloater && watercolor_override >= 0)
             picture = watercolor_override;
-        draw_picture(picture, icon_box_at(OktPoint{row.boxes.thumbnail.top, row.boxes.thumbnail.left}), row.rect,
-                     row.port);
+        draw_picture(picture, icon_box_at(OktPoint{row.boxes.thumbnail.top, row.boxes.thumbnail.left}),
+                     row.rect, row.port);
     }
     draw_layer_mask(row);
     if ((row.floater->flags & kFloaterLocked) != 0)
@@ -200,8 +200,8 @@ LayerRowBoxes layer_row_boxes(const OktRect& row, int16_t thumb_size, int16_t de
     LayerRowBoxes boxes;
     boxes.eye = OktRect{row.top, row.left, row.bottom, int16_t(row.left + kEyeBoxWidth)};
     boxes.lock = OktRect{int16_t(row.bottom - kLockBoxInset - kLockBoxSide),
-                         int16_t(row.right - kLockBoxInset - kLockBoxSide), int16_t(row.bottom - kLockBoxInset),
-                         int16_t(row.right - kLockBoxInset)};
+                         int16_t(row.right - kLockBoxInset - kLockBoxSide),
+                         int16_t(row.bottom - kLockBoxInset), int16_t(row.right - kLockBoxInset)};
     const int16_t indent = int16_t(kThumbnailIndent + (depth > 1 ? (depth - 1) * (h + 2) : 0));
     const int16_t top = int16_t(row.top + kThumbnailTop);
     const int16_t left = int16_t(row.left + indent);
@@ -261,13 +261,11 @@ void CFloThumbList::DrawRow(int16_t row, const OktRect& list, OktPort* port)
     FloaterRecord* floater = floater_at_row(row);
     FloaterRecord* container = floater->is_document ? nullptr : container_of_floater(floater);
     const int16_t size = int16_t(h - 6);
-    RowContext context{document,
-                       floater,
-                       rect,
-                       layer_row_boxes(rect, size, floater->is_document ? int16_t(1) : floater->depth),
-                       size,
-                       floater->selected != 0,
-                       port};
+    RowContext context{
+        document, floater,
+        rect,     layer_row_boxes(rect, size, floater->is_document ? int16_t(1) : floater->depth),
+        size,     floater->selected != 0,
+        port};
     SetRowBackColor(context.selected, rect);
     DrawVisibilityBox(port, rect, context.selected, (floater->flags & kFloaterHidden) == 0);
     if (row > first)

@@ -146,7 +146,8 @@ struct AttributesPayload {
     std::span<const uint8_t> path;
 };
 
-bool read_list_attributes(Session* session, const ScriptToken& header, Payload& payload, AttributesPayload& out)
+bool read_list_attributes(Session* session, const ScriptToken& header, Payload& payload,
+                          AttributesPayload& out)
 {
     uint8_t bytes[2] = {};
     int32_t size = 0;
@@ -211,7 +212,8 @@ bool parse_list_attributes(Session* session, const char** cursor)
 {
     int16_t open = 0, visible = 0;
     PathBytes path;
-    return script_parse_short(cursor, "open", &open, 0, 1) && script_parse_short(cursor, "visible", &visible, 0, 1) &&
+    return script_parse_short(cursor, "open", &open, 0, 1) &&
+           script_parse_short(cursor, "visible", &visible, 0, 1) &&
            parse_sized_path(cursor, "item_size", path) &&
            put_list_attributes(session, uint8_t(open), uint8_t(visible), path);
 }
@@ -219,8 +221,8 @@ bool parse_list_attributes(Session* session, const char** cursor)
 bool print_list_attributes(const AttributesPayload& attributes)
 {
     char line[96];
-    std::snprintf(line, sizeof line, "floater_list_attributes open %d visible %d item_size %ld\n", attributes.open,
-                  attributes.visible, long(attributes.path.size()));
+    std::snprintf(line, sizeof line, "floater_list_attributes open %d visible %d item_size %ld\n",
+                  attributes.open, attributes.visible, long(attributes.path.size()));
     return print_text(line) && print_string_data(attributes.path);
 }
 
@@ -261,7 +263,8 @@ void record_row_list_attributes(FloaterRecord* floater)
     if (path == nullptr)
         return;
     const uint8_t open = floater->type == kFloaterGroup ? floater->expanded : uint8_t(0);
-    (void)put_list_attributes(nullptr, open, (floater->flags & kFloaterHidden) == 0 ? 1 : 0, handle_bytes(path));
+    (void)put_list_attributes(nullptr, open, (floater->flags & kFloaterHidden) == 0 ? 1 : 0,
+                              handle_bytes(path));
     OktDisposeHandle(path);
 }
 
@@ -277,7 +280,8 @@ void record_move_between(FloaterRecord* floater, CircularList* after)
         OktDisposeHandle(to);
 }
 
-uint8_t script_floater_move(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context, int16_t)
+uint8_t script_floater_move(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
+                            int16_t)
 {
     Payload payload;
     MovePayload move;
@@ -301,20 +305,22 @@ uint8_t script_floater_move(ScriptOp op, Session* session, ScriptToken* header, 
     return 1;
 }
 
-uint8_t script_floater_list_attributes(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
-                                       int16_t)
+uint8_t script_floater_list_attributes(ScriptOp op, Session* session, ScriptToken* header,
+                                       ScriptContext context, int16_t)
 {
     Payload payload;
     AttributesPayload attributes;
     switch (op) {
     case kScriptOpRegister:
         register_script_keyword("floater_list_attributes", script_floater_list_attributes);
-        register_script_token(kTokenFloaterListAttributes, script_floater_list_attributes, kTokenNeedsPicture);
+        register_script_token(kTokenFloaterListAttributes, script_floater_list_attributes,
+                              kTokenNeedsPicture);
         return 1;
     case kScriptOpParseText:
         return parse_list_attributes(session, context.text);
     case kScriptOpPrintText:
-        return read_list_attributes(session, *header, payload, attributes) && print_list_attributes(attributes);
+        return read_list_attributes(session, *header, payload, attributes) &&
+               print_list_attributes(attributes);
     case kScriptOpExecute:
         if (!read_list_attributes(session, *header, payload, attributes))
             return 0;

@@ -9,5 +9,6 @@ struct FloaterRecord;
 
 void set_floater_item_masking(int16_t mode);
 int16_t get_current_floater_item_masking();
-void apply_floater_attributes(FloaterRecord* floater, const uint8_t* name, int16_t dh, int16_t dv, int16_t method);
+void apply_floater_attributes(FloaterRecord* floater, const uint8_t* name, int16_t dh, int16_t dv,
+                              int16_t method);
 void refresh_floater_list_rows();
