@@ -148,9 +148,8 @@ TEST(LayerListScroll, TheFirstVisibleRowBringsTheRowIntoTheMiddle)
         int16_t row, first, visible, total, expected;
     };
     const Case cases[] = {
-        {27, 0, 10, 30, 20}, {12, 0, 10, 30, 7}, {3, 20, 10, 30, 0}, {22, 15, 10, 30, 15},
-        {15, 15, 10, 30, 15}, {25, 15, 10, 30, 20},
-        {11, 15, 20, 12, 0}, // more room than rows: never below 0
+        {27, 0, 10, 30, 20},  {12, 0, 10, 30, 7},   {3, 20, 10, 30, 0},  {22, 15, 10, 30, 15},
+        {15, 15, 10, 30, 15}, {25, 15, 10, 30, 20}, {11, 15, 20, 12, 0}, // more room than rows: never below 0
         {2, 5, 20, 12, 0},
     };
     for (const Case& c : cases)
@@ -226,7 +225,15 @@ TEST_F(LayerRowsTest, TheSummaryCountsEachKindOfSelectedFloater)
         bool all_shapes, all_images, all_plugins, any_image, any_shape, any_plugin;
     };
     const Case cases[] = {
-        {"images", {kFloaterImage, kFloaterWaterColor, kFloaterLiquidInk}, 3, 0, false, true, false, true, false,
+        {"images",
+         {kFloaterImage, kFloaterWaterColor, kFloaterLiquidInk},
+         3,
+         0,
+         false,
+         true,
+         false,
+         true,
+         false,
          false},
         {"shapes", {kFloaterShape, kFloaterShape}, 0, 2, true, false, false, false, true, false},
         {"plug-in", {kFloaterPlugin}, 0, 0, false, false, true, false, false, true},
@@ -353,7 +360,8 @@ TEST_F(LayerRowsTest, MovingTheSelectedRowsIntoAGroupKeepsTheirOrderAndTheirPlac
     auto* first = reinterpret_cast<UndoOrderEntry*>(record.order_entries.next);
     auto* second = reinterpret_cast<UndoOrderEntry*>(first->link.next);
     EXPECT_EQ(first->layer, a);
-    EXPECT_EQ(first->predecessor, static_cast<FloaterRecord*>(static_cast<CircularList*>(&document_->floaters)));
+    EXPECT_EQ(first->predecessor,
+              static_cast<FloaterRecord*>(static_cast<CircularList*>(&document_->floaters)));
     EXPECT_EQ(second->layer, c);
     EXPECT_EQ(second->predecessor, b);
     EXPECT_EQ(second->link.next, &record.order_entries);

@@ -56,9 +56,9 @@ TEST_F(LayerRowPictures, EachKindOfFloaterHasItsPicture)
         int16_t picture;
     };
     const Case cases[] = {
-        {kFloaterImage, kPictImageFloater},     {kFloaterWaterColor, kPictWaterColorFloater},
+        {kFloaterImage, kPictImageFloater},         {kFloaterWaterColor, kPictWaterColorFloater},
         {kFloaterLiquidInk, kPictLiquidInkFloater}, {kFloaterPlugin, kPictPluginFloater},
-        {kFloaterText, kPictTextFloater},       {kFloaterShape, kPictShapeFloater},
+        {kFloaterText, kPictTextFloater},           {kFloaterShape, kPictShapeFloater},
     };
     for (const Case& c : cases) {
         FloaterRecord* f = add(document_, c.type);

@@ -85,8 +85,7 @@ const TextCase kNameAndOptionsCases[] = {
      "floating_name_and_options \"\" top -32767 left 32767 algorithm 1\n"},
     // An algorithm beyond 5 is 5.
     {"algorithm_12", "floating_name_and_options \"L\" top 1 left 2 algorithm 12",
-     "005B 0000 00000010 0001 0002 0005 014C",
-     "floating_name_and_options \"L\" top 1 left 2 algorithm 5\n"},
+     "005B 0000 00000010 0001 0002 0005 014C", "floating_name_and_options \"L\" top 1 left 2 algorithm 5\n"},
 };
 
 class NameAndOptionsText : public LayerListTokens, public testing::WithParamInterface<TextCase> {};
@@ -110,8 +109,8 @@ TEST_F(LayerListTokens, ANameLongerThan31IsCutWhenParsedAndWhenRead)
     stored.push_back(40);
     stored.insert(stored.end(), 40, 'n');
     stored.push_back(0);
-    EXPECT_EQ(print_tokens(stored), "floating_name_and_options \"" + std::string(31, 'n') +
-                                        "\" top 0 left 0 algorithm 0\n");
+    EXPECT_EQ(print_tokens(stored),
+              "floating_name_and_options \"" + std::string(31, 'n') + "\" top 0 left 0 algorithm 0\n");
 }
 
 TEST_F(LayerListTokens, ANameThatDisagreesWithTheTokenLengthIsRefused)
@@ -197,8 +196,8 @@ TEST_F(LayerListTokens, SizesThatDisagreeWithTheTokenLengthAreRefused)
              "0096 0000 00000016 00000004 00000004 2831297E 407E", // 8 bytes claimed, 6 there
              "0096 0000 00000016 00000002 00000002 2831297E 407E", // 2 bytes left over
              "0096 0000 00000016 FFFFFFFE 00000008 2831297E 407E", // a negative size
-             "0096 0000 00000010 00000000",                         // the sizes cut short
-             "0100 0000 00000012 0100 00000006 2831297E",           // 6 bytes claimed, 4 there
+             "0096 0000 00000010 00000000",                        // the sizes cut short
+             "0100 0000 00000012 0100 00000006 2831297E",          // 6 bytes claimed, 4 there
              "0100 0000 00000012 0100 00000002 2831297E",
              "0100 0000 00000012 0200 00000004 2831297E", // open is 0 or 1
          }) {
