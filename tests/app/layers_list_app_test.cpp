@@ -1,7 +1,8 @@
 // The Layers palette's list as a person uses it: a new document's canvas
 // row, selected by a click (highlighted, its thumbnail the paper's colour,
 // the lock picture in its lock box), its eye box hiding and showing the
-// canvas in the document window, and a double click that opens nothing. Every check reads the screen: the paper
+// canvas in the document window, its thumbnail following a stroke, and a
+// double click that opens nothing. Every check reads the screen: the paper
 // colour the test chose, the highlight colour and the places the list's
 // layout gives its boxes.
 #include "tests/app/layers_list_fixture.h"
@@ -57,10 +58,23 @@ TEST_F(LayersListProgram, TheCanvasRowShowsThePaperAndItsEyeHidesAndShowsTheCanv
 
     // A double click on the canvas row opens nothing: the screen left of
     // the list stays as it was.
-    const std::vector<unsigned long> before = pixels(frame_, 0, program_test::kMenuBarHeight, list_->left, 400);
+    const std::vector<unsigned long> before =
+        pixels(frame_, 0, program_test::kMenuBarHeight, list_->left, 400);
     click(frame_, row.left + 110, row.top + row.height / 2, 2);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(pixels(frame_, 0, program_test::kMenuBarHeight, list_->left, 400), before);
+
+    // A stroke across the canvas shows in the row's thumbnail once the
+    // button is up.
+    const Rect inner{thumb.left + 2, thumb.top + 2, thumb.width - 4, thumb.height - 4};
+    const size_t paper_before = count(inner, paper);
+    move_to(frame_, canvas_->left + 30, canvas_->top + canvas_->height / 2);
+    button(true);
+    for (int step = 1; step <= 12; ++step)
+        move_to(frame_, canvas_->left + 30 + step * (canvas_->width - 60) / 12,
+                canvas_->top + canvas_->height / 2);
+    button(false);
+    EXPECT_TRUE(wait_until([&] { return count(inner, paper) + 8 < paper_before; }, 10));
 }
 
 } // namespace
