@@ -10,6 +10,7 @@
 #include "layers/layers_list.h"
 #include "layers/list_pending.h"
 #include "layers/selection_state.h"
+#include "platform/okt_geometry.h"
 #include "platform/okt_memory.h"
 #include "raster/picture.h"
 #include "raster/undo/undo_record.h"

@@ -5,6 +5,7 @@
 
 #include "layers/floater_groups.h"
 #include "layers/floater_picking.h"
+#include "platform/okt_geometry.h"
 #include "raster/picture.h"
 #include "shell/front_document.h"
 #include "toolkit/circular_list.h"

@@ -7,6 +7,7 @@
 #include "layers/floater_picking.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_rows.h"
+#include "layers/layer_services.h"
 #include "layers/layers_list_internal.h"
 #include "layers/list_pending.h"
 #include "layers/selection_state.h"
@@ -135,6 +136,8 @@ void toggle_row_selection(DocumentRecord* document, FloaterRecord* floater, int1
 void select_only(DocumentRecord* document, FloaterRecord* floater, int16_t row)
 {
     deselect_current_floater(document, 0);
+    // Rows selected beside the current floater are deselected too.
+    (void)deselect_all_floaters_of(document);
     if (floater->is_document) {
         set_current_floater(document, nullptr);
     } else {

@@ -60,28 +60,19 @@ int16_t first_visible_row()
     return document != nullptr ? document->layers_list_first_row : int16_t(0);
 }
 
-int32_t scroll_step(int16_t part)
+// The page areas move by the smaller of the visible rows less one and half
+// the rows, at least 2.
+void scroll_action(OktControl*, int16_t part)
 {
     const int32_t visible = layer_list_visible_rows();
     const int32_t maximum = count_layer_rows(front_document()) + 1;
     const int32_t page = std::max<int32_t>(2, std::min(visible - 1, maximum / 2));
-    switch (part) {
-    case kOktInUpButton:
-        return -1;
-    case kOktInDownButton:
-        return 1;
-    case kOktInPageUp:
-        return -page;
-    case kOktInPageDown:
-        return page;
-    default:
-        return 0;
-    }
+    set_first_visible_row(first_visible_row() + list_scroll_step(part, page));
 }
 
-void scroll_action(OktControl*, int16_t part)
+int32_t first_row_of_front()
 {
-    set_first_visible_row(first_visible_row() + scroll_step(part));
+    return first_visible_row();
 }
 
 } // namespace
@@ -206,21 +197,7 @@ void idle_refresh_layers_palette()
 
 bool layers_list_scroll_click(palette_obj* object, const OktEventRecord& event)
 {
-    auto* bar = static_cast<scroll_bar_object*>(object);
-    OktControl* control = bar->control();
-    OktWindowRecord* window = object->OwnerWindow();
-    if (control == nullptr || window == nullptr)
-        return false;
-    PalettePortScope scope(window);
-    OktPoint local = event.where;
-    OktGlobalToLocal(&local);
-    const int16_t part = OktTestControl(control, local);
-    if (part == 0)
-        return true;
-    if (OktTrackControl(control, local, scroll_action) == kOktInThumb)
-        set_first_visible_row(OktGetControlValue(control));
-    OktSetControlValue(control, first_visible_row());
-    return true;
+    return track_list_scroll_bar(object, event, scroll_action, set_first_visible_row, first_row_of_front);
 }
 
 void layers_list_scroll_values(palette_obj*, int16_t* minimum, int16_t* total, int16_t* value,

@@ -8,6 +8,7 @@
 #include "layers/layer_services.h"
 #include "layers/layers_list_internal.h"
 #include "palettes/thumbnail.h"
+#include "platform/okt_geometry.h"
 #include "platform/okt_pen.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_resources.h"
@@ -31,20 +32,6 @@ constexpr uint32_t kRowLineColor = 0x808080;
 constexpr uint32_t kDisabledCrossColor = 0xFF8080;
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kWhite = 0xFFFFFF;
-
-void paint(uint32_t color, const OktRect& rect)
-{
-    set_fore_color_rgb(color);
-    OktPaintRect(&rect);
-    set_fore_color_rgb(kBlack);
-}
-
-void frame(uint32_t color, const OktRect& rect)
-{
-    set_fore_color_rgb(color);
-    OktFrameRect(&rect);
-    set_fore_color_rgb(kBlack);
-}
 
 void line(uint32_t color, int16_t h0, int16_t v0, int16_t h1, int16_t v1)
 {
@@ -111,14 +98,14 @@ void draw_layer_mask(const RowContext& row)
         OktRect well = row.boxes.thumbnail;
         OktInsetRect(&well, -2, -2);
         if (!current)
-            frame(kBlack, well);
+            frame_in(kBlack, well);
         ThumbnailCache* cache = row.document->thumbnail_cache;
         draw_thumbnail_of(row, cache != nullptr ? cache->GetLayerMaskThumbnail(mask, row.size) : nullptr,
                           row.boxes.mask_thumbnail);
         OktRect mask_well = row.boxes.mask_thumbnail;
         OktInsetRect(&mask_well, -2, -2);
         if (current)
-            frame(kBlack, mask_well);
+            frame_in(kBlack, mask_well);
         if (mask->applied == 0)
             cross(row.boxes.mask_thumbnail);
         return;
@@ -255,7 +242,8 @@ void CFloThumbList::DrawRow(int16_t row, const OktRect& list, OktPort* port)
     const int16_t h = RowHeight();
     const OktRect rect = layer_row_rect(list, row, first, h);
     if (row < first || row >= RowCount()) {
-        paint(kWhite, rect);
+        paint_in(kWhite, rect);
+        set_fore_color_rgb(kBlack);
         return;
     }
     FloaterRecord* floater = floater_at_row(row);

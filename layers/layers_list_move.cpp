@@ -9,6 +9,7 @@
 #include "layers/list_pending.h"
 #include "layers/selection_state.h"
 #include "palettes/palette_content_port.h"
+#include "platform/okt_geometry.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_windows.h"
 #include "raster/picture.h"

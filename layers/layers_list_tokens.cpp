@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "layers/floater_picking.h"
+#include "layers/floater_tree.h"
 #include "layers/layer_rows.h"
 #include "layers/layer_services.h"
 #include "layers/layers_list_internal.h"

@@ -65,7 +65,9 @@ class LayersListProgram : public program_test::ProgramTest {
             return x >= 0 && y >= 0 && x < width && y < attributes.height &&
                    (all[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF) == 0xFFFFFF;
         };
-        const auto black = [&](int x, int y) { return (all[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF) == 0; };
+        const auto black = [&](int x, int y) {
+            return (all[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF) == 0;
+        };
         for (int y = 1; y + kLeastListHeight < attributes.height; ++y)
             for (int x = 1; x + kListWidth < width; ++x) {
                 if (!white(x, y) || !black(x - 1, y - 1) || !black(x - 1, y) || !black(x, y - 1))
@@ -115,7 +117,8 @@ class LayersListProgram : public program_test::ProgramTest {
     Rect lock_box(int row) const
     {
         const Rect r = row_rect(row);
-        return Rect{r.right() - kLockInset - kLockSide, r.bottom() - kLockInset - kLockSide, kLockSide, kLockSide};
+        return Rect{r.right() - kLockInset - kLockSide, r.bottom() - kLockInset - kLockSide, kLockSide,
+                    kLockSide};
     }
     unsigned long pixel(int x, int y) { return pixels(frame_, x, y, 1, 1)[0] & 0xFFFFFF; }
     size_t count(const Rect& r, bool (*test)(unsigned long))
@@ -125,7 +128,10 @@ class LayersListProgram : public program_test::ProgramTest {
             n += test(v & 0xFFFFFF);
         return n;
     }
-    unsigned long canvas_centre() { return pixel(canvas_->left + canvas_->width / 2, canvas_->top + canvas_->height / 2); }
+    unsigned long canvas_centre()
+    {
+        return pixel(canvas_->left + canvas_->width / 2, canvas_->top + canvas_->height / 2);
+    }
 
     Window frame_ = 0;
     uint32_t paper_ = 0;

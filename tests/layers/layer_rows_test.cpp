@@ -9,24 +9,16 @@
 
 #include "palettes/thumb_list.h"
 #include "raster/undo/undo_record.h"
-#include "tests/layers/floater_tree_fixture.h"
+#include "tests/layers/front_document_fixture.h"
 
 namespace {
 
-class LayerRowsTest : public FloaterTreeTest {
+class LayerRowsTest : public FrontDocumentTest {
   protected:
-    void SetUp() override
-    {
-        FloaterTreeTest::SetUp();
-        g_front_document = document_;
-        list_init(&document_->undo_list);
-        list_init(&document_->redo_list);
-        list_init(&document_->channels);
-    }
     void TearDown() override
     {
         g_layer_list_height = 0;
-        FloaterTreeTest::TearDown();
+        FrontDocumentTest::TearDown();
     }
     // The names of the rows in order.
     std::string rows()

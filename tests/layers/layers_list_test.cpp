@@ -8,7 +8,7 @@
 #include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_kinds.h"
 #include "raster/undo/undo_record.h"
-#include "tests/layers/floater_tree_fixture.h"
+#include "tests/layers/front_document_fixture.h"
 
 namespace {
 
@@ -78,15 +78,11 @@ TEST_F(LayerRowPictures, EachKindOfFloaterHasItsPicture)
     EXPECT_EQ(layer_row_picture(image, document_), kPictTransformedFloater);
 }
 
-class LayerListMoves : public FloaterTreeTest {
+class LayerListMoves : public FrontDocumentTest {
   protected:
     void SetUp() override
     {
-        FloaterTreeTest::SetUp();
-        g_front_document = document_;
-        list_init(&document_->undo_list);
-        list_init(&document_->redo_list);
-        list_init(&document_->channels);
+        FrontDocumentTest::SetUp();
         ASSERT_TRUE(undo_pool_init());
     }
     void TearDown() override
@@ -95,7 +91,7 @@ class LayerListMoves : public FloaterTreeTest {
             undo_record_free(document_->undo_list.next);
         while (!list_is_empty(&document_->redo_list))
             redo_record_free(document_->redo_list.next);
-        FloaterTreeTest::TearDown();
+        FrontDocumentTest::TearDown();
     }
     std::string order()
     {

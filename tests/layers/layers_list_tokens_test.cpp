@@ -18,48 +18,8 @@ using recorder_test::Bytes;
 using recorder_test::hex;
 using recorder_test::TextCase;
 
-class LayerListTokens : public recorder_test::RecorderTest {
+class LayerListTokens : public recorder_test::RecordingTest {
   protected:
-    void SetUp() override
-    {
-        RecorderTest::SetUp();
-        target_ = session_open(kSessionNetworkStream, 0, 0, nullptr);
-        target_->stream = &recorded_;
-        target_->flags |= kSessionWriting | kSessionRecordingTarget;
-        list_insert_after(session_list()->previous, &target_->links);
-    }
-    void TearDown() override
-    {
-        list_unlink(&target_->links);
-        session_free(target_);
-        RecorderTest::TearDown();
-    }
-    // The bytes the import makes of a whole text; empty when it refused it.
-    Bytes import_text(const std::string& text)
-    {
-        const std::string path = dir_ / "script.txt";
-        EXPECT_TRUE(write_file_bytes(path, text));
-        recorder_test::ByteSink sink;
-        Session* s = session_open(kSessionNetworkStream, 0, 0, nullptr);
-        s->stream = &sink;
-        const bool ok = session_import_text(s, path.c_str());
-        session_free(s);
-        return ok ? sink.got : Bytes{};
-    }
-    // Runs `op` on the one token of `stored`.
-    uint8_t run(ScriptOp op, const Bytes& stored)
-    {
-        Session* s = reading(stored);
-        ScriptToken header;
-        EXPECT_EQ(load_script_token(stored.data(), &header), ScriptTokenStatus::Ok);
-        uint8_t skipped[8];
-        EXPECT_EQ(session_get_bytes(s, skipped, 8, kItemBytes), kSessionReadDone);
-        const ScriptTokenEntry* entry = script_token_entry(header.id);
-        const uint8_t result = entry->handler(op, s, &header, ScriptContext{}, 0);
-        session_close(s);
-        session_free(s);
-        return result;
-    }
     bool alerted(int16_t index) const
     {
         for (const AlertLogEntry& entry : alert_log())
@@ -67,9 +27,6 @@ class LayerListTokens : public recorder_test::RecorderTest {
                 return true;
         return false;
     }
-
-    Session* target_ = nullptr;
-    recorder_test::ByteSink recorded_;
 };
 
 const TextCase kNameAndOptionsCases[] = {
