@@ -12,6 +12,7 @@
 #include "color/color_tokens.h"
 #include "fileio/document_script_commands.h"
 #include "layers/floater_dialogs.h"
+#include "layers/group_collapse.h"
 #include "layers/layers_list.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
@@ -44,6 +45,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_delete,
     script_cmd_clone_open,
     script_cmd_clone,
+    script_cmd_collapse,
     script_floating_name_and_options,
     script_stroke_playback_at,
     script_cmd_new,
