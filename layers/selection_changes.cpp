@@ -2,6 +2,7 @@
 #include "layers/selection_state.h"
 
 #include "layers/floater_tree.h"
+#include "layers/layer_rows.h"
 #include "layers/layer_services.h"
 #include "plugins/host/floater_host_services.h"
 #include "raster/picture.h"

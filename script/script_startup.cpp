@@ -11,7 +11,9 @@
 #include "brush/variant_selection.h"
 #include "color/color_tokens.h"
 #include "fileio/document_script_commands.h"
+#include "layers/floater_dialogs.h"
 #include "layers/group_collapse.h"
+#include "layers/layers_list.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
 #include "raster/undo/undo_engine.h"
@@ -44,6 +46,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_clone_open,
     script_cmd_clone,
     script_cmd_collapse,
+    script_floating_name_and_options,
     script_stroke_playback_at,
     script_cmd_new,
     script_cmd_new_3,
@@ -142,6 +145,8 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_revert,
     script_printable_colors_only,
     script_sub_tool,
+    script_floater_move,
+    script_floater_list_attributes,
     script_version_number,
     script_plugin_method,
     script_set_paper_color,

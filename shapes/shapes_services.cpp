@@ -3,6 +3,14 @@
 #include <new>
 
 #include "raster/picture.h"
+#include "shell/alerts.h"
+
+namespace {
+
+// Message of string list 1: a selection path that names nothing.
+constexpr int16_t kAlertBadSelectionPath = 551;
+
+} // namespace
 
 CScanConverter* new_scan_converter()
 {
@@ -66,3 +74,20 @@ void composite_shape_row(ShapeFloaterRecord*, const OktRect*, int16_t, uint32_t*
                          const OktRect*, int16_t, int16_t, uint8_t)
 {
 }
+
+void show_shape_tree_points(FloaterRecord*) {}
+
+void hide_shape_tree_points(FloaterRecord*) {}
+
+OktHandle selection_path_of(CircularList*)
+{
+    return nullptr;
+}
+
+CircularList* parse_selection_path(OktHandle)
+{
+    alert_message(kAlertBadSelectionPath);
+    return nullptr;
+}
+
+void record_item_selection_path(int16_t) {}

@@ -17,6 +17,7 @@
 #include "color/color_commands.h"
 #include "color/current_colors.h"
 #include "fileio/doc_huffman.h"
+#include "layers/floater_dialogs.h"
 #include "layers/group_collapse.h"
 #include "layers/row_compositor.h"
 #include "materials/gradation_commands.h"
@@ -170,6 +171,7 @@ bool app_init_open_files()
     bind_front_view_commands();
     bind_shell_commands();
     bind_thumb_size_commands();
+    bind_floater_dialog_commands();
     bind_script_list_commands();
     bind_group_collapse_commands();
     // Whatever command still finds no routine says so instead of doing nothing.

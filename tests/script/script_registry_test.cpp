@@ -21,9 +21,10 @@ namespace {
 // stroke_stop_playback, auto_playback), the toolbox's new_tool and
 // sub_tool, the document windows' commands (delete, delete_btn, delay,
 // view_mask), the variant selection's (variant, variant_body,
-// restore_current_variant, method, plugin_method), capture_brush, and the
-// layers' collapse.
-constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1;
+// restore_current_variant, method, plugin_method), capture_brush, the
+// layers' collapse and the layers list's (floating_name_and_options,
+// floater_move, floater_list_attributes).
+constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {
