@@ -11,6 +11,8 @@
 #include "brush/variant_selection.h"
 #include "color/color_tokens.h"
 #include "fileio/document_script_commands.h"
+#include "layers/floater_arrangement.h"
+#include "layers/floater_picking.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
 #include "raster/undo/undo_engine.h"
@@ -42,6 +44,11 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_delete,
     script_cmd_clone_open,
     script_cmd_clone,
+    script_cmd_floating_group_items,
+    script_cmd_floating_bring_to_front,
+    script_cmd_floating_forward_one,
+    script_cmd_floating_restore_frisket,
+    script_cmd_trim,
     script_stroke_playback_at,
     script_cmd_new,
     script_cmd_new_3,
@@ -67,6 +74,8 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_view_rotation,
     script_gradation_options,
     script_express_in_image,
+    script_cmd_float_move,
+    script_cmd_floating_duplicate_selection,
     script_stroke_start,
     script_pnt,
     script_stroke_end,
