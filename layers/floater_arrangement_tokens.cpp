@@ -64,15 +64,12 @@ void run_trim(uint16_t)
     trim_floater();
 }
 
-constexpr ArrangementToken kGroupToken{kTokenFloatingGroupItems,
-                                       {"floating_group_items", "floating_ungroup_items"},
-                                       run_group};
-constexpr ArrangementToken kFrontBackToken{kTokenFloatingFrontBack,
-                                           {"floating_bring_to_front", "floating_send_to_back"},
-                                           run_front_back};
-constexpr ArrangementToken kForwardBackToken{kTokenFloatingForwardBack,
-                                             {"floating_forward_one", "floating_backward_one"},
-                                             run_forward_backward};
+constexpr ArrangementToken kGroupToken{
+    kTokenFloatingGroupItems, {"floating_group_items", "floating_ungroup_items"}, run_group};
+constexpr ArrangementToken kFrontBackToken{
+    kTokenFloatingFrontBack, {"floating_bring_to_front", "floating_send_to_back"}, run_front_back};
+constexpr ArrangementToken kForwardBackToken{
+    kTokenFloatingForwardBack, {"floating_forward_one", "floating_backward_one"}, run_forward_backward};
 constexpr ArrangementToken kRestoreFrisketToken{
     kTokenFloatingRestoreFrisket, {"floating_restore_frisket", nullptr}, run_restore_frisket};
 constexpr ArrangementToken kTrimToken{kTokenTrim, {"trim", nullptr}, run_trim};
@@ -150,21 +147,22 @@ void record_trim_token()
 uint8_t script_cmd_floating_group_items(ScriptOp op, Session* session, ScriptToken* header,
                                         ScriptContext context, int16_t flag)
 {
-    return arrangement_handler(kGroupToken, script_cmd_floating_group_items, op, session, header, context, flag);
+    return arrangement_handler(kGroupToken, script_cmd_floating_group_items, op, session, header, context,
+                               flag);
 }
 
 uint8_t script_cmd_floating_bring_to_front(ScriptOp op, Session* session, ScriptToken* header,
                                            ScriptContext context, int16_t flag)
 {
-    return arrangement_handler(kFrontBackToken, script_cmd_floating_bring_to_front, op, session, header, context,
-                               flag);
+    return arrangement_handler(kFrontBackToken, script_cmd_floating_bring_to_front, op, session, header,
+                               context, flag);
 }
 
 uint8_t script_cmd_floating_forward_one(ScriptOp op, Session* session, ScriptToken* header,
                                         ScriptContext context, int16_t flag)
 {
-    return arrangement_handler(kForwardBackToken, script_cmd_floating_forward_one, op, session, header, context,
-                               flag);
+    return arrangement_handler(kForwardBackToken, script_cmd_floating_forward_one, op, session, header,
+                               context, flag);
 }
 
 uint8_t script_cmd_floating_restore_frisket(ScriptOp op, Session* session, ScriptToken* header,
@@ -174,7 +172,8 @@ uint8_t script_cmd_floating_restore_frisket(ScriptOp op, Session* session, Scrip
                                context, flag);
 }
 
-uint8_t script_cmd_trim(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context, int16_t flag)
+uint8_t script_cmd_trim(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
+                        int16_t flag)
 {
     return arrangement_handler(kTrimToken, script_cmd_trim, op, session, header, context, flag);
 }

@@ -2,6 +2,8 @@
 // floater it copies, as one undo step.
 #include "layers/floater_picking.h"
 
+#include "layers/floater_attribute_commands.h"
+#include "layers/floater_lifecycle.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_services.h"
 #include "layers/selection_state.h"
@@ -10,9 +12,7 @@
 #include "raster/picture_changed.h"
 #include "raster/undo/undo_engine.h"
 #include "raster/view_mapping.h"
-#include "layers/floater_lifecycle.h"
 #include "shell/front_document.h"
-#include "shell/loop_services.h"
 #include "toolkit/user_abort.h"
 
 namespace {
@@ -78,6 +78,7 @@ void duplicate_selected_floaters()
     const bool done = duplicate_selected_floaters_step();
     rebuild_channel_list();
     refresh_layer_palettes();
+    refresh_floater_list_rows();
     if (done)
         record_floating_duplicate_selection();
 }

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "layers/floater_arrangement.h"
-#include "layers/floater_lifecycle.h"
 #include "layers/floater_attribute_commands.h"
+#include "layers/floater_lifecycle.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_rows.h"
 #include "layers/layer_services.h"
@@ -150,8 +150,10 @@ bool group_selected_floaters()
 
 void group_floaters()
 {
-    if (group_selected_floaters())
-        record_group_token(1);
+    if (!group_selected_floaters())
+        return;
+    refresh_layers_palette();
+    record_group_token(1);
 }
 
 bool ungroup_one(DocumentRecord* document, FloaterRecord* group)
@@ -213,5 +215,6 @@ void ungroup_selected_floaters()
 void ungroup_floaters()
 {
     ungroup_selected_floaters();
+    refresh_layers_palette();
     record_group_token(0);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "layers/floater_attribute_commands.h"
 #include "layers/floater_moves_internal.h"
 #include "layers/floater_picking.h"
 #include "layers/layer_services.h"
@@ -16,7 +17,6 @@
 #include "script/text_form_import.h"
 #include "script/token_payload.h"
 #include "shell/front_document.h"
-#include "shell/loop_services.h"
 #include "shell/menu_state.h"
 
 namespace {

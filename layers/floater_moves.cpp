@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "layers/floater_tree.h"
 #include "layers/floater_moves_internal.h"
+#include "layers/floater_tree.h"
 #include "layers/floater_tree_internal.h"
 #include "layers/selection_state.h"
 #include "platform/okt_geometry.h"
@@ -143,8 +143,9 @@ template <typename Fn> bool each_moved_floater(FloaterRecord* container, Fn fn)
 bool move_selected_floaters(DocumentRecord* document, bool note_undo)
 {
     const int16_t dx = g_floater_move_delta.dx, dy = g_floater_move_delta.dy;
-    if (document == nullptr ||
-        !each_moved_floater(document, [dx, dy](FloaterRecord* floater) { return move_fits(floater, dx, dy); }))
+    if (document == nullptr || !each_moved_floater(document, [dx, dy](FloaterRecord* floater) {
+            return move_fits(floater, dx, dy);
+        }))
         return false;
     if (note_undo)
         (void)undo_begin_objects(kUndoLabelFloatMove);
@@ -224,8 +225,8 @@ void publish_selected_floaters_bounds(bool flag)
     for_each_selected_floater(unite_selected, &u);
     g_selected_floaters_bounds = u.bounds;
     g_selected_floaters_window_rect = u.window;
-    info_show_rect_shape_tools(OktPoint{u.bounds.top, u.bounds.left}, OktPoint{u.bounds.bottom, u.bounds.right},
-                               flag);
+    info_show_rect_shape_tools(OktPoint{u.bounds.top, u.bounds.left},
+                               OktPoint{u.bounds.bottom, u.bounds.right}, flag);
 }
 
 void invalidate_selection_window_rect()

@@ -52,7 +52,8 @@ bool floater_locked_in_walk(FloaterRecord* floater)
 {
     if ((floater->flags & kFloaterLocked) != 0)
         return true;
-    return g_floater_walk.in_collapsed_group && (floater_walk_list_item(floater)->flags & kFloaterLocked) != 0;
+    return g_floater_walk.in_collapsed_group &&
+           (floater_walk_list_item(floater)->flags & kFloaterLocked) != 0;
 }
 
 // The hit rules of one floater met by the front-to-back walk.

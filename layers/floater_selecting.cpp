@@ -2,6 +2,7 @@
 // and leaving the layer adjuster for the canvas.
 #include "layers/floater_picking.h"
 
+#include "layers/floater_attribute_commands.h"
 #include "layers/floater_tree.h"
 #include "layers/floater_tree_internal.h"
 #include "layers/layer_services.h"
@@ -9,7 +10,6 @@
 #include "raster/picture.h"
 #include "raster/selection_services.h"
 #include "shell/front_document.h"
-#include "shell/loop_services.h"
 #include "shell/menu_state.h"
 
 namespace {
@@ -19,6 +19,7 @@ namespace {
 void refresh_after_selection()
 {
     update_menus();
+    refresh_floater_list_rows();
     rebuild_channel_list();
     refresh_layer_palettes();
 }

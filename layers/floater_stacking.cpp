@@ -1,9 +1,9 @@
 // Moving the current floater in the stacking order of its list: to the
 // front, to the back, or one step past the nearest floater that overlaps it.
 #include "layers/floater_arrangement.h"
+#include "layers/floater_attribute_commands.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_rows.h"
-#include "layers/floater_attribute_commands.h"
 #include "layers/selection_state.h"
 #include "raster/picture.h"
 #include "raster/undo/undo_engine.h"

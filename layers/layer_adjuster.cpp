@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "layers/floater_attribute_commands.h"
 #include "layers/floater_drops.h"
 #include "layers/floater_moves_internal.h"
 #include "layers/floater_picking.h"
@@ -13,7 +14,6 @@
 #include "layers/floater_tree_internal.h"
 #include "layers/layer_adjuster_internal.h"
 #include "layers/layer_services.h"
-#include "layers/floater_attribute_commands.h"
 #include "layers/selection_state.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_events.h"
@@ -26,7 +26,6 @@
 #include "script/state_groups.h"
 #include "shell/document_window.h"
 #include "shell/front_document.h"
-#include "shell/loop_services.h"
 #include "shell/menu_state.h"
 #include "shell/toolbox.h"
 #include "shell/view_render.h"
@@ -140,7 +139,8 @@ SelectionClick float_clicked_selection(DocumentRecord* document, const OktEventR
 
 } // namespace
 
-int16_t drag_floater_or_selection(OktEventRecord* event, uint8_t copy, uint8_t use_current, uint8_t layers_only)
+int16_t drag_floater_or_selection(OktEventRecord* event, uint8_t copy, uint8_t use_current,
+                                  uint8_t layers_only)
 {
     DocumentRecord* document = front_document();
     if (document == nullptr || document->window == nullptr || event == nullptr)
@@ -160,8 +160,8 @@ int16_t drag_floater_or_selection(OktEventRecord* event, uint8_t copy, uint8_t u
     const bool floated = click == SelectionClick::kFloated;
     bool copied = floated && copy != 0;
     uint8_t text_hit = 0;
-    FloaterRecord* picked = use_current || floated ? document->current_floater
-                                                   : floater_under_point(event, document, &text_hit);
+    FloaterRecord* picked =
+        use_current || floated ? document->current_floater : floater_under_point(event, document, &text_hit);
     if (picked == nullptr) {
         if (document->current_floater != nullptr && !shift_held(event))
             deselect_current_floater(document, 1);

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "layers/floater_attribute_commands.h"
 #include "layers/floater_picking.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_adjuster.h"
 #include "layers/layer_adjuster_internal.h"
 #include "layers/layer_rows.h"
 #include "layers/layer_services.h"
-#include "layers/floater_attribute_commands.h"
 #include "layers/selection_state.h"
 #include "platform/okt_events.h"
 #include "platform/okt_geometry.h"
@@ -19,7 +19,6 @@
 #include "raster/view_mapping.h"
 #include "shell/dialog_controls.h"
 #include "shell/front_document.h"
-#include "shell/loop_services.h"
 #include "shell/menu_state.h"
 
 namespace {
@@ -119,7 +118,8 @@ void rubber_band_select_floaters(OktEventRecord* event, uint8_t extend)
         invert_band(anchor, corner);
         drawn = true;
     }
-    if (std::abs(corner.h - anchor.h) < kRubberBandMinimum && std::abs(corner.v - anchor.v) < kRubberBandMinimum)
+    if (std::abs(corner.h - anchor.h) < kRubberBandMinimum &&
+        std::abs(corner.v - anchor.v) < kRubberBandMinimum)
         return;
     const OktRect window_rect = rubber_band_rect(anchor, corner);
     select_floaters_in_rect(document, picture_window_rect_to_picture_rect(*document, window_rect), extend);
@@ -135,7 +135,8 @@ void draw_floater_drag_outline(FloaterRecord* floater)
     DocumentRecord* document = front_document();
     if (document == nullptr || floater == nullptr)
         return;
-    OktWindowRecord* window = g_layer_drag.target_window != nullptr ? g_layer_drag.target_window : document->window;
+    OktWindowRecord* window =
+        g_layer_drag.target_window != nullptr ? g_layer_drag.target_window : document->window;
     if (window == nullptr)
         return;
     WindowPortScope port(window);

@@ -1,6 +1,7 @@
 // The layer adjuster's drag loop and its release.
 #include <cstdlib>
 
+#include "layers/floater_attribute_commands.h"
 #include "layers/floater_moves_internal.h"
 #include "layers/floater_picking.h"
 #include "layers/floater_tree.h"
@@ -16,7 +17,6 @@
 #include "script/state_groups.h"
 #include "shell/dialog_controls.h"
 #include "shell/document_window.h"
-#include "shell/loop_services.h"
 #include "shell/menu_state.h"
 #include "shell/view_render.h"
 
