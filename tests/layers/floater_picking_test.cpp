@@ -2,6 +2,8 @@
 // offset and their window bounds.
 #include "layers/floater_picking.h"
 
+#include "layers/layer_adjuster.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/okt_events.h"
@@ -82,7 +84,9 @@ TEST_P(FloaterPickingPasses, PassesOverWhatCannotBePickedEvenInsideItsBounds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FloaterPickingPasses, testing::ValuesIn(kPassCases),
-                         [](const testing::TestParamInfo<PassCase>& param_info) { return param_info.param.name; });
+                         [](const testing::TestParamInfo<PassCase>& param_info) {
+                             return param_info.param.name;
+                         });
 
 TEST_F(FloaterPicking, InvertedMaskingPassesOverTheFillTopByteZero)
 {
@@ -199,6 +203,27 @@ TEST_F(FloaterPicking, ShiftClickOnASelectedFloaterDeselectsIt)
     select_floater(document_, a, 1, 0, 1);
     select_floater(document_, b, 1, 0, 1);
     EXPECT_EQ(tree(), "A B*");
+}
+
+TEST_F(FloaterPicking, ARubberBandSelectsWhatItMeetsAndTogglesWithShift)
+{
+    image("A", OktRect{0, 0, 10, 10});
+    image("B", OktRect{20, 20, 30, 30});
+    FloaterRecord* hidden = image("H", OktRect{20, 20, 30, 30});
+    hidden->flags |= kFloaterHidden;
+    FloaterRecord* g = group("G", true);
+    image("M", OktRect{25, 25, 35, 35}, 0x00AA0000u, g);
+    image("Far", OktRect{100, 100, 110, 110});
+    select_floaters_in_rect(document_, OktRect{5, 5, 26, 26}, 0);
+    EXPECT_EQ(tree(), "A* B* H G(M*) Far");
+    EXPECT_EQ(current(), "M"); // the first selected in row order (front first)
+    // With Shift a band toggles what it meets: A and B go; then A and Far come.
+    select_floaters_in_rect(document_, OktRect{0, 0, 21, 200}, 1);
+    EXPECT_EQ(tree(), "A B H G(M*) Far");
+    select_floaters_in_rect(document_, OktRect{0, 0, 2, 2}, 1);
+    select_floaters_in_rect(document_, OktRect{105, 105, 106, 106}, 1);
+    EXPECT_EQ(tree(), "A* B H G(M*) Far*");
+    EXPECT_EQ(current(), "Far");
 }
 
 } // namespace
