@@ -95,7 +95,7 @@ int16_t handle_margin(const FloaterRecord* floater)
     case kFloaterPlugin:
         return kWideHandleMargin;
     case kFloaterImage:
-        return floater->layer_mask != nullptr && floater->transform_data != nullptr ? kWideHandleMargin
+        return floater->layer_mask != nullptr && floater->source_kind != kSourceNone ? kWideHandleMargin
                                                                                     : kHandleMargin;
     default:
         return kHandleMargin;

@@ -102,7 +102,7 @@ void rubber_band_select_floaters(OktEventRecord* event, uint8_t extend)
     DocumentRecord* document = front_document();
     if (document == nullptr || document->window == nullptr || event == nullptr)
         return;
-    WindowPortScope port(document->window);
+    AdjusterPortScope port(document->window);
     const OktPoint anchor = event->where;
     OktPoint corner = anchor;
     bool drawn = false;
@@ -139,7 +139,7 @@ void draw_floater_drag_outline(FloaterRecord* floater)
         g_layer_drag.target_window != nullptr ? g_layer_drag.target_window : document->window;
     if (window == nullptr)
         return;
-    WindowPortScope port(window);
+    AdjusterPortScope port(window);
     draw_outline(document, floater);
 }
 

@@ -8,16 +8,16 @@
 struct DocumentRecord;
 
 // Makes the port current for its lifetime and restores the previous one.
-class WindowPortScope {
+class AdjusterPortScope {
   public:
-    explicit WindowPortScope(OktPort* port)
+    explicit AdjusterPortScope(OktPort* port)
     {
         OktGetPort(&saved_);
         OktSetPort(port);
     }
-    ~WindowPortScope() { OktSetPort(saved_); }
-    WindowPortScope(const WindowPortScope&) = delete;
-    WindowPortScope& operator=(const WindowPortScope&) = delete;
+    ~AdjusterPortScope() { OktSetPort(saved_); }
+    AdjusterPortScope(const AdjusterPortScope&) = delete;
+    AdjusterPortScope& operator=(const AdjusterPortScope&) = delete;
 
   private:
     OktPort* saved_ = nullptr;

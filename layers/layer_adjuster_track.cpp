@@ -119,7 +119,7 @@ OktPoint track_floater_drag(DocumentRecord* document, OktPoint anchor, const Okt
                               int16_t(window_area.right - window_area.left)};
     OktPoint delta{};
     OktRect drawn = old_area;
-    WindowPortScope port(document->window);
+    AdjusterPortScope port(document->window);
     OktSetMouseCapture(true);
     for (;;) {
         OktPoint point{};
