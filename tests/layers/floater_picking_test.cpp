@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/okt_events.h"
+#include "platform/okt_menus.h"
 #include "shell/general_prefs.h"
 #include "tests/layers/floater_moves_fixture.h"
 
@@ -203,6 +204,45 @@ TEST_F(FloaterPicking, ShiftClickOnASelectedFloaterDeselectsIt)
     select_floater(document_, a, 1, 0, 1);
     select_floater(document_, b, 1, 0, 1);
     EXPECT_EQ(tree(), "A B*");
+}
+
+TEST_F(FloaterPicking, TheAdjusterMenuListsTheFloatersUnderThePointFrontFirst)
+{
+    image("A", OktRect{0, 0, 50, 50});
+    image("Elsewhere", OktRect{60, 60, 70, 70});
+    image("B^(/;", OktRect{10, 10, 40, 40}); // metacharacters stay in the name
+    image("H", OktRect{0, 0, 50, 50})->flags |= kFloaterHidden;
+    static const uint8_t kTitle[] = {1, 'x'};
+    static const uint8_t kItem[] = {4, 'I', 't', 'e', 'm'};
+    OktMenuHandle menu = OktNewMenu(3001, kTitle);
+    ASSERT_NE(menu, nullptr);
+    OktAppendMenu(menu, kItem);
+    OktEventRecord event;
+    event.where = OktPoint{20, 20};
+    EXPECT_EQ(list_floaters_under_point(&event, menu, OktCountMenuItems(menu)), menu);
+    const auto text = [&](int16_t item) {
+        uint8_t name[256] = {};
+        OktGetMenuItemText(menu, item, name);
+        return std::string(reinterpret_cast<const char*>(name + 1), name[0]);
+    };
+    ASSERT_EQ(OktCountMenuItems(menu), 4);
+    EXPECT_EQ(text(2), "B^(/;");
+    EXPECT_EQ(text(3), "A");
+    EXPECT_EQ(text(4), "Canvas"); // string list 400 item 123
+    OktDeleteMenu(3001);
+    OktDisposeMenu(menu);
+}
+
+TEST_F(FloaterPicking, PublishedBoundsAreTheSelectedFloatersUnion)
+{
+    FloaterRecord* a = image("A", OktRect{10, 20, 30, 40});
+    image("B", OktRect{0, 0, 5, 5});
+    FloaterRecord* c = image("C", OktRect{50, 5, 60, 45});
+    select_floater(document_, a, 1, 0, 1);
+    select_floater(document_, c, 1, 1, 1);
+    publish_selected_floaters_bounds(false);
+    EXPECT_EQ(g_selected_floaters_bounds, (OktRect{10, 5, 60, 45}));
+    EXPECT_EQ(g_selected_floaters_window_rect, (OktRect{8, 3, 62, 47}));
 }
 
 TEST_F(FloaterPicking, ARubberBandSelectsWhatItMeetsAndTogglesWithShift)
