@@ -129,7 +129,11 @@ bool group_selected_floaters()
     name_group(document, group);
     const bool with_undo = undo_begin(document, UNDO_GROUPED, kTokenFloatingGroupItems);
     for_each_selected_floater(notify_above, nullptr);
+    // The group goes where the frontmost selected floater stood: before the
+    // node that followed it (the front of the document when none is named).
     CircularList* place = move_selected_floaters_into_group(group, &bounds);
+    if (place == nullptr)
+        place = &document->floaters;
     list_insert_after(place->previous, group);
     if (with_undo) {
         UndoRecord* record = newest_step_of(document);
