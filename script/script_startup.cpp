@@ -13,6 +13,7 @@
 #include "fileio/document_script_commands.h"
 #include "layers/floater_arrangement.h"
 #include "layers/floater_picking.h"
+#include "layers/group_collapse.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
 #include "raster/undo/undo_engine.h"
@@ -49,6 +50,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_floating_forward_one,
     script_cmd_floating_restore_frisket,
     script_cmd_trim,
+    script_cmd_collapse,
     script_stroke_playback_at,
     script_cmd_new,
     script_cmd_new_3,

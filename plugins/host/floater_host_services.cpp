@@ -8,15 +8,3 @@ TileGrid* plugin_kept_rendered_plane(FloaterRecord*)
 {
     return nullptr;
 }
-
-FloaterRecord* floater_rendered_copy(FloaterRecord*)
-{
-    return nullptr;
-}
-
-bool floater_rendering_stale(const FloaterRecord*)
-{
-    return true;
-}
-
-void mark_floater_rendering_stale(FloaterRecord*) {}
