@@ -83,3 +83,8 @@ uint32_t read_mask_value_wrapped(FloaterRecord* picture, void* mask, int16_t x, 
 void wand_release_document(DocumentRecord* document);
 // Builds the document's selection from its path list.
 void make_selection_from_paths(DocumentRecord* document);
+
+// Lifts the selection of `source` (the canvas or an image floater) into a
+// new floating floater, a copy with `copy`: not available yet (the user is
+// told); false, nothing changed.
+bool float_selection(DocumentRecord* document, FloaterRecord* source, uint8_t is_rect, uint8_t copy);

@@ -16,22 +16,6 @@ void crop_menu_apply(const OktEventRecord*)
     report_not_available("Cropping");
 }
 
-void list_floaters_under_point(const OktEventRecord*, OktMenuHandle menu, int16_t)
-{
-    append_canvas_item(menu);
-    OktInsertMenu(menu, kOktHierMenu);
-}
-
-FloaterRecord* select_floater_by_name(const uint8_t*)
-{
-    return nullptr;
-}
-
-void select_floater(DocumentRecord*, FloaterRecord*, int16_t, int16_t, int16_t)
-{
-    report_not_available("Selecting a layer");
-}
-
 void delete_current_layer_item(bool)
 {
     report_not_available("Deleting a layer");

@@ -11,8 +11,6 @@ uint8_t set_marquee_visible(uint8_t)
 
 void refresh_layers_and_channels_for(DocumentRecord*) {}
 
-void publish_selected_floaters_bounds() {}
-
 bool drop_floater_into_parent_layer(DocumentRecord*, FloaterRecord*, uint8_t)
 {
     return false;

@@ -20,8 +20,6 @@ struct FloaterRecord;
 uint8_t set_marquee_visible(uint8_t show);
 // Rebuilds the document's layers rows and channel list and refreshes the controls.
 void refresh_layers_and_channels_for(DocumentRecord* document);
-// Publishes the selected floaters' bounds to the info display.
-void publish_selected_floaters_bounds();
 // Composites the image floater (null: the current floater) into the image
 // floater that holds it, removing it unless `keep`, as its own undo step.
 // False, with nothing done (always, until drops exist).

@@ -11,7 +11,9 @@
 #include "brush/variant_selection.h"
 #include "color/color_tokens.h"
 #include "fileio/document_script_commands.h"
+#include "layers/floater_arrangement.h"
 #include "layers/floater_dialogs.h"
+#include "layers/floater_picking.h"
 #include "layers/group_collapse.h"
 #include "layers/layers_list.h"
 #include "materials/gradation_commands.h"
@@ -45,6 +47,11 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_delete,
     script_cmd_clone_open,
     script_cmd_clone,
+    script_cmd_floating_group_items,
+    script_cmd_floating_bring_to_front,
+    script_cmd_floating_forward_one,
+    script_cmd_floating_restore_frisket,
+    script_cmd_trim,
     script_cmd_collapse,
     script_floating_name_and_options,
     script_stroke_playback_at,
@@ -72,6 +79,8 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_view_rotation,
     script_gradation_options,
     script_express_in_image,
+    script_cmd_float_move,
+    script_cmd_floating_duplicate_selection,
     script_stroke_start,
     script_pnt,
     script_stroke_end,

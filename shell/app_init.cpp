@@ -17,6 +17,7 @@
 #include "color/color_commands.h"
 #include "color/current_colors.h"
 #include "fileio/doc_huffman.h"
+#include "layers/floater_arrangement.h"
 #include "layers/floater_dialogs.h"
 #include "layers/group_collapse.h"
 #include "layers/row_compositor.h"
@@ -156,6 +157,7 @@ bool app_init_open_files()
     bind_tool_commands();
     bind_color_commands();
     bind_gradation_commands();
+    bind_floater_arrangement_commands();
     bind_custom_palette_commands();
     bind_paper_commands();
     bind_build_state_commands();

@@ -31,6 +31,8 @@ class HeaderRecorder : public SessionStream {
     {
         bytes_.insert(bytes_.end(), bytes, bytes + count);
     }
+    // Everything recorded, as stored (big-endian).
+    const std::vector<uint8_t>& bytes() const { return bytes_; }
     std::vector<RecordedHeader> headers() const
     {
         std::vector<RecordedHeader> result;

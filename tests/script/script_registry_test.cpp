@@ -22,9 +22,11 @@ namespace {
 // sub_tool, the document windows' commands (delete, delete_btn, delay,
 // view_mask), the variant selection's (variant, variant_body,
 // restore_current_variant, method, plugin_method), capture_brush, the
-// layers' collapse and the layers list's (floating_name_and_options,
-// floater_move, floater_list_attributes).
-constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3;
+// layers' collapse, the layers list's (floating_name_and_options,
+// floater_move, floater_list_attributes) and the floater arrangement and move
+// commands (group, ungroup, the four stacking moves, restore_frisket, trim,
+// float_move_delta, float_move, floating_duplicate_selection).
+constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 11;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {
