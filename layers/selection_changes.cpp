@@ -1,6 +1,7 @@
 // The primitives that change the selection state as a whole.
 #include "layers/selection_state.h"
 
+#include "layers/floater_attribute_commands.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_services.h"
 #include "plugins/host/floater_host_services.h"

@@ -15,8 +15,6 @@ bool get_selected_floaters(OktRect*, int16_t* count, FloaterRecord**)
     return false;
 }
 
-void refresh_layers_and_channels_for(DocumentRecord*) {}
-
 void publish_selected_floaters_bounds() {}
 
 bool drop_floater_into_parent_layer(DocumentRecord*, FloaterRecord*, uint8_t)

@@ -22,8 +22,6 @@ uint8_t set_marquee_visible(uint8_t show);
 // and the first of them; false, with only the count (0) written, when none is
 // selected (always, until the layers list exists).
 bool get_selected_floaters(OktRect* bounds, int16_t* count, FloaterRecord** first);
-// Rebuilds the document's layers rows and channel list and refreshes the controls.
-void refresh_layers_and_channels_for(DocumentRecord* document);
 // Publishes the selected floaters' bounds to the info display.
 void publish_selected_floaters_bounds();
 // Composites the image floater (null: the current floater) into the image

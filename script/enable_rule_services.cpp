@@ -124,10 +124,6 @@ bool drop_floater_with_mask_option()
 {
     return stand_ins().drop_with_mask;
 }
-bool floater_marquees_shown()
-{
-    return stand_ins().floater_marquees_shown;
-}
 bool text_floater_blur_active(const FloaterRecord*)
 {
     return stand_ins().text_blur_active;

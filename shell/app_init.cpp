@@ -17,6 +17,7 @@
 #include "color/color_commands.h"
 #include "color/current_colors.h"
 #include "fileio/doc_huffman.h"
+#include "layers/floater_attributes.h"
 #include "layers/row_compositor.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
@@ -156,6 +157,7 @@ bool app_init_open_files()
     bind_gradation_commands();
     bind_custom_palette_commands();
     bind_paper_commands();
+    bind_floater_attribute_commands();
     bind_build_state_commands();
     bind_capture_brush_command();
     bind_method_category_commands();
