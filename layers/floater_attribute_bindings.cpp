@@ -58,7 +58,8 @@ void bind_floater_attribute_commands()
     bind_command_routine("set_current_floater_depth_method", depth_method_routine);
     bind_command_routine("set_floater_depth_method", apply_routine<set_floater_depth_method>);
     bind_command_routine("set_floater_opacity_state", fixed_routine<set_floater_opacity_state>);
-    bind_command_routine("apply_opacity_to_selected_floaters", apply_routine<apply_opacity_to_selected_floaters>);
+    bind_command_routine("apply_opacity_to_selected_floaters",
+                         apply_routine<apply_opacity_to_selected_floaters>);
     bind_command_routine("set_floater_feather", fixed_routine<set_floater_feather>);
     bind_command_routine("set_floater_feather_from_slider", apply_routine<set_floater_feather_from_slider>);
     bind_command_routine("set_shape_line_width_state", fixed_routine<set_shape_line_width_state>);

@@ -19,6 +19,7 @@
 #include "script/recording.h"
 #include "script/session.h"
 #include "script/state_binding.h"
+#include "script/token_payload.h"
 #include "shapes/shape_floater_record.h"
 #include "shapes/shapes_services.h"
 #include "shell/alerts.h"
@@ -125,11 +126,10 @@ void store_floater_opacity(FloaterRecord* floater, int32_t value)
     floater_attribute_changed(front_document(), floater);
 }
 
-void record_fixed_token(int16_t id, int32_t value)
+bool put_fixed_token(Session* session, int16_t id, int32_t value)
 {
-    const ScriptToken header{id, 0, kScriptTokenHeaderSize + 4};
-    record_item(&header, sizeof header, kItemHeader);
-    record_item(&value, sizeof value, kItemInt32);
+    ScriptTokenSink sink(session);
+    return sink.header(id, 0, kScriptTokenHeaderSize + 4) && sink.put(&value, sizeof value, kItemInt32);
 }
 
 bool read_token_items(Session* session, const ScriptToken& header, void* out, int32_t n, ScriptItemKind kind,
@@ -143,11 +143,10 @@ bool read_token_items(Session* session, const ScriptToken& header, void* out, in
     return session_get_bytes(session, out, n, kind) == kSessionReadDone;
 }
 
-void record_word_token(int16_t id, uint16_t aux, int16_t value)
+bool put_word_token(Session* session, int16_t id, uint16_t aux, int16_t value)
 {
-    const ScriptToken header{id, aux, kScriptTokenHeaderSize + 2};
-    record_item(&header, sizeof header, kItemHeader);
-    record_item(&value, sizeof value, kItemWords16);
+    ScriptTokenSink sink(session);
+    return sink.header(id, aux, kScriptTokenHeaderSize + 2) && sink.word(value);
 }
 
 // ---- masking

@@ -21,13 +21,6 @@ constexpr int16_t kMaskingLabel = 114;
 constexpr int16_t kShapeFillLabel = 106;
 constexpr int16_t kMarqueeLabel = 118;
 
-bool put_word_token(Session* session, int16_t id, uint16_t aux, int16_t value)
-{
-    const ScriptToken header{id, aux, kScriptTokenHeaderSize + 2};
-    return session_put_bytes(session, &header, sizeof header, kItemHeader) &&
-           session_put_bytes(session, &value, sizeof value, kItemWords16);
-}
-
 bool print_word_line(const char* format, int16_t value)
 {
     char line[96];
@@ -88,8 +81,8 @@ uint8_t script_cmd_shape_fill(ScriptOp op, Session* session, ScriptToken* header
         register_script_token(kTokenShapeFill, script_cmd_shape_fill, kShapeFillFlags);
         return 1;
     case kScriptOpParseText:
-        return script_parse_short(context.text, "is_on", &value, 0, 1) && script_parse_end_of_line(context.text) &&
-               put_word_token(session, kTokenShapeFill, 0, value);
+        return script_parse_short(context.text, "is_on", &value, 0, 1) &&
+               script_parse_end_of_line(context.text) && put_word_token(session, kTokenShapeFill, 0, value);
     case kScriptOpPrintText:
         return read_token_word(session, *header, &value, &position) &&
                print_word_line("shape_fill is_on %d\n", value);

@@ -25,7 +25,6 @@ LayerAttributeState g_layer_attributes;
 
 namespace {
 
-
 constexpr int16_t kMethodsLabel = 2;
 constexpr int16_t kShapeMethodLabel = 211;
 constexpr int16_t kOpacityLabel = 212;

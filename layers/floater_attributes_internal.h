@@ -44,10 +44,18 @@ void floater_attribute_changed(DocumentRecord* document, FloaterRecord* floater)
 // opacity, another image-like floater's opacity; 0x10000 and above store
 // 0xFFFF. Groups and text are left alone.
 void store_floater_opacity(FloaterRecord* floater, int32_t value);
-// A token {id, 0, 12} with one 16.16 value into every recording.
-void record_fixed_token(int16_t id, int32_t value);
-// A token {id, aux, 10} with one 16-bit value into every recording.
-void record_word_token(int16_t id, uint16_t aux, int16_t value);
+// A token {id, aux, 10} with one 16-bit value, or {id, 0, 12} with one 16.16
+// value, into `session`, or into every recording when it is null.
+bool put_word_token(Session* session, int16_t id, uint16_t aux, int16_t value);
+bool put_fixed_token(Session* session, int16_t id, int32_t value);
+inline void record_word_token(int16_t id, uint16_t aux, int16_t value)
+{
+    (void)put_word_token(nullptr, id, aux, value);
+}
+inline void record_fixed_token(int16_t id, int32_t value)
+{
+    (void)put_fixed_token(nullptr, id, value);
+}
 
 // The payload of a token just read whose length must be 8 + `n`: one item
 // of `kind` into `out`, `position` the payload's place in the session. A

@@ -40,12 +40,13 @@ struct FixedToken {
     int32_t step;
     int16_t display_kind;
 };
-constexpr FixedToken kOpacityToken{kTokenFloatingOpacity, "floating_opacity", 1.0, 119, 0x10000, 0x10000 / 256, 0};
-constexpr FixedToken kFeatherToken{kTokenFloatingFeather, "floating_feather", 50.0, 120, kFeatherMax, 0x10000 / 10,
-                                   2};
+constexpr FixedToken kOpacityToken{
+    kTokenFloatingOpacity, "floating_opacity", 1.0, 119, 0x10000, 0x10000 / 256, 0};
+constexpr FixedToken kFeatherToken{kTokenFloatingFeather, "floating_feather", 50.0, 120,
+                                   kFeatherMax,           0x10000 / 10,       2};
 // The stroke width is described as the feather is.
-constexpr FixedToken kLinewidthToken{kTokenShapeLinewidth, "shape_linewidth", 100.0, 120, kFeatherMax, 0x10000 / 10,
-                                     2};
+constexpr FixedToken kLinewidthToken{kTokenShapeLinewidth, "shape_linewidth", 100.0, 120,
+                                     kFeatherMax,          0x10000 / 10,      2};
 
 void execute_opacity(int32_t value)
 {
@@ -80,9 +81,7 @@ uint8_t fixed_token(const FixedToken& token, void (*execute)(int32_t), ScriptHan
         if (!script_parse_fixed(context.text, nullptr, &value, 0.0, token.maximum) ||
             !script_parse_end_of_line(context.text))
             return 0;
-        const ScriptToken out{token.id, 0, kScriptTokenHeaderSize + 4};
-        return session_put_bytes(session, &out, sizeof out, kItemHeader) &&
-               session_put_bytes(session, &value, sizeof value, kItemInt32);
+        return put_fixed_token(session, token.id, value);
     }
     case kScriptOpPrintText: {
         if (!read_token_fixed(session, *header, &value, &position))
@@ -99,7 +98,8 @@ uint8_t fixed_token(const FixedToken& token, void (*execute)(int32_t), ScriptHan
     case kScriptOpDescribe:
         if (!read_token_fixed(session, *header, &value, &position))
             return 0;
-        describe_param_slider(token.label, position, 0, token.describe_maximum, token.step, token.display_kind);
+        describe_param_slider(token.label, position, 0, token.describe_maximum, token.step,
+                              token.display_kind);
         return 1;
     }
     return 1;
@@ -119,8 +119,8 @@ struct ExtendedChoice {
     int16_t label;
     int16_t menu_kind;
 };
-constexpr ExtendedChoice kMethodChoice{kExtendedCompositingMethod, "compositing_method", kCompositingMethodMax + 1,
-                                       132, 1};
+constexpr ExtendedChoice kMethodChoice{kExtendedCompositingMethod, "compositing_method",
+                                       kCompositingMethodMax + 1, 132, 1};
 constexpr ExtendedChoice kDepthChoice{kExtendedDepthCompositingMethod, "depth_compositing_method",
                                       kDepthMethodMax + 1, 212, 0};
 
@@ -233,13 +233,15 @@ bool read_select_path(Session* session, const ScriptToken& header, uint8_t* coun
 uint8_t script_cmd_floating_opacity(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
                                     int16_t)
 {
-    return fixed_token(kOpacityToken, execute_opacity, script_cmd_floating_opacity, op, session, header, context);
+    return fixed_token(kOpacityToken, execute_opacity, script_cmd_floating_opacity, op, session, header,
+                       context);
 }
 
 uint8_t script_cmd_floating_feather(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
                                     int16_t)
 {
-    return fixed_token(kFeatherToken, execute_feather, script_cmd_floating_feather, op, session, header, context);
+    return fixed_token(kFeatherToken, execute_feather, script_cmd_floating_feather, op, session, header,
+                       context);
 }
 
 uint8_t script_cmd_shape_linewidth(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
@@ -249,13 +251,15 @@ uint8_t script_cmd_shape_linewidth(ScriptOp op, Session* session, ScriptToken* h
                        context);
 }
 
-uint8_t script_cmd_compositing_method(ScriptOp op, Session* session, ScriptToken*, ScriptContext context, int16_t)
+uint8_t script_cmd_compositing_method(ScriptOp op, Session* session, ScriptToken*, ScriptContext context,
+                                      int16_t)
 {
-    return extended_choice(kMethodChoice, execute_method, script_cmd_compositing_method, op, session, context);
+    return extended_choice(kMethodChoice, execute_method, script_cmd_compositing_method, op, session,
+                           context);
 }
 
-uint8_t script_cmd_depth_compositing_method(ScriptOp op, Session* session, ScriptToken*, ScriptContext context,
-                                            int16_t)
+uint8_t script_cmd_depth_compositing_method(ScriptOp op, Session* session, ScriptToken*,
+                                            ScriptContext context, int16_t)
 {
     return extended_choice(kDepthChoice, execute_depth, script_cmd_depth_compositing_method, op, session,
                            context);
@@ -303,7 +307,9 @@ uint8_t script_cmd_liquid_ink_options(ScriptOp op, Session* session, ScriptToken
 {
     float values[2] = {};
     int32_t position = 0;
-    const auto read = [&] { return read_token_items(session, *header, values, sizeof values, kItemLong32, &position); };
+    const auto read = [&] {
+        return read_token_items(session, *header, values, sizeof values, kItemLong32, &position);
+    };
     switch (op) {
     case kScriptOpRegister:
         register_script_keyword("liquid_ink_options", script_cmd_liquid_ink_options);
@@ -314,16 +320,16 @@ uint8_t script_cmd_liquid_ink_options(ScriptOp op, Session* session, ScriptToken
             !script_parse_float(context.text, "amount", &values[1], 0.0f, 10.0f) ||
             !script_parse_end_of_line(context.text))
             return 0;
-        const ScriptToken out{kTokenLiquidInkOptions, 0, kScriptTokenHeaderSize + int32_t(sizeof values)};
-        return session_put_bytes(session, &out, sizeof out, kItemHeader) &&
-               session_put_bytes(session, values, sizeof values, kItemLong32);
+        ScriptTokenSink sink(session);
+        return sink.header(kTokenLiquidInkOptions, 0, kScriptTokenHeaderSize + int32_t(sizeof values)) &&
+               sink.put(values, sizeof values, kItemLong32);
     }
     case kScriptOpPrintText: {
         if (!read())
             return 0;
         char line[128];
-        std::snprintf(line, sizeof line, "liquid_ink_options threshold %2.5f amount %2.5f\n", double(values[0]),
-                      double(values[1]));
+        std::snprintf(line, sizeof line, "liquid_ink_options threshold %2.5f amount %2.5f\n",
+                      double(values[0]), double(values[1]));
         return print_text(line);
     }
     case kScriptOpExecute: {
@@ -395,8 +401,9 @@ uint8_t script_cmd_floating_group(ScriptOp op, Session* session, ScriptToken* he
         register_script_token(kTokenFloatingGroupOpen, script_cmd_floating_group, kFloaterTokenFlags);
         return 1;
     case kScriptOpParseText: {
-        const ScriptToken out{kTokenFloatingGroupOpen, uint16_t(keyword_flag != 0 ? 1 : 0), kScriptTokenHeaderSize};
-        return script_parse_end_of_line(context.text) && session_put_bytes(session, &out, sizeof out, kItemHeader);
+        return script_parse_end_of_line(context.text) &&
+               ScriptTokenSink(session).header(kTokenFloatingGroupOpen, keyword_flag != 0 ? 1 : 0,
+                                               kScriptTokenHeaderSize);
     }
     case kScriptOpPrintText:
         if (header->length != kScriptTokenHeaderSize)

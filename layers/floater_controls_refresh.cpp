@@ -22,8 +22,6 @@ uint8_t g_floater_controls_frozen = 0;
 
 namespace {
 
-
-
 // The states of a floater without attributes of its own (none current, a
 // group, a shape's non-image parts): methods 0, full opacity, no feather, no
 // masking.

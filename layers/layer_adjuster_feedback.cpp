@@ -24,7 +24,7 @@ namespace {
 constexpr uint16_t kFeedbackModifier = 0x100; // Ctrl
 constexpr uint16_t kFeedbackExcluded = 0x200;
 constexpr int16_t kAdjusterCursor = 224;
-constexpr int16_t kShapeEditCursor = 161; // tools 11, 12 and 16
+constexpr int16_t kShapeEditCursor = 161;   // tools 11, 12 and 16
 constexpr int16_t kShapeSelectCursor = 162; // tools 17 and 25
 
 // Set while the feedback has loaded the first selected shape's attributes.

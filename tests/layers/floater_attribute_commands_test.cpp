@@ -23,7 +23,7 @@ TEST_F(Masking, EachModeSetsItsBytesAndRecordsTheModePlusOne)
     FloaterRecord* layer = add_image();
     make_current(layer);
     for (const MaskingCase c : {MaskingCase{1, 1, 1}, MaskingCase{2, 1, 0}, MaskingCase{0, 0, 0}}) {
-        tokens_.clear();
+        recorder_.clear();
         set_floater_item_masking(c.mode);
         EXPECT_EQ(layer->mask_in_use, c.on) << c.mode;
         EXPECT_EQ(layer->mask_inverted, c.inverted) << c.mode;

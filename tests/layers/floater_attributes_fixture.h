@@ -29,47 +29,21 @@ struct RecordedToken {
     friend bool operator==(const RecordedToken&, const RecordedToken&) = default;
 };
 
-class TokenRecorder : public SessionStream {
-  public:
-    void send_session_data(const uint8_t* bytes, int32_t count, int32_t, bool) override
-    {
-        bytes_.insert(bytes_.end(), bytes, bytes + count);
+// The tokens of recorded bytes.
+inline std::vector<RecordedToken> tokens_of(const std::vector<uint8_t>& bytes)
+{
+    std::vector<RecordedToken> result;
+    for (size_t at = 0; at + 8 <= bytes.size();) {
+        const uint32_t length = load_be32(&bytes[at + 4]);
+        if (length < 8 || at + length > bytes.size())
+            break;
+        result.push_back(
+            {int16_t(load_be16(&bytes[at])), load_be16(&bytes[at + 2]),
+             std::vector<uint8_t>(bytes.begin() + long(at) + 8, bytes.begin() + long(at + length))});
+        at += length;
     }
-    std::vector<RecordedToken> tokens() const
-    {
-        std::vector<RecordedToken> result;
-        for (size_t at = 0; at + 8 <= bytes_.size();) {
-            const uint32_t length = load_be32(&bytes_[at + 4]);
-            if (length < 8 || at + length > bytes_.size())
-                break;
-            result.push_back({int16_t(load_be16(&bytes_[at])), load_be16(&bytes_[at + 2]),
-                              std::vector<uint8_t>(bytes_.begin() + long(at) + 8, bytes_.begin() + long(at + length))});
-            at += length;
-        }
-        return result;
-    }
-    void clear() { bytes_.clear(); }
-    void attach()
-    {
-        session_ = session_open(kSessionNetworkStream, 0, 0, nullptr);
-        ASSERT_NE(session_, nullptr);
-        session_->stream = this;
-        session_->flags = kSessionRecordingTarget | kSessionWriting;
-        list_insert_after(session_list()->previous, &session_->links);
-    }
-    void detach()
-    {
-        if (session_ == nullptr)
-            return;
-        list_unlink(&session_->links);
-        session_free(session_);
-        session_ = nullptr;
-    }
-
-  private:
-    std::vector<uint8_t> bytes_;
-    Session* session_ = nullptr;
-};
+    return result;
+}
 
 // A 16-bit stored payload word; a 32-bit one.
 inline std::vector<uint8_t> be16(int16_t value)
@@ -86,10 +60,8 @@ class FloaterAttributesTest : public SelectionTest {
   protected:
     void SetUp() override
     {
+        ASSERT_TRUE(script_init_handlers()); // before the recorder: it empties the session list
         SelectionTest::SetUp();
-        ASSERT_TRUE(script_init_handlers());
-        recorder_.detach(); // the header recorder; ours keeps the payloads
-        tokens_.attach();
         g_layer_attributes = LayerAttributeState{};
         g_show_floater_marquee = 0;
     }
@@ -104,7 +76,6 @@ class FloaterAttributesTest : public SelectionTest {
             else
                 OktDisposePtr(reinterpret_cast<char*>(floater));
         }
-        tokens_.detach();
         SelectionTest::TearDown();
     }
 
@@ -124,7 +95,8 @@ class FloaterAttributesTest : public SelectionTest {
         EXPECT_NE(memory, nullptr);
         auto* record = new (memory) ShapeFloaterRecord{};
         record->type = type;
-        for (CircularList* list : {&record->floaters, &record->paths, &record->annotations, &record->user_masks})
+        for (CircularList* list :
+             {&record->floaters, &record->paths, &record->annotations, &record->user_masks})
             list_init(list);
         return link(record, parent);
     }
@@ -138,7 +110,7 @@ class FloaterAttributesTest : public SelectionTest {
         document_->current_floater = floater;
     }
 
-    std::vector<RecordedToken> recorded_tokens() const { return tokens_.tokens(); }
+    std::vector<RecordedToken> recorded_tokens() const { return tokens_of(recorder_.bytes()); }
 
     // Runs the first token of the stored bytes through its registered
     // handler with `op`, as a player of `version`; the handler's answer.
@@ -159,8 +131,8 @@ class FloaterAttributesTest : public SelectionTest {
         EXPECT_NE(handler, nullptr) << header.id;
         ScriptPlayer player;
         player.script_version = version;
-        const bool ok = handler != nullptr &&
-                        handler(op, &session, &header, ScriptContext{nullptr, &player}, 0) != 0;
+        const bool ok =
+            handler != nullptr && handler(op, &session, &header, ScriptContext{nullptr, &player}, 0) != 0;
         OktDisposeHandle(session.buffer);
         return ok;
     }
@@ -175,7 +147,4 @@ class FloaterAttributesTest : public SelectionTest {
     }
 
     std::vector<FloaterRecord*> made_;
-
-  protected:
-    TokenRecorder tokens_;
 };

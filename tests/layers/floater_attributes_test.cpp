@@ -109,8 +109,7 @@ TEST_F(AttributeState, OpacityGoesIntoEverySelectedFloater)
     EXPECT_EQ(b->opacity, 0x4000);
     EXPECT_EQ(shape->fill_opacity, 0x4000);
     EXPECT_EQ(unselected->opacity, 0xFFFF);
-    EXPECT_EQ(recorded_tokens(),
-              (std::vector<RecordedToken>{{98, 0, be32(0x10000)}, {98, 0, be32(0x4000)}}));
+    EXPECT_EQ(recorded_tokens(), (std::vector<RecordedToken>{{98, 0, be32(0x10000)}, {98, 0, be32(0x4000)}}));
 }
 
 TEST_F(AttributeState, TheStrokeWidthGoesIntoSelectedShapesOnly)
@@ -178,10 +177,9 @@ TEST_F(PaintingOptions, EachSetterRecordsItsExtendedId)
     EXPECT_TRUE(pick_up_underlying_color());
     EXPECT_EQ(get_preserve_transparency(), 1);
     // Preserve transparency brings pick up underlying colour along while it is on.
-    EXPECT_EQ(recorded_tokens(), (std::vector<RecordedToken>{{6, 126, be16(1)},
-                                                             {6, 129, be16(1)},
-                                                             {6, 127, be16(1)},
-                                                             {6, 129, be16(1)}}));
+    EXPECT_EQ(recorded_tokens(),
+              (std::vector<RecordedToken>{
+                  {6, 126, be16(1)}, {6, 129, be16(1)}, {6, 127, be16(1)}, {6, 129, be16(1)}}));
 }
 
 TEST_F(PaintingOptions, ReplayedPreserveTransparencySwitchesPickUpOff)
@@ -241,9 +239,9 @@ TEST_F(PlayedMethods, TokensOfTheWrongLengthAreRefused)
 {
     FloaterRecord* layer = add_image();
     make_current(layer);
-    for (const char* stored : {"0063 0001 0000000C 0002 0000", "0062 0000 0000000A 0001",
-                               "00D2 0000 00000008", "005C 0001 0000000A 0000",
-                               "0145 0000 0000000C 3F800000", "005A 0000 0000000C 05414243"})
+    for (const char* stored :
+         {"0063 0001 0000000C 0002 0000", "0062 0000 0000000A 0001", "00D2 0000 00000008",
+          "005C 0001 0000000A 0000", "0145 0000 0000000C 3F800000", "005A 0000 0000000C 05414243"})
         EXPECT_FALSE(run_token(hex(stored), kScriptOpExecute)) << stored;
     EXPECT_TRUE(recorded_tokens().empty());
 }
@@ -279,7 +277,8 @@ using recorder_test::TextCase;
 INSTANTIATE_TEST_SUITE_P(
     Lines, AttributeText,
     testing::Values(
-        TextCase{"ItemMasking", "floating_item_masking 2", "0063 0001 0000000A 0002", "floating_item_masking 2\n"},
+        TextCase{"ItemMasking", "floating_item_masking 2", "0063 0001 0000000A 0002",
+                 "floating_item_masking 2\n"},
         TextCase{"BackgroundMasking", "floating_background_masking 3", "0063 0000 0000000A 0003",
                  "floating_background_masking 3\n"},
         TextCase{"MaskingClamped", "floating_item_masking 9", "0063 0001 0000000A 0003",
@@ -300,9 +299,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "compositing_method 26\n"},
         TextCase{"Depth", "depth_compositing_method 4", "0006 0080 0000000A 0004",
                  "depth_compositing_method 4\n"},
-        TextCase{"LiquidInk", "liquid_ink_options threshold 1.5 amount 2", "0145 0000 00000010 3FC00000 40000000",
+        TextCase{"LiquidInk", "liquid_ink_options threshold 1.5 amount 2",
+                 "0145 0000 00000010 3FC00000 40000000",
                  "liquid_ink_options threshold 1.50000 amount 2.00000\n"},
-        TextCase{"Select", "floating_select \"0.1\"", "005A 0000 0000000C 03302E31", "floating_select \"0.1\"\n"},
+        TextCase{"Select", "floating_select \"0.1\"", "005A 0000 0000000C 03302E31",
+                 "floating_select \"0.1\"\n"},
         TextCase{"OpenGroup", "floating_open_group", "005C 0001 00000008", "floating_open_group\n"},
         TextCase{"CloseGroup", "floating_close_group", "005C 0000 00000008", "floating_close_group\n"},
         TextCase{"AutoSelect", "auto_select_layer checked", "0006 007E 0000000A 0001",
