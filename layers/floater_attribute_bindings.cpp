@@ -68,5 +68,7 @@ void bind_floater_attribute_commands()
     bind_command_routine("set_preserve_transparency", option_routine<set_preserve_transparency>);
     bind_command_routine("set_pick_up_underlying_color", option_routine<set_pick_up_underlying_color>);
     bind_command_routine("toggle_floater_marquee", apply_routine<toggle_floater_marquee>);
+    // The key command sets the flag inverted.
+    bind_command_routine("set_floater_marquee_visible", apply_routine<toggle_floater_marquee>);
     bind_command_routine("set_shape_fill", shape_fill_routine);
 }
