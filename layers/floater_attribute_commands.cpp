@@ -244,12 +244,9 @@ bool set_floater_feather_value(FloaterRecord* floater, int32_t value, bool with_
     return true;
 }
 
-void set_path_feather(CircularList* paths, int32_t value)
-{
-    // Paths carry no feather of their own until the paths code keeps one.
-    (void)paths;
-    g_layer_attributes.path_feather = value;
-}
+// The path records of the paths code keep no feather yet (no floater has
+// paths), so there is nothing to set.
+void set_path_feather(CircularList*, int32_t) {}
 
 void set_shape_line_width(FloaterRecord* floater, int32_t value)
 {
