@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "layers/floater_attributes.h"
 #include "script/state_binding.h"
 #include "tests/layers/floater_attributes_fixture.h"
@@ -133,6 +135,28 @@ TEST_F(ShapeLine, FillGoesToEverySelectedShapeAndIsRecorded)
     EXPECT_EQ(recorded_tokens(), (std::vector<RecordedToken>{{210, 0, be16(1)}}));
     set_shape_fill(0);
     EXPECT_EQ(a->flags & kFloaterFillOn, 0u);
+}
+
+using AttributesApply = FloaterAttributesTest;
+
+// The dialog's apply: the name (cut to the record's 31 characters) and, for
+// an image floater, the compositing method; a shape keeps its method.
+TEST_F(AttributesApply, TheNameAndTheImageFloatersMethodAreTaken)
+{
+    FloaterRecord* layer = add_image();
+    ShapeFloaterRecord* shape = add_shape();
+    uint8_t name[64] = {40};
+    for (int i = 1; i <= 40; ++i)
+        name[i] = uint8_t('a' + i % 26);
+    apply_floater_attributes(layer, name, 0, 0, 12);
+    EXPECT_EQ(layer->name[0], 31);
+    EXPECT_EQ(std::memcmp(layer->name + 1, name + 1, 31), 0);
+    EXPECT_EQ(layer->composite_method, 12);
+    EXPECT_EQ(document_->changed, 1);
+    const uint8_t sky[] = {3, 'S', 'k', 'y'};
+    apply_floater_attributes(shape, sky, 0, 0, 12);
+    EXPECT_EQ(std::memcmp(shape->name, sky, sizeof sky), 0);
+    EXPECT_EQ(shape->composite_method, 0);
 }
 
 using Marquee = FloaterAttributesTest;
