@@ -11,8 +11,6 @@
 
 void extend_floater_planes(FloaterRecord*, int16_t, int16_t, uint8_t) {}
 
-void update_ui_for_current_floater(int16_t) {}
-
 // ---- Channels
 
 void init_channel_lists(DocumentRecord* document)

@@ -27,8 +27,6 @@ struct UndoLayerEntry;
 // Shifts a layer's content other than its planes after a canvas-size change.
 // The planes are all the content a layer can have yet, so nothing moves.
 void extend_floater_planes(FloaterRecord* layer, int16_t dh, int16_t dv, uint8_t flag);
-// Updates the palettes for the current layer.
-void update_ui_for_current_floater(int16_t full);
 
 // ---- Channels
 

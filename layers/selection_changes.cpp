@@ -2,6 +2,7 @@
 #include "layers/floater_picking.h"
 #include "layers/selection_state.h"
 
+#include "layers/floater_attribute_commands.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_rows.h"
 #include "layers/layer_services.h"

@@ -31,11 +31,6 @@ void select_layer_mask_channel()
     report_not_available("Layer masks");
 }
 
-void selection_menu_hit(const OktEventRecord*, int16_t)
-{
-    report_not_available("Moving selections");
-}
-
 void menu_text_layer_state(OktMenuHandle, int16_t) {}
 
 bool convert_to_selection(bool test_only)

@@ -24,8 +24,6 @@ void crop_menu_apply(const OktEventRecord* event);
 void delete_current_layer_item(bool always);
 void layer_list_delete_item(DocumentRecord* document, FloaterRecord* floater);
 void select_layer_mask_channel();
-// Drags the selection (a copy with `duplicate`) when the click lies in it.
-void selection_menu_hit(const OktEventRecord* event, int16_t duplicate);
 // Sets the layer-mask item's text by the current floater's mask state.
 void menu_text_layer_state(OktMenuHandle menu, int16_t item);
 

@@ -8,6 +8,7 @@
 #include "brush/variant_files.h"
 #include "brush/variant_record.h"
 #include "brush/variant_selection.h"
+#include "layers/floater_attribute_commands.h"
 #include "layers/floater_groups.h"
 #include "layers/floater_picking.h"
 #include "layers/selection_state.h"

@@ -9,7 +9,6 @@ uint8_t set_marquee_visible(uint8_t)
     return 0;
 }
 
-void refresh_layers_and_channels_for(DocumentRecord*) {}
 
 bool drop_floater_into_parent_layer(DocumentRecord*, FloaterRecord*, uint8_t)
 {

@@ -18,8 +18,6 @@ struct FloaterRecord;
 
 // Shows or hides the front document's marquee; the previous state (never shown yet: 0).
 uint8_t set_marquee_visible(uint8_t show);
-// Rebuilds the document's layers rows and channel list and refreshes the controls.
-void refresh_layers_and_channels_for(DocumentRecord* document);
 // Composites the image floater (null: the current floater) into the image
 // floater that holds it, removing it unless `keep`, as its own undo step.
 // False, with nothing done (always, until drops exist).

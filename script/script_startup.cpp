@@ -12,6 +12,8 @@
 #include "color/color_tokens.h"
 #include "fileio/document_script_commands.h"
 #include "layers/floater_arrangement.h"
+#include "layers/floater_attribute_commands.h"
+#include "layers/floater_attributes.h"
 #include "layers/floater_dialogs.h"
 #include "layers/floater_picking.h"
 #include "layers/group_collapse.h"
@@ -54,6 +56,11 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_trim,
     script_cmd_collapse,
     script_floating_name_and_options,
+    script_cmd_floating_item_masking,
+    script_cmd_floating_opacity,
+    script_cmd_floating_feather,
+    script_cmd_floating_select,
+    script_cmd_floating_group,
     script_stroke_playback_at,
     script_cmd_new,
     script_cmd_new_3,
@@ -148,8 +155,12 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_brush_param<54>,
     script_brush_param<57>,
     script_brush_param<58>,
+    script_cmd_show_selection_marquee,
+    script_cmd_compositing_method,
     script_variant_body,
     script_cmd_save_as_eps,
+    script_cmd_shape_linewidth,
+    script_cmd_shape_fill,
     script_cmd_view_mask,
     script_cmd_revert,
     script_printable_colors_only,
@@ -214,6 +225,10 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_pnt6,
     script_stroke_points,
     script_brush_param<123>,
+    script_cmd_layer_option<kExtendedAutoSelectLayer>,
+    script_cmd_layer_option<kExtendedPreserveTransparency>,
+    script_cmd_depth_compositing_method,
+    script_cmd_layer_option<kExtendedPickUpUnderlyingColor>,
     script_brush_param<130>,
     script_brush_param<131>,
     script_brush_param<132>,
@@ -238,6 +253,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_restore_current_variant,
     script_wind_direction,
     script_directional_grain,
+    script_cmd_liquid_ink_options,
 };
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "color/current_colors.h"
 #include "fileio/doc_huffman.h"
 #include "layers/floater_arrangement.h"
+#include "layers/floater_attributes.h"
 #include "layers/floater_dialogs.h"
 #include "layers/group_collapse.h"
 #include "layers/row_compositor.h"
@@ -160,6 +161,7 @@ bool app_init_open_files()
     bind_floater_arrangement_commands();
     bind_custom_palette_commands();
     bind_paper_commands();
+    bind_floater_attribute_commands();
     bind_build_state_commands();
     bind_capture_brush_command();
     bind_method_category_commands();

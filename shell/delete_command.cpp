@@ -1,5 +1,6 @@
 #include "shell/delete_command.h"
 
+#include "layers/floater_attribute_commands.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_services.h"
 #include "layers/operation_scope.h"

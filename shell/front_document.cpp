@@ -3,6 +3,7 @@
 #include "shell/front_document.h"
 #include "layers/floater_picking.h"
 
+#include "layers/floater_attribute_commands.h"
 #include "layers/layer_services.h"
 #include "layers/selection_marquee.h"
 #include "layers/selection_state.h"
