@@ -7,6 +7,7 @@
 #include "brush/stroke_driver_internal.h"
 #include "brush/stroke_driver_services.h"
 #include "brush/variant_record.h"
+#include "layers/floater_drops.h"
 #include "layers/layer_services.h"
 #include "plugins/host/floater_host_services.h"
 #include "raster/blend_tables.h"

@@ -3,12 +3,19 @@
 #include "raster/picture.h"
 #include "raster/raster_sampling.h"
 #include "raster/tile_rows.h"
+#include "shell/alerts.h"
 
 #include <utility>
 
 // ---- Layers
 
 void extend_floater_planes(FloaterRecord*, int16_t, int16_t, uint8_t) {}
+
+bool commit_floater_transform(FloaterRecord*)
+{
+    report_not_available("Committing layer transforms");
+    return false;
+}
 
 void update_ui_for_current_floater(int16_t) {}
 
@@ -41,6 +48,11 @@ void free_layer_mask(FloaterRecord* layer)
 {
     free_mask_record(layer->layer_mask);
     layer->layer_mask = nullptr;
+}
+
+void delete_layer_mask(DocumentRecord*, FloaterRecord*)
+{
+    report_not_available("Deleting layer masks");
 }
 
 void fit_layer_mask_to_bounds(FloaterRecord*, const OktRect&) {}

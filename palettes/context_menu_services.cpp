@@ -32,11 +32,6 @@ void select_floater(DocumentRecord*, FloaterRecord*, int16_t, int16_t, int16_t)
     report_not_available("Selecting a layer");
 }
 
-void delete_current_layer_item(bool)
-{
-    report_not_available("Deleting a layer");
-}
-
 void layer_list_delete_item(DocumentRecord*, FloaterRecord*)
 {
     report_not_available("Deleting a layer");

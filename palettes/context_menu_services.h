@@ -26,9 +26,6 @@ void list_floaters_under_point(const OktEventRecord* event, OktMenuHandle menu, 
 FloaterRecord* select_floater_by_name(const uint8_t* name);
 void select_floater(DocumentRecord* document, FloaterRecord* floater, int16_t extend, int16_t update,
                     int16_t publish);
-// With `always` the current floater goes even when its layer mask is the
-// current channel.
-void delete_current_layer_item(bool always);
 void layer_list_delete_item(DocumentRecord* document, FloaterRecord* floater);
 void select_layer_mask_channel();
 // Drags the selection (a copy with `duplicate`) when the click lies in it.

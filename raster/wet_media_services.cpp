@@ -42,3 +42,13 @@ void select_depth_method(const FloaterRecord*)
 {
     g_depth_method = &depth_method_none;
 }
+
+bool watercolor_layer_convert(FloaterRecord*)
+{
+    return false;
+}
+
+bool liquid_ink_layer_convert(FloaterRecord*)
+{
+    return false;
+}

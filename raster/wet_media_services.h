@@ -51,3 +51,8 @@ int16_t layer_depth_method(const FloaterRecord* layer);
 // Sets g_depth_method from the floater's depth method; a method that is
 // not built yet adds nothing.
 void select_depth_method(const FloaterRecord* layer);
+
+// Turn a water-colour or liquid-ink layer into an image layer. No wet layer
+// can be converted yet: nothing changes (false; the caller tells the user).
+bool watercolor_layer_convert(FloaterRecord* layer);
+bool liquid_ink_layer_convert(FloaterRecord* layer);

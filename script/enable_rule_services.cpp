@@ -120,10 +120,6 @@ int16_t current_floater_drop_rule()
 {
     return stand_ins().current_floater_droppable;
 }
-bool drop_floater_with_mask_option()
-{
-    return stand_ins().drop_with_mask;
-}
 bool floater_marquees_shown()
 {
     return stand_ins().floater_marquees_shown;

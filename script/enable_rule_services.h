@@ -41,7 +41,6 @@ struct EnableRuleStandIns {
     bool two_open_endpoints = false, one_shape_point = false;
     bool shape_blend_possible = false, compound_selected = false;
     bool shape_marquees_shown = false, floater_marquees_shown = false;
-    bool drop_with_mask = false;
     // plug-ins
     int32_t plugin_floater_options = 0; // of the current plug-in floater
     bool floater_plugin_current = false;
@@ -99,7 +98,6 @@ bool clipboard_has_contents();
 // ---- layers module rules and text floaters
 int16_t selected_floaters_drop_rule();
 int16_t current_floater_drop_rule();
-bool drop_floater_with_mask_option();
 bool floater_marquees_shown();
 bool text_floater_blur_active(const FloaterRecord* text);
 

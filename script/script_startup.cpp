@@ -11,6 +11,8 @@
 #include "brush/variant_selection.h"
 #include "color/color_tokens.h"
 #include "fileio/document_script_commands.h"
+#include "layers/floater_creation.h"
+#include "layers/floater_drops.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
 #include "raster/undo/undo_engine.h"
@@ -42,6 +44,8 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_delete,
     script_cmd_clone_open,
     script_cmd_clone,
+    script_cmd_drop_command,
+    script_cmd_drop_all,
     script_stroke_playback_at,
     script_cmd_new,
     script_cmd_new_3,
@@ -67,6 +71,8 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_view_rotation,
     script_gradation_options,
     script_express_in_image,
+    script_cmd_drop_floating_selection,
+    script_cmd_delete_floating_selection,
     script_stroke_start,
     script_pnt,
     script_stroke_end,
@@ -134,14 +140,17 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_brush_param<54>,
     script_brush_param<57>,
     script_brush_param<58>,
+    script_cmd_drop_with_mask,
     script_variant_body,
     script_cmd_save_as_eps,
+    script_cmd_convert_to_floater,
     script_cmd_view_mask,
     script_cmd_revert,
     script_printable_colors_only,
     script_sub_tool,
     script_version_number,
     script_plugin_method,
+    script_cmd_create_water_color,
     script_set_paper_color,
     script_brush_param<108>,
     script_brush_param<107>,

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "shell/alerts.h"
+
 CScanConverter* new_scan_converter()
 {
     return new (std::nothrow) CScanConverter;
@@ -40,4 +42,18 @@ bool shape_render_cached_layers(ShapeFloaterRecord*, FloaterRecord** fill_layer,
 void composite_shape_row(ShapeFloaterRecord*, const OktRect*, int16_t, uint32_t*, int16_t, int16_t,
                          const OktRect*, int16_t, int16_t, uint8_t)
 {
+}
+
+bool render_shape_layers(ShapeFloaterRecord*, FloaterRecord** fill_layer, FloaterRecord** stroke_layer)
+{
+    *fill_layer = nullptr;
+    *stroke_layer = nullptr;
+    report_not_available("Dropping shapes");
+    return false;
+}
+
+bool rasterize_shape(ShapeFloaterRecord*)
+{
+    report_not_available("Converting shapes to layers");
+    return false;
 }

@@ -60,3 +60,11 @@ void composite_shape_row(ShapeFloaterRecord* shape, const OktRect* clip, int16_t
 // both outputs null, when that cannot be done.
 [[nodiscard]] bool shape_render_cached_layers(ShapeFloaterRecord* shape, FloaterRecord** fill_layer,
                                               FloaterRecord** stroke_layer);
+
+// ---- Shapes into pixels: not available yet (the user is told; false)
+
+// Renders the shape's fill and stroke into two new temporary image layers,
+// each carrying the shape's layer mask, for a drop into the canvas.
+bool render_shape_layers(ShapeFloaterRecord* shape, FloaterRecord** fill_layer, FloaterRecord** stroke_layer);
+// Turns the shape into an image floater in its place.
+bool rasterize_shape(ShapeFloaterRecord* shape);

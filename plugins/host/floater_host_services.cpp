@@ -1,5 +1,7 @@
 #include "plugins/host/floater_host_services.h"
 
+#include "shell/alerts.h"
+
 void update_plugin_floaters_in_rect(DocumentRecord*, FloaterRecord*, const OktRect&, uint8_t, uint8_t) {}
 
 void render_plugin_floater(FloaterRecord*, const OktRect&) {}
@@ -20,3 +22,9 @@ bool floater_rendering_stale(const FloaterRecord*)
 }
 
 void mark_floater_rendering_stale(FloaterRecord*) {}
+
+bool commit_plugin_floater(FloaterRecord*, int16_t)
+{
+    report_not_available("Converting plug-in layers");
+    return false;
+}

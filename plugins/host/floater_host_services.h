@@ -36,3 +36,8 @@ FloaterRecord* floater_rendered_copy(FloaterRecord* floater);
 bool floater_rendering_stale(const FloaterRecord* floater);
 // Notes that the floater's rendered copy must be made again (kept nowhere yet).
 void mark_floater_rendering_stale(FloaterRecord* floater);
+
+// Turns the plug-in floater into an image floater from its rendering (with
+// `keep_undo` as part of the open undo step). Not available yet: the user is
+// told so and nothing changes (false).
+bool commit_plugin_floater(FloaterRecord* floater, int16_t keep_undo);
