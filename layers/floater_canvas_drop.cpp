@@ -51,7 +51,8 @@ void select_drop_blender(FloaterRecord* floater)
 // carries the mask; any other floater has its mask applied here.
 void composite_rows(DocumentRecord* document, FloaterRecord* floater, ProgressRange range)
 {
-    FloaterRecord* drawn = floater->type == kFloaterLiquidInk ? compositor::floater_to_draw(floater) : floater;
+    FloaterRecord* drawn =
+        floater->type == kFloaterLiquidInk ? compositor::floater_to_draw(floater) : floater;
     const OktRect canvas{0, 0, document->height, document->width};
     OktRect rect;
     if (!OktSectRect(&canvas, &floater->bounds, &rect))
@@ -139,7 +140,8 @@ void composite_group(DocumentRecord* document, FloaterRecord* group, ProgressRan
     const int32_t share = range.share(children);
     int32_t position = range.from;
     for (CircularList* node = group->floaters.next; node != &group->floaters; node = node->next) {
-        composite_floater_into_canvas(document, static_cast<FloaterRecord*>(node), position, position + share);
+        composite_floater_into_canvas(document, static_cast<FloaterRecord*>(node), position,
+                                      position + share);
         position += share;
     }
 }

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "brush/brushtool_services.h"
-#include "layers/floater_creation.h"
 #include "layers/floater_attribute_commands.h"
+#include "layers/floater_creation.h"
 #include "layers/floater_drops_internal.h"
 #include "layers/floater_tree.h"
 #include "layers/group_collapse.h"
@@ -54,7 +54,7 @@ bool shape_has_area(const ShapeFloaterRecord& shape)
 void convert_wet_layer(FloaterRecord* floater)
 {
     const bool converted = floater->type == kFloaterWaterColor ? watercolor_layer_convert(floater)
-                                                                : liquid_ink_layer_convert(floater);
+                                                               : liquid_ink_layer_convert(floater);
     if (!converted)
         alert_message(kAlertNotConverted);
 }

@@ -9,7 +9,6 @@
 
 namespace {
 
-
 // A channel of a pixel of transparency e seen over white.
 inline int32_t over_white(int32_t c, int32_t e)
 {
@@ -31,7 +30,8 @@ inline int32_t mix_linear(int32_t s, int32_t d, int32_t w)
 
 inline int32_t mix_density(int32_t s, int32_t d, int32_t w)
 {
-    return int32_t(blend_back(((w * blend_forward(uint32_t(s)) + 0x4000) >> 15) + blend_forward(uint32_t(d))));
+    return int32_t(
+        blend_back(((w * blend_forward(uint32_t(s)) + 0x4000) >> 15) + blend_forward(uint32_t(d))));
 }
 
 // 0x7F8000 / (255 - g) for g = 0 .. 254: the reciprocal that takes a channel
@@ -78,8 +78,7 @@ template <bool kLogMix> uint32_t mix_pixel(uint32_t s, uint32_t dp, int32_t w)
     return uint32_t(g) << 24 | uint32_t(d[0]) << 16 | uint32_t(d[1]) << 8 | uint32_t(d[2]);
 }
 
-template <bool kLogMix>
-void mix_row(const uint32_t* source, uint32_t* dest, int32_t count, uint32_t opacity)
+template <bool kLogMix> void mix_row(const uint32_t* source, uint32_t* dest, int32_t count, uint32_t opacity)
 {
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t s = source[i];
@@ -91,7 +90,8 @@ void mix_row(const uint32_t* source, uint32_t* dest, int32_t count, uint32_t opa
 
 } // namespace
 
-void mix_parent_drop_row(const uint32_t* source, uint32_t* dest, int32_t count, uint16_t opacity, bool log_mix)
+void mix_parent_drop_row(const uint32_t* source, uint32_t* dest, int32_t count, uint16_t opacity,
+                         bool log_mix)
 {
     if (opacity == 0)
         return;

@@ -127,8 +127,8 @@ void record_delete_floating_selection()
 
 // ---- handlers ----------------------------------------------------------------------
 
-uint8_t script_cmd_create_water_color(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
-                                      int16_t flag)
+uint8_t script_cmd_create_water_color(ScriptOp op, Session* session, ScriptToken* header,
+                                      ScriptContext context, int16_t flag)
 {
     int16_t words[4] = {};
     switch (op) {
@@ -178,8 +178,8 @@ uint8_t script_cmd_create_water_color(ScriptOp op, Session* session, ScriptToken
     return 1;
 }
 
-uint8_t script_cmd_convert_to_floater(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
-                                      int16_t flag)
+uint8_t script_cmd_convert_to_floater(ScriptOp op, Session* session, ScriptToken* header,
+                                      ScriptContext context, int16_t flag)
 {
     return bare_handler<kConvertToFloater>(op, session, header, context, flag);
 }
@@ -233,7 +233,8 @@ uint8_t script_cmd_drop_floating_selection(ScriptOp op, Session* session, Script
     switch (op) {
     case kScriptOpRegister:
         register_script_keyword("drop_floating_selection", script_cmd_drop_floating_selection);
-        register_script_token(kTokenDropFloatingSelection, script_cmd_drop_floating_selection, kLayerTokenFlags);
+        register_script_token(kTokenDropFloatingSelection, script_cmd_drop_floating_selection,
+                              kLayerTokenFlags);
         return 1;
     case kScriptOpParseText: {
         masked[0] = script_try_keyword(context.text, "masked") ? 1 : 0;

@@ -88,8 +88,8 @@ struct DropList {
 DropList selected_floaters()
 {
     DropList list;
-    for_each_selected_floater([](FloaterRecord* floater, void* context) { static_cast<DropList*>(context)->add(floater); },
-                              &list);
+    for_each_selected_floater(
+        [](FloaterRecord* floater, void* context) { static_cast<DropList*>(context)->add(floater); }, &list);
     return list;
 }
 

@@ -29,7 +29,8 @@ constexpr int16_t kLogMixMethod = 1;
 // every way out.
 class NarrowedBounds {
   public:
-    NarrowedBounds(FloaterRecord* floater, const OktRect& narrowed) : floater_(floater), saved_(floater->bounds)
+    NarrowedBounds(FloaterRecord* floater, const OktRect& narrowed)
+        : floater_(floater), saved_(floater->bounds)
     {
         floater->bounds = narrowed;
     }
