@@ -87,6 +87,8 @@ FloaterRecord* create_floater_for_rect(DocumentRecord* document, int16_t left, i
     (void)undo_note_object_added(floater, nullptr);
     undo_close_step();
     record_create_floater_token(left, top, width, height, water_colour);
+    // The new floater alone is selected, and current.
+    deselect_all_floaters(document);
     set_current_floater(document, floater);
     update_dynamic_floaters_above(document, floater);
     update_menus();

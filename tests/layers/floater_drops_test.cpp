@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "layers/floater_drops.h"
-#include "raster/undo/undo_kinds.h"
 #include "raster/blend_tables.h"
+#include "raster/undo/undo_kinds.h"
 #include "shapes/shape_floater_record.h"
 #include "shell/alerts.h"
 #include "tests/layers/floater_drops_fixture.h"
@@ -54,7 +54,9 @@ TEST_P(ParentDropMix, GivesThePixelTheRulesGive)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pixels, ParentDropMix, testing::ValuesIn(kMixCases),
-                         [](const testing::TestParamInfo<MixCase>& param) { return std::string(param.param.name); });
+                         [](const testing::TestParamInfo<MixCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 class ParentDropLogMix : public layer_stack_test::LayerStackTest {};
 
@@ -252,10 +254,8 @@ struct NextCase {
 };
 
 const NextCase kNextCases[] = {
-    {"BackmostGivesTheCanvas", 0, 1, 1, -1},
-    {"TheOneBehind", 1, 1, 1, 0},
-    {"TheOneAheadWhenBehindIsUnwalked", 1, 0, 1, 2},
-    {"TheCanvasWhenNeitherIsWalked", 1, 0, 0, -1},
+    {"BackmostGivesTheCanvas", 0, 1, 1, -1},         {"TheOneBehind", 1, 1, 1, 0},
+    {"TheOneAheadWhenBehindIsUnwalked", 1, 0, 1, 2}, {"TheCanvasWhenNeitherIsWalked", 1, 0, 0, -1},
     {"FrontmostTakesTheOneBehind", 2, 1, 1, 1},
 };
 
@@ -280,7 +280,9 @@ TEST_P(NextCurrent, ChoosesTheFloaterTheRulesName)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NextCurrent, testing::ValuesIn(kNextCases),
-                         [](const testing::TestParamInfo<NextCase>& param) { return std::string(param.param.name); });
+                         [](const testing::TestParamInfo<NextCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 // The selected floaters leave the tree into one object step (whose exchange
 // is the undo engine's), an expanded group staying.
