@@ -9,6 +9,7 @@
 #include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_kinds.h"
 #include "raster/undo/undo_record.h"
+#include "raster/view_mapping.h"
 #include "shell/front_document.h"
 
 uint8_t note_floater_deletion = 0;
@@ -127,10 +128,12 @@ void delete_floating_selection(DocumentRecord* document)
             break;
         // A floater that stays (an expanded group) leaves the selection, so
         // that the loop ends.
-        if (left_alone(floater))
+        if (left_alone(floater)) {
             floater->selected = 0;
-        else
+        } else {
+            picture_invalidate_rect(document, floater->bounds);
             unlink_floater_choose_next(floater);
+        }
     }
     set_current_floater(document, document->current_floater);
     document->changed = 1;

@@ -34,14 +34,16 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"CreateFloater", "create_floater x 10 y 10 width 5 height 5",
                  "0120 0000 00000010 000A 000A 0005 0005", "create_floater x 10 y 10 width 5 height 5\n"},
         TextCase{"CreateWaterColor", "create_water_color x -3 y 7 width 300 height 2",
-                 "0120 0001 00000010 FFFD 0007 012C 0002", "create_water_color x -3 y 7 width 300 height 2\n"},
+                 "0120 0001 00000010 FFFD 0007 012C 0002",
+                 "create_water_color x -3 y 7 width 300 height 2\n"},
         // Sizes below 1 are taken as 1.
         TextCase{"CreateSizeAtLeastOne", "create_floater x 0 y 0 width 0 height -4",
                  "0120 0000 00000010 0000 0000 0001 0001", "create_floater x 0 y 0 width 1 height 1\n"},
         TextCase{"ConvertToFloater", "convert_to_floater", "00C3 0000 00000008", "convert_to_floater\n"},
         TextCase{"DropCommand", "drop_command", "0059 0000 00000008", "drop_command\n"},
         TextCase{"DropAll", "drop_all", "0064 0000 00000008", "drop_all\n"},
-        TextCase{"DropWithMask", "drop_with_mask checked", "0006 0042 0000000A 0001", "drop_with_mask checked\n"},
+        TextCase{"DropWithMask", "drop_with_mask checked", "0006 0042 0000000A 0001",
+                 "drop_with_mask checked\n"},
         TextCase{"DropWithoutMask", "drop_with_mask unchecked", "0006 0042 0000000A 0000",
                  "drop_with_mask unchecked\n"},
         TextCase{"DropFloatingSelection", "drop_floating_selection", "0022 0000 0000000A 0000",
@@ -54,17 +56,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FloaterTokenText, BadLinesWriteNothing)
 {
-    for (const char* line : {"create_floater x 10 y 10 width 5", "create_floater x 10 y 10 width 5 height 5 more",
-                             "drop_command now", "drop_floating_selection unmasked", "drop_with_mask maybe"})
+    for (const char* line :
+         {"create_floater x 10 y 10 width 5", "create_floater x 10 y 10 width 5 height 5 more",
+          "drop_command now", "drop_floating_selection unmasked", "drop_with_mask maybe"})
         EXPECT_TRUE(parse_line(line).empty()) << line;
 }
 
 // Tokens of the wrong length are refused when printed, and printing goes no further.
 TEST_F(FloaterTokenText, DamagedTokensAreRefused)
 {
-    for (const char* stored : {"0120 0000 0000000E 000A 000A 0005", "0022 0000 00000008",
-                               "0022 0000 0000000C 0001 0000", "0021 0000 0000000A 0000",
-                               "0059 0000 0000000A 0000"})
+    for (const char* stored :
+         {"0120 0000 0000000E 000A 000A 0005", "0022 0000 00000008", "0022 0000 0000000C 0001 0000",
+          "0021 0000 0000000A 0000", "0059 0000 0000000A 0000"})
         EXPECT_EQ(print_tokens(hex(stored)), "") << stored;
 }
 
