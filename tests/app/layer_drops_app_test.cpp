@@ -48,7 +48,8 @@ TEST_F(LayerDropsApp, NewLayerTakesThePaintAndDropsUndoAndRedo)
     ASSERT_TRUE(shows_paint(first, true));
     const Shot before = part(settled(), first);
     ASSERT_TRUE(drop_layers_item(kDrop));
-    EXPECT_TRUE(wait_until([&] { return part(settled(), first) == before; }, 10)) << "the drop changed the look";
+    EXPECT_TRUE(wait_until([&] { return part(settled(), first) == before; }, 10))
+        << "the drop changed the look";
     // Undo brings the layer back and Redo drops it again: the look stays.
     ASSERT_TRUE(edit_item(kUndo));
     EXPECT_EQ(part(settled(), first), before);

@@ -43,7 +43,8 @@ class LayerDropsProgram : public CanvasProgram {
             y += kLayersSeparators.count(i) ? 8 : line;
         move_to(frame_, column, y + line / 2);
         int parent_top = 0, height = 0;
-        if (!wait_until([&] { return highlight_in_column(column, &parent_top, &height) && parent_top == y; }, 10))
+        if (!wait_until([&] { return highlight_in_column(column, &parent_top, &height) && parent_top == y; },
+                        10))
             return release_outside(titles);
         // The parent item's highlight (black, broken only by its white
         // letters) ends at the menu's right edge; the submenu opens beside
@@ -57,7 +58,8 @@ class LayerDropsProgram : public CanvasProgram {
         const int sub_column = column + right - 4;
         // The pointer crosses over once the submenu shows (white beside the
         // menu, above the first item's text).
-        if (!wait_until([&] { return (pixels(frame_, sub_column, y + 2, 1, 1)[0] & 0xFFFFFF) == 0xFFFFFF; }, 10))
+        if (!wait_until([&] { return (pixels(frame_, sub_column, y + 2, 1, 1)[0] & 0xFFFFFF) == 0xFFFFFF; },
+                        10))
             return release_outside(titles);
         // Across to the submenu along the parent item, then down to the item,
         // moving on it until the menu follows the pointer there.
