@@ -20,7 +20,7 @@ struct FloaterRecord;
 
 constexpr int16_t kCompositingMethodMax = 25;
 constexpr int16_t kDepthMethodMax = 3;
-constexpr int32_t kFeatherMax = 50 << 16;          // 16.16
+constexpr int32_t kFeatherMax = 50 << 16;           // 16.16
 constexpr int32_t kShapeStrokeWidthMax = 100 << 16; // 16.16
 
 // ---- the layer-attribute state (one set for the program)
@@ -47,9 +47,9 @@ extern LayerAttributeState g_layer_attributes;
 bool set_current_floater_compositing_method(int16_t method);
 // False without a front document or above 3; else stores it and sets state 175.
 bool set_current_floater_depth_method(int16_t depth);
-void set_floater_opacity_state(int32_t value);   // state 185
-void set_floater_feather(int32_t value);          // state 178
-void set_shape_line_width_state(int32_t value);  // state 308
+void set_floater_opacity_state(int32_t value);  // state 185
+void set_floater_feather(int32_t value);        // state 178
+void set_shape_line_width_state(int32_t value); // state 308
 // Stores the option, sets its state flag and records its extended id (126).
 void set_auto_select_layer(uint8_t on);
 // Stores the option; an image floater current in the front document gets its
