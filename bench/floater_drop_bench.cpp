@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/bench_planes.h"
 #include "layers/floater_drops.h"
 #include "layers/row_compositor.h"
 #include "platform/okt_resources.h"
@@ -23,6 +24,8 @@
 #include "toolkit/circular_list.h"
 
 namespace {
+
+using bench_planes::fill_plane;
 
 constexpr int32_t kRow = 4000;
 constexpr int16_t kSide = 2000;
@@ -67,23 +70,6 @@ void BM_ParentDropMix(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRow);
 }
 
-uint32_t pixel(uint32_t seed, int32_t y, int32_t x)
-{
-    const uint32_t h = (uint32_t(y) * 0x9E3779B1u ^ uint32_t(x) * 0x85EBCA6Bu) + seed * 0xC2B2AE35u;
-    return h ^ (h >> 15);
-}
-
-void fill_plane(TileGrid* plane, uint32_t seed)
-{
-    std::vector<uint32_t> row(static_cast<size_t>(kSide));
-    for (int16_t y = 0; y < kSide; ++y) {
-        for (int32_t x = 0; x < kSide; ++x)
-            row[size_t(x)] = pixel(seed, y, x);
-        if (!tile_grid_put_row(plane, y, 0, kSide, row.data()))
-            std::abort();
-    }
-}
-
 // A 2000 x 2000 canvas under one floater of its size at opacity 0.7.
 struct Scene {
     DocumentRecord* document = nullptr;
@@ -95,8 +81,8 @@ struct Scene {
         floater = layer_new_image(kSide, kSide, 0);
         if (document == nullptr || floater == nullptr)
             std::abort();
-        fill_plane(&document->color_plane, 0);
-        fill_plane(&floater->color_plane, 1);
+        fill_plane(&document->color_plane, 0, kSide, kSide);
+        fill_plane(&floater->color_plane, 1, kSide, kSide);
         floater->opacity = 0xB333;
         floater->mask_in_use = 1;
         floater->bounds = OktRect{0, 0, kSide, kSide};

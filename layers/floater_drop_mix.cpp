@@ -78,13 +78,33 @@ template <bool kLogMix> uint32_t mix_pixel(uint32_t s, uint32_t dp, int32_t w)
     return uint32_t(g) << 24 | uint32_t(d[0]) << 16 | uint32_t(d[1]) << 8 | uint32_t(d[2]);
 }
 
+// An opaque destination stays opaque (G = 0): each channel mixed linearly.
+inline uint32_t mix_over_opaque(uint32_t s, uint32_t dp, int32_t w)
+{
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int32_t d = int32_t((dp >> shift) & 0xFF);
+        out |= uint32_t(mix_linear(int32_t((s >> shift) & 0xFF), d, w)) << shift;
+    }
+    return out;
+}
+
 template <bool kLogMix> void mix_row(const uint32_t* source, uint32_t* dest, int32_t count, uint32_t opacity)
 {
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t s = source[i];
         const int32_t w = int32_t(((255 - (s >> 24)) * opacity + 256) >> 9);
-        if (w != 0)
-            dest[i] = mix_pixel<kLogMix>(s, dest[i], w);
+        if (w == 0)
+            continue;
+        const uint32_t dp = dest[i];
+        // The two common destinations first: fully transparent, and opaque
+        // under a linear mix (a coverage w >> 7 of 0 leaves it).
+        if ((dp >> 24) == 255)
+            dest[i] = s;
+        else if (!kLogMix && (dp >> 24) == 0)
+            dest[i] = w >= 128 ? mix_over_opaque(s, dp, w) : dp;
+        else
+            dest[i] = mix_pixel<kLogMix>(s, dp, w);
     }
 }
 
