@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/okt_memory.h"
 #include "tests/layers/floater_drops_fixture.h"
 
 namespace {
@@ -86,6 +87,27 @@ TEST_F(FloaterCreation, AWaterColourLayerHasItsDryWetPlane)
     uint32_t wet = 0;
     ASSERT_TRUE(tile_grid_get_row(&floater->second_plane, 3, 3, 1, &wet));
     EXPECT_EQ(wet, 0xFFFFFFFFu);
+}
+
+// Memory for the layer but not for its wet plane: the half-made layer is
+// freed, and no undo step was opened for it.
+TEST_F(FloaterCreation, AFailedWetPlaneFreesTheLayerBeforeAnyUndoStep)
+{
+    const int64_t before = OktLiveBytes();
+    FloaterRecord* probe = layer_new_for_rect(document_, OktRect{0, 0, 50, 70}, kClear);
+    ASSERT_NE(probe, nullptr);
+    const int64_t layer_bytes = OktLiveBytes() - before;
+    picture_release(probe);
+    ASSERT_EQ(OktLiveBytes(), before);
+
+    OktSetMemoryBudget(before + layer_bytes + 1);
+    FloaterRecord* floater = create_floater_for_rect(document_, 0, 0, 70, 50, true);
+    OktSetMemoryBudget(0);
+    EXPECT_EQ(floater, nullptr);
+    EXPECT_EQ(OktLiveBytes(), before);
+    EXPECT_TRUE(children(document_).empty());
+    EXPECT_TRUE(list_is_empty(&document_->undo_list));
+    EXPECT_TRUE(recorded_tokens().empty());
 }
 
 TEST_F(FloaterCreation, NoLayerForAnEmptyRectangle)

@@ -189,6 +189,21 @@ TEST_F(CanvasDrop, DropsTheSelectedFloatersAsOneStep)
     EXPECT_EQ(children(document_), initial());
 }
 
+// With drop with mask on, the canvas's mask takes the dropped floater's opaque
+// area: the canvas starts unselected (mask byte 255) everywhere.
+TEST_F(CanvasDrop, DropWithMaskSelectsTheDroppedArea)
+{
+    fill(document_, [](int32_t, int32_t) { return 0xFFFFFFFFu; });
+    front_->selected = 1;
+    set_current_floater(document_, front_);
+    drop_with_mask = 1;
+    EXPECT_EQ(drop_current_floater(document_), 1);
+    drop_with_mask = 0;
+    EXPECT_EQ(pixel(document_, 7, 7), 0x0000FF00u);  // under the floater: selected, green
+    EXPECT_EQ(pixel(document_, 20, 3), 0xFFFFFFFFu); // beside it: as it was
+    EXPECT_EQ(document_->marquee_traced, 1);
+}
+
 TEST_F(CanvasDrop, DropAllCompositesEveryFloaterAndUndoes)
 {
     middle_->flags |= kFloaterHidden;
