@@ -4,8 +4,11 @@
 // the row blends alone: the same row function over the same number of
 // 4000-pixel rows, read from one plain plane instead of the tiles. A third
 // set composites the rows below 16 floaters that cover only the top row, to
-// show what a floater costs a row outside its bounds. Rates are output
-// pixels per second ("items_per_second"); run it on one core (taskset -c).
+// show what a floater costs a row outside its bounds. The columns set
+// composites the first 500 columns down all 3000 rows with 4 floaters,
+// beside composite_row over the same 500 columns of every row. Rates are
+// output pixels per second ("items_per_second"); run it on one core
+// (taskset -c).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "bench/bench_planes.h"
+#include "layers/compositor_variants.h"
 #include "layers/layer_mask_record.h"
 #include "layers/row_compositor.h"
 #include "platform/okt_resources.h"
@@ -158,9 +162,47 @@ void BM_FloatersOutsideTheRows(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * (kPixels - kWidth));
 }
 
+constexpr int16_t kColumns = 500;
+
+// Passes of `lines` calls of `composite` (line index, buffer) over 4 floaters.
+template <class Composite>
+void composite_passes(benchmark::State& state, int16_t lines, int16_t length, Composite composite)
+{
+    set_cache_for(4);
+    Scene scene(4, false);
+    std::vector<uint32_t> buffer(static_cast<size_t>(length));
+    for (auto _ : state) {
+        composite_reset_row_cache();
+        for (int16_t line = 0; line < lines; ++line) {
+            composite(scene.document, line, buffer.data());
+            benchmark::DoNotOptimize(buffer.data());
+        }
+        composite_end();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kColumns * kHeight);
+}
+
+void BM_CompositeColumns(benchmark::State& state)
+{
+    composite_passes(state, kColumns, kHeight, [](DocumentRecord* document, int16_t x, uint32_t* column) {
+        composite_column(document, 0, x, kHeight, column, 0);
+    });
+}
+
+// The same pixels as BM_CompositeColumns, a row at a time.
+void BM_CompositeRowsOfTheColumns(benchmark::State& state)
+{
+    composite_passes(state, kHeight, kColumns, [](DocumentRecord* document, int16_t y, uint32_t* row) {
+        composite_row(document, y, 0, kColumns, row, 0);
+    });
+}
+
 BENCHMARK(BM_Composite)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlendAlone)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloatersOutsideTheRows)->Arg(0)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompositeColumns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompositeRowsOfTheColumns)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,10 +1,9 @@
 // layers/drops_pending_services.cpp: temporary stand-ins, until their owners
-// land, for three layer functions the drops call: the locked-floater rule,
-// group collapse and the refresh after a conversion. Each owner's real
+// land, for two layer functions the drops call: the locked-floater rule and
+// the refresh after a conversion. Each owner's real
 // definition replaces its stand-in here, and this file goes when it empties.
 #include "layers/floater_attribute_commands.h"
 #include "layers/floater_tree.h"
-#include "layers/group_collapse.h"
 #include "layers/layer_rows.h"
 #include "raster/picture.h"
 #include "shell/front_document.h"
@@ -23,12 +22,6 @@ bool check_selected_floaters_rule()
         },
         &none_locked);
     return none_locked;
-}
-
-// No group can be collapsed yet: the group stays as it is (null).
-FloaterRecord* collapse_group(FloaterRecord*)
-{
-    return nullptr;
 }
 
 void finish_floater_conversion() {}

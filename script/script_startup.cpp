@@ -13,6 +13,7 @@
 #include "fileio/document_script_commands.h"
 #include "layers/floater_creation.h"
 #include "layers/floater_drops.h"
+#include "layers/group_collapse.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
 #include "raster/undo/undo_engine.h"
@@ -46,6 +47,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_clone,
     script_cmd_drop_command,
     script_cmd_drop_all,
+    script_cmd_collapse,
     script_stroke_playback_at,
     script_cmd_new,
     script_cmd_new_3,

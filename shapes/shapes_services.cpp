@@ -32,6 +32,11 @@ bool shape_hit_stroke(FixedPoint, const ShapeFloaterRecord*)
     return false;
 }
 
+bool path_list_has_attached_selection(const CircularList*)
+{
+    return false;
+}
+
 bool shape_render_cached_layers(ShapeFloaterRecord*, FloaterRecord** fill_layer, FloaterRecord** stroke_layer)
 {
     *fill_layer = nullptr;

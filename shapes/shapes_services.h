@@ -34,6 +34,9 @@ void fill_glyph_outline(CScanConverter* converter, const GlyphContour& contour, 
 
 // Frees every path of a list.
 void free_path_list(CircularList* head);
+// True when a path of the list carries flag 0x2000 with a selection block
+// attached (no path record exists yet: always false).
+bool path_list_has_attached_selection(const CircularList* head);
 // Moves the paths of a list by a 16.16 offset.
 void apply_path_transforms(CircularList* head, FixedPoint offset);
 // Recomputes a shape's bounds from its outline, stroke width, join and cap

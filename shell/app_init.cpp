@@ -18,6 +18,7 @@
 #include "color/current_colors.h"
 #include "fileio/doc_huffman.h"
 #include "layers/floater_creation.h"
+#include "layers/group_collapse.h"
 #include "layers/row_compositor.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
@@ -172,6 +173,7 @@ bool app_init_open_files()
     bind_thumb_size_commands();
     bind_script_list_commands();
     bind_floater_creation_commands();
+    bind_group_collapse_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
     set_command_not_available_hook(alert_command_not_available);
     // 4 to 6.

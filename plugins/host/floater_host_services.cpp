@@ -11,18 +11,6 @@ TileGrid* plugin_kept_rendered_plane(FloaterRecord*)
     return nullptr;
 }
 
-FloaterRecord* floater_rendered_copy(FloaterRecord*)
-{
-    return nullptr;
-}
-
-bool floater_rendering_stale(const FloaterRecord*)
-{
-    return true;
-}
-
-void mark_floater_rendering_stale(FloaterRecord*) {}
-
 bool commit_plugin_floater(FloaterRecord*, int16_t)
 {
     report_not_available("Converting plug-in layers");

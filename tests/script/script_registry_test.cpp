@@ -21,8 +21,9 @@ namespace {
 // stroke_stop_playback, auto_playback), the toolbox's new_tool and
 // sub_tool, the document windows' commands (delete, delete_btn, delay,
 // view_mask), the variant selection's (variant, variant_body,
-// restore_current_variant, method, plugin_method) and capture_brush.
-constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 8;
+// restore_current_variant, method, plugin_method), capture_brush, the
+// layers' collapse, and the new-layer and drop commands.
+constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 8;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {
