@@ -13,13 +13,13 @@
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "shapes/shapes_services.h"
+#include "shell/alerts.h"
 #include "shell/front_document.h"
 #include "shell/progress.h"
 #include "text/text_services.h"
 
 namespace {
 
-constexpr int16_t kDuplicatingTitleList = 1;
 // What copy_floater_to_image_layer gives its copy.
 constexpr int16_t kPlacedCompositeMethod = 8;
 
@@ -35,7 +35,7 @@ constexpr TileGrid FloaterRecord::*kOptionalPlanes[] = {
 
 // The rows of one copy: the source's bounds, row by row, from its plane
 // offset into the copy's, under one progress report. Rows go from tile to
-// tile (tile_grid_copy_row), with no row buffer of their own.
+// tile, with no row buffer between.
 class PlaneRowCopy {
   public:
     PlaneRowCopy(FloaterRecord* source, FloaterRecord* copy, int16_t height, int16_t width)
@@ -46,13 +46,15 @@ class PlaneRowCopy {
             if ((source->*plane).valid)
                 total_ += height;
     }
+    int32_t total_rows() const { return total_; }
+
     // Copies every plane the source has, making the copy's optional planes
     // where missing. False on a cancel, a plane that cannot be made or a row
     // that cannot be moved.
     bool copy_planes()
     {
         uint8_t title[256];
-        OktGetIndString(title, kDuplicatingTitleList, kDuplicatingProgressString);
+        OktGetIndString(title, kGeneralMessagesList, kDuplicatingProgressString);
         progress_begin(title);
         bool done = copy_rows(source_->color_plane, copy_->color_plane);
         for (TileGrid FloaterRecord::*plane : kOptionalPlanes) {

@@ -264,10 +264,11 @@ struct DocumentRecord : FloaterRecord {
     uint8_t rect_selection = 0;    // the selection is exactly selection_rect
     int16_t channel_counter = 0;
     CircularList channels;
-    int16_t layer_list_first_row = 0; // the first row the Layers palette shows
     MarqueePools* marquee_pools = nullptr;
 
     PictureAuxRecord* aux_record = nullptr; // owned
+
+    int16_t layers_list_first_row = 0; // the first visible row of the layers list, never below 0
 };
 
 // ---- creation and release ----------------------------------------------------

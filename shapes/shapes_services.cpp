@@ -3,6 +3,14 @@
 #include <new>
 
 #include "raster/picture.h"
+#include "shell/alerts.h"
+
+namespace {
+
+// Message of string list 1: a selection path that names nothing.
+constexpr int16_t kAlertBadSelectionPath = 551;
+
+} // namespace
 
 CScanConverter* new_scan_converter()
 {
@@ -65,4 +73,34 @@ bool shape_render_cached_layers(ShapeFloaterRecord*, FloaterRecord** fill_layer,
 void composite_shape_row(ShapeFloaterRecord*, const OktRect*, int16_t, uint32_t*, int16_t, int16_t,
                          const OktRect*, int16_t, int16_t, uint8_t)
 {
+}
+
+void show_shape_tree_points(FloaterRecord*) {}
+
+void hide_shape_tree_points(FloaterRecord*) {}
+
+OktHandle selection_path_of(CircularList*)
+{
+    return nullptr;
+}
+
+CircularList* parse_selection_path(OktHandle)
+{
+    alert_message(kAlertBadSelectionPath);
+    return nullptr;
+}
+
+void record_item_selection_path(int16_t) {}
+bool render_shape_layers(ShapeFloaterRecord*, FloaterRecord** fill_layer, FloaterRecord** stroke_layer)
+{
+    *fill_layer = nullptr;
+    *stroke_layer = nullptr;
+    report_not_available("Dropping shapes");
+    return false;
+}
+
+bool rasterize_shape(ShapeFloaterRecord*)
+{
+    report_not_available("Converting shapes to layers");
+    return false;
 }

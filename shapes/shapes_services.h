@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/okt_types.h"
 #include "shapes/shape_floater_record.h"
 #include "toolkit/fixed_point.h"
 
@@ -74,3 +75,26 @@ void composite_shape_row(ShapeFloaterRecord* shape, const OktRect* clip, int16_t
 // both outputs null, when that cannot be done.
 [[nodiscard]] bool shape_render_cached_layers(ShapeFloaterRecord* shape, FloaterRecord** fill_layer,
                                               FloaterRecord** stroke_layer);
+
+// ---- shape points and selection paths (not available yet)
+
+// Shows or hides the editing points of a shape and of the shapes under a
+// group; no shape has points yet, so nothing changes.
+void show_shape_tree_points(FloaterRecord* floater);
+void hide_shape_tree_points(FloaterRecord* floater);
+// The selection-path notation of a floater, document or list head (a handle
+// the caller frees); null: paths are not available yet.
+OktHandle selection_path_of(CircularList* item);
+// The floater or list head a selection path names; shows alert 551 and
+// answers null, as paths are not available yet.
+CircularList* parse_selection_path(OktHandle path);
+// Records the current item selection as a path (token 218); nothing is
+// recorded while paths are not available.
+void record_item_selection_path(int16_t flag);
+// ---- Shapes into pixels: not available yet (the user is told; false)
+
+// Renders the shape's fill and stroke into two new temporary image layers,
+// each carrying the shape's layer mask, for a drop into the canvas.
+bool render_shape_layers(ShapeFloaterRecord* shape, FloaterRecord** fill_layer, FloaterRecord** stroke_layer);
+// Turns the shape into an image floater in its place.
+bool rasterize_shape(ShapeFloaterRecord* shape);

@@ -2,6 +2,7 @@
 // windows: tracing paper, impasto display, clearing the canvas, the full
 // redraw, copying layers into another document, the layer drag outline and
 // the selection modes.
+#include "layers/floater_attribute_commands.h"
 #include "layers/floater_lifecycle.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_services.h"
