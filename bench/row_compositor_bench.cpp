@@ -4,8 +4,11 @@
 // the row blends alone: the same row function over the same number of
 // 4000-pixel rows, read from one plain plane instead of the tiles. A third
 // set composites the rows below 16 floaters that cover only the top row, to
-// show what a floater costs a row outside its bounds. Rates are output
-// pixels per second ("items_per_second"); run it on one core (taskset -c).
+// show what a floater costs a row outside its bounds. The columns set
+// composites the first 500 columns down all 3000 rows with 4 floaters,
+// beside composite_row over the same 500 columns of every row. Rates are
+// output pixels per second ("items_per_second"); run it on one core
+// (taskset -c).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -14,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_planes.h"
+#include "layers/compositor_variants.h"
 #include "layers/layer_mask_record.h"
 #include "layers/row_compositor.h"
 #include "platform/okt_resources.h"
@@ -32,21 +37,9 @@ constexpr int16_t kHeight = 3000;
 constexpr int64_t kPixels = int64_t(kWidth) * kHeight;
 constexpr uint16_t kOpacity = 0xB333; // 0.7
 
-uint32_t pixel(uint32_t seed, int32_t y, int32_t x)
-{
-    const uint32_t h = (uint32_t(y) * 0x9E3779B1u ^ uint32_t(x) * 0x85EBCA6Bu) + seed * 0xC2B2AE35u;
-    return h ^ (h >> 15);
-}
-
 void fill_plane(TileGrid* plane, uint32_t seed, int16_t width)
 {
-    std::vector<uint32_t> row(static_cast<size_t>(width));
-    for (int16_t y = 0; y < kHeight; ++y) {
-        for (int32_t x = 0; x < width; ++x)
-            row[size_t(x)] = pixel(seed, y, x);
-        if (!tile_grid_put_row(plane, y, 0, width, row.data()))
-            std::abort();
-    }
+    bench_planes::fill_plane(plane, seed, width, kHeight);
 }
 
 // A document whose canvas and floaters hold content in every tile.
@@ -127,8 +120,8 @@ void BM_BlendAlone(benchmark::State& state)
     std::vector<uint32_t> source(static_cast<size_t>(kPixels));
     for (int32_t y = 0; y < kHeight; ++y) {
         for (int32_t x = 0; x < kWidth; ++x) {
-            canvas[size_t(y) * kWidth + size_t(x)] = pixel(0, y, x);
-            source[size_t(y) * kWidth + size_t(x)] = pixel(1, y, x);
+            canvas[size_t(y) * kWidth + size_t(x)] = bench_planes::pixel(0, y, x);
+            source[size_t(y) * kWidth + size_t(x)] = bench_planes::pixel(1, y, x);
         }
     }
     FloaterRecord attributes{};
@@ -169,9 +162,47 @@ void BM_FloatersOutsideTheRows(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * (kPixels - kWidth));
 }
 
+constexpr int16_t kColumns = 500;
+
+// Passes of `lines` calls of `composite` (line index, buffer) over 4 floaters.
+template <class Composite>
+void composite_passes(benchmark::State& state, int16_t lines, int16_t length, Composite composite)
+{
+    set_cache_for(4);
+    Scene scene(4, false);
+    std::vector<uint32_t> buffer(static_cast<size_t>(length));
+    for (auto _ : state) {
+        composite_reset_row_cache();
+        for (int16_t line = 0; line < lines; ++line) {
+            composite(scene.document, line, buffer.data());
+            benchmark::DoNotOptimize(buffer.data());
+        }
+        composite_end();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kColumns * kHeight);
+}
+
+void BM_CompositeColumns(benchmark::State& state)
+{
+    composite_passes(state, kColumns, kHeight, [](DocumentRecord* document, int16_t x, uint32_t* column) {
+        composite_column(document, 0, x, kHeight, column, 0);
+    });
+}
+
+// The same pixels as BM_CompositeColumns, a row at a time.
+void BM_CompositeRowsOfTheColumns(benchmark::State& state)
+{
+    composite_passes(state, kHeight, kColumns, [](DocumentRecord* document, int16_t y, uint32_t* row) {
+        composite_row(document, y, 0, kColumns, row, 0);
+    });
+}
+
 BENCHMARK(BM_Composite)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlendAlone)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloatersOutsideTheRows)->Arg(0)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompositeColumns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompositeRowsOfTheColumns)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

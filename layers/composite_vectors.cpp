@@ -14,38 +14,50 @@
 namespace compositor {
 namespace {
 
-// The part of the one-row run that `bounds` covers, in picture coordinates
-// (`part`) and moved by (-x, -y) into the run (`relative`); false when they
+// The part of the run that `bounds` covers, in picture coordinates (`part`)
+// and moved by (-x, -y) into the run's buffer (`relative`); false when they
 // do not meet.
-bool run_part(const OktRect& bounds, int32_t y, int32_t x, int32_t count, OktRect* part, OktRect* relative)
+bool run_part(const OktRect& bounds, const PixelRun& run, OktRect* part, OktRect* relative)
 {
-    const OktRect run{int16_t(y), int16_t(x), int16_t(y + 1), int16_t(x + count)};
-    if (!OktSectRect(&run, &bounds, part))
+    const OktRect covered = run.rect();
+    if (!OktSectRect(&covered, &bounds, part))
         return false;
-    *relative = OktRect{int16_t(part->top - y), int16_t(part->left - x), int16_t(part->bottom - y),
-                        int16_t(part->right - x)};
+    *relative = OktRect{int16_t(part->top - run.y), int16_t(part->left - run.x),
+                        int16_t(part->bottom - run.y), int16_t(part->right - run.x)};
     return true;
 }
 
-// One of a shape's rendered layers over the columns of `part`.
-void blend_shape_layer(FloaterRecord* layer, const OktRect& part, const OktRect& relative,
-                       uint32_t* destination)
+// The run's buffer as the shapes and text code take it: rows x width.
+int16_t buffer_rows(const PixelRun& run)
 {
-    const int32_t length = part.right - part.left;
-    uint32_t* row = g_compositor_buffers.row_a();
-    read_plane_run(&layer->color_plane, part.top - layer->v, part.left - layer->h, length, row);
+    return int16_t(run.axis == RunAxis::kRow ? 1 : run.count);
+}
+int16_t buffer_width(const PixelRun& run)
+{
+    return int16_t(run.axis == RunAxis::kRow ? run.count : 1);
+}
+
+// One of a shape's rendered layers over the positions of `part`.
+void blend_shape_layer(FloaterRecord* layer, const PixelRun& run, const OktRect& part,
+                       const OktRect& relative, uint32_t* destination)
+{
+    const bool row = run.axis == RunAxis::kRow;
+    const int32_t length = row ? part.right - part.left : part.bottom - part.top;
+    uint32_t* pixels = g_compositor_buffers.row_a();
+    read_plane_run(&layer->color_plane, PixelRun{part.top - layer->v, part.left - layer->h, length, run.axis},
+                   pixels);
     select_row_blender(layer);
-    g_row_blender(destination + relative.left, row, int16_t(length));
+    g_row_blender(destination + (row ? relative.left : relative.top), pixels, int16_t(length));
 }
 
 } // namespace
 
-void composite_shape_run(ShapeFloaterRecord* shape, int32_t y, int32_t x, int32_t count,
-                         uint32_t* destination, uint8_t depth_mode)
+void composite_shape_run(ShapeFloaterRecord* shape, const PixelRun& run, uint32_t* destination,
+                         uint8_t depth_mode)
 {
     OktRect part;
     OktRect relative;
-    if (!run_part(shape->bounds, y, x, count, &part, &relative))
+    if (!run_part(shape->bounds, run, &part, &relative))
         return;
     struct Side {
         FloaterRecord* rendered;
@@ -55,21 +67,21 @@ void composite_shape_run(ShapeFloaterRecord* shape, int32_t y, int32_t x, int32_
     for (const Side& side : {Side{shape->cached_fill_layer, kFloaterFillOn, 0},
                              Side{shape->cached_stroke_layer, kFloaterStrokeOn, 1}}) {
         if (depth_mode == 0 && side.rendered != nullptr)
-            blend_shape_layer(side.rendered, part, relative, destination);
+            blend_shape_layer(side.rendered, run, part, relative, destination);
         else if ((shape->flags & side.on_flag) != 0)
-            composite_shape_row(shape, &part, 1, destination, 1, int16_t(count), &relative, side.which, 0,
-                                depth_mode);
+            composite_shape_row(shape, &part, 1, destination, buffer_rows(run), buffer_width(run), &relative,
+                                side.which, 0, depth_mode);
     }
 }
 
-void composite_text_run(TextFloaterRecord* text, int32_t y, int32_t x, int32_t count, uint32_t* destination)
+void composite_text_run(TextFloaterRecord* text, const PixelRun& run, uint32_t* destination)
 {
     OktRect part;
     OktRect relative;
-    if (!run_part(text->bounds, y, x, count, &part, &relative))
+    if (!run_part(text->bounds, run, &part, &relative))
         return;
-    const float placement[6] = {1.0f, 0.0f, 0.0f, 1.0f, float(-x), float(-y)};
-    composite_text_row(text->text, placement, destination, 1, int16_t(count), &relative);
+    const float placement[6] = {1.0f, 0.0f, 0.0f, 1.0f, float(-run.x), float(-run.y)};
+    composite_text_row(text->text, placement, destination, buffer_rows(run), buffer_width(run), &relative);
 }
 
 } // namespace compositor

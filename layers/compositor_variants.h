@@ -25,8 +25,9 @@ struct TextFloaterRecord;
 // canvas positions outside its grid read the grid's fill.
 void composite_row_below(DocumentRecord* document, const FloaterRecord* stop, int16_t y, int16_t x,
                          int16_t count, uint32_t* destination);
-// The composited column x, rows y .. y + count - 1. With `marked_only` set,
-// shapes are drawn only when flagged kFloaterMarked.
+// The composited column x, rows y .. y + count - 1, without layer masks or
+// rendered copies (printing). With `marked_only` set, shapes and text are
+// drawn only when flagged kFloaterMarked.
 void composite_column(DocumentRecord* document, int16_t y, int16_t x, int16_t count, uint32_t* destination,
                       uint8_t marked_only);
 // composite_row_below for a column.
@@ -76,7 +77,9 @@ struct CompositeSample {
     uint32_t top[2] = {}, bottom[2] = {};
     int32_t fx = 0, fy = 0;
 };
-// False, pixels 0, when the canvas cannot be fetched there.
+// When the document shows its mask, the canvas pixels are the grey of their
+// top byte. A tile that cannot be had reads as 0. False for a null request
+// or document.
 bool sample_composite(CompositeSample* request);
 
 // ---- Flattening ------------------------------------------------------------------

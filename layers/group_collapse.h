@@ -66,6 +66,9 @@ FloaterRecord* collapse_group(FloaterRecord* group);
 // The collapse command on the front document's current floater: warns first
 // when the group holds more than plain image floaters.
 void collapse_floater_group();
+// Binds the collapse command's routine ("collapse_floater_group"); a
+// start-up step.
+void bind_group_collapse_commands();
 // Records token 136 into every recording session.
 void record_collapse_token();
 // "collapse" (token 136): collapses without asking.

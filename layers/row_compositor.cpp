@@ -18,7 +18,9 @@ CompositorBuffers g_compositor_buffers;
 
 namespace {
 
+using compositor::CompositeForm;
 using compositor::FloaterRun;
+using compositor::PixelRun;
 
 // Rows being composited now (more than one when a row is made inside another).
 int32_t g_rows_in_progress = 0;
@@ -33,67 +35,105 @@ struct RowInProgress {
 // Row A, then rows B, C and D, each holding the left neighbour of a depth run.
 constexpr int32_t kBlockPixels = kCompositeRunMax + 3 * kCompositeDepthRowPixels;
 
-bool is_image_like(int16_t type)
-{
-    return type == kFloaterImage || type == kFloaterPlugin || type == kFloaterWaterColor ||
-           type == kFloaterLiquidInk;
-}
-
 // Shape and text floaters are left to the vector printer unless marked.
 bool vector_floater_skipped(const FloaterRecord& floater, uint8_t marked_only)
 {
     return marked_only != 0 && (floater.flags & kFloaterMarked) == 0;
 }
 
-void blend_image_floater(FloaterRecord* floater, const FloaterRun& run, int32_t y, uint32_t* destination)
+void blend_image_floater(FloaterRecord* floater, const CompositeForm& form, const FloaterRun& part,
+                         const PixelRun& run, uint32_t* destination)
 {
-    uint32_t* row = g_compositor_buffers.row_a();
-    compositor::read_plane_run(&floater->color_plane, y - floater->v, run.start, run.length, row);
-    if (LayerMaskRecord* mask = applied_layer_mask(floater))
-        compositor::apply_layer_mask(*mask, y, run.start + floater->h, run.length, row,
+    uint32_t* pixels = g_compositor_buffers.row_a();
+    compositor::read_floater_run(&floater->color_plane, run.axis, part, pixels);
+    // Layer masks are laid over rows only: no form that goes down columns applies them.
+    LayerMaskRecord* mask = form.layer_masks ? applied_layer_mask(floater) : nullptr;
+    if (mask != nullptr && run.axis == compositor::RunAxis::kRow)
+        compositor::apply_layer_mask(*mask, run.y, part.start + floater->h, part.length, pixels,
                                      g_compositor_buffers.mask_row);
     select_row_blender(floater);
-    g_row_blender(destination + run.offset, row, int16_t(run.length));
+    g_row_blender(destination + part.offset, pixels, int16_t(part.length));
 }
 
-void composite_floater(FloaterRecord* floater, int32_t y, int32_t x, int32_t count, uint32_t* destination,
-                       uint8_t marked_only)
+void composite_floater(FloaterRecord* floater, const CompositeForm& form, const PixelRun& run,
+                       uint32_t* destination)
 {
     if ((floater->flags & kFloaterHidden) != 0)
         return;
-    floater = compositor::floater_to_draw(floater);
-    FloaterRun run;
-    if (!compositor::clip_floater_run(*floater, y, x, count, &run))
+    if (form.layer_masks)
+        floater = compositor::floater_to_draw(floater);
+    FloaterRun part;
+    if (!compositor::clip_floater_run(*floater, run, &part))
         return;
-    if (is_image_like(floater->type)) {
-        blend_image_floater(floater, run, y, destination);
+    if (compositor::draws_own_pixels(floater->type)) {
+        blend_image_floater(floater, form, part, run, destination);
     } else if (floater->type == kFloaterShape) {
-        if (!vector_floater_skipped(*floater, marked_only))
-            compositor::composite_shape_run(static_cast<ShapeFloaterRecord*>(floater), y, x, count,
-                                            destination, 0);
+        if (!vector_floater_skipped(*floater, form.marked_only))
+            compositor::composite_shape_run(static_cast<ShapeFloaterRecord*>(floater), run, destination, 0);
     } else if (floater->type == kFloaterText) {
-        if (!vector_floater_skipped(*floater, marked_only))
-            compositor::composite_text_run(static_cast<TextFloaterRecord*>(floater), y, x, count,
-                                           destination);
+        if (!vector_floater_skipped(*floater, form.marked_only))
+            compositor::composite_text_run(static_cast<TextFloaterRecord*>(floater), run, destination);
     }
 }
 
-void composite_run(DocumentRecord* document, int32_t y, int32_t x, int32_t count, uint32_t* destination,
-                   uint8_t marked_only)
+void composite_floaters(DocumentRecord* document, const CompositeForm& form, const PixelRun& run,
+                        uint32_t* destination)
 {
-    compositor::read_plane_run(&document->color_plane, y, x, count, destination);
-    if (!list_is_empty(&document->floaters)) {
-        // A row may be composited while its caller walks the tree.
-        const NestedFloaterWalk nested;
-        floater_walk_begin(&document->floaters, 0);
-        while (FloaterRecord* floater = floater_walk_next())
-            composite_floater(floater, y, x, count, destination, marked_only);
+    if (list_is_empty(&document->floaters))
+        return;
+    // A run may be composited while its caller walks the tree.
+    const NestedFloaterWalk nested;
+    floater_walk_begin(&document->floaters, 0);
+    while (FloaterRecord* floater = floater_walk_next()) {
+        if (floater == form.stop)
+            break;
+        composite_floater(floater, form, run, destination);
     }
+}
+
+// The canvas run, the floaters of the form over it, the impasto lighting.
+void composite_run(DocumentRecord* document, const CompositeForm& form, const PixelRun& run,
+                   uint32_t* destination)
+{
+    const RowInProgress busy;
+    compositor::read_plane_run(&document->color_plane, run, destination);
+    composite_floaters(document, form, run, destination);
     if (compositor::impasto_lit(document))
-        compositor::light_impasto_run(document, y, x, count, destination);
+        compositor::light_impasto_run(document, form.stop, run, destination);
 }
 
 } // namespace
+
+namespace compositor {
+
+bool draws_own_pixels(int16_t type)
+{
+    return type == kFloaterImage || type == kFloaterPlugin || type == kFloaterWaterColor ||
+           type == kFloaterLiquidInk;
+}
+
+void composite_image_run(FloaterRecord* floater, const CompositeForm& form, const PixelRun& run,
+                         uint32_t* destination)
+{
+    FloaterRun part;
+    if (clip_floater_run(*floater, run, &part))
+        blend_image_floater(floater, form, part, run, destination);
+}
+
+void composite_long_run(DocumentRecord* document, const CompositeForm& form, const PixelRun& run,
+                        uint32_t* destination)
+{
+    if (run.count <= 0 || !init_compositor_buffers())
+        return;
+    for (int32_t done = 0; done < run.count; done += kCompositeRunMax) {
+        PixelRun piece = run;
+        piece.count = std::min<int32_t>(run.count - done, kCompositeRunMax);
+        (run.axis == RunAxis::kRow ? piece.x : piece.y) += done;
+        composite_run(document, form, piece, destination + done);
+    }
+}
+
+} // namespace compositor
 
 bool init_compositor_buffers()
 {
@@ -142,13 +182,8 @@ void composite_end() {}
 void composite_row(DocumentRecord* document, int16_t y, int16_t x, int16_t count, uint32_t* destination,
                    uint8_t marked_only)
 {
-    if (!init_compositor_buffers())
-        return;
-    const RowInProgress busy;
-    for (int32_t done = 0; done < count; done += kCompositeRunMax) {
-        const int32_t piece = std::min<int32_t>(count - done, kCompositeRunMax);
-        composite_run(document, y, x + done, piece, destination + done, marked_only);
-    }
+    compositor::composite_long_run(document, CompositeForm{nullptr, true, marked_only}, PixelRun{y, x, count},
+                                   destination);
 }
 
 bool composite_row_in_progress()

@@ -16,27 +16,6 @@ void crop_menu_apply(const OktEventRecord*)
     report_not_available("Cropping");
 }
 
-void list_floaters_under_point(const OktEventRecord*, OktMenuHandle menu, int16_t)
-{
-    append_canvas_item(menu);
-    OktInsertMenu(menu, kOktHierMenu);
-}
-
-FloaterRecord* select_floater_by_name(const uint8_t*)
-{
-    return nullptr;
-}
-
-void select_floater(DocumentRecord*, FloaterRecord*, int16_t, int16_t, int16_t)
-{
-    report_not_available("Selecting a layer");
-}
-
-void delete_current_layer_item(bool)
-{
-    report_not_available("Deleting a layer");
-}
-
 void layer_list_delete_item(DocumentRecord*, FloaterRecord*)
 {
     report_not_available("Deleting a layer");
@@ -48,11 +27,6 @@ void select_layer_mask_channel()
 }
 
 void menu_text_layer_state(OktMenuHandle, int16_t) {}
-
-bool group_contains_only_shapes(const FloaterRecord*)
-{
-    return false;
-}
 
 bool convert_to_selection(bool test_only)
 {

@@ -57,11 +57,21 @@ bool stack_shape_layers_ready(ShapeFloaterRecord* shape)
     return true;
 }
 
+// A canvas pixel shown as its mask: the grey of its top byte, opaque.
+uint32_t mask_grey(uint32_t pixel)
+{
+    const uint32_t value = pixel >> 24;
+    return value << 16 | value << 8 | value;
+}
+
 void stack_fetch_2x2(DocumentRecord* document, const FloaterRecord* stop, int32_t x, int32_t y,
                      uint32_t top[2], uint32_t bottom[2], int32_t* fx, int32_t* fy, const FixedRect* rect,
-                     int32_t offset)
+                     int32_t offset, bool mask_shown = false)
 {
     (void)layer_fetch_2x2_plane(document, kPlaneColor, x, y, top, bottom, fx, fy, rect, offset);
+    if (mask_shown && document->show_mask != 0)
+        for (uint32_t* pixel : {&top[0], &top[1], &bottom[0], &bottom[1]})
+            *pixel = mask_grey(*pixel);
     floater_walk_begin(&document->floaters, 0);
     while (FloaterRecord* floater = stack_walk_next_before(stop)) {
         if (!stack_fixed_point_in_bounds(floater->bounds, x, y) || stack_floater_hidden(floater))
@@ -99,6 +109,12 @@ void composite_fetch_2x2_except(DocumentRecord* document, const FloaterRecord* s
                                 const FixedRect* rect, int32_t offset)
 {
     stack_fetch_2x2(document, stop, x, y, top, bottom, fx, fy, rect, offset);
+}
+
+void composite_fetch_2x2_as_shown(DocumentRecord* document, const FloaterRecord* stop, int32_t x, int32_t y,
+                                  uint32_t top[2], uint32_t bottom[2], int32_t* fx, int32_t* fy)
+{
+    stack_fetch_2x2(document, stop, x, y, top, bottom, fx, fy, nullptr, 0, true);
 }
 
 uint32_t composite_sample_bilinear(DocumentRecord* document, int32_t x, int32_t y)

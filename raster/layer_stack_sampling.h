@@ -73,6 +73,11 @@ void composite_fetch_2x2(DocumentRecord* document, int32_t x, int32_t y, uint32_
 void composite_fetch_2x2_except(DocumentRecord* document, const FloaterRecord* stop, int32_t x, int32_t y,
                                 uint32_t top[2], uint32_t bottom[2], int32_t* fx, int32_t* fy,
                                 const FixedRect* rect, int32_t offset);
+// composite_fetch_2x2_except without a rectangle or offset, the canvas as the
+// window shows it: when the document shows its mask, each canvas pixel is the
+// grey of its top byte (top byte 0) before the floaters are blended.
+void composite_fetch_2x2_as_shown(DocumentRecord* document, const FloaterRecord* stop, int32_t x, int32_t y,
+                                  uint32_t top[2], uint32_t bottom[2], int32_t* fx, int32_t* fy);
 // bilinear_mix_2x2 of the composited neighbourhood, top byte 0.
 uint32_t composite_sample_bilinear(DocumentRecord* document, int32_t x, int32_t y);
 uint32_t composite_sample_bilinear_except(DocumentRecord* document, const FloaterRecord* stop, int32_t x,

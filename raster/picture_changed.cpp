@@ -1,9 +1,9 @@
 // raster/picture_changed.cpp: the changed flag and the thumbnails it makes stale.
 #include "raster/picture_changed.h"
 
+#include "layers/group_collapse.h"
 #include "layers/layer_services.h"
 #include "palettes/thumbnail.h"
-#include "plugins/host/floater_host_services.h"
 #include "raster/picture.h"
 #include "shell/front_document.h"
 

@@ -22,3 +22,21 @@ struct TextFloaterRecord : FloaterRecord {
 // text exists.
 void composite_text_row(TextObject* text, const float placement[6], uint32_t* pixels, int16_t height,
                         int16_t width, const OktRect* clip);
+
+// How a text object is drawn, as the layer code reads it: whether it has any
+// text, its two opacities (1.0 full), the second opacity's flag (0 off, 1 on,
+// 2 on as an effect), and the two effects' modes and amounts.
+struct TextLook {
+    uint8_t has_text = 0;
+    float opacity = 1.0f;
+    float second_opacity = 1.0f;
+    int16_t second_opacity_flag = 0;
+    int16_t effect_mode[2] = {};
+    float effect_amount[2] = {};
+};
+// Fills `out` from the text object; false when it cannot say (no text object
+// exists yet: always false).
+bool text_object_look(const TextObject* text, TextLook* out);
+// Converts the text object into shape floaters in `target`; false when it
+// cannot (text is not available yet: always false, nothing made).
+bool text_to_shapes(TextObject* text, FloaterRecord* target);

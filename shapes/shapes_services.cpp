@@ -2,6 +2,16 @@
 
 #include <new>
 
+#include "raster/picture.h"
+#include "shell/alerts.h"
+
+namespace {
+
+// Message of string list 1: a selection path that names nothing.
+constexpr int16_t kAlertBadSelectionPath = 551;
+
+} // namespace
+
 CScanConverter* new_scan_converter()
 {
     return new (std::nothrow) CScanConverter;
@@ -13,6 +23,24 @@ void fill_glyph_outline(CScanConverter*, const GlyphContour&, int16_t, const Fix
 }
 
 void free_path_list(CircularList*) {}
+
+void copy_path_list(CircularList*, const CircularList*) {}
+
+void copy_annotations(FloaterRecord*, const FloaterRecord*) {}
+
+void free_shape_floater(ShapeFloaterRecord* shape)
+{
+    picture_release(shape->cached_fill_layer);
+    picture_release(shape->cached_stroke_layer);
+    shape->cached_fill_layer = shape->cached_stroke_layer = nullptr;
+    // Children are freed with the record (picture_release frees its child list).
+    picture_release(shape);
+}
+
+ShapeFloaterRecord* duplicate_shape_record(const ShapeFloaterRecord*)
+{
+    return nullptr;
+}
 
 void apply_path_transforms(CircularList*, FixedPoint) {}
 
@@ -30,6 +58,11 @@ bool shape_hit_stroke(FixedPoint, const ShapeFloaterRecord*)
     return false;
 }
 
+bool path_list_has_attached_selection(const CircularList*)
+{
+    return false;
+}
+
 bool shape_render_cached_layers(ShapeFloaterRecord*, FloaterRecord** fill_layer, FloaterRecord** stroke_layer)
 {
     *fill_layer = nullptr;
@@ -40,4 +73,34 @@ bool shape_render_cached_layers(ShapeFloaterRecord*, FloaterRecord** fill_layer,
 void composite_shape_row(ShapeFloaterRecord*, const OktRect*, int16_t, uint32_t*, int16_t, int16_t,
                          const OktRect*, int16_t, int16_t, uint8_t)
 {
+}
+
+void show_shape_tree_points(FloaterRecord*) {}
+
+void hide_shape_tree_points(FloaterRecord*) {}
+
+OktHandle selection_path_of(CircularList*)
+{
+    return nullptr;
+}
+
+CircularList* parse_selection_path(OktHandle)
+{
+    alert_message(kAlertBadSelectionPath);
+    return nullptr;
+}
+
+void record_item_selection_path(int16_t) {}
+bool render_shape_layers(ShapeFloaterRecord*, FloaterRecord** fill_layer, FloaterRecord** stroke_layer)
+{
+    *fill_layer = nullptr;
+    *stroke_layer = nullptr;
+    report_not_available("Dropping shapes");
+    return false;
+}
+
+bool rasterize_shape(ShapeFloaterRecord*)
+{
+    report_not_available("Converting shapes to layers");
+    return false;
 }

@@ -61,8 +61,6 @@ bool doc_shows_mask_overlay(const DocumentRecord*)
     return false;
 }
 
-void refresh_floater_rendering(FloaterRecord*) {}
-
 bool display_tables_identity()
 {
     return true;

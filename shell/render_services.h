@@ -71,8 +71,6 @@ MaskViewSettings mask_view_settings(const DocumentRecord* document);
 void* get_displayed_mask(FloaterRecord* record);
 // The document shows a mask over its current floater (never yet).
 bool doc_shows_mask_overlay(const DocumentRecord* document);
-// Frees and remakes a floater's rendered copy (no copies are kept yet: nothing).
-void refresh_floater_rendering(FloaterRecord* floater);
 
 // ---- Colour correction ------------------------------------------------------------
 

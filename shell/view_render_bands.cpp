@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "layers/floater_tree.h"
+#include "layers/group_collapse.h"
 #include "layers/layer_mask_record.h"
 #include "platform/okt_geometry.h"
-#include "plugins/host/floater_host_services.h"
 #include "raster/picture.h"
 #include "raster/row_blenders.h"
 #include "raster/text_services.h"

@@ -1,5 +1,18 @@
 #include "plugins/host/floater_host_services.h"
 
+#include "raster/picture.h"
+#include "shell/alerts.h"
+
+void free_plugin_floater(FloaterRecord* floater)
+{
+    picture_release(floater);
+}
+
+FloaterRecord* copy_plugin_floater(FloaterRecord*)
+{
+    return nullptr;
+}
+
 void update_plugin_floaters_in_rect(DocumentRecord*, FloaterRecord*, const OktRect&, uint8_t, uint8_t) {}
 
 void render_plugin_floater(FloaterRecord*, const OktRect&) {}
@@ -9,14 +22,8 @@ TileGrid* plugin_kept_rendered_plane(FloaterRecord*)
     return nullptr;
 }
 
-FloaterRecord* floater_rendered_copy(FloaterRecord*)
+bool commit_plugin_floater(FloaterRecord*, int16_t)
 {
-    return nullptr;
+    report_not_available("Converting plug-in layers");
+    return false;
 }
-
-bool floater_rendering_stale(const FloaterRecord*)
-{
-    return true;
-}
-
-void mark_floater_rendering_stale(FloaterRecord*) {}

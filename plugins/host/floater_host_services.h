@@ -1,7 +1,7 @@
 // plugins/host/floater_host_services.h: the plug-in layer host's services
 // that the view, the layers and the undo engine call, until the plug-in layer
 // host exists. No plug-in layer can be made yet: nothing is rendered or
-// refreshed and no rendered copy is kept.
+// refreshed.
 #pragma once
 #include <cstdint>
 
@@ -15,24 +15,17 @@ struct TileGrid;
 // and invalidates it (mapped to the window, grown by 4) in the document's window.
 void update_plugin_floaters_in_rect(DocumentRecord* document, FloaterRecord* layer, const OktRect& rect,
                                     uint8_t flag1, uint8_t flag2);
+// Frees a plug-in floater record with its planes; its plug-in data is not kept yet.
+void free_plugin_floater(FloaterRecord* floater);
+// A copy of the plug-in floater, or null: plug-in floaters cannot be copied yet.
+FloaterRecord* copy_plugin_floater(FloaterRecord* floater);
 // Has the plug-in layer render `area` (layer coordinates).
 void render_plugin_floater(FloaterRecord* layer, const OktRect& area);
 // The colour plane of the plug-in layer's rendered copy when the layer keeps
 // one, else null (always null).
 TileGrid* plugin_kept_rendered_plane(FloaterRecord* layer);
 
-// ---- Rendered copies
-// A floater whose look needs more than its own pixels (an applied layer mask
-// on a plug-in, water-colour or liquid-ink floater) may keep an image layer
-// rendered from it, which compositing draws in its place while it is
-// current. Nothing makes such copies yet and the records have no place for
-// one or for its stale flag: there is never a copy, so every floater is drawn
-// from its own pixels.
-
-// The floater's rendered copy, or null (always null).
-FloaterRecord* floater_rendered_copy(FloaterRecord* floater);
-// True when the rendered copy must be made again before it is used (always
-// true: there is none).
-bool floater_rendering_stale(const FloaterRecord* floater);
-// Notes that the floater's rendered copy must be made again (kept nowhere yet).
-void mark_floater_rendering_stale(FloaterRecord* floater);
+// Turns the plug-in floater into an image floater from its rendering (with
+// `keep_undo` as part of the open undo step). Not available yet: the user is
+// told so and nothing changes (false).
+bool commit_plugin_floater(FloaterRecord* floater, int16_t keep_undo);

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "layers/compositor_variants.h"
 #include "raster/tile_rows.h"
 #include "raster/wet_media_services.h"
 #include "tests/layers/row_compositor_fixture.h"
@@ -200,5 +201,36 @@ INSTANTIATE_TEST_SUITE_P(Passes, DepthCacheTest,
                          [](const testing::TestParamInfo<CacheCase>& p) {
                              return std::string(p.param.name);
                          });
+
+// A depth column is the column of depth rows, a floater's coverage included.
+TEST_F(CompositeDepthTest, DepthColumnsAreTheColumnsOfDepthRows)
+{
+    constexpr uint32_t kT[] = {0, 128, 255, 64};
+    add_layer(&document_->floaters, 3, 1, 4, 2,
+              [&](int32_t x, int32_t y) { return kT[(x + y) % 4] << 24 | 0x123456; });
+    std::vector<std::vector<uint32_t>> rows;
+    for (int16_t y = 0; y < kDepthHeight; ++y)
+        rows.push_back(depth_row(nullptr, y));
+    std::vector<uint32_t> column(kDepthHeight, 0xDEADBEEF);
+    for (int16_t x = 0; x < kDepthWidth; ++x) {
+        composite_depth_column(document_, nullptr, 0, x, kDepthHeight, column.data());
+        for (int16_t y = 0; y < kDepthHeight; ++y)
+            ASSERT_EQ(column[size_t(y)], rows[size_t(y)][size_t(x)]) << x << "," << y;
+    }
+}
+
+// Column 2 from row 2 after row 1 from column 2 would find, with the same
+// numbers, row 1's line cached where it wants column 1: the cache knows
+// rows from columns and builds the column again. Afterwards current_depth
+// holds the line that served as column 1 (rows 1 to 5).
+TEST_F(CompositeDepthTest, AColumnNeverTakesARowLineFromTheCache)
+{
+    std::vector<uint32_t> row(10);
+    composite_row(document_, 1, 2, 10, row.data(), 0);
+    std::vector<uint32_t> column(4);
+    composite_column(document_, 2, 2, 4, column.data(), 0);
+    for (int32_t i = 0; i < 5; ++i)
+        ASSERT_EQ(g_compositor_buffers.current_depth[i] & 0x00FFFFFFu, depth_bits(depth_a(1, 1 + i))) << i;
+}
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "platform/okt_backend.h"
 #include "platform/okt_colors.h"
+#include "platform/okt_dialogs.h"
 #include "platform/okt_events.h"
 #include "platform/okt_headless.h"
 #include "platform/okt_quickdraw.h"
@@ -67,6 +68,25 @@ inline OktRegion region(std::initializer_list<OktRect> rects)
         OktUnionRgn(&out, &part, &out);
     }
     return out;
+}
+
+// A press and release of the key, posted.
+inline void press_key(uint8_t keycode, uint8_t character)
+{
+    OktHeadlessPostKey(keycode, character, 0, true);
+    OktHeadlessPostKey(keycode, character, 0, false);
+}
+
+// A click at the middle of item `item` of the front dialog, posted.
+inline void click_dialog_item(int16_t item)
+{
+    auto* dialog = static_cast<OktDialogRecord*>(OktFrontWindow());
+    OktRect box{};
+    OktGetDialogItem(dialog, item, nullptr, nullptr, &box);
+    const auto h = int16_t(dialog->contentRect.left + (box.left + box.right) / 2);
+    const auto v = int16_t(dialog->contentRect.top + (box.top + box.bottom) / 2);
+    OktHeadlessPostMouse(h, v, 1, true);
+    OktHeadlessPostMouse(h, v, 1, false);
 }
 
 // An idle hook that plays the steps in order, one a call, and then says

@@ -21,25 +21,21 @@ namespace {
 
 using front_view_test::FrontViewTest;
 using front_view_test::text_of;
+using window_test::click_dialog_item;
+using window_test::press_key;
 using window_test::Script;
-
-void press(uint8_t keycode, uint8_t character)
-{
-    OktHeadlessPostKey(keycode, character, 0, true);
-    OktHeadlessPostKey(keycode, character, 0, false);
-}
 
 void type(const std::string& text)
 {
     static constexpr uint8_t kDigitKeys[] = {kOktKey0, kOktKey1, kOktKey2, kOktKey3, kOktKey4,
                                              kOktKey5, kOktKey6, kOktKey7, kOktKey8, kOktKey9};
     for (char c : text)
-        press(kDigitKeys[c - '0'], uint8_t(c));
+        press_key(kDigitKeys[c - '0'], uint8_t(c));
 }
 
 void tab()
 {
-    press(kOktKeyTab, kOktCharTab);
+    press_key(kOktKeyTab, kOktCharTab);
 }
 
 OktDialogRecord* front_dialog()
@@ -55,18 +51,6 @@ std::string item_text(int16_t item)
     uint8_t text[256];
     OktGetDialogItemText(handle, text);
     return text_of(text);
-}
-
-// Clicks the middle of an item of the front dialog.
-void click_item(int16_t item)
-{
-    OktDialogRecord* dialog = front_dialog();
-    OktRect box{};
-    OktGetDialogItem(dialog, item, nullptr, nullptr, &box);
-    const int16_t h = int16_t(dialog->contentRect.left + (box.left + box.right) / 2);
-    const int16_t v = int16_t(dialog->contentRect.top + (box.top + box.bottom) / 2);
-    OktHeadlessPostMouse(h, v, 1, true);
-    OktHeadlessPostMouse(h, v, 1, false);
 }
 
 class SelectionSizeDialog : public FrontViewTest {
@@ -96,7 +80,7 @@ TEST_F(SelectionSizeDialog, SizeModeMovesTheCornerWithTheOrigin)
                      },
                      [&] {
                          shown_height = item_text(5);
-                         press(kOktKeyReturn, kOktCharReturn);
+                         press_key(kOktKeyReturn, kOktCharReturn);
                      }}));
     EXPECT_EQ(shown_height, "100");
     EXPECT_EQ(rect_, (OktRect{5, 7, 105, 207}));
@@ -111,7 +95,7 @@ TEST_F(SelectionSizeDialog, CornerModeRefusesAnEmptyRectangleSilently)
 {
     std::string label, shown_bottom;
     bool still_open = false;
-    EXPECT_FALSE(run({[] { click_item(8); },
+    EXPECT_FALSE(run({[] { click_dialog_item(8); },
                       [&] {
                           label = item_text(9);
                           shown_bottom = item_text(5);
@@ -119,12 +103,12 @@ TEST_F(SelectionSizeDialog, CornerModeRefusesAnEmptyRectangleSilently)
                           tab();
                           tab();
                           type("10");
-                          press(kOktKeyReturn, kOktCharReturn);
+                          press_key(kOktKeyReturn, kOktCharReturn);
                       },
                       [&] {
                           still_open =
                               front_dialog() != nullptr && front_dialog()->windowKind == kOktDialogKind;
-                          press(kOktKeyEscape, kOktCharEscape);
+                          press_key(kOktKeyEscape, kOktCharEscape);
                       }}));
     EXPECT_EQ(label, "Bottom:");
     EXPECT_EQ(shown_bottom, "110");
@@ -143,15 +127,15 @@ TEST_F(SelectionSizeDialog, RectangleBeyondTheImageGetsAlert140)
                           tab();
                           tab();
                           type("1000"); // the height: the bottom passes row 300
-                          press(kOktKeyReturn, kOktCharReturn);
+                          press_key(kOktKeyReturn, kOktCharReturn);
                       },
                       [&] {
                           alert_text = item_text(2);
-                          press(kOktKeyReturn, kOktCharReturn); // answers the alert
+                          press_key(kOktKeyReturn, kOktCharReturn); // answers the alert
                       },
                       [&] {
                           dialog_open_after_alert = front_dialog() != nullptr && item_text(5) == "1000";
-                          press(kOktKeyEscape, kOktCharEscape);
+                          press_key(kOktKeyEscape, kOktCharEscape);
                       }}));
     EXPECT_EQ(alert_text, "The rectangle must lie inside the image.");
     EXPECT_TRUE(dialog_open_after_alert);
@@ -168,7 +152,7 @@ TEST_F(SelectionSizeDialog, FarEdgeStopsShortOfTheImageByTheReductionFactor)
         tab();
         tab();
         type("299");
-        press(kOktKeyReturn, kOktCharReturn);
+        press_key(kOktKeyReturn, kOktCharReturn);
     }}));
     EXPECT_EQ(rect_, (OktRect{0, 0, 299, 100}));
     g_front_document->zoom = 0x8000;
@@ -176,9 +160,9 @@ TEST_F(SelectionSizeDialog, FarEdgeStopsShortOfTheImageByTheReductionFactor)
                           tab();
                           tab();
                           type("299");
-                          press(kOktKeyReturn, kOktCharReturn);
+                          press_key(kOktKeyReturn, kOktCharReturn);
                       },
-                      [] { press(kOktKeyEscape, kOktCharEscape); }}));
+                      [] { press_key(kOktKeyEscape, kOktCharEscape); }}));
     EXPECT_EQ(rect_, (OktRect{0, 0, 299, 100}));
 }
 
