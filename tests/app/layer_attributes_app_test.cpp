@@ -3,7 +3,7 @@
 // palette and the opacity slider of its panel in the Controls bar dragged.
 // The canvas under the layer must show the layer's colour blended over the
 // paper by one weight for all three channels (none at the slider's left
-// end).
+// end), and Undo must take the change back.
 //
 // layer_over_paper.rif (golden folder) is the program's own save of a
 // 240 x 160 white canvas with a 60 x 40 layer of 0x2060A0 at (150, 20),
@@ -79,10 +79,13 @@ class LayerAttributesApp : public CanvasProgram {
         }
         button(false);
     }
-    uint32_t layer_pixel(const ScreenRect& canvas) { return settled().at(canvas.left + kLayerLeft + 30, canvas.top + kLayerTop + 20); }
+    uint32_t layer_pixel(const ScreenRect& canvas)
+    {
+        return settled().at(canvas.left + kLayerLeft + 30, canvas.top + kLayerTop + 20);
+    }
 };
 
-TEST_F(LayerAttributesApp, TheOpacitySliderBlendsTheLayerOverThePaper)
+TEST_F(LayerAttributesApp, TheOpacitySliderBlendsTheLayerOverThePaperAndUndoTakesItBack)
 {
     ASSERT_TRUE(open_layer_document()) << read_text(log_);
     // At 100% the picture fills the window's content from its top-left.
@@ -97,18 +100,24 @@ TEST_F(LayerAttributesApp, TheOpacitySliderBlendsTheLayerOverThePaper)
     click(frame_, adjuster.centre_h(), adjuster.centre_v());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
-    // Past the track's left end: no opacity, the paper shows.
-    drag_opacity_to(kTrackLeft - 40);
-    ASSERT_TRUE(wait_until([&] { return layer_pixel(canvas) == kPaper; }, 10))
-        << std::hex << "at no opacity the canvas shows " << layer_pixel(canvas);
-
     // A third of the way along: one weight between none and full for all channels.
     drag_opacity_to(kTrackLeft + (kTrackRight - kTrackLeft) / 3);
-    ASSERT_TRUE(wait_until([&] { return layer_pixel(canvas) != kPaper; }, 10));
+    ASSERT_TRUE(wait_until([&] { return layer_pixel(canvas) != kLayerColour; }, 10))
+        << "the opacity did not change";
     const uint32_t blended = layer_pixel(canvas);
     const double weight = one_weight(blended, kLayerColour, kPaper);
     EXPECT_GT(weight, 0.1) << std::hex << blended;
     EXPECT_LT(weight, 0.6) << std::hex << blended;
+
+    // Undo (Cmd-Z) takes the change back.
+    command_key(frame_, XK_z);
+    ASSERT_TRUE(wait_until([&] { return layer_pixel(canvas) == kLayerColour; }, 10))
+        << std::hex << "after Undo " << layer_pixel(canvas);
+
+    // Past the track's left end: no opacity, the paper shows.
+    drag_opacity_to(kTrackLeft - 40);
+    ASSERT_TRUE(wait_until([&] { return layer_pixel(canvas) == kPaper; }, 10))
+        << std::hex << "at no opacity the canvas shows " << layer_pixel(canvas);
 }
 
 } // namespace
