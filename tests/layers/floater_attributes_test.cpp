@@ -284,6 +284,19 @@ TEST_F(PlayedMethods, TokensOfTheWrongLengthAreRefused)
     EXPECT_TRUE(recorded_tokens().empty());
 }
 
+// A liquid-ink layer takes played options; a value that is no number is a damaged token.
+TEST_F(PlayedMethods, LiquidInkOptionsGoToALiquidInkLayerAndRefuseNonNumbers)
+{
+    FloaterRecord* ink = add_head(kFloaterLiquidInk);
+    make_current(ink);
+    ASSERT_TRUE(run_token(hex("0145 0000 00000010 3FC00000 40000000"), kScriptOpExecute));
+    EXPECT_EQ(ink->liquid_ink_threshold, 1.5f);
+    EXPECT_EQ(ink->liquid_ink_amount, 2.0f);
+    EXPECT_FALSE(run_token(hex("0145 0000 00000010 7FC00000 40000000"), kScriptOpExecute));
+    EXPECT_FALSE(run_token(hex("0145 0000 00000010 3F800000 7F800000"), kScriptOpExecute));
+    EXPECT_EQ(ink->liquid_ink_threshold, 1.5f);
+}
+
 TEST_F(PlayedMethods, PlayedOpacityAndGroupTokens)
 {
     FloaterRecord* group = add_head(kFloaterGroup);
