@@ -33,8 +33,8 @@ constexpr uint32_t kFloaterLinkPolygon = 0x2000; // shape floaters only
 constexpr uint32_t kDocumentDefaultLink = 0x800;
 
 // Link and note texts hold at most 255 characters, names 31.
-constexpr int kFloaterLinkTextMax = 255;
-constexpr int kFloaterNameMax = 31;
+constexpr int kFloaterLinkChars = 255;
+constexpr int kFloaterNameChars = 31;
 
 // The flags word after dialog 128's OK: with the web link on, the area bits
 // are replaced by `area` (1 rectangle, 2 circle, 3 polygon) and 0x400 set;

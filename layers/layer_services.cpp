@@ -17,8 +17,6 @@ bool commit_floater_transform(FloaterRecord*)
     return false;
 }
 
-void update_ui_for_current_floater(int16_t) {}
-
 // ---- Channels
 
 void init_channel_lists(DocumentRecord* document)
@@ -57,6 +55,8 @@ void delete_layer_mask(DocumentRecord*, FloaterRecord*)
 
 void fit_layer_mask_to_bounds(FloaterRecord*, const OktRect&) {}
 
+void copy_layer_mask(const FloaterRecord*, FloaterRecord*, const OktRect&) {}
+
 void free_user_mask_record(void*) {}
 
 void free_mask_record(void*) {}
@@ -90,3 +90,9 @@ uint32_t read_mask_value_wrapped(FloaterRecord* picture, void* mask, int16_t x, 
 void wand_release_document(DocumentRecord*) {}
 
 void make_selection_from_paths(DocumentRecord*) {}
+
+bool float_selection(DocumentRecord*, FloaterRecord*, uint8_t, uint8_t)
+{
+    report_not_available("Floating the selection");
+    return false;
+}

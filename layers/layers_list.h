@@ -113,10 +113,8 @@ void draw_layer_row_thumbnail(OktPort* port, const OktRect& rect, int16_t pictur
 // is shown, open and has its control.
 void idle_refresh_layers_palette();
 
-// ---- palette procedures of state 182 ----------------------------------------------
+// ---- the scroll bar of state 182 --------------------------------------------------
 
-bool layers_list_draw(palette_obj* object, const OktRect& update);
-bool layers_list_click(palette_obj* object, const OktEventRecord& event);
 // The list's scroll bar: value the first visible row, maximum rows + 1, page
 // the visible rows.
 bool layers_list_scroll_click(palette_obj* bar, const OktEventRecord& event);

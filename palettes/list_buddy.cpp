@@ -8,6 +8,7 @@
 
 #include "palettes/palette_colors.h"
 #include "palettes/palette_prefs_records.h"
+#include "palettes/thumb_list.h"
 #include "platform/okt_events.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_pen.h"
@@ -37,12 +38,6 @@ struct ViewGeometry {
 };
 constexpr ViewGeometry kListGeometry{1, 25, 5};
 constexpr ViewGeometry kGridGeometry{5, 35, 4};
-
-void frame_in(uint32_t color, const OktRect& rect)
-{
-    set_fore_color_rgb(color);
-    OktFrameRect(&rect);
-}
 
 // The picture copied scaled into `square`; in a cut cell only its upper
 // `visible` / `full` part, into the part of the square that shows.

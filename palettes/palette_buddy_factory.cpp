@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "layers/layers_list.h"
 #include "palettes/color_selector.h"
 #include "palettes/quickdraw_rect_object.h"
 #include "script/state_names.h"
@@ -35,9 +36,11 @@ CPalettedBuddy* make_palette_buddy(quickdraw_rect_object* host)
     if (host == nullptr)
         return nullptr;
     const std::string name(reinterpret_cast<const char*>(host->state_name + 1), host->state_name[0]);
-    // The layers and mask lists (182, 212) and the tracker (382) are not
-    // built yet: those areas keep their state's own drawing.
+    // The mask list (212) and the tracker (382) are not built yet: those
+    // areas keep their state's own drawing.
     switch (state_id_from_name(name.c_str())) {
+    case kLayersListState:
+        return new CFloThumbList;
     case kSelectionListState:
         return new_list_buddy<CSelectionBuddy>();
     case kImageListState:

@@ -1,10 +1,15 @@
 #include "palettes/scroll_bar_object.h"
 
+#include <algorithm>
+
 #include "palettes/palette_compiler_internal.h"
+#include "palettes/palette_content_port.h"
 #include "palettes/palette_layer_source.h"
 
 #include "platform/okt_controls.h"
+#include "platform/okt_events.h"
 #include "platform/okt_geometry.h"
+#include "platform/okt_quickdraw.h"
 #include "script/palette_callbacks.h"
 #include "script/state_binding.h"
 
@@ -156,4 +161,41 @@ void scroll_bar_object::SetOwner(PaletteRecord* new_owner)
     }
     palette_obj::SetOwner(new_owner);
     MakeControl(value, minimum, maximum);
+}
+
+int32_t list_scroll_step(int16_t part, int32_t page)
+{
+    switch (part) {
+    case kOktInUpButton:
+        return -1;
+    case kOktInDownButton:
+        return 1;
+    case kOktInPageUp:
+        return -page;
+    case kOktInPageDown:
+        return page;
+    default:
+        return 0;
+    }
+}
+
+bool track_list_scroll_bar(palette_obj* object, const OktEventRecord& event,
+                           void (*action)(OktControl*, int16_t), void (*scroll_to)(int32_t),
+                           int32_t (*first)())
+{
+    auto* bar = static_cast<scroll_bar_object*>(object);
+    OktControl* control = bar->control();
+    OktWindowRecord* window = object->OwnerWindow();
+    if (control == nullptr || window == nullptr)
+        return false;
+    PalettePortScope scope(window);
+    OktPoint local = event.where;
+    OktGlobalToLocal(&local);
+    const int16_t part = OktTestControl(control, local);
+    if (part == 0)
+        return true;
+    if (OktTrackControl(control, local, action) == kOktInThumb)
+        scroll_to(OktGetControlValue(control));
+    OktSetControlValue(control, int16_t(std::min<int32_t>(first(), INT16_MAX)));
+    return true;
 }

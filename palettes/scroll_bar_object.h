@@ -11,6 +11,9 @@
 #include "toolkit/counted_string.h"
 
 struct OktControl;
+struct OktEventRecord;
+
+struct OktControl;
 
 class scroll_bar_object : public palette_obj {
   public:
@@ -56,3 +59,14 @@ class scroll_bar_object : public palette_obj {
 
     OktControl* control_ = nullptr;
 };
+
+// What one repeat of a press in a list's scroll bar moves its first row by:
+// -1 or 1 in the arrows, -page or page in the page areas, 0 elsewhere.
+int32_t list_scroll_step(int16_t part, int32_t page);
+// Follows a click in a list's scroll bar: `action` runs on every repeat
+// in the arrows and page areas; releasing the thumb scrolls to its value
+// through `scroll_to`; the bar then shows `first()`. False without a control
+// or window; true for any click the bar took.
+bool track_list_scroll_bar(palette_obj* bar, const OktEventRecord& event,
+                           void (*action)(OktControl*, int16_t), void (*scroll_to)(int32_t),
+                           int32_t (*first)());

@@ -31,6 +31,15 @@ constexpr int16_t kHiddenPikt = 129;
 // The row names' label size kind.
 constexpr int16_t kRowTextSizeKind = 6;
 
+// The offset that centres `inner` pixels in `outer`, the odd spare pixel
+// going after.
+int16_t centred_offset(int16_t outer, int16_t inner)
+{
+    return int16_t((outer - inner) / 2);
+}
+
+} // namespace
+
 void paint_in(uint32_t color, const OktRect& rect)
 {
     set_fore_color_rgb(color);
@@ -42,15 +51,6 @@ void frame_in(uint32_t color, const OktRect& rect)
     set_fore_color_rgb(color);
     OktFrameRect(&rect);
 }
-
-// The offset that centres `inner` pixels in `outer`, the odd spare pixel
-// going after.
-int16_t centred_offset(int16_t outer, int16_t inner)
-{
-    return int16_t((outer - inner) / 2);
-}
-
-} // namespace
 
 void clip_region_save(ClipState& state, const OktRect& rect, OktPort** port)
 {

@@ -37,6 +37,11 @@ void clip_region_save_port(ClipState& state);
 // nothing when no clip region could be made.
 void clip_region_restore(ClipState& state);
 
+// Paints or frames the rectangle in 0x00RRGGBB in the current port; the
+// foreground colour stays the given one.
+void paint_in(uint32_t color, const OktRect& rect);
+void frame_in(uint32_t color, const OktRect& rect);
+
 // 'PIKT' `id` centred in `rect`, clipped to it.
 void draw_list_icon_centered(int16_t id, const OktRect& rect, OktPort** port);
 

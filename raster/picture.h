@@ -141,6 +141,8 @@ struct FloaterRecord : CircularList {
     uint8_t source_kind = kSourceNone;       // the pending transform's kind
     FloaterRecord* source_picture = nullptr; // kSourcePicture: the untransformed source (one ref_count use)
     TransformData* transform_data = nullptr; // kSourceTransformData: the shared pyramid
+    // Transformed floaters beyond the first that hold this floater as their source.
+    int16_t use_count = 0;
     int16_t transform_mark = 0;
     int16_t transform_interpolation = 0; // 0 nearest, 1 bilinear
     uint8_t transform_retain_mask = 0;
@@ -262,10 +264,11 @@ struct DocumentRecord : FloaterRecord {
     uint8_t rect_selection = 0;    // the selection is exactly selection_rect
     int16_t channel_counter = 0;
     CircularList channels;
-    int16_t layer_list_first_row = 0; // the first row the Layers palette shows
     MarqueePools* marquee_pools = nullptr;
 
     PictureAuxRecord* aux_record = nullptr; // owned
+
+    int16_t layers_list_first_row = 0; // the first visible row of the layers list, never below 0
 };
 
 // ---- creation and release ----------------------------------------------------

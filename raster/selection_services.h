@@ -2,10 +2,10 @@
 // marquee, the layer commands and the paths that the selection state calls,
 // until that code exists.
 //
-// There is no marquee, layers list or path yet: the marquee is never shown,
-// no floater row is selected, nothing is refreshed and no path carries a
-// flag. The mask mode is kept in the front document's bytes and published to
-// its state, which is all of it that exists yet. User-interface thread only.
+// There is no marquee or path yet: the marquee is never shown and no path
+// carries a flag. The mask mode is kept in the front document's bytes and
+// published to its state, which is all of it that exists yet.
+// User-interface thread only.
 #pragma once
 #include <cstdint>
 
@@ -17,14 +17,6 @@ struct FloaterRecord;
 
 // Shows or hides the front document's marquee; the previous state (never shown yet: 0).
 uint8_t set_marquee_visible(uint8_t show);
-// The union of the selected floaters' bounds in the layers list, their count
-// and the first of them; false, with only the count (0) written, when none is
-// selected (always, until the layers list exists).
-bool get_selected_floaters(OktRect* bounds, int16_t* count, FloaterRecord** first);
-// Rebuilds the document's layers rows and channel list and refreshes the controls.
-void refresh_layers_and_channels_for(DocumentRecord* document);
-// Publishes the selected floaters' bounds to the info display.
-void publish_selected_floaters_bounds();
 
 // ---- paths
 

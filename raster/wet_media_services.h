@@ -46,8 +46,6 @@ extern DepthMethodProc g_depth_method;
 // 0 .. 0xFFFFFF, keeping the top byte; `colours` and `scale` are not used.
 void depth_method_add_row(uint32_t* out, const uint32_t* depths, const uint32_t* colours, int32_t scale,
                           int16_t count);
-// The floater's depth method (kDepthMethod*). The records keep none yet: always none.
-int16_t layer_depth_method(const FloaterRecord* layer);
 // Sets g_depth_method from the floater's depth method; a method that is
 // not built yet adds nothing.
 void select_depth_method(const FloaterRecord* layer);

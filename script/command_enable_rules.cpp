@@ -120,9 +120,9 @@ int16_t enable_plugin_floater_rule(const EnableRuleInputs& in, int index)
 
 int16_t enable_shape_rule(const EnableRuleInputs& in, int index)
 {
-    const SelectedFloaterSummary& s = in.sel.floaters;
+    const FloaterSelectionSummary& s = in.sel.floaters;
     if (index == 46)
-        return in.document ? rule_of(s.has_shape) : kRuleUnchanged;
+        return in.document ? rule_of(s.any_shape) : kRuleUnchanged;
     if (index == 52)
         return rule_of(s.shapes >= 2);
     // 47
@@ -130,16 +130,16 @@ int16_t enable_shape_rule(const EnableRuleInputs& in, int index)
         return kRuleUnchanged;
     if (s.shapes > 0 || s.groups > 0)
         return rule_of(s.all_shapes);
-    return s.has_plugin ? kRuleUnchanged : 0;
+    return s.any_plugin ? kRuleUnchanged : 0;
 }
 
 int16_t enable_floater_rule(const EnableRuleInputs& in, int index)
 {
     const FloaterRecord* f = in.floater;
-    const SelectedFloaterSummary& s = in.sel.floaters;
+    const FloaterSelectionSummary& s = in.sel.floaters;
     switch (index) {
     case 4:
-        return in.sel.has_floater ? rule_of(s.all_changeable) : kRuleUnchanged;
+        return in.sel.has_floater ? rule_of(s.none_locked) : kRuleUnchanged;
     case 5:
         return in.sel.has_floater ? selected_floaters_drop_rule() : kRuleUnchanged;
     case 29: {
@@ -176,7 +176,7 @@ int16_t enable_floater_rule(const EnableRuleInputs& in, int index)
     case 116:
         return current_floater_drop_rule();
     case 118:
-        return rule_of(!s.expanded_group);
+        return rule_of(!s.any_expanded);
     default:
         break;
     }

@@ -112,18 +112,6 @@ bool clipboard_has_contents()
     return stand_ins().clipboard_filled;
 }
 
-int16_t selected_floaters_drop_rule()
-{
-    return stand_ins().selected_floaters_rule;
-}
-int16_t current_floater_drop_rule()
-{
-    return stand_ins().current_floater_droppable;
-}
-bool floater_marquees_shown()
-{
-    return stand_ins().floater_marquees_shown;
-}
 bool text_floater_blur_active(const FloaterRecord*)
 {
     return stand_ins().text_blur_active;

@@ -40,7 +40,7 @@ struct EnableRuleStandIns {
     bool path_selection_convertible = false;
     bool two_open_endpoints = false, one_shape_point = false;
     bool shape_blend_possible = false, compound_selected = false;
-    bool shape_marquees_shown = false, floater_marquees_shown = false;
+    bool shape_marquees_shown = false;
     // plug-ins
     int32_t plugin_floater_options = 0; // of the current plug-in floater
     bool floater_plugin_current = false;
@@ -62,8 +62,6 @@ struct EnableRuleStandIns {
     // wet media
     bool wet_layer_not_dry = false; // of the painting target
     bool water_color_layer_wet = false;
-    // the layer module's drop rules
-    int16_t selected_floaters_rule = 2, current_floater_droppable = 2;
 };
 EnableRuleStandIns& enable_rule_stand_ins();
 // Back to the starting state (for tests).
@@ -96,9 +94,6 @@ bool tracing_paper_usable();
 bool clipboard_has_contents();
 
 // ---- layers module rules and text floaters
-int16_t selected_floaters_drop_rule();
-int16_t current_floater_drop_rule();
-bool floater_marquees_shown();
 bool text_floater_blur_active(const FloaterRecord* text);
 
 // ---- paths and shapes

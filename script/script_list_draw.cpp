@@ -232,47 +232,17 @@ void scroll_list_to(int32_t first)
     redraw_state_objects(kScriptListState, true);
 }
 
-int32_t part_step(int16_t part)
-{
-    const int32_t page = std::max(1, script_list_visible_rows() - 1);
-    switch (part) {
-    case kOktInUpButton:
-        return -1;
-    case kOktInDownButton:
-        return 1;
-    case kOktInPageUp:
-        return -page;
-    case kOktInPageDown:
-        return page;
-    default:
-        return 0;
-    }
-}
-
 void scroll_action(OktControl*, int16_t part)
 {
-    scroll_list_to(script_list_first_row() + part_step(part));
+    const int32_t page = std::max(1, script_list_visible_rows() - 1);
+    scroll_list_to(script_list_first_row() + list_scroll_step(part, page));
 }
 
 } // namespace
 
 bool script_list_scroll_bar(palette_obj* object, const OktEventRecord& event)
 {
-    auto* bar = static_cast<scroll_bar_object*>(object);
-    OktControl* control = bar->control();
-    OktWindowRecord* window = object->OwnerWindow();
-    if (control == nullptr || window == nullptr)
-        return false;
-    PalettePortScope scope(window);
-    OktPoint local = event.where;
-    OktGlobalToLocal(&local);
-    const int16_t part = OktTestControl(control, local);
-    if (part == 0)
-        return true;
-    if (OktTrackControl(control, local, scroll_action) == kOktInThumb)
-        scroll_list_to(OktGetControlValue(control));
-    OktSetControlValue(control, int16_t(std::min<int32_t>(script_list_first_row(), INT16_MAX)));
-    return true;
+    return track_list_scroll_bar(object, event, scroll_action, scroll_list_to, script_list_first_row);
 }
 
 int32_t script_list_follow_first_row(int32_t row, int32_t rows, int32_t first, int32_t visible)

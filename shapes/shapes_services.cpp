@@ -2,7 +2,15 @@
 
 #include <new>
 
+#include "raster/picture.h"
 #include "shell/alerts.h"
+
+namespace {
+
+// Message of string list 1: a selection path that names nothing.
+constexpr int16_t kAlertBadSelectionPath = 551;
+
+} // namespace
 
 CScanConverter* new_scan_converter()
 {
@@ -15,6 +23,24 @@ void fill_glyph_outline(CScanConverter*, const GlyphContour&, int16_t, const Fix
 }
 
 void free_path_list(CircularList*) {}
+
+void copy_path_list(CircularList*, const CircularList*) {}
+
+void copy_annotations(FloaterRecord*, const FloaterRecord*) {}
+
+void free_shape_floater(ShapeFloaterRecord* shape)
+{
+    picture_release(shape->cached_fill_layer);
+    picture_release(shape->cached_stroke_layer);
+    shape->cached_fill_layer = shape->cached_stroke_layer = nullptr;
+    // Children are freed with the record (picture_release frees its child list).
+    picture_release(shape);
+}
+
+ShapeFloaterRecord* duplicate_shape_record(const ShapeFloaterRecord*)
+{
+    return nullptr;
+}
 
 void apply_path_transforms(CircularList*, FixedPoint) {}
 
@@ -49,6 +75,22 @@ void composite_shape_row(ShapeFloaterRecord*, const OktRect*, int16_t, uint32_t*
 {
 }
 
+void show_shape_tree_points(FloaterRecord*) {}
+
+void hide_shape_tree_points(FloaterRecord*) {}
+
+OktHandle selection_path_of(CircularList*)
+{
+    return nullptr;
+}
+
+CircularList* parse_selection_path(OktHandle)
+{
+    alert_message(kAlertBadSelectionPath);
+    return nullptr;
+}
+
+void record_item_selection_path(int16_t) {}
 bool render_shape_layers(ShapeFloaterRecord*, FloaterRecord** fill_layer, FloaterRecord** stroke_layer)
 {
     *fill_layer = nullptr;

@@ -1,5 +1,6 @@
 #include "shell/delete_command.h"
 
+#include "layers/floater_attribute_commands.h"
 #include "layers/floater_drops.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_services.h"
@@ -181,9 +182,10 @@ OktRect target_area(const DeleteScope& scope)
 // The selected layers, when there are some and none is locked.
 bool delete_layers_if_allowed(DocumentRecord* document)
 {
-    const SelectedFloaterSummary summary = summarize_selected_floaters();
-    const bool any = summary.images + summary.groups + summary.shapes > 0 || summary.has_plugin;
-    return any && summary.all_changeable && delete_selected_layers(document);
+    FloaterSelectionSummary summary;
+    const bool any = summarize_selected_floaters(&summary) &&
+                     (summary.images + summary.groups + summary.shapes > 0 || summary.any_plugin);
+    return any && summary.none_locked && delete_selected_layers(document);
 }
 
 bool delete_what_is_selected(DocumentRecord* document, bool with_button, bool from_script)

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "layers/floater_attribute_commands.h"
+#include "layers/layers_list.h"
 #include "layers/selection_marquee.h"
 #include "layers/selection_state.h"
 #include "palettes/palette_window_callbacks.h"
@@ -14,6 +16,7 @@
 #include "platform/okt_time.h"
 #include "platform/okt_windows.h"
 #include "raster/picture.h"
+#include "raster/picture_changed.h"
 #include "raster/swap_file.h"
 #include "raster/tile_store.h"
 #include "script/player.h"
@@ -225,6 +228,11 @@ void end_of_pass_work()
         redraw_state_objects(kStateInfoPreview, true);
         picture_change_pending = 0;
         picture_change_by_stroke = 0;
+    }
+    // The list's thumbnails follow the picture once the button is up.
+    if (g_thumbnails_stale && !OktButton()) {
+        idle_refresh_layers_palette();
+        g_thumbnails_stale = 0;
     }
     const int32_t fonts = OktGetScriptManagerVariable(kFontCountSelector);
     if (fonts != font_count_seen) {

@@ -47,8 +47,8 @@ bool selection_is_all_shapes()
 {
     if (front_document() == nullptr)
         return false;
-    const SelectedFloaterSummary summary = summarize_selected_floaters();
-    return summary.has_shape && summary.all_shapes;
+    FloaterSelectionSummary summary;
+    return summarize_selected_floaters(&summary) && summary.any_shape && summary.all_shapes;
 }
 
 bool user_is_recording()

@@ -13,7 +13,13 @@
 
 #include "toolkit/fixed_point.h"
 
+struct FloaterRecord;
 struct PixelMapView;
+
+// Frees a text floater record; no text object can be attached yet.
+void free_text_layer(FloaterRecord* floater);
+// A copy of the text floater, or null: text floaters cannot be copied yet.
+FloaterRecord* copy_text_layer(FloaterRecord* floater);
 
 // One closed contour of a glyph in em units (16.16), and what it is filled with.
 struct GlyphContour {

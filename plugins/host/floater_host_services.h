@@ -15,6 +15,10 @@ struct TileGrid;
 // and invalidates it (mapped to the window, grown by 4) in the document's window.
 void update_plugin_floaters_in_rect(DocumentRecord* document, FloaterRecord* layer, const OktRect& rect,
                                     uint8_t flag1, uint8_t flag2);
+// Frees a plug-in floater record with its planes; its plug-in data is not kept yet.
+void free_plugin_floater(FloaterRecord* floater);
+// A copy of the plug-in floater, or null: plug-in floaters cannot be copied yet.
+FloaterRecord* copy_plugin_floater(FloaterRecord* floater);
 // Has the plug-in layer render `area` (layer coordinates).
 void render_plugin_floater(FloaterRecord* layer, const OktRect& area);
 // The colour plane of the plug-in layer's rendered copy when the layer keeps

@@ -149,19 +149,27 @@ class CanvasProgram : public ProgramTest {
     // paper and surround pixels through its middle, up to the window's frame,
     // title bar and chrome. False while no document window shows (a window
     // is never smaller than 100 x 100 pixels; the New dialog's paper swatch
-    // is much smaller).
+    // and the Layers palette's canvas thumbnail are much smaller).
     bool find_content()
     {
         const Shot frame = shot(whole_frame());
         ScreenRect paper{frame.area.right, frame.area.bottom, 0, 0};
+        // Runs of the paper colour shorter than this are thumbnails of the
+        // canvas (in the Layers palette), not the canvas.
+        constexpr int kLeastRun = 40;
         for (int y = kMenuBarHeight; y < frame.area.bottom; ++y)
-            for (int x = 0; x < frame.area.right; ++x)
-                if (frame.at(x, y) == paper_) {
+            for (int x = 0; x < frame.area.right;) {
+                int end = x;
+                while (end < frame.area.right && frame.at(end, y) == paper_)
+                    ++end;
+                if (end - x >= kLeastRun) {
                     paper.left = std::min(paper.left, x);
                     paper.top = std::min(paper.top, y);
-                    paper.right = std::max(paper.right, x + 1);
+                    paper.right = std::max(paper.right, end);
                     paper.bottom = std::max(paper.bottom, y + 1);
                 }
+                x = std::max(end, x + 1);
+            }
         if (paper.right <= paper.left)
             return false;
         const int cx = (paper.left + paper.right) / 2, cy = (paper.top + paper.bottom) / 2;

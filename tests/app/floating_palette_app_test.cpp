@@ -22,6 +22,9 @@ TEST_F(FloatingPaletteApp, TheColorInfoCardOpensClosesHidesShowsAndMovesOut)
     const Window frame = wait_for_ready_frame(30);
     ASSERT_NE(frame, 0u) << program_test::read_text(log);
     ASSERT_TRUE(wait_until([&] { return NoDesktop(frame, kColorInfo); }, 20)) << program_test::read_text(log);
+    // The Layers palette below the card goes, so that the card has the
+    // screen below it to itself.
+    ASSERT_TRUE(choose_menu_item(frame, kWindowMenu, kLayersItem, kWindowSeparators));
     // Closed: the strip with its title in dark text, nothing below it.
     const auto has_dark = [&](const Box& b) {
         for (unsigned long v : Pixels(frame, b))

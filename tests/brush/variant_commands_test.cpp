@@ -21,35 +21,7 @@ using recorder_test::Bytes;
 using recorder_test::hex;
 using recorder_test::TextCase;
 
-class VariantScript : public recorder_test::RecorderTest {
-  protected:
-    // The bytes the import makes of a whole text.
-    Bytes import_text(const std::string& text)
-    {
-        const std::string path = dir_ / "script.txt";
-        EXPECT_TRUE(write_file_bytes(path, text));
-        recorder_test::ByteSink sink;
-        Session* s = session_open(kSessionNetworkStream, 0, 0, nullptr);
-        s->stream = &sink;
-        const bool ok = session_import_text(s, path.c_str());
-        session_free(s);
-        return ok ? sink.got : Bytes{};
-    }
-    // Runs `op` on the one token of `stored`.
-    uint8_t run(ScriptOp op, const Bytes& stored)
-    {
-        Session* s = reading(stored);
-        ScriptToken header;
-        EXPECT_EQ(load_script_token(stored.data(), &header), ScriptTokenStatus::Ok);
-        uint8_t skipped[8];
-        EXPECT_EQ(session_get_bytes(s, skipped, 8, kItemBytes), kSessionReadDone);
-        const ScriptTokenEntry* entry = script_token_entry(header.id);
-        const uint8_t result = entry->handler(op, s, &header, ScriptContext{}, 0);
-        session_close(s);
-        session_free(s);
-        return result;
-    }
-};
+using VariantScript = recorder_test::RecorderTest;
 
 const TextCase kVariantTextCases[] = {
     // 16, 7 and 2 characters: 18, 8 and 4 bytes padded, 38 with the header.

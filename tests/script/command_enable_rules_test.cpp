@@ -161,7 +161,8 @@ TEST_F(EnableRulesTest, SelectedShapesAndGroupsTable)
         {{kFloaterImage, kFloaterImage}, {{34, 1}, {46, 0}, {47, 0}, {17, 1}}},
         {{kFloaterPlugin}, {{34, 1}, {38, 1}, {47, 2}, {23, 0}, {146, 1}, {147, 1}}},
         {{kFloaterGroup}, {{33, 1}, {34, 0}, {47, 0}, {118, 0}}},
-        {{kFloaterWaterColor}, {{23, 1}, {34, 0}, {78, 1}, {142, 1}, {146, 0}, {147, 1}}},
+        // A water-colour layer counts among the image-like floaters.
+        {{kFloaterWaterColor}, {{23, 1}, {34, 1}, {78, 1}, {142, 1}, {146, 0}, {147, 1}}},
         {{kFloaterText}, {{39, 1}, {40, 1}, {146, 0}, {147, 1}, {142, 0}}},
     };
     for (const Case& c : cases) {

@@ -179,6 +179,32 @@ class RecorderTest : public testing::Test {
         EXPECT_EQ(printed, c.printed);
         EXPECT_EQ(parse_line(printed.substr(0, printed.size() - 1)), stored);
     }
+    // The bytes the import makes of a whole text file; empty when it refused it.
+    Bytes import_text(const std::string& text)
+    {
+        const std::string path = dir_ / "script.txt";
+        EXPECT_TRUE(write_file_bytes(path, text));
+        ByteSink sink;
+        Session* s = session_open(kSessionNetworkStream, 0, 0, nullptr);
+        s->stream = &sink;
+        const bool ok = session_import_text(s, path.c_str());
+        session_free(s);
+        return ok ? sink.got : Bytes{};
+    }
+    // Runs `op` of its handler on the one token of `stored`.
+    uint8_t run(ScriptOp op, const Bytes& stored)
+    {
+        Session* s = reading(stored);
+        ScriptToken header;
+        EXPECT_EQ(load_script_token(stored.data(), &header), ScriptTokenStatus::Ok);
+        uint8_t skipped[8];
+        EXPECT_EQ(session_get_bytes(s, skipped, 8, kItemBytes), kSessionReadDone);
+        const ScriptTokenEntry* entry = script_token_entry(header.id);
+        const uint8_t result = entry->handler(op, s, &header, ScriptContext{}, 0);
+        session_close(s);
+        session_free(s);
+        return result;
+    }
     // The text form of stored tokens.
     std::string print_tokens(const Bytes& bytes)
     {
@@ -192,6 +218,28 @@ class RecorderTest : public testing::Test {
 
     TempFolder dir_;
     int16_t ref_ = 0;
+};
+
+// With a recording target that collects what the handlers record.
+class RecordingTest : public RecorderTest {
+  protected:
+    void SetUp() override
+    {
+        RecorderTest::SetUp();
+        target_ = session_open(kSessionNetworkStream, 0, 0, nullptr);
+        target_->stream = &recorded_;
+        target_->flags |= kSessionWriting | kSessionRecordingTarget;
+        list_insert_after(session_list()->previous, &target_->links);
+    }
+    void TearDown() override
+    {
+        list_unlink(&target_->links);
+        session_free(target_);
+        RecorderTest::TearDown();
+    }
+
+    Session* target_ = nullptr;
+    ByteSink recorded_;
 };
 
 } // namespace recorder_test
