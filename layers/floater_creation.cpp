@@ -2,7 +2,6 @@
 // Watercolor Layer), the drop commands of the Layers menu, deleting the
 // current layer item, and the drop-with-mask option.
 #include "layers/floater_creation.h"
-#include "layers/floater_attribute_commands.h"
 
 #include "layers/floater_attribute_commands.h"
 #include "layers/floater_drops.h"
