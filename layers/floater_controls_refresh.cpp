@@ -5,6 +5,7 @@
 #include "brush/stroke_driver.h"
 #include "layers/floater_attributes.h"
 #include "layers/floater_attributes_internal.h"
+#include "layers/floater_picking.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_rows.h"
 #include "layers/layer_services.h"
@@ -138,7 +139,7 @@ void update_ui_for_current_floater(int16_t refresh_list)
     if (refresh_list != 0)
         refresh_layers_palette();
     else
-        publish_selected_floaters_bounds();
+        publish_selected_floaters_bounds(true);
     (void)update_brush_caution();
 }
 
@@ -148,7 +149,7 @@ void refresh_layers_palette()
 {
     keep_current_row_visible();
     redraw_state_objects(kLayersListState, true);
-    publish_selected_floaters_bounds();
+    publish_selected_floaters_bounds(true);
 }
 
 void refresh_floater_list_rows()

@@ -112,7 +112,6 @@ bool clipboard_has_contents()
     return stand_ins().clipboard_filled;
 }
 
-}
 bool text_floater_blur_active(const FloaterRecord*)
 {
     return stand_ins().text_blur_active;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "layers/floater_attribute_commands.h"
 #include "layers/floater_lifecycle.h"
 #include "layers/floater_picking.h"
 #include "layers/floater_tree.h"
