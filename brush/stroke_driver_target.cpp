@@ -8,6 +8,7 @@
 #include "brush/stroke_driver_services.h"
 #include "brush/variant_record.h"
 #include "layers/floater_attributes.h"
+#include "layers/floater_drops.h"
 #include "layers/group_collapse.h"
 #include "layers/layer_services.h"
 #include "raster/blend_tables.h"

@@ -11,6 +11,12 @@
 
 void extend_floater_planes(FloaterRecord*, int16_t, int16_t, uint8_t) {}
 
+bool commit_floater_transform(FloaterRecord*)
+{
+    report_not_available("Committing layer transforms");
+    return false;
+}
+
 // ---- Channels
 
 void init_channel_lists(DocumentRecord* document)
@@ -40,6 +46,11 @@ void free_layer_mask(FloaterRecord* layer)
 {
     free_mask_record(layer->layer_mask);
     layer->layer_mask = nullptr;
+}
+
+void delete_layer_mask(DocumentRecord*, FloaterRecord*)
+{
+    report_not_available("Deleting layer masks");
 }
 
 void fit_layer_mask_to_bounds(FloaterRecord*, const OktRect&) {}

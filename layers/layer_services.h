@@ -27,6 +27,9 @@ struct UndoLayerEntry;
 // Shifts a layer's content other than its planes after a canvas-size change.
 // The planes are all the content a layer can have yet, so nothing moves.
 void extend_floater_planes(FloaterRecord* layer, int16_t dh, int16_t dv, uint8_t flag);
+// Applies the floater's pending transform to its pixels. Not available yet:
+// the user is told so (false).
+bool commit_floater_transform(FloaterRecord* floater);
 
 // ---- Channels
 
@@ -56,6 +59,9 @@ void free_layer_mask(FloaterRecord* layer);
 // Gives `copy` a copy of the source's layer mask limited to `within`
 // (picture coordinates); layer masks cannot be copied yet, so the copy has none.
 void copy_layer_mask(const FloaterRecord* source, FloaterRecord* copy, const OktRect& within);
+// Deletes the floater's layer mask as an undo step. Not available yet: the
+// user is told so.
+void delete_layer_mask(DocumentRecord* document, FloaterRecord* layer);
 void fit_layer_mask_to_bounds(FloaterRecord* layer, const OktRect& rect);
 // Frees a user mask's plane and the record (null accepted).
 void free_user_mask_record(void* mask);

@@ -1,5 +1,6 @@
 // palettes/context_menu_lists.cpp: the menus of the layers, mask and script
 // lists. They act on the front document's current floater or channel.
+#include "layers/floater_creation.h"
 #include "layers/layer_adjuster.h"
 #include "layers/layer_services.h"
 #include "layers/selection_state.h"
@@ -57,7 +58,7 @@ void CLayerListPContextMenu::Execute(const OktEventRecord* event, int16_t item)
         return;
     }
     case 4:
-        delete_current_layer_item(true);
+        (void)delete_current_layer_item(true);
         return;
     case 8:
         if (document != nullptr && doc_has_current_floater(document))

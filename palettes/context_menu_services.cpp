@@ -16,11 +16,6 @@ void crop_menu_apply(const OktEventRecord*)
     report_not_available("Cropping");
 }
 
-void delete_current_layer_item(bool)
-{
-    report_not_available("Deleting a layer");
-}
-
 void layer_list_delete_item(DocumentRecord*, FloaterRecord*)
 {
     report_not_available("Deleting a layer");

@@ -19,9 +19,6 @@ struct OktEventRecord;
 
 void crop_menu_reset(const OktEventRecord* event);
 void crop_menu_apply(const OktEventRecord* event);
-// With `always` the current floater goes even when its layer mask is the
-// current channel.
-void delete_current_layer_item(bool always);
 void layer_list_delete_item(DocumentRecord* document, FloaterRecord* floater);
 void select_layer_mask_channel();
 // Sets the layer-mask item's text by the current floater's mask state.

@@ -10,11 +10,6 @@ uint8_t set_marquee_visible(uint8_t)
 }
 
 
-bool drop_floater_into_parent_layer(DocumentRecord*, FloaterRecord*, uint8_t)
-{
-    return false;
-}
-
 bool path_tree_has_flag_0x2000(const CircularList*)
 {
     return false;

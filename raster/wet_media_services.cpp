@@ -40,3 +40,13 @@ void select_depth_method(const FloaterRecord* layer)
     g_depth_method = layer != nullptr && layer->depth_method == kDepthMethodAdd ? &depth_method_add_row
                                                                                 : &depth_method_none;
 }
+
+bool watercolor_layer_convert(FloaterRecord*)
+{
+    return false;
+}
+
+bool liquid_ink_layer_convert(FloaterRecord*)
+{
+    return false;
+}

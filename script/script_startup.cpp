@@ -14,7 +14,9 @@
 #include "layers/floater_arrangement.h"
 #include "layers/floater_attribute_commands.h"
 #include "layers/floater_attributes.h"
+#include "layers/floater_creation.h"
 #include "layers/floater_dialogs.h"
+#include "layers/floater_drops.h"
 #include "layers/floater_picking.h"
 #include "layers/group_collapse.h"
 #include "layers/layers_list.h"
@@ -54,6 +56,8 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_floating_forward_one,
     script_cmd_floating_restore_frisket,
     script_cmd_trim,
+    script_cmd_drop_command,
+    script_cmd_drop_all,
     script_cmd_collapse,
     script_floating_name_and_options,
     script_cmd_floating_item_masking,
@@ -88,6 +92,8 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_express_in_image,
     script_cmd_float_move,
     script_cmd_floating_duplicate_selection,
+    script_cmd_drop_floating_selection,
+    script_cmd_delete_floating_selection,
     script_stroke_start,
     script_pnt,
     script_stroke_end,
@@ -157,8 +163,10 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_brush_param<58>,
     script_cmd_show_selection_marquee,
     script_cmd_compositing_method,
+    script_cmd_drop_with_mask,
     script_variant_body,
     script_cmd_save_as_eps,
+    script_cmd_convert_to_floater,
     script_cmd_shape_linewidth,
     script_cmd_shape_fill,
     script_cmd_view_mask,
@@ -169,6 +177,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_floater_list_attributes,
     script_version_number,
     script_plugin_method,
+    script_cmd_create_water_color,
     script_set_paper_color,
     script_brush_param<108>,
     script_brush_param<107>,

@@ -91,3 +91,16 @@ CircularList* parse_selection_path(OktHandle)
 }
 
 void record_item_selection_path(int16_t) {}
+bool render_shape_layers(ShapeFloaterRecord*, FloaterRecord** fill_layer, FloaterRecord** stroke_layer)
+{
+    *fill_layer = nullptr;
+    *stroke_layer = nullptr;
+    report_not_available("Dropping shapes");
+    return false;
+}
+
+bool rasterize_shape(ShapeFloaterRecord*)
+{
+    report_not_available("Converting shapes to layers");
+    return false;
+}

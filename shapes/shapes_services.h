@@ -91,3 +91,10 @@ CircularList* parse_selection_path(OktHandle path);
 // Records the current item selection as a path (token 218); nothing is
 // recorded while paths are not available.
 void record_item_selection_path(int16_t flag);
+// ---- Shapes into pixels: not available yet (the user is told; false)
+
+// Renders the shape's fill and stroke into two new temporary image layers,
+// each carrying the shape's layer mask, for a drop into the canvas.
+bool render_shape_layers(ShapeFloaterRecord* shape, FloaterRecord** fill_layer, FloaterRecord** stroke_layer);
+// Turns the shape into an image floater in its place.
+bool rasterize_shape(ShapeFloaterRecord* shape);

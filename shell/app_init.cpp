@@ -19,6 +19,7 @@
 #include "fileio/doc_huffman.h"
 #include "layers/floater_arrangement.h"
 #include "layers/floater_attributes.h"
+#include "layers/floater_creation.h"
 #include "layers/floater_dialogs.h"
 #include "layers/group_collapse.h"
 #include "layers/row_compositor.h"
@@ -177,6 +178,7 @@ bool app_init_open_files()
     bind_thumb_size_commands();
     bind_floater_dialog_commands();
     bind_script_list_commands();
+    bind_floater_creation_commands();
     bind_group_collapse_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
     set_command_not_available_hook(alert_command_not_available);

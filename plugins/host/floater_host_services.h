@@ -24,3 +24,8 @@ void render_plugin_floater(FloaterRecord* layer, const OktRect& area);
 // The colour plane of the plug-in layer's rendered copy when the layer keeps
 // one, else null (always null).
 TileGrid* plugin_kept_rendered_plane(FloaterRecord* layer);
+
+// Turns the plug-in floater into an image floater from its rendering (with
+// `keep_undo` as part of the open undo step). Not available yet: the user is
+// told so and nothing changes (false).
+bool commit_plugin_floater(FloaterRecord* floater, int16_t keep_undo);
