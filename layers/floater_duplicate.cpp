@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int16_t kMessagesList = 1;
+constexpr int16_t kDuplicateMessagesList = 1;
 // What copy_floater_to_image_layer gives its copy.
 constexpr int16_t kPlacedCompositeMethod = 8;
 
@@ -54,7 +54,7 @@ class PlaneRowCopy {
     bool copy_planes()
     {
         uint8_t title[256];
-        OktGetIndString(title, kMessagesList, kDuplicatingProgressString);
+        OktGetIndString(title, kDuplicateMessagesList, kDuplicatingProgressString);
         progress_begin(title);
         bool done = copy_rows(source_->color_plane, copy_->color_plane);
         for (TileGrid FloaterRecord::*plane : kOptionalPlanes) {

@@ -144,16 +144,17 @@ TEST_F(FloaterDialogs, TheNewPlaceIsRecordedAsOffsetsFromTheOld)
 {
     std::string top, left;
     EXPECT_TRUE(run(floater_attributes_dialog, {[&] {
-                                                    top = field(4);
-                                                    left = field(5);
-                                                    set_field(3, "Sky");
-                                                    set_field(4, std::to_string(floater_->bounds.top + 5));
-                                                    set_field(5, std::to_string(floater_->bounds.left - 12));
-                                                    ok();
-                                                }}));
-    // The fields show the floater's place as its bounds give it.
-    EXPECT_EQ(top, std::to_string(floater_->bounds.top));
-    EXPECT_EQ(left, std::to_string(floater_->bounds.left));
+                        top = field(4);
+                        left = field(5);
+                        set_field(3, "Sky");
+                        set_field(4, std::to_string(floater_->bounds.top + 5));
+                        set_field(5, std::to_string(floater_->bounds.left - 12));
+                        ok();
+                    }}));
+    // The fields showed the floater's place as its bounds gave it, and the
+    // floater moved by the offsets from there.
+    EXPECT_EQ(top, std::to_string(floater_->bounds.top - 5));
+    EXPECT_EQ(left, std::to_string(floater_->bounds.left + 12));
     EXPECT_EQ(recorder_.recorded_.got, recorder_test::hex("005B 0000 00000012 0005 FFF4 0000 03536B79"));
 }
 
@@ -246,9 +247,8 @@ TEST_F(FloaterDialogs, TheWetLayerDialogsSwitchTheWebLinkOff)
     EXPECT_FLOAT_EQ(floater_->liquid_ink_threshold, 0.5f);
     EXPECT_FLOAT_EQ(floater_->liquid_ink_amount, 2.0f);
     // Method 0, then liquid_ink_options with the two floats.
-    EXPECT_EQ(recorder_.recorded_.got,
-              recorder_test::hex("005B 0000 00000016 0000 0000 0000 074C617965722031"
-                                 "0145 0000 00000010 3F000000 40000000"));
+    EXPECT_EQ(recorder_.recorded_.got, recorder_test::hex("005B 0000 00000016 0000 0000 0000 074C617965722031"
+                                                          "0145 0000 00000010 3F000000 40000000"));
 }
 
 TEST_F(FloaterDialogs, GetInfoSetsTheDefaultLinkAndCancelLeavesTheDocumentAlone)
