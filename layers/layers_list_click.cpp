@@ -4,6 +4,7 @@
 #include "layers/floater_attribute_commands.h"
 #include "layers/layers_list.h"
 
+#include "layers/floater_attribute_commands.h"
 #include "layers/floater_dialogs.h"
 #include "layers/floater_picking.h"
 #include "layers/floater_tree.h"
