@@ -2,6 +2,7 @@
 // a nested floater into its parent) and Drop All, each as one undo step that
 // keeps the dropped floaters for undo to put back.
 #include "layers/floater_drops.h"
+#include "layers/floater_attribute_commands.h"
 
 #include <algorithm>
 #include <vector>

@@ -163,7 +163,14 @@ bool offset_floater(FloaterRecord* floater, int16_t dx, int16_t dy)
 {
     if (floater == nullptr || !move_fits(floater, dx, dy))
         return false;
+    const OktRect before = floater->bounds;
     offset_checked(floater, dx, dy);
+    // Whoever moves it (a drag, a script, undo), the view shows where it was
+    // and where it is now.
+    if (DocumentRecord* document = front_document()) {
+        picture_invalidate_rect(document, before);
+        picture_invalidate_rect(document, floater->bounds);
+    }
     return true;
 }
 
@@ -172,13 +179,10 @@ void move_floater_by_delta(FloaterRecord* floater)
     DocumentRecord* document = front_document();
     if (floater == nullptr || document == nullptr)
         return;
-    const OktRect before = floater->bounds;
     update_dynamic_floaters_above(document, floater);
     if (!offset_floater(floater, g_floater_move_delta.dx, g_floater_move_delta.dy))
         return;
     update_dynamic_floaters_above(document, floater);
-    picture_invalidate_rect(document, before);
-    picture_invalidate_rect(document, floater->bounds);
     if (!document->changed)
         set_picture_changed(&document->changed, &kPictureChanged);
 }

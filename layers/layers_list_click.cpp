@@ -1,6 +1,7 @@
 // layers/layers_list_click.cpp: a click in the Layers palette's list: the
 // context menu, the eye, lock and expand boxes, selection, the double click
 // that opens a floater's attributes and the row drag that reorders.
+#include "layers/floater_attribute_commands.h"
 #include "layers/layers_list.h"
 
 #include "layers/floater_attribute_commands.h"

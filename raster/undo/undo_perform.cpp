@@ -44,8 +44,9 @@ void redraw(DocumentRecord* document, UndoRecord* record)
     }
     FloaterRecord* layer = record->target == document ? nullptr : record->target;
     update_plugin_floaters_in_rect(document, layer, area, 1, 1);
-    // The view shows the exchange itself: an attribute step changes no
-    // pixel that would make anything else draw the area again.
+    // The view shows the exchange itself: an attribute step changes no pixel,
+    // and layers taken out, put back or moved show only once their area is
+    // drawn again.
     picture_invalidate_rect(document, area);
 }
 

@@ -15,6 +15,8 @@ class FloaterMovesApp : public FloaterMovesProgram {
     static constexpr int kWidth = 400, kHeight = 300;
     static constexpr uint32_t kPaper = 0xF0F0E0;
     static constexpr int kMove = 40, kCopyDown = 90;
+    // The start brush sprays up to its radius beyond the path it is moved along.
+    static constexpr int kSpray = 16;
 
     static ScreenRect moved(const ScreenRect& r, int dx, int dy)
     {
@@ -45,7 +47,7 @@ TEST_F(FloaterMovesApp, DragCopyRubberBandAndGroupEachUndoneAndRedone)
     // A drag of 40 pixels: the stroke shows 40 pixels on, the strip it left is paper.
     drag_with({XK_Control_L}, cx(box), cy(box), cx(box) + kMove, cy(box));
     ASSERT_TRUE(wait_moved(original, box, kMove, 0)) << "the layer did not move 40 pixels";
-    EXPECT_TRUE(wait_bare(ScreenRect{box.left, box.top, box.left + kMove, box.bottom}));
+    EXPECT_TRUE(wait_bare(ScreenRect{box.left - kSpray, box.top, box.left + kMove - kSpray, box.bottom}));
     ASSERT_TRUE(undo());
     EXPECT_TRUE(wait_moved(original, box, 0, 0)) << "undo did not put the layer back";
     ASSERT_TRUE(redo());
@@ -83,12 +85,15 @@ TEST_F(FloaterMovesApp, DragCopyRubberBandAndGroupEachUndoneAndRedone)
     EXPECT_TRUE(wait_moved(original, box, 2 * kMove, 0)) << "the group did not move whole";
     ASSERT_TRUE(undo());
     EXPECT_TRUE(wait_moved(original, box, kMove, 0));
+    // Ungrouped, the members stand where the group stood, each made current
+    // in turn and so all selected: a drag moves both, and undo puts them back.
     ASSERT_TRUE(choose_menu_item(frame_, kLayersMenuTitle, kUngroupItem, kLayersSeparators));
-    // Ungrouped, both are selected: Deselect Layers drops them first.
-    ASSERT_TRUE(choose_menu_item(frame_, kLayersMenuTitle, kDeselectLayersItem, kLayersSeparators));
     drag_with({XK_Control_L}, cx(copy), cy(copy), cx(copy), cy(copy) + kMove);
     ASSERT_TRUE(wait_moved(original, box, kMove, kCopyDown + kMove)) << "the ungrouped member did not move";
-    EXPECT_TRUE(wait_moved(original, box, kMove, 0)) << "the other moved with it";
+    EXPECT_TRUE(wait_moved(original, box, kMove, kMove)) << "the other did not move with it";
+    ASSERT_TRUE(undo());
+    EXPECT_TRUE(wait_moved(original, box, kMove, kCopyDown));
+    EXPECT_TRUE(wait_moved(original, box, kMove, 0));
     EXPECT_EQ(read_text(log_).find("alert"), std::string::npos) << read_text(log_);
 }
 

@@ -24,6 +24,10 @@
 //   stroke is painted (the question whether to build the start brush is
 //   answered Build), and the Strokes menu must then offer what a kept stroke
 //   allows.
+// - The stacking moves of Layers > Arrange have one empty layer to move
+//   (New Layer's): it has nothing to pass, stays where it is (the step can
+//   still be undone) and nothing the user sees changes, so they may answer
+//   with nothing.
 // - The private settings hold no recent documents, so the File menu has no
 //   Open Recent items; the items the program appends while it runs (the open
 //   documents of the Window and Clone Source menus) are not in the resources
@@ -48,6 +52,8 @@ constexpr uint32_t kPaper = 0x3366CC;
 const std::string kScreenMode = "Toggle Screen Mode";
 const std::string kRecordStroke = "Record Stroke";
 const std::string kRedraw = "Clear Current Canvas";
+const std::set<std::string> kStackingMoves = {"Move Floater To Front", "Move Floater Forwards One Layer",
+                                              "Move Floater Back One Layer", "Move Floater To Back"};
 const std::set<std::string> kViewResets = {"Zoom To Fit Screen", "Zoom Actual Pixels", "Reset Zoom",
                                            "Center Image", "Reset Rotate"};
 
@@ -466,7 +472,9 @@ class MenuWalk : public MenuScreenTest {
                 const std::string name = path.name + " > " + readable(item.label);
                 if (outcome != Outcome::kDisabled)
                     std::printf("%s: %s: %s\n", pass, name.c_str(), outcome_name(outcome));
-                EXPECT_NE(outcome, Outcome::kSilent) << pass << ": " << name << " does nothing";
+                if (!kStackingMoves.count(item.command)) {
+                    EXPECT_NE(outcome, Outcome::kSilent) << pass << ": " << name << " does nothing";
+                }
                 EXPECT_NE(outcome, Outcome::kUnreachable) << pass << ": " << name << " cannot be chosen";
             }
         }

@@ -151,9 +151,10 @@ TEST_F(FloaterDialogs, TheNewPlaceIsRecordedAsOffsetsFromTheOld)
                         set_field(5, std::to_string(floater_->bounds.left - 12));
                         ok();
                     }}));
-    // The fields show the floater's place as its bounds give it.
-    EXPECT_EQ(top, std::to_string(floater_->bounds.top));
-    EXPECT_EQ(left, std::to_string(floater_->bounds.left));
+    // The fields showed the floater's place as its bounds gave it, and the
+    // floater moved by the offsets from there.
+    EXPECT_EQ(top, std::to_string(floater_->bounds.top - 5));
+    EXPECT_EQ(left, std::to_string(floater_->bounds.left + 12));
     EXPECT_EQ(recorder_.recorded_.got, recorder_test::hex("005B 0000 00000012 0005 FFF4 0000 03536B79"));
 }
 

@@ -12,15 +12,16 @@ using recorder_test::Bytes;
 using recorder_test::hex;
 using recorder_test::TextCase;
 
-class FloaterTokenText : public recorder_test::RecorderTest, public testing::WithParamInterface<TextCase> {};
+class FloaterMoveTokenText : public recorder_test::RecorderTest,
+                             public testing::WithParamInterface<TextCase> {};
 
-TEST_P(FloaterTokenText, ParsesToTheBytesAndPrintsBack)
+TEST_P(FloaterMoveTokenText, ParsesToTheBytesAndPrintsBack)
 {
     expect_text_round_trip(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lines, FloaterTokenText,
+    Lines, FloaterMoveTokenText,
     testing::Values(
         TextCase{"MoveDelta", "float_move_delta x 40 y -3", "0020 0000 0000000C 0028 FFFD",
                  "float_move_delta x 40 y -3\n"},
@@ -41,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"Trim", "trim", "0086 0000 00000008", "trim\n"}),
     recorder_test::text_case_name);
 
-class FloaterTokens : public recorder_test::RecorderTest {
+class FloaterMoveTokens : public recorder_test::RecorderTest {
   protected:
     // Runs the handler's operation on the one token of `bytes`.
     bool run(ScriptHandler handler, ScriptOp op, const Bytes& bytes)
@@ -58,7 +59,7 @@ class FloaterTokens : public recorder_test::RecorderTest {
     }
 };
 
-TEST_F(FloaterTokens, LinesMissingAValueOrWithTextAfterThemAreRefused)
+TEST_F(FloaterMoveTokens, LinesMissingAValueOrWithTextAfterThemAreRefused)
 {
     for (const char* line : {"float_move_delta x 4", "float_move top 1 left 2 bottom 3", "trim now",
                              "floating_duplicate_selection 1", "floating_group_items x"}) {
@@ -69,7 +70,7 @@ TEST_F(FloaterTokens, LinesMissingAValueOrWithTextAfterThemAreRefused)
 
 // A token whose length is neither of its forms is refused by every
 // operation, before a byte of its payload is taken as a value.
-TEST_F(FloaterTokens, DamagedLengthsAreRefused)
+TEST_F(FloaterMoveTokens, DamagedLengthsAreRefused)
 {
     const struct {
         ScriptHandler handler;

@@ -31,7 +31,9 @@ struct PathHook {
     }
     static OktIdleAnswer run()
     {
-        if (next < path.size()) {
+        if (ready != nullptr && !ready()) {
+            // Waits (the copy's progress polls the input too) until the step before the moves is done.
+        } else if (next < path.size()) {
             const OktPoint g = global(path[next++]);
             OktHeadlessPostMove(g.h, g.v);
         } else if (!released) {
@@ -45,6 +47,7 @@ struct PathHook {
     static inline size_t next = 0;
     static inline bool released = false;
     static inline int calls = 0;
+    static inline bool (*ready)() = nullptr;
 };
 
 class LayerAdjusterDrag : public NavigationTest {
@@ -84,12 +87,18 @@ class LayerAdjusterDrag : public NavigationTest {
         PathHook::next = 0;
         PathHook::released = false;
         PathHook::calls = 0;
+        PathHook::ready = copy != 0 ? &copy_made : nullptr;
         OktEventRecord down = press(from);
         OktHeadlessSetIdleHook(&PathHook::run);
         const int16_t result = drag_floater_or_selection(&down, copy, 0, 0);
         OktHeadlessSetIdleHook(nullptr);
         take_input();
         return result;
+    }
+    // The Alt drag's copy is linked in beside the floater.
+    static bool copy_made()
+    {
+        return g_front_document != nullptr && list_count(&g_front_document->floaters) == 2;
     }
     int32_t steps() const { return list_count(&document_->undo_list); }
 
