@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_planes.h"
 #include "layers/compositor_variants.h"
 #include "layers/layer_mask_record.h"
 #include "layers/row_compositor.h"
@@ -36,21 +37,9 @@ constexpr int16_t kHeight = 3000;
 constexpr int64_t kPixels = int64_t(kWidth) * kHeight;
 constexpr uint16_t kOpacity = 0xB333; // 0.7
 
-uint32_t pixel(uint32_t seed, int32_t y, int32_t x)
-{
-    const uint32_t h = (uint32_t(y) * 0x9E3779B1u ^ uint32_t(x) * 0x85EBCA6Bu) + seed * 0xC2B2AE35u;
-    return h ^ (h >> 15);
-}
-
 void fill_plane(TileGrid* plane, uint32_t seed, int16_t width)
 {
-    std::vector<uint32_t> row(static_cast<size_t>(width));
-    for (int16_t y = 0; y < kHeight; ++y) {
-        for (int32_t x = 0; x < width; ++x)
-            row[size_t(x)] = pixel(seed, y, x);
-        if (!tile_grid_put_row(plane, y, 0, width, row.data()))
-            std::abort();
-    }
+    bench_planes::fill_plane(plane, seed, width, kHeight);
 }
 
 // A document whose canvas and floaters hold content in every tile.
@@ -131,8 +120,8 @@ void BM_BlendAlone(benchmark::State& state)
     std::vector<uint32_t> source(static_cast<size_t>(kPixels));
     for (int32_t y = 0; y < kHeight; ++y) {
         for (int32_t x = 0; x < kWidth; ++x) {
-            canvas[size_t(y) * kWidth + size_t(x)] = pixel(0, y, x);
-            source[size_t(y) * kWidth + size_t(x)] = pixel(1, y, x);
+            canvas[size_t(y) * kWidth + size_t(x)] = bench_planes::pixel(0, y, x);
+            source[size_t(y) * kWidth + size_t(x)] = bench_planes::pixel(1, y, x);
         }
     }
     FloaterRecord attributes{};

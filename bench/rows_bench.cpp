@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/okt_resources.h"
+#include "bench/tile_cache_bench_main.h"
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
 
@@ -144,13 +144,5 @@ BENCHMARK(BM_WriteRowsOverMemcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    // The swap file's name is a string of the program's resources.
-    setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 0);
-    if (OktOpenStandardResources() != kOktNoErr || !init_tile_cache())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    close_tile_cache();
-    return 0;
+    return run_tile_cache_benchmarks(argc, argv);
 }

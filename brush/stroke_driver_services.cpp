@@ -34,14 +34,6 @@ bool floater_automatic_method(const FloaterRecord*)
     return false;
 }
 
-void set_current_floater_compositing_method(DocumentRecord* document, int16_t method)
-{
-    if (document != nullptr && document->current_floater != nullptr)
-        document->current_floater->composite_method = method;
-}
-
-void set_current_floater_depth_method(DocumentRecord*, int16_t) {}
-
 bool selection_whole_layer(const FloaterRecord*)
 {
     return false;

@@ -6,7 +6,7 @@
 // - wet media: no impasto settings, water-colour diffusion, liquid-ink
 //   rendering or wet-paint object can be had, so the driver refuses strokes
 //   that need them;
-// - layers: the records keep no automatic-method flag, depth method or
+// - layers: the records keep no automatic-method flag or
 //   whole-layer selection flag, and no plug-in floater has a source layer;
 // - paths: no selection outline is drawn;
 // - cloning: no clone transform, clone hooks or pressure-offset mode exist
@@ -54,10 +54,6 @@ void digital_wet_run(DigitalWet* wet, DocumentRecord* document, FloaterRecord* l
 
 // The floater's automatic-method flag: the records keep none yet (false).
 bool floater_automatic_method(const FloaterRecord* floater);
-// Sets the current floater's compositing method.
-void set_current_floater_compositing_method(DocumentRecord* document, int16_t method);
-// Sets the current floater's depth method: the records keep none yet.
-void set_current_floater_depth_method(DocumentRecord* document, int16_t method);
 // The whole-layer flag of a record's selection: the records keep none yet.
 bool selection_whole_layer(const FloaterRecord* record);
 void set_selection_whole_layer(FloaterRecord* record, bool on);

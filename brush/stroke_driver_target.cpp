@@ -7,6 +7,8 @@
 #include "brush/stroke_driver_internal.h"
 #include "brush/stroke_driver_services.h"
 #include "brush/variant_record.h"
+#include "layers/floater_attributes.h"
+#include "layers/floater_drops.h"
 #include "layers/group_collapse.h"
 #include "layers/layer_services.h"
 #include "raster/blend_tables.h"
@@ -70,8 +72,9 @@ bool choose_floater_target(DocumentRecord* document)
             drop_floater_into_parent_layer(document, floater, 0);
         stroke_target_layer = document->current_floater != nullptr ? document->current_floater : document;
     }
-    if (floater_automatic_method(stroke_target_layer) && method_is_subtractive())
-        set_current_floater_compositing_method(document, kSubtractiveCompositing);
+    if (floater_automatic_method(stroke_target_layer) && method_is_subtractive() &&
+        set_current_floater_compositing_method(kSubtractiveCompositing))
+        set_floater_composite_method();
     stroke_selection = get_current_channel(document);
     return true;
 }
@@ -91,8 +94,9 @@ bool prepare_impasto(DocumentRecord* document)
         if (document->window != nullptr)
             draw_document_window_chrome(document->window);
     }
-    if (target != document && layer_depth_method(target) == 0)
-        set_current_floater_depth_method(document, kImpastoDepthMethod);
+    if (target != document && target->depth_method == kDepthNone &&
+        set_current_floater_depth_method(kImpastoDepthMethod))
+        set_floater_depth_method();
     return true;
 }
 

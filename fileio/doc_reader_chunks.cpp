@@ -6,6 +6,7 @@
 #include "fileio/doc_reader.h"
 #include "fileio/doc_reader_internal.h"
 #include "fileio/docio_services.h"
+#include "layers/floater_lifecycle.h"
 #include "raster/picture.h"
 #include "shell/alerts.h"
 
@@ -30,6 +31,15 @@ void keep_chunk(DocioExtras* extras, const KeptChunk* chunk)
 }
 
 } // namespace
+
+void docio::read_note_chunk(FloaterRecord* record, const std::vector<KeptChunk>& chunks)
+{
+    free_floater_link_text(record);
+    uint8_t note[256];
+    const KeptChunk* chunk = find_chunk(chunks, kChunkNote, 0);
+    if (chunk != nullptr && decode_note_chunk(chunk->data, note) && note[0] > 0)
+        (void)set_floater_link_text(record, note + 1, note[0]);
+}
 
 bool read_document_chunks(DocumentRecord* document, const OktFileSpec*, DocBlockReader* reader,
                           bool path_option, bool do_not_ask)
@@ -63,9 +73,7 @@ bool read_document_chunks(DocumentRecord* document, const OktFileSpec*, DocBlock
         kept.data.resize(annotation_count(notes->data) * kAnnotationSize);
         extras->kept.push_back(std::move(kept));
     }
-    std::fill(std::begin(extras->note), std::end(extras->note), uint8_t(0));
-    if (const KeptChunk* note = find_chunk(chunks, kChunkNote, 0))
-        decode_note_chunk(note->data, extras->note);
+    read_note_chunk(document, chunks);
     extras->wrap = WrapSettings{};
     if (const KeptChunk* wrap = find_chunk(chunks, kChunkWrap, 0))
         decode_wrap_chunk(wrap->data, &extras->wrap);

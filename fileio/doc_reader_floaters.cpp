@@ -11,7 +11,7 @@
 #include "fileio/doc_reader_internal.h"
 #include "fileio/doc_writer.h"
 #include "fileio/docio_services.h"
-#include "layers/floater_free.h"
+#include "layers/floater_lifecycle.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_mask_record.h"
 #include "platform/okt_memory.h"
@@ -84,12 +84,12 @@ BlockResult failed(int16_t alert)
     return BlockResult::Failed;
 }
 
-void apply_masking(FloaterRecord* floater, DocioExtras* extras, uint16_t flags)
+void apply_masking(FloaterRecord* floater, uint16_t flags)
 {
     floater->mask_in_use = (flags & kBlockMaskTransparency) != 0 ? 1 : 0;
     floater->mask_inverted = (flags & kBlockMaskInverted) != 0 ? 1 : 0;
-    extras->canvas_mask_first = (flags & kBlockMaskCanvasFirst) != 0 ? 1 : 0;
-    extras->canvas_mask_second = (flags & kBlockMaskCanvasSecond) != 0 ? 1 : 0;
+    floater->background_masking_on = (flags & kBlockMaskCanvasFirst) != 0 ? 1 : 0;
+    floater->background_masking_inverted = (flags & kBlockMaskCanvasSecond) != 0 ? 1 : 0;
 }
 
 // 'IPAR' onto a floater; false when the block has none.
@@ -109,18 +109,10 @@ bool apply_params(FloaterRecord* floater, DocioExtras* extras, const std::vector
         return true;
     extras->attribute = out->attribute;
     extras->reference = *out;
-    extras->depth_method = out->depth_method;
+    floater->depth_method = int16_t(out->depth_method);
     floater->opacity = out->opacity;
     floater->composite_method = int16_t(out->composite_method);
     return true;
-}
-
-void apply_note(DocioExtras* extras, const std::vector<KeptChunk>& chunks)
-{
-    const KeptChunk* chunk = find_chunk(chunks, kChunkNote, 0);
-    std::memset(extras->note, 0, sizeof extras->note);
-    if (chunk != nullptr)
-        decode_note_chunk(chunk->data, extras->note);
 }
 
 void keep_image_chunks(FloaterRecord* floater, DocioExtras* extras, const std::vector<KeptChunk>& chunks)
@@ -137,7 +129,7 @@ void keep_image_chunks(FloaterRecord* floater, DocioExtras* extras, const std::v
     if (const KeptChunk* paths = find_chunk(chunks, kChunkPaths, 0);
         paths != nullptr && path_chunk_valid(paths->data))
         extras->kept.push_back(*paths);
-    apply_note(extras, chunks);
+    read_note_chunk(floater, chunks);
     keep_unknown_chunks(extras, chunks, kImageKnown);
 }
 
@@ -189,7 +181,7 @@ BlockResult read_image_floater(ReadRun& run, DocBlockReader& reader, const std::
     floater->selected = (header.flags & kBlockSelected) != 0 ? 1 : 0;
     floater->opacity = uint16_t(uint32_t(header.resolution) >> 16);
     extras->attribute = header.aux_long;
-    apply_masking(floater, extras, header.flags);
+    apply_masking(floater, header.flags);
 
     if (const BlockResult planes = read_block_planes(run, reader, floater, false);
         planes != BlockResult::Ok) {
@@ -253,7 +245,7 @@ BlockResult read_group(ReadRun& run, DocBlockReader& reader, const std::vector<K
     group->bounds = OktRect{reader.header.top, reader.header.left, reader.header.top, reader.header.left};
     FloaterParams params;
     const bool has_params = apply_params(group, extras, chunks, &params);
-    apply_note(extras, chunks);
+    read_note_chunk(group, chunks);
     keep_unknown_chunks(extras, chunks, kGroupKnown);
     run.place(group, has_params ? params.depth : int32_t(run.stack.size()));
     run.push(group);

@@ -14,6 +14,10 @@ struct FloaterRecord;
 
 namespace docio {
 
+// The record's note (its link text) from the block's 'NOTE' chunk; none
+// without one or when it is empty.
+void read_note_chunk(FloaterRecord* record, const std::vector<KeptChunk>& chunks);
+
 // Results of reading one block.
 enum class BlockResult {
     Ok,

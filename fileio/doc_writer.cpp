@@ -148,11 +148,10 @@ bool write_unknown_chunks(DocBlockWriter& writer, const DocioExtras* extras, std
 
 bool write_note_chunk(DocBlockWriter& writer, const FloaterRecord* record)
 {
-    const DocioExtras* extras = docio_extras_of(record);
-    if (extras == nullptr || extras->note[0] == 0)
+    if (record->link_text == nullptr || record->link_text[0] == 0)
         return true;
     uint8_t data[kNoteChunkSize];
-    encode_note_chunk(extras->note, data);
+    encode_note_chunk(record->link_text, data);
     return write_file_order_chunk(writer, kChunkNote, 0, kNoteChunkName, data);
 }
 

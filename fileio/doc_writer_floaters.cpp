@@ -44,15 +44,14 @@ uint16_t type_flags(int16_t type)
 
 uint16_t masking_flags(const FloaterRecord* floater)
 {
-    const DocioExtras* extras = docio_extras_of(floater);
     uint16_t flags = 0;
     if (floater->mask_in_use)
         flags |= kBlockMaskTransparency;
     if (floater->mask_inverted)
         flags |= kBlockMaskInverted;
-    if (extras != nullptr && extras->canvas_mask_first)
+    if (floater->background_masking_on)
         flags |= kBlockMaskCanvasFirst;
-    if (extras != nullptr && extras->canvas_mask_second)
+    if (floater->background_masking_inverted)
         flags |= kBlockMaskCanvasSecond;
     return flags;
 }
@@ -64,8 +63,8 @@ FloaterParams params_of(const FloaterRecord* floater, int16_t depth)
     if (extras != nullptr) {
         params = extras->reference;
         params.attribute = extras->attribute;
-        params.depth_method = extras->depth_method;
     }
+    params.depth_method = uint16_t(floater->depth_method);
     params.selected = floater->selected;
     params.composite_method = uint16_t(floater->composite_method);
     params.depth = uint16_t(depth);

@@ -8,7 +8,7 @@
 #include "layers/layer_mask_record.h"
 #include "raster/tile_store.h"
 
-#include "layers/floater_free.h"
+#include "layers/floater_lifecycle.h"
 
 namespace {
 

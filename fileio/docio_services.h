@@ -46,11 +46,7 @@ struct UserMask {
 struct DocioExtras : PictureAttachment {
     ~DocioExtras() override;
 
-    uint8_t note[256] = {}; // counted: the floater's or document's note
     uint32_t attribute = 0; // the 32-bit attribute value; in force when not 0
-    // Masking flags beyond FloaterRecord::mask_in_use and mask_inverted.
-    uint8_t canvas_mask_first = 0, canvas_mask_second = 0;
-    uint16_t depth_method = 0;
     // The reference layer (untransformed source pixels) and its transform.
     FloaterRecord* reference_layer = nullptr; // owned
     FloaterParams reference;                  // the reference fields of 'IPAR'

@@ -7,6 +7,7 @@
 #include "fileio/doc_reader.h"
 #include "fileio/doccmds_services.h"
 #include "fileio/file_routing.h"
+#include "layers/floater_attribute_commands.h"
 #include "layers/layer_services.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_stdfile.h"

@@ -72,7 +72,7 @@ void add_floater_depth(FloaterRecord* floater, const PixelRun& run, uint32_t* ou
 // hides it, with depth it is shaded in full.
 void cover_depth(const FloaterRecord& floater, const uint32_t* colours, uint32_t* out, int32_t count)
 {
-    const bool has_depth = shapes_its_depth(floater) && layer_depth_method(&floater) != kDepthMethodNone;
+    const bool has_depth = shapes_its_depth(floater) && floater.depth_method != kDepthMethodNone;
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t t = colours[i] >> 24;
         const uint32_t coverage = out[i] >> 24;

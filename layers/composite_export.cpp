@@ -39,7 +39,7 @@ void composite_layer_depth_row(DocumentRecord* document, const FloaterRecord* ke
 bool lit_for_export(const DocumentRecord* document, const FloaterRecord* layer)
 {
     return layer->third_plane.valid != 0 && compositor::impasto_lit(document) &&
-           (layer == document || layer_depth_method(layer) != kDepthMethodNone);
+           (layer == document || layer->depth_method != kDepthMethodNone);
 }
 
 } // namespace

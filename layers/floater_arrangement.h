@@ -77,6 +77,9 @@ void record_forward_backward_token(int16_t aux);
 void record_restore_frisket_token();
 void record_trim_token();
 
+// Binds the commands above under their command-table routine names.
+void bind_floater_arrangement_commands();
+
 // ---- script handlers
 
 uint8_t script_cmd_floating_group_items(ScriptOp op, Session* session, ScriptToken* header,

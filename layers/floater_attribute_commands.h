@@ -62,8 +62,9 @@ void set_floater_opacity(FloaterRecord* floater, int32_t value);
 // The feather (16.16) into a floater whose mask comes from its paths: every
 // path gets it and the mask is rendered again. Alert 348 (and the feather
 // state back to the floater's) when the floater has no paths or a painted
-// mask; with_undo opens undo kind 19 (alert 249 when it cannot).
-void set_floater_feather_value(FloaterRecord* floater, int32_t value, bool with_undo);
+// mask; with_undo opens undo kind 19 (alert 249 when it cannot). True when
+// the feather was applied.
+bool set_floater_feather_value(FloaterRecord* floater, int32_t value, bool with_undo);
 // Sets the feather of every path of the list, through path groups.
 void set_path_feather(CircularList* paths, int32_t value);
 // The stroke width (16.16) of a shape: stroke flag 0x4 set above 0, cleared
@@ -130,7 +131,7 @@ void deselect_all_layers();
 void layer_adjuster_mouse_moved(OktEventRecord* event);
 // The selection tool's context-menu action: follows a drag of the selection
 // or the floaters.
-void selection_menu_hit(OktEventRecord* event, int16_t duplicate);
+void selection_menu_hit(const OktEventRecord* event, int16_t duplicate);
 
 // ---- script commands
 

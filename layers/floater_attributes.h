@@ -33,10 +33,9 @@ struct LayerAttributeState {
     int32_t feather = 0;                  // 16.16, state 178
     int32_t shape_stroke_width = 0;       // 16.16, state 308
     int32_t path_feather = 0;             // 16.16, state 262
-    uint8_t auto_select_layer = 0;        // state 3
-    uint8_t pick_up_underlying_color = 0; // state 279
 };
-// (Preserve transparency, state 284, is kept with the general preferences.)
+// The three painting options are bytes of the general preferences, so that
+// they are kept at quit.
 extern LayerAttributeState g_layer_attributes;
 
 // ---- state setters
@@ -58,8 +57,9 @@ void set_auto_select_layer(uint8_t on);
 void set_preserve_transparency(uint8_t on);
 // The same for pick up underlying colour: state 279, extended 129.
 void set_pick_up_underlying_color(uint8_t on);
-// The option as the stroke set-up and the recorder read it.
+// The options as the stroke set-up, the picking and the recorder read them.
 bool pick_up_underlying_color();
+bool auto_select_layer_on();
 
 // ---- apply commands (front document; nothing without one)
 
@@ -79,6 +79,10 @@ void set_shape_stroke_width();
 // Rebuilds the document's selection display from its paths after a change of
 // the path feather or of a layer.
 void refresh_paths_after_layer_change(DocumentRecord* document);
+
+// Binds the command-table routines of the layer attributes and of the
+// attribute commands (layers/floater_attribute_commands.h).
+void bind_floater_attribute_commands();
 
 // ---- script commands
 
@@ -111,6 +115,7 @@ uint8_t script_cmd_floating_select(ScriptOp op, Session* session, ScriptToken* h
 uint8_t script_cmd_floating_group(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
                                   int16_t keyword_flag);
 // auto_select_layer, preserve_transparency and pick_up_underlying_color
-// (extended 126, 127, 129).
+// (extended 126, 127, 129: the instances the tables register).
+template <int16_t Extended>
 uint8_t script_cmd_layer_option(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
                                 int16_t keyword_flag);

@@ -70,6 +70,10 @@ bool delete_current_layer_item(bool force);
 void toggle_drop_with_mask();
 void set_drop_with_mask(bool value);
 
+// Binds the commands of this module and of the drops under their
+// command-table routine names.
+void bind_floater_creation_commands();
+
 // ---- script handlers
 
 uint8_t script_cmd_create_water_color(ScriptOp op, Session* session, ScriptToken* header,

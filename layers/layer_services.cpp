@@ -3,6 +3,7 @@
 #include "raster/picture.h"
 #include "raster/raster_sampling.h"
 #include "raster/tile_rows.h"
+#include "shell/alerts.h"
 
 #include <utility>
 
@@ -10,7 +11,11 @@
 
 void extend_floater_planes(FloaterRecord*, int16_t, int16_t, uint8_t) {}
 
-void update_ui_for_current_floater(int16_t) {}
+bool commit_floater_transform(FloaterRecord*)
+{
+    report_not_available("Committing layer transforms");
+    return false;
+}
 
 // ---- Channels
 
@@ -43,7 +48,14 @@ void free_layer_mask(FloaterRecord* layer)
     layer->layer_mask = nullptr;
 }
 
+void delete_layer_mask(DocumentRecord*, FloaterRecord*)
+{
+    report_not_available("Deleting layer masks");
+}
+
 void fit_layer_mask_to_bounds(FloaterRecord*, const OktRect&) {}
+
+void copy_layer_mask(const FloaterRecord*, FloaterRecord*, const OktRect&) {}
 
 void free_user_mask_record(void*) {}
 
@@ -78,3 +90,9 @@ uint32_t read_mask_value_wrapped(FloaterRecord* picture, void* mask, int16_t x, 
 void wand_release_document(DocumentRecord*) {}
 
 void make_selection_from_paths(DocumentRecord*) {}
+
+bool float_selection(DocumentRecord*, FloaterRecord*, uint8_t, uint8_t)
+{
+    report_not_available("Floating the selection");
+    return false;
+}

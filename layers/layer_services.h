@@ -27,8 +27,9 @@ struct UndoLayerEntry;
 // Shifts a layer's content other than its planes after a canvas-size change.
 // The planes are all the content a layer can have yet, so nothing moves.
 void extend_floater_planes(FloaterRecord* layer, int16_t dh, int16_t dv, uint8_t flag);
-// Updates the palettes for the current layer.
-void update_ui_for_current_floater(int16_t full);
+// Applies the floater's pending transform to its pixels. Not available yet:
+// the user is told so (false).
+bool commit_floater_transform(FloaterRecord* floater);
 
 // ---- Channels
 
@@ -55,6 +56,12 @@ void rebuild_channel_list();
 // ---- Masks (user masks and layer masks)
 
 void free_layer_mask(FloaterRecord* layer);
+// Gives `copy` a copy of the source's layer mask limited to `within`
+// (picture coordinates); layer masks cannot be copied yet, so the copy has none.
+void copy_layer_mask(const FloaterRecord* source, FloaterRecord* copy, const OktRect& within);
+// Deletes the floater's layer mask as an undo step. Not available yet: the
+// user is told so.
+void delete_layer_mask(DocumentRecord* document, FloaterRecord* layer);
 void fit_layer_mask_to_bounds(FloaterRecord* layer, const OktRect& rect);
 // Frees a user mask's plane and the record (null accepted).
 void free_user_mask_record(void* mask);
@@ -80,3 +87,8 @@ uint32_t read_mask_value_wrapped(FloaterRecord* picture, void* mask, int16_t x, 
 void wand_release_document(DocumentRecord* document);
 // Builds the document's selection from its path list.
 void make_selection_from_paths(DocumentRecord* document);
+
+// Lifts the selection of `source` (the canvas or an image floater) into a
+// new floating floater, a copy with `copy`: not available yet (the user is
+// told); false, nothing changed.
+bool float_selection(DocumentRecord* document, FloaterRecord* source, uint8_t is_rect, uint8_t copy);

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "layers/floater_attribute_commands.h"
 #include "layers/floater_picking.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_rows.h"

@@ -1,5 +1,6 @@
 #include "layers/operation_scope.h"
 
+#include "layers/floater_drops.h"
 #include "layers/layer_services.h"
 #include "layers/operation_scope_internal.h"
 #include "layers/selection_state.h"

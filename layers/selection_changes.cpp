@@ -1,6 +1,8 @@
 // The primitives that change the selection state as a whole.
+#include "layers/floater_picking.h"
 #include "layers/selection_state.h"
 
+#include "layers/floater_attribute_commands.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_rows.h"
 #include "layers/layer_services.h"
@@ -72,7 +74,7 @@ void deselect_current_floater(DocumentRecord* document, uint8_t record)
         picture_invalidate_rect(front, bounds);
     refresh_layers_and_channels_for(document);
     set_current_floater(document, nullptr);
-    publish_selected_floaters_bounds();
+    publish_selected_floaters_bounds(false);
     update_ui_for_current_floater(1);
     if (record != 0)
         record_token_aux(kDeselectToken, kDeselectAuxFloater);

@@ -220,13 +220,6 @@ void append_menu_item_text(OktMenuHandle menu, const uint8_t* text)
     OktSetMenuItemText(menu, OktCountMenuItems(menu), text);
 }
 
-void append_canvas_item(OktMenuHandle menu)
-{
-    uint8_t text[256] = {};
-    OktGetIndString(text, kContextMenuTitlesList, kCanvasItemText);
-    append_menu_item_text(menu, text);
-}
-
 bool rules_hold(std::initializer_list<int> rules)
 {
     for (int rule : rules)

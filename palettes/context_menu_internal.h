@@ -9,7 +9,6 @@ struct DocumentRecord;
 
 // The string list of the menus' run-time texts and its entries.
 constexpr int16_t kContextMenuTitlesList = 400;
-constexpr int16_t kCanvasItemText = 123;
 constexpr int16_t kShowPerspectiveGridText = 153;
 constexpr int16_t kHidePerspectiveGridText = 154;
 
@@ -24,8 +23,6 @@ void enable_menu_items(OktMenuHandle menu, std::initializer_list<int16_t> items,
 void set_menu_item_text_from_list(OktMenuHandle menu, int16_t item, int16_t list, int16_t index);
 // Appends an item with `text` (counted) taken as it is, no metacharacters.
 void append_menu_item_text(OktMenuHandle menu, const uint8_t* text);
-// Appends the canvas item, the layer adjuster menu's last.
-void append_canvas_item(OktMenuHandle menu);
 // True when every listed command enable rule holds (answers non-zero).
 bool rules_hold(std::initializer_list<int> rules);
 // True when one of the listed rules answers exactly `value`.

@@ -1,5 +1,7 @@
 // palettes/context_menu_lists.cpp: the menus of the layers, mask and script
 // lists. They act on the front document's current floater or channel.
+#include "layers/floater_creation.h"
+#include "layers/layer_adjuster.h"
 #include "layers/layer_services.h"
 #include "layers/selection_state.h"
 #include "palettes/context_menu.h"
@@ -52,11 +54,11 @@ void CLayerListPContextMenu::Execute(const OktEventRecord* event, int16_t item)
         return;
     case 3: {
         OktEventRecord drag = *event;
-        drag_floater_or_selection(&drag, drag.modifiers);
+        (void)drag_floater_or_selection(&drag, 1, 1, 0);
         return;
     }
     case 4:
-        delete_current_layer_item(true);
+        (void)delete_current_layer_item(true);
         return;
     case 8:
         if (document != nullptr && doc_has_current_floater(document))

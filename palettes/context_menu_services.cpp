@@ -16,27 +16,6 @@ void crop_menu_apply(const OktEventRecord*)
     report_not_available("Cropping");
 }
 
-void list_floaters_under_point(const OktEventRecord*, OktMenuHandle menu, int16_t)
-{
-    append_canvas_item(menu);
-    OktInsertMenu(menu, kOktHierMenu);
-}
-
-FloaterRecord* select_floater_by_name(const uint8_t*)
-{
-    return nullptr;
-}
-
-void select_floater(DocumentRecord*, FloaterRecord*, int16_t, int16_t, int16_t)
-{
-    report_not_available("Selecting a layer");
-}
-
-void delete_current_layer_item(bool)
-{
-    report_not_available("Deleting a layer");
-}
-
 void layer_list_delete_item(DocumentRecord*, FloaterRecord*)
 {
     report_not_available("Deleting a layer");
@@ -47,17 +26,7 @@ void select_layer_mask_channel()
     report_not_available("Layer masks");
 }
 
-void selection_menu_hit(const OktEventRecord*, int16_t)
-{
-    report_not_available("Moving selections");
-}
-
 void menu_text_layer_state(OktMenuHandle, int16_t) {}
-
-bool group_contains_only_shapes(const FloaterRecord*)
-{
-    return false;
-}
 
 bool convert_to_selection(bool test_only)
 {

@@ -19,27 +19,13 @@ struct OktEventRecord;
 
 void crop_menu_reset(const OktEventRecord* event);
 void crop_menu_apply(const OktEventRecord* event);
-// Appends an item per floater under the event's point (none are found yet),
-// then the canvas item, and installs the menu among the pop-up menus.
-void list_floaters_under_point(const OktEventRecord* event, OktMenuHandle menu, int16_t first_item);
-// The front document's floater of that name (counted), or null: always null.
-FloaterRecord* select_floater_by_name(const uint8_t* name);
-void select_floater(DocumentRecord* document, FloaterRecord* floater, int16_t extend, int16_t update,
-                    int16_t publish);
-// With `always` the current floater goes even when its layer mask is the
-// current channel.
-void delete_current_layer_item(bool always);
 void layer_list_delete_item(DocumentRecord* document, FloaterRecord* floater);
 void select_layer_mask_channel();
-// Drags the selection (a copy with `duplicate`) when the click lies in it.
-void selection_menu_hit(const OktEventRecord* event, int16_t duplicate);
 // Sets the layer-mask item's text by the current floater's mask state.
 void menu_text_layer_state(OktMenuHandle menu, int16_t item);
 
 // ---- Shapes
 
-// True for a group holding nothing but shape floaters: false, none exist.
-bool group_contains_only_shapes(const FloaterRecord* floater);
 // With `test_only`, whether a selection can be made from the selected paths
 // (never yet); otherwise makes it.
 bool convert_to_selection(bool test_only);

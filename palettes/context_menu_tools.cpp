@@ -8,6 +8,9 @@
 #include "brush/variant_files.h"
 #include "brush/variant_record.h"
 #include "brush/variant_selection.h"
+#include "layers/floater_attribute_commands.h"
+#include "layers/floater_groups.h"
+#include "layers/floater_picking.h"
 #include "layers/selection_state.h"
 #include "palettes/context_menu.h"
 #include "palettes/context_menu_internal.h"
@@ -257,7 +260,7 @@ void CLayerAdjusterContextMenu::Execute(const OktEventRecord*, int16_t item)
             run_menu_command("Commit Transform");
     } else if (item == OktCountMenuItems(menu_)) {
         if (document != nullptr)
-            exit_layer_adjuster();
+            exit_layer_adjuster(document, true);
     } else if (item > 4) {
         uint8_t name[256] = {};
         OktGetMenuItemText(menu_, item, name);

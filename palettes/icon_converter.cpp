@@ -1,6 +1,5 @@
 #include <cstring>
 
-#include "fileio/docio_services.h"
 #include "palettes/palette_compiler.h"
 #include "palettes/palette_compiler_internal.h"
 #include "palettes/palette_records.h"
@@ -18,11 +17,11 @@ namespace {
 void note_text(const FloaterRecord* record, char (&out)[257])
 {
     out[0] = 0;
-    const DocioExtras* extras = docio_extras_of(record);
-    if (extras == nullptr)
+    const uint8_t* note = record->link_text;
+    if (note == nullptr)
         return;
-    std::memcpy(out, extras->note + 1, extras->note[0]);
-    out[extras->note[0]] = 0;
+    std::memcpy(out, note + 1, note[0]);
+    out[note[0]] = 0;
 }
 
 // Whether the text begins, after blanks, with the identifier `keyword`

@@ -11,6 +11,8 @@
 
 #include "platform/okt_types.h"
 
+struct FloaterRecord;
+
 // A layer ('FLOT') record of the open portfolio library, as the image list reads it.
 struct PortfolioLayerEntry {
     uint8_t name[256] = {}; // counted
@@ -23,6 +25,12 @@ struct PortfolioLayerEntry {
 
 // The layer records of the open portfolio library from its first; none yet.
 std::vector<PortfolioLayerEntry> portfolio_layer_entries();
+// Writes the floater into the open portfolio library under `name` (counted):
+// the library writer's result value, -1 when it could not be written. No
+// library can be written yet: says so and answers -1.
+int16_t write_library_floater(FloaterRecord* floater, const uint8_t* name);
+// Rebuilds the portfolio palette's list from the library (nothing to list yet).
+void rebuild_portfolio_list();
 
 // A 'QWKT' path resource of the path library, and its 'QWPI' picture.
 struct PathLibraryEntry {

@@ -4,6 +4,7 @@
 
 #include "brush/variant_selection.h"
 #include "color/current_colors.h"
+#include "layers/floater_attribute_commands.h"
 #include "layers/selection_state.h"
 #include "palettes/palette_drawing.h"
 #include "palettes/palette_loading.h"

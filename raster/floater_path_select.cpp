@@ -1,5 +1,6 @@
 #include "raster/floater_path_select.h"
 
+#include "layers/floater_attribute_commands.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_services.h"
 #include "raster/picture.h"

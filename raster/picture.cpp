@@ -4,10 +4,11 @@
 #include <cstring>
 #include <new>
 
-#include "layers/floater_free.h"
+#include "layers/floater_lifecycle.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_services.h"
 #include "layers/selection_marquee.h"
+#include "layers/transform_services.h"
 #include "palettes/thumbnail.h"
 #include "platform/okt_events.h"
 #include "platform/okt_files.h"
@@ -157,7 +158,7 @@ void release_source(FloaterRecord* record)
         else
             picture_release(record->source_picture);
     } else if (record->source_kind == kSourceTransformData) {
-        free_transform_data(record->transform_data);
+        release_image_pyramid(record->transform_data);
     }
 }
 

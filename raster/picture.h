@@ -141,6 +141,8 @@ struct FloaterRecord : CircularList {
     uint8_t source_kind = kSourceNone;       // the pending transform's kind
     FloaterRecord* source_picture = nullptr; // kSourcePicture: the untransformed source (one ref_count use)
     TransformData* transform_data = nullptr; // kSourceTransformData: the shared pyramid
+    // Transformed floaters beyond the first that hold this floater as their source.
+    int16_t use_count = 0;
     int16_t transform_mark = 0;
     int16_t transform_interpolation = 0; // 0 nearest, 1 bilinear
     uint8_t transform_retain_mask = 0;

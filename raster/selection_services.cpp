@@ -9,14 +9,6 @@ uint8_t set_marquee_visible(uint8_t)
     return 0;
 }
 
-void refresh_layers_and_channels_for(DocumentRecord*) {}
-
-void publish_selected_floaters_bounds() {}
-
-bool drop_floater_into_parent_layer(DocumentRecord*, FloaterRecord*, uint8_t)
-{
-    return false;
-}
 
 bool path_tree_has_flag_0x2000(const CircularList*)
 {

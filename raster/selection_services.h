@@ -2,11 +2,10 @@
 // marquee, the layer commands and the paths that the selection state calls,
 // until that code exists.
 //
-// There is no marquee, layer drop or path yet: the marquee is never shown,
-// nothing is refreshed, a drop reports that it cannot be done and no path
-// carries a flag. The mask mode is
-// kept in the front document's bytes and published to its state, which is
-// all of it that exists yet. User-interface thread only.
+// There is no marquee or path yet: the marquee is never shown and no path
+// carries a flag. The mask mode is kept in the front document's bytes and
+// published to its state, which is all of it that exists yet.
+// User-interface thread only.
 #pragma once
 #include <cstdint>
 
@@ -18,14 +17,6 @@ struct FloaterRecord;
 
 // Shows or hides the front document's marquee; the previous state (never shown yet: 0).
 uint8_t set_marquee_visible(uint8_t show);
-// Rebuilds the document's layers rows and channel list and refreshes the controls.
-void refresh_layers_and_channels_for(DocumentRecord* document);
-// Publishes the selected floaters' bounds to the info display.
-void publish_selected_floaters_bounds();
-// Composites the image floater (null: the current floater) into the image
-// floater that holds it, removing it unless `keep`, as its own undo step.
-// False, with nothing done (always, until drops exist).
-bool drop_floater_into_parent_layer(DocumentRecord* document, FloaterRecord* floater, uint8_t keep);
 
 // ---- paths
 

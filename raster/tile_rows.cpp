@@ -54,6 +54,64 @@ bool tile_grid_put_row(TileGrid* grid, int16_t y, int16_t x, int16_t count, cons
     return moved;
 }
 
+bool tile_grid_copy_row(TileGrid* from, int16_t from_y, int16_t from_x, TileGrid* to, int16_t to_y,
+                        int16_t to_x, int16_t count)
+{
+    if (from == nullptr || from->valid == 0 || to == nullptr || to->valid == 0)
+        return false;
+    if (count <= 0)
+        return true;
+    if (!run_inside<Row32>(from, from_x, from_y, count))
+        return false;
+    // A piece is written straight from its source tile, which is locked
+    // meanwhile so that the target's tiles cannot take its slot; with a
+    // minimal cache there may be no other slot, and the piece goes through a
+    // buffer that stays in the first-level cache instead.
+    const bool direct = !tile_cache_minimal();
+    uint32_t piece[kTileSide];
+    const int32_t band = from_y / kTileSide, row_in_tile = from_y % kTileSide;
+    const int32_t first = from_x / kTileSide, last = (from_x + count - 1) / kTileSide;
+    // Streamed pieces are fenced once, after the whole row.
+    const bool stream = streams_writes(to);
+    bool all_moved = true;
+    int32_t at = 0;
+    for (int32_t t = first; t <= last; ++t) {
+        const int32_t start = t == first ? from_x % kTileSide : 0;
+        const int32_t end = t == last ? (from_x + count - 1) % kTileSide : kTileSide - 1;
+        const auto n = int16_t(end - start + 1);
+        TileCell* cell = Row32::cell(from, t, band);
+        const auto target_x = int16_t(to_x + at);
+        at += n;
+        const auto write = [&](const uint32_t* source) {
+            return move_run<Row32>(to, to_y, target_x, n, Elements<true>{source, stream}, kWriterHints);
+        };
+        if ((cell->flags & CELL_UNIFORM) != 0) {
+            std::fill_n(piece, n, cell->value);
+            all_moved = write(piece) && all_moved;
+            continue;
+        }
+        TileSlot* slot = tile_for_reading(from, cell, int16_t(t), int16_t(band));
+        if (slot == nullptr) {
+            all_moved = false;
+            continue;
+        }
+        const uint32_t* part = slot->data + Row32::offset(start, row_in_tile);
+        prefetch_next_tile_row<Row32, false>(part, row_in_tile, n);
+        if (!direct) {
+            std::copy_n(part, n, piece);
+            all_moved = write(piece) && all_moved;
+            continue;
+        }
+        const uint32_t was_locked = slot->flags & SLOT_LOCKED;
+        slot->flags |= SLOT_LOCKED;
+        all_moved = write(part) && all_moved;
+        slot->flags = (slot->flags & ~SLOT_LOCKED) | was_locked;
+    }
+    if (stream)
+        stream_fence();
+    return all_moved;
+}
+
 bool tile_grid_put_row_big_endian(TileGrid* grid, int16_t y, int16_t x, int16_t count, const uint8_t* source)
 {
     const bool stream = grid != nullptr && streams_writes(grid);

@@ -49,6 +49,13 @@ bool tile_grid_put_row_mask(TileGrid* grid, int16_t y, int16_t x, int16_t count,
 // ...or only the low 24 bits (the stored top byte stays).
 bool tile_grid_put_row_color(TileGrid* grid, int16_t y, int16_t x, int16_t count, const uint32_t* source);
 
+// Copies `count` elements of row `from_y` of `from`, from column `from_x`,
+// into row `to_y` of `to` from column `to_x`, a tile's piece at a time. The
+// source run must lie inside its grid; false, with what could be copied
+// copied, when a tile could not be had.
+bool tile_grid_copy_row(TileGrid* from, int16_t from_y, int16_t from_x, TileGrid* to, int16_t to_y,
+                        int16_t to_x, int16_t count);
+
 // As tile_grid_put_row, from `count` elements of 4 bytes each stored most
 // significant byte first (a file's rows), turned into machine order.
 bool tile_grid_put_row_big_endian(TileGrid* grid, int16_t y, int16_t x, int16_t count, const uint8_t* source);

@@ -1,5 +1,7 @@
 #include "raster/wet_media_services.h"
 
+#include "raster/picture.h"
+
 #include <algorithm>
 
 namespace {
@@ -32,13 +34,19 @@ void depth_method_add_row(uint32_t* out, const uint32_t* depths, const uint32_t*
     }
 }
 
-int16_t layer_depth_method(const FloaterRecord*)
+// Only the adding method is built; the others add nothing yet.
+void select_depth_method(const FloaterRecord* layer)
 {
-    return kDepthMethodNone;
+    g_depth_method = layer != nullptr && layer->depth_method == kDepthMethodAdd ? &depth_method_add_row
+                                                                                : &depth_method_none;
 }
 
-// No record keeps a depth method yet, so none is ever chosen.
-void select_depth_method(const FloaterRecord*)
+bool watercolor_layer_convert(FloaterRecord*)
 {
-    g_depth_method = &depth_method_none;
+    return false;
+}
+
+bool liquid_ink_layer_convert(FloaterRecord*)
+{
+    return false;
 }

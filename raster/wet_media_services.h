@@ -46,8 +46,11 @@ extern DepthMethodProc g_depth_method;
 // 0 .. 0xFFFFFF, keeping the top byte; `colours` and `scale` are not used.
 void depth_method_add_row(uint32_t* out, const uint32_t* depths, const uint32_t* colours, int32_t scale,
                           int16_t count);
-// The floater's depth method (kDepthMethod*). The records keep none yet: always none.
-int16_t layer_depth_method(const FloaterRecord* layer);
 // Sets g_depth_method from the floater's depth method; a method that is
 // not built yet adds nothing.
 void select_depth_method(const FloaterRecord* layer);
+
+// Turn a water-colour or liquid-ink layer into an image layer. No wet layer
+// can be converted yet: nothing changes (false; the caller tells the user).
+bool watercolor_layer_convert(FloaterRecord* layer);
+bool liquid_ink_layer_convert(FloaterRecord* layer);

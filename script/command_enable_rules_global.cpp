@@ -2,6 +2,8 @@
 // settings only, not the front document.
 #include "brush/variant_record.h"
 #include "color/current_colors.h"
+#include "layers/floater_attribute_commands.h"
+#include "layers/floater_creation.h"
 #include "script/command_enable_rules.h"
 #include "script/command_enable_rules_internal.h"
 #include "script/enable_rule_services.h"
@@ -50,9 +52,9 @@ int16_t global_enable_rule(int index)
     case 35:
         return kRuleUnchanged;
     case 44:
-        return rule_of(floater_marquees_shown());
+        return rule_of(g_show_floater_marquee != 0);
     case 45:
-        return rule_of(drop_floater_with_mask_option());
+        return rule_of(drop_with_mask != 0);
     case 48:
         return rule_of(path_selection_convertible());
     case 49:

@@ -112,10 +112,6 @@ bool clipboard_has_contents()
     return stand_ins().clipboard_filled;
 }
 
-bool floater_marquees_shown()
-{
-    return stand_ins().floater_marquees_shown;
-}
 bool text_floater_blur_active(const FloaterRecord*)
 {
     return stand_ins().text_blur_active;

@@ -40,7 +40,7 @@ struct EnableRuleStandIns {
     bool path_selection_convertible = false;
     bool two_open_endpoints = false, one_shape_point = false;
     bool shape_blend_possible = false, compound_selected = false;
-    bool shape_marquees_shown = false, floater_marquees_shown = false;
+    bool shape_marquees_shown = false;
     // plug-ins
     int32_t plugin_floater_options = 0; // of the current plug-in floater
     bool floater_plugin_current = false;
@@ -94,7 +94,6 @@ bool tracing_paper_usable();
 bool clipboard_has_contents();
 
 // ---- layers module rules and text floaters
-bool floater_marquees_shown();
 bool text_floater_blur_active(const FloaterRecord* text);
 
 // ---- paths and shapes

@@ -8,6 +8,7 @@
 
 #include "brush/brush_params.h"
 #include "color/color_controls.h"
+#include "layers/floater_attributes.h"
 #include "materials/paper_grain.h"
 #include "palettes/slider_object.h"
 #include "script/command_names.h"
@@ -102,6 +103,26 @@ DialogSlider* rotation_slider_attach(DialogSlider* slider)
     return point_at(slider, &rotation_state_value);
 }
 
+// ---- Layer attributes: the slider shows the state; moving it publishes
+// the state, and the command sent when it is let go applies it.
+
+template <int32_t LayerAttributeState::*Field, void (*Publish)(int32_t)>
+void layer_slider_change(DialogSlider*)
+{
+    Publish(g_layer_attributes.*Field);
+}
+
+template <int32_t LayerAttributeState::*Field> DialogSlider* layer_slider_attach(DialogSlider* slider)
+{
+    return point_at(slider, &(g_layer_attributes.*Field));
+}
+
+template <int32_t LayerAttributeState::*Field, void (*Publish)(int32_t)>
+constexpr SliderEntry layer_slider(int16_t id)
+{
+    return {id, layer_slider_change<Field, Publish>, layer_slider_attach<Field>};
+}
+
 constexpr SliderEntry stand_in_slider(int16_t id)
 {
     return {id, slider_change_nothing, slider_attach_nothing};
@@ -109,11 +130,12 @@ constexpr SliderEntry stand_in_slider(int16_t id)
 
 constexpr SliderEntry kOtherSliders[] = {
     // Layers and selections
-    stand_in_slider(346), // "Set Bucket Color Feather"
-    stand_in_slider(347), // "Set Bucket Tolerance"
-    stand_in_slider(400), // "Set Floater Feather"
-    stand_in_slider(402), // "Set Floater Opacity"
-    stand_in_slider(458), // "Set Shape Stroke Width"
+    stand_in_slider(346),                                                        // "Set Bucket Color Feather"
+    stand_in_slider(347),                                                        // "Set Bucket Tolerance"
+    layer_slider<&LayerAttributeState::feather, set_floater_feather>(400),       // "Set Floater Feather"
+    layer_slider<&LayerAttributeState::opacity, set_floater_opacity_state>(402), // "Set Floater Opacity"
+    layer_slider<&LayerAttributeState::shape_stroke_width, set_shape_line_width_state>(
+        458),             // "Set Shape Stroke Width"
     stand_in_slider(476), // "Set Wand Color Feather"
     stand_in_slider(478), // "Set Wand Tolerance"
     // Shell

@@ -3,15 +3,13 @@
 #include "script/recording.h"
 
 #include "brush/variant_selection.h"
+#include "layers/floater_attributes.h"
 #include "script/recording_state_services.h"
 #include "script/session.h"
 #include "shell/general_prefs.h"
 #include "shell/toolbox.h"
 
 namespace {
-
-constexpr int16_t kExtendedPreserveTransparency = 127;
-constexpr int16_t kExtendedPickUpUnderlyingColor = 129;
 
 void put_ext16(Session* session, int16_t extended_id, int16_t value)
 {

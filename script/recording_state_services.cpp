@@ -27,10 +27,6 @@ void record_fill_options_to(Session* session)
     else
         record_current_gradation_options();
 }
-bool pick_up_underlying_color()
-{
-    return false;
-}
 void record_wind_direction_to(Session* session)
 {
     if (session == nullptr)

@@ -35,8 +35,6 @@ void record_brush_grid_to(Session* session);
 // The gradation options (real), then the pattern options (not built yet:
 // nothing) (record_gradation_options, record_pattern_options_to).
 void record_fill_options_to(Session* session);
-// The pick-up-underlying-colour option: false while wet media are not built.
-bool pick_up_underlying_color();
 // The wind direction (token 320, real: the brush parameters' writers).
 void record_wind_direction_to(Session* session);
 

@@ -11,7 +11,13 @@
 #include "brush/variant_selection.h"
 #include "color/color_tokens.h"
 #include "fileio/document_script_commands.h"
+#include "layers/floater_arrangement.h"
+#include "layers/floater_attribute_commands.h"
+#include "layers/floater_attributes.h"
+#include "layers/floater_creation.h"
 #include "layers/floater_dialogs.h"
+#include "layers/floater_drops.h"
+#include "layers/floater_picking.h"
 #include "layers/group_collapse.h"
 #include "layers/layers_list.h"
 #include "materials/gradation_commands.h"
@@ -45,8 +51,20 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_delete,
     script_cmd_clone_open,
     script_cmd_clone,
+    script_cmd_floating_group_items,
+    script_cmd_floating_bring_to_front,
+    script_cmd_floating_forward_one,
+    script_cmd_floating_restore_frisket,
+    script_cmd_trim,
+    script_cmd_drop_command,
+    script_cmd_drop_all,
     script_cmd_collapse,
     script_floating_name_and_options,
+    script_cmd_floating_item_masking,
+    script_cmd_floating_opacity,
+    script_cmd_floating_feather,
+    script_cmd_floating_select,
+    script_cmd_floating_group,
     script_stroke_playback_at,
     script_cmd_new,
     script_cmd_new_3,
@@ -72,6 +90,10 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_view_rotation,
     script_gradation_options,
     script_express_in_image,
+    script_cmd_float_move,
+    script_cmd_floating_duplicate_selection,
+    script_cmd_drop_floating_selection,
+    script_cmd_delete_floating_selection,
     script_stroke_start,
     script_pnt,
     script_stroke_end,
@@ -139,8 +161,14 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_brush_param<54>,
     script_brush_param<57>,
     script_brush_param<58>,
+    script_cmd_show_selection_marquee,
+    script_cmd_compositing_method,
+    script_cmd_drop_with_mask,
     script_variant_body,
     script_cmd_save_as_eps,
+    script_cmd_convert_to_floater,
+    script_cmd_shape_linewidth,
+    script_cmd_shape_fill,
     script_cmd_view_mask,
     script_cmd_revert,
     script_printable_colors_only,
@@ -149,6 +177,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_floater_list_attributes,
     script_version_number,
     script_plugin_method,
+    script_cmd_create_water_color,
     script_set_paper_color,
     script_brush_param<108>,
     script_brush_param<107>,
@@ -205,6 +234,10 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_pnt6,
     script_stroke_points,
     script_brush_param<123>,
+    script_cmd_layer_option<kExtendedAutoSelectLayer>,
+    script_cmd_layer_option<kExtendedPreserveTransparency>,
+    script_cmd_depth_compositing_method,
+    script_cmd_layer_option<kExtendedPickUpUnderlyingColor>,
     script_brush_param<130>,
     script_brush_param<131>,
     script_brush_param<132>,
@@ -229,6 +262,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_restore_current_variant,
     script_wind_direction,
     script_directional_grain,
+    script_cmd_liquid_ink_options,
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "raster/picture.h"
 #include "shell/alerts.h"
 
 namespace {
@@ -22,6 +23,24 @@ void fill_glyph_outline(CScanConverter*, const GlyphContour&, int16_t, const Fix
 }
 
 void free_path_list(CircularList*) {}
+
+void copy_path_list(CircularList*, const CircularList*) {}
+
+void copy_annotations(FloaterRecord*, const FloaterRecord*) {}
+
+void free_shape_floater(ShapeFloaterRecord* shape)
+{
+    picture_release(shape->cached_fill_layer);
+    picture_release(shape->cached_stroke_layer);
+    shape->cached_fill_layer = shape->cached_stroke_layer = nullptr;
+    // Children are freed with the record (picture_release frees its child list).
+    picture_release(shape);
+}
+
+ShapeFloaterRecord* duplicate_shape_record(const ShapeFloaterRecord*)
+{
+    return nullptr;
+}
 
 void apply_path_transforms(CircularList*, FixedPoint) {}
 
@@ -72,3 +91,16 @@ CircularList* parse_selection_path(OktHandle)
 }
 
 void record_item_selection_path(int16_t) {}
+bool render_shape_layers(ShapeFloaterRecord*, FloaterRecord** fill_layer, FloaterRecord** stroke_layer)
+{
+    *fill_layer = nullptr;
+    *stroke_layer = nullptr;
+    report_not_available("Dropping shapes");
+    return false;
+}
+
+bool rasterize_shape(ShapeFloaterRecord*)
+{
+    report_not_available("Converting shapes to layers");
+    return false;
+}

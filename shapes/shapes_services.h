@@ -35,6 +35,17 @@ void fill_glyph_outline(CScanConverter* converter, const GlyphContour& contour, 
 
 // Frees every path of a list.
 void free_path_list(CircularList* head);
+// Appends copies of the source list's paths to `destination`; no path can
+// exist yet, so there is nothing to copy.
+void copy_path_list(CircularList* destination, const CircularList* source);
+// Appends copies of the source's annotations to the target's list; no
+// annotation can exist yet, so there is nothing to copy.
+void copy_annotations(FloaterRecord* target, const FloaterRecord* source);
+// Frees a shape floater: its rendered fill and stroke layers, its child
+// shapes and the record (the shape's outline is not kept yet).
+void free_shape_floater(ShapeFloaterRecord* shape);
+// A copy of the shape floater, or null: shapes cannot be copied yet.
+ShapeFloaterRecord* duplicate_shape_record(const ShapeFloaterRecord* shape);
 // True when a path of the list carries flag 0x2000 with a selection block
 // attached (no path record exists yet: always false).
 bool path_list_has_attached_selection(const CircularList* head);
@@ -80,3 +91,10 @@ CircularList* parse_selection_path(OktHandle path);
 // Records the current item selection as a path (token 218); nothing is
 // recorded while paths are not available.
 void record_item_selection_path(int16_t flag);
+// ---- Shapes into pixels: not available yet (the user is told; false)
+
+// Renders the shape's fill and stroke into two new temporary image layers,
+// each carrying the shape's layer mask, for a drop into the canvas.
+bool render_shape_layers(ShapeFloaterRecord* shape, FloaterRecord** fill_layer, FloaterRecord** stroke_layer);
+// Turns the shape into an image floater in its place.
+bool rasterize_shape(ShapeFloaterRecord* shape);

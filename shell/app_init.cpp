@@ -17,6 +17,9 @@
 #include "color/color_commands.h"
 #include "color/current_colors.h"
 #include "fileio/doc_huffman.h"
+#include "layers/floater_arrangement.h"
+#include "layers/floater_attributes.h"
+#include "layers/floater_creation.h"
 #include "layers/floater_dialogs.h"
 #include "layers/group_collapse.h"
 #include "layers/row_compositor.h"
@@ -156,8 +159,10 @@ bool app_init_open_files()
     bind_tool_commands();
     bind_color_commands();
     bind_gradation_commands();
+    bind_floater_arrangement_commands();
     bind_custom_palette_commands();
     bind_paper_commands();
+    bind_floater_attribute_commands();
     bind_build_state_commands();
     bind_capture_brush_command();
     bind_method_category_commands();
@@ -173,6 +178,7 @@ bool app_init_open_files()
     bind_thumb_size_commands();
     bind_floater_dialog_commands();
     bind_script_list_commands();
+    bind_floater_creation_commands();
     bind_group_collapse_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
     set_command_not_available_hook(alert_command_not_available);

@@ -2,6 +2,7 @@
 // palettes, the tablet, the file named on the command line and the popup
 // window of the drop-down lists.
 #include "brush/tablet_adapter.h"
+#include "layers/floater_attributes.h"
 #include "palettes/custom_palettes.h"
 #include "palettes/palette_arrangement.h"
 #include "palettes/palette_locations.h"
@@ -110,8 +111,9 @@ bool start_services()
     // 37.
     open_auto_record_session();
     init_net_session();
-    const GeneralPrefs& prefs = general_prefs();
-    set_layer_click_options(prefs.auto_select_layer, prefs.pick_up_underlying_color);
+    const GeneralPrefs prefs = general_prefs();
+    set_auto_select_layer(prefs.auto_select_layer);
+    set_pick_up_underlying_color(prefs.pick_up_underlying_color);
     set_preserve_transparency(prefs.preserve_transparency);
     // 38.
     disable_item_when_none(kFileMenuId, kAcquireItem, plugin_count_acquire());

@@ -1,21 +1,11 @@
 // shell/cursor_services.cpp: the "nothing there" answers of cursor_services.h.
 #include "shell/cursor_services.h"
 
-#include "platform/okt_cursors.h"
-#include "shell/app_cursors.h"
-#include "shell/cursor_feedback_internal.h"
-
 bool transform_handle_at(OktPoint, int16_t* handle)
 {
     if (handle != nullptr)
         *handle = -1;
     return false;
-}
-
-void layer_adjuster_mouse_moved(OktEventRecord*)
-{
-    if (const OktCursor* cursor = app_cursor(kCursorMove))
-        OktSetCursor(cursor);
 }
 
 int16_t hit_test_path_handle(const OktEventRecord*)

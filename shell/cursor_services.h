@@ -3,8 +3,7 @@
 //
 // Each answers "nothing there": no pending transform has handles, no path
 // has handles under the mouse, no crop rectangle exists yet, no water-colour
-// layer is wet, and the info palette takes no point. The layer adjuster's
-// own feedback stands for its mouse-moved routine. User-interface thread
+// layer is wet, and the info palette takes no point. User-interface thread
 // only.
 #pragma once
 #include <cstdint>
@@ -18,9 +17,6 @@ struct OktEventRecord;
 // The first transform handle of the selected floaters under the window
 // point: true with its id (0 to 7) in `handle`. Stand-in: none (false).
 bool transform_handle_at(OktPoint window_point, int16_t* handle);
-// The layer adjuster's mouse-moved routine for the shape and text tools.
-// Stand-in: the layer adjuster's move cursor.
-void layer_adjuster_mouse_moved(OktEventRecord* event);
 // The part (0 to 7) of the path handle under the event's point, -1 none.
 // Stand-in: -1.
 int16_t hit_test_path_handle(const OktEventRecord* event);

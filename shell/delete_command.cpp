@@ -1,5 +1,7 @@
 #include "shell/delete_command.h"
 
+#include "layers/floater_attribute_commands.h"
+#include "layers/floater_drops.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_services.h"
 #include "layers/operation_scope.h"
@@ -92,32 +94,7 @@ void finish_pixel_delete(DocumentRecord* document)
 
 bool delete_selected_layers(DocumentRecord* document)
 {
-    if (!floater_unlinking_available()) {
-        report_not_available("Deleting layers");
-        return false;
-    }
-    for_each_selected_floater(
-        [](FloaterRecord* floater, void* context) {
-            update_dynamic_floaters_above(static_cast<DocumentRecord*>(context), floater);
-        },
-        document);
-    {
-        OpenStep step(undo_begin_objects(kLabelDelete) != nullptr);
-        // Each removal changes the tree: take the next selected layer afresh.
-        while (count_selected_floaters(document) > 0) {
-            FloaterRecord* floater = nullptr;
-            for_each_selected_floater(
-                [](FloaterRecord* found, void* context) {
-                    auto** first = static_cast<FloaterRecord**>(context);
-                    if (*first == nullptr)
-                        *first = found;
-                },
-                &floater);
-            unlink_floater_choose_next(document, floater, true);
-        }
-        set_current_floater(document, document->current_floater);
-        document->changed = 1;
-    }
+    delete_floating_selection(document);
     rebuild_channel_list();
     update_ui_for_current_floater(1);
     return true;

@@ -20,9 +20,3 @@ bool canvas_selection_deleting_available()
     return false;
 }
 void delete_canvas_selection(DocumentRecord*, FloaterRecord*) {}
-
-bool floater_unlinking_available()
-{
-    return false;
-}
-void unlink_floater_choose_next(DocumentRecord*, FloaterRecord*, bool) {}

@@ -1,9 +1,9 @@
 // shell/delete_services.h: what the Delete command asks of the selections
 // and layers code that is not built yet: clearing the selected part of a
-// mask selection, clearing a mask channel, deleting a layer mask's selected
-// part and taking layers out of the tree. Each `*_available` answers false,
-// so the command opens no undo step and marks nothing changed; the routines
-// themselves change nothing. The owners replace each one with the real
+// mask selection, clearing a mask channel and deleting a layer mask's
+// selected part. Each `*_available` answers false, so the command opens no
+// undo step and marks nothing changed; the routines themselves change
+// nothing. The owners replace each one with the real
 // routine and delete it here. User-interface thread only.
 #pragma once
 #include <cstdint>
@@ -36,10 +36,3 @@ void clear_channel_rect(DocumentRecord* document, ChannelNode* channel, OktRect 
 bool canvas_selection_deleting_available();
 // Clears the rectangular selection's area of the layer mask of `layer`.
 void delete_canvas_selection(DocumentRecord* document, FloaterRecord* layer);
-
-// ---- Layer removal: unlink_floater_choose_next
-
-bool floater_unlinking_available();
-// Takes `floater` out of the document's tree, noting the removal in the open
-// undo step when `note_deletion`, and makes the next one current.
-void unlink_floater_choose_next(DocumentRecord* document, FloaterRecord* floater, bool note_deletion);

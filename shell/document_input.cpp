@@ -2,6 +2,7 @@
 // lands in, the part of the window, the view tools of the space bar, and
 // the routine of the current tool's table that takes it.
 #include "shell/document_input.h"
+#include "layers/layer_adjuster.h"
 
 #include "brush/brush_tool.h"
 #include "brush/stroke_driver.h"
@@ -84,9 +85,14 @@ void run_route(WindowObject* object, DocumentRecord* document, OktEventRecord* e
         dropper_begin(event, document);
         set_tracking_byte(object, true);
         break;
-    case ToolRoute::kLayerAdjuster:
-        drag_floater_or_selection(event, result.modifiers);
+    case ToolRoute::kLayerAdjuster: {
+        // The adjuster sees the modifiers the scheme left it (Shift extends
+        // the selection, Option copies).
+        OktEventRecord click = *event;
+        click.modifiers = uint16_t((event->modifiers & ~kInputModifierMask) | result.modifiers);
+        (void)drag_floater_or_selection(&click, (result.modifiers & kModOption) != 0, 0, 0);
         break;
+    }
     case ToolRoute::kTransformHandleDrag:
         transform_handle_drag(event, argument);
         break;

@@ -3,6 +3,7 @@
 // the brush engine's, shared with played strokes.
 #include "brush/stroke_driver.h"
 #include "brush/stroke_tokens.h"
+#include "layers/floater_picking.h"
 #include "shell/alerts.h"
 #include "shell/document_input.h"
 #include "shell/document_input_internal.h"
@@ -20,12 +21,12 @@ int16_t run_stroke_checks(DocumentRecord* document)
     return 0;
 }
 
-void leave_wet_layer_for_variant(DocumentRecord*)
+void leave_wet_layer_for_variant(DocumentRecord* document)
 {
     if (variant_is_liquid_ink())
         liquid_ink_layer_create();
     else if (variant_is_watercolour())
         watercolor_layer_create();
     else
-        exit_layer_adjuster();
+        exit_layer_adjuster(document, true);
 }

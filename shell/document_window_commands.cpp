@@ -2,6 +2,8 @@
 // windows: tracing paper, impasto display, clearing the canvas, the full
 // redraw, copying layers into another document, the layer drag outline and
 // the selection modes.
+#include "layers/floater_attribute_commands.h"
+#include "layers/floater_lifecycle.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_services.h"
 #include "layers/selection_state.h"
@@ -40,13 +42,14 @@ void copy_one_layer(FloaterRecord* layer, void* context)
     auto& copy = *static_cast<LayerCopy*>(context);
     if (copy.failed || layer->type == kFloaterGroup || layer->bounds.right <= layer->bounds.left)
         return;
-    FloaterRecord* duplicate = duplicate_floater(layer);
+    FloaterRecord* duplicate = duplicate_floater(layer, nullptr);
     if (duplicate == nullptr) {
         copy.failed = true;
         return;
     }
-    duplicate->h = int16_t(layer->h + copy.offset.h);
-    duplicate->v = int16_t(layer->v + copy.offset.v);
+    // The copy's planes start at its bounds, so its origin is moved rather than the source's taken.
+    duplicate->h = int16_t(duplicate->h + copy.offset.h);
+    duplicate->v = int16_t(duplicate->v + copy.offset.v);
     list_insert_after(copy.target->floaters.previous, duplicate);
     set_current_floater(copy.target, duplicate);
     layer_update_bounds(duplicate, 0);

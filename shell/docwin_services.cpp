@@ -20,11 +20,6 @@ int16_t current_toolbox_button()
 
 void set_clone_source_command(DocumentRecord*) {}
 
-FloaterRecord* duplicate_floater(FloaterRecord*)
-{
-    return nullptr;
-}
-
 void close_frame_stack(DocumentRecord*) {}
 void set_open_movie(FrameStack*) {}
 void redraw_movie_frame() {}

@@ -40,9 +40,6 @@ void set_clone_source_command(DocumentRecord* document);
 
 // ---- Layers
 
-// A copy of the layer with everything it owns, or null (not available).
-FloaterRecord* duplicate_floater(FloaterRecord* layer);
-
 // ---- Movies
 
 void close_frame_stack(DocumentRecord* document);

@@ -1,7 +1,9 @@
 // shell/front_document.cpp: the front document and what follows it when it
 // changes.
 #include "shell/front_document.h"
+#include "layers/floater_picking.h"
 
+#include "layers/floater_attribute_commands.h"
 #include "layers/layer_services.h"
 #include "layers/selection_marquee.h"
 #include "layers/selection_state.h"
@@ -84,7 +86,7 @@ void set_front_document(DocumentRecord* document, OktWindowRecord* window)
         publish_crop_ratio_states();
     }
     publish_selection_rectangle(1);
-    publish_selected_floaters_bounds();
+    publish_selected_floaters_bounds(false);
     refresh_info_palette();
 
     if (previous != nullptr && previous != document && still_open_with_window(previous)) {

@@ -170,8 +170,3 @@ uint8_t get_preserve_transparency()
 {
     return general_prefs().preserve_transparency;
 }
-
-void set_preserve_transparency(uint8_t on)
-{
-    general_prefs().preserve_transparency = on != 0;
-}

@@ -91,6 +91,5 @@ bool load_general_prefs();
 bool save_general_prefs();
 
 // The preserve-transparency option: a byte of the general preferences (off
-// by default), kept with them at quit.
+// by default), kept with them at quit. Its setter is the layers' (layers/floater_attributes.h).
 uint8_t get_preserve_transparency();
-void set_preserve_transparency(uint8_t on);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "layers/floater_attribute_commands.h"
 #include "layers/layers_list.h"
 #include "layers/selection_marquee.h"
 #include "layers/selection_state.h"

@@ -70,11 +70,6 @@ int16_t transform_handle_hit(OktEventRecord*)
     return 0;
 }
 void transform_handle_drag(OktEventRecord*, int16_t) {}
-void drag_floater_or_selection(OktEventRecord*, uint16_t)
-{
-    report_not_available("Moving layers and selections");
-}
-void exit_layer_adjuster() {}
 void pattern_offset_drag(OktEventRecord*) {}
 
 void rect_selection_tool_mouse_down(OktEventRecord*, int16_t)

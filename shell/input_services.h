@@ -7,9 +7,8 @@
 // nozzle or path is there, and the queries answer "nothing there". A press
 // with a tool whose feature is not built (the selection, wand, crop, path,
 // shape, text and paint bucket starters) and the clicks a user makes on
-// purpose with the brush tool current (the colour-picker and layer-adjuster
-// modifiers) are told "not available", naming the tool,
-// instead. The
+// purpose with the brush tool current (the colour-picker modifier) are told
+// "not available", naming the tool, instead. The
 // tracking flags are the features' own and stay clear until a feature sets
 // them. The few records here (the clone points, the perspective grid, the
 // preference byte that chooses the modifier scheme) hold what those
@@ -97,11 +96,6 @@ bool channel_is_visible(const DocumentRecord* document);
 int16_t transform_handle_hit(OktEventRecord* event);
 // Starts the drag of that handle.
 void transform_handle_drag(OktEventRecord* event, int16_t handle);
-// Drags (or transforms) the selected floaters or the selection: not
-// available yet (the user is told).
-void drag_floater_or_selection(OktEventRecord* event, uint16_t modifiers);
-// Leaves the layer adjuster's floater: the canvas becomes current.
-void exit_layer_adjuster();
 // The pattern offset drag of a pattern document.
 void pattern_offset_drag(OktEventRecord* event);
 

@@ -7,6 +7,7 @@
 #include "brush/brush_params.h"
 #include "brush/size_params.h"
 #include "brush/variant_record.h"
+#include "layers/floater_picking.h"
 #include "layers/floater_tree.h"
 #include "layers/selection_state.h"
 #include "platform/okt_events.h"
@@ -74,7 +75,7 @@ void nudge_floaters(DocumentRecord* document, OktFixed dx, OktFixed dy, bool rep
     for_each_selected_floater(move_floater, &nudge);
     if (step_open)
         undo_close_step();
-    publish_selected_floaters_bounds();
+    publish_selected_floaters_bounds(false);
     invalidate_document_windows();
     document->changed = 1;
 }

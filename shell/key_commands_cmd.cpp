@@ -8,6 +8,7 @@
 
 #include "brush/media_options.h"
 #include "fileio/document_script_commands.h"
+#include "layers/floater_attribute_commands.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_services.h"
 #include "layers/selection_state.h"

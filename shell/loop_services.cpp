@@ -63,7 +63,6 @@ OktRect watercolor_diffuse_step(DocumentRecord*)
 }
 
 void watercolor_render_rect(FloaterRecord*, OktRect) {}
-void refresh_layer_palettes() {}
 void text_layer_idle() {}
 void build_font_menu() {}
 void focus_frame_window() {}

@@ -55,7 +55,6 @@ void draw_crop_rectangle();
 FloaterRecord* live_diffusion_layer(DocumentRecord* document);
 OktRect watercolor_diffuse_step(DocumentRecord* document);
 void watercolor_render_rect(FloaterRecord* layer, OktRect rect);
-void refresh_layer_palettes(); // the channel and layers palettes after a stroke
 void text_layer_idle();
 void build_font_menu();
 void focus_frame_window(); // gives the keyboard focus back to the frame window

@@ -93,8 +93,6 @@ void finish_function_keys_setup() {}
 
 void init_net_session() {}
 
-void set_layer_click_options(uint8_t, uint8_t) {}
-
 int16_t plugin_count_acquire()
 {
     return 0;

@@ -62,7 +62,6 @@ bool read_color_set_file(const char* name);
 void enable_last_effect_commands();
 void finish_function_keys_setup();
 void init_net_session();
-void set_layer_click_options(uint8_t auto_select_layer, uint8_t pick_up_underlying_color);
 // Plug-ins the scan found, by kind: none.
 int16_t plugin_count_acquire();
 int16_t plugin_count_export();

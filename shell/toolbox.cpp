@@ -1,6 +1,7 @@
 // shell/toolbox.cpp: making a tool current and the side effects of leaving
 // one tool for another.
 #include "shell/toolbox.h"
+#include "layers/floater_picking.h"
 
 #include "brush/brush_tool.h"
 #include "brush/media_options.h"
@@ -183,7 +184,7 @@ void set_tool(int16_t tool)
         shape_tool_palette_state(current_tool);
     else if ((current_tool >= 14 && current_tool <= 18) || current_tool == kShapeEditingExtraTool)
         update_shape_palette(nullptr);
-    publish_selected_floaters_bounds();
+    publish_selected_floaters_bounds(false);
     publish_selection_rectangle(0);
     info_refresh_for_tool();
 }

@@ -83,7 +83,7 @@ void draw_floater_heights(DocumentRecord* source, BandContext& band, const OktRe
         pass.band = &band;
         pass.plane = &floater->third_plane;
         pass.mode = ViewDrawMode::kHeightMethod;
-        if (layer_depth_method(floater) == kDepthMethodReplace)
+        if (floater->depth_method == kDepthMethodReplace)
             pass.colours = &floater->color_plane;
         pass.last_column = int16_t((within.right - 1 - pass.offset.h) / kTileSide);
         view_render::walk_band_tiles(band, floater->third_plane, pass.offset, within, draw_height_tile,

@@ -13,7 +13,13 @@
 
 #include "toolkit/fixed_point.h"
 
+struct FloaterRecord;
 struct PixelMapView;
+
+// Frees a text floater record; no text object can be attached yet.
+void free_text_layer(FloaterRecord* floater);
+// A copy of the text floater, or null: text floaters cannot be copied yet.
+FloaterRecord* copy_text_layer(FloaterRecord* floater);
 
 // One closed contour of a glyph in em units (16.16), and what it is filled with.
 struct GlyphContour {
@@ -50,3 +56,12 @@ class FontManager {
     // when missing; null when there is no such font (always, for now).
     static CFont* FindFont(FontManager* manager, const uint8_t* name);
 };
+
+// ---- Text layers into pixels: not available yet (the user is told; false)
+
+struct FloaterRecord;
+// Renders a text floater with visible content into two new temporary image
+// layers, in compositing order, for a drop into the canvas.
+bool render_text_layers(FloaterRecord* text, FloaterRecord** first, FloaterRecord** second);
+// Turns the text floater into image layers (`commit` as the default-layer command does).
+bool text_to_layers(FloaterRecord* text, int16_t commit);

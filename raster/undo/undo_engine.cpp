@@ -2,6 +2,7 @@
 // layers, the object step and the full layer copy.
 #include "raster/undo/undo_engine.h"
 
+#include <cstring>
 #include <initializer_list>
 
 #include "brush/stroke_state.h"
@@ -209,6 +210,56 @@ UndoRecord* undo_begin_objects(int16_t label)
     record->document = document;
     record->neighbour = document->current_floater;
     return record;
+}
+
+bool undo_begin_floater_attributes(FloaterRecord* floater, int16_t dh, int16_t dv, int16_t label)
+{
+    if (floater == nullptr || !undo_begin(g_front_document, UNDO_LAYER_ATTRIBUTES, label))
+        return false;
+    UndoRecord* record = undo_record_of(g_front_document->undo_list.next);
+    record->neighbour = floater;
+    record->saved_width = dh;
+    record->saved_height = dv;
+    record->saved_view_2 = floater->mask_in_use;
+    record->saved_view_1 = floater->mask_inverted;
+    // The name and the link text go back whole; a floater without link text
+    // gets an empty one back, so a link added by the change can be taken back.
+    record->saved_name = reinterpret_cast<uint8_t*>(OktNewPtrClear(int32_t(sizeof floater->name)));
+    record->saved_link = reinterpret_cast<uint8_t*>(OktNewPtrClear(kFloaterTextBytes));
+    if (record->saved_name == nullptr || record->saved_link == nullptr) {
+        abandon(record);
+        return false;
+    }
+    std::memcpy(record->saved_name, floater->name, sizeof floater->name);
+    if (floater->link_text != nullptr)
+        std::memcpy(record->saved_link, floater->link_text, kFloaterTextBytes);
+    return true;
+}
+
+bool undo_begin_floater_setting(FloaterRecord* floater, int16_t kind, int16_t label)
+{
+    if (floater == nullptr || kind < UNDO_MASK_VIEW || kind > UNDO_METHODS ||
+        !undo_begin(g_front_document, kind, label))
+        return false;
+    UndoRecord* record = undo_record_of(g_front_document->undo_list.next);
+    record->neighbour = floater;
+    switch (kind) {
+    case UNDO_MASK_VIEW:
+        record->saved_a = floater->mask_inverted;
+        record->saved_b = floater->mask_in_use;
+        break;
+    case UNDO_OPACITY:
+        record->saved_a = int16_t(floater->opacity);
+        break;
+    case UNDO_FEATHER:
+        record->saved_value = floater->feather_amount;
+        break;
+    default:
+        record->saved_a = floater->composite_method;
+        record->saved_b = floater->depth_method;
+        break;
+    }
+    return true;
 }
 
 bool undo_begin_layer_copy(DocumentRecord* document, FloaterRecord* layer, int16_t label)

@@ -47,11 +47,11 @@ constexpr KindRow kKinds[kUndoLastKind + 1] = {
     {12, undo_swap_layer_tree},         // UNDO_GROUPED
     {15, undo_swap_layer_tree},         // UNDO_GROUP_OUT
     {14, undo_swap_layer_tree},         // UNDO_GROUP_IN
-    {16, nullptr},                      // UNDO_LAYER_ATTRIBUTES
-    {17, nullptr},                      // UNDO_MASK_VIEW
-    {18, nullptr},                      // UNDO_OPACITY
-    {19, nullptr},                      // UNDO_FEATHER
-    {20, nullptr},                      // UNDO_METHODS
+    {16, undo_swap_attributes},         // UNDO_LAYER_ATTRIBUTES
+    {17, undo_swap_attributes},         // UNDO_MASK_VIEW
+    {18, undo_swap_attributes},         // UNDO_OPACITY
+    {19, undo_swap_attributes},         // UNDO_FEATHER
+    {20, undo_swap_attributes},         // UNDO_METHODS
     {21, undo_swap_canvas_size},        // UNDO_CANVAS_SIZE
     {22, undo_swap_resize},             // UNDO_RESIZE
     {23, swap_resolution},              // UNDO_RESOLUTION
@@ -61,9 +61,9 @@ constexpr KindRow kKinds[kUndoLastKind + 1] = {
     {27, undo_swap_pixels},             // UNDO_MOSAIC_PIXELS
     {28, nullptr},                      // UNDO_GROUT_COLOUR
     {29, nullptr},                      // never opened
-    {31, nullptr},                      // UNDO_OBJECTS: shapes, text, plug-in layers
-    {30, nullptr},                      // UNDO_OBJECTS_UNDONE
-    {32, nullptr},                      // UNDO_SHAPE_ATTRIBUTES
+    {31, undo_swap_objects},            // UNDO_OBJECTS
+    {30, undo_swap_objects},            // UNDO_OBJECTS_UNDONE
+    {32, undo_swap_attributes},         // UNDO_SHAPE_ATTRIBUTES
     {34, nullptr},                      // UNDO_MASK_ADDED: user masks
     {33, nullptr},                      // UNDO_MASK_REMOVED
     {35, nullptr},                      // UNDO_MASK_ATTRIBUTES

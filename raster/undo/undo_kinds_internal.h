@@ -15,6 +15,11 @@ UndoSwapResult undo_swap_pixels(UndoRecord& record);
 // Kinds 3 to 15: the layer tree (6, 7, 9 and 10 exchange their pixels first).
 UndoSwapResult undo_swap_layer_tree(UndoRecord& record);
 
+// Kinds 16 to 20 and 32: a floater's attributes, or many floaters'.
+UndoSwapResult undo_swap_attributes(UndoRecord& record);
+// Kinds 30 and 31: objects added, deleted, relinked and moved, and the current floater.
+UndoSwapResult undo_swap_objects(UndoRecord& record);
+
 // Kind 21: per-layer planes, sizes and places of a canvas-size step.
 UndoSwapResult undo_swap_canvas_size(UndoRecord& record);
 // Kind 22: per-layer planes, sizes, lists and places of a resize, and the resolution.

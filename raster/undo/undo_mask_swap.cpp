@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "layers/floater_attribute_commands.h"
 #include "layers/layer_services.h"
 #include "platform/okt_memory.h"
 #include "raster/picture.h"

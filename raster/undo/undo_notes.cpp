@@ -7,7 +7,9 @@
 
 #include "platform/okt_memory.h"
 #include "raster/picture.h"
+#include "raster/undo/undo_attributes_internal.h"
 #include "raster/undo/undo_record.h"
+#include "shapes/shapes_services.h"
 
 namespace {
 
@@ -153,6 +155,44 @@ bool undo_note_type4(void* shape, int32_t dh, int32_t dv)
     entry->dh = dh;
     entry->dv = dv;
     return append(entry);
+}
+
+bool undo_note_layer_attributes(FloaterRecord* floater)
+{
+    UndoRecord* record = undo_newest_record();
+    if (floater == nullptr || record == nullptr)
+        return false;
+    char* block = OktNewPtrClear(int32_t(sizeof(UndoAttributeEntry)));
+    if (block == nullptr)
+        return false;
+    auto* entry = new (block) UndoAttributeEntry{};
+    entry->object = floater;
+    visit_floater_attributes(*floater, *entry, [](auto& live, auto& kept) { kept = decltype(kept)(live); });
+    list_insert_after(record->attribute_entries.previous, &entry->link);
+    return true;
+}
+
+bool undo_keep_paths(DocumentRecord* document)
+{
+    if (document == nullptr || document->undo_off)
+        return false;
+    UndoRecord* record = undo_newest_record();
+    if (record == nullptr || record->document != document) {
+        undo_failure_raise();
+        return false;
+    }
+    FloaterRecord* source = record->is_layer && document->current_floater != nullptr
+                                ? document->current_floater
+                                : static_cast<FloaterRecord*>(document);
+    if (record->paths.next != nullptr && !list_is_empty(&record->paths))
+        free_path_list(&record->paths);
+    list_init(&record->paths);
+    if (source->type == kFloaterImage || source->type == kFloaterWaterColor)
+        copy_path_list(&record->paths, &source->paths);
+    record->saved_marquee_bounds = document->marquee_bounds;
+    record->saved_selection_mode = document->selection_from_paths;
+    record->saved_b = document->rect_selection;
+    return true;
 }
 
 bool undo_note_group(FloaterRecord* group)

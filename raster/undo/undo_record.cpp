@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <new>
 
-#include "layers/floater_free.h"
+#include "layers/floater_lifecycle.h"
 #include "layers/layer_services.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_time.h"
@@ -301,6 +301,9 @@ void undo_record_release(UndoRecord* record)
     drain(&record->attribute_entries, dispose_node);
     OktDisposeHandle(record->name);
     record->name = nullptr;
+    OktDisposePtr(reinterpret_cast<char*>(record->saved_name));
+    OktDisposePtr(reinterpret_cast<char*>(record->saved_link));
+    record->saved_name = record->saved_link = nullptr;
     record->saved_selection_rect = OktRect{};
     record->document = nullptr;
     record->target = nullptr;

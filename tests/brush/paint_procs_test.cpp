@@ -14,6 +14,7 @@
 #include "brush/span_compositors.h"
 #include "brush/stroke_state.h"
 #include "brush/variant_record.h"
+#include "layers/floater_attributes.h"
 #include "materials/paper_grain.h"
 #include "raster/picture.h"
 #include "shell/general_prefs.h"

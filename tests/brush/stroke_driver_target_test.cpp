@@ -9,6 +9,7 @@
 
 #include "brush/engine_table.h"
 #include "brush/stroke_driver_internal.h"
+#include "layers/floater_attributes.h"
 #include "raster/blend_tables.h"
 #include "raster/picture.h"
 #include "shell/general_prefs.h"

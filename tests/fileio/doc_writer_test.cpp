@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fileio/doc_chunks.h"
+#include "layers/floater_lifecycle.h"
 #include "layers/layer_mask_record.h"
 #include "raster/text_services.h"
 #include "shapes/shapes_services.h"
@@ -176,7 +177,7 @@ TEST_P(DocWriterTest, EveryFloaterKindRoundTripsByteForByte)
     add_user_mask(document, 40, 50, 1, "Mask 1");
     add_user_mask(document, 40, 50, 0, "Inverted");
     DocioExtras* extras = docio_extras(document);
-    std::memcpy(extras->note, "\x04note", 5);
+    ASSERT_TRUE(set_floater_link_text(document, reinterpret_cast<const uint8_t*>("note"), 4));
     extras->guides = {GuideEntry{1, 0x50000, 1, 0}, GuideEntry{0, 0x70000, 2, 1},
                       GuideEntry{0, 0x90000, 3, 0}};
     extras->kept.push_back(kept(chunk_code("RULR"), 0, std::vector<uint8_t>(14, 7)));
@@ -187,12 +188,14 @@ TEST_P(DocWriterTest, EveryFloaterKindRoundTripsByteForByte)
     document->wrap_on = 1;
 
     FloaterRecord* group = add_group(document, "Group");
-    std::memcpy(docio_extras(group)->note, "\x03grp", 4);
+    ASSERT_TRUE(set_floater_link_text(group, reinterpret_cast<const uint8_t*>("grp"), 3));
     group->flags = kFloaterHidden;
     FloaterRecord* a = add_image(group, OktRect{10, 5, 30, 25}, "A", 21);
     add_user_mask(a, 20, 20, 1, "A mask");
     docio_extras(a)->attribute = 5;
     a->mask_in_use = 1;
+    a->depth_method = kDepthSubtract;
+    a->background_masking_on = 1;
     LayerMaskRecord* mask = new_stored_layer_mask(OktRect{12, 6, 28, 22}, 0x37 | 0x100 | 0x200);
     ASSERT_NE(mask, nullptr);
     docio_extras(a)->layer_mask = mask;
@@ -205,6 +208,7 @@ TEST_P(DocWriterTest, EveryFloaterKindRoundTripsByteForByte)
     }
     FloaterRecord* b = add_image(group, OktRect{0, 0, 8, 9}, "B", 22);
     b->selected = 1;
+    b->background_masking_inverted = 1;
     FloaterRecord* c = add_image(document, OktRect{-5, 40, 15, 60}, "C", 23);
     ASSERT_TRUE(tile_grid_init(&c->second_plane, c, 20, 20, 0xFFFFFFFF, kElementPacked, 1, 0.0, 0.0));
     fill_pattern(&c->second_plane, 20, 20, 24);
@@ -263,6 +267,18 @@ TEST_P(DocWriterTest, EveryFloaterKindRoundTripsByteForByte)
     EXPECT_EQ(back->current_floater, nth_under(back_group, 1));
     EXPECT_EQ(back_a->opacity, 0xC000);
     EXPECT_EQ(back_a->mask_in_use, 1);
+    EXPECT_EQ(back_a->depth_method, kDepthSubtract);
+    EXPECT_EQ(back_a->background_masking_on, 1);
+    EXPECT_EQ(back_a->background_masking_inverted, 0);
+    EXPECT_EQ(nth_under(back_group, 1)->background_masking_on, 0);
+    EXPECT_EQ(nth_under(back_group, 1)->background_masking_inverted, 1);
+    // Notes come back as the records' link texts; a floater without one has none.
+    ASSERT_NE(back->link_text, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(back->link_text + 1), back->link_text[0]), "note");
+    ASSERT_NE(back_group->link_text, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(back_group->link_text + 1), back_group->link_text[0]),
+              "grp");
+    EXPECT_EQ(back_a->link_text, nullptr);
     EXPECT_EQ(plane_pixels(&back_a->color_plane, 20, 20), plane_pixels(&a->color_plane, 20, 20));
     auto* back_mask = static_cast<LayerMaskRecord*>(back_a->layer_mask);
     ASSERT_NE(back_mask, nullptr);

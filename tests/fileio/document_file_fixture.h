@@ -17,7 +17,7 @@
 #include "fileio/doc_reader.h"
 #include "fileio/doc_writer.h"
 #include "fileio/docio_services.h"
-#include "layers/floater_free.h"
+#include "layers/floater_lifecycle.h"
 #include "platform/okt_files.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"

@@ -31,6 +31,9 @@ class HeaderRecorder : public SessionStream {
     {
         bytes_.insert(bytes_.end(), bytes, bytes + count);
     }
+    // Every stored byte recorded since attach().
+    const std::vector<uint8_t>& bytes() const { return bytes_; }
+    void clear() { bytes_.clear(); }
     std::vector<RecordedHeader> headers() const
     {
         std::vector<RecordedHeader> result;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fileio/docio_services.h"
+#include "layers/floater_lifecycle.h"
 #include "palettes/palette_compiler.h"
 #include "platform/okt_resources.h"
 #include "shell/front_document.h"
@@ -23,10 +23,7 @@ using palette_load_fixture::TestResFile;
 
 void set_note(FloaterRecord* record, const std::string& text)
 {
-    DocioExtras* extras = docio_extras(record);
-    ASSERT_NE(extras, nullptr);
-    extras->note[0] = uint8_t(text.size());
-    std::memcpy(extras->note + 1, text.data(), text.size());
+    ASSERT_TRUE(set_floater_link_text(record, reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 class IconConverter : public PaletteCompilerTest {

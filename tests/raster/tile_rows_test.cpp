@@ -565,3 +565,78 @@ TEST_F(TileStoreTest, ClaimedRowsTakeOnlyWholeTilesOfTheFillValue)
                     << y << ", " << x;
     }
 }
+
+namespace tile_rows_copy_test {
+
+// Row copies between two grids at different offsets: every start and length
+// of the run table, from a patterned plane into one of another fill, the
+// elements around the run untouched.
+TEST_F(TileStoreTest, RowCopiesLandAtTheirOffsetAndTouchNothingElse)
+{
+    ScopedGrid from, to;
+    ASSERT_TRUE(tile_grid_init(&from.grid, nullptr, 960, 480, 0, kElementPacked, 1, 0.0, 0.0));
+    fill_with_pattern(from.grid, 0x5A5A);
+    for (const RunCase& run : kRunCases) {
+        const auto from_x = int16_t(std::min<int32_t>(run.x, 960 - run.count));
+        for (const int16_t to_x : {int16_t(0), int16_t(7), int16_t(233)}) {
+            ASSERT_TRUE(
+                tile_grid_init(&to.grid, nullptr, 1200, 480, 0xABCDEF01u, kElementPacked, 1, 0.0, 0.0));
+            ASSERT_TRUE(tile_grid_copy_row(&from.grid, 241, from_x, &to.grid, 3, to_x, run.count));
+            std::vector<uint32_t> row(1200);
+            ASSERT_TRUE(tile_grid_get_row(&to.grid, 3, 0, 1200, row.data()));
+            for (int32_t x = 0; x < 1200; ++x) {
+                const bool inside = x >= to_x && x < to_x + run.count;
+                ASSERT_EQ(row[size_t(x)], inside ? value_at(241, from_x + x - to_x, 0x5A5A) : 0xABCDEF01u)
+                    << from_x << " " << run.count << " to " << to_x << " at " << x;
+            }
+            tile_grid_free(&to.grid);
+        }
+    }
+}
+
+TEST_F(TileStoreTest, RowCopiesTakeUniformCellsAndRefuseRunsOutsideTheSource)
+{
+    ScopedGrid from, to;
+    ASSERT_TRUE(tile_grid_init(&from.grid, nullptr, 480, 240, 0x11223344u, kElementPacked, 1, 0.0, 0.0));
+    ASSERT_TRUE(tile_grid_init(&to.grid, nullptr, 480, 240, 0, kElementPacked, 1, 0.0, 0.0));
+    element(from.grid, 5, 300) = 9; // the second tile holds content, the first stays uniform
+    ASSERT_TRUE(tile_grid_copy_row(&from.grid, 5, 0, &to.grid, 5, 0, 480));
+    std::vector<uint32_t> row(480);
+    ASSERT_TRUE(tile_grid_get_row(&to.grid, 5, 0, 480, row.data()));
+    EXPECT_EQ(row[0], 0x11223344u);
+    EXPECT_EQ(row[239], 0x11223344u);
+    EXPECT_EQ(row[300], 9u);
+    EXPECT_FALSE(tile_grid_copy_row(&from.grid, 5, 1, &to.grid, 5, 0, 480));
+    EXPECT_FALSE(tile_grid_copy_row(&from.grid, 240, 0, &to.grid, 5, 0, 1));
+    EXPECT_TRUE(tile_grid_copy_row(&from.grid, 5, 0, &to.grid, 5, 0, 0));
+}
+
+// Both planes larger than the cache, down to a cache of one slot: the source
+// tile being copied from is never the one given up for the target's.
+class RowCopyPaging : public TileStoreTest, public ::testing::WithParamInterface<int16_t> {};
+
+TEST_P(RowCopyPaging, StaysExact)
+{
+    shrink_to(GetParam());
+    ScopedGrid from, to;
+    ASSERT_TRUE(tile_grid_init(&from.grid, nullptr, 1440, 480, 0, kElementPacked, 1, 0.0, 0.0)); // 12 tiles
+    ASSERT_TRUE(tile_grid_init(&to.grid, nullptr, 1440, 480, 0, kElementPacked, 1, 0.0, 0.0));
+    std::vector<uint32_t> row(1440);
+    for (int16_t y = 0; y < 480; ++y) {
+        for (int32_t x = 0; x < 1440; ++x)
+            row[size_t(x)] = value_at(y, x, 0x77);
+        ASSERT_TRUE(tile_grid_put_row(&from.grid, y, 0, 1440, row.data()));
+    }
+    for (int16_t y = 0; y < 479; ++y)
+        ASSERT_TRUE(tile_grid_copy_row(&from.grid, y, 0, &to.grid, int16_t(y + 1), 0, 1440)) << y;
+    for (int16_t y = 1; y < 480; ++y) {
+        ASSERT_TRUE(tile_grid_get_row(&to.grid, y, 0, 1440, row.data()));
+        for (int32_t x = 0; x < 1440; ++x)
+            ASSERT_EQ(row[size_t(x)], value_at(y - 1, x, 0x77)) << y << "," << x;
+    }
+    EXPECT_FALSE(tile_lost_flag());
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, RowCopyPaging, ::testing::Values(int16_t(kMinimumSlots), int16_t(1)));
+
+} // namespace tile_rows_copy_test

@@ -3,6 +3,7 @@
 // recording starts with.
 #include "script/recording_control.h"
 
+#include "layers/floater_attributes.h"
 #include "platform/okt_resfile.h"
 #include "script/brush_look.h"
 #include "script/script_library_scripts.h"

@@ -22,9 +22,16 @@ namespace {
 // sub_tool, the document windows' commands (delete, delete_btn, delay,
 // view_mask), the variant selection's (variant, variant_body,
 // restore_current_variant, method, plugin_method), capture_brush, the
-// layers' collapse and the layers list's (floating_name_and_options,
-// floater_move, floater_list_attributes).
-constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3;
+// layers' collapse, the layers list's (floating_name_and_options,
+// floater_move, floater_list_attributes), the floater arrangement and move
+// commands (group, ungroup, the four stacking moves, restore_frisket, trim,
+// float_move_delta, float_move, floating_duplicate_selection) and the layer
+// attributes' (the two masking keywords, shape_fill, show_selection_marquee,
+// floating_opacity, floating_feather, shape_linewidth, compositing_method,
+// depth_compositing_method, liquid_ink_options, floating_select, the open and
+// close group keywords and the three painting options: 16), and the new-layer
+// and drop commands.
+constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 11 + 16 + 8;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {
@@ -107,7 +114,7 @@ TEST_F(ScriptRegistry, StartUpRegistersUndoAndRedoWithTheirKeywords)
     EXPECT_EQ(script_keyword(undo_index).handler, &script_undo);
     EXPECT_STREQ(script_keyword_name(undo_index + 1), "redo");
     EXPECT_EQ(script_keyword(undo_index + 1).name_offset, script_keyword(undo_index).name_offset + 5);
-    EXPECT_STREQ(script_keyword_name(kStartupKeywords - 1), "directional_grain");
+    EXPECT_STREQ(script_keyword_name(kStartupKeywords - 1), "liquid_ink_options");
 }
 
 TEST_F(ScriptRegistry, StartingAgainGivesTheSameTablesWithoutAlerts)

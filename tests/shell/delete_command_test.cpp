@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "layers/floater_attributes.h"
 #include "layers/floater_tree.h"
 #include "platform/okt_time.h"
 #include "raster/picture.h"
@@ -50,7 +51,7 @@ class DeleteCommand : public SelectionTest {
         SelectionTest::SetUp();
         document_->paper_color = kPaper;
         clear_alert_log();
-        set_preserve_transparency(0);
+        general_prefs().preserve_transparency = 0;
     }
     void TearDown() override
     {
@@ -59,7 +60,7 @@ class DeleteCommand : public SelectionTest {
             list_unlink(layer_);
             picture_release(layer_);
         }
-        set_preserve_transparency(0);
+        general_prefs().preserve_transparency = 0;
         SelectionTest::TearDown();
     }
     void select_rectangle(const OktRect& r)
@@ -121,7 +122,7 @@ TEST_F(DeleteCommand, OnTheCanvasFillsExactlyTheRectangleWithThePaperColour)
 TEST_F(DeleteCommand, OnAnImageLayerWithPreserveTransparencyPaintsPaperAndKeepsTheBounds)
 {
     add_layer();
-    set_preserve_transparency(1);
+    general_prefs().preserve_transparency = 1;
     // The selection reaches past the layer's right edge: x 130 to 260.
     select_rectangle(OktRect{0, 130, 300, 260});
     const OktRect bounds = layer_->bounds;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "brush/brush_tool.h"
+#include "layers/floater_tree.h"
 #include "platform/okt_input.h"
 #include "raster/picture.h"
 #include "raster/view_mapping.h"
@@ -148,7 +149,8 @@ TEST_F(DocumentInput, ContextClickAndChromeDoNotReachTheTool)
 
 // With the brush tool and the program's modifier scheme (option picks the
 // colour, cmd reaches the layer adjuster), the clicks a user makes on purpose
-// for a feature not built yet say so instead of doing nothing.
+// for a feature not built yet say so instead of doing nothing, and the layer
+// adjuster picks the floater under the click.
 struct NotBuiltClick {
     const char* name;
     uint16_t modifiers;
@@ -158,8 +160,6 @@ struct NotBuiltClick {
 const NotBuiltClick kNotBuiltClicks[] = {
     {"OptionClickPicksAColour", kOktOptionKey,
      "Picking a color from the picture is not available in this version."},
-    {"CommandClickMovesTheLayer", kOktCmdKey,
-     "Moving layers and selections is not available in this version."},
 };
 
 class NotBuiltClicks : public DocumentInput, public testing::WithParamInterface<NotBuiltClick> {};
@@ -176,6 +176,29 @@ TEST_P(NotBuiltClicks, TellTheUser)
 
 INSTANTIATE_TEST_SUITE_P(Clicks, NotBuiltClicks, testing::ValuesIn(kNotBuiltClicks),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST_F(DocumentInput, CommandClickWithTheBrushPicksTheFloaterUnderIt)
+{
+    current_tool = 1;
+    alt_picks_color = 1;
+    FloaterRecord floater{};
+    floater.type = kFloaterImage;
+    floater.opacity = 0xFFFF;
+    floater.bounds = OktRect{40, 40, 60, 60};
+    list_init(&floater.floaters);
+    list_init(&floater.paths);
+    list_insert_after(&front_document_.floaters, &floater);
+    front_document_.window = front_->window;
+    NotAvailableNotes notes;
+    click(front_, 50, 50, kOktCmdKey);
+    EXPECT_TRUE(NotAvailableNotes::texts().empty());
+    EXPECT_EQ(front_document_.current_floater, &floater);
+    EXPECT_EQ(brush_tracking, 0) << "no stroke instead";
+    list_unlink(&floater);
+    front_document_.window = nullptr;
+    front_document_.current_floater = nullptr;
+    g_front_current_floater = nullptr;
+}
 
 TEST_F(DocumentInput, SpaceBarTurnsToolsIntoTheGrabber)
 {

@@ -73,7 +73,12 @@ TEST_P(StrokeChecks, RefuseInOrder)
     }
     state.current_channel_kind = c.channel;
     DocumentRecord document{};
+    // Empty lists, as a new picture has them: leaving a layer walks them.
+    for (CircularList* list : {&document.undo_list, &document.redo_list, &document.floaters, &document.paths,
+                               &document.annotations, &document.user_masks, &document.channels})
+        list_init(list);
     FloaterRecord layer{};
+    list_init(&layer.floaters);
     if (c.layer != kNoLayer) {
         layer.type = c.layer;
         document.current_floater = &layer;

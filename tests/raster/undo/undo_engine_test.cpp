@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "layers/floater_free.h"
+#include "layers/floater_lifecycle.h"
 #include "platform/okt_memory.h"
 #include "raster/swap_file.h"
 #include "script/script_registry.h"

@@ -183,7 +183,7 @@ TEST(UndoKindTable, KindValues)
 
 TEST_F(UndoKindsTest, KindsWithoutTheirObjectsAnswerNotAvailable)
 {
-    const int16_t missing[] = {2, 16, 17, 18, 19, 20, 24, 25, 26, 28, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39};
+    const int16_t missing[] = {2, 24, 25, 26, 28, 33, 34, 35, 36, 37, 38, 39};
     for (const int16_t kind : missing) {
         record_.kind = kind;
         EXPECT_EQ(undo_swap_record(&record_), kUndoSwapNotAvailable) << kind;

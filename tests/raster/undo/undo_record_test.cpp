@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "layers/floater_free.h"
+#include "layers/floater_lifecycle.h"
 #include "platform/okt_time.h"
 #include "shell/front_document.h"
 #include "shell/settings_resources.h"

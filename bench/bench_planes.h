@@ -1,0 +1,31 @@
+// bench/bench_planes.h: planes of content that differs at every pixel, for
+// the compositing benchmarks.
+#pragma once
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "raster/tile_rows.h"
+#include "raster/tile_store.h"
+
+namespace bench_planes {
+
+inline uint32_t pixel(uint32_t seed, int32_t y, int32_t x)
+{
+    const uint32_t h = (uint32_t(y) * 0x9E3779B1u ^ uint32_t(x) * 0x85EBCA6Bu) + seed * 0xC2B2AE35u;
+    return h ^ (h >> 15);
+}
+
+// Rows 0 .. height - 1 of the plane, `width` elements each, from `seed`.
+inline void fill_plane(TileGrid* plane, uint32_t seed, int16_t width, int16_t height)
+{
+    std::vector<uint32_t> row(static_cast<size_t>(width));
+    for (int16_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x)
+            row[size_t(x)] = pixel(seed, y, x);
+        if (!tile_grid_put_row(plane, y, 0, width, row.data()))
+            std::abort();
+    }
+}
+
+} // namespace bench_planes

@@ -1,0 +1,171 @@
+// The exchange of object steps (kinds 30 and 31): floaters added, deleted,
+// relinked, moved and groups whose bounds follow, and the current floater.
+// Kind 30 takes the step back, walking the entries from the last with the
+// move distances negated; kind 31 puts it forward again from the first.
+//
+// Entries of code that does not exist yet (shape points and offsets,
+// pending transforms, plug-in pixels and data, text) make the whole step
+// not available: nothing is exchanged.
+#include "layers/floater_picking.h"
+#include "layers/floater_tree.h"
+#include "layers/layer_services.h"
+#include "raster/picture.h"
+#include "raster/undo/undo_kinds_internal.h"
+#include "raster/undo/undo_record.h"
+
+namespace {
+
+UndoObjectEntry* entry_at(CircularList* node)
+{
+    return reinterpret_cast<UndoObjectEntry*>(node);
+}
+
+bool entry_available(const UndoObjectEntry* entry)
+{
+    switch (entry->type) {
+    case UNDO_ENTRY_ADDED:
+    case UNDO_ENTRY_REMOVED:
+    case UNDO_ENTRY_RELINKED:
+    case UNDO_ENTRY_MOVED:
+    case UNDO_ENTRY_GROUP_BOUNDS:
+    case UNDO_ENTRY_PLANES:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool step_available(UndoRecord& record)
+{
+    if (!list_is_empty(&record.shape_entries))
+        return false;
+    CircularList* head = &record.object_entries;
+    for (CircularList* node = head->next; node != head; node = node->next)
+        if (!entry_available(entry_at(node)))
+            return false;
+    return true;
+}
+
+CircularList* list_node(void* object)
+{
+    return static_cast<CircularList*>(object);
+}
+
+// One entry; false when a move could not be made (nothing of it changed).
+bool exchange_entry(UndoObjectEntry* entry, bool back)
+{
+    switch (entry->type) {
+    case UNDO_ENTRY_ADDED: {
+        auto* link = static_cast<UndoLinkEntry*>(entry);
+        link->position = list_node(link->object)->previous;
+        list_unlink(list_node(link->object));
+        link->type = UNDO_ENTRY_REMOVED;
+        return true;
+    }
+    case UNDO_ENTRY_REMOVED: {
+        auto* link = static_cast<UndoLinkEntry*>(entry);
+        list_insert_after(static_cast<CircularList*>(link->position), list_node(link->object));
+        link->position = nullptr;
+        link->type = UNDO_ENTRY_ADDED;
+        return true;
+    }
+    case UNDO_ENTRY_RELINKED: {
+        auto* link = static_cast<UndoLinkEntry*>(entry);
+        auto* remembered = static_cast<CircularList*>(link->position);
+        link->position = list_node(link->object)->previous;
+        list_unlink(list_node(link->object));
+        list_insert_after(remembered, list_node(link->object));
+        return true;
+    }
+    case UNDO_ENTRY_MOVED: {
+        const auto* moved = static_cast<UndoMovedEntry*>(entry);
+        const int16_t sign = back ? -1 : 1;
+        return offset_floater(static_cast<FloaterRecord*>(entry->object), int16_t(sign * moved->dh),
+                              int16_t(sign * moved->dv));
+    }
+    case UNDO_ENTRY_GROUP_BOUNDS:
+        compute_group_bounds(static_cast<FloaterRecord*>(entry->object));
+        return true;
+    default:
+        return true;
+    }
+}
+
+// Moves the members of `from` under `to`, which is taken as empty.
+void move_list(const CircularList& from, CircularList* to)
+{
+    if (from.next == nullptr) {
+        list_init(to);
+        return;
+    }
+    *to = from;
+    to->next->previous = to;
+    to->previous->next = to;
+}
+
+void swap_list_heads(CircularList* a, CircularList* b)
+{
+    const CircularList held_a = list_is_empty(a) ? CircularList{nullptr, nullptr} : *a;
+    const CircularList held_b = list_is_empty(b) ? CircularList{nullptr, nullptr} : *b;
+    move_list(held_b, a);
+    move_list(held_a, b);
+}
+
+// The kept paths and the selection bytes that go with them, when the step
+// keeps paths. (Paths are only exchanged: no path code can rebuild a
+// selection from them yet.)
+void exchange_paths(UndoRecord& record)
+{
+    FloaterRecord* target = record.target;
+    if (record.paths.next == nullptr || target == nullptr || record.document == nullptr)
+        return;
+    swap_list_heads(&record.paths, &target->paths);
+    const auto rect_selection = int16_t(record.document->rect_selection);
+    record.document->rect_selection = uint8_t(record.saved_b != 0);
+    record.saved_b = rect_selection;
+    const auto from_paths = int16_t(record.document->selection_from_paths);
+    record.document->selection_from_paths = uint8_t(record.saved_selection_mode != 0);
+    record.saved_selection_mode = from_paths;
+}
+
+// The floater current before the exchange is kept; the one kept becomes current.
+void exchange_current(UndoRecord& record)
+{
+    DocumentRecord* document = record.document;
+    FloaterRecord* kept = record.neighbour;
+    record.neighbour = document->current_floater;
+    set_current_floater(document, kept);
+    if (kept != nullptr && kept->type == kFloaterGroup)
+        compute_group_bounds(kept);
+}
+
+} // namespace
+
+UndoSwapResult undo_swap_objects(UndoRecord& record)
+{
+    for (CircularList* list : {&record.object_entries, &record.shape_entries})
+        if (list->next == nullptr)
+            list_init(list);
+    if (record.document == nullptr)
+        return kUndoSwapDone;
+    if (!step_available(record))
+        return kUndoSwapNotAvailable;
+    const bool back = record.kind == UNDO_OBJECTS;
+    CircularList* head = &record.object_entries;
+    for (CircularList* node = back ? head->previous : head->next; node != head;) {
+        CircularList* following = back ? node->previous : node->next;
+        if (!exchange_entry(entry_at(node), back)) {
+            // Put back what this exchange already did, so the step stays whole.
+            for (CircularList* done = back ? node->next : node->previous; done != head;
+                 done = back ? done->next : done->previous)
+                exchange_entry(entry_at(done), !back);
+            return kUndoSwapFailed;
+        }
+        node = following;
+    }
+    exchange_current(record);
+    exchange_paths(record);
+    rebuild_channel_list();
+    update_ui_for_current_floater(0);
+    return kUndoSwapDone;
+}

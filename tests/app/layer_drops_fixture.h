@@ -1,0 +1,115 @@
+// tests/app/layer_drops_fixture.h: the Layers menu and its Drop Layers
+// submenu, as a person uses them, over a canvas open in the program.
+#pragma once
+#include <cstdlib>
+#include <set>
+#include <vector>
+
+#include "tests/app/canvas_fixture.h"
+
+namespace program_test {
+
+class LayerDropsProgram : public CanvasProgram {
+  protected:
+    // The bar's titles from 0: Edit 2, Layers 6.
+    static constexpr size_t kEditTitle = 2, kLayersTitle = 6;
+    static constexpr int kUndo = 1, kRedo = 2;
+    // Layers: 1 New Layer, 5 Delete Layer, 17 Drop Layers (separators 6, 12, 20).
+    static constexpr int kNewLayer = 1, kDeleteLayer = 5, kDropLayers = 17;
+    inline static const std::set<int> kLayersSeparators{6, 12, 20};
+    // Drop Layers: 1 Drop, 2 Drop All.
+    static constexpr int kDrop = 1, kDropAll = 2;
+
+    bool layers_item(int item) { return choose_menu_item(frame_, kLayersTitle, item, kLayersSeparators); }
+    bool edit_item(int item) { return choose_menu_item(frame_, kEditTitle, item, {4, 11}); }
+
+    // Layers > Drop Layers > `item`: held down the Layers menu to the Drop
+    // Layers item, then right into its submenu and down to the item,
+    // released once that item is highlighted.
+    bool drop_layers_item(int item)
+    {
+        const std::vector<std::pair<int, int>> titles = menu_titles(frame_);
+        if (kLayersTitle >= titles.size())
+            return false;
+        const int column = titles[kLayersTitle].first + 2;
+        move_to(frame_, (titles[kLayersTitle].first + titles[kLayersTitle].second) / 2, kMenuBarHeight / 2);
+        button(true);
+        move_to(frame_, column, kMenuBarHeight + 4);
+        int top = 0, line = 0;
+        if (!wait_until([&] { return highlight_in_column(column, &top, &line) && line >= 10; }, 10))
+            return release_outside(titles);
+        int y = top;
+        for (int i = 1; i < kDropLayers; ++i)
+            y += kLayersSeparators.count(i) ? 8 : line;
+        move_to(frame_, column, y + line / 2);
+        int parent_top = 0, height = 0;
+        if (!wait_until([&] { return highlight_in_column(column, &parent_top, &height) && parent_top == y; },
+                        10))
+            return release_outside(titles);
+        // The parent item's highlight (black, broken only by its white
+        // letters) ends at the menu's right edge; the submenu opens beside
+        // it with its first item level with the parent.
+        const std::vector<unsigned long> band = pixels(frame_, column, y + line / 2, 800, 1);
+        const auto black = [&](int x) { return (band[size_t(x)] & 0xFFFFFF) == 0; };
+        int right = 0;
+        for (int gap = 0; right < int(band.size()) && gap < 12; ++right)
+            gap = black(right) ? 0 : gap + 1;
+        // Left of the submenu's names, where only its highlight paints.
+        const int sub_column = column + right - 4;
+        // The pointer crosses over once the submenu shows (white beside the
+        // menu, above the first item's text).
+        if (!wait_until([&] { return (pixels(frame_, sub_column, y + 2, 1, 1)[0] & 0xFFFFFF) == 0xFFFFFF; },
+                        10))
+            return release_outside(titles);
+        // Across to the submenu along the parent item, then down to the item,
+        // moving on it until the menu follows the pointer there.
+        for (int x = column + right / 2; x < sub_column; x += 8)
+            move_to(frame_, x, y + line / 2);
+        const int target = y + (item - 1) * line;
+        int sub_top = 0, sub_height = 0, nudge = 0;
+        const bool shown = wait_until(
+            [&] {
+                move_to(frame_, sub_column + (++nudge % 2), target + line / 2);
+                return highlight_in_column(sub_column, &sub_top, &sub_height) && sub_height >= line - 2 &&
+                       std::abs(sub_top - target) <= 2;
+            },
+            10);
+        if (!shown)
+            return release_outside(titles);
+        button(false);
+        return true;
+    }
+
+    // Dark pixels of the canvas rectangle `r` once the window has settled.
+    int dark_in(const ScreenRect& r) { return dark_pixels(settled(), r); }
+
+  private:
+    // The first black run down the column taller than a menu frame's line.
+    bool highlight_in_column(int column, int* top, int* height)
+    {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display_, frame_, &attributes);
+        const std::vector<unsigned long> strip =
+            pixels(frame_, column, kMenuBarHeight, 1, attributes.height - kMenuBarHeight);
+        for (size_t y = 0; y < strip.size();) {
+            size_t end = y;
+            while (end < strip.size() && (strip[end] & 0xFFFFFF) == 0)
+                ++end;
+            if (end - y > 2) {
+                *top = kMenuBarHeight + int(y);
+                *height = int(end - y);
+                return true;
+            }
+            y = end + 1;
+        }
+        return false;
+    }
+    bool release_outside(const std::vector<std::pair<int, int>>& titles)
+    {
+        move_to(frame_, titles.back().second + 200, kMenuBarHeight / 2);
+        button(false);
+        return false;
+    }
+};
+
+} // namespace program_test

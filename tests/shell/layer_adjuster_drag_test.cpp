@@ -1,0 +1,154 @@
+// The layer adjuster's drag on the headless screen: a press on a floater,
+// the pointer's moves handed in one by one while the button is down, and the
+// release. A move within 5 pixels of the press moves nothing and records
+// nothing; a drag moves the selected floaters by the picture distance, as
+// one undo step and one recorded delta.
+#include "layers/layer_adjuster.h"
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "layers/floater_picking.h"
+#include "layers/floater_tree.h"
+#include "raster/undo/undo_engine.h"
+#include "raster/undo/undo_record.h"
+#include "tests/layers/selection_fixture.h"
+#include "shell/view_render.h"
+#include "tests/shell/view_navigation_fixture.h"
+#include "toolkit/be_io.h"
+
+namespace layer_adjuster_drag_test {
+namespace {
+
+// Posts the next point of `path` each time the layer waits with the button
+// down, then the release at the last one.
+struct PathHook {
+    static OktPoint global(OktPoint local)
+    {
+        return OktPoint{int16_t(local.v + NavigationTest::kWindowAt.v), int16_t(local.h + NavigationTest::kWindowAt.h)};
+    }
+    static OktIdleAnswer run()
+    {
+        if (next < path.size()) {
+            const OktPoint g = global(path[next++]);
+            OktHeadlessPostMove(g.h, g.v);
+        } else if (!released) {
+            released = true;
+            const OktPoint g = global(path.empty() ? OktPoint{} : path.back());
+            OktHeadlessPostMouse(g.h, g.v, 1, false);
+        }
+        return ++calls < 1000 ? kOktIdleContinue : kOktIdleStop;
+    }
+    static inline std::vector<OktPoint> path;
+    static inline size_t next = 0;
+    static inline bool released = false;
+    static inline int calls = 0;
+};
+
+class LayerAdjusterDrag : public NavigationTest {
+  protected:
+    void SetUp() override
+    {
+        NavigationTest::SetUp();
+        ASSERT_TRUE(undo_pool_init());
+        open_document(200, 300, 200, 300, true);
+        floater_ = layer_new_image(40, 40, 0x00AA0000u);
+        ASSERT_NE(floater_, nullptr);
+        floater_->h = 100;
+        floater_->v = 60;
+        floater_->bounds = OktRect{60, 100, 100, 140};
+        floater_->opacity = 0xFFFF;
+        list_insert_after(&document_->floaters, floater_);
+        recorder_.attach();
+        g_layer_drag = LayerDragState{}; // no earlier click to make a double click of the first
+    }
+    void TearDown() override
+    {
+        OktHeadlessSetIdleHook(nullptr);
+        recorder_.detach();
+        document_->current_floater = nullptr;
+        g_front_current_floater = nullptr;
+        while (!list_is_empty(&document_->undo_list))
+            undo_record_free(document_->undo_list.next);
+        while (!list_is_empty(&document_->redo_list))
+            redo_record_free(document_->redo_list.next);
+        NavigationTest::TearDown();
+        undo_pool_close();
+    }
+    // A press at `from` (window = picture here), the moves of `path`, the release.
+    int16_t drag(OktPoint from, std::vector<OktPoint> path, uint8_t copy = 0)
+    {
+        PathHook::path = std::move(path);
+        PathHook::next = 0;
+        PathHook::released = false;
+        PathHook::calls = 0;
+        OktEventRecord down = press(from);
+        OktHeadlessSetIdleHook(&PathHook::run);
+        const int16_t result = drag_floater_or_selection(&down, copy, 0, 0);
+        OktHeadlessSetIdleHook(nullptr);
+        take_input();
+        return result;
+    }
+    int32_t steps() const { return list_count(&document_->undo_list); }
+
+    FloaterRecord* floater_ = nullptr;
+    HeaderRecorder recorder_;
+};
+
+TEST_F(LayerAdjusterDrag, FivePixelsFromThePressMoveNothing)
+{
+    drag(OktPoint{80, 120}, {{82, 123}, {84, 125}, {85, 115}, {75, 120}});
+    EXPECT_EQ(floater_->bounds, (OktRect{60, 100, 100, 140}));
+    EXPECT_EQ(document_->current_floater, floater_); // picked and selected all the same
+    EXPECT_EQ(steps(), 0);
+    EXPECT_TRUE(recorder_.bytes().empty());
+    EXPECT_EQ(g_floater_drag_offset, (OktPoint{}));
+}
+
+TEST_F(LayerAdjusterDrag, ADragMovesTheFloaterAsOneStepAndOneRecordedDelta)
+{
+    EXPECT_EQ(drag(OktPoint{80, 120}, {{81, 124}, {85, 140}, {83, 160}}), 1);
+    EXPECT_EQ(floater_->bounds, (OktRect{63, 140, 103, 180}));
+    EXPECT_EQ(floater_->h, 140);
+    EXPECT_EQ(floater_->v, 63);
+    ASSERT_EQ(steps(), 1);
+    EXPECT_EQ(undo_record_of(document_->undo_list.next)->label, kUndoLabelFloatMove);
+    const std::vector<uint8_t> delta{0x00, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x00, 0x28, 0x00, 0x03};
+    EXPECT_EQ(recorder_.bytes(), delta);
+    EXPECT_EQ(g_floater_drag_offset, (OktPoint{}));
+}
+
+TEST_F(LayerAdjusterDrag, ADragBackToItsPlaceLeavesNoStepAndNoToken)
+{
+    drag(OktPoint{80, 120}, {{80, 140}, {95, 160}, {80, 120}});
+    EXPECT_EQ(floater_->bounds, (OktRect{60, 100, 100, 140}));
+    EXPECT_EQ(steps(), 0);
+    EXPECT_TRUE(recorder_.bytes().empty());
+}
+
+TEST_F(LayerAdjusterDrag, WithOptionACopyMovesAndTheOriginalStays)
+{
+    EXPECT_EQ(drag(OktPoint{80, 120}, {{80, 130}, {80, 160}}, 1), 1);
+    EXPECT_EQ(floater_->bounds, (OktRect{60, 100, 100, 140}));
+    ASSERT_NE(floater_->next, &document_->floaters);
+    auto* copy = static_cast<FloaterRecord*>(floater_->next);
+    EXPECT_EQ(copy->bounds, (OktRect{60, 140, 100, 180}));
+    EXPECT_EQ(document_->current_floater, copy);
+    EXPECT_EQ(floater_->selected, 0);
+}
+
+TEST_F(LayerAdjusterDrag, APressOnThePaperStartsARubberBandThatSelectsWhatItMeets)
+{
+    drag(OktPoint{10, 10}, {{30, 40}, {70, 110}});
+    EXPECT_EQ(floater_->selected, 1);
+    EXPECT_EQ(floater_->bounds, (OktRect{60, 100, 100, 140}));
+    floater_->selected = 0;
+    document_->current_floater = nullptr;
+    // A band over the floater's corner under 3 view pixels a side selects nothing.
+    drag(OktPoint{59, 99}, {{60, 100}, {61, 101}});
+    EXPECT_EQ(floater_->selected, 0);
+}
+
+} // namespace
+} // namespace layer_adjuster_drag_test
