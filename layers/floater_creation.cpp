@@ -3,6 +3,7 @@
 // current layer item, and the drop-with-mask option.
 #include "layers/floater_creation.h"
 
+#include "layers/floater_attribute_commands.h"
 #include "layers/floater_drops.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_rows.h"

@@ -12,6 +12,7 @@
 #include "platform/okt_resources.h"
 #include "raster/picture.h"
 #include "raster/picture_changed.h"
+#include "shell/alerts.h"
 #include "shell/dialog_controls.h"
 #include "shell/dialog_placement.h"
 #include "shell/dialog_support.h"
@@ -28,7 +29,6 @@ enum : int16_t {
     kInfoDefaultLink = 5,
 };
 
-constexpr int16_t kMessagesList = 1;
 constexpr int16_t kUntitledMessage = 6;
 
 void set_check(OktDialogRecord* dialog, bool on)
@@ -54,7 +54,7 @@ void get_info_dialog()
     if (document->file_name[0] != 0)
         std::memcpy(name, document->file_name, size_t(document->file_name[0]) + 1);
     else
-        OktGetIndString(name, kMessagesList, kUntitledMessage);
+        OktGetIndString(name, kGeneralMessagesList, kUntitledMessage);
     OktSetDialogItemText(dialog_item_handle(dialog, kInfoFileName), name);
     OktSelectDialogItemText(dialog, kInfoNote, 0, 32767);
     bool default_link = (document->flags & kDocumentDefaultLink) != 0;

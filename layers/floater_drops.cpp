@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "brush/stroke_driver_services.h"
+#include "layers/floater_attribute_commands.h"
 #include "layers/floater_drops_internal.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_services.h"

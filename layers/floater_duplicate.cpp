@@ -13,13 +13,13 @@
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "shapes/shapes_services.h"
+#include "shell/alerts.h"
 #include "shell/front_document.h"
 #include "shell/progress.h"
 #include "text/text_services.h"
 
 namespace {
 
-constexpr int16_t kMessagesList = 1;
 // What copy_floater_to_image_layer gives its copy.
 constexpr int16_t kPlacedCompositeMethod = 8;
 
@@ -54,7 +54,7 @@ class PlaneRowCopy {
     bool copy_planes()
     {
         uint8_t title[256];
-        OktGetIndString(title, kMessagesList, kDuplicatingProgressString);
+        OktGetIndString(title, kGeneralMessagesList, kDuplicatingProgressString);
         progress_begin(title);
         bool done = copy_rows(source_->color_plane, copy_->color_plane);
         for (TileGrid FloaterRecord::*plane : kOptionalPlanes) {

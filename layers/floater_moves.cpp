@@ -96,7 +96,7 @@ int16_t handle_margin(const FloaterRecord* floater)
         return kWideHandleMargin;
     case kFloaterImage:
         return floater->layer_mask != nullptr && floater->source_kind != kSourceNone ? kWideHandleMargin
-                                                                                    : kHandleMargin;
+                                                                                     : kHandleMargin;
     default:
         return kHandleMargin;
     }

@@ -3,6 +3,7 @@
 // it), changing the parent's transparency where the floater covered it.
 #include <algorithm>
 
+#include "layers/floater_attribute_commands.h"
 #include "layers/floater_creation.h"
 #include "layers/floater_drops.h"
 #include "layers/floater_drops_internal.h"

@@ -4,8 +4,8 @@
 
 #include "layers/floater_attribute_commands.h"
 #include "layers/floater_tree.h"
-#include "layers/layer_rows.h"
 #include "layers/floater_tree_internal.h"
+#include "layers/layer_rows.h"
 #include "layers/layer_services.h"
 #include "layers/selection_state.h"
 #include "raster/picture.h"

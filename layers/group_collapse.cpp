@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr int16_t kMessagesList = 1;
-
 FloaterRecord* current_floater()
 {
     DocumentRecord* document = front_document();
@@ -58,7 +56,7 @@ class CollapseProgressShown {
     CollapseProgressShown()
     {
         uint8_t title[256];
-        OktGetIndString(title, kMessagesList, kStringCollapseProgress);
+        OktGetIndString(title, kGeneralMessagesList, kStringCollapseProgress);
         progress_begin(title);
         g_collapse_progress_shown = 1;
     }

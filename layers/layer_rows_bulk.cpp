@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "layers/floater_attribute_commands.h"
 #include "layers/floater_picking.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_services.h"

@@ -3,6 +3,7 @@
 // that opens a floater's attributes and the row drag that reorders.
 #include "layers/layers_list.h"
 
+#include "layers/floater_attribute_commands.h"
 #include "layers/floater_dialogs.h"
 #include "layers/floater_picking.h"
 #include "layers/floater_tree.h"

@@ -9,7 +9,6 @@ uint8_t set_marquee_visible(uint8_t)
     return 0;
 }
 
-
 bool path_tree_has_flag_0x2000(const CircularList*)
 {
     return false;

@@ -6,6 +6,7 @@
 // Entries of code that does not exist yet (shape points and offsets,
 // pending transforms, plug-in pixels and data, text) make the whole step
 // not available: nothing is exchanged.
+#include "layers/floater_attribute_commands.h"
 #include "layers/floater_picking.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_services.h"

@@ -142,7 +142,9 @@ TEST_P(FloaterStacking, MovesTheCurrentFloaterAndUndoesIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FloaterStacking, testing::ValuesIn(kStackCases),
-                         [](const testing::TestParamInfo<StackCase>& param_info) { return param_info.param.name; });
+                         [](const testing::TestParamInfo<StackCase>& param_info) {
+                             return param_info.param.name;
+                         });
 
 TEST_F(FloaterArrangement, BackOneGoesBeforeTheNearestOverlapBehind)
 {

@@ -21,15 +21,15 @@ using recorder_test::Bytes;
 using recorder_test::hex;
 using recorder_test::TextCase;
 
-class FloaterTokenText : public recorder_test::RecorderTest, public testing::WithParamInterface<TextCase> {};
+class DropTokenText : public recorder_test::RecorderTest, public testing::WithParamInterface<TextCase> {};
 
-TEST_P(FloaterTokenText, ParsesToTheBytesAndPrintsBack)
+TEST_P(DropTokenText, ParsesToTheBytesAndPrintsBack)
 {
     expect_text_round_trip(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lines, FloaterTokenText,
+    Lines, DropTokenText,
     testing::Values(
         TextCase{"CreateFloater", "create_floater x 10 y 10 width 5 height 5",
                  "0120 0000 00000010 000A 000A 0005 0005", "create_floater x 10 y 10 width 5 height 5\n"},
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "delete_floating_selection\n"}),
     recorder_test::text_case_name);
 
-TEST_F(FloaterTokenText, BadLinesWriteNothing)
+TEST_F(DropTokenText, BadLinesWriteNothing)
 {
     for (const char* line :
          {"create_floater x 10 y 10 width 5", "create_floater x 10 y 10 width 5 height 5 more",
@@ -63,7 +63,7 @@ TEST_F(FloaterTokenText, BadLinesWriteNothing)
 }
 
 // Tokens of the wrong length are refused when printed, and printing goes no further.
-TEST_F(FloaterTokenText, DamagedTokensAreRefused)
+TEST_F(DropTokenText, DamagedTokensAreRefused)
 {
     for (const char* stored :
          {"0120 0000 0000000E 000A 000A 0005", "0022 0000 00000008", "0022 0000 0000000C 0001 0000",

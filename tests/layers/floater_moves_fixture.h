@@ -60,7 +60,8 @@ class FloaterMovesTest : public SelectionTest {
         auto* record = new (OktNewPtrClear(int32_t(sizeof(FloaterRecord)))) FloaterRecord{};
         record->type = kFloaterGroup;
         record->expanded = expanded ? 1 : 0;
-        for (CircularList* list : {&record->floaters, &record->paths, &record->annotations, &record->user_masks})
+        for (CircularList* list :
+             {&record->floaters, &record->paths, &record->annotations, &record->user_masks})
             list_init(list);
         set_name(record, name);
         list_insert_after(document_->floaters.previous, record);
@@ -73,8 +74,9 @@ class FloaterMovesTest : public SelectionTest {
     }
     static std::string name_of(const FloaterRecord* floater)
     {
-        return floater == nullptr ? "canvas"
-                                  : std::string(reinterpret_cast<const char*>(floater->name + 1), floater->name[0]);
+        return floater == nullptr
+                   ? "canvas"
+                   : std::string(reinterpret_cast<const char*>(floater->name + 1), floater->name[0]);
     }
     // The tree back to front: names, a container's children in brackets
     // after it, a '*' after each selected floater.

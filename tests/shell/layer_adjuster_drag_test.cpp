@@ -13,8 +13,8 @@
 #include "layers/floater_tree.h"
 #include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_record.h"
-#include "tests/layers/selection_fixture.h"
 #include "shell/view_render.h"
+#include "tests/layers/selection_fixture.h"
 #include "tests/shell/view_navigation_fixture.h"
 #include "toolkit/be_io.h"
 
@@ -26,7 +26,8 @@ namespace {
 struct PathHook {
     static OktPoint global(OktPoint local)
     {
-        return OktPoint{int16_t(local.v + NavigationTest::kWindowAt.v), int16_t(local.h + NavigationTest::kWindowAt.h)};
+        return OktPoint{int16_t(local.v + NavigationTest::kWindowAt.v),
+                        int16_t(local.h + NavigationTest::kWindowAt.h)};
     }
     static OktIdleAnswer run()
     {
