@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "layers/list_pending.h"
+#include "layers/floater_attribute_commands.h"
 #include "raster/picture.h"
 #include "script/command_dispatch.h"
 #include "script/script_registry.h"

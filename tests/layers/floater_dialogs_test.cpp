@@ -27,6 +27,7 @@ namespace {
 
 using front_view_test::FrontViewTest;
 using front_view_test::set_counted;
+using front_view_test::text_of;
 using window_test::Script;
 
 using window_test::click_dialog_item;
@@ -129,7 +130,9 @@ TEST_F(FloaterDialogs, OkWithoutAMoveRecordsOffsetsZeroAndOpensOneAttributesStep
 TEST_F(FloaterDialogs, TheNewPlaceIsRecordedAsOffsetsFromTheOld)
 {
     std::string top, left;
+    OktRect shown{};
     EXPECT_TRUE(run(floater_attributes_dialog, {[&] {
+                                                    shown = floater_->bounds;
                         top = field(4);
                         left = field(5);
                         set_field(3, "Sky");
@@ -137,9 +140,12 @@ TEST_F(FloaterDialogs, TheNewPlaceIsRecordedAsOffsetsFromTheOld)
                         set_field(5, std::to_string(floater_->bounds.left - 12));
                         ok();
                     }}));
-    // The fields show the floater's place as its bounds give it.
-    EXPECT_EQ(top, std::to_string(floater_->bounds.top));
-    EXPECT_EQ(left, std::to_string(floater_->bounds.left));
+    // The fields show the floater's place as its bounds give it; OK moves it.
+    EXPECT_EQ(top, std::to_string(shown.top));
+    EXPECT_EQ(left, std::to_string(shown.left));
+    EXPECT_EQ(floater_->bounds.top, shown.top + 5);
+    EXPECT_EQ(floater_->bounds.left, shown.left - 12);
+    EXPECT_EQ(text_of(floater_->name), "Sky");
     EXPECT_EQ(recorder_.recorded_.got, recorder_test::hex("005B 0000 00000012 0005 FFF4 0000 03536B79"));
 }
 
@@ -245,10 +251,18 @@ TEST_F(FloaterDialogs, GetInfoSetsTheDefaultLinkAndCancelLeavesTheDocumentAlone)
     EXPECT_EQ(document_->flags & kDocumentDefaultLink, 0u);
     EXPECT_EQ(document_->changed, 0);
 
-    Script accepted({[] { click_dialog_item(5); }, [] { ok(); }});
+    EXPECT_EQ(document_->link_text, nullptr);
+
+    Script accepted({[] { click_dialog_item(5); },
+                     [] {
+                         set_field(3, "A note");
+                         ok();
+                     }});
     get_info_dialog();
     EXPECT_NE(document_->flags & kDocumentDefaultLink, 0u);
     EXPECT_NE(document_->changed, 0);
+    ASSERT_NE(document_->link_text, nullptr);
+    EXPECT_EQ(text_of(document_->link_text), "A note");
 }
 
 } // namespace
