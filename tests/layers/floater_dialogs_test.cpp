@@ -132,7 +132,7 @@ TEST_F(FloaterDialogs, TheNewPlaceIsRecordedAsOffsetsFromTheOld)
     std::string top, left;
     OktRect shown{};
     EXPECT_TRUE(run(floater_attributes_dialog, {[&] {
-                                                    shown = floater_->bounds;
+                        shown = floater_->bounds;
                         top = field(4);
                         left = field(5);
                         set_field(3, "Sky");
