@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "toolkit/be_io.h"
+#include "toolkit/le_io.h"
 
 namespace {
 
@@ -142,6 +143,30 @@ bool decode_note_chunk(std::span<const uint8_t> data, uint8_t note[256])
     const size_t length = std::min<size_t>(data[0], data.size() - 1);
     note[0] = uint8_t(length);
     std::memcpy(note + 1, &data[1], length);
+    return true;
+}
+
+void encode_liquid_ink_chunk(const LiquidInkParams& params, uint8_t out[kLiquidInkChunkSize])
+{
+    // The floats go as their bits, so that every value comes back exactly.
+    uint32_t bits = 0;
+    std::memcpy(&bits, &params.threshold, 4);
+    store_le32(out, bits);
+    std::memcpy(&bits, &params.amount, 4);
+    store_le32(out + 4, bits);
+    std::memcpy(out + 8, params.parameters, sizeof params.parameters);
+    out[52] = params.flag;
+}
+
+bool decode_liquid_ink_chunk(std::span<const uint8_t> data, LiquidInkParams* params)
+{
+    if (data.size() != kLiquidInkChunkSize)
+        return false;
+    const uint32_t threshold = load_le32(data.data()), amount = load_le32(data.data() + 4);
+    std::memcpy(&params->threshold, &threshold, 4);
+    std::memcpy(&params->amount, &amount, 4);
+    std::memcpy(params->parameters, data.data() + 8, sizeof params->parameters);
+    params->flag = data[52];
     return true;
 }
 

@@ -96,6 +96,18 @@ void encode_note_chunk(const uint8_t* note, uint8_t out[kNoteChunkSize]);
 // The note's length is bounded by the payload (a shorter payload gives a
 // shorter note). False for an empty payload.
 bool decode_note_chunk(std::span<const uint8_t> data, uint8_t note[256]);
+// ---- 'LIPR' (little-endian): +0 and +4 the two liquid-ink values (32-bit
+// floats), +8 the 44 bytes of parameters, +52 the flag byte ---------------------
+
+struct LiquidInkParams {
+    float threshold = 0.0f, amount = 0.0f;
+    uint8_t parameters[44] = {};
+    uint8_t flag = 0;
+};
+void encode_liquid_ink_chunk(const LiquidInkParams& params, uint8_t out[kLiquidInkChunkSize]);
+// False, *params unchanged, unless the payload is exactly 53 bytes.
+bool decode_liquid_ink_chunk(std::span<const uint8_t> data, LiquidInkParams* params);
+
 void encode_text_depth(uint16_t depth, uint8_t out[2]);
 bool decode_text_depth(std::span<const uint8_t> data, uint16_t* depth);
 

@@ -118,8 +118,17 @@ bool apply_params(FloaterRecord* floater, DocioExtras* extras, const std::vector
 void keep_image_chunks(FloaterRecord* floater, DocioExtras* extras, const std::vector<KeptChunk>& chunks)
 {
     if (const KeptChunk* ink = find_chunk(chunks, kChunkLiquidInk, 0);
-        ink != nullptr && floater->type == kFloaterLiquidInk)
-        extras->liquid_ink = ink->data;
+        ink != nullptr && floater->type == kFloaterLiquidInk) {
+        LiquidInkParams params;
+        if (decode_liquid_ink_chunk(ink->data, &params)) {
+            floater->liquid_ink_threshold = params.threshold;
+            floater->liquid_ink_amount = params.amount;
+            std::memcpy(floater->liquid_ink_private, params.parameters, sizeof params.parameters);
+            floater->liquid_ink_value = params.flag;
+        } else {
+            extras->liquid_ink = ink->data; // a payload of another size goes back as it came
+        }
+    }
     if (const KeptChunk* notes = find_chunk(chunks, kChunkAnnotations, 0);
         notes != nullptr && annotation_count(notes->data) > 0) {
         KeptChunk kept = *notes;

@@ -42,6 +42,22 @@ uint16_t type_flags(int16_t type)
     }
 }
 
+// A liquid-ink layer's 'LIPR': its parameters, or the payload of another
+// size its file had.
+bool write_liquid_ink_chunk(DocBlockWriter& writer, const FloaterRecord* layer, const DocioExtras* extras)
+{
+    if (extras != nullptr && !extras->liquid_ink.empty())
+        return write_file_order_chunk(writer, kChunkLiquidInk, 0, nullptr, extras->liquid_ink);
+    LiquidInkParams params;
+    params.threshold = layer->liquid_ink_threshold;
+    params.amount = layer->liquid_ink_amount;
+    std::memcpy(params.parameters, layer->liquid_ink_private, sizeof params.parameters);
+    params.flag = uint8_t(layer->liquid_ink_value);
+    uint8_t data[kLiquidInkChunkSize];
+    encode_liquid_ink_chunk(params, data);
+    return write_file_order_chunk(writer, kChunkLiquidInk, 0, nullptr, data);
+}
+
 uint16_t masking_flags(const FloaterRecord* floater)
 {
     uint16_t flags = 0;
@@ -140,8 +156,8 @@ bool write_image_block(FloaterRecord* record, int16_t type, int16_t depth, bool 
     encode_params_chunk(params_of(record, depth), false, params);
     bool ok = write_mask_chunks(*writer, record) &&
               write_file_order_chunk(*writer, kChunkFloaterParams, 0, nullptr, params);
-    if (ok && type == kFloaterLiquidInk && extras != nullptr && !extras->liquid_ink.empty())
-        ok = write_file_order_chunk(*writer, kChunkLiquidInk, 0, nullptr, extras->liquid_ink);
+    if (ok && type == kFloaterLiquidInk)
+        ok = write_liquid_ink_chunk(*writer, record, extras);
     ok = ok && write_kept_chunk(*writer, extras, kChunkAnnotations, 0) &&
          write_kept_chunk(*writer, extras, kChunkPaths, 0) && write_note_chunk(*writer, record) &&
          write_unknown_chunks(*writer, extras, kImageChunks);

@@ -129,7 +129,7 @@ bool set_current_floater_depth_method(int16_t depth)
 void set_floater_opacity_state(int32_t value)
 {
     g_layer_attributes.opacity = value;
-    set_state_fixed(kStateFloaterOpacity, value, false);
+    set_state_fixed(kStateFloaterOpacity, value, true);
 }
 
 void set_floater_feather(int32_t value)
@@ -141,7 +141,7 @@ void set_floater_feather(int32_t value)
 void set_shape_line_width_state(int32_t value)
 {
     g_layer_attributes.shape_stroke_width = value;
-    set_state_fixed(kStateShapeStrokeWidth, value, false);
+    set_state_fixed(kStateShapeStrokeWidth, value, true);
 }
 
 void set_auto_select_layer(uint8_t on)

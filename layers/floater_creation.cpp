@@ -5,6 +5,7 @@
 
 #include "layers/floater_attribute_commands.h"
 #include "layers/floater_drops.h"
+#include "layers/floater_picking.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_rows.h"
 #include "layers/layer_services.h"
@@ -88,9 +89,7 @@ FloaterRecord* create_floater_for_rect(DocumentRecord* document, int16_t left, i
     (void)undo_note_object_added(floater, nullptr);
     undo_close_step();
     record_create_floater_token(left, top, width, height, water_colour);
-    // The new floater alone is selected, and current.
-    deselect_all_floaters(document);
-    set_current_floater(document, floater);
+    select_floater(document, floater, 1, 0, 1);
     update_dynamic_floaters_above(document, floater);
     update_menus();
     return floater;

@@ -78,8 +78,10 @@ class PlaneRowCopy {
                                     int16_t(copy_->content_v + y), copy_->content_h, width_))
                 return false;
             ++rows_done_;
+            // The user's stop is looked for once a band of tile rows: asking
+            // takes in the pending input, which is not free for every row.
             const auto fraction = uint16_t((int64_t(rows_done_) * 0xFFFF) / total_);
-            if (progress_update(fraction, 1))
+            if (progress_update(fraction, rows_done_ % kTileSide == 0 ? 1 : 0))
                 return false;
         }
         return true;

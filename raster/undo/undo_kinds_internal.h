@@ -7,7 +7,12 @@
 
 #include "raster/undo/undo_kinds.h"
 
+struct CircularList;
 struct UndoRecord;
+
+// Exchanges the members of two lists, relinking each member's neighbours to
+// its new head; an empty list, or one never set up, becomes a valid empty list.
+void swap_list_members(CircularList& a, CircularList& b);
 
 // Kinds 1 and 27: saved tiles, or whole planes with the size of a layer.
 UndoSwapResult undo_swap_pixels(UndoRecord& record);

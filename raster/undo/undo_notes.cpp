@@ -13,6 +13,13 @@
 
 namespace {
 
+// A zeroed block holding an Entry, or null when there is no memory.
+template <class Entry> Entry* new_block()
+{
+    char* block = OktNewPtrClear(int32_t(sizeof(Entry)));
+    return block != nullptr ? new (block) Entry{} : nullptr;
+}
+
 // A zeroed entry of type `type` about `object` for the newest record, or null
 // when there is no record or no memory.
 template <class Entry> Entry* new_entry(int16_t type, void* object, UndoRecord** record_out)
@@ -20,10 +27,9 @@ template <class Entry> Entry* new_entry(int16_t type, void* object, UndoRecord**
     UndoRecord* record = undo_newest_record();
     if (record == nullptr)
         return nullptr;
-    char* block = OktNewPtrClear(int32_t(sizeof(Entry)));
-    if (block == nullptr)
+    auto* entry = new_block<Entry>();
+    if (entry == nullptr)
         return nullptr;
-    auto* entry = new (block) Entry{};
     entry->type = type;
     entry->object = object;
     if (record_out != nullptr)
@@ -162,10 +168,9 @@ bool undo_note_layer_attributes(FloaterRecord* floater)
     UndoRecord* record = undo_newest_record();
     if (floater == nullptr || record == nullptr)
         return false;
-    char* block = OktNewPtrClear(int32_t(sizeof(UndoAttributeEntry)));
-    if (block == nullptr)
+    auto* entry = new_block<UndoAttributeEntry>();
+    if (entry == nullptr)
         return false;
-    auto* entry = new (block) UndoAttributeEntry{};
     entry->object = floater;
     visit_floater_attributes(*floater, *entry, [](auto& live, auto& kept) { kept = decltype(kept)(live); });
     list_insert_after(record->attribute_entries.previous, &entry->link);

@@ -92,26 +92,6 @@ bool exchange_entry(UndoObjectEntry* entry, bool back)
     }
 }
 
-// Moves the members of `from` under `to`, which is taken as empty.
-void move_list(const CircularList& from, CircularList* to)
-{
-    if (from.next == nullptr) {
-        list_init(to);
-        return;
-    }
-    *to = from;
-    to->next->previous = to;
-    to->previous->next = to;
-}
-
-void swap_list_heads(CircularList* a, CircularList* b)
-{
-    const CircularList held_a = list_is_empty(a) ? CircularList{nullptr, nullptr} : *a;
-    const CircularList held_b = list_is_empty(b) ? CircularList{nullptr, nullptr} : *b;
-    move_list(held_b, a);
-    move_list(held_a, b);
-}
-
 // The kept paths and the selection bytes that go with them, when the step
 // keeps paths. (Paths are only exchanged: no path code can rebuild a
 // selection from them yet.)
@@ -120,7 +100,7 @@ void exchange_paths(UndoRecord& record)
     FloaterRecord* target = record.target;
     if (record.paths.next == nullptr || target == nullptr || record.document == nullptr)
         return;
-    swap_list_heads(&record.paths, &target->paths);
+    swap_list_members(record.paths, target->paths);
     const auto rect_selection = int16_t(record.document->rect_selection);
     record.document->rect_selection = uint8_t(record.saved_b != 0);
     record.saved_b = rect_selection;

@@ -8,6 +8,7 @@
 #include "raster/picture_changed.h"
 #include "raster/undo/undo_kinds.h"
 #include "raster/undo/undo_record.h"
+#include "raster/view_mapping.h"
 #include "script/recording.h"
 #include "script/script_registry.h"
 #include "script/session.h"
@@ -43,6 +44,9 @@ void redraw(DocumentRecord* document, UndoRecord* record)
     }
     FloaterRecord* layer = record->target == document ? nullptr : record->target;
     update_plugin_floaters_in_rect(document, layer, area, 1, 1);
+    // The view shows the exchange itself: an attribute step changes no
+    // pixel that would make anything else draw the area again.
+    picture_invalidate_rect(document, area);
 }
 
 // Steps shared by undo and redo after the exchange.

@@ -33,31 +33,6 @@ bool holds_nothing(const CircularList& head)
     return head.next == nullptr || head.next == &head;
 }
 
-// Exchanges the members of two lists, relinking each member's neighbours to
-// its new head; an empty list stays a valid empty list.
-void swap_list_members(CircularList& a, CircularList& b)
-{
-    const auto adopt = [](CircularList& head, CircularList& members) {
-        if (holds_nothing(members)) {
-            list_init(&head);
-            return;
-        }
-        head = members;
-        head.next->previous = &head;
-        head.previous->next = &head;
-    };
-    CircularList held_a = a;
-    const bool a_empty = holds_nothing(a);
-    adopt(a, b);
-    if (a_empty) {
-        list_init(&b);
-        return;
-    }
-    held_a.next->previous = &held_a;
-    held_a.previous->next = &held_a;
-    adopt(b, held_a);
-}
-
 // Mask entries need the mask's plane; no record is exchanged in part.
 bool masks_available(UndoRecord& record)
 {
@@ -144,6 +119,29 @@ void recompute_top_groups(DocumentRecord& document)
 }
 
 } // namespace
+
+void swap_list_members(CircularList& a, CircularList& b)
+{
+    const auto adopt = [](CircularList& head, CircularList& members) {
+        if (holds_nothing(members)) {
+            list_init(&head);
+            return;
+        }
+        head = members;
+        head.next->previous = &head;
+        head.previous->next = &head;
+    };
+    CircularList held_a = a;
+    const bool a_empty = holds_nothing(a);
+    adopt(a, b);
+    if (a_empty) {
+        list_init(&b);
+        return;
+    }
+    held_a.next->previous = &held_a;
+    held_a.previous->next = &held_a;
+    adopt(b, held_a);
+}
 
 UndoSwapResult undo_swap_canvas_size(UndoRecord& record)
 {

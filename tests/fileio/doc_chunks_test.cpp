@@ -181,6 +181,33 @@ TEST(DocChunks, NoteLengthIsBoundedByThePayload)
     EXPECT_FALSE(decode_note_chunk(Bytes{}, note));
 }
 
+// 'LIPR': two little-endian floats (as their bits), 44 bytes, a flag byte.
+TEST(DocChunks, LiquidInkParametersHaveTheirDocumentedBytes)
+{
+    LiquidInkParams params;
+    params.threshold = 0.5f; // 0x3F000000
+    params.amount = -2.0f;   // 0xC0000000
+    for (size_t i = 0; i < 44; ++i)
+        params.parameters[i] = uint8_t(i + 1);
+    params.flag = 7;
+    uint8_t data[kLiquidInkChunkSize];
+    encode_liquid_ink_chunk(params, data);
+    Bytes want = {0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x00, 0xC0};
+    for (uint8_t i = 1; i <= 44; ++i)
+        want.push_back(i);
+    want.push_back(7);
+    EXPECT_EQ(Bytes(data, data + kLiquidInkChunkSize), want);
+
+    LiquidInkParams back;
+    ASSERT_TRUE(decode_liquid_ink_chunk(want, &back));
+    EXPECT_EQ(back.threshold, 0.5f);
+    EXPECT_EQ(back.amount, -2.0f);
+    EXPECT_EQ(back.parameters[43], 44);
+    EXPECT_EQ(back.flag, 7);
+    want.pop_back();
+    EXPECT_FALSE(decode_liquid_ink_chunk(want, &back));
+}
+
 Bytes mosaic(int16_t form, int16_t settings, uint32_t tiles, size_t setting_bytes, const Bytes& tail)
 {
     Bytes d = {uint8_t(uint16_t(form) >> 8),

@@ -1,5 +1,7 @@
 // Saving documents: the document block's layout, and documents of every
 // floater kind written, read back and written again byte for byte.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "fileio/doc_chunks.h"
@@ -370,6 +372,44 @@ TEST_F(DocumentFileTest, OnePixelWideBlockWithAUserMaskReadsBack)
     uint8_t value = 0;
     ASSERT_TRUE(tile_grid_get_byte_row(&docio_extras(back)->user_masks[0]->grid, 4, 0, 1, &value, 0));
     EXPECT_EQ(value, 4 * 5);
+    set_name(back, "again.rif");
+    EXPECT_EQ(save(back), first);
+}
+
+} // namespace
+
+namespace {
+
+// A liquid-ink layer's parameters live in the layer and go to its 'LIPR':
+// they come back into the layer, and the saves agree byte for byte.
+TEST_F(DocumentFileTest, LiquidInkParametersRoundTripThroughTheLayer)
+{
+    DocumentRecord* document = make_document(8, 8);
+    FloaterRecord* ink = add_image(document, OktRect{1, 1, 5, 6}, "Ink", 4);
+    ink->type = kFloaterLiquidInk;
+    ink->liquid_ink_threshold = 0.25f;
+    ink->liquid_ink_amount = 3.5f;
+    ink->liquid_ink_private[0] = 9;
+    ink->liquid_ink_private[43] = 200;
+    ink->liquid_ink_value = 1;
+    const std::vector<uint8_t> first = save(document);
+    ASSERT_FALSE(first.empty());
+    // The payload as the file holds it: 0.25f and 3.5f little-endian, the 44 bytes, the flag.
+    std::vector<uint8_t> payload = {0x00, 0x00, 0x80, 0x3E, 0x00, 0x00, 0x60, 0x40, 9};
+    payload.resize(8 + 43, 0);
+    payload.push_back(200);
+    payload.push_back(1);
+    EXPECT_NE(std::search(first.begin(), first.end(), payload.begin(), payload.end()), first.end());
+    DocumentRecord* back = open();
+    ASSERT_NE(back, nullptr);
+    auto* back_ink = static_cast<FloaterRecord*>(back->floaters.next);
+    ASSERT_EQ(back_ink->type, kFloaterLiquidInk);
+    EXPECT_EQ(back_ink->liquid_ink_threshold, 0.25f);
+    EXPECT_EQ(back_ink->liquid_ink_amount, 3.5f);
+    EXPECT_EQ(back_ink->liquid_ink_private[0], 9);
+    EXPECT_EQ(back_ink->liquid_ink_private[43], 200);
+    EXPECT_EQ(back_ink->liquid_ink_value, 1);
+    EXPECT_TRUE(docio_extras(back_ink)->liquid_ink.empty());
     set_name(back, "again.rif");
     EXPECT_EQ(save(back), first);
 }

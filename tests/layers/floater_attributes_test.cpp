@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "layers/floater_attribute_commands.h"
+#include "raster/undo/undo_engine.h"
 #include "shell/general_prefs.h"
 #include "shell/toolbox.h"
 #include "tests/layers/floater_attributes_fixture.h"
@@ -110,6 +111,43 @@ TEST_F(AttributeState, OpacityGoesIntoEverySelectedFloater)
     EXPECT_EQ(shape->fill_opacity, 0x4000);
     EXPECT_EQ(unselected->opacity, 0xFFFF);
     EXPECT_EQ(recorded_tokens(), (std::vector<RecordedToken>{{98, 0, be32(0x10000)}, {98, 0, be32(0x4000)}}));
+}
+
+// One step takes every selected floater's opacity back, and puts it forward again.
+TEST_F(AttributeState, AnOpacityChangeOfSeveralFloatersUndoesAsOneStep)
+{
+    FloaterRecord* a = add_image();
+    FloaterRecord* b = add_image();
+    a->selected = b->selected = 1;
+    a->opacity = 0x1000;
+    make_current(a);
+    set_floater_opacity_state(0x8000);
+    apply_opacity_to_selected_floaters();
+    ASSERT_EQ(a->opacity, 0x8000);
+    ASSERT_EQ(b->opacity, 0x8000);
+    ASSERT_TRUE(undo_perform(0));
+    EXPECT_EQ(a->opacity, 0x1000);
+    EXPECT_EQ(b->opacity, 0xFFFF);
+    ASSERT_TRUE(redo_perform());
+    EXPECT_EQ(a->opacity, 0x8000);
+    EXPECT_EQ(b->opacity, 0x8000);
+}
+
+// Each method change is its own step.
+TEST_F(AttributeState, AMethodChangeUndoes)
+{
+    FloaterRecord* layer = add_image();
+    layer->composite_method = 3;
+    make_current(layer);
+    ASSERT_TRUE(set_current_floater_compositing_method(11));
+    set_floater_composite_method();
+    ASSERT_TRUE(set_current_floater_depth_method(2));
+    set_floater_depth_method();
+    ASSERT_TRUE(undo_perform(0));
+    EXPECT_EQ(layer->depth_method, 0);
+    EXPECT_EQ(layer->composite_method, 11);
+    ASSERT_TRUE(undo_perform(0));
+    EXPECT_EQ(layer->composite_method, 3);
 }
 
 TEST_F(AttributeState, TheStrokeWidthGoesIntoSelectedShapesOnly)
@@ -244,6 +282,19 @@ TEST_F(PlayedMethods, TokensOfTheWrongLengthAreRefused)
           "005C 0001 0000000A 0000", "0145 0000 0000000C 3F800000", "005A 0000 0000000C 05414243"})
         EXPECT_FALSE(run_token(hex(stored), kScriptOpExecute)) << stored;
     EXPECT_TRUE(recorded_tokens().empty());
+}
+
+// A liquid-ink layer takes played options; a value that is no number is a damaged token.
+TEST_F(PlayedMethods, LiquidInkOptionsGoToALiquidInkLayerAndRefuseNonNumbers)
+{
+    FloaterRecord* ink = add_head(kFloaterLiquidInk);
+    make_current(ink);
+    ASSERT_TRUE(run_token(hex("0145 0000 00000010 3FC00000 40000000"), kScriptOpExecute));
+    EXPECT_EQ(ink->liquid_ink_threshold, 1.5f);
+    EXPECT_EQ(ink->liquid_ink_amount, 2.0f);
+    EXPECT_FALSE(run_token(hex("0145 0000 00000010 7FC00000 40000000"), kScriptOpExecute));
+    EXPECT_FALSE(run_token(hex("0145 0000 00000010 3F800000 7F800000"), kScriptOpExecute));
+    EXPECT_EQ(ink->liquid_ink_threshold, 1.5f);
 }
 
 TEST_F(PlayedMethods, PlayedOpacityAndGroupTokens)

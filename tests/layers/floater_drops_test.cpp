@@ -240,6 +240,26 @@ TEST_F(CanvasDrop, DropAllOfGroupsAndAnUnrenderedShape)
     EXPECT_EQ(children(document_), (std::vector<FloaterRecord*>{group, shape}));
 }
 
+// No floater but an empty group: every share is 0, nothing is composited,
+// and the group still goes into the step and comes back.
+TEST_F(CanvasDrop, AnEmptyGroupAloneDropsWithShareZero)
+{
+    for (FloaterRecord* floater : initial()) {
+        list_unlink(floater);
+        picture_release(floater);
+    }
+    FloaterRecord* group = add_record<FloaterRecord>(&document_->floaters, kFloaterGroup, OktRect{});
+    group->selected = 1;
+    set_current_floater(document_, group);
+    EXPECT_EQ(drop_current_floater(document_), 1);
+    EXPECT_TRUE(children(document_).empty());
+    ASSERT_TRUE(undo_perform(0));
+    EXPECT_EQ(children(document_), std::vector<FloaterRecord*>{group});
+    drop_all_floaters(document_);
+    EXPECT_TRUE(children(document_).empty());
+    EXPECT_EQ(pixel(document_, 5, 5), 0x00FFFFFFu);
+}
+
 // ---- removal --------------------------------------------------------------------------
 
 TEST_F(CanvasDrop, RemoveFloaterLeavesAnExpandedGroupAndUndoes)

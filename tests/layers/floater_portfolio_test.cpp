@@ -1,16 +1,17 @@
 // Moving a floater into the portfolio: which selections may go, the name
 // dialog's limit of 31 characters, and the floater left unlinked for its
 // caller only when the move went ahead.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "layers/floater_lifecycle.h"
-#include "platform/okt_headless.h"
 #include "platform/okt_resources.h"
 #include "shell/alerts.h"
 #include "tests/layers/floater_tree_fixture.h"
+#include "tests/platform/window_test_support.h"
 #include "tests/support/silent_alerts.h"
 
 namespace floater_portfolio_test {
@@ -78,33 +79,15 @@ TEST_P(PortfolioSelection, OnlyImageSelectionsMayGo)
 
 INSTANTIATE_TEST_SUITE_P(Selections, PortfolioSelection, ::testing::ValuesIn(kSelections));
 
-// Types keys into the front dialog, one key at each idle; stops the wait
-// (a cancel) once they are used up.
-class TypeKeys {
-  public:
-    explicit TypeKeys(std::string keys)
-    {
-        keys_ = std::move(keys);
-        next_ = 0;
-        OktHeadlessSetIdleHook(&TypeKeys::run);
-    }
-    ~TypeKeys() { OktHeadlessSetIdleHook(nullptr); }
-    TypeKeys(const TypeKeys&) = delete;
-    TypeKeys& operator=(const TypeKeys&) = delete;
-
-  private:
-    static OktIdleAnswer run()
-    {
-        if (next_ >= keys_.size())
-            return kOktIdleStop;
-        const auto c = uint8_t(keys_[next_++]);
-        OktHeadlessPostKey(c == '\r' ? 0x24 : 0, c, 0, true);
-        OktHeadlessPostKey(c == '\r' ? 0x24 : 0, c, 0, false);
-        return kOktIdleContinue;
-    }
-    static inline std::string keys_;
-    static inline size_t next_ = 0;
-};
+// The keys typed into the front dialog, one at each idle; the wait stops (a
+// cancel) once they are used up.
+std::vector<std::function<void()>> keys(const std::string& text)
+{
+    std::vector<std::function<void()>> steps;
+    for (const char c : text)
+        steps.push_back([c] { window_test::press_key(c == '\r' ? 0x24 : 0, uint8_t(c)); });
+    return steps;
+}
 
 class PortfolioName : public FloaterTreeTest {
   protected:
@@ -144,7 +127,7 @@ TEST_F(PortfolioName, ThirtyOneCharactersAreAcceptedAndThirtyTwoRefused)
 {
     int16_t result = -1;
     {
-        TypeKeys typing(std::string(32, 'a') + "\r" + std::string(31, 'b') + "\r");
+        window_test::Script typing(keys(std::string(32, 'a') + "\r" + std::string(31, 'b') + "\r"));
         result = move_floater_to_portfolio(document_, floater_);
     }
     EXPECT_EQ(result, kPortfolioWriteFailed);
@@ -156,7 +139,7 @@ TEST_F(PortfolioName, ACancelledNameLeavesTheFloaterLinked)
 {
     int16_t result = -1;
     {
-        TypeKeys typing("abc\x1b");
+        window_test::Script typing(keys("abc\x1b"));
         result = move_floater_to_portfolio(document_, floater_);
     }
     EXPECT_EQ(result, kPortfolioCancelled);
