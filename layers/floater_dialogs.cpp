@@ -2,8 +2,8 @@
 // or group: name, position, web link and its area, and the item masking.
 #include "layers/floater_dialogs.h"
 
+#include "layers/floater_attribute_commands.h"
 #include "layers/floater_dialogs_internal.h"
-#include "layers/list_pending.h"
 #include "platform/okt_controls.h"
 #include "platform/okt_dialogs.h"
 #include "platform/okt_resources.h"

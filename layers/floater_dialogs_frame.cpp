@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "layers/floater_attribute_commands.h"
 #include "layers/floater_dialogs.h"
 #include "layers/floater_lifecycle.h"
-#include "layers/list_pending.h"
 #include "layers/selection_state.h"
 #include "platform/okt_controls.h"
 #include "platform/okt_cursors.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "layers/list_pending.h"
+#include "layers/floater_attribute_commands.h"
 #include "raster/picture.h"
 #include "script/command_dispatch.h"
 #include "script/script_registry.h"
@@ -99,21 +99,22 @@ void describe_token(const NameAndOptions& t, int32_t position)
     describe_param_bytes(kNameLabel, position + 6, int32_t(counted_string_stored_size(t.name[0])));
 }
 
-FloaterRecord* current_floater()
+FloaterRecord* current_floater(DocumentRecord* document = nullptr)
 {
-    DocumentRecord* document = front_document();
+    if (document == nullptr)
+        document = front_document();
     return document != nullptr ? document->current_floater : nullptr;
 }
 
-bool floater_attributes_routine(const CommandCall&)
+bool floater_attributes_routine(const CommandCall& call)
 {
-    (void)floater_attributes_dialog(current_floater());
+    (void)floater_attributes_dialog(current_floater(call.document));
     return true;
 }
 
-bool liquid_ink_options_routine(const CommandCall&)
+bool liquid_ink_options_routine(const CommandCall& call)
 {
-    FloaterRecord* floater = current_floater();
+    FloaterRecord* floater = current_floater(call.document);
     if (floater != nullptr && floater->type == kFloaterLiquidInk)
         (void)liquid_ink_options_dialog(floater);
     return true;
@@ -169,5 +170,7 @@ void bind_floater_dialog_commands()
 {
     bind_command_routine("floater_attributes_dialog", floater_attributes_routine);
     bind_command_routine("plugin_floater_options", liquid_ink_options_routine);
+    // The document window's Enter on a liquid-ink layer.
+    bind_command_routine("liquid_ink_options_dialog", liquid_ink_options_routine);
     bind_command_routine("get_info_dialog", get_info_routine);
 }

@@ -9,7 +9,6 @@
 #include "layers/floater_tree.h"
 #include "layers/layer_services.h"
 #include "layers/layers_list.h"
-#include "layers/list_pending.h"
 #include "layers/selection_state.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_memory.h"

@@ -95,9 +95,13 @@ class CFloThumbList : public CThumbListLumarti {
     void DrawRow(int16_t row, const OktRect& list, OktPort* port) override;
     // Stores the list height and keeps the last rows filling the list.
     void SetVisibleHeight(int16_t height) override;
+    // The base's drawing, remembering how many rows it drew.
+    void Draw(OktWindowRecord* window, const OktRect& bounds) override;
 
     // The water-colour row picture while one row is redrawn animated; -1 none.
     int16_t watercolor_icon_override = -1;
+    // The rows of the last whole drawing; -1 before the first.
+    int16_t drawn_row_count = -1;
 };
 
 // The control of the Layers palette's list area, or null when it has none.

@@ -11,7 +11,6 @@
 #include "layers/layer_rows.h"
 #include "layers/layer_services.h"
 #include "layers/layers_list_internal.h"
-#include "layers/list_pending.h"
 #include "layers/selection_state.h"
 #include "palettes/context_menu.h"
 #include "platform/okt_events.h"

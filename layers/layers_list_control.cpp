@@ -191,8 +191,21 @@ void idle_refresh_layers_palette()
     OktWindowRecord* window = area->OwnerWindow();
     if (window == nullptr)
         return;
-    auto* list = static_cast<CThumbListLumarti*>(area->buddy);
-    list->DrawStaleRows(window, area->bounds);
+    CFloThumbList* list = dynamic_cast<CFloThumbList*>(area->buddy);
+    if (list == nullptr)
+        return;
+    // Rows added or taken away move every row below them: all are drawn.
+    if (list->RowCount() != list->drawn_row_count)
+        list->Draw(window, area->bounds);
+    else
+        list->DrawStaleRows(window, area->bounds);
+}
+
+void CFloThumbList::Draw(OktWindowRecord* window, const OktRect& bounds)
+{
+    CThumbListLumarti::Draw(window, bounds);
+    if (drawing_stale_only == 0)
+        drawn_row_count = RowCount();
 }
 
 bool layers_list_scroll_click(palette_obj* object, const OktEventRecord& event)

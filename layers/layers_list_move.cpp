@@ -2,11 +2,11 @@
 // row drag and the floater_move command it records.
 #include "layers/layers_list.h"
 
+#include "layers/floater_attribute_commands.h"
 #include "layers/floater_picking.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_rows.h"
 #include "layers/layers_list_internal.h"
-#include "layers/list_pending.h"
 #include "layers/selection_state.h"
 #include "palettes/palette_content_port.h"
 #include "platform/okt_geometry.h"

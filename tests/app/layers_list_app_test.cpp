@@ -12,6 +12,9 @@ namespace layers_list_app {
 namespace {
 
 constexpr uint32_t kPaper = 0xC08040;
+// The Layers menu among the titles and its first item.
+constexpr size_t kLayersMenu = 6;
+constexpr int kNewLayerItem = 1;
 
 bool paper(unsigned long v)
 {
@@ -75,6 +78,33 @@ TEST_F(LayersListProgram, TheCanvasRowShowsThePaperAndItsEyeHidesAndShowsTheCanv
                 canvas_->top + canvas_->height / 2);
     button(false);
     EXPECT_TRUE(wait_until([&] { return count(inner, paper) + 8 < paper_before; }, 10));
+
+    // Layers > New Layer: the new layer's row on top, lit, and the canvas
+    // row below it with its name and lock.
+    ASSERT_TRUE(choose_menu_item(frame_, kLayersMenu, kNewLayerItem, {}));
+    const Rect canvas_row = row_rect(1);
+    const auto name_area = [&](const Rect& r) {
+        return Rect{r.left + kThumbLeft + kThumbSize + 4, r.top + 4, 90, r.height - 8};
+    };
+    ASSERT_TRUE(wait_until([&] { return count(row, lit) * 3 > size_t(row.width * row.height); }, 10));
+    EXPECT_TRUE(wait_until([&] { return count(name_area(canvas_row), dark) > 20; }, 10));
+    EXPECT_GT(count(lock_box(1), dark), 10u);
+
+    // A double click on it opens its attributes; a new name typed over the
+    // selected one and OK show in its row.
+    const std::vector<unsigned long> named =
+        pixels(frame_, name_area(row).left, name_area(row).top, name_area(row).width, name_area(row).height);
+    const std::vector<unsigned long> screen = frame_pixels(frame_);
+    click(frame_, row.left + 110, row.top + row.height / 2, 2);
+    ASSERT_TRUE(wait_for_change(frame_, screen, 10));
+    type_text(frame_, "Sky");
+    key(frame_, XK_Return);
+    EXPECT_TRUE(wait_until(
+        [&] {
+            return pixels(frame_, name_area(row).left, name_area(row).top, name_area(row).width,
+                          name_area(row).height) != named;
+        },
+        10));
 }
 
 } // namespace

@@ -27,28 +27,15 @@ namespace {
 
 using front_view_test::FrontViewTest;
 using front_view_test::set_counted;
+using front_view_test::text_of;
 using window_test::Script;
 
-void press(uint8_t keycode, uint8_t character)
-{
-    OktHeadlessPostKey(keycode, character, 0, true);
-    OktHeadlessPostKey(keycode, character, 0, false);
-}
+using window_test::click_dialog_item;
+using window_test::press_key;
 
 OktDialogRecord* front_dialog()
 {
     return static_cast<OktDialogRecord*>(OktFrontWindow());
-}
-
-void click_item(int16_t item)
-{
-    OktDialogRecord* dialog = front_dialog();
-    OktRect box{};
-    OktGetDialogItem(dialog, item, nullptr, nullptr, &box);
-    const int16_t h = int16_t(dialog->contentRect.left + (box.left + box.right) / 2);
-    const int16_t v = int16_t(dialog->contentRect.top + (box.top + box.bottom) / 2);
-    OktHeadlessPostMouse(h, v, 1, true);
-    OktHeadlessPostMouse(h, v, 1, false);
 }
 
 // Puts a text into a field, as typing over its selection does.
@@ -79,12 +66,12 @@ int16_t control_value(int16_t item)
 
 void ok()
 {
-    press(kOktKeyReturn, kOktCharReturn);
+    press_key(kOktKeyReturn, kOktCharReturn);
 }
 
 void cancel()
 {
-    press(kOktKeyEscape, kOktCharEscape);
+    press_key(kOktKeyEscape, kOktCharEscape);
 }
 
 class FloaterDialogs : public FrontViewTest {
@@ -143,7 +130,9 @@ TEST_F(FloaterDialogs, OkWithoutAMoveRecordsOffsetsZeroAndOpensOneAttributesStep
 TEST_F(FloaterDialogs, TheNewPlaceIsRecordedAsOffsetsFromTheOld)
 {
     std::string top, left;
+    OktRect shown{};
     EXPECT_TRUE(run(floater_attributes_dialog, {[&] {
+                        shown = floater_->bounds;
                         top = field(4);
                         left = field(5);
                         set_field(3, "Sky");
@@ -151,10 +140,12 @@ TEST_F(FloaterDialogs, TheNewPlaceIsRecordedAsOffsetsFromTheOld)
                         set_field(5, std::to_string(floater_->bounds.left - 12));
                         ok();
                     }}));
-    // The fields showed the floater's place as its bounds gave it, and the
-    // floater moved by the offsets from there.
-    EXPECT_EQ(top, std::to_string(floater_->bounds.top - 5));
-    EXPECT_EQ(left, std::to_string(floater_->bounds.left + 12));
+    // The fields show the floater's place as its bounds give it; OK moves it.
+    EXPECT_EQ(top, std::to_string(shown.top));
+    EXPECT_EQ(left, std::to_string(shown.left));
+    EXPECT_EQ(floater_->bounds.top, shown.top + 5);
+    EXPECT_EQ(floater_->bounds.left, shown.left - 12);
+    EXPECT_EQ(text_of(floater_->name), "Sky");
     EXPECT_EQ(recorder_.recorded_.got, recorder_test::hex("005B 0000 00000012 0005 FFF4 0000 03536B79"));
 }
 
@@ -165,21 +156,22 @@ TEST_F(FloaterDialogs, SwitchingTheWebLinkOffKeepsItsArea)
     EXPECT_TRUE(run(floater_attributes_dialog, {[&] {
                                                     circle = control_value(9);
                                                     web = control_value(7);
-                                                    click_item(7);
+                                                    click_dialog_item(7);
                                                 },
                                                 [] { ok(); }}));
     EXPECT_EQ(circle, 1);
     EXPECT_EQ(web, 1);
     EXPECT_EQ(floater_->flags, kFloaterLinkCircle);
     // On again, the rectangle chosen: the area bits are replaced.
-    EXPECT_TRUE(run(floater_attributes_dialog, {[] { click_item(7); }, [] { click_item(8); }, [] { ok(); }}));
+    EXPECT_TRUE(run(floater_attributes_dialog,
+                    {[] { click_dialog_item(7); }, [] { click_dialog_item(8); }, [] { ok(); }}));
     EXPECT_EQ(floater_->flags, kFloaterWebLink | kFloaterLinkRectangle);
 }
 
 TEST_F(FloaterDialogs, ThePolygonAreaIsOnlyForShapes)
 {
     floater_->flags = kFloaterWebLink;
-    EXPECT_TRUE(run(floater_attributes_dialog, {[] { click_item(10); }, [] { ok(); }}));
+    EXPECT_TRUE(run(floater_attributes_dialog, {[] { click_dialog_item(10); }, [] { ok(); }}));
     EXPECT_EQ(floater_->flags, kFloaterWebLink | kFloaterLinkRectangle);
 }
 
@@ -219,7 +211,7 @@ TEST_F(FloaterDialogs, APlaceThatIsNoNumberKeepsTheDialogOpen)
 TEST_F(FloaterDialogs, CancelChangesNothing)
 {
     floater_->flags = kFloaterWebLink;
-    EXPECT_FALSE(run(floater_attributes_dialog, {[] { click_item(7); }, [] { cancel(); }}));
+    EXPECT_FALSE(run(floater_attributes_dialog, {[] { click_dialog_item(7); }, [] { cancel(); }}));
     EXPECT_EQ(floater_->flags, kFloaterWebLink);
     EXPECT_TRUE(recorder_.recorded_.got.empty());
     EXPECT_TRUE(list_is_empty(&document_->undo_list));
@@ -254,15 +246,23 @@ TEST_F(FloaterDialogs, TheWetLayerDialogsSwitchTheWebLinkOff)
 TEST_F(FloaterDialogs, GetInfoSetsTheDefaultLinkAndCancelLeavesTheDocumentAlone)
 {
     document_->changed = 0;
-    Script cancelled({[] { click_item(5); }, [] { cancel(); }});
+    Script cancelled({[] { click_dialog_item(5); }, [] { cancel(); }});
     get_info_dialog();
     EXPECT_EQ(document_->flags & kDocumentDefaultLink, 0u);
     EXPECT_EQ(document_->changed, 0);
 
-    Script accepted({[] { click_item(5); }, [] { ok(); }});
+    EXPECT_EQ(document_->link_text, nullptr);
+
+    Script accepted({[] { click_dialog_item(5); },
+                     [] {
+                         set_field(3, "A note");
+                         ok();
+                     }});
     get_info_dialog();
     EXPECT_NE(document_->flags & kDocumentDefaultLink, 0u);
     EXPECT_NE(document_->changed, 0);
+    ASSERT_NE(document_->link_text, nullptr);
+    EXPECT_EQ(text_of(document_->link_text), "A note");
 }
 
 } // namespace

@@ -76,7 +76,7 @@ TEST_F(RecorderTest, DamagedPayloadsEndTheExport)
 
 // ---- Execution
 
-class HeaderTokenPlay : public RecorderTest {
+class HeaderTokenPlay : public recorder_test::RecordingTest {
   protected:
     // Runs the first token of `bytes` through its handler on `player`.
     bool run(const Bytes& bytes, ScriptPlayer* player)
@@ -93,23 +93,6 @@ class HeaderTokenPlay : public RecorderTest {
         session_free(s);
         return ok;
     }
-    // A recording target that collects what is recorded.
-    void SetUp() override
-    {
-        RecorderTest::SetUp();
-        target_ = session_open(kSessionNetworkStream, 0, 0, nullptr);
-        target_->stream = &sink_;
-        target_->flags |= kSessionWriting | kSessionRecordingTarget;
-        list_insert_after(session_list()->previous, &target_->links);
-    }
-    void TearDown() override
-    {
-        list_unlink(&target_->links);
-        session_free(target_);
-        RecorderTest::TearDown();
-    }
-    ByteSink sink_;
-    Session* target_ = nullptr;
 };
 
 TEST_F(HeaderTokenPlay, VersionGoesIntoThePlayerAndIsRecordedAgain)
@@ -118,7 +101,7 @@ TEST_F(HeaderTokenPlay, VersionGoesIntoThePlayerAndIsRecordedAgain)
     ASSERT_TRUE(run(hex("0107 0000 0000000A 0005"), &player));
     EXPECT_EQ(player.script_version, 5);
     EXPECT_EQ(player.versioned, 1);
-    EXPECT_EQ(sink_.got, hex("0107 0000 0000000A 0005"));
+    EXPECT_EQ(recorded_.got, hex("0107 0000 0000000A 0005"));
 }
 
 TEST_F(HeaderTokenPlay, VersionMarkMarksAndIsRecordedAgain)
@@ -127,7 +110,7 @@ TEST_F(HeaderTokenPlay, VersionMarkMarksAndIsRecordedAgain)
     ASSERT_TRUE(run(hex("0084 0000 00000008"), &player));
     EXPECT_EQ(player.versioned, 1);
     EXPECT_EQ(player.script_version, 0);
-    EXPECT_EQ(sink_.got, hex("0084 0000 00000008"));
+    EXPECT_EQ(recorded_.got, hex("0084 0000 00000008"));
 }
 
 TEST_F(HeaderTokenPlay, StartRandomRestoresBothGeneratorsAndRecordsThem)
@@ -137,7 +120,7 @@ TEST_F(HeaderTokenPlay, StartRandomRestoresBothGeneratorsAndRecordsThem)
     EXPECT_EQ(g_randomState, 12345);
     EXPECT_EQ(g_randomSeeded, 1);
     EXPECT_EQ(brush_random_seed(), 678);
-    EXPECT_EQ(sink_.got, hex("0069 0000 00000010 00003039 000002A6"));
+    EXPECT_EQ(recorded_.got, hex("0069 0000 00000010 00003039 000002A6"));
     // The same sequence follows from the same token.
     const int32_t first = random_next();
     ASSERT_TRUE(run(hex("0069 0000 0000000C 00003039"), &player));
@@ -162,7 +145,7 @@ TEST_F(HeaderTokenPlay, PayloadsOfTheWrongSizeStopThePlayback)
     EXPECT_FALSE(run(hex("0107 0000 0000000C 0005 0000"), &player));
     EXPECT_FALSE(run(hex("000B 0000 0000000A 07D4"), &player));
     EXPECT_FALSE(run(hex("0069 0000 00000014 00000001 00000002 00000003"), &player));
-    EXPECT_TRUE(sink_.got.empty());
+    EXPECT_TRUE(recorded_.got.empty());
 }
 
 TEST_F(HeaderTokenPlay, ReferenceRectangleWithoutRectangularSelectionTurnsTheMappingOff)
@@ -171,7 +154,7 @@ TEST_F(HeaderTokenPlay, ReferenceRectangleWithoutRectangularSelectionTurnsTheMap
     player.map_to_selection = 1;
     ASSERT_TRUE(run(hex("0036 0000 00000010 000A FFEC 012C 0190"), &player));
     EXPECT_EQ(player.map_to_selection, 0);
-    EXPECT_TRUE(sink_.got.empty());
+    EXPECT_TRUE(recorded_.got.empty());
 }
 
 TEST(ReferenceMapping, MapsTheRecordedRectangleOntoTheSelection)

@@ -17,22 +17,8 @@ namespace {
 
 using namespace recorder_test;
 
-class ChangeFileTest : public RecorderTest {
+class ChangeFileTest : public recorder_test::RecordingTest {
   protected:
-    void SetUp() override
-    {
-        RecorderTest::SetUp(); // the start-up registers "change_file"
-        target_ = session_open(kSessionNetworkStream, 0, 0, nullptr);
-        target_->stream = &sink_;
-        target_->flags |= kSessionWriting | kSessionRecordingTarget;
-        list_insert_after(session_list()->previous, &target_->links);
-    }
-    void TearDown() override
-    {
-        list_unlink(&target_->links);
-        session_free(target_);
-        RecorderTest::TearDown();
-    }
     // Runs the first stored token through its handler with operation `op`.
     bool run(const Bytes& bytes, ScriptOp op)
     {
@@ -46,9 +32,6 @@ class ChangeFileTest : public RecorderTest {
         session_free(s);
         return ok;
     }
-
-    ByteSink sink_;
-    Session* target_ = nullptr;
 };
 
 TEST_F(ChangeFileTest, RegistersTokenFiftyNineWithItsFlags)
@@ -90,7 +73,7 @@ TEST_F(ChangeFileTest, UnknownNameIsRecordedAgain)
     const Bytes stored = hex("003B 0000 0000000C 03 536B79");
     ASSERT_TRUE(run(stored, kScriptOpExecute));
     EXPECT_EQ(g_front_document, nullptr);
-    EXPECT_EQ(sink_.got, stored);
+    EXPECT_EQ(recorded_.got, stored);
 }
 
 // The first open document of that name (compared without case) comes to the
@@ -118,7 +101,7 @@ TEST_F(ChangeFileTest, MatchingDocumentComesToTheFrontAndIsRecordedOnce)
     set_front_document(nullptr, nullptr);
     ASSERT_TRUE(ran);
     EXPECT_EQ(front, &beta);
-    EXPECT_EQ(sink_.got, stored);
+    EXPECT_EQ(recorded_.got, stored);
 }
 
 TEST_F(ChangeFileTest, DamagedPayloadsAreRefused)
@@ -126,7 +109,7 @@ TEST_F(ChangeFileTest, DamagedPayloadsAreRefused)
     // The string runs past the token; the token carries bytes after the string.
     EXPECT_FALSE(run(hex("003B 0000 0000000A 05 41"), kScriptOpExecute));
     EXPECT_FALSE(run(hex("003B 0000 0000000E 03 536B79 0000"), kScriptOpExecute));
-    EXPECT_TRUE(sink_.got.empty());
+    EXPECT_TRUE(recorded_.got.empty());
     EXPECT_EQ(print_tokens(hex("003B 0000 0000000A 05 41")), "");
 }
 
