@@ -19,8 +19,6 @@
 #include "platform/okt_windows.h"
 #include "raster/picture.h"
 #include "raster/undo/undo_engine.h"
-#include "raster/undo/undo_kinds.h"
-#include "raster/undo/undo_record.h"
 #include "shell/alerts.h"
 #include "shell/dialog_controls.h"
 #include "shell/dialog_numbers.h"
@@ -69,31 +67,6 @@ bool read_position(OktDialogRecord* dialog, int16_t item, int16_t origin, int16_
     (void)alert_message(kOutOfRangeMessage);
     OktSelectDialogItemText(dialog, item, 0, 32767);
     return false;
-}
-
-// Step 5: the step keeps the floater, its masking bytes, its name, its link
-// text and the position change.
-void open_attributes_step(FloaterRecord* floater, int16_t top_offset, int16_t left_offset)
-{
-    DocumentRecord* document = front_document();
-    if (!undo_begin(document, UNDO_LAYER_ATTRIBUTES, kTokenFloatingNameAndOptions))
-        return;
-    UndoRecord* record = undo_record_of(document->undo_list.next);
-    record->layer = floater;
-    record->saved_a = floater->mask_in_use;
-    record->saved_b = floater->mask_inverted;
-    record->saved_height = left_offset; // the move's h
-    record->saved_width = top_offset;   // and v
-    if (auto* name = reinterpret_cast<uint8_t*>(OktNewPtr(sizeof floater->name))) {
-        std::memcpy(name, floater->name, sizeof floater->name);
-        record->saved_name = name;
-    }
-    if (floater->link_text == nullptr)
-        return;
-    if (auto* link = reinterpret_cast<uint8_t*>(OktNewPtr(kFloaterTextBytes))) {
-        std::memcpy(link, floater->link_text, kFloaterTextBytes);
-        record->saved_link = link;
-    }
 }
 
 } // namespace
@@ -189,7 +162,8 @@ void FloaterDialogFrame::commit(int16_t method)
 {
     const auto top_offset = int16_t(chosen_.top - initial_.top);
     const auto left_offset = int16_t(chosen_.left - initial_.left);
-    open_attributes_step(floater_, top_offset, left_offset);
+    // One step keeps the floater's name, link text, masking bytes and the move.
+    (void)undo_begin_floater_attributes(floater_, left_offset, top_offset, kTokenFloatingNameAndOptions);
     apply_floater_attributes(floater_, chosen_.name, left_offset, top_offset, method);
     if (chosen_.link[0] != 0 || floater_->link_text != nullptr) {
         ensure_floater_link_text(floater_);

@@ -10,6 +10,7 @@
 // model is layers/layer_rows.h. User-interface thread only.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "palettes/thumb_list.h"
 #include "platform/okt_types.h"
@@ -95,13 +96,24 @@ class CFloThumbList : public CThumbListLumarti {
     void DrawRow(int16_t row, const OktRect& list, OktPort* port) override;
     // Stores the list height and keeps the last rows filling the list.
     void SetVisibleHeight(int16_t height) override;
-    // The base's drawing, remembering how many rows it drew.
-    void Draw(OktWindowRecord* window, const OktRect& bounds) override;
 
     // The water-colour row picture while one row is redrawn animated; -1 none.
     int16_t watercolor_icon_override = -1;
-    // The rows of the last whole drawing; -1 before the first.
-    int16_t drawn_row_count = -1;
+
+  private:
+    // What a row showed when it was last drawn: the idle pass redraws a row
+    // whose floater, name or flags have changed under it since, whoever
+    // changed the tree without asking for a redraw.
+    struct DrawnRow {
+        const FloaterRecord* floater = nullptr;
+        uint32_t flags = 0;
+        int16_t depth = 0;
+        uint8_t selected = 0, expanded = 0;
+        uint8_t name[32] = {};
+        friend bool operator==(const DrawnRow&, const DrawnRow&) = default;
+    };
+    static DrawnRow shown_by(const FloaterRecord* floater);
+    std::vector<DrawnRow> drawn_rows_;
 };
 
 // The control of the Layers palette's list area, or null when it has none.

@@ -108,6 +108,8 @@ bool CFloThumbList::RowNeedsDrawing(int16_t row)
     ThumbnailCache* cache = document->thumbnail_cache;
     if (floater == nullptr || cache == nullptr)
         return true;
+    if (size_t(row) >= drawn_rows_.size() || !(drawn_rows_[size_t(row)] == shown_by(floater)))
+        return true;
     if (floater->type == kFloaterGroup && !floater->is_document)
         return false;
     const int16_t size = get_thumb_list_settings().LayerThumbSize();
@@ -194,18 +196,7 @@ void idle_refresh_layers_palette()
     CFloThumbList* list = dynamic_cast<CFloThumbList*>(area->buddy);
     if (list == nullptr)
         return;
-    // Rows added or taken away move every row below them: all are drawn.
-    if (list->RowCount() != list->drawn_row_count)
-        list->Draw(window, area->bounds);
-    else
-        list->DrawStaleRows(window, area->bounds);
-}
-
-void CFloThumbList::Draw(OktWindowRecord* window, const OktRect& bounds)
-{
-    CThumbListLumarti::Draw(window, bounds);
-    if (drawing_stale_only == 0)
-        drawn_row_count = RowCount();
+    list->DrawStaleRows(window, area->bounds);
 }
 
 bool layers_list_scroll_click(palette_obj* object, const OktEventRecord& event)

@@ -3,6 +3,9 @@
 // thumbnail, lock and name.
 #include "layers/layers_list.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "layers/layer_mask_record.h"
 #include "layers/layer_rows.h"
 #include "layers/layer_services.h"
@@ -233,6 +236,20 @@ int16_t layer_row_picture(const FloaterRecord* floater, const FloaterRecord* con
     }
 }
 
+CFloThumbList::DrawnRow CFloThumbList::shown_by(const FloaterRecord* floater)
+{
+    DrawnRow shown;
+    if (floater == nullptr)
+        return shown;
+    shown.floater = floater;
+    shown.flags = floater->flags;
+    shown.depth = floater->depth;
+    shown.selected = floater->selected;
+    shown.expanded = floater->expanded;
+    std::copy(std::begin(floater->name), std::end(floater->name), shown.name);
+    return shown;
+}
+
 void CFloThumbList::DrawRow(int16_t row, const OktRect& list, OktPort* port)
 {
     DocumentRecord* document = front_document();
@@ -247,6 +264,9 @@ void CFloThumbList::DrawRow(int16_t row, const OktRect& list, OktPort* port)
         return;
     }
     FloaterRecord* floater = floater_at_row(row);
+    if (size_t(row) >= drawn_rows_.size())
+        drawn_rows_.resize(size_t(row) + 1);
+    drawn_rows_[size_t(row)] = shown_by(floater);
     FloaterRecord* container = floater->is_document ? nullptr : container_of_floater(floater);
     const int16_t size = int16_t(h - 6);
     RowContext context{

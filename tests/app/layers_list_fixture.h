@@ -5,6 +5,7 @@
 // layout puts them, and a new document of one paper colour beside it.
 #pragma once
 #include <optional>
+#include <vector>
 
 #include "tests/app/program_fixture.h"
 
@@ -33,6 +34,40 @@ inline bool dark(unsigned long pixel)
     return (pixel & 0xFF) < 0x60 && ((pixel >> 8) & 0xFF) < 0x60 && ((pixel >> 16) & 0xFF) < 0x60;
 }
 
+// The list in a screen band `width` x `height` whose left edge is at x0:
+// its black frame around a white block (before any document there are no
+// rows), right of the screen's middle.
+inline std::optional<Rect> locate_layers_list(const std::vector<unsigned long>& all, int x0, int width,
+                                              int height)
+{
+    const auto white = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < width && y < height &&
+               (all[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF) == 0xFFFFFF;
+    };
+    const auto black = [&](int x, int y) {
+        return (all[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF) == 0;
+    };
+    for (int y = 1; y + kLeastListHeight < height; ++y)
+        for (int x = 1; x + kListWidth < width; ++x) {
+            if (!white(x, y) || !black(x - 1, y - 1) || !black(x - 1, y) || !black(x, y - 1))
+                continue;
+            bool block = true;
+            for (int v = 0; v < kLeastListHeight && block; v += 5)
+                for (int h = 0; h < kListWidth - 2 && block; h += 5)
+                    block = white(x + h, y + v);
+            if (block && black(x + kListWidth - 2, y + 10))
+                return Rect{x0 + x - 1, y - 1, kListWidth, kLeastListHeight};
+        }
+    return std::nullopt;
+}
+
+// Row `row` of the list at `list` (the first starts one pixel lower).
+inline Rect layers_row_rect(const Rect& list, int row)
+{
+    const int top = list.top + row * kRowHeight + (row == 0 ? 1 : 0);
+    return Rect{list.left, top, list.width, list.top + (row + 1) * kRowHeight - top};
+}
+
 class LayersListProgram : public program_test::ProgramTest {
   protected:
     // Starts the program, finds the list, then opens a new document of
@@ -53,33 +88,13 @@ class LayersListProgram : public program_test::ProgramTest {
         return wait_until([&] { return (canvas_ = find_paper()).has_value(); }, 10);
     }
 
-    // The list: its black frame around a white block (before any document
-    // there are no rows), right of the screen's middle.
     std::optional<Rect> find_list()
     {
         XWindowAttributes attributes{};
         XGetWindowAttributes(display_, frame_, &attributes);
-        const int x0 = attributes.width / 2, width = attributes.width - x0;
-        const std::vector<unsigned long> all = pixels(frame_, x0, 0, width, attributes.height);
-        const auto white = [&](int x, int y) {
-            return x >= 0 && y >= 0 && x < width && y < attributes.height &&
-                   (all[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF) == 0xFFFFFF;
-        };
-        const auto black = [&](int x, int y) {
-            return (all[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF) == 0;
-        };
-        for (int y = 1; y + kLeastListHeight < attributes.height; ++y)
-            for (int x = 1; x + kListWidth < width; ++x) {
-                if (!white(x, y) || !black(x - 1, y - 1) || !black(x - 1, y) || !black(x, y - 1))
-                    continue;
-                bool block = true;
-                for (int v = 0; v < kLeastListHeight && block; v += 5)
-                    for (int h = 0; h < kListWidth - 2 && block; h += 5)
-                        block = white(x + h, y + v);
-                if (block && black(x + kListWidth - 2, y + 10))
-                    return Rect{x0 + x - 1, y - 1, kListWidth, kLeastListHeight};
-            }
-        return std::nullopt;
+        const int x0 = attributes.width / 2;
+        return locate_layers_list(pixels(frame_, x0, 0, attributes.width - x0, attributes.height), x0,
+                                  attributes.width - x0, attributes.height);
     }
     // The canvas: the bounding box of the paper colour left of the list.
     std::optional<Rect> find_paper()
@@ -103,11 +118,7 @@ class LayersListProgram : public program_test::ProgramTest {
     }
 
     // Row `row` of the list (the first starts one pixel lower).
-    Rect row_rect(int row) const
-    {
-        const int top = list_->top + row * kRowHeight + (row == 0 ? 1 : 0);
-        return Rect{list_->left, top, list_->width, list_->top + (row + 1) * kRowHeight - top};
-    }
+    Rect row_rect(int row) const { return layers_row_rect(*list_, row); }
     Rect thumbnail(int row) const
     {
         const Rect r = row_rect(row);

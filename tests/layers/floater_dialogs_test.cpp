@@ -15,6 +15,7 @@
 #include "platform/okt_dialog_mgr.h"
 #include "platform/okt_dialogs.h"
 #include "platform/okt_input.h"
+#include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_kinds.h"
 #include "script/recording.h"
 #include "script/session.h"
@@ -84,6 +85,8 @@ class FloaterDialogs : public FrontViewTest {
         floater_ = layer_new_image(40, 60, 0);
         ASSERT_NE(floater_, nullptr);
         set_counted(floater_->name, "Layer 1");
+        floater_->h = 20; // the bounds are where its pixels lie
+        floater_->v = 10;
         floater_->bounds = OktRect{10, 20, 50, 80};
         list_insert_after(&document_->floaters, floater_);
         document_->current_floater = floater_;
@@ -124,7 +127,24 @@ TEST_F(FloaterDialogs, OkWithoutAMoveRecordsOffsetsZeroAndOpensOneAttributesStep
     const UndoRecord* step = undo_record_of(document_->undo_list.next);
     EXPECT_EQ(step->kind, UNDO_LAYER_ATTRIBUTES);
     EXPECT_EQ(step->label, kTokenFloatingNameAndOptions);
-    EXPECT_EQ(step->layer, floater_);
+}
+
+TEST_F(FloaterDialogs, UndoTakesTheNameAndThePlaceBackAndRedoGivesThemAgain)
+{
+    const OktRect before = floater_->bounds;
+    EXPECT_TRUE(run(floater_attributes_dialog, {[&] {
+                        set_field(3, "Sky");
+                        set_field(4, std::to_string(before.top + 5));
+                        set_field(5, std::to_string(before.left - 12));
+                        ok();
+                    }}));
+    ASSERT_TRUE(undo_perform(0));
+    EXPECT_EQ(text_of(floater_->name), "Layer 1");
+    EXPECT_EQ(floater_->bounds, before);
+    ASSERT_TRUE(redo_perform());
+    EXPECT_EQ(text_of(floater_->name), "Sky");
+    EXPECT_EQ(floater_->bounds.top, before.top + 5);
+    EXPECT_EQ(floater_->bounds.left, before.left - 12);
 }
 
 TEST_F(FloaterDialogs, TheNewPlaceIsRecordedAsOffsetsFromTheOld)
