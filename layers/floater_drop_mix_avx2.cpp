@@ -33,23 +33,23 @@ template <int Shift> __attribute__((target("avx2"))) inline __m256i channel(__m2
 }
 
 // Eight pixels over opaque destinations, w the weight of each (0 where it
-// stays): the channels in 16-bit lanes, where the high half of 2(s - d) x w
-// is the same floor as ((s - d) x w) >> 15, w being below 0x8000. Mask bytes 0.
+// stays): blue and red, then green and the mask byte, in 16-bit lanes, where
+// the high half of 2(s - d) x w is the same floor as ((s - d) x w) >> 15, w
+// being below 0x8000. The mask byte's lane has weight 0, so stays 0.
 __attribute__((target("avx2"))) inline __m256i mix_over_opaque(__m256i s, __m256i d, __m256i w)
 {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i pair = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
-    const __m256i w_low = _mm256_unpacklo_epi32(pair, pair);
-    const __m256i w_high = _mm256_unpackhi_epi32(pair, pair);
-    const __m256i d_low = _mm256_unpacklo_epi8(d, zero);
-    const __m256i d_high = _mm256_unpackhi_epi8(d, zero);
-    __m256i step_low = _mm256_sub_epi16(_mm256_unpacklo_epi8(s, zero), d_low);
-    __m256i step_high = _mm256_sub_epi16(_mm256_unpackhi_epi8(s, zero), d_high);
-    step_low = _mm256_mulhi_epi16(_mm256_add_epi16(step_low, step_low), w_low);
-    step_high = _mm256_mulhi_epi16(_mm256_add_epi16(step_high, step_high), w_high);
-    const __m256i mixed =
-        _mm256_packus_epi16(_mm256_add_epi16(d_low, step_low), _mm256_add_epi16(d_high, step_high));
-    return _mm256_and_si256(mixed, _mm256_set1_epi32(0x00FFFFFF));
+    const __m256i pairs = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i doubled_pairs = _mm256_set1_epi32(0x01FE01FE);
+    const __m256i weight = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+    const __m256i d_even = _mm256_and_si256(d, pairs);
+    const __m256i d_odd = _mm256_and_si256(_mm256_srli_epi32(d, 8), pairs);
+    const __m256i step_even = _mm256_sub_epi16(_mm256_and_si256(_mm256_slli_epi32(s, 1), doubled_pairs),
+                                               _mm256_add_epi16(d_even, d_even));
+    const __m256i step_odd = _mm256_sub_epi16(_mm256_and_si256(_mm256_srli_epi32(s, 7), doubled_pairs),
+                                              _mm256_add_epi16(d_odd, d_odd));
+    const __m256i even = _mm256_add_epi16(d_even, _mm256_mulhi_epi16(step_even, weight));
+    const __m256i odd = _mm256_add_epi16(d_odd, _mm256_mulhi_epi16(step_odd, w));
+    return _mm256_or_si256(even, _mm256_slli_epi32(odd, 8));
 }
 
 // ((c - g) x reciprocal + 0x4000) >> 15 per 32-bit lane; the product stays
@@ -61,8 +61,9 @@ __attribute__((target("avx2"))) inline __m256i from_white(__m256i c, __m256i g, 
 }
 
 // Eight pixels over any destination, w the weight of each, e the
-// destination's transparency.
-__attribute__((target("avx2"))) inline __m256i mix_over_any(__m256i s, __m256i d, __m256i w, __m256i e)
+// destination's transparency. Kept out of line: inlined, its registers would
+// push the opaque road's constants to the stack.
+__attribute__((target("avx2"), noinline)) __m256i mix_over_any(__m256i s, __m256i d, __m256i w, __m256i e)
 {
     const __m256i clear = _mm256_sub_epi32(_mm256_set1_epi32(0xFF), e);
     const __m256i coverage = _mm256_srli_epi32(w, 7);
@@ -83,20 +84,20 @@ __attribute__((target("avx2"))) inline __m256i mix_over_any(__m256i s, __m256i d
 
 } // namespace
 
-__attribute__((target("avx2"))) int32_t floater_drop_mix::mix_linear_row_avx2(const uint32_t* source,
-                                                                               uint32_t* dest, int32_t count,
-                                                                               uint16_t opacity)
+__attribute__((target("avx2"))) int32_t
+floater_drop_mix::mix_linear_row_avx2(const uint32_t* source, uint32_t* dest, int32_t count, uint16_t opacity)
 {
     const __m256i byte = _mm256_set1_epi32(0xFF);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i alpha = _mm256_set1_epi32(int32_t(opacity));
-    const __m256i half = _mm256_set1_epi32(256);
+    // (255 - t) x opacity + 256, as a constant less t x opacity.
+    const __m256i full = _mm256_set1_epi32(255 * int32_t(opacity) + 256);
     const __m256i below_coverage = _mm256_set1_epi32(127);
     int32_t i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
-        const __m256i coverage = _mm256_sub_epi32(byte, _mm256_srli_epi32(s, 24));
-        const __m256i w = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(coverage, alpha), half), 9);
+        const __m256i w =
+            _mm256_srli_epi32(_mm256_sub_epi32(full, _mm256_mullo_epi32(_mm256_srli_epi32(s, 24), alpha)), 9);
         // A clear source leaves the destination.
         if (_mm256_testz_si256(w, w))
             continue;
@@ -106,18 +107,16 @@ __attribute__((target("avx2"))) int32_t floater_drop_mix::mix_linear_row_avx2(co
         // A weight below 128 has coverage 0: the pixel stays, unless the
         // destination is clear, which takes the source.
         const __m256i mixes = _mm256_cmpgt_epi32(w, below_coverage);
-        const __m256i takes = _mm256_andnot_si256(_mm256_cmpeq_epi32(w, zero), _mm256_cmpeq_epi32(e, byte));
-        const int taking = _mm256_movemask_epi8(takes);
-        if ((taking | ~_mm256_movemask_epi8(mixes)) == -1) {
-            _mm256_storeu_si256(target, _mm256_blendv_epi8(d, s, takes));
+        // Over opaque pixels a weight of 0 leaves the pixel as it is.
+        if (_mm256_testz_si256(e, e)) {
+            _mm256_storeu_si256(target, mix_over_opaque(s, d, _mm256_and_si256(w, mixes)));
             continue;
         }
-        __m256i mixed;
-        if (_mm256_testz_si256(e, e))
-            mixed = mix_over_opaque(s, d, _mm256_and_si256(w, mixes));
-        else
-            mixed = mix_over_any(s, d, w, e);
-        _mm256_storeu_si256(target, _mm256_blendv_epi8(_mm256_blendv_epi8(d, mixed, mixes), s, takes));
+        const __m256i takes = _mm256_andnot_si256(_mm256_cmpeq_epi32(w, zero), _mm256_cmpeq_epi32(e, byte));
+        __m256i result = _mm256_blendv_epi8(d, s, takes);
+        if ((_mm256_movemask_epi8(takes) | ~_mm256_movemask_epi8(mixes)) != -1)
+            result = _mm256_blendv_epi8(result, mix_over_any(s, d, w, e), _mm256_andnot_si256(takes, mixes));
+        _mm256_storeu_si256(target, result);
     }
     return i;
 }
