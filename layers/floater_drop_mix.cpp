@@ -5,7 +5,9 @@
 
 #include <algorithm>
 
+#include "layers/floater_drop_mix_internal.h"
 #include "raster/blend_tables.h"
+#include "raster/vector_switch.h"
 
 namespace {
 
@@ -34,18 +36,6 @@ inline int32_t mix_density(int32_t s, int32_t d, int32_t w)
         blend_back(((w * blend_forward(uint32_t(s)) + 0x4000) >> 15) + blend_forward(uint32_t(d))));
 }
 
-// 0x7F8000 / (255 - g) for g = 0 .. 254: the reciprocal that takes a channel
-// back from over white.
-struct WhiteReciprocals {
-    int32_t of[255];
-    constexpr WhiteReciprocals() : of{}
-    {
-        for (int32_t g = 0; g < 255; ++g)
-            of[g] = 0x7F8000 / (255 - g);
-    }
-};
-constexpr WhiteReciprocals kWhiteReciprocals;
-
 inline uint32_t channel(uint32_t pixel, int shift)
 {
     return (pixel >> shift) & 0xFF;
@@ -71,7 +61,7 @@ template <bool kLogMix> uint32_t mix_pixel(uint32_t s, uint32_t dp, int32_t w)
         d[i] = kLogMix ? mix_density(src[i], d[i], w) : mix_linear(src[i], d[i], w);
     if (g > 0 && g < 255) {
         g = std::min({g, d[0], d[1], d[2]});
-        const int32_t reciprocal = kWhiteReciprocals.of[g];
+        const int32_t reciprocal = floater_drop_mix::kWhiteReciprocals.of[g];
         for (int32_t& value : d)
             value = ((value - g) * reciprocal + 0x4000) >> 15;
     }
@@ -89,9 +79,10 @@ inline uint32_t mix_over_opaque(uint32_t s, uint32_t dp, int32_t w)
     return out;
 }
 
-template <bool kLogMix> void mix_row(const uint32_t* source, uint32_t* dest, int32_t count, uint32_t opacity)
+template <bool kLogMix>
+void mix_row(const uint32_t* source, uint32_t* dest, int32_t from, int32_t count, uint32_t opacity)
 {
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = from; i < count; ++i) {
         const uint32_t s = source[i];
         const int32_t w = int32_t(((255 - (s >> 24)) * opacity + 256) >> 9);
         if (w == 0)
@@ -115,8 +106,14 @@ void mix_parent_drop_row(const uint32_t* source, uint32_t* dest, int32_t count, 
 {
     if (opacity == 0)
         return;
-    if (log_mix)
-        mix_row<true>(source, dest, count, opacity);
-    else
-        mix_row<false>(source, dest, count, opacity);
+    if (log_mix) {
+        mix_row<true>(source, dest, 0, count, opacity);
+        return;
+    }
+    // The density tables stay portable: their two lookups per channel would
+    // be gathers, which pay nothing.
+    int32_t done = 0;
+    if (kernels_use_avx2() && count >= 8)
+        done = floater_drop_mix::mix_linear_row_avx2(source, dest, count, opacity);
+    mix_row<false>(source, dest, done, count, opacity);
 }

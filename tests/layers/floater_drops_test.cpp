@@ -2,9 +2,12 @@
 // floater and into the canvas, Drop All, and each undone and redone.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "layers/floater_drops.h"
 #include "raster/blend_tables.h"
 #include "raster/undo/undo_kinds.h"
+#include "raster/vector_switch.h"
 #include "shapes/shape_floater_record.h"
 #include "shell/alerts.h"
 #include "tests/layers/floater_drops_fixture.h"
@@ -37,6 +40,10 @@ const MixCase kMixCases[] = {
     // W = 0: a transparent source, or opacity 0, leaves the destination.
     {"TransparentSourceLeavesTheDestination", 0xFF123456, 0x00000000, 0xFFFF, 0x00000000},
     {"OpacityZeroLeavesTheDestination", 0x00123456, 0x00ABCDEF, 0, 0x00ABCDEF},
+    // W = (1 x 65000 + 256) >> 9 = 127 has coverage 0, though the linear mix would darken.
+    {"WeightBelowCoverageOneLeavesTheDestination", 0xFE000000, 0x00808080, 65000, 0x00808080},
+    // W = (1 x 0xFF00 + 256) >> 9 = 128: 0x80 + ((0 - 0x80) x 128 >> 15) = 0x7F.
+    {"WeightAtCoverageOneMixes", 0xFE000000, 0x00808080, 0xFF00, 0x007F7F7F},
 };
 
 class ParentDropMix : public testing::TestWithParam<MixCase> {};
@@ -44,13 +51,64 @@ class ParentDropMix : public testing::TestWithParam<MixCase> {};
 TEST_P(ParentDropMix, GivesThePixelTheRulesGive)
 {
     const MixCase& c = GetParam();
-    // A row of three: the pixel is mixed alone, whatever its neighbours.
-    const uint32_t source[3] = {c.source, 0xFF000000, c.source};
-    uint32_t dest[3] = {c.dest, 0x00445566, c.dest};
-    mix_parent_drop_row(source, dest, 3, c.opacity, false);
-    EXPECT_EQ(dest[0], c.expected) << std::hex << dest[0];
-    EXPECT_EQ(dest[1], 0x00445566u);
-    EXPECT_EQ(dest[2], c.expected);
+    // A row of eleven, the pixel at every even place between clear source
+    // pixels: mixed alone, whatever its neighbours, in the eights and the tail.
+    constexpr int32_t kCount = 11;
+    uint32_t source[kCount], dest[kCount];
+    for (int32_t i = 0; i < kCount; ++i) {
+        source[i] = i % 2 == 0 ? c.source : 0xFF000000;
+        dest[i] = i % 2 == 0 ? c.dest : 0x00445566;
+    }
+    mix_parent_drop_row(source, dest, kCount, c.opacity, false);
+    for (int32_t i = 0; i < kCount; ++i)
+        EXPECT_EQ(dest[i], i % 2 == 0 ? c.expected : 0x00445566u) << i << " " << std::hex << dest[i];
+}
+
+// The AVX2 mix gives the portable mix's pixels bit for bit: random rows over
+// opaque, clear and partly clear destinations, in runs and mixed, at lengths
+// about the eight, with clear, opaque and partly clear sources.
+TEST(ParentDropMixKernels, VectorEqualsPortable)
+{
+    if (!cpu_has_avx2())
+        GTEST_SKIP() << "no AVX2";
+    uint32_t state = 0x2545F491;
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    const auto random_top = [&next](uint32_t kind) {
+        return kind == 0 ? 0u : kind == 1 ? 255u : next() >> 24;
+    };
+    std::vector<uint32_t> source(64), dest(64);
+    std::vector<int32_t> counts;
+    for (int32_t count = 1; count <= 17; ++count)
+        counts.push_back(count);
+    counts.push_back(64);
+    for (int round = 0; round < 40; ++round) {
+        for (int32_t count : counts) {
+            for (uint16_t opacity : {uint16_t(0), uint16_t(0x8000), uint16_t(0xB333), uint16_t(0xFFFF)}) {
+                // Destination kinds 0..2 fill the row; kind 3 changes every pixel.
+                const uint32_t row_kind = uint32_t(round) % 4;
+                for (size_t i = 0; i < dest.size(); ++i) {
+                    const uint32_t kind = row_kind == 3 ? next() % 3 : row_kind;
+                    dest[i] = (next() & 0x00FFFFFFu) | random_top(kind) << 24;
+                    source[i] = (next() & 0x00FFFFFFu) | random_top((uint32_t(round) / 4 + i / 8) % 3) << 24;
+                }
+                std::vector<uint32_t> portable = dest;
+                std::vector<uint32_t> vector = dest;
+                const bool saved = set_kernels_allow_avx2(false);
+                mix_parent_drop_row(source.data(), portable.data(), count, opacity, false);
+                set_kernels_allow_avx2(true);
+                ASSERT_TRUE(kernels_use_avx2());
+                mix_parent_drop_row(source.data(), vector.data(), count, opacity, false);
+                set_kernels_allow_avx2(saved);
+                ASSERT_EQ(vector, portable)
+                    << "round " << round << " count " << count << " opacity " << opacity;
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pixels, ParentDropMix, testing::ValuesIn(kMixCases),
