@@ -358,19 +358,28 @@ class MenuWalk : public MenuScreenTest {
     // ---- The view to put back
 
     // The middle of the paper: the area of its colour below the bar.
+    // The middle of the paper: the box of its colour's runs, passing over
+    // runs too short to be the canvas (the Layers palette's thumbnail of it).
     OktPoint paper_middle()
     {
+        constexpr int kLeastRun = 40;
         XWindowAttributes attributes{};
         XGetWindowAttributes(display_, frame_, &attributes);
         const std::vector<uint32_t> frame = below_bar();
-        int left = attributes.width, right = 0, top = attributes.height, bottom = 0;
-        for (size_t i = 0; i < frame.size(); ++i)
-            if ((frame[i] & 0xFFFFFF) == kPaper) {
-                const int x = int(i % size_t(attributes.width)), y = int(i / size_t(attributes.width));
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
+        const int width = attributes.width, height = int(frame.size() / size_t(width));
+        int left = width, right = 0, top = height, bottom = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width;) {
+                int end = x;
+                while (end < width && (frame[size_t(y) * size_t(width) + size_t(end)] & 0xFFFFFF) == kPaper)
+                    ++end;
+                if (end - x >= kLeastRun) {
+                    left = std::min(left, x);
+                    right = std::max(right, end - 1);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+                x = std::max(end, x + 1);
             }
         return OktPoint{int16_t(kMenuBarHeight + (top + bottom) / 2), int16_t((left + right) / 2)};
     }
