@@ -168,15 +168,7 @@ void finish_floater_conversion()
     DocumentRecord* document = front_document();
     if (document == nullptr)
         return;
-    OktRect bounds{};
-    int16_t count = 0;
-    FloaterRecord* first = nullptr;
-    if (get_selected_floaters(&bounds, &count, &first) && first != nullptr) {
-        set_current_floater(document, first);
-        refresh_floater_list_rows();
-    } else {
-        set_current_floater(document, nullptr);
-    }
+    make_first_selected_floater_current(document);
     rebuild_channel_list();
     update_ui_for_current_floater(1);
     update_menus();

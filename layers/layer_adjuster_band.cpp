@@ -83,15 +83,7 @@ void select_floaters_in_rect(DocumentRecord* document, const OktRect& rect, uint
     if (document == nullptr)
         return;
     select_in(document, document, rect, extend);
-    OktRect bounds{};
-    int16_t count = 0;
-    FloaterRecord* first = nullptr;
-    if (get_selected_floaters(&bounds, &count, &first) && first != nullptr) {
-        set_current_floater(document, first);
-        refresh_floater_list_rows();
-    } else {
-        set_current_floater(document, nullptr);
-    }
+    make_first_selected_floater_current(document);
     update_menus();
     rebuild_channel_list();
     refresh_layer_palettes();

@@ -94,6 +94,9 @@ bool scroll_layers_list_to_current();
 // the union of their visual bounds. False, with only the count (0) written,
 // when none is selected.
 bool get_selected_floaters(OktRect* bounds, int16_t* count, FloaterRecord** first);
+// Makes the first selected floater current (the list's rows laid out again),
+// or the canvas when none is selected.
+void make_first_selected_floater_current(DocumentRecord* document);
 
 // What is selected among every floater of the front document (the full walk).
 struct FloaterSelectionSummary {

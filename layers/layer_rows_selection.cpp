@@ -3,8 +3,10 @@
 // lock rule and the floater a drag acts on.
 #include "layers/layer_rows.h"
 
+#include "layers/floater_attribute_commands.h"
 #include "layers/floater_groups.h"
 #include "layers/floater_picking.h"
+#include "layers/floater_tree.h"
 #include "platform/okt_geometry.h"
 #include "raster/picture.h"
 #include "shell/front_document.h"
@@ -122,6 +124,19 @@ bool get_selected_floaters(OktRect* bounds, int16_t* count, FloaterRecord** firs
     *bounds = rows.bounds;
     *first = rows.first;
     return true;
+}
+
+void make_first_selected_floater_current(DocumentRecord* document)
+{
+    OktRect bounds{};
+    int16_t count = 0;
+    FloaterRecord* first = nullptr;
+    if (get_selected_floaters(&bounds, &count, &first) && first != nullptr) {
+        set_current_floater(document, first);
+        refresh_floater_list_rows();
+    } else {
+        set_current_floater(document, nullptr);
+    }
 }
 
 bool summarize_selected_floaters(FloaterSelectionSummary* summary)
