@@ -108,6 +108,8 @@ bool CFloThumbList::RowNeedsDrawing(int16_t row)
     ThumbnailCache* cache = document->thumbnail_cache;
     if (floater == nullptr || cache == nullptr)
         return true;
+    // Rows past the end were painted blank: what they showed before is gone.
+    drawn_rows_.resize(std::min(drawn_rows_.size(), size_t(RowCount())));
     if (size_t(row) >= drawn_rows_.size() || !(drawn_rows_[size_t(row)] == shown_by(floater)))
         return true;
     if (floater->type == kFloaterGroup && !floater->is_document)

@@ -9,6 +9,7 @@
 #include "tests/app/file_fixture.h"
 #include "tests/app/layer_drops_fixture.h"
 #include "tests/app/layers_list_fixture.h"
+#include "tests/app/palette_fixture.h"
 
 namespace program_test {
 namespace {
@@ -88,6 +89,36 @@ class LayersFlowApp : public LayerDropsProgram {
         return ScreenRect{canvas.left + kFrom + 20, canvas.top + kRow - 6, canvas.left + kTo - 20,
                           canvas.top + kRow + 7};
     }
+    static constexpr int kGroupItem = 14, kCollapseGroupItem = 16;
+
+    void click_row(const ListRect& list, int row, bool shift = false)
+    {
+        const ListRect r = layers_row_rect(list, row);
+        const int x = r.left + kNameLeft + 20, y = r.top + r.height / 2;
+        if (!shift) {
+            click(frame_, x, y);
+            return;
+        }
+        const KeyCode key = XKeysymToKeycode(display_, XK_Shift_L);
+        XTestFakeKeyEvent(display_, key, True, CurrentTime);
+        click(frame_, x, y);
+        XTestFakeKeyEvent(display_, key, False, CurrentTime);
+        XFlush(display_);
+    }
+    // The list's rows, as the screen shows them, from its frame down.
+    palette_app::Box list_box(const ListRect& list, int rows) const
+    {
+        return palette_app::Box{list.left, list.top, list.width, rows * layers_list_app::kRowHeight + 2};
+    }
+    std::vector<unsigned long> list_pixels(const ListRect& list, int rows)
+    {
+        const palette_app::Box b = list_box(list, rows);
+        std::vector<unsigned long> p = pixels(frame_, b.left, b.top, b.width, b.height);
+        for (unsigned long& v : p)
+            v &= 0xFFFFFF;
+        return p;
+    }
+
     // Starts the program with its palettes shown, finds the Layers list
     // (before any document it holds no row), then opens a new document.
     std::optional<ListRect> open_document_beside_list()
@@ -196,6 +227,68 @@ TEST_F(LayersFlowApp, PaintRenameHideSaveReopenAndDropAll)
     EXPECT_TRUE(rows_become(*again, 2)) << "Undo did not bring the layer back";
     EXPECT_TRUE(wait_until([&] { return name_ink(*again, 0) == rows[0]; }, 10));
     EXPECT_EQ(part(settled(), reopened).pixels, picture.pixels);
+}
+
+TEST_F(LayersFlowApp, GroupOpenLockHideAndCollapse)
+{
+    const std::optional<ListRect> found = open_document_beside_list();
+    ASSERT_TRUE(found.has_value()) << "no Layers list or no document\n" << read_text(log_);
+    const ListRect list = *found;
+    ASSERT_TRUE(layers_item(kNewLayer));
+    ASSERT_TRUE(rows_become(list, 2));
+    ASSERT_TRUE(layers_item(kNewLayer));
+    ASSERT_TRUE(rows_become(list, 3)) << "two new layers and the canvas";
+
+    // A click on the top row and a shift-click on the next select both;
+    // Group puts them in one collapsed group row above the canvas.
+    click_row(list, 0);
+    click_row(list, 1, true);
+    const std::vector<Ink> names = {name_ink(list, 0), name_ink(list, 1)};
+    ASSERT_TRUE(layers_item(kGroupItem)) << "Group is dimmed with two layers selected";
+    ASSERT_TRUE(rows_become(list, 2)) << "the group did not take the two rows";
+    const Ink group_name = name_ink(list, 0);
+    ASSERT_TRUE(edit_item(kUndo));
+    EXPECT_TRUE(rows_become(list, 3)) << "Undo left the group";
+    EXPECT_EQ(name_ink(list, 0), names[0]);
+    EXPECT_EQ(name_ink(list, 1), names[1]);
+    ASSERT_TRUE(edit_item(kRedo));
+    EXPECT_TRUE(rows_become(list, 2)) << "Redo did not group";
+    EXPECT_EQ(name_ink(list, 0), group_name);
+    const std::vector<unsigned long> grouped = list_pixels(list, 3);
+
+    // The group's picture box opens it: its two layers show below it,
+    // indented; the lock box locks the first, the eye box hides the second.
+    const ListRect group_row = layers_row_rect(list, 0);
+    click(frame_, group_row.left + layers_list_app::kThumbLeft + 8, group_row.top + group_row.height / 2);
+    ASSERT_TRUE(rows_become(list, 4)) << "the group did not open";
+    const ListRect first = layers_row_rect(list, 1), second = layers_row_rect(list, 2);
+    click(frame_, first.right() - layers_list_app::kLockInset - layers_list_app::kLockSide / 2,
+          first.bottom() - layers_list_app::kLockInset - layers_list_app::kLockSide / 2);
+    click(frame_, second.left + layers_list_app::kEyeWidth / 2, second.top + second.height / 2);
+    // The list as a person sees it then (looked at: the open group's row,
+    // the locked layer with its padlock, the hidden one with an empty eye
+    // box, the canvas row).
+    EXPECT_TRUE(wait_until([&] { return list_pixels(list, 4) != grouped; }, 10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::vector<unsigned long> open = list_pixels(list, 4);
+    palette_app::expect_golden(open, list_box(list, 4), "layers_open_group.ppm");
+
+    // A group holding a locked layer does not collapse: the lock comes off
+    // first. Collapse Group asks (dialog 205; Return collapses): one layer
+    // row is left above the canvas; Undo brings the open group back.
+    click(frame_, first.right() - layers_list_app::kLockInset - layers_list_app::kLockSide / 2,
+          first.bottom() - layers_list_app::kLockInset - layers_list_app::kLockSide / 2);
+    EXPECT_TRUE(wait_until([&] { return list_pixels(list, 4) != open; }, 10)) << "the lock stayed";
+    click_row(list, 0);
+    const std::vector<unsigned long> before_dialog = frame_pixels(frame_);
+    ASSERT_TRUE(layers_item(kCollapseGroupItem)) << "Collapse Group is dimmed";
+    if (wait_for_change(frame_, before_dialog, 5) && rows_become(list, 4)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        key(frame_, XK_Return);
+    }
+    EXPECT_TRUE(rows_become(list, 2)) << "the group did not collapse";
+    ASSERT_TRUE(edit_item(kUndo));
+    EXPECT_TRUE(rows_become(list, 4)) << "Undo did not bring the group back";
 }
 
 } // namespace

@@ -117,6 +117,25 @@ TEST_F(CollapseTest, AGroupOfOneOpaqueImageFloaterGivesTheSameImageUnderTheDefau
     EXPECT_TRUE(alert_log().empty());
 }
 
+// Undo puts the group back, open as it was, where the new layer stands;
+// Redo collapses it again.
+TEST_F(CollapseTest, UndoBringsTheGroupBackAndRedoCollapsesAgain)
+{
+    ASSERT_NE(add_layer(&group_->floaters, 2, 1, 4, 5, collapse_word), nullptr);
+    group_->selected = 1;
+    group_->expanded = 1;
+    FloaterRecord* collapsed = group_collapse_in_step();
+    ASSERT_NE(collapsed, nullptr);
+    ASSERT_TRUE(undo_perform(0));
+    ASSERT_EQ(document_->floaters.next, document_->floaters.previous);
+    EXPECT_EQ(document_->floaters.next, group_);
+    EXPECT_EQ(group_->expanded, 1);
+    ASSERT_TRUE(redo_perform());
+    ASSERT_EQ(document_->floaters.next, document_->floaters.previous);
+    EXPECT_NE(document_->floaters.next, group_);
+    EXPECT_EQ(static_cast<FloaterRecord*>(document_->floaters.next)->type, kFloaterImage);
+}
+
 // A layer at half opacity over nothing: transparency 255 - 128; where no
 // layer lies the new layer stays clear.
 TEST_F(CollapseTest, TransparencyIsKeptAndCombined)
