@@ -191,7 +191,8 @@ void store_script_item(ScriptItemKind kind, const void* native, std::size_t n, u
     const auto* bytes = static_cast<const uint8_t*>(native);
     switch (kind) {
     case kItemBytes:
-        std::memcpy(stored, bytes, n);
+        if (n != 0) // an empty item may come with no buffer at all
+            std::memcpy(stored, bytes, n);
         return;
     case kItemWords16:
         store_token_words(bytes, n, 2, stored);
