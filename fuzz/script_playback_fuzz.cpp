@@ -2,6 +2,8 @@
 // file, or tokens received from another site, played token by token by the
 // registered handlers. Playback ends (on a refusal or at the end of the
 // data) within a bounded number of steps, and closing it leaves no player.
+// Each input starts with no document open: the documents a script opened
+// are closed after it, so one input's large canvas does not slow the next.
 //
 // Input: byte 0 says where the tokens come from (bit 0 set: another site);
 // the rest are the stored tokens.
@@ -10,11 +12,14 @@
 
 #include "fuzz/fuzz_support.h"
 #include "platform/okt_memory.h"
+#include "raster/picture.h"
 #include "script/player.h"
 #include "script/recording.h"
 #include "script/script_registry.h"
 #include "script/session.h"
 #include "shell/alerts.h"
+#include "shell/document_window.h"
+#include "shell/front_document.h"
 #include "shell/window_object.h"
 
 namespace {
@@ -47,6 +52,15 @@ bool start_playback()
     return script_init_handlers();
 }
 
+// Closes every open document without asking to save it.
+void close_documents()
+{
+    while (DocumentRecord* document = front_document()) {
+        document->changed = 0;
+        fuzz_check(close_front_document(), "an unchanged document closes");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -65,5 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz_check(++steps < kStepLimit, "playback ends");
     (void)player_close(true);
     fuzz_check(playback_state().current_player == nullptr, "closing leaves no player");
+    close_documents();
     return 0;
 }
