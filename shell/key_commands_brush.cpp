@@ -51,28 +51,26 @@ struct FloaterNudge {
     int16_t dh, dv;
 };
 
+// Moves the floater as every move does (a group with its members, never past
+// 16 bits); the open step notes only a move that was made.
+struct FloaterNudgeStep {
+    FloaterNudge nudge;
+    bool noting;
+};
+
 void move_floater(FloaterRecord* floater, void* context)
 {
-    const auto* nudge = static_cast<const FloaterNudge*>(context);
-    floater->h = int16_t(floater->h + nudge->dh);
-    floater->v = int16_t(floater->v + nudge->dv);
-    OktOffsetRect(&floater->bounds, nudge->dh, nudge->dv);
-}
-
-void note_floater_moved(FloaterRecord* floater, void* context)
-{
-    const auto* nudge = static_cast<const FloaterNudge*>(context);
-    (void)undo_note_object_order(floater, nudge->dh, nudge->dv);
+    const auto* step = static_cast<const FloaterNudgeStep*>(context);
+    if (offset_floater(floater, step->nudge.dh, step->nudge.dv) && step->noting)
+        (void)undo_note_object_order(floater, step->nudge.dh, step->nudge.dv);
 }
 
 void nudge_floaters(DocumentRecord* document, OktFixed dx, OktFixed dy, bool repeat)
 {
-    FloaterNudge nudge{round_fixed(dx), round_fixed(dy)};
     // A held key moves on within the step its first press opened.
     const bool step_open = !repeat && undo_begin_objects(kNudgeUndoLabel) != nullptr;
-    if (step_open)
-        for_each_selected_floater(note_floater_moved, &nudge);
-    for_each_selected_floater(move_floater, &nudge);
+    FloaterNudgeStep step{{round_fixed(dx), round_fixed(dy)}, step_open};
+    for_each_selected_floater(move_floater, &step);
     if (step_open)
         undo_close_step();
     publish_selected_floaters_bounds(false);
