@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/bench_planes.h"
+#include "bench/tile_cache_bench_main.h"
 #include "layers/floater_drops.h"
 #include "layers/row_compositor.h"
 #include "platform/okt_resources.h"
@@ -136,18 +137,13 @@ BENCHMARK(BM_CompositeRows)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    // The swap file's name is a resource string; the noise as at start-up;
-    // no progress window.
-    setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 0);
-    if (OktOpenStandardResources() != kOktNoErr || !init_tile_cache() || !dither_tables_init() ||
-        !init_compositor_buffers())
-        return 1;
-    g_mmx_available = 1;
-    app_starting = 1;
-    set_tile_slot_limit(int16_t(3 * 81 + 64));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    close_tile_cache();
-    return 0;
+    // The noise as at start-up; no progress window.
+    return run_tile_cache_benchmarks(argc, argv, [] {
+        if (!dither_tables_init() || !init_compositor_buffers())
+            return false;
+        g_mmx_available = 1;
+        app_starting = 1;
+        set_tile_slot_limit(int16_t(3 * 81 + 64));
+        return true;
+    });
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/bench_planes.h"
+#include "bench/tile_cache_bench_main.h"
 #include "layers/compositor_variants.h"
 #include "layers/layer_mask_record.h"
 #include "layers/row_compositor.h"
@@ -208,16 +209,11 @@ BENCHMARK(BM_CompositeRowsOfTheColumns)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    // The swap file's name is a resource string; the noise as at start-up;
-    // the vector paths as on any processor of the baseline.
-    setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 0);
-    if (OktOpenStandardResources() != kOktNoErr || !init_tile_cache() || !dither_tables_init() ||
-        !init_compositor_buffers())
-        return 1;
-    g_mmx_available = 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    close_tile_cache();
-    return 0;
+    // The noise as at start-up; the vector paths as on any processor of the baseline.
+    return run_tile_cache_benchmarks(argc, argv, [] {
+        if (!dither_tables_init() || !init_compositor_buffers())
+            return false;
+        g_mmx_available = 1;
+        return true;
+    });
 }

@@ -69,7 +69,7 @@ bool selected_floaters_all_image(const DocumentRecord* document);
 // for undo) or kPortfolioWriteFailed (the caller links it back).
 int16_t move_floater_to_portfolio(DocumentRecord* document, FloaterRecord* floater);
 
-// The full path of a file specification into `out` (`size` bytes); 0 or the framework's error.
+// The full path of the file (volume, folder, name) into `out` (`size` bytes); 0 or the framework's error.
 int16_t fsspec_to_path(const OktFileSpec* file, char* out, std::size_t size);
 
 // Always 0: an empty callback.

@@ -1,16 +1,17 @@
 // layers/layer_services.h: the services of the layers code that the picture
 // record, the layer writers and the undo engine call and that layers/ does
 // not have yet: channels and the channel list, user masks and the layer-mask
-// commands, the magic wand, canvas-size moves of
-// layer content and the palettes' refresh for the current layer. (The
-// floater tree is layers/floater_tree.h; the selection state is
-// layers/selection_state.h, included here for the raster core's callers.)
+// commands, floating a selection, committing a layer transform, the magic
+// wand and canvas-size moves of layer content. (The floater tree is
+// layers/floater_tree.h; the selection state is layers/selection_state.h,
+// included here for the raster core's callers.)
 //
 // Only what can be done honestly without that code is done: the channel list
 // is emptied and mask values are read from a mask's plane. No channel node
-// (add_channel_node answers null), mask record or palette can be
-// made yet: the rest accept what they are given, do nothing and answer null
-// or false. Each goes when the layers code that owns it is built.
+// (add_channel_node answers null) or mask record can be made yet: the rest
+// accept what they are given, do nothing (or say "not available" when a
+// person asked) and answer null or false. Each goes when the layers code that
+// owns it is built.
 #pragma once
 #include <cstdint>
 

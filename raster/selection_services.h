@@ -1,6 +1,6 @@
 // raster/selection_services.h: the services of the selection commands, the
-// marquee, the layer commands and the paths that the selection state calls,
-// until that code exists.
+// marquee and the paths that the selection state calls, until that code
+// exists.
 //
 // There is no marquee or path yet: the marquee is never shown and no path
 // carries a flag. The mask mode is kept in the front document's bytes and
