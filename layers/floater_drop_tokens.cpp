@@ -5,6 +5,7 @@
 // delete_floating_selection (33).
 #include <cstdio>
 
+#include "layers/bare_tokens_internal.h"
 #include "layers/floater_creation.h"
 #include "layers/floater_drops.h"
 #include "raster/picture.h"
@@ -18,25 +19,18 @@
 #include "script/token_payload.h"
 #include "shell/front_document.h"
 
+using layer_tokens::bare_handler;
+using layer_tokens::BareCommand;
+
 namespace {
 
 constexpr uint16_t kLayerTokenFlags = kTokenNeedsPicture | kTokenNeedsFloater;
-constexpr int32_t kBareLength = kScriptTokenHeaderSize;
 constexpr int32_t kCreateLength = kScriptTokenHeaderSize + 8;
 constexpr int32_t kDropSelectionLength = kScriptTokenHeaderSize + 2;
 constexpr int16_t kCreateFieldLabels[4] = {188, 189, 325, 326};
 constexpr int16_t kDropWithMaskLabel = 117;
 constexpr int16_t kMaskedLabel = 300;
 constexpr int kStateDropWithMaskScript = 177;
-
-// A token without payload: any other length is skipped and refused.
-bool bare_token_whole(Session* session, const ScriptToken& header)
-{
-    if (header.length == kBareLength)
-        return true;
-    (void)session_skip_payload(session, header);
-    return false;
-}
 
 // The 16-bit values of a token of exactly `Count` of them.
 template <int Count> bool read_words(Session* session, const ScriptToken& header, int16_t (&words)[Count])
@@ -54,15 +48,6 @@ template <int Count> bool read_words(Session* session, const ScriptToken& header
     return payload.whole();
 }
 
-// The commands without a payload.
-struct BareCommand {
-    const char* keyword;
-    int16_t token;
-    uint16_t flags;
-    const char* line;
-    void (*execute)();
-};
-
 void execute_drop_all()
 {
     drop_all_floaters_command();
@@ -73,33 +58,6 @@ constexpr BareCommand kConvertToFloater{"convert_to_floater", kTokenConvertToFlo
 constexpr BareCommand kDropCommand{"drop_command", kTokenDropCommand, kLayerTokenFlags, "drop_command\n",
                                    drop_floaters_command};
 constexpr BareCommand kDropAll{"drop_all", kTokenDropAll, kLayerTokenFlags, "drop_all\n", execute_drop_all};
-
-template <const BareCommand& Command>
-uint8_t bare_handler(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context, int16_t)
-{
-    switch (op) {
-    case kScriptOpRegister:
-        register_script_keyword(Command.keyword, bare_handler<Command>);
-        register_script_token(Command.token, bare_handler<Command>, Command.flags);
-        return 1;
-    case kScriptOpParseText: {
-        if (!script_parse_end_of_line(context.text))
-            return 0;
-        ScriptTokenSink sink(session);
-        return sink.header(Command.token, 0, kBareLength);
-    }
-    case kScriptOpPrintText:
-        return bare_token_whole(session, *header) && print_text(Command.line);
-    case kScriptOpExecute:
-        if (!bare_token_whole(session, *header))
-            return 0;
-        Command.execute();
-        return 1;
-    case kScriptOpDescribe:
-        return bare_token_whole(session, *header);
-    }
-    return 1;
-}
 
 } // namespace
 

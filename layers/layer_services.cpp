@@ -90,9 +90,3 @@ uint32_t read_mask_value_wrapped(FloaterRecord* picture, void* mask, int16_t x, 
 void wand_release_document(DocumentRecord*) {}
 
 void make_selection_from_paths(DocumentRecord*) {}
-
-bool float_selection(DocumentRecord*, FloaterRecord*, uint8_t, uint8_t)
-{
-    report_not_available("Floating the selection");
-    return false;
-}

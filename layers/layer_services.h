@@ -1,8 +1,8 @@
 // layers/layer_services.h: the services of the layers code that the picture
 // record, the layer writers and the undo engine call and that layers/ does
 // not have yet: channels and the channel list, user masks and the layer-mask
-// commands, floating a selection, committing a layer transform, the magic
-// wand and canvas-size moves of layer content. (The floater tree is
+// commands, committing a layer transform, the magic wand and canvas-size
+// moves of layer content. (The floater tree is
 // layers/floater_tree.h; the selection state is layers/selection_state.h,
 // included here for the raster core's callers.)
 //
@@ -88,8 +88,3 @@ uint32_t read_mask_value_wrapped(FloaterRecord* picture, void* mask, int16_t x, 
 void wand_release_document(DocumentRecord* document);
 // Builds the document's selection from its path list.
 void make_selection_from_paths(DocumentRecord* document);
-
-// Lifts the selection of `source` (the canvas or an image floater) into a
-// new floating floater, a copy with `copy`: not available yet (the user is
-// told); false, nothing changed.
-bool float_selection(DocumentRecord* document, FloaterRecord* source, uint8_t is_rect, uint8_t copy);

@@ -31,7 +31,7 @@ namespace {
 // depth_compositing_method, liquid_ink_options, floating_select, the open and
 // close group keywords and the three painting options: 16), and the new-layer
 // and drop commands.
-constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 11 + 16 + 8;
+constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 11 + 16 + 8 + 6;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {
