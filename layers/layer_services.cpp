@@ -24,14 +24,14 @@ void init_channel_lists(DocumentRecord* document)
     list_init(&document->channels);
 }
 
-ChannelNode* add_channel_node(DocumentRecord*, FloaterRecord*, int16_t, const uint8_t*, void*)
+ChannelNode* add_channel_node(DocumentRecord*, FloaterRecord*, uint32_t, const uint8_t*, void*)
 {
     return nullptr;
 }
 
 void select_channel(DocumentRecord*, ChannelNode*) {}
 
-ChannelNode* get_current_channel(DocumentRecord*)
+ChannelNode* get_current_channel(const DocumentRecord*)
 {
     return nullptr;
 }
