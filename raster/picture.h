@@ -24,6 +24,7 @@ struct DialogSlider;
 struct FrameStack;
 struct ImpastoSettings;
 struct MarqueePools;
+struct SavedSelection;
 struct OktWindowRecord;
 struct WindowObject;
 struct ZoomField;
@@ -265,6 +266,7 @@ struct DocumentRecord : FloaterRecord {
     int16_t channel_counter = 0;
     CircularList channels;
     MarqueePools* marquee_pools = nullptr;
+    SavedSelection* reselect_state = nullptr; // owned: what Deselect kept for Reselect
 
     PictureAuxRecord* aux_record = nullptr; // owned
 
