@@ -24,6 +24,7 @@ struct DialogSlider;
 struct FrameStack;
 struct ImpastoSettings;
 struct MarqueePools;
+struct SavedSelection;
 struct OktWindowRecord;
 struct WindowObject;
 struct ZoomField;
@@ -268,6 +269,7 @@ struct DocumentRecord : FloaterRecord {
     ChannelNode* current_channel = nullptr; // the node with `selected` set
     int16_t channel_list_scroll = 0;        // the Channels palette's first shown row
     MarqueePools* marquee_pools = nullptr;
+    SavedSelection* reselect_state = nullptr; // owned: what Deselect kept for Reselect
 
     PictureAuxRecord* aux_record = nullptr; // owned
 
