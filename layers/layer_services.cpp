@@ -53,9 +53,15 @@ void delete_layer_mask(DocumentRecord*, FloaterRecord*)
     report_not_available("Deleting layer masks");
 }
 
-void fit_layer_mask_to_bounds(FloaterRecord*, const OktRect&) {}
+bool fit_layer_mask_to_bounds(FloaterRecord*, const OktRect&)
+{
+    return false;
+}
 
-void copy_layer_mask(const FloaterRecord*, FloaterRecord*, const OktRect&) {}
+bool copy_layer_mask(const FloaterRecord*, FloaterRecord*, const OktRect&)
+{
+    return false;
+}
 
 void free_user_mask_record(void*) {}
 

@@ -44,11 +44,11 @@ void free_channels_and_masks(FloaterRecord* record);
 void free_layer_mask(FloaterRecord* layer);
 // Gives `copy` a copy of the source's layer mask limited to `within`
 // (picture coordinates); layer masks cannot be copied yet, so the copy has none.
-void copy_layer_mask(const FloaterRecord* source, FloaterRecord* copy, const OktRect& within);
+bool copy_layer_mask(const FloaterRecord* source, FloaterRecord* copy, const OktRect& within);
 // Deletes the floater's layer mask as an undo step. Not available yet: the
 // user is told so.
 void delete_layer_mask(DocumentRecord* document, FloaterRecord* layer);
-void fit_layer_mask_to_bounds(FloaterRecord* layer, const OktRect& rect);
+bool fit_layer_mask_to_bounds(FloaterRecord* layer, const OktRect& rect);
 // Frees a user mask's plane and the record (null accepted).
 void free_user_mask_record(void* mask);
 // Frees a layer mask record and its plane (null accepted).
