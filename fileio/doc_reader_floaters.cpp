@@ -13,7 +13,7 @@
 #include "fileio/docio_services.h"
 #include "layers/floater_lifecycle.h"
 #include "layers/floater_tree.h"
-#include "layers/layer_mask_record.h"
+#include "layers/mask_records.h"
 #include "platform/okt_memory.h"
 #include "raster/picture.h"
 #include "raster/text_services.h"
@@ -386,7 +386,7 @@ BlockResult read_mask_block(ReadRun& run, DocBlockReader& reader)
         // The green byte of each grey pixel is the mask's value.
         for (int32_t i = 0; i < header.width; ++i)
             bytes[i] = uint8_t(run.row[size_t(i)] >> 8);
-        if (!tile_grid_put_byte_row(&mask->grid, int16_t(row), 0, int16_t(header.width), bytes))
+        if (!tile_grid_put_byte_row(&mask->mask_pixels, int16_t(row), 0, int16_t(header.width), bytes))
             return failed(kAlertDocReadError);
         run.progress(reader);
         if (user_cancelled)

@@ -11,7 +11,7 @@
 #include "fileio/doc_writer_internal.h"
 #include "fileio/docio_services.h"
 #include "layers/floater_tree.h"
-#include "layers/layer_mask_record.h"
+#include "layers/mask_records.h"
 #include "platform/okt_files.h"
 #include "platform/okt_resources.h"
 #include "raster/picture.h"
@@ -239,7 +239,7 @@ int32_t widest_block(const DocumentRecord* document, const std::vector<FloaterRe
     for (const FloaterRecord* floater : floaters) {
         widest = std::max(widest, bounds_width(floater->bounds));
         if (const auto* mask = static_cast<const LayerMaskRecord*>(floater->layer_mask))
-            widest = std::max(widest, bounds_width(mask->bounds));
+            widest = std::max(widest, bounds_width(mask->GetBounds()));
         if (const DocioExtras* extras = docio_extras_of(floater)) {
             for (const FloaterRecord* part : {extras->reference_layer, extras->plugin_source})
                 if (part != nullptr)

@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "layers/layer_mask_record.h"
+#include "layers/mask_records.h"
 #include "raster/tile_store.h"
 
 #include "layers/floater_lifecycle.h"
@@ -21,7 +21,7 @@ std::vector<StoredLayerMask> g_stored_masks;
 void free_stored_layer_mask(LayerMaskRecord* mask)
 {
     std::erase_if(g_stored_masks, [mask](const StoredLayerMask& s) { return s.mask == mask; });
-    tile_grid_free(&mask->grid);
+    tile_grid_free(&mask->mask_pixels);
     delete mask;
 }
 
@@ -34,20 +34,20 @@ LayerMaskRecord* new_stored_layer_mask(const OktRect& bounds, uint16_t settings)
         return nullptr;
     const int16_t width = int16_t(bounds.right - bounds.left), height = int16_t(bounds.bottom - bounds.top);
     const uint32_t fill = (settings & 0xFFu) * 0x01010101u;
-    if (!tile_grid_init(&mask->grid, mask, int16_t((width + 3) / 4), height, fill, kElementPacked, 1, 0.0,
-                        0.0)) {
+    if (!tile_grid_init(&mask->mask_pixels, mask, int16_t((width + 3) / 4), height, fill, kElementPacked, 1,
+                        0.0, 0.0)) {
         delete mask;
         return nullptr;
     }
-    mask->bounds = bounds;
-    mask->applied = (settings & 0x100) != 0 ? 1 : 0;
+    mask->layer_mask_rect = bounds;
+    mask->layer_mask_enabled = (settings & 0x100) != 0 ? 1 : 0;
     g_stored_masks.push_back({mask, uint8_t((settings & 0x200) != 0 ? 1 : 0)});
     return mask;
 }
 
 uint16_t layer_mask_settings(const LayerMaskRecord* mask)
 {
-    uint16_t settings = uint16_t((mask->grid.fill & 0xFF) | (mask->applied ? 0x100 : 0));
+    uint16_t settings = uint16_t((mask->mask_pixels.fill & 0xFF) | (mask->layer_mask_enabled ? 0x100 : 0));
     for (const StoredLayerMask& stored : g_stored_masks)
         if (stored.mask == mask && stored.second_enabled)
             settings |= 0x200;

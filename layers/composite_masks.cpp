@@ -4,7 +4,7 @@
 
 #include <smmintrin.h>
 
-#include "layers/layer_mask_record.h"
+#include "layers/mask_records.h"
 #include "layers/row_compositor_internal.h"
 #include "raster/tile_rows.h"
 
@@ -67,7 +67,7 @@ void apply_layer_mask(LayerMaskRecord& mask, int32_t y, int32_t column, int32_t 
                       uint8_t* bytes)
 {
     // A mask without a plane has nothing to say.
-    TileGrid* plane = &mask.grid;
+    TileGrid* plane = &mask.mask_pixels;
     if (plane->valid == 0)
         return;
     const OktRect bounds = mask.GetBounds();

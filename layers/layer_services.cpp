@@ -24,14 +24,14 @@ void init_channel_lists(DocumentRecord* document)
     list_init(&document->channels);
 }
 
-ChannelNode* add_channel_node(DocumentRecord*, FloaterRecord*, int16_t, const uint8_t*, void*)
+ChannelNode* add_channel_node(DocumentRecord*, FloaterRecord*, uint32_t, const uint8_t*, void*)
 {
     return nullptr;
 }
 
 void select_channel(DocumentRecord*, ChannelNode*) {}
 
-ChannelNode* get_current_channel(DocumentRecord*)
+ChannelNode* get_current_channel(const DocumentRecord*)
 {
     return nullptr;
 }
@@ -53,9 +53,15 @@ void delete_layer_mask(DocumentRecord*, FloaterRecord*)
     report_not_available("Deleting layer masks");
 }
 
-void fit_layer_mask_to_bounds(FloaterRecord*, const OktRect&) {}
+bool fit_layer_mask_to_bounds(FloaterRecord*, const OktRect&)
+{
+    return false;
+}
 
-void copy_layer_mask(const FloaterRecord*, FloaterRecord*, const OktRect&) {}
+bool copy_layer_mask(const FloaterRecord*, FloaterRecord*, const OktRect&)
+{
+    return false;
+}
 
 void free_user_mask_record(void*) {}
 

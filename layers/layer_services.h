@@ -15,6 +15,7 @@
 #pragma once
 #include <cstdint>
 
+#include "layers/channel_list.h"
 #include "layers/selection_state.h"
 #include "platform/okt_types.h"
 
@@ -32,38 +33,22 @@ void extend_floater_planes(FloaterRecord* layer, int16_t dh, int16_t dv, uint8_t
 // the user is told so (false).
 bool commit_floater_transform(FloaterRecord* floater);
 
-// ---- Channels
-
-// A node of a document's channel list: its kind (1 the canvas selection,
-// 2 a user mask, 3 and 4 layer-mask channels) and, for kinds 2 to 4, its
-// mask record, which also keys the mask's thumbnails.
-struct ChannelNode {
-    int32_t kind = 0;
-    void* mask = nullptr;
-};
+// ---- Channels (the list itself is layers/channel_list.h)
 
 void init_channel_lists(DocumentRecord* document);
-// A new channel node in the document's channel list, or null when none can be made.
-ChannelNode* add_channel_node(DocumentRecord* document, FloaterRecord* owner, int16_t type,
-                              const uint8_t* name, void* mask);
-void select_channel(DocumentRecord* document, ChannelNode* node);
-// The document's current channel node, or null (always null: no node is made).
-ChannelNode* get_current_channel(DocumentRecord* document);
 // Frees the record's channel nodes and user masks.
 void free_channels_and_masks(FloaterRecord* record);
-// Rebuilds the front document's channel list and its display.
-void rebuild_channel_list();
 
 // ---- Masks (user masks and layer masks)
 
 void free_layer_mask(FloaterRecord* layer);
 // Gives `copy` a copy of the source's layer mask limited to `within`
 // (picture coordinates); layer masks cannot be copied yet, so the copy has none.
-void copy_layer_mask(const FloaterRecord* source, FloaterRecord* copy, const OktRect& within);
+bool copy_layer_mask(const FloaterRecord* source, FloaterRecord* copy, const OktRect& within);
 // Deletes the floater's layer mask as an undo step. Not available yet: the
 // user is told so.
 void delete_layer_mask(DocumentRecord* document, FloaterRecord* layer);
-void fit_layer_mask_to_bounds(FloaterRecord* layer, const OktRect& rect);
+bool fit_layer_mask_to_bounds(FloaterRecord* layer, const OktRect& rect);
 // Frees a user mask's plane and the record (null accepted).
 void free_user_mask_record(void* mask);
 // Frees a layer mask record and its plane (null accepted).

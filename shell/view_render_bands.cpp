@@ -6,7 +6,7 @@
 
 #include "layers/floater_tree.h"
 #include "layers/group_collapse.h"
-#include "layers/layer_mask_record.h"
+#include "layers/mask_records.h"
 #include "platform/okt_geometry.h"
 #include "raster/picture.h"
 #include "raster/row_blenders.h"
@@ -82,7 +82,7 @@ void draw_canvas_tile(void* context, int16_t column, int16_t row, const OktRect&
 // outside the mask's plane read its fill).
 void read_mask_rows(LayerMaskRecord& mask, OktPoint mask_origin, const OktRect& source_rect)
 {
-    TileGrid* plane = &mask.grid;
+    TileGrid* plane = &mask.mask_pixels;
     const int32_t plane_width = int32_t(plane->columns) * kTileSide * 4;
     const int32_t plane_height = int32_t(plane->rows) * kTileSide;
     const OktRect bounds = mask.GetBounds();
@@ -112,9 +112,9 @@ const uint8_t* aligned_mask_rows(LayerMaskRecord& mask, OktPoint mask_origin, He
         return nullptr;
     const int32_t column = x / kMaskRowStride;
     const int32_t row = y / kTileSide;
-    if (column >= mask.grid.columns || row >= mask.grid.rows)
+    if (column >= mask.mask_pixels.columns || row >= mask.mask_pixels.rows)
         return nullptr;
-    if (!held->hold(&mask.grid, int16_t(column), int16_t(row), -1, true))
+    if (!held->hold(&mask.mask_pixels, int16_t(column), int16_t(row), -1, true))
         return nullptr;
     return reinterpret_cast<const uint8_t*>(held->pixels()) + x % kMaskRowStride;
 }
@@ -290,7 +290,7 @@ void draw_floaters(DocumentRecord* document, DocumentRecord* source, BandContext
         const bool current = floater == document->current_floater;
         pass.mode = flags.tables && current ? ViewDrawMode::kFloaterDisplayTables : ViewDrawMode::kFloater;
         pass.mask = pass.mode == ViewDrawMode::kFloater ? applied_layer_mask(drawn) : nullptr;
-        if (pass.mask != nullptr && pass.mask->grid.valid == 0)
+        if (pass.mask != nullptr && pass.mask->mask_pixels.valid == 0)
             pass.mask = nullptr;
         pass.last_column = int16_t((within.right - 1 - pass.offset.h) / kTileSide);
         view_render::walk_band_tiles(band, drawn->color_plane, pass.offset, within, draw_floater_tile, &pass);

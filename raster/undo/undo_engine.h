@@ -43,6 +43,13 @@ bool undo_begin_canvas_area_ex(DocumentRecord* document, const OktRect* rect, ui
 bool undo_save_canvas_area(DocumentRecord* document, const OktRect* rect, uint8_t mask);
 bool undo_begin_layer_area(DocumentRecord* document, const OktRect* rect, int16_t label);
 bool undo_begin_layer_area_ex(DocumentRecord* document, const OktRect* rect, uint8_t mask, int16_t label);
+// A canvas area step (null: the whole picture) that also keeps the path list
+// and the selection state (traced bounds, display mode, rectangle flag and,
+// for a rectangular selection with paths, the rectangle).
+bool undo_begin_canvas_with_paths(DocumentRecord* document, const OktRect* rect, int16_t label);
+// A selection-change step: kind 2 keeping the path list and the selection
+// state; a whole-canvas pixel step with the same when the mask is traced.
+bool undo_begin_selection(DocumentRecord* document, int16_t label);
 // Kind 30 on the front document; the record, or null when undo is off.
 UndoRecord* undo_begin_objects(int16_t label);
 // Kind 16 on the front document about the floater: its name, link text, mask-view

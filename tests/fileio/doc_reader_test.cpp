@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "fileio/doc_chunks.h"
-#include "layers/layer_mask_record.h"
+#include "layers/mask_records.h"
 #include "shapes/shapes_services.h"
 #include "tests/fileio/document_file_fixture.h"
 

@@ -6,7 +6,7 @@
 
 #include "fileio/doc_chunks.h"
 #include "layers/floater_lifecycle.h"
-#include "layers/layer_mask_record.h"
+#include "layers/mask_records.h"
 #include "raster/text_services.h"
 #include "shapes/shapes_services.h"
 #include "tests/fileio/document_file_fixture.h"
@@ -206,7 +206,7 @@ TEST_P(DocWriterTest, EveryFloaterKindRoundTripsByteForByte)
     for (int16_t y = 0; y < 16; ++y) {
         for (size_t x = 0; x < 16; ++x)
             mask_row[x] = uint8_t(x * 16 + size_t(y));
-        ASSERT_TRUE(tile_grid_put_byte_row(&mask->grid, y, 0, 16, mask_row.data()));
+        ASSERT_TRUE(tile_grid_put_byte_row(&mask->mask_pixels, y, 0, 16, mask_row.data()));
     }
     FloaterRecord* b = add_image(group, OktRect{0, 0, 8, 9}, "B", 22);
     b->selected = 1;
@@ -284,11 +284,11 @@ TEST_P(DocWriterTest, EveryFloaterKindRoundTripsByteForByte)
     EXPECT_EQ(plane_pixels(&back_a->color_plane, 20, 20), plane_pixels(&a->color_plane, 20, 20));
     auto* back_mask = static_cast<LayerMaskRecord*>(back_a->layer_mask);
     ASSERT_NE(back_mask, nullptr);
-    EXPECT_EQ(back_mask->bounds.top, 12);
-    EXPECT_EQ(back_mask->bounds.right, 22);
+    EXPECT_EQ(back_mask->GetBounds().top, 12);
+    EXPECT_EQ(back_mask->GetBounds().right, 22);
     EXPECT_EQ(layer_mask_settings(back_mask), 0x337);
     std::vector<uint8_t> back_row(16);
-    ASSERT_TRUE(tile_grid_get_byte_row(&back_mask->grid, 5, 0, 16, back_row.data(), 0));
+    ASSERT_TRUE(tile_grid_get_byte_row(&back_mask->mask_pixels, 5, 0, 16, back_row.data(), 0));
     EXPECT_EQ(back_row[3], 3 * 16 + 5);
     FloaterRecord* back_c = nth_under(back, 1);
     EXPECT_EQ(plane_pixels(&back_c->second_plane, 20, 20), plane_pixels(&c->second_plane, 20, 20));

@@ -122,7 +122,9 @@ TEST_F(BrushSourceTest, PickingUpShowsTheLayersBelowButNotTheLayerOrThoseAbove)
 TEST_F(BrushSourceTest, AMaskSelectionReadsItsMaskAsGrey)
 {
     int mask_record = 0; // no mask plane can be had yet: the mask reads 0
-    StrokeSelection selection{2, &mask_record};
+    StrokeSelection selection;
+    selection.kind = 2;
+    selection.mask = &mask_record;
     stroke_selection = &selection;
     EXPECT_EQ(sample(kOnePixel), 0u);
     EXPECT_EQ(sample(kFiveTaps), 0u);
