@@ -17,7 +17,10 @@ bool run_fill_dialog();
 void reverse_colours_keep_mask_scalar(uint32_t* row, int32_t count);
 void reverse_colours_keep_mask_avx2(uint32_t* row, int32_t count);
 void reverse_colours_keep_mask(uint32_t* row, int32_t count);
-// Exchanges the colours of two rows, each position keeping its own top byte.
-void exchange_colours_keep_mask(uint32_t* a, uint32_t* b, int32_t count);
+// Exchanges the colours of two rows (which must not overlap), each position
+// keeping its own top byte; the kernels as above.
+void exchange_colours_keep_mask_scalar(uint32_t* __restrict a, uint32_t* __restrict b, int32_t count);
+void exchange_colours_keep_mask_avx2(uint32_t* __restrict a, uint32_t* __restrict b, int32_t count);
+void exchange_colours_keep_mask(uint32_t* __restrict a, uint32_t* __restrict b, int32_t count);
 
 } // namespace fill_flip_detail

@@ -172,13 +172,23 @@ void fill_flip_detail::reverse_colours_keep_mask(uint32_t* row, int32_t count)
         reverse_colours_keep_mask_scalar(row, count);
 }
 
-void fill_flip_detail::exchange_colours_keep_mask(uint32_t* a, uint32_t* b, int32_t count)
+void fill_flip_detail::exchange_colours_keep_mask_scalar(uint32_t* __restrict a, uint32_t* __restrict b,
+                                                         int32_t count)
 {
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t upper = a[i];
         a[i] = colour_over(b[i], upper);
         b[i] = colour_over(upper, b[i]);
     }
+}
+
+void fill_flip_detail::exchange_colours_keep_mask(uint32_t* __restrict a, uint32_t* __restrict b,
+                                                  int32_t count)
+{
+    if (cpu_has_avx2())
+        exchange_colours_keep_mask_avx2(a, b, count);
+    else
+        exchange_colours_keep_mask_scalar(a, b, count);
 }
 
 bool flip_canvas_area(DocumentRecord* document, OktRect rect, bool horizontal)

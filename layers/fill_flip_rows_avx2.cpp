@@ -1,6 +1,7 @@
-// layers/fill_flip_rows_avx2.cpp: the horizontal flip's row reversal eight
-// pixels at a time from both ends; the scalar kernel reverses what is left
-// in the middle.
+// layers/fill_flip_rows_avx2.cpp: the flips' row kernels eight pixels at a
+// time: the reversal from both ends (the scalar kernel reverses what is left
+// in the middle) and the exchange of two rows (the scalar one finishes the
+// tail).
 #include <immintrin.h>
 
 #include "layers/fill_flip_internal.h"
@@ -35,4 +36,20 @@ __attribute__((target("avx2"))) void fill_flip_detail::reverse_colours_keep_mask
         _mm256_storeu_si256(r, colours_over(reversed(a), b));
     }
     reverse_colours_keep_mask_scalar(row + left, right + 8 - left);
+}
+
+__attribute__((target("avx2"))) void fill_flip_detail::exchange_colours_keep_mask_avx2(uint32_t* __restrict a,
+                                                                                       uint32_t* __restrict b,
+                                                                                       int32_t count)
+{
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        auto* upper = reinterpret_cast<__m256i*>(a + i);
+        auto* lower = reinterpret_cast<__m256i*>(b + i);
+        const __m256i x = _mm256_loadu_si256(upper);
+        const __m256i y = _mm256_loadu_si256(lower);
+        _mm256_storeu_si256(upper, colours_over(y, x));
+        _mm256_storeu_si256(lower, colours_over(x, y));
+    }
+    exchange_colours_keep_mask_scalar(a + i, b + i, count - i);
 }

@@ -110,8 +110,8 @@ TEST_F(Flip, AnImageFloaterIsReplacedByItsMirror)
     for (int16_t y = 1; y < 4; ++y)
         for (int16_t x = 2; x < 6; ++x) {
             uint32_t value = 0;
-            ASSERT_TRUE(tile_grid_get_row(&copy->color_plane, int16_t(y - copy->v), int16_t(x - copy->h), 1,
-                                          &value));
+            ASSERT_TRUE(
+                tile_grid_get_row(&copy->color_plane, int16_t(y - copy->v), int16_t(x - copy->h), 1, &value));
             const int32_t lx = 3 - (x - 2), ly = y - 1;
             EXPECT_EQ(value, lx == 0 ? 0xFF000000u : uint32_t(0x100 * lx + ly)) << x << "," << y;
         }
@@ -149,21 +149,34 @@ TEST(FlipRows, TheAvx2ReversalGivesTheScalarOne)
         fill_flip_detail::reverse_colours_keep_mask_avx2(eights.data(), count);
         EXPECT_EQ(eights, scalar) << count;
         for (int32_t i = 0; i < count; ++i) {
-            const uint32_t original = uint32_t(i) * 0x01030507u, mirrored = uint32_t(count - 1 - i) * 0x01030507u;
-            EXPECT_EQ(scalar[size_t(i)], (original & 0xFF000000u) | (mirrored & 0x00FFFFFFu)) << count << " " << i;
+            const uint32_t original = uint32_t(i) * 0x01030507u,
+                           mirrored = uint32_t(count - 1 - i) * 0x01030507u;
+            EXPECT_EQ(scalar[size_t(i)], (original & 0xFF000000u) | (mirrored & 0x00FFFFFFu))
+                << count << " " << i;
         }
     }
 }
 
 TEST(FlipRows, ExchangedRowsKeepTheirMaskBytes)
 {
-    uint32_t a[2] = {0x11AAAAAA, 0x22BBBBBB};
-    uint32_t b[2] = {0x33CCCCCC, 0x44DDDDDD};
-    fill_flip_detail::exchange_colours_keep_mask(a, b, 2);
-    EXPECT_EQ(a[0], 0x11CCCCCCu);
-    EXPECT_EQ(a[1], 0x22DDDDDDu);
-    EXPECT_EQ(b[0], 0x33AAAAAAu);
-    EXPECT_EQ(b[1], 0x44BBBBBBu);
+    using Kernel = void (*)(uint32_t*, uint32_t*, int32_t);
+    std::vector<Kernel> kernels{fill_flip_detail::exchange_colours_keep_mask_scalar};
+    if (cpu_has_avx2())
+        kernels.push_back(fill_flip_detail::exchange_colours_keep_mask_avx2);
+    for (Kernel kernel : kernels)
+        for (int32_t count : {0, 1, 7, 8, 9, 17}) {
+            std::vector<uint32_t> a(static_cast<size_t>(count)), b(static_cast<size_t>(count));
+            for (int32_t i = 0; i < count; ++i) {
+                a[size_t(i)] = uint32_t(i) * 0x01010101u;
+                b[size_t(i)] = ~uint32_t(i) * 0x00030507u;
+            }
+            const std::vector<uint32_t> a0 = a, b0 = b;
+            kernel(a.data(), b.data(), count);
+            for (size_t i = 0; i < size_t(count); ++i) {
+                EXPECT_EQ(a[i], (a0[i] & 0xFF000000u) | (b0[i] & 0x00FFFFFFu)) << count << " " << i;
+                EXPECT_EQ(b[i], (b0[i] & 0xFF000000u) | (a0[i] & 0x00FFFFFFu)) << count << " " << i;
+            }
+        }
 }
 
 // ---- the checkerboard ------------------------------------------------------------------
