@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "layers/floater_lifecycle.h"
+#include "layers/layer_services.h"
 #include "layers/selection_floating_internal.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_geometry.h"
@@ -244,6 +245,30 @@ void clear_selected_area_in_floater(FloaterRecord* floater, OktRect rect, uint8_
         for (int16_t i = 0; i < count; ++i)
             row[i] = with_mask(row[i], emptied(mask_of(row[i]), mask_of(canvas[i])));
         (void)tile_grid_put_row(&floater->color_plane, y, rect.left, count, row);
+        progress.row_done(y - rect.top);
+    }
+}
+
+void delete_channel_selection(ChannelNode* channel, OktRect rect, uint8_t with_progress)
+{
+    DocumentRecord* document = g_front_document;
+    TileGrid* plane = channel != nullptr ? mask_record_plane(channel->mask) : nullptr;
+    if (plane == nullptr || document == nullptr || !clip_to_layer(document, &rect))
+        return;
+    const int16_t count = int16_t(rect.right - rect.left);
+    RowBuffer<uint32_t> rows(2 * int32_t(count));
+    if (!rows)
+        return;
+    uint32_t* values = rows.get();
+    uint32_t* canvas = values + count;
+    const ClearProgress progress(with_progress, rect.bottom - rect.top);
+    for (int16_t y = rect.top; y < rect.bottom; ++y) {
+        if (!tile_grid_get_byte_row_to_lane(plane, y, rect.left, count, values, 0, 0) ||
+            !read_canvas_under(document, y, rect.left, count, canvas))
+            continue;
+        for (int16_t i = 0; i < count; ++i)
+            values[i] = emptied(values[i] & 0xFFu, mask_of(canvas[i]));
+        (void)tile_grid_put_byte_row_from_lane(plane, y, rect.left, count, values, 0, 0);
         progress.row_done(y - rect.top);
     }
 }

@@ -5,8 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "layers/fill_flip.h"
+#include "layers/floater_tree.h"
 #include "layers/selection_floating.h"
+#include "platform/okt_resources.h"
+#include "raster/picture.h"
+#include "raster/tile_rows.h"
+#include "raster/tile_store.h"
+#include "raster/undo/undo_engine.h"
+#include "raster/undo/undo_record.h"
+#include "shell/front_document.h"
 #include "tests/script/recorder_fixture.h"
 
 namespace {
@@ -23,32 +33,33 @@ TEST_P(FillFlipTokenText, ParsesToTheBytesAndPrintsBack)
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, FillFlipTokenText,
-    testing::Values(
-        TextCase{"FloatSelection", "float_selection top 10 left 20 bottom 30 right 40",
-                 "001F 0000 00000012 0000 000A 0014 001E 0028",
-                 "float_selection top 10 left 20 bottom 30 right 40\n"},
-        TextCase{"FloatSelectionBoth", "float_selection top -5 left 0 bottom 3 right 32767 rectangular option",
-                 "001F 0000 00000012 0101 FFFB 0000 0003 7FFF",
-                 "float_selection top -5 left 0 bottom 3 right 32767 rectangular option\n"},
-        TextCase{"FloatSelectionRectangular", "float_selection top 1 left 2 bottom 3 right 4 rectangular",
-                 "001F 0000 00000012 0100 0001 0002 0003 0004",
-                 "float_selection top 1 left 2 bottom 3 right 4 rectangular\n"},
-        TextCase{"FloatSelectionCopy", "float_selection top 1 left 2 bottom 3 right 4 option",
-                 "001F 0000 00000012 0001 0001 0002 0003 0004",
-                 "float_selection top 1 left 2 bottom 3 right 4 option\n"},
-        TextCase{"Fill", "fill with 3", "0030 0000 0000000A 0003", "fill with 3\n"},
-        TextCase{"FillWithoutSource", "fill", "0030 0000 0000000A 0000", "fill with 0\n"},
-        // The parse holds the source to 0..20 and 0..255.
-        TextCase{"FillSourceHeld", "fill with 99", "0030 0000 0000000A 0014", "fill with 20\n"},
-        TextCase{"Fill3", "fill_3 with 255", "0073 0000 0000000A 00FF", "fill_3 with 255\n"},
-        TextCase{"OpacityFill3", "opac_fill_3 with 1 opacity 0.5",
-                 "0091 0000 00000016 0001 3FFE 3FFE 8000 0000 0000 0000",
-                 "opac_fill_3 with 1 opacity  0.50000\n"},
-        TextCase{"OpacityFill3Held", "opac_fill_3 with 0 opacity 7",
-                 "0091 0000 00000016 0000 3FFF 3FFF 8000 0000 0000 0000",
-                 "opac_fill_3 with 0 opacity  1.00000\n"},
-        TextCase{"FlipVertical", "flip_vertical", "002D 0000 00000008", "flip_vertical\n"},
-        TextCase{"FlipHorizontal", "flip_horizontal", "002E 0000 00000008", "flip_horizontal\n"}),
+    testing::Values(TextCase{"FloatSelection", "float_selection top 10 left 20 bottom 30 right 40",
+                             "001F 0000 00000012 0000 000A 0014 001E 0028",
+                             "float_selection top 10 left 20 bottom 30 right 40\n"},
+                    TextCase{"FloatSelectionBoth",
+                             "float_selection top -5 left 0 bottom 3 right 32767 rectangular option",
+                             "001F 0000 00000012 0101 FFFB 0000 0003 7FFF",
+                             "float_selection top -5 left 0 bottom 3 right 32767 rectangular option\n"},
+                    TextCase{"FloatSelectionRectangular",
+                             "float_selection top 1 left 2 bottom 3 right 4 rectangular",
+                             "001F 0000 00000012 0100 0001 0002 0003 0004",
+                             "float_selection top 1 left 2 bottom 3 right 4 rectangular\n"},
+                    TextCase{"FloatSelectionCopy", "float_selection top 1 left 2 bottom 3 right 4 option",
+                             "001F 0000 00000012 0001 0001 0002 0003 0004",
+                             "float_selection top 1 left 2 bottom 3 right 4 option\n"},
+                    TextCase{"Fill", "fill with 3", "0030 0000 0000000A 0003", "fill with 3\n"},
+                    TextCase{"FillWithoutSource", "fill", "0030 0000 0000000A 0000", "fill with 0\n"},
+                    // The parse holds the source to 0..20 and 0..255.
+                    TextCase{"FillSourceHeld", "fill with 99", "0030 0000 0000000A 0014", "fill with 20\n"},
+                    TextCase{"Fill3", "fill_3 with 255", "0073 0000 0000000A 00FF", "fill_3 with 255\n"},
+                    TextCase{"OpacityFill3", "opac_fill_3 with 1 opacity 0.5",
+                             "0091 0000 00000016 0001 3FFE 3FFE 8000 0000 0000 0000",
+                             "opac_fill_3 with 1 opacity  0.50000\n"},
+                    TextCase{"OpacityFill3Held", "opac_fill_3 with 0 opacity 7",
+                             "0091 0000 00000016 0000 3FFF 3FFF 8000 0000 0000 0000",
+                             "opac_fill_3 with 0 opacity  1.00000\n"},
+                    TextCase{"FlipVertical", "flip_vertical", "002D 0000 00000008", "flip_vertical\n"},
+                    TextCase{"FlipHorizontal", "flip_horizontal", "002E 0000 00000008", "flip_horizontal\n"}),
     recorder_test::text_case_name);
 
 TEST_F(FillFlipTokenText, BadLinesWriteNothing)
@@ -64,8 +75,8 @@ TEST_F(FillFlipTokenText, DamagedTokensAreRefused)
 {
     for (const char* stored :
          {"001F 0000 00000010 0000 000A 0014 001E", "001F 0000 00000014 0000 000A 0014 001E 0028 0000",
-          "0073 0000 00000008", "0091 0000 0000000A 0001", "0030 0000 0000000C 0001 0000", "002D 0000 0000000A 0000",
-          "002E 0000 0000000A 0000"})
+          "0073 0000 00000008", "0091 0000 0000000A 0001", "0030 0000 0000000C 0001 0000",
+          "002D 0000 0000000A 0000", "002E 0000 0000000A 0000"})
         EXPECT_EQ(print_tokens(hex(stored)), "") << stored;
 }
 
@@ -95,6 +106,66 @@ TEST_F(FillFlipTokenText, PlayedFillsRefuseValuesOutsideTheirRange)
     EXPECT_EQ(fill_source, kFillSourceGradation);
     fill_source = kFillSourceColor;
     fill_opacity = 1.0;
+}
+
+// A played float_selection lifts the document's selection into a new
+// floater and drops the selection; without one, the token's rectangle
+// stands for it.
+class FloatSelectionPlayed : public recorder_test::RecorderTest {
+  protected:
+    void SetUp() override
+    {
+        RecorderTest::SetUp();
+        setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 1);
+        ASSERT_EQ(OktOpenStandardResources(), kOktNoErr);
+        ASSERT_TRUE(init_tile_cache());
+        ASSERT_TRUE(undo_pool_init());
+        document_ = picture_new_default(40, 60, nullptr, 0xFF336699, 0);
+        ASSERT_NE(document_, nullptr);
+        document_->paper_color = 0x00FFFFFF;
+        g_front_document = document_;
+    }
+    void TearDown() override
+    {
+        g_front_document = nullptr;
+        g_front_current_floater = nullptr;
+        picture_release(document_);
+        undo_pool_close();
+        close_tile_cache();
+        unsetenv("LUMARTI_RESOURCE_DIR");
+        RecorderTest::TearDown();
+    }
+    uint32_t canvas_at(int16_t x, int16_t y)
+    {
+        uint32_t value = 0;
+        EXPECT_TRUE(tile_grid_get_row(&document_->color_plane, y, x, 1, &value));
+        return value;
+    }
+    DocumentRecord* document_ = nullptr;
+};
+
+TEST_F(FloatSelectionPlayed, LiftsTheRectangularSelectionAndDropsIt)
+{
+    const OktRect rect{5, 10, 15, 30};
+    for (int16_t y = rect.top; y < rect.bottom; ++y) {
+        uint32_t row[20];
+        std::fill(std::begin(row), std::end(row), 0x00336699u);
+        ASSERT_TRUE(tile_grid_put_row(&document_->color_plane, y, rect.left, 20, row));
+    }
+    document_->selection_rect = rect;
+    document_->rect_selection = 1;
+    document_->has_selection = 1;
+    // The token's own rectangle and rectangular byte are not what floats.
+    ASSERT_EQ(run(kScriptOpExecute, parse_line("float_selection top 0 left 0 bottom 2 right 2")), 1);
+    FloaterRecord* floater = document_->current_floater;
+    ASSERT_NE(floater, nullptr);
+    EXPECT_EQ(floater->bounds, rect);
+    EXPECT_EQ(document_->has_selection, 0) << "the selection goes once floated";
+    EXPECT_EQ(canvas_at(12, 7), 0x00FFFFFFu) << "the lifted area shows the paper";
+    EXPECT_EQ(canvas_at(2, 2), 0xFF336699u);
+    ASSERT_TRUE(undo_perform(0));
+    EXPECT_EQ(document_->current_floater, nullptr);
+    EXPECT_EQ(canvas_at(12, 7), 0x00336699u);
 }
 
 } // namespace
