@@ -56,8 +56,8 @@ TEST_F(FillFlipApp, FlipsMirrorThePaintedCanvasAndFillIsNotAvailable)
     // nothing was filled.
     ASSERT_TRUE(effects_item(kFill));
     std::optional<OktPoint> dialog;
-    ASSERT_TRUE(wait_until([&] { return (dialog = framed_window(kFillDialogWidth, kFillDialogHeight)).has_value(); },
-                           10))
+    ASSERT_TRUE(wait_until(
+        [&] { return (dialog = framed_window(kFillDialogWidth, kFillDialogHeight)).has_value(); }, 10))
         << "the Fill dialog did not show";
     settled();
     // Without a clone source document its button is dimmed: grey, not dark.
@@ -65,7 +65,8 @@ TEST_F(FillFlipApp, FlipsMirrorThePaintedCanvasAndFillIsNotAvailable)
         if (source == 2)
             EXPECT_EQ(dark_in_item(*dialog, kSourceButtons[source]), 0) << "the clone source can be chosen";
         else
-            EXPECT_GT(dark_in_item(*dialog, kSourceButtons[source]), 20) << "source " << source << " shows no text";
+            EXPECT_GT(dark_in_item(*dialog, kSourceButtons[source]), 20)
+                << "source " << source << " shows no text";
     }
     key(frame_, XK_Return);
     std::optional<OktPoint> note;

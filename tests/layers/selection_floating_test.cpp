@@ -132,9 +132,8 @@ TEST_F(FloatSelection, MaskModeLiftsThroughTheSelection)
 TEST_F(FloatSelection, FromAFloaterOnlyItsPartInTheSelectionIsLiftedOpaque)
 {
     // A floater over columns 10..19, transparent in its column 12 (document 12).
-    FloaterRecord* source = add_layer(&document_->floaters, 10, 0, 20, 10, [](int32_t x, int32_t) {
-        return x == 2 ? 0xFF112233u : 0x00445566u;
-    });
+    FloaterRecord* source = add_layer(&document_->floaters, 10, 0, 20, 10,
+                                      [](int32_t x, int32_t) { return x == 2 ? 0xFF112233u : 0x00445566u; });
     ASSERT_NE(source, nullptr);
     select_rect(OktRect{1, 5, 4, 14});
     ASSERT_TRUE(float_selection(document_, source, 1, 0));
@@ -240,9 +239,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClearSelectedInFloater, testing::ValuesIn(kEmpty
 
 TEST_F(FloatSelection, TheCurrentFloaterTakesAColourOrBecomesOpaque)
 {
-    FloaterRecord* layer = add_layer(&document_->floaters, 5, 5, 2, 3, [](int32_t x, int32_t) {
-        return uint32_t(x) << 28 | 0x00112233u;
-    });
+    FloaterRecord* layer = add_layer(&document_->floaters, 5, 5, 2, 3,
+                                     [](int32_t x, int32_t) { return uint32_t(x) << 28 | 0x00112233u; });
     ASSERT_NE(layer, nullptr);
     document_->current_floater = layer;
     const OktRect first_row{0, 0, 1, 3};
