@@ -5,19 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "layers/fill_flip.h"
-#include "layers/floater_tree.h"
 #include "layers/selection_floating.h"
-#include "platform/okt_resources.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
-#include "raster/tile_store.h"
 #include "raster/undo/undo_engine.h"
-#include "raster/undo/undo_record.h"
-#include "shell/front_document.h"
-#include "tests/script/recorder_fixture.h"
+#include "tests/layers/played_document_fixture.h"
 
 namespace {
 
@@ -111,29 +104,13 @@ TEST_F(FillFlipTokenText, PlayedFillsRefuseValuesOutsideTheirRange)
 // A played float_selection lifts the document's selection into a new
 // floater and drops the selection; without one, the token's rectangle
 // stands for it.
-class FloatSelectionPlayed : public recorder_test::RecorderTest {
+class FloatSelectionPlayed : public recorder_test::PlayedDocumentTest {
   protected:
+    FloatSelectionPlayed() : PlayedDocumentTest(0xFF336699) {}
     void SetUp() override
     {
-        RecorderTest::SetUp();
-        setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 1);
-        ASSERT_EQ(OktOpenStandardResources(), kOktNoErr);
-        ASSERT_TRUE(init_tile_cache());
-        ASSERT_TRUE(undo_pool_init());
-        document_ = picture_new_default(40, 60, nullptr, 0xFF336699, 0);
-        ASSERT_NE(document_, nullptr);
+        PlayedDocumentTest::SetUp();
         document_->paper_color = 0x00FFFFFF;
-        g_front_document = document_;
-    }
-    void TearDown() override
-    {
-        g_front_document = nullptr;
-        g_front_current_floater = nullptr;
-        picture_release(document_);
-        undo_pool_close();
-        close_tile_cache();
-        unsetenv("LUMARTI_RESOURCE_DIR");
-        RecorderTest::TearDown();
     }
     uint32_t canvas_at(int16_t x, int16_t y)
     {
@@ -141,7 +118,6 @@ class FloatSelectionPlayed : public recorder_test::RecorderTest {
         EXPECT_TRUE(tile_grid_get_row(&document_->color_plane, y, x, 1, &value));
         return value;
     }
-    DocumentRecord* document_ = nullptr;
 };
 
 TEST_F(FloatSelectionPlayed, LiftsTheRectangularSelectionAndDropsIt)
