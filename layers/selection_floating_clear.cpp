@@ -5,7 +5,9 @@
 #include "layers/selection_floating.h"
 
 #include <algorithm>
+#include <bit>
 
+#include "brush/stroke_driver_services.h"
 #include "layers/floater_lifecycle.h"
 #include "layers/layer_services.h"
 #include "layers/selection_floating_internal.h"
@@ -19,6 +21,7 @@
 #include "raster/tile_rows.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
+#include "shell/loop_services.h"
 #include "shell/progress.h"
 
 using namespace selection_floating;
@@ -130,6 +133,51 @@ void clear_depth_row(FloaterRecord* layer, int16_t y, int16_t left, int16_t coun
     (void)tile_grid_put_row(plane, y, left, count, depths);
 }
 
+// The wet planes of water-colour and liquid-ink layers follow the canvas
+// mask byte m by their element type: each 10-bit colour value is scaled by
+// m / 256; a water-colour layer's floats by m / 255, a liquid-ink layer's
+// move toward -0.5 (no ink) as far as they are selected.
+uint32_t cleared_rgb10(uint32_t value, uint32_t m)
+{
+    if (m == 0)
+        return 0;
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 20; shift += 10)
+        out |= ((((value >> shift) & 0x3FFu) * m) >> 8) << shift;
+    return out;
+}
+
+uint32_t cleared_float(uint32_t value, uint32_t m, bool liquid_ink)
+{
+    const float v = std::bit_cast<float>(value);
+    if (liquid_ink)
+        return std::bit_cast<uint32_t>(m == 0 ? -0.5f : v + (1.0f - float(m) / 255.0f) * (-0.5f - v));
+    return std::bit_cast<uint32_t>(m == 0 ? 0.0f : v * (float(m) * (1.0f / 255.0f)));
+}
+
+void clear_wet_row(FloaterRecord* layer, int16_t y, int16_t left, int16_t count, const uint32_t* canvas,
+                   uint32_t* values)
+{
+    const bool liquid_ink = layer->type == kFloaterLiquidInk;
+    for (TileGrid* plane : {&layer->second_plane, &layer->third_plane, &layer->fourth_plane}) {
+        const bool rgb10 = plane->element_type == kElementRgb10;
+        if (!plane->valid || (!rgb10 && plane->element_type != kElementFloat) ||
+            !tile_grid_get_row(plane, y, left, count, values))
+            continue;
+        for (int16_t i = 0; i < count; ++i) {
+            const uint32_t m = mask_of(canvas[i]);
+            if (m != 255)
+                values[i] = rgb10 ? cleared_rgb10(values[i], m) : cleared_float(values[i], m, liquid_ink);
+        }
+        (void)tile_grid_put_row(plane, y, left, count, values);
+    }
+}
+
+bool is_wet_layer(const FloaterRecord* layer)
+{
+    return layer->type == kFloaterWaterColor || layer->type == kFloaterLiquidInk;
+}
+
 // Where the canvas mask byte m selects a pixel (m below 255) that is not
 // already fully empty (h below 255): m = 0 empties it, else it is at least
 // as empty as the pixel is selected.
@@ -203,7 +251,8 @@ void clear_canvas_area(FloaterRecord* layer, OktRect rect, uint32_t fill, uint8_
     uint32_t* row = rows.get();
     uint32_t* canvas = row + count;
     uint32_t* scratch = canvas + count;
-    const bool depth = layer->third_plane.valid != 0;
+    const bool wet = is_wet_layer(layer);
+    const bool depth = !wet && layer->third_plane.valid != 0;
     const ClearProgress progress(with_progress, rect.bottom - rect.top);
     for (int16_t y = rect.top; y < rect.bottom; ++y) {
         if (!tile_grid_get_row(&layer->color_plane, y, rect.left, count, row) ||
@@ -219,10 +268,16 @@ void clear_canvas_area(FloaterRecord* layer, OktRect rect, uint32_t fill, uint8_
             (void)layer_blend_row_with_canvas(layer, y, rect.left, count, row, scratch, 0);
         }
         (void)tile_grid_put_row(&layer->color_plane, y, rect.left, count, row);
-        if (depth)
+        if (wet)
+            clear_wet_row(layer, y, rect.left, count, canvas, scratch);
+        else if (depth)
             clear_depth_row(layer, y, rect.left, count, canvas, scratch);
         progress.row_done(y - rect.top);
     }
+    if (layer->type == kFloaterWaterColor)
+        watercolor_render_rect(layer, rect);
+    else if (layer->type == kFloaterLiquidInk)
+        liquid_ink_render(layer, rect);
 }
 
 void clear_selected_area_in_floater(FloaterRecord* floater, OktRect rect, uint8_t with_progress)

@@ -3,6 +3,7 @@
 // clearing routines' pixel rules.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <vector>
 
 #include "layers/selection_floating.h"
@@ -204,6 +205,38 @@ TEST_F(FloatSelection, ClearingAFloaterPastTheCanvasLeavesWhatIsOutside)
     EXPECT_EQ(pixel(layer, 4, 4), kClear);
     EXPECT_EQ(pixel(layer, 5, 4), 0x00123456u) << "right of the canvas";
     EXPECT_EQ(pixel(layer, 0, 5), 0x00123456u) << "below the canvas";
+}
+
+// A wet layer's planes follow the canvas mask by element type: 10-bit
+// colours scaled by m / 256, a water-colour layer's floats by m / 255, a
+// liquid-ink layer's moved toward -0.5.
+TEST_F(FloatSelection, ClearingAWetLayerScalesItsPlanes)
+{
+    for (int16_t type : {kFloaterWaterColor, kFloaterLiquidInk}) {
+        FloaterRecord* layer = add_flat_layer(&document_->floaters, 0, 0, 1, 3, 0x00ABCDEF);
+        ASSERT_NE(layer, nullptr);
+        layer->type = type;
+        const float water = 0.8f;
+        ASSERT_TRUE(tile_grid_init(&layer->second_plane, layer, 3, 1, std::bit_cast<uint32_t>(water),
+                                   kElementFloat, 1, 0.0, 0.0));
+        ASSERT_TRUE(tile_grid_init(&layer->fourth_plane, layer, 3, 1, (400u << 20) | (200u << 10) | 100u,
+                                   kElementRgb10, 1, 0.0, 0.0));
+        const uint32_t masks[3] = {0, 128, 255};
+        for (int16_t x = 0; x < 3; ++x)
+            set_mask(x, 0, masks[x]);
+        clear_canvas_area(layer, OktRect{0, 0, 1, 3}, kClear, 1, 0);
+        uint32_t floats[3] = {}, colours[3] = {};
+        ASSERT_TRUE(tile_grid_get_row(&layer->second_plane, 0, 0, 3, floats));
+        ASSERT_TRUE(tile_grid_get_row(&layer->fourth_plane, 0, 0, 3, colours));
+        EXPECT_EQ(colours[0], 0u);
+        EXPECT_EQ(colours[1], (200u << 20) | (100u << 10) | 50u);
+        EXPECT_EQ(colours[2], (400u << 20) | (200u << 10) | 100u);
+        const bool ink = type == kFloaterLiquidInk;
+        EXPECT_FLOAT_EQ(std::bit_cast<float>(floats[0]), ink ? -0.5f : 0.0f);
+        EXPECT_FLOAT_EQ(std::bit_cast<float>(floats[1]),
+                        ink ? water + (1.0f - 128.0f / 255.0f) * (-0.5f - water) : water * 128.0f / 255.0f);
+        EXPECT_FLOAT_EQ(std::bit_cast<float>(floats[2]), water);
+    }
 }
 
 struct EmptyCase {
