@@ -122,6 +122,23 @@ TEST_F(Flip, AnImageFloaterIsReplacedByItsMirror)
     EXPECT_EQ(children(document_), std::vector<FloaterRecord*>{copy});
 }
 
+// The depth plane mirrors with the colours, whole values.
+TEST_F(Flip, TheDepthPlaneMirrorsWithTheColours)
+{
+    ASSERT_TRUE(tile_grid_init(&document_->third_plane, document_, kWidth, kHeight, 0x8000, kElementInt32, 1,
+                               0.0, 0.0));
+    for (int16_t y = 0; y < kHeight; ++y)
+        for (int16_t x = 0; x < kWidth; ++x) {
+            const uint32_t depth = uint32_t(0xAB000000u | (y << 8) | x);
+            ASSERT_TRUE(tile_grid_put_row(&document_->third_plane, y, x, 1, &depth));
+        }
+    ASSERT_TRUE(flip_canvas_area(document_, OktRect{0, 0, kHeight, kWidth}, false));
+    ASSERT_TRUE(flip_canvas_area(document_, OktRect{0, 0, kHeight, kWidth}, true));
+    uint32_t depth = 0;
+    ASSERT_TRUE(tile_grid_get_row(&document_->third_plane, 1, 2, 1, &depth));
+    EXPECT_EQ(depth, uint32_t(0xAB000000u | ((kHeight - 2) << 8) | (kWidth - 3)));
+}
+
 // A mask-shaped selection floats first; the floater is what flips.
 TEST_F(Flip, AMaskShapedSelectionFlipsAsAFloatingSelection)
 {

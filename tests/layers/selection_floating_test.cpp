@@ -193,6 +193,26 @@ TEST_F(FloatSelection, ClearingAFloaterThroughTheMaskBlendsItsTransparency)
     EXPECT_EQ(pixel(layer, 3, 0), 0xBFABCDEFu); // 255 + ((-255 x 64 + 128) >> 8) = 255 - 64
 }
 
+// The canvas's depth plane follows its cleared pixels: selected values take
+// the plane's fill, partly selected ones fill + (((d - fill) x ((m x 257) >> 2)) >> 14).
+TEST_F(FloatSelection, ClearingTheCanvasMovesItsDepthTowardTheFill)
+{
+    ASSERT_TRUE(
+        tile_grid_init(&document_->third_plane, document_, 30, 20, 0x8000, kElementInt32, 1, 0.0, 0.0));
+    const uint32_t depths[3] = {0x00010000u, 0x00014000u, 0x00020000u};
+    ASSERT_TRUE(tile_grid_put_row(&document_->third_plane, 0, 0, 3, depths));
+    const uint32_t masks[3] = {0, 128, 255};
+    for (int16_t x = 0; x < 3; ++x)
+        set_mask(x, 0, masks[x]);
+    clear_canvas_area(document_, OktRect{0, 0, 1, 3}, kPaper, 1, 0);
+    uint32_t after[3] = {};
+    ASSERT_TRUE(tile_grid_get_row(&document_->third_plane, 0, 0, 3, after));
+    EXPECT_EQ(after[0], 0x8000u);
+    // 0x8000 + ((0x4000 - 0x8000) x 8224 >> 14), the high half kept.
+    EXPECT_EQ(after[1], 0x00010000u | uint32_t(0x8000 + ((0x4000 - 0x8000) * ((128 * 257) >> 2) >> 14)));
+    EXPECT_EQ(after[2], 0x00020000u);
+}
+
 // Rows of a floater past the canvas edge have nothing selected under them.
 TEST_F(FloatSelection, ClearingAFloaterPastTheCanvasLeavesWhatIsOutside)
 {
