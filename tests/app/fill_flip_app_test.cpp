@@ -17,6 +17,8 @@ class FillFlipApp : public FillFlipProgram {
     static constexpr int kFillDialogWidth = 420, kFillDialogHeight = 232;
     static constexpr OktRect kSourceButtons[4] = {
         {16, 200, 36, 404}, {40, 200, 60, 404}, {64, 200, 84, 404}, {88, 200, 108, 404}};
+    // The radio buttons' circles, left of the four sources' names.
+    static constexpr OktRect kSourceRadios{16, 200, 108, 216};
     static constexpr int kNoteWidth = 400, kNoteHeight = 120;
     static constexpr OktRect kNoteText{10, 64, 78, 388};
 };
@@ -68,6 +70,21 @@ TEST_F(FillFlipApp, FlipsMirrorThePaintedCanvasAndFillIsNotAvailable)
             EXPECT_GT(dark_in_item(*dialog, kSourceButtons[source]), 20)
                 << "source " << source << " shows no text";
     }
+    // A source chosen and the dialog cancelled: opened again, it shows the
+    // source it had.
+    const ScreenRect radios = item_area(*dialog, kSourceRadios);
+    const Shot first = shot(radios);
+    click(frame_, dialog->h + kSourceButtons[1].left + 8,
+          dialog->v + (kSourceButtons[1].top + kSourceButtons[1].bottom) / 2);
+    ASSERT_TRUE(wait_until([&] { return !(shot(radios) == first); }, 5))
+        << "choosing the gradient showed nothing";
+    key(frame_, XK_Escape);
+    ASSERT_TRUE(wait_until([&] { return !framed_window(kFillDialogWidth, kFillDialogHeight); }, 5));
+    ASSERT_TRUE(effects_item(kFill));
+    ASSERT_TRUE(wait_until(
+        [&] { return (dialog = framed_window(kFillDialogWidth, kFillDialogHeight)).has_value(); }, 10));
+    EXPECT_TRUE(wait_until([&] { return shot(item_area(*dialog, kSourceRadios)) == first; }, 5))
+        << "Cancel kept the chosen source";
     key(frame_, XK_Return);
     std::optional<OktPoint> note;
     ASSERT_TRUE(wait_until([&] { return (note = framed_window(kNoteWidth, kNoteHeight)).has_value(); }, 10))

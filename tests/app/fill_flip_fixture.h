@@ -69,12 +69,18 @@ class FillFlipProgram : public LayerDropsProgram {
             }
         return std::nullopt;
     }
+    // Rectangle `item` (top, left, bottom, right in the window's content) of
+    // a window whose content starts at `origin`, on the screen.
+    static ScreenRect item_area(OktPoint origin, OktRect item)
+    {
+        return ScreenRect{origin.h + item.left, origin.v + item.top, origin.h + item.right,
+                          origin.v + item.bottom};
+    }
     // Dark pixels of item rectangle `item` (top, left, bottom, right in the
     // window's content) of a window whose content starts at `origin`.
     int dark_in_item(OktPoint origin, OktRect item)
     {
-        const ScreenRect r{origin.h + item.left, origin.v + item.top, origin.h + item.right,
-                           origin.v + item.bottom};
+        const ScreenRect r = item_area(origin, item);
         return dark_pixels(shot(r), r);
     }
 };
