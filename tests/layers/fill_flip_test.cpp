@@ -122,6 +122,30 @@ TEST_F(Flip, AnImageFloaterIsReplacedByItsMirror)
     EXPECT_EQ(children(document_), std::vector<FloaterRecord*>{copy});
 }
 
+// A group of image floaters flips child by child, each about its own bounds.
+TEST_F(Flip, AGroupOfImageFloatersFlipsEachChild)
+{
+    FloaterRecord* group = add_record<FloaterRecord>(&document_->floaters, kFloaterGroup, OktRect{});
+    FloaterRecord* a =
+        add_layer(&group->floaters, 0, 0, 1, 2, [](int32_t x, int32_t) { return uint32_t(x + 1); });
+    FloaterRecord* b =
+        add_layer(&group->floaters, 3, 2, 1, 3, [](int32_t x, int32_t) { return uint32_t(x + 10); });
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    group->selected = 1;
+    set_current_floater(document_, group);
+    clear_recorded_tokens();
+    flip_horizontal();
+    const std::vector<FloaterRecord*> kids = children(group);
+    ASSERT_EQ(kids.size(), 2u);
+    EXPECT_EQ(pixel(kids[0], int16_t(0 - kids[0]->h), int16_t(0 - kids[0]->v)), 2u);
+    EXPECT_EQ(pixel(kids[1], int16_t(3 - kids[1]->h), int16_t(2 - kids[1]->v)), 12u);
+    EXPECT_EQ(pixel(kids[1], int16_t(5 - kids[1]->h), int16_t(2 - kids[1]->v)), 10u);
+    EXPECT_EQ(recorded_tokens(), std::vector<int16_t>{kTokenFlipHorizontal});
+    ASSERT_TRUE(undo_perform(0));
+    EXPECT_EQ(children(group), (std::vector<FloaterRecord*>{a, b}));
+}
+
 // The depth plane mirrors with the colours, whole values.
 TEST_F(Flip, TheDepthPlaneMirrorsWithTheColours)
 {

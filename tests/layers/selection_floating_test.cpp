@@ -8,6 +8,7 @@
 
 #include "layers/selection_floating.h"
 #include "raster/undo/undo_kinds.h"
+#include "script/command_dispatch.h"
 #include "shell/alerts.h"
 #include "tests/layers/floater_drops_fixture.h"
 
@@ -97,6 +98,27 @@ TEST_F(FloatSelection, TheMaskModeTurnsARectangleFloatIntoAMaskFloat)
     ASSERT_TRUE(float_selection(document_, document_, 1, 0));
     EXPECT_EQ(at(document_->current_floater, 1, 0), canvas_colour(1, 0) | 0x80000000u);
     EXPECT_EQ(document_->draw_limit_on, 0) << "the float turns the mask mode off";
+}
+
+// The Float command's routine floats from the current image floater, or
+// from the canvas, by the document's own rectangular flag.
+TEST_F(FloatSelection, TheFloatCommandFloatsFromTheCurrentImageFloater)
+{
+    bind_selection_floating_commands();
+    const CommandRoutine routine = bound_command_routine("float_selection");
+    ASSERT_NE(routine, nullptr);
+    FloaterRecord* source = add_flat_layer(&document_->floaters, 0, 0, 20, 30, 0x00445566);
+    ASSERT_NE(source, nullptr);
+    set_current_floater(document_, source);
+    select_rect(OktRect{2, 3, 6, 8});
+    const CommandRequest request;
+    const CommandCall call{request, *command_table_row(137), "float_selection", 0, document_};
+    EXPECT_TRUE(routine(call));
+    reset_command_routines();
+    ASSERT_NE(document_->current_floater, nullptr);
+    EXPECT_EQ(children(source), std::vector<FloaterRecord*>{document_->current_floater});
+    EXPECT_EQ(pixel(source, 4, 3), kClear);
+    EXPECT_EQ(pixel(document_, 4, 3), canvas_colour(4, 3)) << "the canvas under the floater stays";
 }
 
 TEST_F(FloatSelection, ACopyLeavesTheCanvasAndAddsALayerStep)
