@@ -205,12 +205,6 @@ void flip_group_child(FloaterRecord* child, void* context)
     (void)flip_floater(flip->document, child, flip->horizontal);
 }
 
-bool is_image_like(const FloaterRecord* floater)
-{
-    return floater->type == kFloaterImage || floater->type == kFloaterWaterColor ||
-           floater->type == kFloaterLiquidInk;
-}
-
 // Calls fn for each child of the group; the next child is read first, as a
 // flip replaces the child it is given.
 void each_child(FloaterRecord* group, void (*fn)(FloaterRecord*, void*), void* context)
@@ -275,7 +269,7 @@ bool flip_floater(DocumentRecord* document, FloaterRecord* floater, bool horizon
     }
     // Shapes keep no outline yet, so there are no points to mirror; other
     // image-like types are committed to image floaters before a flip.
-    return is_image_like(floater);
+    return floater_is_image_like(floater);
 }
 
 void mirror_paths(CircularList* paths, OktRect rect, bool horizontal)

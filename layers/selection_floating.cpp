@@ -232,8 +232,7 @@ bool float_routine(const CommandCall& call)
     DocumentRecord* document = call.document;
     if (document == nullptr)
         return false;
-    FloaterRecord* current = document->current_floater;
-    FloaterRecord* source = current != nullptr && current->type == kFloaterImage ? current : document;
+    FloaterRecord* source = selection_floating::float_source(document);
     deselect_current_floater(document, 0);
     return float_selection(document, source, document->rect_selection, 0);
 }
@@ -327,6 +326,12 @@ void record_float_selection(uint8_t rectangular, uint8_t copy)
     (void)sink.put(flags, sizeof flags, kItemBytes);
     for (int16_t value : {rect.top, rect.left, rect.bottom, rect.right})
         (void)sink.word(value);
+}
+
+FloaterRecord* selection_floating::float_source(DocumentRecord* document)
+{
+    FloaterRecord* current = document->current_floater;
+    return current != nullptr && current->type == kFloaterImage ? current : document;
 }
 
 void bind_selection_floating_commands()

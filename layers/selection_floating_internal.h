@@ -15,6 +15,10 @@ namespace selection_floating {
 // String list 1: the clearing routines' progress title.
 constexpr int16_t kClearProgressTitle = 47;
 
+// What a Float lifts from: the document's current floater when it is an
+// image floater, else the canvas.
+FloaterRecord* float_source(DocumentRecord* document);
+
 // `rect` clipped to (0, 0, height, width) of the layer; false when nothing is left.
 bool clip_to_layer(const FloaterRecord* layer, OktRect* rect);
 

@@ -5,6 +5,7 @@
 #include "layers/floater_attribute_commands.h"
 #include "layers/layer_services.h"
 #include "layers/selection_floating.h"
+#include "layers/selection_floating_internal.h"
 #include "layers/selection_state.h"
 #include "raster/picture.h"
 #include "script/player.h"
@@ -97,8 +98,7 @@ void execute(const FloatPayload& p, const ScriptPlayer* player)
             document->marquee_visible = 1;
         }
     }
-    FloaterRecord* current = document->current_floater;
-    FloaterRecord* source = current != nullptr && current->type == kFloaterImage ? current : document;
+    FloaterRecord* source = selection_floating::float_source(document);
     deselect_current_floater(document, 0);
     if (float_selection(document, source, document->rect_selection, p.copy)) {
         deselect(document);
