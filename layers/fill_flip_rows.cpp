@@ -51,41 +51,56 @@ class FlipProgress {
     }
 };
 
+// Rows a vertical flip moves per band from each end.
+constexpr int32_t kBandRows = 16;
+
 // A mirror of one plane over a rectangle: rows reversed in place, or rows
-// top + i and bottom - 1 - i exchanged while the upper is above the lower.
-// `Row` reads and writes one row of `count` elements.
+// top + i and bottom - 1 - i exchanged while the upper is above the lower
+// (an odd middle row stays). The exchange works on bands of rows from each
+// end, each band read and written from its top down, so that the tile store
+// is always walked forward. `Plane` reads and writes one row of `count`
+// elements.
 template <class Plane>
 bool mirror_plane(Plane& plane, const OktRect& rect, bool horizontal, const FlipProgress& progress)
 {
     const int16_t count = int16_t(rect.right - rect.left);
-    typename Plane::Buffer rows(2 * int32_t(count));
+    const int32_t height = rect.bottom - rect.top;
+    typename Plane::Buffer rows((horizontal ? 1 : 2 * kBandRows) * int32_t(count));
     if (!rows) {
         (void)alert_message(kAlertOutOfMemory);
         return false;
     }
-    auto* upper = rows.get();
-    auto* lower = upper + count;
-    const int32_t height = rect.bottom - rect.top;
+    auto* first = rows.get();
     if (horizontal) {
         for (int16_t y = rect.top; y < rect.bottom; ++y) {
-            if (plane.read(y, rect.left, count, upper)) {
-                plane.reverse(upper, count);
-                (void)plane.write(y, rect.left, count, upper);
+            if (plane.read(y, rect.left, count, first)) {
+                plane.reverse(first, count);
+                (void)plane.write(y, rect.left, count, first);
             }
             if (!progress.advance(y - rect.top, height))
                 return false;
         }
         return true;
     }
-    for (int16_t i = 0; rect.top + i < rect.bottom - 1 - i; ++i) {
-        const int16_t top = int16_t(rect.top + i);
-        const int16_t bottom = int16_t(rect.bottom - 1 - i);
-        if (plane.read(top, rect.left, count, upper) && plane.read(bottom, rect.left, count, lower)) {
-            plane.exchange(upper, lower, count);
-            (void)plane.write(top, rect.left, count, upper);
-            (void)plane.write(bottom, rect.left, count, lower);
+    const auto row = [&](int32_t index) { return first + index * count; };
+    for (int32_t top = rect.top, bottom = rect.bottom; bottom - top >= 2;) {
+        const int32_t n = std::min<int32_t>(kBandRows, (bottom - top) / 2);
+        bool read = true;
+        for (int32_t k = 0; k < n; ++k) {
+            read = plane.read(int16_t(top + k), rect.left, count, row(k)) && read;
+            read = plane.read(int16_t(bottom - n + k), rect.left, count, row(n + k)) && read;
         }
-        if (!progress.advance(2 * i, height))
+        if (read) {
+            for (int32_t k = 0; k < n; ++k)
+                plane.exchange(row(k), row(2 * n - 1 - k), count);
+            for (int32_t k = 0; k < n; ++k)
+                (void)plane.write(int16_t(top + k), rect.left, count, row(k));
+            for (int32_t k = 0; k < n; ++k)
+                (void)plane.write(int16_t(bottom - n + k), rect.left, count, row(n + k));
+        }
+        top += n;
+        bottom -= n;
+        if (!progress.advance(top - rect.top + rect.bottom - bottom, height))
             return false;
     }
     return true;
