@@ -43,9 +43,7 @@ struct ChannelRowBoxes {
     int16_t name_left = 0;
 };
 ChannelRowBoxes channel_row_boxes(const OktRect& row, int16_t thumb_size, bool with_thumbnail);
-// The rectangle of `row` in a list rectangle whose first visible row is
-// `first`; the first visible row starts 1 pixel lower.
-OktRect channel_row_rect(const OktRect& list, int16_t row, int16_t first, int16_t row_height);
+// A row's rectangle in the list is layer_row_rect's (layers/layers_list.h).
 
 // ---- the control ----------------------------------------------------------------------
 
