@@ -56,13 +56,10 @@ int32_t first_shown_row()
     return document != nullptr ? document->channel_list_scroll : 0;
 }
 
-// The page areas move by the smaller of the visible rows less one and half
-// the rows, at least 2.
 void scroll_action(OktControl*, int16_t part)
 {
-    const ChannelListScrollMetrics metrics = channel_list_scroll_metrics();
-    const int32_t page = std::max<int32_t>(2, std::min<int32_t>(metrics.visible - 1, metrics.rows / 2));
-    (void)channel_list_scroll_step(int16_t(list_scroll_step(part, page)));
+    (void)channel_list_scroll_step(
+        int16_t(list_scroll_step(part, channel_list_page(channel_list_scroll_metrics()))));
 }
 
 } // namespace
@@ -161,6 +158,11 @@ ChannelListScrollMetrics channel_list_scroll_metrics()
 {
     const DocumentRecord* document = front_document();
     return ChannelListScrollMetrics{int16_t(first_shown_row()), row_count(document), channel_visible_rows()};
+}
+
+int16_t channel_list_page(const ChannelListScrollMetrics& metrics)
+{
+    return int16_t(std::max<int32_t>(2, std::min<int32_t>(metrics.visible - 1, metrics.rows / 2)));
 }
 
 bool channel_list_scroll_step(int16_t step)

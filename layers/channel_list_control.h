@@ -84,6 +84,9 @@ struct ChannelListScrollMetrics {
     int16_t first = 0, rows = 0, visible = 0;
 };
 ChannelListScrollMetrics channel_list_scroll_metrics();
+// What a page part of the scroll bar moves by: the smaller of the visible
+// rows less one and half the rows, at least 2.
+int16_t channel_list_page(const ChannelListScrollMetrics& metrics);
 // The scroll bar's click procedure: arrows step 1, page parts step the page
 // (visible rows - 1, at most rows / 2, at least 2), the thumb sets the row.
 bool channel_list_scroll_click(palette_obj* bar, const OktEventRecord& event);

@@ -127,12 +127,13 @@ class ChannelListTest : public front_view_test::FrontViewTest {
     // The recording target of the recorder fixture, without its test body.
     struct Recorder : recorder_test::RecordingTest {
         void TestBody() override {}
+        using RecorderTest::expect_text_round_trip;
+        using RecorderTest::parse_line;
         using RecordingTest::print_tokens;
         using RecordingTest::recorded_;
         using RecordingTest::run;
         using RecordingTest::SetUp;
         using RecordingTest::TearDown;
-        using RecorderTest::parse_line;
     } recorder_;
     DocumentRecord* document_ = nullptr;
     FloaterRecord* floater_ = nullptr;
