@@ -36,59 +36,37 @@ ChannelNode* get_current_channel(const DocumentRecord*)
     return nullptr;
 }
 
-void free_channels_and_masks(FloaterRecord*) {}
-
 void rebuild_channel_list() {}
 
-// ---- Masks
+void remove_channel_node(DocumentRecord*, ChannelNode*) {}
 
-void free_layer_mask(FloaterRecord* layer)
+void make_mask_name(DocumentRecord*, const FloaterRecord*, uint8_t* name, int, bool)
 {
-    free_mask_record(layer->layer_mask);
-    layer->layer_mask = nullptr;
+    name[0] = 0;
 }
 
-void delete_layer_mask(DocumentRecord*, FloaterRecord*)
+void set_channel_visibility(DocumentRecord*, ChannelNode*, bool) {}
+
+void set_mask_view_flags() {}
+
+ChannelByIndex get_channel_by_index(int16_t, bool)
 {
-    report_not_available("Deleting layer masks");
+    return ChannelByIndex{};
 }
 
-bool fit_layer_mask_to_bounds(FloaterRecord*, const OktRect&)
-{
-    return false;
-}
-
-bool copy_layer_mask(const FloaterRecord*, FloaterRecord*, const OktRect&)
-{
-    return false;
-}
-
-void free_user_mask_record(void*) {}
-
-void free_mask_record(void*) {}
-
-TileGrid* mask_record_plane(void*)
+ChannelNode* find_channel_by_kind_index(uint32_t, int16_t)
 {
     return nullptr;
 }
 
-void swap_layer_mask_position(void*, UndoLayerEntry&) {}
-
-void swap_layer_mask(FloaterRecord* layer, void*& saved)
+int16_t channel_kind_index(const ChannelNode*)
 {
-    std::swap(layer->layer_mask, saved);
+    return -1;
 }
 
-uint32_t read_mask_value_wrapped(FloaterRecord* picture, void* mask, int16_t x, int16_t y)
+int16_t append_channel_menu_items(OktMenuHandle)
 {
-    TileGrid* plane = mask_record_plane(mask);
-    if (plane == nullptr || !plane->valid || picture->width <= 0 || picture->height <= 0)
-        return 0;
-    wrap_pixel_position(picture, &x, &y);
-    uint8_t value = 0;
-    if (!tile_grid_get_byte_row(plane, y, x, 1, &value, 0))
-        return 0;
-    return uint32_t(value) << 24;
+    return 0;
 }
 
 // ---- Selections

@@ -36,35 +36,6 @@ bool commit_floater_transform(FloaterRecord* floater);
 // ---- Channels (the list itself is layers/channel_list.h)
 
 void init_channel_lists(DocumentRecord* document);
-// Frees the record's channel nodes and user masks.
-void free_channels_and_masks(FloaterRecord* record);
-
-// ---- Masks (user masks and layer masks)
-
-void free_layer_mask(FloaterRecord* layer);
-// Gives `copy` a copy of the source's layer mask limited to `within`
-// (picture coordinates); layer masks cannot be copied yet, so the copy has none.
-bool copy_layer_mask(const FloaterRecord* source, FloaterRecord* copy, const OktRect& within);
-// Deletes the floater's layer mask as an undo step. Not available yet: the
-// user is told so.
-void delete_layer_mask(DocumentRecord* document, FloaterRecord* layer);
-bool fit_layer_mask_to_bounds(FloaterRecord* layer, const OktRect& rect);
-// Frees a user mask's plane and the record (null accepted).
-void free_user_mask_record(void* mask);
-// Frees a layer mask record and its plane (null accepted).
-void free_mask_record(void* mask);
-// The 8-bit plane of a user-mask or layer-mask record (always null).
-TileGrid* mask_record_plane(void* mask);
-// When the mask's owning layer has a layer mask, exchanges that layer mask's
-// two position words and rectangle with the entry's and marks the layer for
-// rendering again. Reached only for a mask with a plane, so never yet.
-void swap_layer_mask_position(void* mask, UndoLayerEntry& entry);
-// Exchanges the layer's layer mask with `saved` (either may be null).
-void swap_layer_mask(FloaterRecord* layer, void*& saved);
-// The 8-bit value of the mask record's plane at (x, y) in the top byte, the
-// position first wrapped by `picture`'s wrap mode or clamped to it; 0 when
-// the mask has no plane or its tile cannot be had.
-uint32_t read_mask_value_wrapped(FloaterRecord* picture, void* mask, int16_t x, int16_t y);
 
 // ---- Selections
 // The selection state itself (deselect and the selection's raster-side state)
