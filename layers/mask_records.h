@@ -171,6 +171,9 @@ void layer_mask_apply();
 void delete_layer_mask();
 void layer_mask_toggle_enabled();
 
+// Binds the commands above under their command-table routine names.
+void bind_mask_commands();
+
 // ---- Tokens
 
 // Token 269 or 270 for the node (nothing when it is not in its list).
