@@ -7,10 +7,10 @@
 #include <algorithm>
 
 #include "brush/brushtool_services.h"
+#include "layers/channel_list.h"
 #include "layers/floater_groups.h"
 #include "layers/floater_lifecycle.h"
 #include "layers/floater_tree.h"
-#include "layers/layer_services.h"
 #include "layers/operation_scope.h"
 #include "layers/operation_scope_internal.h"
 #include "layers/selection_floating.h"

@@ -5,9 +5,10 @@
 
 #include <algorithm>
 
+#include "layers/channel_list.h"
 #include "layers/fill_flip_internal.h"
 #include "layers/floater_lifecycle.h"
-#include "layers/layer_services.h"
+#include "layers/mask_records.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_resources.h"
 #include "raster/picture.h"

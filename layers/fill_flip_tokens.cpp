@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "layers/bare_tokens_internal.h"
 #include "layers/fill_flip.h"
+#include "script/bare_command.h"
 #include "script/session.h"
 #include "script/text_form_describe.h"
 #include "script/text_form_export.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-using layer_tokens::kBareLength;
+constexpr int32_t kBareLength = kScriptTokenHeaderSize;
 
 constexpr int32_t kSourceLength = kScriptTokenHeaderSize + 2;
 constexpr int32_t kOpacityLength = kScriptTokenHeaderSize + 14;
@@ -146,10 +146,10 @@ uint8_t fill_handler(ScriptOp op, Session* session, ScriptToken* header, ScriptC
 }
 
 // The flips carry nothing.
-constexpr layer_tokens::BareCommand kFlipVertical{"flip_vertical", kTokenFlipVertical, kTokenNeedsPicture,
-                                                  "flip_vertical\n", flip_vertical};
-constexpr layer_tokens::BareCommand kFlipHorizontal{"flip_horizontal", kTokenFlipHorizontal,
-                                                    kTokenNeedsPicture, "flip_horizontal\n", flip_horizontal};
+constexpr BareCommand kFlipVertical{"flip_vertical", kTokenFlipVertical, kTokenNeedsPicture,
+                                    "flip_vertical\n", flip_vertical};
+constexpr BareCommand kFlipHorizontal{"flip_horizontal", kTokenFlipHorizontal, kTokenNeedsPicture,
+                                      "flip_horizontal\n", flip_horizontal};
 
 } // namespace
 
@@ -174,11 +174,11 @@ uint8_t script_cmd_opac_fill_3(ScriptOp op, Session* session, ScriptToken* heade
 uint8_t script_cmd_flip_vertical(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
                                  int16_t flag)
 {
-    return layer_tokens::bare_handler<kFlipVertical>(op, session, header, context, flag);
+    return bare_handler<kFlipVertical>(op, session, header, context, flag);
 }
 
 uint8_t script_cmd_flip_horizontal(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
                                    int16_t flag)
 {
-    return layer_tokens::bare_handler<kFlipHorizontal>(op, session, header, context, flag);
+    return bare_handler<kFlipHorizontal>(op, session, header, context, flag);
 }

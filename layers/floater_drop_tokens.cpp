@@ -5,11 +5,11 @@
 // delete_floating_selection (33).
 #include <cstdio>
 
-#include "layers/bare_tokens_internal.h"
 #include "layers/floater_creation.h"
 #include "layers/floater_drops.h"
 #include "raster/picture.h"
 #include "raster/view_mapping.h"
+#include "script/bare_command.h"
 #include "script/recording.h"
 #include "script/session.h"
 #include "script/state_binding.h"
@@ -18,9 +18,6 @@
 #include "script/text_form_import.h"
 #include "script/token_payload.h"
 #include "shell/front_document.h"
-
-using layer_tokens::bare_handler;
-using layer_tokens::BareCommand;
 
 namespace {
 
@@ -32,21 +29,7 @@ constexpr int16_t kDropWithMaskLabel = 117;
 constexpr int16_t kMaskedLabel = 300;
 constexpr int kStateDropWithMaskScript = 177;
 
-// The 16-bit values of a token of exactly `Count` of them.
-template <int Count> bool read_words(Session* session, const ScriptToken& header, int16_t (&words)[Count])
-{
-    if (header.length != kScriptTokenHeaderSize + 2 * Count) {
-        (void)session_skip_payload(session, header);
-        return false;
-    }
-    ScriptTokenPayload<2 * Count> payload;
-    if (!payload.read(session, header))
-        return false;
-    for (int16_t& word : words)
-        if (!payload.reader.item(kItemWords16, &word, sizeof word))
-            return false;
-    return payload.whole();
-}
+// The commands without a payload.
 
 void execute_drop_all()
 {
@@ -110,7 +93,7 @@ uint8_t script_cmd_create_water_color(ScriptOp op, Session* session, ScriptToken
         return ok;
     }
     case kScriptOpPrintText: {
-        if (!read_words(session, *header, words))
+        if (!read_payload_words(session, *header, words))
             return 0;
         char line[128];
         std::snprintf(line, sizeof line, "%s x %d y %d width %d height %d\n",
@@ -119,14 +102,14 @@ uint8_t script_cmd_create_water_color(ScriptOp op, Session* session, ScriptToken
         return print_text(line);
     }
     case kScriptOpExecute:
-        if (!read_words(session, *header, words))
+        if (!read_payload_words(session, *header, words))
             return 0;
         // The rectangle is the document's selection now, as the command takes it.
         (void)new_floater_command((header->aux & 1) != 0);
         return 1;
     case kScriptOpDescribe: {
         const int32_t position = session_tell(session);
-        if (!read_words(session, *header, words))
+        if (!read_payload_words(session, *header, words))
             return 0;
         for (int i = 0; i < 4; ++i)
             describe_param_short_range(kCreateFieldLabels[i], position + 2 * i, i < 2 ? -32767 : 1, 32767);
@@ -166,16 +149,16 @@ uint8_t script_cmd_drop_with_mask(ScriptOp op, Session* session, ScriptToken* he
     case kScriptOpParseText:
         return script_parse_checked(session, context.text, kExtParamDropWithMask);
     case kScriptOpPrintText:
-        return read_words(session, *header, value) && print_checked_line("drop_with_mask", value[0]);
+        return read_payload_words(session, *header, value) && print_checked_line("drop_with_mask", value[0]);
     case kScriptOpExecute:
-        if (!read_words(session, *header, value))
+        if (!read_payload_words(session, *header, value))
             return 0;
         set_drop_with_mask(value[0] != 0);
         set_state_flag(kStateDropWithMaskScript, value[0] != 0 ? 1 : 0, true);
         return 1;
     case kScriptOpDescribe: {
         const int32_t position = session_tell(session);
-        if (!read_words(session, *header, value))
+        if (!read_payload_words(session, *header, value))
             return 0;
         describe_param_checkbox(kDropWithMaskLabel, position);
         return 1;
@@ -202,10 +185,10 @@ uint8_t script_cmd_drop_floating_selection(ScriptOp op, Session* session, Script
         return sink.header(kTokenDropFloatingSelection, 0, kDropSelectionLength) && sink.word(masked[0]);
     }
     case kScriptOpPrintText:
-        return read_words(session, *header, masked) &&
+        return read_payload_words(session, *header, masked) &&
                print_text(masked[0] != 0 ? "drop_floating_selection masked\n" : "drop_floating_selection\n");
     case kScriptOpExecute: {
-        if (!read_words(session, *header, masked))
+        if (!read_payload_words(session, *header, masked))
             return 0;
         DocumentRecord* document = front_document();
         drop_floating_selection(document, masked[0] != 0);
@@ -215,7 +198,7 @@ uint8_t script_cmd_drop_floating_selection(ScriptOp op, Session* session, Script
     }
     case kScriptOpDescribe: {
         const int32_t position = session_tell(session);
-        if (!read_words(session, *header, masked))
+        if (!read_payload_words(session, *header, masked))
             return 0;
         describe_param_checkbox(kMaskedLabel, position);
         return 1;

@@ -8,8 +8,9 @@
 #include <bit>
 
 #include "brush/stroke_driver_services.h"
+#include "layers/channel_list.h"
 #include "layers/floater_lifecycle.h"
-#include "layers/layer_services.h"
+#include "layers/mask_records.h"
 #include "layers/selection_floating_internal.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_geometry.h"
@@ -307,8 +308,8 @@ void clear_selected_area_in_floater(FloaterRecord* floater, OktRect rect, uint8_
 void delete_channel_selection(ChannelNode* channel, OktRect rect, uint8_t with_progress)
 {
     DocumentRecord* document = g_front_document;
-    TileGrid* plane = channel != nullptr ? mask_record_plane(channel->mask) : nullptr;
-    if (plane == nullptr || document == nullptr || !clip_to_layer(document, &rect))
+    auto* mask = channel != nullptr ? static_cast<MaskRecord*>(channel->mask) : nullptr;
+    if (mask == nullptr || document == nullptr || !clip_to_layer(document, &rect))
         return;
     const int16_t count = int16_t(rect.right - rect.left);
     RowBuffer<uint32_t> rows(2 * int32_t(count));
@@ -318,12 +319,12 @@ void delete_channel_selection(ChannelNode* channel, OktRect rect, uint8_t with_p
     uint32_t* canvas = values + count;
     const ClearProgress progress(with_progress, rect.bottom - rect.top);
     for (int16_t y = rect.top; y < rect.bottom; ++y) {
-        if (!tile_grid_get_byte_row_to_lane(plane, y, rect.left, count, values, 0, 0) ||
-            !read_canvas_under(document, y, rect.left, count, canvas))
+        if (!read_canvas_under(document, y, rect.left, count, canvas))
             continue;
+        mask_read_row_to_lane(mask, y, rect.left, count, values, 0);
         for (int16_t i = 0; i < count; ++i)
             values[i] = emptied(values[i] & 0xFFu, mask_of(canvas[i]));
-        (void)tile_grid_put_byte_row_from_lane(plane, y, rect.left, count, values, 0, 0);
+        mask_write_row_from_lane(mask, y, rect.left, count, values, 0);
         progress.row_done(y - rect.top);
     }
 }

@@ -1,6 +1,5 @@
-// layers/bare_tokens_internal.h: the script commands of the layers code that
-// carry no payload: one handler template serves them all. Private to
-// layers/*_tokens.cpp.
+// script/bare_command.h: the handler of a script command that carries no
+// payload: "<keyword>\n" in text, a lone header in binary.
 #pragma once
 #include <cstdint>
 
@@ -10,27 +9,22 @@
 #include "script/text_form_import.h"
 #include "script/token_payload.h"
 
-namespace layer_tokens {
+struct BareCommand {
+    const char* keyword;
+    int16_t token;
+    uint16_t flags; // registration flags
+    const char* line;
+    void (*execute)();
+};
 
-constexpr int32_t kBareLength = kScriptTokenHeaderSize;
-
-// A token without payload: any other length is skipped and refused.
+// A token of any other length than the header's is skipped and refused.
 inline bool bare_token_whole(Session* session, const ScriptToken& header)
 {
-    if (header.length == kBareLength)
+    if (header.length == kScriptTokenHeaderSize)
         return true;
     (void)session_skip_payload(session, header);
     return false;
 }
-
-// A command without payload.
-struct BareCommand {
-    const char* keyword;
-    int16_t token;
-    uint16_t flags;
-    const char* line;
-    void (*execute)();
-};
 
 template <const BareCommand& Command>
 uint8_t bare_handler(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context, int16_t)
@@ -44,7 +38,7 @@ uint8_t bare_handler(ScriptOp op, Session* session, ScriptToken* header, ScriptC
         if (!script_parse_end_of_line(context.text))
             return 0;
         ScriptTokenSink sink(session);
-        return sink.header(Command.token, 0, kBareLength);
+        return sink.header(Command.token, 0, kScriptTokenHeaderSize);
     }
     case kScriptOpPrintText:
         return bare_token_whole(session, *header) && print_text(Command.line);
@@ -58,5 +52,3 @@ uint8_t bare_handler(ScriptOp op, Session* session, ScriptToken* header, ScriptC
     }
     return 1;
 }
-
-} // namespace layer_tokens
