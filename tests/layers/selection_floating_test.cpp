@@ -6,6 +6,8 @@
 #include <bit>
 #include <vector>
 
+#include "layers/channel_list.h"
+#include "layers/mask_records.h"
 #include "layers/selection_floating.h"
 #include "raster/undo/undo_kinds.h"
 #include "script/command_dispatch.h"
@@ -279,6 +281,27 @@ TEST_F(FloatSelection, ClearingAWetLayerScalesItsPlanes)
                         ink ? water + (1.0f - 128.0f / 255.0f) * (-0.5f - water) : water * 128.0f / 255.0f);
         EXPECT_FLOAT_EQ(std::bit_cast<float>(floats[2]), water);
     }
+}
+
+// A mask channel's selected values empty (255) by the canvas mask as a
+// floater's transparency does.
+TEST_F(FloatSelection, DeletingAChannelsSelectionEmptiesItsValues)
+{
+    static const uint8_t kName[] = {1, 'A'};
+    MaskRecord* mask = add_user_mask(document_, document_, kName);
+    ASSERT_NE(mask, nullptr);
+    ChannelNode node;
+    node.kind = kChannelKindDocumentMask;
+    node.mask = mask;
+    const uint32_t masks[3] = {0, 100, 255};
+    for (int16_t x = 0; x < 3; ++x)
+        set_mask(x, 0, masks[x]);
+    delete_channel_selection(&node, OktRect{0, 0, 1, 3}, 1);
+    uint8_t values[3] = {};
+    mask_read_row(mask, 0, 0, 3, values);
+    EXPECT_EQ(values[0], 255);
+    EXPECT_EQ(values[1], 155);
+    EXPECT_EQ(values[2], 0);
 }
 
 struct EmptyCase {
