@@ -69,14 +69,25 @@ void finish_flip(DocumentRecord* document, const OktRect& redraw, bool horizonta
     record_token(flip_token(horizontal));
 }
 
+// A pixel step that keeps the current channel's mask values.
+bool open_mask_step(DocumentRecord* document, int16_t label)
+{
+    if (!undo_begin_canvas(document, 1, label, get_current_channel(document)))
+        return false;
+    if (undo_save_canvas_area(document, nullptr, 1))
+        return true;
+    undo_record_free(document->undo_list.next);
+    return false;
+}
+
 // Step 5: the mask or the canvas in place, as one pixel step.
 void flip_in_place(DocumentRecord* document, bool mask, bool horizontal)
 {
     const OktRect picture{0, 0, document->height, document->width};
     const OktRect area = document->selection_rect;
     const int16_t label = flip_token(horizontal);
-    const bool opened = mask ? undo_begin_canvas_area_ex(document, &picture, 1, label)
-                             : undo_begin_canvas_area(document, &area, label);
+    const bool opened =
+        mask ? open_mask_step(document, label) : undo_begin_canvas_area(document, &area, label);
     // Without a step a cancel could not be taken back.
     if (!opened) {
         (void)alert_message(kAlertOutOfMemory);
@@ -121,14 +132,16 @@ void flip_command(bool horizontal)
     DocumentRecord* document = front_document();
     if (document == nullptr)
         return;
+    uint8_t rect_only = 0, on_floater = 0;
     if (current_channel_is_mask(document)) {
+        // The mask flips over the selection's rectangle, or the whole picture.
+        (void)compute_operation_area(document, &rect_only, &on_floater, nullptr, nullptr, 1);
         flip_in_place(document, true, horizontal);
         return;
     }
     FloaterRecord* current = document->current_floater;
     if (current != nullptr && needs_commit(current) && !confirm_commit_layer(current))
         return;
-    uint8_t rect_only = 0, on_floater = 0;
     (void)compute_operation_area(document, &rect_only, &on_floater, nullptr, nullptr, 0);
     if (!on_floater && rect_only) {
         flip_in_place(document, false, horizontal);

@@ -5,8 +5,10 @@
 
 #include <vector>
 
+#include "layers/channel_list.h"
 #include "layers/fill_flip.h"
 #include "layers/fill_flip_internal.h"
+#include "layers/mask_records.h"
 #include "raster/undo/undo_kinds.h"
 #include "raster/vector_switch.h"
 #include "shell/alerts.h"
@@ -144,6 +146,31 @@ TEST_F(Flip, AGroupOfImageFloatersFlipsEachChild)
     EXPECT_EQ(recorded_tokens(), std::vector<int16_t>{kTokenFlipHorizontal});
     ASSERT_TRUE(undo_perform(0));
     EXPECT_EQ(children(group), (std::vector<FloaterRecord*>{a, b}));
+}
+
+// With a document mask the current channel, the mask flips, not the picture.
+TEST_F(Flip, TheCurrentMaskChannelFlipsInsteadOfThePicture)
+{
+    static const uint8_t kName[] = {1, 'M'};
+    MaskRecord* mask = add_user_mask(document_, document_, kName);
+    ASSERT_NE(mask, nullptr);
+    ChannelNode* node = add_channel_node(document_, document_, kChannelKindDocumentMask, kName, mask);
+    ASSERT_NE(node, nullptr);
+    select_channel(document_, node);
+    uint32_t row[kWidth];
+    for (int16_t x = 0; x < kWidth; ++x)
+        row[x] = uint32_t(x * 10);
+    mask_write_row_from_lane(mask, 1, 0, kWidth, row, 0);
+    flip_horizontal();
+    uint8_t values[kWidth] = {};
+    mask_read_row(mask, 1, 0, kWidth, values);
+    for (int16_t x = 0; x < kWidth; ++x)
+        EXPECT_EQ(values[x], (kWidth - 1 - x) * 10) << x;
+    expect_canvas(OktRect{}, true);
+    ASSERT_TRUE(undo_perform(0));
+    mask_read_row(mask, 1, 0, kWidth, values);
+    EXPECT_EQ(values[0], 0);
+    EXPECT_EQ(values[kWidth - 1], (kWidth - 1) * 10);
 }
 
 // The depth plane mirrors with the colours, whole values.
