@@ -8,6 +8,7 @@
 
 #include "brush/brushtool_services.h"
 #include "layers/channel_list.h"
+#include "layers/floater_attribute_commands.h"
 #include "layers/floater_groups.h"
 #include "layers/floater_lifecycle.h"
 #include "layers/floater_tree.h"
@@ -123,6 +124,8 @@ void flip_selected_floaters(DocumentRecord* document, bool horizontal)
         flip_visited(current, &flip);
     else
         for_each_selected_floater(flip_visited, &flip);
+    // The mirrored copies stand in the list where the floaters stood.
+    refresh_floater_list_rows();
     OktRect everything{0, 0, document->height, document->width};
     finish_flip(document, everything, horizontal);
 }
