@@ -31,6 +31,11 @@ ChannelNode* add_channel_node(DocumentRecord*, FloaterRecord*, int16_t, const ui
 
 void select_channel(DocumentRecord*, ChannelNode*) {}
 
+ChannelNode* get_channel_by_row(DocumentRecord*, int16_t)
+{
+    return nullptr;
+}
+
 ChannelNode* get_current_channel(DocumentRecord*)
 {
     return nullptr;

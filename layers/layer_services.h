@@ -47,6 +47,9 @@ void init_channel_lists(DocumentRecord* document);
 ChannelNode* add_channel_node(DocumentRecord* document, FloaterRecord* owner, int16_t type,
                               const uint8_t* name, void* mask);
 void select_channel(DocumentRecord* document, ChannelNode* node);
+// The node of a row of the document's channel list (0 the composite), or
+// null (always null: no node is made).
+ChannelNode* get_channel_by_row(DocumentRecord* document, int16_t row);
 // The document's current channel node, or null (always null: no node is made).
 ChannelNode* get_current_channel(DocumentRecord* document);
 // Frees the record's channel nodes and user masks.

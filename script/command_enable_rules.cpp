@@ -3,6 +3,7 @@
 #include "script/command_enable_rules.h"
 
 #include "layers/floater_tree.h"
+#include "layers/selection_commands.h"
 #include "layers/selection_state.h"
 #include "raster/picture.h"
 #include "raster/undo/undo_record.h"

@@ -25,8 +25,6 @@ struct EnableRuleStandIns {
     // document display and the shell
     bool impasto_shown = false;
     bool tracing_paper_usable = false; // a clone source exists and tracing paper is on
-    bool selection_marquee_shown = false;
-    bool reselect_possible = false;
     int16_t current_channel_kind = -1; // -1: no current channel
     bool movie = false;
     bool movie_clears_new_frames = false;
@@ -79,8 +77,6 @@ bool movie_clears_new_frames(const DocumentRecord* document);
 bool document_is_pattern(const DocumentRecord* document);
 bool document_is_brush_creator_canvas(const DocumentRecord* document);
 bool document_shows_impasto(const DocumentRecord* document);
-bool document_shows_selection_marquee(const DocumentRecord* document);
-bool document_can_reselect(const DocumentRecord* document);
 // The kind (0 to 4) of the document's current channel, or -1 without one.
 int16_t document_current_channel_kind(const DocumentRecord* document);
 bool document_rulers_shown(const DocumentRecord* document);

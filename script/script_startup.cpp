@@ -20,6 +20,7 @@
 #include "layers/floater_picking.h"
 #include "layers/group_collapse.h"
 #include "layers/layers_list.h"
+#include "layers/selection_commands.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
 #include "raster/undo/undo_engine.h"
@@ -65,6 +66,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_floating_select,
     script_floating_name_and_options,
     script_cmd_floating_group,
+    script_cmd_marquee,
     script_stroke_playback_at,
     script_cmd_new,
     script_cmd_new_3,
@@ -92,6 +94,8 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_express_in_image,
     script_cmd_drop_floating_selection,
     script_cmd_float_move,
+    script_cmd_rectangle_selection,
+    script_cmd_deselect,
     script_cmd_delete_floating_selection,
     script_cmd_floating_duplicate_selection,
     script_stroke_start,
@@ -176,6 +180,8 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_floater_move,
     script_floater_list_attributes,
     script_version_number,
+    script_cmd_invert_selection,
+    script_cmd_transform_selection,
     script_plugin_method,
     script_cmd_create_water_color,
     script_set_paper_color,
@@ -263,6 +269,8 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_wind_direction,
     script_directional_grain,
     script_cmd_liquid_ink_options,
+    script_cmd_remove_selection,
+    script_cmd_reselect,
 };
 
 } // namespace

@@ -1,0 +1,93 @@
+// Inverting the selection: every mask byte of the canvas XORed with 0xFF, a
+// row at a time, with progress and cancel.
+#include "layers/selection_commands.h"
+
+#include <algorithm>
+
+#include "layers/marquee_services.h"
+#include "layers/selection_marquee.h"
+#include "platform/okt_resources.h"
+#include "raster/picture.h"
+#include "raster/picture_changed.h"
+#include "raster/row_buffer.h"
+#include "raster/tile_rows.h"
+#include "raster/undo/undo_engine.h"
+#include "raster/view_mapping.h"
+#include "script/recording.h"
+#include "shell/alerts.h"
+#include "shell/front_document.h"
+#include "shell/menu_state.h"
+#include "shell/progress.h"
+#include "toolkit/user_abort.h"
+
+namespace {
+
+constexpr uint32_t kMaskByte = 0xFF000000u;
+constexpr int16_t kProgressTitleList = 1;
+
+// False when the user stopped it; the rows done so far stay inverted.
+bool invert_rows(TileGrid* plane, int16_t height, int16_t width, uint32_t* row)
+{
+    uint8_t title[256];
+    OktGetIndString(title, kProgressTitleList, kInvertProgressTitle);
+    progress_begin(title);
+    double done = 0.0;
+    bool completed = true;
+    for (int16_t y = 0; y < height; ++y) {
+        if (tile_grid_get_row(plane, y, 0, width, row)) {
+            invert_mask_bytes(row, width);
+            (void)tile_grid_put_row(plane, y, 0, width, row);
+        }
+        done = std::clamp(done + 1.0 / height, 0.0, 1.0);
+        if (progress_update(uint16_t(done * 0xFFFF + 0.5), 1)) {
+            completed = false;
+            break;
+        }
+    }
+    progress_end();
+    return completed;
+}
+
+void finish_inverted(DocumentRecord* document)
+{
+    update_selection_marquee(nullptr);
+    document->rect_selection = 0;
+    (void)set_picture_changed(&document->changed, &kPictureChanged);
+    if (!list_is_empty(&document->paths))
+        clear_paths(document);
+    picture_invalidate_rect(document, OktRect{0, 0, document->height, document->width});
+    record_token(kTokenInvertSelection);
+    update_menus();
+}
+
+} // namespace
+
+void invert_mask_bytes(uint32_t* row, int32_t count)
+{
+    // One XOR a pixel: the compiler vectorises it to whole registers.
+    for (int32_t i = 0; i < count; ++i)
+        row[i] ^= kMaskByte;
+}
+
+// The menu update takes no refresh argument here: it always redraws the bar.
+void invert_selection(uint8_t)
+{
+    DocumentRecord* document = front_document();
+    if (document == nullptr)
+        return;
+    (void)undo_begin_canvas_with_paths(document, nullptr, kLabelInvertSelection);
+    if (user_cancelled) {
+        user_cancelled = 0;
+        return;
+    }
+    RowBuffer<uint32_t> row(document->width);
+    if (!row) {
+        alert_message(kInvertOutOfMemoryAlert);
+        return;
+    }
+    if (invert_rows(&document->color_plane, document->height, document->width, row.get()))
+        finish_inverted(document);
+    else
+        (void)undo_perform(1);
+    user_cancelled = 0;
+}
