@@ -25,27 +25,30 @@ namespace {
 constexpr uint32_t kMaskByte = 0xFF000000u;
 constexpr int16_t kProgressTitleList = 1;
 
-// False when the user stopped it; the rows done so far stay inverted.
-bool invert_rows(TileGrid* plane, int16_t height, int16_t width, uint32_t* row)
+void invert_row(TileGrid* plane, int16_t y, int16_t width, uint32_t* row)
+{
+    if (tile_grid_get_row(plane, y, 0, width, row)) {
+        invert_mask_bytes(row, width);
+        (void)tile_grid_put_row(plane, y, 0, width, row);
+    }
+}
+
+// The rows inverted: all of them, or those done before the user stopped it.
+int16_t invert_rows(TileGrid* plane, int16_t height, int16_t width, uint32_t* row)
 {
     uint8_t title[256];
     OktGetIndString(title, kProgressTitleList, kInvertProgressTitle);
     progress_begin(title);
     double done = 0.0;
-    bool completed = true;
-    for (int16_t y = 0; y < height; ++y) {
-        if (tile_grid_get_row(plane, y, 0, width, row)) {
-            invert_mask_bytes(row, width);
-            (void)tile_grid_put_row(plane, y, 0, width, row);
-        }
+    int16_t y = 0;
+    while (y < height) {
+        invert_row(plane, y++, width, row);
         done = std::clamp(done + 1.0 / height, 0.0, 1.0);
-        if (progress_update(uint16_t(done * 0xFFFF + 0.5), 1)) {
-            completed = false;
+        if (progress_update(uint16_t(done * 0xFFFF + 0.5), 1))
             break;
-        }
     }
     progress_end();
-    return completed;
+    return y;
 }
 
 void finish_inverted(DocumentRecord* document)
@@ -75,7 +78,7 @@ void invert_selection(uint8_t)
     DocumentRecord* document = front_document();
     if (document == nullptr)
         return;
-    (void)undo_begin_canvas_with_paths(document, nullptr, kLabelInvertSelection);
+    const bool stepped = undo_begin_canvas_with_paths(document, nullptr, kLabelInvertSelection);
     if (user_cancelled) {
         user_cancelled = 0;
         return;
@@ -85,9 +88,16 @@ void invert_selection(uint8_t)
         alert_message(kInvertOutOfMemoryAlert);
         return;
     }
-    if (invert_rows(&document->color_plane, document->height, document->width, row.get()))
-        finish_inverted(document);
-    else
-        (void)undo_perform(1);
+    TileGrid* plane = &document->color_plane;
+    const int16_t done = invert_rows(plane, document->height, document->width, row.get());
     user_cancelled = 0;
+    if (done == document->height) {
+        finish_inverted(document);
+    } else if (stepped) {
+        (void)undo_perform(1);
+    } else {
+        // Without undo the stopped rows are put back by inverting them again.
+        for (int16_t y = 0; y < done; ++y)
+            invert_row(plane, y, document->width, row.get());
+    }
 }

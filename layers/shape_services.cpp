@@ -4,7 +4,7 @@
 
 ShapeFloaterRecord* new_shape_floater(DocumentRecord*, const OktRect&, int16_t, int16_t, int16_t)
 {
-    report_not_available("Rectangle and oval selections");
+    report_not_available("Making rectangle and oval selections");
     return nullptr;
 }
 
