@@ -55,11 +55,9 @@ constexpr int16_t kSelectionModeSubtract = 2;
 constexpr int16_t kShapeKindRectangle = 101;
 constexpr int16_t kShapeKindOval = 102;
 
-// The progress title of Invert (string list 1), the message when its row
-// buffer cannot be had (alert 11), and the marquee item's texts (string list
+// The progress title of Invert (string list 1), and the marquee item's texts (string list
 // 400 items 12 "Hide Marquee" and 13 "Show Marquee").
 constexpr int16_t kInvertProgressTitle = 393;
-constexpr int16_t kInvertOutOfMemoryAlert = 11;
 constexpr int16_t kMarqueeMenuStrings = 400;
 constexpr int16_t kMarqueeMenuHideItem = 12;
 constexpr int16_t kMarqueeMenuShowItem = 13;
@@ -130,8 +128,6 @@ void reselect(DocumentRecord* document);
 // token 279. `refresh_menus` (1 from scripts) asks for the menus to be
 // redrawn, which their update always does here.
 void invert_selection(uint8_t refresh_menus);
-// XORs the mask byte of each of `count` pixels with 0xFF (colours kept).
-void invert_mask_bytes(uint32_t* row, int32_t count);
 // transform_selection: traces the mask into a selection path when there is
 // a traced mask and no path (undo label 285, token 285).
 void convert_selection_to_path();

@@ -5,16 +5,15 @@
 #include <algorithm>
 
 #include "layers/marquee_services.h"
+#include "layers/selection_commands_internal.h"
 #include "layers/selection_marquee.h"
 #include "platform/okt_resources.h"
 #include "raster/picture.h"
 #include "raster/picture_changed.h"
-#include "raster/row_buffer.h"
 #include "raster/tile_rows.h"
 #include "raster/undo/undo_engine.h"
 #include "raster/view_mapping.h"
 #include "script/recording.h"
-#include "shell/alerts.h"
 #include "shell/front_document.h"
 #include "shell/menu_state.h"
 #include "shell/progress.h"
@@ -25,30 +24,10 @@ namespace {
 constexpr uint32_t kMaskByte = 0xFF000000u;
 constexpr int16_t kProgressTitleList = 1;
 
-void invert_row(TileGrid* plane, int16_t y, int16_t width, uint32_t* row)
+void invert_row(TileGrid* plane, int16_t y, int16_t width)
 {
-    if (tile_grid_get_row(plane, y, 0, width, row)) {
-        invert_mask_bytes(row, width);
-        (void)tile_grid_put_row(plane, y, 0, width, row);
-    }
-}
-
-// The rows inverted: all of them, or those done before the user stopped it.
-int16_t invert_rows(TileGrid* plane, int16_t height, int16_t width, uint32_t* row)
-{
-    uint8_t title[256];
-    OktGetIndString(title, kProgressTitleList, kInvertProgressTitle);
-    progress_begin(title);
-    double done = 0.0;
-    int16_t y = 0;
-    while (y < height) {
-        invert_row(plane, y++, width, row);
-        done = std::clamp(done + 1.0 / height, 0.0, 1.0);
-        if (progress_update(uint16_t(done * 0xFFFF + 0.5), 1))
-            break;
-    }
-    progress_end();
-    return y;
+    // In place in the tiles: one pass over the plane's bytes.
+    (void)tile_grid_xor_row(plane, y, 0, width, kMaskByte);
 }
 
 void finish_inverted(DocumentRecord* document)
@@ -65,11 +44,21 @@ void finish_inverted(DocumentRecord* document)
 
 } // namespace
 
-void invert_mask_bytes(uint32_t* row, int32_t count)
+int16_t invert_mask_rows(TileGrid* plane, int16_t height, int16_t width)
 {
-    // One XOR a pixel: the compiler vectorises it to whole registers.
-    for (int32_t i = 0; i < count; ++i)
-        row[i] ^= kMaskByte;
+    uint8_t title[256];
+    OktGetIndString(title, kProgressTitleList, kInvertProgressTitle);
+    progress_begin(title);
+    double done = 0.0;
+    int16_t y = 0;
+    while (y < height) {
+        invert_row(plane, y++, width);
+        done = std::clamp(done + 1.0 / height, 0.0, 1.0);
+        if (progress_update(uint16_t(done * 0xFFFF + 0.5), 1))
+            break;
+    }
+    progress_end();
+    return y;
 }
 
 // The menu update takes no refresh argument here: it always redraws the bar.
@@ -83,13 +72,8 @@ void invert_selection(uint8_t)
         user_cancelled = 0;
         return;
     }
-    RowBuffer<uint32_t> row(document->width);
-    if (!row) {
-        alert_message(kInvertOutOfMemoryAlert);
-        return;
-    }
     TileGrid* plane = &document->color_plane;
-    const int16_t done = invert_rows(plane, document->height, document->width, row.get());
+    const int16_t done = invert_mask_rows(plane, document->height, document->width);
     user_cancelled = 0;
     if (done == document->height) {
         finish_inverted(document);
@@ -98,6 +82,6 @@ void invert_selection(uint8_t)
     } else {
         // Without undo the stopped rows are put back by inverting them again.
         for (int16_t y = 0; y < done; ++y)
-            invert_row(plane, y, document->width, row.get());
+            invert_row(plane, y, document->width);
     }
 }

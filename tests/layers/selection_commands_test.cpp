@@ -58,19 +58,6 @@ class SelectionCommandsTest : public SelectionTest {
 
 // ---- invert ----
 
-TEST(InvertMaskBytes, FlipsTheTopByteOnlyAtEveryLength)
-{
-    for (int32_t count : {0, 1, 7, 8, 9, 31, 33, 240}) {
-        std::vector<uint32_t> row(size_t(count) + 1);
-        for (int32_t i = 0; i <= count; ++i)
-            row[size_t(i)] = uint32_t(i) * 0x01010101u;
-        invert_mask_bytes(row.data(), count);
-        for (int32_t i = 0; i < count; ++i)
-            EXPECT_EQ(row[size_t(i)], (uint32_t(i) * 0x01010101u) ^ 0xFF000000u) << count << " " << i;
-        EXPECT_EQ(row[size_t(count)], uint32_t(count) * 0x01010101u) << "past the count";
-    }
-}
-
 TEST_F(SelectionCommandsTest, InvertingTwiceRestoresEveryByte)
 {
     // Partly selected bytes and colours all differ, so any byte mixed up shows.
