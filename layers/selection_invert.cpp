@@ -10,6 +10,7 @@
 #include "platform/okt_resources.h"
 #include "raster/picture.h"
 #include "raster/picture_changed.h"
+#include "raster/selection_services.h"
 #include "raster/tile_rows.h"
 #include "raster/undo/undo_engine.h"
 #include "raster/view_mapping.h"
@@ -34,6 +35,10 @@ void finish_inverted(DocumentRecord* document)
 {
     update_selection_marquee(nullptr);
     document->rect_selection = 0;
+    // Inverting where nothing was selected (a script, the shortcut) makes
+    // the inverted mask the selection, shown, as it is after a mask command.
+    if (document->marquee_traced && !document->has_selection)
+        set_mask_mode(kMaskModeOutside);
     (void)set_picture_changed(&document->changed, &kPictureChanged);
     if (!list_is_empty(&document->paths))
         clear_paths(document);

@@ -45,6 +45,10 @@ uint8_t set_marquee_visible(uint8_t show)
         // Lists never made: the outline has never been traced.
         if (document->marquee_pools == nullptr)
             update_selection_marquee(nullptr);
+        // The window shows no ants since they were hidden: the next redraw
+        // draws them afresh rather than stepping ones that are not there.
+        if (!was)
+            mark_marquee_erased();
         if (current_tool == kPathTool && document->has_selection)
             set_path_mask_visible(1);
     } else {

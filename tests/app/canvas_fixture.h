@@ -280,6 +280,18 @@ class CanvasProgram : public ProgramTest {
         command_key(frame_, XK_q);
         EXPECT_EQ(wait_exit(pid_, 30), 0) << read_text(log_);
     }
+    // Quits, answering the question about the changed document with its
+    // "Don't Save" key.
+    void quit_without_saving()
+    {
+        command_key(frame_, XK_q);
+        int status = wait_exit(pid_, 2);
+        for (int attempt = 0; attempt < 10 && status < 0; ++attempt) {
+            key(frame_, XK_n);
+            status = wait_exit(pid_, 1);
+        }
+        EXPECT_EQ(status, 0) << read_text(log_);
+    }
 
     uint32_t paper_ = 0;
     Shot empty_frame_; // the frame before the document was opened

@@ -88,6 +88,7 @@ TEST_F(SelectionCommandsTest, InvertUndoesAndRedoes)
     invert_selection(0);
     EXPECT_EQ(canvas_at(123, 45), kSelectedPixel);
     EXPECT_EQ(document_->marquee_bounds, (OktRect{0, 0, kHeight, kWidth}));
+    EXPECT_TRUE(doc_has_selection(document_, nullptr)) << "the inverted mask is the selection";
 
     ASSERT_TRUE(undo_perform(0));
     EXPECT_EQ(canvas_rows(), before);
