@@ -20,7 +20,7 @@
 #include "bench/bench_planes.h"
 #include "bench/tile_cache_bench_main.h"
 #include "layers/compositor_variants.h"
-#include "layers/layer_mask_record.h"
+#include "layers/mask_records.h"
 #include "layers/row_compositor.h"
 #include "platform/okt_resources.h"
 #include "raster/dither_tables.h"
@@ -69,11 +69,11 @@ struct Scene {
         if (floaters == 0)
             return;
         // Four mask values to a grid element: 1000 elements cover 4000 columns.
-        if (!tile_grid_init(&mask.grid, nullptr, kWidth / 4, kHeight, 0, kElementPacked, 1, 0.0, 0.0))
+        if (!tile_grid_init(&mask.mask_pixels, nullptr, kWidth / 4, kHeight, 0, kElementPacked, 1, 0.0, 0.0))
             std::abort();
-        fill_plane(&mask.grid, 99, kWidth / 4);
-        mask.bounds = OktRect{0, 0, kHeight, kWidth};
-        mask.applied = 1;
+        fill_plane(&mask.mask_pixels, 99, kWidth / 4);
+        mask.layer_mask_rect = OktRect{0, 0, kHeight, kWidth};
+        mask.layer_mask_enabled = 1;
         masked = static_cast<FloaterRecord*>(document->floaters.next);
         masked->layer_mask = &mask;
     }
@@ -81,7 +81,7 @@ struct Scene {
     {
         if (masked != nullptr)
             masked->layer_mask = nullptr;
-        tile_grid_free(&mask.grid);
+        tile_grid_free(&mask.mask_pixels);
         picture_release(document);
     }
     Scene(const Scene&) = delete;

@@ -123,7 +123,7 @@ void BM_ReadViewLines(benchmark::State& state)
     auto* node = g_scene->document->floaters.next;
     for (int32_t i = 0; i < shown; ++i, node = node->next)
         planes.emplace_back(&static_cast<FloaterRecord*>(node)->color_plane, 4);
-    planes.emplace_back(&g_scene->mask.grid, 1);
+    planes.emplace_back(&g_scene->mask.mask_pixels, 1);
     for (auto _ : state) {
         uint32_t sum = 0;
         for (const auto& [plane, column_bytes] : planes) {

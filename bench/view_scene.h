@@ -11,7 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "layers/layer_mask_record.h"
+#include "layers/mask_records.h"
 #include "platform/okt_backend.h"
 #include "platform/okt_headless.h"
 #include "platform/okt_resources.h"
@@ -75,11 +75,11 @@ struct Scene {
             list_insert_after(document->floaters.previous, floater);
         }
         set_layers(kShownFloaters);
-        if (!tile_grid_init(&mask.grid, nullptr, kWidth / 4, kHeight, 0, kElementPacked, 1, 0.0, 0.0))
+        if (!tile_grid_init(&mask.mask_pixels, nullptr, kWidth / 4, kHeight, 0, kElementPacked, 1, 0.0, 0.0))
             std::abort();
-        fill_plane(&mask.grid, 99, kWidth / 4);
-        mask.bounds = OktRect{0, 0, kHeight, kWidth};
-        mask.applied = 1;
+        fill_plane(&mask.mask_pixels, 99, kWidth / 4);
+        mask.layer_mask_rect = OktRect{0, 0, kHeight, kWidth};
+        mask.layer_mask_enabled = 1;
         static_cast<FloaterRecord*>(document->floaters.next)->layer_mask = &mask;
         const OktRect content{20, 10, int16_t(20 + kViewHeight), int16_t(10 + kViewWidth)};
         window = OktNewCWindow(nullptr, &content, kUntitled, true, kOktDocumentProc, kOktInFront, false, 0);
@@ -90,7 +90,7 @@ struct Scene {
     ~Scene()
     {
         static_cast<FloaterRecord*>(document->floaters.next)->layer_mask = nullptr;
-        tile_grid_free(&mask.grid);
+        tile_grid_free(&mask.mask_pixels);
         document->window = nullptr;
         OktDisposeWindow(window);
         picture_release(document);

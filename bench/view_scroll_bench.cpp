@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "layers/layer_mask_record.h"
+#include "layers/mask_records.h"
 #include "platform/okt_backend.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_regions.h"

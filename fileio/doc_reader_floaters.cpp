@@ -7,13 +7,14 @@
 
 #include "fileio/doc_blocks.h"
 #include "fileio/doc_container.h"
+#include "fileio/doc_masks.h"
 #include "fileio/doc_reader.h"
 #include "fileio/doc_reader_internal.h"
 #include "fileio/doc_writer.h"
 #include "fileio/docio_services.h"
 #include "layers/floater_lifecycle.h"
 #include "layers/floater_tree.h"
-#include "layers/layer_mask_record.h"
+#include "layers/mask_records.h"
 #include "platform/okt_memory.h"
 #include "raster/picture.h"
 #include "raster/text_services.h"
@@ -365,20 +366,18 @@ BlockResult read_mask_block(ReadRun& run, DocBlockReader& reader)
 {
     FloaterRecord* floater = run.last_floater;
     const DocFileHeader& header = reader.header;
-    DocioExtras* extras = floater != nullptr ? docio_extras(floater) : nullptr;
     const int32_t bottom = header.top + int32_t(header.height), right = header.left + int32_t(header.width);
-    if (extras == nullptr || extras->layer_mask != nullptr || header.height < 1 || header.width < 1 ||
+    if (floater == nullptr || floater->layer_mask != nullptr || header.height < 1 || header.width < 1 ||
         header.height > kMaxBlockSide || header.width > kMaxBlockSide || bottom > INT16_MAX ||
         right > INT16_MAX || !doc_file_select_plane(reader, 0) || reader.pixel_kind == kDocKindMask8)
         return failed(kAlertDocReadError);
     const float stored = header.aux_float;
     const uint16_t settings = stored >= 0.0f && stored <= 65535.0f ? uint16_t(stored) : 0;
-    LayerMaskRecord* mask =
-        new_stored_layer_mask(OktRect{header.top, header.left, int16_t(bottom), int16_t(right)}, settings);
-    if (mask == nullptr)
+    const OktRect rect{header.top, header.left, int16_t(bottom), int16_t(right)};
+    if (!create_layer_mask(floater, rect, rect, uint8_t(settings)))
         return failed(kAlertDocReadError);
-    extras->layer_mask = mask;
-    floater->layer_mask = mask;
+    auto* mask = static_cast<LayerMaskRecord*>(floater->layer_mask);
+    apply_layer_mask_settings(settings, mask);
     auto* bytes = reinterpret_cast<uint8_t*>(run.row.data());
     for (int32_t row = 0; row < header.height; ++row) {
         if (doc_file_read_row(reader, run.row.data()) != kDocRowOk)
@@ -386,7 +385,7 @@ BlockResult read_mask_block(ReadRun& run, DocBlockReader& reader)
         // The green byte of each grey pixel is the mask's value.
         for (int32_t i = 0; i < header.width; ++i)
             bytes[i] = uint8_t(run.row[size_t(i)] >> 8);
-        if (!tile_grid_put_byte_row(&mask->grid, int16_t(row), 0, int16_t(header.width), bytes))
+        if (!tile_grid_put_byte_row(&mask->mask_pixels, int16_t(row), 0, int16_t(header.width), bytes))
             return failed(kAlertDocReadError);
         run.progress(reader);
         if (user_cancelled)

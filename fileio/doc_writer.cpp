@@ -8,10 +8,11 @@
 
 #include "fileio/doc_blocks.h"
 #include "fileio/doc_container.h"
+#include "fileio/doc_masks.h"
 #include "fileio/doc_writer_internal.h"
 #include "fileio/docio_services.h"
 #include "layers/floater_tree.h"
-#include "layers/layer_mask_record.h"
+#include "layers/mask_records.h"
 #include "platform/okt_files.h"
 #include "platform/okt_resources.h"
 #include "raster/picture.h"
@@ -109,13 +110,10 @@ void write_block_planes(DocBlockWriter& writer, const std::vector<PlaneRows>& pl
 
 bool write_mask_chunks(DocBlockWriter& writer, const FloaterRecord* record)
 {
-    const DocioExtras* extras = docio_extras_of(record);
-    if (extras == nullptr)
-        return true;
     int16_t id = 1;
-    for (const auto& mask : extras->user_masks) {
+    for (const MaskRecord* mask : user_masks_of(record)) {
         uint8_t data[kMaskChunkSize];
-        encode_mask_chunk(mask->attributes, data);
+        encode_mask_chunk(mask_chunk_attributes(*mask), data);
         if (!write_file_order_chunk(writer, kChunkMask, id++, nullptr, data))
             return false;
     }
@@ -239,7 +237,7 @@ int32_t widest_block(const DocumentRecord* document, const std::vector<FloaterRe
     for (const FloaterRecord* floater : floaters) {
         widest = std::max(widest, bounds_width(floater->bounds));
         if (const auto* mask = static_cast<const LayerMaskRecord*>(floater->layer_mask))
-            widest = std::max(widest, bounds_width(mask->bounds));
+            widest = std::max(widest, bounds_width(mask->GetBounds()));
         if (const DocioExtras* extras = docio_extras_of(floater)) {
             for (const FloaterRecord* part : {extras->reference_layer, extras->plugin_source})
                 if (part != nullptr)

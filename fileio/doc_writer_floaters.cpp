@@ -5,10 +5,11 @@
 
 #include "fileio/doc_blocks.h"
 #include "fileio/doc_container.h"
+#include "fileio/doc_masks.h"
 #include "fileio/doc_writer.h"
 #include "fileio/doc_writer_internal.h"
 #include "fileio/docio_services.h"
-#include "layers/layer_mask_record.h"
+#include "layers/mask_records.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
@@ -277,11 +278,11 @@ bool write_layer_mask_block(const LayerMaskRecord* mask, bool raw, bool another_
     header.levels = 256;
     header.top = bounds.top;
     header.left = bounds.left;
-    header.aux_float = float(layer_mask_settings(mask));
+    header.aux_float = float(layer_mask_settings(*mask));
     doc_file_write_header(*writer);
     // Section 0 is the mask as grey pixels: 0xFF000000 + value x 0x010101.
     PlaneRows grey;
-    grey.grid = const_cast<TileGrid*>(&mask->grid);
+    grey.grid = const_cast<TileGrid*>(&mask->mask_pixels);
     grey.grey = true;
     write_block_codes(*writer, grey, height, false, 0);
     write_block_planes(*writer, {grey}, height);

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "layers/group_collapse.h"
-#include "layers/layer_mask_record.h"
+#include "layers/mask_records.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 

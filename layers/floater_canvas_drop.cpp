@@ -5,7 +5,7 @@
 #include "layers/floater_creation.h"
 #include "layers/floater_drops.h"
 #include "layers/floater_drops_internal.h"
-#include "layers/layer_mask_record.h"
+#include "layers/mask_records.h"
 #include "layers/row_compositor_internal.h"
 #include "platform/okt_fixmath.h"
 #include "platform/okt_geometry.h"

@@ -11,7 +11,7 @@
 
 #include "layers/floater_lifecycle.h"
 #include "layers/floater_tree.h"
-#include "layers/layer_mask_record.h"
+#include "layers/mask_records.h"
 #include "layers/row_compositor_internal.h"
 #include "layers/selection_state.h"
 #include "platform/okt_geometry.h"

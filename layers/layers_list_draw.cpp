@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <iterator>
 
-#include "layers/layer_mask_record.h"
 #include "layers/layer_rows.h"
 #include "layers/layer_services.h"
 #include "layers/layers_list_internal.h"
+#include "layers/mask_records.h"
 #include "palettes/thumbnail.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_pen.h"
@@ -109,13 +109,13 @@ void draw_layer_mask(const RowContext& row)
         OktInsetRect(&mask_well, -2, -2);
         if (current)
             frame_in(kBlack, mask_well);
-        if (mask->applied == 0)
+        if (mask->layer_mask_enabled == 0)
             cross(row.boxes.mask_thumbnail);
         return;
     }
     const OktRect box = icon_box_at(OktPoint{row.boxes.mask_thumbnail.top, row.boxes.mask_thumbnail.left});
     draw_picture(kPictLayerMask, box, row.rect, row.port);
-    if (mask->applied == 0)
+    if (mask->layer_mask_enabled == 0)
         cross(box);
 }
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "layers/floater_tree.h"
-#include "layers/layer_mask_record.h"
+#include "layers/mask_records.h"
 #include "layers/row_compositor_internal.h"
 #include "platform/okt_memory.h"
 #include "raster/picture.h"

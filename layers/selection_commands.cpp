@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "layers/channel_list.h"
 #include "layers/floater_creation.h"
 #include "layers/layer_rows.h"
 #include "layers/layer_services.h"

@@ -66,16 +66,19 @@ bool write_rectangle(Session* session, const OktRect& rect, const int16_t* mode)
 bool parse_rectangle(Session* session, const char** text)
 {
     static const char* const kNames[] = {"top", "left", "bottom", "right"};
-    int16_t values[4] = {};
+    // Read wide and clamped, so that a value past 16 bits is not wrapped.
+    int32_t values[4] = {};
     for (int i = 0; i < 4; ++i)
-        if (!script_parse_short(text, kNames[i], &values[i], -kCoordinateLimit, kCoordinateLimit))
+        if (!script_parse_long(text, kNames[i], &values[i], -kCoordinateLimit, kCoordinateLimit))
             return false;
-    const OktRect rect{values[0], values[1], values[2], values[3]};
+    const OktRect rect{int16_t(values[0]), int16_t(values[1]), int16_t(values[2]), int16_t(values[3])};
     if (!script_try_keyword(text, "style"))
         return script_parse_end_of_line(text) && write_rectangle(session, rect, nullptr);
-    int16_t mode = 0;
-    return script_parse_short(text, nullptr, &mode, kSelectionModeReplace, kSelectionModeSubtract) &&
-           script_parse_end_of_line(text) && write_rectangle(session, rect, &mode);
+    int32_t mode = 0;
+    if (!script_parse_long(text, nullptr, &mode, kSelectionModeReplace, kSelectionModeSubtract))
+        return false;
+    const auto style = int16_t(mode);
+    return script_parse_end_of_line(text) && write_rectangle(session, rect, &style);
 }
 
 bool print_rectangle(const RectanglePayload& p)

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "layers/layer_mask_record.h"
 #include "layers/layer_services.h"
+#include "layers/mask_records.h"
 #include "layers/row_compositor.h"
 #include "raster/picture.h"
 #include "raster/row_blenders.h"
@@ -141,5 +141,5 @@ void CLayerMaskThumbnail::RenderRow(int16_t y, int16_t x, int16_t count, uint32_
 {
     auto* mask = static_cast<LayerMaskRecord*>(source);
     const OktRect bounds = mask->GetBounds();
-    mask_row_as_grey(&mask->grid, y - bounds.top, x - bounds.left, count, buffer);
+    mask_row_as_grey(&mask->mask_pixels, y - bounds.top, x - bounds.left, count, buffer);
 }

@@ -7,6 +7,7 @@
 #include "layers/floater_lifecycle.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_services.h"
+#include "layers/mask_records.h"
 #include "layers/selection_commands.h"
 #include "layers/selection_marquee.h"
 #include "layers/transform_services.h"
@@ -92,7 +93,8 @@ void reset_channels(DocumentRecord* document)
 {
     document->channel_counter = 1;
     list_init(&document->user_masks);
-    init_channel_lists(document);
+    list_init(&document->channels);
+    document->current_channel = nullptr;
     add_composite_channel(document);
 }
 
@@ -240,7 +242,8 @@ DocumentRecord* picture_new(int16_t height, int16_t width, const OktFileSpec* fi
         free_floater(document);
         return nullptr;
     }
-    init_channel_lists(document);
+    list_init(&document->channels);
+    document->current_channel = nullptr;
     add_composite_channel(document);
     document->thumbnail_cache = new_thumbnail_cache();
     return document;

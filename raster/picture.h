@@ -31,6 +31,7 @@ struct ZoomField;
 struct NozzleGrid;
 struct OktFileSpec;
 struct ThumbnailCache;
+struct ChannelNode;
 
 // FloaterRecord.type
 constexpr int16_t kFloaterImage = 0; // image layer, or the canvas of a document
@@ -261,10 +262,12 @@ struct DocumentRecord : FloaterRecord {
     GuidesBlock* guides = nullptr;           // owned
 
     // ---- channels and marquee (selections) ----
-    OktRect selection_window_rect; // selection_rect in the window, clipped to its content
-    uint8_t rect_selection = 0;    // the selection is exactly selection_rect
-    int16_t channel_counter = 0;
-    CircularList channels;
+    OktRect selection_window_rect;          // selection_rect in the window, clipped to its content
+    uint8_t rect_selection = 0;             // the selection is exactly selection_rect
+    int16_t channel_counter = 0;            // the mask-name counter: the number the next generated name takes
+    CircularList channels;                  // the channel list (layers/channel_list.h)
+    ChannelNode* current_channel = nullptr; // the node with `selected` set
+    int16_t channel_list_scroll = 0;        // the Channels palette's first shown row
     MarqueePools* marquee_pools = nullptr;
     SavedSelection* reselect_state = nullptr; // owned: what Deselect kept for Reselect
 

@@ -63,10 +63,6 @@ bool document_shows_impasto(const DocumentRecord*)
 {
     return stand_ins().impasto_shown;
 }
-int16_t document_current_channel_kind(const DocumentRecord*)
-{
-    return stand_ins().current_channel_kind;
-}
 bool document_rulers_shown(const DocumentRecord*)
 {
     return stand_ins().rulers_shown;

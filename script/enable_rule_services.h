@@ -25,7 +25,6 @@ struct EnableRuleStandIns {
     // document display and the shell
     bool impasto_shown = false;
     bool tracing_paper_usable = false; // a clone source exists and tracing paper is on
-    int16_t current_channel_kind = -1; // -1: no current channel
     bool movie = false;
     bool movie_clears_new_frames = false;
     bool pattern = false;
@@ -77,8 +76,6 @@ bool movie_clears_new_frames(const DocumentRecord* document);
 bool document_is_pattern(const DocumentRecord* document);
 bool document_is_brush_creator_canvas(const DocumentRecord* document);
 bool document_shows_impasto(const DocumentRecord* document);
-// The kind (0 to 4) of the document's current channel, or -1 without one.
-int16_t document_current_channel_kind(const DocumentRecord* document);
 bool document_rulers_shown(const DocumentRecord* document);
 bool document_snaps_to_rulers(const DocumentRecord* document);
 bool document_snaps_to_guides(const DocumentRecord* document);

@@ -11,6 +11,7 @@
 #include "brush/variant_selection.h"
 #include "color/color_tokens.h"
 #include "fileio/document_script_commands.h"
+#include "layers/channel_list.h"
 #include "layers/floater_arrangement.h"
 #include "layers/floater_attribute_commands.h"
 #include "layers/floater_attributes.h"
@@ -20,6 +21,7 @@
 #include "layers/floater_picking.h"
 #include "layers/group_collapse.h"
 #include "layers/layers_list.h"
+#include "layers/mask_tokens.h"
 #include "layers/selection_commands.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
@@ -180,10 +182,19 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_floater_move,
     script_floater_list_attributes,
     script_version_number,
+    script_cmd_new_mask,
+    script_cmd_delete_mask,
+    script_cmd_new_layer_mask,
+    script_cmd_delete_layer_mask,
+    script_cmd_apply_layer_mask,
+    script_cmd_new_layer_mask_from_trans,
+    script_cmd_copy_mask,
     script_cmd_invert_selection,
+    script_select_mask,
     script_cmd_transform_selection,
     script_plugin_method,
     script_cmd_create_water_color,
+    script_mask_attributes,
     script_set_paper_color,
     script_brush_param<108>,
     script_brush_param<107>,
@@ -243,6 +254,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_layer_option<kExtendedAutoSelectLayer>,
     script_cmd_layer_option<kExtendedPreserveTransparency>,
     script_cmd_depth_compositing_method,
+    script_cmd_copy_mask_to_floater,
     script_cmd_layer_option<kExtendedPickUpUnderlyingColor>,
     script_brush_param<130>,
     script_brush_param<131>,

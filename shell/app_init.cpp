@@ -17,11 +17,13 @@
 #include "color/color_commands.h"
 #include "color/current_colors.h"
 #include "fileio/doc_huffman.h"
+#include "layers/channel_list.h"
 #include "layers/floater_arrangement.h"
 #include "layers/floater_attributes.h"
 #include "layers/floater_creation.h"
 #include "layers/floater_dialogs.h"
 #include "layers/group_collapse.h"
+#include "layers/mask_records.h"
 #include "layers/row_compositor.h"
 #include "layers/selection_commands.h"
 #include "materials/gradation_commands.h"
@@ -178,9 +180,11 @@ bool app_init_open_files()
     bind_shell_commands();
     bind_thumb_size_commands();
     bind_floater_dialog_commands();
+    bind_mask_commands();
     bind_script_list_commands();
     bind_floater_creation_commands();
     bind_group_collapse_commands();
+    bind_channel_list_commands();
     bind_selection_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
     set_command_not_available_hook(alert_command_not_available);

@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "color/current_colors.h"
-#include "layers/layer_mask_record.h"
+#include "layers/mask_records.h"
 #include "layers/selection_commands.h"
 #include "platform/okt_resources.h"
 #include "raster/picture.h"
@@ -78,7 +78,7 @@ bool layer_mask_disabled()
     const FloaterRecord* floater = front_current_floater();
     const auto* mask =
         floater != nullptr ? static_cast<const LayerMaskRecord*>(floater->layer_mask) : nullptr;
-    return mask != nullptr && mask->applied == 0;
+    return mask != nullptr && mask->layer_mask_enabled == 0;
 }
 
 struct MenuText {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "layers/layer_mask_record.h"
+#include "layers/mask_records.h"
 #include "platform/okt_colors.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_memory.h"

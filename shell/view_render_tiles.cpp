@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "layers/floater_tree.h"
-#include "layers/layer_mask_record.h"
 #include "layers/layer_services.h"
+#include "layers/mask_records.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_regions.h"
 #include "raster/picture.h"

@@ -508,7 +508,8 @@ TEST_F(PickUp, ALayersTransparencyIsSeenOverWhite)
 
 TEST_F(PickUp, ASelectionChannelIsPickedAsGrey)
 {
-    StrokeSelection channel{2, nullptr}; // a user mask without a plane reads 0
+    StrokeSelection channel; // a user mask without a plane reads 0
+    channel.kind = 2;
     engine_.selection = &channel;
     EXPECT_EQ(pick(0x00336699, 0x00FF0000), 0x00000000u);
     engine_.selection = nullptr;

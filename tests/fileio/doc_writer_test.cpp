@@ -6,7 +6,7 @@
 
 #include "fileio/doc_chunks.h"
 #include "layers/floater_lifecycle.h"
-#include "layers/layer_mask_record.h"
+#include "layers/mask_records.h"
 #include "raster/text_services.h"
 #include "shapes/shapes_services.h"
 #include "tests/fileio/document_file_fixture.h"
@@ -198,15 +198,13 @@ TEST_P(DocWriterTest, EveryFloaterKindRoundTripsByteForByte)
     a->mask_in_use = 1;
     a->depth_method = kDepthSubtract;
     a->background_masking_on = 1;
-    LayerMaskRecord* mask = new_stored_layer_mask(OktRect{12, 6, 28, 22}, 0x37 | 0x100 | 0x200);
+    LayerMaskRecord* mask = add_layer_mask(a, OktRect{12, 6, 28, 22}, 0x37 | 0x100 | 0x200);
     ASSERT_NE(mask, nullptr);
-    docio_extras(a)->layer_mask = mask;
-    a->layer_mask = mask;
     std::vector<uint8_t> mask_row(16);
     for (int16_t y = 0; y < 16; ++y) {
         for (size_t x = 0; x < 16; ++x)
             mask_row[x] = uint8_t(x * 16 + size_t(y));
-        ASSERT_TRUE(tile_grid_put_byte_row(&mask->grid, y, 0, 16, mask_row.data()));
+        ASSERT_TRUE(tile_grid_put_byte_row(&mask->mask_pixels, y, 0, 16, mask_row.data()));
     }
     FloaterRecord* b = add_image(group, OktRect{0, 0, 8, 9}, "B", 22);
     b->selected = 1;
@@ -284,11 +282,11 @@ TEST_P(DocWriterTest, EveryFloaterKindRoundTripsByteForByte)
     EXPECT_EQ(plane_pixels(&back_a->color_plane, 20, 20), plane_pixels(&a->color_plane, 20, 20));
     auto* back_mask = static_cast<LayerMaskRecord*>(back_a->layer_mask);
     ASSERT_NE(back_mask, nullptr);
-    EXPECT_EQ(back_mask->bounds.top, 12);
-    EXPECT_EQ(back_mask->bounds.right, 22);
-    EXPECT_EQ(layer_mask_settings(back_mask), 0x337);
+    EXPECT_EQ(back_mask->GetBounds().top, 12);
+    EXPECT_EQ(back_mask->GetBounds().right, 22);
+    EXPECT_EQ(layer_mask_settings(*back_mask), 0x337);
     std::vector<uint8_t> back_row(16);
-    ASSERT_TRUE(tile_grid_get_byte_row(&back_mask->grid, 5, 0, 16, back_row.data(), 0));
+    ASSERT_TRUE(tile_grid_get_byte_row(&back_mask->mask_pixels, 5, 0, 16, back_row.data(), 0));
     EXPECT_EQ(back_row[3], 3 * 16 + 5);
     FloaterRecord* back_c = nth_under(back, 1);
     EXPECT_EQ(plane_pixels(&back_c->second_plane, 20, 20), plane_pixels(&c->second_plane, 20, 20));
@@ -301,10 +299,11 @@ TEST_P(DocWriterTest, EveryFloaterKindRoundTripsByteForByte)
     EXPECT_EQ(plane_pixels(&back->third_plane, 40, 50), plane_pixels(&document->third_plane, 40, 50));
     EXPECT_EQ(plane_pixels(&back->fourth_plane, 40, 50), plane_pixels(&document->fourth_plane, 40, 50));
     const DocioExtras* back_extras = docio_extras_of(back);
-    ASSERT_EQ(back_extras->user_masks.size(), 2u);
-    EXPECT_EQ(back_extras->user_masks[1]->attributes.polarity, 0);
+    const std::vector<MaskRecord*> back_masks = user_masks_of(back);
+    ASSERT_EQ(back_masks.size(), 2u);
+    EXPECT_EQ(back_masks[1]->viewMasked, 0);
     std::vector<uint8_t> values(50);
-    ASSERT_TRUE(tile_grid_get_byte_row(&back_extras->user_masks[1]->grid, 7, 0, 50, values.data(), 0));
+    ASSERT_TRUE(tile_grid_get_byte_row(&back_masks[1]->mask_pixels, 7, 0, 50, values.data(), 0));
     EXPECT_EQ(values[9], uint8_t(9 * 13 + 7 * 5)); // inverted in the file, turned back on reading
     EXPECT_EQ(back->paper_color, 0x00F0E0D0u);
     EXPECT_EQ(back_extras->guides.size(), 3u);
@@ -333,10 +332,7 @@ TEST_F(DocumentFileTest, BlocksWiderThanTheDocumentRoundTrip)
     reference->h = -30;
     fill_pattern(&reference->color_plane, 3, 120, 2);
     docio_extras(owner)->reference_layer = reference;
-    LayerMaskRecord* mask = new_stored_layer_mask(OktRect{0, -100, 2, 100}, 0x1FF);
-    ASSERT_NE(mask, nullptr);
-    docio_extras(owner)->layer_mask = mask;
-    owner->layer_mask = mask;
+    ASSERT_NE(add_layer_mask(owner, OktRect{0, -100, 2, 100}, 0x1FF), nullptr);
 
     const std::vector<uint8_t> first = save(document);
     ASSERT_FALSE(first.empty());
@@ -368,9 +364,9 @@ TEST_F(DocumentFileTest, OnePixelWideBlockWithAUserMaskReadsBack)
     EXPECT_EQ(be16_at(first, 8) & 1, 1); // the document block is raw
     DocumentRecord* back = open();
     ASSERT_NE(back, nullptr);
-    ASSERT_EQ(docio_extras(back)->user_masks.size(), 1u);
+    ASSERT_EQ(user_masks_of(back).size(), 1u);
     uint8_t value = 0;
-    ASSERT_TRUE(tile_grid_get_byte_row(&docio_extras(back)->user_masks[0]->grid, 4, 0, 1, &value, 0));
+    ASSERT_TRUE(tile_grid_get_byte_row(&user_masks_of(back)[0]->mask_pixels, 4, 0, 1, &value, 0));
     EXPECT_EQ(value, 4 * 5);
     set_name(back, "again.rif");
     EXPECT_EQ(save(back), first);

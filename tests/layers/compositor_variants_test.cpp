@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "layers/compositor_variants.h"
-#include "layers/layer_mask_record.h"
+#include "layers/mask_records.h"
 #include "raster/tile_rows.h"
 #include "tests/layers/row_compositor_fixture.h"
 

@@ -12,7 +12,7 @@
 
 #include "layers/floater_tree.h"
 #include "layers/group_collapse.h"
-#include "layers/layer_mask_record.h"
+#include "layers/mask_records.h"
 #include "palettes/thumbnail.h"
 #include "platform/okt_dialogs.h"
 #include "platform/okt_headless.h"
@@ -161,9 +161,10 @@ TEST_F(CollapseTest, LayerMasksAreMergedWithoutChangingTheSource)
     FloaterRecord* child = add_flat_layer(&group_->floaters, 0, 0, 3, 3, 0x00102030);
     ASSERT_NE(child, nullptr);
     LayerMaskRecord mask;
-    ASSERT_TRUE(tile_grid_init(&mask.grid, nullptr, 240, 240, 0x80808080, kElementPacked, 1, 0.0, 0.0));
-    mask.bounds = OktRect{0, 0, 240, 960};
-    mask.applied = 1;
+    ASSERT_TRUE(
+        tile_grid_init(&mask.mask_pixels, nullptr, 240, 240, 0x80808080, kElementPacked, 1, 0.0, 0.0));
+    mask.layer_mask_rect = OktRect{0, 0, 240, 960};
+    mask.layer_mask_enabled = 1;
     child->layer_mask = &mask;
     FloaterRecord* collapsed = group_collapse_in_step();
     ASSERT_NE(collapsed, nullptr);
@@ -171,7 +172,7 @@ TEST_F(CollapseTest, LayerMasksAreMergedWithoutChangingTheSource)
     EXPECT_EQ(layer_pixel_at(collapsed, 1, 1), 0x80102030u);
     EXPECT_EQ(layer_pixel_at(child, 1, 1), 0x00102030u);
     child->layer_mask = nullptr;
-    tile_grid_free(&mask.grid);
+    tile_grid_free(&mask.mask_pixels);
 }
 
 // With undo off no step opens: the notes would go into the step before, so
@@ -353,9 +354,10 @@ class RenderedCopyTest : public CollapseTest {
         ASSERT_NE(floater_, nullptr);
         floater_->type = kFloaterPlugin;
         floater_->show_mask = 1;
-        ASSERT_TRUE(tile_grid_init(&mask_.grid, nullptr, 240, 240, 0xFFFFFFFF, kElementPacked, 1, 0.0, 0.0));
-        mask_.bounds = OktRect{0, 0, 240, 960};
-        mask_.applied = 1;
+        ASSERT_TRUE(
+            tile_grid_init(&mask_.mask_pixels, nullptr, 240, 240, 0xFFFFFFFF, kElementPacked, 1, 0.0, 0.0));
+        mask_.layer_mask_rect = OktRect{0, 0, 240, 960};
+        mask_.layer_mask_enabled = 1;
         floater_->layer_mask = &mask_;
         cache_ = new_thumbnail_cache();
         ASSERT_NE(cache_, nullptr);
@@ -365,7 +367,7 @@ class RenderedCopyTest : public CollapseTest {
         discard_floater_rendering(floater_);
         floater_->layer_mask = nullptr;
         floater_->type = kFloaterImage;
-        tile_grid_free(&mask_.grid);
+        tile_grid_free(&mask_.mask_pixels);
         dispose_thumbnail_cache(cache_);
         CollapseTest::TearDown();
     }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "layers/floater_tree.h"
-#include "layers/layer_mask_record.h"
+#include "layers/mask_records.h"
 #include "raster/tile_rows.h"
 #include "shapes/shapes_services.h"
 #include "tests/layers/row_compositor_fixture.h"
@@ -143,17 +143,19 @@ class CompositeLayerMaskTest : public RowCompositorTest, public testing::WithPar
         floater_ = add_layer(&document_->floaters, 5, 1, 4, 15, floater_word);
         ASSERT_NE(floater_, nullptr);
         floater_->opacity = GetParam();
-        ASSERT_TRUE(tile_grid_init(&mask_.grid, nullptr, 240, 240, 0x40404040, kElementPacked, 1, 0.0, 0.0));
-        mask_.bounds = OktRect{0, 8, 240, 968};
-        mask_.applied = 1;
-        ASSERT_TRUE(tile_grid_put_byte_row(&mask_.grid, 2, 0, int16_t(kMaskBytes.size()), kMaskBytes.data()));
+        ASSERT_TRUE(
+            tile_grid_init(&mask_.mask_pixels, nullptr, 240, 240, 0x40404040, kElementPacked, 1, 0.0, 0.0));
+        mask_.layer_mask_rect = OktRect{0, 8, 240, 968};
+        mask_.layer_mask_enabled = 1;
+        ASSERT_TRUE(
+            tile_grid_put_byte_row(&mask_.mask_pixels, 2, 0, int16_t(kMaskBytes.size()), kMaskBytes.data()));
         floater_->layer_mask = &mask_;
     }
     void TearDown() override
     {
         if (floater_ != nullptr)
             floater_->layer_mask = nullptr;
-        tile_grid_free(&mask_.grid);
+        tile_grid_free(&mask_.mask_pixels);
         RowCompositorTest::TearDown();
     }
 
@@ -192,7 +194,7 @@ TEST_P(CompositeLayerMaskTest, ScalesTransparencyBeforeTheBlend)
 TEST_P(CompositeLayerMaskTest, AMaskThatIsNotAppliedChangesNothing)
 {
     const std::vector<uint32_t> masked = composite(2, 0, kWidth);
-    mask_.applied = 0;
+    mask_.layer_mask_enabled = 0;
     const std::vector<uint32_t> unmasked = composite(2, 0, kWidth);
     EXPECT_NE(masked, unmasked);
     for (int32_t column = 0; column < kWidth; ++column) {

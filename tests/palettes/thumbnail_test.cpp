@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "layers/layer_mask_record.h"
+#include "layers/mask_records.h"
 #include "layers/row_compositor.h"
 #include "palettes/thumbnail.h"
 #include "platform/okt_pixmaps.h"
@@ -175,11 +175,11 @@ TEST_F(ThumbnailTest, DocumentThumbnailIsTheCompositeSampled)
 TEST_F(ThumbnailTest, LayerMaskShowsItsValuesAsGrey)
 {
     LayerMaskRecord mask;
-    ASSERT_TRUE(tile_grid_init(&mask.grid, nullptr, 240, 240, 0, kElementPacked, 1, 0.0, 0.0));
-    mask.bounds = OktRect{0, 200, 240, 1160};
+    ASSERT_TRUE(tile_grid_init(&mask.mask_pixels, nullptr, 240, 240, 0, kElementPacked, 1, 0.0, 0.0));
+    mask.layer_mask_rect = OktRect{0, 200, 240, 1160};
     const std::vector<uint8_t> white(kWidth, 255);
     for (int16_t y = 0; y < kHeight; ++y)
-        ASSERT_TRUE(tile_grid_put_byte_row(&mask.grid, y, 0, 100, white.data()));
+        ASSERT_TRUE(tile_grid_put_byte_row(&mask.mask_pixels, y, 0, 100, white.data()));
     const OktPixMap* map = cache().GetLayerMaskThumbnail(&mask, 32);
     ASSERT_NE(map, nullptr);
     for (int c = 0; c < 32; ++c) {
@@ -187,7 +187,7 @@ TEST_F(ThumbnailTest, LayerMaskShowsItsValuesAsGrey)
         ASSERT_EQ(pixel(map, 3, c), x >= 200 && x < 300 ? 0xFFFFFFFFu : 0xFF000000u) << c;
     }
     cache().Invalidate(&mask);
-    tile_grid_free(&mask.grid);
+    tile_grid_free(&mask.mask_pixels);
 }
 
 // Build keeps one pixel map: the same size returns it without rendering,

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "layers/layer_mask_record.h"
+#include "layers/mask_records.h"
 #include "platform/okt_resources.h"
 #include "script/enable_rule_selection.h"
 #include "script/enable_rule_services.h"
@@ -108,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The layer mask item offers to enable a mask that is off.
         TextCase{"LayerMask", 149, 400, 210, 209,
                  [](DocumentRecord* d, bool on) {
-                     static_cast<LayerMaskRecord*>(d->current_floater->layer_mask)->applied = on ? 0 : 1;
+                     static_cast<LayerMaskRecord*>(d->current_floater->layer_mask)->layer_mask_enabled =
+                         on ? 0 : 1;
                  }}),
     [](const testing::TestParamInfo<TextCase>& param_info) { return std::string(param_info.param.name); });
 

@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "layers/layer_mask_record.h"
+#include "layers/mask_records.h"
 #include "platform/okt_backend.h"
 #include "platform/okt_events.h"
 #include "platform/okt_geometry.h"
@@ -75,14 +75,16 @@ class ViewRenderTest : public row_compositor_test::RowCompositorTest {
         floater_b_->flags |= kFloaterHidden;
         floater_c_ = add_layer(&document_->floaters, 150, 100, 80, 100,
                                [](int32_t x, int32_t y) { return hash_word(3, x, y) & 0x00FFFFFFu; });
-        ASSERT_TRUE(tile_grid_init(&mask_.grid, nullptr, 240, 240, 0x80808080, kElementPacked, 1, 0.0, 0.0));
-        mask_.bounds = OktRect{25, 10, 265, 970};
-        mask_.applied = 1;
+        ASSERT_TRUE(
+            tile_grid_init(&mask_.mask_pixels, nullptr, 240, 240, 0x80808080, kElementPacked, 1, 0.0, 0.0));
+        mask_.layer_mask_rect = OktRect{25, 10, 265, 970};
+        mask_.layer_mask_enabled = 1;
         std::vector<uint8_t> values(960);
         for (int16_t y = 0; y < 120; ++y) {
             for (size_t x = 0; x < values.size(); ++x)
                 values[x] = uint8_t(hash_word(4, int32_t(x), y));
-            ASSERT_TRUE(tile_grid_put_byte_row(&mask_.grid, y, 0, int16_t(values.size()), values.data()));
+            ASSERT_TRUE(
+                tile_grid_put_byte_row(&mask_.mask_pixels, y, 0, int16_t(values.size()), values.data()));
         }
         floater_a_->layer_mask = &mask_;
         window_ = OktNewCWindow(nullptr, &kContent, kUntitled, true, kOktDocumentProc, kOktInFront, false, 0);
@@ -98,7 +100,7 @@ class ViewRenderTest : public row_compositor_test::RowCompositorTest {
         grid_overlay = GridOverlayState{};
         if (floater_a_ != nullptr)
             floater_a_->layer_mask = nullptr;
-        tile_grid_free(&mask_.grid);
+        tile_grid_free(&mask_.mask_pixels);
         if (document_ != nullptr)
             document_->window = nullptr;
         OktDisposeWindow(window_);
@@ -180,9 +182,9 @@ class ViewRenderTest : public row_compositor_test::RowCompositorTest {
             tile_grid_get_row(&floater->color_plane, int16_t(lv), int16_t(lu), 1, &word);
             if (const LayerMaskRecord* mask = applied_layer_mask(floater)) {
                 uint8_t m = 0;
-                tile_grid_get_byte_row(const_cast<TileGrid*>(&mask->grid),
-                                       int16_t(v - drag.v - mask->bounds.top),
-                                       int16_t(u - drag.h - mask->bounds.left), 1, &m, 0);
+                tile_grid_get_byte_row(const_cast<TileGrid*>(&mask->mask_pixels),
+                                       int16_t(v - drag.v - mask->GetBounds().top),
+                                       int16_t(u - drag.h - mask->GetBounds().left), 1, &m, 0);
                 const uint32_t t = word >> 24;
                 if (t != 255)
                     word = (word & 0x00FFFFFFu) | ((255 - ((m * (255 - t)) >> 8)) << 24);

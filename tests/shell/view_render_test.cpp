@@ -110,8 +110,8 @@ TEST_F(ViewRenderTest, DraggedFloatersMoveWithTheirMasks)
 // holds side by side.
 TEST_F(ViewRenderTest, ALayerMaskOnTheFloatersTilesMatchesTheReference)
 {
-    mask_.bounds = OktRect{floater_a_->v, int16_t(floater_a_->h - 240), int16_t(floater_a_->v + 240),
-                           int16_t(floater_a_->h + 720)};
+    mask_.layer_mask_rect = OktRect{floater_a_->v, int16_t(floater_a_->h - 240), int16_t(floater_a_->v + 240),
+                                    int16_t(floater_a_->h + 720)};
     set_view(View{"rotated", 1.5, 30.0});
     ASSERT_FALSE(render_document_view(document_, nullptr, nullptr));
     expect_window_matches_reference();

@@ -183,7 +183,7 @@ TEST(UndoKindTable, KindValues)
 
 TEST_F(UndoKindsTest, KindsWithoutTheirObjectsAnswerNotAvailable)
 {
-    const int16_t missing[] = {24, 25, 26, 28, 33, 34, 35, 36, 37, 38, 39};
+    const int16_t missing[] = {24, 25, 26, 28};
     for (const int16_t kind : missing) {
         record_.kind = kind;
         EXPECT_EQ(undo_swap_record(&record_), kUndoSwapNotAvailable) << kind;
@@ -286,21 +286,6 @@ TEST_F(UndoKindsTest, MaskPlaneCellsWidenTheAreaBy960)
     EXPECT_EQ(pattern_mismatch(tile_slot_of(tile_grid_get_tile(&mask.grid, 1, 1, 0, 0))->data, 12), -1);
     undo_swap_saved_cells(&mask.grid, &snapshot.grid, 1);
     EXPECT_EQ(elements_of(mask.grid), before);
-}
-
-// ---- records that need the mask code ----
-
-TEST_F(UndoKindsTest, MaskRecordsWithoutAPlaneAreRefusedUntouched)
-{
-    write_tile(doc_->color_plane, 0, 0, 1);
-    save_pattern(record_.colour_snapshot, doc_->color_plane, 0, 0, 2);
-    int mask_object = 0;
-    const std::vector<uint32_t> before = elements_of(doc_->color_plane);
-    UndoRecord probe = record_;
-    probe.selection_step = 1;
-    probe.mask_record = &mask_object;
-    EXPECT_EQ(undo_swap_record(&probe), kUndoSwapNotAvailable);
-    EXPECT_EQ(elements_of(doc_->color_plane), before);
 }
 
 // ---- pixels on a layer ----
@@ -625,22 +610,6 @@ TEST_F(UndoSizeKindsTest, ResizeExchangesPlanesListsResolutionAndTwiceRestores)
 
 // A mask entry needs the mask's plane; until a mask can exist the step is
 // refused as a whole before anything is exchanged.
-TEST_F(UndoSizeKindsTest, MaskEntriesAreRefusedBeforeAnythingChanges)
-{
-    int mask_object = 0;
-    UndoLayerEntry mask_entry{};
-    mask_entry.mask = &mask_object;
-    list_insert_after(record_.layer_entries.previous, &mask_entry.link);
-    const SizeState doc_before = state_of(*doc_);
-    for (const int16_t kind : {UNDO_CANVAS_SIZE, UNDO_RESIZE}) {
-        record_.kind = kind;
-        EXPECT_EQ(undo_swap_record(&record_), kUndoSwapNotAvailable) << kind;
-        EXPECT_EQ(record_.kind, kind);
-        expect_state(*doc_, doc_before, "canvas");
-        EXPECT_EQ(canvas_.height, 240);
-    }
-    list_unlink(&mask_entry.link);
-}
 
 // ---- layer mask applied ----
 
