@@ -274,6 +274,27 @@ class CanvasProgram : public ProgramTest {
         return out;
     }
 
+    // The first black run down the frame's column under the bar taller than
+    // a menu frame's line (a highlighted menu item's left end).
+    bool highlight_in_column(int column, int* top, int* height)
+    {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display_, frame_, &attributes);
+        const std::vector<unsigned long> strip =
+            pixels(frame_, column, kMenuBarHeight, 1, attributes.height - kMenuBarHeight);
+        for (size_t y = 0; y < strip.size();) {
+            size_t end = y;
+            while (end < strip.size() && (strip[end] & 0xFFFFFF) == 0)
+                ++end;
+            if (end - y > 2) {
+                *top = kMenuBarHeight + int(y);
+                *height = int(end - y);
+                return true;
+            }
+            y = end + 1;
+        }
+        return false;
+    }
     // Quits; the document has nothing to save.
     void quit()
     {

@@ -49,38 +49,18 @@ class SelectionProgram : public CanvasProgram {
         button(true);
         move_to(frame_, column, kMenuBarHeight + 4);
         int top = 0, line = 0;
-        const bool open = wait_until([&] { return first_black_run(column, &top, &line) && line >= 10; }, 10);
+        const bool open =
+            wait_until([&] { return highlight_in_column(column, &top, &line) && line >= 10; }, 10);
         int y = top;
         for (int i = 1; i < item; ++i)
             y += kSelectSeparators.count(i) ? 8 : line;
         // Off the menu, nothing is highlighted.
         move_to(frame_, titles.back().second + 200, 600);
-        wait_until([&] { return !first_black_run(column, &top, &line) || line < 10; }, 5);
+        wait_until([&] { return !highlight_in_column(column, &top, &line) || line < 10; }, 5);
         std::vector<unsigned long> row =
             open ? pixels(frame_, column, y, 160, line) : std::vector<unsigned long>{};
         button(false);
         return row;
-    }
-    // The first run of more than 2 black pixels down the frame's column
-    // under the bar (a highlighted item's left end).
-    bool first_black_run(int column, int* top, int* height)
-    {
-        XWindowAttributes attributes{};
-        XGetWindowAttributes(display_, frame_, &attributes);
-        const std::vector<unsigned long> strip =
-            pixels(frame_, column, kMenuBarHeight, 1, attributes.height - kMenuBarHeight);
-        for (size_t y = 0; y < strip.size();) {
-            size_t end = y;
-            while (end < strip.size() && (strip[end] & 0xFFFFFF) == 0)
-                ++end;
-            if (end - y > 2) {
-                *top = kMenuBarHeight + int(y);
-                *height = int(end - y);
-                return true;
-            }
-            y = end + 1;
-        }
-        return false;
     }
     // Choose it with the Shift key held: the shortcut of the shifted key.
     void command_shift_key(KeySym symbol)
