@@ -40,18 +40,9 @@ struct RectanglePayload {
 // Lengths other than the two forms are refused.
 bool read_rectangle(Session* session, const ScriptToken& header, RectanglePayload* out)
 {
-    if (header.length != kRectangleSelectionLength && header.length != kRectangleSelectionOldLength) {
-        (void)session_skip_payload(session, header);
-        return false;
-    }
-    ScriptTokenPayload<kRectangleSelectionLength - kScriptTokenHeaderSize> payload;
-    if (!payload.read(session, header))
-        return false;
-    out->position = payload.position;
-    out->count = int16_t(payload.size / kFieldSize);
-    for (int16_t i = 0; i < out->count; ++i)
-        (void)payload.reader.item(kItemWords16, &out->values[i], sizeof out->values[i]);
-    return payload.whole();
+    static_assert(kRectangleSelectionOldLength == kScriptTokenHeaderSize + 4 * kFieldSize &&
+                  kRectangleSelectionLength == kScriptTokenHeaderSize + 5 * kFieldSize);
+    return read_payload_words_either<4, 5>(session, header, out->values, &out->count, &out->position);
 }
 
 bool write_rectangle(Session* session, const OktRect& rect, const int16_t* mode)
