@@ -23,6 +23,7 @@
 #include "layers/group_collapse.h"
 #include "layers/layers_list.h"
 #include "layers/mask_tokens.h"
+#include "layers/selection_commands.h"
 #include "layers/selection_floating.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
@@ -74,6 +75,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_floating_select,
     script_floating_name_and_options,
     script_cmd_floating_group,
+    script_cmd_marquee,
     script_stroke_playback_at,
     script_cmd_new,
     script_cmd_new_3,
@@ -102,6 +104,8 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_float_selection,
     script_cmd_drop_floating_selection,
     script_cmd_float_move,
+    script_cmd_rectangle_selection,
+    script_cmd_deselect,
     script_cmd_delete_floating_selection,
     script_cmd_floating_duplicate_selection,
     script_stroke_start,
@@ -193,7 +197,9 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_apply_layer_mask,
     script_cmd_new_layer_mask_from_trans,
     script_cmd_copy_mask,
+    script_cmd_invert_selection,
     script_select_mask,
+    script_cmd_transform_selection,
     script_plugin_method,
     script_cmd_create_water_color,
     script_mask_attributes,
@@ -283,6 +289,8 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_wind_direction,
     script_directional_grain,
     script_cmd_liquid_ink_options,
+    script_cmd_remove_selection,
+    script_cmd_reselect,
 };
 
 } // namespace

@@ -96,8 +96,6 @@ void pattern_offset_drag(OktEventRecord* event);
 
 // ---- Selections, magic wand, paint bucket and crop
 
-void rect_selection_tool_mouse_down(OktEventRecord* event, int16_t action);
-void oval_selection_tool_mouse_down(OktEventRecord* event, int16_t action);
 extern uint8_t wand_tracking;
 void magic_wand_select_at(OktEventRecord* event, int16_t action);
 void magic_wand_mouse_down(OktEventRecord* event);

@@ -91,26 +91,6 @@ class LayerDropsProgram : public CanvasProgram {
     int dark_in(const ScreenRect& r) { return dark_pixels(settled(), r); }
 
   private:
-    // The first black run down the column taller than a menu frame's line.
-    bool highlight_in_column(int column, int* top, int* height)
-    {
-        XWindowAttributes attributes{};
-        XGetWindowAttributes(display_, frame_, &attributes);
-        const std::vector<unsigned long> strip =
-            pixels(frame_, column, kMenuBarHeight, 1, attributes.height - kMenuBarHeight);
-        for (size_t y = 0; y < strip.size();) {
-            size_t end = y;
-            while (end < strip.size() && (strip[end] & 0xFFFFFF) == 0)
-                ++end;
-            if (end - y > 2) {
-                *top = kMenuBarHeight + int(y);
-                *height = int(end - y);
-                return true;
-            }
-            y = end + 1;
-        }
-        return false;
-    }
     bool release_outside(const std::vector<std::pair<int, int>>& titles)
     {
         move_to(frame_, titles.back().second + 200, kMenuBarHeight / 2);

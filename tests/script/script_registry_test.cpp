@@ -30,9 +30,12 @@ namespace {
 // attributes' (the two masking keywords, shape_fill, show_selection_marquee,
 // floating_opacity, floating_feather, shape_linewidth, compositing_method,
 // depth_compositing_method, liquid_ink_options, floating_select, the open and
-// close group keywords and the three painting options: 16), and the new-layer
-// and drop commands, the masks' eight, and floating, fill and the flips' six.
-constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 2 + 11 + 16 + 8 + 8 + 6;
+// close group keywords and the three painting options: 16), the new-layer
+// and drop commands, the masks' eight, floating, fill and the flips' six, and
+// the selection commands' (rectangle_selection, the two marquee and two
+// deselect keywords, invert_selection, transform_selection, remove_selection,
+// reselect: 9).
+constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 2 + 11 + 16 + 8 + 8 + 6 + 9;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {
@@ -115,7 +118,7 @@ TEST_F(ScriptRegistry, StartUpRegistersUndoAndRedoWithTheirKeywords)
     EXPECT_EQ(script_keyword(undo_index).handler, &script_undo);
     EXPECT_STREQ(script_keyword_name(undo_index + 1), "redo");
     EXPECT_EQ(script_keyword(undo_index + 1).name_offset, script_keyword(undo_index).name_offset + 5);
-    EXPECT_STREQ(script_keyword_name(kStartupKeywords - 1), "liquid_ink_options");
+    EXPECT_STREQ(script_keyword_name(kStartupKeywords - 1), "reselect");
 }
 
 TEST_F(ScriptRegistry, StartingAgainGivesTheSameTablesWithoutAlerts)
