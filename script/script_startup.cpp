@@ -20,6 +20,7 @@
 #include "layers/floater_picking.h"
 #include "layers/group_collapse.h"
 #include "layers/layers_list.h"
+#include "layers/mask_generation.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
 #include "raster/undo/undo_engine.h"
@@ -263,6 +264,12 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_wind_direction,
     script_directional_grain,
     script_cmd_liquid_ink_options,
+    script_cmd_generate_mask,
+    script_cmd_feather,
+    script_cmd_super_soften,
+    script_cmd_clear_the_mask,
+    script_cmd_invert_the_mask,
+    script_cmd_shift_pattern,
 };
 
 } // namespace

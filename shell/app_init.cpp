@@ -22,6 +22,7 @@
 #include "layers/floater_creation.h"
 #include "layers/floater_dialogs.h"
 #include "layers/group_collapse.h"
+#include "layers/mask_generation.h"
 #include "layers/row_compositor.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
@@ -180,6 +181,7 @@ bool app_init_open_files()
     bind_script_list_commands();
     bind_floater_creation_commands();
     bind_group_collapse_commands();
+    bind_mask_generation_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
     set_command_not_available_hook(alert_command_not_available);
     // 4 to 6.

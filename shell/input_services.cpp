@@ -70,7 +70,6 @@ int16_t transform_handle_hit(OktEventRecord*)
     return 0;
 }
 void transform_handle_drag(OktEventRecord*, int16_t) {}
-void pattern_offset_drag(OktEventRecord*) {}
 
 void rect_selection_tool_mouse_down(OktEventRecord*, int16_t)
 {

@@ -30,8 +30,10 @@ namespace {
 // floating_opacity, floating_feather, shape_linewidth, compositing_method,
 // depth_compositing_method, liquid_ink_options, floating_select, the open and
 // close group keywords and the three painting options: 16), and the new-layer
-// and drop commands.
-constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 11 + 16 + 8;
+// and drop commands, and the mask generation commands (generate_mask,
+// generate_selection, feather_mask, feather_selection, super_soften,
+// clear_the_mask, invert_the_mask, shift_pattern: 8).
+constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 11 + 16 + 8 + 8;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {
