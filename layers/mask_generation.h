@@ -76,6 +76,9 @@ bool generate_mask_rows(FloaterRecord* target, const OktRect& rect, uint8_t sele
 // colour (source 6, as 0x00RRGGBB). Values already inverted when `inverted`.
 void auto_mask_values(int16_t source, const uint32_t* colors, const uint8_t* paper, uint32_t current,
                       uint8_t inverted, uint8_t* values, int32_t count);
+// The same values put into the top byte of each of the pixels they come from.
+void auto_mask_values_into_top(int16_t source, uint32_t* pixels, const uint8_t* paper, uint32_t current,
+                               uint8_t inverted, int32_t count);
 
 // ---- Feathering -----------------------------------------------------------------
 

@@ -26,8 +26,8 @@ struct TopByte {
 };
 
 template <class Bytes>
-void box_lines(const uint32_t* __restrict in, uint32_t* __restrict out, int32_t n, int32_t lines, int32_t width,
-               const uint8_t* __restrict table)
+void box_lines(const uint32_t* __restrict in, uint32_t* __restrict out, int32_t n, int32_t lines,
+               int32_t width, const uint8_t* __restrict table)
 {
     std::memcpy(out, in, sizeof(uint32_t) * size_t(n) * size_t(lines));
     const int32_t a = width / 2;
@@ -74,7 +74,8 @@ const uint8_t* box_division_table(int32_t width)
     return table.data();
 }
 
-void box_filter_lines(const uint32_t* in, uint32_t* out, int32_t n, int32_t lines, int32_t width, BoxBytes bytes)
+void box_filter_lines(const uint32_t* in, uint32_t* out, int32_t n, int32_t lines, int32_t width,
+                      BoxBytes bytes)
 {
     assert(lines >= 1 && lines <= kBoxBandLines);
     if (n <= 0)

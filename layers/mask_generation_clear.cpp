@@ -42,11 +42,14 @@ void finish(DocumentRecord* document, int16_t token)
     update_menus();
 }
 
-OktRect picture_of(const DocumentRecord* document) { return OktRect{0, 0, document->height, document->width}; }
+OktRect picture_of(const DocumentRecord* document)
+{
+    return OktRect{0, 0, document->height, document->width};
+}
 
 // Inverts the mask values (or a target's top bytes) of `area` a row at a time.
 class RowInverter {
-public:
+  public:
     bool allocate(int32_t width)
     {
         fresh_.reset(new (std::nothrow) uint32_t[size_t(width)]);
@@ -71,8 +74,8 @@ public:
             fresh[i] = (old[i] ^ 0xFF) & 0xFF;
         if (selection_is_shaped(document))
             (void)layer_blend_row_with_canvas(document, y, int16_t(from), count, fresh, old, 0);
-        (void)tile_grid_put_byte_row_from_lane(mask.grid, int16_t(my), int16_t(from - mask.left), count, fresh, 0,
-                                               0);
+        (void)tile_grid_put_byte_row_from_lane(mask.grid, int16_t(my), int16_t(from - mask.left), count,
+                                               fresh, 0, 0);
     }
 
     // The composite: the top byte of the target's own pixels.
@@ -86,7 +89,7 @@ public:
         (void)tile_grid_put_row_mask(&target->color_plane, y, area.left, count, fresh);
     }
 
-private:
+  private:
     std::unique_ptr<uint32_t[]> fresh_, old_;
 };
 
@@ -165,8 +168,8 @@ void invert_channel(ChannelNode* node)
     const bool layer_mask = is_mask && mask.kind == kChannelKindLayerMask && on_floater && floater != nullptr;
     FloaterRecord* target = on_floater && floater != nullptr ? floater : document;
     // A layer mask is inverted whole; anything else over the selection's rectangle.
-    OktRect area = layer_mask ? OktRect{int16_t(mask.top), int16_t(mask.left), int16_t(mask.top + mask.height),
-                                        int16_t(mask.left + mask.width)}
+    OktRect area = layer_mask ? OktRect{int16_t(mask.top), int16_t(mask.left),
+                                        int16_t(mask.top + mask.height), int16_t(mask.left + mask.width)}
                               : document->selection_rect;
     if (!is_mask) {
         OktRect inside{};
@@ -196,7 +199,8 @@ void invert_channel(ChannelNode* node)
             inverter.mask_row(document, mask, y, area);
         else
             inverter.top_row(target, y, area);
-        finished = !progress_update(uint16_t(int32_t(y - area.top + 1) * 0xFFFF / (area.bottom - area.top)), 1);
+        finished =
+            !progress_update(uint16_t(int32_t(y - area.top + 1) * 0xFFFF / (area.bottom - area.top)), 1);
     }
     progress_end();
     if (!finished) {

@@ -35,7 +35,10 @@ OktRect within_picture(const DocumentRecord* document, const FloaterRecord* targ
     return inside;
 }
 
-bool empty(const OktRect& r) { return r.bottom <= r.top || r.right <= r.left; }
+bool empty(const OktRect& r)
+{
+    return r.bottom <= r.top || r.right <= r.left;
+}
 
 void mark_changed(DocumentRecord* document)
 {

@@ -40,7 +40,7 @@ constexpr double kSoftenMax = 10000.0;
 // A modal dialog opened hidden, shown once filled, and closed with the
 // menus and the keyboard script given back.
 class ModalDialog {
-public:
+  public:
     explicit ModalDialog(int16_t id) : dialog_(open_dialog(id, nullptr, kOktDialogInFront)) {}
     ~ModalDialog()
     {
@@ -105,13 +105,16 @@ public:
         }
     }
 
-private:
+  private:
     OktDialogRecord* dialog_;
     int16_t saved_script_ = 0;
     bool switched_ = false;
 };
 
-OktFixed fixed_of(double value) { return OktFixed(value * 65536.0 + 0.5); }
+OktFixed fixed_of(double value)
+{
+    return OktFixed(value * 65536.0 + 0.5);
+}
 
 } // namespace
 
@@ -127,12 +130,12 @@ bool ask_auto_mask_source(bool selection)
         OktHideDialogItem(dialog.get(), kAutoMaskLabel);
     PopupBinding popup;
     dialog_popup_bind(&popup, OktCurResFile(), dialog.get(), kDialogAutoMask, kAutoMaskPopup,
-                      selection ? kAutoMaskLabel : int16_t(-1), kMenuAutoMaskSources, nullptr, &auto_mask_source,
-                      nullptr, true, true);
+                      selection ? kAutoMaskLabel : int16_t(-1), kMenuAutoMaskSources, nullptr,
+                      &auto_mask_source, nullptr, true, true);
     // No clone source can be read: the items that read it stay inactive.
     if (popup.menu != nullptr)
-        for (int16_t item : {kAutoMaskSourceCloneDifference, kAutoMaskSourceCloneSelection,
-                             kAutoMaskSourceCloneLuminance})
+        for (int16_t item :
+             {kAutoMaskSourceCloneDifference, kAutoMaskSourceCloneSelection, kAutoMaskSourceCloneLuminance})
             OktDisableMenuItem(popup.menu, item);
     dialog.set_check(kAutoMaskInvert, auto_mask_inverted != 0);
     dialog.show();

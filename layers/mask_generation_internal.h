@@ -35,8 +35,8 @@ struct BoxPlane {
 // The plane of a layer's colour bytes (kColour) or selection bytes.
 BoxPlane colour_box_plane(FloaterRecord* layer, BoxPlane::Kind kind, uint8_t wraps);
 
-bool read_plane_line(const BoxPlane& plane, int32_t index, int32_t start, int32_t n, bool column, int32_t lines,
-                     uint32_t* out);
+bool read_plane_line(const BoxPlane& plane, int32_t index, int32_t start, int32_t n, bool column,
+                     int32_t lines, uint32_t* out);
 bool write_plane_line(const BoxPlane& plane, int32_t index, int32_t start, int32_t n, bool column,
                       int32_t lines, uint32_t* in);
 

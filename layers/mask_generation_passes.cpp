@@ -25,7 +25,10 @@ int32_t wrap_position(int32_t p, int32_t n)
     return q < 0 ? q + n : q;
 }
 
-int32_t clamp_position(int32_t p, int32_t n) { return std::clamp<int32_t>(p, 0, n - 1); }
+int32_t clamp_position(int32_t p, int32_t n)
+{
+    return std::clamp<int32_t>(p, 0, n - 1);
+}
 
 // `count` elements of plane row `y` from column `x`, all inside the plane.
 bool get_run(const BoxPlane& plane, int32_t y, int32_t x, int32_t count, uint32_t* out)
@@ -90,8 +93,8 @@ BoxPlane colour_box_plane(FloaterRecord* layer, BoxPlane::Kind kind, uint8_t wra
     return plane;
 }
 
-bool read_plane_line(const BoxPlane& plane, int32_t index, int32_t start, int32_t n, bool column, int32_t lines,
-                     uint32_t* out)
+bool read_plane_line(const BoxPlane& plane, int32_t index, int32_t start, int32_t n, bool column,
+                     int32_t lines, uint32_t* out)
 {
     if (plane.width <= 0 || plane.height <= 0 || n <= 0)
         return false;
@@ -103,7 +106,8 @@ bool read_plane_line(const BoxPlane& plane, int32_t index, int32_t start, int32_
     const int32_t last = std::clamp<int32_t>(index + lines - 1, 0, plane.width - 1);
     bool ok = true;
     for (int32_t p = 0; p < n; ++p) {
-        const int32_t y = plane.wraps ? wrap_position(start + p, plane.height) : clamp_position(start + p, plane.height);
+        const int32_t y =
+            plane.wraps ? wrap_position(start + p, plane.height) : clamp_position(start + p, plane.height);
         uint32_t* row = out + size_t(p) * size_t(lines);
         uint32_t* inside = row + (first - index);
         ok &= get_run(plane, y, first, last - first + 1, inside);
@@ -113,8 +117,8 @@ bool read_plane_line(const BoxPlane& plane, int32_t index, int32_t start, int32_
     return ok;
 }
 
-bool write_plane_line(const BoxPlane& plane, int32_t index, int32_t start, int32_t n, bool column, int32_t lines,
-                      uint32_t* in)
+bool write_plane_line(const BoxPlane& plane, int32_t index, int32_t start, int32_t n, bool column,
+                      int32_t lines, uint32_t* in)
 {
     if (!column) {
         const int32_t from = std::max(start, 0), to = std::min(start + n, plane.width);
@@ -127,7 +131,8 @@ bool write_plane_line(const BoxPlane& plane, int32_t index, int32_t start, int32
         return true;
     bool ok = true;
     for (int32_t p = std::max(start, 0); p < std::min(start + n, plane.height); ++p)
-        ok &= put_run(plane, p, first, last - first, in + size_t(p - start) * size_t(lines) + (first - index));
+        ok &=
+            put_run(plane, p, first, last - first, in + size_t(p - start) * size_t(lines) + (first - index));
     return ok;
 }
 
@@ -135,8 +140,10 @@ namespace {
 
 // The line buffers and the progress of one run of passes.
 class PassRunner {
-public:
-    PassRunner(const BoxPlane& plane, int32_t total_lines) : plane_(plane), total_(std::max(total_lines, 1)) {}
+  public:
+    PassRunner(const BoxPlane& plane, int32_t total_lines) : plane_(plane), total_(std::max(total_lines, 1))
+    {
+    }
 
     bool allocate(int32_t longest)
     {
@@ -168,14 +175,15 @@ public:
             const int32_t n = area.height() + 2 * a;
             (void)read_plane_line(plane_, x, area.top - a, n, true, lines, in_.get());
             box_filter_lines(in_.get(), out_.get(), n, lines, width, plane_.bytes());
-            (void)write_plane_line(plane_, x, area.top, area.height(), true, lines, out_.get() + size_t(a) * lines);
+            (void)write_plane_line(plane_, x, area.top, area.height(), true, lines,
+                                   out_.get() + size_t(a) * lines);
             if (!advance(lines))
                 return false;
         }
         return true;
     }
 
-private:
+  private:
     bool advance(int32_t lines)
     {
         done_ += lines;

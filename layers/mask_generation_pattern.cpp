@@ -23,7 +23,10 @@
 
 namespace {
 
-OktRect picture_of(const DocumentRecord* document) { return OktRect{0, 0, document->height, document->width}; }
+OktRect picture_of(const DocumentRecord* document)
+{
+    return OktRect{0, 0, document->height, document->width};
+}
 
 // The colour plane and, when the document has one, its impasto depth.
 void shift_planes(DocumentRecord* document, int32_t dx, int32_t dy)
@@ -50,10 +53,13 @@ void after_shift(DocumentRecord* document)
     set_picture_changed(&document->changed, &changed);
 }
 
-int32_t window_to_pixels(int32_t z, int32_t delta) { return int32_t((int64_t(z) * delta + 0x8000) >> 16); }
+int32_t window_to_pixels(int32_t z, int32_t delta)
+{
+    return int32_t((int64_t(z) * delta + 0x8000) >> 16);
+}
 
 class PortScope {
-public:
+  public:
     explicit PortScope(OktPort* port)
     {
         OktGetPort(&saved_);
@@ -63,7 +69,7 @@ public:
     PortScope(const PortScope&) = delete;
     PortScope& operator=(const PortScope&) = delete;
 
-private:
+  private:
     OktPort* saved_ = nullptr;
 };
 
@@ -114,6 +120,7 @@ void pattern_offset_drag(OktEventRecord* event)
         sum_y += dy;
     }
     undo_close_step();
-    record_shift_pattern(int16_t(std::clamp(sum_x, -32767, 32767)), int16_t(std::clamp(sum_y, -32767, 32767)));
+    record_shift_pattern(int16_t(std::clamp(sum_x, -32767, 32767)),
+                         int16_t(std::clamp(sum_y, -32767, 32767)));
     after_shift(document);
 }

@@ -26,7 +26,7 @@ constexpr int16_t kGenerateProgressString = 228;
 // One row of the target read, its values computed, and written where the
 // choice of `select` and the target put them.
 class RowGenerator {
-public:
+  public:
     RowGenerator(DocumentRecord* document, FloaterRecord* target, const OktRect& rect, uint8_t select)
         : document_(document), target_(target), rect_(rect), select_(select),
           source_(corrected_auto_mask_source(auto_mask_source))
@@ -58,31 +58,29 @@ public:
         const int16_t picture_x = int16_t(rect_.left + target_->h), picture_y = int16_t(y + target_->v);
         if (source_ == kAutoMaskSourcePaper)
             get_paper_grain_row(picture_y, picture_x, width, paper_.get());
-        auto_mask_values(source_, colors, paper_.get(), primary_color, auto_mask_inverted, values_.get(), width);
-        if (!select_)
-            write_mask(picture_y, picture_x, width);
-        else if (target_ == document_)
-            write_canvas_selection(y, width);
-        else
+        if (select_ && target_ == document_) {
+            // The selection is replaced: the values go straight into the mask bytes.
+            auto_mask_values_into_top(source_, colors, paper_.get(), primary_color, auto_mask_inverted,
+                                      width);
+            (void)tile_grid_put_row_mask(&document_->color_plane, y, rect_.left, width, colors);
+            return;
+        }
+        auto_mask_values(source_, colors, paper_.get(), primary_color, auto_mask_inverted, values_.get(),
+                         width);
+        if (select_)
             write_floater_selection(picture_y, picture_x, width);
+        else
+            write_mask(picture_y, picture_x, width);
     }
 
-private:
-    void write_canvas_selection(int16_t y, int16_t width)
-    {
-        uint32_t* colors = colors_.get();
-        const uint8_t* values = values_.get();
-        for (int16_t i = 0; i < width; ++i)
-            colors[i] = (colors[i] & 0x00FFFFFFu) | (uint32_t(values[i]) << 24);
-        (void)tile_grid_put_row_mask(&document_->color_plane, y, rect_.left, width, colors);
-    }
-
+  private:
     // Transparent floater pixels stay unselected: max(transparency, v').
     void write_floater_selection(int16_t y, int16_t x, int16_t width)
     {
         if (y < 0 || y >= document_->height)
             return;
-        const int16_t from = std::max<int16_t>(x, 0), to = std::min<int16_t>(int16_t(x + width), document_->width);
+        const int16_t from = std::max<int16_t>(x, 0),
+                      to = std::min<int16_t>(int16_t(x + width), document_->width);
         if (from >= to)
             return;
         uint32_t* canvas = other_.get();
@@ -119,10 +117,10 @@ private:
         (void)tile_grid_put_byte_row_from_lane(mask_.grid, int16_t(my), mx, count, fresh, 0, 0);
     }
 
-public:
+  public:
     bool mix_through_selection_ = false;
 
-private:
+  private:
     DocumentRecord* document_;
     FloaterRecord* target_;
     OktRect rect_;
@@ -140,14 +138,15 @@ bool selection_is_shaped(const DocumentRecord* document)
     return document->has_selection != 0 && document->rect_selection == 0;
 }
 
-void read_selection_with_mask(DocumentRecord* document, const MaskPlane& mask, int16_t y, int16_t x, int16_t count,
-                              uint32_t* row)
+void read_selection_with_mask(DocumentRecord* document, const MaskPlane& mask, int16_t y, int16_t x,
+                              int16_t count, uint32_t* row)
 {
     if (y >= 0 && y < document->height && x >= 0 && x + count <= document->width)
         (void)tile_grid_get_row(&document->color_plane, y, x, count, row);
     else
         std::fill(row, row + count, 0xFF000000u);
-    (void)tile_grid_get_byte_row_to_lane(mask.grid, int16_t(y - mask.top), int16_t(x - mask.left), count, row, 0, 0);
+    (void)tile_grid_get_byte_row_to_lane(mask.grid, int16_t(y - mask.top), int16_t(x - mask.left), count, row,
+                                         0, 0);
 }
 
 bool generate_mask_rows(FloaterRecord* target, const OktRect& rect, uint8_t select)

@@ -40,8 +40,10 @@ int32_t centred(int32_t value, int32_t n)
 }
 
 class PlaneShifter {
-public:
-    PlaneShifter(TileGrid* grid, int32_t width, int32_t height) : grid_(grid), width_(width), height_(height) {}
+  public:
+    PlaneShifter(TileGrid* grid, int32_t width, int32_t height) : grid_(grid), width_(width), height_(height)
+    {
+    }
 
     bool allocate()
     {
@@ -75,7 +77,7 @@ public:
         return ok;
     }
 
-private:
+  private:
     bool get(int32_t y, int32_t x, int32_t count, uint32_t* out)
     {
         return tile_grid_get_row(grid_, int16_t(y), int16_t(x), int16_t(count), out);

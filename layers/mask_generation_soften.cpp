@@ -28,18 +28,18 @@ bool soften_step_open(DocumentRecord* document, FloaterRecord* target, const Okt
 
 } // namespace
 
-bool read_padded_row(FloaterRecord* target, int32_t index, int32_t start, int32_t n, uint8_t column, int32_t lines,
-                     uint8_t wraps, uint32_t* out)
+bool read_padded_row(FloaterRecord* target, int32_t index, int32_t start, int32_t n, uint8_t column,
+                     int32_t lines, uint8_t wraps, uint32_t* out)
 {
-    return read_plane_line(colour_box_plane(target, BoxPlane::Kind::kColour, wraps), index, start, n, column != 0,
-                           lines, out);
+    return read_plane_line(colour_box_plane(target, BoxPlane::Kind::kColour, wraps), index, start, n,
+                           column != 0, lines, out);
 }
 
 bool write_clipped_row(FloaterRecord* target, int32_t index, int32_t start, int32_t n, uint8_t column,
                        int32_t lines, uint32_t* in)
 {
-    return write_plane_line(colour_box_plane(target, BoxPlane::Kind::kColour, 0), index, start, n, column != 0,
-                            lines, in);
+    return write_plane_line(colour_box_plane(target, BoxPlane::Kind::kColour, 0), index, start, n,
+                            column != 0, lines, in);
 }
 
 OktRect box_soften_area(const OktRect& rect, OktFixed radius, uint8_t wraps, FloaterRecord* target)
@@ -52,8 +52,7 @@ OktRect box_soften_area(const OktRect& rect, OktFixed radius, uint8_t wraps, Flo
     return written;
 }
 
-bool area_filter_into_selection(const OktRect& rect, OktFixed radius, FloaterRecord* target, int16_t,
-                                uint8_t)
+bool area_filter_into_selection(const OktRect& rect, OktFixed radius, FloaterRecord* target, int16_t, uint8_t)
 {
     if (target == nullptr)
         return false;
@@ -71,7 +70,8 @@ bool area_filter_mask(DocumentRecord* document, const OktRect& rect, OktFixed ra
     OktRect own = rect;
     OktOffsetRect(&own, int16_t(-mask.left), int16_t(-mask.top));
     OktRect written{};
-    return run_box_passes(mask_box_plane(mask), own, radius, kFilterProgressString, &written) == BoxResult::kDone;
+    return run_box_passes(mask_box_plane(mask), own, radius, kFilterProgressString, &written) ==
+           BoxResult::kDone;
 }
 
 void super_soften(uint8_t non_interactive)

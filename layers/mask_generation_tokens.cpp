@@ -33,7 +33,7 @@ constexpr int16_t kTwoDecimals = 2;
 
 // The fields of a token's payload, read whole or refused.
 template <int32_t Size> class Fields {
-public:
+  public:
     bool read(Session* session, const ScriptToken& header, int32_t length)
     {
         if (header.length != length) {
@@ -47,7 +47,7 @@ public:
     bool fixed(int32_t* value) { return payload_.reader.item(kItemLong32, value, sizeof *value); }
     bool whole() const { return payload_.whole(); }
 
-private:
+  private:
     ScriptTokenPayload<Size> payload_;
 };
 
@@ -59,9 +59,15 @@ bool bare_whole(Session* session, const ScriptToken& header)
     return false;
 }
 
-OktFixed clamped_fixed(int32_t value, OktFixed maximum) { return std::clamp<int32_t>(value, 0, maximum); }
+OktFixed clamped_fixed(int32_t value, OktFixed maximum)
+{
+    return std::clamp<int32_t>(value, 0, maximum);
+}
 
-bool put_fixed(ScriptTokenSink& sink, int32_t value) { return sink.put(&value, sizeof value, kItemLong32); }
+bool put_fixed(ScriptTokenSink& sink, int32_t value)
+{
+    return sink.put(&value, sizeof value, kItemLong32);
+}
 
 // ---- 104
 
@@ -70,8 +76,8 @@ struct Generate {
     bool read(Session* session, const ScriptToken& header)
     {
         Fields<4> fields;
-        return fields.read(session, header, kGenerateLength) && fields.word(&source) && fields.word(&inverted) &&
-               fields.whole();
+        return fields.read(session, header, kGenerateLength) && fields.word(&source) &&
+               fields.word(&inverted) && fields.whole();
     }
 };
 
@@ -126,8 +132,8 @@ struct Shift {
     bool read(Session* session, const ScriptToken& header)
     {
         Fields<4> fields;
-        const bool ok =
-            fields.read(session, header, kShiftLength) && fields.word(&dx) && fields.word(&dy) && fields.whole();
+        const bool ok = fields.read(session, header, kShiftLength) && fields.word(&dx) && fields.word(&dy) &&
+                        fields.whole();
         position = fields.position();
         return ok;
     }
@@ -142,8 +148,8 @@ bool put_shift(Session* session, int16_t dx, int16_t dy)
 // ---- the bare commands
 
 template <int16_t Token, void (*Execute)()>
-uint8_t bare_command(const char* keyword, ScriptHandler self, ScriptOp op, Session* session, ScriptToken* header,
-                     ScriptContext context)
+uint8_t bare_command(const char* keyword, ScriptHandler self, ScriptOp op, Session* session,
+                     ScriptToken* header, ScriptContext context)
 {
     switch (op) {
     case kScriptOpRegister:
@@ -212,14 +218,16 @@ uint8_t script_cmd_generate_mask(ScriptOp op, Session* session, ScriptToken* hea
         if (!script_parse_short(context.text, nullptr, &token.source, 1, 6))
             return 0;
         token.inverted = script_try_keyword(context.text, "inverted") ? 1 : 0;
-        return script_parse_end_of_line(context.text) && put_generate(session, flag != 0, token.source, token.inverted);
+        return script_parse_end_of_line(context.text) &&
+               put_generate(session, flag != 0, token.source, token.inverted);
     }
     case kScriptOpPrintText: {
         if (!token.read(session, *header))
             return 0;
         char line[64];
-        std::snprintf(line, sizeof line, "%s %d%s\n", header->aux != 0 ? "generate_mask" : "generate_selection",
-                      token.source, token.inverted != 0 ? " inverted" : "");
+        std::snprintf(line, sizeof line, "%s %d%s\n",
+                      header->aux != 0 ? "generate_mask" : "generate_selection", token.source,
+                      token.inverted != 0 ? " inverted" : "");
         return print_text(line);
     }
     case kScriptOpExecute:
@@ -245,7 +253,8 @@ uint8_t script_cmd_generate_mask(ScriptOp op, Session* session, ScriptToken* hea
     return 1;
 }
 
-uint8_t script_cmd_feather(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context, int16_t flag)
+uint8_t script_cmd_feather(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
+                           int16_t flag)
 {
     int32_t radius = 0, position = 0;
     switch (op) {
@@ -321,15 +330,15 @@ uint8_t script_cmd_super_soften(ScriptOp op, Session* session, ScriptToken* head
 uint8_t script_cmd_clear_the_mask(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
                                   int16_t)
 {
-    return bare_command<kTokenClearTheMask, clear_current_mask>("clear_the_mask", script_cmd_clear_the_mask, op,
-                                                                session, header, context);
+    return bare_command<kTokenClearTheMask, clear_current_mask>("clear_the_mask", script_cmd_clear_the_mask,
+                                                                op, session, header, context);
 }
 
 uint8_t script_cmd_invert_the_mask(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
                                    int16_t)
 {
-    return bare_command<kTokenInvertTheMask, invert_current_mask>("invert_the_mask", script_cmd_invert_the_mask,
-                                                                  op, session, header, context);
+    return bare_command<kTokenInvertTheMask, invert_current_mask>(
+        "invert_the_mask", script_cmd_invert_the_mask, op, session, header, context);
 }
 
 uint8_t script_cmd_shift_pattern(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,

@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- on a document ----------------------------------------------------------------------
 
 class MaskGeneration : public SelectionTest {
-protected:
+  protected:
     void SetUp() override
     {
         SelectionTest::SetUp();
@@ -298,11 +298,12 @@ TEST_P(BoxSoften, MatchesThePlainPasses)
         v = random();
     for (int16_t y = 0; y < kHeight; ++y)
         ASSERT_TRUE(tile_grid_put_row(&document_->color_plane, y, 0, kWidth, &picture.at(0, y)));
-    const BoxPasses passes = box_passes_for(c.radius << 16, c.rect.bottom - c.rect.top, c.rect.right - c.rect.left);
+    const BoxPasses passes =
+        box_passes_for(c.radius << 16, c.rect.bottom - c.rect.top, c.rect.right - c.rect.left);
     int32_t grow = passes.radius;
     for (int32_t pass = 0; pass < passes.count; ++pass) {
-        reference_pass(picture, c.rect.top - grow, c.rect.left - grow, c.rect.bottom + grow, c.rect.right + grow,
-                       passes.half_width, c.wraps != 0);
+        reference_pass(picture, c.rect.top - grow, c.rect.left - grow, c.rect.bottom + grow,
+                       c.rect.right + grow, passes.half_width, c.wraps != 0);
         grow += passes.half_width;
     }
     const OktRect written = box_soften_area(c.rect, c.radius << 16, c.wraps, document_);
@@ -312,15 +313,15 @@ TEST_P(BoxSoften, MatchesThePlainPasses)
     EXPECT_EQ(canvas_rows(), picture.pixels);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BoxSoften,
-    testing::Values(SoftenCase{"OnePassInside", OktRect{100, 100, 160, 200}, 2, 0},
-                    SoftenCase{"TwoPassesInside", OktRect{100, 100, 200, 300}, 10, 0},
-                    SoftenCase{"WholePictureClamped", OktRect{0, 0, 300, 500}, 10, 0},
-                    SoftenCase{"WholePictureWrapped", OktRect{0, 0, 300, 500}, 10, 1},
-                    SoftenCase{"CornerWrappedOnePass", OktRect{0, 0, 40, 30}, 2, 1},
-                    SoftenCase{"LimitedByAShortArea", OktRect{250, 40, 270, 460}, 10, 1}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BoxSoften,
+                         testing::Values(SoftenCase{"OnePassInside", OktRect{100, 100, 160, 200}, 2, 0},
+                                         SoftenCase{"TwoPassesInside", OktRect{100, 100, 200, 300}, 10, 0},
+                                         SoftenCase{"WholePictureClamped", OktRect{0, 0, 300, 500}, 10, 0},
+                                         SoftenCase{"WholePictureWrapped", OktRect{0, 0, 300, 500}, 10, 1},
+                                         SoftenCase{"CornerWrappedOnePass", OktRect{0, 0, 40, 30}, 2, 1},
+                                         SoftenCase{"LimitedByAShortArea", OktRect{250, 40, 270, 460}, 10,
+                                                    1}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(MaskGeneration, WrappedSofteningBlursAcrossTheLeftAndRightEdges)
 {
@@ -353,7 +354,7 @@ TEST_F(MaskGeneration, FeatheringSoftensTheSelectionBytesOnly)
 // ---- shifting with wrap-around --------------------------------------------------------
 
 class PatternShift : public MaskGeneration {
-protected:
+  protected:
     static uint32_t pattern(int32_t x, int32_t y) { return uint32_t(y) << 16 | uint32_t(x); }
 };
 
@@ -366,8 +367,9 @@ TEST_F(PatternShift, PlainShiftsRotateThePicture)
         const std::vector<uint32_t> after = canvas_rows();
         for (int32_t y = 0; y < kHeight; y += 7)
             for (int32_t x = 0; x < kWidth; x += 3)
-                ASSERT_EQ(after[size_t(fold(y + dy, kHeight, true)) * kWidth + size_t(fold(x + dx, kWidth, true))],
-                          before[size_t(y) * kWidth + size_t(x)])
+                ASSERT_EQ(
+                    after[size_t(fold(y + dy, kHeight, true)) * kWidth + size_t(fold(x + dx, kWidth, true))],
+                    before[size_t(y) * kWidth + size_t(x)])
                     << dx << " " << dy << " at " << x << ", " << y;
     }
 }
@@ -379,7 +381,7 @@ TEST_F(PatternShift, BrickColumnsMoveTheWrappedColumnsByTheOffset)
     document_->wrap_kind = 3;
     document_->wrap_offset = 5;
     ASSERT_TRUE(shift_plane_wrapped(document_, 0, 10, 0));
-    EXPECT_EQ(canvas_at(10, 20), pattern(0, 20)); // moved right only
+    EXPECT_EQ(canvas_at(10, 20), pattern(0, 20));         // moved right only
     EXPECT_EQ(canvas_at(9, 15), pattern(kWidth - 1, 20)); // wrapped: 5 up
     EXPECT_EQ(canvas_at(0, kHeight - 5), pattern(kWidth - 10, 0));
 }
