@@ -29,43 +29,44 @@ TEST_P(MaskTokenText, ParsesToTheBytesAndPrintsBack)
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, MaskTokenText,
-    testing::Values(
-        TextCase{"GenerateMask", "generate_mask 4", "0068 0001 0000000C 0004 0000", "generate_mask 4\n"},
-        TextCase{"GenerateSelectionInverted", "generate_selection 6 inverted", "0068 0000 0000000C 0006 0001",
-                 "generate_selection 6 inverted\n"},
-        TextCase{"FeatherMask", "feather_mask feather 2.5", "0070 0001 0000000C 00028000",
-                 "feather_mask feather   2.500\n"},
-        TextCase{"FeatherSelection", "feather_selection feather 50", "0070 0000 0000000C 00320000",
-                 "feather_selection feather  50.000\n"},
-        TextCase{"SuperSoften", "super_soften radius 10 wraps 1", "007F 0000 0000000E 0001 000A0000",
-                 "super_soften radius   10.000 wraps 1\n"},
-        TextCase{"SuperSoftenLarge", "super_soften radius 10000 wraps 0", "007F 0000 0000000E 0000 27100000",
-                 "super_soften radius 10000.000 wraps 0\n"},
-        TextCase{"ClearTheMask", "clear_the_mask", "008E 0000 00000008", "clear_the_mask\n"},
-        TextCase{"InvertTheMask", "invert_the_mask", "008F 0000 00000008", "invert_the_mask\n"},
-        TextCase{"ShiftPattern", "shift_pattern dx -10 dy 3", "0090 0000 0000000C FFF6 0003",
-                 "shift_pattern dx -10 dy 3\n"}),
+    testing::Values(TextCase{"GenerateMask", "generate_mask 4", "0068 0001 0000000C 0004 0000",
+                             "generate_mask 4\n"},
+                    TextCase{"GenerateSelectionInverted", "generate_selection 6 inverted",
+                             "0068 0000 0000000C 0006 0001", "generate_selection 6 inverted\n"},
+                    TextCase{"FeatherMask", "feather_mask feather 2.5", "0070 0001 0000000C 00028000",
+                             "feather_mask feather   2.500\n"},
+                    TextCase{"FeatherSelection", "feather_selection feather 50",
+                             "0070 0000 0000000C 00320000", "feather_selection feather  50.000\n"},
+                    TextCase{"SuperSoften", "super_soften radius 10 wraps 1",
+                             "007F 0000 0000000E 0001 000A0000", "super_soften radius   10.000 wraps 1\n"},
+                    TextCase{"SuperSoftenLarge", "super_soften radius 10000 wraps 0",
+                             "007F 0000 0000000E 0000 27100000", "super_soften radius 10000.000 wraps 0\n"},
+                    TextCase{"ClearTheMask", "clear_the_mask", "008E 0000 00000008", "clear_the_mask\n"},
+                    TextCase{"InvertTheMask", "invert_the_mask", "008F 0000 00000008", "invert_the_mask\n"},
+                    TextCase{"ShiftPattern", "shift_pattern dx -10 dy 3", "0090 0000 0000000C FFF6 0003",
+                             "shift_pattern dx -10 dy 3\n"}),
     recorder_test::text_case_name);
 
 TEST_F(MaskTokenText, BadLinesWriteNothing)
 {
-    for (const char* line : {"generate_mask", "generate_mask 4 upside", "feather_mask 3", "super_soften radius 3",
-                             "shift_pattern dx 3", "clear_the_mask now", "invert_the_mask 1"})
+    for (const char* line :
+         {"generate_mask", "generate_mask 4 upside", "feather_mask 3", "super_soften radius 3",
+          "shift_pattern dx 3", "clear_the_mask now", "invert_the_mask 1"})
         EXPECT_TRUE(parse_line(line).empty()) << line;
 }
 
 TEST_F(MaskTokenText, DamagedTokensAreRefused)
 {
-    for (const char* stored : {"0068 0001 0000000A 0004", "0070 0000 0000000E 00028000 0000",
-                               "007F 0000 0000000C 0001 000A", "008E 0000 0000000A 0000",
-                               "0090 0000 0000000A FFF6"})
+    for (const char* stored :
+         {"0068 0001 0000000A 0004", "0070 0000 0000000E 00028000 0000", "007F 0000 0000000C 0001 000A",
+          "008E 0000 0000000A 0000", "0090 0000 0000000A FFF6"})
         EXPECT_EQ(print_tokens(hex(stored)), "") << stored;
 }
 
 // Played into a document: a source outside 1..6 is refused, the radii
 // from the binary form are brought into 0..50 and 0..10000.
 class MaskTokenPlayed : public recorder_test::RecorderTest {
-protected:
+  protected:
     void SetUp() override
     {
         RecorderTest::SetUp();
