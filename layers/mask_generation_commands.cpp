@@ -67,8 +67,11 @@ void end_failed_step()
     user_cancelled = 0;
 }
 
-FloaterRecord* mask_command_target(DocumentRecord* document, uint8_t non_interactive, OktRect* area)
+FloaterRecord* mask_command_target(uint8_t non_interactive, DocumentRecord** front, OktRect* area)
 {
+    DocumentRecord* document = *front = front_document();
+    if (document == nullptr)
+        return nullptr;
     uint8_t rect_only = 0, on_floater = 0;
     (void)compute_operation_area(document, &rect_only, &on_floater, nullptr, nullptr, 0);
     if (!on_floater) {
@@ -83,11 +86,9 @@ FloaterRecord* mask_command_target(DocumentRecord* document, uint8_t non_interac
 
 void auto_mask_command(uint8_t non_interactive)
 {
-    DocumentRecord* document = front_document();
-    if (document == nullptr)
-        return;
+    DocumentRecord* document = nullptr;
     OktRect area{};
-    FloaterRecord* target = mask_command_target(document, non_interactive, &area);
+    FloaterRecord* target = mask_command_target(non_interactive, &document, &area);
     if (target == nullptr)
         return;
     auto_mask_source = corrected_auto_mask_source(auto_mask_source);

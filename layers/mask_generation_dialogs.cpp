@@ -74,6 +74,17 @@ class ModalDialog {
         OktModalDialog(standard_dialog_filter, &item);
         return item;
     }
+    // The next item of a radius dialog, 0 for Cancel; a click in the radius
+    // switches the keyboard script to Roman again.
+    int16_t next_radius_item()
+    {
+        const int16_t item = next_item();
+        if (item == kItemCancel || item <= 0)
+            return 0;
+        if (item == kRadiusText)
+            roman(true);
+        return item;
+    }
     void set_check(int16_t item, bool on)
     {
         if (OktControl* box = dialog_item_control(dialog_, item))
@@ -167,15 +178,11 @@ bool ask_feather_radius(OktFixed* radius, uint8_t selection)
     dialog.roman(true);
     dialog.show();
     for (;;) {
-        const int16_t item = dialog.next_item();
-        if (item == kItemCancel || item <= 0)
+        const int16_t item = dialog.next_radius_item();
+        if (item == 0)
             return false;
-        if (item == kRadiusText)
-            dialog.roman(true);
-        if (item != kItemOk)
-            continue;
         double value = 0;
-        if (!dialog.read_radius(kRadiusText, kFeatherEntryMax, &value))
+        if (item != kItemOk || !dialog.read_radius(kRadiusText, kFeatherEntryMax, &value))
             continue;
         if (value > kFeatherMax) {
             (void)alert_message(kAlertFeatherTooLarge);
@@ -196,11 +203,9 @@ bool ask_super_soften(OktFixed* radius, uint8_t* wraps)
     dialog.set_check(kSoftenWraps, wrap != 0);
     dialog.show();
     for (;;) {
-        const int16_t item = dialog.next_item();
-        if (item == kItemCancel || item <= 0)
+        const int16_t item = dialog.next_radius_item();
+        if (item == 0)
             return false;
-        if (item == kRadiusText)
-            dialog.roman(true);
         if (item == kSoftenWraps) {
             wrap = wrap != 0 ? 0 : 1;
             dialog.set_check(kSoftenWraps, wrap != 0);

@@ -62,11 +62,12 @@ bool selection_is_shaped(const DocumentRecord* document);
 void read_selection_with_mask(DocumentRecord* document, const MaskPlane& mask, int16_t y, int16_t x,
                               int16_t count, uint32_t* row);
 
-// The target of Auto Mask and Super Soften: the document with its
-// `selection_rect`, or the current floater with its `operation_rect` (a
-// group gives null; another kind or a pending transform is committed first,
-// asking unless non_interactive; a refusal gives null).
-FloaterRecord* mask_command_target(DocumentRecord* document, uint8_t non_interactive, OktRect* area);
+// The target of Auto Mask and Super Soften in the front document (put in
+// `front`): the document with its `selection_rect`, or the current floater
+// with its `operation_rect`. Null without a document, for a group, or when
+// another kind or a pending transform is not committed (asked unless
+// non_interactive).
+FloaterRecord* mask_command_target(uint8_t non_interactive, DocumentRecord** front, OktRect* area);
 // After a routine failed inside an open step: a cancel has undone the step
 // already, otherwise the step is closed; the cancel flag is cleared.
 void end_failed_step();

@@ -76,11 +76,9 @@ bool area_filter_mask(DocumentRecord* document, const OktRect& rect, OktFixed ra
 
 void super_soften(uint8_t non_interactive)
 {
-    DocumentRecord* document = front_document();
-    if (document == nullptr)
-        return;
+    DocumentRecord* document = nullptr;
     OktRect area{};
-    FloaterRecord* target = mask_command_target(document, non_interactive, &area);
+    FloaterRecord* target = mask_command_target(non_interactive, &document, &area);
     if (target == nullptr)
         return;
     if (!non_interactive && !ask_super_soften(&super_soften_radius, &super_soften_wraps))

@@ -13,7 +13,7 @@ namespace program_test {
 namespace {
 
 class MaskGenerationApp : public MaskGenerationProgram {
-protected:
+  protected:
     static constexpr int kWidth = 300, kHeight = 200;
     // Not white (the surround is), but nearly: its luminance of 253 leaves
     // it all but unselected, so paint through the selection changes it by
@@ -44,7 +44,10 @@ protected:
     }
 
     // The inked rows with the softening's reach of 4.
-    static ScreenRect grown(const ScreenRect& r) { return ScreenRect{r.left, r.top - 4, r.right, r.bottom + 4}; }
+    static ScreenRect grown(const ScreenRect& r)
+    {
+        return ScreenRect{r.left, r.top - 4, r.right, r.bottom + 4};
+    }
 
     // The first row from `top` down column `x` that is not the paper.
     static int first_inked(const Shot& s, int x, int top, int bottom, uint32_t paper)
@@ -79,7 +82,8 @@ TEST_F(MaskGenerationApp, SoftenSelectAndFeatherWithUndoAndRedo)
     // Super Soften of radius 4 over the whole canvas: two passes of
     // half-width 2 reach 4 rows past the band's edge, no further.
     ASSERT_TRUE(run_dialog(
-        [&] { return choose_submenu(kEffectsMenuTitle, kBlurItem, kEffectsSeparators, kSuperSoftenItem); }, "4"))
+        [&] { return submenu_item(kEffectsMenuTitle, kBlurItem, kEffectsSeparators, kSuperSoftenItem); },
+        "4"))
         << "no Super Soften dialog";
     ASSERT_TRUE(wait_until([&] { return settled() != painted; }, 10)) << "Super Soften changed nothing";
     const Shot softened = settled();
@@ -103,7 +107,8 @@ TEST_F(MaskGenerationApp, SoftenSelectAndFeatherWithUndoAndRedo)
     // painted down across it lands in the band only.
     const auto select = [&] {
         return run_dialog(
-            [&] { return choose_menu_item(frame_, kSelectMenuTitle, kAutoSelectItem, kSelectSeparators); }, "");
+            [&] { return choose_menu_item(frame_, kSelectMenuTitle, kAutoSelectItem, kSelectSeparators); },
+            "");
     };
     ASSERT_TRUE(select()) << "no Auto Select dialog";
     EXPECT_TRUE(stroke_lands_in_band_only(softened, grown(inked), band.left + 30));

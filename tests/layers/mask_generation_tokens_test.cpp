@@ -1,17 +1,10 @@
 // The script commands of mask generation: each line's token bytes and
 // printed form, damaged tokens refused, and the binary values brought into
 // their ranges when played.
-#include <cstdlib>
-
 #include <gtest/gtest.h>
 
 #include "layers/mask_generation.h"
-#include "platform/okt_resources.h"
-#include "raster/picture.h"
-#include "raster/tile_rows.h"
-#include "raster/tile_store.h"
-#include "raster/undo/undo_record.h"
-#include "shell/front_document.h"
+#include "tests/layers/played_document_fixture.h"
 #include "tests/script/recorder_fixture.h"
 
 namespace {
@@ -65,18 +58,11 @@ TEST_F(MaskTokenText, DamagedTokensAreRefused)
 
 // Played into a document: a source outside 1..6 is refused, the radii
 // from the binary form are brought into 0..50 and 0..10000.
-class MaskTokenPlayed : public recorder_test::RecorderTest {
+class MaskTokenPlayed : public PlayedDocumentTest {
   protected:
     void SetUp() override
     {
-        RecorderTest::SetUp();
-        setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 1);
-        ASSERT_EQ(OktOpenStandardResources(), kOktNoErr);
-        ASSERT_TRUE(init_tile_cache());
-        ASSERT_TRUE(undo_pool_init());
-        document_ = picture_new_default(40, 60, nullptr, 0xFFFFFFFFu, 0);
-        ASSERT_NE(document_, nullptr);
-        g_front_document = document_;
+        PlayedDocumentTest::SetUp();
         saved_ = {feather_radius, super_soften_radius, auto_mask_source};
     }
     void TearDown() override
@@ -84,35 +70,12 @@ class MaskTokenPlayed : public recorder_test::RecorderTest {
         feather_radius = saved_.feather;
         super_soften_radius = saved_.soften;
         auto_mask_source = saved_.source;
-        g_front_document = nullptr;
-        picture_release(document_);
-        undo_pool_close();
-        close_tile_cache();
-        unsetenv("LUMARTI_RESOURCE_DIR");
-        RecorderTest::TearDown();
-    }
-    bool play(ScriptHandler handler, const Bytes& bytes)
-    {
-        Session* s = reading(bytes);
-        EXPECT_NE(s, nullptr);
-        ScriptToken header{};
-        EXPECT_EQ(session_get_bytes(s, &header, sizeof header, kItemHeader), kSessionReadDone);
-        const bool ok = handler(kScriptOpExecute, s, &header, ScriptContext{}, 0) != 0;
-        session_close(s);
-        session_free(s);
-        return ok;
-    }
-    uint32_t canvas_at(int16_t x, int16_t y)
-    {
-        uint32_t value = 0;
-        EXPECT_TRUE(tile_grid_get_row(&document_->color_plane, y, x, 1, &value));
-        return value;
+        PlayedDocumentTest::TearDown();
     }
     struct Saved {
         OktFixed feather, soften;
         int16_t source;
     } saved_{};
-    DocumentRecord* document_ = nullptr;
 };
 
 TEST_F(MaskTokenPlayed, ASourceOutsideOneToSixIsRefused)

@@ -116,7 +116,7 @@ TEST_F(ScriptRegistry, StartUpRegistersUndoAndRedoWithTheirKeywords)
     EXPECT_EQ(script_keyword(undo_index).handler, &script_undo);
     EXPECT_STREQ(script_keyword_name(undo_index + 1), "redo");
     EXPECT_EQ(script_keyword(undo_index + 1).name_offset, script_keyword(undo_index).name_offset + 5);
-    EXPECT_STREQ(script_keyword_name(kStartupKeywords - 1), "liquid_ink_options");
+    EXPECT_STREQ(script_keyword_name(kStartupKeywords - 1), "shift_pattern");
 }
 
 TEST_F(ScriptRegistry, StartingAgainGivesTheSameTablesWithoutAlerts)
@@ -214,7 +214,7 @@ TEST_F(ScriptRegistry, UniqueKeywordsRefuseANameAlreadyThereAndKeepTheLowByteOfT
 {
     register_script_keyword_unique("color_mask", registry_handler_a, 1);
     register_script_keyword_unique("color_select", registry_handler_a, 0);
-    register_script_keyword_unique("feather_mask", registry_handler_a, 0x0100);
+    register_script_keyword_unique("feather_ring", registry_handler_a, 0x0100);
     register_script_keyword_unique("color_mask", registry_handler_b, 1);
     register_script_keyword_unique("undo", registry_handler_b, 1);  // registered plainly at start
     register_script_keyword_unique("Color", registry_handler_b, 1); // case counts

@@ -1,0 +1,63 @@
+// tests/layers/played_document_fixture.h: a front document of 40 x 60 over a
+// started tile cache and undo pool, for playing one stored token into it
+// through its handler as playback does.
+#pragma once
+#include <cstdint>
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "layers/floater_tree.h"
+#include "platform/okt_resources.h"
+#include "raster/picture.h"
+#include "raster/tile_rows.h"
+#include "raster/tile_store.h"
+#include "raster/undo/undo_record.h"
+#include "shell/front_document.h"
+#include "tests/script/recorder_fixture.h"
+
+class PlayedDocumentTest : public recorder_test::RecorderTest {
+protected:
+    void SetUp() override
+    {
+        RecorderTest::SetUp();
+        setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 1);
+        ASSERT_EQ(OktOpenStandardResources(), kOktNoErr);
+        ASSERT_TRUE(init_tile_cache());
+        ASSERT_TRUE(undo_pool_init());
+        document_ = picture_new_default(40, 60, nullptr, fill_, 0);
+        ASSERT_NE(document_, nullptr);
+        g_front_document = document_;
+    }
+    void TearDown() override
+    {
+        g_front_document = nullptr;
+        g_front_current_floater = nullptr;
+        picture_release(document_);
+        undo_pool_close();
+        close_tile_cache();
+        unsetenv("LUMARTI_RESOURCE_DIR");
+        RecorderTest::TearDown();
+    }
+    // Executes the one token of `bytes` through `handler`; its answer.
+    bool play(ScriptHandler handler, const recorder_test::Bytes& bytes)
+    {
+        Session* s = reading(bytes);
+        EXPECT_NE(s, nullptr);
+        ScriptToken header{};
+        EXPECT_EQ(session_get_bytes(s, &header, sizeof header, kItemHeader), kSessionReadDone);
+        const bool ok = handler(kScriptOpExecute, s, &header, ScriptContext{}, 0) != 0;
+        session_close(s);
+        session_free(s);
+        return ok;
+    }
+    uint32_t canvas_at(int16_t x, int16_t y)
+    {
+        uint32_t value = 0;
+        EXPECT_TRUE(tile_grid_get_row(&document_->color_plane, y, x, 1, &value));
+        return value;
+    }
+
+    uint32_t fill_ = 0xFFFFFFFFu; // every canvas element at the start: white, unselected
+    DocumentRecord* document_ = nullptr;
+};
