@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "brush/stroke_driver_services.h"
+#include "layers/layer_adjuster_internal.h"
 #include "layers/marquee_services.h"
 #include "layers/selection_marquee.h"
 #include "platform/okt_events.h"
@@ -58,21 +59,6 @@ int32_t window_to_pixels(int32_t z, int32_t delta)
     return int32_t((int64_t(z) * delta + 0x8000) >> 16);
 }
 
-class PortScope {
-  public:
-    explicit PortScope(OktPort* port)
-    {
-        OktGetPort(&saved_);
-        OktSetPort(port);
-    }
-    ~PortScope() { OktSetPort(saved_); }
-    PortScope(const PortScope&) = delete;
-    PortScope& operator=(const PortScope&) = delete;
-
-  private:
-    OktPort* saved_ = nullptr;
-};
-
 } // namespace
 
 void shift_pattern_by(DocumentRecord* document, int16_t dx, int16_t dy)
@@ -99,7 +85,7 @@ void pattern_offset_drag(OktEventRecord* event)
     if (!undo_begin_canvas_area(document, &picture, kTokenShiftPattern))
         return;
     const int32_t z = picture_inverse_zoom(*document);
-    PortScope port(document->window);
+    AdjusterPortScope port(document->window);
     OktPoint previous = event->where;
     OktGlobalToLocal(&previous);
     int32_t sum_x = 0, sum_y = 0;
