@@ -17,7 +17,7 @@
 #include "tests/script/recorder_fixture.h"
 
 class PlayedDocumentTest : public recorder_test::RecorderTest {
-protected:
+  protected:
     void SetUp() override
     {
         RecorderTest::SetUp();
