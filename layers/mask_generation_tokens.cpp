@@ -259,8 +259,8 @@ uint8_t script_cmd_feather(ScriptOp op, Session* session, ScriptToken* header, S
     int32_t radius = 0, position = 0;
     switch (op) {
     case kScriptOpRegister:
-        register_script_keyword_unique("feather_mask", script_cmd_feather, 1);
         register_script_keyword_unique("feather_selection", script_cmd_feather, 0);
+        register_script_keyword_unique("feather_mask", script_cmd_feather, 1);
         register_script_token(kTokenFeather, script_cmd_feather, kMaskGenerationTokenFlags);
         return 1;
     case kScriptOpParseText:

@@ -50,6 +50,12 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_variant,
     script_color,
     script_cmd_delete,
+    script_cmd_generate_mask,
+    script_cmd_feather,
+    script_cmd_super_soften,
+    script_cmd_shift_pattern,
+    script_cmd_clear_the_mask,
+    script_cmd_invert_the_mask,
     script_cmd_clone_open,
     script_cmd_clone,
     script_cmd_floating_item_masking,
@@ -264,12 +270,6 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_wind_direction,
     script_directional_grain,
     script_cmd_liquid_ink_options,
-    script_cmd_generate_mask,
-    script_cmd_feather,
-    script_cmd_super_soften,
-    script_cmd_clear_the_mask,
-    script_cmd_invert_the_mask,
-    script_cmd_shift_pattern,
 };
 
 } // namespace
