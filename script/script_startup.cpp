@@ -22,6 +22,7 @@
 #include "layers/floater_picking.h"
 #include "layers/group_collapse.h"
 #include "layers/layers_list.h"
+#include "layers/mask_generation.h"
 #include "layers/mask_tokens.h"
 #include "layers/selection_commands.h"
 #include "layers/selection_floating.h"
@@ -57,6 +58,12 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_flip_vertical,
     script_cmd_flip_horizontal,
     script_cmd_fill,
+    script_cmd_generate_mask,
+    script_cmd_feather,
+    script_cmd_super_soften,
+    script_cmd_shift_pattern,
+    script_cmd_clear_the_mask,
+    script_cmd_invert_the_mask,
     script_cmd_opac_fill_3,
     script_cmd_fill_3,
     script_cmd_clone_open,

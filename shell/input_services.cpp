@@ -65,7 +65,6 @@ int16_t transform_handle_hit(OktEventRecord*)
     return 0;
 }
 void transform_handle_drag(OktEventRecord*, int16_t) {}
-void pattern_offset_drag(OktEventRecord*) {}
 
 uint8_t wand_tracking = 0;
 void magic_wand_select_at(OktEventRecord*, int16_t)

@@ -91,8 +91,6 @@ void nozzle_define_from_front();
 int16_t transform_handle_hit(OktEventRecord* event);
 // Starts the drag of that handle.
 void transform_handle_drag(OktEventRecord* event, int16_t handle);
-// The pattern offset drag of a pattern document.
-void pattern_offset_drag(OktEventRecord* event);
 
 // ---- Selections, magic wand, paint bucket and crop
 
