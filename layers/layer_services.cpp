@@ -17,58 +17,6 @@ bool commit_floater_transform(FloaterRecord*)
     return false;
 }
 
-// ---- Channels
-
-void init_channel_lists(DocumentRecord* document)
-{
-    list_init(&document->channels);
-}
-
-ChannelNode* add_channel_node(DocumentRecord*, FloaterRecord*, uint32_t, const uint8_t*, void*)
-{
-    return nullptr;
-}
-
-void select_channel(DocumentRecord*, ChannelNode*) {}
-
-ChannelNode* get_current_channel(const DocumentRecord*)
-{
-    return nullptr;
-}
-
-void rebuild_channel_list() {}
-
-void remove_channel_node(DocumentRecord*, ChannelNode*) {}
-
-void make_mask_name(DocumentRecord*, const FloaterRecord*, uint8_t* name, int, bool)
-{
-    name[0] = 0;
-}
-
-void set_channel_visibility(DocumentRecord*, ChannelNode*, bool) {}
-
-void set_mask_view_flags() {}
-
-ChannelByIndex get_channel_by_index(int16_t, bool)
-{
-    return ChannelByIndex{};
-}
-
-ChannelNode* find_channel_by_kind_index(uint32_t, int16_t)
-{
-    return nullptr;
-}
-
-int16_t channel_kind_index(const ChannelNode*)
-{
-    return -1;
-}
-
-int16_t append_channel_menu_items(OktMenuHandle)
-{
-    return 0;
-}
-
 // ---- Selections
 
 void wand_release_document(DocumentRecord*) {}

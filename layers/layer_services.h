@@ -1,17 +1,15 @@
 // layers/layer_services.h: the services of the layers code that the picture
 // record, the layer writers and the undo engine call and that layers/ does
-// not have yet: channels and the channel list, user masks and the layer-mask
-// commands, floating a selection, committing a layer transform, the magic
-// wand and canvas-size moves of layer content. (The floater tree is
-// layers/floater_tree.h; the selection state is layers/selection_state.h,
-// included here for the raster core's callers.)
+// not have yet: floating a selection, committing a layer transform, the
+// magic wand and canvas-size moves of layer content. (The floater tree is
+// layers/floater_tree.h; the selection state is layers/selection_state.h and
+// the channel list layers/channel_list.h, included here for the raster
+// core's callers.)
 //
-// Only what can be done honestly without that code is done: the channel list
-// is emptied and mask values are read from a mask's plane. No channel node
-// (add_channel_node answers null) or mask record can be made yet: the rest
-// accept what they are given, do nothing (or say "not available" when a
-// person asked) and answer null or false. Each goes when the layers code that
-// owns it is built.
+// Only what can be done honestly without that code is done: the rest accept
+// what they are given, do nothing (or say "not available" when a person
+// asked) and answer null or false. Each goes when the layers code that owns
+// it is built.
 #pragma once
 #include <cstdint>
 
@@ -32,10 +30,6 @@ void extend_floater_planes(FloaterRecord* layer, int16_t dh, int16_t dv, uint8_t
 // Applies the floater's pending transform to its pixels. Not available yet:
 // the user is told so (false).
 bool commit_floater_transform(FloaterRecord* floater);
-
-// ---- Channels (the list itself is layers/channel_list.h)
-
-void init_channel_lists(DocumentRecord* document);
 
 // ---- Selections
 // The selection state itself (deselect and the selection's raster-side state)

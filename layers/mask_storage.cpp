@@ -140,13 +140,8 @@ void free_channels_and_masks(FloaterRecord* record)
 {
     if (record->is_document) {
         auto* document = static_cast<DocumentRecord*>(record);
-        CircularList& nodes = document->channels;
-        while (nodes.previous != nullptr && nodes.previous != &nodes) {
-            CircularList* last = nodes.previous;
-            list_unlink(last);
-            OktDisposePtr(last);
-        }
-        document->current_channel = nullptr;
+        while (!list_is_empty(&document->channels))
+            remove_channel_node(document, static_cast<ChannelNode*>(document->channels.previous));
     }
     CircularList& masks = record->user_masks;
     while (masks.previous != nullptr && masks.previous != &masks) {
