@@ -23,10 +23,12 @@ class LayerDropsProgram : public CanvasProgram {
     bool layers_item(int item) { return choose_menu_item(frame_, kLayersTitle, item, kLayersSeparators); }
     bool edit_item(int item) { return choose_menu_item(frame_, kEditTitle, item, {4, 11}); }
 
-    // Layers > Drop Layers > `item`: held down the Layers menu to the Drop
-    // Layers item, then right into its submenu and down to the item,
-    // released once that item is highlighted.
-    bool drop_layers_item(int item)
+    bool drop_layers_item(int item) { return layers_submenu_item(kDropLayers, item); }
+
+    // Layers > `parent` > `item`: held down the Layers menu to the parent
+    // item, then right into its submenu and down to the item, released once
+    // that item is highlighted.
+    bool layers_submenu_item(int parent, int item)
     {
         const std::vector<std::pair<int, int>> titles = menu_titles(frame_);
         if (kLayersTitle >= titles.size())
@@ -39,23 +41,23 @@ class LayerDropsProgram : public CanvasProgram {
         if (!wait_until([&] { return highlight_in_column(column, &top, &line) && line >= 10; }, 10))
             return release_outside(titles);
         int y = top;
-        for (int i = 1; i < kDropLayers; ++i)
+        for (int i = 1; i < parent; ++i)
             y += kLayersSeparators.count(i) ? 8 : line;
         move_to(frame_, column, y + line / 2);
         int parent_top = 0, height = 0;
         if (!wait_until([&] { return highlight_in_column(column, &parent_top, &height) && parent_top == y; },
                         10))
             return release_outside(titles);
-        // The parent item's highlight (black, broken only by its white
-        // letters) ends at the menu's right edge; the submenu opens beside
+        // The menu's right frame: the first black pixel right of the column
+        // just above the parent item, where the menu is white (the parent's
+        // own highlight and letters would hide it). The submenu opens beside
         // it with its first item level with the parent.
-        const std::vector<unsigned long> band = pixels(frame_, column, y + line / 2, 800, 1);
-        const auto black = [&](int x) { return (band[size_t(x)] & 0xFFFFFF) == 0; };
+        const std::vector<unsigned long> band = pixels(frame_, column, y - 2, 800, 1);
         int right = 0;
-        for (int gap = 0; right < int(band.size()) && gap < 12; ++right)
-            gap = black(right) ? 0 : gap + 1;
+        while (right < int(band.size()) && (band[size_t(right)] & 0xFFFFFF) != 0)
+            ++right;
         // Left of the submenu's names, where only its highlight paints.
-        const int sub_column = column + right - 4;
+        const int sub_column = column + right + 8;
         // The pointer crosses over once the submenu shows (white beside the
         // menu, above the first item's text).
         if (!wait_until([&] { return (pixels(frame_, sub_column, y + 2, 1, 1)[0] & 0xFFFFFF) == 0xFFFFFF; },
