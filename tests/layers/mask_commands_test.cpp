@@ -1,6 +1,8 @@
 // The mask commands on the front document, each done, undone and redone:
 // layer masks made, deleted, applied, toggled and taken from transparency,
 // user masks added, deleted and given new attributes.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "layers/channel_list.h"
@@ -18,6 +20,20 @@ class MaskCommands : public MaskTest {
         return list_is_empty(&document_->undo_list) ? nullptr : undo_record_of(document_->undo_list.next);
     }
     void undo() { ASSERT_TRUE(undo_perform(0)); }
+    // A kind-35 step as the attribute dialogs open it.
+    void keep_attributes(MaskRecord* mask, LayerMaskRecord* layer_mask)
+    {
+        ASSERT_TRUE(undo_begin(document_, UNDO_MASK_ATTRIBUTES, 290));
+        UndoRecord* record = newest();
+        record->attr_mask = mask;
+        record->attr_layer_mask = layer_mask;
+        record->saved_mask_polarity = mask->viewMasked;
+        record->saved_mask_display = int16_t(mask->mask_opacity);
+        record->saved_mask_colour = mask->mask_color;
+        std::copy(mask->mask_name, mask->mask_name + kMaskNameBytes, record->saved_mask_name);
+        if (layer_mask != nullptr)
+            record->saved_mask_flag = layer_mask->layer_mask_enabled;
+    }
     void redo() { ASSERT_TRUE(redo_perform()); }
 };
 
@@ -148,7 +164,7 @@ TEST_F(MaskCommands, AttributeStepsExchangeWhatTheyKept)
     const uint8_t name[] = {3, 'O', 'l', 'd'};
     MaskRecord* mask = add_user_mask(document_, document_, name);
     ASSERT_NE(mask, nullptr);
-    ASSERT_TRUE(undo_begin_mask_attributes(document_, mask, 290));
+    keep_attributes(mask, nullptr);
     mask->viewMasked = 1;
     mask->mask_opacity = 0x1234;
     mask->mask_color = 0x00ABCDEF;
@@ -166,7 +182,7 @@ TEST_F(MaskCommands, AttributeStepsExchangeWhatTheyKept)
     FloaterRecord* floater = add_floater(OktRect{10, 10, 40, 60});
     layer_mask_new();
     auto* layer_mask = static_cast<LayerMaskRecord*>(floater->layer_mask);
-    ASSERT_TRUE(undo_begin_layer_mask_attributes(document_, layer_mask, 290));
+    keep_attributes(layer_mask, layer_mask);
     layer_mask->mask_opacity = 7;
     layer_mask->layer_mask_enabled = 0;
     undo_close_step();
