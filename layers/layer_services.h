@@ -1,15 +1,14 @@
 // layers/layer_services.h: the services of the layers code that the picture
 // record, the layer writers and the undo engine call and that layers/ does
-// not have yet: floating a selection, committing a layer transform, the
-// magic wand and canvas-size moves of layer content. (The floater tree is
-// layers/floater_tree.h; the selection state is layers/selection_state.h and
-// the channel list layers/channel_list.h, included here for the raster
-// core's callers.)
+// not have yet: committing a layer transform, the magic wand and
+// canvas-size moves of layer content. (The floater tree is
+// layers/floater_tree.h; the selection state is layers/selection_state.h,
+// included here for the raster core's callers; the channel list is
+// layers/channel_list.h.)
 //
-// Only what can be done honestly without that code is done: the rest accept
-// what they are given, do nothing (or say "not available" when a person
-// asked) and answer null or false. Each goes when the layers code that owns
-// it is built.
+// Each accepts what it is given, does nothing (or says "not available" when
+// a person asked) and answers false. Each goes when the layers code that
+// owns it is built.
 #pragma once
 #include <cstdint>
 
@@ -38,8 +37,3 @@ bool commit_floater_transform(FloaterRecord* floater);
 void wand_release_document(DocumentRecord* document);
 // Builds the document's selection from its path list.
 void make_selection_from_paths(DocumentRecord* document);
-
-// Lifts the selection of `source` (the canvas or an image floater) into a
-// new floating floater, a copy with `copy`: not available yet (the user is
-// told); false, nothing changed.
-bool float_selection(DocumentRecord* document, FloaterRecord* source, uint8_t is_rect, uint8_t copy);

@@ -22,7 +22,7 @@ class LayerMaskApp : public LayerDropsProgram {
     // Transparency, 3 Enable, 4 Apply, 5 Delete.
     static constexpr int kLayerMask = 21, kMaskNew = 1, kMaskEnable = 3, kMaskApply = 4;
 
-    bool mask_item(int item) { return layers_submenu_item(kLayerMask, item); }
+    bool mask_item(int item) { return submenu_item(kLayersTitle, kLayersSeparators, kLayerMask, item); }
     ScreenRect stroke_area(const ScreenRect& canvas) const
     {
         return ScreenRect{canvas.left + kFrom + 20, canvas.top + kRow - 6, canvas.left + kTo - 20,

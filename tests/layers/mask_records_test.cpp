@@ -71,6 +71,7 @@ TEST_F(UserMasks, AThirtyThirdMaskIsRefusedWithANote)
 
 TEST_F(UserMasks, RemovingAndFreeingEmptyTheListAndGiveTheMemoryBack)
 {
+    free_channels_and_masks(document_); // the new document's composite node goes too
     const int64_t before = OktLiveBytes();
     MaskRecord* first = add_user_mask(document_, document_, kName);
     MaskRecord* second = add_user_mask(document_, document_, kName);
