@@ -111,6 +111,8 @@ TEST_F(MaskGenerationApp, SoftenSelectAndFeatherWithUndoAndRedo)
             "");
     };
     ASSERT_TRUE(select()) << "no Auto Select dialog";
+    // The marching ants never settle: hidden, the picture can be compared.
+    ASSERT_TRUE(choose_menu_item(frame_, kSelectMenuTitle, kHideMarqueeItem, kSelectSeparators));
     EXPECT_TRUE(stroke_lands_in_band_only(softened, grown(inked), band.left + 30));
     ASSERT_TRUE(undo());
     EXPECT_TRUE(wait_until([&] { return settled() == softened; }, 10)) << "Undo left the stroke";

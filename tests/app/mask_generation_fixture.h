@@ -18,6 +18,7 @@ namespace program_test {
 constexpr size_t kSelectMenuTitle = 4;
 constexpr int kFeatherItem = 7;
 constexpr int kAutoSelectItem = 9;
+constexpr int kHideMarqueeItem = 19;
 const std::set<int> kSelectSeparators{6, 11, 16};
 constexpr size_t kEffectsMenuTitle = 7;
 constexpr int kBlurItem = 8;
