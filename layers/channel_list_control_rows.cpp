@@ -65,14 +65,7 @@ void show_context_menu(OktWindowRecord* window, ChannelNode* node, OktPoint poin
                        uint16_t modifiers)
 {
     std::unique_ptr<ListPaletteMenuHolder> holder = new_channel_list_context_menu(node);
-    OktEventRecord event{};
-    event.what = kOktMouseDown;
-    event.when = ticks;
-    event.modifiers = modifiers;
-    event.where = point;
-    OktSetPort(window);
-    OktLocalToGlobal(&event.where);
-    show_list_palette_context_menu(holder.get(), &event, kMaskListMenuKind);
+    show_list_palette_context_menu_at(holder.get(), window, point, ticks, modifiers, kMaskListMenuKind);
 }
 
 bool opens_attributes(uint32_t kind)

@@ -48,7 +48,7 @@ enum : int16_t {
 
 constexpr int kMaskDialogNameChars = 31;
 constexpr int16_t kSliderLabels = 2;
-constexpr int16_t kOpacityLabel = 59;
+constexpr int16_t kMaskOpacityLabel = 59;
 constexpr int16_t kLabelFont = 3;
 constexpr int16_t kValueFont = 4;
 constexpr int16_t kSliderFontSize = 9;
@@ -163,14 +163,14 @@ class MaskDialog {
         slider_item_ = item;
         OktSetPort(OktGetDialogPort(dialog_));
         reset_measured_string_width_max();
-        (void)measure_indexed_string(kSliderLabels, kOpacityLabel, kLabelFont, kSliderFontSize);
+        (void)measure_indexed_string(kSliderLabels, kMaskOpacityLabel, kLabelFont, kSliderFontSize);
         const int16_t label_width = measured_string_width_max();
         OktRect box{};
         OktGetDialogItem(dialog_, item, nullptr, nullptr, &box);
         box.left = int16_t(box.left + label_width + 6);
         box.right = int16_t(box.right - string_width_in_font(kWidestValue, kValueFont, kSliderFontSize) - 6);
         uint8_t label[256];
-        OktGetIndString(label, kSliderLabels, kOpacityLabel);
+        OktGetIndString(label, kSliderLabels, kMaskOpacityLabel);
         char text[256];
         return slider_new(box, 0, kOpacityMaximum, &opacity_, dialog_, nullptr, pstr_to_cstr(label, text),
                           format_percent_value, kOpacityStep, true);

@@ -131,8 +131,6 @@ struct MaskAttributes {
     uint8_t view_masked = 0; // 0 or 1
     uint8_t name[kMaskNameBytes] = {};
 };
-// The user mask's attributes as they are.
-MaskAttributes attributes_of(const MaskRecord* mask);
 // Stores the attributes in the mask as one undo step (kind 35) that keeps
 // the previous ones; a changed polarity redraws the mask's tiles.
 void apply_mask_attributes(DocumentRecord* document, MaskRecord* mask, const MaskAttributes& attributes);

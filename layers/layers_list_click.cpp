@@ -254,15 +254,8 @@ bool CFloThumbList::Click(OktWindowRecord* window, const OktRect& rect, OktPoint
         std::unique_ptr<ListPaletteMenuHolder> holder = new_layers_list_context_menu(floater);
         const bool on_mask =
             floater->selected && floater->layer_mask != nullptr && OktPtInRect(point, &boxes.mask_thumbnail);
-        OktEventRecord event;
-        event.what = kOktMouseDown;
-        event.when = ticks;
-        event.modifiers = modifiers;
-        event.where = point;
-        OktSetPort(window);
-        OktLocalToGlobal(&event.where);
-        show_list_palette_context_menu(holder.get(), &event,
-                                       on_mask ? kLayerMaskMenuKind : kLayerListMenuKind);
+        show_list_palette_context_menu_at(holder.get(), window, point, ticks, modifiers,
+                                          on_mask ? kLayerMaskMenuKind : kLayerListMenuKind);
         return true;
     }
     OktRect before{};

@@ -8,6 +8,7 @@
 #include "platform/okt_events.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_resources.h"
+#include "platform/okt_windows.h"
 #include "raster/picture.h"
 #include "script/command_dispatch.h"
 #include "script/command_enable_rules.h"
@@ -173,6 +174,19 @@ void show_list_palette_context_menu(ListPaletteMenuHolder* holder, const OktEven
         holder->menu = make_list_palette_context_menu(holder, kind);
     if (holder->menu)
         run_context_menu(*holder->menu, holder->last_item, event);
+}
+
+void show_list_palette_context_menu_at(ListPaletteMenuHolder* holder, OktWindowRecord* window, OktPoint point,
+                                       uint32_t ticks, uint16_t modifiers, int16_t kind)
+{
+    OktEventRecord event{};
+    event.what = kOktMouseDown;
+    event.when = ticks;
+    event.modifiers = modifiers;
+    event.where = point;
+    OktSetPort(window);
+    OktLocalToGlobal(&event.where);
+    show_list_palette_context_menu(holder, &event, kind);
 }
 
 void free_list_palette_context_menu(ListPaletteMenuHolder* holder)

@@ -18,6 +18,7 @@
 struct ChannelNode;
 struct FloaterRecord;
 struct OktEventRecord;
+struct OktWindowRecord;
 
 // The control-click test: of command, shift, option and control, control
 // alone is down.
@@ -259,6 +260,9 @@ std::unique_ptr<ListPaletteMenuHolder> new_layers_list_context_menu(FloaterRecor
 std::unique_ptr<ListPaletteMenuHolder> new_channel_list_context_menu(ChannelNode* node);
 // Makes the kind's menu object when the holder has none, then runs the menu.
 void show_list_palette_context_menu(ListPaletteMenuHolder* holder, const OktEventRecord* event, int16_t kind);
+// The same for a press at `point`, local to the list's palette `window`.
+void show_list_palette_context_menu_at(ListPaletteMenuHolder* holder, OktWindowRecord* window, OktPoint point,
+                                       uint32_t ticks, uint16_t modifiers, int16_t kind);
 // The menu object of list kind `kind`, or null.
 std::unique_ptr<CContextMenu> make_list_palette_context_menu(ListPaletteMenuHolder* holder, int16_t kind);
 // Deletes the holder's menu object and forgets it.

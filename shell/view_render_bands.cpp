@@ -43,6 +43,20 @@ void fill_window_rect(const BandContext& band, const OktRect& rect, uint32_t col
                     rect.right - rect.left, colour);
 }
 
+// The rows of the picture's tile (column, row) in `mode`: the tile's first
+// pixel at its picture position, its valid part the picture rectangle's.
+ViewRows picture_tile_rows(ViewDrawMode mode, int16_t row, int16_t column, const OktRect& picture_rect)
+{
+    ViewRows rows;
+    rows.mode = mode;
+    const OktPoint origin{int16_t(row * kTileSide), int16_t(column * kTileSide)};
+    rows.source_origin = origin;
+    rows.source_rect =
+        OktRect{int16_t(picture_rect.top - origin.v), int16_t(picture_rect.left - origin.h),
+                int16_t(picture_rect.bottom - origin.v), int16_t(picture_rect.right - origin.h)};
+    return rows;
+}
+
 struct CanvasPass {
     BandContext* band = nullptr;
     uint32_t paper = 0;
@@ -55,13 +69,7 @@ void draw_canvas_tile(void* context, int16_t column, int16_t row, const OktRect&
                       const OktRect& window_rect)
 {
     auto* pass = static_cast<CanvasPass*>(context);
-    ViewRows rows;
-    rows.mode = pass->mode;
-    const OktPoint origin{int16_t(row * kTileSide), int16_t(column * kTileSide)};
-    rows.source_origin = origin;
-    rows.source_rect =
-        OktRect{int16_t(picture_rect.top - origin.v), int16_t(picture_rect.left - origin.h),
-                int16_t(picture_rect.bottom - origin.v), int16_t(picture_rect.right - origin.h)};
+    ViewRows rows = picture_tile_rows(pass->mode, row, column, picture_rect);
     if (pass->mode == ViewDrawMode::kCheckerboard) {
         view_render::draw_tile_rows(*pass->band, rows, window_rect);
         return;
@@ -169,15 +177,9 @@ void draw_mask_tile(void* context, int16_t column, int16_t row, const OktRect& p
                     const OktRect& window_rect)
 {
     auto* pass = static_cast<MaskPass*>(context);
-    ViewRows rows;
-    rows.mode = pass->mode;
-    const OktPoint origin{int16_t(row * kTileSide), int16_t(column * kTileSide)};
-    rows.source_origin = origin;
-    rows.source_rect =
-        OktRect{int16_t(picture_rect.top - origin.v), int16_t(picture_rect.left - origin.h),
-                int16_t(picture_rect.bottom - origin.v), int16_t(picture_rect.right - origin.h)};
+    ViewRows rows = picture_tile_rows(pass->mode, row, column, picture_rect);
     HeldTile mask_tile;
-    rows.source = mask_rows_of(pass->mask, origin, rows.source_rect, &mask_tile);
+    rows.source = mask_rows_of(pass->mask, rows.source_origin, rows.source_rect, &mask_tile);
     rows.source_stride = kMaskRowStride;
     rows.tables = display_tables();
     rows.colour = pass->colour;

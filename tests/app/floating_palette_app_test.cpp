@@ -23,7 +23,11 @@ TEST_F(FloatingPaletteApp, TheColorInfoCardOpensClosesHidesShowsAndMovesOut)
     ASSERT_NE(frame, 0u) << program_test::read_text(log);
     ASSERT_TRUE(wait_until([&] { return NoDesktop(frame, kColorInfo); }, 20)) << program_test::read_text(log);
     // The Layers palette below the card goes, so that the card has the
-    // screen below it to itself.
+    // screen below it to itself: its Layers card and the Channels card
+    // (shown closed below it at a first run) are hidden.
+    const std::vector<unsigned long> before_hiding = frame_pixels(frame);
+    ASSERT_TRUE(choose_menu_item(frame, kWindowMenu, kChannelsItem, kWindowSeparators));
+    ASSERT_TRUE(wait_for_change(frame, before_hiding, 10));
     ASSERT_TRUE(choose_menu_item(frame, kWindowMenu, kLayersItem, kWindowSeparators));
     // Closed: the strip with its title in dark text, nothing below it.
     const auto has_dark = [&](const Box& b) {

@@ -30,10 +30,10 @@ inline const Box kStripMiddle = kColorInfo.local(2, 120, 16, 150);
 // What the open card's content covers below the strip and the closed frame.
 inline const Box kOpenContent = kColorInfo.local(24, 10, 18 + kColorInfoHeight, 190);
 
-// The Window menu: its place among the titles, the Color Info and Layers
-// items, its separators.
+// The Window menu: its place among the titles, the Color Info, Layers and
+// Channels items, its separators.
 constexpr size_t kWindowMenu = 9;
-constexpr int kColorInfoItem = 10, kLayersItem = 13;
+constexpr int kColorInfoItem = 10, kLayersItem = 13, kChannelsItem = 14;
 inline const std::set<int> kWindowSeparators{6, 24};
 
 class FloatingProgramTest : public palette_app::PaletteProgramTest {

@@ -1,6 +1,6 @@
 // tests/app/layers_list_fixture.h: the Layers card as a person sees it: its
 // list found on the screen as the black-framed white block its source gives
-// (177 pixels wide with the frame, from {4, 4, 210, 181}), its rows as tall as the layer thumbnails
+// (177 pixels wide with the frame, from {4, 4, 194, 181}), its rows as tall as the layer thumbnails
 // plus 6 (32 + 6 at the starting size), the boxes of a row where the list's
 // layout puts them, and a new document of one paper colour beside it.
 #pragma once

@@ -1,9 +1,12 @@
 // The document view drawn into a headless window, pixel for pixel against the
 // reference renderer: zooms and a rotation, the hidden canvas, dragged
-// floaters, tracing paper, updates outside the picture and interruption by
-// typing.
+// floaters, tracing paper, updates outside the picture, interruption by
+// typing, and a shown mask alone in grey or as a coloured overlay.
 #include "tests/shell/view_render_fixture.h"
 
+#include <cstdlib>
+
+#include "layers/channel_list.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_input.h"
 #include "raster/wet_media_services.h"
@@ -320,6 +323,99 @@ TEST_F(ViewRenderTest, ThePerspectiveGridPlacesItsPointsOnReset)
     EXPECT_EQ(perspective_grid.point_b, (OktPoint{150, 225}));
     EXPECT_NE(window_pixels(), plain);
     perspective_grid = saved;
+}
+
+// ---- shown masks
+
+// A document mask of the picture's size whose value at (x, y) is value(x, y).
+class MaskViewTest : public ViewRenderTest {
+  protected:
+    void SetUp() override
+    {
+        ViewRenderTest::SetUp();
+        ASSERT_TRUE(tile_grid_init(&user_mask_.mask_pixels, nullptr, (kPictureWidth + 3) / 4, kPictureHeight,
+                                   0, kElementPacked, 1, 0.0, 0.0));
+        list_insert_after(document_->user_masks.previous, &user_mask_);
+        g_front_document = document_;
+        rebuild_channel_list();
+    }
+    void TearDown() override
+    {
+        list_unlink(&user_mask_);
+        rebuild_channel_list();
+        g_front_document = nullptr;
+        tile_grid_free(&user_mask_.mask_pixels);
+        ViewRenderTest::TearDown();
+    }
+    template <typename Value> void set_values(Value value)
+    {
+        std::vector<uint8_t> row(kPictureWidth);
+        for (int16_t y = 0; y < kPictureHeight; ++y) {
+            for (int32_t x = 0; x < kPictureWidth; ++x)
+                row[size_t(x)] = value(x, y);
+            ASSERT_TRUE(tile_grid_put_byte_row(&user_mask_.mask_pixels, y, 0, kPictureWidth, row.data()));
+        }
+    }
+    MaskRecord user_mask_;
+};
+
+TEST_F(MaskViewTest, TheMaskAloneShowsAsGreyInPlaceOfThePictureAndTheLayers)
+{
+    set_values([](int32_t x, int32_t y) { return uint8_t(hash_word(5, x, y)); });
+    set_channel_visibility(document_, get_channel_by_row(document_, 1), true);
+    set_channel_visibility(document_, get_channel_by_row(document_, 0), false);
+    ASSERT_EQ(document_->composite_hidden, 1);
+    set_view(View{"turned", 1.7, 20.0});
+    ASSERT_FALSE(render_document_view(document_, nullptr, nullptr));
+    expect_window_matches([this](int32_t x, int32_t y) {
+        int32_t u, v;
+        picture_pixel(document_, x, y, &u, &v);
+        if (u < 0 || v < 0 || u >= kPictureWidth || v >= kPictureHeight)
+            return kSurround;
+        return uint32_t(uint8_t(hash_word(5, u, v))) * 0x010101u;
+    });
+}
+
+TEST_F(MaskViewTest, AShownMaskIsOverlaidInItsColourWhereItIsNotFull)
+{
+    // Left of column 150 the mask is 0 (the overlay at its strongest), right of it 255 (none).
+    set_values([](int32_t x, int32_t) { return uint8_t(x < 150 ? 0 : 255); });
+    user_mask_.mask_color = 0x0020C040;
+    user_mask_.mask_opacity = 0xFFFF;
+    set_channel_visibility(document_, get_channel_by_row(document_, 1), true);
+    ASSERT_EQ(document_->mask_overlay, 1);
+    ASSERT_FALSE(render_document_view(document_, nullptr, nullptr));
+    const std::vector<uint32_t> shown = window_pixels();
+    const OktRect& area = document_->visible_rect;
+    int32_t overlaid = 0, plain = 0;
+    for (int32_t y = area.top; y < area.bottom; ++y)
+        for (int32_t x = area.left; x < area.right; ++x) {
+            int32_t u, v;
+            picture_pixel(document_, x, y, &u, &v);
+            if (u < 0 || v < 0 || u >= kPictureWidth || v >= kPictureHeight)
+                continue;
+            const uint32_t pixel = shown[size_t(y * window_width() + x)];
+            if (u >= 150) {
+                plain += pixel == reference_pixel(document_, document_, x, y);
+                continue;
+            }
+            // A weight of (255 x 0xFFFF + 0x8000) >> 8 of 65535: each channel within 2 of the colour.
+            bool near = true;
+            for (int shift : {0, 8, 16})
+                near =
+                    near && std::abs(int((pixel >> shift) & 0xFF) - int((0x0020C040u >> shift) & 0xFF)) <= 2;
+            overlaid += near;
+        }
+    EXPECT_GT(overlaid, 0);
+    EXPECT_GT(plain, 0);
+    int32_t picture_pixels = 0;
+    for (int32_t y = area.top; y < area.bottom; ++y)
+        for (int32_t x = area.left; x < area.right; ++x) {
+            int32_t u, v;
+            picture_pixel(document_, x, y, &u, &v);
+            picture_pixels += u >= 0 && v >= 0 && u < kPictureWidth && v < kPictureHeight;
+        }
+    EXPECT_EQ(overlaid + plain, picture_pixels);
 }
 
 } // namespace
