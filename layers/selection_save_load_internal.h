@@ -26,7 +26,7 @@ OktRect local_bounds(const FloaterRecord& floater);
 
 // A picture-sized mask that lives for one load (viewMasked 1), freed with it.
 class TemporaryMask {
-public:
+  public:
     TemporaryMask() = default;
     ~TemporaryMask();
     TemporaryMask(const TemporaryMask&) = delete;
@@ -35,7 +35,7 @@ public:
     [[nodiscard]] bool make(const FloaterRecord& picture, uint8_t fill);
     MaskRecord* mask() { return &mask_; }
 
-private:
+  private:
     MaskRecord mask_;
     bool made_ = false;
 };
