@@ -7,6 +7,7 @@
 #include "brush/stroke_driver_internal.h"
 #include "brush/stroke_driver_services.h"
 #include "brush/variant_record.h"
+#include "layers/channel_list.h"
 #include "layers/floater_attributes.h"
 #include "layers/floater_drops.h"
 #include "layers/group_collapse.h"

@@ -7,6 +7,7 @@
 #include "brush/build_state.h"
 #include "brush/dab_builder.h"
 #include "brush/variant_record.h"
+#include "layers/channel_list.h"
 #include "raster/picture.h"
 #include "script/enable_rule_services.h"
 #include "script/state_binding.h"
@@ -167,7 +168,7 @@ int16_t check_liquid_ink(DocumentRecord* document, int16_t channel, StrokeCheckC
 // click also paints a hidden layer mask.
 int16_t check_hidden_channel(DocumentRecord* document, int16_t channel, StrokeCheckCaller caller)
 {
-    if (channel < 0 || channel == 1 || channel_is_visible(document))
+    if (channel < 0 || channel == 1 || channel_is_visible(get_current_channel(document)))
         return 0;
     if (caller == StrokeCheckCaller::Click && channel == 4)
         return 0;

@@ -12,6 +12,7 @@
 #include "brush/paint_procs.h"
 #include "brush/stroke_driver.h"
 #include "brush/stroke_tokens_internal.h"
+#include "layers/channel_list.h"
 #include "platform/okt_debug.h"
 #include "platform/okt_text.h"
 #include "platform/okt_time.h"

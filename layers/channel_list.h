@@ -86,6 +86,8 @@ void make_mask_name(DocumentRecord* document, const FloaterRecord* owner, uint8_
 void select_channel(DocumentRecord* document, ChannelNode* node);
 // The document's current channel; null for a null document.
 ChannelNode* get_current_channel(const DocumentRecord* document);
+// The kind (0 to 4) of the document's current channel, or -1 without one.
+int16_t document_current_channel_kind(const DocumentRecord* document);
 // Nodes of the front document's list (0 without one).
 int16_t channel_count();
 // The node of a row (0 = composite), null outside 0 .. count - 1.
@@ -170,6 +172,9 @@ bool run_mask_attributes_dialog(uint8_t* name, MaskRecord* mask);
 bool run_layer_mask_attributes_dialog(LayerMaskRecord* mask);
 // The colour swatch of the dialogs: the colour inside, a black frame.
 void draw_mask_color_swatch(const OktRect& rect, uint32_t color);
+
+// Binds the command-table routines mask_attributes_dialog and layer_mask_attributes.
+void bind_channel_list_commands();
 
 // ---- script commands ------------------------------------------------------------------------
 

@@ -43,9 +43,7 @@ struct ChannelRowBoxes {
     int16_t name_left = 0;
 };
 ChannelRowBoxes channel_row_boxes(const OktRect& row, int16_t thumb_size, bool with_thumbnail);
-// The rectangle of `row` in a list rectangle whose first visible row is
-// `first`; the first visible row starts 1 pixel lower.
-OktRect channel_row_rect(const OktRect& list, int16_t row, int16_t first, int16_t row_height);
+// A row's rectangle in the list is layer_row_rect's (layers/layers_list.h).
 
 // ---- the control ----------------------------------------------------------------------
 
@@ -86,6 +84,9 @@ struct ChannelListScrollMetrics {
     int16_t first = 0, rows = 0, visible = 0;
 };
 ChannelListScrollMetrics channel_list_scroll_metrics();
+// What a page part of the scroll bar moves by: the smaller of the visible
+// rows less one and half the rows, at least 2.
+int16_t channel_list_page(const ChannelListScrollMetrics& metrics);
 // The scroll bar's click procedure: arrows step 1, page parts step the page
 // (visible rows - 1, at most rows / 2, at least 2), the thumb sets the row.
 bool channel_list_scroll_click(palette_obj* bar, const OktEventRecord& event);

@@ -73,18 +73,6 @@ DialogSlider* make_slider(OktDialogRecord* dialog, int16_t item, const SliderRan
                       format_percent_value, range.step, true);
 }
 
-// Follows a press in a slider item.
-void track_slider(OktDialogRecord* dialog, DialogSlider* slider)
-{
-    OktEventRecord event;
-    event.what = kOktMouseDown;
-    OktSetPort(OktGetDialogPort(dialog));
-    OktGetMouse(&event.where);
-    OktLocalToGlobal(&event.where);
-    if (slider_hit(OktGlobalToLocalIn(dialog, event.where), slider))
-        slider_track_click(slider, &event);
-}
-
 class WetSliders {
   public:
     ~WetSliders()
@@ -146,7 +134,7 @@ bool liquid_ink_options_dialog(FloaterRecord* floater)
     for (;;) {
         const int16_t item = frame.next_item();
         if (item == kThresholdSlider || item == kAmountSlider) {
-            track_slider(frame.dialog(), g_wet_sliders[item - kThresholdSlider]);
+            slider_track_item_press(g_wet_sliders[item - kThresholdSlider]);
             continue;
         }
         const FloaterDialogStep step = frame.handle(item);

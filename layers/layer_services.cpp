@@ -19,26 +19,14 @@ bool commit_floater_transform(FloaterRecord*)
 
 // ---- Channels
 
-void init_channel_lists(DocumentRecord* document)
+void free_channels_and_masks(FloaterRecord* record)
 {
-    list_init(&document->channels);
+    if (record == nullptr || record->is_document == 0)
+        return;
+    auto* document = static_cast<DocumentRecord*>(record);
+    while (!list_is_empty(&document->channels))
+        remove_channel_node(document, static_cast<ChannelNode*>(document->channels.previous));
 }
-
-ChannelNode* add_channel_node(DocumentRecord*, FloaterRecord*, uint32_t, const uint8_t*, void*)
-{
-    return nullptr;
-}
-
-void select_channel(DocumentRecord*, ChannelNode*) {}
-
-ChannelNode* get_current_channel(const DocumentRecord*)
-{
-    return nullptr;
-}
-
-void free_channels_and_masks(FloaterRecord*) {}
-
-void rebuild_channel_list() {}
 
 // ---- Masks
 

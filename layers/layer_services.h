@@ -35,8 +35,7 @@ bool commit_floater_transform(FloaterRecord* floater);
 
 // ---- Channels (the list itself is layers/channel_list.h)
 
-void init_channel_lists(DocumentRecord* document);
-// Frees the record's channel nodes and user masks.
+// Frees a document's channel nodes; user masks are the masks code's to free.
 void free_channels_and_masks(FloaterRecord* record);
 
 // ---- Masks (user masks and layer masks)

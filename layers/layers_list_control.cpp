@@ -185,20 +185,7 @@ void draw_layer_row_thumbnail(OktPort* port, const OktRect& rect, int16_t pictur
 
 void idle_refresh_layers_palette()
 {
-    score_card_object* card = get_floating_palette_record(kLayersPaletteRecord);
-    if (card == nullptr || card->shown == 0 || card->collapsed != 0)
-        return;
-    const PaletteRecord* palette = card_palette(*card);
-    quickdraw_rect_object* area = list_area();
-    if (palette == nullptr || !palette->window->visible || area == nullptr || area->buddy == nullptr)
-        return;
-    OktWindowRecord* window = area->OwnerWindow();
-    if (window == nullptr)
-        return;
-    CFloThumbList* list = dynamic_cast<CFloThumbList*>(area->buddy);
-    if (list == nullptr)
-        return;
-    list->DrawStaleRows(window, area->bounds);
+    refresh_thumb_list_palette(kLayersPaletteRecord, kLayersListState);
 }
 
 bool layers_list_scroll_click(palette_obj* object, const OktEventRecord& event)

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "layers/channel_list_control.h"
 #include "layers/layers_list.h"
 #include "palettes/color_selector.h"
 #include "palettes/quickdraw_rect_object.h"
@@ -36,11 +37,12 @@ CPalettedBuddy* make_palette_buddy(quickdraw_rect_object* host)
     if (host == nullptr)
         return nullptr;
     const std::string name(reinterpret_cast<const char*>(host->state_name + 1), host->state_name[0]);
-    // The mask list (212) and the tracker (382) are not built yet: those
-    // areas keep their state's own drawing.
+    // The tracker (382) is not built yet: its area keeps its state's own drawing.
     switch (state_id_from_name(name.c_str())) {
     case kLayersListState:
         return new CFloThumbList;
+    case kChannelListState:
+        return new CMaskThumbList;
     case kSelectionListState:
         return new_list_buddy<CSelectionBuddy>();
     case kImageListState:

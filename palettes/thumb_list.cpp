@@ -4,7 +4,11 @@
 
 #include <algorithm>
 
+#include "palettes/floating_palette_internal.h"
 #include "palettes/palette_colors.h"
+#include "palettes/palette_table.h"
+#include "palettes/quickdraw_rect_object.h"
+#include "palettes/score_card_object.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_pen.h"
 #include "platform/okt_pixmaps.h"
@@ -12,6 +16,7 @@
 #include "platform/okt_regions.h"
 #include "platform/okt_time.h"
 #include "platform/okt_windows.h"
+#include "script/state_binding.h"
 #include "shell/alpha_blit.h"
 #include "shell/front_document.h"
 #include "shell/label_drawing.h"
@@ -218,4 +223,20 @@ void CThumbListLumarti::DrawVisibilityBox(OktPort* port, const OktRect& rect, bo
     const auto mid = int16_t((rect.top + rect.bottom) / 2);
     const OktRect icon{int16_t(mid - 6), int16_t(rect.left + 2), int16_t(mid + 8), int16_t(rect.left + 17)};
     draw_list_icon_centered(visible ? kVisiblePikt : kHiddenPikt, icon, &port);
+}
+
+void refresh_thumb_list_palette(int16_t palette_record, int state)
+{
+    score_card_object* card = get_floating_palette_record(palette_record);
+    if (card == nullptr || card->shown == 0 || card->collapsed != 0)
+        return;
+    const PaletteRecord* palette = card_palette(*card);
+    auto* area = static_cast<quickdraw_rect_object*>(find_bound_object_kind20(state));
+    if (palette == nullptr || !palette->window->visible || area == nullptr || area->buddy == nullptr)
+        return;
+    OktWindowRecord* window = area->OwnerWindow();
+    auto* list = dynamic_cast<CThumbListLumarti*>(area->buddy);
+    if (window == nullptr || list == nullptr)
+        return;
+    list->DrawStaleRows(window, area->bounds);
 }

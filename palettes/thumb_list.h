@@ -114,6 +114,11 @@ class CThumbListSettings {
 };
 
 CThumbListSettings& get_thumb_list_settings();
+
+// The main loop's guarded refresh of a list palette: when palette record
+// `palette_record` is shown and open and the area bound to `state` has a list
+// buddy, the rows that need it are drawn again.
+void refresh_thumb_list_palette(int16_t palette_record, int state);
 // Binds the size commands of the two palette menus to the settings.
 void bind_thumb_size_commands();
 

@@ -91,7 +91,8 @@ void reset_channels(DocumentRecord* document)
 {
     document->channel_counter = 1;
     list_init(&document->user_masks);
-    init_channel_lists(document);
+    list_init(&document->channels);
+    document->current_channel = nullptr;
     add_composite_channel(document);
 }
 
@@ -238,7 +239,8 @@ DocumentRecord* picture_new(int16_t height, int16_t width, const OktFileSpec* fi
         free_floater(document);
         return nullptr;
     }
-    init_channel_lists(document);
+    list_init(&document->channels);
+    document->current_channel = nullptr;
     add_composite_channel(document);
     document->thumbnail_cache = new_thumbnail_cache();
     return document;

@@ -2,6 +2,7 @@
 // document, its selection, floaters, channels and undo lists.
 #include "script/command_enable_rules.h"
 
+#include "layers/channel_list.h"
 #include "layers/floater_tree.h"
 #include "layers/selection_state.h"
 #include "raster/picture.h"

@@ -71,10 +71,6 @@ bool document_can_reselect(const DocumentRecord*)
 {
     return stand_ins().reselect_possible;
 }
-int16_t document_current_channel_kind(const DocumentRecord*)
-{
-    return stand_ins().current_channel_kind;
-}
 bool document_rulers_shown(const DocumentRecord*)
 {
     return stand_ins().rulers_shown;

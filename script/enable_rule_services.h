@@ -27,7 +27,6 @@ struct EnableRuleStandIns {
     bool tracing_paper_usable = false; // a clone source exists and tracing paper is on
     bool selection_marquee_shown = false;
     bool reselect_possible = false;
-    int16_t current_channel_kind = -1; // -1: no current channel
     bool movie = false;
     bool movie_clears_new_frames = false;
     bool pattern = false;
@@ -81,8 +80,6 @@ bool document_is_brush_creator_canvas(const DocumentRecord* document);
 bool document_shows_impasto(const DocumentRecord* document);
 bool document_shows_selection_marquee(const DocumentRecord* document);
 bool document_can_reselect(const DocumentRecord* document);
-// The kind (0 to 4) of the document's current channel, or -1 without one.
-int16_t document_current_channel_kind(const DocumentRecord* document);
 bool document_rulers_shown(const DocumentRecord* document);
 bool document_snaps_to_rulers(const DocumentRecord* document);
 bool document_snaps_to_guides(const DocumentRecord* document);

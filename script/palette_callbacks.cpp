@@ -10,6 +10,7 @@
 #include "brush/build_state.h"
 #include "color/color_controls.h"
 #include "color/current_colors.h"
+#include "layers/channel_list_control.h"
 #include "layers/layers_list.h"
 #include "palettes/drop_down_list.h"
 #include "palettes/floating_palette.h"
@@ -189,7 +190,7 @@ constexpr ProcEntry<MaskedPictureProc> kMaskedDraw[] = {
 
 constexpr ProcEntry<PaletteClickProc> kScrollBarClick[] = {
     {182, layers_list_scroll_click},                   // "Floater List"
-    {212, click_not_available<kLayerListsFeature>},    // "Mask List"
+    {212, channel_list_scroll_click},                  // "Mask List"
     {249, floating_palette_scroll_click},              // "Palette Scroll"
     {381, click_not_available<kImageListFeature>},     // "Image List"
     {102, click_not_available<kColorSetsFeature>},     // "Color Set List"
@@ -200,9 +201,15 @@ constexpr ProcEntry<PaletteClickProc> kScrollBarClick[] = {
 };
 
 constexpr ProcEntry<ScrollBarValueProc> kScrollBarValue[] = {
-    {182, layers_list_scroll_values}, {212, scroll_range_empty}, {249, floating_palette_scroll_values},
-    {381, scroll_range_empty},        {102, scroll_range_empty}, {379, scroll_range_empty},
-    {382, scroll_range_empty},        {233, scroll_range_empty}, {291, script_list_scroll_range},
+    {182, layers_list_scroll_values},
+    {212, channel_list_scroll_values},
+    {249, floating_palette_scroll_values},
+    {381, scroll_range_empty},
+    {102, scroll_range_empty},
+    {379, scroll_range_empty},
+    {382, scroll_range_empty},
+    {233, scroll_range_empty},
+    {291, script_list_scroll_range},
 };
 
 constexpr ProcEntry<MenuStateHandler> kMenuStateHandlers[] = {

@@ -11,6 +11,7 @@
 #include "brush/variant_selection.h"
 #include "color/color_tokens.h"
 #include "fileio/document_script_commands.h"
+#include "layers/channel_list.h"
 #include "layers/floater_arrangement.h"
 #include "layers/floater_attribute_commands.h"
 #include "layers/floater_attributes.h"
@@ -176,8 +177,10 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_floater_move,
     script_floater_list_attributes,
     script_version_number,
+    script_select_mask,
     script_plugin_method,
     script_cmd_create_water_color,
+    script_mask_attributes,
     script_set_paper_color,
     script_brush_param<108>,
     script_brush_param<107>,

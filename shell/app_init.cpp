@@ -17,6 +17,7 @@
 #include "color/color_commands.h"
 #include "color/current_colors.h"
 #include "fileio/doc_huffman.h"
+#include "layers/channel_list.h"
 #include "layers/floater_arrangement.h"
 #include "layers/floater_attributes.h"
 #include "layers/floater_creation.h"
@@ -180,6 +181,7 @@ bool app_init_open_files()
     bind_script_list_commands();
     bind_floater_creation_commands();
     bind_group_collapse_commands();
+    bind_channel_list_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
     set_command_not_available_hook(alert_command_not_available);
     // 4 to 6.

@@ -1,5 +1,6 @@
 #include "shell/delete_command.h"
 
+#include "layers/channel_list.h"
 #include "layers/floater_attribute_commands.h"
 #include "layers/floater_drops.h"
 #include "layers/floater_tree.h"
@@ -103,8 +104,7 @@ bool delete_selected_layers(DocumentRecord* document)
 // A mask channel is current: its selected part is cleared.
 bool delete_in_mask_channel(const DeleteScope& scope)
 {
-    const bool available =
-        scope.rectangular ? channel_rect_clearing_available() : mask_selection_clearing_available();
+    const bool available = scope.rectangular || mask_selection_clearing_available();
     if (!available) {
         report_not_available("Clearing a mask channel");
         return false;
@@ -112,7 +112,7 @@ bool delete_in_mask_channel(const DeleteScope& scope)
     DocumentRecord* document = scope.document;
     OpenStep step(undo_begin_canvas(document, 0, kLabelClear, scope.channel));
     if (scope.rectangular) {
-        clear_channel_rect(document, scope.channel, document->operation_rect);
+        clear_channel_rect(scope.channel, document->operation_rect);
     } else {
         delete_channel_selection(document, scope.channel);
     }

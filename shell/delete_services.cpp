@@ -9,12 +9,6 @@ void clear_canvas_area(DocumentRecord*, FloaterRecord*, uint32_t) {}
 void clear_selected_area_in_floater(DocumentRecord*, FloaterRecord*) {}
 void delete_channel_selection(DocumentRecord*, ChannelNode*) {}
 
-bool channel_rect_clearing_available()
-{
-    return false;
-}
-void clear_channel_rect(DocumentRecord*, ChannelNode*, OktRect) {}
-
 bool canvas_selection_deleting_available()
 {
     return false;

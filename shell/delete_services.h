@@ -1,6 +1,6 @@
 // shell/delete_services.h: what the Delete command asks of the selections
 // and layers code that is not built yet: clearing the selected part of a
-// mask selection, clearing a mask channel and deleting a layer mask's
+// mask selection and deleting a layer mask's
 // selected part. Each `*_available` answers false, so the command opens no
 // undo step and marks nothing changed; the routines themselves change
 // nothing. The owners replace each one with the real
@@ -24,12 +24,6 @@ void clear_canvas_area(DocumentRecord* document, FloaterRecord* target, uint32_t
 void clear_selected_area_in_floater(DocumentRecord* document, FloaterRecord* layer);
 // Clears the selected part of the mask channel.
 void delete_channel_selection(DocumentRecord* document, ChannelNode* channel);
-
-// ---- Mask channels: clear_channel_rect
-
-bool channel_rect_clearing_available();
-// Clears `rect` (picture coordinates) in the mask channel.
-void clear_channel_rect(DocumentRecord* document, ChannelNode* channel, OktRect rect);
 
 // ---- Layer masks under a rectangular selection: delete_canvas_selection
 

@@ -85,6 +85,9 @@ bool slider_hit(OktPoint local, const DialogSlider* slider);
 // ticks after that while the mouse stays in it. A disabled slider does not
 // track.
 void slider_track_click(DialogSlider* slider, const OktEventRecord* event);
+// Follows the press that hit the slider's item in its dialog: from where the
+// mouse is now, when that is on the slider.
+void slider_track_item_press(DialogSlider* slider);
 
 // Clamps and stores the value, moves the thumb and redraws; the change
 // procedure is not called. The quiet form does not draw.

@@ -126,3 +126,16 @@ void slider_track_click(DialogSlider* slider, const OktEventRecord* event)
             OktRect{slider->frame.top, slider->track.right, slider->frame.bottom, slider->frame.right},
             slider->step);
 }
+
+void slider_track_item_press(DialogSlider* slider)
+{
+    if (slider == nullptr || slider->window == nullptr)
+        return;
+    OktEventRecord event{};
+    event.what = kOktMouseDown;
+    OktSetPort(slider->window);
+    OktGetMouse(&event.where);
+    OktLocalToGlobal(&event.where);
+    if (slider_hit(OktGlobalToLocalIn(slider->window, event.where), slider))
+        slider_track_click(slider, &event);
+}

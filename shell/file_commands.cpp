@@ -82,7 +82,8 @@ void empty_document_for_revert(DocumentRecord* document)
 {
     free_channels_and_masks(document);
     free_marquee_pools(document);
-    init_channel_lists(document);
+    list_init(&document->channels);
+    document->current_channel = nullptr;
     uint8_t name[256];
     OktGetIndString(name, kChannelNamesList, kCompositeChannelName);
     if (ChannelNode* composite = add_channel_node(document, nullptr, 0, name, nullptr))

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "layers/channel_list_control.h"
 #include "layers/floater_attribute_commands.h"
 #include "layers/layers_list.h"
 #include "layers/selection_marquee.h"
@@ -232,6 +233,7 @@ void end_of_pass_work()
     // The list's thumbnails follow the picture once the button is up.
     if (g_thumbnails_stale && !OktButton()) {
         idle_refresh_layers_palette();
+        idle_refresh_channel_palette();
         g_thumbnails_stale = 0;
     }
     const int32_t fonts = OktGetScriptManagerVariable(kFontCountSelector);

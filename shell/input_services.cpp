@@ -60,11 +60,6 @@ bool nozzle_loaded()
 }
 void nozzle_define_from_front() {}
 
-bool channel_is_visible(const DocumentRecord*)
-{
-    return true;
-}
-
 int16_t transform_handle_hit(OktEventRecord*)
 {
     return 0;

@@ -85,11 +85,6 @@ void liquid_ink_layer_create();
 bool nozzle_loaded();
 void nozzle_define_from_front();
 
-// ---- Channels
-
-// True when the document's current channel is shown.
-bool channel_is_visible(const DocumentRecord* document);
-
 // ---- Layers: the layer adjuster and transforms
 
 // The handle of a pending transform under the click (0: none).

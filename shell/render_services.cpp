@@ -46,21 +46,6 @@ bool text_typing_pending()
     return false;
 }
 
-MaskViewSettings mask_view_settings(const DocumentRecord*)
-{
-    return {};
-}
-
-void* get_displayed_mask(FloaterRecord*)
-{
-    return nullptr;
-}
-
-bool doc_shows_mask_overlay(const DocumentRecord*)
-{
-    return false;
-}
-
 bool display_tables_identity()
 {
     return true;

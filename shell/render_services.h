@@ -1,6 +1,6 @@
 // shell/render_services.h: what the view renderer needs from subsystems that
 // are not built yet (cloning and movies, plug-in hosting, the grid overlay,
-// masks, colour correction, shapes, text, rulers and guides), each under its
+// colour correction, shapes, text, rulers and guides), each under its
 // final name with the smallest honest stand-in: plain stores that the owning
 // code will set, and calls that draw nothing and report nothing. Each goes
 // when its owner is built. User-interface thread only.
@@ -57,20 +57,6 @@ constexpr int16_t kTextToolNumber = 13;
 // A key-down or auto-key other than a space waits in the event queue while the
 // text tool edits a text layer of the front document.
 bool text_typing_pending();
-
-// ---- Masks ---------------------------------------------------------------------------
-
-// The document's mask-view settings (the layers code's, off until it keeps them).
-struct MaskViewSettings {
-    uint8_t on = 0;      // a mask is shown
-    uint8_t alone = 0;   // the mask is shown alone as grey
-    uint8_t overlay = 0; // the mask is shown as a coloured overlay
-};
-MaskViewSettings mask_view_settings(const DocumentRecord* document);
-// The mask a document or a floater displays, or null (no mask channels yet: null).
-void* get_displayed_mask(FloaterRecord* record);
-// The document shows a mask over its current floater (never yet).
-bool doc_shows_mask_overlay(const DocumentRecord* document);
 
 // ---- Colour correction ------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "layers/channel_list.h"
 #include "layers/floater_tree.h"
 #include "layers/group_collapse.h"
 #include "layers/mask_records.h"
@@ -78,19 +79,46 @@ void draw_canvas_tile(void* context, int16_t column, int16_t row, const OktRect&
     view_render::draw_tile_rows(*pass->band, rows, window_rect);
 }
 
-// Reads the layer-mask values of a floater tile's source rectangle (values
-// outside the mask's plane read its fill).
-void read_mask_rows(LayerMaskRecord& mask, OktPoint mask_origin, const OktRect& source_rect)
+// A mask plane as the view reads it: the picture position (v, h) of its
+// value (0, 0). A user mask lies on its document; a layer mask at its bounds.
+struct MaskSource {
+    TileGrid* plane = nullptr;
+    OktPoint origin;
+};
+
+MaskSource layer_mask_source(LayerMaskRecord& mask)
 {
-    TileGrid* plane = &mask.mask_pixels;
+    const OktRect bounds = mask.GetBounds();
+    return MaskSource{&mask.mask_pixels, OktPoint{bounds.top, bounds.left}};
+}
+
+MaskSource user_mask_source(MaskRecord& mask)
+{
+    return MaskSource{&mask.mask_pixels, OktPoint{0, 0}};
+}
+
+// The mask a document shows in place of its picture: its current floater's
+// layer mask or one of its own user masks.
+MaskSource displayed_mask_source(const DocumentRecord* document, void* displayed)
+{
+    const FloaterRecord* floater = document->current_floater;
+    if (floater != nullptr && displayed == floater->layer_mask)
+        return layer_mask_source(*static_cast<LayerMaskRecord*>(displayed));
+    return user_mask_source(*static_cast<MaskRecord*>(displayed));
+}
+
+// Reads the mask values of a tile's source rectangle, the tile's value (0, 0)
+// at picture position `tile_origin` (values outside the mask's plane read its fill).
+void read_mask_rows(const MaskSource& mask, OktPoint tile_origin, const OktRect& source_rect)
+{
+    TileGrid* plane = mask.plane;
     const int32_t plane_width = int32_t(plane->columns) * kTileSide * 4;
     const int32_t plane_height = int32_t(plane->rows) * kTileSide;
-    const OktRect bounds = mask.GetBounds();
     for (int32_t r = source_rect.top; r < source_rect.bottom; ++r) {
         uint8_t* out = g_band_mask_rows + r * kMaskRowStride + source_rect.left;
         const int32_t count = source_rect.right - source_rect.left;
-        const int32_t y = mask_origin.v + r - bounds.top;
-        const int32_t x = mask_origin.h + source_rect.left - bounds.left;
+        const int32_t y = tile_origin.v + r - mask.origin.v;
+        const int32_t x = tile_origin.h + source_rect.left - mask.origin.h;
         const int32_t first = std::clamp(x, 0, plane_width);
         const int32_t end = std::clamp(x + count, 0, plane_width);
         std::memset(out, int(uint8_t(plane->fill)), size_t(count));
@@ -100,23 +128,76 @@ void read_mask_rows(LayerMaskRecord& mask, OktPoint mask_origin, const OktRect& 
     }
 }
 
-// When a floater tile lies on a tile of its layer mask (the mask's tile
-// columns hold four picture tiles side by side, 240 bytes apart), the mask
-// tile's own rows serve as the mask rows; otherwise null.
-const uint8_t* aligned_mask_rows(LayerMaskRecord& mask, OktPoint mask_origin, HeldTile* held)
+// When a tile lies on a tile of the mask (the mask's tile columns hold four
+// picture tiles side by side, 240 bytes apart), the mask tile's own rows
+// serve as the mask rows; otherwise null.
+const uint8_t* aligned_mask_rows(const MaskSource& mask, OktPoint tile_origin, HeldTile* held)
 {
-    const OktRect bounds = mask.GetBounds();
-    const int32_t x = mask_origin.h - bounds.left;
-    const int32_t y = mask_origin.v - bounds.top;
+    const int32_t x = tile_origin.h - mask.origin.h;
+    const int32_t y = tile_origin.v - mask.origin.v;
     if (x < 0 || y < 0 || x % kTileSide != 0 || y % kTileSide != 0)
         return nullptr;
     const int32_t column = x / kMaskRowStride;
     const int32_t row = y / kTileSide;
-    if (column >= mask.mask_pixels.columns || row >= mask.mask_pixels.rows)
+    if (column >= mask.plane->columns || row >= mask.plane->rows)
         return nullptr;
-    if (!held->hold(&mask.mask_pixels, int16_t(column), int16_t(row), -1, true))
+    if (!held->hold(mask.plane, int16_t(column), int16_t(row), -1, true))
         return nullptr;
     return reinterpret_cast<const uint8_t*>(held->pixels()) + x % kMaskRowStride;
+}
+
+// The mask rows of a tile's source rectangle, 960 bytes apart.
+const uint8_t* mask_rows_of(const MaskSource& mask, OktPoint tile_origin, const OktRect& source_rect,
+                            HeldTile* held)
+{
+    if (const uint8_t* rows = aligned_mask_rows(mask, tile_origin, held))
+        return rows;
+    read_mask_rows(mask, tile_origin, source_rect);
+    return g_band_mask_rows;
+}
+
+// A mask drawn over the picture's tiles: alone in grey, or as an overlay.
+struct MaskPass {
+    BandContext* band = nullptr;
+    MaskSource mask;
+    ViewDrawMode mode = ViewDrawMode::kMaskGrey;
+    uint32_t colour = 0;
+    uint16_t opacity = 0;
+};
+
+void draw_mask_tile(void* context, int16_t column, int16_t row, const OktRect& picture_rect,
+                    const OktRect& window_rect)
+{
+    auto* pass = static_cast<MaskPass*>(context);
+    ViewRows rows;
+    rows.mode = pass->mode;
+    const OktPoint origin{int16_t(row * kTileSide), int16_t(column * kTileSide)};
+    rows.source_origin = origin;
+    rows.source_rect =
+        OktRect{int16_t(picture_rect.top - origin.v), int16_t(picture_rect.left - origin.h),
+                int16_t(picture_rect.bottom - origin.v), int16_t(picture_rect.right - origin.h)};
+    HeldTile mask_tile;
+    rows.source = mask_rows_of(pass->mask, origin, rows.source_rect, &mask_tile);
+    rows.source_stride = kMaskRowStride;
+    rows.tables = display_tables();
+    rows.colour = pass->colour;
+    rows.opacity = pass->opacity;
+    view_render::draw_tile_rows(*pass->band, rows, window_rect);
+}
+
+// Every shown user mask of the document over the picture, in its colour and opacity.
+void draw_mask_overlays(const DocumentRecord* document, const TileGrid& plane, BandContext& band,
+                        const OktRect& area)
+{
+    const CircularList& masks = document->user_masks;
+    for (CircularList* at = masks.next; at != &masks; at = at->next) {
+        auto* mask = static_cast<MaskRecord*>(at);
+        if (mask->mask_visible == 0 || mask->mask_pixels.valid == 0)
+            continue;
+        MaskPass pass{&band, user_mask_source(*mask), ViewDrawMode::kMaskOverlay, mask->mask_color,
+                      mask->mask_opacity};
+        view_render::walk_band_tiles(band, plane, OktPoint{}, area, draw_mask_tile, &pass);
+    }
 }
 
 struct FloaterPass {
@@ -195,11 +276,8 @@ void draw_floater_tile(void* context, int16_t column, int16_t row, const OktRect
         // The mask moves with the floater while it is dragged.
         const OktPoint mask_origin{int16_t(origin.v - pass->mask_shift.v),
                                    int16_t(origin.h - pass->mask_shift.h)};
-        rows.mask_rows = aligned_mask_rows(*pass->mask, mask_origin, &mask_tile);
-        if (rows.mask_rows == nullptr) {
-            read_mask_rows(*pass->mask, mask_origin, rows.source_rect);
-            rows.mask_rows = g_band_mask_rows;
-        }
+        rows.mask_rows =
+            mask_rows_of(layer_mask_source(*pass->mask), mask_origin, rows.source_rect, &mask_tile);
     }
     view_render::draw_tile_rows(*pass->band, rows, window_rect);
 }
@@ -253,6 +331,7 @@ struct BandFlags {
     bool tables = false;       // display tables active
     bool current_only = false; // only the front document's current floater is drawn
     bool mask_alone = false;
+    bool mask_overlay = false; // the document's shown user masks are drawn over the picture
 };
 
 void draw_floaters(DocumentRecord* document, DocumentRecord* source, BandContext& band, const OktRect& area,
@@ -304,11 +383,13 @@ bool compose_view_band(DocumentRecord* document, uint32_t* band, const OktRect& 
                        DocumentRecord* source)
 {
     const bool hidden = (source->flags & kFloaterHidden) != 0;
-    const MaskViewSettings mask_view = mask_view_settings(document);
+    const bool mask_view = !hidden && document->mask_view_shown != 0;
+    void* displayed = get_displayed_mask(document);
     BandFlags flags;
     flags.tables = !display_tables_identity() && source == document;
-    flags.mask_alone = !hidden && mask_view.on != 0 && mask_view.alone != 0 && mask_view.overlay == 0 &&
-                       get_displayed_mask(document) != nullptr;
+    flags.mask_alone =
+        mask_view && document->composite_hidden != 0 && document->mask_overlay == 0 && displayed != nullptr;
+    flags.mask_overlay = mask_view && document->composite_hidden == 0 && document->mask_overlay != 0;
     flags.current_only = doc_shows_mask_overlay(document);
 
     if (!alloc_render_rows(kColourBandRowWidth))
@@ -335,7 +416,17 @@ bool compose_view_band(DocumentRecord* document, uint32_t* band, const OktRect& 
                       : (flags.tables && document->current_floater == nullptr ? ViewDrawMode::kDisplayTables
                                                                               : ViewDrawMode::kCopy);
     canvas.last_column = int16_t((area.right - 1) / kTileSide);
-    view_render::walk_band_tiles(context, source->color_plane, OktPoint{}, area, draw_canvas_tile, &canvas);
+    if (flags.mask_alone) {
+        const bool grey_tables = flags.tables && document->current_floater == nullptr;
+        MaskPass alone{&context, displayed_mask_source(document, displayed),
+                       grey_tables ? ViewDrawMode::kMaskGreyTable : ViewDrawMode::kMaskGrey};
+        view_render::walk_band_tiles(context, source->color_plane, OktPoint{}, area, draw_mask_tile, &alone);
+    } else {
+        view_render::walk_band_tiles(context, source->color_plane, OktPoint{}, area, draw_canvas_tile,
+                                     &canvas);
+    }
     draw_floaters(document, source, context, area, flags);
+    if (flags.mask_overlay)
+        draw_mask_overlays(document, source->color_plane, context, area);
     return context.interrupted;
 }

@@ -22,12 +22,14 @@ void list_unlink(CircularList* node)
 
 bool list_is_empty(const CircularList* head)
 {
-    return !head || head->next == head;
+    return !head || head->next == nullptr || head->next == head;
 }
 
 int32_t list_count(const CircularList* head)
 {
     int32_t count = 0;
+    if (list_is_empty(head))
+        return count;
     for (const CircularList* node = head->next; node != head; node = node->next)
         ++count;
     return count;

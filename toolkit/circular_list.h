@@ -8,9 +8,11 @@
 #pragma once
 #include <cstdint>
 
+// A head or node that was never linked has null links: an empty list to
+// the walks that check for them.
 struct CircularList {
-    CircularList* next;
-    CircularList* previous;
+    CircularList* next = nullptr;
+    CircularList* previous = nullptr;
 };
 
 void list_init(CircularList* head);
@@ -18,7 +20,7 @@ void list_init(CircularList* head);
 void list_insert_after(CircularList* position, CircularList* node);
 // Joins node's neighbours to each other; node's own links are left as they were.
 void list_unlink(CircularList* node);
-// True for a null head or an empty list.
+// True for a null head, a head never linked (null links) or an empty list.
 bool list_is_empty(const CircularList* head);
-// Nodes from head->next up to the head, not counting it.
+// Nodes from head->next up to the head, not counting it (0 for an empty list).
 int32_t list_count(const CircularList* head);

@@ -20,6 +20,7 @@
 #include "shell/input_services.h"
 #include "tests/brush/stroke_tokens_fixture.h"
 #include "tests/platform/window_test_support.h"
+#include "tests/support/current_channel.h"
 #include "tests/support/silent_alerts.h"
 #include "toolkit/user_abort.h"
 
@@ -383,7 +384,6 @@ TEST_P(StrokeStartChecks, RefuseSkipOrPassInOrder)
     EnableRuleStandIns& state = enable_rule_stand_ins();
     brush_method_category = c.method_category;
     state.use_clone_color = c.clone_flag;
-    state.current_channel_kind = c.channel;
     current_variant.dab_type = c.dab_type;
     current_variant.pen_type = c.pen_type;
     current_variant.stroke_type = c.stroke_type;
@@ -397,6 +397,8 @@ TEST_P(StrokeStartChecks, RefuseSkipOrPassInOrder)
     }
     DocumentRecord document{};
     FloaterRecord layer{};
+    ShownCurrentChannel channel;
+    channel.make_current(document, c.channel);
     if (c.layer != kNoLayer) {
         layer.type = c.layer;
         document.current_floater = &layer;

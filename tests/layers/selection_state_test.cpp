@@ -191,7 +191,7 @@ TEST_F(SelectionTest, DeselectWithoutSelectionDoesNothing)
 
 TEST_F(SelectionTest, DeselectCurrentFloaterMakesTheCanvasCurrent)
 {
-    FloaterRecord floater;
+    FloaterRecord floater{};
     deselect_current_floater(document_, 1); // no current floater: nothing
     EXPECT_TRUE(recorded().empty());
 

@@ -23,7 +23,8 @@ namespace {
 // view_mask), the variant selection's (variant, variant_body,
 // restore_current_variant, method, plugin_method), capture_brush, the
 // layers' collapse, the layers list's (floating_name_and_options,
-// floater_move, floater_list_attributes), the floater arrangement and move
+// floater_move, floater_list_attributes), the channel list's (select_mask,
+// mask_attributes), the floater arrangement and move
 // commands (group, ungroup, the four stacking moves, restore_frisket, trim,
 // float_move_delta, float_move, floating_duplicate_selection) and the layer
 // attributes' (the two masking keywords, shape_fill, show_selection_marquee,
@@ -31,7 +32,7 @@ namespace {
 // depth_compositing_method, liquid_ink_options, floating_select, the open and
 // close group keywords and the three painting options: 16), and the new-layer
 // and drop commands.
-constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 11 + 16 + 8;
+constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 2 + 11 + 16 + 8;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {

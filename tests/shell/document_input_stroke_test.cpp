@@ -14,6 +14,7 @@
 #include "shell/document_input_internal.h"
 #include "shell/front_document.h"
 #include "shell/input_services.h"
+#include "tests/support/current_channel.h"
 #include "tests/support/silent_alerts.h"
 
 namespace {
@@ -71,8 +72,9 @@ TEST_P(StrokeChecks, RefuseInOrder)
         current_variant.radius_log = 1.1f;
         current_variant.thinness = 1.0f;
     }
-    state.current_channel_kind = c.channel;
     DocumentRecord document{};
+    ShownCurrentChannel channel;
+    channel.make_current(document, c.channel);
     // Empty lists, as a new picture has them: leaving a layer walks them.
     for (CircularList* list : {&document.undo_list, &document.redo_list, &document.floaters, &document.paths,
                                &document.annotations, &document.user_masks, &document.channels})

@@ -41,6 +41,15 @@ TEST_F(CircularListTest, EmptyHeadPointsToItself)
     EXPECT_TRUE(list_is_empty(nullptr));
 }
 
+// A record zeroed and never set up (a head with null links) holds no nodes.
+TEST(CircularList, AHeadNeverLinkedIsEmpty)
+{
+    const CircularList never{};
+    EXPECT_EQ(never.next, nullptr);
+    EXPECT_TRUE(list_is_empty(&never));
+    EXPECT_EQ(list_count(&never), 0);
+}
+
 TEST_F(CircularListTest, InsertAfterKeepsOrderBothWays)
 {
     list_insert_after(&head_, &a_.links);
