@@ -7,6 +7,7 @@
 #include "brush/engtable_services.h"
 #include "brush/variant_record.h"
 #include "layers/layer_services.h"
+#include "layers/mask_records.h"
 #include "materials/gradation.h"
 #include "plugins/host/brush_services.h"
 #include "raster/layer_stack_sampling.h"
@@ -131,8 +132,8 @@ uint32_t CBrush::PickUpColor(FixedPoint point, uint32_t color, bool clone, bool 
         return color;
     uint32_t sample = 0;
     if (selection != nullptr && selection->kind >= 2 && selection->kind <= 4) {
-        const uint32_t value = read_mask_value_wrapped(document, selection->mask, int16_t(point.x >> 16),
-                                                       int16_t(point.y >> 16)) >>
+        const uint32_t value = read_mask_value_wrapped(document, static_cast<MaskRecord*>(selection->mask),
+                                                       point.x >> 16, point.y >> 16) >>
                                24;
         sample = value * 0x010101u;
     } else if (target_layer != nullptr) {

@@ -7,6 +7,7 @@
 #include "brush/stroke_state.h"
 #include "brush/variant_record.h"
 #include "layers/layer_services.h"
+#include "layers/mask_records.h"
 #include "raster/picture.h"
 #include "raster/tile_store.h"
 

@@ -7,6 +7,7 @@
 
 #include "fileio/doc_container.h"
 #include "fileio/docio_services.h"
+#include "layers/mask_records.h"
 #include "platform/okt_memory.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
@@ -34,8 +35,7 @@ bool is_image_like(const FloaterRecord* floater)
 
 int16_t plane_slot_count(const FloaterRecord* record)
 {
-    const DocioExtras* extras = docio_extras_of(record);
-    const size_t masks = extras != nullptr ? extras->user_masks.size() : 0;
+    const int32_t masks = list_count(&record->user_masks);
     return int16_t(masks + 5 + (record->third_plane.valid != 0 ? 1 : 0));
 }
 
@@ -53,8 +53,7 @@ int32_t stored_resolution(float pixels_per_inch)
 
 bool block_needs_raw_rows(const FloaterRecord* record, int32_t width)
 {
-    const DocioExtras* extras = docio_extras_of(record);
-    return width == 1 && extras != nullptr && !extras->user_masks.empty();
+    return width == 1 && !list_is_empty(&record->user_masks);
 }
 
 std::vector<PlaneRows> record_planes(FloaterRecord* record, int16_t top, int16_t left, bool document)
@@ -75,16 +74,15 @@ std::vector<PlaneRows> record_planes(FloaterRecord* record, int16_t top, int16_t
     if (record->fourth_plane.valid != 0)
         pixels(kDocKindColor, kPlaneMask, &record->fourth_plane);
     int16_t index = kPlaneFirstUserMask;
-    if (const DocioExtras* extras = docio_extras_of(record))
-        for (const auto& mask : extras->user_masks) {
-            PlaneRows plane;
-            plane.kind = kDocKindMask8;
-            plane.index = index++;
-            plane.grid = &mask->grid;
-            plane.bytes = true;
-            plane.invert = mask->attributes.polarity == 0;
-            planes.push_back(plane);
-        }
+    for (MaskRecord* mask : user_masks_of(record)) {
+        PlaneRows plane;
+        plane.kind = kDocKindMask8;
+        plane.index = index++;
+        plane.grid = &mask->mask_pixels;
+        plane.bytes = true;
+        plane.invert = mask->viewMasked == 0;
+        planes.push_back(plane);
+    }
     // The slot after the user masks stays absent: it ends a reader's walk.
     if (record->third_plane.valid != 0)
         pixels(kDocKindDepth, int16_t(index + 1), &record->third_plane);

@@ -7,6 +7,7 @@
 
 #include "fileio/doc_blocks.h"
 #include "fileio/doc_container.h"
+#include "fileio/doc_masks.h"
 #include "fileio/doc_reader.h"
 #include "fileio/doc_reader_internal.h"
 #include "fileio/doc_writer.h"
@@ -365,20 +366,18 @@ BlockResult read_mask_block(ReadRun& run, DocBlockReader& reader)
 {
     FloaterRecord* floater = run.last_floater;
     const DocFileHeader& header = reader.header;
-    DocioExtras* extras = floater != nullptr ? docio_extras(floater) : nullptr;
     const int32_t bottom = header.top + int32_t(header.height), right = header.left + int32_t(header.width);
-    if (extras == nullptr || extras->layer_mask != nullptr || header.height < 1 || header.width < 1 ||
+    if (floater == nullptr || floater->layer_mask != nullptr || header.height < 1 || header.width < 1 ||
         header.height > kMaxBlockSide || header.width > kMaxBlockSide || bottom > INT16_MAX ||
         right > INT16_MAX || !doc_file_select_plane(reader, 0) || reader.pixel_kind == kDocKindMask8)
         return failed(kAlertDocReadError);
     const float stored = header.aux_float;
     const uint16_t settings = stored >= 0.0f && stored <= 65535.0f ? uint16_t(stored) : 0;
-    LayerMaskRecord* mask =
-        new_stored_layer_mask(OktRect{header.top, header.left, int16_t(bottom), int16_t(right)}, settings);
-    if (mask == nullptr)
+    const OktRect rect{header.top, header.left, int16_t(bottom), int16_t(right)};
+    if (!create_layer_mask(floater, rect, rect, uint8_t(settings)))
         return failed(kAlertDocReadError);
-    extras->layer_mask = mask;
-    floater->layer_mask = mask;
+    auto* mask = static_cast<LayerMaskRecord*>(floater->layer_mask);
+    apply_layer_mask_settings(settings, mask);
     auto* bytes = reinterpret_cast<uint8_t*>(run.row.data());
     for (int32_t row = 0; row < header.height; ++row) {
         if (doc_file_read_row(reader, run.row.data()) != kDocRowOk)

@@ -6,11 +6,14 @@
 
 #include "fileio/doc_blocks.h"
 #include "fileio/doc_container.h"
+#include "fileio/doc_masks.h"
 #include "fileio/doc_reader.h"
 #include "fileio/doc_reader_internal.h"
 #include "fileio/doc_row_codec.h"
 #include "fileio/doc_writer.h"
 #include "fileio/docio_services.h"
+#include "layers/channel_list.h"
+#include "layers/mask_records.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
@@ -23,7 +26,6 @@ namespace docio {
 namespace {
 
 // User masks a record can have.
-constexpr size_t kMaxUserMasks = 32;
 // The depth plane's value for flat paint.
 constexpr uint32_t kFlatDepth = 0x8000;
 
@@ -185,25 +187,18 @@ BlockResult read_block_planes(ReadRun& run, DocBlockReader& reader, FloaterRecor
     }
     int16_t index = kPlaneFirstUserMask;
     for (; result == BlockResult::Ok && doc_file_select_plane(reader, index); ++index) {
-        DocioExtras* extras = docio_extras(record);
-        if (extras == nullptr) {
-            alert_message(kAlertDocNoMemory);
-            return BlockResult::Failed;
-        }
-        if (reader.pixel_kind != kDocKindMask8)
+        if (reader.pixel_kind != kDocKindMask8 || record->width < width || record->height < height)
             return row_error();
-        if (extras->user_masks.size() >= kMaxUserMasks)
+        if (list_count(&record->user_masks) >= kMaxUserMasks)
             continue; // no further mask can be added; the rest are passed over
-        auto mask = std::make_unique<UserMask>();
-        if (!tile_grid_init(&mask->grid, nullptr, int16_t((width + 3) / 4), int16_t(height), 0,
-                            kElementPacked, 1, 0.0, 0.0)) {
+        // Named by its 'MASK' chunk, which comes after the rows.
+        const uint8_t no_name[1] = {0};
+        MaskRecord* mask = add_user_mask(nullptr, record, no_name);
+        if (mask == nullptr) {
             alert_message(kAlertDocCannotMake);
             return BlockResult::Failed;
         }
-        mask->width = int16_t(width);
-        mask->height = int16_t(height);
-        TileGrid* grid = &mask->grid;
-        extras->user_masks.push_back(std::move(mask));
+        TileGrid* grid = &mask->mask_pixels;
         result = read_rows(run, reader, nullptr, [&](int32_t row) {
             return read_row(run, reader) &&
                    tile_grid_put_byte_row(grid, int16_t(row), 0, int16_t(width),
@@ -222,25 +217,38 @@ BlockResult read_block_planes(ReadRun& run, DocBlockReader& reader, FloaterRecor
     return result;
 }
 
+namespace {
+
+void invert_mask_values(MaskRecord* mask, int16_t width, int16_t height, std::vector<uint8_t>& bytes)
+{
+    bytes.resize(size_t(width));
+    for (int16_t row = 0; row < height; ++row) {
+        tile_grid_get_byte_row(&mask->mask_pixels, row, 0, width, bytes.data(), 1);
+        tile_grid_put_byte_row(&mask->mask_pixels, row, 0, width, bytes.data());
+    }
+}
+
+} // namespace
+
 void apply_mask_chunks(FloaterRecord* record, const std::vector<KeptChunk>& chunks)
 {
-    DocioExtras* extras = docio_extras(record);
-    if (extras == nullptr)
-        return;
     std::vector<uint8_t> bytes;
     int16_t id = 1;
-    for (const auto& mask : extras->user_masks) {
+    for (MaskRecord* mask : user_masks_of(record)) {
         const KeptChunk* chunk = find_chunk(chunks, kChunkMask, id++);
-        if (chunk == nullptr || !decode_mask_chunk(chunk->data, &mask->attributes))
-            return;
-        if (mask->attributes.polarity != 0)
+        UserMaskAttributes attributes;
+        if (chunk == nullptr || !decode_mask_chunk(chunk->data, &attributes))
+            break;
+        apply_mask_chunk_attributes(attributes, mask);
+        if (mask->viewMasked != 0)
             continue;
         // Stored inverted: turn the values back.
-        bytes.resize(size_t(mask->width));
-        for (int16_t row = 0; row < mask->height; ++row) {
-            tile_grid_get_byte_row(&mask->grid, row, 0, mask->width, bytes.data(), 1);
-            tile_grid_put_byte_row(&mask->grid, row, 0, mask->width, bytes.data());
-        }
+        invert_mask_values(mask, record->width, record->height, bytes);
+    }
+    if (record->is_document) {
+        auto* document = static_cast<DocumentRecord*>(record);
+        for (MaskRecord* mask : user_masks_of(record))
+            (void)add_channel_node(document, document, kChannelKindDocumentMask, mask->mask_name, mask);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "fileio/doc_blocks.h"
 #include "fileio/doc_container.h"
+#include "fileio/doc_masks.h"
 #include "fileio/doc_writer_internal.h"
 #include "fileio/docio_services.h"
 #include "layers/floater_tree.h"
@@ -109,13 +110,10 @@ void write_block_planes(DocBlockWriter& writer, const std::vector<PlaneRows>& pl
 
 bool write_mask_chunks(DocBlockWriter& writer, const FloaterRecord* record)
 {
-    const DocioExtras* extras = docio_extras_of(record);
-    if (extras == nullptr)
-        return true;
     int16_t id = 1;
-    for (const auto& mask : extras->user_masks) {
+    for (const MaskRecord* mask : user_masks_of(record)) {
         uint8_t data[kMaskChunkSize];
-        encode_mask_chunk(mask->attributes, data);
+        encode_mask_chunk(mask_chunk_attributes(*mask), data);
         if (!write_file_order_chunk(writer, kChunkMask, id++, nullptr, data))
             return false;
     }

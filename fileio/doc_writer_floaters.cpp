@@ -5,6 +5,7 @@
 
 #include "fileio/doc_blocks.h"
 #include "fileio/doc_container.h"
+#include "fileio/doc_masks.h"
 #include "fileio/doc_writer.h"
 #include "fileio/doc_writer_internal.h"
 #include "fileio/docio_services.h"
@@ -277,7 +278,7 @@ bool write_layer_mask_block(const LayerMaskRecord* mask, bool raw, bool another_
     header.levels = 256;
     header.top = bounds.top;
     header.left = bounds.left;
-    header.aux_float = float(layer_mask_settings(mask));
+    header.aux_float = float(layer_mask_settings(*mask));
     doc_file_write_header(*writer);
     // Section 0 is the mask as grey pixels: 0xFF000000 + value x 0x010101.
     PlaneRows grey;

@@ -2,7 +2,7 @@
 // floaters that their records do not carry yet, and the stand-ins for the
 // subsystems whose payloads the file holds.
 //
-// Until the layers, masks, shapes, text, mosaic, annotations, rulers and
+// Until the layers, shapes, text, mosaic, annotations, rulers and
 // guides, impasto, liquid-ink and plug-in code keep these themselves, a
 // document or floater read from a file keeps them here, attached to its
 // record (FloaterRecord::attachment), so that a save writes back exactly
@@ -18,8 +18,6 @@
 #include "raster/picture.h"
 #include "raster/tile_store.h"
 
-struct LayerMaskRecord;
-
 // A chunk kept as it was read.
 struct KeptChunk {
     uint32_t type = 0;
@@ -28,19 +26,6 @@ struct KeptChunk {
     std::vector<uint8_t> data; // file order
     // 1: a chunk of a plug-in floater's record block, 0: of the floater's own block.
     uint8_t block = 0;
-};
-
-// A user mask of a document or floater: its attributes and its 8-bit plane
-// (the size of its owner's block).
-struct UserMask {
-    UserMask() = default;
-    UserMask(const UserMask&) = delete;
-    UserMask& operator=(const UserMask&) = delete;
-    ~UserMask();
-
-    UserMaskAttributes attributes;
-    TileGrid grid; // 8-bit values
-    int16_t width = 0, height = 0;
 };
 
 struct DocioExtras : PictureAttachment {
@@ -54,14 +39,12 @@ struct DocioExtras : PictureAttachment {
     // a liquid-ink layer's values in the layer; a 'LIPR' payload of another
     // size than 53 bytes is kept here as it was read, or empty.
     std::vector<uint8_t> liquid_ink;
-    std::vector<std::unique_ptr<UserMask>> user_masks;
     // Payloads kept whole: 'ANNO', 'QWKT', 'TEXT', 'PGFL', 'MOSA', 'EIMP',
     // 'RULR' and any chunk of a type this build does not know, in file order.
     std::vector<KeptChunk> kept;
     // A shape floater's shape data; a plug-in floater's source image layer (owned).
     std::vector<uint8_t> shape_data;
     FloaterRecord* plugin_source = nullptr;
-    LayerMaskRecord* layer_mask = nullptr; // owned: the mask read for this floater
     // Document: wrap settings and guides.
     WrapSettings wrap;
     std::vector<GuideEntry> guides;
@@ -74,15 +57,6 @@ struct DocioExtras : PictureAttachment {
 // record's attachment belongs to someone else); docio_extras_of only looks.
 DocioExtras* docio_extras(FloaterRecord* record);
 const DocioExtras* docio_extras_of(const FloaterRecord* record);
-
-// ---- Layer masks read from files ----
-// The masks code does not make or free layer masks yet, nor keep their
-// settings word (fill value in bits 0-7, two enabled flags in bits 8 and 9).
-// A layer mask read from a file is made here, owned by its floater's extras
-// (released with the floater) and remembered with its second flag.
-LayerMaskRecord* new_stored_layer_mask(const OktRect& bounds, uint16_t settings);
-// The settings word of a layer mask: fill value, applied flag and the second flag kept for it.
-uint16_t layer_mask_settings(const LayerMaskRecord* mask);
 
 // ---- Stand-ins for subsystems not built yet, by their final names ----
 

@@ -5,29 +5,12 @@
 #include <smmintrin.h>
 
 #include "layers/mask_records.h"
+#include "layers/mask_storage_internal.h"
 #include "layers/row_compositor_internal.h"
 #include "raster/tile_rows.h"
 
 namespace compositor {
 namespace {
-
-// Mask values of row y from column x; positions outside the plane read its
-// fill (an 8-bit plane is four values to a grid element).
-void read_mask_bytes(TileGrid* plane, int32_t y, int32_t x, int32_t count, uint8_t* bytes)
-{
-    const int32_t width = int32_t(plane->columns) * kTileSide * 4;
-    const int32_t height = int32_t(plane->rows) * kTileSide;
-    const auto fill = uint8_t(plane->fill);
-    const int32_t first = std::clamp(x, 0, width);
-    const int32_t end = std::clamp(x + count, 0, width);
-    if (y < 0 || y >= height || first >= end) {
-        std::fill_n(bytes, count, fill);
-        return;
-    }
-    std::fill_n(bytes, first - x, fill);
-    tile_grid_get_byte_row(plane, int16_t(y), int16_t(first), int16_t(end - first), bytes + (first - x), 0);
-    std::fill_n(bytes + (end - x), x + count - end, fill);
-}
 
 // Each transparency t becomes 255 - (((255 - t) x m) >> 8). A clear pixel
 // (t = 255) comes out of the formula clear, so every lane takes the same
@@ -71,7 +54,7 @@ void apply_layer_mask(LayerMaskRecord& mask, int32_t y, int32_t column, int32_t 
     if (plane->valid == 0)
         return;
     const OktRect bounds = mask.GetBounds();
-    read_mask_bytes(plane, y - bounds.top, column - bounds.left, count, bytes);
+    mask_storage::read_row_clipped(plane, y - bounds.top, column - bounds.left, count, bytes);
     scale_transparency(pixels, bytes, count);
 }
 

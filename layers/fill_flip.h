@@ -82,5 +82,5 @@ uint8_t script_cmd_opac_fill_3(ScriptOp op, Session* session, ScriptToken* heade
                                int16_t flag);
 uint8_t script_cmd_flip_vertical(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
                                  int16_t flag);
-uint8_t script_cmd_flip_horizontal(ScriptOp op, Session* session, ScriptToken* header,
-                                   ScriptContext context, int16_t flag);
+uint8_t script_cmd_flip_horizontal(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
+                                   int16_t flag);

@@ -9,6 +9,7 @@
 #include "layers/floater_tree.h"
 #include "layers/layer_rows.h"
 #include "layers/layer_services.h"
+#include "layers/mask_records.h"
 #include "layers/selection_state.h"
 #include "raster/picture.h"
 #include "raster/undo/undo_engine.h"
@@ -47,12 +48,6 @@ void place_new_floater(DocumentRecord* document, FloaterRecord* floater)
         anchor = parent;
     deselect_current_floater(document, 0);
     list_insert_after(anchor, floater);
-}
-
-bool layer_mask_is_current_channel(DocumentRecord* document, const FloaterRecord* floater)
-{
-    const ChannelNode* channel = get_current_channel(document);
-    return floater->layer_mask != nullptr && channel != nullptr && channel->mask == floater->layer_mask;
 }
 
 } // namespace
@@ -165,8 +160,8 @@ bool delete_current_layer_item(bool force)
     FloaterRecord* floater = document->current_floater;
     if ((floater->flags & kFloaterLocked) != 0)
         return false;
-    if (!force && layer_mask_is_current_channel(document, floater)) {
-        delete_layer_mask(document, floater);
+    if (!force && layer_mask_is_current_channel(floater, document)) {
+        delete_layer_mask();
         return true;
     }
     const bool deleted = edit_delete(document, true, false);

@@ -9,6 +9,7 @@
 #include "layers/floater_drops.h"
 #include "raster/picture.h"
 #include "raster/view_mapping.h"
+#include "script/bare_command.h"
 #include "script/recording.h"
 #include "script/session.h"
 #include "script/state_binding.h"
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr uint16_t kLayerTokenFlags = kTokenNeedsPicture | kTokenNeedsFloater;
-constexpr int32_t kBareLength = kScriptTokenHeaderSize;
 constexpr int32_t kCreateLength = kScriptTokenHeaderSize + 8;
 constexpr int32_t kDropSelectionLength = kScriptTokenHeaderSize + 2;
 constexpr int16_t kCreateFieldLabels[4] = {188, 189, 325, 326};
@@ -29,39 +29,7 @@ constexpr int16_t kDropWithMaskLabel = 117;
 constexpr int16_t kMaskedLabel = 300;
 constexpr int kStateDropWithMaskScript = 177;
 
-// A token without payload: any other length is skipped and refused.
-bool bare_token_whole(Session* session, const ScriptToken& header)
-{
-    if (header.length == kBareLength)
-        return true;
-    (void)session_skip_payload(session, header);
-    return false;
-}
-
-// The 16-bit values of a token of exactly `Count` of them.
-template <int Count> bool read_words(Session* session, const ScriptToken& header, int16_t (&words)[Count])
-{
-    if (header.length != kScriptTokenHeaderSize + 2 * Count) {
-        (void)session_skip_payload(session, header);
-        return false;
-    }
-    ScriptTokenPayload<2 * Count> payload;
-    if (!payload.read(session, header))
-        return false;
-    for (int16_t& word : words)
-        if (!payload.reader.item(kItemWords16, &word, sizeof word))
-            return false;
-    return payload.whole();
-}
-
 // The commands without a payload.
-struct BareCommand {
-    const char* keyword;
-    int16_t token;
-    uint16_t flags;
-    const char* line;
-    void (*execute)();
-};
 
 void execute_drop_all()
 {
@@ -73,33 +41,6 @@ constexpr BareCommand kConvertToFloater{"convert_to_floater", kTokenConvertToFlo
 constexpr BareCommand kDropCommand{"drop_command", kTokenDropCommand, kLayerTokenFlags, "drop_command\n",
                                    drop_floaters_command};
 constexpr BareCommand kDropAll{"drop_all", kTokenDropAll, kLayerTokenFlags, "drop_all\n", execute_drop_all};
-
-template <const BareCommand& Command>
-uint8_t bare_handler(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context, int16_t)
-{
-    switch (op) {
-    case kScriptOpRegister:
-        register_script_keyword(Command.keyword, bare_handler<Command>);
-        register_script_token(Command.token, bare_handler<Command>, Command.flags);
-        return 1;
-    case kScriptOpParseText: {
-        if (!script_parse_end_of_line(context.text))
-            return 0;
-        ScriptTokenSink sink(session);
-        return sink.header(Command.token, 0, kBareLength);
-    }
-    case kScriptOpPrintText:
-        return bare_token_whole(session, *header) && print_text(Command.line);
-    case kScriptOpExecute:
-        if (!bare_token_whole(session, *header))
-            return 0;
-        Command.execute();
-        return 1;
-    case kScriptOpDescribe:
-        return bare_token_whole(session, *header);
-    }
-    return 1;
-}
 
 } // namespace
 
@@ -152,7 +93,7 @@ uint8_t script_cmd_create_water_color(ScriptOp op, Session* session, ScriptToken
         return ok;
     }
     case kScriptOpPrintText: {
-        if (!read_words(session, *header, words))
+        if (!read_payload_words(session, *header, words))
             return 0;
         char line[128];
         std::snprintf(line, sizeof line, "%s x %d y %d width %d height %d\n",
@@ -161,14 +102,14 @@ uint8_t script_cmd_create_water_color(ScriptOp op, Session* session, ScriptToken
         return print_text(line);
     }
     case kScriptOpExecute:
-        if (!read_words(session, *header, words))
+        if (!read_payload_words(session, *header, words))
             return 0;
         // The rectangle is the document's selection now, as the command takes it.
         (void)new_floater_command((header->aux & 1) != 0);
         return 1;
     case kScriptOpDescribe: {
         const int32_t position = session_tell(session);
-        if (!read_words(session, *header, words))
+        if (!read_payload_words(session, *header, words))
             return 0;
         for (int i = 0; i < 4; ++i)
             describe_param_short_range(kCreateFieldLabels[i], position + 2 * i, i < 2 ? -32767 : 1, 32767);
@@ -208,16 +149,16 @@ uint8_t script_cmd_drop_with_mask(ScriptOp op, Session* session, ScriptToken* he
     case kScriptOpParseText:
         return script_parse_checked(session, context.text, kExtParamDropWithMask);
     case kScriptOpPrintText:
-        return read_words(session, *header, value) && print_checked_line("drop_with_mask", value[0]);
+        return read_payload_words(session, *header, value) && print_checked_line("drop_with_mask", value[0]);
     case kScriptOpExecute:
-        if (!read_words(session, *header, value))
+        if (!read_payload_words(session, *header, value))
             return 0;
         set_drop_with_mask(value[0] != 0);
         set_state_flag(kStateDropWithMaskScript, value[0] != 0 ? 1 : 0, true);
         return 1;
     case kScriptOpDescribe: {
         const int32_t position = session_tell(session);
-        if (!read_words(session, *header, value))
+        if (!read_payload_words(session, *header, value))
             return 0;
         describe_param_checkbox(kDropWithMaskLabel, position);
         return 1;
@@ -244,10 +185,10 @@ uint8_t script_cmd_drop_floating_selection(ScriptOp op, Session* session, Script
         return sink.header(kTokenDropFloatingSelection, 0, kDropSelectionLength) && sink.word(masked[0]);
     }
     case kScriptOpPrintText:
-        return read_words(session, *header, masked) &&
+        return read_payload_words(session, *header, masked) &&
                print_text(masked[0] != 0 ? "drop_floating_selection masked\n" : "drop_floating_selection\n");
     case kScriptOpExecute: {
-        if (!read_words(session, *header, masked))
+        if (!read_payload_words(session, *header, masked))
             return 0;
         DocumentRecord* document = front_document();
         drop_floating_selection(document, masked[0] != 0);
@@ -257,7 +198,7 @@ uint8_t script_cmd_drop_floating_selection(ScriptOp op, Session* session, Script
     }
     case kScriptOpDescribe: {
         const int32_t position = session_tell(session);
-        if (!read_words(session, *header, masked))
+        if (!read_payload_words(session, *header, masked))
             return 0;
         describe_param_checkbox(kMaskedLabel, position);
         return 1;

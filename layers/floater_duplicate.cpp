@@ -5,6 +5,7 @@
 #include "layers/floater_lifecycle.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_services.h"
+#include "layers/mask_records.h"
 #include "layers/transform_services.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_resources.h"

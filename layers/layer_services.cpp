@@ -17,68 +17,6 @@ bool commit_floater_transform(FloaterRecord*)
     return false;
 }
 
-// ---- Channels
-
-void free_channels_and_masks(FloaterRecord* record)
-{
-    if (record == nullptr || record->is_document == 0)
-        return;
-    auto* document = static_cast<DocumentRecord*>(record);
-    while (!list_is_empty(&document->channels))
-        remove_channel_node(document, static_cast<ChannelNode*>(document->channels.previous));
-}
-
-// ---- Masks
-
-void free_layer_mask(FloaterRecord* layer)
-{
-    free_mask_record(layer->layer_mask);
-    layer->layer_mask = nullptr;
-}
-
-void delete_layer_mask(DocumentRecord*, FloaterRecord*)
-{
-    report_not_available("Deleting layer masks");
-}
-
-bool fit_layer_mask_to_bounds(FloaterRecord*, const OktRect&)
-{
-    return false;
-}
-
-bool copy_layer_mask(const FloaterRecord*, FloaterRecord*, const OktRect&)
-{
-    return false;
-}
-
-void free_user_mask_record(void*) {}
-
-void free_mask_record(void*) {}
-
-TileGrid* mask_record_plane(void*)
-{
-    return nullptr;
-}
-
-void swap_layer_mask_position(void*, UndoLayerEntry&) {}
-
-void swap_layer_mask(FloaterRecord* layer, void*& saved)
-{
-    std::swap(layer->layer_mask, saved);
-}
-
-uint32_t read_mask_value_wrapped(FloaterRecord* picture, void* mask, int16_t x, int16_t y)
-{
-    TileGrid* plane = mask_record_plane(mask);
-    if (plane == nullptr || !plane->valid || picture->width <= 0 || picture->height <= 0)
-        return 0;
-    wrap_pixel_position(picture, &x, &y);
-    uint8_t value = 0;
-    if (!tile_grid_get_byte_row(plane, y, x, 1, &value, 0))
-        return 0;
-    return uint32_t(value) << 24;
-}
-
 // ---- Selections
 
 void wand_release_document(DocumentRecord*) {}

@@ -40,11 +40,11 @@ constexpr int16_t kAlertFeatherTooLarge = 403;
 // 1 paper, 2 difference from the clone source, 3 the clone source's
 // selection, 4 image luminance, 5 the clone source's luminance, 6 distance
 // from the current colour.
-extern int16_t auto_mask_source;   // 4
-extern uint8_t auto_mask_inverted; // 0: generated values are 255 - v when set
-extern OktFixed feather_radius;    // 16.16, 3.0
+extern int16_t auto_mask_source;     // 4
+extern uint8_t auto_mask_inverted;   // 0: generated values are 255 - v when set
+extern OktFixed feather_radius;      // 16.16, 3.0
 extern OktFixed super_soften_radius; // 16.16, 3.0
-extern uint8_t super_soften_wraps; // 0: Super Soften reads across the edges when set
+extern uint8_t super_soften_wraps;   // 0: Super Soften reads across the edges when set
 
 constexpr int16_t kAutoMaskSourcePaper = 1;
 constexpr int16_t kAutoMaskSourceCloneDifference = 2;

@@ -11,6 +11,7 @@
 // a layer mask covers its own rectangle (GetBounds). User-interface thread only.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "platform/okt_types.h"
 #include "raster/picture.h"
@@ -19,10 +20,10 @@
 
 struct ChannelNode;
 
-constexpr int16_t kMaxUserMasks = 32;       // per owner
-constexpr int16_t kMaskNameBytes = 64;      // counted, at most 63 characters
-constexpr int32_t kMaskColumnsPerTile = 960;// mask columns of one tile
-constexpr int32_t kMaskWindowBytes = 57600; // LayerMaskRecord::GetRow's window: 960 x 240
+constexpr int16_t kMaxUserMasks = 32;        // per owner
+constexpr int16_t kMaskNameBytes = 64;       // counted, at most 63 characters
+constexpr int32_t kMaskColumnsPerTile = 960; // mask columns of one tile
+constexpr int32_t kMaskWindowBytes = 57600;  // LayerMaskRecord::GetRow's window: 960 x 240
 
 // Alerts.
 constexpr int16_t kAlertMaskMemory = 11;    // a row buffer cannot be had
@@ -45,11 +46,11 @@ struct MaskRecord : CircularList {
     // 1: a value measures how much is masked (255 fully masked); 0: how much
     // is selected. New user masks 0, layer masks 1.
     uint8_t viewMasked = 0;
-    uint8_t mask_visible = 0;                 // shown (its channel's eye)
-    uint16_t mask_opacity = 0x8000;           // of the display overlay
-    uint8_t mask_name[kMaskNameBytes] = {};   // counted string
-    uint32_t mask_color = 0xFFFF0000;         // overlay colour 0xRRGGBB
-    TileGrid mask_pixels;                     // the values (see above)
+    uint8_t mask_visible = 0;               // shown (its channel's eye)
+    uint16_t mask_opacity = 0x8000;         // of the display overlay
+    uint8_t mask_name[kMaskNameBytes] = {}; // counted string
+    uint32_t mask_color = 0xFFFF0000;       // overlay colour 0xRRGGBB
+    TileGrid mask_pixels;                   // the values (see above)
 };
 
 // A floater's layer mask.
@@ -88,9 +89,12 @@ inline LayerMaskRecord* applied_layer_mask(const FloaterRecord* floater)
 MaskRecord* add_user_mask(DocumentRecord* document, FloaterRecord* owner, const uint8_t* name);
 // The defaults of a new user mask; the name copied, or generated in the
 // floater style when `owner` is not the document.
-void init_user_mask_fields(DocumentRecord* document, FloaterRecord* owner, MaskRecord* mask, const uint8_t* name);
+void init_user_mask_fields(DocumentRecord* document, FloaterRecord* owner, MaskRecord* mask,
+                           const uint8_t* name);
 // Unlinks the mask from its owner's list and frees it.
 void remove_user_mask(DocumentRecord* document, MaskRecord* mask);
+// The record's user masks in list order.
+std::vector<MaskRecord*> user_masks_of(const FloaterRecord* owner);
 // A document's channel nodes (from the last), then every user mask of the
 // record (from the last).
 void free_channels_and_masks(FloaterRecord* record);
@@ -98,10 +102,13 @@ void free_channels_and_masks(FloaterRecord* record);
 void free_mask_record(MaskRecord* mask);
 // free_mask_record on the floater's layer mask; the floater's layer_mask becomes null.
 void free_layer_mask(FloaterRecord* floater);
+// The values of a user mask or layer mask given untyped (a channel's mask); null for null.
+TileGrid* mask_record_plane(void* mask);
 
 // Row access (not inverted): `count` values of `row` from column `x`, into or
 // from byte `lane` (0 least significant) of 32-bit words, or into bytes.
-void mask_read_row_to_lane(MaskRecord* mask, int16_t row, int16_t x, int16_t count, uint32_t* buffer, int16_t lane);
+void mask_read_row_to_lane(MaskRecord* mask, int16_t row, int16_t x, int16_t count, uint32_t* buffer,
+                           int16_t lane);
 void mask_read_row(MaskRecord* mask, int16_t row, int16_t x, int16_t count, uint8_t* buffer);
 void mask_write_row_from_lane(MaskRecord* mask, int16_t row, int16_t x, int16_t count, const uint32_t* buffer,
                               int16_t lane);
@@ -164,6 +171,9 @@ void layer_mask_apply();
 void delete_layer_mask();
 void layer_mask_toggle_enabled();
 
+// Binds the commands above under their command-table routine names.
+void bind_mask_commands();
+
 // ---- Tokens
 
 // Token 269 or 270 for the node (nothing when it is not in its list).
@@ -171,5 +181,3 @@ void record_new_mask(ChannelNode* node);
 void record_delete_mask(ChannelNode* node);
 // Token 273; `destination` is ignored when `is_new`.
 void record_copy_mask(ChannelNode* source, bool is_new, ChannelNode* destination);
-// Registers the mask tokens with the script registry.
-void register_mask_tokens();

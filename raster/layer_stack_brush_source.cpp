@@ -4,6 +4,7 @@
 
 #include "brush/stroke_state.h"
 #include "layers/layer_services.h"
+#include "layers/mask_records.h"
 #include "raster/blend_tables.h"
 #include "raster/layer_stack_internal.h"
 #include "raster/picture.h"
@@ -76,7 +77,8 @@ uint32_t source_tap(const SourceRules& rules, int16_t x, int16_t y, int16_t dx, 
 
 uint8_t mask_value_at(const SourceRules& rules, int16_t x, int16_t y)
 {
-    return uint8_t(read_mask_value_wrapped(rules.layer, rules.selection_mask, x, y) >> 24);
+    return uint8_t(
+        read_mask_value_wrapped(rules.layer, static_cast<MaskRecord*>(rules.selection_mask), x, y) >> 24);
 }
 
 constexpr uint32_t grey_of(uint32_t value)

@@ -6,6 +6,7 @@
 
 #include "layers/floater_attribute_commands.h"
 #include "layers/layer_services.h"
+#include "layers/mask_records.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_memory.h"
 #include "raster/effect_services.h"

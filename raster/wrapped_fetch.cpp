@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "layers/layer_services.h"
+#include "layers/mask_records.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 

@@ -21,6 +21,7 @@
 #include "layers/floater_picking.h"
 #include "layers/group_collapse.h"
 #include "layers/layers_list.h"
+#include "layers/mask_tokens.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
 #include "raster/undo/undo_engine.h"
@@ -177,6 +178,13 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_floater_move,
     script_floater_list_attributes,
     script_version_number,
+    script_cmd_new_mask,
+    script_cmd_delete_mask,
+    script_cmd_new_layer_mask,
+    script_cmd_delete_layer_mask,
+    script_cmd_apply_layer_mask,
+    script_cmd_new_layer_mask_from_trans,
+    script_cmd_copy_mask,
     script_select_mask,
     script_plugin_method,
     script_cmd_create_water_color,
@@ -240,6 +248,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_layer_option<kExtendedAutoSelectLayer>,
     script_cmd_layer_option<kExtendedPreserveTransparency>,
     script_cmd_depth_compositing_method,
+    script_cmd_copy_mask_to_floater,
     script_cmd_layer_option<kExtendedPickUpUnderlyingColor>,
     script_brush_param<130>,
     script_brush_param<131>,

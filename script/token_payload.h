@@ -65,3 +65,21 @@ template <int32_t Capacity> struct ScriptTokenPayload {
     // Every byte of the payload was read, and nothing failed.
     bool whole() const { return reader.ok() && reader.remaining() == 0; }
 };
+
+// The 16-bit values of a token of exactly `Count` of them; a token of any
+// other length is skipped and refused.
+template <int Count>
+bool read_payload_words(Session* session, const ScriptToken& header, int16_t (&words)[Count])
+{
+    if (header.length != kScriptTokenHeaderSize + 2 * Count) {
+        (void)session_skip_payload(session, header);
+        return false;
+    }
+    ScriptTokenPayload<2 * Count> payload;
+    if (!payload.read(session, header))
+        return false;
+    for (int16_t& word : words)
+        if (!payload.reader.item(kItemWords16, &word, sizeof word))
+            return false;
+    return payload.whole();
+}

@@ -23,6 +23,7 @@
 #include "layers/floater_creation.h"
 #include "layers/floater_dialogs.h"
 #include "layers/group_collapse.h"
+#include "layers/mask_records.h"
 #include "layers/row_compositor.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
@@ -178,6 +179,7 @@ bool app_init_open_files()
     bind_shell_commands();
     bind_thumb_size_commands();
     bind_floater_dialog_commands();
+    bind_mask_commands();
     bind_script_list_commands();
     bind_floater_creation_commands();
     bind_group_collapse_commands();

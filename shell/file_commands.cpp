@@ -10,6 +10,7 @@
 #include "fileio/document_script_commands.h"
 #include "fileio/file_routing.h"
 #include "layers/layer_services.h"
+#include "layers/mask_records.h"
 #include "platform/okt_files.h"
 #include "platform/okt_resources.h"
 #include "raster/picture.h"

@@ -6,6 +6,8 @@
 #include <initializer_list>
 
 #include "brush/stroke_state.h"
+#include "layers/channel_list.h"
+#include "layers/mask_records.h"
 #include "platform/okt_memory.h"
 #include "raster/picture.h"
 #include "raster/swap_file.h"
@@ -54,7 +56,13 @@ UndoRecord* open_record(DocumentRecord* document, int16_t kind, int16_t label)
 bool make_snapshots(UndoRecord* record, FloaterRecord* source, int16_t height, int16_t width, uint8_t mask)
 {
     record->building = 1;
-    bool made = tile_grid_init_like(&record->colour_snapshot, record, width, height, &source->color_plane);
+    // A mask channel's step keeps the mask's plane, in its own elements.
+    const TileGrid* mask_plane = mask ? mask_record_plane(record->mask_record) : nullptr;
+    bool made =
+        mask_plane != nullptr
+            ? tile_grid_init_like(&record->colour_snapshot, record, int16_t(mask_plane->columns * kTileSide),
+                                  int16_t(mask_plane->rows * kTileSide), mask_plane)
+            : tile_grid_init_like(&record->colour_snapshot, record, width, height, &source->color_plane);
     const struct {
         bool wanted;
         const TileGrid* live;
@@ -122,13 +130,15 @@ bool undo_begin(DocumentRecord* document, int16_t kind, int16_t label)
     return true;
 }
 
-bool undo_begin_canvas(DocumentRecord* document, uint8_t mask, int16_t label, void*)
+bool undo_begin_canvas(DocumentRecord* document, uint8_t mask, int16_t label, void* channel)
 {
-    // Mask channels come with the layers code: until then no channel names a
-    // mask record, and a mask step keeps the colour plane alone.
     UndoRecord* record = open_record(document, kKindPixels, label);
     if (record == nullptr)
         return false;
+    // A document mask's step keeps that mask's tiles.
+    const auto* node = static_cast<const ChannelNode*>(channel);
+    if (mask && node != nullptr && node->kind == kChannelKindDocumentMask)
+        record->mask_record = node->mask;
     if (!make_snapshots(record, document, document->height, document->width, mask)) {
         abandon(record);
         return false;

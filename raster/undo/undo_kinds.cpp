@@ -64,13 +64,13 @@ constexpr KindRow kKinds[kUndoLastKind + 1] = {
     {31, undo_swap_objects},            // UNDO_OBJECTS
     {30, undo_swap_objects},            // UNDO_OBJECTS_UNDONE
     {32, undo_swap_attributes},         // UNDO_SHAPE_ATTRIBUTES
-    {34, nullptr},                      // UNDO_MASK_ADDED: user masks
-    {33, nullptr},                      // UNDO_MASK_REMOVED
-    {35, nullptr},                      // UNDO_MASK_ATTRIBUTES
-    {37, nullptr},                      // UNDO_LAYER_MASK_ADDED: layer masks
-    {36, nullptr},                      // UNDO_LAYER_MASK_REMOVED
-    {39, nullptr},                      // UNDO_MASK_FROM_ALPHA_UNDONE
-    {38, nullptr},                      // UNDO_MASK_FROM_ALPHA
+    {34, undo_swap_mask_step},          // UNDO_MASK_ADDED
+    {33, undo_swap_mask_step},          // UNDO_MASK_REMOVED
+    {35, undo_swap_mask_step},          // UNDO_MASK_ATTRIBUTES
+    {37, undo_swap_mask_step},          // UNDO_LAYER_MASK_ADDED
+    {36, undo_swap_mask_step},          // UNDO_LAYER_MASK_REMOVED
+    {39, undo_swap_mask_step},          // UNDO_MASK_FROM_ALPHA_UNDONE
+    {38, undo_swap_mask_step},          // UNDO_MASK_FROM_ALPHA
     {40, undo_swap_layer_mask_applied}, // UNDO_LAYER_MASK_APPLIED
 };
 

@@ -7,11 +7,9 @@
 // opposite on each exchange (the flip pairs of the kind table).
 //
 // Kinds whose objects belong to code that does not exist yet (selections,
-// mosaic, user masks and the layer-mask kinds 36 to 39) answer
-// kUndoSwapNotAvailable and change nothing; so do size steps holding a mask
-// entry, until masks have planes, and object steps holding entries of shape
-// points, transforms, plug-in data or text. The parts of the size,
-// layer-mask and layer-tree exchanges that belong to such code go through its
+// mosaic) answer kUndoSwapNotAvailable and change nothing; so do object steps
+// holding entries of shape points, transforms, plug-in data or text. The
+// parts of the size and layer-tree exchanges that belong to such code go through its
 // stand-ins or are left to it (see undo_layer_swap.cpp). User-interface
 // thread only.
 #pragma once

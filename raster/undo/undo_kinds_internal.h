@@ -29,5 +29,7 @@ UndoSwapResult undo_swap_objects(UndoRecord& record);
 UndoSwapResult undo_swap_canvas_size(UndoRecord& record);
 // Kind 22: per-layer planes, sizes, lists and places of a resize, and the resolution.
 UndoSwapResult undo_swap_resize(UndoRecord& record);
+// Kinds 33 to 39: user masks, mask attributes and layer masks.
+UndoSwapResult undo_swap_mask_step(UndoRecord& record);
 // Kind 40: the layer mask and the colour plane from before the mask was applied.
 UndoSwapResult undo_swap_layer_mask_applied(UndoRecord& record);

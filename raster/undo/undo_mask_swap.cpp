@@ -8,6 +8,7 @@
 
 #include "layers/floater_attribute_commands.h"
 #include "layers/layer_services.h"
+#include "layers/mask_records.h"
 #include "platform/okt_memory.h"
 #include "raster/picture.h"
 #include "raster/picture_changed.h"
@@ -96,7 +97,7 @@ UndoSwapResult undo_swap_layer_mask_applied(UndoRecord& record)
     // layer, its mask and the record as they were.
     if (live.valid && kept.valid && !swap_plane_rows(live, kept))
         return kUndoSwapFailed;
-    swap_layer_mask(layer, record.saved_layer_mask);
+    std::swap(layer->layer_mask, record.saved_layer_mask);
     if (record.document != nullptr)
         picture_invalidate_rect(record.document, layer->bounds);
     if (g_front_document != nullptr)

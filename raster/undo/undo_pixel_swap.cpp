@@ -8,6 +8,7 @@
 #include "brush/stroke_state.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_services.h"
+#include "layers/mask_records.h"
 #include "platform/okt_geometry.h"
 #include "raster/picture.h"
 #include "raster/tile_store.h"

@@ -7,6 +7,7 @@
 
 #include "layers/floater_lifecycle.h"
 #include "layers/layer_services.h"
+#include "layers/mask_records.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_time.h"
 #include "raster/mosaic_services.h"
@@ -283,7 +284,7 @@ void undo_record_release(UndoRecord* record)
         record->layer = nullptr;
     }
     if (undo_kind_is_34(record) && record->kept_mask != nullptr) {
-        free_user_mask_record(record->kept_mask);
+        free_mask_record(static_cast<MaskRecord*>(record->kept_mask));
         record->kept_mask = nullptr;
     }
     free_paths(&record->paths);
@@ -308,7 +309,7 @@ void undo_record_release(UndoRecord* record)
     record->document = nullptr;
     record->target = nullptr;
     if (record->saved_layer_mask != nullptr) {
-        free_mask_record(record->saved_layer_mask);
+        free_mask_record(static_cast<MaskRecord*>(record->saved_layer_mask));
         record->saved_layer_mask = nullptr;
     }
     if (record->kind == UNDO_LAYER_MASK_APPLIED)

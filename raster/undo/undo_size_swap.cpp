@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "layers/floater_tree.h"
+#include "layers/group_collapse.h"
 #include "layers/layer_services.h"
+#include "layers/mask_records.h"
 #include "layers/selection_marquee.h"
 #include "plugins/host/floater_host_services.h"
 #include "raster/mosaic_services.h"
@@ -33,17 +35,6 @@ bool holds_nothing(const CircularList& head)
     return head.next == nullptr || head.next == &head;
 }
 
-// Mask entries need the mask's plane; no record is exchanged in part.
-bool masks_available(UndoRecord& record)
-{
-    bool available = true;
-    for_each_entry<UndoLayerEntry>(record.layer_entries, [&](UndoLayerEntry& entry) {
-        if (entry.mask != nullptr && mask_record_plane(entry.mask) == nullptr)
-            available = false;
-    });
-    return available;
-}
-
 void swap_size_and_place(FloaterRecord& layer, UndoLayerEntry& entry)
 {
     std::swap(layer.height, entry.height);
@@ -63,6 +54,24 @@ void swap_size_and_planes(FloaterRecord& layer, UndoLayerEntry& entry)
         std::swap(layer.third_plane, entry.third);
     if (layer.second_plane.valid || entry.second.valid)
         std::swap(layer.second_plane, entry.second);
+}
+
+// A layer mask entry of the entry's layer also exchanges the mask's place:
+// its fit bounds with the entry's bounds and its own rectangle with the two
+// position words (top and left, bottom and right).
+void swap_layer_mask_position(UndoLayerEntry& entry)
+{
+    FloaterRecord* layer = entry.layer;
+    if (layer == nullptr || layer->layer_mask != entry.mask)
+        return;
+    auto* mask = static_cast<LayerMaskRecord*>(entry.mask);
+    std::swap(mask->layer_mask_fit_bounds, entry.bounds);
+    const OktRect rect = mask->layer_mask_rect;
+    mask->layer_mask_rect = OktRect{int16_t(entry.mask_position_v >> 16), int16_t(entry.mask_position_v),
+                                    int16_t(entry.mask_position_h >> 16), int16_t(entry.mask_position_h)};
+    entry.mask_position_v = int32_t((uint32_t(uint16_t(rect.top)) << 16) | uint16_t(rect.left));
+    entry.mask_position_h = int32_t((uint32_t(uint16_t(rect.bottom)) << 16) | uint16_t(rect.right));
+    discard_floater_rendering(layer);
 }
 
 void canvas_size_entry(UndoLayerEntry& entry)
@@ -86,7 +95,7 @@ void resize_entry(UndoRecord& record, UndoLayerEntry& entry)
 {
     if (entry.mask != nullptr) {
         std::swap(*mask_record_plane(entry.mask), entry.colour);
-        swap_layer_mask_position(entry.mask, entry);
+        swap_layer_mask_position(entry);
         return;
     }
     FloaterRecord* layer = entry.layer;
@@ -145,8 +154,6 @@ void swap_list_members(CircularList& a, CircularList& b)
 
 UndoSwapResult undo_swap_canvas_size(UndoRecord& record)
 {
-    if (!masks_available(record))
-        return kUndoSwapNotAvailable;
     for_each_entry<UndoLayerEntry>(record.layer_entries, canvas_size_entry);
     if (DocumentRecord* front = g_front_document) {
         if (document_has_pixel_selection(front))
@@ -159,7 +166,7 @@ UndoSwapResult undo_swap_canvas_size(UndoRecord& record)
 
 UndoSwapResult undo_swap_resize(UndoRecord& record)
 {
-    if (record.document == nullptr || !masks_available(record))
+    if (record.document == nullptr)
         return kUndoSwapNotAvailable;
     for_each_entry<UndoLayerEntry>(record.layer_entries,
                                    [&](UndoLayerEntry& entry) { resize_entry(record, entry); });

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "layers/layer_services.h"
+#include "layers/mask_records.h"
 #include "raster/picture.h"
 #include "raster/stream_copy.h"
 #include "raster/tile_run_internal.h"

@@ -48,9 +48,7 @@ class DocReaderTest : public DocumentFileTest, public testing::WithParamInterfac
         DocumentRecord* document = make_document(6, 7);
         FloaterRecord* group = add_group(document, "G");
         FloaterRecord* image = add_image(group, OktRect{1, 1, 4, 5}, "I", 5);
-        LayerMaskRecord* mask = new_stored_layer_mask(OktRect{1, 1, 3, 3}, 0x1FF);
-        docio_extras(image)->layer_mask = mask;
-        image->layer_mask = mask;
+        EXPECT_NE(add_layer_mask(image, OktRect{1, 1, 3, 3}, 0x1FF), nullptr);
         void* memory = OktNewPtrClear(int32_t(sizeof(ShapeFloaterRecord)));
         auto* shape = new (memory) ShapeFloaterRecord{};
         shape->type = kFloaterShape;

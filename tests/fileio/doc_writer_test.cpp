@@ -198,10 +198,8 @@ TEST_P(DocWriterTest, EveryFloaterKindRoundTripsByteForByte)
     a->mask_in_use = 1;
     a->depth_method = kDepthSubtract;
     a->background_masking_on = 1;
-    LayerMaskRecord* mask = new_stored_layer_mask(OktRect{12, 6, 28, 22}, 0x37 | 0x100 | 0x200);
+    LayerMaskRecord* mask = add_layer_mask(a, OktRect{12, 6, 28, 22}, 0x37 | 0x100 | 0x200);
     ASSERT_NE(mask, nullptr);
-    docio_extras(a)->layer_mask = mask;
-    a->layer_mask = mask;
     std::vector<uint8_t> mask_row(16);
     for (int16_t y = 0; y < 16; ++y) {
         for (size_t x = 0; x < 16; ++x)
@@ -286,7 +284,7 @@ TEST_P(DocWriterTest, EveryFloaterKindRoundTripsByteForByte)
     ASSERT_NE(back_mask, nullptr);
     EXPECT_EQ(back_mask->GetBounds().top, 12);
     EXPECT_EQ(back_mask->GetBounds().right, 22);
-    EXPECT_EQ(layer_mask_settings(back_mask), 0x337);
+    EXPECT_EQ(layer_mask_settings(*back_mask), 0x337);
     std::vector<uint8_t> back_row(16);
     ASSERT_TRUE(tile_grid_get_byte_row(&back_mask->mask_pixels, 5, 0, 16, back_row.data(), 0));
     EXPECT_EQ(back_row[3], 3 * 16 + 5);
@@ -301,10 +299,11 @@ TEST_P(DocWriterTest, EveryFloaterKindRoundTripsByteForByte)
     EXPECT_EQ(plane_pixels(&back->third_plane, 40, 50), plane_pixels(&document->third_plane, 40, 50));
     EXPECT_EQ(plane_pixels(&back->fourth_plane, 40, 50), plane_pixels(&document->fourth_plane, 40, 50));
     const DocioExtras* back_extras = docio_extras_of(back);
-    ASSERT_EQ(back_extras->user_masks.size(), 2u);
-    EXPECT_EQ(back_extras->user_masks[1]->attributes.polarity, 0);
+    const std::vector<MaskRecord*> back_masks = user_masks_of(back);
+    ASSERT_EQ(back_masks.size(), 2u);
+    EXPECT_EQ(back_masks[1]->viewMasked, 0);
     std::vector<uint8_t> values(50);
-    ASSERT_TRUE(tile_grid_get_byte_row(&back_extras->user_masks[1]->grid, 7, 0, 50, values.data(), 0));
+    ASSERT_TRUE(tile_grid_get_byte_row(&back_masks[1]->mask_pixels, 7, 0, 50, values.data(), 0));
     EXPECT_EQ(values[9], uint8_t(9 * 13 + 7 * 5)); // inverted in the file, turned back on reading
     EXPECT_EQ(back->paper_color, 0x00F0E0D0u);
     EXPECT_EQ(back_extras->guides.size(), 3u);
@@ -333,10 +332,7 @@ TEST_F(DocumentFileTest, BlocksWiderThanTheDocumentRoundTrip)
     reference->h = -30;
     fill_pattern(&reference->color_plane, 3, 120, 2);
     docio_extras(owner)->reference_layer = reference;
-    LayerMaskRecord* mask = new_stored_layer_mask(OktRect{0, -100, 2, 100}, 0x1FF);
-    ASSERT_NE(mask, nullptr);
-    docio_extras(owner)->layer_mask = mask;
-    owner->layer_mask = mask;
+    ASSERT_NE(add_layer_mask(owner, OktRect{0, -100, 2, 100}, 0x1FF), nullptr);
 
     const std::vector<uint8_t> first = save(document);
     ASSERT_FALSE(first.empty());
@@ -368,9 +364,9 @@ TEST_F(DocumentFileTest, OnePixelWideBlockWithAUserMaskReadsBack)
     EXPECT_EQ(be16_at(first, 8) & 1, 1); // the document block is raw
     DocumentRecord* back = open();
     ASSERT_NE(back, nullptr);
-    ASSERT_EQ(docio_extras(back)->user_masks.size(), 1u);
+    ASSERT_EQ(user_masks_of(back).size(), 1u);
     uint8_t value = 0;
-    ASSERT_TRUE(tile_grid_get_byte_row(&docio_extras(back)->user_masks[0]->grid, 4, 0, 1, &value, 0));
+    ASSERT_TRUE(tile_grid_get_byte_row(&user_masks_of(back)[0]->mask_pixels, 4, 0, 1, &value, 0));
     EXPECT_EQ(value, 4 * 5);
     set_name(back, "again.rif");
     EXPECT_EQ(save(back), first);

@@ -14,10 +14,12 @@
 #include <gtest/gtest.h>
 
 #include "fileio/doc_huffman.h"
+#include "fileio/doc_masks.h"
 #include "fileio/doc_reader.h"
 #include "fileio/doc_writer.h"
 #include "fileio/docio_services.h"
 #include "layers/floater_lifecycle.h"
+#include "layers/mask_records.h"
 #include "platform/okt_files.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
@@ -112,28 +114,33 @@ class DocumentFileTest : public TileStoreTest {
         list_insert_after(parent->floaters.previous, group);
         return group;
     }
-    // A user mask of height x width with a pattern of values.
+    // A user mask of the record (height x width) with a pattern of values.
     static void add_user_mask(FloaterRecord* record, int16_t height, int16_t width, uint8_t polarity,
                               const char* name)
     {
-        DocioExtras* extras = docio_extras(record);
-        ASSERT_NE(extras, nullptr);
-        auto mask = std::make_unique<UserMask>();
-        ASSERT_TRUE(tile_grid_init(&mask->grid, nullptr, int16_t((width + 3) / 4), height, 0, kElementPacked,
-                                   1, 0.0, 0.0));
-        mask->width = width;
-        mask->height = height;
-        mask->attributes.polarity = polarity;
-        mask->attributes.visible = 1;
-        mask->attributes.name[0] = uint8_t(std::strlen(name));
-        std::memcpy(mask->attributes.name + 1, name, mask->attributes.name[0]);
+        ASSERT_GE(record->height, height);
+        ASSERT_GE(record->width, width);
+        uint8_t counted[64] = {uint8_t(std::strlen(name))};
+        std::memcpy(counted + 1, name, counted[0]);
+        MaskRecord* mask = ::add_user_mask(nullptr, record, counted);
+        ASSERT_NE(mask, nullptr);
+        mask->viewMasked = polarity;
+        mask->mask_visible = 1;
         std::vector<uint8_t> row(static_cast<size_t>(width));
         for (int16_t y = 0; y < height; ++y) {
             for (int16_t x = 0; x < width; ++x)
                 row[size_t(x)] = uint8_t(x * 13 + y * 5);
-            ASSERT_TRUE(tile_grid_put_byte_row(&mask->grid, y, 0, width, row.data()));
+            ASSERT_TRUE(tile_grid_put_byte_row(&mask->mask_pixels, y, 0, width, row.data()));
         }
-        extras->user_masks.push_back(std::move(mask));
+    }
+    // A layer mask over `rect` (picture coordinates) with a settings word.
+    static LayerMaskRecord* add_layer_mask(FloaterRecord* floater, const OktRect& rect, uint16_t settings)
+    {
+        if (!create_layer_mask(floater, rect, rect, uint8_t(settings)))
+            return nullptr;
+        auto* mask = static_cast<LayerMaskRecord*>(floater->layer_mask);
+        apply_layer_mask_settings(settings, mask);
+        return mask;
     }
 
     std::string path(const std::string& name = "doc.rif") const { return docs_.path() + "/" + name; }

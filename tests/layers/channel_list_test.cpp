@@ -312,6 +312,7 @@ TEST_F(ChannelListTest, ARebuildFollowsTheMasksAndKeepsTheCurrentChannelByValue)
     EXPECT_EQ(get_current_channel(document_)->selected, 1);
     // B's node goes with its mask: the composite becomes current.
     list_unlink(b);
+    list_init(b); // off every list, as the fixture expects of its masks
     rebuild_channel_list();
     EXPECT_EQ(get_current_channel(document_), row(0));
     EXPECT_EQ(rows().back(), (Row{kDocumentMask, "A"}));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "brush/stroke_state.h"
+#include "layers/mask_records.h"
 #include "raster/layer_stack_sampling.h"
 #include "tests/raster/layer_stack_fixture.h"
 #include "tests/raster/row_blend_fixture.h"
@@ -121,16 +122,19 @@ TEST_F(BrushSourceTest, PickingUpShowsTheLayersBelowButNotTheLayerOrThoseAbove)
 
 TEST_F(BrushSourceTest, AMaskSelectionReadsItsMaskAsGrey)
 {
-    int mask_record = 0; // no mask plane can be had yet: the mask reads 0
+    MaskRecord mask_record{};
+    ASSERT_TRUE(
+        tile_grid_init(&mask_record.mask_pixels, nullptr, 240, 240, 0x40404040, kElementPacked, 1, 0.0, 0.0));
     StrokeSelection selection;
     selection.kind = 2;
     selection.mask = &mask_record;
     stroke_selection = &selection;
-    EXPECT_EQ(sample(kOnePixel), 0u);
-    EXPECT_EQ(sample(kFiveTaps), 0u);
+    EXPECT_EQ(sample(kOnePixel), 0x00404040u);
+    EXPECT_EQ(sample(kFiveTaps), 0x00404040u);
     // The canvas selection (kind 1) is no mask: the layer is read.
     selection.kind = 1;
     EXPECT_EQ(sample(kOnePixel), 0x00445566u);
+    tile_grid_free(&mask_record.mask_pixels);
 }
 
 TEST_F(BrushSourceTest, FiveTapsAreAveragedThroughTheBlendTables)

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "layers/mask_records.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "raster/wrapped_fetch.h"
@@ -98,7 +99,7 @@ TEST_F(WrappedFetchTest, WrapModeRunsOfSeveralPeriodsWrapWhole)
 TEST_F(WrappedFetchTest, MissingPlaneReadsZeros)
 {
     // A channel whose mask record has no plane: nothing can be read.
-    int mask_record = 0;
+    MaskRecord mask_record{};
     std::vector<uint32_t> out(4, 0xDEADBEEF);
     EXPECT_FALSE(fetch_row_wrapped(picture_, &mask_record, 0, -2, 4, out.data()));
     EXPECT_EQ(out, std::vector<uint32_t>(4, 0u));

@@ -183,7 +183,7 @@ TEST(UndoKindTable, KindValues)
 
 TEST_F(UndoKindsTest, KindsWithoutTheirObjectsAnswerNotAvailable)
 {
-    const int16_t missing[] = {2, 24, 25, 26, 28, 33, 34, 35, 36, 37, 38, 39};
+    const int16_t missing[] = {2, 24, 25, 26, 28};
     for (const int16_t kind : missing) {
         record_.kind = kind;
         EXPECT_EQ(undo_swap_record(&record_), kUndoSwapNotAvailable) << kind;
@@ -309,7 +309,6 @@ TEST_F(UndoKindsTest, SelectionAndMaskRecordsAreRefusedUntouched)
              r.saved_marquee_bounds = OktRect{0, 0, 10, 10};
          }},
         {"canvas selection step", [](UndoRecord& r, void*) { r.selection_step = 1; }},
-        {"mask record", [](UndoRecord& r, void* m) { r.selection_step = 1, r.mask_record = m; }},
     };
     const std::vector<uint32_t> before = elements_of(doc_->color_plane);
     for (const Case& c : cases) {
@@ -642,22 +641,6 @@ TEST_F(UndoSizeKindsTest, ResizeExchangesPlanesListsResolutionAndTwiceRestores)
 
 // A mask entry needs the mask's plane; until a mask can exist the step is
 // refused as a whole before anything is exchanged.
-TEST_F(UndoSizeKindsTest, MaskEntriesAreRefusedBeforeAnythingChanges)
-{
-    int mask_object = 0;
-    UndoLayerEntry mask_entry{};
-    mask_entry.mask = &mask_object;
-    list_insert_after(record_.layer_entries.previous, &mask_entry.link);
-    const SizeState doc_before = state_of(*doc_);
-    for (const int16_t kind : {UNDO_CANVAS_SIZE, UNDO_RESIZE}) {
-        record_.kind = kind;
-        EXPECT_EQ(undo_swap_record(&record_), kUndoSwapNotAvailable) << kind;
-        EXPECT_EQ(record_.kind, kind);
-        expect_state(*doc_, doc_before, "canvas");
-        EXPECT_EQ(canvas_.height, 240);
-    }
-    list_unlink(&mask_entry.link);
-}
 
 // ---- layer mask applied ----
 
