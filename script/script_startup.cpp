@@ -22,6 +22,7 @@
 #include "layers/group_collapse.h"
 #include "layers/layers_list.h"
 #include "layers/mask_tokens.h"
+#include "layers/selection_save_load.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
 #include "raster/undo/undo_engine.h"
@@ -184,6 +185,8 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_delete_layer_mask,
     script_cmd_apply_layer_mask,
     script_cmd_new_layer_mask_from_trans,
+    script_cmd_load_selection,
+    script_cmd_save_selection,
     script_cmd_copy_mask,
     script_select_mask,
     script_plugin_method,
@@ -275,6 +278,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_wind_direction,
     script_directional_grain,
     script_cmd_liquid_ink_options,
+    script_cmd_load_selection_from_layer,
 };
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "layers/group_collapse.h"
 #include "layers/mask_records.h"
 #include "layers/row_compositor.h"
+#include "layers/selection_save_load.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
 #include "palettes/custom_palettes.h"
@@ -183,6 +184,7 @@ bool app_init_open_files()
     bind_script_list_commands();
     bind_floater_creation_commands();
     bind_group_collapse_commands();
+    bind_selection_save_load_commands();
     bind_channel_list_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
     set_command_not_available_hook(alert_command_not_available);

@@ -31,8 +31,9 @@ namespace {
 // floating_opacity, floating_feather, shape_linewidth, compositing_method,
 // depth_compositing_method, liquid_ink_options, floating_select, the open and
 // close group keywords and the three painting options: 16), and the new-layer
-// and drop commands, and the masks' eight.
-constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 2 + 11 + 16 + 8 + 8;
+// and drop commands, the masks' eight, and saving and loading the
+// selection's three.
+constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 2 + 11 + 16 + 8 + 8 + 3;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {
@@ -115,7 +116,7 @@ TEST_F(ScriptRegistry, StartUpRegistersUndoAndRedoWithTheirKeywords)
     EXPECT_EQ(script_keyword(undo_index).handler, &script_undo);
     EXPECT_STREQ(script_keyword_name(undo_index + 1), "redo");
     EXPECT_EQ(script_keyword(undo_index + 1).name_offset, script_keyword(undo_index).name_offset + 5);
-    EXPECT_STREQ(script_keyword_name(kStartupKeywords - 1), "liquid_ink_options");
+    EXPECT_STREQ(script_keyword_name(kStartupKeywords - 1), "load_selection_from_layer");
 }
 
 TEST_F(ScriptRegistry, StartingAgainGivesTheSameTablesWithoutAlerts)
@@ -139,9 +140,9 @@ TEST_F(ScriptRegistry, TokenRegistrationRefusesBadAndTakenIds)
     EXPECT_EQ(script_token_entry(82)->handler, nullptr);
     EXPECT_EQ(script_token_entry(5)->handler, nullptr);
 
-    register_script_token(333, registry_handler_a, 0x0101);
-    EXPECT_EQ(script_token_entry(333)->handler, &registry_handler_a);
-    EXPECT_EQ(script_token_entry(333)->registration_flags, 0x0101);
+    register_script_token(275, registry_handler_a, 0x0101); // pop_art: not built
+    EXPECT_EQ(script_token_entry(275)->handler, &registry_handler_a);
+    EXPECT_EQ(script_token_entry(275)->registration_flags, 0x0101);
     EXPECT_EQ(alert_log().size(), 5u);
 }
 
