@@ -5,7 +5,7 @@
 // by typing; the mask is then loaded again through dialog 157 with
 // Intersect. (Undo and Redo of both steps are the unit tests'.) Each dialog is
 // checked against its resource (frame, texts, buttons); the marquee is seen
-// as pixels of the canvas that are neither the paper nor the stroke's.
+// as the canvas no longer showing exactly what the stroke left.
 #include <algorithm>
 #include <chrono>
 #include <set>
