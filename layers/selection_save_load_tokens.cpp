@@ -72,6 +72,16 @@ void describe_channel_op(int32_t position)
     describe_param_short(kOpLabel, position + 4, int16_t(kSelectionCombineOpCount));
 }
 
+// The kind, index and op of a token read whole (LoadToken, SaveToken).
+template <class Token>
+uint8_t describe_channel_token(Token& token, Session* session, const ScriptToken& header)
+{
+    if (!token.read(session, header))
+        return 0;
+    describe_channel_op(token.payload.position);
+    return 1;
+}
+
 // ---- 271 ---------------------------------------------------------------------
 
 struct LoadToken {
@@ -218,10 +228,7 @@ uint8_t script_cmd_load_selection(ScriptOp op, Session* session, ScriptToken* he
         return 1;
     }
     case kScriptOpDescribe:
-        if (!token.read(session, *header))
-            return 0;
-        describe_channel_op(token.payload.position);
-        return 1;
+        return describe_channel_token(token, session, *header);
     }
     return 1;
 }
@@ -265,10 +272,7 @@ uint8_t script_cmd_save_selection(ScriptOp op, Session* session, ScriptToken* he
         execute_save(f);
         return 1;
     case kScriptOpDescribe:
-        if (!token.read(session, *header))
-            return 0;
-        describe_channel_op(token.payload.position);
-        return 1;
+        return describe_channel_token(token, session, *header);
     }
     return 1;
 }
