@@ -7,11 +7,13 @@
 
 #include "layers/channel_list_internal.h"
 #include "layers/layers_list_internal.h"
+#include "palettes/thumb_list.h"
 #include "platform/okt_colorpicker.h"
 #include "platform/okt_controls.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_dialog_mgr.h"
 #include "platform/okt_dialogs.h"
+#include "platform/okt_geometry.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_resources.h"
 #include "raster/picture.h"
@@ -25,6 +27,7 @@
 #include "shell/front_document.h"
 #include "shell/menu_state.h"
 #include "toolkit/counted_string.h"
+#include "toolkit/system_services.h"
 
 using namespace channel_list;
 

@@ -74,6 +74,9 @@ void mirror_path_points(CircularList* path, int32_t centre_x, int32_t centre_y, 
 void fill_checkerboard(FloaterRecord* picture, int16_t plane, uint32_t color_a, uint32_t color_b,
                        int16_t size);
 
+// Binds the command-table routines fill_command, flip_horizontal and flip_vertical.
+void bind_fill_flip_commands();
+
 uint8_t script_cmd_fill(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
                         int16_t flag);
 uint8_t script_cmd_fill_3(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,

@@ -14,6 +14,7 @@
 #include "layers/floater_tree_internal.h"
 #include "layers/layer_adjuster_internal.h"
 #include "layers/layer_services.h"
+#include "layers/selection_floating.h"
 #include "layers/selection_state.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_events.h"

@@ -22,9 +22,3 @@ bool commit_floater_transform(FloaterRecord*)
 void wand_release_document(DocumentRecord*) {}
 
 void make_selection_from_paths(DocumentRecord*) {}
-
-bool float_selection(DocumentRecord*, FloaterRecord*, uint8_t, uint8_t)
-{
-    report_not_available("Floating the selection");
-    return false;
-}

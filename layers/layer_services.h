@@ -1,7 +1,7 @@
 // layers/layer_services.h: the services of the layers code that the picture
 // record, the layer writers and the undo engine call and that layers/ does
-// not have yet: floating a selection, committing a layer transform, the magic
-// wand and canvas-size moves of layer content. (The floater tree is
+// not have yet: committing a layer transform, the magic wand and
+// canvas-size moves of layer content. (The floater tree is
 // layers/floater_tree.h; the selection state is layers/selection_state.h,
 // included here for the raster core's callers; the channel list is
 // layers/channel_list.h.)
@@ -37,8 +37,3 @@ bool commit_floater_transform(FloaterRecord* floater);
 void wand_release_document(DocumentRecord* document);
 // Builds the document's selection from its path list.
 void make_selection_from_paths(DocumentRecord* document);
-
-// Lifts the selection of `source` (the canvas or an image floater) into a
-// new floating floater, a copy with `copy`: not available yet (the user is
-// told); false, nothing changed.
-bool float_selection(DocumentRecord* document, FloaterRecord* source, uint8_t is_rect, uint8_t copy);

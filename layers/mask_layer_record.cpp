@@ -6,6 +6,7 @@
 #include "brush/stroke_state.h"
 #include "layers/channel_list.h"
 #include "layers/mask_records.h"
+
 #include "platform/okt_geometry.h"
 #include "raster/tile_rows.h"
 

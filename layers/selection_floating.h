@@ -34,6 +34,9 @@ void name_floated_selection(FloaterRecord* floater);
 // that takes part in the selection (flag 0x2000), each copy deselected
 // (flag 2 cleared); a copy that fails is skipped.
 void copy_selection_paths(const CircularList* from, CircularList* to);
+// Binds the command-table routine float_selection: the Float command on the
+// document it is given, from its current image floater or its canvas.
+void bind_selection_floating_commands();
 // Records token 31 with the two bytes and the front document's selection_rect.
 void record_float_selection(uint8_t rectangular, uint8_t copy);
 // The handler of the keyword "float_selection" (token 31).

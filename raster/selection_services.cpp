@@ -21,6 +21,8 @@ bool path_tree_has_flag2(const CircularList*)
 
 void set_path_mask_visible(uint8_t) {}
 
+void paths_to_floater_mask(DocumentRecord*, FloaterRecord*) {}
+
 void set_mask_mode(int16_t mode)
 {
     DocumentRecord* front = front_document();

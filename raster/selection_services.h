@@ -25,6 +25,9 @@ uint8_t set_marquee_visible(uint8_t show);
 bool path_tree_has_flag_0x2000(const CircularList* path);
 // The same for flag 2 (selected for editing).
 bool path_tree_has_flag2(const CircularList* path);
+// Gives the floater a mask made from the document's selection paths; no
+// path exists yet, so the floater keeps the mask it has.
+void paths_to_floater_mask(DocumentRecord* document, FloaterRecord* floater);
 // Shows or hides the front document's path outline overlay.
 void set_path_mask_visible(uint8_t visible);
 

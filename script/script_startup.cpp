@@ -12,6 +12,7 @@
 #include "color/color_tokens.h"
 #include "fileio/document_script_commands.h"
 #include "layers/channel_list.h"
+#include "layers/fill_flip.h"
 #include "layers/floater_arrangement.h"
 #include "layers/floater_attribute_commands.h"
 #include "layers/floater_attributes.h"
@@ -22,6 +23,7 @@
 #include "layers/group_collapse.h"
 #include "layers/layers_list.h"
 #include "layers/mask_tokens.h"
+#include "layers/selection_floating.h"
 #include "layers/selection_save_load.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
@@ -52,6 +54,11 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_variant,
     script_color,
     script_cmd_delete,
+    script_cmd_flip_vertical,
+    script_cmd_flip_horizontal,
+    script_cmd_fill,
+    script_cmd_opac_fill_3,
+    script_cmd_fill_3,
     script_cmd_clone_open,
     script_cmd_clone,
     script_cmd_floating_item_masking,
@@ -93,6 +100,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_view_rotation,
     script_gradation_options,
     script_express_in_image,
+    script_cmd_float_selection,
     script_cmd_drop_floating_selection,
     script_cmd_float_move,
     script_cmd_delete_floating_selection,

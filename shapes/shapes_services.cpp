@@ -26,6 +26,11 @@ void free_path_list(CircularList*) {}
 
 void copy_path_list(CircularList*, const CircularList*) {}
 
+CircularList* duplicate_path(const CircularList*)
+{
+    return nullptr;
+}
+
 void copy_annotations(FloaterRecord*, const FloaterRecord*) {}
 
 void free_shape_floater(ShapeFloaterRecord* shape)

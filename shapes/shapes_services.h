@@ -38,6 +38,9 @@ void free_path_list(CircularList* head);
 // Appends copies of the source list's paths to `destination`; no path can
 // exist yet, so there is nothing to copy.
 void copy_path_list(CircularList* destination, const CircularList* source);
+// A copy of one path (with its sub-paths), or null: no path record exists
+// yet, so there is nothing to copy.
+CircularList* duplicate_path(const CircularList* path);
 // Appends copies of the source's annotations to the target's list; no
 // annotation can exist yet, so there is nothing to copy.
 void copy_annotations(FloaterRecord* target, const FloaterRecord* source);

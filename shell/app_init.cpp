@@ -18,6 +18,7 @@
 #include "color/current_colors.h"
 #include "fileio/doc_huffman.h"
 #include "layers/channel_list.h"
+#include "layers/fill_flip.h"
 #include "layers/floater_arrangement.h"
 #include "layers/floater_attributes.h"
 #include "layers/floater_creation.h"
@@ -25,6 +26,7 @@
 #include "layers/group_collapse.h"
 #include "layers/mask_records.h"
 #include "layers/row_compositor.h"
+#include "layers/selection_floating.h"
 #include "layers/selection_save_load.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
@@ -186,6 +188,8 @@ bool app_init_open_files()
     bind_group_collapse_commands();
     bind_selection_save_load_commands();
     bind_channel_list_commands();
+    bind_selection_floating_commands();
+    bind_fill_flip_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
     set_command_not_available_hook(alert_command_not_available);
     // 4 to 6.

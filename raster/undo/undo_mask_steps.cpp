@@ -21,6 +21,7 @@
 #include "raster/picture.h"
 #include "raster/picture_changed.h"
 #include "raster/tile_rows.h"
+#include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_record.h"
 #include "raster/view_mapping.h"
 #include "shell/front_document.h"

@@ -23,24 +23,31 @@ class LayerDropsProgram : public CanvasProgram {
     bool layers_item(int item) { return choose_menu_item(frame_, kLayersTitle, item, kLayersSeparators); }
     bool edit_item(int item) { return choose_menu_item(frame_, kEditTitle, item, {4, 11}); }
 
-    // Layers > Drop Layers > `item`: held down the Layers menu to the Drop
-    // Layers item, then right into its submenu and down to the item,
-    // released once that item is highlighted.
+    // Layers > Drop Layers > `item`.
     bool drop_layers_item(int item)
     {
+        return submenu_item(kLayersTitle, kLayersSeparators, kDropLayers, item);
+    }
+
+    // Item `item` of the submenu of item `parent` of the menu under bar title
+    // `title` (whose separators are `separators`): held down the menu to the
+    // parent item, then right into its submenu and down to the item,
+    // released once that item is highlighted.
+    bool submenu_item(size_t title, const std::set<int>& separators, int parent, int item)
+    {
         const std::vector<std::pair<int, int>> titles = menu_titles(frame_);
-        if (kLayersTitle >= titles.size())
+        if (title >= titles.size())
             return false;
-        const int column = titles[kLayersTitle].first + 2;
-        move_to(frame_, (titles[kLayersTitle].first + titles[kLayersTitle].second) / 2, kMenuBarHeight / 2);
+        const int column = titles[title].first + 2;
+        move_to(frame_, (titles[title].first + titles[title].second) / 2, kMenuBarHeight / 2);
         button(true);
         move_to(frame_, column, kMenuBarHeight + 4);
         int top = 0, line = 0;
         if (!wait_until([&] { return highlight_in_column(column, &top, &line) && line >= 10; }, 10))
             return release_outside(titles);
         int y = top;
-        for (int i = 1; i < kDropLayers; ++i)
-            y += kLayersSeparators.count(i) ? 8 : line;
+        for (int i = 1; i < parent; ++i)
+            y += separators.count(i) ? 8 : line;
         move_to(frame_, column, y + line / 2);
         int parent_top = 0, height = 0;
         if (!wait_until([&] { return highlight_in_column(column, &parent_top, &height) && parent_top == y; },

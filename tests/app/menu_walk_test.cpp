@@ -28,6 +28,8 @@
 //   (New Layer's): it has nothing to pass, stays where it is (the step can
 //   still be undone) and nothing the user sees changes, so they may answer
 //   with nothing.
+// - The flips mirror the plain paper onto itself, so they may answer with
+//   nothing.
 // - The private settings hold no recent documents, so the File menu has no
 //   Open Recent items; the items the program appends while it runs (the open
 //   documents of the Window and Clone Source menus) are not in the resources
@@ -54,6 +56,8 @@ const std::string kRecordStroke = "Record Stroke";
 const std::string kRedraw = "Clear Current Canvas";
 const std::set<std::string> kStackingMoves = {"Move Floater To Front", "Move Floater Forwards One Layer",
                                               "Move Floater Back One Layer", "Move Floater To Back"};
+// A flip mirrors the plain paper onto itself: nothing the user sees changes.
+const std::set<std::string> kFlips = {"Flip Horizontal", "Flip Vertical"};
 const std::set<std::string> kViewResets = {"Zoom To Fit Screen", "Zoom Actual Pixels", "Reset Zoom",
                                            "Center Image", "Reset Rotate"};
 
@@ -481,7 +485,7 @@ class MenuWalk : public MenuScreenTest {
                 const std::string name = path.name + " > " + readable(item.label);
                 if (outcome != Outcome::kDisabled)
                     std::printf("%s: %s: %s\n", pass, name.c_str(), outcome_name(outcome));
-                if (!kStackingMoves.count(item.command)) {
+                if (!kStackingMoves.count(item.command) && !kFlips.count(item.command)) {
                     EXPECT_NE(outcome, Outcome::kSilent) << pass << ": " << name << " does nothing";
                 }
                 EXPECT_NE(outcome, Outcome::kUnreachable) << pass << ": " << name << " cannot be chosen";

@@ -174,7 +174,8 @@ TEST_F(RepaintScreen, EveryRepaintEqualsAFreshRedraw)
 
 // An alert closing over a window's scroll bars and bottom bar: a 640 x 480
 // document's window has its bottom right corner under the middle of the
-// screen, where the "not available" note of Effects > Fill (Ctrl+F) shows.
+// screen, where the "not available" note shows that Effects > Fill (Ctrl+F)
+// gives once its dialog is taken with OK.
 TEST_F(RepaintScreen, AnAlertClosingOverTheScrollBarsLeavesTheWindowAsItStood)
 {
     ASSERT_TRUE(open_document(640, 480, kPaper)) << read_text(log_);
@@ -182,7 +183,16 @@ TEST_F(RepaintScreen, AnAlertClosingOverTheScrollBarsLeavesTheWindowAsItStood)
     const ScreenRect vertical_bar{content_.right, content_.top, content_.right + kBar, content_.bottom};
     const ScreenRect bottom_bar{content_.left, content_.bottom, content_.right, content_.bottom + kBar};
     command_key(frame_, XK_f);
-    ASSERT_TRUE(wait_until([&] { return !(settled() == before); }, 5)) << "no note";
+    ASSERT_TRUE(wait_until([&] { return !(settled() == before); }, 5)) << "no Fill dialog";
+    const Shot with_dialog = settled();
+    key(frame_, XK_Return);
+    ASSERT_TRUE(wait_until(
+        [&] {
+            const Shot now = settled();
+            return !(now == with_dialog) && !(now == before);
+        },
+        5))
+        << "no note";
     const Shot with_note = settled();
     ASSERT_FALSE(part(with_note, vertical_bar) == part(before, vertical_bar))
         << "the note missed the scroll bar";

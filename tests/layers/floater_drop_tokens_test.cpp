@@ -13,7 +13,7 @@
 #include "raster/tile_store.h"
 #include "raster/undo/undo_record.h"
 #include "shell/front_document.h"
-#include "tests/script/recorder_fixture.h"
+#include "tests/layers/played_document_fixture.h"
 
 namespace {
 
@@ -73,29 +73,9 @@ TEST_F(DropTokenText, DamagedTokensAreRefused)
 
 // A played create_floater makes its layer for the document's selection, not
 // for the rectangle it carries: with none, the whole canvas.
-class CreateFloaterPlayed : public recorder_test::RecorderTest {
+class CreateFloaterPlayed : public recorder_test::PlayedDocumentTest {
   protected:
-    void SetUp() override
-    {
-        RecorderTest::SetUp();
-        setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 1);
-        ASSERT_EQ(OktOpenStandardResources(), kOktNoErr);
-        ASSERT_TRUE(init_tile_cache());
-        ASSERT_TRUE(undo_pool_init());
-        document_ = picture_new_default(40, 60, nullptr, 0x00FFFFFF, 0);
-        ASSERT_NE(document_, nullptr);
-        g_front_document = document_;
-    }
-    void TearDown() override
-    {
-        g_front_document = nullptr;
-        g_front_current_floater = nullptr;
-        picture_release(document_);
-        undo_pool_close();
-        close_tile_cache();
-        unsetenv("LUMARTI_RESOURCE_DIR");
-        RecorderTest::TearDown();
-    }
+    CreateFloaterPlayed() : PlayedDocumentTest(0x00FFFFFF) {}
     bool play(const Bytes& bytes)
     {
         Session* s = reading(bytes);
@@ -107,7 +87,6 @@ class CreateFloaterPlayed : public recorder_test::RecorderTest {
         session_free(s);
         return ok;
     }
-    DocumentRecord* document_ = nullptr;
 };
 
 TEST_F(CreateFloaterPlayed, MakesACanvasSizedLayer)

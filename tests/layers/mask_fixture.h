@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "layers/floater_tree.h"
 #include "layers/mask_records.h"
 #include "platform/okt_resources.h"
 #include "raster/picture.h"

@@ -31,9 +31,9 @@ namespace {
 // floating_opacity, floating_feather, shape_linewidth, compositing_method,
 // depth_compositing_method, liquid_ink_options, floating_select, the open and
 // close group keywords and the three painting options: 16), and the new-layer
-// and drop commands, the masks' eight, and saving and loading the
-// selection's three.
-constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 2 + 11 + 16 + 8 + 8 + 3;
+// and drop commands, the masks' eight, floating, fill and the flips' six,
+// and saving and loading the selection's three.
+constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 2 + 11 + 16 + 8 + 8 + 6 + 3;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {

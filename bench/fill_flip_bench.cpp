@@ -1,0 +1,66 @@
+// The flips of a 4000 x 3000 canvas in place, horizontal and vertical, beside
+// a memcpy of the same plane's bytes. Items are pixels, so items_per_second
+// reads as pixels a second; run it on one core (taskset -c).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "bench/bench_planes.h"
+#include "bench/tile_cache_bench_main.h"
+#include "layers/fill_flip.h"
+#include "raster/picture.h"
+#include "raster/tile_store.h"
+#include "shell/progress.h"
+
+namespace {
+
+constexpr int16_t kWidth = 4000;
+constexpr int16_t kHeight = 3000;
+constexpr int64_t kPixels = int64_t(kWidth) * kHeight;
+
+void BM_PlaneMemcpy(benchmark::State& state)
+{
+    std::vector<uint32_t> from(static_cast<size_t>(kPixels), 0x12345678u);
+    std::vector<uint32_t> to(static_cast<size_t>(kPixels));
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), sizeof(uint32_t) * size_t(kPixels));
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+
+// Each pass flips what the pass before left.
+void BM_FlipCanvasArea(benchmark::State& state)
+{
+    DocumentRecord* document = picture_new_default(kHeight, kWidth, nullptr, 0, 0);
+    if (document == nullptr)
+        std::abort();
+    bench_planes::fill_plane(&document->color_plane, 3, kWidth, kHeight);
+    const OktRect whole{0, 0, kHeight, kWidth};
+    for (auto _ : state) {
+        if (!flip_canvas_area(document, whole, state.range(0) != 0))
+            std::abort();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+    picture_release(document);
+}
+
+BENCHMARK(BM_PlaneMemcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlipCanvasArea)->ArgName("horizontal")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // No progress window; room for the whole plane in memory.
+    return run_tile_cache_benchmarks(argc, argv, [] {
+        app_starting = 1;
+        set_tile_slot_limit(int16_t(17 * 13 + 64));
+        return true;
+    });
+}

@@ -1,0 +1,88 @@
+// tests/app/fill_flip_fixture.h: Effects > Transform > Flip Horizontal and
+// Flip Vertical, Effects > Fill and its dialog, as a person uses them over a
+// canvas open in the program, and what the screen must show after each.
+#pragma once
+#include <optional>
+#include <set>
+
+#include "tests/app/layer_drops_fixture.h"
+
+namespace program_test {
+
+class FillFlipProgram : public LayerDropsProgram {
+  protected:
+    // The bar's titles from 0: Effects 7. Effects: 4 Transform, 6 Fill
+    // (separators 3 and 11); Transform: 4 Flip Horizontal, 5 Flip Vertical.
+    static constexpr size_t kEffectsTitle = 7;
+    inline static const std::set<int> kEffectsSeparators{3, 11};
+    static constexpr int kTransform = 4, kFill = 6;
+    static constexpr int kFlipHorizontal = 4, kFlipVertical = 5;
+
+    bool flip_item(int item) { return submenu_item(kEffectsTitle, kEffectsSeparators, kTransform, item); }
+    bool effects_item(int item) { return choose_menu_item(frame_, kEffectsTitle, item, kEffectsSeparators); }
+
+    // The shot of `r` mirrored left to right, or top to bottom.
+    static Shot mirrored(const Shot& s, bool horizontal)
+    {
+        Shot out = s;
+        const ScreenRect& r = s.area;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const int from_x = horizontal ? r.left + r.right - 1 - x : x;
+                const int from_y = horizontal ? y : r.top + r.bottom - 1 - y;
+                out.pixels[size_t(y - r.top) * size_t(r.width()) + size_t(x - r.left)] = s.at(from_x, from_y);
+            }
+        return out;
+    }
+    // Waits for the canvas to show `expected`.
+    bool canvas_shows(const ScreenRect& canvas, const Shot& expected)
+    {
+        return wait_until([&] { return part(settled(), canvas) == expected; }, 10);
+    }
+    // View > Redraw draws the window as it stood.
+    bool redraw_keeps(const ScreenRect& canvas)
+    {
+        const Shot before = part(settled(), canvas);
+        return choose_view_item(kRedraw) && canvas_shows(canvas, before);
+    }
+
+    // The top-left of the content of a framed window `width` x `height` on
+    // the screen: a black line width + 2 pixels long above it (the frame's,
+    // or under a title bar the bar's) runs down both sides to the frame's
+    // bottom line.
+    std::optional<OktPoint> framed_window(int width, int height)
+    {
+        const Shot s = shot(whole_frame());
+        const auto black = [&](int x, int y) { return s.area.contains(x, y) && s.at(x, y) == 0; };
+        for (int y = 0; y + height + 1 < s.area.bottom; ++y)
+            for (int x = 0; x + width + 1 < s.area.right; ++x) {
+                // One pixel more under a title bar, with the frame's shadow.
+                if (!black(x, y) || black(x - 1, y) || !black(x + width + 1, y) || black(x + width + 3, y))
+                    continue;
+                bool framed = true;
+                for (int v = y; v <= y + height + 1 && framed; v += 4)
+                    framed = black(x, v) && black(x + width + 1, v);
+                for (int u = x; u <= x + width + 1 && framed; u += 4)
+                    framed = black(u, y + height + 1);
+                if (framed)
+                    return OktPoint{int16_t(y + 1), int16_t(x + 1)};
+            }
+        return std::nullopt;
+    }
+    // Rectangle `item` (top, left, bottom, right in the window's content) of
+    // a window whose content starts at `origin`, on the screen.
+    static ScreenRect item_area(OktPoint origin, OktRect item)
+    {
+        return ScreenRect{origin.h + item.left, origin.v + item.top, origin.h + item.right,
+                          origin.v + item.bottom};
+    }
+    // Dark pixels of item rectangle `item` (top, left, bottom, right in the
+    // window's content) of a window whose content starts at `origin`.
+    int dark_in_item(OktPoint origin, OktRect item)
+    {
+        const ScreenRect r = item_area(origin, item);
+        return dark_pixels(shot(r), r);
+    }
+};
+
+} // namespace program_test
