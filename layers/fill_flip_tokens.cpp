@@ -19,7 +19,7 @@ constexpr int32_t kBareLength = kScriptTokenHeaderSize;
 constexpr int32_t kSourceLength = kScriptTokenHeaderSize + 2;
 constexpr int32_t kOpacityLength = kScriptTokenHeaderSize + 14;
 constexpr int16_t kSourceLabel = 99;
-constexpr int16_t kOpacityLabel = 108;
+constexpr int16_t kOpacityParamLabel = 108;
 constexpr int16_t kSourceChoices = 4;
 
 // What a fill token carries. `opacity` is NaN for tokens without one.
@@ -118,7 +118,7 @@ void describe(const FillCommand& command, const ScriptToken& header, const FillP
         return;
     describe_param_short(kSourceLabel, p.position, kSourceChoices);
     if (command.with_opacity)
-        describe_param_double(kOpacityLabel, p.position + 2, 0.0, 1.0, 1.0 / 256.0, 0);
+        describe_param_double(kOpacityParamLabel, p.position + 2, 0.0, 1.0, 1.0 / 256.0, 0);
 }
 
 template <const FillCommand& Command>
