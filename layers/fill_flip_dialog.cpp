@@ -14,6 +14,7 @@
 #include "platform/okt_resources.h"
 #include "platform/okt_windows.h"
 #include "raster/picture.h"
+#include "shell/alerts.h"
 #include "shell/dialog_controls.h"
 #include "shell/dialog_placement.h"
 #include "shell/dialog_slider.h"
@@ -35,7 +36,6 @@ enum : int16_t {
 
 constexpr int16_t kSliderLabelsList = 2;
 constexpr int16_t kOpacityLabel = 59;
-constexpr int16_t kMessagesList = 1;
 constexpr int16_t kPatternCloneTitle = 358;
 constexpr OktFixed kOpacityMaximum = 0x10000;
 constexpr OktFixed kOpacityStep = 655; // 1/100
@@ -71,7 +71,7 @@ void show_clone_source(OktDialogRecord* dialog)
     }
     if (clone->wrap_on && button != nullptr) {
         uint8_t title[256];
-        OktGetIndString(title, kMessagesList, kPatternCloneTitle);
+        OktGetIndString(title, kGeneralMessagesList, kPatternCloneTitle);
         OktSetControlTitle(button, title);
     }
 }

@@ -23,7 +23,6 @@
 namespace {
 
 constexpr uint32_t kTopByte = 0xFF000000u;
-constexpr int16_t kFlipMessagesList = 1;
 constexpr int16_t kHorizontalTitle = 48;
 constexpr int16_t kVerticalTitle = 49;
 
@@ -38,7 +37,7 @@ class FlipProgress {
     explicit FlipProgress(bool horizontal)
     {
         uint8_t title[256];
-        OktGetIndString(title, kFlipMessagesList, horizontal ? kHorizontalTitle : kVerticalTitle);
+        OktGetIndString(title, kGeneralMessagesList, horizontal ? kHorizontalTitle : kVerticalTitle);
         progress_begin(title);
     }
     ~FlipProgress() { progress_end(); }
