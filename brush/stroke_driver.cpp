@@ -10,6 +10,7 @@
 #include "brush/stroke_tokens.h"
 #include "brush/variant_record.h"
 #include "color/current_colors.h"
+#include "layers/mask_records.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_pen.h"
 #include "platform/okt_quickdraw.h"
@@ -145,7 +146,8 @@ FixedPoint target_origin(const FloaterRecord* target)
 {
     if (target == nullptr || target->is_document)
         return FixedPoint{};
-    return FixedPoint{int32_t(target->h) << 16, int32_t(target->v) << 16};
+    // A stroke into a layer mask paints in the mask's own coordinates.
+    return FixedPoint{int32_t(target_origin_x(target)) << 16, int32_t(target_origin_y(target)) << 16};
 }
 
 StrokePoint to_target_point(const StrokePoint& point)

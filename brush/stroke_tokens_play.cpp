@@ -13,6 +13,7 @@
 #include "brush/stroke_driver.h"
 #include "brush/stroke_tokens_internal.h"
 #include "layers/channel_list.h"
+#include "layers/selection_commands.h"
 #include "platform/okt_debug.h"
 #include "platform/okt_text.h"
 #include "platform/okt_time.h"

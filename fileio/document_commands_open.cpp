@@ -9,6 +9,7 @@
 #include "fileio/file_routing.h"
 #include "layers/floater_attribute_commands.h"
 #include "layers/layer_services.h"
+#include "layers/selection_commands.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_stdfile.h"
 #include "raster/picture.h"

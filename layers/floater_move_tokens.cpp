@@ -38,18 +38,9 @@ struct FloatMovePayload {
 
 bool read_float_move(Session* session, const ScriptToken& header, FloatMovePayload* out)
 {
-    if (header.length != kFloatMoveDeltaLength && header.length != kFloatMoveRectLength) {
-        (void)session_skip_payload(session, header);
-        return false;
-    }
-    ScriptTokenPayload<kFloatMoveRectLength - kScriptTokenHeaderSize> payload;
-    if (!payload.read(session, header))
-        return false;
-    out->position = payload.position;
-    out->count = int16_t(payload.size / kFieldSize);
-    for (int16_t i = 0; i < out->count; ++i)
-        (void)payload.reader.item(kItemWords16, &out->values[i], sizeof out->values[i]);
-    return payload.whole();
+    static_assert(kFloatMoveDeltaLength == kScriptTokenHeaderSize + 2 * kFieldSize &&
+                  kFloatMoveRectLength == kScriptTokenHeaderSize + 4 * kFieldSize);
+    return read_payload_words_either<2, 4>(session, header, out->values, &out->count, &out->position);
 }
 
 bool parse_named_values(const char** text, const char* const* names, int16_t* values, int count)

@@ -76,6 +76,9 @@ bool generate_mask_rows(FloaterRecord* target, const OktRect& rect, uint8_t sele
 // colour (source 6, as 0x00RRGGBB). Values already inverted when `inverted`.
 void auto_mask_values(int16_t source, const uint32_t* colors, const uint8_t* paper, uint32_t current,
                       uint8_t inverted, uint8_t* values, int32_t count);
+// The same values put into the top byte of each of the pixels they come from.
+void auto_mask_values_into_top(int16_t source, uint32_t* pixels, const uint8_t* paper, uint32_t current,
+                               uint8_t inverted, int32_t count);
 
 // ---- Feathering -----------------------------------------------------------------
 
@@ -112,25 +115,39 @@ BoxPasses box_passes_for(OktFixed radius, int32_t area_height, int32_t area_widt
 OktRect box_soften_area(const OktRect& rect, OktFixed radius, uint8_t wraps, FloaterRecord* target);
 
 // The division table of a box width: entry s is s / width for s in
-// 0..255 * width. Built once per width; width at least 1.
+// 0..255 * width (width copies of each value 0 to 254, then 255). Built once
+// per width and kept until another width is asked for; width at least 1.
 const uint8_t* box_division_table(int32_t width);
-// One box pass along a line of `n` pixels: out starts as a copy of in; for
-// each of the three colour bytes (the low three) a running sum over a window
-// of `width` values centred on a position gives out = sum / width, only
-// where the whole window lies inside the line.
-void box_filter_run(const uint32_t* in, uint32_t* out, int32_t n, int32_t width);
-// The same over single bytes (mask planes).
-void box_filter_run_bytes(const uint8_t* in, uint8_t* out, int32_t n, int32_t width);
 
-// Reads line `index` of `target` from `start` for `n` pixels, a row
-// (column 0) or a column (column 1): a line outside the picture is clamped
-// to the nearest; positions beyond the edges wrap (wraps) or repeat the edge.
-void read_padded_row(FloaterRecord* target, int32_t index, int32_t start, int32_t n, uint8_t column,
-                     uint8_t wraps, uint32_t* out);
-// Writes `n` pixels of a row or column back, clipped to the picture,
-// keeping each pixel's top byte and honouring the selection.
-void write_clipped_row(FloaterRecord* target, int32_t index, int32_t start, int32_t n, uint8_t column,
-                       const uint32_t* in);
+// Which bytes of each element a box pass filters: the three colour bytes, or
+// the top byte (the selection mask bytes, or a mask plane read into it).
+enum class BoxBytes : uint8_t { kColour, kTop };
+// The widest band of lines box_filter_lines takes at once.
+constexpr int32_t kBoxBandLines = 64;
+// One box pass along a line of `n` pixels: out starts as a copy of in; for
+// each of the three colour bytes a running sum over a window of `width`
+// values centred on a position gives out = sum / width, only where the whole
+// window lies inside the line. in and out must not overlap.
+void box_filter_run(const uint32_t* in, uint32_t* out, int32_t n, int32_t width);
+// The same pass over `lines` (1..kBoxBandLines) lines side by side: element
+// j of line l is at [j * lines + l], so a band of columns read row by row
+// is filtered down its columns at once.
+void box_filter_lines(const uint32_t* in, uint32_t* out, int32_t n, int32_t lines, int32_t width,
+                      BoxBytes bytes);
+
+// Reads `n` pixels of line `index` of `target` from position `start`: a
+// row (column 0) or `lines` adjacent columns from `index` on (column 1),
+// position-major as box_filter_lines takes them. A line outside the picture
+// is clamped to the nearest; positions beyond the edges are taken from the
+// opposite side (wraps) or from the nearest edge pixel. False when a tile
+// cannot be had.
+bool read_padded_row(FloaterRecord* target, int32_t index, int32_t start, int32_t n, uint8_t column,
+                     int32_t lines, uint8_t wraps, uint32_t* out);
+// Writes `n` pixels of a row, or of `lines` adjacent columns, back, clipped
+// to the picture, through the layer writers: each pixel keeps its top byte
+// and the selection is honoured.
+bool write_clipped_row(FloaterRecord* target, int32_t index, int32_t start, int32_t n, uint8_t column,
+                       int32_t lines, uint32_t* in);
 
 // ---- The area filters of selections and masks ------------------------------------
 
@@ -162,8 +179,6 @@ void pattern_offset_drag(OktEventRecord* event);
 // by (dx, dy) with wrap-around, honouring the brick edge modes. False when
 // memory is short (alert 11) or the plane is missing.
 bool shift_plane_wrapped(DocumentRecord* document, int16_t plane, int32_t dx, int32_t dy);
-// Rotates a line of `n` values by `k`: the value at j moves to (j + k) mod n.
-void rotate_line(const uint32_t* in, uint32_t* out, int32_t n, int32_t k);
 
 // ---- Recorders and script commands -----------------------------------------------
 

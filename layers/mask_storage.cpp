@@ -140,13 +140,8 @@ void free_channels_and_masks(FloaterRecord* record)
 {
     if (record->is_document) {
         auto* document = static_cast<DocumentRecord*>(record);
-        CircularList& nodes = document->channels;
-        while (nodes.previous != nullptr && nodes.previous != &nodes) {
-            CircularList* last = nodes.previous;
-            list_unlink(last);
-            OktDisposePtr(last);
-        }
-        document->current_channel = nullptr;
+        while (!list_is_empty(&document->channels))
+            remove_channel_node(document, static_cast<ChannelNode*>(document->channels.previous));
     }
     CircularList& masks = record->user_masks;
     while (masks.previous != nullptr && masks.previous != &masks) {
@@ -207,6 +202,40 @@ void fill_mask_rect_full(MaskRecord* mask, const OktRect& rect)
     }
 }
 
+namespace {
+
+// The tile the last sample read, checked (its cell still holds it, no read
+// outstanding) before it is read again: a run of samples walks one tile for
+// hundreds of points, and the check is shorter than finding the tile.
+// The check reads the slot through the cell, so a grid or a tile cache made
+// again at the same addresses cannot hand out stale bytes; it only confirms
+// what the reads already begun with the kept pointer expect.
+struct LastTile {
+    const TileCell* cell = nullptr;
+    const uint8_t* data = nullptr;
+
+    const uint8_t* bytes(const TileCell& at)
+    {
+        if (&at == cell && data != nullptr && mask_storage::resident_bytes(at) == data)
+            return data;
+        cell = &at;
+        return data = mask_storage::resident_bytes(at);
+    }
+};
+LastTile g_last_tile;
+
+// The four values across a tile edge, or of a tile not resident: apart, so
+// that the common case stays short.
+[[gnu::noinline]] void read_four(TileGrid* grid, int32_t column, int32_t row, int32_t* a, int32_t* b,
+                                 int32_t* c, int32_t* d)
+{
+    mask_storage::MaskTileReader reader(grid);
+    *a = reader.value(column, row), *b = reader.value(column + 1, row);
+    *c = reader.value(column, row + 1), *d = reader.value(column + 1, row + 1);
+}
+
+} // namespace
+
 uint32_t sample_mask_bilinear(const DocumentRecord* document, MaskRecord* mask, int32_t x, int32_t y)
 {
     if (!mask->mask_pixels.valid)
@@ -217,9 +246,22 @@ uint32_t sample_mask_bilinear(const DocumentRecord* document, MaskRecord* mask, 
     x = std::clamp(x - 0x8000, 0, max_x);
     y = std::clamp(y - 0x8000, 0, max_y);
     const int32_t column = x >> 16, row = y >> 16;
-    mask_storage::MaskTileReader reader(&mask->mask_pixels);
-    const int32_t a = reader.value(column, row), b = reader.value(column + 1, row);
-    const int32_t c = reader.value(column, row + 1), d = reader.value(column + 1, row + 1);
+    int32_t a, b, c, d;
+    TileGrid* grid = &mask->mask_pixels;
+    const uint32_t tile_x = uint32_t(column) / kMaskColumnsPerTile, tile_y = uint32_t(row) / kTileSide;
+    const int32_t in_x = column - int32_t(tile_x) * kMaskColumnsPerTile,
+                  in_y = row - int32_t(tile_y) * kTileSide;
+    const uint8_t* data = nullptr;
+    if (in_x + 1 < kMaskColumnsPerTile && in_y + 1 < kTileSide && tile_x < uint32_t(grid->columns) &&
+        tile_y < uint32_t(grid->rows))
+        data = g_last_tile.bytes(grid->cells[tile_y * uint32_t(grid->columns) + tile_x]);
+    if (data != nullptr) {
+        // The four values in one resident tile: the common case, read in place.
+        const uint8_t* p = data + in_x + kMaskColumnsPerTile * in_y;
+        a = p[0], b = p[1], c = p[kMaskColumnsPerTile], d = p[kMaskColumnsPerTile + 1];
+    } else {
+        read_four(grid, column, row, &a, &b, &c, &d);
+    }
     const int32_t fy = y & 0xFFFE, fx = x & 0xFFFE;
     const int32_t left = a + (((c - a) * fy) >> 16);
     const int32_t right = b + (((d - b) * fy) >> 16);

@@ -15,6 +15,18 @@ void read_row_clipped(TileGrid* grid, int32_t y, int32_t x, int32_t count, uint8
 // The picture rectangle the plane's elements cover when its value (0, 0) is at `origin`.
 OktRect plane_rect(const TileGrid& grid, OktPoint origin);
 
+// The bytes of the cell's resident tile, null when it has none or its read
+// is still outstanding. Valid until the next tile is acquired.
+inline const uint8_t* resident_bytes(const TileCell& cell)
+{
+    if (cell.tile == nullptr)
+        return nullptr;
+    const TileSlot* slot = tile_slot_of(cell.tile);
+    if ((slot->flags & (SLOT_LOCKED | SLOT_READING)) == (SLOT_LOCKED | SLOT_READING))
+        return nullptr;
+    return reinterpret_cast<const uint8_t*>(slot->data);
+}
+
 // Reads values one at a time, keeping the tile of the last one: a uniform
 // tile's value, a resident tile (touched) or one loaded; the grid's fill
 // outside it; 0 where no tile can be had.

@@ -1,5 +1,6 @@
 // The primitives that change the selection state as a whole.
 #include "layers/floater_picking.h"
+#include "layers/selection_commands.h"
 #include "layers/selection_state.h"
 
 #include "layers/floater_attribute_commands.h"

@@ -55,11 +55,9 @@ constexpr int16_t kSelectionModeSubtract = 2;
 constexpr int16_t kShapeKindRectangle = 101;
 constexpr int16_t kShapeKindOval = 102;
 
-// The progress title of Invert (string list 1), the message when its row
-// buffer cannot be had (alert 11), and the marquee item's texts (string list
+// The progress title of Invert (string list 1), and the marquee item's texts (string list
 // 400 items 12 "Hide Marquee" and 13 "Show Marquee").
 constexpr int16_t kInvertProgressTitle = 393;
-constexpr int16_t kInvertOutOfMemoryAlert = 11;
 constexpr int16_t kMarqueeMenuStrings = 400;
 constexpr int16_t kMarqueeMenuHideItem = 12;
 constexpr int16_t kMarqueeMenuShowItem = 13;
@@ -70,15 +68,16 @@ constexpr int16_t kMarqueeCommandIndex = 19;
 // ---- the selection kept by Deselect for Reselect ---------------------------------
 
 // One per document (`reselect_state`, owned by the document): the selection
-// flags, the traced bounds clamped to the canvas, the mask bytes inside them
+// flags, the traced bounds, the mask bytes inside them clamped to the canvas
 // (the grid's top bytes; `grid.valid` 0 when the bounds were empty or the
 // grid could not be had) and copies of the paths.
 struct SavedSelection {
     uint8_t selection_from_paths = 0;
     uint8_t marquee_traced = 0;
     uint8_t rect_selection = 0;
-    OktRect bounds{};
-    TileGrid grid{};                    // bounds-sized, filled 0xFF000000
+    OktRect bounds{};                   // `marquee_bounds` as it was
+    OktRect grid_rect{};                // the canvas area the grid holds: the bounds clamped when filled
+    TileGrid grid{};                    // grid_rect-sized, filled 0xFF000000
     CircularList paths{};               // path copies
     DocumentRecord* document = nullptr; // not owned: the document owns this record
 
@@ -126,10 +125,9 @@ void remove_selection(DocumentRecord* document);
 void reselect(DocumentRecord* document);
 // Inverts every mask byte of the front document's canvas with an undo step
 // (label 279), progress and cancel (a cancel undoes the step); records
-// token 279. `refresh_menus` is passed to the menu update.
+// token 279. `refresh_menus` (1 from scripts) asks for the menus to be
+// redrawn, which their update always does here.
 void invert_selection(uint8_t refresh_menus);
-// XORs the mask byte of each of `count` pixels with 0xFF (colours kept).
-void invert_mask_bytes(uint32_t* row, int32_t count);
 // transform_selection: traces the mask into a selection path when there is
 // a traced mask and no path (undo label 285, token 285).
 void convert_selection_to_path();

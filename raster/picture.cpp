@@ -8,6 +8,7 @@
 #include "layers/floater_tree.h"
 #include "layers/layer_services.h"
 #include "layers/mask_records.h"
+#include "layers/selection_commands.h"
 #include "layers/selection_marquee.h"
 #include "layers/transform_services.h"
 #include "palettes/thumbnail.h"
@@ -145,6 +146,7 @@ void free_document_side(DocumentRecord* document)
     release_each(&document->mosaic_tile_nodes, free_mosaic_tile_node);
     release_each(&document->mosaic_tiles, free_mosaic_tile);
     free_marquee_pools(document);
+    free_saved_selection(document);
     // The rulers' and guides' blocks belong to the document too.
     OktDisposePtr(document->ruler_settings);
     OktDisposePtr(document->guides);

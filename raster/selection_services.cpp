@@ -1,13 +1,9 @@
 #include "raster/selection_services.h"
 
+#include "layers/selection_commands.h"
 #include "raster/picture.h"
 #include "script/state_binding.h"
 #include "shell/front_document.h"
-
-uint8_t set_marquee_visible(uint8_t)
-{
-    return 0;
-}
 
 bool path_tree_has_flag_0x2000(const CircularList*)
 {

@@ -2,8 +2,7 @@
 // marquee and the paths that the selection state calls, until that code
 // exists.
 //
-// There is no marquee or path yet: the marquee is never shown and no path
-// carries a flag. The mask mode is kept in the front document's bytes and
+// There is no path yet: no path carries a flag. The mask mode is kept in the front document's bytes and
 // published to its state, which is all of it that exists yet.
 // User-interface thread only.
 #pragma once
@@ -14,9 +13,6 @@
 struct CircularList;
 struct DocumentRecord;
 struct FloaterRecord;
-
-// Shows or hides the front document's marquee; the previous state (never shown yet: 0).
-uint8_t set_marquee_visible(uint8_t show);
 
 // ---- paths
 

@@ -11,3 +11,5 @@ bool text_to_shapes(TextObject*, FloaterRecord*)
 {
     return false;
 }
+
+void select_all_text(TextObject*) {}

@@ -37,6 +37,8 @@ struct TextLook {
 // Fills `out` from the text object; false when it cannot say (no text object
 // exists yet: always false).
 bool text_object_look(const TextObject* text, TextLook* out);
+// Selects all of the text object's text (no text object exists yet: nothing).
+void select_all_text(TextObject* text);
 // Converts the text object into shape floaters in `target`; false when it
 // cannot (text is not available yet: always false, nothing made).
 bool text_to_shapes(TextObject* text, FloaterRecord* target);

@@ -131,6 +131,11 @@ bool tile_grid_put_row_mask(TileGrid* grid, int16_t y, int16_t x, int16_t count,
     return move_run<Row32>(grid, y, x, count, Elements<true, 0xFF000000u>{source}, kWriterHints);
 }
 
+bool tile_grid_xor_row(TileGrid* grid, int16_t y, int16_t x, int16_t count, uint32_t bits)
+{
+    return move_run<Row32>(grid, y, x, count, XorBits{bits}, kWriterHints);
+}
+
 bool tile_grid_put_row_color(TileGrid* grid, int16_t y, int16_t x, int16_t count, const uint32_t* source)
 {
     return move_run<Row32>(grid, y, x, count, Elements<true, 0x00FFFFFFu>{source}, kWriterHints);

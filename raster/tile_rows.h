@@ -49,6 +49,10 @@ bool tile_grid_put_row_mask(TileGrid* grid, int16_t y, int16_t x, int16_t count,
 // ...or only the low 24 bits (the stored top byte stays).
 bool tile_grid_put_row_color(TileGrid* grid, int16_t y, int16_t x, int16_t count, const uint32_t* source);
 
+// XORs `bits` into each element of the run in place (0xFF000000 inverts the
+// top bytes).
+bool tile_grid_xor_row(TileGrid* grid, int16_t y, int16_t x, int16_t count, uint32_t bits);
+
 // Copies `count` elements of row `from_y` of `from`, from column `from_x`,
 // into row `to_y` of `to` from column `to_x`, a tile's piece at a time. The
 // source run must lie inside its grid; false, with what could be copied

@@ -267,6 +267,20 @@ template <bool kWrite, uint32_t kSourceBits = 0xFFFFFFFFu> struct Elements {
     }
 };
 
+// XORs `bits` into every element of the run in place: a writer with no buffer.
+struct XorBits {
+    using Tile = uint32_t;
+    static constexpr bool kWrites = true;
+    uint32_t bits;
+
+    template <int32_t kStep> void part(uint32_t* tile, int32_t, int32_t n) const
+    {
+        // One XOR an element: vectorised to whole registers for rows.
+        for (int32_t i = 0; i < n; ++i, tile += kStep)
+            *tile ^= bits;
+    }
+};
+
 // Whole 32-bit elements between a tile and a buffer that stores each most
 // significant byte first (rows of a file).
 template <bool kWrite> struct BigEndianWords {

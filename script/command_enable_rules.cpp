@@ -4,6 +4,7 @@
 
 #include "layers/channel_list.h"
 #include "layers/floater_tree.h"
+#include "layers/selection_commands.h"
 #include "layers/selection_state.h"
 #include "raster/picture.h"
 #include "raster/undo/undo_record.h"

@@ -63,14 +63,6 @@ bool document_shows_impasto(const DocumentRecord*)
 {
     return stand_ins().impasto_shown;
 }
-bool document_shows_selection_marquee(const DocumentRecord*)
-{
-    return stand_ins().selection_marquee_shown;
-}
-bool document_can_reselect(const DocumentRecord*)
-{
-    return stand_ins().reselect_possible;
-}
 bool document_rulers_shown(const DocumentRecord*)
 {
     return stand_ins().rulers_shown;

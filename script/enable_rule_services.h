@@ -25,8 +25,6 @@ struct EnableRuleStandIns {
     // document display and the shell
     bool impasto_shown = false;
     bool tracing_paper_usable = false; // a clone source exists and tracing paper is on
-    bool selection_marquee_shown = false;
-    bool reselect_possible = false;
     bool movie = false;
     bool movie_clears_new_frames = false;
     bool pattern = false;
@@ -78,8 +76,6 @@ bool movie_clears_new_frames(const DocumentRecord* document);
 bool document_is_pattern(const DocumentRecord* document);
 bool document_is_brush_creator_canvas(const DocumentRecord* document);
 bool document_shows_impasto(const DocumentRecord* document);
-bool document_shows_selection_marquee(const DocumentRecord* document);
-bool document_can_reselect(const DocumentRecord* document);
 bool document_rulers_shown(const DocumentRecord* document);
 bool document_snaps_to_rulers(const DocumentRecord* document);
 bool document_snaps_to_guides(const DocumentRecord* document);

@@ -8,5 +8,3 @@ bool clipboard_holds_picture()
 }
 
 void set_menu_bar_enabled(bool) {}
-
-void set_rectangular_selection_to_canvas(DocumentRecord*) {}

@@ -3,15 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/okt_types.h"
-
-struct DocumentRecord;
-
 // True when the clipboard holds a picture (no clipboard yet: false).
 bool clipboard_holds_picture();
 // Enables or disables the whole menu bar while a script plays (the menu
 // bar's owner replaces this; until then nothing changes).
 void set_menu_bar_enabled(bool enabled);
-// Makes the whole canvas the document's selection, marked rectangular (no
-// selection code yet: nothing changes).
-void set_rectangular_selection_to_canvas(DocumentRecord* document);

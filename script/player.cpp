@@ -4,6 +4,7 @@
 #include <new>
 
 #include "brush/stroke_driver.h"
+#include "layers/selection_commands.h"
 #include "layers/selection_state.h"
 #include "palettes/drop_down_list.h"
 #include "platform/okt_events.h"

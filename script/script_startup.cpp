@@ -22,7 +22,9 @@
 #include "layers/floater_picking.h"
 #include "layers/group_collapse.h"
 #include "layers/layers_list.h"
+#include "layers/mask_generation.h"
 #include "layers/mask_tokens.h"
+#include "layers/selection_commands.h"
 #include "layers/selection_floating.h"
 #include "layers/selection_save_load.h"
 #include "materials/gradation_commands.h"
@@ -57,6 +59,12 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_flip_vertical,
     script_cmd_flip_horizontal,
     script_cmd_fill,
+    script_cmd_generate_mask,
+    script_cmd_feather,
+    script_cmd_super_soften,
+    script_cmd_shift_pattern,
+    script_cmd_clear_the_mask,
+    script_cmd_invert_the_mask,
     script_cmd_opac_fill_3,
     script_cmd_fill_3,
     script_cmd_clone_open,
@@ -75,6 +83,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_floating_select,
     script_floating_name_and_options,
     script_cmd_floating_group,
+    script_cmd_marquee,
     script_stroke_playback_at,
     script_cmd_new,
     script_cmd_new_3,
@@ -103,6 +112,8 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_float_selection,
     script_cmd_drop_floating_selection,
     script_cmd_float_move,
+    script_cmd_rectangle_selection,
+    script_cmd_deselect,
     script_cmd_delete_floating_selection,
     script_cmd_floating_duplicate_selection,
     script_stroke_start,
@@ -196,7 +207,9 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_load_selection,
     script_cmd_save_selection,
     script_cmd_copy_mask,
+    script_cmd_invert_selection,
     script_select_mask,
+    script_cmd_transform_selection,
     script_plugin_method,
     script_cmd_create_water_color,
     script_mask_attributes,
@@ -286,6 +299,8 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_wind_direction,
     script_directional_grain,
     script_cmd_liquid_ink_options,
+    script_cmd_remove_selection,
+    script_cmd_reselect,
     script_cmd_load_selection_from_layer,
 };
 

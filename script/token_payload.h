@@ -83,3 +83,28 @@ bool read_payload_words(Session* session, const ScriptToken& header, int16_t (&w
             return false;
     return payload.whole();
 }
+
+// The 16-bit values of a token in either of two forms, `Fewer` or `Count` of
+// them (an older form and the current one): how many it held and the
+// session position where they start. A token of any other length is
+// skipped and refused.
+template <int Fewer, int Count>
+bool read_payload_words_either(Session* session, const ScriptToken& header, int16_t (&words)[Count],
+                               int16_t* held, int32_t* position)
+{
+    static_assert(Fewer < Count);
+    if (header.length != kScriptTokenHeaderSize + 2 * Fewer &&
+        header.length != kScriptTokenHeaderSize + 2 * Count) {
+        (void)session_skip_payload(session, header);
+        return false;
+    }
+    ScriptTokenPayload<2 * Count> payload;
+    if (!payload.read(session, header))
+        return false;
+    *position = payload.position;
+    *held = int16_t(payload.size / 2);
+    for (int16_t i = 0; i < *held; ++i)
+        if (!payload.reader.item(kItemWords16, &words[i], sizeof words[i]))
+            return false;
+    return payload.whole();
+}

@@ -24,8 +24,10 @@
 #include "layers/floater_creation.h"
 #include "layers/floater_dialogs.h"
 #include "layers/group_collapse.h"
+#include "layers/mask_generation.h"
 #include "layers/mask_records.h"
 #include "layers/row_compositor.h"
+#include "layers/selection_commands.h"
 #include "layers/selection_floating.h"
 #include "layers/selection_save_load.h"
 #include "materials/gradation_commands.h"
@@ -190,6 +192,8 @@ bool app_init_open_files()
     bind_channel_list_commands();
     bind_selection_floating_commands();
     bind_fill_flip_commands();
+    bind_selection_commands();
+    bind_mask_generation_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
     set_command_not_available_hook(alert_command_not_available);
     // 4 to 6.

@@ -7,6 +7,8 @@
 #include "brush/brush_tool.h"
 #include "brush/stroke_driver.h"
 #include "brush/stroke_tokens.h"
+#include "layers/mask_generation.h"
+#include "layers/selection_commands.h"
 #include "layers/selection_state.h"
 #include "palettes/context_menu.h"
 #include "palettes/palette_obj.h"

@@ -65,16 +65,7 @@ int16_t transform_handle_hit(OktEventRecord*)
     return 0;
 }
 void transform_handle_drag(OktEventRecord*, int16_t) {}
-void pattern_offset_drag(OktEventRecord*) {}
 
-void rect_selection_tool_mouse_down(OktEventRecord*, int16_t)
-{
-    tool_not_available();
-}
-void oval_selection_tool_mouse_down(OktEventRecord*, int16_t)
-{
-    tool_not_available();
-}
 uint8_t wand_tracking = 0;
 void magic_wand_select_at(OktEventRecord*, int16_t)
 {

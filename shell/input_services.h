@@ -91,13 +91,9 @@ void nozzle_define_from_front();
 int16_t transform_handle_hit(OktEventRecord* event);
 // Starts the drag of that handle.
 void transform_handle_drag(OktEventRecord* event, int16_t handle);
-// The pattern offset drag of a pattern document.
-void pattern_offset_drag(OktEventRecord* event);
 
 // ---- Selections, magic wand, paint bucket and crop
 
-void rect_selection_tool_mouse_down(OktEventRecord* event, int16_t action);
-void oval_selection_tool_mouse_down(OktEventRecord* event, int16_t action);
 extern uint8_t wand_tracking;
 void magic_wand_select_at(OktEventRecord* event, int16_t action);
 void magic_wand_mouse_down(OktEventRecord* event);

@@ -9,6 +9,7 @@
 
 #include "color/current_colors.h"
 #include "layers/mask_records.h"
+#include "layers/selection_commands.h"
 #include "platform/okt_resources.h"
 #include "raster/picture.h"
 #include "script/enable_rule_selection.h"
@@ -98,6 +99,16 @@ constexpr MenuText kMenuTexts[] = {
     {67, 1, 194, 193, palettes_hidden},
 };
 
+// Items whose owner words the text itself.
+struct MenuTextRoutine {
+    int16_t index;
+    void (*text)(uint8_t* text);
+};
+
+constexpr MenuTextRoutine kMenuTextRoutines[] = {
+    {kMarqueeCommandIndex, marquee_menu_text},
+};
+
 // The link in place before ours answers the indexes this table does not hold.
 void (*g_other_state_texts)(int16_t index, uint8_t* text) = nullptr;
 
@@ -105,6 +116,12 @@ void (*g_other_state_texts)(int16_t index, uint8_t* text) = nullptr;
 
 void menu_state_text(int16_t index, uint8_t* text)
 {
+    for (const MenuTextRoutine& row : kMenuTextRoutines) {
+        if (row.index == index) {
+            row.text(text);
+            return;
+        }
+    }
     for (const MenuText& row : kMenuTexts) {
         if (row.index == index) {
             OktGetIndString(text, row.list, row.on() ? row.when_on : row.when_off);

@@ -62,15 +62,11 @@ bool undo_begin_floater_attributes(FloaterRecord* floater, int16_t dh, int16_t d
 bool undo_begin_floater_setting(FloaterRecord* floater, int16_t kind, int16_t label);
 // Kind 40: a full copy of the layer's colour plane and its layer mask.
 bool undo_begin_layer_copy(DocumentRecord* document, FloaterRecord* layer, int16_t label);
-// Mask steps (kinds 33 to 39) on `document`:
+// Mask steps on `document` (kind 35 the attribute dialogs open with undo_begin):
 // kind 33, the new mask `mask` of `owner`;
 bool undo_begin_mask_added(DocumentRecord* document, FloaterRecord* owner, MaskRecord* mask, int16_t label);
 // kind 34: takes the mask out of its owner's list, the step holding it;
 bool undo_begin_mask_removed(DocumentRecord* document, FloaterRecord* owner, MaskRecord* mask, int16_t label);
-// kind 35: a user mask's polarity, opacity, colour and name as they are, or
-// a layer mask's opacity, colour and enabled byte;
-bool undo_begin_mask_attributes(DocumentRecord* document, MaskRecord* mask, int16_t label);
-bool undo_begin_layer_mask_attributes(DocumentRecord* document, LayerMaskRecord* mask, int16_t label);
 // kinds 36, 37 and 39 about the floater; `kept` (which the step then owns) is
 // the deleted layer mask (37) or the previous one (39), null for 36.
 bool undo_begin_layer_mask_step(DocumentRecord* document, int16_t kind, FloaterRecord* floater,

@@ -33,7 +33,7 @@ UndoSwapResult swap_resolution(UndoRecord& record)
 constexpr KindRow kKinds[kUndoLastKind + 1] = {
     {0, nullptr},                       // 0: not a kind
     {1, undo_swap_pixels},              // UNDO_PIXELS
-    {2, nullptr},                       // UNDO_SELECTION: paths and selection state
+    {2, undo_swap_selection_state},     // UNDO_SELECTION
     {4, undo_swap_layer_tree},          // UNDO_LAYER_ADDED
     {3, undo_swap_layer_tree},          // UNDO_LAYER_REMOVED
     {5, undo_swap_layer_tree},          // UNDO_LAYER_ORDER

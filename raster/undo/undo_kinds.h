@@ -6,12 +6,12 @@
 // puts it back. Where the two directions differ, the kind switches to its
 // opposite on each exchange (the flip pairs of the kind table).
 //
-// Kinds whose objects belong to code that does not exist yet (selections,
-// mosaic) answer kUndoSwapNotAvailable and change nothing; so do object steps
+// Kinds whose objects belong to code that does not exist yet (mosaic)
+// answer kUndoSwapNotAvailable and change nothing; so do object steps
 // holding entries of shape points, transforms, plug-in data or text. The
-// parts of the size and layer-tree exchanges that belong to such code go through its
-// stand-ins or are left to it (see undo_layer_swap.cpp). User-interface
-// thread only.
+// parts of the size and layer-tree exchanges that belong to such code go
+// through its stand-ins or are left to it (see undo_layer_swap.cpp).
+// User-interface thread only.
 #pragma once
 #include <cstdint>
 

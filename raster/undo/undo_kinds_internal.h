@@ -16,6 +16,10 @@ void swap_list_members(CircularList& a, CircularList& b);
 
 // Kinds 1 and 27: saved tiles, or whole planes with the size of a layer.
 UndoSwapResult undo_swap_pixels(UndoRecord& record);
+// Kind 2, and canvas pixel steps that keep the selection: the selection
+// bytes, rectangles and paths the step kept go back and forth with the
+// document's; the marquee and the mask mode follow.
+UndoSwapResult undo_swap_selection_state(UndoRecord& record);
 
 // Kinds 3 to 15: the layer tree (6, 7, 9 and 10 exchange their pixels first).
 UndoSwapResult undo_swap_layer_tree(UndoRecord& record);

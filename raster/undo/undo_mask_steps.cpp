@@ -25,7 +25,6 @@
 #include "raster/undo/undo_record.h"
 #include "raster/view_mapping.h"
 #include "shell/front_document.h"
-#include "toolkit/counted_string.h"
 
 namespace {
 
@@ -194,31 +193,6 @@ bool undo_begin_mask_removed(DocumentRecord* document, FloaterRecord* owner, Mas
     record->mask_neighbour = mask->previous;
     list_unlink(mask);
     record->kept_mask = mask;
-    return true;
-}
-
-bool undo_begin_mask_attributes(DocumentRecord* document, MaskRecord* mask, int16_t label)
-{
-    UndoRecord* record = open_mask_step(document, UNDO_MASK_ATTRIBUTES, label);
-    if (record == nullptr)
-        return false;
-    record->attr_mask = mask;
-    record->saved_mask_polarity = mask->viewMasked;
-    record->saved_mask_display = int16_t(mask->mask_opacity);
-    record->saved_mask_colour = mask->mask_color;
-    pstr_copy_to_str63(record->saved_mask_name, mask->mask_name);
-    return true;
-}
-
-bool undo_begin_layer_mask_attributes(DocumentRecord* document, LayerMaskRecord* mask, int16_t label)
-{
-    UndoRecord* record = open_mask_step(document, UNDO_MASK_ATTRIBUTES, label);
-    if (record == nullptr)
-        return false;
-    record->attr_layer_mask = mask;
-    record->saved_mask_display = int16_t(mask->mask_opacity);
-    record->saved_mask_colour = mask->mask_color;
-    record->saved_mask_flag = mask->layer_mask_enabled;
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "raster/tile_store.h"
 #include "raster/undo/undo_kinds.h"
 #include "raster/undo/undo_record.h"
+#include "raster/view_mapping.h"
 
 namespace {
 
@@ -101,15 +102,25 @@ void swap_layer(UndoRecord& record, FloaterRecord& target)
         compute_group_bounds(top);
 }
 
-// The selection rectangle, the marquee bounds, the path list and a mask's
-// plane belong to the selection and mask code, which does not exist yet.
-bool needs_missing_objects(const UndoRecord& record, bool canvas)
+// A mask's plane belongs to the mask code, which does not exist yet.
+bool needs_missing_objects(const UndoRecord& record)
 {
-    if (!OktEmptyRect(&record.saved_selection_rect) || !OktEmptyRect(&record.saved_marquee_bounds))
-        return true;
-    if (record.mask_record != nullptr && mask_record_plane(record.mask_record) == nullptr)
-        return true;
-    return canvas && record.selection_step && record.mask_record == nullptr;
+    return record.mask_record != nullptr && mask_record_plane(record.mask_record) == nullptr;
+}
+
+// A step that keeps the selection rectangle or the marquee bounds without
+// the rest of the selection state exchanges just those.
+void swap_kept_rectangles(UndoRecord& record)
+{
+    DocumentRecord* document = record.document;
+    if (record.saved_selection.kept)
+        return;
+    if (!OktEmptyRect(&record.saved_selection_rect)) {
+        std::swap(record.saved_selection_rect, document->selection_rect);
+        document->selection_window_rect = picture_rect_to_window_clip(*document, &document->selection_rect);
+    }
+    if (!OktEmptyRect(&record.saved_marquee_bounds))
+        std::swap(record.saved_marquee_bounds, document->marquee_bounds);
 }
 
 } // namespace
@@ -120,11 +131,14 @@ UndoSwapResult undo_swap_pixels(UndoRecord& record)
     if (target == nullptr || record.document == nullptr)
         return kUndoSwapDone;
     const bool canvas = target == record.document;
-    if (needs_missing_objects(record, canvas))
+    if (needs_missing_objects(record))
         return kUndoSwapNotAvailable;
+    swap_kept_rectangles(record);
     if (canvas || record.cells_only)
         swap_cells_only(record, *target);
     else
         swap_layer(record, *target);
+    if (canvas && record.selection_step && record.mask_record == nullptr)
+        return undo_swap_selection_state(record);
     return kUndoSwapDone;
 }

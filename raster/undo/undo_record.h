@@ -176,6 +176,14 @@ struct UndoMosaicEntry {
     };
 };
 
+// The document's selection bytes a selection step keeps with its rectangles
+// (`saved_selection_rect`, `saved_marquee_bounds`) and paths; `kept` is set
+// when the step keeps them.
+struct UndoSelectionBytes {
+    uint8_t kept;
+    uint8_t active, traced, rect, from_paths, mask_on, mask_outside, marquee_visible;
+};
+
 // ---- the record ------------------------------------------------------------
 
 // One pool element; every field is zero when a record is handed out.
@@ -223,6 +231,7 @@ struct UndoRecord {
     uint8_t* saved_link;
     int16_t saved_a, saved_b;
     int16_t saved_selection_mode;
+    UndoSelectionBytes saved_selection;
     int32_t saved_value;
     double saved_resolution;
     CircularList tile_entries, tile_colour_entries;

@@ -274,11 +274,44 @@ class CanvasProgram : public ProgramTest {
         return out;
     }
 
+    // The first black run down the frame's column under the bar taller than
+    // a menu frame's line (a highlighted menu item's left end).
+    bool highlight_in_column(int column, int* top, int* height)
+    {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display_, frame_, &attributes);
+        const std::vector<unsigned long> strip =
+            pixels(frame_, column, kMenuBarHeight, 1, attributes.height - kMenuBarHeight);
+        for (size_t y = 0; y < strip.size();) {
+            size_t end = y;
+            while (end < strip.size() && (strip[end] & 0xFFFFFF) == 0)
+                ++end;
+            if (end - y > 2) {
+                *top = kMenuBarHeight + int(y);
+                *height = int(end - y);
+                return true;
+            }
+            y = end + 1;
+        }
+        return false;
+    }
     // Quits; the document has nothing to save.
     void quit()
     {
         command_key(frame_, XK_q);
         EXPECT_EQ(wait_exit(pid_, 30), 0) << read_text(log_);
+    }
+    // Quits, answering the question about the changed document with its
+    // "Don't Save" key.
+    void quit_without_saving()
+    {
+        command_key(frame_, XK_q);
+        int status = wait_exit(pid_, 2);
+        for (int attempt = 0; attempt < 10 && status < 0; ++attempt) {
+            key(frame_, XK_n);
+            status = wait_exit(pid_, 1);
+        }
+        EXPECT_EQ(status, 0) << read_text(log_);
     }
 
     uint32_t paper_ = 0;

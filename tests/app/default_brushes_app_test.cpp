@@ -12,21 +12,7 @@ constexpr int kWidth = 400, kHeight = 300;
 // largest shipped brush is 15 pixels in radius).
 constexpr int kFromX = 100, kToX = 300, kRowY = 150, kReach = 20, kStretch = 5, kBand = 5;
 
-class DefaultBrushesApp : public CanvasProgram {
-  protected:
-    // Quits, answering the question about the painted document with its
-    // "Don't Save" key.
-    void quit_without_saving()
-    {
-        command_key(frame_, XK_q);
-        int status = wait_exit(pid_, 2);
-        for (int attempt = 0; attempt < 10 && status < 0; ++attempt) {
-            key(frame_, XK_n);
-            status = wait_exit(pid_, 1);
-        }
-        EXPECT_EQ(status, 0) << read_text(log_);
-    }
-};
+class DefaultBrushesApp : public CanvasProgram {};
 
 // The start brush is a spray of one-pixel drops, as many a segment as the
 // pointer's moves make segments: a single column of its stroke may hold no

@@ -53,16 +53,16 @@ class LayerDropsProgram : public CanvasProgram {
         if (!wait_until([&] { return highlight_in_column(column, &parent_top, &height) && parent_top == y; },
                         10))
             return release_outside(titles);
-        // The parent item's highlight (black, broken only by its white
-        // letters) ends at the menu's right edge; the submenu opens beside
+        // The menu's right frame: the first black pixel right of the column
+        // just above the parent item, where the menu is white (the parent's
+        // own highlight and letters would hide it). The submenu opens beside
         // it with its first item level with the parent.
-        const std::vector<unsigned long> band = pixels(frame_, column, y + line / 2, 800, 1);
-        const auto black = [&](int x) { return (band[size_t(x)] & 0xFFFFFF) == 0; };
+        const std::vector<unsigned long> band = pixels(frame_, column, y - 2, 800, 1);
         int right = 0;
-        for (int gap = 0; right < int(band.size()) && gap < 12; ++right)
-            gap = black(right) ? 0 : gap + 1;
+        while (right < int(band.size()) && (band[size_t(right)] & 0xFFFFFF) != 0)
+            ++right;
         // Left of the submenu's names, where only its highlight paints.
-        const int sub_column = column + right - 4;
+        const int sub_column = column + right + 8;
         // The pointer crosses over once the submenu shows (white beside the
         // menu, above the first item's text).
         if (!wait_until([&] { return (pixels(frame_, sub_column, y + 2, 1, 1)[0] & 0xFFFFFF) == 0xFFFFFF; },
@@ -91,26 +91,6 @@ class LayerDropsProgram : public CanvasProgram {
     int dark_in(const ScreenRect& r) { return dark_pixels(settled(), r); }
 
   private:
-    // The first black run down the column taller than a menu frame's line.
-    bool highlight_in_column(int column, int* top, int* height)
-    {
-        XWindowAttributes attributes{};
-        XGetWindowAttributes(display_, frame_, &attributes);
-        const std::vector<unsigned long> strip =
-            pixels(frame_, column, kMenuBarHeight, 1, attributes.height - kMenuBarHeight);
-        for (size_t y = 0; y < strip.size();) {
-            size_t end = y;
-            while (end < strip.size() && (strip[end] & 0xFFFFFF) == 0)
-                ++end;
-            if (end - y > 2) {
-                *top = kMenuBarHeight + int(y);
-                *height = int(end - y);
-                return true;
-            }
-            y = end + 1;
-        }
-        return false;
-    }
     bool release_outside(const std::vector<std::pair<int, int>>& titles)
     {
         move_to(frame_, titles.back().second + 200, kMenuBarHeight / 2);

@@ -50,9 +50,12 @@ class ChannelListTest : public front_view_test::FrontViewTest {
         while (!list_is_empty(&document_->undo_list))
             undo_record_free(document_->undo_list.next);
         document_->current_floater = nullptr;
-        // The masks are this fixture's: out of their owners' lists before the owners go.
-        for (MaskRecord* mask : masks_)
-            list_unlink(mask);
+        // The masks are this fixture's: out of their owners' lists before the
+        // owners go (a test may have taken some out already).
+        for (CircularList* list :
+             {&document_->user_masks, floater_ != nullptr ? &floater_->user_masks : nullptr})
+            while (list != nullptr && !list_is_empty(list))
+                list_unlink(list->next);
         if (floater_ != nullptr) {
             floater_->layer_mask = nullptr;
             list_unlink(floater_);

@@ -14,6 +14,7 @@
 #include "raster/undo/undo_record.h"
 #include "shell/front_document.h"
 #include "tests/layers/played_document_fixture.h"
+#include "tests/script/recorder_fixture.h"
 
 namespace {
 
@@ -76,17 +77,7 @@ TEST_F(DropTokenText, DamagedTokensAreRefused)
 class CreateFloaterPlayed : public recorder_test::PlayedDocumentTest {
   protected:
     CreateFloaterPlayed() : PlayedDocumentTest(0x00FFFFFF) {}
-    bool play(const Bytes& bytes)
-    {
-        Session* s = reading(bytes);
-        EXPECT_NE(s, nullptr);
-        ScriptToken header{};
-        EXPECT_EQ(session_get_bytes(s, &header, sizeof header, kItemHeader), kSessionReadDone);
-        const bool ok = script_cmd_create_water_color(kScriptOpExecute, s, &header, ScriptContext{}, 0) != 0;
-        session_close(s);
-        session_free(s);
-        return ok;
-    }
+    bool play(const Bytes& bytes) { return PlayedDocumentTest::play(script_cmd_create_water_color, bytes); }
 };
 
 TEST_F(CreateFloaterPlayed, MakesACanvasSizedLayer)

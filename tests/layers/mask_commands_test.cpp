@@ -1,8 +1,11 @@
 // The mask commands on the front document, each done, undone and redone:
 // layer masks made, deleted, applied, toggled and taken from transparency,
 // user masks added, deleted and given new attributes.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
+#include "layers/channel_list.h"
 #include "layers/mask_records.h"
 #include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_kinds.h"
@@ -17,6 +20,20 @@ class MaskCommands : public MaskTest {
         return list_is_empty(&document_->undo_list) ? nullptr : undo_record_of(document_->undo_list.next);
     }
     void undo() { ASSERT_TRUE(undo_perform(0)); }
+    // A kind-35 step as the attribute dialogs open it.
+    void keep_attributes(MaskRecord* mask, LayerMaskRecord* layer_mask)
+    {
+        ASSERT_TRUE(undo_begin(document_, UNDO_MASK_ATTRIBUTES, 290));
+        UndoRecord* record = newest();
+        record->attr_mask = mask;
+        record->attr_layer_mask = layer_mask;
+        record->saved_mask_polarity = mask->viewMasked;
+        record->saved_mask_display = int16_t(mask->mask_opacity);
+        record->saved_mask_colour = mask->mask_color;
+        std::copy(mask->mask_name, mask->mask_name + kMaskNameBytes, record->saved_mask_name);
+        if (layer_mask != nullptr)
+            record->saved_mask_flag = layer_mask->layer_mask_enabled;
+    }
     void redo() { ASSERT_TRUE(redo_perform()); }
 };
 
@@ -147,7 +164,7 @@ TEST_F(MaskCommands, AttributeStepsExchangeWhatTheyKept)
     const uint8_t name[] = {3, 'O', 'l', 'd'};
     MaskRecord* mask = add_user_mask(document_, document_, name);
     ASSERT_NE(mask, nullptr);
-    ASSERT_TRUE(undo_begin_mask_attributes(document_, mask, 290));
+    keep_attributes(mask, nullptr);
     mask->viewMasked = 1;
     mask->mask_opacity = 0x1234;
     mask->mask_color = 0x00ABCDEF;
@@ -165,13 +182,87 @@ TEST_F(MaskCommands, AttributeStepsExchangeWhatTheyKept)
     FloaterRecord* floater = add_floater(OktRect{10, 10, 40, 60});
     layer_mask_new();
     auto* layer_mask = static_cast<LayerMaskRecord*>(floater->layer_mask);
-    ASSERT_TRUE(undo_begin_layer_mask_attributes(document_, layer_mask, 290));
+    keep_attributes(layer_mask, layer_mask);
     layer_mask->mask_opacity = 7;
     layer_mask->layer_mask_enabled = 0;
     undo_close_step();
     undo();
     EXPECT_EQ(layer_mask->mask_opacity, 0x8000);
     EXPECT_EQ(layer_mask->layer_mask_enabled, 1);
+}
+
+} // namespace
+
+namespace {
+
+class UserMaskCommands : public MaskCommands {
+  protected:
+    int16_t nodes() const { return int16_t(list_count(&document_->channels)); }
+};
+
+TEST_F(UserMaskCommands, NewMaskAddsAShownCurrentChannelAndUndoTakesBoth)
+{
+    ASSERT_EQ(nodes(), 1);
+    new_mask_command();
+    ASSERT_EQ(user_masks_of(document_).size(), 1u);
+    MaskRecord* mask = user_masks_of(document_)[0];
+    ChannelNode* current = get_current_channel(document_);
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->kind, kChannelKindDocumentMask);
+    EXPECT_EQ(current->mask, mask);
+    EXPECT_EQ(mask->mask_visible, 1);
+    EXPECT_EQ(newest()->kind, UNDO_MASK_ADDED);
+    undo();
+    EXPECT_TRUE(user_masks_of(document_).empty());
+    EXPECT_EQ(nodes(), 1);
+    redo();
+    EXPECT_EQ(user_masks_of(document_), std::vector<MaskRecord*>{mask});
+    EXPECT_EQ(nodes(), 2);
+}
+
+TEST_F(UserMaskCommands, WithoutAnUndoStepTheHalfMadeMaskAndNodeGo)
+{
+    document_->undo_off = 1;
+    clear_alert_log();
+    new_mask_command();
+    EXPECT_TRUE(user_masks_of(document_).empty());
+    EXPECT_EQ(nodes(), 1);
+    ASSERT_FALSE(alert_log().empty());
+    EXPECT_EQ(alert_log().back().index, kAlertMaskUndo);
+}
+
+TEST_F(UserMaskCommands, DeleteMaskUndoesToItsPlaceAndAMissingIndexDoesNothing)
+{
+    new_mask_command();
+    new_mask_command();
+    const std::vector<MaskRecord*> masks = user_masks_of(document_);
+    ASSERT_EQ(masks.size(), 2u);
+    select_channel(document_, find_channel_by_kind_index(kChannelKindDocumentMask, 1));
+    delete_current_mask();
+    EXPECT_EQ(user_masks_of(document_), std::vector<MaskRecord*>{masks[1]});
+    EXPECT_EQ(nodes(), 2);
+    undo();
+    EXPECT_EQ(user_masks_of(document_), masks);
+    EXPECT_EQ(nodes(), 3);
+    EXPECT_EQ(find_channel_by_kind_index(kChannelKindDocumentMask, 5), nullptr);
+}
+
+TEST_F(UserMaskCommands, DuplicatingAMaskCopiesItsValuesAndLooks)
+{
+    new_mask_command();
+    MaskRecord* source = user_masks_of(document_)[0];
+    const uint8_t value = 77;
+    ASSERT_TRUE(tile_grid_put_byte_row(&source->mask_pixels, 3, 1500, 1, &value));
+    source->mask_color = 0x00112233;
+    duplicate_channel(true, nullptr);
+    ASSERT_EQ(user_masks_of(document_).size(), 2u);
+    MaskRecord* copy = user_masks_of(document_)[1];
+    uint8_t read = 0;
+    ASSERT_TRUE(tile_grid_get_byte_row(&copy->mask_pixels, 3, 1500, 1, &read, 0));
+    EXPECT_EQ(read, 77);
+    EXPECT_EQ(copy->mask_color, 0x00112233u);
+    undo();
+    EXPECT_EQ(user_masks_of(document_).size(), 1u);
 }
 
 } // namespace

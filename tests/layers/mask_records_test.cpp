@@ -78,9 +78,13 @@ TEST_F(UserMasks, RemovingAndFreeingEmptyTheListAndGiveTheMemoryBack)
     ASSERT_NE(second, nullptr);
     remove_user_mask(document_, first);
     EXPECT_EQ(user_masks_of(document_), std::vector<MaskRecord*>{second});
+    remove_user_mask(document_, second);
+    EXPECT_EQ(OktLiveBytes(), before);
+    ASSERT_NE(add_user_mask(document_, document_, kName), nullptr);
     free_channels_and_masks(document_);
     EXPECT_TRUE(user_masks_of(document_).empty());
-    EXPECT_EQ(OktLiveBytes(), before);
+    EXPECT_TRUE(list_is_empty(&document_->channels)) << "the composite's node too";
+    EXPECT_EQ(document_->current_channel, nullptr);
 }
 
 TEST_F(UserMasks, NoMemoryForTheGridMakesNothing)

@@ -2,6 +2,14 @@
 // damaged lines and tokens refused.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "layers/mask_records.h"
+#include "platform/okt_resources.h"
+#include "raster/picture.h"
+#include "raster/tile_store.h"
+#include "raster/undo/undo_record.h"
+#include "shell/front_document.h"
 #include "tests/script/recorder_fixture.h"
 
 namespace {
@@ -53,6 +61,44 @@ TEST_F(MaskTokenText, DamagedTokensAreRefused)
     for (const char* stored : {"010D 0000 0000000A 0002", "0111 0000 0000000C 0001 0000",
                                "0149 0000 0000000A 0000", "014C 0000 0000000C 0000 0000"})
         EXPECT_EQ(print_tokens(hex(stored)), "") << stored;
+}
+
+// Played into a document: new_mask fails (stopping playback) when the new
+// mask is not the recorded one; delete_mask of a missing index does nothing.
+class MaskTokensPlayed : public recorder_test::RecorderTest {
+  protected:
+    void SetUp() override
+    {
+        RecorderTest::SetUp();
+        setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 1);
+        ASSERT_EQ(OktOpenStandardResources(), kOktNoErr);
+        ASSERT_TRUE(init_tile_cache());
+        ASSERT_TRUE(undo_pool_init());
+        document_ = picture_new_default(40, 60, nullptr, 0x00FFFFFF, 0);
+        ASSERT_NE(document_, nullptr);
+        g_front_document = document_;
+    }
+    void TearDown() override
+    {
+        g_front_document = nullptr;
+        picture_release(document_);
+        undo_pool_close();
+        close_tile_cache();
+        unsetenv("LUMARTI_RESOURCE_DIR");
+        RecorderTest::TearDown();
+    }
+    DocumentRecord* document_ = nullptr;
+};
+
+TEST_F(MaskTokensPlayed, NewMaskStopsWhereTheMaskGetsAnotherIndex)
+{
+    EXPECT_EQ(run(kScriptOpExecute, hex("010D 0000 0000000C 0002 0001")), 1);
+    EXPECT_EQ(user_masks_of(document_).size(), 1u);
+    EXPECT_EQ(run(kScriptOpExecute, hex("010D 0000 0000000C 0002 0001")), 0) << "the second mask is index 2";
+    EXPECT_EQ(run(kScriptOpExecute, hex("010E 0000 0000000C 0002 0009")), 1);
+    EXPECT_EQ(user_masks_of(document_).size(), 2u) << "no ninth mask to delete";
+    EXPECT_EQ(run(kScriptOpExecute, hex("010E 0000 0000000C 0002 0001")), 1);
+    EXPECT_EQ(user_masks_of(document_).size(), 1u);
 }
 
 } // namespace

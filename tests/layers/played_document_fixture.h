@@ -1,13 +1,17 @@
 // tests/layers/played_document_fixture.h: the script recorder's fixture with
 // a 40 x 60 front document, its tile cache, undo pool and the program's
-// resources, for the tests that play layer tokens into a document.
+// resources, for the tests that play one stored layer token into a document
+// through its handler as playback does.
 #pragma once
 #include <cstdint>
 #include <cstdlib>
 
+#include <gtest/gtest.h>
+
 #include "layers/floater_tree.h"
 #include "platform/okt_resources.h"
 #include "raster/picture.h"
+#include "raster/tile_rows.h"
 #include "raster/tile_store.h"
 #include "raster/undo/undo_record.h"
 #include "shell/front_document.h"
@@ -17,8 +21,8 @@ namespace recorder_test {
 
 class PlayedDocumentTest : public RecorderTest {
   protected:
-    // Every canvas element of the document starts as `fill`.
-    explicit PlayedDocumentTest(uint32_t fill) : fill_(fill) {}
+    // Every canvas element of the document starts as `fill` (white, unselected).
+    explicit PlayedDocumentTest(uint32_t fill = 0xFFFFFFFFu) : fill_(fill) {}
 
     void SetUp() override
     {
@@ -40,6 +44,25 @@ class PlayedDocumentTest : public RecorderTest {
         close_tile_cache();
         unsetenv("LUMARTI_RESOURCE_DIR");
         RecorderTest::TearDown();
+    }
+
+    // Executes the one token of `bytes` through `handler`, as playback does; its answer.
+    bool play(ScriptHandler handler, const Bytes& bytes)
+    {
+        Session* s = reading(bytes);
+        EXPECT_NE(s, nullptr);
+        ScriptToken header{};
+        EXPECT_EQ(session_get_bytes(s, &header, sizeof header, kItemHeader), kSessionReadDone);
+        const bool ok = handler(kScriptOpExecute, s, &header, ScriptContext{}, 0) != 0;
+        session_close(s);
+        session_free(s);
+        return ok;
+    }
+    uint32_t canvas_at(int16_t x, int16_t y)
+    {
+        uint32_t value = 0;
+        EXPECT_TRUE(tile_grid_get_row(&document_->color_plane, y, x, 1, &value));
+        return value;
     }
 
     DocumentRecord* document_ = nullptr;

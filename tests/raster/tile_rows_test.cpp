@@ -259,6 +259,29 @@ TEST_F(TileStoreTest, PutRowMaskAndColorReplaceOnlyTheirBits)
     EXPECT_EQ(element(g.grid, 3, 241), 0x00ABCDEFu);
 }
 
+// Across a tile edge, from a uniform cell and a written one, and at every
+// length the vector loop may split: only the run's elements, only the bits.
+TEST_F(TileStoreTest, XorRowFlipsOnlyItsBitsOfOnlyTheRun)
+{
+    ScopedGrid g;
+    ASSERT_TRUE(tile_grid_init(&g.grid, nullptr, 480, 240, 0x40ABCDEF, kElementPacked, 1, 0.0, 0.0));
+    const uint32_t written = 0x12345678;
+    ASSERT_TRUE(tile_grid_put_row(&g.grid, 5, 240, 1, &written));
+    for (int16_t count : {int16_t(1), int16_t(7), int16_t(8), int16_t(9), int16_t(33)}) {
+        const auto x = int16_t(240 - count / 2);
+        ASSERT_TRUE(tile_grid_xor_row(&g.grid, 5, x, count, 0xFF000000u)) << count;
+        for (int16_t i = int16_t(x - 1); i <= x + count; ++i) {
+            const uint32_t was = i == 240 ? written : 0x40ABCDEFu;
+            const bool inside = i >= x && i < x + count;
+            EXPECT_EQ(element(g.grid, 5, i), inside ? was ^ 0xFF000000u : was) << count << " " << i;
+        }
+        ASSERT_TRUE(tile_grid_xor_row(&g.grid, 5, x, count, 0xFF000000u));
+    }
+    EXPECT_EQ(element(g.grid, 4, 240), 0x40ABCDEFu);
+    EXPECT_FALSE(tile_grid_xor_row(&g.grid, 5, 470, 20, 0xFF000000u)) << "past the grid";
+    EXPECT_EQ(element(g.grid, 5, 470), 0x40ABCDEFu);
+}
+
 struct ClipCase {
     int16_t fixed, start, count;
     int32_t fill_before, inside, fill_after;

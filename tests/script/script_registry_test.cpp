@@ -30,10 +30,16 @@ namespace {
 // attributes' (the two masking keywords, shape_fill, show_selection_marquee,
 // floating_opacity, floating_feather, shape_linewidth, compositing_method,
 // depth_compositing_method, liquid_ink_options, floating_select, the open and
-// close group keywords and the three painting options: 16), and the new-layer
-// and drop commands, the masks' eight, floating, fill and the flips' six,
-// and saving and loading the selection's three.
-constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 2 + 11 + 16 + 8 + 8 + 6 + 3;
+// close group keywords and the three painting options: 16), the new-layer
+// and drop commands, the masks' eight, floating, fill and the flips' six, the
+// selection commands' (rectangle_selection, the two marquee and two deselect
+// keywords, invert_selection, transform_selection, remove_selection,
+// reselect: 9), and the mask generation commands (generate_mask,
+// generate_selection, feather_mask, feather_selection, super_soften,
+// clear_the_mask, invert_the_mask, shift_pattern: 8), and saving and loading
+// the selection's three.
+constexpr int kStartupKeywords =
+    37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 2 + 11 + 16 + 8 + 8 + 6 + 9 + 8 + 3;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {
@@ -214,7 +220,7 @@ TEST_F(ScriptRegistry, UniqueKeywordsRefuseANameAlreadyThereAndKeepTheLowByteOfT
 {
     register_script_keyword_unique("color_mask", registry_handler_a, 1);
     register_script_keyword_unique("color_select", registry_handler_a, 0);
-    register_script_keyword_unique("feather_mask", registry_handler_a, 0x0100);
+    register_script_keyword_unique("feather_ring", registry_handler_a, 0x0100);
     register_script_keyword_unique("color_mask", registry_handler_b, 1);
     register_script_keyword_unique("undo", registry_handler_b, 1);  // registered plainly at start
     register_script_keyword_unique("Color", registry_handler_b, 1); // case counts

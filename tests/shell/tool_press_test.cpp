@@ -26,12 +26,6 @@ TEST_F(ToolPress, AToolNotBuiltNamesItself)
         const char* note;
     };
     const std::vector<Case> cases = {
-        {3,
-         [](OktEventRecord* e) {
-             rect_selection_tool_mouse_down(e, 0);
-             return false;
-         },
-         "The Rectangular Selection tool is not available in this version."},
         {6,
          [](OktEventRecord* e) {
              magic_wand_mouse_down(e);

@@ -8,6 +8,7 @@
 #include "layers/floater_lifecycle.h"
 #include "platform/okt_memory.h"
 #include "raster/swap_file.h"
+#include "raster/undo/undo_kinds.h"
 #include "script/script_registry.h"
 #include "shell/front_document.h"
 #include "shell/menu_state.h"
@@ -231,17 +232,17 @@ History settled_history(DocumentRecord* document)
     return history_of(document);
 }
 
-// A canvas step opened with the mask flag keeps the selection, whose code does
-// not exist yet: its exchange is refused, and nothing may look undone, with or
-// without the discard flag.
+// A step of a kind whose objects do not exist yet (mosaic tiles) is refused,
+// and nothing may look undone, with or without the discard flag.
 TEST_F(UndoTest, RefusedUndoLeavesTheHistoryAsItWas)
 {
     paint(&document_->color_plane, kCanvas, 17);
     ASSERT_TRUE(undo_begin_canvas_area(document_, &kStroke, 7));
     paint(&document_->color_plane, kStroke, 18);
-    ASSERT_TRUE(undo_begin_canvas_area_ex(document_, &kStroke, 1, 7));
+    ASSERT_TRUE(undo_begin_canvas_area(document_, &kStroke, 7));
     paint(&document_->color_plane, kStroke, 19);
     undo_close_step();
+    undo_record_of(document_->undo_list.next)->kind = UNDO_TILES_LAID;
     const History before = settled_history(document_);
     ASSERT_EQ(before.undo_steps, 2);
 
@@ -260,8 +261,8 @@ TEST_F(UndoTest, RefusedRedoLeavesTheHistoryAsItWas)
     }
     ASSERT_TRUE(undo_perform(0));
     ASSERT_TRUE(undo_perform(0));
-    // The newest undone step now keeps the selection too, so redoing it is refused.
-    undo_record_of(document_->redo_list.next)->selection_step = 1;
+    // The newest undone step now stands for mosaic tiles, so redoing it is refused.
+    undo_record_of(document_->redo_list.next)->kind = UNDO_TILES_LAID;
     const History before = settled_history(document_);
     ASSERT_EQ(before.redo_steps, 2);
 

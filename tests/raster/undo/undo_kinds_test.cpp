@@ -183,7 +183,7 @@ TEST(UndoKindTable, KindValues)
 
 TEST_F(UndoKindsTest, KindsWithoutTheirObjectsAnswerNotAvailable)
 {
-    const int16_t missing[] = {2, 24, 25, 26, 28};
+    const int16_t missing[] = {24, 25, 26, 28};
     for (const int16_t kind : missing) {
         record_.kind = kind;
         EXPECT_EQ(undo_swap_record(&record_), kUndoSwapNotAvailable) << kind;
@@ -286,37 +286,6 @@ TEST_F(UndoKindsTest, MaskPlaneCellsWidenTheAreaBy960)
     EXPECT_EQ(pattern_mismatch(tile_slot_of(tile_grid_get_tile(&mask.grid, 1, 1, 0, 0))->data, 12), -1);
     undo_swap_saved_cells(&mask.grid, &snapshot.grid, 1);
     EXPECT_EQ(elements_of(mask.grid), before);
-}
-
-// ---- records that need the selection or mask code ----
-
-TEST_F(UndoKindsTest, SelectionAndMaskRecordsAreRefusedUntouched)
-{
-    write_tile(doc_->color_plane, 0, 0, 1);
-    save_pattern(record_.colour_snapshot, doc_->color_plane, 0, 0, 2);
-    int mask_object = 0;
-    struct Case {
-        const char* what;
-        void (*set)(UndoRecord&, void*);
-    };
-    const Case cases[] = {
-        {"selection rectangle",
-         [](UndoRecord& r, void*) {
-             r.saved_selection_rect = OktRect{0, 0, 10, 10};
-         }},
-        {"marquee bounds",
-         [](UndoRecord& r, void*) {
-             r.saved_marquee_bounds = OktRect{0, 0, 10, 10};
-         }},
-        {"canvas selection step", [](UndoRecord& r, void*) { r.selection_step = 1; }},
-    };
-    const std::vector<uint32_t> before = elements_of(doc_->color_plane);
-    for (const Case& c : cases) {
-        UndoRecord probe = record_;
-        c.set(probe, &mask_object);
-        EXPECT_EQ(undo_swap_record(&probe), kUndoSwapNotAvailable) << c.what;
-        EXPECT_EQ(elements_of(doc_->color_plane), before) << c.what;
-    }
 }
 
 // ---- pixels on a layer ----

@@ -1,0 +1,62 @@
+// Inverting the selection: the row pass over a 4000 x 3000 canvas beside a
+// memcpy of the same bytes. Items are pixels, so items_per_second reads as
+// pixels a second; run it on one core (taskset -c).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "bench/bench_planes.h"
+#include "bench/tile_cache_bench_main.h"
+#include "layers/selection_commands_internal.h"
+#include "raster/picture.h"
+#include "raster/tile_store.h"
+#include "shell/progress.h"
+
+namespace {
+
+constexpr int16_t kWidth = 4000;
+constexpr int16_t kHeight = 3000;
+constexpr int64_t kPixels = int64_t(kWidth) * kHeight;
+
+void BM_MemcpyPlane(benchmark::State& state)
+{
+    std::vector<uint32_t> from(static_cast<size_t>(kPixels), 0x12345678u);
+    std::vector<uint32_t> to(static_cast<size_t>(kPixels));
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), sizeof(uint32_t) * size_t(kPixels));
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+
+void BM_InvertRowPass(benchmark::State& state)
+{
+    DocumentRecord* document = picture_new_default(kHeight, kWidth, nullptr, 0xFFFFFFFF, 0);
+    if (document == nullptr)
+        std::abort();
+    bench_planes::fill_plane(&document->color_plane, 3, kWidth, kHeight);
+    for (auto _ : state) {
+        // Each pass inverts what the pass before left.
+        if (invert_mask_rows(&document->color_plane, kHeight, kWidth) != kHeight)
+            std::abort();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+    picture_release(document);
+}
+
+} // namespace
+
+BENCHMARK(BM_MemcpyPlane)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InvertRowPass)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    // No progress window: the pass alone is measured.
+    app_starting = 1;
+    return run_tile_cache_benchmarks(argc, argv);
+}
