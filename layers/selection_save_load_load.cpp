@@ -54,7 +54,7 @@ TemporaryMask::~TemporaryMask()
 void load_mask_into_selection(DocumentRecord* document, MaskRecord* mask, SelectionCombineOp op)
 {
     const OktRect picture = picture_rect(*document);
-    const bool opened = undo_begin_canvas_area(document, &picture, kTokenLoadSelection);
+    const bool opened = undo_begin_canvas_with_paths(document, &picture, kTokenLoadSelection);
     (void)set_marquee_visible(0);
     document->rect_selection = 0;
     if (op == SelectionCombineOp::Replace)
