@@ -40,10 +40,6 @@ constexpr int16_t kMenuChannels = 144; // item 1 is the new-mask entry
 // String 196 of string list 400: the floater item of menu 179, one "%s" for the name.
 constexpr int16_t kStringListLayers = 400;
 constexpr int16_t kStringLoadFromLayer = 196;
-// Alerts: memory, undo step, name too long.
-constexpr int16_t kAlertSaveLoadMemory = 11;
-constexpr int16_t kAlertSaveLoadUndo = 249;
-constexpr int16_t kAlertMaskNameTooLong = 335;
 
 // ---- Row kernels ------------------------------------------------------------------
 
@@ -94,7 +90,7 @@ void load_selection_dialog(DocumentRecord* document);
 // Stores the selection into the channel's mask (kinds 2 and 4) or the current
 // floater's transparency into its mask (kind 3), as an undo step (label 272);
 // null makes a new document mask named `name` (a counted string, or null for
-// a generated name) and stores into it with op Replace. Front document only.
+// a generated name) and stores into it. Front document only.
 // Records token 272.
 void save_selection_to_channel(DocumentRecord* document, ChannelNode* node, SelectionCombineOp op,
                                const uint8_t* name);

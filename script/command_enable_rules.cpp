@@ -48,9 +48,11 @@ bool rule_pending_transform(const FloaterRecord* floater)
     return floater->type == kFloaterImage && floater->transform_data;
 }
 
+// The document's own masks: every document's channel list holds its
+// composite, which is no mask to load.
 bool rule_has_saved_masks(const DocumentRecord* document)
 {
-    return !list_is_empty(&document->channels);
+    return !list_is_empty(&document->user_masks);
 }
 
 bool rule_has_guides(const DocumentRecord* document)

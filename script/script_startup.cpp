@@ -26,6 +26,7 @@
 #include "layers/mask_tokens.h"
 #include "layers/selection_commands.h"
 #include "layers/selection_floating.h"
+#include "layers/selection_save_load.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
 #include "raster/undo/undo_engine.h"
@@ -203,6 +204,8 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_delete_layer_mask,
     script_cmd_apply_layer_mask,
     script_cmd_new_layer_mask_from_trans,
+    script_cmd_load_selection,
+    script_cmd_save_selection,
     script_cmd_copy_mask,
     script_cmd_invert_selection,
     script_select_mask,
@@ -298,6 +301,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_liquid_ink_options,
     script_cmd_remove_selection,
     script_cmd_reselect,
+    script_cmd_load_selection_from_layer,
 };
 
 } // namespace

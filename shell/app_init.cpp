@@ -29,6 +29,7 @@
 #include "layers/row_compositor.h"
 #include "layers/selection_commands.h"
 #include "layers/selection_floating.h"
+#include "layers/selection_save_load.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
 #include "palettes/custom_palettes.h"
@@ -187,6 +188,7 @@ bool app_init_open_files()
     bind_script_list_commands();
     bind_floater_creation_commands();
     bind_group_collapse_commands();
+    bind_selection_save_load_commands();
     bind_channel_list_commands();
     bind_selection_floating_commands();
     bind_fill_flip_commands();

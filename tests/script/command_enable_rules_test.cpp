@@ -130,6 +130,20 @@ TEST_F(EnableRulesTest, OneImageFloaterAlone)
     expect_enabled({"Cut", "Clear", "Align", "Commit Transform"}, false);
 }
 
+// Load Selection (142) and the mask commands (24) need a mask of the
+// document's own: the composite's channel node is none.
+TEST_F(EnableRulesTest, OnlyTheDocumentsOwnMasksCountAsSaved)
+{
+    CircularList composite; // the composite's node
+    list_insert_after(&document_->channels, &composite);
+    expect_rules({{24, 0}, {142, 0}});
+    CircularList mask;
+    list_insert_after(&document_->user_masks, &mask);
+    expect_rules({{24, 1}, {142, 1}});
+    list_unlink(&mask);
+    list_unlink(&composite);
+}
+
 TEST_F(EnableRulesTest, ImageFloaterInsideAnImageFloater)
 {
     FloaterRecord* outer = add(document_, kFloaterImage);

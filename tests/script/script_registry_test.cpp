@@ -36,8 +36,10 @@ namespace {
 // keywords, invert_selection, transform_selection, remove_selection,
 // reselect: 9), and the mask generation commands (generate_mask,
 // generate_selection, feather_mask, feather_selection, super_soften,
-// clear_the_mask, invert_the_mask, shift_pattern: 8).
-constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 2 + 11 + 16 + 8 + 8 + 6 + 9 + 8;
+// clear_the_mask, invert_the_mask, shift_pattern: 8), and saving and loading
+// the selection's three.
+constexpr int kStartupKeywords =
+    37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 2 + 11 + 16 + 8 + 8 + 6 + 9 + 8 + 3;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {
@@ -120,7 +122,7 @@ TEST_F(ScriptRegistry, StartUpRegistersUndoAndRedoWithTheirKeywords)
     EXPECT_EQ(script_keyword(undo_index).handler, &script_undo);
     EXPECT_STREQ(script_keyword_name(undo_index + 1), "redo");
     EXPECT_EQ(script_keyword(undo_index + 1).name_offset, script_keyword(undo_index).name_offset + 5);
-    EXPECT_STREQ(script_keyword_name(kStartupKeywords - 1), "reselect");
+    EXPECT_STREQ(script_keyword_name(kStartupKeywords - 1), "load_selection_from_layer");
 }
 
 TEST_F(ScriptRegistry, StartingAgainGivesTheSameTablesWithoutAlerts)
@@ -144,9 +146,9 @@ TEST_F(ScriptRegistry, TokenRegistrationRefusesBadAndTakenIds)
     EXPECT_EQ(script_token_entry(82)->handler, nullptr);
     EXPECT_EQ(script_token_entry(5)->handler, nullptr);
 
-    register_script_token(333, registry_handler_a, 0x0101);
-    EXPECT_EQ(script_token_entry(333)->handler, &registry_handler_a);
-    EXPECT_EQ(script_token_entry(333)->registration_flags, 0x0101);
+    register_script_token(275, registry_handler_a, 0x0101); // pop_art: not built
+    EXPECT_EQ(script_token_entry(275)->handler, &registry_handler_a);
+    EXPECT_EQ(script_token_entry(275)->registration_flags, 0x0101);
     EXPECT_EQ(alert_log().size(), 5u);
 }
 
