@@ -5,9 +5,8 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <vector>
 
+#include "bench/bench_anchors.h"
 #include "bench/bench_planes.h"
 #include "bench/tile_cache_bench_main.h"
 #include "layers/fill_flip.h"
@@ -23,14 +22,7 @@ constexpr int64_t kPixels = int64_t(kWidth) * kHeight;
 
 void BM_PlaneMemcpy(benchmark::State& state)
 {
-    std::vector<uint32_t> from(static_cast<size_t>(kPixels), 0x12345678u);
-    std::vector<uint32_t> to(static_cast<size_t>(kPixels));
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), sizeof(uint32_t) * size_t(kPixels));
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kPixels);
+    bench_anchors::plane_memcpy(state, kPixels);
 }
 
 // Each pass flips what the pass before left.

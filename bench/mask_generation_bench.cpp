@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_anchors.h"
 #include "bench/bench_planes.h"
 #include "bench/tile_cache_bench_main.h"
 #include "layers/mask_generation.h"
@@ -167,13 +168,7 @@ void BM_ShiftPlane(benchmark::State& state)
 
 void BM_PlaneMemcpy(benchmark::State& state)
 {
-    std::vector<uint32_t> from(static_cast<size_t>(kPixels), 0x5A5A5A5A), to(static_cast<size_t>(kPixels));
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), sizeof(uint32_t) * from.size());
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kPixels);
+    bench_anchors::plane_memcpy(state, kPixels);
 }
 
 BENCHMARK(BM_GenerateLuminance)->Unit(benchmark::kMillisecond);
