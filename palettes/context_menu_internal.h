@@ -45,3 +45,11 @@ void run_menu_command(const char* name);
 void run_menu_choice_command(const char* name, int16_t choice);
 // The front document when it has one and a window.
 DocumentRecord* front_document_with_window();
+
+// ---- The layer mask of the current layer
+
+// Makes the current layer's layer mask the current channel.
+void select_layer_mask_channel();
+// Sets item `item` to "Enable Layer Mask" while the current layer's mask is
+// disabled, else to "Disable Layer Mask".
+void menu_text_layer_state(OktMenuHandle menu, int16_t item);

@@ -2,8 +2,6 @@
 // not built yet: the queries find nothing, the actions say "not available".
 #include "palettes/context_menu_services.h"
 
-#include "palettes/context_menu.h"
-#include "palettes/context_menu_internal.h"
 #include "shell/alerts.h"
 
 void crop_menu_reset(const OktEventRecord*)
@@ -20,13 +18,6 @@ void layer_list_delete_item(DocumentRecord*, FloaterRecord*)
 {
     report_not_available("Deleting a layer");
 }
-
-void select_layer_mask_channel()
-{
-    report_not_available("Layer masks");
-}
-
-void menu_text_layer_state(OktMenuHandle, int16_t) {}
 
 bool convert_to_selection(bool test_only)
 {
@@ -46,9 +37,4 @@ void delete_control_points(bool) {}
 void script_list_select_item()
 {
     report_not_available("The script list");
-}
-
-void CMaskListPContextMenu::HandleCommand()
-{
-    report_not_available("Copying channels");
 }

@@ -20,9 +20,6 @@ struct OktEventRecord;
 void crop_menu_reset(const OktEventRecord* event);
 void crop_menu_apply(const OktEventRecord* event);
 void layer_list_delete_item(DocumentRecord* document, FloaterRecord* floater);
-void select_layer_mask_channel();
-// Sets the layer-mask item's text by the current floater's mask state.
-void menu_text_layer_state(OktMenuHandle menu, int16_t item);
 
 // ---- Shapes
 
