@@ -27,7 +27,8 @@ void menu_text_layer_state(OktMenuHandle menu, int16_t item)
 {
     const DocumentRecord* document = front_document();
     const FloaterRecord* floater = document != nullptr ? document->current_floater : nullptr;
-    const auto* mask = floater != nullptr ? static_cast<const LayerMaskRecord*>(floater->layer_mask) : nullptr;
+    const auto* mask =
+        floater != nullptr ? static_cast<const LayerMaskRecord*>(floater->layer_mask) : nullptr;
     const bool disabled = mask != nullptr && mask->layer_mask_enabled == 0;
     set_menu_item_text_from_list(menu, item, kContextMenuTitlesList,
                                  disabled ? kEnableLayerMaskText : kDisableLayerMaskText);
