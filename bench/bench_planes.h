@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
 
@@ -26,6 +27,17 @@ inline void fill_plane(TileGrid* plane, uint32_t seed, int16_t width, int16_t he
         if (!tile_grid_put_row(plane, y, 0, width, row.data()))
             std::abort();
     }
+}
+
+// A `width` x `height` document whose whole canvas is filled from `seed`;
+// aborts when none can be made.
+inline DocumentRecord* filled_document(int16_t width, int16_t height, uint32_t seed)
+{
+    DocumentRecord* document = picture_new_default(height, width, nullptr, 0, 0);
+    if (document == nullptr)
+        std::abort();
+    fill_plane(&document->color_plane, seed, width, height);
+    return document;
 }
 
 } // namespace bench_planes

@@ -28,10 +28,7 @@ void BM_PlaneMemcpy(benchmark::State& state)
 // Each pass flips what the pass before left.
 void BM_FlipCanvasArea(benchmark::State& state)
 {
-    DocumentRecord* document = picture_new_default(kHeight, kWidth, nullptr, 0, 0);
-    if (document == nullptr)
-        std::abort();
-    bench_planes::fill_plane(&document->color_plane, 3, kWidth, kHeight);
+    DocumentRecord* document = bench_planes::filled_document(kWidth, kHeight, 3);
     const OktRect whole{0, 0, kHeight, kWidth};
     for (auto _ : state) {
         if (!flip_canvas_area(document, whole, state.range(0) != 0))

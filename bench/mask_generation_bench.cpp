@@ -27,14 +27,8 @@ constexpr int16_t kWidth = 4000, kHeight = 3000;
 constexpr int64_t kPixels = int64_t(kWidth) * kHeight;
 
 struct Canvas {
-    DocumentRecord* document = picture_new_default(kHeight, kWidth, nullptr, 0, 0);
-    Canvas()
-    {
-        if (document == nullptr)
-            std::abort();
-        bench_planes::fill_plane(&document->color_plane, 3, kWidth, kHeight);
-        g_front_document = document;
-    }
+    DocumentRecord* document = bench_planes::filled_document(kWidth, kHeight, 3);
+    Canvas() { g_front_document = document; }
     ~Canvas()
     {
         g_front_document = nullptr;

@@ -27,10 +27,7 @@ void BM_MemcpyPlane(benchmark::State& state)
 
 void BM_InvertRowPass(benchmark::State& state)
 {
-    DocumentRecord* document = picture_new_default(kHeight, kWidth, nullptr, 0xFFFFFFFF, 0);
-    if (document == nullptr)
-        std::abort();
-    bench_planes::fill_plane(&document->color_plane, 3, kWidth, kHeight);
+    DocumentRecord* document = bench_planes::filled_document(kWidth, kHeight, 3);
     for (auto _ : state) {
         // Each pass inverts what the pass before left.
         if (invert_mask_rows(&document->color_plane, kHeight, kWidth) != kHeight)

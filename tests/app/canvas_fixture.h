@@ -217,6 +217,42 @@ class CanvasProgram : public ProgramTest {
     static constexpr int kFileSaveAs = 9, kFileFirstRecent = 24;
     inline static const std::set<int> kFileSeparators{6, 11, 16, 19, 23};
 
+    // File > Save As `name` in the home folder (where the file dialogs
+    // start), Quit, and the program started again on the file, its document
+    // window where the first one stood. The file's path; empty, with the
+    // failed step reported, when one fails.
+    std::string save_as_quit_and_reopen(const std::string& name)
+    {
+        const ScreenRect opened_content = content_;
+        const std::vector<unsigned long> before = frame_pixels(frame_);
+        if (!choose_menu_item(frame_, 1, kFileSaveAs, kFileSeparators) ||
+            !wait_for_change(frame_, before, 20)) {
+            ADD_FAILURE() << "no Save As dialog";
+            return {};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const fs::path saved = fs::path(home_.path()) / name;
+        type_text(frame_, name);
+        key(frame_, XK_Return);
+        if (!wait_until([&] { return fs::exists(saved); }, 20)) {
+            ADD_FAILURE() << "not saved\n" << read_text(log_);
+            return {};
+        }
+        command_key(frame_, XK_q);
+        if (wait_exit(pid_, 30) != 0) {
+            ADD_FAILURE() << "the program did not quit\n" << read_text(log_);
+            return {};
+        }
+        pid_ = start({saved.string()}, home_.path(), log_);
+        frame_ = wait_for_ready_frame(30);
+        if (frame_ == 0) {
+            ADD_FAILURE() << "no frame on the reopened file\n" << read_text(log_);
+            return {};
+        }
+        content_ = opened_content;
+        return saved.string();
+    }
+
     // The zoom field: a click opens it with its text selected; the typed
     // text and Return take the zoom.
     ScreenRect zoom_field() const

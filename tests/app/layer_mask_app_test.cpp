@@ -4,15 +4,11 @@
 // redone; then the document saved, the program started again on the file
 // and the reopened picture compared with what the screen showed.
 #include <algorithm>
-#include <filesystem>
 
-#include "tests/app/file_fixture.h"
 #include "tests/app/layer_drops_fixture.h"
 
 namespace program_test {
 namespace {
-
-namespace fs = std::filesystem;
 
 class LayerMaskApp : public LayerDropsProgram {
   protected:
@@ -86,21 +82,7 @@ TEST_F(LayerMaskApp, NewEnableApplyEachUndoneAndRedoneThenSavedAndReopened)
 
     // Saved with the mask, the reopened document shows the same picture
     // and still has its mask to disable.
-    const ScreenRect opened_content = content_;
-    const std::vector<unsigned long> before_save = frame_pixels(frame_);
-    ASSERT_TRUE(choose_menu_item(frame_, kFileMenu, kSaveAsItem, kFileSeparators));
-    ASSERT_TRUE(wait_for_change(frame_, before_save, 20)) << "no Save As dialog";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const fs::path saved = fs::path(home_.path()) / "masked.rif";
-    type_text(frame_, saved.filename().string());
-    key(frame_, XK_Return);
-    ASSERT_TRUE(wait_until([&] { return fs::exists(saved); }, 20)) << read_text(log_);
-    command_key(frame_, XK_q);
-    ASSERT_EQ(wait_exit(pid_, 30), 0) << read_text(log_);
-    pid_ = start({saved.string()}, home_.path(), log_);
-    frame_ = wait_for_ready_frame(30);
-    ASSERT_NE(frame_, 0u) << read_text(log_);
-    content_ = opened_content;
+    ASSERT_FALSE(save_as_quit_and_reopen("masked.rif").empty());
     ASSERT_TRUE(wait_until([&] { return part(shot(whole_frame()), canvas) == masked; }, 20))
         << "the reopened picture differs\n"
         << read_text(log_);

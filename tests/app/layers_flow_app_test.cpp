@@ -4,9 +4,7 @@
 // quit and started again on the file, and the reopened document showing
 // the same rows and the same picture; then Drop All lays the layer into the
 // canvas and Undo brings it back.
-#include <filesystem>
 
-#include "tests/app/file_fixture.h"
 #include "tests/app/layer_drops_fixture.h"
 #include "tests/app/layers_list_fixture.h"
 #include "tests/app/palette_fixture.h"
@@ -14,7 +12,6 @@
 namespace program_test {
 namespace {
 
-namespace fs = std::filesystem;
 using layers_list_app::layers_row_rect;
 using layers_list_app::locate_layers_list;
 using ListRect = layers_list_app::Rect;
@@ -189,26 +186,11 @@ TEST_F(LayersFlowApp, PaintRenameHideSaveReopenAndDropAll)
 
     // Save As (the file dialogs start in the home folder), then quit.
     const Shot picture = part(settled(), canvas);
-    const ScreenRect opened_content = content_;
     const std::vector<Ink> rows = {name_ink(list, 0), name_ink(list, 1)};
-    const std::vector<unsigned long> before_save = frame_pixels(frame_);
-    ASSERT_TRUE(choose_menu_item(frame_, kFileMenu, kSaveAsItem, kFileSeparators));
-    ASSERT_TRUE(wait_for_change(frame_, before_save, 20)) << "no Save As dialog";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const fs::path saved = fs::path(home_.path()) / "evening.rif";
-    type_text(frame_, saved.filename().string());
-    key(frame_, XK_Return);
-    ASSERT_TRUE(wait_until([&] { return fs::exists(saved); }, 20)) << read_text(log_);
-    command_key(frame_, XK_q);
-    ASSERT_EQ(wait_exit(pid_, 30), 0) << read_text(log_);
-
-    // Started again on the file: the same two rows and the same picture.
-    pid_ = start({saved.string()}, home_.path(), log_);
-    frame_ = wait_for_ready_frame(30);
-    ASSERT_NE(frame_, 0u) << read_text(log_);
-    // The window opens where the first one stood (the first document
-    // window's place), its picture where the view transform put the first.
-    content_ = opened_content;
+    // Started again on the file: the same two rows and the same picture. The
+    // window opens where the first one stood (the first document window's
+    // place), its picture where the view transform put the first.
+    ASSERT_FALSE(save_as_quit_and_reopen("evening.rif").empty());
     ASSERT_TRUE(wait_until([&] { return part(shot(whole_frame()), canvas).pixels == picture.pixels; }, 20))
         << "the reopened picture differs\n"
         << read_text(log_);

@@ -2,14 +2,9 @@
 // damaged lines and tokens refused.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "layers/mask_records.h"
-#include "platform/okt_resources.h"
 #include "raster/picture.h"
-#include "raster/tile_store.h"
-#include "raster/undo/undo_record.h"
-#include "shell/front_document.h"
+#include "tests/layers/played_document_fixture.h"
 #include "tests/script/recorder_fixture.h"
 
 namespace {
@@ -65,29 +60,9 @@ TEST_F(MaskTokenText, DamagedTokensAreRefused)
 
 // Played into a document: new_mask fails (stopping playback) when the new
 // mask is not the recorded one; delete_mask of a missing index does nothing.
-class MaskTokensPlayed : public recorder_test::RecorderTest {
+class MaskTokensPlayed : public recorder_test::PlayedDocumentTest {
   protected:
-    void SetUp() override
-    {
-        RecorderTest::SetUp();
-        setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 1);
-        ASSERT_EQ(OktOpenStandardResources(), kOktNoErr);
-        ASSERT_TRUE(init_tile_cache());
-        ASSERT_TRUE(undo_pool_init());
-        document_ = picture_new_default(40, 60, nullptr, 0x00FFFFFF, 0);
-        ASSERT_NE(document_, nullptr);
-        g_front_document = document_;
-    }
-    void TearDown() override
-    {
-        g_front_document = nullptr;
-        picture_release(document_);
-        undo_pool_close();
-        close_tile_cache();
-        unsetenv("LUMARTI_RESOURCE_DIR");
-        RecorderTest::TearDown();
-    }
-    DocumentRecord* document_ = nullptr;
+    MaskTokensPlayed() : PlayedDocumentTest(0x00FFFFFF) {}
 };
 
 TEST_F(MaskTokensPlayed, NewMaskStopsWhereTheMaskGetsAnotherIndex)

@@ -46,14 +46,15 @@ class PlayedDocumentTest : public RecorderTest {
         RecorderTest::TearDown();
     }
 
-    // Executes the one token of `bytes` through `handler`, as playback does; its answer.
-    bool play(ScriptHandler handler, const Bytes& bytes)
+    // Executes the one token of `bytes` through `handler`, as playback in
+    // `context` does; its answer.
+    bool play(ScriptHandler handler, const Bytes& bytes, ScriptContext context = ScriptContext{})
     {
         Session* s = reading(bytes);
         EXPECT_NE(s, nullptr);
         ScriptToken header{};
         EXPECT_EQ(session_get_bytes(s, &header, sizeof header, kItemHeader), kSessionReadDone);
-        const bool ok = handler(kScriptOpExecute, s, &header, ScriptContext{}, 0) != 0;
+        const bool ok = handler(kScriptOpExecute, s, &header, context, 0) != 0;
         session_close(s);
         session_free(s);
         return ok;

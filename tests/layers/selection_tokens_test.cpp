@@ -3,19 +3,14 @@
 // "deselect" and "sel_none" played by script version.
 #include "layers/selection_commands.h"
 
-#include <cstdlib>
-
 #include <gtest/gtest.h>
 
 #include "layers/selection_state.h"
-#include "platform/okt_resources.h"
 #include "raster/picture.h"
 #include "raster/selection_services.h"
-#include "raster/tile_store.h"
-#include "raster/undo/undo_record.h"
 #include "script/player.h"
-#include "shell/front_document.h"
 #include "tests/layers/headless_screen.h"
+#include "tests/layers/played_document_fixture.h"
 #include "tests/script/recorder_fixture.h"
 #include "tests/support/not_available_notes.h"
 
@@ -79,41 +74,17 @@ TEST_F(SelectionTokenText, DamagedTokensAreRefused)
 
 // Played into a document: a binary mode outside 0..2 is refused, and the
 // two deselect keywords split their work from script version 6 on.
-class SelectionTokensPlayed : public recorder_test::RecorderTest {
+class SelectionTokensPlayed : public recorder_test::PlayedDocumentTest {
   protected:
-    void SetUp() override
-    {
-        RecorderTest::SetUp();
-        setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 1);
-        ASSERT_EQ(OktOpenStandardResources(), kOktNoErr);
-        ASSERT_TRUE(init_tile_cache());
-        ASSERT_TRUE(undo_pool_init());
-        document_ = picture_new_default(40, 60, nullptr, 0xFFFFFFFF, 0);
-        ASSERT_NE(document_, nullptr);
-        g_front_document = document_;
-    }
-    void TearDown() override
-    {
-        g_front_document = nullptr;
-        picture_release(document_);
-        undo_pool_close();
-        close_tile_cache();
-        unsetenv("LUMARTI_RESOURCE_DIR");
-        RecorderTest::TearDown();
-    }
+    // Plays the token through its registered handler in a script of `version`.
     bool play(const Bytes& bytes, int16_t version)
     {
-        Session* s = reading(bytes);
-        EXPECT_NE(s, nullptr);
-        ScriptToken header{};
-        EXPECT_EQ(session_get_bytes(s, &header, sizeof header, kItemHeader), kSessionReadDone);
         ScriptPlayer player;
         player.script_version = version;
-        const ScriptTokenEntry* entry = script_token_entry(header.id);
-        const bool ok = entry->handler(kScriptOpExecute, s, &header, ScriptContext{nullptr, &player}, 0) != 0;
-        session_close(s);
-        session_free(s);
-        return ok;
+        const ScriptTokenEntry* entry = script_token_entry(int16_t(bytes.at(0) << 8 | bytes.at(1)));
+        EXPECT_NE(entry, nullptr);
+        return entry != nullptr &&
+               PlayedDocumentTest::play(entry->handler, bytes, ScriptContext{nullptr, &player});
     }
     // A traced selection and a current floater, for the deselect keywords.
     void select_and_float()
@@ -123,7 +94,6 @@ class SelectionTokensPlayed : public recorder_test::RecorderTest {
         document_->current_floater = &floater_;
     }
 
-    DocumentRecord* document_ = nullptr;
     FloaterRecord floater_;
 };
 
