@@ -6,6 +6,7 @@
 
 #include "fileio/document_script_commands.h"
 #include "layers/row_compositor.h"
+#include "mosaic/clone_source.h"
 #include "platform/okt_files.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
@@ -13,7 +14,6 @@
 #include "raster/tile_rows.h"
 #include "shell/alerts.h"
 #include "shell/document_window.h"
-#include "shell/docwin_services.h"
 #include "shell/front_document.h"
 #include "shell/progress.h"
 
@@ -80,7 +80,7 @@ void clone_document(int16_t flags, OktFileSpec* spec, bool)
     DocumentRecord* source = front_document();
     if (front_document_window() == nullptr || source == nullptr)
         return;
-    set_clone_source_command(source);
+    set_clone_source_document(source);
     if ((flags & kCloneOpenFlag) != 0) {
         if (open_document_and_show(spec, false))
             if (const DocumentRecord* opened = front_document())

@@ -35,9 +35,9 @@ ClonePoints& clone_points();
 struct CloneOffset {
     int16_t h = 0, v = 0;
 };
-// Pair 0 is the stroke's offset (the one the renderer and auto clone read);
-// pair 1 the offset of the current dab, pair 0 moved by the source jitter.
-// Both are set together when the pending offset is taken.
+// Two pairs: pair 0 is the offset the mapping, the renderer and auto clone
+// read; pair 1 is kept beside it. Both are set together when the pending
+// offset is taken or the source point is dragged, and cleared together.
 extern CloneOffset clone_offsets[2];
 // Non-zero while the offset waits for the next stroke's first point.
 extern int16_t clone_offset_pending;

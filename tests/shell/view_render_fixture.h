@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "layers/mask_records.h"
+#include "mosaic/clone_source.h"
 #include "platform/okt_backend.h"
 #include "platform/okt_events.h"
 #include "platform/okt_geometry.h"
