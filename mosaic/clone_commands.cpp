@@ -25,10 +25,10 @@ struct CloneFlag {
     int state;
 };
 
-constexpr CloneFlag kObeyFlag{"obey_source_selection", kExtendedObeySourceSelection, kCloneObeySourceSelection,
-                              247};
-constexpr CloneFlag kCopyFlag{"copy_source_selection", kExtendedCopySourceSelection, kCloneCopySourceSelection,
-                              104};
+constexpr CloneFlag kObeyFlag{"obey_source_selection", kExtendedObeySourceSelection,
+                              kCloneObeySourceSelection, 247};
+constexpr CloneFlag kCopyFlag{"copy_source_selection", kExtendedCopySourceSelection,
+                              kCloneCopySourceSelection, 104};
 constexpr CloneFlag kTilingFlag{"4_pt_tiling", kExtended4PointTiling, kClone4PtTiling, 0};
 
 bool valid_clone_type(int32_t type)
@@ -186,7 +186,8 @@ void bind_clone_commands()
     bind_command_routine("toggle_obey_source_selection", toggle_routine<toggle_obey_source_selection>);
 }
 
-uint8_t script_cmd_clone_type(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context, int16_t)
+uint8_t script_cmd_clone_type(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
+                              int16_t)
 {
     return clone_type_handler(op, session, header, context);
 }

@@ -7,6 +7,7 @@
 #include "mosaic/clone_source.h"
 #include "raster/picture.h"
 #include "script/command_dispatch.h"
+#include "script/player.h"
 #include "script/recording.h"
 #include "script/session.h"
 #include "script/state_binding.h"
@@ -46,7 +47,7 @@ bool read_name(Session* session, const ScriptToken& header, uint8_t* name, int32
 void execute_set_clone_source(const Session* session, const uint8_t* name)
 {
     // A peer's choice must not undo the clone point this site has just set.
-    if (session != nullptr && session->kind == kSessionNetworkStream && clone_point_set != 0)
+    if (session_is_from_other_site(session) && clone_point_set != 0)
         return;
     if (DocumentRecord* document = open_document_named(name))
         set_clone_source_document(document);
