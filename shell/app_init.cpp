@@ -17,6 +17,7 @@
 #include "color/color_commands.h"
 #include "color/current_colors.h"
 #include "fileio/doc_huffman.h"
+#include "fileio/document_commands.h"
 #include "layers/channel_list.h"
 #include "layers/fill_flip.h"
 #include "layers/floater_arrangement.h"
@@ -170,6 +171,7 @@ bool app_init_open_files()
     bind_gradation_commands();
     bind_clone_commands();
     bind_clone_source_command();
+    bind_clone_document_command();
     bind_floater_arrangement_commands();
     bind_custom_palette_commands();
     bind_paper_commands();
