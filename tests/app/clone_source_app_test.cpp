@@ -1,9 +1,11 @@
 // The clone source as a person chooses it: File > Clone of a photograph
 // makes the original the clone's source, which tracing paper shows as the
 // half blend of the two; the Clone Source menu picks the source among the
-// open documents; closing the source leaves the clone with none, its
-// Tracing Paper item dimmed. What must show is worked out here from the
-// photograph's own pixels.
+// open documents; an option-click with a cloning brush sets the source point,
+// which the source's window marks with a cross drawn by inverting the pixels
+// under it; closing the source leaves the clone with none, its Tracing Paper
+// item dimmed. What must show is worked out here from the photograph's own
+// pixels and the window's place.
 #include "tests/app/clone_source_fixture.h"
 
 namespace program_test {
@@ -47,10 +49,28 @@ TEST_F(CloneSourceApp, CloneTakesTheOriginalAsSourceTheMenuChangesItAndClosingCl
     ASSERT_TRUE(clone_source_item(2));
     EXPECT_TRUE(shows_at(clone_at, traced)) << "the original did not become the source again";
 
-    // The original to the front (a click on its title bar) and File > Close:
-    // the clone has no source left, shows itself, and Tracing Paper is dimmed.
+    // The original to the front (a click on its title bar), and an
+    // option-click at picture point (50, 40): the cross marks it, inverted
+    // over the photograph, in the source's window at 100%.
     click(frame_, original.h + 40, original.v - 10);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int point_x = original.h + 50, point_y = original.v + 40;
+    hold_key(XK_Alt_L, true);
+    click(frame_, point_x, point_y);
+    hold_key(XK_Alt_L, false);
+    move_to(frame_, 900, 700); // off the pictures: no brush outline over them
+    const ScreenRect around{point_x - 12, point_y - 12, point_x + 13, point_y + 13};
+    const auto marked = [&](int x, int y) {
+        const uint32_t p = photo(x - original.h, y - original.v);
+        return on_cross(x, y, point_x, point_y) ? p ^ 0xFFFFFF : p;
+    };
+    EXPECT_TRUE(area_shows(around, marked)) << "no cross at the source point";
+    // A full redraw takes the cross off, paints and draws it again once.
+    ASSERT_TRUE(choose_view_item(kRedraw));
+    EXPECT_TRUE(area_shows(around, marked)) << "the redraw lost or doubled the cross";
+
+    // File > Close of the original: the clone has no source left, shows
+    // itself, and Tracing Paper is dimmed.
     ASSERT_TRUE(choose_menu_item(frame_, kFileTitle, kFileClose, kFileSeparators));
     ASSERT_TRUE(wait_until([&] { return shown_at(shot(whole_frame()), photo).size() == 1; }, 10))
         << "the original did not close";
