@@ -20,7 +20,7 @@ namespace {
 using namespace recorder_test;
 
 class CloneCommandsTest : public RecordingTest {
-protected:
+  protected:
     void SetUp() override
     {
         RecordingTest::SetUp();

@@ -11,7 +11,7 @@
 namespace {
 
 class ClonePointsTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { reset(); }
     void TearDown() override { reset(); }
     static void reset()
@@ -120,11 +120,10 @@ TEST_P(ClonePointCapacity, FullListStartsAgainFromTheNewPoint)
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, ClonePointCapacity,
-                         testing::Values(CapacityCase{kCloneClassTwoPoint, 2}, CapacityCase{kCloneClassThreePoint, 3},
+                         testing::Values(CapacityCase{kCloneClassTwoPoint, 2},
+                                         CapacityCase{kCloneClassThreePoint, 3},
                                          CapacityCase{kCloneClassFourPoint, 4}),
-                         [](const auto& row) {
-                             return "Class" + std::to_string(row.param.transform_class);
-                         });
+                         [](const auto& row) { return "Class" + std::to_string(row.param.transform_class); });
 
 // Only a source click sets the clone-point byte (a peer's set_clone_source is
 // ignored while it is set).

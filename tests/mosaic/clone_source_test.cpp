@@ -31,7 +31,7 @@ struct CanCloneCase {
 };
 
 class CanCloneFromSource : public testing::TestWithParam<CanCloneCase> {
-protected:
+  protected:
     void TearDown() override { g_clone_source = nullptr; }
 };
 
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 class CloneSourceTest : public testing::Test {
-protected:
+  protected:
     void TearDown() override
     {
         g_clone_source = nullptr;
@@ -111,7 +111,7 @@ TEST_F(CloneSourceTest, ClosingTheSourceClearsItClosingAnotherDoesNot)
 // The cross in a headless window: a white window, the source shown at zoom 1
 // with the picture's (0, 0) at window (10, 5).
 class TracingPaperMarker : public CloneSourceTest {
-protected:
+  protected:
     static constexpr OktRect kContent{40, 20, 160, 220}; // global; 120 x 200
     static constexpr int16_t kWindowH = 10, kWindowV = 5;
 
@@ -129,8 +129,8 @@ protected:
         source_.zoom = 0x10000;
         source_.window_rect = OktRect{0, 0, 120, 200};
         static constexpr int32_t kIdentity[4] = {0x10000, 0, 0, 0x10000};
-        view_transform_set(&source_.transforms, FixedPoint{}, FixedPoint{kWindowH << 16, kWindowV << 16}, 0x10000,
-                           kIdentity);
+        view_transform_set(&source_.transforms, FixedPoint{}, FixedPoint{kWindowH << 16, kWindowV << 16},
+                           0x10000, kIdentity);
         g_clone_source = &source_;
         clone_points() = ClonePoints{};
     }
@@ -154,8 +154,8 @@ protected:
         return out;
     }
     // The window pixels (x, y) that differ between two captures.
-    static std::set<std::pair<int, int>> changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
-                                                 int width)
+    static std::set<std::pair<int, int>> changed(const std::vector<uint32_t>& a,
+                                                 const std::vector<uint32_t>& b, int width)
     {
         std::set<std::pair<int, int>> out;
         for (size_t i = 0; i < a.size(); ++i)

@@ -20,7 +20,7 @@ using namespace recorder_test;
 constexpr const char* kMyPicToken = "004C 0000 00000014 0A 6D7920706963 2E726966 00";
 
 class SetCloneSourceTest : public RecordingTest {
-protected:
+  protected:
     void SetUp() override
     {
         RecordingTest::SetUp();
@@ -75,15 +75,15 @@ TEST_P(SetCloneSourceText, ParsePrintAndParseAgainGiveTheSameBytes)
     expect_text_round_trip(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, SetCloneSourceText,
-    testing::Values(TextCase{"WithABlank", "set_clone_source \"my pic.rif\"", kMyPicToken,
-                             "set_clone_source \"my pic.rif\"\n"},
-                    TextCase{"OddLength", "set_clone_source \"Sky\"", "004C 0000 0000000C 03 536B79",
-                             "set_clone_source \"Sky\"\n"},
-                    TextCase{"Empty", "set_clone_source \"\"", "004C 0000 0000000A 00 00",
-                             "set_clone_source \"\"\n"}),
-    text_case_name);
+INSTANTIATE_TEST_SUITE_P(Names, SetCloneSourceText,
+                         testing::Values(TextCase{"WithABlank", "set_clone_source \"my pic.rif\"",
+                                                  kMyPicToken, "set_clone_source \"my pic.rif\"\n"},
+                                         TextCase{"OddLength", "set_clone_source \"Sky\"",
+                                                  "004C 0000 0000000C 03 536B79",
+                                                  "set_clone_source \"Sky\"\n"},
+                                         TextCase{"Empty", "set_clone_source \"\"",
+                                                  "004C 0000 0000000A 00 00", "set_clone_source \"\"\n"}),
+                         text_case_name);
 
 TEST_F(SetCloneSourceTest, RegistersTokenSeventySixNeedingAPicture)
 {
