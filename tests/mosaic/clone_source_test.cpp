@@ -17,6 +17,7 @@
 #include "raster/picture.h"
 #include "raster/view_mapping.h"
 #include "shell/frontview_services.h"
+#include "tests/support/window_pixels.h"
 
 namespace {
 
@@ -144,15 +145,7 @@ class TracingPaperMarker : public CloneSourceTest {
         OktSetBackend(nullptr);
         CloneSourceTest::TearDown();
     }
-    std::vector<uint32_t> pixels() const
-    {
-        const OktHeadlessPixels shown = OktHeadlessWindowPixels(window_);
-        std::vector<uint32_t> out;
-        for (int32_t y = 0; y < shown.size.v; ++y)
-            for (int32_t x = 0; x < shown.size.h; ++x)
-                out.push_back(shown.at(x, y) & 0x00FFFFFFu);
-        return out;
-    }
+    std::vector<uint32_t> pixels() const { return headless_window_pixels(window_); }
     // The window pixels (x, y) that differ between two captures.
     static std::set<std::pair<int, int>> changed(const std::vector<uint32_t>& a,
                                                  const std::vector<uint32_t>& b, int width)
