@@ -4,8 +4,8 @@
 // open documents; an option-click with a cloning brush sets the source point,
 // which the source's window marks with a cross drawn by inverting the pixels
 // under it; closing the source leaves the clone with none, its Tracing Paper
-// item dimmed. What must show is worked out here from the photograph's own
-// pixels and the window's place.
+// item dimmed and a cloning stroke refused with nothing painted. What must show is worked out here from the
+// photograph's own pixels and the window's place.
 #include "tests/app/clone_source_fixture.h"
 
 namespace program_test {
@@ -76,6 +76,21 @@ TEST_F(CloneSourceApp, CloneTakesTheOriginalAsSourceTheMenuChangesItAndClosingCl
         << "the original did not close";
     EXPECT_TRUE(shows_at(clone_at, photo)) << "the closed source still shows under the clone";
     EXPECT_EQ(canvas_item_dimmed(kCanvasTracingPaper), std::optional<bool>(true));
+
+    // A stroke of the Cloner over the clone: there is nothing to clone from,
+    // the alert says so in the middle of the screen, and nothing is painted.
+    const ScreenRect middle{palette_app::kAlertMiddle.left, palette_app::kAlertMiddle.top,
+                            palette_app::kAlertMiddle.right(), palette_app::kAlertMiddle.bottom()};
+    const Shot desktop = shot(middle);
+    drag(clone_at.h + 20, clone_at.v + 30, clone_at.h + 120, clone_at.v + 60);
+    ASSERT_TRUE(wait_until([&] { return shot(middle) != desktop; }, 10)) << "no alert for the missing source";
+    key(frame_, XK_Return);
+    ASSERT_TRUE(wait_until([&] { return shot(middle) == desktop; }, 10)) << "the alert stays";
+    move_to(frame_, 900, 700);
+    EXPECT_TRUE(area_shows(ScreenRect{clone_at.h, clone_at.v, clone_at.h + 120, clone_at.v + 80}, [&](int x,
+                                                                                                      int y) {
+        return photo(x - clone_at.h, y - clone_at.v);
+    })) << "the stroke painted without a source";
 
     // A full redraw paints the clone as it stands, and the program quits.
     ASSERT_TRUE(choose_view_item(kRedraw));
