@@ -16,6 +16,9 @@
 namespace {
 
 constexpr int kStateCloneType = 92;
+// Labels of the values in the parameter editor (string list 24), by the
+// values' extended ids.
+constexpr int16_t kCloneTypeLabel = kExtendedCloneType;
 
 // One bit of the variant's clone-flags, its script parameter and its state.
 struct CloneFlag {
@@ -89,7 +92,7 @@ uint8_t clone_type_handler(ScriptOp op, Session* session, ScriptToken* header, S
     case kScriptOpDescribe:
         if (!read_value(session, *header, &value, &position))
             return 0;
-        describe_param_short_range(kExtendedCloneType, position, 0, kCloneTypeCount - 1);
+        describe_param_short_range(kCloneTypeLabel, position, 0, kCloneTypeCount - 1);
         return 1;
     }
     return 1;
@@ -120,7 +123,7 @@ uint8_t clone_flag_handler(const CloneFlag& flag, ScriptHandler self, ScriptOp o
     case kScriptOpDescribe:
         if (!read_value(session, *header, &value, &position))
             return 0;
-        describe_param_checkbox(flag.extended_id, position);
+        describe_param_checkbox(flag.extended_id, position); // labelled as the type is
         return 1;
     }
     return 1;
