@@ -1,8 +1,7 @@
 // brush/selection_services.h: what choosing a variant asks of subsystems
 // not built yet, by their final names.
 //
-// - Cloning: no clone transform or clone points exist, so setting the clone
-//   type and clearing the points change nothing.
+// - Cloning: no clone points exist, so clearing them changes nothing.
 // - Collaboration: no session can run.
 // - The library item dialog: it cannot be shown; it says that it is not
 //   available and answers "stop".
@@ -10,8 +9,6 @@
 #pragma once
 #include <cstdint>
 
-// Sets the cloning transform of the variant (clone type 0 to 8).
-void set_clone_type(uint8_t clone_type, int16_t flag);
 // Clears the clone point pairs.
 void reset_clone_points();
 // True while a collaboration session runs: never yet.

@@ -15,7 +15,7 @@
 #include "raster/picture.h"
 #include "raster/tile_store.h"
 #include "raster/view_mapping.h"
-#include "script/state_services.h"
+#include "mosaic/clone_mapping.h"
 #include "shell/dialog_pixmaps.h"
 #include "shell/document_window.h"
 #include "shell/frontview_services.h"
