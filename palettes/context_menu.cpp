@@ -183,9 +183,9 @@ void show_list_palette_context_menu_at(ListPaletteMenuHolder* holder, OktWindowR
     event.what = kOktMouseDown;
     event.when = ticks;
     event.modifiers = modifiers;
+    // Running the menu takes the point as local to the current port.
     event.where = point;
     OktSetPort(window);
-    OktLocalToGlobal(&event.where);
     show_list_palette_context_menu(holder, &event, kind);
 }
 

@@ -6,6 +6,7 @@
 #include <deque>
 #include <vector>
 
+#include "mosaic/clone_source.h"
 #include "palettes/palette_table.h"
 #include "script/command_names.h"
 #include "script/dynamic_menu.h"

@@ -33,10 +33,6 @@ bool menu_pick_awaited()
 }
 void set_prefs_page_result(int16_t, int16_t) {}
 
-bool can_clone_from_source()
-{
-    return false;
-}
 void set_palette_button_title(palette_obj*, const uint8_t*) {}
 
 int32_t filter_plugin_flags(int)

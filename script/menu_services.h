@@ -48,9 +48,6 @@ extern bool menu_bar_dirty;
 bool menu_pick_awaited();
 void set_prefs_page_result(int16_t menu_id, int16_t item);
 
-// Whether tracing paper can show a clone source (no cloning yet: false).
-bool can_clone_from_source();
-
 // The command a palette object sends (empty for classes that send none,
 // and for null).
 void palette_item_text(palette_obj* button, uint8_t* text);

@@ -123,7 +123,8 @@ bool script_list_click(palette_obj* object, const OktEventRecord& event)
         return true;
     if (is_context_click(event.modifiers)) {
         std::unique_ptr<ListPaletteMenuHolder> holder = new_script_list_context_menu();
-        show_list_palette_context_menu(holder.get(), &event, kScriptListMenuKind);
+        show_list_palette_context_menu_at(holder.get(), window, OktGlobalToLocalIn(window, event.where),
+                                          event.when, event.modifiers, kScriptListMenuKind);
         return true;
     }
     return script_list_click_row(object->bounds, OktGlobalToLocalIn(window, event.where), event);

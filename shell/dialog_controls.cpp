@@ -41,6 +41,24 @@ void track_remove_mouse_up()
     OktGetNextEvent(kOktMouseUpMask, &up);
 }
 
+// Where the button came up, in the current port, taking the mouse-up from the
+// queue unless `keep`. The queued event's own point counts: by the time it is
+// read the pointer may have gone on to a press and drag that followed at once.
+// Without a queued mouse-up, the pointer.
+OktPoint track_mouse_up_point(bool keep)
+{
+    OktEventRecord up;
+    const bool queued = keep ? OktOSEventAvail(kOktMouseUpMask, &up) : OktGetNextEvent(kOktMouseUpMask, &up);
+    OktPoint point;
+    if (queued) {
+        point = up.where;
+        OktGlobalToLocal(&point);
+    } else {
+        OktGetMouse(&point);
+    }
+    return point;
+}
+
 std::unordered_map<const OktWindowRecord*, WindowRefPointer>& window_ref_table()
 {
     static std::unordered_map<const OktWindowRecord*, WindowRefPointer> table;
@@ -58,8 +76,7 @@ void wait_mouse_move_or_up(OktPort* port, OktPoint* point, int16_t* kind)
     OktGetMouse(&start);
     for (;;) {
         if (!OktStillDown()) {
-            track_remove_mouse_up();
-            OktGetMouse(point);
+            *point = track_mouse_up_point(false);
             *kind = kTrackMouseUp;
             return;
         }
@@ -92,9 +109,7 @@ void wait_mouse_move_or_up_timed(OktPort* port, uint16_t flags, double timeout, 
     for (;;) {
         OktPoint now;
         if (!OktStillDown()) {
-            if (!(flags & kTrackKeepMouseUp))
-                track_remove_mouse_up();
-            OktGetMouse(point);
+            *point = track_mouse_up_point((flags & kTrackKeepMouseUp) != 0);
             *kind = kTrackMouseUp;
             break;
         }

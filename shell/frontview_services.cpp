@@ -22,10 +22,6 @@ bool clone_source_is_current_pattern()
 {
     return false;
 }
-DocumentRecord* clone_source_document()
-{
-    return g_clone_source;
-}
 bool thumbnail_render_busy()
 {
     return false;

@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdint>
 
+#include "mosaic/clone_source.h" // clone_source_document
 #include "platform/okt_types.h"
 #include "shell/about_box.h" // the chrome's key picture button opens it too
 
@@ -32,7 +33,6 @@ bool scrap_has_text();
 FloaterRecord* copied_floater();
 // The clone source: the current pattern, or a document (null for none).
 bool clone_source_is_current_pattern();
-DocumentRecord* clone_source_document();
 // The busy flag of the stroke-preview and layer-thumbnail renderers.
 bool thumbnail_render_busy();
 // The window of the separately kept (Info) palette is visible.

@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "brush/build_state.h"
+#include "mosaic/clone_points.h"
 #include "platform/okt_types.h"
 
 class BLEventHandler;
@@ -133,22 +134,6 @@ extern DocumentRecord* g_clone_source;
 // Sets a clone source point by a click in the front document.
 void clone_source_click(OktEventRecord* event);
 
-// One point of the cloning transform, in image coordinates, kept both ways.
-struct ClonePoint {
-    int16_t h = 0, v = 0;
-    double x = 0.0, y = 0.0;
-};
-constexpr int kMaxClonePoints = 4;
-struct ClonePoints {
-    int16_t source_count = 0;
-    int16_t destination_count = 0;
-    ClonePoint source[kMaxClonePoints];
-    ClonePoint destination[kMaxClonePoints];
-    uint8_t markers_shown = 1; // the markers are drawn with the view
-};
-ClonePoints& clone_points();
-// The cloning transform takes the movement (dx, dy) of source (or
-// destination) point `index`.
-void clone_point_moved(bool source, int16_t index, double dx, double dy);
+// ClonePoint(s), clone_points and clone_point_moved: mosaic/clone_points.h.
 
 // ---- View navigation, until its header (shell/view_navigation.h) is merged

@@ -10,6 +10,7 @@
 #include "color/current_colors.h"
 #include "layers/mask_records.h"
 #include "layers/selection_commands.h"
+#include "mosaic/clone_source.h"
 #include "platform/okt_resources.h"
 #include "raster/picture.h"
 #include "script/enable_rule_selection.h"

@@ -218,14 +218,12 @@ TEST_F(ChannelListApp, MasksShownPickedRenamedAndTheChannelMenu)
     EXPECT_TRUE(wait_until(
         [&] { return pixels(frame_, name.left, name.top, name.width, name.height) == named; }, 10));
 
-    // A control-click (the right button) opens the channel menu below and
-    // left of the click, and selects nothing.
+    // A control-click (the right button) opens the channel menu with its
+    // top-left at the click (the band just right of and below the click
+    // changes), and selects nothing.
     const Rect second = channel_row(3);
     const int menu_x = second.left + 110, menu_y = second.top + second.height / 2;
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(display_, frame_, &attributes);
-    const Rect beside{channels_->left - 200, menu_y + 4, 200 + channels_->width,
-                      std::min(350, attributes.height - menu_y - 4)};
+    const Rect beside{menu_x + 4, menu_y + 4, 60, 30};
     const std::vector<unsigned long> before_menu = settled(beside);
     move_to(frame_, menu_x, menu_y);
     for (const Bool down : {True, False}) {

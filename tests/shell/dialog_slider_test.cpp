@@ -521,5 +521,33 @@ TEST_F(SliderTracking, UntimedStepReportsTheMoveInThePortsCoordinates)
     EXPECT_FALSE(OktGetNextEvent(kOktMouseUpMask, &up)) << "the untimed step removes the mouse-up";
 }
 
+// A release followed at once by another press and drag (input that arrives
+// in one batch, as it does when the program is busy) is reported where the
+// button came up, not where the pointer has gone since.
+TEST_F(SliderTracking, ReleaseIsReportedWhereTheButtonCameUp)
+{
+    for (const bool timed : {false, true}) {
+        SCOPED_TRACE(timed ? "timed" : "untimed");
+        OktHeadlessPostMouse(150, 80, 1, true);
+        OktEventRecord down;
+        ASSERT_TRUE(OktGetNextEvent(kOktMouseDownMask, &down));
+        OktHeadlessPostMouse(150, 80, 1, false);
+        OktHeadlessPostMouse(220, 130, 1, true);
+        OktHeadlessPostMove(240, 140);
+        OktPoint at;
+        int16_t kind = 0;
+        if (timed)
+            wait_mouse_move_or_up_timed(window_, 0, 0.0, &at, nullptr, &kind);
+        else
+            wait_mouse_move_or_up(window_, &at, &kind);
+        EXPECT_EQ(kind, kTrackMouseUp);
+        EXPECT_EQ(at, (OktPoint{int16_t(80 - kContent.top), int16_t(150 - kContent.left)}));
+        OktEventRecord next;
+        ASSERT_TRUE(OktGetNextEvent(kOktMouseDownMask, &next)) << "the next press stays queued";
+        OktHeadlessPostMouse(240, 140, 1, false);
+        OktGetNextEvent(kOktMouseUpMask, &next);
+    }
+}
+
 } // namespace
 } // namespace dialog_slider_test
