@@ -6,7 +6,7 @@
 
 #include "brush/paint_procs.h"
 #include "brush/variant_record.h"
-#include "mosaic/map_pending_core.h"
+#include "mosaic/clone_points.h"
 
 int16_t clone_transform_class = kCloneClassNone;
 
@@ -35,8 +35,8 @@ MappingInputs current_inputs()
     MappingInputs in;
     in.transform_class = clone_transform_class;
     in.type = clone_type_code();
-    in.offset_h = clone_offset_h;
-    in.offset_v = clone_offset_v;
+    in.offset_h = clone_offsets[0].h;
+    in.offset_v = clone_offsets[0].v;
     const ClonePoints& points = clone_points();
     in.source_count = std::clamp<int16_t>(points.source_count, 0, kMaxClonePoints);
     in.destination_count = std::clamp<int16_t>(points.destination_count, 0, kMaxClonePoints);

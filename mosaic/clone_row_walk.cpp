@@ -84,7 +84,8 @@ void walk_perspective(const CloneMapping& mapping, double xc, double yc, int cou
 
 } // namespace
 
-void clone_walk_positions(const CloneMapping& mapping, int32_t x, int32_t y, int count, int32_t* u, int32_t* v)
+void clone_walk_positions(const CloneMapping& mapping, int32_t x, int32_t y, int count, int32_t* u,
+                          int32_t* v)
 {
     const double xc = x + 0.5, yc = y + 0.5;
     const auto& m = mapping.m;

@@ -9,7 +9,7 @@
 #include "layers/row_compositor.h"
 #include "mosaic/clone_mapping.h"
 #include "mosaic/clone_rows_internal.h"
-#include "mosaic/map_pending_core.h"
+#include "mosaic/clone_source.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"

@@ -17,7 +17,8 @@ constexpr int kCloneWalkChunk = 64;
 // bilinear or perspective mapping: an incremental walk with 32 fraction
 // bits, and one division a pixel for the perspective map. Positions beyond
 // the horizon are the most negative value.
-void clone_walk_positions(const CloneMapping& mapping, int32_t x, int32_t y, int count, int32_t* u, int32_t* v);
+void clone_walk_positions(const CloneMapping& mapping, int32_t x, int32_t y, int count, int32_t* u,
+                          int32_t* v);
 
 // Bilinear samples of a width x height source at 16.16 positions: the four
 // pixels around the point half a pixel up and left, with 8-bit fractions, the

@@ -1,0 +1,42 @@
+// The cloning state the mapping reads, set per test and put back after it.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "brush/variant_record.h"
+#include "mosaic/clone_mapping.h"
+#include "mosaic/clone_points.h"
+
+struct PointPair {
+    double dx, dy; // destination
+    double sx, sy; // source
+};
+
+class CloneMappingFixture : public testing::Test {
+  protected:
+    void SetUp() override { clear(); }
+    void TearDown() override { clear(); }
+
+    // Clone type `type` with the given point pairs and first offset pair.
+    static void use(uint8_t type, const std::vector<PointPair>& pairs, CloneOffset offset = {})
+    {
+        set_clone_type(type, 1);
+        ClonePoints& points = clone_points();
+        points = ClonePoints{};
+        for (const PointPair& p : pairs) {
+            points.destination[points.destination_count++] = {int16_t(p.dx), int16_t(p.dy), p.dx, p.dy};
+            points.source[points.source_count++] = {int16_t(p.sx), int16_t(p.sy), p.sx, p.sy};
+        }
+        clone_offsets[0] = offset;
+        update_clone_mapping();
+    }
+
+  private:
+    static void clear()
+    {
+        clone_points() = ClonePoints{};
+        clone_offsets[0] = clone_offsets[1] = CloneOffset{};
+        set_clone_type(0, 1);
+    }
+};
