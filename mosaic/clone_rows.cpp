@@ -173,15 +173,19 @@ void sample_composited(const SourceReader& reader, const int32_t* u, const int32
     clone_sample_positions(taps, reader.width, reader.height, u, v, count, out, outside);
 }
 
-// The transformed classes: the row walked and sampled a chunk at a time.
+// The transformed classes: the row walked a chunk at a time into a block of
+// positions, then sampled.
 void read_transformed_run(const SourceReader& reader, const CloneMapping& mapping, int32_t y, int32_t x,
                           int32_t count, uint32_t* out, const uint32_t* outside)
 {
-    alignas(32) int32_t u[kCloneWalkChunk], v[kCloneWalkChunk];
+    constexpr int kBlock = kCloneSampleBlock;
+    alignas(32) int32_t u[kBlock], v[kBlock];
     CloneTileTaps tiles(&reader.source->color_plane);
-    for (int32_t done = 0; done < count; done += kCloneWalkChunk) {
-        const int n = int(std::min<int32_t>(kCloneWalkChunk, count - done));
-        clone_walk_positions(mapping, x + done, y, n, u, v);
+    for (int32_t done = 0; done < count; done += kBlock) {
+        const int n = int(std::min<int32_t>(kBlock, count - done));
+        for (int at = 0; at < n; at += kCloneWalkChunk)
+            clone_walk_positions(mapping, x + done + at, y, std::min(kCloneWalkChunk, n - at), u + at,
+                                 v + at);
         if (reader.composited)
             sample_composited(reader, u, v, n, out + done, outside);
         else

@@ -8,9 +8,16 @@
 
 struct TileGrid;
 
+// The side of a tile (raster/tile_store.h's kTileSide), for the inline taps.
+constexpr int32_t kCloneTileSide = 240;
+
 // A transformed row is walked in chunks of this many pixels, each started
 // exactly from the mapping, so that the incremental steps never drift.
 constexpr int kCloneWalkChunk = 64;
+// Samples ask for the taps this many pixels ahead while they mix the
+// current ones: a turned row crosses the source's rows, and the next rows
+// are rarely in the cache.
+constexpr int kClonePrefetchDistance = 16;
 
 // The source positions (16.16, saturated) of the centres of destination
 // pixels (x + i, y), i < count (count <= kCloneWalkChunk), under an affine,
@@ -20,9 +27,9 @@ constexpr int kCloneWalkChunk = 64;
 void clone_walk_positions(const CloneMapping& mapping, int32_t x, int32_t y, int count, int32_t* u,
                           int32_t* v);
 
-// Bilinear samples of a width x height source at 16.16 positions: the four
-// pixels around the point half a pixel up and left, with 8-bit fractions, the
-// taps clamped to the source's edge. A position whose pixel lies outside the
+// Bilinear samples of a width x height source at 16.16 positions (count up
+// to kCloneSampleBlock): the four pixels around the point half a pixel up and
+// left, with 8-bit fractions, the taps clamped to the source's edge. A position whose pixel lies outside the
 // source takes *outside, or is left as it is when `outside` is null.
 // `Taps` reads the four words (see CloneTileTaps).
 template <class Taps>
@@ -36,9 +43,47 @@ class CloneTileTaps {
   public:
     explicit CloneTileTaps(TileGrid* grid) : grid_(grid) {}
     // Columns x0 <= x1 <= x0 + 1 and rows y0 <= y1 <= y0 + 1 inside the grid.
-    void fetch(int32_t x0, int32_t x1, int32_t y0, int32_t y1, uint32_t taps[4]);
+    void fetch(int32_t x0, int32_t x1, int32_t y0, int32_t y1, uint32_t taps[4])
+    {
+        if (data_ != nullptr && x0 >= left_ && x1 < right_ && y0 >= top_ && y1 < bottom_) {
+            const uint32_t* row0 = data_ + (y0 - top_) * kCloneTileSide - left_;
+            const uint32_t* row1 = data_ + (y1 - top_) * kCloneTileSide - left_;
+            taps[0] = row0[x0];
+            taps[1] = row0[x1];
+            taps[2] = row1[x0];
+            taps[3] = row1[x1];
+            return;
+        }
+        fetch_elsewhere(x0, x1, y0, y1, taps);
+    }
+    // The taps (x0, y0) to (x0 + 1, y0 + 1) when all four lie in the held
+    // tile; false, nothing read, when they do not.
+    bool interior(int32_t x0, int32_t y0, uint32_t taps[4]) const
+    {
+        const auto tx = uint32_t(x0 - left_), ty = uint32_t(y0 - top_);
+        if (data_ == nullptr || tx >= uint32_t(kCloneTileSide - 1) || ty >= uint32_t(kCloneTileSide - 1))
+            return false;
+        const uint32_t* p = data_ + ty * kCloneTileSide + tx;
+        taps[0] = p[0];
+        taps[1] = p[1];
+        taps[2] = p[kCloneTileSide];
+        taps[3] = p[kCloneTileSide + 1];
+        return true;
+    }
+    // Starts loading the cache lines of the taps at (x, y) and (x, y + 1)
+    // when they lie in the held tile; no tile is asked for.
+    void prefetch(int32_t x, int32_t y) const
+    {
+        if (data_ != nullptr && x >= left_ && x < right_ && y >= top_ && y + 1 < bottom_) {
+            const uint32_t* p = data_ + (y - top_) * kCloneTileSide + (x - left_);
+            __builtin_prefetch(p);
+            __builtin_prefetch(p + kCloneTileSide);
+        }
+    }
 
   private:
+    // Outside the held tile, or the held tile is uniform.
+    void fetch_elsewhere(int32_t x0, int32_t x1, int32_t y0, int32_t y1, uint32_t taps[4]);
     void hold(int32_t column, int32_t row);
     uint32_t word(int32_t x, int32_t y);
 
@@ -53,6 +98,12 @@ class CloneTileTaps {
 struct ClonePackedTaps {
     const uint32_t* base = nullptr;
     int32_t left = 0, top = 0, stride = 0;
+    void prefetch(int32_t, int32_t) const {}
+    bool interior(int32_t x0, int32_t y0, uint32_t taps[4]) const
+    {
+        fetch(x0, x0 + 1, y0, y0 + 1, taps);
+        return true;
+    }
     void fetch(int32_t x0, int32_t x1, int32_t y0, int32_t y1, uint32_t taps[4]) const
     {
         const uint32_t* row0 = base + (y0 - top) * stride - left;
@@ -64,36 +115,60 @@ struct ClonePackedTaps {
     }
 };
 
-// The packed pixels p and q mixed as p (256 - f) + q f over 256, rounded,
-// two channels at a time.
-inline uint32_t clone_lerp_pixel(uint32_t p, uint32_t q, uint32_t f)
-{
-    constexpr uint32_t kPairs = 0x00FF00FF;
-    const uint32_t g = 256 - f;
-    const uint32_t low = (((p & kPairs) * g + (q & kPairs) * f + 0x00800080) >> 8) & kPairs;
-    const uint32_t high = ((((p >> 8) & kPairs) * g + ((q >> 8) & kPairs) * f + 0x00800080) >> 8) & kPairs;
-    return low | (high << 8);
-}
+// The most positions a call of clone_sample_positions takes.
+constexpr int kCloneSampleBlock = 256;
+
+// The four taps and the two 8-bit fractions of each sample of a block.
+struct CloneTapBlock {
+    alignas(32) int32_t x0[kCloneSampleBlock], y0[kCloneSampleBlock]; // top-left tap
+    alignas(32) uint32_t a[kCloneSampleBlock], b[kCloneSampleBlock];  // top row
+    alignas(32) uint32_t c[kCloneSampleBlock], d[kCloneSampleBlock];  // bottom row
+    alignas(32) uint32_t fx[kCloneSampleBlock], fy[kCloneSampleBlock];
+    alignas(32) uint32_t mixed[kCloneSampleBlock];
+    // 0 outside the source, 1 at its last row or column (taps clamped), 2 with all four taps inside.
+    alignas(32) int32_t where[kCloneSampleBlock];
+};
+
+// Fills the tap positions, fractions and `where` of each position (a loop
+// the compiler vectorises).
+void clone_place_taps(CloneTapBlock& block, int32_t width, int32_t height, const int32_t* u, const int32_t* v,
+                      int count);
+// mixed[i] := the taps of sample i mixed across by fx, then down by fy, each
+// byte as p (256 - f) + q f over 256, rounded: four samples at a time in
+// SSE lanes, the rest by the scalar kernel, which is the reference.
+void clone_mix_taps(CloneTapBlock& block, int count);
+// The scalar kernel alone, for samples first .. count - 1.
+void clone_mix_taps_scalar(CloneTapBlock& block, int first, int count);
 
 template <class Taps>
 void clone_sample_positions(Taps& taps, int32_t width, int32_t height, const int32_t* u, const int32_t* v,
                             int count, uint32_t* out, const uint32_t* outside)
 {
+    static CloneTapBlock block;
+    clone_place_taps(block, width, height, u, v, count);
     for (int i = 0; i < count; ++i) {
-        const int32_t px = u[i] >> 16, py = v[i] >> 16;
-        if (px < 0 || px >= width || py < 0 || py >= height) {
-            if (outside != nullptr)
-                out[i] = *outside;
-            continue;
+        if (i + kClonePrefetchDistance < count)
+            taps.prefetch(block.x0[i + kClonePrefetchDistance], block.y0[i + kClonePrefetchDistance]);
+        uint32_t t[4] = {0, 0, 0, 0};
+        const int32_t x0 = block.x0[i], y0 = block.y0[i];
+        if (block.where[i] == 2) {
+            if (!taps.interior(x0, y0, t))
+                taps.fetch(x0, x0 + 1, y0, y0 + 1, t);
+        } else if (block.where[i] == 1) {
+            // x0 or y0 is -1 or the last column or row: the taps clamp to the edge.
+            const int32_t left = x0 < 0 ? 0 : x0, right = x0 + 1 < width ? x0 + 1 : width - 1;
+            const int32_t top = y0 < 0 ? 0 : y0, bottom = y0 + 1 < height ? y0 + 1 : height - 1;
+            taps.fetch(left, right, top, bottom, t);
         }
-        // Inside, so the half-pixel shift cannot overflow.
-        const int32_t ax = u[i] - 0x8000, ay = v[i] - 0x8000;
-        const int32_t x0 = ax >> 16, y0 = ay >> 16; // -1 at the first half pixel
-        const int32_t left = x0 < 0 ? 0 : x0, right = x0 + 1 < width ? x0 + 1 : width - 1;
-        const int32_t top = y0 < 0 ? 0 : y0, bottom = y0 + 1 < height ? y0 + 1 : height - 1;
-        uint32_t t[4];
-        taps.fetch(left, right, top, bottom, t);
-        const uint32_t fx = uint32_t(ax >> 8) & 0xFF, fy = uint32_t(ay >> 8) & 0xFF;
-        out[i] = clone_lerp_pixel(clone_lerp_pixel(t[0], t[1], fx), clone_lerp_pixel(t[2], t[3], fx), fy);
+        block.a[i] = t[0];
+        block.b[i] = t[1];
+        block.c[i] = t[2];
+        block.d[i] = t[3];
     }
+    clone_mix_taps(block, count);
+    for (int i = 0; i < count; ++i)
+        if (block.where[i] != 0)
+            out[i] = block.mixed[i];
+        else if (outside != nullptr)
+            out[i] = *outside;
 }

@@ -2,29 +2,26 @@
 #include "mosaic/clone_rows_internal.h"
 #include "raster/tile_store.h"
 
-void CloneTileTaps::fetch(int32_t x0, int32_t x1, int32_t y0, int32_t y1, uint32_t taps[4])
+static_assert(kCloneTileSide == kTileSide);
+
+void CloneTileTaps::fetch_elsewhere(int32_t x0, int32_t x1, int32_t y0, int32_t y1, uint32_t taps[4])
 {
-    if (!(x0 >= left_ && x1 < right_ && y0 >= top_ && y1 < bottom_)) {
-        if (x0 / kTileSide != x1 / kTileSide || y0 / kTileSide != y1 / kTileSide) {
-            // Across a tile edge: each word is copied out before the next tile is held.
-            taps[0] = word(x0, y0);
-            taps[1] = word(x1, y0);
-            taps[2] = word(x0, y1);
-            taps[3] = word(x1, y1);
-            return;
-        }
-        hold(x0 / kTileSide, y0 / kTileSide);
+    const bool held = x0 >= left_ && x1 < right_ && y0 >= top_ && y1 < bottom_;
+    if (!held && (x0 / kTileSide != x1 / kTileSide || y0 / kTileSide != y1 / kTileSide)) {
+        // Across a tile edge: each word is copied out before the next tile is held.
+        taps[0] = word(x0, y0);
+        taps[1] = word(x1, y0);
+        taps[2] = word(x0, y1);
+        taps[3] = word(x1, y1);
+        return;
     }
+    if (!held)
+        hold(x0 / kTileSide, y0 / kTileSide);
     if (data_ == nullptr) {
         taps[0] = taps[1] = taps[2] = taps[3] = uniform_;
         return;
     }
-    const uint32_t* row0 = data_ + (y0 - top_) * kTileSide - left_;
-    const uint32_t* row1 = data_ + (y1 - top_) * kTileSide - left_;
-    taps[0] = row0[x0];
-    taps[1] = row0[x1];
-    taps[2] = row1[x0];
-    taps[3] = row1[x1];
+    fetch(x0, x1, y0, y1, taps); // now inside the held tile
 }
 
 void CloneTileTaps::hold(int32_t column, int32_t row)
