@@ -13,30 +13,35 @@ struct PointPair {
     double sx, sy; // source
 };
 
+// Clone type `type` with the given point pairs and first offset pair.
+inline void use_clone_points(uint8_t type, const std::vector<PointPair>& pairs, CloneOffset offset = {})
+{
+    set_clone_type(type, 1);
+    ClonePoints& points = clone_points();
+    points = ClonePoints{};
+    for (const PointPair& p : pairs) {
+        points.destination[points.destination_count++] = {int16_t(p.dx), int16_t(p.dy), p.dx, p.dy};
+        points.source[points.source_count++] = {int16_t(p.sx), int16_t(p.sy), p.sx, p.sy};
+    }
+    clone_offsets[0] = offset;
+    update_clone_mapping();
+}
+
+// No points, no offsets, clone type 0.
+inline void reset_clone_state()
+{
+    clone_points() = ClonePoints{};
+    clone_offsets[0] = clone_offsets[1] = CloneOffset{};
+    set_clone_type(0, 1);
+}
+
 class CloneMappingFixture : public testing::Test {
   protected:
-    void SetUp() override { clear(); }
-    void TearDown() override { clear(); }
+    void SetUp() override { reset_clone_state(); }
+    void TearDown() override { reset_clone_state(); }
 
-    // Clone type `type` with the given point pairs and first offset pair.
     static void use(uint8_t type, const std::vector<PointPair>& pairs, CloneOffset offset = {})
     {
-        set_clone_type(type, 1);
-        ClonePoints& points = clone_points();
-        points = ClonePoints{};
-        for (const PointPair& p : pairs) {
-            points.destination[points.destination_count++] = {int16_t(p.dx), int16_t(p.dy), p.dx, p.dy};
-            points.source[points.source_count++] = {int16_t(p.sx), int16_t(p.sy), p.sx, p.sy};
-        }
-        clone_offsets[0] = offset;
-        update_clone_mapping();
-    }
-
-  private:
-    static void clear()
-    {
-        clone_points() = ClonePoints{};
-        clone_offsets[0] = clone_offsets[1] = CloneOffset{};
-        set_clone_type(0, 1);
+        use_clone_points(type, pairs, offset);
     }
 };

@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "brush/stroke_state.h"
+#include "layers/row_compositor.h"
 #include "mosaic/clone_source.h"
 #include "raster/picture.h"
 #include "raster/raster_sampling.h"
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
 #include "tests/mosaic/clone_mapping_fixture.h"
+#include "tests/raster/layer_stack_fixture.h"
 
 namespace {
 
@@ -88,7 +90,8 @@ bool near_edge(double u, double v, int32_t width, int32_t height)
 
 // The simplest correct sample: the point mapped in double, the four taps
 // around it weighted in double, the taps clamped to the source.
-uint32_t reference_sample(double u, double v, int32_t width, int32_t height, uint32_t outside)
+uint32_t reference_sample(double u, double v, int32_t width, int32_t height, uint32_t outside,
+                          uint32_t (*pixel)(int32_t x, int32_t y) = source_pixel)
 {
     if (!(u >= 0.0 && u < width && v >= 0.0 && v < height))
         return outside;
@@ -97,9 +100,8 @@ uint32_t reference_sample(double u, double v, int32_t width, int32_t height, uin
     const double fx = ax - x0, fy = ay - y0;
     const auto clamp_x = [&](int32_t c) { return std::clamp(c, 0, width - 1); };
     const auto clamp_y = [&](int32_t r) { return std::clamp(r, 0, height - 1); };
-    const uint32_t a = source_pixel(clamp_x(x0), clamp_y(y0)), b = source_pixel(clamp_x(x0 + 1), clamp_y(y0));
-    const uint32_t c = source_pixel(clamp_x(x0), clamp_y(y0 + 1)),
-                   d = source_pixel(clamp_x(x0 + 1), clamp_y(y0 + 1));
+    const uint32_t a = pixel(clamp_x(x0), clamp_y(y0)), b = pixel(clamp_x(x0 + 1), clamp_y(y0));
+    const uint32_t c = pixel(clamp_x(x0), clamp_y(y0 + 1)), d = pixel(clamp_x(x0 + 1), clamp_y(y0 + 1));
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
         const auto ch = [shift](uint32_t p) { return double((p >> shift) & 0xFF); };
@@ -357,6 +359,110 @@ TEST_F(ClonePlaneRectTest, RectanglesReadPackedAndWriteBackInsideTheGrid)
     EXPECT_EQ(layer_get_color_pixel(source, 0, 7), ~source_pixel(0, 7));
     EXPECT_EQ(layer_get_color_pixel(source, 2, 9), ~source_pixel(2, 9));
     EXPECT_EQ(layer_get_color_pixel(source, 3, 9), source_pixel(3, 9)) << "beyond the rectangle";
+}
+
+// A source with an opaque layer reads composited: the layer's colour where it
+// covers the canvas, in the offset and the transformed classes alike.
+class CloneCompositedTest : public layer_stack_test::LayerStackTest {
+  protected:
+    void SetUp() override
+    {
+        LayerStackTest::SetUp();
+        reset_clone_state();
+        ASSERT_TRUE(init_compositor_buffers());
+        make_document(kHeight, kWidth, source_pixel);
+        add_flat_layer(&document_->floaters, 50, 40, 60, 100, kLayer);
+        document_->paper_color = kPaper;
+        g_clone_source = document_;
+    }
+    void TearDown() override
+    {
+        g_clone_source = nullptr;
+        reset_clone_state();
+        LayerStackTest::TearDown();
+    }
+
+    static constexpr int16_t kWidth = 400, kHeight = 300;
+    static constexpr uint32_t kLayer = 0x00336699; // top byte 0: covers
+    static constexpr uint32_t kColour = 0x00FFFFFF;
+
+    // What the composited source shows at (x, y), colour bytes only.
+    static uint32_t shown(int32_t x, int32_t y)
+    {
+        const bool layer = x >= 50 && x < 150 && y >= 40 && y < 100;
+        return (layer ? kLayer : source_pixel(x, y)) & kColour;
+    }
+};
+
+// A turn and a scale of three spread a block's taps wider than the block the
+// composited rows are read into: the block is read in parts.
+TEST_F(CloneCompositedTest, WideSpreadTransformedRowsAgreeWithThePerPixelMap)
+{
+    use_clone_points(2, {{100, 100, 200, 150}, {110, 100, 221.2, 171.2}});
+    const CloneMapping mapping = clone_mapping();
+    Pixels well(300, kUntouched);
+    DepositRow row;
+    row.count = int16_t(well.size());
+    row.source = well.data();
+    row.x = 0;
+    row.y = 95;
+    DabPaintRecord paint;
+    paint.paper_color = 0;
+    clone_row_affine(&row, &paint);
+    int32_t inside = 0;
+    for (int32_t i = 0; i < row.count; ++i) {
+        double u = 0.0, v = 0.0;
+        clone_map_point(mapping, i + 0.5, row.y + 0.5, &u, &v);
+        if (near_edge(u, v, kWidth, kHeight))
+            continue;
+        const uint32_t want = reference_sample(u, v, kWidth, kHeight, 0, shown) & kColour;
+        inside += want != 0 ? 1 : 0;
+        ASSERT_TRUE(bytes_near(well[size_t(i)] & kColour, want, 2)) << "at " << i;
+    }
+    EXPECT_GT(inside, 50);
+}
+
+TEST_F(CloneCompositedTest, RowsOfALayeredSourceShowItsLayers)
+{
+    // A half turn about (75, 75): (x, y) reads (149 - x, 149 - y); and an
+    // offset of (40, 30).
+    struct Case {
+        const char* name;
+        uint8_t type;
+        std::vector<PointPair> pairs;
+        CloneOffset offset;
+        int32_t (*sx)(int32_t);
+        int32_t (*sy)(int32_t);
+    };
+    const Case cases[] = {
+        {"half_turn",
+         4,
+         {{0, 0, 150, 150}, {10, 0, 140, 150}},
+         {},
+         [](int32_t x) { return 149 - x; },
+         [](int32_t y) { return 149 - y; }},
+        {"offset", 1, {}, {40, 30}, [](int32_t x) { return x + 40; }, [](int32_t y) { return y + 30; }},
+    };
+    for (const Case& c : cases) {
+        use_clone_points(c.type, c.pairs, c.offset);
+        for (const int16_t y : {int16_t(20), int16_t(55), int16_t(69), int16_t(80)}) {
+            Pixels well(340, kUntouched);
+            DepositRow row;
+            row.count = int16_t(well.size());
+            row.source = well.data();
+            row.x = -20;
+            row.y = y;
+            DabPaintRecord paint;
+            paint.paper_color = 0x00010203;
+            clone_row_affine(&row, &paint);
+            for (int32_t i = 0; i < row.count; ++i) {
+                const int32_t sx = c.sx(row.x + i), sy = c.sy(y);
+                const bool inside = sx >= 0 && sx < kWidth && sy >= 0 && sy < kHeight;
+                ASSERT_EQ(well[size_t(i)] & kColour, inside ? shown(sx, sy) : paint.paper_color)
+                    << c.name << " at (" << row.x + i << ", " << y << ")";
+            }
+        }
+    }
 }
 
 } // namespace
