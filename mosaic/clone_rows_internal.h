@@ -28,10 +28,11 @@ void clone_walk_positions(const CloneMapping& mapping, int32_t x, int32_t y, int
                           int32_t* v);
 
 // Bilinear samples of a width x height source at 16.16 positions (count up
-// to kCloneSampleBlock): the four pixels around the point half a pixel up and
-// left, with 8-bit fractions, the taps clamped to the source's edge. A position whose pixel lies outside the
-// source takes *outside, or is left as it is when `outside` is null.
-// `Taps` reads the four words (see CloneTileTaps).
+// to kCloneSampleBlock): the four pixels around the point half a pixel up
+// and left, with 8-bit fractions, the taps clamped to the source's edge. A
+// position whose pixel lies outside the source takes *outside, or is left as
+// it is when `outside` is null. `Taps` reads the four words (CloneTileTaps,
+// ClonePackedTaps).
 template <class Taps>
 void clone_sample_positions(Taps& taps, int32_t width, int32_t height, const int32_t* u, const int32_t* v,
                             int count, uint32_t* out, const uint32_t* outside);
@@ -125,12 +126,11 @@ struct CloneTapBlock {
     alignas(32) uint32_t c[kCloneSampleBlock], d[kCloneSampleBlock];  // bottom row
     alignas(32) uint32_t fx[kCloneSampleBlock], fy[kCloneSampleBlock];
     alignas(32) uint32_t mixed[kCloneSampleBlock];
-    // 0 outside the source, 1 at its last row or column (taps clamped), 2 with all four taps inside.
+    // 0 outside the source, 1 next to its edge (the taps clamped), 2 with all four taps inside.
     alignas(32) int32_t where[kCloneSampleBlock];
 };
 
-// Fills the tap positions, fractions and `where` of each position (a loop
-// the compiler vectorises).
+// Fills the tap positions, fractions and `where` of each position.
 void clone_place_taps(CloneTapBlock& block, int32_t width, int32_t height, const int32_t* u, const int32_t* v,
                       int count);
 // mixed[i] := the taps of sample i mixed across by fx, then down by fy, each
