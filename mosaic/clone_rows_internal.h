@@ -37,6 +37,16 @@ template <class Taps>
 void clone_sample_positions(Taps& taps, int32_t width, int32_t height, const int32_t* u, const int32_t* v,
                             int count, uint32_t* out, const uint32_t* outside);
 
+// The taps at columns x0, x1 of two rows.
+inline void clone_read_taps(const uint32_t* row0, const uint32_t* row1, int32_t x0, int32_t x1,
+                            uint32_t taps[4])
+{
+    taps[0] = row0[x0];
+    taps[1] = row0[x1];
+    taps[2] = row1[x0];
+    taps[3] = row1[x1];
+}
+
 // 2 x 2 taps straight out of the tiles of a plane; one tile is held at a time
 // and dropped when the next is asked for, so that loading a tile can never
 // page out one in use. A tile that cannot be had reads 0.
@@ -47,12 +57,9 @@ class CloneTileTaps {
     void fetch(int32_t x0, int32_t x1, int32_t y0, int32_t y1, uint32_t taps[4])
     {
         if (data_ != nullptr && x0 >= left_ && x1 < right_ && y0 >= top_ && y1 < bottom_) {
-            const uint32_t* row0 = data_ + (y0 - top_) * kCloneTileSide - left_;
-            const uint32_t* row1 = data_ + (y1 - top_) * kCloneTileSide - left_;
-            taps[0] = row0[x0];
-            taps[1] = row0[x1];
-            taps[2] = row1[x0];
-            taps[3] = row1[x1];
+            const uint32_t* rows = data_ - left_;
+            clone_read_taps(rows + (y0 - top_) * kCloneTileSide, rows + (y1 - top_) * kCloneTileSide, x0, x1,
+                            taps);
             return;
         }
         fetch_elsewhere(x0, x1, y0, y1, taps);
@@ -65,10 +72,7 @@ class CloneTileTaps {
         if (data_ == nullptr || tx >= uint32_t(kCloneTileSide - 1) || ty >= uint32_t(kCloneTileSide - 1))
             return false;
         const uint32_t* p = data_ + ty * kCloneTileSide + tx;
-        taps[0] = p[0];
-        taps[1] = p[1];
-        taps[2] = p[kCloneTileSide];
-        taps[3] = p[kCloneTileSide + 1];
+        clone_read_taps(p, p + kCloneTileSide, 0, 1, taps);
         return true;
     }
     // Starts loading the cache lines of the taps at (x, y) and (x, y + 1)
@@ -107,12 +111,7 @@ struct ClonePackedTaps {
     }
     void fetch(int32_t x0, int32_t x1, int32_t y0, int32_t y1, uint32_t taps[4]) const
     {
-        const uint32_t* row0 = base + (y0 - top) * stride - left;
-        const uint32_t* row1 = base + (y1 - top) * stride - left;
-        taps[0] = row0[x0];
-        taps[1] = row0[x1];
-        taps[2] = row1[x0];
-        taps[3] = row1[x1];
+        clone_read_taps(base + (y0 - top) * stride - left, base + (y1 - top) * stride - left, x0, x1, taps);
     }
 };
 

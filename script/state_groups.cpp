@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "script/state_binding.h"
 #include "mosaic/clone_mapping.h"
+#include "script/state_binding.h"
 #include "script/state_services.h"
 #include "shell/toolbox.h"
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "layers/mask_records.h"
+#include "mosaic/clone_mapping.h"
 #include "platform/okt_colors.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_memory.h"
@@ -15,7 +16,6 @@
 #include "raster/picture.h"
 #include "raster/tile_store.h"
 #include "raster/view_mapping.h"
-#include "mosaic/clone_mapping.h"
 #include "shell/dialog_pixmaps.h"
 #include "shell/document_window.h"
 #include "shell/frontview_services.h"

@@ -6,7 +6,7 @@
 namespace {
 
 class CloneMoviePairingTest : public testing::Test {
-protected:
+  protected:
     void TearDown() override { clone_movie_pairing = CloneMoviePairing{}; }
 };
 

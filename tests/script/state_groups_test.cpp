@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "script/state_binding.h"
 #include "mosaic/clone_mapping.h"
+#include "script/state_binding.h"
 #include "script/state_services.h"
 #include "shell/toolbox.h"
 #include "tests/script/state_binding_fakes.h"

@@ -7,10 +7,10 @@
 #include <cstdlib>
 
 #include "layers/channel_list.h"
+#include "mosaic/clone_mapping.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_input.h"
 #include "raster/wet_media_services.h"
-#include "mosaic/clone_mapping.h"
 #include "shell/front_document.h"
 #include "shell/toolbox.h"
 
