@@ -13,6 +13,14 @@ struct PointPair {
     double sx, sy; // source
 };
 
+// A source picture's pixel (x, y): every byte changes along both axes,
+// steeply enough that a tap taken from the wrong pixel or the wrong tile shows.
+inline uint32_t clone_test_pixel(int32_t x, int32_t y)
+{
+    const auto byte = [](int32_t v) { return uint32_t(v) & 0xFF; };
+    return byte(7 * x + 11 * y) << 24 | byte(5 * x) << 16 | byte(3 * y) << 8 | byte(x + 2 * y);
+}
+
 // Clone type `type` with the given point pairs and first offset pair.
 inline void use_clone_points(uint8_t type, const std::vector<PointPair>& pairs, CloneOffset offset = {})
 {

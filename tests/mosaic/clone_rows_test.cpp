@@ -25,14 +25,6 @@ namespace {
 
 using Pixels = std::vector<uint32_t>;
 
-// Every byte changes along both axes, steeply enough that a tap taken from
-// the wrong pixel or the wrong tile shows.
-uint32_t source_pixel(int32_t x, int32_t y)
-{
-    const auto byte = [](int32_t v) { return uint32_t(v) & 0xFF; };
-    return byte(7 * x + 11 * y) << 24 | byte(5 * x) << 16 | byte(3 * y) << 8 | byte(x + 2 * y);
-}
-
 constexpr uint32_t kPaper = 0x00ABCDEF;
 constexpr uint32_t kUntouched = 0x5A5A5A5A;
 
@@ -51,7 +43,7 @@ class CloneRowsTest : public CloneMappingFixture {
         CloneMappingFixture::TearDown();
     }
 
-    // A width x height clone source painted with source_pixel.
+    // A width x height clone source painted with clone_test_pixel.
     DocumentRecord* make_source(int16_t width, int16_t height)
     {
         source_ = picture_new_default(height, width, nullptr, 0, 0);
@@ -59,7 +51,7 @@ class CloneRowsTest : public CloneMappingFixture {
         Pixels row(static_cast<size_t>(width));
         for (int16_t y = 0; y < height; ++y) {
             for (int16_t x = 0; x < width; ++x)
-                row[size_t(x)] = source_pixel(x, y);
+                row[size_t(x)] = clone_test_pixel(x, y);
             EXPECT_TRUE(tile_grid_put_row(&source_->color_plane, y, 0, width, row.data()));
         }
         source_->paper_color = kPaper;
@@ -91,7 +83,7 @@ bool near_edge(double u, double v, int32_t width, int32_t height)
 // The simplest correct sample: the point mapped in double, the four taps
 // around it weighted in double, the taps clamped to the source.
 uint32_t reference_sample(double u, double v, int32_t width, int32_t height, uint32_t outside,
-                          uint32_t (*pixel)(int32_t x, int32_t y) = source_pixel)
+                          uint32_t (*pixel)(int32_t x, int32_t y) = clone_test_pixel)
 {
     if (!(u >= 0.0 && u < width && v >= 0.0 && v < height))
         return outside;
@@ -133,7 +125,7 @@ TEST_F(CloneRowsSourceTest, TheOffsetClassCopiesTheSourceRun)
     Pixels buffer(260);
     read_clone_source_row_clear(205, 310, 260, buffer.data());
     for (int32_t i = 0; i < 260; ++i)
-        ASSERT_EQ(buffer[size_t(i)], source_pixel(110 + i, 55)) << i;
+        ASSERT_EQ(buffer[size_t(i)], clone_test_pixel(110 + i, 55)) << i;
 }
 
 // How a bounded-read case maps destination pixel (x, y), or nothing when it
@@ -200,7 +192,7 @@ TEST_P(CloneBoundedReadTest, ReadsStopAtTheSourcesEdges)
                     if (!c.far) {
                         const int32_t sx = c.source_x(x + i), sy = c.source_y(y);
                         inside = sx >= 0 && sx < kWidth && sy >= 0 && sy < kHeight;
-                        want = inside ? source_pixel(sx, sy) : 0;
+                        want = inside ? clone_test_pixel(sx, sy) : 0;
                     }
                     const std::string where = std::string(c.name) + " at (" + std::to_string(x + i) + ", " +
                                               std::to_string(y) + ") count " + std::to_string(count);
@@ -301,7 +293,7 @@ TEST_F(CloneWrapTest, PatternWrapReadsEveryPositionFromTheSource)
         Pixels row(size_t(c.count), kUntouched);
         read_clone_source_row_clear(c.y, c.x, c.count, row.data());
         for (size_t i = 0; i < row.size(); ++i) {
-            const uint32_t want = i < c.want.size() ? source_pixel(c.want[i].h, c.want[i].v) : kUntouched;
+            const uint32_t want = i < c.want.size() ? clone_test_pixel(c.want[i].h, c.want[i].v) : kUntouched;
             EXPECT_EQ(row[i], want) << c.name << " pixel " << i;
         }
         g_clone_source = nullptr;
@@ -330,7 +322,7 @@ TEST_F(CloneRowRoutineTest, FillsTheSpansSourceRowWithPaperOutside)
         EXPECT_EQ(routine(&row, &paint), 0);
         for (int32_t i = 0; i < 20; ++i) {
             const int32_t sx = 9 - (row.x + i);
-            const uint32_t want = sx >= 0 && sx < 13 ? source_pixel(sx, 5) : paint.paper_color;
+            const uint32_t want = sx >= 0 && sx < 13 ? clone_test_pixel(sx, 5) : paint.paper_color;
             ASSERT_EQ(well[size_t(i)], want) << i;
         }
     }
@@ -350,15 +342,15 @@ TEST_F(ClonePlaneRectTest, RectanglesReadPackedAndWriteBackInsideTheGrid)
     for (int32_t r = 0; r < 5; ++r)
         for (int32_t c = 0; c < 5; ++c) {
             const int32_t x = c - 2, y = r + 7;
-            const uint32_t want = x >= 0 && y < 240 ? (y < 10 ? source_pixel(x, y) : 0u) : 0x11111111u;
+            const uint32_t want = x >= 0 && y < 240 ? (y < 10 ? clone_test_pixel(x, y) : 0u) : 0x11111111u;
             EXPECT_EQ(packed[size_t(r * 5 + c)], want) << x << ", " << y;
         }
     for (uint32_t& p : packed)
         p ^= 0xFFFFFFFF;
     clone_source_row_b(&source->color_plane, rect, packed.data());
-    EXPECT_EQ(layer_get_color_pixel(source, 0, 7), ~source_pixel(0, 7));
-    EXPECT_EQ(layer_get_color_pixel(source, 2, 9), ~source_pixel(2, 9));
-    EXPECT_EQ(layer_get_color_pixel(source, 3, 9), source_pixel(3, 9)) << "beyond the rectangle";
+    EXPECT_EQ(layer_get_color_pixel(source, 0, 7), ~clone_test_pixel(0, 7));
+    EXPECT_EQ(layer_get_color_pixel(source, 2, 9), ~clone_test_pixel(2, 9));
+    EXPECT_EQ(layer_get_color_pixel(source, 3, 9), clone_test_pixel(3, 9)) << "beyond the rectangle";
 }
 
 // A source with an opaque layer reads composited: the layer's colour where it
@@ -370,7 +362,7 @@ class CloneCompositedTest : public layer_stack_test::LayerStackTest {
         LayerStackTest::SetUp();
         reset_clone_state();
         ASSERT_TRUE(init_compositor_buffers());
-        make_document(kHeight, kWidth, source_pixel);
+        make_document(kHeight, kWidth, clone_test_pixel);
         add_flat_layer(&document_->floaters, 50, 40, 60, 100, kLayer);
         document_->paper_color = kPaper;
         g_clone_source = document_;
@@ -390,7 +382,7 @@ class CloneCompositedTest : public layer_stack_test::LayerStackTest {
     static uint32_t shown(int32_t x, int32_t y)
     {
         const bool layer = x >= 50 && x < 150 && y >= 40 && y < 100;
-        return (layer ? kLayer : source_pixel(x, y)) & kColour;
+        return (layer ? kLayer : clone_test_pixel(x, y)) & kColour;
     }
 };
 
