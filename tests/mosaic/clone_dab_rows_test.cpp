@@ -34,14 +34,8 @@ class CloneDabRowsTest : public DabMethodsTest {
     {
         DabMethodsTest::SetUp();
         reset_clone_state();
-        source_ = picture_new_default(kHeight, kWidth, nullptr, 0, 0);
+        source_ = clone_test_source(kWidth, kHeight);
         ASSERT_NE(source_, nullptr);
-        std::vector<uint32_t> row(static_cast<size_t>(kWidth));
-        for (int16_t y = 0; y < kHeight; ++y) {
-            for (int16_t x = 0; x < kWidth; ++x)
-                row[size_t(x)] = clone_test_pixel(x, y);
-            ASSERT_TRUE(tile_grid_put_row(&source_->color_plane, y, 0, kWidth, row.data()));
-        }
         g_clone_source = source_;
         alloc_dab_work_buffers(64, 64, OktRect{0, 0, kHeight, kWidth});
         current_variant.pen_type = 11;

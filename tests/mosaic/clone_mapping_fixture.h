@@ -7,6 +7,8 @@
 #include "brush/variant_record.h"
 #include "mosaic/clone_mapping.h"
 #include "mosaic/clone_points.h"
+#include "raster/picture.h"
+#include "raster/tile_rows.h"
 
 struct PointPair {
     double dx, dy; // destination
@@ -19,6 +21,22 @@ inline uint32_t clone_test_pixel(int32_t x, int32_t y)
 {
     const auto byte = [](int32_t v) { return uint32_t(v) & 0xFF; };
     return byte(7 * x + 11 * y) << 24 | byte(5 * x) << 16 | byte(3 * y) << 8 | byte(x + 2 * y);
+}
+
+// A width x height document painted with clone_test_pixel, or null.
+inline DocumentRecord* clone_test_source(int16_t width, int16_t height)
+{
+    DocumentRecord* source = picture_new_default(height, width, nullptr, 0, 0);
+    std::vector<uint32_t> row(static_cast<size_t>(width));
+    for (int16_t y = 0; source != nullptr && y < height; ++y) {
+        for (int16_t x = 0; x < width; ++x)
+            row[size_t(x)] = clone_test_pixel(x, y);
+        if (!tile_grid_put_row(&source->color_plane, y, 0, width, row.data())) {
+            picture_release(source);
+            return nullptr;
+        }
+    }
+    return source;
 }
 
 // Clone type `type` with the given point pairs and first offset pair.

@@ -46,15 +46,10 @@ class CloneRowsTest : public CloneMappingFixture {
     // A width x height clone source painted with clone_test_pixel.
     DocumentRecord* make_source(int16_t width, int16_t height)
     {
-        source_ = picture_new_default(height, width, nullptr, 0, 0);
+        source_ = clone_test_source(width, height);
         EXPECT_NE(source_, nullptr);
-        Pixels row(static_cast<size_t>(width));
-        for (int16_t y = 0; y < height; ++y) {
-            for (int16_t x = 0; x < width; ++x)
-                row[size_t(x)] = clone_test_pixel(x, y);
-            EXPECT_TRUE(tile_grid_put_row(&source_->color_plane, y, 0, width, row.data()));
-        }
-        source_->paper_color = kPaper;
+        if (source_ != nullptr)
+            source_->paper_color = kPaper;
         g_clone_source = source_;
         return source_;
     }
