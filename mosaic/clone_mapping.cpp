@@ -55,7 +55,8 @@ CloneMapping solve(const MappingInputs& in)
     mapping.kind = CloneMapKind::offset;
     mapping.offset_h = in.offset_h;
     mapping.offset_v = in.offset_v;
-    if (in.transform_class == kCloneClassOffset)
+    // A class that is not the type's (the type changed without set_clone_type) has no transform.
+    if (in.transform_class == kCloneClassOffset || clone_class_of_type(in.type) != in.transform_class)
         return mapping;
     // Too few or unusable points keep the offset mapping.
     const int count = std::min(in.source_count, in.destination_count);

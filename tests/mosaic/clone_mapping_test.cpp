@@ -234,6 +234,15 @@ TEST_P(CloneDegenerateTest, FallsBackToTheOffset)
 INSTANTIATE_TEST_SUITE_P(Points, CloneDegenerateTest, testing::ValuesIn(kDegenerateCases),
                          [](const auto& param) { return std::string(param.param.name); });
 
+TEST_F(CloneOffsetMappingTest, ATypeChangedBehindTheClassGivesNoTransform)
+{
+    use(2, {{0, 0, 100, 100}, {10, 0, 100, 120}}, {-200, -150});
+    ASSERT_EQ(clone_mapping().kind, CloneMapKind::affine);
+    current_variant.clone_type = 7; // four-point type, two-point class
+    EXPECT_EQ(clone_mapping().kind, CloneMapKind::offset);
+    expect_maps_to(310, 205, 110, 55, "class 2 with type 7");
+}
+
 using CloneFarPointTest = CloneMappingFixture;
 
 TEST_F(CloneFarPointTest, FarPointsSaturate)
