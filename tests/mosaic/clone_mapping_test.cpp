@@ -236,7 +236,8 @@ INSTANTIATE_TEST_SUITE_P(Points, CloneDegenerateTest, testing::ValuesIn(kDegener
 
 TEST_F(CloneOffsetMappingTest, ATypeChangedBehindTheClassGivesNoTransform)
 {
-    use(2, {{0, 0, 100, 100}, {10, 0, 100, 120}}, {-200, -150});
+    // Four pairs, enough for a four-point type.
+    use(2, {{0, 0, 0, 0}, {10, 0, 20, 0}, {10, 10, 30, 30}, {0, 10, 0, 10}}, {-200, -150});
     ASSERT_EQ(clone_mapping().kind, CloneMapKind::affine);
     current_variant.clone_type = 7; // four-point type, two-point class
     EXPECT_EQ(clone_mapping().kind, CloneMapKind::offset);
