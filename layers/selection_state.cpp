@@ -103,6 +103,9 @@ bool point_in_selection(DocumentRecord* document, OktPoint window_point, uint8_t
     if (document->has_selection == 0 ||
         (document->marquee_traced == 0 && !doc_has_active_selection_path(document)))
         return false;
+    // Off the canvas there is no mask byte: the pixel read would be an edge's.
+    if (point.h < 0 || point.v < 0 || point.h >= document->width || point.v >= document->height)
+        return false;
     return (layer_get_color_pixel(document, point.h, point.v) >> 24) < kSelectedBelow;
 }
 

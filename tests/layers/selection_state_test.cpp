@@ -105,6 +105,11 @@ TEST_F(SelectionTest, PointInTracedMaskCountsBytesBelow128)
     EXPECT_TRUE(point_in_selection(document_, OktPoint{4, 3}, &is_rect));
     EXPECT_EQ(is_rect, 0);
     EXPECT_FALSE(point_in_selection(document_, OktPoint{4, 4}, &is_rect));
+    // Off the canvas nothing is selected, however the edge pixels are masked.
+    put_canvas(0, 0, 0x00000000u);
+    EXPECT_TRUE(point_in_selection(document_, OktPoint{0, 0}, &is_rect));
+    EXPECT_FALSE(point_in_selection(document_, OktPoint{-1, 0}, &is_rect));
+    EXPECT_FALSE(point_in_selection(document_, OktPoint{0, -1}, &is_rect));
 
     // A rectangular selection without the mask mode also answers from the mask.
     document_->rect_selection = 1;
