@@ -4,8 +4,6 @@
 
 #include "shell/alerts.h"
 
-void set_clone_type(uint8_t, int16_t) {}
-
 bool collaboration_active()
 {
     return false;

@@ -12,6 +12,7 @@
 #include "color/current_colors.h"
 #include "layers/mask_records.h"
 #include "mosaic/clone_source.h"
+#include "mosaic/clone_mapping.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_pen.h"
 #include "platform/okt_quickdraw.h"
