@@ -8,11 +8,13 @@
 #include "brush/dab_deposit_internal.h"
 #include "brush/dab_methods.h"
 #include "brush/dabmethods_services.h"
+#include "brush/paintprocs_services.h"
 #include "brush/stroke_driver.h"
 #include "brush/stroke_state.h"
 #include "brush/variant_record.h"
 #include "color/color_services.h"
 #include "color/current_colors.h"
+#include "mosaic/clone_stroke.h"
 #include "platform/okt_fixmath.h"
 #include "plugins/host/brush_services.h"
 #include "raster/picture.h"
@@ -214,6 +216,8 @@ void lay_static_dab(const DabSet& set, const DabContext* context, const StrokePo
                            stroke_state.resaturation, context);
     if (laying.clone_layer)
         clone_dab_render(position, picked.mask);
+    if (paint_procs.impasto == impasto_dab_depth_plow)
+        impasto_plow_dab(position, picked.mask); // the plough routine draws toward this block
     deposit_dab_spans(picked.mask, position, laying.weight);
     if (well_from_clone)
         clone_dab_mask(position, picked.mask);

@@ -15,8 +15,8 @@
 #include "raster/undo/undo_record.h"
 
 PaintProcedureSlots paint_procs;
-ColorWellRows dab_color_well;
-ColorWellRows dab_depth_well;
+ColorWellRows color_well;
+ColorWellRows depth_well;
 
 // ---- Shared pieces
 

@@ -51,6 +51,20 @@ struct PaintProcedureSlots {
 };
 extern PaintProcedureSlots paint_procs;
 
+// The source colour rows the colour-well spans hand on: the colour well
+// (row stride in pixels) and the picture rectangle its first row and column
+// stand for; a null base paints nothing. Filled for each dab by the clone
+// procedure or the cloning code's dab hook.
+struct ColorWellRows {
+    const uint32_t* base = nullptr;
+    int32_t stride = 0;
+    OktRect rect;
+};
+extern ColorWellRows color_well;
+// The depth colour well of the impasto routines: filled by the clone depth
+// procedure, or with the ploughed depth block by the plough dab.
+extern ColorWellRows depth_well;
+
 // ---- Dab procedures
 
 void dab_proc_standard(const DabMask* mask, OktPoint point, const OktRect* span, FloaterRecord* picture,

@@ -55,18 +55,6 @@ class TilePin {
     uint32_t* pixels_ = nullptr;
 };
 
-// The source colour rows the colour-well spans hand on: the colour well
-// (row stride in pixels) and the picture rectangle its first row and column
-// stand for. Set by the clone procedure and the colour mix for each dab.
-struct ColorWellRows {
-    const uint32_t* base = nullptr;
-    int32_t stride = 0;
-    OktRect rect;
-};
-extern ColorWellRows dab_color_well;
-// The depth colour well the clone depth procedure fills for the impasto routine.
-extern ColorWellRows dab_depth_well;
-
 // ---- Directional paper grain
 
 // The 3 x 3 emboss kernel for a light angle (radians) and strength (16.16):

@@ -187,8 +187,10 @@ void dab_proc_clone(const DabMask* mask, OktPoint point, const OktRect*, Floater
                     DabPaintRecord* paint)
 {
     OktRect rect;
-    dab_color_well = {};
-    if (!dab_preamble(mask, point, picture, 1, &rect) || !prepare_clone_rows(rect, &dab_color_well))
+    // With any other resat the cloning code's dab hook has filled the well for this dab.
+    if (current_variant.resat == 1.0f)
+        color_well = {};
+    if (!dab_preamble(mask, point, picture, 1, &rect) || !prepare_clone_rows(rect, &color_well))
         return;
     dab_visit_tiles(mask, rect, picture, paint, kTileModeColor, tile_callback_standard);
 }
@@ -206,8 +208,8 @@ void dab_proc_clone_depth(const DabMask* mask, OktPoint point, const OktRect*, F
                           DabPaintRecord* paint)
 {
     OktRect rect;
-    dab_depth_well = {};
-    if (!dab_preamble(mask, point, picture, 1, &rect) || !prepare_clone_rows(rect, &dab_depth_well))
+    depth_well = {};
+    if (!dab_preamble(mask, point, picture, 1, &rect) || !prepare_clone_rows(rect, &depth_well))
         return;
     lay_depth(mask, point, rect, picture, paint);
 }

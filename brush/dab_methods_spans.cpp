@@ -162,7 +162,7 @@ void run_span(const SpanShape& shape, const DabMask* mask, int32_t offset, const
     const RowRoutine routine = impasto ? paint_procs.impasto : paint_procs.row;
     if (routine == nullptr || visit.main_cell == nullptr || visit.main_cell->tile == nullptr)
         return;
-    const ColorWellRows* well = shape.depth_well ? &dab_depth_well : &dab_color_well;
+    const ColorWellRows* well = shape.depth_well ? &depth_well : &color_well;
     if (shape.source && well->base == nullptr)
         return;
 

@@ -1,20 +1,5 @@
 #include "brush/dabmethods_services.h"
 
-bool clone_from_source_active()
-{
-    return false;
-}
-
-FloaterRecord* clone_dab_layer()
-{
-    return nullptr;
-}
-
-void clone_dab_span(OktPoint, const void*) {}
-void clone_dab_render(OktPoint, const void*) {}
-void clone_dab_mask(OktPoint, const void*) {}
-void clone_dab_render_point(OktPoint, const void*) {}
-
 bool ensure_digital_wet(FloaterRecord*)
 {
     return false;

@@ -3,8 +3,6 @@
 //
 // Each stands in until its owner exists and does nothing observable or
 // answers "not available":
-// - cloning: no clone source can be set, so the colour well is never filled
-//   from one and no clone layer takes part in a dab;
 // - wet media: no wet-paint object, image-hose nozzle or impasto routine is
 //   available;
 // - colour sets: there is no current colour set;
@@ -16,19 +14,6 @@
 #include "platform/okt_types.h"
 
 struct FloaterRecord;
-
-// ---- Cloning
-
-// The colour-well test: a clone source feeds the well. No clone source can be
-// set yet: false.
-bool clone_from_source_active();
-// The layer a clone dab paints on, or null (null: no clone layer).
-FloaterRecord* clone_dab_layer();
-// The per-dab clone hooks; each has nothing to do without a clone source.
-void clone_dab_span(OktPoint position, const void* mask);
-void clone_dab_render(OktPoint position, const void* mask);
-void clone_dab_mask(OktPoint position, const void* mask);
-void clone_dab_render_point(OktPoint position, const void* mask);
 
 // ---- Wet media
 

@@ -121,6 +121,12 @@ uint32_t sample_source_layer(float v, float u);
 // As sample_source_layer, through the source's image-hose item pyramid at
 // `scale` when it carries one.
 uint32_t sample_source_layer_scaled(float v, float u, float scale);
+// The clone source's colour at the 16.16 `point` of `target` (the target's
+// origin added when it is not the stroke document), mapped through the clone
+// transform and sampled bilinearly, through the source's composite when it
+// composites layers; top byte 0. False, `color` untouched, without a clone
+// source.
+bool clone_source_color_at(const FloaterRecord* target, FixedPoint point, uint32_t* color);
 // The colour passed through the current colour variability procedure
 // (unchanged with none, or an inactive one).
 uint32_t vary_paint_color(uint32_t color);

@@ -82,6 +82,20 @@ uint32_t sample_source_layer(float v, float u)
                                  brush_fixed(float(source.picture->height) * v));
 }
 
+bool clone_source_color_at(const FloaterRecord* target, FixedPoint point, uint32_t* color)
+{
+    const CloneSource source = current_clone_source();
+    if (source.picture == nullptr)
+        return false;
+    if (target != nullptr && target != stroke_document) {
+        point.x += int32_t(target->h) << 16;
+        point.y += int32_t(target->v) << 16;
+    }
+    sample_clone_source(point, &point);
+    *color = clone_source_bilinear(source, point.x, point.y) & 0x00FFFFFF;
+    return true;
+}
+
 uint32_t sample_source_layer_scaled(float v, float u, float)
 {
     // An item pyramid belongs to an image-hose nozzle, which no source can

@@ -14,6 +14,7 @@
 #include "layers/layer_services.h"
 #include "materials/paper_grain.h"
 #include "mosaic/clone_rows.h"
+#include "mosaic/clone_stroke.h"
 #include "raster/picture.h"
 #include "shell/front_document.h"
 #include "shell/general_prefs.h"

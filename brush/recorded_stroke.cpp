@@ -16,6 +16,7 @@
 #include "color/color_services.h"
 #include "color/current_colors.h"
 #include "mosaic/clone_source.h"
+#include "mosaic/clone_stroke.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_fixmath.h"
 #include "plugins/host/brush_services.h"

@@ -19,8 +19,3 @@ IntRect watercolor_paint_drop(FloaterRecord*, float, float, uint32_t, float, flo
     none.SetEmpty();
     return none;
 }
-
-bool clone_source_color_at(const FloaterRecord*, FixedPoint, uint32_t*)
-{
-    return false;
-}

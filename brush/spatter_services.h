@@ -7,14 +7,11 @@
 //   are none, so the liquid-ink airbrush paints nothing;
 // - water-colour layer planes (the water-colour airbrush lays soft drops into
 //   a water-colour layer's wet pigment and water): not available, nothing is
-//   laid there (on any other target the drop paints the colour plane);
-// - cloning (the spray and the projection can take their colour from the
-//   clone source): no clone source can be set, so the current colour serves.
+//   laid there (on any other target the drop paints the colour plane).
 // User-interface thread only.
 #pragma once
 #include <cstdint>
 
-#include "toolkit/fixed_point.h"
 #include "toolkit/int_rect.h"
 
 struct FloaterRecord;
@@ -36,9 +33,3 @@ IntRect liquid_ink_deposit_dab(LiquidInkLayer* layer, float x, float y, float si
 // and the area is empty.
 IntRect watercolor_paint_drop(FloaterRecord* layer, float x, float y, uint32_t color, float size,
                               float opacity, int32_t kind);
-
-// The clone source's colour at the 16.16 `point` of `target` (the target's
-// origin added when it is not the stroke document), mapped through the clone
-// transform and sampled bilinearly; false, `color` untouched, when there is
-// no clone source (always: cloning is not built).
-bool clone_source_color_at(const FloaterRecord* target, FixedPoint point, uint32_t* color);

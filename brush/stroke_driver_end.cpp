@@ -17,6 +17,7 @@
 #include "layers/marquee_services.h"
 #include "layers/selection_marquee.h"
 #include "layers/selection_state.h"
+#include "mosaic/clone_stroke.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_windows.h"
 #include "raster/picture.h"

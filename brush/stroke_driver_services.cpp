@@ -50,12 +50,6 @@ FloaterRecord* plugin_floater_source_layer(FloaterRecord*)
 
 void selection_outline_visible(FloaterRecord*, bool) {}
 
-void clone_stroke_begin(OktPoint) {}
-void clone_dab_prepare(OktPoint) {}
-void clone_jitter_source(FixedPoint) {}
-void clone_stroke_start_hook() {}
-void clone_stroke_end() {}
-
 bool pressure_offset_cloning_on()
 {
     return false;

@@ -9,7 +9,7 @@
 // - layers: the records keep no automatic-method flag or
 //   whole-layer selection flag, and no plug-in floater has a source layer;
 // - paths: no selection outline is drawn;
-// - cloning: no clone hooks or pressure-offset mode exist;
+// - cloning: no pressure-offset mode exists;
 // - plug-ins: no plug-in floater can be made, so its brush-down answers "go
 //   on", and no document keeps a value for plug-in brushes.
 // User-interface thread only.
@@ -68,12 +68,6 @@ void selection_outline_visible(FloaterRecord* record, bool show);
 
 // ---- Cloning
 
-// The cloning code's stroke hooks: nothing to do without a clone transform.
-void clone_stroke_begin(OktPoint point);
-void clone_dab_prepare(OktPoint point);
-void clone_jitter_source(FixedPoint point);
-void clone_stroke_start_hook();
-void clone_stroke_end();
 // The pressure-offset cloning mode toggled by a key: not available (false).
 bool pressure_offset_cloning_on();
 

@@ -29,28 +29,30 @@ bool impasto_plow_active();
 
 // ---- Stroke hooks
 
-// A stroke starts at `point` (target pixels): a pending clone offset is
-// taken from it (source point minus `point`), the jitter starts at 0.
+// A stroke starts at `point` (target pixels): the jitter starts at 0 and,
+// when the variant clones, a pending clone offset is taken from the point
+// (source point minus the point in image pixels).
 void clone_stroke_begin(OktPoint point);
-// Readies the first dab at `point`: the dab counter and the mapped-row
-// caches start afresh.
+// Readies the first dab at `point`: the plough has no previous dab.
 void clone_dab_prepare(OktPoint point);
 // Moves the jitter offset for the dab at the 16.16 `point` when its time
 // has come: a new offset within +-`clone-jitter-amount` pixels once every
 // `clone-jitter-time-threshold` + 1 dabs; 0 without jitter amount.
 void clone_jitter_source(FixedPoint point);
-// The start hook the cloning preference asks for: the jitter timing restarts.
+// The start hook the cloning preference asks for: the jitter restarts.
 void clone_stroke_start_hook();
-// The stroke ended: its jitter offset is dropped.
+// The stroke ended: its jitter is dropped.
 void clone_stroke_end();
 // Per-dab bookkeeping of the clone point pairs and the timing (`clone_dab`:
 // 1 from the clone dab procedures, 0 from the others).
 void clone_advance_dab(OktPoint point, int16_t clone_dab);
 // The offset (vertical, horizontal) from a painted pixel to its source pixel
-// for the offset clone types: the first clone offset pair plus the jitter.
+// for the offset clone types: the stroke's offset moved by the jitter.
 void clone_source_offset(int32_t* offset_v, int32_t* offset_h);
+// The clone source is read through its composite: a document with layers.
+bool clone_source_composites_layers();
 
-// ---- Dab hooks (position: the dab mask's top-left corner, target pixels)
+// ---- Dab hooks (position: the dab's centre, target pixels)
 
 // Fills the colour well with the clone source mapped under the dab.
 void clone_dab_span(OktPoint position, const DabMask* mask);

@@ -1,12 +1,13 @@
 #include "plugins/host/brush_services.h"
 
 #include "brush/brush_state.h"
+#include "brush/engine_helpers.h"
 #include "brush/stroke_state.h"
 #include "mosaic/clone_source.h"
+#include "mosaic/clone_stroke.h"
 #include "plugins/host/brush_services_internal.h"
 #include "raster/picture.h"
 #include "shell/alerts.h"
-#include "shell/input_services.h"
 
 namespace {
 
@@ -26,17 +27,17 @@ uint32_t color_under(FloaterRecord* picture, FixedPoint point, uint32_t fallback
 
 } // namespace
 
-int32_t klwAdvanceStroke(OktPoint, int16_t)
+int32_t klwAdvanceStroke(OktPoint position, int16_t clone_dab)
 {
-    // The clone point pairs belong to the cloning core; without it there is
-    // nothing to advance.
     assert_stroke_thread();
+    clone_advance_dab(position, clone_dab);
     return kKlwNoError;
 }
 
-int32_t klwJitterClonePoint(OktPoint)
+int32_t klwJitterClonePoint(OktPoint position)
 {
     assert_stroke_thread();
+    clone_jitter_source(FixedPoint{int32_t(position.h) << 16, int32_t(position.v) << 16});
     return kKlwNoError;
 }
 
@@ -46,18 +47,18 @@ int32_t klwGetCloneSource(FloaterRecord** picture, int32_t* offset_v, int32_t* o
     if (picture == nullptr || offset_v == nullptr || offset_h == nullptr || composited == nullptr)
         return kKlwParamError;
     *picture = g_clone_source;
-    *offset_v = 0;
-    *offset_h = 0;
-    *composited = 0;
+    clone_source_offset(offset_v, offset_h);
+    *composited = clone_source_composites_layers() ? 1 : 0;
     return kKlwNoError;
 }
 
 bool klwSampleCloneColor(FixedPoint point)
 {
     assert_stroke_thread();
-    if (g_clone_source == nullptr)
+    uint32_t color = 0;
+    if (!clone_source_color_at(stroke_target_layer, point, &color))
         return false;
-    set_paint_color(color_under(g_clone_source, point, primary_color));
+    set_paint_color(color);
     return true;
 }
 
@@ -94,7 +95,9 @@ uint32_t klwUpdateBleedColor(uint32_t pickup_color, const DabContext*)
 uint32_t klwGetSourceColor(FixedPoint point, uint32_t color, uint8_t cloning)
 {
     assert_stroke_thread();
-    if (cloning)
-        return color_under(g_clone_source, point, color);
+    if (cloning) {
+        uint32_t cloned = color;
+        return clone_source_color_at(stroke_target_layer, point, &cloned) ? cloned : color & 0x00FFFFFF;
+    }
     return color_under(stroke_target_layer, point, color);
 }
