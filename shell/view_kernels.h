@@ -84,6 +84,7 @@ struct ImpastoLight {
     const LightingSettings* lighting = nullptr; // lights prepared
     SurfaceParameters surface;                  // the three light settings of the impasto record
     float gain = 0;                             // impasto_gain of the record's amount and depth factor
+    ReflectionSource reflection;                // the picture the surface mirrors (the clone source)
 };
 // amount x depth factor x 0.01.
 float impasto_gain(int16_t amount, float depth_factor);

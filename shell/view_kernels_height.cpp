@@ -27,7 +27,7 @@ uint32_t light_pixel(const ImpastoLight& light, int32_t dx, int32_t dy, uint32_t
     const auto ny = int16_t(gy * scale * 4096.0);
     const int16_t colour12[3] = {int16_t(((colour >> 16) & 0xFF) * 16), int16_t(((colour >> 8) & 0xFF) * 16),
                                  int16_t((colour & 0xFF) * 16)};
-    return light.lighting->ShadePixel(nx, ny, light.surface, colour12, nullptr);
+    return light.lighting->ShadePixel(nx, ny, light.surface, colour12, &light.reflection);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "layers/floater_tree.h"
+#include "mosaic/clone_reflection.h"
 #include "platform/okt_geometry.h"
 #include "raster/picture.h"
 #include "raster/tile_store.h"
@@ -106,6 +107,7 @@ bool impasto_light_for(const DocumentRecord*, ImpastoLight* light)
     light->lighting = &lighting;
     light->surface = impasto_lighting.surface;
     light->gain = impasto_gain(impasto_lighting.amount, impasto_lighting.depth_factor);
+    light->reflection = clone_source_reflection();
     return true;
 }
 
