@@ -17,6 +17,12 @@
 // brush library's engine stroking the same points in the same run (when it
 // is installed).
 //
+// BM_CloneOverOpacity: the same strokes painted with method 11 (clone
+// opacity, clone type 1, resat 1.0) from a patterned 4000 x 3000 clone
+// source at an offset, and with method 2, in turn within each iteration,
+// each timed in processor time; the summary sets the clone rate beside its
+// limit, two thirds of method 2's.
+//
 // BM_SegmentOfEightDabs: one stroke_add_point eight dabs long at radius 32
 // and the refresh that follows (stroke_update_display), into a 1280 x 1024
 // window of the headless screen showing the canvas at 100%; in ms per segment.
@@ -39,16 +45,22 @@
 #include "brush/dab_builder.h"
 #include "brush/dab_deposit.h"
 #include "brush/dab_methods.h"
+#include "brush/method_categories.h"
+#include "brush/paint_procs.h"
 #include "brush/row_deposit.h"
 #include "brush/stroke_driver.h"
 #include "brush/stroke_state.h"
 #include "brush/variant_record.h"
+#include "mosaic/clone_mapping.h"
+#include "mosaic/clone_points.h"
+#include "mosaic/clone_source.h"
 #include "platform/okt_backend.h"
 #include "platform/okt_files.h"
 #include "platform/okt_headless.h"
 #include "platform/okt_text.h"
 #include "platform/okt_windows.h"
 #include "plugins/host/brush_services.h"
+#include "raster/tile_rows.h"
 #include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_record.h"
 #include "raster/view_mapping.h"
@@ -80,6 +92,10 @@ int64_t g_dabs = 0;
 std::map<int, double> g_bare_rates;     // an undo step per row
 std::map<int, double> g_bare_run_rates; // one undo step for the run
 std::map<int, double> g_driver_rates;
+// Method 11 and method 2 strokes timed in turn, by radius.
+std::map<int, std::pair<double, double>> g_clone_rates;
+constexpr double kCloneShareLimit = 2.0 / 3.0;
+DocumentRecord* g_clone_source_picture = nullptr;
 
 int32_t counting_color_procedure(int16_t operation, uint32_t*, const DabContext* context)
 {
@@ -115,6 +131,15 @@ std::vector<StrokePoint> row_points(int row, int radius)
         points.push_back(pen_at(x, y));
     points.push_back(pen_at(last_x, y));
     return points;
+}
+
+// The pen samples of every row.
+std::vector<std::vector<StrokePoint>> all_row_points(int radius)
+{
+    std::vector<std::vector<StrokePoint>> rows;
+    for (int row = 0; row < kRows; ++row)
+        rows.push_back(row_points(row, radius));
+    return rows;
 }
 
 void set_round_variant(int radius)
@@ -205,9 +230,7 @@ void BM_StrokeDriver(benchmark::State& state)
         state.SkipWithError("the dab could not be built");
         return;
     }
-    std::vector<std::vector<StrokePoint>> rows;
-    for (int row = 0; row < kRows; ++row)
-        rows.push_back(row_points(row, radius));
+    const std::vector<std::vector<StrokePoint>> rows = all_row_points(radius);
     g_dabs = 0;
     paint_rows(rows); // the dabs of one pass
     const int64_t per_pass = g_dabs;
@@ -317,9 +340,7 @@ void BM_DriverCostOverBare(benchmark::State& state)
     }
     size_t dabs = 0;
     const std::vector<std::vector<StrokePoint>> sites = collect_sites(radius, &dabs);
-    std::vector<std::vector<StrokePoint>> rows;
-    for (int row = 0; row < kRows; ++row)
-        rows.push_back(row_points(row, radius));
+    const std::vector<std::vector<StrokePoint>> rows = all_row_points(radius);
     std::chrono::duration<double> bare{}, whole{};
     for (auto _ : state) {
         target_canvas_bare();
@@ -416,6 +437,87 @@ BENCHMARK(BM_DriverCostOverBare)->Apply(brush_radii)->MinWarmUpTime(0.5)->Unit(b
 BENCHMARK(BM_StrokeOverBrushLibrary)->Apply(brush_radii)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SegmentOfEightDabs)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
 
+// A 4000 x 3000 clone source whose every pixel differs from its neighbours,
+// chosen as the source with the offset (-37, -23) pending for the next stroke.
+bool set_up_clone_source()
+{
+    g_clone_source_picture = picture_new_default(kCanvasHeight, kCanvasWidth, nullptr, 0x00FFFFFF, 0);
+    if (g_clone_source_picture == nullptr)
+        return false;
+    std::vector<uint32_t> row(kCanvasWidth);
+    for (int16_t y = 0; y < kCanvasHeight; ++y) {
+        for (int16_t x = 0; x < kCanvasWidth; ++x)
+            row[size_t(x)] = 0xFF000000u | uint32_t(x * 7 + y * 13) * 0x010305u;
+        if (!tile_grid_put_row(&g_clone_source_picture->color_plane, y, 0, kCanvasWidth, row.data()))
+            return false;
+    }
+    set_clone_source_document(g_clone_source_picture);
+    set_clone_type(1, 1);
+    const std::vector<StrokePoint> first = row_points(0, 32);
+    place_clone_point(int16_t((first.front().x >> 16) - 37), int16_t((first.front().y >> 16) - 23), true);
+    return true;
+}
+
+// The paint method of the strokes that follow: 11 cloning (category 5), or 2.
+void use_method(int16_t method)
+{
+    current_variant.pen_type = method;
+    current_variant.resat = 1.0f;
+    brush_method_category = method == kMethodCloneOpacity ? kMethodCategoryCloning : 0;
+    select_paint_procs();
+}
+
+void BM_CloneOverOpacity(benchmark::State& state)
+{
+    const int radius = int(state.range(0));
+    if (!prepare_brush(radius)) {
+        state.SkipWithError("the dab could not be built");
+        return;
+    }
+    const std::vector<std::vector<StrokePoint>> rows = all_row_points(radius);
+    std::chrono::duration<double> clone_time{}, opacity_time{};
+    double clone_dabs = 0, opacity_dabs = 0;
+    for (auto _ : state) {
+        use_method(kMethodCloneOpacity);
+        g_dabs = 0;
+        const auto t0 = process_cpu_time();
+        paint_rows(rows);
+        const auto t1 = process_cpu_time();
+        clone_dabs += double(g_dabs);
+        use_method(kMethodOpacity);
+        g_dabs = 0;
+        const auto t2 = process_cpu_time();
+        paint_rows(rows);
+        const auto t3 = process_cpu_time();
+        opacity_dabs += double(g_dabs);
+        clone_time += t1 - t0;
+        opacity_time += t3 - t2;
+    }
+    if (clone_time.count() <= 0 || opacity_time.count() <= 0 || opacity_dabs <= 0)
+        return;
+    const double clone_rate = clone_dabs / clone_time.count(),
+                 opacity_rate = opacity_dabs / opacity_time.count();
+    state.counters["clone_dabs/s"] = clone_rate;
+    state.counters["opacity_dabs/s"] = opacity_rate;
+    state.counters["share"] = clone_rate / opacity_rate;
+    state.counters["limit"] = kCloneShareLimit;
+    g_clone_rates[radius] = {clone_rate, opacity_rate};
+}
+
+// Method 11 beside method 2 and the limit, per radius.
+void print_clone_summary()
+{
+    if (g_clone_rates.empty())
+        return;
+    std::printf("\n%6s %15s %15s %9s %9s\n", "radius", "method 11", "method 2", "share", "limit");
+    for (const auto& [radius, rates] : g_clone_rates)
+        std::printf("%6d %13.0f/s %13.0f/s %8.3f %8.3f %s\n", radius, rates.first, rates.second,
+                    rates.first / rates.second, kCloneShareLimit,
+                    rates.first / rates.second >= kCloneShareLimit ? "met" : "MISSED");
+}
+
+BENCHMARK(BM_CloneOverOpacity)->Arg(32)->Arg(128)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
+
 // The automatic recording in a session file of a fresh folder under $TMPDIR.
 bool open_automatic_recording()
 {
@@ -449,7 +551,8 @@ bool set_up()
 {
     OktSetBackend(OktMakeHeadlessBackend(OktPoint{1100, 1320}));
     g_canvas = set_up_brush_canvas(kCanvasHeight, kCanvasWidth);
-    if (g_canvas == nullptr || !alloc_stroke_point_buffer() || !open_automatic_recording())
+    if (g_canvas == nullptr || !alloc_stroke_point_buffer() || !open_automatic_recording() ||
+        !set_up_clone_source())
         return false;
     const OktRect content{20, 10, int16_t(20 + kViewHeight), int16_t(10 + kViewWidth)};
     g_window = OktNewCWindow(nullptr, &content, kUntitled, true, kOktDocumentProc, kOktInFront, false, 0);
@@ -476,6 +579,7 @@ int main(int argc, char** argv)
     const int result = run_brush_benchmarks(argc, argv, set_up);
     brush_anchor::close_canvas(g_library_canvas);
     print_summary();
+    print_clone_summary();
     close_script_system();
     std::error_code ignored;
     if (!g_session_folder.empty())
