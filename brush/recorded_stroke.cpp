@@ -15,6 +15,7 @@
 #include "brush/variant_record.h"
 #include "color/color_services.h"
 #include "color/current_colors.h"
+#include "mosaic/clone_source.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_fixmath.h"
 #include "plugins/host/brush_services.h"

@@ -6,8 +6,6 @@
 
 void set_clone_type(uint8_t, int16_t) {}
 
-void reset_clone_points() {}
-
 bool collaboration_active()
 {
     return false;

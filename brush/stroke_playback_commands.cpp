@@ -10,6 +10,7 @@
 #include "brush/stroke_tokens.h"
 #include "layers/layer_services.h"
 #include "layers/operation_scope.h"
+#include "mosaic/clone_points.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_events.h"
 #include "platform/okt_sound.h"

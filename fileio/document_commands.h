@@ -75,9 +75,14 @@ SaveAsOptionBoxes save_as_option_boxes(int16_t kind, const SaveAsChoices& choice
 // already fits the kind.
 void fit_name_to_kind(uint8_t* name, int16_t kind);
 
-// Clone (flags 0) or clone_open (flags 0x100, opening `spec`).
+// Clone (flags 0) or clone_open (flags 0x100, opening `spec`; without a
+// spec there is nothing to open and the front document is cloned). Either
+// way the front document becomes the clone source.
 constexpr int16_t kCloneOpenFlag = 0x100;
 void clone_document(int16_t flags, OktFileSpec* spec, bool path_option);
+// Binds the command-table routine clone_document (File > Clone) to it, with
+// the pick's modifiers as its flags.
+void bind_clone_document_command();
 // The name a clone of `source_name` gets: string 5 formatted with it, cut
 // at 56 characters (a three-letter extension dropped, else at 55) and
 // ended with "xxx". `format` is the counted format; `out` holds 256 bytes.

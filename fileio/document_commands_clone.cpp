@@ -6,14 +6,15 @@
 
 #include "fileio/document_script_commands.h"
 #include "layers/row_compositor.h"
+#include "mosaic/clone_source.h"
 #include "platform/okt_files.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
+#include "script/command_dispatch.h"
 #include "shell/alerts.h"
 #include "shell/document_window.h"
-#include "shell/docwin_services.h"
 #include "shell/front_document.h"
 #include "shell/progress.h"
 
@@ -73,6 +74,12 @@ bool copy_composite(DocumentRecord* source, DocumentRecord* clone)
     return written;
 }
 
+bool clone_routine(const CommandCall& call)
+{
+    clone_document(int16_t(call.request.modifiers), nullptr, false);
+    return true;
+}
+
 } // namespace
 
 void clone_document(int16_t flags, OktFileSpec* spec, bool)
@@ -80,8 +87,8 @@ void clone_document(int16_t flags, OktFileSpec* spec, bool)
     DocumentRecord* source = front_document();
     if (front_document_window() == nullptr || source == nullptr)
         return;
-    set_clone_source_command(source);
-    if ((flags & kCloneOpenFlag) != 0) {
+    set_clone_source_document(source);
+    if ((flags & kCloneOpenFlag) != 0 && spec != nullptr) {
         if (open_document_and_show(spec, false))
             if (const DocumentRecord* opened = front_document())
                 record_clone_open_token(opened->file_name);
@@ -106,4 +113,9 @@ void clone_document(int16_t flags, OktFileSpec* spec, bool)
     clone->selection_from_paths = 0;
     clone->paper_color = source->paper_color;
     record_clone_token();
+}
+
+void bind_clone_document_command()
+{
+    bind_command_routine("clone_document", clone_routine);
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "layers/fill_flip_internal.h"
+#include "mosaic/clone_source.h"
 #include "platform/okt_controls.h"
 #include "platform/okt_dialog_mgr.h"
 #include "platform/okt_dialogs.h"

@@ -9,11 +9,12 @@
 // Source Selection" (0x1, state 247). The script parameters carry 16-bit
 // values: clone_type (extended 78, 0 to 8), obey_source_selection (79),
 // copy_source_selection (80) and 4_pt_tiling (81), each 0 or 1; any other
-// value is refused. The point tokens clone_click (254), clone_src_add (277),
-// clone_dest_add (278) and clone_move (286) are registered (they need a
-// picture); their payloads are not defined, so playing one ends the playback
-// as a token without a handler does and nothing records them.
-// User-interface thread only.
+// value is refused. (4_pt_tiling prints, but the text form reads no keyword
+// that begins with a digit.) The point tokens clone_click (254),
+// clone_src_add (277), clone_dest_add (278) and clone_move (286) are
+// registered (they need a picture); their payloads are not defined, so
+// playing one ends the playback as a token without a handler does, and
+// nothing records them. User-interface thread only.
 #pragma once
 #include <cstdint>
 
@@ -25,21 +26,25 @@ constexpr int16_t kExtendedObeySourceSelection = 79;
 constexpr int16_t kExtendedCopySourceSelection = 80;
 constexpr int16_t kExtended4PointTiling = 81;
 
-// The toggles: `state` non-zero sets the flag of the current variant.
+// The toggles: `state` non-zero sets the flag of the current variant; each
+// sets its state and records its value.
 void toggle_4_point_tiling(int16_t state);
 void toggle_copy_source_selection(int16_t state);
 void toggle_obey_source_selection(int16_t state);
 
-// True when "4-Point Tiling" applies: the current clone type is 7 or 8.
-bool four_point_tiling_enabled();
-
-// Binds the command-table routines above (and set_clone_type) by name.
+// Binds the command-table routines above and set_clone_type by name.
 void bind_clone_commands();
 
-// Script handlers: the four clone values (one handler, by extended id) and
-// the four point tokens.
-uint8_t script_cmd_clone_values(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
-                                int16_t keyword_flag);
+// Script handlers of the four clone values.
+uint8_t script_cmd_clone_type(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
+                              int16_t keyword_flag);
+uint8_t script_cmd_obey_source_selection(ScriptOp op, Session* session, ScriptToken* header,
+                                         ScriptContext context, int16_t keyword_flag);
+uint8_t script_cmd_copy_source_selection(ScriptOp op, Session* session, ScriptToken* header,
+                                         ScriptContext context, int16_t keyword_flag);
+uint8_t script_cmd_4_pt_tiling(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
+                               int16_t keyword_flag);
+// Script handlers of the four point tokens.
 uint8_t script_cmd_clone_click(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
                                int16_t keyword_flag);
 uint8_t script_cmd_clone_src_add(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,

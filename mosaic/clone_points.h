@@ -1,16 +1,16 @@
 // mosaic/clone_points.h: the points cloning maps between and the offset of
 // the point-and-offset clone types.
 //
-// Clone types 0 and 1 clone at an offset: a click sets the single source
-// point (clone_click) and leaves the offset pending; the next stroke's first
-// point takes it: offset = source point - first point, so that every painted
-// point p reads the source at p + offset (source (100, 50), stroke from
-// (300, 200): offset (-200, -150); (310, 205) reads (110, 55)). The
-// transformed types (2 to 8) carry destination points onto source points:
-// up to four of each, placed by clicks (clone_src_add, clone_dest_add) and
-// dragged by the document window's point drags. Points are in image
-// coordinates, kept as 16-bit integers and as doubles. User-interface thread
-// only.
+// Clone type 0 reads the source at the painted point itself, type 1 at an
+// offset: a click sets the single source point of both (clone_click) and
+// leaves the offset pending; the next stroke's first point takes it: offset
+// = source point - first point, so that every painted point p reads the
+// source at p + offset (source (100, 50), stroke from (300, 200): offset
+// (-200, -150); (310, 205) reads (110, 55)). The transformed types (2 to 8)
+// carry destination points onto source points: up to four of each, placed
+// by clicks (clone_src_add, clone_dest_add) and dragged by the document
+// window's point drags. Points are in image coordinates, kept as 16-bit
+// integers and as doubles. User-interface thread only.
 #pragma once
 #include <cstdint>
 
@@ -35,9 +35,9 @@ ClonePoints& clone_points();
 struct CloneOffset {
     int16_t h = 0, v = 0;
 };
-// Pair 0 is the stroke's offset (the one the renderer and auto clone read);
-// pair 1 the offset of the current dab, pair 0 moved by the source jitter.
-// Both are set together when the pending offset is taken.
+// Two pairs: pair 0 is the offset the mapping, the renderer and auto clone
+// read; pair 1 is kept beside it. Both are set together when the pending
+// offset is taken or the source point is dragged, and cleared together.
 extern CloneOffset clone_offsets[2];
 // Non-zero while the offset waits for the next stroke's first point.
 extern int16_t clone_offset_pending;
@@ -48,11 +48,11 @@ int16_t clone_point_capacity();
 
 // Places a clone point at the image point under the click in the front
 // document: a source point (`source`) or a destination point. Classes 0 and
-// 1 keep one source point and leave the offset pending; the others add the
-// point, a full list starting again from it. Sets clone_point_set and
-// recomputes the mapping.
+// 1 keep one source point, marked in the source's window, and leave the
+// offset pending; the others add the point, a full list starting again from
+// it. A source point sets clone_point_set; the mapping is recomputed.
 void clone_source_click(const OktEventRecord* event, bool source);
-// The same for an image point (h, v), as the replayed tokens place it.
+// The same for the image point (h, v).
 void place_clone_point(int16_t h, int16_t v, bool source);
 
 // The drag of point `index` ended: it moved by (dx, dy) image pixels (the

@@ -50,3 +50,5 @@ bool liquid_ink_layer_convert(FloaterRecord*)
 {
     return false;
 }
+
+void impasto_redraw_if_shown() {}

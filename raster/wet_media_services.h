@@ -54,3 +54,8 @@ void select_depth_method(const FloaterRecord* layer);
 // can be converted yet: nothing changes (false; the caller tells the user).
 bool watercolor_layer_convert(FloaterRecord* layer);
 bool liquid_ink_layer_convert(FloaterRecord* layer);
+
+// Redraws the impasto view of the documents that show it, after what it is
+// lit from changed (the clone source serves as its reflection). No impasto
+// view is drawn yet: nothing.
+void impasto_redraw_if_shown();

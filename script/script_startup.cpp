@@ -29,11 +29,13 @@
 #include "layers/selection_save_load.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
+#include "mosaic/clone_commands.h"
 #include "raster/undo/undo_engine.h"
 #include "script/header_tokens.h"
 #include "script/recording.h"
 #include "script/session.h"
 #include "shell/change_file_command.h"
+#include "shell/clone_source_command.h"
 #include "shell/delete_command.h"
 #include "shell/file_script_commands.h"
 #include "shell/toolbox.h"
@@ -91,6 +93,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_save_as,
     script_cmd_open,
     script_cmd_close,
+    script_cmd_set_clone_source,
     script_stroke_record,
     script_stroke_stop_playback,
     script_stroke_playback,
@@ -195,6 +198,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_revert,
     script_printable_colors_only,
     script_sub_tool,
+    script_cmd_clone_click,
     script_floater_move,
     script_floater_list_attributes,
     script_version_number,
@@ -207,9 +211,16 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_load_selection,
     script_cmd_save_selection,
     script_cmd_copy_mask,
+    script_cmd_clone_src_add,
+    script_cmd_clone_dest_add,
+    script_cmd_clone_type,
+    script_cmd_obey_source_selection,
+    script_cmd_copy_source_selection,
+    script_cmd_4_pt_tiling,
     script_cmd_invert_selection,
     script_select_mask,
     script_cmd_transform_selection,
+    script_cmd_clone_move,
     script_plugin_method,
     script_cmd_create_water_color,
     script_mask_attributes,

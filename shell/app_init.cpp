@@ -17,6 +17,7 @@
 #include "color/color_commands.h"
 #include "color/current_colors.h"
 #include "fileio/doc_huffman.h"
+#include "fileio/document_commands.h"
 #include "layers/channel_list.h"
 #include "layers/fill_flip.h"
 #include "layers/floater_arrangement.h"
@@ -32,6 +33,7 @@
 #include "layers/selection_save_load.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
+#include "mosaic/clone_commands.h"
 #include "palettes/custom_palettes.h"
 #include "palettes/palette_locations.h"
 #include "palettes/palette_startup.h"
@@ -54,6 +56,7 @@
 #include "shell/app_cursors.h"
 #include "shell/app_init_steps.h"
 #include "shell/app_startup.h"
+#include "shell/clone_source_command.h"
 #include "shell/dialog_support.h"
 #include "shell/front_view_bindings.h"
 #include "shell/general_prefs.h"
@@ -166,6 +169,9 @@ bool app_init_open_files()
     bind_tool_commands();
     bind_color_commands();
     bind_gradation_commands();
+    bind_clone_commands();
+    bind_clone_source_command();
+    bind_clone_document_command();
     bind_floater_arrangement_commands();
     bind_custom_palette_commands();
     bind_paper_commands();

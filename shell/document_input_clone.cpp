@@ -1,5 +1,6 @@
 // shell/document_input_clone.cpp: the clone source and destination points:
 // their markers, the hit tests and the drags.
+#include "mosaic/clone_points.h"
 #include "platform/okt_events.h"
 #include "platform/okt_pen.h"
 #include "platform/okt_quickdraw.h"
@@ -170,7 +171,7 @@ void clone_points_click(WindowObject* object, OktEventRecord* event, bool source
     draw_clone_point_markers();
     const int16_t index = source ? hit_clone_source_point(event) : hit_clone_destination_point(event);
     if (index < 0) {
-        clone_source_click(event);
+        clone_source_click(event, source);
         invalidate_document_windows();
     } else {
         clone_points().markers_shown = 0;

@@ -7,6 +7,7 @@
 #include "layers/floater_tree.h"
 #include "layers/layer_services.h"
 #include "layers/selection_state.h"
+#include "mosaic/clone_source.h"
 #include "platform/okt_pen.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_windows.h"
@@ -21,7 +22,6 @@
 #include "shell/toolbox.h"
 #include "shell/view_navigation.h"
 
-uint8_t tracing_paper_on = 0;
 int16_t selection_tool_mode = 2;
 int16_t wand_selection_mode = 2;
 

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "layers/selection_state.h"
+#include "mosaic/clone_source.h"
 #include "platform/okt_controls.h"
 #include "platform/okt_files.h"
 #include "platform/okt_fonts.h"
@@ -334,7 +335,8 @@ bool close_front_document()
     }
     list_unlink(document);
     rebuild_window_menu_documents();
-    const bool was_clone_source = clone_source_document() == document;
+    // What derives from the clone source goes before the document does.
+    const bool was_clone_source = clone_source_closing(document);
     const bool was_creator = document->brush_creator_canvas != 0;
     if (g_front_document == document)
         g_front_document = nullptr;
@@ -355,11 +357,9 @@ bool close_front_document()
 
     if (was_creator)
         select_tool_by_button(creator_button);
-    if (was_clone_source) {
-        set_clone_source_command(nullptr);
+    if (was_clone_source)
         if (DocumentRecord* pattern = current_pattern_document())
             set_clone_source_command(pattern);
-    }
     return true;
 }
 

@@ -4,7 +4,7 @@
 //
 // Each call stands in for its owner's final name and does nothing observable
 // or answers "not there": no brush creator (no handler is ever made), no
-// cloning (no clone source, no pattern), no movies (no frame stack), no
+// patterns, no movies (no frame stack), no
 // impasto layer can be made (asking for one says "not available"), no
 // output-preview plug-in, no docked palettes,
 // no rulers or guides to refresh, no path controls, no info palette. The
@@ -34,8 +34,10 @@ void brush_creator_handler_refresh_preview(BLEventHandler* handler);
 // The toolbox button the brush creator remembers while its canvas is open.
 int16_t current_toolbox_button();
 
-// ---- Cloning, patterns and tracing paper
+// ---- Patterns
 
+// Makes a picture the clone source and the pattern source (the pattern
+// library's command); no patterns yet: nothing.
 void set_clone_source_command(DocumentRecord* document);
 
 // ---- Layers

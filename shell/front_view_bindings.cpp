@@ -1,6 +1,7 @@
 // shell/front_view_bindings.cpp: the shell's answers to the dispatcher.
 #include "shell/front_view_bindings.h"
 
+#include "mosaic/clone_source.h"
 #include "raster/picture.h"
 #include "script/command_dispatch.h"
 #include "script/dispatch_services.h"

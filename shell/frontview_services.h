@@ -3,7 +3,7 @@
 //
 // Each stands in for its owner until that owner lands, doing nothing
 // observable or answering "nothing there": no clipboard text, no copied
-// floater, no clone source, no busy renderers, no Info palette window, no
+// floater, the clone source is never the current pattern, no busy renderers, no Info palette window, no
 // perspective grid, an empty colour set, no movie frame stack, no maximised
 // document window. The navigation calls are declared here until their
 // owner's header is merged.
@@ -11,7 +11,6 @@
 #pragma once
 #include <cstdint>
 
-#include "mosaic/clone_source.h" // clone_source_document
 #include "platform/okt_types.h"
 #include "shell/about_box.h" // the chrome's key picture button opens it too
 

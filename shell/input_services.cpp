@@ -142,12 +142,3 @@ void text_tool_mouse_down(OktEventRecord*)
 {
     tool_not_available();
 }
-
-DocumentRecord* g_clone_source = nullptr;
-void clone_source_click(OktEventRecord*) {}
-ClonePoints& clone_points()
-{
-    static ClonePoints points;
-    return points;
-}
-void clone_point_moved(bool, int16_t, double, double) {}

@@ -3,22 +3,20 @@
 //
 // Every entry stands in for its feature until that feature exists and does
 // nothing observable: no tool starts a tracking operation (the starters
-// answer false), no rulers, brush creator, clone source,
-// nozzle or path is there, and the queries answer "nothing there". A press
-// with a tool whose feature is not built (the selection, wand, crop, path,
-// shape, text and paint bucket starters) and the clicks a user makes on
-// purpose with the brush tool current (the colour-picker modifier) are told
-// "not available", naming the tool, instead. The
-// tracking flags are the features' own and stay clear until a feature sets
-// them. The few records here (the clone points, the perspective grid, the
-// preference byte that chooses the modifier scheme) hold what those
-// features will keep. The owners replace each entry with the real routine
-// and delete it here. User-interface thread only.
+// answer false), no rulers, brush creator, nozzle or path is there, and the
+// queries answer "nothing there". A press with a tool whose feature is not
+// built (the selection, wand, crop, path, shape, text and paint bucket
+// starters) and the clicks a user makes on purpose with the brush tool
+// current (the colour-picker modifier) are told "not available", naming the
+// tool, instead. The tracking flags are the features' own and stay clear
+// until a feature sets them. The few records here (the perspective grid, the
+// preference byte that chooses the modifier scheme) hold what those features
+// will keep. The owners replace each entry with the real routine and delete
+// it here. User-interface thread only.
 #pragma once
 #include <cstdint>
 
 #include "brush/build_state.h"
-#include "mosaic/clone_points.h"
 #include "platform/okt_types.h"
 
 class BLEventHandler;
@@ -126,14 +124,5 @@ void text_or_shape_tool_event_2(OktEventRecord* event);
 // True when it started a drag.
 bool shape_tool_mouse_down(OktEventRecord* event, int16_t tool);
 void text_tool_mouse_down(OktEventRecord* event);
-
-// ---- Cloning
-
-// The document cloned from, or null.
-extern DocumentRecord* g_clone_source;
-// Sets a clone source point by a click in the front document.
-void clone_source_click(OktEventRecord* event);
-
-// ClonePoint(s), clone_points and clone_point_moved: mosaic/clone_points.h.
 
 // ---- View navigation, until its header (shell/view_navigation.h) is merged

@@ -12,6 +12,7 @@
 #include "layers/floater_tree.h"
 #include "layers/layer_services.h"
 #include "layers/selection_state.h"
+#include "mosaic/clone_source.h"
 #include "platform/okt_events.h"
 #include "platform/okt_input.h"
 #include "platform/okt_resources.h"

@@ -7,11 +7,6 @@
 #include "shell/front_document.h"
 #include "shell/toolbox.h"
 
-int16_t clone_offset_h = 0, clone_offset_v = 0;
-uint8_t clone_marker_shown = 0;
-
-void draw_tracing_paper() {}
-
 DocumentRecord* current_pattern_document()
 {
     return nullptr;

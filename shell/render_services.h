@@ -1,5 +1,5 @@
 // shell/render_services.h: what the view renderer needs from subsystems that
-// are not built yet (cloning and movies, plug-in hosting, the grid overlay,
+// are not built yet (patterns, plug-in hosting, the grid overlay,
 // colour correction, shapes, text, rulers and guides), each under its
 // final name with the smallest honest stand-in: plain stores that the owning
 // code will set, and calls that draw nothing and report nothing. Each goes
@@ -14,13 +14,7 @@ struct DisplayTables;
 struct DocumentRecord;
 struct FloaterRecord;
 
-// ---- Cloning and movies --------------------------------------------------------
-
-extern int16_t clone_offset_h, clone_offset_v;
-extern uint8_t tracing_paper_on;
-extern uint8_t clone_marker_shown;
-// Draws (XOR) the clone-source point marker; twice erases it. No cloning yet: nothing.
-void draw_tracing_paper();
+// ---- Patterns --------------------------------------------------------------------
 
 // The current pattern document of the art materials, or null (always null).
 DocumentRecord* current_pattern_document();

@@ -1,6 +1,7 @@
 // shell/view_navigation_chrome.cpp: clicks on a document window's own
 // controls: the buttons at the bottom left and down the right edge, the zoom
 // field and slider, and the scroll bars.
+#include "mosaic/clone_source.h"
 #include "platform/okt_controls.h"
 #include "platform/okt_events.h"
 #include "platform/okt_geometry.h"

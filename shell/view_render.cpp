@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "layers/mask_records.h"
+#include "mosaic/clone_points.h"
+#include "mosaic/clone_source.h"
 #include "platform/okt_colors.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_memory.h"
@@ -90,8 +92,8 @@ bool ensure_visible_region()
 // canvas) and not the current pattern.
 bool tracing_paper_applies(const DocumentRecord* document)
 {
-    const bool plain_clone =
-        current_clone_type == 0 || (current_clone_type == 1 && clone_offset_h == 0 && clone_offset_v == 0);
+    const bool plain_clone = current_clone_type == 0 ||
+                             (current_clone_type == 1 && clone_offsets[0].h == 0 && clone_offsets[0].v == 0);
     const DocumentRecord* source = clone_source_document();
     if (!plain_clone || tracing_paper_on == 0 || source == nullptr || source == document)
         return false;

@@ -2,6 +2,7 @@
 
 #include "brush/brush_state.h"
 #include "brush/stroke_state.h"
+#include "mosaic/clone_source.h"
 #include "plugins/host/brush_services_internal.h"
 #include "raster/picture.h"
 #include "shell/alerts.h"

@@ -5,6 +5,7 @@
 #include "brush/brush_tracking.h"
 #include "brush/stroke_state.h"
 #include "brush/variant_record.h"
+#include "mosaic/clone_source.h"
 #include "platform/okt_fixmath.h"
 #include "plugins/host/brush_services_internal.h"
 #include "raster/picture.h"

@@ -21,6 +21,7 @@
 #include "brush/segment_renderer.h"
 #include "brush/stroke_state.h"
 #include "brush/variant_record.h"
+#include "mosaic/clone_source.h"
 #include "raster/pixel_map_view.h"
 #include "shell/input_services.h"
 #include "tests/brush/engine_helpers_fixture.h"

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "brush/variant_record.h"
+#include "mosaic/clone_source.h"
 #include "raster/picture.h"
 #include "shell/input_services.h"
 

@@ -10,6 +10,7 @@
 #include "brush/dab_methods.h"
 #include "brush/method_categories.h"
 #include "brush/variant_record.h"
+#include "mosaic/clone_source.h"
 #include "platform/okt_input.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_time.h"

@@ -36,10 +36,11 @@ namespace {
 // keywords, invert_selection, transform_selection, remove_selection,
 // reselect: 9), and the mask generation commands (generate_mask,
 // generate_selection, feather_mask, feather_selection, super_soften,
-// clear_the_mask, invert_the_mask, shift_pattern: 8), and saving and loading
-// the selection's three.
+// clear_the_mask, invert_the_mask, shift_pattern: 8), saving and loading
+// the selection's three, and cloning's (set_clone_source, the four clone
+// values and the four clone point tokens: 9).
 constexpr int kStartupKeywords =
-    37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 2 + 11 + 16 + 8 + 8 + 6 + 9 + 8 + 3;
+    37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 2 + 11 + 16 + 8 + 8 + 6 + 9 + 8 + 3 + 9;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {
@@ -166,17 +167,17 @@ TEST_F(ScriptRegistry, RunTimeFlagsAreOredInAndSurviveRegistration)
 TEST_F(ScriptRegistry, ExtendedRegistrationKeepsTheWidthAndRefusesRepeats)
 {
     register_script_extended(50, registry_handler_a, 1);
-    register_script_extended(81, registry_handler_a, 0x100); // low byte 0: a 16-bit value
+    register_script_extended(71, registry_handler_a, 0x100); // low byte 0: a 16-bit value
     EXPECT_EQ(script_extended_entry(50)->flags, kExtendedIs32Bit);
-    EXPECT_EQ(script_extended_entry(81)->flags, 0);
+    EXPECT_EQ(script_extended_entry(71)->flags, 0);
     register_script_extended(50, registry_handler_b, 1);
-    register_script_extended(81, registry_handler_b, 1); // flags 0, but it has a handler
+    register_script_extended(71, registry_handler_b, 1); // flags 0, but it has a handler
     register_script_extended(40, registry_handler_b, 1); // reserved
     register_script_extended(166, registry_handler_b, 1);
     register_script_extended(-1, registry_handler_b, 1);
     EXPECT_EQ(registry_alerts(), (std::vector<int16_t>{463, 463, 463, 462, 462}));
     EXPECT_EQ(script_extended_entry(50)->handler, &registry_handler_a);
-    EXPECT_EQ(script_extended_entry(81)->handler, &registry_handler_a);
+    EXPECT_EQ(script_extended_entry(71)->handler, &registry_handler_a);
 }
 
 TEST_F(ScriptRegistry, ExtendedTokensMustMatchTheirRegistration)

@@ -5,6 +5,8 @@
 
 #include "brush/brush_tool.h"
 #include "layers/floater_tree.h"
+#include "mosaic/clone_points.h"
+#include "mosaic/clone_source.h"
 #include "platform/okt_input.h"
 #include "raster/picture.h"
 #include "raster/view_mapping.h"
@@ -49,6 +51,8 @@ class DocumentInput : public WindowObjectTest {
         dropper_tracking = brush_tracking = path_tool_tracking = bucket_fill_pending = wand_tracking = 0;
         clone_source_point_drag = clone_destination_point_drag = 0;
         clone_points() = ClonePoints{};
+        clone_point_set = 0;
+        clone_offset_pending = 0;
         g_front_document = nullptr;
         g_front_document_window = nullptr;
         current_tool = saved_tool_;
@@ -234,12 +238,15 @@ TEST_F(DocumentInput, ClonePointWithinTenPixelsDragsElsewhereSetsANewOne)
 {
     current_tool = 1;
     add_source_point(50, 50);
-    click(front_, 80, 60, kOktShiftKey); // far: a new point (the cloning code sets it)
+    click(front_, 80, 60, kOktShiftKey); // far: the single source point moves there
     EXPECT_EQ(clone_source_point_drag, 0);
     EXPECT_EQ(front_->wants_idle, 1);
+    EXPECT_EQ(clone_points().source_count, 1);
+    EXPECT_EQ(clone_points().source[0].h, 80);
+    EXPECT_EQ(clone_points().source[0].v, 60);
     document_mouse_up(front_, &up_event_);
 
-    click(front_, 56, 58, kOktShiftKey); // 10 pixels away
+    click(front_, 86, 68, kOktShiftKey); // 10 pixels away
     EXPECT_EQ(clone_source_point_drag, 1);
     EXPECT_EQ(clone_points().markers_shown, 0);
     EXPECT_EQ(front_->wants_idle, 1);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "mosaic/clone_points.h"
 #include "platform/okt_events.h"
 #include "raster/picture.h"
 #include "raster/view_mapping.h"

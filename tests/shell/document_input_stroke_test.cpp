@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "mosaic/clone_source.h"
 #include "raster/picture.h"
 #include "script/enable_rule_services.h"
 #include "shell/alerts.h"

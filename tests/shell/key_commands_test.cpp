@@ -13,6 +13,7 @@
 
 #include "brush/variant_record.h"
 #include "layers/floater_tree.h"
+#include "mosaic/clone_source.h"
 #include "palettes/palette_loading.h"
 #include "palettes/palette_records.h"
 #include "palettes/palette_startup.h"

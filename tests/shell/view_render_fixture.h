@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "layers/mask_records.h"
+#include "mosaic/clone_source.h"
 #include "platform/okt_backend.h"
 #include "platform/okt_events.h"
 #include "platform/okt_geometry.h"
@@ -29,6 +30,7 @@
 #include "shell/render_services.h"
 #include "shell/view_render.h"
 #include "tests/layers/row_compositor_fixture.h"
+#include "tests/support/window_pixels.h"
 
 namespace view_render_test {
 
@@ -135,15 +137,7 @@ class ViewRenderTest : public row_compositor_test::RowCompositorTest {
     }
 
     // The window's pixels as they show, colour bits only.
-    std::vector<uint32_t> window_pixels() const
-    {
-        const OktHeadlessPixels shown = OktHeadlessWindowPixels(window_);
-        std::vector<uint32_t> out;
-        for (int32_t y = 0; y < shown.size.v; ++y)
-            for (int32_t x = 0; x < shown.size.h; ++x)
-                out.push_back(shown.at(x, y) & 0x00FFFFFFu);
-        return out;
-    }
+    std::vector<uint32_t> window_pixels() const { return headless_window_pixels(window_); }
     static int32_t window_width() { return kContent.right - kContent.left; }
 
     // The picture pixel window pixel (x, y) shows, through the view.

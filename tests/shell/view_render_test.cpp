@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "layers/channel_list.h"
+#include "mosaic/clone_source.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_input.h"
 #include "raster/wet_media_services.h"
