@@ -9,6 +9,7 @@
 #include "layers/layer_services.h"
 #include "layers/mask_records.h"
 #include "materials/gradation.h"
+#include "mosaic/clone_mapping.h"
 #include "plugins/host/brush_services.h"
 #include "raster/layer_stack_sampling.h"
 #include "raster/picture.h"

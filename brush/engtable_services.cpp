@@ -13,8 +13,3 @@ uint32_t mixer_color_at(int32_t, int32_t)
 {
     return 0;
 }
-
-void sample_clone_source(const FixedPoint& in, FixedPoint* out)
-{
-    *out = in;
-}

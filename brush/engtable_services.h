@@ -2,7 +2,6 @@
 // ask of subsystems not built yet, by their final names.
 //
 // - The colour mixer pad offers no pick (there is no pad).
-// - Cloning has no clone transform: a destination point maps to itself.
 // User-interface thread only.
 #pragma once
 #include "brush/brush_params.h" // the group refreshes of the parameter sliders
@@ -16,9 +15,3 @@
 bool mixer_pick_valid();
 // The pad's colour at an offset from the pen, clamped to the pad: 0 without a pad.
 uint32_t mixer_color_at(int32_t x, int32_t y);
-
-// ---- Cloning
-
-// Maps a 16.16 destination point to the clone source through the current
-// clone transform. No transform can be set yet: `out` is `in`.
-void sample_clone_source(const FixedPoint& in, FixedPoint* out);

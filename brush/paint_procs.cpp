@@ -13,6 +13,7 @@
 #include "brush/variant_record.h"
 #include "layers/layer_services.h"
 #include "materials/paper_grain.h"
+#include "mosaic/clone_rows.h"
 #include "raster/picture.h"
 #include "shell/front_document.h"
 #include "shell/general_prefs.h"

@@ -30,19 +30,6 @@ int32_t impasto_dab_depth_from_color(DepositRow*, DabPaintRecord*)
     return 0;
 }
 
-int32_t clone_row_affine(DepositRow*, DabPaintRecord*)
-{
-    return 0;
-}
-int32_t clone_row_bilinear(DepositRow*, DabPaintRecord*)
-{
-    return 0;
-}
-int32_t clone_row_perspective(DepositRow*, DabPaintRecord*)
-{
-    return 0;
-}
-
 uint8_t DigitalWet::GetAmount(int32_t, int32_t) const
 {
     return 0;

@@ -4,8 +4,6 @@
 // Each stands in until its owner exists and does nothing observable:
 // - impasto depth rows: no layer carries impasto depth yet, so the depth
 //   routines change nothing and no plough is ever active;
-// - clone-source rows of the transformed clone types: there is no clone
-//   source yet, so the source row is left as the span prepared it;
 // - wet-paint cells: no layer can have them yet (ensure_digital_wet reports
 //   them not available), so no row carries a DigitalWet and the digital-wet
 //   routines that need one paint nothing.
@@ -30,15 +28,6 @@ int32_t impasto_dab_depth_erase(DepositRow* row, DabPaintRecord* paint);
 int32_t impasto_dab_depth_from_source_byte(DepositRow* row, DabPaintRecord* paint);
 int32_t impasto_dab_depth_from_pixel(DepositRow* row, DabPaintRecord* paint);
 int32_t impasto_dab_depth_from_color(DepositRow* row, DabPaintRecord* paint);
-
-// ---- Cloning
-
-// Fill the source row of a cloning span by the clone transform: clone types
-// 2 to 6, 7 (bilinear) and 8 (perspective). Without a clone source they
-// change nothing and return 0.
-int32_t clone_row_affine(DepositRow* row, DabPaintRecord* paint);
-int32_t clone_row_bilinear(DepositRow* row, DabPaintRecord* paint);
-int32_t clone_row_perspective(DepositRow* row, DabPaintRecord* paint);
 
 // ---- Wet-paint cells
 

@@ -8,6 +8,7 @@
 #include "brush/engtable_services.h"
 #include "brush/rendered_ribbon.h"
 #include "brush/variant_record.h"
+#include "mosaic/clone_mapping.h"
 #include "plugins/host/brush_services.h"
 #include "raster/layer_stack_sampling.h"
 #include "raster/picture.h"

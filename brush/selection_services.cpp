@@ -1,10 +1,8 @@
-// brush/selection_services.cpp: the stand-ins of cloning, collaboration and
+// brush/selection_services.cpp: the stand-ins of collaboration and
 // the library item dialog.
 #include "brush/selection_services.h"
 
 #include "shell/alerts.h"
-
-void set_clone_type(uint8_t, int16_t) {}
 
 bool collaboration_active()
 {

@@ -11,6 +11,7 @@
 #include "brush/variant_record.h"
 #include "color/current_colors.h"
 #include "layers/mask_records.h"
+#include "mosaic/clone_mapping.h"
 #include "mosaic/clone_source.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_pen.h"

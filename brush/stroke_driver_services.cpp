@@ -50,11 +50,6 @@ FloaterRecord* plugin_floater_source_layer(FloaterRecord*)
 
 void selection_outline_visible(FloaterRecord*, bool) {}
 
-void map_clone_point(FixedPoint in, FixedPoint* out)
-{
-    *out = in;
-}
-
 void clone_stroke_begin(OktPoint) {}
 void clone_dab_prepare(OktPoint) {}
 void clone_jitter_source(FixedPoint) {}

@@ -9,8 +9,7 @@
 // - layers: the records keep no automatic-method flag or
 //   whole-layer selection flag, and no plug-in floater has a source layer;
 // - paths: no selection outline is drawn;
-// - cloning: no clone transform, clone hooks or pressure-offset mode exist
-//   (a destination point maps to itself);
+// - cloning: no clone hooks or pressure-offset mode exist;
 // - plug-ins: no plug-in floater can be made, so its brush-down answers "go
 //   on", and no document keeps a value for plug-in brushes.
 // User-interface thread only.
@@ -69,8 +68,6 @@ void selection_outline_visible(FloaterRecord* record, bool show);
 
 // ---- Cloning
 
-// Maps a destination point to the clone source: no transform yet, `out` is `in`.
-void map_clone_point(FixedPoint in, FixedPoint* out);
 // The cloning code's stroke hooks: nothing to do without a clone transform.
 void clone_stroke_begin(OktPoint point);
 void clone_dab_prepare(OktPoint point);

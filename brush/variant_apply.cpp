@@ -14,6 +14,7 @@
 #include "brush/variant_record.h"
 #include "brush/variant_selection_internal.h"
 #include "color/current_colors.h"
+#include "mosaic/clone_mapping.h"
 #include "mosaic/clone_points.h"
 #include "shell/alerts.h"
 #include "shell/menu_state.h"

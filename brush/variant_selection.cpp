@@ -12,6 +12,7 @@
 #include "brush/variant_files.h"
 #include "brush/variant_record.h"
 #include "brush/variant_selection_internal.h"
+#include "mosaic/clone_mapping.h"
 #include "palettes/drop_down_list.h"
 #include "script/player.h"
 #include "script/state_binding.h"

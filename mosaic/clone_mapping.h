@@ -15,6 +15,7 @@
 #pragma once
 #include <cstdint>
 
+#include "mosaic/clone_transform.h"
 #include "toolkit/fixed_point.h"
 
 constexpr int16_t kCloneClassNone = 0;
@@ -47,33 +48,14 @@ void set_clone_type(uint8_t type, int16_t from_variant);
 // called whenever any of them or the clone source changed.
 void update_clone_mapping();
 
-// How the solved mapping carries a point.
-enum class CloneMapKind : uint8_t {
-    identity,    // class 0
-    offset,      // class 1, or a transform the points cannot give
-    affine,      // types 2 to 6
-    bilinear,    // type 7
-    perspective, // type 8
-};
-
-// The solved mapping, destination (x, y) to source (u, v), in pixels:
-//   u = (a0 + a1 x + a2 y + a3 x y) / w,  v = (b0 + b1 x + b2 y + b3 x y) / w,
-//   w = c0 + c1 x + c2 y.
-// The affine kind has a3 = b3 = 0 and w = 1, the bilinear kind w = 1, the
-// perspective kind a3 = b3 = 0. The offset kind adds (offset_h, offset_v).
-struct CloneMapping {
-    CloneMapKind kind = CloneMapKind::identity;
-    int32_t offset_h = 0, offset_v = 0;
-    double a[4] = {0.0, 1.0, 0.0, 0.0};
-    double b[4] = {0.0, 0.0, 1.0, 0.0};
-    double c[3] = {1.0, 0.0, 0.0};
-};
-// The mapping as last solved.
+// The mapping as solved for the class, the clone type, the points and the
+// offsets now in force (solved again first when any of them changed).
 const CloneMapping& clone_mapping();
 
 // Maps a 16.16 destination point to the clone source (saturating).
 void map_clone_point(FixedPoint in, FixedPoint* out);
-// The same for whole pixels: (x, y) to the source pixel holding the mapped point.
+// The same for whole pixels: the source pixel under the mapped centre of
+// destination pixel (x, y).
 void map_clone_point_args(int32_t x, int32_t y, int32_t* out_x, int32_t* out_y);
 // The same mapping for the dab engines (16.16 in, 16.16 out).
 void sample_clone_source(const FixedPoint& in, FixedPoint* out);

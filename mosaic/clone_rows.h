@@ -26,8 +26,9 @@ void read_clone_source_mapped(int16_t y, int16_t x, int16_t count, uint32_t* buf
                               bool composited);
 
 // Row y, columns x .. x + count - 1, mapped through the clone mapping, into
-// `buffer`. Outside the source: its paper colour when it is a document, else
-// 0xFFFFFFFF.
+// `buffer`. Outside the source: in the offset classes its paper colour when
+// it is a document, else 0xFFFFFFFF; in the transformed classes the front
+// document's paper colour (0xFFFFFFFF without a front document).
 void read_clone_source_row(int16_t y, int16_t x, int16_t count, uint32_t* buffer);
 // As read_clone_source_row, with 0 outside the source.
 void read_clone_source_row_clear(int16_t y, int16_t x, int16_t count, uint32_t* buffer);
@@ -60,8 +61,9 @@ void clone_source_row_b(TileGrid* grid, const OktRect& rect, const uint32_t* buf
 
 // Fill the span's source row (row->source, row->count pixels from picture
 // position (row->x, row->y)) with the clone source's pixels under the
-// mapping, bilinear, composited when the source is flagged so; pixels that
-// map outside the source take the stroke's paper colour. Clone types 2 to 6,
+// mapping, bilinear, composited with its layers when the source is a
+// document that has layers; pixels that map outside the source take the
+// paint record's paper colour. Clone types 2 to 6,
 // 7 and 8. Return 0.
 int32_t clone_row_affine(DepositRow* row, DabPaintRecord* paint);
 int32_t clone_row_bilinear(DepositRow* row, DabPaintRecord* paint);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "mosaic/clone_mapping.h"
 #include "script/state_binding.h"
 #include "script/state_services.h"
 #include "shell/toolbox.h"

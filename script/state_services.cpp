@@ -1,7 +1,5 @@
 #include "script/state_services.h"
 
-int16_t current_clone_type = 0;
-
 namespace {
 
 OktPoint g_info_top_left{};

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "layers/mask_records.h"
+#include "mosaic/clone_mapping.h"
 #include "mosaic/clone_points.h"
 #include "mosaic/clone_source.h"
 #include "platform/okt_colors.h"
@@ -17,7 +18,6 @@
 #include "raster/picture.h"
 #include "raster/tile_store.h"
 #include "raster/view_mapping.h"
-#include "script/state_services.h"
 #include "shell/dialog_pixmaps.h"
 #include "shell/document_window.h"
 #include "shell/frontview_services.h"

@@ -16,6 +16,7 @@
 #include "brush/variant_record.h"
 #include "layers/floater_attributes.h"
 #include "materials/paper_grain.h"
+#include "mosaic/clone_rows.h"
 #include "raster/picture.h"
 #include "shell/general_prefs.h"
 

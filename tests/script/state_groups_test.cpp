@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "mosaic/clone_mapping.h"
 #include "script/state_binding.h"
 #include "script/state_services.h"
 #include "shell/toolbox.h"

@@ -7,11 +7,11 @@
 #include <cstdlib>
 
 #include "layers/channel_list.h"
+#include "mosaic/clone_mapping.h"
 #include "mosaic/clone_source.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_input.h"
 #include "raster/wet_media_services.h"
-#include "script/state_services.h"
 #include "shell/front_document.h"
 #include "shell/toolbox.h"
 
