@@ -1,4 +1,4 @@
-// brush/selection_services.cpp: the stand-ins of cloning, collaboration and
+// brush/selection_services.cpp: the stand-ins of collaboration and
 // the library item dialog.
 #include "brush/selection_services.h"
 

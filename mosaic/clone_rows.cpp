@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "brush/stroke_state.h"
 #include "layers/row_compositor.h"
@@ -23,116 +22,9 @@ constexpr uint32_t kWhite = 0xFFFFFFFF;
 // spread wider is halved.
 constexpr int32_t kCompositedBlockPixels = 65536;
 
-// Where a read takes the source's pixels from.
-struct SourceReader {
-    DocumentRecord* source = nullptr;
-    bool composited = false;
-    int32_t width = 0, height = 0;
-
-    // A run that lies inside the source.
-    void run(int32_t y, int32_t x, int32_t count, uint32_t* out) const
-    {
-        if (composited)
-            composite_row(source, int16_t(y), int16_t(x), int16_t(count), out, 0);
-        else
-            (void)tile_grid_get_row(&source->color_plane, int16_t(y), int16_t(x), int16_t(count), out);
-    }
-};
-
-int32_t wrap_into(int32_t value, int32_t size)
-{
-    const int32_t r = value % size;
-    return r < 0 ? r + size : r;
-}
-
-int32_t floor_div(int32_t value, int32_t size)
-{
-    return value >= 0 ? value / size : -((-value + size - 1) / size);
-}
-
-void fill_outside(uint32_t* out, int32_t count, const uint32_t* outside)
-{
-    if (outside != nullptr && count > 0)
-        std::fill(out, out + count, *outside);
-}
-
-// Modes 1 and 2 along one source row: the rest of the tile row from
-// `column`, then whole widths from column 0, copied from the first one read.
-void read_wrapped_along_row(const SourceReader& reader, int32_t row, int32_t column, int32_t count,
-                            uint32_t* out)
-{
-    const int32_t first = std::min(count, reader.width - column);
-    reader.run(row, column, first, out);
-    const uint32_t* whole = nullptr;
-    for (int32_t done = first; done < count;) {
-        const int32_t piece = std::min(count - done, reader.width);
-        if (whole != nullptr)
-            std::memcpy(out + done, whole, sizeof(uint32_t) * size_t(piece));
-        else
-            reader.run(row, 0, piece, out + done);
-        if (whole == nullptr && piece == reader.width)
-            whole = out + done;
-        done += piece;
-    }
-}
-
-// The pattern-wrapped source: every position reads a source pixel.
-void read_wrapped(const SourceReader& reader, int32_t y, int32_t x, int32_t count, uint32_t* out)
-{
-    const int32_t width = reader.width, height = reader.height;
-    const int32_t shift = reader.source->wrap_offset;
-    switch (reader.source->wrap_kind) {
-    case 1:
-        read_wrapped_along_row(reader, wrap_into(y, height), wrap_into(x, width), count, out);
-        return;
-    case 2: {
-        const int32_t tile_row = floor_div(y, height);
-        read_wrapped_along_row(reader, y - tile_row * height, wrap_into(x - tile_row * shift, width), count,
-                               out);
-        return;
-    }
-    case 3: {
-        const int32_t tile_column = floor_div(x, width);
-        int32_t column = x - tile_column * width;
-        int32_t row = wrap_into(y - tile_column * shift, height);
-        for (int32_t done = 0; done < count;) {
-            const int32_t piece = std::min(count - done, width - column);
-            reader.run(row, column, piece, out + done);
-            done += piece;
-            row = wrap_into(row - shift, height);
-            column = 0;
-        }
-        return;
-    }
-    default:
-        return; // no other wrap reads anything
-    }
-}
-
-// The offset classes: a straight copy of the run at the mapped position.
-void read_offset_run(const SourceReader& reader, int32_t y, int32_t x, int32_t count, uint32_t* out,
-                     const uint32_t* outside)
-{
-    int32_t sx = 0, sy = 0;
-    map_clone_point_args(x, y, &sx, &sy);
-    if (reader.source->wrap_on != 0) {
-        read_wrapped(reader, sy, sx, count, out);
-        return;
-    }
-    if (sy < 0 || sy >= reader.height || sx + count <= 0 || sx >= reader.width) {
-        fill_outside(out, count, outside);
-        return;
-    }
-    const int32_t before = std::max(0, -sx);
-    const int32_t inside = std::min(count, reader.width - sx) - before;
-    fill_outside(out, before, outside);
-    reader.run(sy, sx + before, inside, out + before);
-    fill_outside(out + before + inside, count - before - inside, outside);
-}
-
 // The clamped tap rectangle of the inside positions: left, top, right, bottom
 // (inclusive); false when no position is inside.
-bool tap_bounds(const SourceReader& reader, const int32_t* u, const int32_t* v, int count, int32_t b[4])
+bool tap_bounds(const CloneSourceReader& reader, const int32_t* u, const int32_t* v, int count, int32_t b[4])
 {
     b[0] = b[1] = INT32_MAX;
     b[2] = b[3] = INT32_MIN;
@@ -151,13 +43,13 @@ bool tap_bounds(const SourceReader& reader, const int32_t* u, const int32_t* v, 
 
 // Composited sources have no tiles to read from: the chunk's taps are
 // composited into a block first (halving chunks that spread too wide).
-void sample_composited(const SourceReader& reader, const int32_t* u, const int32_t* v, int count,
+void sample_composited(const CloneSourceReader& reader, const int32_t* u, const int32_t* v, int count,
                        uint32_t* out, const uint32_t* outside)
 {
     static std::array<uint32_t, kCompositedBlockPixels> block;
     int32_t b[4];
     if (!tap_bounds(reader, u, v, count, b)) {
-        fill_outside(out, count, outside);
+        clone_fill_outside(out, count, outside);
         return;
     }
     const int32_t width = b[2] - b[0] + 1, height = b[3] - b[1] + 1;
@@ -175,7 +67,7 @@ void sample_composited(const SourceReader& reader, const int32_t* u, const int32
 
 // The transformed classes: the row walked a chunk at a time into a block of
 // positions, then sampled.
-void read_transformed_run(const SourceReader& reader, const CloneMapping& mapping, int32_t y, int32_t x,
+void read_transformed_run(const CloneSourceReader& reader, const CloneMapping& mapping, int32_t y, int32_t x,
                           int32_t count, uint32_t* out, const uint32_t* outside)
 {
     constexpr int kBlock = kCloneSampleBlock;
@@ -193,7 +85,7 @@ void read_transformed_run(const SourceReader& reader, const CloneMapping& mappin
     }
 }
 
-bool source_reader(bool composited, SourceReader* reader)
+bool source_reader(bool composited, CloneSourceReader* reader)
 {
     DocumentRecord* source = g_clone_source;
     if (source == nullptr || source->width <= 0 || source->height <= 0 || !source->color_plane.valid)
@@ -208,14 +100,14 @@ bool source_reader(bool composited, SourceReader* reader)
 void read_mapped(int16_t y, int16_t x, int16_t count, uint32_t* buffer, const uint32_t* outside,
                  bool composited)
 {
-    SourceReader reader;
+    CloneSourceReader reader;
     if (count <= 0 || buffer == nullptr || !source_reader(composited, &reader))
         return;
     const CloneMapping& mapping = clone_mapping();
     if (reader.composited)
         (void)composite_reset_row_cache();
     if (mapping.kind == CloneMapKind::identity || mapping.kind == CloneMapKind::offset)
-        read_offset_run(reader, y, x, count, buffer, outside);
+        clone_read_offset_run(reader, y, x, count, buffer, outside);
     else
         read_transformed_run(reader, mapping, y, x, count, buffer, outside);
     if (reader.composited)

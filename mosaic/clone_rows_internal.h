@@ -1,12 +1,33 @@
-// mosaic/clone_rows_internal.h: the two halves of a transformed clone row,
-// shared by the row readers and their tests: the 16.16 walk of the mapped
-// positions and the bilinear sampler over the source's tiles.
+// mosaic/clone_rows_internal.h: what the clone row readers and their tests
+// share: the straight runs of the offset classes, and the two halves of a
+// transformed row, the 16.16 walk of the mapped positions and the bilinear
+// sampler over the source's tiles.
 #pragma once
 #include <cstdint>
 
 #include "mosaic/clone_transform.h"
 
+struct DocumentRecord;
 struct TileGrid;
+
+// Where a read takes the clone source's pixels from: its own plane, or
+// composited with its layers.
+struct CloneSourceReader {
+    DocumentRecord* source = nullptr;
+    bool composited = false;
+    int32_t width = 0, height = 0;
+
+    // A run that lies inside the source.
+    void run(int32_t y, int32_t x, int32_t count, uint32_t* out) const;
+};
+
+// Fills `count` pixels with *outside; nothing when `outside` is null.
+void clone_fill_outside(uint32_t* out, int32_t count, const uint32_t* outside);
+// The offset classes: the run at destination (x, y) copied straight from
+// the mapped position; outside the source *outside (or left as it is), or
+// for a pattern source every position wrapped into it by its wrap mode.
+void clone_read_offset_run(const CloneSourceReader& reader, int32_t y, int32_t x, int32_t count,
+                           uint32_t* out, const uint32_t* outside);
 
 // The side of a tile (raster/tile_store.h's kTileSide), for the inline taps.
 constexpr int32_t kCloneTileSide = 240;

@@ -23,10 +23,12 @@ void ask_bytes(const uint8_t* first, const uint8_t* end, SourcePrefetch::Ask ask
     if (first >= end)
         return;
     if (ask == SourcePrefetch::Ask::kHint) {
+        // Into the second-level cache: a reduced view's rows, a third or a
+        // quarter of each tile's, arrive faster so than into the first.
         for (const uint8_t* at = first; at < end; at += kLineBytes)
-            __builtin_prefetch(at);
+            __builtin_prefetch(at, 0, 2);
         // The line of the last byte, when the steps jumped over it.
-        __builtin_prefetch(end - 1);
+        __builtin_prefetch(end - 1, 0, 2);
         return;
     }
     uint32_t sum = *(end - 1);
