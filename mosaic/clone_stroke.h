@@ -6,7 +6,7 @@
 // A stroke that clones takes the pending clone offset from its first point,
 // keeps a jitter offset that moves its source point by up to the variant's
 // `clone-jitter-amount` pixels, drawn again every `clone-jitter-time-threshold`
-// dabs, and fills the colour well of each dab with the source pixels mapped
+// + 1 dabs, and fills the colour well of each dab with the source pixels mapped
 // through the current clone transform. No clone layer exists, so the layer
 // hooks do nothing. User-interface thread only: the stroke state is global.
 #pragma once

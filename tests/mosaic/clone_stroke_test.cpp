@@ -22,6 +22,7 @@
 #include "plugins/host/brush_services.h"
 #include "raster/tile_store.h"
 #include "tests/brush/stroke_driver_fixture.h"
+#include "toolkit/circular_list.h"
 
 namespace clone_stroke_test {
 namespace {
@@ -218,6 +219,19 @@ TEST_F(CloneStrokeTest, WithoutASourceTheHostAnswersNoneAndNoOffsetMoves)
     EXPECT_EQ(picture, nullptr);
     EXPECT_EQ(composited, 0);
     EXPECT_EQ(klwGetCloneSource(nullptr, &offset_v, &offset_h, &composited), kKlwParamError);
+}
+
+TEST_F(CloneStrokeTest, TheHostReadsASourceWithLayersThroughItsComposite)
+{
+    FloaterRecord* layer = layer_new_for_rect(nullptr, OktRect{10, 10, 50, 50}, 0xFF000000);
+    ASSERT_NE(layer, nullptr);
+    list_insert_after(source_->floaters.previous, layer);
+    FloaterRecord* picture = nullptr;
+    int32_t offset_v = 0, offset_h = 0;
+    uint8_t composited = 0;
+    ASSERT_EQ(klwGetCloneSource(&picture, &offset_v, &offset_h, &composited), kKlwNoError);
+    EXPECT_EQ(picture, source_);
+    EXPECT_EQ(composited, 1);
 }
 
 TEST_F(CloneStrokeTest, TheJitterMovesTheDabsOffsetWithinTheAmountOnceEveryThresholdPlusOneDabs)
