@@ -121,12 +121,6 @@ bool run_open_recent(const CommandCall& call)
     command_open_recent(call.request.menu_item());
     return true;
 }
-// File > Clone: with Command held another file is opened as the clone.
-bool run_file_clone(const CommandCall& call)
-{
-    clone_document(int16_t(call.request.modifiers), nullptr, false);
-    return true;
-}
 bool run_file_place(const CommandCall&)
 {
     command_file_place();
@@ -308,7 +302,6 @@ void bind_file_commands()
     bind_command_routine("command_file_open", run_file_open);
     bind_command_routine("command_open_recent", run_open_recent);
     bind_command_routine("command_file_place", run_file_place);
-    bind_command_routine("clone_document", run_file_clone);
     bind_command_routine("command_file_save", run_file_save);
     bind_command_routine("command_file_save_as", run_file_save_as);
     bind_command_routine("command_file_revert", run_file_revert);
