@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "brush/variant_record.h"
+#include "mosaic/clone_mapping.h"
 #include "script/command_dispatch.h"
 #include "script/state_binding.h"
+#include "script/state_groups.h"
 #include "tests/script/recorder_fixture.h"
 #include "tests/script/state_binding_fakes.h"
 
@@ -35,6 +38,7 @@ class CloneCommandsTest : public RecordingTest {
     void TearDown() override
     {
         clear_state_bindings();
+        set_clone_type(saved_variant_.clone_type, 1); // the transform class too
         current_variant = saved_variant_;
         RecordingTest::TearDown();
     }
@@ -153,6 +157,46 @@ INSTANTIATE_TEST_SUITE_P(
                     FlagCase{"Copy", toggle_copy_source_selection, "0006 0050 0000000A 0001", 0x2, 104},
                     FlagCase{"Tiling", toggle_4_point_tiling, "0006 0051 0000000A 0001", 0x4, 0}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// "4-Point Tiling" follows the clone type: of the nine types only the
+// four-point ones, bilinear (7) and perspective (8), enable it.
+TEST_F(CloneCommandsTest, FourPointTilingIsEnabledForTypesSevenAndEightOnly)
+{
+    for (uint8_t type = 0; type < kCloneTypeCount; ++type) {
+        set_clone_type(type, 0);
+        log_.clear();
+        enable_clone_controls(true, true);
+        const bool tiling = std::find(log_.begin(), log_.end(), "0 enable 1 now") != log_.end();
+        EXPECT_EQ(tiling, type == 7 || type == 8) << int(type);
+    }
+    log_.clear();
+    enable_clone_controls(false, true);
+    EXPECT_NE(std::find(log_.begin(), log_.end(), "0 enable 0 now"), log_.end());
+}
+
+// Choosing a type from the command records it and shows it in state 92; a
+// type outside 0 to 8 changes nothing.
+TEST_F(CloneCommandsTest, SetCloneTypeCommandRecordsTheTypeAndRefusesOthers)
+{
+    bind_clone_commands();
+    const CommandRoutine routine = bound_command_routine("set_clone_type");
+    ASSERT_NE(routine, nullptr);
+    const CommandRequest request{nullptr, nullptr, 0, 0};
+    const CommandCall call{request, *command_table_row(351), "set_clone_type", 8};
+    EXPECT_TRUE(routine(call));
+    EXPECT_EQ(current_variant.clone_type, 8);
+    EXPECT_EQ(clone_transform_class, kCloneClassFourPoint);
+    EXPECT_EQ(log_, (std::vector<std::string>{"92 value 8 now"}));
+    EXPECT_EQ(recorded_.got, hex("0006 004E 0000000A 0008"));
+    log_.clear();
+    recorded_.got.clear();
+    const CommandCall bad{request, *command_table_row(351), "set_clone_type", 9};
+    EXPECT_TRUE(routine(bad));
+    EXPECT_EQ(current_variant.clone_type, 8);
+    EXPECT_TRUE(log_.empty());
+    EXPECT_TRUE(recorded_.got.empty());
+    reset_command_routines();
+}
 
 // The command table's routines reach the toggles and the clone type.
 TEST_F(CloneCommandsTest, CommandRoutinesAreBound)
