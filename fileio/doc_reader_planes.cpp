@@ -81,6 +81,10 @@ BlockResult read_rows(ReadRun& run, DocBlockReader& reader, TileGrid* plane, Ste
             claims.stop_at(row);
             return row_error();
         }
+        // Asking for the user's stop takes in pending input, which is not
+        // free for every row: once a band of tile rows.
+        if ((row + 1) % kTileSide != 0 && row + 1 != reader.header.height)
+            continue;
         run.progress(reader);
         if (user_cancelled) {
             claims.stop_at(row + 1);
