@@ -101,17 +101,26 @@ bool read_row(ReadRun& run, DocBlockReader& reader)
 }
 
 // Puts the next row, where the file reader holds it, into row `row` of
-// `grid` (doc_file_gives_pixel_rows); `check` sees it first.
-template <class Check> bool put_pixel_row(DocBlockReader& reader, TileGrid* grid, int32_t row, Check&& check)
+// `grid` (doc_file_gives_pixel_rows). With `top_bytes`, sets it when one of
+// the row's pixels has a non-zero top byte, in the same pass where it can.
+bool put_pixel_row(DocBlockReader& reader, TileGrid* grid, int32_t row, bool* top_bytes = nullptr)
 {
     DocPixelRow pixels;
     if (doc_file_read_pixel_row(reader, &pixels) != kDocRowOk)
         return false;
-    check(pixels);
     const auto width = int16_t(reader.header.width);
-    return pixels.file_order ? tile_grid_put_row_big_endian(grid, int16_t(row), 0, width, pixels.bytes)
-                             : tile_grid_put_row(grid, int16_t(row), 0, width,
-                                                 reinterpret_cast<const uint32_t*>(pixels.bytes));
+    if (!pixels.file_order) {
+        if (top_bytes != nullptr && pixel_row_has_top_bytes(pixels.bytes, width))
+            *top_bytes = true;
+        return tile_grid_put_row(grid, int16_t(row), 0, width,
+                                 reinterpret_cast<const uint32_t*>(pixels.bytes));
+    }
+    uint32_t ored = 0;
+    const bool put =
+        tile_grid_put_row_big_endian(grid, int16_t(row), 0, width, pixels.bytes, top_bytes ? &ored : nullptr);
+    if (top_bytes != nullptr && (ored & 0xFF000000u) != 0)
+        *top_bytes = true;
+    return put;
 }
 
 // A 32-bit plane of the block's size, made when missing.
@@ -127,9 +136,7 @@ BlockResult read_pixel_plane(ReadRun& run, DocBlockReader& reader, TileGrid* gri
 {
     const auto width = int16_t(reader.header.width);
     if (doc_file_gives_pixel_rows(reader))
-        return read_rows(run, reader, grid, [&](int32_t row) {
-            return put_pixel_row(reader, grid, row, [](const DocPixelRow&) {});
-        });
+        return read_rows(run, reader, grid, [&](int32_t row) { return put_pixel_row(reader, grid, row); });
     return read_rows(run, reader, grid, [&](int32_t row) {
         return read_row(run, reader) && tile_grid_put_row(grid, int16_t(row), 0, width, run.row.data());
     });
@@ -142,10 +149,11 @@ BlockResult read_canvas(ReadRun& run, DocBlockReader& reader, FloaterRecord* doc
     const bool clear = clear_canvas_mask_bytes();
     if (!clear && doc_file_gives_pixel_rows(reader))
         return read_rows(run, reader, canvas, [&](int32_t row) {
-            return put_pixel_row(reader, canvas, row, [&](const DocPixelRow& pixels) {
-                if (pixel_row_has_top_bytes(pixels.bytes, width, pixels.file_order))
-                    note_canvas_mask_bytes();
-            });
+            bool top_bytes = false;
+            const bool put = put_pixel_row(reader, canvas, row, &top_bytes);
+            if (top_bytes)
+                note_canvas_mask_bytes();
+            return put;
         });
     return read_rows(run, reader, canvas, [&](int32_t row) {
         if (!read_row(run, reader))

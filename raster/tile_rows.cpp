@@ -112,10 +112,12 @@ bool tile_grid_copy_row(TileGrid* from, int16_t from_y, int16_t from_x, TileGrid
     return all_moved;
 }
 
-bool tile_grid_put_row_big_endian(TileGrid* grid, int16_t y, int16_t x, int16_t count, const uint8_t* source)
+bool tile_grid_put_row_big_endian(TileGrid* grid, int16_t y, int16_t x, int16_t count, const uint8_t* source,
+                                  uint32_t* ored)
 {
     const bool stream = grid != nullptr && streams_writes(grid);
-    const bool moved = move_run<Row32>(grid, y, x, count, BigEndianWords<true>{source, stream}, kWriterHints);
+    const bool moved =
+        move_run<Row32>(grid, y, x, count, BigEndianWords<true>{source, stream, ored}, kWriterHints);
     if (stream)
         stream_fence();
     return moved;

@@ -61,8 +61,11 @@ bool tile_grid_copy_row(TileGrid* from, int16_t from_y, int16_t from_x, TileGrid
                         int16_t to_x, int16_t count);
 
 // As tile_grid_put_row, from `count` elements of 4 bytes each stored most
-// significant byte first (a file's rows), turned into machine order.
-bool tile_grid_put_row_big_endian(TileGrid* grid, int16_t y, int16_t x, int16_t count, const uint8_t* source);
+// significant byte first (a file's rows), turned into machine order. With
+// `ored`, the OR of the elements put is ORed into it (a check of their bits
+// without a second pass over the row).
+bool tile_grid_put_row_big_endian(TileGrid* grid, int16_t y, int16_t x, int16_t count, const uint8_t* source,
+                                  uint32_t* ored = nullptr);
 
 // For a caller about to put all 240 rows of the tile row that starts at row
 // `y` (a multiple of 240), each across columns 0 to `width` - 1, before it

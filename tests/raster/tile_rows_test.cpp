@@ -115,13 +115,22 @@ class RowWriters : public TileStoreTest, public testing::WithParamInterface<RowW
         for (size_t i = 0; i < row.size(); ++i)
             for (size_t k = 0; k < 4; ++k)
                 stored[offset + 4 * i + k] = uint8_t(row[i] >> (24 - 8 * k));
-        return tile_grid_put_row_big_endian(grid, y, x, count, stored.data() + offset);
+        // The OR of the elements put comes from the same pass, added to what the caller had.
+        uint32_t ored = 0x00000080u, expected_or = ored;
+        for (const uint32_t element : row)
+            expected_or |= element;
+        const bool put = tile_grid_put_row_big_endian(grid, y, x, count, stored.data() + offset, &ored);
+        if (put) {
+            EXPECT_EQ(ored, expected_or) << x << "+" << count;
+        }
+        return put;
     }
 };
 
 // A plane too large for the caches is written with streaming stores, a
 // small one with plain stores: every start and length around the 16-byte
-// boundaries lands exactly, and nothing beside the run moves.
+// boundaries lands exactly, nothing beside the run moves, and the OR of a
+// big-endian run's elements is exact.
 TEST_P(RowWriters, EveryStartAndLengthLandsExactly)
 {
     const RowWriterCase& p = GetParam();
