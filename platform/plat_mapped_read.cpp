@@ -133,8 +133,8 @@ int plat_map_read(int fd, uint64_t offset, size_t length, PlatMappedView*& out)
     guard->damaged.store(false, std::memory_order_relaxed);
     guard->end.store(begin + mapping_length, std::memory_order_release);
     guard->begin.store(begin, std::memory_order_release);
-    auto* view = new (std::nothrow) PlatMappedView{static_cast<uint8_t*>(mapping), mapping_length, lead, length,
-                                                   guard};
+    auto* view = new (std::nothrow)
+        PlatMappedView{static_cast<uint8_t*>(mapping), mapping_length, lead, length, guard};
     if (view == nullptr) {
         guard->begin.store(0, std::memory_order_release);
         guard->end.store(0, std::memory_order_release);

@@ -45,8 +45,8 @@ TEST_F(PlatMappedReadTest, ViewsHoldTheFilesBytesFromAnyOffset)
         uint64_t offset;
         size_t length;
     };
-    const Case cases[] = {{0, 1}, {1, 4095}, {4095, 2}, {4096, 8192}, {5000, 7000}, {0, 3 * 4096 + 100},
-                          {3 * 4096 + 99, 1}};
+    const Case cases[] = {{0, 1},       {1, 4095},           {4095, 2},         {4096, 8192},
+                          {5000, 7000}, {0, 3 * 4096 + 100}, {3 * 4096 + 99, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.offset << " + " << c.length);
         PlatMappedView* view = nullptr;
@@ -54,7 +54,8 @@ TEST_F(PlatMappedReadTest, ViewsHoldTheFilesBytesFromAnyOffset)
         ASSERT_EQ(plat_mapped_view_length(view), c.length);
         const uint8_t* at = plat_mapped_view_bytes(view);
         EXPECT_EQ(std::vector<uint8_t>(at, at + c.length),
-                  std::vector<uint8_t>(bytes_.begin() + long(c.offset), bytes_.begin() + long(c.offset + c.length)));
+                  std::vector<uint8_t>(bytes_.begin() + long(c.offset),
+                                       bytes_.begin() + long(c.offset + c.length)));
         EXPECT_FALSE(plat_mapped_view_damaged(view));
         plat_unmap_read(view);
     }
