@@ -143,22 +143,52 @@ bool tile_grid_put_row_color(TileGrid* grid, int16_t y, int16_t x, int16_t count
     return move_run<Row32>(grid, y, x, count, Elements<true, 0x00FFFFFFu>{source}, kWriterHints);
 }
 
-int16_t tile_grid_claim_rows(TileGrid* grid, int16_t y, int16_t width)
+namespace {
+
+// Puts `value` into the part of a tile outside its first `rows` rows' first
+// `columns` elements.
+void fill_tile_outside(uint32_t* tile, int32_t columns, int32_t rows, uint32_t value)
 {
-    if (grid == nullptr || grid->valid == 0 || y < 0 || y % kTileSide != 0 || y / kTileSide >= grid->rows)
+    for (int32_t row = 0; row < kTileSide; ++row) {
+        uint32_t* line = tile + size_t(row) * kTileSide;
+        const int32_t from = row < rows ? columns : 0;
+        std::fill(line + from, line + kTileSide, value);
+    }
+}
+
+} // namespace
+
+int16_t tile_grid_claim_band(TileGrid* grid, int16_t y, int16_t width, int16_t rows)
+{
+    if (grid == nullptr || grid->valid == 0 || y < 0 || y % kTileSide != 0 || y / kTileSide >= grid->rows ||
+        rows < 1 || rows > kTileSide)
         return 0;
     const auto band = int16_t(y / kTileSide);
-    const int32_t whole = std::min<int32_t>(std::max<int32_t>(width, 0) / kTileSide, grid->columns);
+    const int32_t covered =
+        std::min<int32_t>(std::max<int32_t>(width, 0), int32_t(grid->columns) * kTileSide);
+    const int32_t tiles = (covered + kTileSide - 1) / kTileSide;
     int16_t claimed = 0;
-    for (; claimed < whole; ++claimed) {
+    for (; claimed < tiles; ++claimed) {
         const TileCell* cell = &grid->cells[band * grid->columns + claimed];
         const bool plain_fill =
             (cell->flags & (CELL_UNIFORM | CELL_SHARED | CELL_HAS_SWAP)) == CELL_UNIFORM &&
             cell->value == grid->fill;
-        if (cell->tile != nullptr || !plain_fill || tile_grid_get_tile(grid, claimed, band, 1, 1) == nullptr)
+        if (cell->tile != nullptr || !plain_fill)
             break;
+        const TileSlotHandle tile = tile_grid_get_tile(grid, claimed, band, 1, 1);
+        if (tile == nullptr)
+            break;
+        const int32_t columns = std::min<int32_t>(kTileSide, covered - claimed * kTileSide);
+        if (columns < kTileSide || rows < kTileSide)
+            fill_tile_outside(tile_slot_of(tile)->data, columns, rows, grid->fill);
     }
     return claimed;
+}
+
+int16_t tile_grid_claim_rows(TileGrid* grid, int16_t y, int16_t width)
+{
+    return tile_grid_claim_band(grid, y, int16_t(std::max<int32_t>(width, 0) / kTileSide * kTileSide),
+                                kTileSide);
 }
 
 bool tile_grid_get_row_clipped(TileGrid* grid, int16_t y, int16_t x, int16_t count, uint32_t* destination)

@@ -78,6 +78,15 @@ bool tile_grid_put_row_big_endian(TileGrid* grid, int16_t y, int16_t x, int16_t 
 // across the claimed tiles (`fill` where it has nothing better), so that no
 // claimed tile is left with stale elements.
 int16_t tile_grid_claim_rows(TileGrid* grid, int16_t y, int16_t width);
+// As tile_grid_claim_rows, for a caller about to put rows `y` to
+// `y` + `rows` - 1 (1 to 240) of the tile row that starts at `y`, each across
+// columns 0 to `width` - 1: also the tiles those rows cover in part (the last
+// column, where `width` is not a multiple of 240, and the grid's last tile
+// row, where it ends inside the band) are taken, the part of them the rows
+// will not cover filled with `fill` at once, so that no element is written
+// twice. The same rules for a caller that stops short, across the columns
+// it would have put.
+int16_t tile_grid_claim_band(TileGrid* grid, int16_t y, int16_t width, int16_t rows);
 
 // Clipped readers: positions outside the grid read the grid's `fill` (a run
 // may start, end or lie entirely outside). False only for an invalid grid or
