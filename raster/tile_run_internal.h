@@ -15,6 +15,7 @@
 #include "raster/swap_file.h"
 #include "raster/tile_cache_internal.h"
 #include "raster/tile_store.h"
+#include "toolkit/be_io.h"
 
 // Lanes are byte offsets into 32-bit elements, byte 3 being the top byte.
 static_assert(std::endian::native == std::endian::little);
