@@ -61,7 +61,8 @@ TEST_P(SwapKernels, EveryCountAndOffsetGivesTheReversedWordsAndTheirOr)
                     const std::vector<uint8_t> expected = reversed_words(in, from, n, &expected_or);
                     const uint32_t ored = GetParam().kernel(target_line + to, source_line + from, n, stream);
                     stream_fence();
-                    ASSERT_EQ(std::vector<uint8_t>(target_line + to, target_line + to + 4 * size_t(n)), expected);
+                    ASSERT_EQ(std::vector<uint8_t>(target_line + to, target_line + to + 4 * size_t(n)),
+                              expected);
                     ASSERT_EQ(ored, expected_or);
                     for (size_t i = 0; i < sizeof target_line; ++i) {
                         if (i < to || i >= to + 4 * size_t(n)) {
@@ -69,7 +70,8 @@ TEST_P(SwapKernels, EveryCountAndOffsetGivesTheReversedWordsAndTheirOr)
                         }
                     }
                     // In place, from the same offset.
-                    const uint32_t in_place = GetParam().kernel(source_line + from, source_line + from, n, stream);
+                    const uint32_t in_place =
+                        GetParam().kernel(source_line + from, source_line + from, n, stream);
                     stream_fence();
                     ASSERT_EQ(std::vector<uint8_t>(source_line + from, source_line + from + 4 * size_t(n)),
                               expected);
@@ -92,6 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SwapKernelCase{"portable", stream_copy_detail::copy_swapped_words_portable, false},
                     SwapKernelCase{"avx2", stream_copy_detail::copy_swapped_words_avx2, true},
                     SwapKernelCase{"chosen", copy_swapped_words, false}),
-    [](const testing::TestParamInfo<SwapKernelCase>& case_info) { return std::string(case_info.param.name); });
+    [](const testing::TestParamInfo<SwapKernelCase>& case_info) {
+        return std::string(case_info.param.name);
+    });
 
 } // namespace
