@@ -8,6 +8,7 @@
 #include "platform/okt_files.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
+#include "platform/plat_mapped_read.h"
 #include "raster/tile_store.h"
 #include "shell/resource_byte_order.h"
 #include "shell/resource_type_table.h"
@@ -446,12 +447,18 @@ void doc_size_rows(DocBlockReader& reader, int32_t width)
     reader.largest_packet = doc_raw_packet_length(doc_row_length(reader.header.pixel_kind, width));
     reader.smallest_packet = std::min<size_t>(6, reader.largest_packet);
     reader.current.assign(size_t(width) * 4 + 16, 0);
+    reader.mapped.reset();
     reader.batches.reset();
     if (!reader.uncompressed)
         reader.batches = std::make_unique<DocReadBatches>(size_t(width) * 4, reader.row_count);
 }
 
 } // namespace
+
+void DocMappedRowsEnd::operator()(PlatMappedView* view) const
+{
+    plat_unmap_read(view);
+}
 
 DocBlockReader::~DocBlockReader() = default;
 
@@ -535,7 +542,9 @@ bool doc_file_select_plane(DocBlockReader& reader, int16_t index)
         return false;
     if (reader.batches != nullptr)
         reader.batches->reset();
+    reader.mapped.reset();
     reader.pixel_kind = kind;
+    reader.plane_start = start;
     reader.file->Seek(int32_t(start));
     reader.rows_read = 0;
     return true;
@@ -586,6 +595,44 @@ void doc_deliver_row(DocBlockReader& r, uint8_t* bytes, void* destination)
     }
 }
 
+// Planes smaller than this are read through the file's buffer: a mapping
+// costs more than it saves.
+constexpr int64_t kDocMapLeast = int64_t(256) << 10;
+
+// Maps the rows of an uncompressed plane about to be read, from its first
+// row to the one before its last (the last is read through the file, so that
+// a file shortened while mapped is found after every row read in place),
+// as far as the file holds them. Without a mapping they are read as before.
+void doc_map_plane_rows(DocBlockReader& r, int32_t length)
+{
+    const int64_t rows_bytes = int64_t(r.row_count - 1) * length;
+    const int64_t mapped = std::min(rows_bytes, (r.file_length - r.plane_start) / length * length);
+    PlatMappedView* view = nullptr;
+    if (mapped >= kDocMapLeast &&
+        OktMapForReading(r.file->pb.refNum, r.plane_start, mapped, &view) == kOktNoErr)
+        r.mapped.reset(view);
+}
+
+// The next row in place in the mapping; null where the mapping ends, the
+// reading then going on through the file (positioned at the row). A view
+// the file no longer fills gives the file's end (*failed).
+const uint8_t* doc_mapped_row(DocBlockReader& r, int32_t length, int16_t* failed)
+{
+    PlatMappedView* view = r.mapped.get();
+    if (view == nullptr)
+        return nullptr;
+    if (plat_mapped_view_damaged(view)) {
+        *failed = kOktEndOfFile;
+        return nullptr;
+    }
+    const auto at = size_t(r.rows_read) * size_t(length);
+    if (at + size_t(length) <= plat_mapped_view_length(view))
+        return plat_mapped_view_bytes(view) + at;
+    r.mapped.reset();
+    r.file->Seek(int32_t(r.plane_start + int64_t(at)));
+    return nullptr;
+}
+
 } // namespace
 
 bool doc_file_gives_pixel_rows(const DocBlockReader& reader)
@@ -606,8 +653,15 @@ int16_t doc_file_read_pixel_row(DocBlockReader& reader, DocPixelRow* row)
         at = bytes;
     } else {
         const auto length = int32_t(doc_row_length(reader.pixel_kind, reader.row_width));
+        if (reader.rows_read == 0)
+            doc_map_plane_rows(reader, length);
+        int16_t failed = kDocRowOk;
+        if (const uint8_t* mapped = doc_mapped_row(reader, length, &failed))
+            at = mapped;
+        else if (failed != kDocRowOk)
+            return failed;
         // Straight out of the file's buffer where the row lies whole in it.
-        if (const char* stored = reader.file->Take(length))
+        else if (const char* stored = reader.file->Take(length))
             at = reinterpret_cast<const uint8_t*>(stored);
         else if (reader.file->Read(bytes, length) != kBufferedReadOk)
             return doc_read_failure(reader.file);
@@ -615,6 +669,14 @@ int16_t doc_file_read_pixel_row(DocBlockReader& reader, DocPixelRow* row)
     ++reader.rows_read;
     *row = DocPixelRow{at, reader.uncompressed};
     return kDocRowOk;
+}
+
+int64_t doc_file_position(const DocBlockReader& reader)
+{
+    if (reader.mapped == nullptr)
+        return reader.file->Tell();
+    return reader.plane_start +
+           int64_t(reader.rows_read) * int64_t(doc_row_length(reader.pixel_kind, reader.row_width));
 }
 
 int16_t doc_file_read_row(DocBlockReader& reader, void* destination)

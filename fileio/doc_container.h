@@ -43,6 +43,7 @@
 #include "platform/okt_types.h"
 
 struct BufferedFile;
+struct PlatMappedView;
 class DocReadBatches;
 class DocWriteBatches;
 
@@ -214,6 +215,11 @@ void doc_file_close_write(std::unique_ptr<DocBlockWriter> writer, bool more);
 
 // ---- Reading
 
+// Ends a mapped view of a plane's rows.
+struct DocMappedRowsEnd {
+    void operator()(PlatMappedView* view) const;
+};
+
 struct DocBlockReader {
     DocFileHeader header;
     BufferedFile* file = nullptr;
@@ -233,6 +239,10 @@ struct DocBlockReader {
     uint8_t remap_table[256] = {};
     RowDecoder decoder;
     std::vector<uint8_t> current; // an uncompressed row
+    int64_t plane_start = 0;      // the file position of the current plane's first row
+    // An uncompressed plane's rows read in place, from its first row to the
+    // one before its last, where the file could be mapped.
+    std::unique_ptr<PlatMappedView, DocMappedRowsEnd> mapped;
     // Rows of a compressed plane read ahead and decoded (last: its threads
     // read the fields above).
     std::unique_ptr<DocReadBatches> batches;
@@ -270,6 +280,8 @@ struct DocPixelRow {
 bool doc_file_gives_pixel_rows(const DocBlockReader& reader);
 // For such a plane only: the next row, with the results of doc_file_read_row.
 int16_t doc_file_read_pixel_row(DocBlockReader& reader, DocPixelRow* row);
+// The file position the reading has reached (for progress).
+int64_t doc_file_position(const DocBlockReader& reader);
 // The data of the first chunk of the given type and id, in machine order,
 // in a new handle the caller disposes; null when absent, damaged or memory
 // is short. `name` (256 bytes) receives the counted name, `position` the

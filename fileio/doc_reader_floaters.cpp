@@ -47,7 +47,7 @@ void ReadRun::push(FloaterRecord* container)
 
 void ReadRun::progress(const DocBlockReader& reader)
 {
-    const int64_t fraction = int64_t(reader.file->Tell()) * 0xFFFF / file_length;
+    const int64_t fraction = doc_file_position(reader) * 0xFFFF / file_length;
     progress_update(uint16_t(std::clamp<int64_t>(fraction, 0, 0xFFFF)), 1);
 }
 

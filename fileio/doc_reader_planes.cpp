@@ -36,20 +36,21 @@ BlockResult row_error()
 }
 
 // A 32-bit plane is read top to bottom in whole rows, so the tiles a band of
-// 240 rows covers whole are claimed before its first row and never filled
-// with the plane's value only to be overwritten. When the reading stops
-// inside a claimed band, the rows it still owes get that value, as the
-// tiles would have held.
+// up to 240 rows covers, whole or in part, are claimed before its first row
+// and never filled with the plane's value only to be overwritten. When the
+// reading stops inside a claimed band, the rows it still owes get that
+// value, as the tiles would have held.
 class BandClaims {
   public:
     BandClaims(TileGrid* grid, int32_t width, int32_t height) : grid_(grid), width_(width), height_(height) {}
 
     void before_row(int32_t row)
     {
-        if (grid_ == nullptr || row % kTileSide != 0 || row + kTileSide > height_)
+        if (grid_ == nullptr || row % kTileSide != 0)
             return;
-        claimed_ = tile_grid_claim_rows(grid_, int16_t(row), int16_t(width_));
-        end_ = row + kTileSide;
+        const int32_t rows = std::min<int32_t>(kTileSide, height_ - row);
+        claimed_ = tile_grid_claim_band(grid_, int16_t(row), int16_t(width_), int16_t(rows));
+        end_ = row + rows;
     }
 
     // Puts the plane's value into rows `row` to the band's end of the claimed tiles.
@@ -57,7 +58,8 @@ class BandClaims {
     {
         if (claimed_ == 0 || row >= end_)
             return;
-        const std::vector<uint32_t> fill(size_t(claimed_) * kTileSide, grid_->fill);
+        const std::vector<uint32_t> fill(size_t(std::min<int32_t>(claimed_ * kTileSide, width_)),
+                                         grid_->fill);
         for (; row < end_; ++row)
             (void)tile_grid_put_row(grid_, int16_t(row), 0, int16_t(fill.size()), fill.data());
     }
@@ -81,6 +83,10 @@ BlockResult read_rows(ReadRun& run, DocBlockReader& reader, TileGrid* plane, Ste
             claims.stop_at(row);
             return row_error();
         }
+        // Asking for the user's stop takes in pending input, which is not
+        // free for every row: once a band of tile rows.
+        if ((row + 1) % kTileSide != 0 && row + 1 != reader.header.height)
+            continue;
         run.progress(reader);
         if (user_cancelled) {
             claims.stop_at(row + 1);
@@ -97,17 +103,26 @@ bool read_row(ReadRun& run, DocBlockReader& reader)
 }
 
 // Puts the next row, where the file reader holds it, into row `row` of
-// `grid` (doc_file_gives_pixel_rows); `check` sees it first.
-template <class Check> bool put_pixel_row(DocBlockReader& reader, TileGrid* grid, int32_t row, Check&& check)
+// `grid` (doc_file_gives_pixel_rows). With `top_bytes`, sets it when one of
+// the row's pixels has a non-zero top byte, in the same pass where it can.
+bool put_pixel_row(DocBlockReader& reader, TileGrid* grid, int32_t row, bool* top_bytes = nullptr)
 {
     DocPixelRow pixels;
     if (doc_file_read_pixel_row(reader, &pixels) != kDocRowOk)
         return false;
-    check(pixels);
     const auto width = int16_t(reader.header.width);
-    return pixels.file_order ? tile_grid_put_row_big_endian(grid, int16_t(row), 0, width, pixels.bytes)
-                             : tile_grid_put_row(grid, int16_t(row), 0, width,
-                                                 reinterpret_cast<const uint32_t*>(pixels.bytes));
+    if (!pixels.file_order) {
+        if (top_bytes != nullptr && pixel_row_has_top_bytes(pixels.bytes, width))
+            *top_bytes = true;
+        return tile_grid_put_row(grid, int16_t(row), 0, width,
+                                 reinterpret_cast<const uint32_t*>(pixels.bytes));
+    }
+    uint32_t ored = 0;
+    const bool put =
+        tile_grid_put_row_big_endian(grid, int16_t(row), 0, width, pixels.bytes, top_bytes ? &ored : nullptr);
+    if (top_bytes != nullptr && (ored & 0xFF000000u) != 0)
+        *top_bytes = true;
+    return put;
 }
 
 // A 32-bit plane of the block's size, made when missing.
@@ -123,9 +138,7 @@ BlockResult read_pixel_plane(ReadRun& run, DocBlockReader& reader, TileGrid* gri
 {
     const auto width = int16_t(reader.header.width);
     if (doc_file_gives_pixel_rows(reader))
-        return read_rows(run, reader, grid, [&](int32_t row) {
-            return put_pixel_row(reader, grid, row, [](const DocPixelRow&) {});
-        });
+        return read_rows(run, reader, grid, [&](int32_t row) { return put_pixel_row(reader, grid, row); });
     return read_rows(run, reader, grid, [&](int32_t row) {
         return read_row(run, reader) && tile_grid_put_row(grid, int16_t(row), 0, width, run.row.data());
     });
@@ -138,10 +151,11 @@ BlockResult read_canvas(ReadRun& run, DocBlockReader& reader, FloaterRecord* doc
     const bool clear = clear_canvas_mask_bytes();
     if (!clear && doc_file_gives_pixel_rows(reader))
         return read_rows(run, reader, canvas, [&](int32_t row) {
-            return put_pixel_row(reader, canvas, row, [&](const DocPixelRow& pixels) {
-                if (pixel_row_has_top_bytes(pixels.bytes, width, pixels.file_order))
-                    note_canvas_mask_bytes();
-            });
+            bool top_bytes = false;
+            const bool put = put_pixel_row(reader, canvas, row, &top_bytes);
+            if (top_bytes)
+                note_canvas_mask_bytes();
+            return put;
         });
     return read_rows(run, reader, canvas, [&](int32_t row) {
         if (!read_row(run, reader))

@@ -162,11 +162,9 @@ bool row_has_top_bytes(uint32_t* pixels, int width, bool clear)
     return _mm_movemask_epi8(none) != 0xFFFF || (rest & 0xFF000000u) != 0;
 }
 
-bool pixel_row_has_top_bytes(const uint8_t* pixels, int width, bool file_order)
+bool pixel_row_has_top_bytes(const uint8_t* pixels, int width)
 {
-    // The top byte is a stored pixel's first: the low byte of a word loaded
-    // in machine order.
-    const uint32_t top = file_order ? 0x000000FFu : 0xFF000000u;
+    constexpr uint32_t top = 0xFF000000u;
     __m128i any = _mm_setzero_si128();
     int i = 0;
     for (; i + 4 <= width; i += 4)

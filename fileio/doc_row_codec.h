@@ -32,9 +32,9 @@ void swap_pixel_words(const void* in, void* out, int width);
 // True when one of `width` pixels has a non-zero top byte; with `clear`
 // every top byte is also set to 0.
 bool row_has_top_bytes(uint32_t* pixels, int width, bool clear);
-// The same test, changing nothing, of `width` pixels in machine order or
-// as the file stores them (each most significant byte first).
-bool pixel_row_has_top_bytes(const uint8_t* pixels, int width, bool file_order);
+// The same test, changing nothing, of `width` pixels in machine order at
+// any byte address.
+bool pixel_row_has_top_bytes(const uint8_t* pixels, int width);
 
 // Predicts the L bytes of `source` into `out`. `previous` holds the
 // previous row's horizontal differences and receives this row's; on a

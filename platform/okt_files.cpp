@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/okt_files_internal.h"
+#include "platform/plat_mapped_read.h"
 
 using namespace okt_files_internal;
 
@@ -309,6 +310,25 @@ OktErr OktPBReadSync(OktParamBlock* pb)
     pb->actCount = pb->reqCount;
     return pb->result = read_transfer(pb->refNum, pb->posMode, pb->posOffset, pb->buffer, &pb->actCount,
                                       &pb->posOffset);
+}
+
+OktErr OktMapForReading(int16_t refNum, int64_t offset, int64_t length, PlatMappedView** view)
+{
+    std::shared_ptr<OpenFile> f = lookup(refNum);
+    if (!f)
+        return kOktBadReference;
+    if (!f->canRead)
+        return kOktPermission;
+    const int64_t file_end = file_length(f->fd);
+    if (file_end < 0)
+        return errno_to_okt(errno);
+    if (offset < 0 || length < 1 || length > file_end - offset)
+        return kOktPositionError;
+    PlatMappedView* mapped = nullptr;
+    if (const int err = plat_map_read(f->fd, uint64_t(offset), size_t(length), mapped); err != 0)
+        return errno_to_okt(err);
+    *view = mapped;
+    return kOktNoErr;
 }
 
 OktErr OktPBWriteSync(OktParamBlock* pb)

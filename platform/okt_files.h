@@ -92,6 +92,12 @@ OktErr OktFSRead(int16_t refNum, int32_t* count, void* buffer);
 OktErr OktFSWrite(int16_t refNum, int32_t* count, const void* buffer);
 OktErr OktSetFPos(int16_t refNum, int16_t posMode, int32_t posOffset);
 OktErr OktFSClose(int16_t refNum);
+// A read-only view of `length` bytes (at least 1) from `offset` on, read in
+// place (plat_mapped_read.h; the caller ends it with plat_unmap_read): -40
+// when they do not all lie in the file, the error of the mapping when the
+// file cannot be mapped (the caller then reads it).
+struct PlatMappedView;
+OktErr OktMapForReading(int16_t refNum, int64_t offset, int64_t length, PlatMappedView** view);
 
 // Block calls. Read/Write: refNum, buffer, reqCount, posMode, posOffset in;
 // actCount and posOffset (the new mark) out. GetEOF: misc out. SetEOF: misc

@@ -6,15 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include <cstring>
-
-#include "toolkit/be_io.h"
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-#if defined(__SSSE3__)
-#include <tmmintrin.h>
 #endif
 
 // Copies n elements to `to` with streaming stores from its first 16-byte
@@ -38,37 +31,10 @@ inline void stream_copy(uint32_t* to, const uint32_t* from, int32_t n)
 // Copies n 32-bit words with the bytes of each reversed: between machine
 // order and the order of a file, which stores each most significant byte
 // first (either way round). `to` may be `from`. With `stream`, the stores
-// bypass the caches as stream_copy's do.
-inline void copy_swapped_words(void* to, const void* from, int32_t n, bool stream)
-{
-    auto* out = static_cast<uint8_t*>(to);
-    const auto* in = static_cast<const uint8_t*>(from);
-    const auto swap_one = [&](int32_t at) {
-        uint32_t word;
-        std::memcpy(&word, in + 4 * at, 4);
-        store_be32(out + 4 * at, word);
-    };
-    int32_t i = 0;
-#if defined(__SSSE3__)
-    const __m128i reverse = _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
-    if (stream)
-        for (; i < n && (reinterpret_cast<uintptr_t>(out + 4 * i) & 15) != 0; ++i)
-            swap_one(i);
-    // Each load comes before its store, so in place is safe.
-    for (; i + 4 <= n; i += 4) {
-        const __m128i v =
-            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * i)), reverse);
-        if (stream)
-            _mm_stream_si128(reinterpret_cast<__m128i*>(out + 4 * i), v);
-        else
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), v);
-    }
-#else
-    (void)stream;
-#endif
-    for (; i < n; ++i)
-        swap_one(i);
-}
+// bypass the caches as stream_copy's do. Returns the OR of the words as
+// stored, for a caller that checks their bits in the same pass. AVX2 where
+// the kernels use it (vector_switch.h), the same bytes either way.
+uint32_t copy_swapped_words(void* to, const void* from, int32_t n, bool stream);
 
 // Orders the streaming stores before whatever follows.
 inline void stream_fence()

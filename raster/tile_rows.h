@@ -61,8 +61,11 @@ bool tile_grid_copy_row(TileGrid* from, int16_t from_y, int16_t from_x, TileGrid
                         int16_t to_x, int16_t count);
 
 // As tile_grid_put_row, from `count` elements of 4 bytes each stored most
-// significant byte first (a file's rows), turned into machine order.
-bool tile_grid_put_row_big_endian(TileGrid* grid, int16_t y, int16_t x, int16_t count, const uint8_t* source);
+// significant byte first (a file's rows), turned into machine order. With
+// `ored`, the OR of the elements put is ORed into it (a check of their bits
+// without a second pass over the row).
+bool tile_grid_put_row_big_endian(TileGrid* grid, int16_t y, int16_t x, int16_t count, const uint8_t* source,
+                                  uint32_t* ored = nullptr);
 
 // For a caller about to put all 240 rows of the tile row that starts at row
 // `y` (a multiple of 240), each across columns 0 to `width` - 1, before it
@@ -75,6 +78,15 @@ bool tile_grid_put_row_big_endian(TileGrid* grid, int16_t y, int16_t x, int16_t 
 // across the claimed tiles (`fill` where it has nothing better), so that no
 // claimed tile is left with stale elements.
 int16_t tile_grid_claim_rows(TileGrid* grid, int16_t y, int16_t width);
+// As tile_grid_claim_rows, for a caller about to put rows `y` to
+// `y` + `rows` - 1 (1 to 240) of the tile row that starts at `y`, each across
+// columns 0 to `width` - 1: also the tiles those rows cover in part (the last
+// column, where `width` is not a multiple of 240, and the grid's last tile
+// row, where it ends inside the band) are taken, the part of them the rows
+// will not cover filled with `fill` at once, so that no element is written
+// twice. The same rules for a caller that stops short, across the columns
+// it would have put.
+int16_t tile_grid_claim_band(TileGrid* grid, int16_t y, int16_t width, int16_t rows);
 
 // Clipped readers: positions outside the grid read the grid's `fill` (a run
 // may start, end or lie entirely outside). False only for an invalid grid or

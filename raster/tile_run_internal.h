@@ -15,6 +15,7 @@
 #include "raster/swap_file.h"
 #include "raster/tile_cache_internal.h"
 #include "raster/tile_store.h"
+#include "toolkit/be_io.h"
 
 // Lanes are byte offsets into 32-bit elements, byte 3 being the top byte.
 static_assert(std::endian::native == std::endian::little);
@@ -287,10 +288,11 @@ template <bool kWrite> struct BigEndianWords {
     using Tile = uint32_t;
     static constexpr bool kWrites = kWrite;
     std::conditional_t<kWrite, const uint8_t*, uint8_t*> buffer;
-    bool stream = false; // writers: see streams_writes()
+    bool stream = false;      // writers: see streams_writes()
+    uint32_t* ored = nullptr; // writers: when given, every element put is ORed into it
 
     // The mover of the same buffer from run index n on.
-    BigEndianWords from(int32_t n) const { return {buffer + 4 * size_t(n), stream}; }
+    BigEndianWords from(int32_t n) const { return {buffer + 4 * size_t(n), stream, ored}; }
     void uniform(uint32_t value, int32_t at, int32_t n) const
     {
         for (int32_t i = 0; i < n; ++i)
@@ -300,9 +302,11 @@ template <bool kWrite> struct BigEndianWords {
     template <int32_t kStep> void part(uint32_t* tile, int32_t at, int32_t n) const
     {
         static_assert(kStep == 1, "rows only");
-        if constexpr (kWrite)
-            copy_swapped_words(tile, buffer + 4 * size_t(at), n, stream);
-        else
+        if constexpr (kWrite) {
+            const uint32_t bits = copy_swapped_words(tile, buffer + 4 * size_t(at), n, stream);
+            if (ored != nullptr)
+                *ored |= bits;
+        } else
             copy_swapped_words(buffer + 4 * size_t(at), tile, n, false);
     }
 };

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "platform/okt_resources.h"
 #include "tests/fileio/doc_container_fixture.h"
@@ -172,6 +175,14 @@ INSTANTIATE_TEST_SUITE_P(
                       false,
                       6,
                       {{0, kDocKindColor}, {3, kDocKindMask8}, {5, kDocKindDepth}}},
+        // Planes of 360,000 bytes: raw ones are read in place where the file is mapped.
+        RoundTripCase{"Color300x300RawWithMaskAndDepth",
+                      kDocKindColor,
+                      300,
+                      300,
+                      true,
+                      6,
+                      {{0, kDocKindColor}, {2, kDocKindColor}, {3, kDocKindMask8}, {5, kDocKindDepth}}},
         RoundTripCase{"Mask1x3", kDocKindMask8, 1, 3, false, 0, {{0, kDocKindMask8}}},
         RoundTripCase{"Mask2x3", kDocKindMask8, 2, 3, false, 0, {{0, kDocKindMask8}}},
         RoundTripCase{"Mask17x5Raw", kDocKindMask8, 17, 5, true, 0, {{0, kDocKindMask8}}},
@@ -500,6 +511,118 @@ TEST_F(DocFiles, CompressedBlockWithoutTableUsesTheBuiltInOne)
     while (OktCurResFile() != 0)
         OktCloseResFile(OktCurResFile());
     unsetenv("LUMARTI_RESOURCE_DIR");
+}
+
+// ---- Raw planes read in place
+
+// A raw block of 300 x 300 colour pixels (rows of 1,200 bytes), its plane
+// the last thing in the file: large enough to be read where the file is
+// mapped.
+class DocRawPlane : public DocFiles {
+  protected:
+    static constexpr int32_t kSide = 300;
+    static constexpr size_t kRowBytes = size_t(kSide) * 4;
+
+    void SetUp() override
+    {
+        DocFiles::SetUp();
+        if (HasFatalFailure())
+            return;
+        block_ = DocTestBlock{kSide, kSide, kDocKindColor, true, false, 0, {}, {}};
+        block_.planes.push_back(doc_test_plane(0, kDocKindColor, kSide, kSide, 41));
+        file_ = write_blocks({block_});
+        plane_ = load_doc_file_header(file_.data()).plane_offset[0];
+        ASSERT_EQ(file_.size(), plane_ + kSide * kRowBytes);
+    }
+    // Reads rows in order until one fails, checking each before row
+    // `trusted_rows` against the written pixels (`before_row` runs before
+    // each); the failing row and its result, or kSide and kDocRowPlaneDone.
+    std::pair<int32_t, int16_t> read_until_failure(DocBlockReader& reader,
+                                                   const std::function<void(int32_t)>& before_row = {},
+                                                   int32_t trusted_rows = kSide)
+    {
+        if (!doc_file_select_plane(reader, 0))
+            return {-1, -1};
+        for (int32_t row = 0;; ++row) {
+            if (before_row)
+                before_row(row);
+            std::vector<uint32_t> got(kSide + 1, 0xEEEEEEEE);
+            const int16_t result = doc_file_read_row(reader, got.data());
+            if (result != kDocRowOk)
+                return {row, result};
+            EXPECT_EQ(got[kSide], 0xEEEEEEEE) << "nothing written past row " << row;
+            const DocBytes& written = block_.planes[0].rows[size_t(row)];
+            if (row < trusted_rows && std::memcmp(got.data(), written.data(), kRowBytes) != 0)
+                ADD_FAILURE() << "row " << row << " differs";
+        }
+    }
+
+    DocTestBlock block_;
+    DocBytes file_;
+    size_t plane_ = 0;
+};
+
+// A file that ends inside the plane fails at the row it cuts, as a plain
+// read of the file does: the rows before it read exactly, that one gives the
+// file's end, wherever the cut lies.
+TEST_F(DocRawPlane, AFileEndingInsideThePlaneFailsAtTheRowItCuts)
+{
+    struct Case {
+        const char* where;
+        size_t end; // bytes of the plane the file keeps
+        int32_t failing_row;
+    };
+    const Case cases[] = {
+        {"inside a row of the mapped part", 150 * kRowBytes + 7, 150},
+        {"between two rows", 200 * kRowBytes, 200},
+        {"inside the last row", 299 * kRowBytes + 5, 299},
+        {"before the last row", 299 * kRowBytes, 299},
+        {"too early for a mapping to pay", 100 * kRowBytes + 1, 100},
+        {"after the first row", kRowBytes, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        auto reader = open(DocBytes(file_.begin(), file_.begin() + long(plane_ + c.end)));
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(read_until_failure(*reader), std::make_pair(c.failing_row, int16_t(kOktEndOfFile)));
+    }
+    auto whole = open(file_);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(read_until_failure(*whole), std::make_pair(kSide, kDocRowPlaneDone));
+}
+
+// The file cut short by another program while its plane is being read in
+// place: no fault, the rows read before the cut are exact, and the reading
+// fails with the file's end by the second page after the cut (the rows
+// between, read as zeros, are never kept: the read fails).
+TEST_F(DocRawPlane, AFileShortenedWhileItsPlaneIsReadFailsCleanly)
+{
+    auto reader = open(file_);
+    ASSERT_NE(reader, nullptr);
+    const size_t cut = plane_ + 100 * kRowBytes;
+    const auto [failing_row, result] = read_until_failure(
+        *reader,
+        [&](int32_t row) {
+            if (row == 50) {
+                ASSERT_EQ(::truncate((folder_ / "in").c_str(), off_t(cut)), 0);
+            }
+        },
+        100);
+    EXPECT_EQ(result, kOktEndOfFile);
+    EXPECT_GE(failing_row, 100);
+    EXPECT_LE(size_t(failing_row) * kRowBytes, cut - plane_ + 2 * 4096 + kRowBytes);
+}
+
+// The progress position follows the rows read in place.
+TEST_F(DocRawPlane, ThePositionFollowsTheRowsRead)
+{
+    auto reader = open(file_);
+    ASSERT_NE(reader, nullptr);
+    ASSERT_TRUE(doc_file_select_plane(*reader, 0));
+    std::vector<uint32_t> row(kSide);
+    for (int32_t read = 0; read < 120; ++read)
+        ASSERT_EQ(doc_file_read_row(*reader, row.data()), kDocRowOk);
+    EXPECT_EQ(doc_file_position(*reader), int64_t(plane_ + 120 * kRowBytes));
 }
 
 // ---- Damaged input

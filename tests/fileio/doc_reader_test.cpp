@@ -262,4 +262,52 @@ TEST_P(ResolutionTest, ResolutionReadsAsOneASaveKeeps)
     EXPECT_EQ(save(again), first);
 }
 
+// The canvas's top bytes are looked for as its rows are stored: one pixel
+// with a top byte anywhere (in the vector steps or the tail of a row, raw
+// or compressed, in a plane read in place or through the file's buffer) is
+// seen; a canvas of colour alone is not. What an open saw stays for the
+// process, so each open runs in a child of its own.
+TEST_F(DocumentFileTest, ACanvasPixelWithATopByteIsSeenWhereverItLies)
+{
+    if (native_read_saw_mask_bytes())
+        GTEST_SKIP() << "an earlier open in this process saw mask bytes";
+    struct Case {
+        const char* name;
+        int16_t side;
+        bool raw;
+        int16_t marked_y, marked_x; // -1: no pixel marked
+    };
+    const Case cases[] = {
+        {"small_raw_none", 17, true, -1, -1},       {"small_raw_tail", 17, true, 8, 16},
+        {"small_raw_first", 17, true, 0, 0},        {"mapped_raw_none", 300, true, -1, -1},
+        {"mapped_raw_middle", 300, true, 150, 150}, {"mapped_raw_row_end", 300, true, 7, 299},
+        {"mapped_raw_last_row", 300, true, 299, 5}, {"compressed_none", 300, false, -1, -1},
+        {"compressed_tail", 17, false, 3, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocumentRecord* document = picture_new_default(c.side, c.side, nullptr, 0xFFFFFFFF, 0);
+        ASSERT_NE(document, nullptr);
+        owned_.push_back(document);
+        const std::string name = std::string(c.name) + ".rif";
+        set_name(document, name.c_str());
+        document->save_option = c.raw ? 1 : 0;
+        std::vector<uint32_t> row(size_t(c.side));
+        for (int16_t y = 0; y < c.side; ++y) {
+            for (int16_t x = 0; x < c.side; ++x)
+                row[size_t(x)] = uint32_t(y * 0x010305 + x * 0x020101) & 0x00FFFFFFu;
+            if (y == c.marked_y)
+                row[size_t(c.marked_x)] |= 0x01000000u;
+            ASSERT_TRUE(tile_grid_put_row(&document->color_plane, y, 0, c.side, row.data()));
+        }
+        ASSERT_FALSE(save(document).empty());
+        EXPECT_EXIT(
+            {
+                DocumentRecord* back = open(name.c_str());
+                _exit(back == nullptr ? 2 : native_read_saw_mask_bytes() ? 3 : 4);
+            },
+            testing::ExitedWithCode(c.marked_y >= 0 ? 3 : 4), "");
+    }
+}
+
 } // namespace

@@ -155,9 +155,9 @@ TEST(DocPixelWords, SwapsEveryWordAtEveryWidthAndOffsetAndInPlace)
 }
 
 // A single top byte anywhere, in the four-pixel steps or the tail, is
-// found, in machine order and as the file stores the pixels (at any byte
-// offset, the pixel past the row not looked at, nothing changed); clearing takes every top
-// byte and nothing else, and a row of colour alone is left as it was.
+// found (at any byte offset, the pixel past the row not looked at, nothing
+// changed); clearing takes every top byte and nothing else, and a row of
+// colour alone is left as it was.
 TEST(DocPixelWords, TopBytesAreFoundAndClearedAtEveryWidthAndPlace)
 {
     for (int width = 0; width <= 17; ++width)
@@ -170,11 +170,8 @@ TEST(DocPixelWords, TopBytesAreFoundAndClearedAtEveryWidthAndPlace)
                     pixels[size_t(marked)] |= 0x01000000u; // the lowest bit of the top byte
                 const size_t offset = size_t(width % 4);
                 Bytes stored(offset + 4 * pixels.size());
-                swap_pixel_words(pixels.data(), stored.data() + offset, width + 1);
-                EXPECT_EQ(pixel_row_has_top_bytes(stored.data() + offset, width, true), marked >= 0)
-                    << "stored, width " << width << " marked " << marked;
-                swap_pixel_words(stored.data() + offset, stored.data() + offset, width + 1);
-                EXPECT_EQ(pixel_row_has_top_bytes(stored.data() + offset, width, false), marked >= 0)
+                std::memcpy(stored.data() + offset, pixels.data(), 4 * pixels.size());
+                EXPECT_EQ(pixel_row_has_top_bytes(stored.data() + offset, width), marked >= 0)
                     << "machine order, width " << width << " marked " << marked;
                 std::vector<uint32_t> expected = pixels;
                 if (clear)

@@ -115,13 +115,22 @@ class RowWriters : public TileStoreTest, public testing::WithParamInterface<RowW
         for (size_t i = 0; i < row.size(); ++i)
             for (size_t k = 0; k < 4; ++k)
                 stored[offset + 4 * i + k] = uint8_t(row[i] >> (24 - 8 * k));
-        return tile_grid_put_row_big_endian(grid, y, x, count, stored.data() + offset);
+        // The OR of the elements put comes from the same pass, added to what the caller had.
+        uint32_t ored = 0x00000080u, expected_or = ored;
+        for (const uint32_t element : row)
+            expected_or |= element;
+        const bool put = tile_grid_put_row_big_endian(grid, y, x, count, stored.data() + offset, &ored);
+        if (put) {
+            EXPECT_EQ(ored, expected_or) << x << "+" << count;
+        }
+        return put;
     }
 };
 
 // A plane too large for the caches is written with streaming stores, a
 // small one with plain stores: every start and length around the 16-byte
-// boundaries lands exactly, and nothing beside the run moves.
+// boundaries lands exactly, nothing beside the run moves, and the OR of a
+// big-endian run's elements is exact.
 TEST_P(RowWriters, EveryStartAndLengthLandsExactly)
 {
     const RowWriterCase& p = GetParam();
@@ -586,6 +595,65 @@ TEST_F(TileStoreTest, ClaimedRowsTakeOnlyWholeTilesOfTheFillValue)
             for (int16_t x = 0; x < 720; x += 5)
                 ASSERT_EQ(element(g.grid, y, x), x < width ? value_at(y, x) : before[x / 240])
                     << y << ", " << x;
+    }
+}
+
+namespace {
+
+// A grid of 720 x 300 (3 x 2 tiles, its second tile row 60 rows high) whose
+// fill is 0x11223344, claimed for `rows` rows from `y` across `width`.
+struct BandClaimCase {
+    const char* name;
+    int16_t y, width, rows;
+    void (*prepare)(ScopedGrid&);
+    int16_t claimed;
+};
+
+const BandClaimCase kBandClaimCases[] = {
+    {"whole tiles", 0, 720, 240, nothing, 3},
+    {"part of the last column", 0, 600, 240, nothing, 3},
+    {"the grid's last rows", 240, 720, 60, nothing, 3},
+    {"part of both", 240, 500, 60, nothing, 3},
+    {"narrower than a tile", 0, 100, 240, nothing, 1},
+    {"a resident tile ends the claim", 0, 720, 240, second_resident, 1},
+    {"no rows", 0, 720, 0, nothing, 0},
+    {"more rows than a band", 0, 720, 241, nothing, 0},
+    {"not a tile row's first row", 1, 720, 239, nothing, 0},
+    {"below the grid", 480, 720, 240, nothing, 0},
+};
+
+} // namespace
+
+// Tiles a band covers in part are claimed too: once the rows are put, every
+// element they cover holds its row's value and every other element of the
+// claimed tiles the fill, as tiles filled first would.
+TEST_F(TileStoreTest, BandClaimsTakeTilesCoveredInPartAndFillTheirRest)
+{
+    constexpr uint32_t kFill = 0x11223344;
+    for (const BandClaimCase& c : kBandClaimCases) {
+        SCOPED_TRACE(c.name);
+        ScopedGrid g;
+        ASSERT_TRUE(tile_grid_init(&g.grid, nullptr, 720, 300, kFill, kElementPacked, 1, 0.0, 0.0));
+        c.prepare(g);
+        ASSERT_EQ(tile_grid_claim_band(&g.grid, c.y, c.width, c.rows), c.claimed);
+        if (c.claimed == 0)
+            continue;
+        std::vector<uint32_t> row(static_cast<size_t>(c.width));
+        for (int16_t y = c.y; y < c.y + c.rows; ++y) {
+            for (int16_t x = 0; x < c.width; ++x)
+                row[size_t(x)] = value_at(y, x);
+            ASSERT_TRUE(tile_grid_put_row(&g.grid, y, 0, c.width, row.data()));
+        }
+        for (int16_t column = 0; column < c.claimed; ++column) {
+            const TileSlotHandle tile = tile_grid_get_tile(&g.grid, column, int16_t(c.y / 240), 0, 0);
+            ASSERT_NE(tile, nullptr);
+            const uint32_t* data = tile_slot_of(tile)->data;
+            for (int32_t at = 0; at < 240 * 240; ++at) {
+                const int32_t y = c.y + at / 240, x = column * 240 + at % 240;
+                const bool covered = y < c.y + c.rows && x < c.width;
+                ASSERT_EQ(data[at], covered ? value_at(y, x) : kFill) << column << ": " << y << ", " << x;
+            }
+        }
     }
 }
 
