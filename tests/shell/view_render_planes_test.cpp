@@ -1,5 +1,6 @@
 // The view's plane helpers and buffer rules: inverting a packed mask plane,
 // counting the tiles of a rectangle, the band height and the scratch rows.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -40,16 +41,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RenderRowsTest, GrowsOnlyWhenAWiderRowIsAsked)
 {
+    // Earlier renders in this process may have left rows wider than asked here.
     ASSERT_TRUE(alloc_render_rows(kColourBandRowWidth));
-    uint32_t* narrow = g_composite_rows.block;
-    EXPECT_EQ(g_composite_rows.width, kColourBandRowWidth);
-    EXPECT_EQ(g_composite_rows.row(3) - g_composite_rows.row(0), 3 * kColourBandRowWidth);
+    uint32_t* kept = g_composite_rows.block;
+    const int32_t width = g_composite_rows.width;
+    EXPECT_GE(width, kColourBandRowWidth);
+    EXPECT_EQ(g_composite_rows.row(3) - g_composite_rows.row(0), 3 * width);
     ASSERT_TRUE(alloc_render_rows(100));
-    EXPECT_EQ(g_composite_rows.block, narrow);
-    ASSERT_TRUE(alloc_render_rows(kHeightBandRowWidth));
-    EXPECT_EQ(g_composite_rows.width, kHeightBandRowWidth);
+    EXPECT_EQ(g_composite_rows.block, kept);
+    const int32_t wider = std::max(width, kHeightBandRowWidth) + 16;
+    ASSERT_TRUE(alloc_render_rows(wider));
+    EXPECT_EQ(g_composite_rows.width, wider);
     // Four rows of the width are usable.
-    std::fill_n(g_composite_rows.block, 4 * kHeightBandRowWidth, 0xA5A5A5A5u);
+    std::fill_n(g_composite_rows.block, 4 * wider, 0xA5A5A5A5u);
 }
 
 struct CountCase {
