@@ -1,8 +1,8 @@
 // The view's plane helpers and buffer rules: inverting a packed mask plane,
 // counting the tiles of a rectangle, the band height and the scratch rows.
-#include <algorithm>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
