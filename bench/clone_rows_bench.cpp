@@ -21,7 +21,6 @@
 #include "raster/picture.h"
 #include "raster/raster_sampling.h"
 #include "raster/tile_store.h"
-#include "shell/progress.h"
 
 namespace {
 
@@ -145,10 +144,5 @@ BENCHMARK(BM_SimplestCloneRows)->ArgName("type")->Arg(2)->Arg(7)->Arg(8)->Unit(b
 
 int main(int argc, char** argv)
 {
-    // No progress window; room for the whole source in memory.
-    return run_tile_cache_benchmarks(argc, argv, [] {
-        app_starting = 1;
-        set_tile_slot_limit(int16_t(17 * 13 + 64));
-        return true;
-    });
+    return run_whole_plane_benchmarks(argc, argv, 1);
 }

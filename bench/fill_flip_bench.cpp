@@ -12,7 +12,6 @@
 #include "layers/fill_flip.h"
 #include "raster/picture.h"
 #include "raster/tile_store.h"
-#include "shell/progress.h"
 
 namespace {
 
@@ -46,10 +45,5 @@ BENCHMARK(BM_FlipCanvasArea)->ArgName("horizontal")->Arg(1)->Arg(0)->Unit(benchm
 
 int main(int argc, char** argv)
 {
-    // No progress window; room for the whole plane in memory.
-    return run_tile_cache_benchmarks(argc, argv, [] {
-        app_starting = 1;
-        set_tile_slot_limit(int16_t(17 * 13 + 64));
-        return true;
-    });
+    return run_whole_plane_benchmarks(argc, argv, 1);
 }

@@ -19,7 +19,6 @@
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
 #include "shell/front_document.h"
-#include "shell/progress.h"
 
 namespace {
 
@@ -177,10 +176,5 @@ BENCHMARK(BM_PlaneMemcpy)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    // No progress window.
-    return run_tile_cache_benchmarks(argc, argv, [] {
-        app_starting = 1;
-        set_tile_slot_limit(int16_t(2 * 17 * 13 + 64));
-        return true;
-    });
+    return run_whole_plane_benchmarks(argc, argv, 2);
 }

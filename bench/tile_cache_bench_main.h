@@ -9,6 +9,7 @@
 
 #include "platform/okt_resources.h"
 #include "raster/tile_store.h"
+#include "shell/progress.h"
 
 inline int run_tile_cache_benchmarks(int argc, char** argv, bool (*prepare)() = nullptr)
 {
@@ -20,4 +21,17 @@ inline int run_tile_cache_benchmarks(int argc, char** argv, bool (*prepare)() = 
     benchmark::Shutdown();
     close_tile_cache();
     return 0;
+}
+
+// The same with no progress window and room in memory for `planes` whole
+// 4000 x 3000 planes (17 x 13 tiles each) and some to spare.
+inline int run_whole_plane_benchmarks(int argc, char** argv, int planes)
+{
+    static int room = 0;
+    room = planes;
+    return run_tile_cache_benchmarks(argc, argv, [] {
+        app_starting = 1;
+        set_tile_slot_limit(int16_t(room * 17 * 13 + 64));
+        return true;
+    });
 }
