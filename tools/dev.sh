@@ -164,7 +164,9 @@ test)
     install_missing "${packages[@]}"
     defaults=$(test_defaults "${cmake_args[@]}")
     build_all $defaults "${cmake_args[@]}"
-    ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+    # A test that hangs fails after four minutes instead of holding the run
+    # for CTest's default 25.
+    ctest --test-dir "$build" --output-on-failure --timeout 240 -j"$(nproc)"
     ;;
 format)
     format_sources "${1:-}"
