@@ -20,8 +20,17 @@ fi
 
 folder=$(mktemp -d "${TMPDIR:-/tmp}/lumarti-xvfb.XXXXXX")
 server=
+# A server still there a few seconds after it was asked to go is killed:
+# once in a while one lingers for a minute or more, and the test with it.
 stop() {
-    [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
+    if [ -n "$server" ] && kill "$server" 2>/dev/null; then
+        for _ in $(seq 250); do
+            kill -0 "$server" 2>/dev/null || break
+            sleep 0.02
+        done
+        kill -KILL "$server" 2>/dev/null || true
+        wait "$server" 2>/dev/null || true
+    fi
     rm -rf "$folder"
 }
 trap stop EXIT
