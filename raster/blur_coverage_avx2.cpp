@@ -13,6 +13,12 @@
 // falls short of 64 times the weight sum. The sums are the portable code's in
 // another order and none wraps (blur_coverage_full_total bounds the weights),
 // so the values are the portable code's bit for bit.
+//
+// Three layouts that cut the multiplies measured slower at radius 5: words
+// weighed once per distinct weight (13 weights for 69 taps) write and read
+// planes that outgrow the first-level cache, word weights kept per weight
+// cost more stores than the multiplies they save, and two packed planes a
+// tap trade two loads for four shifts and masks on the same busy units.
 #include <algorithm>
 #include <cstddef>
 
