@@ -17,7 +17,6 @@
 #include "platform/okt_debug.h"
 #include "platform/okt_text.h"
 #include "platform/okt_time.h"
-#include "raster/mosaic_services.h"
 #include "raster/picture.h"
 #include "raster/undo/undo_record.h"
 #include "script/enable_rule_services.h"
@@ -25,6 +24,7 @@
 #include "script/player.h"
 #include "script/session.h"
 #include "shell/alerts.h"
+#include "shell/filecmds_services.h"
 #include "shell/front_document.h"
 #include "toolkit/fixed_point.h"
 

@@ -34,8 +34,6 @@ using namespace channel_list;
 namespace {
 
 enum : int16_t {
-    kItemOk = 1,
-    kItemCancel = 2,
     kMaskNameLabel = 3,
     kMaskName = 4,
     kMaskOpacity = 5,

@@ -27,8 +27,6 @@
 namespace {
 
 enum : int16_t {
-    kItemOk = 1,
-    kItemCancel = 2,
     kItemFirstSource = 3, // sources 0 to 3 on items 3 to 6
     kItemCloneSource = 5,
     kItemLastSource = 6,

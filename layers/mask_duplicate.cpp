@@ -25,6 +25,7 @@
 #include "raster/view_mapping.h"
 #include "script/recording.h"
 #include "shell/alerts.h"
+#include "shell/dialog_controls.h"
 #include "shell/dialog_placement.h"
 #include "shell/dialog_support.h"
 #include "shell/front_document.h"
@@ -38,8 +39,6 @@ namespace {
 
 constexpr int16_t kDuplicateDialog = 171;
 constexpr int16_t kChannelMenu = 144;
-constexpr int16_t kItemOk = 1;
-constexpr int16_t kItemCancel = 2;
 constexpr int16_t kItemChannel = 4;
 constexpr uint32_t kDialogWaitTicks = 10;
 

@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr int16_t kItemOk = 1;
-constexpr int16_t kItemCancel = 2;
 constexpr int16_t kAutoMaskLabel = 3;
 constexpr int16_t kAutoMaskPopup = 4;
 constexpr int16_t kAutoMaskInvert = 5;

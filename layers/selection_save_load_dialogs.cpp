@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr int16_t kItemOk = 1;
-constexpr int16_t kItemCancel = 2;
 constexpr int16_t kItemChannelLabel = 3;
 constexpr int16_t kItemChannel = 4;
 constexpr int16_t kItemFirstOp = 5; // items 5 to 8: ops 0 to 3

@@ -257,6 +257,7 @@ struct DocumentRecord : FloaterRecord {
     // ---- mosaic ----
     CircularList mosaic_tile_nodes;
     CircularList mosaic_tiles;
+    int32_t mosaic_value_a = 0, mosaic_value_b = 0; // scaled with the picture by a resize
 
     RulerSettings* ruler_settings = nullptr; // owned
     GuidesBlock* guides = nullptr;           // owned

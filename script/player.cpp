@@ -6,12 +6,12 @@
 #include "brush/stroke_driver.h"
 #include "layers/selection_commands.h"
 #include "layers/selection_state.h"
+#include "mosaic/clone_movie.h"
 #include "palettes/drop_down_list.h"
 #include "platform/okt_events.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_time.h"
 #include "platform/okt_windows.h"
-#include "raster/mosaic_services.h"
 #include "raster/picture.h"
 #include "raster/tile_store.h"
 #include "script/playback_services.h"
@@ -22,6 +22,7 @@
 #include "script/session.h"
 #include "script/session_file.h"
 #include "shell/alerts.h"
+#include "shell/filecmds_services.h"
 #include "shell/front_document.h"
 #include "shell/window_object.h"
 
@@ -107,7 +108,7 @@ bool start_on_movie(ScriptPlayer* player)
 bool step_movie(ScriptPlayer* player, bool& stepped)
 {
     stepped = false;
-    if (!g_playback.movie_mode || !picture_is_movie(player->picture))
+    if (!g_playback.movie_mode || !document_has_frame_stack(player->picture))
         return true;
     const uint32_t now = OktTickCount();
     if (now - player->frame_tick < g_playback.frame_interval)

@@ -17,6 +17,10 @@ struct OktEventRecord;
 struct OktPort;
 struct OktWindowRecord;
 
+// The default and cancel buttons of the program's dialogs.
+constexpr int16_t kItemOk = 1;
+constexpr int16_t kItemCancel = 2;
+
 // What a tracking step reports.
 enum : int16_t {
     kTrackMouseUp = 2,

@@ -37,6 +37,18 @@ bool new_frame_stack(int16_t, int16_t, int16_t, double, const int16_t*, uint32_t
     return false;
 }
 
+bool apply_to_movie_frames(bool)
+{
+    return false;
+}
+
+bool step_movie_frame(int16_t)
+{
+    return false;
+}
+
+void store_movie_frame() {}
+
 bool frame_stack_frame_valid(FrameStack*)
 {
     return false;

@@ -48,6 +48,14 @@ void read_frame_stack_frame(FrameStack* stack, int32_t frame, DocumentRecord* pi
 // QuickTime, 3 numbered files, 4 animated GIF) and its option, or -1.
 int16_t save_movie_as_dialog(int16_t* option);
 bool save_movie_as(DocumentRecord* document, int16_t kind, int16_t option);
+// Makes the front movie ready to receive a script frame by frame (`start`
+// true): no movie can be open, false.
+bool apply_to_movie_frames(bool start);
+// Stores the current frame of the open movie and moves it by one frame
+// (direction 0: to the next): no movie, false.
+bool step_movie_frame(int16_t direction);
+// Stores the current frame of the open movie: no movie, nothing.
+void store_movie_frame();
 
 // ---- The EPS writer's options
 

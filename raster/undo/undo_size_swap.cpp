@@ -12,7 +12,6 @@
 #include "layers/mask_records.h"
 #include "layers/selection_marquee.h"
 #include "plugins/host/floater_host_services.h"
-#include "raster/mosaic_services.h"
 #include "raster/picture.h"
 #include "raster/tile_store.h"
 #include "raster/undo/undo_record.h"
@@ -106,11 +105,14 @@ void resize_entry(UndoRecord& record, UndoLayerEntry& entry)
         std::swap(layer->fourth_plane, entry.fourth);
     swap_list_members(layer->annotations, entry.annotations);
     const bool canvas = layer == record.document;
-    if (canvas)
-        swap_mosaic_lists(record.document, entry.mosaic_tiles, entry.mosaic_buckets);
+    if (canvas) {
+        swap_list_members(record.document->mosaic_tiles, entry.mosaic_tiles);
+        swap_list_members(record.document->mosaic_tile_nodes, entry.mosaic_buckets);
+    }
     swap_list_members(layer->paths, entry.paths);
     if (canvas) {
-        swap_mosaic_values(record.document, entry.mosaic_a, entry.mosaic_b);
+        std::swap(record.document->mosaic_value_a, entry.mosaic_a);
+        std::swap(record.document->mosaic_value_b, entry.mosaic_b);
         if (OktRect* selection = document_selection_rect(record.document))
             std::swap(*selection, entry.selection_rect);
     } else {

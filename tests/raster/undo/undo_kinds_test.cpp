@@ -574,11 +574,30 @@ TEST_F(UndoSizeKindsTest, ResizeExchangesPlanesListsResolutionAndTwiceRestores)
     list_init(&canvas_.annotations);
     list_insert_after(&canvas_.annotations, &kept_note);
     list_init(&canvas_.paths);
+    // The canvas's mosaic: a tile in the document, a kept bucket in the entry, the two values.
+    CircularList live_tile{}, kept_bucket{};
+    list_init(&doc_->mosaic_tiles);
+    list_init(&doc_->mosaic_tile_nodes);
+    list_insert_after(&doc_->mosaic_tiles, &live_tile);
+    list_init(&canvas_.mosaic_tiles);
+    list_init(&canvas_.mosaic_buckets);
+    list_insert_after(&canvas_.mosaic_buckets, &kept_bucket);
+    doc_->mosaic_value_a = 0x20000, doc_->mosaic_value_b = -3;
+    canvas_.mosaic_a = 0x10000, canvas_.mosaic_b = 7;
     const SizeState doc_before = state_of(*doc_);
     const SizeState layer_before = state_of(*layer_);
 
     ASSERT_EQ(undo_swap_record(&record_), kUndoSwapDone);
     EXPECT_EQ(record_.kind, UNDO_RESIZE);
+    EXPECT_TRUE(list_is_empty(&doc_->mosaic_tiles));
+    EXPECT_EQ(canvas_.mosaic_tiles.next, &live_tile);
+    EXPECT_EQ(live_tile.next, &canvas_.mosaic_tiles);
+    EXPECT_EQ(doc_->mosaic_tile_nodes.next, &kept_bucket);
+    EXPECT_EQ(kept_bucket.previous, &doc_->mosaic_tile_nodes);
+    EXPECT_TRUE(list_is_empty(&canvas_.mosaic_buckets));
+    EXPECT_EQ(doc_->mosaic_value_a, 0x10000);
+    EXPECT_EQ(doc_->mosaic_value_b, 7);
+    EXPECT_EQ(canvas_.mosaic_a, 0x20000);
     EXPECT_EQ(doc_->height, 240);
     EXPECT_EQ(doc_->width, 720);
     EXPECT_EQ(doc_->resolution, 75.0f);
@@ -604,6 +623,14 @@ TEST_F(UndoSizeKindsTest, ResizeExchangesPlanesListsResolutionAndTwiceRestores)
     EXPECT_EQ(kept_note.previous, &canvas_.annotations);
     EXPECT_TRUE(list_is_empty(&canvas_.paths));
     EXPECT_TRUE(list_is_empty(&doc_->paths));
+    EXPECT_EQ(doc_->mosaic_tiles.next, &live_tile);
+    EXPECT_EQ(live_tile.previous, &doc_->mosaic_tiles);
+    EXPECT_EQ(canvas_.mosaic_buckets.next, &kept_bucket);
+    EXPECT_TRUE(list_is_empty(&doc_->mosaic_tile_nodes));
+    EXPECT_EQ(doc_->mosaic_value_a, 0x20000);
+    EXPECT_EQ(doc_->mosaic_value_b, -3);
+    list_unlink(&live_tile);
+    list_unlink(&kept_bucket);
     list_unlink(&live_notes[0]);
     list_unlink(&live_notes[1]);
 }
