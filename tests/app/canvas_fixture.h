@@ -310,26 +310,10 @@ class CanvasProgram : public ProgramTest {
         return out;
     }
 
-    // The first black run down the frame's column under the bar taller than
-    // a menu frame's line (a highlighted menu item's left end).
+    // A highlighted menu item's left end down `column` of the frame.
     bool highlight_in_column(int column, int* top, int* height)
     {
-        XWindowAttributes attributes{};
-        XGetWindowAttributes(display_, frame_, &attributes);
-        const std::vector<unsigned long> strip =
-            pixels(frame_, column, kMenuBarHeight, 1, attributes.height - kMenuBarHeight);
-        for (size_t y = 0; y < strip.size();) {
-            size_t end = y;
-            while (end < strip.size() && (strip[end] & 0xFFFFFF) == 0)
-                ++end;
-            if (end - y > 2) {
-                *top = kMenuBarHeight + int(y);
-                *height = int(end - y);
-                return true;
-            }
-            y = end + 1;
-        }
-        return false;
+        return menu_highlight_in_column(frame_, column, top, height);
     }
     // Quits; the document has nothing to save.
     void quit()

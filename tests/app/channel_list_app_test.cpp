@@ -91,19 +91,7 @@ class ChannelListApp : public LayersListProgram {
             return false;
         const int column = titles[title].first + 2;
         const auto highlight_at = [&](int x, int* top, int* height) {
-            const std::vector<unsigned long> strip = pixels(frame_, x, program_test::kMenuBarHeight, 1, 600);
-            for (size_t y = 0; y < strip.size();) {
-                size_t end = y;
-                while (end < strip.size() && (strip[end] & 0xFFFFFF) == 0)
-                    ++end;
-                if (end - y > 2) {
-                    *top = program_test::kMenuBarHeight + int(y);
-                    *height = int(end - y);
-                    return true;
-                }
-                y = end + 1;
-            }
-            return false;
+            return menu_highlight_in_column(frame_, x, top, height);
         };
         move_to(frame_, (titles[title].first + titles[title].second) / 2, program_test::kMenuBarHeight / 2);
         button(true);

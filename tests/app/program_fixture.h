@@ -360,6 +360,28 @@ class ProgramTest : public testing::Test {
                settled_pixels(frame) != before;
     }
 
+    // The first black run down `frame`'s column under the menu bar taller
+    // than a line of a menu's frame: a highlighted menu item's left end.
+    bool menu_highlight_in_column(Window frame, int column, int* top, int* height)
+    {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display_, frame, &attributes);
+        const std::vector<unsigned long> strip =
+            pixels(frame, column, kMenuBarHeight, 1, attributes.height - kMenuBarHeight);
+        for (size_t y = 0; y < strip.size();) {
+            size_t end = y;
+            while (end < strip.size() && (strip[end] & 0xFFFFFF) == 0)
+                ++end;
+            if (end - y > 2) {
+                *top = kMenuBarHeight + int(y);
+                *height = int(end - y);
+                return true;
+            }
+            y = end + 1;
+        }
+        return false;
+    }
+
     // Chooses item `item` (counted from 1) of the menu under the bar's title
     // `title` (counted from 0), as the user does: the button pressed on the
     // title and held down to the item, released once the item is
@@ -375,26 +397,8 @@ class ProgramTest : public testing::Test {
             return false;
         // Left of the names, where only a highlight paints.
         const int column = titles[title].first + 2;
-        XWindowAttributes attributes{};
-        XGetWindowAttributes(display_, frame, &attributes);
-        // The first black run down the column that is taller than a line of
-        // the menu's frame.
         const auto highlight = [&](int* top, int* height) {
-            const std::vector<unsigned long> strip =
-                pixels(frame, column, kMenuBarHeight, 1, attributes.height - kMenuBarHeight);
-            const auto black = [&](size_t y) { return (strip[y] & 0xFFFFFF) == 0; };
-            for (size_t y = 0; y < strip.size();) {
-                size_t end = y;
-                while (end < strip.size() && black(end))
-                    ++end;
-                if (end - y > 2) {
-                    *top = kMenuBarHeight + int(y);
-                    *height = int(end - y);
-                    return true;
-                }
-                y = end + 1;
-            }
-            return false;
+            return menu_highlight_in_column(frame, column, top, height);
         };
         move_to(frame, (titles[title].first + titles[title].second) / 2, kMenuBarHeight / 2);
         button(true);
