@@ -91,8 +91,8 @@ bool image_browser_read_record(const uint8_t* record, int16_t length, ImageBrows
 
 // The grid a screen area holds and the dialog's place in it.
 struct ImageBrowserLayout {
-    int16_t columns = 1;     // at least 1, however small the area
-    int16_t rows = 1;        // visible rows, at least 1
+    int16_t columns = 1; // at least 1, however small the area
+    int16_t rows = 1;    // visible rows, at least 1
     int16_t cell_height = kImageBrowserCellHeight;
     OktRect dialog_bounds{}; // global: columns x 127 + 18 by rows x cell height + 32, centred in the area
 };

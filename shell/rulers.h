@@ -86,8 +86,8 @@ void draw_ruler_strip(DocumentRecord* document, const OktRect& strip, bool horiz
 void draw_ruler(DocumentRecord* document, bool horizontal, const OktRect& strip);
 // One major tick at trunc(start) across the strip and the minor ticks of one
 // major interval towards `next` (window coordinates); sets ruler_minor_count.
-void draw_ruler_interval(DocumentRecord* document, double start, double next, int16_t near_edge, int16_t far_edge,
-                         bool horizontal, int16_t unit, bool backward);
+void draw_ruler_interval(DocumentRecord* document, double start, double next, int16_t near_edge,
+                         int16_t far_edge, bool horizontal, int16_t unit, bool backward);
 // A counted string along the ruler (vertical: one character a line).
 void draw_ruler_label(const uint8_t* text, int16_t x, int16_t y, bool horizontal);
 // numerator/denominator in the small font.
