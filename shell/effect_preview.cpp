@@ -128,7 +128,8 @@ void read_layer_color_row(FloaterRecord* layer, int32_t y, int32_t left, int32_t
     const int32_t from = std::max<int32_t>(left, 0);
     const int32_t to = std::min<int32_t>(left + count, layer->width);
     if (to > from)
-        tile_grid_get_row(&layer->color_plane, int16_t(y), int16_t(from), int16_t(to - from), row + (from - left));
+        tile_grid_get_row(&layer->color_plane, int16_t(y), int16_t(from), int16_t(to - from),
+                          row + (from - left));
 }
 
 // The visible rectangle moved into picture coordinates.
@@ -183,8 +184,8 @@ bool effect_preview_active()
     return g_effect_preview.layer != nullptr;
 }
 
-bool effect_preview_open(OktDialogRecord* dialog, FloaterRecord* layer, const OktRect& source, const OktRect& pane,
-                         uint8_t composite_flags, uint8_t mask_mode)
+bool effect_preview_open(OktDialogRecord* dialog, FloaterRecord* layer, const OktRect& source,
+                         const OktRect& pane, uint8_t composite_flags, uint8_t mask_mode)
 {
     EffectPreviewState& p = g_effect_preview;
     p.dialog = dialog;
@@ -349,7 +350,8 @@ bool effect_preview_pick(OktPoint point, uint32_t* pixel)
     if (p.layer == nullptr || !OktPtInRect(point, &p.pane))
         return false;
     if (pixel != nullptr)
-        *pixel = map_pixels(p.display_map)[int64_t(point.v - p.pane.top) * pane_width(p) + (point.h - p.pane.left)];
+        *pixel = map_pixels(
+            p.display_map)[int64_t(point.v - p.pane.top) * pane_width(p) + (point.h - p.pane.left)];
     return true;
 }
 

@@ -12,15 +12,16 @@
 #include "layers/channel_list.h"
 #include "layers/mask_records.h"
 #include "layers/row_compositor.h"
+#include "platform/backend/headless_backend.h"
 #include "platform/okt_dialog_mgr.h"
 #include "platform/okt_events.h"
 #include "platform/okt_headless.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_pixmaps.h"
 #include "platform/okt_windows.h"
-#include "platform/backend/headless_backend.h"
 #include "shell/app_cursors.h"
 #include "shell/front_document.h"
+#include "shell/modal_dispatch.h"
 #include "tests/platform/window_test_support.h"
 #include "tests/raster/layer_stack_fixture.h"
 
@@ -89,7 +90,10 @@ class EffectPreview : public layer_stack_test::LayerStackTest {
     {
         return effect_preview_open(dialog_, layer, source, kPane, 1, mask_mode);
     }
-    static uint32_t* display() { return static_cast<uint32_t*>(effect_preview_state().display_map->baseAddr); }
+    static uint32_t* display()
+    {
+        return static_cast<uint32_t*>(effect_preview_state().display_map->baseAddr);
+    }
     static uint32_t at(const uint32_t* map, int32_t x, int32_t y) { return map[y * kPaneSide + x]; }
 
     // The effect of the tests: every colour bit inverted, the top byte kept.
@@ -348,7 +352,8 @@ TEST_F(EffectPreview, DrawShowsTheDisplayAndPickReadsIt)
     uint32_t pixel = 0;
     ASSERT_TRUE(effect_preview_pick(OktPoint{int16_t(kPane.top + 100), int16_t(kPane.left + 159)}, &pixel));
     EXPECT_EQ(pixel, canvas_word(179, 120) ^ 0xFFFFFF);
-    EXPECT_FALSE(effect_preview_pick(OktPoint{kPane.bottom, kPane.left}, &pixel)) << "the bottom edge is outside";
+    EXPECT_FALSE(effect_preview_pick(OktPoint{kPane.bottom, kPane.left}, &pixel))
+        << "the bottom edge is outside";
 }
 
 TEST_F(EffectPreview, DraggingMovesTheWindowAgainstTheHandAndStopsAtTheEdge)
@@ -423,6 +428,32 @@ TEST_F(EffectPreview, TheCursorOverThePane)
     }
 }
 
+TEST_F(EffectPreview, TheModalDispatchForwardsTheDialogsCursorAndClicksToThePane)
+{
+    make_front(300, 300);
+    ASSERT_TRUE(load_app_cursors());
+    ASSERT_TRUE(open_on(document_, OktRect{0, 0, 300, 300})); // offsets 70, 70
+    const OktPoint origin = pane_origin();
+    OktEventRecord idle;
+    idle.what = kOktNullEvent;
+    idle.where = OktPoint{int16_t(origin.v + 40), int16_t(origin.h + 40)};
+    EXPECT_TRUE(modal_event_dispatch(&idle, dialog_, nullptr, nullptr));
+    EXPECT_EQ(OktCurrentHeadlessBackend()->cursor_id(), 205);
+
+    const OktPoint start{int16_t(origin.v + 40), int16_t(origin.h + 40)};
+    OktHeadlessPostMouse(start.h, start.v, 1, true);
+    OktEventRecord down;
+    ASSERT_TRUE(OktGetNextEvent(kOktMouseDownMask, &down));
+    drain_updates();
+    const window_test::Script script({
+        [&] { OktHeadlessPostMouse(int16_t(start.h + 20), int16_t(start.v + 5), 1, true); },
+        [&] { OktHeadlessPostMouse(int16_t(start.h + 20), int16_t(start.v + 5), 1, false); },
+    });
+    EXPECT_TRUE(modal_event_dispatch(&down, dialog_, nullptr, nullptr));
+    EXPECT_EQ(effect_preview_state().h_offset, 50);
+    EXPECT_EQ(effect_preview_state().v_offset, 65);
+}
+
 TEST_F(EffectPreview, TheFilterAnswersEnterReturnAndEscape)
 {
     struct Case {
@@ -432,7 +463,7 @@ TEST_F(EffectPreview, TheFilterAnswersEnterReturnAndEscape)
         int16_t item;
     };
     const Case cases[] = {
-        {kOktKeyDown, 3, true, 1},    {kOktKeyDown, 13, true, 1}, {kOktKeyDown, 27, true, 2},
+        {kOktKeyDown, 3, true, 1},    {kOktKeyDown, 13, true, 1},  {kOktKeyDown, 27, true, 2},
         {kOktKeyDown, 'a', false, 0}, {kOktAutoKey, 13, false, 0}, {kOktNullEvent, 0, false, 0},
     };
     for (const Case& c : cases) {
