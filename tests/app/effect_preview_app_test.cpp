@@ -21,7 +21,8 @@ class EffectPreviewApp : public FillFlipProgram {
     static Shot canvas_window(const Shot& canvas, int h, int v)
     {
         const ScreenRect& c = canvas.area;
-        Shot out = part(canvas, ScreenRect{c.left + h, c.top + v, c.left + h + kPaneSide, c.top + v + kPaneSide});
+        Shot out =
+            part(canvas, ScreenRect{c.left + h, c.top + v, c.left + h + kPaneSide, c.top + v + kPaneSide});
         return out;
     }
     // The same pixels as `expected`, wherever they are.
