@@ -25,7 +25,7 @@ class EffectPreviewApp : public FillFlipProgram {
             part(canvas, ScreenRect{c.left + h, c.top + v, c.left + h + kPaneSide, c.top + v + kPaneSide});
         return out;
     }
-    // The same pixels as `expected`, wherever they are.
+    // The same pixels, wherever on the screen each was taken.
     static bool same_pixels(const Shot& a, const Shot& b) { return a.pixels == b.pixels; }
 };
 
