@@ -16,9 +16,13 @@
 #include "palettes/palette_table.h"
 #include "palettes/score_card_object.h"
 #include "palettes/thumbnail.h"
+#include "platform/okt_memory.h"
 #include "platform/okt_print_services.h"
 #include "platform/okt_resources.h"
 #include "script/command_binding.h"
+#include "script/command_dispatch.h"
+#include "script/command_enable_rules.h"
+#include "script/dispatch_services.h"
 #include "script/state_binding.h"
 #include "shell/dialog_units.h"
 #include "shell/front_document.h"
@@ -28,6 +32,7 @@
 #include "tests/raster/layer_stack_fixture.h"
 #include "tests/script/state_binding_fakes.h"
 #include "tests/shell/offscreen_port_fixture.h"
+#include "toolkit/counted_string.h"
 
 namespace info_box_test {
 namespace {
@@ -358,6 +363,41 @@ TEST_F(InfoValuesTest, RefreshSwapsTheIconsOnTheColourToolAndRedrawsThePanels)
     g_palette_table = saved_table;
 }
 
+// The Info commands through the dispatcher, and the enable rules that check
+// their menu items.
+TEST_F(InfoValuesTest, CommandsSetTheModeAndThePreviewKind)
+{
+    bind_info_box_commands();
+    bind(kInfoBRState, "br");
+    bind(kInfoPreviewState, "preview");
+    struct Step {
+        const char* command;
+        int16_t mode, kind;
+    };
+    const Step steps[] = {
+        {"Info Percentage", kInfoModePercentage, kInfoPreviewCanvas},
+        {"Info Hex", kInfoModeHex, kInfoPreviewCanvas},
+        {"Info Layout Preview", kInfoModeHex, kInfoPreviewLayout},
+        {"Info Actual", kInfoModeActual, kInfoPreviewLayout},
+        {"Info Canvas Preview", kInfoModeActual, kInfoPreviewCanvas},
+    };
+    for (const Step& step : steps) {
+        uint8_t name[64];
+        cstr_to_pstr(step.command, name);
+        dispatch_named_command(name, nullptr, 0, 0);
+        EXPECT_EQ(get_info_mode(), step.mode) << step.command;
+        EXPECT_EQ(get_info_preview_kind(), step.kind) << step.command;
+        for (int16_t m = kInfoModeActual; m <= kInfoModeHex; ++m)
+            EXPECT_EQ(command_enable_rule(kInfoModeItemState + m), m == step.mode ? 1 : 0) << step.command;
+        for (int16_t k = kInfoPreviewCanvas; k <= kInfoPreviewLayout; ++k)
+            EXPECT_EQ(command_enable_rule(kInfoPreviewItemState + k), k == step.kind ? 1 : 0) << step.command;
+    }
+    EXPECT_EQ(log_, (std::vector<std::string>{"br redraw now", "br redraw now", "preview redraw now",
+                                              "br redraw now", "preview redraw now"}));
+    reset_command_routines();
+    reset_dispatch_services();
+}
+
 // ---- Panels over a document
 
 constexpr uint32_t kPaper = 0x00FFFFFF;
@@ -487,6 +527,62 @@ TEST_F(InfoPanelsTest, LayoutPreviewIsEmptyWithoutAPrinter)
     EXPECT_NE(OktPrError(), 0) << "the printer failed to open";
     EXPECT_TRUE(draw_info_preview(object.get()));
     EXPECT_EQ(port.pixels(), std::vector<uint32_t>(100 * 140, kPaper));
+}
+
+// A 600-dpi printer of 8 x 10 inch pages on 8.5 x 11 inch paper that also
+// offers 150 and 300 dpi: a 250-ppi document takes 300, the first square
+// resolution not below its own. The printer opened for the layout is closed
+// again each time.
+TEST_F(InfoPanelsTest, LayoutWithAPrinterTakesItsResolutionAndClosesIt)
+{
+    OktPrTestPrinter printer;
+    printer.defaults.vertical_resolution = printer.defaults.horizontal_resolution = 600;
+    printer.defaults.page = OktRect{0, 0, 6000, 4800};
+    printer.defaults.paper = OktRect{-300, -150, 6300, 4950};
+    printer.resolution_count = 3;
+    printer.resolutions[0] = {150, 150};
+    printer.resolutions[1] = {300, 300};
+    printer.resolutions[2] = {600, 600};
+    OktPrSetTestPrinter(&printer);
+    OktDisposeHandle(print_record);
+    print_record = nullptr;
+    open_document(120, 240, 250.0f);
+    const auto object = panel(OktRect{0, 0, 88, 110});
+    // At 300 dpi as for the 600 x 300 document above: fit to page gives
+    // 2400 x 1200 dots centred 900 dots down.
+    const double s = 88.0 / 3300;
+    const OktRect want_page{0, 0, 88, int16_t(2550 * s + 0.5)};
+    const OktRect want_picture{int16_t((900 + 150) * s + 0.5), int16_t(75 * s + 0.5),
+                               int16_t((2100 + 150) * s + 0.5), int16_t((2400 + 75) * s + 0.5)};
+    for (int call = 1; call <= 2; ++call) {
+        OktRect page{}, picture{};
+        info_page_layout(object.get(), page, picture);
+        EXPECT_EQ(page, want_page) << call;
+        EXPECT_EQ(picture, want_picture) << call;
+        EXPECT_EQ(printer.opens, call);
+        EXPECT_EQ(printer.closes, call);
+        ASSERT_NE(print_record, nullptr);
+        EXPECT_EQ(reinterpret_cast<OktPrintRecord*>(*print_record)->vertical_resolution, 300);
+    }
+
+    // Drawn: the paper grey, centred across the box, the picture in it.
+    set_info_preview_kind(kInfoPreviewLayout);
+    offscreen_test::OffscreenPort port(88, 110, kPaper);
+    EXPECT_TRUE(draw_info_preview(object.get()));
+    const int dx = (110 - want_page.right) / 2;
+    EXPECT_EQ(port.at(dx - 1, 40) & 0xFFFFFF, kPaper);
+    EXPECT_EQ(port.at(dx, 40) & 0xFFFFFF, 0u) << "the paper's frame";
+    EXPECT_EQ(port.at(dx + 1, 10) & 0xFFFFFF, kInfoPreviewGrey);
+    EXPECT_EQ(port.at(dx + want_picture.left, want_picture.top) & 0xFFFFFF, 0u) << "the picture's frame";
+    EXPECT_EQ(port.at(dx + (want_picture.left + want_picture.right) / 2,
+                      (want_picture.top + want_picture.bottom) / 2) &
+                  0xFFFFFF,
+              kCanvasColor);
+    EXPECT_EQ(printer.opens, printer.closes);
+
+    OktPrSetTestPrinter(nullptr);
+    OktDisposeHandle(print_record);
+    print_record = nullptr;
 }
 
 // Ink in the part of a row right of the label and its separator.
