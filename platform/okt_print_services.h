@@ -3,7 +3,8 @@
 //
 // There is no printer behind them yet: OktPrOpen fails and leaves
 // kOktPrNotAvailable for OktPrError, as on a machine without a printer, so
-// every caller takes its printer-failure path. The record and the query
+// every caller takes its printer-failure path. Tests may put a printer of
+// their own behind them (OktPrSetTestPrinter). The record and the query
 // blocks are the ones the print paths read by field. User-interface thread
 // only.
 #pragma once
@@ -68,3 +69,15 @@ void OktPrintDefault(OktHandle record);
 bool OktPrValidate(OktHandle record);
 // Runs one general operation; its result is in block.error and OktPrError.
 void OktPrGeneral(OktPrGeneralBlock* block);
+
+// Tests only: a printer the calls answer for while it is set (null: none
+// again). OktPrOpen then succeeds, OktPrintDefault copies `defaults`,
+// opcode 4 offers the resolutions and opcode 5 sets one, the record's page
+// and paper rescaled to it. The opens and closes are counted.
+struct OktPrTestPrinter {
+    OktPrintRecord defaults{};
+    int16_t resolution_count = 0;
+    OktPrResolution resolutions[kOktPrMaxResolutions]{};
+    int opens = 0, closes = 0;
+};
+void OktPrSetTestPrinter(OktPrTestPrinter* printer);
