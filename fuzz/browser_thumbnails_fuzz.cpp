@@ -23,7 +23,8 @@ constexpr uint32_t kUntouched = 0x00123456;
 constexpr int16_t kMargin = 2;
 constexpr int16_t kPortWidth = kImageBrowserCellWidth + 2 * kMargin;
 constexpr int16_t kPortHeight = kImageBrowserCellHeight + 2 * kMargin;
-constexpr OktRect kCell{kMargin, kMargin, kMargin + kImageBrowserCellHeight, kMargin + kImageBrowserCellWidth};
+constexpr OktRect kCell{kMargin, kMargin, kMargin + kImageBrowserCellHeight,
+                        kMargin + kImageBrowserCellWidth};
 constexpr size_t kMaxCells = 6;
 
 // A cell record as the browser makes it: 12 bytes, then the counted name.
@@ -49,8 +50,8 @@ void draw_one(const uint8_t* name, int16_t thumbnails)
     OktClipRect(&kCell);
     const std::vector<uint8_t> record = record_of(name);
     fuzz_check(!record.empty(), "a record is made");
-    image_browser_cell_proc(kOktListDrawMsg, true, &kCell, OktCell{0, 0}, record.data(), int16_t(record.size()),
-                            nullptr);
+    image_browser_cell_proc(kOktListDrawMsg, true, &kCell, OktCell{0, 0}, record.data(),
+                            int16_t(record.size()), nullptr);
     fuzz_check(OktCurResFile() == thumbnails, "the current resource file is as it was");
     for (int32_t y = 0; y < kPortHeight; ++y)
         for (int32_t x = 0; x < kPortWidth; ++x)

@@ -126,8 +126,9 @@ bool handle_help_frame_command(uint16_t command)
 
 uint16_t help_menu_frame_command(int16_t item)
 {
-    constexpr uint16_t kCommands[] = {kFrameCommandHelpTopic1, kFrameCommandHelpTopic3, kFrameCommandHelpTopic5,
-                                      kFrameCommandHelpUrl113, kFrameCommandHelpUrl155};
+    constexpr uint16_t kCommands[] = {kFrameCommandHelpTopic1, kFrameCommandHelpTopic3,
+                                      kFrameCommandHelpTopic5, kFrameCommandHelpUrl113,
+                                      kFrameCommandHelpUrl155};
     if (item < 1 || item > int16_t(std::size(kCommands)))
         return 0;
     return kCommands[item - 1];

@@ -24,6 +24,7 @@
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_screen.h"
+#include "platform/okt_text.h"
 #include "platform/okt_windows.h"
 #include "toolkit/be_io.h"
 #include "toolkit/file_types.h"
@@ -55,9 +56,8 @@ constexpr int16_t kBrowserAreaInset = 8;
 constexpr int16_t kBrowserButtonWidth = 70;
 constexpr int16_t kBrowserButtonHeight = 20;
 constexpr int16_t kBrowserButtonGap = 10;
-// Rows of the cell's text, below the picture box and the dividing line.
-constexpr int16_t kCellNameBaseline = 12;
-constexpr int16_t kCellSizeBaseline = 24;
+// The cell's text starts this far below the dividing line under the box.
+constexpr int16_t kCellTextGap = 2;
 
 struct BrowserType {
     uint32_t type;
@@ -151,7 +151,8 @@ void draw_cell(const OktRect& cell_rect, const uint8_t* data, int16_t length, bo
         return;
     OktTextFont(kSmallDialogFont);
     OktTextSize(kSmallDialogFontSize);
-    OktRect box{int16_t(cell_rect.top + kImageBrowserPictureInset), int16_t(cell_rect.left + kImageBrowserPictureInset),
+    OktRect box{int16_t(cell_rect.top + kImageBrowserPictureInset),
+                int16_t(cell_rect.left + kImageBrowserPictureInset),
                 int16_t(cell_rect.top + kImageBrowserPictureInset + kImageBrowserPictureSide),
                 int16_t(cell_rect.left + kImageBrowserPictureInset + kImageBrowserPictureSide)};
     draw_thumbnail(box, cell.name);
@@ -160,15 +161,25 @@ void draw_cell(const OktRect& cell_rect, const uint8_t* data, int16_t length, bo
     OktLineTo(int16_t(cell_rect.right - kImageBrowserPictureInset - 1), divider);
     uint8_t name[256];
     std::memcpy(name, cell.name, size_t(cell.name[0]) + 1);
+    // File names are in the system set; the shortening appends the program
+    // set's ellipsis, so it works on the name in that set.
+    OktWinToMacText(name);
     (void)truncate_pstr_to_width(name, int16_t(cell_rect.right - cell_rect.left - kImageBrowserPictureInset));
-    draw_centred(name, cell_rect.left, cell_rect.right, int16_t(divider + kCellNameBaseline));
+    OktMacToWinText(name);
+    // The two lines sit a whole line apart, so that descenders of the name
+    // keep clear of the size line.
+    OktFontInfo font{};
+    OktGetFontInfo(&font);
+    const int16_t name_baseline = int16_t(divider + kCellTextGap + font.ascent);
+    const int16_t size_baseline = int16_t(name_baseline + font.descent + font.leading + font.ascent);
+    draw_centred(name, cell_rect.left, cell_rect.right, name_baseline);
     uint8_t format[256], type_name[256] = {0};
     OktGetIndString(format, kImageBrowserMessages, kCellSizeFormatString);
     if (const int16_t index = image_browser_type_name_index(cell.file_type))
         OktGetIndString(type_name, kImageBrowserMessages, index);
     uint8_t line[256];
     image_browser_size_line(format, cell.height, cell.width, type_name, line);
-    draw_centred(line, cell_rect.left, cell_rect.right, int16_t(divider + kCellSizeBaseline));
+    draw_centred(line, cell_rect.left, cell_rect.right, size_baseline);
     if (selected) {
         OktRect ring = cell_rect;
         OktInsetRect(&ring, kImageBrowserPictureInset, kImageBrowserPictureInset);
@@ -250,7 +261,7 @@ bool browser_filter(OktDialogRecord* dialog, OktEventRecord* event, int16_t* ite
             break;
         // A click in the list is the list's, never another item's.
         *item = OktLClick(local, event->modifiers, g_browser.list) ? kImageBrowserDoubleClickItem
-                                                                     : kImageBrowserFrameItem;
+                                                                   : kImageBrowserFrameItem;
         done = true;
         break;
     }
@@ -313,8 +324,8 @@ bool lay_out_dialog(const ImageBrowserLayout& layout, int32_t count)
                       ok_right});
     const int16_t cancel_right = int16_t(ok_right - kBrowserButtonWidth - kBrowserButtonGap);
     move_item(dialog, kImageBrowserCancelItem,
-              OktRect{int16_t(bottom - kBrowserButtonHeight), int16_t(cancel_right - kBrowserButtonWidth), bottom,
-                      cancel_right});
+              OktRect{int16_t(bottom - kBrowserButtonHeight), int16_t(cancel_right - kBrowserButtonWidth),
+                      bottom, cancel_right});
     return true;
 }
 
@@ -544,18 +555,41 @@ bool image_browser_probe_size(int16_t volume, int32_t folder, const uint8_t* nam
     int32_t frames = 0;
     bool known = false;
     switch (file_type) {
-    case 0x38425053: known = psd_probe(file, &h, &w); break;
-    case 0x424D5020: known = bmp_probe(file, &h, &w); break;
-    case 0x47494666: known = gif_probe(file, &h, &w); break;
-    case 0x4A504547: known = jpeg_probe(file, &h, &w); break;
-    case 0x50435820: known = pcx_probe(file, &h, &w); break;
-    case 0x50494354: known = pict_probe(file, &h, &w); break;
-    case kNativeType: known = native_file_probe(file, &h, &w); break;
-    case 0x54494646: known = tiff_probe(file, &h, &w); break;
-    case 0x54504943: known = targa_probe(file, &h, &w); break;
-    case 0x4D6F6F56: known = quicktime_movie_size(file, &h, &w, &frames); break;
-    case 0x41564920: known = avi_movie_size(file, &h, &w, &frames); break;
-    default: break;
+    case 0x38425053:
+        known = psd_probe(file, &h, &w);
+        break;
+    case 0x424D5020:
+        known = bmp_probe(file, &h, &w);
+        break;
+    case 0x47494666:
+        known = gif_probe(file, &h, &w);
+        break;
+    case 0x4A504547:
+        known = jpeg_probe(file, &h, &w);
+        break;
+    case 0x50435820:
+        known = pcx_probe(file, &h, &w);
+        break;
+    case 0x50494354:
+        known = pict_probe(file, &h, &w);
+        break;
+    case kNativeType:
+        known = native_file_probe(file, &h, &w);
+        break;
+    case 0x54494646:
+        known = tiff_probe(file, &h, &w);
+        break;
+    case 0x54504943:
+        known = targa_probe(file, &h, &w);
+        break;
+    case 0x4D6F6F56:
+        known = quicktime_movie_size(file, &h, &w, &frames);
+        break;
+    case 0x41564920:
+        known = avi_movie_size(file, &h, &w, &frames);
+        break;
+    default:
+        break;
     }
     OktFSClose(file);
     if (known) {
@@ -594,8 +628,8 @@ bool image_browser_collect(int16_t volume, int32_t folder, bool native_only, Ima
 
 // ---- Drawing
 
-void image_browser_cell_proc(int16_t message, bool selected, const OktRect* cell_rect, OktCell, const uint8_t* data,
-                             int16_t length, OktList*)
+void image_browser_cell_proc(int16_t message, bool selected, const OktRect* cell_rect, OktCell,
+                             const uint8_t* data, int16_t length, OktList*)
 {
     if (cell_rect == nullptr)
         return;
@@ -614,7 +648,8 @@ void image_browser_cell_proc(int16_t message, bool selected, const OktRect* cell
 bool run_image_browser(int16_t volume, int32_t folder, uint8_t* name, bool native_only)
 {
     const ImageBrowserLayout layout = image_browser_layout(
-        image_browser_screen_area(), is_japanese_system() ? kImageBrowserCellHeightJapanese : kImageBrowserCellHeight);
+        image_browser_screen_area(),
+        is_japanese_system() ? kImageBrowserCellHeightJapanese : kImageBrowserCellHeight);
     g_browser = BrowserSession{};
     g_browser.dialog = OktGetNewDialog(kImageBrowserDialogId, nullptr, kOktDialogInFront);
     if (g_browser.dialog == nullptr)
@@ -622,8 +657,9 @@ bool run_image_browser(int16_t volume, int32_t folder, uint8_t* name, bool nativ
     uint8_t thumbnails_name[256];
     OktGetIndString(thumbnails_name, kImageBrowserFileNames, kThumbnailFileString);
     const int16_t saved_file = OktCurResFile();
-    const int16_t thumbnails =
-        thumbnails_name[0] != 0 ? OktHOpenResFile(volume, folder, thumbnails_name, kOktPermRead) : int16_t(-1);
+    const int16_t thumbnails = thumbnails_name[0] != 0
+                                   ? OktHOpenResFile(volume, folder, thumbnails_name, kOktPermRead)
+                                   : int16_t(-1);
     OktUseResFile(saved_file);
     image_browser_thumbnail_file = thumbnails;
     ImageBrowserRecords records;

@@ -14,10 +14,10 @@
 
 #include "platform/okt_controls.h"
 #include "platform/okt_dialog_mgr.h"
-#include "platform/okt_quickdraw.h"
 #include "platform/okt_files.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_menus.h"
+#include "platform/okt_quickdraw.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_screen.h"
 #include "platform/okt_windows.h"
@@ -60,11 +60,21 @@ struct LayoutCase {
 };
 const LayoutCase kLayoutCases[] = {
     // 1264 - 16 = 1248: 9 columns (1143); 956 - 30 = 926: 5 rows of 161 (805).
-    {"Large", {68, 8, 1024, 1272}, 161, 9, 5, {68 + (956 - 837) / 2, 8 + (1264 - 1161) / 2, 68 + 59 + 837, 8 + 51 + 1161}},
+    {"Large",
+     {68, 8, 1024, 1272},
+     161,
+     9,
+     5,
+     {68 + (956 - 837) / 2, 8 + (1264 - 1161) / 2, 68 + 59 + 837, 8 + 51 + 1161}},
     // 926 / 159 = 5 rows as well; a Japanese cell is 2 pixels lower.
     {"Japanese", {68, 8, 1024, 1272}, 159, 9, 5, {68 + (956 - 827) / 2, 59, 68 + 64 + 827, 59 + 1161}},
     // Too small for a cell: one column and one row all the same.
-    {"TooSmall", {100, 100, 150, 200}, 161, 1, 1, {100 + (50 - 193) / 2, 100 + (100 - 145) / 2, 29 + 193, 78 + 145}},
+    {"TooSmall",
+     {100, 100, 150, 200},
+     161,
+     1,
+     1,
+     {100 + (50 - 193) / 2, 100 + (100 - 145) / 2, 29 + 193, 78 + 145}},
     {"Empty", {68, 8, 68, 8}, 161, 1, 1, {68 - 96, 8 - 72, 68 - 96 + 193, 8 - 72 + 145}},
 };
 
@@ -84,7 +94,9 @@ TEST_P(BrowserLayout, HoldsWholeCellsAndCentresTheDialog)
 }
 
 INSTANTIATE_TEST_SUITE_P(Areas, BrowserLayout, testing::ValuesIn(kLayoutCases),
-                         [](const testing::TestParamInfo<LayoutCase>& area) { return std::string(area.param.name); });
+                         [](const testing::TestParamInfo<LayoutCase>& area) {
+                             return std::string(area.param.name);
+                         });
 
 TEST(BrowserGrid, RowsAndCells)
 {
@@ -144,10 +156,10 @@ TEST(BrowserNames, CompareAsSignedBytesShorterFirst)
         const char* b;
         bool less;
     } cases[] = {
-        {"abc", "abcd", true},  {"abcd", "abc", false}, {"abc", "abc", false},  {"B", "a", true},
-        {"\x80", "a", true},    // 0x80 is -128 as a signed byte
-        {"a", "\xE9", false},   // and 0xE9 -23
-        {"", "a", true},        {"a", "", false},
+        {"abc", "abcd", true}, {"abcd", "abc", false}, {"abc", "abc", false},
+        {"B", "a", true},      {"\x80", "a", true}, // 0x80 is -128 as a signed byte
+        {"a", "\xE9", false},                       // and 0xE9 -23
+        {"", "a", true},       {"a", "", false},
     };
     for (const auto& c : cases) {
         const std::vector<uint8_t> a = counted(c.a), b = counted(c.b);
@@ -209,7 +221,7 @@ TEST(BrowserSizeLine, TakesHeightWidthAndTypeByOrderOrByNumber)
         {"%d x %d %s", "480 x 640 JPEG"},
         {"%d%%", "480%"},
         {"%s %s %s %s", "480 640 JPEG %s"}, // a fourth stands as it is
-        {"%x %4$d %", "%x %4$d %"},        // anything else stands as it is
+        {"%x %4$d %", "%x %4$d %"},         // anything else stands as it is
         {"", ""},
     };
     for (const auto& c : cases) {
@@ -293,8 +305,9 @@ class BrowserFolder : public alert_screen::AlertScreen {
     static OktDialogRecord* front_dialog()
     {
         OktWindowRecord* window = OktFrontWindow();
-        return window != nullptr && window->windowKind == kOktDialogKind ? static_cast<OktDialogRecord*>(window)
-                                                                         : nullptr;
+        return window != nullptr && window->windowKind == kOktDialogKind
+                   ? static_cast<OktDialogRecord*>(window)
+                   : nullptr;
     }
     static bool ok_dimmed()
     {
@@ -369,12 +382,13 @@ TEST_F(BrowserFolder, AShortNativeHeaderGivesNoSize)
     write("short.rif", std::vector<uint8_t>(10, 0x7F));
     int16_t width = -1, height = -1;
     const std::vector<uint8_t> name = counted("short.rif");
-    EXPECT_TRUE(image_browser_probe_size(default_.volume(), default_.dir(), name.data(), code("RIFF"), &width, &height));
+    EXPECT_TRUE(image_browser_probe_size(default_.volume(), default_.dir(), name.data(), code("RIFF"), &width,
+                                         &height));
     EXPECT_EQ(width, 0);
     EXPECT_EQ(height, 0);
     const std::vector<uint8_t> missing = counted("missing.rif");
-    EXPECT_FALSE(image_browser_probe_size(default_.volume(), default_.dir(), missing.data(), code("RIFF"), &width,
-                                          &height));
+    EXPECT_FALSE(image_browser_probe_size(default_.volume(), default_.dir(), missing.data(), code("RIFF"),
+                                          &width, &height));
 }
 
 TEST_F(BrowserFolder, AnEmptyFolderShowsAnEmptyGridWithOkDimmed)
@@ -408,8 +422,7 @@ TEST_F(BrowserFolder, AClickThenReturnChoosesTheFile)
     write("abcd.jpg");
     write("abc.jpg");
     bool dimmed_before = false, on_after = false;
-    Script script({[&] { dimmed_before = ok_dimmed(); },
-                   click([] { return in_cell(0, 1); }),
+    Script script({[&] { dimmed_before = ok_dimmed(); }, click([] { return in_cell(0, 1); }),
                    [&] {
                        on_after = !ok_dimmed();
                        press_return()();
@@ -427,8 +440,8 @@ TEST_F(BrowserFolder, ADoubleClickChoosesAndOneOnAnEmptyCellDoesNot)
     write("only.rif", native_header(10, 20));
     bool open_after_empty = false;
     Script script({click([] { return in_cell(0, 2); }), click([] { return in_cell(0, 2); }),
-                   [&] { open_after_empty = front_dialog() != nullptr; },
-                   click([] { return in_cell(0, 0); }), click([] { return in_cell(0, 0); })});
+                   [&] { open_after_empty = front_dialog() != nullptr; }, click([] { return in_cell(0, 0); }),
+                   click([] { return in_cell(0, 0); })});
     uint8_t name[256] = {};
     ASSERT_TRUE(browse(name));
     EXPECT_EQ(text_of(name), "only.rif");
@@ -452,13 +465,14 @@ TEST_F(BrowserFolder, CellsDrawTheirThumbnailInGreyOrSayThereIsNone)
     write_thumbnail("WIDE.RIF", OktRect{0, 0, 60, 120});
     write_thumbnail("FLAT.RIF", OktRect{0, 0, 0, 50}); // no height: no picture, no division
     std::vector<uint32_t> bare, flat, wide;
-    Script script({[] {}, [&] {
+    Script script({[] {},
+                   [&] {
                        // Cells: bare (0), flat (1), wide (2); the box is 3 .. 123 in each.
                        for (int16_t column = 0; column < 3; ++column) {
                            std::vector<uint32_t>& got = column == 0 ? bare : column == 1 ? flat : wide;
                            // Grey corner, the box's middle, above the picture, the picture's top row.
-                           for (const OktPoint at : {OktPoint{1, 1}, OktPoint{63, 63}, OktPoint{30, 63},
-                                                     OktPoint{33, 63}})
+                           for (const OktPoint at :
+                                {OktPoint{1, 1}, OktPoint{63, 63}, OktPoint{30, 63}, OktPoint{33, 63}})
                                got.push_back(screen_at(in_cell(0, column, at.h, at.v)));
                        }
                        press_escape()();
