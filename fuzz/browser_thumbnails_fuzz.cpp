@@ -3,8 +3,9 @@
 // drawn for the names of its pictures (lower-cased, as files are named) and
 // for a name it does not hold. Each cell draws inside its own rectangle only
 // (the list clips it there; nothing else guards the port), leaves the
-// current resource file as it was, and a cell whose picture is drawn shows
-// it inside the 120-pixel box at the cell's top.
+// current resource file as it was, and keeps whatever a picture draws
+// inside the 120-pixel box at the cell's top: the cell's grey shows round
+// the box.
 //
 // Input: the thumbnail file's bytes.
 #include <cstring>
@@ -50,15 +51,29 @@ void draw_one(const uint8_t* name, int16_t thumbnails)
     OktClipRect(&kCell);
     const std::vector<uint8_t> record = record_of(name);
     fuzz_check(!record.empty(), "a record is made");
-    image_browser_cell_proc(kOktListDrawMsg, true, &kCell, OktCell{0, 0}, record.data(),
+    image_browser_cell_proc(kOktListDrawMsg, false, &kCell, OktCell{0, 0}, record.data(),
                             int16_t(record.size()), nullptr);
     fuzz_check(OktCurResFile() == thumbnails, "the current resource file is as it was");
     for (int32_t y = 0; y < kPortHeight; ++y)
         for (int32_t x = 0; x < kPortWidth; ++x)
             if (x < kCell.left || x >= kCell.right || y < kCell.top || y >= kCell.bottom)
                 fuzz_check(canvas.Pixel(x, y) == kUntouched, "nothing is drawn outside the cell");
-    fuzz_check((canvas.Pixel(kCell.left, kCell.top) & 0xFFFFFF) == kImageBrowserCellGrey,
-               "a cell with a record is grey");
+    // Round the box (inset 3 from the cell's top-left, 120 pixels square):
+    // the cell's grey, whatever the picture drew.
+    const int32_t box_left = kCell.left + kImageBrowserPictureInset,
+                  box_top = kCell.top + kImageBrowserPictureInset;
+    for (int32_t x = kCell.left; x < kCell.right; ++x)
+        for (int32_t y = kCell.top; y < box_top; ++y)
+            fuzz_check((canvas.Pixel(x, y) & 0xFFFFFF) == kImageBrowserCellGrey,
+                       "the cell is grey above the box");
+    for (int32_t y = box_top; y < box_top + kImageBrowserPictureSide; ++y) {
+        for (int32_t x = kCell.left; x < box_left; ++x)
+            fuzz_check((canvas.Pixel(x, y) & 0xFFFFFF) == kImageBrowserCellGrey,
+                       "the cell is grey left of the box");
+        for (int32_t x = box_left + kImageBrowserPictureSide; x < kCell.right; ++x)
+            fuzz_check((canvas.Pixel(x, y) & 0xFFFFFF) == kImageBrowserCellGrey,
+                       "the cell is grey right of the box");
+    }
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "platform/okt_pen.h"
 #include "platform/okt_pictures.h"
 #include "platform/okt_quickdraw.h"
+#include "platform/okt_regions.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_screen.h"
 #include "platform/okt_text.h"
@@ -125,17 +126,28 @@ void draw_missing_thumbnail(const OktRect& box)
 
 // The thumbnail is looked up as the Open dialog's preview is, in the
 // thumbnail file; its box's border is the 120-pixel square's outside.
+// The picture comes from outside: it is clipped to its box, so that what it
+// draws past its frame cannot cover the cell's texts.
 void draw_thumbnail(const OktRect& box, const uint8_t* name)
 {
     bool drawn = false;
-    if (image_browser_thumbnail_file >= 0) {
+    OktRegion* clip = OktNewRgn();
+    OktRegion* inside = OktNewRgn();
+    if (image_browser_thumbnail_file >= 0 && clip != nullptr && inside != nullptr) {
+        OktGetClip(clip);
+        OktRectRgn(inside, &box);
+        OktSectRgn(inside, clip, inside);
+        OktSetClip(inside);
         OktRect border = box;
         OktInsetRect(&border, -1, -1);
         const int16_t saved = OktCurResFile();
         OktUseResFile(image_browser_thumbnail_file);
         drawn = draw_named_preview_picture(name, border);
         OktUseResFile(saved);
+        OktSetClip(clip);
     }
+    OktDisposeRgn(inside);
+    OktDisposeRgn(clip);
     if (!drawn)
         draw_missing_thumbnail(box);
 }

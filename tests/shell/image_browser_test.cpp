@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -260,8 +261,9 @@ class BrowserFolder : public alert_screen::AlertScreen {
         return header;
     }
     // The thumbnail file with one 'PICT' named `name`: a picture of
-    // `frame` that paints its frame black (a version 1 picture).
-    void write_thumbnail(const std::string& name, OktRect frame)
+    // `frame` that paints `paint` (its frame unless given) black (a
+    // version 1 picture).
+    void write_thumbnail(const std::string& name, OktRect frame, std::optional<OktRect> paint = std::nullopt)
     {
         OktFileSpec spec;
         spec.volume = default_.volume();
@@ -280,7 +282,8 @@ class BrowserFolder : public alert_screen::AlertScreen {
         *p++ = 0x11; // version 1
         *p++ = 0x01;
         *p++ = 0x31; // paint rectangle
-        for (const int16_t v : {frame.top, frame.left, frame.bottom, frame.right}) {
+        const OktRect painted = paint.value_or(frame);
+        for (const int16_t v : {painted.top, painted.left, painted.bottom, painted.right}) {
             store_be16(p, uint16_t(v));
             p += 2;
         }
@@ -489,6 +492,28 @@ TEST_F(BrowserFolder, CellsDrawTheirThumbnailInGreyOrSayThereIsNone)
         EXPECT_EQ((*none)[0], kImageBrowserCellGrey);
         EXPECT_EQ((*none)[3], kImageBrowserCellGrey) << "no picture, only the centred text";
     }
+}
+
+TEST_F(BrowserFolder, APictureDrawingPastItsFrameStaysInItsBox)
+{
+    write("big.rif", native_header(10, 10));
+    // A 10 x 10 frame that paints far past itself.
+    write_thumbnail("BIG.RIF", OktRect{0, 0, 10, 10}, OktRect{-50, -50, 100, 100});
+    uint32_t in_box = 1, above = 0, below = 0, beside = 0;
+    Script script({[] {},
+                   [&] {
+                       in_box = screen_at(in_cell(0, 0, 63, 63));
+                       above = screen_at(in_cell(0, 0, 63, 1));
+                       beside = screen_at(in_cell(0, 0, 125, 63));
+                       below = screen_at(in_cell(0, 0, 1, 140));
+                       press_escape()();
+                   }});
+    uint8_t name[256] = {};
+    EXPECT_FALSE(browse(name));
+    EXPECT_EQ(in_box, 0u) << "the picture fills its box";
+    EXPECT_EQ(above, kImageBrowserCellGrey);
+    EXPECT_EQ(beside, kImageBrowserCellGrey);
+    EXPECT_EQ(below, kImageBrowserCellGrey) << "the texts' rows are the cell's";
 }
 
 } // namespace
