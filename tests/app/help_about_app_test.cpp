@@ -103,6 +103,7 @@ constexpr int16_t kNotAvailable = 2170;
 constexpr int kCellWidth = 127, kCellHeight = 161;
 // The cells' texts: the small dialog font.
 const dialog_checks::Look kCellLook{3, 9};
+constexpr OktRGBColor kCellGrey{0xC0C0, 0xC0C0, 0xC0C0};
 
 class BrowserApp : public HelpAndAbout {
   protected:
@@ -146,30 +147,6 @@ class BrowserApp : public HelpAndAbout {
         OktCloseResFile(file);
         OktUseResFile(saved);
     }
-    // Whether `text` shows exactly in the cells' font with its pen at `pen`.
-    bool cell_text_at(const dialog_screen::Shot& s, const std::string& text, OktPoint pen)
-    {
-        const dialog_checks::Measuring measuring(kCellLook);
-        OktFontInfo font{};
-        OktGetFontInfo(&font);
-        const int16_t width = dialog_checks::text_width(text, kCellLook);
-        const OktRect area{int16_t(pen.v - font.ascent), int16_t(pen.h - 2), int16_t(pen.v + font.descent),
-                           int16_t(pen.h + width + 2)};
-        const OktRGBColor grey{0xC0C0, 0xC0C0, 0xC0C0}, black{0, 0, 0};
-        OktRGBBackColor(&grey);
-        OktEraseRect(&area);
-        OktRGBForeColor(&black);
-        std::vector<uint8_t> counted(1, uint8_t(text.size()));
-        counted.insert(counted.end(), text.begin(), text.end());
-        OktMoveTo(pen.h, pen.v);
-        OktDrawString(counted.data());
-        const dialog_checks::Pixels drawn = dialog_checks::screen_pixels();
-        for (int v = area.top; v < area.bottom; ++v)
-            for (int h = area.left; h < area.right; ++h)
-                if (drawn(h, v) != s.at(h, v))
-                    return false;
-        return true;
-    }
     // Whether `text` shows centred across the cell (within a pixel) on some
     // line from `top` to `bottom`.
     bool centred_in_cell(const dialog_screen::Shot& s, const std::string& text, const OktRect& cell, int top,
@@ -179,7 +156,7 @@ class BrowserApp : public HelpAndAbout {
         const int left = cell.left + (kCellWidth - width) / 2;
         for (int v = top; v < bottom; ++v)
             for (int h = left - 1; h <= left + 1; ++h)
-                if (cell_text_at(s, text, OktPoint{int16_t(v), int16_t(h)}))
+                if (shows_exactly(s, text, OktPoint{int16_t(v), int16_t(h)}, 2, kCellLook, kCellGrey))
                     return true;
         return false;
     }
