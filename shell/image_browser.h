@@ -4,9 +4,10 @@
 //
 // Thumbnails are 'PICT' resources of a resource file kept in the folder (its
 // name is string 13 of list 3), one per picture, named after the picture's
-// file (upper-cased, except on a Japanese system). The thumbnail file is
-// outside data: a missing file, a missing picture or a picture whose frame is
-// empty shows string 104 of list 1 in the cell, never an error.
+// file, upper-cased, and drawn as the Open dialog draws its preview
+// (fileio/doc_preview.h): the longer side 120 pixels, centred. The thumbnail
+// file is outside data: a missing file, a missing picture or a picture whose
+// frame is empty shows string 104 of list 1 in the cell, never an error.
 // User-interface thread only.
 #pragma once
 #include <cstddef>
@@ -114,10 +115,12 @@ int16_t image_browser_type_name_index(uint32_t file_type);
 // beginning of a longer one comes first. Both are counted.
 bool image_browser_name_less(const uint8_t* a, const uint8_t* b);
 
-// Where a thumbnail whose picture frame is `frame` is drawn in `box`: the
-// aspect kept, the longer side the box's, centred. Empty for a frame 0 (or
-// less) wide or high: then the cell shows string 104 instead.
-OktRect image_browser_fit_picture(const OktRect& frame, const OktRect& box);
+// The size line of a cell: `format` (counted; string 154 of list 1) with
+// "%d" and "%s" taking the height, the width and the type name in that
+// order, "%1$d", "%2$d" and "%3$s" naming one of them, "%%" a percent sign;
+// any other "%" stands as it is. Counted, cut to 255 characters.
+void image_browser_size_line(const uint8_t* format, int16_t height, int16_t width, const uint8_t* type_name,
+                             uint8_t* out);
 
 // The pixel size of a picture file by the probe of its type (0 x 0 when the
 // probe cannot tell); false when the file cannot be opened.
