@@ -45,7 +45,7 @@ struct ColorOverlaySettings {
     double opacity = 1.0; // -1 .. 1 from the dialog, 0 .. 1 from the text form
     int16_t using_source = kOverlayPaperGrain;
     int16_t model = kOverlayTableBlend;
-    OktFixed slider_value = 0;         // the dialog slider, opacity x 65536 rounded
+    OktFixed slider_value = 0;           // the dialog slider, opacity x 65536 rounded
     uint8_t blend_through_selection = 0; // set per run
 };
 ColorOverlaySettings& color_overlay_settings();

@@ -30,6 +30,7 @@
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
 #include "mosaic/clone_commands.h"
+#include "raster/resize_image.h"
 #include "raster/undo/undo_engine.h"
 #include "script/header_tokens.h"
 #include "script/recording.h"
@@ -195,6 +196,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_shape_linewidth,
     script_cmd_shape_fill,
     script_cmd_view_mask,
+    script_resize_image,
     script_cmd_revert,
     script_printable_colors_only,
     script_sub_tool,
