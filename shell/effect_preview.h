@@ -51,8 +51,8 @@ struct EffectPreviewState {
     OktRect source{};                  // the area that may be previewed, layer coordinates
     int16_t h_offset = 0;              // scroll of the pane's window inside the source
     int16_t v_offset = 0;
-    uint8_t composite_flags = 0; // passed to the compositor with the effect's result
-    uint8_t mask_mode = 0;       // the effect works on a mask: the pane shows mask values
+    uint8_t composite_flags = 0;                    // passed to the compositor with the effect's result
+    uint8_t mask_mode = 0;                          // the effect works on a mask: the pane shows mask values
     int16_t channel = kEffectPreviewDefaultChannel; // byte lane of a shown mask channel
     uint8_t color_picking_allowed = 0;              // the user may pick a colour from the pane
     OktPixMap* display_map = nullptr;               // pane-sized: what is drawn
