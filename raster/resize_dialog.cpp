@@ -159,7 +159,8 @@ bool resize_dialog_filter(OktDialogRecord* dialog, OktEventRecord* event, int16_
 bool resize_accept(ResizeDialogState& d, double* factor)
 {
     double w = 0, h = 0, r = 0;
-    if (!dialog_item_get_real_in_range(d.text(kResizeItemWidth), &w, kResizeDialogMinimum, kResizeDialogMaximum) ||
+    if (!dialog_item_get_real_in_range(d.text(kResizeItemWidth), &w, kResizeDialogMinimum,
+                                       kResizeDialogMaximum) ||
         !dialog_item_get_real_in_range(d.text(kResizeItemHeight), &h, kResizeDialogMinimum,
                                        kResizeDialogMaximum) ||
         !dialog_item_get_real_in_range(d.text(kResizeItemResolution), &r, kResizeDialogMinimum,
@@ -192,16 +193,17 @@ void resize_open_items(ResizeDialogState& d, const DocumentRecord& document)
         const int16_t first = i < 2 ? int16_t(kUnitPixels) : kResizePerInch;
         d.units[i] = kept >= 1 && kept <= last ? kept : first;
     }
-    OktSetDialogItem(dialog, kResizeItemCurrentGroup, kOktUserItem | kOktItemDisable, &resize_dialog_item_proc,
-                     nullptr);
+    OktSetDialogItem(dialog, kResizeItemCurrentGroup, kOktUserItem | kOktItemDisable,
+                     &resize_dialog_item_proc, nullptr);
     OktSetDialogItem(dialog, kResizeItemNewGroup, kOktUserItem | kOktItemDisable, &resize_dialog_item_proc,
                      nullptr);
     OktHideDialogItem(dialog, int16_t(kResizeItemCurrentGroup + 1));
     OktHideDialogItem(dialog, int16_t(kResizeItemNewGroup + 1));
     const int16_t menus[3] = {kMenuResizeWidthUnits, kMenuResizeHeightUnits, kMenuResizeResolutionUnits};
     for (int i = 0; i < 3; ++i)
-        dialog_popup_bind(&d.popups[i], OktCurResFile(), dialog, kDialogResize, int16_t(kResizeItemWidthUnit + i),
-                          int16_t(kResizeItemWidthLabel + i), menus[i], nullptr, &d.units[i], nullptr, true, true);
+        dialog_popup_bind(&d.popups[i], OktCurResFile(), dialog, kDialogResize,
+                          int16_t(kResizeItemWidthUnit + i), int16_t(kResizeItemWidthLabel + i), menus[i],
+                          nullptr, &d.units[i], nullptr, true, true);
     d.show_resolution();
     d.show_size(0);
     d.show_size(1);

@@ -95,7 +95,13 @@ bool resize_resample_planes(ResizePlane* planes, int count, int16_t old_height, 
     for (int k = 0; k < count && done; ++k) {
         ResizePlane& plane = planes[k];
         ResizeRowContext source{plane.live, old_height, old_width, 0, 0, 0, 0.0f, 0.0f};
-        ResizeRowContext sink{plane.fresh, new_height, new_width, 0, 0, 0, float(k) / float(count),
+        ResizeRowContext sink{plane.fresh,
+                              new_height,
+                              new_width,
+                              0,
+                              0,
+                              0,
+                              float(k) / float(count),
                               1.0f / (float(count) * float(new_height))};
         ResampleRequest request;
         request.cubic = plane.cubic;
@@ -134,7 +140,8 @@ bool resize_mask(UndoRecord& record, FloaterRecord* owner, MaskRecord* mask, int
 {
     const int32_t new_height = resize_scaled_side(factor, old_height);
     const int32_t new_width = resize_scaled_side(factor, old_width);
-    if (new_height < 1 || new_width < 1 || new_height > kResizeLargestSide || new_width > kResizeLargestSide) {
+    if (new_height < 1 || new_width < 1 || new_height > kResizeLargestSide ||
+        new_width > kResizeLargestSide) {
         alert_message(kAlertResizeNoGrid);
         return false;
     }
@@ -147,8 +154,8 @@ bool resize_mask(UndoRecord& record, FloaterRecord* owner, MaskRecord* mask, int
     entry->mask = mask;
     TileGrid& live = mask->mask_pixels;
     record.building = 1;
-    const bool made = tile_grid_init(&entry->colour, mask, int16_t((new_width + 3) / 4), int16_t(new_height), fill,
-                                     live.element_type, live.in_use, live.range_min, live.range_max);
+    const bool made = tile_grid_init(&entry->colour, mask, int16_t((new_width + 3) / 4), int16_t(new_height),
+                                     fill, live.element_type, live.in_use, live.range_min, live.range_max);
     record.building = 0;
     if (!made) {
         resize_discard_entry(entry);
@@ -178,8 +185,9 @@ bool resize_layer_mask(UndoRecord& record, FloaterRecord* owner, double factor)
     const OktRect bounds = mask->GetBounds();
     const OktRect rect = mask->layer_mask_rect;
     const OktRect fit = mask->layer_mask_fit_bounds;
-    if (!resize_mask(record, owner, mask, int16_t(bounds.bottom - bounds.top), int16_t(bounds.right - bounds.left),
-                     factor, uint32_t(mask->layer_mask_fill) * 0x01010101u))
+    if (!resize_mask(record, owner, mask, int16_t(bounds.bottom - bounds.top),
+                     int16_t(bounds.right - bounds.left), factor,
+                     uint32_t(mask->layer_mask_fill) * 0x01010101u))
         return false;
     auto* entry = reinterpret_cast<UndoLayerEntry*>(record.layer_entries.previous);
     entry->bounds = fit;
@@ -210,7 +218,8 @@ bool resize_owner_planes(UndoRecord& record, FloaterRecord& owner, double factor
 {
     const int32_t new_height = resize_scaled_side(factor, owner.height);
     const int32_t new_width = resize_scaled_side(factor, owner.width);
-    if (new_height < 1 || new_width < 1 || new_height > kResizeLargestSide || new_width > kResizeLargestSide) {
+    if (new_height < 1 || new_width < 1 || new_height > kResizeLargestSide ||
+        new_width > kResizeLargestSide) {
         alert_message(kAlertResizeNoGrid);
         return false;
     }
@@ -233,7 +242,8 @@ bool resize_owner_planes(UndoRecord& record, FloaterRecord& owner, double factor
     int count = 0;
     planes[count++] = {&owner.color_plane, &entry->colour, kResamplePackedPixels, 1, 0};
     if (owner.third_plane.valid)
-        planes[count++] = {&owner.third_plane, &entry->third, int16_t(owner.third_plane.element_type), extra_cubic, 0};
+        planes[count++] = {&owner.third_plane, &entry->third, int16_t(owner.third_plane.element_type),
+                           extra_cubic, 0};
     if (owner.second_plane.valid)
         planes[count++] = {&owner.second_plane, &entry->second, int16_t(owner.second_plane.element_type),
                            extra_cubic, 0};
@@ -245,7 +255,8 @@ bool resize_owner_planes(UndoRecord& record, FloaterRecord& owner, double factor
     record.building = 1;
     bool made = true;
     for (int k = 0; k < count && made; ++k)
-        made = tile_grid_init_like(planes[k].fresh, &owner, int16_t(new_width), int16_t(new_height), planes[k].live);
+        made = tile_grid_init_like(planes[k].fresh, &owner, int16_t(new_width), int16_t(new_height),
+                                   planes[k].live);
     record.building = 0;
     if (!made) {
         resize_discard_entry(entry);
@@ -335,7 +346,8 @@ bool resize_shape_or_text(UndoRecord& record, FloaterRecord& owner, double facto
 
 bool resize_any_side_out_of_range(const FloaterRecord& owner, double factor)
 {
-    const bool raster = owner.type != kFloaterGroup && owner.type != kFloaterShape && owner.type != kFloaterText;
+    const bool raster =
+        owner.type != kFloaterGroup && owner.type != kFloaterShape && owner.type != kFloaterText;
     if (raster) {
         const int32_t h = resize_scaled_side(factor, owner.height);
         const int32_t w = resize_scaled_side(factor, owner.width);
@@ -424,15 +436,16 @@ void resize_read_byte_row(void* context, uint32_t* row)
 {
     auto& c = *static_cast<ResizeRowContext*>(context);
     const int32_t y = std::min<int32_t>(c.first_row + c.count, c.first_row + c.rows - 1);
-    (void)tile_grid_get_byte_row_to_lane(c.grid, int16_t(y), c.first_column, c.width, row, kResizeMaskLane, 0);
+    (void)tile_grid_get_byte_row_to_lane(c.grid, int16_t(y), c.first_column, c.width, row, kResizeMaskLane,
+                                         0);
     ++c.count;
 }
 
 int16_t resize_write_byte_row(void* context, const uint32_t* row)
 {
     auto& c = *static_cast<ResizeRowContext*>(context);
-    (void)tile_grid_put_byte_row_from_lane(c.grid, int16_t(c.first_row + c.count), c.first_column, c.width, row,
-                                           kResizeMaskLane, 0);
+    (void)tile_grid_put_byte_row_from_lane(c.grid, int16_t(c.first_row + c.count), c.first_column, c.width,
+                                           row, kResizeMaskLane, 0);
     return resize_report_row(c);
 }
 

@@ -57,7 +57,8 @@ uint8_t script_resize_image(ScriptOp operation, Session* session, ScriptToken* h
         register_script_token(kResizeImageToken, script_resize_image, kResizeImageTokenFlags);
         return 1;
     case kScriptOpParseText:
-        return script_parse_double(context.text, "scale", &factor, kResizeFactorMinimum, kResizeFactorMaximum) &&
+        return script_parse_double(context.text, "scale", &factor, kResizeFactorMinimum,
+                                   kResizeFactorMaximum) &&
                script_parse_end_of_line(context.text) && resize_put_token(session, factor);
     case kScriptOpPrintText: {
         if (!resize_read_factor(session, *header, &factor, &position))

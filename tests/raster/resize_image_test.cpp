@@ -30,7 +30,7 @@ TEST(ResizeSizes, ScaledSidesRoundHalfUpAndTheFixedFactor)
         int32_t side, want;
     };
     const Case cases[] = {
-        {0.5, 101, 51}, {0.5, 51, 26}, {0.5, 1, 1},      {2.0, 100, 200},   {0.01, 40, 0},
+        {0.5, 101, 51}, {0.5, 51, 26},     {0.5, 1, 1}, {2.0, 100, 200}, {0.01, 40, 0},
         {0.01, 50, 1},  {100, 400, 40000}, {1.0, 7, 7}, {0.333, 3, 1},
     };
     for (const Case& c : cases)
@@ -106,7 +106,8 @@ TEST(ResizeShapePoints, SixWordsScaledAndTheFirstPointRepeated)
         for (int32_t w = 0; w < 10; ++w) {
             const int32_t before = (point * 10 + w + 1) * 0x10000 + 3;
             // OktFixMul rounds half up: (v x 0x8000 + 0x8000) >> 16.
-            const int32_t want = w >= 1 && w <= 6 ? int32_t((int64_t(before) * 0x8000 + 0x8000) >> 16) : before;
+            const int32_t want =
+                w >= 1 && w <= 6 ? int32_t((int64_t(before) * 0x8000 + 0x8000) >> 16) : before;
             EXPECT_EQ(words[point * 10 + w], want) << point << " " << w;
         }
     for (int32_t w = 0; w < 10; ++w)
@@ -161,7 +162,8 @@ class ResizeDocumentTest : public UndoTest {
     };
     Planes planes()
     {
-        Planes p{doc_->height, doc_->width, layer_->height, layer_->width, layer_->h, layer_->v, {}, {}, {}, 0};
+        Planes p{
+            doc_->height, doc_->width, layer_->height, layer_->width, layer_->h, layer_->v, {}, {}, {}, 0};
         p.canvas = read_plane(&doc_->color_plane, doc_->height, doc_->width);
         p.layer = read_plane(&layer_->color_plane, layer_->height, layer_->width);
         p.mask.resize(size_t(doc_->height) * size_t(doc_->width));
@@ -196,7 +198,8 @@ int16_t memory_sink(void* context, const uint32_t* row)
     m.out->insert(m.out->end(), row, row + m.width);
     return 0;
 }
-std::vector<uint32_t> resampled(const std::vector<uint32_t>& pixels, int16_t h, int16_t w, int16_t nh, int16_t nw)
+std::vector<uint32_t> resampled(const std::vector<uint32_t>& pixels, int16_t h, int16_t w, int16_t nh,
+                                int16_t nw)
 {
     std::vector<uint32_t> out;
     MemoryRows in{&pixels, w, 0, nullptr}, sink{nullptr, nw, 0, &out};
@@ -278,14 +281,16 @@ TEST(ResizeSizeText, KilobytesUpToOneMegabyteThenMegabytes)
     };
     // 4 bytes a pixel; ceil(bytes / 1024) "K" up to 0x100000 bytes.
     const Case cases[] = {
-        {10, 10, "1K"}, {16, 16, "1K"}, {17, 16, "2K"}, {512, 512, "1024K"}, {513, 512, "2MB"}, {1024, 1024, "4MB"},
+        {10, 10, "1K"},      {16, 16, "1K"},    {17, 16, "2K"},
+        {512, 512, "1024K"}, {513, 512, "2MB"}, {1024, 1024, "4MB"},
     };
     setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 1);
     ASSERT_EQ(OktOpenStandardResources(), kOktNoErr);
     for (const Case& c : cases) {
         uint8_t text[256] = {};
         resize_dialog_size_text(text, c.width, c.height);
-        EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), c.want) << c.width << " x " << c.height;
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), c.want)
+            << c.width << " x " << c.height;
     }
     while (OktCurResFile() != 0)
         OktCloseResFile(OktCurResFile());
@@ -319,7 +324,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, ResizeTokenText,
 
 TEST_F(ResizeTokenText, BadLinesWriteNothingAndDamagedTokensAreRefused)
 {
-    for (const char* line : {"resize_image", "resize_image scale", "resize_image 0.5", "resize_image scale 0.5 x"})
+    for (const char* line :
+         {"resize_image", "resize_image scale", "resize_image 0.5", "resize_image scale 0.5 x"})
         EXPECT_TRUE(parse_line(line).empty()) << line;
     for (const char* stored : {"004F 0000 00000008", "004F 0000 00000016 3FFE 3FFE 8000 0000 0000 0000 0000",
                                "004F 0000 00000010 3FFE 3FFE 8000 0000"})
