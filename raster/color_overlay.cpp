@@ -59,7 +59,8 @@ bool overlay_source_usable(int16_t using_source)
     if (using_source < kOverlayFirstChannel)
         return false;
     const ChannelNode* channel = overlay_channel(using_source);
-    return channel != nullptr && channel->kind >= kChannelKindUnused && channel->kind <= kChannelKindLayerMask &&
+    return channel != nullptr && channel->kind >= kChannelKindUnused &&
+           channel->kind <= kChannelKindLayerMask &&
            (channel->kind == kChannelKindUnused || channel->mask != nullptr);
 }
 
@@ -79,7 +80,8 @@ class OverlayRows {
   public:
     explicit OverlayRows(int32_t width)
         : row_(reinterpret_cast<uint32_t*>(OktNewPtr(width * 4))),
-          kept_(reinterpret_cast<uint32_t*>(OktNewPtr(width * 4))), coverage_(reinterpret_cast<uint8_t*>(OktNewPtr(width)))
+          kept_(reinterpret_cast<uint32_t*>(OktNewPtr(width * 4))),
+          coverage_(reinterpret_cast<uint8_t*>(OktNewPtr(width)))
     {
     }
     ~OverlayRows()
@@ -141,7 +143,8 @@ bool overlay_fill_coverage(const OverlaySource& source, int32_t y, int32_t x, in
                       coverage);
         return true;
     case kChannelKindFloaterMask:
-        mask_read_row(static_cast<MaskRecord*>(channel->mask), int16_t(y), int16_t(x), int16_t(count), coverage);
+        mask_read_row(static_cast<MaskRecord*>(channel->mask), int16_t(y), int16_t(x), int16_t(count),
+                      coverage);
         return true;
     case kChannelKindLayerMask:
         overlay_layer_mask_row(static_cast<LayerMaskRecord*>(channel->mask), doc_y, doc_x, count, coverage);
@@ -183,9 +186,11 @@ bool overlay_render_layer(FloaterRecord* layer, const OktRect& rect, const Overl
         color_overlay_mix_row(row, covered ? rows.coverage() : nullptr, width, primary_color, strength,
                               settings.model, negative);
         if (blend_through_selection)
-            (void)layer_blend_row_with_canvas(layer, int16_t(y), rect.left, int16_t(width), row, rows.kept(), 0);
+            (void)layer_blend_row_with_canvas(layer, int16_t(y), rect.left, int16_t(width), row, rows.kept(),
+                                              0);
         (void)tile_grid_put_row(&layer->color_plane, int16_t(y), rect.left, int16_t(width), row);
-        const uint32_t reached = std::min<uint32_t>(uint32_t(y - rect.top) * 65536u / uint32_t(height), 0xFFFF);
+        const uint32_t reached =
+            std::min<uint32_t>(uint32_t(y - rect.top) * 65536u / uint32_t(height), 0xFFFF);
         if (progress_update(uint16_t(reached), 1)) {
             finished = false;
             break;
@@ -220,7 +225,8 @@ bool overlay_render_preview(OverlaySource source, uint16_t strength, bool negati
     uint32_t* row = pixels;
     int32_t filled = 0;
     for (int32_t y = visible.top; y < visible.bottom; ++y, ++filled) {
-        const bool covered = overlay_fill_coverage(source, y, visible.left, width, row, rows.coverage(), rows.kept());
+        const bool covered =
+            overlay_fill_coverage(source, y, visible.left, width, row, rows.coverage(), rows.kept());
         color_overlay_mix_row(row, covered ? rows.coverage() : nullptr, width, primary_color, strength,
                               settings.model, negative);
         row += effect_preview_finish_row(row, width);
@@ -245,12 +251,13 @@ uint16_t color_overlay_strength(double opacity, bool* negative)
     return uint16_t(std::min(scaled, 65535.0));
 }
 
-void color_overlay_mix_row(uint32_t* row, const uint8_t* coverage, int32_t count, uint32_t color, uint16_t strength,
-                           int16_t model, bool negative)
+void color_overlay_mix_row(uint32_t* row, const uint8_t* coverage, int32_t count, uint32_t color,
+                           uint16_t strength, int16_t model, bool negative)
 {
     const auto mix = [&](auto mixer) {
         for (int32_t x = 0; x < count; ++x) {
-            const uint32_t w = coverage == nullptr ? strength : (uint32_t(coverage[x]) * strength + 127) / 255;
+            const uint32_t w =
+                coverage == nullptr ? strength : (uint32_t(coverage[x]) * strength + 127) / 255;
             row[x] = (mixer(row[x], color, w) & ~kOverlayTopByte) | (row[x] & kOverlayTopByte);
         }
     };

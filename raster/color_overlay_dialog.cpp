@@ -84,7 +84,8 @@ bool overlay_scope(DocumentRecord* document, bool replaying, OverlayScope* out)
         if (floater->type == kFloaterGroup)
             return false;
         if (floater->type != kFloaterImage || floater->source_kind != kSourceNone) {
-            const bool converted = replaying ? commit_layers_to_image(floater) : confirm_commit_layer(floater);
+            const bool converted =
+                replaying ? commit_layers_to_image(floater) : confirm_commit_layer(floater);
             if (!converted)
                 return false;
             floater = document->current_floater;
@@ -112,8 +113,9 @@ void overlay_apply(const OverlayScope& scope)
     ColorOverlaySettings& settings = color_overlay_settings();
     settings.blend_through_selection = scope.blend;
     DocumentRecord* document = scope.document;
-    const bool opened = scope.on_floater ? undo_begin_layer_area(document, &scope.rect, kColorOverlayUndoLabel)
-                                         : undo_begin_canvas_area(document, &scope.rect, kColorOverlayUndoLabel);
+    const bool opened = scope.on_floater
+                            ? undo_begin_layer_area(document, &scope.rect, kColorOverlayUndoLabel)
+                            : undo_begin_canvas_area(document, &scope.rect, kColorOverlayUndoLabel);
     if (!opened) {
         alert_message(kColorOverlayNoMemory);
         return;
@@ -316,8 +318,8 @@ void color_overlay_preview_proc(int16_t message)
     const double kept = settings.opacity;
     if (g_overlay_dialog.slider != nullptr)
         settings.opacity = double(settings.slider_value) / 65536.0;
-    if (!color_overlay_render(g_overlay_dialog.scope.layer, g_overlay_dialog.scope.rect, settings.using_source, 0,
-                              1))
+    if (!color_overlay_render(g_overlay_dialog.scope.layer, g_overlay_dialog.scope.rect,
+                              settings.using_source, 0, 1))
         overlay_preview_unchanged();
     settings.opacity = kept;
     effect_preview_draw();

@@ -65,8 +65,10 @@ uint8_t script_color_overlay(ScriptOp operation, Session* session, ScriptToken* 
         return 1;
     case kScriptOpParseText:
         return script_parse_double(context.text, "opacity", &fields.opacity, 0.0, 1.0) &&
-               script_parse_short(context.text, "using", &fields.using_source, kOverlayUniform, kOverlayNothing) &&
-               script_parse_short(context.text, "model", &fields.model, kOverlayTableBlend, kOverlayDithered) &&
+               script_parse_short(context.text, "using", &fields.using_source, kOverlayUniform,
+                                  kOverlayNothing) &&
+               script_parse_short(context.text, "model", &fields.model, kOverlayTableBlend,
+                                  kOverlayDithered) &&
                script_parse_end_of_line(context.text) && overlay_put_token(session, fields);
     case kScriptOpPrintText: {
         if (!overlay_read_token(session, *header, &fields, &position))

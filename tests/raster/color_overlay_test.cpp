@@ -30,9 +30,9 @@ TEST(ColorOverlayStrength, MagnitudeRoundedAndLimitedWithTheSignApart)
         bool negative;
     };
     const Case cases[] = {
-        {0.0, 0, false},         {1.0, 0xFFFF, false},  {0.5, 0x8000, false}, {-0.5, 0x8000, true},
-        {0.3, 19661, false},     {-0.3, 19661, true},   {-1.0, 0xFFFF, true}, {1e-6, 0, false},
-        {0.99999, 65535, false},
+        {0.0, 0, false},      {1.0, 0xFFFF, false}, {0.5, 0x8000, false},
+        {-0.5, 0x8000, true}, {0.3, 19661, false},  {-0.3, 19661, true},
+        {-1.0, 0xFFFF, true}, {1e-6, 0, false},     {0.99999, 65535, false},
     };
     for (const Case& c : cases) {
         bool negative = !c.negative;
@@ -108,8 +108,10 @@ TEST_F(ColorOverlayTest, TheSignMattersOnlyToTheDitheredModel)
     bool sign = false;
     const uint16_t strength = color_overlay_strength(-0.4, &sign);
     ASSERT_TRUE(sign);
-    color_overlay_mix_row(positive.data(), coverage.data(), 200, 0x00FF8000, strength, kOverlayTableBlend, false);
-    color_overlay_mix_row(negative.data(), coverage.data(), 200, 0x00FF8000, strength, kOverlayTableBlend, true);
+    color_overlay_mix_row(positive.data(), coverage.data(), 200, 0x00FF8000, strength, kOverlayTableBlend,
+                          false);
+    color_overlay_mix_row(negative.data(), coverage.data(), 200, 0x00FF8000, strength, kOverlayTableBlend,
+                          true);
     EXPECT_EQ(positive, negative);
     // Away from pure red by 0.5 from mid grey: the red channel falls, blue rises.
     uint32_t away = 0x00808080;
@@ -134,7 +136,8 @@ TEST_F(ColorOverlayTest, RenderChangesOnlyTheRectangleAndKeepsTopBytes)
         for (int x = 0; x < kWidth; ++x) {
             const size_t i = size_t(y) * kWidth + size_t(x);
             const bool inside = y >= 10 && y < 30 && x >= 20 && x < 50;
-            EXPECT_EQ(after[i], inside ? (before[i] & 0xFF000000u) | 0x00FF0000u : before[i]) << x << "," << y;
+            EXPECT_EQ(after[i], inside ? (before[i] & 0xFF000000u) | 0x00FF0000u : before[i])
+                << x << "," << y;
         }
 
     const OktRect column{0, 256, 5, 258}; // x = 256 is black (x & 0xFF = 0), 257 nearly
@@ -190,7 +193,8 @@ TEST_F(ColorOverlayTest, AReplayIsOneUndoStepAndOneTokenUnlessItNamesNoSource)
 using recorder_test::hex;
 using recorder_test::TextCase;
 
-class ColorOverlayTokenText : public recorder_test::RecorderTest, public testing::WithParamInterface<TextCase> {};
+class ColorOverlayTokenText : public recorder_test::RecorderTest,
+                              public testing::WithParamInterface<TextCase> {};
 
 TEST_P(ColorOverlayTokenText, ParsesToTheBytesAndPrintsBack)
 {
@@ -214,8 +218,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ColorOverlayTokenText, BadLinesWriteNothingAndDamagedTokensAreRefused)
 {
-    for (const char* line : {"color_overlay", "color_overlay opacity 0.5", "color_overlay opacity 0.5 using 2",
-                             "color_overlay opacity 0.5 using 2 model 0 more", "color_overlay using 2 model 0"})
+    for (const char* line :
+         {"color_overlay", "color_overlay opacity 0.5", "color_overlay opacity 0.5 using 2",
+          "color_overlay opacity 0.5 using 2 model 0 more", "color_overlay using 2 model 0"})
         EXPECT_TRUE(parse_line(line).empty()) << line;
     for (const char* stored : {"0012 0000 00000008", "0012 0000 00000016 3FFD 3FFD 8000 0000 0000 0000 0003",
                                "0012 0000 0000001A 3FFD 3FFD 8000 0000 0000 0000 0003 0001 0000"})
