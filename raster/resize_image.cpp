@@ -312,11 +312,11 @@ bool resize_children(FloaterRecord& owner, double factor)
     return true;
 }
 
-void resize_finish_document(DocumentRecord& document)
+void resize_finish_document(DocumentRecord& document, int16_t old_height, int16_t old_width)
 {
     document.bounds = OktRect{0, 0, document.height, document.width};
     picture_pad_edge_tiles(&document);
-    refresh_window_after_resize(&document);
+    refresh_window_after_resize(&document, old_height, old_width);
     update_menus();
 }
 
@@ -494,7 +494,7 @@ bool resize_document(FloaterRecord* owner, double factor)
     if (!resize_children(*owner, factor))
         return false;
     if (owner == record->document)
-        resize_finish_document(*record->document);
+        resize_finish_document(*record->document, old_height, old_width);
     else if (owner->type == kFloaterGroup)
         compute_group_bounds(owner);
     else

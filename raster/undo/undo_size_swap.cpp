@@ -181,14 +181,21 @@ UndoSwapResult undo_swap_resize(UndoRecord& record)
 {
     if (record.document == nullptr)
         return kUndoSwapNotAvailable;
-    for_each_entry<UndoLayerEntry>(record.layer_entries,
-                                   [&](UndoLayerEntry& entry) { resize_entry(record, entry); });
+    // The canvas's entry holds the other side's size once exchanged.
+    int16_t other_height = 0, other_width = 0;
+    for_each_entry<UndoLayerEntry>(record.layer_entries, [&](UndoLayerEntry& entry) {
+        resize_entry(record, entry);
+        if (entry.layer == record.document && entry.mask == nullptr) {
+            other_height = entry.height;
+            other_width = entry.width;
+        }
+    });
     for_each_entry<UndoShapePointsEntry>(record.shape_entries, swap_shape_points);
     recompute_top_groups(*record.document);
     const float live = record.document->resolution;
     record.document->resolution = float(record.saved_resolution);
     record.saved_resolution = live;
     rebuild_channel_list();
-    refresh_window_after_resize(record.document);
+    refresh_window_after_resize(record.document, other_height, other_width);
     return kUndoSwapDone;
 }
