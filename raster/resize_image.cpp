@@ -69,6 +69,21 @@ UndoLayerEntry* resize_new_entry(UndoRecord& record)
     return entry;
 }
 
+// A new entry for a plane owner of the new size, or null after the alert
+// that says why (a side outside 1..32767, or no memory).
+UndoLayerEntry* resize_entry_for(UndoRecord& record, int32_t new_height, int32_t new_width)
+{
+    if (new_height < 1 || new_width < 1 || new_height > kResizeLargestSide ||
+        new_width > kResizeLargestSide) {
+        alert_message(kAlertResizeNoGrid);
+        return nullptr;
+    }
+    UndoLayerEntry* entry = resize_new_entry(record);
+    if (entry == nullptr)
+        alert_message(kAlertResizeNoStep);
+    return entry;
+}
+
 void resize_append_entry(UndoRecord& record, UndoLayerEntry* entry)
 {
     list_insert_after(record.layer_entries.previous, &entry->link);
@@ -140,16 +155,9 @@ bool resize_mask(UndoRecord& record, FloaterRecord* owner, MaskRecord* mask, int
 {
     const int32_t new_height = resize_scaled_side(factor, old_height);
     const int32_t new_width = resize_scaled_side(factor, old_width);
-    if (new_height < 1 || new_width < 1 || new_height > kResizeLargestSide ||
-        new_width > kResizeLargestSide) {
-        alert_message(kAlertResizeNoGrid);
+    UndoLayerEntry* entry = resize_entry_for(record, new_height, new_width);
+    if (entry == nullptr)
         return false;
-    }
-    UndoLayerEntry* entry = resize_new_entry(record);
-    if (entry == nullptr) {
-        alert_message(kAlertResizeNoStep);
-        return false;
-    }
     entry->layer = owner;
     entry->mask = mask;
     TileGrid& live = mask->mask_pixels;
@@ -218,16 +226,9 @@ bool resize_owner_planes(UndoRecord& record, FloaterRecord& owner, double factor
 {
     const int32_t new_height = resize_scaled_side(factor, owner.height);
     const int32_t new_width = resize_scaled_side(factor, owner.width);
-    if (new_height < 1 || new_width < 1 || new_height > kResizeLargestSide ||
-        new_width > kResizeLargestSide) {
-        alert_message(kAlertResizeNoGrid);
+    UndoLayerEntry* entry = resize_entry_for(record, new_height, new_width);
+    if (entry == nullptr)
         return false;
-    }
-    UndoLayerEntry* entry = resize_new_entry(record);
-    if (entry == nullptr) {
-        alert_message(kAlertResizeNoStep);
-        return false;
-    }
     entry->layer = &owner;
     entry->selection_rect = owner.selection_rect;
     entry->bounds = owner.bounds;

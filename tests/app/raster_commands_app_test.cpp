@@ -62,8 +62,8 @@ class RasterCommandsApp : public FillFlipProgram {
         for (size_t i = 0; i < got.pixels.size(); ++i)
             if (!near(got.pixels[i], overlaid(under.pixels[i], strength))) {
                 std::ostringstream out;
-                out << "pixel " << i % size_t(got.area.width()) << ", " << i / size_t(got.area.width()) << " is "
-                    << std::hex << got.pixels[i] << ", the overlay of " << under.pixels[i] << " is "
+                out << "pixel " << i % size_t(got.area.width()) << ", " << i / size_t(got.area.width())
+                    << " is " << std::hex << got.pixels[i] << ", the overlay of " << under.pixels[i] << " is "
                     << overlaid(under.pixels[i], strength);
                 last_problem_ = out.str();
                 return false;
@@ -104,7 +104,8 @@ class RasterCommandsApp : public FillFlipProgram {
         const int next = top + height + height / 2;
         move_to(frame_, x, next);
         int next_top = 0, next_height = 0;
-        const bool shown = wait_until([&] { return lit(next, &next_top, &next_height) && next_top > top; }, 5);
+        const bool shown =
+            wait_until([&] { return lit(next, &next_top, &next_height) && next_top > top; }, 5);
         button(false);
         return shown;
     }
@@ -144,7 +145,8 @@ TEST_F(RasterCommandsApp, ColorOverlayPreviewFollowsTheHandAndOkLaysItOnTheCanva
 
     ASSERT_TRUE(submenu_item(kEffectsTitle, kEffectsSeparators, kToneAndColor, kColorOverlay));
     std::optional<OktPoint> dialog;
-    ASSERT_TRUE(wait_until([&] { return (dialog = framed_window(kOverlayWidth, kOverlayHeight)).has_value(); }, 10))
+    ASSERT_TRUE(
+        wait_until([&] { return (dialog = framed_window(kOverlayWidth, kOverlayHeight)).has_value(); }, 10))
         << "the Color Overlay dialog did not show";
     // Paper Grain is the first source; the image's luminance is the next.
     ASSERT_TRUE(choose_next_pop_up_item(*dialog, kUsingPopUp)) << "the using pop-up";
@@ -173,19 +175,22 @@ TEST_F(RasterCommandsApp, ColorOverlayPreviewFollowsTheHandAndOkLaysItOnTheCanva
         std::this_thread::sleep_for(std::chrono::milliseconds(120));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const uint32_t corner = shot(ScreenRect{pane.left, pane.top, pane.left + 1, pane.top + 1}).pixels.at(0) & 0xFF;
+    const uint32_t corner =
+        shot(ScreenRect{pane.left, pane.top, pane.left + 1, pane.top + 1}).pixels.at(0) & 0xFF;
     ASSERT_EQ(canvas_window(painted, 50, 0).pixels.at(0), 0xFFFFFFu) << "the pane's corner lies on the paper";
     ASSERT_GT(corner, 20u) << "the slider did not lower the opacity";
     ASSERT_LT(corner, 235u) << "the overlay did not show";
     const uint32_t strength = (255 - corner) * 65536 / 255;
 
     // The pane starts centred on the picture: offsets 300 / 2 - 100 and 0.
-    EXPECT_TRUE(wait_until([&] { return shows_overlay_of(shot(pane), canvas_window(painted, 50, 0), strength); }, 10))
+    EXPECT_TRUE(
+        wait_until([&] { return shows_overlay_of(shot(pane), canvas_window(painted, 50, 0), strength); }, 10))
         << "the pane does not show the overlay of the middle of the canvas: " << last_problem_;
     // Left by 30: the picture follows the hand, overlaid once the hand lets go.
     const int h = pane.left + 100, v = pane.top + 100;
     drag(h, v, h - 30, v, 6);
-    EXPECT_TRUE(wait_until([&] { return shows_overlay_of(shot(pane), canvas_window(painted, 80, 0), strength); }, 10))
+    EXPECT_TRUE(
+        wait_until([&] { return shows_overlay_of(shot(pane), canvas_window(painted, 80, 0), strength); }, 10))
         << "the pane did not follow the drag: " << last_problem_;
 
     key(frame_, XK_Return);
