@@ -187,9 +187,10 @@ bool effect_preview_active()
 bool effect_preview_open(OktDialogRecord* dialog, FloaterRecord* layer, const OktRect& source,
                          const OktRect& pane, uint8_t composite_flags, uint8_t mask_mode)
 {
+    // A preview left open by its dialog would keep its maps for ever.
+    effect_preview_close();
     EffectPreviewState& p = g_effect_preview;
     p.dialog = dialog;
-    p.layer = nullptr;
     p.pane = pane;
     p.composite_flags = composite_flags;
     p.mask_mode = mask_mode;
@@ -217,8 +218,7 @@ bool effect_preview_open(OktDialogRecord* dialog, FloaterRecord* layer, const Ok
 
 void effect_preview_set_channel(int16_t channel)
 {
-    // A lane outside the word would read nothing: the top byte stands in.
-    g_effect_preview.channel = channel >= 0 && channel <= 3 ? channel : kEffectPreviewDefaultChannel;
+    g_effect_preview.channel = channel;
 }
 
 OktRect effect_preview_visible_rect()

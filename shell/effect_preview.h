@@ -68,11 +68,13 @@ bool effect_preview_active();
 
 // Opens the pane for `dialog`: `layer` (null: no preview, the pane is grey),
 // `source` the previewable area of the layer, `pane` the pane in dialog
-// coordinates. The pane's window starts centred on the source. False, with
-// no preview, when a pixel map cannot be had or the pane is empty.
+// coordinates. The pane's window starts centred on the source. A preview
+// still open is closed first. False, with no preview, when a pixel map
+// cannot be had or the pane is empty.
 [[nodiscard]] bool effect_preview_open(OktDialogRecord* dialog, FloaterRecord* layer, const OktRect& source,
                                        const OktRect& pane, uint8_t composite_flags, uint8_t mask_mode);
-// The byte lane (0 lowest .. 3 top) a shown mask channel goes into.
+// The byte lane (0 lowest .. 3 top) a shown mask channel goes into; another
+// value reads no mask.
 void effect_preview_set_channel(int16_t channel);
 
 // The part of the source the pane shows now (layer coordinates), the

@@ -21,10 +21,11 @@ class EffectPreviewApp : public FillFlipProgram {
     static Shot canvas_window(const Shot& canvas, int h, int v)
     {
         const ScreenRect& c = canvas.area;
-        Shot out = part(canvas, ScreenRect{c.left + h, c.top + v, c.left + h + kPaneSide, c.top + v + kPaneSide});
+        Shot out =
+            part(canvas, ScreenRect{c.left + h, c.top + v, c.left + h + kPaneSide, c.top + v + kPaneSide});
         return out;
     }
-    // The same pixels as `expected`, wherever they are.
+    // The same pixels, wherever on the screen each was taken.
     static bool same_pixels(const Shot& a, const Shot& b) { return a.pixels == b.pixels; }
 };
 

@@ -323,6 +323,8 @@ TEST_F(EffectPreview, WithoutAPreviewThePaneIsGrey)
         {"no layer", nullptr, kPane, 0, true},
         {"no memory for the maps", document_, kPane, 1, false},
         {"an empty pane", document_, OktRect{16, 16, 16, 176}, 0, false},
+        // 8192 pixels a row need more than the 15 bits of a map's row bytes.
+        {"a pane too wide for a map", document_, OktRect{16, 16, 17, 16 + 8192}, 0, false},
     };
     for (const Case& c : cases) {
         OktSetMemoryBudget(c.budget);
