@@ -199,12 +199,12 @@ int16_t memory_sink(void* context, const uint32_t* row)
     return 0;
 }
 std::vector<uint32_t> resampled(const std::vector<uint32_t>& pixels, int16_t h, int16_t w, int16_t nh,
-                                int16_t nw)
+                                int16_t nw, uint8_t cubic = 1)
 {
     std::vector<uint32_t> out;
     MemoryRows in{&pixels, w, 0, nullptr}, sink{nullptr, nw, 0, &out};
     ResampleRequest request;
-    request.cubic = 1;
+    request.cubic = cubic;
     request.source_height = h;
     request.source_width = w;
     request.destination_height = nh;
@@ -271,6 +271,42 @@ TEST_F(ResizeDocumentTest, SidesOutside1To32767AreRefusedBeforeTheStepOpens)
     EXPECT_FALSE(resize_document_command(330.0)) << "101 x 330 passes 32767";
     ASSERT_FALSE(alert_log().empty());
     EXPECT_EQ(alert_log().back().index, kAlertResizeTooLarge);
+}
+
+// A water-colour layer's colour plane is interpolated cubically, its other
+// planes linearly; the two differ when enlarging.
+TEST_F(ResizeDocumentTest, AWaterColourLayersExtraPlanesResizeLinearly)
+{
+    layer_->type = kFloaterWaterColor;
+    ASSERT_TRUE(tile_grid_init_like(&layer_->second_plane, layer_, 40, 30, &layer_->color_plane));
+    paint(&layer_->second_plane, OktRect{0, 0, 30, 40}, 9);
+    const std::vector<uint32_t> colour = read_plane(&layer_->color_plane, 30, 40);
+    const std::vector<uint32_t> second = read_plane(&layer_->second_plane, 30, 40);
+    ASSERT_TRUE(resize_document_command(2.0));
+    ASSERT_EQ(layer_->width, 80);
+    ASSERT_EQ(layer_->height, 60);
+    const std::vector<uint32_t> linear = resampled(second, 30, 40, 60, 80, 0);
+    ASSERT_NE(linear, resampled(second, 30, 40, 60, 80, 1)) << "the two interpolations must differ here";
+    EXPECT_EQ(read_plane(&layer_->second_plane, 60, 80), linear);
+    EXPECT_EQ(read_plane(&layer_->color_plane, 60, 80), resampled(colour, 30, 40, 60, 80, 1));
+}
+
+// The largest factor and then the smallest bring a small picture back to its size.
+TEST_F(ResizeDocumentTest, ByTheLargestFactorAndBackByTheSmallest)
+{
+    DocumentRecord* small = picture_new_default(3, 4, nullptr, 0xFF000000u, 0);
+    ASSERT_NE(small, nullptr);
+    g_front_document = small;
+    ASSERT_TRUE(resize_document_command(kResizeFactorMaximum));
+    EXPECT_EQ(small->width, 400);
+    EXPECT_EQ(small->height, 300);
+    ASSERT_TRUE(resize_document_command(kResizeFactorMinimum));
+    EXPECT_EQ(small->width, 4);
+    EXPECT_EQ(small->height, 3);
+    while (!list_is_empty(&small->undo_list))
+        undo_record_free(small->undo_list.next);
+    g_front_document = doc_;
+    picture_release(small);
 }
 
 TEST(ResizeSizeText, KilobytesUpToOneMegabyteThenMegabytes)
