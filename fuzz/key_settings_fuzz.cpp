@@ -69,7 +69,8 @@ void check_function_key(FuzzResFile& file, int16_t id, const uint8_t* data, size
     }
     clear_function_keys();
     load_function_keys();
-    fuzz_check(std::memcmp(&function_key_table(), &table, sizeof table) == 0, "the stored keys read back the same");
+    fuzz_check(std::memcmp(&function_key_table(), &table, sizeof table) == 0,
+               "the stored keys read back the same");
 }
 
 void check_network_settings(FuzzResFile& file, const uint8_t* data, size_t size)
@@ -84,7 +85,8 @@ void check_network_settings(FuzzResFile& file, const uint8_t* data, size_t size)
                    "a missing or short record gives the defaults");
     } else {
         fuzz_check(record.value == load_be32(data) && slot_read_as(record.folder_slot, data + 4, 127) &&
-                       slot_read_as(record.text, data + 132, 63) && slot_read_as(record.web_address, data + 196, 63),
+                       slot_read_as(record.text, data + 132, 63) &&
+                       slot_read_as(record.web_address, data + 196, 63),
                    "a record is its fields, each string cut to its slot");
     }
     fuzz_check(network_settings_store(record), "the settings are stored");

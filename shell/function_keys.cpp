@@ -20,7 +20,7 @@ uint8_t function_key_page_open = 0;
 namespace {
 
 // The four strings of an entry in the order of the resource's slots.
-constexpr uint8_t(FunctionKeyEntry::*kEntrySlots[])[64] = {
+constexpr uint8_t (FunctionKeyEntry::*kEntrySlots[])[64] = {
     &FunctionKeyEntry::plain_text,
     &FunctionKeyEntry::shift_text,
     &FunctionKeyEntry::plain_command,
@@ -165,7 +165,8 @@ std::vector<std::string> function_key_list_rows(const FunctionKeyTable& table)
             if (key == kFunctionKeyUnlisted)
                 continue;
             const FunctionKeyEntry& entry = table.keys[key - 1];
-            rows.push_back(format_function_key_row(format, key, shifted ? entry.shift_text : entry.plain_text));
+            rows.push_back(
+                format_function_key_row(format, key, shifted ? entry.shift_text : entry.plain_text));
         }
     }
     return rows;

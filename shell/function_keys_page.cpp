@@ -105,8 +105,6 @@ void set_capture_menus(KeysPage& page)
     for (int index = kFirstPaletteMenuSlot; index < kDynamicMenuSlotCount; ++index)
         if (const DynamicMenu* slot = dynamic_menu_at(index); slot != nullptr && slot->menu != nullptr)
             grey_item(page, slot->menu, 0);
-    // The title of the menu that opened the page would stay lit otherwise.
-    OktHiliteMenu(0);
     menu_bar_dirty = true;
     OktDrawMenuBar();
 }
@@ -283,7 +281,8 @@ OktList* make_assignment_list(OktDialogRecord* dialog, const FunctionKeyTable& t
     view.right = int16_t(view.right - kListScrollRoom);
     const OktRect bounds{0, 0, 0, 1};
     OktSetNextListFlags(kListFlags);
-    OktList* list = OktLNew(&view, &bounds, OktPoint{kListCellHeight, 0}, 0, dialog, false, false, false, true);
+    OktList* list =
+        OktLNew(&view, &bounds, OktPoint{kListCellHeight, 0}, 0, dialog, false, false, false, true);
     if (list == nullptr)
         return nullptr;
     const std::vector<std::string> rows = function_key_list_rows(table);

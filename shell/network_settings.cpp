@@ -126,9 +126,11 @@ bool decode_network_settings(const uint8_t* data, int32_t size, NetworkSettings*
         return false;
     NetworkSettings record;
     record.value = load_be32(data);
-    get_counted_slot(record.folder_slot, sizeof record.folder_slot, data + kNetworkFolderOffset, kNetFolderLimit);
+    get_counted_slot(record.folder_slot, sizeof record.folder_slot, data + kNetworkFolderOffset,
+                     kNetFolderLimit);
     get_counted_slot(record.text, sizeof record.text, data + kNetworkTextOffset, kNetTextLimit);
-    get_counted_slot(record.web_address, sizeof record.web_address, data + kNetworkAddressOffset, kNetTextLimit);
+    get_counted_slot(record.web_address, sizeof record.web_address, data + kNetworkAddressOffset,
+                     kNetTextLimit);
     *out = record;
     return true;
 }
@@ -149,7 +151,8 @@ void load_network_settings()
     {
         PrefsFileCurrent prefs_file;
         if (OktHandle h = OktGet1Resource(kNetworkSettingsType, kNetworkSettingsId)) {
-            loaded = decode_network_settings(reinterpret_cast<const uint8_t*>(*h), OktSizeResource(h), &record);
+            loaded =
+                decode_network_settings(reinterpret_cast<const uint8_t*>(*h), OktSizeResource(h), &record);
             OktReleaseResource(h);
         }
     }

@@ -70,7 +70,8 @@ TEST(FunctionKeyResource, IsFourCountedStringsInZeroFilledSlots)
     uint8_t bytes[kFunctionKeyResourceSize];
     std::memset(bytes, 0xEE, sizeof bytes);
     encode_function_key(e, bytes);
-    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 256), golden({"New…", "Shift New", "New File", "Open File"}));
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 256),
+              golden({"New…", "Shift New", "New File", "Open File"}));
     FunctionKeyEntry back;
     ASSERT_TRUE(decode_function_key(bytes, 256, &back));
     EXPECT_EQ(text(back.plain_text), "New…");
@@ -139,7 +140,8 @@ TEST_F(FunctionKeyPrefs, LoadingReadsEachKeyAndLeavesMissingAndShortOnesEmpty)
             EXPECT_EQ(text(e.shift_text), "Cut");
             continue;
         }
-        EXPECT_EQ(e.plain_text[0] + e.shift_text[0] + e.plain_command[0] + e.shift_command[0], 0) << "F" << key;
+        EXPECT_EQ(e.plain_text[0] + e.shift_text[0] + e.plain_command[0] + e.shift_command[0], 0)
+            << "F" << key;
     }
 }
 
@@ -196,7 +198,9 @@ TEST_P(FunctionKeyRow, FillsOneNumberAndOneText)
     EXPECT_EQ(format_function_key_row(Counted(c.format), 3, Counted("Copy")), c.want);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, FunctionKeyRow, testing::ValuesIn(kRowCases),
-                         [](const testing::TestParamInfo<RowCase>& row) { return std::string(row.param.name); });
+                         [](const testing::TestParamInfo<RowCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 class FunctionKeyList : public alert_screen::AlertScreen {};
 
