@@ -133,11 +133,9 @@ void show_key_text(KeysPage& page)
 {
     const FunctionKeyEntry& entry = page.record->table.keys[page.record->current_key - 1];
     const uint8_t* text = shift_checked(page) ? entry.shift_text : entry.plain_text;
-    uint8_t shown[256];
-    pstr_copy(shown, text);
-    if (shown[0] == 0)
-        shown[shown[0] = 1] = ' ';
-    OktSetDialogItemText(dialog_item_handle(page.dialog, kKeysKeyTextItem), shown);
+    // Nothing assigned shows as the item comes from its resource: one blank.
+    static constexpr uint8_t kBlank[] = {1, ' '};
+    OktSetDialogItemText(dialog_item_handle(page.dialog, kKeysKeyTextItem), text[0] != 0 ? text : kBlank);
 }
 
 // Item 6 names the captured pick; Assign works only while there is one.
@@ -147,8 +145,10 @@ void show_capture(KeysPage& page)
     if (menu_capture.menu_id != 0 && menu_capture.item != 0)
         if (OktMenuHandle menu = OktGetMenuHandle(menu_capture.menu_id)) {
             OktGetMenuItemText(menu, menu_capture.item, text);
-            if (text[0] == 0)
-                text[text[0] = 1] = ' ';
+            if (text[0] == 0) {
+                text[0] = 1;
+                text[1] = ' ';
+            }
         }
     OktSetDialogItemText(dialog_item_handle(page.dialog, kKeysChoiceTextItem), text);
     const bool captured = menu_capture.menu_id != 0 && menu_capture.item != 0;
