@@ -112,18 +112,39 @@ TEST_F(FunctionKeysScreen, AMenuPickAssignedToF3RunsFromTheKey)
     EXPECT_TRUE(wait_until([&] { return in_list("F3    " + kNewText).has_value(); }, 10, 200))
         << "F3's row does not name New…";
     // The first row's line meets the list's frame, so the second row is
-    // the one measured from.
-    const std::optional<OktPoint> top = in_list("F2 ");
+    // the one measured from. Rows of 16 pixels, 17 in sight: the 11 plain
+    // keys, then the shifted ones.
+    const std::optional<OktPoint> second = in_list("F2 ");
     const std::optional<OktPoint> last_plain = in_list("F12 ");
     const std::optional<OktPoint> first_shifted = in_list("Shift-F1 ");
-    const std::optional<OktPoint> last = in_list("Shift-F12");
-    ASSERT_TRUE(top && last_plain && first_shifted && last) << "a row is missing";
+    ASSERT_TRUE(second && last_plain && first_shifted) << "a row is missing";
+    EXPECT_EQ(last_plain->v - second->v, 9 * 16);
+    EXPECT_EQ(first_shifted->v - second->v, 10 * 16);
     EXPECT_FALSE(in_list("F10")) << "F10 is listed";
-    // Rows of 16 pixels: the 11 plain keys, then the 11 shifted ones, the
-    // last the 22nd.
-    EXPECT_EQ(last_plain->v - top->v, 9 * 16);
-    EXPECT_EQ(first_shifted->v - top->v, 10 * 16);
-    EXPECT_EQ(last->v - top->v, 20 * 16);
+    // Paged down to its end, the list's last row is Shift-F12, the 22nd.
+    const Shot before = crop(shot(), rows_area);
+    click(frame_, rows_area.right - 8, rows_area.bottom - 28);
+    ASSERT_TRUE(wait_until([&] { return !(crop(shot(), rows_area).pixels == before.pixels); }, 5))
+        << "the list did not scroll";
+    // The last row's line meets the frame too: the 21st row, Shift-F11, is
+    // measured, and the row below it is the 22nd and last.
+    std::optional<OktPoint> shifted_again, last_but_one;
+    wait_until(
+        [&] {
+            shifted_again = in_list("Shift-F1 ");
+            last_but_one = in_list("Shift-F11");
+            return shifted_again && last_but_one;
+        },
+        5, 200);
+    ASSERT_TRUE(shifted_again && last_but_one) << "the last rows are missing";
+    EXPECT_EQ(last_but_one->v - shifted_again->v, 9 * 16);
+    const Shot scrolled = crop(shot(), rows_area);
+    int ink_below = 0;
+    for (int v = last_but_one->v + 16; v < std::min(last_but_one->v + 32, scrolled.height); ++v)
+        for (int h = 0; h < scrolled.width - 20; ++h)
+            ink_below += (scrolled.at(h, v) & 0xFF) < 0x60;
+    EXPECT_GT(ink_below, 20) << "no row below Shift-F11";
+    EXPECT_FALSE(in_list("F10")) << "F10 is listed";
     const OktRect ok = offset(dialog(false, kListDialog).items[0].rect, *list);
     click(frame_, (ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2);
     ASSERT_TRUE(wait_until([&] { return !find_dialog(shot(), dialog(false, kListDialog)); }, 5));
