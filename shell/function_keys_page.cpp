@@ -368,7 +368,7 @@ int16_t function_key_page(FunctionKeyPageRecord* record)
     set_capture_menus(page);
     const int16_t result = run_keys_page(page);
     dialog_dispose_popups(dialog);
-    remember_dialog_position(dialog);
+    remember_dialog_position(dialog, kFunctionKeyDialog);
     OktDisposeDialog(dialog);
     if (page.key_menu != nullptr)
         OktDisposeMenu(page.key_menu);

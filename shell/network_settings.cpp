@@ -214,7 +214,7 @@ int16_t network_settings_page(NetworkSettings* record)
     if (result != kPreferencesCancelled)
         take_address_field(dialog, record);
     dialog_dispose_popups(dialog);
-    remember_dialog_position(dialog);
+    remember_dialog_position(dialog, kNetworkSettingsDialog);
     OktDisposeDialog(dialog);
     return result;
 }
