@@ -12,6 +12,7 @@
 #include "script/command_binding.h"
 #include "script/command_dispatch.h"
 #include "script/dynamic_menu.h"
+#include "shell/counted_slot_internal.h"
 #include "shell/settings_resources.h"
 
 MenuCapture menu_capture;
@@ -27,25 +28,6 @@ constexpr uint8_t (FunctionKeyEntry::*kEntrySlots[])[64] = {
     &FunctionKeyEntry::shift_command,
 };
 static_assert(std::size(kEntrySlots) * kFunctionKeySlotSize == kFunctionKeyResourceSize);
-
-// A counted string cut at 63 characters into a zero-filled slot of 64 bytes.
-void put_key_slot(uint8_t* slot, const uint8_t* text)
-{
-    std::memset(slot, 0, kFunctionKeySlotSize);
-    const uint8_t length = std::min<uint8_t>(text[0], kFunctionKeyTextLimit);
-    slot[0] = length;
-    std::memcpy(slot + 1, text + 1, length);
-}
-
-// A stored slot whose length byte claims more than the slot holds keeps the
-// 63 characters that are there.
-void get_key_slot(CountedString63& text, const uint8_t* slot)
-{
-    const uint8_t length = std::min<uint8_t>(slot[0], kFunctionKeyTextLimit);
-    std::memset(text, 0, sizeof text);
-    text[0] = length;
-    std::memcpy(text + 1, slot + 1, length);
-}
 
 void append_number(std::string& out, int16_t value)
 {
@@ -65,7 +47,8 @@ FunctionKeyTable& function_key_table()
 void encode_function_key(const FunctionKeyEntry& entry, uint8_t* out)
 {
     for (size_t slot = 0; slot < std::size(kEntrySlots); ++slot)
-        put_key_slot(out + slot * kFunctionKeySlotSize, entry.*kEntrySlots[slot]);
+        put_counted_slot(out + slot * kFunctionKeySlotSize, kFunctionKeySlotSize, entry.*kEntrySlots[slot],
+                         kFunctionKeyTextLimit);
 }
 
 bool decode_function_key(const uint8_t* data, int32_t size, FunctionKeyEntry* out)
@@ -74,7 +57,8 @@ bool decode_function_key(const uint8_t* data, int32_t size, FunctionKeyEntry* ou
     if (data == nullptr || size < kFunctionKeyResourceSize)
         return false;
     for (size_t slot = 0; slot < std::size(kEntrySlots); ++slot)
-        get_key_slot(out->*kEntrySlots[slot], data + slot * kFunctionKeySlotSize);
+        get_counted_slot(out->*kEntrySlots[slot], kFunctionKeySlotSize, data + slot * kFunctionKeySlotSize,
+                         kFunctionKeyTextLimit);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_windows.h"
+#include "shell/counted_slot_internal.h"
 #include "shell/dialog_controls.h"
 #include "shell/dialog_placement.h"
 #include "shell/dialog_support.h"
@@ -34,23 +35,6 @@ constexpr int16_t kNetFrameItems[] = {5, 7};
 constexpr int16_t kNetPagePopupItem = 6;
 constexpr int kNetTextLimit = 63;
 constexpr int kNetFolderLimit = kNetworkFolderSlotSize - 1;
-
-// A counted string cut to `limit` characters into a zero-filled slot.
-void put_counted_slot(uint8_t* slot, int32_t slot_size, const uint8_t* text, int limit)
-{
-    std::memset(slot, 0, size_t(slot_size));
-    const uint8_t length = uint8_t(std::min<int>(text[0], limit));
-    slot[0] = length;
-    std::memcpy(slot + 1, text + 1, length);
-}
-
-void get_counted_slot(uint8_t* text, int32_t text_size, const uint8_t* slot, int limit)
-{
-    std::memset(text, 0, size_t(text_size));
-    const uint8_t length = uint8_t(std::min<int>(slot[0], limit));
-    text[0] = length;
-    std::memcpy(text + 1, slot + 1, length);
-}
 
 void set_address_field(OktDialogRecord* dialog, const NetworkSettings& record)
 {

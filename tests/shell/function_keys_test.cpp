@@ -5,6 +5,7 @@
 #include "shell/function_keys.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -230,33 +231,42 @@ TEST_F(FunctionKeyList, HasTwentyTwoRowsAndNeverF10)
 
 // ---- Running a key
 
-// A menu 310 in the dynamic table: item 1 Copy, item 2 Cut. Every routine
-// the test's commands reach is recorded.
+// A menu bar of one dynamic menu, 310 "Edit": item 1 Copy, item 2 Cut. The
+// commands named are recorded instead of run.
+constexpr int16_t kEditMenuId = 310;
+
+OktMenuHandle install_edit_menu(std::initializer_list<const char*> recorded)
+{
+    OktHeadlessResetMenus();
+    reset_dynamic_menus();
+    reset_command_bindings();
+    clear_function_keys();
+    OktMenuHandle menu = menu_test::make_menu(kEditMenuId, "Edit", "Copy|Copy;Cut|Cut");
+    if (menu == nullptr)
+        return nullptr;
+    OktInsertMenu(menu, 0);
+    refresh_dynamic_menu(menu);
+    OktDrawMenuBar();
+    dispatch_recorder::start({});
+    for (const char* name : recorded)
+        bind_command_routine(command_table_row(command_id_from_name(name))->routine,
+                             dispatch_recorder::recording_routine);
+    return menu;
+}
+
+void remove_edit_menu()
+{
+    dispatch_recorder::stop();
+    clear_function_keys();
+    reset_dynamic_menus();
+    reset_command_bindings();
+    OktHeadlessResetMenus();
+}
+
 class RunFunctionKey : public testing::Test {
   protected:
-    void SetUp() override
-    {
-        OktHeadlessResetMenus();
-        reset_dynamic_menus();
-        reset_command_bindings();
-        clear_function_keys();
-        menu_ = menu_test::make_menu(kMenuId, "Edit", "Copy|Copy;Cut|Cut");
-        ASSERT_NE(menu_, nullptr);
-        OktInsertMenu(menu_, 0);
-        refresh_dynamic_menu(menu_);
-        dispatch_recorder::start({});
-        for (const char* name : {"Copy", "Cut", "Swap Colors"})
-            bind_command_routine(command_table_row(command_id_from_name(name))->routine,
-                                 dispatch_recorder::recording_routine);
-    }
-    void TearDown() override
-    {
-        dispatch_recorder::stop();
-        clear_function_keys();
-        reset_dynamic_menus();
-        reset_command_bindings();
-        OktHeadlessResetMenus();
-    }
+    void SetUp() override { ASSERT_NE(menu_ = install_edit_menu({"Copy", "Cut", "Swap Colors"}), nullptr); }
+    void TearDown() override { remove_edit_menu(); }
     static std::string routine_of(const char* name)
     {
         return std::string(command_table_row(command_id_from_name(name))->routine) + "(0)";
@@ -268,7 +278,7 @@ class RunFunctionKey : public testing::Test {
         return dispatch_recorder::g_log;
     }
 
-    static constexpr int16_t kMenuId = 310;
+    static constexpr int16_t kMenuId = kEditMenuId;
     OktMenuHandle menu_ = nullptr;
 };
 
@@ -346,26 +356,11 @@ class FunctionKeyPage : public brush_prefs::BrushPrefsScreen {
     void SetUp() override
     {
         BrushPrefsScreen::SetUp();
-        OktHeadlessResetMenus();
-        reset_dynamic_menus();
-        reset_command_bindings();
-        clear_function_keys();
-        menu_ = menu_test::make_menu(kMenuId, "Edit", "Copy|Copy;Cut|Cut");
-        ASSERT_NE(menu_, nullptr);
-        OktInsertMenu(menu_, 0);
-        refresh_dynamic_menu(menu_);
-        OktDrawMenuBar();
-        dispatch_recorder::start({});
-        bind_command_routine(command_table_row(command_id_from_name("Copy"))->routine,
-                             dispatch_recorder::recording_routine);
+        ASSERT_NE(menu_ = install_edit_menu({"Copy"}), nullptr);
     }
     void TearDown() override
     {
-        dispatch_recorder::stop();
-        clear_function_keys();
-        reset_dynamic_menus();
-        reset_command_bindings();
-        OktHeadlessResetMenus();
+        remove_edit_menu();
         BrushPrefsScreen::TearDown();
     }
     // The steps of a pick of item `item` of the bar's one menu.
@@ -393,7 +388,7 @@ class FunctionKeyPage : public brush_prefs::BrushPrefsScreen {
         return assign != nullptr && assign->hilite != kOktControlInactive;
     }
 
-    static constexpr int16_t kMenuId = 310;
+    static constexpr int16_t kMenuId = kEditMenuId;
     OktMenuHandle menu_ = nullptr;
 };
 
