@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "script/dynamic_menu.h"
 #include "script/menu_services.h"
 #include "shell/dialog_controls.h"
+#include "shell/network_settings.h"
+#include "shell/popup_binding.h"
 #include "shell/preferences_dialog.h"
 #include "tests/brush/brush_prefs_fixture.h"
 #include "tests/platform/menu_test_support.h"
@@ -382,6 +385,51 @@ class FunctionKeyPage : public brush_prefs::BrushPrefsScreen {
             return item_point(item, int16_t((box.bottom - box.top) / 2), int16_t((box.right - box.left) / 2));
         });
     }
+    // The steps that choose page `page` in the front page's page pop-up
+    // (item `popup`), which opens with the page shown over the item.
+    std::vector<std::function<void()>> choose_page(int16_t popup, int16_t page)
+    {
+        auto placed = std::make_shared<menu_test::Laid>();
+        const auto press = [popup, placed] {
+            PopupBinding* binding = dialog_find_popup(front(), popup);
+            ASSERT_NE(binding, nullptr);
+            const OktRect& r = binding->item_rect;
+            const OktRect& content = front()->contentRect;
+            const OktPoint corner{int16_t(content.top + r.top), int16_t(content.left + r.left)};
+            const menu_test::Laid laid = menu_test::lay_out(binding->menu, OktPoint{0, 0});
+            const int16_t shown = *binding->value;
+            *placed =
+                menu_test::lay_out(binding->menu, OktPoint{int16_t(corner.v - laid.items[shown - 1].top),
+                                                           int16_t(corner.h - laid.items[shown - 1].left)});
+            OktHeadlessPostMouse(int16_t(corner.h + 4), int16_t(corner.v + 4), 1, true);
+        };
+        return {press,
+                [placed, page] { OktHeadlessPostMove(placed->center(page).h, placed->center(page).v); },
+                [placed, page] {
+                    OktHeadlessPostMouse(placed->center(page).h, placed->center(page).v, 1, false);
+                }};
+    }
+    static std::function<void()> type(const std::string& typed)
+    {
+        return [typed] {
+            for (char c : typed) {
+                OktHeadlessPostKey(0, uint8_t(c), 0, true);
+                OktHeadlessPostKey(0, uint8_t(c), 0, false);
+            }
+        };
+    }
+    // Through the hub: F1 given Copy on page 3, page 6 chosen and a web
+    // address typed there, then `last` (Return or Escape).
+    std::vector<std::function<void()>> visit_both_pages(std::function<void()> last)
+    {
+        std::vector<std::function<void()>> steps = pick(1);
+        steps.push_back(click_item(14));
+        for (auto& step : choose_page(13, kNetworkSettingsPage))
+            steps.push_back(step);
+        steps.push_back(type("www.hub.example"));
+        steps.push_back(std::move(last));
+        return steps;
+    }
     static bool assign_enabled()
     {
         const OktControl* assign = reinterpret_cast<const OktControl*>(dialog_item_handle(front(), 14));
@@ -437,6 +485,40 @@ TEST_F(FunctionKeyPage, CancelReturnsElevenAndWithoutARecordThePageDoesNotOpen)
     EXPECT_EQ(function_key_page(nullptr), kPreferencesCancelled);
     EXPECT_EQ(OktFrontWindow(), nullptr);
 }
+
+namespace hub {
+
+class PreferencesHub : public FunctionKeyPage {};
+
+TEST_F(PreferencesHub, CancelAfterBothPagesStoresNothingAndOkStoresBoth)
+{
+    network_settings_record() = default_network_settings();
+    const std::string address_before = text(network_settings_record().web_address);
+    {
+        window_test::Script script(visit_both_pages(press_escape()));
+        EXPECT_EQ(preferences_dialog(kFunctionKeyPage), kPreferencesCancelled);
+    }
+    EXPECT_EQ(text(function_key_table().keys[0].plain_command), "");
+    EXPECT_EQ(text(network_settings_record().web_address), address_before);
+    EXPECT_TRUE(StoredOf(kFunctionKeyType).empty()) << "Cancel wrote the keys";
+    EXPECT_TRUE(StoredOf(kNetworkSettingsType).empty()) << "Cancel wrote the settings";
+
+    {
+        window_test::Script script(visit_both_pages(press_return()));
+        EXPECT_EQ(preferences_dialog(kFunctionKeyPage), kPreferencesConfirmed);
+    }
+    EXPECT_EQ(text(function_key_table().keys[0].plain_command), "Copy");
+    EXPECT_EQ(text(network_settings_record().web_address), "www.hub.example");
+    EXPECT_EQ(StoredOf(kFunctionKeyType).size(), size_t(kFunctionKeyCount));
+    const auto stored = StoredOf(kNetworkSettingsType);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].bytes.size(), size_t(kNetworkSettingsSize));
+    EXPECT_EQ(stored[0].bytes[196], 15);
+    EXPECT_TRUE(dispatch_recorder::g_log.empty()) << "a pick on the page ran its command";
+    network_settings_record() = NetworkSettings{};
+}
+
+} // namespace hub
 
 } // namespace
 } // namespace function_keys_test
