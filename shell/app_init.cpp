@@ -61,6 +61,7 @@
 #include "shell/clone_source_command.h"
 #include "shell/dialog_support.h"
 #include "shell/front_view_bindings.h"
+#include "shell/function_keys.h"
 #include "shell/general_prefs.h"
 #include "shell/info_box.h"
 #include "shell/menu_not_available.h"
@@ -257,7 +258,7 @@ bool app_init_settings(AppInitState& state)
     apply_general_prefs_at_start();
     set_default_shape_attributes();
     (void)load_shape_prefs();
-    init_function_keys_page();
+    clear_function_keys();
     init_plugin_palette_list();
     return true;
 }

@@ -90,8 +90,11 @@ bool function_key_page_store(const FunctionKeyPageRecord* record);
 // Dialog 501: 10 for OK, 11 for Cancel (and without a dialog or a record),
 // or the page chosen in the page pop-up.
 int16_t function_key_page(FunctionKeyPageRecord* record);
-// Dialog 199: every assignment, until OK.
+// Dialog 199: every assignment of the table in use, until OK.
 void function_key_list();
+// The same for `table`: the page lists its working record, so that what it
+// shows includes the assignments made since the page opened.
+void show_function_key_list(const FunctionKeyTable& table);
 // The 22 rows dialog 199 lists, from the formats of string list 400.
 std::vector<std::string> function_key_list_rows(const FunctionKeyTable& table);
 // Fills a row format: its first %d takes the key number and its first %s

@@ -11,6 +11,8 @@
 #include "script/command_dispatch.h"
 #include "shell/alerts.h"
 #include "shell/dialog_placement.h"
+#include "shell/function_keys.h"
+#include "shell/network_settings.h"
 #include "toolkit/system_services.h"
 
 namespace {
@@ -19,6 +21,8 @@ namespace {
 // page is built; the others have no record here yet.
 struct PreferenceRecords {
     BrushTracking tracking;
+    FunctionKeyPageRecord function_keys;
+    NetworkSettings network;
 };
 
 struct PreferencePage {
@@ -32,11 +36,25 @@ int16_t run_brush_tracking_page(PreferenceRecords& records)
     return brush_tracking_dialog(&records.tracking);
 }
 
+int16_t run_function_keys_page(PreferenceRecords& records)
+{
+    return function_key_page(&records.function_keys);
+}
+
+int16_t run_network_page(PreferenceRecords& records)
+{
+    return network_settings_page(&records.network);
+}
+
 constexpr PreferencePage kPages[] = {
-    {1, "General Prefs", nullptr},  {2, "Brush Tracking Prefs", run_brush_tracking_page},
-    {3, "Function Keys", nullptr},  {4, "Undo Prefs", nullptr},
-    {5, "Shapes Prefs", nullptr},   {6, "Internet Prefs", nullptr},
-    {7, "Save Prefs", nullptr},     {8, "Windows Prefs", nullptr},
+    {1, "General Prefs", nullptr},
+    {2, "Brush Tracking Prefs", run_brush_tracking_page},
+    {3, "Function Keys", run_function_keys_page},
+    {4, "Undo Prefs", nullptr},
+    {5, "Shapes Prefs", nullptr},
+    {6, "Internet Prefs", run_network_page},
+    {7, "Save Prefs", nullptr},
+    {8, "Windows Prefs", nullptr},
     {9, "Palettes Prefs", nullptr},
 };
 
@@ -64,6 +82,8 @@ int16_t preferences_dialog(int16_t first_page)
 {
     PreferenceRecords records;
     get_brush_tracking(&records.tracking);
+    function_key_page_copy(&records.function_keys);
+    network_settings_copy(&records.network);
     int16_t shown = 0; // the last page that ran, to go back to
     int16_t next = first_page;
     for (;;) {
@@ -81,6 +101,8 @@ int16_t preferences_dialog(int16_t first_page)
         const int16_t result = page->run(records);
         if (result == kPreferencesConfirmed) {
             set_brush_tracking(&records.tracking);
+            (void)function_key_page_store(&records.function_keys);
+            (void)network_settings_store(records.network);
             return kPreferencesConfirmed;
         }
         if (result == kPreferencesCancelled)
