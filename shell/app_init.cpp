@@ -66,6 +66,7 @@
 #include "shell/preferences_dialog.h"
 #include "shell/program_folder.h"
 #include "shell/property_bar.h"
+#include "shell/rulers.h"
 #include "shell/settings_resources.h"
 #include "shell/shell_commands.h"
 #include "shell/splash.h"
@@ -200,6 +201,7 @@ bool app_init_open_files()
     bind_fill_flip_commands();
     bind_selection_commands();
     bind_mask_generation_commands();
+    bind_ruler_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
     set_command_not_available_hook(alert_command_not_available);
     // 4 to 6.

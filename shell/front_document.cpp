@@ -21,6 +21,7 @@
 #include "shell/frontview_services.h"
 #include "shell/loop_services.h"
 #include "shell/menu_state.h"
+#include "shell/rulers.h"
 #include "shell/toolbox.h"
 #include "shell/view_navigation.h"
 #include "shell/view_scale.h"

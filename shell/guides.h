@@ -74,9 +74,11 @@ OktPoint snap_point_to_guides(OktPoint window_point);
 void snap_rect_to_guides(DocumentRecord* document, OktPoint* window_point, OktPoint a, OktPoint b, int16_t dx,
                          int16_t dy);
 
-// ---- the 'GUID' payload (10 bytes a guide, the file's byte order)
-// Vertical guides, then horizontal ones, each from the largest position to
-// the smallest; null when memory is short (then no chunk is written).
+// ---- the 'GUID' payload (10 bytes a guide, in machine order: see shell/rulers.h)
+// On disk a record is: 1 for a vertical guide (0 horizontal), position
+// (16.16), colour, locked. Vertical guides come first, then horizontal ones,
+// each from the largest position to the smallest. Null when memory is short
+// (then no chunk is written); an empty document gives an empty handle.
 OktHandle guides_to_handle(const DocumentRecord* document);
 // Adds the payload's whole records to the lists (the reader empties them
 // first); stops at the first guide that cannot be allocated.
