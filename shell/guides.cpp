@@ -220,8 +220,8 @@ Guide* guide_marker_hit(DocumentRecord* document, bool vertical, const OktRect& 
         const OktPoint at = guide_window_point(*document, *guide_of(node), vertical);
         const OktRect box = vertical ? OktRect{int16_t(strip.bottom - 14), int16_t(at.h - 6),
                                                int16_t(strip.bottom - 3), int16_t(at.h + 6)}
-                                     : OktRect{int16_t(at.v - 6), int16_t(strip.right - 14), int16_t(at.v + 6),
-                                               int16_t(strip.right - 3)};
+                                     : OktRect{int16_t(at.v - 6), int16_t(strip.right - 14),
+                                               int16_t(at.v + 6), int16_t(strip.right - 3)};
         if (point.v >= box.top && point.v < box.bottom && point.h >= box.left && point.h < box.right)
             return guide_of(node);
     }
@@ -243,8 +243,8 @@ void draw_guide_line(DocumentRecord* document, const Guide* guide, bool vertical
     const OktRect clip = content_clip(*document);
     OktClipRect(&clip);
     const int32_t far_end = (vertical ? document->height : document->width) * 65536;
-    const OktPoint from = picture_fixed_to_window_point(
-        *document, vertical ? FixedPoint{guide->position, 0} : FixedPoint{0, guide->position});
+    const OktPoint from = picture_fixed_to_window_point(*document, vertical ? FixedPoint{guide->position, 0}
+                                                                            : FixedPoint{0, guide->position});
     const OktPoint to = picture_fixed_to_window_point(
         *document, vertical ? FixedPoint{guide->position, far_end} : FixedPoint{far_end, guide->position});
     set_guide_foreground(guide->color);
@@ -266,7 +266,8 @@ void draw_guides(DocumentRecord* document)
     OktClipRect(&clip);
     if (document->guides->shown != 0) {
         each_guide(document->guides->vertical, [document](Guide* g) { draw_guide_line(document, g, true); });
-        each_guide(document->guides->horizontal, [document](Guide* g) { draw_guide_line(document, g, false); });
+        each_guide(document->guides->horizontal,
+                   [document](Guide* g) { draw_guide_line(document, g, false); });
     }
     OktClipRect(&document->window->portRect);
     OktSetPort(saved);
@@ -334,14 +335,16 @@ OktPoint snap_point_to_guides(OktPoint window_point)
     GuideSettings& guides = *document->guides;
     bool found = false;
     each_guide(guides.vertical, [&](Guide* g) {
-        if (!found && std::abs(guide_window_point(*document, *g, true).h - window_point.h) < kGuideSnapDistance) {
+        if (!found &&
+            std::abs(guide_window_point(*document, *g, true).h - window_point.h) < kGuideSnapDistance) {
             f.x = g->position;
             found = true;
         }
     });
     found = false;
     each_guide(guides.horizontal, [&](Guide* g) {
-        if (!found && std::abs(guide_window_point(*document, *g, false).v - window_point.v) < kGuideSnapDistance) {
+        if (!found &&
+            std::abs(guide_window_point(*document, *g, false).v - window_point.v) < kGuideSnapDistance) {
             f.y = g->position;
             found = true;
         }

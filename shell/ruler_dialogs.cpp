@@ -111,7 +111,8 @@ void pick_guide_color()
     OktRGBColor out{};
     if (!OktGetColor(OktPoint{0, 0}, prompt, &in, &out))
         return;
-    guide_dialog_color = (uint32_t(out.red / 257) << 16) | (uint32_t(out.green / 257) << 8) | uint32_t(out.blue / 257);
+    guide_dialog_color =
+        (uint32_t(out.red / 257) << 16) | (uint32_t(out.green / 257) << 8) | uint32_t(out.blue / 257);
 }
 
 void invalidate_front_window(DocumentRecord* document)
@@ -140,9 +141,11 @@ void guide_options_dialog(Guide* guide, bool vertical)
         return;
     guide_dialog_color = guide->color;
     int32_t position = guide->position;
-    set_item_string(dialog, kGuideKindText, kGeneralMessagesList, vertical ? kVerticalGuideText : kHorizontalGuideText);
+    set_item_string(dialog, kGuideKindText, kGeneralMessagesList,
+                    vertical ? kVerticalGuideText : kHorizontalGuideText);
     dialog_item_set_real(dialog_item_handle(dialog, kGuidePosition),
-                         pixels_to_units(position / 65536.0, unit, resolution, 0.0), unit == kUnitPixels ? 1 : 0);
+                         pixels_to_units(position / 65536.0, unit, resolution, 0.0),
+                         unit == kUnitPixels ? 1 : 0);
     set_item_string(dialog, kGuideUnitText, kRulerUnitNamesList, unit);
     OktSetDialogItem(dialog, kGuideSwatch, kOktUserItem, &draw_guide_swatch, nullptr);
     OktSetControlValue(check_box(dialog, kGuideLocked), guide->locked != 0 ? 1 : 0);
@@ -150,7 +153,8 @@ void guide_options_dialog(Guide* guide, bool vertical)
     OktSelectDialogItemText(dialog, kGuidePosition, 0, 32767);
     OktShowWindow(dialog);
     draw_default_button_ring(dialog);
-    const double maximum = pixels_to_units(vertical ? document->width : document->height, unit, resolution, 0.0);
+    const double maximum =
+        pixels_to_units(vertical ? document->width : document->height, unit, resolution, 0.0);
 
     disable_menus_for_modal(true);
     bool deleted_all = false;
@@ -172,7 +176,8 @@ void guide_options_dialog(Guide* guide, bool vertical)
             break;
         case kGuidePosition: {
             double value = 0.0;
-            if (dialog_item_get_real_in_range(dialog_item_handle(dialog, kGuidePosition), &value, 0.0, maximum))
+            if (dialog_item_get_real_in_range(dialog_item_handle(dialog, kGuidePosition), &value, 0.0,
+                                              maximum))
                 position = int32_t(std::trunc(units_to_pixels(value, unit, resolution, 0.0) * 65536.0 + 0.5));
             break;
         }
@@ -216,10 +221,11 @@ void ruler_units_dialog()
     if (dialog == nullptr)
         return;
     const int16_t started_with = document->ruler_settings->unit;
-    int16_t chosen = started_with >= kUnitPixels && started_with <= kUnitPicas ? started_with : int16_t(kUnitInches);
+    int16_t chosen =
+        started_with >= kUnitPixels && started_with <= kUnitPicas ? started_with : int16_t(kUnitInches);
     PopupBinding popup;
-    dialog_popup_bind(&popup, OktCurResFile(), dialog, kRulerUnitsDialogId, kUnitsPopup, kUnitsLabel, kRulerUnitsMenuId,
-                      nullptr, &chosen, nullptr, true, true);
+    dialog_popup_bind(&popup, OktCurResFile(), dialog, kRulerUnitsDialogId, kUnitsPopup, kUnitsLabel,
+                      kRulerUnitsMenuId, nullptr, &chosen, nullptr, true, true);
     OktShowWindow(dialog);
     draw_default_button_ring(dialog);
     disable_menus_for_modal(true);

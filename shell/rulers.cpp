@@ -138,9 +138,10 @@ void add_band(OktRegion& region, int16_t top, int16_t bottom, size_t first_span)
         return;
     if (!region.bands.empty()) {
         OktRgnBand& last = region.bands.back();
-        const bool same = last.bottom == top && last.count == count &&
-                          std::equal(region.spans.begin() + last.first, region.spans.begin() + last.first + count,
-                                     region.spans.begin() + std::ptrdiff_t(first_span));
+        const bool same =
+            last.bottom == top && last.count == count &&
+            std::equal(region.spans.begin() + last.first, region.spans.begin() + last.first + count,
+                       region.spans.begin() + std::ptrdiff_t(first_span));
         if (same) {
             last.bottom = bottom;
             region.spans.resize(first_span);
@@ -241,8 +242,8 @@ void subdivision_ticks(double a, double o, int16_t count, int16_t major_every, i
 
 bool picture_point_snaps(const DocumentRecord* document)
 {
-    return document != nullptr && document->ruler_settings != nullptr && document->ruler_settings->shown != 0 &&
-           document->ruler_settings->snap != 0;
+    return document != nullptr && document->ruler_settings != nullptr &&
+           document->ruler_settings->shown != 0 && document->ruler_settings->snap != 0;
 }
 
 void mark_changed(DocumentRecord* document)
@@ -395,8 +396,8 @@ void draw_ruler_fraction(int16_t numerator, int16_t denominator, int16_t x, int1
     OktDrawString(bottom);
 }
 
-void draw_ruler_interval(DocumentRecord* document, double start, double next, int16_t near_edge, int16_t far_edge,
-                         bool horizontal, int16_t unit, bool backward)
+void draw_ruler_interval(DocumentRecord* document, double start, double next, int16_t near_edge,
+                         int16_t far_edge, bool horizontal, int16_t unit, bool backward)
 {
     const double a = start;
     emit_tick(clamp16(std::trunc(a)), kFullTick, near_edge, far_edge, horizontal);
@@ -470,7 +471,8 @@ void draw_ruler(DocumentRecord* document, bool horizontal, const OktRect& strip)
     OktClipRect(&strip);
     const RulerScale scale = ruler_scale(document->resolution, settings.unit, document->zoom);
     ruler_major_spacing = scale.drawable ? scale.major : 0.0;
-    const OktPoint origin = picture_fixed_to_window_point(*document, FixedPoint{settings.origin_x, settings.origin_y});
+    const OktPoint origin =
+        picture_fixed_to_window_point(*document, FixedPoint{settings.origin_x, settings.origin_y});
     const OktRGBColor black{};
     OktRGBForeColor(&black);
     OktPenNormal();
@@ -497,7 +499,8 @@ void draw_ruler(DocumentRecord* document, bool horizontal, const OktRect& strip)
                 }
             }
             do {
-                draw_ruler_interval(document, p, p + s, near_edge, far_edge, horizontal, settings.unit, false);
+                draw_ruler_interval(document, p, p + s, near_edge, far_edge, horizontal, settings.unit,
+                                    false);
                 draw_step_label(i * scale.step, p, strip, horizontal);
                 p += s;
                 covered += s;
@@ -505,8 +508,8 @@ void draw_ruler(DocumentRecord* document, bool horizontal, const OktRect& strip)
             } while (covered < length);
         }
         if (ruler_minor_count != 0)
-            ruler_minor_spacing = units_to_pixels(scale.step / ruler_minor_count, settings.unit,
-                                                  document->resolution, 0.0);
+            ruler_minor_spacing =
+                units_to_pixels(scale.step / ruler_minor_count, settings.unit, document->resolution, 0.0);
 
         // Backward from the origin; these labels count up too.
         if (c > start) {
@@ -659,7 +662,8 @@ void draw_origin_crosshair()
 
 bool ruler_double_click(uint32_t time, OktPoint point)
 {
-    return time < last_ruler_click_time + OktGetDblTime() && std::abs(point.h - last_ruler_click_point.h) <= 2 &&
+    return time < last_ruler_click_time + OktGetDblTime() &&
+           std::abs(point.h - last_ruler_click_point.h) <= 2 &&
            std::abs(point.v - last_ruler_click_point.v) <= 2;
 }
 
@@ -667,8 +671,8 @@ namespace {
 
 // A click in one ruler band: a guide's marker moves or opens that guide,
 // elsewhere a new guide is dragged out.
-void guide_band_click(DocumentRecord* document, const OktEventRecord& event, const OktRect& strip, bool vertical,
-                      bool double_click)
+void guide_band_click(DocumentRecord* document, const OktEventRecord& event, const OktRect& strip,
+                      bool vertical, bool double_click)
 {
     GuideSettings* guides = document->guides;
     if (guides == nullptr)
@@ -848,8 +852,8 @@ void toggle_snap_to_guides()
 void rulers_menu_text(uint8_t* out)
 {
     const DocumentRecord* document = front_document();
-    const bool shown = document != nullptr && document->ruler_settings != nullptr &&
-                       document->ruler_settings->shown != 0;
+    const bool shown =
+        document != nullptr && document->ruler_settings != nullptr && document->ruler_settings->shown != 0;
     OktGetIndString(out, kGeneralMessagesList, shown ? kHideRulersText : kShowRulersText);
 }
 
@@ -864,7 +868,8 @@ void guides_menu_text(uint8_t* out)
 
 namespace {
 
-void encode_ruler_payload(const RulerSettings& rulers, const GuideSettings* guides, uint8_t out[kRulerPayloadSize])
+void encode_ruler_payload(const RulerSettings& rulers, const GuideSettings* guides,
+                          uint8_t out[kRulerPayloadSize])
 {
     out[0] = rulers.shown;
     out[1] = rulers.snap;

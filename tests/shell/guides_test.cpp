@@ -31,8 +31,8 @@ TEST(GuidePositions, KeptFromZeroToTheFullExtent)
         int32_t position;
         bool kept;
     };
-    for (const Case c : {Case{0, true}, Case{-1, false}, Case{300 * 65536, true}, Case{300 * 65536 + 1, false},
-                         Case{150 * 65536, true}, Case{INT32_MIN, false}}) {
+    for (const Case c : {Case{0, true}, Case{-1, false}, Case{300 * 65536, true},
+                         Case{300 * 65536 + 1, false}, Case{150 * 65536, true}, Case{INT32_MIN, false}}) {
         EXPECT_EQ(guide_position_kept(c.position, 300), c.kept) << c.position;
     }
     // The extent in 16.16 is worked out in 64 bits.
@@ -181,8 +181,9 @@ TEST_F(RulersTest, PointsSnapWithinSixWindowPixels)
     struct Case {
         OktPoint in, want; // (v, h)
     };
-    for (const Case c : {Case{{135, 165}, {140, 170}}, Case{{150, 171}, {150, 170}}, Case{{146, 176}, {146, 172}},
-                         Case{{134, 164}, {134, 164}}, Case{{200, 179}, {200, 179}}}) {
+    for (const Case c :
+         {Case{{135, 165}, {140, 170}}, Case{{150, 171}, {150, 170}}, Case{{146, 176}, {146, 172}},
+          Case{{134, 164}, {134, 164}}, Case{{200, 179}, {200, 179}}}) {
         const OktPoint out = snap_point_to_guides(c.in);
         EXPECT_EQ(out, c.want) << c.in.h << "," << c.in.v;
     }
@@ -198,10 +199,10 @@ TEST_F(RulersTest, RectanglesSnapByEdgeThenPointerThenFarEdge)
         int16_t want_x;
     };
     const Case cases[] = {
-        {"left edge near the guide", 62, 58},  // left at 54: moves to 50 + 8
+        {"left edge near the guide", 62, 58},        // left at 54: moves to 50 + 8
         {"left edge wins over the pointer", 54, 58}, // left at 46, pointer 4 away too
         {"pointer near the guide", 47, 50},          // left at 39 is 11 away
-        {"right edge near the guide", 40, 38}, // right edge at 52: to 50 - 20 + 8
+        {"right edge near the guide", 40, 38},       // right edge at 52: to 50 - 20 + 8
         {"nothing near", 80, 80},
     };
     for (const Case& c : cases) {

@@ -15,8 +15,8 @@
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kWhite = 0xFFFFFF;
 
-// A front document of 100 x 200 (picture x 0 at window x 150, y 0 at 100) at 72 pixels per inch in a 400 x 400
-// window, rulers shown in inches.
+// A front document of 100 x 200 (picture x 0 at window x 150, y 0 at 100) at 72 pixels per inch in a 400 x
+// 400 window, rulers shown in inches.
 class RulersTest : public NavigationTest {
   protected:
     void SetUp() override
@@ -51,4 +51,3 @@ class RulersTest : public NavigationTest {
     int16_t origin_h() const { return picture_fixed_to_window_point(*document_, FixedPoint{0, 0}).h; }
     int16_t origin_v() const { return picture_fixed_to_window_point(*document_, FixedPoint{0, 0}).v; }
 };
-

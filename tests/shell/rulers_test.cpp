@@ -200,7 +200,7 @@ TEST_F(RulersTest, SnapsToTheMinorTicks)
     document_->ruler_settings->snap = 1;
     draw_rulers(document_); // 72 pixels an inch, sixteenths of 4.5
     struct SnapCase {
-        double x, y;        // picture pixels
+        double x, y; // picture pixels
         double want_x, want_y;
     };
     // x goes to the tick at or before it; y to the nearest, halves towards zero.
