@@ -2,6 +2,7 @@
 // to them and the 'GUID' payload.
 #include "shell/guides.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/okt_memory.h"
 #include "platform/okt_pen.h"
 #include "platform/okt_quickdraw.h"
+#include "platform/okt_regions.h"
 #include "platform/okt_windows.h"
 #include "raster/picture.h"
 #include "raster/picture_changed.h"
@@ -273,33 +275,45 @@ void draw_guides(DocumentRecord* document)
     OktSetPort(saved);
 }
 
+namespace {
+
+// The marker's triangle as rows of pixels: on the horizontal ruler 9, 7, 5,
+// 3 and 1 pixels wide down to its point 3 above the strip's bottom; on the
+// vertical ruler the same turned to point at the strip's right edge. Built
+// in place: a marker is drawn on every ruler drawing.
+void marker_region(OktRegion& region, OktPoint at, bool vertical, const OktRect& strip)
+{
+    region.bands.clear();
+    region.spans.clear();
+    const auto row = [&region](int16_t y, int16_t left, int16_t right) {
+        region.bands.push_back(OktRgnBand{y, int16_t(y + 1), uint32_t(region.spans.size()), 1});
+        region.spans.push_back(OktRgnSpan{left, right});
+    };
+    if (vertical) {
+        const int16_t h = at.h, b = strip.bottom;
+        for (int16_t r = 0; r <= 4; ++r)
+            row(int16_t(b - 8 + r), int16_t(h - 4 + r), int16_t(h + 5 - r));
+        region.bounds = OktRect{int16_t(b - 8), int16_t(h - 4), int16_t(b - 3), int16_t(h + 5)};
+    } else {
+        const int16_t v = at.v, r8 = int16_t(strip.right - 8);
+        for (int16_t k = 0; k <= 8; ++k)
+            row(int16_t(v - 4 + k), r8, int16_t(r8 + std::min<int16_t>(k, int16_t(8 - k)) + 1));
+        region.bounds = OktRect{int16_t(v - 4), r8, int16_t(v + 5), int16_t(strip.right - 3)};
+    }
+}
+
+} // namespace
+
 void draw_guide_marker(DocumentRecord* document, const Guide* guide, bool vertical, const OktRect& strip)
 {
     if (document == nullptr || guide == nullptr)
         return;
+    static OktRegion region;
+    marker_region(region, guide_window_point(*document, *guide, vertical), vertical, strip);
     OktRGBColor previous{};
     OktGetForeColor(&previous);
-    const OktPoint at = guide_window_point(*document, *guide, vertical);
-    OktPolygon* poly = OktOpenPoly();
-    if (vertical) {
-        const int16_t h = at.h, b = strip.bottom;
-        OktMoveTo(int16_t(h - 4), int16_t(b - 8));
-        OktLineTo(int16_t(h + 4), int16_t(b - 8));
-        OktLineTo(h, int16_t(b - 3));
-        OktLineTo(int16_t(h - 4), int16_t(b - 8));
-    } else {
-        const int16_t v = at.v, r = strip.right;
-        OktMoveTo(int16_t(r - 8), int16_t(v - 4));
-        OktLineTo(int16_t(r - 3), v);
-        OktLineTo(int16_t(r - 8), int16_t(v + 4));
-        OktLineTo(int16_t(r - 8), int16_t(v - 4));
-    }
-    OktClosePoly();
-    if (poly != nullptr) {
-        set_guide_foreground(guide->color);
-        OktPaintPoly(poly);
-        OktKillPoly(poly);
-    }
+    set_guide_foreground(guide->color);
+    OktPaintRgn(&region);
     OktRGBForeColor(&previous);
 }
 
