@@ -19,9 +19,9 @@
 #include "raster/tile_store.h"
 #include "raster/view_mapping.h"
 #include "shell/dialog_units.h"
+#include "shell/document_window.h"
 #include "shell/front_document.h"
 #include "shell/guides.h"
-#include "shell/document_window.h"
 #include "shell/rulers.h"
 #include "shell/view_navigation.h"
 

@@ -22,6 +22,7 @@
 #include "shell/front_document.h"
 #include "shell/guides.h"
 #include "shell/menu_state.h"
+#include "shell/modal_dispatch.h"
 #include "shell/popup_binding.h"
 #include "shell/rulers.h"
 #include "toolkit/system_services.h"
@@ -115,14 +116,33 @@ void pick_guide_color()
         (uint32_t(out.red / 257) << 16) | (uint32_t(out.green / 257) << 8) | uint32_t(out.blue / 257);
 }
 
-void invalidate_front_window(DocumentRecord* document)
+// Return and Escape as every dialog takes them; the other windows (the
+// rulers behind the units dialog among them) are served meanwhile, and a
+// dispatcher that ends the loop ends the dialog as a cancel.
+bool ruler_dialog_filter(OktDialogRecord* dialog, OktEventRecord* event, int16_t* item)
+{
+    if (standard_dialog_filter(dialog, event, item))
+        return true;
+    if (!OktIsDialogEvent(event) && !modal_event_dispatch(event, dialog, nullptr, nullptr)) {
+        *item = 0;
+        return true;
+    }
+    return false;
+}
+
+// A change of unit redraws only the rulers: the rest of the window shows
+// nothing that depends on it, and its scroll bars are not redrawn behind a dialog.
+void invalidate_rulers(DocumentRecord* document)
 {
     if (document == nullptr || document->window == nullptr)
         return;
     OktPort* saved = nullptr;
     OktGetPort(&saved);
     OktSetPort(document->window);
-    OktInvalRect(&document->window->portRect);
+    const OktRect port = document->window->portRect;
+    for (const OktRect& r :
+         {horizontal_ruler_strip(port), vertical_ruler_strip(port), ruler_corner_box(port)})
+        OktInvalRect(&r);
     OktSetPort(saved);
 }
 
@@ -160,7 +180,7 @@ void guide_options_dialog(Guide* guide, bool vertical)
     bool deleted_all = false;
     for (bool open = true; open;) {
         int16_t item = 0;
-        OktModalDialog(standard_dialog_filter, &item);
+        OktModalDialog(ruler_dialog_filter, &item);
         switch (item) {
         case kGuideOk:
             guide->position = position;
@@ -232,7 +252,7 @@ void ruler_units_dialog()
     bool kept = false;
     for (bool open = true; open;) {
         int16_t item = 0;
-        OktModalDialog(standard_dialog_filter, &item);
+        OktModalDialog(ruler_dialog_filter, &item);
         switch (item) {
         case kUnitsOk:
             kept = true;
@@ -242,7 +262,7 @@ void ruler_units_dialog()
             // The rulers behind the dialog follow each choice at once.
             if (popup_item_click(&popup)) {
                 document->ruler_settings->unit = chosen;
-                invalidate_front_window(document);
+                invalidate_rulers(document);
             }
             break;
         default: // Cancel, or the dispatcher ended the loop
@@ -258,6 +278,6 @@ void ruler_units_dialog()
         set_picture_changed(&document->changed, &kPictureChanged);
     } else if (document->ruler_settings->unit != started_with) {
         document->ruler_settings->unit = started_with;
-        invalidate_front_window(document);
+        invalidate_rulers(document);
     }
 }

@@ -28,6 +28,7 @@
 #include "script/command_dispatch.h"
 #include "shell/alerts.h"
 #include "shell/app_cursors.h"
+#include "shell/cursor_feedback.h"
 #include "shell/dialog_controls.h"
 #include "shell/dialog_units.h"
 #include "shell/document_window.h"
@@ -685,6 +686,8 @@ void guide_band_click(DocumentRecord* document, const OktEventRecord& event, con
         Guide* added = drag_new_guide(vertical ? event.where.h : event.where.v, vertical, strip);
         if (added == nullptr)
             return;
+        // The pointer's brush outline may have come back over the picture during the drag.
+        erase_brush_cursor_overlay();
         if (!guide_position_kept(added->position, extent)) {
             delete_guide(added);
             invalidate_window(document);
@@ -777,6 +780,9 @@ void ruler_click(OktEventRecord* event)
         return;
     guide_xor_shown = 0;
     origin_xor_shown = 0;
+    // The brush outline is drawn in exclusive-or too: taken away first, it
+    // cannot be erased later over the guide lines drawn meanwhile.
+    erase_brush_cursor_overlay();
     const bool double_click = ruler_double_click(event->when, event->where);
     last_ruler_click_time = event->when;
     last_ruler_click_point = event->where;
