@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/okt_colors.h"
+#include "platform/okt_cursors.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_pen.h"
 #include "platform/okt_quickdraw.h"
@@ -16,10 +17,12 @@
 #include "raster/picture.h"
 #include "raster/picture_changed.h"
 #include "raster/view_mapping.h"
+#include "shell/app_cursors.h"
 #include "shell/dialog_controls.h"
 #include "shell/document_window.h"
 #include "shell/front_document.h"
 #include "shell/rulers.h"
+#include "shell/rulers_internal.h"
 #include "toolkit/be_io.h"
 #include "toolkit/le_io.h"
 
@@ -65,13 +68,6 @@ OktPoint guide_window_point(const DocumentRecord& document, const Guide& guide, 
 {
     return picture_fixed_to_window_point(document, vertical ? FixedPoint{guide.position, 0}
                                                             : FixedPoint{0, guide.position});
-}
-
-void set_guide_foreground(uint32_t color)
-{
-    const OktRGBColor rgb{uint16_t(((color >> 16) & 0xFF) * 257), uint16_t(((color >> 8) & 0xFF) * 257),
-                          uint16_t((color & 0xFF) * 257)};
-    OktRGBForeColor(&rgb);
 }
 
 Guide* new_guide(int32_t position)
@@ -182,15 +178,12 @@ bool guide_position_kept(int32_t position, int32_t extent)
 
 // ---- the mouse ---------------------------------------------------------------
 
-Guide* drag_new_guide(int16_t c, bool vertical, const OktRect& strip)
+void track_guide_drag(Guide* guide, bool vertical, const OktRect& strip, int16_t start, int16_t cursor_id)
 {
-    DocumentRecord* document = front_document();
-    if (!rulers_and_guides_shown(document) || document->window == nullptr)
-        return nullptr;
-    Guide* guide = new_guide(guide_position_from_window(*document, vertical, c));
-    if (guide == nullptr)
-        return nullptr;
-    int16_t last = c;
+    const DocumentRecord* document = front_document();
+    if (document == nullptr || document->window == nullptr || guide == nullptr)
+        return;
+    int16_t last = start;
     for (;;) {
         OktPoint at{};
         int16_t kind = 0;
@@ -205,7 +198,20 @@ Guide* drag_new_guide(int16_t c, bool vertical, const OktRect& strip)
             draw_guide_xor(guide, vertical, strip);
         set_guide_from_window(guide, vertical, now);
         draw_guide_xor(guide, vertical, strip);
+        if (cursor_id >= 0)
+            OktSetCursor(load_cursor(cursor_id));
     }
+}
+
+Guide* drag_new_guide(int16_t c, bool vertical, const OktRect& strip)
+{
+    DocumentRecord* document = front_document();
+    if (!rulers_and_guides_shown(document) || document->window == nullptr)
+        return nullptr;
+    Guide* guide = new_guide(guide_position_from_window(*document, vertical, c));
+    if (guide == nullptr)
+        return nullptr;
+    track_guide_drag(guide, vertical, strip, c, -1);
     insert_guide(document->guides, guide, vertical);
     set_picture_changed(&document->changed, &kPictureChanged);
     return guide;
@@ -237,9 +243,7 @@ void draw_guide_line(DocumentRecord* document, const Guide* guide, bool vertical
     if (document == nullptr || guide == nullptr || document->ruler_settings == nullptr ||
         document->window == nullptr)
         return;
-    OktPort* saved = nullptr;
-    OktGetPort(&saved);
-    OktSetPort(document->window);
+    const WindowPort port_scope(document->window);
     OktRGBColor previous{};
     OktGetForeColor(&previous);
     const OktRect clip = content_clip(*document);
@@ -249,21 +253,18 @@ void draw_guide_line(DocumentRecord* document, const Guide* guide, bool vertical
                                                                             : FixedPoint{0, guide->position});
     const OktPoint to = picture_fixed_to_window_point(
         *document, vertical ? FixedPoint{guide->position, far_end} : FixedPoint{far_end, guide->position});
-    set_guide_foreground(guide->color);
+    set_ruler_foreground(guide->color);
     OktMoveTo(from.h, from.v);
     OktLineTo(to.h, to.v);
     OktClipRect(&document->window->portRect);
     OktRGBForeColor(&previous);
-    OktSetPort(saved);
 }
 
 void draw_guides(DocumentRecord* document)
 {
     if (document == nullptr || document->window == nullptr || document->guides == nullptr)
         return;
-    OktPort* saved = nullptr;
-    OktGetPort(&saved);
-    OktSetPort(document->window);
+    const WindowPort port_scope(document->window);
     const OktRect clip = content_clip(*document);
     OktClipRect(&clip);
     if (document->guides->shown != 0) {
@@ -272,7 +273,6 @@ void draw_guides(DocumentRecord* document)
                    [document](Guide* g) { draw_guide_line(document, g, false); });
     }
     OktClipRect(&document->window->portRect);
-    OktSetPort(saved);
 }
 
 namespace {
@@ -312,7 +312,7 @@ void draw_guide_marker(DocumentRecord* document, const Guide* guide, bool vertic
     marker_region(region, guide_window_point(*document, *guide, vertical), vertical, strip);
     OktRGBColor previous{};
     OktGetForeColor(&previous);
-    set_guide_foreground(guide->color);
+    set_ruler_foreground(guide->color);
     OktPaintRgn(&region);
     OktRGBForeColor(&previous);
 }
@@ -322,20 +322,11 @@ void draw_guide_xor(const Guide* guide, bool vertical, const OktRect& strip)
     DocumentRecord* document = front_document();
     if (document == nullptr || document->window == nullptr || guide == nullptr)
         return;
-    OktPort* saved = nullptr;
-    OktGetPort(&saved);
-    OktSetPort(document->window);
-    const OktRect wide{-16000, -16000, 16000, 16000};
-    OktClipRect(&wide);
-    OktPenNormal();
-    OktPenMode(kOktPatXor);
+    const WideXorDrawing xor_drawing(document->window);
     draw_guide_line(document, guide, vertical);
-    OktClipRect(&wide);
+    xor_drawing.open_clip();
     draw_guide_marker(document, guide, vertical, strip);
-    OktPenNormal();
     guide_xor_shown = guide_xor_shown != 0 ? 0 : 1;
-    OktClipRect(&document->window->portRect);
-    OktSetPort(saved);
 }
 
 // ---- snapping ----------------------------------------------------------------

@@ -50,6 +50,10 @@ bool guide_position_kept(int32_t position, int32_t extent);
 // (inserted, the document marked changed) or null. Its position may lie off
 // the picture: the caller deletes it then.
 Guide* drag_new_guide(int16_t c, bool vertical, const OktRect& strip);
+// Follows the mouse until the button is released, moving the guide (drawn
+// in exclusive-or) at each change of its coordinate from `start`; with a
+// cursor id (not -1) that cursor is set again after each move.
+void track_guide_drag(Guide* guide, bool vertical, const OktRect& strip, int16_t start, int16_t cursor_id);
 // The first guide in ascending order whose ruler marker box holds `point`, or null.
 Guide* guide_marker_hit(DocumentRecord* document, bool vertical, const OktRect& strip, OktPoint point);
 

@@ -25,6 +25,7 @@
 #include "shell/modal_dispatch.h"
 #include "shell/popup_binding.h"
 #include "shell/rulers.h"
+#include "shell/rulers_internal.h"
 #include "toolkit/system_services.h"
 
 #include <cmath>
@@ -50,19 +51,13 @@ enum : int16_t {
     kUnitsLabel = 4,
 };
 
-OktRGBColor rgb_of(uint32_t color)
-{
-    return OktRGBColor{uint16_t(((color >> 16) & 0xFF) * 257), uint16_t(((color >> 8) & 0xFF) * 257),
-                       uint16_t((color & 0xFF) * 257)};
-}
-
 void draw_guide_swatch(OktDialogRecord* dialog, int16_t item)
 {
     OktRect box{};
     OktGetDialogItem(dialog, item, nullptr, nullptr, &box);
     OktRect inner = box;
     OktInsetRect(&inner, 1, 1);
-    const OktRGBColor color = rgb_of(guide_dialog_color);
+    const OktRGBColor color = ruler_rgb(guide_dialog_color);
     OktRGBForeColor(&color);
     OktPaintRect(&inner);
     const OktRGBColor black{};
@@ -72,11 +67,8 @@ void draw_guide_swatch(OktDialogRecord* dialog, int16_t item)
 
 void redraw_swatch(OktDialogRecord* dialog)
 {
-    OktPort* saved = nullptr;
-    OktGetPort(&saved);
-    OktSetPort(OktGetDialogPort(dialog));
+    const WindowPort port_scope(OktGetDialogPort(dialog));
     draw_guide_swatch(dialog, kGuideSwatch);
-    OktSetPort(saved);
 }
 
 OktControl* check_box(OktDialogRecord* dialog, int16_t item)
@@ -108,7 +100,7 @@ void pick_guide_color()
 {
     uint8_t prompt[256];
     OktGetIndString(prompt, kGeneralMessagesList, kGuideColorPrompt);
-    const OktRGBColor in = rgb_of(guide_dialog_color);
+    const OktRGBColor in = ruler_rgb(guide_dialog_color);
     OktRGBColor out{};
     if (!OktGetColor(OktPoint{0, 0}, prompt, &in, &out))
         return;
@@ -136,14 +128,11 @@ void invalidate_rulers(DocumentRecord* document)
 {
     if (document == nullptr || document->window == nullptr)
         return;
-    OktPort* saved = nullptr;
-    OktGetPort(&saved);
-    OktSetPort(document->window);
+    const WindowPort port_scope(document->window);
     const OktRect port = document->window->portRect;
     for (const OktRect& r :
          {horizontal_ruler_strip(port), vertical_ruler_strip(port), ruler_corner_box(port)})
         OktInvalRect(&r);
-    OktSetPort(saved);
 }
 
 } // namespace

@@ -37,6 +37,7 @@
 #include "shell/menu_state.h"
 #include "shell/resource_byte_order.h"
 #include "shell/resource_type_table.h"
+#include "shell/rulers_internal.h"
 #include "shell/view_navigation.h"
 #include "toolkit/be_io.h"
 #include "toolkit/ui_fonts.h"
@@ -256,11 +257,8 @@ void invalidate_window(DocumentRecord* document)
 {
     if (document->window == nullptr)
         return;
-    OktPort* saved = nullptr;
-    OktGetPort(&saved);
-    OktSetPort(document->window);
+    const WindowPort port_scope(document->window);
     OktInvalRect(&document->window->portRect);
-    OktSetPort(saved);
 }
 
 } // namespace
@@ -567,9 +565,7 @@ void draw_rulers(DocumentRecord* document)
 {
     if (document == nullptr || document->window == nullptr || document->ruler_settings == nullptr)
         return;
-    OktPort* saved = nullptr;
-    OktGetPort(&saved);
-    OktSetPort(document->window);
+    const WindowPort port_scope(document->window);
     const OktRect port = document->window->portRect;
     draw_ruler_strip(document, horizontal_ruler_strip(port), true);
     draw_ruler_strip(document, vertical_ruler_strip(port), false);
@@ -579,7 +575,6 @@ void draw_rulers(DocumentRecord* document)
     if (OktPicHandle picture = OktGetPicture(kCornerBoxPictureId))
         OktDrawPicture(picture, &corner);
     OktUseResFile(resource_file);
-    OktSetPort(saved);
 }
 
 void refresh_rulers_and_guides(DocumentRecord* document)
@@ -639,13 +634,7 @@ void draw_origin_crosshair()
     DocumentRecord* document = front_document();
     if (document == nullptr || document->window == nullptr || document->ruler_settings == nullptr)
         return;
-    OktPort* saved = nullptr;
-    OktGetPort(&saved);
-    OktSetPort(document->window);
-    const OktRect wide{-16000, -16000, 16000, 16000};
-    OktClipRect(&wide);
-    OktPenNormal();
-    OktPenMode(kOktPatXor);
+    const WideXorDrawing xor_drawing(document->window);
     const OktRect port = document->window->portRect;
     const OktPoint o = picture_fixed_to_window_point(
         *document, FixedPoint{document->ruler_settings->origin_x, document->ruler_settings->origin_y});
@@ -653,10 +642,7 @@ void draw_origin_crosshair()
     OktLineTo(o.h, int16_t(port.bottom - kScrollBarSize));
     OktMoveTo(int16_t(port.left + kRulerBand), o.v);
     OktLineTo(int16_t(port.right - kScrollBarSize), o.v);
-    OktPenNormal();
     origin_xor_shown = origin_xor_shown != 0 ? 0 : 1;
-    OktClipRect(&port);
-    OktSetPort(saved);
 }
 
 // ---- the mouse ---------------------------------------------------------------
@@ -693,11 +679,8 @@ void guide_band_click(DocumentRecord* document, const OktEventRecord& event, con
             invalidate_window(document);
         } else {
             draw_guide_line(document, added, vertical);
-            OktPort* saved = nullptr;
-            OktGetPort(&saved);
-            OktSetPort(document->window);
+            const WindowPort port_scope(document->window);
             draw_guide_marker(document, added, vertical, strip);
-            OktSetPort(saved);
         }
         mark_changed(document);
         return;
@@ -711,22 +694,7 @@ void guide_band_click(DocumentRecord* document, const OktEventRecord& event, con
         return;
     const int16_t cursor = vertical ? kVerticalGuideCursorId : kHorizontalGuideCursorId;
     OktSetCursor(load_cursor(cursor));
-    OktPoint last = event.where;
-    for (;;) {
-        OktPoint at{};
-        int16_t kind = 0;
-        wait_mouse_move_or_up(document->window, &at, &kind);
-        if (kind != kTrackMouseMoved)
-            break;
-        if ((vertical ? at.h : at.v) == (vertical ? last.h : last.v))
-            continue;
-        last = at;
-        if (guide_xor_shown != 0)
-            draw_guide_xor(guide, vertical, strip);
-        set_guide_from_window(guide, vertical, vertical ? at.h : at.v);
-        draw_guide_xor(guide, vertical, strip);
-        OktSetCursor(load_cursor(cursor));
-    }
+    track_guide_drag(guide, vertical, strip, vertical ? event.where.h : event.where.v, cursor);
     if (!guide_position_kept(guide->position, extent))
         delete_guide(guide);
     else
@@ -806,53 +774,67 @@ void ruler_click(OktEventRecord* event)
 
 // ---- commands ----------------------------------------------------------------
 
-void toggle_rulers()
+namespace {
+
+// Flips one setting byte of the front document and brings what shows it up to date.
+enum class ToggleShows { kNothing, kWindow, kWindowAndView };
+void toggle_front_setting(uint8_t* (*setting)(DocumentRecord&), ToggleShows shows, int command_item)
 {
     DocumentRecord* document = front_document();
-    if (document == nullptr || document->ruler_settings == nullptr)
+    if (document == nullptr)
         return;
-    RulerSettings& settings = *document->ruler_settings;
-    settings.shown = settings.shown != 0 ? 0 : 1;
-    invalidate_window(document);
-    update_view_transform(document);
-    set_command_item_state(kRulersCommandItem, settings.shown);
+    uint8_t* value = setting(*document);
+    if (value == nullptr)
+        return;
+    *value = *value != 0 ? 0 : 1;
+    if (shows != ToggleShows::kNothing)
+        invalidate_window(document);
+    if (shows == ToggleShows::kWindowAndView)
+        update_view_transform(document);
+    if (command_item >= 0)
+        set_command_item_state(command_item, *value);
     mark_changed(document);
     update_menus();
+}
+
+uint8_t* rulers_shown_of(DocumentRecord& d)
+{
+    return d.ruler_settings != nullptr ? &d.ruler_settings->shown : nullptr;
+}
+uint8_t* ruler_snap_of(DocumentRecord& d)
+{
+    return d.ruler_settings != nullptr ? &d.ruler_settings->snap : nullptr;
+}
+uint8_t* guides_shown_of(DocumentRecord& d)
+{
+    return d.guides != nullptr ? &d.guides->shown : nullptr;
+}
+uint8_t* guide_snap_of(DocumentRecord& d)
+{
+    return d.guides != nullptr ? &d.guides->snap : nullptr;
+}
+
+} // namespace
+
+void toggle_rulers()
+{
+    // The image area moves by the rulers' bands.
+    toggle_front_setting(rulers_shown_of, ToggleShows::kWindowAndView, kRulersCommandItem);
 }
 
 void toggle_snap_to_rulers()
 {
-    DocumentRecord* document = front_document();
-    if (document == nullptr || document->ruler_settings == nullptr)
-        return;
-    document->ruler_settings->snap = document->ruler_settings->snap != 0 ? 0 : 1;
-    mark_changed(document);
-    update_menus();
+    toggle_front_setting(ruler_snap_of, ToggleShows::kNothing, -1);
 }
 
 void toggle_guides()
 {
-    DocumentRecord* document = front_document();
-    if (document == nullptr || document->guides == nullptr)
-        return;
-    GuideSettings& guides = *document->guides;
-    guides.shown = guides.shown != 0 ? 0 : 1;
-    invalidate_window(document);
-    set_command_item_state(kGuidesCommandItem, guides.shown);
-    mark_changed(document);
-    update_menus();
+    toggle_front_setting(guides_shown_of, ToggleShows::kWindow, kGuidesCommandItem);
 }
 
 void toggle_snap_to_guides()
 {
-    DocumentRecord* document = front_document();
-    if (document == nullptr || document->guides == nullptr)
-        return;
-    GuideSettings& guides = *document->guides;
-    guides.snap = guides.snap != 0 ? 0 : 1;
-    set_command_item_state(kSnapToGuidesCommandItem, guides.snap);
-    mark_changed(document);
-    update_menus();
+    toggle_front_setting(guide_snap_of, ToggleShows::kNothing, kSnapToGuidesCommandItem);
 }
 
 void rulers_menu_text(uint8_t* out)

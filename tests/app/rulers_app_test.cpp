@@ -16,6 +16,7 @@
 #include <string>
 
 #include "tests/app/canvas_fixture.h"
+#include "tests/app/layer_drops_fixture.h"
 #include "tests/app/palette_fixture.h"
 
 namespace program_test {
@@ -32,48 +33,9 @@ constexpr size_t kCanvasMenu = 3;
 constexpr int kRulersItem = 10;
 inline const std::set<int> kCanvasSeparators{4, 9};
 
-class RulersProgram : public CanvasProgram {
+// The submenus are chosen as the layer-drop tests choose theirs.
+class RulersProgram : public LayerDropsProgram {
   protected:
-    // Chooses the first item of the menu that item `item` of menu `title`
-    // opens, the button held from the title to the item as a person does.
-    bool choose_first_submenu_item(size_t title, int item, const std::set<int>& separators)
-    {
-        constexpr int kSeparatorHeight = 8;
-        const std::vector<std::pair<int, int>> titles = menu_titles(frame_);
-        if (title >= titles.size())
-            return false;
-        const int column = titles[title].first + 2;
-        move_to(frame_, (titles[title].first + titles[title].second) / 2, kMenuBarHeight / 2);
-        button(true);
-        move_to(frame_, column, kMenuBarHeight + 4);
-        int first_top = 0, line = 0;
-        if (!wait_until([&] { return highlight_in_column(column, &first_top, &line) && line >= 10; }, 10)) {
-            button(false);
-            return false;
-        }
-        int y = first_top;
-        for (int i = 1; i < item; ++i)
-            y += separators.count(i) ? kSeparatorHeight : line;
-        move_to(frame_, column, y + line / 2);
-        int top = 0, height = 0;
-        if (!wait_until([&] { return highlight_in_column(column, &top, &height) && top == y; }, 10)) {
-            button(false);
-            return false;
-        }
-        // Along the highlight's top row (above its text) to the menu's right
-        // edge, then into the menu beside it.
-        const Shot row = shot(ScreenRect{column, y + 1, whole_frame().right, y + 2});
-        int right = column;
-        while (right < row.area.right && row.at(right, y + 1) == 0)
-            ++right;
-        for (int x = column; x <= right + 16; x += 6)
-            move_to(frame_, x, y + line / 2);
-        const bool shown = wait_until(
-            [&] { return highlight_in_column(right + 8, &top, &height) && std::abs(top - y) <= 3; }, 10);
-        button(false);
-        return shown;
-    }
-
     // The picture's top-left on the screen: the first paper pixels across
     // the middle of the content and down its middle.
     bool find_picture(const Shot& s, int* left, int* top) const
@@ -99,8 +61,8 @@ class RulersProgram : public CanvasProgram {
     // The window with its rulers, title bar and scroll bars.
     ScreenRect window_with_rulers() const
     {
-        return ScreenRect{content_.left - kBand - 1, std::max(content_.top - kBand - 20, 0), content_.right + kBar + 1,
-                          content_.bottom + kBar + 1};
+        return ScreenRect{content_.left - kBand - 1, std::max(content_.top - kBand - 20, 0),
+                          content_.right + kBar + 1, content_.bottom + kBar + 1};
     }
 
     // Rows of column x, from y0 up to y1 (exclusive), all in `colour`.
@@ -123,7 +85,7 @@ TEST_F(RulersProgram, ShowRulersDragMoveSetAndRemoveAGuide)
     ASSERT_TRUE(wait_until([&] { return find_content() && content_.width() > opened.width() + 80; }, 10))
         << "the window did not grow";
     const ScreenRect before = content_;
-    ASSERT_TRUE(choose_first_submenu_item(kCanvasMenu, kRulersItem, kCanvasSeparators)) << "Show Rulers";
+    ASSERT_TRUE(submenu_item(kCanvasMenu, kCanvasSeparators, kRulersItem, 1)) << "Show Rulers";
     // The image area now starts below and right of the rulers' bands.
     ASSERT_TRUE(wait_until([&] { return find_content() && content_.top >= before.top + kBand - 1; }, 10))
         << read_text(log_);
