@@ -16,6 +16,7 @@
 #include "raster/view_mapping.h"
 #include "shell/dialog_units.h"
 #include "shell/guides.h"
+#include "shell/view_navigation.h"
 #include "tests/shell/rulers_fixture.h"
 
 namespace rulers_test {
@@ -179,6 +180,25 @@ TEST_F(RulersTest, ARulerWithoutResolutionDrawsNoTicks)
     FixedPoint p{0x123456, 0x10000};
     snap_to_ruler_ticks(&p);
     EXPECT_EQ(p.x, 0x123456);
+}
+
+TEST_F(RulersTest, AnUnknownUnitDrawsMajorTicksOnlyAndKeepsTheMinorSpacing)
+{
+    // A unit kind read from a file outside 1..5: a step of 1 pixel, grown to
+    // 16 at 200 % (32 screen pixels), no minor ticks and no minor count to divide by.
+    document_->ruler_settings->unit = 9;
+    document_->zoom = 0x20000;
+    recompute_view(document_, 0);
+    draw_rulers(document_);
+    const OktRect strip = horizontal_ruler_strip(document_->window->portRect);
+    const int16_t o = origin_h();
+    EXPECT_EQ(pixel(o, int16_t(strip.top + 2)), kBlack);
+    EXPECT_EQ(pixel(int16_t(o + 32), int16_t(strip.top + 2)), kBlack);
+    for (int dx = 1; dx < 32; ++dx)
+        EXPECT_EQ(pixel(int16_t(o + dx), int16_t(strip.bottom - 2)), kWhite) << dx;
+    EXPECT_EQ(ruler_minor_count, 0);
+    EXPECT_EQ(ruler_minor_spacing, 1.0);
+    EXPECT_EQ(ruler_major_spacing, 16.0);
 }
 
 TEST_F(RulersTest, PixelIntervalsUnderTenPixelsHaveNoMinorTicks)
