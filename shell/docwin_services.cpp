@@ -41,7 +41,6 @@ bool docked_palette_rect(int16_t, OktRect*)
     return false;
 }
 void refresh_path_controls() {}
-void refresh_info_palette() {}
 void publish_crop_ratio_states() {}
 
 namespace {

@@ -19,6 +19,7 @@
 #include "shell/filecmds_services.h"
 #include "shell/front_view.h"
 #include "shell/frontview_services.h"
+#include "shell/info_box.h"
 #include "shell/loop_services.h"
 #include "shell/menu_state.h"
 #include "shell/rulers.h"
@@ -88,7 +89,7 @@ void set_front_document(DocumentRecord* document, OktWindowRecord* window)
     }
     publish_selection_rectangle(1);
     publish_selected_floaters_bounds(false);
-    refresh_info_palette();
+    info_refresh_for_tool();
 
     if (previous != nullptr && previous != document && still_open_with_window(previous)) {
         invalidate_whole_window(previous->window);

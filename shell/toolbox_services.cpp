@@ -4,8 +4,6 @@
 
 #include "shell/alerts.h"
 
-void info_refresh_for_tool() {}
-
 void publish_perspective_grid_states() {}
 void show_perspective_grid() {}
 void hide_perspective_grid() {}
