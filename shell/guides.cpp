@@ -304,6 +304,53 @@ void marker_region(OktRegion& region, OktPoint at, bool vertical, const OktRect&
 
 } // namespace
 
+void draw_guide_markers(DocumentRecord* document, const CircularList& list, bool vertical,
+                        const OktRect& strip)
+{
+    if (document == nullptr || list_is_empty(&list))
+        return;
+    // The triangles' rows, sorted and merged where guides stand close:
+    // one region a run of guides of one colour.
+    struct MarkerRow {
+        int16_t y, left, right;
+    };
+    static std::vector<MarkerRow> rows;
+    static OktRegion region;
+    static OktRegion one;
+    OktRGBColor previous{};
+    OktGetForeColor(&previous);
+    for (const CircularList* node = list.next; node != &list;) {
+        const uint32_t color = guide_of(node)->color;
+        rows.clear();
+        for (; node != &list && guide_of(node)->color == color; node = node->next) {
+            marker_region(one, guide_window_point(*document, *guide_of(node), vertical), vertical, strip);
+            for (const OktRgnBand& band : one.bands)
+                for (const OktRgnSpan& span : one.spans_of(band))
+                    rows.push_back(MarkerRow{band.top, span.left, span.right});
+        }
+        std::sort(rows.begin(), rows.end(), [](const MarkerRow& a, const MarkerRow& b) {
+            return a.y != b.y ? a.y < b.y : a.left < b.left;
+        });
+        region.bands.clear();
+        region.spans.clear();
+        for (size_t i = 0; i < rows.size();) {
+            const int16_t y = rows[i].y;
+            const size_t first = region.spans.size();
+            for (; i < rows.size() && rows[i].y == y; ++i) {
+                if (region.spans.size() > first && rows[i].left <= region.spans.back().right)
+                    region.spans.back().right = std::max(region.spans.back().right, rows[i].right);
+                else
+                    region.spans.push_back(OktRgnSpan{rows[i].left, rows[i].right});
+            }
+            region_add_band(region, y, int16_t(y + 1), first);
+        }
+        region_finish_bounds(region);
+        set_ruler_foreground(color);
+        OktPaintRgn(&region);
+    }
+    OktRGBForeColor(&previous);
+}
+
 void draw_guide_marker(DocumentRecord* document, const Guide* guide, bool vertical, const OktRect& strip)
 {
     if (document == nullptr || guide == nullptr)

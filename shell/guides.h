@@ -12,6 +12,7 @@
 
 #include "platform/okt_types.h"
 
+struct CircularList;
 struct DocumentRecord;
 struct Guide;
 struct GuideSettings;
@@ -66,6 +67,10 @@ void draw_guides(DocumentRecord* document);
 void draw_guide_line(DocumentRecord* document, const Guide* guide, bool vertical);
 // The guide's small triangle on its ruler.
 void draw_guide_marker(DocumentRecord* document, const Guide* guide, bool vertical, const OktRect& strip);
+// The markers of every guide of `list` (ascending), painted a run of guides
+// of one colour at a time.
+void draw_guide_markers(DocumentRecord* document, const CircularList& list, bool vertical,
+                        const OktRect& strip);
 // Line and marker in exclusive-or on the front window; flips guide_xor_shown.
 void draw_guide_xor(const Guide* guide, bool vertical, const OktRect& strip);
 

@@ -133,40 +133,6 @@ void emit_tick(int16_t at, int16_t length, int16_t near_edge, int16_t far_edge, 
     }
 }
 
-void add_band(OktRegion& region, int16_t top, int16_t bottom, size_t first_span)
-{
-    const uint32_t count = uint32_t(region.spans.size() - first_span);
-    if (count == 0)
-        return;
-    if (!region.bands.empty()) {
-        OktRgnBand& last = region.bands.back();
-        const bool same =
-            last.bottom == top && last.count == count &&
-            std::equal(region.spans.begin() + last.first, region.spans.begin() + last.first + count,
-                       region.spans.begin() + std::ptrdiff_t(first_span));
-        if (same) {
-            last.bottom = bottom;
-            region.spans.resize(first_span);
-            return;
-        }
-    }
-    region.bands.push_back(OktRgnBand{top, bottom, uint32_t(first_span), count});
-}
-
-void finish_bounds(OktRegion& region)
-{
-    if (region.bands.empty()) {
-        region.bounds = OktRect{};
-        return;
-    }
-    int16_t left = 32767, right = -32768;
-    for (const OktRgnSpan& span : region.spans) {
-        left = std::min(left, span.left);
-        right = std::max(right, span.right);
-    }
-    region.bounds = OktRect{region.bands.front().top, left, region.bands.back().bottom, right};
-}
-
 // Paints the collected ticks: the horizontal ruler row by row (a row holds
 // every tick long enough to reach it), the vertical ruler one span a row.
 void flush_ticks()
@@ -192,7 +158,7 @@ void flush_ticks()
                 else
                     region.spans.push_back(OktRgnSpan{x, int16_t(x + 1)});
             }
-            add_band(region, row, int16_t(row + 1), first);
+            region_add_band(region, row, int16_t(row + 1), first);
         }
     } else {
         for (size_t i = 0; i < n; ++i) {
@@ -203,10 +169,10 @@ void flush_ticks()
             const int16_t left = r == kFullTick || r >= depth ? t.near_edge : int16_t(t.far_edge - r);
             const size_t first = region.spans.size();
             region.spans.push_back(OktRgnSpan{left, t.far_edge});
-            add_band(region, y, int16_t(y + 1), first);
+            region_add_band(region, y, int16_t(y + 1), first);
         }
     }
-    finish_bounds(region);
+    region_finish_bounds(region);
     if (!region.bands.empty())
         OktPaintRgn(&region);
 }
@@ -538,9 +504,7 @@ void draw_ruler(DocumentRecord* document, bool horizontal, const OktRect& strip)
     const GuideSettings* guides = document->guides;
     if (guides != nullptr && guides->shown != 0) {
         const CircularList& list = horizontal ? guides->vertical : guides->horizontal;
-        if (!list_is_empty(&list))
-            for (const CircularList* node = list.next; node != &list; node = node->next)
-                draw_guide_marker(document, guide_of(node), horizontal, strip);
+        draw_guide_markers(document, list, horizontal, strip);
     }
     OktClipRect(&document->window->portRect);
 }
@@ -551,13 +515,13 @@ void draw_ruler_strip(DocumentRecord* document, const OktRect& strip, bool horiz
     const OktRGBColor black{};
     OktRGBForeColor(&black);
     OktPenNormal();
-    if (horizontal) {
-        OktMoveTo(strip.left, int16_t(strip.bottom - 1));
-        OktLineTo(strip.right, int16_t(strip.bottom - 1));
-    } else {
-        OktMoveTo(int16_t(strip.right - 1), strip.top);
-        OktLineTo(int16_t(strip.right - 1), strip.bottom);
-    }
+    // The line from (left, bottom - 1) to (right, bottom - 1), or from
+    // (right - 1, top) to (right - 1, bottom), both ends included, painted as
+    // the one-pixel rectangle it is.
+    const OktRect border =
+        horizontal ? OktRect{int16_t(strip.bottom - 1), strip.left, strip.bottom, int16_t(strip.right + 1)}
+                   : OktRect{strip.top, int16_t(strip.right - 1), int16_t(strip.bottom + 1), strip.right};
+    OktPaintRect(&border);
     draw_ruler(document, horizontal, strip);
 }
 
