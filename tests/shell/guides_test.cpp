@@ -171,6 +171,24 @@ TEST_F(RulersTest, MarkersAndLinesInTheGuidesColour)
     EXPECT_EQ(pixel(170, 310), kWhite) << "below the picture";
 }
 
+TEST_F(RulersTest, MarkersOfCloseGuidesJoinAndColoursKeepTheirOwn)
+{
+    // Window x 170 and 173: the two triangles overlap; a red one at 190 stands apart.
+    add_guide(document_, 20 << 16, true);
+    add_guide(document_, 23 << 16, true);
+    add_guide(document_, 40 << 16, true)->color = 0x00FF0000;
+    document_->guides->shown = 1;
+    draw_rulers(document_);
+    const int16_t b = horizontal_ruler_strip(document_->window->portRect).bottom;
+    for (int16_t h = 166; h <= 177; ++h)
+        EXPECT_EQ(pixel(h, int16_t(b - 8)), kBlack) << "the joined top row at " << h;
+    EXPECT_EQ(pixel(170, int16_t(b - 4)), kBlack);
+    EXPECT_EQ(pixel(173, int16_t(b - 4)), kBlack);
+    EXPECT_EQ(pixel(171, int16_t(b - 4)), kWhite) << "between the two points";
+    EXPECT_EQ(pixel(190, int16_t(b - 8)), 0xFF0000u);
+    EXPECT_EQ(pixel(190, int16_t(b - 4)), 0xFF0000u);
+}
+
 // ---- snapping
 
 TEST_F(RulersTest, PointsSnapWithinSixWindowPixels)
