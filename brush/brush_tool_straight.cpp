@@ -18,6 +18,7 @@
 #include "script/enable_rule_services.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
+#include "shell/guides.h"
 #include "toolkit/circular_list.h"
 #include "toolkit/fixed_math.h"
 

@@ -43,8 +43,3 @@ OktPoint snap_to_grid(OktPoint point)
 {
     return point;
 }
-
-OktPoint snap_point_to_guides(OktPoint point)
-{
-    return point;
-}

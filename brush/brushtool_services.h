@@ -44,6 +44,5 @@ bool key_down_to_stop();
 
 // ---- Document windows
 
-// The window point moved onto the grid, or onto the nearest guide.
+// The window point moved onto the grid.
 OktPoint snap_to_grid(OktPoint point);
-OktPoint snap_point_to_guides(OktPoint point);

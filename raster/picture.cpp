@@ -339,6 +339,9 @@ void picture_release(FloaterRecord* record)
     delete record->nozzle_grid;
     record->nozzle_grid = nullptr;
     layer_free_pointer_list(record);
+    // The note or link text (a document's canvas note too) goes with its record.
+    OktDisposePtr(record->link_text);
+    record->link_text = nullptr;
     if (record->is_document)
         free_document_side(static_cast<DocumentRecord*>(record));
     tile_grid_free(&record->second_plane);

@@ -29,7 +29,6 @@ struct EnableRuleStandIns {
     bool movie_clears_new_frames = false;
     bool pattern = false;
     bool brush_creator_canvas = false;
-    bool rulers_shown = false, snap_to_rulers = false, snap_to_guides = false;
     bool grid_shown = false, snap_to_grid = false;
     bool full_screen = false;
     int16_t annotations_shown = 2;

@@ -70,6 +70,7 @@
 #include "shell/preferences_dialog.h"
 #include "shell/program_folder.h"
 #include "shell/property_bar.h"
+#include "shell/rulers.h"
 #include "shell/settings_resources.h"
 #include "shell/shell_commands.h"
 #include "shell/splash.h"
@@ -207,6 +208,7 @@ bool app_init_open_files()
     bind_info_box_commands();
     bind_resize_image_commands();
     bind_color_overlay_commands();
+    bind_ruler_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
     set_command_not_available_hook(alert_command_not_available);
     // 4 to 6.

@@ -28,6 +28,7 @@
 #include "shell/menu_state.h"
 #include "shell/monitors.h"
 #include "shell/render_services.h"
+#include "shell/rulers.h"
 #include "shell/toolbox.h"
 #include "shell/view_navigation.h"
 #include "shell/view_render.h"

@@ -22,6 +22,7 @@
 #include "shell/info_box.h"
 #include "shell/loop_services.h"
 #include "shell/menu_state.h"
+#include "shell/rulers.h"
 #include "shell/toolbox.h"
 #include "shell/view_navigation.h"
 #include "shell/view_scale.h"

@@ -12,6 +12,7 @@
 
 #include "platform/okt_types.h"
 
+struct CircularList;
 struct DocumentRecord;
 struct Guide;
 struct GuideSettings;
@@ -50,6 +51,10 @@ bool guide_position_kept(int32_t position, int32_t extent);
 // (inserted, the document marked changed) or null. Its position may lie off
 // the picture: the caller deletes it then.
 Guide* drag_new_guide(int16_t c, bool vertical, const OktRect& strip);
+// Follows the mouse until the button is released, moving the guide (drawn
+// in exclusive-or) at each change of its coordinate from `start`; with a
+// cursor id (not -1) that cursor is set again after each move.
+void track_guide_drag(Guide* guide, bool vertical, const OktRect& strip, int16_t start, int16_t cursor_id);
 // The first guide in ascending order whose ruler marker box holds `point`, or null.
 Guide* guide_marker_hit(DocumentRecord* document, bool vertical, const OktRect& strip, OktPoint point);
 
@@ -62,6 +67,10 @@ void draw_guides(DocumentRecord* document);
 void draw_guide_line(DocumentRecord* document, const Guide* guide, bool vertical);
 // The guide's small triangle on its ruler.
 void draw_guide_marker(DocumentRecord* document, const Guide* guide, bool vertical, const OktRect& strip);
+// The markers of every guide of `list` (ascending), painted a run of guides
+// of one colour at a time.
+void draw_guide_markers(DocumentRecord* document, const CircularList& list, bool vertical,
+                        const OktRect& strip);
 // Line and marker in exclusive-or on the front window; flips guide_xor_shown.
 void draw_guide_xor(const Guide* guide, bool vertical, const OktRect& strip);
 
@@ -74,9 +83,11 @@ OktPoint snap_point_to_guides(OktPoint window_point);
 void snap_rect_to_guides(DocumentRecord* document, OktPoint* window_point, OktPoint a, OktPoint b, int16_t dx,
                          int16_t dy);
 
-// ---- the 'GUID' payload (10 bytes a guide, the file's byte order)
-// Vertical guides, then horizontal ones, each from the largest position to
-// the smallest; null when memory is short (then no chunk is written).
+// ---- the 'GUID' payload (10 bytes a guide, in machine order: see shell/rulers.h)
+// On disk a record is: 1 for a vertical guide (0 horizontal), position
+// (16.16), colour, locked. Vertical guides come first, then horizontal ones,
+// each from the largest position to the smallest. Null when memory is short
+// (then no chunk is written); an empty document gives an empty handle.
 OktHandle guides_to_handle(const DocumentRecord* document);
 // Adds the payload's whole records to the lists (the reader empties them
 // first); stops at the first guide that cannot be allocated.

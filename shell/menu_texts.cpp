@@ -19,6 +19,7 @@
 #include "script/recording_control.h"
 #include "shell/front_document.h"
 #include "shell/frontview_services.h"
+#include "shell/rulers.h"
 
 namespace {
 
@@ -108,6 +109,8 @@ struct MenuTextRoutine {
 
 constexpr MenuTextRoutine kMenuTextRoutines[] = {
     {kMarqueeCommandIndex, marquee_menu_text},
+    {kRulersMenuTextIndex, rulers_menu_text},
+    {kGuidesMenuTextIndex, guides_menu_text},
 };
 
 // The link in place before ours answers the indexes this table does not hold.

@@ -26,5 +26,3 @@ bool key_picture_present();
 void toggle_grid_display();
 // Pushes the primary colour into the colour controls (no palettes yet: nothing).
 void refresh_color_controls(int16_t which, int16_t flags);
-// Draws the rulers' strips (no rulers yet: nothing).
-void draw_rulers(DocumentRecord* document);

@@ -58,5 +58,3 @@ GridOverlayState grid_overlay;
 PerspectiveGrid perspective_grid;
 
 void draw_window_overlays(DocumentRecord*) {}
-
-void draw_guides(DocumentRecord*) {}

@@ -104,5 +104,3 @@ extern PerspectiveGrid perspective_grid;
 
 // The window's overlays after a view render (none are built yet: nothing).
 void draw_window_overlays(DocumentRecord* document);
-// Draws the document's guides (rulers and guides are not built yet: nothing).
-void draw_guides(DocumentRecord* document);

@@ -34,6 +34,9 @@ constexpr int16_t kVerticalGuideText = 493, kHorizontalGuideText = 494, kGuideCo
 constexpr int kRulersCommandItem = 85;
 constexpr int kSnapToGuidesCommandItem = 89;
 constexpr int kGuidesCommandItem = 90;
+// The command indexes of the Show/Hide Rulers and Show/Hide Guides items, whose texts follow the settings.
+constexpr int16_t kRulersMenuTextIndex = 87;
+constexpr int16_t kGuidesMenuTextIndex = 90;
 
 // The option modifier bit that turns a click in the horizontal ruler into the units dialog.
 constexpr uint16_t kRulerUnitsModifier = 0x0800;
@@ -122,8 +125,23 @@ void toggle_snap_to_guides();
 void rulers_menu_text(uint8_t* out);
 void guides_menu_text(uint8_t* out);
 
-// ---- the 'RULR' payload (14 bytes, the file's byte order)
+// ---- the 'RULR' payload (14 bytes)
+// The handles of the 'RULR' and 'GUID' converters hold machine order: the
+// chunk layer turns them to file order as it writes them and back as it
+// reads them (shell/resource_byte_order.h). On disk 'RULR' is: shown, snap,
+// unit (big-endian 16 bits), origin x and y (big-endian 16.16), guides
+// shown, snap to guides.
+constexpr uint32_t kChunkTypeRulers = 0x52554C52; // 'RULR'
+constexpr uint32_t kChunkTypeGuides = 0x47554944; // 'GUID'
 // A new 14-byte handle, or null when memory is short (then no chunk is written).
 OktHandle ruler_settings_to_handle(const DocumentRecord* document);
-// Copies a payload back; one shorter than 14 bytes is ignored.
+// Copies a payload back; one shorter than 14 bytes is ignored. The unit is
+// taken as it is: a kind outside 1..5 draws with a step of 1.
 void ruler_settings_from_handle(DocumentRecord* document, OktHandle handle);
+// A payload built in file order turned to machine order in place.
+void payload_to_machine_order(uint32_t type, OktHandle handle);
+// And machine-order bytes of a payload back to file order.
+void payload_to_file_order(uint32_t type, void* data, int32_t length);
+
+// Binds the rulers' and guides' commands (toggles and the units dialog) to the dispatcher.
+void bind_ruler_commands();

@@ -21,6 +21,7 @@
 #include "shell/dialog_pixmaps.h"
 #include "shell/document_window.h"
 #include "shell/frontview_services.h"
+#include "shell/guides.h"
 #include "shell/main_event_loop.h"
 #include "shell/render_services.h"
 #include "shell/toolbox.h"

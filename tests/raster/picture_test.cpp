@@ -13,6 +13,7 @@
 #include "raster/tile_rows.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
+#include "shell/guides.h"
 #include "shell/toolbox.h"
 #include "tests/raster/tile_store_fixture.h"
 
@@ -119,6 +120,21 @@ TEST_F(PictureTest, NewDocumentDefaults)
     EXPECT_TRUE(list_is_empty(&doc->guides->horizontal));
     EXPECT_TRUE(list_is_empty(&doc->undo_list));
     picture_release(doc);
+}
+
+TEST_F(PictureTest, ReleasingADocumentFreesItsGuidesAndNote)
+{
+    const int64_t live = OktLiveBytes();
+    DocumentRecord* doc = picture_new_default(40, 60, nullptr, 0xFFFFFF, 0);
+    ASSERT_NE(doc, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(add_guide(doc, i << 16, true), nullptr);
+        ASSERT_NE(add_guide(doc, i << 16, false), nullptr);
+    }
+    doc->link_text = reinterpret_cast<uint8_t*>(OktNewPtrClear(256));
+    ASSERT_NE(doc->link_text, nullptr);
+    picture_release(doc);
+    EXPECT_EQ(OktLiveBytes(), live);
 }
 
 TEST_F(PictureTest, NewImageLayer)

@@ -143,8 +143,8 @@ TEST_F(MenuTextTest, BindsBehindTheStateTextLink)
     uint8_t text[256];
     links.state_text(58, text);
     EXPECT_EQ(text_of(text), indexed(1, 337));
-    links.state_text(87, text);
-    EXPECT_EQ(text_of(text), "7");
+    links.state_text(88, text);
+    EXPECT_EQ(text_of(text), "8");
     links = saved;
 }
 
