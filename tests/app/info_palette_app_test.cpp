@@ -106,8 +106,11 @@ TEST_F(InfoPaletteProgram, ShowsTheDocumentAndFollowsTheMouse)
 
     // The point panel follows each change of the picture point, and the
     // same point draws the same panel again.
+    // The panel is read before each move: the program may redraw it before
+    // the test looks again.
+    const std::vector<unsigned long> before_first = point_panel();
     point_at(10, 10);
-    const std::vector<unsigned long> at_10_10 = point_after(point_panel());
+    const std::vector<unsigned long> at_10_10 = point_after(before_first);
     point_at(50, 30);
     const std::vector<unsigned long> at_50_30 = point_after(at_10_10);
     point_at(10, 30);
