@@ -18,6 +18,7 @@
 #include "script/enable_rule_services.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
+#include "shell/grid.h"
 #include "toolkit/circular_list.h"
 #include "toolkit/fixed_math.h"
 
@@ -40,7 +41,7 @@ bool document_has_guides(const DocumentRecord& document)
 
 OktPoint snapped(const DocumentRecord& document, OktPoint point)
 {
-    if (grid_shown() && grid_snap_on())
+    if ((grid_shown != 0) && (grid_snap != 0))
         return snap_to_grid(point);
     if (document_has_guides(document))
         return snap_point_to_guides(point);

@@ -7,6 +7,7 @@
 #include "palettes/color_selector_services.h"
 #include "script/state_binding.h"
 #include "shell/document_window.h"
+#include "shell/grid.h"
 #include "shell/render_services.h"
 
 #include <new>

@@ -60,6 +60,7 @@
 #include "shell/dialog_support.h"
 #include "shell/front_view_bindings.h"
 #include "shell/general_prefs.h"
+#include "shell/grid.h"
 #include "shell/menu_not_available.h"
 #include "shell/monitors.h"
 #include "shell/palette_visibility.h"
@@ -200,6 +201,7 @@ bool app_init_open_files()
     bind_fill_flip_commands();
     bind_selection_commands();
     bind_mask_generation_commands();
+    bind_grid_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
     set_command_not_available_hook(alert_command_not_available);
     // 4 to 6.

@@ -7,6 +7,7 @@
 #include "raster/picture.h"
 #include "raster/pixel_map_view.h"
 #include "raster/view_mapping.h"
+#include "shell/grid.h"
 #include "shell/render_services.h"
 #include "shell/toolbox.h"
 #include "shell/view_render.h"
@@ -168,7 +169,7 @@ void draw_perspective_grid(GridPen& pen, DocumentRecord* document)
 void draw_grid_into_band(DocumentRecord* document, uint32_t* band, const OktRect& band_rect)
 {
     GridPen pen(band, band_rect, document->transforms);
-    if (grid_overlay.perspective_mode != 0) {
+    if (grid_perspective_mode != 0) {
         draw_perspective_grid(pen, document);
         return;
     }
