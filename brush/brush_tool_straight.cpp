@@ -41,8 +41,11 @@ bool document_has_guides(const DocumentRecord& document)
 
 OktPoint snapped(const DocumentRecord& document, OktPoint point)
 {
-    if ((grid_shown != 0) && (grid_snap != 0))
-        return snap_to_grid(point);
+    if (grid_shown != 0 && grid_snap != 0) {
+        FixedPoint at = view_window_point_to_picture_fixed(document.transforms, point);
+        snap_to_grid(&at);
+        return view_picture_fixed_to_window_point(document.transforms, at);
+    }
     if (document_has_guides(document))
         return snap_point_to_guides(point);
     return point;

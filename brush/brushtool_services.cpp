@@ -39,11 +39,6 @@ bool key_down_to_stop()
     return OktGetNextEvent(kOktKeyDownMask | kOktAutoKeyMask, &event);
 }
 
-OktPoint snap_to_grid(OktPoint point)
-{
-    return point;
-}
-
 OktPoint snap_point_to_guides(OktPoint point)
 {
     return point;

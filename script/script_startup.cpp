@@ -38,6 +38,7 @@
 #include "shell/clone_source_command.h"
 #include "shell/delete_command.h"
 #include "shell/file_script_commands.h"
+#include "shell/grid.h"
 #include "shell/toolbox.h"
 
 namespace {
@@ -112,6 +113,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_view_rotation,
     script_gradation_options,
     script_express_in_image,
+    script_cmd_grid_paper,
     script_cmd_float_selection,
     script_cmd_drop_floating_selection,
     script_cmd_float_move,

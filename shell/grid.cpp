@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "mosaic/clone_source.h"
+#include "palettes/slider_object.h"
 #include "platform/okt_geometry.h"
 #include "raster/picture.h"
 #include "raster/view_mapping.h"
@@ -15,6 +16,7 @@
 #include "script/command_dispatch.h"
 #include "script/dispatch_services.h"
 #include "script/state_binding.h"
+#include "shell/dialog_slider.h"
 #include "shell/document_window.h"
 #include "shell/docwin_services.h"
 #include "shell/front_document.h"
@@ -33,7 +35,7 @@ int32_t perspective_spacing_fixed = 100 * kFixedOne;
 namespace {
 
 // The front document's whole picture, invalidated in its window.
-void invalidate_front_image()
+void invalidate_grid_front_image()
 {
     DocumentRecord* document = front_document();
     if (document == nullptr)
@@ -52,12 +54,12 @@ void grid_visibility_changed()
         set_command_item_state(kTracingPaperItem, 0);
         redraw_movie_frame();
     }
-    invalidate_front_image();
+    invalidate_grid_front_image();
 }
 
 // The nearest line to a coordinate (exact halves towards zero), as 16.16;
 // the coordinate unchanged when the lines are not usable.
-int32_t snap_coordinate(int32_t value, float offset, float spacing)
+int32_t snap_grid_coordinate(int32_t value, float offset, float spacing)
 {
     if (!std::isfinite(offset) || !std::isfinite(spacing) || spacing <= 0.0f)
         return value;
@@ -91,6 +93,41 @@ bool toggle_perspective_grid_routine(const CommandCall&)
 bool toggle_snap_to_grid_routine(const CommandCall&)
 {
     toggle_snap_to_grid();
+    return true;
+}
+
+bool grid_options_routine(const CommandCall&)
+{
+    const bool confirmed = grid_options_dialog(&screen_grid_settings);
+    return confirmed;
+}
+
+bool grid_paper_routine(const CommandCall&)
+{
+    apply_grid_paper(false);
+    return true;
+}
+
+bool add_preset_routine(const CommandCall&)
+{
+    add_perspective_grid_preset();
+    return true;
+}
+
+bool delete_preset_routine(const CommandCall&)
+{
+    delete_perspective_grid_preset();
+    return true;
+}
+
+bool load_preset_routine(const CommandCall& call)
+{
+    CommandSourceControl* source = call.request.source;
+    if (source == nullptr || !source->HasTextValue())
+        return true;
+    uint8_t name[256] = {};
+    source->GetText(name);
+    load_perspective_grid_preset(name);
     return true;
 }
 
@@ -194,15 +231,15 @@ void snap_to_grid(FixedPoint* point)
         return;
     const GridSettings& grid = screen_grid_settings;
     if (grid.kind == kGridLines || grid.kind == kGridVertical || grid.kind == kGridDots)
-        point->x = snap_coordinate(point->x, grid.offset_x, grid.spacing_x);
+        point->x = snap_grid_coordinate(point->x, grid.offset_x, grid.spacing_x);
     if (grid.kind == kGridLines || grid.kind == kGridHorizontal || grid.kind == kGridDots)
-        point->y = snap_coordinate(point->y, grid.offset_y, grid.spacing_y);
+        point->y = snap_grid_coordinate(point->y, grid.offset_y, grid.spacing_y);
 }
 
 void set_grid_vertical_color(uint32_t color)
 {
     perspective_grid.vertical_color = color;
-    invalidate_front_image();
+    invalidate_grid_front_image();
 }
 
 uint32_t get_grid_vertical_color()
@@ -213,7 +250,7 @@ uint32_t get_grid_vertical_color()
 void set_grid_horizontal_color(uint32_t color)
 {
     perspective_grid.horizontal_color = color;
-    invalidate_front_image();
+    invalidate_grid_front_image();
 }
 
 uint32_t get_grid_horizontal_color()
@@ -239,9 +276,22 @@ void bind_grid_commands()
     bind_command_routine("toggle_grid", toggle_grid_routine);
     bind_command_routine("toggle_perspective_grid", toggle_perspective_grid_routine);
     bind_command_routine("toggle_snap_to_grid", toggle_snap_to_grid_routine);
+    bind_command_routine("grid_options_dialog", grid_options_routine);
+    bind_command_routine("grid_options", grid_paper_routine);
+    bind_command_routine("add_perspective_grid_preset", add_preset_routine);
+    bind_command_routine("delete_perspective_grid_preset", delete_preset_routine);
+    bind_command_routine("load_perspective_grid_preset", load_preset_routine);
     bind_command_routine("set_grid_horizontal_color", horizontal_color_routine);
     bind_command_routine("set_grid_vertical_color", vertical_color_routine);
     DispatchServices& services = dispatch_services();
     services.set_grid_flag = set_grid_flag_service;
     services.set_grid_spacing = set_grid_spacing_service;
+}
+
+void bind_perspective_spacing_slider(palette_obj* object)
+{
+    auto* slider = dynamic_cast<slider_object*>(object);
+    if (slider == nullptr || slider->control() == nullptr)
+        return;
+    slider->control()->variable = &perspective_spacing_fixed;
 }
