@@ -78,7 +78,8 @@ struct GridDialog {
     {
         if (shown_units[index] == kUnitPercent)
             return;
-        pixels[index] = units_to_pixels(dialog_item_get_real(text(index)), shown_units[index], resolution, 0.0);
+        pixels[index] =
+            units_to_pixels(dialog_item_get_real(text(index)), shown_units[index], resolution, 0.0);
     }
 };
 
@@ -138,7 +139,8 @@ void pick_grid_color(GridDialog& d, int index)
     OktRGBColor out{};
     if (!OktGetColor(OktPoint{0, 0}, prompt, &in, &out))
         return;
-    d.colors[index] = (uint32_t(out.red / 257) << 16) | (uint32_t(out.green / 257) << 8) | uint32_t(out.blue / 257);
+    d.colors[index] =
+        (uint32_t(out.red / 257) << 16) | (uint32_t(out.green / 257) << 8) | uint32_t(out.blue / 257);
     redraw_grid_swatch(d.dialog, int16_t(index == 0 ? kGridItemLineSwatch : kGridItemBackgroundSwatch));
 }
 
@@ -149,8 +151,8 @@ void convert_grid_field(GridDialog& d, int index)
     if (d.units[index] == d.shown_units[index])
         return;
     if (d.shown_units[index] == kUnitPercent)
-        d.pixels[index] = units_to_pixels(dialog_item_get_real(d.text(index)), kUnitPercent, d.resolution,
-                                          d.pixels[index]);
+        d.pixels[index] =
+            units_to_pixels(dialog_item_get_real(d.text(index)), kUnitPercent, d.resolution, d.pixels[index]);
     else
         d.read_back(index);
     d.show(index);
@@ -207,12 +209,12 @@ void open_grid_items(GridDialog& d, const GridSettings& settings)
     OktSetDialogItem(dialog, kGridItemColorsGroup, kOktUserItem | kOktItemDisable, &draw_grid_group, nullptr);
     OktHideDialogItem(dialog, kGridItemLinesCaption);
     OktHideDialogItem(dialog, kGridItemColorsCaption);
-    dialog_popup_bind(&d.popups[0], OktCurResFile(), dialog, kGridOptionsDialog, kGridItemKind, -1, kGridKindMenu,
-                      nullptr, &d.kind, nullptr, true, true);
+    dialog_popup_bind(&d.popups[0], OktCurResFile(), dialog, kGridOptionsDialog, kGridItemKind, -1,
+                      kGridKindMenu, nullptr, &d.kind, nullptr, true, true);
     for (int i = 0; i < 3; ++i)
         dialog_popup_bind(&d.popups[i + 1], OktCurResFile(), dialog, kGridOptionsDialog,
-                          int16_t(kGridItemUnitsX + i), int16_t(kGridItemLabelX + i), int16_t(kGridFirstUnitMenu + i),
-                          nullptr, &d.units[i], nullptr, true, true);
+                          int16_t(kGridItemUnitsX + i), int16_t(kGridItemLabelX + i),
+                          int16_t(kGridFirstUnitMenu + i), nullptr, &d.units[i], nullptr, true, true);
     OktSelectDialogItemText(dialog, kGridItemSpacingX, 0, 32767);
 }
 

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <emmintrin.h>
+#include <vector>
 
 #include "brush/brushtool_services.h"
 #include "layers/operation_scope.h"
@@ -32,6 +35,7 @@ constexpr int16_t kGridPaperTitle = 47;
 constexpr int16_t kGridPaperNoMemory = 11;
 constexpr uint32_t kGridPaperTopByte = 0xFF000000u;
 constexpr uint32_t kGridPaperColourBytes = 0x00FFFFFFu;
+constexpr int32_t kGridWidestLine = 1 << 20;
 
 // The bands of lines one way across `extent` pixels: line k covers
 // [floor(start + k x spacing), + width) clipped to [0, extent). `visit`
@@ -64,15 +68,15 @@ double first_grid_line(float origin, float offset, float spacing, float thicknes
     return n * double(spacing) + double(offset) - double(thickness) * 0.5 - double(origin);
 }
 
-// The line width in whole pixels: exact halves go down, at least 1, at most
-// `limit` (a band never needs to be wider than what it is drawn into).
-int32_t grid_line_width(float thickness, int32_t limit)
+// The line width in whole pixels: exact halves go down, at least 1. Widths
+// past any canvas are held there (the bands are clipped anyway).
+int32_t grid_line_width(float thickness)
 {
     if (!std::isfinite(thickness) || thickness < 1.0f)
         return 1;
     const double whole = std::trunc(double(thickness));
     const double w = double(thickness) - 0.5 > whole ? whole + 1.0 : whole;
-    return int32_t(std::clamp(w, 1.0, double(std::max(limit, 1))));
+    return int32_t(std::min(w, double(kGridWidestLine)));
 }
 
 void fill_grid_span(uint32_t* row, int32_t from, int32_t to, uint32_t value)
@@ -82,10 +86,21 @@ void fill_grid_span(uint32_t* row, int32_t from, int32_t to, uint32_t value)
 
 // The grid's colour into each pixel, its own top byte kept; through the
 // selection's top byte t where the area is not a plain rectangle.
-void combine_grid_row(uint32_t* pixels, const uint32_t* grid, int32_t count, bool plain_rectangle)
+void combine_grid_row(uint32_t* __restrict pixels, const uint32_t* __restrict grid, int32_t count,
+                      bool plain_rectangle)
 {
     if (plain_rectangle) {
-        for (int32_t x = 0; x < count; ++x)
+        // Four pixels at a time; the scalar loop finishes the row.
+        const __m128i colour_bytes = _mm_set1_epi32(int32_t(kGridPaperColourBytes));
+        int32_t x = 0;
+        for (; x + 4 <= count; x += 4) {
+            const __m128i own = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x));
+            const __m128i line = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grid + x));
+            const __m128i mixed =
+                _mm_or_si128(_mm_and_si128(line, colour_bytes), _mm_andnot_si128(colour_bytes, own));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + x), mixed);
+        }
+        for (; x < count; ++x)
             pixels[x] = (grid[x] & kGridPaperColourBytes) | (pixels[x] & kGridPaperTopByte);
         return;
     }
@@ -93,7 +108,8 @@ void combine_grid_row(uint32_t* pixels, const uint32_t* grid, int32_t count, boo
         const uint32_t top = pixels[x] >> 24;
         if (top == 255)
             continue;
-        const uint32_t colour = top == 0 ? grid[x] : mix_colors_dithered(pixels[x], grid[x], 65535 - 257 * top);
+        const uint32_t colour =
+            top == 0 ? grid[x] : mix_colors_dithered(pixels[x], grid[x], 65535 - 257 * top);
         pixels[x] = (colour & kGridPaperColourBytes) | (pixels[x] & kGridPaperTopByte);
     }
 }
@@ -175,6 +191,39 @@ bool paint_grid_paper_rows(const GridPaperTarget& where, uint32_t* pixels, uint3
     return true;
 }
 
+// The two rows of a Grid Paper run that do not depend on y, for the
+// settings, left edge and width they were drawn for.
+struct GridRowCache {
+    GridSettings key;
+    int32_t x = 0, count = -1;
+    std::vector<uint32_t> background, columns;
+
+    bool holds(const GridSettings& s, int32_t at, int32_t width) const
+    {
+        return at == x && width == count && s.offset_x == key.offset_x && s.offset_y == key.offset_y &&
+               s.spacing_x == key.spacing_x && s.spacing_y == key.spacing_y && s.thickness == key.thickness &&
+               s.line_color == key.line_color && s.background_color == key.background_color;
+    }
+    void fill(const GridSettings& s, int32_t at, int32_t width)
+    {
+        key = s;
+        x = at;
+        count = width;
+        background.assign(size_t(width), s.background_color & kGridPaperColourBytes);
+        columns.resize(size_t(width));
+        GridSettings vertical = s;
+        vertical.kind = kGridVertical;
+        // Row 0: only the columns are drawn for this kind.
+        render_grid_rect(vertical, columns.data(), OktRect{0, int16_t(at), 1, int16_t(at + width)});
+    }
+};
+
+GridRowCache& grid_row_cache()
+{
+    static GridRowCache cache;
+    return cache;
+}
+
 } // namespace
 
 void render_grid_rect(const GridSettings& settings, uint32_t* buffer, const OktRect& rect)
@@ -192,12 +241,14 @@ void render_grid_rect(const GridSettings& settings, uint32_t* buffer, const OktR
     const uint32_t colour = settings.line_color & kGridPaperColourBytes;
     const auto row_at = [&](int32_t r) { return buffer + size_t(r) * size_t(columns); };
     const auto columns_band = [&](auto fill) {
-        for_each_grid_band(first_grid_line(float(rect.left), settings.offset_x, settings.spacing_x, settings.thickness),
-                      settings.spacing_x, grid_line_width(settings.thickness, columns), columns, fill);
+        for_each_grid_band(
+            first_grid_line(float(rect.left), settings.offset_x, settings.spacing_x, settings.thickness),
+            settings.spacing_x, grid_line_width(settings.thickness), columns, fill);
     };
     const auto rows_band = [&](auto fill) {
-        for_each_grid_band(first_grid_line(float(rect.top), settings.offset_y, settings.spacing_y, settings.thickness),
-                      settings.spacing_y, grid_line_width(settings.thickness, rows), rows, fill);
+        for_each_grid_band(
+            first_grid_line(float(rect.top), settings.offset_y, settings.spacing_y, settings.thickness),
+            settings.spacing_y, grid_line_width(settings.thickness), rows, fill);
     };
     if (kind == kGridLines || kind == kGridVertical)
         columns_band([&](int32_t from, int32_t to) {
@@ -224,7 +275,42 @@ void render_grid_paper_row(int32_t y, int32_t x, int32_t count, uint32_t* buffer
     if (count <= 0 || y < -32768 || y >= 32767 || x < -32768 || int64_t(x) + count > 32767)
         return;
     const OktRect rect{int16_t(y), int16_t(x), int16_t(y + 1), int16_t(x + count)};
-    render_grid_rect(grid_paper_settings, buffer, rect);
+    const GridSettings& settings = grid_paper_settings;
+    const int16_t kind = settings.kind;
+    if (settings.transparent != 0 || kind < kGridLines || kind > kGridDots ||
+        !std::isfinite(settings.thickness)) {
+        render_grid_rect(settings, buffer, rect);
+        return;
+    }
+    // Every row of the effect is one of three: the background, the
+    // background with the vertical lines, or all line. The first two are
+    // drawn once for the run and copied.
+    GridRowCache& cache = grid_row_cache();
+    if (!cache.holds(settings, x, count))
+        cache.fill(settings, x, count);
+    bool in_band = false;
+    for_each_grid_band(first_grid_line(float(y), settings.offset_y, settings.spacing_y, settings.thickness),
+                       settings.spacing_y, grid_line_width(settings.thickness), 1,
+                       [&](int32_t, int32_t) { in_band = true; });
+    const uint32_t* from = nullptr;
+    switch (kind) {
+    case kGridLines:
+        from = in_band ? nullptr : cache.columns.data();
+        break;
+    case kGridVertical:
+        from = cache.columns.data();
+        break;
+    case kGridHorizontal:
+        from = in_band ? nullptr : cache.background.data();
+        break;
+    case kGridDots:
+        from = in_band ? cache.columns.data() : cache.background.data();
+        break;
+    }
+    if (from == nullptr)
+        std::fill(buffer, buffer + count, settings.line_color & kGridPaperColourBytes);
+    else
+        std::memcpy(buffer, from, size_t(count) * sizeof *buffer);
 }
 
 void apply_grid_paper(bool from_script)

@@ -30,18 +30,18 @@ constexpr float kTokenThicknessMax = 10000.0f;
 // The field list, once for reading and writing (offsets from the payload's start).
 template <class Io, class Settings> void transfer(Io& io, Settings& s, uint16_t& transparent)
 {
-    io.f32(s.offset_x);    // 0
-    io.f32(s.offset_y);    // 4
-    io.f32(s.spacing_x);   // 8
-    io.f32(s.spacing_y);   // 12
-    io.f32(s.thickness);   // 16
-    io.u32(s.line_color);  // 20
+    io.f32(s.offset_x);         // 0
+    io.f32(s.offset_y);         // 4
+    io.f32(s.spacing_x);        // 8
+    io.f32(s.spacing_y);        // 12
+    io.f32(s.thickness);        // 16
+    io.u32(s.line_color);       // 20
     io.u32(s.background_color); // 24
-    io.i16(s.kind);        // 28
-    io.i16(s.units_x);     // 30
-    io.i16(s.units_y);     // 32
-    io.i16(s.units_thickness); // 34
-    io.u16(transparent);   // 36
+    io.i16(s.kind);             // 28
+    io.i16(s.units_x);          // 30
+    io.i16(s.units_y);          // 32
+    io.i16(s.units_thickness);  // 34
+    io.u16(transparent);        // 36
 }
 
 struct GridPaperReader {
@@ -65,7 +65,8 @@ bool put_grid_paper(Session* session, const GridSettings& settings)
     uint8_t payload[kGridPaperPayloadSize];
     grid_paper_to_payload(settings, payload);
     ScriptTokenSink sink(session);
-    return sink.header(kTokenGridPaper, 0, kGridPaperTokenLength) && sink.put(payload, sizeof payload, kItemBytes);
+    return sink.header(kTokenGridPaper, 0, kGridPaperTokenLength) &&
+           sink.put(payload, sizeof payload, kItemBytes);
 }
 
 // The token's fields, refused unless whole and finite.
@@ -86,7 +87,8 @@ bool read_grid_paper(Session* session, const ScriptToken& header, GridSettings* 
 bool parse_grid_colour(const char** cursor, uint32_t* colour)
 {
     int16_t red = 0, green = 0, blue = 0;
-    if (!script_parse_short(cursor, "red", &red, 0, 255) || !script_parse_short(cursor, "green", &green, 0, 255) ||
+    if (!script_parse_short(cursor, "red", &red, 0, 255) ||
+        !script_parse_short(cursor, "green", &green, 0, 255) ||
         !script_parse_short(cursor, "blue", &blue, 0, 255))
         return false;
     *colour = uint32_t(red) << 16 | uint32_t(green) << 8 | uint32_t(blue);
@@ -99,7 +101,8 @@ bool parse_grid_paper(Session* session, const char** cursor)
     const bool first =
         script_parse_short(cursor, "kind", &s.kind, 0, 10) && script_parse_keyword(cursor, "offset") &&
         script_parse_float(cursor, "x", &s.offset_x, 0.0f, -1.0f) &&
-        script_parse_float(cursor, "y", &s.offset_y, 0.0f, -1.0f) && script_parse_keyword(cursor, "spacing") &&
+        script_parse_float(cursor, "y", &s.offset_y, 0.0f, -1.0f) &&
+        script_parse_keyword(cursor, "spacing") &&
         script_parse_float(cursor, "x", &s.spacing_x, 0.0f, kTokenSpacingMax) &&
         script_parse_float(cursor, "y", &s.spacing_y, 0.0f, kTokenSpacingMax) &&
         script_parse_float(cursor, "thickness", &s.thickness, 0.0f, kTokenThicknessMax) &&
@@ -115,25 +118,28 @@ bool parse_grid_paper(Session* session, const char** cursor)
     const char* p = nullptr;
     return script_read_named_line(&p, line, "grid_paper2") && script_parse_keyword(&p, "color") &&
            parse_grid_colour(&p, &s.line_color) && script_parse_keyword(&p, "background_color") &&
-           parse_grid_colour(&p, &s.background_color) && script_parse_end_of_line(&p) && put_grid_paper(session, s);
+           parse_grid_colour(&p, &s.background_color) && script_parse_end_of_line(&p) &&
+           put_grid_paper(session, s);
 }
 
 bool print_grid_paper(const GridSettings& s)
 {
     char line[320];
-    std::snprintf(line, sizeof line,
-                  "grid_paper kind %d offset x %8.3f y %8.3f spacing x %8.3f y %8.3f thickness %8.3f units x %d y "
-                  "%d thickness %d%s\n",
-                  s.kind, double(s.offset_x), double(s.offset_y), double(s.spacing_x), double(s.spacing_y),
-                  double(s.thickness), s.units_x, s.units_y, s.units_thickness,
-                  s.transparent != 0 ? " transparent" : "");
+    std::snprintf(
+        line, sizeof line,
+        "grid_paper kind %d offset x %8.3f y %8.3f spacing x %8.3f y %8.3f thickness %8.3f units x %d y "
+        "%d thickness %d%s\n",
+        s.kind, double(s.offset_x), double(s.offset_y), double(s.spacing_x), double(s.spacing_y),
+        double(s.thickness), s.units_x, s.units_y, s.units_thickness,
+        s.transparent != 0 ? " transparent" : "");
     if (!print_text(line))
         return false;
     const auto channel = [](uint32_t colour, int shift) { return int((colour >> shift) & 0xFF); };
     std::snprintf(line, sizeof line,
                   "grid_paper2 color red %d green %d blue %d background_color red %d green %d blue %d\n",
                   channel(s.line_color, 16), channel(s.line_color, 8), channel(s.line_color, 0),
-                  channel(s.background_color, 16), channel(s.background_color, 8), channel(s.background_color, 0));
+                  channel(s.background_color, 16), channel(s.background_color, 8),
+                  channel(s.background_color, 0));
     return print_text(line);
 }
 
@@ -188,7 +194,8 @@ void record_grid_paper(const GridSettings& settings)
     (void)put_grid_paper(nullptr, settings);
 }
 
-uint8_t script_cmd_grid_paper(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context, int16_t)
+uint8_t script_cmd_grid_paper(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
+                              int16_t)
 {
     GridSettings settings;
     int32_t position = 0;

@@ -20,7 +20,8 @@ constexpr const char* kDefaultToken = "004A 0000 0000002E"
                                       " 00000000 00000000 41400000 41400000 3F800000"
                                       " 008080FF 00FFFFFF 0001 0001 0001 0001 0000";
 constexpr const char* kDefaultText =
-    "grid_paper kind 1 offset x    0.000 y    0.000 spacing x   12.000 y   12.000 thickness    1.000 units x 1 y 1 "
+    "grid_paper kind 1 offset x    0.000 y    0.000 spacing x   12.000 y   12.000 thickness    1.000 units x "
+    "1 y 1 "
     "thickness 1\n"
     "grid_paper2 color red 128 green 128 blue 255 background_color red 255 green 255 blue 255\n";
 
@@ -31,7 +32,8 @@ constexpr const char* kTransparentToken = "004A 0000 0000002E"
                                           " C0200000 40500000 41A00000 40F00000 40200000"
                                           " 00010203 00FEFDFC 0004 0002 0003 0007 0001";
 constexpr const char* kTransparentText =
-    "grid_paper kind 4 offset x   -2.500 y    3.250 spacing x   20.000 y    7.500 thickness    2.500 units x 2 y 3 "
+    "grid_paper kind 4 offset x   -2.500 y    3.250 spacing x   20.000 y    7.500 thickness    2.500 units x "
+    "2 y 3 "
     "thickness 7 transparent\n"
     "grid_paper2 color red 1 green 2 blue 3 background_color red 254 green 253 blue 252\n";
 
@@ -80,13 +82,15 @@ INSTANTIATE_TEST_SUITE_P(Forms, GridPaperForms,
 
 TEST_F(GridPaperToken, ImportClampsToTheTextFormsRanges)
 {
-    const std::string text = "grid_paper kind 40 offset x -1e6 y 0 spacing x -3 y 200000 thickness 20000 units x 11 y 0 "
-                             "thickness 1\n"
-                             "grid_paper2 color red 300 green 0 blue 0 background_color red 0 green 0 blue 0\n";
+    const std::string text =
+        "grid_paper kind 40 offset x -1e6 y 0 spacing x -3 y 200000 thickness 20000 units x 11 y 0 "
+        "thickness 1\n"
+        "grid_paper2 color red 300 green 0 blue 0 background_color red 0 green 0 blue 0\n";
     GridSettings s;
     const Bytes bytes = import_text(text);
     ASSERT_EQ(bytes.size(), size_t(kGridPaperTokenLength));
-    ASSERT_TRUE(grid_paper_from_payload(std::span<const uint8_t>(bytes.data() + 8, kGridPaperPayloadSize), &s));
+    ASSERT_TRUE(
+        grid_paper_from_payload(std::span<const uint8_t>(bytes.data() + 8, kGridPaperPayloadSize), &s));
     EXPECT_EQ(s.kind, 10);
     EXPECT_EQ(s.offset_x, -1e6f); // offsets are not clamped
     EXPECT_EQ(s.spacing_x, 0.0f);
@@ -98,11 +102,15 @@ TEST_F(GridPaperToken, ImportClampsToTheTextFormsRanges)
 
 TEST_F(GridPaperToken, ImportRefusesAMissingSecondLine)
 {
-    EXPECT_TRUE(import_text("grid_paper kind 1 offset x 0 y 0 spacing x 12 y 12 thickness 1 units x 1 y 1 thickness 1\n")
-                    .empty());
-    EXPECT_TRUE(import_text("grid_paper kind 1 offset x 0 y 0 spacing x 12 y 12 thickness 1 units x 1 y 1 thickness 1\n"
-                            "grid_paper3 color red 1 green 2 blue 3 background_color red 1 green 2 blue 3\n")
-                    .empty());
+    EXPECT_TRUE(
+        import_text(
+            "grid_paper kind 1 offset x 0 y 0 spacing x 12 y 12 thickness 1 units x 1 y 1 thickness 1\n")
+            .empty());
+    EXPECT_TRUE(
+        import_text(
+            "grid_paper kind 1 offset x 0 y 0 spacing x 12 y 12 thickness 1 units x 1 y 1 thickness 1\n"
+            "grid_paper3 color red 1 green 2 blue 3 background_color red 1 green 2 blue 3\n")
+            .empty());
 }
 
 // Without a document nothing is painted, but the fields are taken.

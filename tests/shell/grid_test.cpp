@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -56,14 +57,19 @@ struct BandCase {
 const BandCase kBandCases[] = {
     {"ThicknessOneStartsBeforeTheLine", settings(kGridLines, 4, 1), 0, 0, 10, "...#...#.."},
     {"ThicknessOnePointFiveIsOnePixel", settings(kGridLines, 4, 1.5f), 0, 0, 10, "...#...#.."},
-    {"ThicknessOnePointSixIsTwoPixels", settings(kGridLines, 4, 1.6f), 0, 0, 10, "#..##..##."},
+    {"ThicknessOnePointSixIsTwoPixels", settings(kGridVertical, 4, 1.6f), 0, 0, 10, "#..##..##."},
     {"ThicknessPointTwoIsStillOnePixel", settings(kGridLines, 4, 0.2f), 0, 0, 10, "...#...#.."},
     // Line 0 of a 2-pixel grid starts at -1: its second pixel shows.
-    {"LineZeroClippedAtTheLeft", settings(kGridLines, 4, 2), 0, 0, 10, "#..##..##."},
+    {"LineZeroClippedAtTheLeft", settings(kGridVertical, 4, 2), 0, 0, 10, "#..##..##."},
     {"HorizontalLineRowIsWhole", settings(kGridLines, 4, 1), 3, 0, 10, "##########"},
     {"VerticalOnlyIgnoresRows", settings(kGridVertical, 4, 1), 3, 0, 10, "...#...#.."},
     {"HorizontalOnlyIgnoresColumns", settings(kGridHorizontal, 4, 1), 0, 0, 10, ".........."},
     {"HorizontalOnlyRow", settings(kGridHorizontal, 4, 1), 3, 0, 10, "##########"},
+    // A 3-pixel band of line 1 covers rows 2 to 4.
+    {"ThickBandCoversItsLastRow", settings(kGridHorizontal, 4, 3), 4, 0, 10, "##########"},
+    // So does line 0 of a 2-pixel grid reach row 0.
+    {"WideLineZeroCoversRowZero", settings(kGridLines, 4, 2), 0, 0, 10, "##########"},
+    {"ThickBandEndsBeforeTheNext", settings(kGridHorizontal, 4, 3), 5, 0, 10, ".........."},
     {"DotsOnlyAtCrossings", settings(kGridDots, 4, 1), 3, 0, 10, "...#...#.."},
     {"DotsNothingBetweenRows", settings(kGridDots, 4, 1), 2, 0, 10, ".........."},
     {"KindFiveDrawsNoLines", settings(5, 4, 1), 3, 0, 10, ".........."},
@@ -100,7 +106,8 @@ TEST(GridRender, TransparentKeepsTheBufferBetweenLines)
 // comes back at once; the other direction still draws.
 TEST(GridRender, UnusableSpacingDrawsNoLinesThatWay)
 {
-    for (float bad : {0.0f, -3.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    for (float bad :
+         {0.0f, -3.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
         GridSettings s = settings(kGridLines, 4, 1);
         s.spacing_x = bad;
         EXPECT_EQ(row_of(s, 0, 0, 10), "..........") << bad;
@@ -115,6 +122,31 @@ TEST(GridRender, SpacingBelowOnePixelCoversEverything)
 {
     EXPECT_EQ(row_of(settings(kGridVertical, 0.001f, 1), 0, 0, 6), "######");
     EXPECT_EQ(row_of(settings(kGridVertical, 1.0f, 1), 0, 0, 6), "######");
+}
+
+// The effect's rows, copied from the rows it draws once, are the rows the
+// renderer draws one by one.
+TEST(GridRender, PaperRowsEqualTheRenderedRectangle)
+{
+    const GridSettings cases[] = {settings(kGridLines, 4, 1),       settings(kGridLines, 5.5f, 2.6f),
+                                  settings(kGridVertical, 3, 1.5f), settings(kGridHorizontal, 7, 3),
+                                  settings(kGridDots, 6, 2),        settings(kGridDots, 0.5f, 1)};
+    constexpr int16_t kLeft = -7, kRight = 29, kRows = 23;
+    for (const GridSettings& grid : cases) {
+        GridSettings shifted = grid;
+        shifted.offset_x = 1.25f;
+        shifted.offset_y = -2.5f;
+        std::vector<uint32_t> whole(size_t(kRight - kLeft) * kRows);
+        render_grid_rect(shifted, whole.data(), OktRect{-3, kLeft, int16_t(kRows - 3), kRight});
+        grid_paper_settings = shifted;
+        std::vector<uint32_t> row(size_t(kRight - kLeft));
+        for (int16_t r = 0; r < kRows; ++r) {
+            render_grid_paper_row(r - 3, kLeft, kRight - kLeft, row.data());
+            EXPECT_TRUE(std::equal(row.begin(), row.end(), whole.begin() + r * (kRight - kLeft)))
+                << "kind " << grid.kind << " row " << r;
+        }
+    }
+    grid_paper_settings = GridSettings{};
 }
 
 // ---- snapping
@@ -218,7 +250,7 @@ TEST(GridPreset, SixteenBitFieldsSignExtendedAndTruncated)
     EXPECT_EQ(std::vector<uint8_t>(bytes + 24, bytes + 28), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFB}));
     EXPECT_EQ(std::vector<uint8_t>(bytes + 20, bytes + 24), (std::vector<uint8_t>{0, 0, 0, 1}));
     std::vector<uint8_t> wide = kDefaultPreset;
-    wide[1] = 0x01; // a h 0x00010190 reads as 0x0190
+    wide[1] = 0x01;  // a h 0x00010190 reads as 0x0190
     wide[19] = 0x07; // any non-zero show flag reads as 1
     PerspectiveGrid back;
     ASSERT_TRUE(perspective_grid_from_preset(wide, &back));
