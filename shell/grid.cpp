@@ -10,6 +10,8 @@
 #include "mosaic/clone_source.h"
 #include "palettes/slider_object.h"
 #include "platform/okt_geometry.h"
+#include "platform/okt_quickdraw.h"
+#include "platform/okt_windows.h"
 #include "raster/picture.h"
 #include "raster/view_mapping.h"
 #include "script/command_binding.h"
@@ -151,9 +153,9 @@ void set_grid_flag_service(DispatchGridFlag flag, int8_t value)
     };
     switch (flag) {
     case DispatchGridFlag::kResetPosition:
-        // The overlay's lines always start at the picture's corner.
-        screen_grid_settings.offset_x = 0.0f;
-        screen_grid_settings.offset_y = 0.0f;
+        // The perspective grid's points go back to a quarter and three
+        // quarters of the picture at the next draw.
+        perspective_grid.reset_pending = value != 0 ? 1 : 0;
         return;
     case DispatchGridFlag::kShowVertical:
         apply(perspective_grid.show_vertical);
@@ -164,6 +166,21 @@ void set_grid_flag_service(DispatchGridFlag flag, int8_t value)
         set_state_flag(kStateShowHorizontalGrid, perspective_grid.show_horizontal, false);
         return;
     }
+}
+
+// The dispatcher's redraw of the front document window: its view area, or
+// the whole window.
+void invalidate_front_window_service(bool view_area_only)
+{
+    OktWindowRecord* window = front_document_window();
+    DocumentRecord* document = front_document();
+    if (window == nullptr || document == nullptr)
+        return;
+    OktPort* saved = nullptr;
+    OktGetPort(&saved);
+    OktSetPort(window);
+    OktInvalRect(view_area_only ? &document->window_rect : &window->portRect);
+    OktSetPort(saved);
 }
 
 void set_grid_spacing_service(int32_t pixels)
@@ -286,6 +303,7 @@ void bind_grid_commands()
     DispatchServices& services = dispatch_services();
     services.set_grid_flag = set_grid_flag_service;
     services.set_grid_spacing = set_grid_spacing_service;
+    services.invalidate_front_window = invalidate_front_window_service;
 }
 
 void bind_perspective_spacing_slider(palette_obj* object)

@@ -29,7 +29,9 @@
 //   still be undone) and nothing the user sees changes, so they may answer
 //   with nothing.
 // - The flips mirror the plain paper onto itself, so they may answer with
-//   nothing.
+//   nothing; so may the perspective grid's settings where no perspective
+//   grid shows (see kPerspectiveSettings). Showing the perspective grid
+//   makes its tool current: the brush is taken back with v after it.
 // - The private settings hold no recent documents, so the File menu has no
 //   Open Recent items; the items the program appends while it runs (the open
 //   documents of the Window and Clone Source menus) are not in the resources
@@ -58,6 +60,16 @@ const std::set<std::string> kStackingMoves = {"Move Floater To Front", "Move Flo
                                               "Move Floater Back One Layer", "Move Floater To Back"};
 // A flip mirrors the plain paper onto itself: nothing the user sees changes.
 const std::set<std::string> kFlips = {"Flip Horizontal", "Flip Vertical"};
+// The perspective grid's settings show only on the perspective grid: with no
+// document there is none, and Reset Grid Position comes before Show
+// Perspective Grid, while the plain grid (whose lines always start at the
+// picture's corner) is shown.
+const std::set<std::string> kPerspectiveSettings = {"Reset Grid Position", "Toggle Show Vertical Grid",
+                                                    "Toggle Show Horizontal Grid", "Reset Perspective Grid"};
+const std::string kResetGridPosition = "Reset Grid Position";
+// Showing the perspective grid makes its tool current; the walk takes the
+// brush back (v) so that Record Stroke has a brush to paint with.
+const std::string kTogglePerspectiveGrid = "Toggle Perspective Grid";
 const std::set<std::string> kViewResets = {"Zoom To Fit Screen", "Zoom Actual Pixels", "Reset Zoom",
                                            "Center Image", "Reset Rotate"};
 
@@ -478,6 +490,10 @@ class MenuWalk : public MenuScreenTest {
                     if (item.command == kScreenMode && outcome != Outcome::kDisabled) {
                         EXPECT_EQ(choose(path, i), Outcome::kPicture) << "full screen is left again";
                     }
+                    if (item.command == kTogglePerspectiveGrid && outcome != Outcome::kDisabled) {
+                        key(frame_, XK_v);
+                        state_ = settled();
+                    }
                     if (item.command == kRecordStroke && outcome == Outcome::kSilent)
                         outcome = stroke_changes(path);
                 }
@@ -485,7 +501,10 @@ class MenuWalk : public MenuScreenTest {
                 const std::string name = path.name + " > " + readable(item.label);
                 if (outcome != Outcome::kDisabled)
                     std::printf("%s: %s: %s\n", pass, name.c_str(), outcome_name(outcome));
-                if (!kStackingMoves.count(item.command) && !kFlips.count(item.command)) {
+                const bool grid_unseen =
+                    kPerspectiveSettings.count(item.command) &&
+                    (std::string(pass) == "no document" || item.command == kResetGridPosition);
+                if (!kStackingMoves.count(item.command) && !kFlips.count(item.command) && !grid_unseen) {
                     EXPECT_NE(outcome, Outcome::kSilent) << pass << ": " << name << " does nothing";
                 }
                 EXPECT_NE(outcome, Outcome::kUnreachable) << pass << ": " << name << " cannot be chosen";
