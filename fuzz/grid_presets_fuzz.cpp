@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool taken = perspective_grid_from_preset(std::span<const uint8_t>(data, size), &grid);
     fuzz_check(taken == (size == kGridPresetSize), "only a preset of 36 bytes is taken");
     if (!taken) {
-        fuzz_check(grid.spacing == before.spacing && grid.point_a == before.point_a, "a refused preset changes nothing");
+        fuzz_check(grid.spacing == before.spacing && grid.point_a == before.point_a,
+                   "a refused preset changes nothing");
         return 0;
     }
     fuzz_check(grid.show_horizontal <= 1 && grid.show_vertical <= 1, "the show flags read as 0 or 1");
@@ -50,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     PerspectiveGrid again;
     fuzz_check(perspective_grid_from_preset(back, &again) && again.spacing == grid.spacing &&
                    again.point_a == grid.point_a && again.point_b == grid.point_b &&
-                   again.horizontal_color == grid.horizontal_color && again.vertical_color == grid.vertical_color,
+                   again.horizontal_color == grid.horizontal_color &&
+                   again.vertical_color == grid.vertical_color,
                "a preset written back reads the same");
     perspective_grid = grid;
     grid_shown = 1;
