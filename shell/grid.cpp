@@ -232,6 +232,32 @@ void toggle_perspective_grid()
         set_tool(kPerspectiveGridToolNumber);
 }
 
+void show_perspective_grid()
+{
+    if (perspective_grid_on())
+        return;
+    grid_shown = 1;
+    grid_perspective_mode = 1;
+    grid_visibility_changed();
+}
+
+void hide_perspective_grid()
+{
+    if (!perspective_grid_on())
+        return;
+    grid_shown = 0;
+    grid_perspective_mode = 0;
+    grid_visibility_changed();
+}
+
+void publish_perspective_grid_states()
+{
+    set_state_flag(kStateShowHorizontalGrid, perspective_grid.show_horizontal, false);
+    set_state_flag(kStateShowVerticalGrid, perspective_grid.show_vertical, false);
+    perspective_spacing_fixed = int32_t(perspective_grid.spacing) * kFixedOne;
+    set_state_fixed(kStatePerspectiveSpacing, perspective_spacing_fixed, false);
+}
+
 void toggle_snap_to_grid()
 {
     grid_snap = uint8_t(grid_snap == 0);

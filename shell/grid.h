@@ -95,6 +95,12 @@ void toggle_perspective_grid();
 void toggle_snap_to_grid();
 // The perspective grid is the one shown.
 bool perspective_grid_on();
+// The perspective grid tool (24) shows the perspective grid while it is
+// current and hides it when left, and publishes its settings to states 354,
+// 353 and 387.
+void show_perspective_grid();
+void hide_perspective_grid();
+void publish_perspective_grid_states();
 
 // Moves a 16.16 picture point onto the nearest line of the plain grid (exact
 // halves towards zero), along x for kinds 1, 2, 4 and y for kinds 1, 3, 4.

@@ -42,10 +42,7 @@ popup_object* presets_popup()
 // Broadcasts the perspective grid's settings to its palette objects.
 void publish_perspective_grid()
 {
-    set_state_flag(kStateShowHorizontalGrid, perspective_grid.show_horizontal, false);
-    set_state_flag(kStateShowVerticalGrid, perspective_grid.show_vertical, false);
-    perspective_spacing_fixed = int32_t(perspective_grid.spacing) * 65536;
-    set_state_fixed(kStatePerspectiveSpacing, perspective_spacing_fixed, false);
+    publish_perspective_grid_states();
     redraw_state_objects(kStateGridVerticalColor, false);
     redraw_state_objects(kStateGridHorizontalColor, false);
 }

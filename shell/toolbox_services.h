@@ -19,13 +19,6 @@ struct FloaterRecord;
 // Brings the Info palette's panels in line with the current tool.
 void info_refresh_for_tool();
 
-// ---- Perspective grid
-
-// Publishes the grid's settings to states 354, 353 and 387.
-void publish_perspective_grid_states();
-void show_perspective_grid();
-void hide_perspective_grid();
-
 // ---- Paths and shapes
 
 // Clears the point selection of every shape of the document.

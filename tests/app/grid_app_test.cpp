@@ -67,7 +67,8 @@ TEST_F(GridApp, ShownGridAndGridPaper)
     ASSERT_FALSE(marked.empty());
     for (int x : marked)
         EXPECT_EQ((x - marked.front()) % kSpacing, 0) << "a vertical line at " << x;
-    EXPECT_EQ(marked.size(), size_t((kWidth - 1 - marked.front()) / kSpacing + 1)) << "a vertical line is missing";
+    EXPECT_EQ(marked.size(), size_t((kWidth - 1 - marked.front()) / kSpacing + 1))
+        << "a vertical line is missing";
     palette_app::expect_golden(pixels_of(shown), box_of(canvas), "grid_shown.ppm");
 
     // Hide Grid: the paper as it was.

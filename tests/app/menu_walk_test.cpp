@@ -31,7 +31,8 @@
 // - The flips mirror the plain paper onto itself, so they may answer with
 //   nothing; so may the perspective grid's settings where no perspective
 //   grid shows (see kPerspectiveSettings). Showing the perspective grid
-//   makes its tool current: the brush is taken back with v after it.
+//   makes its tool current: the brush is taken back with v before Record
+//   Stroke.
 // - The private settings hold no recent documents, so the File menu has no
 //   Open Recent items; the items the program appends while it runs (the open
 //   documents of the Window and Clone Source menus) are not in the resources
@@ -67,9 +68,7 @@ const std::set<std::string> kFlips = {"Flip Horizontal", "Flip Vertical"};
 const std::set<std::string> kPerspectiveSettings = {"Reset Grid Position", "Toggle Show Vertical Grid",
                                                     "Toggle Show Horizontal Grid", "Reset Perspective Grid"};
 const std::string kResetGridPosition = "Reset Grid Position";
-// Showing the perspective grid makes its tool current; the walk takes the
-// brush back (v) so that Record Stroke has a brush to paint with.
-const std::string kTogglePerspectiveGrid = "Toggle Perspective Grid";
+
 const std::set<std::string> kViewResets = {"Zoom To Fit Screen", "Zoom Actual Pixels", "Reset Zoom",
                                            "Center Image", "Reset Rotate"};
 
@@ -482,6 +481,10 @@ class MenuWalk : public MenuScreenTest {
                     continue;
                 Outcome outcome = Outcome::kDisabled;
                 if (std::find(enabled.begin(), enabled.end(), i) != enabled.end()) {
+                    if (item.command == kRecordStroke) {
+                        key(frame_, XK_v);
+                        state_ = settled();
+                    }
                     if (kViewResets.count(item.command))
                         move_view_away();
                     if (item.command == kRedraw)
@@ -489,10 +492,6 @@ class MenuWalk : public MenuScreenTest {
                     outcome = choose(path, i);
                     if (item.command == kScreenMode && outcome != Outcome::kDisabled) {
                         EXPECT_EQ(choose(path, i), Outcome::kPicture) << "full screen is left again";
-                    }
-                    if (item.command == kTogglePerspectiveGrid && outcome != Outcome::kDisabled) {
-                        key(frame_, XK_v);
-                        state_ = settled();
                     }
                     if (item.command == kRecordStroke && outcome == Outcome::kSilent)
                         outcome = stroke_changes(path);
