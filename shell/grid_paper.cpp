@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <emmintrin.h>
+#include <limits>
 #include <vector>
 
 #include "brush/brushtool_services.h"
@@ -39,33 +40,45 @@ constexpr int32_t kGridWidestLine = 1 << 20;
 
 // The bands of lines one way across `extent` pixels: line k covers
 // [floor(start + k x spacing), + width) clipped to [0, extent). `visit`
-// gets each clipped band. A spacing of at most one pixel leaves no gap
-// between bands (each is at least one pixel wide), so it is one band over
+// gets each clipped band. Bands that leave no gap between them (a spacing
+// of at most one pixel, or lines wider than it) are one band over
 // everything from the first line on; no usable spacing draws nothing.
 template <class Visit>
 void for_each_grid_band(double start, float spacing, int32_t width, int32_t extent, Visit visit)
 {
     if (!std::isfinite(start) || !std::isfinite(spacing) || spacing <= 0.0f || extent <= 0)
         return;
-    if (spacing <= 1.0f) {
-        visit(std::max<int32_t>(int32_t(std::max(std::floor(start), 0.0)), 0), extent);
+    const double s = spacing;
+    // Line 0 starts within a spacing and half a line before the edge; a
+    // start anywhere else means the reals lost their precision.
+    if (start > 1.0 || start < -(s + double(kGridWidestLine)))
+        return;
+    if (spacing <= 1.0f || double(width) >= std::floor(s) + 1.0) {
+        visit(std::max(int32_t(std::floor(start)), 0), extent);
         return;
     }
-    for (double d = start; std::floor(d) < double(extent); d += double(spacing)) {
+    // Here a line is narrower than the spacing: a few steps reach the edge,
+    // and at most one line starts in each `spacing` after it.
+    for (double d = start; std::floor(d) < double(extent); d += s) {
         const double first = std::floor(d);
-        const int32_t from = first < 0.0 ? 0 : int32_t(first);
         const double last = first + double(width);
-        const int32_t to = last > double(extent) ? extent : int32_t(last);
+        const int32_t from = first < 0.0 ? 0 : int32_t(first);
+        const int32_t to = last > double(extent) ? extent : last < 0.0 ? 0 : int32_t(last);
         if (from < to)
             visit(from, to);
     }
 }
 
-// Where the first band that can reach `origin` starts, relative to it.
+// Where the first band that can reach `origin` starts, relative to it (not
+// a number when the spacing is not usable). The thickness that places the
+// lines is held to the widest line drawn.
 double first_grid_line(float origin, float offset, float spacing, float thickness)
 {
+    if (!std::isfinite(spacing) || spacing <= 0.0f || !std::isfinite(offset))
+        return std::numeric_limits<double>::quiet_NaN();
+    const double placing = std::clamp(double(thickness), 0.0, double(kGridWidestLine));
     const double n = std::floor((double(origin) - double(offset)) / double(spacing));
-    return n * double(spacing) + double(offset) - double(thickness) * 0.5 - double(origin);
+    return n * double(spacing) + double(offset) - placing * 0.5 - double(origin);
 }
 
 // The line width in whole pixels: exact halves go down, at least 1. Widths

@@ -117,6 +117,31 @@ TEST(GridRender, UnusableSpacingDrawsNoLinesThatWay)
     EXPECT_EQ(row_of(s, 3, 0, 4), "....");
 }
 
+// Reals a token can carry but the dialog never makes: each row still ends
+// at once and stays inside its buffer (the guard around it is untouched).
+TEST(GridRender, HostileRealsEndAndStayInTheRow)
+{
+    struct Case {
+        float spacing, thickness, offset;
+    };
+    const Case cases[] = {{1.2e32f, 1, 0}, {1.01f, 1e30f, 0}, {12, -5, 0},
+                          {12, 1, 1e30f},  {1e-30f, 1, 7},    {3, 2e6f, -1e9f}};
+    for (const Case& c : cases) {
+        GridSettings s = settings(kGridLines, c.spacing, c.thickness);
+        s.offset_x = s.offset_y = c.offset;
+        std::vector<uint32_t> row(42, 0xDEADBEEFu);
+        render_grid_rect(s, row.data() + 1, OktRect{-16000, -16000, -15999, -15960});
+        EXPECT_EQ(row.front(), 0xDEADBEEFu) << c.spacing << " " << c.thickness;
+        EXPECT_EQ(row.back(), 0xDEADBEEFu) << c.spacing << " " << c.thickness;
+    }
+}
+
+// Lines as wide as the spacing leave no gap either.
+TEST(GridRender, LinesWiderThanTheSpacingCoverEverything)
+{
+    EXPECT_EQ(row_of(settings(kGridVertical, 1.5f, 1.6f), 0, 0, 8), "########");
+}
+
 // Spacings below a pixel leave no gap: everything is line.
 TEST(GridRender, SpacingBelowOnePixelCoversEverything)
 {
