@@ -256,6 +256,8 @@ void publish_perspective_grid_states()
     set_state_flag(kStateShowVerticalGrid, perspective_grid.show_vertical, false);
     perspective_spacing_fixed = int32_t(perspective_grid.spacing) * kFixedOne;
     set_state_fixed(kStatePerspectiveSpacing, perspective_spacing_fixed, false);
+    // The tool's panel lists the presets as the preferences file holds them.
+    rebuild_grid_presets_menu();
 }
 
 void toggle_snap_to_grid()

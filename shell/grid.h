@@ -97,7 +97,7 @@ void toggle_snap_to_grid();
 bool perspective_grid_on();
 // The perspective grid tool (24) shows the perspective grid while it is
 // current and hides it when left, and publishes its settings to states 354,
-// 353 and 387.
+// 353 and 387 (and lists the presets in its panel's pop-up).
 void show_perspective_grid();
 void hide_perspective_grid();
 void publish_perspective_grid_states();

@@ -42,7 +42,10 @@ popup_object* presets_popup()
 // Broadcasts the perspective grid's settings to its palette objects.
 void publish_perspective_grid()
 {
-    publish_perspective_grid_states();
+    set_state_flag(kStateShowHorizontalGrid, perspective_grid.show_horizontal, false);
+    set_state_flag(kStateShowVerticalGrid, perspective_grid.show_vertical, false);
+    perspective_spacing_fixed = int32_t(perspective_grid.spacing) * 65536;
+    set_state_fixed(kStatePerspectiveSpacing, perspective_spacing_fixed, false);
     redraw_state_objects(kStateGridVerticalColor, false);
     redraw_state_objects(kStateGridHorizontalColor, false);
 }

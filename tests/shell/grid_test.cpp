@@ -7,15 +7,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "mosaic/clone_source.h"
+#include "platform/okt_memory.h"
+#include "platform/okt_resfile.h"
+#include "platform/okt_resources.h"
 #include "raster/undo/undo_engine.h"
 #include "script/command_binding.h"
+#include "shell/app_startup.h"
 #include "shell/toolbox.h"
 #include "tests/layers/floater_drops_fixture.h"
+#include "tests/support/temp_folder.h"
 #include "toolkit/fixed_point.h"
 
 namespace {
@@ -292,6 +299,75 @@ TEST(GridPreset, OtherSizesAreIgnored)
         EXPECT_FALSE(perspective_grid_from_preset(bytes, &grid)) << size;
         EXPECT_EQ(grid.spacing, 33);
     }
+}
+
+// A preset kept in a preferences file of the test's own: loading it by
+// name takes its fields; one of another size, or a name not there, leaves
+// the grid as it was.
+class GridPresetFile : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        reset_grid_settings();
+        saved_prefs_ = prefs_file_refnum;
+        std::vector<uint8_t> empty;
+        ASSERT_EQ(OktSerializeResFile(OktResFileModel{}, empty), OktResFileStatus::Ok);
+        const std::string path = dir_.path() + "/prefs.rsr";
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(std::fwrite(empty.data(), 1, empty.size(), file), empty.size());
+        std::fclose(file);
+        prefs_file_refnum = OktOpenResFile(path.c_str(), kOktResReadWrite);
+        ASSERT_GT(prefs_file_refnum, 0);
+    }
+    void TearDown() override
+    {
+        OktCloseResFile(prefs_file_refnum);
+        prefs_file_refnum = saved_prefs_;
+        reset_grid_settings();
+    }
+    void add(int16_t id, const char* name, const std::vector<uint8_t>& bytes)
+    {
+        const int16_t saved = OktCurResFile();
+        OktUseResFile(prefs_file_refnum);
+        OktHandle h = OktNewHandle(int32_t(bytes.size()));
+        ASSERT_NE(h, nullptr);
+        std::memcpy(*h, bytes.data(), bytes.size());
+        uint8_t counted[32] = {uint8_t(std::strlen(name))};
+        std::memcpy(counted + 1, name, counted[0]);
+        OktAddResource(h, kGridPresetType, id, counted);
+        ASSERT_EQ(OktResError(), 0);
+        OktWriteResource(h);
+        OktUseResFile(saved);
+    }
+    static void load(const char* name)
+    {
+        uint8_t counted[32] = {uint8_t(std::strlen(name))};
+        std::memcpy(counted + 1, name, counted[0]);
+        load_perspective_grid_preset(counted);
+    }
+
+    TempFolder dir_;
+    int16_t saved_prefs_ = -1;
+};
+
+TEST_F(GridPresetFile, LoadsTheNamedPresetAndIgnoresOthers)
+{
+    std::vector<uint8_t> wide = kDefaultPreset;
+    wide[27] = 40; // spacing 40
+    wide[7] = 9;   // a v 9
+    add(128, "Wide", wide);
+    std::vector<uint8_t> short_one(kDefaultPreset.begin(), kDefaultPreset.end() - 1);
+    short_one[27] = 77;
+    add(129, "Short", short_one);
+    load("Short");
+    EXPECT_EQ(perspective_grid.spacing, 100);
+    load("Missing");
+    EXPECT_EQ(perspective_grid.spacing, 100);
+    load("Wide");
+    EXPECT_EQ(perspective_grid.spacing, 40);
+    EXPECT_EQ(perspective_grid.point_a.v, 9);
+    EXPECT_EQ(perspective_spacing_fixed, 40 << 16);
 }
 
 // ---- the toggles and Grid Paper on a document
