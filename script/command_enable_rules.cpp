@@ -58,7 +58,7 @@ bool rule_has_saved_masks(const DocumentRecord* document)
 
 bool rule_has_guides(const DocumentRecord* document)
 {
-    const GuidesBlock* guides = document->guides;
+    const GuideSettings* guides = document->guides;
     return guides && (!list_is_empty(&guides->horizontal) || !list_is_empty(&guides->vertical));
 }
 

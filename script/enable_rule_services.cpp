@@ -167,14 +167,6 @@ int16_t color_square_mode_rule()
 {
     return stand_ins().color_square_mode;
 }
-int16_t info_palette_mode()
-{
-    return stand_ins().info_mode;
-}
-int16_t info_palette_preview_kind()
-{
-    return stand_ins().info_preview_kind;
-}
 bool gradation_flag_set()
 {
     return stand_ins().gradation_flag;

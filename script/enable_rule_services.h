@@ -49,7 +49,6 @@ struct EnableRuleStandIns {
     uint16_t color_layout_bits = 0;
     bool color_set_locked = false, color_set_grid = false, color_set_names = false;
     int16_t color_square_mode = 2;
-    int16_t info_mode = 0, info_preview_kind = 0;
     bool gradation_flag = false, weave_chosen = false;
     bool clipboard_filled = false;
     // brushes and strokes
@@ -102,7 +101,7 @@ int32_t current_plugin_floater_entry_flags();
 int32_t current_plugin_brush_flags();
 bool output_preview_plugin_available();
 
-// ---- palettes, colour and the info palette
+// ---- palettes and colour
 // 1 visible, 0 hidden, 2 when the window does not exist.
 int16_t color_set_palette_visible_rule();
 uint16_t color_palette_layout_bits();
@@ -110,8 +109,6 @@ bool color_set_locked();
 bool color_set_grid_shown();
 bool color_set_names_shown();
 int16_t color_square_mode_rule();
-int16_t info_palette_mode();
-int16_t info_palette_preview_kind();
 bool gradation_flag_set();
 bool weave_chosen();
 

@@ -46,6 +46,8 @@
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_windows.h"
+#include "raster/color_overlay.h"
+#include "raster/resize_image.h"
 #include "raster/tile_scratch.h"
 #include "raster/vector_switch.h"
 #include "script/command_dispatch.h"
@@ -61,6 +63,7 @@
 #include "shell/front_view_bindings.h"
 #include "shell/general_prefs.h"
 #include "shell/grid.h"
+#include "shell/info_box.h"
 #include "shell/menu_not_available.h"
 #include "shell/monitors.h"
 #include "shell/palette_visibility.h"
@@ -202,6 +205,9 @@ bool app_init_open_files()
     bind_selection_commands();
     bind_mask_generation_commands();
     bind_grid_commands();
+    bind_info_box_commands();
+    bind_resize_image_commands();
+    bind_color_overlay_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
     set_command_not_available_hook(alert_command_not_available);
     // 4 to 6.

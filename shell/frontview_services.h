@@ -12,7 +12,6 @@
 #include <cstdint>
 
 #include "platform/okt_types.h"
-#include "shell/about_box.h" // the chrome's key picture button opens it too
 
 struct DocumentRecord;
 struct FloaterRecord;

@@ -96,7 +96,7 @@ void move_dialog_to_remembered_position(OktDialogRecord* dialog)
     move_window_clamped(dialog, g_position_h, g_position_v);
 }
 
-void remember_dialog_position(OktDialogRecord* dialog)
+void remember_dialog_position(OktDialogRecord* dialog, int16_t /*dialog_id*/)
 {
     if (dialog == nullptr)
         return;

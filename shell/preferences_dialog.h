@@ -15,6 +15,8 @@ constexpr int16_t kPreferencesConfirmed = 10; // every page's record is stored
 constexpr int16_t kPreferencesCancelled = 11; // nothing is stored
 // The pop-up menu of the pages, on every page.
 constexpr int16_t kPreferencesPagesMenu = 183;
+constexpr int16_t kPreferencesFirstPage = 1;
+constexpr int16_t kPreferencesLastPage = 9;
 
 // Runs the pages from `first_page` on until one returns
 // kPreferencesConfirmed or kPreferencesCancelled, which is the result.
@@ -23,7 +25,10 @@ int16_t preferences_dialog(int16_t first_page);
 // The pages share one remembered position: a page opening moves there (when
 // a page has been shown before), and a page closing remembers where it is.
 void move_dialog_to_remembered_position(OktDialogRecord* dialog);
-void remember_dialog_position(OktDialogRecord* dialog);
+// Remembers the top-left of the dialog's content in screen coordinates; with
+// a null dialog, dialog `dialog_id` is opened where it would open, measured
+// and disposed (nothing when it cannot be opened).
+void remember_dialog_position(OktDialogRecord* dialog, int16_t dialog_id = 0);
 
 // The pages' etched-frame item procedure: frames the item in the
 // button-shadow colour and again one pixel down and right in the

@@ -12,6 +12,7 @@
 #include "raster/picture.h"
 #include "script/enable_rule_services.h"
 #include "script/state_binding.h"
+#include "shell/about_box.h"
 #include "shell/alerts.h"
 #include "shell/dialog_slider.h"
 #include "shell/document_window.h"

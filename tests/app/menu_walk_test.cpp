@@ -33,19 +33,24 @@
 //   grid shows (see kPerspectiveSettings). Showing the perspective grid
 //   makes its tool current: the brush is taken back with v before Record
 //   Stroke.
+// - The Help menu's items hand an address to the desktop's opener, which
+//   the test stands in for (tests/app/fake_opener.h): each must start it
+//   once with one argument.
 // - The private settings hold no recent documents, so the File menu has no
 //   Open Recent items; the items the program appends while it runs (the open
 //   documents of the Window and Clone Source menus) are not in the resources
 //   and are not walked, nor are menus the resources leave empty (plug-ins).
+#include "tests/app/fake_opener.h"
 #include "tests/app/menu_fixture.h"
 
 namespace menu_walk {
 namespace {
 
 // The menus of the bar, left to right, as start-up inserts them.
-constexpr int16_t kBarMenus[] = {1, 186, 187, 174, 180, 175, 15, 167, 184, 185};
+constexpr int16_t kBarMenus[] = {1, 186, 187, 174, 180, 175, 15, 167, 184, 185, 188};
 constexpr int16_t kFileMenu = 186;
 constexpr int16_t kViewMenu = 175;
+constexpr int16_t kHelpMenu = 188;
 
 // The commands the walk treats on purpose (see the top of the file).
 const std::string kQuit = "Quit";
@@ -81,7 +86,7 @@ struct MenuPath {
     std::string name; // "File > Preferences"
 };
 
-enum class Outcome { kDisabled, kWindow, kPicture, kMenus, kSilent, kUnreachable };
+enum class Outcome { kDisabled, kWindow, kPicture, kMenus, kOpened, kSilent, kUnreachable };
 
 const char* outcome_name(Outcome outcome)
 {
@@ -94,6 +99,8 @@ const char* outcome_name(Outcome outcome)
         return "picture";
     case Outcome::kMenus:
         return "menus";
+    case Outcome::kOpened:
+        return "opened";
     case Outcome::kSilent:
         return "SILENT";
     case Outcome::kUnreachable:
@@ -131,7 +138,7 @@ class MenuWalk : public MenuScreenTest {
     void start_program()
     {
         log_ = home_.path() + "/walk.log";
-        pid_ = start({}, home_.path(), log_);
+        pid_ = start_with(opener_.on_path(child_environment()), {}, home_.path(), log_);
         frame_ = wait_for_ready_frame(30);
         ASSERT_NE(frame_, 0u) << read_text(log_);
         titles_ = menu_titles(frame_);
@@ -495,6 +502,8 @@ class MenuWalk : public MenuScreenTest {
                     }
                     if (item.command == kRecordStroke && outcome == Outcome::kSilent)
                         outcome = stroke_changes(path);
+                    if (path.id == kHelpMenu && outcome == Outcome::kSilent && opener_.wait_for(++opened_))
+                        outcome = Outcome::kOpened;
                 }
                 ++counts[outcome];
                 const std::string name = path.name + " > " + readable(item.label);
@@ -509,6 +518,8 @@ class MenuWalk : public MenuScreenTest {
                 EXPECT_NE(outcome, Outcome::kUnreachable) << pass << ": " << name << " cannot be chosen";
             }
         }
+        for (const std::string& address : opener_.single_arguments())
+            EXPECT_FALSE(address.empty()) << pass << ": the opener takes one argument";
         std::printf("%s: %.0f ms:", pass, milliseconds_since(started));
         for (const auto& [outcome, count] : counts)
             std::printf(" %s %d", outcome_name(outcome), count);
@@ -548,6 +559,8 @@ class MenuWalk : public MenuScreenTest {
     }
 
     std::map<int16_t, SourceMenu> menus_;
+    program_test::FakeOpener opener_{home_.path()};
+    size_t opened_ = 0; // the opener's starts the Help menu asked for
     std::string log_;
     pid_t pid_ = -1;
     Window frame_ = 0;

@@ -114,7 +114,7 @@ TEST_F(PictureTest, NewDocumentDefaults)
     EXPECT_EQ(doc->file_parent, 77);
     EXPECT_EQ(doc->resolution, 72.0f);
     ASSERT_NE(doc->ruler_settings, nullptr);
-    EXPECT_EQ(doc->ruler_settings->units, 2);
+    EXPECT_EQ(doc->ruler_settings->unit, 2);
     ASSERT_NE(doc->guides, nullptr);
     EXPECT_TRUE(list_is_empty(&doc->guides->horizontal));
     EXPECT_TRUE(list_is_empty(&doc->undo_list));
