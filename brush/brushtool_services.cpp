@@ -38,8 +38,3 @@ bool key_down_to_stop()
     OktEventRecord event;
     return OktGetNextEvent(kOktKeyDownMask | kOktAutoKeyMask, &event);
 }
-
-OktPoint snap_to_grid(OktPoint point)
-{
-    return point;
-}

@@ -84,14 +84,6 @@ int16_t annotations_shown_rule()
 {
     return stand_ins().annotations_shown;
 }
-bool grid_shown()
-{
-    return stand_ins().grid_shown;
-}
-bool grid_snap_on()
-{
-    return stand_ins().snap_to_grid;
-}
 bool tracing_paper_usable()
 {
     return stand_ins().tracing_paper_usable;

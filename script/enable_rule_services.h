@@ -29,7 +29,6 @@ struct EnableRuleStandIns {
     bool movie_clears_new_frames = false;
     bool pattern = false;
     bool brush_creator_canvas = false;
-    bool grid_shown = false, snap_to_grid = false;
     bool full_screen = false;
     int16_t annotations_shown = 2;
     // paths and shapes
@@ -79,8 +78,6 @@ bool document_snaps_to_rulers(const DocumentRecord* document);
 bool document_snaps_to_guides(const DocumentRecord* document);
 bool document_full_screen(const DocumentRecord* document);
 int16_t annotations_shown_rule();
-bool grid_shown();
-bool grid_snap_on();
 bool tracing_paper_usable();
 bool clipboard_has_contents();
 

@@ -40,6 +40,7 @@
 #include "shell/clone_source_command.h"
 #include "shell/delete_command.h"
 #include "shell/file_script_commands.h"
+#include "shell/grid.h"
 #include "shell/toolbox.h"
 
 namespace {
@@ -89,6 +90,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_floating_name_and_options,
     script_cmd_floating_group,
     script_cmd_marquee,
+    script_cmd_grid_paper,
     script_stroke_playback_at,
     script_cmd_new,
     script_cmd_new_3,

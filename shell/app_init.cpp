@@ -63,6 +63,7 @@
 #include "shell/front_view_bindings.h"
 #include "shell/function_keys.h"
 #include "shell/general_prefs.h"
+#include "shell/grid.h"
 #include "shell/info_box.h"
 #include "shell/menu_not_available.h"
 #include "shell/monitors.h"
@@ -205,6 +206,7 @@ bool app_init_open_files()
     bind_fill_flip_commands();
     bind_selection_commands();
     bind_mask_generation_commands();
+    bind_grid_commands();
     bind_info_box_commands();
     bind_resize_image_commands();
     bind_color_overlay_commands();

@@ -3,6 +3,7 @@
 // while the state holds and the text shown otherwise.
 #include "shell/menu_texts.h"
 
+#include "shell/grid.h"
 #include "shell/palette_visibility.h"
 
 #include <iterator>
@@ -66,7 +67,7 @@ template <int16_t kElement> bool palette_visible()
 
 bool plain_grid_shown()
 {
-    return grid_shown() && !perspective_grid_on();
+    return (grid_shown != 0) && !perspective_grid_on();
 }
 
 bool color_set_small()

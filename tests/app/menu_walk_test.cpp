@@ -29,7 +29,10 @@
 //   still be undone) and nothing the user sees changes, so they may answer
 //   with nothing.
 // - The flips mirror the plain paper onto itself, so they may answer with
-//   nothing.
+//   nothing; so may the perspective grid's settings where no perspective
+//   grid shows (see kPerspectiveSettings). Showing the perspective grid
+//   makes its tool current: the brush is taken back with v before Record
+//   Stroke.
 // - The Help menu's items hand an address to the desktop's opener, which
 //   the test stands in for (tests/app/fake_opener.h): each must start it
 //   once with one argument.
@@ -63,6 +66,14 @@ const std::set<std::string> kStackingMoves = {"Move Floater To Front", "Move Flo
                                               "Move Floater Back One Layer", "Move Floater To Back"};
 // A flip mirrors the plain paper onto itself: nothing the user sees changes.
 const std::set<std::string> kFlips = {"Flip Horizontal", "Flip Vertical"};
+// The perspective grid's settings show only on the perspective grid: with no
+// document there is none, and Reset Grid Position comes before Show
+// Perspective Grid, while the plain grid (whose lines always start at the
+// picture's corner) is shown.
+const std::set<std::string> kPerspectiveSettings = {"Reset Grid Position", "Toggle Show Vertical Grid",
+                                                    "Toggle Show Horizontal Grid", "Reset Perspective Grid"};
+const std::string kResetGridPosition = "Reset Grid Position";
+
 const std::set<std::string> kViewResets = {"Zoom To Fit Screen", "Zoom Actual Pixels", "Reset Zoom",
                                            "Center Image", "Reset Rotate"};
 
@@ -477,6 +488,10 @@ class MenuWalk : public MenuScreenTest {
                     continue;
                 Outcome outcome = Outcome::kDisabled;
                 if (std::find(enabled.begin(), enabled.end(), i) != enabled.end()) {
+                    if (item.command == kRecordStroke) {
+                        key(frame_, XK_v);
+                        state_ = settled();
+                    }
                     if (kViewResets.count(item.command))
                         move_view_away();
                     if (item.command == kRedraw)
@@ -494,7 +509,10 @@ class MenuWalk : public MenuScreenTest {
                 const std::string name = path.name + " > " + readable(item.label);
                 if (outcome != Outcome::kDisabled)
                     std::printf("%s: %s: %s\n", pass, name.c_str(), outcome_name(outcome));
-                if (!kStackingMoves.count(item.command) && !kFlips.count(item.command)) {
+                const bool grid_unseen =
+                    kPerspectiveSettings.count(item.command) &&
+                    (std::string(pass) == "no document" || item.command == kResetGridPosition);
+                if (!kStackingMoves.count(item.command) && !kFlips.count(item.command) && !grid_unseen) {
                     EXPECT_NE(outcome, Outcome::kSilent) << pass << ": " << name << " does nothing";
                 }
                 EXPECT_NE(outcome, Outcome::kUnreachable) << pass << ": " << name << " cannot be chosen";
