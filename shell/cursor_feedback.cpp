@@ -223,6 +223,12 @@ int16_t document_cursor_region(WindowObject* object, OktPoint local, bool under_
     return under_mouse && OktPtInRect(local, &content) ? kMouseRegionFinal : kMouseRegionAdd;
 }
 
+int16_t tool_cursor_id(int16_t kind)
+{
+    return kind >= 0 && kind < int16_t(std::size(kToolCursorIds)) ? kToolCursorIds[kind]
+                                                                  : int16_t(kOktArrowCursor);
+}
+
 void set_tool_cursor()
 {
     const int16_t kind = general_prefs().brush_cursor_kind;

@@ -34,6 +34,9 @@ void set_grab_cursor();
 // The cursor of the brush cursor kind (0 to 8) from the tool-cursor table,
 // else the default cursor.
 void set_tool_cursor();
+// The cursor resource of brush cursor kind 0 to 8 (the general
+// preferences' cursor setting); the arrow's, 0, for any other.
+int16_t tool_cursor_id(int16_t kind);
 
 // ---- brush outline overlay
 

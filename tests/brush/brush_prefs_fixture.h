@@ -3,6 +3,7 @@
 // brush tracking page and the saved strokes (whose library is the
 // preferences file).
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -153,18 +154,20 @@ class BrushPrefsScreen : public alert_screen::AlertScreen {
     }
 
     // The steps that choose item `page` of the front page's page pop-up
-    // (item 11), which opens with the current page (2) over the pop-up item.
-    std::vector<std::function<void()>> choose_page(int16_t page)
+    // (item 11 unless said), which opens with the current page over the pop-up item.
+    std::vector<std::function<void()>> choose_page(int16_t page, int16_t popup_item = kPagePopupItem)
     {
-        const auto press = [this] {
-            PopupBinding* binding = dialog_find_popup(front(), kPagePopupItem);
+        const auto press = [this, popup_item] {
+            PopupBinding* binding = dialog_find_popup(front(), popup_item);
             ASSERT_NE(binding, nullptr);
             const OktRect& r = binding->item_rect;
             const OktRect& content = front()->contentRect;
             const OktPoint corner{int16_t(content.top + r.top), int16_t(content.left + r.left)};
             const menu_test::Laid laid = menu_test::lay_out(binding->menu, OktPoint{0, 0});
-            placed_ = menu_test::lay_out(binding->menu, OktPoint{int16_t(corner.v - laid.items[1].top),
-                                                                 int16_t(corner.h - laid.items[1].left)});
+            // The menu opens with the page shown over the item, kept below the menu bar.
+            const OktRect& shown = laid.items[size_t(*binding->value - 1)];
+            const int16_t top = std::max<int16_t>(int16_t(corner.v - shown.top), OktGetMBarHeight());
+            placed_ = menu_test::lay_out(binding->menu, OktPoint{top, int16_t(corner.h - shown.left)});
             OktHeadlessPostMouse(int16_t(corner.h + 4), int16_t(corner.v + 4), 1, true);
         };
         return {
