@@ -18,6 +18,8 @@
 #include "script/enable_rule_services.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
+#include "shell/grid.h"
+#include "shell/guides.h"
 #include "toolkit/circular_list.h"
 #include "toolkit/fixed_math.h"
 
@@ -40,8 +42,11 @@ bool document_has_guides(const DocumentRecord& document)
 
 OktPoint snapped(const DocumentRecord& document, OktPoint point)
 {
-    if (grid_shown() && grid_snap_on())
-        return snap_to_grid(point);
+    if (grid_shown != 0 && grid_snap != 0) {
+        FixedPoint at = view_window_point_to_picture_fixed(document.transforms, point);
+        snap_to_grid(&at);
+        return view_picture_fixed_to_window_point(document.transforms, at);
+    }
     if (document_has_guides(document))
         return snap_point_to_guides(point);
     return point;

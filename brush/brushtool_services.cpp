@@ -38,13 +38,3 @@ bool key_down_to_stop()
     OktEventRecord event;
     return OktGetNextEvent(kOktKeyDownMask | kOktAutoKeyMask, &event);
 }
-
-OktPoint snap_to_grid(OktPoint point)
-{
-    return point;
-}
-
-OktPoint snap_point_to_guides(OktPoint point)
-{
-    return point;
-}

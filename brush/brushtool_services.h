@@ -5,7 +5,7 @@
 // observable or answering "not there": no plug-in layer host (nothing is
 // locked), no plug-in brushes, no layer conversion (nothing is committed to
 // an image layer; asked for by a click, it says "not available"), no
-// automatic cloning, no grid or guide geometry to snap to. key_down_to_stop
+// automatic cloning. key_down_to_stop
 // reads the event queue itself, so that an automatic playback started from
 // the menu always has a way to stop.
 // User-interface thread only.
@@ -41,9 +41,3 @@ bool auto_clone_possible();
 // True when a key that stops automatic effects was pressed (the key-down is
 // taken from the queue).
 bool key_down_to_stop();
-
-// ---- Document windows
-
-// The window point moved onto the grid, or onto the nearest guide.
-OktPoint snap_to_grid(OktPoint point);
-OktPoint snap_point_to_guides(OktPoint point);

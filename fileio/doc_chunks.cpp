@@ -201,43 +201,6 @@ bool decode_wrap_chunk(std::span<const uint8_t> data, WrapSettings* wrap)
     return true;
 }
 
-// The first entry's two values are big-endian when the count is odd; every
-// other value of the chunk is little-endian.
-std::vector<uint8_t> encode_guides_chunk(std::span<const GuideEntry> guides)
-{
-    std::vector<uint8_t> out(guides.size() * kGuideEntrySize);
-    const bool first_big = guides.size() % 2 == 1;
-    for (size_t i = 0; i < guides.size(); ++i) {
-        uint8_t* p = out.data() + i * kGuideEntrySize;
-        p[0] = guides[i].horizontal;
-        if (i == 0 && first_big) {
-            store_be32(p + 1, guides[i].position);
-            store_be32(p + 5, guides[i].value);
-        } else {
-            put_le32(p + 1, guides[i].position);
-            put_le32(p + 5, guides[i].value);
-        }
-        p[9] = guides[i].flag;
-    }
-    return out;
-}
-
-std::vector<GuideEntry> decode_guides_chunk(std::span<const uint8_t> data)
-{
-    const size_t count = data.size() / kGuideEntrySize;
-    std::vector<GuideEntry> guides(count);
-    const bool first_big = count % 2 == 1;
-    for (size_t i = 0; i < count; ++i) {
-        const uint8_t* p = data.data() + i * kGuideEntrySize;
-        guides[i].horizontal = p[0];
-        const bool big = i == 0 && first_big;
-        guides[i].position = big ? load_be32(p + 1) : get_le32(p + 1);
-        guides[i].value = big ? load_be32(p + 5) : get_le32(p + 5);
-        guides[i].flag = p[9];
-    }
-    return guides;
-}
-
 size_t annotation_count(std::span<const uint8_t> data)
 {
     return data.size() / kAnnotationSize;

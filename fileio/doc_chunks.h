@@ -41,8 +41,6 @@ constexpr size_t kMaskChunkSize = 104;
 constexpr size_t kParamsChunkSize = 544;
 constexpr size_t kNoteChunkSize = 256;
 constexpr size_t kWrapChunkSize = 12;
-constexpr size_t kRulersChunkSize = 14;
-constexpr size_t kGuideEntrySize = 10;
 constexpr size_t kImpastoChunkSize = 702;
 constexpr size_t kLiquidInkChunkSize = 53;
 constexpr size_t kAnnotationSize = 40;
@@ -119,19 +117,6 @@ struct WrapSettings {
 };
 void encode_wrap_chunk(const WrapSettings& wrap, uint8_t out[kWrapChunkSize]);
 bool decode_wrap_chunk(std::span<const uint8_t> data, WrapSettings* wrap);
-
-// ---- 'GUID' ---------------------------------------------------------------------
-
-struct GuideEntry {
-    uint8_t horizontal = 0;
-    uint32_t position = 0; // 16.16
-    uint32_t value = 0;
-    uint8_t flag = 0;
-};
-// Horizontal guides first, each list in its order, as the caller gives them.
-std::vector<uint8_t> encode_guides_chunk(std::span<const GuideEntry> guides);
-// As many whole entries as the payload holds.
-std::vector<GuideEntry> decode_guides_chunk(std::span<const uint8_t> data);
 
 // ---- 'ANNO', 'MOSA', 'PGFL', 'TEXT', 'QWKT': checks of kept payloads ----------------
 

@@ -7,8 +7,11 @@
 #include "fileio/doc_reader_internal.h"
 #include "fileio/docio_services.h"
 #include "layers/floater_lifecycle.h"
+#include "platform/okt_memory.h"
 #include "raster/picture.h"
 #include "shell/alerts.h"
+#include "shell/guides.h"
+#include "shell/rulers.h"
 
 using namespace docio;
 
@@ -23,6 +26,17 @@ constexpr uint32_t kDocumentKnown[] = {kChunkMask,    kChunkPaperColor, kChunkAn
 
 // Until the question has been answered once, an open that may not ask drops nothing.
 int16_t g_last_path_choice = kPathsKept;
+
+// Hands a payload read in file order to its converter in machine order.
+void read_converted_chunk(DocumentRecord* document, const KeptChunk& chunk,
+                          void (*convert)(DocumentRecord*, OktHandle))
+{
+    OktHandle handle = chunk_handle(chunk.type, chunk.data);
+    if (handle == nullptr)
+        return;
+    convert(document, handle);
+    OktDisposeHandle(handle);
+}
 
 void keep_chunk(DocioExtras* extras, const KeptChunk* chunk)
 {
@@ -78,10 +92,12 @@ bool read_document_chunks(DocumentRecord* document, const OktFileSpec*, DocBlock
     if (const KeptChunk* wrap = find_chunk(chunks, kChunkWrap, 0))
         decode_wrap_chunk(wrap->data, &extras->wrap);
     document->wrap_on = extras->wrap.on != 0 ? 1 : 0;
-    extras->guides.clear();
+    // The rulers and guides go to the document's own settings.
+    if (const KeptChunk* rulers = find_chunk(chunks, kChunkRulers, 0))
+        read_converted_chunk(document, *rulers, ruler_settings_from_handle);
+    delete_document_guides(document);
     if (const KeptChunk* guides = find_chunk(chunks, kChunkGuides, 0))
-        extras->guides = decode_guides_chunk(guides->data);
-    keep_chunk(extras, find_chunk(chunks, kChunkRulers, 0));
+        read_converted_chunk(document, *guides, guides_from_handle);
     keep_chunk(extras, find_chunk(chunks, kChunkImpasto, 0));
     if (const KeptChunk* mosaic = find_chunk(chunks, kChunkMosaic, 0)) {
         if (mosaic_chunk_valid(mosaic->data))

@@ -7,7 +7,10 @@
 #include "fileio/doc_writer.h"
 #include "fileio/doc_writer_internal.h"
 #include "fileio/docio_services.h"
+#include "platform/okt_memory.h"
 #include "raster/picture.h"
+#include "shell/guides.h"
+#include "shell/rulers.h"
 #include "toolkit/buffered_file.h"
 
 using namespace docio;
@@ -25,6 +28,15 @@ bool write_named_kept(DocBlockWriter& writer, const DocioExtras* extras, uint32_
     return chunk == nullptr || write_file_order_chunk(writer, type, 0, name, chunk->data);
 }
 
+// Writes a machine-order payload from a converter and frees it.
+void write_converted_chunk(DocBlockWriter& writer, uint32_t type, OktHandle handle)
+{
+    if (handle == nullptr)
+        return;
+    doc_file_write_chunk(writer, handle, type, 0, nullptr);
+    OktDisposeHandle(handle);
+}
+
 } // namespace
 
 bool write_document_chunks(DocumentRecord* document, DocBlockWriter* writer)
@@ -39,17 +51,16 @@ bool write_document_chunks(DocumentRecord* document, DocBlockWriter* writer)
     wrap.on = document->wrap_on;
     uint8_t wrap_data[kWrapChunkSize];
     encode_wrap_chunk(wrap, wrap_data);
-    const KeptChunk* rulers = extras != nullptr ? extras->find(kChunkRulers, 0) : nullptr;
-    std::vector<uint8_t> ruler_data =
-        rulers != nullptr ? rulers->data : std::vector<uint8_t>(kRulersChunkSize, 0);
     bool ok = write_file_order_chunk(*writer, kChunkPaperColor, 0, kPaperColorChunkName, paper) &&
               write_named_kept(*writer, extras, kChunkAnnotations, kAnnotationsChunkName) &&
               write_note_chunk(*writer, document) &&
               write_file_order_chunk(*writer, kChunkWrap, 0, nullptr, wrap_data) &&
-              write_named_kept(*writer, extras, kChunkMosaic, nullptr) &&
-              write_file_order_chunk(*writer, kChunkRulers, 0, nullptr, ruler_data);
-    if (ok && extras != nullptr && !extras->guides.empty())
-        ok = write_file_order_chunk(*writer, kChunkGuides, 0, nullptr, encode_guides_chunk(extras->guides));
+              write_named_kept(*writer, extras, kChunkMosaic, nullptr);
+    // A settings payload that finds no memory is not written; the rest of the document is.
+    if (ok)
+        write_converted_chunk(*writer, kChunkRulers, ruler_settings_to_handle(document));
+    if (ok)
+        write_converted_chunk(*writer, kChunkGuides, guides_to_handle(document));
     // An older file's paths, kept whole while they cannot be read.
     ok = ok && write_named_kept(*writer, extras, kChunkImpasto, nullptr) &&
          write_kept_chunk(*writer, extras, kChunkPaths, 0) &&

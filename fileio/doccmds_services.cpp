@@ -14,12 +14,6 @@ bool open_numbered_files_as_movie(const OktFileSpec*, const OktFileSpec*)
     return false;
 }
 
-bool run_image_browser(int16_t, int32_t, OktFileSpec*)
-{
-    report_not_available("The image browser");
-    return false;
-}
-
 bool collaboration_shared_folder(int16_t*, int32_t*)
 {
     return false;

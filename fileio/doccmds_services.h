@@ -1,8 +1,8 @@
 // fileio/doccmds_services.h: what the document file commands ask of parts
 // of the program that are not built yet, by their final names.
 //
-// Movies (frame stacks, QuickTime and AVI files, numbered series), the image
-// browser and the collaboration's shared folder belong to later work. Each
+// Movies (frame stacks, QuickTime and AVI files, numbered series) and the
+// collaboration's shared folder belong to later work. Each
 // stand-in here tells the user the feature is not available, or answers
 // "nothing there"; none pretends to have opened or found anything.
 // User-interface thread only.
@@ -22,9 +22,6 @@ bool open_movie_file(const OktFileSpec* spec, uint32_t type);
 // Opens the numbered files from `first` to `last` as one movie. Not
 // available: false.
 bool open_numbered_files_as_movie(const OktFileSpec* first, const OktFileSpec* last);
-// The image browser on a folder; true with *picked when the user picked a
-// file. Not available: false.
-bool run_image_browser(int16_t volume, int32_t folder_id, OktFileSpec* picked);
 // The collaboration's shared folder; false when there is none (always, as
 // no collaboration exists yet).
 bool collaboration_shared_folder(int16_t* volume, int32_t* folder_id);

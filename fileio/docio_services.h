@@ -2,8 +2,8 @@
 // floaters that their records do not carry yet, and the stand-ins for the
 // subsystems whose payloads the file holds.
 //
-// Until the layers, shapes, text, mosaic, annotations, rulers and
-// guides, impasto, liquid-ink and plug-in code keep these themselves, a
+// Until the layers, shapes, text, mosaic, annotations, impasto,
+// liquid-ink and plug-in code keep these themselves, a
 // document or floater read from a file keeps them here, attached to its
 // record (FloaterRecord::attachment), so that a save writes back exactly
 // what was read. A chunk or block this build cannot interpret is kept as its
@@ -39,15 +39,14 @@ struct DocioExtras : PictureAttachment {
     // a liquid-ink layer's values in the layer; a 'LIPR' payload of another
     // size than 53 bytes is kept here as it was read, or empty.
     std::vector<uint8_t> liquid_ink;
-    // Payloads kept whole: 'ANNO', 'QWKT', 'TEXT', 'PGFL', 'MOSA', 'EIMP',
-    // 'RULR' and any chunk of a type this build does not know, in file order.
+    // Payloads kept whole: 'ANNO', 'QWKT', 'TEXT', 'PGFL', 'MOSA', 'EIMP'
+    // and any chunk of a type this build does not know, in file order.
     std::vector<KeptChunk> kept;
     // A shape floater's shape data; a plug-in floater's source image layer (owned).
     std::vector<uint8_t> shape_data;
     FloaterRecord* plugin_source = nullptr;
-    // Document: wrap settings and guides.
+    // Document: wrap settings.
     WrapSettings wrap;
-    std::vector<GuideEntry> guides;
     uint8_t has_paper_color = 0;
 
     const KeptChunk* find(uint32_t type, int16_t id) const;

@@ -20,6 +20,7 @@
 #include "shell/dialogkit_services.h"
 #include "shell/document_window.h"
 #include "shell/front_document.h"
+#include "shell/image_browser.h"
 #include "shell/menu_state.h"
 #include "shell/open_recent.h"
 #include "shell/settings_resources.h"
@@ -96,7 +97,9 @@ bool choose_file_to_open(bool native_only, bool choose_only, OktFileSpec* spec)
             return true;
         }
         OktFileSpec picked{};
-        if (run_image_browser(chosen.volume, chosen.parID, &picked)) {
+        picked.volume = chosen.volume;
+        picked.parID = chosen.parID;
+        if (run_image_browser(chosen.volume, chosen.parID, picked.name, native_only)) {
             *spec = picked;
             return true;
         }

@@ -91,7 +91,7 @@ void fill_command(int16_t source, uint8_t record)
     OktRect area{};
     if (!fill_target(document, &target, &area))
         return;
-    if (source == kFillAskWithDialog && record && !fill_flip_detail::run_fill_dialog())
+    if (source == kFillAskWithDialog && record && !fill_flip_detail::run_fill_dialog(target, area))
         return;
     // The area fills tell the user themselves why a fill did not happen.
     if (perform_fill(target, area, 0)) {

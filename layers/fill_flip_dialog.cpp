@@ -1,11 +1,13 @@
 // layers/fill_flip_dialog.cpp: the Fill dialog (222): the source among four
-// radio buttons and the opacity on a slider. Choosing a source takes effect
-// at once; Cancel puts the source and the opacity back.
+// radio buttons, the opacity on a slider and a live preview of the area.
+// Choosing a source takes effect at once; Cancel puts the source and the
+// opacity back.
 #include "layers/fill_flip.h"
 
 #include <cmath>
 
 #include "layers/fill_flip_internal.h"
+#include "layers/floater_lifecycle.h"
 #include "mosaic/clone_source.h"
 #include "platform/okt_controls.h"
 #include "platform/okt_dialog_mgr.h"
@@ -20,7 +22,9 @@
 #include "shell/dialog_placement.h"
 #include "shell/dialog_slider.h"
 #include "shell/dialog_support.h"
+#include "shell/effect_preview.h"
 #include "shell/frontview_services.h"
+#include "shell/general_prefs.h"
 #include "shell/menu_state.h"
 #include "toolkit/counted_string.h"
 
@@ -31,6 +35,7 @@ enum : int16_t {
     kItemCloneSource = 5,
     kItemLastSource = 6,
     kItemOpacity = 7,
+    kItemPreview = 8,
 };
 
 constexpr int16_t kSliderLabelsList = 2;
@@ -41,6 +46,50 @@ constexpr OktFixed kOpacityStep = 655; // 1/100
 
 // The slider of the open dialog, for its user item's drawing.
 DialogSlider* g_opacity_slider = nullptr;
+// The opacity the slider moves, which the preview fills with.
+OktFixed* g_preview_opacity = nullptr;
+
+// The fill over the part of the area under the pane. While the area fills
+// cannot show themselves, the pane shows the area as it is.
+void render_fill_preview()
+{
+    FloaterRecord* target = nullptr;
+    OktRect visible{};
+    effect_preview_visible_rect(&target, &visible);
+    if (target == nullptr)
+        return;
+    const double saved_opacity = fill_opacity;
+    if (g_preview_opacity != nullptr)
+        fill_opacity = double(*g_preview_opacity) / 65536.0;
+    const bool filled = perform_fill(target, visible, 1);
+    fill_opacity = saved_opacity;
+    if (filled)
+        return;
+    uint32_t* pixels = effect_preview_load_source();
+    const int32_t rows = visible.bottom - visible.top;
+    const int32_t step = effect_preview_finish_row(pixels, visible.right - visible.left);
+    for (int32_t r = 1; r < rows; ++r)
+        (void)effect_preview_finish_row(pixels + int64_t(r) * step, visible.right - visible.left);
+    effect_preview_compose(pixels + int64_t(rows) * step, rows);
+}
+
+void draw_fill_preview(OktDialogRecord*, int16_t)
+{
+    render_fill_preview();
+    effect_preview_draw();
+}
+
+void redraw_fill_preview(DialogSlider*)
+{
+    render_fill_preview();
+    effect_preview_draw();
+}
+
+// The pane takes its cursor and drags; the keys are the dialog's.
+bool fill_dialog_filter(OktDialogRecord* dialog, OktEventRecord* event, int16_t* item)
+{
+    return effect_preview_filter(dialog, event, item) || standard_dialog_filter(dialog, event, item);
+}
 
 void draw_opacity_slider(OktDialogRecord*, int16_t)
 {
@@ -83,7 +132,7 @@ DialogSlider* make_opacity_slider(OktDialogRecord* dialog, OktFixed* value)
     uint8_t label[256];
     OktGetIndString(label, kSliderLabelsList, kOpacityLabel);
     char text[256];
-    return slider_new(box, 0, kOpacityMaximum, value, dialog, nullptr, pstr_to_cstr(label, text),
+    return slider_new(box, 0, kOpacityMaximum, value, dialog, &redraw_fill_preview, pstr_to_cstr(label, text),
                       format_percent_value, kOpacityStep, true);
 }
 
@@ -98,12 +147,27 @@ void track_opacity(OktDialogRecord* dialog)
         slider_track_click(g_opacity_slider, &event);
 }
 
-// The dialog and its slider, closed on every way out.
+// Opens the pane over the area, with the item's own drawing: false when its
+// pixel maps cannot be had.
+bool open_fill_preview(OktDialogRecord* dialog, FloaterRecord* target, const OktRect& area)
+{
+    OktRect pane{};
+    OktGetDialogItem(dialog, kItemPreview, nullptr, nullptr, &pane);
+    const uint8_t flags = general_prefs().preserve_transparency != 0 ? 0 : 1;
+    if (!effect_preview_open(dialog, target, area, pane, flags, 0))
+        return false;
+    OktSetDialogItem(dialog, kItemPreview, kOktUserItem | kOktItemDisable, &draw_fill_preview, &pane);
+    return true;
+}
+
+// The dialog, its slider and its preview, closed on every way out.
 class FillDialog {
   public:
     FillDialog() : dialog_(open_and_show_dialog(kDialogFill, nullptr, kOktDialogInFront)) {}
     ~FillDialog()
     {
+        effect_preview_close();
+        g_preview_opacity = nullptr;
         slider_dispose(g_opacity_slider);
         g_opacity_slider = nullptr;
         if (dialog_ != nullptr) {
@@ -122,7 +186,7 @@ class FillDialog {
 
 } // namespace
 
-bool fill_flip_detail::run_fill_dialog()
+bool fill_flip_detail::run_fill_dialog(FloaterRecord* target, const OktRect& area)
 {
     const int16_t start_source = fill_source;
     const double start_opacity = fill_opacity;
@@ -135,11 +199,16 @@ bool fill_flip_detail::run_fill_dialog()
     g_opacity_slider = make_opacity_slider(dialog, &opacity);
     if (g_opacity_slider == nullptr)
         return false;
+    g_preview_opacity = &opacity;
+    if (!open_fill_preview(dialog, target, area)) {
+        (void)alert_message(kAlertOutOfMemory);
+        return false;
+    }
     show_clone_source(dialog);
     show_source(dialog, fill_source);
     int16_t item = 0;
     for (;;) {
-        OktModalDialog(standard_dialog_filter, &item);
+        OktModalDialog(fill_dialog_filter, &item);
         if (item == kItemOk) {
             fill_opacity = double(opacity) / 65536.0;
             return true;
@@ -152,6 +221,7 @@ bool fill_flip_detail::run_fill_dialog()
         if (item >= kItemFirstSource && item <= kItemLastSource) {
             fill_source = int16_t(item - kItemFirstSource);
             show_source(dialog, fill_source);
+            effect_preview_invalidate();
         } else if (item == kItemOpacity) {
             track_opacity(dialog);
         }

@@ -4,12 +4,17 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/okt_types.h"
+
+struct FloaterRecord;
+
 namespace fill_flip_detail {
 
-// Runs dialog 222 over fill_source and fill_opacity: true after OK (the
-// opacity taken from the slider), false after Cancel (both put back) or
-// when the dialog cannot be shown.
-bool run_fill_dialog();
+// Runs dialog 222 over fill_source and fill_opacity, previewing the fill of
+// `area` of `target`: true after OK (the opacity taken from the slider),
+// false after Cancel (both put back) or when the dialog or its preview
+// (alert 11) cannot be shown.
+bool run_fill_dialog(FloaterRecord* target, const OktRect& area);
 
 // Reverses the colours of `count` packed pixels in place, each position
 // keeping its own top byte. The AVX2 kernel gives the scalar one's result;

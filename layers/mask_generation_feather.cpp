@@ -14,7 +14,7 @@
 
 namespace {
 
-void mark_changed(DocumentRecord* document)
+void mark_feather_target_changed(DocumentRecord* document)
 {
     const uint8_t changed = kPictureChanged;
     set_picture_changed(&document->changed, &changed);
@@ -62,7 +62,7 @@ void feather_channel(ChannelNode*, uint8_t non_interactive, uint8_t selection)
         document->rect_selection = 0;
         picture_invalidate_rect(document, picture);
         update_selection_marquee(&area);
-        mark_changed(document);
+        mark_feather_target_changed(document);
         if (!on_mask) {
             undo_close_step();
             record_feather(1);
@@ -76,7 +76,7 @@ void feather_channel(ChannelNode*, uint8_t non_interactive, uint8_t selection)
     if (!filtered(area_filter_mask(document, picture, feather_radius)))
         return;
     undo_close_step();
-    mark_changed(document);
+    mark_feather_target_changed(document);
     picture_invalidate_rect(document, picture);
     record_feather(selection);
 }

@@ -24,7 +24,7 @@
 
 namespace {
 
-OktRect picture_of(const DocumentRecord* document)
+OktRect pattern_picture_of(const DocumentRecord* document)
 {
     return OktRect{0, 0, document->height, document->width};
 }
@@ -35,14 +35,14 @@ void shift_planes(DocumentRecord* document, int32_t dx, int32_t dy)
     (void)shift_plane_wrapped(document, 0, dx, dy);
     if (document->third_plane.valid)
         (void)shift_plane_wrapped(document, 4, dx, dy);
-    update_plugin_floaters_in_rect(document, document, picture_of(document), 0, 0);
+    update_plugin_floaters_in_rect(document, document, pattern_picture_of(document), 0, 0);
 }
 
 // What follows a shift: the picture redrawn, the outline traced again over
 // the moved mask bytes.
 void after_shift(DocumentRecord* document)
 {
-    const OktRect picture = picture_of(document);
+    const OktRect picture = pattern_picture_of(document);
     picture_invalidate_rect(document, picture);
     clear_paths(document);
     update_selection_marquee(&picture);
@@ -67,7 +67,7 @@ void shift_pattern_by(DocumentRecord* document, int16_t dx, int16_t dy)
         return;
     const int32_t x = ((dx % document->width) + document->width) % document->width;
     const int32_t y = ((dy % document->height) + document->height) % document->height;
-    const OktRect picture = picture_of(document);
+    const OktRect picture = pattern_picture_of(document);
     if (!undo_begin_canvas_area(document, &picture, kTokenShiftPattern))
         return;
     shift_planes(document, x, y);
@@ -81,7 +81,7 @@ void pattern_offset_drag(OktEventRecord* event)
     DocumentRecord* document = front_document();
     if (document == nullptr || event == nullptr)
         return;
-    const OktRect picture = picture_of(document);
+    const OktRect picture = pattern_picture_of(document);
     if (!undo_begin_canvas_area(document, &picture, kTokenShiftPattern))
         return;
     const int32_t z = picture_inverse_zoom(*document);

@@ -20,6 +20,7 @@
 #include "shell/app_cursors.h"
 #include "shell/dialog_controls.h"
 #include "shell/front_document.h"
+#include "shell/guides.h"
 #include "shell/toolbox_services.h"
 
 namespace {

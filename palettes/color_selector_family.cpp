@@ -7,6 +7,7 @@
 #include "palettes/color_selector_services.h"
 #include "script/state_binding.h"
 #include "shell/document_window.h"
+#include "shell/grid.h"
 #include "shell/render_services.h"
 
 #include <new>
@@ -31,24 +32,9 @@ template <ShapeColor Which> void store_shape_color(uint32_t color)
     set_shape_color(Which, color);
 }
 
-// The grid lines are redrawn with their new colour.
-template <uint32_t PerspectiveGrid::*Line> uint32_t grid_color()
-{
-    return perspective_grid.*Line;
-}
-template <uint32_t PerspectiveGrid::*Line> void set_grid_color(uint32_t color)
-{
-    perspective_grid.*Line = color;
-    invalidate_document_windows();
-}
-
 template <ShapeColor Which> constexpr StoredColorTarget shape_target(int16_t state)
 {
     return StoredColorTarget{&stored_shape_color<Which>, &store_shape_color<Which>, state};
-}
-template <uint32_t PerspectiveGrid::*Line> constexpr StoredColorTarget grid_target(int16_t state)
-{
-    return StoredColorTarget{&grid_color<Line>, &set_grid_color<Line>, state};
 }
 
 } // namespace
@@ -131,10 +117,12 @@ CShapeDefaultFillColorSelector::CShapeDefaultFillColorSelector()
 {
 }
 CGridVerticalColorSelector::CGridVerticalColorSelector()
-    : CStoredColorSelector(grid_target<&PerspectiveGrid::vertical_color>(388))
+    : CStoredColorSelector(
+          StoredColorTarget{&get_grid_vertical_color, &set_grid_vertical_color, kStateGridVerticalColor})
 {
 }
 CGridHorizontalColorSelector::CGridHorizontalColorSelector()
-    : CStoredColorSelector(grid_target<&PerspectiveGrid::horizontal_color>(389))
+    : CStoredColorSelector(StoredColorTarget{&get_grid_horizontal_color, &set_grid_horizontal_color,
+                                             kStateGridHorizontalColor})
 {
 }

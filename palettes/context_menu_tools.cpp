@@ -19,6 +19,7 @@
 #include "shell/alerts.h"
 #include "shell/front_document.h"
 #include "shell/general_prefs.h"
+#include "shell/grid.h"
 #include "shell/input_services.h"
 #include "shell/render_services.h"
 
@@ -70,7 +71,7 @@ void shape_attributes_item()
 
 bool perspective_grid_shown()
 {
-    return grid_overlay.shown != 0 && grid_overlay.perspective_mode != 0;
+    return grid_shown != 0 && grid_perspective_mode != 0;
 }
 
 void set_perspective_item_text(OktMenuHandle menu)

@@ -68,6 +68,12 @@ template <class Release> void release_each(CircularList* head, Release release)
         release(head->next);
 }
 
+void release_guide_node(CircularList* node)
+{
+    list_unlink(node);
+    OktDisposePtr(guide_of(node));
+}
+
 void free_undo_history(DocumentRecord* document)
 {
     release_each(&document->undo_list, undo_record_free);
@@ -125,7 +131,7 @@ void store_file(DocumentRecord* document, const OktFileSpec* file)
 bool alloc_ruler_blocks(DocumentRecord* document)
 {
     document->ruler_settings = new_block<RulerSettings>();
-    document->guides = new_block<GuidesBlock>();
+    document->guides = new_block<GuideSettings>();
     if (document->guides != nullptr) {
         list_init(&document->guides->horizontal);
         list_init(&document->guides->vertical);
@@ -147,7 +153,11 @@ void free_document_side(DocumentRecord* document)
     release_each(&document->mosaic_tiles, free_mosaic_tile);
     free_marquee_pools(document);
     free_saved_selection(document);
-    // The rulers' and guides' blocks belong to the document too.
+    // The rulers' and guides' blocks belong to the document too, and so do the guides.
+    if (document->guides != nullptr) {
+        release_each(&document->guides->vertical, release_guide_node);
+        release_each(&document->guides->horizontal, release_guide_node);
+    }
     OktDisposePtr(document->ruler_settings);
     OktDisposePtr(document->guides);
     document->ruler_settings = nullptr;
@@ -329,6 +339,9 @@ void picture_release(FloaterRecord* record)
     delete record->nozzle_grid;
     record->nozzle_grid = nullptr;
     layer_free_pointer_list(record);
+    // The note or link text (a document's canvas note too) goes with its record.
+    OktDisposePtr(record->link_text);
+    record->link_text = nullptr;
     if (record->is_document)
         free_document_side(static_cast<DocumentRecord*>(record));
     tile_grid_free(&record->second_plane);

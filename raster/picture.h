@@ -175,17 +175,41 @@ struct FloaterRecord : CircularList {
     int32_t water_color_values[2] = {};
 };
 
-// The rulers' settings block of a document (the shell's; fields beyond the first are its own).
+// A document's rulers (shell/rulers.h draws and edits them; the 'RULR' chunk keeps them).
 struct RulerSettings {
-    int16_t units = 2;
-    uint8_t shown = 0; // a 15-pixel ruler band at the top and the left of the view
+    uint8_t shown = 0;    // a 15-pixel ruler band at the top and the left of the view
+    int16_t unit = 2;     // unit kind 1..5 (shell/dialog_units.h); inches at first
+    int32_t origin_x = 0; // the rulers' zero, 16.16 picture coordinates
+    int32_t origin_y = 0;
+    uint8_t snap = 0; // points snap to the ruler ticks
 };
 
-// The guides block of a document (the shell's).
-struct GuidesBlock {
-    uint8_t shown = 0, locked = 0;
-    CircularList horizontal, vertical;
+// One guide (shell/guides.h), a node of one of GuideSettings' two lists.
+// Allocated with OktNewPtr and owned by the document.
+struct Guide {
+    CircularList links;
+    int32_t position = 0; // 16.16 picture coordinate: x of a vertical guide, y of a horizontal one
+    uint32_t color = 0;   // 0x00RRGGBB
+    uint8_t locked = 0;   // 1: the guide cannot be dragged
 };
+
+// A document's guides. Each list is in ascending order of position from
+// head->next; equal positions keep their order of insertion.
+struct GuideSettings {
+    uint8_t shown = 0, snap = 0;
+    CircularList vertical;   // guides at a horizontal position
+    CircularList horizontal; // guides at a vertical position
+};
+
+// The guide whose links `node` is (the links come first).
+inline Guide* guide_of(CircularList* node)
+{
+    return reinterpret_cast<Guide*>(node);
+}
+inline const Guide* guide_of(const CircularList* node)
+{
+    return reinterpret_cast<const Guide*>(node);
+}
 
 // The auxiliary record {0, 0, 1}.
 struct PictureAuxRecord {
@@ -260,7 +284,7 @@ struct DocumentRecord : FloaterRecord {
     int32_t mosaic_value_a = 0, mosaic_value_b = 0; // scaled with the picture by a resize
 
     RulerSettings* ruler_settings = nullptr; // owned
-    GuidesBlock* guides = nullptr;           // owned
+    GuideSettings* guides = nullptr;         // owned, with its guides
 
     // ---- channels and marquee (selections) ----
     OktRect selection_window_rect;          // selection_rect in the window, clipped to its content

@@ -10,6 +10,7 @@
 #include "script/enable_rule_services.h"
 #include "script/state_binding.h"
 #include "shell/front_document.h"
+#include "shell/grid.h"
 #include "shell/modal_level.h"
 #include "shell/palette_visibility.h"
 
@@ -42,7 +43,7 @@ void invalidate_grid_area(const DispatchServices& services)
 
 void dispatch_grid_options(const InlineCommandContext& context)
 {
-    if (context.run(context.row.routine, 1) && context.services.has_front_document() && grid_shown())
+    if (context.run(context.row.routine, 1) && context.services.has_front_document() && (grid_shown != 0))
         invalidate_grid_area(context.services);
 }
 

@@ -12,6 +12,7 @@
 #include "script/enable_rule_selection.h"
 #include "script/enable_rule_services.h"
 #include "shell/front_document.h"
+#include "shell/grid.h"
 #include "toolkit/circular_list.h"
 
 namespace {
@@ -57,7 +58,7 @@ bool rule_has_saved_masks(const DocumentRecord* document)
 
 bool rule_has_guides(const DocumentRecord* document)
 {
-    const GuidesBlock* guides = document->guides;
+    const GuideSettings* guides = document->guides;
     return guides && (!list_is_empty(&guides->horizontal) || !list_is_empty(&guides->vertical));
 }
 
@@ -257,9 +258,9 @@ int16_t enable_document_flag_rule(const EnableRuleInputs& in, int index)
         return rule_of(d && d->guides && d->guides->shown);
     case 91:
     case 92:
-        return rule_of(d && grid_shown());
+        return rule_of(d && (grid_shown != 0));
     case 93:
-        return rule_of(d && grid_snap_on());
+        return rule_of(d && (grid_snap != 0));
     case 94:
         return rule_of(d && document_full_screen(d));
     case 95:

@@ -10,6 +10,7 @@
 #include "script/recording_control.h"
 #include "script/script_library.h"
 #include "script/script_list.h"
+#include "shell/info_box.h"
 #include "shell/palette_visibility.h"
 
 namespace {
@@ -132,15 +133,15 @@ int16_t global_enable_rule(int index)
     case 104:
         return rule_of(use_saved_stroke_on());
     case 119:
-        return rule_of(info_palette_mode() == 0);
+        return rule_of(get_info_mode() == 0);
     case 120:
-        return rule_of(info_palette_mode() == 1);
+        return rule_of(get_info_mode() == 1);
     case 121:
-        return rule_of(info_palette_mode() == 2);
+        return rule_of(get_info_mode() == 2);
     case 122:
-        return rule_of(info_palette_preview_kind() == 0);
+        return rule_of(get_info_preview_kind() == 0);
     case 123:
-        return rule_of(info_palette_preview_kind() == 1);
+        return rule_of(get_info_preview_kind() == 1);
     case 143:
         return rule_of(printable_colors_only());
     case 144:

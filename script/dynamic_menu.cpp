@@ -58,6 +58,13 @@ void reset_dynamic_menus()
         free_dynamic_slot(slot);
 }
 
+DynamicMenu* dynamic_menu_at(int index)
+{
+    if (index < 0 || index >= kDynamicMenuSlotCount)
+        return nullptr;
+    return &dynamic_menu_table()[size_t(index)];
+}
+
 DynamicMenu* find_dynamic_menu(int16_t menu_id)
 {
     DynamicMenu* found = nullptr;

@@ -39,6 +39,9 @@ void reset_dynamic_menus();
 
 // The last slot whose menu id is `menu_id`, or null.
 DynamicMenu* find_dynamic_menu(int16_t menu_id);
+// Slot `index` (0..99, in the order menus took them; free ones too), or null
+// outside the table.
+DynamicMenu* dynamic_menu_at(int index);
 // Takes the first free slot for the menu with `count` empty items. Null when
 // all 100 are taken, and when a slot already holds the menu's id: two slots
 // with one id would answer lookups and stores from different slots.

@@ -7,6 +7,7 @@
 #include "brush/method_categories.h"
 #include "brush/saved_strokes.h"
 #include "brush/stroke_state.h"
+#include "raster/picture.h"
 
 namespace {
 EnableRuleStandIns g_enable_stand_ins;
@@ -63,17 +64,17 @@ bool document_shows_impasto(const DocumentRecord*)
 {
     return stand_ins().impasto_shown;
 }
-bool document_rulers_shown(const DocumentRecord*)
+bool document_rulers_shown(const DocumentRecord* document)
 {
-    return stand_ins().rulers_shown;
+    return document != nullptr && document->ruler_settings != nullptr && document->ruler_settings->shown != 0;
 }
-bool document_snaps_to_rulers(const DocumentRecord*)
+bool document_snaps_to_rulers(const DocumentRecord* document)
 {
-    return stand_ins().snap_to_rulers;
+    return document != nullptr && document->ruler_settings != nullptr && document->ruler_settings->snap != 0;
 }
-bool document_snaps_to_guides(const DocumentRecord*)
+bool document_snaps_to_guides(const DocumentRecord* document)
 {
-    return stand_ins().snap_to_guides;
+    return document != nullptr && document->guides != nullptr && document->guides->snap != 0;
 }
 bool document_full_screen(const DocumentRecord*)
 {
@@ -82,14 +83,6 @@ bool document_full_screen(const DocumentRecord*)
 int16_t annotations_shown_rule()
 {
     return stand_ins().annotations_shown;
-}
-bool grid_shown()
-{
-    return stand_ins().grid_shown;
-}
-bool grid_snap_on()
-{
-    return stand_ins().snap_to_grid;
 }
 bool tracing_paper_usable()
 {
@@ -174,14 +167,6 @@ bool color_set_names_shown()
 int16_t color_square_mode_rule()
 {
     return stand_ins().color_square_mode;
-}
-int16_t info_palette_mode()
-{
-    return stand_ins().info_mode;
-}
-int16_t info_palette_preview_kind()
-{
-    return stand_ins().info_preview_kind;
 }
 bool gradation_flag_set()
 {

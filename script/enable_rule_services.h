@@ -29,8 +29,6 @@ struct EnableRuleStandIns {
     bool movie_clears_new_frames = false;
     bool pattern = false;
     bool brush_creator_canvas = false;
-    bool rulers_shown = false, snap_to_rulers = false, snap_to_guides = false;
-    bool grid_shown = false, snap_to_grid = false;
     bool full_screen = false;
     int16_t annotations_shown = 2;
     // paths and shapes
@@ -50,7 +48,6 @@ struct EnableRuleStandIns {
     uint16_t color_layout_bits = 0;
     bool color_set_locked = false, color_set_grid = false, color_set_names = false;
     int16_t color_square_mode = 2;
-    int16_t info_mode = 0, info_preview_kind = 0;
     bool gradation_flag = false, weave_chosen = false;
     bool clipboard_filled = false;
     // brushes and strokes
@@ -81,8 +78,6 @@ bool document_snaps_to_rulers(const DocumentRecord* document);
 bool document_snaps_to_guides(const DocumentRecord* document);
 bool document_full_screen(const DocumentRecord* document);
 int16_t annotations_shown_rule();
-bool grid_shown();
-bool grid_snap_on();
 bool tracing_paper_usable();
 bool clipboard_has_contents();
 
@@ -105,7 +100,7 @@ int32_t current_plugin_floater_entry_flags();
 int32_t current_plugin_brush_flags();
 bool output_preview_plugin_available();
 
-// ---- palettes, colour and the info palette
+// ---- palettes and colour
 // 1 visible, 0 hidden, 2 when the window does not exist.
 int16_t color_set_palette_visible_rule();
 uint16_t color_palette_layout_bits();
@@ -113,8 +108,6 @@ bool color_set_locked();
 bool color_set_grid_shown();
 bool color_set_names_shown();
 int16_t color_square_mode_rule();
-int16_t info_palette_mode();
-int16_t info_palette_preview_kind();
 bool gradation_flag_set();
 bool weave_chosen();
 

@@ -2,6 +2,7 @@
 #include "script/menu_services.h"
 
 #include "script/dispatch_services.h"
+#include "shell/function_keys.h"
 
 namespace {
 
@@ -29,9 +30,13 @@ bool menu_bar_dirty = false;
 
 bool menu_pick_awaited()
 {
-    return false;
+    return function_key_page_open != 0;
 }
-void set_prefs_page_result(int16_t, int16_t) {}
+
+void set_prefs_page_result(int16_t menu_id, int16_t item)
+{
+    capture_menu_choice(menu_id, item);
+}
 
 void set_palette_button_title(palette_obj*, const uint8_t*) {}
 

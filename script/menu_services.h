@@ -43,8 +43,8 @@ MenuCommandLinks& menu_command_links();
 // bar is drawn again at the next chance.
 extern bool menu_bar_dirty;
 
-// True while a function-key assignment or the tear-off dialog waits for a
-// menu pick (no such dialogs yet: false), and where such a pick goes.
+// True while the function-key page waits for a menu pick, and where such a
+// pick goes: the page's capture.
 bool menu_pick_awaited();
 void set_prefs_page_result(int16_t menu_id, int16_t item);
 

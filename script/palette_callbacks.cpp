@@ -21,6 +21,7 @@
 #include "script/palette_callback_services.h"
 #include "script/palette_callbacks_internal.h"
 #include "script/script_list.h"
+#include "shell/info_box.h"
 #include "shell/toolbox.h"
 
 namespace {
@@ -69,6 +70,12 @@ template <bool Primary> bool color_slot_click(palette_obj*, const OktEventRecord
 template <bool Primary> void color_slot_double_click()
 {
     (void)choose_slot_color(Primary);
+}
+
+// The Info palette's panels draw the whole object whatever the update.
+template <bool (*Draw)(palette_obj*)> bool info_panel_draw(palette_obj* object, const OktRect&)
+{
+    return Draw(object);
 }
 
 // A selector's cell (the script, look, category and variant selectors'): its
@@ -124,12 +131,12 @@ constexpr ProcEntry<QuickdrawRectDrawProc> kQuickdrawRectDraw[] = {
     {370, brushes_menu_object_draw},               // "Brushes Palette Menu"
     {182, palette_draw_nothing},                   // "Floater List"
     {212, palette_draw_nothing},                   // "Mask List"
-    {359, palette_draw_nothing},                   // "Info Preview"
-    {360, palette_draw_nothing},                   // "Info Docinfo"
-    {361, palette_draw_nothing},                   // "Info XY"
-    {362, palette_draw_nothing},                   // "Info WH"
-    {363, palette_draw_nothing},                   // "Info TL"
-    {364, palette_draw_nothing},                   // "Info BR"
+    {359, info_panel_draw<draw_info_preview>},     // "Info Preview"
+    {360, info_panel_draw<draw_info_docinfo>},     // "Info Docinfo"
+    {361, info_panel_draw<draw_info_xy>},          // "Info XY"
+    {362, info_panel_draw<draw_info_wh>},          // "Info WH"
+    {363, info_panel_draw<draw_info_tl>},          // "Info TL"
+    {364, info_panel_draw<draw_info_br>},          // "Info BR"
     {129, palette_draw_nothing},                   // "Current Grad"
     {131, palette_draw_nothing},                   // "Current Nozzle"
     {133, palette_draw_nothing},                   // "Current Paper"

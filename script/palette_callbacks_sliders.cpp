@@ -13,6 +13,7 @@
 #include "palettes/slider_object.h"
 #include "script/command_names.h"
 #include "script/palette_callback_services.h"
+#include "shell/grid.h"
 #include "shell/view_navigation.h"
 
 namespace {
@@ -128,6 +129,17 @@ constexpr SliderEntry stand_in_slider(int16_t id)
     return {id, slider_change_nothing, slider_attach_nothing};
 }
 
+// The perspective grid's spacing: the slider edits the grid's 16.16 copy.
+void perspective_slider_change(DialogSlider*)
+{
+    perspective_spacing_changed();
+}
+
+DialogSlider* perspective_slider_attach(DialogSlider* slider)
+{
+    return point_at(slider, &perspective_spacing_fixed);
+}
+
 constexpr SliderEntry kOtherSliders[] = {
     // Layers and selections
     stand_in_slider(346),                                                        // "Set Bucket Color Feather"
@@ -139,8 +151,8 @@ constexpr SliderEntry kOtherSliders[] = {
     stand_in_slider(476), // "Set Wand Color Feather"
     stand_in_slider(478), // "Set Wand Tolerance"
     // Shell
-    {623, rotation_slider_change, rotation_slider_attach}, // "Set Rotation Angle"
-    stand_in_slider(661),                                  // "Perspective Grid Spacing"
+    {623, rotation_slider_change, rotation_slider_attach},       // "Set Rotation Angle"
+    {661, perspective_slider_change, perspective_slider_attach}, // "Perspective Grid Spacing"
     // Art materials
     stand_in_slider(431), // "Set Nozzle Scale"
     {436, paper_slider_change<&CurrentPaper::brightness, set_paper_brightness>,

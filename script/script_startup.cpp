@@ -30,6 +30,8 @@
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
 #include "mosaic/clone_commands.h"
+#include "raster/color_overlay.h"
+#include "raster/resize_image.h"
 #include "raster/undo/undo_engine.h"
 #include "script/header_tokens.h"
 #include "script/recording.h"
@@ -38,6 +40,7 @@
 #include "shell/clone_source_command.h"
 #include "shell/delete_command.h"
 #include "shell/file_script_commands.h"
+#include "shell/grid.h"
 #include "shell/toolbox.h"
 
 namespace {
@@ -56,6 +59,7 @@ constexpr int16_t kReservedExtended[] = {5, 6, 40};
 // handler is not built stay unregistered, and playback stops at them.
 constexpr ScriptHandler kStartupHandlers[] = {
     script_variant,
+    script_color_overlay,
     script_color,
     script_cmd_delete,
     script_cmd_flip_vertical,
@@ -86,6 +90,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_floating_name_and_options,
     script_cmd_floating_group,
     script_cmd_marquee,
+    script_cmd_grid_paper,
     script_stroke_playback_at,
     script_cmd_new,
     script_cmd_new_3,
@@ -195,6 +200,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_shape_linewidth,
     script_cmd_shape_fill,
     script_cmd_view_mask,
+    script_resize_image,
     script_cmd_revert,
     script_printable_colors_only,
     script_sub_tool,

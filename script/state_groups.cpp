@@ -5,7 +5,7 @@
 
 #include "mosaic/clone_mapping.h"
 #include "script/state_binding.h"
-#include "script/state_services.h"
+#include "shell/info_box.h"
 #include "shell/toolbox.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "raster/picture.h"
+#include "toolkit/int_rect.h"
 
 struct ShapeFloaterRecord : FloaterRecord {
     uint32_t fill_color = 0; // packed pixels
@@ -15,6 +16,11 @@ struct ShapeFloaterRecord : FloaterRecord {
     uint16_t fill_opacity = 0; // 0 invisible, 0xFFFF full
     uint16_t stroke_opacity = 0;
     int16_t point_count = 0;
+    // point_count + 1 points of ten 32-bit words (flags, the point and its two
+    // handles in 16.16, three more words), the last a copy of the first; null
+    // while the shape has no outline. Owned.
+    OktHandle points = nullptr;
+    IntRect extent; // 16.16 bounds of the outline
     // The rendered fill and stroke as layers over the shape's bounds (either
     // may be null); owned, released with picture_release when replaced.
     FloaterRecord* cached_fill_layer = nullptr;

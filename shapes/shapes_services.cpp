@@ -1,8 +1,11 @@
 #include "shapes/shapes_services.h"
 
 #include <new>
+#include <utility>
 
+#include "platform/okt_memory.h"
 #include "raster/picture.h"
+#include "raster/undo/undo_record.h"
 #include "shell/alerts.h"
 
 namespace {
@@ -38,6 +41,8 @@ void free_shape_floater(ShapeFloaterRecord* shape)
     picture_release(shape->cached_fill_layer);
     picture_release(shape->cached_stroke_layer);
     shape->cached_fill_layer = shape->cached_stroke_layer = nullptr;
+    OktDisposeHandle(shape->points);
+    shape->points = nullptr;
     // Children are freed with the record (picture_release frees its child list).
     picture_release(shape);
 }
@@ -51,7 +56,19 @@ void apply_path_transforms(CircularList*, FixedPoint) {}
 
 void compute_shape_bounds(ShapeFloaterRecord*) {}
 
-void swap_shape_points(UndoShapePointsEntry&) {}
+void swap_shape_points(UndoShapePointsEntry& entry)
+{
+    auto* shape = static_cast<ShapeFloaterRecord*>(entry.shape);
+    if (shape == nullptr)
+        return;
+    std::swap(shape->flags, entry.flags);
+    std::swap(shape->point_count, entry.point_count);
+    std::swap(shape->points, entry.points);
+    std::swap(shape->bounds, entry.bounds);
+    std::swap(shape->extent, entry.extent);
+    shape->h = shape->bounds.left;
+    shape->v = shape->bounds.top;
+}
 
 bool shape_hit_fill(FixedPoint, const ShapeFloaterRecord*)
 {

@@ -46,6 +46,8 @@
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_windows.h"
+#include "raster/color_overlay.h"
+#include "raster/resize_image.h"
 #include "raster/tile_scratch.h"
 #include "raster/vector_switch.h"
 #include "script/command_dispatch.h"
@@ -59,13 +61,17 @@
 #include "shell/clone_source_command.h"
 #include "shell/dialog_support.h"
 #include "shell/front_view_bindings.h"
+#include "shell/function_keys.h"
 #include "shell/general_prefs.h"
+#include "shell/grid.h"
+#include "shell/info_box.h"
 #include "shell/menu_not_available.h"
 #include "shell/monitors.h"
 #include "shell/palette_visibility.h"
 #include "shell/preferences_dialog.h"
 #include "shell/program_folder.h"
 #include "shell/property_bar.h"
+#include "shell/rulers.h"
 #include "shell/settings_resources.h"
 #include "shell/shell_commands.h"
 #include "shell/splash.h"
@@ -200,6 +206,11 @@ bool app_init_open_files()
     bind_fill_flip_commands();
     bind_selection_commands();
     bind_mask_generation_commands();
+    bind_grid_commands();
+    bind_info_box_commands();
+    bind_resize_image_commands();
+    bind_color_overlay_commands();
+    bind_ruler_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
     set_command_not_available_hook(alert_command_not_available);
     // 4 to 6.
@@ -251,7 +262,7 @@ bool app_init_settings(AppInitState& state)
     apply_general_prefs_at_start();
     set_default_shape_attributes();
     (void)load_shape_prefs();
-    init_function_keys_page();
+    clear_function_keys();
     init_plugin_palette_list();
     return true;
 }

@@ -23,8 +23,10 @@
 #include "shell/app_startup.h"
 #include "shell/drop_down_selectors.h"
 #include "shell/file_open_queue.h"
+#include "shell/function_keys.h"
 #include "shell/general_prefs.h"
 #include "shell/menu_state.h"
+#include "shell/network_settings.h"
 #include "shell/palette_visibility.h"
 #include "shell/property_bar.h"
 #include "shell/splash.h"
@@ -94,7 +96,9 @@ bool start_palettes(AppInitState& state)
     palette_shutdown_hook();
     rebuild_palette_layout_menu();
     enable_last_effect_commands();
-    finish_function_keys_setup();
+    // The keys name commands of the menus, which exist from here on.
+    load_function_keys();
+    load_network_settings();
     return true;
 }
 

@@ -19,7 +19,7 @@ OktPattern shell_grey_pattern = kOktGrayPat;
 namespace {
 
 // The bar, left to right (menu 1 first).
-constexpr int16_t kBarMenus[] = {1, 186, 187, 174, 180, 175, 15, 167, 184, 185};
+constexpr int16_t kBarMenus[] = {1, 186, 187, 174, 180, 175, 15, 167, 184, 185, 188};
 constexpr int16_t kTitleDisabledMenus[] = {180, 167};
 constexpr int16_t kHierarchicalMenus[] = {200, 201, 192, 189, 168, 169, 170, 171, 172, 173, 139, 138, 140,
                                           137, 20,  161, 133, 23,  148, 134, 135, 24,  178, 17,  147, 18,
@@ -27,7 +27,7 @@ constexpr int16_t kHierarchicalMenus[] = {200, 201, 192, 189, 168, 169, 170, 171
                                           31,  32,  226, 227, 228, 53,  54,  55,  210, 209, 160, 9};
 constexpr int16_t kPopupMenus[] = {41, 44, 45, 46, 49, 42, 47, 208, 43, 52, 56};
 // Menus whose items are not commands of the dynamic table.
-constexpr int16_t kNotDynamicMenus[] = {1, 133, 43, 210, 209, 160, 9};
+constexpr int16_t kNotDynamicMenus[] = {1, 133, 43, 210, 209, 160, 9, 188};
 
 std::map<int16_t, OktMenuHandle>& popup_menus()
 {

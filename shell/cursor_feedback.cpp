@@ -26,6 +26,7 @@
 #include "shell/document_window.h"
 #include "shell/front_document.h"
 #include "shell/general_prefs.h"
+#include "shell/info_box.h"
 #include "shell/input_services.h"
 #include "shell/loop_services.h"
 #include "shell/main_event_loop.h"

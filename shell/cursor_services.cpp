@@ -23,8 +23,6 @@ bool watercolor_layer_is_wet(const FloaterRecord*)
     return false;
 }
 
-void set_info_point(OktPoint) {}
-
 bool brush_creator_handler_mouse_moved(BLEventHandler*, OktEventRecord*)
 {
     return false;

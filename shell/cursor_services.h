@@ -2,9 +2,8 @@
 // of features not built yet, under their final names.
 //
 // Each answers "nothing there": no pending transform has handles, no path
-// has handles under the mouse, no crop rectangle exists yet, no water-colour
-// layer is wet, and the info palette takes no point. User-interface thread
-// only.
+// has handles under the mouse, no crop rectangle exists yet and no
+// water-colour layer is wet. User-interface thread only.
 #pragma once
 #include <cstdint>
 
@@ -25,8 +24,6 @@ int16_t hit_test_path_handle(const OktEventRecord* event);
 OktRect crop_rectangle(DocumentRecord* document);
 // The water-colour layer's wet-paint state flag. Stand-in: dry.
 bool watercolor_layer_is_wet(const FloaterRecord* layer);
-// The point the info palette shows (image coordinates). Stand-in: nothing.
-void set_info_point(OktPoint point);
 class BLEventHandler;
 // The brush creator's handler takes a mouse move in its canvas first: true
 // when it took it. Stand-in: it takes none.

@@ -27,6 +27,7 @@
 #include "shell/loop_services.h"
 #include "shell/main_event_loop.h"
 #include "shell/menu_state.h"
+#include "shell/rulers.h"
 #include "shell/toolbox.h"
 #include "shell/view_navigation.h"
 #include "shell/window_object.h"
@@ -217,7 +218,7 @@ void outside_image_click(DocumentRecord* document, const OktRect& area, OktEvent
     const bool rulers = document->ruler_settings != nullptr && document->ruler_settings->shown;
     if (rulers && event->where.h < area.right && event->where.v < area.bottom) {
         if (net_painting_allowed())
-            rulers_mouse_down(event);
+            ruler_click(event);
         else
             alert_message(kNotAllowedMessage);
         update_menus();

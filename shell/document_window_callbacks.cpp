@@ -22,11 +22,13 @@
 #include "shell/document_window_internal.h"
 #include "shell/docwin_services.h"
 #include "shell/frontview_services.h"
+#include "shell/info_box.h"
 #include "shell/loop_services.h"
 #include "shell/main_event_loop.h"
 #include "shell/menu_state.h"
 #include "shell/monitors.h"
 #include "shell/render_services.h"
+#include "shell/rulers.h"
 #include "shell/toolbox.h"
 #include "shell/view_navigation.h"
 #include "shell/view_render.h"
@@ -60,7 +62,7 @@ void after_document_window_resize(OktWindowRecord* window, DocumentRecord* docum
     layout_document_window(window);
     update_rotation_display(true);
     update_scroll_bars(window);
-    refresh_info_palette();
+    info_refresh_for_tool();
     draw_document_window_chrome(window);
 }
 

@@ -40,9 +40,7 @@ bool docked_palette_rect(int16_t, OktRect*)
 {
     return false;
 }
-void refresh_rulers_and_guides(DocumentRecord*) {}
 void refresh_path_controls() {}
-void refresh_info_palette() {}
 void publish_crop_ratio_states() {}
 
 namespace {

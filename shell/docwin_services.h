@@ -62,9 +62,7 @@ void dry_wet_layer(DocumentRecord* document);
 bool output_preview_plugin_exists();
 // The docked palette in `slot` and its global rectangle: false when none.
 bool docked_palette_rect(int16_t slot, OktRect* rect);
-void refresh_rulers_and_guides(DocumentRecord* document);
 void refresh_path_controls();
-void refresh_info_palette();
 // The overlays after a view render: clone markers, tessellation, annotations,
 // path outlines and the path mask (none exist yet).
 void publish_crop_ratio_states();

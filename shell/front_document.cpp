@@ -19,8 +19,10 @@
 #include "shell/filecmds_services.h"
 #include "shell/front_view.h"
 #include "shell/frontview_services.h"
+#include "shell/info_box.h"
 #include "shell/loop_services.h"
 #include "shell/menu_state.h"
+#include "shell/rulers.h"
 #include "shell/toolbox.h"
 #include "shell/view_navigation.h"
 #include "shell/view_scale.h"
@@ -87,7 +89,7 @@ void set_front_document(DocumentRecord* document, OktWindowRecord* window)
     }
     publish_selection_rectangle(1);
     publish_selected_floaters_bounds(false);
-    refresh_info_palette();
+    info_refresh_for_tool();
 
     if (previous != nullptr && previous != document && still_open_with_window(previous)) {
         invalidate_whole_window(previous->window);
@@ -102,12 +104,22 @@ void set_front_document(DocumentRecord* document, OktWindowRecord* window)
     mark_marquee_erased();
 }
 
-void refresh_window_after_resize(DocumentRecord* document)
+void refresh_window_after_resize(DocumentRecord* document, int16_t old_height, int16_t old_width)
 {
     if (document == nullptr || document->window == nullptr)
         return;
+    if (old_height > 0 && old_width > 0) {
+        FixedPoint& origin = document->picture_origin;
+        origin.x = int32_t(int64_t(origin.x) * document->width / old_width);
+        origin.y = int32_t(int64_t(origin.y) * document->height / old_height);
+    }
     compute_scroll_extents(document);
-    layout_document_window(document->window);
+    if (full_screen_mode) {
+        set_view_scale(document->zoom, nullptr);
+    } else {
+        layout_document_window(document->window);
+        update_view_transform(document);
+    }
     update_scroll_bars(document->window);
     invalidate_whole_window(document->window);
     draw_document_window_chrome(document->window);

@@ -24,6 +24,8 @@ OktWindowRecord* front_document_window();
 void set_front_document(DocumentRecord* document, OktWindowRecord* window);
 
 // Brings the window's scroll bars, layout, view transform and chrome in line
-// with a document whose size was taken back or put forward; nothing for a
+// with a document whose size was taken back or put forward from old_height x
+// old_width: the picture point at the view's reference scales with the
+// picture, so the view keeps showing the same spot of it. Nothing for a
 // document without a window.
-void refresh_window_after_resize(DocumentRecord* document);
+void refresh_window_after_resize(DocumentRecord* document, int16_t old_height, int16_t old_width);

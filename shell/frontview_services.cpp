@@ -30,10 +30,6 @@ bool info_palette_visible()
 {
     return false;
 }
-bool perspective_grid_on()
-{
-    return false;
-}
 int16_t color_set_count()
 {
     return 0;

@@ -12,7 +12,6 @@
 #include <cstdint>
 
 #include "platform/okt_types.h"
-#include "shell/about_box.h" // the chrome's key picture button opens it too
 
 struct DocumentRecord;
 struct FloaterRecord;
@@ -36,7 +35,6 @@ bool clone_source_is_current_pattern();
 bool thumbnail_render_busy();
 // The window of the separately kept (Info) palette is visible.
 bool info_palette_visible();
-bool perspective_grid_on();
 int16_t color_set_count();
 
 // The movie frame stack a window shows: its file name (counted), current

@@ -17,6 +17,7 @@
 #include "shell/cursor_feedback.h"
 #include "shell/document_window.h"
 #include "shell/front_document.h"
+#include "shell/grid.h"
 #include "shell/render_services.h"
 #include "shell/view_navigation.h"
 
@@ -147,10 +148,9 @@ void scroll_view_by(OktWindowRecord* window, DocumentRecord* document, int32_t d
     document->picture_origin.y += move.y;
     // With a current floater or the perspective grid shown, drawing reaches
     // beyond the picture: the whole content moves.
-    const OktRect old_image =
-        document->current_floater || (grid_overlay.shown && grid_overlay.perspective_mode)
-            ? document->window_rect
-            : document->visible_rect;
+    const OktRect old_image = document->current_floater || (grid_shown && grid_perspective_mode)
+                                  ? document->window_rect
+                                  : document->visible_rect;
     recompute_view(document, 0);
     if (!window)
         return;

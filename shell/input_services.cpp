@@ -35,8 +35,6 @@ bool brush_creator_tracker_exists()
 }
 void track_current_variant() {}
 
-void rulers_mouse_down(OktEventRecord*) {}
-
 PerspectiveGridPoints& perspective_grid_points()
 {
     static PerspectiveGridPoints grid;

@@ -43,10 +43,7 @@ bool brush_creator_tracker_exists();
 // Adds the current variant to the tracker's list of recent variants.
 void track_current_variant();
 
-// ---- Rulers and the perspective grid
-
-// A click on a document window's ruler band.
-void rulers_mouse_down(OktEventRecord* event);
+// ---- The perspective grid
 
 // The perspective grid's points as its tool edits them, in image
 // coordinates.

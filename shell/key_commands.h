@@ -28,7 +28,3 @@ bool document_window_key_char(uint8_t character, bool not_brush_creator);
 
 // The cmd+shift+key shortcuts (`character` as typed, letters in either case).
 void shift_command_key(uint8_t character);
-
-// Runs the command the preferences name for function key `number` (1 to
-// 12), the shifted one when `shifted`.
-void run_function_key(int16_t number, bool shifted);

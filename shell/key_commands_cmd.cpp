@@ -1,5 +1,5 @@
-// shell/key_commands_cmd.cpp: the cmd+key and cmd+shift+key shortcuts, the
-// function keys, and the runner of routines bound by later parts of the
+// shell/key_commands_cmd.cpp: the cmd+key and cmd+shift+key shortcuts and
+// the runner of routines bound by later parts of the
 // program.
 #include <algorithm>
 #include <cctype>
@@ -34,8 +34,6 @@
 namespace {
 
 constexpr OktFixed kMaxViewScale = 16 << 16;
-// The command names the function keys run, F1 first.
-constexpr int16_t kFunctionKeyCommands = 412;
 // Asks whether tracing paper goes off: item 1 turns it off.
 constexpr int16_t kTracingPaperAlert = 81;
 
@@ -245,17 +243,4 @@ void shift_command_key(uint8_t character)
             run_key_routine(row.routine, row.name, row.value, document);
             return;
         }
-}
-
-void run_function_key(int16_t number, bool shifted)
-{
-    if (number < 1 || number > 12)
-        return;
-    uint8_t name[256] = {};
-    OktGetIndString(name, kFunctionKeyCommands, number);
-    if (name[0] == 0) {
-        report_not_available("This function key");
-        return;
-    }
-    dispatch_named_command(name, nullptr, 0, shifted ? kOktShiftKey : 0);
 }

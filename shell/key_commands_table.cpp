@@ -14,6 +14,7 @@
 #include "shell/alerts.h"
 #include "shell/delete_command.h"
 #include "shell/front_view_state.h"
+#include "shell/function_keys.h"
 #include "shell/key_commands.h"
 #include "shell/key_commands_internal.h"
 #include "shell/key_services.h"

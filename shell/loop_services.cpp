@@ -20,25 +20,17 @@ bool net_painting_allowed()
 }
 
 void poll_net_events() {}
+void poll_net_events_for_preview() {}
 void net_idle() {}
 
 uint8_t net_collaboration_state = 0;
 uint8_t net_chat_typing = 0;
 
-// ---- Clipboard, effect preview, selections and tools
+// ---- Clipboard, selections and tools
 
 void check_scrap_changed() {}
 
 uint32_t command_change_flags = 0;
-
-bool effect_preview_active()
-{
-    return false;
-}
-
-void effect_preview_invalidate() {}
-void effect_preview_drag(OktEventRecord*) {}
-void effect_preview_track_cursor(OktEventRecord*) {}
 
 int16_t crop_tool_idle(OktEventRecord*)
 {

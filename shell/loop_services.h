@@ -4,10 +4,9 @@
 // Each call here stands in for its subsystem's final name until that
 // subsystem exists, and does nothing observable or answers "nothing there":
 // no collaboration (painting always allowed, no queue, no chat typing), no
-// no clipboard exchange, no effect preview, no marquee or crop
-// animation, no live water-colour diffusion, no text layers, no colour-set
-// or frame-stack windows. The owners replace each one with the real routine
-// and delete it here. User-interface thread only.
+// clipboard exchange, no marquee or crop animation, no live water-colour
+// diffusion, no text layers, no colour-set or frame-stack windows. The owners replace each one with the real
+// routine and delete it here. User-interface thread only.
 #pragma once
 #include <cstdint>
 
@@ -34,19 +33,17 @@ void frame_stack_window_item_hit(WindowObject* object, int16_t item, OktEventRec
 
 bool net_painting_allowed(); // no session: true
 void poll_net_events();      // takes one event from the collaboration queue
+// The same while an effect preview tracks the cursor (no statistics refresh).
+void poll_net_events_for_preview();
 void net_idle();
 extern uint8_t net_collaboration_state; // a collaboration runs
 extern uint8_t net_chat_typing;         // a collaboration palette takes typed text: never yet
 
-// ---- Clipboard, effect preview, selections and tools
+// ---- Clipboard, selections and tools
 
 void check_scrap_changed(); // imports a changed system clipboard
 // The per-event change-flags word that colour and art-material commands set.
 extern uint32_t command_change_flags;
-bool effect_preview_active();
-void effect_preview_invalidate();
-void effect_preview_drag(OktEventRecord* event);
-void effect_preview_track_cursor(OktEventRecord* event);
 int16_t crop_tool_idle(OktEventRecord* event); // sleep ticks
 bool crop_record_active(const DocumentRecord* document);
 void draw_crop_rectangle();

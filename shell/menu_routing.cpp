@@ -12,6 +12,7 @@
 #include "shell/about_box.h"
 #include "shell/front_document.h"
 #include "shell/frontview_services.h"
+#include "shell/help_links.h"
 #include "shell/menu_state.h"
 #include "shell/view_scale.h"
 
@@ -77,6 +78,8 @@ void menu_command_router(uint32_t menu_key, uint16_t modifiers, CommandSourceCon
         dynamic_menu_run_item(slot, menu_key, modifiers, palette);
     else if (menu_id == kMenuProgram && item == kAboutItem)
         about_box(modifiers);
+    else if (menu_id == kHelpMenuId)
+        (void)handle_help_frame_command(help_menu_frame_command(item));
     else if (menu_id == kScriptsZoomMenuId)
         scripts_and_zoom_pick(item);
     else if (menu_id == kSavedStrokeMenuId)

@@ -3,6 +3,7 @@
 // while the state holds and the text shown otherwise.
 #include "shell/menu_texts.h"
 
+#include "shell/grid.h"
 #include "shell/palette_visibility.h"
 
 #include <iterator>
@@ -19,6 +20,7 @@
 #include "script/recording_control.h"
 #include "shell/front_document.h"
 #include "shell/frontview_services.h"
+#include "shell/rulers.h"
 
 namespace {
 
@@ -65,7 +67,7 @@ template <int16_t kElement> bool palette_visible()
 
 bool plain_grid_shown()
 {
-    return grid_shown() && !perspective_grid_on();
+    return (grid_shown != 0) && !perspective_grid_on();
 }
 
 bool color_set_small()
@@ -108,6 +110,8 @@ struct MenuTextRoutine {
 
 constexpr MenuTextRoutine kMenuTextRoutines[] = {
     {kMarqueeCommandIndex, marquee_menu_text},
+    {kRulersMenuTextIndex, rulers_menu_text},
+    {kGuidesMenuTextIndex, guides_menu_text},
 };
 
 // The link in place before ours answers the indexes this table does not hold.

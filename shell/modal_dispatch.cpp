@@ -15,6 +15,7 @@
 #include "shell/dialog_slider.h"
 #include "shell/document_input.h"
 #include "shell/document_window.h"
+#include "shell/effect_preview.h"
 #include "shell/loop_services.h"
 #include "shell/main_event_loop.h"
 #include "shell/menu_routing.h"

@@ -16,9 +16,4 @@ bool key_picture_present()
     return false;
 }
 
-void toggle_grid_display()
-{
-    report_not_available("The grid");
-}
 void refresh_color_controls(int16_t, int16_t) {}
-void draw_rulers(DocumentRecord*) {}

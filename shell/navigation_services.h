@@ -21,10 +21,5 @@ void mask_mode_popup(int16_t mode);
 // ---- chrome buttons
 // The chrome shows the key picture button (no 'PKEY' picture is shipped yet: false).
 bool key_picture_present();
-// Flips the grid overlay with its command states: the grid is not built yet
-// (the user is told).
-void toggle_grid_display();
 // Pushes the primary colour into the colour controls (no palettes yet: nothing).
 void refresh_color_controls(int16_t which, int16_t flags);
-// Draws the rulers' strips (no rulers yet: nothing).
-void draw_rulers(DocumentRecord* document);

@@ -11,8 +11,10 @@
 #include "script/command_dispatch.h"
 #include "shell/alerts.h"
 #include "shell/dialog_placement.h"
+#include "shell/function_keys.h"
 #include "shell/general_prefs.h"
 #include "shell/general_prefs_page.h"
+#include "shell/network_settings.h"
 #include "shell/prefs_options.h"
 #include "shell/settings_resources.h"
 #include "toolkit/system_services.h"
@@ -22,10 +24,12 @@ namespace {
 // The records the pages edit while the dialog is up; nothing reaches the
 // program's settings before OK.
 struct PreferenceRecords {
-    GeneralPageRecord general; // pages 1 and 8
-    BrushTracking tracking;    // page 2
-    int16_t undo_levels = 0;   // page 4
-    PrefsOptions options;      // page 9
+    GeneralPageRecord general;           // pages 1 and 8
+    BrushTracking tracking;              // page 2
+    FunctionKeyPageRecord function_keys; // page 3
+    int16_t undo_levels = 0;             // page 4
+    NetworkSettings network;             // page 6
+    PrefsOptions options;                // page 9
 };
 
 // One row a page: its command's name (for "not available"), its run, and how
@@ -70,6 +74,32 @@ void store_brush_tracking_page(PreferenceRecords& r)
     set_brush_tracking(&r.tracking);
 }
 
+int16_t run_function_keys_page(PreferenceRecords& r)
+{
+    return function_key_page(&r.function_keys);
+}
+void load_function_keys_page(PreferenceRecords& r)
+{
+    function_key_page_copy(&r.function_keys);
+}
+void store_function_keys_page(PreferenceRecords& r)
+{
+    (void)function_key_page_store(&r.function_keys);
+}
+
+int16_t run_network_page(PreferenceRecords& r)
+{
+    return network_settings_page(&r.network);
+}
+void load_network_page(PreferenceRecords& r)
+{
+    network_settings_copy(&r.network);
+}
+void store_network_page(PreferenceRecords& r)
+{
+    (void)network_settings_store(r.network);
+}
+
 int16_t run_undo_page(PreferenceRecords& r)
 {
     return prefs_page_undo(&r.undo_levels);
@@ -100,10 +130,10 @@ void store_options_page(PreferenceRecords& r)
 constexpr PreferencePage kPages[] = {
     {1, "General Prefs", run_general_page, load_general_page, store_general_page},
     {2, "Brush Tracking Prefs", run_brush_tracking_page, load_brush_tracking_page, store_brush_tracking_page},
-    {3, "Function Keys", nullptr, nullptr, nullptr},
+    {3, "Function Keys", run_function_keys_page, load_function_keys_page, store_function_keys_page},
     {4, "Undo Prefs", run_undo_page, load_undo_page, store_undo_page},
     {5, "Shapes Prefs", nullptr, nullptr, nullptr},
-    {6, "Internet Prefs", nullptr, nullptr, nullptr},
+    {6, "Internet Prefs", run_network_page, load_network_page, store_network_page},
     {7, "Save Prefs", nullptr, nullptr, nullptr},
     {8, "Windows Prefs", run_general_flags_page, nullptr, nullptr},
     {9, "Palettes Prefs", run_options_page, load_options_page, store_options_page},

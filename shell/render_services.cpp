@@ -53,10 +53,4 @@ const DisplayTables* display_tables()
 
 void render_shape_tile(FloaterRecord*, uint32_t*, const OktRect&, uint8_t) {}
 
-GridSettings screen_grid_settings;
-GridOverlayState grid_overlay;
-PerspectiveGrid perspective_grid;
-
 void draw_window_overlays(DocumentRecord*) {}
-
-void draw_guides(DocumentRecord*) {}

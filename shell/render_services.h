@@ -1,5 +1,5 @@
 // shell/render_services.h: what the view renderer needs from subsystems that
-// are not built yet (patterns, plug-in hosting, the grid overlay,
+// are not built yet (patterns, plug-in hosting,
 // colour correction, shapes, text, rulers and guides), each under its
 // final name with the smallest honest stand-in: plain stores that the owning
 // code will set, and calls that draw nothing and report nothing. Each goes
@@ -66,43 +66,7 @@ const DisplayTables* display_tables();
 // transform moved to the band; no shapes yet: nothing.
 void render_shape_tile(FloaterRecord* shape, uint32_t* band, const OktRect& band_rect, uint8_t stroke);
 
-// ---- Grid overlay ------------------------------------------------------------------------
-
-struct GridSettings {
-    float offset_x = 0.0f, offset_y = 0.0f;
-    float spacing_x = 12.0f, spacing_y = 12.0f;
-    float thickness = 1.0f;
-    uint32_t line_color = 0x008080FF;
-    uint32_t background_color = 0x00FFFFFF;
-    int16_t kind = 1; // 1 both ways, 2 vertical, 3 horizontal, 4 dots
-    int16_t units_x = 1, units_y = 1, units_thickness = 1;
-    uint8_t transparent = 0;
-};
-extern GridSettings screen_grid_settings;
-
-// The overlay's program-wide state: hidden, plain grid or perspective grid.
-struct GridOverlayState {
-    uint8_t shown = 0;
-    uint8_t perspective_mode = 0;
-    uint8_t snap = 1;
-};
-extern GridOverlayState grid_overlay;
-
-struct PerspectiveGrid {
-    OktPoint point_a{100, 400}; // (v, h), picture coordinates
-    OktPoint point_b{400, 100};
-    uint8_t show_horizontal = 1;
-    uint8_t show_vertical = 1;
-    int16_t spacing = 100;
-    uint32_t horizontal_color = 0x008080FF;
-    uint32_t vertical_color = 0x008000FF;
-    uint8_t reset_pending = 1; // the points are placed from the picture size at the next draw
-};
-extern PerspectiveGrid perspective_grid;
-
 // ---- Document window overlays, rulers and guides ------------------------------------------------
 
 // The window's overlays after a view render (none are built yet: nothing).
 void draw_window_overlays(DocumentRecord* document);
-// Draws the document's guides (rulers and guides are not built yet: nothing).
-void draw_guides(DocumentRecord* document);

@@ -43,8 +43,6 @@ void set_default_shape_attributes() {}
 
 void set_shape_defaults(const ShapeDefaults&) {}
 
-void init_function_keys_page() {}
-
 bool open_path_library(const char*)
 {
     return true;
@@ -88,8 +86,6 @@ bool read_color_set_file(const char*)
 {
     return true;
 }
-
-void finish_function_keys_setup() {}
 
 void init_net_session() {}
 

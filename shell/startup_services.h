@@ -39,7 +39,6 @@ bool init_path_tables();
 void build_magic_wand_tables();
 void set_default_shape_attributes();
 void set_shape_defaults(const ShapeDefaults& defaults);
-void init_function_keys_page();
 
 // ---- Start-up steps 17 to 24: the default libraries
 bool open_path_library(const char* name);
@@ -60,7 +59,6 @@ void scan_plugin_folder();
 void fill_plugin_menus();
 bool read_color_set_file(const char* name);
 void enable_last_effect_commands();
-void finish_function_keys_setup();
 void init_net_session();
 // Plug-ins the scan found, by kind: none.
 int16_t plugin_count_acquire();

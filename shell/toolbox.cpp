@@ -24,6 +24,8 @@
 #include "shell/docwin_services.h"
 #include "shell/filecmds_services.h"
 #include "shell/front_document.h"
+#include "shell/grid.h"
+#include "shell/info_box.h"
 #include "shell/input_services.h"
 #include "shell/loop_services.h"
 #include "shell/menu_state.h"

@@ -4,12 +4,6 @@
 
 #include "shell/alerts.h"
 
-void info_refresh_for_tool() {}
-
-void publish_perspective_grid_states() {}
-void show_perspective_grid() {}
-void hide_perspective_grid() {}
-
 void deselect_shape_points(DocumentRecord*) {}
 void shape_tool_palette_state(int16_t) {}
 void update_shape_palette(FloaterRecord*) {}

@@ -1,30 +1,16 @@
 // shell/toolbox_services.h: what switching tools asks of subsystems that are
-// not built yet, each under its owner's final name: the info palette, the
-// perspective grid, paths and shapes, text, the magic wand, the paint bucket
-// and the selection tools' options.
+// not built yet, each under its owner's final name: paths and shapes, text,
+// the magic wand, the paint bucket and the selection tools' options.
 //
-// Each does nothing observable: there is no info palette, grid overlay,
-// shape, path group or text tool to bring in line. The two a person asks for
-// by a double click (the paint bucket's options, the selection tools'
-// options) say that they are not available. The owners replace each one and
-// delete it here. User-interface thread only.
+// Each does nothing observable: there is no shape, path group or text tool
+// to bring in line. The two a person asks for by a double click (the paint bucket's options, the selection
+// tools' options) say that they are not available. The owners replace each one and delete it here.
+// User-interface thread only.
 #pragma once
 #include <cstdint>
 
 struct DocumentRecord;
 struct FloaterRecord;
-
-// ---- Info palette
-
-// Brings the Info palette's panels in line with the current tool.
-void info_refresh_for_tool();
-
-// ---- Perspective grid
-
-// Publishes the grid's settings to states 354, 353 and 387.
-void publish_perspective_grid_states();
-void show_perspective_grid();
-void hide_perspective_grid();
 
 // ---- Paths and shapes
 

@@ -12,11 +12,13 @@
 #include "raster/picture.h"
 #include "script/enable_rule_services.h"
 #include "script/state_binding.h"
+#include "shell/about_box.h"
 #include "shell/alerts.h"
 #include "shell/dialog_slider.h"
 #include "shell/document_window.h"
 #include "shell/front_document.h"
 #include "shell/frontview_services.h"
+#include "shell/grid.h"
 #include "shell/loop_services.h"
 #include "shell/menu_state.h"
 #include "shell/navigation_services.h"
@@ -72,7 +74,7 @@ bool nav_right_column_click(DocumentRecord* document, const OktRect& port, const
             toggle_tracing_paper();
         return true;
     case NavRightButton::Grid:
-        toggle_grid_display();
+        toggle_grid();
         return true;
     case NavRightButton::OutputPreview:
         nav_flip_output_preview(document);

@@ -8,6 +8,7 @@
 #include "shell/front_document.h"
 #include "shell/grabber.h"
 #include "shell/navigation_services.h"
+#include "shell/rulers.h"
 #include "shell/view_navigation.h"
 
 ScrollBarActionState scroll_bar_action_state;

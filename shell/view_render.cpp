@@ -21,6 +21,8 @@
 #include "shell/dialog_pixmaps.h"
 #include "shell/document_window.h"
 #include "shell/frontview_services.h"
+#include "shell/grid.h"
+#include "shell/guides.h"
 #include "shell/main_event_loop.h"
 #include "shell/render_services.h"
 #include "shell/toolbox.h"
@@ -119,7 +121,7 @@ bool whole_view_needed(DocumentRecord* document)
 // The window rectangle to draw, or an empty one.
 OktRect window_area(DocumentRecord* document, const OktRect* rect)
 {
-    if (grid_overlay.shown != 0 && grid_overlay.perspective_mode != 0 && perspective_tool_active != 0)
+    if (grid_shown != 0 && grid_perspective_mode != 0 && perspective_tool_active != 0)
         return document->window_rect;
     if (rect == nullptr)
         return document->visible_rect;
@@ -247,7 +249,7 @@ bool render_document_view(DocumentRecord* document, const OktRect* rect, OktRegi
                                             pending, clone_source_document());
             blend_tracing_paper(g_view_band_buffer, second, (band_rect.bottom - band_rect.top) * width);
         }
-        if (grid_overlay.shown != 0)
+        if (grid_shown != 0)
             draw_grid_into_band(document, g_view_band_buffer, band_rect);
         if (!interrupted)
             copy_band_to_window(document, band_rect, output_preview);

@@ -7,6 +7,7 @@
 #include "raster/picture.h"
 #include "raster/pixel_map_view.h"
 #include "raster/view_mapping.h"
+#include "shell/grid.h"
 #include "shell/render_services.h"
 #include "shell/toolbox.h"
 #include "shell/view_render.h"
@@ -71,19 +72,29 @@ class GridPen {
 void draw_plain_grid(GridPen& pen, const OktRect& area)
 {
     const GridSettings& grid = screen_grid_settings;
-    const float y0 =
-        std::floor((float(area.top) - grid.offset_y) / grid.spacing_y) * grid.spacing_y + grid.offset_y;
-    const float x0 =
-        std::floor((float(area.left) - grid.offset_x) / grid.spacing_x) * grid.spacing_x + grid.offset_x;
-    const bool horizontal = grid.kind == 1 || grid.kind == 3;
-    const bool vertical = grid.kind == 1 || grid.kind == 2;
+    // A spacing that is not a positive number draws no lines that way (the
+    // loops below would never end on it).
+    const auto usable = [](float spacing, float offset) {
+        return std::isfinite(spacing) && spacing > 0.0f && std::isfinite(offset);
+    };
+    const bool across = usable(grid.spacing_x, grid.offset_x);
+    const bool down = usable(grid.spacing_y, grid.offset_y);
+    const bool horizontal = (grid.kind == 1 || grid.kind == 3) && down;
+    const bool vertical = (grid.kind == 1 || grid.kind == 2) && across;
+    const float y0 = !down ? 0.0f
+                           : std::floor((float(area.top) - grid.offset_y) / grid.spacing_y) * grid.spacing_y +
+                                 grid.offset_y;
+    const float x0 = !across
+                         ? 0.0f
+                         : std::floor((float(area.left) - grid.offset_x) / grid.spacing_x) * grid.spacing_x +
+                               grid.offset_x;
     if (horizontal)
         for (float y = y0; y < float(area.bottom); y += grid.spacing_y)
             pen.segment(area.left, y, area.right, y);
     if (vertical)
         for (float x = x0; x < float(area.right); x += grid.spacing_x)
             pen.segment(x, area.top, x, area.bottom);
-    if (grid.kind == 4)
+    if (grid.kind == 4 && across && down)
         for (float y = y0; y < float(area.bottom); y += grid.spacing_y)
             for (float x = x0; x < float(area.right); x += grid.spacing_x)
                 pen.segment(x, y, x, y);
@@ -100,6 +111,10 @@ void draw_perspective_grid(GridPen& pen, DocumentRecord* document)
         grid.point_b = OktPoint{int16_t(3 * (height / 4)), int16_t(3 * (width / 4))};
     }
     const int32_t s = grid.spacing;
+    // A preset can hold any spacing; the depth steps below divide by it and
+    // by half the picture's width.
+    if (s <= 0 || width < 2)
+        return;
     const OktPoint a = grid.point_a;
     const OktPoint b = grid.point_b;
     const int32_t n = height / s;
@@ -168,7 +183,7 @@ void draw_perspective_grid(GridPen& pen, DocumentRecord* document)
 void draw_grid_into_band(DocumentRecord* document, uint32_t* band, const OktRect& band_rect)
 {
     GridPen pen(band, band_rect, document->transforms);
-    if (grid_overlay.perspective_mode != 0) {
+    if (grid_perspective_mode != 0) {
         draw_perspective_grid(pen, document);
         return;
     }

@@ -93,7 +93,7 @@ void draw_spans(const IntRect& bounds, const PixelMapView& target, float minor0,
     }
 
     const int32_t m0 = round_to_fixed(minor0), j0 = round_to_fixed(major0);
-    const int32_t m1 = round_to_fixed(minor1), j1 = round_to_fixed(major1);
+    const int32_t j1 = round_to_fixed(major1);
     const int32_t s = round_to_fixed(slope);
     const int32_t first = j0 >> 16;
     const int32_t end = int32_t((int64_t(j1) + 0xFFFF) >> 16);
@@ -104,8 +104,12 @@ void draw_spans(const IntRect& bounds, const PixelMapView& target, float minor0,
         return;
 
     const int32_t centre = m0 + int32_t((int64_t(start) * 65536 - j0) * s / 65536);
-    const int32_t box_lo = (std::min(centre, m1) - hw) >> 16;
-    const int32_t box_hi = int32_t((int64_t(std::max(centre, m1)) + hw + 0xFFFF) >> 16);
+    // The span's centre at the last line drawn, as the loop below steps to it:
+    // the rounded slope can carry it past the segment's own end over a long
+    // edge, so the box is taken from what is drawn, not from m1.
+    const int32_t centre_last = centre + int32_t(int64_t(stop - 1 - start) * s);
+    const int32_t box_lo = (std::min(centre, centre_last) - hw) >> 16;
+    const int32_t box_hi = int32_t((int64_t(std::max(centre, centre_last)) + hw + 0xFFFF) >> 16);
     const IntRect box = kSteep ? IntRect{box_lo, start, box_hi, stop} : IntRect{start, box_lo, stop, box_hi};
     if (box.IsDisjoint(bounds))
         return;

@@ -13,6 +13,10 @@ into resources/program/pictures/palettes/, where the palette sources name them.
   the pieces of a palette frame (a corner, a top and a side edge, and three
   title-strip pieces), flat greys.
 - widget_4.bmp: the thumb of the narrow slider, 13 x 7, a raised grey lozenge.
+- info_tl.bmp, info_br.bmp, info_hsv.bmp, info_rgb.bmp: the Info palette's
+  16 x 16 panel icons: a dashed rectangle with its top-left or bottom-right
+  corner marked, a ring of hues, and three overlapping red, green and blue
+  discs.
 
 The files are committed; run the script after editing it rather than editing
 the pictures.
@@ -278,6 +282,31 @@ def thumb():
     return c
 
 
+def info_corner(top_left):
+    c = Canvas(16, 16)
+    c.paint(frame(3.5, 3.5, 12.5, 12.5, 1.0, dashed=True), INK)
+    corner = [(1.5, 7.5), (1.5, 1.5), (7.5, 1.5)] if top_left else [(14.5, 8.5), (14.5, 14.5), (8.5, 14.5)]
+    c.paint(polyline(corner, 2.0), RED)
+    return c
+
+
+def info_hues():
+    c = Canvas(16, 16)
+    for k in range(12):
+        h = k / 12.0
+        r, g, b = (max(0.0, min(1.0, abs((h * 6 + o) % 6 - 3) - 1)) for o in (0, 4, 2))
+        c.paint(ring(8, 8, 5.5, 4.0, k * 30, k * 30 + 31), (round(r * 255), round(g * 255), round(b * 255)))
+    return c
+
+
+def info_channels():
+    c = Canvas(16, 16)
+    c.paint(disc(8, 5.5, 4.2), (220, 40, 40))
+    c.paint(disc(5.3, 10.2, 4.2), (40, 170, 60))
+    c.paint(disc(10.7, 10.2, 4.2), (50, 80, 220))
+    return c
+
+
 def main():
     OUT.mkdir(parents=True, exist_ok=True)
     pictures = {f"tool_{n:02d}.bmp": tool(n) for n in range(1, 26)}
@@ -290,6 +319,10 @@ def main():
     pictures["widget_piece_4.bmp"] = flat(6, 16, 224, 176)
     pictures["widget_piece_5.bmp"] = flat(8, 16, 224, 176)
     pictures["widget_piece_6.bmp"] = flat(6, 16, 224, 176)
+    pictures["info_tl.bmp"] = info_corner(True)
+    pictures["info_br.bmp"] = info_corner(False)
+    pictures["info_hsv.bmp"] = info_hues()
+    pictures["info_rgb.bmp"] = info_channels()
     for name, canvas in pictures.items():
         (OUT / name).write_bytes(canvas.bmp())
 

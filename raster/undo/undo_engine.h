@@ -21,6 +21,7 @@ struct LayerMaskRecord;
 struct MaskRecord;
 struct ScriptContext;
 struct ScriptToken;
+struct ShapeFloaterRecord;
 struct Session;
 enum ScriptOp : int16_t;
 struct UndoRecord;
@@ -91,6 +92,10 @@ bool undo_note_layer_attributes(FloaterRecord* floater);
 // Copies the document's current layer's path list and selection state into the newest record.
 bool undo_keep_paths(DocumentRecord* document);
 bool undo_note_type4(void* shape, int32_t dh, int32_t dv);
+// A shape-point entry: a copy of the shape's points with its flags, count,
+// bounds and extent, so that a step that changes the points (a resize) can
+// exchange them back. False without a record or memory.
+bool undo_note_shape_points(ShapeFloaterRecord* shape);
 bool undo_note_group(FloaterRecord* group);
 
 // What undo_note_layer_pixels keeps.

@@ -9,6 +9,7 @@
 #include "raster/picture.h"
 #include "raster/undo/undo_attributes_internal.h"
 #include "raster/undo/undo_record.h"
+#include "shapes/shape_floater_record.h"
 #include "shapes/shapes_services.h"
 
 namespace {
@@ -287,4 +288,28 @@ bool undo_note_layer_planes(FloaterRecord* layer, const OktRect& rect, uint8_t c
         return false;
     }
     return append(entry);
+}
+
+bool undo_note_shape_points(ShapeFloaterRecord* shape)
+{
+    UndoRecord* record = undo_newest_record();
+    if (shape == nullptr || record == nullptr)
+        return false;
+    auto* entry = new_block<UndoShapePointsEntry>();
+    if (entry == nullptr)
+        return false;
+    if (shape->points != nullptr) {
+        entry->points = shape->points;
+        if (OktHandToHand(&entry->points) != 0) {
+            OktDisposePtr(reinterpret_cast<char*>(entry));
+            return false;
+        }
+    }
+    entry->shape = shape;
+    entry->flags = shape->flags;
+    entry->point_count = shape->point_count;
+    entry->bounds = shape->bounds;
+    entry->extent = shape->extent;
+    list_insert_after(record->shape_entries.previous, &entry->link);
+    return true;
 }

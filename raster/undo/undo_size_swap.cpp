@@ -34,6 +34,16 @@ bool holds_nothing(const CircularList& head)
     return head.next == nullptr || head.next == &head;
 }
 
+// Grid records are exchanged whole, so each side's resident tiles are then
+// repointed at the record that now holds them: the live side belongs to
+// `live_owner`, the step's side to the document.
+void exchange_grids(TileGrid& live, void* live_owner, TileGrid& kept, DocumentRecord* document)
+{
+    std::swap(live, kept);
+    tile_grid_set_owner(&live, live_owner);
+    tile_grid_set_owner(&kept, document);
+}
+
 void swap_size_and_place(FloaterRecord& layer, UndoLayerEntry& entry)
 {
     std::swap(layer.height, entry.height);
@@ -45,14 +55,14 @@ void swap_size_and_place(FloaterRecord& layer, UndoLayerEntry& entry)
 
 // The layer's size and place with its colour plane, and the third and second
 // planes where either side has one: what both size kinds exchange per layer.
-void swap_size_and_planes(FloaterRecord& layer, UndoLayerEntry& entry)
+void swap_size_and_planes(FloaterRecord& layer, UndoLayerEntry& entry, DocumentRecord* document)
 {
     swap_size_and_place(layer, entry);
-    std::swap(layer.color_plane, entry.colour);
+    exchange_grids(layer.color_plane, &layer, entry.colour, document);
     if (layer.third_plane.valid || entry.third.valid)
-        std::swap(layer.third_plane, entry.third);
+        exchange_grids(layer.third_plane, &layer, entry.third, document);
     if (layer.second_plane.valid || entry.second.valid)
-        std::swap(layer.second_plane, entry.second);
+        exchange_grids(layer.second_plane, &layer, entry.second, document);
 }
 
 // A layer mask entry of the entry's layer also exchanges the mask's place:
@@ -73,36 +83,36 @@ void swap_layer_mask_position(UndoLayerEntry& entry)
     discard_floater_rendering(layer);
 }
 
-void canvas_size_entry(UndoLayerEntry& entry)
+void canvas_size_entry(DocumentRecord* document, UndoLayerEntry& entry)
 {
     entry.dh = int16_t(-entry.dh);
     entry.dv = int16_t(-entry.dv);
     if (entry.mask != nullptr) {
-        std::swap(*mask_record_plane(entry.mask), entry.colour);
+        exchange_grids(*mask_record_plane(entry.mask), entry.mask, entry.colour, document);
         return;
     }
     FloaterRecord* layer = entry.layer;
     if (layer == nullptr)
         return;
-    swap_size_and_planes(*layer, entry);
+    swap_size_and_planes(*layer, entry, document);
     if (TileGrid* rendered = plugin_kept_rendered_plane(layer))
-        std::swap(*rendered, entry.rendered);
+        exchange_grids(*rendered, layer->rendered_copy, entry.rendered, document);
     extend_floater_planes(layer, entry.dh, entry.dv, entry.extend_flag);
 }
 
 void resize_entry(UndoRecord& record, UndoLayerEntry& entry)
 {
     if (entry.mask != nullptr) {
-        std::swap(*mask_record_plane(entry.mask), entry.colour);
+        exchange_grids(*mask_record_plane(entry.mask), entry.mask, entry.colour, record.document);
         swap_layer_mask_position(entry);
         return;
     }
     FloaterRecord* layer = entry.layer;
     if (layer == nullptr)
         return;
-    swap_size_and_planes(*layer, entry);
+    swap_size_and_planes(*layer, entry, record.document);
     if (layer->fourth_plane.valid || entry.fourth.valid)
-        std::swap(layer->fourth_plane, entry.fourth);
+        exchange_grids(layer->fourth_plane, layer, entry.fourth, record.document);
     swap_list_members(layer->annotations, entry.annotations);
     const bool canvas = layer == record.document;
     if (canvas) {
@@ -156,7 +166,8 @@ void swap_list_members(CircularList& a, CircularList& b)
 
 UndoSwapResult undo_swap_canvas_size(UndoRecord& record)
 {
-    for_each_entry<UndoLayerEntry>(record.layer_entries, canvas_size_entry);
+    for_each_entry<UndoLayerEntry>(record.layer_entries,
+                                   [&](UndoLayerEntry& entry) { canvas_size_entry(record.document, entry); });
     if (DocumentRecord* front = g_front_document) {
         if (document_has_pixel_selection(front))
             update_selection_marquee(nullptr);
@@ -170,14 +181,21 @@ UndoSwapResult undo_swap_resize(UndoRecord& record)
 {
     if (record.document == nullptr)
         return kUndoSwapNotAvailable;
-    for_each_entry<UndoLayerEntry>(record.layer_entries,
-                                   [&](UndoLayerEntry& entry) { resize_entry(record, entry); });
+    // The canvas's entry holds the other side's size once exchanged.
+    int16_t other_height = 0, other_width = 0;
+    for_each_entry<UndoLayerEntry>(record.layer_entries, [&](UndoLayerEntry& entry) {
+        resize_entry(record, entry);
+        if (entry.layer == record.document && entry.mask == nullptr) {
+            other_height = entry.height;
+            other_width = entry.width;
+        }
+    });
     for_each_entry<UndoShapePointsEntry>(record.shape_entries, swap_shape_points);
     recompute_top_groups(*record.document);
     const float live = record.document->resolution;
     record.document->resolution = float(record.saved_resolution);
     record.saved_resolution = live;
     rebuild_channel_list();
-    refresh_window_after_resize(record.document);
+    refresh_window_after_resize(record.document, other_height, other_width);
     return kUndoSwapDone;
 }

@@ -129,20 +129,22 @@ class DialogScreenTest : public program_test::ProgramTest {
         return at;
     }
 
-    // Whether `text` drawn in black on white with the pen at `pen` (global
-    // to the frame), in the dialogs' font, shows exactly those pixels in the
-    // shot, from `pad` pixels left of the pen to as far right of its end.
-    static bool shows_exactly(const Shot& s, const std::string& text, OktPoint pen, int pad = 2)
+    // Whether `text` drawn in black on white (or `paper`) with the pen at
+    // `pen` (global to the frame), in the dialogs' font (or `look`'s), shows
+    // exactly those pixels in the shot, from `pad` pixels left of the pen to
+    // as far right of its end.
+    static bool shows_exactly(const Shot& s, const std::string& text, OktPoint pen, int pad = 2,
+                              const dialog_checks::Look& look = {},
+                              const OktRGBColor& paper = OktRGBColor{0xFFFF, 0xFFFF, 0xFFFF})
     {
-        const dialog_checks::Measuring measuring;
+        const dialog_checks::Measuring measuring(look);
         OktFontInfo font{};
         OktGetFontInfo(&font);
-        const int16_t width = dialog_checks::text_width(text);
+        const int16_t width = dialog_checks::text_width(text, look);
         const OktRect area{int16_t(pen.v - font.ascent), int16_t(pen.h - pad), int16_t(pen.v + font.descent),
                            int16_t(pen.h + width + pad)};
         // Drawn where the shot has it, on the test's screen.
-        const OktRGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
-        OktRGBBackColor(&white);
+        OktRGBBackColor(&paper);
         OktEraseRect(&area);
         std::vector<uint8_t> counted(1, uint8_t(text.size()));
         counted.insert(counted.end(), text.begin(), text.end());

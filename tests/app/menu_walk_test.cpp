@@ -29,20 +29,28 @@
 //   still be undone) and nothing the user sees changes, so they may answer
 //   with nothing.
 // - The flips mirror the plain paper onto itself, so they may answer with
-//   nothing.
+//   nothing; so may the perspective grid's settings where no perspective
+//   grid shows (see kPerspectiveSettings). Showing the perspective grid
+//   makes its tool current: the brush is taken back with v before Record
+//   Stroke.
+// - The Help menu's items hand an address to the desktop's opener, which
+//   the test stands in for (tests/app/fake_opener.h): each must start it
+//   once with one argument.
 // - The private settings hold no recent documents, so the File menu has no
 //   Open Recent items; the items the program appends while it runs (the open
 //   documents of the Window and Clone Source menus) are not in the resources
 //   and are not walked, nor are menus the resources leave empty (plug-ins).
+#include "tests/app/fake_opener.h"
 #include "tests/app/menu_fixture.h"
 
 namespace menu_walk {
 namespace {
 
 // The menus of the bar, left to right, as start-up inserts them.
-constexpr int16_t kBarMenus[] = {1, 186, 187, 174, 180, 175, 15, 167, 184, 185};
+constexpr int16_t kBarMenus[] = {1, 186, 187, 174, 180, 175, 15, 167, 184, 185, 188};
 constexpr int16_t kFileMenu = 186;
 constexpr int16_t kViewMenu = 175;
+constexpr int16_t kHelpMenu = 188;
 
 // The commands the walk treats on purpose (see the top of the file).
 const std::string kQuit = "Quit";
@@ -58,6 +66,14 @@ const std::set<std::string> kStackingMoves = {"Move Floater To Front", "Move Flo
                                               "Move Floater Back One Layer", "Move Floater To Back"};
 // A flip mirrors the plain paper onto itself: nothing the user sees changes.
 const std::set<std::string> kFlips = {"Flip Horizontal", "Flip Vertical"};
+// The perspective grid's settings show only on the perspective grid: with no
+// document there is none, and Reset Grid Position comes before Show
+// Perspective Grid, while the plain grid (whose lines always start at the
+// picture's corner) is shown.
+const std::set<std::string> kPerspectiveSettings = {"Reset Grid Position", "Toggle Show Vertical Grid",
+                                                    "Toggle Show Horizontal Grid", "Reset Perspective Grid"};
+const std::string kResetGridPosition = "Reset Grid Position";
+
 const std::set<std::string> kViewResets = {"Zoom To Fit Screen", "Zoom Actual Pixels", "Reset Zoom",
                                            "Center Image", "Reset Rotate"};
 
@@ -70,7 +86,7 @@ struct MenuPath {
     std::string name; // "File > Preferences"
 };
 
-enum class Outcome { kDisabled, kWindow, kPicture, kMenus, kSilent, kUnreachable };
+enum class Outcome { kDisabled, kWindow, kPicture, kMenus, kOpened, kSilent, kUnreachable };
 
 const char* outcome_name(Outcome outcome)
 {
@@ -83,6 +99,8 @@ const char* outcome_name(Outcome outcome)
         return "picture";
     case Outcome::kMenus:
         return "menus";
+    case Outcome::kOpened:
+        return "opened";
     case Outcome::kSilent:
         return "SILENT";
     case Outcome::kUnreachable:
@@ -120,7 +138,7 @@ class MenuWalk : public MenuScreenTest {
     void start_program()
     {
         log_ = home_.path() + "/walk.log";
-        pid_ = start({}, home_.path(), log_);
+        pid_ = start_with(opener_.on_path(child_environment()), {}, home_.path(), log_);
         frame_ = wait_for_ready_frame(30);
         ASSERT_NE(frame_, 0u) << read_text(log_);
         titles_ = menu_titles(frame_);
@@ -470,6 +488,10 @@ class MenuWalk : public MenuScreenTest {
                     continue;
                 Outcome outcome = Outcome::kDisabled;
                 if (std::find(enabled.begin(), enabled.end(), i) != enabled.end()) {
+                    if (item.command == kRecordStroke) {
+                        key(frame_, XK_v);
+                        state_ = settled();
+                    }
                     if (kViewResets.count(item.command))
                         move_view_away();
                     if (item.command == kRedraw)
@@ -480,17 +502,24 @@ class MenuWalk : public MenuScreenTest {
                     }
                     if (item.command == kRecordStroke && outcome == Outcome::kSilent)
                         outcome = stroke_changes(path);
+                    if (path.id == kHelpMenu && outcome == Outcome::kSilent && opener_.wait_for(++opened_))
+                        outcome = Outcome::kOpened;
                 }
                 ++counts[outcome];
                 const std::string name = path.name + " > " + readable(item.label);
                 if (outcome != Outcome::kDisabled)
                     std::printf("%s: %s: %s\n", pass, name.c_str(), outcome_name(outcome));
-                if (!kStackingMoves.count(item.command) && !kFlips.count(item.command)) {
+                const bool grid_unseen =
+                    kPerspectiveSettings.count(item.command) &&
+                    (std::string(pass) == "no document" || item.command == kResetGridPosition);
+                if (!kStackingMoves.count(item.command) && !kFlips.count(item.command) && !grid_unseen) {
                     EXPECT_NE(outcome, Outcome::kSilent) << pass << ": " << name << " does nothing";
                 }
                 EXPECT_NE(outcome, Outcome::kUnreachable) << pass << ": " << name << " cannot be chosen";
             }
         }
+        for (const std::string& address : opener_.single_arguments())
+            EXPECT_FALSE(address.empty()) << pass << ": the opener takes one argument";
         std::printf("%s: %.0f ms:", pass, milliseconds_since(started));
         for (const auto& [outcome, count] : counts)
             std::printf(" %s %d", outcome_name(outcome), count);
@@ -530,6 +559,8 @@ class MenuWalk : public MenuScreenTest {
     }
 
     std::map<int16_t, SourceMenu> menus_;
+    program_test::FakeOpener opener_{home_.path()};
+    size_t opened_ = 0; // the opener's starts the Help menu asked for
     std::string log_;
     pid_t pid_ = -1;
     Window frame_ = 0;

@@ -142,37 +142,6 @@ TEST(DocChunks, WrapIsSixLittleEndianWords)
     EXPECT_EQ(WrapSettings{}.values[0], 1); // the defaults a file without 'WRAP' gets
 }
 
-struct GuideOrderCase {
-    const char* name;
-    size_t count;
-    Bytes first_entry; // the bytes of entry 0
-};
-
-TEST(DocChunks, FirstGuideIsBigEndianOnlyWhenTheCountIsOdd)
-{
-    const GuideOrderCase cases[] = {
-        {"one guide", 1, {1, 0, 0x12, 0, 0, 0, 0, 0, 5, 9}},
-        {"two guides", 2, {1, 0, 0, 0x12, 0, 5, 0, 0, 0, 9}},
-        {"three guides", 3, {1, 0, 0x12, 0, 0, 0, 0, 0, 5, 9}},
-    };
-    for (const GuideOrderCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<GuideEntry> guides(c.count, GuideEntry{0, 0x00120000, 5, 2});
-        guides[0] = GuideEntry{1, 0x00120000, 5, 9};
-        const Bytes out = encode_guides_chunk(guides);
-        ASSERT_EQ(out.size(), c.count * kGuideEntrySize);
-        EXPECT_EQ(Bytes(out.begin(), out.begin() + 10), c.first_entry);
-        if (c.count > 1) { // every later entry is little-endian
-            EXPECT_EQ(Bytes(out.begin() + 10, out.begin() + 20), (Bytes{0, 0, 0, 0x12, 0, 5, 0, 0, 0, 2}));
-        }
-        const std::vector<GuideEntry> back = decode_guides_chunk(out);
-        ASSERT_EQ(back.size(), c.count);
-        EXPECT_EQ(back[0].position, 0x00120000u);
-        EXPECT_EQ(back[0].value, 5u);
-        EXPECT_EQ(back[0].flag, 9);
-    }
-}
-
 TEST(DocChunks, NoteLengthIsBoundedByThePayload)
 {
     uint8_t note[256];

@@ -9,6 +9,7 @@
 #include "layers/mask_records.h"
 #include "raster/text_services.h"
 #include "shapes/shapes_services.h"
+#include "shell/guides.h"
 #include "tests/fileio/document_file_fixture.h"
 
 namespace {
@@ -180,9 +181,11 @@ TEST_P(DocWriterTest, EveryFloaterKindRoundTripsByteForByte)
     add_user_mask(document, 40, 50, 0, "Inverted");
     DocioExtras* extras = docio_extras(document);
     ASSERT_TRUE(set_floater_link_text(document, reinterpret_cast<const uint8_t*>("note"), 4));
-    extras->guides = {GuideEntry{1, 0x50000, 1, 0}, GuideEntry{0, 0x70000, 2, 1},
-                      GuideEntry{0, 0x90000, 3, 0}};
-    extras->kept.push_back(kept(chunk_code("RULR"), 0, std::vector<uint8_t>(14, 7)));
+    ASSERT_NE(add_guide(document, 0x50000, true), nullptr);
+    ASSERT_NE(add_guide(document, 0x70000, false), nullptr);
+    add_guide(document, 0x90000, false)->locked = 1;
+    document->ruler_settings->unit = 3;
+    document->ruler_settings->origin_x = 0x00012345;
     extras->kept.push_back(kept(chunk_code("ZZZZ"), 3, {1, 2, 3, 4, 5}, "odd"));
     // An older file's paths, which this build can neither show nor convert.
     const std::vector<uint8_t> paths = {'Q', 'W', 'K', 'T', 0, 0, 0, 2, 0, 0, 0, 9, 0, 0, 0, 1};
@@ -306,7 +309,10 @@ TEST_P(DocWriterTest, EveryFloaterKindRoundTripsByteForByte)
     ASSERT_TRUE(tile_grid_get_byte_row(&back_masks[1]->mask_pixels, 7, 0, 50, values.data(), 0));
     EXPECT_EQ(values[9], uint8_t(9 * 13 + 7 * 5)); // inverted in the file, turned back on reading
     EXPECT_EQ(back->paper_color, 0x00F0E0D0u);
-    EXPECT_EQ(back_extras->guides.size(), 3u);
+    EXPECT_EQ(list_count(&back->guides->vertical), 1);
+    EXPECT_EQ(list_count(&back->guides->horizontal), 2);
+    EXPECT_EQ(back->ruler_settings->unit, 3);
+    EXPECT_EQ(back->ruler_settings->origin_x, 0x00012345);
     ASSERT_NE(back_extras->find(chunk_code("ZZZZ"), 3), nullptr);
     ASSERT_NE(back_extras->find(chunk_code("QWKT"), 0), nullptr);
     EXPECT_EQ(back_extras->find(chunk_code("QWKT"), 0)->data, paths);

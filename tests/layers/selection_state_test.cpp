@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "raster/selection_services.h"
-#include "script/state_services.h"
+#include "shell/info_box.h"
 #include "tests/layers/selection_fixture.h"
 #include "tests/support/property_bar_scope.h"
 
@@ -177,8 +177,8 @@ TEST_F(SelectionTest, DeselectDropsTheSelectionAndKeepsItsShape)
     EXPECT_EQ(canvas_at(7, 7), 0x40ABCDEFu);
     EXPECT_EQ(recorded(), (std::vector<RecordedHeader>{{kDeselectToken, kDeselectAuxSelection}}));
     // The rectangle stays published, since the selection is still rectangular by its bytes.
-    EXPECT_EQ(info_rect_top_left(), (OktPoint{1, 2}));
-    EXPECT_EQ(info_rect_bottom_right(), (OktPoint{3, 4}));
+    EXPECT_EQ(get_info_rect().top_left, (OktPoint{1, 2}));
+    EXPECT_EQ(get_info_rect().bottom_right, (OktPoint{3, 4}));
 }
 
 TEST_F(SelectionTest, DeselectWithoutSelectionDoesNothing)
@@ -219,14 +219,14 @@ TEST_F(SelectionTest, PublishedRectangleFollowsTheKind)
     document_->has_selection = 1;
     document_->rect_selection = 1;
     publish_selection_rectangle(0);
-    EXPECT_EQ(info_rect_top_left(), (OktPoint{5, 6}));
-    EXPECT_EQ(info_rect_bottom_right(), (OktPoint{7, 8}));
+    EXPECT_EQ(get_info_rect().top_left, (OktPoint{5, 6}));
+    EXPECT_EQ(get_info_rect().bottom_right, (OktPoint{7, 8}));
 
     document_->rect_selection = 0;
     document_->marquee_traced = 1; // kind 0: an empty pair
     publish_selection_rectangle(0);
-    EXPECT_EQ(info_rect_top_left(), (OktPoint{0, 0}));
-    EXPECT_EQ(info_rect_bottom_right(), (OktPoint{0, 0}));
+    EXPECT_EQ(get_info_rect().top_left, (OktPoint{0, 0}));
+    EXPECT_EQ(get_info_rect().bottom_right, (OktPoint{0, 0}));
 }
 
 struct ToolCase {

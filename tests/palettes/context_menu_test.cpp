@@ -15,6 +15,7 @@
 #include "platform/okt_menus.h"
 #include "platform/okt_resources.h"
 #include "shell/alerts.h"
+#include "shell/grid.h"
 #include "shell/render_services.h"
 #include "tests/script/dispatch_recorder.h"
 #include "tests/shell/localized_library_fixture.h"
@@ -239,7 +240,7 @@ TEST_F(ContextMenuResources, BuildMenuSetsStatesAndTexts)
 // is hidden or plain, hide while the perspective grid shows.
 TEST_F(ContextMenuResources, PerspectiveGridItemFollowsTheGrid)
 {
-    const GridOverlayState saved = grid_overlay;
+    const uint8_t saved_shown = grid_shown, saved_mode = grid_perspective_mode;
     struct Case {
         uint8_t shown, perspective;
         const char* text;
@@ -248,8 +249,8 @@ TEST_F(ContextMenuResources, PerspectiveGridItemFollowsTheGrid)
         {0, 0, "Show Perspective Grid"}, {1, 0, "Show Perspective Grid"}, {1, 1, "Hide Perspective Grid"}};
     OktEventRecord event{};
     for (const Case& c : cases) {
-        grid_overlay.shown = c.shown;
-        grid_overlay.perspective_mode = c.perspective;
+        grid_shown = c.shown;
+        grid_perspective_mode = c.perspective;
         CPerspectiveGridContextMenu object;
         OktMenuHandle menu = object.BuildMenu(&event);
         ASSERT_NE(menu, nullptr);
@@ -257,7 +258,8 @@ TEST_F(ContextMenuResources, PerspectiveGridItemFollowsTheGrid)
         OktDeleteMenu(object.MenuId());
         OktDisposeMenu(menu);
     }
-    grid_overlay = saved;
+    grid_shown = saved_shown;
+    grid_perspective_mode = saved_mode;
 }
 
 // Without the menu's resource the user hears message 632 and nothing runs.

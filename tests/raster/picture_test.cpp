@@ -13,6 +13,7 @@
 #include "raster/tile_rows.h"
 #include "shell/alerts.h"
 #include "shell/front_document.h"
+#include "shell/guides.h"
 #include "shell/toolbox.h"
 #include "tests/raster/tile_store_fixture.h"
 
@@ -114,11 +115,26 @@ TEST_F(PictureTest, NewDocumentDefaults)
     EXPECT_EQ(doc->file_parent, 77);
     EXPECT_EQ(doc->resolution, 72.0f);
     ASSERT_NE(doc->ruler_settings, nullptr);
-    EXPECT_EQ(doc->ruler_settings->units, 2);
+    EXPECT_EQ(doc->ruler_settings->unit, 2);
     ASSERT_NE(doc->guides, nullptr);
     EXPECT_TRUE(list_is_empty(&doc->guides->horizontal));
     EXPECT_TRUE(list_is_empty(&doc->undo_list));
     picture_release(doc);
+}
+
+TEST_F(PictureTest, ReleasingADocumentFreesItsGuidesAndNote)
+{
+    const int64_t live = OktLiveBytes();
+    DocumentRecord* doc = picture_new_default(40, 60, nullptr, 0xFFFFFF, 0);
+    ASSERT_NE(doc, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(add_guide(doc, i << 16, true), nullptr);
+        ASSERT_NE(add_guide(doc, i << 16, false), nullptr);
+    }
+    doc->link_text = reinterpret_cast<uint8_t*>(OktNewPtrClear(256));
+    ASSERT_NE(doc->link_text, nullptr);
+    picture_release(doc);
+    EXPECT_EQ(OktLiveBytes(), live);
 }
 
 TEST_F(PictureTest, NewImageLayer)

@@ -17,6 +17,7 @@
 #include "script/dynamic_menu.h"
 #include "script/enable_rule_selection.h"
 #include "script/enable_rule_services.h"
+#include "shell/grid.h"
 #include "shell/modal_level.h"
 #include "tests/layers/floater_tree_fixture.h"
 #include "tests/script/dispatch_recorder.h"
@@ -318,7 +319,7 @@ TEST_F(InlineRows, GridRows)
     // Grid Options redraws the grid only when confirmed with the grid shown.
     EXPECT_EQ(dispatch("Grid Options"), (Calls{"grid_options_dialog(1)", "update_menus"}));
     EXPECT_EQ(g_front_invalidations, 1);
-    enable_rule_stand_ins().grid_shown = true;
+    grid_shown = 1;
     g_answers["grid_options_dialog"] = false;
     dispatch("Grid Options");
     EXPECT_EQ(g_front_invalidations, 1);

@@ -8,6 +8,7 @@
 #include "script/command_enable_rules.h"
 #include "script/command_names.h"
 #include "script/enable_rule_services.h"
+#include "shell/info_box.h"
 #include "tests/layers/floater_tree_fixture.h"
 
 namespace {
@@ -306,9 +307,10 @@ TEST_F(EnableRulesTest, ModuleSettingsAndCheckMarks)
     s.color_layout_bits = 0x40;
     EXPECT_FALSE(command_checked("Standard Colors"));
     EXPECT_TRUE(command_checked("RGB Colors"));
-    s.info_mode = 2;
+    set_info_mode(kInfoModeHex);
     EXPECT_TRUE(command_checked("Info Hex"));
     EXPECT_FALSE(command_checked("Info Actual"));
+    reset_info_box();
     expect_rules({{59, 2}, {72, 0}, {75, 0}});
     s.use_clone_color = true;
     current_variant.dab_type = 4;

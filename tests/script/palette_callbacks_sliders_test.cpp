@@ -15,6 +15,7 @@
 #include "palettes/slider_object.h"
 #include "script/command_names.h"
 #include "script/state_binding.h"
+#include "shell/grid.h"
 #include "shell/view_navigation.h"
 #include "tests/support/temp_folder.h"
 
@@ -92,11 +93,11 @@ TEST(SliderAttach, TheOtherSubsystemsVariables)
         {"Set Paper Brightness", &current_paper().brightness},
         {"Set Paper Contrast", &current_paper().contrast},
         {"Set Rotation Angle", &rotation_state_value},
+        {"Perspective Grid Spacing", &perspective_spacing_fixed},
         // Not built yet: the control keeps its own variable.
         {"Set Bucket Tolerance", nullptr},
         {"Set Text Point Size", nullptr},
         {"Set Mixer Brush Size", nullptr},
-        {"Perspective Grid Spacing", nullptr},
     };
     for (const Case& c : cases) {
         const Counted name(c.command);

@@ -38,9 +38,10 @@ namespace {
 // generate_selection, feather_mask, feather_selection, super_soften,
 // clear_the_mask, invert_the_mask, shift_pattern: 8), saving and loading
 // the selection's three, and cloning's (set_clone_source, the four clone
-// values and the four clone point tokens: 9).
+// values and the four clone point tokens: 9), resize_image and
+// color_overlay (2), and the grid's grid_paper.
 constexpr int kStartupKeywords =
-    37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 2 + 11 + 16 + 8 + 8 + 6 + 9 + 8 + 3 + 9;
+    37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 2 + 11 + 16 + 8 + 8 + 6 + 9 + 8 + 3 + 9 + 2 + 1;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {
@@ -104,16 +105,18 @@ TEST_F(ScriptRegistry, StartUpRegistersUndoAndRedoWithTheirKeywords)
     const ScriptTokenEntry* capture = script_token_entry(124);
     EXPECT_EQ(capture->handler, &script_capture_brush);
     EXPECT_EQ(capture->registration_flags, 0x000A);
-    // The keywords come in the vocabulary's order: the variant and the colour
-    // keywords first, undo and redo after the header tokens, side by side in
-    // the pool.
+    // The keywords come in the vocabulary's order: the variant, the colour
+    // overlay and the colour keywords first, undo and redo after the header
+    // tokens, side by side in the pool.
     ASSERT_EQ(script_keyword_count(), kStartupKeywords);
     EXPECT_STREQ(script_keyword_name(0), "variant");
     EXPECT_EQ(script_keyword(0).name_offset, 0);
-    EXPECT_STREQ(script_keyword_name(1), "color");
+    EXPECT_STREQ(script_keyword_name(1), "color_overlay");
     EXPECT_EQ(script_keyword(1).name_offset, 8);
-    EXPECT_STREQ(script_keyword_name(2), "background_color");
-    EXPECT_EQ(script_keyword(2).name_offset, 14);
+    EXPECT_STREQ(script_keyword_name(2), "color");
+    EXPECT_EQ(script_keyword(2).name_offset, 22);
+    EXPECT_STREQ(script_keyword_name(3), "background_color");
+    EXPECT_EQ(script_keyword(3).name_offset, 28);
     int undo_index = -1;
     for (int k = 0; k < script_keyword_count(); ++k)
         if (std::strcmp(script_keyword_name(k), "undo") == 0)

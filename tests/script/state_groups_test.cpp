@@ -11,7 +11,7 @@
 
 #include "mosaic/clone_mapping.h"
 #include "script/state_binding.h"
-#include "script/state_services.h"
+#include "shell/info_box.h"
 #include "shell/toolbox.h"
 #include "tests/script/state_binding_fakes.h"
 
@@ -130,12 +130,12 @@ TEST_P(InfoReadouts, StoreTheRectangleAndRedrawOnlyForTheirTools)
     c.show(OktPoint{10, 20}, OktPoint{30, 40}, true);
     if (c.shown) {
         EXPECT_EQ(log_, each({361, 362, 363, 364}, "redraw now"));
-        EXPECT_EQ(info_rect_top_left(), (OktPoint{10, 20}));
-        EXPECT_EQ(info_rect_bottom_right(), (OktPoint{30, 40}));
+        EXPECT_EQ(get_info_rect().top_left, (OktPoint{10, 20}));
+        EXPECT_EQ(get_info_rect().bottom_right, (OktPoint{30, 40}));
     } else {
         EXPECT_TRUE(log_.empty());
-        EXPECT_EQ(info_rect_top_left(), (OktPoint{0, 0}));
-        EXPECT_EQ(info_rect_bottom_right(), (OktPoint{0, 0}));
+        EXPECT_EQ(get_info_rect().top_left, (OktPoint{0, 0}));
+        EXPECT_EQ(get_info_rect().bottom_right, (OktPoint{0, 0}));
     }
 }
 

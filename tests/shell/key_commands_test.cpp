@@ -26,6 +26,7 @@
 #include "shell/alerts.h"
 #include "shell/app_startup.h"
 #include "shell/document_window.h"
+#include "shell/function_keys.h"
 #include "shell/general_prefs.h"
 #include "shell/input_services.h"
 #include "shell/render_services.h"
@@ -38,6 +39,7 @@
 #include "tests/support/silent_alerts.h"
 #include "toolkit/be_io.h"
 #include "toolkit/circular_list.h"
+#include "toolkit/counted_string.h"
 
 namespace key_commands_test {
 namespace {
@@ -129,34 +131,33 @@ constexpr FunctionKeyCase kFunctionKeys[] = {{0x7A, 1}, {0x78, 2},  {0x63, 3},  
 
 TEST_F(KeyCommands, EachFunctionKeyRunsTheCommandOfItsNumber)
 {
-    const int16_t intl = OktOpenResFile(LUMARTI_RUNTIME_DIR "/LumartiIntl.rsr", kOktResReadOnly);
-    ASSERT_GT(intl, 0);
-    // Every routine the twelve commands reach is recorded, so that each key's calls name its command.
+    // Twelve commands, one per key, each reaching a routine of its own.
+    const char* const kNames[] = {
+        "Undo",     "Redo", "Cut",           "Copy",          "Clear",           "Select All",
+        "Deselect", "Fill", "Tracing Paper", "Record Script", "Playback Script", "Revert"};
     std::vector<std::string> routines;
     for (int16_t n = 1; n <= 12; ++n) {
-        uint8_t name[256] = {};
-        OktGetIndString(name, 412, n);
-        ASSERT_GT(name[0], 0) << "function key " << n;
-        const CommandTableRow* row = command_table_row(
-            command_id_from_name(std::string(reinterpret_cast<char*>(name + 1), name[0]).c_str()));
-        ASSERT_NE(row, nullptr) << "function key " << n;
+        const char* name = kNames[n - 1];
+        const CommandTableRow* row = command_table_row(command_id_from_name(name));
+        ASSERT_NE(row, nullptr) << name;
         routines.push_back(row->routine);
+        FunctionKeyEntry& entry = function_key_table().keys[n - 1];
+        entry = FunctionKeyEntry{};
+        cstr_to_pstr(name, entry.plain_command);
     }
     for (const std::string& routine : routines)
         bind_command_routine(routine.c_str(), dispatch_recorder::recording_routine);
     set_command_not_available_hook(dispatch_recorder::recording_not_available);
     for (const FunctionKeyCase& c : kFunctionKeys) {
-        uint8_t name[256] = {};
-        OktGetIndString(name, 412, c.number);
         dispatch_recorder::g_log.clear();
-        dispatch_named_command(name, nullptr, 0, 0);
+        dispatch_named_command(function_key_table().keys[c.number - 1].plain_command, nullptr, 0, 0);
         const dispatch_recorder::Calls expected = dispatch_recorder::g_log;
         ASSERT_FALSE(expected.empty()) << "F" << c.number;
         dispatch_recorder::g_log.clear();
         press(kOktCharFunctionKey, c.code);
         EXPECT_EQ(dispatch_recorder::g_log, expected) << "F" << c.number;
     }
-    OktCloseResFile(intl);
+    clear_function_keys();
 }
 
 // ---- Opacity and size

@@ -2,6 +2,7 @@
 // place behind the command binding's state-text link.
 #include "shell/menu_texts.h"
 
+#include "shell/grid.h"
 #include "tests/support/shown_palette.h"
 
 #include <gtest/gtest.h>
@@ -103,8 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](DocumentRecord*, bool on) { shown_palette(2).set_shown(on); }},
         TextCase{"ControlsPalette", 61, 400, 54, 53,
                  [](DocumentRecord*, bool on) { shown_palette(3).set_shown(on); }},
-        TextCase{"PlainGrid", 91, 1, 497, 496,
-                 [](DocumentRecord*, bool on) { enable_rule_stand_ins().grid_shown = on; }},
+        TextCase{"PlainGrid", 91, 1, 497, 496, [](DocumentRecord*, bool on) { grid_shown = on ? 1 : 0; }},
         // The layer mask item offers to enable a mask that is off.
         TextCase{"LayerMask", 149, 400, 210, 209,
                  [](DocumentRecord* d, bool on) {
@@ -143,8 +143,8 @@ TEST_F(MenuTextTest, BindsBehindTheStateTextLink)
     uint8_t text[256];
     links.state_text(58, text);
     EXPECT_EQ(text_of(text), indexed(1, 337));
-    links.state_text(87, text);
-    EXPECT_EQ(text_of(text), "7");
+    links.state_text(88, text);
+    EXPECT_EQ(text_of(text), "8");
     links = saved;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/okt_text.h"
 #include "raster/pixmap.h"
 #include "raster/tile_rows.h"
+#include "shell/grid.h"
 #include "shell/menu_state.h"
 #include "tests/shell/view_navigation_fixture.h"
 #include "tests/support/not_available_notes.h"
@@ -158,7 +159,6 @@ struct NotBuiltButton {
 
 const NotBuiltButton kNotBuiltButtons[] = {
     {"TracingPaper", {7, 392}, "Tracing paper is not available in this version."},
-    {"Grid", {22, 392}, "The grid is not available in this version."},
     {"OutputPreview", {37, 392}, "The output preview is not available in this version."},
     {"Impasto", {52, 392}, "Impasto is not available in this version."},
     {"MaskMode", {292, 8}, "Choosing the mask display mode is not available in this version."},
@@ -179,6 +179,22 @@ TEST_P(NotBuiltChrome, ButtonsTellTheUser)
 
 INSTANTIATE_TEST_SUITE_P(Buttons, NotBuiltChrome, testing::ValuesIn(kNotBuiltButtons),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// The grid button shows the grid and hides it again, as Show Grid does.
+TEST_F(NavigationTest, GridButtonTogglesTheGrid)
+{
+    ASSERT_NE(open_document(100, 100, 300, 400, true), nullptr);
+    reset_grid_settings();
+    NotAvailableNotes notes;
+    for (uint8_t shown : {1, 0}) {
+        OktEventRecord click = press(OktPoint{22, 392});
+        post_release(OktPoint{22, 392});
+        EXPECT_TRUE(document_chrome_click(&click));
+        take_input();
+        EXPECT_EQ(grid_shown, shown);
+    }
+    EXPECT_TRUE(NotAvailableNotes::texts().empty());
+}
 
 TEST(NavigationResources, TheMessagesShownExist)
 {

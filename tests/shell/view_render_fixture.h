@@ -26,6 +26,7 @@
 #include "platform/okt_regions.h"
 #include "platform/okt_windows.h"
 #include "raster/view_mapping.h"
+#include "shell/grid.h"
 #include "shell/input_services.h"
 #include "shell/render_services.h"
 #include "shell/view_render.h"
@@ -99,7 +100,7 @@ class ViewRenderTest : public row_compositor_test::RowCompositorTest {
         g_floater_drag_offset = OktPoint{};
         g_clone_source = nullptr;
         tracing_paper_on = 0;
-        grid_overlay = GridOverlayState{};
+        reset_grid_settings();
         if (floater_a_ != nullptr)
             floater_a_->layer_mask = nullptr;
         tile_grid_free(&mask_.mask_pixels);

@@ -13,6 +13,7 @@
 #include "platform/okt_input.h"
 #include "raster/wet_media_services.h"
 #include "shell/front_document.h"
+#include "shell/grid.h"
 #include "shell/toolbox.h"
 
 namespace view_render_test {
@@ -286,7 +287,7 @@ TEST_F(ViewRenderTest, TheGridDrawsAlongItsLines)
 {
     ASSERT_FALSE(render_document_view(document_, nullptr, nullptr));
     const std::vector<uint32_t> plain = window_pixels();
-    grid_overlay.shown = 1;
+    grid_shown = 1;
     screen_grid_settings.kind = 3; // horizontal lines, every 12 picture rows from 0
     ASSERT_FALSE(render_document_view(document_, nullptr, nullptr));
     screen_grid_settings.kind = 1;
@@ -315,8 +316,8 @@ TEST_F(ViewRenderTest, ThePerspectiveGridPlacesItsPointsOnReset)
     ASSERT_FALSE(render_document_view(document_, nullptr, nullptr));
     const std::vector<uint32_t> plain = window_pixels();
     const PerspectiveGrid saved = perspective_grid;
-    grid_overlay.shown = 1;
-    grid_overlay.perspective_mode = 1;
+    grid_shown = 1;
+    grid_perspective_mode = 1;
     perspective_grid.reset_pending = 1;
     ASSERT_FALSE(render_document_view(document_, nullptr, nullptr));
     EXPECT_EQ(perspective_grid.reset_pending, 0);

@@ -157,6 +157,23 @@ TEST(CoverageRaster, ClippedDrawingStaysInsideTheBounds)
         }
 }
 
+// A long, nearly flat edge clipped at the left: its slope rounded to 16.16
+// steps the span a little further each column than the edge goes, to the
+// row above the picture by its last column. That step has no coverage, so
+// the pixels cannot show it; the address sanitizer sees the access when the
+// picture's rows are the whole buffer.
+TEST(CoverageRaster, LongClippedEdgeStaysInsideTheBounds)
+{
+    Canvas c(48, 48);
+    c.edge(-27181.0f, 4.0f, 27.0f, 0.0f);
+    int drawn = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x)
+            drawn += c.pixels.at(x, y) != kBackground;
+    EXPECT_GT(drawn, 20);
+    EXPECT_EQ(c.pixels.at(30, 0), kBackground);
+}
+
 TEST(CoverageRaster, DrawsNothing)
 {
     struct Case {

@@ -142,12 +142,20 @@ TEST(ShippedPalettes, SendAndBindOnlyNamesTheProgramKnows)
                 EXPECT_TRUE(g.command.empty() || known(kCommandNames, std::size(kCommandNames), g.command))
                     << g.command;
             for (const StoredObject& o : level->objects) {
-                EXPECT_TRUE(o.command.empty() || known(kCommandNames, std::size(kCommandNames), o.command))
+                // A picture binds to the state of its command's name: one
+                // that names a state and no command is an icon that only
+                // shows and hides with that state.
+                const bool state_icon = o.type == 19 &&
+                                        !known(kCommandNames, std::size(kCommandNames), o.command) &&
+                                        known(kStateNames, std::size(kStateNames), o.command);
+                EXPECT_TRUE(o.command.empty() || state_icon ||
+                            known(kCommandNames, std::size(kCommandNames), o.command))
                     << o.command;
                 EXPECT_TRUE(o.state_name.empty() || known(kStateNames, std::size(kStateNames), o.state_name))
                     << o.state_name;
+                EXPECT_TRUE(!state_icon || (o.flags & 0x08000000) == 0) << "an icon takes no click: " << o.id;
                 // Whatever a person can click is passed the click.
-                const bool clickable = !o.command.empty() || o.type == 24 || o.type == 2;
+                const bool clickable = (!o.command.empty() && !state_icon) || o.type == 24 || o.type == 2;
                 EXPECT_TRUE(!clickable || (o.flags & 0x08000000) != 0) << number << " " << o.id;
             }
         }

@@ -635,6 +635,38 @@ TEST_F(UndoSizeKindsTest, ResizeExchangesPlanesListsResolutionAndTwiceRestores)
     list_unlink(&live_notes[1]);
 }
 
+// The size kinds exchange whole grid records: every resident tile must then
+// name the record that holds it now, or a tile paged out later (or lost) is
+// written through a grid that belongs to the other side, or to a freed entry.
+bool tiles_name_their_grid(const TileGrid& grid)
+{
+    const int32_t count = int32_t(grid.columns) * grid.rows;
+    int32_t resident = 0;
+    for (int32_t i = 0; i < count; ++i)
+        if (TileSlotHandle tile = grid.cells[i].tile) {
+            ++resident;
+            if (tile_slot_of(tile)->grid != &grid)
+                return false;
+        }
+    return resident > 0;
+}
+
+TEST_F(UndoSizeKindsTest, SizeExchangesRepointResidentTilesAtTheirNewRecords)
+{
+    for (int16_t kind : {UNDO_RESIZE, UNDO_CANVAS_SIZE}) {
+        record_.kind = kind;
+        record_.document = doc_;
+        for (int pass = 0; pass < 2; ++pass) {
+            ASSERT_EQ(undo_swap_record(&record_), kUndoSwapDone) << kind;
+            for (const TileGrid* grid : {&doc_->color_plane, &canvas_.colour, &layer_->color_plane,
+                                         &layer_entry_.colour, &layer_->second_plane, &layer_entry_.second})
+                EXPECT_TRUE(tiles_name_their_grid(*grid)) << "kind " << kind << " pass " << pass;
+            EXPECT_EQ(layer_->color_plane.owner, layer_) << kind;
+            EXPECT_EQ(doc_->color_plane.owner, doc_) << kind;
+        }
+    }
+}
+
 // A mask entry needs the mask's plane; until a mask can exist the step is
 // refused as a whole before anything is exchanged.
 

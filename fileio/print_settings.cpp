@@ -1,0 +1,24 @@
+// fileio/print_settings.cpp: the print options and the print record.
+#include "fileio/print_settings.h"
+
+#include "platform/okt_print_services.h"
+
+#include <algorithm>
+
+uint8_t print_fit_to_page = 1;
+OktHandle print_record = nullptr;
+
+int16_t print_find_plate(double resolution, const OktPrGeneralBlock& reply)
+{
+    // The count comes from the printer: never past the records the reply holds.
+    const int count =
+        reply.resolution_count < 0 ? 0 : std::min<int>(reply.resolution_count, kOktPrMaxResolutions);
+    if (count == 0)
+        return -1;
+    for (int i = 0; i < count; ++i) {
+        const OktPrResolution& r = reply.resolutions[i];
+        if (r.horizontal == r.vertical && r.horizontal >= resolution)
+            return int16_t(i);
+    }
+    return int16_t(count - 1);
+}

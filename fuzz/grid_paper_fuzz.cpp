@@ -1,0 +1,169 @@
+// fuzz/grid_paper_fuzz.cpp: the grid_paper command (token 74) from a damaged
+// or hostile script: its token read by every operation (nothing read past
+// it, a short or non-finite token refused), its two text lines imported and
+// printed back the same, and whatever settings a token carries rendered
+// into a small buffer, which must end and stay inside it.
+//
+// Input: byte 0 bit 0 set: the rest is a text file to import; clear: stored
+// tokens. Byte 1 (when present) chooses the rendered rectangle's corner.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "platform/okt_memory.h"
+#include "script/script_registry.h"
+#include "script/session.h"
+#include "script/text_form_export.h"
+#include "script/text_form_import.h"
+#include "shell/alerts.h"
+#include "shell/grid.h"
+
+namespace {
+
+constexpr int kStepLimit = 1 << 16;
+constexpr int16_t kRenderSide = 24;
+
+class Collect : public SessionStream {
+  public:
+    void send_session_data(const uint8_t* bytes, int32_t count, int32_t, bool) override
+    {
+        got.append(reinterpret_cast<const char*>(bytes), size_t(count));
+    }
+    std::string got;
+};
+
+Session* reader_over(const std::string& bytes)
+{
+    auto* session = new Session;
+    session->kind = kSessionNetworkStream;
+    session->buffer = OktNewHandle(int32_t(bytes.size()));
+    fuzz_check(session->buffer != nullptr, "the tokens fit in memory");
+    if (!bytes.empty())
+        std::memcpy(*session->buffer, bytes.data(), bytes.size());
+    session->cursor = reinterpret_cast<uint8_t*>(*session->buffer);
+    session->available = int32_t(bytes.size());
+    session->flags = kSessionLastChunk | kSessionOwnsBuffer;
+    return session;
+}
+
+// Renders the settings into a buffer with a guard on each side.
+void render_guarded(const GridSettings& settings, uint8_t corner)
+{
+    constexpr uint32_t kGuard = 0xDEADBEEFu;
+    std::vector<uint32_t> buffer(size_t(kRenderSide) * kRenderSide + 2, kGuard);
+    const int16_t left = int16_t((corner & 0x0F) * 2000 - 16000);
+    const int16_t top = int16_t((corner >> 4) * 2000 - 16000);
+    render_grid_rect(settings, buffer.data() + 1,
+                     OktRect{top, left, int16_t(top + kRenderSide), int16_t(left + kRenderSide)});
+    fuzz_check(buffer.front() == kGuard && buffer.back() == kGuard, "the renderer stays inside its buffer");
+}
+
+// Runs `op` over every grid_paper token of the bytes; false when one refused.
+bool run_tokens(const std::string& bytes, ScriptOp op, uint8_t corner)
+{
+    Session* session = reader_over(bytes);
+    bool all = true;
+    ScriptToken header;
+    int steps = 0;
+    while (session_get_bytes(session, &header, sizeof header, kItemHeader) == kSessionReadDone) {
+        fuzz_check(++steps < kStepLimit, "the tokens end");
+        const int32_t start = session_tell(session);
+        if (header.id != kTokenGridPaper) {
+            (void)session_skip_payload(session, header);
+            continue;
+        }
+        const bool ok = script_cmd_grid_paper(op, session, &header, ScriptContext{}, 0) != 0;
+        fuzz_check(session_tell(session) == start + header.length - kScriptTokenHeaderSize ||
+                       session->available == 0,
+                   "the handler reads its token whole and never past it");
+        if (op == kScriptOpExecute && ok)
+            render_guarded(grid_paper_settings, corner);
+        if (!ok)
+            all = false;
+    }
+    session_close(session);
+    session_free(session);
+    return all;
+}
+
+std::string printed(const std::string& bytes)
+{
+    char* text = nullptr;
+    size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    fuzz_check(out != nullptr, "a memory stream opens");
+    print_begin(out);
+    const bool ok = run_tokens(bytes, kScriptOpPrintText, 0);
+    fuzz_check(ok, "the tokens an import made print");
+    std::fclose(out);
+    print_begin(nullptr);
+    std::string result(text, size);
+    std::free(text);
+    return result;
+}
+
+std::string imported(const std::string& text)
+{
+    const std::string path = fuzz_folder_path("script.txt");
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    fuzz_check(file != nullptr, "the text file is made");
+    if (!text.empty())
+        fuzz_check(std::fwrite(text.data(), 1, text.size(), file) == text.size(), "the text is written");
+    std::fclose(file);
+    Collect sink;
+    Session* session = session_open(kSessionNetworkStream, 0, 0, nullptr);
+    fuzz_check(session != nullptr, "a stream session opens");
+    session->stream = &sink;
+    const bool ok = session_import_text(session, path.c_str());
+    session_free(session);
+    std::remove(path.c_str());
+    return ok ? sink.got : std::string();
+}
+
+// Only the grid_paper lines of a text, so that other keywords' rules do not
+// decide what this target sees.
+std::string grid_lines_only(const std::string& text)
+{
+    std::string out;
+    size_t from = 0;
+    while (from < text.size()) {
+        size_t to = text.find('\n', from);
+        if (to == std::string::npos)
+            to = text.size();
+        const std::string line = text.substr(from, to - from);
+        if (line.rfind("grid_paper", 0) == 0)
+            out += line + "\n";
+        from = to + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool ready = script_init_handlers();
+    fuzz_check(ready, "the handlers register");
+    if (size < 1 || size > (1u << 16))
+        return 0;
+    clear_alert_log();
+    reset_grid_settings();
+    const uint8_t corner = size > 1 ? data[1] : 0;
+    const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
+    if ((data[0] & 1) != 0) {
+        const std::string tokens = imported(grid_lines_only(rest));
+        fuzz_check(run_tokens(tokens, kScriptOpDescribe, corner), "the tokens an import made describe");
+        (void)run_tokens(tokens, kScriptOpExecute, corner);
+        const std::string text = printed(tokens);
+        fuzz_check(printed(imported(text)) == text, "a printed grid_paper imports as what prints the same");
+    } else {
+        for (ScriptOp op : {kScriptOpPrintText, kScriptOpExecute, kScriptOpDescribe})
+            (void)run_tokens(rest, op, corner);
+    }
+    reset_grid_settings();
+    return 0;
+}

@@ -1,0 +1,161 @@
+// The Help menu's links: blanks as "%20" in a bounded buffer, help files as
+// "file:///" addresses with slashes for backslashes, each frame command
+// handing the desktop's opener exactly one argument (a stand-in opener
+// writes down what it got), and the failures that show nothing.
+#include "shell/help_links.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "platform/plat_shell.h"
+#include "tests/shell/alert_screen_fixture.h"
+#include "tests/support/temp_folder.h"
+
+namespace help_links_test {
+namespace {
+
+TEST(UrlBlanks, EachBlankBecomesPercentTwenty)
+{
+    const struct {
+        const char* url;
+        const char* want;
+    } cases[] = {
+        {"file:///a b/c d.html", "file:///a%20b/c%20d.html"},
+        {"  ", "%20%20"},
+        {"https://lumarti8.example/", "https://lumarti8.example/"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        char out[64];
+        ASSERT_TRUE(url_escape_blanks(c.url, out, sizeof out)) << c.url;
+        EXPECT_STREQ(out, c.want);
+    }
+}
+
+TEST(UrlBlanks, ARoomTooSmallIsRefusedWithNothingWrittenPastIt)
+{
+    // "a b" grows to five characters and a terminator.
+    char exact[6];
+    EXPECT_TRUE(url_escape_blanks("a b", exact, sizeof exact));
+    EXPECT_STREQ(exact, "a%20b");
+    char small[8];
+    std::memset(small, 'x', sizeof small);
+    EXPECT_FALSE(url_escape_blanks("a b", small, 5));
+    EXPECT_EQ(small[0], 0);
+    EXPECT_EQ(small[5], 'x') << "nothing past the room given";
+    EXPECT_FALSE(url_escape_blanks("abc", small, 0));
+}
+
+TEST(HelpFileUrl, SlashesForBackslashesAndOnePrefix)
+{
+    char out[128];
+    ASSERT_TRUE(help_file_url("C:\\Program Files\\Lumarti8\\Lumarti8 Help.html", out, sizeof out));
+    EXPECT_STREQ(out, "file:///C:/Program Files/Lumarti8/Lumarti8 Help.html");
+    ASSERT_TRUE(help_file_url("/opt/lumarti8/Help.html", out, sizeof out));
+    EXPECT_STREQ(out, "file:///opt/lumarti8/Help.html") << "the path's own slash is not doubled";
+    EXPECT_FALSE(help_file_url("/opt/lumarti8/Help.html", out, 20));
+    EXPECT_EQ(out[0], 0);
+}
+
+TEST(HelpMenu, ItemsGiveTheFrameCommandsInOrder)
+{
+    EXPECT_EQ(help_menu_frame_command(1), 129);
+    EXPECT_EQ(help_menu_frame_command(2), 130);
+    EXPECT_EQ(help_menu_frame_command(3), 131);
+    EXPECT_EQ(help_menu_frame_command(4), 154);
+    EXPECT_EQ(help_menu_frame_command(5), 155);
+    EXPECT_EQ(help_menu_frame_command(0), 0);
+    EXPECT_EQ(help_menu_frame_command(6), 0);
+}
+
+// The program's resources open, its folder a folder whose name has a blank
+// and a backslash, and an opener that writes its arguments to a file.
+class HelpOpening : public alert_screen::AlertScreen {
+  protected:
+    void SetUp() override
+    {
+        AlertScreen::SetUp();
+        ASSERT_TRUE(folder_.made());
+        program_ = folder_.path() + "/Program Files\\Lumarti8";
+        std::filesystem::create_directory(program_);
+        setenv("LUMARTI_RESOURCE_DIR", program_.c_str(), 1);
+        opener_ = folder_.path() + "/opener";
+        std::ofstream script(opener_);
+        script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$0.tmp\"\nmv \"$0.tmp\" \"$0.got\"\n";
+        script.close();
+        chmod(opener_.c_str(), 0755);
+        plat_shell_set_opener(opener_.c_str());
+    }
+    void TearDown() override
+    {
+        plat_shell_set_opener(nullptr);
+        AlertScreen::TearDown();
+    }
+    // What the opener was started with: the argument count, then each
+    // argument on a line; empty when it was not started within 10 seconds.
+    std::string opened()
+    {
+        const std::string got = opener_ + ".got";
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!std::filesystem::exists(got) && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream in(got);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::filesystem::remove(got);
+        return text.str();
+    }
+
+    TempFolder folder_;
+    std::string program_, opener_;
+};
+
+TEST_F(HelpOpening, EachFrameCommandHandsTheOpenerOneAddress)
+{
+    // The folder's path with slashes for its backslash and "%20" for its blank.
+    const std::string folder = folder_.path().substr(1) + "/Program%20Files/Lumarti8/";
+    const struct {
+        uint16_t command;
+        std::string address;
+    } cases[] = {
+        {129, "file:///" + folder + "Lumarti8%20Help.html"},
+        {130, "file:///" + folder + "Lumarti8%20Getting%20Started.html"},
+        {131, "https://lumarti8.example/"},
+        {154, "https://lumarti8.example/support"},
+        {155, "https://lumarti8.example/updates"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(handle_help_frame_command(c.command)) << c.command;
+        EXPECT_EQ(opened(), "1\n" + c.address + "\n") << c.command;
+    }
+    for (const uint16_t other : {uint16_t(0), uint16_t(128), uint16_t(157)})
+        EXPECT_FALSE(handle_help_frame_command(other)) << other;
+}
+
+TEST_F(HelpOpening, AnAddressCannotRunAnythingThroughAShell)
+{
+    // Quotes and a command separator stay inside the one argument.
+    ASSERT_EQ(open_url("https://lumarti8.example/a'b;touch x"), 0u);
+    EXPECT_EQ(opened(), "1\nhttps://lumarti8.example/a'b;touch%20x\n");
+}
+
+TEST_F(HelpOpening, FailuresShowNothingAndAnswerTheToolkitsCode)
+{
+    EXPECT_EQ(open_url(""), kQZCannotOpen);
+    EXPECT_EQ(open_url(std::string(kHelpUrlCapacity, 'a').c_str()), kQZCannotOpen) << "too long";
+    EXPECT_EQ(open_help_topic(kHelpTopicsList, 2), kQZCannotOpen) << "no such entry";
+    plat_shell_set_opener((folder_.path() + "/no-opener").c_str());
+    EXPECT_EQ(open_help_url_113(), kQZCannotOpen);
+    EXPECT_EQ(open_help_topic(kHelpTopicsList, 1), kQZCannotOpen);
+    EXPECT_TRUE(alert_log().empty()) << "nothing is shown";
+}
+
+} // namespace
+} // namespace help_links_test
