@@ -283,22 +283,6 @@ void show_flag_items(const FlagsPage& page)
         set_control(page.dialog, int16_t(kFlagsItemFirstCheck + i), (bits & kGeneralFlagsCheckBits[i]) != 0);
 }
 
-// The page's modal filter: keys as every modal dialog takes them; events of
-// other windows go to the modal dispatcher, and one it refuses ends the
-// page as Cancel.
-bool flags_page_filter(OktDialogRecord* dialog, OktEventRecord* event, int16_t* item)
-{
-    if (standard_dialog_filter(dialog, event, item))
-        return true;
-    if (event->what != kOktUpdateEvt && event->what != kOktOSEvt && OktIsDialogEvent(event))
-        return false;
-    if (!modal_event_dispatch(event, dialog, nullptr, nullptr)) {
-        *item = kFlagsItemCancel;
-        return true;
-    }
-    return false;
-}
-
 } // namespace
 
 void general_page_draw_cursor(OktDialogRecord* dialog, int16_t item)
@@ -386,13 +370,19 @@ int16_t prefs_page_general_flags(GeneralPageRecord* record)
             OktHiliteControl(simd, 255);
     show_flag_items(page);
     frame.show();
+    // The same loop as the other pages: a modal-dialog loop would end at
+    // once whenever another window (a floating palette) is frontmost.
     for (;;) {
         int16_t item = 0;
-        OktModalDialog(&flags_page_filter, &item);
+        OktEventRecord event;
+        if (!frame.next_item(&item, &event))
+            return kPreferencesCancelled;
         if (item == kFlagsItemOk)
             return kPreferencesConfirmed;
-        if (item == kFlagsItemCancel || item == 0)
+        if (item == kFlagsItemCancel)
             return kPreferencesCancelled;
+        if (item == 0)
+            continue;
         if (item == kFlagsItemPagePopup) {
             if (const int16_t chosen = frame.choose_page())
                 return chosen;

@@ -27,8 +27,8 @@ struct PreferenceRecords {
     GeneralPageRecord general;           // pages 1 and 8
     BrushTracking tracking;              // page 2
     FunctionKeyPageRecord function_keys; // page 3
-    NetworkSettings network;             // page 6
     int16_t undo_levels = 0;             // page 4
+    NetworkSettings network;             // page 6
     PrefsOptions options;                // page 9
 };
 
@@ -74,6 +74,32 @@ void store_brush_tracking_page(PreferenceRecords& r)
     set_brush_tracking(&r.tracking);
 }
 
+int16_t run_function_keys_page(PreferenceRecords& r)
+{
+    return function_key_page(&r.function_keys);
+}
+void load_function_keys_page(PreferenceRecords& r)
+{
+    function_key_page_copy(&r.function_keys);
+}
+void store_function_keys_page(PreferenceRecords& r)
+{
+    (void)function_key_page_store(&r.function_keys);
+}
+
+int16_t run_network_page(PreferenceRecords& r)
+{
+    return network_settings_page(&r.network);
+}
+void load_network_page(PreferenceRecords& r)
+{
+    network_settings_copy(&r.network);
+}
+void store_network_page(PreferenceRecords& r)
+{
+    (void)network_settings_store(r.network);
+}
+
 int16_t run_undo_page(PreferenceRecords& r)
 {
     return prefs_page_undo(&r.undo_levels);
@@ -99,32 +125,6 @@ void load_options_page(PreferenceRecords& r)
 void store_options_page(PreferenceRecords& r)
 {
     (void)prefs_save_psts(&r.options);
-}
-
-int16_t run_function_keys_page(PreferenceRecords& r)
-{
-    return function_key_page(&r.function_keys);
-}
-void load_function_keys_page(PreferenceRecords& r)
-{
-    function_key_page_copy(&r.function_keys);
-}
-void store_function_keys_page(PreferenceRecords& r)
-{
-    (void)function_key_page_store(&r.function_keys);
-}
-
-int16_t run_network_page(PreferenceRecords& r)
-{
-    return network_settings_page(&r.network);
-}
-void load_network_page(PreferenceRecords& r)
-{
-    network_settings_copy(&r.network);
-}
-void store_network_page(PreferenceRecords& r)
-{
-    (void)network_settings_store(r.network);
 }
 
 constexpr PreferencePage kPages[] = {

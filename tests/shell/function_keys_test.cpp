@@ -398,9 +398,11 @@ class FunctionKeyPage : public brush_prefs::BrushPrefsScreen {
             const OktPoint corner{int16_t(content.top + r.top), int16_t(content.left + r.left)};
             const menu_test::Laid laid = menu_test::lay_out(binding->menu, OktPoint{0, 0});
             const int16_t shown = *binding->value;
-            *placed =
-                menu_test::lay_out(binding->menu, OktPoint{int16_t(corner.v - laid.items[shown - 1].top),
-                                                           int16_t(corner.h - laid.items[shown - 1].left)});
+            // The menu opens with the page shown over the item, kept below the menu bar.
+            const int16_t top =
+                std::max<int16_t>(int16_t(corner.v - laid.items[shown - 1].top), OktGetMBarHeight());
+            *placed = menu_test::lay_out(binding->menu,
+                                         OktPoint{top, int16_t(corner.h - laid.items[shown - 1].left)});
             OktHeadlessPostMouse(int16_t(corner.h + 4), int16_t(corner.v + 4), 1, true);
         };
         return {press,

@@ -1,7 +1,9 @@
 // The preferences hub and its pages, driven by posted clicks and keys on a
 // headless screen: what OK on any page stores, what Cancel keeps, the pages
 // not in this build, and each page's own checks.
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "shell/prefs_options.h"
 #include "shell/settings_resources.h"
 #include "tests/brush/brush_prefs_fixture.h"
+#include "tests/platform/menu_test_support.h"
 #include "tests/platform/window_test_support.h"
 
 namespace preferences_dialog_test {
@@ -75,10 +78,29 @@ class Preferences : public brush_prefs::BrushPrefsScreen {
     // `popup_item`, then settle() while the next page opens.
     Steps to_page(int16_t page, int16_t popup_item)
     {
-        Steps steps = choose_page(page, popup_item);
-        const Steps rest = settle();
-        steps.insert(steps.end(), rest.begin(), rest.end());
-        return steps;
+        // A click opens the pop-up's menu and leaves it open (wherever the
+        // pointer is when it opens), a second click on the page's item
+        // chooses it.
+        auto target = std::make_shared<OktPoint>();
+        const auto open = [popup_item, page, target] {
+            PopupBinding* binding = front() != nullptr ? dialog_find_popup(front(), popup_item) : nullptr;
+            ASSERT_NE(binding, nullptr);
+            const OktRect& r = binding->item_rect;
+            const OktRect& content = front()->contentRect;
+            const OktPoint corner{int16_t(content.top + r.top), int16_t(content.left + r.left)};
+            const menu_test::Laid laid = menu_test::lay_out(binding->menu, OktPoint{0, 0});
+            const OktRect& shown = laid.items[size_t(*binding->value - 1)];
+            const int16_t top = std::max<int16_t>(int16_t(corner.v - shown.top), OktGetMBarHeight());
+            *target =
+                menu_test::lay_out(binding->menu, OktPoint{top, int16_t(corner.h - shown.left)}).center(page);
+            OktHeadlessPostMouse(int16_t(corner.h + 4), int16_t(corner.v + 4), 1, true);
+            OktHeadlessPostMouse(int16_t(corner.h + 4), int16_t(corner.v + 4), 1, false);
+        };
+        const auto choose = [target] {
+            OktHeadlessPostMouse(target->h, target->v, 1, true);
+            OktHeadlessPostMouse(target->h, target->v, 1, false);
+        };
+        return concat({{open}, settle(), {choose}, settle()});
     }
     // A click on control `item` of the front page, then settle().
     static Steps click_control(int16_t item)
