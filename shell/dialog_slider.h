@@ -56,6 +56,7 @@ struct DialogSlider {
     SliderTextDrawProc text_draw = nullptr;
     void* text_draw_data = nullptr;
     int16_t value_chars = 4; // width of the value text in characters
+    int16_t value_width = 0; // pixel width of the value text last drawn here
     uint8_t disabled = 0;
 };
 

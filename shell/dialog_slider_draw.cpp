@@ -194,7 +194,12 @@ void slider_draw_body(const DialogSlider& s, int16_t position)
 
 OktRect slider_value_box(const DialogSlider& s)
 {
-    const int width = s.text_draw ? 30 : s.value_chars * g_slider_digit_width + 5;
+    int width = s.text_draw ? 30 : s.value_chars * g_slider_digit_width + 5;
+    // Signs and units are wider than a digit: the box also covers the whole
+    // of the text last drawn, which starts 2 pixels into it, so that erasing
+    // it leaves nothing of that text behind.
+    if (!s.text_draw && s.value_width + 2 > width)
+        width = s.value_width + 2;
     return OktRect{int16_t(s.frame.top - 3), int16_t(s.frame.right + 5), int16_t(s.frame.bottom + 3),
                    int16_t(s.frame.right + 5 + width)};
 }
@@ -215,6 +220,7 @@ void slider_draw_value(DialogSlider* slider)
             OktRGBForeColor(&kSliderBlack);
             OktMoveTo(int16_t(s.frame.right + 7), s.frame.bottom);
             OktDrawString(text);
+            s.value_width = OktStringWidth(text);
         }
     });
     s.last_drawn = *s.variable;

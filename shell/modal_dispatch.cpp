@@ -3,6 +3,7 @@
 #include "shell/modal_dispatch.h"
 
 #include "palettes/palette_windows.h"
+#include "platform/okt_controls.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_dialog_mgr.h"
 #include "platform/okt_dialogs.h"
@@ -134,6 +135,31 @@ void modal_mouse_down(OktEventRecord* event, OktWindowRecord* dialog)
     }
 }
 
+// A document window's own drawing hides its scroll bars when the window is
+// not highlighted, which the one behind a modal dialog is not: the bars that
+// showed before an update show again after it, drawn with the window's
+// other controls, so that the update leaves them as they were.
+class ScrollBarsKept {
+  public:
+    explicit ScrollBarsKept(OktWindowRecord* window)
+    {
+        get_scroll_bars(window, &bars_[0], &bars_[1]);
+        for (int i = 0; i < 2; ++i)
+            shown_[i] = bars_[i] != nullptr && bars_[i]->visible;
+    }
+    void show_again(OktWindowRecord* window) const
+    {
+        for (int i = 0; i < 2; ++i)
+            if (shown_[i] && !bars_[i]->visible)
+                OktSetControlVisibility(bars_[i], true, false);
+        OktDrawControls(window);
+    }
+
+  private:
+    OktControl* bars_[2] = {};
+    bool shown_[2] = {};
+};
+
 void modal_update(OktEventRecord* event, OktWindowRecord* dialog, ModalUpdateProc update_proc)
 {
     OktWindowRecord* window = OktWindowFromHWND(event->message);
@@ -150,8 +176,11 @@ void modal_update(OktEventRecord* event, OktWindowRecord* dialog, ModalUpdatePro
         return;
     OktBeginUpdate(window);
     OktSetPort(window);
+    const ScrollBarsKept bars(window);
     if (WindowObject* object = window_object_from_window(window))
         object->update(object, event);
+    OktSetPort(window);
+    bars.show_again(window);
     if (update_proc != nullptr && window == front_document_window())
         update_proc(event);
     OktEndUpdate(window);

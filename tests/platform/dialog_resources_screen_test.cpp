@@ -3,6 +3,7 @@
 // every item shows on the screen, and every edit field shows what is typed
 // into it. What each item must show comes from the resource bytes
 // (tests/support/dialog_resource_checks.h).
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 
 #include "platform/okt_dialogs.h"
 #include "platform/okt_headless.h"
+#include "platform/okt_screen.h"
 #include "tests/platform/window_test_support.h"
 #include "tests/support/dialog_resource_checks.h"
 
@@ -70,6 +72,36 @@ TEST_F(ResourceDialogs, ShowEveryItemAndEditFieldsShowWhatIsTyped)
         OktDisposeDialog(dialog);
         ASSERT_TRUE(dialog_checks::settle());
     }
+}
+
+// The screen reader answers off-screen points without reading past the
+// framebuffer, and a dialog reaching past the screen's bottom is a fault
+// of its own, not a pass on what could not be seen.
+TEST_F(ResourceDialogs, ADialogPastTheScreenIsAFaultAndNothingIsReadBeyondIt)
+{
+    const OktPoint size = OktScreenSize();
+    const dialog_checks::Pixels at = dialog_checks::screen_pixels();
+    struct Point {
+        int h, v;
+    };
+    for (const Point p : {Point{-1, 0}, Point{0, -1}, Point{size.h, 0}, Point{0, size.v},
+                          Point{size.h - 1, size.v + 100000}, Point{1 << 20, 1 << 20}})
+        EXPECT_EQ(at(p.h, p.v), dialog_checks::kOffScreen) << p.h << ", " << p.v;
+    EXPECT_NE(at(size.h - 1, size.v - 1), dialog_checks::kOffScreen);
+
+    const Dialog* tallest = nullptr;
+    for (const Dialog& d : resources_->all())
+        if (!d.alert && !d.items.empty() && (tallest == nullptr || d.height() > tallest->height()))
+            tallest = &d;
+    ASSERT_NE(tallest, nullptr);
+    const OktPoint low{int16_t(size.v - tallest->height() / 2), kOrigin.h};
+    OktDialogRecord* dialog = dialog_checks::open_dialog(*tallest, low);
+    ASSERT_NE(dialog, nullptr);
+    const std::vector<std::string> faults = dialog_checks::picture_faults(*tallest, at, low);
+    EXPECT_NE(std::find(faults.begin(), faults.end(), dialog_checks::off_screen_fault(*tallest)),
+              faults.end());
+    OktDisposeDialog(dialog);
+    ASSERT_TRUE(dialog_checks::settle());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include "platform/okt_events.h"
 #include "platform/okt_headless.h"
+#include "platform/okt_quickdraw.h"
 #include "platform/okt_time.h"
 #include "platform/okt_windows.h"
 #include "tests/platform/window_test_support.h"
@@ -349,6 +350,46 @@ TEST_F(SliderTracking, TheValueTextShowsTheFormattedVariableRightOfTheFrame)
         for (int h = box.left; h < box.right && !drawn; ++h)
             drawn = window_test::pixel(kContent.left + h, kContent.top + v) != window_test::kWhite;
     EXPECT_TRUE(drawn) << "the value text is drawn";
+}
+
+// A new value text leaves nothing of the old one: the band right of the
+// frame reads as it does when the new text is drawn on a clean window.
+TEST_F(SliderTracking, ANewValueTextLeavesNothingOfTheOldOne)
+{
+    struct Change {
+        OktFixed from, to;
+    };
+    const auto band = [] {
+        std::vector<uint32_t> pixels;
+        for (int v = 11 - 3; v < 26 + 3; ++v)
+            for (int h = 219 + 5; h < 400; ++h)
+                pixels.push_back(window_test::pixel(kContent.left + h, kContent.top + v));
+        return pixels;
+    };
+    const auto clean = [this] {
+        OktPort* saved = nullptr;
+        OktGetPort(&saved);
+        OktSetPort(window_);
+        const OktRect right_of_frame{11 - 3, 219 + 5, 26 + 3, 400};
+        OktEraseRect(&right_of_frame);
+        OktSetPort(saved);
+    };
+    for (const Change c :
+         {Change{0x10000, 0x0CCD}, Change{0x8000, 0}, Change{0x10000, 0x8000}, Change{0x1000, 0x10000}}) {
+        SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
+        clean();
+        value_ = c.from;
+        make(0, 0x10000, 0x1000);
+        slider_draw(slider_, nullptr, slider_->position);
+        value_ = c.to;
+        slider_draw_value(slider_);
+        const std::vector<uint32_t> changed = band();
+        clean();
+        slider_draw_value(slider_);
+        EXPECT_EQ(changed, band());
+        slider_dispose(slider_);
+        slider_ = nullptr;
+    }
 }
 
 TEST_F(SliderTracking, TheTrackIsFilledToTheThumbAndADisabledSliderIsGreyWithoutThumbOrValue)

@@ -105,6 +105,12 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"ControlsPalette", 61, 400, 54, 53,
                  [](DocumentRecord*, bool on) { shown_palette(3).set_shown(on); }},
         TextCase{"PlainGrid", 91, 1, 497, 496, [](DocumentRecord*, bool on) { grid_shown = on ? 1 : 0; }},
+        // The perspective grid item names the perspective grid, not the plain one.
+        TextCase{"PerspectiveGrid", 92, 400, 154, 153,
+                 [](DocumentRecord*, bool on) {
+                     grid_shown = on ? 1 : 0;
+                     grid_perspective_mode = on ? 1 : 0;
+                 }},
         // The layer mask item offers to enable a mask that is off.
         TextCase{"LayerMask", 149, 400, 210, 209,
                  [](DocumentRecord* d, bool on) {
@@ -119,7 +125,7 @@ TEST_F(MenuTextTest, StatesWithoutTheirOwnersShowTheOffForm)
     EXPECT_EQ(text_for(11), indexed(800, 3));    // no clone source
     EXPECT_EQ(text_for(47), indexed(1, 553));    // no document
     EXPECT_EQ(text_for(65), indexed(400, 55));   // no Info palette
-    EXPECT_EQ(text_for(92), indexed(1, 496));    // no perspective grid
+    EXPECT_EQ(text_for(92), indexed(400, 153));  // no perspective grid
     EXPECT_EQ(text_for(143), indexed(400, 16));  // printable colours cannot be on without the separations
     EXPECT_EQ(text_for(102), indexed(400, 15));  // an empty colour set
     EXPECT_EQ(text_for(149), indexed(400, 209)); // no current layer

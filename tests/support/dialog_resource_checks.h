@@ -387,8 +387,13 @@ inline std::vector<std::string> layout_faults(const Dialog& d)
 
 // ---- what the screen shows -----------------------------------------------
 
-// A screen's pixels by global position, 0x00RRGGBB.
+// A screen's pixels by global position, 0x00RRGGBB, or kOffScreen for a
+// point the screen does not hold.
 using Pixels = std::function<uint32_t(int h, int v)>;
+
+// Off the screen: neither ink nor marked to every check below (it reads as
+// white), told apart from white by its top byte.
+inline constexpr uint32_t kOffScreen = 0xFFFFFFFFu;
 
 // Text ink: black, or the grey of a dimmed item's text (0x909090) at most.
 enum class Ink : uint8_t { kBlack, kBlackOrDimmed };
@@ -423,6 +428,22 @@ inline bool text_shows(const Pixels& at, const OktRect& r, int16_t width, Ink ki
 {
     const auto [first, last] = ink_columns(at, r, kind);
     return last - first + 1 >= width - 4;
+}
+
+// `screen` read through, setting *off_screen once a point off it is read.
+inline Pixels watching(const Pixels& screen, bool* off_screen)
+{
+    return [screen, off_screen](int h, int v) {
+        const uint32_t p = screen(h, v);
+        if (p == kOffScreen)
+            *off_screen = true;
+        return p;
+    };
+}
+
+inline std::string off_screen_fault(const Dialog& d)
+{
+    return d.name() + ": part of it lies off the screen, where it cannot be seen";
 }
 
 inline OktRect offset(OktRect r, OktPoint by)
@@ -463,10 +484,12 @@ inline bool frame_shows(const Pixels& at, const OktRect& r)
 // edit field its frame and its text; each icon, picture and control item
 // something. Wrapped texts show ink on each of their lines. User items are
 // not looked at.
-inline std::vector<std::string> picture_faults(const Dialog& d, const Pixels& at, OktPoint origin,
+inline std::vector<std::string> picture_faults(const Dialog& d, const Pixels& screen, OktPoint origin,
                                                const Look& look = {})
 {
     std::vector<std::string> faults;
+    bool off_screen = false;
+    const Pixels at = watching(screen, &off_screen);
     if (!d.title.empty()) {
         const OktRect bar{int16_t(origin.v - 1 - kTitleBarHeight), origin.h, int16_t(origin.v - 1),
                           int16_t(origin.h + d.width())};
@@ -520,30 +543,43 @@ inline std::vector<std::string> picture_faults(const Dialog& d, const Pixels& at
         if (!shows)
             faults.push_back(describe(d, i) + " does not show" + (text.empty() ? "" : " \"" + text + "\""));
     }
+    if (off_screen)
+        faults.push_back(off_screen_fault(d));
     return faults;
 }
 
 // Faults of the user items in sight of a dialog a program runs: each shows
 // something of the program's drawing.
-inline std::vector<std::string> user_item_faults(const Dialog& d, const Pixels& at, OktPoint origin)
+inline std::vector<std::string> user_item_faults(const Dialog& d, const Pixels& screen, OktPoint origin)
 {
     std::vector<std::string> faults;
+    bool off_screen = false;
+    const Pixels at = watching(screen, &off_screen);
     for (size_t i = 0; i < d.items.size(); ++i) {
         const Item& item = d.items[i];
         if (item.kind() == kUser && item.rect.left < 8192 && !any_marked(at, offset(item.rect, origin)))
             faults.push_back(describe(d, i) + ", drawn by the program, shows nothing");
     }
+    if (off_screen)
+        faults.push_back(off_screen_fault(d));
     return faults;
 }
 
 // ---- opening them --------------------------------------------------------
 
 // The layer's screen, read as Pixels.
+// A point off the screen reads kOffScreen.
 inline Pixels screen_pixels()
 {
     const uint32_t* p = OktScreenPixels();
     const int32_t row = OktScreenRowWords();
-    return [p, row](int h, int v) { return p[size_t(v) * size_t(row) + size_t(h)] & 0xFFFFFF; };
+    const OktPoint size = OktScreenSize();
+    const int width = std::min<int>(size.h, row);
+    return [p, row, width, height = int(size.v)](int h, int v) {
+        if (p == nullptr || h < 0 || v < 0 || h >= width || v >= height)
+            return kOffScreen;
+        return p[size_t(v) * size_t(row) + size_t(h)] & 0xFFFFFF;
+    };
 }
 
 // Answers the events that are there until none is left: the drawing of
@@ -619,6 +655,7 @@ inline std::vector<std::string> typing_faults(const Dialog& d, OktDialogRecord* 
     static constexpr uint8_t kDigitKeys[] = {kOktKey0, kOktKey1, kOktKey2, kOktKey3, kOktKey4,
                                              kOktKey5, kOktKey6, kOktKey7, kOktKey8, kOktKey9};
     std::vector<std::string> faults;
+    bool off_screen = false;
     for (size_t i = 0; i < d.items.size(); ++i) {
         const Item& item = d.items[i];
         if (item.kind() != kEditText || item.disabled() || item.rect.left >= 8192)
@@ -637,9 +674,11 @@ inline std::vector<std::string> typing_faults(const Dialog& d, OktDialogRecord* 
         OktGetDialogItemText(handle, held);
         if (std::string(reinterpret_cast<const char*>(held + 1), held[0]) != text)
             faults.push_back(describe(d, i) + " does not hold the typed \"" + text + "\"");
-        if (!text_shows(screen_pixels(), offset(item.rect, origin), text_width(text)))
+        if (!text_shows(watching(screen_pixels(), &off_screen), offset(item.rect, origin), text_width(text)))
             faults.push_back(describe(d, i) + " does not show the typed \"" + text + "\"");
     }
+    if (off_screen)
+        faults.push_back(off_screen_fault(d));
     return faults;
 }
 
