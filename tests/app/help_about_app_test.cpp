@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 
 #include "tests/app/dialog_fixture.h"
@@ -163,6 +164,20 @@ class BrowserApp : public HelpAndAbout {
                     return true;
         return false;
     }
+    // The program started, and File > Open… chosen: where the Open dialog
+    // shows, if it does.
+    std::optional<OktPoint> open_dialog_shown()
+    {
+        start_program();
+        if (!choose_menu_item(frame_, kFileMenuTitle, kOpenItem, {6, 11, 16, 19, 23}))
+            return std::nullopt;
+        return wait_for_dialog(dialog(false, kOpenDialog));
+    }
+    static void write_pictures(const std::string& folder, std::initializer_list<const char*> names)
+    {
+        for (const char* name : names)
+            std::ofstream(folder + "/" + name) << "picture";
+    }
     // Where `name` shows in the Open dialog's list (the pen of its first
     // character), if it does.
     std::optional<OktPoint> listed(const std::string& name, const OktPoint& open_at)
@@ -217,12 +232,9 @@ TEST_F(BrowserApp, ShowsTheFoldersPicturesAndHandsThePickedFileToOpen)
     // The Open dialog and Browse… without a choice look at the folder the
     // program starts in.
     const std::string folder = home_.path();
-    for (const char* name : {"sky.jpg", "red.tif"})
-        std::ofstream(folder + "/" + name) << "picture";
+    write_pictures(folder, {"sky.jpg", "red.tif"});
     write_thumbnails(folder, "Lumarti8 Previews.rsr", {{"SKY.JPG", OktRect{0, 0, 100, 200}}});
-    start_program();
-    ASSERT_TRUE(choose_menu_item(frame_, kFileMenuTitle, kOpenItem, {6, 11, 16, 19, 23})) << "File > Open…";
-    const std::optional<OktPoint> open_at = wait_for_dialog(dialog(false, kOpenDialog));
+    const std::optional<OktPoint> open_at = open_dialog_shown();
     ASSERT_TRUE(open_at) << "no Open dialog\n" << read_text(home_.path() + "/program.log");
     // A file of the folder chosen in the list (found by its name on the
     // screen), then Browse…: the browser looks at the chosen file's folder.
@@ -280,12 +292,9 @@ TEST_F(BrowserApp, BrowseWithNothingSelectedShowsTheFolderTheOpenDialogShows)
     // a picture of its own: the browser must show the inner folder's.
     const std::string folder = home_.path() + "/pictures";
     std::filesystem::create_directory(folder);
-    std::ofstream(home_.path() + "/sky.jpg") << "picture";
-    for (const char* name : {"moon.jpg", "sea.tif"})
-        std::ofstream(folder + "/" + name) << "picture";
-    start_program();
-    ASSERT_TRUE(choose_menu_item(frame_, kFileMenuTitle, kOpenItem, {6, 11, 16, 19, 23})) << "File > Open…";
-    const std::optional<OktPoint> open_at = wait_for_dialog(dialog(false, kOpenDialog));
+    write_pictures(home_.path(), {"sky.jpg"});
+    write_pictures(folder, {"moon.jpg", "sea.tif"});
+    const std::optional<OktPoint> open_at = open_dialog_shown();
     ASSERT_TRUE(open_at) << "no Open dialog\n" << read_text(home_.path() + "/program.log");
     // Into the folder by a double click on its name; it lists its pictures
     // and nothing is selected in it.
