@@ -84,6 +84,11 @@ struct OpenDialogState {
     bool first_to_choose = false;
     bool numbered_allowed = false; // set by the caller
     bool browser_asked = false;
+    // The folder the dialog showed when the browser was asked for (a real
+    // volume and folder id), when the dialog could tell.
+    bool browser_folder_known = false;
+    int16_t browser_volume = 0;
+    int32_t browser_folder = 0;
     OktFileSpec first_file; // of a numbered series
 };
 OpenDialogState& open_dialog_state();

@@ -305,6 +305,7 @@ int16_t open_dialog_hook(int16_t item, OktDialogRecord* dialog)
     case kOpenBrowserButton: {
         state.closing = true;
         state.browser_asked = true;
+        state.browser_folder_known = OktSFGetFolder(dialog, &state.browser_volume, &state.browser_folder);
         OktFileSpec spec{};
         return OktSFGetSelection(dialog, &spec) ? int16_t(kOktSFOpenItem) : int16_t(kOktSFCancelItem);
     }

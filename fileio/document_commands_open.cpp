@@ -96,10 +96,16 @@ bool choose_file_to_open(bool native_only, bool choose_only, OktFileSpec* spec)
             *spec = chosen;
             return true;
         }
+        // The browser looks at the folder the dialog showed, whether or not
+        // a file was selected in it.
         OktFileSpec picked{};
         picked.volume = chosen.volume;
         picked.parID = chosen.parID;
-        if (run_image_browser(chosen.volume, chosen.parID, picked.name, native_only)) {
+        if (open_dialog_state().browser_folder_known) {
+            picked.volume = open_dialog_state().browser_volume;
+            picked.parID = open_dialog_state().browser_folder;
+        }
+        if (run_image_browser(picked.volume, picked.parID, picked.name, native_only)) {
             *spec = picked;
             return true;
         }

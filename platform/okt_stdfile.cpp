@@ -222,6 +222,16 @@ bool OktSFGetSelection(OktDialogRecord* dialog, OktFileSpec* spec)
     return selected_file(dialog, spec);
 }
 
+bool OktSFGetFolder(OktDialogRecord* dialog, int16_t* volume, int32_t* dirID)
+{
+    Place place;
+    if (!shown_folder(dialog, &place))
+        return false;
+    *volume = place.volume;
+    *dirID = place.dirID;
+    return true;
+}
+
 void OktSetFileDialogTypes(int16_t count, int16_t flags, const uint32_t* list)
 {
     StdFileState& s = stdfile();

@@ -86,6 +86,10 @@ void OktSFPutFile(OktPoint where, const uint8_t* prompt, const uint8_t* defaultN
 // the real volume, not a working directory): false when `dialog` is none,
 // or a folder or nothing is selected. For hooks.
 bool OktSFGetSelection(OktDialogRecord* dialog, OktFileSpec* spec);
+// The folder a file dialog on screen shows, as a real volume and a folder
+// id: false (both left as they were) when `dialog` is none. For hooks, to
+// learn where the user is when nothing is selected.
+bool OktSFGetFolder(OktDialogRecord* dialog, int16_t* volume, int32_t* dirID);
 
 // The types the save dialog's type menu offers from now on, the flags-th
 // (from 0) chosen at first; (1, 0, list {-1}) resets it to no menu. At most

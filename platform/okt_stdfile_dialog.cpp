@@ -166,6 +166,8 @@ class FileDialog {
         return true;
     }
 
+    Place shown() const { return place_; }
+
   private:
     OktControl* control_of(int16_t item) const
     {
@@ -548,6 +550,15 @@ bool selected_file(OktDialogRecord* dialog, OktFileSpec* spec)
 {
     const FileDialog* d = FileDialog::of(dialog);
     return d && d->selected_file(spec);
+}
+
+bool shown_folder(OktDialogRecord* dialog, Place* place)
+{
+    const FileDialog* d = FileDialog::of(dialog);
+    if (!d)
+        return false;
+    *place = d->shown();
+    return true;
 }
 
 } // namespace okt_stdfile_internal

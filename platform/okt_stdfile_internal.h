@@ -118,5 +118,7 @@ void run_file_dialog(const DialogRequest& request, OktFileReply* reply);
 // The file selected in the list of the dialog on screen: false when the
 // dialog is not one, or no file is selected.
 bool selected_file(OktDialogRecord* dialog, OktFileSpec* spec);
+// The folder the dialog on screen shows: false when the dialog is not one.
+bool shown_folder(OktDialogRecord* dialog, Place* place);
 
 } // namespace okt_stdfile_internal

@@ -6,8 +6,12 @@
 // the web page as it stands; Browse… in the Open dialog shows the folder's
 // pictures as a grid of cells the screen's size gives, each with its
 // thumbnail or the text that says there is none, its name and its size
-// line, and hands the picked file to the Open command.
+// line, and hands the picked file to the Open command; with no file
+// selected it shows the folder the Open dialog shows.
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
 #include <string>
 
 #include "tests/app/dialog_fixture.h"
@@ -160,6 +164,67 @@ class BrowserApp : public HelpAndAbout {
                     return true;
         return false;
     }
+    // The program started, and File > Open… chosen: where the Open dialog
+    // shows, if it does.
+    std::optional<OktPoint> open_dialog_shown()
+    {
+        start_program();
+        if (!choose_menu_item(frame_, kFileMenuTitle, kOpenItem, {6, 11, 16, 19, 23}))
+            return std::nullopt;
+        return wait_for_dialog(dialog(false, kOpenDialog));
+    }
+    static void write_pictures(const std::string& folder, std::initializer_list<const char*> names)
+    {
+        for (const char* name : names)
+            std::ofstream(folder + "/" + name) << "picture";
+    }
+    // Where `name` shows in the Open dialog's list (the pen of its first
+    // character), if it does.
+    std::optional<OktPoint> listed(const std::string& name, const OktPoint& open_at)
+    {
+        const OktRect list = offset(dialog(false, kOpenDialog).items[kOpenListItem - 1].rect, open_at);
+        const dialog_screen::Shot s = shot();
+        for (int v = list.top; v < list.bottom; ++v)
+            for (int h = list.left; h < list.left + 40; ++h)
+                if (shows_exactly(s, name, OktPoint{int16_t(v), int16_t(h)}))
+                    return OktPoint{int16_t(v), int16_t(h)};
+        return std::nullopt;
+    }
+    void press_browse(const OktPoint& open_at)
+    {
+        const OktRect browse = offset(dialog(false, kOpenDialog).items[kOpenBrowseItem - 1].rect, open_at);
+        click(frame_, (browse.left + browse.right) / 2, (browse.top + browse.bottom) / 2);
+    }
+    // The browser's grid as the screen holds it: below the bar and 40 more
+    // pixels, inset by 8; whole cells of 127 x 161 with 16 pixels for the
+    // scroll bar and 30 for the buttons; the dialog centred in that area.
+    struct Grid {
+        dialog_checks::Dialog dialog;
+        int area_top = 0, area_left = 0, area_width = 0, area_height = 0;
+        int columns = 0, rows = 0;
+    };
+    Grid browser_grid()
+    {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display_, frame_, &attributes);
+        Grid g{dialog(false, kBrowserDialog)};
+        g.area_top = program_test::kMenuBarHeight + 40 + 8;
+        g.area_left = 8;
+        g.area_width = attributes.width - 16;
+        g.area_height = attributes.height - 8 - g.area_top;
+        g.columns = (g.area_width - 16) / kCellWidth;
+        g.rows = (g.area_height - 30) / kCellHeight;
+        g.dialog.bounds =
+            OktRect{0, 0, int16_t(g.rows * kCellHeight + 32), int16_t(g.columns * kCellWidth + 18)};
+        return g;
+    }
+    // The cell `index` of the grid whose dialog is at `at`, by rows.
+    static OktRect cell_of(const Grid& g, const OktPoint& at, int index)
+    {
+        const int16_t left = int16_t(at.h + 1 + index % g.columns * kCellWidth);
+        const int16_t top = int16_t(at.v + 1 + index / g.columns * kCellHeight);
+        return OktRect{top, left, int16_t(top + kCellHeight), int16_t(left + kCellWidth)};
+    }
 };
 
 TEST_F(BrowserApp, ShowsTheFoldersPicturesAndHandsThePickedFileToOpen)
@@ -167,50 +232,28 @@ TEST_F(BrowserApp, ShowsTheFoldersPicturesAndHandsThePickedFileToOpen)
     // The Open dialog and Browse… without a choice look at the folder the
     // program starts in.
     const std::string folder = home_.path();
-    for (const char* name : {"sky.jpg", "red.tif"})
-        std::ofstream(folder + "/" + name) << "picture";
+    write_pictures(folder, {"sky.jpg", "red.tif"});
     write_thumbnails(folder, "Lumarti8 Previews.rsr", {{"SKY.JPG", OktRect{0, 0, 100, 200}}});
-    start_program();
-    ASSERT_TRUE(choose_menu_item(frame_, kFileMenuTitle, kOpenItem, {6, 11, 16, 19, 23})) << "File > Open…";
-    const std::optional<OktPoint> open_at = wait_for_dialog(dialog(false, kOpenDialog));
+    const std::optional<OktPoint> open_at = open_dialog_shown();
     ASSERT_TRUE(open_at) << "no Open dialog\n" << read_text(home_.path() + "/program.log");
     // A file of the folder chosen in the list (found by its name on the
     // screen), then Browse…: the browser looks at the chosen file's folder.
-    const OktRect list = offset(dialog(false, kOpenDialog).items[kOpenListItem - 1].rect, *open_at);
-    std::optional<OktPoint> row;
-    const dialog_screen::Shot open_shot = shot();
-    for (int v = list.top; v < list.bottom && !row; ++v)
-        for (int h = list.left; h < list.left + 40 && !row; ++h)
-            if (shows_exactly(open_shot, "red.tif", OktPoint{int16_t(v), int16_t(h)}))
-                row = OktPoint{int16_t(v), int16_t(h)};
+    const std::optional<OktPoint> row = listed("red.tif", *open_at);
     ASSERT_TRUE(row) << "red.tif is not listed";
     click(frame_, row->h + 10, row->v - 4);
     settled_pixels(frame_);
-    const OktRect browse = offset(dialog(false, kOpenDialog).items[kOpenBrowseItem - 1].rect, *open_at);
-    click(frame_, (browse.left + browse.right) / 2, (browse.top + browse.bottom) / 2);
+    press_browse(*open_at);
 
-    // The grid the screen holds: below the bar and 40 more pixels, inset by
-    // 8; whole cells of 127 x 161 with 16 pixels for the scroll bar and 30
-    // for the buttons; the dialog centred.
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(display_, frame_, &attributes);
-    const int area_top = program_test::kMenuBarHeight + 40 + 8, area_left = 8;
-    const int area_width = attributes.width - 16, area_height = attributes.height - 8 - area_top;
-    const int columns = (area_width - 16) / kCellWidth, rows = (area_height - 30) / kCellHeight;
-    dialog_checks::Dialog grid = dialog(false, kBrowserDialog);
-    grid.bounds = OktRect{0, 0, int16_t(rows * kCellHeight + 32), int16_t(columns * kCellWidth + 18)};
+    const Grid g = browser_grid();
+    const dialog_checks::Dialog& grid = g.dialog;
     const std::optional<OktPoint> at = wait_for_dialog(grid);
-    ASSERT_TRUE(at) << "no browser of " << columns << " x " << rows << " cells";
-    EXPECT_EQ(at->h, area_left + (area_width - grid.width()) / 2);
-    EXPECT_EQ(at->v, area_top + (area_height - grid.height()) / 2);
+    ASSERT_TRUE(at) << "no browser of " << g.columns << " x " << g.rows << " cells";
+    EXPECT_EQ(at->h, g.area_left + (g.area_width - grid.width()) / 2);
+    EXPECT_EQ(at->v, g.area_top + (g.area_height - grid.height()) / 2);
 
     // Cells by name: red.tif, then sky.jpg, then empty ones.
     const dialog_screen::Shot s = shot();
-    const auto cell = [&](int column) {
-        const int16_t left = int16_t(at->h + 1 + column * kCellWidth), top = int16_t(at->v + 1);
-        return OktRect{top, left, int16_t(top + kCellHeight), int16_t(left + kCellWidth)};
-    };
-    const OktRect red = cell(0), sky = cell(1), empty = cell(2);
+    const OktRect red = cell_of(g, *at, 0), sky = cell_of(g, *at, 1), empty = cell_of(g, *at, 2);
     EXPECT_EQ(s.at(red.left + 1, red.top + 1), 0xC0C0C0u) << "a cell with a file is light grey";
     EXPECT_EQ(s.at(empty.left + 1, empty.top + 1), 0xFFFFFFu) << "an empty cell is white";
     // The thumbnail: 200 x 100 fitted in the 120-pixel box at the top,
@@ -241,6 +284,46 @@ TEST_F(BrowserApp, ShowsTheFoldersPicturesAndHandsThePickedFileToOpen)
     expect_none(program_faults(dialog(true, kNotAvailable), *note, {.param = "JPEG files"}));
     EXPECT_FALSE(find_dialog(shot(), grid).has_value());
     key(frame_, XK_Return);
+}
+
+TEST_F(BrowserApp, BrowseWithNothingSelectedShowsTheFolderTheOpenDialogShows)
+{
+    // A folder of pictures inside the one the program starts in, which holds
+    // a picture of its own: the browser must show the inner folder's.
+    const std::string folder = home_.path() + "/pictures";
+    std::filesystem::create_directory(folder);
+    write_pictures(home_.path(), {"sky.jpg"});
+    write_pictures(folder, {"moon.jpg", "sea.tif"});
+    const std::optional<OktPoint> open_at = open_dialog_shown();
+    ASSERT_TRUE(open_at) << "no Open dialog\n" << read_text(home_.path() + "/program.log");
+    // Into the folder by a double click on its name; it lists its pictures
+    // and nothing is selected in it.
+    const std::optional<OktPoint> row = listed("pictures", *open_at);
+    ASSERT_TRUE(row) << "the folder is not listed";
+    click(frame_, row->h + 10, row->v - 4, 2);
+    ASSERT_TRUE(wait_until([&] { return listed("moon.jpg", *open_at).has_value(); }, 5))
+        << "the double click did not show the folder";
+    settled_pixels(frame_);
+    EXPECT_FALSE(listed("sky.jpg", *open_at).has_value());
+    press_browse(*open_at);
+
+    const Grid g = browser_grid();
+    const std::optional<OktPoint> at = wait_for_dialog(g.dialog);
+    ASSERT_TRUE(at) << "no browser\n" << read_text(home_.path() + "/program.log");
+    const dialog_screen::Shot s = shot();
+    const OktRect moon = cell_of(g, *at, 0), sea = cell_of(g, *at, 1), empty = cell_of(g, *at, 2);
+    EXPECT_TRUE(centred_in_cell(s, "moon.jpg", moon, moon.top + 123, moon.bottom));
+    EXPECT_TRUE(centred_in_cell(s, "sea.tif", sea, sea.top + 123, sea.bottom));
+    EXPECT_EQ(s.at(empty.left + 1, empty.top + 1), 0xFFFFFFu) << "the folder has two pictures, not three";
+    for (int i = 0; i < 3; ++i) {
+        const OktRect c = cell_of(g, *at, i);
+        EXPECT_FALSE(centred_in_cell(s, "sky.jpg", c, c.top + 123, c.bottom)) << "the start folder's picture";
+    }
+    // Cancel goes back to the Open dialog, which Cancel closes.
+    key(frame_, XK_Escape);
+    ASSERT_TRUE(wait_until([&] { return !find_dialog(shot(), g.dialog); }, 5)) << "the browser stayed";
+    ASSERT_TRUE(wait_for_dialog(dialog(false, kOpenDialog))) << "no Open dialog after the browser";
+    key(frame_, XK_Escape);
 }
 
 } // namespace

@@ -549,6 +549,46 @@ TEST_F(StdFileOnScreen, OpenGoesIntoAFolderByDoubleClickAndChoosesAFileOfAListed
     EXPECT_EQ(place_path(start_place()), root_ + "/alpha");
 }
 
+// The folder each hook call saw the dialog show ("-" when it could not tell).
+std::vector<std::string> g_shown_folders;
+OktDialogRecord* g_folder_dialog = nullptr;
+
+int16_t record_shown_folder(int16_t item, OktDialogRecord* dialog)
+{
+    if (item == kOktSFHookFirstCall || item == kOktSFCancelItem) {
+        g_folder_dialog = dialog;
+        int16_t volume = -1;
+        int32_t dir = -1;
+        g_shown_folders.push_back(OktSFGetFolder(dialog, &volume, &dir) ? place_path(Place{volume, dir})
+                                                                        : std::string("-"));
+    }
+    return item;
+}
+
+TEST_F(StdFileOnScreen, AHookLearnsTheFolderShownWithNothingSelected)
+{
+    g_shown_folders.clear();
+    g_folder_dialog = nullptr;
+    Script script({
+        [&] {
+            click(row_point(kOpenList, 0)); // alpha, a folder: no file selected
+            click(row_point(kOpenList, 0));
+        },
+        [&] { press(kOktKeyEscape, kOktCharEscape); },
+    });
+    const OktFileReply reply = open_text_files(&record_shown_folder);
+    EXPECT_EQ(reply.good, 0);
+    // The start folder at the first call, alpha when cancelled from it.
+    EXPECT_EQ(g_shown_folders, (std::vector<std::string>{root_, root_ + "/alpha"}));
+    // Nothing answers for a dialog that is gone, nor for none.
+    int16_t volume = 5;
+    int32_t dir = 6;
+    EXPECT_FALSE(OktSFGetFolder(g_folder_dialog, &volume, &dir));
+    EXPECT_FALSE(OktSFGetFolder(nullptr, &volume, &dir));
+    EXPECT_EQ(volume, 5);
+    EXPECT_EQ(dir, 6);
+}
+
 TEST_F(StdFileOnScreen, TheFolderPopUpGoesUpAndCancelLeavesTheReply)
 {
     Place alpha;
