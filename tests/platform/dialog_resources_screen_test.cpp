@@ -24,12 +24,16 @@ using dialog_checks::Dialog;
 // Where the dialogs' content opens: clear of the menu bar, with room for a
 // title bar above.
 constexpr OktPoint kOrigin{60, 40};
+// The smallest screen the dialogs are laid out for: the preferences pages
+// are taller than the other tests' 640 x 400 screen.
+constexpr OktPoint kDialogScreen{600, 800};
 
 class ResourceDialogs : public window_test::WindowTest {
   protected:
     void SetUp() override
     {
         WindowTest::SetUp();
+        OktSetBackend(OktMakeHeadlessBackend(kDialogScreen));
         resources_ = std::make_unique<dialog_checks::ResourceDialogs>();
         ASSERT_TRUE(resources_->has_both_kinds());
     }
