@@ -2,8 +2,8 @@
 // the "Save Grid Preset" dialog stores the grid as a 36-byte 'PGPS' resource
 // of the preferences file and lists it in the presets pop-up; saving under a
 // name already there asks first and replaces the old one (the new one is
-// written under an id of its own before the old one goes); Cancel keeps the
-// old one; Delete takes the chosen preset out of the file and the pop-up.
+// written before the old one goes, so a failed write keeps the old); Cancel
+// keeps the old one; Delete takes the chosen preset out of the file and the pop-up.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -253,7 +253,7 @@ TEST_F(GridPresetsDialog, TheSameNameReplacesTheOldPresetAfterAskingAndCancelKee
     std::vector<Stored> now = on_disk();
     ASSERT_EQ(now.size(), 1u) << "the old preset is removed";
     EXPECT_EQ(now[0].name, "Room");
-    EXPECT_NE(now[0].id, first[0].id) << "the new preset was written while the old was still there";
+    EXPECT_NE(now[0].id, first[0].id) << "a new resource, not the old one rewritten";
     ASSERT_EQ(now[0].bytes.size(), kGridPresetSize);
     EXPECT_EQ(now[0].bytes[27], 77);
     EXPECT_EQ(popup_items(), std::vector<std::string>{"Room"});
@@ -273,6 +273,29 @@ TEST_F(GridPresetsDialog, TheSameNameReplacesTheOldPresetAfterAskingAndCancelKee
     now = on_disk();
     ASSERT_EQ(now.size(), 2u);
     EXPECT_EQ(popup_items().size(), 2u);
+}
+
+// When the new preset cannot be written (here: a preferences file that can
+// only be read), the old one of that name is still there.
+TEST_F(GridPresetsDialog, AReplacementThatCannotBeWrittenKeepsTheOldPreset)
+{
+    save_as("Room");
+    ASSERT_EQ(on_disk().size(), 1u);
+    OktCloseResFile(prefs_file_refnum);
+    prefs_file_refnum = OktOpenResFile(path_.c_str(), kOktResReadOnly);
+    ASSERT_GT(prefs_file_refnum, 0);
+    perspective_grid.spacing = 77;
+    save_as("Room");
+    const int16_t saved = OktCurResFile();
+    OktUseResFile(prefs_file_refnum);
+    OktHandle kept = OktGet1NamedResource(kGridPresetType, reinterpret_cast<const uint8_t*>("\x04Room"));
+    OktUseResFile(saved);
+    ASSERT_NE(kept, nullptr) << "the old preset went before the new one was written";
+    ASSERT_EQ(OktGetHandleSize(kept), int32_t(kGridPresetSize));
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(*kept)[27], 40);
+    const std::vector<Stored> now = on_disk();
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_EQ(now[0].bytes, kSampleBytes);
 }
 
 TEST_F(GridPresetsDialog, DeleteRemovesTheChosenPresetFromTheFileAndThePopup)
