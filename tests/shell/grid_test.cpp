@@ -454,4 +454,62 @@ TEST_F(GridDocument, TransparentPaperLeavesTheCanvasBetweenLines)
     EXPECT_EQ(pixel(document_, 0, 2), 0xFF445566u);
 }
 
+// An oval selection: the canvas's top bytes are 0 inside the oval, 255
+// outside it and 128 on a ring along its edge, the marquee round its
+// bounds. Grid Paper paints the formula's colours inside, leaves every
+// pixel outside as it was, and mixes the two on the ring; the top bytes
+// (the selection) are kept. Undo gives back every pixel.
+TEST_F(GridDocument, GridPaperThroughAnOvalSelectionPaintsOnlyInsideIt)
+{
+    picture_release(document_);
+    constexpr int16_t kWide = 40, kHigh = 30;
+    constexpr uint32_t kCanvas = 0x00445566;
+    const auto top_byte = [](int32_t x, int32_t y) -> uint32_t {
+        const double dx = (x + 0.5 - 20.0) / 16.0, dy = (y + 0.5 - 15.0) / 11.0;
+        const double d = dx * dx + dy * dy;
+        return d <= 0.7 ? 0 : d <= 1.0 ? 128 : 255;
+    };
+    make_document(kHigh, kWide, [&](int32_t x, int32_t y) { return (top_byte(x, y) << 24) | kCanvas; });
+    g_front_document = document_;
+    document_->has_selection = 1;
+    document_->marquee_traced = 1;
+    document_->marquee_bounds = OktRect{4, 4, 26, 36};
+    grid_paper_settings = settings(kGridLines, 4, 1);
+    apply_grid_paper(true);
+
+    int inside = 0, ring = 0, outside = 0;
+    for (int16_t y = 0; y < kHigh; ++y)
+        for (int16_t x = 0; x < kWide; ++x) {
+            const uint32_t t = top_byte(x, y), got = pixel(document_, x, y);
+            const uint32_t grid = x % 4 == 3 || y % 4 == 3 ? kLine : kPaper;
+            if (t == 255) {
+                ++outside;
+                EXPECT_EQ(got, 0xFF000000u | kCanvas) << "outside at " << x << "," << y;
+            } else if (t == 0) {
+                ++inside;
+                EXPECT_EQ(got, grid) << "inside at " << x << "," << y;
+            } else {
+                ++ring;
+                EXPECT_EQ(got >> 24, t) << "ring at " << x << "," << y;
+                // Each channel between the canvas's and the grid's.
+                for (int shift : {0, 8, 16}) {
+                    const int c = int(got >> shift & 0xFF), a = int(kCanvas >> shift & 0xFF),
+                              b = int(grid >> shift & 0xFF);
+                    EXPECT_GE(c, std::min(a, b)) << "ring at " << x << "," << y;
+                    EXPECT_LE(c, std::max(a, b)) << "ring at " << x << "," << y;
+                    if (a != b) {
+                        EXPECT_TRUE(c != a && c != b) << "ring at " << x << "," << y << " not mixed";
+                    }
+                }
+            }
+        }
+    EXPECT_GT(inside, 200);
+    EXPECT_GT(ring, 50);
+    EXPECT_GT(outside, 400);
+    ASSERT_TRUE(undo_perform(0));
+    for (int16_t y = 0; y < kHigh; ++y)
+        for (int16_t x = 0; x < kWide; ++x)
+            EXPECT_EQ(pixel(document_, x, y), (top_byte(x, y) << 24) | kCanvas) << x << "," << y;
+}
+
 } // namespace
