@@ -8,6 +8,7 @@
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
+#include "toolkit/circular_list.h"
 
 namespace bench_planes {
 
@@ -38,6 +39,24 @@ inline DocumentRecord* filled_document(int16_t width, int16_t height, uint32_t s
         std::abort();
     fill_plane(&document->color_plane, seed, width, height);
     return document;
+}
+
+// A `width` x `height` image floater of `document` filled from `seed`, at
+// `opacity` with transparency from each pixel's top byte, its bounds its
+// whole plane, in front of the document's other floaters; aborts when none
+// can be made.
+inline FloaterRecord* add_floater(DocumentRecord* document, uint32_t seed, int16_t width, int16_t height,
+                                  uint16_t opacity)
+{
+    FloaterRecord* floater = layer_new_image(height, width, 0);
+    if (floater == nullptr)
+        std::abort();
+    fill_plane(&floater->color_plane, seed, width, height);
+    floater->opacity = opacity;
+    floater->mask_in_use = 1;
+    floater->bounds = OktRect{0, 0, height, width};
+    list_insert_after(document->floaters.previous, floater);
+    return floater;
 }
 
 } // namespace bench_planes
