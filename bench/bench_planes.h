@@ -8,6 +8,7 @@
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
+#include "shell/front_document.h"
 #include "toolkit/circular_list.h"
 
 namespace bench_planes {
@@ -58,5 +59,28 @@ inline FloaterRecord* add_floater(DocumentRecord* document, uint32_t seed, int16
     list_insert_after(document->floaters.previous, floater);
     return floater;
 }
+
+// A `width` x `height` document filled from seed 0 under `floaters`
+// full-size floaters filled from seeds 1, 2, ... (add_floater), the front
+// document while this object lives.
+struct FrontDocumentWithFloaters {
+    DocumentRecord* document = nullptr;
+    FloaterRecord* front = nullptr; // the frontmost floater
+
+    FrontDocumentWithFloaters(int16_t width, int16_t height, int32_t floaters, uint16_t opacity)
+    {
+        document = filled_document(width, height, 0);
+        for (int32_t i = 0; i < floaters; ++i)
+            front = add_floater(document, uint32_t(i + 1), width, height, opacity);
+        g_front_document = document;
+    }
+    ~FrontDocumentWithFloaters()
+    {
+        g_front_document = nullptr;
+        picture_release(document);
+    }
+    FrontDocumentWithFloaters(const FrontDocumentWithFloaters&) = delete;
+    FrontDocumentWithFloaters& operator=(const FrontDocumentWithFloaters&) = delete;
+};
 
 } // namespace bench_planes

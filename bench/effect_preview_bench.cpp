@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
 #include "bench/bench_planes.h"
@@ -24,7 +23,6 @@
 #include "raster/row_blenders.h"
 #include "raster/tile_store.h"
 #include "shell/effect_preview.h"
-#include "shell/front_document.h"
 
 namespace {
 
@@ -38,24 +36,8 @@ constexpr uint16_t kOpacity = 0xB333; // 0.7
 constexpr int16_t kHostDialog = 20;
 constexpr OktRect kPane{20, 20, 20 + kPaneSide, 20 + kPaneSide};
 
-struct Scene {
-    DocumentRecord* document = nullptr;
-    FloaterRecord* front = nullptr;
-
-    Scene()
-    {
-        document = bench_planes::filled_document(kWidth, kHeight, 0);
-        for (int16_t i = 0; i < kFloaters; ++i)
-            front = bench_planes::add_floater(document, uint32_t(i + 1), kWidth, kHeight, kOpacity);
-        g_front_document = document;
-    }
-    ~Scene()
-    {
-        g_front_document = nullptr;
-        picture_release(document);
-    }
-    Scene(const Scene&) = delete;
-    Scene& operator=(const Scene&) = delete;
+struct Scene : bench_planes::FrontDocumentWithFloaters {
+    Scene() : FrontDocumentWithFloaters(kWidth, kHeight, kFloaters, kOpacity) {}
 };
 
 OktDialogRecord* g_dialog = nullptr;

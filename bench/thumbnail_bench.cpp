@@ -18,7 +18,6 @@
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
-#include "shell/front_document.h"
 
 namespace {
 
@@ -26,25 +25,8 @@ using view_scene::kHeight;
 using view_scene::kWidth;
 constexpr int32_t kLayers = 4;
 
-struct Scene {
-    DocumentRecord* document = nullptr;
-    FloaterRecord* front_layer = nullptr;
-
-    Scene()
-    {
-        document = bench_planes::filled_document(kWidth, kHeight, 0);
-        for (int32_t i = 0; i < kLayers; ++i)
-            front_layer =
-                bench_planes::add_floater(document, uint32_t(i + 1), kWidth, kHeight, view_scene::kOpacity);
-        g_front_document = document;
-    }
-    ~Scene()
-    {
-        g_front_document = nullptr;
-        picture_release(document);
-    }
-    Scene(const Scene&) = delete;
-    Scene& operator=(const Scene&) = delete;
+struct Scene : bench_planes::FrontDocumentWithFloaters {
+    Scene() : FrontDocumentWithFloaters(kWidth, kHeight, kLayers, view_scene::kOpacity) {}
 };
 
 Scene& scene()
@@ -66,7 +48,7 @@ void BM_BuildLayerThumbnail(benchmark::State& state)
 {
     const auto size = int32_t(state.range(0));
     for (auto _ : state) {
-        CLayerThumbnail thumbnail(scene().front_layer);
+        CLayerThumbnail thumbnail(scene().front);
         benchmark::DoNotOptimize(thumbnail.Build(size));
     }
 }
@@ -95,10 +77,10 @@ void BM_NearestNeighbourLoop(benchmark::State& state)
 void BM_CachedLayerThumbnail(benchmark::State& state)
 {
     ThumbnailCache& cache = *scene().document->thumbnail_cache;
-    if (cache.GetLayerThumbnail(scene().front_layer, 32) == nullptr)
+    if (cache.GetLayerThumbnail(scene().front, 32) == nullptr)
         std::abort();
     for (auto _ : state)
-        benchmark::DoNotOptimize(cache.GetLayerThumbnail(scene().front_layer, 32));
+        benchmark::DoNotOptimize(cache.GetLayerThumbnail(scene().front, 32));
 }
 
 BENCHMARK(BM_BuildDocumentThumbnail)->Arg(32)->Arg(64)->Arg(96)->Unit(benchmark::kMillisecond);

@@ -18,7 +18,6 @@
 #include "script/script_registry.h"
 #include "script/session.h"
 #include "script/text_form_import.h"
-#include "shell/alerts.h"
 #include "shell/grid.h"
 
 namespace {
@@ -96,11 +95,8 @@ const FuzzTokenForms kForms{
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = script_init_handlers();
-    fuzz_check(ready, "the handlers register");
-    if (size < 1 || size > (1u << 16))
+    if (!fuzz_script_input_begins(size))
         return 0;
-    clear_alert_log();
     reset_grid_settings();
     const uint8_t corner = size > 1 ? data[1] : 0;
     const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);

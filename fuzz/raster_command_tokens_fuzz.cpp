@@ -14,7 +14,6 @@
 #include "script/recording.h"
 #include "script/script_registry.h"
 #include "script/session.h"
-#include "shell/alerts.h"
 
 namespace {
 
@@ -57,11 +56,8 @@ const FuzzTokenForms kForms{
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = script_init_handlers();
-    fuzz_check(ready, "the handlers register");
-    if (size < 1 || size > (1u << 16))
+    if (!fuzz_script_input_begins(size))
         return 0;
-    clear_alert_log();
     session_list_reset();
     recording_state() = RecordingState{};
     const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);

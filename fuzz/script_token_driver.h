@@ -4,6 +4,7 @@
 // a run of tokens prints, the tokens text lines import as, and the check
 // that a printed text imports as what prints the same.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -11,6 +12,11 @@
 
 #include "script/script_registry.h"
 #include "script/session.h"
+
+// The start of a run over one input of `size` bytes: the script handlers
+// registered (the first time), the alert log cleared. False for an empty
+// input or one over 64 KiB, which the target leaves alone.
+bool fuzz_script_input_begins(size_t size);
 
 // A stream session's sink: collects every byte the session sends.
 class FuzzTokenSink : public SessionStream {

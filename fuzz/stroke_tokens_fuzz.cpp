@@ -20,7 +20,6 @@
 #include "script/player.h"
 #include "script/recording.h"
 #include "script/session.h"
-#include "shell/alerts.h"
 #include "shell/front_document.h"
 
 namespace {
@@ -97,12 +96,10 @@ const FuzzTokenForms kForms{
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = script_init_handlers();
-    static DocumentRecord* const picture = picture_new_default(64, 64, nullptr, 0x00FFFFFF, 0);
-    fuzz_check(ready && picture != nullptr, "the handlers register and a picture is made");
-    if (size < 1 || size > (1u << 16))
+    if (!fuzz_script_input_begins(size))
         return 0;
-    clear_alert_log();
+    static DocumentRecord* const picture = picture_new_default(64, 64, nullptr, 0x00FFFFFF, 0);
+    fuzz_check(picture != nullptr, "a picture is made");
     session_list_reset();
     recording_state() = RecordingState{};
     g_front_document = picture;
