@@ -8,6 +8,8 @@
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
+#include "shell/front_document.h"
+#include "toolkit/circular_list.h"
 
 namespace bench_planes {
 
@@ -39,5 +41,46 @@ inline DocumentRecord* filled_document(int16_t width, int16_t height, uint32_t s
     fill_plane(&document->color_plane, seed, width, height);
     return document;
 }
+
+// A `width` x `height` image floater of `document` filled from `seed`, at
+// `opacity` with transparency from each pixel's top byte, its bounds its
+// whole plane, in front of the document's other floaters; aborts when none
+// can be made.
+inline FloaterRecord* add_floater(DocumentRecord* document, uint32_t seed, int16_t width, int16_t height,
+                                  uint16_t opacity)
+{
+    FloaterRecord* floater = layer_new_image(height, width, 0);
+    if (floater == nullptr)
+        std::abort();
+    fill_plane(&floater->color_plane, seed, width, height);
+    floater->opacity = opacity;
+    floater->mask_in_use = 1;
+    floater->bounds = OktRect{0, 0, height, width};
+    list_insert_after(document->floaters.previous, floater);
+    return floater;
+}
+
+// A `width` x `height` document filled from seed 0 under `floaters`
+// full-size floaters filled from seeds 1, 2, ... (add_floater), the front
+// document while this object lives.
+struct FrontDocumentWithFloaters {
+    DocumentRecord* document = nullptr;
+    FloaterRecord* front = nullptr; // the frontmost floater
+
+    FrontDocumentWithFloaters(int16_t width, int16_t height, int32_t floaters, uint16_t opacity)
+    {
+        document = filled_document(width, height, 0);
+        for (int32_t i = 0; i < floaters; ++i)
+            front = add_floater(document, uint32_t(i + 1), width, height, opacity);
+        g_front_document = document;
+    }
+    ~FrontDocumentWithFloaters()
+    {
+        g_front_document = nullptr;
+        picture_release(document);
+    }
+    FrontDocumentWithFloaters(const FrontDocumentWithFloaters&) = delete;
+    FrontDocumentWithFloaters& operator=(const FrontDocumentWithFloaters&) = delete;
+};
 
 } // namespace bench_planes

@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
 #include "bench/bench_planes.h"
@@ -20,14 +19,10 @@
 #include "platform/okt_dialog_mgr.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_windows.h"
-#include "raster/dither_tables.h"
 #include "raster/picture.h"
 #include "raster/row_blenders.h"
 #include "raster/tile_store.h"
-#include "raster/vector_switch.h"
 #include "shell/effect_preview.h"
-#include "shell/front_document.h"
-#include "toolkit/circular_list.h"
 
 namespace {
 
@@ -41,33 +36,8 @@ constexpr uint16_t kOpacity = 0xB333; // 0.7
 constexpr int16_t kHostDialog = 20;
 constexpr OktRect kPane{20, 20, 20 + kPaneSide, 20 + kPaneSide};
 
-struct Scene {
-    DocumentRecord* document = nullptr;
-    FloaterRecord* front = nullptr;
-
-    Scene()
-    {
-        document = bench_planes::filled_document(kWidth, kHeight, 0);
-        for (int16_t i = 0; i < kFloaters; ++i) {
-            FloaterRecord* floater = layer_new_image(kHeight, kWidth, 0);
-            if (floater == nullptr)
-                std::abort();
-            bench_planes::fill_plane(&floater->color_plane, uint32_t(i + 1), kWidth, kHeight);
-            floater->opacity = kOpacity;
-            floater->mask_in_use = 1;
-            floater->bounds = OktRect{0, 0, kHeight, kWidth};
-            list_insert_after(document->floaters.previous, floater);
-            front = floater;
-        }
-        g_front_document = document;
-    }
-    ~Scene()
-    {
-        g_front_document = nullptr;
-        picture_release(document);
-    }
-    Scene(const Scene&) = delete;
-    Scene& operator=(const Scene&) = delete;
+struct Scene : bench_planes::FrontDocumentWithFloaters {
+    Scene() : FrontDocumentWithFloaters(kWidth, kHeight, kFloaters, kOpacity) {}
 };
 
 OktDialogRecord* g_dialog = nullptr;
@@ -117,9 +87,8 @@ BENCHMARK(BM_CompositeRectAlone)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     return run_tile_cache_benchmarks(argc, argv, [] {
-        if (!dither_tables_init() || !init_compositor_buffers())
+        if (!start_compositing_for_benchmarks())
             return false;
-        g_mmx_available = 1;
         // Room for the canvas and the floaters whole.
         set_tile_slot_limit(int16_t((kFloaters + 1) * 17 * 13 + 64));
         OktSetBackend(OktMakeHeadlessBackend(OktPoint{1024, 1280}));

@@ -16,11 +16,9 @@
 #include "layers/floater_drops.h"
 #include "layers/row_compositor.h"
 #include "platform/okt_resources.h"
-#include "raster/dither_tables.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
-#include "raster/vector_switch.h"
 #include "shell/progress.h"
 #include "toolkit/circular_list.h"
 
@@ -137,11 +135,10 @@ BENCHMARK(BM_CompositeRows)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    // The noise as at start-up; no progress window.
+    // No progress window.
     return run_tile_cache_benchmarks(argc, argv, [] {
-        if (!dither_tables_init() || !init_compositor_buffers())
+        if (!start_compositing_for_benchmarks())
             return false;
-        g_mmx_available = 1;
         app_starting = 1;
         set_tile_slot_limit(int16_t(3 * 81 + 64));
         return true;

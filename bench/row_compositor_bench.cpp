@@ -23,13 +23,10 @@
 #include "layers/mask_records.h"
 #include "layers/row_compositor.h"
 #include "platform/okt_resources.h"
-#include "raster/dither_tables.h"
 #include "raster/picture.h"
 #include "raster/row_blenders.h"
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
-#include "raster/vector_switch.h"
-#include "toolkit/circular_list.h"
 
 namespace {
 
@@ -52,19 +49,12 @@ struct Scene {
     // `floaters` full-size floaters; with `top_row_only` their bounds hold row 0 alone.
     Scene(int32_t floaters, bool top_row_only)
     {
-        document = picture_new_default(kHeight, kWidth, nullptr, 0, 0);
-        if (document == nullptr)
-            std::abort();
-        fill_plane(&document->color_plane, 0, kWidth);
+        document = bench_planes::filled_document(kWidth, kHeight, 0);
         for (int32_t i = 0; i < floaters; ++i) {
-            FloaterRecord* floater = layer_new_image(kHeight, kWidth, 0);
-            if (floater == nullptr)
-                std::abort();
-            fill_plane(&floater->color_plane, uint32_t(i + 1), kWidth);
-            floater->opacity = kOpacity;
-            floater->mask_in_use = 1;
-            floater->bounds = OktRect{0, 0, top_row_only ? int16_t(1) : kHeight, kWidth};
-            list_insert_after(document->floaters.previous, floater);
+            FloaterRecord* floater =
+                bench_planes::add_floater(document, uint32_t(i + 1), kWidth, kHeight, kOpacity);
+            if (top_row_only)
+                floater->bounds.bottom = 1;
         }
         if (floaters == 0)
             return;
@@ -209,11 +199,5 @@ BENCHMARK(BM_CompositeRowsOfTheColumns)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    // The noise as at start-up; the vector paths as on any processor of the baseline.
-    return run_tile_cache_benchmarks(argc, argv, [] {
-        if (!dither_tables_init() || !init_compositor_buffers())
-            return false;
-        g_mmx_available = 1;
-        return true;
-    });
+    return run_tile_cache_benchmarks(argc, argv, start_compositing_for_benchmarks);
 }

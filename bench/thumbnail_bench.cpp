@@ -10,17 +10,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/bench_planes.h"
+#include "bench/tile_cache_bench_main.h"
 #include "bench/view_scene.h"
 #include "layers/row_compositor.h"
 #include "palettes/thumbnail.h"
-#include "platform/okt_resources.h"
-#include "raster/dither_tables.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
-#include "raster/vector_switch.h"
-#include "shell/front_document.h"
-#include "toolkit/circular_list.h"
 
 namespace {
 
@@ -28,39 +25,8 @@ using view_scene::kHeight;
 using view_scene::kWidth;
 constexpr int32_t kLayers = 4;
 
-// Planes filled with the view benchmarks' seeded pixels.
-using view_scene::fill_plane;
-
-struct Scene {
-    DocumentRecord* document = nullptr;
-    FloaterRecord* front_layer = nullptr;
-
-    Scene()
-    {
-        document = picture_new_default(kHeight, kWidth, nullptr, 0, 0);
-        if (document == nullptr)
-            std::abort();
-        fill_plane(&document->color_plane, 0, kWidth);
-        for (int32_t i = 0; i < kLayers; ++i) {
-            FloaterRecord* layer = layer_new_image(kHeight, kWidth, 0);
-            if (layer == nullptr)
-                std::abort();
-            fill_plane(&layer->color_plane, uint32_t(i + 1), kWidth);
-            layer->opacity = 0xB333;
-            layer->mask_in_use = 1;
-            layer->bounds = OktRect{0, 0, kHeight, kWidth};
-            list_insert_after(document->floaters.previous, layer);
-            front_layer = layer;
-        }
-        g_front_document = document;
-    }
-    ~Scene()
-    {
-        g_front_document = nullptr;
-        picture_release(document);
-    }
-    Scene(const Scene&) = delete;
-    Scene& operator=(const Scene&) = delete;
+struct Scene : bench_planes::FrontDocumentWithFloaters {
+    Scene() : FrontDocumentWithFloaters(kWidth, kHeight, kLayers, view_scene::kOpacity) {}
 };
 
 Scene& scene()
@@ -82,7 +48,7 @@ void BM_BuildLayerThumbnail(benchmark::State& state)
 {
     const auto size = int32_t(state.range(0));
     for (auto _ : state) {
-        CLayerThumbnail thumbnail(scene().front_layer);
+        CLayerThumbnail thumbnail(scene().front);
         benchmark::DoNotOptimize(thumbnail.Build(size));
     }
 }
@@ -111,10 +77,10 @@ void BM_NearestNeighbourLoop(benchmark::State& state)
 void BM_CachedLayerThumbnail(benchmark::State& state)
 {
     ThumbnailCache& cache = *scene().document->thumbnail_cache;
-    if (cache.GetLayerThumbnail(scene().front_layer, 32) == nullptr)
+    if (cache.GetLayerThumbnail(scene().front, 32) == nullptr)
         std::abort();
     for (auto _ : state)
-        benchmark::DoNotOptimize(cache.GetLayerThumbnail(scene().front_layer, 32));
+        benchmark::DoNotOptimize(cache.GetLayerThumbnail(scene().front, 32));
 }
 
 BENCHMARK(BM_BuildDocumentThumbnail)->Arg(32)->Arg(64)->Arg(96)->Unit(benchmark::kMillisecond);
@@ -126,16 +92,11 @@ BENCHMARK(BM_CachedLayerThumbnail)->Unit(benchmark::kNanosecond);
 
 int main(int argc, char** argv)
 {
-    setenv("LUMARTI_RESOURCE_DIR", LUMARTI_RUNTIME_DIR, 0);
-    if (OktOpenStandardResources() != kOktNoErr || !init_tile_cache() || !dither_tables_init() ||
-        !init_compositor_buffers())
-        return 1;
-    g_mmx_available = 1;
-    // 17 x 13 tiles a plane, five planes, and slack.
-    set_tile_slot_limit(int16_t((kLayers + 3) * 221 + 64));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    close_tile_cache();
-    return 0;
+    return run_tile_cache_benchmarks(argc, argv, [] {
+        if (!start_compositing_for_benchmarks())
+            return false;
+        // 17 x 13 tiles a plane, five planes, and slack.
+        set_tile_slot_limit(int16_t((kLayers + 3) * 221 + 64));
+        return true;
+    });
 }

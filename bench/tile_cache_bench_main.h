@@ -7,8 +7,11 @@
 
 #include <cstdlib>
 
+#include "layers/row_compositor.h"
 #include "platform/okt_resources.h"
+#include "raster/dither_tables.h"
 #include "raster/tile_store.h"
+#include "raster/vector_switch.h"
 #include "shell/progress.h"
 
 inline int run_tile_cache_benchmarks(int argc, char** argv, bool (*prepare)() = nullptr)
@@ -34,4 +37,15 @@ inline int run_whole_plane_benchmarks(int argc, char** argv, int planes)
         set_tile_slot_limit(int16_t(room * 17 * 13 + 64));
         return true;
     });
+}
+
+// For a `prepare` of benchmarks that composite: the noise tables and the
+// compositor's row buffers as at start-up, and the vector paths as on any
+// processor of the baseline; false when they cannot be made.
+inline bool start_compositing_for_benchmarks()
+{
+    if (!dither_tables_init() || !init_compositor_buffers())
+        return false;
+    g_mmx_available = 1;
+    return true;
 }

@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_planes.h"
 #include "layers/mask_records.h"
 #include "platform/okt_backend.h"
 #include "platform/okt_headless.h"
@@ -35,21 +36,10 @@ constexpr int32_t kShownFloaters = 4; // shown at first
 constexpr uint16_t kOpacity = 0xB333; // 0.7
 constexpr uint8_t kUntitled[] = {0};
 
-inline uint32_t pixel(uint32_t seed, int32_t y, int32_t x)
-{
-    const uint32_t h = (uint32_t(y) * 0x9E3779B1u ^ uint32_t(x) * 0x85EBCA6Bu) + seed * 0xC2B2AE35u;
-    return h ^ (h >> 15);
-}
-
+// Rows 0 .. kHeight - 1 of the plane, `width` elements each, from `seed`.
 inline void fill_plane(TileGrid* plane, uint32_t seed, int16_t width)
 {
-    std::vector<uint32_t> row(static_cast<size_t>(width));
-    for (int16_t y = 0; y < kHeight; ++y) {
-        for (int32_t x = 0; x < width; ++x)
-            row[size_t(x)] = pixel(seed, y, x);
-        if (!tile_grid_put_row(plane, y, 0, width, row.data()))
-            std::abort();
-    }
+    bench_planes::fill_plane(plane, seed, width, kHeight);
 }
 
 // The document, its floaters and its window.
@@ -60,20 +50,9 @@ struct Scene {
 
     Scene()
     {
-        document = picture_new_default(kHeight, kWidth, nullptr, 0, 0);
-        if (document == nullptr)
-            std::abort();
-        fill_plane(&document->color_plane, 0, kWidth);
-        for (int32_t i = 0; i < kFloaters; ++i) {
-            FloaterRecord* floater = layer_new_image(kHeight, kWidth, 0);
-            if (floater == nullptr)
-                std::abort();
-            fill_plane(&floater->color_plane, uint32_t(i + 1), kWidth);
-            floater->opacity = kOpacity;
-            floater->mask_in_use = 1;
-            floater->bounds = OktRect{0, 0, kHeight, kWidth};
-            list_insert_after(document->floaters.previous, floater);
-        }
+        document = bench_planes::filled_document(kWidth, kHeight, 0);
+        for (int32_t i = 0; i < kFloaters; ++i)
+            (void)bench_planes::add_floater(document, uint32_t(i + 1), kWidth, kHeight, kOpacity);
         set_layers(kShownFloaters);
         if (!tile_grid_init(&mask.mask_pixels, nullptr, kWidth / 4, kHeight, 0, kElementPacked, 1, 0.0, 0.0))
             std::abort();

@@ -22,6 +22,7 @@
 #include "shell/dialog_support.h"
 #include "shell/menu_state.h"
 #include "shell/modal_dispatch.h"
+#include "shell/modal_page_events.h"
 #include "shell/popup_binding.h"
 #include "shell/preferences_dialog.h"
 #include "toolkit/counted_string.h"
@@ -192,13 +193,6 @@ void run_scribble(TrackingPage& page)
         slider_set_value(page.sliders[i], fitted.*kBrushTrackingFields[i]);
 }
 
-// Events the page handles itself: its own, other than updates and
-// operating-system events, which the modal dispatcher draws.
-bool is_page_event(const OktEventRecord& event)
-{
-    return event.what != kOktUpdateEvt && event.what != kOktOSEvt && OktIsDialogEvent(&event);
-}
-
 // The result of an item hit, or 0 to go on.
 int16_t handle_page_item(TrackingPage& page, int16_t item, const OktEventRecord& event)
 {
@@ -235,7 +229,7 @@ int16_t run_tracking_page(TrackingPage& page)
                 return kPreferencesCancelled;
             (void)get_next_event(kOktEveryEvent, &event);
         }
-        if (!is_page_event(event)) {
+        if (!is_modal_page_event(event)) {
             if (!modal_event_dispatch(&event, dialog, nullptr, nullptr))
                 return kPreferencesCancelled;
             continue;

@@ -14,41 +14,15 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/okt_memory.h"
+#include "fuzz/script_token_driver.h"
 #include "script/script_registry.h"
 #include "script/session.h"
-#include "script/text_form_export.h"
 #include "script/text_form_import.h"
-#include "shell/alerts.h"
 #include "shell/grid.h"
 
 namespace {
 
-constexpr int kStepLimit = 1 << 16;
 constexpr int16_t kRenderSide = 24;
-
-class Collect : public SessionStream {
-  public:
-    void send_session_data(const uint8_t* bytes, int32_t count, int32_t, bool) override
-    {
-        got.append(reinterpret_cast<const char*>(bytes), size_t(count));
-    }
-    std::string got;
-};
-
-Session* reader_over(const std::string& bytes)
-{
-    auto* session = new Session;
-    session->kind = kSessionNetworkStream;
-    session->buffer = OktNewHandle(int32_t(bytes.size()));
-    fuzz_check(session->buffer != nullptr, "the tokens fit in memory");
-    if (!bytes.empty())
-        std::memcpy(*session->buffer, bytes.data(), bytes.size());
-    session->cursor = reinterpret_cast<uint8_t*>(*session->buffer);
-    session->available = int32_t(bytes.size());
-    session->flags = kSessionLastChunk | kSessionOwnsBuffer;
-    return session;
-}
 
 // Renders the settings into a buffer with a guard on each side.
 void render_guarded(const GridSettings& settings, uint8_t corner)
@@ -65,45 +39,15 @@ void render_guarded(const GridSettings& settings, uint8_t corner)
 // Runs `op` over every grid_paper token of the bytes; false when one refused.
 bool run_tokens(const std::string& bytes, ScriptOp op, uint8_t corner)
 {
-    Session* session = reader_over(bytes);
-    bool all = true;
-    ScriptToken header;
-    int steps = 0;
-    while (session_get_bytes(session, &header, sizeof header, kItemHeader) == kSessionReadDone) {
-        fuzz_check(++steps < kStepLimit, "the tokens end");
-        const int32_t start = session_tell(session);
-        if (header.id != kTokenGridPaper) {
-            (void)session_skip_payload(session, header);
-            continue;
-        }
-        const bool ok = script_cmd_grid_paper(op, session, &header, ScriptContext{}, 0) != 0;
-        fuzz_check(session_tell(session) == start + header.length - kScriptTokenHeaderSize ||
-                       session->available == 0,
-                   "the handler reads its token whole and never past it");
-        if (op == kScriptOpExecute && ok)
-            render_guarded(grid_paper_settings, corner);
-        if (!ok)
-            all = false;
-    }
-    session_close(session);
-    session_free(session);
-    return all;
-}
-
-std::string printed(const std::string& bytes)
-{
-    char* text = nullptr;
-    size_t size = 0;
-    std::FILE* out = open_memstream(&text, &size);
-    fuzz_check(out != nullptr, "a memory stream opens");
-    print_begin(out);
-    const bool ok = run_tokens(bytes, kScriptOpPrintText, 0);
-    fuzz_check(ok, "the tokens an import made print");
-    std::fclose(out);
-    print_begin(nullptr);
-    std::string result(text, size);
-    std::free(text);
-    return result;
+    return fuzz_each_token(
+        bytes, [](int16_t id) { return id == kTokenGridPaper; },
+        [op, corner](Session* session, ScriptToken* header) {
+            const bool ok = script_cmd_grid_paper(op, session, header, ScriptContext{}, 0) != 0;
+            if (op == kScriptOpExecute && ok)
+                render_guarded(grid_paper_settings, corner);
+            return ok;
+        },
+        false);
 }
 
 std::string imported(const std::string& text)
@@ -114,7 +58,7 @@ std::string imported(const std::string& text)
     if (!text.empty())
         fuzz_check(std::fwrite(text.data(), 1, text.size(), file) == text.size(), "the text is written");
     std::fclose(file);
-    Collect sink;
+    FuzzTokenSink sink;
     Session* session = session_open(kSessionNetworkStream, 0, 0, nullptr);
     fuzz_check(session != nullptr, "a stream session opens");
     session->stream = &sink;
@@ -142,15 +86,17 @@ std::string grid_lines_only(const std::string& text)
     return out;
 }
 
+const FuzzTokenForms kForms{
+    [](const std::string& tokens, ScriptOp op) { return run_tokens(tokens, op, 0); },
+    imported,
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = script_init_handlers();
-    fuzz_check(ready, "the handlers register");
-    if (size < 1 || size > (1u << 16))
+    if (!fuzz_script_input_begins(size))
         return 0;
-    clear_alert_log();
     reset_grid_settings();
     const uint8_t corner = size > 1 ? data[1] : 0;
     const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
@@ -158,8 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::string tokens = imported(grid_lines_only(rest));
         fuzz_check(run_tokens(tokens, kScriptOpDescribe, corner), "the tokens an import made describe");
         (void)run_tokens(tokens, kScriptOpExecute, corner);
-        const std::string text = printed(tokens);
-        fuzz_check(printed(imported(text)) == text, "a printed grid_paper imports as what prints the same");
+        fuzz_check_text_round_trip(kForms, tokens, "a printed grid_paper imports as what prints the same");
     } else {
         for (ScriptOp op : {kScriptOpPrintText, kScriptOpExecute, kScriptOpDescribe})
             (void)run_tokens(rest, op, corner);

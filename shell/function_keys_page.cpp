@@ -29,6 +29,7 @@
 #include "shell/dialog_support.h"
 #include "shell/menu_state.h"
 #include "shell/modal_dispatch.h"
+#include "shell/modal_page_events.h"
 #include "shell/popup_binding.h"
 #include "shell/preferences_dialog.h"
 #include "toolkit/system_services.h"
@@ -179,11 +180,6 @@ void take_palette_pick()
     captured_menu_choice = 0;
 }
 
-bool is_page_event(const OktEventRecord& event)
-{
-    return event.what != kOktUpdateEvt && event.what != kOktOSEvt && OktIsDialogEvent(&event);
-}
-
 // The result of an item hit, or 0 to go on.
 int16_t handle_keys_item(KeysPage& page, int16_t item)
 {
@@ -239,7 +235,7 @@ int16_t run_keys_page(KeysPage& page)
             show_capture(page);
             continue;
         }
-        if (!is_page_event(event)) {
+        if (!is_modal_page_event(event)) {
             // Palettes, other windows, menu keys: a pick among them is captured.
             (void)modal_event_dispatch(&event, dialog, nullptr, nullptr);
             take_palette_pick();
@@ -305,7 +301,7 @@ void run_assignment_list(OktDialogRecord* dialog, OktList* list)
                 return;
             continue;
         }
-        if (event.what == kOktUpdateEvt || event.what == kOktOSEvt || !OktIsDialogEvent(&event)) {
+        if (!is_modal_page_event(event)) {
             (void)modal_event_dispatch(&event, dialog, nullptr, nullptr);
             continue;
         }

@@ -18,6 +18,7 @@
 #include "shell/dialog_support.h"
 #include "shell/menu_state.h"
 #include "shell/modal_dispatch.h"
+#include "shell/modal_page_events.h"
 #include "shell/popup_binding.h"
 #include "shell/preferences_dialog.h"
 #include "shell/settings_resources.h"
@@ -49,11 +50,6 @@ void take_address_field(OktDialogRecord* dialog, NetworkSettings* record)
     pstr_copy_to_str63(record->web_address, text);
 }
 
-bool is_net_page_event(const OktEventRecord& event)
-{
-    return event.what != kOktUpdateEvt && event.what != kOktOSEvt && OktIsDialogEvent(&event);
-}
-
 int16_t run_network_page(OktDialogRecord* dialog, PopupBinding& pages, const int16_t& page)
 {
     for (;;) {
@@ -65,7 +61,7 @@ int16_t run_network_page(OktDialogRecord* dialog, PopupBinding& pages, const int
                 return kPreferencesCancelled;
             continue;
         }
-        if (!is_net_page_event(event)) {
+        if (!is_modal_page_event(event)) {
             if (!modal_event_dispatch(&event, dialog, nullptr, nullptr))
                 return kPreferencesCancelled;
             continue;

@@ -1,0 +1,63 @@
+// fuzz/script_token_driver.h: what the targets of script command tokens
+// share: the tokens of an input read through a session as playback reads
+// them, each handled token checked to be read whole and never past, the text
+// a run of tokens prints, the tokens text lines import as, and the check
+// that a printed text imports as what prints the same.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+#include "script/script_registry.h"
+#include "script/session.h"
+
+// The start of a run over one input of `size` bytes: the script handlers
+// registered (the first time), the alert log cleared. False for an empty
+// input or one over 64 KiB, which the target leaves alone.
+bool fuzz_script_input_begins(size_t size);
+
+// A stream session's sink: collects every byte the session sends.
+class FuzzTokenSink : public SessionStream {
+  public:
+    void send_session_data(const uint8_t* bytes, int32_t count, int32_t, bool) override;
+    std::string got;
+};
+
+// A stream session reading `bytes` as its one last chunk (the session owns
+// its copy); free it with session_free.
+Session* fuzz_token_reader(const std::string& bytes);
+
+// Reads the tokens of `bytes` in turn: a token `ours` accepts goes to
+// `handle` (false: it was refused), any other is read past. Each handled
+// token must be read whole and never past (or up to where the data end),
+// and the tokens must end. With `stop_at_refusal` the first refusal ends
+// the run. False when a token was refused.
+bool fuzz_each_token(const std::string& bytes, const std::function<bool(int16_t id)>& ours,
+                     const std::function<bool(Session*, ScriptToken*)>& handle, bool stop_at_refusal);
+
+// The handler of the keyword `word` when it is one of `keywords`, else none.
+ScriptHandler fuzz_keyword_handler(const char* word, std::initializer_list<const char*> keywords);
+
+// The tokens the lines of `text` (split at line feeds, each cut to the
+// longest line and ended with a carriage return) import as, each line whose
+// first word `handler_for` gives a handler for parsed by it; other lines are
+// left out.
+std::string fuzz_imported_lines(const std::string& text,
+                                const std::function<ScriptHandler(const char*)>& handler_for);
+
+// A command's tokens in both forms: `run` runs one operation over every
+// token of the command in the bytes (false: one refused); `import` gives the
+// tokens a text imports as.
+struct FuzzTokenForms {
+    std::function<bool(const std::string& tokens, ScriptOp op)> run;
+    std::function<std::string(const std::string& text)> import;
+};
+
+// The text the tokens print; they must all print.
+std::string fuzz_printed(const FuzzTokenForms& forms, const std::string& tokens);
+
+// Prints the tokens, imports that text and prints again: both prints must
+// be the same (`what` names the expectation).
+void fuzz_check_text_round_trip(const FuzzTokenForms& forms, const std::string& tokens, const char* what);
