@@ -174,7 +174,19 @@ TEST_F(RasterCommandsApp, ColorOverlayPreviewFollowsTheHandAndOkLaysItOnTheCanva
         button(false);
         std::this_thread::sleep_for(std::chrono::milliseconds(120));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The pane has settled once two looks 300 ms apart agree (a loaded
+    // machine may still be drawing the last step).
+    Shot last = shot(pane);
+    ASSERT_TRUE(wait_until(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const Shot now = shot(pane);
+            const bool same = now == last;
+            last = now;
+            return same;
+        },
+        10))
+        << "the pane did not settle";
     const uint32_t corner =
         shot(ScreenRect{pane.left, pane.top, pane.left + 1, pane.top + 1}).pixels.at(0) & 0xFF;
     ASSERT_EQ(canvas_window(painted, 50, 0).pixels.at(0), 0xFFFFFFu) << "the pane's corner lies on the paper";
