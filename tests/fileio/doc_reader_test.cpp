@@ -266,11 +266,13 @@ TEST_P(ResolutionTest, ResolutionReadsAsOneASaveKeeps)
 // with a top byte anywhere (in the vector steps or the tail of a row, raw
 // or compressed, in a plane read in place or through the file's buffer) is
 // seen; a canvas of colour alone is not. What an open saw stays for the
-// process, so each open runs in a child of its own.
+// process, so each open runs in a child of its own: a new process, not a
+// fork of this one, whose worker threads may hold a lock at the fork.
 TEST_F(DocumentFileTest, ACanvasPixelWithATopByteIsSeenWhereverItLies)
 {
     if (native_read_saw_mask_bytes())
         GTEST_SKIP() << "an earlier open in this process saw mask bytes";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct Case {
         const char* name;
         int16_t side;
