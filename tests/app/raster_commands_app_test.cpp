@@ -141,7 +141,19 @@ TEST_F(RasterCommandsApp, ColorOverlayPreviewFollowsTheHandAndOkLaysItOnTheCanva
     drag(canvas.left + 150, canvas.top + 20, canvas.left + 120, canvas.top + 190, 16);
     const ScreenRect middle{canvas.left + 110, canvas.top + 40, canvas.left + 160, canvas.top + 80};
     ASSERT_TRUE(wait_until([&] { return dark_in(middle) > 20; }, 10)) << "the strokes did not show";
-    const Shot painted = part(settled(), canvas);
+    // The strokes have landed once the canvas reads the same again half a
+    // second later: a loaded machine can pause longer than one still look.
+    Shot painted = part(settled(), canvas);
+    ASSERT_TRUE(wait_until(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            Shot again = part(still(), canvas);
+            const bool same = again == painted;
+            painted = std::move(again);
+            return same;
+        },
+        20))
+        << "the canvas did not settle";
 
     ASSERT_TRUE(submenu_item(kEffectsTitle, kEffectsSeparators, kToneAndColor, kColorOverlay));
     std::optional<OktPoint> dialog;
