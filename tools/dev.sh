@@ -164,11 +164,11 @@ test)
     install_missing "${packages[@]}"
     defaults=$(test_defaults "${cmake_args[@]}")
     build_all $defaults "${cmake_args[@]}"
-    # Twice as many tests as processors at once: the program's own tests
-    # (tests/app/) mostly wait on the program, about a third of a processor
-    # each, and the others fill what they leave. A test that hangs fails after
+    # As many tests as processors at once: more let the program's own tests
+    # (tests/app/) starve each other of the processor on a small machine, and
+    # their screens lag behind what they wait for. A test that hangs fails after
     # four minutes instead of holding the run for CTest's default 25.
-    ctest --test-dir "$build" --output-on-failure --timeout 240 -j"$((2 * $(nproc)))"
+    ctest --test-dir "$build" --output-on-failure --timeout 240 -j"$(nproc)"
     ;;
 format)
     format_sources "${1:-}"
