@@ -18,11 +18,12 @@
 // One swatch, 28 bytes in this field order (the block's layout; memory order
 // of the machine, never written to a file as bytes).
 struct ColorSetEntry {
-    int32_t saved_index = 0;      // position in the file it was read from (16-bit range); 0 when added here
-    uint32_t rgb = 0;             // 0x00RRGGBB
-    uint32_t replacement_rgb = 0; // the line's "AR", "AG", "AB" colour; rgb when none; 0xFFFFFFFF when added here
-    uint32_t name_offset = 0;     // from the start of the block to the name's first byte
-    int32_t hue_variability = 0;  // 16.16 fraction, 0x10000 = 1.0
+    int32_t saved_index = 0; // position in the file it was read from (16-bit range); 0 when added here
+    uint32_t rgb = 0;        // 0x00RRGGBB
+    uint32_t replacement_rgb =
+        0;                    // the line's "AR", "AG", "AB" colour; rgb when none; 0xFFFFFFFF when added here
+    uint32_t name_offset = 0; // from the start of the block to the name's first byte
+    int32_t hue_variability = 0; // 16.16 fraction, 0x10000 = 1.0
     int32_t saturation_variability = 0;
     int32_t value_variability = 0; // jitter of the lightness
 };
@@ -36,6 +37,20 @@ constexpr int16_t kColorSetMaxRowsCols = 1024;
 constexpr int16_t kColorSetMaxSquare = 256;
 // A file may ask for at most 16,000 cells (rows x cols x 2 <= 32,000).
 constexpr int32_t kColorSetMaxCellBytes = 32000;
+
+// The states the set's controls are bound to.
+enum : int {
+    kStateColorSetList = 102,
+    kStateColorSetColumns = 105,
+    kStateColorSetDisplayGrid = 106,
+    kStateColorSetDisplayText = 107,
+    kStateColorSetLock = 108,
+    kStateColorSetName = 109,
+    kStateColorSetRows = 110,
+    kStateColorSetSortType = 111,
+    kStateColorSetSquareHeight = 112,
+    kStateColorSetSquareWidth = 113,
+};
 
 // Sort types (state 111).
 enum : int16_t {
@@ -157,6 +172,10 @@ bool save_color_set_dialog();
 // asks. 1 saves (the save's result is returned), 2 cancels (false), 3
 // discards the changes (true). True at once when nothing changed.
 bool ask_save_color_set();
+
+// Binds the commands "save_color_set_dialog" (Save Swatch Set...) and
+// "convert_old_color_sets" (the developer key that converts older sets).
+void bind_color_set_file_commands();
 
 // ---- Older colour sets
 
