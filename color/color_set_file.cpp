@@ -133,11 +133,12 @@ bool take_set_color(const char*& p, char prefix, uint32_t* rgb)
 {
     uint32_t r = 0, g = 0, b = 0;
     if (prefix) {
-        if (!take_set_char(p, prefix) || !take_set_channel(p, 'R', &r) || !take_set_char(p, ',') || !take_set_char(p, prefix) ||
-            !take_set_channel(p, 'G', &g) || !take_set_char(p, ',') || !take_set_char(p, prefix) || !take_set_channel(p, 'B', &b))
+        if (!take_set_char(p, prefix) || !take_set_channel(p, 'R', &r) || !take_set_char(p, ',') ||
+            !take_set_char(p, prefix) || !take_set_channel(p, 'G', &g) || !take_set_char(p, ',') ||
+            !take_set_char(p, prefix) || !take_set_channel(p, 'B', &b))
             return false;
-    } else if (!take_set_channel(p, 'R', &r) || !take_set_char(p, ',') || !take_set_channel(p, 'G', &g) || !take_set_char(p, ',') ||
-               !take_set_channel(p, 'B', &b)) {
+    } else if (!take_set_channel(p, 'R', &r) || !take_set_char(p, ',') || !take_set_channel(p, 'G', &g) ||
+               !take_set_char(p, ',') || !take_set_channel(p, 'B', &b)) {
         return false;
     }
     *rgb = r << 16 | g << 8 | b;
@@ -351,11 +352,12 @@ void report_set_parse_failure(const ColorSetParseResult& result, const uint8_t* 
     }
 }
 
-// Loads the named file, or after alert 605 the default set of that folder.
+// Loads the named file or, when it cannot be opened, after alert 605 the
+// default set of that folder.
 int16_t load_named_set(uint8_t* file_name, int16_t* volume, int32_t* folder_id)
 {
     const int16_t loaded = load_text_file(file_name, volume, folder_id, nullptr);
-    if (loaded == kTextLoaded)
+    if (loaded != kTextCannotOpen)
         return loaded;
     set_alert_param(1, file_name);
     (void)alert_message(kSetCannotLoadMessage);
