@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/okt_dialogs.h"
 #include "platform/okt_files.h"
 #include "platform/okt_headless.h"
 #include "platform/okt_memory.h"
@@ -598,6 +599,29 @@ TEST_F(ColorSetFiles, TheSaveQuestionSavesOrCancels)
     }
     EXPECT_EQ(set.changed, 0);
     EXPECT_EQ(read_back(folder_ / "asked.pcs"), color_set_file_text(set));
+    // Don't Save (item 3, clicked where the alert shows it) throws the
+    // changes away without a file.
+    set.changed = 1;
+    {
+        window_test::Script answer({[] {
+            auto* front = static_cast<OktDialogRecord*>(OktFrontWindow());
+            ASSERT_NE(front, nullptr);
+            int16_t type = 0;
+            OktHandle handle = nullptr;
+            OktRect box{};
+            OktGetDialogItem(front, 3, &type, &handle, &box);
+            const auto h = int16_t(front->contentRect.left + (box.left + box.right) / 2);
+            const auto v = int16_t(front->contentRect.top + (box.top + box.bottom) / 2);
+            OktHeadlessPostMouse(h, v, 1, true);
+            OktHeadlessPostMouse(h, v, 1, false);
+        }});
+        EXPECT_TRUE(ask_save_color_set());
+    }
+    EXPECT_EQ(set.changed, 0);
+    int files = 0;
+    for ([[maybe_unused]] const auto& item : std::filesystem::directory_iterator(folder_.path()))
+        ++files;
+    EXPECT_EQ(files, 1); // asked.pcs alone
 }
 
 TEST(ColorSetDefault, TheSetBesideTheProgramReads)
