@@ -31,6 +31,10 @@ enum VideoLegalTable : int32_t {
     kTableC2Blue,
 };
 
+// Values v of the row pass whose scale factor is remembered once worked out,
+// for each of the two limits (every v the tables can give lies below).
+constexpr int32_t kVideoLegalScaleCache = 32768;
+
 // The state the row pass reads: the block of 9 x 256 entries (null before
 // video_legal_tables_alloc and after video_legal_tables_free), the table
 // pointers into it, the luminance-plus-chrominance limit L, the chrominance
@@ -42,6 +46,10 @@ struct VideoLegalTables {
     int16_t limit_c = 0;
     int32_t limit_c_squared = 0;
     OktFixed gamma16 = 0;
+    // Owned, allocated with the block: the factor (limit / v)^gamma for v
+    // against L (first half) and against C (second half); 0 until first
+    // needed, emptied by every build.
+    OktFixed* scale_cache = nullptr;
 };
 const VideoLegalTables& video_legal_tables();
 
