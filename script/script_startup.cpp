@@ -9,6 +9,7 @@
 #include "brush/method_categories.h"
 #include "brush/stroke_tokens.h"
 #include "brush/variant_selection.h"
+#include "color/brightness_contrast.h"
 #include "color/color_tables.h"
 #include "color/color_tokens.h"
 #include "color/negative.h"
@@ -63,6 +64,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_variant,
     script_color_overlay,
     script_color,
+    brightness_contrast_command,
     script_cmd_delete,
     script_cmd_flip_vertical,
     script_cmd_flip_horizontal,

@@ -14,6 +14,7 @@
 #include "brush/method_categories.h"
 #include "brush/saved_strokes.h"
 #include "brush/variant_files.h"
+#include "color/brightness_contrast.h"
 #include "color/color_commands.h"
 #include "color/color_tables.h"
 #include "color/current_colors.h"
@@ -214,6 +215,7 @@ bool app_init_open_files()
     bind_color_overlay_commands();
     bind_negative_commands();
     bind_correct_colors_commands();
+    bind_brightness_contrast_commands();
     bind_ruler_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
     set_command_not_available_hook(alert_command_not_available);
