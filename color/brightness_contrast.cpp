@@ -14,6 +14,7 @@
 #include "raster/picture.h"
 #include "raster/view_mapping.h"
 #include "script/command_dispatch.h"
+#include "shell/document_window.h"
 #include "shell/front_document.h"
 #include "toolkit/fixed_math.h"
 #include "toolkit/user_abort.h"
@@ -26,12 +27,14 @@ BrightnessContrastState g_brightness_contrast;
 // of the S-curve is taken as 2^(k-1) x^(gk) instead of (2 x^g)^k / 2.
 constexpr OktFixed kDarkLevel = 2000;
 
+// Drawn at once, not invalidated: the preview must follow the slider while
+// the mouse is still down on it.
 void redraw_front_picture()
 {
     DocumentRecord* document = front_document();
     if (document == nullptr || front_document_window() == nullptr)
         return;
-    picture_invalidate_rect(document, OktRect{0, 0, document->height, document->width});
+    redraw_document_window(document);
 }
 
 // While a document mask is the current channel, the view shows that mask
@@ -157,7 +160,7 @@ void brightness_contrast_dialog(uint8_t from_script, OktFixed* brightness, OktFi
     }
     record_brightness_contrast(applied_brightness, applied_contrast);
     reset_color_adjust_sliders();
-    redraw_front_picture();
+    picture_invalidate_rect(document, OktRect{0, 0, document->height, document->width});
 }
 
 void bind_brightness_contrast_commands()
