@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "color/color_tables.h"
+#include "platform/okt_events.h"
+#include "platform/okt_headless.h"
+#include "platform/okt_input.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "raster/undo/undo_engine.h"
@@ -219,6 +222,27 @@ TEST_F(BrightnessContrastReplay, ValuesOutsideTheSlidersAreHeldToThem)
     contrast = -kBrightnessContrastLimit;
     brightness_contrast_dialog(1, &brightness, &contrast);
     EXPECT_EQ(canvas(), held);
+}
+
+// Escape during the run: the partial change is taken back, nothing is
+// recorded, the latch is cleared, and the tables go back to the identity
+// so that the view shows the picture as it is.
+TEST_F(BrightnessContrastReplay, ACancelledRunLeavesNothingBehind)
+{
+    const std::vector<uint32_t> before = canvas();
+    OktHeadlessResetEvents();
+    ASSERT_TRUE(OktHeadlessPostKey(kOktKeyEscape, 0x1B, 0, true));
+    ASSERT_TRUE(OktHeadlessPostKey(kOktKeyEscape, 0x1B, 0, false));
+    OktFixed brightness = 40000, contrast = 20000;
+    brightness_contrast_dialog(1, &brightness, &contrast);
+    OktHeadlessResetEvents();
+    EXPECT_EQ(canvas(), before);
+    EXPECT_TRUE(list_is_empty(&document_->undo_list));
+    EXPECT_TRUE(list_is_empty(&document_->redo_list));
+    EXPECT_TRUE(recorded_tokens().empty());
+    EXPECT_EQ(user_cancelled, 0);
+    EXPECT_TRUE(color_tables_identity());
+    EXPECT_EQ(brightness_contrast_state().brightness, 0);
 }
 
 TEST_F(BrightnessContrastReplay, WithoutAFrontDocumentNothingHappens)
