@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "color/color_tables.h"
+#include "layers/channel_list.h"
+#include "layers/mask_records.h"
 #include "platform/okt_events.h"
 #include "platform/okt_headless.h"
 #include "platform/okt_input.h"
@@ -222,6 +224,45 @@ TEST_F(BrightnessContrastReplay, ValuesOutsideTheSlidersAreHeldToThem)
     contrast = -kBrightnessContrastLimit;
     brightness_contrast_dialog(1, &brightness, &contrast);
     EXPECT_EQ(canvas(), held);
+}
+
+// With a document mask as the current channel the curve changes the mask's
+// values (through the blue table) and not the colours, and the view, which
+// showed the mask alone while the command ran, shows the picture again.
+TEST_F(BrightnessContrastReplay, ADocumentMaskTakesTheCurveAndTheViewComesBack)
+{
+    MaskRecord* mask = add_user_mask(document_, document_, nullptr);
+    ASSERT_NE(mask, nullptr);
+    ChannelNode* node = add_channel_node(document_, document_, kChannelKindDocumentMask, nullptr, mask);
+    ASSERT_NE(node, nullptr);
+    document_->current_channel = node;
+    std::vector<uint32_t> lane(kWidth);
+    for (int16_t y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x)
+            lane[size_t(x)] = uint32_t((x + 3 * y) & 0xFF);
+        mask_write_row_from_lane(mask, y, 0, kWidth, lane.data(), 0);
+    }
+    brightness_contrast_state().brightness = -30000;
+    brightness_contrast_state().contrast = 50000;
+    build_brightness_contrast_tables();
+    const ColorCorrectionTables want = *color_correction_tables();
+    identity_color_tables();
+
+    const std::vector<uint32_t> colours = canvas();
+    OktFixed brightness = -30000, contrast = 50000;
+    brightness_contrast_dialog(1, &brightness, &contrast);
+    EXPECT_EQ(canvas(), colours);
+    std::vector<uint8_t> values(kWidth);
+    for (int16_t y = 0; y < kHeight; y += 37) {
+        mask_read_row(mask, y, 0, kWidth, values.data());
+        for (int x = 0; x < kWidth; ++x)
+            ASSERT_EQ(values[size_t(x)], want.blue[(x + 3 * y) & 0xFF]) << x << ", " << y;
+    }
+    EXPECT_EQ(document_->composite_hidden, 0);
+    EXPECT_EQ(recorded_tokens(), std::vector<int16_t>{kBrightnessContrastToken});
+    document_->current_channel = nullptr;
+    remove_channel_node(document_, node);
+    remove_user_mask(document_, mask);
 }
 
 // Escape during the run: the partial change is taken back, nothing is
