@@ -1,5 +1,6 @@
 #include "color/video_legal.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -155,12 +156,10 @@ uint16_t integer_sqrt(int32_t v)
 {
     if (v <= 0)
         return 0;
-    uint32_t shifted = uint32_t(v);
-    int32_t shifts = 0;
-    while ((shifted & 0xC0000000u) == 0) {
-        shifted <<= 2;
-        ++shifts;
-    }
+    // Two bits at a time until one of the top two is set: half the leading
+    // zeros, rounded down.
+    const int32_t shifts = std::countl_zero(uint32_t(v)) / 2;
+    const uint32_t shifted = uint32_t(v) << (2 * shifts);
     const int32_t estimate = kSqrtEstimates[(shifted >> 24) - 64];
     const int32_t r = (estimate << 8) >> shifts;
     // r is at most 255 << 8, so half of r^2 - v fits 32 bits and the step
