@@ -48,7 +48,8 @@ MaskRecord* frame_mask(const ColorFrame& frame)
 // floater's own mask share their owner's, a layer mask starts at its bounds.
 OktPoint frame_mask_offset(const ColorFrame& frame)
 {
-    if (frame.channel == nullptr || frame.channel->kind != kChannelKindLayerMask || frame.channel->mask == nullptr)
+    if (frame.channel == nullptr || frame.channel->kind != kChannelKindLayerMask ||
+        frame.channel->mask == nullptr)
         return OktPoint{0, 0};
     const OktRect bounds = static_cast<LayerMaskRecord*>(frame.channel->mask)->GetBounds();
     return OktPoint{int16_t(frame.layer->v - bounds.top), int16_t(frame.layer->h - bounds.left)};
@@ -147,8 +148,8 @@ bool color_frame_scope(DocumentRecord* document, ColorFrameCommit commit, ColorF
         if (floater->type == kFloaterGroup)
             return false;
         if (frame_needs_commit(floater)) {
-            const bool converted =
-                commit == ColorFrameCommit::kSilent ? commit_layers_to_image(floater) : confirm_commit_layer(floater);
+            const bool converted = commit == ColorFrameCommit::kSilent ? commit_layers_to_image(floater)
+                                                                       : confirm_commit_layer(floater);
             floater = document->current_floater;
             if (!converted || floater == nullptr || frame_needs_commit(floater))
                 return false;
@@ -230,8 +231,8 @@ ColorFrameResult color_frame_rows(const ColorFrame& frame, ColorRowOperation ope
             // the mask's values ride in the lowest byte.
             if (frame.blend)
                 (void)tile_grid_get_row(&frame.layer->color_plane, int16_t(y), x, int16_t(width), row);
-            mask_read_row_to_lane(mask, int16_t(y + mask_offset.v), int16_t(x + mask_offset.h), int16_t(width),
-                                  row, 0);
+            mask_read_row_to_lane(mask, int16_t(y + mask_offset.v), int16_t(x + mask_offset.h),
+                                  int16_t(width), row, 0);
         } else {
             (void)tile_grid_get_row(&frame.layer->color_plane, int16_t(y), x, int16_t(width), row);
         }
@@ -242,8 +243,8 @@ ColorFrameResult color_frame_rows(const ColorFrame& frame, ColorRowOperation ope
             (void)layer_blend_row_with_canvas(frame.layer, int16_t(y), x, int16_t(width), row, rows.kept(),
                                               changed_low);
         if (mask != nullptr)
-            mask_write_row_from_lane(mask, int16_t(y + mask_offset.v), int16_t(x + mask_offset.h), int16_t(width),
-                                     row, 0);
+            mask_write_row_from_lane(mask, int16_t(y + mask_offset.v), int16_t(x + mask_offset.h),
+                                     int16_t(width), row, 0);
         else
             (void)tile_grid_put_row(&frame.layer->color_plane, int16_t(y), x, int16_t(width), row);
         const uint32_t reached =

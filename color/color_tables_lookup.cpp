@@ -13,8 +13,8 @@ void prepare_color_tables_lookup(const ColorCorrectionTables& tables, ColorTable
     }
 }
 
-void color_tables_detail::lookup_rgb_scalar(const ColorTablesLookup& lookup, const uint32_t* src, uint32_t* dst,
-                                            int32_t count)
+void color_tables_detail::lookup_rgb_scalar(const ColorTablesLookup& lookup, const uint32_t* src,
+                                            uint32_t* dst, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t p = src[i];
@@ -30,7 +30,8 @@ void color_tables_detail::lookup_alpha_scalar(const ColorTablesLookup& lookup, c
         dst[i] = (dst[i] & 0x00FFFFFFu) | lookup.alpha[src[i] >> 24];
 }
 
-void color_tables_lookup_rgb(const ColorTablesLookup& lookup, const uint32_t* src, uint32_t* dst, int32_t count)
+void color_tables_lookup_rgb(const ColorTablesLookup& lookup, const uint32_t* src, uint32_t* dst,
+                             int32_t count)
 {
     if (kernels_use_avx2())
         color_tables_detail::lookup_rgb_avx2(lookup, src, dst, count);

@@ -16,7 +16,8 @@ __attribute__((target("avx2"))) void color_tables_detail::lookup_rgb_avx2(const 
     int32_t i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        const __m256i kept = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i)), top);
+        const __m256i kept =
+            _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i)), top);
         const __m256i r = _mm256_i32gather_epi32(red, _mm256_and_si256(_mm256_srli_epi32(p, 16), low), 4);
         const __m256i g = _mm256_i32gather_epi32(green, _mm256_and_si256(_mm256_srli_epi32(p, 8), low), 4);
         const __m256i b = _mm256_i32gather_epi32(blue, _mm256_and_si256(p, low), 4);
