@@ -28,7 +28,8 @@ bool tables_are_identity(const ColorCorrectionTables& tables)
 
 // The row operation of the engine: what the current channel holds goes
 // through its table.
-void color_tables_row(void* context, uint32_t* pixels, int32_t count, int32_t, int32_t, ColorFrameTarget target)
+void color_tables_row(void* context, uint32_t* pixels, int32_t count, int32_t, int32_t,
+                      ColorFrameTarget target)
 {
     const auto& lookup = *static_cast<const ColorTablesLookup*>(context);
     switch (target) {

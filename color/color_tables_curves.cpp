@@ -260,10 +260,12 @@ bool black_white_points_from_histograms(const uint32_t red[256], const uint32_t 
     const uint64_t threshold = total / 200;
     if (threshold == 0)
         return false;
-    points->white = pack_points(histogram_white_point(red, threshold), histogram_white_point(green, threshold),
-                                histogram_white_point(blue, threshold));
-    points->black = pack_points(histogram_black_point(red, threshold), histogram_black_point(green, threshold),
-                                histogram_black_point(blue, threshold));
+    points->white =
+        pack_points(histogram_white_point(red, threshold), histogram_white_point(green, threshold),
+                    histogram_white_point(blue, threshold));
+    points->black =
+        pack_points(histogram_black_point(red, threshold), histogram_black_point(green, threshold),
+                    histogram_black_point(blue, threshold));
     return true;
 }
 
@@ -287,7 +289,8 @@ bool find_black_white_points(BlackWhitePoints* points)
     OktGetIndString(title, kGeneralMessagesList, kAutoPointsProgressTitle);
     progress_begin(title);
     for (int32_t y = frame.rect.top; y < frame.rect.bottom; ++y) {
-        (void)tile_grid_get_row(&frame.layer->color_plane, int16_t(y), frame.rect.left, int16_t(width), row.get());
+        (void)tile_grid_get_row(&frame.layer->color_plane, int16_t(y), frame.rect.left, int16_t(width),
+                                row.get());
         for (int32_t x = 0; x < width; ++x) {
             const uint32_t p = row[size_t(x)];
             ++counts->red[(p >> 16) & 0xFF];
@@ -295,7 +298,8 @@ bool find_black_white_points(BlackWhitePoints* points)
             ++counts->blue[p & 0xFF];
         }
         (void)progress_update(
-            uint16_t(std::min<uint32_t>(uint32_t(y - frame.rect.top) * 0x10000u / uint32_t(height), 0xFFFF)), 0);
+            uint16_t(std::min<uint32_t>(uint32_t(y - frame.rect.top) * 0x10000u / uint32_t(height), 0xFFFF)),
+            0);
     }
     progress_end();
     const uint64_t total = uint64_t(width) * uint64_t(height);

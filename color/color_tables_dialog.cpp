@@ -288,7 +288,8 @@ void curves_set_item_text(int16_t item, const char* text)
 void curves_show_channel_name()
 {
     uint8_t name[256] = {};
-    OktGetIndString(name, kGeneralMessagesList, int16_t(kCurveChannelNameFirst + curve_editor_settings().channel));
+    OktGetIndString(name, kGeneralMessagesList,
+                    int16_t(kCurveChannelNameFirst + curve_editor_settings().channel));
     OktSetDialogItemText(dialog_item_handle(g_curves.dialog, kCurvesItemChannelName), name);
 }
 
@@ -540,7 +541,8 @@ void curves_points_edited()
 {
     for (int16_t c = kCurveRed; c <= kCurveBlue; ++c)
         for (int16_t j = 0; j < kCurvePoints; ++j) {
-            OktHandle handle = dialog_item_handle(g_curves.dialog, int16_t(kCurvesItemFieldFirst + c * kCurvePoints + j));
+            OktHandle handle =
+                dialog_item_handle(g_curves.dialog, int16_t(kCurvesItemFieldFirst + c * kCurvePoints + j));
             uint8_t text[256] = {};
             OktGetDialogItemText(handle, text);
             if (text[0] == 0 || (text[0] == 1 && text[1] == '-'))
@@ -599,7 +601,8 @@ void curves_point_button(bool white)
     }
     if (current_color_slot != nullptr)
         point = *current_color_slot & 0x00FFFFFFu;
-    apply_black_white_points(g_curves.channels, BlackWhitePoints{settings.black_points, settings.white_points});
+    apply_black_white_points(g_curves.channels,
+                             BlackWhitePoints{settings.black_points, settings.white_points});
     refresh_curves_preview();
     curves_redraw_item(kCurvesItemGraph);
 }
@@ -666,8 +669,8 @@ DialogSlider* curves_make_slider(int16_t item, OktFixed minimum, OktFixed maximu
     uint8_t label[256] = {};
     OktGetIndString(label, kCurvesSliderLabels, label_index);
     char text[256];
-    return slider_new(box, minimum, maximum, value, g_curves.dialog, change, pstr_to_cstr(label, text), formatter,
-                      step, true);
+    return slider_new(box, minimum, maximum, value, g_curves.dialog, change, pstr_to_cstr(label, text),
+                      formatter, step, true);
 }
 
 void curves_set_user_item(int16_t item, OktUserItemProc proc)
@@ -681,8 +684,9 @@ bool curves_make_controls()
 {
     OktRect box{};
     OktGetDialogItem(g_curves.dialog, kCurvesItemGraph, nullptr, nullptr, &box);
-    g_curves.graph = OktRect{int16_t(box.top + kCurvesGraphInset), int16_t(box.left + kCurvesGraphInset),
-                             int16_t(box.top + kCurvesGraphInset + 256), int16_t(box.left + kCurvesGraphInset + 256)};
+    g_curves.graph =
+        OktRect{int16_t(box.top + kCurvesGraphInset), int16_t(box.left + kCurvesGraphInset),
+                int16_t(box.top + kCurvesGraphInset + 256), int16_t(box.left + kCurvesGraphInset + 256)};
     curves_set_user_item(kCurvesItemGraph, &curves_draw_graph);
     for (int16_t c = 0; c < kCurveChannels; ++c)
         curves_set_user_item(int16_t(kCurvesItemSwatchFirst + c), &curves_draw_swatch);
@@ -691,14 +695,15 @@ bool curves_make_controls()
     g_curves.width_value = OktFixed(curve_editor_settings().width) << 16;
     g_curves.contrast_value = 0;
     g_curves.brightness_value = 0;
-    g_curves.width_slider = curves_make_slider(kCurvesItemWidth, 1 << 16, 256 << 16, &g_curves.width_value,
-                                               curves_width_changed, kCurveWidthLabel, format_real1_value, 1 << 16);
-    g_curves.contrast_slider =
-        curves_make_slider(kCurvesItemContrast, -0x10000, 0x10000, &g_curves.contrast_value, curves_contrast_changed,
-                           kCurveContrastLabel, format_real2_value, OktFixRatio(1, 100));
-    g_curves.brightness_slider = curves_make_slider(kCurvesItemBrightness, -0x10000, 0x10000,
-                                                    &g_curves.brightness_value, curves_brightness_changed,
-                                                    kCurveBrightnessLabel, format_real2_value, OktFixRatio(1, 100));
+    g_curves.width_slider =
+        curves_make_slider(kCurvesItemWidth, 1 << 16, 256 << 16, &g_curves.width_value, curves_width_changed,
+                           kCurveWidthLabel, format_real1_value, 1 << 16);
+    g_curves.contrast_slider = curves_make_slider(
+        kCurvesItemContrast, -0x10000, 0x10000, &g_curves.contrast_value, curves_contrast_changed,
+        kCurveContrastLabel, format_real2_value, OktFixRatio(1, 100));
+    g_curves.brightness_slider = curves_make_slider(
+        kCurvesItemBrightness, -0x10000, 0x10000, &g_curves.brightness_value, curves_brightness_changed,
+        kCurveBrightnessLabel, format_real2_value, OktFixRatio(1, 100));
     return g_curves.width_slider != nullptr && g_curves.contrast_slider != nullptr &&
            g_curves.brightness_slider != nullptr;
 }
@@ -725,8 +730,8 @@ bool curves_run_dialog()
         return false;
     }
     PopupBinding popup;
-    dialog_popup_bind(&popup, OktCurResFile(), dialog, kDialogCorrectColors, kCurvesItemMode, -1, kMenuCurveModes,
-                      nullptr, &settings.mode, nullptr, true, true);
+    dialog_popup_bind(&popup, OktCurResFile(), dialog, kDialogCorrectColors, kCurvesItemMode, -1,
+                      kMenuCurveModes, nullptr, &settings.mode, nullptr, true, true);
     for (int16_t mode = kCurveModeSmoothDrag; mode <= kCurveModePoints; ++mode)
         curves_show_mode_items(mode, false);
     curves_show_channel_name();

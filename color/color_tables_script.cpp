@@ -3,6 +3,8 @@
 
 #include "color/color_tables.h"
 #include "color/color_tables_curves.h"
+#include "raster/picture.h"
+#include "raster/view_mapping.h"
 #include "script/recording.h"
 #include "script/script_registry.h"
 #include "script/session.h"
@@ -12,8 +14,6 @@
 #include "shell/front_document.h"
 #include "toolkit/text_scan.h"
 #include "toolkit/user_abort.h"
-#include "raster/view_mapping.h"
-#include "raster/picture.h"
 
 namespace {
 
@@ -101,8 +101,8 @@ void record_correct_colors()
         (void)correct_colors_put_token(nullptr, *tables);
 }
 
-uint8_t correct_colors_command(ScriptOp operation, Session* session, ScriptToken* header, ScriptContext context,
-                               int16_t)
+uint8_t correct_colors_command(ScriptOp operation, Session* session, ScriptToken* header,
+                               ScriptContext context, int16_t)
 {
     ColorCorrectionTables tables{};
     switch (operation) {

@@ -1,9 +1,10 @@
 // fuzz/command_tokens_fuzz.cpp: the tokens of "resize_image" (79),
-// "color_overlay" (18) and "set_clone_source" (76) from a damaged or hostile
-// script, in token and in text form: a handler never reads past its token,
-// a damaged token is refused, and the text form reads back: what a text
-// imports as prints, and importing that print prints the same again. The
-// colour commands' tokens follow in the same lists.
+// "color_overlay" (18), "set_clone_source" (76), "negative" (24),
+// "correct_colors" (220) and "brightness_contrast" (67) from a damaged or
+// hostile script, in token and in text form: a handler never reads past its
+// token, a damaged token is refused, and the text form reads back: what a
+// text imports as prints, and importing that print prints the same again
+// (but for the drifting tokens below).
 //
 // Input: byte 0 bit 0 set: the rest is text, lines split at line feeds;
 // clear: stored tokens.
@@ -19,8 +20,9 @@
 namespace {
 
 constexpr int16_t kTokens[] = {
-    79, 18, 76,
-    67, // brightness_contrast
+    79, 18,  76, // resize_image, color_overlay, set_clone_source
+    24, 220,     // negative, correct_colors
+    67,          // brightness_contrast
 };
 // Tokens whose text form moves by one unit each time it is read again (a
 // value stored as x x 65536 + 0.5 truncated toward zero: a printed negative
@@ -72,10 +74,9 @@ const FuzzTokenForms kForms{
     [](const std::string& text) {
         return fuzz_imported_lines(text, [](const char* word) {
             return fuzz_keyword_handler(word, {
-                                                  "resize_image",
-                                                  "color_overlay",
-                                                  "set_clone_source",
-                                                  "brightness_contrast",
+                                                  "resize_image", "color_overlay", "set_clone_source", //
+                                                  "negative", "correct_colors",                        //
+                                                  "brightness_contrast",                               //
                                               });
         });
     },
