@@ -9,7 +9,10 @@
 #include "brush/method_categories.h"
 #include "brush/stroke_tokens.h"
 #include "brush/variant_selection.h"
+#include "color/brightness_contrast.h"
+#include "color/color_tables.h"
 #include "color/color_tokens.h"
+#include "color/negative.h"
 #include "fileio/document_script_commands.h"
 #include "layers/channel_list.h"
 #include "layers/fill_flip.h"
@@ -61,6 +64,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_variant,
     script_color_overlay,
     script_color,
+    brightness_contrast_command,
     script_cmd_delete,
     script_cmd_flip_vertical,
     script_cmd_flip_horizontal,
@@ -117,6 +121,8 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_view_rotation,
     script_gradation_options,
     script_express_in_image,
+    negative_command,
+    correct_colors_command,
     script_cmd_float_selection,
     script_cmd_drop_floating_selection,
     script_cmd_float_move,

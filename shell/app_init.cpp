@@ -14,9 +14,12 @@
 #include "brush/method_categories.h"
 #include "brush/saved_strokes.h"
 #include "brush/variant_files.h"
+#include "color/brightness_contrast.h"
 #include "color/color_commands.h"
 #include "color/color_set_file.h"
+#include "color/color_tables.h"
 #include "color/current_colors.h"
+#include "color/negative.h"
 #include "fileio/doc_huffman.h"
 #include "fileio/document_commands.h"
 #include "layers/channel_list.h"
@@ -211,6 +214,9 @@ bool app_init_open_files()
     bind_info_box_commands();
     bind_resize_image_commands();
     bind_color_overlay_commands();
+    bind_negative_commands();
+    bind_correct_colors_commands();
+    bind_brightness_contrast_commands();
     bind_ruler_commands();
     bind_color_set_file_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
