@@ -44,7 +44,7 @@ constexpr int16_t kSpotNameBlack = 620;   // lightness below 25
 // Alerts (messages of list 1, caution and stop alerts).
 constexpr int16_t kSpotColorNoMemoryAlert = 11;
 constexpr int16_t kSpotColorNoLayerAlert = 590;
-constexpr int16_t kSpotColorAlreadyMadeAlert = 531; // caution: colour 1 is a colour 2 made here
+constexpr int16_t kSpotColorAlreadyMadeAlert = 531;  // caution: colour 1 is a colour 2 made here
 constexpr int16_t kSpotColorApplyChangesAlert = 537; // stop: settings changed since the last layer
 // Dialog items.
 constexpr int16_t kSpotItemOk = 1;
@@ -85,8 +85,8 @@ struct SpotLab {
 };
 // What a run derives from colour 1 and the weightings before it starts.
 struct SpotColorReference {
-    SpotLab lab;        // colour 1
-    float hue = 0.0f;   // atan2(b*, a*) as a fraction of a turn, 0..1
+    SpotLab lab;         // colour 1
+    float hue = 0.0f;    // atan2(b*, a*) as a fraction of a turn, 0..1
     float chroma = 0.0f; // sqrt(a*^2 + b*^2)
     float dist_weighting = 0.0f, hue_weighting = 0.0f, sat_weighting = 0.0f, lum_weighting = 0.0f;
 };
