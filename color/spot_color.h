@@ -9,6 +9,7 @@
 // preview pane and can make several layers before it closes; the script
 // command "spot_color" (token 306) makes one. User-interface thread only.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/okt_types.h"
@@ -32,15 +33,15 @@ constexpr int16_t kSpotColorUndoLabel = 306;
 // Strings of list 1.
 constexpr int16_t kSpotColorProgressTitle = 611;
 constexpr int16_t kSpotColorChooserPrompt = 385;
-constexpr int16_t kSpotNameGrey = 612;    // saturation below 50
-constexpr int16_t kSpotNameRed = 615;     // hue below 23, or 235 and up
-constexpr int16_t kSpotNameOrange = 618;  // hue below 64
-constexpr int16_t kSpotNameGreen = 613;   // hue below 108
-constexpr int16_t kSpotNameCyan = 616;    // hue below 151
-constexpr int16_t kSpotNameBlue = 614;    // hue below 192
-constexpr int16_t kSpotNameMagenta = 617; // hue below 235
-constexpr int16_t kSpotNameWhite = 619;   // lightness 231 and up
-constexpr int16_t kSpotNameBlack = 620;   // lightness below 25
+constexpr int16_t kSpotNameGrey = 612;   // saturation below 50
+constexpr int16_t kSpotNameBlue = 615;   // hue below 23, or 235 and up
+constexpr int16_t kSpotNameViolet = 618; // hue below 64
+constexpr int16_t kSpotNameRed = 613;    // hue below 108
+constexpr int16_t kSpotNameYellow = 616; // hue below 151
+constexpr int16_t kSpotNameGreen = 614;  // hue below 192
+constexpr int16_t kSpotNameCyan = 617;   // hue below 235
+constexpr int16_t kSpotNameWhite = 619;  // lightness 231 and up
+constexpr int16_t kSpotNameBlack = 620;  // lightness below 25
 // Alerts (messages of list 1, caution and stop alerts).
 constexpr int16_t kSpotColorNoMemoryAlert = 11;
 constexpr int16_t kSpotColorNoLayerAlert = 590;
@@ -119,6 +120,9 @@ void spot_color_preview_mix_row(const uint32_t* result, uint32_t* source, int32_
 // The string (list 1) that names a layer of colour `color2`, from its packed
 // HLS class.
 int16_t spot_color_name_string(uint32_t color2);
+// The text form of `params` ("spot_color edge ... blue2 b" and a line
+// feed) into `out`, cut to fit `size`; the length it wanted.
+int spot_color_text_form(const SpotColorParams& params, char* out, std::size_t size);
 // The layer's note: the text form of the parameters cut to 255 characters,
 // as a counted string into `out` (256 bytes).
 void spot_color_note(const SpotColorParams& params, uint8_t* out);

@@ -10,6 +10,7 @@
 #include "brush/stroke_tokens.h"
 #include "brush/variant_selection.h"
 #include "color/color_tokens.h"
+#include "color/spot_color.h"
 #include "fileio/document_script_commands.h"
 #include "layers/channel_list.h"
 #include "layers/fill_flip.h"
@@ -319,6 +320,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_remove_selection,
     script_cmd_reselect,
     script_cmd_load_selection_from_layer,
+    script_spot_color,
 };
 
 } // namespace

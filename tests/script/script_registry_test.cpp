@@ -40,8 +40,9 @@ namespace {
 // the selection's three, and cloning's (set_clone_source, the four clone
 // values and the four clone point tokens: 9), resize_image and
 // color_overlay (2), and the grid's grid_paper.
+// Spot Color's spot_color (1).
 constexpr int kStartupKeywords =
-    37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 2 + 11 + 16 + 8 + 8 + 6 + 9 + 8 + 3 + 9 + 2 + 1;
+    37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 2 + 11 + 16 + 8 + 8 + 6 + 9 + 8 + 3 + 9 + 2 + 1 + 1;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {
@@ -126,7 +127,8 @@ TEST_F(ScriptRegistry, StartUpRegistersUndoAndRedoWithTheirKeywords)
     EXPECT_EQ(script_keyword(undo_index).handler, &script_undo);
     EXPECT_STREQ(script_keyword_name(undo_index + 1), "redo");
     EXPECT_EQ(script_keyword(undo_index + 1).name_offset, script_keyword(undo_index).name_offset + 5);
-    EXPECT_STREQ(script_keyword_name(kStartupKeywords - 1), "load_selection_from_layer");
+    EXPECT_STREQ(script_keyword_name(kStartupKeywords - 2), "load_selection_from_layer");
+    EXPECT_STREQ(script_keyword_name(kStartupKeywords - 1), "spot_color");
 }
 
 TEST_F(ScriptRegistry, StartingAgainGivesTheSameTablesWithoutAlerts)
