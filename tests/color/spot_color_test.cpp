@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/okt_events.h"
+#include "platform/okt_headless.h"
+#include "platform/okt_input.h"
 #include "raster/level_masks.h"
 #include "raster/picture.h"
 #include "raster/pixel_colour.h"
@@ -22,6 +25,7 @@
 #include "tests/raster/undo/undo_fixture.h"
 #include "tests/script/recorder_fixture.h"
 #include "toolkit/circular_list.h"
+#include "toolkit/user_abort.h"
 
 namespace {
 
@@ -377,6 +381,60 @@ TEST_F(SpotColorTest, AReplayMakesOneNamedLayerInOneStepWithItsTokenAndNote)
     ASSERT_TRUE(undo_perform(0));
     ASSERT_TRUE(undo_perform(0));
     EXPECT_EQ(layer_count(), 0);
+}
+
+// With the selection to blend through, the layer takes the result where
+// the canvas mask selects (0) and keeps its transparent fill where it does
+// not (255); all four bytes are mixed, the transparency among them.
+TEST_F(SpotColorTest, TheBlendKeepsTheLayerTransparentOutsideTheSelection)
+{
+    std::vector<uint32_t> row(kWidth);
+    for (int16_t y = 0; y < kHeight; ++y) {
+        ASSERT_TRUE(tile_grid_get_row(&document_->color_plane, y, 0, kWidth, row.data()));
+        for (uint32_t& p : row)
+            p = (p & 0xFFFFFF) | (y < 100 ? 0u : 0xFF000000u);
+        ASSERT_TRUE(tile_grid_put_row(&document_->color_plane, y, 0, kWidth, row.data()));
+    }
+    document_->has_selection = 1;
+    SpotColorParams& p = spot_color_params();
+    p = weighted(0, 0, 0, 0, kRed);
+    p.color2 = kGreen;
+    const OktRect area{0, 0, kHeight, kWidth};
+    FloaterRecord* layer = layer_new_for_rect(document_, area, 0xFF000000u | kGreen);
+    ASSERT_NE(layer, nullptr);
+    layer->h = int16_t(-layer->content_h);
+    layer->v = int16_t(-layer->content_v);
+    ASSERT_TRUE(spot_color_render(document_, layer, area, 1, 0));
+    for (int16_t y : {int16_t(0), int16_t(99)})
+        for (uint32_t pixel : layer_row(layer, y, 0, kWidth))
+            ASSERT_EQ(pixel, kGreen) << y;
+    // The row blender mixes by 255 / 256: the unselected transparency
+    // comes back as 254 or 255, never as the result's 0.
+    for (int16_t y : {int16_t(100), int16_t(kHeight - 1)})
+        for (uint32_t pixel : layer_row(layer, y, 0, kWidth)) {
+            ASSERT_GE(pixel >> 24, 0xFEu) << y;
+            ASSERT_EQ(pixel & 0xFFFFFF, kGreen) << y;
+        }
+    document_->has_selection = 0;
+    picture_release(layer);
+}
+
+// Escape during the run: the layer goes at once, and nothing is kept in
+// the history or the recording.
+TEST_F(SpotColorTest, ACancelledRunLeavesNoLayerNoStepAndNoToken)
+{
+    spot_color_params() = SpotColorParams{};
+    OktHeadlessPostKey(kOktKeyEscape, 0x1B, 0, true);
+    spot_color_dialog(1);
+    user_cancelled = 0;
+    OktFlushEvents(0xFFFF, 0);
+    EXPECT_EQ(layer_count(), 0);
+    EXPECT_TRUE(list_is_empty(&document_->undo_list));
+    EXPECT_TRUE(recorded_tokens().empty());
+    // Without the cancel the same run makes its layer.
+    spot_color_dialog(1);
+    EXPECT_EQ(layer_count(), 1);
+    EXPECT_EQ(recorded_tokens(), std::vector<int16_t>{kSpotColorToken});
 }
 
 TEST_F(SpotColorTest, NoFrontDocumentDoesNothing)
