@@ -92,57 +92,9 @@ class SpotColorApp : public FillFlipProgram {
     }
     std::string last_problem_;
 
-    // Movie > Scripts > item `sub`. Without a movie the frame items above
-    // Scripts are dimmed and light nothing: the pointer goes down the menu
-    // until an item lights, which is Scripts, then across into its submenu,
-    // whose first item is level with it, and down to the item.
-    bool scripts_item(int sub)
-    {
-        const std::vector<std::pair<int, int>> titles = menu_titles(frame_);
-        if (kMovieTitle >= titles.size())
-            return false;
-        const auto let_go = [&] {
-            move_to(frame_, titles.back().second + 200, kMenuBarHeight / 2);
-            button(false);
-            return false;
-        };
-        const int column = titles[kMovieTitle].first + 2;
-        move_to(frame_, (titles[kMovieTitle].first + titles[kMovieTitle].second) / 2, kMenuBarHeight / 2);
-        button(true);
-        int y = 0, line = 0;
-        bool lit = false;
-        for (int v = kMenuBarHeight + 4; v < 400 && !lit; v += 4) {
-            move_to(frame_, column, v);
-            lit = wait_until([&] { return highlight_in_column(column, &y, &line) && line >= 10; }, 0.1);
-        }
-        if (!lit)
-            return let_go();
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        // The menu's right frame, just above the lit item where the menu is white.
-        const std::vector<unsigned long> band = pixels(frame_, column, y - 2, 400, 1);
-        int right = 0;
-        while (right < int(band.size()) && (band[size_t(right)] & 0xFFFFFF) != 0)
-            ++right;
-        const int sub_column = column + right + 8;
-        if (!wait_until([&] { return (pixels(frame_, sub_column, y + 2, 1, 1)[0] & 0xFFFFFF) == 0xFFFFFF; },
-                        10))
-            return let_go();
-        for (int x = column + right / 2; x < sub_column; x += 8)
-            move_to(frame_, x, y + line / 2);
-        const int target = y + (sub - 1) * line;
-        int sub_top = 0, sub_height = 0, nudge = 0;
-        const bool shown = wait_until(
-            [&] {
-                move_to(frame_, sub_column + (++nudge % 2), target + line / 2);
-                return highlight_in_column(sub_column, &sub_top, &sub_height) && sub_height >= line - 2 &&
-                       std::abs(sub_top - target) <= 2;
-            },
-            10);
-        if (!shown)
-            return let_go();
-        button(false);
-        return true;
-    }
+    // Movie > Scripts > item `sub`: without a movie the frame items above
+    // Scripts are dimmed, and Scripts is the first that lights.
+    bool scripts_item(int sub) { return submenu_item(kMovieTitle, {}, 0, sub); }
 
     // The canvas once two looks half a second apart agree.
     Shot settled_canvas(const ScreenRect& canvas)
