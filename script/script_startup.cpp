@@ -291,6 +291,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_layer_option<kExtendedPreserveTransparency>,
     script_cmd_depth_compositing_method,
     script_cmd_copy_mask_to_floater,
+    script_spot_color,
     script_cmd_layer_option<kExtendedPickUpUnderlyingColor>,
     script_brush_param<130>,
     script_brush_param<131>,
@@ -320,7 +321,6 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_remove_selection,
     script_cmd_reselect,
     script_cmd_load_selection_from_layer,
-    script_spot_color,
 };
 
 } // namespace
