@@ -1,10 +1,9 @@
-// fuzz/command_tokens_fuzz.cpp: the tokens of "resize_image" (79),
-// "color_overlay" (18), "set_clone_source" (76), "negative" (24),
-// "correct_colors" (220) and "brightness_contrast" (67) from a damaged or
-// hostile script, in token and in text form: a handler never reads past its
-// token, a damaged token is refused, and the text form reads back: what a
-// text imports as prints, and importing that print prints the same again
-// (but for the drifting tokens below).
+// fuzz/command_tokens_fuzz.cpp: the tokens of the commands listed in
+// kTokens below (resize, colour overlay, clone source and the colour
+// commands) from a damaged or hostile script, in token and in text form: a
+// handler never reads past its token, a damaged token is refused, and the
+// text form reads back: what a text imports as prints, and importing that
+// print prints the same again (but for the drifting tokens below).
 //
 // Input: byte 0 bit 0 set: the rest is text, lines split at line feeds;
 // clear: stored tokens.
@@ -23,6 +22,7 @@ constexpr int16_t kTokens[] = {
     79, 18,  76, // resize_image, color_overlay, set_clone_source
     24, 220,     // negative, correct_colors
     67,          // brightness_contrast
+    306,         // spot_color
 };
 // Tokens whose text form moves by one unit each time it is read again (a
 // value stored as x x 65536 + 0.5 truncated toward zero: a printed negative
@@ -77,6 +77,7 @@ const FuzzTokenForms kForms{
                                                   "resize_image", "color_overlay", "set_clone_source", //
                                                   "negative", "correct_colors",                        //
                                                   "brightness_contrast",                               //
+                                                  "spot_color",                                        //
                                               });
         });
     },

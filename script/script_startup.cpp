@@ -13,6 +13,7 @@
 #include "color/color_tables.h"
 #include "color/color_tokens.h"
 #include "color/negative.h"
+#include "color/spot_color.h"
 #include "fileio/document_script_commands.h"
 #include "layers/channel_list.h"
 #include "layers/fill_flip.h"
@@ -296,6 +297,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_layer_option<kExtendedPreserveTransparency>,
     script_cmd_depth_compositing_method,
     script_cmd_copy_mask_to_floater,
+    script_spot_color,
     script_cmd_layer_option<kExtendedPickUpUnderlyingColor>,
     script_brush_param<130>,
     script_brush_param<131>,

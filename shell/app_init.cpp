@@ -20,6 +20,7 @@
 #include "color/color_tables.h"
 #include "color/current_colors.h"
 #include "color/negative.h"
+#include "color/spot_color.h"
 #include "fileio/doc_huffman.h"
 #include "fileio/document_commands.h"
 #include "layers/channel_list.h"
@@ -217,6 +218,7 @@ bool app_init_open_files()
     bind_negative_commands();
     bind_correct_colors_commands();
     bind_brightness_contrast_commands();
+    bind_spot_color_commands();
     bind_ruler_commands();
     bind_color_set_file_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
