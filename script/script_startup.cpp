@@ -9,6 +9,7 @@
 #include "brush/method_categories.h"
 #include "brush/stroke_tokens.h"
 #include "brush/variant_selection.h"
+#include "color/color_mask.h"
 #include "color/color_tokens.h"
 #include "fileio/document_script_commands.h"
 #include "layers/channel_list.h"
@@ -92,6 +93,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_marquee,
     script_cmd_grid_paper,
     script_stroke_playback_at,
+    color_mask_command,
     script_cmd_new,
     script_cmd_new_3,
     script_cmd_save,
