@@ -9,6 +9,7 @@
 #include "color/color_mask.h"
 #include "color/current_colors.h"
 #include "layers/channel_list.h"
+#include "layers/channel_list_internal.h"
 #include "layers/layer_services.h"
 #include "layers/mask_records.h"
 #include "layers/operation_scope.h"
@@ -124,7 +125,9 @@ bool mask_scope(DocumentRecord* document, bool replaying, MaskScope* out)
     return true;
 }
 
-// Step 2: a new document mask, current and listed.
+// Step 2: a new document mask, listed. It becomes the current channel when
+// the run starts: while the dialog is up the preview reads the picture,
+// which it would not with a mask current (it would show the new mask).
 bool make_new_mask(DocumentRecord* document, NewMask* out)
 {
     MaskRecord* mask = add_user_mask(document, document, nullptr);
@@ -136,8 +139,8 @@ bool make_new_mask(DocumentRecord* document, NewMask* out)
         alert_message(kMaskAskMaskNoMemory);
         return false;
     }
-    select_channel(document, node);
     fill_mask_from_source(document, node, kMaskFillSource);
+    channel_list::redraw_channel_list();
     *out = NewMask{mask, node};
     return true;
 }
@@ -434,6 +437,7 @@ void mask_apply(const MaskScope& scope, uint8_t make_selection, const NewMask& m
             return;
     } else {
         deselect(document);
+        select_channel(document, made.node);
     }
     const bool finished = color_mask_apply(scope.layer, scope.rect, make_selection, 0);
     if (!finished) {

@@ -167,9 +167,11 @@ TEST_F(ColorSelectApp, TheDropperPicksTheBlockAndTheSelectionFollowsItsEdge)
     // With the dropper on the block: the block is selected.
     ASSERT_TRUE(open_color_select());
     const Shot dialog_up = shot(whole_frame());
-    click(frame_, canvas_.left + (kBlockLeft + kBlockRight) / 2, canvas_.top + (kBlockTop + kBlockBottom) / 2);
+    click(frame_, canvas_.left + (kBlockLeft + kBlockRight) / 2,
+          canvas_.top + (kBlockTop + kBlockBottom) / 2);
     // The preview follows the new colour.
-    ASSERT_TRUE(wait_until([&] { return shot(whole_frame()) != dialog_up; }, 10)) << "the dropper changed nothing";
+    ASSERT_TRUE(wait_until([&] { return shot(whole_frame()) != dialog_up; }, 10))
+        << "the dropper changed nothing";
     ASSERT_TRUE(confirm());
     const bool ants = ants_along_the_block();
     const Differences after = differences(shot(canvas_));
