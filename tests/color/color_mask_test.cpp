@@ -11,6 +11,7 @@
 #include "layers/channel_list.h"
 #include "layers/mask_records.h"
 #include "platform/okt_events.h"
+#include "platform/okt_fixmath.h"
 #include "platform/okt_headless.h"
 #include "platform/okt_input.h"
 #include "raster/pixel_colour.h"
@@ -146,6 +147,20 @@ TEST_F(ColorWeightTablesTest, RedAtTheStartValuesHasNoCore)
     EXPECT_EQ(t.saturation[size_t(red.saturation)], 65536);
     EXPECT_EQ(t.lightness[size_t(red.lightness)], 65536);
     s = saved;
+}
+
+// Membership rounds as the framework's OktFixMul does, twice.
+TEST_F(ColorWeightTablesTest, MembershipIsTheProductOfTheThreeWeightsRoundedTwice)
+{
+    build_color_weights(0x00C08040, 818, 818, 4095, 2047, 4095, 4095);
+    const ColorWeightTables& t = *color_weight_tables();
+    for (int16_t h = 0; h < 4096; h += 37)
+        for (int16_t s = 0; s < 4096; s += 411)
+            for (int16_t l = 0; l < 4096; l += 257) {
+                const int32_t want =
+                    OktFixMul(OktFixMul(t.hue[size_t(h)], t.saturation[size_t(s)]), t.lightness[size_t(l)]);
+                ASSERT_EQ(color_weight_membership(t, HLS12{h, s, l}), want) << h << " " << s << " " << l;
+            }
 }
 
 TEST(ColorWeightStorage, BuildWithoutTablesDoesNothingAndAllocKeepsTheSet)
