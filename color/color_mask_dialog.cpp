@@ -176,24 +176,11 @@ void settings_from_slider_values(const OktFixed* values)
         *to[i] = double(values[i]) / 65536.0;
 }
 
-void mask_preview_unchanged()
-{
-    uint32_t* row = effect_preview_load_source();
-    if (row == nullptr)
-        return;
-    const OktRect visible = effect_preview_visible_rect();
-    const int32_t width = visible.right - visible.left;
-    int32_t rows = 0;
-    for (; rows < visible.bottom - visible.top; ++rows)
-        row += effect_preview_finish_row(row, width);
-    effect_preview_compose(row, rows);
-}
-
 void mask_draw_preview_item(OktDialogRecord*, int16_t)
 {
     const MaskScope& scope = g_mask_dialog.scope;
     if (!color_mask_apply(scope.layer, scope.rect, g_mask_dialog.make_selection, 1))
-        mask_preview_unchanged();
+        effect_preview_show_source();
     effect_preview_draw();
 }
 
@@ -217,17 +204,6 @@ void mask_slider_changed(DialogSlider*)
     settings_from_slider_values(g_mask_dialog.values);
     color_mask_set_weights();
     effect_preview_invalidate();
-}
-
-void mask_track_slider(OktDialogRecord* dialog, DialogSlider* slider)
-{
-    OktEventRecord event;
-    event.what = kOktMouseDown;
-    OktSetPort(OktGetDialogPort(dialog));
-    OktGetMouse(&event.where);
-    OktLocalToGlobal(&event.where);
-    if (slider_hit(OktGlobalToLocalIn(dialog, event.where), slider))
-        slider_track_click(slider, &event);
 }
 
 void mask_show_invert(OktDialogRecord* dialog)
@@ -386,7 +362,7 @@ bool run_mask_dialog(const MaskScope& scope, uint8_t make_selection)
             color_mask_set_weights();
             effect_preview_invalidate();
         } else if (DialogSlider* slider = slider_of_item(item)) {
-            mask_track_slider(dialog, slider);
+            slider_track_item_press(slider);
         }
     }
 }
