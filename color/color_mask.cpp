@@ -14,7 +14,6 @@
 #include "raster/picture.h"
 #include "raster/pixel_colour.h"
 #include "raster/tile_rows.h"
-#include "raster/undo/undo_engine.h"
 #include "shell/alerts.h"
 #include "shell/effect_preview.h"
 #include "shell/front_document.h"
@@ -316,13 +315,5 @@ bool color_mask_apply(FloaterRecord* layer, const OktRect& rect, uint8_t make_se
     run.on_layer = on_layer;
     if (!make_selection && current_mask_plane(document, &run.plane))
         run.destination = MaskDestination::kMaskChannel;
-    if (run_mask_rows(run, *tables, rows))
-        return true;
-    // A selection's step is open around the run: take back what was written.
-    // A new mask's step opens only after its run, so nothing earlier is
-    // undone. The step is let go rather than kept for redo: a cancelled run
-    // leaves nothing behind.
-    if (make_selection)
-        (void)undo_perform(1);
-    return false;
+    return run_mask_rows(run, *tables, rows);
 }

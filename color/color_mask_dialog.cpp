@@ -369,12 +369,16 @@ bool run_mask_dialog(const MaskScope& scope, uint8_t make_selection)
 
 // ---- step 7
 
-bool mask_begin_selection_step(const MaskScope& scope)
+// Opens the selection's step; `opened` tells whether a record was made (not
+// with undo off), so that a cancel takes back this step and no earlier one.
+bool mask_begin_selection_step(const MaskScope& scope, bool* opened)
 {
+    const UndoRecord* before = undo_newest_record();
     if (!undo_begin_canvas_with_paths(scope.document, &scope.picture_rect, kColorMaskUndoLabel)) {
         alert_message(kColorMaskNoMemory);
         return false;
     }
+    *opened = undo_newest_record() != before;
     clear_marquee();
     return true;
 }
@@ -408,8 +412,9 @@ void mask_apply(const MaskScope& scope, uint8_t make_selection, const NewMask& m
         }
         color_mask_set_weights();
     }
+    bool step_opened = false;
     if (make_selection) {
-        if (!mask_begin_selection_step(scope))
+        if (!mask_begin_selection_step(scope, &step_opened))
             return;
     } else {
         deselect(document);
@@ -417,9 +422,11 @@ void mask_apply(const MaskScope& scope, uint8_t make_selection, const NewMask& m
     }
     const bool finished = color_mask_apply(scope.layer, scope.rect, make_selection, 0);
     if (!finished) {
-        // A cancelled selection was taken back already; a run that could not
-        // start leaves an empty step, which goes too. A new mask goes whole.
-        if (make_selection && user_cancelled == 0)
+        // What the run wrote into the selection goes back at once, and the
+        // step with it, not kept for Redo: a stopped run leaves nothing. A
+        // new mask's step opens only after its run, so for a mask nothing is
+        // undone and the mask goes whole.
+        if (step_opened)
             (void)undo_perform(1);
         if (!make_selection)
             remove_new_mask(document, made);
