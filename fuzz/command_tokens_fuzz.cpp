@@ -19,10 +19,11 @@
 namespace {
 
 constexpr int16_t kTokens[] = {
-    79, 18,  76, // resize_image, color_overlay, set_clone_source
-    24, 220,     // negative, correct_colors
-    67,          // brightness_contrast
-    306,         // spot_color
+    79,  18,  76, // resize_image, color_overlay, set_clone_source
+    24,  220,     // negative, correct_colors
+    67,           // brightness_contrast
+    306,          // spot_color
+    109,          // color_mask, color_select
 };
 // Tokens whose text form moves by one unit each time it is read again (a
 // value stored as x x 65536 + 0.5 truncated toward zero: a printed negative
@@ -78,6 +79,7 @@ const FuzzTokenForms kForms{
                                                   "negative", "correct_colors",                        //
                                                   "brightness_contrast",                               //
                                                   "spot_color",                                        //
+                                                  "color_mask", "color_select",                        //
                                               });
         });
     },

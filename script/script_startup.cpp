@@ -10,6 +10,7 @@
 #include "brush/stroke_tokens.h"
 #include "brush/variant_selection.h"
 #include "color/brightness_contrast.h"
+#include "color/color_mask.h"
 #include "color/color_tables.h"
 #include "color/color_tokens.h"
 #include "color/negative.h"
@@ -97,6 +98,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_marquee,
     script_cmd_grid_paper,
     script_stroke_playback_at,
+    color_mask_command,
     script_cmd_new,
     script_cmd_new_3,
     script_cmd_save,

@@ -16,6 +16,7 @@
 #include "brush/variant_files.h"
 #include "color/brightness_contrast.h"
 #include "color/color_commands.h"
+#include "color/color_mask.h"
 #include "color/color_set_file.h"
 #include "color/color_tables.h"
 #include "color/current_colors.h"
@@ -219,6 +220,7 @@ bool app_init_open_files()
     bind_correct_colors_commands();
     bind_brightness_contrast_commands();
     bind_spot_color_commands();
+    bind_color_mask_commands();
     bind_ruler_commands();
     bind_color_set_file_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
