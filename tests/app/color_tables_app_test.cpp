@@ -19,10 +19,10 @@ namespace {
 class ColorTablesApp : public FillFlipProgram {
   protected:
     static constexpr int kToneAndColor = 5, kCorrectColors = 1, kNegative = 6;
-    static constexpr int kDialogWidth = 580, kDialogHeight = 326;
+    static constexpr int kDialogWidth = 580, kDialogHeight = 506;
     static constexpr OktRect kGraph{16, 16, 276, 276};
     static constexpr OktRect kModePopUp{16, 292, 38, 460};
-    static constexpr OktRect kOkButton{290, 480, 310, 560};
+    static constexpr OktRect kOkButton{470, 480, 490, 560};
     static constexpr int kGraphInset = 2;
 
     bool tone_item(int item) { return submenu_item(kEffectsTitle, kEffectsSeparators, kToneAndColor, item); }
@@ -32,7 +32,8 @@ class ColorTablesApp : public FillFlipProgram {
         std::optional<OktPoint> dialog;
         if (!tone_item(kCorrectColors))
             return std::nullopt;
-        if (!wait_until([&] { return (dialog = framed_window(kDialogWidth, kDialogHeight)).has_value(); }, 10))
+        if (!wait_until([&] { return (dialog = framed_window(kDialogWidth, kDialogHeight)).has_value(); },
+                        10))
             return std::nullopt;
         return dialog;
     }
