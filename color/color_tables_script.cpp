@@ -1,6 +1,7 @@
 // The script command "correct_colors" (token 220): the four tables, raw.
 #include <cstring>
 
+#include "color/brightness_contrast.h"
 #include "color/color_tables.h"
 #include "color/color_tables_curves.h"
 #include "raster/picture.h"
@@ -79,15 +80,14 @@ bool correct_colors_execute(const ColorCorrectionTables& tables)
     std::memcpy(current, &tables, sizeof tables);
     // Another curve is in the tables: the view must not skip them.
     clear_color_tables_identity();
-    const bool applied = apply_color_tables(kCorrectColorsUndoLabel);
-    if (applied)
-        record_correct_colors();
-    // Back to the identity on every way out, so no preview stays behind.
-    identity_color_tables();
-    if (!applied) {
+    if (!apply_color_tables(kCorrectColorsUndoLabel)) {
+        // Back to the identity, so no preview stays behind.
+        identity_color_tables();
         user_cancelled = 0;
         return false;
     }
+    record_correct_colors();
+    reset_color_adjust_sliders();
     if (DocumentRecord* document = g_front_document)
         picture_invalidate_rect(document, OktRect{0, 0, document->height, document->width});
     return true;
