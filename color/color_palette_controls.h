@@ -115,6 +115,9 @@ void hue_ring_value(palette_obj* object);
 void color_triangle_value(palette_obj* object);
 void hue_picker_value(palette_obj* object);
 void color_triangle_draw(palette_obj* object);
+// Redraws the ring, the triangle and the hue picker (their markers and the
+// triangle's hue follow the active slot).
+void redraw_color_pickers(bool draw_now);
 
 // ---- Output preview of the swatches
 

@@ -23,7 +23,8 @@ struct DropperState {
 };
 DropperState& dropper_state();
 
-// The press in a document window: `event->where` is global.
+// The press in a document window: `event->where` in the window's local
+// coordinates.
 void dropper_mouse_down(OktEventRecord* event, DocumentRecord* document);
 // The idle step while the button is held: samples again when the mouse moved.
 void dropper_track();

@@ -1,6 +1,7 @@
 // shell/document_input_idle.cpp: the tracking operations of a document
 // window while the button is held and at its release.
 #include "brush/brush_tool.h"
+#include "color/dropper.h"
 #include "platform/okt_events.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_windows.h"
@@ -83,7 +84,7 @@ void document_mouse_up(WindowObject* object, OktEventRecord* event)
     if (grabber_active())
         end_grabbing();
     else if (dropper_tracking)
-        dropper_end();
+        dropper_mouse_up();
     else if (brush_tracking)
         brush_tool_track_until_release();
     else if (path_tool_tracking)
