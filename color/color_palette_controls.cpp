@@ -24,8 +24,8 @@
 #include "platform/okt_regions.h"
 #include "platform/okt_resources.h"
 #include "platform/okt_windows.h"
-#include "raster/pixel_colour.h"
 #include "raster/picture.h"
+#include "raster/pixel_colour.h"
 #include "raster/pixel_map_view.h"
 #include "script/state_binding.h"
 #include "shell/dialog_controls.h"
@@ -42,6 +42,8 @@ constexpr int16_t kHsvLabels = 160, kRgbLabels = 255;
 constexpr int16_t kReadoutLabelLeft = 2, kReadoutValueLeft = 15;
 constexpr int16_t kReadoutFirstBaseline = 10, kReadoutRowStep = 9;
 constexpr uint32_t kReadoutWhite = 0x00FFFFFF;
+// The palettes' small text: rows nine pixels apart need a nine-point face.
+constexpr int16_t kReadoutFont = 1, kReadoutTextSize = 9;
 constexpr uint32_t kFrameBlack = 0;
 
 ColorDragState g_drag;
@@ -412,8 +414,8 @@ uint8_t hue_picker_hue_at(const OktRect& bounds, OktPoint mouse)
     const int32_t length = horizontal ? bounds.right - bounds.left : bounds.bottom - bounds.top;
     if (length < 2)
         return 0;
-    const int32_t p = std::clamp<int32_t>(horizontal ? mouse.h - bounds.left : mouse.v - bounds.top, 0,
-                                          length - 1);
+    const int32_t p =
+        std::clamp<int32_t>(horizontal ? mouse.h - bounds.left : mouse.v - bounds.top, 0, length - 1);
     return uint8_t(p * 255 / (length - 1));
 }
 
@@ -532,6 +534,8 @@ void draw_color_readout(PixelMapHandle picture, const OktRect&, int16_t pass)
     MapPort port(picture);
     if (!port.opened())
         return;
+    OktTextFont(kReadoutFont);
+    OktTextSize(kReadoutTextSize);
     const int16_t mode = color_info_mode();
     const ColorReadoutText values = color_readout_text(mode, active_rgb(), active_hls());
     const int16_t first_label = mode == kColorInfoHsvPercent ? kHsvLabels : kRgbLabels;
@@ -689,8 +693,8 @@ bool color_triangle_click(palette_obj* object, const OktEventRecord& event)
     track_drag(object, local, [&](OktPoint at) {
         const SaturationLightness sl =
             triangle_pick(size, at.h - triangle->bounds.left - 1, at.v - triangle->bounds.top - 1);
-        const uint32_t hls = (active_hls() & 0xFF000000) | uint32_t(sl.saturation) << 16 |
-                             uint32_t(sl.lightness) << 8;
+        const uint32_t hls =
+            (active_hls() & 0xFF000000) | uint32_t(sl.saturation) << 16 | uint32_t(sl.lightness) << 8;
         if (store_active_hls(hls))
             propagate_dragged_color();
     });

@@ -52,8 +52,9 @@ int32_t channel_value_at(DocumentRecord* document, OktPoint point)
         return -1;
     switch (channel->kind) {
     case kChannelKindDocumentMask:
-        return int32_t(read_mask_value_wrapped(document, static_cast<MaskRecord*>(channel->mask), point.h,
-                                               point.v) >> 24);
+        return int32_t(
+            read_mask_value_wrapped(document, static_cast<MaskRecord*>(channel->mask), point.h, point.v) >>
+            24);
     case kChannelKindFloaterMask:
         if (channel->owner == nullptr)
             return -1;

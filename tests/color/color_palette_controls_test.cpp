@@ -36,8 +36,12 @@ struct RingCase {
 // of a turn: f = 8192, (8192 + 128) >> 8 = 32, so -32 - 64 = 160 (mod 256)
 // up and to the right and -(160) - 64 = 32 down and to the left.
 const RingCase kRingCases[] = {
-    {"Bottom", 0, -40, 0},      {"Left", -40, 0, 64},      {"Top", 0, 40, 128},
-    {"Right", 40, 0, 192},      {"UpRight", 30, 30, 160}, {"DownLeft", -30, -30, 32},
+    {"Bottom", 0, -40, 0},
+    {"Left", -40, 0, 64},
+    {"Top", 0, 40, 128},
+    {"Right", 40, 0, 192},
+    {"UpRight", 30, 30, 160},
+    {"DownLeft", -30, -30, 32},
     {"CentreReadsAngle0", 0, 0, 192},
 };
 
@@ -331,7 +335,8 @@ class PickerDrag : public AreaWindowTest {
     }
     std::unique_ptr<masked_24_bit_object> picker(const OktRect& bounds, const char* name, PixelMapHandle map)
     {
-        stored::Bytes b = stored::header(11, kMasked24BitObject, kObjClickable | kObjSecondPicture, bounds, name);
+        stored::Bytes b =
+            stored::header(11, kMasked24BitObject, kObjClickable | kObjSecondPicture, bounds, name);
         b.s16(-1).s16(-1).rect(0, 0, 0, 0).s16(-1).s16(-1).u8(0).u8(0);
         b.counted("", 64).counted(name, 64).counted(name, 64).counted(name, 64);
         auto object = stored::read<masked_24_bit_object>(b, &palette_);
@@ -423,9 +428,8 @@ TEST_F(PickerDrag, TheTriangleSetsSaturationAndLightnessOnePixelInsideAndKeepsTh
     auto triangle = picker(kTriangleBounds, "Color Triangle", triangle_map());
     // Picture pixel (21, 26) is the point (20, 25) inside the frame.
     const OktPoint at{int16_t(kTriangleBounds.top + 26), int16_t(kTriangleBounds.left + 21)};
-    const bool handled = drag(at, at, [&](const OktEventRecord& press) {
-        return color_triangle_click(triangle.get(), press);
-    });
+    const bool handled = drag(
+        at, at, [&](const OktEventRecord& press) { return color_triangle_click(triangle.get(), press); });
     EXPECT_TRUE(handled);
     EXPECT_EQ(*current_color_slot_hls, 0x6476C000u) << "hue 100, saturation 118, lightness 192";
     EXPECT_EQ(color_recording_state, 1);
@@ -434,7 +438,8 @@ TEST_F(PickerDrag, TheTriangleSetsSaturationAndLightnessOnePixelInsideAndKeepsTh
     // x = (43 x 30325 + 0x8000) >> 16 = 20, one pixel inside the bounds.
     EXPECT_EQ(triangle->aux_rect.left + 4, kTriangleBounds.left + 1 + 20);
     EXPECT_EQ(triangle->aux_rect.top + 4, kTriangleBounds.top + 1 + 25);
-    const OktEventRecord beyond = press_at(OktPoint{int16_t(kTriangleBounds.top + 2), int16_t(kTriangleBounds.left + 60)});
+    const OktEventRecord beyond =
+        press_at(OktPoint{int16_t(kTriangleBounds.top + 2), int16_t(kTriangleBounds.left + 60)});
     EXPECT_FALSE(color_triangle_click(triangle.get(), beyond)) << "a transparent corner";
 }
 

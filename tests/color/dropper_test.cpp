@@ -92,7 +92,6 @@ class Dropper : public layer_stack_test::LayerStackTest {
         event.modifiers = modifiers;
         dropper_mouse_down(&event, document_);
     }
-
 };
 
 TEST_F(Dropper, PicksTheCompositeIntoTheActiveSlotAndRecordsAtTheRelease)
