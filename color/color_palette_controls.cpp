@@ -286,6 +286,26 @@ template <class Apply> void track_drag(palette_obj* object, OktPoint local, Appl
     }
 }
 
+// A click on one of the pickers: not handled off its shape; else the drag,
+// each point giving the active slot the HLS word `new_hls` makes of it.
+template <class NewHls>
+bool picker_click(palette_obj* object, const OktEventRecord& event, DragEnd end, NewHls new_hls)
+{
+    masked_24_bit_object* picture = masked_of(object);
+    if (picture == nullptr)
+        return false;
+    const OktPoint local = local_point(object, event.where);
+    if (!opaque_at(*picture, local))
+        return false;
+    begin_color_drag();
+    track_drag(object, local, [&](OktPoint at) {
+        if (store_active_hls(new_hls(*picture, at)))
+            propagate_dragged_color();
+    });
+    end_color_drag(end);
+    return true;
+}
+
 OktPoint rect_centre(const OktRect& r)
 {
     return OktPoint{int16_t((r.top + r.bottom) / 2), int16_t((r.left + r.right) / 2)};
@@ -645,61 +665,30 @@ void draw_variable_color_swatch(PixelMapHandle picture, const OktRect&, int16_t 
 
 bool hue_ring_click(palette_obj* object, const OktEventRecord& event)
 {
-    masked_24_bit_object* ring = masked_of(object);
-    if (ring == nullptr)
-        return false;
-    const OktPoint local = local_point(object, event.where);
-    if (!opaque_at(*ring, local))
-        return false;
-    begin_color_drag();
-    const OktPoint centre = rect_centre(ring->bounds);
-    track_drag(object, local, [&](OktPoint at) {
+    return picker_click(object, event, DragEnd::kRing, [](const masked_24_bit_object& ring, OktPoint at) {
+        const OktPoint centre = rect_centre(ring.bounds);
         const uint8_t hue = hue_ring_hue_at(at.h - centre.h, centre.v - at.v);
-        if (store_active_hls((active_hls() & 0x00FFFFFF) | uint32_t(hue) << 24))
-            propagate_dragged_color();
+        return (active_hls() & 0x00FFFFFF) | uint32_t(hue) << 24;
     });
-    end_color_drag(DragEnd::kRing);
-    return true;
 }
 
 bool hue_picker_click(palette_obj* object, const OktEventRecord& event)
 {
-    masked_24_bit_object* picker = masked_of(object);
-    if (picker == nullptr)
-        return false;
-    const OktPoint local = local_point(object, event.where);
-    if (!opaque_at(*picker, local))
-        return false;
-    begin_color_drag();
-    track_drag(object, local, [&](OktPoint at) {
-        const uint8_t hue = hue_picker_hue_at(picker->bounds, at);
-        if (store_active_hls((active_hls() & 0x00FFFFFF) | uint32_t(hue) << 24))
-            propagate_dragged_color();
+    return picker_click(object, event, DragEnd::kPicker, [](const masked_24_bit_object& picker, OktPoint at) {
+        return (active_hls() & 0x00FFFFFF) | uint32_t(hue_picker_hue_at(picker.bounds, at)) << 24;
     });
-    end_color_drag(DragEnd::kPicker);
-    return true;
 }
 
 bool color_triangle_click(palette_obj* object, const OktEventRecord& event)
 {
     masked_24_bit_object* triangle = masked_of(object);
-    if (triangle == nullptr)
+    if (triangle == nullptr || !triangle_usable(triangle_size_of(*triangle)))
         return false;
-    const TriangleSize size = triangle_size_of(*triangle);
-    const OktPoint local = local_point(object, event.where);
-    if (!triangle_usable(size) || !opaque_at(*triangle, local))
-        return false;
-    begin_color_drag();
-    track_drag(object, local, [&](OktPoint at) {
+    return picker_click(object, event, DragEnd::kTriangle, [](const masked_24_bit_object& t, OktPoint at) {
         const SaturationLightness sl =
-            triangle_pick(size, at.h - triangle->bounds.left - 1, at.v - triangle->bounds.top - 1);
-        const uint32_t hls =
-            (active_hls() & 0xFF000000) | uint32_t(sl.saturation) << 16 | uint32_t(sl.lightness) << 8;
-        if (store_active_hls(hls))
-            propagate_dragged_color();
+            triangle_pick(triangle_size_of(t), at.h - t.bounds.left - 1, at.v - t.bounds.top - 1);
+        return (active_hls() & 0xFF000000) | uint32_t(sl.saturation) << 16 | uint32_t(sl.lightness) << 8;
     });
-    end_color_drag(DragEnd::kTriangle);
-    return true;
 }
 
 void hue_ring_value(palette_obj* object)

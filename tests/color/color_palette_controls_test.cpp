@@ -13,12 +13,15 @@
 #include "color/color_controls.h"
 #include "color/color_tokens.h"
 #include "color/current_colors.h"
+#include "layers/channel_list.h"
 #include "palettes/masked_24_bit_object.h"
 #include "platform/okt_events.h"
 #include "platform/okt_headless.h"
 #include "platform/okt_memory.h"
+#include "raster/picture.h"
 #include "raster/pixel_colour.h"
 #include "script/palette_callbacks.h"
+#include "shell/front_document.h"
 #include "tests/palettes/area_window_fixture.h"
 #include "tests/palettes/pixmap_probe.h"
 #include "tests/palettes/stored_object.h"
@@ -266,6 +269,22 @@ TEST_F(Swatches, BackgroundFlatAndVariableShowTheirColours)
     EXPECT_EQ(probe::at(variable.handle, 0, 0), 0x00336699u) << "no variability: the flat colour";
 }
 
+TEST_F(Swatches, WhileAMaskIsEditedTheyShowGrey)
+{
+    DocumentRecord document{};
+    ChannelNode node;
+    node.kind = kChannelKindDocumentMask;
+    document.current_channel = &node;
+    g_front_document = &document;
+    const probe::Map flat(probe::filled(6, 6, kUnset));
+    draw_flat_color_swatch(flat.handle, OktRect{0, 0, 6, 6}, kPassOffscreen);
+    const probe::Map framed(probe::filled(20, 20, kUnset));
+    draw_primary_swatch(framed.handle, OktRect{0, 0, 20, 20}, kPassOffscreen);
+    g_front_document = nullptr;
+    EXPECT_EQ(probe::at(flat.handle, 2, 2), 0x00999999u) << "the blue byte in all three";
+    EXPECT_EQ(probe::at(framed.handle, 10, 10), 0x00999999u);
+}
+
 TEST_F(Swatches, TheProceduresAreFoundByTheirStateNames)
 {
     const auto counted = [](const char* text) {
@@ -441,6 +460,22 @@ TEST_F(PickerDrag, TheTriangleSetsSaturationAndLightnessOnePixelInsideAndKeepsTh
     const OktEventRecord beyond =
         press_at(OktPoint{int16_t(kTriangleBounds.top + 2), int16_t(kTriangleBounds.left + 60)});
     EXPECT_FALSE(color_triangle_click(triangle.get(), beyond)) << "a transparent corner";
+}
+
+TEST_F(PickerDrag, TheHuePickerSetsTheHueAlongItsLength)
+{
+    const OktRect bounds{20, 10, 30, 266}; // 256 long
+    auto strip = picker(bounds, "Horizontal Hue Picker", probe::filled(10, 256, 0x00808080));
+    // Mouse 200 from the left: 200 x 255 / 255.
+    const bool handled = drag(OktPoint{25, 210}, OktPoint{25, 210}, [&](const OktEventRecord& press) {
+        return hue_picker_click(strip.get(), press);
+    });
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(*current_color_slot_hls, 0xC8FF8000u);
+    EXPECT_EQ(color_recording_state, 1);
+    strip->aux_rect = OktRect{20, 0, 30, 6};
+    hue_picker_value(strip.get());
+    EXPECT_EQ(strip->aux_rect, (OktRect{20, int16_t(10 + 200 - 3), 30, int16_t(10 + 200 + 3)}));
 }
 
 TEST_F(PickerDrag, TheSecondarySlotDragsWithoutTouchingThePrimarySwatchState)

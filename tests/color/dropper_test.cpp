@@ -10,7 +10,9 @@
 #include "layers/channel_list.h"
 #include "layers/mask_records.h"
 #include "platform/okt_events.h"
+#include "platform/okt_headless.h"
 #include "platform/okt_input.h"
+#include "platform/okt_quickdraw.h"
 #include "raster/picture.h"
 #include "raster/raster_sampling.h"
 #include "raster/view_mapping.h"
@@ -68,6 +70,8 @@ class Dropper : public layer_stack_test::LayerStackTest {
     void SetUp() override
     {
         LayerStackTest::SetUp();
+        OktSetBackend(OktMakeHeadlessBackend(OktPoint{200, 200}));
+        OktHeadlessResetEvents();
         secondary_slot = ColorSlot{0x0000FF00, 0x00FFFFFF};
         init_color_slots();
         make_document(20, 20, canvas_word);
@@ -82,6 +86,9 @@ class Dropper : public layer_stack_test::LayerStackTest {
         document_->current_channel = nullptr;
         g_front_document = nullptr;
         init_color_slots();
+        OktHeadlessResetEvents();
+        OktSetPort(nullptr);
+        OktSetBackend(nullptr);
         LayerStackTest::TearDown();
     }
     void press(int16_t h, int16_t v, uint16_t modifiers = 0)
@@ -154,6 +161,39 @@ TEST_F(Dropper, ShiftAloneOrTheSampleLayerOptionReadTheChannel)
     document_->current_channel = nullptr;
     press(6, 7);
     EXPECT_EQ(primary_slot.rgb, 0u) << "no mask channel: the active colour's top byte, black";
+}
+
+TEST_F(Dropper, OptionAndF7PutTheSecondarySlotsSampleIntoThePrimaryPaintColour)
+{
+    select_color_slot(false);
+    OktHeadlessPostKey(kOktKeyOption, 0, kOktOptionKey, true);
+    OktHeadlessPostKey(kOktKeyF7, 0, kOktOptionKey, true);
+    OktFlushEvents(kOktEveryEvent, 0);
+    press(5, 7);
+    OktHeadlessPostKey(kOktKeyF7, 0, kOktOptionKey, false);
+    OktHeadlessPostKey(kOktKeyOption, 0, 0, false);
+    OktFlushEvents(kOktEveryEvent, 0);
+    EXPECT_EQ(secondary_slot.rgb, 0x00AABBCCu) << "the active slot takes the sample";
+    EXPECT_EQ(primary_color, 0x00AABBCCu) << "the keys chose the primary paint colour";
+    EXPECT_EQ(secondary_color, 0x00FFFFFFu);
+    EXPECT_EQ(primary_slot.rgb, 0u);
+}
+
+TEST_F(Dropper, HoldingTheButtonSamplesAgainWhereTheMouseMoves)
+{
+    press(5, 7);
+    ASSERT_EQ(primary_slot.rgb, 0x00AABBCCu);
+    OktHeadlessPostMove(6, 7);
+    OktFlushEvents(kOktEveryEvent, 0);
+    dropper_track();
+    EXPECT_EQ(dropper_state().point, (OktPoint{7, 6}));
+    EXPECT_EQ(primary_slot.rgb, 0x00102030u);
+    EXPECT_EQ(color_recording_state, 0);
+    primary_slot.rgb = 0x00010101;
+    dropper_track();
+    EXPECT_EQ(primary_slot.rgb, 0x00010101u) << "no move: no new sample";
+    dropper_mouse_up();
+    EXPECT_EQ(color_recording_state, 1);
 }
 
 TEST_F(Dropper, NothingHappensWithoutADocumentOrEvent)
