@@ -44,9 +44,9 @@ constexpr int16_t kReadoutFirstBaseline = 10, kReadoutRowStep = 9;
 constexpr uint32_t kReadoutWhite = 0x00FFFFFF;
 // The palettes' small text: rows nine pixels apart need a nine-point face.
 constexpr int16_t kReadoutFont = 1, kReadoutTextSize = 9;
-constexpr uint32_t kFrameBlack = 0;
+constexpr uint32_t kSwatchFrameBlack = 0;
 
-ColorDragState g_drag;
+ColorDragState g_color_drag;
 
 // The record sent with "Run pixels through Output Preview": the host's
 // 16-byte head, the pixels as source and as destination (converted in
@@ -58,19 +58,19 @@ struct OutputPreviewPixelsRecord {
     int32_t count = 0;
 };
 
-uint32_t active_rgb()
+uint32_t controls_active_rgb()
 {
     return current_color_slot != nullptr ? *current_color_slot : 0;
 }
 
-uint32_t active_hls()
+uint32_t controls_active_hls()
 {
     return current_color_slot_hls != nullptr ? *current_color_slot_hls : 0;
 }
 
 // ---- Pixel maps
 
-struct MapPixels {
+struct SwatchPixels {
     uint32_t* base = nullptr;
     int32_t width = 0, height = 0, stride = 0; // stride in pixels
 
@@ -78,9 +78,9 @@ struct MapPixels {
 };
 
 // The map's pixels, locked while the scope lives.
-class LockedMap {
+class LockedSwatchMap {
   public:
-    explicit LockedMap(PixelMapHandle map) : map_(map)
+    explicit LockedSwatchMap(PixelMapHandle map) : map_(map)
     {
         if (map_ == nullptr)
             return;
@@ -94,40 +94,41 @@ class LockedMap {
             pixels_.stride = view.rowBytes / 4;
         }
     }
-    ~LockedMap()
+    ~LockedSwatchMap()
     {
         if (map_ != nullptr)
             OktHUnlock(map_);
     }
-    LockedMap(const LockedMap&) = delete;
-    LockedMap& operator=(const LockedMap&) = delete;
+    LockedSwatchMap(const LockedSwatchMap&) = delete;
+    LockedSwatchMap& operator=(const LockedSwatchMap&) = delete;
 
-    const MapPixels& pixels() const { return pixels_; }
+    const SwatchPixels& pixels() const { return pixels_; }
     bool ok() const { return pixels_.base != nullptr; }
 
   private:
     PixelMapHandle map_;
-    MapPixels pixels_;
+    SwatchPixels pixels_;
 };
 
 // Colour previews must not disturb the random sequence strokes draw from.
-class RandomStateKeeper {
+class SwatchRandomKeeper {
   public:
-    RandomStateKeeper() : state_(g_randomState), seeded_(g_randomSeeded) {}
-    ~RandomStateKeeper()
+    SwatchRandomKeeper() : state_(g_randomState), seeded_(g_randomSeeded) {}
+    ~SwatchRandomKeeper()
     {
         g_randomState = state_;
         g_randomSeeded = seeded_;
     }
-    RandomStateKeeper(const RandomStateKeeper&) = delete;
-    RandomStateKeeper& operator=(const RandomStateKeeper&) = delete;
+    SwatchRandomKeeper(const SwatchRandomKeeper&) = delete;
+    SwatchRandomKeeper& operator=(const SwatchRandomKeeper&) = delete;
 
   private:
     int32_t state_;
     uint8_t seeded_;
 };
 
-void fill_pixels(const MapPixels& p, int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t c)
+void fill_swatch_rect(const SwatchPixels& p, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                      uint32_t c)
 {
     for (int32_t y = std::max(top, 0); y < std::min(bottom, p.height); ++y)
         std::fill(p.row(y) + std::max(left, 0), p.row(y) + std::max(std::min(right, p.width), 0), c);
@@ -135,8 +136,8 @@ void fill_pixels(const MapPixels& p, int32_t left, int32_t top, int32_t right, i
 
 // Each pixel of the rectangle through the colour variability, or the flat
 // colour when none is active.
-void fill_varied(const MapPixels& p, int32_t left, int32_t top, int32_t right, int32_t bottom,
-                 uint32_t (*colour)())
+void fill_swatch_varied(const SwatchPixels& p, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                        uint32_t (*colour)())
 {
     for (int32_t y = std::max(top, 0); y < std::min(bottom, p.height); ++y)
         for (int32_t x = std::max(left, 0); x < std::min(right, p.width); ++x)
@@ -144,7 +145,7 @@ void fill_varied(const MapPixels& p, int32_t left, int32_t top, int32_t right, i
 }
 
 // Runs each row of the area through the output preview when it is on.
-void preview_rows(const MapPixels& p)
+void preview_swatch_rows(const SwatchPixels& p)
 {
     if (!color_preview_on())
         return;
@@ -153,27 +154,27 @@ void preview_rows(const MapPixels& p)
 }
 
 // A flat colour passed through the output preview once.
-uint32_t previewed_flat(uint32_t colour)
+uint32_t previewed_swatch_colour(uint32_t colour)
 {
     if (color_preview_on())
         output_preview_pixels(&colour, 1);
     return colour;
 }
 
-uint32_t primary_varied()
+uint32_t varied_primary_for_swatch()
 {
     return varied_current_color();
 }
 
 // A swatch with a frame: one black pixel all round, two for the active slot.
-void draw_frame(const MapPixels& p, bool active)
+void draw_swatch_frame(const SwatchPixels& p, bool active)
 {
     const int32_t w = p.width, h = p.height;
     const int32_t thickness = active ? 2 : 1;
-    fill_pixels(p, 0, 0, w, thickness, kFrameBlack);
-    fill_pixels(p, 0, h - thickness, w, h, kFrameBlack);
-    fill_pixels(p, 0, 0, thickness, h, kFrameBlack);
-    fill_pixels(p, w - thickness, 0, w, h, kFrameBlack);
+    fill_swatch_rect(p, 0, 0, w, thickness, kSwatchFrameBlack);
+    fill_swatch_rect(p, 0, h - thickness, w, h, kSwatchFrameBlack);
+    fill_swatch_rect(p, 0, 0, thickness, h, kSwatchFrameBlack);
+    fill_swatch_rect(p, w - thickness, 0, w, h, kSwatchFrameBlack);
 }
 
 // ---- Propagation during a drag
@@ -183,7 +184,7 @@ void draw_frame(const MapPixels& p, bool active)
 void propagate_dragged_color()
 {
     const bool primary = primary_slot_active();
-    const uint32_t rgb = active_rgb();
+    const uint32_t rgb = controls_active_rgb();
     const uint32_t paint = printable_colors_only() ? make_color_printable(rgb) : rgb;
     if (primary) {
         set_paint_color(paint);
@@ -221,51 +222,51 @@ void begin_color_drag()
         init_color_slots();
     if (!primary_slot_active())
         return;
-    g_drag.dragging_primary = 1;
-    g_drag.remembered = mask_channel_grey(primary_slot.rgb);
+    g_color_drag.dragging_primary = 1;
+    g_color_drag.remembered = mask_channel_grey(primary_slot.rgb);
 }
 
-enum class DragEnd { kRing, kPicker, kTriangle };
+enum class PickerDragEnd { kRing, kPicker, kTriangle };
 
-void end_color_drag(DragEnd kind)
+void end_color_drag(PickerDragEnd kind)
 {
     const bool primary = primary_slot_active();
-    if (g_drag.dragging_primary) {
-        g_drag.dragging_primary = 0;
+    if (g_color_drag.dragging_primary) {
+        g_color_drag.dragging_primary = 0;
         refresh_color_controls(true, kColorDrawNow);
     }
-    if (kind != DragEnd::kPicker)
+    if (kind != PickerDragEnd::kPicker)
         show_color_numbers(kColorDrawNow);
-    if (kind == DragEnd::kTriangle)
-        set_text_layer_color(active_rgb(), kColorDrawNow);
-    record_current_color(primary, active_rgb());
+    if (kind == PickerDragEnd::kTriangle)
+        set_text_layer_color(controls_active_rgb(), kColorDrawNow);
+    record_current_color(primary, controls_active_rgb());
     update_two_color_gradation();
 }
 
-masked_24_bit_object* masked_of(palette_obj* object)
+masked_24_bit_object* masked_picker_of(palette_obj* object)
 {
     if (object == nullptr || object->type != kMasked24BitObject)
         return nullptr;
     return static_cast<masked_24_bit_object*>(object);
 }
 
-OktPoint local_point(palette_obj* object, OktPoint global)
+OktPoint picker_local_point(palette_obj* object, OktPoint global)
 {
     OktWindowRecord* window = object->OwnerWindow();
     return window != nullptr ? OktGlobalToLocalIn(window, global) : global;
 }
 
-OktPort* tracking_port(palette_obj* object)
+OktPort* picker_tracking_port(palette_obj* object)
 {
     return object->OwnerWindow();
 }
 
 // True when the masked picture is opaque at the window point.
-bool opaque_at(const masked_24_bit_object& object, OktPoint local)
+bool picker_opaque_at(const masked_24_bit_object& object, OktPoint local)
 {
     if (object.map_a == nullptr || !OktPtInRect(local, &object.bounds))
         return false;
-    LockedMap map(object.map_a);
+    LockedSwatchMap map(object.map_a);
     const int32_t x = local.h - object.bounds.left, y = local.v - object.bounds.top;
     if (!map.ok() || x >= map.pixels().width || y >= map.pixels().height)
         return false;
@@ -274,12 +275,12 @@ bool opaque_at(const masked_24_bit_object& object, OktPoint local)
 
 // The modal drag: `apply` at the press and at every move until the release
 // (or the tracking step ends it).
-template <class Apply> void track_drag(palette_obj* object, OktPoint local, Apply apply)
+template <class Apply> void track_picker_drag(palette_obj* object, OktPoint local, Apply apply)
 {
     apply(local);
     for (;;) {
         int16_t kind = 0;
-        wait_mouse_move_or_up(tracking_port(object), &local, &kind);
+        wait_mouse_move_or_up(picker_tracking_port(object), &local, &kind);
         if (kind != kTrackMouseMoved)
             break;
         apply(local);
@@ -289,16 +290,16 @@ template <class Apply> void track_drag(palette_obj* object, OktPoint local, Appl
 // A click on one of the pickers: not handled off its shape; else the drag,
 // each point giving the active slot the HLS word `new_hls` makes of it.
 template <class NewHls>
-bool picker_click(palette_obj* object, const OktEventRecord& event, DragEnd end, NewHls new_hls)
+bool picker_click(palette_obj* object, const OktEventRecord& event, PickerDragEnd end, NewHls new_hls)
 {
-    masked_24_bit_object* picture = masked_of(object);
+    masked_24_bit_object* picture = masked_picker_of(object);
     if (picture == nullptr)
         return false;
-    const OktPoint local = local_point(object, event.where);
-    if (!opaque_at(*picture, local))
+    const OktPoint local = picker_local_point(object, event.where);
+    if (!picker_opaque_at(*picture, local))
         return false;
     begin_color_drag();
-    track_drag(object, local, [&](OktPoint at) {
+    track_picker_drag(object, local, [&](OktPoint at) {
         if (store_active_hls(new_hls(*picture, at)))
             propagate_dragged_color();
     });
@@ -306,13 +307,13 @@ bool picker_click(palette_obj* object, const OktEventRecord& event, DragEnd end,
     return true;
 }
 
-OktPoint rect_centre(const OktRect& r)
+OktPoint picker_rect_centre(const OktRect& r)
 {
     return OktPoint{int16_t((r.top + r.bottom) / 2), int16_t((r.left + r.right) / 2)};
 }
 
 // The marker's rectangle moved so that its centre is at `centre`.
-void centre_aux_rect(palette_obj* object, OktPoint centre)
+void centre_picker_marker(palette_obj* object, OktPoint centre)
 {
     const int16_t w = int16_t(object->aux_rect.right - object->aux_rect.left);
     const int16_t h = int16_t(object->aux_rect.bottom - object->aux_rect.top);
@@ -322,12 +323,12 @@ void centre_aux_rect(palette_obj* object, OktPoint centre)
     object->aux_rect.bottom = int16_t(object->aux_rect.top + h);
 }
 
-bool picker_is_horizontal(const OktRect& r)
+bool hue_picker_horizontal(const OktRect& r)
 {
     return (r.bottom - r.top) < (r.right - r.left);
 }
 
-TriangleSize triangle_size_of(const masked_24_bit_object& object)
+TriangleSize picker_triangle_size(const masked_24_bit_object& object)
 {
     OktRect r{};
     pixmap_get_bounds(object.map_a, &r);
@@ -335,13 +336,13 @@ TriangleSize triangle_size_of(const masked_24_bit_object& object)
 }
 
 // The picture's geometry is usable: a middle row and a right vertex.
-bool triangle_usable(TriangleSize size)
+bool picker_triangle_usable(TriangleSize size)
 {
     return size.rows >= 3 && size.cols >= 2;
 }
 
 // A value right-padded to `width` characters.
-void pad_value(char (&out)[5], const char* text, size_t width)
+void pad_readout_value(char (&out)[5], const char* text, size_t width)
 {
     const size_t n = std::min(std::strlen(text), width);
     std::memcpy(out, text, n);
@@ -350,7 +351,7 @@ void pad_value(char (&out)[5], const char* text, size_t width)
 }
 
 // Draws a C text at (h, v) of the current port.
-void draw_text_at(int16_t h, int16_t v, const char* text)
+void draw_readout_text(int16_t h, int16_t v, const char* text)
 {
     uint8_t counted[256] = {};
     const size_t n = std::min<size_t>(std::strlen(text), 255);
@@ -361,9 +362,9 @@ void draw_text_at(int16_t h, int16_t v, const char* text)
 }
 
 // An offscreen port on a pixel map, current while it lives.
-class MapPort {
+class ReadoutPort {
   public:
-    explicit MapPort(PixelMapHandle map)
+    explicit ReadoutPort(PixelMapHandle map)
     {
         OktGetPort(&saved_);
         pixels_ = pixmap_port_map(map);
@@ -377,7 +378,7 @@ class MapPort {
         OktRectRgn(port_.visRgn, &pixels_->bounds);
         OktClipRect(&pixels_->bounds);
     }
-    ~MapPort()
+    ~ReadoutPort()
     {
         if (opened_)
             OktClosePort(&port_);
@@ -385,8 +386,8 @@ class MapPort {
         if (pixels_ != nullptr)
             pixmap_port_map_free(pixels_, nullptr);
     }
-    MapPort(const MapPort&) = delete;
-    MapPort& operator=(const MapPort&) = delete;
+    ReadoutPort(const ReadoutPort&) = delete;
+    ReadoutPort& operator=(const ReadoutPort&) = delete;
 
     bool opened() const { return opened_; }
 
@@ -401,7 +402,7 @@ class MapPort {
 
 ColorDragState& color_drag_state()
 {
-    return g_drag;
+    return g_color_drag;
 }
 
 // ---- Geometry
@@ -417,7 +418,7 @@ uint8_t hue_ring_hue_at(int32_t dx, int32_t dy)
 
 OktPoint hue_ring_marker_center(const OktRect& bounds, uint8_t hue)
 {
-    const OktPoint centre = rect_centre(bounds);
+    const OktPoint centre = picker_rect_centre(bounds);
     const int32_t turn = (-int32_t(hue) - 64) & 0xFF;
     const OktFixed angle = OktFixed((int64_t(turn) * kFixedTwoPi) >> 8);
     const OktFixed cos16 = OktFracCos(angle) >> 14, sin16 = OktFracSin(angle) >> 14;
@@ -430,7 +431,7 @@ OktPoint hue_ring_marker_center(const OktRect& bounds, uint8_t hue)
 
 uint8_t hue_picker_hue_at(const OktRect& bounds, OktPoint mouse)
 {
-    const bool horizontal = picker_is_horizontal(bounds);
+    const bool horizontal = hue_picker_horizontal(bounds);
     const int32_t length = horizontal ? bounds.right - bounds.left : bounds.bottom - bounds.top;
     if (length < 2)
         return 0;
@@ -441,7 +442,7 @@ uint8_t hue_picker_hue_at(const OktRect& bounds, OktPoint mouse)
 
 int16_t hue_picker_marker_position(const OktRect& bounds, uint8_t hue, int16_t marker_size)
 {
-    const bool horizontal = picker_is_horizontal(bounds);
+    const bool horizontal = hue_picker_horizontal(bounds);
     const int32_t length = horizontal ? bounds.right - bounds.left : bounds.bottom - bounds.top;
     const int32_t start = horizontal ? bounds.left : bounds.top;
     return int16_t(start + ((length * hue) >> 8) - marker_size / 2);
@@ -461,7 +462,7 @@ SaturationLightness triangle_pick(TriangleSize size, int32_t x, int32_t y)
     const int32_t last_row = size.rows - 1;
     const int32_t half = last_row / 2;
     const int32_t c1 = size.cols - 1;
-    if (!triangle_usable(size))
+    if (!picker_triangle_usable(size))
         return {};
     const auto ratio = [&](int32_t n) {
         return OktFixRatio(int16_t(std::clamp<int32_t>(n, 0, last_row)), int16_t(last_row));
@@ -491,7 +492,7 @@ SaturationLightness triangle_pick(TriangleSize size, int32_t x, int32_t y)
 
 OktPoint triangle_marker(TriangleSize size, SaturationLightness sl)
 {
-    if (!triangle_usable(size))
+    if (!picker_triangle_usable(size))
         return {};
     const int32_t last_row = size.rows - 1;
     const int32_t row = (last_row * (0x10000 - OktFixRatio(sl.lightness, 255)) + 0x8000) >> 16;
@@ -501,12 +502,12 @@ OktPoint triangle_marker(TriangleSize size, SaturationLightness sl)
 
 void draw_color_triangle(PixelMapHandle picture, uint8_t hue)
 {
-    LockedMap map(picture);
+    LockedSwatchMap map(picture);
     if (!map.ok())
         return;
-    const MapPixels& p = map.pixels();
+    const SwatchPixels& p = map.pixels();
     const TriangleSize size{int16_t(p.height), int16_t(p.width)};
-    if (!triangle_usable(size))
+    if (!picker_triangle_usable(size))
         return;
     const int32_t last_row = size.rows - 1;
     for (int32_t y = 0; y < size.rows; ++y) {
@@ -531,14 +532,14 @@ ColorReadoutText color_readout_text(int16_t mode, uint32_t rgb, uint32_t hls)
                                int(((hls >> 8) & 0xFF) * 100 / 255)};
         for (int i = 0; i < 3; ++i) {
             std::snprintf(text, sizeof text, "%d%%", values[i]);
-            pad_value(out.value[i], text, 4);
+            pad_readout_value(out.value[i], text, 4);
         }
         return out;
     }
     for (int i = 0; i < 3; ++i) {
         const unsigned v = (rgb >> (16 - 8 * i)) & 0xFF;
         std::snprintf(text, sizeof text, mode == kColorInfoHex ? " %02X" : "%u", v);
-        pad_value(out.value[i], text, 3);
+        pad_readout_value(out.value[i], text, 3);
     }
     return out;
 }
@@ -551,21 +552,21 @@ void draw_color_readout(PixelMapHandle picture, const OktRect&, int16_t pass)
     pixmap_get_bounds(picture, &all);
     OktOffsetRect(&all, int16_t(-all.left), int16_t(-all.top));
     pixmap_fill_rect(picture, &all, kReadoutWhite);
-    MapPort port(picture);
+    ReadoutPort port(picture);
     if (!port.opened())
         return;
     OktTextFont(kReadoutFont);
     OktTextSize(kReadoutTextSize);
     const int16_t mode = color_info_mode();
-    const ColorReadoutText values = color_readout_text(mode, active_rgb(), active_hls());
+    const ColorReadoutText values = color_readout_text(mode, controls_active_rgb(), controls_active_hls());
     const int16_t first_label = mode == kColorInfoHsvPercent ? kHsvLabels : kRgbLabels;
     for (int i = 0; i < 3; ++i) {
         uint8_t name[256] = {};
         OktGetIndString(name, kReadoutLabelList, int16_t(first_label + i));
         const char label[3] = {name[0] > 0 ? char(name[1]) : ' ', ':', 0};
         const auto baseline = int16_t(all.top + kReadoutFirstBaseline + kReadoutRowStep * i);
-        draw_text_at(int16_t(all.left + kReadoutLabelLeft), baseline, label);
-        draw_text_at(int16_t(all.left + kReadoutValueLeft), baseline, values.value[i]);
+        draw_readout_text(int16_t(all.left + kReadoutLabelLeft), baseline, label);
+        draw_readout_text(int16_t(all.left + kReadoutValueLeft), baseline, values.value[i]);
     }
 }
 
@@ -575,127 +576,134 @@ void draw_primary_swatch(PixelMapHandle picture, const OktRect&, int16_t pass)
 {
     if (pass != kPassOffscreen)
         return;
-    LockedMap map(picture);
+    LockedSwatchMap map(picture);
     if (!map.ok())
         return;
-    const MapPixels& p = map.pixels();
-    RandomStateKeeper keep_random;
+    const SwatchPixels& p = map.pixels();
+    SwatchRandomKeeper keep_random;
     const bool varied = color_variability_active();
     const uint32_t flat = mask_channel_grey(primary_color);
     if (p.height < kFramedSwatchRows) {
         if (varied)
-            fill_varied(p, 0, 0, p.width, p.height, primary_varied);
+            fill_swatch_varied(p, 0, 0, p.width, p.height, varied_primary_for_swatch);
         else
-            fill_pixels(p, 0, 0, p.width, p.height, previewed_flat(flat));
+            fill_swatch_rect(p, 0, 0, p.width, p.height, previewed_swatch_colour(flat));
         if (varied)
-            preview_rows(p);
+            preview_swatch_rows(p);
         return;
     }
     const bool active = primary_slot_active();
-    draw_frame(p, active);
+    draw_swatch_frame(p, active);
     const int32_t inset = active ? 2 : 1;
     const int32_t left = inset, right = p.width - inset, top = inset, bottom = p.height - inset;
-    const int32_t split = g_drag.dragging_primary ? left + (right - left) / 2 : right;
+    const int32_t split = g_color_drag.dragging_primary ? left + (right - left) / 2 : right;
     if (varied)
-        fill_varied(p, left, top, split, bottom, primary_varied);
+        fill_swatch_varied(p, left, top, split, bottom, varied_primary_for_swatch);
     else
-        fill_pixels(p, left, top, split, bottom, flat);
+        fill_swatch_rect(p, left, top, split, bottom, flat);
     if (split < right) {
         if (varied) {
-            const uint32_t remembered = g_drag.remembered;
+            const uint32_t remembered = g_color_drag.remembered;
             for (int32_t y = top; y < bottom; ++y)
                 for (int32_t x = split; x < right; ++x)
                     p.row(y)[x] = mask_channel_grey(vary_color(remembered));
         } else {
-            fill_pixels(p, split, top, right, bottom, g_drag.remembered);
+            fill_swatch_rect(p, split, top, right, bottom, g_color_drag.remembered);
         }
     }
-    preview_rows(p);
+    preview_swatch_rows(p);
 }
 
 void draw_secondary_swatch(PixelMapHandle picture, const OktRect&, int16_t pass)
 {
     if (pass != kPassOffscreen)
         return;
-    LockedMap map(picture);
+    LockedSwatchMap map(picture);
     if (!map.ok())
         return;
-    const MapPixels& p = map.pixels();
+    const SwatchPixels& p = map.pixels();
     const bool active = !primary_slot_active();
-    draw_frame(p, active);
+    draw_swatch_frame(p, active);
     const int32_t inset = active ? 2 : 1;
-    fill_pixels(p, inset, inset, p.width - inset, p.height - inset,
-                previewed_flat(mask_channel_grey(secondary_color)));
+    fill_swatch_rect(p, inset, inset, p.width - inset, p.height - inset,
+                     previewed_swatch_colour(mask_channel_grey(secondary_color)));
 }
 
 void draw_flat_color_swatch(PixelMapHandle picture, const OktRect&, int16_t pass)
 {
     if (pass != kPassOffscreen)
         return;
-    LockedMap map(picture);
+    LockedSwatchMap map(picture);
     if (!map.ok())
         return;
-    const MapPixels& p = map.pixels();
-    fill_pixels(p, 0, 0, p.width, p.height, previewed_flat(mask_channel_grey(primary_color)));
+    const SwatchPixels& p = map.pixels();
+    fill_swatch_rect(p, 0, 0, p.width, p.height, previewed_swatch_colour(mask_channel_grey(primary_color)));
 }
 
 void draw_variable_color_swatch(PixelMapHandle picture, const OktRect&, int16_t pass)
 {
     if (pass != kPassOffscreen)
         return;
-    LockedMap map(picture);
+    LockedSwatchMap map(picture);
     if (!map.ok())
         return;
-    const MapPixels& p = map.pixels();
+    const SwatchPixels& p = map.pixels();
     if (!color_variability_active()) {
-        fill_pixels(p, 0, 0, p.width, p.height, previewed_flat(mask_channel_grey(primary_color)));
+        fill_swatch_rect(p, 0, 0, p.width, p.height,
+                         previewed_swatch_colour(mask_channel_grey(primary_color)));
         return;
     }
     {
-        RandomStateKeeper keep_random;
-        fill_varied(p, 0, 0, p.width, p.height, primary_varied);
+        SwatchRandomKeeper keep_random;
+        fill_swatch_varied(p, 0, 0, p.width, p.height, varied_primary_for_swatch);
     }
     if (color_preview_on() && p.stride == p.width)
         output_preview_pixels(p.base, p.width * p.height);
     else
-        preview_rows(p);
+        preview_swatch_rows(p);
 }
 
 // ---- The pickers
 
 bool hue_ring_click(palette_obj* object, const OktEventRecord& event)
 {
-    return picker_click(object, event, DragEnd::kRing, [](const masked_24_bit_object& ring, OktPoint at) {
-        const OktPoint centre = rect_centre(ring.bounds);
-        const uint8_t hue = hue_ring_hue_at(at.h - centre.h, centre.v - at.v);
-        return (active_hls() & 0x00FFFFFF) | uint32_t(hue) << 24;
-    });
+    return picker_click(object, event, PickerDragEnd::kRing,
+                        [](const masked_24_bit_object& ring, OktPoint at) {
+                            const OktPoint centre = picker_rect_centre(ring.bounds);
+                            const uint8_t hue = hue_ring_hue_at(at.h - centre.h, centre.v - at.v);
+                            return (controls_active_hls() & 0x00FFFFFF) | uint32_t(hue) << 24;
+                        });
 }
 
 bool hue_picker_click(palette_obj* object, const OktEventRecord& event)
 {
-    return picker_click(object, event, DragEnd::kPicker, [](const masked_24_bit_object& picker, OktPoint at) {
-        return (active_hls() & 0x00FFFFFF) | uint32_t(hue_picker_hue_at(picker.bounds, at)) << 24;
-    });
+    return picker_click(object, event, PickerDragEnd::kPicker,
+                        [](const masked_24_bit_object& picker, OktPoint at) {
+                            return (controls_active_hls() & 0x00FFFFFF) |
+                                   uint32_t(hue_picker_hue_at(picker.bounds, at)) << 24;
+                        });
 }
 
 bool color_triangle_click(palette_obj* object, const OktEventRecord& event)
 {
-    masked_24_bit_object* triangle = masked_of(object);
-    if (triangle == nullptr || !triangle_usable(triangle_size_of(*triangle)))
+    masked_24_bit_object* triangle = masked_picker_of(object);
+    if (triangle == nullptr || !picker_triangle_usable(picker_triangle_size(*triangle)))
         return false;
-    return picker_click(object, event, DragEnd::kTriangle, [](const masked_24_bit_object& t, OktPoint at) {
-        const SaturationLightness sl =
-            triangle_pick(triangle_size_of(t), at.h - t.bounds.left - 1, at.v - t.bounds.top - 1);
-        return (active_hls() & 0xFF000000) | uint32_t(sl.saturation) << 16 | uint32_t(sl.lightness) << 8;
-    });
+    return picker_click(
+        object, event, PickerDragEnd::kTriangle, [](const masked_24_bit_object& t, OktPoint at) {
+            const SaturationLightness sl =
+                triangle_pick(picker_triangle_size(t), at.h - t.bounds.left - 1, at.v - t.bounds.top - 1);
+            return (controls_active_hls() & 0xFF000000) | uint32_t(sl.saturation) << 16 |
+                   uint32_t(sl.lightness) << 8;
+        });
 }
 
 void hue_ring_value(palette_obj* object)
 {
     if (object == nullptr)
         return;
-    centre_aux_rect(object, hue_ring_marker_center(object->bounds, uint8_t(active_hls() >> 24)));
+    centre_picker_marker(object,
+                         hue_ring_marker_center(object->bounds, uint8_t(controls_active_hls() >> 24)));
 }
 
 void hue_picker_value(palette_obj* object)
@@ -704,8 +712,8 @@ void hue_picker_value(palette_obj* object)
         return;
     const OktRect& b = object->bounds;
     OktRect& marker = object->aux_rect;
-    const uint8_t hue = uint8_t(active_hls() >> 24);
-    if (picker_is_horizontal(b)) {
+    const uint8_t hue = uint8_t(controls_active_hls() >> 24);
+    if (hue_picker_horizontal(b)) {
         const int16_t size = int16_t(marker.right - marker.left);
         marker.left = hue_picker_marker_position(b, hue, size);
         marker.right = int16_t(marker.left + size);
@@ -718,23 +726,23 @@ void hue_picker_value(palette_obj* object)
 
 void color_triangle_value(palette_obj* object)
 {
-    masked_24_bit_object* triangle = masked_of(object);
+    masked_24_bit_object* triangle = masked_picker_of(object);
     if (triangle == nullptr || triangle->map_a == nullptr)
         return;
-    const TriangleSize size = triangle_size_of(*triangle);
-    const uint32_t hls = active_hls();
+    const TriangleSize size = picker_triangle_size(*triangle);
+    const uint32_t hls = controls_active_hls();
     const OktPoint at = triangle_marker(size, {uint8_t(hls >> 16), uint8_t(hls >> 8)});
     // The marker stands where a click picks its colour: one pixel inside.
-    centre_aux_rect(object, OktPoint{int16_t(triangle->bounds.top + 1 + at.v),
-                                     int16_t(triangle->bounds.left + 1 + at.h)});
+    centre_picker_marker(object, OktPoint{int16_t(triangle->bounds.top + 1 + at.v),
+                                          int16_t(triangle->bounds.left + 1 + at.h)});
 }
 
 void color_triangle_draw(palette_obj* object)
 {
-    masked_24_bit_object* triangle = masked_of(object);
+    masked_24_bit_object* triangle = masked_picker_of(object);
     if (triangle == nullptr)
         return;
-    draw_color_triangle(triangle->map_a, uint8_t(active_hls() >> 24));
+    draw_color_triangle(triangle->map_a, uint8_t(controls_active_hls() >> 24));
 }
 
 void redraw_color_pickers(bool draw_now)

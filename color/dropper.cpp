@@ -25,13 +25,13 @@ DropperState g_dropper;
 // Of Command, Shift, Option and Control, Shift alone picks the channel.
 constexpr uint16_t kDropperModifierKeys = kOktCmdKey | kOktShiftKey | kOktOptionKey | kOktControlKey;
 
-bool key_down(const uint8_t map[16], int key)
+bool dropper_key_down(const uint8_t map[16], int key)
 {
     return (map[key / 8] >> (key % 8)) & 1;
 }
 
 // The mouse in the sampled document's window.
-OktPoint mouse_in_window(DocumentRecord* document)
+OktPoint dropper_mouse_in_window(DocumentRecord* document)
 {
     OktPort* saved = nullptr;
     OktGetPort(&saved);
@@ -45,7 +45,7 @@ OktPoint mouse_in_window(DocumentRecord* document)
 
 // The mask value (0 to 255) of the current channel at the picture point, or
 // -1 when the current channel is no mask.
-int32_t channel_value_at(DocumentRecord* document, OktPoint point)
+int32_t dropper_channel_value_at(DocumentRecord* document, OktPoint point)
 {
     const ChannelNode* channel = get_current_channel(document);
     if (channel == nullptr || channel->mask == nullptr)
@@ -76,7 +76,7 @@ int32_t channel_value_at(DocumentRecord* document, OktPoint point)
 }
 
 // The sample into the active slot, handed to the paint colour the keys choose.
-void apply_sample()
+void dropper_apply_sample()
 {
     if (current_color_slot == nullptr)
         init_color_slots();
@@ -103,19 +103,19 @@ void dropper_mouse_down(OktEventRecord* event, DocumentRecord* document)
     g_dropper.point = picture_window_to_picture_point(*document, event->where);
     g_dropper.sample_channel =
         (event->modifiers & kDropperModifierKeys) == kOktShiftKey || document->sample_layer != 0;
-    apply_sample();
+    dropper_apply_sample();
 }
 
 void dropper_track()
 {
     if (!dropper_tracking || g_dropper.document == nullptr)
         return;
-    const OktPoint at = mouse_in_window(g_dropper.document);
+    const OktPoint at = dropper_mouse_in_window(g_dropper.document);
     if (at == g_dropper.window_point)
         return;
     g_dropper.window_point = at;
     g_dropper.point = picture_window_to_picture_point(*g_dropper.document, at);
-    apply_sample();
+    dropper_apply_sample();
 }
 
 void dropper_mouse_up()
@@ -137,7 +137,7 @@ uint32_t dropper_sample()
         return current_color_slot != nullptr ? *current_color_slot : 0;
     if (!g_dropper.sample_channel)
         return composite_pixel(document, p.h, p.v) & 0x00FFFFFF;
-    int32_t v = channel_value_at(document, p);
+    int32_t v = dropper_channel_value_at(document, p);
     if (v < 0)
         v = current_color_slot != nullptr ? int32_t(*current_color_slot >> 24) : 0;
     return uint32_t(v) * 0x01010101u;
@@ -145,11 +145,11 @@ uint32_t dropper_sample()
 
 int16_t dropper_target_from_key_map(const uint8_t map[16])
 {
-    if (!key_down(map, kOktKeyOption) && !key_down(map, kOktKeyRightOption))
+    if (!dropper_key_down(map, kOktKeyOption) && !dropper_key_down(map, kOktKeyRightOption))
         return 0;
-    if (key_down(map, kOktKeyF7))
+    if (dropper_key_down(map, kOktKeyF7))
         return 1;
-    if (key_down(map, kOktKeyF5))
+    if (dropper_key_down(map, kOktKeyF5))
         return 2;
     return 0;
 }
