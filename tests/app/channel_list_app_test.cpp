@@ -70,11 +70,12 @@ class ChannelListApp : public LayersListProgram {
         return count(Rect{r.left + 60, r.top + 4, 100, r.height - 8}, dark);
     }
     // Item `item` of the card's title menu, pressed on its arrow and let go
-    // on the item. The menu opens with its first item at the arrow, or
-    // higher when the screen ends below it: its top is the black frame line
-    // found going up its right margin from the arrow, while the pointer is
-    // left of it.
-    void card_menu(int item)
+    // on the item: the item's line counted from 1 without the separators,
+    // below `separators` separator lines of 8 pixels. The menu opens with its
+    // first item at the arrow, or higher when the screen ends below it: its
+    // top is the black frame line found going up its right margin from the
+    // arrow, while the pointer is left of it.
+    void card_menu(int item, int separators = 0)
     {
         const int x = channels_->left + channels_->width + kMenuArrowRight, y = channels_->top - kMenuArrowUp;
         move_to(frame_, x, y);
@@ -89,7 +90,7 @@ class ChannelListApp : public LayersListProgram {
                 first = v + 1 + kMenuItemHeight / 2;
                 break;
             }
-        move_to(frame_, x - 60, first + (item - 1) * kMenuItemHeight);
+        move_to(frame_, x - 60, first + (item - 1) * kMenuItemHeight + separators * 8);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         button(false);
     }
