@@ -640,7 +640,7 @@ void draw_flat_color_swatch(PixelMapHandle picture, const OktRect&, int16_t pass
     fill_swatch_rect(p, 0, 0, p.width, p.height, previewed_swatch_colour(mask_channel_grey(primary_color)));
 }
 
-void draw_variable_color_swatch(PixelMapHandle picture, const OktRect&, int16_t pass)
+void draw_varied_swatch(PixelMapHandle picture, const OktRect&, int16_t pass)
 {
     if (pass != kPassOffscreen)
         return;

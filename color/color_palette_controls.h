@@ -100,11 +100,11 @@ ColorReadoutText color_readout_text(int16_t mode, uint32_t rgb, uint32_t hls);
 
 // Rectangle-program objects: (their content picture, the rectangle to fill,
 // the draw pass).
-void draw_primary_swatch(PixelMapHandle picture, const OktRect& rect, int16_t pass);        // 126
-void draw_secondary_swatch(PixelMapHandle picture, const OktRect& rect, int16_t pass);      // 4
-void draw_flat_color_swatch(PixelMapHandle picture, const OktRect& rect, int16_t pass);     // 172
-void draw_variable_color_swatch(PixelMapHandle picture, const OktRect& rect, int16_t pass); // 331
-void draw_color_readout(PixelMapHandle picture, const OktRect& rect, int16_t pass);         // 202
+void draw_primary_swatch(PixelMapHandle picture, const OktRect& rect, int16_t pass);    // 126
+void draw_secondary_swatch(PixelMapHandle picture, const OktRect& rect, int16_t pass);  // 4
+void draw_flat_color_swatch(PixelMapHandle picture, const OktRect& rect, int16_t pass); // 172
+void draw_varied_swatch(PixelMapHandle picture, const OktRect& rect, int16_t pass);     // 331
+void draw_color_readout(PixelMapHandle picture, const OktRect& rect, int16_t pass);     // 202
 
 // Masked pictures: the click (false when the click missed the shape), the
 // marker placement and, for the triangle, its content.

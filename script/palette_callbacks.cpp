@@ -110,29 +110,23 @@ template <auto Selector> bool selector_box_click(palette_obj* object, const OktE
 // ---- Tables keyed by state ids
 
 constexpr ProcEntry<RectProgramDrawProc> kRectProgramDraw[] = {
-    {22, dab_preview_draw},            // "Brush Dab Preview"
-    {171, program_area_draw_nothing},  // "Fill With"
-    {129, program_area_draw_nothing},  // "Current Grad"
-    {130, program_area_draw_nothing},  // "Linear Grad"
-    {133, program_area_draw_nothing},  // "Current Paper"
-    {134, program_area_draw_nothing},  // "Current Pattern"
-    {138, program_area_draw_nothing},  // "Current Weave"
-    {4, draw_secondary_swatch},        // "Background Color"
-    {126, draw_primary_swatch},        // "Current Color"
-    {172, draw_flat_color_swatch},     // "Flat Color"
-    {202, draw_color_readout},         // "Current Color 2", "HSV Square"
-    {331, draw_variable_color_swatch}, // "Variable Color"
-    {211, program_area_draw_nothing},  // "Mask Color"
-    {217, program_area_draw_nothing},  // "Compute Mixer Swatch 1" ...
-    {218, program_area_draw_nothing},
-    {219, program_area_draw_nothing},
-    {220, program_area_draw_nothing},
-    {221, program_area_draw_nothing},
-    {222, program_area_draw_nothing},
-    {223, program_area_draw_nothing},
-    {224, program_area_draw_nothing},
-    {225, program_area_draw_nothing},
-    {226, program_area_draw_nothing},
+    {22, dab_preview_draw},           // "Brush Dab Preview"
+    {171, program_area_draw_nothing}, // "Fill With"
+    {129, program_area_draw_nothing}, // "Current Grad"
+    {130, program_area_draw_nothing}, // "Linear Grad"
+    {133, program_area_draw_nothing}, // "Current Paper"
+    {134, program_area_draw_nothing}, // "Current Pattern"
+    {138, program_area_draw_nothing}, // "Current Weave"
+    {4, draw_secondary_swatch},       // "Background Color"
+    {126, draw_primary_swatch},       // "Current Color"
+    {172, draw_flat_color_swatch},    // "Flat Color"
+    {202, draw_color_readout},        // "Current Color 2", "HSV Square"
+    {331, draw_varied_swatch},        // "Variable Color"
+    {211, program_area_draw_nothing}, // "Mask Color"
+    {217, program_area_draw_nothing}, // "Compute Mixer Swatch 1" ...
+    {218, program_area_draw_nothing}, {219, program_area_draw_nothing}, {220, program_area_draw_nothing},
+    {221, program_area_draw_nothing}, {222, program_area_draw_nothing}, {223, program_area_draw_nothing},
+    {224, program_area_draw_nothing}, {225, program_area_draw_nothing}, {226, program_area_draw_nothing},
     {227, program_area_draw_nothing}, // ... "Compute Mixer Swatch 11"
 };
 

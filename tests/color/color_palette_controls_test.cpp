@@ -265,7 +265,7 @@ TEST_F(Swatches, BackgroundFlatAndVariableShowTheirColours)
     draw_flat_color_swatch(flat.handle, OktRect{0, 0, 6, 6}, kPassOffscreen);
     EXPECT_EQ(probe::at(flat.handle, 5, 5), 0x00336699u);
     const probe::Map variable(probe::filled(6, 6, kUnset));
-    draw_variable_color_swatch(variable.handle, OktRect{0, 0, 6, 6}, kPassOffscreen);
+    draw_varied_swatch(variable.handle, OktRect{0, 0, 6, 6}, kPassOffscreen);
     EXPECT_EQ(probe::at(variable.handle, 0, 0), 0x00336699u) << "no variability: the flat colour";
 }
 
@@ -300,7 +300,7 @@ TEST_F(Swatches, TheProceduresAreFoundByTheirStateNames)
     EXPECT_EQ(rect_program_draw_proc(name("Background Color")), &draw_secondary_swatch);
     EXPECT_EQ(rect_program_draw_proc(name("HSV Square")), &draw_color_readout);
     EXPECT_EQ(rect_program_draw_proc(name("Flat Color")), &draw_flat_color_swatch);
-    EXPECT_EQ(rect_program_draw_proc(name("Variable Color")), &draw_variable_color_swatch);
+    EXPECT_EQ(rect_program_draw_proc(name("Variable Color")), &draw_varied_swatch);
     EXPECT_EQ(masked_24_bit_click_proc(name("Color Hue Ring")), &hue_ring_click);
     EXPECT_EQ(masked_24_bit_click_proc(name("Color Triangle")), &color_triangle_click);
     EXPECT_EQ(masked_24_bit_click_proc(name("Horizontal Hue Picker")), &hue_picker_click);
