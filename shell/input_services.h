@@ -6,10 +6,12 @@
 // answer false), no rulers, brush creator, nozzle or path is there, and the
 // queries answer "nothing there". A press with a tool whose feature is not
 // built (the selection, wand, crop, path, shape, text and paint bucket
-// starters) is told "not available", naming the tool, instead. The tracking flags are the features' own and
-// stay clear until a feature sets them. The few records here (the perspective grid, the preference byte that
-// chooses the modifier scheme) hold what those features will keep. The owners replace each entry with the
-// real routine and delete it here. User-interface thread only.
+// starters) is told "not available", naming the tool, instead. The
+// tracking flags are the features' own and stay clear until a feature sets
+// them. The few records here (the perspective grid, the preference byte that
+// chooses the modifier scheme) hold what those features will keep. The
+// owners replace each entry with the real routine and delete it here.
+// User-interface thread only.
 #pragma once
 #include <cstdint>
 
