@@ -50,7 +50,12 @@ int16_t document_idle(WindowObject* object, OktEventRecord* event)
         else
             end_on_release(object, event, end_grabbing);
     } else if (dropper_tracking) {
-        dropper_track();
+        // A release that never reached the window must not leave it picking
+        // (and ignoring every later click): the pick ends as the grabber does.
+        if (OktStillDown())
+            dropper_track();
+        else
+            end_on_release(object, event, dropper_mouse_up);
     } else if (brush_tracking) {
         brush_tool_track_mouse();
     } else if (path_tool_tracking) {

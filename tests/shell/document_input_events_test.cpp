@@ -8,6 +8,7 @@
 #include "layers/floater_tree.h"
 #include "mosaic/clone_points.h"
 #include "mosaic/clone_source.h"
+#include "platform/okt_headless.h"
 #include "platform/okt_input.h"
 #include "raster/picture.h"
 #include "raster/view_mapping.h"
@@ -277,13 +278,25 @@ TEST_F(DocumentInput, IdleRunsTheFirstTrackingFlagInTableOrder)
     EXPECT_EQ(event.what, kOktMouseUp);
     EXPECT_EQ(front_->wants_idle, 0);
 
-    // ... unless colour picking, earlier in the table, is running.
-    dropper_tracking = 1;
-    front_->wants_idle = 1;
+    // Colour picking, earlier in the table, runs instead while the button is
+    // held...
+    current_tool = 1;
+    alt_picks_color = 1;
+    click(front_, 50, 50, kOktOptionKey);
+    ASSERT_EQ(dropper_tracking, 1);
+    OktHeadlessPostMouse(kContent.left + 50, kContent.top + 50, 1, true);
     event.what = kOktNullEvent;
     EXPECT_EQ(document_idle(front_, &event), 0);
     EXPECT_EQ(event.what, kOktNullEvent);
     EXPECT_EQ(front_->wants_idle, 1);
+    EXPECT_EQ(dropper_tracking, 1);
+    // ... and, like the grabber, ends as a release once the button is found
+    // up, so that a lost release cannot leave the window ignoring clicks.
+    OktHeadlessPostMouse(kContent.left + 50, kContent.top + 50, 1, false);
+    EXPECT_EQ(document_idle(front_, &event), 0);
+    EXPECT_EQ(event.what, kOktMouseUp);
+    EXPECT_EQ(front_->wants_idle, 0);
+    EXPECT_EQ(dropper_tracking, 0);
 }
 
 TEST_F(DocumentInput, MouseUpEndsTheFirstTrackingFlagAndClearsTheByte)
