@@ -1,6 +1,7 @@
 // color/color_controls.cpp: the colour swatches, read-outs and sliders.
 #include "color/color_controls.h"
 
+#include "color/color_palette_controls.h"
 #include "color/color_services.h"
 #include "color/current_colors.h"
 #include "platform/okt_resources.h"
@@ -43,6 +44,9 @@ void slider_components(int32_t out[3])
 
 void refresh_color_controls(bool primary, int16_t mode)
 {
+    // The ring, the triangle and the hue picker show the active slot.
+    if (current_color_slot != nullptr && primary == primary_slot_active())
+        redraw_color_pickers(draw_now(mode));
     if (!primary) {
         redraw_state_objects(kStateBackgroundColor, draw_now(mode));
         return;

@@ -28,6 +28,10 @@ void set_shape_fill_color(uint32_t rgb);
 bool color_variability_active();
 uint32_t apply_color_variability(uint32_t rgb);
 
+// The gradation colour editor gives its selected colour point the active
+// slot's colour and redraws (the editor is not built: it is never open).
+void redraw_edited_gradation();
+
 // The fill tool's source: 0 the current colour (the fill tool is not built:
 // always 0).
 int16_t fill_source();

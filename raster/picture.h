@@ -264,6 +264,7 @@ struct DocumentRecord : FloaterRecord {
     FloaterRecord* impasto = nullptr;  // the impasto layer (wet media), or null
     FrameStack* frame_stack = nullptr; // the movie shown in this window, or null
     uint8_t output_preview = 0;        // shown through the output-preview plug-in
+    uint8_t sample_layer = 0;          // the dropper samples the current channel, not the composite
     uint8_t is_pattern = 0;            // the document is an art-material pattern
     uint8_t marquee_visible = 0;       // the selection's marquee is to be shown
     uint8_t selection_from_paths = 0;  // the selection is drawn by the path code

@@ -9,6 +9,7 @@
 #include "brush/brush_selectors.h"
 #include "brush/build_state.h"
 #include "color/color_controls.h"
+#include "color/color_palette_controls.h"
 #include "color/current_colors.h"
 #include "layers/channel_list_control.h"
 #include "layers/layers_list.h"
@@ -67,6 +68,12 @@ template <bool Primary> bool color_slot_click(palette_obj*, const OktEventRecord
     select_color_slot(Primary);
     return true;
 }
+// The colour palette's own area takes the click and does nothing with it.
+bool show_color_palette_click(palette_obj*, const OktEventRecord&)
+{
+    return true;
+}
+
 template <bool Primary> void color_slot_double_click()
 {
     (void)choose_slot_color(Primary);
@@ -110,11 +117,11 @@ constexpr ProcEntry<RectProgramDrawProc> kRectProgramDraw[] = {
     {133, program_area_draw_nothing}, // "Current Paper"
     {134, program_area_draw_nothing}, // "Current Pattern"
     {138, program_area_draw_nothing}, // "Current Weave"
-    {4, program_area_draw_nothing},   // "Background Color"
-    {126, program_area_draw_nothing}, // "Current Color"
-    {172, program_area_draw_nothing}, // "Flat Color"
-    {202, program_area_draw_nothing}, // "Current Color 2", "HSV Square"
-    {331, program_area_draw_nothing}, // "Variable Color"
+    {4, draw_secondary_swatch},       // "Background Color"
+    {126, draw_primary_swatch},       // "Current Color"
+    {172, draw_flat_color_swatch},    // "Flat Color"
+    {202, draw_color_readout},        // "Current Color 2", "HSV Square"
+    {331, draw_varied_swatch},        // "Variable Color"
     {211, program_area_draw_nothing}, // "Mask Color"
     {217, program_area_draw_nothing}, // "Compute Mixer Swatch 1" ...
     {218, program_area_draw_nothing}, {219, program_area_draw_nothing}, {220, program_area_draw_nothing},
@@ -175,23 +182,23 @@ constexpr ProcEntry<PaletteClickProc> kQuickdrawRectClick[] = {
 constexpr ProcEntry<PaletteClickProc> kMaskedClick[] = {
     {350, click_not_available<kWindDirectionFeature>}, // "Wind Direction"
     {193, click_not_available<kGradAngleFeature>},     // "Grad Angle Ring"
-    {96, click_not_available<kColorPickersFeature>},   // "Color Hue Ring"
-    {99, click_not_available<kColorPickersFeature>},   // "Color Triangle"
-    {201, click_not_available<kColorPickersFeature>},  // "Horizontal Hue Picker"
+    {96, hue_ring_click},                              // "Color Hue Ring"
+    {99, color_triangle_click},                        // "Color Triangle"
+    {201, hue_picker_click},                           // "Horizontal Hue Picker"
     {311, swap_colors_click},                          // "Swap Colors"
     {214, click_not_available<kMixerFeature>},         // "Mixer Palette Click"
 };
 
 constexpr ProcEntry<MaskedPictureProc> kMaskedValue[] = {
     {193, masked_picture_nothing}, // "Grad Angle Ring"
-    {96, masked_picture_nothing},  // "Color Hue Ring"
-    {99, masked_picture_nothing},  // "Color Triangle"
-    {201, masked_picture_nothing}, // "Horizontal Hue Picker"
+    {96, hue_ring_value},          // "Color Hue Ring"
+    {99, color_triangle_value},    // "Color Triangle"
+    {201, hue_picker_value},       // "Horizontal Hue Picker"
 };
 
 constexpr ProcEntry<MaskedPictureProc> kMaskedDraw[] = {
     {350, masked_picture_nothing}, // "Wind Direction"
-    {99, masked_picture_nothing},  // "Color Triangle"
+    {99, color_triangle_draw},     // "Color Triangle"
     {214, masked_picture_nothing}, // "Mixer Palette Click"
 };
 
@@ -237,7 +244,7 @@ constexpr ProcEntry<PaletteClickProc> kRectProgramClick[] = {
     {15, click_not_available<kGradAnimationFeature>},  // "Animate Grad Square"
     {301, color_slot_click<false>},                    // "Set Background Color"
     {363, color_slot_click<true>},                     // "Set Current Color"
-    {490, click_not_available<kColorPaletteFeature>},  // "Show Color Palette"
+    {490, show_color_palette_click},                   // "Show Color Palette"
     {548, hsv_rgb_square_click},                       // "Toggle HSV RGB Square"
     {415, click_not_available<kShapeColorsFeature>},   // "Set Mask Color"
     {456, click_not_available<kShapeColorsFeature>},   // "Set Shape Fill Color"

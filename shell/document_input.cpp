@@ -7,6 +7,7 @@
 #include "brush/brush_tool.h"
 #include "brush/stroke_driver.h"
 #include "brush/stroke_tokens.h"
+#include "color/dropper.h"
 #include "layers/mask_generation.h"
 #include "layers/selection_commands.h"
 #include "layers/selection_state.h"
@@ -85,7 +86,7 @@ void run_route(WindowObject* object, DocumentRecord* document, OktEventRecord* e
     case ToolRoute::kNone:
         break;
     case ToolRoute::kColourPicker:
-        dropper_begin(event, document);
+        dropper_mouse_down(event, document);
         set_tracking_byte(object, true);
         break;
     case ToolRoute::kLayerAdjuster: {
@@ -203,7 +204,7 @@ void background_window_click(WindowObject* object, OktEventRecord* event)
         if (OktPtInRect(event->where, &content) &&
             background_click_picks_colour(current_tool, modifiers, alt_picks_color != 0,
                                           variant_is_cloning())) {
-            dropper_begin(event, document);
+            dropper_mouse_down(event, document);
             set_tracking_byte(object, true);
         } else {
             activate_document(document);

@@ -1,6 +1,7 @@
 // shell/document_input_idle.cpp: the tracking operations of a document
 // window while the button is held and at its release.
 #include "brush/brush_tool.h"
+#include "color/dropper.h"
 #include "platform/okt_events.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_windows.h"
@@ -49,7 +50,12 @@ int16_t document_idle(WindowObject* object, OktEventRecord* event)
         else
             end_on_release(object, event, end_grabbing);
     } else if (dropper_tracking) {
-        dropper_track();
+        // A release that never reached the window must not leave it picking
+        // (and ignoring every later click): the pick ends as the grabber does.
+        if (OktStillDown())
+            dropper_track();
+        else
+            end_on_release(object, event, dropper_mouse_up);
     } else if (brush_tracking) {
         brush_tool_track_mouse();
     } else if (path_tool_tracking) {
@@ -83,7 +89,7 @@ void document_mouse_up(WindowObject* object, OktEventRecord* event)
     if (grabber_active())
         end_grabbing();
     else if (dropper_tracking)
-        dropper_end();
+        dropper_mouse_up();
     else if (brush_tracking)
         brush_tool_track_until_release();
     else if (path_tool_tracking)

@@ -28,7 +28,7 @@ constexpr int16_t kPathToolPick = 1; // picks and edits paths
 // The routine a click reaches; `argument` in ToolRoute's comments.
 enum class ToolRoute : uint8_t {
     kNone,
-    kColourPicker,        // dropper_begin with the front document
+    kColourPicker,        // dropper_mouse_down with the front document
     kLayerAdjuster,       // drag_floater_or_selection with `modifiers`
     kTransformHandleDrag, // the handle `argument` of a pending transform
     kBrushResize,         // track_brush_resize

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "color/color_palette_controls.h"
 #include "layers/channel_list.h"
 #include "layers/compositor_variants.h"
 #include "layers/mask_records.h"
@@ -272,16 +273,8 @@ int32_t effect_preview_finish_row(uint32_t* row, int32_t used)
     if (p.layer == nullptr || row == nullptr)
         return p.row_length;
     used = std::clamp<int32_t>(used, 0, p.row_length);
-    DocumentRecord* document = front_document();
-    if (output_preview_index != 0 && document != nullptr && document->output_preview != 0) {
-        if (void* plugin = nth_output_preview_plugin(output_preview_index, 0)) {
-            OutputPreviewRowRecord record;
-            record.source = row;
-            record.destination = row;
-            record.count = used;
-            send_plugin_selector(plugin, kRunPixelsThroughOutputPreview, &record);
-        }
-    }
+    if (color_preview_on())
+        output_preview_pixels(row, used);
     fill_white(row + used, p.row_length - used);
     return p.row_length;
 }

@@ -4,16 +4,6 @@
 
 #include "platform/okt_types.h"
 
-// The record sent with "Run pixels through Output Preview": four reserved
-// words, the row as source and as destination (converted in place), and the
-// number of pixels used.
-struct OutputPreviewRowRecord {
-    int32_t reserved[4] = {};
-    const uint32_t* source = nullptr;
-    uint32_t* destination = nullptr;
-    int32_t count = 0;
-};
-
 namespace effect_preview_detail {
 
 // effect_preview_visible_rect moved into picture coordinates (by the layer's

@@ -42,14 +42,6 @@ PerspectiveGridPoints& perspective_grid_points()
 }
 void redraw_perspective_grid() {}
 
-uint8_t dropper_tracking = 0;
-void dropper_begin(OktEventRecord*, DocumentRecord*)
-{
-    report_not_available("Picking a color from the picture");
-}
-void dropper_track() {}
-void dropper_end() {}
-
 void watercolor_layer_create() {}
 void liquid_ink_layer_create() {}
 bool nozzle_loaded()

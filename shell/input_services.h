@@ -6,13 +6,12 @@
 // answer false), no rulers, brush creator, nozzle or path is there, and the
 // queries answer "nothing there". A press with a tool whose feature is not
 // built (the selection, wand, crop, path, shape, text and paint bucket
-// starters) and the clicks a user makes on purpose with the brush tool
-// current (the colour-picker modifier) are told "not available", naming the
-// tool, instead. The tracking flags are the features' own and stay clear
-// until a feature sets them. The few records here (the perspective grid, the
-// preference byte that chooses the modifier scheme) hold what those features
-// will keep. The owners replace each entry with the real routine and delete
-// it here. User-interface thread only.
+// starters) is told "not available", naming the tool, instead. The
+// tracking flags are the features' own and stay clear until a feature sets
+// them. The few records here (the perspective grid, the preference byte that
+// chooses the modifier scheme) hold what those features will keep. The
+// owners replace each entry with the real routine and delete it here.
+// User-interface thread only.
 #pragma once
 #include <cstdint>
 
@@ -57,15 +56,6 @@ struct PerspectiveGridPoints {
 PerspectiveGridPoints& perspective_grid_points();
 // Redraws the front document's view after the grid changed.
 void redraw_perspective_grid();
-
-// ---- Colour picking
-
-extern uint8_t dropper_tracking;
-// Starts picking the colour under the mouse from `document`: not available
-// yet (the user is told; nothing is tracked).
-void dropper_begin(OktEventRecord* event, DocumentRecord* document);
-void dropper_track();
-void dropper_end();
 
 // ---- Brushes
 

@@ -17,6 +17,17 @@ into resources/program/pictures/palettes/, where the palette sources name them.
   16 x 16 panel icons: a dashed rectangle with its top-left or bottom-right
   corner marked, a ring of hues, and three overlapping red, green and blue
   discs.
+- hue_ring.bmp: the colour palette's hue ring, 150 x 150: a band 14 pixels
+  wide inside the picture's edge, each pixel the fully saturated colour of
+  the hue the ring picks there (0 at the bottom, rising clockwise), through
+  the program's own HLS conversion; clear elsewhere (the clear pixels take no
+  click).
+- color_triangle.bmp: the saturation-lightness triangle, 101 rows x 88
+  columns: row y is opaque over its first w(y) + 1 pixels, w(y) = y x 87 / 50
+  above the middle row and (100 - y) x 87 / 50 below, and clear beyond; the
+  program paints the opaque pixels for the current hue.
+- ring_marker.bmp, triangle_marker.bmp: the markers of the ring (11 x 11)
+  and of the triangle (9 x 9), a black circle with a white one inside.
 
 The files are committed; run the script after editing it rather than editing
 the pictures.
@@ -307,6 +318,70 @@ def info_channels():
     return c
 
 
+def hls_to_rgb(hue, saturation, lightness):
+    """The program's packed-HLS conversion (raster/colour_spaces.cpp)."""
+    if lightness <= 128:
+        high = ((saturation + 256) * lightness) >> 8
+    else:
+        high = saturation + lightness - ((lightness * saturation) >> 8)
+    low = 2 * lightness - high
+    span = high - low
+    ramp = 6 * span * hue // 255
+    high, low = min(high, 255), min(low, 255)
+    if hue < 43:
+        rgb = (low + ramp, low, high)
+    elif hue < 85:
+        rgb = (high, low, low + 2 * span - ramp)
+    elif hue < 128:
+        rgb = (high, low + (hue - 85) * 6 * span // 256, low)
+    elif hue < 171:
+        rgb = (low + 4 * span - ramp, high, low)
+    elif hue < 213:
+        rgb = (low, high, low + ramp - 4 * span)
+    else:
+        rgb = (low, low + 6 * span - ramp, high)
+    return tuple(min(v, 255) for v in rgb)
+
+
+def ring_hue(dx, dy):
+    """The hue the ring picks at (dx, dy) from its centre, y upward."""
+    angle = math.atan2(dy, dx)
+    if angle < 0:
+        angle += 2 * math.pi
+    f = int(angle / (2 * math.pi) * 65536)
+    return (-((f + 128) >> 8) - 64) % 256
+
+
+def hue_ring():
+    c = Canvas(150, 150)
+    for y in range(150):
+        for x in range(150):
+            d = math.hypot(x + 0.5 - 75, y + 0.5 - 75)
+            if 61 <= d <= 75:
+                c.px[y][x] = hls_to_rgb(ring_hue(x - 75, 75 - y), 255, 128) + (255,)
+    return c
+
+
+def color_triangle():
+    rows, cols = 101, 88
+    half = (rows - 1) // 2
+    c = Canvas(cols, rows)
+    for y in range(rows):
+        w = (y if y <= half else rows - 1 - y) * (cols - 1) // half
+        lightness = 255 * (rows - 1 - y) // (rows - 1)
+        for x in range(w + 1):
+            c.px[y][x] = hls_to_rgb(0, 255 * x // w if w else 0, lightness) + (255,)
+    return c
+
+
+def marker(side):
+    c = Canvas(side, side)
+    centre = side / 2.0
+    c.paint(ring(centre, centre, side / 2.0 - 0.5, 1.6), INK)
+    c.paint(ring(centre, centre, side / 2.0 - 2.0, 1.2), LIGHT)
+    return c
+
+
 def main():
     OUT.mkdir(parents=True, exist_ok=True)
     pictures = {f"tool_{n:02d}.bmp": tool(n) for n in range(1, 26)}
@@ -323,6 +398,10 @@ def main():
     pictures["info_br.bmp"] = info_corner(False)
     pictures["info_hsv.bmp"] = info_hues()
     pictures["info_rgb.bmp"] = info_channels()
+    pictures["hue_ring.bmp"] = hue_ring()
+    pictures["color_triangle.bmp"] = color_triangle()
+    pictures["ring_marker.bmp"] = marker(11)
+    pictures["triangle_marker.bmp"] = marker(9)
     for name, canvas in pictures.items():
         (OUT / name).write_bytes(canvas.bmp())
 

@@ -22,6 +22,8 @@ const std::set<int> kLayersSeparators = {6, 12, 20};
 const std::set<int> kWindowSeparators = {6};
 // The card's title menu arrow: right of the list, in the strip above it.
 constexpr int kMenuArrowRight = 12, kMenuArrowUp = 12;
+// The menu's items, and a column of its right margin (beside the arrow).
+constexpr int kMenuItemHeight = 19, kMenuMarginRight = 20, kMenuLeftOutside = 200;
 // A new mask's overlay: red (0xFF0000) at half opacity, where its values
 // (0 in a new mask) are not full: each channel half way from the picture's.
 constexpr unsigned long kOneOverlay = 0xDF4020, kTwoOverlays = 0xEF2010;
@@ -69,15 +71,26 @@ class ChannelListApp : public LayersListProgram {
     }
     // Item `item` of the card's title menu, pressed on its arrow and let go
     // on the item: the item's line counted from 1 without the separators,
-    // below `separators` separator lines of 8 pixels.
+    // below `separators` separator lines of 8 pixels. The menu opens with its
+    // first item at the arrow, or higher when the screen ends below it: its
+    // top is the black frame line found going up its right margin from the
+    // arrow, while the pointer is left of it.
     void card_menu(int item, int separators = 0)
     {
         const int x = channels_->left + channels_->width + kMenuArrowRight, y = channels_->top - kMenuArrowUp;
         move_to(frame_, x, y);
         button(true);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        move_to(frame_, x - 60, y + 3);
-        move_to(frame_, x - 60, y + 3 + (item - 1) * 19 + separators * 8);
+        // Left of the menu no item is lit, so the first black line is its frame.
+        move_to(frame_, x - kMenuLeftOutside, y + 3);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        int first = y + 3;
+        for (int v = y + 3; v > program_test::kMenuBarHeight; --v)
+            if ((pixels(frame_, x + kMenuMarginRight, v, 1, 1)[0] & 0xFFFFFF) == 0) {
+                first = v + 1 + kMenuItemHeight / 2;
+                break;
+            }
+        move_to(frame_, x - 60, first + (item - 1) * kMenuItemHeight + separators * 8);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         button(false);
     }

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "brush/brush_tool.h"
+#include "color/dropper.h"
 #include "layers/floater_tree.h"
 #include "mosaic/clone_points.h"
 #include "mosaic/clone_source.h"
+#include "platform/okt_headless.h"
 #include "platform/okt_input.h"
 #include "raster/picture.h"
 #include "raster/view_mapping.h"
@@ -152,34 +154,23 @@ TEST_F(DocumentInput, ContextClickAndChromeDoNotReachTheTool)
 }
 
 // With the brush tool and the program's modifier scheme (option picks the
-// colour, cmd reaches the layer adjuster), the clicks a user makes on purpose
-// for a feature not built yet say so instead of doing nothing, and the layer
-// adjuster picks the floater under the click.
-struct NotBuiltClick {
-    const char* name;
-    uint16_t modifiers;
-    const char* note;
-};
-
-const NotBuiltClick kNotBuiltClicks[] = {
-    {"OptionClickPicksAColour", kOktOptionKey,
-     "Picking a color from the picture is not available in this version."},
-};
-
-class NotBuiltClicks : public DocumentInput, public testing::WithParamInterface<NotBuiltClick> {};
-
-TEST_P(NotBuiltClicks, TellTheUser)
+// colour, cmd reaches the layer adjuster), an option click picks the colour
+// until the release instead of painting, and the layer adjuster picks the
+// floater under the click.
+TEST_F(DocumentInput, OptionClickWithTheBrushPicksTheColourUntilTheRelease)
 {
     current_tool = 1;
     alt_picks_color = 1;
     NotAvailableNotes notes;
-    click(front_, 50, 50, GetParam().modifiers);
-    EXPECT_EQ(NotAvailableNotes::texts(), std::vector<std::string>{GetParam().note});
+    click(front_, 50, 50, kOktOptionKey);
+    EXPECT_TRUE(NotAvailableNotes::texts().empty());
+    EXPECT_EQ(dropper_tracking, 1);
+    EXPECT_EQ(dropper_state().document, &front_document_);
     EXPECT_EQ(brush_tracking, 0) << "no stroke instead";
+    document_mouse_up(front_, &up_event_);
+    EXPECT_EQ(dropper_tracking, 0);
+    EXPECT_EQ(dropper_state().document, nullptr);
 }
-
-INSTANTIATE_TEST_SUITE_P(Clicks, NotBuiltClicks, testing::ValuesIn(kNotBuiltClicks),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(DocumentInput, CommandClickWithTheBrushPicksTheFloaterUnderIt)
 {
@@ -287,13 +278,25 @@ TEST_F(DocumentInput, IdleRunsTheFirstTrackingFlagInTableOrder)
     EXPECT_EQ(event.what, kOktMouseUp);
     EXPECT_EQ(front_->wants_idle, 0);
 
-    // ... unless colour picking, earlier in the table, is running.
-    dropper_tracking = 1;
-    front_->wants_idle = 1;
+    // Colour picking, earlier in the table, runs instead while the button is
+    // held...
+    current_tool = 1;
+    alt_picks_color = 1;
+    click(front_, 50, 50, kOktOptionKey);
+    ASSERT_EQ(dropper_tracking, 1);
+    OktHeadlessPostMouse(kContent.left + 50, kContent.top + 50, 1, true);
     event.what = kOktNullEvent;
     EXPECT_EQ(document_idle(front_, &event), 0);
     EXPECT_EQ(event.what, kOktNullEvent);
     EXPECT_EQ(front_->wants_idle, 1);
+    EXPECT_EQ(dropper_tracking, 1);
+    // ... and, like the grabber, ends as a release once the button is found
+    // up, so that a lost release cannot leave the window ignoring clicks.
+    OktHeadlessPostMouse(kContent.left + 50, kContent.top + 50, 1, false);
+    EXPECT_EQ(document_idle(front_, &event), 0);
+    EXPECT_EQ(event.what, kOktMouseUp);
+    EXPECT_EQ(front_->wants_idle, 0);
+    EXPECT_EQ(dropper_tracking, 0);
 }
 
 TEST_F(DocumentInput, MouseUpEndsTheFirstTrackingFlagAndClearsTheByte)

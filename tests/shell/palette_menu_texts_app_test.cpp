@@ -26,11 +26,11 @@ class PaletteMenuTexts : public HeadlessProgramTest {};
 TEST_F(PaletteMenuTexts, NameTheShownAndHiddenCardsAtStart)
 {
     ASSERT_TRUE(start_program());
-    // The standard layout shows the Color Info card and keeps Papers hidden;
-    // the program has no colour wheel card.
+    // The standard layout shows the Colors (colour wheel) and Color Info
+    // cards and keeps Papers hidden.
     EXPECT_EQ(window_item(kColorInfoItem), "Hide Color Info");
     EXPECT_EQ(window_item(kPapersItem), "Show Papers");
-    EXPECT_EQ(window_item(kColorWheelItem), "Show Color Wheel");
+    EXPECT_EQ(window_item(kColorWheelItem), "Hide Color Wheel");
 }
 
 } // namespace
