@@ -159,8 +159,8 @@ bool adjust_layer_rows(FloaterRecord* layer, const OktRect& rect, const Strength
     for (int32_t y = rect.top; y < rect.bottom; ++y) {
         uint32_t* row = rows.row.get();
         (void)tile_grid_get_row(&layer->color_plane, int16_t(y), rect.left, int16_t(width), row);
-        const bool varied = strength_source_fill(source, y, rect.left, width, row, rows.source.get(),
-                                                 rows.kept.get());
+        const bool varied =
+            strength_source_fill(source, y, rect.left, width, row, rows.source.get(), rows.kept.get());
         if (blend)
             std::memcpy(rows.kept.get(), row, size_t(width) * 4);
         adjust_row_kernel(row, varied ? rows.source.get() : nullptr, width, shift, curves, weights);
@@ -168,7 +168,8 @@ bool adjust_layer_rows(FloaterRecord* layer, const OktRect& rect, const Strength
             (void)layer_blend_row_with_canvas(layer, int16_t(y), rect.left, int16_t(width), row,
                                               rows.kept.get(), 0);
         (void)tile_grid_put_row(&layer->color_plane, int16_t(y), rect.left, int16_t(width), row);
-        const uint32_t reached = std::min<uint32_t>(uint32_t(y + 1 - rect.top) * 65536u / uint32_t(height), 0xFFFF);
+        const uint32_t reached =
+            std::min<uint32_t>(uint32_t(y + 1 - rect.top) * 65536u / uint32_t(height), 0xFFFF);
         if (progress_update(uint16_t(reached), 1)) {
             progress_end();
             (void)undo_perform(0);
@@ -285,37 +286,75 @@ int32_t adjust_hue_shift_step(OktFixed hue_shift)
     return std::min<int32_t>(hue_shift, 65535);
 }
 
-void adjust_row_kernel(uint32_t* row, const uint8_t* source, int32_t count, int32_t shift,
-                       const AdjustCurves& curves, const AdjustWeightView& weights)
+namespace {
+
+constexpr int32_t kAdjustChunk = 256; // pixels converted to 12-bit HLS at a time
+
+// One chunk of a row; the source and the weights are chosen once per row.
+template <bool Varied, bool Weighted>
+void adjust_chunk(uint32_t* row, const uint8_t* source, int32_t count, int32_t shift,
+                  const AdjustCurves& curves, const AdjustWeightView& weights)
 {
+    HLS12 hls[kAdjustChunk];
+    HLS12 adjusted[kAdjustChunk];
+    uint32_t converted[kAdjustChunk];
+    rgb_to_hls12_row(row, count, hls);
     const uint32_t uniform_hue = (uint32_t(shift) & 0xFFFF) >> 4;
     for (int32_t x = 0; x < count; ++x) {
-        const uint32_t pixel = row[x];
-        HLS12 hls;
-        rgb_to_hls12(pixel, &hls);
-        const int32_t h = hls.hue, s = hls.saturation, l = hls.lightness;
-        HLS12 adjusted;
-        if (source == nullptr) {
-            adjusted.hue = int16_t((uint32_t(h) + uniform_hue) & 0xFFF);
-            adjusted.saturation = int16_t(curves.saturation[s]);
-            adjusted.lightness = int16_t(curves.lightness[l]);
+        const int32_t h = hls[x].hue, s = hls[x].saturation, l = hls[x].lightness;
+        if constexpr (!Varied) {
+            adjusted[x].hue = int16_t((uint32_t(h) + uniform_hue) & 0xFFF);
+            adjusted[x].saturation = int16_t(curves.saturation[s]);
+            adjusted[x].lightness = int16_t(curves.lightness[l]);
         } else {
             const int32_t strength = source[x];
             const int32_t k = strength * 257;
             const int32_t hs = (strength * shift + 127) / 255;
-            adjusted.hue = int16_t((uint32_t(h) + (uint32_t(hs) >> 4)) & 0xFFF);
-            adjusted.saturation = int16_t(s + (((int32_t(curves.saturation[s]) - s) * k) >> 16));
-            adjusted.lightness = int16_t(l + (((int32_t(curves.lightness[l]) - l) * k) >> 16));
+            adjusted[x].hue = int16_t((uint32_t(h) + (uint32_t(hs) >> 4)) & 0xFFF);
+            adjusted[x].saturation = int16_t(s + (((int32_t(curves.saturation[s]) - s) * k) >> 16));
+            adjusted[x].lightness = int16_t(l + (((int32_t(curves.lightness[l]) - l) * k) >> 16));
         }
-        uint32_t out = hls12_to_rgb(adjusted);
-        if (weights.active()) {
+    }
+    hls12_to_rgb_row(adjusted, count, converted);
+    for (int32_t x = 0; x < count; ++x) {
+        const uint32_t pixel = row[x];
+        uint32_t out = converted[x];
+        if constexpr (Weighted) {
             const int32_t m =
-                std::min(adjust_weight_mul(adjust_weight_mul(weights.hue[h], weights.saturation[s]),
-                                           weights.lightness[l]),
+                std::min(adjust_weight_mul(adjust_weight_mul(weights.hue[hls[x].hue],
+                                                             weights.saturation[hls[x].saturation]),
+                                           weights.lightness[hls[x].lightness]),
                          65535);
             out = mix_colors_dithered(pixel & ~kAdjustTopByte, out, uint32_t(m));
         }
         row[x] = out | (pixel & kAdjustTopByte);
+    }
+}
+
+template <bool Varied, bool Weighted>
+void adjust_row_as(uint32_t* row, const uint8_t* source, int32_t count, int32_t shift,
+                   const AdjustCurves& curves, const AdjustWeightView& weights)
+{
+    for (int32_t x = 0; x < count; x += kAdjustChunk)
+        adjust_chunk<Varied, Weighted>(row + x, Varied ? source + x : nullptr,
+                                       std::min(count - x, kAdjustChunk), shift, curves, weights);
+}
+
+} // namespace
+
+void adjust_row_kernel(uint32_t* row, const uint8_t* source, int32_t count, int32_t shift,
+                       const AdjustCurves& curves, const AdjustWeightView& weights)
+{
+    const bool varied = source != nullptr;
+    if (weights.active()) {
+        if (varied)
+            adjust_row_as<true, true>(row, source, count, shift, curves, weights);
+        else
+            adjust_row_as<false, true>(row, source, count, shift, curves, weights);
+    } else if (varied) {
+        adjust_row_as<true, false>(row, source, count, shift, curves, weights);
+    } else {
+        adjust_row_as<false, false>(row, source, count, shift, curves, weights);
     }
 }
 

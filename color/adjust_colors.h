@@ -156,8 +156,8 @@ void adjust_colors_record();
 void adjust_selected_colors_record();
 
 // The script handlers of "adjust_colors" and "adjust_selected_colors".
-uint8_t adjust_colors_command(ScriptOp operation, Session* session, ScriptToken* header, ScriptContext context,
-                              int16_t keyword_flag);
+uint8_t adjust_colors_command(ScriptOp operation, Session* session, ScriptToken* header,
+                              ScriptContext context, int16_t keyword_flag);
 uint8_t adjust_selected_colors_command(ScriptOp operation, Session* session, ScriptToken* header,
                                        ScriptContext context, int16_t keyword_flag);
 

@@ -20,8 +20,8 @@ constexpr int32_t kAdjustStepCoarse = 0x10000 / 50; // 1/50
 constexpr int16_t kAdjustDisplayDecimals = 2;
 constexpr int16_t kAdjustFirstWeightParam = 214; // the six extent and feather sliders, 214..219
 constexpr int16_t kAdjustColorParam = 220;
-constexpr int32_t kAdjustColorsUsingOffset = 12;         // three 16.16 values before it
-constexpr int32_t kAdjustSelectedColorOffset = 36;       // nine 16.16 values before it
+constexpr int32_t kAdjustColorsUsingOffset = 12;   // three 16.16 values before it
+constexpr int32_t kAdjustSelectedColorOffset = 36; // nine 16.16 values before it
 constexpr int32_t kAdjustSelectedUsingOffset = 40;
 constexpr double kAdjustTextSaturationLimit = 1.4;
 
@@ -56,8 +56,9 @@ bool adjust_put_int(ScriptTokenSink& sink, int32_t value)
 bool adjust_colors_put(Session* session, const AdjustColorsFields& f)
 {
     ScriptTokenSink sink(session);
-    return sink.header(kAdjustColorsToken, 0, kAdjustColorsTokenLength) && adjust_put_int(sink, f.hue_shift) &&
-           adjust_put_int(sink, f.saturation) && adjust_put_int(sink, f.value) && sink.word(f.using_source);
+    return sink.header(kAdjustColorsToken, 0, kAdjustColorsTokenLength) &&
+           adjust_put_int(sink, f.hue_shift) && adjust_put_int(sink, f.saturation) &&
+           adjust_put_int(sink, f.value) && sink.word(f.using_source);
 }
 
 bool adjust_selected_put(Session* session, const AdjustSelectedFields& f)
@@ -78,7 +79,8 @@ bool adjust_colors_read(Session* session, const ScriptToken& header, AdjustColor
     }
     ScriptTokenPayload<kAdjustColorsTokenLength> payload;
     return payload.read(session, header) && payload.reader.item(kItemInt32, &f->hue_shift, 4) &&
-           payload.reader.item(kItemInt32, &f->saturation, 4) && payload.reader.item(kItemInt32, &f->value, 4) &&
+           payload.reader.item(kItemInt32, &f->saturation, 4) &&
+           payload.reader.item(kItemInt32, &f->value, 4) &&
            payload.reader.item(kItemWords16, &f->using_source, 2) && payload.whole();
 }
 
@@ -148,7 +150,8 @@ bool adjust_selected_parse(Session* session, const char** text)
         f.values[i] = adjust_to_fixed(value);
     }
     int16_t red = 0, green = 0, blue = 0;
-    if (!script_parse_short(text, "red", &red, 0, 255) || !script_parse_short(text, "green", &green, 0, 255) ||
+    if (!script_parse_short(text, "red", &red, 0, 255) ||
+        !script_parse_short(text, "green", &green, 0, 255) ||
         !script_parse_short(text, "blue", &blue, 0, 255) || !script_parse_end_of_line(text))
         return false;
     f.color = uint32_t(red) << 16 | uint32_t(green) << 8 | uint32_t(blue);
@@ -159,7 +162,8 @@ bool adjust_colors_print(const AdjustColorsFields& f)
 {
     char line[128];
     std::snprintf(line, sizeof line, "adjust_colors using %d h %10.5f s %10.5f v %10.5f\n", f.using_source,
-                  adjust_from_fixed(f.hue_shift), adjust_from_fixed(f.saturation), adjust_from_fixed(f.value));
+                  adjust_from_fixed(f.hue_shift), adjust_from_fixed(f.saturation),
+                  adjust_from_fixed(f.value));
     return print_text(line);
 }
 
@@ -169,11 +173,12 @@ bool adjust_selected_print(const AdjustSelectedFields& f)
     for (int i = 0; i < 9; ++i)
         v[i] = adjust_from_fixed(f.values[i]);
     char line[320];
-    std::snprintf(line, sizeof line,
-                  "adjust_selected_colors using %d h %5.3f s %5.3f v %5.3f hf %5.3f he %5.3f sf %5.3f se %5.3f "
-                  "vf %5.3f ve %5.3f red %d green %d blue %d\n",
-                  f.using_source, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], int((f.color >> 16) & 0xFF),
-                  int((f.color >> 8) & 0xFF), int(f.color & 0xFF));
+    std::snprintf(
+        line, sizeof line,
+        "adjust_selected_colors using %d h %5.3f s %5.3f v %5.3f hf %5.3f he %5.3f sf %5.3f se %5.3f "
+        "vf %5.3f ve %5.3f red %d green %d blue %d\n",
+        f.using_source, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], int((f.color >> 16) & 0xFF),
+        int((f.color >> 8) & 0xFF), int(f.color & 0xFF));
     return print_text(line);
 }
 
@@ -181,8 +186,8 @@ void adjust_describe_amounts(int32_t position)
 {
     describe_param_slider(kAdjustHueShiftParam, position, -kAdjustHueShiftLimit, kAdjustHueShiftLimit,
                           kAdjustStepFine, kAdjustDisplayDecimals);
-    describe_param_slider(kAdjustSaturationParam, position + 4, -kAdjustSaturationLimit, kAdjustSaturationLimit,
-                          kAdjustStepCoarse, kAdjustDisplayDecimals);
+    describe_param_slider(kAdjustSaturationParam, position + 4, -kAdjustSaturationLimit,
+                          kAdjustSaturationLimit, kAdjustStepCoarse, kAdjustDisplayDecimals);
     describe_param_slider(kAdjustValueParam, position + 8, -kAdjustSaturationLimit, kAdjustSaturationLimit,
                           kAdjustStepCoarse, kAdjustDisplayDecimals);
 }
@@ -192,17 +197,18 @@ void adjust_describe_amounts(int32_t position)
 void adjust_colors_record()
 {
     const AdjustColorsSettings& s = adjust_colors_settings();
-    (void)adjust_colors_put(nullptr, AdjustColorsFields{adjust_to_fixed(s.hue_shift), adjust_to_fixed(s.saturation),
-                                                        adjust_to_fixed(s.value), s.using_source});
+    (void)adjust_colors_put(nullptr,
+                            AdjustColorsFields{adjust_to_fixed(s.hue_shift), adjust_to_fixed(s.saturation),
+                                               adjust_to_fixed(s.value), s.using_source});
 }
 
 void adjust_selected_colors_record()
 {
     const AdjustSelectedColorsSettings& s = adjust_selected_colors_settings();
     AdjustSelectedFields f;
-    const double values[9] = {s.hue_shift,         s.saturation,         s.value,
-                              s.hue_extent,        s.hue_feather,        s.saturation_extent,
-                              s.saturation_feather, s.lightness_extent,  s.lightness_feather};
+    const double values[9] = {s.hue_shift,          s.saturation,       s.value,
+                              s.hue_extent,         s.hue_feather,      s.saturation_extent,
+                              s.saturation_feather, s.lightness_extent, s.lightness_feather};
     for (int i = 0; i < 9; ++i)
         f.values[i] = adjust_to_fixed(values[i]);
     f.color = s.selection_color & 0x00FFFFFFu;
@@ -210,8 +216,8 @@ void adjust_selected_colors_record()
     (void)adjust_selected_put(nullptr, f);
 }
 
-uint8_t adjust_colors_command(ScriptOp operation, Session* session, ScriptToken* header, ScriptContext context,
-                              int16_t)
+uint8_t adjust_colors_command(ScriptOp operation, Session* session, ScriptToken* header,
+                              ScriptContext context, int16_t)
 {
     AdjustColorsFields f;
     int32_t position = 0;
@@ -253,7 +259,8 @@ uint8_t adjust_selected_colors_command(ScriptOp operation, Session* session, Scr
     switch (operation) {
     case kScriptOpRegister:
         register_script_keyword("adjust_selected_colors", adjust_selected_colors_command);
-        register_script_token(kAdjustSelectedColorsToken, adjust_selected_colors_command, kAdjustColorsTokenFlags);
+        register_script_token(kAdjustSelectedColorsToken, adjust_selected_colors_command,
+                              kAdjustColorsTokenFlags);
         return 1;
     case kScriptOpParseText:
         return adjust_selected_parse(session, context.text);

@@ -45,7 +45,8 @@ ChannelNode* strength_source_channel(int16_t using_source)
 
 bool strength_channel_usable(const ChannelNode* channel)
 {
-    return channel != nullptr && channel->kind >= kChannelKindUnused && channel->kind <= kChannelKindLayerMask &&
+    return channel != nullptr && channel->kind >= kChannelKindUnused &&
+           channel->kind <= kChannelKindLayerMask &&
            (channel->kind == kChannelKindUnused || channel->mask != nullptr);
 }
 

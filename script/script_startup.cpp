@@ -9,6 +9,7 @@
 #include "brush/method_categories.h"
 #include "brush/stroke_tokens.h"
 #include "brush/variant_selection.h"
+#include "color/adjust_colors.h"
 #include "color/color_tokens.h"
 #include "fileio/document_script_commands.h"
 #include "layers/channel_list.h"
@@ -92,6 +93,8 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_marquee,
     script_cmd_grid_paper,
     script_stroke_playback_at,
+    adjust_colors_command,
+    adjust_selected_colors_command,
     script_cmd_new,
     script_cmd_new_3,
     script_cmd_save,
