@@ -29,9 +29,9 @@ namespace {
 constexpr int16_t kWidth = 4000;
 constexpr int16_t kHeight = 3000;
 constexpr int64_t kPixels = int64_t(kWidth) * kHeight;
-constexpr OktFixed kHueShift = 0x2000;      // an eighth of a turn
-constexpr OktFixed kSaturation = -30000;    // less colourful
-constexpr OktFixed kValue = 20000;          // lighter
+constexpr OktFixed kHueShift = 0x2000;   // an eighth of a turn
+constexpr OktFixed kSaturation = -30000; // less colourful
+constexpr OktFixed kValue = 20000;       // lighter
 
 void BM_PlaneMemcpy(benchmark::State& state)
 {
@@ -78,14 +78,16 @@ void BM_SimplestAdjustLoop(benchmark::State& state)
             for (uint32_t& p : row) {
                 HLS12 hls;
                 rgb_to_hls12(p, &hls);
-                const HLS12 out{int16_t((uint32_t(hls.hue) + turn) & 0xFFF), int16_t(curves.saturation[hls.saturation]),
+                const HLS12 out{int16_t((uint32_t(hls.hue) + turn) & 0xFFF),
+                                int16_t(curves.saturation[hls.saturation]),
                                 int16_t(curves.lightness[hls.lightness])};
                 uint32_t q = hls12_to_rgb(out);
                 if (weights != nullptr) {
-                    const int32_t m = std::min(
-                        OktFixMul(OktFixMul(weights->hue[size_t(hls.hue)], weights->saturation[size_t(hls.saturation)]),
-                                  weights->lightness[size_t(hls.lightness)]),
-                        65535);
+                    const int32_t m =
+                        std::min(OktFixMul(OktFixMul(weights->hue[size_t(hls.hue)],
+                                                     weights->saturation[size_t(hls.saturation)]),
+                                           weights->lightness[size_t(hls.lightness)]),
+                                 65535);
                     q = mix_colors_dithered(p & 0x00FFFFFF, q, uint32_t(m));
                 }
                 p = q | (p & 0xFF000000);

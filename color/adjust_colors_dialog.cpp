@@ -179,10 +179,12 @@ void adjust_load_slider_values(bool selected)
     AdjustSliderValues& values = adjust_slider_values();
     if (!selected) {
         const AdjustColorsSettings& s = adjust_colors_settings();
-        values = AdjustSliderValues{adjust_fixed(s.hue_shift), adjust_fixed(s.saturation), adjust_fixed(s.value)};
+        values =
+            AdjustSliderValues{adjust_fixed(s.hue_shift), adjust_fixed(s.saturation), adjust_fixed(s.value)};
     } else {
         const AdjustSelectedColorsSettings& s = adjust_selected_colors_settings();
-        values = AdjustSliderValues{adjust_fixed(s.hue_shift), adjust_fixed(s.saturation), adjust_fixed(s.value)};
+        values =
+            AdjustSliderValues{adjust_fixed(s.hue_shift), adjust_fixed(s.saturation), adjust_fixed(s.value)};
     }
 }
 
@@ -236,7 +238,8 @@ bool adjust_scope(DocumentRecord* document, bool replaying, AdjustScope* out)
         if (floater->type == kFloaterGroup)
             return false;
         if (floater->type != kFloaterImage || floater->source_kind != kSourceNone) {
-            const bool converted = replaying ? commit_layers_to_image(floater) : confirm_commit_layer(floater);
+            const bool converted =
+                replaying ? commit_layers_to_image(floater) : confirm_commit_layer(floater);
             if (!converted)
                 return false;
             floater = document->current_floater;
@@ -260,8 +263,9 @@ bool adjust_scope(DocumentRecord* document, bool replaying, AdjustScope* out)
 bool adjust_run_engine(bool selected, const AdjustScope& scope, uint8_t preview)
 {
     const int16_t using_source = adjust_using_of(selected);
-    return selected ? adjust_selected_colors_apply(scope.layer, scope.rect, using_source, scope.blend, preview)
-                    : adjust_colors_apply(scope.layer, scope.rect, using_source, scope.blend, preview);
+    return selected
+               ? adjust_selected_colors_apply(scope.layer, scope.rect, using_source, scope.blend, preview)
+               : adjust_colors_apply(scope.layer, scope.rect, using_source, scope.blend, preview);
 }
 
 // Step 5: one undo step around the run; nothing is kept or recorded when the
@@ -429,7 +433,8 @@ bool adjust_document_point(OktPoint global, OktPoint* picture)
     if (!OktPtInRect(local, &document->visible_rect))
         return false;
     *picture = picture_window_to_picture_point(*document, local);
-    return picture->h >= 0 && picture->v >= 0 && picture->h < document->width && picture->v < document->height;
+    return picture->h >= 0 && picture->v >= 0 && picture->h < document->width &&
+           picture->v < document->height;
 }
 
 // A click on the document takes the colour there as the primary colour and
@@ -513,8 +518,9 @@ void adjust_make_sliders(OktDialogRecord* dialog)
         uint8_t label[256];
         OktGetIndString(label, kAdjustSliderLabels, spec.label);
         char text[256];
-        d.sliders[i] = slider_new(box, spec.minimum, spec.maximum, &d.values[i], dialog, adjust_slider_changed,
-                                  pstr_to_cstr(label, text), format_real2_value, spec.step, true);
+        d.sliders[i] =
+            slider_new(box, spec.minimum, spec.maximum, &d.values[i], dialog, adjust_slider_changed,
+                       pstr_to_cstr(label, text), format_real2_value, spec.step, true);
     }
 }
 
@@ -553,8 +559,9 @@ bool adjust_run_dialog(bool selected, const AdjustScope& scope)
     PopupBinding popup;
     const int16_t popup_item = selected ? kAsItemUsing : kAcItemUsing;
     const int16_t popup_label = selected ? kAsItemUsingLabel : kAcItemUsingLabel;
-    dialog_popup_bind(&popup, OktCurResFile(), dialog, selected ? kDialogAdjustSelectedColors : kDialogAdjustColors,
-                      popup_item, popup_label, -1, menu, &using_source, nullptr, true, true);
+    dialog_popup_bind(&popup, OktCurResFile(), dialog,
+                      selected ? kDialogAdjustSelectedColors : kDialogAdjustColors, popup_item, popup_label,
+                      -1, menu, &using_source, nullptr, true, true);
 
     const int16_t pane_item = selected ? kAsItemPreview : kAcItemPreview;
     OktRect pane{};

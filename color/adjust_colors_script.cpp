@@ -11,7 +11,6 @@
 #include "script/text_form_export.h"
 #include "script/text_form_import.h"
 #include "script/token_payload.h"
-#include "toolkit/fixed_math.h"
 
 namespace {
 
@@ -38,9 +37,12 @@ struct AdjustSelectedFields {
     int16_t using_source = 0;
 };
 
+// Reals become 16.16 rounded to nearest (halves away from zero), so that a
+// printed value reads back as the same number whatever its sign. The
+// parsers have held the value to its range and refused non-finite ones.
 int32_t adjust_to_fixed(double value)
 {
-    return fixed_from_double(value);
+    return int32_t(std::lround(value * 65536.0));
 }
 
 double adjust_from_fixed(int32_t value)

@@ -1,5 +1,6 @@
 // fuzz/command_tokens_fuzz.cpp: the tokens of "resize_image" (79),
-// "color_overlay" (18) and "set_clone_source" (76) from a damaged or hostile
+// "color_overlay" (18), "set_clone_source" (76), "adjust_colors" (110) and
+// "adjust_selected_colors" (111) from a damaged or hostile
 // script, in token and in text form: a handler never reads past its token,
 // a damaged token is refused, and the text form reads back: what a text
 // imports as prints, and importing that print prints the same again.
@@ -17,7 +18,9 @@
 
 namespace {
 
-constexpr int16_t kTokens[] = {79, 18, 76};
+constexpr int16_t kTokens[] = {
+    79, 18, 76, 110, 111, // adjust_colors, adjust_selected_colors
+};
 
 bool is_ours(int16_t id)
 {
@@ -47,7 +50,13 @@ const FuzzTokenForms kForms{
     run_tokens,
     [](const std::string& text) {
         return fuzz_imported_lines(text, [](const char* word) {
-            return fuzz_keyword_handler(word, {"resize_image", "color_overlay", "set_clone_source"});
+            return fuzz_keyword_handler(word, {
+                                                  "resize_image",
+                                                  "color_overlay",
+                                                  "set_clone_source",
+                                                  "adjust_colors",
+                                                  "adjust_selected_colors",
+                                              });
         });
     },
 };

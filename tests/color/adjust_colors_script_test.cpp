@@ -21,22 +21,23 @@ TEST_P(AdjustTokenText, ParsesToTheBytesAndPrintsBack)
 
 // 22 bytes: the header, hue shift, saturation, value (16.16), using. 50
 // bytes: the header, nine 16.16 values, the colour, using. Reals become
-// 16.16 as value x 65536 + 0.5 truncated, so -0.5 stores -32767.
+// 16.16 rounded to nearest: 0.2 is 13107.2, stored 13107; 0.1 is 6553.6,
+// stored 6554.
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Lines, AdjustTokenText,
     testing::Values(
-        TextCase{"Colors", "adjust_colors using 3 h 0.5 s 0.25 v 1",
-                 "006E 0000 00000016 00008000 00004000 00010000 0003",
-                 "adjust_colors using 3 h    0.50000 s    0.25000 v    1.00000\n"},
+        TextCase{"Colors", "adjust_colors using 3 h 0.5 s -0.25 v 1",
+                 "006E 0000 00000016 00008000 FFFFC000 00010000 0003",
+                 "adjust_colors using 3 h    0.50000 s   -0.25000 v    1.00000\n"},
         // using is held to 0..7, h to -0.5..0.5, s and v to -1.4..1.4.
-        TextCase{"ColorsHeld", "adjust_colors using 9 h 0.9 s 2 v 7",
-                 "006E 0000 00000016 00008000 00016666 00016666 0007",
-                 "adjust_colors using 7 h    0.50000 s    1.39999 v    1.39999\n"},
+        TextCase{"ColorsHeld", "adjust_colors using 9 h -0.9 s 2 v -7",
+                 "006E 0000 00000016 FFFF8000 00016666 FFFE999A 0007",
+                 "adjust_colors using 7 h   -0.50000 s    1.39999 v   -1.39999\n"},
         TextCase{"Selected",
                  "adjust_selected_colors using 2 h 0.25 s 0.5 v -0.5 hf 0.2 he 0.1 sf 1 se 0.5 vf 1 ve 0.5 "
                  "red 10 green 20 blue 30",
-                 "006F 0000 00000032 00004000 00008000 FFFF8001 00003333 0000199A 00010000 00008000"
+                 "006F 0000 00000032 00004000 00008000 FFFF8000 00003333 0000199A 00010000 00008000"
                  " 00010000 00008000 000A141E 0002",
                  "adjust_selected_colors using 2 h 0.250 s 0.500 v -0.500 hf 0.200 he 0.100 sf 1.000 se 0.500 "
                  "vf 1.000 ve 0.500 red 10 green 20 blue 30\n"},
@@ -51,14 +52,14 @@ INSTANTIATE_TEST_SUITE_P(
     recorder_test::text_case_name);
 // clang-format on
 
-// A negative real rounds up by a half: -0.25 stores -16383 and prints as
-// -0.24998, -1.4 (the held bottom) stores -91749, the system's own rounding.
-TEST_F(AdjustTokenText, NegativeRealsStoreAndPrintAsTheSystemRounds)
+// A value between two 16.16 steps prints to five places and reads back as
+// the same step: -0.24998 is -16382.69, stored -16383.
+TEST_F(AdjustTokenText, PrintedValuesReadBackAsTheSameStep)
 {
-    EXPECT_EQ(parse_line("adjust_colors using 1 h -0.25 s -9 v -0.5"),
-              hex("006E 0000 00000016 FFFFC001 FFFE999B FFFF8001 0001"));
-    EXPECT_EQ(print_tokens(hex("006E 0000 00000016 FFFFC001 FFFE999B FFFF8001 0001")),
-              "adjust_colors using 1 h   -0.24998 s   -1.39998 v   -0.49998\n");
+    EXPECT_EQ(parse_line("adjust_colors using 1 h -0.24998 s 0.3 v -1.3"),
+              hex("006E 0000 00000016 FFFFC001 00004CCD FFFEB333 0001"));
+    EXPECT_EQ(print_tokens(hex("006E 0000 00000016 FFFFC001 00004CCD FFFEB333 0001")),
+              "adjust_colors using 1 h   -0.24998 s    0.30000 v   -1.30000\n");
 }
 
 TEST_F(AdjustTokenText, BadLinesWriteNothingAndDamagedTokensAreRefused)
@@ -71,7 +72,8 @@ TEST_F(AdjustTokenText, BadLinesWriteNothingAndDamagedTokensAreRefused)
              "adjust_colors using 1 h nan s 0 v 0",
              "adjust_selected_colors using 1 h 0 s 0 v 0 hf 0 he 0 sf 0 se 0 vf 0 ve 0 red 1 green 2",
              "adjust_selected_colors using 1 h 0 s 0 v 0 he 0 hf 0 sf 0 se 0 vf 0 ve 0 red 1 green 2 blue 3",
-             "adjust_selected_colors using 1 h 0 s 0 v 0 hf 0 he 0 sf 0 se 0 vf 0 ve 0 red 1 green 2 blue 3 x",
+             "adjust_selected_colors using 1 h 0 s 0 v 0 hf 0 he 0 sf 0 se 0 vf 0 ve 0 red 1 green 2 blue 3 "
+             "x",
          })
         EXPECT_TRUE(parse_line(line).empty()) << line;
     for (const char* stored : {

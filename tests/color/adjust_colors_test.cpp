@@ -84,8 +84,10 @@ TEST(AdjustCurves, PowerCurvesFollowTheExponentWithFixedEnds)
         OktFixed v;
     };
     const Case cases[] = {
-        {"saturation_top", true, kAdjustSaturationLimit},   {"saturation_part", true, 30000},
-        {"lightness_top", false, kAdjustSaturationLimit},   {"lightness_bottom", false, -kAdjustSaturationLimit},
+        {"saturation_top", true, kAdjustSaturationLimit},
+        {"saturation_part", true, 30000},
+        {"lightness_top", false, kAdjustSaturationLimit},
+        {"lightness_bottom", false, -kAdjustSaturationLimit},
         {"lightness_small", false, -655},
     };
     for (const Case& c : cases) {
@@ -228,7 +230,8 @@ TEST_F(AdjustKernel, TheSourceByteScalesTheAdjustment)
         const uint32_t uniform = run_one(pixel, 0);
         const uint32_t varied = run_one(pixel, 0, &full);
         for (int shift : {0, 8, 16})
-            EXPECT_NEAR(int((varied >> shift) & 0xFF), int((uniform >> shift) & 0xFF), 1) << std::hex << pixel;
+            EXPECT_NEAR(int((varied >> shift) & 0xFF), int((uniform >> shift) & 0xFF), 1)
+                << std::hex << pixel;
     }
     // Half strength moves the saturation half way: (0 - 4095) x 32896 >> 16 = -2056.
     const uint8_t half = 128;
@@ -286,7 +289,8 @@ TEST_F(AdjustRun, TheEngineChangesOnlyTheRectangle)
             if (y >= 10 && y < 30 && x >= 20 && x < 50) {
                 const uint32_t p = after[i];
                 EXPECT_EQ(p >> 24, 0xFFu);
-                EXPECT_TRUE(((p >> 16) & 0xFF) == (p & 0xFF) && ((p >> 8) & 0xFF) == (p & 0xFF)) << x << "," << y;
+                EXPECT_TRUE(((p >> 16) & 0xFF) == (p & 0xFF) && ((p >> 8) & 0xFF) == (p & 0xFF))
+                    << x << "," << y;
             } else {
                 EXPECT_EQ(after[i], before[i]) << x << "," << y;
             }

@@ -28,8 +28,8 @@ TEST(ColourRows, EveryColourConvertsToTheSameTwelveBitForm)
                 fast[i].lightness != want.lightness) {
                 ++mismatches;
                 ADD_FAILURE() << std::hex << pixels[i] << std::dec << ": " << fast[i].hue << " "
-                              << fast[i].saturation << " " << fast[i].lightness << ", want " << want.hue << " "
-                              << want.saturation << " " << want.lightness;
+                              << fast[i].saturation << " " << fast[i].lightness << ", want " << want.hue
+                              << " " << want.saturation << " " << want.lightness;
             }
         }
     }
@@ -56,8 +56,8 @@ TEST(ColourRows, EveryHueConvertsBackToTheSameColour)
             for (size_t i = 0; i < hls.size() && mismatches < 10; ++i)
                 if (fast[i] != hls12_to_rgb(hls[i])) {
                     ++mismatches;
-                    ADD_FAILURE() << hls[i].hue << " " << s << " " << l << ": " << std::hex << fast[i] << ", want "
-                                  << hls12_to_rgb(hls[i]);
+                    ADD_FAILURE() << hls[i].hue << " " << s << " " << l << ": " << std::hex << fast[i]
+                                  << ", want " << hls12_to_rgb(hls[i]);
                 }
         }
     EXPECT_EQ(mismatches, 0);
