@@ -24,15 +24,15 @@ enum ScriptOp : int16_t;
 
 constexpr int16_t kColorMaskToken = 109;
 constexpr uint16_t kColorMaskTokenFlags = 2;
-constexpr int32_t kColorMaskTokenLength = 38; // header, six 16.16 values, the colour, invert
+constexpr int32_t kColorMaskTokenLength = 38;   // header, six 16.16 values, the colour, invert
 constexpr int16_t kColorMaskTokenAuxMask = 1;   // "color_mask"
 constexpr int16_t kColorMaskTokenAuxSelect = 0; // "color_select"
 constexpr int16_t kDialogColorMask = 139;
 constexpr int16_t kCommandColorMask = 66;
 constexpr int16_t kCommandColorSelect = 68;
-constexpr int16_t kColorMaskTitleList = 400;   // string list of the dialog titles
-constexpr int16_t kColorMaskTitleMask = 64;    // "Color Mask"
-constexpr int16_t kColorMaskTitleSelect = 65;  // "Color Select"
+constexpr int16_t kColorMaskTitleList = 400;     // string list of the dialog titles
+constexpr int16_t kColorMaskTitleMask = 64;      // "Color Mask"
+constexpr int16_t kColorMaskTitleSelect = 65;    // "Color Select"
 constexpr int16_t kColorMaskProgressTitle = 356; // string list 1
 constexpr int16_t kColorMaskNoMemory = 11;       // message of string list 1
 constexpr int16_t kColorMaskUndoLabel = 109;     // the selection's undo step
@@ -50,6 +50,9 @@ constexpr int16_t kColorMaskLightFeatherLabel = 96;
 constexpr int16_t kColorMaskFirstSliderParam = 214;
 constexpr int16_t kColorMaskColorParam = 220;
 constexpr int16_t kColorMaskInvertParam = 221;
+
+// The colour the preview shows masked pixels in ("Mask Color", red).
+constexpr uint32_t kColorMaskDisplayColor = 0x00FF0000;
 
 // Dialog 139's items.
 constexpr int16_t kColorMaskItemOk = 1;

@@ -1,6 +1,7 @@
 // fuzz/command_tokens_fuzz.cpp: the tokens of "resize_image" (79),
-// "color_overlay" (18), "set_clone_source" (76), "adjust_colors" (110) and
-// "adjust_selected_colors" (111) from a damaged or hostile
+// "color_overlay" (18), "set_clone_source" (76), "color_mask" /
+// "color_select" (109), "adjust_colors" (110) and "adjust_selected_colors"
+// (111) from a damaged or hostile
 // script, in token and in text form: a handler never reads past its token,
 // a damaged token is refused, and the text form reads back: what a text
 // imports as prints, and importing that print prints the same again.
@@ -19,7 +20,9 @@
 namespace {
 
 constexpr int16_t kTokens[] = {
-    79, 18, 76, 110, 111, // adjust_colors, adjust_selected_colors
+    79,  18,  76, // resize_image, color_overlay, set_clone_source
+    109,          // color_mask, color_select
+    110, 111,     // adjust_colors, adjust_selected_colors
 };
 
 bool is_ours(int16_t id)
@@ -51,11 +54,9 @@ const FuzzTokenForms kForms{
     [](const std::string& text) {
         return fuzz_imported_lines(text, [](const char* word) {
             return fuzz_keyword_handler(word, {
-                                                  "resize_image",
-                                                  "color_overlay",
-                                                  "set_clone_source",
-                                                  "adjust_colors",
-                                                  "adjust_selected_colors",
+                                                  "resize_image", "color_overlay", "set_clone_source", //
+                                                  "color_mask", "color_select",                        //
+                                                  "adjust_colors", "adjust_selected_colors",           //
                                               });
         });
     },

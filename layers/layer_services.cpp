@@ -22,3 +22,7 @@ bool commit_floater_transform(FloaterRecord*)
 void wand_release_document(DocumentRecord*) {}
 
 void make_selection_from_paths(DocumentRecord*) {}
+
+// ---- Masks
+
+void fill_mask_from_source(DocumentRecord*, ChannelNode*, int16_t) {}

@@ -37,3 +37,10 @@ bool commit_floater_transform(FloaterRecord* floater);
 void wand_release_document(DocumentRecord* document);
 // Builds the document's selection from its path list.
 void make_selection_from_paths(DocumentRecord* document);
+
+// ---- Masks
+
+// Fills a new mask channel's values from a source (1: what the new mask
+// starts from). The sources are not built yet: the mask keeps the values
+// add_user_mask gave it.
+void fill_mask_from_source(DocumentRecord* document, ChannelNode* node, int16_t source);

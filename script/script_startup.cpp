@@ -10,6 +10,7 @@
 #include "brush/stroke_tokens.h"
 #include "brush/variant_selection.h"
 #include "color/adjust_colors.h"
+#include "color/color_mask.h"
 #include "color/color_tokens.h"
 #include "fileio/document_script_commands.h"
 #include "layers/channel_list.h"
@@ -93,6 +94,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_marquee,
     script_cmd_grid_paper,
     script_stroke_playback_at,
+    color_mask_command,
     adjust_colors_command,
     adjust_selected_colors_command,
     script_cmd_new,

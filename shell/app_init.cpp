@@ -16,6 +16,7 @@
 #include "brush/variant_files.h"
 #include "color/adjust_colors.h"
 #include "color/color_commands.h"
+#include "color/color_mask.h"
 #include "color/current_colors.h"
 #include "fileio/doc_huffman.h"
 #include "fileio/document_commands.h"
@@ -211,6 +212,7 @@ bool app_init_open_files()
     bind_info_box_commands();
     bind_resize_image_commands();
     bind_color_overlay_commands();
+    bind_color_mask_commands();
     bind_ruler_commands();
     bind_adjust_colors_commands();
     // Whatever command still finds no routine says so instead of doing nothing.

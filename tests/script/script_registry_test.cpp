@@ -39,9 +39,9 @@ namespace {
 // clear_the_mask, invert_the_mask, shift_pattern: 8), saving and loading
 // the selection's three, and cloning's (set_clone_source, the four clone
 // values and the four clone point tokens: 9), resize_image and
-// color_overlay (2), and the grid's grid_paper.
+// color_overlay (2), and the grid's grid_paper; color_mask and color_select (2).
 constexpr int kStartupKeywords =
-    37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 2 + 11 + 16 + 8 + 8 + 6 + 9 + 8 + 3 + 9 + 2 + 1;
+    37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 2 + 11 + 16 + 8 + 8 + 6 + 9 + 8 + 3 + 9 + 2 + 1 + 2;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {
@@ -222,10 +222,10 @@ TEST_F(ScriptRegistry, PlainKeywordsKeepDuplicatesInOrder)
 
 TEST_F(ScriptRegistry, UniqueKeywordsRefuseANameAlreadyThereAndKeepTheLowByteOfTheFlag)
 {
-    register_script_keyword_unique("color_mask", registry_handler_a, 1);
-    register_script_keyword_unique("color_select", registry_handler_a, 0);
+    register_script_keyword_unique("probe_mask", registry_handler_a, 1);
+    register_script_keyword_unique("probe_select", registry_handler_a, 0);
     register_script_keyword_unique("feather_ring", registry_handler_a, 0x0100);
-    register_script_keyword_unique("color_mask", registry_handler_b, 1);
+    register_script_keyword_unique("probe_mask", registry_handler_b, 1);
     register_script_keyword_unique("undo", registry_handler_b, 1);  // registered plainly at start
     register_script_keyword_unique("Color", registry_handler_b, 1); // case counts
     EXPECT_EQ(registry_alerts(), (std::vector<int16_t>{459, 459}));
