@@ -3,11 +3,13 @@
 // a run over the canvas as one undo step and one token.
 #include "color/adjust_colors.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "color/color_mask.h"
 #include "raster/dither_tables.h"
 #include "raster/picture.h"
 #include "raster/pixel_colour.h"
@@ -241,6 +243,34 @@ TEST_F(AdjustKernel, TheSourceByteScalesTheAdjustment)
     EXPECT_EQ(red, hls12_to_rgb(HLS12{1365, 4095 - 2056, 2048}));
 }
 
+// Weight 0 keeps the pixel exactly; full weight (held to 65535) gives the
+// adjusted colour exactly; the weights are read at the unadjusted colour.
+TEST_F(AdjustKernel, TheClosenessWeightMixesTowardTheAdjustedColour)
+{
+    adjust_saturation_curve(-kAdjustSaturationLimit, curves_.saturation);
+    ColorWeightTables far{}, near{};
+    near.hue.fill(kColorWeightFull);
+    near.saturation.fill(kColorWeightFull);
+    near.lightness.fill(kColorWeightFull);
+    std::vector<uint32_t> row(300), kept, full;
+    for (uint32_t i = 0; i < row.size(); ++i)
+        row[i] = (i << 24) ^ (i * 0x2F6B1D3u & 0xFFFFFF);
+    kept = full = row;
+    adjust_colors_row(row.data(), nullptr, int32_t(row.size()), 8192, curves_, &far);
+    EXPECT_EQ(row, kept);
+    adjust_colors_row(row.data(), nullptr, int32_t(row.size()), 8192, curves_, &near);
+    adjust_colors_row(full.data(), nullptr, int32_t(full.size()), 8192, curves_, nullptr);
+    EXPECT_EQ(row, full);
+    // Only the hue of pure red counts: red turns grey, green stays.
+    ColorWeightTables red_only = near;
+    red_only.hue.fill(0);
+    red_only.hue[1365] = kColorWeightFull;
+    uint32_t pair[2] = {0x11FF0000, 0x2200FF00};
+    adjust_colors_row(pair, nullptr, 2, 0, curves_, &red_only);
+    EXPECT_EQ(pair[0], 0x11808080u);
+    EXPECT_EQ(pair[1], 0x2200FF00u);
+}
+
 // ---- runs over the canvas ----
 
 class AdjustRun : public UndoTest {
@@ -250,6 +280,7 @@ class AdjustRun : public UndoTest {
         UndoTest::SetUp();
         ASSERT_TRUE(dither_tables_init());
         saved_ = adjust_colors_settings();
+        saved_selected_ = adjust_selected_colors_settings();
         std::vector<uint32_t> row(kWidth);
         for (int16_t y = 0; y < kHeight; ++y) {
             for (int x = 0; x < kWidth; ++x)
@@ -260,6 +291,7 @@ class AdjustRun : public UndoTest {
     void TearDown() override
     {
         adjust_colors_settings() = saved_;
+        adjust_selected_colors_settings() = saved_selected_;
         while (!list_is_empty(&document_->undo_list))
             undo_record_free(document_->undo_list.next);
         while (!list_is_empty(&document_->redo_list))
@@ -269,6 +301,7 @@ class AdjustRun : public UndoTest {
     std::vector<uint32_t> canvas() { return read_plane(&document_->color_plane, kHeight, kWidth); }
 
     AdjustColorsSettings saved_;
+    AdjustSelectedColorsSettings saved_selected_;
 };
 
 // The rows engine changes the rectangle only; without curves it refuses.
@@ -321,6 +354,30 @@ TEST_F(AdjustRun, AReplayIsOneStepAndOneTokenAndUsing4WithoutACloneIsUniform)
     adjust_colors(1);
     EXPECT_EQ(canvas(), uniform);
     EXPECT_EQ(s.using_source, kAdjustUniform);
+}
+
+// With the start extents around pure red: red (hue distance 0, inside every
+// core) turns fully grey, blue (hue distance 1365, beyond 818 + 81) keeps
+// its colour; one step labelled 111 and one token 111.
+TEST_F(AdjustRun, SelectedColorsChangeTheChosenColourOnly)
+{
+    uint32_t row[4] = {0xFFFF0000, 0xFF0000FF, 0xFFFF0000, 0xFF0000FF};
+    for (int16_t y = 0; y < kHeight; ++y)
+        for (int16_t x = 0; x < kWidth; x += 4)
+            ASSERT_TRUE(
+                tile_grid_put_row(&document_->color_plane, y, x, int16_t(std::min(4, kWidth - x)), row));
+    AdjustSelectedColorsSettings& s = adjust_selected_colors_settings();
+    s = AdjustSelectedColorsSettings{};
+    s.saturation = -kAdjustSaturationLimit / 65536.0;
+    s.selection_color = 0x00FF0000;
+    adjust_selected_colors(1);
+    const std::vector<uint32_t> after = canvas();
+    for (size_t i = 0; i < after.size(); ++i)
+        ASSERT_EQ(after[i], (i % kWidth) % 2 == 0 ? 0xFF808080u : 0xFF0000FFu) << i;
+    ASSERT_EQ(list_count(&document_->undo_list), 1);
+    EXPECT_EQ(undo_record_of(document_->undo_list.next)->label, kAdjustSelectedColorsUndoLabel);
+    EXPECT_EQ(recorded_tokens(), std::vector<int16_t>{kAdjustSelectedColorsToken});
+    EXPECT_EQ(color_weight_tables(), nullptr) << "the weights live for one operation";
 }
 
 } // namespace
