@@ -53,11 +53,41 @@ class LayerDropsProgram : public CanvasProgram {
         if (!wait_until([&] { return highlight_in_column(column, &parent_top, &height) && parent_top == y; },
                         10))
             return release_outside(titles);
+        return into_submenu(titles, column, y, line, item);
+    }
+
+    // As submenu_item, for a menu whose first items are dimmed: the parent
+    // is the first item that lights as the pointer goes down the menu.
+    bool first_enabled_submenu_item(size_t title, int item)
+    {
+        const std::vector<std::pair<int, int>> titles = menu_titles(frame_);
+        if (title >= titles.size())
+            return false;
+        const int column = titles[title].first + 2;
+        move_to(frame_, (titles[title].first + titles[title].second) / 2, kMenuBarHeight / 2);
+        button(true);
+        int top = 0, line = 0;
+        for (int v = kMenuBarHeight + 4; v < 600 && line == 0; v += 4) {
+            move_to(frame_, column, v);
+            if (!wait_until([&] { return highlight_in_column(column, &top, &line) && line >= 10; }, 0.1))
+                line = 0;
+        }
+        if (line == 0)
+            return release_outside(titles);
+        return into_submenu(titles, column, top, line, item);
+    }
+
+    // With the button held on the parent item at `y` (items `line` high) in
+    // the menu whose items start at `column`: right into its submenu, down
+    // to `item`, released once that item is highlighted.
+    bool into_submenu(const std::vector<std::pair<int, int>>& titles, int column, int y, int line, int item)
+    {
         // The menu's right frame: the first black pixel right of the column
         // just above the parent item, where the menu is white (the parent's
         // own highlight and letters would hide it). The submenu opens beside
         // it with its first item level with the parent.
-        const std::vector<unsigned long> band = pixels(frame_, column, y - 2, 800, 1);
+        const std::vector<unsigned long> band =
+            pixels(frame_, column, y - 2, std::min(800, whole_frame().right - column), 1);
         int right = 0;
         while (right < int(band.size()) && (band[size_t(right)] & 0xFFFFFF) != 0)
             ++right;
