@@ -33,12 +33,12 @@ ColorFrameTarget color_frame_target_of(const ChannelNode* channel);
 // Where a command applies.
 struct ColorFrame {
     DocumentRecord* document = nullptr;
-    FloaterRecord* layer = nullptr;   // the document itself, or the current floater
-    ChannelNode* channel = nullptr;   // the current channel, or null
+    FloaterRecord* layer = nullptr; // the document itself, or the current floater
+    ChannelNode* channel = nullptr; // the current channel, or null
     ColorFrameTarget target = ColorFrameTarget::kColor;
-    OktRect rect{};                   // in the target's coordinates, clipped to it, not empty
+    OktRect rect{}; // in the target's coordinates, clipped to it, not empty
     bool on_floater = false;
-    uint8_t blend = 0;                // 1: mix through the selection (not a plain rectangle)
+    uint8_t blend = 0; // 1: mix through the selection (not a plain rectangle)
 };
 
 // How the scope is found when the current layer is not a plain image layer.
@@ -56,15 +56,17 @@ bool color_frame_scope(DocumentRecord* document, ColorFrameCommit commit, ColorF
 // is current, with the step's mask flag set for the transparency channel.
 bool color_frame_begin_undo(const ColorFrame& frame, int16_t label);
 
-// One row of a run: `pixels` holds `count` words of target row `y` from
+// One run of a row: `pixels` holds `count` words of target row `y` from
 // column `x` (target coordinates) as the frame's target says; the operation
-// changes them in place. `context` is the caller's.
+// changes them in place. Through a selection it may be called on several
+// runs of one row (only the selected parts). The top byte must be left as it
+// is, except for kTransparency. `context` is the caller's.
 using ColorRowOperation = void (*)(void* context, uint32_t* pixels, int32_t count, int32_t y, int32_t x,
                                    ColorFrameTarget target);
 
 enum class ColorFrameResult : uint8_t {
     kDone = 0,
-    kNoMemory = 1, // message 11 shown; no row changed
+    kNoMemory = 1,  // message 11 shown; no row changed
     kCancelled = 2, // the partial change was taken back (undo_perform); the abort latch is set
 };
 

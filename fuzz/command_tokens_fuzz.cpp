@@ -1,10 +1,10 @@
 // fuzz/command_tokens_fuzz.cpp: the tokens of "resize_image" (79),
-// "color_overlay" (18), "set_clone_source" (76), "color_mask" /
-// "color_select" (109), "adjust_colors" (110) and "adjust_selected_colors"
-// (111) from a damaged or hostile
-// script, in token and in text form: a handler never reads past its token,
-// a damaged token is refused, and the text form reads back: what a text
-// imports as prints, and importing that print prints the same again.
+// "color_overlay" (18), "set_clone_source" (76), "negative" (24),
+// "correct_colors" (220), "color_mask" / "color_select" (109),
+// "adjust_colors" (110) and "adjust_selected_colors" (111) from a damaged
+// or hostile script, in token and in text form: a handler never reads past
+// its token, a damaged token is refused, and the text form reads back: what
+// a text imports as prints, and importing that print prints the same again.
 //
 // Input: byte 0 bit 0 set: the rest is text, lines split at line feeds;
 // clear: stored tokens.
@@ -21,6 +21,7 @@ namespace {
 
 constexpr int16_t kTokens[] = {
     79,  18,  76, // resize_image, color_overlay, set_clone_source
+    24,  220,     // negative, correct_colors
     109,          // color_mask, color_select
     110, 111,     // adjust_colors, adjust_selected_colors
 };
@@ -55,6 +56,7 @@ const FuzzTokenForms kForms{
         return fuzz_imported_lines(text, [](const char* word) {
             return fuzz_keyword_handler(word, {
                                                   "resize_image", "color_overlay", "set_clone_source", //
+                                                  "negative", "correct_colors",                        //
                                                   "color_mask", "color_select",                        //
                                                   "adjust_colors", "adjust_selected_colors",           //
                                               });
