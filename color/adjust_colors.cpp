@@ -9,21 +9,18 @@
 #include <new>
 
 #include "color/adjust_colors_internal.h"
+#include "color/color_tables_frame.h"
 #include "layers/channel_list.h"
 #include "mosaic/clone_source.h"
-#include "platform/okt_cursors.h"
 #include "platform/okt_fixmath.h"
-#include "platform/okt_resources.h"
-#include "raster/layer_rows.h"
 #include "raster/picture.h"
 #include "raster/pixel_colour.h"
 #include "raster/strength_source.h"
-#include "raster/tile_rows.h"
-#include "raster/undo/undo_engine.h"
 #include "shell/alerts.h"
 #include "shell/effect_preview.h"
-#include "shell/progress.h"
+#include "shell/front_document.h"
 #include "toolkit/fixed_math.h"
+#include "toolkit/user_abort.h"
 
 static_assert(kAdjustUniform == kStrengthUniform && kAdjustPaperGrain == kStrengthPaperGrain &&
               kAdjustImageLuminance == kStrengthImageLuminance &&
@@ -85,12 +82,11 @@ std::unique_ptr<AdjustCurves>& adjust_curves_slot()
 // The buffers of a run, freed on every way out.
 struct AdjustRows {
     explicit AdjustRows(int32_t width)
-        : row(new (std::nothrow) uint32_t[size_t(width)]), kept(new (std::nothrow) uint32_t[size_t(width)]),
-          source(new (std::nothrow) uint8_t[size_t(width)])
+        : kept(new (std::nothrow) uint32_t[size_t(width)]), source(new (std::nothrow) uint8_t[size_t(width)])
     {
     }
-    bool ok() const { return row && kept && source; }
-    std::unique_ptr<uint32_t[]> row, kept;
+    bool ok() const { return kept && source; }
+    std::unique_ptr<uint32_t[]> kept; // clone-source pixels
     std::unique_ptr<uint8_t[]> source;
 };
 
@@ -141,43 +137,51 @@ bool adjust_preview_rows(StrengthSource source, int32_t shift, const AdjustCurve
     return true;
 }
 
+// What one run's row operation works with.
+struct AdjustRowContext {
+    const StrengthSource* source;
+    int32_t shift;
+    const AdjustCurves* curves;
+    const AdjustWeightView* weights;
+    uint8_t* strengths; // a row of the source's bytes
+    uint32_t* scratch;  // a row of clone-source pixels
+};
+
+void adjust_row_operation(void* context, uint32_t* pixels, int32_t count, int32_t y, int32_t x,
+                          ColorFrameTarget)
+{
+    const AdjustRowContext& c = *static_cast<const AdjustRowContext*>(context);
+    const bool varied = strength_source_fill(*c.source, y, x, count, pixels, c.strengths, c.scratch);
+    adjust_row_kernel(pixels, varied ? c.strengths : nullptr, count, c.shift, *c.curves, *c.weights);
+}
+
+// The rows of `rect` of `layer` through the colour commands' frame: read,
+// adjusted, mixed back through the selection, written, with progress; a
+// cancel takes the step back.
 bool adjust_layer_rows(FloaterRecord* layer, const OktRect& rect, const StrengthSource& source, uint8_t blend,
                        int32_t shift, const AdjustCurves& curves, const AdjustWeightView& weights)
 {
-    const int32_t width = rect.right - rect.left;
-    const int32_t height = rect.bottom - rect.top;
-    AdjustRows rows(width);
+    DocumentRecord* document = front_document();
+    if (document == nullptr)
+        return false;
+    AdjustRows rows(rect.right - rect.left);
     if (!rows.ok()) {
         alert_message(kAdjustColorsNoMemory);
         return false;
     }
-    if (const OktCursor* watch = OktGetCursor(kOktWatchCursor))
-        OktSetCursor(watch);
-    uint8_t title[256] = {};
-    OktGetIndString(title, kGeneralMessagesList, kAdjustColorsProgressTitle);
-    progress_begin(title);
-    for (int32_t y = rect.top; y < rect.bottom; ++y) {
-        uint32_t* row = rows.row.get();
-        (void)tile_grid_get_row(&layer->color_plane, int16_t(y), rect.left, int16_t(width), row);
-        const bool varied =
-            strength_source_fill(source, y, rect.left, width, row, rows.source.get(), rows.kept.get());
-        if (blend)
-            std::memcpy(rows.kept.get(), row, size_t(width) * 4);
-        adjust_row_kernel(row, varied ? rows.source.get() : nullptr, width, shift, curves, weights);
-        if (blend)
-            (void)layer_blend_row_with_canvas(layer, int16_t(y), rect.left, int16_t(width), row,
-                                              rows.kept.get(), 0);
-        (void)tile_grid_put_row(&layer->color_plane, int16_t(y), rect.left, int16_t(width), row);
-        const uint32_t reached =
-            std::min<uint32_t>(uint32_t(y + 1 - rect.top) * 65536u / uint32_t(height), 0xFFFF);
-        if (progress_update(uint16_t(reached), 1)) {
-            progress_end();
-            (void)undo_perform(0);
-            return false;
-        }
-    }
-    progress_end();
-    return true;
+    AdjustRowContext context{&source, shift, &curves, &weights, rows.source.get(), rows.kept.get()};
+    ColorFrame frame;
+    frame.document = document;
+    frame.layer = layer;
+    frame.on_floater = layer != document;
+    frame.target = ColorFrameTarget::kColor; // the colours change whatever channel is current
+    frame.rect = rect;
+    frame.blend = blend;
+    const ColorFrameResult result =
+        color_frame_rows(frame, &adjust_row_operation, &context, kAdjustColorsProgressTitle);
+    if (result == ColorFrameResult::kCancelled)
+        user_cancelled = 0;
+    return result == ColorFrameResult::kDone;
 }
 
 } // namespace
@@ -325,7 +329,12 @@ void adjust_chunk(uint32_t* row, const uint8_t* source, int32_t count, int32_t s
                                                              weights.saturation[hls[x].saturation]),
                                            weights.lightness[hls[x].lightness]),
                          65535);
-            out = mix_colors_dithered(pixel & ~kAdjustTopByte, out, uint32_t(m));
+            // The ends need no mix: weight 0 keeps the colour and full weight
+            // gives the adjusted one exactly, and most pixels lie at one end.
+            if (m == 0)
+                out = pixel & ~kAdjustTopByte;
+            else if (m < 65535)
+                out = mix_colors_dithered(pixel & ~kAdjustTopByte, out, uint32_t(m));
         }
         row[x] = out | (pixel & kAdjustTopByte);
     }

@@ -4,19 +4,16 @@
 // dropper over the document window; then one undo step around the run.
 #include <cmath>
 
-#include "brush/brushtool_services.h"
 #include "color/adjust_colors.h"
 #include "color/color_mask.h"
+#include "color/color_tables_frame.h"
 #include "color/current_colors.h"
 #include "layers/channel_list.h"
-#include "layers/operation_scope.h"
 #include "mosaic/clone_source.h"
-#include "platform/okt_controls.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_dialog_mgr.h"
 #include "platform/okt_dialogs.h"
 #include "platform/okt_events.h"
-#include "platform/okt_fixmath.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_menus.h"
 #include "platform/okt_quickdraw.h"
@@ -24,8 +21,6 @@
 #include "platform/okt_windows.h"
 #include "raster/layer_stack_sampling.h"
 #include "raster/picture.h"
-#include "raster/picture_changed.h"
-#include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_record.h"
 #include "raster/view_mapping.h"
 #include "script/command_dispatch.h"
@@ -73,16 +68,6 @@ constexpr int16_t kAdjustPickerCursor = 204;
 constexpr OktFixed kAdjustFineStep = 0x10000 / 256;
 constexpr OktFixed kAdjustCoarseStep = 0x10000 / 50;
 
-// Where a run applies: the layer (the document itself for the canvas), its
-// operation rectangle in its own coordinates, and whether it is a floater.
-struct AdjustScope {
-    DocumentRecord* document = nullptr;
-    FloaterRecord* layer = nullptr;
-    OktRect rect{};
-    bool on_floater = false;
-    uint8_t blend = 0;
-};
-
 // One slider of an open dialog: its item, bound value, range and what a
 // change rebuilds.
 enum class AdjustRebuild : uint8_t { kNothing, kSaturation, kLightness, kBothCurves, kWeights };
@@ -123,7 +108,7 @@ constexpr int kAdjustMaxSliders = 9;
 struct AdjustDialogState {
     OktDialogRecord* dialog = nullptr;
     bool selected = false;
-    AdjustScope scope;
+    ColorFrame scope;
     const AdjustSliderSpec* specs = nullptr;
     int slider_count = 0;
     DialogSlider* sliders[kAdjustMaxSliders] = {};
@@ -224,43 +209,18 @@ void adjust_build_all(bool selected)
         adjust_selected_set_weights();
 }
 
-// Step 1: the operation area; a group ends the command, any other kind of
-// floater is made an image layer first (asking unless replaying).
-bool adjust_scope(DocumentRecord* document, bool replaying, AdjustScope* out)
+// Step 1: the operation area as every colour command finds it; the colours
+// change whatever channel is current.
+bool adjust_scope(DocumentRecord* document, bool replaying, ColorFrame* out)
 {
-    uint8_t rect_only = 0, on_floater = 0;
-    (void)compute_operation_area(document, &rect_only, &on_floater, nullptr, nullptr, 0);
-    AdjustScope scope;
-    scope.document = document;
-    scope.layer = document;
-    FloaterRecord* floater = document->current_floater;
-    if (on_floater && floater != nullptr) {
-        if (floater->type == kFloaterGroup)
-            return false;
-        if (floater->type != kFloaterImage || floater->source_kind != kSourceNone) {
-            const bool converted =
-                replaying ? commit_layers_to_image(floater) : confirm_commit_layer(floater);
-            if (!converted)
-                return false;
-            floater = document->current_floater;
-            if (floater == nullptr)
-                return false;
-        }
-        scope.layer = floater;
-        scope.on_floater = true;
-    }
-    scope.rect = scope.layer->operation_rect;
-    OktRect bounds{0, 0, scope.layer->height, scope.layer->width};
-    OktRect clipped{};
-    if (!OktSectRect(&scope.rect, &bounds, &clipped))
+    if (!color_frame_scope(document, replaying ? ColorFrameCommit::kSilent : ColorFrameCommit::kAsk, out))
         return false;
-    scope.rect = clipped;
-    scope.blend = rect_only ? 0 : 1;
-    *out = scope;
+    out->channel = nullptr;
+    out->target = ColorFrameTarget::kColor;
     return true;
 }
 
-bool adjust_run_engine(bool selected, const AdjustScope& scope, uint8_t preview)
+bool adjust_run_engine(bool selected, const ColorFrame& scope, uint8_t preview)
 {
     const int16_t using_source = adjust_using_of(selected);
     return selected
@@ -270,14 +230,10 @@ bool adjust_run_engine(bool selected, const AdjustScope& scope, uint8_t preview)
 
 // Step 5: one undo step around the run; nothing is kept or recorded when the
 // run is cancelled or changes nothing.
-void adjust_apply(bool selected, const AdjustScope& scope)
+void adjust_apply(bool selected, const ColorFrame& scope)
 {
     user_cancelled = 0;
-    DocumentRecord* document = scope.document;
-    const int16_t label = selected ? kAdjustSelectedColorsUndoLabel : kAdjustColorsUndoLabel;
-    const bool opened = scope.on_floater ? undo_begin_layer_area(document, &scope.rect, label)
-                                         : undo_begin_canvas_area(document, &scope.rect, label);
-    if (!opened) {
+    if (!color_frame_begin_undo(scope, selected ? kAdjustSelectedColorsUndoLabel : kAdjustColorsUndoLabel)) {
         alert_message(kAdjustColorsNoMemory);
         return;
     }
@@ -289,17 +245,11 @@ void adjust_apply(bool selected, const AdjustScope& scope)
             undo_record_free(&step->link);
         return;
     }
-    undo_close_step();
+    color_frame_finish(scope);
     if (selected)
         adjust_selected_colors_record();
     else
         adjust_colors_record();
-    OktRect redraw = scope.rect;
-    if (scope.on_floater)
-        OktOffsetRect(&redraw, scope.layer->h, scope.layer->v);
-    picture_invalidate_rect(document, redraw);
-    (void)set_picture_changed(&document->changed, &kPictureChanged);
-    update_menus();
 }
 
 // ---- the dialog ------------------------------------------------------------------------
@@ -525,7 +475,7 @@ void adjust_make_sliders(OktDialogRecord* dialog)
 }
 
 // Runs the dialog; true with the settings stored for OK.
-bool adjust_run_dialog(bool selected, const AdjustScope& scope)
+bool adjust_run_dialog(bool selected, const ColorFrame& scope)
 {
     const AdjustColorsSettings saved_colors = adjust_colors_settings();
     const AdjustSelectedColorsSettings saved_selected = adjust_selected_colors_settings();
@@ -605,7 +555,7 @@ void adjust_command(bool selected, uint8_t without_dialog)
         return;
     int16_t& using_source = adjust_using_of(selected);
     using_source = adjust_validate_using(using_source);
-    AdjustScope scope;
+    ColorFrame scope;
     if (!adjust_scope(document, without_dialog != 0, &scope))
         return;
     AdjustTables tables(selected);
