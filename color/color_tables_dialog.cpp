@@ -34,6 +34,7 @@
 #include "shell/front_document.h"
 #include "shell/menu_state.h"
 #include "shell/popup_binding.h"
+#include "shell/view_render.h"
 #include "toolkit/counted_string.h"
 #include "toolkit/system_services.h"
 #include "toolkit/user_abort.h"
@@ -115,7 +116,7 @@ void refresh_curves_preview()
     compose_curve_tables(g_curves.channels, 0, 255);
     (void)check_tables_identity(g_curves.channels);
     if (DocumentRecord* document = g_front_document)
-        redraw_document_window(document);
+        (void)render_document_view(document, nullptr, nullptr);
 }
 
 void curves_pixel(int16_t h, int16_t v, uint32_t color)
@@ -193,9 +194,17 @@ void curves_draw_swatch(OktDialogRecord* dialog, int16_t item)
     const int16_t channel = int16_t(item - kCurvesItemSwatchFirst);
     set_fore_color_rgb(kCurveColors[channel]);
     OktPaintRect(&box);
-    OktPenSize(2, 2);
-    set_fore_color_rgb(channel == curve_editor_settings().channel ? kCurvesWhite : kCurveColors[channel]);
+    if (channel != curve_editor_settings().channel)
+        return;
+    // The current one in white, inside a black line that shows it on a
+    // white dialog too.
+    set_fore_color_rgb(0x000000);
     OktFrameRect(&box);
+    OktRect inner = box;
+    OktInsetRect(&inner, 1, 1);
+    OktPenSize(2, 2);
+    set_fore_color_rgb(kCurvesWhite);
+    OktFrameRect(&inner);
     OktPenSize(1, 1);
     set_fore_color_rgb(0x000000);
 }
@@ -570,10 +579,21 @@ void curves_select_channel(int16_t channel)
     curves_redraw_item(kCurvesItemGraph);
 }
 
+// The part of the dialog the modes share, right of the graph and above the buttons.
+constexpr OktRect kCurvesModeArea{80, 280, 280, 580};
+
 void curves_set_mode(int16_t old_mode, int16_t mode)
 {
     curves_show_mode_items(old_mode, false);
     curves_show_mode_items(mode, true);
+    // The sliders draw themselves: what the old mode showed is erased and
+    // the dialog drawn again.
+    OktPort* saved = nullptr;
+    OktGetPort(&saved);
+    OktSetPort(OktGetDialogPort(g_curves.dialog));
+    OktEraseRect(&kCurvesModeArea);
+    OktDrawDialog(g_curves.dialog);
+    OktSetPort(saved);
     if (mode == kCurveModePoints) {
         curves_fill_point_fields();
         g_curves.roman = keyboard_script_to_roman(g_curves.saved_script);
