@@ -106,37 +106,6 @@ bool adjust_source_of(int16_t using_source, FloaterRecord* layer, StrengthSource
     return true;
 }
 
-bool adjust_preview_rows(StrengthSource source, int32_t shift, const AdjustCurves& curves,
-                         const AdjustWeightView& weights)
-{
-    uint32_t* pixels = effect_preview_load_source();
-    if (pixels == nullptr)
-        return false;
-    FloaterRecord* layer = nullptr;
-    OktRect visible{};
-    effect_preview_visible_rect(&layer, &visible);
-    if (layer != nullptr)
-        source.layer = layer;
-    if (source.layer == nullptr)
-        return false;
-    const int32_t width = visible.right - visible.left;
-    AdjustRows rows(std::max<int32_t>(width, 1));
-    if (!rows.ok()) {
-        alert_message(kAdjustColorsNoMemory);
-        return false;
-    }
-    uint32_t* row = pixels;
-    int32_t filled = 0;
-    for (int32_t y = visible.top; y < visible.bottom; ++y, ++filled) {
-        const bool varied =
-            strength_source_fill(source, y, visible.left, width, row, rows.source.get(), rows.kept.get());
-        adjust_row_kernel(row, varied ? rows.source.get() : nullptr, width, shift, curves, weights);
-        row += effect_preview_finish_row(row, width);
-    }
-    effect_preview_compose(row, filled);
-    return true;
-}
-
 // What one run's row operation works with.
 struct AdjustRowContext {
     const StrengthSource* source;
@@ -146,6 +115,12 @@ struct AdjustRowContext {
     uint8_t* strengths; // a row of the source's bytes
     uint32_t* scratch;  // a row of clone-source pixels
 };
+
+void adjust_preview_row(void* context, uint32_t* row, const uint8_t* strengths, int32_t count)
+{
+    const AdjustRowContext& c = *static_cast<const AdjustRowContext*>(context);
+    adjust_row_kernel(row, strengths, count, c.shift, *c.curves, *c.weights);
+}
 
 void adjust_row_operation(void* context, uint32_t* pixels, int32_t count, int32_t y, int32_t x,
                           ColorFrameTarget)
@@ -379,8 +354,10 @@ bool adjust_apply_rows(FloaterRecord* layer, const OktRect& rect, int16_t using_
     if (!adjust_source_of(using_source, layer, &source))
         return false;
     const int32_t shift = adjust_hue_shift_step(adjust_slider_values().hue_shift);
-    if (preview)
-        return adjust_preview_rows(source, shift, *curves, weights);
+    if (preview) {
+        AdjustRowContext context{&source, shift, curves, &weights, nullptr, nullptr};
+        return strength_preview_rows(source, &adjust_preview_row, &context);
+    }
     if (layer == nullptr || rect.right <= rect.left || rect.bottom <= rect.top)
         return false;
     return adjust_layer_rows(layer, rect, source, blend, shift, *curves, weights);

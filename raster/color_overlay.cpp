@@ -105,36 +105,16 @@ bool overlay_render_layer(FloaterRecord* layer, const OktRect& rect, const Stren
 }
 
 // The preview: the same mix over the pane's copy of the source.
-bool overlay_render_preview(StrengthSource source, uint16_t strength, bool negative)
+struct OverlayMix {
+    uint16_t strength;
+    bool negative;
+};
+
+void overlay_preview_row(void* context, uint32_t* row, const uint8_t* strengths, int32_t count)
 {
-    uint32_t* pixels = effect_preview_load_source();
-    if (pixels == nullptr)
-        return false;
-    FloaterRecord* layer = nullptr;
-    OktRect visible{};
-    effect_preview_visible_rect(&layer, &visible);
-    if (layer != nullptr)
-        source.layer = layer;
-    if (source.layer == nullptr)
-        return false;
-    const int32_t width = visible.right - visible.left;
-    OverlayRows rows(std::max<int32_t>(width, 1));
-    if (!rows.ok()) {
-        alert_message(kColorOverlayNoMemory);
-        return false;
-    }
-    const ColorOverlaySettings& settings = color_overlay_settings();
-    uint32_t* row = pixels;
-    int32_t filled = 0;
-    for (int32_t y = visible.top; y < visible.bottom; ++y, ++filled) {
-        const bool covered =
-            strength_source_fill(source, y, visible.left, width, row, rows.coverage(), rows.kept());
-        color_overlay_mix_row(row, covered ? rows.coverage() : nullptr, width, primary_color, strength,
-                              settings.model, negative);
-        row += effect_preview_finish_row(row, width);
-    }
-    effect_preview_compose(row, filled);
-    return true;
+    const OverlayMix& mix = *static_cast<const OverlayMix*>(context);
+    color_overlay_mix_row(row, strengths, count, primary_color, mix.strength, color_overlay_settings().model,
+                          mix.negative);
 }
 
 } // namespace
@@ -184,8 +164,10 @@ bool color_overlay_render(FloaterRecord* layer, const OktRect& rect, int16_t usi
     bool negative = false;
     const uint16_t strength = color_overlay_strength(settings.opacity, &negative);
     const StrengthSource source{using_source, strength_source_channel(using_source), layer};
-    if (preview)
-        return overlay_render_preview(source, strength, negative);
+    if (preview) {
+        OverlayMix mix{strength, negative};
+        return strength_preview_rows(source, &overlay_preview_row, &mix);
+    }
     if (layer == nullptr || rect.right <= rect.left || rect.bottom <= rect.top)
         return false;
     return overlay_render_layer(layer, rect, source, blend_through_selection, strength, negative);

@@ -3,15 +3,20 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "layers/channel_list.h"
 #include "layers/mask_records.h"
 #include "materials/paper_grain.h"
 #include "mosaic/clone_rows.h"
 #include "raster/picture.h"
+#include "shell/alerts.h"
+#include "shell/effect_preview.h"
 
 namespace {
 
+constexpr int16_t kStrengthNoMemory = 11;         // message of string list 1
 constexpr int32_t kStrengthLayerMaskWindow = 960; // columns of one LayerMaskRecord::GetRow window
 
 // A layer mask's values over document row `y` from column `x`: the mask
@@ -99,4 +104,36 @@ bool strength_source_fill(const StrengthSource& source, int32_t y, int32_t x, in
     default:
         return true;
     }
+}
+
+bool strength_preview_rows(StrengthSource source, StrengthRowOperation operation, void* context)
+{
+    uint32_t* pixels = effect_preview_load_source();
+    if (pixels == nullptr)
+        return false;
+    FloaterRecord* layer = nullptr;
+    OktRect visible{};
+    effect_preview_visible_rect(&layer, &visible);
+    if (layer != nullptr)
+        source.layer = layer;
+    if (source.layer == nullptr)
+        return false;
+    const int32_t width = visible.right - visible.left;
+    const size_t room = size_t(std::max<int32_t>(width, 1));
+    const std::unique_ptr<uint8_t[]> strengths(new (std::nothrow) uint8_t[room]);
+    const std::unique_ptr<uint32_t[]> scratch(new (std::nothrow) uint32_t[room]);
+    if (!strengths || !scratch) {
+        alert_message(kStrengthNoMemory);
+        return false;
+    }
+    uint32_t* row = pixels;
+    int32_t filled = 0;
+    for (int32_t y = visible.top; y < visible.bottom; ++y, ++filled) {
+        const bool varied =
+            strength_source_fill(source, y, visible.left, width, row, strengths.get(), scratch.get());
+        operation(context, row, varied ? strengths.get() : nullptr, width);
+        row += effect_preview_finish_row(row, width);
+    }
+    effect_preview_compose(row, filled);
+    return true;
 }

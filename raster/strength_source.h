@@ -46,3 +46,12 @@ struct StrengthSource {
 // source. False when the source is uniform and nothing was written.
 bool strength_source_fill(const StrengthSource& source, int32_t y, int32_t x, int32_t count,
                           const uint32_t* pixels, uint8_t* coverage, uint32_t* scratch);
+
+// One row of an effect with its strengths: `strengths` null means uniform.
+using StrengthRowOperation = void (*)(void* context, uint32_t* row, const uint8_t* strengths, int32_t count);
+
+// The effect preview's source rows (shell/effect_preview.h), each with its
+// strengths from `source` (whose layer the preview's replaces), changed by
+// `operation`, finished and composed into the pane. False without a
+// preview, or with no memory for the strengths (message 11 of string list 1).
+bool strength_preview_rows(StrengthSource source, StrengthRowOperation operation, void* context);
