@@ -69,8 +69,10 @@ DocumentRecord* front_canvas(bool oval)
             if (!tile_grid_get_row(&document->color_plane, y, 0, kWidth, row.data()))
                 std::abort();
             for (int32_t x = 0; x < kWidth; ++x) {
-                const double dx = (x - kWidth / 2 + 0.5) / (kWidth / 2), dy = (y - kHeight / 2 + 0.5) / (kHeight / 2);
-                row[size_t(x)] = (row[size_t(x)] & 0x00FFFFFFu) | (dx * dx + dy * dy < 1.0 ? 0u : 0xFF000000u);
+                const double dx = (x - kWidth / 2 + 0.5) / (kWidth / 2),
+                             dy = (y - kHeight / 2 + 0.5) / (kHeight / 2);
+                row[size_t(x)] =
+                    (row[size_t(x)] & 0x00FFFFFFu) | (dx * dx + dy * dy < 1.0 ? 0u : 0xFF000000u);
             }
             if (!tile_grid_put_row(&document->color_plane, y, 0, kWidth, row.data()))
                 std::abort();

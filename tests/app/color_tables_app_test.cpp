@@ -32,7 +32,8 @@ class ColorTablesApp : public FillFlipProgram {
         std::optional<OktPoint> dialog;
         if (!tone_item(kCorrectColors))
             return std::nullopt;
-        if (!wait_until([&] { return (dialog = framed_window(kDialogWidth, kDialogHeight)).has_value(); }, 10))
+        if (!wait_until([&] { return (dialog = framed_window(kDialogWidth, kDialogHeight)).has_value(); },
+                        10))
             return std::nullopt;
         return dialog;
     }
