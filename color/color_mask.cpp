@@ -14,7 +14,6 @@
 #include "raster/picture.h"
 #include "raster/pixel_colour.h"
 #include "raster/tile_rows.h"
-#include "raster/undo/undo_engine.h"
 #include "shell/alerts.h"
 #include "shell/effect_preview.h"
 #include "shell/front_document.h"
@@ -27,9 +26,31 @@ constexpr int16_t kMaskChannelLane = 3;
 
 std::unique_ptr<ColorWeightTables> g_color_weights;
 
-int32_t weight_fix_mul(int32_t a, int32_t b)
+// OktFixMul for two weights (0 .. 65536): the product cannot leave 32
+// bits, so the framework's rounding (a x b + 0x8000) >> 16 is all there is
+// to it, inline in the row loop.
+inline int32_t weight_fix_mul(int32_t a, int32_t b)
 {
-    return OktFixMul(a, b);
+    return int32_t((int64_t(a) * b + 0x8000) >> 16);
+}
+
+// The row loop with the two choices made once per row.
+template <bool Invert, bool KeepTransparent>
+void mask_row_as(const uint32_t* __restrict pixels, int32_t count, const ColorWeightTables& tables,
+                 uint8_t* __restrict mask)
+{
+    for (int32_t x = 0; x < count; ++x) {
+        HLS12 hls;
+        rgb_to_hls12(pixels[x], &hls);
+        // rgb_to_hls12 gives each field in 0 .. 4095.
+        const int32_t w = weight_fix_mul(
+            weight_fix_mul(tables.hue[size_t(hls.hue)], tables.saturation[size_t(hls.saturation)]),
+            tables.lightness[size_t(hls.lightness)]);
+        uint8_t value = color_mask_byte(w, Invert);
+        if constexpr (KeepTransparent)
+            value = std::max(value, uint8_t(pixels[x] >> 24));
+        mask[x] = value;
+    }
 }
 
 // A double setting as the 16.16 value its slider holds.
@@ -248,14 +269,10 @@ uint8_t color_mask_byte(int32_t membership, bool invert)
 void color_mask_row(const uint32_t* pixels, int32_t count, const ColorWeightTables& tables, bool invert,
                     bool keep_transparent, uint8_t* mask)
 {
-    for (int32_t x = 0; x < count; ++x) {
-        HLS12 hls;
-        rgb_to_hls12(pixels[x], &hls);
-        uint8_t value = color_mask_byte(color_weight_membership(tables, hls), invert);
-        if (keep_transparent)
-            value = std::max(value, uint8_t(pixels[x] >> 24));
-        mask[x] = value;
-    }
+    using RowFn = void (*)(const uint32_t*, int32_t, const ColorWeightTables&, uint8_t*);
+    constexpr RowFn kRowFns[2][2] = {{&mask_row_as<false, false>, &mask_row_as<false, true>},
+                                     {&mask_row_as<true, false>, &mask_row_as<true, true>}};
+    kRowFns[invert ? 1 : 0][keep_transparent ? 1 : 0](pixels, count, tables, mask);
 }
 
 void color_mask_set_weights()
@@ -298,13 +315,5 @@ bool color_mask_apply(FloaterRecord* layer, const OktRect& rect, uint8_t make_se
     run.on_layer = on_layer;
     if (!make_selection && current_mask_plane(document, &run.plane))
         run.destination = MaskDestination::kMaskChannel;
-    if (run_mask_rows(run, *tables, rows))
-        return true;
-    // A selection's step is open around the run: take back what was written.
-    // A new mask's step opens only after its run, so nothing earlier is
-    // undone. The step is let go rather than kept for redo: a cancelled run
-    // leaves nothing behind.
-    if (make_selection)
-        (void)undo_perform(1);
-    return false;
+    return run_mask_rows(run, *tables, rows);
 }

@@ -135,8 +135,8 @@ void color_mask_set_weights();
 // goes into the selection, else into the current mask channel when it is
 // one, else into the selection. In preview it works on the effect preview's
 // source copy and composes the pane. False when it stopped without
-// finishing: no tables or no rows (message 11) or the user cancelled (a
-// selection's step is then taken back).
+// finishing: no tables or no rows (message 11) or the user cancelled (the
+// abort latch then set); the caller takes back what its step holds.
 bool color_mask_apply(FloaterRecord* layer, const OktRect& rect, uint8_t make_selection, uint8_t preview);
 // "Color Mask" is (0, 0), "Color Select" (0, 1); the script runs (1, flag).
 void color_mask_dialog(uint8_t without_dialog, uint8_t make_selection);

@@ -9,6 +9,7 @@
 #include "color/color_mask.h"
 #include "color/current_colors.h"
 #include "layers/channel_list.h"
+#include "layers/channel_list_internal.h"
 #include "layers/layer_services.h"
 #include "layers/mask_records.h"
 #include "layers/operation_scope.h"
@@ -124,7 +125,9 @@ bool mask_scope(DocumentRecord* document, bool replaying, MaskScope* out)
     return true;
 }
 
-// Step 2: a new document mask, current and listed.
+// Step 2: a new document mask, listed. It becomes the current channel when
+// the run starts: while the dialog is up the preview reads the picture,
+// which it would not with a mask current (it would show the new mask).
 bool make_new_mask(DocumentRecord* document, NewMask* out)
 {
     MaskRecord* mask = add_user_mask(document, document, nullptr);
@@ -136,8 +139,8 @@ bool make_new_mask(DocumentRecord* document, NewMask* out)
         alert_message(kMaskAskMaskNoMemory);
         return false;
     }
-    select_channel(document, node);
     fill_mask_from_source(document, node, kMaskFillSource);
+    channel_list::redraw_channel_list();
     *out = NewMask{mask, node};
     return true;
 }
@@ -173,24 +176,11 @@ void settings_from_slider_values(const OktFixed* values)
         *to[i] = double(values[i]) / 65536.0;
 }
 
-void mask_preview_unchanged()
-{
-    uint32_t* row = effect_preview_load_source();
-    if (row == nullptr)
-        return;
-    const OktRect visible = effect_preview_visible_rect();
-    const int32_t width = visible.right - visible.left;
-    int32_t rows = 0;
-    for (; rows < visible.bottom - visible.top; ++rows)
-        row += effect_preview_finish_row(row, width);
-    effect_preview_compose(row, rows);
-}
-
 void mask_draw_preview_item(OktDialogRecord*, int16_t)
 {
     const MaskScope& scope = g_mask_dialog.scope;
     if (!color_mask_apply(scope.layer, scope.rect, g_mask_dialog.make_selection, 1))
-        mask_preview_unchanged();
+        effect_preview_show_source();
     effect_preview_draw();
 }
 
@@ -214,17 +204,6 @@ void mask_slider_changed(DialogSlider*)
     settings_from_slider_values(g_mask_dialog.values);
     color_mask_set_weights();
     effect_preview_invalidate();
-}
-
-void mask_track_slider(OktDialogRecord* dialog, DialogSlider* slider)
-{
-    OktEventRecord event;
-    event.what = kOktMouseDown;
-    OktSetPort(OktGetDialogPort(dialog));
-    OktGetMouse(&event.where);
-    OktLocalToGlobal(&event.where);
-    if (slider_hit(OktGlobalToLocalIn(dialog, event.where), slider))
-        slider_track_click(slider, &event);
 }
 
 void mask_show_invert(OktDialogRecord* dialog)
@@ -383,19 +362,23 @@ bool run_mask_dialog(const MaskScope& scope, uint8_t make_selection)
             color_mask_set_weights();
             effect_preview_invalidate();
         } else if (DialogSlider* slider = slider_of_item(item)) {
-            mask_track_slider(dialog, slider);
+            slider_track_item_press(slider);
         }
     }
 }
 
 // ---- step 7
 
-bool mask_begin_selection_step(const MaskScope& scope)
+// Opens the selection's step; `opened` tells whether a record was made (not
+// with undo off), so that a cancel takes back this step and no earlier one.
+bool mask_begin_selection_step(const MaskScope& scope, bool* opened)
 {
+    const UndoRecord* before = undo_newest_record();
     if (!undo_begin_canvas_with_paths(scope.document, &scope.picture_rect, kColorMaskUndoLabel)) {
         alert_message(kColorMaskNoMemory);
         return false;
     }
+    *opened = undo_newest_record() != before;
     clear_marquee();
     return true;
 }
@@ -429,17 +412,21 @@ void mask_apply(const MaskScope& scope, uint8_t make_selection, const NewMask& m
         }
         color_mask_set_weights();
     }
+    bool step_opened = false;
     if (make_selection) {
-        if (!mask_begin_selection_step(scope))
+        if (!mask_begin_selection_step(scope, &step_opened))
             return;
     } else {
         deselect(document);
+        select_channel(document, made.node);
     }
     const bool finished = color_mask_apply(scope.layer, scope.rect, make_selection, 0);
     if (!finished) {
-        // A cancelled selection was taken back already; a run that could not
-        // start leaves an empty step, which goes too. A new mask goes whole.
-        if (make_selection && user_cancelled == 0)
+        // What the run wrote into the selection goes back at once, and the
+        // step with it, not kept for Redo: a stopped run leaves nothing. A
+        // new mask's step opens only after its run, so for a mask nothing is
+        // undone and the mask goes whole.
+        if (step_opened)
             (void)undo_perform(1);
         if (!make_selection)
             remove_new_mask(document, made);

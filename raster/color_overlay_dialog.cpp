@@ -172,20 +172,6 @@ void overlay_track_slider(OktDialogRecord* dialog)
         slider_track_click(g_overlay_dialog.slider, &event);
 }
 
-// The pane with the source as it is.
-void overlay_preview_unchanged()
-{
-    uint32_t* row = effect_preview_load_source();
-    if (row == nullptr)
-        return;
-    const OktRect visible = effect_preview_visible_rect();
-    const int32_t width = visible.right - visible.left;
-    int32_t rows = 0;
-    for (; rows < visible.bottom - visible.top; ++rows)
-        row += effect_preview_finish_row(row, width);
-    effect_preview_compose(row, rows);
-}
-
 bool overlay_filter(OktDialogRecord* dialog, OktEventRecord* event, int16_t* item)
 {
     if (effect_preview_filter(dialog, event, item))
@@ -320,7 +306,7 @@ void color_overlay_preview_proc(int16_t message)
         settings.opacity = double(settings.slider_value) / 65536.0;
     if (!color_overlay_render(g_overlay_dialog.scope.layer, g_overlay_dialog.scope.rect,
                               settings.using_source, 0, 1))
-        overlay_preview_unchanged();
+        effect_preview_show_source();
     settings.opacity = kept;
     effect_preview_draw();
 }

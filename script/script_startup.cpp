@@ -10,10 +10,12 @@
 #include "brush/stroke_tokens.h"
 #include "brush/variant_selection.h"
 #include "color/adjust_colors.h"
+#include "color/brightness_contrast.h"
 #include "color/color_mask.h"
 #include "color/color_tables.h"
 #include "color/color_tokens.h"
 #include "color/negative.h"
+#include "color/spot_color.h"
 #include "fileio/document_script_commands.h"
 #include "layers/channel_list.h"
 #include "layers/fill_flip.h"
@@ -65,6 +67,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_variant,
     script_color_overlay,
     script_color,
+    brightness_contrast_command,
     script_cmd_delete,
     script_cmd_flip_vertical,
     script_cmd_flip_horizontal,
@@ -299,6 +302,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_layer_option<kExtendedPreserveTransparency>,
     script_cmd_depth_compositing_method,
     script_cmd_copy_mask_to_floater,
+    script_spot_color,
     script_cmd_layer_option<kExtendedPickUpUnderlyingColor>,
     script_brush_param<130>,
     script_brush_param<131>,

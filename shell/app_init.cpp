@@ -15,11 +15,14 @@
 #include "brush/saved_strokes.h"
 #include "brush/variant_files.h"
 #include "color/adjust_colors.h"
+#include "color/brightness_contrast.h"
 #include "color/color_commands.h"
 #include "color/color_mask.h"
+#include "color/color_set_file.h"
 #include "color/color_tables.h"
 #include "color/current_colors.h"
 #include "color/negative.h"
+#include "color/spot_color.h"
 #include "fileio/doc_huffman.h"
 #include "fileio/document_commands.h"
 #include "layers/channel_list.h"
@@ -214,10 +217,13 @@ bool app_init_open_files()
     bind_info_box_commands();
     bind_resize_image_commands();
     bind_color_overlay_commands();
-    bind_color_mask_commands();
     bind_negative_commands();
     bind_correct_colors_commands();
+    bind_brightness_contrast_commands();
+    bind_spot_color_commands();
+    bind_color_mask_commands();
     bind_ruler_commands();
+    bind_color_set_file_commands();
     bind_adjust_colors_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
     set_command_not_available_hook(alert_command_not_available);

@@ -317,6 +317,19 @@ void effect_preview_compose(uint32_t* first_unfilled_row, int32_t rows_filled)
     composite_end();
 }
 
+void effect_preview_show_source()
+{
+    uint32_t* row = effect_preview_load_source();
+    if (row == nullptr)
+        return;
+    const OktRect visible = effect_preview_visible_rect();
+    const int32_t width = visible.right - visible.left;
+    int32_t rows = 0;
+    for (; rows < visible.bottom - visible.top; ++rows)
+        row += effect_preview_finish_row(row, width);
+    effect_preview_compose(row, rows);
+}
+
 void effect_preview_draw()
 {
     const EffectPreviewState& p = g_effect_preview;

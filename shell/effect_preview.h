@@ -100,6 +100,9 @@ int32_t effect_preview_finish_row(uint32_t* row, int32_t used);
 void effect_preview_compose(uint32_t* first_unfilled_row, int32_t rows_filled);
 // Draws the display map into the pane (grey without a preview).
 void effect_preview_draw();
+// The pane with its source as it is (nothing processed): loaded, every row
+// finished and composed. Nothing without a preview.
+void effect_preview_show_source();
 // True with the displayed pixel under `point` (dialog coordinates) when it
 // lies in the pane.
 bool effect_preview_pick(OktPoint point, uint32_t* pixel);

@@ -50,7 +50,7 @@ class AdjustColorsApp : public FillFlipProgram {
     // Movie (title 8) > Scripts (its first enabled item) > `item`.
     static constexpr size_t kMovieTitle = 8;
     static constexpr int kPlaybackScript = 1, kRecord = 2;
-    bool scripts_item(int item) { return first_enabled_submenu_item(kMovieTitle, item); }
+    bool scripts_item(int item) { return submenu_item(kMovieTitle, {}, 0, item); }
     // The Play Script dialog (420 x 300): its list's rows are 15 pixels
     // high from 34 down, 12 in; Play is item 1.
     static constexpr int kPlayWidth = 420, kPlayHeight = 300;

@@ -67,15 +67,17 @@ class ChannelListApp : public LayersListProgram {
         const Rect r = channel_row(row);
         return count(Rect{r.left + 60, r.top + 4, 100, r.height - 8}, dark);
     }
-    // Item `item` of the card's title menu, pressed on its arrow and let go on the item.
-    void card_menu(int item)
+    // Item `item` of the card's title menu, pressed on its arrow and let go
+    // on the item: the item's line counted from 1 without the separators,
+    // below `separators` separator lines of 8 pixels.
+    void card_menu(int item, int separators = 0)
     {
         const int x = channels_->left + channels_->width + kMenuArrowRight, y = channels_->top - kMenuArrowUp;
         move_to(frame_, x, y);
         button(true);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         move_to(frame_, x - 60, y + 3);
-        move_to(frame_, x - 60, y + 3 + (item - 1) * 19);
+        move_to(frame_, x - 60, y + 3 + (item - 1) * 19 + separators * 8);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         button(false);
     }
@@ -221,6 +223,48 @@ TEST_F(ChannelListApp, MasksShownPickedRenamedAndTheChannelMenu)
     EXPECT_TRUE(wait_until([&] { return settled(beside) != before_menu; }, 10));
     key(frame_, XK_Escape);
     EXPECT_TRUE(wait_until([&] { return row_lit(2) && !row_lit(3); }, 10));
+}
+
+// Color Mask from the card's menu (its ninth line, below one separator): Cancel
+// leaves no channel; OK makes a new mask channel, current in the list; Undo
+// takes it away again.
+TEST_F(ChannelListApp, ColorMaskMakesANewCurrentMaskChannel)
+{
+    constexpr int kColorMaskLine = 9, kSeparatorsAbove = 1;
+    ASSERT_TRUE(start_with_document(kPaper)) << program_test::read_text(home_.path() + "/program.log");
+    ASSERT_TRUE(show_channels());
+    ASSERT_EQ(dark_in_name(1), 0u);
+    // The dialog comes up over the middle of the frame: the box there
+    // changes and then holds still; the answer puts the box back.
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display_, frame_, &attributes);
+    const Rect middle{attributes.width / 2 - 100, attributes.height / 2 - 40, 200, 80};
+    const auto run_color_mask = [&](KeySym answer) {
+        const std::vector<unsigned long> before = settled(middle);
+        card_menu(kColorMaskLine, kSeparatorsAbove);
+        std::vector<unsigned long> up;
+        if (!wait_until([&] { return (up = settled(middle)) != before && settled(middle) == up; }, 10))
+            return false;
+        key(frame_, answer);
+        return wait_until([&] { return settled(middle) == before; }, 10);
+    };
+    ASSERT_TRUE(run_color_mask(XK_Escape)) << "no Color Mask dialog";
+    EXPECT_TRUE(wait_until([&] { return row_lit(0); }, 10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(dark_in_name(1), 0u) << "a cancelled Color Mask left a channel";
+
+    ASSERT_TRUE(run_color_mask(XK_Return));
+    // The new row is lit, its name in white letters on the highlight.
+    const auto white_in_name = [&](int row) {
+        const Rect r = channel_row(row);
+        return count(Rect{r.left + 60, r.top + 4, 100, r.height - 8},
+                     [](unsigned long v) { return (v & 0xFFFFFF) == 0xFFFFFF; });
+    };
+    EXPECT_TRUE(wait_until([&] { return row_lit(1) && !row_lit(0) && white_in_name(1) > 10; }, 10))
+        << "no new mask channel, current";
+    command_key(frame_, XK_z);
+    EXPECT_TRUE(wait_until([&] { return row_lit(0) && !row_lit(1) && dark_in_name(1) == 0; }, 10))
+        << "Undo left the mask channel";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // tests/app/layer_drops_fixture.h: the Layers menu and its Drop Layers
 // submenu, as a person uses them, over a canvas open in the program.
 #pragma once
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <vector>
@@ -32,7 +33,9 @@ class LayerDropsProgram : public CanvasProgram {
     // Item `item` of the submenu of item `parent` of the menu under bar title
     // `title` (whose separators are `separators`): held down the menu to the
     // parent item, then right into its submenu and down to the item,
-    // released once that item is highlighted.
+    // released once that item is highlighted. With `parent` 0 the parent is
+    // the first item that lights, the pointer going down the menu past the
+    // dimmed ones above it.
     bool submenu_item(size_t title, const std::set<int>& separators, int parent, int item)
     {
         const std::vector<std::pair<int, int>> titles = menu_titles(frame_);
@@ -41,9 +44,21 @@ class LayerDropsProgram : public CanvasProgram {
         const int column = titles[title].first + 2;
         move_to(frame_, (titles[title].first + titles[title].second) / 2, kMenuBarHeight / 2);
         button(true);
-        move_to(frame_, column, kMenuBarHeight + 4);
         int top = 0, line = 0;
-        if (!wait_until([&] { return highlight_in_column(column, &top, &line) && line >= 10; }, 10))
+        const auto lit = [&](double seconds) {
+            return wait_until([&] { return highlight_in_column(column, &top, &line) && line >= 10; },
+                              seconds);
+        };
+        bool found = false;
+        if (parent > 0) {
+            move_to(frame_, column, kMenuBarHeight + 4);
+            found = lit(10);
+        }
+        for (int v = kMenuBarHeight + 4; parent <= 0 && v < 400 && !found; v += 4) {
+            move_to(frame_, column, v);
+            found = lit(0.1);
+        }
+        if (!found)
             return release_outside(titles);
         int y = top;
         for (int i = 1; i < parent; ++i)
@@ -54,27 +69,6 @@ class LayerDropsProgram : public CanvasProgram {
                         10))
             return release_outside(titles);
         return into_submenu(titles, column, y, line, item);
-    }
-
-    // As submenu_item, for a menu whose first items are dimmed: the parent
-    // is the first item that lights as the pointer goes down the menu.
-    bool first_enabled_submenu_item(size_t title, int item)
-    {
-        const std::vector<std::pair<int, int>> titles = menu_titles(frame_);
-        if (title >= titles.size())
-            return false;
-        const int column = titles[title].first + 2;
-        move_to(frame_, (titles[title].first + titles[title].second) / 2, kMenuBarHeight / 2);
-        button(true);
-        int top = 0, line = 0;
-        for (int v = kMenuBarHeight + 4; v < 600 && line == 0; v += 4) {
-            move_to(frame_, column, v);
-            if (!wait_until([&] { return highlight_in_column(column, &top, &line) && line >= 10; }, 0.1))
-                line = 0;
-        }
-        if (line == 0)
-            return release_outside(titles);
-        return into_submenu(titles, column, top, line, item);
     }
 
     // With the button held on the parent item at `y` (items `line` high) in

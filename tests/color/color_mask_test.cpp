@@ -11,11 +11,13 @@
 #include "layers/channel_list.h"
 #include "layers/mask_records.h"
 #include "platform/okt_events.h"
+#include "platform/okt_fixmath.h"
 #include "platform/okt_headless.h"
 #include "platform/okt_input.h"
 #include "raster/pixel_colour.h"
 #include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_record.h"
+#include "tests/layers/floater_moves_fixture.h"
 #include "tests/layers/selection_fixture.h"
 #include "tests/script/recorder_fixture.h"
 #include "toolkit/user_abort.h"
@@ -146,6 +148,20 @@ TEST_F(ColorWeightTablesTest, RedAtTheStartValuesHasNoCore)
     EXPECT_EQ(t.saturation[size_t(red.saturation)], 65536);
     EXPECT_EQ(t.lightness[size_t(red.lightness)], 65536);
     s = saved;
+}
+
+// Membership rounds as the framework's OktFixMul does, twice.
+TEST_F(ColorWeightTablesTest, MembershipIsTheProductOfTheThreeWeightsRoundedTwice)
+{
+    build_color_weights(0x00C08040, 818, 818, 4095, 2047, 4095, 4095);
+    const ColorWeightTables& t = *color_weight_tables();
+    for (int16_t h = 0; h < 4096; h += 37)
+        for (int16_t s = 0; s < 4096; s += 411)
+            for (int16_t l = 0; l < 4096; l += 257) {
+                const int32_t want =
+                    OktFixMul(OktFixMul(t.hue[size_t(h)], t.saturation[size_t(s)]), t.lightness[size_t(l)]);
+                ASSERT_EQ(color_weight_membership(t, HLS12{h, s, l}), want) << h << " " << s << " " << l;
+            }
 }
 
 TEST(ColorWeightStorage, BuildWithoutTablesDoesNothingAndAllocKeepsTheSet)
@@ -353,6 +369,80 @@ TEST_F(ColorMaskDocument, WithoutAFrontDocumentNothingHappens)
     g_front_document = document_;
     EXPECT_TRUE(list_is_empty(&document_->undo_list));
     EXPECT_EQ(top_row(0), std::vector<uint8_t>(kWidth, 255));
+}
+
+// ---- on a layer ------------------------------------------------------------------------------
+
+class ColorMaskLayer : public FloaterMovesTest {
+  protected:
+    void SetUp() override
+    {
+        FloaterMovesTest::SetUp();
+        ASSERT_TRUE(alloc_color_weights());
+        build_color_weights(0x00FF0000, 100, 0, 8190, 0, 8190, 0); // red hues
+        // A red layer over rows 10..29, columns 40..89 of the picture: its
+        // column 0 blue, column 1 red but mostly transparent.
+        layer_ = image("L", OktRect{10, 40, 30, 90}, 0x00FF0000u);
+        for (int16_t y = 10; y < 30; ++y) {
+            put_pixel(layer_, 40, y, 0x000000FFu);
+            put_pixel(layer_, 41, y, 0xC8FF0000u);
+        }
+    }
+    void TearDown() override
+    {
+        free_color_weights();
+        FloaterMovesTest::TearDown();
+    }
+    uint8_t canvas_top(int16_t x, int16_t y) { return uint8_t(canvas_at(x, y) >> 24); }
+    FloaterRecord* layer_ = nullptr;
+};
+
+// The mask bytes land in the canvas under the layer (its origin added);
+// transparent pixels keep at least their transparency; the rest of the
+// canvas keeps its bytes.
+TEST_F(ColorMaskLayer, ASelectionOnALayerGoesIntoTheCanvasUnderIt)
+{
+    ASSERT_TRUE(color_mask_apply(layer_, OktRect{0, 0, 20, 50}, 1, 0));
+    for (int16_t y : {int16_t(10), int16_t(29)}) {
+        EXPECT_EQ(canvas_top(40, y), 255) << "blue is far";
+        EXPECT_EQ(canvas_top(41, y), 200) << "transparency kept";
+        EXPECT_EQ(canvas_top(42, y), 0);
+        EXPECT_EQ(canvas_top(89, y), 0);
+        EXPECT_EQ(canvas_top(39, y), 255) << "left of the layer";
+        EXPECT_EQ(canvas_top(90, y), 255) << "right of the layer";
+    }
+    EXPECT_EQ(canvas_top(50, 9), 255);
+    EXPECT_EQ(canvas_top(50, 30), 255);
+    EXPECT_EQ(canvas_at(42, 10) & 0x00FFFFFFu, kCanvasFill & 0x00FFFFFFu) << "colours untouched";
+}
+
+// With a document mask current and no selection asked for, the bytes go
+// into the mask at the layer's place in the picture.
+TEST_F(ColorMaskLayer, AMaskRunOnALayerWritesTheMaskAtThePicturePlace)
+{
+    MaskRecord* mask = add_user_mask(document_, document_, nullptr);
+    ASSERT_NE(mask, nullptr);
+    ChannelNode* node =
+        add_channel_node(document_, document_, kChannelKindDocumentMask, mask->mask_name, mask);
+    ASSERT_NE(node, nullptr);
+    select_channel(document_, node);
+    fill_mask_rect_full(mask, OktRect{0, 0, kHeight, kWidth});
+    const std::vector<uint32_t> canvas = canvas_rows();
+    ASSERT_TRUE(color_mask_apply(layer_, OktRect{0, 0, 20, 50}, 0, 0));
+    uint8_t row[100] = {};
+    mask_read_row(mask, 15, 0, 100, row);
+    EXPECT_EQ(row[39], 255) << "left of the layer: as the mask was";
+    EXPECT_EQ(row[40], 255);
+    EXPECT_EQ(row[41], 200);
+    EXPECT_EQ(row[42], 0);
+    EXPECT_EQ(row[89], 0);
+    EXPECT_EQ(row[90], 255);
+    mask_read_row(mask, 9, 0, 100, row);
+    EXPECT_EQ(row[50], 255) << "above the layer";
+    EXPECT_EQ(canvas_rows(), canvas) << "the selection is left alone";
+    select_channel(document_, get_channel_by_row(document_, 0));
+    remove_channel_node(document_, node);
+    remove_user_mask(document_, mask);
 }
 
 // ---- the script command ---------------------------------------------------------------------
