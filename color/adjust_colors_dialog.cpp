@@ -254,27 +254,13 @@ void adjust_apply(bool selected, const ColorFrame& scope)
 
 // ---- the dialog ------------------------------------------------------------------------
 
-// The pane with the source as it is.
-void adjust_preview_unchanged()
-{
-    uint32_t* row = effect_preview_load_source();
-    if (row == nullptr)
-        return;
-    const OktRect visible = effect_preview_visible_rect();
-    const int32_t width = visible.right - visible.left;
-    int32_t rows = 0;
-    for (; rows < visible.bottom - visible.top; ++rows)
-        row += effect_preview_finish_row(row, width);
-    effect_preview_compose(row, rows);
-}
-
 void adjust_preview_redraw()
 {
     AdjustDialogState& d = g_adjust_dialog;
     if (d.dialog == nullptr)
         return;
     if (!adjust_run_engine(d.selected, d.scope, 1))
-        adjust_preview_unchanged();
+        effect_preview_show_source();
     effect_preview_draw();
 }
 
@@ -326,20 +312,6 @@ void adjust_slider_changed(DialogSlider* slider)
         break;
     }
     adjust_preview_redraw();
-}
-
-void adjust_track_slider(OktDialogRecord* dialog, int index)
-{
-    DialogSlider* slider = g_adjust_dialog.sliders[index];
-    if (slider == nullptr)
-        return;
-    OktEventRecord event;
-    event.what = kOktMouseDown;
-    OktSetPort(OktGetDialogPort(dialog));
-    OktGetMouse(&event.where);
-    OktLocalToGlobal(&event.where);
-    if (slider_hit(OktGlobalToLocalIn(dialog, event.where), slider))
-        slider_track_click(slider, &event);
 }
 
 // Reset: no hue shift, saturation or value change (and, for selected
@@ -543,7 +515,8 @@ bool adjust_run_dialog(bool selected, const ColorFrame& scope)
             if (popup_item_click(&popup))
                 adjust_preview_redraw();
         } else if (const int i = adjust_slider_index(item); i >= 0) {
-            adjust_track_slider(dialog, i);
+            if (d.sliders[i] != nullptr)
+                slider_track_item_press(d.sliders[i]);
         }
     }
 }
