@@ -24,6 +24,7 @@ constexpr int16_t kTokens[] = {
     67,           // brightness_contrast
     306,          // spot_color
     109,          // color_mask, color_select
+    110, 111,     // adjust_colors, adjust_selected_colors
 };
 // Tokens whose text form moves by one unit each time it is read again (a
 // value stored as x x 65536 + 0.5 truncated toward zero: a printed negative
@@ -80,6 +81,7 @@ const FuzzTokenForms kForms{
                                                   "brightness_contrast",                               //
                                                   "spot_color",                                        //
                                                   "color_mask", "color_select",                        //
+                                                  "adjust_colors", "adjust_selected_colors",           //
                                               });
         });
     },

@@ -7,16 +7,13 @@
 #include <cstring>
 
 #include "brush/brush_state.h"
-#include "layers/channel_list.h"
-#include "layers/mask_records.h"
-#include "materials/paper_grain.h"
-#include "mosaic/clone_rows.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
 #include "raster/layer_rows.h"
 #include "raster/picture.h"
 #include "raster/pixel_colour.h"
+#include "raster/strength_source.h"
 #include "raster/tile_rows.h"
 #include "raster/undo/undo_engine.h"
 #include "shell/alerts.h"
@@ -27,54 +24,10 @@
 namespace {
 
 constexpr uint32_t kOverlayTopByte = 0xFF000000u;
-constexpr int32_t kOverlayLayerMaskWindow = 960; // columns of one LayerMaskRecord::GetRow window
-
-// (G x 59 + R x 30 + B x 11) / 100.
-uint8_t overlay_luminance(uint32_t pixel)
-{
-    const uint32_t r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
-    return uint8_t((g * 59 + r * 30 + b * 11) / 100);
-}
-
-void overlay_luminance_row(const uint32_t* pixels, int32_t count, uint8_t* out)
-{
-    for (int32_t x = 0; x < count; ++x)
-        out[x] = overlay_luminance(pixels[x]);
-}
-
-// The channel a "using" of 6 or more names, or null.
-ChannelNode* overlay_channel(int16_t using_source)
-{
-    if (using_source < kOverlayFirstChannel)
-        return nullptr;
-    return get_channel_by_index(int16_t(using_source - kOverlayNothing), false).node;
-}
-
-// Whether the source exists and can give a strength: 5 names nothing, a
-// channel must exist and be the canvas selection or a mask.
-bool overlay_source_usable(int16_t using_source)
-{
-    if (using_source >= kOverlayUniform && using_source <= kOverlayCloneLuminance)
-        return true;
-    if (using_source < kOverlayFirstChannel)
-        return false;
-    const ChannelNode* channel = overlay_channel(using_source);
-    return channel != nullptr && channel->kind >= kChannelKindUnused &&
-           channel->kind <= kChannelKindLayerMask &&
-           (channel->kind == kChannelKindUnused || channel->mask != nullptr);
-}
-
-// A layer mask's values over document row `y` from column `x`: the mask
-// where it covers them, its fill elsewhere.
-void overlay_layer_mask_row(LayerMaskRecord* mask, int32_t y, int32_t x, int32_t count, uint8_t* out)
-{
-    for (int32_t done = 0; done < count;) {
-        const int32_t n = std::min(count - done, kOverlayLayerMaskWindow);
-        std::memcpy(out + done, mask->GetRow(y, x + done), size_t(n));
-        done += n;
-    }
-}
-
+static_assert(kOverlayUniform == kStrengthUniform && kOverlayPaperGrain == kStrengthPaperGrain &&
+              kOverlayImageLuminance == kStrengthImageLuminance &&
+              kOverlayCloneLuminance == kStrengthCloneLuminance && kOverlayNothing == kStrengthNothing &&
+              kOverlayFirstChannel == kStrengthFirstChannel);
 // The three buffers of a run, freed on every way out.
 class OverlayRows {
   public:
@@ -103,64 +56,13 @@ class OverlayRows {
     uint8_t* coverage_;
 };
 
-// What one run reads its strengths from.
-struct OverlaySource {
-    int16_t using_source;
-    ChannelNode* channel;
-    FloaterRecord* layer;
-};
-
-// The coverage of `count` pixels at layer row `y`, column `x` (whose pixels
-// are `pixels`); false when nothing is needed (uniform).
-bool overlay_fill_coverage(const OverlaySource& source, int32_t y, int32_t x, int32_t count,
-                           const uint32_t* pixels, uint8_t* coverage, uint32_t* scratch)
-{
-    const int32_t doc_y = y + source.layer->v, doc_x = x + source.layer->h;
-    switch (source.using_source) {
-    case kOverlayUniform:
-        return false;
-    case kOverlayPaperGrain:
-        get_paper_grain_row(int16_t(doc_y), int16_t(doc_x), int16_t(count), coverage);
-        return true;
-    case kOverlayImageLuminance:
-        overlay_luminance_row(pixels, count, coverage);
-        return true;
-    case kOverlayCloneLuminance:
-        read_clone_source_row_clear(int16_t(doc_y), int16_t(doc_x), int16_t(count), scratch);
-        overlay_luminance_row(scratch, count, coverage);
-        return true;
-    default:
-        break;
-    }
-    ChannelNode* channel = source.channel;
-    switch (channel->kind) {
-    case kChannelKindUnused:
-        for (int32_t i = 0; i < count; ++i)
-            coverage[i] = uint8_t(pixels[i] >> 24);
-        return true;
-    case kChannelKindDocumentMask:
-        mask_read_row(static_cast<MaskRecord*>(channel->mask), int16_t(doc_y), int16_t(doc_x), int16_t(count),
-                      coverage);
-        return true;
-    case kChannelKindFloaterMask:
-        mask_read_row(static_cast<MaskRecord*>(channel->mask), int16_t(y), int16_t(x), int16_t(count),
-                      coverage);
-        return true;
-    case kChannelKindLayerMask:
-        overlay_layer_mask_row(static_cast<LayerMaskRecord*>(channel->mask), doc_y, doc_x, count, coverage);
-        return true;
-    default:
-        return true;
-    }
-}
-
 void overlay_watch_cursor()
 {
     if (const OktCursor* watch = OktGetCursor(kOktWatchCursor))
         OktSetCursor(watch);
 }
 
-bool overlay_render_layer(FloaterRecord* layer, const OktRect& rect, const OverlaySource& source,
+bool overlay_render_layer(FloaterRecord* layer, const OktRect& rect, const StrengthSource& source,
                           uint8_t blend_through_selection, uint16_t strength, bool negative)
 {
     const int32_t width = rect.right - rect.left;
@@ -180,7 +82,7 @@ bool overlay_render_layer(FloaterRecord* layer, const OktRect& rect, const Overl
         uint32_t* row = rows.row();
         (void)tile_grid_get_row(&layer->color_plane, int16_t(y), rect.left, int16_t(width), row);
         const bool covered =
-            overlay_fill_coverage(source, y, rect.left, width, row, rows.coverage(), rows.kept());
+            strength_source_fill(source, y, rect.left, width, row, rows.coverage(), rows.kept());
         if (blend_through_selection)
             std::memcpy(rows.kept(), row, size_t(width) * 4);
         color_overlay_mix_row(row, covered ? rows.coverage() : nullptr, width, primary_color, strength,
@@ -203,36 +105,16 @@ bool overlay_render_layer(FloaterRecord* layer, const OktRect& rect, const Overl
 }
 
 // The preview: the same mix over the pane's copy of the source.
-bool overlay_render_preview(OverlaySource source, uint16_t strength, bool negative)
+struct OverlayMix {
+    uint16_t strength;
+    bool negative;
+};
+
+void overlay_preview_row(void* context, uint32_t* row, const uint8_t* strengths, int32_t count)
 {
-    uint32_t* pixels = effect_preview_load_source();
-    if (pixels == nullptr)
-        return false;
-    FloaterRecord* layer = nullptr;
-    OktRect visible{};
-    effect_preview_visible_rect(&layer, &visible);
-    if (layer != nullptr)
-        source.layer = layer;
-    if (source.layer == nullptr)
-        return false;
-    const int32_t width = visible.right - visible.left;
-    OverlayRows rows(std::max<int32_t>(width, 1));
-    if (!rows.ok()) {
-        alert_message(kColorOverlayNoMemory);
-        return false;
-    }
-    const ColorOverlaySettings& settings = color_overlay_settings();
-    uint32_t* row = pixels;
-    int32_t filled = 0;
-    for (int32_t y = visible.top; y < visible.bottom; ++y, ++filled) {
-        const bool covered =
-            overlay_fill_coverage(source, y, visible.left, width, row, rows.coverage(), rows.kept());
-        color_overlay_mix_row(row, covered ? rows.coverage() : nullptr, width, primary_color, strength,
-                              settings.model, negative);
-        row += effect_preview_finish_row(row, width);
-    }
-    effect_preview_compose(row, filled);
-    return true;
+    const OverlayMix& mix = *static_cast<const OverlayMix*>(context);
+    color_overlay_mix_row(row, strengths, count, primary_color, mix.strength, color_overlay_settings().model,
+                          mix.negative);
 }
 
 } // namespace
@@ -277,13 +159,15 @@ bool color_overlay_render(FloaterRecord* layer, const OktRect& rect, int16_t usi
     const ColorOverlaySettings& settings = color_overlay_settings();
     // A source that names nothing, or an opacity that is no number, ends the
     // run before any row changes.
-    if (!std::isfinite(settings.opacity) || !overlay_source_usable(using_source))
+    if (!std::isfinite(settings.opacity) || !strength_source_usable(using_source))
         return false;
     bool negative = false;
     const uint16_t strength = color_overlay_strength(settings.opacity, &negative);
-    const OverlaySource source{using_source, overlay_channel(using_source), layer};
-    if (preview)
-        return overlay_render_preview(source, strength, negative);
+    const StrengthSource source{using_source, strength_source_channel(using_source), layer};
+    if (preview) {
+        OverlayMix mix{strength, negative};
+        return strength_preview_rows(source, &overlay_preview_row, &mix);
+    }
     if (layer == nullptr || rect.right <= rect.left || rect.bottom <= rect.top)
         return false;
     return overlay_render_layer(layer, rect, source, blend_through_selection, strength, negative);

@@ -113,6 +113,95 @@ void rgb_to_hls12(uint32_t pixel, HLS12* out)
     out->lightness = int16_t((sum * 4095 + 255) / 510);
 }
 
+namespace {
+
+// ceil(2^40 / d) for every divisor the 12-bit conversion meets: the
+// saturation's 1..255 and the hue's 6 x range, 6..1530. For a numerator n
+// with n x d < 2^40 (here n < 2^20), (n x m[d]) >> 40 is floor(n / d)
+// exactly.
+constexpr int kHls12ReciprocalShift = 40;
+constexpr int kHls12LargestDivisor = 6 * 255;
+
+struct Hls12Reciprocals {
+    uint64_t m[kHls12LargestDivisor + 1] = {};
+    constexpr Hls12Reciprocals()
+    {
+        for (int d = 1; d <= kHls12LargestDivisor; ++d)
+            m[d] = ((uint64_t(1) << kHls12ReciprocalShift) + uint64_t(d) - 1) / uint64_t(d);
+    }
+};
+constexpr Hls12Reciprocals kHls12Reciprocals;
+
+inline int32_t hls12_divide(int32_t n, int32_t d)
+{
+    return int32_t((uint64_t(n) * kHls12Reciprocals.m[d]) >> kHls12ReciprocalShift);
+}
+
+// n / d truncated toward zero, as the C division the single conversion uses.
+inline int32_t hls12_divide_signed(int32_t n, int32_t d)
+{
+    // The sign is taken off and put back arithmetically: it is as likely one
+    // way as the other, so a branch would guess wrong half the time.
+    const int32_t sign = n >> 31;
+    const int32_t q = hls12_divide((n ^ sign) - sign, d);
+    return (q ^ sign) - sign;
+}
+
+} // namespace
+
+void rgb_to_hls12_row(const uint32_t* pixels, int32_t count, HLS12* out)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t p = pixels[i];
+        const int32_t red = int32_t((p >> 16) & 0xFF), green = int32_t((p >> 8) & 0xFF),
+                      blue = int32_t(p & 0xFF);
+        const int32_t largest = std::max(red, std::max(green, blue));
+        const int32_t smallest = std::min(red, std::min(green, blue));
+        const int32_t sum = largest + smallest;
+        const int32_t range = largest - smallest;
+        // The third and its difference as hue_third picks them (red first,
+        // then green), by selection rather than by branch.
+        const bool red_top = red == largest, green_top = green == largest;
+        const int32_t difference = red_top ? green - blue : (green_top ? blue - red : red - green);
+        const int32_t start = red_top ? 1365 : (green_top ? -1365 : 0);
+        const int32_t divisor = range != 0 ? range : 1;
+        const int32_t saturation =
+            std::min(hls12_divide(range << 12, std::max(sum <= 255 ? sum : 510 - sum, 1)), 4095);
+        const int32_t hue = (hls12_divide_signed(difference * 4096, 6 * divisor) + start) & 0xFFF;
+        out[i].hue = int16_t(range != 0 ? hue : 0);
+        out[i].saturation = int16_t(range != 0 ? saturation : 0);
+        out[i].lightness = int16_t((sum * 4095 + 255) / 510);
+    }
+}
+
+void hls12_to_rgb_row(const HLS12* hls, int32_t count, uint32_t* out)
+{
+    // Per sector of the hue circle: the ramp's steps as sign x hue + offset,
+    // and which of low (0), high (1) or the ramp (2) each channel takes, as
+    // in hls12_to_rgb's six cases.
+    static constexpr int32_t kSign[6] = {1, -1, 1, -1, 1, -1};
+    static constexpr int32_t kOffset[6] = {0, 1365, -1365, 2731, -2731, 4095};
+    static constexpr uint8_t kRed[6] = {2, 1, 1, 2, 0, 0};
+    static constexpr uint8_t kGreen[6] = {0, 0, 2, 1, 1, 2};
+    static constexpr uint8_t kBlue[6] = {1, 2, 0, 0, 2, 1};
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t hue = std::clamp<int32_t>(hls[i].hue, 0, 4095);
+        const int32_t saturation = std::clamp<int32_t>(hls[i].saturation, 0, 4095);
+        const int32_t lightness = std::clamp<int32_t>(hls[i].lightness, 0, 4095);
+        const int32_t upper = lightness <= 2048 ? ((saturation + 4096) * lightness) >> 12
+                                                : saturation + lightness - ((saturation * lightness) >> 12);
+        const int32_t lower = 2 * lightness - upper;
+        const int32_t span6 = 6 * (upper - lower);
+        const int32_t sector = int32_t(hue >= 683) + int32_t(hue >= 1365) + int32_t(hue >= 2048) +
+                               int32_t(hue >= 2731) + int32_t(hue >= 3413);
+        const int32_t steps = kSign[sector] * hue + kOffset[sector];
+        const int32_t low = std::min(lower, 4095);
+        const int32_t values[3] = {low, std::min(upper, 4095), std::min(low + ((steps * span6) >> 12), 4095)};
+        out[i] = uint32_t(values[kRed[sector]] >> 4) << 16 | uint32_t(values[kGreen[sector]] >> 4) << 8 |
+                 uint32_t(values[kBlue[sector]] >> 4);
+    }
+}
+
 uint32_t hls12_to_rgb(const HLS12& hls)
 {
     // The fields are documented 0..4095; others would carry into the next

@@ -52,6 +52,13 @@ struct HLS12 {
 void rgb_to_hls12(uint32_t pixel, HLS12* out);
 // Packed colour with a zero top byte.
 uint32_t hls12_to_rgb(const HLS12& hls);
+// rgb_to_hls12 of `count` pixels into `out`, the same values; the
+// divisions go through reciprocal tables, so a row is quicker than a loop
+// of single conversions.
+void rgb_to_hls12_row(const uint32_t* pixels, int32_t count, HLS12* out);
+// hls12_to_rgb of `count` colours into `out`, the same values, without a
+// branch per colour.
+void hls12_to_rgb_row(const HLS12* hls, int32_t count, uint32_t* out);
 
 // ---- Hue, saturation and value (the compositing methods' own form)
 

@@ -9,6 +9,7 @@
 #include "brush/method_categories.h"
 #include "brush/stroke_tokens.h"
 #include "brush/variant_selection.h"
+#include "color/adjust_colors.h"
 #include "color/brightness_contrast.h"
 #include "color/color_mask.h"
 #include "color/color_tables.h"
@@ -100,6 +101,8 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_stroke_playback_at,
     negative_command,
     color_mask_command,
+    adjust_colors_command,
+    adjust_selected_colors_command,
     script_cmd_new,
     script_cmd_new_3,
     script_cmd_save,

@@ -14,6 +14,7 @@
 #include "brush/method_categories.h"
 #include "brush/saved_strokes.h"
 #include "brush/variant_files.h"
+#include "color/adjust_colors.h"
 #include "color/brightness_contrast.h"
 #include "color/color_commands.h"
 #include "color/color_mask.h"
@@ -223,6 +224,7 @@ bool app_init_open_files()
     bind_color_mask_commands();
     bind_ruler_commands();
     bind_color_set_file_commands();
+    bind_adjust_colors_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
     set_command_not_available_hook(alert_command_not_available);
     // 4 to 6.

@@ -15,7 +15,7 @@
 namespace program_test {
 namespace {
 
-constexpr int kWidth = 300, kHeight = 200;
+constexpr int kPictureWidth = 300, kPictureHeight = 200;
 constexpr uint32_t kOrange = 0xC08040, kGreen = 0x30B040;
 // The block, in picture pixels: off the picture's middle lines, where the
 // window's content is found by its paper.
@@ -53,7 +53,7 @@ class ColorSelectApp : public LayerDropsProgram {
     {
         const std::string pictures = home_.path() + "/pictures";
         fs::create_directory(pictures);
-        write_bytes_at(pictures + "/blocks.rif", raw_native_document(kHeight, kWidth, picture));
+        write_bytes_at(pictures + "/blocks.rif", raw_native_document(kPictureHeight, kPictureWidth, picture));
         log_ = home_.path() + "/program.log";
         paper_ = kOrange;
         pid_ = start({"blocks.rif"}, pictures, log_);
@@ -76,7 +76,7 @@ class ColorSelectApp : public LayerDropsProgram {
                     r.bottom = std::max(r.bottom, y + 1);
                 }
         canvas_ = r;
-        return r.width() == kWidth && r.height() == kHeight;
+        return r.width() == kPictureWidth && r.height() == kPictureHeight;
     }
     // Select > Color Select, waiting for its dialog to be drawn whole.
     bool open_color_select()
@@ -114,8 +114,8 @@ class ColorSelectApp : public LayerDropsProgram {
     Differences differences(const Shot& s) const
     {
         Differences d;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
+        for (int y = 0; y < kPictureHeight; ++y)
+            for (int x = 0; x < kPictureWidth; ++x) {
                 if (s.at(canvas_.left + x, canvas_.top + y) == picture(x, y))
                     continue;
                 if (distance_from_edge(x, y) <= 1)

@@ -68,6 +68,14 @@ class LayerDropsProgram : public CanvasProgram {
         if (!wait_until([&] { return highlight_in_column(column, &parent_top, &height) && parent_top == y; },
                         10))
             return release_outside(titles);
+        return into_submenu(titles, column, y, line, item);
+    }
+
+    // With the button held on the parent item at `y` (items `line` high) in
+    // the menu whose items start at `column`: right into its submenu, down
+    // to `item`, released once that item is highlighted.
+    bool into_submenu(const std::vector<std::pair<int, int>>& titles, int column, int y, int line, int item)
+    {
         // The menu's right frame: the first black pixel right of the column
         // just above the parent item, where the menu is white (the parent's
         // own highlight and letters would hide it). The submenu opens beside
