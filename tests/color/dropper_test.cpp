@@ -9,6 +9,7 @@
 #include "color/current_colors.h"
 #include "layers/channel_list.h"
 #include "layers/mask_records.h"
+#include "platform/okt_backend.h"
 #include "platform/okt_events.h"
 #include "platform/okt_headless.h"
 #include "platform/okt_input.h"
