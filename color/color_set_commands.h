@@ -33,11 +33,8 @@ constexpr int16_t kPosterizeProgressString = 272;
 
 // ---- Sorting
 
-constexpr int16_t kColorSetSortSaved = 0;
-constexpr int16_t kColorSetSortHls = 1;
-constexpr int16_t kColorSetSortLhs = 2;
-constexpr int16_t kColorSetSortShl = 3;
-// Whether entry `b` sorts before entry `a` under sort type `type`.
+// The sort types are color/color_set_file.h's kColorSetSort*. Whether entry `b` sorts before entry `a` under
+// sort type `type`.
 bool color_set_sorts_before(int16_t type, const ColorSetEntry& a, const ColorSetEntry& b);
 // Sorts the open set's entries in place; false (alert 287, state 111 set
 // back) while the set is locked.

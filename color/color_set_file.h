@@ -18,11 +18,12 @@
 // One swatch, 28 bytes in this field order (the block's layout; memory order
 // of the machine, never written to a file as bytes).
 struct ColorSetEntry {
-    int32_t saved_index = 0;      // position in the file it was read from (16-bit range); 0 when added here
-    uint32_t rgb = 0;             // 0x00RRGGBB
-    uint32_t replacement_rgb = 0; // the line's "AR", "AG", "AB" colour; rgb when none; 0xFFFFFFFF when added here
-    uint32_t name_offset = 0;     // from the start of the block to the name's first byte
-    int32_t hue_variability = 0;  // 16.16 fraction, 0x10000 = 1.0
+    int32_t saved_index = 0; // position in the file it was read from (16-bit range); 0 when added here
+    uint32_t rgb = 0;        // 0x00RRGGBB
+    uint32_t replacement_rgb =
+        0;                    // the line's "AR", "AG", "AB" colour; rgb when none; 0xFFFFFFFF when added here
+    uint32_t name_offset = 0; // from the start of the block to the name's first byte
+    int32_t hue_variability = 0; // 16.16 fraction, 0x10000 = 1.0
     int32_t saturation_variability = 0;
     int32_t value_variability = 0; // jitter of the lightness
 };

@@ -73,12 +73,6 @@ bool find_color_set_entry_by_name(const uint8_t* name, int32_t* entry);
 // shortest such name (the first on ties): Find Swatch by name.
 bool find_color_set_entry_containing(const uint8_t* text, int32_t* entry);
 
-// The colour and name of entry `index`; false when the set does not hold
-// the entry, or, for the name, when its offset and terminating 0 do not
-// both lie inside the block.
-bool color_set_entry_color(int32_t index, uint32_t* color);
-bool color_set_entry_name(int32_t index, CountedString& name);
-
 // What the brush engine's colour-set variability and the palettes' colour
 // swatches read: the entries of the open set.
 struct ColorSetEntries {
@@ -143,6 +137,11 @@ int32_t color_set_window_columns();
 bool build_color_set_window();
 // Rebuilds the window's list (keeping the window) and redraws it.
 void rebuild_color_set_list();
+// Enables the geometry controls (states 105, 106, 107, 110, 111, 112 and
+// 113) only while the set is unlocked.
+void update_color_set_lock_enabling();
+// Puts the palette control's first visible row back to 0.
+void reset_color_set_scroll();
 bool color_set_window_visible();
 void show_color_set_window(bool shown);
 // The window object's callbacks: the close box hides it and unchecks
