@@ -33,7 +33,7 @@ constexpr int16_t kPosterizeProgressString = 272;
 
 // ---- Sorting
 
-// The sort types are color/color_set_file.h's kColorSetSort*. Whether entry `b` sorts before entry `a` under
+// The sort types are color/color_set_file.h's kColorSetSort*. Whether entry `a` sorts before entry `b` under
 // sort type `type`.
 bool color_set_sorts_before(int16_t type, const ColorSetEntry& a, const ColorSetEntry& b);
 // Sorts the open set's entries in place; false (alert 287, state 111 set
@@ -73,11 +73,18 @@ bool add_current_color_to_color_set();
 // `index`, marks the set changed and records token 133; an index past the
 // count does nothing.
 bool color_set_square_store(int32_t index);
+// Records token 133 for swatch `index`.
+void record_color_set_square_store(int16_t index);
+// Adds `rgb` as the Add Current Color command does; `record` records token 119.
+bool add_color_to_color_set(uint32_t rgb, bool record);
 // Removes the selected swatch after caution alert 183.
 bool delete_color_from_color_set();
 // Renames swatch `index` to the counted string `name` (appended to the
 // block); false with alert 11 when the block cannot grow.
 bool rename_color_set_entry(int32_t index, const uint8_t* name);
+// The rename dialog (115) for swatch `index`: OK renames, Cancel keeps.
+// Locked: alert 287.
+bool rename_color_set_entry_dialog(int32_t index);
 // The rows and columns of a set made from a picture with `n` colours:
 // n < 33 gives 1 x max(n, 1), else ceiling(n / 32) x 32.
 void color_set_picture_grid(int32_t n, int16_t* rows, int16_t* cols);
@@ -108,7 +115,6 @@ bool posterize_using_color_set();
 
 // ---- Binding
 
-// Binds the colour set commands under their routine names and registers the
-// script tokens 118, 119, 122, 126 and 133.
+// Binds the colour set commands under their routine names (the script
+// tokens are registered with the other handlers at start-up).
 void bind_color_set_commands();
-void register_color_set_tokens();

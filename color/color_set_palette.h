@@ -82,6 +82,10 @@ struct ColorSetEntries {
 // The open set; false when there is none or it has no entries.
 bool current_color_set(ColorSetEntries* set);
 
+// A variant's colour-variability amount (a fraction) as a 16.16 value,
+// rounded; 0 for NaN.
+int32_t variability_to_fixed(float amount);
+
 // ---- Editing the set
 
 // Appends a swatch: its name (a counted string, may be null for none), its
@@ -148,10 +152,21 @@ void show_color_set_window(bool shown);
 // command index 65; a click selects, applies or stores a swatch.
 void color_set_window_close(WindowObject* object);
 void color_set_window_item_hit(WindowObject* object, int16_t item, OktEventRecord* event);
+// Selects the cell of swatch `index` in the window's list and scrolls it
+// into view; nothing without the window.
+void select_color_set_window_cell(int32_t index);
+// Redraws the window's list.
+void redraw_color_set_window();
 // The window's cell at a point local to the list, -1 for none.
 int32_t color_set_window_swatch_at(OktPoint point);
 // A cell of the window list drawn into the current port at `cell`.
 void draw_color_set_cell(int32_t index, const OktRect& cell, bool selected);
+// What the command enable rules read: 1 visible, 0 hidden, 2 when the
+// window does not exist; the lock; the grid and names flags.
+int16_t color_set_palette_visible_rule();
+bool color_set_locked();
+bool color_set_grid_shown();
+bool color_set_names_shown();
 // The number of entries of the open set (0 without one).
 int16_t color_set_count();
 // The states the window and palettes show, sent after a change.

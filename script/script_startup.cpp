@@ -9,6 +9,7 @@
 #include "brush/method_categories.h"
 #include "brush/stroke_tokens.h"
 #include "brush/variant_selection.h"
+#include "color/color_set_commands_tokens.h"
 #include "color/color_tokens.h"
 #include "fileio/document_script_commands.h"
 #include "layers/channel_list.h"
@@ -61,6 +62,11 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_variant,
     script_color_overlay,
     script_color,
+    script_posterize_using_color_set,
+    script_open_color_set,
+    script_new_color_set,
+    script_add_color,
+    script_color_set_square_store,
     script_cmd_delete,
     script_cmd_flip_vertical,
     script_cmd_flip_horizontal,

@@ -14,6 +14,7 @@
 #include "brush/method_categories.h"
 #include "brush/saved_strokes.h"
 #include "brush/variant_files.h"
+#include "color/color_set_commands.h"
 #include "color/color_commands.h"
 #include "color/current_colors.h"
 #include "fileio/doc_huffman.h"
@@ -210,6 +211,7 @@ bool app_init_open_files()
     bind_info_box_commands();
     bind_resize_image_commands();
     bind_color_overlay_commands();
+    bind_color_set_commands();
     bind_ruler_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
     set_command_not_available_hook(alert_command_not_available);

@@ -3,6 +3,7 @@
 // while the state holds and the text shown otherwise.
 #include "shell/menu_texts.h"
 
+#include "color/color_set_palette.h"
 #include "shell/grid.h"
 #include "shell/palette_visibility.h"
 
