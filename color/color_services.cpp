@@ -31,4 +31,3 @@ int16_t fill_source()
 {
     return 0;
 }
-

@@ -23,16 +23,6 @@
 
 namespace {
 
-constexpr int16_t kStateCols = 105;
-constexpr int16_t kStateGrid = 106;
-constexpr int16_t kStateText = 107;
-constexpr int16_t kStateLock = 108;
-constexpr int16_t kStateName = 109;
-constexpr int16_t kStateRows = 110;
-constexpr int16_t kStateSort = 111;
-constexpr int16_t kStateHeight = 112;
-constexpr int16_t kStateWidth = 113;
-
 constexpr int32_t kMaxSquare = kColorSetMaxSquare;
 constexpr int32_t kMaxRowsCols = kColorSetMaxRowsCols;
 
@@ -73,7 +63,8 @@ struct SortKeys {
 SortKeys keys_of(int16_t type, const ColorSetEntry& e)
 {
     const uint32_t c = e.rgb;
-    const int32_t luma = 30 * int32_t((c >> 16) & 0xFF) + 59 * int32_t((c >> 8) & 0xFF) + 11 * int32_t(c & 0xFF);
+    const int32_t luma =
+        30 * int32_t((c >> 16) & 0xFF) + 59 * int32_t((c >> 8) & 0xFF) + 11 * int32_t(c & 0xFF);
     const uint32_t hls = rgb_to_hls(c & 0x00FFFFFF);
     const int32_t hue = int32_t((hls >> 24) & 0xFF);
     const int32_t saturation = int32_t((hls >> 16) & 0xFF);
@@ -115,14 +106,14 @@ bool sort_color_set(int16_t type)
 {
     ColorSet& set = color_set();
     if (set.locked != 0) {
-        set_state_value(kStateSort, set.sort_type, true);
+        set_state_value(kColorSetStateSort, set.sort_type, true);
         (void)alert_message(kAlertColorSetLocked);
         return false;
     }
     if (type < kColorSetSortSaved || type > kColorSetSortSHL)
         return false;
     set.sort_type = type;
-    set_state_value(kStateSort, type, true);
+    set_state_value(kColorSetStateSort, type, true);
     ColorSetEntries entries;
     if (current_color_set(&entries)) {
         g_sort_type = type;
@@ -165,19 +156,19 @@ bool change_color_set_geometry(ColorSetField field, ColorSetStep step)
     switch (field) {
     case ColorSetField::kWidth:
         target = &set.width;
-        state = kStateWidth;
+        state = kColorSetStateWidth;
         break;
     case ColorSetField::kHeight:
         target = &set.height;
-        state = kStateHeight;
+        state = kColorSetStateHeight;
         break;
     case ColorSetField::kCols:
         target = &set.cols;
-        state = kStateCols;
+        state = kColorSetStateCols;
         break;
     case ColorSetField::kRows:
         target = &set.rows;
-        state = kStateRows;
+        state = kColorSetStateRows;
         break;
     }
     const int32_t next = color_set_geometry_step(field, step, *target);
@@ -193,8 +184,8 @@ void set_color_set_square_size(int16_t width, int16_t height)
     ColorSet& set = color_set();
     set.width = int16_t(std::clamp<int32_t>(width, 1, kMaxSquare));
     set.height = int16_t(std::clamp<int32_t>(height, 1, kMaxSquare));
-    set_state_value(kStateHeight, set.height, true);
-    relayout(kStateWidth, set.width);
+    set_state_value(kColorSetStateHeight, set.height, true);
+    relayout(kColorSetStateWidth, set.width);
 }
 
 bool toggle_display_color_set_text(bool on)
@@ -202,7 +193,7 @@ bool toggle_display_color_set_text(bool on)
     ColorSet& set = color_set();
     ColorSetPaletteState& palette = color_set_palette_state();
     if (set.locked != 0) {
-        set_state_flag(kStateText, set.text_height != 0, true);
+        set_state_flag(kColorSetStateText, set.text_height != 0, true);
         (void)alert_message(kAlertColorSetLocked);
         return false;
     }
@@ -214,7 +205,7 @@ bool toggle_display_color_set_text(bool on)
         set.text_height = 0;
     }
     rebuild_color_set_list();
-    set_state_flag(kStateText, set.text_height != 0, true);
+    set_state_flag(kColorSetStateText, set.text_height != 0, true);
     reset_color_set_scroll();
     redraw_color_set_list();
     mark_changed();
@@ -226,7 +217,7 @@ bool toggle_display_color_set_grid(bool on)
     ColorSet& set = color_set();
     ColorSetPaletteState& palette = color_set_palette_state();
     if (set.locked != 0) {
-        set_state_flag(kStateGrid, set.spacing != 0, true);
+        set_state_flag(kColorSetStateGrid, set.spacing != 0, true);
         (void)alert_message(kAlertColorSetLocked);
         return false;
     }
@@ -238,7 +229,7 @@ bool toggle_display_color_set_grid(bool on)
         set.spacing = 0;
     }
     rebuild_color_set_list();
-    set_state_flag(kStateGrid, set.spacing != 0, true);
+    set_state_flag(kColorSetStateGrid, set.spacing != 0, true);
     reset_color_set_scroll();
     redraw_color_set_list();
     mark_changed();
@@ -249,7 +240,7 @@ void toggle_color_set_lock()
 {
     ColorSet& set = color_set();
     set.locked = set.locked != 0 ? 0 : 1;
-    set_state_flag(kStateLock, set.locked, true);
+    set_state_flag(kColorSetStateLock, set.locked, true);
     update_color_set_lock_enabling();
 }
 
@@ -275,13 +266,13 @@ bool new_color_set(bool ask)
     set.sort_type = kColorSetSortSaved;
     OktGetIndString(set.name, 1, kUntitledColorSetString);
     color_set_palette_state().selected = -1;
-    set_state_text(kStateName, set.name, true);
-    set_state_value(kStateHeight, set.height, true);
-    set_state_value(kStateWidth, set.width, true);
-    set_state_value(kStateRows, set.rows, true);
-    set_state_value(kStateCols, set.cols, true);
-    set_state_value(kStateSort, set.sort_type, true);
-    set_state_flag(kStateLock, set.locked, true);
+    set_state_text(kColorSetStateName, set.name, true);
+    set_state_value(kColorSetStateHeight, set.height, true);
+    set_state_value(kColorSetStateWidth, set.width, true);
+    set_state_value(kColorSetStateRows, set.rows, true);
+    set_state_value(kColorSetStateCols, set.cols, true);
+    set_state_value(kColorSetStateSort, set.sort_type, true);
+    set_state_flag(kColorSetStateLock, set.locked, true);
     update_color_set_lock_enabling();
     reset_color_set_scroll();
     rebuild_color_set_list();
@@ -413,10 +404,10 @@ bool new_color_set_from_colors(const uint32_t* colors, int32_t n)
             break;
     }
     color_set_picture_grid(set.count, &set.rows, &set.cols);
-    set_state_value(kStateRows, set.rows, true);
-    set_state_value(kStateCols, set.cols, true);
-    set_state_value(kStateHeight, set.height, true);
-    set_state_value(kStateWidth, set.width, true);
+    set_state_value(kColorSetStateRows, set.rows, true);
+    set_state_value(kColorSetStateCols, set.cols, true);
+    set_state_value(kColorSetStateHeight, set.height, true);
+    set_state_value(kColorSetStateWidth, set.width, true);
     mark_changed();
     rebuild_color_set_list();
     select_color_set_entry(set.count - 1);

@@ -11,8 +11,10 @@
 #include "color/color_set_file.h"
 #include "color/color_set_palette.h"
 #include "color/current_colors.h"
+#include "fileio/color_quantizer.h"
 #include "layers/operation_scope.h"
 #include "layers/row_compositor.h"
+#include "platform/okt_controls.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_dialog_mgr.h"
 #include "platform/okt_dialogs.h"
@@ -20,16 +22,17 @@
 #include "platform/okt_pixmaps.h"
 #include "platform/okt_text.h"
 #include "raster/float_grid.h"
-#include "raster/tile_rows.h"
 #include "raster/picture.h"
+#include "raster/tile_rows.h"
 #include "script/command_binding.h"
 #include "script/command_dispatch.h"
+#include "script/recording.h"
+#include "script/state_binding.h"
 #include "shell/alerts.h"
 #include "shell/dialog_controls.h"
 #include "shell/dialog_slider.h"
 #include "shell/front_document.h"
 #include "shell/menu_state.h"
-#include "fileio/color_quantizer.h"
 
 namespace {
 
@@ -193,8 +196,8 @@ void apply_customized()
     set.width = width;
     set.height = height;
     rebuild_color_set_list();
-    set_state_value(113, set.width, true);
-    set_state_value(112, set.height, true);
+    set_state_value(kColorSetStateWidth, set.width, true);
+    set_state_value(kColorSetStateHeight, set.height, true);
     reset_color_set_scroll();
     redraw_color_set_list();
     set.changed = 1;
@@ -214,8 +217,8 @@ DialogSlider* make_customize_slider(OktDialogRecord* dialog, int16_t item, OktFi
     OktRect box{};
     OktGetDialogItem(dialog, item, nullptr, nullptr, &box);
     OktSetDialogItem(dialog, item, kOktUserItem, &draw_customize_slider, &box);
-    return slider_new(box, kCustomMin << 16, kCustomMax << 16, value, dialog, customize_slider_changed, nullptr,
-                      format_pixels_value, 0x10000, false);
+    return slider_new(box, kCustomMin << 16, kCustomMax << 16, value, dialog, customize_slider_changed,
+                      nullptr, format_pixels_value, 0x10000, false);
 }
 
 bool customize_color_set()
@@ -264,8 +267,8 @@ bool customize_color_set()
                 set.width = width;
                 set.height = height;
                 rebuild_color_set_list();
-                set_state_value(113, width, true);
-                set_state_value(112, height, true);
+                set_state_value(kColorSetStateWidth, width, true);
+                set_state_value(kColorSetStateHeight, height, true);
                 redraw_color_set_list();
                 set.changed = 1;
             }
@@ -282,8 +285,8 @@ bool customize_color_set()
         set.width = started_width;
         set.height = started_height;
         rebuild_color_set_list();
-        set_state_value(113, set.width, true);
-        set_state_value(112, set.height, true);
+        set_state_value(kColorSetStateWidth, set.width, true);
+        set_state_value(kColorSetStateHeight, set.height, true);
         redraw_color_set_list();
     }
     return accepted;
@@ -292,8 +295,7 @@ bool customize_color_set()
 // ---- Sets from the picture
 
 // Fills `colors` with the reduced colours of the rows `row_of` gives.
-template <class RowSource>
-std::vector<uint32_t> reduced_colors(const OktRect& rect, RowSource row_of)
+template <class RowSource> std::vector<uint32_t> reduced_colors(const OktRect& rect, RowSource row_of)
 {
     std::vector<uint32_t> colors;
     const int32_t width = rect.right - rect.left;
@@ -318,7 +320,8 @@ std::vector<uint32_t> reduced_colors(const OktRect& rect, RowSource row_of)
                 const OktRGBColor& c = (*table)->ctTable[i].rgb;
                 if (c.red == kUnwrittenEntry)
                     continue;
-                colors.push_back(uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | uint32_t(c.blue >> 8));
+                colors.push_back(uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 |
+                                 uint32_t(c.blue >> 8));
             }
         }
         OktDisposeHandle(reinterpret_cast<OktHandle>(table));

@@ -156,8 +156,9 @@ uint8_t script_add_color(ScriptOp op, Session* session, ScriptToken* header, Scr
 uint8_t script_posterize_using_color_set(ScriptOp op, Session* session, ScriptToken* header,
                                          ScriptContext context, int16_t)
 {
-    return plain_token(op, session, header, context, kPosterizeUsingColorSetToken, "posterize_using_color_set",
-                       kTokenNeedsPicture, script_posterize_using_color_set, play_posterize);
+    return plain_token(op, session, header, context, kPosterizeUsingColorSetToken,
+                       "posterize_using_color_set", kTokenNeedsPicture, script_posterize_using_color_set,
+                       play_posterize);
 }
 
 uint8_t script_open_color_set(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
@@ -168,7 +169,8 @@ uint8_t script_open_color_set(ScriptOp op, Session* session, ScriptToken* header
     switch (op) {
     case kScriptOpRegister:
         register_script_keyword("open_color_set", script_open_color_set);
-        register_script_token(kOpenColorSetToken, script_open_color_set, kTokenNamesItem | kTokenFlagHeaderLike);
+        register_script_token(kOpenColorSetToken, script_open_color_set,
+                              kTokenNamesItem | kTokenFlagHeaderLike);
         return 1;
     case kScriptOpParseText:
         return script_parse_string(context.text, name) && script_parse_end_of_line(context.text) &&

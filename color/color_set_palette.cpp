@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <string_view>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "brush/brush_state.h"
@@ -24,6 +24,7 @@
 #include "platform/okt_pen.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_time.h"
+#include "platform/okt_windows.h"
 #include "raster/pixel_colour.h"
 #include "script/state_binding.h"
 #include "shell/alerts.h"
@@ -35,17 +36,9 @@ namespace {
 
 ColorSetPaletteState g_palette;
 
-constexpr int16_t kStateCols = 105;
-constexpr int16_t kStateGrid = 106;
-constexpr int16_t kStateText = 107;
-constexpr int16_t kStateLock = 108;
-constexpr int16_t kStateName = 109;
-constexpr int16_t kStateRows = 110;
-constexpr int16_t kStateSort = 111;
-constexpr int16_t kStateHeight = 112;
-constexpr int16_t kStateWidth = 113;
-constexpr int16_t kLockedStates[] = {kStateCols, kStateGrid, kStateText, kStateRows,
-                                     kStateSort, kStateHeight, kStateWidth};
+constexpr int16_t kLockedStates[] = {kColorSetStateCols, kColorSetStateGrid, kColorSetStateText,
+                                     kColorSetStateRows, kColorSetStateSort, kColorSetStateHeight,
+                                     kColorSetStateWidth};
 
 constexpr uint32_t kLightFrame = 0xE0E0E0;
 constexpr uint32_t kDarkFrame = 0x202020;
@@ -146,7 +139,8 @@ void draw_grid_cell(const ColorSet& set, const ColorSetEntry& entry, OktRect cel
 
 void draw_list_row(const ColorSet& set, int32_t index, const ColorSetEntry& entry, OktRect row, bool selected)
 {
-    const OktRect square{row.top, row.left, row.bottom, int16_t(std::min<int32_t>(row.left + kColorSetListSquare, row.right))};
+    const OktRect square{row.top, row.left, row.bottom,
+                         int16_t(std::min<int32_t>(row.left + kColorSetListSquare, row.right))};
     paint_rgb(square, entry.rgb);
     const char* name = color_set_entry_name(set, index);
     uint8_t counted[256];
@@ -356,22 +350,22 @@ void grow_color_set_grid()
         set.rows = int16_t(std::min<int32_t>(count, kColorSetMaxRowsCols));
     else if (set.cols > 0 && int32_t(set.rows) * set.cols < count)
         set.rows = int16_t(std::min<int32_t>((count + set.cols - 1) / set.cols, kColorSetMaxRowsCols));
-    set_state_value(kStateRows, set.rows, true);
-    set_state_value(kStateCols, set.cols, true);
+    set_state_value(kColorSetStateRows, set.rows, true);
+    set_state_value(kColorSetStateCols, set.cols, true);
 }
 
 void send_color_set_states()
 {
     const ColorSet& set = color_set();
-    set_state_text(kStateName, set.name, true);
-    set_state_value(kStateHeight, set.height, true);
-    set_state_value(kStateWidth, set.width, true);
-    set_state_value(kStateRows, set.rows, true);
-    set_state_value(kStateCols, set.cols, true);
-    set_state_flag(kStateText, set.text_height != 0, true);
-    set_state_flag(kStateGrid, set.spacing != 0, true);
-    set_state_flag(kStateLock, set.locked, true);
-    set_state_value(kStateSort, set.sort_type, true);
+    set_state_text(kColorSetStateName, set.name, true);
+    set_state_value(kColorSetStateHeight, set.height, true);
+    set_state_value(kColorSetStateWidth, set.width, true);
+    set_state_value(kColorSetStateRows, set.rows, true);
+    set_state_value(kColorSetStateCols, set.cols, true);
+    set_state_flag(kColorSetStateText, set.text_height != 0, true);
+    set_state_flag(kColorSetStateGrid, set.spacing != 0, true);
+    set_state_flag(kColorSetStateLock, set.locked, true);
+    set_state_value(kColorSetStateSort, set.sort_type, true);
 }
 
 void update_color_set_lock_enabling()
@@ -552,7 +546,8 @@ void scroll_list_to(int32_t first)
 void scroll_list_action(OktControl*, int16_t part)
 {
     const ColorSetListGeometry g = color_set_list_geometry(list_bounds());
-    scroll_list_to(g_palette.scroll + list_scroll_step(part, color_set_list_page_rows(g.visible_rows, g.maximum)));
+    scroll_list_to(g_palette.scroll +
+                   list_scroll_step(part, color_set_list_page_rows(g.visible_rows, g.maximum)));
 }
 
 int32_t scroll_first()

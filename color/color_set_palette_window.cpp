@@ -128,8 +128,8 @@ void fill_list()
         return;
     for (int32_t i = 0; i < count; ++i) {
         const auto index = int16_t(i);
-        OktLSetCell(&index, int16_t(sizeof index), OktCell{int16_t(i / g_window.columns), int16_t(i % g_window.columns)},
-                    g_window.list);
+        OktLSetCell(&index, int16_t(sizeof index),
+                    OktCell{int16_t(i / g_window.columns), int16_t(i % g_window.columns)}, g_window.list);
     }
     OktSetDialogItem(g_window.dialog, kListItem, kOktUserItem, &draw_list_item, &view);
     OktLSetDrawingMode(true, g_window.list);
@@ -180,7 +180,8 @@ void draw_color_set_cell(int32_t index, const OktRect& cell, bool selected)
         const size_t n = std::min<size_t>(std::strlen(name), 255);
         counted[0] = uint8_t(n);
         std::memcpy(counted + 1, name, n);
-        const OktRect line{square.bottom, square.left, int16_t(square.bottom + set.text_height), square.right};
+        const OktRect line{square.bottom, square.left, int16_t(square.bottom + set.text_height),
+                           square.right};
         (void)draw_label_text_color(counted, line, kLabelKind, kLabelAlignCenter, 0x000000);
     }
     reset_port_colors();

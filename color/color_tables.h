@@ -95,7 +95,7 @@ void correct_colors(int16_t argument);
 // Records token 220 with the current tables into every recording session.
 void record_correct_colors();
 // The script handler of "correct_colors".
-uint8_t correct_colors_command(ScriptOp operation, Session* session, ScriptToken* header, ScriptContext context,
-                               int16_t keyword_flag);
+uint8_t correct_colors_command(ScriptOp operation, Session* session, ScriptToken* header,
+                               ScriptContext context, int16_t keyword_flag);
 // Binds the routine of the command table's "correct_colors".
 void bind_correct_colors_commands();

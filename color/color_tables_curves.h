@@ -27,9 +27,9 @@ constexpr int16_t kCurvePoints = 5; // at inputs 0, 64, 128, 192, 255
 
 // One curve, fields in order.
 struct CurveChannel {
-    int16_t brightness = 50;            // 0..100, 50 neutral (mode 1)
-    int16_t contrast = 50;              // 0..100, 50 neutral (mode 1)
-    int16_t points[kCurvePoints] = {};  // offsets -100..100 (mode 4; red, green and blue)
+    int16_t brightness = 50;           // 0..100, 50 neutral (mode 1)
+    int16_t contrast = 50;             // 0..100, 50 neutral (mode 1)
+    int16_t points[kCurvePoints] = {}; // offsets -100..100 (mode 4; red, green and blue)
     int16_t pad = 0;
     int32_t values[kColorTableEntries] = {}; // 16.16
     int16_t levels[kColorTableEntries] = {}; // 0..255
@@ -39,11 +39,11 @@ struct CurveChannel {
 struct CurveEditorSettings {
     int16_t mode = kCurveModeBrightnessContrast;
     int16_t channel = kCurveMaster;
-    int16_t width = 128;        // smooth-drag width, 1..256
-    bool show_levels = true;    // off: percent
+    int16_t width = 128;              // smooth-drag width, 1..256
+    bool show_levels = true;          // off: percent
     uint32_t black_points = 0x000000; // 0x00RRGGBB, one level per channel
     uint32_t white_points = 0xFFFFFF;
-    int16_t last_h = -1;        // the last freehand point (0xFFFF in both: none)
+    int16_t last_h = -1; // the last freehand point (0xFFFF in both: none)
     int16_t last_v = -1;
 };
 CurveEditorSettings& curve_editor_settings();

@@ -33,12 +33,12 @@ ColorFrameTarget color_frame_target_of(const ChannelNode* channel);
 // Where a command applies.
 struct ColorFrame {
     DocumentRecord* document = nullptr;
-    FloaterRecord* layer = nullptr;   // the document itself, or the current floater
-    ChannelNode* channel = nullptr;   // the current channel, or null
+    FloaterRecord* layer = nullptr; // the document itself, or the current floater
+    ChannelNode* channel = nullptr; // the current channel, or null
     ColorFrameTarget target = ColorFrameTarget::kColor;
-    OktRect rect{};                   // in the target's coordinates, clipped to it, not empty
+    OktRect rect{}; // in the target's coordinates, clipped to it, not empty
     bool on_floater = false;
-    uint8_t blend = 0;                // 1: mix through the selection (not a plain rectangle)
+    uint8_t blend = 0; // 1: mix through the selection (not a plain rectangle)
 };
 
 // How the scope is found when the current layer is not a plain image layer.
@@ -64,7 +64,7 @@ using ColorRowOperation = void (*)(void* context, uint32_t* pixels, int32_t coun
 
 enum class ColorFrameResult : uint8_t {
     kDone = 0,
-    kNoMemory = 1, // message 11 shown; no row changed
+    kNoMemory = 1,  // message 11 shown; no row changed
     kCancelled = 2, // the partial change was taken back (undo_perform); the abort latch is set
 };
 

@@ -17,7 +17,9 @@
 
 namespace {
 
-constexpr int16_t kTokens[] = {79, 18, 76};
+constexpr int16_t kTokens[] = {
+    79, 18, 76, 118, 119, 122, 126, 133, // the colour set's
+};
 
 bool is_ours(int16_t id)
 {
@@ -47,7 +49,16 @@ const FuzzTokenForms kForms{
     run_tokens,
     [](const std::string& text) {
         return fuzz_imported_lines(text, [](const char* word) {
-            return fuzz_keyword_handler(word, {"resize_image", "color_overlay", "set_clone_source"});
+            return fuzz_keyword_handler(word, {
+                                                  "resize_image",
+                                                  "color_overlay",
+                                                  "set_clone_source",
+                                                  "new_color_set",
+                                                  "add_color",
+                                                  "open_color_set",
+                                                  "posterize_using_color_set",
+                                                  "color_set_square_store",
+                                              });
         });
     },
 };

@@ -2,6 +2,7 @@
 // palettes, the tablet, the file named on the command line and the popup
 // window of the drop-down lists.
 #include "brush/tablet_adapter.h"
+#include "color/color_set_palette.h"
 #include "layers/floater_attributes.h"
 #include "palettes/custom_palettes.h"
 #include "palettes/palette_arrangement.h"
@@ -79,6 +80,7 @@ bool start_palettes(AppInitState& state)
     // 34.
     if (!read_color_set_file(general_prefs().color_set_file))
         return false;
+    (void)build_color_set_window();
     // 35.
     refresh_drop_down_selectors();
     load_custom_palettes(nullptr);
