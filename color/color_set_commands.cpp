@@ -106,14 +106,14 @@ bool sort_color_set(int16_t type)
 {
     ColorSet& set = color_set();
     if (set.locked != 0) {
-        set_state_value(kColorSetStateSort, set.sort_type, true);
+        set_state_value(kStateColorSetSortType, set.sort_type, true);
         (void)alert_message(kAlertColorSetLocked);
         return false;
     }
     if (type < kColorSetSortSaved || type > kColorSetSortSHL)
         return false;
     set.sort_type = type;
-    set_state_value(kColorSetStateSort, type, true);
+    set_state_value(kStateColorSetSortType, type, true);
     ColorSetEntries entries;
     if (current_color_set(&entries)) {
         g_sort_type = type;
@@ -156,19 +156,19 @@ bool change_color_set_geometry(ColorSetField field, ColorSetStep step)
     switch (field) {
     case ColorSetField::kWidth:
         target = &set.width;
-        state = kColorSetStateWidth;
+        state = kStateColorSetSquareWidth;
         break;
     case ColorSetField::kHeight:
         target = &set.height;
-        state = kColorSetStateHeight;
+        state = kStateColorSetSquareHeight;
         break;
     case ColorSetField::kCols:
         target = &set.cols;
-        state = kColorSetStateCols;
+        state = kStateColorSetColumns;
         break;
     case ColorSetField::kRows:
         target = &set.rows;
-        state = kColorSetStateRows;
+        state = kStateColorSetRows;
         break;
     }
     const int32_t next = color_set_geometry_step(field, step, *target);
@@ -184,8 +184,8 @@ void set_color_set_square_size(int16_t width, int16_t height)
     ColorSet& set = color_set();
     set.width = int16_t(std::clamp<int32_t>(width, 1, kMaxSquare));
     set.height = int16_t(std::clamp<int32_t>(height, 1, kMaxSquare));
-    set_state_value(kColorSetStateHeight, set.height, true);
-    relayout(kColorSetStateWidth, set.width);
+    set_state_value(kStateColorSetSquareHeight, set.height, true);
+    relayout(kStateColorSetSquareWidth, set.width);
 }
 
 bool toggle_display_color_set_text(bool on)
@@ -193,7 +193,7 @@ bool toggle_display_color_set_text(bool on)
     ColorSet& set = color_set();
     ColorSetPaletteState& palette = color_set_palette_state();
     if (set.locked != 0) {
-        set_state_flag(kColorSetStateText, set.text_height != 0, true);
+        set_state_flag(kStateColorSetDisplayText, set.text_height != 0, true);
         (void)alert_message(kAlertColorSetLocked);
         return false;
     }
@@ -205,7 +205,7 @@ bool toggle_display_color_set_text(bool on)
         set.text_height = 0;
     }
     rebuild_color_set_list();
-    set_state_flag(kColorSetStateText, set.text_height != 0, true);
+    set_state_flag(kStateColorSetDisplayText, set.text_height != 0, true);
     reset_color_set_scroll();
     redraw_color_set_list();
     mark_changed();
@@ -217,7 +217,7 @@ bool toggle_display_color_set_grid(bool on)
     ColorSet& set = color_set();
     ColorSetPaletteState& palette = color_set_palette_state();
     if (set.locked != 0) {
-        set_state_flag(kColorSetStateGrid, set.spacing != 0, true);
+        set_state_flag(kStateColorSetDisplayGrid, set.spacing != 0, true);
         (void)alert_message(kAlertColorSetLocked);
         return false;
     }
@@ -229,7 +229,7 @@ bool toggle_display_color_set_grid(bool on)
         set.spacing = 0;
     }
     rebuild_color_set_list();
-    set_state_flag(kColorSetStateGrid, set.spacing != 0, true);
+    set_state_flag(kStateColorSetDisplayGrid, set.spacing != 0, true);
     reset_color_set_scroll();
     redraw_color_set_list();
     mark_changed();
@@ -240,7 +240,7 @@ void toggle_color_set_lock()
 {
     ColorSet& set = color_set();
     set.locked = set.locked != 0 ? 0 : 1;
-    set_state_flag(kColorSetStateLock, set.locked, true);
+    set_state_flag(kStateColorSetLock, set.locked, true);
     update_color_set_lock_enabling();
 }
 
@@ -266,13 +266,13 @@ bool new_color_set(bool ask)
     set.sort_type = kColorSetSortSaved;
     OktGetIndString(set.name, 1, kUntitledColorSetString);
     color_set_palette_state().selected = -1;
-    set_state_text(kColorSetStateName, set.name, true);
-    set_state_value(kColorSetStateHeight, set.height, true);
-    set_state_value(kColorSetStateWidth, set.width, true);
-    set_state_value(kColorSetStateRows, set.rows, true);
-    set_state_value(kColorSetStateCols, set.cols, true);
-    set_state_value(kColorSetStateSort, set.sort_type, true);
-    set_state_flag(kColorSetStateLock, set.locked, true);
+    set_state_text(kStateColorSetName, set.name, true);
+    set_state_value(kStateColorSetSquareHeight, set.height, true);
+    set_state_value(kStateColorSetSquareWidth, set.width, true);
+    set_state_value(kStateColorSetRows, set.rows, true);
+    set_state_value(kStateColorSetColumns, set.cols, true);
+    set_state_value(kStateColorSetSortType, set.sort_type, true);
+    set_state_flag(kStateColorSetLock, set.locked, true);
     update_color_set_lock_enabling();
     reset_color_set_scroll();
     rebuild_color_set_list();
@@ -404,10 +404,10 @@ bool new_color_set_from_colors(const uint32_t* colors, int32_t n)
             break;
     }
     color_set_picture_grid(set.count, &set.rows, &set.cols);
-    set_state_value(kColorSetStateRows, set.rows, true);
-    set_state_value(kColorSetStateCols, set.cols, true);
-    set_state_value(kColorSetStateHeight, set.height, true);
-    set_state_value(kColorSetStateWidth, set.width, true);
+    set_state_value(kStateColorSetRows, set.rows, true);
+    set_state_value(kStateColorSetColumns, set.cols, true);
+    set_state_value(kStateColorSetSquareHeight, set.height, true);
+    set_state_value(kStateColorSetSquareWidth, set.width, true);
     mark_changed();
     rebuild_color_set_list();
     select_color_set_entry(set.count - 1);

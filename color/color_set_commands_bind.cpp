@@ -196,8 +196,8 @@ void apply_customized()
     set.width = width;
     set.height = height;
     rebuild_color_set_list();
-    set_state_value(kColorSetStateWidth, set.width, true);
-    set_state_value(kColorSetStateHeight, set.height, true);
+    set_state_value(kStateColorSetSquareWidth, set.width, true);
+    set_state_value(kStateColorSetSquareHeight, set.height, true);
     reset_color_set_scroll();
     redraw_color_set_list();
     set.changed = 1;
@@ -267,8 +267,8 @@ bool customize_color_set()
                 set.width = width;
                 set.height = height;
                 rebuild_color_set_list();
-                set_state_value(kColorSetStateWidth, width, true);
-                set_state_value(kColorSetStateHeight, height, true);
+                set_state_value(kStateColorSetSquareWidth, width, true);
+                set_state_value(kStateColorSetSquareHeight, height, true);
                 redraw_color_set_list();
                 set.changed = 1;
             }
@@ -285,8 +285,8 @@ bool customize_color_set()
         set.width = started_width;
         set.height = started_height;
         rebuild_color_set_list();
-        set_state_value(kColorSetStateWidth, set.width, true);
-        set_state_value(kColorSetStateHeight, set.height, true);
+        set_state_value(kStateColorSetSquareWidth, set.width, true);
+        set_state_value(kStateColorSetSquareHeight, set.height, true);
         redraw_color_set_list();
     }
     return accepted;
@@ -502,11 +502,6 @@ bool open_set_routine(const CommandCall&)
     return true;
 }
 
-bool save_set_routine(const CommandCall&)
-{
-    return save_color_set_dialog();
-}
-
 bool add_routine(const CommandCall&)
 {
     return add_current_color_to_color_set();
@@ -585,7 +580,6 @@ void bind_color_set_commands()
     bind_command_routine("toggle_color_set_palette", palette_routine);
     bind_command_routine("new_color_set_from", new_set_routine);
     bind_command_routine("open_swatch_set", open_set_routine);
-    bind_command_routine("save_color_set_dialog", save_set_routine);
     bind_command_routine("add_current_color_to_color_set", add_routine);
     bind_command_routine("delete_color_from_color_set", delete_routine);
     bind_command_routine("find_swatch", find_routine);

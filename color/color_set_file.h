@@ -38,6 +38,20 @@ constexpr int16_t kColorSetMaxSquare = 256;
 // A file may ask for at most 16,000 cells (rows x cols x 2 <= 32,000).
 constexpr int32_t kColorSetMaxCellBytes = 32000;
 
+// The states the set's controls are bound to.
+enum : int {
+    kStateColorSetList = 102,
+    kStateColorSetColumns = 105,
+    kStateColorSetDisplayGrid = 106,
+    kStateColorSetDisplayText = 107,
+    kStateColorSetLock = 108,
+    kStateColorSetName = 109,
+    kStateColorSetRows = 110,
+    kStateColorSetSortType = 111,
+    kStateColorSetSquareHeight = 112,
+    kStateColorSetSquareWidth = 113,
+};
+
 // Sort types (state 111).
 enum : int16_t {
     kColorSetSortSaved = 0,
@@ -158,6 +172,10 @@ bool save_color_set_dialog();
 // asks. 1 saves (the save's result is returned), 2 cancels (false), 3
 // discards the changes (true). True at once when nothing changed.
 bool ask_save_color_set();
+
+// Binds the commands "save_color_set_dialog" (Save Swatch Set...) and
+// "convert_old_color_sets" (the developer key that converts older sets).
+void bind_color_set_file_commands();
 
 // ---- Older colour sets
 

@@ -36,9 +36,9 @@ namespace {
 
 ColorSetPaletteState g_palette;
 
-constexpr int16_t kLockedStates[] = {kColorSetStateCols, kColorSetStateGrid, kColorSetStateText,
-                                     kColorSetStateRows, kColorSetStateSort, kColorSetStateHeight,
-                                     kColorSetStateWidth};
+constexpr int16_t kLockedStates[] = {kStateColorSetColumns, kStateColorSetDisplayGrid, kStateColorSetDisplayText,
+                                     kStateColorSetRows, kStateColorSetSortType, kStateColorSetSquareHeight,
+                                     kStateColorSetSquareWidth};
 
 constexpr uint32_t kLightFrame = 0xE0E0E0;
 constexpr uint32_t kDarkFrame = 0x202020;
@@ -88,7 +88,7 @@ int32_t round_scaled(OktFixed v, int32_t scale)
 
 palette_obj* first_list_control()
 {
-    return state_object_at(kColorSetListState, 0);
+    return state_object_at(kStateColorSetList, 0);
 }
 
 OktRect list_bounds()
@@ -350,22 +350,22 @@ void grow_color_set_grid()
         set.rows = int16_t(std::min<int32_t>(count, kColorSetMaxRowsCols));
     else if (set.cols > 0 && int32_t(set.rows) * set.cols < count)
         set.rows = int16_t(std::min<int32_t>((count + set.cols - 1) / set.cols, kColorSetMaxRowsCols));
-    set_state_value(kColorSetStateRows, set.rows, true);
-    set_state_value(kColorSetStateCols, set.cols, true);
+    set_state_value(kStateColorSetRows, set.rows, true);
+    set_state_value(kStateColorSetColumns, set.cols, true);
 }
 
 void send_color_set_states()
 {
     const ColorSet& set = color_set();
-    set_state_text(kColorSetStateName, set.name, true);
-    set_state_value(kColorSetStateHeight, set.height, true);
-    set_state_value(kColorSetStateWidth, set.width, true);
-    set_state_value(kColorSetStateRows, set.rows, true);
-    set_state_value(kColorSetStateCols, set.cols, true);
-    set_state_flag(kColorSetStateText, set.text_height != 0, true);
-    set_state_flag(kColorSetStateGrid, set.spacing != 0, true);
-    set_state_flag(kColorSetStateLock, set.locked, true);
-    set_state_value(kColorSetStateSort, set.sort_type, true);
+    set_state_text(kStateColorSetName, set.name, true);
+    set_state_value(kStateColorSetSquareHeight, set.height, true);
+    set_state_value(kStateColorSetSquareWidth, set.width, true);
+    set_state_value(kStateColorSetRows, set.rows, true);
+    set_state_value(kStateColorSetColumns, set.cols, true);
+    set_state_flag(kStateColorSetDisplayText, set.text_height != 0, true);
+    set_state_flag(kStateColorSetDisplayGrid, set.spacing != 0, true);
+    set_state_flag(kStateColorSetLock, set.locked, true);
+    set_state_value(kStateColorSetSortType, set.sort_type, true);
 }
 
 void update_color_set_lock_enabling()
@@ -436,7 +436,7 @@ void select_color_set_entry(int32_t index)
 
 void redraw_color_set_list()
 {
-    redraw_state_objects(kColorSetListState, true);
+    redraw_state_objects(kStateColorSetList, true);
 }
 
 bool color_set_list_draw(palette_obj* object, const OktRect&)

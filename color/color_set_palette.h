@@ -25,19 +25,8 @@ class palette_obj;
 
 constexpr int16_t kColorSetWindowId = 117;   // the floating window
 constexpr int16_t kColorSetListDefId = 1008; // its list definition
-constexpr int16_t kColorSetListState = 102;  // "Color Set List"
 constexpr int16_t kColorSetPaletteCommandIndex = 65;
 
-// The states the set's geometry and flags are sent to.
-constexpr int16_t kColorSetStateCols = 105;
-constexpr int16_t kColorSetStateGrid = 106;
-constexpr int16_t kColorSetStateText = 107;
-constexpr int16_t kColorSetStateLock = 108;
-constexpr int16_t kColorSetStateName = 109;
-constexpr int16_t kColorSetStateRows = 110;
-constexpr int16_t kColorSetStateSort = 111;
-constexpr int16_t kColorSetStateHeight = 112;
-constexpr int16_t kColorSetStateWidth = 113;
 
 // The modifier bits of the two store clicks: Option in the window, Command
 // in the palette control.

@@ -16,6 +16,7 @@
 #include "brush/variant_files.h"
 #include "color/color_commands.h"
 #include "color/color_set_commands.h"
+#include "color/color_set_file.h"
 #include "color/current_colors.h"
 #include "fileio/doc_huffman.h"
 #include "fileio/document_commands.h"
@@ -213,6 +214,7 @@ bool app_init_open_files()
     bind_color_overlay_commands();
     bind_color_set_commands();
     bind_ruler_commands();
+    bind_color_set_file_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
     set_command_not_available_hook(alert_command_not_available);
     // 4 to 6.

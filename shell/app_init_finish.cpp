@@ -2,6 +2,7 @@
 // palettes, the tablet, the file named on the command line and the popup
 // window of the drop-down lists.
 #include "brush/tablet_adapter.h"
+#include "color/color_set_file.h"
 #include "color/color_set_palette.h"
 #include "layers/floater_attributes.h"
 #include "palettes/custom_palettes.h"
@@ -33,6 +34,9 @@
 #include "shell/splash.h"
 #include "shell/startup_services.h"
 #include "shell/window_object.h"
+#include "toolkit/recorded_paths.h"
+
+#include <cstring>
 
 namespace {
 
@@ -78,7 +82,11 @@ bool start_palettes(AppInitState& state)
         return false;
     }
     // 34.
-    if (!read_color_set_file(general_prefs().color_set_file))
+    uint8_t color_set_name[256];
+    color_set_name[0] =
+        uint8_t(strnlen(general_prefs().color_set_file, sizeof general_prefs().color_set_file));
+    std::memcpy(color_set_name + 1, general_prefs().color_set_file, color_set_name[0]);
+    if (!read_color_set_file(color_set_name, program_folder.volume, program_folder.dirID))
         return false;
     (void)build_color_set_window();
     // 35.

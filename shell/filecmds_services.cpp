@@ -10,11 +10,6 @@
 uint8_t mosaic_in_progress = 0;
 uint8_t frame_stack_busy = 0;
 
-bool ask_save_color_set()
-{
-    return true;
-}
-
 bool save_mixer_on_quit()
 {
     return true;

@@ -20,8 +20,7 @@ struct FrameStack;
 // quit request is refused then. Nothing sets them yet.
 extern uint8_t mosaic_in_progress;
 extern uint8_t frame_stack_busy;
-// No colour set or mixer exists that could hold changes: true (go on).
-bool ask_save_color_set();
+// No mixer exists that could hold changes: true (go on).
 bool save_mixer_on_quit();
 // No collaboration or program clipboard contents exist yet: nothing to
 // leave or export.

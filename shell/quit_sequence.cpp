@@ -4,6 +4,7 @@
 
 #include "brush/tablet_adapter.h"
 #include "brush/variant_files.h"
+#include "color/color_set_file.h"
 #include "fileio/document_script_commands.h"
 #include "palettes/custom_palettes.h"
 #include "platform/okt_menus.h"

@@ -82,11 +82,6 @@ void scan_plugin_folder() {}
 
 void fill_plugin_menus() {}
 
-bool read_color_set_file(const char*)
-{
-    return true;
-}
-
 void init_net_session() {}
 
 int16_t plugin_count_acquire()

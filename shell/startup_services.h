@@ -57,7 +57,6 @@ void init_twain_identity();
 void reset_brightness_contrast_tables();
 void scan_plugin_folder();
 void fill_plugin_menus();
-bool read_color_set_file(const char* name);
 void enable_last_effect_commands();
 void init_net_session();
 // Plug-ins the scan found, by kind: none.

@@ -211,6 +211,19 @@ int16_t text_lines_next(char* destination, size_t size)
     return 0;
 }
 
+bool text_lines_set(const char* text, size_t size)
+{
+    text_lines_free();
+    char* block = size < size_t(INT32_MAX) ? OktNewPtr(int32_t(size) + 1) : nullptr;
+    if (!block)
+        return false;
+    if (size > 0)
+        std::memcpy(block, text, size);
+    g_text = g_cursor = block;
+    g_textEnd = block + size;
+    return true;
+}
+
 void text_lines_rewind()
 {
     g_cursor = g_text;

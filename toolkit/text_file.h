@@ -54,5 +54,9 @@ int16_t load_text_file_of_type(uint8_t* name, int16_t* volume, int32_t* dirID, c
 // The next non-empty line (without its line end) into destination, NUL-ended
 // and cut to size - 1 bytes: 0, or 1 at the end.
 int16_t text_lines_next(char* destination, size_t size);
+// Makes a copy of `size` bytes of text in memory the loaded text, read from
+// its first line on (the loaded file, if any, is freed first); false when the
+// copy cannot be allocated, with nothing loaded then.
+bool text_lines_set(const char* text, size_t size);
 void text_lines_rewind();
 void text_lines_free();
