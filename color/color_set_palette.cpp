@@ -44,7 +44,7 @@ constexpr uint32_t kLightFrame = 0xE0E0E0;
 constexpr uint32_t kDarkFrame = 0x202020;
 constexpr uint32_t kListFrame = 0x909090;
 constexpr uint32_t kSeparator = 0xC0C0C0;
-constexpr int16_t kLabelKind = 1;
+constexpr int16_t kListLabelKind = 1;
 constexpr int32_t kDoubleClickSlop = 3;
 
 // The entries the block really holds: never more than its size allows.
@@ -149,7 +149,7 @@ void draw_list_row(const ColorSet& set, int32_t index, const ColorSetEntry& entr
     std::memcpy(counted + 1, name, length);
     const OktRect text{row.top, int16_t(square.right + 4), row.bottom, int16_t(row.right - 5)};
     if (text.right > text.left)
-        (void)draw_label_text_color(counted, text, kLabelKind, kLabelAlignLeft, 0x000000);
+        (void)draw_label_text_color(counted, text, kListLabelKind, kLabelAlignLeft, 0x000000);
     set_fore_color_rgb(kSeparator);
     OktMoveTo(row.left, int16_t(row.bottom - 1));
     OktLineTo(int16_t(row.right - 1), int16_t(row.bottom - 1));

@@ -33,7 +33,7 @@ constexpr int16_t kScrollBarWidth = 16;
 constexpr int16_t kScreenInset = 8;
 constexpr int16_t kNameMinTextHeight = 7;
 constexpr int16_t kNameMinWidth = 5;
-constexpr int16_t kLabelKind = 1;
+constexpr int16_t kWindowLabelKind = 1;
 constexpr int16_t kWindowMaxRows = 8;
 
 struct ColorSetWindow {
@@ -182,7 +182,7 @@ void draw_color_set_cell(int32_t index, const OktRect& cell, bool selected)
         std::memcpy(counted + 1, name, n);
         const OktRect line{square.bottom, square.left, int16_t(square.bottom + set.text_height),
                            square.right};
-        (void)draw_label_text_color(counted, line, kLabelKind, kLabelAlignCenter, 0x000000);
+        (void)draw_label_text_color(counted, line, kWindowLabelKind, kLabelAlignCenter, 0x000000);
     }
     reset_port_colors();
 }

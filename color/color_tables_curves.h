@@ -9,6 +9,7 @@
 // five-point spline. User-interface thread only.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "color/color_tables.h"
 
@@ -83,19 +84,21 @@ struct BlackWhitePoints {
     uint32_t black = 0x000000;
     uint32_t white = 0xFFFFFF;
 };
-// The points of three 256-bin histograms of `total` pixels. With fewer
-// than 200 pixels nothing is moved: black 0, white 255.
-BlackWhitePoints black_white_points_from_histograms(const uint32_t red[256], const uint32_t green[256],
-                                                    const uint32_t blue[256], uint64_t total);
-// Auto: counts the operation area of the front picture; false (nothing
-// changed) without a scope, or with message 11 when memory runs out.
+// The points of three 256-bin histograms of `total` pixels: the white point
+// the lowest level with fewer than total / 200 pixels above it, the black
+// point the highest with fewer below it. False with `points` untouched for
+// fewer than 200 pixels, where no level could pass that test.
+bool black_white_points_from_histograms(const uint32_t red[256], const uint32_t green[256],
+                                        const uint32_t blue[256], uint64_t total, BlackWhitePoints* points);
+// Auto: counts the operation area of the front picture into `points`; false
+// (nothing changed) without a scope, on fewer than 200 pixels, or with
+// message 11 when memory runs out.
 bool find_black_white_points(BlackWhitePoints* points);
 // The red, green and blue curves drawn from the points (master untouched),
 // then the tables composed.
 void apply_black_white_points(CurveChannel channels[kCurveChannels], const BlackWhitePoints& points);
 
-// The text form of token 220's payload: the keyword line, then each table
-// as "  hex_data  " lines of 32 bytes in upper-case digits, each ended by a
+// The text form of token 220: the keyword line, then each table as eight
+// "  hex_data  " lines of 32 bytes in upper-case digits, each ended by a
 // carriage return.
-void format_correct_colors_text(const ColorCorrectionTables& tables, void (*emit)(void*, const char*),
-                                void* context);
+std::string correct_colors_text(const ColorCorrectionTables& tables);

@@ -10,7 +10,9 @@
 #include "brush/stroke_tokens.h"
 #include "brush/variant_selection.h"
 #include "color/color_set_commands_tokens.h"
+#include "color/color_tables.h"
 #include "color/color_tokens.h"
+#include "color/negative.h"
 #include "fileio/document_script_commands.h"
 #include "layers/channel_list.h"
 #include "layers/fill_flip.h"
@@ -123,6 +125,8 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_view_rotation,
     script_gradation_options,
     script_express_in_image,
+    negative_command,
+    correct_colors_command,
     script_cmd_float_selection,
     script_cmd_drop_floating_selection,
     script_cmd_float_move,

@@ -72,7 +72,8 @@ bool print_text(const char* text)
     if (g_tf_export.failed || g_tf_export.file == nullptr)
         return false;
     for (const char* p = text; *p != '\0'; ++p) {
-        g_tf_export.line_chars = *p == '\n' ? 0 : g_tf_export.line_chars + 1;
+        // A carriage return ends a line for the importer too.
+        g_tf_export.line_chars = *p == '\n' || *p == '\r' ? 0 : g_tf_export.line_chars + 1;
         if (g_tf_export.line_chars > kTextLineMaxChars) {
             g_tf_export.failed = true;
             return false;

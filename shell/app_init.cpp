@@ -17,7 +17,9 @@
 #include "color/color_commands.h"
 #include "color/color_set_commands.h"
 #include "color/color_set_file.h"
+#include "color/color_tables.h"
 #include "color/current_colors.h"
+#include "color/negative.h"
 #include "fileio/doc_huffman.h"
 #include "fileio/document_commands.h"
 #include "layers/channel_list.h"
@@ -213,6 +215,8 @@ bool app_init_open_files()
     bind_resize_image_commands();
     bind_color_overlay_commands();
     bind_color_set_commands();
+    bind_negative_commands();
+    bind_correct_colors_commands();
     bind_ruler_commands();
     bind_color_set_file_commands();
     // Whatever command still finds no routine says so instead of doing nothing.

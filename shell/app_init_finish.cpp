@@ -4,6 +4,7 @@
 #include "brush/tablet_adapter.h"
 #include "color/color_set_file.h"
 #include "color/color_set_palette.h"
+#include "color/color_tables.h"
 #include "layers/floater_attributes.h"
 #include "palettes/custom_palettes.h"
 #include "palettes/palette_arrangement.h"
@@ -59,7 +60,7 @@ bool start_engine_tables()
     load_palette_widget_pictures();
     if (!dither_tables_init() || !load_blend_tables())
         return false;
-    reset_brightness_contrast_tables();
+    identity_color_tables();
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "brush/brush_looks.h"
 #include "brush/variant_selection.h"
+#include "color/color_tables.h"
 #include "palettes/thumb_list.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_files.h"
@@ -71,7 +72,7 @@ bool create_global_allocation()
 
     interface_res_file = OktCurResFile();
 
-    if (!alloc_color_correction_tables()) {
+    if (!alloc_color_tables()) {
         show_message_box("Error creating global allocation tables.");
         return false;
     }

@@ -41,16 +41,6 @@ bool text_typing_pending()
     return false;
 }
 
-bool display_tables_identity()
-{
-    return true;
-}
-
-const DisplayTables* display_tables()
-{
-    return nullptr;
-}
-
 void render_shape_tile(FloaterRecord*, uint32_t*, const OktRect&, uint8_t) {}
 
 void draw_window_overlays(DocumentRecord*) {}

@@ -1,7 +1,6 @@
 // shell/render_services.h: what the view renderer needs from subsystems that
-// are not built yet (patterns, plug-in hosting,
-// colour correction, shapes, text, rulers and guides), each under its
-// final name with the smallest honest stand-in: plain stores that the owning
+// are not built yet (patterns, plug-in hosting, shapes, text, rulers and
+// guides), each under its final name with the smallest honest stand-in: plain stores that the owning
 // code will set, and calls that draw nothing and report nothing. Each goes
 // when its owner is built. User-interface thread only.
 #pragma once
@@ -10,7 +9,6 @@
 #include "platform/okt_types.h"
 #include "raster/lighting.h"
 
-struct DisplayTables;
 struct DocumentRecord;
 struct FloaterRecord;
 
@@ -51,14 +49,6 @@ constexpr int16_t kTextToolNumber = 13;
 // A key-down or auto-key other than a space waits in the event queue while the
 // text tool edits a text layer of the front document.
 bool text_typing_pending();
-
-// ---- Colour correction ------------------------------------------------------------
-
-// The colour-correction display tables are the identity (always, until colour
-// correction exists: no display-table mode is ever chosen).
-bool display_tables_identity();
-// The display tables, or null while they are the identity (always null).
-const DisplayTables* display_tables();
 
 // ---- Shapes -----------------------------------------------------------------------------
 

@@ -6,11 +6,6 @@
 #include "shell/front_document.h"
 #include "shell/settings_resources.h"
 
-bool alloc_color_correction_tables()
-{
-    return true;
-}
-
 void show_frame_window(const OktRect*) {}
 
 bool open_lighting_library_from_prefs()
@@ -75,8 +70,6 @@ void init_lighting() {}
 void init_print_module() {}
 
 void init_twain_identity() {}
-
-void reset_brightness_contrast_tables() {}
 
 void scan_plugin_folder() {}
 

@@ -24,7 +24,6 @@ struct ShapeDefaults;
 // ---- Messages
 
 // ---- Global allocation and the frame
-bool alloc_color_correction_tables();
 // Places and shows the frame: the display shows it filling the screen
 // already, so there is nothing to do for `saved` null; a saved rectangle
 // cannot exist yet.
@@ -54,7 +53,6 @@ void set_up_plugin_menus();
 void init_lighting();
 void init_print_module();
 void init_twain_identity();
-void reset_brightness_contrast_tables();
 void scan_plugin_folder();
 void fill_plugin_menus();
 void enable_last_effect_commands();

@@ -12,6 +12,7 @@
 #pragma once
 #include <cstdint>
 
+#include "color/color_tables.h"
 #include "platform/okt_types.h"
 #include "raster/lighting.h"
 #include "toolkit/fixed_point.h"
@@ -38,12 +39,7 @@ enum class ViewDrawMode : int16_t {
 
 // The colour correction's display tables: red, green, blue and the fourth
 // (alpha) table, each indexed by a byte.
-struct DisplayTables {
-    uint8_t red[256];
-    uint8_t green[256];
-    uint8_t blue[256];
-    uint8_t alpha[256];
-};
+using DisplayTables = ColorCorrectionTables;
 
 // Source change per window pixel along a row (du_dx, dv_dx) and per window
 // row (du_dy, dv_dy), 16.16; u is the source column, v the source row.

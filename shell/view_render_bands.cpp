@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "color/color_tables.h"
 #include "layers/channel_list.h"
 #include "layers/floater_tree.h"
 #include "layers/group_collapse.h"
@@ -23,6 +24,13 @@ using view_render::BandContext;
 using view_render::HeldTile;
 
 namespace {
+
+// The colour correction tables while they hold a curve; null while they are
+// the identity, which the kernels then skip.
+const DisplayTables* view_display_tables()
+{
+    return color_tables_identity() ? nullptr : color_correction_tables();
+}
 
 // Layer-mask values beside a floater tile: source row r at 960 x r bytes.
 constexpr int32_t kMaskRowStride = 960;
@@ -83,7 +91,7 @@ void draw_canvas_tile(void* context, int16_t column, int16_t row, const OktRect&
     }
     rows.source = tile.pixels();
     rows.source_stride = tile.stride();
-    rows.tables = display_tables();
+    rows.tables = view_display_tables();
     view_render::draw_tile_rows(*pass->band, rows, window_rect);
 }
 
@@ -181,7 +189,7 @@ void draw_mask_tile(void* context, int16_t column, int16_t row, const OktRect& p
     HeldTile mask_tile;
     rows.source = mask_rows_of(pass->mask, rows.source_origin, rows.source_rect, &mask_tile);
     rows.source_stride = kMaskRowStride;
-    rows.tables = display_tables();
+    rows.tables = view_display_tables();
     rows.colour = pass->colour;
     rows.opacity = pass->opacity;
     view_render::draw_tile_rows(*pass->band, rows, window_rect);
@@ -272,7 +280,7 @@ void draw_floater_tile(void* context, int16_t column, int16_t row, const OktRect
     }
     rows.scratch = g_composite_rows.row(0);
     rows.scratch2 = g_composite_rows.row(1);
-    rows.tables = display_tables();
+    rows.tables = view_display_tables();
     HeldTile mask_tile;
     if (pass->mask != nullptr) {
         // The mask moves with the floater while it is dragged.
@@ -388,7 +396,7 @@ bool compose_view_band(DocumentRecord* document, uint32_t* band, const OktRect& 
     const bool mask_view = !hidden && document->mask_view_shown != 0;
     void* displayed = get_displayed_mask(document);
     BandFlags flags;
-    flags.tables = !display_tables_identity() && source == document;
+    flags.tables = !color_tables_identity() && source == document;
     flags.mask_alone =
         mask_view && document->composite_hidden != 0 && document->mask_overlay == 0 && displayed != nullptr;
     flags.mask_overlay = mask_view && document->composite_hidden == 0 && document->mask_overlay != 0;

@@ -39,11 +39,11 @@ namespace {
 // clear_the_mask, invert_the_mask, shift_pattern: 8), saving and loading
 // the selection's three, and cloning's (set_clone_source, the four clone
 // values and the four clone point tokens: 9), resize_image and
-// color_overlay (2), and the grid's grid_paper.
-// The colour set's five (new_color_set, open_color_set, add_color,
+// color_overlay (2), the grid's grid_paper, negative and correct_colors
+// (2), and the colour set's five (new_color_set, open_color_set, add_color,
 // color_set_square_store, posterize_using_color_set).
 constexpr int kStartupKeywords =
-    37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 2 + 11 + 16 + 8 + 8 + 6 + 9 + 8 + 3 + 9 + 2 + 1 + 5;
+    37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 2 + 11 + 16 + 8 + 8 + 6 + 9 + 8 + 3 + 9 + 2 + 1 + 2 + 5;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {

@@ -1,0 +1,306 @@
+// The frame of the colour commands: scope, undo step, rows through the
+// selection, progress with cancel, redraw.
+#include "color/color_tables_frame.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "brush/brushtool_services.h"
+#include "layers/channel_list.h"
+#include "layers/mask_records.h"
+#include "layers/operation_scope.h"
+#include "platform/okt_cursors.h"
+#include "platform/okt_geometry.h"
+#include "platform/okt_memory.h"
+#include "platform/okt_resources.h"
+#include "raster/layer_rows.h"
+#include "raster/picture.h"
+#include "raster/picture_changed.h"
+#include "raster/tile_rows.h"
+#include "raster/undo/undo_engine.h"
+#include "raster/undo/undo_record.h"
+#include "raster/view_mapping.h"
+#include "shell/alerts.h"
+#include "shell/front_document.h"
+#include "shell/menu_state.h"
+#include "shell/progress.h"
+#include "toolkit/user_abort.h"
+
+namespace {
+
+constexpr int16_t kFrameNoMemory = 11; // message of string list 1
+
+// A layer that must be committed to pixels before its pixels can change.
+bool frame_needs_commit(const FloaterRecord* floater)
+{
+    return floater->type != kFloaterImage || floater->source_kind != kSourceNone;
+}
+
+// The mask a mask channel's rows come from, or null.
+MaskRecord* frame_mask(const ColorFrame& frame)
+{
+    if (frame.target != ColorFrameTarget::kMask || frame.channel == nullptr)
+        return nullptr;
+    return static_cast<MaskRecord*>(frame.channel->mask);
+}
+
+// Target coordinates plus this offset are the mask's: a document mask and a
+// floater's own mask share their owner's, a layer mask starts at its bounds.
+OktPoint frame_mask_offset(const ColorFrame& frame)
+{
+    if (frame.channel == nullptr || frame.channel->kind != kChannelKindLayerMask ||
+        frame.channel->mask == nullptr)
+        return OktPoint{0, 0};
+    const OktRect bounds = static_cast<LayerMaskRecord*>(frame.channel->mask)->GetBounds();
+    return OktPoint{int16_t(frame.layer->v - bounds.top), int16_t(frame.layer->h - bounds.left)};
+}
+
+// A layer mask can only change where it has values: the rectangle is cut to
+// its bounds (in target coordinates).
+bool frame_clip_to_layer_mask(ColorFrame* frame)
+{
+    if (frame->channel == nullptr || frame->channel->kind != kChannelKindLayerMask)
+        return true;
+    if (frame->channel->mask == nullptr)
+        return false;
+    OktRect bounds = static_cast<LayerMaskRecord*>(frame->channel->mask)->GetBounds();
+    OktOffsetRect(&bounds, int16_t(-frame->layer->h), int16_t(-frame->layer->v));
+    OktRect clipped{};
+    if (!OktSectRect(&frame->rect, &bounds, &clipped))
+        return false;
+    frame->rect = clipped;
+    return true;
+}
+
+// The two rows of a run, freed on every way out.
+class FrameRows {
+  public:
+    FrameRows(int32_t width, bool keep)
+        : row_(reinterpret_cast<uint32_t*>(OktNewPtr(width * 4))),
+          kept_(keep ? reinterpret_cast<uint32_t*>(OktNewPtr(width * 4)) : nullptr), keep_(keep)
+    {
+    }
+    ~FrameRows()
+    {
+        OktDisposePtr(reinterpret_cast<char*>(row_));
+        OktDisposePtr(reinterpret_cast<char*>(kept_));
+    }
+    FrameRows(const FrameRows&) = delete;
+    FrameRows& operator=(const FrameRows&) = delete;
+    bool ok() const { return row_ != nullptr && (!keep_ || kept_ != nullptr); }
+    uint32_t* row() const { return row_; }
+    uint32_t* kept() const { return kept_; }
+
+  private:
+    uint32_t* row_;
+    uint32_t* kept_;
+    bool keep_;
+};
+
+void frame_watch_cursor()
+{
+    if (const OktCursor* watch = OktGetCursor(kOktWatchCursor))
+        OktSetCursor(watch);
+}
+
+// The document rectangle a run changed: the whole picture for a mask outside
+// a plain rectangle (the mask view shows all of it).
+OktRect frame_redraw_rect(const ColorFrame& frame)
+{
+    if (frame.target == ColorFrameTarget::kMask && frame.blend)
+        return OktRect{0, 0, frame.document->height, frame.document->width};
+    OktRect redraw = frame.rect;
+    if (frame.on_floater)
+        OktOffsetRect(&redraw, frame.layer->h, frame.layer->v);
+    return redraw;
+}
+
+} // namespace
+
+ColorFrameTarget color_frame_target_of(const ChannelNode* channel)
+{
+    if (channel == nullptr)
+        return ColorFrameTarget::kColor;
+    switch (channel->kind) {
+    case kChannelKindUnused:
+        return ColorFrameTarget::kTransparency;
+    case kChannelKindDocumentMask:
+    case kChannelKindFloaterMask:
+    case kChannelKindLayerMask:
+        return ColorFrameTarget::kMask;
+    case kChannelKindComposite:
+        return ColorFrameTarget::kColor;
+    }
+    return ColorFrameTarget::kColor;
+}
+
+bool color_frame_scope(DocumentRecord* document, ColorFrameCommit commit, ColorFrame* out)
+{
+    if (document == nullptr)
+        return false;
+    uint8_t rect_only = 0, on_floater = 0;
+    (void)compute_operation_area(document, &rect_only, &on_floater, nullptr, nullptr, 0);
+    ColorFrame frame;
+    frame.document = document;
+    frame.layer = document;
+    FloaterRecord* floater = document->current_floater;
+    if (on_floater && floater != nullptr) {
+        if (floater->type == kFloaterGroup)
+            return false;
+        if (frame_needs_commit(floater)) {
+            const bool converted = commit == ColorFrameCommit::kSilent ? commit_layers_to_image(floater)
+                                                                       : confirm_commit_layer(floater);
+            floater = document->current_floater;
+            if (!converted || floater == nullptr || frame_needs_commit(floater))
+                return false;
+        }
+        frame.layer = floater;
+        frame.on_floater = true;
+    }
+    frame.channel = get_current_channel(document);
+    frame.target = color_frame_target_of(frame.channel);
+    // The transparency is a layer's: on the canvas the colour is meant.
+    if (frame.target == ColorFrameTarget::kTransparency && !frame.on_floater)
+        frame.target = ColorFrameTarget::kColor;
+    // A mask channel without its values has nothing to change.
+    if (frame.target == ColorFrameTarget::kMask && frame_mask(frame) == nullptr)
+        return false;
+    OktRect bounds{0, 0, frame.layer->height, frame.layer->width};
+    OktRect clipped{};
+    if (!OktSectRect(&frame.layer->operation_rect, &bounds, &clipped))
+        return false;
+    frame.rect = clipped;
+    if (!frame_clip_to_layer_mask(&frame))
+        return false;
+    frame.blend = rect_only ? 0 : 1;
+    *out = frame;
+    return true;
+}
+
+bool color_frame_begin_undo(const ColorFrame& frame, int16_t label)
+{
+    const bool mask = frame.target == ColorFrameTarget::kMask;
+    bool opened = false;
+    if (frame.on_floater) {
+        // A floater's mask step keeps the whole layer: a layer mask's
+        // rectangle is not the floater's.
+        opened = undo_begin_layer_area_ex(frame.document, mask ? nullptr : &frame.rect, mask ? 1 : 0, label);
+    } else if (mask) {
+        // A document mask's step keeps that mask's tiles over the rectangle.
+        opened = undo_begin_canvas(frame.document, 1, label, frame.channel);
+        if (opened && !undo_save_canvas_area(frame.document, &frame.rect, 1)) {
+            undo_record_free(frame.document->undo_list.next);
+            opened = false;
+        }
+    } else {
+        opened = undo_begin_canvas_area_ex(frame.document, &frame.rect, 0, label);
+    }
+    if (!opened)
+        return false;
+    if (frame.target == ColorFrameTarget::kTransparency)
+        if (UndoRecord* step = undo_newest_record())
+            step->selection_step = 1;
+    return true;
+}
+
+ColorFrameResult color_frame_rows(const ColorFrame& frame, ColorRowOperation operation, void* context,
+                                  int16_t progress_title)
+{
+    const int32_t width = frame.rect.right - frame.rect.left;
+    const int32_t height = frame.rect.bottom - frame.rect.top;
+    if (width <= 0 || height <= 0)
+        return ColorFrameResult::kDone;
+    FrameRows rows(width, frame.blend != 0);
+    if (!rows.ok()) {
+        alert_message(kFrameNoMemory);
+        return ColorFrameResult::kNoMemory;
+    }
+    MaskRecord* mask = frame_mask(frame);
+    const OktPoint mask_offset = frame_mask_offset(frame);
+    const uint8_t changed_low = frame.target == ColorFrameTarget::kColor ? 0 : 1;
+    frame_watch_cursor();
+    uint8_t title[256] = {};
+    OktGetIndString(title, kGeneralMessagesList, progress_title);
+    progress_begin(title);
+    bool cancelled = false;
+    const int16_t x = frame.rect.left;
+    for (int32_t y = frame.rect.top; y < frame.rect.bottom; ++y) {
+        uint32_t* row = rows.row();
+        if (mask != nullptr) {
+            // The colour row gives the selection and transparency to blend by;
+            // the mask's values ride in the lowest byte.
+            if (frame.blend)
+                (void)tile_grid_get_row(&frame.layer->color_plane, int16_t(y), x, int16_t(width), row);
+            mask_read_row_to_lane(mask, int16_t(y + mask_offset.v), int16_t(x + mask_offset.h),
+                                  int16_t(width), row, 0);
+        } else {
+            (void)tile_grid_get_row(&frame.layer->color_plane, int16_t(y), x, int16_t(width), row);
+        }
+        if (frame.blend)
+            std::memcpy(rows.kept(), row, size_t(width) * 4);
+        operation(context, row, width, y, x, frame.target);
+        if (frame.blend)
+            (void)layer_blend_row_with_canvas(frame.layer, int16_t(y), x, int16_t(width), row, rows.kept(),
+                                              changed_low);
+        if (mask != nullptr)
+            mask_write_row_from_lane(mask, int16_t(y + mask_offset.v), int16_t(x + mask_offset.h),
+                                     int16_t(width), row, 0);
+        else
+            (void)tile_grid_put_row(&frame.layer->color_plane, int16_t(y), x, int16_t(width), row);
+        const uint32_t reached =
+            std::min<uint32_t>(uint32_t(y - frame.rect.top) * 0x10000u / uint32_t(height), 0xFFFF);
+        if (progress_update(uint16_t(reached), 1)) {
+            cancelled = true;
+            break;
+        }
+    }
+    progress_end();
+    if (!cancelled)
+        return ColorFrameResult::kDone;
+    // Taken back at once and dropped: a cancelled command leaves no step to
+    // redo and records nothing (not even the undo). The latch stays set.
+    (void)undo_perform(1);
+    user_cancelled = 1;
+    picture_invalidate_rect(frame.document, frame_redraw_rect(frame));
+    return ColorFrameResult::kCancelled;
+}
+
+void color_frame_finish(const ColorFrame& frame)
+{
+    undo_close_step();
+    picture_invalidate_rect(frame.document, frame_redraw_rect(frame));
+    (void)set_picture_changed(&frame.document->changed, &kPictureChanged);
+    update_menus();
+}
+
+ColorFrameResult run_color_frame(int16_t label, int16_t progress_title, ColorRowOperation operation,
+                                 void* context, ColorFrameCommit commit, bool* ran)
+{
+    if (ran != nullptr)
+        *ran = false;
+    ColorFrame frame;
+    if (!color_frame_scope(g_front_document, commit, &frame))
+        return ColorFrameResult::kNoMemory;
+    if (ran != nullptr)
+        *ran = true;
+    if (!color_frame_begin_undo(frame, label)) {
+        alert_message(kFrameNoMemory);
+        return ColorFrameResult::kNoMemory;
+    }
+    const ColorFrameResult result = color_frame_rows(frame, operation, context, progress_title);
+    switch (result) {
+    case ColorFrameResult::kDone:
+        color_frame_finish(frame);
+        break;
+    case ColorFrameResult::kNoMemory: {
+        // No row changed: the empty step goes.
+        UndoRecord* step = undo_newest_record();
+        if (step != nullptr)
+            undo_record_free(&step->link);
+        break;
+    }
+    case ColorFrameResult::kCancelled:
+        break;
+    }
+    return result;
+}

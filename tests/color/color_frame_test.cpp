@@ -1,0 +1,336 @@
+// The colour commands' frame through its two commands: the tables engine and
+// Negative on the canvas, through an oval selection, on a document mask, on a
+// floater's transparency and on a group; one undo step each, a cancel that
+// leaves nothing behind, and the tokens they record.
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "color/color_tables.h"
+#include "color/color_tables_frame.h"
+#include "color/negative.h"
+#include "layers/channel_list.h"
+#include "layers/mask_records.h"
+#include "platform/okt_headless.h"
+#include "platform/okt_input.h"
+#include "raster/dither_tables.h"
+#include "raster/undo/undo_engine.h"
+#include "raster/undo/undo_record.h"
+#include "shell/alerts.h"
+#include "tests/layers/floater_drops_fixture.h"
+#include "toolkit/user_abort.h"
+
+namespace {
+
+using namespace floater_drops_test;
+
+constexpr int16_t kFrameHeight = 300, kFrameWidth = 500; // two tile columns, two tile rows
+
+// Every colour different; the top byte 255: nothing selected, but no
+// selection is active until a test makes one.
+uint32_t frame_colour(int32_t x, int32_t y)
+{
+    return 0xFF000000u | (uint32_t(x * 7 + y) & 0xFF) << 16 | (uint32_t(y * 3) & 0xFF) << 8 | uint32_t(x & 0xFF);
+}
+
+// The oval of the selection tests: inside it the canvas's mask byte is 0
+// (fully selected), outside 255.
+bool in_oval(int32_t x, int32_t y)
+{
+    const double dx = (x - 250 + 0.5) / 200.0, dy = (y - 150 + 0.5) / 100.0;
+    return dx * dx + dy * dy < 1.0;
+}
+
+class ColorFrameTest : public FloaterDropsTest {
+  protected:
+    void SetUp() override
+    {
+        FloaterDropsTest::SetUp();
+        make_front_document(kFrameHeight, kFrameWidth, 0);
+        fill(document_, frame_colour);
+        // The selection mixes draw their rounding from the noise rings.
+        ASSERT_TRUE(dither_tables_init());
+        ASSERT_TRUE(alloc_color_tables());
+        identity_color_tables();
+        clear_alert_log();
+        user_cancelled = 0;
+    }
+    void TearDown() override
+    {
+        identity_color_tables();
+        user_cancelled = 0;
+        clear_alert_log();
+        FloaterDropsTest::TearDown();
+    }
+    std::vector<uint32_t> plane(FloaterRecord* record)
+    {
+        return read_plane(&record->color_plane, record->height, record->width);
+    }
+    void invert_colour_tables()
+    {
+        ColorCorrectionTables& t = *color_correction_tables();
+        for (int i = 0; i < 256; ++i) {
+            t.red[i] = uint8_t(255 - i);
+            t.green[i] = uint8_t(255 - i);
+            t.blue[i] = uint8_t(255 - i);
+            t.alpha[i] = uint8_t(255 - i);
+        }
+        clear_color_tables_identity();
+    }
+    // An oval selection on the canvas, traced.
+    void select_oval()
+    {
+        fill(document_, [](int32_t x, int32_t y) {
+            return (frame_colour(x, y) & 0x00FFFFFFu) | (in_oval(x, y) ? 0u : 0xFF000000u);
+        });
+        document_->has_selection = 1;
+        document_->marquee_traced = 1;
+        document_->marquee_bounds = OktRect{50, 50, 250, 450};
+    }
+    // A document mask made the current channel; its values a pattern.
+    MaskRecord* current_document_mask()
+    {
+        MaskRecord* mask = add_user_mask(document_, document_, nullptr);
+        EXPECT_NE(mask, nullptr);
+        ChannelNode* node = add_channel_node(document_, document_, kChannelKindDocumentMask, nullptr, mask);
+        EXPECT_NE(node, nullptr);
+        document_->current_channel = node;
+        std::vector<uint32_t> row(kFrameWidth);
+        for (int16_t y = 0; y < kFrameHeight; ++y) {
+            for (int32_t x = 0; x < kFrameWidth; ++x)
+                row[size_t(x)] = uint32_t((x + 2 * y) & 0xFF);
+            mask_write_row_from_lane(mask, y, 0, kFrameWidth, row.data(), 0);
+        }
+        return mask;
+    }
+    static std::vector<uint8_t> mask_values(MaskRecord* mask)
+    {
+        std::vector<uint8_t> values(size_t(kFrameHeight) * kFrameWidth);
+        for (int16_t y = 0; y < kFrameHeight; ++y)
+            mask_read_row(mask, y, 0, kFrameWidth, &values[size_t(y) * kFrameWidth]);
+        return values;
+    }
+    UndoRecord* newest_step() { return undo_newest_record(); }
+    // Escape pressed and released, waiting for the next cancel check.
+    static void press_escape()
+    {
+        ASSERT_TRUE(OktHeadlessPostKey(kOktKeyEscape, 0x1B, 0, true));
+        ASSERT_TRUE(OktHeadlessPostKey(kOktKeyEscape, 0x1B, 0, false));
+    }
+};
+
+TEST_F(ColorFrameTest, TablesMapTheWholeCanvasAsOneStepAndUndoGivesItBack)
+{
+    const std::vector<uint32_t> before = plane(document_);
+    invert_colour_tables();
+    ASSERT_TRUE(apply_color_tables(kCorrectColorsUndoLabel));
+    const std::vector<uint32_t> after = plane(document_);
+    for (size_t i = 0; i < after.size(); ++i)
+        ASSERT_EQ(after[i], before[i] ^ 0x00FFFFFFu) << i;
+    ASSERT_EQ(list_count(&document_->undo_list), 1);
+    EXPECT_EQ(newest_step()->label, kCorrectColorsUndoLabel);
+    EXPECT_TRUE(recorded_tokens().empty()) << "the engine records nothing itself";
+    ASSERT_TRUE(undo_perform(0));
+    EXPECT_EQ(plane(document_), before);
+}
+
+// Inside the oval every pixel is mapped exactly, outside it none is; the top
+// bytes (the selection) are kept.
+TEST_F(ColorFrameTest, AnOvalSelectionLimitsTheChange)
+{
+    select_oval();
+    const std::vector<uint32_t> before = plane(document_);
+    invert_colour_tables();
+    ASSERT_TRUE(apply_color_tables(67));
+    const std::vector<uint32_t> after = plane(document_);
+    for (int32_t y = 0; y < kFrameHeight; ++y)
+        for (int32_t x = 0; x < kFrameWidth; ++x) {
+            const size_t i = size_t(y) * kFrameWidth + size_t(x);
+            ASSERT_EQ(after[i], in_oval(x, y) ? before[i] ^ 0x00FFFFFFu : before[i]) << x << "," << y;
+        }
+    EXPECT_EQ(newest_step()->label, 67);
+}
+
+// A document mask's values pass through the blue table; the colours stay.
+TEST_F(ColorFrameTest, AMaskChannelGoesThroughTheBlueTable)
+{
+    MaskRecord* mask = current_document_mask();
+    const std::vector<uint8_t> values = mask_values(mask);
+    const std::vector<uint32_t> colours = plane(document_);
+    ColorCorrectionTables& t = *color_correction_tables();
+    for (int i = 0; i < 256; ++i) {
+        t.blue[i] = uint8_t(i / 4);
+        t.red[i] = t.green[i] = 0;
+    }
+    clear_color_tables_identity();
+    ASSERT_TRUE(apply_color_tables(kCorrectColorsUndoLabel));
+    const std::vector<uint8_t> mapped = mask_values(mask);
+    for (size_t i = 0; i < mapped.size(); ++i)
+        ASSERT_EQ(mapped[i], values[i] / 4) << i;
+    EXPECT_EQ(plane(document_), colours);
+    ASSERT_TRUE(undo_perform(0));
+    EXPECT_EQ(mask_values(mask), values);
+}
+
+// On a floater with its transparency current, the top byte goes through the
+// alpha table and the colours stay.
+TEST_F(ColorFrameTest, TheTransparencyChannelGoesThroughTheAlphaTable)
+{
+    FloaterRecord* layer = add_layer(&document_->floaters, 10, 20, 40, 60, [](int32_t x, int32_t y) {
+        return uint32_t(x * 4) << 24 | uint32_t(0x010203 * (y + 1));
+    });
+    ASSERT_NE(layer, nullptr);
+    layer->selected = 1;
+    set_current_floater(document_, layer);
+    ChannelNode transparency;
+    transparency.kind = kChannelKindUnused;
+    transparency.owner = layer;
+    document_->current_channel = &transparency;
+    const std::vector<uint32_t> before = plane(layer);
+    invert_colour_tables();
+    ColorCorrectionTables& t = *color_correction_tables();
+    for (int i = 0; i < 256; ++i)
+        t.alpha[i] = uint8_t(i / 2);
+    ASSERT_TRUE(apply_color_tables(kCorrectColorsUndoLabel));
+    const std::vector<uint32_t> after = plane(layer);
+    for (size_t i = 0; i < after.size(); ++i)
+        ASSERT_EQ(after[i], ((before[i] >> 25) << 24) | (before[i] & 0x00FFFFFFu)) << i;
+    EXPECT_EQ(newest_step()->selection_step, 1) << "the step's mask flag";
+    document_->current_channel = nullptr;
+    ASSERT_TRUE(undo_perform(0));
+    EXPECT_EQ(plane(layer), before);
+}
+
+// A cancel during the run takes the change back at once: the picture as it
+// was, no step to undo or redo, and the latch left set for the caller.
+TEST_F(ColorFrameTest, ACancelledRunLeavesNothingBehind)
+{
+    const std::vector<uint32_t> before = plane(document_);
+    invert_colour_tables();
+    press_escape();
+    EXPECT_FALSE(apply_color_tables(kCorrectColorsUndoLabel));
+    EXPECT_EQ(user_cancelled, 1);
+    EXPECT_EQ(plane(document_), before);
+    EXPECT_TRUE(list_is_empty(&document_->undo_list));
+    EXPECT_TRUE(list_is_empty(&document_->redo_list));
+    EXPECT_TRUE(recorded_tokens().empty()) << "not even the undo is recorded";
+}
+
+TEST_F(ColorFrameTest, NoTablesOrNoDocumentDoNothing)
+{
+    g_front_document = nullptr;
+    EXPECT_FALSE(apply_color_tables(kCorrectColorsUndoLabel));
+    negative();
+    g_front_document = document_;
+    EXPECT_TRUE(list_is_empty(&document_->undo_list));
+    EXPECT_TRUE(recorded_tokens().empty());
+}
+
+// ---- Negative ----
+
+TEST_F(ColorFrameTest, NegativeInvertsTheColoursAndTwiceGivesThemBack)
+{
+    fill(document_, [](int32_t, int32_t) { return 0x00123456u; });
+    negative();
+    for (uint32_t p : plane(document_))
+        ASSERT_EQ(p, 0x00EDCBA9u);
+    EXPECT_EQ(recorded_tokens(), std::vector<int16_t>{kNegativeToken});
+    EXPECT_EQ(newest_step()->label, kNegativeUndoLabel);
+    fill(document_, frame_colour);
+    const std::vector<uint32_t> before = plane(document_);
+    negative();
+    negative();
+    EXPECT_EQ(plane(document_), before);
+    EXPECT_EQ(list_count(&document_->undo_list), 3);
+}
+
+TEST_F(ColorFrameTest, NegativeKeepsPixelsOutsideTheOval)
+{
+    select_oval();
+    const std::vector<uint32_t> before = plane(document_);
+    negative();
+    const std::vector<uint32_t> after = plane(document_);
+    for (int32_t y = 0; y < kFrameHeight; ++y)
+        for (int32_t x = 0; x < kFrameWidth; ++x) {
+            const size_t i = size_t(y) * kFrameWidth + size_t(x);
+            ASSERT_EQ(after[i], in_oval(x, y) ? before[i] ^ 0x00FFFFFFu : before[i]) << x << "," << y;
+        }
+    negative();
+    EXPECT_EQ(plane(document_), before);
+}
+
+TEST_F(ColorFrameTest, NegativeOfAMaskAndOfTheTransparencyUndoesItself)
+{
+    MaskRecord* mask = current_document_mask();
+    const std::vector<uint8_t> values = mask_values(mask);
+    const std::vector<uint32_t> colours = plane(document_);
+    negative();
+    const std::vector<uint8_t> inverted = mask_values(mask);
+    for (size_t i = 0; i < inverted.size(); ++i)
+        ASSERT_EQ(inverted[i], 255 - values[i]) << i;
+    EXPECT_EQ(plane(document_), colours);
+    negative();
+    EXPECT_EQ(mask_values(mask), values);
+
+    FloaterRecord* layer = add_layer(&document_->floaters, 5, 5, 20, 30, [](int32_t x, int32_t y) {
+        return uint32_t(x + y) << 24 | 0x00345678u;
+    });
+    ASSERT_NE(layer, nullptr);
+    layer->selected = 1;
+    set_current_floater(document_, layer);
+    ChannelNode transparency;
+    transparency.kind = kChannelKindUnused;
+    transparency.owner = layer;
+    document_->current_channel = &transparency;
+    const std::vector<uint32_t> before = plane(layer);
+    negative();
+    const std::vector<uint32_t> after = plane(layer);
+    for (size_t i = 0; i < after.size(); ++i)
+        ASSERT_EQ(after[i], before[i] ^ 0xFF000000u) << i;
+    negative();
+    EXPECT_EQ(plane(layer), before);
+    document_->current_channel = nullptr;
+}
+
+TEST_F(ColorFrameTest, NegativeOnAGroupDoesNothingAndRecordsNothing)
+{
+    FloaterRecord* group = add_record<FloaterRecord>(&document_->floaters, kFloaterGroup, OktRect{0, 0, 10, 10});
+    group->selected = 1;
+    set_current_floater(document_, group);
+    const std::vector<uint32_t> before = plane(document_);
+    negative();
+    EXPECT_EQ(plane(document_), before);
+    EXPECT_TRUE(list_is_empty(&document_->undo_list));
+    EXPECT_TRUE(recorded_tokens().empty());
+}
+
+TEST_F(ColorFrameTest, ACancelledNegativeIsTakenBackAndClearsTheLatch)
+{
+    // A step made before must survive the cancel.
+    negative();
+    ASSERT_EQ(list_count(&document_->undo_list), 1);
+    UndoRecord* earlier = newest_step();
+    clear_recorded_tokens();
+    const std::vector<uint32_t> before = plane(document_);
+    press_escape();
+    negative();
+    EXPECT_EQ(plane(document_), before);
+    EXPECT_EQ(user_cancelled, 0);
+    EXPECT_EQ(list_count(&document_->undo_list), 1);
+    EXPECT_EQ(newest_step(), earlier);
+    EXPECT_TRUE(recorded_tokens().empty());
+}
+
+TEST(NegativeRow, XorOfEveryWord)
+{
+    std::vector<uint32_t> row = {0x00123456, 0xFF000000, 0x80FFFFFF};
+    negative_row(row.data(), 3, kNegativeColorBits);
+    EXPECT_EQ(row, (std::vector<uint32_t>{0x00EDCBA9, 0xFFFFFFFF, 0x80000000}));
+    negative_row(row.data(), 2, kNegativeTopBits);
+    EXPECT_EQ(row, (std::vector<uint32_t>{0xFFEDCBA9, 0x00FFFFFF, 0x80000000}));
+    negative_row(row.data(), 0, kNegativeColorBits);
+    EXPECT_EQ(row[0], 0xFFEDCBA9u);
+}
+
+} // namespace
