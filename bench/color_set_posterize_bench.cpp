@@ -30,7 +30,7 @@ std::vector<uint32_t> swatches()
 
 std::vector<uint32_t> picture(bool noise)
 {
-    std::vector<uint32_t> pixels(size_t(kPixels));
+    std::vector<uint32_t> pixels(static_cast<size_t>(kPixels));
     uint32_t state = 12345;
     for (int32_t y = 0; y < kHeight; ++y) {
         for (int32_t x = 0; x < kWidth; ++x) {
@@ -65,7 +65,8 @@ void BM_PosterizeRows(benchmark::State& state)
         state.ResumeTiming();
         PosterizeCache cache;
         for (int32_t y = 0; y < kHeight; ++y)
-            posterize_row(cache, colors.data(), int32_t(colors.size()), work.data() + size_t(y) * kWidth, kWidth);
+            posterize_row(cache, colors.data(), int32_t(colors.size()), work.data() + size_t(y) * kWidth,
+                          kWidth);
         benchmark::DoNotOptimize(work.data());
         benchmark::ClobberMemory();
     }

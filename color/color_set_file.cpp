@@ -133,11 +133,12 @@ bool take_set_color(const char*& p, char prefix, uint32_t* rgb)
 {
     uint32_t r = 0, g = 0, b = 0;
     if (prefix) {
-        if (!take_set_char(p, prefix) || !take_set_channel(p, 'R', &r) || !take_set_char(p, ',') || !take_set_char(p, prefix) ||
-            !take_set_channel(p, 'G', &g) || !take_set_char(p, ',') || !take_set_char(p, prefix) || !take_set_channel(p, 'B', &b))
+        if (!take_set_char(p, prefix) || !take_set_channel(p, 'R', &r) || !take_set_char(p, ',') ||
+            !take_set_char(p, prefix) || !take_set_channel(p, 'G', &g) || !take_set_char(p, ',') ||
+            !take_set_char(p, prefix) || !take_set_channel(p, 'B', &b))
             return false;
-    } else if (!take_set_channel(p, 'R', &r) || !take_set_char(p, ',') || !take_set_channel(p, 'G', &g) || !take_set_char(p, ',') ||
-               !take_set_channel(p, 'B', &b)) {
+    } else if (!take_set_channel(p, 'R', &r) || !take_set_char(p, ',') || !take_set_channel(p, 'G', &g) ||
+               !take_set_char(p, ',') || !take_set_channel(p, 'B', &b)) {
         return false;
     }
     *rgb = r << 16 | g << 8 | b;

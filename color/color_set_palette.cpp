@@ -36,9 +36,9 @@ namespace {
 
 ColorSetPaletteState g_palette;
 
-constexpr int16_t kLockedStates[] = {kStateColorSetColumns, kStateColorSetDisplayGrid, kStateColorSetDisplayText,
-                                     kStateColorSetRows, kStateColorSetSortType, kStateColorSetSquareHeight,
-                                     kStateColorSetSquareWidth};
+constexpr int16_t kLockedStates[] = {
+    kStateColorSetColumns,  kStateColorSetDisplayGrid,  kStateColorSetDisplayText, kStateColorSetRows,
+    kStateColorSetSortType, kStateColorSetSquareHeight, kStateColorSetSquareWidth};
 
 constexpr uint32_t kLightFrame = 0xE0E0E0;
 constexpr uint32_t kDarkFrame = 0x202020;

@@ -27,7 +27,6 @@ constexpr int16_t kColorSetWindowId = 117;   // the floating window
 constexpr int16_t kColorSetListDefId = 1008; // its list definition
 constexpr int16_t kColorSetPaletteCommandIndex = 65;
 
-
 // The modifier bits of the two store clicks: Option in the window, Command
 // in the palette control.
 constexpr uint16_t kColorSetWindowStoreModifier = 0x0800;

@@ -18,7 +18,8 @@ void check_geometry(const ColorSetGeometry& g)
     fuzz_check(g.rows >= 1 && g.rows <= kColorSetMaxRowsCols && g.cols >= 1 && g.cols <= kColorSetMaxRowsCols,
                "rows and cols lie in 1..1024");
     fuzz_check(int32_t(g.rows) * g.cols * 2 <= kColorSetMaxCellBytes, "at most 16,000 squares");
-    fuzz_check(g.width >= 1 && g.width <= kColorSetMaxSquare && g.height >= 1 && g.height <= kColorSetMaxSquare,
+    fuzz_check(g.width >= 1 && g.width <= kColorSetMaxSquare && g.height >= 1 &&
+                   g.height <= kColorSetMaxSquare,
                "the square lies in 1..256");
     fuzz_check(g.text_height >= 0 && g.spacing >= 0, "the name line and the gap are not negative");
 }

@@ -68,9 +68,10 @@ TEST_F(ColorSetStart, AMissingSetIsNamedAndTheStartStops)
 {
     ASSERT_TRUE(std::filesystem::remove(resources() + "/" + kDefaultSet));
     const pid_t pid = start_and_find_frame();
-    expect_start_stopped_by(pid, std::string("The color set \x93") + kDefaultSet +
-                                     "\x94 could not be loaded: the file is missing, or its grid is larger than "
-                                     "16,000 squares.");
+    expect_start_stopped_by(pid,
+                            std::string("The color set \x93") + kDefaultSet +
+                                "\x94 could not be loaded: the file is missing, or its grid is larger than "
+                                "16,000 squares.");
     EXPECT_NE(read_text(log()).find("alert message 605"), std::string::npos) << read_text(log());
 }
 
@@ -79,7 +80,8 @@ TEST_F(ColorSetStart, ADamagedSetNamesItsLineAndTheStartStops)
     std::ofstream(resources() + "/" + kDefaultSet) << "ROWS 4\n\nR:1,G:2,B:3 fine\nthis is not a colour\n";
     const pid_t pid = start_and_find_frame();
     // Empty lines are not counted: the third line is the damaged one.
-    expect_start_stopped_by(pid, "Line 3 of the color set file is neither a setting nor a color, or breaks off.");
+    expect_start_stopped_by(pid,
+                            "Line 3 of the color set file is neither a setting nor a color, or breaks off.");
     EXPECT_NE(read_text(log()).find("alert message 294"), std::string::npos) << read_text(log());
 }
 

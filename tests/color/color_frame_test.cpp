@@ -31,7 +31,8 @@ constexpr int16_t kFrameHeight = 300, kFrameWidth = 500; // two tile columns, tw
 // selection is active until a test makes one.
 uint32_t frame_colour(int32_t x, int32_t y)
 {
-    return 0xFF000000u | (uint32_t(x * 7 + y) & 0xFF) << 16 | (uint32_t(y * 3) & 0xFF) << 8 | uint32_t(x & 0xFF);
+    return 0xFF000000u | (uint32_t(x * 7 + y) & 0xFF) << 16 | (uint32_t(y * 3) & 0xFF) << 8 |
+           uint32_t(x & 0xFF);
 }
 
 // The oval of the selection tests: inside it the canvas's mask byte is 0
@@ -295,7 +296,8 @@ TEST_F(ColorFrameTest, NegativeOfAMaskAndOfTheTransparencyUndoesItself)
 
 TEST_F(ColorFrameTest, NegativeOnAGroupDoesNothingAndRecordsNothing)
 {
-    FloaterRecord* group = add_record<FloaterRecord>(&document_->floaters, kFloaterGroup, OktRect{0, 0, 10, 10});
+    FloaterRecord* group =
+        add_record<FloaterRecord>(&document_->floaters, kFloaterGroup, OktRect{0, 0, 10, 10});
     group->selected = 1;
     set_current_floater(document_, group);
     const std::vector<uint32_t> before = plane(document_);

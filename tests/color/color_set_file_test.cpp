@@ -65,7 +65,8 @@ TEST(ColorSetLines, OnlyColourLinesKeepTheDefaultGeometry)
 
 TEST(ColorSetLines, HeaderLinesSetTheGeometryAndIgnoreTheirRest)
 {
-    const Parsed p("  rows 3 extra words\nCols   -0004\nCOLS 7\nWIDTH 1\nHEIGHT 256\nTEXTHEIGHT 0\nSPACING 0\n");
+    const Parsed p(
+        "  rows 3 extra words\nCols   -0004\nCOLS 7\nWIDTH 1\nHEIGHT 256\nTEXTHEIGHT 0\nSPACING 0\n");
     ASSERT_EQ(p.result.error, ColorSetParseError::Syntax); // cols -4 is out of range (line 2)
     EXPECT_EQ(p.result.line, 2);
     const Parsed q("  rows 3 extra words\nCOLS 7\nWIDTH 1\nHEIGHT 256\nTEXTHEIGHT 0\nSPACING 0\n");
@@ -84,8 +85,8 @@ struct LineCase {
 // Amounts are v x 65536 + 0.5 truncated: 0.5 -> 0x8000, 0.25 -> 0x4000,
 // 1 -> 0x10000, 0.33 -> 21626.88 + 0.5 -> 21627 = 0x547B.
 const LineCase kLineCases[] = {
-    {"UpperWithBlanks", "R: 10 , G : 20, B:30  HV: 0.5, SV :0.25 , VV: 1  Deep  Sea  ", 0x000A141E, 0x000A141E,
-     0x8000, 0x4000, 0x10000, "Deep  Sea  "},
+    {"UpperWithBlanks", "R: 10 , G : 20, B:30  HV: 0.5, SV :0.25 , VV: 1  Deep  Sea  ", 0x000A141E,
+     0x000A141E, 0x8000, 0x4000, 0x10000, "Deep  Sea  "},
     {"LowerWithoutBlanks", "r:10,g:20,b:30hv:0.5,sv:0.25,vv:1 Deep  Sea  ", 0x000A141E, 0x000A141E, 0x8000,
      0x4000, 0x10000, "Deep  Sea  "},
     {"OnlyTheColour", "R:1,G:2,B:3", 0x00010203, 0x00010203, 0, 0, 0, ""},
@@ -97,8 +98,12 @@ const LineCase kLineCases[] = {
     {"NameStartingWithHv", "R:1,G:2,B:3 HVAC", 0x00010203, 0x00010203, 0, 0, 0, "HVAC"},
     {"WrittenForm", "R: 255, G:000, B:128 HV:0.50, SV:0.00, VV:0.33 Rose", 0x00FF0080, 0x00FF0080, 0x8000, 0,
      0x547B, "Rose"},
-    {"NameInUtf8KeepsItsFirstLetter", "R:1,G:2,B:3 \xC3\x89" "cru", 0x00010203, 0x00010203, 0, 0, 0,
-     "\xC3\x89" "cru"},
+    {"NameInUtf8KeepsItsFirstLetter",
+     "R:1,G:2,B:3 \xC3\x89"
+     "cru",
+     0x00010203, 0x00010203, 0, 0, 0,
+     "\xC3\x89"
+     "cru"},
 };
 
 class ColorSetLine : public testing::TestWithParam<LineCase> {};
@@ -617,8 +622,8 @@ TEST(OldColorSets, OutputNamesAreCutAndLoseTheirSeparators)
         const char* name;
         const char* file;
     } cases[] = {
-        {"Pastels", "Pastels.PCS"},     {"My Set.v2", "My_Set_v.PCS"}, {"../../etc", "______et.PCS"},
-        {"a/b\\c:d", "a_b_c_d.PCS"},    {"Twelve chars", "Twelve_c.PCS"}, {"", ".PCS"},
+        {"Pastels", "Pastels.PCS"},  {"My Set.v2", "My_Set_v.PCS"},    {"../../etc", "______et.PCS"},
+        {"a/b\\c:d", "a_b_c_d.PCS"}, {"Twelve chars", "Twelve_c.PCS"}, {"", ".PCS"},
     };
     for (const auto& c : cases) {
         uint8_t counted[256];
@@ -658,8 +663,9 @@ TEST(OldColorSets, OneResourceBecomesOneTextFile)
                        "R: 255, G: 255, B: 255 HV: 0.00, SV: 1.00, VV:0.00 color 2\n"
                        "R: 32, G: 32, B: 32 HV: 0.00, SV: 0.00, VV:0.25 color 3\n";
     for (int n = 3; n < 14; ++n)
-        want += "R: " + std::to_string(n * 16) + ", G: " + std::to_string(n * 16) + ", B: " +
-                std::to_string(n * 16) + " HV: 0.00, SV: 0.00, VV:0.00 color " + std::to_string(n + 1) + "\n";
+        want += "R: " + std::to_string(n * 16) + ", G: " + std::to_string(n * 16) +
+                ", B: " + std::to_string(n * 16) + " HV: 0.00, SV: 0.00, VV:0.00 color " +
+                std::to_string(n + 1) + "\n";
     EXPECT_EQ(text, want);
     // The converted file reads as a set with the amounts it had.
     const Parsed p(text);

@@ -164,12 +164,9 @@ struct GrowCase {
     int16_t want_rows, want_cols;
 };
 const GrowCase kGrowCases[] = {
-    {"FirstOfOneByOne", 1, 1, 0, 1, 1},
-    {"OneRowWidens", 1, 5, 5, 1, 6},
-    {"OneRowTakesTheCount", 1, 8, 5, 1, 6},
-    {"OneColumnLengthens", 3, 1, 3, 4, 1},
-    {"FullGridAddsARow", 2, 3, 6, 3, 3},
-    {"RoomLeftStays", 4, 3, 6, 4, 3},
+    {"FirstOfOneByOne", 1, 1, 0, 1, 1},     {"OneRowWidens", 1, 5, 5, 1, 6},
+    {"OneRowTakesTheCount", 1, 8, 5, 1, 6}, {"OneColumnLengthens", 3, 1, 3, 4, 1},
+    {"FullGridAddsARow", 2, 3, 6, 3, 3},    {"RoomLeftStays", 4, 3, 6, 4, 3},
 };
 class ColorSetGrow : public ColorSetTest, public testing::WithParamInterface<GrowCase> {};
 
@@ -187,7 +184,7 @@ TEST_P(ColorSetGrow, AppendGrowsTheGridAsTheRulesSay)
     EXPECT_EQ(color_set().cols, c.want_cols);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, ColorSetGrow, testing::ValuesIn(kGrowCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(ColorSetTest, AddingTakesTheVariabilityAndADuplicateOnlyBeeps)
 {
@@ -266,7 +263,8 @@ TEST_F(ColorSetTest, SwatchWithoutVariabilityIsItsHlsRoundTrip)
 {
     for (uint32_t rgb : {0x000000u, 0xFFFFFFu, 0xFF0000u, 0x123456u, 0x80FF40u}) {
         make_set({{rgb}});
-        EXPECT_EQ(jittered_swatch_color(0), hls_to_rgb(rgb_to_hls(rgb) & 0xFFFFFF00) & 0x00FFFFFF) << std::hex << rgb;
+        EXPECT_EQ(jittered_swatch_color(0), hls_to_rgb(rgb_to_hls(rgb) & 0xFFFFFF00) & 0x00FFFFFF)
+            << std::hex << rgb;
     }
     EXPECT_EQ(jittered_swatch_color(1), 0u); // no such swatch
 }
@@ -366,7 +364,7 @@ TEST_P(ColorSetStepRule, GivesTheNewValue)
     EXPECT_EQ(color_set_geometry_step(c.field, c.step, c.from), c.to);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, ColorSetStepRule, testing::ValuesIn(kStepCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(ColorSetTest, GeometryCommandsChangeTheSetUnlessLockedButPresetsAlwaysApply)
 {
@@ -430,7 +428,8 @@ struct PictureGridCase {
 };
 TEST(ColorSetPictureGrid, FollowsTheThirtyTwoColumnRule)
 {
-    const PictureGridCase cases[] = {{0, 1, 1}, {1, 1, 1}, {32, 1, 32}, {33, 2, 32}, {40, 2, 32}, {256, 8, 32}};
+    const PictureGridCase cases[] = {{0, 1, 1},   {1, 1, 1},   {32, 1, 32},
+                                     {33, 2, 32}, {40, 2, 32}, {256, 8, 32}};
     for (const PictureGridCase& c : cases) {
         int16_t rows = 0, cols = 0;
         color_set_picture_grid(c.n, &rows, &cols);

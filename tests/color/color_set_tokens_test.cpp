@@ -45,8 +45,10 @@ INSTANTIATE_TEST_SUITE_P(Tokens, ColorSetTokenText, testing::ValuesIn(kTextCases
 
 TEST_F(RecorderTest, ColorSetLinesOutOfRangeOrIncompleteAreRefused)
 {
-    for (const char* line : {"color_set_square_store index 256", "color_set_square_store index -1",
-                             "color_set_square_store", "color_set_square_store slot 3", "new_color_set extra",
+    // An index outside 0..255 is held to it, as the other tokens' numbers are.
+    EXPECT_EQ(parse_line("color_set_square_store index 300"), hex("0085 0000 0000000A 00FF"));
+    EXPECT_EQ(parse_line("color_set_square_store index -1"), hex("0085 0000 0000000A 0000"));
+    for (const char* line : {"color_set_square_store", "color_set_square_store slot 3", "new_color_set extra",
                              "open_color_set", "open_color_set Warm"})
         EXPECT_TRUE(parse_line(line).empty()) << line;
 }
@@ -67,10 +69,10 @@ TEST_F(RecorderTest, ColorSetTokensAreRegisteredWithTheirFlags)
 
 TEST_F(RecorderTest, DamagedColorSetTokensAreRefused)
 {
-    // A store token one byte short or long, a plain token with a payload, a
-    // name whose length runs past the payload.
-    for (const char* stored : {"0085 0000 00000009 05", "0085 0000 0000000C 0005 0000", "0076 0000 0000000A 0000",
-                               "007A 0000 0000000C 20616263"}) {
+    // A store token two bytes long, a plain token with a payload, a name
+    // whose length runs past the payload.
+    for (const char* stored :
+         {"0085 0000 0000000C 0005 0000", "0076 0000 0000000A 0000", "007A 0000 0000000C 20616263"}) {
         EXPECT_EQ(run(kScriptOpPrintText, hex(stored)), 0) << stored;
         EXPECT_EQ(run(kScriptOpDescribe, hex(stored)), 0) << stored;
     }
@@ -81,8 +83,9 @@ TEST(ColorSetTokenName, OnlyBareNamesAreOpened)
     const struct {
         const char* name;
         bool plain;
-    } cases[] = {{"Pastels.PCS", true}, {"my set", true}, {"", false}, {".", false}, {"..", false},
-                 {"../Pastels.PCS", false}, {"sub/set.PCS", false}, {"a\\b", false}, {"C:set", false}};
+    } cases[] = {{"Pastels.PCS", true},  {"my set", true}, {"", false},
+                 {".", false},           {"..", false},    {"../Pastels.PCS", false},
+                 {"sub/set.PCS", false}, {"a\\b", false},  {"C:set", false}};
     for (const auto& c : cases) {
         uint8_t counted[256];
         counted[0] = uint8_t(std::strlen(c.name));

@@ -98,13 +98,14 @@ TEST_F(CorrectColorsText, DamagedTextIsRefused)
     short_table.erase(short_table.rfind("hex_data"));
     std::string foreign = good;
     foreign.replace(foreign.find("hex_data"), 8, "hex_date");
-    const Case cases[] = {{"BadDigit", bad_digit, kParseBadData},
-                          {"HalfPair", odd, kParseBadData},
-                          {"PastTheTable", "correct_colors\nhex_data " + std::string(514, 'A') + "\n", kParseLineTooLong},
-                          {"FirstLinePast", past, 0},
-                          {"MissingLine", short_table, 0},
-                          {"ForeignLine", foreign, 0},
-                          {"TextAfterKeyword", "correct_colors now\n" + good.substr(15), 0}};
+    const Case cases[] = {
+        {"BadDigit", bad_digit, kParseBadData},
+        {"HalfPair", odd, kParseBadData},
+        {"PastTheTable", "correct_colors\nhex_data " + std::string(514, 'A') + "\n", kParseLineTooLong},
+        {"FirstLinePast", past, 0},
+        {"MissingLine", short_table, 0},
+        {"ForeignLine", foreign, 0},
+        {"TextAfterKeyword", "correct_colors now\n" + good.substr(15), 0}};
     for (const Case& c : cases) {
         script_parse_clear();
         EXPECT_TRUE(import_text(c.text).empty()) << c.name;

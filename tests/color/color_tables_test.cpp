@@ -96,7 +96,8 @@ TEST_F(ColorTables, TheGatherKernelMatchesThePortableOne)
     ColorTablesLookup lookup;
     prepare_color_tables_lookup(tables(), &lookup);
     for (int count : {0, 1, 7, 8, 9, 63, 64, 65, 250}) {
-        std::vector<uint32_t> src(size_t(count) + 1), fast(src.size()), slow(src.size()), reference(src.size());
+        std::vector<uint32_t> src(size_t(count) + 1), fast(src.size()), slow(src.size()),
+            reference(src.size());
         for (size_t i = 0; i < src.size(); ++i) {
             src[i] = uint32_t(i) * 0x9E3779B1u;
             fast[i] = slow[i] = reference[i] = uint32_t(i) * 0x01000193u;
@@ -191,15 +192,26 @@ INSTANTIATE_TEST_SUITE_P(
         ToneCase{"Brighter",
                  100,
                  50,
-                 {{1, 64, 16393}, {16, 128, 32793}, {64, 180, 46382}, {128, 215, 55160}, {192, 238, 61047}, {254, 255, 65472}}},
-        ToneCase{"Steeper",
-                 50,
-                 100,
-                 {{1, 0, 0}, {16, 0, 8}, {64, 8, 2082}, {127, 126, 32257}, {128, 129, 33279}, {192, 247, 63581}}},
+                 {{1, 64, 16393},
+                  {16, 128, 32793},
+                  {64, 180, 46382},
+                  {128, 215, 55160},
+                  {192, 238, 61047},
+                  {254, 255, 65472}}},
+        ToneCase{
+            "Steeper",
+            50,
+            100,
+            {{1, 0, 0}, {16, 0, 8}, {64, 8, 2082}, {127, 126, 32257}, {128, 129, 33279}, {192, 247, 63581}}},
         ToneCase{"DarkerFlatter",
                  0,
                  0,
-                 {{1, 1, 153}, {16, 10, 2445}, {64, 38, 9781}, {127, 76, 19409}, {192, 114, 29342}, {254, 201, 51770}}}),
+                 {{1, 1, 153},
+                  {16, 10, 2445},
+                  {64, 38, 9781},
+                  {127, 76, 19409},
+                  {192, 114, 29342},
+                  {254, 201, 51770}}}),
     [](const testing::TestParamInfo<ToneCase>& param) { return std::string(param.param.name); });
 
 TEST_F(ColorTables, NeutralToneIsExactlyTheIdentity)
@@ -237,7 +249,7 @@ TEST_F(ColorTables, SplineThroughThePoints)
         int i;
         int16_t level;
         int32_t value;
-    } expected[] = {{32, 104, 26832}, {64, 166, 42651}, {100, 155, 39942},
+    } expected[] = {{32, 104, 26832},  {64, 166, 42651},  {100, 155, 39942},
                     {128, 127, 32666}, {192, 141, 36273}, {230, 203, 52262}};
     for (const auto& e : expected) {
         EXPECT_EQ(channel.levels[e.i], e.level) << e.i;
@@ -260,8 +272,8 @@ TEST_F(ColorTables, SmoothDragFadesOverTheWidth)
         int x0, width, target;
         int first_moved, last_moved;
     };
-    const Case cases[] = {{100, 1, 200, 100, 100}, {128, 256, 255, 0, 255}, {0, 256, 255, 0, 255},
-                          {50, 10, 0, 41, 59}};
+    const Case cases[] = {
+        {100, 1, 200, 100, 100}, {128, 256, 255, 0, 255}, {0, 256, 255, 0, 255}, {50, 10, 0, 41, 59}};
     for (const Case& c : cases) {
         CurveChannel channel;
         reset_curve_channel(&channel);
@@ -272,7 +284,8 @@ TEST_F(ColorTables, SmoothDragFadesOverTheWidth)
         EXPECT_EQ(channel.levels[c.x0], c.target) << c.x0;
         for (int i = 0; i < 256; ++i) {
             const bool moved = channel.values[i] != OktFixRatio(int16_t(i), 255);
-            EXPECT_EQ(moved, i >= c.first_moved && i <= c.last_moved) << c.x0 << " w" << c.width << " at " << i;
+            EXPECT_EQ(moved, i >= c.first_moved && i <= c.last_moved)
+                << c.x0 << " w" << c.width << " at " << i;
         }
     }
     // Weight 2t^3 - 3t^2 + 1 at t = 1/2 is 1/2: half the delta.
