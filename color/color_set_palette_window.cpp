@@ -12,6 +12,7 @@
 #include "palettes/palette_locations.h"
 #include "platform/okt_dialog_mgr.h"
 #include "platform/okt_events.h"
+#include "platform/okt_geometry.h"
 #include "platform/okt_lists.h"
 #include "platform/okt_pen.h"
 #include "platform/okt_pixmaps.h"
@@ -135,6 +136,18 @@ void fill_list()
     OktLSetDrawingMode(true, g_window.list);
 }
 
+// A click in the window (point local): the list takes it itself, whichever
+// floating window is in front, so that the first click on a swatch counts.
+void window_click(WindowObject* object, OktEventRecord* event)
+{
+    if (g_window.list == nullptr || event == nullptr)
+        return;
+    OktRect area = g_window.list->rView;
+    area.right = int16_t(area.right + kScrollBarWidth);
+    if (OktPtInRect(event->where, &area))
+        color_set_window_item_hit(object, kListItem, event);
+}
+
 int32_t cell_index(OktCell cell)
 {
     if (g_window.list == nullptr || cell.v < 0 || cell.h < 0)
@@ -196,6 +209,7 @@ bool build_color_set_window()
             return false;
         auto* object = new DialogWindowObject;
         window_object_init(object, kWindowKindColourSet);
+        object->click = window_click;
         object->attach(object, g_window.dialog);
         object->shown = 0;
         g_window.object = object;
