@@ -418,6 +418,24 @@ bool new_color_set_from_colors(const uint32_t* colors, int32_t n)
 
 // ---- Posterize
 
+int32_t nearest_swatch(const uint32_t* colors, int32_t n, uint32_t rgb)
+{
+    const int32_t r = int32_t((rgb >> 16) & 0xFF), g = int32_t((rgb >> 8) & 0xFF), b = int32_t(rgb & 0xFF);
+    int32_t best = 0;
+    int32_t best_distance = INT32_MAX;
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t dr = r - int32_t((colors[i] >> 16) & 0xFF);
+        const int32_t dg = g - int32_t((colors[i] >> 8) & 0xFF);
+        const int32_t db = b - int32_t(colors[i] & 0xFF);
+        const int32_t d = dr * dr + dg * dg + db * db;
+        if (d < best_distance) {
+            best_distance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
 uint32_t posterize_lookup(PosterizeCache& cache, const uint32_t* colors, int32_t n, uint32_t rgb)
 {
     rgb &= 0x00FFFFFF;
@@ -427,21 +445,7 @@ uint32_t posterize_lookup(PosterizeCache& cache, const uint32_t* colors, int32_t
             return cache.slots[i].result;
         }
     }
-    int32_t best = 0;
-    int32_t best_distance = INT32_MAX;
-    for (int32_t i = 0; i < n; ++i) {
-        const uint32_t c = colors[i];
-        const int32_t dr = int32_t((rgb >> 16) & 0xFF) - int32_t((c >> 16) & 0xFF);
-        const int32_t dg = int32_t((rgb >> 8) & 0xFF) - int32_t((c >> 8) & 0xFF);
-        const int32_t db = int32_t(rgb & 0xFF) - int32_t(c & 0xFF);
-        const int32_t d = dr * dr + dg * dg + db * db;
-        if (d < best_distance) {
-            best_distance = d;
-            best = i;
-            if (d == 0)
-                break;
-        }
-    }
+    const int32_t best = nearest_swatch(colors, n, rgb);
     const uint32_t result = colors[best] & 0x00FFFFFF;
     int32_t slot = cache.used;
     if (slot < 4) {

@@ -104,6 +104,9 @@ struct PosterizeCache {
     Slot slots[4]{};
     int32_t used = 0;
 };
+// The index of the swatch of `colors` (n > 0) nearest `rgb` by squared RGB
+// distance, the first on ties.
+int32_t nearest_swatch(const uint32_t* colors, int32_t n, uint32_t rgb);
 // The colour `rgb` posterizes to (low 24 bits) through `cache`; the set's
 // colours are `colors` (n > 0).
 uint32_t posterize_lookup(PosterizeCache& cache, const uint32_t* colors, int32_t n, uint32_t rgb);
