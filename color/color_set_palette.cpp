@@ -25,7 +25,9 @@
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_time.h"
 #include "platform/okt_windows.h"
+#include "raster/picture.h"
 #include "raster/pixel_colour.h"
+#include "raster/tile_rows.h"
 #include "script/state_binding.h"
 #include "shell/alerts.h"
 #include "shell/label_drawing.h"
@@ -352,6 +354,41 @@ void grow_color_set_grid()
         set.rows = int16_t(std::min<int32_t>((count + set.cols - 1) / set.cols, kColorSetMaxRowsCols));
     set_state_value(kStateColorSetRows, set.rows, true);
     set_state_value(kStateColorSetColumns, set.cols, true);
+}
+
+void replace_colors_by_replacement(FloaterRecord* layer, const OktRect& rect)
+{
+    if (layer == nullptr || entries_of(color_set()) == nullptr)
+        return;
+    const OktRect area{std::max<int16_t>(rect.top, 0), std::max<int16_t>(rect.left, 0),
+                       std::min(rect.bottom, layer->height), std::min(rect.right, layer->width)};
+    const int32_t width = area.right - area.left;
+    if (width <= 0 || area.bottom <= area.top)
+        return;
+    const ColorSet& set = color_set();
+    const ColorSetEntry* entries = entries_of(set);
+    std::vector<uint32_t> row(size_t(width), 0);
+    for (int16_t y = area.top; y < area.bottom; ++y) {
+        if (!tile_grid_get_row(&layer->color_plane, y, area.left, int16_t(width), row.data()))
+            return;
+        // Runs of one colour are looked up once.
+        bool have_previous = false;
+        uint32_t previous = 0;
+        int32_t found = -1;
+        for (uint32_t& pixel : row) {
+            const uint32_t color = pixel & 0x00FFFFFF;
+            if (!have_previous || color != previous) {
+                int32_t at = -1;
+                found = find_color_set_entry(color, &at) ? at : -1;
+                previous = color;
+                have_previous = true;
+            }
+            if (found >= 0)
+                pixel = (pixel & 0xFF000000) | (entries[found].replacement_rgb & 0x00FFFFFF);
+        }
+        if (!tile_grid_put_row(&layer->color_plane, y, area.left, int16_t(width), row.data()))
+            return;
+    }
 }
 
 void send_color_set_states()

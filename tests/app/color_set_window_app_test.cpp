@@ -19,12 +19,12 @@ using program_test::wait_until;
 
 constexpr char kSetName[] = "Lumarti8 Colors.pcs";
 // One row of three 20 x 20 squares, 2 pixels apart, without names.
-constexpr char kSetText[] = "ROWS 1\nCOLS 3\nWIDTH 20\nHEIGHT 20\nTEXTHEIGHT 0\nSPACING 2\n"
-                            "R: 200, G: 30, B: 40 Red\nR: 20, G: 160, B: 60 Green\nR: 30, G: 60, B: 220 Blue\n";
+constexpr char kSetText[] =
+    "ROWS 1\nCOLS 3\nWIDTH 20\nHEIGHT 20\nTEXTHEIGHT 0\nSPACING 2\n"
+    "R: 200, G: 30, B: 40 Red\nR: 20, G: 160, B: 60 Green\nR: 30, G: 60, B: 220 Blue\n";
 constexpr unsigned long kRed = 0xC81E28, kGreen = 0x14A03C, kBlue = 0x1E3CDC;
 constexpr int kSquare = 20, kPitch = 22;
 constexpr int kShowColorSetItem = 4; // of the Window menu
-
 
 class ColorSetWindowApp : public palette_app::PaletteProgramTest {
   protected:
@@ -112,7 +112,8 @@ TEST_F(ColorSetWindowApp, SwatchesAreClickedStoredAddedSavedAndReopened)
     hold(XK_Alt_L, true);
     click(frame_, red->centre_h(), red->centre_v());
     hold(XK_Alt_L, false);
-    ASSERT_TRUE(wait_until([&] { return pixel(red->centre_h(), red->centre_v()) == kGreen; }, 10)) << read_text(log());
+    ASSERT_TRUE(wait_until([&] { return pixel(red->centre_h(), red->centre_v()) == kGreen; }, 10))
+        << read_text(log());
     EXPECT_EQ(pixel(red->left, red->top), kGreen ^ 0x808080);
     EXPECT_FALSE(find_color(kRed, 0.5));
 

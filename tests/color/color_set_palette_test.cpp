@@ -16,8 +16,11 @@
 #include "color/color_set_commands.h"
 #include "color/color_set_file.h"
 #include "platform/okt_headless.h"
+#include "raster/picture.h"
 #include "raster/pixel_colour.h"
+#include "raster/tile_rows.h"
 #include "shell/alerts.h"
+#include "tests/raster/tile_store_fixture.h"
 #include "tests/support/silent_alerts.h"
 #include "toolkit/random.h"
 
@@ -506,6 +509,44 @@ TEST(ColorSetPosterize, AFullCacheReplacesTheLeastUsedEntry)
     const uint32_t white_only[] = {0xFFFFFF};
     PosterizeCache fresh;
     EXPECT_EQ(posterize_lookup(fresh, white_only, 1, 0x000000), 0xFFFFFFu);
+}
+
+class ColorSetLayerTest : public TileStoreTest {
+  protected:
+    void TearDown() override
+    {
+        color_set_free(color_set());
+        TileStoreTest::TearDown();
+    }
+};
+
+TEST_F(ColorSetLayerTest, ReplacementColoursKeepTheTopByteAndOnlySwatchColoursChange)
+{
+    make_set({{0x102030}, {0x405060}});
+    ColorSetEntry e;
+    ASSERT_TRUE(color_set_entry(color_set(), 0, &e));
+    e.replacement_rgb = 0xFFAABBCC; // only its low 24 bits are taken
+    ASSERT_TRUE(color_set_put_entry(color_set(), 0, e));
+    FloaterRecord* layer = layer_new_image(2, 4, 0);
+    ASSERT_NE(layer, nullptr);
+    const uint32_t rows[2][4] = {{0x7F102030, 0x00102030, 0x11405060, 0x22112233},
+                                 {0xFF102030, 0xFF102031, 0x00000000, 0x33102030}};
+    for (int16_t y = 0; y < 2; ++y)
+        ASSERT_TRUE(tile_grid_put_row(&layer->color_plane, y, 0, 4, rows[y]));
+    // Only column 0 to 2 of both rows.
+    replace_colors_by_replacement(layer, OktRect{0, 0, 2, 3});
+    uint32_t got[4];
+    ASSERT_TRUE(tile_grid_get_row(&layer->color_plane, 0, 0, 4, got));
+    EXPECT_EQ(got[0], 0x7FAABBCCu);
+    EXPECT_EQ(got[1], 0x00AABBCCu);
+    EXPECT_EQ(got[2], 0x11405060u); // its replacement is its own colour
+    EXPECT_EQ(got[3], 0x22112233u);
+    ASSERT_TRUE(tile_grid_get_row(&layer->color_plane, 1, 0, 4, got));
+    EXPECT_EQ(got[0], 0xFFAABBCCu);
+    EXPECT_EQ(got[1], 0xFF102031u);
+    EXPECT_EQ(got[2], 0x00000000u);
+    EXPECT_EQ(got[3], 0x33102030u); // outside the rectangle
+    picture_release(layer);
 }
 
 // ---- The palette control
