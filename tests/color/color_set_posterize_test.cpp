@@ -72,7 +72,8 @@ TEST_F(ColorSetPosterizeCommand, EveryPixelTakesItsNearestSwatchAsOneStep)
         const auto sq = [](int32_t d) { return d * d; };
         const auto distance = [&](uint32_t c) {
             return sq(int32_t((p >> 16) & 0xFF) - int32_t((c >> 16) & 0xFF)) +
-                   sq(int32_t((p >> 8) & 0xFF) - int32_t((c >> 8) & 0xFF)) + sq(int32_t(p & 0xFF) - int32_t(c & 0xFF));
+                   sq(int32_t((p >> 8) & 0xFF) - int32_t((c >> 8) & 0xFF)) +
+                   sq(int32_t(p & 0xFF) - int32_t(c & 0xFF));
         };
         const uint32_t want = distance(light) < distance(dark) ? light : dark;
         ASSERT_EQ(after[i], (p & 0xFF000000u) | want) << i;
