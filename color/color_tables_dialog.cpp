@@ -34,6 +34,7 @@
 #include "shell/front_document.h"
 #include "shell/menu_state.h"
 #include "shell/popup_binding.h"
+#include "shell/view_render.h"
 #include "toolkit/counted_string.h"
 #include "toolkit/system_services.h"
 #include "toolkit/user_abort.h"
@@ -62,6 +63,7 @@ enum : int16_t {
 constexpr int16_t kCurvesSliderLabels = 2; // string list of the slider labels
 constexpr int16_t kCurvesGraphInset = 2;
 constexpr int16_t kCurvesHitSlop = 2;
+constexpr int16_t kCurvesGrabCursor = 205; // the grabbing hand
 constexpr uint32_t kCurvesGround = 0xA0A0A0;
 constexpr uint32_t kCurvesGridDark = 0x808080;
 constexpr uint32_t kCurvesWhite = 0xFFFFFF;
@@ -115,7 +117,7 @@ void refresh_curves_preview()
     compose_curve_tables(g_curves.channels, 0, 255);
     (void)check_tables_identity(g_curves.channels);
     if (DocumentRecord* document = g_front_document)
-        redraw_document_window(document);
+        (void)render_document_view(document, nullptr, nullptr);
 }
 
 void curves_pixel(int16_t h, int16_t v, uint32_t color)
@@ -193,9 +195,17 @@ void curves_draw_swatch(OktDialogRecord* dialog, int16_t item)
     const int16_t channel = int16_t(item - kCurvesItemSwatchFirst);
     set_fore_color_rgb(kCurveColors[channel]);
     OktPaintRect(&box);
-    OktPenSize(2, 2);
-    set_fore_color_rgb(channel == curve_editor_settings().channel ? kCurvesWhite : kCurveColors[channel]);
+    if (channel != curve_editor_settings().channel)
+        return;
+    // The current one in white, inside a black line that shows it on a
+    // white dialog too.
+    set_fore_color_rgb(0x000000);
     OktFrameRect(&box);
+    OktRect inner = box;
+    OktInsetRect(&inner, 1, 1);
+    OktPenSize(2, 2);
+    set_fore_color_rgb(kCurvesWhite);
+    OktFrameRect(&inner);
     OktPenSize(1, 1);
     set_fore_color_rgb(0x000000);
 }
@@ -384,6 +394,21 @@ OktPoint graph_mouse()
     return where;
 }
 
+// Follows the mouse until the button is released: `moved` gets each new
+// place (dialog-local).
+template <class Moved> void curves_track_mouse(Moved moved)
+{
+    OktPort* port = OktGetDialogPort(g_curves.dialog);
+    for (;;) {
+        OktPoint point{};
+        int16_t kind = 0;
+        wait_mouse_move_or_up(port, &point, &kind);
+        if (kind == kTrackMouseUp)
+            return;
+        moved(point);
+    }
+}
+
 // Mode 2: a grab on the curve moves it smoothly while the button is down.
 void curves_smooth_drag_click(OktPoint where)
 {
@@ -399,21 +424,15 @@ void curves_smooth_drag_click(OktPoint where)
         return;
     CurveDrag drag;
     curve_drag_begin(channel, column, &drag);
-    OktPort* port = OktGetDialogPort(g_curves.dialog);
     int16_t last_row = where.v;
-    for (;;) {
-        OktPoint point{};
-        int16_t kind = 0;
-        wait_mouse_move_or_up(port, &point, &kind);
-        if (kind == kTrackMouseUp)
-            break;
+    curves_track_mouse([&](OktPoint point) {
         if (point.v == last_row)
-            continue;
+            return;
         last_row = point.v;
         curve_smooth_drag(&channel, drag, graph_level(point), curve_editor_settings().width);
         refresh_curves_preview();
         curves_redraw_item(kCurvesItemGraph);
-    }
+    });
     (void)check_tables_identity(g_curves.channels);
 }
 
@@ -449,13 +468,7 @@ void curves_freehand_click(OktPoint where)
         settings.last_v = at.v;
         refresh_curves_preview();
         curves_show_readout(at.h, at.v);
-        OktPort* port = OktGetDialogPort(g_curves.dialog);
-        for (;;) {
-            OktPoint point{};
-            int16_t kind = 0;
-            wait_mouse_move_or_up(port, &point, &kind);
-            if (kind == kTrackMouseUp)
-                break;
+        curves_track_mouse([&](OktPoint point) {
             at = clamp_to_graph(point);
             bool moved = false;
             if (at.h == settings.last_h) {
@@ -472,7 +485,7 @@ void curves_freehand_click(OktPoint where)
                 refresh_curves_preview();
                 curves_redraw_item(kCurvesItemGraph);
             }
-        }
+        });
     }
     if (changed) {
         curves_redraw_item(kCurvesItemGraph);
@@ -495,13 +508,7 @@ void curves_points_click(OktPoint where)
             handle = j;
     if (handle < 0)
         return;
-    OktPort* port = OktGetDialogPort(g_curves.dialog);
-    for (;;) {
-        OktPoint point{};
-        int16_t kind = 0;
-        wait_mouse_move_or_up(port, &point, &kind);
-        if (kind == kTrackMouseUp)
-            break;
+    curves_track_mouse([&](OktPoint point) {
         const int32_t offset = (graph_level(point) - kCurvePointInputs[handle]) * 25 / 64;
         channel.points[handle] = int16_t(std::clamp<int32_t>(offset, -100, 100));
         curve_from_points(&channel);
@@ -510,7 +517,7 @@ void curves_points_click(OktPoint where)
         char text[16];
         std::snprintf(text, sizeof text, "%d", int(channel.points[handle]));
         curves_set_item_text(int16_t(kCurvesItemFieldFirst + c * kCurvePoints + handle), text);
-    }
+    });
 }
 
 void curves_graph_click()
@@ -570,10 +577,23 @@ void curves_select_channel(int16_t channel)
     curves_redraw_item(kCurvesItemGraph);
 }
 
+// Where the modes' items lie: right of the graph under the swatches, and
+// under the graph.
+constexpr OktRect kCurvesModeAreas[] = {{80, 280, 230, 580}, {286, 10, 460, 280}};
+
 void curves_set_mode(int16_t old_mode, int16_t mode)
 {
     curves_show_mode_items(old_mode, false);
     curves_show_mode_items(mode, true);
+    // The sliders draw themselves: what the old mode showed is erased and
+    // the dialog drawn again.
+    OktPort* saved = nullptr;
+    OktGetPort(&saved);
+    OktSetPort(OktGetDialogPort(g_curves.dialog));
+    for (const OktRect& area : kCurvesModeAreas)
+        OktEraseRect(&area);
+    OktDrawDialog(g_curves.dialog);
+    OktSetPort(saved);
     if (mode == kCurveModePoints) {
         curves_fill_point_fields();
         g_curves.roman = keyboard_script_to_roman(g_curves.saved_script);
@@ -620,10 +640,67 @@ void curves_auto()
     curves_redraw_item(kCurvesItemGraph);
 }
 
+void curves_set_cursor(int16_t id)
+{
+    if (const OktCursor* cursor = OktGetCursor(id))
+        OktSetCursor(cursor);
+}
+
+// Whether the point lies on the current curve (mode 2) or on one of its
+// handles (mode 4, colour channels only).
+bool curves_grab_under(OktPoint where)
+{
+    const CurveEditorSettings& settings = curve_editor_settings();
+    const int32_t column = graph_column(where);
+    if (settings.mode == kCurveModeSmoothDrag) {
+        const int32_t at = std::clamp<int32_t>(column, 0, 255);
+        return column >= -2 && column <= 257 &&
+               std::abs(graph_level(where) - current_curve().levels[at]) <= kCurvesHitSlop;
+    }
+    if (settings.channel == kCurveMaster)
+        return false;
+    for (int16_t input : kCurvePointInputs)
+        if (std::abs(column - input) <= kCurvesHitSlop &&
+            std::abs(graph_level(where) - current_curve().levels[input]) <= kCurvesHitSlop)
+            return true;
+    return false;
+}
+
+// Over the graph the cursor says what a click would do; in mode 3 the
+// read-out follows the mouse.
+void curves_idle()
+{
+    const OktPoint where = graph_mouse();
+    OktRect graph = g_curves.graph;
+    OktInsetRect(&graph, -kCurvesGraphInset, -kCurvesGraphInset);
+    if (!OktPtInRect(where, &graph)) {
+        curves_set_cursor(kOktArrowCursor);
+        return;
+    }
+    switch (curve_editor_settings().mode) {
+    case kCurveModeFreehand: {
+        curves_set_cursor(kOktCrossCursor);
+        const OktPoint at = clamp_to_graph(where);
+        if (at.h != g_curves.readout_input || current_curve().levels[at.h] != g_curves.readout_output)
+            curves_show_readout(at.h, current_curve().levels[at.h]);
+        return;
+    }
+    case kCurveModeSmoothDrag:
+    case kCurveModePoints:
+        curves_set_cursor(curves_grab_under(where) ? kCurvesGrabCursor : int16_t(kOktPlusCursor));
+        return;
+    default:
+        curves_set_cursor(kOktArrowCursor);
+        return;
+    }
+}
+
 bool curves_filter(OktDialogRecord* dialog, OktEventRecord* event, int16_t* item)
 {
     if (event->what == kOktMouseDown)
         g_curves.click_modifiers = event->modifiers;
+    if (event->what == kOktNullEvent)
+        curves_idle();
     return standard_dialog_filter(dialog, event, item);
 }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <immintrin.h>
+
 #include "brush/brushtool_services.h"
 #include "layers/channel_list.h"
 #include "layers/mask_records.h"
@@ -113,6 +115,76 @@ OktRect frame_redraw_rect(const ColorFrame& frame)
     if (frame.on_floater)
         OktOffsetRect(&redraw, frame.layer->h, frame.layer->v);
     return redraw;
+}
+
+// The class of a canvas pixel's selection byte: 0 selected, 2 not selected,
+// 1 partly.
+int frame_selection_class(uint32_t pixel)
+{
+    const uint32_t weight = pixel >> 24;
+    return weight == 0 ? 0 : weight == 0xFF ? 2 : 1;
+}
+
+// The end of the run from `i` whose top bytes all equal `top` (0 or
+// 0xFF000000), four pixels at a time: runs inside and outside a selection
+// are long, its soft edge is short.
+int32_t frame_same_top_run_end(const uint32_t* row, int32_t i, int32_t count, uint32_t top)
+{
+    const __m128i mask = _mm_set1_epi32(int32_t(0xFF000000u));
+    const __m128i want = _mm_set1_epi32(int32_t(top));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i tops = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)), mask);
+        const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(tops, want)));
+        if (same != 0xF)
+            return i + __builtin_ctz(unsigned(~same) & 0xFu);
+    }
+    while (i < count && (row[i] & 0xFF000000u) == top)
+        ++i;
+    return i;
+}
+
+int32_t frame_selection_run_end(const uint32_t* row, int32_t i, int32_t count, int kind)
+{
+    if (kind == 0)
+        return frame_same_top_run_end(row, i, count, 0);
+    if (kind == 2)
+        return frame_same_top_run_end(row, i, count, 0xFF000000u);
+    while (i < count && frame_selection_class(row[i]) == 1)
+        ++i;
+    return i;
+}
+
+// One row changed through the selection. On a floater: the whole row changed
+// and mixed back toward its copy by the canvas mask under it. On the canvas
+// the row's own top byte is the selection: where it is 0 the changed pixel
+// stands and where it is 255 the pixel stays, exactly as the mix would give
+// them, so the operation runs on the selected runs alone and only the
+// partly selected runs are mixed.
+void frame_change_row_through_selection(const ColorFrame& frame, ColorRowOperation operation, void* context,
+                                        int16_t y, int16_t x, int16_t count, uint32_t* row, uint32_t* kept,
+                                        uint8_t changed_low)
+{
+    if (frame.on_floater) {
+        std::memcpy(kept, row, size_t(count) * 4);
+        operation(context, row, count, y, x, frame.target);
+        (void)layer_blend_row_with_canvas(frame.layer, y, x, count, row, kept, changed_low);
+        return;
+    }
+    int32_t i = 0;
+    while (i < count) {
+        const int kind = frame_selection_class(row[i]);
+        const int32_t j = frame_selection_run_end(row, i + 1, count, kind);
+        const int16_t run = int16_t(j - i);
+        if (kind == 0) {
+            operation(context, row + i, run, y, int16_t(x + i), frame.target);
+        } else if (kind == 1) {
+            std::memcpy(kept + i, row + i, size_t(run) * 4);
+            operation(context, row + i, run, y, int16_t(x + i), frame.target);
+            (void)layer_blend_row_with_canvas(frame.layer, y, int16_t(x + i), run, row + i, kept + i,
+                                              changed_low);
+        }
+        i = j;
+    }
 }
 
 } // namespace
@@ -237,11 +309,10 @@ ColorFrameResult color_frame_rows(const ColorFrame& frame, ColorRowOperation ope
             (void)tile_grid_get_row(&frame.layer->color_plane, int16_t(y), x, int16_t(width), row);
         }
         if (frame.blend)
-            std::memcpy(rows.kept(), row, size_t(width) * 4);
-        operation(context, row, width, y, x, frame.target);
-        if (frame.blend)
-            (void)layer_blend_row_with_canvas(frame.layer, int16_t(y), x, int16_t(width), row, rows.kept(),
-                                              changed_low);
+            frame_change_row_through_selection(frame, operation, context, int16_t(y), x, int16_t(width), row,
+                                               rows.kept(), changed_low);
+        else
+            operation(context, row, width, y, x, frame.target);
         if (mask != nullptr)
             mask_write_row_from_lane(mask, int16_t(y + mask_offset.v), int16_t(x + mask_offset.h),
                                      int16_t(width), row, 0);

@@ -56,9 +56,11 @@ bool color_frame_scope(DocumentRecord* document, ColorFrameCommit commit, ColorF
 // is current, with the step's mask flag set for the transparency channel.
 bool color_frame_begin_undo(const ColorFrame& frame, int16_t label);
 
-// One row of a run: `pixels` holds `count` words of target row `y` from
+// One run of a row: `pixels` holds `count` words of target row `y` from
 // column `x` (target coordinates) as the frame's target says; the operation
-// changes them in place. `context` is the caller's.
+// changes them in place. Through a selection it may be called on several
+// runs of one row (only the selected parts). The top byte must be left as it
+// is, except for kTransparency. `context` is the caller's.
 using ColorRowOperation = void (*)(void* context, uint32_t* pixels, int32_t count, int32_t y, int32_t x,
                                    ColorFrameTarget target);
 

@@ -1,7 +1,5 @@
-// The table lookups of a row, portable and AVX2.
+// The table lookups of a row.
 #include "color/color_tables_lookup.h"
-
-#include "raster/vector_switch.h"
 
 void prepare_color_tables_lookup(const ColorCorrectionTables& tables, ColorTablesLookup* lookup)
 {
@@ -13,8 +11,8 @@ void prepare_color_tables_lookup(const ColorCorrectionTables& tables, ColorTable
     }
 }
 
-void color_tables_detail::lookup_rgb_scalar(const ColorTablesLookup& lookup, const uint32_t* src,
-                                            uint32_t* dst, int32_t count)
+void color_tables_lookup_rgb(const ColorTablesLookup& lookup, const uint32_t* src, uint32_t* dst,
+                             int32_t count)
 {
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t p = src[i];
@@ -23,24 +21,9 @@ void color_tables_detail::lookup_rgb_scalar(const ColorTablesLookup& lookup, con
     }
 }
 
-void color_tables_detail::lookup_alpha_scalar(const ColorTablesLookup& lookup, const uint32_t* src,
-                                              uint32_t* dst, int32_t count)
-{
-    for (int32_t i = 0; i < count; ++i)
-        dst[i] = (dst[i] & 0x00FFFFFFu) | lookup.alpha[src[i] >> 24];
-}
-
-void color_tables_lookup_rgb(const ColorTablesLookup& lookup, const uint32_t* src, uint32_t* dst,
-                             int32_t count)
-{
-    if (kernels_use_avx2())
-        color_tables_detail::lookup_rgb_avx2(lookup, src, dst, count);
-    else
-        color_tables_detail::lookup_rgb_scalar(lookup, src, dst, count);
-}
-
 void color_tables_lookup_alpha(const ColorTablesLookup& lookup, const uint32_t* src, uint32_t* dst,
                                int32_t count)
 {
-    color_tables_detail::lookup_alpha_scalar(lookup, src, dst, count);
+    for (int32_t i = 0; i < count; ++i)
+        dst[i] = (dst[i] & 0x00FFFFFFu) | lookup.alpha[src[i] >> 24];
 }

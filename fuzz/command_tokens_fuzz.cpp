@@ -1,8 +1,9 @@
 // fuzz/command_tokens_fuzz.cpp: the tokens of "resize_image" (79),
-// "color_overlay" (18) and "set_clone_source" (76) from a damaged or hostile
-// script, in token and in text form: a handler never reads past its token,
-// a damaged token is refused, and the text form reads back: what a text
-// imports as prints, and importing that print prints the same again.
+// "color_overlay" (18), "set_clone_source" (76), "negative" (24) and
+// "correct_colors" (220) from a damaged or hostile script, in token and in
+// text form: a handler never reads past its token, a damaged token is
+// refused, and the text form reads back: what a text imports as prints, and
+// importing that print prints the same again.
 //
 // Input: byte 0 bit 0 set: the rest is text, lines split at line feeds;
 // clear: stored tokens.
@@ -18,7 +19,9 @@
 namespace {
 
 constexpr int16_t kTokens[] = {
-    79, 18, 76, 118, 119, 122, 126, 133, // the colour set's
+    79,  18,  76,            // resize_image, color_overlay, set_clone_source
+    24,  220,                // negative, correct_colors
+    118, 119, 122, 126, 133, // the colour set's
 };
 
 bool is_ours(int16_t id)
@@ -50,14 +53,10 @@ const FuzzTokenForms kForms{
     [](const std::string& text) {
         return fuzz_imported_lines(text, [](const char* word) {
             return fuzz_keyword_handler(word, {
-                                                  "resize_image",
-                                                  "color_overlay",
-                                                  "set_clone_source",
-                                                  "new_color_set",
-                                                  "add_color",
-                                                  "open_color_set",
-                                                  "posterize_using_color_set",
-                                                  "color_set_square_store",
+                                                  "resize_image", "color_overlay", "set_clone_source",   //
+                                                  "negative", "correct_colors",                          //
+                                                  "new_color_set", "add_color", "open_color_set",        //
+                                                  "posterize_using_color_set", "color_set_square_store", //
                                               });
         });
     },

@@ -83,6 +83,39 @@ class FillFlipProgram : public LayerDropsProgram {
         const ScreenRect r = item_area(origin, item);
         return dark_pixels(shot(r), r);
     }
+
+    // The pop-up at `box` of the dialog at `origin` pressed, the item one
+    // line below the one lit under the pointer (the current one) chosen.
+    bool choose_next_pop_up_item(OktPoint origin, OktRect box)
+    {
+        const ScreenRect r = item_area(origin, box);
+        // Left of the check mark, where only the lit band paints.
+        const int x = r.left + 2, y = (r.top + r.bottom) / 2;
+        move_to(frame_, (r.left + r.right) / 2, y);
+        button(true);
+        int top = 0, height = 0;
+        const auto lit = [&](int at_y, int* band_top, int* band_height) {
+            const std::vector<unsigned long> strip = pixels(frame_, x, at_y - 40, 1, 80);
+            for (int i = 40; i >= 0 && (strip[size_t(i)] & 0xFFFFFF) == 0; --i)
+                *band_top = at_y - 40 + i;
+            int end = 40;
+            while (end < 80 && (strip[size_t(end)] & 0xFFFFFF) == 0)
+                ++end;
+            *band_height = at_y - 40 + end - *band_top;
+            return (strip[40] & 0xFFFFFF) == 0 && *band_height >= 10;
+        };
+        if (!wait_until([&] { return lit(y, &top, &height); }, 5)) {
+            button(false);
+            return false;
+        }
+        const int next = top + height + height / 2;
+        move_to(frame_, x, next);
+        int next_top = 0, next_height = 0;
+        const bool shown =
+            wait_until([&] { return lit(next, &next_top, &next_height) && next_top > top; }, 5);
+        button(false);
+        return shown;
+    }
 };
 
 } // namespace program_test

@@ -2,6 +2,7 @@
 // Negative on the canvas, through an oval selection, on a document mask, on a
 // floater's transparency and on a group; one undo step each, a cancel that
 // leaves nothing behind, and the tokens they record.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -36,11 +37,46 @@ uint32_t frame_colour(int32_t x, int32_t y)
 }
 
 // The oval of the selection tests: inside it the canvas's mask byte is 0
-// (fully selected), outside 255.
-bool in_oval(int32_t x, int32_t y)
+// (fully selected), outside 255, and a soft rim between them 128.
+uint32_t oval_weight(int32_t x, int32_t y)
 {
     const double dx = (x - 250 + 0.5) / 200.0, dy = (y - 150 + 0.5) / 100.0;
-    return dx * dx + dy * dy < 1.0;
+    const double r = dx * dx + dy * dy;
+    return r < 0.9 ? 0 : r < 1.0 ? 128 : 255;
+}
+
+// Each colour byte of `got` lies between those of `a` and `b`.
+bool between(uint32_t got, uint32_t a, uint32_t b)
+{
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t g = (got >> shift) & 0xFF, p = (a >> shift) & 0xFF, q = (b >> shift) & 0xFF;
+        if (g < std::min(p, q) || g > std::max(p, q))
+            return false;
+    }
+    return true;
+}
+
+// A row changed through the oval: the selected part exactly as changed, the
+// rest exactly as it was, the rim in between; the top bytes kept.
+void expect_changed_through_oval(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after,
+                                 uint32_t bits)
+{
+    int rim = 0;
+    for (int32_t y = 0; y < 300; ++y)
+        for (int32_t x = 0; x < 500; ++x) {
+            const size_t i = size_t(y) * 500 + size_t(x);
+            const uint32_t weight = oval_weight(x, y);
+            if (weight == 0)
+                ASSERT_EQ(after[i], before[i] ^ bits) << x << "," << y;
+            else if (weight == 255)
+                ASSERT_EQ(after[i], before[i]) << x << "," << y;
+            else {
+                ++rim;
+                ASSERT_EQ(after[i] >> 24, before[i] >> 24) << x << "," << y;
+                ASSERT_TRUE(between(after[i], before[i], before[i] ^ bits)) << x << "," << y;
+            }
+        }
+    EXPECT_GT(rim, 100);
 }
 
 class ColorFrameTest : public FloaterDropsTest {
@@ -83,7 +119,7 @@ class ColorFrameTest : public FloaterDropsTest {
     void select_oval()
     {
         fill(document_, [](int32_t x, int32_t y) {
-            return (frame_colour(x, y) & 0x00FFFFFFu) | (in_oval(x, y) ? 0u : 0xFF000000u);
+            return (frame_colour(x, y) & 0x00FFFFFFu) | oval_weight(x, y) << 24;
         });
         document_->has_selection = 1;
         document_->marquee_traced = 1;
@@ -136,20 +172,15 @@ TEST_F(ColorFrameTest, TablesMapTheWholeCanvasAsOneStepAndUndoGivesItBack)
     EXPECT_EQ(plane(document_), before);
 }
 
-// Inside the oval every pixel is mapped exactly, outside it none is; the top
-// bytes (the selection) are kept.
+// Inside the oval every pixel is mapped exactly, outside it none is, its rim
+// partly; the top bytes (the selection) are kept.
 TEST_F(ColorFrameTest, AnOvalSelectionLimitsTheChange)
 {
     select_oval();
     const std::vector<uint32_t> before = plane(document_);
     invert_colour_tables();
     ASSERT_TRUE(apply_color_tables(67));
-    const std::vector<uint32_t> after = plane(document_);
-    for (int32_t y = 0; y < kFrameHeight; ++y)
-        for (int32_t x = 0; x < kFrameWidth; ++x) {
-            const size_t i = size_t(y) * kFrameWidth + size_t(x);
-            ASSERT_EQ(after[i], in_oval(x, y) ? before[i] ^ 0x00FFFFFFu : before[i]) << x << "," << y;
-        }
+    expect_changed_through_oval(before, plane(document_), 0x00FFFFFFu);
     EXPECT_EQ(newest_step()->label, 67);
 }
 
@@ -251,14 +282,7 @@ TEST_F(ColorFrameTest, NegativeKeepsPixelsOutsideTheOval)
     select_oval();
     const std::vector<uint32_t> before = plane(document_);
     negative();
-    const std::vector<uint32_t> after = plane(document_);
-    for (int32_t y = 0; y < kFrameHeight; ++y)
-        for (int32_t x = 0; x < kFrameWidth; ++x) {
-            const size_t i = size_t(y) * kFrameWidth + size_t(x);
-            ASSERT_EQ(after[i], in_oval(x, y) ? before[i] ^ 0x00FFFFFFu : before[i]) << x << "," << y;
-        }
-    negative();
-    EXPECT_EQ(plane(document_), before);
+    expect_changed_through_oval(before, plane(document_), 0x00FFFFFFu);
 }
 
 TEST_F(ColorFrameTest, NegativeOfAMaskAndOfTheTransparencyUndoesItself)

@@ -1,6 +1,6 @@
 // The colour correction tables and the curves editor's arithmetic: the
-// identity and its flag, the row lookups (the AVX2 kernel against the
-// portable one), composition, the four ways of shaping a curve, and the
+// identity and its flag, the row lookups (the widened tables against the
+// byte tables), composition, the four ways of shaping a curve, and the
 // automatic black and white points.
 #include "color/color_tables.h"
 
@@ -13,7 +13,6 @@
 #include "color/color_tables_curves.h"
 #include "color/color_tables_lookup.h"
 #include "platform/okt_fixmath.h"
-#include "raster/vector_switch.h"
 
 namespace {
 
@@ -84,30 +83,31 @@ TEST_F(ColorTables, RowLookupsChangeOnlyTheirBytes)
     EXPECT_EQ(alpha[1], 0x00ABCDEFu) << "255 + 1 wraps in a byte table";
 }
 
-TEST_F(ColorTables, TheGatherKernelMatchesThePortableOne)
+// The widened tables of the engine's rows give what the byte tables give,
+// and write nothing past the count.
+TEST_F(ColorTables, TheWidenedLookupMatchesTheByteTables)
 {
-    if (!cpu_has_avx2())
-        GTEST_SKIP() << "no AVX2";
     for (int i = 0; i < 256; ++i) {
         tables().red[i] = uint8_t(i * 7 + 3);
         tables().green[i] = uint8_t(i * 13 + 1);
         tables().blue[i] = uint8_t(255 - i * 3);
+        tables().alpha[i] = uint8_t(i ^ 0x5A);
     }
     ColorTablesLookup lookup;
     prepare_color_tables_lookup(tables(), &lookup);
-    for (int count : {0, 1, 7, 8, 9, 63, 64, 65, 250}) {
-        std::vector<uint32_t> src(size_t(count) + 1), fast(src.size()), slow(src.size()),
-            reference(src.size());
+    for (int count : {0, 1, 7, 8, 9, 250}) {
+        std::vector<uint32_t> src(size_t(count) + 1), fast(src.size()), reference(src.size());
         for (size_t i = 0; i < src.size(); ++i) {
             src[i] = uint32_t(i) * 0x9E3779B1u;
-            fast[i] = slow[i] = reference[i] = uint32_t(i) * 0x01000193u;
+            fast[i] = reference[i] = uint32_t(i) * 0x01000193u;
         }
-        color_tables_detail::lookup_rgb_avx2(lookup, src.data(), fast.data(), count);
-        color_tables_detail::lookup_rgb_scalar(lookup, src.data(), slow.data(), count);
+        color_tables_lookup_rgb(lookup, src.data(), fast.data(), count);
         apply_color_tables_rgb_scalar(tables(), src.data(), reference.data(), count);
-        EXPECT_EQ(fast, slow) << count;
         EXPECT_EQ(fast, reference) << count;
         EXPECT_EQ(fast[size_t(count)], uint32_t(count) * 0x01000193u) << "nothing past the count";
+        color_tables_lookup_alpha(lookup, src.data(), fast.data(), count);
+        apply_color_table_alpha(src.data(), reference.data(), count);
+        EXPECT_EQ(fast, reference) << count;
     }
 }
 
