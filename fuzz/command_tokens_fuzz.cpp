@@ -1,6 +1,7 @@
 // fuzz/command_tokens_fuzz.cpp: the tokens of "resize_image" (79),
-// "color_overlay" (18), "set_clone_source" (76), "negative" (24) and
-// "correct_colors" (220) from a damaged or hostile script, in token and in
+// "color_overlay" (18), "set_clone_source" (76), "negative" (24),
+// "correct_colors" (220) and the colour set's (118, 119, 122, 126, 133)
+// from a damaged or hostile script, in token and in
 // text form: a handler never reads past its token, a damaged token is
 // refused, and the text form reads back: what a text imports as prints, and
 // importing that print prints the same again.
