@@ -30,6 +30,7 @@
 #include "script/state_binding.h"
 #include "shell/alerts.h"
 #include "shell/dialog_controls.h"
+#include "shell/dialog_placement.h"
 #include "shell/dialog_slider.h"
 #include "shell/front_document.h"
 #include "shell/menu_state.h"
@@ -116,7 +117,7 @@ bool find_swatch()
 {
     if (color_set().count <= 0)
         return false;
-    OktDialogRecord* dialog = OktGetNewDialog(kColorSetFindDialog, nullptr, kOktDialogInFront);
+    OktDialogRecord* dialog = open_and_show_dialog(kColorSetFindDialog, nullptr, kOktDialogInFront);
     if (dialog == nullptr)
         return false;
     bool by_name = false;
@@ -227,7 +228,7 @@ bool customize_color_set()
         (void)alert_message(kAlertColorSetLocked);
         return false;
     }
-    OktDialogRecord* dialog = OktGetNewDialog(kColorSetCustomizeDialog, nullptr, kOktDialogInFront);
+    OktDialogRecord* dialog = open_and_show_dialog(kColorSetCustomizeDialog, nullptr, kOktDialogInFront);
     if (dialog == nullptr)
         return false;
     ColorSet& set = color_set();
@@ -542,7 +543,7 @@ bool rename_color_set_entry_dialog(int32_t index)
         (void)alert_message(kAlertColorSetLocked);
         return false;
     }
-    OktDialogRecord* dialog = OktGetNewDialog(kColorSetRenameDialog, nullptr, kOktDialogInFront);
+    OktDialogRecord* dialog = open_and_show_dialog(kColorSetRenameDialog, nullptr, kOktDialogInFront);
     if (dialog == nullptr)
         return false;
     uint8_t name[256];
