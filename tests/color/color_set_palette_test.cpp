@@ -4,6 +4,7 @@
 #include "color/color_set_palette.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@
 #include "raster/picture.h"
 #include "raster/pixel_colour.h"
 #include "raster/tile_rows.h"
+#include "script/palette_callbacks.h"
 #include "shell/alerts.h"
 #include "tests/raster/tile_store_fixture.h"
 #include "tests/support/silent_alerts.h"
@@ -586,6 +588,30 @@ TEST_F(ColorSetTest, ControlGeometryInGridAndListModes)
     EXPECT_EQ(g.cell_width, 1);
     EXPECT_EQ(g.cell_height, 1);
     EXPECT_EQ(g.columns, 80);
+}
+
+TEST(ColorSetControl, ThePaletteTablesRouteTheColorSetListHere)
+{
+    const char* text = "Color Set List";
+    uint8_t name[64];
+    name[0] = uint8_t(std::strlen(text));
+    std::memcpy(name + 1, text, name[0]);
+    EXPECT_EQ(quickdraw_rect_draw_proc(name), &color_set_list_draw);
+    EXPECT_EQ(quickdraw_rect_click_proc(name), &color_set_list_click);
+    EXPECT_EQ(scroll_bar_click_proc(name), &color_set_list_scroll_click);
+    EXPECT_EQ(scroll_bar_value_proc(name), &color_set_list_scroll_values);
+}
+
+TEST_F(ColorSetTest, ScrollBarRangeWithoutAControlShowsTheWholeSet)
+{
+    make_set(std::vector<Swatch>(25, Swatch{0x123456}));
+    color_set_palette_state().scroll = 3;
+    int16_t minimum = 7, total = 7, value = 7, visible = 7;
+    color_set_list_scroll_values(nullptr, &minimum, &total, &value, &visible);
+    EXPECT_EQ(minimum, 0);
+    EXPECT_EQ(visible, 0);
+    EXPECT_EQ(total, 25); // one column: the maximum is the count
+    EXPECT_EQ(value, 3);
 }
 
 TEST(ColorSetControl, PageStepFollowsTheRule)
