@@ -8,6 +8,8 @@
 #include "brush/dabmethods_services.h"
 #include "brush/stroke_state.h"
 #include "brush/variant_record.h"
+#include "color/color_set_file.h"
+#include "color/color_set_palette.h"
 #include "materials/gradation.h"
 #include "platform/okt_fixmath.h"
 #include "plugins/host/brush_services.h"
@@ -108,9 +110,9 @@ int32_t color_variability_gradient(int16_t operation, uint32_t* color, const Dab
 bool pick_color_set_entry(const ColorSetEntries& set, int32_t r, uint32_t* color)
 {
     // An empty set has no entry to pick: the colour stays.
-    if (set.colors == nullptr || set.count <= 0)
+    if (set.entries == nullptr || set.count <= 0)
         return false;
-    *color = set.colors[(int64_t(r) * set.count) >> 16];
+    *color = set.entries[(int64_t(r) * set.count) >> 16].rgb;
     return true;
 }
 

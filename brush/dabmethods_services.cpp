@@ -16,9 +16,4 @@ void current_nozzle_cell(int16_t* height, int16_t* width)
     *width = 0;
 }
 
-bool current_color_set(ColorSetEntries*)
-{
-    return false;
-}
-
 void BLBrushController::NotifyVariantChanged() {}

@@ -5,7 +5,6 @@
 // answers "not available":
 // - wet media: no wet-paint object, image-hose nozzle or impasto routine is
 //   available;
-// - colour sets: there is no current colour set;
 // - the brush creator has no listeners to tell about a variant change.
 // User-interface thread only.
 #pragma once
@@ -27,17 +26,6 @@ bool hose_paint_dab(FloaterRecord* target, OktPoint point, int32_t rank1, int32_
 // The current nozzle's cell height and width in pixels; 0 and 0 without a
 // nozzle (always: no nozzle can be loaded yet).
 void current_nozzle_cell(int16_t* height, int16_t* width);
-
-// ---- Colour sets
-
-// The entries of the current colour set.
-struct ColorSetEntries {
-    int32_t count = 0;
-    const uint32_t* colors = nullptr;
-};
-// The current colour set; false when there is none (colour sets cannot be
-// loaded yet).
-bool current_color_set(ColorSetEntries* set);
 
 // ---- Brush creator
 

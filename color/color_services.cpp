@@ -33,8 +33,3 @@ int16_t fill_source()
 {
     return 0;
 }
-
-bool current_color_set(ColorSetView* /*set*/)
-{
-    return false;
-}

@@ -35,17 +35,3 @@ void redraw_edited_gradation();
 // The fill tool's source: 0 the current colour (the fill tool is not built:
 // always 0).
 int16_t fill_source();
-
-// The current colour set as stored: `count` entries of 28 bytes in one
-// block, each with its colour (0x00RRGGBB, machine order, at offset 0) and
-// the offset of its name (a C string in the same block; 32 bits at offset 4).
-struct ColorSetView {
-    const uint8_t* bytes = nullptr;
-    int32_t size = 0;  // bytes in the block
-    int32_t count = 0; // entries the set says it has
-};
-constexpr int32_t kColorSetEntrySize = 28;
-constexpr int32_t kColorSetNameOffsetAt = 4;
-// The current colour set; false when there is none (colour sets cannot be
-// loaded yet).
-bool current_color_set(ColorSetView* set);

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "color/color_set_file_internal.h"
-#include "color/color_set_services.h"
+#include "color/color_set_palette.h"
 #include "platform/okt_dialogs.h"
 #include "platform/okt_files.h"
 #include "platform/okt_memory.h"

@@ -19,12 +19,13 @@
 namespace {
 
 constexpr int16_t kTokens[] = {
-    79,  18,  76, // resize_image, color_overlay, set_clone_source
-    24,  220,     // negative, correct_colors
-    67,           // brightness_contrast
-    306,          // spot_color
-    109,          // color_mask, color_select
-    110, 111,     // adjust_colors, adjust_selected_colors
+    79,  18,  76,            // resize_image, color_overlay, set_clone_source
+    24,  220,                // negative, correct_colors
+    67,                      // brightness_contrast
+    306,                     // spot_color
+    109,                     // color_mask, color_select
+    110, 111,                // adjust_colors, adjust_selected_colors
+    118, 119, 122, 126, 133, // the colour set's
 };
 // Tokens whose text form moves by one unit each time it is read again (a
 // value stored as x x 65536 + 0.5 truncated toward zero: a printed negative
@@ -82,6 +83,8 @@ const FuzzTokenForms kForms{
                                                   "spot_color",                                        //
                                                   "color_mask", "color_select",                        //
                                                   "adjust_colors", "adjust_selected_colors",           //
+                                                  "new_color_set", "add_color", "open_color_set",
+                                                  "posterize_using_color_set", "color_set_square_store", //
                                               });
         });
     },

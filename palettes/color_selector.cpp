@@ -2,6 +2,11 @@
 // set down as a list or grid of colour cells.
 #include "palettes/color_selector.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "color/color_set_file.h"
+#include "color/color_set_palette.h"
 #include "palettes/drop_down_internal.h"
 #include "palettes/palette_content_port.h"
 #include "platform/okt_geometry.h"
@@ -11,12 +16,28 @@
 
 namespace {
 
-ColorSetView current_set()
+int32_t set_count()
 {
-    ColorSetView set;
-    if (!current_color_set(&set))
-        return ColorSetView{};
-    return set;
+    ColorSetEntries set;
+    return current_color_set(&set) ? set.count : 0;
+}
+
+bool entry_color(int32_t index, uint32_t* color)
+{
+    ColorSetEntry entry;
+    if (!color_set_entry(color_set(), index, &entry))
+        return false;
+    *color = entry.rgb;
+    return true;
+}
+
+// The entry's name as a counted string, cut to 255 characters.
+void entry_name(int32_t index, CountedString& name)
+{
+    const char* text = color_set_entry_name(color_set(), index);
+    const size_t length = std::min<size_t>(std::strlen(text), 255);
+    name[0] = uint8_t(length);
+    std::memcpy(name + 1, text, length);
 }
 
 } // namespace
@@ -39,8 +60,8 @@ void CColorSelector::InitMetrics()
 
 void CColorSelector::UpdateCells()
 {
-    const ColorSetView set = current_set();
-    set_cell_count(int16_t(set.count < 0 ? 0 : set.count > 0x7FFF ? 0x7FFF : set.count));
+    const int32_t count = set_count();
+    set_cell_count(int16_t(count < 0 ? 0 : count > 0x7FFF ? 0x7FFF : count));
 }
 
 void CColorSelector::SetColor(uint32_t new_color)
@@ -52,7 +73,7 @@ bool CColorSelector::TakeChosenColor()
 {
     set_list_shown(false);
     uint32_t chosen = 0;
-    if (!color_set_entry_color(current_set(), current_cell(), &chosen))
+    if (!entry_color(current_cell(), &chosen))
         return false;
     color_ = chosen;
     return true;
@@ -71,18 +92,18 @@ void CColorSelector::DrawCellContents(bool selected, const OktRect& rect, OktPoi
         OktEraseRect(&rect);
         return;
     }
-    const ColorSetView set = current_set();
-    uint32_t entry_color = 0;
+    uint32_t swatch_color = 0;
     CountedString name{};
-    if (!color_set_entry_color(set, index, &entry_color) || !color_set_entry_name(set, index, name))
+    if (!entry_color(index, &swatch_color))
         return;
+    entry_name(index, name);
     OktEraseRect(&rect);
     const OktRect cell_rect{rect.top, rect.left, int16_t(rect.bottom + 1), int16_t(rect.right + 1)};
     paint_selector_rect(cell_rect, selected ? kSelectorHighlightColor : 0xFFFFFF);
     frame_selector_rect(cell_rect, kSelectorCellFrameColor);
     OktRect swatch = box_square(cell_rect);
     OktInsetRect(&swatch, 2, 2);
-    paint_selector_rect(swatch, entry_color);
+    paint_selector_rect(swatch, swatch_color);
     if (view_mode() == kViewModeList) {
         const OktRect text{cell_rect.top, int16_t(swatch.right + 3), cell_rect.bottom, cell_rect.right};
         draw_label_text_color(name, text, kSelectorLabelKind, kLabelAlignLeft,

@@ -7,15 +7,8 @@
 #pragma once
 #include <cstdint>
 
-#include "color/color_services.h"
 #include "palettes/drop_down_list.h"
 #include "palettes/palette_buddy.h"
-
-// Entry `index` of a colour set: false when the block does not hold the
-// whole entry, or, for the name, when the name's offset and its terminating
-// 0 do not lie inside the block.
-bool color_set_entry_color(const ColorSetView& set, int32_t index, uint32_t* color);
-bool color_set_entry_name(const ColorSetView& set, int32_t index, CountedString& name);
 
 class CColorSelector : public CDropDownListControl, public CPalettedBuddy {
   public:

@@ -1,6 +1,7 @@
 // script/command_enable_rules_global.cpp: the enable rules that read module
 // settings only, not the front document.
 #include "brush/variant_record.h"
+#include "color/color_set_palette.h"
 #include "color/current_colors.h"
 #include "layers/floater_attribute_commands.h"
 #include "layers/floater_creation.h"

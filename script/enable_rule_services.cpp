@@ -144,25 +144,9 @@ bool output_preview_plugin_available()
     return stand_ins().output_preview_plugin;
 }
 
-int16_t color_set_palette_visible_rule()
-{
-    return stand_ins().color_set_palette_visible;
-}
 uint16_t color_palette_layout_bits()
 {
     return stand_ins().color_layout_bits;
-}
-bool color_set_locked()
-{
-    return stand_ins().color_set_locked;
-}
-bool color_set_grid_shown()
-{
-    return stand_ins().color_set_grid;
-}
-bool color_set_names_shown()
-{
-    return stand_ins().color_set_names;
 }
 int16_t color_square_mode_rule()
 {

@@ -4,7 +4,7 @@
 // Each query carries the name its subsystem will give it. Until that
 // subsystem exists the answer comes from one in-memory record, which starts in
 // the state of a program where the feature is absent: no collaboration, no
-// movies, palettes and colour sets not made, no plug-ins, no recorded stroke,
+// movies, palettes not made, no plug-ins, no recorded stroke,
 // nothing on the clipboard. Text items of windows that do not exist answer 2
 // (their text is left alone). Nothing here changes program state beyond that
 // record. User-interface thread only.
@@ -44,9 +44,7 @@ struct EnableRuleStandIns {
     bool output_preview_plugin = false;
     bool text_blur_active = false;
     // palettes and colour
-    int16_t color_set_palette_visible = 2;
     uint16_t color_layout_bits = 0;
-    bool color_set_locked = false, color_set_grid = false, color_set_names = false;
     int16_t color_square_mode = 2;
     bool gradation_flag = false, weave_chosen = false;
     bool clipboard_filled = false;
@@ -101,12 +99,7 @@ int32_t current_plugin_brush_flags();
 bool output_preview_plugin_available();
 
 // ---- palettes and colour
-// 1 visible, 0 hidden, 2 when the window does not exist.
-int16_t color_set_palette_visible_rule();
 uint16_t color_palette_layout_bits();
-bool color_set_locked();
-bool color_set_grid_shown();
-bool color_set_names_shown();
 int16_t color_square_mode_rule();
 bool gradation_flag_set();
 bool weave_chosen();

@@ -48,7 +48,6 @@ inline constexpr char kImageListFeature[] = "The image list";
 inline constexpr char kGradAngleFeature[] = "The gradation angle ring";
 inline constexpr char kMaterialOriginFeature[] = "Adjusting the art material origin";
 inline constexpr char kGradAnimationFeature[] = "Animating the gradation square";
-inline constexpr char kColorSetsFeature[] = "The color set list";
 inline constexpr char kColorDialogFeature[] = "Choosing a color in the color dialog";
 inline constexpr char kShapeColorsFeature[] = "Choosing shape and mask colors";
 inline constexpr char kSelectionListFeature[] = "The selection list";

@@ -10,6 +10,7 @@
 #include "brush/build_state.h"
 #include "color/color_controls.h"
 #include "color/color_palette_controls.h"
+#include "color/color_set_palette.h"
 #include "color/current_colors.h"
 #include "layers/channel_list_control.h"
 #include "layers/layers_list.h"
@@ -150,7 +151,7 @@ constexpr ProcEntry<QuickdrawRectDrawProc> kQuickdrawRectDraw[] = {
     {134, palette_draw_nothing},                   // "Current Pattern"
     {138, palette_draw_nothing},                   // "Current Weave"
     {383, palette_draw_nothing},                   // "Current Image"
-    {102, palette_draw_nothing},                   // "Color Set List"
+    {102, color_set_list_draw},                    // "Color Set List"
     {380, palette_draw_nothing},                   // "Current Selection"
     {369, palette_draw_nothing},                   // "Fill Selector"
     {87, palette_draw_nothing},                    // "Chat Square"
@@ -171,7 +172,7 @@ constexpr ProcEntry<PaletteClickProc> kQuickdrawRectClick[] = {
     {133, click_not_available<kMaterialSelectorsFeature>}, // "Current Paper"
     {134, click_not_available<kMaterialSelectorsFeature>}, // "Current Pattern"
     {138, click_not_available<kMaterialSelectorsFeature>}, // "Current Weave"
-    {102, click_not_available<kColorSetsFeature>},         // "Color Set List"
+    {102, color_set_list_click},                           // "Color Set List"
     {369, click_not_available<kFillSelectorFeature>},      // "Fill Selector"
     {87, click_not_available<kCollaborationFeature>},      // "Chat Square"
     {233, click_not_available<kCollaborationFeature>},     // "Net User List"
@@ -207,7 +208,7 @@ constexpr ProcEntry<PaletteClickProc> kScrollBarClick[] = {
     {212, channel_list_scroll_click},                  // "Mask List"
     {249, floating_palette_scroll_click},              // "Palette Scroll"
     {381, click_not_available<kImageListFeature>},     // "Image List"
-    {102, click_not_available<kColorSetsFeature>},     // "Color Set List"
+    {102, color_set_list_scroll_click},                // "Color Set List"
     {379, click_not_available<kSelectionListFeature>}, // "Current Paper List", "Selection List"
     {382, click_not_available<kMixerFeature>},         // "Tracker"
     {233, click_not_available<kCollaborationFeature>}, // "Net User List"
@@ -219,7 +220,7 @@ constexpr ProcEntry<ScrollBarValueProc> kScrollBarValue[] = {
     {212, channel_list_scroll_values},
     {249, floating_palette_scroll_values},
     {381, scroll_range_empty},
-    {102, scroll_range_empty},
+    {102, color_set_list_scroll_values},
     {379, scroll_range_empty},
     {382, scroll_range_empty},
     {233, scroll_range_empty},

@@ -12,6 +12,7 @@
 #include "color/adjust_colors.h"
 #include "color/brightness_contrast.h"
 #include "color/color_mask.h"
+#include "color/color_set_commands_tokens.h"
 #include "color/color_tables.h"
 #include "color/color_tokens.h"
 #include "color/negative.h"
@@ -67,6 +68,11 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_variant,
     script_color_overlay,
     script_color,
+    script_posterize_using_color_set,
+    script_open_color_set,
+    script_new_color_set,
+    script_add_color,
+    script_color_set_square_store,
     brightness_contrast_command,
     script_cmd_delete,
     script_cmd_flip_vertical,

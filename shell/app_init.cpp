@@ -18,6 +18,7 @@
 #include "color/brightness_contrast.h"
 #include "color/color_commands.h"
 #include "color/color_mask.h"
+#include "color/color_set_commands.h"
 #include "color/color_set_file.h"
 #include "color/color_tables.h"
 #include "color/current_colors.h"
@@ -217,6 +218,7 @@ bool app_init_open_files()
     bind_info_box_commands();
     bind_resize_image_commands();
     bind_color_overlay_commands();
+    bind_color_set_commands();
     bind_negative_commands();
     bind_correct_colors_commands();
     bind_brightness_contrast_commands();

@@ -3,6 +3,7 @@
 // window of the drop-down lists.
 #include "brush/tablet_adapter.h"
 #include "color/color_set_file.h"
+#include "color/color_set_palette.h"
 #include "color/color_tables.h"
 #include "layers/floater_attributes.h"
 #include "palettes/custom_palettes.h"
@@ -88,6 +89,7 @@ bool start_palettes(AppInitState& state)
     std::memcpy(color_set_name + 1, general_prefs().color_set_file, color_set_name[0]);
     if (!read_color_set_file(color_set_name, program_folder.volume, program_folder.dirID))
         return false;
+    (void)build_color_set_window();
     // 35.
     refresh_drop_down_selectors();
     load_custom_palettes(nullptr);

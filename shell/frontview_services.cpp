@@ -30,7 +30,3 @@ bool info_palette_visible()
 {
     return false;
 }
-int16_t color_set_count()
-{
-    return 0;
-}

@@ -4,7 +4,7 @@
 // Each stands in for its owner until that owner lands, doing nothing
 // observable or answering "nothing there": no clipboard text, no copied
 // floater, the clone source is never the current pattern, no busy renderers, no Info palette window, no
-// perspective grid, an empty colour set, no movie frame stack, no maximised
+// perspective grid, no movie frame stack, no maximised
 // document window. The navigation calls are declared here until their
 // owner's header is merged.
 // User-interface thread only.
@@ -35,7 +35,6 @@ bool clone_source_is_current_pattern();
 bool thumbnail_render_busy();
 // The window of the separately kept (Info) palette is visible.
 bool info_palette_visible();
-int16_t color_set_count();
 
 // The movie frame stack a window shows: its file name (counted), current
 // frame (from 0) and frame count. The movie code owns the record.

@@ -7,8 +7,6 @@
 
 uint8_t color_palette_active = 0;
 
-void color_set_window_close(WindowObject*) {}
-void color_set_window_item_hit(WindowObject*, int16_t, OktEventRecord*) {}
 void frame_stack_window_close(WindowObject*) {}
 void frame_stack_window_item_hit(WindowObject*, int16_t, OktEventRecord*) {}
 

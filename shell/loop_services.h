@@ -5,7 +5,7 @@
 // subsystem exists, and does nothing observable or answers "nothing there":
 // no collaboration (painting always allowed, no queue, no chat typing), no
 // clipboard exchange, no marquee or crop animation, no live water-colour
-// diffusion, no text layers, no colour-set or frame-stack windows. The owners replace each one with the real
+// diffusion, no text layers, no frame-stack windows. The owners replace each one with the real
 // routine and delete it here. User-interface thread only.
 #pragma once
 #include <cstdint>
@@ -23,9 +23,7 @@ struct WindowObject;
 
 extern uint8_t color_palette_active; // the colour palette window is the active one
 
-// The colour-set and frame-stack window callbacks of their kinds.
-void color_set_window_close(WindowObject* object);
-void color_set_window_item_hit(WindowObject* object, int16_t item, OktEventRecord* event);
+// The frame-stack window callbacks of its kind.
 void frame_stack_window_close(WindowObject* object);
 void frame_stack_window_item_hit(WindowObject* object, int16_t item, OktEventRecord* event);
 

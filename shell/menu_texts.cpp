@@ -3,6 +3,7 @@
 // while the state holds and the text shown otherwise.
 #include "shell/menu_texts.h"
 
+#include "color/color_set_palette.h"
 #include "shell/grid.h"
 #include "shell/palette_visibility.h"
 
@@ -92,13 +93,13 @@ struct MenuText {
 };
 
 constexpr MenuText kMenuTexts[] = {
-    {10, 800, 6, 5, front_impasto_shown},      {11, 800, 4, 3, tracing_paper_shown},
-    {35, 400, 44, 43, current_floater_locked}, {47, 1, 554, 553, selection_is_all_shapes},
-    {58, 1, 338, 337, user_is_recording},      {59, 400, 46, 45, palette_visible<1>},
-    {60, 400, 48, 47, palette_visible<2>},     {61, 400, 54, 53, palette_visible<3>},
-    {65, 400, 56, 55, info_palette_visible},   {91, 1, 497, 496, plain_grid_shown},
-    {92, 400, 154, 153, perspective_grid_on},  {102, 400, 16, 15, color_set_small},
-    {143, 400, 15, 16, printable_colors_only}, {149, 400, 210, 209, layer_mask_disabled},
+    {10, 800, 6, 5, front_impasto_shown},        {11, 800, 4, 3, tracing_paper_shown},
+    {35, 400, 44, 43, current_floater_locked},   {47, 1, 554, 553, selection_is_all_shapes},
+    {58, 1, 338, 337, user_is_recording},        {59, 400, 46, 45, palette_visible<1>},
+    {60, 400, 48, 47, palette_visible<2>},       {61, 400, 54, 53, palette_visible<3>},
+    {65, 400, 56, 55, color_set_window_visible}, {91, 1, 497, 496, plain_grid_shown},
+    {92, 400, 154, 153, perspective_grid_on},    {102, 400, 16, 15, color_set_small},
+    {143, 400, 15, 16, printable_colors_only},   {149, 400, 210, 209, layer_mask_disabled},
     {67, 1, 194, 193, palettes_hidden},
 };
 

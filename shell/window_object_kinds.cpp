@@ -1,5 +1,6 @@
 // shell/window_object_kinds.cpp: the callbacks of each kind of window record
 // and window_object_init, which builds a record kind on kind.
+#include "color/color_set_palette.h"
 #include "palettes/palette_window_callbacks.h"
 #include "palettes/palette_windows.h"
 #include "platform/okt_cursors.h"

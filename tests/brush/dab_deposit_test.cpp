@@ -11,6 +11,8 @@
 
 #include "brush/dab_deposit_internal.h"
 #include "brush/dabmethods_services.h"
+#include "color/color_set_file.h"
+#include "color/color_set_palette.h"
 #include "color/current_colors.h"
 #include "platform/okt_memory.h"
 #include "plugins/host/brush_services.h"
@@ -292,7 +294,9 @@ TEST_F(DabDepositTest, DepositWithValuesReadsTheColourExpressionOnANeutralDab)
 
 TEST(DabColourSet, PicksByRandomFractionAndKeepsTheColourWhenEmpty)
 {
-    const uint32_t entries[] = {0x11, 0x22, 0x33, 0x44};
+    ColorSetEntry entries[4];
+    for (uint32_t i = 0; i < 4; ++i)
+        entries[i].rgb = 0x11 * (i + 1);
     uint32_t color = 0x00ABCDEF;
     EXPECT_FALSE(pick_color_set_entry(ColorSetEntries{0, entries}, 0x8000, &color));
     EXPECT_FALSE(pick_color_set_entry(ColorSetEntries{}, 0x8000, &color));
@@ -306,6 +310,7 @@ TEST(DabColourSet, PicksByRandomFractionAndKeepsTheColourWhenEmpty)
         EXPECT_EQ(color, c.expected) << c.r;
     }
     // Without a current colour set the procedure fails and the colour stays.
+    color_set_free(color_set());
     color = 0x00ABCDEF;
     EXPECT_EQ(color_variability_color_set(kColorProcCompute, &color, nullptr), 0);
     EXPECT_EQ(color, 0x00ABCDEFu);

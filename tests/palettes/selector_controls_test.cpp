@@ -27,54 +27,6 @@ using namespace drop_down_fixture;
 
 namespace {
 
-// ---- Colour-set entries
-
-// A block of `entries` 28-byte entries: colour, then the name's offset.
-std::vector<uint8_t> color_set_block(const std::vector<std::pair<uint32_t, uint32_t>>& entries)
-{
-    std::vector<uint8_t> block(entries.size() * kColorSetEntrySize, 0);
-    for (size_t i = 0; i < entries.size(); ++i) {
-        std::memcpy(&block[i * kColorSetEntrySize], &entries[i].first, 4);
-        std::memcpy(&block[i * kColorSetEntrySize + kColorSetNameOffsetAt], &entries[i].second, 4);
-    }
-    return block;
-}
-
-TEST(ColorSetEntries, ReadOnlyWhatTheBlockHolds)
-{
-    std::vector<uint8_t> block = color_set_block({{0xFF0000, 84}, {0x00FF00, 5000}, {0x0000FF, 88}});
-    for (const char c : std::string("Red\0Blue", 8))
-        block.push_back(uint8_t(c)); // "Blue" has no terminating 0 in the block
-    const ColorSetView set{block.data(), int32_t(block.size()), 4};
-
-    uint32_t color = 0;
-    CountedString name{};
-    ASSERT_TRUE(color_set_entry_color(set, 0, &color));
-    EXPECT_EQ(color, 0xFF0000u);
-    ASSERT_TRUE(color_set_entry_name(set, 0, name));
-    EXPECT_EQ(name_of(name), "Red");
-    // A name offset beyond the block, and a name running off its end.
-    EXPECT_TRUE(color_set_entry_color(set, 1, &color));
-    EXPECT_FALSE(color_set_entry_name(set, 1, name));
-    EXPECT_FALSE(color_set_entry_name(set, 2, name));
-    // An entry the block does not hold whole, and indices outside the set.
-    for (const int32_t index : {3, 4, -1}) {
-        EXPECT_FALSE(color_set_entry_color(set, index, &color)) << index;
-        EXPECT_FALSE(color_set_entry_name(set, index, name)) << index;
-    }
-}
-
-TEST(ColorSetEntries, LongNamesAreCutToACountedString)
-{
-    std::vector<uint8_t> block = color_set_block({{0x123456, 28}});
-    block.insert(block.end(), 300, 'x');
-    block.push_back(0);
-    CountedString name{};
-    ASSERT_TRUE(color_set_entry_name(ColorSetView{block.data(), int32_t(block.size()), 1}, 0, name));
-    EXPECT_EQ(name[0], 255);
-    EXPECT_EQ(name[255], 'x');
-}
-
 // ---- The colour selectors
 
 class SelectorWindowTest : public DropDownTest {
