@@ -55,7 +55,11 @@ uint8_t plain_token(ScriptOp op, Session* session, ScriptToken* header, ScriptCo
         (void)action();
         return 1;
     case kScriptOpDescribe:
-        return header->length == kScriptTokenHeaderSize ? 1 : 0;
+        if (header->length != kScriptTokenHeaderSize) {
+            (void)session_skip_payload(session, *header);
+            return 0;
+        }
+        return 1;
     }
     return 1;
 }
