@@ -26,7 +26,3 @@ bool thumbnail_render_busy()
 {
     return false;
 }
-bool info_palette_visible()
-{
-    return false;
-}

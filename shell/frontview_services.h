@@ -33,8 +33,6 @@ FloaterRecord* copied_floater();
 bool clone_source_is_current_pattern();
 // The busy flag of the stroke-preview and layer-thumbnail renderers.
 bool thumbnail_render_busy();
-// The window of the separately kept (Info) palette is visible.
-bool info_palette_visible();
 
 // The movie frame stack a window shows: its file name (counted), current
 // frame (from 0) and frame count. The movie code owns the record.
