@@ -110,8 +110,8 @@ std::vector<DescribedCommand> every_registered_command()
         if (entry == nullptr || entry->handler == nullptr || (entry->flags & kExtendedReserved) != 0)
             continue;
         const bool wide = (entry->flags & kExtendedIs32Bit) != 0;
-        commands.push_back({entry->handler, wide ? kExtended32BitToken : kExtended16BitToken, uint16_t(id),
-                            wide ? 12 : 10});
+        commands.push_back(
+            {entry->handler, wide ? kExtended32BitToken : kExtended16BitToken, uint16_t(id), wide ? 12 : 10});
     }
     return commands;
 }
@@ -156,8 +156,10 @@ TEST_F(ParamLabels, EveryDescribedFieldOfEveryCommandHasALabel)
             (void)labels_describe(command.handler, ScriptToken{command.token, command.aux, length});
             for (const ParamDescriptor& d : g_labels_seen) {
                 described = true;
-                EXPECT_GT(d.label[0], 0) << command_name(command, length) << " field at " << d.position
-                                         << " kind " << d.kind;
+                if (d.kind == kDescribeMenuChoice)
+                    continue; // labelled by its menu's title, not by the list
+                EXPECT_GT(d.label[0], 0)
+                    << command_name(command, length) << " field at " << d.position << " kind " << d.kind;
                 if (d.kind != kDescribeShort)
                     continue;
                 for (int16_t value = 0; value < d.b; ++value) {
@@ -238,8 +240,8 @@ TEST_F(ParamLabels, CommandsShowTheirFieldsInOrder)
     using Labels = std::vector<std::string>;
     EXPECT_EQ(labels_of_command(67), (Labels{"Brightness", "Contrast"}));
     EXPECT_EQ(labels_of_command(79), (Labels{"Scale"}));
-    EXPECT_EQ(labels_of_command(306), (Labels{"Edge", "Threshold", "Distance", "Hue", "Saturation", "Lightness",
-                                              "Color 1", "Color 2"}));
+    EXPECT_EQ(labels_of_command(306), (Labels{"Edge", "Threshold", "Distance", "Hue", "Saturation",
+                                              "Lightness", "Color 1", "Color 2"}));
     EXPECT_EQ(labels_of_command(25), (Labels{"Top", "Left", "Bottom", "Right"}));
 }
 
