@@ -217,6 +217,17 @@ bool effect_preview_open(OktDialogRecord* dialog, FloaterRecord* layer, const Ok
     return true;
 }
 
+void effect_preview_open_in_item(OktDialogRecord* dialog, int16_t item,
+                                 void (*draw)(OktDialogRecord*, int16_t), FloaterRecord* layer,
+                                 const OktRect& source, uint8_t composite_flags, uint8_t mask_mode)
+{
+    OktRect pane{};
+    OktGetDialogItem(dialog, item, nullptr, nullptr, &pane);
+    OktSetDialogItem(dialog, item, kOktUserItem, draw, &pane);
+    if (!effect_preview_open(dialog, layer, source, pane, composite_flags, mask_mode))
+        effect_preview_close();
+}
+
 void effect_preview_set_channel(int16_t channel)
 {
     g_effect_preview.channel = channel;
