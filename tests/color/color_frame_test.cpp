@@ -352,3 +352,44 @@ TEST(NegativeRow, XorOfEveryWord)
 }
 
 } // namespace
+
+// The scope of a floater hanging over the picture's right edge, with its
+// layer mask current but without values: by the channel there is no scope; by
+// the layer it is the whole floater and by the picture only the part over
+// the canvas, both with the colour as target and no channel.
+TEST_F(ColorFrameTest, TheScopeIsClippedByTheChannelTheLayerOrThePicture)
+{
+    FloaterRecord* layer = add_layer(&document_->floaters, 450, 100, 40, 100,
+                                     [](int32_t x, int32_t y) { return 0xFF000000u | uint32_t(x + y); });
+    ASSERT_NE(layer, nullptr);
+    layer->selected = 1;
+    set_current_floater(document_, layer);
+    ChannelNode empty_mask;
+    empty_mask.kind = kChannelKindLayerMask;
+    empty_mask.owner = layer;
+    document_->current_channel = &empty_mask;
+
+    ColorFrame frame;
+    EXPECT_FALSE(color_frame_scope(document_, ColorFrameCommit::kAsk, &frame, ColorFrameClip::kChannel));
+    struct Case {
+        ColorFrameClip clip;
+        OktRect rect;
+    };
+    for (const Case& c : {Case{ColorFrameClip::kLayer, OktRect{0, 0, 40, 100}},
+                          Case{ColorFrameClip::kPicture, OktRect{0, 0, 40, 50}}}) {
+        SCOPED_TRACE(int(c.clip));
+        frame = ColorFrame{};
+        ASSERT_TRUE(color_frame_scope(document_, ColorFrameCommit::kAsk, &frame, c.clip));
+        EXPECT_EQ(frame.document, document_);
+        EXPECT_EQ(frame.layer, layer);
+        EXPECT_TRUE(frame.on_floater);
+        EXPECT_EQ(frame.channel, nullptr);
+        EXPECT_EQ(frame.target, ColorFrameTarget::kColor);
+        EXPECT_EQ(frame.blend, 0);
+        EXPECT_EQ(frame.rect.top, c.rect.top);
+        EXPECT_EQ(frame.rect.left, c.rect.left);
+        EXPECT_EQ(frame.rect.bottom, c.rect.bottom);
+        EXPECT_EQ(frame.rect.right, c.rect.right);
+    }
+    document_->current_channel = nullptr;
+}
