@@ -243,28 +243,13 @@ bool mask_filter(OktDialogRecord* dialog, OktEventRecord* event, int16_t* item)
     return standard_dialog_filter(dialog, event, item);
 }
 
-// The dialog with its sliders and preview, closed on every way out.
-class MaskDialog {
-  public:
-    MaskDialog() : dialog_(open_dialog(kDialogColorMask, nullptr, kOktDialogInFront)) {}
-    ~MaskDialog()
-    {
-        effect_preview_close();
-        for (DialogSlider*& slider : g_mask_dialog.sliders)
-            slider_dispose(slider);
-        g_mask_dialog = MaskDialogState{};
-        if (dialog_ == nullptr)
-            return;
-        disable_menus_for_modal(false);
-        OktDisposeDialog(dialog_);
-    }
-    MaskDialog(const MaskDialog&) = delete;
-    MaskDialog& operator=(const MaskDialog&) = delete;
-    OktDialogRecord* get() const { return dialog_; }
-
-  private:
-    OktDialogRecord* dialog_;
-};
+// The dialog's own parts, let go when it closes.
+void mask_release_dialog()
+{
+    for (DialogSlider*& slider : g_mask_dialog.sliders)
+        slider_dispose(slider);
+    g_mask_dialog = MaskDialogState{};
+}
 
 void make_sliders(OktDialogRecord* dialog)
 {
@@ -292,7 +277,7 @@ bool run_mask_dialog(const MaskScope& scope, uint8_t make_selection)
 {
     ColorMaskSettings& settings = color_mask_settings();
     const ColorMaskSettings saved = settings;
-    MaskDialog frame;
+    EffectDialogFrame frame(kDialogColorMask, &mask_release_dialog);
     OktDialogRecord* dialog = frame.get();
     if (dialog == nullptr) {
         alert_message(kColorMaskNoMemory);

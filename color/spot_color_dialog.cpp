@@ -309,30 +309,15 @@ void spot_apply_now(SpotDialogState& d)
     effect_preview_invalidate();
 }
 
-// The dialog with its sliders and preview, closed on every way out.
-class SpotDialog {
-  public:
-    SpotDialog() : dialog_(open_dialog(kDialogSpotColor, nullptr, kOktDialogInFront)) {}
-    ~SpotDialog()
-    {
-        effect_preview_close();
-        if (g_spot_dialog != nullptr)
-            for (DialogSlider*& slider : g_spot_dialog->sliders) {
-                slider_dispose(slider);
-                slider = nullptr;
-            }
-        if (dialog_ == nullptr)
-            return;
-        disable_menus_for_modal(false);
-        OktDisposeDialog(dialog_);
-    }
-    SpotDialog(const SpotDialog&) = delete;
-    SpotDialog& operator=(const SpotDialog&) = delete;
-    OktDialogRecord* get() const { return dialog_; }
-
-  private:
-    OktDialogRecord* dialog_;
-};
+// The dialog's own parts, let go when it closes.
+void spot_release_dialog()
+{
+    if (g_spot_dialog != nullptr)
+        for (DialogSlider*& slider : g_spot_dialog->sliders) {
+            slider_dispose(slider);
+            slider = nullptr;
+        }
+}
 
 void spot_make_sliders(SpotDialogState& d)
 {
@@ -391,7 +376,7 @@ void spot_run_dialog(const SpotScope& scope)
     g_spot_dialog = &state;
     bool cancelled = false;
     {
-        SpotDialog frame;
+        EffectDialogFrame frame(kDialogSpotColor, &spot_release_dialog);
         OktDialogRecord* dialog = frame.get();
         if (dialog == nullptr) {
             g_spot_dialog = nullptr;

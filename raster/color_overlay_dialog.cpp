@@ -144,35 +144,21 @@ bool overlay_filter(OktDialogRecord* dialog, OktEventRecord* event, int16_t* ite
     return standard_dialog_filter(dialog, event, item);
 }
 
-// The dialog with its slider, pop-up and preview, closed on every way out.
-class OverlayDialog {
-  public:
-    OverlayDialog() : dialog_(open_dialog(kDialogColorOverlay, nullptr, kOktDialogInFront)) {}
-    ~OverlayDialog()
-    {
-        effect_preview_close();
-        slider_dispose(g_overlay_dialog.slider);
-        g_overlay_dialog = OverlayDialogState{};
-        if (dialog_ == nullptr)
-            return;
-        dialog_dispose_popups(dialog_);
-        disable_menus_for_modal(false);
-        OktDisposeDialog(dialog_);
-    }
-    OverlayDialog(const OverlayDialog&) = delete;
-    OverlayDialog& operator=(const OverlayDialog&) = delete;
-    OktDialogRecord* get() const { return dialog_; }
-
-  private:
-    OktDialogRecord* dialog_;
-};
+// The dialog's own parts, let go when it closes.
+void overlay_release_dialog()
+{
+    slider_dispose(g_overlay_dialog.slider);
+    if (g_overlay_dialog.dialog != nullptr)
+        dialog_dispose_popups(g_overlay_dialog.dialog);
+    g_overlay_dialog = OverlayDialogState{};
+}
 
 // Runs the dialog; true with the settings stored for OK.
 bool overlay_run_dialog(const OverlayScope& scope)
 {
     ColorOverlaySettings& settings = color_overlay_settings();
     const ColorOverlaySettings saved = settings;
-    OverlayDialog frame;
+    EffectDialogFrame frame(kDialogColorOverlay, &overlay_release_dialog);
     OktDialogRecord* dialog = frame.get();
     if (dialog == nullptr) {
         alert_message(kColorOverlayNoMemory);

@@ -18,8 +18,10 @@
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "shell/dialog_pixmaps.h"
+#include "shell/dialog_placement.h"
 #include "shell/effect_preview_internal.h"
 #include "shell/front_document.h"
+#include "shell/menu_state.h"
 #include "shell/render_services.h"
 
 namespace {
@@ -454,3 +456,19 @@ void pad_outside(const OktRect& rect, uint32_t* pixels)
 }
 
 } // namespace effect_preview_detail
+
+EffectDialogFrame::EffectDialogFrame(int16_t dialog_id, void (*release)())
+    : dialog_(open_dialog(dialog_id, nullptr, kOktDialogInFront)), release_(release)
+{
+}
+
+EffectDialogFrame::~EffectDialogFrame()
+{
+    effect_preview_close();
+    if (release_ != nullptr)
+        release_();
+    if (dialog_ == nullptr)
+        return;
+    disable_menus_for_modal(false);
+    OktDisposeDialog(dialog_);
+}

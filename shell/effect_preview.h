@@ -130,6 +130,23 @@ bool effect_preview_filter(OktDialogRecord* dialog, OktEventRecord* event, int16
 // Frees both pixel maps and forgets the layer.
 void effect_preview_close();
 
+// An effect dialog, opened in front of every window, for as long as this
+// lives; on every way out the preview is closed, `release` (the dialog's own
+// parts: sliders, pop-ups; may be null) is called, and, when the dialog
+// opened, the menus are enabled again and the dialog is disposed.
+class EffectDialogFrame {
+  public:
+    EffectDialogFrame(int16_t dialog_id, void (*release)());
+    ~EffectDialogFrame();
+    EffectDialogFrame(const EffectDialogFrame&) = delete;
+    EffectDialogFrame& operator=(const EffectDialogFrame&) = delete;
+    OktDialogRecord* get() const { return dialog_; }
+
+  private:
+    OktDialogRecord* dialog_;
+    void (*release_)();
+};
+
 // The document composited over `rect` (picture coordinates) into `out`
 // (`height` rows of `width` pixels) with `processed` (laid out like out)
 // standing in for `layer`; `flags` is the preview's composite flags. Inside
