@@ -486,11 +486,7 @@ bool adjust_run_dialog(bool selected, const ColorFrame& scope)
                       -1, menu, &using_source, nullptr, true, true);
 
     const int16_t pane_item = selected ? kAsItemPreview : kAcItemPreview;
-    OktRect pane{};
-    OktGetDialogItem(dialog, pane_item, nullptr, nullptr, &pane);
-    OktSetDialogItem(dialog, pane_item, kOktUserItem, &adjust_draw_preview_item, &pane);
-    if (!effect_preview_open(dialog, scope.layer, scope.rect, pane, 0, 0))
-        effect_preview_close();
+    effect_preview_open_in_item(dialog, pane_item, &adjust_draw_preview_item, scope.layer, scope.rect, 0, 0);
     adjust_make_sliders(dialog);
 
     OktInitCursor();

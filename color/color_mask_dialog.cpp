@@ -5,14 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "brush/brushtool_services.h"
 #include "color/color_mask.h"
+#include "color/color_tables_frame.h"
 #include "color/current_colors.h"
 #include "layers/channel_list.h"
 #include "layers/channel_list_internal.h"
 #include "layers/layer_services.h"
 #include "layers/mask_records.h"
-#include "layers/operation_scope.h"
 #include "layers/selection_marquee.h"
 #include "layers/selection_state.h"
 #include "platform/okt_controls.h"
@@ -91,36 +90,18 @@ struct WeightTablesGuard {
 // first (asking unless replaying), a group or a refusal ends the command.
 bool mask_scope(DocumentRecord* document, bool replaying, MaskScope* out)
 {
-    uint8_t rect_only = 0, on_floater = 0;
-    (void)compute_operation_area(document, &rect_only, &on_floater, nullptr, nullptr, 0);
-    MaskScope scope;
-    scope.document = document;
-    scope.layer = document;
-    FloaterRecord* floater = document->current_floater;
-    if (on_floater && floater != nullptr) {
-        if (floater->type == kFloaterGroup)
-            return false;
-        if (floater->type != kFloaterImage || floater->source_kind != kSourceNone) {
-            const bool converted =
-                replaying ? commit_layers_to_image(floater) : confirm_commit_layer(floater);
-            if (!converted || document->current_floater == nullptr)
-                return false;
-            floater = document->current_floater;
-        }
-        scope.layer = floater;
-        scope.on_floater = true;
-    }
-    OktRect area = scope.layer->operation_rect;
-    if (scope.on_floater)
-        OktOffsetRect(&area, scope.layer->h, scope.layer->v);
-    const OktRect picture{0, 0, document->height, document->width};
-    OktRect inside{};
-    if (!OktSectRect(&area, &picture, &inside))
+    ColorFrame frame;
+    if (!color_frame_scope(document, replaying ? ColorFrameCommit::kSilent : ColorFrameCommit::kAsk, &frame,
+                           ColorFrameClip::kPicture))
         return false;
-    scope.picture_rect = inside;
+    MaskScope scope;
+    scope.document = frame.document;
+    scope.layer = frame.layer;
+    scope.on_floater = frame.on_floater;
+    scope.rect = frame.rect;
+    scope.picture_rect = frame.rect;
     if (scope.on_floater)
-        OktOffsetRect(&inside, int16_t(-scope.layer->h), int16_t(-scope.layer->v));
-    scope.rect = inside;
+        OktOffsetRect(&scope.picture_rect, scope.layer->h, scope.layer->v);
     *out = scope;
     return true;
 }
@@ -262,28 +243,13 @@ bool mask_filter(OktDialogRecord* dialog, OktEventRecord* event, int16_t* item)
     return standard_dialog_filter(dialog, event, item);
 }
 
-// The dialog with its sliders and preview, closed on every way out.
-class MaskDialog {
-  public:
-    MaskDialog() : dialog_(open_dialog(kDialogColorMask, nullptr, kOktDialogInFront)) {}
-    ~MaskDialog()
-    {
-        effect_preview_close();
-        for (DialogSlider*& slider : g_mask_dialog.sliders)
-            slider_dispose(slider);
-        g_mask_dialog = MaskDialogState{};
-        if (dialog_ == nullptr)
-            return;
-        disable_menus_for_modal(false);
-        OktDisposeDialog(dialog_);
-    }
-    MaskDialog(const MaskDialog&) = delete;
-    MaskDialog& operator=(const MaskDialog&) = delete;
-    OktDialogRecord* get() const { return dialog_; }
-
-  private:
-    OktDialogRecord* dialog_;
-};
+// The dialog's own parts, let go when it closes.
+void mask_release_dialog()
+{
+    for (DialogSlider*& slider : g_mask_dialog.sliders)
+        slider_dispose(slider);
+    g_mask_dialog = MaskDialogState{};
+}
 
 void make_sliders(OktDialogRecord* dialog)
 {
@@ -311,7 +277,7 @@ bool run_mask_dialog(const MaskScope& scope, uint8_t make_selection)
 {
     ColorMaskSettings& settings = color_mask_settings();
     const ColorMaskSettings saved = settings;
-    MaskDialog frame;
+    EffectDialogFrame frame(kDialogColorMask, &mask_release_dialog);
     OktDialogRecord* dialog = frame.get();
     if (dialog == nullptr) {
         alert_message(kColorMaskNoMemory);
@@ -333,11 +299,8 @@ bool run_mask_dialog(const MaskScope& scope, uint8_t make_selection)
     }
     color_mask_set_weights();
 
-    OktRect pane{};
-    OktGetDialogItem(dialog, kColorMaskItemPreview, nullptr, nullptr, &pane);
-    OktSetDialogItem(dialog, kColorMaskItemPreview, kOktUserItem, &mask_draw_preview_item, &pane);
-    if (!effect_preview_open(dialog, scope.layer, scope.rect, pane, 0, make_selection ? 0 : 1))
-        effect_preview_close();
+    effect_preview_open_in_item(dialog, kColorMaskItemPreview, &mask_draw_preview_item, scope.layer,
+                                scope.rect, 0, make_selection ? 0 : 1);
     make_sliders(dialog);
     mask_show_invert(dialog);
 

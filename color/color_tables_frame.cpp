@@ -206,7 +206,8 @@ ColorFrameTarget color_frame_target_of(const ChannelNode* channel)
     return ColorFrameTarget::kColor;
 }
 
-bool color_frame_scope(DocumentRecord* document, ColorFrameCommit commit, ColorFrame* out)
+bool color_frame_scope(DocumentRecord* document, ColorFrameCommit commit, ColorFrame* out,
+                       ColorFrameClip clip)
 {
     if (document == nullptr)
         return false;
@@ -229,14 +230,31 @@ bool color_frame_scope(DocumentRecord* document, ColorFrameCommit commit, ColorF
         frame.layer = floater;
         frame.on_floater = true;
     }
-    frame.channel = get_current_channel(document);
-    frame.target = color_frame_target_of(frame.channel);
-    // The transparency is a layer's: on the canvas the colour is meant.
-    if (frame.target == ColorFrameTarget::kTransparency && !frame.on_floater)
-        frame.target = ColorFrameTarget::kColor;
-    // A mask channel without its values has nothing to change.
-    if (frame.target == ColorFrameTarget::kMask && frame_mask(frame) == nullptr)
-        return false;
+    frame.blend = rect_only ? 0 : 1;
+    if (clip == ColorFrameClip::kPicture) {
+        OktRect area = frame.layer->operation_rect;
+        if (frame.on_floater)
+            OktOffsetRect(&area, frame.layer->h, frame.layer->v);
+        const OktRect picture{0, 0, document->height, document->width};
+        OktRect inside{};
+        if (!OktSectRect(&area, &picture, &inside))
+            return false;
+        if (frame.on_floater)
+            OktOffsetRect(&inside, int16_t(-frame.layer->h), int16_t(-frame.layer->v));
+        frame.rect = inside;
+        *out = frame;
+        return true;
+    }
+    if (clip == ColorFrameClip::kChannel) {
+        frame.channel = get_current_channel(document);
+        frame.target = color_frame_target_of(frame.channel);
+        // The transparency is a layer's: on the canvas the colour is meant.
+        if (frame.target == ColorFrameTarget::kTransparency && !frame.on_floater)
+            frame.target = ColorFrameTarget::kColor;
+        // A mask channel without its values has nothing to change.
+        if (frame.target == ColorFrameTarget::kMask && frame_mask(frame) == nullptr)
+            return false;
+    }
     OktRect bounds{0, 0, frame.layer->height, frame.layer->width};
     OktRect clipped{};
     if (!OktSectRect(&frame.layer->operation_rect, &bounds, &clipped))
@@ -244,7 +262,6 @@ bool color_frame_scope(DocumentRecord* document, ColorFrameCommit commit, ColorF
     frame.rect = clipped;
     if (!frame_clip_to_layer_mask(&frame))
         return false;
-    frame.blend = rect_only ? 0 : 1;
     *out = frame;
     return true;
 }

@@ -47,9 +47,23 @@ enum class ColorFrameCommit : uint8_t {
     kSilent = 1, // commit_layers_to_image (script playback)
 };
 
+// What the scope's rectangle is clipped by.
+enum class ColorFrameClip : uint8_t {
+    // The current channel's: the layer's bounds and a layer mask's; a mask
+    // channel without its values has no scope.
+    kChannel = 0,
+    // The layer's bounds alone, whatever channel is current: the target is
+    // the colour and no channel is given.
+    kLayer = 1,
+    // The picture alone (the layer's area as it lies over the canvas, given
+    // back in the layer's coordinates), whatever channel is current.
+    kPicture = 2,
+};
+
 // The scope of a command on the document, without undo: false when there is
 // none (null document, a group, a refused commit, an empty area).
-bool color_frame_scope(DocumentRecord* document, ColorFrameCommit commit, ColorFrame* out);
+bool color_frame_scope(DocumentRecord* document, ColorFrameCommit commit, ColorFrame* out,
+                       ColorFrameClip clip = ColorFrameClip::kChannel);
 
 // Opens the pixel undo step of the frame, labelled `label`: on the floater's
 // bounds for a floater, on the rectangle for the canvas; told whether a mask

@@ -6,13 +6,12 @@
 #include <vector>
 
 #include "brush/brush_state.h"
-#include "brush/brushtool_services.h"
+#include "color/color_tables_frame.h"
 #include "color/current_colors.h"
 #include "color/spot_color.h"
 #include "layers/floater_attribute_commands.h"
 #include "layers/floater_lifecycle.h"
 #include "layers/floater_tree.h"
-#include "layers/operation_scope.h"
 #include "layers/selection_state.h"
 #include "platform/okt_colorpicker.h"
 #include "platform/okt_colors.h"
@@ -84,19 +83,11 @@ void spot_record(const SpotColorParams& params)
 // made an image layer first (asking unless the script runs it).
 bool spot_scope(DocumentRecord* document, bool from_script, SpotScope* out)
 {
-    uint8_t rect_only = 0, on_floater = 0;
-    (void)compute_operation_area(document, &rect_only, &on_floater, nullptr, nullptr, 0);
-    FloaterRecord* floater = document->current_floater;
-    if (on_floater && floater != nullptr) {
-        if (floater->type == kFloaterGroup)
-            return false;
-        if (floater->type != kFloaterImage || floater->source_kind != kSourceNone) {
-            const bool converted =
-                from_script ? commit_layers_to_image(floater) : confirm_commit_layer(floater);
-            if (!converted)
-                return false;
-        }
-    }
+    ColorFrame frame;
+    if (!color_frame_scope(document, from_script ? ColorFrameCommit::kSilent : ColorFrameCommit::kAsk, &frame,
+                           ColorFrameClip::kPicture))
+        return false;
+    // The new layer lies over the canvas: its area is the document's.
     const OktRect picture{0, 0, document->height, document->width};
     OktRect area{};
     if (!OktSectRect(&document->operation_rect, &picture, &area))
@@ -105,7 +96,7 @@ bool spot_scope(DocumentRecord* document, bool from_script, SpotScope* out)
     out->area = area;
     // The selection weighs the result where the area has a mask to blend
     // through; without one the layer takes the result as it is.
-    out->blend = rect_only ? 0 : 1;
+    out->blend = frame.blend;
     return true;
 }
 
@@ -318,30 +309,15 @@ void spot_apply_now(SpotDialogState& d)
     effect_preview_invalidate();
 }
 
-// The dialog with its sliders and preview, closed on every way out.
-class SpotDialog {
-  public:
-    SpotDialog() : dialog_(open_dialog(kDialogSpotColor, nullptr, kOktDialogInFront)) {}
-    ~SpotDialog()
-    {
-        effect_preview_close();
-        if (g_spot_dialog != nullptr)
-            for (DialogSlider*& slider : g_spot_dialog->sliders) {
-                slider_dispose(slider);
-                slider = nullptr;
-            }
-        if (dialog_ == nullptr)
-            return;
-        disable_menus_for_modal(false);
-        OktDisposeDialog(dialog_);
-    }
-    SpotDialog(const SpotDialog&) = delete;
-    SpotDialog& operator=(const SpotDialog&) = delete;
-    OktDialogRecord* get() const { return dialog_; }
-
-  private:
-    OktDialogRecord* dialog_;
-};
+// The dialog's own parts, let go when it closes.
+void spot_release_dialog()
+{
+    if (g_spot_dialog != nullptr)
+        for (DialogSlider*& slider : g_spot_dialog->sliders) {
+            slider_dispose(slider);
+            slider = nullptr;
+        }
+}
 
 void spot_make_sliders(SpotDialogState& d)
 {
@@ -400,7 +376,7 @@ void spot_run_dialog(const SpotScope& scope)
     g_spot_dialog = &state;
     bool cancelled = false;
     {
-        SpotDialog frame;
+        EffectDialogFrame frame(kDialogSpotColor, &spot_release_dialog);
         OktDialogRecord* dialog = frame.get();
         if (dialog == nullptr) {
             g_spot_dialog = nullptr;
@@ -409,11 +385,8 @@ void spot_run_dialog(const SpotScope& scope)
             return;
         }
         state.dialog = dialog;
-        OktRect pane{};
-        OktGetDialogItem(dialog, kSpotItemPreview, nullptr, nullptr, &pane);
-        OktSetDialogItem(dialog, kSpotItemPreview, kOktUserItem, &spot_draw_preview_item, &pane);
-        if (!effect_preview_open(dialog, scope.document, scope.area, pane, 0, 0))
-            effect_preview_close();
+        effect_preview_open_in_item(dialog, kSpotItemPreview, &spot_draw_preview_item, scope.document,
+                                    scope.area, 0, 0);
         for (int16_t item : {kSpotItemColor1, kSpotItemColor2}) {
             OktRect box{};
             OktGetDialogItem(dialog, item, nullptr, nullptr, &box);

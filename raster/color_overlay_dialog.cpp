@@ -3,9 +3,8 @@
 // radio buttons, then one undo step around the render.
 #include <cmath>
 
-#include "brush/brushtool_services.h"
+#include "color/color_tables_frame.h"
 #include "layers/channel_list.h"
-#include "layers/operation_scope.h"
 #include "mosaic/clone_source.h"
 #include "platform/okt_controls.h"
 #include "platform/okt_cursors.h"
@@ -54,13 +53,7 @@ constexpr int16_t kOverlayPreviewSlider = 4;
 
 // Where a run applies: the layer (the document itself for the canvas), its
 // operation rectangle in its own coordinates, and whether it is a floater.
-struct OverlayScope {
-    DocumentRecord* document = nullptr;
-    FloaterRecord* layer = nullptr;
-    OktRect rect{};
-    bool on_floater = false;
-    uint8_t blend = 0;
-};
+using OverlayScope = ColorFrame;
 
 // The open dialog's parts, for the callbacks of its items.
 struct OverlayDialogState {
@@ -74,36 +67,8 @@ OverlayDialogState g_overlay_dialog;
 // floater is made an image layer first (asking unless replaying).
 bool overlay_scope(DocumentRecord* document, bool replaying, OverlayScope* out)
 {
-    uint8_t rect_only = 0, on_floater = 0;
-    (void)compute_operation_area(document, &rect_only, &on_floater, nullptr, nullptr, 0);
-    OverlayScope scope;
-    scope.document = document;
-    scope.layer = document;
-    FloaterRecord* floater = document->current_floater;
-    if (on_floater && floater != nullptr) {
-        if (floater->type == kFloaterGroup)
-            return false;
-        if (floater->type != kFloaterImage || floater->source_kind != kSourceNone) {
-            const bool converted =
-                replaying ? commit_layers_to_image(floater) : confirm_commit_layer(floater);
-            if (!converted)
-                return false;
-            floater = document->current_floater;
-            if (floater == nullptr)
-                return false;
-        }
-        scope.layer = floater;
-        scope.on_floater = true;
-    }
-    scope.rect = scope.layer->operation_rect;
-    OktRect bounds{0, 0, scope.layer->height, scope.layer->width};
-    OktRect clipped{};
-    if (!OktSectRect(&scope.rect, &bounds, &clipped))
-        return false;
-    scope.rect = clipped;
-    scope.blend = rect_only ? 0 : 1;
-    *out = scope;
-    return true;
+    return color_frame_scope(document, replaying ? ColorFrameCommit::kSilent : ColorFrameCommit::kAsk, out,
+                             ColorFrameClip::kLayer);
 }
 
 // Step 6: one undo step around the render; nothing is kept or recorded when
@@ -179,35 +144,21 @@ bool overlay_filter(OktDialogRecord* dialog, OktEventRecord* event, int16_t* ite
     return standard_dialog_filter(dialog, event, item);
 }
 
-// The dialog with its slider, pop-up and preview, closed on every way out.
-class OverlayDialog {
-  public:
-    OverlayDialog() : dialog_(open_dialog(kDialogColorOverlay, nullptr, kOktDialogInFront)) {}
-    ~OverlayDialog()
-    {
-        effect_preview_close();
-        slider_dispose(g_overlay_dialog.slider);
-        g_overlay_dialog = OverlayDialogState{};
-        if (dialog_ == nullptr)
-            return;
-        dialog_dispose_popups(dialog_);
-        disable_menus_for_modal(false);
-        OktDisposeDialog(dialog_);
-    }
-    OverlayDialog(const OverlayDialog&) = delete;
-    OverlayDialog& operator=(const OverlayDialog&) = delete;
-    OktDialogRecord* get() const { return dialog_; }
-
-  private:
-    OktDialogRecord* dialog_;
-};
+// The dialog's own parts, let go when it closes.
+void overlay_release_dialog()
+{
+    slider_dispose(g_overlay_dialog.slider);
+    if (g_overlay_dialog.dialog != nullptr)
+        dialog_dispose_popups(g_overlay_dialog.dialog);
+    g_overlay_dialog = OverlayDialogState{};
+}
 
 // Runs the dialog; true with the settings stored for OK.
 bool overlay_run_dialog(const OverlayScope& scope)
 {
     ColorOverlaySettings& settings = color_overlay_settings();
     const ColorOverlaySettings saved = settings;
-    OverlayDialog frame;
+    EffectDialogFrame frame(kDialogColorOverlay, &overlay_release_dialog);
     OktDialogRecord* dialog = frame.get();
     if (dialog == nullptr) {
         alert_message(kColorOverlayNoMemory);
@@ -232,11 +183,8 @@ bool overlay_run_dialog(const OverlayScope& scope)
     dialog_popup_bind(&popup, OktCurResFile(), dialog, kDialogColorOverlay, kOverlayItemUsing,
                       kOverlayItemUsingLabel, -1, menu, &settings.using_source, nullptr, true, true);
 
-    OktRect pane{};
-    OktGetDialogItem(dialog, kOverlayItemPreview, nullptr, nullptr, &pane);
-    OktSetDialogItem(dialog, kOverlayItemPreview, kOktUserItem, &overlay_draw_preview_item, &pane);
-    if (!effect_preview_open(dialog, scope.layer, scope.rect, pane, 0, 0))
-        effect_preview_close();
+    effect_preview_open_in_item(dialog, kOverlayItemPreview, &overlay_draw_preview_item, scope.layer,
+                                scope.rect, 0, 0);
 
     settings.slider_value = OktFixed(std::lround(settings.opacity * 65536.0));
     OktRect box{};

@@ -18,8 +18,10 @@
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "shell/dialog_pixmaps.h"
+#include "shell/dialog_placement.h"
 #include "shell/effect_preview_internal.h"
 #include "shell/front_document.h"
+#include "shell/menu_state.h"
 #include "shell/render_services.h"
 
 namespace {
@@ -215,6 +217,17 @@ bool effect_preview_open(OktDialogRecord* dialog, FloaterRecord* layer, const Ok
     p.channel = kEffectPreviewDefaultChannel;
     p.row_length = pane_width(p);
     return true;
+}
+
+void effect_preview_open_in_item(OktDialogRecord* dialog, int16_t item,
+                                 void (*draw)(OktDialogRecord*, int16_t), FloaterRecord* layer,
+                                 const OktRect& source, uint8_t composite_flags, uint8_t mask_mode)
+{
+    OktRect pane{};
+    OktGetDialogItem(dialog, item, nullptr, nullptr, &pane);
+    OktSetDialogItem(dialog, item, kOktUserItem, draw, &pane);
+    if (!effect_preview_open(dialog, layer, source, pane, composite_flags, mask_mode))
+        effect_preview_close();
 }
 
 void effect_preview_set_channel(int16_t channel)
@@ -443,3 +456,19 @@ void pad_outside(const OktRect& rect, uint32_t* pixels)
 }
 
 } // namespace effect_preview_detail
+
+EffectDialogFrame::EffectDialogFrame(int16_t dialog_id, void (*release)())
+    : dialog_(open_dialog(dialog_id, nullptr, kOktDialogInFront)), release_(release)
+{
+}
+
+EffectDialogFrame::~EffectDialogFrame()
+{
+    effect_preview_close();
+    if (release_ != nullptr)
+        release_();
+    if (dialog_ == nullptr)
+        return;
+    disable_menus_for_modal(false);
+    OktDisposeDialog(dialog_);
+}

@@ -73,6 +73,12 @@ bool effect_preview_active();
 // cannot be had or the pane is empty.
 [[nodiscard]] bool effect_preview_open(OktDialogRecord* dialog, FloaterRecord* layer, const OktRect& source,
                                        const OktRect& pane, uint8_t composite_flags, uint8_t mask_mode);
+// Makes dialog item `item` the pane, drawn by `draw`, and opens the preview
+// on it as effect_preview_open does; without the pixel maps the pane stays
+// grey and the dialog goes on without a preview.
+void effect_preview_open_in_item(OktDialogRecord* dialog, int16_t item,
+                                 void (*draw)(OktDialogRecord*, int16_t), FloaterRecord* layer,
+                                 const OktRect& source, uint8_t composite_flags, uint8_t mask_mode);
 // The byte lane (0 lowest .. 3 top) a shown mask channel goes into; another
 // value reads no mask.
 void effect_preview_set_channel(int16_t channel);
@@ -123,6 +129,23 @@ bool effect_preview_filter(OktDialogRecord* dialog, OktEventRecord* event, int16
 
 // Frees both pixel maps and forgets the layer.
 void effect_preview_close();
+
+// An effect dialog, opened in front of every window, for as long as this
+// lives; on every way out the preview is closed, `release` (the dialog's own
+// parts: sliders, pop-ups; may be null) is called, and, when the dialog
+// opened, the menus are enabled again and the dialog is disposed.
+class EffectDialogFrame {
+  public:
+    EffectDialogFrame(int16_t dialog_id, void (*release)());
+    ~EffectDialogFrame();
+    EffectDialogFrame(const EffectDialogFrame&) = delete;
+    EffectDialogFrame& operator=(const EffectDialogFrame&) = delete;
+    OktDialogRecord* get() const { return dialog_; }
+
+  private:
+    OktDialogRecord* dialog_;
+    void (*release_)();
+};
 
 // The document composited over `rect` (picture coordinates) into `out`
 // (`height` rows of `width` pixels) with `processed` (laid out like out)

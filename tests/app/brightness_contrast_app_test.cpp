@@ -85,22 +85,6 @@ class BrightnessContrastApp : public FillFlipProgram {
         problem_ = "the paper's grey shows as " + std::to_string(curve[size_t(paper)]);
         return curve[0] <= 0 && curve[size_t(paper)] > paper && curve[size_t(paper)] < 255;
     }
-    // The canvas once it reads the same twice half a second apart.
-    Shot settled_canvas(const ScreenRect& canvas)
-    {
-        Shot last = part(settled(), canvas);
-        (void)wait_until(
-            [&] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(500));
-                Shot again = part(still(), canvas);
-                const bool same = again == last;
-                last = std::move(again);
-                return same;
-            },
-            20);
-        return last;
-    }
-
     std::optional<OktPoint> dialog_;
     std::string problem_;
 };
@@ -109,11 +93,13 @@ TEST_F(BrightnessContrastApp, TheViewFollowsTheSliderCancelKeepsTheCanvasAndOkLa
 {
     ASSERT_TRUE(open_document(300, 200, kPaper)) << read_text(log_);
     const ScreenRect canvas = expect_view(ViewPrediction{300, 200, 1.0}, "opened");
-    const Shot paper = settled_canvas(canvas);
+    Shot paper;
+    EXPECT_TRUE(settle_canvas(canvas, &paper)) << "the canvas did not settle";
     drag(canvas.left + 20, canvas.top + 40, canvas.left + 280, canvas.top + 160, 16);
     ASSERT_TRUE(wait_until([&] { return part(settled(), canvas) != paper; }, 10))
         << "the stroke did not show";
-    const Shot painted = settled_canvas(canvas);
+    Shot painted;
+    EXPECT_TRUE(settle_canvas(canvas, &painted)) << "the canvas did not settle";
 
     ASSERT_TRUE(open_dialog()) << "the Brightness/Contrast dialog did not show";
     step_brightness_up(12);
@@ -131,7 +117,8 @@ TEST_F(BrightnessContrastApp, TheViewFollowsTheSliderCancelKeepsTheCanvasAndOkLa
     ASSERT_TRUE(open_dialog()) << "the dialog did not show again";
     step_brightness_up(12);
     ASSERT_TRUE(wait_until([&] { return shows_lightened(part(still(), canvas), painted); }, 10));
-    const Shot previewed = settled_canvas(canvas);
+    Shot previewed;
+    EXPECT_TRUE(settle_canvas(canvas, &previewed)) << "the canvas did not settle";
     press(kOk);
     ASSERT_TRUE(wait_until([&] { return !framed_window(kDialogWidth, kDialogHeight); }, 5));
     EXPECT_TRUE(canvas_shows(canvas, previewed)) << "OK did not lay the previewed curve on the canvas";

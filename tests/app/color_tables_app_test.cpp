@@ -154,17 +154,8 @@ TEST_F(ColorTablesApp, NegativeTwiceGivesThePictureBack)
     drag(canvas.left + 30, canvas.top + 50, canvas.left + 200, canvas.top + 120, 16);
     const ScreenRect stroke{canvas.left + 60, canvas.top + 50, canvas.left + 170, canvas.top + 120};
     ASSERT_TRUE(wait_until([&] { return dark_in(stroke) > 20; }, 10)) << "the stroke did not show";
-    Shot painted = part(settled(), canvas);
-    ASSERT_TRUE(wait_until(
-        [&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            Shot again = part(still(), canvas);
-            const bool same = again == painted;
-            painted = std::move(again);
-            return same;
-        },
-        20))
-        << "the canvas did not settle";
+    Shot painted;
+    ASSERT_TRUE(settle_canvas(canvas, &painted)) << "the canvas did not settle";
 
     ASSERT_TRUE(tone_item(kNegative));
     EXPECT_TRUE(canvas_shows(canvas, inverted(painted))) << "Negative did not invert every colour";

@@ -2,8 +2,10 @@
 // Flip Vertical, Effects > Fill and its dialog, as a person uses them over a
 // canvas open in the program, and what the screen must show after each.
 #pragma once
+#include <chrono>
 #include <optional>
 #include <set>
+#include <thread>
 
 #include "tests/app/layer_drops_fixture.h"
 
@@ -33,6 +35,24 @@ class FillFlipProgram : public LayerDropsProgram {
                 out.pixels[size_t(y - r.top) * size_t(r.width()) + size_t(x - r.left)] = s.at(from_x, from_y);
             }
         return out;
+    }
+    // The canvas into `out` once two looks half a second apart agree: a
+    // loaded machine can pause longer than one still look. False when it
+    // does not settle in 20 seconds (`out` then holds the last look).
+    bool settle_canvas(const ScreenRect& canvas, Shot* out)
+    {
+        Shot last = part(settled(), canvas);
+        const bool same = wait_until(
+            [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                Shot again = part(still(), canvas);
+                const bool agree = again == last;
+                last = std::move(again);
+                return agree;
+            },
+            20);
+        *out = std::move(last);
+        return same;
     }
     // Waits for the canvas to show `expected`.
     bool canvas_shows(const ScreenRect& canvas, const Shot& expected)

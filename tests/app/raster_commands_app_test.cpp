@@ -110,17 +110,8 @@ TEST_F(RasterCommandsApp, ColorOverlayPreviewFollowsTheHandAndOkLaysItOnTheCanva
     ASSERT_TRUE(wait_until([&] { return dark_in(middle) > 20; }, 10)) << "the strokes did not show";
     // The strokes have landed once the canvas reads the same again half a
     // second later: a loaded machine can pause longer than one still look.
-    Shot painted = part(settled(), canvas);
-    ASSERT_TRUE(wait_until(
-        [&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            Shot again = part(still(), canvas);
-            const bool same = again == painted;
-            painted = std::move(again);
-            return same;
-        },
-        20))
-        << "the canvas did not settle";
+    Shot painted;
+    ASSERT_TRUE(settle_canvas(canvas, &painted)) << "the canvas did not settle";
 
     ASSERT_TRUE(submenu_item(kEffectsTitle, kEffectsSeparators, kToneAndColor, kColorOverlay));
     std::optional<OktPoint> dialog;

@@ -95,21 +95,6 @@ class SpotColorApp : public FillFlipProgram {
     // Movie > Scripts > item `sub`: without a movie the frame items above
     // Scripts are dimmed, and Scripts is the first that lights.
     bool scripts_item(int sub) { return submenu_item(kMovieTitle, {}, 0, sub); }
-
-    // The canvas once two looks half a second apart agree.
-    Shot settled_canvas(const ScreenRect& canvas)
-    {
-        Shot last = part(settled(), canvas);
-        for (int i = 0; i < 20; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            Shot again = part(still(), canvas);
-            if (again == last)
-                return again;
-            last = std::move(again);
-        }
-        ADD_FAILURE() << "the canvas did not settle";
-        return last;
-    }
 };
 
 TEST_F(SpotColorApp, TheDialogLaysTheSecondColourOverTheCloseAreasAndTheScriptReplaysIt)
@@ -126,7 +111,8 @@ TEST_F(SpotColorApp, TheDialogLaysTheSecondColourOverTheCloseAreasAndTheScriptRe
     }
     const ScreenRect middle{canvas.left + 80, canvas.top + 80, canvas.left + 220, canvas.top + 120};
     ASSERT_TRUE(wait_until([&] { return dark_in(middle) > 20; }, 10)) << "the strokes did not show";
-    const Shot painted = settled_canvas(canvas);
+    Shot painted;
+    EXPECT_TRUE(settle_canvas(canvas, &painted)) << "the canvas did not settle";
 
     ASSERT_TRUE(scripts_item(kRecord)) << "Record Script";
     ASSERT_TRUE(choose_menu_item(frame_, kEditTitle, kSpotColor, {4, 11})) << "Spot Color…";
@@ -190,7 +176,7 @@ TEST_F(SpotColorApp, TheDialogLaysTheSecondColourOverTheCloseAreasAndTheScriptRe
         << "the new layer is not red over the paper: " << last_problem_;
     EXPECT_GT(paper, 10000);
     EXPECT_GT(strokes, 0) << "no stroke lay dark: the strokes went unchecked";
-    spotted = settled_canvas(canvas);
+    EXPECT_TRUE(settle_canvas(canvas, &spotted)) << "the canvas did not settle";
 
     // Stop the recording and name it.
     ASSERT_TRUE(scripts_item(kRecord)) << "Stop Recording";

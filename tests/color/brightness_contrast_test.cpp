@@ -22,6 +22,7 @@
 #include "raster/undo/undo_record.h"
 #include "script/text_form_describe.h"
 #include "shell/front_document.h"
+#include "tests/color/current_mask_fixture.h"
 #include "tests/raster/undo/undo_fixture.h"
 #include "tests/script/recorder_fixture.h"
 #include "toolkit/user_abort.h"
@@ -231,17 +232,11 @@ TEST_F(BrightnessContrastReplay, ValuesOutsideTheSlidersAreHeldToThem)
 // showed the mask alone while the command ran, shows the picture again.
 TEST_F(BrightnessContrastReplay, ADocumentMaskTakesTheCurveAndTheViewComesBack)
 {
-    MaskRecord* mask = add_user_mask(document_, document_, nullptr);
+    MaskRecord* mask = color_test::add_current_document_mask(document_, kWidth, kHeight,
+                                                             [](int32_t x, int32_t y) { return x + 3 * y; });
     ASSERT_NE(mask, nullptr);
-    ChannelNode* node = add_channel_node(document_, document_, kChannelKindDocumentMask, nullptr, mask);
-    ASSERT_NE(node, nullptr);
-    document_->current_channel = node;
-    std::vector<uint32_t> lane(kWidth);
-    for (int16_t y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x)
-            lane[size_t(x)] = uint32_t((x + 3 * y) & 0xFF);
-        mask_write_row_from_lane(mask, y, 0, kWidth, lane.data(), 0);
-    }
+    ASSERT_FALSE(HasFailure());
+    ChannelNode* node = document_->current_channel;
     brightness_contrast_state().brightness = -30000;
     brightness_contrast_state().contrast = 50000;
     build_brightness_contrast_tables();

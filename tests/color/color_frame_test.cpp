@@ -19,6 +19,7 @@
 #include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_record.h"
 #include "shell/alerts.h"
+#include "tests/color/current_mask_fixture.h"
 #include "tests/layers/floater_drops_fixture.h"
 #include "toolkit/user_abort.h"
 
@@ -128,18 +129,8 @@ class ColorFrameTest : public FloaterDropsTest {
     // A document mask made the current channel; its values a pattern.
     MaskRecord* current_document_mask()
     {
-        MaskRecord* mask = add_user_mask(document_, document_, nullptr);
-        EXPECT_NE(mask, nullptr);
-        ChannelNode* node = add_channel_node(document_, document_, kChannelKindDocumentMask, nullptr, mask);
-        EXPECT_NE(node, nullptr);
-        document_->current_channel = node;
-        std::vector<uint32_t> row(kFrameWidth);
-        for (int16_t y = 0; y < kFrameHeight; ++y) {
-            for (int32_t x = 0; x < kFrameWidth; ++x)
-                row[size_t(x)] = uint32_t((x + 2 * y) & 0xFF);
-            mask_write_row_from_lane(mask, y, 0, kFrameWidth, row.data(), 0);
-        }
-        return mask;
+        return color_test::add_current_document_mask(document_, kFrameWidth, kFrameHeight,
+                                                     [](int32_t x, int32_t y) { return x + 2 * y; });
     }
     static std::vector<uint8_t> mask_values(MaskRecord* mask)
     {
@@ -149,6 +140,17 @@ class ColorFrameTest : public FloaterDropsTest {
         return values;
     }
     UndoRecord* newest_step() { return undo_newest_record(); }
+    // `layer` made the current floater with its transparency the current
+    // channel.
+    void make_transparency_current(FloaterRecord* layer)
+    {
+        layer->selected = 1;
+        set_current_floater(document_, layer);
+        transparency_.kind = kChannelKindUnused;
+        transparency_.owner = layer;
+        document_->current_channel = &transparency_;
+    }
+    ChannelNode transparency_;
     // Escape pressed and released, waiting for the next cancel check.
     static void press_escape()
     {
@@ -213,12 +215,7 @@ TEST_F(ColorFrameTest, TheTransparencyChannelGoesThroughTheAlphaTable)
         return uint32_t(x * 4) << 24 | uint32_t(0x010203 * (y + 1));
     });
     ASSERT_NE(layer, nullptr);
-    layer->selected = 1;
-    set_current_floater(document_, layer);
-    ChannelNode transparency;
-    transparency.kind = kChannelKindUnused;
-    transparency.owner = layer;
-    document_->current_channel = &transparency;
+    make_transparency_current(layer);
     const std::vector<uint32_t> before = plane(layer);
     invert_colour_tables();
     ColorCorrectionTables& t = *color_correction_tables();
@@ -302,12 +299,7 @@ TEST_F(ColorFrameTest, NegativeOfAMaskAndOfTheTransparencyUndoesItself)
         return uint32_t(x + y) << 24 | 0x00345678u;
     });
     ASSERT_NE(layer, nullptr);
-    layer->selected = 1;
-    set_current_floater(document_, layer);
-    ChannelNode transparency;
-    transparency.kind = kChannelKindUnused;
-    transparency.owner = layer;
-    document_->current_channel = &transparency;
+    make_transparency_current(layer);
     const std::vector<uint32_t> before = plane(layer);
     negative();
     const std::vector<uint32_t> after = plane(layer);
@@ -360,3 +352,44 @@ TEST(NegativeRow, XorOfEveryWord)
 }
 
 } // namespace
+
+// The scope of a floater hanging over the picture's right edge, with its
+// layer mask current but without values: by the channel there is no scope; by
+// the layer it is the whole floater and by the picture only the part over
+// the canvas, both with the colour as target and no channel.
+TEST_F(ColorFrameTest, TheScopeIsClippedByTheChannelTheLayerOrThePicture)
+{
+    FloaterRecord* layer = add_layer(&document_->floaters, 450, 100, 40, 100,
+                                     [](int32_t x, int32_t y) { return 0xFF000000u | uint32_t(x + y); });
+    ASSERT_NE(layer, nullptr);
+    layer->selected = 1;
+    set_current_floater(document_, layer);
+    ChannelNode empty_mask;
+    empty_mask.kind = kChannelKindLayerMask;
+    empty_mask.owner = layer;
+    document_->current_channel = &empty_mask;
+
+    ColorFrame frame;
+    EXPECT_FALSE(color_frame_scope(document_, ColorFrameCommit::kAsk, &frame, ColorFrameClip::kChannel));
+    struct Case {
+        ColorFrameClip clip;
+        OktRect rect;
+    };
+    for (const Case& c : {Case{ColorFrameClip::kLayer, OktRect{0, 0, 40, 100}},
+                          Case{ColorFrameClip::kPicture, OktRect{0, 0, 40, 50}}}) {
+        SCOPED_TRACE(int(c.clip));
+        frame = ColorFrame{};
+        ASSERT_TRUE(color_frame_scope(document_, ColorFrameCommit::kAsk, &frame, c.clip));
+        EXPECT_EQ(frame.document, document_);
+        EXPECT_EQ(frame.layer, layer);
+        EXPECT_TRUE(frame.on_floater);
+        EXPECT_EQ(frame.channel, nullptr);
+        EXPECT_EQ(frame.target, ColorFrameTarget::kColor);
+        EXPECT_EQ(frame.blend, 0);
+        EXPECT_EQ(frame.rect.top, c.rect.top);
+        EXPECT_EQ(frame.rect.left, c.rect.left);
+        EXPECT_EQ(frame.rect.bottom, c.rect.bottom);
+        EXPECT_EQ(frame.rect.right, c.rect.right);
+    }
+    document_->current_channel = nullptr;
+}
