@@ -62,11 +62,11 @@ bool fuzz_each_token(const std::string& bytes, const std::function<bool(int16_t 
             continue;
         }
         const bool ok = handle(session, &header);
-        const bool whole =
-            session_tell(session) == start + header.length - kScriptTokenHeaderSize || session->available == 0;
+        const bool whole = session_tell(session) == start + header.length - kScriptTokenHeaderSize ||
+                           session->available == 0;
         if (!whole)
-            std::fprintf(stderr, "token %d (length %d) read to %d from %d\n", int(header.id), int(header.length),
-                         int(session_tell(session)), int(start));
+            std::fprintf(stderr, "token %d (length %d) read to %d from %d\n", int(header.id),
+                         int(header.length), int(session_tell(session)), int(start));
         fuzz_check(whole, "a handler reads its token whole and never past it");
         if (!ok) {
             all = false;
