@@ -13,6 +13,7 @@
 #include "layers/mask_records.h"
 #include "raster/dither_tables.h"
 #include "raster/undo/undo_engine.h"
+#include "raster/undo/undo_kinds.h"
 #include "raster/undo/undo_record.h"
 #include "shell/alerts.h"
 #include "tests/layers/floater_drops_fixture.h"
@@ -28,7 +29,8 @@ constexpr int16_t kUndoFloaterHeight = 300, kUndoFloaterWidth = 500;
 
 uint32_t undo_floater_colour(int32_t x, int32_t y)
 {
-    return 0xFF000000u | (uint32_t(x * 5 + y) & 0xFF) << 16 | (uint32_t(y * 7) & 0xFF) << 8 | uint32_t(x & 0xFF);
+    return 0xFF000000u | (uint32_t(x * 5 + y) & 0xFF) << 16 | (uint32_t(y * 7) & 0xFF) << 8 |
+           uint32_t(x & 0xFF);
 }
 
 uint8_t undo_mask_pattern(int32_t x, int32_t y)
@@ -110,6 +112,9 @@ TEST_F(MaskChannelUndoTest, NegativeOnTheFloatersOwnMaskUndoesAndRedoes)
     ASSERT_TRUE(undo_perform(0));
     EXPECT_EQ(values(mask, kUndoFloaterHeight, kUndoFloaterWidth), before);
     EXPECT_EQ(colours(), plane);
+    // Two mask tile rows of 960 columns, from the floater's origin.
+    EXPECT_EQ(undo_changed_area(), (OktRect{kUndoFloaterV, kUndoFloaterH, int16_t(kUndoFloaterV + 480),
+                                            int16_t(kUndoFloaterH + 960)}));
 
     ASSERT_TRUE(redo_perform());
     EXPECT_EQ(values(mask, kUndoFloaterHeight, kUndoFloaterWidth), inverted);
@@ -155,6 +160,10 @@ TEST_F(MaskChannelUndoTest, NegativeOnALayerMaskUndoesAndRedoesOverItsOwnRectang
     ASSERT_TRUE(undo_perform(0));
     EXPECT_EQ(values(mask, height, width), before);
     EXPECT_EQ(colours(), plane);
+    // The mask's tile rows 0 to 2 and its first tile column (960 values),
+    // from the mask's own top-left: the redraw covers the whole floater.
+    EXPECT_EQ(undo_changed_area(),
+              (OktRect{bounds.top, bounds.left, int16_t(bounds.top + 720), int16_t(bounds.left + 960)}));
 
     ASSERT_TRUE(redo_perform());
     EXPECT_EQ(values(mask, height, width), inverted);
