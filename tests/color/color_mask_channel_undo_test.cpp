@@ -196,6 +196,42 @@ TEST_F(MaskChannelUndoTest, InvertMaskOnALayerMaskUndoesWhole)
     EXPECT_EQ(values(mask, height, width), inverted);
 }
 
+// A brush stroke on the layer mask saves each mask tile before it writes it:
+// the step opened for the current channel holds those tiles, and Undo puts
+// them back (the other tile columns of the mask are left alone).
+TEST_F(MaskChannelUndoTest, TilesSavedBeforeWritingALayerMaskGoBack)
+{
+    const OktRect wide{kUndoFloaterV, int16_t(kUndoFloaterH - 600), int16_t(kUndoFloaterV + 10),
+                       kUndoFloaterH};
+    ASSERT_TRUE(create_layer_mask_over_floater(floater_, wide, 255));
+    auto* mask = static_cast<LayerMaskRecord*>(floater_->layer_mask);
+    const OktRect bounds = mask->GetBounds();
+    const int32_t height = bounds.bottom - bounds.top, width = bounds.right - bounds.left;
+    ASSERT_EQ(width, 1100); // two mask tile columns
+    make_current(kChannelKindLayerMask, mask, height, width);
+    const std::vector<uint8_t> before = values(mask, height, width);
+
+    ASSERT_TRUE(undo_begin_layer(document_, floater_, 1, 7, nullptr));
+    ASSERT_EQ(undo_newest_record()->mask_record, mask);
+    const int32_t failures = undo_failure_count();
+    undo_save_tile_before_write(&mask->mask_pixels, 1, 1, 1, nullptr);
+    EXPECT_EQ(undo_failure_count(), failures);
+    std::vector<uint32_t> row(140, 0x00000007u);
+    for (int16_t y = 240; y < 300; ++y)
+        mask_write_row_from_lane(mask, y, 960, 140, row.data(), 0);
+    undo_close_step();
+    const std::vector<uint8_t> painted = values(mask, height, width);
+    EXPECT_EQ(painted[size_t(250) * size_t(width) + 1000], 7);
+    EXPECT_NE(painted, before);
+
+    ASSERT_TRUE(undo_perform(0));
+    EXPECT_EQ(values(mask, height, width), before);
+    EXPECT_EQ(undo_changed_area(), (OktRect{int16_t(bounds.top + 240), int16_t(bounds.left + 960),
+                                            int16_t(bounds.top + 480), int16_t(bounds.left + 1920)}));
+    ASSERT_TRUE(redo_perform());
+    EXPECT_EQ(values(mask, height, width), painted);
+}
+
 // A mask channel of another floater is not this layer's: the step keeps the
 // layer's colour plane, not that mask.
 TEST_F(MaskChannelUndoTest, AnotherFloatersMaskIsNotKept)
