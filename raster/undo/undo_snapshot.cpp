@@ -126,7 +126,7 @@ bool undo_snapshot_tiles(UndoRecord* record, TileGrid* live, TileGrid* snapshot,
     return true;
 }
 
-bool undo_save_area(DocumentRecord* document, FloaterRecord* target, const OktRect& rect, uint8_t mask)
+bool undo_save_area(DocumentRecord* document, FloaterRecord* target, const OktRect& rect, uint8_t)
 {
     if (document->undo_off)
         return false;
@@ -134,7 +134,9 @@ bool undo_save_area(DocumentRecord* document, FloaterRecord* target, const OktRe
         list_is_empty(&document->undo_list) ? nullptr : undo_record_of(document->undo_list.next);
     if (record == nullptr || target == nullptr)
         return false;
-    if (mask && record->mask_record != nullptr)
+    // A step that keeps a mask keeps nothing else: its snapshot holds that
+    // mask's tiles, whatever the caller's flag.
+    if (record->mask_record != nullptr)
         return save_mask_area(record, target, rect);
     const int16_t top = std::max<int16_t>(rect.top, 0);
     const int16_t left = std::max<int16_t>(rect.left, 0);

@@ -232,6 +232,29 @@ TEST_F(MaskChannelUndoTest, TilesSavedBeforeWritingALayerMaskGoBack)
     EXPECT_EQ(values(mask, height, width), painted);
 }
 
+// A playback on the layer mask saves its area without the mask flag: the
+// step keeps the mask's tiles all the same, never colour tiles in their place.
+TEST_F(MaskChannelUndoTest, AnAreaSavedWithoutTheMaskFlagStillKeepsTheMask)
+{
+    ASSERT_TRUE(create_layer_mask_over_floater(floater_, OktRect{kUndoFloaterV, kUndoFloaterH, 21, 31}, 255));
+    auto* mask = static_cast<LayerMaskRecord*>(floater_->layer_mask);
+    make_current(kChannelKindLayerMask, mask, kUndoFloaterHeight, kUndoFloaterWidth);
+    const std::vector<uint8_t> before = values(mask, kUndoFloaterHeight, kUndoFloaterWidth);
+    const std::vector<uint32_t> plane = colours();
+
+    ASSERT_TRUE(undo_begin_layer(document_, floater_, 1, 7, nullptr));
+    ASSERT_TRUE(undo_save_area(document_, floater_, OktRect{250, 10, 260, 20}, 0));
+    std::vector<uint32_t> row(10, 0x00000001u);
+    for (int16_t y = 250; y < 260; ++y)
+        mask_write_row_from_lane(mask, y, 10, 10, row.data(), 0);
+    undo_close_step();
+    ASSERT_NE(values(mask, kUndoFloaterHeight, kUndoFloaterWidth), before);
+
+    ASSERT_TRUE(undo_perform(0));
+    EXPECT_EQ(values(mask, kUndoFloaterHeight, kUndoFloaterWidth), before);
+    EXPECT_EQ(colours(), plane);
+}
+
 // A mask channel of another floater is not this layer's: the step keeps the
 // layer's colour plane, not that mask.
 TEST_F(MaskChannelUndoTest, AnotherFloatersMaskIsNotKept)
