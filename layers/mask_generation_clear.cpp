@@ -185,7 +185,12 @@ void invert_channel(ChannelNode* node)
         (void)alert_message(kAlertOutOfMemory);
         return;
     }
-    const OktRect own_mask{0, 0, int16_t(mask.height), int16_t(mask.width)};
+    // The layer mask's rectangle in the floater's coordinates.
+    const OktRect own_mask = layer_mask
+                                 ? OktRect{int16_t(mask.top - floater->v), int16_t(mask.left - floater->h),
+                                           int16_t(mask.top + mask.height - floater->v),
+                                           int16_t(mask.left + mask.width - floater->h)}
+                                 : OktRect{};
     const bool opened = layer_mask ? undo_begin_layer_area_ex(document, &own_mask, 1, kTokenInvertTheMask)
                                    : undo_begin_canvas_area_ex(document, &area, 1, kTokenInvertTheMask);
     if (!opened)

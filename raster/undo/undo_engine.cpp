@@ -147,7 +147,8 @@ bool undo_begin_canvas(DocumentRecord* document, uint8_t mask, int16_t label, vo
     return true;
 }
 
-bool undo_begin_layer(DocumentRecord* document, FloaterRecord* layer, uint8_t mask, int16_t label, void*)
+bool undo_begin_layer(DocumentRecord* document, FloaterRecord* layer, uint8_t mask, int16_t label,
+                      void* channel)
 {
     if (layer == nullptr) {
         undo_close_step();
@@ -157,6 +158,14 @@ bool undo_begin_layer(DocumentRecord* document, FloaterRecord* layer, uint8_t ma
     if (record == nullptr)
         return false;
     layer->changed = 0;
+    // A mask channel of this layer (its own mask or its layer mask) is kept
+    // in the step instead of the colour plane.
+    const auto* node =
+        static_cast<const ChannelNode*>(channel != nullptr ? channel : get_current_channel(document));
+    if (mask && node != nullptr && node->mask != nullptr && node->owner == layer &&
+        (node->kind == kChannelKindFloaterMask ||
+         (node->kind == kChannelKindLayerMask && node->mask == layer->layer_mask)))
+        record->mask_record = node->mask;
     if (!make_snapshots(record, layer, layer->height, layer->width, mask)) {
         abandon(record);
         return false;

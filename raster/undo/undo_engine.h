@@ -38,9 +38,14 @@ extern uint8_t g_undo_plugin_redraw;
 
 bool undo_begin(DocumentRecord* document, int16_t kind, int16_t label);
 bool undo_begin_canvas(DocumentRecord* document, uint8_t mask, int16_t label, void* channel);
+// With the mask flag, a channel (given, or else the document's current one)
+// that is the layer's own mask or its layer mask is kept instead of the
+// layer's planes.
 bool undo_begin_layer(DocumentRecord* document, FloaterRecord* layer, uint8_t mask, int16_t label,
                       void* channel);
-// A null rectangle means the whole picture (layer) in the area openers.
+// A null rectangle means the whole picture (layer) in the area openers. The
+// layer openers take rectangles in the layer's coordinates, also for its
+// layer mask's values.
 bool undo_begin_canvas_area(DocumentRecord* document, const OktRect* rect, int16_t label);
 bool undo_begin_canvas_area_ex(DocumentRecord* document, const OktRect* rect, uint8_t mask, int16_t label);
 bool undo_save_canvas_area(DocumentRecord* document, const OktRect* rect, uint8_t mask);

@@ -56,8 +56,15 @@ void swap_cells_of(UndoRecord& record, FloaterRecord& target, TileGrid* mask_pla
     const int count = kept_planes(record, target, mask_plane, planes);
     for (int i = 0; i < count; ++i)
         undo_swap_saved_cells(planes[i].live, planes[i].saved, mask_flag);
-    if (&target != record.document && !OktEmptyRect(&area))
+    if (&target == record.document || OktEmptyRect(&area))
+        return;
+    // A layer mask's tiles start at its own rectangle, a layer's at its origin.
+    if (mask_plane != nullptr && target.layer_mask == record.mask_record) {
+        const OktRect bounds = static_cast<LayerMaskRecord*>(record.mask_record)->GetBounds();
+        OktOffsetRect(&area, bounds.left, bounds.top);
+    } else {
         OktOffsetRect(&area, target.h, target.v);
+    }
 }
 
 // Canvas records and layer records that exchange tile contents only.
@@ -93,7 +100,7 @@ void swap_layer(UndoRecord& record, FloaterRecord& target)
     if (target.height != record.saved_height || target.width != record.saved_width)
         swap_whole_planes(record, target, mask_plane);
     else
-        swap_cells_of(record, target, mask_plane, 0);
+        swap_cells_of(record, target, mask_plane, mask_plane != nullptr);
     std::swap(record.saved_origin_h, target.h);
     std::swap(record.saved_origin_v, target.v);
     std::swap(record.saved_bounds, target.bounds);

@@ -315,6 +315,8 @@ void undo_failure_raise();
 [[nodiscard]] bool undo_snapshot_tiles(UndoRecord* record, TileGrid* live, TileGrid* snapshot, int16_t r0,
                                        int16_t c0, int16_t r1, int16_t c1);
 // Saves a picture rectangle of the target's kept planes into the newest record.
+// A record that keeps a mask (mask_record) saves that mask's tiles, with the
+// mask flag or without it.
 bool undo_save_area(DocumentRecord* document, FloaterRecord* target, const OktRect& rect, uint8_t mask);
 // Called by row writers before a write changes tile (column, row) of `grid`:
 // with `save` the tile is copied into the newest record's snapshot (`snapshot`,

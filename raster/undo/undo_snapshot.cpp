@@ -67,6 +67,8 @@ int16_t last_tile(int16_t extent, int16_t side)
     return int16_t((extent - 1) / side);
 }
 
+bool save_mask_area(UndoRecord* record, FloaterRecord* target, const OktRect& rect);
+
 } // namespace
 
 int32_t undo_failure_count()
@@ -124,7 +126,7 @@ bool undo_snapshot_tiles(UndoRecord* record, TileGrid* live, TileGrid* snapshot,
     return true;
 }
 
-bool undo_save_area(DocumentRecord* document, FloaterRecord* target, const OktRect& rect, uint8_t mask)
+bool undo_save_area(DocumentRecord* document, FloaterRecord* target, const OktRect& rect, uint8_t)
 {
     if (document->undo_off)
         return false;
@@ -132,6 +134,10 @@ bool undo_save_area(DocumentRecord* document, FloaterRecord* target, const OktRe
         list_is_empty(&document->undo_list) ? nullptr : undo_record_of(document->undo_list.next);
     if (record == nullptr || target == nullptr)
         return false;
+    // A step that keeps a mask keeps nothing else: its snapshot holds that
+    // mask's tiles, whatever the caller's flag.
+    if (record->mask_record != nullptr)
+        return save_mask_area(record, target, rect);
     const int16_t top = std::max<int16_t>(rect.top, 0);
     const int16_t left = std::max<int16_t>(rect.left, 0);
     const int16_t bottom = std::min(rect.bottom, target->height);
@@ -140,15 +146,6 @@ bool undo_save_area(DocumentRecord* document, FloaterRecord* target, const OktRe
         return true;
     const int16_t r0 = int16_t(top / kTileSide);
     const int16_t r1 = last_tile(bottom, kTileSide);
-    if (mask && record->mask_record != nullptr) {
-        // A mask tile covers 960 x 240 pixels: four 8-bit values per element.
-        TileGrid* plane = mask_record_plane(record->mask_record);
-        if (plane == nullptr)
-            return false;
-        return undo_snapshot_tiles(record, plane, &record->colour_snapshot, r0,
-                                   int16_t(left / kUndoMaskTileWidth), r1,
-                                   last_tile(right, kUndoMaskTileWidth));
-    }
     const int16_t c0 = int16_t(left / kTileSide);
     const int16_t c1 = last_tile(right, kTileSide);
     bool saved = undo_snapshot_tiles(record, &target->color_plane, &record->colour_snapshot, r0, c0, r1, c1);
@@ -276,3 +273,40 @@ void undo_close_step()
     if (record != nullptr)
         undo_return_record_tiles(record);
 }
+
+namespace {
+
+// The mask plane of the record's mask over `rect` (target coordinates). A
+// user mask lies on its owner; a layer mask covers its own rectangle, so the
+// rectangle is moved into the mask's coordinates and cut to its extent. A
+// mask tile covers 960 x 240 values: four 8-bit values to an element.
+bool save_mask_area(UndoRecord* record, FloaterRecord* target, const OktRect& rect)
+{
+    TileGrid* plane = mask_record_plane(record->mask_record);
+    if (plane == nullptr)
+        return false;
+    int32_t top = rect.top, left = rect.left, bottom = rect.bottom, right = rect.right;
+    int32_t height = target->height, width = target->width;
+    if (target != record->document && target->layer_mask == record->mask_record) {
+        const OktRect bounds = static_cast<LayerMaskRecord*>(record->mask_record)->GetBounds();
+        const int32_t dv = int32_t(target->v) - bounds.top;
+        const int32_t dh = int32_t(target->h) - bounds.left;
+        top += dv;
+        bottom += dv;
+        left += dh;
+        right += dh;
+        height = bounds.bottom - bounds.top;
+        width = bounds.right - bounds.left;
+    }
+    top = std::max<int32_t>(top, 0);
+    left = std::max<int32_t>(left, 0);
+    bottom = std::min(bottom, height);
+    right = std::min(right, width);
+    if (bottom <= top || right <= left)
+        return true;
+    return undo_snapshot_tiles(record, plane, &record->colour_snapshot, int16_t(top / kTileSide),
+                               int16_t(left / kUndoMaskTileWidth), int16_t((bottom - 1) / kTileSide),
+                               int16_t((right - 1) / kUndoMaskTileWidth));
+}
+
+} // namespace
