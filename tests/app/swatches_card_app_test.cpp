@@ -11,21 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/palette_fixture.h"
+#include "tests/app/color_set_fixture.h"
 
 namespace swatches_card_app_test {
 namespace {
 
-using palette_app::Box;
-using program_test::read_text;
-using program_test::wait_until;
+using namespace color_set_app;
 
-constexpr char kSetName[] = "Lumarti8 Colors.pcs";
-// One row of three 20 x 20 squares without names.
-constexpr char kSetText[] =
-    "ROWS 1\nCOLS 3\nWIDTH 20\nHEIGHT 20\nTEXTHEIGHT 0\nSPACING 2\n"
-    "R: 200, G: 30, B: 40 Red\nR: 20, G: 160, B: 60 Green\nR: 30, G: 60, B: 220 Blue\n";
-constexpr unsigned long kRed = 0xC81E28, kGreen = 0x14A03C, kBlue = 0x1E3CDC, kGrey = 0x808080;
+constexpr unsigned long kGrey = 0x808080;
 // The control's grid: squares of the set's width and height side by side.
 constexpr int kSquare = 20;
 // The Window menu's "Swatches" item.
@@ -52,47 +45,15 @@ constexpr unsigned long kFolderIcon = 0xE0C060;
 // the current item over the box.
 constexpr int kLightnessFirst = 3;
 
-class SwatchesCardApp : public palette_app::PaletteProgramTest {
+class SwatchesCardApp : public color_set_app::ColorSetProgramTest {
   protected:
-    std::string log() const { return home_.path() + "/program.log"; }
-
-    void start_program()
-    {
-        pid_ = start({}, home_.path(), log());
-        frame_ = wait_for_ready_frame(30);
-        ASSERT_NE(frame_, Window(0)) << read_text(log());
-    }
-
     std::vector<unsigned long> screen() { return frame_pixels(frame_); }
 
-    // The bounding box of the pixels of exactly `color` on the frame, once
-    // some show.
-    std::optional<Box> find_color(unsigned long color, double seconds = 10)
-    {
-        std::optional<Box> found;
-        wait_until(
-            [&] {
-                const std::vector<unsigned long> all = screen();
-                int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
-                for (int y = 0; y < palette_app::kScreenHeight; ++y)
-                    for (int x = 0; x < palette_app::kScreenWidth; ++x)
-                        if ((all[size_t(y) * palette_app::kScreenWidth + size_t(x)] & 0xFFFFFF) == color) {
-                            left = std::min(left, x);
-                            top = std::min(top, y);
-                            right = std::max(right, x);
-                            bottom = std::max(bottom, y);
-                        }
-                if (right >= 0)
-                    found = Box{left, top, right - left + 1, bottom - top + 1};
-                return found.has_value();
-            },
-            seconds);
-        return found;
-    }
-
-    unsigned long pixel(int x, int y) { return Pixels(frame_, Box{x, y, 1, 1})[0] & 0xFFFFFF; }
     // The colour in the middle of square `n` of the card's grid.
-    unsigned long square(int n) { return pixel(list_left_ + n * kSquare + kSquare / 2 - 1, list_top_ + kSquare / 2); }
+    unsigned long square(int n)
+    {
+        return pixel(list_left_ + n * kSquare + kSquare / 2 - 1, list_top_ + kSquare / 2);
+    }
     bool squares_become(const std::vector<unsigned long>& colours)
     {
         return wait_until(
@@ -103,12 +64,6 @@ class SwatchesCardApp : public palette_app::PaletteProgramTest {
                 return true;
             },
             10);
-    }
-
-    void hold(KeySym symbol, bool down)
-    {
-        XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, symbol), down ? True : False, CurrentTime);
-        XSync(display_, False);
     }
 
     // The Colors card's triangle (its left edge grey at lightness 191, 127
@@ -129,7 +84,8 @@ class SwatchesCardApp : public palette_app::PaletteProgramTest {
     }
     unsigned long current_swatch()
     {
-        return swatch_x_ != 0 ? pixel(swatch_x_, swatch_y_) : pixel(triangle_.left - 71 + kSwatchInside, triangle_.top - 29 + 177);
+        return swatch_x_ != 0 ? pixel(swatch_x_, swatch_y_)
+                              : pixel(triangle_.left - 71 + kSwatchInside, triangle_.top - 29 + 177);
     }
     bool current_becomes(unsigned long colour)
     {
@@ -154,8 +110,6 @@ class SwatchesCardApp : public palette_app::PaletteProgramTest {
         button(false);
     }
 
-    pid_t pid_ = 0;
-    Window frame_ = 0;
     Box triangle_{};
     int list_left_ = 0, list_top_ = 0, card_left_ = 0, swatch_x_ = 0, swatch_y_ = 0;
 };
@@ -181,7 +135,8 @@ TEST_F(SwatchesCardApp, SwatchesAreClickedStoredAddedSortedSavedAndOpenedAgain)
     // make room: its swatch stays above the Swatches card's strip).
     for (int i = 0; i < 2; ++i) {
         const std::vector<unsigned long> before = screen();
-        ASSERT_TRUE(choose_menu_item(frame_, program_test::kWindowMenuTitle, kSwatchesItem, kWindowSeparators));
+        ASSERT_TRUE(
+            choose_menu_item(frame_, program_test::kWindowMenuTitle, kSwatchesItem, kWindowSeparators));
         ASSERT_TRUE(wait_for_change(frame_, before, 10));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
@@ -232,10 +187,15 @@ TEST_F(SwatchesCardApp, SwatchesAreClickedStoredAddedSortedSavedAndOpenedAgain)
 
     // Save Color Set: Return takes the set's name in the start folder.
     card_menu(kSaveItem);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    key(frame_, XK_Return);
     const std::string saved_path = home_.path() + "/" + kSetName;
-    ASSERT_TRUE(wait_until([&] { return !read_text(saved_path).empty(); }, 10)) << read_text(log());
+    // Under load the dialog may come up after the first Return: once more.
+    bool written = false;
+    for (int tries = 0; tries < 2 && !written; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        key(frame_, XK_Return);
+        written = wait_until([&] { return !read_text(saved_path).empty(); }, 5);
+    }
+    ASSERT_TRUE(written) << read_text(log());
     EXPECT_EQ(read_text(saved_path), "ROWS 1\nCOLS 4\nWIDTH 20\nHEIGHT 20\nTEXTHEIGHT 0\nSPACING 2\n"
                                      "R: 030, G:060, B:220 HV:0.00, SV:0.00, VV:0.00 Blue\n"
                                      "R: 020, G:160, B:060 HV:0.00, SV:0.00, VV:0.00 Red\n"
