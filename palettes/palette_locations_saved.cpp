@@ -43,7 +43,7 @@ const std::vector<std::vector<PaletteCardRow>>& standard_layout_groups()
     static const std::vector<std::vector<PaletteCardRow>> groups = {
         {{1, 1, 1, 17, 0},
          {2, 0, 1, 35, 0},
-         {9, 0, 1, 38, 0},
+         {9, 0, 1, 226, 0},
          {8, 0, 1, 37, 0},
          {10, 0, 1, -1, 0},
          {11, 0, 1, -1, 0}},

@@ -14,6 +14,7 @@
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_theme.h"
 #include "platform/okt_windows.h"
+#include "script/dynamic_menu.h"
 #include "script/palette_callbacks.h"
 #include "script/state_binding.h"
 #include "shell/app_startup.h"
@@ -128,6 +129,8 @@ void popup_object::SetUpBinding()
     // there is none.
     dialog_popup_bind(&binding, interface_res_file, binding_port(OwnerWindow()), 0, -1, -1,
                       menu_id > 0 ? menu_id : int16_t(-1), nullptr, &current_item, nullptr, true, false);
+    // The object sends its own command: its items show only their labels.
+    strip_menu_item_commands(binding.menu);
 }
 
 void popup_object::RunStateHandler()

@@ -7,6 +7,7 @@
 #include "platform/okt_resources.h"
 #include "platform/okt_theme.h"
 #include "script/command_names.h"
+#include "script/dynamic_menu.h"
 #include "script/palette_callbacks.h"
 #include "script/state_binding.h"
 #include "shell/alpha_blit.h"
@@ -144,6 +145,9 @@ void rect_picture_menu_object::load_menu()
     OktUseResFile(saved_file);
     if (binding.menu == nullptr)
         return;
+    // A choice goes to the command of the item of the bar's menu of this id
+    // (or to the object's command): this copy shows only the labels.
+    strip_menu_item_commands(binding.menu);
     OktInsertMenu(binding.menu, kOktHierMenu);
     binding.menu_id = menu_id;
 }

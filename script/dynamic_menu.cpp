@@ -153,6 +153,20 @@ bool split_menu_item_command(uint8_t* text, uint8_t* command)
     return true;
 }
 
+void strip_menu_item_commands(OktMenuHandle menu)
+{
+    if (menu == nullptr)
+        return;
+    const int16_t count = OktCountMenuItems(menu);
+    for (int16_t item = 1; item <= count; ++item) {
+        CountedString text;
+        CountedString command;
+        OktGetMenuItemText(menu, item, text);
+        if (split_menu_item_command(text, command))
+            OktSetMenuItemText(menu, item, text);
+    }
+}
+
 bool dynamic_menu_insert_item(int16_t menu_id, int16_t index, const char* text)
 {
     DynamicMenu* slot = find_dynamic_menu(menu_id);

@@ -60,6 +60,10 @@ bool dynamic_menu_set_item(int16_t menu_id, int16_t item, const uint8_t* command
 // `command` (256 bytes) receives the rest. False, with `text` unchanged,
 // when no "|" lies before the last byte.
 bool split_menu_item_command(uint8_t* text, uint8_t* command);
+// Cuts every item of a menu copy that is not the bar's own (a palette's
+// pop-up or picture menu) to its label: the items' commands stay with the
+// menu of that id that the bar's start-up bound.
+void strip_menu_item_commands(OktMenuHandle menu);
 // Inserts an item at `index` (1..count+1) naming `text`, shifting the items
 // from `index` down one place with their values, and binds it. False with
 // nothing changed for a menu without a slot, an index out of range and a

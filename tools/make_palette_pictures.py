@@ -28,6 +28,9 @@ into resources/program/pictures/palettes/, where the palette sources name them.
   program paints the opaque pixels for the current hue.
 - ring_marker.bmp, triangle_marker.bmp: the markers of the ring (11 x 11)
   and of the triangle (9 x 9), a black circle with a white one inside.
+- swatch_size.bmp: the Swatches card's swatch-size button, 24 x 20 (its
+  bounds): four squares of growing size in four colours, framed in the dark
+  ink, in the middle of a clear picture.
 
 The files are committed; run the script after editing it rather than editing
 the pictures.
@@ -382,6 +385,16 @@ def marker(side):
     return c
 
 
+def swatch_size():
+    c = Canvas(24, 20)
+    squares = [((1, 11, 4), RED), ((5, 10, 5), GOLD), ((10, 7, 5), GREEN), ((1, 1, 9), BLUE)]
+    for (left, top, side), colour in squares:
+        left, top = left + 4, top + 2
+        c.paint(box(left + 0.5, top + 0.5, left + side - 0.5, top + side - 0.5), colour)
+        c.paint(frame(left + 0.5, top + 0.5, left + side - 0.5, top + side - 0.5, 1.0), INK)
+    return c
+
+
 def main():
     OUT.mkdir(parents=True, exist_ok=True)
     pictures = {f"tool_{n:02d}.bmp": tool(n) for n in range(1, 26)}
@@ -402,6 +415,7 @@ def main():
     pictures["color_triangle.bmp"] = color_triangle()
     pictures["ring_marker.bmp"] = marker(11)
     pictures["triangle_marker.bmp"] = marker(9)
+    pictures["swatch_size.bmp"] = swatch_size()
     for name, canvas in pictures.items():
         (OUT / name).write_bytes(canvas.bmp())
 

@@ -22,13 +22,16 @@ TEST_F(FloatingPaletteApp, TheColorInfoCardOpensClosesHidesShowsAndMovesOut)
     const Window frame = wait_for_ready_frame(30);
     ASSERT_NE(frame, 0u) << program_test::read_text(log);
     ASSERT_TRUE(wait_until([&] { return NoDesktop(frame, kColorInfo); }, 20)) << program_test::read_text(log);
-    // The Colors card above it is hidden, so that Color Info heads its
-    // palette; the Layers palette below the card goes, so that the card has
+    // The Colors and Swatches cards above it are hidden, so that Color Info
+    // heads its palette; the Layers palette below the card goes, so that the card has
     // the screen below it to itself: its Layers card and the Channels card
     // (shown closed below it at a first run) are hidden.
     const std::vector<unsigned long> before_colors = frame_pixels(frame);
     ASSERT_TRUE(choose_menu_item(frame, kWindowMenu, kColorsItem, kWindowSeparators));
     ASSERT_TRUE(wait_for_change(frame, before_colors, 10));
+    const std::vector<unsigned long> before_swatches = frame_pixels(frame);
+    ASSERT_TRUE(choose_menu_item(frame, kWindowMenu, kSwatchesItem, kWindowSeparators));
+    ASSERT_TRUE(wait_for_change(frame, before_swatches, 10));
     const std::vector<unsigned long> before_hiding = frame_pixels(frame);
     ASSERT_TRUE(choose_menu_item(frame, kWindowMenu, kChannelsItem, kWindowSeparators));
     ASSERT_TRUE(wait_for_change(frame, before_hiding, 10));

@@ -1,7 +1,7 @@
 // tests/app/floating_palette_fixture.h: where the first floating palette of a
-// first run stands (the Colors card and the Color Info card, the panels of
+// first run stands (the Colors, Swatches and Color Info cards, the panels of
 // the standard layout's first group that the program has; with the Colors
-// card hidden, Color Info heads it; the Layers card's palette stands below
+// and Swatches cards hidden, Color Info heads it; the Layers card's palette stands below
 // it), worked out from the Tools
 // palette's place and the look of a palette window.
 #pragma once
@@ -31,10 +31,10 @@ inline const Box kStripMiddle = kColorInfo.local(2, 120, 16, 150);
 // What the open card's content covers below the strip and the closed frame.
 inline const Box kOpenContent = kColorInfo.local(24, 10, 18 + kColorInfoHeight, 190);
 
-// The Window menu: its place among the titles, the Colors, Color Info,
+// The Window menu: its place among the titles, the Colors, Swatches, Color Info,
 // Layers and Channels items, its separators.
 constexpr size_t kWindowMenu = 9;
-constexpr int kColorsItem = 7, kColorInfoItem = 10, kLayersItem = 13, kChannelsItem = 14;
+constexpr int kColorsItem = 7, kSwatchesItem = 9, kColorInfoItem = 10, kLayersItem = 13, kChannelsItem = 14;
 inline const std::set<int> kWindowSeparators{6, 24};
 
 class FloatingProgramTest : public palette_app::PaletteProgramTest {

@@ -148,7 +148,11 @@ TEST(ShippedPalettes, SendAndBindOnlyNamesTheProgramKnows)
                 const bool state_icon = o.type == 19 &&
                                         !known(kCommandNames, std::size(kCommandNames), o.command) &&
                                         known(kStateNames, std::size(kStateNames), o.command);
-                EXPECT_TRUE(o.command.empty() || state_icon ||
+                // A picture menu whose name is no command hands its items
+                // to the menu router: they run their own commands.
+                const bool routes_its_menu =
+                    o.type == 29 && !known(kCommandNames, std::size(kCommandNames), o.command);
+                EXPECT_TRUE(o.command.empty() || state_icon || routes_its_menu ||
                             known(kCommandNames, std::size(kCommandNames), o.command))
                     << o.command;
                 EXPECT_TRUE(o.state_name.empty() || known(kStateNames, std::size(kStateNames), o.state_name))
