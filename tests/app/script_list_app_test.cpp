@@ -37,11 +37,16 @@ class ScriptListApp : public ScriptListProgramTest {
     {
         const int x = list.left + list.width + kMenuArrowRight, y = list.top - kMenuArrowUp;
         move_to(frame_, x, y);
-        button(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         int v = y + 3;
         for (int i = 1; i < item; ++i)
             v += i == 4 ? kMenuSeparator : kMenuLine;
+        // The menu stands over what is left of the arrow once it has opened;
+        // a loaded machine may take more than a moment to draw it.
+        const auto under_menu = [&] { return pixels(frame_, x - 60, y + 3, 50, v - y + kMenuLine); };
+        const std::vector<unsigned long> before = under_menu();
+        button(true);
+        wait_until([&] { return under_menu() != before; }, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         move_to(frame_, x - 18, y + 3);
         move_to(frame_, x - 18, v);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
