@@ -18,12 +18,13 @@
 #include "tests/app/canvas_fixture.h"
 #include "tests/app/layer_drops_fixture.h"
 #include "tests/app/palette_fixture.h"
+#include "tests/app/rulers_fixture.h"
 
 namespace program_test {
 namespace rulers_app {
 
 constexpr int kWidth = 240, kHeight = 160;
-constexpr uint32_t kPaper = 0xF0E0C0;
+constexpr uint32_t kPaper = kRulersPaper;
 constexpr uint32_t kInk = 0x000000;
 constexpr int kInch = 72;
 constexpr int kBand = 15;
@@ -33,31 +34,8 @@ constexpr size_t kCanvasMenu = 3;
 constexpr int kRulersItem = 10;
 inline const std::set<int> kCanvasSeparators{4, 9};
 
-// The submenus are chosen as the layer-drop tests choose theirs.
-class RulersProgram : public LayerDropsProgram {
+class RulersProgram : public RulersFixture {
   protected:
-    // The picture's top-left on the screen: the first paper pixels across
-    // the middle of the content and down its middle.
-    bool find_picture(const Shot& s, int* left, int* top) const
-    {
-        const int cy = (content_.top + content_.bottom) / 2, cx = (content_.left + content_.right) / 2;
-        *left = -1;
-        *top = -1;
-        for (int x = content_.left; x < content_.right && *left < 0; ++x)
-            if (s.at(x, cy) == kPaper)
-                *left = x;
-        for (int y = content_.top; y < content_.bottom && *top < 0; ++y)
-            if (s.at(cx, y) == kPaper)
-                *top = y;
-        return *left >= 0 && *top >= 0;
-    }
-
-    // The whole frame once the window has settled.
-    Shot frame_shot()
-    {
-        (void)settled();
-        return shot(whole_frame());
-    }
     // The window with its rulers, title bar and scroll bars.
     ScreenRect window_with_rulers() const
     {

@@ -21,12 +21,13 @@
 #include "tests/app/canvas_fixture.h"
 #include "tests/app/layer_drops_fixture.h"
 #include "tests/app/palette_fixture.h"
+#include "tests/app/rulers_fixture.h"
 
 namespace program_test {
 namespace rulers_grid_info_app {
 
 constexpr int kWidth = 240, kHeight = 160;
-constexpr uint32_t kPaper = 0xF0E0C0;
+constexpr uint32_t kPaper = kRulersPaper;
 constexpr uint32_t kInk = 0x000000;
 constexpr uint32_t kGridLine = 0x8080FF;
 constexpr int kSpacing = 12;
@@ -41,28 +42,8 @@ constexpr int kRulersItem = 10, kGridItem = 12;
 // Window > Info (the menu's first separator is item 6).
 constexpr int kInfoItem = 15;
 
-class RulersGridInfoProgram : public LayerDropsProgram {
+class RulersGridInfoProgram : public RulersFixture {
   protected:
-    // The picture's top-left on the screen: the first paper pixels across
-    // the middle of the content and down its middle.
-    bool find_picture(const Shot& s, int* left, int* top) const
-    {
-        const int cy = (content_.top + content_.bottom) / 2, cx = (content_.left + content_.right) / 2;
-        *left = -1;
-        *top = -1;
-        for (int x = content_.left; x < content_.right && *left < 0; ++x)
-            if (s.at(x, cy) == kPaper)
-                *left = x;
-        for (int y = content_.top; y < content_.bottom && *top < 0; ++y)
-            if (s.at(cx, y) == kPaper)
-                *top = y;
-        return *left >= 0 && *top >= 0;
-    }
-    Shot frame_shot()
-    {
-        (void)settled();
-        return shot(whole_frame());
-    }
     static void pause() { std::this_thread::sleep_for(std::chrono::milliseconds(800)); }
     static std::vector<unsigned long> pixels_in(const Shot& s, const ScreenRect& r)
     {
