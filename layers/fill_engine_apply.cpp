@@ -74,12 +74,12 @@ class ApplyPass {
         render_fill_source_row(source_, first, y, count, source_row(), FillSourcePlace{});
     }
     // Calls each(first, last, y) for every run of marked bits.
-    template <class Each>
-    void for_each_run(Each each) const
+    template <class Each> void for_each_run(Each each) const
     {
         for (int16_t y = bounds_.top; y < bounds_.bottom; ++y) {
             int16_t first = 0, last = 0;
-            for (int16_t x = bounds_.left; next_marked_run(y, x, bounds_.right, &first, &last); x = int16_t(last + 1))
+            for (int16_t x = bounds_.left; next_marked_run(y, x, bounds_.right, &first, &last);
+                 x = int16_t(last + 1))
                 each(first, last, y);
         }
     }
@@ -223,8 +223,8 @@ bool apply_fill_soft()
         for (int16_t i = 0; i < count; ++i) {
             const auto x = int16_t(first + i);
             const int32_t d = mean_rgb_distance(convert_target_pixel(old[i]), fill_state.seed_color);
-            const bool edge = anti_alias && (x == b.left || x == b.right - 1 || y == b.top || y == b.bottom - 1 ||
-                                             !all_neighbours_marked(x, y));
+            const bool edge = anti_alias && (x == b.left || x == b.right - 1 || y == b.top ||
+                                             y == b.bottom - 1 || !all_neighbours_marked(x, y));
             const int32_t w = soft_fill_weight(d, edge);
             if (w <= 0)
                 continue;

@@ -343,7 +343,7 @@ TEST_F(FillEngine, DilationGrowsWithinTheLimitAndMovesTheBounds)
         OktRect before, after;
     };
     const Bounds cases[] = {
-        {{5, 5, 6, 6}, {3, 3, 8, 8}}, {{2, 2, 8, 8}, {0, 0, 10, 10}}, {{1, 1, 9, 9}, {0, 0, 10, 10}},
+        {{5, 5, 6, 6}, {3, 3, 8, 8}},     {{2, 2, 8, 8}, {0, 0, 10, 10}}, {{1, 1, 9, 9}, {0, 0, 10, 10}},
         {{0, 0, 10, 10}, {0, 0, 10, 10}}, {{3, 4, 7, 6}, {1, 2, 9, 8}},
     };
     fill_mask_free();
@@ -439,10 +439,10 @@ TEST_F(FillEngine, MazeFillsOnASmallStack)
             flood_fill_spans(0, 0);
             return nullptr;
         }
-                         : +[](void*) -> void* {
-                               flood_fill_generic(0, 0);
-                               return nullptr;
-                           };
+        : +[](void*) -> void* {
+              flood_fill_generic(0, 0);
+              return nullptr;
+          };
         ASSERT_EQ(pthread_create(&thread, &attributes, run, nullptr), 0);
         pthread_join(thread, nullptr);
         pthread_attr_destroy(&attributes);
