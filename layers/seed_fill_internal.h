@@ -38,8 +38,7 @@ void free_free_list();
 bool begin_fill();
 void end_fill();
 
-template <class Inside, class Span>
-bool span_scan(const SpanNode& s, Inside& inside, Span& fill_span)
+template <class Inside, class Span> bool span_scan(const SpanNode& s, Inside& inside, Span& fill_span)
 {
     const int32_t row = seed.row;
     for (int32_t i = s.first_x; i <= s.last_x;) {
@@ -68,8 +67,7 @@ bool span_scan(const SpanNode& s, Inside& inside, Span& fill_span)
     return true;
 }
 
-template <class Inside, class Span>
-int32_t run_fill(int32_t x, int32_t y, Inside& inside, Span& fill_span)
+template <class Inside, class Span> int32_t run_fill(int32_t x, int32_t y, Inside& inside, Span& fill_span)
 {
     if (!span_push(x, x, y, y))
         return -1;
