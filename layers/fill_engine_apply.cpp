@@ -73,6 +73,16 @@ class ApplyPass {
     {
         render_fill_source_row(source_, first, y, count, source_row(), FillSourcePlace{});
     }
+    // The run's stored pixels into old_row() and its source into source_row();
+    // null when a tile of the run cannot be had (the run is then left alone,
+    // so that no stale buffer reaches the picture).
+    uint32_t* read_old_and_source(TileGrid* grid, int16_t first, int16_t y, int16_t count)
+    {
+        if (!tile_grid_get_row(grid, y, first, count, old_row()))
+            return nullptr;
+        render(first, y, count);
+        return old_row();
+    }
     // Calls each(first, last, y) for every run of marked bits.
     template <class Each> void for_each_run(Each each) const
     {
@@ -236,9 +246,9 @@ bool apply_fill_soft()
     pass.for_each_run([&](int16_t first, int16_t last, int16_t y) {
         const auto count = int16_t(last - first + 1);
         uint32_t* source = pass.source_row();
-        uint32_t* old = pass.old_row();
-        (void)tile_grid_get_row(grid, y, first, count, old);
-        pass.render(first, y, count);
+        uint32_t* old = pass.read_old_and_source(grid, first, y, count);
+        if (old == nullptr)
+            return;
         const uint8_t* row = fill_state.fill_mask + size_t(y) * row_bytes;
         const uint8_t* above = y > 0 ? row - row_bytes : nullptr;
         const uint8_t* below = y + 1 < target->height ? row + row_bytes : nullptr;
@@ -279,9 +289,9 @@ bool apply_fill_threshold()
     pass.for_each_run([&](int16_t first, int16_t last, int16_t y) {
         const auto count = int16_t(last - first + 1);
         uint32_t* source = pass.source_row();
-        uint32_t* old = pass.old_row();
-        (void)tile_grid_get_row(grid, y, first, count, old);
-        pass.render(first, y, count);
+        uint32_t* old = pass.read_old_and_source(grid, first, y, count);
+        if (old == nullptr)
+            return;
         for (int16_t i = 0; i < count; ++i) {
             const uint32_t m = old[i] >> 24, s = source[i];
             if (m == 255) {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "layers/fill_engine.h"
-#include "mosaic/clone_rows.h"
 #include "materials/gradation.h"
+#include "mosaic/clone_rows.h"
 #include "mosaic/clone_source.h"
 #include "tests/mosaic/clone_mapping_fixture.h"
 #include "tests/raster/layer_stack_fixture.h"
