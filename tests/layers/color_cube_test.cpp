@@ -246,6 +246,36 @@ TEST_F(ColorCubeTest, FeatherOfTwoFiftyFiveFillsTheCube)
         ASSERT_EQ(weight(i), 255) << i;
 }
 
+// The cube's feather against feather_line run over every line of each axis
+// in turn, on cubes of scattered values of every size.
+TEST_F(ColorCubeTest, FeatherMatchesTheLineByLineRamp)
+{
+    std::mt19937 random(3);
+    ColorCube* cube = color_cube_new(kColorCubeWeight);
+    ASSERT_NE(cube, nullptr);
+    std::vector<uint8_t> want(131072);
+    for (const int32_t a : {1, 7, 55, 128, 200, 254}) {
+        for (int32_t i = 0; i < 131072; ++i) {
+            const uint32_t roll = random() % 1000;
+            want[size_t(i)] = roll < 3 ? 255 : roll < 6 ? uint8_t(random()) : 0;
+        }
+        std::memcpy(cube->data, want.data(), want.size());
+        const int32_t decrements[3] = {a, a, a};
+        color_cube_feather(cube, decrements);
+        for (int32_t line = 0; line < 2048; ++line)
+            feather_line(want.data() + line * 64, 64, 1, a);
+        for (int32_t b = 0; b < 32; ++b)
+            for (int32_t r = 0; r < 64; ++r)
+                feather_line(want.data() + b * 64 + r, 64, 2048, a);
+        for (int32_t g = 0; g < 64; ++g)
+            for (int32_t r = 0; r < 64; ++r)
+                feather_line(want.data() + g * 2048 + r, 32, 64, a);
+        for (int32_t i = 0; i < 131072; ++i)
+            ASSERT_EQ(cube->data[i], want[size_t(i)]) << "decrement " << a << " cell " << i;
+    }
+    color_cube_free(cube);
+}
+
 TEST_F(ColorCubeTest, FeatherSkipsAnAxisAboveTwoFiftyFour)
 {
     ColorCube* weights = color_cube_new(kColorCubeWeight);
