@@ -528,7 +528,7 @@ void wand_derive_settings(int32_t tolerance, int32_t feather)
 
 void wand_copy_radii()
 {
-    ColorCube* cube = ensure_wand_cube(wand_sample_cube, kColorCubeBitmap);
+    ColorCube* cube = wand_sample_cube; // one made later takes the radii then
     if (cube == nullptr)
         return;
     cube->radius_red = wand_radii[0];
@@ -555,6 +555,7 @@ void wand_build_weight_cube()
     ColorCube* weights = ensure_wand_cube(wand_weight_cube, kColorCubeWeight);
     ColorCube* samples = ensure_wand_cube(wand_sample_cube, kColorCubeBitmap);
     ColorCube* base = ensure_wand_cube(wand_base_cube, kColorCubeBitmap);
+    wand_cube_valid = 0;
     if (weights == nullptr)
         return;
     color_cube_clear(weights);

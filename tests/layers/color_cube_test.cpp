@@ -157,7 +157,16 @@ TEST_F(ColorCubeTest, DerivedSettingsRoundTheFixedValues)
             EXPECT_EQ(wand_decrements[i], c.decrement) << c.feather;
         }
     }
+    // A sample cube made later takes the radii in force; one that exists
+    // takes them when they are copied.
+    wand_derive_settings(fixed(20), 0);
+    wand_copy_radii();
+    EXPECT_EQ(wand_sample_cube, nullptr);
+    wand_add_color(rgb(1, 2, 3), false);
+    ASSERT_NE(wand_sample_cube, nullptr);
+    EXPECT_EQ(wand_sample_cube->radius_green, 5);
     wand_derive_settings(fixed(12), 0);
+    EXPECT_EQ(wand_sample_cube->radius_red, 5);
     wand_copy_radii();
     EXPECT_EQ(wand_sample_cube->radius_red, 3);
     EXPECT_EQ(wand_sample_cube->radius_green, 3);
@@ -530,6 +539,7 @@ TEST_F(ColorCubeTest, FailedBuildLeavesTheCubeInvalidAndClear)
 {
     sample(rgb(50, 50, 50), fixed(8), 0);
     wand_add_color(rgb(200, 10, 10), false);
+    wand_cube_valid = 1; // a rebuild asked for even so
     const int64_t live = OktLiveBytes();
     OktSetMemoryBudget(live + 100); // no room for the temporary cubes
     wand_build_weight_cube();
