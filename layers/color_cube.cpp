@@ -52,6 +52,21 @@ uint32_t cube_pixel_over_white(uint32_t pixel)
     return out;
 }
 
+// destination[i] = op(source[i], destination[i]), eight bytes at a time.
+template <class Op> void merge_bytes(const uint8_t* source, uint8_t* destination, int32_t length, Op op)
+{
+    int32_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t a, b;
+        std::memcpy(&a, source + i, 8);
+        std::memcpy(&b, destination + i, 8);
+        b = op(a, b);
+        std::memcpy(destination + i, &b, 8);
+    }
+    for (; i < length; ++i)
+        destination[i] = static_cast<uint8_t>(op(source[i], destination[i]));
+}
+
 bool bytes_are_zero(const uint8_t* bytes, int32_t length)
 {
     uint8_t any = 0;
@@ -625,30 +640,12 @@ uint32_t wand_pixel_weight(uint32_t pixel, int16_t mode)
 
 void or_bytes(const uint8_t* source, uint8_t* destination, int32_t length)
 {
-    int32_t i = 0;
-    for (; i + 8 <= length; i += 8) {
-        uint64_t a, b;
-        std::memcpy(&a, source + i, 8);
-        std::memcpy(&b, destination + i, 8);
-        b |= a;
-        std::memcpy(destination + i, &b, 8);
-    }
-    for (; i < length; ++i)
-        destination[i] = static_cast<uint8_t>(destination[i] | source[i]);
+    merge_bytes(source, destination, length, [](auto a, auto b) { return a | b; });
 }
 
 void and_bytes(const uint8_t* source, uint8_t* destination, int32_t length)
 {
-    int32_t i = 0;
-    for (; i + 8 <= length; i += 8) {
-        uint64_t a, b;
-        std::memcpy(&a, source + i, 8);
-        std::memcpy(&b, destination + i, 8);
-        b &= a;
-        std::memcpy(destination + i, &b, 8);
-    }
-    for (; i < length; ++i)
-        destination[i] = static_cast<uint8_t>(destination[i] & source[i]);
+    merge_bytes(source, destination, length, [](auto a, auto b) { return a & b; });
 }
 
 void rotate_bit_row(const uint8_t* row, uint8_t* out, uint8_t* scratch, int32_t length, int32_t count)
