@@ -27,6 +27,7 @@
 #include "tests/color/current_mask_fixture.h"
 #include "tests/layers/floater_drops_fixture.h"
 
+namespace area_fills_test {
 namespace {
 
 using namespace area_fills_detail;
@@ -63,7 +64,9 @@ TEST_P(LayerPaintRule, MatchesTheWorkedValue)
     EXPECT_EQ(row[0], c.want) << "the row kernel";
 }
 INSTANTIATE_TEST_SUITE_P(Cases, LayerPaintRule, testing::ValuesIn(kPaintCases),
-                         [](const testing::TestParamInfo<PaintCase>& c) { return std::string(c.param.name); });
+                         [](const testing::TestParamInfo<PaintCase>& c) {
+                             return std::string(c.param.name);
+                         });
 
 TEST(LayerPaintRow, TheAvx2KernelGivesTheScalarOne)
 {
@@ -132,7 +135,8 @@ class AreaFills : public FloaterDropsTest {
     void SetUp() override
     {
         FloaterDropsTest::SetUp();
-        make_document(kHeight, kWidth, [](int32_t x, int32_t y) { return canvas_colour(x, y) | canvas_mask(x, y); });
+        make_document(kHeight, kWidth,
+                      [](int32_t x, int32_t y) { return canvas_colour(x, y) | canvas_mask(x, y); });
         g_front_document = document_;
         saved_preserve_ = general_prefs().preserve_transparency;
         general_prefs().preserve_transparency = 0;
@@ -222,7 +226,8 @@ TEST_F(AreaFills, ALayerPastTheDocumentIsFilledOnlyInsideIt)
     const OktRect over_document{2, 0, 8, 4};
     for (int16_t y = 0; y < 8; ++y)
         for (int16_t x = 0; x < 8; ++x)
-            EXPECT_EQ(pixel(layer, x, y), inside(over_document, x, y) ? 0x00204060u : kClear) << x << "," << y;
+            EXPECT_EQ(pixel(layer, x, y), inside(over_document, x, y) ? 0x00204060u : kClear)
+                << x << "," << y;
 }
 
 TEST_F(AreaFills, ClippingLeavesNothingOrTheCommonPart)
@@ -261,7 +266,8 @@ TEST_F(AreaFills, AnOpacityThatIsNotOneIsRefusedBeforeAnyChange)
 {
     for (double opacity : {std::nan(""), -0.5, 2.0}) {
         EXPECT_FALSE(fill_rect_with_source(document_, OktRect{0, 0, kHeight, kWidth}, opacity, 0, kLabel));
-        EXPECT_FALSE(fill_through_selection(document_, OktRect{0, 0, kHeight, kWidth}, 0, opacity, 0, kLabel));
+        EXPECT_FALSE(
+            fill_through_selection(document_, OktRect{0, 0, kHeight, kWidth}, 0, opacity, 0, kLabel));
         EXPECT_FALSE(fill_mask_with_source(document_, OktRect{0, 0, kHeight, kWidth}, opacity, 0, kLabel, 0));
     }
     EXPECT_EQ(undo_newest_record(), nullptr);
@@ -319,7 +325,9 @@ TEST_F(AreaFills, ThroughTheSelectionALayerIsPaintedByHowMuchIsSelected)
     // Layer column x lies over canvas column x + 1.
     for (int16_t x = 0; x < 6; ++x) {
         const uint32_t d = masks[(x + 1) % 3];
-        const uint32_t want = d == 0 ? 0x00000000u : d == 255 ? kClear : layer_paint_pixel(kClear, 0, int32_t(255 - d));
+        const uint32_t want = d == 0     ? 0x00000000u
+                              : d == 255 ? kClear
+                                         : layer_paint_pixel(kClear, 0, int32_t(255 - d));
         EXPECT_EQ(pixel(layer, x, 0), want) << x;
     }
     EXPECT_EQ(layer_paint_pixel(kClear, 0, 127), 0x80000000u) << "127 of black over transparency";
@@ -406,7 +414,9 @@ TEST_F(AreaFills, TheCloneSourceIsReadAtDocumentPositionsOnALayer)
 {
     clone_ = picture_new_default(kHeight, kWidth, nullptr, 0, 0);
     ASSERT_NE(clone_, nullptr);
-    const auto word = [](int32_t x, int32_t y) { return uint32_t(0x00010000 * (x + 1) + 0x0100 * (y + 1) + 0x77); };
+    const auto word = [](int32_t x, int32_t y) {
+        return uint32_t(0x00010000 * (x + 1) + 0x0100 * (y + 1) + 0x77);
+    };
     fill(clone_, word);
     g_clone_source = clone_;
     FloaterRecord* layer = current_layer(2, 1, 3, 4, kOpaque);
@@ -494,3 +504,4 @@ TEST_F(AreaFills, TheFillSourceCommandTakesTheChoiceAndIgnoresOthers)
 }
 
 } // namespace
+} // namespace area_fills_test
