@@ -114,7 +114,8 @@ TEST_F(AreaFillPreview, ALayersFillThroughTheSelectionShowsOverTheCanvas)
     EXPECT_EQ(undo_newest_record(), nullptr);
     EXPECT_EQ(plane_of(layer), before);
     EXPECT_EQ(display_at(5, 5) & 0xFFFFFF, 0x336699u);
-    EXPECT_EQ(display_at(45, 5) & 0xFFFFFF, canvas_word(45, 5) & 0xFFFFFF) << "the transparent layer shows the canvas";
+    EXPECT_EQ(display_at(45, 5) & 0xFFFFFF, canvas_word(45, 5) & 0xFFFFFF)
+        << "the transparent layer shows the canvas";
 }
 
 TEST_F(AreaFillPreview, AMaskFillShowsItsValuesAsGrey)
