@@ -24,7 +24,7 @@ void ensure_cube_tables()
 }
 
 constexpr int32_t kCubeBitmapBytes = 16384;    // 131072 cells, 1 bit each
-constexpr int32_t kCubeWeightRowStep = 64;    // red cells of one blue row
+constexpr int32_t kCubeWeightRowStep = 64;     // red cells of one blue row
 constexpr int32_t kCubeWeightPlaneStep = 2048; // 64 x 32 cells of one green plane
 
 // 16.16 setting rounded to a whole number, kept within 0..255.
@@ -110,7 +110,8 @@ void store_bit_row64(uint8_t* row, uint64_t v)
 
 // out[i] for a row moved by `count` bits toward the end, whole bytes and the
 // bits left over; `wrap` makes the move cyclic, else bytes from outside are 0.
-void move_bit_row(const uint8_t* row, uint8_t* out, uint8_t* scratch, int32_t length, int32_t count, bool wrap)
+void move_bit_row(const uint8_t* row, uint8_t* out, uint8_t* scratch, int32_t length, int32_t count,
+                  bool wrap)
 {
     if (length <= 0)
         return;
@@ -494,7 +495,8 @@ uint32_t wand_pixel_weight(uint32_t pixel, int16_t mode)
         const int32_t red = (pixel >> 16) & 0xFF;
         const int32_t green = (pixel >> 8) & 0xFF;
         const int32_t blue = pixel & 0xFF;
-        const bool unfeathered = wand_decrements[0] == 255 && wand_decrements[1] == 255 && wand_decrements[2] == 255;
+        const bool unfeathered =
+            wand_decrements[0] == 255 && wand_decrements[1] == 255 && wand_decrements[2] == 255;
         if (unfeathered) {
             w = data[color_cube_index(pixel)];
         } else {

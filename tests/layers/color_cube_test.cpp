@@ -172,7 +172,7 @@ TEST_F(ColorCubeTest, ToleranceZeroMarksOnlyTheSampledCell)
         bool in;
     };
     const Case cases[] = {
-        {rgb(100, 150, 200), true}, {rgb(103, 151, 207), true}, {rgb(99, 150, 200), false},
+        {rgb(100, 150, 200), true},  {rgb(103, 151, 207), true},  {rgb(99, 150, 200), false},
         {rgb(104, 150, 200), false}, {rgb(100, 147, 200), false}, {rgb(100, 152, 200), false},
         {rgb(100, 150, 199), false}, {rgb(100, 150, 208), false},
     };
@@ -191,10 +191,10 @@ TEST_F(ColorCubeTest, ToleranceThirtyTwoGrowsEightEightAndFourCells)
         bool in;
     };
     const Case cases[] = {
-        {40, 32, 16, true}, {41, 32, 16, false}, {24, 32, 16, true}, {23, 32, 16, false},
-        {32, 40, 16, true}, {32, 41, 16, false}, {32, 24, 16, true}, {32, 23, 16, false},
-        {32, 32, 20, true}, {32, 32, 21, false}, {32, 32, 12, true}, {32, 32, 11, false},
-        {40, 40, 20, true}, {24, 24, 12, true}, {41, 40, 20, false},
+        {40, 32, 16, true}, {41, 32, 16, false}, {24, 32, 16, true},  {23, 32, 16, false},
+        {32, 40, 16, true}, {32, 41, 16, false}, {32, 24, 16, true},  {32, 23, 16, false},
+        {32, 32, 20, true}, {32, 32, 21, false}, {32, 32, 12, true},  {32, 32, 11, false},
+        {40, 40, 20, true}, {24, 24, 12, true},  {41, 40, 20, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(weight(cell(c.r, c.g, c.b)), c.in ? 255 : 0) << c.r << " " << c.g << " " << c.b;
@@ -214,9 +214,9 @@ TEST_F(ColorCubeTest, RedWrapsWhileGreenAndBlueStopAtTheFaces)
         bool in;
     };
     const Case cases[] = {
-        {rgb(0, 250, 3), true},    {rgb(7, 250, 3), true},   {rgb(8, 250, 3), false},
-        {rgb(244, 250, 3), true},  {rgb(243, 250, 3), false}, {rgb(253, 255, 3), true},
-        {rgb(253, 240, 3), true},  {rgb(253, 239, 3), false}, {rgb(253, 250, 15), true},
+        {rgb(0, 250, 3), true},     {rgb(7, 250, 3), true},    {rgb(8, 250, 3), false},
+        {rgb(244, 250, 3), true},   {rgb(243, 250, 3), false}, {rgb(253, 255, 3), true},
+        {rgb(253, 240, 3), true},   {rgb(253, 239, 3), false}, {rgb(253, 250, 15), true},
         {rgb(253, 250, 16), false}, {rgb(253, 0, 3), false},   {rgb(253, 250, 255), false},
     };
     for (const Case& c : cases)
@@ -231,7 +231,7 @@ TEST_F(ColorCubeTest, FeatherRampsOutsideTheGrownCells)
         int32_t r, g, b, w;
     };
     const Case cases[] = {
-        {32, 32, 16, 255}, {33, 32, 16, 200}, {34, 32, 16, 145}, {36, 32, 16, 35}, {37, 32, 16, 0},
+        {32, 32, 16, 255}, {33, 32, 16, 200}, {34, 32, 16, 145}, {36, 32, 16, 35},  {37, 32, 16, 0},
         {28, 32, 16, 35},  {32, 33, 16, 200}, {32, 27, 16, 0},   {32, 32, 17, 200}, {32, 32, 12, 35},
         {33, 33, 16, 145}, {33, 33, 17, 90},  {33, 34, 17, 35},
     };
@@ -366,7 +366,9 @@ TEST_F(ColorCubeTest, CubeBlurRunsAlongEveryAxis)
     for (const Case c : {Case{0, 10}, Case{1, 40}, Case{2, 16}}) {
         ColorCube* cube = color_cube_new(kColorCubeWeight);
         ASSERT_NE(cube, nullptr);
-        auto coordinate = [&](int32_t i) { return c.axis == 0 ? i % 64 : c.axis == 1 ? i / 2048 : (i / 64) % 32; };
+        auto coordinate = [&](int32_t i) {
+            return c.axis == 0 ? i % 64 : c.axis == 1 ? i / 2048 : (i / 64) % 32;
+        };
         for (int32_t i = 0; i < 131072; ++i)
             cube->data[i] = coordinate(i) == c.at ? 255 : 0;
         color_cube_blur(cube, 3);
