@@ -70,18 +70,18 @@ enum WandMode : int16_t {
 
 // The wand's settings and the operation in progress.
 struct MagicWandState {
-    int32_t tolerance = 32 << 16; // 16.16, state 337
-    int32_t feather = 0;          // 16.16, state 335
-    uint8_t anti_alias = 1;       // state 333
-    uint8_t contiguous = 1;       // state 334
-    uint8_t selection_pending = 0; // a selection is ready to apply
-    int16_t mode = kWandModeNew;   // of the current operation
-    OktPoint seed{};               // the clicked point (v, h), target coordinates
-    OktRect drag_rect{};           // the dragged rectangle, target coordinates
-    OktRect drag_window_rect{};    // the same, window coordinates, while shown
-    OktPoint drag_anchor{};        // where the drag began, target coordinates
-    uint8_t drag_limit = 0;        // the apply is limited to drag_rect
-    uint8_t drag_shown = 0;        // drag_window_rect is drawn
+    int32_t tolerance = 32 << 16;            // 16.16, state 337
+    int32_t feather = 0;                     // 16.16, state 335
+    uint8_t anti_alias = 1;                  // state 333
+    uint8_t contiguous = 1;                  // state 334
+    uint8_t selection_pending = 0;           // a selection is ready to apply
+    int16_t mode = kWandModeNew;             // of the current operation
+    OktPoint seed{};                         // the clicked point (v, h), target coordinates
+    OktRect drag_rect{};                     // the dragged rectangle, target coordinates
+    OktRect drag_window_rect{};              // the same, window coordinates, while shown
+    OktPoint drag_anchor{};                  // where the drag began, target coordinates
+    uint8_t drag_limit = 0;                  // the apply is limited to drag_rect
+    uint8_t drag_shown = 0;                  // drag_window_rect is drawn
     DocumentRecord* seed_document = nullptr; // the document the seed was taken in
 };
 extern MagicWandState magic_wand;
