@@ -138,7 +138,8 @@ void write_run(DocumentRecord* document, int16_t y, int16_t x, int16_t count, co
     if (!tile_grid_get_row(&document->color_plane, y, x, count, canvas))
         return;
     for (int16_t i = 0; i < count; ++i)
-        canvas[i] = with_top(canvas[i], combined_mask_byte(magic_wand.mode, top_of(canvas[i]), weight_of(colors[i])));
+        canvas[i] =
+            with_top(canvas[i], combined_mask_byte(magic_wand.mode, top_of(canvas[i]), weight_of(colors[i])));
     (void)tile_grid_put_row_mask(&document->color_plane, y, x, count, canvas);
 }
 
@@ -165,7 +166,6 @@ bool read_padded_row(DocumentRecord* document, int16_t y, int16_t left, int16_t 
     row[width + 1] = row[width];
     return true;
 }
-
 
 } // namespace
 
@@ -231,8 +231,8 @@ void wand_write_selection()
             const int32_t last = std::min<int32_t>(end + offset, width);
             if (first < last) {
                 const auto count = int16_t(last - first);
-                const bool read = tile_grid_get_row(layer ? &target->color_plane : &document->color_plane,
-                                                    y, int16_t(first - offset), count, colors);
+                const bool read = tile_grid_get_row(layer ? &target->color_plane : &document->color_plane, y,
+                                                    int16_t(first - offset), count, colors);
                 if (read) {
                     for (int16_t i = 0; i < count; ++i)
                         colors[i] = as_tested(colors[i], layer);
@@ -289,9 +289,9 @@ void wand_smooth_edges(OktRect rect)
                                          top_of(below[i + 1])};
             const uint8_t side[4] = {top_of(above[i]), top_of(below[i]), top_of(current[i - 1]),
                                      top_of(current[i + 1])};
-            const bool next_to_unselected = std::find(std::begin(diagonal), std::end(diagonal), 255) !=
-                                                std::end(diagonal) ||
-                                            std::find(std::begin(side), std::end(side), 255) != std::end(side);
+            const bool next_to_unselected =
+                std::find(std::begin(diagonal), std::end(diagonal), 255) != std::end(diagonal) ||
+                std::find(std::begin(side), std::end(side), 255) != std::end(side);
             if (top == 255 || !next_to_unselected)
                 continue;
             const uint32_t color = smoothing_color(document, current[i], rect.left + i - 1, y);
@@ -344,11 +344,12 @@ void wand_apply(bool force_contiguous)
     picture_invalidate_rect(document, whole_of(document));
 
     const OktPoint seed = magic_wand.seed;
-    const bool seed_in_document = seed.h >= 0 && seed.v >= 0 && seed.h < document->width && seed.v < document->height;
+    const bool seed_in_document =
+        seed.h >= 0 && seed.v >= 0 && seed.h < document->width && seed.v < document->height;
     // The seed of a drag is the earlier click's: the target may have changed
     // since, and the flood fill may only start inside it.
     if (!seed_in_document || !wand_point_in(target, seed.h, seed.v)) {
-        undo_close_step();
+        wand_abandon_step();
         OktSetPort(saved_port);
         magic_wand.contiguous = saved_contiguous;
         return;
@@ -356,7 +357,7 @@ void wand_apply(bool force_contiguous)
     set_apply_cursor(kWandBusyCursor);
     if (!fill_mask_alloc()) {
         OktInitCursor();
-        undo_close_step();
+        wand_abandon_step();
         alert_message(kWandMemoryMessage);
         OktSetPort(saved_port);
         magic_wand.contiguous = saved_contiguous;

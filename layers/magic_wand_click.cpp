@@ -63,6 +63,8 @@ void set_wand_cursor(int16_t id)
 // The drag's feedback, drawn by inverting so that drawing it again erases it.
 void invert_drag_frame(DocumentRecord* document, const OktRect& window_rect)
 {
+    if (document->window == nullptr)
+        return;
     OktPort* saved = nullptr;
     OktGetPort(&saved);
     OktSetPort(document->window);
@@ -185,15 +187,14 @@ int16_t magic_wand_select_at(OktEventRecord* event, int16_t mode)
     FloaterRecord* target = wand_target(document);
     if (target == nullptr)
         return 0;
-    wand_open_step(document);
     const bool release = event->what == kOktMouseUp;
     const OktPoint p = window_to_target(document, target, event->where);
     // A drag's release may lie beyond the target (its rectangle is clipped to
-    // it): only a click must land inside.
-    if (!release && !wand_point_in(target, p.h, p.v)) {
-        wand_abandon_step();
+    // it): only a click must land inside. A click beside it changes nothing,
+    // so it leaves no step behind either.
+    if (!release && !wand_point_in(target, p.h, p.v))
         return 0;
-    }
+    wand_open_step(document);
     magic_wand.mode = mode;
     if (!release) {
         wand_begin_samples(document, target, p.h, p.v);
@@ -243,11 +244,12 @@ void magic_wand_idle_feedback(OktEventRecord*)
         return;
     DocumentRecord* document = front_document();
     FloaterRecord* target = wand_apply_target(document);
-    if (document == nullptr || target == nullptr || document->window == nullptr)
+    if (document == nullptr || target == nullptr)
         return;
     OktPort* saved = nullptr;
     OktGetPort(&saved);
-    OktSetPort(document->window);
+    if (document->window != nullptr)
+        OktSetPort(document->window);
     OktPoint mouse{};
     OktGetMouse(&mouse);
     OktSetPort(saved);
@@ -276,7 +278,7 @@ void magic_wand_mouse_up(OktEventRecord* event)
     DocumentRecord* document = wand_document(event);
     if (document == nullptr)
         return;
-    if (magic_wand.drag_shown && document->window != nullptr)
+    if (magic_wand.drag_shown)
         invert_drag_frame(document, magic_wand.drag_window_rect);
     magic_wand.drag_shown = 0;
     FloaterRecord* target = wand_apply_target(document);

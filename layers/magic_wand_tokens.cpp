@@ -46,7 +46,8 @@ bool write_options(Session* session, const WandOptions& o)
     ScriptTokenSink sink(session);
     return sink.header(kTokenMagicWandOptions, 0, kMagicWandOptionsLength) &&
            sink.put(&o.tolerance, sizeof o.tolerance, kItemLong32) &&
-           sink.put(&o.feather, sizeof o.feather, kItemLong32) && sink.word(o.flags) && sink.word(o.sel_style);
+           sink.put(&o.feather, sizeof o.feather, kItemLong32) && sink.word(o.flags) &&
+           sink.word(o.sel_style);
 }
 
 // A token of any other length is skipped and refused before an item is
@@ -92,7 +93,8 @@ bool print_options(const WandOptions& o)
 {
     char line[128];
     std::snprintf(line, sizeof line, "magic_wand_options tolerance %d feather %d antialias %d sel_style %d\n",
-                  int(rounded_whole(o.tolerance)), int(rounded_whole(o.feather)), int(o.flags), int(o.sel_style));
+                  int(rounded_whole(o.tolerance)), int(rounded_whole(o.feather)), int(o.flags),
+                  int(o.sel_style));
     return print_text(line);
 }
 
@@ -169,11 +171,9 @@ bool execute_down(const WandDown& d)
     FloaterRecord* target = wand_target(document);
     if (document == nullptr || target == nullptr)
         return true;
-    wand_open_step(document);
-    if (!wand_point_in(target, d.h, d.v)) {
-        wand_abandon_step();
+    if (!wand_point_in(target, d.h, d.v))
         return true;
-    }
+    wand_open_step(document);
     wand_begin_samples(document, target, int16_t(d.h), int16_t(d.v));
     magic_wand.selection_pending = 1;
     wand_apply(false);
@@ -187,7 +187,8 @@ void record_magic_wand()
     WandOptions o;
     o.tolerance = magic_wand.tolerance;
     o.feather = magic_wand.feather;
-    o.flags = int16_t((magic_wand.anti_alias ? kFlagAntialias : 0) | (magic_wand.contiguous ? kFlagContiguous : 0));
+    o.flags =
+        int16_t((magic_wand.anti_alias ? kFlagAntialias : 0) | (magic_wand.contiguous ? kFlagContiguous : 0));
     o.sel_style = magic_wand.mode;
     (void)write_options(nullptr, o);
     WandDown d;
@@ -198,8 +199,8 @@ void record_magic_wand()
     (void)write_down(nullptr, d);
 }
 
-uint8_t script_cmd_magic_wand_options(ScriptOp op, Session* session, ScriptToken* header, ScriptContext context,
-                                      int16_t)
+uint8_t script_cmd_magic_wand_options(ScriptOp op, Session* session, ScriptToken* header,
+                                      ScriptContext context, int16_t)
 {
     WandOptions o;
     switch (op) {
