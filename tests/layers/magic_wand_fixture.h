@@ -13,11 +13,11 @@
 #include "platform/okt_headless.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
-#include "shell/front_document.h"
-#include "shell/view_navigation.h"
 #include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_record.h"
 #include "shell/document_window.h"
+#include "shell/front_document.h"
+#include "shell/view_navigation.h"
 #include "tests/layers/headless_screen.h"
 #include "tests/layers/selection_fixture.h"
 #include "tests/raster/tile_store_fixture.h"
@@ -84,7 +84,8 @@ class MagicWandTest : public TileStoreTest {
             for (int16_t x = 0; x < kWidth; ++x) {
                 const bool in = y >= rect.top && y < rect.bottom && x >= rect.left && x < rect.right;
                 if (mask_at(x, y) != (in ? inside : outside) && wrong++ < 3)
-                    ADD_FAILURE() << what << ": mask byte at (" << x << ", " << y << ") is " << int(mask_at(x, y));
+                    ADD_FAILURE() << what << ": mask byte at (" << x << ", " << y << ") is "
+                                  << int(mask_at(x, y));
             }
         EXPECT_EQ(wrong, 0) << what;
     }

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "layers/floater_tree.h"
+#include "layers/magic_wand_internal.h"
 #include "platform/okt_memory.h"
 #include "raster/swap_file.h"
 #include "script/command_dispatch.h"
 #include "shell/alerts.h"
 #include "shell/shell_commands.h"
-#include "layers/magic_wand_internal.h"
 #include "tests/layers/magic_wand_fixture.h"
 #include "toolkit/counted_string.h"
 
@@ -146,11 +146,11 @@ struct SmoothCase {
 
 // (11 x diagonals + 15 x sides + 24 x recomputed) / 128, truncated.
 const SmoothCase kSmoothCases[] = {
-    {"diagonals", {255, 255, 255, 255}, {0, 0, 0, 0}, 0, 87},     // 11220 / 128
-    {"sides", {0, 0, 0, 0}, {255, 255, 255, 255}, 0, 119},        // 15300 / 128
-    {"recomputed", {0, 0, 0, 0}, {0, 0, 0, 0}, 255, 47},          // 6120 / 128
+    {"diagonals", {255, 255, 255, 255}, {0, 0, 0, 0}, 0, 87},      // 11220 / 128
+    {"sides", {0, 0, 0, 0}, {255, 255, 255, 255}, 0, 119},         // 15300 / 128
+    {"recomputed", {0, 0, 0, 0}, {0, 0, 0, 0}, 255, 47},           // 6120 / 128
     {"all", {255, 255, 255, 255}, {255, 255, 255, 255}, 255, 255}, // 32640 / 128
-    {"mixed", {10, 20, 30, 40}, {1, 2, 3, 4}, 100, 28},           // (1100 + 150 + 2400) / 128
+    {"mixed", {10, 20, 30, 40}, {1, 2, 3, 4}, 100, 28},            // (1100 + 150 + 2400) / 128
 };
 
 class WandSmoothedByte : public testing::TestWithParam<SmoothCase> {};
@@ -162,7 +162,9 @@ TEST_P(WandSmoothedByte, WeighsNeighboursElevenFifteenAndTwentyFour)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WandSmoothedByte, testing::ValuesIn(kSmoothCases),
-                         [](const testing::TestParamInfo<SmoothCase>& c) { return std::string(c.param.name); });
+                         [](const testing::TestParamInfo<SmoothCase>& c) {
+                             return std::string(c.param.name);
+                         });
 
 // A hand-made vertical edge, selected (0) left of column 10 and unselected
 // right of it: the pixels beside the edge are smoothed from the rows as they
@@ -294,7 +296,7 @@ TEST_F(MagicWandTest, AClickRecordsItsOptionsAndPoint)
     click(8, 9, kWandModeAdd);
     const std::vector<uint8_t> want = {
         0x01, 0x0C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x14, 0x00, 0x20, 0x80, 0x00, 0x00, 0x10, 0x00, 0x00,
-        0x00, 0x03, 0x00, 0x01,                                                                   // 268
+        0x00, 0x03, 0x00, 0x01,                                                                         // 268
         0x01, 0x0B, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00, 0x09, // 267
     };
     const std::vector<uint8_t>& got = recorder_.bytes();

@@ -14,7 +14,8 @@ namespace {
 using recorder_test::hex;
 using recorder_test::TextCase;
 
-class MagicWandTokenText : public recorder_test::RecorderTest, public testing::WithParamInterface<TextCase> {};
+class MagicWandTokenText : public recorder_test::RecorderTest,
+                           public testing::WithParamInterface<TextCase> {};
 
 TEST_P(MagicWandTokenText, ParsesToTheBytesAndPrintsBack)
 {
@@ -23,21 +24,22 @@ TEST_P(MagicWandTokenText, ParsesToTheBytesAndPrintsBack)
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, MagicWandTokenText,
-    testing::Values(
-        TextCase{"Options", "magic_wand_options tolerance 32 feather 0 antialias 3 sel_style 0",
-                 "010C 0000 00000014 0020 0000 0000 0000 0003 0000",
-                 "magic_wand_options tolerance 32 feather 0 antialias 3 sel_style 0\n"},
-        TextCase{"OptionsTop", "magic_wand_options tolerance 255 feather 200 antialias 1 sel_style 2",
-                 "010C 0000 00000014 00FF 0000 00C8 0000 0001 0002",
-                 "magic_wand_options tolerance 255 feather 200 antialias 1 sel_style 2\n"},
-        // The parse holds each value to its range.
-        TextCase{"OptionsHeld", "magic_wand_options tolerance 300 feather 999 antialias 9 sel_style 7",
-                 "010C 0000 00000014 00FF 0000 00FF 0000 0003 0002",
-                 "magic_wand_options tolerance 255 feather 255 antialias 3 sel_style 2\n"},
-        TextCase{"Down", "magic_wand_down h 12 v 34", "010B 0000 00000010 0000 000C 0000 0022",
-                 "magic_wand_down h 12 v 34\n"},
-        TextCase{"DownHeld", "magic_wand_down h 200000000 v -5", "010B 0000 00000010 05F5 E100 0000 0000",
-                 "magic_wand_down h 100000000 v 0\n"}),
+    testing::Values(TextCase{"Options", "magic_wand_options tolerance 32 feather 0 antialias 3 sel_style 0",
+                             "010C 0000 00000014 0020 0000 0000 0000 0003 0000",
+                             "magic_wand_options tolerance 32 feather 0 antialias 3 sel_style 0\n"},
+                    TextCase{"OptionsTop",
+                             "magic_wand_options tolerance 255 feather 200 antialias 1 sel_style 2",
+                             "010C 0000 00000014 00FF 0000 00C8 0000 0001 0002",
+                             "magic_wand_options tolerance 255 feather 200 antialias 1 sel_style 2\n"},
+                    // The parse holds each value to its range.
+                    TextCase{"OptionsHeld",
+                             "magic_wand_options tolerance 300 feather 999 antialias 9 sel_style 7",
+                             "010C 0000 00000014 00FF 0000 00FF 0000 0003 0002",
+                             "magic_wand_options tolerance 255 feather 255 antialias 3 sel_style 2\n"},
+                    TextCase{"Down", "magic_wand_down h 12 v 34", "010B 0000 00000010 0000 000C 0000 0022",
+                             "magic_wand_down h 12 v 34\n"},
+                    TextCase{"DownHeld", "magic_wand_down h 200000000 v -5",
+                             "010B 0000 00000010 05F5 E100 0000 0000", "magic_wand_down h 100000000 v 0\n"}),
     recorder_test::text_case_name);
 
 TEST_F(MagicWandTokenText, BadLinesWriteNothing)
@@ -62,10 +64,10 @@ TEST_F(MagicWandTokenText, BinaryValuesPrintRoundedAndHeld)
 // printing goes no further.
 TEST_F(MagicWandTokenText, DamagedTokensAreRefused)
 {
-    for (const char* stored :
-         {"010C 0000 00000012 0020 0000 0000 0000 0003", "010C 0000 00000016 0020 0000 0000 0000 0003 0000 0000",
-          "010C 0000 00000008", "010B 0000 0000000E 0000 000C 0000", "010B 0000 00000012 0000 000C 0000 0022 0000",
-          "010B 0000 00000008"}) {
+    for (const char* stored : {"010C 0000 00000012 0020 0000 0000 0000 0003",
+                               "010C 0000 00000016 0020 0000 0000 0000 0003 0000 0000", "010C 0000 00000008",
+                               "010B 0000 0000000E 0000 000C 0000",
+                               "010B 0000 00000012 0000 000C 0000 0022 0000", "010B 0000 00000008"}) {
         EXPECT_EQ(print_tokens(hex(stored)), "") << stored;
         EXPECT_EQ(run(kScriptOpExecute, hex(stored)), 0) << stored;
         EXPECT_EQ(run(kScriptOpDescribe, hex(stored)), 0) << stored;
@@ -103,8 +105,9 @@ TEST_F(MagicWandPlayed, OptionsThenDownSelectLikeAClick)
     EXPECT_EQ(magic_wand.anti_alias, 0);
     EXPECT_EQ(magic_wand.contiguous, 1);
     EXPECT_EQ(magic_wand.mode, kWandModeAdd);
-    ASSERT_EQ(run(kScriptOpExecute, parse_line("magic_wand_options tolerance 0 feather 0 antialias 2 sel_style 0")),
-              1);
+    ASSERT_EQ(
+        run(kScriptOpExecute, parse_line("magic_wand_options tolerance 0 feather 0 antialias 2 sel_style 0")),
+        1);
     ASSERT_EQ(run(kScriptOpExecute, parse_line("magic_wand_down h 25 v 10")), 1);
     EXPECT_EQ(canvas_at(25, 10) >> 24, 0u);
     EXPECT_EQ(canvas_at(20, 5) >> 24, 0u);
@@ -137,7 +140,8 @@ TEST_F(MagicWandPlayed, DescribesTheFourOptions)
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(g_described[i].kind, kinds[i]) << i;
         EXPECT_EQ(g_described[i].position & 0xFFFF, offsets[i]) << i;
-        const int32_t maximum = g_described[i].kind == kDescribeLongPair ? g_described[i].d : g_described[i].b;
+        const int32_t maximum =
+            g_described[i].kind == kDescribeLongPair ? g_described[i].d : g_described[i].b;
         EXPECT_EQ(maximum, maxima[i]) << i;
     }
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(g_described[0].label + 1), g_described[0].label[0]),
