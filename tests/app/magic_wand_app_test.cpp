@@ -179,8 +179,8 @@ class MagicWandApp : public FillFlipProgram {
     {
         ASSERT_TRUE(scripts_item(kPlayback)) << "Playback Script…";
         std::optional<OktPoint> scripts;
-        ASSERT_TRUE(
-            wait_until([&] { return (scripts = framed_window(kScriptsWidth, kScriptsHeight)).has_value(); }, 10))
+        ASSERT_TRUE(wait_until(
+            [&] { return (scripts = framed_window(kScriptsWidth, kScriptsHeight)).has_value(); }, 10))
             << "the scripts dialog did not show";
         const ScreenRect list{scripts->h + kScriptList.left, scripts->v + kScriptList.top,
                               scripts->h + kScriptList.right, scripts->v + kScriptList.bottom};
@@ -215,7 +215,8 @@ void expect_ants_golden(const std::vector<unsigned long>& seen, const std::strin
         return;
     }
     const std::string bytes = read_text(path);
-    const std::string head = "P6\n" + std::to_string(kPictureWidth) + " " + std::to_string(kPictureHeight) + "\n255\n";
+    const std::string head =
+        "P6\n" + std::to_string(kPictureWidth) + " " + std::to_string(kPictureHeight) + "\n255\n";
     ASSERT_EQ(bytes.size(), head.size() + seen.size() * 3) << path;
     size_t missed = 0, extra = 0, traced = 0;
     for (size_t i = 0; i < seen.size(); ++i) {
@@ -240,14 +241,16 @@ TEST_F(MagicWandApp, ClicksModesDragAndResetSelectByColourAndTheScriptReplaysThe
     // A click on the left block: the ants run along it (contiguous, so the
     // right block of the same green stays out).
     click_at(70, 60);
-    EXPECT_TRUE(ants_along({kLeftBlock})) << "click: edge " << last_.on_edge << ", elsewhere " << last_.elsewhere;
+    EXPECT_TRUE(ants_along({kLeftBlock}))
+        << "click: edge " << last_.on_edge << ", elsewhere " << last_.elsewhere;
     expect_ants_golden(ants_path(), "magic_wand_marquee.ppm");
     // Shift adds the right block, Alt takes the left one away.
     click_at(220, 140, {XK_Shift_L});
     EXPECT_TRUE(ants_along({kLeftBlock, kRightBlock}))
         << "add: edge " << last_.on_edge << ", elsewhere " << last_.elsewhere;
     click_at(70, 60, {XK_Alt_L});
-    EXPECT_TRUE(ants_along({kRightBlock})) << "subtract: edge " << last_.on_edge << ", elsewhere " << last_.elsewhere;
+    EXPECT_TRUE(ants_along({kRightBlock}))
+        << "subtract: edge " << last_.on_edge << ", elsewhere " << last_.elsewhere;
 
     // Stop the recording and name it.
     ASSERT_TRUE(scripts_item(kRecord)) << "Stop Recording";
@@ -263,7 +266,8 @@ TEST_F(MagicWandApp, ClicksModesDragAndResetSelectByColourAndTheScriptReplaysThe
 
     // Ctrl+Shift: a new, contiguous selection.
     click_at(70, 60, {XK_Control_L, XK_Shift_L});
-    EXPECT_TRUE(ants_along({kLeftBlock})) << "Ctrl+Shift: edge " << last_.on_edge << ", elsewhere " << last_.elsewhere;
+    EXPECT_TRUE(ants_along({kLeftBlock}))
+        << "Ctrl+Shift: edge " << last_.on_edge << ", elsewhere " << last_.elsewhere;
     ASSERT_TRUE(edit_item(kUndo));
     EXPECT_TRUE(ants_along({kRightBlock})) << "Undo after Ctrl+Shift";
     ASSERT_TRUE(edit_item(kRedo));
@@ -275,7 +279,8 @@ TEST_F(MagicWandApp, ClicksModesDragAndResetSelectByColourAndTheScriptReplaysThe
     drag(canvas_.left + 20, canvas_.top + 20, canvas_.left + kLeftPart.right - 1, canvas_.top + 100, 10);
     hold_key(XK_Alt_L, false);
     hold_key(XK_Shift_L, false);
-    EXPECT_TRUE(ants_along({kLeftPart})) << "drag: edge " << last_.on_edge << ", elsewhere " << last_.elsewhere;
+    EXPECT_TRUE(ants_along({kLeftPart}))
+        << "drag: edge " << last_.on_edge << ", elsewhere " << last_.elsewhere;
     ASSERT_TRUE(edit_item(kUndo));
     EXPECT_TRUE(ants_along({kLeftBlock})) << "Undo after the drag";
     ASSERT_TRUE(edit_item(kRedo));
@@ -287,8 +292,8 @@ TEST_F(MagicWandApp, ClicksModesDragAndResetSelectByColourAndTheScriptReplaysThe
 
     // The recorded script: new, add, subtract.
     play_newest_script();
-    EXPECT_TRUE(ants_along({kRightBlock})) << "the played script: edge " << last_.on_edge << ", elsewhere "
-                                           << last_.elsewhere;
+    EXPECT_TRUE(ants_along({kRightBlock}))
+        << "the played script: edge " << last_.on_edge << ", elsewhere " << last_.elsewhere;
     quit_without_saving();
 }
 
