@@ -282,6 +282,41 @@ TEST_F(MagicWandTest, AClickOutsideTheTargetSelectsNothing)
     expect_mask(OktRect{}, 0, 255, "nothing");
     EXPECT_EQ(magic_wand.selection_pending, 0);
     EXPECT_TRUE(recorder_.bytes().empty()) << "nothing recorded";
+    EXPECT_EQ(undo_newest_record(), nullptr) << "no empty step to undo";
+}
+
+// A mask channel left current by a fill is not what the wand tests: its
+// colour test would fail there on every pixel.
+TEST_F(MagicWandTest, AChannelTargetLeftByAFillDoesNotBlindTheWand)
+{
+    paint(kLeftPatch, kPatch);
+    fill_state.channel_target = 1;
+    click(8, 8, kWandModeNew);
+    expect_mask(kLeftPatch, 0, 255, "selected through a channel left current");
+    EXPECT_EQ(fill_state.channel_target, 0);
+}
+
+// The settings stay within what the token and the cube take.
+TEST_F(MagicWandTest, SettingsAreHeldToTheirRange)
+{
+    set_wand_color_feather(0x7FFFFFFF);
+    EXPECT_EQ(magic_wand.feather, kWandValueMaximum);
+    EXPECT_EQ(wand_decrements[0], 0);
+    set_wand_tolerance(-5);
+    EXPECT_EQ(magic_wand.tolerance, 0);
+    EXPECT_EQ(wand_radii[0], 0);
+}
+
+// A contiguous drag grows from the earlier click's seed: a rectangle beside
+// the seed holds no region connected to it.
+TEST_F(MagicWandTest, AContiguousDragBesideTheSeedSelectsNothing)
+{
+    paint(kLeftPatch, kPatch);
+    paint(kRightPatch, kPatch);
+    click(45, 30, kWandModeNew);
+    drag(OktPoint{2, 2}, OktPoint{20, 20});
+    EXPECT_EQ(magic_wand.drag_limit, 1);
+    expect_mask(OktRect{}, 0, 255, "nothing beside the seed");
 }
 
 // A click records 268 with the settings and the mode, then 267 with the seed.
