@@ -211,6 +211,30 @@ TEST_F(MagicWandTest, ALayerTargetWritesTheCanvasMaskAtDocumentPositions)
     set_current_floater(document_, nullptr);
 }
 
+// On a layer the edge smoothing re-weighs a pixel from the layer's colour,
+// not from the canvas under it: beside a one-pixel hole in a patch layer
+// over grey, (15 x 255 + 24 x 0) / 128 = 29 (from the grey canvas it would be
+// (15 x 255 + 24 x 255) / 128 = 77).
+TEST_F(MagicWandTest, SmoothingOnALayerWeighsTheLayersColours)
+{
+    set_wand_tolerance(32 << 16);
+    toggle_wand_antialias(1);
+    FloaterRecord* layer = layer_new_image(20, 20, kPatch);
+    ASSERT_NE(layer, nullptr);
+    layer->h = layer->v = 10;
+    layer->bounds = OktRect{10, 10, 30, 30};
+    const uint32_t hole = kGrey;
+    ASSERT_TRUE(tile_grid_put_row(&layer->color_plane, 10, 10, 1, &hole));
+    list_insert_after(&document_->floaters, layer);
+    set_current_floater(document_, layer);
+    click(12, 12, kWandModeNew);
+    EXPECT_EQ(mask_at(20, 20), 255) << "the hole";
+    EXPECT_EQ(mask_at(21, 20), 29);
+    EXPECT_EQ(mask_at(20, 19), 29);
+    EXPECT_EQ(mask_at(14, 14), 0);
+    set_current_floater(document_, nullptr);
+}
+
 // One undo step: Undo gives back the mask and the selection state, Redo the
 // wand's selection.
 TEST_F(MagicWandTest, UndoRestoresTheSelection)
