@@ -136,6 +136,20 @@ TEST_F(MagicWandTest, DragOfSixteenPixelsLimitsTheSelection)
     EXPECT_EQ(mask_at(45, 30), 0);
 }
 
+// A drag released past the canvas still limits the selection to its
+// rectangle, cut to the canvas.
+TEST_F(MagicWandTest, ADragReleasedPastTheCanvasStillSelects)
+{
+    toggle_wand_contiguous(0);
+    paint(kLeftPatch, kPatch);
+    paint(kRightPatch, kPatch);
+    click(8, 8, kWandModeNew);
+    drag(OktPoint{20, 35}, OktPoint{kHeight + 10, kWidth + 10});
+    EXPECT_EQ(magic_wand.drag_rect, (OktRect{20, 35, kHeight, kWidth}));
+    EXPECT_EQ(mask_at(8, 8), 255) << "outside the rectangle";
+    EXPECT_EQ(mask_at(45, 30), 0) << "inside it";
+}
+
 struct SmoothCase {
     const char* name;
     uint8_t diagonal[4];
