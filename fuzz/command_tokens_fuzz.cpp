@@ -1,7 +1,7 @@
 // fuzz/command_tokens_fuzz.cpp: the tokens of the commands listed in
-// kTokens below (resize, colour overlay, clone source and the colour
-// commands) from a damaged or hostile script, in token and in text form: a
-// handler never reads past its token, a damaged token is refused, and the
+// kTokens below (resize, colour overlay, clone source, the colour commands
+// and the magic wand) from a damaged or hostile script, in token and in text
+// form: a handler never reads past its token, a damaged token is refused, and the
 // text form reads back: what a text imports as prints, and importing that
 // print prints the same again (but for the drifting tokens below).
 //
@@ -26,6 +26,7 @@ constexpr int16_t kTokens[] = {
     109,                     // color_mask, color_select
     110, 111,                // adjust_colors, adjust_selected_colors
     118, 119, 122, 126, 133, // the colour set's
+    268, 267,                // magic_wand_options, magic_wand_down
 };
 // Tokens whose text form moves by one unit each time it is read again (a
 // value stored as x x 65536 + 0.5 truncated toward zero: a printed negative
@@ -85,6 +86,7 @@ const FuzzTokenForms kForms{
                                                   "adjust_colors", "adjust_selected_colors",           //
                                                   "new_color_set", "add_color", "open_color_set",
                                                   "posterize_using_color_set", "color_set_square_store", //
+                                                  "magic_wand_options", "magic_wand_down",               //
                                               });
         });
     },

@@ -19,8 +19,6 @@ bool commit_floater_transform(FloaterRecord*)
 
 // ---- Selections
 
-void wand_release_document(DocumentRecord*) {}
-
 void make_selection_from_paths(DocumentRecord*) {}
 
 // ---- Masks

@@ -1,6 +1,6 @@
 // layers/layer_services.h: the services of the layers code that the picture
 // record, the layer writers and the undo engine call and that layers/ does
-// not have yet: committing a layer transform, the magic wand and
+// not have yet: committing a layer transform and
 // canvas-size moves of layer content. (The floater tree is
 // layers/floater_tree.h; the selection state is layers/selection_state.h,
 // included here for the raster core's callers; the channel list is
@@ -34,7 +34,6 @@ bool commit_floater_transform(FloaterRecord* floater);
 // The selection state itself (deselect and the selection's raster-side state)
 // is layers/selection_state.h, included above for the raster core's callers.
 
-void wand_release_document(DocumentRecord* document);
 // Builds the document's selection from its path list.
 void make_selection_from_paths(DocumentRecord* document);
 

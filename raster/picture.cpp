@@ -7,6 +7,7 @@
 #include "layers/floater_lifecycle.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_services.h"
+#include "layers/magic_wand.h"
 #include "layers/mask_records.h"
 #include "layers/selection_commands.h"
 #include "layers/selection_marquee.h"

@@ -315,6 +315,7 @@ bool run_inline_command(const CommandRequest& request, const CommandTableRow& ro
         context.run("toggle_wand_contiguous", 1);
         if (services.has_front_document())
             context.run("deselect_saving_for_reselect");
+        context.run("wand_clear_color_selection");
         return true;
     case 682: // "Reset Crop"
         run_reset_steps(context, kResetCrop);

@@ -9,6 +9,7 @@
 #include "brush/brush_params.h"
 #include "color/color_controls.h"
 #include "layers/floater_attributes.h"
+#include "layers/magic_wand.h"
 #include "materials/paper_grain.h"
 #include "palettes/slider_object.h"
 #include "script/command_names.h"
@@ -124,6 +125,19 @@ constexpr SliderEntry layer_slider(int16_t id)
     return {id, layer_slider_change<Field, Publish>, layer_slider_attach<Field>};
 }
 
+// ---- The magic wand: the slider edits the wand's 16.16 setting, which the
+// change notice applies.
+
+template <void (*Changed)()> void wand_slider_change(DialogSlider*)
+{
+    Changed();
+}
+
+template <int32_t* (*Value)()> DialogSlider* wand_slider_attach(DialogSlider* slider)
+{
+    return point_at(slider, Value());
+}
+
 constexpr SliderEntry stand_in_slider(int16_t id)
 {
     return {id, slider_change_nothing, slider_attach_nothing};
@@ -147,9 +161,11 @@ constexpr SliderEntry kOtherSliders[] = {
     layer_slider<&LayerAttributeState::feather, set_floater_feather>(400),       // "Set Floater Feather"
     layer_slider<&LayerAttributeState::opacity, set_floater_opacity_state>(402), // "Set Floater Opacity"
     layer_slider<&LayerAttributeState::shape_stroke_width, set_shape_line_width_state>(
-        458),             // "Set Shape Stroke Width"
-    stand_in_slider(476), // "Set Wand Color Feather"
-    stand_in_slider(478), // "Set Wand Tolerance"
+        458), // "Set Shape Stroke Width"
+    {476, wand_slider_change<wand_feather_slider_changed>,
+     wand_slider_attach<bind_wand_feather_value>}, // "Set Wand Color Feather"
+    {478, wand_slider_change<wand_tolerance_slider_changed>,
+     wand_slider_attach<bind_wand_tolerance_value>}, // "Set Wand Tolerance"
     // Shell
     {623, rotation_slider_change, rotation_slider_attach},       // "Set Rotation Angle"
     {661, perspective_slider_change, perspective_slider_attach}, // "Perspective Grid Spacing"

@@ -29,6 +29,7 @@
 #include "layers/floater_picking.h"
 #include "layers/group_collapse.h"
 #include "layers/layers_list.h"
+#include "layers/magic_wand.h"
 #include "layers/mask_generation.h"
 #include "layers/mask_tokens.h"
 #include "layers/selection_commands.h"
@@ -235,6 +236,8 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_load_selection,
     script_cmd_save_selection,
     script_cmd_copy_mask,
+    script_cmd_magic_wand_options,
+    script_cmd_magic_wand_down,
     script_cmd_clone_src_add,
     script_cmd_clone_dest_add,
     script_cmd_clone_type,

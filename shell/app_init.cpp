@@ -35,6 +35,7 @@
 #include "layers/floater_creation.h"
 #include "layers/floater_dialogs.h"
 #include "layers/group_collapse.h"
+#include "layers/magic_wand.h"
 #include "layers/mask_generation.h"
 #include "layers/mask_records.h"
 #include "layers/row_compositor.h"
@@ -214,6 +215,7 @@ bool app_init_open_files()
     bind_channel_list_commands();
     bind_selection_floating_commands();
     bind_fill_flip_commands();
+    bind_magic_wand_commands();
     bind_selection_commands();
     bind_mask_generation_commands();
     bind_grid_commands();

@@ -8,6 +8,7 @@
 #include "brush/stroke_driver.h"
 #include "brush/stroke_tokens.h"
 #include "color/dropper.h"
+#include "layers/magic_wand.h"
 #include "layers/mask_generation.h"
 #include "layers/selection_commands.h"
 #include "layers/selection_state.h"
@@ -126,7 +127,8 @@ void run_route(WindowObject* object, DocumentRecord* document, OktEventRecord* e
         magic_wand_select_at(event, argument);
         break;
     case ToolRoute::kWandMouseDown:
-        magic_wand_mouse_down(event);
+        if (magic_wand_mouse_down(event))
+            set_tracking_byte(object, true);
         break;
     case ToolRoute::kCrop:
         crop_tool_mouse_down(event);

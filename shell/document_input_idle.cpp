@@ -2,6 +2,7 @@
 // window while the button is held and at its release.
 #include "brush/brush_tool.h"
 #include "color/dropper.h"
+#include "layers/magic_wand.h"
 #include "platform/okt_events.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_windows.h"
@@ -66,7 +67,7 @@ int16_t document_idle(WindowObject* object, OktEventRecord* event)
         else
             end_on_release(object, event, finish_pending_bucket_fill);
     } else if (wand_tracking) {
-        magic_wand_idle_feedback();
+        magic_wand_idle_feedback(event);
     } else if (clone_source_point_drag) {
         drag_clone_source_point();
     } else if (clone_destination_point_drag) {

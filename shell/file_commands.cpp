@@ -1,6 +1,7 @@
 #include "shell/file_commands.h"
 
 #include "layers/floater_attribute_commands.h"
+#include "layers/magic_wand.h"
 #include "layers/selection_commands.h"
 #include "layers/selection_marquee.h"
 

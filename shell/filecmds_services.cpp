@@ -24,8 +24,6 @@ bool place_file_command(DocumentRecord*, const char*)
     return false;
 }
 
-void wand_clear_color_selection() {}
-
 bool new_frame_stack(int16_t, int16_t, int16_t, double, const int16_t*, uint32_t)
 {
     report_not_available("Movies");

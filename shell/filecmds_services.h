@@ -32,8 +32,6 @@ void export_clipboard_before_quit();
 // Places a picture file into the document as a new layer. Not available:
 // false.
 bool place_file_command(DocumentRecord* document, const char* path);
-// The magic wand's colour selection does not exist yet: nothing to clear.
-void wand_clear_color_selection();
 
 // ---- Movies (frame stacks)
 

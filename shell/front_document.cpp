@@ -2,6 +2,7 @@
 // changes.
 #include "shell/front_document.h"
 #include "layers/floater_picking.h"
+#include "layers/magic_wand.h"
 
 #include "layers/floater_attribute_commands.h"
 #include "layers/layer_services.h"

@@ -56,17 +56,6 @@ int16_t transform_handle_hit(OktEventRecord*)
 }
 void transform_handle_drag(OktEventRecord*, int16_t) {}
 
-uint8_t wand_tracking = 0;
-void magic_wand_select_at(OktEventRecord*, int16_t)
-{
-    tool_not_available();
-}
-void magic_wand_mouse_down(OktEventRecord*)
-{
-    tool_not_available();
-}
-void magic_wand_idle_feedback() {}
-void magic_wand_mouse_up(OktEventRecord*) {}
 uint8_t bucket_fill_pending = 0;
 bool paint_bucket_click(OktEventRecord*)
 {

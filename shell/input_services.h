@@ -5,7 +5,7 @@
 // nothing observable: no tool starts a tracking operation (the starters
 // answer false), no rulers, brush creator, nozzle or path is there, and the
 // queries answer "nothing there". A press with a tool whose feature is not
-// built (the selection, wand, crop, path, shape, text and paint bucket
+// built (the selection, crop, path, shape, text and paint bucket
 // starters) is told "not available", naming the tool, instead. The
 // tracking flags are the features' own and stay clear until a feature sets
 // them. The few records here (the perspective grid, the preference byte that
@@ -78,13 +78,8 @@ int16_t transform_handle_hit(OktEventRecord* event);
 // Starts the drag of that handle.
 void transform_handle_drag(OktEventRecord* event, int16_t handle);
 
-// ---- Selections, magic wand, paint bucket and crop
+// ---- Selections, paint bucket and crop
 
-extern uint8_t wand_tracking;
-void magic_wand_select_at(OktEventRecord* event, int16_t action);
-void magic_wand_mouse_down(OktEventRecord* event);
-void magic_wand_idle_feedback();
-void magic_wand_mouse_up(OktEventRecord* event);
 extern uint8_t bucket_fill_pending;
 // True when the fill waits for the release.
 bool paint_bucket_click(OktEventRecord* event);

@@ -2,6 +2,7 @@
 // one tool for another.
 #include "shell/toolbox.h"
 #include "layers/floater_picking.h"
+#include "layers/magic_wand.h"
 
 #include "brush/brush_tool.h"
 #include "brush/media_options.h"

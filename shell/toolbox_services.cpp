@@ -15,7 +15,6 @@ void set_mask_mode_and_redraw(int16_t) {}
 void text_tool_selected() {}
 void text_tool_deselected() {}
 
-void wand_tool_selected() {}
 void bucket_tool_selected() {}
 void selection_tool_reset()
 {

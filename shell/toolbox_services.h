@@ -1,6 +1,6 @@
 // shell/toolbox_services.h: what switching tools asks of subsystems that are
 // not built yet, each under its owner's final name: paths and shapes, text,
-// the magic wand, the paint bucket and the selection tools' options.
+// the paint bucket and the selection tools' options.
 //
 // Each does nothing observable: there is no shape, path group or text tool
 // to bring in line. The two a person asks for by a double click (the paint bucket's options, the selection
@@ -33,9 +33,8 @@ void set_mask_mode_and_redraw(int16_t mode);
 void text_tool_selected();
 void text_tool_deselected();
 
-// ---- Magic wand, paint bucket, selection tools
+// ---- Paint bucket, selection tools
 
-void wand_tool_selected();
 void bucket_tool_selected();
 // Resets the selection tools' options: not available yet (the user is told).
 void selection_tool_reset();

@@ -26,12 +26,6 @@ TEST_F(ToolPress, AToolNotBuiltNamesItself)
         const char* note;
     };
     const std::vector<Case> cases = {
-        {6,
-         [](OktEventRecord* e) {
-             magic_wand_mouse_down(e);
-             return false;
-         },
-         "The Magic Wand tool is not available in this version."},
         {7,
          [](OktEventRecord* e) {
              crop_tool_mouse_down(e);
