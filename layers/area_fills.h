@@ -38,3 +38,8 @@ uint32_t layer_paint_pixel(uint32_t o, uint32_t s, int32_t j);
 // The fill preview swatch: the draw procedure of the rectangle-program
 // object bound to state 171 "Fill With"; draws on pass 2 only.
 void draw_fill_preview(PixelMapHandle picture, const OktRect& rect, int16_t pass);
+
+// Binds the command-table routine "set_fill_source": command 397 "Set Fill
+// With" passes the palette control's choice, command 680 (Reset Paint
+// Bucket) passes 0; a choice outside 0..3 is ignored.
+void bind_area_fill_commands();
