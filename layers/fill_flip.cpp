@@ -5,6 +5,7 @@
 
 #include "brush/brushtool_services.h"
 #include "color/current_colors.h"
+#include "layers/fill_engine.h"
 #include "layers/fill_flip_internal.h"
 #include "layers/fill_services.h"
 #include "layers/operation_scope.h"
@@ -22,13 +23,11 @@
 #include "shell/menu_state.h"
 #include "toolkit/user_abort.h"
 
-int16_t fill_source = kFillSourceColor;
 double fill_opacity = 1.0;
-uint32_t fill_color = 0;
 
 namespace {
 
-constexpr int16_t kFillUndoLabel = 48;
+constexpr int16_t kFillCommandUndoLabel = 48;
 constexpr int32_t kOpacityFillLength = kScriptTokenHeaderSize + 14;
 constexpr int kStateFillSwatch = 128;
 
@@ -112,7 +111,7 @@ bool perform_fill(FloaterRecord* target, OktRect area, uint8_t preview)
     DocumentRecord* document = front_document();
     if (document == nullptr || target == nullptr)
         return false;
-    fill_color = primary_slot.rgb;
+    fill_state.fill_color = primary_slot.rgb;
     uint8_t rect_only = 0, on_floater = 0, on_mask = 0;
     (void)compute_operation_area(document, &rect_only, &on_floater, &on_mask, nullptr, 1);
     const bool gradation = fill_source == kFillSourceGradation;
@@ -120,13 +119,13 @@ bool perform_fill(FloaterRecord* target, OktRect area, uint8_t preview)
     if (!rect_only && !on_mask) {
         if (gradation)
             (void)begin_gradation_fill();
-        filled = fill_through_selection(target, area, 0, fill_opacity, preview, kFillUndoLabel);
+        filled = fill_through_selection(target, area, 0, fill_opacity, preview, kFillCommandUndoLabel);
     } else {
         if (gradation)
             setup_gradation_geometry();
-        filled = on_mask
-                     ? fill_mask_with_source(target, area, fill_opacity, preview, kFillUndoLabel, !rect_only)
-                     : fill_rect_with_source(target, area, fill_opacity, preview, kFillUndoLabel);
+        filled = on_mask ? fill_mask_with_source(target, area, fill_opacity, preview, kFillCommandUndoLabel,
+                                                 !rect_only)
+                         : fill_rect_with_source(target, area, fill_opacity, preview, kFillCommandUndoLabel);
     }
     if (!preview) {
         undo_close_step();

@@ -27,6 +27,7 @@
 #include "fileio/doc_huffman.h"
 #include "fileio/document_commands.h"
 #include "layers/channel_list.h"
+#include "layers/color_cube.h"
 #include "layers/fill_flip.h"
 #include "layers/floater_arrangement.h"
 #include "layers/floater_attributes.h"
@@ -271,7 +272,7 @@ bool app_init_settings(AppInitState& state)
     if (!build_char_class_table())
         return false;
     // 16. Cursors and the settings resources.
-    build_magic_wand_tables();
+    init_wand_color_tables();
     if (!load_app_cursors())
         return false;
     (void)load_general_prefs(); // a record that could not be written back still holds the defaults
