@@ -5,9 +5,10 @@
 
 #include "brush/brushtool_services.h"
 #include "color/current_colors.h"
+#include "layers/area_fills.h"
 #include "layers/fill_engine.h"
 #include "layers/fill_flip_internal.h"
-#include "layers/fill_services.h"
+#include "layers/floater_lifecycle.h"
 #include "layers/operation_scope.h"
 #include "layers/selection_state.h"
 #include "materials/gradation.h"
@@ -18,6 +19,7 @@
 #include "raster/view_mapping.h"
 #include "script/state_binding.h"
 #include "script/token_payload.h"
+#include "shell/alerts.h"
 #include "shell/front_document.h"
 #include "shell/general_prefs.h"
 #include "shell/menu_state.h"
@@ -92,13 +94,15 @@ void fill_command(int16_t source, uint8_t record)
         return;
     if (source == kFillAskWithDialog && record && !fill_flip_detail::run_fill_dialog(target, area))
         return;
-    // The area fills tell the user themselves why a fill did not happen.
     if (perform_fill(target, area, 0)) {
         if (record)
             record_fill();
         picture_invalidate_rect(document, document->selection_rect);
         (void)set_picture_changed(&document->changed, &kPictureChanged);
         update_menus();
+    } else {
+        // No row buffer, no undo step or no weave to lay.
+        (void)alert_message(kAlertOutOfMemory);
     }
     if (fill_source != start_source) {
         set_state_value(kStateFillSource, fill_source, true);
