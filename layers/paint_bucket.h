@@ -34,22 +34,22 @@ constexpr int16_t kCommandResetPaintBucket = 680;
 
 // Resources.
 constexpr int16_t kDialogBucketOptions = 121;
-constexpr int16_t kAlertNoCloneSource = 52;     // stop alert: the clone-source fill without a source
+constexpr int16_t kAlertNoCloneSource = 52;      // stop alert: the clone-source fill without a source
 constexpr int16_t kBucketThresholdLabelList = 2; // 'STR#' list of the slider's label
 constexpr int16_t kBucketThresholdLabelIndex = 75;
 constexpr int16_t kBucketColorCursor = 200; // while a fill runs from a click
 constexpr int16_t kBucketDragCursor = 2;    // while a fill waits for the release
 constexpr int16_t kBucketBusyCursor = 4;
-constexpr int16_t kBucketDragLimit = 15; // window pixels: a wider or higher drag limits the fill
+constexpr int16_t kBucketDragLimit = 15;  // window pixels: a wider or higher drag limits the fill
 constexpr int16_t kBucketToolNumber = 20; // the bucket's tool number (set_tool)
 
 // Dialog 121's items.
 constexpr int16_t kBucketOptionsOk = 1;
 constexpr int16_t kBucketOptionsCancel = 2;
 constexpr int16_t kBucketOptionsThresholdSlider = 3; // 0..0x10000, step 1/100
-constexpr int16_t kBucketOptionsSwatch = 4;           // the lock-out colour
-constexpr int16_t kBucketOptionsTakeColor = 5;        // lock out the current colour
-constexpr int16_t kBucketOptionsLockout = 6;          // the lock-out check box
+constexpr int16_t kBucketOptionsSwatch = 4;          // the lock-out colour
+constexpr int16_t kBucketOptionsTakeColor = 5;       // lock out the current colour
+constexpr int16_t kBucketOptionsLockout = 6;         // the lock-out check box
 
 // What a click fills.
 enum BucketAreaKind : int16_t {

@@ -67,14 +67,6 @@ void magic_wand_mouse_down(OktEventRecord*)
 }
 void magic_wand_idle_feedback() {}
 void magic_wand_mouse_up(OktEventRecord*) {}
-uint8_t bucket_fill_pending = 0;
-bool paint_bucket_click(OktEventRecord*)
-{
-    tool_not_available();
-    return false;
-}
-void paint_bucket_idle_feedback() {}
-void finish_pending_bucket_fill() {}
 void crop_tool_mouse_down(OktEventRecord*)
 {
     tool_not_available();

@@ -85,11 +85,6 @@ void magic_wand_select_at(OktEventRecord* event, int16_t action);
 void magic_wand_mouse_down(OktEventRecord* event);
 void magic_wand_idle_feedback();
 void magic_wand_mouse_up(OktEventRecord* event);
-extern uint8_t bucket_fill_pending;
-// True when the fill waits for the release.
-bool paint_bucket_click(OktEventRecord* event);
-void paint_bucket_idle_feedback();
-void finish_pending_bucket_fill();
 void crop_tool_mouse_down(OktEventRecord* event);
 
 // ---- Paths, shapes and text

@@ -16,12 +16,7 @@ void text_tool_selected() {}
 void text_tool_deselected() {}
 
 void wand_tool_selected() {}
-void bucket_tool_selected() {}
 void selection_tool_reset()
 {
     report_not_available("Resetting the selection tools");
-}
-void paint_bucket_options_dialog()
-{
-    report_not_available("The paint bucket options dialog");
 }

@@ -6,6 +6,7 @@
 #include "brush/brush_tool.h"
 #include "color/dropper.h"
 #include "layers/floater_tree.h"
+#include "layers/paint_bucket.h"
 #include "mosaic/clone_points.h"
 #include "mosaic/clone_source.h"
 #include "platform/okt_headless.h"
