@@ -41,9 +41,11 @@ namespace {
 // values and the four clone point tokens: 9), resize_image and
 // color_overlay (2), the grid's grid_paper, and negative and correct_colors
 // (2), brightness_contrast, spot_color, color_mask and color_select (2), adjust_colors and
-// adjust_selected_colors (2), and the colour set's five.
+// adjust_selected_colors (2), the colour set's five, and the paint bucket's
+// (the six option and click keywords, seed_fill_data and
+// mask_threshold_slider: 8).
 constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 2 + 11 + 16 + 8 + 8 + 6 + 9 + 8 +
-                                 3 + 9 + 2 + 1 + 2 + 1 + 1 + 2 + 2 + 5;
+                                 3 + 9 + 2 + 1 + 2 + 1 + 1 + 2 + 2 + 5 + 8;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {
