@@ -4,6 +4,7 @@
 #include "color/color_palette_controls.h"
 #include "color/color_services.h"
 #include "color/current_colors.h"
+#include "layers/fill_source.h"
 #include "platform/okt_resources.h"
 #include "raster/pixel_colour.h"
 #include "script/command_binding.h"
@@ -56,7 +57,7 @@ void refresh_color_controls(bool primary, int16_t mode)
     redraw_state_objects(kStateFillPreview, draw_now(mode));
     if (current_color_slot != nullptr)
         set_state_color(kStateCurrentColor, *current_color_slot, draw_now(mode));
-    if (fill_source() == 0)
+    if (get_fill_source() == kFillSourceColor)
         redraw_state_objects(kStateFillSelector, draw_now(mode));
 }
 

@@ -28,8 +28,3 @@ uint32_t apply_color_variability(uint32_t rgb)
 }
 
 void redraw_edited_gradation() {}
-
-int16_t fill_source()
-{
-    return 0;
-}

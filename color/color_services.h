@@ -4,8 +4,8 @@
 // Each stands in until its owner exists and does nothing observable or
 // answers "not available": the separation tables cannot be loaded (so
 // printable colours only cannot be switched on), no text layer or shape tool
-// takes a colour, no colour-variability procedure is installed, and the fill
-// source is the current colour. User-interface thread only.
+// takes a colour, no colour-variability procedure is installed.
+// User-interface thread only.
 #pragma once
 #include <cstdint>
 
@@ -31,7 +31,3 @@ uint32_t apply_color_variability(uint32_t rgb);
 // The gradation colour editor gives its selected colour point the active
 // slot's colour and redraws (the editor is not built: it is never open).
 void redraw_edited_gradation();
-
-// The fill tool's source: 0 the current colour (the fill tool is not built:
-// always 0).
-int16_t fill_source();

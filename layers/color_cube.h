@@ -18,8 +18,8 @@ enum ColorCubeKind : int16_t {
 
 struct ColorCube {
     int16_t kind = kColorCubeBitmap;
-    int16_t mode = 1;                 // 1 add; 2 subtract in color_cube_combine
-    int16_t seed_h = 0, seed_v = 0;   // the clicked point the cube was sampled at (target coordinates)
+    int16_t mode = 1;               // 1 add; 2 subtract in color_cube_combine
+    int16_t seed_h = 0, seed_v = 0; // the clicked point the cube was sampled at (target coordinates)
     int32_t radius_red = 0, radius_green = 0, radius_blue = 0; // dilation radii in cells
     int16_t bits_red = 6, bits_green = 6, bits_blue = 5;
     int16_t cell_width_red = 4, cell_width_green = 4, cell_width_blue = 8;
@@ -42,11 +42,30 @@ ColorCube* color_cube_new(int16_t kind); // null when either block cannot be had
 void color_cube_free(ColorCube* cube);
 void color_cube_clear(ColorCube* cube);
 void color_cube_copy(const ColorCube* from, ColorCube* to);
+// Grows the set bits of a bitmap cube by its radii: the counts are radius x
+// cells of the axis / scale base (the blue count is half the radius). Red
+// rows rotate cyclically (red cell 63 neighbours cell 0); green and blue stop
+// at the cube's faces. An axis with count 0 is skipped.
 void color_cube_dilate(ColorCube* cube);
+void color_cube_dilate_red(ColorCube* cube, int32_t n);
+void color_cube_dilate_green(ColorCube* cube, int32_t n);
+void color_cube_dilate_blue(ColorCube* cube, int32_t n);
+// Into gains from's bits, or loses them when exactly one of the two has mode 2.
 void color_cube_combine(const ColorCube* from, ColorCube* into);
+// Every set bit of a bitmap cube becomes 255 in a weight cube.
 void color_cube_expand(const ColorCube* bits, ColorCube* weights);
+// Along red, green, then blue lines (an axis with decrement above 254 is
+// skipped): a cell ends as max(0, 255 - a x its city-block distance in cells
+// from the nearest 255 cell).
 void color_cube_feather(ColorCube* weights, const int32_t decrements[3]);
+// One line, forward then backward: each cell becomes max(cell, carried), the
+// carried value then max(0, cell - decrement).
+void feather_line(uint8_t* line, int32_t count, int32_t stride, int32_t decrement);
+// Box blur in place of a weight cube along red, green, then blue lines.
 void color_cube_blur(ColorCube* cube, int32_t radius);
+// One line: each cell the truncated mean of the 2 x radius + 1 cells around
+// it, the ends repeated; `scratch` holds count + 2 x radius bytes.
+void blur_line(uint8_t* line, int32_t count, int32_t stride, int32_t radius, uint8_t* scratch);
 
 // The wand's cubes and settings.
 extern ColorCube* wand_sample_cube;

@@ -32,10 +32,10 @@ enum FillTestMode : int16_t {
     kFillTestDistance = 5,      // mean channel distance within fill_threshold
 };
 
-constexpr int16_t kFillUndoLabel = 117;     // every apply's undo step
-constexpr int16_t kFillBusyDialog = 43;     // shown during a long flood fill
+constexpr int16_t kFillUndoLabel = 117;      // every apply's undo step
+constexpr int16_t kFillBusyDialog = 43;      // shown during a long flood fill
 constexpr int16_t kFillBusyAfterTicks = 120; // ticks before it is shown
-constexpr int16_t kFillMemoryMessage = 11;  // the callers' out-of-memory message
+constexpr int16_t kFillMemoryMessage = 11;   // the callers' out-of-memory message
 
 // One pending span of the span-stack fill: six i16, 12 bytes.
 struct SpanRecord {
@@ -59,23 +59,23 @@ struct FillState {
     FloaterRecord* fill_target = nullptr;    // the tested and filled layer; fill_document for the canvas
     OktRect fill_limit{};                    // bottom and right exclusive; the flood fill never leaves it
     OktRect fill_bounds{};                   // bounds of the marked pixels (bottom, right exclusive)
-    uint8_t* fill_mask = nullptr;            // 1 bit per target pixel, column x: bit 7 - (x mod 8) of byte x / 8
-    int16_t fill_mask_row_bytes = 0;         // (target width + 7) / 8
-    int16_t test_mode = kFillTestExact;      // a FillTestMode
-    uint32_t seed_color = 0;                 // low 24 bits (colour tests) or the whole value (channel tests)
-    uint32_t seed_mask_byte = 0;             // the seed's top byte, in bits 24..31
-    int16_t fill_threshold = 32;             // tolerance + feather
-    int16_t tolerance = 32;                  // 0..255 (the paint bucket owns it)
-    int16_t feather = 0;                     // 0..255 (the paint bucket owns it)
-    int16_t anti_alias = 1;                  // 0 or 1 (the paint bucket owns it)
-    int16_t mask_threshold = 0;              // 0..255: the 16-bit slider value / 257
-    uint32_t fill_color = 0;                 // laid by source 0; top byte cleared before a fill
-    uint8_t over_white_mode = 0;             // layer pixels read as their colour over white
-    uint8_t transparency_table_mode = 0;     // layer pixels read through transparency_table
-    uint8_t channel_target = 0;              // the current channel is a mask (kinds 2 to 4)
-    ChannelNode* channel = nullptr;          // that channel
-    uint8_t span_overflow = 0;               // a span was dropped for want of a chunk
-    OktDialogRecord* busy_dialog = nullptr;  // dialog 43 while shown
+    uint8_t* fill_mask = nullptr;        // 1 bit per target pixel, column x: bit 7 - (x mod 8) of byte x / 8
+    int16_t fill_mask_row_bytes = 0;     // (target width + 7) / 8
+    int16_t test_mode = kFillTestExact;  // a FillTestMode
+    uint32_t seed_color = 0;             // low 24 bits (colour tests) or the whole value (channel tests)
+    uint32_t seed_mask_byte = 0;         // the seed's top byte, in bits 24..31
+    int16_t fill_threshold = 32;         // tolerance + feather
+    int16_t tolerance = 32;              // 0..255 (the paint bucket owns it)
+    int16_t feather = 0;                 // 0..255 (the paint bucket owns it)
+    int16_t anti_alias = 1;              // 0 or 1 (the paint bucket owns it)
+    int16_t mask_threshold = 0;          // 0..255: the 16-bit slider value / 257
+    uint32_t fill_color = 0;             // laid by source 0; top byte cleared before a fill
+    uint8_t over_white_mode = 0;         // layer pixels read as their colour over white
+    uint8_t transparency_table_mode = 0; // layer pixels read through transparency_table
+    uint8_t channel_target = 0;          // the current channel is a mask (kinds 2 to 4)
+    ChannelNode* channel = nullptr;      // that channel
+    uint8_t span_overflow = 0;           // a span was dropped for want of a chunk
+    OktDialogRecord* busy_dialog = nullptr; // dialog 43 while shown
     uint8_t busy_shown = 0;
 
     // The span stack (valid between fill_mask_alloc and fill_mask_free).
@@ -103,7 +103,9 @@ bool fill_mask_marked(int16_t x, int16_t y);
 // The span stack. span_push drops the record and sets span_overflow when the
 // last chunk is full and no new one can be had; span_pop frees a chunk other
 // than the first when it empties.
-void span_stack_init();
+// span_stack_init empties the list and appends the first chunk (false when
+// it cannot be had).
+bool span_stack_init();
 void span_push(const SpanRecord& span);
 bool span_pop(SpanRecord* span); // false when empty
 bool span_stack_empty();
@@ -116,13 +118,25 @@ uint32_t fill_read_pixel(int16_t x, int16_t y);
 // 255 - (((255 - c) x (65535 - 257 x t) + 32768) >> 16); t is kept.
 uint32_t pixel_over_white(uint32_t pixel);
 bool fill_test_pixel(int16_t x, int16_t y);
-int32_t mean_rgb_distance(uint32_t a, uint32_t b); // (|dR| + |dG| + |dB|) / 3
+// The grey of a pixel's colour: (59 G + 30 R + 11 B + 50) / 100.
+uint8_t fill_pixel_grey(uint32_t pixel);
+int32_t mean_rgb_distance(uint32_t a, uint32_t b);  // (|dR| + |dG| + |dB|) / 3
 int32_t mask_byte_distance(uint32_t a, uint32_t b); // |top byte of a - top byte of b|
 
 // The flood fills from the seed (x, y), which the caller has checked lies in
 // fill_limit and the target. Escape stops the marking; what was marked stays.
 void flood_fill_spans(int16_t x, int16_t y);
 void flood_fill_generic(int16_t x, int16_t y);
+// The inside test and the progress call flood_fill_generic gives seed_fill:
+// the test is false outside fill_limit, else fill_test_pixel, marking the
+// pixel when it passes; the progress call asks for Escape every 1024th call
+// and shows dialog 43 once the fill has run for 120 ticks.
+bool generic_fill_test(int32_t x, int32_t y);
+void generic_fill_progress(int32_t first_x, int32_t last_x, int32_t y);
+// Dialog 43: opened, shown and drawn when a flood fill has run for more
+// than 120 ticks since `start_ticks`; closed at the end of the fill.
+void fill_busy_dialog_check(uint32_t start_ticks);
+void fill_busy_dialog_close();
 // Grows the mask by one pixel within fill_limit and fill_bounds by two.
 void fill_mask_dilate();
 

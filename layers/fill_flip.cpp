@@ -5,8 +5,10 @@
 
 #include "brush/brushtool_services.h"
 #include "color/current_colors.h"
+#include "layers/area_fills.h"
+#include "layers/fill_engine.h"
 #include "layers/fill_flip_internal.h"
-#include "layers/fill_services.h"
+#include "layers/floater_lifecycle.h"
 #include "layers/operation_scope.h"
 #include "layers/selection_state.h"
 #include "materials/gradation.h"
@@ -17,18 +19,17 @@
 #include "raster/view_mapping.h"
 #include "script/state_binding.h"
 #include "script/token_payload.h"
+#include "shell/alerts.h"
 #include "shell/front_document.h"
 #include "shell/general_prefs.h"
 #include "shell/menu_state.h"
 #include "toolkit/user_abort.h"
 
-int16_t fill_source = kFillSourceColor;
 double fill_opacity = 1.0;
-uint32_t fill_color = 0;
 
 namespace {
 
-constexpr int16_t kFillUndoLabel = 48;
+constexpr int16_t kFillCommandUndoLabel = 48;
 constexpr int32_t kOpacityFillLength = kScriptTokenHeaderSize + 14;
 constexpr int kStateFillSwatch = 128;
 
@@ -93,13 +94,15 @@ void fill_command(int16_t source, uint8_t record)
         return;
     if (source == kFillAskWithDialog && record && !fill_flip_detail::run_fill_dialog(target, area))
         return;
-    // The area fills tell the user themselves why a fill did not happen.
     if (perform_fill(target, area, 0)) {
         if (record)
             record_fill();
         picture_invalidate_rect(document, document->selection_rect);
         (void)set_picture_changed(&document->changed, &kPictureChanged);
         update_menus();
+    } else {
+        // No row buffer, no undo step or no weave to lay.
+        (void)alert_message(kAlertOutOfMemory);
     }
     if (fill_source != start_source) {
         set_state_value(kStateFillSource, fill_source, true);
@@ -112,7 +115,7 @@ bool perform_fill(FloaterRecord* target, OktRect area, uint8_t preview)
     DocumentRecord* document = front_document();
     if (document == nullptr || target == nullptr)
         return false;
-    fill_color = primary_slot.rgb;
+    fill_state.fill_color = primary_slot.rgb;
     uint8_t rect_only = 0, on_floater = 0, on_mask = 0;
     (void)compute_operation_area(document, &rect_only, &on_floater, &on_mask, nullptr, 1);
     const bool gradation = fill_source == kFillSourceGradation;
@@ -120,13 +123,13 @@ bool perform_fill(FloaterRecord* target, OktRect area, uint8_t preview)
     if (!rect_only && !on_mask) {
         if (gradation)
             (void)begin_gradation_fill();
-        filled = fill_through_selection(target, area, 0, fill_opacity, preview, kFillUndoLabel);
+        filled = fill_through_selection(target, area, 0, fill_opacity, preview, kFillCommandUndoLabel);
     } else {
         if (gradation)
             setup_gradation_geometry();
-        filled = on_mask
-                     ? fill_mask_with_source(target, area, fill_opacity, preview, kFillUndoLabel, !rect_only)
-                     : fill_rect_with_source(target, area, fill_opacity, preview, kFillUndoLabel);
+        filled = on_mask ? fill_mask_with_source(target, area, fill_opacity, preview, kFillCommandUndoLabel,
+                                                 !rect_only)
+                         : fill_rect_with_source(target, area, fill_opacity, preview, kFillCommandUndoLabel);
     }
     if (!preview) {
         undo_close_step();

@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 
+#include "layers/fill_source.h"
 #include "platform/okt_types.h"
 #include "script/script_registry.h"
 
@@ -16,15 +17,9 @@ struct CircularList;
 struct DocumentRecord;
 struct FloaterRecord;
 
-// Fill sources.
-constexpr int16_t kFillSourceColor = 0;
-constexpr int16_t kFillSourceGradation = 1;
-constexpr int16_t kFillSourceClone = 2;
-constexpr int16_t kFillSourceWeave = 3;
 constexpr int16_t kFillAskWithDialog = -1;
 
 constexpr int16_t kDialogFill = 222;
-constexpr int kStateFillSource = 171;
 
 constexpr int16_t kTokenFill = 48;          // i16 source; length 10 (8: source 0)
 constexpr int16_t kTokenFill3 = 115;        // i16 source; length 10
@@ -32,12 +27,10 @@ constexpr int16_t kTokenOpacityFill3 = 145; // i16 source, 10-byte extended in 1
 constexpr int16_t kTokenFlipVertical = 45;  // length 8
 constexpr int16_t kTokenFlipHorizontal = 46;
 
-// The fill state: the source (shared with the paint bucket), the Fill
-// command's opacity (0..1) and the colour laid by source 0 (the primary
-// colour, taken when a fill starts).
-extern int16_t fill_source;
+// The Fill command's opacity (0..1). The source is fill_source (shared with
+// the paint bucket); source 0 lays fill_state.fill_color, the primary colour
+// taken when a fill starts.
 extern double fill_opacity;
-extern uint32_t fill_color;
 
 // The Fill command: `source` -1 with `record` asks with dialog 222, else the
 // current fill_source is laid without a dialog; `record` records token 145

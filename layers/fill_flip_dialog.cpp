@@ -73,7 +73,7 @@ void render_fill_preview()
     effect_preview_compose(pixels + int64_t(rows) * step, rows);
 }
 
-void draw_fill_preview(OktDialogRecord*, int16_t)
+void draw_fill_dialog_pane(OktDialogRecord*, int16_t)
 {
     render_fill_preview();
     effect_preview_draw();
@@ -156,7 +156,7 @@ bool open_fill_preview(OktDialogRecord* dialog, FloaterRecord* target, const Okt
     const uint8_t flags = general_prefs().preserve_transparency != 0 ? 0 : 1;
     if (!effect_preview_open(dialog, target, area, pane, flags, 0))
         return false;
-    OktSetDialogItem(dialog, kItemPreview, kOktUserItem | kOktItemDisable, &draw_fill_preview, &pane);
+    OktSetDialogItem(dialog, kItemPreview, kOktUserItem | kOktItemDisable, &draw_fill_dialog_pane, &pane);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 
+#include "color/color_controls.h" // kStateFillPreview, kStateFillSelector
 #include "platform/okt_types.h"
 
 // Fill sources (state 171 "Fill With").
@@ -18,9 +19,7 @@ constexpr int16_t kFillSourceGradation = 1;
 constexpr int16_t kFillSourceClone = 2;
 constexpr int16_t kFillSourceWeave = 3;
 
-constexpr int kStateFillSource = 171;   // "Fill With"
-constexpr int kStateFillPreview = 128;  // "Fill Preview"
-constexpr int kStateFillSelector = 369; // "Fill Selector"
+constexpr int kStateFillSource = 171; // "Fill With"
 constexpr int16_t kCommandSetFillWith = 397;
 
 // The source of the next fill: a kFillSource* value. Initial 0.

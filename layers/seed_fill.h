@@ -28,3 +28,8 @@ int32_t seed_fill(int32_t x, int32_t y, SeedFillTest inside, SeedFillSpan fill_s
 // Stops the fill in progress before its next span (called from the span
 // procedure or the test).
 void seed_fill_request_abort();
+
+// Fault injection for tests: at most `nodes` spans come from the allocator
+// in each later fill (a negative count restores no limit), so that the
+// out-of-memory path can be reached.
+void seed_fill_limit_nodes(int32_t nodes);

@@ -12,6 +12,7 @@
 #include "color/color_palette_controls.h"
 #include "color/color_set_palette.h"
 #include "color/current_colors.h"
+#include "layers/area_fills.h"
 #include "layers/channel_list_control.h"
 #include "layers/layers_list.h"
 #include "palettes/drop_down_list.h"
@@ -112,7 +113,7 @@ template <auto Selector> bool selector_box_click(palette_obj* object, const OktE
 
 constexpr ProcEntry<RectProgramDrawProc> kRectProgramDraw[] = {
     {22, dab_preview_draw},           // "Brush Dab Preview"
-    {171, program_area_draw_nothing}, // "Fill With"
+    {171, draw_fill_preview},         // "Fill With"
     {129, program_area_draw_nothing}, // "Current Grad"
     {130, program_area_draw_nothing}, // "Linear Grad"
     {133, program_area_draw_nothing}, // "Current Paper"

@@ -26,7 +26,9 @@
 #include "color/spot_color.h"
 #include "fileio/doc_huffman.h"
 #include "fileio/document_commands.h"
+#include "layers/area_fills.h"
 #include "layers/channel_list.h"
+#include "layers/color_cube.h"
 #include "layers/fill_flip.h"
 #include "layers/floater_arrangement.h"
 #include "layers/floater_attributes.h"
@@ -227,6 +229,7 @@ bool app_init_open_files()
     bind_ruler_commands();
     bind_color_set_file_commands();
     bind_adjust_colors_commands();
+    bind_area_fill_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
     set_command_not_available_hook(alert_command_not_available);
     // 4 to 6.
@@ -271,7 +274,7 @@ bool app_init_settings(AppInitState& state)
     if (!build_char_class_table())
         return false;
     // 16. Cursors and the settings resources.
-    build_magic_wand_tables();
+    init_wand_color_tables();
     if (!load_app_cursors())
         return false;
     (void)load_general_prefs(); // a record that could not be written back still holds the defaults
