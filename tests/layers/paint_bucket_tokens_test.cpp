@@ -480,11 +480,11 @@ TEST_F(BucketTokensPlayed, PlayedCoordinatesFollowThePlayersMapping)
 // held to it.
 TEST_F(BucketTokensPlayed, MaskThresholdTakesTheSliderValue)
 {
-    ASSERT_TRUE(play_line("mask_threshold_slider 50 percent"));
+    ASSERT_TRUE(play(script_mask_threshold_slider, parse_line("mask_threshold_slider 50 percent")));
     EXPECT_EQ(mask_threshold_16, 0x8000);
     EXPECT_EQ(fill_state.mask_threshold, 127);
     EXPECT_EQ(recorded_.got, hex("0005 0032 0000000C 00008000"));
-    ASSERT_EQ(run(kScriptOpExecute, hex("0005 0032 0000000C 00020000")), 1);
+    ASSERT_TRUE(play(script_mask_threshold_slider, hex("0005 0032 0000000C 00020000")));
     EXPECT_EQ(mask_threshold_16, 0x10000);
     EXPECT_EQ(fill_state.mask_threshold, 255);
 }

@@ -173,17 +173,17 @@ TEST_F(ScriptRegistry, RunTimeFlagsAreOredInAndSurviveRegistration)
 
 TEST_F(ScriptRegistry, ExtendedRegistrationKeepsTheWidthAndRefusesRepeats)
 {
-    register_script_extended(50, registry_handler_a, 1);
+    register_script_extended(64, registry_handler_a, 1);
     register_script_extended(71, registry_handler_a, 0x100); // low byte 0: a 16-bit value
-    EXPECT_EQ(script_extended_entry(50)->flags, kExtendedIs32Bit);
+    EXPECT_EQ(script_extended_entry(64)->flags, kExtendedIs32Bit);
     EXPECT_EQ(script_extended_entry(71)->flags, 0);
-    register_script_extended(50, registry_handler_b, 1);
+    register_script_extended(64, registry_handler_b, 1);
     register_script_extended(71, registry_handler_b, 1); // flags 0, but it has a handler
     register_script_extended(40, registry_handler_b, 1); // reserved
     register_script_extended(166, registry_handler_b, 1);
     register_script_extended(-1, registry_handler_b, 1);
     EXPECT_EQ(registry_alerts(), (std::vector<int16_t>{463, 463, 463, 462, 462}));
-    EXPECT_EQ(script_extended_entry(50)->handler, &registry_handler_a);
+    EXPECT_EQ(script_extended_entry(64)->handler, &registry_handler_a);
     EXPECT_EQ(script_extended_entry(71)->handler, &registry_handler_a);
 }
 
