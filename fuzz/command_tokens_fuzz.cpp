@@ -1,6 +1,6 @@
 // fuzz/command_tokens_fuzz.cpp: the tokens of the commands listed in
-// kTokens below (resize, colour overlay, clone source and the colour
-// commands) from a damaged or hostile script, in token and in text form: a
+// kTokens below (resize, colour overlay, clone source, the colour commands
+// and the paint bucket's) from a damaged or hostile script, in token and in text form: a
 // handler never reads past its token, a damaged token is refused, and the
 // text form reads back: what a text imports as prints, and importing that
 // print prints the same again (but for the drifting tokens below).
@@ -26,6 +26,8 @@ constexpr int16_t kTokens[] = {
     109,                     // color_mask, color_select
     110, 111,                // adjust_colors, adjust_selected_colors
     118, 119, 122, 126, 133, // the colour set's
+    51,  52,  116, 117, 266, // the paint bucket's options and clicks
+    88,  75,  14,            // its limit, seed_fill_data, the rectangle fill
 };
 // Tokens whose text form moves by one unit each time it is read again (a
 // value stored as x x 65536 + 0.5 truncated toward zero: a printed negative
@@ -76,6 +78,11 @@ const FuzzTokenForms kForms{
     run_tokens,
     [](const std::string& text) {
         return fuzz_imported_lines(text, [](const char* word) {
+            if (ScriptHandler bucket = fuzz_keyword_handler(
+                    word, {"paint_bucket_options", "paint_bucket_click", "paint_bucket_options_3",
+                           "paint_bucket_click_3", "paint_bucket_options_5", "paint_bucket_limit_rect",
+                           "seed_fill_data"}))
+                return bucket;
             return fuzz_keyword_handler(word, {
                                                   "resize_image", "color_overlay", "set_clone_source", //
                                                   "negative", "correct_colors",                        //
