@@ -1,10 +1,11 @@
 // The flips of the canvas, of a rectangle of it and of an image floater,
 // each undone and redone; the row kernels against each other; the
-// checkerboard; and Fill, whose area fills are not available yet.
+// checkerboard; and Fill through the area fills.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "color/current_colors.h"
 #include "layers/channel_list.h"
 #include "layers/fill_flip.h"
 #include "layers/fill_flip_internal.h"
@@ -275,15 +276,40 @@ TEST_F(Flip, ACheckerboardBelowSizeOneDrawsNothing)
 
 // ---- Fill ------------------------------------------------------------------------------
 
-// The sources are not laid yet (the app tests see the note that says so):
-// nothing changes and nothing is recorded.
-TEST_F(Flip, AFillThatCannotBeLaidChangesNothing)
+// Fill lays the primary colour over the whole canvas (no selection) as one
+// step with its own label, each position keeping its mask byte, and records
+// its token; Undo takes it back.
+TEST_F(Flip, AFillLaysThePrimaryColourAsOneStep)
 {
+    const ColorSlot kept = primary_slot;
+    primary_slot.rgb = 0x00A0B0C0;
     fill_source = kFillSourceColor;
+    fill_opacity = 1.0;
     fill_command(kFillSourceColor, 1);
+    primary_slot = kept;
+    for (int16_t y = 0; y < kHeight; ++y)
+        for (int16_t x = 0; x < kWidth; ++x)
+            EXPECT_EQ(pixel(document_, x, y), 0x00A0B0C0u | mask_at(x, y)) << x << "," << y;
+    EXPECT_EQ(recorded_tokens(), std::vector<int16_t>{kTokenOpacityFill3});
+    ASSERT_NE(newest(), nullptr);
+    EXPECT_EQ(newest()->label, 48);
+    EXPECT_TRUE(alert_log().empty());
+    ASSERT_TRUE(undo_perform(0));
+    expect_canvas(OktRect{}, true);
+}
+
+// A source that cannot be laid (no weave is ever ready) says so with alert
+// 11: nothing changes, nothing is recorded, no step is left.
+TEST_F(Flip, AFillThatCannotBeLaidChangesNothingAndSaysSo)
+{
+    fill_source = kFillSourceWeave;
+    fill_command(kFillSourceWeave, 1);
+    fill_source = kFillSourceColor;
     expect_canvas(OktRect{}, true);
     EXPECT_TRUE(recorded_tokens().empty());
     EXPECT_TRUE(undo_newest_record() == nullptr);
+    ASSERT_EQ(alert_log().size(), 1u);
+    EXPECT_EQ(alert_log()[0].index, 11);
 }
 
 } // namespace
