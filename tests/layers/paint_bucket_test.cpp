@@ -23,6 +23,7 @@
 #include "raster/view_mapping.h"
 #include "script/command_dispatch.h"
 #include "script/state_binding.h"
+#include "shell/dialog_slider.h"
 #include "shell/general_prefs.h"
 #include "tests/layers/floater_drops_fixture.h"
 #include "tests/script/state_binding_fakes.h"
@@ -204,6 +205,23 @@ TEST_F(PaintBucket, ToolSelectedShowsTheIntegersAsFixedValues)
     EXPECT_EQ(last_broadcast(kStateBucketTolerance), "fixed " + std::to_string(33 << 16) + " now");
     EXPECT_EQ(last_broadcast(kStateBucketColorFeather), "fixed " + std::to_string(7 << 16) + " now");
     EXPECT_EQ(last_broadcast(kStateBucketAntialias), "flag 1 now");
+}
+
+// The palette's sliders move the 16.16 copies; their change callbacks apply
+// them through the setters.
+TEST_F(PaintBucket, SlidersApplyTheirVariablesThroughTheSetters)
+{
+    DialogSlider slider{};
+    EXPECT_EQ(bind_bucket_tolerance_value(&slider)->variable, &bucket_tolerance_fixed);
+    *slider.variable = 0x287FFF;
+    bucket_tolerance_slider_changed(&slider);
+    EXPECT_EQ(fill_state.tolerance, 0x28);
+    EXPECT_EQ(bind_bucket_feather_value(&slider)->variable, &bucket_feather_fixed);
+    *slider.variable = 0x48000;
+    bucket_feather_slider_changed(&slider);
+    EXPECT_EQ(fill_state.feather, 5);
+    EXPECT_EQ(fill_state.fill_threshold, 0x28 + 5);
+    EXPECT_EQ(bind_bucket_feather_value(nullptr), nullptr);
 }
 
 TEST_F(PaintBucket, ResetPaintBucketRestoresEverySettingButTheDialogs)
