@@ -41,8 +41,12 @@ OktRGBColor rgb_of(uint32_t color)
 void bucket_options_draw_item(OktDialogRecord* dialog, int16_t item)
 {
     if (item == kBucketOptionsThresholdSlider) {
-        if (g_bucket_threshold_slider != nullptr)
+        // The thumb follows the variable; the label and the value text are
+        // drawn with the frame.
+        if (g_bucket_threshold_slider != nullptr) {
             slider_sync(g_bucket_threshold_slider);
+            slider_draw(g_bucket_threshold_slider, nullptr, g_bucket_threshold_slider->position);
+        }
         return;
     }
     if (item != kBucketOptionsSwatch)
