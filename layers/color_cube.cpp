@@ -6,6 +6,9 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#if defined(__SSSE3__)
+#include <immintrin.h>
+#endif
 
 #include "platform/okt_memory.h"
 
@@ -24,7 +27,7 @@ void ensure_cube_tables()
 }
 
 constexpr int32_t kCubeBitmapBytes = 16384;    // 131072 cells, 1 bit each
-constexpr int32_t kCubeWeightRowStep = 64;    // red cells of one blue row
+constexpr int32_t kCubeWeightRowStep = 64;     // red cells of one blue row
 constexpr int32_t kCubeWeightPlaneStep = 2048; // 64 x 32 cells of one green plane
 
 // 16.16 setting rounded to a whole number, kept within 0..255.
@@ -49,6 +52,29 @@ uint32_t cube_pixel_over_white(uint32_t pixel)
     return out;
 }
 
+// destination[i] = op(source[i], destination[i]), eight bytes at a time.
+template <class Op> void merge_bytes(const uint8_t* source, uint8_t* destination, int32_t length, Op op)
+{
+    int32_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t a, b;
+        std::memcpy(&a, source + i, 8);
+        std::memcpy(&b, destination + i, 8);
+        b = op(a, b);
+        std::memcpy(destination + i, &b, 8);
+    }
+    for (; i < length; ++i)
+        destination[i] = static_cast<uint8_t>(op(source[i], destination[i]));
+}
+
+bool bytes_are_zero(const uint8_t* bytes, int32_t length)
+{
+    uint8_t any = 0;
+    for (int32_t i = 0; i < length; ++i)
+        any = static_cast<uint8_t>(any | bytes[i]);
+    return any == 0;
+}
+
 // Every bit of a bitmap cube ORed into the blocks up to n blocks away along
 // one axis (no wrap): `blocks` blocks of `block_bytes`, `stride` apart, in
 // each of `groups` groups `group_step` apart.
@@ -63,6 +89,8 @@ void cube_dilate_blocks(ColorCube* cube, int32_t n, int32_t blocks, int32_t stri
         const int32_t base = group * group_step;
         for (int32_t i = 0; i < blocks; ++i) {
             const uint8_t* from = source + base + i * stride;
+            if (bytes_are_zero(from, block_bytes))
+                continue;
             const int32_t first = std::max(0, i - n);
             const int32_t last = std::min(blocks - 1, i + n);
             for (int32_t j = first; j <= last; ++j)
@@ -71,28 +99,89 @@ void cube_dilate_blocks(ColorCube* cube, int32_t n, int32_t blocks, int32_t stri
     }
 }
 
+// One step of the feather ramp over `width` cells side by side: each cell of
+// `cell` becomes max(cell, max(0, its neighbour in `carried` - a)).
+void feather_step(uint8_t* __restrict cell, const uint8_t* __restrict carried, int32_t width, uint8_t a)
+{
+    int32_t k = 0;
+#if defined(__SSSE3__)
+    const __m128i step = _mm_set1_epi8(static_cast<char>(a));
+    for (; k + 16 <= width; k += 16) {
+        const __m128i ramp =
+            _mm_subs_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(carried + k)), step);
+        auto* at = reinterpret_cast<__m128i*>(cell + k);
+        _mm_storeu_si128(at, _mm_max_epu8(_mm_loadu_si128(at), ramp));
+    }
+#endif
+    for (; k < width; ++k) {
+        const uint8_t ramp = static_cast<uint8_t>(carried[k] - std::min(carried[k], a));
+        cell[k] = std::max(cell[k], ramp);
+    }
+}
+
 // The forward then backward pass of feather_line over `width` parallel lines:
 // cell i of a line is at line start + i x stride, line k starts k bytes on.
 void feather_parallel_lines(uint8_t* data, int32_t count, int32_t stride, int32_t width, int32_t decrement)
 {
     const auto a = static_cast<uint8_t>(decrement);
-    for (int32_t i = 1; i < count; ++i) {
-        const uint8_t* prev = data + (i - 1) * stride;
-        uint8_t* cell = data + i * stride;
-        for (int32_t k = 0; k < width; ++k) {
-            uint8_t carried = prev[k] > a ? static_cast<uint8_t>(prev[k] - a) : 0;
-            cell[k] = std::max(cell[k], carried);
+    for (int32_t i = 1; i < count; ++i)
+        feather_step(data + i * stride, data + (i - 1) * stride, width, a);
+    for (int32_t i = count - 2; i >= 0; --i)
+        feather_step(data + i * stride, data + (i + 1) * stride, width, a);
+}
+
+#if defined(__SSSE3__)
+// The 64-cell line `x` (four registers, cell 0 first) with each cell the
+// largest of max(0, x[j] - |i - j| x a) over the line, as feather_line's two
+// passes leave it: the ramps spread 1, 2, 4 ... 32 cells at a time, each
+// distance's decrement saturating at 255.
+template <int Shift> inline void feather_spread(__m128i x[4], __m128i amount)
+{
+    __m128i up[4], down[4]; // x moved Shift cells toward the end, toward the start
+    if constexpr (Shift < 16) {
+        up[0] = _mm_slli_si128(x[0], Shift);
+        down[3] = _mm_srli_si128(x[3], Shift);
+        for (int j = 1; j < 4; ++j)
+            up[j] = _mm_alignr_epi8(x[j], x[j - 1], 16 - Shift);
+        for (int j = 0; j < 3; ++j)
+            down[j] = _mm_alignr_epi8(x[j + 1], x[j], Shift);
+    } else {
+        constexpr int n = Shift / 16;
+        for (int j = 0; j < 4; ++j) {
+            up[j] = j >= n ? x[j - n] : _mm_setzero_si128();
+            down[j] = j + n < 4 ? x[j + n] : _mm_setzero_si128();
         }
     }
-    for (int32_t i = count - 2; i >= 0; --i) {
-        const uint8_t* next = data + (i + 1) * stride;
-        uint8_t* cell = data + i * stride;
-        for (int32_t k = 0; k < width; ++k) {
-            uint8_t carried = next[k] > a ? static_cast<uint8_t>(next[k] - a) : 0;
-            cell[k] = std::max(cell[k], carried);
-        }
+    for (int j = 0; j < 4; ++j)
+        x[j] = _mm_max_epu8(x[j], _mm_max_epu8(_mm_subs_epu8(up[j], amount), _mm_subs_epu8(down[j], amount)));
+}
+
+void feather_red_lines(uint8_t* data, int32_t lines, int32_t decrement)
+{
+    auto amount = [decrement](int32_t distance) {
+        return _mm_set1_epi8(static_cast<char>(std::min(255, distance * decrement)));
+    };
+    const __m128i a1 = amount(1), a2 = amount(2), a4 = amount(4), a8 = amount(8), a16 = amount(16),
+                  a32 = amount(32);
+    for (int32_t i = 0; i < lines; ++i) {
+        auto* line = reinterpret_cast<__m128i*>(data + i * 64);
+        __m128i x[4];
+        for (int j = 0; j < 4; ++j)
+            x[j] = _mm_loadu_si128(line + j);
+        if (_mm_testz_si128(_mm_or_si128(_mm_or_si128(x[0], x[1]), _mm_or_si128(x[2], x[3])),
+                            _mm_set1_epi8(-1)))
+            continue; // nothing to spread
+        feather_spread<1>(x, a1);
+        feather_spread<2>(x, a2);
+        feather_spread<4>(x, a4);
+        feather_spread<8>(x, a8);
+        feather_spread<16>(x, a16);
+        feather_spread<32>(x, a32);
+        for (int j = 0; j < 4; ++j)
+            _mm_storeu_si128(line + j, x[j]);
     }
 }
+#endif
 
 // An 8-byte MSB-first bit row as one word, its first bit the top one.
 uint64_t load_bit_row64(const uint8_t* row)
@@ -110,10 +199,20 @@ void store_bit_row64(uint8_t* row, uint64_t v)
 
 // out[i] for a row moved by `count` bits toward the end, whole bytes and the
 // bits left over; `wrap` makes the move cyclic, else bytes from outside are 0.
-void move_bit_row(const uint8_t* row, uint8_t* out, uint8_t* scratch, int32_t length, int32_t count, bool wrap)
+void move_bit_row(const uint8_t* row, uint8_t* out, uint8_t* scratch, int32_t length, int32_t count,
+                  bool wrap)
 {
     if (length <= 0)
         return;
+    if (length == 8 && (wrap || (count > -64 && count < 64))) {
+        uint64_t v = load_bit_row64(row);
+        if (wrap)
+            v = std::rotr(v, count & 63);
+        else
+            v = count >= 0 ? v >> count : v << -count;
+        store_bit_row64(out, v);
+        return;
+    }
     const int64_t bits = static_cast<int64_t>(length) * 8;
     int64_t k = count;
     if (wrap) {
@@ -122,15 +221,6 @@ void move_bit_row(const uint8_t* row, uint8_t* out, uint8_t* scratch, int32_t le
             k += bits;
     } else if (k >= bits || -k >= bits) {
         std::memset(out, 0, static_cast<size_t>(length));
-        return;
-    }
-    if (length == 8) {
-        uint64_t v = load_bit_row64(row);
-        if (wrap)
-            v = std::rotr(v, static_cast<int>(k));
-        else
-            v = k >= 0 ? v >> k : v << -k;
-        store_bit_row64(out, v);
         return;
     }
     std::memcpy(scratch, row, static_cast<size_t>(length));
@@ -288,6 +378,8 @@ void color_cube_dilate_red(ColorCube* cube, int32_t n)
     const int32_t rows = cube->data_size / cube->row_step;
     for (int32_t i = 0; i < rows; ++i) {
         uint8_t* row = cube->data + i * cube->row_step;
+        if (bytes_are_zero(row, cube->row_step))
+            continue; // nothing to grow
         std::memcpy(grown, row, static_cast<size_t>(cube->row_step));
         for (int32_t k = 1; k <= n; ++k) {
             rotate_bit_row(row, moved, scratch, cube->row_step, k);
@@ -336,16 +428,36 @@ void color_cube_expand(const ColorCube* bits, ColorCube* weights)
     if (bits == nullptr || weights == nullptr || bits->kind != kColorCubeBitmap ||
         weights->kind != kColorCubeWeight || bits->cell_count != weights->cell_count)
         return;
-    for (int32_t i = 0; i < bits->cell_count; ++i)
-        if ((bits->data[i >> 3] >> (7 - (i & 7))) & 1)
-            weights->data[i] = 255;
+    for (int32_t byte = 0; byte < bits->data_size; ++byte) {
+        const uint8_t set = bits->data[byte];
+        if (set == 0)
+            continue;
+        for (int32_t bit = 0; bit < 8; ++bit)
+            if ((set >> (7 - bit)) & 1)
+                weights->data[byte * 8 + bit] = 255;
+    }
 }
 
 // ---- Feathering and blur of a weight cube
 
 void feather_line(uint8_t* line, int32_t count, int32_t stride, int32_t decrement)
 {
-    feather_parallel_lines(line, count, stride, 1, decrement);
+    if (count <= 0)
+        return;
+    const auto a = static_cast<uint8_t>(decrement);
+    auto carry = [a](uint8_t value) { return static_cast<uint8_t>(value - std::min(value, a)); };
+    uint8_t carried = line[0];
+    for (int32_t i = 0; i < count; ++i) {
+        uint8_t& cell = line[i * stride];
+        cell = std::max(cell, carried);
+        carried = carry(cell);
+    }
+    carried = line[(count - 1) * stride];
+    for (int32_t i = count - 1; i >= 0; --i) {
+        uint8_t& cell = line[i * stride];
+        cell = std::max(cell, carried);
+        carried = carry(cell);
+    }
 }
 
 void color_cube_feather(ColorCube* weights, const int32_t decrements[3])
@@ -354,9 +466,15 @@ void color_cube_feather(ColorCube* weights, const int32_t decrements[3])
         return;
     uint8_t* data = weights->data;
     const int32_t lines = weights->cell_count / weights->cells_red;
-    if (decrements[0] <= 254)
-        for (int32_t i = 0; i < lines; ++i)
-            feather_line(data + i * weights->row_step, weights->cells_red, 1, decrements[0]);
+    if (decrements[0] <= 254) {
+#if defined(__SSSE3__)
+        if (weights->cells_red == 64 && weights->row_step == 64)
+            feather_red_lines(data, lines, decrements[0]);
+        else
+#endif
+            for (int32_t i = 0; i < lines; ++i)
+                feather_line(data + i * weights->row_step, weights->cells_red, 1, decrements[0]);
+    }
     // Green and blue lines run side by side: a green plane or a blue row at a time.
     if (decrements[1] <= 254)
         feather_parallel_lines(data, weights->cells_green, weights->plane_step, weights->plane_step,
@@ -425,7 +543,7 @@ void wand_derive_settings(int32_t tolerance, int32_t feather)
 
 void wand_copy_radii()
 {
-    ColorCube* cube = ensure_wand_cube(wand_sample_cube, kColorCubeBitmap);
+    ColorCube* cube = wand_sample_cube; // one made later takes the radii then
     if (cube == nullptr)
         return;
     cube->radius_red = wand_radii[0];
@@ -452,6 +570,7 @@ void wand_build_weight_cube()
     ColorCube* weights = ensure_wand_cube(wand_weight_cube, kColorCubeWeight);
     ColorCube* samples = ensure_wand_cube(wand_sample_cube, kColorCubeBitmap);
     ColorCube* base = ensure_wand_cube(wand_base_cube, kColorCubeBitmap);
+    wand_cube_valid = 0;
     if (weights == nullptr)
         return;
     color_cube_clear(weights);
@@ -494,7 +613,8 @@ uint32_t wand_pixel_weight(uint32_t pixel, int16_t mode)
         const int32_t red = (pixel >> 16) & 0xFF;
         const int32_t green = (pixel >> 8) & 0xFF;
         const int32_t blue = pixel & 0xFF;
-        const bool unfeathered = wand_decrements[0] == 255 && wand_decrements[1] == 255 && wand_decrements[2] == 255;
+        const bool unfeathered =
+            wand_decrements[0] == 255 && wand_decrements[1] == 255 && wand_decrements[2] == 255;
         if (unfeathered) {
             w = data[color_cube_index(pixel)];
         } else {
@@ -520,14 +640,12 @@ uint32_t wand_pixel_weight(uint32_t pixel, int16_t mode)
 
 void or_bytes(const uint8_t* source, uint8_t* destination, int32_t length)
 {
-    for (int32_t i = 0; i < length; ++i)
-        destination[i] = static_cast<uint8_t>(destination[i] | source[i]);
+    merge_bytes(source, destination, length, [](auto a, auto b) { return a | b; });
 }
 
 void and_bytes(const uint8_t* source, uint8_t* destination, int32_t length)
 {
-    for (int32_t i = 0; i < length; ++i)
-        destination[i] = static_cast<uint8_t>(destination[i] & source[i]);
+    merge_bytes(source, destination, length, [](auto a, auto b) { return a & b; });
 }
 
 void rotate_bit_row(const uint8_t* row, uint8_t* out, uint8_t* scratch, int32_t length, int32_t count)

@@ -76,8 +76,10 @@ extern int32_t wand_radii[3];      // red, green, blue; 4 each at first
 extern int32_t wand_decrements[3]; // 255 each at first
 
 // Radii = rounded tolerance / 4, decrements = 255 - rounded feather, from
-// the wand's 16.16 settings.
+// the wand's 16.16 settings ((value + 0x8000) >> 16, kept within 0..255).
 void wand_derive_settings(int32_t tolerance, int32_t feather);
+// Puts the radii into wand_sample_cube when it exists; a sample cube made
+// later starts with the radii in force.
 void wand_copy_radii();
 // Samples a pixel into wand_sample_cube (read over white first on a layer).
 void wand_add_color(uint32_t pixel, bool on_layer);

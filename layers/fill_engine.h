@@ -123,8 +123,11 @@ uint8_t fill_pixel_grey(uint32_t pixel);
 int32_t mean_rgb_distance(uint32_t a, uint32_t b);  // (|dR| + |dG| + |dB|) / 3
 int32_t mask_byte_distance(uint32_t a, uint32_t b); // |top byte of a - top byte of b|
 
-// The flood fills from the seed (x, y), which the caller has checked lies in
-// fill_limit and the target. Escape stops the marking; what was marked stays.
+// The flood fills from the seed (x, y), within fill_limit cut to the target.
+// Nothing is marked when the seed lies outside the target or outside the
+// limit's columns; the span-stack fill's seed row is not held to the limit's
+// rows (the scan-line fill's is). Escape stops the marking; what was marked
+// stays.
 void flood_fill_spans(int16_t x, int16_t y);
 void flood_fill_generic(int16_t x, int16_t y);
 // The inside test and the progress call flood_fill_generic gives seed_fill:

@@ -73,13 +73,23 @@ class ApplyPass {
     {
         render_fill_source_row(source_, first, y, count, source_row(), FillSourcePlace{});
     }
+    // The run's stored pixels into old_row() and its source into source_row();
+    // null when a tile of the run cannot be had (the run is then left alone,
+    // so that no stale buffer reaches the picture).
+    uint32_t* read_old_and_source(TileGrid* grid, int16_t first, int16_t y, int16_t count)
+    {
+        if (!tile_grid_get_row(grid, y, first, count, old_row()))
+            return nullptr;
+        render(first, y, count);
+        return old_row();
+    }
     // Calls each(first, last, y) for every run of marked bits.
-    template <class Each>
-    void for_each_run(Each each) const
+    template <class Each> void for_each_run(Each each) const
     {
         for (int16_t y = bounds_.top; y < bounds_.bottom; ++y) {
             int16_t first = 0, last = 0;
-            for (int16_t x = bounds_.left; next_marked_run(y, x, bounds_.right, &first, &last); x = int16_t(last + 1))
+            for (int16_t x = bounds_.left; next_marked_run(y, x, bounds_.right, &first, &last);
+                 x = int16_t(last + 1))
                 each(first, last, y);
         }
     }
@@ -139,26 +149,36 @@ void write_channel_run(uint32_t* row, int16_t first, int16_t y, int16_t count)
         (void)tile_grid_put_byte_row_from_lane(plane, int16_t(py), int16_t(px), int16_t(n), row + skip, 3, 0);
 }
 
-bool all_neighbours_marked(int16_t x, int16_t y)
+// Whether all eight neighbours of (x, y) are marked; `above`, `row` and
+// `below` are the mask rows of y - 1, y and y + 1 (null outside the target).
+bool all_neighbours_marked(const uint8_t* above, const uint8_t* row, const uint8_t* below, int32_t x,
+                           int32_t width)
 {
-    const FloaterRecord* target = fill_state.fill_target;
-    if (x <= 0 || y <= 0 || x + 1 >= target->width || y + 1 >= target->height)
+    if (above == nullptr || below == nullptr || x <= 0 || x + 1 >= width)
         return false;
-    for (int16_t dy = -1; dy <= 1; ++dy)
-        for (int16_t dx = -1; dx <= 1; ++dx)
-            if ((dx != 0 || dy != 0) && !fill_mask_marked(int16_t(x + dx), int16_t(y + dy)))
-                return false;
-    return true;
+    const auto bit = [](const uint8_t* r, int32_t c) { return (r[c >> 3] & (0x80u >> (c & 7))) != 0; };
+    return bit(above, x - 1) && bit(above, x) && bit(above, x + 1) && bit(row, x - 1) && bit(row, x + 1) &&
+           bit(below, x - 1) && bit(below, x) && bit(below, x + 1);
 }
 
+// mean_rgb_distance, inlined into the soft fill's pixel loop.
+inline int32_t rgb_distance(uint32_t a, uint32_t b)
+{
+    const auto channel = [](uint32_t p, uint32_t q, int shift) {
+        const int32_t d = int32_t((p >> shift) & 0xFF) - int32_t((q >> shift) & 0xFF);
+        return d < 0 ? -d : d;
+    };
+    return (channel(a, b, 16) + channel(a, b, 8) + channel(a, b, 0)) / 3;
+}
+
+// (w x s + (256 - w) x o) >> 8 per colour channel, top byte 0. Red and blue
+// share one multiply: each lane's sum stays below 65536, so none carries.
 uint32_t blend_channels(uint32_t s, uint32_t o, int32_t w)
 {
-    uint32_t out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const int32_t sc = int32_t((s >> shift) & 0xFF), oc = int32_t((o >> shift) & 0xFF);
-        out |= uint32_t((w * sc + (256 - w) * oc) >> 8) << shift;
-    }
-    return out;
+    const auto ws = uint32_t(w), wo = uint32_t(256 - w);
+    const uint32_t rb = (((s & 0xFF00FFu) * ws + (o & 0xFF00FFu) * wo) >> 8) & 0xFF00FFu;
+    const uint32_t g = (((s & 0xFF00u) * ws + (o & 0xFF00u) * wo) >> 8) & 0xFF00u;
+    return rb | g;
 }
 
 // The strength 0..256 of the fill at distance d from the seed colour.
@@ -213,19 +233,33 @@ bool apply_fill_soft()
     const OktRect b = pass.bounds();
     const bool table = fill_state.transparency_table_mode != 0;
     const bool anti_alias = fill_state.anti_alias != 0;
+    // The weights by distance, worked once: inside (not an edge) and on an edge.
+    int32_t inner_weight[256], edge_weight[256];
+    for (int32_t d = 0; d < 256; ++d) {
+        inner_weight[d] = soft_fill_weight(d, false);
+        edge_weight[d] = soft_fill_weight(d, true);
+    }
+    const FloaterRecord* target = fill_state.fill_target;
+    const size_t row_bytes = size_t(fill_state.fill_mask_row_bytes);
+    const bool layer = target_is_layer();
     TileGrid* grid = &fill_state.fill_target->color_plane;
     pass.for_each_run([&](int16_t first, int16_t last, int16_t y) {
         const auto count = int16_t(last - first + 1);
         uint32_t* source = pass.source_row();
-        uint32_t* old = pass.old_row();
-        (void)tile_grid_get_row(grid, y, first, count, old);
-        pass.render(first, y, count);
+        uint32_t* old = pass.read_old_and_source(grid, first, y, count);
+        if (old == nullptr)
+            return;
+        const uint8_t* row = fill_state.fill_mask + size_t(y) * row_bytes;
+        const uint8_t* above = y > 0 ? row - row_bytes : nullptr;
+        const uint8_t* below = y + 1 < target->height ? row + row_bytes : nullptr;
+        const bool edge_row = y == b.top || y == b.bottom - 1;
         for (int16_t i = 0; i < count; ++i) {
             const auto x = int16_t(first + i);
-            const int32_t d = mean_rgb_distance(convert_target_pixel(old[i]), fill_state.seed_color);
-            const bool edge = anti_alias && (x == b.left || x == b.right - 1 || y == b.top || y == b.bottom - 1 ||
-                                             !all_neighbours_marked(x, y));
-            const int32_t w = soft_fill_weight(d, edge);
+            const uint32_t seen = layer ? convert_target_pixel(old[i]) : old[i];
+            const int32_t d = rgb_distance(seen, fill_state.seed_color);
+            const bool edge = anti_alias && (edge_row || x == b.left || x == b.right - 1 ||
+                                             !all_neighbours_marked(above, row, below, x, target->width));
+            const int32_t w = edge ? edge_weight[d] : inner_weight[d];
             if (w <= 0)
                 continue;
             // Opaque where the source is laid whole, as the hard fill lays it.
@@ -255,9 +289,9 @@ bool apply_fill_threshold()
     pass.for_each_run([&](int16_t first, int16_t last, int16_t y) {
         const auto count = int16_t(last - first + 1);
         uint32_t* source = pass.source_row();
-        uint32_t* old = pass.old_row();
-        (void)tile_grid_get_row(grid, y, first, count, old);
-        pass.render(first, y, count);
+        uint32_t* old = pass.read_old_and_source(grid, first, y, count);
+        if (old == nullptr)
+            return;
         for (int16_t i = 0; i < count; ++i) {
             const uint32_t m = old[i] >> 24, s = source[i];
             if (m == 255) {

@@ -146,8 +146,8 @@ uint32_t read_channel_value(int16_t x, int16_t y)
     int16_t dh = 0, dv = 0;
     if (channel_plane(&dh, &dv) == nullptr)
         return 0;
-    return read_mask_value_wrapped(fill_state.fill_document, static_cast<MaskRecord*>(fill_state.channel->mask),
-                                   x + dh, y + dv);
+    return read_mask_value_wrapped(fill_state.fill_document,
+                                   static_cast<MaskRecord*>(fill_state.channel->mask), x + dh, y + dv);
 }
 
 bool channel_test_active()
@@ -291,7 +291,8 @@ void begin_row_reads()
         return;
     cache.left = limit.left;
     cache.width = int16_t(limit.right - limit.left);
-    cache.rows = static_cast<uint32_t*>(std::malloc(size_t(kCachedRows) * size_t(cache.width) * sizeof(uint32_t)));
+    cache.rows =
+        static_cast<uint32_t*>(std::malloc(size_t(kCachedRows) * size_t(cache.width) * sizeof(uint32_t)));
     if (cache.rows == nullptr)
         return; // the tests read pixel by pixel instead
     std::fill(std::begin(cache.row_of), std::end(cache.row_of), INT16_MIN);
@@ -305,6 +306,21 @@ void end_row_reads()
     cache = RowCache{};
 }
 
+bool row_reads_ready()
+{
+    return cache.ready;
+}
+
+const uint32_t* cached_row_values(int16_t y)
+{
+    return cached_row(y);
+}
+
+int16_t cached_row_left()
+{
+    return cache.left;
+}
+
 bool row_test_pixel(int16_t x, int16_t y)
 {
     if (!cache.ready || x < cache.left || x >= cache.left + cache.width)
@@ -312,6 +328,16 @@ bool row_test_pixel(int16_t x, int16_t y)
     if (fill_mask_marked(x, y))
         return false;
     return passes(cached_row(y)[x - cache.left]);
+}
+
+bool ColorCubeTest::operator()(uint32_t p) const
+{
+    return wand_color_in_cube(p);
+}
+
+bool PixelScanner::test(int16_t x) const
+{
+    return fill_test_pixel(x, y);
 }
 
 } // namespace fill_engine_detail

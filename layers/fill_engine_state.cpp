@@ -28,6 +28,10 @@ void build_transparency_table()
     transparency_table_built = true;
 }
 
+// Built at start as well, so that a seed read before the first fill (the
+// bucket's lock-out test) sees the table.
+[[maybe_unused]] const bool transparency_table_at_start = (build_transparency_table(), true);
+
 SpanChunk* first_chunk()
 {
     return static_cast<SpanChunk*>(fill_state.span_chunks.next);

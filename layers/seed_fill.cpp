@@ -6,26 +6,15 @@
 // through a free list, so the fill allocates only for spans pending at once.
 #include "layers/seed_fill.h"
 
+#include "layers/seed_fill_internal.h"
+
 #include <cstdlib>
 
-namespace {
-
-struct SeedFillModule {
-    SpanNode* free_list = nullptr;
-    SpanNode* pending = nullptr;     // newest first
-    SpanNode* current_row = nullptr; // ascending first x
-    int32_t row = 0;
-    SpanNode* scanning = nullptr;
-    SeedFillTest inside = nullptr;
-    SeedFillSpan fill_span = nullptr;
-    int32_t abort = 0;
-    bool out_of_memory = false;
-    bool running = false;
-    int32_t node_limit = -1; // fault injection: nodes the allocator may still give
-    int32_t nodes_left = -1;
-};
+namespace seed_fill_detail {
 
 SeedFillModule seed;
+
+namespace {
 
 void free_nodes(SpanNode*& list)
 {
@@ -34,12 +23,6 @@ void free_nodes(SpanNode*& list)
         std::free(list);
         list = next;
     }
-}
-
-void release(SpanNode* node)
-{
-    node->next = seed.free_list;
-    seed.free_list = node;
 }
 
 SpanNode* new_node()
@@ -56,6 +39,8 @@ SpanNode* new_node()
         --seed.nodes_left;
     return node;
 }
+
+} // namespace
 
 // Pushes [first, last] on `row` at the head of the pending list. Out of
 // memory ends the fill: the lists go and the abort flag is set, and the
@@ -76,6 +61,8 @@ bool span_push(int32_t first, int32_t last, int32_t row, int32_t parent_row)
     seed.pending = node;
     return true;
 }
+
+namespace {
 
 // The leak pieces of [a, b] against span `t` on row `q`: the parts beyond
 // the columns t.first - 1 and t.last + 1, which bounded t's own run.
@@ -122,6 +109,8 @@ bool span_trim_covered(int32_t b, const SpanNode* stop)
     return true;
 }
 
+} // namespace
+
 bool span_push_neighbours(int32_t a, int32_t b, const SpanNode& s)
 {
     const int32_t r = seed.row;
@@ -134,29 +123,6 @@ bool span_push_neighbours(int32_t a, int32_t b, const SpanNode& s)
     else
         ok = span_push(a, b, r + 1, r) && span_push(a, b, r - 1, r);
     return ok && span_trim_covered(b, stop);
-}
-
-bool span_scan(const SpanNode& s)
-{
-    const int32_t row = seed.row;
-    for (int32_t i = s.first_x; i <= s.last_x;) {
-        if (!seed.inside(i, row)) {
-            ++i;
-            continue;
-        }
-        int32_t start = i, end = i;
-        if (i == s.first_x)
-            while (seed.inside(start - 1, row))
-                --start;
-        while (seed.inside(end + 1, row))
-            ++end;
-        if (seed.fill_span != nullptr)
-            seed.fill_span(start, end, row);
-        if (!span_push_neighbours(start, end, s))
-            return false;
-        i = end + 2;
-    }
-    return true;
 }
 
 // Moves every active pending span of the first active span's row into the
@@ -195,6 +161,17 @@ void span_take_row()
     }
 }
 
+void release(SpanNode* node)
+{
+    node->next = seed.free_list;
+    seed.free_list = node;
+}
+
+void free_span_node(SpanNode* node)
+{
+    std::free(node);
+}
+
 void free_all_lists()
 {
     free_nodes(seed.current_row);
@@ -202,54 +179,43 @@ void free_all_lists()
     free_nodes(seed.free_list);
 }
 
-int32_t run_fill(int32_t x, int32_t y)
+void free_free_list()
 {
-    if (!span_push(x, x, y, y))
-        return -1;
-    while (seed.pending != nullptr) {
-        span_take_row();
-        while (seed.current_row != nullptr) {
-            if (seed.abort) {
-                free_all_lists();
-                return -1;
-            }
-            SpanNode* span = seed.current_row;
-            seed.current_row = span->next;
-            seed.scanning = span;
-            const bool scanned = !span->active || span_scan(*span);
-            seed.scanning = nullptr;
-            if (!scanned) {
-                std::free(span);
-                free_all_lists();
-                return -1;
-            }
-            release(span);
-        }
-    }
     free_nodes(seed.free_list);
-    return seed.abort ? -1 : 0;
 }
 
-} // namespace
-
-int32_t seed_fill(int32_t x, int32_t y, SeedFillTest inside, SeedFillSpan fill_span)
+bool begin_fill()
 {
-    if (seed.running || inside == nullptr)
-        return -1;
+    if (seed.running)
+        return false;
     seed.running = true;
     seed.abort = 0;
     seed.out_of_memory = false;
     seed.nodes_left = seed.node_limit;
-    seed.inside = inside;
-    seed.fill_span = fill_span;
     seed.free_list = seed.pending = seed.current_row = nullptr;
-    const int32_t result = run_fill(x, y);
-    seed.inside = nullptr;
-    seed.fill_span = nullptr;
-    seed.running = false;
-    return result;
+    return true;
 }
 
+void end_fill()
+{
+    seed.running = false;
+}
+
+} // namespace seed_fill_detail
+
+using namespace seed_fill_detail;
+
+int32_t seed_fill(int32_t x, int32_t y, SeedFillTest inside, SeedFillSpan fill_span)
+{
+    if (inside == nullptr)
+        return -1;
+    return seed_fill_with(
+        x, y, [inside](int32_t i, int32_t row) { return inside(i, row); },
+        [fill_span](int32_t first, int32_t last, int32_t row) {
+            if (fill_span != nullptr)
+                fill_span(first, last, row);
+        });
+}
 void seed_fill_request_abort()
 {
     seed.abort = 1;

@@ -13,6 +13,7 @@
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
 #include "shell/front_document.h"
+#include "toolkit/block_fill.h"
 #include "toolkit/circular_list.h"
 
 namespace {
@@ -85,24 +86,34 @@ void read_transformed_run(const CloneSourceReader& reader, const CloneMapping& m
     }
 }
 
-bool source_reader(bool composited, CloneSourceReader* reader)
+// A source with pixels to read: a size on both axes and a plane. Any other
+// reads as wholly outside, so no wrap ever divides by a size of 0.
+bool source_has_pixels(const DocumentRecord* source)
 {
-    DocumentRecord* source = g_clone_source;
-    if (source == nullptr || source->width <= 0 || source->height <= 0 || !source->color_plane.valid)
-        return false;
-    reader->source = source;
-    reader->width = source->width;
-    reader->height = source->height;
-    reader->composited = composited && source->is_document != 0;
-    return true;
+    return source->width > 0 && source->height > 0 && source->color_plane.valid;
+}
+
+CloneSourceReader source_reader(DocumentRecord* source, bool composited)
+{
+    CloneSourceReader reader;
+    reader.source = source;
+    reader.width = source->width;
+    reader.height = source->height;
+    reader.composited = composited && source->is_document != 0;
+    return reader;
 }
 
 void read_mapped(int16_t y, int16_t x, int16_t count, uint32_t* buffer, const uint32_t* outside,
                  bool composited)
 {
-    CloneSourceReader reader;
-    if (count <= 0 || buffer == nullptr || !source_reader(composited, &reader))
+    DocumentRecord* source = g_clone_source;
+    if (count <= 0 || buffer == nullptr || source == nullptr)
         return;
+    if (!source_has_pixels(source)) {
+        clone_fill_outside(buffer, count, outside);
+        return;
+    }
+    const CloneSourceReader reader = source_reader(source, composited);
     const CloneMapping& mapping = clone_mapping();
     if (reader.composited)
         (void)composite_reset_row_cache();
@@ -148,6 +159,36 @@ bool rect_in_grid(const TileGrid* grid, const OktRect& rect, OktRect* inside)
     return inside->top < inside->bottom && inside->left < inside->right;
 }
 
+// The offset classes (0 and 1) read through the point mapping with the
+// reader's outside value. The mapped classes lay the front document's paper
+// (white without one) first, then their reader leaves it where the source
+// has no pixels; a class beyond them stops after the paper.
+void read_plain_row(int16_t y, int16_t x, int16_t count, uint32_t* buffer, uint32_t outside)
+{
+    if (g_clone_source == nullptr || count <= 0 || buffer == nullptr)
+        return;
+    if (clone_transform_class < kCloneClassTwoPoint) {
+        read_mapped(y, x, count, buffer, &outside, false);
+        return;
+    }
+    const DocumentRecord* front = front_document();
+    fill_longs(buffer, count, front != nullptr ? front->paper_color : kWhite);
+    switch (clone_transform_class) {
+    case kCloneClassTwoPoint:
+    case kCloneClassThreePoint:
+        read_clone_source_rect({x, y, count, buffer});
+        return;
+    case kCloneClassFourPoint:
+        if (clone_type_code() == kCloneTypePerspective)
+            read_clone_source_row_bilinear(x, y, count, buffer);
+        else
+            read_clone_source_row_perspective(x, y, count, buffer);
+        return;
+    default:
+        return;
+    }
+}
+
 } // namespace
 
 void read_clone_source_mapped(int16_t y, int16_t x, int16_t count, uint32_t* buffer, uint32_t outside,
@@ -161,18 +202,25 @@ void read_clone_source_row(int16_t y, int16_t x, int16_t count, uint32_t* buffer
     const DocumentRecord* source = g_clone_source;
     if (source == nullptr)
         return;
-    uint32_t outside = source->is_document != 0 ? source->paper_color : kWhite;
-    if (clone_transform_class >= kCloneClassTwoPoint) {
-        const DocumentRecord* front = front_document();
-        outside = front != nullptr ? front->paper_color : kWhite;
-    }
-    read_mapped(y, x, count, buffer, &outside, false);
+    read_plain_row(y, x, count, buffer, source->is_document != 0 ? source->paper_color : kWhite);
 }
 
 void read_clone_source_row_clear(int16_t y, int16_t x, int16_t count, uint32_t* buffer)
 {
-    const uint32_t outside = 0;
-    read_mapped(y, x, count, buffer, &outside, false);
+    read_plain_row(y, x, count, buffer, 0);
+}
+
+void read_clone_source_composited_row(int16_t y, int16_t x, int16_t count, uint32_t* buffer)
+{
+    DocumentRecord* source = g_clone_source;
+    if (source == nullptr || count <= 0 || buffer == nullptr || !source_has_pixels(source))
+        return;
+    const CloneSourceReader reader = source_reader(source, true);
+    if (reader.composited)
+        (void)composite_reset_row_cache();
+    clone_read_source_run(reader, y, x, count, buffer, nullptr);
+    if (reader.composited)
+        composite_end();
 }
 
 void read_clone_source_rect(const CloneRowRun& run)

@@ -27,11 +27,18 @@ void read_clone_source_mapped(int16_t y, int16_t x, int16_t count, uint32_t* buf
 
 // Row y, columns x .. x + count - 1, mapped through the clone mapping, into
 // `buffer`. Outside the source: in the offset classes its paper colour when
-// it is a document, else 0xFFFFFFFF; in the transformed classes the front
-// document's paper colour (0xFFFFFFFF without a front document).
+// it is a document, else 0xFFFFFFFF. In the transformed classes the buffer is
+// first filled with the front document's paper colour (0xFFFFFFFF without a
+// front document), which stays outside the source. A source 0 wide or high
+// reads as wholly outside.
 void read_clone_source_row(int16_t y, int16_t x, int16_t count, uint32_t* buffer);
-// As read_clone_source_row, with 0 outside the source.
+// As read_clone_source_row, with 0 outside the source in the offset classes.
 void read_clone_source_row_clear(int16_t y, int16_t x, int16_t count, uint32_t* buffer);
+// Row y, columns x .. x + count - 1 of the source itself (source
+// coordinates: no clone mapping, the pattern wrap still applies), a document
+// source composited with its layers, any other its plane; pixels outside the
+// source are left as they are.
+void read_clone_source_composited_row(int16_t y, int16_t x, int16_t count, uint32_t* buffer);
 
 // A run of destination pixels for the mapped readers.
 struct CloneRowRun {

@@ -28,6 +28,10 @@ void clone_fill_outside(uint32_t* out, int32_t count, const uint32_t* outside);
 // for a pattern source every position wrapped into it by its wrap mode.
 void clone_read_offset_run(const CloneSourceReader& reader, int32_t y, int32_t x, int32_t count,
                            uint32_t* out, const uint32_t* outside);
+// The same run at source position (sx, sy) as given, without the mapping; a
+// reader without pixels (0 wide or high) is wholly outside.
+void clone_read_source_run(const CloneSourceReader& reader, int32_t sy, int32_t sx, int32_t count,
+                           uint32_t* out, const uint32_t* outside);
 
 // The side of a tile (raster/tile_store.h's kTileSide), for the inline taps.
 constexpr int32_t kCloneTileSide = 240;

@@ -98,6 +98,16 @@ void clone_read_offset_run(const CloneSourceReader& reader, int32_t y, int32_t x
 {
     int32_t sx = 0, sy = 0;
     map_clone_point_args(x, y, &sx, &sy);
+    clone_read_source_run(reader, sy, sx, count, out, outside);
+}
+
+void clone_read_source_run(const CloneSourceReader& reader, int32_t sy, int32_t sx, int32_t count,
+                           uint32_t* out, const uint32_t* outside)
+{
+    if (reader.width <= 0 || reader.height <= 0) {
+        clone_fill_outside(out, count, outside);
+        return;
+    }
     if (reader.source->wrap_on != 0) {
         read_wrapped(reader, sy, sx, count, out);
         return;

@@ -157,7 +157,16 @@ TEST_F(ColorCubeTest, DerivedSettingsRoundTheFixedValues)
             EXPECT_EQ(wand_decrements[i], c.decrement) << c.feather;
         }
     }
+    // A sample cube made later takes the radii in force; one that exists
+    // takes them when they are copied.
+    wand_derive_settings(fixed(20), 0);
+    wand_copy_radii();
+    EXPECT_EQ(wand_sample_cube, nullptr);
+    wand_add_color(rgb(1, 2, 3), false);
+    ASSERT_NE(wand_sample_cube, nullptr);
+    EXPECT_EQ(wand_sample_cube->radius_green, 5);
     wand_derive_settings(fixed(12), 0);
+    EXPECT_EQ(wand_sample_cube->radius_red, 5);
     wand_copy_radii();
     EXPECT_EQ(wand_sample_cube->radius_red, 3);
     EXPECT_EQ(wand_sample_cube->radius_green, 3);
@@ -172,7 +181,7 @@ TEST_F(ColorCubeTest, ToleranceZeroMarksOnlyTheSampledCell)
         bool in;
     };
     const Case cases[] = {
-        {rgb(100, 150, 200), true}, {rgb(103, 151, 207), true}, {rgb(99, 150, 200), false},
+        {rgb(100, 150, 200), true},  {rgb(103, 151, 207), true},  {rgb(99, 150, 200), false},
         {rgb(104, 150, 200), false}, {rgb(100, 147, 200), false}, {rgb(100, 152, 200), false},
         {rgb(100, 150, 199), false}, {rgb(100, 150, 208), false},
     };
@@ -191,10 +200,10 @@ TEST_F(ColorCubeTest, ToleranceThirtyTwoGrowsEightEightAndFourCells)
         bool in;
     };
     const Case cases[] = {
-        {40, 32, 16, true}, {41, 32, 16, false}, {24, 32, 16, true}, {23, 32, 16, false},
-        {32, 40, 16, true}, {32, 41, 16, false}, {32, 24, 16, true}, {32, 23, 16, false},
-        {32, 32, 20, true}, {32, 32, 21, false}, {32, 32, 12, true}, {32, 32, 11, false},
-        {40, 40, 20, true}, {24, 24, 12, true}, {41, 40, 20, false},
+        {40, 32, 16, true}, {41, 32, 16, false}, {24, 32, 16, true},  {23, 32, 16, false},
+        {32, 40, 16, true}, {32, 41, 16, false}, {32, 24, 16, true},  {32, 23, 16, false},
+        {32, 32, 20, true}, {32, 32, 21, false}, {32, 32, 12, true},  {32, 32, 11, false},
+        {40, 40, 20, true}, {24, 24, 12, true},  {41, 40, 20, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(weight(cell(c.r, c.g, c.b)), c.in ? 255 : 0) << c.r << " " << c.g << " " << c.b;
@@ -214,9 +223,9 @@ TEST_F(ColorCubeTest, RedWrapsWhileGreenAndBlueStopAtTheFaces)
         bool in;
     };
     const Case cases[] = {
-        {rgb(0, 250, 3), true},    {rgb(7, 250, 3), true},   {rgb(8, 250, 3), false},
-        {rgb(244, 250, 3), true},  {rgb(243, 250, 3), false}, {rgb(253, 255, 3), true},
-        {rgb(253, 240, 3), true},  {rgb(253, 239, 3), false}, {rgb(253, 250, 15), true},
+        {rgb(0, 250, 3), true},     {rgb(7, 250, 3), true},    {rgb(8, 250, 3), false},
+        {rgb(244, 250, 3), true},   {rgb(243, 250, 3), false}, {rgb(253, 255, 3), true},
+        {rgb(253, 240, 3), true},   {rgb(253, 239, 3), false}, {rgb(253, 250, 15), true},
         {rgb(253, 250, 16), false}, {rgb(253, 0, 3), false},   {rgb(253, 250, 255), false},
     };
     for (const Case& c : cases)
@@ -231,7 +240,7 @@ TEST_F(ColorCubeTest, FeatherRampsOutsideTheGrownCells)
         int32_t r, g, b, w;
     };
     const Case cases[] = {
-        {32, 32, 16, 255}, {33, 32, 16, 200}, {34, 32, 16, 145}, {36, 32, 16, 35}, {37, 32, 16, 0},
+        {32, 32, 16, 255}, {33, 32, 16, 200}, {34, 32, 16, 145}, {36, 32, 16, 35},  {37, 32, 16, 0},
         {28, 32, 16, 35},  {32, 33, 16, 200}, {32, 27, 16, 0},   {32, 32, 17, 200}, {32, 32, 12, 35},
         {33, 33, 16, 145}, {33, 33, 17, 90},  {33, 34, 17, 35},
     };
@@ -244,6 +253,36 @@ TEST_F(ColorCubeTest, FeatherOfTwoFiftyFiveFillsTheCube)
     sample(rgb(10, 20, 30), 0, fixed(255));
     for (int32_t i = 0; i < 131072; ++i)
         ASSERT_EQ(weight(i), 255) << i;
+}
+
+// The cube's feather against feather_line run over every line of each axis
+// in turn, on cubes of scattered values of every size.
+TEST_F(ColorCubeTest, FeatherMatchesTheLineByLineRamp)
+{
+    std::mt19937 random(3);
+    ColorCube* cube = color_cube_new(kColorCubeWeight);
+    ASSERT_NE(cube, nullptr);
+    std::vector<uint8_t> want(131072);
+    for (const int32_t a : {1, 7, 55, 128, 200, 254}) {
+        for (int32_t i = 0; i < 131072; ++i) {
+            const uint32_t roll = random() % 1000;
+            want[size_t(i)] = roll < 3 ? 255 : roll < 6 ? uint8_t(random()) : 0;
+        }
+        std::memcpy(cube->data, want.data(), want.size());
+        const int32_t decrements[3] = {a, a, a};
+        color_cube_feather(cube, decrements);
+        for (int32_t line = 0; line < 2048; ++line)
+            feather_line(want.data() + line * 64, 64, 1, a);
+        for (int32_t b = 0; b < 32; ++b)
+            for (int32_t r = 0; r < 64; ++r)
+                feather_line(want.data() + b * 64 + r, 64, 2048, a);
+        for (int32_t g = 0; g < 64; ++g)
+            for (int32_t r = 0; r < 64; ++r)
+                feather_line(want.data() + g * 2048 + r, 32, 64, a);
+        for (int32_t i = 0; i < 131072; ++i)
+            ASSERT_EQ(cube->data[i], want[size_t(i)]) << "decrement " << a << " cell " << i;
+    }
+    color_cube_free(cube);
 }
 
 TEST_F(ColorCubeTest, FeatherSkipsAnAxisAboveTwoFiftyFour)
@@ -366,7 +405,9 @@ TEST_F(ColorCubeTest, CubeBlurRunsAlongEveryAxis)
     for (const Case c : {Case{0, 10}, Case{1, 40}, Case{2, 16}}) {
         ColorCube* cube = color_cube_new(kColorCubeWeight);
         ASSERT_NE(cube, nullptr);
-        auto coordinate = [&](int32_t i) { return c.axis == 0 ? i % 64 : c.axis == 1 ? i / 2048 : (i / 64) % 32; };
+        auto coordinate = [&](int32_t i) {
+            return c.axis == 0 ? i % 64 : c.axis == 1 ? i / 2048 : (i / 64) % 32;
+        };
         for (int32_t i = 0; i < 131072; ++i)
             cube->data[i] = coordinate(i) == c.at ? 255 : 0;
         color_cube_blur(cube, 3);
@@ -498,6 +539,7 @@ TEST_F(ColorCubeTest, FailedBuildLeavesTheCubeInvalidAndClear)
 {
     sample(rgb(50, 50, 50), fixed(8), 0);
     wand_add_color(rgb(200, 10, 10), false);
+    wand_cube_valid = 1; // a rebuild asked for even so
     const int64_t live = OktLiveBytes();
     OktSetMemoryBudget(live + 100); // no room for the temporary cubes
     wand_build_weight_cube();

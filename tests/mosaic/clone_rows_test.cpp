@@ -18,6 +18,7 @@
 #include "raster/raster_sampling.h"
 #include "raster/tile_rows.h"
 #include "raster/tile_store.h"
+#include "shell/front_document.h"
 #include "tests/mosaic/clone_mapping_fixture.h"
 #include "tests/raster/layer_stack_fixture.h"
 
@@ -108,6 +109,7 @@ TEST_F(CloneRowsSourceTest, WithoutASourceNothingIsWritten)
     read_clone_source_row_clear(0, 0, 8, buffer.data());
     read_clone_source_mapped(0, 0, 8, buffer.data(), 0, false);
     read_clone_source_rect({0, 0, 8, buffer.data()});
+    read_clone_source_composited_row(0, 0, 8, buffer.data());
     EXPECT_EQ(buffer, Pixels(8, kUntouched));
 }
 
@@ -168,7 +170,8 @@ TEST_P(CloneBoundedReadTest, ReadsStopAtTheSourcesEdges)
     make_source(kWidth, kHeight);
     use(c.type, c.pairs, c.offset);
     const bool transformed = clone_transform_class >= kCloneClassTwoPoint;
-    // The mapped classes fill with the front document's paper (none here: white).
+    // The mapped classes fill with the front document's paper (none here:
+    // white) for both plain readers.
     const uint32_t row_outside = transformed ? 0xFFFFFFFF : kPaper;
     const int32_t origin_x = c.far ? 0 : (transformed ? -5 : 20 - 5);
     const int32_t origin_y = c.far ? 0 : (transformed ? 0 : 30);
@@ -191,7 +194,7 @@ TEST_P(CloneBoundedReadTest, ReadsStopAtTheSourcesEdges)
                     }
                     const std::string where = std::string(c.name) + " at (" + std::to_string(x + i) + ", " +
                                               std::to_string(y) + ") count " + std::to_string(count);
-                    ASSERT_EQ(clear[size_t(i)], inside ? want : 0u) << where;
+                    ASSERT_EQ(clear[size_t(i)], inside ? want : (transformed ? row_outside : 0u)) << where;
                     ASSERT_EQ(plain[size_t(i)], inside ? want : row_outside) << where;
                     ASSERT_EQ(kept[size_t(i)], inside ? want : kUntouched) << where;
                 }
@@ -241,8 +244,9 @@ TEST_P(CloneTransformedRowTest, RowsAgreeWithThePerPixelMap)
             clone_map_point(mapping, kX + i + 0.5, y + 0.5, &u, &v);
             if (near_edge(u, v, 500, 300))
                 continue;
-            const uint32_t want = reference_sample(u, v, 500, 300, 0);
-            inside += want != 0 ? 1 : 0;
+            // Outside the source the front document's paper (none: white) stays.
+            const uint32_t want = reference_sample(u, v, 500, 300, 0xFFFFFFFF);
+            inside += u >= 0.0 && u < 500 && v >= 0.0 && v < 300 ? 1 : 0;
             ASSERT_TRUE(bytes_near(row[size_t(i)], want, 2))
                 << c.name << " at (" << kX + i << ", " << y << "): " << std::hex << row[size_t(i)] << " for "
                 << want;
@@ -295,6 +299,142 @@ TEST_F(CloneWrapTest, PatternWrapReadsEveryPositionFromTheSource)
         picture_release(source_);
         source_ = nullptr;
     }
+}
+
+using CloneReadersTest = CloneRowsTest;
+
+// Offset cloning onto a 10 x 6 source, of a document (its paper outside) and
+// of a plain picture (white outside), through each reader: the row above the
+// source, a run from x = -3, and a tile-wrapped run, which the composited
+// reader takes in source coordinates.
+TEST_F(CloneReadersTest, EachReaderFillsOutsideTheSourceItsOwnWay)
+{
+    enum Reader { kRow, kClear, kComposited };
+    struct Case {
+        const char* name;
+        Reader reader;
+        bool document;
+        bool wrap;
+        int16_t x, y, count;
+        std::vector<int32_t> columns; // the source columns read in order, -1 outside
+        int32_t row;
+        uint32_t outside;
+    };
+    // The offset (-5, 2) maps destination (x, y) to source (x - 5, y + 2), for
+    // the plain readers only.
+    const Case cases[] = {
+        {"row_above_document", kRow, true, false, 5, -3, 4, {-1, -1, -1, -1}, 0, kPaper},
+        {"row_above_picture", kRow, false, false, 5, -3, 4, {-1, -1, -1, -1}, 0, 0xFFFFFFFF},
+        {"row_above_clear", kClear, true, false, 5, -3, 4, {-1, -1, -1, -1}, 0, 0},
+        {"row_above_composited", kComposited, false, false, 0, -1, 4, {-1, -1, -1, -1}, 0, kUntouched},
+        {"left_document", kRow, true, false, 2, 1, 6, {-1, -1, -1, 0, 1, 2}, 3, kPaper},
+        {"left_picture", kRow, false, false, 2, 1, 6, {-1, -1, -1, 0, 1, 2}, 3, 0xFFFFFFFF},
+        {"left_clear", kClear, false, false, 2, 1, 6, {-1, -1, -1, 0, 1, 2}, 3, 0},
+        {"left_composited", kComposited, false, false, -3, 3, 6, {-1, -1, -1, 0, 1, 2}, 3, kUntouched},
+        {"right_composited", kComposited, false, false, 8, 5, 4, {8, 9, -1, -1}, 5, kUntouched},
+        {"tile_clear", kClear, false, true, 7, 0, 12, {2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3}, 2, 0},
+        {"tile_composited", kComposited, false, true, 12, 8, 10, {2, 3, 4, 5, 6, 7, 8, 9, 0, 1}, 2, 0},
+    };
+    use(1, {}, {-5, 2});
+    for (const Case& c : cases) {
+        DocumentRecord* source = make_source(10, 6);
+        source->is_document = c.document ? 1 : 0;
+        source->wrap_on = c.wrap ? 1 : 0;
+        source->wrap_kind = 1;
+        Pixels row(size_t(c.count), kUntouched);
+        switch (c.reader) {
+        case kRow:
+            read_clone_source_row(c.y, c.x, c.count, row.data());
+            break;
+        case kClear:
+            read_clone_source_row_clear(c.y, c.x, c.count, row.data());
+            break;
+        case kComposited:
+            read_clone_source_composited_row(c.y, c.x, c.count, row.data());
+            break;
+        }
+        for (size_t i = 0; i < row.size(); ++i) {
+            const int32_t column = c.columns[i];
+            EXPECT_EQ(row[i], column < 0 ? c.outside : clone_test_pixel(column, c.row))
+                << c.name << " pixel " << i;
+        }
+        g_clone_source = nullptr;
+        picture_release(source_);
+        source_ = nullptr;
+    }
+}
+
+// A source 0 wide or 0 high has no pixel to read and no size to wrap by:
+// every position is outside, in every wrap mode.
+TEST_F(CloneReadersTest, ASourceWithoutPixelsReadsAsOutside)
+{
+    use(1, {}, {0, 0});
+    for (const bool zero_width : {true, false})
+        for (const int16_t wrap : {int16_t(0), int16_t(1), int16_t(2), int16_t(3)}) {
+            DocumentRecord* source = make_source(10, 6);
+            (zero_width ? source->width : source->height) = 0;
+            source->wrap_on = wrap != 0 ? 1 : 0;
+            source->wrap_kind = wrap;
+            source->wrap_offset = 3;
+            const std::string where =
+                std::string(zero_width ? "width" : "height") + " 0, wrap " + std::to_string(wrap);
+            Pixels plain(5, kUntouched), clear(5, kUntouched), composited(5, kUntouched),
+                mapped(5, kUntouched);
+            read_clone_source_row(1, 1, 5, plain.data());
+            read_clone_source_row_clear(1, 1, 5, clear.data());
+            read_clone_source_composited_row(1, 1, 5, composited.data());
+            read_clone_source_mapped(1, 1, 5, mapped.data(), 0x01020304, false);
+            EXPECT_EQ(plain, Pixels(5, kPaper)) << where;
+            EXPECT_EQ(clear, Pixels(5, 0u)) << where;
+            EXPECT_EQ(composited, Pixels(5, kUntouched)) << where;
+            EXPECT_EQ(mapped, Pixels(5, 0x01020304u)) << where;
+            source->width = 10;
+            source->height = 6;
+            g_clone_source = nullptr;
+            picture_release(source_);
+            source_ = nullptr;
+        }
+}
+
+// The mapped classes lay the front document's paper first, for both plain
+// readers; a class beyond the four-point one stops after the paper.
+TEST_F(CloneReadersTest, MappedClassesFillWithTheFrontDocumentsPaper)
+{
+    constexpr uint32_t kFrontPaper = 0x00C0FFEE;
+    DocumentRecord* front = picture_new_default(4, 4, nullptr, 0, 0);
+    ASSERT_NE(front, nullptr);
+    front->paper_color = kFrontPaper;
+    DocumentRecord* saved_front = g_front_document;
+    g_front_document = front;
+    make_source(13, 7);
+    // The half turn: (x, y) reads (9 - x, 9 - y), from two point pairs (class
+    // 2) and from four (class 4, both of its readers).
+    struct Case {
+        uint8_t type;
+        std::vector<PointPair> pairs;
+    };
+    const std::vector<PointPair> four = {{0, 0, 10, 10}, {10, 0, 0, 10}, {10, 10, 0, 0}, {0, 10, 10, 0}};
+    const Case cases[] = {{4, {{0, 0, 10, 10}, {10, 0, 0, 10}}}, {7, four}, {8, four}};
+    for (const Case& c : cases) {
+        use(c.type, c.pairs);
+        Pixels plain(20, kUntouched), clear(20, kUntouched);
+        read_clone_source_row(4, -6, 20, plain.data());
+        read_clone_source_row_clear(4, -6, 20, clear.data());
+        for (int32_t i = 0; i < 20; ++i) {
+            const int32_t sx = 9 - (-6 + i);
+            const uint32_t want = sx >= 0 && sx < 13 ? clone_test_pixel(sx, 5) : kFrontPaper;
+            EXPECT_EQ(plain[size_t(i)], want) << "type " << int(c.type) << " pixel " << i;
+            EXPECT_EQ(clear[size_t(i)], want) << "type " << int(c.type) << " pixel " << i;
+        }
+    }
+    const int16_t saved_class = clone_transform_class;
+    clone_transform_class = 5;
+    Pixels beyond(20, kUntouched);
+    read_clone_source_row_clear(4, -6, 20, beyond.data());
+    clone_transform_class = saved_class;
+    EXPECT_EQ(beyond, Pixels(20, kFrontPaper));
+    g_front_document = saved_front;
+    picture_release(front);
 }
 
 using CloneRowRoutineTest = CloneRowsTest;
@@ -407,6 +547,25 @@ TEST_F(CloneCompositedTest, WideSpreadTransformedRowsAgreeWithThePerPixelMap)
         ASSERT_TRUE(bytes_near(well[size_t(i)] & kColour, want, 2)) << "at " << i;
     }
     EXPECT_GT(inside, 50);
+}
+
+// The composited reader takes source coordinates whatever the mapping, shows
+// the layers and leaves the positions beyond the source as they were.
+TEST_F(CloneCompositedTest, CompositedRowsReadSourceCoordinatesWithTheLayers)
+{
+    use_clone_points(1, {}, {40, 30});
+    for (const int16_t y : {int16_t(-1), int16_t(39), int16_t(40), int16_t(99), int16_t(299), int16_t(300)}) {
+        Pixels row(520, kUntouched);
+        read_clone_source_composited_row(y, -60, int16_t(row.size()), row.data());
+        for (int32_t i = 0; i < int32_t(row.size()); ++i) {
+            const int32_t x = -60 + i;
+            const bool inside = x >= 0 && x < kWidth && y >= 0 && y < kHeight;
+            if (inside)
+                ASSERT_EQ(row[size_t(i)] & kColour, shown(x, y)) << "at (" << x << ", " << y << ")";
+            else
+                ASSERT_EQ(row[size_t(i)], kUntouched) << "at (" << x << ", " << y << ")";
+        }
+    }
 }
 
 TEST_F(CloneCompositedTest, RowsOfALayeredSourceShowItsLayers)
