@@ -41,13 +41,6 @@ void layer_paint_row(uint32_t* __restrict row, const uint32_t* __restrict source
 // or keeps them whole at the full weight; the top byte of each becomes 0.
 void mix_source_into_old(const uint32_t* old_row, uint32_t* source, int32_t count, uint32_t weight);
 
-// The grey of a pixel: (59 G + 30 R + 11 B + 50) / 100.
-constexpr uint32_t pixel_grey(uint32_t pixel)
-{
-    const uint32_t r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
-    return (59 * g + 30 * r + 11 * b + 50) / 100;
-}
-
 // The frame of one area fill: begin() clips the area, takes the row
 // buffers and starts the source, then (unless previewing) opens the undo
 // step and clears user_cancelled, and finally clears the top byte of

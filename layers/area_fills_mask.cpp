@@ -6,6 +6,7 @@
 
 #include "layers/area_fills_internal.h"
 #include "layers/channel_list.h"
+#include "layers/fill_engine.h"
 #include "layers/mask_records.h"
 #include "raster/layer_rows.h"
 #include "raster/picture.h"
@@ -54,7 +55,7 @@ MaskRecord* mask_channel_of(const DocumentRecord* document)
 void new_mask_values(const uint32_t* old, uint32_t* source, int16_t count, MaskRule rule, bool channel)
 {
     for (int16_t i = 0; i < count; ++i) {
-        const uint32_t g = pixel_grey(source[i]);
+        const uint32_t g = fill_pixel_grey(source[i]);
         const uint32_t m = old[i] >> 24;
         switch (rule) {
         case MaskRule::kReplace:
@@ -97,14 +98,9 @@ bool fill_mask_with_source(FloaterRecord* target, OktRect area, double opacity, 
     MaskRecord* channel = mask_channel_of(document);
     // Only the clone source lies over the document here.
     AreaFillFrame frame(document, target, fill_source_bit(kFillSourceClone), preview);
-    switch (frame.begin(area, 3, &open_mask_area_step, label)) {
-    case AreaFillFrame::Start::kEmpty:
-        return true;
-    case AreaFillFrame::Start::kFailed:
-        return false;
-    case AreaFillFrame::Start::kReady:
-        break;
-    }
+    const AreaFillFrame::Start start = frame.begin(area, 3, &open_mask_area_step, label);
+    if (start != AreaFillFrame::Start::kReady)
+        return start == AreaFillFrame::Start::kEmpty;
     const MaskRule rule = mask_rule_of(target, frame.on_canvas());
     uint32_t* values = frame.buffer(0);
     uint32_t* old = frame.buffer(1);

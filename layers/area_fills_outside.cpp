@@ -41,14 +41,9 @@ bool fill_outside_rect(OktRect hole)
         inside.right == area.right)
         return true;
     AreaFillFrame frame(document, target, fill_source_bit(kFillSourceClone), 0);
-    switch (frame.begin(area, 1, &open_area_step, kFillUndoLabel)) {
-    case AreaFillFrame::Start::kEmpty:
-        return true;
-    case AreaFillFrame::Start::kFailed:
-        return false;
-    case AreaFillFrame::Start::kReady:
-        break;
-    }
+    const AreaFillFrame::Start start = frame.begin(area, 1, &open_area_step, kFillUndoLabel);
+    if (start != AreaFillFrame::Start::kReady)
+        return start == AreaFillFrame::Start::kEmpty;
     const bool colour_only = frame.on_canvas() || get_preserve_transparency();
     uint32_t* source = frame.buffer(0);
     const OktRect& r = frame.area();

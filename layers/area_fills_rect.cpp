@@ -18,14 +18,9 @@ bool fill_rect_with_source(FloaterRecord* target, OktRect area, double opacity, 
     // over the document.
     AreaFillFrame frame(document_of(target), target,
                         fill_source_bit(kFillSourceClone) | fill_source_bit(kFillSourceWeave), preview);
-    switch (frame.begin(area, 2, &open_area_step, label)) {
-    case AreaFillFrame::Start::kEmpty:
-        return true;
-    case AreaFillFrame::Start::kFailed:
-        return false;
-    case AreaFillFrame::Start::kReady:
-        break;
-    }
+    const AreaFillFrame::Start start = frame.begin(area, 2, &open_area_step, label);
+    if (start != AreaFillFrame::Start::kReady)
+        return start == AreaFillFrame::Start::kEmpty;
     const bool paint_layer = !frame.on_canvas() && !get_preserve_transparency();
     const bool full = weight >= kFullWeight;
     const int32_t j = int32_t(weight >> 8);

@@ -57,14 +57,9 @@ bool fill_through_selection(FloaterRecord* target, OktRect area, int16_t sense, 
     DocumentRecord* document = document_of(target);
     AreaFillFrame frame(document, target,
                         fill_source_bit(kFillSourceClone) | fill_source_bit(kFillSourceWeave), preview);
-    switch (frame.begin(area, 3, &open_area_step, label)) {
-    case AreaFillFrame::Start::kEmpty:
-        return true;
-    case AreaFillFrame::Start::kFailed:
-        return false;
-    case AreaFillFrame::Start::kReady:
-        break;
-    }
+    const AreaFillFrame::Start start = frame.begin(area, 3, &open_area_step, label);
+    if (start != AreaFillFrame::Start::kReady)
+        return start == AreaFillFrame::Start::kEmpty;
     const bool paint_layer = !frame.on_canvas() && !get_preserve_transparency();
     const bool inverted = sense != 0;
     uint32_t* source = frame.buffer(0);

@@ -1,10 +1,13 @@
 // The effect preview pane of the Fill dialog, as a person uses it: over a
 // painted 300 x 200 canvas at 100 %, whole in its window, the pane (160 x
-// 160, item 8 of dialog 222) shows the part of the canvas centred on the
+// 160, item 8 of dialog 222) previews the colour fill; with the pattern,
+// which cannot be laid yet, it shows the part of the canvas centred on the
 // picture exactly as the view showed it; dragging the pane moves the
 // picture with the hand, and past the edge it stops there. Escape closes
 // the dialog and leaves the canvas as it was.
 #include "tests/app/fill_flip_fixture.h"
+
+#include <algorithm>
 
 namespace program_test {
 namespace {
@@ -15,6 +18,9 @@ class EffectPreviewApp : public FillFlipProgram {
     static constexpr int kFillDialogWidth = 420, kFillDialogHeight = 232;
     static constexpr OktRect kPane{16, 16, 176, 176};
     static constexpr int kPaneSide = 160;
+    // The pattern's source button: it cannot be laid yet, so the pane
+    // shows the area as it is.
+    static constexpr OktRect kPatternButton{88, 200, 108, 404};
 
     // The canvas's part under a pane window at offsets (h, v), as the view
     // showed it.
@@ -48,6 +54,18 @@ TEST_F(EffectPreviewApp, ThePaneShowsTheCanvasAndFollowsTheHand)
         [&] { return (dialog = framed_window(kFillDialogWidth, kFillDialogHeight)).has_value(); }, 10))
         << "the Fill dialog did not show";
     const ScreenRect pane = item_area(*dialog, kPane);
+    // The colour at full opacity: the pane previews one colour all over.
+    EXPECT_TRUE(wait_until(
+        [&] {
+            const Shot now = shot(pane);
+            const auto first = now.pixels.front();
+            return (first & 0xFFFFFF) != 0xFFFFFF &&
+                   std::all_of(now.pixels.begin(), now.pixels.end(), [&](auto p) { return p == first; });
+        },
+        10))
+        << "the pane does not preview the colour fill";
+    click(frame_, dialog->h + kPatternButton.left + 8,
+          dialog->v + (kPatternButton.top + kPatternButton.bottom) / 2);
     // The pane starts centred on the picture: offsets 300 / 2 - 80 and
     // 200 / 2 - 80.
     Shot expected = canvas_window(painted, 70, 20);

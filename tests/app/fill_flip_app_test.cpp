@@ -2,9 +2,12 @@
 // Effects menu as a person uses them: each flip shows the canvas mirrored
 // exactly about the picture's middle (a 300 x 200 document at 100 %, whole
 // in its window), Redraw draws it as it stood, and Undo and Redo take it
-// back and forth; Fill opens its dialog, and OK says the fill is not
-// available, changes nothing and leaves no step to undo.
+// back and forth; Fill opens its dialog, OK fills the canvas with the
+// current colour as one step, and the pattern, which cannot be laid yet,
+// gives a note, changes nothing and leaves no step to undo.
 #include "tests/app/fill_flip_fixture.h"
+
+#include <algorithm>
 
 namespace program_test {
 namespace {
@@ -23,7 +26,7 @@ class FillFlipApp : public FillFlipProgram {
     static constexpr OktRect kNoteText{10, 64, 78, 388};
 };
 
-TEST_F(FillFlipApp, FlipsMirrorThePaintedCanvasAndFillIsNotAvailable)
+TEST_F(FillFlipApp, FlipsMirrorThePaintedCanvasAndFillLaysTheColour)
 {
     ASSERT_TRUE(open_document(kWidth, kHeight, 0xFFFFFF)) << read_text(log_);
     const ScreenRect canvas = expect_view(ViewPrediction{kWidth, kHeight, 1.0}, "opened");
@@ -85,16 +88,45 @@ TEST_F(FillFlipApp, FlipsMirrorThePaintedCanvasAndFillIsNotAvailable)
         [&] { return (dialog = framed_window(kFillDialogWidth, kFillDialogHeight)).has_value(); }, 10));
     EXPECT_TRUE(wait_until([&] { return shot(item_area(*dialog, kSourceRadios)) == first; }, 5))
         << "Cancel kept the chosen source";
+    // OK fills the whole canvas (nothing is selected) with the current
+    // colour: the stroke is gone under one colour that is not the paper.
+    key(frame_, XK_Return);
+    const auto filled = [&] {
+        const Shot now = part(settled(), canvas);
+        const auto one = now.pixels.front();
+        return (one & 0xFFFFFF) != 0xFFFFFF &&
+               std::all_of(now.pixels.begin(), now.pixels.end(), [&](auto p) { return p == one; });
+    };
+    ASSERT_TRUE(wait_until(filled, 10)) << "OK did not fill the canvas with one colour";
+    Shot after_fill;
+    ASSERT_TRUE(settle_canvas(canvas, &after_fill)) << "the filled canvas did not settle";
+    // The black canvas under the Edit menu would pass for its highlight, so
+    // Undo and Redo go by their keys here.
+    command_key(frame_, XK_z);
+    EXPECT_TRUE(canvas_shows(canvas, both)) << "Undo did not take the fill back in one step";
+    command_key(frame_, XK_y);
+    EXPECT_TRUE(canvas_shows(canvas, after_fill)) << "Redo did not fill again";
+
+    // The pattern cannot be laid yet: OK says so and nothing changes.
+    ASSERT_TRUE(effects_item(kFill));
+    ASSERT_TRUE(wait_until(
+        [&] { return (dialog = framed_window(kFillDialogWidth, kFillDialogHeight)).has_value(); }, 10));
+    settled();
+    const Shot before_pattern = shot(item_area(*dialog, kSourceRadios));
+    click(frame_, dialog->h + kSourceButtons[3].left + 8,
+          dialog->v + (kSourceButtons[3].top + kSourceButtons[3].bottom) / 2);
+    ASSERT_TRUE(wait_until([&] { return !(shot(item_area(*dialog, kSourceRadios)) == before_pattern); }, 5))
+        << "choosing the pattern showed nothing";
     key(frame_, XK_Return);
     std::optional<OktPoint> note;
     ASSERT_TRUE(wait_until([&] { return (note = framed_window(kNoteWidth, kNoteHeight)).has_value(); }, 10))
-        << "no note after OK";
+        << "no note after OK with the pattern";
     EXPECT_GT(dark_in_item(*note, kNoteText), 100) << "the note shows no text";
     key(frame_, XK_Return);
-    EXPECT_TRUE(canvas_shows(canvas, both)) << "the fill changed the canvas";
-    // The fill left no step: Undo takes back the vertical flip.
-    ASSERT_TRUE(edit_item(kUndo));
-    EXPECT_TRUE(canvas_shows(canvas, across)) << "the fill left a step to undo";
+    EXPECT_TRUE(canvas_shows(canvas, after_fill)) << "the pattern fill changed the canvas";
+    // It left no step: Undo takes back the colour fill.
+    command_key(frame_, XK_z);
+    EXPECT_TRUE(canvas_shows(canvas, both)) << "the pattern fill left a step to undo";
 }
 
 } // namespace

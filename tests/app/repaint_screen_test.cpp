@@ -7,7 +7,9 @@
 // zoom and takes a typed one.
 #include <X11/Xutil.h>
 
-#include "tests/app/canvas_fixture.h"
+#include <optional>
+
+#include "tests/app/fill_flip_fixture.h"
 
 namespace program_test {
 namespace {
@@ -15,8 +17,23 @@ namespace {
 constexpr int kWidth = 2000, kHeight = 1500;
 constexpr uint32_t kPaper = 0x3366CC;
 
-class RepaintScreen : public CanvasProgram {
+class RepaintScreen : public FillFlipProgram {
   protected:
+    // Picks the pattern in the Fill dialog (dialog 222, 420 x 232): its
+    // button is its fourth source, at (88, 200) to (108, 404) of the
+    // content. The screen once the choice shows.
+    Shot choose_pattern_in_fill_dialog(const Shot& with_dialog)
+    {
+        std::optional<OktPoint> dialog;
+        EXPECT_TRUE(wait_until([&] { return (dialog = framed_window(420, 232)).has_value(); }, 10))
+            << "the Fill dialog did not show";
+        if (!dialog)
+            return with_dialog;
+        click(frame_, dialog->h + 208, dialog->v + 98);
+        EXPECT_TRUE(wait_until([&] { return !(settled() == with_dialog); }, 5))
+            << "choosing the pattern showed nothing";
+        return settled();
+    }
     // The window as it stands is what Redraw draws afresh.
     void expect_repaint_equals_redraw(const std::string& what)
     {
@@ -174,8 +191,8 @@ TEST_F(RepaintScreen, EveryRepaintEqualsAFreshRedraw)
 
 // An alert closing over a window's scroll bars and bottom bar: a 640 x 480
 // document's window has its bottom right corner under the middle of the
-// screen, where the "not available" note shows that Effects > Fill (Ctrl+F)
-// gives once its dialog is taken with OK.
+// screen, where the note shows that Effects > Fill (Ctrl+F) gives once its
+// dialog is taken with OK for the pattern, which cannot be laid yet.
 TEST_F(RepaintScreen, AnAlertClosingOverTheScrollBarsLeavesTheWindowAsItStood)
 {
     ASSERT_TRUE(open_document(640, 480, kPaper)) << read_text(log_);
@@ -184,12 +201,12 @@ TEST_F(RepaintScreen, AnAlertClosingOverTheScrollBarsLeavesTheWindowAsItStood)
     const ScreenRect bottom_bar{content_.left, content_.bottom, content_.right, content_.bottom + kBar};
     command_key(frame_, XK_f);
     ASSERT_TRUE(wait_until([&] { return !(settled() == before); }, 5)) << "no Fill dialog";
-    const Shot with_dialog = settled();
+    const Shot chosen = choose_pattern_in_fill_dialog(settled());
     key(frame_, XK_Return);
     ASSERT_TRUE(wait_until(
         [&] {
             const Shot now = settled();
-            return !(now == with_dialog) && !(now == before);
+            return !(now == chosen) && !(now == before);
         },
         5))
         << "no note";

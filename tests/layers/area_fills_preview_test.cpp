@@ -1,6 +1,5 @@
-// The area fills drawn into the Fill dialog's preview pane (dialog 222, item
-// 8: 160 x 160 at (16, 16)): the pane shows the fill, and the target keeps
-// every pixel and gains no undo step.
+// The area fills drawn into the Fill dialog's preview pane: the pane shows
+// the fill, and the target keeps every pixel and gains no undo step.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -8,27 +7,17 @@
 #include "layers/area_fills.h"
 #include "layers/fill_engine.h"
 #include "layers/fill_source.h"
-#include "layers/row_compositor.h"
-#include "platform/backend/headless_backend.h"
-#include "platform/okt_dialog_mgr.h"
-#include "platform/okt_events.h"
-#include "platform/okt_headless.h"
-#include "platform/okt_pixmaps.h"
-#include "platform/okt_windows.h"
 #include "raster/undo/undo_engine.h"
 #include "raster/undo/undo_record.h"
-#include "shell/effect_preview.h"
-#include "shell/front_document.h"
 #include "shell/general_prefs.h"
 #include "tests/raster/layer_stack_fixture.h"
 #include "tests/raster/undo/undo_fixture.h"
+#include "tests/shell/fill_dialog_fixture.h"
 
 namespace area_fills_preview_test {
 namespace {
 
-constexpr int16_t kFillDialog = 222;
-constexpr OktRect kPane{16, 16, 176, 176};
-constexpr int32_t kPaneSide = 160;
+using fill_dialog_test::kPane;
 constexpr int16_t kSide = 100;
 constexpr int16_t kLabel = 48;
 
@@ -37,19 +26,11 @@ uint32_t canvas_word(int32_t x, int32_t y)
     return uint32_t((x & 0xFF) << 16 | (y & 0xFF) << 8 | 0x40);
 }
 
-class AreaFillPreview : public layer_stack_test::LayerStackTest {
+class AreaFillPreview : public fill_dialog_test::FillDialogTest {
   protected:
     void SetUp() override
     {
-        LayerStackTest::SetUp();
-        OktSetBackend(OktMakeHeadlessBackend(OktPoint{400, 640}));
-        OktHeadlessResetEvents();
-        OktHeadlessResetWindows();
-        intl_ = OktOpenResFile(LUMARTI_RUNTIME_DIR "/LumartiIntl.rsr", kOktResReadOnly);
-        ASSERT_GT(intl_, 0);
-        dialog_ = OktGetNewDialog(kFillDialog, nullptr, kOktDialogInFront);
-        ASSERT_NE(dialog_, nullptr);
-        ASSERT_TRUE(init_compositor_buffers());
+        FillDialogTest::SetUp();
         ASSERT_TRUE(undo_pool_init());
         make_document(kSide, kSide, canvas_word);
         g_front_document = document_;
@@ -61,19 +42,8 @@ class AreaFillPreview : public layer_stack_test::LayerStackTest {
     void TearDown() override
     {
         general_prefs().preserve_transparency = saved_preserve_;
-        effect_preview_close();
-        g_front_document = nullptr;
-        OktDisposeDialog(dialog_);
-        OktHeadlessResetWindows();
-        OktHeadlessResetEvents();
-        OktSetPort(nullptr);
-        OktSetBackend(nullptr);
-        LayerStackTest::TearDown();
+        FillDialogTest::TearDown();
         undo_pool_close();
-    }
-    static uint32_t display_at(int32_t x, int32_t y)
-    {
-        return static_cast<uint32_t*>(effect_preview_state().display_map->baseAddr)[y * kPaneSide + x];
     }
     static std::vector<uint32_t> plane_of(FloaterRecord* record)
     {
@@ -84,8 +54,6 @@ class AreaFillPreview : public layer_stack_test::LayerStackTest {
         return pixels;
     }
 
-    int16_t intl_ = 0;
-    OktDialogRecord* dialog_ = nullptr;
     uint8_t saved_preserve_ = 0;
 };
 
@@ -114,7 +82,8 @@ TEST_F(AreaFillPreview, ALayersFillThroughTheSelectionShowsOverTheCanvas)
     EXPECT_EQ(undo_newest_record(), nullptr);
     EXPECT_EQ(plane_of(layer), before);
     EXPECT_EQ(display_at(5, 5) & 0xFFFFFF, 0x336699u);
-    EXPECT_EQ(display_at(45, 5) & 0xFFFFFF, canvas_word(45, 5) & 0xFFFFFF) << "the transparent layer shows the canvas";
+    EXPECT_EQ(display_at(45, 5) & 0xFFFFFF, canvas_word(45, 5) & 0xFFFFFF)
+        << "the transparent layer shows the canvas";
 }
 
 TEST_F(AreaFillPreview, AMaskFillShowsItsValuesAsGrey)

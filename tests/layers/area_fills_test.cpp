@@ -379,15 +379,32 @@ TEST_F(AreaFills, TheMaskFillsTakeTheGreyOfTheSource)
     EXPECT_EQ(pixel(document_, 4, 0), canvas_colour(4, 0) | canvas_mask(4, 0));
     EXPECT_EQ(newest_label(), kLabel);
 
-    // A layer whose planes do not cover the document: the grey scales the
-    // transparency (255 -> 128, 0 -> 0).
-    FloaterRecord* layer = current_layer(0, 0, 2, 2, 0xFF123456);
-    layer->has_margin = 0;
-    fill(layer, [](int32_t x, int32_t) { return x == 0 ? 0xFF123456u : 0x00123456u; });
-    ASSERT_TRUE(fill_mask_with_source(layer, OktRect{0, 0, 2, 2}, 1.0, 0, kLabel, 0));
-    undo_close_step();
-    EXPECT_EQ(pixel(layer, 0, 1), 0x80123456u);
-    EXPECT_EQ(pixel(layer, 1, 1), 0x00123456u);
+    // On a layer the planes' cover and the item masking choose how the grey
+    // g = 128 meets the old transparency m; the colour stays.
+    struct Case {
+        uint8_t doc_aligned, masking, inverted;
+        uint32_t m, want;
+    };
+    const Case cases[] = {
+        {0, 1, 0, 255, 128},                                       // (g x m) / 255
+        {0, 1, 0, 128, 64},  {0, 0, 0, 0, 0}, {1, 0, 0, 200, 128}, // g
+        {1, 1, 1, 128, 64},                                        // (g x m) / 255
+        {1, 1, 0, 128, 192},                                       // 255 - ((255 - g) x (255 - m)) / 255
+        {1, 1, 0, 0, 128},
+    };
+    FloaterRecord* layer = current_layer(0, 0, 1, int16_t(std::size(cases)), 0);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const int16_t x = int16_t(i);
+        const uint32_t old = c.m << 24 | 0x123456;
+        ASSERT_TRUE(tile_grid_put_row(&layer->color_plane, 0, x, 1, &old));
+        layer->has_margin = c.doc_aligned;
+        layer->mask_in_use = c.masking;
+        layer->mask_inverted = c.inverted;
+        ASSERT_TRUE(fill_mask_with_source(layer, OktRect{0, x, 1, int16_t(x + 1)}, 1.0, 0, kLabel, 0));
+        undo_close_step();
+        EXPECT_EQ(pixel(layer, x, 0), c.want << 24 | 0x123456) << "case " << i;
+    }
 }
 
 TEST_F(AreaFills, AMaskChannelTakesTheGreyInItsOwnPlane)

@@ -23,14 +23,13 @@
 #include "shell/front_document.h"
 #include "shell/modal_dispatch.h"
 #include "tests/platform/window_test_support.h"
-#include "tests/raster/layer_stack_fixture.h"
+#include "tests/shell/fill_dialog_fixture.h"
 
 namespace effect_preview_test {
 namespace {
 
-constexpr int16_t kFillDialog = 222;
-constexpr OktRect kPane{16, 16, 176, 176};
-constexpr int32_t kPaneSide = 160;
+using fill_dialog_test::kPane;
+using fill_dialog_test::kPaneSide;
 constexpr uint32_t kWhite = 0x00FFFFFF;
 
 // A canvas word that tells every position apart.
@@ -39,47 +38,8 @@ uint32_t canvas_word(int32_t x, int32_t y)
     return uint32_t((x & 0xFF) << 16 | (y & 0xFF) << 8 | 0x40);
 }
 
-class EffectPreview : public layer_stack_test::LayerStackTest {
+class EffectPreview : public fill_dialog_test::FillDialogTest {
   protected:
-    void SetUp() override
-    {
-        LayerStackTest::SetUp();
-        OktSetBackend(OktMakeHeadlessBackend(OktPoint{400, 640}));
-        OktHeadlessResetEvents();
-        OktHeadlessResetWindows();
-        intl_ = OktOpenResFile(LUMARTI_RUNTIME_DIR "/LumartiIntl.rsr", kOktResReadOnly);
-        ASSERT_GT(intl_, 0);
-        dialog_ = OktGetNewDialog(kFillDialog, nullptr, kOktDialogInFront);
-        ASSERT_NE(dialog_, nullptr);
-        // Clear of the menu bar.
-        OktMoveWindow(dialog_, 100, 100, true);
-        OktShowWindow(dialog_);
-        drain_updates();
-        ASSERT_TRUE(init_compositor_buffers());
-    }
-    void TearDown() override
-    {
-        effect_preview_close();
-        g_front_document = nullptr;
-        OktDisposeDialog(dialog_);
-        OktHeadlessResetWindows();
-        OktHeadlessResetEvents();
-        OktSetPort(nullptr);
-        OktSetBackend(nullptr);
-        LayerStackTest::TearDown();
-    }
-
-    // The dialog's pending updates, taken as drawn.
-    static void drain_updates()
-    {
-        OktEventRecord e;
-        while (OktGetNextEvent(kOktUpdateMask | kOktActivateMask, &e))
-            if (e.what == kOktUpdateEvt) {
-                OktWindowRecord* window = OktWindowFromHWND(e.message);
-                OktBeginUpdate(window);
-                OktEndUpdate(window);
-            }
-    }
     // A height x width canvas of canvas_word, the front document.
     void make_front(int16_t height, int16_t width)
     {
@@ -130,9 +90,6 @@ class EffectPreview : public layer_stack_test::LayerStackTest {
         const OktPoint origin = pane_origin();
         return OktHeadlessScreenPixels().at(origin.h + x, origin.v + y) & 0xFFFFFF;
     }
-
-    int16_t intl_ = 0;
-    OktDialogRecord* dialog_ = nullptr;
 };
 
 TEST_F(EffectPreview, OpensCentredOnTheSourceOrAtItsTopLeftWhenNarrower)
