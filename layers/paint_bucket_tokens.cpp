@@ -509,8 +509,8 @@ uint8_t script_mask_threshold_slider(ScriptOp op, Session* session, ScriptToken*
         const int32_t position = session_tell(session);
         if (!read_threshold(session, *header, &value))
             return 0;
-        describe_param_slider(kScriptThresholdLabel, position, 0, kScriptThresholdMaximum, kScriptThresholdStep,
-                              kSliderPercent);
+        describe_param_slider(kScriptThresholdLabel, position, 0, kScriptThresholdMaximum,
+                              kScriptThresholdStep, kSliderPercent);
         return 1;
     }
     }
