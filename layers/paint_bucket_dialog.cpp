@@ -6,6 +6,7 @@
 
 #include "color/current_colors.h"
 #include "layers/fill_engine.h"
+#include "layers/paint_bucket_tokens.h"
 #include "platform/okt_colors.h"
 #include "platform/okt_controls.h"
 #include "platform/okt_dialog_mgr.h"
@@ -24,9 +25,8 @@
 
 namespace {
 
-constexpr OktFixed kThresholdMaximum = 0x10000;
-constexpr OktFixed kThresholdStep = 0x10000 / 100; // OktFixRatio (1, 100)
-constexpr int16_t kMaskThresholdParameter = 50;    // the extended id the slider value is recorded as
+constexpr OktFixed kBucketThresholdMaximum = 0x10000;
+constexpr OktFixed kBucketThresholdStep = 0x10000 / 100; // OktFixRatio (1, 100)
 
 // The open dialog's slider and working colour, for its user items.
 DialogSlider* g_bucket_threshold_slider = nullptr;
@@ -41,8 +41,12 @@ OktRGBColor rgb_of(uint32_t color)
 void bucket_options_draw_item(OktDialogRecord* dialog, int16_t item)
 {
     if (item == kBucketOptionsThresholdSlider) {
-        if (g_bucket_threshold_slider != nullptr)
+        // The thumb follows the variable; the label and the value text are
+        // drawn with the frame.
+        if (g_bucket_threshold_slider != nullptr) {
             slider_sync(g_bucket_threshold_slider);
+            slider_draw(g_bucket_threshold_slider, nullptr, g_bucket_threshold_slider->position);
+        }
         return;
     }
     if (item != kBucketOptionsSwatch)
@@ -73,8 +77,8 @@ DialogSlider* make_threshold_slider(OktDialogRecord* dialog, OktFixed* value)
     uint8_t label[256];
     OktGetIndString(label, kBucketThresholdLabelList, kBucketThresholdLabelIndex);
     char text[256];
-    return slider_new(box, 0, kThresholdMaximum, value, dialog, nullptr, pstr_to_cstr(label, text),
-                      format_percent_value, kThresholdStep, true);
+    return slider_new(box, 0, kBucketThresholdMaximum, value, dialog, nullptr, pstr_to_cstr(label, text),
+                      format_percent_value, kBucketThresholdStep, true);
 }
 
 void track_threshold(OktDialogRecord* dialog)
@@ -154,7 +158,7 @@ void paint_bucket_options_dialog()
             lockout_on = check_of(dialog) ? 1 : 0;
             mask_threshold_16 = threshold;
             fill_state.mask_threshold = int16_t(threshold / 257);
-            record_param32(kMaskThresholdParameter, threshold);
+            record_param32(kExtendedMaskThreshold, threshold);
             return;
         case kBucketOptionsCancel:
             return;

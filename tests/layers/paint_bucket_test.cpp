@@ -19,9 +19,11 @@
 #include "platform/okt_geometry.h"
 #include "platform/okt_headless.h"
 #include "platform/okt_memory.h"
+#include "raster/tile_store.h"
 #include "raster/view_mapping.h"
 #include "script/command_dispatch.h"
 #include "script/state_binding.h"
+#include "shell/dialog_slider.h"
 #include "shell/general_prefs.h"
 #include "tests/layers/floater_drops_fixture.h"
 #include "tests/script/state_binding_fakes.h"
@@ -88,11 +90,12 @@ class PaintBucket : public FloaterDropsTest {
         return "";
     }
 
-    // A front document of `size` x `size`, every pixel word(x, y), shown at
-    // kZoom.
-    template <typename Word> void make_picture(int16_t size, Word word)
+    // A front document of `size` x `size` (or `height` x `width`), every
+    // pixel word(x, y), shown at kZoom.
+    template <typename Word> void make_picture(int16_t size, Word word) { make_picture(size, size, word); }
+    template <typename Word> void make_picture(int16_t height, int16_t width, Word word)
     {
-        make_document(size, size, word);
+        make_document(height, width, word);
         g_front_document = document_;
         static const int32_t kUpright[4] = {0x10000, 0, 0, 0x10000};
         view_transform_set(&document_->transforms, FixedPoint{}, FixedPoint{}, kZoom, kUpright);
@@ -202,6 +205,23 @@ TEST_F(PaintBucket, ToolSelectedShowsTheIntegersAsFixedValues)
     EXPECT_EQ(last_broadcast(kStateBucketTolerance), "fixed " + std::to_string(33 << 16) + " now");
     EXPECT_EQ(last_broadcast(kStateBucketColorFeather), "fixed " + std::to_string(7 << 16) + " now");
     EXPECT_EQ(last_broadcast(kStateBucketAntialias), "flag 1 now");
+}
+
+// The palette's sliders move the 16.16 copies; their change callbacks apply
+// them through the setters.
+TEST_F(PaintBucket, SlidersApplyTheirVariablesThroughTheSetters)
+{
+    DialogSlider slider{};
+    EXPECT_EQ(bind_bucket_tolerance_value(&slider)->variable, &bucket_tolerance_fixed);
+    *slider.variable = 0x287FFF;
+    bucket_tolerance_slider_changed(&slider);
+    EXPECT_EQ(fill_state.tolerance, 0x28);
+    EXPECT_EQ(bind_bucket_feather_value(&slider)->variable, &bucket_feather_fixed);
+    *slider.variable = 0x48000;
+    bucket_feather_slider_changed(&slider);
+    EXPECT_EQ(fill_state.feather, 5);
+    EXPECT_EQ(fill_state.fill_threshold, 0x28 + 5);
+    EXPECT_EQ(bind_bucket_feather_value(nullptr), nullptr);
 }
 
 TEST_F(PaintBucket, ResetPaintBucketRestoresEverySettingButTheDialogs)
@@ -433,18 +453,18 @@ TEST_F(PaintBucket, ASpanOverflowBeeps)
     constexpr int16_t kSize = 2400;
     // Every other column is fully unselected (top byte 255) below the first
     // row, so the first row opens some 1200 spans at once.
-    make_picture(8, [](int32_t, int32_t) { return kWhite; });
-    picture_release(document_);
-    document_ = picture_new_default(4, kSize, nullptr, 0, 0);
-    ASSERT_NE(document_, nullptr);
-    fill(document_,
-         [](int32_t x, int32_t y) { return y == 0 || x % 2 == 0 ? 0xFF000000u | kWhite : kWhite; });
-    g_front_document = document_;
+    make_picture(4, kSize,
+                 [](int32_t x, int32_t y) { return y == 0 || x % 2 == 0 ? 0xFF000000u | kWhite : kWhite; });
     set_paint_bucket_mode(kWhatToFillMaskThreshold);
     const int32_t beeps = OktHeadlessBeepCount();
-    OktSetMemoryBudget(OktLiveBytes() + 20000);
+    // Room for the mask (1200 bytes) and the first chunk, once the tile
+    // cache has given back all it can, and not for a second chunk.
+    OktSetMemoryBudget(OktLiveBytes());
+    (void)tile_cache_make_room(1 << 28);
+    OktSetMemoryBudget(OktLiveBytes() + 1200 + int64_t(kSpanChunkBytes) + 4000);
     (void)paint_bucket_click(OktPoint{0, 0}, 1);
     OktSetMemoryBudget(0);
+    EXPECT_EQ(fill_state.span_overflow, 1);
     EXPECT_EQ(OktHeadlessBeepCount(), beeps + 1);
 }
 
