@@ -43,6 +43,30 @@ bool is_drifting(int16_t id)
     return false;
 }
 
+// The paint bucket's tokens are played as well: with no document open they
+// only set the bucket's settings or do nothing, and a damaged or
+// out-of-range one is refused.
+constexpr int16_t kPlayedTokens[] = {51, 52, 116, 117, 266, 88, 75, 14};
+
+bool is_played(int16_t id)
+{
+    for (int16_t token : kPlayedTokens)
+        if (id == token)
+            return true;
+    return false;
+}
+
+void play_bucket_tokens(const std::string& bytes)
+{
+    (void)fuzz_each_token(
+        bytes, is_played,
+        [](Session* session, ScriptToken* header) {
+            return script_token_entry(header->id)
+                       ->handler(kScriptOpExecute, session, header, ScriptContext{}, 0) != 0;
+        },
+        false);
+}
+
 bool is_ours(int16_t id)
 {
     for (int16_t token : kTokens)
@@ -115,9 +139,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::string tokens = kForms.import(rest);
         fuzz_check(run_tokens(tokens, kScriptOpDescribe), "the tokens a text made describe");
         fuzz_check_text_round_trip(kStableForms, tokens, "a printed token imports as what prints the same");
+        play_bucket_tokens(tokens);
     } else {
         for (ScriptOp op : {kScriptOpPrintText, kScriptOpDescribe})
             (void)run_tokens(rest, op);
+        play_bucket_tokens(rest);
     }
     return 0;
 }

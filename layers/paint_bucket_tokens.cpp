@@ -337,9 +337,9 @@ bool read_fill_rect(Session* session, const ScriptToken& header, FillRectRead* o
 // ---- mask_threshold_slider (extended 50)
 
 constexpr int16_t kSliderPercent = 1;
-constexpr int32_t kThresholdMaximum = 0x10000;
-constexpr int32_t kThresholdStep = 0x100; // 1/256
-constexpr int16_t kThresholdLabel = 297;
+constexpr int32_t kScriptThresholdMaximum = 0x10000;
+constexpr int32_t kScriptThresholdStep = 0x100; // 1/256
+constexpr int16_t kScriptThresholdLabel = 297;
 
 bool read_threshold(Session* session, const ScriptToken& header, int32_t* value)
 {
@@ -503,14 +503,14 @@ uint8_t script_mask_threshold_slider(ScriptOp op, Session* session, ScriptToken*
     case kScriptOpExecute:
         if (!read_threshold(session, *header, &value))
             return 0;
-        play_mask_threshold(std::clamp(value, 0, kThresholdMaximum));
+        play_mask_threshold(std::clamp(value, 0, kScriptThresholdMaximum));
         return 1;
     case kScriptOpDescribe: {
         const int32_t position = session_tell(session);
         if (!read_threshold(session, *header, &value))
             return 0;
-        describe_param_slider(kThresholdLabel, position, 0, kThresholdMaximum, kThresholdStep,
-                              kSliderPercent);
+        describe_param_slider(kScriptThresholdLabel, position, 0, kScriptThresholdMaximum,
+                              kScriptThresholdStep, kSliderPercent);
         return 1;
     }
     }

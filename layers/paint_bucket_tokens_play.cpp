@@ -1,7 +1,5 @@
 // layers/paint_bucket_tokens_play.cpp: the paint bucket's tokens played: the
 // settings they carry, the limit, the clicks, and the old rectangle fill.
-#include <algorithm>
-
 #include "layers/fill_engine.h"
 #include "layers/fill_source.h"
 #include "layers/paint_bucket.h"
@@ -32,17 +30,6 @@ OktPoint mapped_point(int16_t x, int16_t y, const ScriptPlayer* player)
     if (const FixedMapping* mapping = bucket_token_mapping(player))
         mapping->MapMacPoint(point);
     return point;
-}
-
-// The flood fills of a played click start at the clamped point only when it
-// lies in the limit; the other kinds do not use the limit.
-bool bucket_seed_inside_limit(int16_t x, int16_t y, const FloaterRecord& target)
-{
-    if (bucket_area_kind != kBucketColorRegion && bucket_area_kind != kBucketMaskThreshold)
-        return true;
-    const OktPoint seed{std::clamp<int16_t>(y, 0, int16_t(std::max(0, target.height - 1))),
-                        std::clamp<int16_t>(x, 0, int16_t(std::max(0, target.width - 1)))};
-    return OktPtInRect(seed, &fill_state.fill_limit);
 }
 
 } // namespace
@@ -125,8 +112,6 @@ bool play_paint_bucket_click(const int16_t* words, const ScriptPlayer* player)
     fill_state.tolerance = 0;
     fill_state.feather = 0;
     fill_state.anti_alias = 0;
-    if (!bucket_seed_inside_limit(point.h, point.v, *target))
-        return true;
     (void)bucket_fill_at(point.h, point.v, 0);
     record_paint_bucket_click(point.h, point.v);
     return true;

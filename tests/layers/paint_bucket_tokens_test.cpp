@@ -452,6 +452,21 @@ TEST_F(BucketTokensPlayed, TheScriptLimitHoldsTheOldClick)
     EXPECT_EQ(count_filled(), 40 * 60);
 }
 
+// The current click token plays a scripted click: the limit of token 88
+// clipped to the target, the point clamped into it, and 117 recorded.
+TEST_F(BucketTokensPlayed, TheClickTokenFillsWithinTheScriptLimit)
+{
+    ASSERT_TRUE(play_line("paint_bucket_limit_rect top -20 left -20 bottom 10 right 10"));
+    ASSERT_TRUE(play_line("paint_bucket_click_3 x 3 y 3"));
+    EXPECT_EQ(count_filled(), 100);
+    EXPECT_EQ(recorded_.got, hex("0058 0000 00000010 FFEC FFEC 000A 000A"
+                                 "0075 0000 0000000C 0003 0003"));
+    // Options clear the limit; a point past the canvas is held to its edge.
+    ASSERT_TRUE(play_line("paint_bucket_options_5 layer 0 with 0 tolerance 0 feather 0 antialias 0"));
+    ASSERT_TRUE(play_line("paint_bucket_click_3 x 500 y -4"));
+    EXPECT_EQ(count_filled(), 40 * 60);
+}
+
 // With a player that maps coordinates, the limit, the clicks and the
 // rectangle are mapped before use, and recorded as mapped.
 TEST_F(BucketTokensPlayed, PlayedCoordinatesFollowThePlayersMapping)
