@@ -81,17 +81,6 @@ DialogSlider* make_threshold_slider(OktDialogRecord* dialog, OktFixed* value)
                       format_percent_value, kBucketThresholdStep, true);
 }
 
-void track_threshold(OktDialogRecord* dialog)
-{
-    OktEventRecord event;
-    event.what = kOktMouseDown;
-    OktSetPort(OktGetDialogPort(dialog));
-    OktGetMouse(&event.where);
-    OktLocalToGlobal(&event.where);
-    if (slider_hit(OktGlobalToLocalIn(dialog, event.where), g_bucket_threshold_slider))
-        slider_track_click(g_bucket_threshold_slider, &event);
-}
-
 void set_check(OktDialogRecord* dialog, bool on)
 {
     if (OktControl* box = dialog_item_control(dialog, kBucketOptionsLockout))
@@ -163,7 +152,7 @@ void paint_bucket_options_dialog()
         case kBucketOptionsCancel:
             return;
         case kBucketOptionsThresholdSlider:
-            track_threshold(dialog);
+            slider_track_item_press(g_bucket_threshold_slider);
             break;
         case kBucketOptionsTakeColor:
             set_check(dialog, true);
