@@ -410,17 +410,25 @@ TEST_F(PaintBucket, ADragOfMoreThanFifteenPixelsLimitsTheFill)
     }
 }
 
-TEST_F(PaintBucket, AGroupTargetDoesNothingAndRecordsNothing)
+// A group cannot be filled; a shape layer must first become an image layer,
+// which is refused while that conversion is not available: either way,
+// from a click or a script, nothing is filled and nothing recorded.
+TEST_F(PaintBucket, AGroupOrARefusedConversionDoesNothingAndRecordsNothing)
 {
     make_ring_picture();
-    FloaterRecord* group = add_flat_layer(&document_->floaters, 0, 0, 9, 9, kOpaque);
-    ASSERT_NE(group, nullptr);
-    group->type = kFloaterGroup;
-    set_current_floater(document_, group);
-    EXPECT_FALSE(paint_bucket_click(window_point(4, 4), 0));
-    EXPECT_TRUE(recorded_tokens().empty());
-    EXPECT_EQ(undo_steps(), 0u);
-    group->type = kFloaterImage;
+    FloaterRecord* layer = add_flat_layer(&document_->floaters, 0, 0, 9, 9, kWhite);
+    ASSERT_NE(layer, nullptr);
+    set_current_floater(document_, layer);
+    for (const int16_t type : {kFloaterGroup, kFloaterShape})
+        for (const uint8_t from_script : {uint8_t(0), uint8_t(1)}) {
+            layer->type = type;
+            EXPECT_FALSE(paint_bucket_click(from_script ? OktPoint{4, 4} : window_point(4, 4), from_script));
+            EXPECT_EQ(bucket_fill_pending, 0);
+            EXPECT_TRUE(recorded_tokens().empty()) << type;
+            EXPECT_EQ(undo_steps(), 0u);
+            EXPECT_TRUE(filled(layer).empty());
+        }
+    layer->type = kFloaterImage;
     set_current_floater(document_, nullptr);
 }
 
