@@ -444,6 +444,26 @@ TEST_F(PaintBucket, ALayerIsFilledInItsOwnCoordinates)
     set_current_floater(document_, nullptr);
 }
 
+// A press beside a layer, dragged: the mirrored rectangle clipped to the
+// layer is empty, so the clamped seed lies outside the limit and nothing is
+// marked; the release leaves no (empty) undo step.
+TEST_F(PaintBucket, ADragWhoseLimitMissesTheLayerFillsNothing)
+{
+    make_picture(40, [](int32_t, int32_t) { return kWhite; });
+    FloaterRecord* layer = add_flat_layer(&document_->floaters, 30, 30, 6, 6, kWhite);
+    ASSERT_NE(layer, nullptr);
+    set_current_floater(document_, layer);
+    const OktPoint press = window_point(2, 2); // layer pixel (-28, -28)
+    ASSERT_TRUE(paint_bucket_click(press, 0));
+    drag_to(OktPoint{int16_t(press.v + 16), int16_t(press.h + 16)});
+    finish_pending_bucket_fill();
+    EXPECT_EQ(fill_state.fill_limit, OktRect{});
+    EXPECT_TRUE(filled(layer).empty());
+    EXPECT_TRUE(filled(document_).empty());
+    EXPECT_EQ(undo_steps(), 0u);
+    set_current_floater(document_, nullptr);
+}
+
 TEST_F(PaintBucket, TheCloneSourceFillWithoutASourceFillsNothing)
 {
     make_ring_picture();
