@@ -1,7 +1,8 @@
 // fuzz/command_tokens_fuzz.cpp: the tokens of the commands listed in
 // kTokens below (resize, colour overlay, clone source, the colour commands
-// and the magic wand) from a damaged or hostile script, in token and in text
-// form: a handler never reads past its token, a damaged token is refused, and the
+// the magic wand's and the paint bucket's) from a damaged or hostile script, in
+// token and in text form: a handler never reads past its token, a damaged token
+// is refused, and the
 // text form reads back: what a text imports as prints, and importing that
 // print prints the same again (but for the drifting tokens below).
 //
@@ -27,6 +28,8 @@ constexpr int16_t kTokens[] = {
     110, 111,                // adjust_colors, adjust_selected_colors
     118, 119, 122, 126, 133, // the colour set's
     268, 267,                // magic_wand_options, magic_wand_down
+    51,  52,  116, 117, 266, // the paint bucket's options and clicks
+    88,  75,  14,            // its limit, seed_fill_data, the rectangle fill
 };
 // Tokens whose text form moves by one unit each time it is read again (a
 // value stored as x x 65536 + 0.5 truncated toward zero: a printed negative
@@ -40,6 +43,30 @@ bool is_drifting(int16_t id)
         if (id == token)
             return true;
     return false;
+}
+
+// The paint bucket's tokens are played as well: with no document open they
+// only set the bucket's settings or do nothing, and a damaged or
+// out-of-range one is refused.
+constexpr int16_t kPlayedTokens[] = {51, 52, 116, 117, 266, 88, 75, 14};
+
+bool is_played(int16_t id)
+{
+    for (int16_t token : kPlayedTokens)
+        if (id == token)
+            return true;
+    return false;
+}
+
+void play_bucket_tokens(const std::string& bytes)
+{
+    (void)fuzz_each_token(
+        bytes, is_played,
+        [](Session* session, ScriptToken* header) {
+            return script_token_entry(header->id)
+                       ->handler(kScriptOpExecute, session, header, ScriptContext{}, 0) != 0;
+        },
+        false);
 }
 
 bool is_ours(int16_t id)
@@ -77,6 +104,11 @@ const FuzzTokenForms kForms{
     run_tokens,
     [](const std::string& text) {
         return fuzz_imported_lines(text, [](const char* word) {
+            if (ScriptHandler bucket = fuzz_keyword_handler(
+                    word, {"paint_bucket_options", "paint_bucket_click", "paint_bucket_options_3",
+                           "paint_bucket_click_3", "paint_bucket_options_5", "paint_bucket_limit_rect",
+                           "seed_fill_data"}))
+                return bucket;
             return fuzz_keyword_handler(word, {
                                                   "resize_image", "color_overlay", "set_clone_source", //
                                                   "negative", "correct_colors",                        //
@@ -110,9 +142,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::string tokens = kForms.import(rest);
         fuzz_check(run_tokens(tokens, kScriptOpDescribe), "the tokens a text made describe");
         fuzz_check_text_round_trip(kStableForms, tokens, "a printed token imports as what prints the same");
+        play_bucket_tokens(tokens);
     } else {
         for (ScriptOp op : {kScriptOpPrintText, kScriptOpDescribe})
             (void)run_tokens(rest, op);
+        play_bucket_tokens(rest);
     }
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "color/color_controls.h"
 #include "layers/floater_attributes.h"
 #include "layers/magic_wand.h"
+#include "layers/paint_bucket.h"
 #include "materials/paper_grain.h"
 #include "palettes/slider_object.h"
 #include "script/command_names.h"
@@ -156,8 +157,8 @@ DialogSlider* perspective_slider_attach(DialogSlider* slider)
 
 constexpr SliderEntry kOtherSliders[] = {
     // Layers and selections
-    stand_in_slider(346),                                                        // "Set Bucket Color Feather"
-    stand_in_slider(347),                                                        // "Set Bucket Tolerance"
+    {346, bucket_feather_slider_changed, bind_bucket_feather_value},             // "Set Bucket Color Feather"
+    {347, bucket_tolerance_slider_changed, bind_bucket_tolerance_value},         // "Set Bucket Tolerance"
     layer_slider<&LayerAttributeState::feather, set_floater_feather>(400),       // "Set Floater Feather"
     layer_slider<&LayerAttributeState::opacity, set_floater_opacity_state>(402), // "Set Floater Opacity"
     layer_slider<&LayerAttributeState::shape_stroke_width, set_shape_line_width_state>(

@@ -32,6 +32,7 @@
 #include "layers/magic_wand.h"
 #include "layers/mask_generation.h"
 #include "layers/mask_tokens.h"
+#include "layers/paint_bucket_tokens.h"
 #include "layers/selection_commands.h"
 #include "layers/selection_floating.h"
 #include "layers/selection_save_load.h"
@@ -133,8 +134,14 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_version_mark,
     script_instruction,
     script_view_rotation,
+    script_cmd_paint_bucket_options_3,
+    script_cmd_paint_bucket_click_3,
+    script_cmd_seed_fill_data,
+    script_cmd_paint_bucket_limit_rect,
     script_gradation_options,
     script_express_in_image,
+    script_cmd_paint_bucket_options,
+    script_cmd_paint_bucket_click,
     script_cmd_float_selection,
     script_cmd_drop_floating_selection,
     script_cmd_float_move,
@@ -149,6 +156,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_new_tool,
     script_undo,
     script_redo,
+    script_cmd_fill_rect_token,
     script_brush_param<25>,
     script_brush_param<105>,
     script_brush_param<26>,
@@ -168,6 +176,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_scale_slider,
     script_paper_brightness_slider,
     script_paper_contrast_slider,
+    script_mask_threshold_slider,
     script_brush_param<49>,
     script_brush_param<16>,
     script_brush_param<44>,
@@ -227,6 +236,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_floater_move,
     script_floater_list_attributes,
     script_version_number,
+    script_cmd_paint_bucket_options_5,
     script_cmd_new_mask,
     script_cmd_delete_mask,
     script_cmd_new_layer_mask,

@@ -126,3 +126,8 @@ bool rasterize_shape(ShapeFloaterRecord*)
     report_not_available("Converting shapes to layers");
     return false;
 }
+
+CircularList* find_path_at_point(const FixedPoint*, CircularList*)
+{
+    return nullptr;
+}

@@ -54,6 +54,9 @@ ShapeFloaterRecord* duplicate_shape_record(const ShapeFloaterRecord* shape);
 bool path_list_has_attached_selection(const CircularList* head);
 // Moves the paths of a list by a 16.16 offset.
 void apply_path_transforms(CircularList* head, FixedPoint offset);
+// The innermost path of the list that contains the 16.16 point, or null (no
+// path record exists yet: always null).
+CircularList* find_path_at_point(const FixedPoint* point, CircularList* paths);
 // Recomputes a shape's bounds from its outline, stroke width, join and cap
 // (no shape has an outline yet, so the bounds stay as they are).
 void compute_shape_bounds(ShapeFloaterRecord* shape);

@@ -38,6 +38,7 @@
 #include "layers/magic_wand.h"
 #include "layers/mask_generation.h"
 #include "layers/mask_records.h"
+#include "layers/paint_bucket.h"
 #include "layers/row_compositor.h"
 #include "layers/selection_commands.h"
 #include "layers/selection_floating.h"
@@ -232,6 +233,7 @@ bool app_init_open_files()
     bind_color_set_file_commands();
     bind_adjust_colors_commands();
     bind_area_fill_commands();
+    bind_paint_bucket_commands();
     // Whatever command still finds no routine says so instead of doing nothing.
     set_command_not_available_hook(alert_command_not_available);
     // 4 to 6.

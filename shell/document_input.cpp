@@ -10,6 +10,7 @@
 #include "color/dropper.h"
 #include "layers/magic_wand.h"
 #include "layers/mask_generation.h"
+#include "layers/paint_bucket.h"
 #include "layers/selection_commands.h"
 #include "layers/selection_state.h"
 #include "palettes/context_menu.h"
@@ -167,7 +168,7 @@ void run_route(WindowObject* object, DocumentRecord* document, OktEventRecord* e
         alert_message(kInputUnpaintableMessage);
         break;
     case ToolRoute::kPaintBucket:
-        if (paint_bucket_click(event))
+        if (paint_bucket_click(event->where, 0))
             set_tracking_byte(object, true);
         break;
     case ToolRoute::kZoom:

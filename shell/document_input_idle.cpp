@@ -3,6 +3,7 @@
 #include "brush/brush_tool.h"
 #include "color/dropper.h"
 #include "layers/magic_wand.h"
+#include "layers/paint_bucket.h"
 #include "platform/okt_events.h"
 #include "platform/okt_quickdraw.h"
 #include "platform/okt_windows.h"
@@ -63,7 +64,7 @@ int16_t document_idle(WindowObject* object, OktEventRecord* event)
         path_tool_update_cursor();
     } else if (bucket_fill_pending) {
         if (OktStillDown())
-            paint_bucket_idle_feedback();
+            paint_bucket_idle_feedback(event);
         else
             end_on_release(object, event, finish_pending_bucket_fill);
     } else if (wand_tracking) {

@@ -56,14 +56,6 @@ int16_t transform_handle_hit(OktEventRecord*)
 }
 void transform_handle_drag(OktEventRecord*, int16_t) {}
 
-uint8_t bucket_fill_pending = 0;
-bool paint_bucket_click(OktEventRecord*)
-{
-    tool_not_available();
-    return false;
-}
-void paint_bucket_idle_feedback() {}
-void finish_pending_bucket_fill() {}
 void crop_tool_mouse_down(OktEventRecord*)
 {
     tool_not_available();

@@ -80,11 +80,6 @@ void transform_handle_drag(OktEventRecord* event, int16_t handle);
 
 // ---- Selections, paint bucket and crop
 
-extern uint8_t bucket_fill_pending;
-// True when the fill waits for the release.
-bool paint_bucket_click(OktEventRecord* event);
-void paint_bucket_idle_feedback();
-void finish_pending_bucket_fill();
 void crop_tool_mouse_down(OktEventRecord* event);
 
 // ---- Paths, shapes and text

@@ -10,6 +10,7 @@
 #include "layers/floater_attribute_commands.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_services.h"
+#include "layers/paint_bucket.h"
 #include "layers/selection_commands.h"
 #include "layers/selection_state.h"
 #include "palettes/palette_obj.h"

@@ -2,6 +2,7 @@
 // and the members of the tool groups.
 #include "shell/toolbox.h"
 
+#include "layers/paint_bucket.h"
 #include "layers/selection_state.h"
 #include "palettes/palette_records.h"
 #include "palettes/palette_windows.h"

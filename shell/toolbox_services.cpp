@@ -15,12 +15,7 @@ void set_mask_mode_and_redraw(int16_t) {}
 void text_tool_selected() {}
 void text_tool_deselected() {}
 
-void bucket_tool_selected() {}
 void selection_tool_reset()
 {
     report_not_available("Resetting the selection tools");
-}
-void paint_bucket_options_dialog()
-{
-    report_not_available("The paint bucket options dialog");
 }

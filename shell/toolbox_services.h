@@ -3,8 +3,8 @@
 // the paint bucket and the selection tools' options.
 //
 // Each does nothing observable: there is no shape, path group or text tool
-// to bring in line. The two a person asks for by a double click (the paint bucket's options, the selection
-// tools' options) say that they are not available. The owners replace each one and delete it here.
+// to bring in line. The one a person asks for by a double click (the selection tools'
+// options) says that it is not available. The owners replace each one and delete it here.
 // User-interface thread only.
 #pragma once
 #include <cstdint>
@@ -35,8 +35,5 @@ void text_tool_deselected();
 
 // ---- Paint bucket, selection tools
 
-void bucket_tool_selected();
 // Resets the selection tools' options: not available yet (the user is told).
 void selection_tool_reset();
-// The paint bucket's options dialog: not available yet (the user is told).
-void paint_bucket_options_dialog();

@@ -11,6 +11,7 @@
 #include "brush/variant_record.h"
 #include "color/color_controls.h"
 #include "color/current_colors.h"
+#include "layers/paint_bucket.h"
 #include "materials/paper_grain.h"
 #include "palettes/slider_object.h"
 #include "script/command_names.h"
@@ -94,8 +95,9 @@ TEST(SliderAttach, TheOtherSubsystemsVariables)
         {"Set Paper Contrast", &current_paper().contrast},
         {"Set Rotation Angle", &rotation_state_value},
         {"Perspective Grid Spacing", &perspective_spacing_fixed},
+        {"Set Bucket Tolerance", &bucket_tolerance_fixed},
+        {"Set Bucket Color Feather", &bucket_feather_fixed},
         // Not built yet: the control keeps its own variable.
-        {"Set Bucket Tolerance", nullptr},
         {"Set Text Point Size", nullptr},
         {"Set Mixer Brush Size", nullptr},
     };

@@ -41,10 +41,11 @@ namespace {
 // values and the four clone point tokens: 9), resize_image and
 // color_overlay (2), the grid's grid_paper, and negative and correct_colors
 // (2), brightness_contrast, spot_color, color_mask and color_select (2), adjust_colors and
-// adjust_selected_colors (2), the colour set's five, and the magic wand's
-// magic_wand_options and magic_wand_down (2).
+// adjust_selected_colors (2), the colour set's five, the magic wand's
+// magic_wand_options and magic_wand_down (2), and the paint bucket's (the six
+// option and click keywords, seed_fill_data and mask_threshold_slider: 8).
 constexpr int kStartupKeywords = 37 + 129 + 4 + 5 + 2 + 4 + 5 + 1 + 1 + 3 + 2 + 11 + 16 + 8 + 8 + 6 + 9 + 8 +
-                                 3 + 9 + 2 + 1 + 2 + 1 + 1 + 2 + 2 + 5 + 2;
+                                 3 + 9 + 2 + 1 + 2 + 1 + 1 + 2 + 2 + 5 + 2 + 8;
 
 uint8_t registry_handler_a(ScriptOp, Session*, ScriptToken*, ScriptContext, int16_t)
 {
@@ -172,17 +173,17 @@ TEST_F(ScriptRegistry, RunTimeFlagsAreOredInAndSurviveRegistration)
 
 TEST_F(ScriptRegistry, ExtendedRegistrationKeepsTheWidthAndRefusesRepeats)
 {
-    register_script_extended(50, registry_handler_a, 1);
+    register_script_extended(64, registry_handler_a, 1);
     register_script_extended(71, registry_handler_a, 0x100); // low byte 0: a 16-bit value
-    EXPECT_EQ(script_extended_entry(50)->flags, kExtendedIs32Bit);
+    EXPECT_EQ(script_extended_entry(64)->flags, kExtendedIs32Bit);
     EXPECT_EQ(script_extended_entry(71)->flags, 0);
-    register_script_extended(50, registry_handler_b, 1);
+    register_script_extended(64, registry_handler_b, 1);
     register_script_extended(71, registry_handler_b, 1); // flags 0, but it has a handler
     register_script_extended(40, registry_handler_b, 1); // reserved
     register_script_extended(166, registry_handler_b, 1);
     register_script_extended(-1, registry_handler_b, 1);
     EXPECT_EQ(registry_alerts(), (std::vector<int16_t>{463, 463, 463, 462, 462}));
-    EXPECT_EQ(script_extended_entry(50)->handler, &registry_handler_a);
+    EXPECT_EQ(script_extended_entry(64)->handler, &registry_handler_a);
     EXPECT_EQ(script_extended_entry(71)->handler, &registry_handler_a);
 }
 

@@ -7,6 +7,7 @@
 #include "color/dropper.h"
 #include "layers/floater_tree.h"
 #include "layers/magic_wand.h"
+#include "layers/paint_bucket.h"
 #include "mosaic/clone_points.h"
 #include "mosaic/clone_source.h"
 #include "platform/okt_headless.h"

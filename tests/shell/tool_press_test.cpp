@@ -40,8 +40,6 @@ TEST_F(ToolPress, AToolNotBuiltNamesItself)
              return false;
          },
          "The Text tool is not available in this version."},
-        {20, [](OktEventRecord* e) { return paint_bucket_click(e); },
-         "The Paint Bucket tool is not available in this version."},
         {25,
          [](OktEventRecord* e) {
              shape_point_tool_mouse_down(e);
@@ -62,14 +60,13 @@ TEST_F(ToolPress, AToolNotBuiltNamesItself)
 }
 
 // Double clicks whose action belongs to a feature not built say so too: the
-// paint bucket's options, and the selection tools' reset without a selection.
+// selection tools' reset without a selection.
 TEST_F(ToolPress, DoubleClicksOfFeaturesNotBuiltSaySo)
 {
     const struct {
         int16_t button;
         const char* note;
     } cases[] = {
-        {19, "The paint bucket options dialog is not available in this version."},
         {2, "Resetting the selection tools is not available in this version."},
     };
     for (const auto& c : cases) {

@@ -37,6 +37,8 @@ class RecordedTokens : public SessionStream {
         return result;
     }
     void clear() { bytes_.clear(); }
+    // Everything recorded since the last clear, as sent.
+    const std::vector<uint8_t>& bytes() const { return bytes_; }
     void attach()
     {
         session_list_reset();
