@@ -102,7 +102,7 @@ void fill_command(int16_t source, uint8_t record)
         update_menus();
     } else {
         // No row buffer, no undo step or no weave to lay.
-        (void)alert_message(kAlertOutOfMemory);
+        alert_fill_source_failed(fill_source);
     }
     if (fill_source != start_source) {
         set_state_value(kStateFillSource, fill_source, true);

@@ -6,6 +6,7 @@
 #include "materials/weave_services.h"
 #include "mosaic/clone_rows.h"
 #include "script/state_binding.h"
+#include "shell/alerts.h"
 #include "toolkit/block_fill.h"
 
 int16_t fill_source = kFillSourceColor;
@@ -36,8 +37,11 @@ bool begin_fill_source(int16_t source, OktRect area, FillSourcePlace place)
 {
     switch (source) {
     case kFillSourceGradation:
-        // Without a ramp the rows keep the fill colour (render_gradation_row
-        // writes nothing then).
+        // With no gradation chosen yet the fill lays the two-colour one of
+        // the current colours; without a ramp the rows keep the fill colour
+        // (render_gradation_row writes nothing then).
+        if (current_gradation_head() == nullptr)
+            make_two_color_gradation();
         (void)build_gradation_ramp();
         return true;
     case kFillSourceWeave:
@@ -57,6 +61,15 @@ void end_fill_source(int16_t source)
 {
     if (source == kFillSourceWeave)
         end_weave_rows();
+}
+
+void alert_fill_source_failed(int16_t source)
+{
+    if (source == kFillSourceWeave && !weave_rows_available()) {
+        report_not_available("Filling with a weave");
+        return;
+    }
+    (void)alert_message(kFillMemoryMessage);
 }
 
 void render_fill_source_row(int16_t source, int16_t x, int16_t y, int16_t count, uint32_t* buffer,

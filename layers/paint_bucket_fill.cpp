@@ -205,7 +205,7 @@ bool fill_region(DocumentRecord* document, FloaterRecord* target, int16_t x, int
         else
             *applied = hard ? apply_fill_hard() : apply_fill_soft();
         if (!*applied && !user_cancelled)
-            (void)alert_message(kBucketMemoryMessage);
+            alert_fill_source_failed(get_fill_source());
         refresh_marked_annotations(document, target);
     }
     fill_mask_free();
@@ -258,7 +258,7 @@ bool bucket_fill_at(int16_t x, int16_t y, uint8_t from_click)
             : bucket_area_kind == kBucketRectSelection ? fill_rect_selection(document, target, x, y)
                                                        : fill_selection(document, target, x, y, from_click);
         if (result == AreaResult::kFailed)
-            (void)alert_message(kBucketMemoryMessage);
+            alert_fill_source_failed(get_fill_source());
         filled = result == AreaResult::kFilled;
         break;
     }

@@ -9,3 +9,8 @@ bool begin_weave_rows(const OktRect&)
 void get_weave_row(int16_t, int16_t, int16_t, uint32_t*) {}
 
 void end_weave_rows() {}
+
+bool weave_rows_available()
+{
+    return false;
+}

@@ -16,3 +16,6 @@ bool begin_weave_rows(const OktRect& area);
 // only after begin_weave_rows answered true (never yet: writes nothing).
 void get_weave_row(int16_t row, int16_t x, int16_t count, uint32_t* buffer);
 void end_weave_rows();
+// False while no weave can be made current: a fill from the weave is then
+// not available rather than short of memory.
+bool weave_rows_available();

@@ -63,8 +63,9 @@ class MagicWandApp : public FillFlipProgram {
     static constexpr int kScriptsWidth = 420, kScriptsHeight = 300;
     static constexpr OktRect kScriptList{34, 12, 236, 260};
     static constexpr int kScriptRow = 15;
-    // The Magic Wand panel of the Controls bar: its name, then Reset.
-    static constexpr int kResetAcross = 103;
+    // The Magic Wand panel of the Controls bar: its name, the selection
+    // modes, tolerance, feather, the two check boxes, then Reset.
+    static constexpr int kResetAcross = 675;
 
     bool open_picture()
     {

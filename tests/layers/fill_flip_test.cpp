@@ -3,6 +3,7 @@
 // checkerboard; and Fill through the area fills.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "color/current_colors.h"
@@ -14,6 +15,7 @@
 #include "raster/vector_switch.h"
 #include "shell/alerts.h"
 #include "tests/layers/floater_drops_fixture.h"
+#include "tests/support/not_available_notes.h"
 
 namespace {
 
@@ -298,18 +300,23 @@ TEST_F(Flip, AFillLaysThePrimaryColourAsOneStep)
     expect_canvas(OktRect{}, true);
 }
 
-// A source that cannot be laid (no weave is ever ready) says so with alert
-// 11: nothing changes, nothing is recorded, no step is left.
+// A source that cannot be laid (no weave is ever ready) says that it is not
+// available, rather than that memory ran out: nothing changes, nothing is
+// recorded, no step is left.
 TEST_F(Flip, AFillThatCannotBeLaidChangesNothingAndSaysSo)
 {
     fill_source = kFillSourceWeave;
-    fill_command(kFillSourceWeave, 1);
+    {
+        NotAvailableNotes notes;
+        fill_command(kFillSourceWeave, 1);
+        EXPECT_EQ(NotAvailableNotes::texts(),
+                  std::vector<std::string>{"Filling with a weave is not available in this version."});
+    }
     fill_source = kFillSourceColor;
     expect_canvas(OktRect{}, true);
     EXPECT_TRUE(recorded_tokens().empty());
     EXPECT_TRUE(undo_newest_record() == nullptr);
-    ASSERT_EQ(alert_log().size(), 1u);
-    EXPECT_EQ(alert_log()[0].index, 11);
+    EXPECT_TRUE(alert_log().empty());
 }
 
 } // namespace

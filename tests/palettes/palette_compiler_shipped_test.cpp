@@ -78,9 +78,47 @@ uint32_t loaded_flags(const StoredObject& o, const StoredLevel& level)
     return f;
 }
 
+void put_rect(Bytes& b, size_t at, const OktRect& r)
+{
+    put16(b, at, r.top);
+    put16(b, at + 2, r.left);
+    put16(b, at + 4, r.bottom);
+    put16(b, at + 6, r.right);
+}
+
+// A slider stored with the drop-down flag loads as a number field (type 27)
+// with the arrow cut off its bounds, and writes the field's 200-byte payload:
+// the slider's font, size, whole minimum and maximum, then its three texts.
+bool loads_as_drop_down(const StoredObject& o)
+{
+    return o.type == kSliderObject && (o.flags & kObjEditDropDown) != 0;
+}
+
+Bytes as_drop_down_field(const Bytes& b, const StoredObject& o, const palette_obj& loaded)
+{
+    Bytes field(b.begin() + long(o.at), b.begin() + long(o.at) + 76);
+    put16(field, 2, kEditTextObject);
+    put32(field, 4, loaded.flags);
+    put_rect(field, 12, loaded.bounds);
+    put_rect(field, 20, loaded.draw_rect);
+    put_rect(field, 28, loaded.extra_hit_rect);
+    const size_t payload = o.at + 76;
+    const auto copy = [&](size_t from, size_t count) {
+        field.insert(field.end(), b.begin() + long(payload + from), b.begin() + long(payload + from + count));
+    };
+    copy(22, 4);   // font and size
+    copy(10, 2);   // the minimum's whole part
+    copy(14, 2);   // the maximum's whole part
+    copy(30, 192); // label, command and state names
+    return field;
+}
+
 // Applies to the stored bytes of one object what loading changed.
 void account_object(Bytes& b, const StoredObject& o, const StoredLevel& level, const palette_obj& loaded)
 {
+    if (loads_as_drop_down(o))
+        return; // replaced whole once every offset has been used
+
     put32(b, o.at + 4, loaded_flags(o, level));
     // A name of one carriage return reads as no name and is written empty.
     if (b[o.at + 44] == 1 && b[o.at + 45] == 13) {
@@ -134,6 +172,7 @@ Bytes as_loaded(Bytes b, const PaletteRecord& loaded)
         std::memset(&b[size_t(at)], 0, size_t(n));
     put16(b, 144, -1);
     std::vector<palette_obj*> objects = loaded_objects(loaded);
+    std::vector<std::pair<StoredObject, const palette_obj*>> drop_downs;
     size_t next = 0;
     // Each level's groups at `at`, then its objects; `at` ends past them.
     const auto level = [&](const StoredLevel& l, size_t& at) {
@@ -143,6 +182,8 @@ Bytes as_loaded(Bytes b, const PaletteRecord& loaded)
         at += 154 * l.groups.size();
         for (const StoredObject& o : l.objects) {
             ASSERT_LT(next, objects.size());
+            if (loads_as_drop_down(o))
+                drop_downs.emplace_back(o, objects[next]);
             account_object(b, o, l, *objects[next++]);
             at = o.at + 76 + palette_walk::class_layouts().at(o.type).payload;
         }
@@ -155,6 +196,12 @@ Bytes as_loaded(Bytes b, const PaletteRecord& loaded)
         level(s, at);
     }
     EXPECT_EQ(next, objects.size());
+    for (auto it = drop_downs.rbegin(); it != drop_downs.rend(); ++it) {
+        const Bytes field = as_drop_down_field(b, it->first, *it->second);
+        const auto first = b.begin() + long(it->first.at);
+        b.erase(first, first + 76 + 222);
+        b.insert(b.begin() + long(it->first.at), field.begin(), field.end());
+    }
     return b;
 }
 
@@ -178,8 +225,8 @@ TEST_F(ShippedPalettes, WrittenBackEqualTheirResourcesButForWhatTheLoaderChanges
         PaletteRecord* palette = load_palette_resource(file, index);
         ASSERT_NE(palette, nullptr) << index;
         const Bytes written = pack_palette(*palette, 1);
-        EXPECT_EQ(written.size(), stored.size()) << palette->palette_number;
         const Bytes expected = as_loaded(stored, *palette);
+        EXPECT_EQ(written.size(), expected.size()) << palette->palette_number;
         const auto differs = std::mismatch(written.begin(), written.end(), expected.begin(), expected.end());
         EXPECT_TRUE(differs.first == written.end() && differs.second == expected.end())
             << "palette " << palette->palette_number << " differs from byte "
