@@ -22,11 +22,8 @@ class SpotColorApp : public FillFlipProgram {
     static constexpr OktRect kPane{16, 16, 232, 232};
     static constexpr OktRect kFindSwatch{206, 316, 226, 376};
     static constexpr OktRect kPaintSwatch{206, 480, 226, 540};
-    // Movie (title 8): the Scripts submenu's first items are Playback
-    // Script… and Record Script.
     // Edit: Spot Color… is item 12 (separators 4 and 11).
     static constexpr int kSpotColor = 12;
-    // The scripts dialog: 420 x 300, its list (item 6) and Play (item 1).
 
     static constexpr uint32_t kWhite = 0xFFFFFF, kRed = 0xFF0000;
 
