@@ -5,7 +5,6 @@
 #include "layers/area_fills.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <new>
 
@@ -26,17 +25,6 @@
 namespace area_fills_detail {
 
 namespace {
-
-// 0x7F8000 / (255 - T) for the T that step 4 of the rule divides by
-// (0 < T < 255; entry 0 serves a T that the minimum brought down to 0).
-constexpr std::array<int32_t, 255> make_unpremultiply_table()
-{
-    std::array<int32_t, 255> table{};
-    for (int32_t t = 0; t < 255; ++t)
-        table[size_t(t)] = 0x7F8000 / (255 - t);
-    return table;
-}
-constexpr std::array<int32_t, 255> kUnpremultiply = make_unpremultiply_table();
 
 // The old colour as seen over white: with transparency t > 0 each channel
 // moves toward white by t.

@@ -5,23 +5,10 @@
 // scalar kernel finishes the tail.
 #include <immintrin.h>
 
-#include <array>
-
 #include "layers/area_fills.h"
 #include "layers/area_fills_internal.h"
 
 namespace {
-
-// 0x7F8000 / (255 - T), with a last entry that no chosen lane reads (the
-// gather reads every lane).
-constexpr std::array<int32_t, 256> make_avx2_unpremultiply_table()
-{
-    std::array<int32_t, 256> table{};
-    for (int32_t t = 0; t < 255; ++t)
-        table[size_t(t)] = 0x7F8000 / (255 - t);
-    return table;
-}
-alignas(32) constexpr std::array<int32_t, 256> kAvx2Unpremultiply = make_avx2_unpremultiply_table();
 
 struct PaintConstants {
     __m256i byte, k255, half15, half16, u, inverse_j, inverse_j_257;
@@ -65,7 +52,7 @@ __attribute__((target("avx2"))) inline __m256i paint8(__m256i o, __m256i s, cons
                                              _mm256_cmpgt_epi32(k.k255, big_t));
     if (!_mm256_testz_si256(partial, partial)) {
         const __m256i low = _mm256_min_epi32(_mm256_min_epi32(big_t, r), _mm256_min_epi32(g, b));
-        const __m256i scale = _mm256_i32gather_epi32(kAvx2Unpremultiply.data(), low, 4);
+        const __m256i scale = _mm256_i32gather_epi32(area_fills_detail::kUnpremultiply.data(), low, 4);
         r = _mm256_blendv_epi8(r, unpremultiply(r, low, scale, k), partial);
         g = _mm256_blendv_epi8(g, unpremultiply(g, low, scale, k), partial);
         b = _mm256_blendv_epi8(b, unpremultiply(b, low, scale, k), partial);

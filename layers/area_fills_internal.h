@@ -4,6 +4,7 @@
 // its undo step or the preview it draws into). Private to layers/area_fills*.cpp
 // and their tests.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -17,6 +18,19 @@ namespace area_fills_detail {
 
 // 0xFFFF and above count as the full weight.
 constexpr uint32_t kFullWeight = 0xFFFF;
+
+// 0x7F8000 / (255 - T) for the T that step 4 of the rule divides by
+// (0 < T < 255; entry 0 serves a T that the minimum brought down to 0),
+// with a last entry that no chosen lane reads: the vector gather reads
+// every lane.
+constexpr std::array<int32_t, 256> make_unpremultiply_table()
+{
+    std::array<int32_t, 256> table{};
+    for (int32_t t = 0; t < 255; ++t)
+        table[size_t(t)] = 0x7F8000 / (255 - t);
+    return table;
+}
+alignas(32) inline constexpr std::array<int32_t, 256> kUnpremultiply = make_unpremultiply_table();
 
 // The area clipped to the target (0 .. its height and width) and, for a
 // layer, to the document under it (in the layer's coordinates). False when

@@ -93,6 +93,18 @@ class ApplyPass {
                 each(first, last, y);
         }
     }
+    // Calls each(first, y, count, old, source) for every run of marked bits
+    // whose stored pixels could be read: `old` holds them, `source` the
+    // source's pixels of the run.
+    template <class Each> void for_each_read_run(TileGrid* grid, Each each)
+    {
+        for_each_run([&](int16_t first, int16_t last, int16_t y) {
+            const auto count = int16_t(last - first + 1);
+            uint32_t* old = read_old_and_source(grid, first, y, count);
+            if (old != nullptr)
+                each(first, y, count, old, static_cast<const uint32_t*>(source_row()));
+        });
+    }
 
   private:
     OktRect bounds_{};
@@ -243,37 +255,33 @@ bool apply_fill_soft()
     const size_t row_bytes = size_t(fill_state.fill_mask_row_bytes);
     const bool layer = target_is_layer();
     TileGrid* grid = &fill_state.fill_target->color_plane;
-    pass.for_each_run([&](int16_t first, int16_t last, int16_t y) {
-        const auto count = int16_t(last - first + 1);
-        uint32_t* source = pass.source_row();
-        uint32_t* old = pass.read_old_and_source(grid, first, y, count);
-        if (old == nullptr)
-            return;
-        const uint8_t* row = fill_state.fill_mask + size_t(y) * row_bytes;
-        const uint8_t* above = y > 0 ? row - row_bytes : nullptr;
-        const uint8_t* below = y + 1 < target->height ? row + row_bytes : nullptr;
-        const bool edge_row = y == b.top || y == b.bottom - 1;
-        for (int16_t i = 0; i < count; ++i) {
-            const auto x = int16_t(first + i);
-            const uint32_t seen = layer ? convert_target_pixel(old[i]) : old[i];
-            const int32_t d = rgb_distance(seen, fill_state.seed_color);
-            const bool edge = anti_alias && (edge_row || x == b.left || x == b.right - 1 ||
-                                             !all_neighbours_marked(above, row, below, x, target->width));
-            const int32_t w = edge ? edge_weight[d] : inner_weight[d];
-            if (w <= 0)
-                continue;
-            // Opaque where the source is laid whole, as the hard fill lays it.
-            const uint32_t s = table ? source[i] & 0xFFFFFFu : source[i];
+    pass.for_each_read_run(
+        grid, [&](int16_t first, int16_t y, int16_t count, uint32_t* old, const uint32_t* source) {
+            const uint8_t* row = fill_state.fill_mask + size_t(y) * row_bytes;
+            const uint8_t* above = y > 0 ? row - row_bytes : nullptr;
+            const uint8_t* below = y + 1 < target->height ? row + row_bytes : nullptr;
+            const bool edge_row = y == b.top || y == b.bottom - 1;
+            for (int16_t i = 0; i < count; ++i) {
+                const auto x = int16_t(first + i);
+                const uint32_t seen = layer ? convert_target_pixel(old[i]) : old[i];
+                const int32_t d = rgb_distance(seen, fill_state.seed_color);
+                const bool edge = anti_alias && (edge_row || x == b.left || x == b.right - 1 ||
+                                                 !all_neighbours_marked(above, row, below, x, target->width));
+                const int32_t w = edge ? edge_weight[d] : inner_weight[d];
+                if (w <= 0)
+                    continue;
+                // Opaque where the source is laid whole, as the hard fill lays it.
+                const uint32_t s = table ? source[i] & 0xFFFFFFu : source[i];
+                if (table)
+                    old[i] = w == 256 ? s : mix_colors_dithered(old[i], s, (old[i] >> 24) * 257);
+                else
+                    old[i] = blend_channels(s, old[i], w);
+            }
             if (table)
-                old[i] = w == 256 ? s : mix_colors_dithered(old[i], s, (old[i] >> 24) * 257);
+                (void)tile_grid_put_row(grid, y, first, count, old);
             else
-                old[i] = blend_channels(s, old[i], w);
-        }
-        if (table)
-            (void)tile_grid_put_row(grid, y, first, count, old);
-        else
-            (void)tile_grid_put_row_color(grid, y, first, count, old);
-    });
+                (void)tile_grid_put_row_color(grid, y, first, count, old);
+        });
     return true;
 }
 
@@ -286,27 +294,23 @@ bool apply_fill_threshold()
     fill_state.fill_color &= 0xFFFFFFu;
     const bool colour_only = get_preserve_transparency() != 0 || !target_is_layer();
     TileGrid* grid = &fill_state.fill_target->color_plane;
-    pass.for_each_run([&](int16_t first, int16_t last, int16_t y) {
-        const auto count = int16_t(last - first + 1);
-        uint32_t* source = pass.source_row();
-        uint32_t* old = pass.read_old_and_source(grid, first, y, count);
-        if (old == nullptr)
-            return;
-        for (int16_t i = 0; i < count; ++i) {
-            const uint32_t m = old[i] >> 24, s = source[i];
-            if (m == 255) {
-                old[i] = s & 0xFFFFFFu;
-                continue;
+    pass.for_each_read_run(
+        grid, [&](int16_t first, int16_t y, int16_t count, uint32_t* old, const uint32_t* source) {
+            for (int16_t i = 0; i < count; ++i) {
+                const uint32_t m = old[i] >> 24, s = source[i];
+                if (m == 255) {
+                    old[i] = s & 0xFFFFFFu;
+                    continue;
+                }
+                uint32_t out = 0;
+                for (int shift = 0; shift <= 16; shift += 8)
+                    out |= ((((s >> shift) & 0xFF) * m * 257) >> 16) << shift;
+                old[i] = out;
             }
-            uint32_t out = 0;
-            for (int shift = 0; shift <= 16; shift += 8)
-                out |= ((((s >> shift) & 0xFF) * m * 257) >> 16) << shift;
-            old[i] = out;
-        }
-        if (colour_only)
-            (void)tile_grid_put_row_color(grid, y, first, count, old);
-        else
-            (void)tile_grid_put_row(grid, y, first, count, old);
-    });
+            if (colour_only)
+                (void)tile_grid_put_row_color(grid, y, first, count, old);
+            else
+                (void)tile_grid_put_row(grid, y, first, count, old);
+        });
     return true;
 }

@@ -47,24 +47,12 @@ class AdjustColorsApp : public FillFlipProgram {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         button(false);
     }
-    // Movie (title 8) > Scripts (its first enabled item) > `item`.
-    static constexpr size_t kMovieTitle = 8;
-    static constexpr int kPlaybackScript = 1, kRecord = 2;
-    bool scripts_item(int item) { return submenu_item(kMovieTitle, {}, 0, item); }
     // The Play Script dialog (420 x 300): its list's rows are 15 pixels
     // high from 34 down, 12 in; Play is item 1.
     static constexpr int kPlayWidth = 420, kPlayHeight = 300;
     static constexpr int kPlayListTop = 34, kPlayListLeft = 12, kPlayRow = 15;
     static constexpr OktRect kPlayButton{34, 280, 54, 408};
 
-    void press_at(int x, int y)
-    {
-        move_to(frame_, x, y);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        button(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(80));
-        button(false);
-    }
     static bool all_of(const Shot& s, uint32_t colour)
     {
         return !s.pixels.empty() &&
@@ -113,7 +101,7 @@ TEST_F(AdjustColorsApp, TheRecordedScriptPlaysBackToTheSamePixels)
     const ScreenRect canvas = expect_view(ViewPrediction{300, 200, 1.0}, "opened");
     const Shot paper = part(settled(), canvas);
 
-    ASSERT_TRUE(scripts_item(kRecord)) << "Record";
+    ASSERT_TRUE(scripts_item(kRecordScript)) << "Record";
     std::optional<OktPoint> dialog = open_dialog();
     ASSERT_TRUE(dialog) << "the Adjust Colors dialog did not show";
     drag_saturation_to_bottom(*dialog);
@@ -124,7 +112,7 @@ TEST_F(AdjustColorsApp, TheRecordedScriptPlaysBackToTheSamePixels)
     const Shot adjusted = part(settled(), canvas);
 
     // Stop Recording asks for the name, the default selected.
-    ASSERT_TRUE(scripts_item(kRecord)) << "Stop Recording";
+    ASSERT_TRUE(scripts_item(kRecordScript)) << "Stop Recording";
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     type_text(frame_, "adj");
     key(frame_, XK_Return);

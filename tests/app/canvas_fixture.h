@@ -81,6 +81,42 @@ class CanvasProgram : public ProgramTest {
         return wait_until([&] { return find_content(); }, 10);
     }
 
+    // Starts the program on picture file `name`, written from `bytes` into
+    // a pictures folder of the home, and hides the palettes; the window's
+    // content is found by `paper`, and the canvas in it into `canvas`.
+    bool open_picture_file(const std::string& name, const std::vector<uint8_t>& bytes, uint32_t paper,
+                           int width, int height, ScreenRect* canvas)
+    {
+        const std::string pictures = home_.path() + "/pictures";
+        fs::create_directory(pictures);
+        write_bytes_at(pictures + "/" + name, bytes);
+        log_ = home_.path() + "/program.log";
+        paper_ = paper;
+        pid_ = start({name}, pictures, log_);
+        frame_ = wait_for_ready_frame(30);
+        return frame_ != 0 && hide_palettes(frame_) &&
+               wait_until([&] { return find_canvas_by_paper(width, height, canvas); }, 10);
+    }
+    // The canvas into `canvas`: the bounds of the paper pixels inside the
+    // window's content. False unless they are width x height.
+    bool find_canvas_by_paper(int width, int height, ScreenRect* canvas)
+    {
+        if (!find_content())
+            return false;
+        const Shot s = shot(content_);
+        ScreenRect r{content_.right, content_.bottom, content_.left, content_.top};
+        for (int y = content_.top; y < content_.bottom; ++y)
+            for (int x = content_.left; x < content_.right; ++x)
+                if (s.at(x, y) == paper_) {
+                    r.left = std::min(r.left, x);
+                    r.top = std::min(r.top, y);
+                    r.right = std::max(r.right, x + 1);
+                    r.bottom = std::max(r.bottom, y + 1);
+                }
+        *canvas = r;
+        return r.width() == width && r.height() == height;
+    }
+
     ScreenRect whole_frame()
     {
         XWindowAttributes attributes{};

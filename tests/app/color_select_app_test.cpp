@@ -51,32 +51,8 @@ class ColorSelectApp : public LayerDropsProgram {
     // canvas by the picture's own pixels.
     bool open_picture()
     {
-        const std::string pictures = home_.path() + "/pictures";
-        fs::create_directory(pictures);
-        write_bytes_at(pictures + "/blocks.rif", raw_native_document(kPictureHeight, kPictureWidth, picture));
-        log_ = home_.path() + "/program.log";
-        paper_ = kOrange;
-        pid_ = start({"blocks.rif"}, pictures, log_);
-        frame_ = wait_for_ready_frame(30);
-        return frame_ != 0 && hide_palettes(frame_) && wait_until([&] { return find_canvas(); }, 10);
-    }
-    // The canvas: the orange pixels' bounds inside the window's content.
-    bool find_canvas()
-    {
-        if (!find_content())
-            return false;
-        const Shot s = shot(content_);
-        ScreenRect r{content_.right, content_.bottom, content_.left, content_.top};
-        for (int y = content_.top; y < content_.bottom; ++y)
-            for (int x = content_.left; x < content_.right; ++x)
-                if (s.at(x, y) == kOrange) {
-                    r.left = std::min(r.left, x);
-                    r.top = std::min(r.top, y);
-                    r.right = std::max(r.right, x + 1);
-                    r.bottom = std::max(r.bottom, y + 1);
-                }
-        canvas_ = r;
-        return r.width() == kPictureWidth && r.height() == kPictureHeight;
+        return open_picture_file("blocks.rif", raw_native_document(kPictureHeight, kPictureWidth, picture),
+                                 kOrange, kPictureWidth, kPictureHeight, &canvas_);
     }
     // Select > Color Select, waiting for its dialog to be drawn whole.
     bool open_color_select()

@@ -87,12 +87,6 @@ inline std::vector<uint8_t> file_bytes_at(const std::string& path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline void write_bytes_at(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
 // A rectangle of pixels, 0x00RRGGBB, row by row.
 struct Pixels {
     int width = 0, height = 0;

@@ -20,6 +20,13 @@ class FillFlipProgram : public LayerDropsProgram {
     static constexpr int kTransform = 4, kFill = 6;
     static constexpr int kFlipHorizontal = 4, kFlipVertical = 5;
 
+    // Movie (title 8) > Scripts > 1 Playback Script, 2 Record Script (Stop
+    // Recording while one records): without a movie the frame items above
+    // Scripts are dimmed, and Scripts is the first that lights.
+    static constexpr size_t kMovieTitle = 8;
+    static constexpr int kPlaybackScript = 1, kRecordScript = 2;
+    bool scripts_item(int item) { return submenu_item(kMovieTitle, {}, 0, item); }
+
     bool flip_item(int item) { return submenu_item(kEffectsTitle, kEffectsSeparators, kTransform, item); }
     bool effects_item(int item) { return choose_menu_item(frame_, kEffectsTitle, item, kEffectsSeparators); }
 
@@ -102,6 +109,39 @@ class FillFlipProgram : public LayerDropsProgram {
     {
         const ScreenRect r = item_area(origin, item);
         return dark_pixels(shot(r), r);
+    }
+
+    // A press and release at (x, y) after the pointer has rested there.
+    void press_at(int x, int y)
+    {
+        move_to(frame_, x, y);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        button(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        button(false);
+    }
+    // With the Play Script dialog (420 x 300) up: its list's last row that
+    // shows a name (the newest script; rows 15 pixels high from the list's
+    // top, 12 at most) pressed, then Return plays it.
+    void play_last_listed_script()
+    {
+        constexpr int kScriptRow = 15;
+        std::optional<OktPoint> scripts;
+        ASSERT_TRUE(wait_until([&] { return (scripts = framed_window(420, 300)).has_value(); }, 10))
+            << "the Play Script dialog did not show";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const ScreenRect list = item_area(*scripts, OktRect{34, 12, 236, 260});
+        int last = -1;
+        for (int row = 0; row < 12; ++row) {
+            const ScreenRect r{list.left + 4, list.top + 2 + row * kScriptRow, list.left + 124,
+                               list.top + 2 + (row + 1) * kScriptRow};
+            if (dark_pixels(shot(r), r) > 0)
+                last = row;
+        }
+        ASSERT_GE(last, 0) << "the list shows no script";
+        press_at(list.left + 30, list.top + 2 + last * kScriptRow + 7);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        key(frame_, XK_Return);
     }
 
     // The pop-up at `box` of the dialog at `origin` pressed, the item one

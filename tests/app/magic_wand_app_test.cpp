@@ -55,45 +55,17 @@ int distance_from_edge(const Block& b, int x, int y)
 
 class MagicWandApp : public FillFlipProgram {
   protected:
-    static constexpr size_t kSelectTitle = 4, kMovieTitle = 8;
+    static constexpr size_t kSelectTitle = 4;
     static constexpr int kSelectNone = 2;
     inline static const std::set<int> kSelectSeparators{6, 11, 16};
-    static constexpr int kPlayback = 1, kRecord = 2;
-    // The scripts dialog: 420 x 300, its list.
-    static constexpr int kScriptsWidth = 420, kScriptsHeight = 300;
-    static constexpr OktRect kScriptList{34, 12, 236, 260};
-    static constexpr int kScriptRow = 15;
     // The Magic Wand panel of the Controls bar: its name, the selection
     // modes, tolerance, feather, the two check boxes, then Reset.
     static constexpr int kResetAcross = 675;
 
     bool open_picture()
     {
-        const std::string pictures = home_.path() + "/pictures";
-        fs::create_directory(pictures);
-        write_bytes_at(pictures + "/blocks.rif", raw_native_document(kPictureHeight, kPictureWidth, picture));
-        log_ = home_.path() + "/program.log";
-        paper_ = kOrange;
-        pid_ = start({"blocks.rif"}, pictures, log_);
-        frame_ = wait_for_ready_frame(30);
-        return frame_ != 0 && hide_palettes(frame_) && wait_until([&] { return find_canvas(); }, 10);
-    }
-    bool find_canvas()
-    {
-        if (!find_content())
-            return false;
-        const Shot s = shot(content_);
-        ScreenRect r{content_.right, content_.bottom, content_.left, content_.top};
-        for (int y = content_.top; y < content_.bottom; ++y)
-            for (int x = content_.left; x < content_.right; ++x)
-                if (s.at(x, y) == kOrange) {
-                    r.left = std::min(r.left, x);
-                    r.top = std::min(r.top, y);
-                    r.right = std::max(r.right, x + 1);
-                    r.bottom = std::max(r.bottom, y + 1);
-                }
-        canvas_ = r;
-        return r.width() == kPictureWidth && r.height() == kPictureHeight;
+        return open_picture_file("blocks.rif", raw_native_document(kPictureHeight, kPictureWidth, picture),
+                                 kOrange, kPictureWidth, kPictureHeight, &canvas_);
     }
     // Shows the palettes again (the picture was opened with them hidden)
     // and clicks the wand's place in the Tools palette.
@@ -111,8 +83,6 @@ class MagicWandApp : public FillFlipProgram {
         return wait_until([&] { return shot(area) != before; }, 10);
     }
     bool select_item(int item) { return choose_menu_item(frame_, kSelectTitle, item, kSelectSeparators); }
-    // Movie > Scripts > item `sub`: without a movie Scripts is the first item that lights.
-    bool scripts_item(int sub) { return submenu_item(kMovieTitle, {}, 0, sub); }
 
     void pointer_away() { move_to(frame_, content_.left + 20, std::max(content_.top - 10, 0)); }
     // A click at picture point (x, y) with the modifier keys held.
@@ -178,27 +148,8 @@ class MagicWandApp : public FillFlipProgram {
     }
     void play_newest_script()
     {
-        ASSERT_TRUE(scripts_item(kPlayback)) << "Playback Script…";
-        std::optional<OktPoint> scripts;
-        ASSERT_TRUE(wait_until(
-            [&] { return (scripts = framed_window(kScriptsWidth, kScriptsHeight)).has_value(); }, 10))
-            << "the scripts dialog did not show";
-        const ScreenRect list{scripts->h + kScriptList.left, scripts->v + kScriptList.top,
-                              scripts->h + kScriptList.right, scripts->v + kScriptList.bottom};
-        int last = -1;
-        for (int row = 0; row < 12; ++row) {
-            const ScreenRect r{list.left + 4, list.top + 2 + row * kScriptRow, list.left + 124,
-                               list.top + 2 + (row + 1) * kScriptRow};
-            if (dark_pixels(shot(r), r) > 0)
-                last = row;
-        }
-        ASSERT_GE(last, 0) << "the list shows no script";
-        move_to(frame_, list.left + 30, list.top + 2 + last * kScriptRow + 7);
-        button(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(80));
-        button(false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        key(frame_, XK_Return);
+        ASSERT_TRUE(scripts_item(kPlaybackScript)) << "Playback Script…";
+        play_last_listed_script();
     }
 
     ScreenRect canvas_;
@@ -236,7 +187,7 @@ TEST_F(MagicWandApp, ClicksModesDragAndResetSelectByColourAndTheScriptReplaysThe
     ASSERT_TRUE(open_picture()) << read_text(log_);
     ASSERT_TRUE(choose_wand()) << "the wand could not be chosen";
     ASSERT_TRUE(ants_along({})) << "the picture did not show as written";
-    ASSERT_TRUE(scripts_item(kRecord)) << "Record Script";
+    ASSERT_TRUE(scripts_item(kRecordScript)) << "Record Script";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
     // A click on the left block: the ants run along it (contiguous, so the
@@ -254,7 +205,7 @@ TEST_F(MagicWandApp, ClicksModesDragAndResetSelectByColourAndTheScriptReplaysThe
         << "subtract: edge " << last_.on_edge << ", elsewhere " << last_.elsewhere;
 
     // Stop the recording and name it.
-    ASSERT_TRUE(scripts_item(kRecord)) << "Stop Recording";
+    ASSERT_TRUE(scripts_item(kRecordScript)) << "Stop Recording";
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     type_text(frame_, "wand");
     key(frame_, XK_Return);
@@ -292,7 +243,7 @@ TEST_F(MagicWandApp, ClicksModesDragAndResetSelectByColourAndTheScriptReplaysThe
     EXPECT_TRUE(ants_along({})) << "Reset left the selection";
 
     // The recorded script: new, add, subtract.
-    play_newest_script();
+    ASSERT_NO_FATAL_FAILURE(play_newest_script());
     EXPECT_TRUE(ants_along({kRightBlock}))
         << "the played script: edge " << last_.on_edge << ", elsewhere " << last_.elsewhere;
     quit_without_saving();

@@ -131,9 +131,6 @@ class PaintBucketApp : public FillFlipProgram {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         button(false);
     }
-    // Movie (title 8) > Scripts > 1 Playback Script, 2 Record Script.
-    static constexpr size_t kMovieTitle = 8;
-    bool scripts_item(int item) { return submenu_item(kMovieTitle, {}, 0, item); }
     // Whether a file of the home folder holds `bytes`.
     bool some_file_holds(const std::vector<uint8_t>& bytes)
     {
@@ -147,14 +144,6 @@ class PaintBucketApp : public FillFlipProgram {
         }
         return false;
     }
-    void press_at(int x, int y)
-    {
-        move_to(frame_, x, y);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        button(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(80));
-        button(false);
-    }
 
     ScreenRect canvas_{};
     Shot opened_;
@@ -164,7 +153,7 @@ class PaintBucketApp : public FillFlipProgram {
 TEST_F(PaintBucketApp, AClickFillsInsideTheRingAsOneStepAndPlaysBackFromItsScript)
 {
     ASSERT_TRUE(open_ring()) << read_text(log_);
-    ASSERT_TRUE(scripts_item(2)) << "Record Script";
+    ASSERT_TRUE(scripts_item(kRecordScript)) << "Record Script";
     click(frame_, x_of(150), y_of(100));
     const Shot filled_want = predicted(kBlack);
     ASSERT_TRUE(shows_outside_fade(filled_want))
@@ -177,7 +166,7 @@ TEST_F(PaintBucketApp, AClickFillsInsideTheRingAsOneStepAndPlaysBackFromItsScrip
                                palette_app::Box{corner.left, corner.top, corner.width(), corner.height()},
                                "bucket_soft_fill.ppm");
 
-    ASSERT_TRUE(scripts_item(2)) << "Stop Recording";
+    ASSERT_TRUE(scripts_item(kRecordScript)) << "Stop Recording";
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     type_text(frame_, "bucket");
     key(frame_, XK_Return);
@@ -201,24 +190,9 @@ TEST_F(PaintBucketApp, AClickFillsInsideTheRingAsOneStepAndPlaysBackFromItsScrip
     EXPECT_TRUE(canvas_shows(canvas_, opened_));
 
     // Played back, the script fills the same pixels.
-    ASSERT_TRUE(scripts_item(1)) << "Playback Script";
-    std::optional<OktPoint> play;
-    ASSERT_TRUE(wait_until([&] { return (play = framed_window(420, 300)).has_value(); }, 10))
-        << "the Play Script dialog did not show";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    // Our recording is the last of the list's rows (15 pixels from 34 down).
-    const ScreenRect list = item_area(*play, OktRect{34, 12, 236, 260});
-    int last = -1;
-    for (int row = 0; row < 12; ++row) {
-        const ScreenRect r{list.left + 4, list.top + 2 + row * 15, list.left + 124,
-                           list.top + 2 + (row + 1) * 15};
-        if (dark_pixels(shot(r), r) > 0)
-            last = row;
-    }
-    ASSERT_GE(last, 0) << "the list shows no script";
-    press_at(list.left + 30, list.top + 2 + last * 15 + 7);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    key(frame_, XK_Return);
+    ASSERT_TRUE(scripts_item(kPlaybackScript)) << "Playback Script";
+    // Our recording is the last of the list's rows.
+    ASSERT_NO_FATAL_FAILURE(play_last_listed_script());
     EXPECT_TRUE(canvas_shows(canvas_, filled)) << "the played script did not fill the same pixels";
 }
 

@@ -68,6 +68,12 @@ inline std::string read_text(const std::string& path)
     return text.str();
 }
 
+inline void write_bytes_at(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
 // The Window menu's place on the bar (from 0) and its Hide Palettes item.
 constexpr size_t kWindowMenuTitle = 9;
 constexpr int kHidePalettesItem = 5;

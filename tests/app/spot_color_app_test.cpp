@@ -22,16 +22,8 @@ class SpotColorApp : public FillFlipProgram {
     static constexpr OktRect kPane{16, 16, 232, 232};
     static constexpr OktRect kFindSwatch{206, 316, 226, 376};
     static constexpr OktRect kPaintSwatch{206, 480, 226, 540};
-    // Movie (title 8): the Scripts submenu's first items are Playback
-    // Script… and Record Script.
-    static constexpr size_t kMovieTitle = 8;
-    static constexpr int kPlayback = 1, kRecord = 2;
     // Edit: Spot Color… is item 12 (separators 4 and 11).
     static constexpr int kSpotColor = 12;
-    // The scripts dialog: 420 x 300, its list (item 6) and Play (item 1).
-    static constexpr int kScriptsWidth = 420, kScriptsHeight = 300;
-    static constexpr OktRect kScriptList{34, 12, 236, 260};
-    static constexpr int kScriptRow = 15;
 
     static constexpr uint32_t kWhite = 0xFFFFFF, kRed = 0xFF0000;
 
@@ -91,10 +83,6 @@ class SpotColorApp : public FillFlipProgram {
         return false;
     }
     std::string last_problem_;
-
-    // Movie > Scripts > item `sub`: without a movie the frame items above
-    // Scripts are dimmed, and Scripts is the first that lights.
-    bool scripts_item(int sub) { return submenu_item(kMovieTitle, {}, 0, sub); }
 };
 
 TEST_F(SpotColorApp, TheDialogLaysTheSecondColourOverTheCloseAreasAndTheScriptReplaysIt)
@@ -114,7 +102,7 @@ TEST_F(SpotColorApp, TheDialogLaysTheSecondColourOverTheCloseAreasAndTheScriptRe
     Shot painted;
     EXPECT_TRUE(settle_canvas(canvas, &painted)) << "the canvas did not settle";
 
-    ASSERT_TRUE(scripts_item(kRecord)) << "Record Script";
+    ASSERT_TRUE(scripts_item(kRecordScript)) << "Record Script";
     ASSERT_TRUE(choose_menu_item(frame_, kEditTitle, kSpotColor, {4, 11})) << "Spot Color…";
     std::optional<OktPoint> dialog;
     ASSERT_TRUE(
@@ -179,7 +167,7 @@ TEST_F(SpotColorApp, TheDialogLaysTheSecondColourOverTheCloseAreasAndTheScriptRe
     EXPECT_TRUE(settle_canvas(canvas, &spotted)) << "the canvas did not settle";
 
     // Stop the recording and name it.
-    ASSERT_TRUE(scripts_item(kRecord)) << "Stop Recording";
+    ASSERT_TRUE(scripts_item(kRecordScript)) << "Stop Recording";
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     type_text(frame_, "spot");
     key(frame_, XK_Return);
@@ -189,26 +177,8 @@ TEST_F(SpotColorApp, TheDialogLaysTheSecondColourOverTheCloseAreasAndTheScriptRe
     EXPECT_TRUE(canvas_shows(canvas, painted)) << "Undo did not take the layer away";
 
     // Playback: the newest script is the last row of the list.
-    ASSERT_TRUE(scripts_item(kPlayback)) << "Playback Script…";
-    std::optional<OktPoint> scripts;
-    ASSERT_TRUE(
-        wait_until([&] { return (scripts = framed_window(kScriptsWidth, kScriptsHeight)).has_value(); }, 10))
-        << "the scripts dialog did not show";
-    const ScreenRect list = item_area(*scripts, kScriptList);
-    int last = -1;
-    for (int row = 0; row < 12; ++row) {
-        const ScreenRect r{list.left + 4, list.top + 2 + row * kScriptRow, list.left + 124,
-                           list.top + 2 + (row + 1) * kScriptRow};
-        if (dark_pixels(shot(r), r) > 0)
-            last = row;
-    }
-    ASSERT_GE(last, 0) << "the list shows no script";
-    move_to(frame_, list.left + 30, list.top + 2 + last * kScriptRow + 7);
-    button(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(80));
-    button(false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    key(frame_, XK_Return);
+    ASSERT_TRUE(scripts_item(kPlaybackScript)) << "Playback Script…";
+    ASSERT_NO_FATAL_FAILURE(play_last_listed_script());
     EXPECT_TRUE(canvas_shows(canvas, spotted)) << "the played script did not give the same pixels";
 }
 

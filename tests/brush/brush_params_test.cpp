@@ -314,15 +314,11 @@ class BrushParams : public RecorderTest {
         current_variant.radius = 10.0f;
         current_variant.thinness = 1.0f;
         current_variant.dab_type = 0;
-        target_ = session_open(kSessionNetworkStream, 0, 0, nullptr);
-        target_->stream = &sink_;
-        target_->flags |= kSessionWriting | kSessionRecordingTarget;
-        list_insert_after(session_list()->previous, &target_->links);
+        target_ = recorder_test::open_recording_target(&sink_);
     }
     void TearDown() override
     {
-        list_unlink(&target_->links);
-        session_free(target_);
+        recorder_test::close_recording_target(target_);
         current_variant = saved_variant_;
         brush_fixed_parameters = saved_fixed_;
         brush_param_sliders = saved_sliders_;

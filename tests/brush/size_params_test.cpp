@@ -37,15 +37,11 @@ class SizeParams : public RecorderTest {
         current_variant = BrushVariant{};
         current_variant.thinness = 1.0f;
         current_variant.radius_log = 1.5f;
-        target_ = session_open(kSessionNetworkStream, 0, 0, nullptr);
-        target_->stream = &sink_;
-        target_->flags |= kSessionWriting | kSessionRecordingTarget;
-        list_insert_after(session_list()->previous, &target_->links);
+        target_ = recorder_test::open_recording_target(&sink_);
     }
     void TearDown() override
     {
-        list_unlink(&target_->links);
-        session_free(target_);
+        recorder_test::close_recording_target(target_);
         current_variant = saved_variant_;
         brush_fixed_parameters = saved_fixed_;
         RecorderTest::TearDown();

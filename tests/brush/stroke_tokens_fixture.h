@@ -133,10 +133,7 @@ class StrokeTokenTest : public recorder_test::RecorderTest {
     {
         RecorderTest::SetUp();
         pending_stroke_points.count = 0;
-        target_ = session_open(kSessionNetworkStream, 0, 0, nullptr);
-        target_->stream = &recorded_;
-        target_->flags |= kSessionWriting | kSessionRecordingTarget;
-        list_insert_after(session_list()->previous, &target_->links);
+        target_ = recorder_test::open_recording_target(&recorded_);
         saved_calls_ = stroke_playback_calls();
         stroke_spy() = StrokeSpy{};
         stroke_playback_calls() = StrokePlaybackCalls{[](const StrokePoint& p) {
@@ -153,8 +150,7 @@ class StrokeTokenTest : public recorder_test::RecorderTest {
     void TearDown() override
     {
         stroke_playback_calls() = saved_calls_;
-        list_unlink(&target_->links);
-        session_free(target_);
+        recorder_test::close_recording_target(target_);
         pending_stroke_points.count = 0;
         RecorderTest::TearDown();
     }

@@ -151,15 +151,11 @@ class CorrectColorsPlay : public recorder_test::PlayedDocumentTest {
         PlayedDocumentTest::SetUp();
         ASSERT_TRUE(alloc_color_tables());
         identity_color_tables();
-        target_ = session_open(kSessionNetworkStream, 0, 0, nullptr);
-        target_->stream = &recorded_;
-        target_->flags |= kSessionWriting | kSessionRecordingTarget;
-        list_insert_after(session_list()->previous, &target_->links);
+        target_ = recorder_test::open_recording_target(&recorded_);
     }
     void TearDown() override
     {
-        list_unlink(&target_->links);
-        session_free(target_);
+        recorder_test::close_recording_target(target_);
         identity_color_tables();
         user_cancelled = 0;
         PlayedDocumentTest::TearDown();

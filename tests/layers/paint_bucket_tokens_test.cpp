@@ -212,15 +212,11 @@ class BucketTokensPlayed : public recorder_test::PlayedDocumentTest {
         init_color_slots();
         store_slot_color(true, kRed);
         reset_bucket();
-        target_ = session_open(kSessionNetworkStream, 0, 0, nullptr);
-        target_->stream = &recorded_;
-        target_->flags |= kSessionWriting | kSessionRecordingTarget;
-        list_insert_after(session_list()->previous, &target_->links);
+        target_ = recorder_test::open_recording_target(&recorded_);
     }
     void TearDown() override
     {
-        list_unlink(&target_->links);
-        session_free(target_);
+        recorder_test::close_recording_target(target_);
         reset_bucket();
         PlayedDocumentTest::TearDown();
     }

@@ -220,21 +220,36 @@ class RecorderTest : public testing::Test {
     int16_t ref_ = 0;
 };
 
+// A recording target that collects into `sink` what the handlers record,
+// at the end of the session list; null when no session could be opened.
+inline Session* open_recording_target(ByteSink* sink)
+{
+    Session* target = session_open(kSessionNetworkStream, 0, 0, nullptr);
+    if (target == nullptr)
+        return nullptr;
+    target->stream = sink;
+    target->flags |= kSessionWriting | kSessionRecordingTarget;
+    list_insert_after(session_list()->previous, &target->links);
+    return target;
+}
+// Takes `target` off the session list and frees it.
+inline void close_recording_target(Session* target)
+{
+    list_unlink(&target->links);
+    session_free(target);
+}
+
 // With a recording target that collects what the handlers record.
 class RecordingTest : public RecorderTest {
   protected:
     void SetUp() override
     {
         RecorderTest::SetUp();
-        target_ = session_open(kSessionNetworkStream, 0, 0, nullptr);
-        target_->stream = &recorded_;
-        target_->flags |= kSessionWriting | kSessionRecordingTarget;
-        list_insert_after(session_list()->previous, &target_->links);
+        target_ = open_recording_target(&recorded_);
     }
     void TearDown() override
     {
-        list_unlink(&target_->links);
-        session_free(target_);
+        close_recording_target(target_);
         RecorderTest::TearDown();
     }
 

@@ -22,16 +22,12 @@ class ActivateDocument : public FrontViewTest {
         FrontViewTest::SetUp();
         session_list_reset();
         recording_state() = RecordingState{};
-        target_ = session_open(kSessionNetworkStream, 0, 0, nullptr);
+        target_ = recorder_test::open_recording_target(&sink_);
         ASSERT_NE(target_, nullptr);
-        target_->stream = &sink_;
-        target_->flags |= kSessionWriting | kSessionRecordingTarget;
-        list_insert_after(session_list()->previous, &target_->links);
     }
     void TearDown() override
     {
-        list_unlink(&target_->links);
-        session_free(target_);
+        recorder_test::close_recording_target(target_);
         session_list_reset();
         FrontViewTest::TearDown();
     }

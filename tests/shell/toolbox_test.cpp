@@ -46,18 +46,14 @@ class ToolboxTest : public RecorderTest {
         ASSERT_TRUE(load_all_palettes(file_));
         for (int16_t& member : tool_group_members)
             member = 0;
-        target_ = session_open(kSessionNetworkStream, 0, 0, nullptr);
-        target_->stream = &sink_;
-        target_->flags |= kSessionWriting | kSessionRecordingTarget;
-        list_insert_after(session_list()->previous, &target_->links);
+        target_ = recorder_test::open_recording_target(&sink_);
     }
     void TearDown() override
     {
         g_front_document = nullptr;
         current_tool = kToolBrush;
         perspective_tool_active = 0;
-        list_unlink(&target_->links);
-        session_free(target_);
+        recorder_test::close_recording_target(target_);
         while (!g_palette_list.list_empty())
             free_palette_record(static_cast<PaletteRecord*>(g_palette_list.first()));
         g_palette_window_table.clear();
