@@ -61,6 +61,7 @@ class MagicWandApp : public FillFlipProgram {
     // The Magic Wand panel of the Controls bar: its name, the selection
     // modes, tolerance, feather, the two check boxes, then Reset.
     static constexpr int kResetAcross = 675;
+    static constexpr int kAddAcross = 163;
 
     bool open_picture()
     {
@@ -246,6 +247,12 @@ TEST_F(MagicWandApp, ClicksModesDragAndResetSelectByColourAndTheScriptReplaysThe
     ASSERT_NO_FATAL_FAILURE(play_newest_script());
     EXPECT_TRUE(ants_along({kRightBlock}))
         << "the played script: edge " << last_.on_edge << ", elsewhere " << last_.elsewhere;
+
+    // Add chosen in the Controls bar: a plain click adds the left block.
+    click(frame_, palette_app::kControls.left + kAddAcross, palette_app::kControls.centre_v());
+    click_at(70, 60);
+    EXPECT_TRUE(ants_along({kLeftBlock, kRightBlock}))
+        << "Add in the bar: edge " << last_.on_edge << ", elsewhere " << last_.elsewhere;
     quit_without_saving();
 }
 
