@@ -110,6 +110,18 @@ class LockedSwatchMap {
     SwatchPixels pixels_;
 };
 
+// Runs `draw` over the picture's pixels on the off-screen pass while the
+// picture is locked; nothing on the other passes or for a picture that
+// cannot be read.
+template <class Draw> void draw_offscreen_swatch(PixelMapHandle picture, int16_t pass, Draw draw)
+{
+    if (pass != kPassOffscreen)
+        return;
+    LockedSwatchMap map(picture);
+    if (map.ok())
+        draw(map.pixels());
+}
+
 // Colour previews must not disturb the random sequence strokes draw from.
 class SwatchRandomKeeper {
   public:
@@ -574,93 +586,78 @@ void draw_color_readout(PixelMapHandle picture, const OktRect&, int16_t pass)
 
 void draw_primary_swatch(PixelMapHandle picture, const OktRect&, int16_t pass)
 {
-    if (pass != kPassOffscreen)
-        return;
-    LockedSwatchMap map(picture);
-    if (!map.ok())
-        return;
-    const SwatchPixels& p = map.pixels();
-    SwatchRandomKeeper keep_random;
-    const bool varied = color_variability_active();
-    const uint32_t flat = mask_channel_grey(primary_color);
-    if (p.height < kFramedSwatchRows) {
-        if (varied)
-            fill_swatch_varied(p, 0, 0, p.width, p.height, varied_primary_for_swatch);
-        else
-            fill_swatch_rect(p, 0, 0, p.width, p.height, previewed_swatch_colour(flat));
-        if (varied)
-            preview_swatch_rows(p);
-        return;
-    }
-    const bool active = primary_slot_active();
-    draw_swatch_frame(p, active);
-    const int32_t inset = active ? 2 : 1;
-    const int32_t left = inset, right = p.width - inset, top = inset, bottom = p.height - inset;
-    const int32_t split = g_color_drag.dragging_primary ? left + (right - left) / 2 : right;
-    if (varied)
-        fill_swatch_varied(p, left, top, split, bottom, varied_primary_for_swatch);
-    else
-        fill_swatch_rect(p, left, top, split, bottom, flat);
-    if (split < right) {
-        if (varied) {
-            const uint32_t remembered = g_color_drag.remembered;
-            for (int32_t y = top; y < bottom; ++y)
-                for (int32_t x = split; x < right; ++x)
-                    p.row(y)[x] = mask_channel_grey(vary_color(remembered));
-        } else {
-            fill_swatch_rect(p, split, top, right, bottom, g_color_drag.remembered);
+    draw_offscreen_swatch(picture, pass, [](const SwatchPixels& p) {
+        SwatchRandomKeeper keep_random;
+        const bool varied = color_variability_active();
+        const uint32_t flat = mask_channel_grey(primary_color);
+        if (p.height < kFramedSwatchRows) {
+            if (varied)
+                fill_swatch_varied(p, 0, 0, p.width, p.height, varied_primary_for_swatch);
+            else
+                fill_swatch_rect(p, 0, 0, p.width, p.height, previewed_swatch_colour(flat));
+            if (varied)
+                preview_swatch_rows(p);
+            return;
         }
-    }
-    preview_swatch_rows(p);
+        const bool active = primary_slot_active();
+        draw_swatch_frame(p, active);
+        const int32_t inset = active ? 2 : 1;
+        const int32_t left = inset, right = p.width - inset, top = inset, bottom = p.height - inset;
+        const int32_t split = g_color_drag.dragging_primary ? left + (right - left) / 2 : right;
+        if (varied)
+            fill_swatch_varied(p, left, top, split, bottom, varied_primary_for_swatch);
+        else
+            fill_swatch_rect(p, left, top, split, bottom, flat);
+        if (split < right) {
+            if (varied) {
+                const uint32_t remembered = g_color_drag.remembered;
+                for (int32_t y = top; y < bottom; ++y)
+                    for (int32_t x = split; x < right; ++x)
+                        p.row(y)[x] = mask_channel_grey(vary_color(remembered));
+            } else {
+                fill_swatch_rect(p, split, top, right, bottom, g_color_drag.remembered);
+            }
+        }
+        preview_swatch_rows(p);
+    });
 }
 
 void draw_secondary_swatch(PixelMapHandle picture, const OktRect&, int16_t pass)
 {
-    if (pass != kPassOffscreen)
-        return;
-    LockedSwatchMap map(picture);
-    if (!map.ok())
-        return;
-    const SwatchPixels& p = map.pixels();
-    const bool active = !primary_slot_active();
-    draw_swatch_frame(p, active);
-    const int32_t inset = active ? 2 : 1;
-    fill_swatch_rect(p, inset, inset, p.width - inset, p.height - inset,
-                     previewed_swatch_colour(mask_channel_grey(secondary_color)));
+    draw_offscreen_swatch(picture, pass, [](const SwatchPixels& p) {
+        const bool active = !primary_slot_active();
+        draw_swatch_frame(p, active);
+        const int32_t inset = active ? 2 : 1;
+        fill_swatch_rect(p, inset, inset, p.width - inset, p.height - inset,
+                         previewed_swatch_colour(mask_channel_grey(secondary_color)));
+    });
 }
 
 void draw_flat_color_swatch(PixelMapHandle picture, const OktRect&, int16_t pass)
 {
-    if (pass != kPassOffscreen)
-        return;
-    LockedSwatchMap map(picture);
-    if (!map.ok())
-        return;
-    const SwatchPixels& p = map.pixels();
-    fill_swatch_rect(p, 0, 0, p.width, p.height, previewed_swatch_colour(mask_channel_grey(primary_color)));
+    draw_offscreen_swatch(picture, pass, [](const SwatchPixels& p) {
+        fill_swatch_rect(p, 0, 0, p.width, p.height,
+                         previewed_swatch_colour(mask_channel_grey(primary_color)));
+    });
 }
 
 void draw_varied_swatch(PixelMapHandle picture, const OktRect&, int16_t pass)
 {
-    if (pass != kPassOffscreen)
-        return;
-    LockedSwatchMap map(picture);
-    if (!map.ok())
-        return;
-    const SwatchPixels& p = map.pixels();
-    if (!color_variability_active()) {
-        fill_swatch_rect(p, 0, 0, p.width, p.height,
-                         previewed_swatch_colour(mask_channel_grey(primary_color)));
-        return;
-    }
-    {
-        SwatchRandomKeeper keep_random;
-        fill_swatch_varied(p, 0, 0, p.width, p.height, varied_primary_for_swatch);
-    }
-    if (color_preview_on() && p.stride == p.width)
-        output_preview_pixels(p.base, p.width * p.height);
-    else
-        preview_swatch_rows(p);
+    draw_offscreen_swatch(picture, pass, [](const SwatchPixels& p) {
+        if (!color_variability_active()) {
+            fill_swatch_rect(p, 0, 0, p.width, p.height,
+                             previewed_swatch_colour(mask_channel_grey(primary_color)));
+            return;
+        }
+        {
+            SwatchRandomKeeper keep_random;
+            fill_swatch_varied(p, 0, 0, p.width, p.height, varied_primary_for_swatch);
+        }
+        if (color_preview_on() && p.stride == p.width)
+            output_preview_pixels(p.base, p.width * p.height);
+        else
+            preview_swatch_rows(p);
+    });
 }
 
 // ---- The pickers

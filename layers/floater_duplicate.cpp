@@ -2,6 +2,7 @@
 // progress, of groups child by child, and of the other types by their own code.
 #include <algorithm>
 
+#include "effects/effect_services.h"
 #include "layers/floater_lifecycle.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_services.h"
@@ -10,7 +11,6 @@
 #include "platform/okt_geometry.h"
 #include "platform/okt_resources.h"
 #include "plugins/host/floater_host_services.h"
-#include "raster/effect_services.h"
 #include "raster/picture.h"
 #include "raster/tile_rows.h"
 #include "shapes/shapes_services.h"

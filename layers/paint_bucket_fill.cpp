@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "color/current_colors.h"
-#include "effects/annotation_services.h"
+#include "effects/effect_services.h"
 #include "layers/area_fills.h"
 #include "layers/channel_list.h"
 #include "layers/fill_engine.h"

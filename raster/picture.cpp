@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "effects/effect_services.h"
 #include "layers/floater_lifecycle.h"
 #include "layers/floater_tree.h"
 #include "layers/layer_services.h"
@@ -19,7 +20,6 @@
 #include "platform/okt_geometry.h"
 #include "platform/okt_memory.h"
 #include "platform/okt_resources.h"
-#include "raster/effect_services.h"
 #include "raster/undo/undo_record.h"
 #include "raster/wet_media_services.h"
 #include "shapes/shapes_services.h"

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <iterator>
 
+#include "effects/effect_services.h"
 #include "layers/floater_attribute_commands.h"
 #include "layers/layer_services.h"
 #include "layers/mask_records.h"
 #include "platform/okt_geometry.h"
 #include "platform/okt_memory.h"
-#include "raster/effect_services.h"
 #include "raster/tile_rows.h"
 #include "shapes/shapes_services.h"
 #include "shell/front_document.h"
