@@ -22,14 +22,14 @@ struct ScriptContext;
 enum ScriptOp : int16_t;
 
 // ---- commands, the step and the token
-constexpr int16_t kCommandCanvasSize = 45;    // "Canvas Size"
+constexpr int16_t kCommandCanvasSize = 45;     // "Canvas Size"
 constexpr int16_t kCommandExpandFloater = 127; // "Expand Floater"
 constexpr int16_t kCanvasSizeUndoKind = 21;
 constexpr int16_t kCanvasSizeLabelAdd = 135; // an amount is positive
 constexpr int16_t kCanvasSizeLabelCut = 265; // every amount 0 or negative
 constexpr int16_t kTrimFloaterLabel = 134;
-constexpr int16_t kRemoveOutsideLabel = 49;  // floaters pushed off the canvas
-constexpr int16_t kRemovePathsLabel = 251;   // paths pushed off the canvas
+constexpr int16_t kRemoveOutsideLabel = 49;    // floaters pushed off the canvas
+constexpr int16_t kRemovePathsLabel = 251;     // paths pushed off the canvas
 constexpr int32_t kCanvasSizeEntryBytes = 384; // one undo entry a rebuilt plane set
 
 constexpr int16_t kCanvasSizeToken = 135;
@@ -38,7 +38,7 @@ constexpr int32_t kCanvasSizeTokenLength = 16; // header and four int16
 constexpr int16_t kCropToken = 265;
 constexpr int32_t kCropTokenLength = 16;
 constexpr int16_t kCanvasSizeLabels[4] = {255, 256, 257, 258}; // describe labels, top..right
-constexpr int32_t kCanvasSizeTextMax = 32767;   // parsed amounts 0..32767
+constexpr int32_t kCanvasSizeTextMax = 32767;                  // parsed amounts 0..32767
 constexpr int32_t kCanvasSizeDescribeMin = -32767;
 
 // ---- alerts (messages of string list 1)
@@ -52,7 +52,7 @@ constexpr int16_t kCanvasSizeTitleDocument = 370; // entries of string list 1
 constexpr int16_t kCanvasSizeTitleFloater = 371;
 constexpr int16_t kCanvasSizeItemWidth = 3;
 constexpr int16_t kCanvasSizeItemHeight = 4;
-constexpr int16_t kCanvasSizeItemTop = 5; // 5..8: top, left, bottom, right
+constexpr int16_t kCanvasSizeItemTop = 5;         // 5..8: top, left, bottom, right
 constexpr int16_t kCanvasSizeItemFirstLabel = 13; // 13/14, 15/16, 17/18, 19/20 select 5..8
 constexpr int16_t kCanvasSizeItemGroupA = 21;     // user items drawn as group boxes
 constexpr int16_t kCanvasSizeItemHiddenA = 22;
@@ -72,6 +72,9 @@ struct CanvasAmounts {
 
 // ---- the operation
 
+// Binds "change_canvas_size" (command 45, asking with the dialog).
+void bind_canvas_size_commands();
+
 // Adds or removes rows and columns of the front document's current floater,
 // or of the canvas without one. `given` false asks with the dialog. True
 // when the target changed (and the token was recorded).
@@ -80,8 +83,7 @@ bool change_canvas_size(bool given, int16_t top, int16_t left, int16_t bottom, i
 // Dialog 163 for `target` (the front document or its current floater):
 // true with the four amounts on OK, false (amounts unchanged) on Cancel or
 // when the dialog cannot be opened (alert 11).
-bool canvas_size_dialog(FloaterRecord* target, int16_t* top, int16_t* left, int16_t* bottom,
-                        int16_t* right);
+bool canvas_size_dialog(FloaterRecord* target, int16_t* top, int16_t* left, int16_t* bottom, int16_t* right);
 
 // OK's limit for a plug-in floater or a target that is neither the document
 // nor a group: when the rows removed by top and bottom would reach the
