@@ -189,10 +189,11 @@ class CanvasRebuild {
                 for (int32_t y = 0; y < rows && copied; ++y) {
                     const auto sy = int16_t(source_y + y), ty = int16_t(target_y + y);
                     if (job.mask != nullptr)
-                        copied = tile_grid_get_byte_row_to_lane(job.live[k], sy, int16_t(source_x),
-                                                                int16_t(columns), row.get(), kCanvasMaskLane, 0) &&
-                                 tile_grid_put_byte_row_from_lane(job.fresh[k], ty, int16_t(target_x),
-                                                                  int16_t(columns), row.get(), kCanvasMaskLane, 0);
+                        copied =
+                            tile_grid_get_byte_row_to_lane(job.live[k], sy, int16_t(source_x),
+                                                           int16_t(columns), row.get(), kCanvasMaskLane, 0) &&
+                            tile_grid_put_byte_row_from_lane(job.fresh[k], ty, int16_t(target_x),
+                                                             int16_t(columns), row.get(), kCanvasMaskLane, 0);
                     else
                         copied = tile_grid_copy_row(job.live[k], sy, int16_t(source_x), job.fresh[k], ty,
                                                     int16_t(target_x), int16_t(columns));
@@ -414,7 +415,8 @@ CanvasAmounts canvas_size_limit_removals(CanvasAmounts amounts, int32_t height, 
     return amounts;
 }
 
-bool resize_image_layer_planes(FloaterRecord* floater, int16_t top, int16_t left, int16_t bottom, int16_t right)
+bool resize_image_layer_planes(FloaterRecord* floater, int16_t top, int16_t left, int16_t bottom,
+                               int16_t right)
 {
     if (floater == nullptr || floater->is_document || !canvas_image_like(*floater))
         return false;
@@ -440,7 +442,8 @@ bool resize_group_members(FloaterRecord* group, int16_t top, int16_t left, int16
     return true;
 }
 
-bool resize_document_canvas(DocumentRecord* document, int16_t top, int16_t left, int16_t bottom, int16_t right)
+bool resize_document_canvas(DocumentRecord* document, int16_t top, int16_t left, int16_t bottom,
+                            int16_t right)
 {
     if (document == nullptr)
         return false;

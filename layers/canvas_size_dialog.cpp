@@ -3,7 +3,6 @@
 #include "layers/canvas_size.h"
 
 #include "platform/okt_cursors.h"
-#include "script/command_dispatch.h"
 #include "platform/okt_dialog_mgr.h"
 #include "platform/okt_dialogs.h"
 #include "platform/okt_events.h"
@@ -11,6 +10,7 @@
 #include "platform/okt_text.h"
 #include "platform/okt_windows.h"
 #include "raster/picture.h"
+#include "script/command_dispatch.h"
 #include "shell/alerts.h"
 #include "shell/dialog_controls.h"
 #include "shell/dialog_numbers.h"
@@ -45,7 +45,8 @@ void canvas_open_items(OktDialogRecord* dialog, const FloaterRecord& target)
 {
     uint8_t title[256];
     const bool document = target.is_document && target.type != kFloaterPlugin;
-    OktGetIndString(title, kCanvasMessagesList, document ? kCanvasSizeTitleDocument : kCanvasSizeTitleFloater);
+    OktGetIndString(title, kCanvasMessagesList,
+                    document ? kCanvasSizeTitleDocument : kCanvasSizeTitleFloater);
     OktSetWTitle(dialog, title);
     OktHideDialogItem(dialog, kCanvasSizeItemHiddenA);
     OktHideDialogItem(dialog, kCanvasSizeItemHiddenB);
@@ -71,7 +72,8 @@ bool canvas_accept(OktDialogRecord* dialog, const FloaterRecord& target, CanvasA
                                   kCanvasSizeFieldMin, kCanvasSizeFieldMax))
             return false;
     CanvasAmounts amounts{int16_t(values[0]), int16_t(values[1]), int16_t(values[2]), int16_t(values[3])};
-    const bool limited = target.type == kFloaterPlugin || (!target.is_document && target.type != kFloaterGroup);
+    const bool limited =
+        target.type == kFloaterPlugin || (!target.is_document && target.type != kFloaterGroup);
     if (limited)
         amounts = canvas_size_limit_removals(amounts, target.height, target.width);
     *out = amounts;
@@ -105,7 +107,8 @@ bool canvas_size_dialog(FloaterRecord* target, int16_t* top, int16_t* left, int1
                 accepted = true;
                 open = false;
             }
-        } else if (item >= kCanvasSizeItemFirstLabel && item < kCanvasSizeItemFirstLabel + 2 * kCanvasFieldCount) {
+        } else if (item >= kCanvasSizeItemFirstLabel &&
+                   item < kCanvasSizeItemFirstLabel + 2 * kCanvasFieldCount) {
             const auto field = int16_t(kCanvasSizeItemTop + (item - kCanvasSizeItemFirstLabel) / 2);
             OktSelectDialogItemText(dialog, field, 0, 32767);
         } else if (item >= kCanvasSizeItemTop && item < kCanvasSizeItemTop + kCanvasFieldCount) {

@@ -72,7 +72,8 @@ bool count_transparent_margins(FloaterRecord* floater, CanvasAmounts* margins)
                 break;
             }
     }
-    *margins = CanvasAmounts{int16_t(top), int16_t(first), int16_t(height - 1 - bottom), int16_t(width - 1 - last)};
+    *margins =
+        CanvasAmounts{int16_t(top), int16_t(first), int16_t(height - 1 - bottom), int16_t(width - 1 - last)};
     return true;
 }
 
