@@ -137,7 +137,9 @@ TEST_P(CanvasSizeRecords, OpensTheStepAndRecordsTheToken)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CanvasSizeRecords, testing::ValuesIn(kRecordCases),
-                         [](const testing::TestParamInfo<RecordCase>& case_info) { return case_info.param.name; });
+                         [](const testing::TestParamInfo<RecordCase>& case_info) {
+                             return case_info.param.name;
+                         });
 
 // Each rebuilt plane set is one entry of the step holding the replaced grid
 // and the old size: the canvas's colour plane and each user mask.
@@ -257,7 +259,8 @@ TEST_F(CanvasSize, RefusedChangesOpenNoStepAndChangeNothing)
     for (const Refusal& r : refusals) {
         a->type = r.type;
         document_->current_floater = r.current;
-        EXPECT_FALSE(change_canvas_size(true, r.amounts.top, r.amounts.left, r.amounts.bottom, r.amounts.right))
+        EXPECT_FALSE(
+            change_canvas_size(true, r.amounts.top, r.amounts.left, r.amounts.bottom, r.amounts.right))
             << r.name;
         EXPECT_EQ(undo_steps(), 0) << r.name;
         EXPECT_TRUE(recorded().empty()) << r.name;
@@ -330,7 +333,9 @@ TEST_P(CanvasSizeLimit, ReducesTheLargerRemoval)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CanvasSizeLimit, testing::ValuesIn(kLimitCases),
-                         [](const testing::TestParamInfo<LimitCase>& case_info) { return case_info.param.name; });
+                         [](const testing::TestParamInfo<LimitCase>& case_info) {
+                             return case_info.param.name;
+                         });
 
 TEST(CanvasSizeSide, WorksIn32BitsAndRefusesWhatLiesOutside1To16382)
 {
