@@ -185,19 +185,19 @@ class CanvasRebuild {
                 job.old_width + std::min<int32_t>(amounts_.left, 0) + std::min<int32_t>(amounts_.right, 0);
             if (rows <= 0 || columns <= 0)
                 continue;
-            for (int k = 0; k < job.count; ++k)
-                for (int32_t y = 0; y < rows && copied; ++y) {
-                    const auto sy = int16_t(source_y + y), ty = int16_t(target_y + y);
-                    if (job.mask != nullptr)
-                        copied =
-                            tile_grid_get_byte_row_to_lane(job.live[k], sy, int16_t(source_x),
-                                                           int16_t(columns), row.get(), kCanvasMaskLane, 0) &&
-                            tile_grid_put_byte_row_from_lane(job.fresh[k], ty, int16_t(target_x),
-                                                             int16_t(columns), row.get(), kCanvasMaskLane, 0);
-                    else
-                        copied = tile_grid_copy_row(job.live[k], sy, int16_t(source_x), job.fresh[k], ty,
-                                                    int16_t(target_x), int16_t(columns));
+            for (int k = 0; k < job.count && copied; ++k) {
+                if (job.mask != nullptr) {
+                    for (int32_t y = 0; y < rows && copied; ++y)
+                        copied = tile_grid_get_byte_row_to_lane(job.live[k], int16_t(source_y + y),
+                                                                int16_t(source_x), int16_t(columns),
+                                                                row.get(), kCanvasMaskLane, 0) &&
+                                 tile_grid_put_byte_row_from_lane(job.fresh[k], int16_t(target_y + y),
+                                                                  int16_t(target_x), int16_t(columns),
+                                                                  row.get(), kCanvasMaskLane, 0);
+                    continue;
                 }
+                copied = copy_plane_bands(job, k, rows, columns, row.get());
+            }
         }
         if (!copied)
             failure_alert_ = kAlertCanvasNoPlanes;
@@ -246,6 +246,43 @@ class CanvasRebuild {
     int16_t failure_alert() const { return failure_alert_; }
 
   private:
+    // A 32-bit plane band by band: each band's new tiles are taken whole
+    // without being filled first, so every row of the band is put across
+    // the whole width, the kept span copied and the rest the plane's fill.
+    bool copy_plane_bands(const CanvasJob& job, int k, int32_t rows, int32_t columns, uint32_t* fill_row)
+    {
+        TileGrid* live = job.live[k];
+        TileGrid* fresh = job.fresh[k];
+        const int32_t width = job.new_width, height = job.new_height;
+        const int32_t source_y = std::max<int32_t>(-amounts_.top, 0);
+        const int32_t source_x = std::max<int32_t>(-amounts_.left, 0);
+        const int32_t target_y = std::max<int32_t>(amounts_.top, 0);
+        const int32_t target_x = std::max<int32_t>(amounts_.left, 0);
+        const int32_t right = width - target_x - columns;
+        std::fill_n(fill_row, width, fresh->fill);
+        bool copied = true;
+        for (int32_t band = 0; band < height && copied; band += kTileSide) {
+            const int32_t band_rows = std::min<int32_t>(kTileSide, height - band);
+            (void)tile_grid_claim_band(fresh, int16_t(band), int16_t(width), int16_t(band_rows));
+            // Every row of a claimed band is put, a failure included.
+            for (int32_t y = band; y < band + band_rows; ++y) {
+                const int32_t kept = y - target_y;
+                if (kept < 0 || kept >= rows) {
+                    copied &= tile_grid_put_row(fresh, int16_t(y), 0, int16_t(width), fill_row);
+                    continue;
+                }
+                if (target_x > 0)
+                    copied &= tile_grid_put_row(fresh, int16_t(y), 0, int16_t(target_x), fill_row);
+                copied &= tile_grid_copy_row(live, int16_t(source_y + kept), int16_t(source_x), fresh,
+                                             int16_t(y), int16_t(target_x), int16_t(columns));
+                if (right > 0)
+                    copied &= tile_grid_put_row(fresh, int16_t(y), int16_t(target_x + columns),
+                                                int16_t(right), fill_row);
+            }
+        }
+        return copied;
+    }
+
     int16_t add_mask(FloaterRecord& owner, MaskRecord& mask, int32_t new_height, int32_t new_width)
     {
         CanvasJob job;

@@ -179,6 +179,7 @@ TEST_F(CanvasSize, EachPlaneSetAndMaskGetsItsOwnEntryWithTheOldGeometry)
     EXPECT_TRUE(saw_canvas && saw_mask);
     // The mask's value moved with the canvas; the new rows take its fill.
     EXPECT_EQ(canvas_at(9, 4), kMark);
+    EXPECT_EQ(canvas_at(1, 200), kPaper | 0xFF000000u); // a new column beside kept rows
     EXPECT_EQ(mask_byte(mask, 5, 4), 0x7F);
     EXPECT_EQ(mask_byte(mask, 0, 0), uint8_t(mask_fill));
     undo();
@@ -221,6 +222,8 @@ TEST_F(CanvasSize, TheCurrentFloaterIsRebuiltInPlace)
     EXPECT_EQ(a->v, 48);
     EXPECT_EQ(pixel_of(a, 63, 52), 0x00010203u);
     EXPECT_EQ(element(&a->color_plane, 0, 0), fill);
+    EXPECT_EQ(element(&a->color_plane, 2, 10), fill); // new columns beside kept rows
+    EXPECT_EQ(element(&a->color_plane, 28, 20), 0x00AA0000u);
     EXPECT_EQ(document_->height, 300);
     EXPECT_EQ(recorded(), (std::vector<RecordedHeader>{{kCanvasSizeToken, 0}}));
     undo();

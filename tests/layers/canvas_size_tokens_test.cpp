@@ -12,7 +12,8 @@ namespace {
 using recorder_test::hex;
 using recorder_test::TextCase;
 
-class CanvasSizeTokenText : public recorder_test::RecorderTest, public testing::WithParamInterface<TextCase> {};
+class CanvasSizeTokenText : public recorder_test::RecorderTest,
+                            public testing::WithParamInterface<TextCase> {};
 
 TEST_P(CanvasSizeTokenText, ParsesToTheBytesAndPrintsBack)
 {
@@ -37,7 +38,8 @@ TEST_F(CanvasSizeTokenText, AMixedChangePrintsItsNegativeAmountThatParsesBackAsZ
 {
     const std::string printed = print_tokens(hex("0087 0000 00000010 FFCE 0000 000A 0000"));
     EXPECT_EQ(printed, "canvas_size add_top -50 add_left 0 add_bottom 10 add_right 0\n");
-    EXPECT_EQ(parse_line(printed.substr(0, printed.size() - 1)), hex("0087 0000 00000010 0000 0000 000A 0000"));
+    EXPECT_EQ(parse_line(printed.substr(0, printed.size() - 1)),
+              hex("0087 0000 00000010 0000 0000 000A 0000"));
 }
 
 TEST_F(CanvasSizeTokenText, BadLinesWriteNothing)
@@ -50,8 +52,8 @@ TEST_F(CanvasSizeTokenText, BadLinesWriteNothing)
 
 TEST_F(CanvasSizeTokenText, DamagedTokensAreRefused)
 {
-    for (const char* stored :
-         {"0087 0000 0000000E 0001 0002 0003", "0087 0000 00000012 0001 0002 0003 0004 0005", "0087 0000 00000008"})
+    for (const char* stored : {"0087 0000 0000000E 0001 0002 0003",
+                               "0087 0000 00000012 0001 0002 0003 0004 0005", "0087 0000 00000008"})
         EXPECT_EQ(print_tokens(hex(stored)), "") << stored;
 }
 
