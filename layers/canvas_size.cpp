@@ -429,6 +429,21 @@ void canvas_invalidate_target(DocumentRecord* document, FloaterRecord* target)
         picture_invalidate_rect(document, target->bounds);
 }
 
+// The pixels keep their place on the canvas: the origin takes the added
+// rows and columns, the bounds come from the new planes' pixels.
+void canvas_place_rebuilt_floater(FloaterRecord& floater, int16_t left, int16_t top)
+{
+    const OktRect visual = floater.bounds;
+    floater.h = int16_t(floater.h - left);
+    floater.v = int16_t(floater.v - top);
+    floater.bounds = OktRect{floater.v, floater.h, int16_t(floater.v + floater.height),
+                             int16_t(floater.h + floater.width)};
+    extend_floater_planes(&floater, left, top, 0);
+    if (DocumentRecord* front = front_document())
+        picture_invalidate_rect(front, visual);
+    layer_update_bounds(&floater, 0);
+}
+
 } // namespace
 
 int32_t canvas_size_new_side(int32_t side, int32_t a, int32_t b)
@@ -460,7 +475,7 @@ bool resize_image_layer_planes(FloaterRecord* floater, int16_t top, int16_t left
     const CanvasAmounts amounts{top, left, bottom, right};
     if (!canvas_rebuild_owners({floater}, amounts, false))
         return false;
-    extend_floater_planes(floater, left, top, 0);
+    canvas_place_rebuilt_floater(*floater, left, top);
     return true;
 }
 
@@ -474,7 +489,7 @@ bool resize_group_members(FloaterRecord* group, int16_t top, int16_t left, int16
     if (!members.empty() && !canvas_rebuild_owners(members, amounts, false))
         return false;
     for (FloaterRecord* member : members)
-        extend_floater_planes(member, left, top, 0);
+        canvas_place_rebuilt_floater(*member, left, top);
     canvas_recompute_groups(*group);
     return true;
 }
@@ -513,14 +528,9 @@ void extend_floater_planes(FloaterRecord* record, int16_t left, int16_t top, uin
     DocumentRecord* front = front_document();
     OktRect visual{};
     if (!is_document) {
-        // The pixels keep their place on the canvas: the origin takes the
-        // added rows and columns, and the bounds come from the new planes.
+        // The floater's own origin and bounds are its entry's to exchange
+        // (the rebuild sets them, undo swaps them back): only the trim.
         visual = record->bounds;
-        record->h = int16_t(record->h - left);
-        record->v = int16_t(record->v - top);
-        record->bounds = OktRect{record->v, record->h, int16_t(record->v + record->height),
-                                 int16_t(record->h + record->width)};
-        layer_update_bounds(record, 0);
         layer_trim_current(record);
     }
     if (left != 0 || top != 0) {

@@ -135,6 +135,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_version_mark,
     script_instruction,
     script_view_rotation,
+    script_canvas_size,
     script_cmd_paint_bucket_options_3,
     script_cmd_paint_bucket_click_3,
     script_cmd_seed_fill_data,
@@ -352,7 +353,6 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_remove_selection,
     script_cmd_reselect,
     script_cmd_load_selection_from_layer,
-    script_canvas_size,
 };
 
 } // namespace

@@ -18,7 +18,7 @@ class CanvasSizeApp : public FillFlipProgram {
     static constexpr size_t kCanvasMenuTitle = 3;
     static constexpr int kCanvasSizeItem = 2;
     // Dialog 163's content.
-    static constexpr int kDialogWidth = 300, kDialogHeight = 290;
+    static constexpr int kDialogWidth = 320, kDialogHeight = 304;
 
     // Canvas > Canvas Size, `top` typed into the top field (it opens
     // selected, so typing replaces its 0), and OK.
