@@ -109,17 +109,10 @@ class CanvasRebuild {
             return kAlertCanvasNoPlanes;
         row_width_ = std::max({row_width_, new_width, int32_t(owner.width)});
         record_.building = 1;
-        CanvasJob job;
-        job.owner = &owner;
-        job.old_height = owner.height;
-        job.old_width = owner.width;
-        job.new_height = new_height;
-        job.new_width = new_width;
-        job.entry = canvas_new_entry();
-        if (job.entry == nullptr)
+        CanvasJob* job = start_job(owner, nullptr, new_height, new_width);
+        if (job == nullptr)
             return kAlertCanvasNoMemory;
-        jobs_.push_back(job);
-        CanvasJob& added = jobs_.back();
+        CanvasJob& added = *job;
         UndoLayerEntry& entry = *added.entry;
         const auto add_plane = [&](TileGrid& live, TileGrid& fresh) {
             added.live[added.count] = &live;
@@ -283,20 +276,29 @@ class CanvasRebuild {
         return copied;
     }
 
-    int16_t add_mask(FloaterRecord& owner, MaskRecord& mask, int32_t new_height, int32_t new_width)
+    // A job with its entry, or null when the entry cannot be had.
+    CanvasJob* start_job(FloaterRecord& owner, MaskRecord* mask, int32_t new_height, int32_t new_width)
     {
         CanvasJob job;
         job.owner = &owner;
-        job.mask = &mask;
+        job.mask = mask;
         job.old_height = owner.height;
         job.old_width = owner.width;
         job.new_height = new_height;
         job.new_width = new_width;
         job.entry = canvas_new_entry();
         if (job.entry == nullptr)
-            return kAlertCanvasNoMemory;
+            return nullptr;
         jobs_.push_back(job);
-        CanvasJob& added = jobs_.back();
+        return &jobs_.back();
+    }
+
+    int16_t add_mask(FloaterRecord& owner, MaskRecord& mask, int32_t new_height, int32_t new_width)
+    {
+        CanvasJob* job = start_job(owner, &mask, new_height, new_width);
+        if (job == nullptr)
+            return kAlertCanvasNoMemory;
+        CanvasJob& added = *job;
         TileGrid& live = mask.mask_pixels;
         // Four mask bytes a word, the width rounded up to whole words.
         if (!tile_grid_init(&added.entry->colour, &mask, int16_t((new_width + 3) / 4), int16_t(new_height),
