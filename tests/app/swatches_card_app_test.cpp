@@ -228,7 +228,11 @@ TEST_F(SwatchesCardApp, SwatchesAreClickedStoredAddedSortedSavedAndOpenedAgain)
         },
         10))
         << read_text(log());
-    click(frame_, kOpenListLeft + 70, *row_y, 2);
+    // The row chosen by a click, opened by Return (a double click's two
+    // halves may come too far apart on a loaded machine).
+    click(frame_, kOpenListLeft + 70, *row_y);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    key(frame_, XK_Return);
     EXPECT_TRUE(squares_become({kBlue, kRed})) << read_text(log());
     EXPECT_NE(square(2), kGreen) << "the opened set has two squares";
 }
