@@ -19,6 +19,7 @@
 #include "color/spot_color.h"
 #include "fileio/document_script_commands.h"
 #include "layers/channel_list.h"
+#include "layers/crop_tool.h"
 #include "layers/fill_flip.h"
 #include "layers/floater_arrangement.h"
 #include "layers/floater_attribute_commands.h"
@@ -351,6 +352,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_remove_selection,
     script_cmd_reselect,
     script_cmd_load_selection_from_layer,
+    script_cmd_crop,
 };
 
 } // namespace

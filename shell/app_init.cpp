@@ -29,6 +29,7 @@
 #include "layers/area_fills.h"
 #include "layers/channel_list.h"
 #include "layers/color_cube.h"
+#include "layers/crop_tool.h"
 #include "layers/fill_flip.h"
 #include "layers/floater_arrangement.h"
 #include "layers/floater_attributes.h"
@@ -217,6 +218,7 @@ bool app_init_open_files()
     bind_selection_floating_commands();
     bind_fill_flip_commands();
     bind_magic_wand_commands();
+    bind_crop_commands();
     bind_selection_commands();
     bind_mask_generation_commands();
     bind_grid_commands();
