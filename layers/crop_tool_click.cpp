@@ -168,7 +168,8 @@ void track_crop_drag(DocumentRecord* document, CropRecord* record, const CropDra
         crop_drag_feedback(false);
         const OktRect& rect = record->picture_rect;
         publish_crop_rect_states(rect, true);
-        info_show_rect_selection_tools(OktPoint{rect.top, rect.left}, OktPoint{rect.bottom, rect.right}, true);
+        info_show_rect_selection_tools(OktPoint{rect.top, rect.left}, OktPoint{rect.bottom, rect.right},
+                                       true);
     }
     crop_drag_feedback(true);
     // The ants show the new rectangle at the next idle step.

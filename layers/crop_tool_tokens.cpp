@@ -62,8 +62,8 @@ uint8_t parse_crop(Session* session, const char** cursor)
 bool print_crop(const CropCuts& c)
 {
     char line[96];
-    std::snprintf(line, sizeof line, "crop cut_top %d cut_left %d cut_bottom %d cut_right %d\n", int(c.cut[0]),
-                  int(c.cut[1]), int(c.cut[2]), int(c.cut[3]));
+    std::snprintf(line, sizeof line, "crop cut_top %d cut_left %d cut_bottom %d cut_right %d\n",
+                  int(c.cut[0]), int(c.cut[1]), int(c.cut[2]), int(c.cut[3]));
     return print_text(line);
 }
 
