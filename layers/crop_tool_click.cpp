@@ -2,7 +2,7 @@
 // ants and exclusive-or frame, the crop itself and the context menu's items.
 #include "layers/crop_tool.h"
 
-#include "layers/canvas_size_services.h"
+#include "layers/canvas_size.h"
 #include "layers/layer_adjuster_internal.h"
 #include "layers/selection_marquee.h"
 #include "layers/selection_marquee_bitmaps.h"

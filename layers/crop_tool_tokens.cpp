@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-#include "layers/canvas_size_services.h"
+#include "layers/canvas_size.h"
 #include "script/session.h"
 #include "script/text_form_describe.h"
 #include "script/text_form_export.h"

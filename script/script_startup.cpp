@@ -18,6 +18,7 @@
 #include "color/negative.h"
 #include "color/spot_color.h"
 #include "fileio/document_script_commands.h"
+#include "layers/canvas_size.h"
 #include "layers/channel_list.h"
 #include "layers/crop_tool.h"
 #include "layers/fill_flip.h"
@@ -352,6 +353,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_remove_selection,
     script_cmd_reselect,
     script_cmd_load_selection_from_layer,
+    script_canvas_size,
     script_cmd_crop,
 };
 

@@ -11,6 +11,7 @@
 #include "platform/okt_events.h"
 #include "platform/okt_resources.h"
 #include "raster/picture.h"
+#include "raster/tile_rows.h"
 #include "raster/view_mapping.h"
 #include "script/text_form_describe.h"
 #include "shell/alerts.h"
@@ -67,14 +68,14 @@ TEST_F(CropTool, PartsOfTheRectangleWithTheFourPixelMargin)
     const Case cases[] = {
         {15, 20, 0}, // one pixel beyond the left band
         {16, 12, 1}, {35, 8, 2},  {52, 12, 3}, {52, 20, 4}, {48, 28, 5},
-        {35, 29, 6}, {21, 33, 7}, {18, 20, 8}, {35, 20, 9},
-        {54, 20, 0}, // right + 4 is already outside
+        {35, 29, 6}, {21, 33, 7}, {18, 20, 8}, {35, 20, 9}, {54, 20, 0}, // right + 4 is already outside
         {35, 34, 0}, {35, 5, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(rect_handle_hit(document_, OktPoint{c.v, c.h}, kCropRect, kCropHitMargin), c.part)
             << c.h << "," << c.v;
-    EXPECT_EQ(rect_handle_hit(document_, OktPoint{20, 35}, OktRect{}, kCropHitMargin), 0) << "an empty rectangle";
+    EXPECT_EQ(rect_handle_hit(document_, OktPoint{20, 35}, OktRect{}, kCropHitMargin), 0)
+        << "an empty rectangle";
 }
 
 // Zoomed in twice, the 4 window pixels are 2 picture pixels.
@@ -95,9 +96,9 @@ TEST_F(CropTool, EachPartAnchorsTheOppositeCornerAndLocksItsEdge)
         int16_t width, height;
     };
     const Case cases[] = {
-        {0, {3, 4}, 0, 0},    {1, {29, 49}, 0, 0},  {2, {29, 20}, 30, 0}, {3, {29, 20}, 0, 0},
-        {4, {10, 20}, 0, 20}, {5, {10, 20}, 0, 0},  {6, {10, 20}, 30, 0}, {7, {10, 49}, 0, 0},
-        {8, {10, 49}, 0, 20},
+        {0, {3, 4}, 0, 0},    {1, {29, 49}, 0, 0},  {2, {29, 20}, 30, 0},
+        {3, {29, 20}, 0, 0},  {4, {10, 20}, 0, 20}, {5, {10, 20}, 0, 0},
+        {6, {10, 20}, 30, 0}, {7, {10, 49}, 0, 0},  {8, {10, 49}, 0, 20},
     };
     for (const Case& c : cases) {
         const CropDragStart start = crop_drag_start(c.part, kCropRect, OktPoint{3, 4});
@@ -238,6 +239,38 @@ TEST_F(CropTool, ARectangleOffTheCanvasCropsNothing)
     EXPECT_EQ(document_->width, 60);
 }
 
+// A stored rectangle reaching past a canvas that has since shrunk is held
+// to the canvas: only what lies inside is kept, and the crop records 265
+// with the cuts.
+TEST_F(CropTool, AStoredRectangleIsHeldToTheCanvasBeforeItCrops)
+{
+    for (int16_t y = 0; y < 40; ++y)
+        for (int16_t x = 0; x < 60; ++x) {
+            const uint32_t value = 0xFF000000u | uint32_t(y) << 8 | uint32_t(x);
+            ASSERT_TRUE(tile_grid_put_row(&document_->color_plane, y, x, 1, &value));
+        }
+    crop_record(document_)->picture_rect = OktRect{30, 50, 45, 80};
+    recorder_test::ByteSink sink;
+    Session* target = recorder_test::open_recording_target(&sink);
+    ASSERT_NE(target, nullptr);
+    EXPECT_TRUE(crop_document_to_rect(document_));
+    recorder_test::close_recording_target(target);
+    EXPECT_EQ(document_->height, 10);
+    EXPECT_EQ(document_->width, 10);
+    EXPECT_EQ(canvas_at(0, 0), 0xFF000000u | 30u << 8 | 50u);
+    EXPECT_EQ(canvas_at(9, 9), 0xFF000000u | 39u << 8 | 59u);
+    EXPECT_TRUE(crop_rect_is_empty(crop_rectangle(document_)));
+    EXPECT_EQ(sink.got, hex("0109 0000 00000010 001E 0032 0000 0000"));
+}
+
+// A played crop cuts the canvas of the front document.
+TEST_F(CropTool, APlayedCropCutsTheCanvas)
+{
+    ASSERT_TRUE(play(script_cmd_crop, hex("0109 0000 00000010 0001 0002 0003 0004")));
+    EXPECT_EQ(document_->height, 36);
+    EXPECT_EQ(document_->width, 54);
+}
+
 // ---- token 265
 
 class CropTokenText : public recorder_test::RecorderTest, public testing::WithParamInterface<TextCase> {};
@@ -263,9 +296,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CropTokenText, BadLinesWriteNothing)
 {
-    for (const char* line :
-         {"crop", "crop cut_top 1 cut_left 2 cut_bottom 3", "crop cut_top 1 cut_left 2 cut_bottom 3 cut_right 4 5",
-          "crop cut_left 1 cut_top 2 cut_bottom 3 cut_right 4", "crop cut_top x cut_left 2 cut_bottom 3 cut_right 4"})
+    for (const char* line : {"crop", "crop cut_top 1 cut_left 2 cut_bottom 3",
+                             "crop cut_top 1 cut_left 2 cut_bottom 3 cut_right 4 5",
+                             "crop cut_left 1 cut_top 2 cut_bottom 3 cut_right 4",
+                             "crop cut_top x cut_left 2 cut_bottom 3 cut_right 4"})
         EXPECT_TRUE(parse_line(line).empty()) << line;
 }
 
