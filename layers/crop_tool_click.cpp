@@ -65,6 +65,16 @@ bool refuse_movie(const DocumentRecord& document)
     return true;
 }
 
+// The document a context-menu item acts on: the front one with a window,
+// not a movie (alert 586).
+DocumentRecord* crop_menu_document()
+{
+    DocumentRecord* document = crop_front_document();
+    if (document == nullptr || refuse_movie(*document))
+        return nullptr;
+    return document;
+}
+
 // Drops the selection and makes the canvas current, as every crop action
 // starts.
 void crop_prepare(DocumentRecord* document)
@@ -308,23 +318,21 @@ void crop_drag_feedback(bool erase_only)
 
 void crop_menu_crop(const OktEventRecord*)
 {
-    DocumentRecord* document = crop_front_document();
-    if (document == nullptr || refuse_movie(*document))
-        return;
-    AdjusterPortScope port(document->window);
-    crop_prepare(document);
-    draw_crop_rectangle();
-    (void)crop_document_to_rect(document);
+    if (DocumentRecord* document = crop_menu_document()) {
+        AdjusterPortScope port(document->window);
+        crop_prepare(document);
+        draw_crop_rectangle();
+        (void)crop_document_to_rect(document);
+    }
 }
 
 void crop_menu_clear(const OktEventRecord*)
 {
-    DocumentRecord* document = crop_front_document();
-    if (document == nullptr || refuse_movie(*document))
-        return;
-    AdjusterPortScope port(document->window);
-    crop_prepare(document);
-    draw_crop_rectangle();
-    clear_crop_rect();
-    crop_drag_feedback(true);
+    if (DocumentRecord* document = crop_menu_document()) {
+        AdjusterPortScope port(document->window);
+        crop_prepare(document);
+        draw_crop_rectangle();
+        clear_crop_rect();
+        crop_drag_feedback(true);
+    }
 }

@@ -12,7 +12,6 @@
 
 #include "tests/app/file_fixture.h"
 #include "tests/app/fill_flip_fixture.h"
-#include "tests/app/palette_fixture.h"
 
 namespace program_test {
 namespace {
@@ -51,21 +50,6 @@ class CropApp : public FillFlipProgram {
         return open_picture_file("blocks.rif",
                                  raw_native_document(kCropPictureHeight, kCropPictureWidth, crop_picture),
                                  kCropPaper, kCropPictureWidth, kCropPictureHeight, &canvas_);
-    }
-    // Shows the palettes again and clicks the crop tool's place in the Tools
-    // palette.
-    bool choose_crop_tool()
-    {
-        if (!hide_palettes(frame_))
-            return false;
-        const palette_app::Box tools = palette_app::kTools;
-        const ScreenRect area{tools.left, tools.top, tools.right(), tools.bottom()};
-        if (!wait_until([&] { return dark_pixels(shot(area), area) > 100; }, 20))
-            return false;
-        const palette_app::Box icon = palette_app::tool_icon(kCropTool - 1);
-        const Shot before = shot(area);
-        click(frame_, icon.centre_h(), icon.centre_v());
-        return wait_until([&] { return shot(area) != before; }, 10);
     }
     void pointer_away() { move_to(frame_, content_.left + 20, std::max(content_.top - 10, 0)); }
     int screen_x(int x) const { return canvas_.left + x; }
@@ -130,7 +114,7 @@ class CropApp : public FillFlipProgram {
 TEST_F(CropApp, DragEdgeDragAndAClickInsideCropAndUndoRedoStepThroughIt)
 {
     ASSERT_TRUE(open_picture()) << read_text(log_);
-    ASSERT_TRUE(choose_crop_tool()) << "the crop tool could not be chosen";
+    ASSERT_TRUE(choose_tool_in_palette(kCropTool)) << "the crop tool could not be chosen";
     const PictureBox whole{0, 0, kCropPictureWidth, kCropPictureHeight};
     ASSERT_TRUE(shows_only(whole)) << "the picture did not show as written: " << wrong_;
 
