@@ -136,6 +136,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_version_mark,
     script_instruction,
     script_view_rotation,
+    script_canvas_size,
     script_cmd_paint_bucket_options_3,
     script_cmd_paint_bucket_click_3,
     script_cmd_seed_fill_data,
@@ -238,6 +239,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_floater_move,
     script_floater_list_attributes,
     script_version_number,
+    script_cmd_crop,
     script_cmd_paint_bucket_options_5,
     script_cmd_new_mask,
     script_cmd_delete_mask,
@@ -353,8 +355,6 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_remove_selection,
     script_cmd_reselect,
     script_cmd_load_selection_from_layer,
-    script_canvas_size,
-    script_cmd_crop,
 };
 
 } // namespace
