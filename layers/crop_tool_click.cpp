@@ -257,6 +257,9 @@ int16_t crop_tool_idle(OktEventRecord*)
         return kCropSleepIdle;
     marquee_last_tick = now;
     marquee_phase = int16_t((marquee_phase + 1) & 7);
+    // The view may have scrolled or zoomed since the drag: the erase later
+    // invalidates where the ants are now.
+    recompute_window_rect(*document, record);
     AdjusterPortScope port(document->window);
     clip_to_view(document);
     draw_crop_ants(*document, record->picture_rect, marquee_phase);
