@@ -1,6 +1,6 @@
 // fuzz/command_tokens_fuzz.cpp: the tokens of the commands listed in
 // kTokens below (resize, colour overlay, clone source, the colour commands
-// the magic wand's, the paint bucket's and canvas_size) from a damaged or hostile script, in
+// the magic wand's, the paint bucket's, canvas_size and crop) from a damaged or hostile script, in
 // token and in text form: a handler never reads past its token, a damaged token
 // is refused, and the
 // text form reads back: what a text imports as prints, and importing that
@@ -31,6 +31,7 @@ constexpr int16_t kTokens[] = {
     51,  52,  116, 117, 266, // the paint bucket's options and clicks
     88,  75,  14,            // its limit, seed_fill_data, the rectangle fill
     135,                     // canvas_size
+    265,                     // crop
 };
 // Tokens whose text form moves by one unit each time it is read again (a
 // value stored as x x 65536 + 0.5 truncated toward zero: a printed negative
@@ -49,7 +50,8 @@ bool is_drifting(int16_t id)
 // The paint bucket's tokens are played as well: with no document open they
 // only set the bucket's settings or do nothing, and a damaged or
 // out-of-range one is refused.
-constexpr int16_t kPlayedTokens[] = {51, 52, 116, 117, 266, 88, 75, 14};
+constexpr int16_t kPlayedTokens[] = {51, 52, 116, 117, 266,
+                                     88, 75, 14,  265}; // crop: without a document it changes nothing
 
 bool is_played(int16_t id)
 {
@@ -130,6 +132,7 @@ const FuzzTokenForms kForms{
                                                   "magic_wand_options",
                                                   "magic_wand_down", //
                                                   "canvas_size",     //
+                                                  "crop",            //
                                               });
         });
     },

@@ -20,6 +20,7 @@
 #include "fileio/document_script_commands.h"
 #include "layers/canvas_size.h"
 #include "layers/channel_list.h"
+#include "layers/crop_tool.h"
 #include "layers/fill_flip.h"
 #include "layers/floater_arrangement.h"
 #include "layers/floater_attribute_commands.h"
@@ -238,6 +239,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_floater_move,
     script_floater_list_attributes,
     script_version_number,
+    script_cmd_crop,
     script_cmd_paint_bucket_options_5,
     script_cmd_new_mask,
     script_cmd_delete_mask,

@@ -30,6 +30,7 @@
 #include "layers/canvas_size.h"
 #include "layers/channel_list.h"
 #include "layers/color_cube.h"
+#include "layers/crop_tool.h"
 #include "layers/fill_flip.h"
 #include "layers/floater_arrangement.h"
 #include "layers/floater_attributes.h"
@@ -218,6 +219,7 @@ bool app_init_open_files()
     bind_selection_floating_commands();
     bind_fill_flip_commands();
     bind_magic_wand_commands();
+    bind_crop_commands();
     bind_selection_commands();
     bind_mask_generation_commands();
     bind_grid_commands();

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "tests/app/layer_drops_fixture.h"
+#include "tests/app/palette_fixture.h"
 
 namespace program_test {
 
@@ -109,6 +110,23 @@ class FillFlipProgram : public LayerDropsProgram {
     {
         const ScreenRect r = item_area(origin, item);
         return dark_pixels(shot(r), r);
+    }
+
+    // Shows the palettes again (a picture opened with them hidden) and
+    // clicks the place of `tool` (1 to 25) in the Tools palette; true once
+    // the palette changed.
+    bool choose_tool_in_palette(int tool)
+    {
+        if (!hide_palettes(frame_))
+            return false;
+        const palette_app::Box tools = palette_app::kTools;
+        const ScreenRect area{tools.left, tools.top, tools.right(), tools.bottom()};
+        if (!wait_until([&] { return dark_pixels(shot(area), area) > 100; }, 20))
+            return false;
+        const palette_app::Box icon = palette_app::tool_icon(tool - 1);
+        const Shot before = shot(area);
+        click(frame_, icon.centre_h(), icon.centre_v());
+        return wait_until([&] { return shot(area) != before; }, 10);
     }
 
     // A press and release at (x, y) after the pointer has rested there.

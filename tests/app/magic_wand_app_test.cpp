@@ -70,19 +70,7 @@ class MagicWandApp : public FillFlipProgram {
     }
     // Shows the palettes again (the picture was opened with them hidden)
     // and clicks the wand's place in the Tools palette.
-    bool choose_wand()
-    {
-        if (!hide_palettes(frame_))
-            return false;
-        const palette_app::Box tools = palette_app::kTools;
-        const ScreenRect area{tools.left, tools.top, tools.right(), tools.bottom()};
-        if (!wait_until([&] { return dark_pixels(shot(area), area) > 100; }, 20))
-            return false;
-        const palette_app::Box icon = palette_app::tool_icon(kWandTool - 1);
-        const Shot before = shot(area);
-        click(frame_, icon.centre_h(), icon.centre_v());
-        return wait_until([&] { return shot(area) != before; }, 10);
-    }
+    bool choose_wand() { return choose_tool_in_palette(kWandTool); }
     bool select_item(int item) { return choose_menu_item(frame_, kSelectTitle, item, kSelectSeparators); }
 
     void pointer_away() { move_to(frame_, content_.left + 20, std::max(content_.top - 10, 0)); }
