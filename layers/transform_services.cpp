@@ -1,5 +1,5 @@
 #include "layers/transform_services.h"
 
-void retain_image_pyramid(TransformData*) {}
+void retain_image_pyramid(ImagePyramid*) {}
 
-void release_image_pyramid(TransformData*) {}
+void release_image_pyramid(ImagePyramid*) {}

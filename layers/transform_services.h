@@ -4,9 +4,9 @@
 // do nothing.
 #pragma once
 
-struct TransformData;
+struct ImagePyramid;
 
 // Adds one use of the pyramid (null accepted).
-void retain_image_pyramid(TransformData* pyramid);
+void retain_image_pyramid(ImagePyramid* pyramid);
 // Gives back one use of the pyramid (null accepted).
-void release_image_pyramid(TransformData* pyramid);
+void release_image_pyramid(ImagePyramid* pyramid);

@@ -167,13 +167,13 @@ void free_document_side(DocumentRecord* document)
 
 void release_source(FloaterRecord* record)
 {
-    if (record->source_kind == kSourcePicture && record->source_picture != nullptr) {
-        if (record->source_picture->is_document)
-            release_floater(record->source_picture);
+    if (record->transform_kind == kTransformSource && record->transform_source != nullptr) {
+        if (record->transform_source->is_document)
+            release_floater(record->transform_source);
         else
-            picture_release(record->source_picture);
-    } else if (record->source_kind == kSourceTransformData) {
-        release_image_pyramid(record->transform_data);
+            picture_release(record->transform_source);
+    } else if (record->transform_kind == kTransformPyramid) {
+        release_image_pyramid(record->transform_pyramid);
     }
 }
 
