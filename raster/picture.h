@@ -79,8 +79,9 @@ struct PictureAttachment {
     virtual ~PictureAttachment() = default;
 };
 
-// A pending transform's data (the layers code owns its content).
-struct TransformData;
+// A pending transform's shared data: the resolution pyramid (layers/image_pyramid.h).
+struct ImagePyramid;
+using TransformData = ImagePyramid;
 
 // Every tree node: layers of all types and documents. The CircularList base
 // is the pair of sibling links (next, previous) in the parent's `floaters`.
