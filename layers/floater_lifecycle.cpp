@@ -5,7 +5,7 @@
 #include <new>
 
 #include "layers/group_collapse.h"
-#include "layers/transform_services.h"
+#include "layers/image_pyramid.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_files.h"
 #include "platform/okt_memory.h"
