@@ -5,6 +5,7 @@
 #include <new>
 
 #include "layers/group_collapse.h"
+#include "layers/shape_floater.h"
 #include "layers/transform_services.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_files.h"
