@@ -6,6 +6,7 @@
 
 #include "layers/group_collapse.h"
 #include "layers/image_pyramid.h"
+#include "layers/shape_floater.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_files.h"
 #include "platform/okt_memory.h"

@@ -1,5 +1,6 @@
 #include "layers/shape_services.h"
 
+#include "layers/shape_floater.h"
 #include "shell/alerts.h"
 
 ShapeFloaterRecord* new_shape_floater(DocumentRecord*, const OktRect&, int16_t, int16_t, int16_t)

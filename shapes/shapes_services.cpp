@@ -3,6 +3,7 @@
 #include <new>
 #include <utility>
 
+#include "layers/shape_floater.h"
 #include "platform/okt_memory.h"
 #include "raster/picture.h"
 #include "raster/undo/undo_record.h"
