@@ -82,15 +82,15 @@ constexpr int16_t kHandleSquareAfter = 4;
 // Cursors of the drags (the handle cursors of the shell): the four corners'
 // resize cursors by id, the horizontal and vertical resize cursors, the
 // rotation cursor and the two skew cursors.
-constexpr int16_t kCursorResizeBottomLeft = 120;
-constexpr int16_t kCursorResizeTopLeft = 117;
-constexpr int16_t kCursorResizeTopRight = 116;
-constexpr int16_t kCursorResizeBottomRight = 121;
-constexpr int16_t kCursorResizeHorizontal = 118;
-constexpr int16_t kCursorResizeVertical = 119;
-constexpr int16_t kCursorRotate = 217;
-constexpr int16_t kCursorSkewHorizontalSide = 123; // ids 1 and 5
-constexpr int16_t kCursorSkewVerticalSide = 122;   // ids 3 and 7
+constexpr int16_t kHandleCursorBottomLeft = 120;
+constexpr int16_t kHandleCursorTopLeft = 117;
+constexpr int16_t kHandleCursorTopRight = 116;
+constexpr int16_t kHandleCursorBottomRight = 121;
+constexpr int16_t kHandleCursorHorizontal = 118;
+constexpr int16_t kHandleCursorVertical = 119;
+constexpr int16_t kHandleCursorRotate = 217;
+constexpr int16_t kHandleCursorSkewHorizontalSide = 123; // ids 1 and 5
+constexpr int16_t kHandleCursorSkewVerticalSide = 122;   // ids 3 and 7
 
 // ---- Drag state, kept while a drag runs
 
@@ -104,6 +104,10 @@ struct TransformDragState {
 extern TransformDragState g_transform_drag;
 
 // ---- Geometry
+
+// The source a transformed image floater's handles and drags work on: its
+// source floater, or level 0 of its pyramid; null when it has none.
+const FloaterRecord* transform_handles_source(const FloaterRecord* floater);
 
 // The window square of a handle at `point`, painted and hit.
 OktRect transform_handle_square(OktPoint point);

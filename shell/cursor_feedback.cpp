@@ -6,6 +6,7 @@
 #include "brush/stroke_driver.h"
 #include "layers/floater_attribute_commands.h"
 #include "layers/selection_state.h"
+#include "layers/transform_handles.h"
 #include "palettes/palette_windows.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_events.h"

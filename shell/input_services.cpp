@@ -50,12 +50,6 @@ bool nozzle_loaded()
 }
 void nozzle_define_from_front() {}
 
-int16_t transform_handle_hit(OktEventRecord*)
-{
-    return 0;
-}
-void transform_handle_drag(OktEventRecord*, int16_t) {}
-
 void crop_tool_mouse_down(OktEventRecord*)
 {
     tool_not_available();

@@ -71,13 +71,6 @@ void liquid_ink_layer_create();
 bool nozzle_loaded();
 void nozzle_define_from_front();
 
-// ---- Layers: the layer adjuster and transforms
-
-// The handle of a pending transform under the click (0: none).
-int16_t transform_handle_hit(OktEventRecord* event);
-// Starts the drag of that handle.
-void transform_handle_drag(OktEventRecord* event, int16_t handle);
-
 // ---- Selections, paint bucket and crop
 
 void crop_tool_mouse_down(OktEventRecord* event);
