@@ -5,8 +5,8 @@
 #include "layers/floater_groups.h"
 #include "layers/floater_transform.h"
 #include "layers/floater_tree.h"
-#include "layers/selection_state.h"
 #include "layers/image_pyramid.h"
+#include "layers/selection_state.h"
 #include "palettes/thumbnail.h"
 #include "platform/okt_events.h"
 #include "platform/okt_geometry.h"
@@ -22,14 +22,14 @@
 #include "shell/front_document.h"
 
 const TransformHandleInfo kTransformHandleTable[kTransformHandleCount] = {
-    {HandleEdge::kHigh, HandleEdge::kLow, true, true},      // 0 bottom-left: right, top
-    {HandleEdge::kHigh, HandleEdge::kMiddle, true, false},  // 1 left: right
-    {HandleEdge::kHigh, HandleEdge::kHigh, true, true},     // 2 top-left: right, bottom
-    {HandleEdge::kMiddle, HandleEdge::kHigh, false, true},  // 3 top: bottom
-    {HandleEdge::kLow, HandleEdge::kHigh, true, true},      // 4 top-right: left, bottom
-    {HandleEdge::kLow, HandleEdge::kMiddle, true, false},   // 5 right: left
-    {HandleEdge::kLow, HandleEdge::kLow, true, true},       // 6 bottom-right: left, top
-    {HandleEdge::kMiddle, HandleEdge::kLow, false, true},   // 7 bottom: top
+    {HandleEdge::kHigh, HandleEdge::kLow, true, true},     // 0 bottom-left: right, top
+    {HandleEdge::kHigh, HandleEdge::kMiddle, true, false}, // 1 left: right
+    {HandleEdge::kHigh, HandleEdge::kHigh, true, true},    // 2 top-left: right, bottom
+    {HandleEdge::kMiddle, HandleEdge::kHigh, false, true}, // 3 top: bottom
+    {HandleEdge::kLow, HandleEdge::kHigh, true, true},     // 4 top-right: left, bottom
+    {HandleEdge::kLow, HandleEdge::kMiddle, true, false},  // 5 right: left
+    {HandleEdge::kLow, HandleEdge::kLow, true, true},      // 6 bottom-right: left, top
+    {HandleEdge::kMiddle, HandleEdge::kLow, false, true},  // 7 bottom: top
 };
 
 TransformDragState g_transform_drag;
@@ -59,9 +59,11 @@ void handle_points_from(const int32_t xs[3], const int32_t ys[3], FixedPoint poi
 // Corners at the rectangle's first and last pixels (right - 1, bottom - 1).
 void handle_points_of_pixels(const OktRect& r, FixedPoint points[kTransformHandleCount])
 {
-    const int32_t xs[3] = {int32_t(r.left) << 16, handles_midpoint(int64_t(r.left) << 16, int64_t(r.right) << 16),
+    const int32_t xs[3] = {int32_t(r.left) << 16,
+                           handles_midpoint(int64_t(r.left) << 16, int64_t(r.right) << 16),
                            int32_t(r.right - 1) << 16};
-    const int32_t ys[3] = {int32_t(r.top) << 16, handles_midpoint(int64_t(r.top) << 16, int64_t(r.bottom) << 16),
+    const int32_t ys[3] = {int32_t(r.top) << 16,
+                           handles_midpoint(int64_t(r.top) << 16, int64_t(r.bottom) << 16),
                            int32_t(r.bottom - 1) << 16};
     handle_points_from(xs, ys, points);
 }
@@ -207,7 +209,8 @@ bool transform_handle_hit(OktEventRecord* event, int16_t* out)
     FloaterRecord* floater = document->current_floater;
     const OktRect before = picture_rect_to_window_rect(*document, floater->bounds);
     const bool command = (event->modifiers & kHandleCommandKey) != 0;
-    if (floater->type == kFloaterShape || (floater->type == kFloaterGroup && group_contains_only_shapes(floater))) {
+    if (floater->type == kFloaterShape ||
+        (floater->type == kFloaterGroup && group_contains_only_shapes(floater))) {
         if (!command)
             shape_scale_drag(event, id);
         else if (is_side_handle(id))

@@ -57,7 +57,8 @@ FixedPoint map_backward(const FloaterTransform& t, FixedPoint p)
 
 int32_t fixed_magnitude_with_sign(int32_t magnitude_of, int32_t sign_of)
 {
-    const int32_t m = magnitude_of < 0 ? (magnitude_of == INT32_MIN ? INT32_MAX : -magnitude_of) : magnitude_of;
+    const int32_t m =
+        magnitude_of < 0 ? (magnitude_of == INT32_MIN ? INT32_MAX : -magnitude_of) : magnitude_of;
     return sign_of < 0 ? -m : m;
 }
 
@@ -139,7 +140,8 @@ class TransformDrag {
     }
     void finish()
     {
-        record_set_transform(floater_->transform, floater_->transform_retain_mask, floater_->transform_interpolation);
+        record_set_transform(floater_->transform, floater_->transform_retain_mask,
+                             floater_->transform_interpolation);
         update_dynamic_floaters_above(document_, floater_);
         if (sets_masking_)
             floater_->mask_in_use = 1;
@@ -218,12 +220,14 @@ bool transform_scale_step(const FloaterTransform& start, const OktRect& source, 
     FloaterTransform t = start;
     FixedPoint scaled{start.source_x, start.source_y};
     if (info.scales_horizontal) {
-        scaled.x = saturate_fixed(a.x + int64_t(OktFixMul(saturate_fixed(int64_t(start.source_x) - a.x), qx)));
+        scaled.x =
+            saturate_fixed(a.x + int64_t(OktFixMul(saturate_fixed(int64_t(start.source_x) - a.x), qx)));
         t.forwards_xx = OktFixMul(start.forwards_xx, qx);
         t.forwards_yx = OktFixMul(start.forwards_yx, qx);
     }
     if (info.scales_vertical) {
-        scaled.y = saturate_fixed(a.y + int64_t(OktFixMul(saturate_fixed(int64_t(start.source_y) - a.y), qy)));
+        scaled.y =
+            saturate_fixed(a.y + int64_t(OktFixMul(saturate_fixed(int64_t(start.source_y) - a.y), qy)));
         t.forwards_xy = OktFixMul(start.forwards_xy, qy);
         t.forwards_yy = OktFixMul(start.forwards_yy, qy);
     }
@@ -241,18 +245,15 @@ bool transform_rotate_step(const FloaterTransform& start, FixedPoint centre, Fix
     // A pointer on the centre has no angle: the position is passed over.
     if (p.x == centre.x && p.y == centre.y)
         return false;
-    const int32_t theta = OktFixATan2(saturate_fixed(int64_t(p.x) - centre.x), saturate_fixed(int64_t(p.y) - centre.y)) -
-                          OktFixATan2(saturate_fixed(int64_t(s.x) - centre.x), saturate_fixed(int64_t(s.y) - centre.y));
+    const int32_t theta =
+        OktFixATan2(saturate_fixed(int64_t(p.x) - centre.x), saturate_fixed(int64_t(p.y) - centre.y)) -
+        OktFixATan2(saturate_fixed(int64_t(s.x) - centre.x), saturate_fixed(int64_t(s.y) - centre.y));
     const OktFract c = OktFracCos(theta), sn = OktFracSin(theta);
     const int32_t dx = saturate_fixed(int64_t(start.dest_x) - centre.x);
     const int32_t dy = saturate_fixed(int64_t(start.dest_y) - centre.y);
     // x cos - y sin and x sin + y cos of two 16.16 values.
-    const auto turned_x = [&](int32_t x, int32_t y) {
-        return int64_t(OktFracMul(x, c)) - OktFracMul(y, sn);
-    };
-    const auto turned_y = [&](int32_t x, int32_t y) {
-        return int64_t(OktFracMul(x, sn)) + OktFracMul(y, c);
-    };
+    const auto turned_x = [&](int32_t x, int32_t y) { return int64_t(OktFracMul(x, c)) - OktFracMul(y, sn); };
+    const auto turned_y = [&](int32_t x, int32_t y) { return int64_t(OktFracMul(x, sn)) + OktFracMul(y, c); };
     FloaterTransform t = start;
     t.dest_x = saturate_fixed(centre.x + turned_x(dx, dy));
     t.dest_y = saturate_fixed(centre.y + turned_y(dx, dy));
@@ -321,8 +322,9 @@ void transform_scale_drag(OktEventRecord* event, int16_t id)
     const bool shift = (event->modifiers & kHandleShiftKey) != 0;
     drag.run(event->where, [&](OktPoint point, FloaterTransform* next) {
         const FixedPoint p = map_backward(start, drag_pointer(document, point, true));
-        return transform_scale_step(start, source, id, shift, g_transform_drag.start, p, next) ? DragStep::kChanged
-                                                                                              : DragStep::kSkip;
+        return transform_scale_step(start, source, id, shift, g_transform_drag.start, p, next)
+                   ? DragStep::kChanged
+                   : DragStep::kSkip;
     });
 }
 
@@ -363,7 +365,8 @@ void transform_skew_drag(OktEventRecord* event, int16_t id)
     g_transform_drag.start = picture_window_point_to_fixed(document, event->where);
     g_transform_drag.fixed = g_transform_drag.start;
     g_transform_drag.scales_h = g_transform_drag.scales_v = 0;
-    set_drag_cursor(id == kHandleLeft || id == kHandleRight ? kHandleCursorSkewHorizontalSide : kHandleCursorSkewVerticalSide);
+    set_drag_cursor(id == kHandleLeft || id == kHandleRight ? kHandleCursorSkewHorizontalSide
+                                                            : kHandleCursorSkewVerticalSide);
     drag.run(event->where, [&](OktPoint point, FloaterTransform* next) {
         const FixedPoint p = drag_pointer(document, point, true);
         const FixedPoint d{saturate_fixed(int64_t(p.x) - g_transform_drag.start.x),

@@ -1,0 +1,201 @@
+// Free Transform in a person's hands: a new layer filled with one colour is
+// taken into Free Transform from the Effects menu, its bottom-right corner
+// handle dragged in (a scale), its bottom handle dragged with Ctrl (a skew)
+// and its top-left corner dragged with Ctrl a quarter turn (a rotation);
+// Commit Transform, then Undo and Redo from the Edit menu. After each step
+// the screen must show the layer's colour inside the quadrilateral the
+// handles' maths predicts (the filled source mapped by the affine map the
+// drags made, worked out here in real numbers) and the paper outside it.
+#include <array>
+#include <cmath>
+
+#include "tests/app/fill_flip_fixture.h"
+
+namespace program_test {
+namespace {
+
+// A map of the source (the 400 x 300 filled layer) onto the picture:
+// p = M (s - source) + dest, in real numbers.
+struct Affine {
+    double xx = 1, xy = 0, yx = 0, yy = 1;
+    double dest_x = 0, dest_y = 0;
+
+    std::array<double, 2> map(double x, double y) const
+    {
+        return {xx * x + xy * y + dest_x, yx * x + yy * y + dest_y};
+    }
+};
+
+class FreeTransformApp : public FillFlipProgram {
+  protected:
+    static constexpr int kWidth = 400, kHeight = 300;
+    static constexpr uint32_t kPaper = 0xF0F0E0;
+    // Effects > Transform: 6 Free Transform, 7 Commit Transform.
+    static constexpr int kFreeTransform = 6, kCommitTransform = 7;
+    // Pixels this close to an edge of the quadrilateral, or to a handle's
+    // square, are not checked (sampling and the XOR squares).
+    static constexpr double kEdgeSlack = 2.5;
+    static constexpr int kHandleSlack = 6;
+
+    bool transform_item(int item)
+    {
+        return submenu_item(kEffectsTitle, kEffectsSeparators, kTransform, item);
+    }
+    void ctrl_drag(int from_x, int from_y, int to_x, int to_y)
+    {
+        hold_key(XK_Control_L, true);
+        drag(from_x, from_y, to_x, to_y, 10);
+        hold_key(XK_Control_L, false);
+    }
+
+    // Counts the canvas pixels that disagree with the prediction: `fill`
+    // inside the mapped source, the paper outside; `problem` says where the
+    // first one lies.
+    int mismatches(const Shot& s, const ScreenRect& canvas, const Affine& m, uint32_t fill,
+                   std::string* problem) const
+    {
+        const std::array<std::array<double, 2>, 4> corners{m.map(0, 0), m.map(kWidth, 0),
+                                                           m.map(kWidth, kHeight), m.map(0, kHeight)};
+        // The handle points: corners, side middles, and the corners and
+        // middles of the bounding box (the committed layer's squares).
+        std::vector<std::array<double, 2>> handles;
+        double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+        for (int i = 0; i < 4; ++i) {
+            const auto& a = corners[size_t(i)];
+            const auto& b = corners[size_t((i + 1) % 4)];
+            handles.push_back(a);
+            handles.push_back({(a[0] + b[0]) / 2, (a[1] + b[1]) / 2});
+            left = std::min(left, a[0]);
+            right = std::max(right, a[0]);
+            top = std::min(top, a[1]);
+            bottom = std::max(bottom, a[1]);
+        }
+        for (const double x : {left, (left + right) / 2, right})
+            for (const double y : {top, (top + bottom) / 2, bottom})
+                handles.push_back({x, y});
+        // The signed distance to each edge; the corners go clockwise on the
+        // screen (y down), so inside is on the right of each edge.
+        const double orientation = (corners[1][0] - corners[0][0]) * (corners[3][1] - corners[0][1]) -
+                                   (corners[1][1] - corners[0][1]) * (corners[3][0] - corners[0][0]);
+        int wrong = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const double px = x + 0.5, py = y + 0.5;
+                bool near_handle = false;
+                for (const auto& h : handles)
+                    near_handle |= std::abs(px - h[0]) < kHandleSlack && std::abs(py - h[1]) < kHandleSlack;
+                if (near_handle)
+                    continue;
+                double least = 1e9;
+                for (int i = 0; i < 4; ++i) {
+                    const auto& a = corners[size_t(i)];
+                    const auto& b = corners[size_t((i + 1) % 4)];
+                    const double ex = b[0] - a[0], ey = b[1] - a[1];
+                    const double cross = ex * (py - a[1]) - ey * (px - a[0]);
+                    least = std::min(least, (orientation > 0 ? cross : -cross) / std::hypot(ex, ey));
+                }
+                if (std::abs(least) < kEdgeSlack)
+                    continue;
+                const uint32_t want = least > 0 ? fill : kPaper;
+                const uint32_t got = s.at(canvas.left + x, canvas.top + y) & 0xFFFFFF;
+                if (got != want && wrong++ == 0 && problem != nullptr)
+                    *problem = "canvas (" + std::to_string(x) + ", " + std::to_string(y) + ") shows " +
+                               std::to_string(got) + ", not " + std::to_string(want);
+            }
+        return wrong;
+    }
+    // Waits for the settled window to show the prediction.
+    bool shows(const ScreenRect& canvas, const Affine& m, uint32_t fill, const std::string& what)
+    {
+        std::string problem;
+        int wrong = 0;
+        const bool ok = wait_until(
+            [&] {
+                problem.clear();
+                wrong = mismatches(settled(), canvas, m, fill, &problem);
+                return wrong == 0;
+            },
+            10);
+        EXPECT_TRUE(ok) << what << ": " << wrong << " pixels wrong, the first at " << problem;
+        return ok;
+    }
+};
+
+TEST_F(FreeTransformApp, ScaleSkewAndRotateByTheHandlesThenCommitUndoAndRedo)
+{
+    ASSERT_TRUE(open_document(kWidth, kHeight, kPaper)) << read_text(log_);
+    const ScreenRect canvas = expect_view(ViewPrediction{kWidth, kHeight, 1.0}, "opened");
+    const auto at = [&](int x, int y) { return std::array<int, 2>{canvas.left + x, canvas.top + y}; };
+
+    // A new layer, filled whole with the current colour.
+    ASSERT_TRUE(layers_item(kNewLayer));
+    ASSERT_TRUE(effects_item(kFill));
+    settled();
+    key(frame_, XK_Return);
+    uint32_t fill = 0;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            fill = settled().at(canvas.left + kWidth / 2, canvas.top + kHeight / 2) & 0xFFFFFF;
+            return fill != kPaper;
+        },
+        10))
+        << "the layer was not filled";
+    Affine m;
+    ASSERT_TRUE(shows(canvas, m, fill, "filled"));
+
+    // Free Transform: the layer stays where it is, its handles on its corners.
+    ASSERT_TRUE(transform_item(kFreeTransform));
+    ASSERT_TRUE(shows(canvas, m, fill, "after Free Transform"));
+
+    // The bottom-right corner (399, 299) dragged to (199, 149): the source
+    // scaled about the top-left corner by 199/399 and 149/299.
+    auto from = at(kWidth - 1, kHeight - 1), to = at(199, 149);
+    drag(from[0], from[1], to[0], to[1], 10);
+    m.xx = 199.0 / 399.0;
+    m.yy = 149.0 / 299.0;
+    ASSERT_TRUE(shows(canvas, m, fill, "after the corner drag"));
+
+    // Ctrl on the bottom handle (the middle of the bottom side, at
+    // (100, 149)) 40 pixels right: the bottom side moves 40 pixels, the top
+    // side stays.
+    from = at(100, 149);
+    to = at(140, 149);
+    ctrl_drag(from[0], from[1], to[0], to[1]);
+    m.xy = 40.0 / kHeight;
+    ASSERT_TRUE(shows(canvas, m, fill, "after the side drag with Ctrl"));
+
+    // Ctrl on the top-left corner, from (1, 1) a quarter turn back about the
+    // centre (120, 75) of the layer's bounds (0, 0)-(240, 150): to (46, 194).
+    from = at(1, 1);
+    to = at(46, 194);
+    ctrl_drag(from[0], from[1], to[0], to[1]);
+    const Affine skewed = m;
+    // A turn by -90 degrees about c: (x, y) -> (c.x + (y - c.y), c.y - (x - c.x)).
+    const double cx = 120, cy = 75;
+    Affine turned;
+    turned.xx = skewed.yx;
+    turned.xy = skewed.yy;
+    turned.yx = -skewed.xx;
+    turned.yy = -skewed.xy;
+    turned.dest_x = cx + (skewed.dest_y - cy);
+    turned.dest_y = cy - (skewed.dest_x - cx);
+    ASSERT_TRUE(shows(canvas, turned, fill, "after the corner drag with Ctrl"));
+
+    // Commit Transform: the same picture, now a plain layer.
+    ASSERT_TRUE(transform_item(kCommitTransform));
+    ASSERT_TRUE(shows(canvas, turned, fill, "after Commit Transform"));
+
+    // Undo takes back the commit, then the turn; Redo brings both again.
+    ASSERT_TRUE(edit_item(kUndo));
+    EXPECT_TRUE(shows(canvas, turned, fill, "after undoing the commit"));
+    ASSERT_TRUE(edit_item(kUndo));
+    EXPECT_TRUE(shows(canvas, skewed, fill, "after undoing the turn"));
+    ASSERT_TRUE(edit_item(kRedo));
+    EXPECT_TRUE(shows(canvas, turned, fill, "after redoing the turn"));
+    ASSERT_TRUE(edit_item(kRedo));
+    EXPECT_TRUE(shows(canvas, turned, fill, "after redoing the commit"));
+    EXPECT_EQ(read_text(log_).find("alert"), std::string::npos) << read_text(log_);
+}
+
+} // namespace
+} // namespace program_test
