@@ -1,13 +1,6 @@
 #include "layers/shape_services.h"
 
-#include "layers/shape_floater.h"
 #include "shell/alerts.h"
-
-ShapeFloaterRecord* new_shape_floater(DocumentRecord*, const OktRect&, int16_t, int16_t, int16_t)
-{
-    report_not_available("Making rectangle and oval selections");
-    return nullptr;
-}
 
 void selection_from_floater_mask(ShapeFloaterRecord*, int16_t, int16_t, uint8_t) {}
 

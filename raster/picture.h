@@ -33,6 +33,7 @@ struct NozzleGrid;
 struct OktFileSpec;
 struct ThumbnailCache;
 struct ChannelNode;
+struct CropRecord;
 
 // FloaterRecord.type
 constexpr int16_t kFloaterImage = 0; // image layer, or the canvas of a document
@@ -298,6 +299,7 @@ struct DocumentRecord : FloaterRecord {
     SavedSelection* reselect_state = nullptr; // owned: what Deselect kept for Reselect
 
     PictureAuxRecord* aux_record = nullptr; // owned
+    CropRecord* crop_rect_record = nullptr; // owned: the crop tool's rectangle (layers/crop_tool.h)
 
     int16_t layers_list_first_row = 0; // the first visible row of the layers list, never below 0
 };

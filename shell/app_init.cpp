@@ -44,6 +44,7 @@
 #include "layers/selection_commands.h"
 #include "layers/selection_floating.h"
 #include "layers/selection_save_load.h"
+#include "layers/shape_floater.h"
 #include "materials/gradation_commands.h"
 #include "materials/paper_commands.h"
 #include "mosaic/clone_commands.h"
@@ -285,7 +286,7 @@ bool app_init_settings(AppInitState& state)
         return false;
     (void)load_general_prefs(); // a record that could not be written back still holds the defaults
     apply_general_prefs_at_start();
-    set_default_shape_attributes();
+    init_default_shape_attributes();
     (void)load_shape_prefs();
     clear_function_keys();
     init_plugin_palette_list();

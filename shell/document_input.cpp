@@ -13,6 +13,7 @@
 #include "layers/paint_bucket.h"
 #include "layers/selection_commands.h"
 #include "layers/selection_state.h"
+#include "layers/shape_floater.h"
 #include "layers/transform_handles.h"
 #include "palettes/context_menu.h"
 #include "palettes/palette_obj.h"

@@ -98,11 +98,6 @@ void text_or_shape_tool_event_2(OktEventRecord*)
 {
     tool_not_available();
 }
-bool shape_tool_mouse_down(OktEventRecord*, int16_t)
-{
-    tool_not_available();
-    return false;
-}
 void text_tool_mouse_down(OktEventRecord*)
 {
     tool_not_available();

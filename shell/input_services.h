@@ -91,8 +91,6 @@ void shape_point_tool_mouse_down(OktEventRecord* event);
 void shape_marquee_tool_event(OktEventRecord* event);
 void text_or_shape_tool_event_1(OktEventRecord* event);
 void text_or_shape_tool_event_2(OktEventRecord* event);
-// True when it started a drag.
-bool shape_tool_mouse_down(OktEventRecord* event, int16_t tool);
 void text_tool_mouse_down(OktEventRecord* event);
 
 // ---- View navigation, until its header (shell/view_navigation.h) is merged

@@ -32,8 +32,6 @@ TEST_F(ToolPress, AToolNotBuiltNamesItself)
              return false;
          },
          "The Crop tool is not available in this version."},
-        {11, [](OktEventRecord* e) { return shape_tool_mouse_down(e, 11); },
-         "The Rectangle tool is not available in this version."},
         {13,
          [](OktEventRecord* e) {
              text_tool_mouse_down(e);
