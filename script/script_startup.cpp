@@ -27,6 +27,7 @@
 #include "layers/floater_dialogs.h"
 #include "layers/floater_drops.h"
 #include "layers/floater_picking.h"
+#include "layers/floater_transform_tokens.h"
 #include "layers/group_collapse.h"
 #include "layers/layers_list.h"
 #include "layers/magic_wand.h"
@@ -99,6 +100,9 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_floating_forward_one,
     script_cmd_floating_restore_frisket,
     script_cmd_trim,
+    script_cmd_free_transform,
+    script_cmd_commit_transform,
+    script_cmd_set_transform,
     script_cmd_collapse,
     script_cmd_floating_opacity,
     script_cmd_floating_feather,
