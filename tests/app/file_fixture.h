@@ -20,8 +20,8 @@
 #include "platform/okt_windows.h"
 #include "platform/okt_windows_internal.h"
 #include "tests/app/program_fixture.h"
-#include "tests/support/native_document_bytes.h"
 #include "tests/support/dialog_resource_checks.h"
+#include "tests/support/native_document_bytes.h"
 
 namespace program_test {
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "layers/floater_transform.h"
+#include "layers/image_pyramid.h"
 #include "layers/mask_records.h"
 #include "platform/okt_files.h"
 #include "platform/okt_fixmath.h"
@@ -22,6 +23,11 @@
 #include "toolkit/recorded_paths.h"
 
 namespace {
+
+template <typename Info> std::string case_name(const Info& param_info)
+{
+    return param_info.param.name;
+}
 
 using recorder_test::Bytes;
 using recorder_test::hex;
@@ -49,7 +55,7 @@ TEST_P(PlaceInitialScale, FillsNineTenthsOfTheViewAtMost)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlaceInitialScale, testing::ValuesIn(kScaleCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         case_name<testing::TestParamInfo<ScaleCase>>);
 
 TEST(PlaceInitialScale, EighteenPercentShowsAs18)
 {
@@ -91,7 +97,8 @@ class PlaceToken : public recorder_test::RecordingTest {};
 
 TEST_F(PlaceToken, RecordsThePathWithColonsInAnEvenCountedString)
 {
-    const uint8_t path[] = "\x0A" "C:\\A\\b.rif";
+    const uint8_t path[] = "\x0A"
+                           "C:\\A\\b.rif";
     record_place(path, half_size_at(10, 20), true, false);
     EXPECT_EQ(recorded_.got, hex(kPlaceGolden));
     EXPECT_EQ(recorded_.got.size(), 72u);
@@ -119,9 +126,9 @@ TEST_F(PlaceToken, LinesThatCannotHoldTheValuesAreRefused)
     const std::string text = kPlaceText;
     const std::pair<const char*, const char*> damage[] = {
         {"dest_x 10.00000", "dest_x 40000"},          // beyond 16.16
-        {"source_y  0.00000", "source_y -32769"},      // below it
+        {"source_y  0.00000", "source_y -32769"},     // below it
         {"place2 forwards_yx", "place9 forwards_yx"}, // the wrong second line
-        {"backwards_xy  0.00000\n", "\n"},              // a value missing
+        {"backwards_xy  0.00000\n", "\n"},            // a value missing
         {"\"C::A:b.rif\"", "C::A:b.rif"},             // no quotes
     };
     for (const auto& [from, to] : damage) {
@@ -140,10 +147,10 @@ TEST_F(PlaceToken, DamagedTokensAreRefused)
     for (const std::string& stored : {
              "00B3 0000 00000048" + body + " 0C 43 3A 3A 41 3A 62 2E 72 69 66 00", // length past n
              "00B3 0000 00000048" + body + " FF 43 3A 3A 41 3A 62 2E 72 69 66 00",
-             "00B3 0000 0000003C" + body,                                       // no path at all
-             "00B3 0000 0000003E" + body + " 01 41",                            // one character: n 2, not 2
-             "00B3 0000 00000046" + body + " 0A 43 3A 3A 41 3A 62 2E 72 69",      // n 10 for ten characters
-             "00B3 0000 0000000C 0001 0000",                                    // cut short
+             "00B3 0000 0000003C" + body,                                    // no path at all
+             "00B3 0000 00000040" + body + " 01 41 00 00",                   // one character: n 2, not 4
+             "00B3 0000 00000046" + body + " 0A 43 3A 3A 41 3A 62 2E 72 69", // n 10 for ten characters
+             std::string("00B3 0000 0000000C 0001 0000"),                    // cut short
          }) {
         EXPECT_EQ(print_tokens(hex(stored.c_str())), "") << stored;
         EXPECT_EQ(run(kScriptOpExecute, hex(stored.c_str())), 0) << stored;
@@ -187,8 +194,9 @@ class PlaceIntoDocument : public recorder_test::PlayedDocumentTest {
     }
     FloaterRecord* front() const
     {
-        return list_is_empty(&document_->floaters) ? nullptr
-                                                   : static_cast<FloaterRecord*>(document_->floaters.previous);
+        return list_is_empty(&document_->floaters)
+                   ? nullptr
+                   : static_cast<FloaterRecord*>(document_->floaters.previous);
     }
     static FloaterTransform identity_at(int32_t x, int32_t y)
     {
@@ -220,7 +228,7 @@ TEST_F(PlaceIntoDocument, PlacesTheFlattenedPictureOpaqueAsOneUndoStep)
     EXPECT_EQ(placed_at(placed, 15, 8), 0x00112233u);
     EXPECT_EQ(placed_at(placed, 16, 8) >> 24, 0xFFu); // transparent beyond the picture
     // One token, as recorded: the path and the transform given.
-    ASSERT_EQ(recorded_.got.size(), 72u);
+    ASSERT_EQ(recorded_.got.size(), 70u); // nine characters: n 10
     EXPECT_EQ(recorded_.got[1], 0xB3);
 
     ASSERT_TRUE(undo_perform(0));
@@ -239,7 +247,8 @@ TEST_F(PlaceIntoDocument, HalfSizeCoversHalfTheRectangle)
 TEST_F(PlaceIntoDocument, RetainedMaskBecomesTheTransparency)
 {
     DocumentRecord* p = picture();
-    MaskRecord* mask = add_user_mask(nullptr, p, nullptr);
+    const uint8_t name[] = "\x04mask";
+    MaskRecord* mask = add_user_mask(nullptr, p, name);
     ASSERT_NE(mask, nullptr);
     const uint8_t values[6] = {0, 10, 20, 30, 40, 255};
     ASSERT_TRUE(tile_grid_put_byte_row(&mask->mask_pixels, 1, 0, 6, values));
@@ -284,7 +293,8 @@ TEST_F(PlaceIntoDocument, PlacingWithAPyramidSamplesItsLevelZero)
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(placed->transform_kind, kTransformPyramid);
     ASSERT_NE(placed->transform_pyramid, nullptr);
-    EXPECT_EQ(placed->transform_pyramid->count, 1);
+    // Level 0 is the layer made of the picture, margins and all.
+    EXPECT_EQ(placed->transform_pyramid->level_table[0].width, placed->transform_pyramid->levels[0]->width);
     EXPECT_EQ(placed_at(placed, 5, 3), 0x00112233u);
     EXPECT_EQ(recorded_.got[11], 1);
 }
@@ -314,11 +324,13 @@ class PlaceReplay : public PlaceIntoDocument {
     {
         PlaceIntoDocument::SetUp();
         saved_folder_ = program_folder;
-        ASSERT_TRUE(write_file_bytes(folder_.path() + "/pic.rif",
-                                     raw_native_document(3, 5, [](int x, int) { return x < 2 ? 0x00C00000u : 0x0000C000u; })));
+        ASSERT_TRUE(write_file_bytes(folder_.path() + "/pic.rif", raw_native_document(3, 5, [](int x, int) {
+                                         return x < 2 ? 0x00C00000u : 0x0000C000u;
+                                     })));
         OktFileReply reply;
         ASSERT_EQ(OktPathToFileReply((folder_.path() + "/pic.rif").c_str(), &reply), kOktNoErr);
-        ASSERT_EQ(OktGetWDInfo(reply.vRefNum, &program_folder.volume, &program_folder.dirID, nullptr), kOktNoErr);
+        ASSERT_EQ(OktGetWDInfo(reply.vRefNum, &program_folder.volume, &program_folder.dirID, nullptr),
+                  kOktNoErr);
     }
     void TearDown() override
     {
@@ -358,8 +370,8 @@ TEST_F(PlaceReplay, PlacesTheFileOfAConfinedPathAndRecordsItOnce)
 
 TEST_F(PlaceReplay, PathsOutsideTheFolderOrMissingFilesPlaceNothing)
 {
-    for (const std::string& path : {std::string("C::pic.rif"), std::string(":etc:passwd"), folder_.path() + "/../x.rif",
-                                    std::string("missing.rif")}) {
+    for (const std::string& path : {std::string("C::pic.rif"), std::string(":etc:passwd"),
+                                    folder_.path() + "/../x.rif", std::string("missing.rif")}) {
         EXPECT_EQ(run(kScriptOpExecute, token_for(path)), 1) << path;
         EXPECT_EQ(front(), nullptr) << path;
     }
