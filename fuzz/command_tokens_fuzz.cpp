@@ -30,6 +30,7 @@ constexpr int16_t kTokens[] = {
     268, 267,                // magic_wand_options, magic_wand_down
     51,  52,  116, 117, 266, // the paint bucket's options and clicks
     88,  75,  14,            // its limit, seed_fill_data, the rectangle fill
+    179,                     // place
 };
 // Tokens whose text form moves by one unit each time it is read again (a
 // value stored as x x 65536 + 0.5 truncated toward zero: a printed negative
@@ -45,10 +46,10 @@ bool is_drifting(int16_t id)
     return false;
 }
 
-// The paint bucket's tokens are played as well: with no document open they
-// only set the bucket's settings or do nothing, and a damaged or
+// The paint bucket's tokens and place are played as well: with no document
+// open they only set the bucket's settings or do nothing, and a damaged or
 // out-of-range one is refused.
-constexpr int16_t kPlayedTokens[] = {51, 52, 116, 117, 266, 88, 75, 14};
+constexpr int16_t kPlayedTokens[] = {51, 52, 116, 117, 266, 88, 75, 14, 179};
 
 bool is_played(int16_t id)
 {

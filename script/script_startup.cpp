@@ -34,6 +34,7 @@
 #include "layers/mask_generation.h"
 #include "layers/mask_tokens.h"
 #include "layers/paint_bucket_tokens.h"
+#include "layers/place_file.h"
 #include "layers/selection_commands.h"
 #include "layers/selection_floating.h"
 #include "layers/selection_save_load.h"
@@ -231,6 +232,7 @@ constexpr ScriptHandler kStartupHandlers[] = {
     script_cmd_convert_to_floater,
     script_cmd_shape_linewidth,
     script_cmd_shape_fill,
+    script_cmd_place,
     script_cmd_view_mask,
     script_resize_image,
     script_cmd_revert,
