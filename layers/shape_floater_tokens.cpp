@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int16_t kKindLabel = 351;
+constexpr int16_t kShapeKindLabel = 351;
 constexpr int16_t kMakeShapeLabels[] = {82, 83, 84, 85, 95}; // top, left, bottom, right, flags
 constexpr int32_t kMakeShapeFieldSize = 2;
 constexpr int kMakeShapeWords = 6;
@@ -71,7 +71,7 @@ bool print_make_shape(const MakeShapePayload& p)
 
 void describe_make_shape(const MakeShapePayload& p)
 {
-    describe_param_short_range(kKindLabel, p.position, kShapeKindRectangle, kShapeKindOval);
+    describe_param_short_range(kShapeKindLabel, p.position, kShapeKindRectangle, kShapeKindOval);
     for (int i = 0; i < 5; ++i)
         describe_param_short_range(kMakeShapeLabels[i], p.position + (i + 1) * kMakeShapeFieldSize, 1, 0);
 }

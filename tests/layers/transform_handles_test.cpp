@@ -191,9 +191,8 @@ TEST(TransformRotateStep, AQuarterTurnAboutTheCentreKeepsTheCentre)
     EXPECT_NEAR(std::abs(out.forwards_yx), kOne, 2);
     EXPECT_NEAR(out.forwards_xy, -out.forwards_yx, 2);
     EXPECT_NEAR(out.forwards_yy, 0, 2);
-    const FixedPoint c = forward(out, centre);
-    EXPECT_NEAR(c.x, centre.x, 4);
-    EXPECT_NEAR(c.y, centre.y, 4);
+    // Within 1/256 pixel: cos and sin are 2.30 fractions.
+    expect_near_point(forward(out, centre), centre, 256);
     EXPECT_EQ(out.source_x, start.source_x);
     EXPECT_EQ(out.source_y, start.source_y);
 }
