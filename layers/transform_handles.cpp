@@ -233,8 +233,14 @@ bool transform_handle_hit(OktEventRecord* event, int16_t* out)
         update_dynamic_floaters_above(document, current);
     }
     if (document->window != nullptr) {
+        // What the floater covered before the drag, and what it covers now
+        // (a drag that grows the floater shows it beyond its old bounds).
         HandlesPortScope port(document->window);
         OktInvalRect(&before);
+        if (const FloaterRecord* current = document->current_floater) {
+            const OktRect after = picture_rect_to_window_rect(*document, current->bounds);
+            OktInvalRect(&after);
+        }
     }
     return true;
 }

@@ -2,14 +2,15 @@
 // taken into Free Transform from the Effects menu, its bottom-right corner
 // handle dragged in (a scale), its bottom handle dragged with Ctrl (a skew)
 // and its top-left corner dragged with Ctrl a quarter turn (a rotation);
-// Commit Transform, then Undo and Redo from the Edit menu. After each step
+// Commit Transform from the layer adjuster's context menu, then Undo and
+// Redo by their keys. After each step
 // the screen must show the layer's colour inside the quadrilateral the
 // handles' maths predicts (the filled source mapped by the affine map the
 // drags made, worked out here in real numbers) and the paper outside it.
 #include <array>
 #include <cmath>
 
-#include "tests/app/fill_flip_fixture.h"
+#include "tests/app/context_menu_fixture.h"
 
 namespace program_test {
 namespace {
@@ -26,20 +27,49 @@ struct Affine {
     }
 };
 
-class FreeTransformApp : public FillFlipProgram {
+class FreeTransformApp : public ContextMenuProgram {
   protected:
     static constexpr int kWidth = 400, kHeight = 300;
     static constexpr uint32_t kPaper = 0xF0F0E0;
-    // Effects > Transform: 6 Free Transform, 7 Commit Transform.
-    static constexpr int kFreeTransform = 6, kCommitTransform = 7;
+    // The Layers menu (the seventh title): 1 New Layer; separators at 6, 12, 20.
+    static constexpr size_t kLayersTitle = 6;
+    static constexpr int kNewLayer = 1;
+    // The layer adjuster (tool 2) and its context menu: 1 Free Transform,
+    // 3 Commit Transform.
+    static constexpr int kLayerAdjusterTool = 2;
+    static constexpr int kFreeTransform = 1, kCommitTransform = 3;
     // Pixels this close to an edge of the quadrilateral, or to a handle's
     // square, are not checked (sampling and the XOR squares).
     static constexpr double kEdgeSlack = 2.5;
     static constexpr int kHandleSlack = 6;
 
-    bool transform_item(int item)
+    // Item `item` of the layer adjuster's context menu, popped up by a
+    // control-click at canvas point (x, y). Its items are told apart by the
+    // bands of rows that carry anything but the menu's white (dimmed items
+    // and separators too).
+    bool adjuster_item(const ScreenRect& canvas, int x, int y, int item)
     {
-        return submenu_item(kEffectsTitle, kEffectsSeparators, kTransform, item);
+        const ScreenRect menu = control_click(canvas.left + x, canvas.top + y);
+        if (menu.width() <= 20)
+            return false;
+        const Shot shown = shot(menu);
+        std::vector<std::pair<int, int>> bands;
+        bool inside = false;
+        for (int row = menu.top + 2; row < menu.bottom - 3; ++row) {
+            bool marked = false;
+            for (int col = menu.left + 3; col < menu.right - 5 && !marked; ++col)
+                marked = (shown.at(col, row) & 0xFFFFFF) != 0xFFFFFF;
+            if (marked && !inside)
+                bands.push_back({row, row});
+            if (marked)
+                bands.back().second = row;
+            inside = marked;
+        }
+        if (int(bands.size()) < item)
+            return false;
+        const auto& band = bands[size_t(item - 1)];
+        click(frame_, menu.left + 20, (band.first + band.second) / 2);
+        return true;
     }
     void ctrl_drag(int from_x, int from_y, int to_x, int to_y)
     {
@@ -104,6 +134,19 @@ class FreeTransformApp : public FillFlipProgram {
             }
         return wrong;
     }
+    // Canvas pixels that are neither the fill nor the paper: nearest-neighbour
+    // sampling while the transform is pending leaves none.
+    int blended(const ScreenRect& canvas, uint32_t fill)
+    {
+        const Shot s = settled();
+        int count = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const uint32_t p = s.at(canvas.left + x, canvas.top + y) & 0xFFFFFF;
+                count += p != fill && p != kPaper ? 1 : 0;
+            }
+        return count;
+    }
     // Waits for the settled window to show the prediction.
     bool shows(const ScreenRect& canvas, const Affine& m, uint32_t fill, const std::string& what)
     {
@@ -128,9 +171,13 @@ TEST_F(FreeTransformApp, ScaleSkewAndRotateByTheHandlesThenCommitUndoAndRedo)
     const auto at = [&](int x, int y) { return std::array<int, 2>{canvas.left + x, canvas.top + y}; };
 
     // A new layer, filled whole with the current colour.
-    ASSERT_TRUE(layers_item(kNewLayer));
-    ASSERT_TRUE(effects_item(kFill));
+    ASSERT_TRUE(choose_menu_item(frame_, kLayersTitle, kNewLayer, {6, 12, 20}));
     settled();
+    // Effects > Fill by its key (the menu's first items, the last effects,
+    // are dimmed before any effect ran), and OK.
+    const Shot before_fill = settled();
+    command_key(frame_, XK_f);
+    ASSERT_TRUE(wait_until([&] { return settled() != before_fill; }, 10)) << "no Fill dialog";
     key(frame_, XK_Return);
     uint32_t fill = 0;
     ASSERT_TRUE(wait_until(
@@ -143,8 +190,10 @@ TEST_F(FreeTransformApp, ScaleSkewAndRotateByTheHandlesThenCommitUndoAndRedo)
     Affine m;
     ASSERT_TRUE(shows(canvas, m, fill, "filled"));
 
-    // Free Transform: the layer stays where it is, its handles on its corners.
-    ASSERT_TRUE(transform_item(kFreeTransform));
+    // With the layer adjuster, Free Transform from its context menu: the
+    // layer stays where it is, its handles on its corners.
+    ASSERT_TRUE(choose_tool(kLayerAdjusterTool)) << read_text(log_);
+    ASSERT_TRUE(adjuster_item(canvas, 300, 200, kFreeTransform)) << "no context menu";
     ASSERT_TRUE(shows(canvas, m, fill, "after Free Transform"));
 
     // The bottom-right corner (399, 299) dragged to (199, 149): the source
@@ -180,19 +229,24 @@ TEST_F(FreeTransformApp, ScaleSkewAndRotateByTheHandlesThenCommitUndoAndRedo)
     turned.dest_x = cx + (skewed.dest_y - cy);
     turned.dest_y = cy - (skewed.dest_x - cx);
     ASSERT_TRUE(shows(canvas, turned, fill, "after the corner drag with Ctrl"));
+    EXPECT_EQ(blended(canvas, fill), 0) << "the pending transform samples the nearest pixel";
 
-    // Commit Transform: the same picture, now a plain layer.
-    ASSERT_TRUE(transform_item(kCommitTransform));
+    // Commit Transform from the context menu, clicked on the paper: the
+    // same picture, now a plain layer.
+    ASSERT_TRUE(adjuster_item(canvas, 300, 250, kCommitTransform)) << "no context menu";
     ASSERT_TRUE(shows(canvas, turned, fill, "after Commit Transform"));
 
-    // Undo takes back the commit, then the turn; Redo brings both again.
-    ASSERT_TRUE(edit_item(kUndo));
+    // Undo takes back the commit, then the turn (so the commit was a step of
+    // its own); Redo brings both again. The
+    // black layer under the Edit menu would pass for its highlight, so Undo
+    // and Redo go by their keys.
+    command_key(frame_, XK_z);
     EXPECT_TRUE(shows(canvas, turned, fill, "after undoing the commit"));
-    ASSERT_TRUE(edit_item(kUndo));
+    command_key(frame_, XK_z);
     EXPECT_TRUE(shows(canvas, skewed, fill, "after undoing the turn"));
-    ASSERT_TRUE(edit_item(kRedo));
+    command_key(frame_, XK_y);
     EXPECT_TRUE(shows(canvas, turned, fill, "after redoing the turn"));
-    ASSERT_TRUE(edit_item(kRedo));
+    command_key(frame_, XK_y);
     EXPECT_TRUE(shows(canvas, turned, fill, "after redoing the commit"));
     EXPECT_EQ(read_text(log_).find("alert"), std::string::npos) << read_text(log_);
 }

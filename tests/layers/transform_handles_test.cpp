@@ -507,3 +507,27 @@ TEST_F(TransformHandleDrag, APointerOnTheAnchorOrTheCentreIsIgnoredAndTheDragGoe
 
 } // namespace
 } // namespace transform_handles_test
+
+namespace transform_handles_test {
+namespace {
+
+TEST_F(TransformHandleDrag, ADragThenCommitUndoneTwiceGivesBackTheTransformBeforeTheDrag)
+{
+    FloaterRecord* floater = transformed(kSource);
+    ASSERT_TRUE(drag(OktPoint{75, 150}, {{75, 200}}));
+    ASSERT_EQ(floater->transform.forwards_xx, 0x18000);
+    ASSERT_TRUE(commit_floater_transform(floater));
+    FloaterRecord* committed = document_->current_floater;
+    ASSERT_NE(committed, floater);
+    ASSERT_TRUE(undo_perform(0));
+    ASSERT_EQ(document_->current_floater, floater) << "undo of the commit puts the transformed floater back";
+    ASSERT_TRUE(undo_perform(0));
+    EXPECT_EQ(floater->transform, start_of(kSource));
+    EXPECT_EQ(floater->bounds, kSource);
+    ASSERT_TRUE(redo_perform());
+    EXPECT_EQ(floater->transform.forwards_xx, 0x18000);
+    EXPECT_EQ(floater->bounds, (OktRect{50, 50, 100, 200}));
+}
+
+} // namespace
+} // namespace transform_handles_test
