@@ -1,12 +1,12 @@
 // Free Transform in a person's hands: a new layer filled with one colour is
-// taken into Free Transform from the Effects menu, its bottom-right corner
-// handle dragged in (a scale), its bottom handle dragged with Ctrl (a skew)
-// and its top-left corner dragged with Ctrl a quarter turn (a rotation);
-// Commit Transform from the layer adjuster's context menu, then Undo and
-// Redo by their keys. After each step
-// the screen must show the layer's colour inside the quadrilateral the
-// handles' maths predicts (the filled source mapped by the affine map the
-// drags made, worked out here in real numbers) and the paper outside it.
+// taken into Free Transform from the layer adjuster's context menu, its
+// bottom-right corner handle dragged in (a scale), its bottom handle dragged
+// with Ctrl (a skew) and its top-left corner dragged with Ctrl a quarter
+// turn (a rotation); Commit Transform from the same menu, then Undo and Redo
+// by their keys. After each step the screen must show the layer's colour
+// inside the quadrilateral the handles' maths predicts (the filled source
+// mapped by the affine map the drags made, worked out here in real numbers)
+// and the paper outside it.
 #include <array>
 #include <cmath>
 
