@@ -244,7 +244,7 @@ void brush_tool_release_marker(OktEventRecord*)
 bool layer_needs_commit(const FloaterRecord* layer)
 {
     return layer != nullptr && (layer->type == kFloaterShape || layer->type == kFloaterText ||
-                                (layer->type == kFloaterImage && layer->transform_data != nullptr));
+                                (layer->type == kFloaterImage && layer->transform_pyramid != nullptr));
 }
 
 bool plugin_layer_brush_down(OktEventRecord* event, FloaterRecord* layer, bool* taken)

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "layers/group_collapse.h"
-#include "layers/transform_services.h"
+#include "layers/image_pyramid.h"
 #include "platform/okt_cursors.h"
 #include "platform/okt_files.h"
 #include "platform/okt_memory.h"
@@ -27,16 +27,16 @@ void show_cursor(int16_t id)
 // with its last user) or of its pyramid.
 void release_pending_transform(FloaterRecord* floater)
 {
-    FloaterRecord* source = floater->source_picture;
-    if (floater->source_kind == kSourcePicture && source != nullptr && source->use_count > 0)
+    FloaterRecord* source = floater->transform_source;
+    if (floater->transform_kind == kTransformSource && source != nullptr && source->use_count > 0)
         --source->use_count;
-    else if (floater->source_kind == kSourcePicture)
+    else if (floater->transform_kind == kTransformSource)
         free_floater(source);
-    else if (floater->source_kind == kSourceTransformData)
-        release_image_pyramid(floater->transform_data);
-    floater->source_kind = kSourceNone;
-    floater->source_picture = nullptr;
-    floater->transform_data = nullptr;
+    else if (floater->transform_kind == kTransformPyramid)
+        release_image_pyramid(floater->transform_pyramid);
+    floater->transform_kind = kTransformNone;
+    floater->transform_source = nullptr;
+    floater->transform_pyramid = nullptr;
 }
 
 void free_children(FloaterRecord* floater)

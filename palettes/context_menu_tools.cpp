@@ -84,7 +84,7 @@ void set_perspective_item_text(OktMenuHandle menu)
 bool pending_transform(const FloaterRecord* floater)
 {
     return floater != nullptr && floater->type == kFloaterImage &&
-           floater->source_kind == kSourceTransformData && floater->transform_data != nullptr;
+           floater->transform_kind == kTransformPyramid && floater->transform_pyramid != nullptr;
 }
 
 } // namespace

@@ -7,12 +7,12 @@
 #include "effects/effect_services.h"
 #include "layers/floater_lifecycle.h"
 #include "layers/floater_tree.h"
+#include "layers/image_pyramid.h"
 #include "layers/layer_services.h"
 #include "layers/magic_wand.h"
 #include "layers/mask_records.h"
 #include "layers/selection_commands.h"
 #include "layers/selection_marquee.h"
-#include "layers/transform_services.h"
 #include "mosaic/mosaic_tiles.h"
 #include "palettes/thumbnail.h"
 #include "platform/okt_events.h"
@@ -167,13 +167,13 @@ void free_document_side(DocumentRecord* document)
 
 void release_source(FloaterRecord* record)
 {
-    if (record->source_kind == kSourcePicture && record->source_picture != nullptr) {
-        if (record->source_picture->is_document)
-            release_floater(record->source_picture);
+    if (record->transform_kind == kTransformSource && record->transform_source != nullptr) {
+        if (record->transform_source->is_document)
+            release_floater(record->transform_source);
         else
-            picture_release(record->source_picture);
-    } else if (record->source_kind == kSourceTransformData) {
-        release_image_pyramid(record->transform_data);
+            picture_release(record->transform_source);
+    } else if (record->transform_kind == kTransformPyramid) {
+        release_image_pyramid(record->transform_pyramid);
     }
 }
 

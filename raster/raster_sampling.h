@@ -84,6 +84,12 @@ bool layer_fetch_2x2_plane(FloaterRecord* picture, int16_t plane, int32_t x, int
                            uint32_t bottom[2], int32_t* fx, int32_t* fy, const FixedRect* rect,
                            int32_t offset);
 
+// The colour plane's 2 x 2 interpolation at (x, y) as four 12-bit channels:
+// each tap's byte widened to 12 bits ((v << 4) | (v >> 4), so 255 is 4095),
+// then mixed by the scalar formula with the 15-bit fractions of
+// layer_fetch_2x2_plane. out[0] is the top byte's channel, out[3] the low
+// byte's. All 0 when the block cannot be fetched (false).
+bool layer_fetch_2x2(FloaterRecord* picture, int32_t x, int32_t y, uint16_t out[4]);
 // A fetched block mixed by the scalar formula, all four bytes.
 uint32_t bilinear_mix_2x2(const uint32_t top[2], const uint32_t bottom[2], int32_t fx, int32_t fy);
 

@@ -46,7 +46,7 @@ bool rule_has_layer_mask(const FloaterRecord* floater)
 
 bool rule_pending_transform(const FloaterRecord* floater)
 {
-    return floater->type == kFloaterImage && floater->transform_data;
+    return floater->type == kFloaterImage && floater->transform_pyramid;
 }
 
 // The document's own masks: every document's channel list holds its

@@ -116,8 +116,10 @@ bool CDialogHandler::AddBinding(int32_t item, int32_t kind, uint32_t value, cons
     binding.kind = kind;
     binding.value = value;
     if (text) {
-        std::strncpy(binding.text, text, sizeof binding.text - 1);
-        binding.text[sizeof binding.text - 1] = '\0';
+        // Bounded copy (strncpy draws a false truncation warning at -O3).
+        const std::size_t kept = strnlen(text, sizeof binding.text - 1);
+        std::memcpy(binding.text, text, kept);
+        binding.text[kept] = '\0';
     }
     binding.object = object;
     return bindings_.Append(binding);

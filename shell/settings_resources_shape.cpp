@@ -1,3 +1,4 @@
+#include <cstring>
 #include <span>
 
 #include "shell/settings_resources.h"
@@ -42,9 +43,13 @@ uint32_t clear_field_at_or_above_limit(uint32_t word, int shift)
 
 void encode_shape_prefs(const ShapePrefs& prefs, uint8_t* out)
 {
-    BeWriter io(std::span<uint8_t>(out, kShapePrefsSize));
+    // Written into a local record first: GCC 12 at -O3 cannot see the
+    // caller's buffer size and warns about the writer's stores.
+    uint8_t stored[kShapePrefsSize] = {};
+    BeWriter io{std::span<uint8_t>(stored)};
     ShapePrefs copy = prefs;
     transfer(io, copy);
+    std::memcpy(out, stored, sizeof stored);
 }
 
 ShapePrefs decode_shape_prefs(const uint8_t* stored)

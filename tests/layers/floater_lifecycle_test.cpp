@@ -69,8 +69,8 @@ FloaterRecord* give_transform_source(FloaterRecord* layer)
 {
     FloaterRecord* untransformed = layer_new_image(6, 6, 0);
     EXPECT_NE(untransformed, nullptr);
-    layer->source_kind = kSourcePicture;
-    layer->source_picture = untransformed;
+    layer->transform_kind = kTransformSource;
+    layer->transform_source = untransformed;
     return untransformed;
 }
 
@@ -363,8 +363,8 @@ TEST_F(FloaterLifecycleTest, ACopySharesThePendingTransformsSourceWithOneMoreUse
     source->transform_interpolation = 1;
     FloaterRecord* copy = duplicate_floater(source, nullptr);
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->source_kind, kSourcePicture);
-    EXPECT_EQ(copy->source_picture, untransformed);
+    EXPECT_EQ(copy->transform_kind, kTransformSource);
+    EXPECT_EQ(copy->transform_source, untransformed);
     EXPECT_EQ(copy->transform_mark, 3);
     EXPECT_EQ(copy->transform_interpolation, 1);
     EXPECT_EQ(untransformed->use_count, 1);
@@ -392,7 +392,7 @@ TEST_F(FloaterLifecycleTest, CopyToImageLayerIsAPlainImageOverTheBounds)
     EXPECT_EQ(copy->bounds, source->bounds);
     EXPECT_EQ(text_of(copy->name), "Wash");
     EXPECT_EQ(attributes_of(copy), (Attributes{0, 0, 0, 1, 1, 0, 8, kDepthNone}));
-    EXPECT_EQ(copy->source_kind, kSourceNone);
+    EXPECT_EQ(copy->transform_kind, kTransformNone);
     EXPECT_EQ(copy->water_color_values[0], 0);
     EXPECT_TRUE(list_is_empty(&copy->floaters));
     EXPECT_EQ(pixels_of(copy, 0), pixels_of(source, 0));
